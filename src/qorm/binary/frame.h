@@ -1,0 +1,61 @@
+// Frame: the in-memory record of one frame of a box file.
+//
+// Contract:
+// - Three forms: Frame(key, value) a value frame; Frame::deleted(key) a deletion frame (no value);
+//   Frame::lazy(key, length, offset) a frame whose value stays in the file (no value).
+// - length: the frame's total size in the file (length field and checksum included), empty until
+//   it has been written or read. offset: position of its first byte in the box file, -1 while it
+//   is not in the file. Both are set by the writer's caller / the reader and later by compaction.
+// - Frames are shared (FramePtr) between the keystore and the batch being written, so the backend's
+//   updates of length and offset are seen by the keystore.
+// - Equality: keys, values, lengths and deleted flags equal; offset and lazy take no part.
+//   hashCode is consistent with it.
+// - toString: "Frame.deleted(key: k, length: l)", "Frame.lazy(key: k, length: l, offset: o)",
+//   "Frame(key: k, value: v, length: l, offset: o)"; an empty length prints as null.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "qorm/binary/key.h"
+#include "qorm/binary/value.h"
+
+namespace qorm {
+
+class Frame {
+ public:
+  Frame(Key key, Value value) : _key(std::move(key)), _value(std::move(value)) {}
+  static Frame deleted(Key key);
+  static Frame lazy(Key key, std::int64_t length, std::int64_t offset);
+
+  const Key& key() const { return _key; }
+  const Value& value() const { return _value; }
+  bool isDeleted() const { return _deleted; }
+  bool isLazy() const { return _lazy; }
+
+  const std::optional<std::int64_t>& length() const { return _length; }
+  void setLength(std::optional<std::int64_t> length) { _length = length; }
+  std::int64_t offset() const { return _offset; }
+  void setOffset(std::int64_t offset) { _offset = offset; }
+
+  // A deletion frame returns itself; any other a lazy frame with the same key, length and offset.
+  Frame toLazy() const;
+  std::string toString() const;
+  std::size_t hashCode() const;
+  bool operator==(const Frame& other) const;
+
+ private:
+  Key _key;
+  Value _value;
+  bool _deleted = false;
+  bool _lazy = false;
+  std::optional<std::int64_t> _length;
+  std::int64_t _offset = -1;
+};
+
+using FramePtr = std::shared_ptr<Frame>;
+
+}  // namespace qorm

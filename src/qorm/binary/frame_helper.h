@@ -1,0 +1,36 @@
+// FrameHelper: replays the bytes of a box file into a keystore.
+//
+// Contract:
+// - FrameInserter is what replay needs of a keystore; the box's Keystore implements it. insert()
+//   applies one frame (a deletion removes its key, a value frame replaces the key's frame) and
+//   returns the frame it displaced, or nullptr.
+// - framesFromBytes reads frames from position 0 in file order and inserts each with notify false.
+//   It returns -1 when the bytes hold nothing but complete, valid frames, else the position of the
+//   first frame that is short, torn or fails its checksum (nothing from there on is read).
+//   A frame whose checksum matches but whose content cannot be decoded throws that error; frames
+//   inserted before it stay inserted. Errors thrown by insert() propagate too.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "qorm/binary/frame.h"
+
+namespace qorm {
+
+class TypeRegistryImpl;
+
+class FrameInserter {
+ public:
+  virtual ~FrameInserter() = default;
+  virtual FramePtr insert(FramePtr frame, bool notify) = 0;
+};
+
+class FrameHelper {
+ public:
+  virtual ~FrameHelper() = default;
+  std::int64_t framesFromBytes(std::span<const std::uint8_t> bytes, FrameInserter& keystore,
+                               const TypeRegistryImpl* registry);
+};
+
+}  // namespace qorm

@@ -1,0 +1,27 @@
+// Crc32: the CRC-32 of IEEE 802.3 (as zlib and PNG compute it) that guards every frame.
+//
+// Contract: reflected polynomial 0xEDB88320, register preset 0xFFFFFFFF, final XOR 0xFFFFFFFF; no
+// key or seed. compute("123456789") == 0xCBF43926. update() continues a running CRC: pass the
+// previous result as crc (0 for the start) to checksum data in pieces.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace qorm {
+
+class Crc32 {
+ public:
+  static std::uint32_t compute(std::span<const std::uint8_t> bytes) {
+    return update(0, bytes.data(), bytes.size());
+  }
+  // CRC of bytes[offset, offset + length); the range must lie within bytes.
+  static std::uint32_t compute(std::span<const std::uint8_t> bytes, std::size_t offset,
+                               std::size_t length) {
+    return update(0, bytes.data() + offset, length);
+  }
+  static std::uint32_t update(std::uint32_t crc, const std::uint8_t* data, std::size_t length);
+};
+
+}  // namespace qorm
