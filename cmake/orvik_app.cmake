@@ -1,0 +1,45 @@
+# The application: orvik_core (no widgets), orvik_ui (widgets, screens and the root files), the executable,
+# and the Qt-based test binaries. Sources are globbed by folder so the layering is decided here, once.
+
+set(CMAKE_AUTOMOC ON)
+set(CMAKE_AUTORCC ON)
+
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network WebSockets Concurrent Test)
+find_package(QCoro6 REQUIRED COMPONENTS Core Network WebSockets)
+find_package(nlohmann_json 3.10 REQUIRED)
+find_package(Qt6Keychain REQUIRED)
+qcoro_enable_coroutines()
+
+set(ORVIK_CORE_DIRS config models services providers utils l10n game_logic printing data platform)
+set(ORVIK_UI_DIRS widgets screens)
+
+file(GLOB ORVIK_ROOT_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/src/*.h")
+list(REMOVE_ITEM ORVIK_ROOT_SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/src/main.cpp")
+list(TRANSFORM ORVIK_CORE_DIRS PREPEND "src/" OUTPUT_VARIABLE _core_dirs)
+list(TRANSFORM ORVIK_UI_DIRS PREPEND "src/" OUTPUT_VARIABLE _ui_dirs)
+orvik_sources(ORVIK_CORE_SOURCES ${_core_dirs})
+orvik_sources(ORVIK_UI_SOURCES ${_ui_dirs})
+
+add_library(orvik_core STATIC ${ORVIK_CORE_SOURCES})
+target_include_directories(orvik_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
+target_compile_definitions(orvik_core PUBLIC ORVIK_VERSION="${PROJECT_VERSION}")
+target_link_libraries(orvik_core PUBLIC
+  qorm Qt6::Core Qt6::Gui Qt6::Network Qt6::WebSockets Qt6::Concurrent
+  QCoro6::Core QCoro6::Network QCoro6::WebSockets nlohmann_json::nlohmann_json qt6keychain)
+target_precompile_headers(orvik_core PRIVATE <QtCore> <QtGui/QColor> <QtNetwork/QNetworkReply>
+  <nlohmann/json.hpp> <QCoro/QCoroTask>)
+
+add_library(orvik_ui STATIC ${ORVIK_UI_SOURCES} ${ORVIK_ROOT_SOURCES})
+target_link_libraries(orvik_ui PUBLIC orvik_core Qt6::Widgets)
+target_precompile_headers(orvik_ui PRIVATE <QtWidgets> <QtNetwork/QNetworkReply> <nlohmann/json.hpp> <QCoro/QCoroTask>)
+
+add_executable(orvik src/main.cpp)
+target_link_libraries(orvik PRIVATE orvik_ui)
+
+if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/devserver/CMakeLists.txt")
+  add_subdirectory(devserver)
+endif()
+
+if(BUILD_TESTING)
+  add_subdirectory(tests)
+endif()

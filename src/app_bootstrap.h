@@ -1,0 +1,36 @@
+#pragma once
+// The start-up sequence between the start of the process and the first window.
+//
+// Steps run strictly one after another. Guarded steps log "<step> OK" or "<step> ERROR: <text>" and never stop
+// the start; a failure anywhere else ends `init` with that error.
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <memory>
+
+#include "app_context.h"
+#include "startup_logger.h"
+
+class AppBootstrap {
+ public:
+  explicit AppBootstrap(std::unique_ptr<StartupLogger> logger);
+
+  QCoro::Task<std::unique_ptr<AppContext>> init();
+  void beforeRunApp();
+  QCoro::Task<void> afterRunApp(AppContext& context);
+
+  // The guarded-step mechanism: waits for `step` and logs its outcome; never throws.
+  QCoro::Task<void> runStartupStep(const QString& name, QCoro::Task<void> step);
+
+  StartupLogger& logger() { return *_logger; }
+
+ private:
+  QCoro::Task<void> _initializeBackgroundSync();
+  QCoro::Task<void> _initializeDatabase(DatabaseService& database);
+  QCoro::Task<void> _initializeDeviceInfo(DeviceInfoService& deviceInfo);
+  QCoro::Task<void> _initializeLocalNotifications(LocalNotificationService& notifications);
+  QCoro::Task<void> _registerPeriodicBackgroundSync();
+  QCoro::Task<void> _initializeWearBridge(AppServiceGraph& graph);
+
+  std::unique_ptr<StartupLogger> _logger;
+};

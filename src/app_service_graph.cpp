@@ -1,0 +1,41 @@
+#include "app_service_graph.h"
+
+AppCoreServices AppCoreServices::create(std::unique_ptr<DatabaseService> database,
+                                        std::unique_ptr<DeviceInfoService> deviceInfo,
+                                        std::optional<QString> serverUrl,
+                                        std::unique_ptr<SettingsService> settings) {
+  AppCoreServices core;
+  core.database = std::move(database);
+  core.deviceInfo = std::move(deviceInfo);
+  core.authService = std::make_unique<AuthService>();
+  core.settings = std::move(settings);
+  core.api = std::make_unique<ApiService>(core.authService.get(), core.deviceInfo.get(), std::move(serverUrl));
+  return core;
+}
+
+QCoro::Task<AppFeatureServices> AppFeatureServices::create(AppCoreServices& core) {
+  (void)core;
+  AppFeatureServices features;
+  features.errorReports = std::make_unique<ErrorReportService>();
+  features.localNotifications = std::make_unique<LocalNotificationService>();
+  co_return features;
+}
+
+AppProviderBundle AppProviderBundle::create(AppCoreServices& core, AppFeatureServices& features,
+                                            const std::optional<QString>& serverUrl) {
+  (void)features, (void)serverUrl;
+  AppProviderBundle bundle;
+  bundle.authProvider = std::make_unique<AuthProvider>(core.authService.get(), core.api.get());
+  return bundle;
+}
+
+QCoro::Task<std::unique_ptr<AppServiceGraph>> AppServiceGraph::create(
+    std::unique_ptr<DatabaseService> database, std::unique_ptr<DeviceInfoService> deviceInfo,
+    std::optional<QString> serverUrl, std::unique_ptr<SettingsService> settings) {
+  auto graph = std::make_unique<AppServiceGraph>();
+  graph->core = AppCoreServices::create(std::move(database), std::move(deviceInfo), serverUrl,
+                                        std::move(settings));
+  graph->features = co_await AppFeatureServices::create(graph->core);
+  graph->providers = AppProviderBundle::create(graph->core, graph->features, serverUrl);
+  co_return graph;
+}

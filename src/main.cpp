@@ -1,0 +1,61 @@
+#include <QTimer>
+#include <memory>
+
+#include "app.h"
+#include "app_bootstrap.h"
+#include "orvik_application.h"
+#include "services/error_report_service.h"
+#include "utils/spawn.h"
+
+namespace {
+
+// Uncaught errors of framework and platform code after start-up become fatal crash reports.
+void _installErrorHandlers() {
+  std::set_terminate([] {
+    reportUncaught(std::current_exception(), QStringLiteral("platform"));
+    std::abort();
+  });
+}
+
+struct Running {
+  std::unique_ptr<AppBootstrap> bootstrap;
+  std::unique_ptr<AppContext> context;
+  std::unique_ptr<MyApp> window;
+};
+
+QCoro::Task<void> runApp(Running* running) {
+  running->bootstrap = std::make_unique<AppBootstrap>(std::make_unique<StartupLogger>());
+  try {
+    running->context = co_await running->bootstrap->init();
+  } catch (...) {
+    // A failure outside the guarded steps: nothing can be shown. No report service exists yet, so the
+    // error is only logged, and the process ends rather than lingering without a window.
+    reportUncaught(std::current_exception(), QStringLiteral("zone"));
+    QCoreApplication::exit(1);
+    co_return;
+  }
+  ErrorReporter::setService(running->context->errorReports());
+  _installErrorHandlers();
+  running->bootstrap->beforeRunApp();
+  running->window = std::make_unique<MyApp>(running->context->authProvider());
+  running->window->show();
+  co_await running->bootstrap->afterRunApp(*running->context);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  OrvikApplication app(argc, argv);
+
+  // The guarded zone: whatever escapes asynchronous work becomes a fatal crash report.
+  setUncaughtErrorHandler([](const UncaughtError& error) {
+    ErrorReporter::report(error.context, error.message, error.stack, error.kind, error.fatal);
+  });
+
+  Running running;
+  QTimer::singleShot(0, &app, [&running] { spawn(runApp(&running), QStringLiteral("zone")); });
+  const int code = app.exec();
+  // Widgets must go before the QApplication.
+  running.window.reset();
+  return code;
+}

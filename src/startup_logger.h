@@ -1,0 +1,25 @@
+#pragma once
+// The start-up log: "orvik_startup.log" in the working directory, rewritten at each start.
+//
+// The first line is "--- startup ---"; every later line is "[<local ISO-8601 time>] <message>". Each line is
+// printed to the console and appended to the file before `log` returns, so the log of a start that hangs or
+// crashes ends with the last step that ran. File failures are swallowed: the console still gets every line.
+
+#include <QString>
+#include <optional>
+
+class StartupLogger {
+ public:
+  static constexpr auto kFileName = "orvik_startup.log";
+
+  explicit StartupLogger(QString path = QString::fromLatin1(kFileName));
+
+  void start();
+  void log(const QString& message);
+
+  const QString& path() const { return _path; }
+
+ private:
+  QString _path;
+  std::optional<QString> _file;  // set by start, even when creating the file failed
+};

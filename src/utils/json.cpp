@@ -1,0 +1,135 @@
+#include "utils/json.h"
+
+#include <cmath>
+
+namespace json {
+
+const Json* find(const Json& object, Keys keys) {
+  if (!object.is_object()) return nullptr;
+  for (auto key : keys) {
+    auto it = object.find(key);
+    if (it != object.end() && !it->is_null()) return &*it;
+  }
+  return nullptr;
+}
+
+namespace {
+
+std::optional<double> parseNumberText(const std::string& text) {
+  const QString trimmed = QString::fromStdString(text).trimmed();
+  if (trimmed.isEmpty()) return std::nullopt;
+  bool ok = false;
+  const double value = trimmed.toDouble(&ok);
+  if (!ok || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+std::optional<qint64> doubleToInt(double value) {
+  // Outside this range the conversion to a 64-bit integer has no defined result.
+  if (!std::isfinite(value) || value >= 9223372036854775808.0 || value < -9223372036854775808.0) {
+    return std::nullopt;
+  }
+  return static_cast<qint64>(std::trunc(value));
+}
+
+}  // namespace
+
+std::optional<qint64> toInt(const Json& value) {
+  if (value.is_number_integer()) {
+    if (value.is_number_unsigned()) {
+      const auto u = value.get<std::uint64_t>();
+      if (u > static_cast<std::uint64_t>(std::numeric_limits<qint64>::max())) return std::nullopt;
+      return static_cast<qint64>(u);
+    }
+    return value.get<qint64>();
+  }
+  if (value.is_number_float()) return doubleToInt(value.get<double>());
+  if (value.is_string()) {
+    const QString text = QString::fromStdString(value.get<std::string>()).trimmed();
+    bool ok = false;
+    const qint64 exact = text.toLongLong(&ok);
+    if (ok) return exact;
+    if (auto d = parseNumberText(value.get<std::string>())) return doubleToInt(*d);
+  }
+  return std::nullopt;
+}
+
+std::optional<double> toDouble(const Json& value) {
+  if (value.is_number()) {
+    const double d = value.get<double>();
+    if (!std::isfinite(d)) return std::nullopt;
+    return d;
+  }
+  if (value.is_string()) return parseNumberText(value.get<std::string>());
+  return std::nullopt;
+}
+
+std::optional<QString> toString(const Json& value) {
+  if (value.is_string()) return QString::fromStdString(value.get<std::string>());
+  if (value.is_number() || value.is_boolean()) return QString::fromStdString(value.dump());
+  return std::nullopt;
+}
+
+std::optional<bool> toBool(const Json& value) {
+  if (value.is_boolean()) return value.get<bool>();
+  if (value.is_number()) return value.get<double>() != 0.0;
+  if (value.is_string()) {
+    const QString text = QString::fromStdString(value.get<std::string>()).trimmed().toLower();
+    if (text == u"true" || text == u"1") return true;
+    if (text == u"false" || text == u"0") return false;
+  }
+  return std::nullopt;
+}
+
+std::optional<QDateTime> toDateTime(const Json& value) {
+  if (value.is_number()) {
+    if (auto ms = toInt(value)) return QDateTime::fromMSecsSinceEpoch(*ms);
+    return std::nullopt;
+  }
+  if (!value.is_string()) return std::nullopt;
+  const QString text = QString::fromStdString(value.get<std::string>()).trimmed();
+  if (text.isEmpty()) return std::nullopt;
+  QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
+  if (!parsed.isValid()) parsed = QDateTime::fromString(text, Qt::ISODate);
+  if (!parsed.isValid()) {
+    // "2024-07-01 10:00:00" is common in older answers.
+    parsed = QDateTime::fromString(QString(text).replace(u' ', u'T'), Qt::ISODateWithMs);
+  }
+  if (!parsed.isValid()) return std::nullopt;
+  return parsed;
+}
+
+#define ORVIK_JSON_READER(name, type, conv)                             \
+  std::optional<type> name(const Json& object, Keys keys) {             \
+    if (object.is_object()) {                                           \
+      for (auto key : keys) {                                           \
+        auto it = object.find(key);                                     \
+        if (it == object.end() || it->is_null()) continue;              \
+        if (auto v = conv(*it)) return v;                               \
+      }                                                                 \
+    }                                                                   \
+    return std::nullopt;                                                \
+  }
+
+ORVIK_JSON_READER(readInt, qint64, toInt)
+ORVIK_JSON_READER(readDouble, double, toDouble)
+ORVIK_JSON_READER(readString, QString, toString)
+ORVIK_JSON_READER(readBool, bool, toBool)
+ORVIK_JSON_READER(readDateTime, QDateTime, toDateTime)
+#undef ORVIK_JSON_READER
+
+QString toUtcIso(const QDateTime& time) { return time.toUTC().toString(Qt::ISODateWithMs); }
+
+std::optional<Json> parse(const QByteArray& bytes) {
+  Json value = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, /*allow_exceptions=*/false);
+  if (value.is_discarded()) return std::nullopt;
+  return value;
+}
+
+QByteArray dump(const Json& value) {
+  // Invalid UTF-8 in a text must not make the whole request fail.
+  const std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace json

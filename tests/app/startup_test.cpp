@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include "app_bootstrap.h"
+#include "support/run_task.h"
+#include "support/test_home.h"
+
+using testing_support::runTask;
+
+namespace {
+
+QStringList readLog() {
+  QFile file(QString::fromLatin1(StartupLogger::kFileName));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  return lines;
+}
+
+// Strips "[<local ISO time>] " and checks its form.
+QString message(const QString& line) {
+  static const QRegularExpression stamp(
+      QStringLiteral(R"(^\[(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3})\] (.*)$)"));
+  const auto match = stamp.match(line);
+  EXPECT_TRUE(match.hasMatch()) << line.toStdString();
+  return match.captured(2);
+}
+
+// The messages of one whole start, console or file, without their stamps.
+QStringList runStart() {
+  AppBootstrap bootstrap(std::make_unique<StartupLogger>());
+  auto context = runTask(bootstrap.init());
+  EXPECT_NE(context, nullptr);
+  bootstrap.beforeRunApp();
+  runTask(bootstrap.afterRunApp(*context));
+  EXPECT_TRUE(context->runtime->isStarted());
+  QStringList messages;
+  const QStringList lines = readLog();
+  for (qsizetype i = 1; i < lines.size(); ++i) messages << message(lines[i]);
+  return messages;
+}
+
+const QStringList kStepLines = {
+    QStringLiteral("BackgroundSyncService.initialize OK"),
+    QStringLiteral("DatabaseService OK"),
+    QStringLiteral("DeviceInfoService OK"),
+    QStringLiteral("checkAuthStatus OK: isAuthenticated=false"),
+    QStringLiteral("LocalNotificationService OK"),
+    QStringLiteral("BackgroundSyncService.registerPeriodicSync OK"),
+    QStringLiteral("WearBridge.init OK"),
+};
+
+QStringList gConsole;
+void captureConsole(QtMsgType, const QMessageLogContext&, const QString& text) { gConsole << text; }
+
+}  // namespace
+
+TEST(Startup, NormalStartLogsNineLinesInOrder) {
+  const QStringList messages = runStart();
+  ASSERT_EQ(readLog().value(0), QStringLiteral("--- startup ---"));
+  ASSERT_EQ(messages.size(), 9) << messages.join(u'\n').toStdString();
+  EXPECT_TRUE(messages.first().startsWith(QStringLiteral("UI toolkit ready")));
+  EXPECT_EQ(messages.mid(1, 7), kStepLines);
+  EXPECT_EQ(messages.last(), QStringLiteral("Showing the main window"));
+}
+
+TEST(Startup, SecondStartReplacesTheLog) {
+  runStart();
+  const QStringList second = runStart();
+  EXPECT_EQ(second.size(), 9);
+  EXPECT_EQ(readLog().count(QStringLiteral("--- startup ---")), 1);
+}
+
+TEST(Startup, FailingGuardedStepIsLoggedAndStartGoesOn) {
+  // A data home below a regular file cannot be created, so opening the database fails.
+  const QString blocker = testing_support::testHome() + QStringLiteral("/not_a_dir");
+  QFile(blocker).open(QIODevice::WriteOnly);
+  qputenv("XDG_DATA_HOME", (blocker + QStringLiteral("/data")).toLocal8Bit());
+
+  const QStringList messages = runStart();
+  ASSERT_EQ(messages.size(), 9) << messages.join(u'\n').toStdString();
+  EXPECT_TRUE(messages[2].startsWith(QStringLiteral("DatabaseService ERROR: Cannot create the database")))
+      << messages[2].toStdString();
+  EXPECT_EQ(messages.mid(3, 5), kStepLines.mid(2, 5));
+}
+
+TEST(Startup, GuardedStepReportsTheErrorText) {
+  AppBootstrap bootstrap(std::make_unique<StartupLogger>());
+  bootstrap.logger().start();
+  auto failing = []() -> QCoro::Task<void> {
+    throw std::runtime_error("disk on fire");
+    co_return;
+  };
+  runTask(bootstrap.runStartupStep(QStringLiteral("Probe"), failing()));
+  ASSERT_EQ(readLog().size(), 2);
+  EXPECT_EQ(message(readLog()[1]), QStringLiteral("Probe ERROR: disk on fire"));
+}
+
+TEST(Startup, UnwritableWorkingDirectoryStillReachesTheConsole) {
+  // A working directory that no longer exists refuses new files, even for root.
+  const QString gone = testing_support::testHome() + QStringLiteral("/gone");
+  QDir().mkpath(gone);
+  QDir::setCurrent(gone);
+  QDir(gone).removeRecursively();
+
+  gConsole.clear();
+  auto previous = qInstallMessageHandler(captureConsole);
+  AppBootstrap bootstrap(std::make_unique<StartupLogger>());
+  auto context = runTask(bootstrap.init());
+  bootstrap.beforeRunApp();
+  qInstallMessageHandler(previous);
+
+  ASSERT_NE(context, nullptr);
+  EXPECT_FALSE(QFile::exists(gone + QStringLiteral("/orvik_startup.log")));
+  QStringList lines;
+  for (const QString& text : gConsole) {
+    if (text.startsWith(u'[')) lines << message(text.trimmed());
+  }
+  ASSERT_EQ(lines.size(), 9) << gConsole.join(u'\n').toStdString();
+  EXPECT_EQ(lines.mid(1, 7), kStepLines);
+}

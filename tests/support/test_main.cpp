@@ -1,0 +1,17 @@
+// The main of every Qt test binary: an offscreen QApplication and a private home per test.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "support/test_home.h"
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  ::testing::InitGoogleTest(&argc, argv);
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("orvik"));
+  QApplication::setOrganizationName(QStringLiteral("orvik"));
+  testing_support::installTestHomes();
+  return RUN_ALL_TESTS();
+}
