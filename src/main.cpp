@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
 
   // The guarded zone: whatever escapes asynchronous work becomes a fatal crash report.
   setUncaughtErrorHandler([](const UncaughtError& error) {
-    ErrorReporter::report(error.context, error.message, error.stack, error.kind, error.fatal);
+    ErrorReporter::report(error.context, error.error, error.stack, error.kind, error.fatal);
   });
 
   Running running;

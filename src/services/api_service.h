@@ -18,6 +18,9 @@ class ApiService {
 
   const std::optional<QString>& baseUrl() const { return _baseUrl; }
 
+  // Points the client (and the URL builders) at another server.
+  void changeServer(const QString& baseUrl) { _baseUrl = baseUrl; }
+
  private:
   AuthService* _auth;
   DeviceInfoService* _deviceInfo;

@@ -10,4 +10,5 @@ class AuthService {
   AuthService() = default;
   QCoro::Task<std::optional<QString>> getAccessToken() { co_return std::nullopt; }
   QCoro::Task<std::optional<QString>> getUserId() { co_return std::nullopt; }
+  QCoro::Task<void> clearTokens() { co_return; }
 };

@@ -9,10 +9,11 @@ class ErrorReportService {
   ErrorReportService() = default;
   virtual ~ErrorReportService() = default;
 
-  // Queues one report; completes without waiting for the server.
-  virtual void report(const QString& context, const QString& message, const QString& stack,
+  // Queues one report; completes without waiting for the server. `error` is what was thrown (its text is
+  // worked out by describeError).
+  virtual void report(const QString& context, std::exception_ptr error, const QString& stack,
                       const QString& kind, bool fatal) {
-    (void)context, (void)message, (void)stack, (void)kind, (void)fatal;
+    (void)context, (void)error, (void)stack, (void)kind, (void)fatal;
   }
 };
 
@@ -24,9 +25,9 @@ class ErrorReporter {
   static void setService(ErrorReportService* service) { _service = service; }
   static ErrorReportService* service() { return _service; }
 
-  static void report(const QString& context, const QString& message, const QString& stack,
+  static void report(const QString& context, std::exception_ptr error, const QString& stack,
                      const QString& kind, bool fatal = false) {
-    if (_service) _service->report(context, message, stack, kind, fatal);
+    if (_service) _service->report(context, std::move(error), stack, kind, fatal);
   }
 
  private:
