@@ -1,0 +1,238 @@
+#include "qorm/backend/file_storage_backend.h"
+
+#include <algorithm>
+
+#include "qorm/backend/lock_props.h"
+#include "qorm/binary/binary_writer_impl.h"
+#include "qorm/box/keystore.h"
+#include "qorm/io/buffered_file_reader.h"
+#include "qorm/io/buffered_file_writer.h"
+#include "qorm/util/logger.h"
+#include "qorm/util/qorm_error.h"
+
+namespace qorm {
+
+namespace {
+
+constexpr const char* kSharedBoxWarning =
+    "⚠️ ⚠️ ⚠️  BOX SHARING WARNING  ⚠️ ⚠️ ⚠️\n"
+    "This box is being opened with the plain store, but it was last opened with "
+    "SharedWorkerQorm.\n"
+    "This can lead to data corruption: boxes are not made for concurrent access from several\n"
+    "workers, each of which would hold its own cache of the boxes.\n"
+    "When several workers are involved, always use SharedWorkerQorm for box operations.\n"
+    "⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️";
+
+// Another process may delete the lock file between our open and our lock; a lock on a deleted
+// file protects nothing, so such a lock is given up and taken again on the new file.
+constexpr int kLockAttempts = 8;
+
+}  // namespace
+
+FileStorageBackend::FileStorageBackend(FileSystem& fs, std::string boxPath, std::string lockPath)
+    : _fs(fs), _boxPath(std::move(boxPath)), _lockPath(std::move(lockPath)), _frameReader(fs) {}
+
+FileStorageBackend::~FileStorageBackend() = default;
+
+void FileStorageBackend::open() {
+  _readHandle = _fs.open(_boxPath, OpenMode::read);
+  _writeHandle = _fs.open(_boxPath, OpenMode::append);
+  _writeOffset = _writeHandle->length();
+  _writeHandle->setPosition(_writeOffset);
+}
+
+void FileStorageBackend::initialize(const TypeRegistryImpl& registry, Keystore& keystore) {
+  if (_registry) throw QormError("The storage backend is already initialized.");
+  _registry = &registry;
+  takeLock();
+  auto recoveryOffset = _frameReader.framesFromFile(_boxPath, keystore, _registry);
+  if (recoveryOffset == -1) return;
+  Logger::i("Repairing damaged box file.");
+  auto offset = static_cast<std::uint64_t>(recoveryOffset);
+  _writeHandle->truncate(offset);
+  _writeHandle->setPosition(offset);
+  _writeOffset = offset;
+}
+
+void FileStorageBackend::takeLock() {
+  LockProps previous;
+  try {
+    if (_fs.exists(_lockPath)) {
+      auto bytes = _fs.readFile(_lockPath);
+      previous = LockProps::parseLockFile(
+          std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    }
+  } catch (const FileError&) {
+    // An unreadable old lock file tells nothing; it is taken over like any other.
+  }
+  if (previous.isolated) Logger::i(kSharedBoxWarning);
+
+  for (int attempt = 0;; ++attempt) {
+    // Not emptied on open: until the lock is ours, the file may belong to another process.
+    auto handle = _fs.open(_lockPath, OpenMode::keep);
+    handle->lockExclusive();  // throws while another process holds the box
+    if (handle->isStillAtPath()) {
+      _lockHandle = std::move(handle);
+      break;
+    }
+    if (attempt + 1 >= kLockAttempts) {
+      throw QormError("Could not lock the box: its lock file keeps being replaced.");
+    }
+  }
+  _lockHeld = true;
+  auto json = LockProps{}.toJson().dump();
+  _lockHandle->truncate(0);
+  _lockHandle->writeAt(0, std::span(reinterpret_cast<const std::uint8_t*>(json.data()),
+                                    json.size()));
+}
+
+void FileStorageBackend::writeFrames(const std::vector<FramePtr>& frames) {
+  BinaryWriterImpl writer(_registry, BinaryWriterImpl::kInitialBufferSize);
+  std::vector<std::int64_t> lengths;
+  lengths.reserve(frames.size());
+  for (const auto& frame : frames) {
+    auto length = writer.writeFrame(*frame);
+    frame->setLength(length);
+    lengths.push_back(length);
+  }
+  if (!_writeHandle) throw QormError("The box file is not open.");
+  if (_dirtyTail) {
+    _writeHandle->truncate(_writeOffset);
+    _dirtyTail = false;
+  }
+  try {
+    _writeHandle->writeAt(_writeOffset, writer.toBytes());
+  } catch (...) {
+    // Whatever part of the batch reached the file must go again: later frames are written at the
+    // write offset, and the next load must not find a partial batch in front of them.
+    try {
+      _writeHandle->truncate(_writeOffset);
+    } catch (...) {
+      _dirtyTail = true;
+    }
+    _writeHandle->setPosition(_writeOffset);
+    throw;
+  }
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    frames[i]->setOffset(static_cast<std::int64_t>(_writeOffset));
+    _writeOffset += static_cast<std::uint64_t>(lengths[i]);
+  }
+  _writeHandle->setPosition(_writeOffset);
+}
+
+std::string FileStorageBackend::compactionPath() const {
+  return _boxPath.substr(0, _boxPath.size() - 5) + ".qormc";
+}
+
+void FileStorageBackend::compact(const std::vector<FramePtr>& frames) {
+  if (_compactionScheduled) return;
+  _compactionScheduled = true;
+
+  std::vector<FramePtr> sorted(frames);
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const FramePtr& a, const FramePtr& b) { return a->offset() < b->offset(); });
+
+  auto target = compactionPath();
+  {
+    _readHandle->setPosition(0);
+    BufferedFileReader reader(*_readHandle);
+    auto out = _fs.open(target, OpenMode::truncate);
+    try {
+      BufferedFileWriter writer(*out);
+      for (const auto& frame : sorted) {
+        if (frame->offset() == -1) continue;
+        auto offset = static_cast<std::uint64_t>(frame->offset());
+        if (reader.filePosition() != offset) {
+          auto gap = static_cast<std::size_t>(offset - reader.filePosition());
+          if (reader.remaining() < gap && reader.loadBytes(gap) < gap) {
+            throw QormError("Could not compact box: Unexpected EOF.");
+          }
+          reader.skip(gap);
+        }
+        auto length = static_cast<std::size_t>(frame->length().value_or(0));
+        if (reader.remaining() < length && reader.loadBytes(length) < length) {
+          throw QormError("Could not compact box: Unexpected EOF.");
+        }
+        writer.add(std::span(reader.peek(), length));
+        reader.skip(length);
+      }
+      writer.flush();
+      // Durability: the copy must be on the disk before it replaces the box file, or a power cut
+      // after the rename could leave a short box file in place of a whole one.
+      out->sync();
+    } catch (...) {
+      try {
+        out->close();
+      } catch (...) {
+      }
+      throw;  // the next open of the box deletes the partial copy
+    }
+    out->close();
+  }
+  _readHandle->close();
+  _writeHandle->close();
+  _readHandle.reset();
+  _writeHandle.reset();
+
+  std::exception_ptr renameError;
+  try {
+    _fs.rename(target, _boxPath);
+    // Durability: the new directory entry must reach the disk too.
+    _fs.syncDirectory(parentDirectory(_boxPath, _fs.separator()));
+  } catch (...) {
+    renameError = std::current_exception();
+    try {
+      if (_fs.exists(target)) _fs.remove(target);
+    } catch (...) {
+    }
+  }
+  open();
+  _compactionScheduled = false;
+  if (renameError) std::rethrow_exception(renameError);
+
+  std::int64_t total = 0;
+  for (const auto& frame : sorted) {
+    if (frame->offset() == -1) continue;
+    frame->setOffset(total);
+    total += frame->length().value_or(0);
+  }
+}
+
+void FileStorageBackend::clear() {
+  _writeHandle->truncate(0);
+  _writeHandle->setPosition(0);
+  _writeOffset = 0;
+  _dirtyTail = false;
+}
+
+void FileStorageBackend::close() {
+  std::exception_ptr error;
+  auto closeHandle = [&](std::unique_ptr<File>& handle) {
+    if (!handle) return;
+    try {
+      handle->close();
+    } catch (...) {
+      if (!error) error = std::current_exception();
+    }
+    handle.reset();
+  };
+  closeHandle(_readHandle);
+  closeHandle(_writeHandle);
+  try {
+    releaseLock();
+  } catch (...) {
+    if (!error) error = std::current_exception();
+  }
+  closeHandle(_lockHandle);
+  if (error) std::rethrow_exception(error);
+}
+
+void FileStorageBackend::releaseLock() {
+  if (!_lockHeld) return;
+  _lockHeld = false;
+  // Deleted while the lock is still ours: once it is released, the file may be another
+  // process's.
+  _fs.remove(_lockPath);
+}
+
+}  // namespace qorm

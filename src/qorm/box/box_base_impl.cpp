@@ -1,0 +1,193 @@
+#include "qorm/box/box_base_impl.h"
+
+#include <map>
+
+#include "qorm/box/deferred_queue.h"
+#include "qorm/box/qorm_impl.h"
+#include "qorm/connect/qorm_connect.h"
+#include "qorm/object/qorm_object.h"
+#include "qorm/util/qorm_error.h"
+
+namespace qorm {
+
+bool defaultCompactionStrategy(std::int64_t entries, std::int64_t deletedEntries) {
+  return deletedEntries > 60 &&
+         static_cast<double>(deletedEntries) / static_cast<double>(entries) > 0.15;
+}
+
+BoxBaseImpl::BoxBaseImpl(QormImpl& store, std::string name,
+                         std::unique_ptr<StorageBackend> backend, std::type_index valueType,
+                         std::string valueTypeName)
+    : _store(store),
+      _name(std::move(name)),
+      _backend(std::move(backend)),
+      _keystore(this, _notifier),
+      _valueType(valueType),
+      _valueTypeName(std::move(valueTypeName)) {}
+
+BoxBaseImpl::~BoxBaseImpl() {
+  if (!_open) return;
+  // A box dropped without close (a failed open, the end of the process): release its files.
+  _open = false;
+  try {
+    _backend->close();
+  } catch (...) {
+  }
+}
+
+void BoxBaseImpl::checkOpen() const {
+  if (!_open) throw QormError("The box is closed.");
+}
+
+std::vector<Key> BoxBaseImpl::keys() const {
+  checkOpen();
+  return _keystore.getKeys();
+}
+
+std::size_t BoxBaseImpl::length() const {
+  checkOpen();
+  return _keystore.length();
+}
+
+bool BoxBaseImpl::containsKey(const Key& key) const {
+  checkOpen();
+  return _keystore.containsKey(key);
+}
+
+const Value* BoxBaseImpl::getValue(const Key& key) const {
+  checkOpen();
+  const Frame* frame = _keystore.get(key);
+  return frame ? &frame->value() : nullptr;
+}
+
+void BoxBaseImpl::putValue(const Key& key, Value value) {
+  std::vector<FramePtr> frames;
+  frames.push_back(std::make_shared<Frame>(key, std::move(value)));
+  writeFrames(std::move(frames));
+}
+
+void BoxBaseImpl::putAllValues(const std::vector<std::pair<Key, Value>>& entries) {
+  std::vector<FramePtr> frames;
+  frames.reserve(entries.size());
+  for (const auto& [key, value] : entries) frames.push_back(std::make_shared<Frame>(key, value));
+  writeFrames(std::move(frames));
+}
+
+std::int64_t BoxBaseImpl::addValue(Value value) {
+  DeferredQueue::OperationScope scope;
+  checkOpen();
+  auto key = _keystore.autoIncrement();
+  putValue(key, std::move(value));
+  return key;
+}
+
+void BoxBaseImpl::deleteKey(const Key& key) { deleteAll({key}); }
+
+void BoxBaseImpl::deleteAll(const std::vector<Key>& keys) {
+  DeferredQueue::OperationScope scope;
+  checkOpen();
+  std::vector<FramePtr> frames;
+  for (const auto& key : keys) {
+    if (_keystore.containsKey(key)) frames.push_back(std::make_shared<Frame>(Frame::deleted(key)));
+  }
+  writeFrames(std::move(frames));
+}
+
+void BoxBaseImpl::checkBatch(const std::vector<FramePtr>& frames) const {
+  // Refused before anything changes: a half-applied batch would leave the index showing values
+  // that never reach the file.
+  std::map<const QormObject*, const Key*> claimed;
+  for (const auto& frame : frames) {
+    checkKey(frame->key());
+    if (frame->isDeleted() || frame->value().kind() != ValueKind::Record) continue;
+    auto object = frame->value().recordAs<QormObject>();
+    if (!object) continue;
+    const Key* key = nullptr;
+    if (auto it = claimed.find(object.get()); it != claimed.end()) {
+      key = it->second;
+    } else if (const BoxBaseImpl* linked = QormObjectInternal::linkedBox(*object)) {
+      if (linked != this) {
+        throw QormError("The same instance of a QormObject cannot be stored in two different boxes.");
+      }
+      key = &*object->key();
+    }
+    if (key && *key != frame->key()) {
+      throw QormError(
+          "The same instance of a QormObject cannot be stored with two different keys (\"" +
+          keyToString(*key) + "\" and \"" + keyToString(frame->key()) + "\").");
+    }
+    claimed.emplace(object.get(), &frame->key());
+  }
+}
+
+void BoxBaseImpl::writeFrames(std::vector<FramePtr> frames) {
+  DeferredQueue::OperationScope scope;
+  checkOpen();
+  if (_writing) {
+    throw QormError("The box \"" + _name + "\" was written to while one of its writes was running.");
+  }
+  checkBatch(frames);
+  if (!_keystore.beginTransaction(frames)) return;
+  _writing = true;
+  try {
+    _backend->writeFrames(frames);
+  } catch (...) {
+    _writing = false;
+    _keystore.cancelTransaction();
+    throw;
+  }
+  _writing = false;
+  _keystore.commitTransaction();
+  performCompactionIfNeeded();
+}
+
+void BoxBaseImpl::performCompactionIfNeeded() {
+  if (defaultCompactionStrategy(static_cast<std::int64_t>(_keystore.length()),
+                                _keystore.deletedEntries())) {
+    compact();
+  }
+}
+
+std::size_t BoxBaseImpl::clear() {
+  DeferredQueue::OperationScope scope;
+  checkOpen();
+  _backend->clear();
+  return _keystore.clear();
+}
+
+void BoxBaseImpl::compact() {
+  DeferredQueue::OperationScope scope;
+  checkOpen();
+  if (_backend->supportsCompaction() && _keystore.deletedEntries() != 0) {
+    _backend->compact(_keystore.liveFrames());
+  }
+  _keystore.resetDeletedEntries();
+}
+
+void BoxBaseImpl::close() {
+  if (!_open) return;
+  DeferredQueue::OperationScope scope;
+  auto keepAlive = weak_from_this().lock();  // the store drops its reference below
+  _open = false;
+  _keystore.close();
+  _store.unregisterBox(_name, this);
+  QormConnect::unregisterBox(*this);
+  _backend->close();
+}
+
+void BoxBaseImpl::initialize() { _backend->initialize(_store, _keystore); }
+
+std::vector<InspectorFrame> BoxBaseImpl::getFrames() const {
+  std::vector<InspectorFrame> frames;
+  frames.reserve(_keystore.length());
+  for (const auto& node : _keystore.frames()) frames.push_back(InspectorFrame::fromFrame(*node.value()));
+  return frames;
+}
+
+Subscription BoxBaseImpl::watch(std::function<void(const BoxEvent&)> onEvent,
+                                std::function<void()> onDone) {
+  checkOpen();
+  return _keystore.watch(std::move(onEvent), std::move(onDone));
+}
+
+}  // namespace qorm

@@ -1,0 +1,117 @@
+// BoxBaseImpl: a named key-value collection in one box file and one keystore; the value-typed
+// face is Box<E> (box.h).
+//
+// Contract:
+// - Eager: every live value is in memory; reads never touch the file.
+// - Writes are synchronous. A write applies its frames to the index (announcing them), appends
+//   them to the file in one write and returns; when the append fails the index is restored and the
+//   failure is rethrown. A batch is checked before anything changes: a key outside the frame's
+//   limits or a stored object that belongs to another box or key fails the whole batch and
+//   changes nothing.
+// - After each successful write the box compacts its file when more than 60 value frames are
+//   obsolete and they are more than 15 % of the live entries (both strict).
+// - Every operation but close, initialize and getFrames fails with QormError "The box is closed."
+//   once the box is closed; close twice does nothing.
+// - Change events are delivered after the operation returns (DeferredQueue).
+// - One thread; a write started from inside another write of the same box (through a callback)
+//   is refused with QormError, since its frames would interleave with the running batch.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <utility>
+#include <vector>
+
+#include "qorm/backend/storage_backend.h"
+#include "qorm/binary/frame.h"
+#include "qorm/box/change_notifier.h"
+#include "qorm/box/keystore.h"
+
+namespace qorm {
+
+class QormImpl;
+
+// The live frames of a box as the inspector shows them.
+struct InspectorFrame {
+  Key key;
+  Value value;
+  bool lazy = false;
+  bool deleted = false;
+
+  static InspectorFrame fromFrame(const Frame& frame) {
+    return {frame.key(), frame.value(), frame.isLazy(), frame.isDeleted()};
+  }
+  InspectorFrame copyWith(Value newValue) const { return {key, std::move(newValue), lazy, deleted}; }
+};
+
+// What the inspector hooks need of a box.
+class InspectableBox {
+ public:
+  virtual ~InspectableBox() = default;
+  virtual const std::string& name() const = 0;
+  virtual QormImpl& store() const = 0;
+  virtual std::vector<InspectorFrame> getFrames() const = 0;
+};
+
+// deleted > 60 and deleted / live > 0.15, both strict (0 live entries: an infinite ratio).
+bool defaultCompactionStrategy(std::int64_t entries, std::int64_t deletedEntries);
+
+class BoxBaseImpl : public InspectableBox, public std::enable_shared_from_this<BoxBaseImpl> {
+ public:
+  BoxBaseImpl(QormImpl& store, std::string name, std::unique_ptr<StorageBackend> backend,
+              std::type_index valueType, std::string valueTypeName);
+  ~BoxBaseImpl() override;
+  BoxBaseImpl(const BoxBaseImpl&) = delete;
+  BoxBaseImpl& operator=(const BoxBaseImpl&) = delete;
+
+  const std::string& name() const override { return _name; }
+  QormImpl& store() const override { return _store; }
+  std::type_index valueType() const { return _valueType; }
+  // "Box<Camper>", "Box<dynamic>".
+  std::string kind() const { return "Box<" + _valueTypeName + ">"; }
+  bool isOpen() const { return _open; }
+  void checkOpen() const;
+
+  std::vector<Key> keys() const;
+  std::size_t length() const;
+  bool isNotEmpty() const { return length() > 0; }
+  bool containsKey(const Key& key) const;
+  // The stored value of the key, or null when absent. Valid until the key changes.
+  const Value* getValue(const Key& key) const;
+
+  void putValue(const Key& key, Value value);
+  void putAllValues(const std::vector<std::pair<Key, Value>>& entries);
+  std::int64_t addValue(Value value);
+  void deleteKey(const Key& key);
+  void deleteAll(const std::vector<Key>& keys);
+  std::size_t clear();
+  void compact();
+  void close();
+  void initialize();
+  std::vector<InspectorFrame> getFrames() const override;
+
+  Subscription watch(std::function<void(const BoxEvent&)> onEvent,
+                     std::function<void()> onDone = {});
+  Keystore& keystore() { return _keystore; }
+  const Keystore& keystore() const { return _keystore; }
+  StorageBackend& backend() { return *_backend; }
+
+ private:
+  void writeFrames(std::vector<FramePtr> frames);
+  void checkBatch(const std::vector<FramePtr>& frames) const;
+  void performCompactionIfNeeded();
+
+  QormImpl& _store;
+  std::string _name;
+  std::unique_ptr<StorageBackend> _backend;
+  ChangeNotifier _notifier;
+  Keystore _keystore;
+  std::type_index _valueType;
+  std::string _valueTypeName;
+  bool _open = true;
+  bool _writing = false;
+};
+
+}  // namespace qorm

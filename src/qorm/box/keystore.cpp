@@ -1,0 +1,183 @@
+#include "qorm/box/keystore.h"
+
+#include <algorithm>
+
+#include "qorm/object/qorm_object.h"
+#include "qorm/util/qorm_error.h"
+
+namespace qorm {
+
+namespace {
+
+// The first UTF-16 code unit of a code point: supplementary characters sort by their lead
+// surrogate (0xD800..0xDBFF), below U+E000..U+FFFF, unlike in code point order.
+std::uint32_t utf16Lead(std::uint32_t cp) {
+  return cp < 0x10000 ? cp : 0xD800 + ((cp - 0x10000) >> 10);
+}
+
+std::uint32_t decodeAt(const std::string& s, std::size_t i) {
+  auto b = static_cast<unsigned char>(s[i]);
+  auto at = [&](std::size_t j) {
+    return j < s.size() ? static_cast<std::uint32_t>(static_cast<unsigned char>(s[j]) & 0x3F) : 0u;
+  };
+  if (b < 0x80) return b;
+  if (b < 0xE0) return ((b & 0x1Fu) << 6) | at(i + 1);
+  if (b < 0xF0) return ((b & 0x0Fu) << 12) | (at(i + 1) << 6) | at(i + 2);
+  return ((b & 0x07u) << 18) | (at(i + 1) << 12) | (at(i + 2) << 6) | at(i + 3);
+}
+
+int compareTexts(const std::string& a, const std::string& b) {
+  std::size_t n = std::min(a.size(), b.size());
+  std::size_t i = 0;
+  while (i < n && a[i] == b[i]) ++i;
+  if (i == n) return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+  // UTF-8 byte order is code point order; it differs from UTF-16 order only between U+E000..U+FFFF
+  // and supplementary characters, so decode the differing code points and compare their units.
+  while (i > 0 && (static_cast<unsigned char>(a[i]) & 0xC0) == 0x80) --i;
+  std::uint32_t ca = decodeAt(a, i);
+  std::uint32_t cb = decodeAt(b, i);
+  std::uint32_t la = utf16Lead(ca);
+  std::uint32_t lb = utf16Lead(cb);
+  if (la != lb) return la < lb ? -1 : 1;
+  return ca < cb ? -1 : (ca > cb ? 1 : 0);
+}
+
+std::shared_ptr<QormObject> storedObject(const Value& value) {
+  if (value.kind() != ValueKind::Record) return nullptr;
+  return value.recordAs<QormObject>();
+}
+
+}  // namespace
+
+int defaultKeyComparator(const Key& a, const Key& b) {
+  const auto* ia = std::get_if<std::int64_t>(&a);
+  const auto* ib = std::get_if<std::int64_t>(&b);
+  if (ia && ib) return *ia > *ib ? 1 : (*ia == *ib ? 0 : -1);
+  if (ia) return -1;
+  if (ib) return 1;
+  return compareTexts(std::get<std::string>(a), std::get<std::string>(b));
+}
+
+Keystore::Keystore(BoxBaseImpl* box, ChangeNotifier& notifier) : _box(box), _notifier(notifier) {}
+
+FramePtr Keystore::insert(FramePtr frame, bool notify) {
+  FramePtr displaced;
+  if (frame->isDeleted()) {
+    if (auto removed = _index.erase(frame->key())) displaced = std::move(*removed);
+  } else {
+    if (const auto* k = std::get_if<std::int64_t>(&frame->key()); k && *k > _autoIncrement) {
+      _autoIncrement = *k;
+    }
+    if (auto object = storedObject(frame->value()); object && _box) {
+      if (const BoxBaseImpl* linked = QormObjectInternal::linkedBox(*object)) {
+        if (linked != _box) {
+          throw QormError("The same instance of a QormObject cannot be stored in two different boxes.");
+        }
+        if (*object->key() != frame->key()) {
+          throw QormError(
+              "The same instance of a QormObject cannot be stored with two different keys (\"" +
+              keyToString(*object->key()) + "\" and \"" + keyToString(frame->key()) + "\").");
+        }
+      }
+      QormObjectInternal::link(*object, *_box, frame->key());
+    }
+    if (auto replaced = _index.insert(frame->key(), frame)) displaced = std::move(*replaced);
+  }
+  if (displaced) {
+    ++_deletedEntries;
+    if (auto old = storedObject(displaced->value())) {
+      auto now = storedObject(frame->value());
+      if (old != now) QormObjectInternal::dispose(*old);
+    }
+  }
+  if (notify && !(frame->isDeleted() && !displaced)) {
+    _notifier.notify(*frame, displaced ? displaced->value() : Value());
+  }
+  return displaced;
+}
+
+bool Keystore::KeyTransaction::touches(const Key& key) const {
+  if (displaced.count(key)) return true;
+  return std::any_of(written.begin(), written.end(),
+                     [&](const Key& k) { return defaultKeyComparator(k, key) == 0; });
+}
+
+bool Keystore::beginTransaction(const std::vector<FramePtr>& frames) {
+  KeyTransaction transaction;
+  for (const auto& frame : frames) {
+    if (!frame->isDeleted()) transaction.written.push_back(frame->key());
+    if (auto displaced = insert(frame, true)) {
+      // A key displaced twice in one batch keeps the frame that was live before the batch.
+      transaction.displaced.try_emplace(frame->key(), std::move(displaced));
+    }
+  }
+  if (transaction.written.empty() && transaction.displaced.empty()) return false;
+  _transactions.push_back(std::move(transaction));
+  return true;
+}
+
+void Keystore::commitTransaction() {
+  if (!_transactions.empty()) _transactions.pop_front();
+}
+
+void Keystore::cancelTransaction() {
+  if (_transactions.empty()) return;
+  KeyTransaction cancelled = std::move(_transactions.front());
+  _transactions.pop_front();
+
+  for (auto& [key, frame] : cancelled.displaced) {
+    auto later = std::find_if(_transactions.begin(), _transactions.end(),
+                              [&](const KeyTransaction& t) { return t.touches(key); });
+    if (later != _transactions.end()) {
+      later->displaced.insert_or_assign(key, frame);
+      continue;
+    }
+    _index.insert(key, frame);
+    _notifier.emit(BoxEvent{key, frame->value(), false});
+  }
+
+  for (const auto& key : cancelled.written) {
+    auto later = std::find_if(_transactions.begin(), _transactions.end(),
+                              [&](const KeyTransaction& t) { return t.touches(key); });
+    if (later != _transactions.end()) {
+      // The later batch displaced this batch's frame, which is no state to return to: it returns
+      // to whatever stood before this batch (nothing, as this batch displaced nothing for k).
+      if (later->displaced.count(key) && !cancelled.displaced.count(key)) {
+        later->displaced.erase(key);
+      }
+      continue;
+    }
+    if (cancelled.displaced.count(key)) continue;  // restored above
+    if (auto removed = _index.erase(key)) {
+      _notifier.emit(BoxEvent{key, (*removed)->value(), true});
+    }
+  }
+}
+
+std::size_t Keystore::clear() {
+  auto frames = liveFrames();
+  _index.clear();
+  for (const auto& frame : frames) {
+    if (auto object = storedObject(frame->value())) QormObjectInternal::dispose(*object);
+    _notifier.emit(BoxEvent{frame->key(), frame->value(), true});
+  }
+  _deletedEntries = 0;
+  _autoIncrement = -1;
+  return frames.size();
+}
+
+std::vector<Key> Keystore::getKeys() const {
+  std::vector<Key> keys;
+  keys.reserve(_index.length());
+  for (const auto& node : _index) keys.push_back(node.key());
+  return keys;
+}
+
+std::vector<FramePtr> Keystore::liveFrames() const {
+  std::vector<FramePtr> frames;
+  frames.reserve(_index.length());
+  for (const auto& node : _index) frames.push_back(node.value());
+  return frames;
+}
+
+}  // namespace qorm

@@ -1,0 +1,102 @@
+// Keystore: the in-memory content of one open box.
+//
+// Contract:
+// - An ordered index from each live key to its newest value frame, in defaultKeyComparator
+//   order: integers ascending first, then texts by UTF-16 code units. Deletion frames are never
+//   held.
+// - The deleted-entry count grows by one for every value frame that a later frame supersedes or
+//   deletes; compaction resets it. The auto-increment counter follows the largest integer key of
+//   any value frame inserted since the box was opened or cleared.
+// - A batch is applied as a transaction (beginTransaction) before its file write and is then
+//   committed or cancelled, oldest pending transaction first. Cancelling restores the index as it
+//   was before the batch, except for keys that a later pending batch touched: to those it hands its
+//   displaced frames, so that cancelling that one too restores the state before both.
+// - Every change is announced on the box's ChangeNotifier, except while loading (notify false).
+// - Stored objects (QormObject) are linked to the box and key they are written under, and disposed
+//   when they leave (replaced by another object, deleted, cleared).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "qorm/binary/frame.h"
+#include "qorm/binary/frame_helper.h"
+#include "qorm/box/change_notifier.h"
+#include "qorm/box/indexable_skip_list.h"
+
+namespace qorm {
+
+class BoxBaseImpl;
+
+// -1, 0 or 1: integers before texts, integers numerically, texts by UTF-16 code units.
+int defaultKeyComparator(const Key& a, const Key& b);
+
+struct KeyComparator {
+  int operator()(const Key& a, const Key& b) const { return defaultKeyComparator(a, b); }
+};
+
+class Keystore : public FrameInserter {
+ public:
+  using Index = IndexableSkipList<Key, FramePtr, KeyComparator>;
+
+  // box may be null (a keystore without a box links no objects).
+  Keystore(BoxBaseImpl* box, ChangeNotifier& notifier);
+  Keystore(const Keystore&) = delete;
+  Keystore& operator=(const Keystore&) = delete;
+
+  // Applies one frame; returns the frame it displaced, or null.
+  FramePtr insert(FramePtr frame, bool notify = true) override;
+
+  // True when the batch changed anything and is now pending.
+  bool beginTransaction(const std::vector<FramePtr>& frames);
+  void commitTransaction();
+  void cancelTransaction();
+  std::size_t pendingTransactions() const { return _transactions.size(); }
+
+  // Removes every entry (announcing each); returns how many there were.
+  std::size_t clear();
+  std::int64_t autoIncrement() { return ++_autoIncrement; }
+
+  std::size_t length() const { return _index.length(); }
+  std::int64_t deletedEntries() const { return _deletedEntries; }
+  void resetDeletedEntries() { _deletedEntries = 0; }
+
+  bool containsKey(const Key& key) const { return _index.find(key) != nullptr; }
+  // The live frame of the key, or null.
+  const Frame* get(const Key& key) const {
+    auto* frame = _index.find(key);
+    return frame ? frame->get() : nullptr;
+  }
+
+  // Live views in key order: iterate with key() and value() (the FramePtr).
+  const Index& frames() const { return _index; }
+  std::vector<Key> getKeys() const;
+  std::vector<FramePtr> liveFrames() const;
+
+  ChangeNotifier& notifier() { return _notifier; }
+  Subscription watch(std::function<void(const BoxEvent&)> onEvent,
+                     std::function<void()> onDone = {}) {
+    return _notifier.watch(std::move(onEvent), std::move(onDone));
+  }
+  void close() { _notifier.close(); }
+
+ private:
+  struct KeyTransaction {
+    std::vector<Key> written;
+    std::map<Key, FramePtr, bool (*)(const Key&, const Key&)> displaced{
+        [](const Key& a, const Key& b) { return defaultKeyComparator(a, b) < 0; }};
+    bool touches(const Key& key) const;
+  };
+
+  BoxBaseImpl* _box;
+  ChangeNotifier& _notifier;
+  Index _index;
+  std::deque<KeyTransaction> _transactions;
+  std::int64_t _deletedEntries = 0;
+  std::int64_t _autoIncrement = -1;
+};
+
+}  // namespace qorm
