@@ -1,0 +1,80 @@
+#include "utils/json.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct IntCase {
+  const char* body;
+  std::optional<qint64> expected;
+};
+
+class ReadIntTest : public ::testing::TestWithParam<IntCase> {};
+
+TEST_P(ReadIntTest, AcceptsTheServersForms) {
+  const Json object = Json::parse(GetParam().body);
+  EXPECT_EQ(json::readInt(object, {"nId", "id"}), GetParam().expected) << GetParam().body;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ReadIntTest,
+    ::testing::Values(IntCase{R"({"nId": 7})", 7}, IntCase{R"({"nId": -7.9})", -7},
+                      IntCase{R"({"nId": "12"})", 12}, IntCase{R"({"nId": " 12.7 "})", 12},
+                      IntCase{R"({"id": 3})", 3},                  // alternative key
+                      IntCase{R"({"nId": null, "id": 4})", 4},     // null falls through to the next key
+                      IntCase{R"({"nId": "x", "id": 5})", 5},      // unreadable falls through too
+                      IntCase{R"({"nId": true})", std::nullopt},
+                      IntCase{R"({"nId": 1e300})", std::nullopt},  // no defined 64-bit value
+                      IntCase{R"({"nId": 18446744073709551615})", std::nullopt},
+                      IntCase{R"({"nId": 9223372036854775807})", 9223372036854775807LL},
+                      IntCase{R"([1])", std::nullopt}));
+
+TEST(JsonReaders, DoublesBoolsAndTexts) {
+  const Json o = Json::parse(R"({"f": "2.5", "g": 3, "n": "NaN", "b1": 1, "b2": "false", "b3": "yes",
+                                 "s": 12, "t": "ahoj", "u": true})");
+  EXPECT_EQ(json::readDouble(o, {"f"}), 2.5);
+  EXPECT_EQ(json::readDouble(o, {"g"}), 3.0);
+  EXPECT_EQ(json::readDouble(o, {"n"}), std::nullopt);
+  EXPECT_EQ(json::readBool(o, {"b1"}), true);
+  EXPECT_EQ(json::readBool(o, {"b2"}), false);
+  EXPECT_EQ(json::readBool(o, {"b3"}), std::nullopt);
+  EXPECT_EQ(json::readString(o, {"s"}), QStringLiteral("12"));
+  EXPECT_EQ(json::readString(o, {"t"}), QStringLiteral("ahoj"));
+  EXPECT_EQ(json::readString(o, {"u"}), QStringLiteral("true"));
+  EXPECT_EQ(json::readString(o, {"missing"}), std::nullopt);
+}
+
+TEST(JsonReaders, DateTimes) {
+  const Json o = Json::parse(R"({"z": "2024-07-01T10:00:00.250Z", "local": "2024-07-01 10:00:00",
+                                 "ms": 0, "bad": "tomorrow"})");
+  const auto z = json::readDateTime(o, {"z"});
+  ASSERT_TRUE(z);
+  EXPECT_EQ(z->toMSecsSinceEpoch(), QDateTime(QDate(2024, 7, 1), QTime(10, 0, 0, 250), Qt::UTC)
+                                        .toMSecsSinceEpoch());
+  const auto local = json::readDateTime(o, {"local"});
+  ASSERT_TRUE(local);
+  EXPECT_EQ(local->timeSpec(), Qt::LocalTime);
+  EXPECT_EQ(local->time(), QTime(10, 0));
+  EXPECT_EQ(json::readDateTime(o, {"ms"}), QDateTime::fromMSecsSinceEpoch(0));
+  EXPECT_EQ(json::readDateTime(o, {"bad"}), std::nullopt);
+}
+
+TEST(JsonWriting, UtcIsoAndNumberForms) {
+  const QDateTime t(QDate(2024, 7, 1), QTime(12, 30, 5, 7), Qt::OffsetFromUTC, 2 * 3600);
+  EXPECT_EQ(json::toUtcIso(t), QStringLiteral("2024-07-01T10:30:05.007Z"));
+  // The wire keeps key order and writes doubles as doubles.
+  Json body;
+  body["sNote"] = "x";
+  body["fPoints"] = 5.0;
+  body["nId"] = 2;
+  EXPECT_EQ(json::dump(body), QByteArray(R"({"sNote":"x","fPoints":5.0,"nId":2})"));
+}
+
+TEST(JsonWriting, InvalidUtf8DoesNotThrow) {
+  Json body;
+  body["s"] = std::string("a\xff" "b");
+  EXPECT_EQ(json::dump(body), QByteArray("{\"s\":\"a\xef\xbf\xbd" "b\"}"));
+  EXPECT_EQ(json::parse("{not json"), std::nullopt);
+}
+
+}  // namespace
