@@ -1,0 +1,20 @@
+#include "qorm/binary/frame_helper.h"
+
+#include "qorm/binary/binary_reader_impl.h"
+
+namespace qorm {
+
+std::int64_t FrameHelper::framesFromBytes(std::span<const std::uint8_t> bytes,
+                                          FrameInserter& keystore,
+                                          const TypeRegistryImpl* registry) {
+  BinaryReaderImpl reader(bytes, registry);
+  while (!reader.isExhausted()) {
+    const std::size_t position = reader.usedBytes();
+    FramePtr frame = reader.readFrame(position);
+    if (!frame) return static_cast<std::int64_t>(position);
+    keystore.insert(std::move(frame), false);
+  }
+  return -1;
+}
+
+}  // namespace qorm

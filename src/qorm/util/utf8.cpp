@@ -1,0 +1,56 @@
+#include "qorm/util/utf8.h"
+
+#include <cstdint>
+#include <string>
+
+#include "qorm/util/qorm_error.h"
+
+namespace qorm {
+
+std::size_t findInvalidUtf8(std::string_view text) {
+  const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const std::uint8_t b = s[i];
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t len;
+    std::uint8_t lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+    if (b >= 0xC2 && b <= 0xDF) {
+      len = 2;
+    } else if (b == 0xE0) {
+      len = 3, lo = 0xA0;  // no overlong forms
+    } else if (b == 0xED) {
+      len = 3, hi = 0x9F;  // no surrogates
+    } else if (b >= 0xE1 && b <= 0xEF) {
+      len = 3;
+    } else if (b == 0xF0) {
+      len = 4, lo = 0x90;
+    } else if (b >= 0xF1 && b <= 0xF3) {
+      len = 4;
+    } else if (b == 0xF4) {
+      len = 4, hi = 0x8F;  // nothing above U+10FFFF
+    } else {
+      return i;
+    }
+    if (n - i < len) return i;
+    if (s[i + 1] < lo || s[i + 1] > hi) return i;
+    for (std::size_t k = 2; k < len; ++k) {
+      if ((s[i + k] & 0xC0) != 0x80) return i;
+    }
+    i += len;
+  }
+  return std::string_view::npos;
+}
+
+void checkUtf8(std::string_view text) {
+  const std::size_t at = findInvalidUtf8(text);
+  if (at != std::string_view::npos) {
+    throw FormatError("Invalid UTF-8 (at offset " + std::to_string(at) + ")");
+  }
+}
+
+}  // namespace qorm

@@ -1,0 +1,50 @@
+// CRC-32 against zlib's, the reference implementation of the same standard checksum.
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <random>
+#include <string_view>
+#include <vector>
+
+#include "qorm/crypto/crc32.h"
+
+namespace {
+
+using qorm::Crc32;
+
+TEST(Crc32, StandardCheckValue) {
+  const std::string_view digits = "123456789";
+  EXPECT_EQ(Crc32::compute({reinterpret_cast<const std::uint8_t*>(digits.data()), digits.size()}),
+            0xCBF43926u);
+  EXPECT_EQ(Crc32::compute(std::span<const std::uint8_t>()), 0u);
+}
+
+TEST(Crc32, EqualsZlibOnRandomInputs) {
+  std::mt19937_64 random(20240611);
+  for (int round = 0; round < 2000; ++round) {
+    // Mostly short inputs (every tail length of the 8-byte loop), some long ones.
+    const std::size_t size = round % 10 == 0 ? random() % 100000 : random() % 64;
+    std::vector<std::uint8_t> bytes(size + 16);
+    for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
+    const std::size_t offset = random() % 16;  // unaligned starts too
+    const auto expected = static_cast<std::uint32_t>(
+        crc32(0L, bytes.data() + offset, static_cast<uInt>(size)));
+    ASSERT_EQ(Crc32::compute(bytes, offset, size), expected) << size << " at " << offset;
+  }
+}
+
+TEST(Crc32, UpdateContinuesARunningChecksum) {
+  std::mt19937 random(7);
+  std::vector<std::uint8_t> bytes(1000);
+  for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
+  std::uint32_t running = 0;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t piece = std::min<std::size_t>(random() % 37, bytes.size() - at);
+    running = Crc32::update(running, bytes.data() + at, piece);
+    at += piece;
+  }
+  EXPECT_EQ(running, Crc32::compute(bytes));
+}
+
+}  // namespace

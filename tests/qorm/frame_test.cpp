@@ -1,0 +1,286 @@
+// Frames: their bytes, the reader's refusal of torn or damaged frames, replay into a keystore and
+// the key limits.
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "binary_test_util.h"
+#include "qorm/binary/frame.h"
+#include "qorm/binary/frame_helper.h"
+#include "qorm/crypto/crc32.h"
+#include "qorm/util/qorm_error.h"
+
+namespace {
+
+using namespace qorm;
+using qorm_test::hex;
+using qorm_test::toHex;
+
+// Applies frames the way a keystore does and records every insert.
+class FakeKeystore : public FrameInserter {
+ public:
+  FramePtr insert(FramePtr frame, bool notify) override {
+    inserted.push_back(frame);
+    notified = notified || notify;
+    FramePtr displaced;
+    auto it = live.find(frame->key());
+    if (it != live.end()) {
+      displaced = it->second;
+      live.erase(it);
+    }
+    if (!frame->isDeleted()) live[frame->key()] = frame;
+    return displaced;
+  }
+  std::map<Key, FramePtr> live;
+  std::vector<FramePtr> inserted;
+  bool notified = false;
+};
+
+std::vector<std::uint8_t> frameBytes(const std::vector<Frame>& frames) {
+  BinaryWriterImpl writer(nullptr);
+  for (const auto& f : frames) writer.writeFrame(f);
+  return {writer.toBytes().begin(), writer.toBytes().end()};
+}
+
+// A frame with a matching checksum around arbitrary content.
+std::vector<std::uint8_t> sealed(const std::vector<std::uint8_t>& content) {
+  std::vector<std::uint8_t> out(4);
+  const auto length = static_cast<std::uint32_t>(content.size() + 8);
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(length >> (8 * i));
+  out.insert(out.end(), content.begin(), content.end());
+  const std::uint32_t crc = Crc32::compute(out);
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(crc >> (8 * i)));
+  return out;
+}
+
+std::int64_t replay(const std::vector<std::uint8_t>& bytes, FakeKeystore& keystore) {
+  return FrameHelper().framesFromBytes(bytes, keystore, nullptr);
+}
+
+TEST(Frame, KnownFramesHaveExactBytes) {
+  struct Case {
+    Frame frame;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {Frame(1, Value()), "0E 00 00 00 00 01 00 00 00 00 75 71 23 C0"},
+      {Frame(0, true), "0F 00 00 00 00 00 00 00 00 03 01 7F 26 55 A4"},
+      {Frame::deleted("a"), "0B 00 00 00 01 01 61 3C 81 07 BD"},
+  };
+  for (const auto& c : cases) {
+    BinaryWriterImpl writer(nullptr);
+    EXPECT_EQ(writer.writeFrame(c.frame), static_cast<std::int64_t>(hex(c.bytes).size()));
+    EXPECT_EQ(toHex(writer.toBytes()), c.bytes);
+
+    const auto bytes = hex(c.bytes);
+    BinaryReaderImpl reader(bytes, nullptr);
+    FramePtr back = reader.readFrame(100);
+    ASSERT_TRUE(back) << c.bytes;
+    EXPECT_EQ(back->key(), c.frame.key());
+    EXPECT_EQ(back->value(), c.frame.value());
+    EXPECT_EQ(back->isDeleted(), c.frame.isDeleted());
+    EXPECT_EQ(back->length(), std::optional<std::int64_t>(bytes.size()));
+    EXPECT_EQ(back->offset(), 100);
+    EXPECT_TRUE(reader.isExhausted());
+  }
+}
+
+TEST(Frame, ABatchIsWrittenBackToBackAndReplaysInOrder) {
+  const auto bytes = frameBytes({Frame(1, "one"), Frame("k", List{1, 2.5}), Frame::deleted(1)});
+  FakeKeystore keystore;
+  EXPECT_EQ(replay(bytes, keystore), -1);
+  ASSERT_EQ(keystore.inserted.size(), 3u);
+  EXPECT_FALSE(keystore.notified) << "replay inserts with notification off";
+  EXPECT_EQ(keystore.inserted[0]->offset(), 0);
+  EXPECT_EQ(keystore.inserted[1]->offset(), *keystore.inserted[0]->length());
+  EXPECT_EQ(keystore.inserted[2]->offset(),
+            *keystore.inserted[0]->length() + *keystore.inserted[1]->length());
+  ASSERT_EQ(keystore.live.size(), 1u);
+  EXPECT_EQ(keystore.live.at("k")->value(), Value(List{1, 2.5}));
+}
+
+TEST(Frame, EmptyBytesReplayToNothing) {
+  FakeKeystore keystore;
+  EXPECT_EQ(replay({}, keystore), -1);
+  EXPECT_TRUE(keystore.inserted.empty());
+}
+
+TEST(Frame, TornTailsStopAtTheTornFrame) {
+  const auto good = frameBytes({Frame(1, "a"), Frame(2, "b")});
+  for (std::size_t extra = 1; extra <= 3; ++extra) {
+    auto bytes = good;
+    bytes.insert(bytes.end(), extra, 0x0E);
+    FakeKeystore keystore;
+    EXPECT_EQ(replay(bytes, keystore), static_cast<std::int64_t>(good.size())) << extra;
+    EXPECT_EQ(keystore.inserted.size(), 2u);
+  }
+  // A last frame missing any of its bytes, including a length that promises more than is there.
+  const auto third = frameBytes({Frame(3, "ccc")});
+  for (std::size_t cut = 1; cut < third.size(); ++cut) {
+    auto bytes = good;
+    bytes.insert(bytes.end(), third.begin(), third.begin() + cut);
+    FakeKeystore keystore;
+    EXPECT_EQ(replay(bytes, keystore), static_cast<std::int64_t>(good.size())) << cut;
+    EXPECT_EQ(keystore.inserted.size(), 2u);
+  }
+}
+
+TEST(Frame, AnyFlippedBitStopsReplayAtItsFrame) {
+  const auto first = frameBytes({Frame(1, "first")});
+  const auto second = frameBytes({Frame("key", ValueMap{{"x", 1}})});
+  const auto third = frameBytes({Frame(3, "third")});
+  std::vector<std::uint8_t> bytes = first;
+  bytes.insert(bytes.end(), second.begin(), second.end());
+  bytes.insert(bytes.end(), third.begin(), third.end());
+  for (std::size_t bit = 0; bit < second.size() * 8; ++bit) {
+    auto damaged = bytes;
+    damaged[first.size() + bit / 8] ^= static_cast<std::uint8_t>(1 << (bit % 8));
+    FakeKeystore keystore;
+    EXPECT_EQ(replay(damaged, keystore), static_cast<std::int64_t>(first.size())) << bit;
+    ASSERT_EQ(keystore.inserted.size(), 1u) << bit;
+    EXPECT_EQ(keystore.inserted[0]->key(), Key(1));
+  }
+}
+
+TEST(Frame, ValidChecksumButUndecodableContentFailsLoading) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> frame;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"key kind 2", sealed({2, 0, 0, 0, 0, 0}), "Unsupported key type. Frame might be corrupted."},
+      {"length 8", sealed({}), "Unexpected end of data."},
+      {"length 9", sealed({0}), "Unexpected end of data."},
+      {"text key past the frame", sealed({1, 5, 'a'}), "Unexpected end of data."},
+      {"value past the frame", sealed({0, 1, 0, 0, 0, 4, 9, 0, 0, 0, 'a'}),
+       "Unexpected end of data."},
+      {"type id without adapter", sealed({0, 1, 0, 0, 0, 40}),
+       "Cannot read value: no adapter is registered for type id 40."},
+  };
+  const auto before = frameBytes({Frame(7, "kept")});
+  for (const auto& c : cases) {
+    auto bytes = before;
+    bytes.insert(bytes.end(), c.frame.begin(), c.frame.end());
+    FakeKeystore keystore;
+    try {
+      replay(bytes, keystore);
+      ADD_FAILURE() << c.name;
+    } catch (const std::exception& e) {
+      EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << c.name << e.what();
+    }
+    EXPECT_EQ(keystore.inserted.size(), 1u) << "frames before the failing one stay inserted";
+  }
+}
+
+TEST(Frame, BytesAValueLeavesUnusedInsideItsFrameAreSkipped) {
+  auto bytes = sealed({0, 1, 0, 0, 0, 3, 1, 0xAA, 0xBB});  // true, then two stray bytes
+  const auto next = frameBytes({Frame(2, Value())});
+  bytes.insert(bytes.end(), next.begin(), next.end());
+  FakeKeystore keystore;
+  EXPECT_EQ(replay(bytes, keystore), -1);
+  ASSERT_EQ(keystore.live.size(), 2u);
+  EXPECT_EQ(keystore.live.at(1)->value(), Value(true));
+}
+
+TEST(Frame, LaterFramesSupersedeAndDeletionsRemove) {
+  const auto bytes =
+      frameBytes({Frame(5, "a"), Frame(5, "b"), Frame::deleted(5), Frame("t", 1), Frame("t", 2)});
+  FakeKeystore keystore;
+  EXPECT_EQ(replay(bytes, keystore), -1);
+  EXPECT_EQ(keystore.live.count(5), 0u);
+  EXPECT_EQ(keystore.live.at("t")->value(), Value(2));
+}
+
+TEST(Frame, EqualityIgnoresOffsetAndLaziness) {
+  Frame a(1, List{"x"});
+  Frame b(1, List{"x"});
+  a.setLength(20);
+  b.setLength(20);
+  a.setOffset(0);
+  b.setOffset(500);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(a.hashCode(), b.hashCode());
+
+  Frame otherLength = b;
+  otherLength.setLength(21);
+  EXPECT_FALSE(a == otherLength);
+  EXPECT_FALSE(Frame(1, Value()) == Frame::deleted(1));
+  EXPECT_NE(Frame(1, Value()).hashCode(), Frame::deleted(1).hashCode());
+  Frame nullValue(1, Value());
+  nullValue.setLength(20);
+  EXPECT_EQ(Frame::lazy(1, 20, 3), nullValue) << "the lazy flag takes no part";
+}
+
+TEST(Frame, ToStringAndToLazy) {
+  Frame value("k", 5);
+  value.setLength(19);
+  value.setOffset(40);
+  EXPECT_EQ(value.toString(), "Frame(key: k, value: 5, length: 19, offset: 40)");
+  EXPECT_EQ(Frame(3, Value()).toString(), "Frame(key: 3, value: null, length: null, offset: -1)");
+  Frame deleted = Frame::deleted(7);
+  deleted.setLength(13);
+  EXPECT_EQ(deleted.toString(), "Frame.deleted(key: 7, length: 13)");
+
+  const Frame lazy = value.toLazy();
+  EXPECT_TRUE(lazy.isLazy());
+  EXPECT_TRUE(lazy.value().isNull());
+  EXPECT_EQ(lazy.toString(), "Frame.lazy(key: k, length: 19, offset: 40)");
+  const Frame stillDeleted = deleted.toLazy();
+  EXPECT_TRUE(stillDeleted.isDeleted());
+  EXPECT_FALSE(stillDeleted.isLazy());
+}
+
+TEST(Frame, KeysOutsideTheFrameLimitsAreRefusedAndLeaveTheBatchIntact) {
+  struct Case {
+    Key key;
+    bool fits;
+  };
+  const Case cases[] = {
+      {Key(std::int64_t{0}), true},     {Key(std::int64_t{4294967295}), true},
+      {Key(std::int64_t{-1}), false},   {Key(std::int64_t{4294967296}), false},
+      {Key(std::string(255, 'k')), true}, {Key(std::string(256, 'k')), false},
+      {Key(std::string(128, '\xC3') + "a"), false},  // not UTF-8
+      {Key(std::string("č") + std::string(253, 'k')), true},  // 255 bytes, 254 characters
+      {Key(std::string("č") + std::string(254, 'k')), false},
+  };
+  for (const auto& c : cases) {
+    BinaryWriterImpl writer(nullptr);
+    writer.writeFrame(Frame(1, "before"));
+    const auto before = std::vector<std::uint8_t>(writer.toBytes().begin(), writer.toBytes().end());
+    if (c.fits) {
+      writer.writeFrame(Frame(c.key, "v"));
+      FakeKeystore keystore;
+      const std::vector<std::uint8_t> bytes(writer.toBytes().begin(), writer.toBytes().end());
+      EXPECT_EQ(replay(bytes, keystore), -1);
+      EXPECT_EQ(keystore.live.count(c.key), 1u);
+    } else {
+      EXPECT_THROW(writer.writeFrame(Frame(c.key, "v")), QormError) << keyToString(c.key);
+      EXPECT_THROW(writer.writeFrame(Frame::deleted(c.key)), QormError);
+      EXPECT_THROW(checkKey(c.key), QormError);
+      EXPECT_EQ(toHex(writer.toBytes()), toHex(before));
+    }
+  }
+  try {
+    checkKey(Key(std::int64_t{4294967296}));
+  } catch (const QormError& e) {
+    EXPECT_EQ(e.message(),
+              "Integer key 4294967296 not allowed. Integer keys must be in the range 0 <= key <= "
+              "4294967295.");
+  }
+}
+
+TEST(Frame, AValueThatCannotBeEncodedLeavesEarlierFramesOfTheBatch) {
+  BinaryWriterImpl writer(nullptr);
+  writer.writeFrame(Frame(1, "a"));
+  const std::size_t before = writer.toBytes().size();
+  EXPECT_THROW(writer.writeFrame(Frame(2, List{1, DateTime::utc(0)})), QormError);
+  EXPECT_EQ(writer.toBytes().size(), before);
+  writer.writeFrame(Frame(3, "c"));
+  FakeKeystore keystore;
+  EXPECT_EQ(replay({writer.toBytes().begin(), writer.toBytes().end()}, keystore), -1);
+  EXPECT_EQ(keystore.live.size(), 2u);
+}
+
+}  // namespace
