@@ -5,6 +5,7 @@
 namespace {
 
 struct IntCase {
+  const char* name;
   const char* body;
   std::optional<qint64> expected;
 };
@@ -18,16 +19,20 @@ TEST_P(ReadIntTest, AcceptsTheServersForms) {
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, ReadIntTest,
-    ::testing::Values(IntCase{R"({"nId": 7})", 7}, IntCase{R"({"nId": -7.9})", -7},
-                      IntCase{R"({"nId": "12"})", 12}, IntCase{R"({"nId": " 12.7 "})", 12},
-                      IntCase{R"({"id": 3})", 3},                  // alternative key
-                      IntCase{R"({"nId": null, "id": 4})", 4},     // null falls through to the next key
-                      IntCase{R"({"nId": "x", "id": 5})", 5},      // unreadable falls through too
-                      IntCase{R"({"nId": true})", std::nullopt},
-                      IntCase{R"({"nId": 1e300})", std::nullopt},  // no defined 64-bit value
-                      IntCase{R"({"nId": 18446744073709551615})", std::nullopt},
-                      IntCase{R"({"nId": 9223372036854775807})", 9223372036854775807LL},
-                      IntCase{R"([1])", std::nullopt}));
+    ::testing::Values(
+        IntCase{"Integer", R"({"nId": 7})", 7},
+        IntCase{"NegativeDoubleIsCut", R"({"nId": -7.9})", -7},
+        IntCase{"Text", R"({"nId": "12"})", 12},
+        IntCase{"DecimalText", R"({"nId": " 12.7 "})", 12},
+        IntCase{"AlternativeKey", R"({"id": 3})", 3},
+        IntCase{"NullFallsThrough", R"({"nId": null, "id": 4})", 4},
+        IntCase{"UnreadableFallsThrough", R"({"nId": "x", "id": 5})", 5},
+        IntCase{"BooleanIsNoNumber", R"({"nId": true})", std::nullopt},
+        IntCase{"HugeDouble", R"({"nId": 1e300})", std::nullopt},
+        IntCase{"HugeUnsigned", R"({"nId": 18446744073709551615})", std::nullopt},
+        IntCase{"Int64Max", R"({"nId": 9223372036854775807})", 9223372036854775807LL},
+        IntCase{"NotAnObject", R"([1])", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(JsonReaders, DoublesBoolsAndTexts) {
   const Json o = Json::parse(R"({"f": "2.5", "g": 3, "n": "NaN", "b1": 1, "b2": "false", "b3": "yes",

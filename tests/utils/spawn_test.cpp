@@ -56,7 +56,11 @@ TEST(Spawn, AThrowingHandlerIsContained) {
 TEST(RunTask, ReturnsValuesRethrowsErrorsAndTimesOut) {
   EXPECT_EQ(runTask(answer()), 42);
   EXPECT_THROW(runTask(failAfterWait(1)), std::runtime_error);
-  EXPECT_THROW(runTask(failAfterWait(10'000), std::chrono::milliseconds(20)), testing_support::TaskTimeout);
+  EXPECT_THROW(runTask(failAfterWait(300), std::chrono::milliseconds(20)), testing_support::TaskTimeout);
+  // Let the abandoned task finish so its frame is freed before the test ends.
+  QEventLoop loop;
+  QTimer::singleShot(500, &loop, &QEventLoop::quit);
+  loop.exec();
 }
 
 TEST(ExceptionText, KnownAndUnknownErrors) {
