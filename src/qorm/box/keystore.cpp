@@ -105,11 +105,12 @@ bool Keystore::KeyTransaction::touches(const Key& key) const {
 bool Keystore::beginTransaction(const std::vector<FramePtr>& frames) {
   KeyTransaction transaction;
   for (const auto& frame : frames) {
+    // Only the first frame of a key in the batch can displace a frame from before the batch;
+    // what later ones displace is the batch's own, which an undo must not bring back.
+    bool firstTouch = !transaction.touches(frame->key());
     if (!frame->isDeleted()) transaction.written.push_back(frame->key());
-    if (auto displaced = insert(frame, true)) {
-      // A key displaced twice in one batch keeps the frame that was live before the batch.
-      transaction.displaced.try_emplace(frame->key(), std::move(displaced));
-    }
+    auto displaced = insert(frame, true);
+    if (displaced && firstTouch) transaction.displaced.emplace(frame->key(), std::move(displaced));
   }
   if (transaction.written.empty() && transaction.displaced.empty()) return false;
   _transactions.push_back(std::move(transaction));

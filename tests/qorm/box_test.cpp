@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include "qorm/io/fault_injecting_file_system.h"
+#include "qorm_test_support.h"
+
+namespace qorm::test {
+namespace {
+
+using Op = FaultInjectingFileSystem::Operation;
+
+TEST(Box, FailedAppendLeavesTheFileAsItWasAndRestoresTheIndex) {
+  struct Case {
+    const char* name;
+    std::size_t prefix;     // bytes of the batch that reach the file
+    bool truncateFails;     // the undo itself fails once
+  };
+  for (const auto& c : {Case{"nothing written", 0, false}, Case{"short write", 9, false},
+                        Case{"short write, failed undo", 9, true}}) {
+    FaultInjectingFileSystem fs(FileSystem::standard());
+    StoreFixture f(fs);
+    auto box = f.store->openBox<Value>("faults");
+    box->put(1, Value("kept"));
+    auto before = readBytes(f.boxPath("faults"));
+    std::vector<BoxEvent> events;
+    auto s = box->watch([&](const BoxEvent& e) { events.push_back(e); });
+
+    fs.failNextWrite(".qorm", c.prefix, ENOSPC);
+    if (c.truncateFails) fs.failNext(Op::truncate, ".qorm");
+    EXPECT_THROW(box->putAll({{1, Value("lost")}, {2, Value("lost too")}}), FileError) << c.name;
+    EXPECT_EQ(*box->get(1), Value("kept")) << c.name;
+    EXPECT_FALSE(box->containsKey(2)) << c.name;
+    if (!c.truncateFails) EXPECT_EQ(readBytes(f.boxPath("faults")), before) << c.name;
+    // Events: the batch's two, then the undo of both.
+    ASSERT_EQ(events.size(), 4u) << c.name;
+    EXPECT_EQ(events[2].value, Value("kept"));
+    EXPECT_TRUE(events[3].deleted);
+
+    box->put(3, Value("next"));
+    box->close();
+    LogCapture log;
+    auto reopened = f.store->openBox<Value>("faults");
+    EXPECT_TRUE(log.lines().empty()) << c.name << ": the file needed no repair";
+    EXPECT_EQ(reopened->keys(), (std::vector<Key>{Key(std::int64_t{1}), Key(std::int64_t{3})}));
+    EXPECT_EQ(*reopened->get(1), Value("kept"));
+    reopened->close();
+  }
+}
+
+TEST(Box, ValuesTheFrameCannotHoldAreRefusedBeforeAnythingChanges) {
+  StoreFixture f;
+  auto box = f.store->openBox<Value>("limits");
+  auto before = readBytes(f.boxPath("limits"));
+  EXPECT_THROW(box->put(std::string(256, 'k'), Value(1)), QormError);
+  EXPECT_THROW(box->put(-1, Value(1)), QormError);
+  EXPECT_THROW(box->put(std::int64_t{4294967296}, Value(1)), QormError);
+  EXPECT_THROW(box->putAll({{1, Value(1)}, {std::int64_t{-5}, Value(2)}}), QormError);
+  EXPECT_FALSE(box->containsKey(1));
+  EXPECT_EQ(readBytes(f.boxPath("limits")), before);
+  box->put(std::string(255, 'k'), Value(1));
+  box->put(std::int64_t{4294967295}, Value(1));
+  EXPECT_EQ(box->length(), 2u);
+}
+
+TEST(Box, CompactsOnlyAboveSixtyObsoleteFramesAndFifteenPercent) {
+  struct Case {
+    int entries;
+    int overwritesBefore;  // leave no compaction
+    bool deleteInstead;
+  };
+  for (const auto& c : {Case{100, 60, false}, Case{1000, 150, false}, Case{70, 60, true}}) {
+    StoreFixture f;
+    auto box = f.store->openBox<Value>("compact");
+    std::vector<std::pair<Key, Value>> all;
+    for (int i = 0; i < c.entries; ++i) all.emplace_back(i, Value(i));
+    box->putAllValues(all);
+    for (int i = 0; i < c.overwritesBefore; ++i) {
+      if (c.deleteInstead) box->deleteKey(i);
+      else box->put(i % c.entries, Value(-i));
+    }
+    EXPECT_EQ(box->keystore().deletedEntries(), c.overwritesBefore) << c.entries;
+    auto sizeBefore = readBytes(f.boxPath("compact")).size();
+    if (c.deleteInstead) box->deleteKey(c.overwritesBefore);
+    else box->put(0, Value("last"));
+    EXPECT_EQ(box->keystore().deletedEntries(), 0) << c.entries;
+    auto compacted = readBytes(f.boxPath("compact"));
+    EXPECT_LT(compacted.size(), sizeBefore) << c.entries;
+    EXPECT_EQ(frameEnds(compacted).size(), box->length()) << "only live frames remain";
+
+    std::map<std::string, std::string> live;
+    for (const auto& key : box->keys()) live[keyToString(key)] = toString(*box->get(key));
+    box->close();
+    auto reopened = f.store->openBox<Value>("compact");
+    std::map<std::string, std::string> again;
+    for (const auto& key : reopened->keys()) again[keyToString(key)] = toString(*reopened->get(key));
+    EXPECT_EQ(again, live);
+    reopened->put(5000, Value("after compaction"));
+    reopened->close();
+    EXPECT_EQ(f.store->openBox<Value>("compact")->length(), live.size() + 1);
+  }
+}
+
+TEST(Box, CompactionThatMeetsTheEndOfTheFileChangesNothing) {
+  StoreFixture f;
+  auto box = f.store->openBox<Value>("short");
+  for (int i = 0; i < 5; ++i) box->put(i, Value(std::string(50, 'a')));
+  box->put(0, Value("again"));
+  auto bytes = readBytes(f.boxPath("short"));
+  std::filesystem::resize_file(f.boxPath("short"), bytes.size() - 3);
+  try {
+    box->compact();
+    FAIL();
+  } catch (const QormError& e) {
+    EXPECT_EQ(e.message(), "Could not compact box: Unexpected EOF.");
+  }
+  EXPECT_EQ(readBytes(f.boxPath("short")).size(), bytes.size() - 3);
+  box->put(1, Value("x"));
+  EXPECT_NO_THROW(box->compact());  // no longer compacts, and says so by doing nothing
+  EXPECT_EQ(box->keystore().deletedEntries(), 0);
+}
+
+TEST(Box, FailedRenameKeepsTheBoxFileAndTheBoxUsable) {
+  FaultInjectingFileSystem fs(FileSystem::standard());
+  StoreFixture f(fs);
+  auto box = f.store->openBox<Value>("rename");
+  for (int i = 0; i < 3; ++i) box->put(1, Value(i));
+  fs.failNext(Op::rename, ".qormc");
+  EXPECT_THROW(box->compact(), FileError);
+  EXPECT_FALSE(std::filesystem::exists(f.dir.file("rename.qormc")));
+  box->put(2, Value("after"));
+  box->close();
+  auto reopened = f.store->openBox<Value>("rename");
+  EXPECT_EQ(*reopened->get(1), Value(2));
+  EXPECT_EQ(*reopened->get(2), Value("after"));
+}
+
+TEST(Box, AutomaticKeysDeletesAndClear) {
+  StoreFixture f;
+  auto box = f.store->openBox<Value>("keys");
+  EXPECT_EQ(box->add(Value("a")), 0);
+  EXPECT_EQ(box->add(Value("b")), 1);
+  box->put(41, Value("c"));
+  EXPECT_EQ(box->add(Value("d")), 42);
+  box->put("text", Value("e"));
+  std::vector<BoxEvent> events;
+  auto s = box->watch([&](const BoxEvent& e) { events.push_back(e); });
+  auto size = readBytes(f.boxPath("keys")).size();
+  box->deleteKey(7);  // absent: nothing written, nothing announced
+  EXPECT_EQ(readBytes(f.boxPath("keys")).size(), size);
+  EXPECT_EQ(box->clear(), 5u);
+  EXPECT_EQ(events.size(), 5u);
+  EXPECT_EQ(readBytes(f.boxPath("keys")).size(), 0u);
+  EXPECT_EQ(box->add(Value("f")), 0);
+}
+
+TEST(Box, ClosedBoxRefusesEverythingButClose) {
+  StoreFixture f;
+  auto box = f.store->openBox<Value>("closed");
+  box->put(1, Value(1));
+  box->close();
+  EXPECT_FALSE(std::filesystem::exists(f.dir.file("closed.lock")));
+  for (auto& call : std::vector<std::function<void()>>{
+           [&] { box->get(1); }, [&] { box->put(2, Value(2)); }, [&] { box->deleteKey(1); },
+           [&] { box->keys(); }, [&] { box->clear(); }, [&] { box->compact(); },
+           [&] { box->add(Value(3)); }, [&] { box->values(); }}) {
+    try {
+      call();
+      ADD_FAILURE();
+    } catch (const QormError& e) {
+      EXPECT_EQ(e.message(), "The box is closed.");
+    }
+  }
+  EXPECT_NO_THROW(box->close());
+}
+
+TEST(StoredObjects, KnowTheirBoxAndKey) {
+  StoreFixture f;
+  auto notes = f.store->openBox<Note>("notes");
+  auto other = f.store->openBox<Note>("other");
+  auto note = Note::make("hello", 3);
+  notes->put(1, note);
+  EXPECT_TRUE(note->isInBox());
+  note->points = 4;
+  note->save();
+  EXPECT_EQ(notes->length(), 1u);
+  EXPECT_EQ(notes->keystore().deletedEntries(), 1);
+  EXPECT_EQ(notes->get(1), note);
+  EXPECT_NO_THROW(notes->put(1, note));
+  try {
+    notes->put(2, note);
+    ADD_FAILURE();
+  } catch (const QormError& e) {
+    EXPECT_EQ(e.message(),
+              "The same instance of a QormObject cannot be stored with two different keys "
+              "(\"1\" and \"2\").");
+  }
+  try {
+    other->putAll({{9, Note::make("fine")}, {1, note}});
+    ADD_FAILURE();
+  } catch (const QormError& e) {
+    EXPECT_EQ(e.message(),
+              "The same instance of a QormObject cannot be stored in two different boxes.");
+  }
+  EXPECT_EQ(other->length(), 0u) << "a refused batch changes nothing";
+  notes->close();
+  auto reopened = f.store->openBox<Note>("notes");
+  auto loaded = reopened->get(1);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->text, "hello");
+  EXPECT_EQ(loaded->points, 4);
+  loaded->deleteFromBox();
+  EXPECT_FALSE(loaded->isInBox());
+  try {
+    loaded->save();
+    ADD_FAILURE();
+  } catch (const QormError& e) {
+    EXPECT_EQ(e.message(), "The object is not stored in a box.");
+  }
+}
+
+TEST(StoredObjects, ListsResolveAndDropObjectsThatLeftTheirBox) {
+  StoreFixture f;
+  auto notes = f.store->openBox<Note>("notes");
+  for (int k : {3, 7, 9}) notes->put(k, Note::make("n" + std::to_string(k)));
+  auto lists = f.store->openBox<Value>("lists");
+  lists->put("l", Value(f.store->createQormList("notes", {Key(std::int64_t{3}), Key(std::int64_t{7}),
+                                                          Key(std::int64_t{9})})));
+  lists->close();
+  notes->deleteKey(7);
+  auto reopened = f.store->openBox<Value>("lists");
+  auto list = std::dynamic_pointer_cast<QormListImpl>(reopened->get("l")->as<QormListPtr>());
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->keys().size(), 3u);
+  EXPECT_EQ(list->size(), 2u);
+  EXPECT_EQ(list->keys(), (std::vector<Key>{Key(std::int64_t{3}), Key(std::int64_t{9})}));
+  notes->put(9, Note::make("replacement"));
+  EXPECT_EQ(list->size(), 1u);
+  EXPECT_THROW(list->add(Note::make("loose")), QormError);
+}
+
+}  // namespace
+}  // namespace qorm::test

@@ -1,0 +1,139 @@
+// What an open makes of box files cut or damaged at any byte, and of interrupted compactions.
+#include <gtest/gtest.h>
+
+#include "qorm_test_support.h"
+
+namespace qorm::test {
+namespace {
+
+// Writes ten frames of various sizes, with an overwrite and a delete, and returns the file.
+std::vector<std::uint8_t> writeSample(StoreFixture& f) {
+  auto box = f.store->openBox<Value>("sample");
+  box->put(1, Value("one"));
+  box->put("text key", Value(IntList{1, 2, 3}));
+  box->put(2, Value(2.5));
+  box->put(1, Value("one again"));
+  box->putAll({{3, Value(true)}, {4, Value(std::string(300, 'x'))}});
+  box->deleteKey(2);
+  box->put(5, Value());
+  box->put(6, Value(ValueMap{{Value("k"), Value(1)}}));
+  box->put(7, Value(Bytes{0, 255}));
+  box->close();
+  return readBytes(f.boxPath("sample"));
+}
+
+// The contents after replaying the frames that end at or before `cut`.
+std::map<std::string, std::string> contentsUpTo(const std::vector<std::uint8_t>& bytes,
+                                                std::size_t cut) {
+  StoreFixture g;
+  std::vector<std::uint8_t> prefix(bytes.begin(), bytes.begin() + static_cast<long>(cut));
+  writeBytes(g.boxPath("sample"), prefix);
+  auto box = g.store->openBox<Value>("sample");
+  std::map<std::string, std::string> out;
+  for (const auto& key : box->keys()) out[keyToString(key)] = toString(*box->get(key));
+  box->close();
+  return out;
+}
+
+TEST(Recovery, AFileCutAtAnyByteKeepsEveryFrameBeforeTheCut) {
+  StoreFixture f;
+  auto bytes = writeSample(f);
+  auto ends = frameEnds(bytes);
+  ASSERT_EQ(ends.back(), bytes.size());
+  std::vector<std::map<std::string, std::string>> atBoundary;  // contents after 0..n frames
+  atBoundary.push_back({});
+  for (auto end : ends) atBoundary.push_back(contentsUpTo(bytes, end));
+
+  StoreFixture g;
+  for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
+    std::size_t whole = 0;
+    while (whole < ends.size() && ends[whole] <= cut) ++whole;
+    std::size_t good = whole == 0 ? 0 : ends[whole - 1];
+    writeBytes(g.boxPath("sample"),
+               std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(cut)));
+    LogCapture log;
+    auto box = g.store->openBox<Value>("sample");
+    EXPECT_EQ(log.count("Repairing damaged box file."), cut == good ? 0 : 1) << "cut " << cut;
+    std::map<std::string, std::string> loaded;
+    for (const auto& key : box->keys()) loaded[keyToString(key)] = toString(*box->get(key));
+    EXPECT_EQ(loaded, atBoundary[whole]) << "cut " << cut;
+    EXPECT_EQ(readBytes(g.boxPath("sample")).size(), good) << "cut " << cut;
+    // The next put lands at the cut.
+    box->put(99, Value("after"));
+    auto after = readBytes(g.boxPath("sample"));
+    auto afterEnds = frameEnds(after);
+    ASSERT_EQ(afterEnds.size(), whole + 1) << "cut " << cut;
+    EXPECT_EQ(afterEnds.back(), after.size());
+    box->close();
+  }
+}
+
+TEST(Recovery, ADamagedByteCutsTheFileAtItsFrame) {
+  StoreFixture f;
+  auto bytes = writeSample(f);
+  auto ends = frameEnds(bytes);
+  StoreFixture g;
+  for (std::size_t pos = 0; pos < bytes.size(); ++pos) {
+    std::size_t frame = 0;
+    while (ends[frame] <= pos) ++frame;
+    std::size_t start = frame == 0 ? 0 : ends[frame - 1];
+    auto damaged = bytes;
+    damaged[pos] ^= static_cast<std::uint8_t>(1u << (pos % 8));
+    writeBytes(g.boxPath("sample"), damaged);
+    LogCapture log;
+    auto box = g.store->openBox<Value>("sample");
+    EXPECT_EQ(log.count("Repairing damaged box file."), 1) << "byte " << pos;
+    EXPECT_EQ(readBytes(g.boxPath("sample")),
+              std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(start)))
+        << "byte " << pos;
+    box->close();
+  }
+}
+
+TEST(Recovery, AValidChecksumOverUndecodableContentFailsTheOpenAndCutsNothing) {
+  StoreFixture f;
+  // Frame of length 11: key kind 2 (unsupported), then a checksum that matches.
+  std::vector<std::uint8_t> frame = {0x0B, 0, 0, 0, 2, 0, 0};
+  auto crc = Crc32::compute(frame);
+  for (int i = 0; i < 4; ++i) frame.push_back(static_cast<std::uint8_t>(crc >> (8 * i)));
+  writeBytes(f.boxPath("bad"), frame);
+  try {
+    f.store->openBox<Value>("bad");
+    FAIL();
+  } catch (const QormError& e) {
+    EXPECT_EQ(e.message(), "Unsupported key type. Frame might be corrupted.");
+  }
+  EXPECT_EQ(readBytes(f.boxPath("bad")), frame);
+  EXPECT_FALSE(f.store->isBoxOpen("bad"));
+  EXPECT_FALSE(std::filesystem::exists(f.dir.file("bad.lock")));
+}
+
+TEST(Recovery, InterruptedCompactionIsDiscardedNextToABoxFileAndCompletedAlone) {
+  StoreFixture f;
+  auto bytes = writeSample(f);
+  auto expected = contentsUpTo(bytes, bytes.size());
+  {
+    // A partial copy beside a whole box file: the copy goes, silently.
+    writeBytes(f.dir.file("sample.qormc"), {1, 2, 3});
+    LogCapture log;
+    auto box = f.store->openBox<Value>("sample");
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_FALSE(std::filesystem::exists(f.dir.file("sample.qormc")));
+    EXPECT_EQ(box->length(), expected.size());
+    box->close();
+  }
+  {
+    // A finished copy whose rename was cut short: it becomes the box file.
+    std::filesystem::rename(f.boxPath("sample"), f.dir.file("sample.qormc"));
+    LogCapture log;
+    auto box = f.store->openBox<Value>("sample");
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"Completing interrupted compaction."});
+    EXPECT_FALSE(std::filesystem::exists(f.dir.file("sample.qormc")));
+    EXPECT_EQ(box->length(), expected.size());
+    EXPECT_EQ(*box->get(1), Value("one again"));
+    box->close();
+  }
+}
+
+}  // namespace
+}  // namespace qorm::test
