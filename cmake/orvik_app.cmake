@@ -29,6 +29,18 @@ target_link_libraries(orvik_core PUBLIC
 target_precompile_headers(orvik_core PRIVATE <QtCore> <QtGui/QColor> <QtNetwork/QNetworkReply>
   <nlohmann/json.hpp> <QCoro/QCoroTask>)
 
+# Fixed hosts of the build: the default server, the download host (version manifest, public server list), the
+# chat WebSocket endpoint and the public web host whose links the application opens.
+set(ORVIK_DEFAULT_BASE_URL "https://server.orvik.example" CACHE STRING "Built-in default server (https origin)")
+set(ORVIK_DOWNLOAD_ORIGIN "https://download.orvik.example" CACHE STRING "Download host (https origin)")
+set(ORVIK_CHAT_WS_ENDPOINT "wss://chat.orvik.example" CACHE STRING "Chat WebSocket endpoint (wss URL)")
+set(ORVIK_PUBLIC_WEB_HOST "www.orvik.example" CACHE STRING "Public web host of deep links")
+set_property(SOURCE src/config/api_config.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+  "ORVIK_DEFAULT_BASE_URL=\"${ORVIK_DEFAULT_BASE_URL}\""
+  "ORVIK_DOWNLOAD_ORIGIN=\"${ORVIK_DOWNLOAD_ORIGIN}\""
+  "ORVIK_CHAT_WS_ENDPOINT=\"${ORVIK_CHAT_WS_ENDPOINT}\""
+  "ORVIK_PUBLIC_WEB_HOST=\"${ORVIK_PUBLIC_WEB_HOST}\"")
+
 add_library(orvik_ui STATIC ${ORVIK_UI_SOURCES} ${ORVIK_ROOT_SOURCES})
 target_link_libraries(orvik_ui PUBLIC orvik_core Qt6::Widgets)
 target_precompile_headers(orvik_ui PRIVATE <QtWidgets> <QtNetwork/QNetworkReply> <nlohmann/json.hpp> <QCoro/QCoroTask>)

@@ -1,14 +1,72 @@
 #pragma once
-// The token store: the signed-in user's tokens and identity in secure storage.
+// The token store: the signed-in user's tokens and identity in secure storage, and two remembered values of
+// the sign-in screen in the preferences.
+//
+// AuthService has no state of its own: every instance sees the same stored values. All secure-storage work of
+// the process runs one job at a time through SecureStorageQueue, in the order it was asked for, so a token pair
+// being written is never read half-written. A failed job fails only its caller. Deletes are retried after 40,
+// 120 and 300 ms (storage back-ends fail transiently while a keyring is being unlocked); reads and writes are
+// not retried.
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <chrono>
+#include <functional>
 #include <optional>
+
+class SecureStore;
 
 class AuthService {
  public:
-  AuthService() = default;
-  QCoro::Task<std::optional<QString>> getAccessToken() { co_return std::nullopt; }
-  QCoro::Task<std::optional<QString>> getUserId() { co_return std::nullopt; }
-  QCoro::Task<void> clearTokens() { co_return; }
+  // Keys in secure storage.
+  static constexpr const char* kAccessToken = "access_token";
+  static constexpr const char* kRefreshToken = "refresh_token";
+  static constexpr const char* kUserId = "user_id";
+  static constexpr const char* kUserName = "user_name";
+  static constexpr const char* kGroupId = "group_id";
+  static constexpr const char* kGroupName = "group_name";
+
+  // Uses SecureStore::instance() (the keyring unless a test installed another) when `store` is null.
+  explicit AuthService(SecureStore* store = nullptr);
+
+  QCoro::Task<std::optional<QString>> getAccessToken();
+  QCoro::Task<std::optional<QString>> getRefreshToken();
+  QCoro::Task<std::optional<QString>> getUserId();
+  QCoro::Task<std::optional<QString>> getUserName();
+  QCoro::Task<std::optional<QString>> getGroupId();
+  QCoro::Task<std::optional<QString>> getGroupName();
+
+  // A stored, non-empty access token; no server call, the refresh token is not looked at.
+  QCoro::Task<bool> isAuthenticated();
+
+  // One job: writes the access token, the refresh token, then each identity value that is given (user id,
+  // user name, group id, group name); values not given keep what is stored.
+  QCoro::Task<void> saveTokens(QString accessToken, QString refreshToken,
+                               std::optional<QString> userId = std::nullopt,
+                               std::optional<QString> userName = std::nullopt,
+                               std::optional<QString> groupId = std::nullopt,
+                               std::optional<QString> groupName = std::nullopt);
+
+  // One job: deletes the six keys in the order above, each with the retry. When a delete still fails, the
+  // job stops there (the later keys stay) and the failure reaches the caller.
+  QCoro::Task<void> clearTokens();
+
+  // Preferences (not queued).
+  QCoro::Task<void> saveLastLoginUsername(QString name);
+  QCoro::Task<std::optional<QString>> getLastLoginUsername();
+  QCoro::Task<void> clearLastLoginUsername();
+  QCoro::Task<void> saveLastSessionUserId(QString id);
+  QCoro::Task<std::optional<QString>> getLastSessionUserId();
+
+  // How the retry waits between deletes; tests record the waits instead of sleeping.
+  using Sleeper = std::function<QCoro::Task<void>(std::chrono::milliseconds)>;
+  static void setRetrySleeper(Sleeper sleeper);  // empty restores the timer
+
+ private:
+  QCoro::Task<std::optional<QString>> _readSecureValue(QString key);
+  QCoro::Task<void> _deleteSecureValue(QString key);
+
+  SecureStore& _store();
+
+  SecureStore* _explicitStore;
 };

@@ -1,0 +1,84 @@
+#pragma once
+// An HTTP client over QNetworkAccessManager with interceptors, in the shape every server call of the
+// application needs.
+//
+// A request goes: request interceptors (in order; they may change the options or throw) → the wire → on a
+// status outside 200..299 or any transport failure, error interceptors (in order). An error interceptor either
+// resolves the failure with a response, which the caller then receives instead, or passes it on (returns
+// none); what it throws replaces the failure. Every failure reaches the caller as http::RequestFailure.
+//
+// Time-outs: the connect time-out runs until the request has started going out; the send time-out (when set)
+// limits the pause between upload steps; the receive time-out limits each pause while waiting for and reading
+// the answer. A request whose client is destroyed fails with the kind `cancel`.
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QSet>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "platform/http/cancel_token.h"
+#include "platform/http/http_types.h"
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace http {
+
+struct ClientOptions {
+  QString baseUrl;
+  std::chrono::milliseconds connectTimeout{30000};
+  std::chrono::milliseconds receiveTimeout{30000};
+  std::optional<std::chrono::milliseconds> sendTimeout;
+  Headers headers;  // default headers of every request
+};
+
+class HttpClient : public QObject {
+  Q_OBJECT
+ public:
+  // Runs before the request is sent; may change it. The options live until the returned task completes.
+  using RequestInterceptor = std::function<QCoro::Task<void>(RequestOptions& options)>;
+  // Runs on a failure; a response resolves it, none passes it on.
+  using ErrorInterceptor =
+      std::function<QCoro::Task<std::optional<HttpResponse>>(RequestFailure failure)>;
+
+  explicit HttpClient(ClientOptions options, QObject* parent = nullptr);
+  ~HttpClient() override;
+
+  const ClientOptions& options() const { return _options; }
+  QString baseUrl() const { return _options.baseUrl; }
+  void setBaseUrl(const QString& baseUrl) { _options.baseUrl = baseUrl; }
+
+  void addRequestInterceptor(RequestInterceptor interceptor);
+  void addErrorInterceptor(ErrorInterceptor interceptor);
+
+  // The absolute URL a request goes to: its path when absolute, else base URL + path; then the query.
+  QUrl resolve(const RequestOptions& options) const;
+
+  QCoro::Task<HttpResponse> send(RequestOptions options);
+
+  QCoro::Task<HttpResponse> get(QString path, QList<std::pair<QString, QString>> query = {});
+  QCoro::Task<HttpResponse> post(QString path, RequestBody body = {});
+  QCoro::Task<HttpResponse> put(QString path, RequestBody body = {});
+  QCoro::Task<HttpResponse> patch(QString path, RequestBody body = {});
+  QCoro::Task<HttpResponse> del(QString path, RequestBody body = {});
+
+  // GETs `url` into `filePath`, reporting progress; cancelled through `cancel`. The file is written only when
+  // the whole body arrived with a success status.
+  QCoro::Task<HttpResponse> download(QString url, QString filePath, ProgressCallback onProgress = {},
+                                     std::shared_ptr<CancelToken> cancel = {});
+
+ private:
+  QCoro::Task<HttpResponse> _perform(RequestOptions options, std::shared_ptr<bool> alive);
+
+  ClientOptions _options;
+  QNetworkAccessManager* _network;
+  QList<RequestInterceptor> _requestInterceptors;
+  QList<ErrorInterceptor> _errorInterceptors;
+  QSet<QNetworkReply*> _inFlight;
+  std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+};
+
+}  // namespace http
