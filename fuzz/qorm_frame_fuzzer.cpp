@@ -5,8 +5,8 @@
 // encode again, and that encoding must decode to a value that encodes to the same bytes.
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <span>
 #include <vector>
 

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <limits>
 
+#include "binary_test_util.h"
 #include "qorm/binary/binary_reader_impl.h"
 #include "qorm/binary/binary_writer_impl.h"
 #include "qorm/util/qorm_error.h"
-#include "binary_test_util.h"
 
 namespace {
 
@@ -109,8 +109,8 @@ TEST(BinaryValue, IntegersAboveTwoPow53WarnAndLosePrecision) {
     std::int64_t value;
     bool warns;
   };
-  const Case cases[] = {{(1LL << 53) - 1, false}, {1LL << 53, true}, {-(1LL << 60), false},
-                        {(1LL << 53) + 1, true}};
+  const Case cases[] = {
+      {(1LL << 53) - 1, false}, {1LL << 53, true}, {-(1LL << 60), false}, {(1LL << 53) + 1, true}};
   for (const auto& c : cases) {
     LogCapture log;
     const Value back = decode(encode(c.value));
@@ -133,7 +133,9 @@ TEST(BinaryValue, ReadIntTruncatesTowardZero) {
 }
 
 TEST(BinaryValue, StoredNumbersNoIntegerCanHoldFailToReadAsIntegers) {
-  const double cases[] = {9223372036854775808.0, 1e300, -9223372036854777856.0,
+  const double cases[] = {9223372036854775808.0,
+                          1e300,
+                          -9223372036854777856.0,
                           std::numeric_limits<double>::infinity(),
                           -std::numeric_limits<double>::infinity(),
                           std::numeric_limits<double>::quiet_NaN()};
@@ -184,10 +186,17 @@ TEST(BinaryValue, BufferGrowsToThePowerOfTwoAtLeastTwiceTheNeed) {
 }
 
 TEST(BinaryValue, EveryTruncationFailsWithUnexpectedEndOfData) {
-  const Value value = List{ValueMap{{"k", IntList{1, 2}}}, StringList{"ab", "c"}, BoolList{true},
-                           DoubleList{2.5}, Bytes{9}, IntSet{4}, "text", 7, ValueSet{"s"},
-                           QormListPtr(std::make_shared<UnresolvedQormList>(
-                               "box", std::vector<Key>{1, "two"}))};
+  const Value value =
+      List{ValueMap{{"k", IntList{1, 2}}},
+           StringList{"ab", "c"},
+           BoolList{true},
+           DoubleList{2.5},
+           Bytes{9},
+           IntSet{4},
+           "text",
+           7,
+           ValueSet{"s"},
+           QormListPtr(std::make_shared<UnresolvedQormList>("box", std::vector<Key>{1, "two"}))};
   const auto bytes = encode(value);
   for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
     std::vector<std::uint8_t> prefix(bytes.begin(), bytes.begin() + cut);
@@ -224,9 +233,8 @@ TEST(BinaryValue, TypeIdWithoutAdapterFailsWithTheRepairAdvice) {
     } catch (const QormError& e) {
       const std::string id = std::string(bytes) == "16" ? "22" : "300";
       const std::string m = e.message();
-      EXPECT_EQ(m.rfind("Cannot read value: no adapter is registered for type id " + id + ".\n\n",
-                        0),
-                0u)
+      EXPECT_EQ(
+          m.rfind("Cannot read value: no adapter is registered for type id " + id + ".\n\n", 0), 0u)
           << m;
       EXPECT_NE(m.find("\n\nA type id that was never used by this application means the box "
                        "file is damaged.\nSuch a record cannot be repaired automatically."),

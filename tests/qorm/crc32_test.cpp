@@ -28,8 +28,8 @@ TEST(Crc32, EqualsZlibOnRandomInputs) {
     std::vector<std::uint8_t> bytes(size + 16);
     for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
     const std::size_t offset = random() % 16;  // unaligned starts too
-    const auto expected = static_cast<std::uint32_t>(
-        crc32(0L, bytes.data() + offset, static_cast<uInt>(size)));
+    const auto expected =
+        static_cast<std::uint32_t>(crc32(0L, bytes.data() + offset, static_cast<uInt>(size)));
     ASSERT_EQ(Crc32::compute(bytes, offset, size), expected) << size << " at " << offset;
   }
 }

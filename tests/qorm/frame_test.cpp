@@ -238,10 +238,13 @@ TEST(Frame, KeysOutsideTheFrameLimitsAreRefusedAndLeaveTheBatchIntact) {
     bool fits;
   };
   const Case cases[] = {
-      {Key(std::int64_t{0}), true},     {Key(std::int64_t{4294967295}), true},
-      {Key(std::int64_t{-1}), false},   {Key(std::int64_t{4294967296}), false},
-      {Key(std::string(255, 'k')), true}, {Key(std::string(256, 'k')), false},
-      {Key(std::string(128, '\xC3') + "a"), false},  // not UTF-8
+      {Key(std::int64_t{0}), true},
+      {Key(std::int64_t{4294967295}), true},
+      {Key(std::int64_t{-1}), false},
+      {Key(std::int64_t{4294967296}), false},
+      {Key(std::string(255, 'k')), true},
+      {Key(std::string(256, 'k')), false},
+      {Key(std::string(128, '\xC3') + "a"), false},           // not UTF-8
       {Key(std::string("č") + std::string(253, 'k')), true},  // 255 bytes, 254 characters
       {Key(std::string("č") + std::string(254, 'k')), false},
   };

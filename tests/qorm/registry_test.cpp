@@ -78,7 +78,7 @@ TEST(Registry, StoredTypeIds) {
     bool internal;
     int stored;
   };
-  const Case cases[] = {{0, false, 32},       {223, false, 255}, {224, false, 320},
+  const Case cases[] = {{0, false, 32},        {223, false, 255}, {224, false, 320},
                         {65439, false, 65535}, {20, true, 20},    {32, true, 256}};
   for (const auto& c : cases) {
     EXPECT_EQ(TypeRegistryImpl::calculateTypeId(c.typeId, c.internal), c.stored) << c.typeId;

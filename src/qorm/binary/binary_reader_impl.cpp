@@ -25,7 +25,8 @@ std::string noAdapterMessage(int typeId) {
   const std::string id = std::to_string(typeId);
   return "Cannot read value: no adapter is registered for type id " + id +
          ".\n\n"
-         "Register the adapter for type id " + id +
+         "Register the adapter for type id " +
+         id +
          " (Qorm.registerAdapter) before the box that holds such values is opened.\n\n"
          "A type id that was never used by this application means the box file is damaged.\n"
          "Such a record cannot be repaired automatically. Open boxes from one worker only: "

@@ -149,8 +149,8 @@ void BinaryWriterImpl::writeDouble(double value) {
 void BinaryWriterImpl::writeString(std::string_view value, bool writeByteCount) {
   const std::size_t bad = findInvalidUtf8(value);
   if (bad != std::string_view::npos) {
-    throw FormatError("Cannot write text: it is not valid UTF-8 (at offset " +
-                      std::to_string(bad) + ")");
+    throw FormatError("Cannot write text: it is not valid UTF-8 (at offset " + std::to_string(bad) +
+                      ")");
   }
   if (writeByteCount) writeUint32(checkedCount(value.size(), "a text"));
   reserveBytes(value.size());

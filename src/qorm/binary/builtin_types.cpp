@@ -73,9 +73,9 @@ std::string DateTime::toString() const {
   char buffer[64];
   const char* sign = c.year < 0 ? "-" : "";
   const long long absYear = c.year < 0 ? -c.year : c.year;
-  int n = std::snprintf(buffer, sizeof buffer, "%s%04lld-%02d-%02d %02d:%02d:%02d.%03d", sign,
-                        absYear, c.month, c.day, c.hour, c.minute, c.second,
-                        static_cast<int>(micros / 1000));
+  int n =
+      std::snprintf(buffer, sizeof buffer, "%s%04lld-%02d-%02d %02d:%02d:%02d.%03d", sign, absYear,
+                    c.month, c.day, c.hour, c.minute, c.second, static_cast<int>(micros / 1000));
   std::string text(buffer, static_cast<std::size_t>(n));
   if (micros % 1000 != 0) {
     std::snprintf(buffer, sizeof buffer, "%03d", static_cast<int>(micros % 1000));

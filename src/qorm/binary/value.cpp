@@ -275,11 +275,27 @@ std::type_index Value::runtimeType() const {
 }
 
 std::string Value::runtimeTypeName() const {
-  static constexpr const char* kNames[] = {
-      "Null",      "int",        "double",       "bool",      "String",         "Uint8List",
-      "List<int>", "List<double>", "List<bool>", "List<String>", "List<dynamic>",
-      "Map<dynamic, dynamic>", "QormList", "Set<int>", "Set<double>", "Set<String>",
-      "Set<dynamic>", "DateTime", "DateTimeWithoutTZ", "BigInt", "Duration"};
+  static constexpr const char* kNames[] = {"Null",
+                                           "int",
+                                           "double",
+                                           "bool",
+                                           "String",
+                                           "Uint8List",
+                                           "List<int>",
+                                           "List<double>",
+                                           "List<bool>",
+                                           "List<String>",
+                                           "List<dynamic>",
+                                           "Map<dynamic, dynamic>",
+                                           "QormList",
+                                           "Set<int>",
+                                           "Set<double>",
+                                           "Set<String>",
+                                           "Set<dynamic>",
+                                           "DateTime",
+                                           "DateTimeWithoutTZ",
+                                           "BigInt",
+                                           "Duration"};
   if (const Record* r = std::get_if<Record>(&_v)) return r->typeName();
   return kNames[_v.index()];
 }

@@ -5,9 +5,10 @@
 //   uses; collections carry their declared element type in their C++ type:
 //     Null, Int (int64), Double, Bool, String (UTF-8), Bytes (code 5),
 //     IntList 6, DoubleList 7, BoolList 8, StringList 9, List 10 (any values), Map 11,
-//     QormList 12 (shared QormListValue), IntSet 13, DoubleSet 14, StringSet 15, Set 19 (any values),
-//     DateTime (written by adapter 18), DateTimeWithoutTZ (16), BigInt (17), Duration (20),
-//     Record (anything else: an object held by shared pointer, written by its registered adapter).
+//     QormList 12 (shared QormListValue), IntSet 13, DoubleSet 14, StringSet 15, Set 19 (any
+//     values), DateTime (written by adapter 18), DateTimeWithoutTZ (16), BigInt (17), Duration
+//     (20), Record (anything else: an object held by shared pointer, written by its registered
+//     adapter).
 //   A List of Values that happen to be integers is still code 10: the container type decides.
 // - Sets and maps keep insertion order; inserting an equal element again keeps the first position
 //   (a map replaces the value in place).
@@ -239,19 +240,17 @@ class Value {
  public:
   using Storage =
       std::variant<std::monostate, std::int64_t, double, bool, std::string, Bytes, IntList,
-                   DoubleList, BoolList, StringList, List, ValueMap, QormListPtr, IntSet,
-                   DoubleSet, StringSet, ValueSet, DateTime, DateTimeWithoutTZ, BigInt, Duration,
-                   Record>;
+                   DoubleList, BoolList, StringList, List, ValueMap, QormListPtr, IntSet, DoubleSet,
+                   StringSet, ValueSet, DateTime, DateTimeWithoutTZ, BigInt, Duration, Record>;
 
   Value() = default;
   Value(std::nullptr_t) {}
   Value(bool v) : _v(v) {}
   template <class I>
-    requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
-  Value(I v) : _v(static_cast<std::int64_t>(v)) {}
+  requires(std::is_integral_v<I> && !std::is_same_v<I, bool>) Value(I v)
+      : _v(static_cast<std::int64_t>(v)) {}
   template <class F>
-    requires std::is_floating_point_v<F>
-  Value(F v) : _v(static_cast<double>(v)) {}
+  requires std::is_floating_point_v<F> Value(F v) : _v(static_cast<double>(v)) {}
   Value(const char* v) : _v(std::string(v)) {}
   Value(std::string_view v) : _v(std::string(v)) {}
   Value(std::string v) : _v(std::move(v)) {}
@@ -276,14 +275,12 @@ class Value {
   Value(Record v) : _v(std::move(v)) {}
   // A record; a null pointer gives a null value.
   template <class T>
-    requires(!std::is_same_v<std::remove_cv_t<T>, QormListValue> &&
-             !std::is_base_of_v<QormListValue, T>)
-  Value(std::shared_ptr<T> object) {
+  requires(!std::is_same_v<std::remove_cv_t<T>, QormListValue> &&
+           !std::is_base_of_v<QormListValue, T>) Value(std::shared_ptr<T> object) {
     if (object) _v = Record(std::move(object));
   }
   template <class T>
-    requires std::is_base_of_v<QormListValue, T>
-  Value(std::shared_ptr<T> list) {
+  requires std::is_base_of_v<QormListValue, T> Value(std::shared_ptr<T> list) {
     if (list) _v = QormListPtr(std::move(list));
   }
 

@@ -36,7 +36,8 @@ namespace detail {
 template <class T, class Variant>
 struct IsAlternative;
 template <class T, class... Ts>
-struct IsAlternative<T, std::variant<Ts...>> : std::bool_constant<(std::is_same_v<T, Ts> || ...)> {};
+struct IsAlternative<T, std::variant<Ts...>> : std::bool_constant<(std::is_same_v<T, Ts> || ...)> {
+};
 }  // namespace detail
 
 // True for the C++ types a Value holds directly (and for Value itself).
@@ -145,8 +146,7 @@ class ResolvedAdapterOf final : public ResolvedAdapter {
       std::visit(
           [&](const auto& held) {
             using U = std::decay_t<decltype(held)>;
-            if constexpr (std::is_same_v<T, U> ||
-                          (std::is_class_v<U> && std::is_base_of_v<T, U>)) {
+            if constexpr (std::is_same_v<T, U> || (std::is_class_v<U> && std::is_base_of_v<T, U>)) {
               _adapter->write(writer, static_cast<const T&>(held));
             } else {
               throw std::bad_variant_access();

@@ -61,7 +61,7 @@ class TypeRegistryImpl {
   }
   // registerAdapter(MyAdapter()) for an adapter class derived from TypeAdapter<T>.
   template <class A>
-    requires std::is_base_of_v<TypeAdapterBase, std::decay_t<A>>
+  requires std::is_base_of_v<TypeAdapterBase, std::decay_t<A>>
   void registerAdapter(A&& adapter, bool internal = false) {
     using Adapter = std::decay_t<A>;
     using T = typename Adapter::Type;
@@ -102,7 +102,7 @@ class TypeRegistryImpl {
   void storeEntry(int storedId, std::shared_ptr<const ResolvedAdapter> entry);
 
   std::vector<std::shared_ptr<const ResolvedAdapter>> _entries;  // registration order
-  std::unordered_map<int, std::size_t> _byStoredId;               // stored id -> index
+  std::unordered_map<int, std::size_t> _byStoredId;              // stored id -> index
 };
 
 }  // namespace qorm

@@ -1,7 +1,8 @@
 // Error types of the box engine.
 //
 // Contract:
-// - QormError: misuse and damaged data. message() is the bare text; what() is "QormError: " + message.
+// - QormError: misuse and damaged data. message() is the bare text; what() is "QormError: " +
+// message.
 // - RangeError: a read past the end of a buffer ("Unexpected end of data.") and values outside a
 //   representable range (date-times, durations).
 // - FormatError: malformed UTF-8 and unparsable big-integer texts.
