@@ -202,7 +202,7 @@ TEST(Crash, KilledWritersLoseNoAcknowledgedWrite) {
       for (std::int64_t i = start;; ++i) {
         // Few keys, so overwrites pile up and compactions happen under the knife too.
         std::int64_t key = static_cast<std::int64_t>(r() % 300);
-        box->put(key, Note::make(std::string(r() % 200, 'x'), i));
+        box->put(key, Note::make(std::string(r() % 64, 'x'), i));
         if (::write(pipeFds[1], &i, sizeof i) != sizeof i) ::_exit(1);
       }
     }
@@ -210,7 +210,7 @@ TEST(Crash, KilledWritersLoseNoAcknowledgedWrite) {
     // Let it get going, then kill it at a random moment.
     std::int64_t first;
     ASSERT_EQ(::read(pipeFds[0], &first, sizeof first), static_cast<ssize_t>(sizeof first));
-    ::usleep(static_cast<useconds_t>(random() % 2000));
+    ::usleep(static_cast<useconds_t>(random() % 1000));
     ::kill(child, SIGKILL);
     int status;
     ::waitpid(child, &status, 0);

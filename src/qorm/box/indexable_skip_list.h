@@ -56,7 +56,14 @@ class IndexableSkipList {
   std::optional<V> insert(K key, V value) {
     Node* update[maxLevels];
     std::size_t rank[maxLevels];
-    if (Node* found = search(key, update, rank)) {
+    if (_length > 0 && _compare(key, _tail[0]->key) > 0) {
+      // Beyond the last key (replaying a file of ascending keys): the tails are the
+      // predecessors on every level, no search needed.
+      for (int level = 0; level < _height; ++level) {
+        update[level] = _tail[level];
+        rank[level] = _tailRank[level];
+      }
+    } else if (Node* found = search(key, update, rank)) {
       std::optional<V> old(std::move(found->value));
       found->value = std::move(value);
       return old;
@@ -85,6 +92,14 @@ class IndexableSkipList {
         prev.next->links()[level].span += 1;
       }
     }
+    for (int level = 0; level < maxLevels; ++level) {
+      if (level <= top && !node->links()[level].next) {
+        _tail[level] = node;
+        _tailRank[level] = newRank;
+      } else if (_tail[level] && _tailRank[level] >= newRank) {
+        ++_tailRank[level];
+      }
+    }
     ++_length;
     return std::nullopt;
   }
@@ -106,6 +121,15 @@ class IndexableSkipList {
         }
       } else if (prev.next) {
         prev.next->links()[level].span -= 1;
+      }
+    }
+    std::size_t removedRank = rank[0] + 1;
+    for (int level = 0; level < maxLevels; ++level) {
+      if (_tail[level] == node) {
+        _tail[level] = update[level];
+        _tailRank[level] = update[level] ? rank[level] : 0;
+      } else if (_tail[level] && _tailRank[level] > removedRank) {
+        --_tailRank[level];
       }
     }
     if (node->levels == _height && _height > 1 && !_head[_height - 1].next) --_height;
@@ -138,6 +162,8 @@ class IndexableSkipList {
       node = next;
     }
     for (auto& link : _head) link = Link{};
+    for (auto& tail : _tail) tail = nullptr;
+    for (auto& r : _tailRank) r = 0;
     _height = 1;
     _length = 0;
   }
@@ -150,15 +176,18 @@ class IndexableSkipList {
       std::size_t rank = 0;
       Node* onLevel = self->_head[level].next;
       if (level >= _height && onLevel) return false;
+      Node* last = nullptr;
       for (Node* node = self->_head[0].next; node; node = node->links()[0].next) {
         ++rank;
         if (node == onLevel) {
           if (node->links()[level].span != rank - rankOfPrev) return false;
           rankOfPrev = rank;
+          last = node;
           onLevel = node->links()[level].next;
         }
       }
       if (onLevel) return false;
+      if (_tail[level] != last || (last && _tailRank[level] != rankOfPrev)) return false;
     }
     return rankCount() == _length;
   }
@@ -234,6 +263,9 @@ class IndexableSkipList {
 
   Compare _compare;
   Link _head[maxLevels];
+  // The last node on each level (null: none, the head) and its position.
+  Node* _tail[maxLevels] = {};
+  std::size_t _tailRank[maxLevels] = {};
   int _height = 1;
   std::size_t _length = 0;
   std::mt19937_64 _random;

@@ -96,19 +96,15 @@ FramePtr Keystore::insert(FramePtr frame, bool notify) {
   return displaced;
 }
 
-bool Keystore::KeyTransaction::touches(const Key& key) const {
-  if (displaced.count(key)) return true;
-  return std::any_of(written.begin(), written.end(),
-                     [&](const Key& k) { return defaultKeyComparator(k, key) == 0; });
-}
-
 bool Keystore::beginTransaction(const std::vector<FramePtr>& frames) {
   KeyTransaction transaction;
   for (const auto& frame : frames) {
     // Only the first frame of a key in the batch can displace a frame from before the batch;
     // what later ones displace is the batch's own, which an undo must not bring back.
     bool firstTouch = !transaction.touches(frame->key());
-    if (!frame->isDeleted()) transaction.written.push_back(frame->key());
+    if (!frame->isDeleted() && transaction.writtenSet.insert(frame->key()).second) {
+      transaction.written.push_back(frame->key());
+    }
     auto displaced = insert(frame, true);
     if (displaced && firstTouch) transaction.displaced.emplace(frame->key(), std::move(displaced));
   }

@@ -20,6 +20,7 @@
 #include <deque>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "qorm/binary/frame.h"
@@ -35,7 +36,18 @@ class BoxBaseImpl;
 int defaultKeyComparator(const Key& a, const Key& b);
 
 struct KeyComparator {
-  int operator()(const Key& a, const Key& b) const { return defaultKeyComparator(a, b); }
+  int operator()(const Key& a, const Key& b) const {
+    // Two integers are the common case (and the whole of most boxes): no call for them.
+    if (a.index() == 0 && b.index() == 0) {
+      auto x = *std::get_if<0>(&a);
+      auto y = *std::get_if<0>(&b);
+      return x > y ? 1 : (x == y ? 0 : -1);
+    }
+    return defaultKeyComparator(a, b);
+  }
+};
+struct KeyLess {
+  bool operator()(const Key& a, const Key& b) const { return KeyComparator()(a, b) < 0; }
 };
 
 class Keystore : public FrameInserter {
@@ -85,10 +97,12 @@ class Keystore : public FrameInserter {
 
  private:
   struct KeyTransaction {
-    std::vector<Key> written;
-    std::map<Key, FramePtr, bool (*)(const Key&, const Key&)> displaced{
-        [](const Key& a, const Key& b) { return defaultKeyComparator(a, b) < 0; }};
-    bool touches(const Key& key) const;
+    std::vector<Key> written;  // in the batch's order
+    std::set<Key, KeyLess> writtenSet;
+    std::map<Key, FramePtr, KeyLess> displaced;
+    bool touches(const Key& key) const {
+      return writtenSet.count(key) > 0 || displaced.count(key) > 0;
+    }
   };
 
   BoxBaseImpl* _box;
