@@ -2,25 +2,29 @@
 // The user interface's texts in Czech (the default) and English.
 //
 // Contract:
-// - `AppLocalizations` has one getter per localised UI text and one method per text with parameters;
-//   `AppLocalizationsCs` and `AppLocalizationsEn` implement them. Every text is added to all three classes:
-//   declared here, written in app_localizations_cs.cpp and app_localizations_en.cpp.
-// - `AppLocalizations::of()` is the active localisation. There is always one (Czech until the application
-//   chooses another); the two instances live for the whole process, so a reference stays valid across a
-//   language switch, but it then names the old language: ask `of()` again for each text you show.
+// - `AppLocalizations` has one getter per localised UI text and one method per text with
+//   parameters; `AppLocalizationsCs` and `AppLocalizationsEn` implement them. Every text is added
+//   to all three classes: declared here, written in app_localizations_cs.cpp and
+//   app_localizations_en.cpp.
+// - `AppLocalizations::of()` is the active localisation. There is always one (Czech until the
+//   application chooses another); the two instances live for the whole process, so a reference
+//   stays valid across a language switch, but it then names the old language: ask `of()` again for
+//   each text you show.
 // - `AppLocalizations::setLocale` switches the language while the application runs. When the active
-//   implementation changes it posts a `QEvent::LanguageChange` to the application object; `QApplication`
-//   forwards it to every top-level widget and each widget to its children, so every open widget receives it
-//   in `changeEvent` (after the event loop runs). A widget that shows localised text sets its texts in one
-//   `retranslate()` of its own, called from its constructor and from `changeEvent` on
-//   `QEvent::LanguageChange`. Non-widget code reads `of()` when it builds a text.
-// - The delegate decides which locales are supported: a locale whose language is Czech or English (the
-//   country is ignored). Any other locale falls back to the first supported one, Czech.
-// - Plural methods choose the form by the locale's cardinal plural rules (plural_rules.h): Czech "one" for 1,
-//   "few" for 2 to 4, "other" for 0 and 5 or more; English "one" for 1, "other" for the rest.
+//   implementation changes it posts a `QEvent::LanguageChange` to the application object;
+//   `QApplication` forwards it to every top-level widget and each widget to its children, so every
+//   open widget receives it in `changeEvent` (after the event loop runs). A widget that shows
+//   localised text sets its texts in one `retranslate()` of its own, called from its constructor
+//   and from `changeEvent` on `QEvent::LanguageChange`. Non-widget code reads `of()` when it builds
+//   a text.
+// - The delegate decides which locales are supported: a locale whose language is Czech or English
+//   (the country is ignored). Any other locale falls back to the first supported one, Czech.
+// - Plural methods choose the form by the locale's cardinal plural rules (plural_rules.h): Czech
+//   "one" for 1, "few" for 2 to 4, "other" for 0 and 5 or more; English "one" for 1, "other" for
+//   the rest.
 // - A text that has no getter is written at its call site as a Czech/English pair:
-//   `AppLocalizations::pair(QStringLiteral("Zavřít"), QStringLiteral("Close"))` gives English when the active
-//   implementation is `AppLocalizationsEn`, Czech otherwise.
+//   `AppLocalizations::pair(QStringLiteral("Zavřít"), QStringLiteral("Close"))` gives English when
+//   the active implementation is `AppLocalizationsEn`, Czech otherwise.
 // All of it is used from the UI thread only.
 
 #include <QList>
@@ -35,14 +39,16 @@ class AppLocalizationsDelegate {
  public:
   // True when the locale's language is Czech or English, whatever its country.
   bool isSupported(const QLocale& locale) const;
-  // The implementation for a supported locale, at once; an unsupported one throws std::invalid_argument.
+  // The implementation for a supported locale, at once; an unsupported one throws
+  // std::invalid_argument.
   const AppLocalizations& load(const QLocale& locale) const;
   // The texts never change while the application runs, so a delegate never asks to be reloaded.
   bool shouldReload(const AppLocalizationsDelegate& old) const { return false; }
 };
 
-// The implementation for the locale's language: Czech for "cs", English for "en". Any other language throws
-// std::invalid_argument with the text `AppLocalizations.delegate failed to load unsupported locale "<locale>".`
+// The implementation for the locale's language: Czech for "cs", English for "en". Any other
+// language throws std::invalid_argument with the text `AppLocalizations.delegate failed to load
+// unsupported locale "<locale>".`
 const AppLocalizations& lookupAppLocalizations(const QLocale& locale);
 
 class AppLocalizations {
@@ -58,13 +64,15 @@ class AppLocalizations {
 
   // The active localisation.
   static const AppLocalizations& of();
-  // Makes the localisation for `locale` active (an unsupported locale gives Czech) and, when that changes
-  // the active implementation, posts QEvent::LanguageChange to the application. Returns true on a change.
+  // Makes the localisation for `locale` active (an unsupported locale gives Czech) and, when that
+  // changes the active implementation, posts QEvent::LanguageChange to the application. Returns
+  // true on a change.
   static bool setLocale(const QLocale& locale);
   // The same for a locale name such as "cs", "cs_CZ", "en" or "en_GB".
   static bool setLocale(const QString& localeName);
 
-  // The inline-pair rule for texts without a getter: `en` when the active localisation is English, else `cs`.
+  // The inline-pair rule for texts without a getter: `en` when the active localisation is English,
+  // else `cs`.
   static QString pair(const QString& cs, const QString& en);
 
   // The canonical locale name, "cs" or "en".
@@ -102,7 +110,8 @@ class AppLocalizations {
  protected:
   explicit AppLocalizations(QString localeName) : _localeName(std::move(localeName)) {}
 
-  // Picks one of the forms by this locale's plural rules; `few` is used only where the locale has that form.
+  // Picks one of the forms by this locale's plural rules; `few` is used only where the locale has
+  // that form.
   QString plural(qint64 n, const QString& one, const QString& few, const QString& other) const;
 
  private:

@@ -1,0 +1,95 @@
+// Czech texts, the application's default language.
+
+#include "l10n/app_localizations.h"
+
+namespace {
+
+QString num(int n) { return QString::number(n); }
+
+}  // namespace
+
+QString AppLocalizationsCs::reportsStatusPending() const {
+  return QStringLiteral("Čeká ve frontě");
+}
+QString AppLocalizationsCs::reportsStatusRunning() const { return QStringLiteral("Generuje se"); }
+QString AppLocalizationsCs::reportsStatusDone() const { return QStringLiteral("Hotovo"); }
+QString AppLocalizationsCs::reportsStatusFailed() const {
+  return QStringLiteral("Generování selhalo");
+}
+QString AppLocalizationsCs::reportsFormatPdf() const {
+  return QStringLiteral("Jedno sloučené PDF");
+}
+QString AppLocalizationsCs::reportsFormatZip() const {
+  return QStringLiteral("ZIP (samostatná PDF)");
+}
+QString AppLocalizationsCs::pollsEmpty() const { return QStringLiteral("Žádné ankety"); }
+QString AppLocalizationsCs::wishBoxRetry() const { return QStringLiteral("Zkusit znovu"); }
+QString AppLocalizationsCs::loginApproveApproved() const {
+  return QStringLiteral("Přihlášení schváleno");
+}
+QString AppLocalizationsCs::loginApproveForbidden() const {
+  return QStringLiteral("Tuto žádost nelze schválit");
+}
+QString AppLocalizationsCs::loginApproveWrongNumber() const {
+  return QStringLiteral("Nesprávné číslo — přihlášení zamítnuto");
+}
+QString AppLocalizationsCs::loginApproveError() const {
+  return QStringLiteral("Přihlášení se nepodařilo schválit");
+}
+
+QString AppLocalizationsCs::reportsJobSummary(int n, const QString& format,
+                                              const QString& created) const {
+  return num(n) + QStringLiteral(" vysvědčení • ") + format + QStringLiteral(" • ") + created;
+}
+
+QString AppLocalizationsCs::reportsRangeInfo(const QString& from, const QString& to) const {
+  return from + QStringLiteral(" – ") + to;
+}
+
+QString AppLocalizationsCs::worldExplorerTrailPointCount(int n) const {
+  return num(n) +
+         plural(n, QStringLiteral(" bod"), QStringLiteral(" body"), QStringLiteral(" bodů"));
+}
+
+QString AppLocalizationsCs::pendingChangesArcadeSummary(int n) const {
+  return num(n) + plural(n, QStringLiteral(" herní výsledek čeká na odeslání."),
+                         QStringLiteral(" herní výsledky čekají na odeslání."),
+                         QStringLiteral(" herních výsledků čeká na odeslání."));
+}
+
+QString AppLocalizationsCs::pendingChangesStopwatchSummary(int n) const {
+  return num(n) + plural(n, QStringLiteral(" výsledek stopek čeká na odeslání."),
+                         QStringLiteral(" výsledky stopek čekají na odeslání."),
+                         QStringLiteral(" výsledků stopek čeká na odeslání."));
+}
+
+QString AppLocalizationsCs::qrGameScoreMembers(int n) const {
+  return num(n) +
+         plural(n, QStringLiteral(" člen"), QStringLiteral(" členové"), QStringLiteral(" členů"));
+}
+
+QString AppLocalizationsCs::qrGamePendingBanner(int n) const {
+  return num(n) + plural(n, QStringLiteral(" sken čeká na odeslání"),
+                         QStringLiteral(" skeny čekají na odeslání"),
+                         QStringLiteral(" skenů čeká na odeslání"));
+}
+
+QString AppLocalizationsCs::qrGameSyncSuccess(int n) const {
+  return num(n) + plural(n, QStringLiteral(" sken úspěšně synchronizován"),
+                         QStringLiteral(" skeny úspěšně synchronizovány"),
+                         QStringLiteral(" skenů úspěšně synchronizováno"));
+}
+
+QString AppLocalizationsCs::stopwatchMeasurements(int n) const {
+  return num(n) + QStringLiteral(" měření");
+}
+
+QString AppLocalizationsCs::chatRoomMessageCount(int n) const {
+  return num(n) +
+         plural(n, QStringLiteral(" zpráva"), QStringLiteral(" zprávy"), QStringLiteral(" zpráv"));
+}
+
+QString AppLocalizationsCs::multiplayerCardGameOpponentCards(int n) const {
+  return QStringLiteral("Soupeř má ") + num(n) +
+         plural(n, QStringLiteral(" kartu"), QStringLiteral(" karty"), QStringLiteral(" karet"));
+}

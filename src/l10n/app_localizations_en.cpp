@@ -1,0 +1,89 @@
+// English texts.
+
+#include "l10n/app_localizations.h"
+
+namespace {
+
+QString num(int n) { return QString::number(n); }
+
+}  // namespace
+
+QString AppLocalizationsEn::reportsStatusPending() const { return QStringLiteral("Queued"); }
+QString AppLocalizationsEn::reportsStatusRunning() const { return QStringLiteral("Generating"); }
+QString AppLocalizationsEn::reportsStatusDone() const { return QStringLiteral("Done"); }
+QString AppLocalizationsEn::reportsStatusFailed() const {
+  return QStringLiteral("Generation failed");
+}
+QString AppLocalizationsEn::reportsFormatPdf() const { return QStringLiteral("Single merged PDF"); }
+QString AppLocalizationsEn::reportsFormatZip() const {
+  return QStringLiteral("ZIP (separate PDFs)");
+}
+QString AppLocalizationsEn::pollsEmpty() const { return QStringLiteral("No polls"); }
+QString AppLocalizationsEn::wishBoxRetry() const { return QStringLiteral("Try again"); }
+QString AppLocalizationsEn::loginApproveApproved() const {
+  return QStringLiteral("Sign-in approved");
+}
+QString AppLocalizationsEn::loginApproveForbidden() const {
+  return QStringLiteral("This request cannot be approved");
+}
+QString AppLocalizationsEn::loginApproveWrongNumber() const {
+  return QStringLiteral("Wrong number — sign-in rejected");
+}
+QString AppLocalizationsEn::loginApproveError() const {
+  return QStringLiteral("Failed to approve the sign-in");
+}
+
+QString AppLocalizationsEn::reportsJobSummary(int n, const QString& format,
+                                              const QString& created) const {
+  return num(n) + QStringLiteral(" report cards • ") + format + QStringLiteral(" • ") + created;
+}
+
+QString AppLocalizationsEn::reportsRangeInfo(const QString& from, const QString& to) const {
+  return from + QStringLiteral(" – ") + to;
+}
+
+// English has no "few" form; the middle argument is never chosen and repeats "other".
+QString AppLocalizationsEn::worldExplorerTrailPointCount(int n) const {
+  return num(n) +
+         plural(n, QStringLiteral(" point"), QStringLiteral(" points"), QStringLiteral(" points"));
+}
+
+QString AppLocalizationsEn::pendingChangesArcadeSummary(int n) const {
+  const QString many = QStringLiteral(" game results are waiting to be sent.");
+  return num(n) + plural(n, QStringLiteral(" game result is waiting to be sent."), many, many);
+}
+
+QString AppLocalizationsEn::pendingChangesStopwatchSummary(int n) const {
+  const QString many = QStringLiteral(" stopwatch results are waiting to be sent.");
+  return num(n) + plural(n, QStringLiteral(" stopwatch result is waiting to be sent."), many, many);
+}
+
+QString AppLocalizationsEn::qrGameScoreMembers(int n) const {
+  return num(n) + plural(n, QStringLiteral(" member"), QStringLiteral(" members"),
+                         QStringLiteral(" members"));
+}
+
+QString AppLocalizationsEn::qrGamePendingBanner(int n) const {
+  const QString many = QStringLiteral(" scans waiting to be sent");
+  return num(n) + plural(n, QStringLiteral(" scan waiting to be sent"), many, many);
+}
+
+QString AppLocalizationsEn::qrGameSyncSuccess(int n) const {
+  const QString many = QStringLiteral(" scans synced successfully");
+  return num(n) + plural(n, QStringLiteral(" scan synced successfully"), many, many);
+}
+
+QString AppLocalizationsEn::stopwatchMeasurements(int n) const {
+  return num(n) + plural(n, QStringLiteral(" measurement"), QStringLiteral(" measurements"),
+                         QStringLiteral(" measurements"));
+}
+
+QString AppLocalizationsEn::chatRoomMessageCount(int n) const {
+  return num(n) + plural(n, QStringLiteral(" message"), QStringLiteral(" messages"),
+                         QStringLiteral(" messages"));
+}
+
+QString AppLocalizationsEn::multiplayerCardGameOpponentCards(int n) const {
+  return QStringLiteral("Opponent has ") + num(n) +
+         plural(n, QStringLiteral(" card"), QStringLiteral(" cards"), QStringLiteral(" cards"));
+}
