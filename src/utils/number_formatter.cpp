@@ -1,0 +1,83 @@
+#include "utils/number_formatter.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+QString jsToFixed(double value, int digits) {
+  digits = std::clamp(digits, 0, 100);
+  if (std::isnan(value)) return QStringLiteral("NaN");
+  const bool negative = value < 0;  // -0 is written without a sign, as JavaScript does
+  const double magnitude = std::fabs(value);
+  if (std::isinf(value)) return negative ? QStringLiteral("-Infinity") : QStringLiteral("Infinity");
+  if (magnitude >= 1e21) {
+    char buffer[64];
+    const auto end =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific).ptr;
+    return QString::fromLatin1(buffer, end - buffer);
+  }
+
+  // The exact decimal expansion of the double (glibc prints every digit; no double has more than
+  // 1074 fractional digits), cut after one digit beyond the kept ones. Rounding on that digit half
+  // up, on the magnitude, is JavaScript's "pick the larger n" on exact ties and plain nearest
+  // otherwise.
+  char expansion[1200];
+  const int length = std::snprintf(expansion, sizeof expansion, "%.1080f", magnitude);
+  std::string text(expansion, length);
+  const auto point = text.find('.');
+  text.resize(point + 1 + digits + 1);
+  const char last = text.back();
+  text.pop_back();
+  if (digits == 0) text.pop_back();  // the decimal point
+  if (last >= '5') {
+    // Carry from the last kept digit leftwards, over the point.
+    int i = static_cast<int>(text.size()) - 1;
+    for (; i >= 0; --i) {
+      if (text[i] == '.') continue;
+      if (text[i] == '9') {
+        text[i] = '0';
+        continue;
+      }
+      ++text[i];
+      break;
+    }
+    if (i < 0) text.insert(text.begin(), '1');
+  }
+  if (negative) text.insert(text.begin(), '-');
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+double pointsValue(const QVariant& points) {
+  switch (points.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+      return points.toDouble();
+    case QMetaType::QString: {
+      bool ok = false;
+      const double value = points.toString().trimmed().toDouble(&ok);
+      return ok ? value : 0.0;
+    }
+    default:
+      return 0.0;
+  }
+}
+
+QString formatPoints(const QVariant& points) {
+  const double value = pointsValue(points);
+  QString text = jsToFixed(value, 2).replace(u'.', u',');
+  if (value > 0) text.prepend(u'+');
+  return text;
+}
+
+QColor getPointsColor(const QVariant& points) {
+  const double value = pointsValue(points);
+  if (value >= -0.1 && value <= 0.1) return points_colors::blue;
+  if (value > 0.1) return points_colors::red;
+  return points_colors::green;
+}
