@@ -1,0 +1,87 @@
+#pragma once
+// The disk cache of network images, shared by every view that shows pictures from the server.
+//
+// Contract:
+// - Entries are keyed by URL (headers are not part of the key) and stored as one file each, named by a hash
+//   of the URL, in the cache directory. An entry is fresh for the stale period after it was stored; `fetch`
+//   serves a fresh entry from disk, downloads a missing or stale one, and serves a stale one when the
+//   download fails (showing an old picture beats showing none).
+// - The total size stays within the size limit: after each store the least recently used entries are
+//   removed until it fits. A single image larger than the limit is returned but not stored.
+// - Concurrent fetches of one URL share one download.
+// - A download fails (ImageCacheError) on a network error, on an HTTP status outside 2xx and on an empty body.
+// - file: URLs are read from disk and never cached.
+// The cache lives on the UI thread; its methods must not be called from other threads.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QUrl>
+#include <QCoro/QCoroTask>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+class QNetworkAccessManager;
+
+using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+class ImageCacheError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct ImageCacheOptions {
+  QString directory;                        // empty: <cache location>/images
+  qint64 maxBytes = 200LL * 1024 * 1024;    // total size limit of the stored files
+  std::chrono::hours stalePeriod{24 * 30};  // how long an entry counts as fresh
+  std::chrono::milliseconds timeout{30000}; // per download
+};
+
+class ImageCache : public QObject {
+  Q_OBJECT
+ public:
+  explicit ImageCache(ImageCacheOptions options = {}, QNetworkAccessManager* network = nullptr,
+                      QObject* parent = nullptr);
+  ~ImageCache() override;
+
+  // The cache of the application (made on first use, with the default options).
+  static ImageCache& shared();
+
+  // The image bytes of `url`: from disk when fresh, else downloaded with `headers` and stored.
+  QCoro::Task<QByteArray> fetch(QUrl url, HttpHeaders headers = {});
+
+  // The stored bytes of `url`, fresh or stale, without any download; none when not stored.
+  std::optional<QByteArray> cached(const QUrl& url) const;
+  bool contains(const QUrl& url) const { return cached(url).has_value(); }
+  bool isFresh(const QUrl& url) const;
+
+  // Stores `bytes` for `url` and evicts down to the size limit. False when the write failed or the
+  // image alone is larger than the limit.
+  bool store(const QUrl& url, const QByteArray& bytes);
+  // Removes the entry of `url` (no-op when absent).
+  void evict(const QUrl& url);
+  // Removes every entry.
+  void clear();
+
+  // The total size of the stored files.
+  qint64 sizeOnDisk() const;
+  const ImageCacheOptions& options() const { return _options; }
+  QString directory() const { return _options.directory; }
+
+ private:
+  struct Inflight;
+  QString pathFor(const QUrl& url) const;
+  void touch(const QString& path) const;
+  void evictToLimit();
+  QCoro::Task<QByteArray> download(QUrl url, HttpHeaders headers);
+
+  ImageCacheOptions _options;
+  QNetworkAccessManager* _network = nullptr;
+  QHash<QString, std::shared_ptr<Inflight>> _inflight;
+};

@@ -1,0 +1,208 @@
+#include "widgets/common/collapsible_header_scaffold.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "l10n/app_localizations.h"
+#include "widgets/common/icons.h"
+#include "widgets/common/theme.h"
+
+namespace {
+// A scroll area whose viewport starts below the pinned toolbar.
+class PinnedScrollArea : public QScrollArea {
+ public:
+  using QScrollArea::QScrollArea;
+  using QScrollArea::setViewportMargins;
+};
+}  // namespace
+
+class CollapsibleHeaderScaffold::Header : public QWidget {
+ public:
+  explicit Header(CollapsibleHeaderScaffold* owner) : QWidget(owner), _owner(owner) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const auto& c = Theme::instance().colors();
+    // Flat while expanded; the surface container once the body scrolls under it.
+    p.fillRect(rect(), Theme::blend(c.surface, c.surfaceContainer, _owner->collapse()));
+  }
+
+ private:
+  CollapsibleHeaderScaffold* _owner;
+};
+
+CollapsibleHeaderScaffold::CollapsibleHeaderScaffold(const QString& title, QWidget* body,
+                                                     QWidget* parent)
+    : QWidget(parent) {
+  auto* scroll = new PinnedScrollArea(this);
+  _scroll = scroll;
+  _scroll->setWidgetResizable(true);
+  _scroll->setFrameShape(QFrame::NoFrame);
+  _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  _content = new QWidget();
+  auto* column = new QVBoxLayout(_content);
+  column->setContentsMargins(0, kExpandedHeight - kToolbarHeight, 0, 0);
+  column->setSpacing(0);
+  _scroll->setWidget(_content);
+  scroll->setViewportMargins(0, kToolbarHeight, 0, 0);
+  connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
+          &CollapsibleHeaderScaffold::relayout);
+
+  _header = new Header(this);
+  _title = new QLabel(_header);
+  _title->setTextFormat(Qt::PlainText);
+  _title->setFont(Theme::font(TextStyle::TitleLarge));
+  _title->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+
+  _back = new QToolButton(_header);
+  _back->setIcon(makeIcon(IconKind::ArrowBack, Theme::instance().colors().onSurface));
+  _back->setIconSize(QSize(24, 24));
+  _back->setFixedSize(48, 48);
+  _back->hide();
+  connect(_back, &QToolButton::clicked, this, &CollapsibleHeaderScaffold::backRequested);
+  connect(&Theme::instance(), &Theme::changed, this, [this] {
+    _back->setIcon(makeIcon(IconKind::ArrowBack, Theme::instance().colors().onSurface));
+  });
+
+  setTitle(title);
+  if (body) setBody(body);
+  retranslate();
+}
+
+void CollapsibleHeaderScaffold::retranslate() {
+  const QString back = AppLocalizations::pair(QStringLiteral("Zpět"), QStringLiteral("Back"));
+  _back->setAccessibleName(back);
+  _back->setToolTip(back);
+}
+
+void CollapsibleHeaderScaffold::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) retranslate();
+  QWidget::changeEvent(event);
+}
+
+void CollapsibleHeaderScaffold::setTitle(const QString& title) {
+  _titleText = title;
+  setAccessibleName(title);
+  _scroll->setAccessibleName(title);
+  relayout();
+}
+
+QString CollapsibleHeaderScaffold::title() const { return _titleText; }
+
+void CollapsibleHeaderScaffold::setBody(QWidget* body) {
+  if (_body) _body->deleteLater();
+  _body = body;
+  static_cast<QVBoxLayout*>(_content->layout())->addWidget(body, 1);
+}
+
+void CollapsibleHeaderScaffold::setLeading(QWidget* leading) {
+  if (_leading) _leading->deleteLater();
+  _leading = leading;
+  if (leading) {
+    leading->setParent(_header);
+    leading->show();
+  }
+  relayout();
+}
+
+void CollapsibleHeaderScaffold::setActions(const QList<QWidget*>& actions) {
+  for (auto& action : _actions) {
+    if (action) action->deleteLater();
+  }
+  _actions.clear();
+  for (QWidget* action : actions) {
+    action->setParent(_header);
+    action->show();
+    _actions.append(action);
+  }
+  relayout();
+}
+
+void CollapsibleHeaderScaffold::setFloatingActionButton(QWidget* button) {
+  if (_fab) _fab->deleteLater();
+  _fab = button;
+  if (button) {
+    button->setParent(this);
+    button->show();
+  }
+  relayout();
+}
+
+void CollapsibleHeaderScaffold::setTitleEndPadding(std::optional<double> padding) {
+  _titleEndPadding = padding;
+  relayout();
+}
+
+void CollapsibleHeaderScaffold::setCanGoBack(bool canGoBack) {
+  _canGoBack = canGoBack;
+  relayout();
+}
+
+QMargins CollapsibleHeaderScaffold::titlePadding() const {
+  const int start = (_leading || _canGoBack) ? 64 : 16;
+  int end = 16;
+  if (_titleEndPadding) {
+    end = int(*_titleEndPadding);
+  } else if (!_actions.isEmpty()) {
+    end = 48 * int(_actions.size()) + 16;
+  }
+  return QMargins(start, 0, end, 16);
+}
+
+int CollapsibleHeaderScaffold::headerHeight() const {
+  const int scrolled = _scroll->verticalScrollBar()->value();
+  return std::max(kToolbarHeight, kExpandedHeight - scrolled);
+}
+
+double CollapsibleHeaderScaffold::collapse() const {
+  return double(kExpandedHeight - headerHeight()) / (kExpandedHeight - kToolbarHeight);
+}
+
+void CollapsibleHeaderScaffold::resizeEvent(QResizeEvent*) { relayout(); }
+
+void CollapsibleHeaderScaffold::relayout() {
+  _scroll->setGeometry(rect());
+  const int h = headerHeight();
+  _header->setGeometry(0, 0, width(), h);
+  _header->raise();
+  _header->update();
+
+  // The toolbar row: leading at the start, actions at the end, each 48 wide and centred in the 56 row.
+  const bool autoBack = !_leading && _canGoBack;
+  _back->setVisible(autoBack);
+  if (QWidget* leading = _leading ? _leading.data() : (autoBack ? _back : nullptr)) {
+    const QSize size = leading->sizeHint().boundedTo(QSize(56, 48)).expandedTo(QSize(48, 48));
+    leading->setGeometry(4, (kToolbarHeight - size.height()) / 2, size.width(), size.height());
+  }
+  int x = width() - 4;
+  for (int i = int(_actions.size()) - 1; i >= 0; --i) {
+    if (!_actions[i]) continue;
+    x -= 48;
+    _actions[i]->setGeometry(x, (kToolbarHeight - 48) / 2, 48, 48);
+  }
+
+  const QMargins padding = titlePadding();
+  QFont font = Theme::font(TextStyle::TitleLarge);
+  font.setPixelSize(int(std::round(font.pixelSize() * titleScale())));
+  _title->setFont(font);
+  const QFontMetrics fm(font);
+  const int available = std::max(0, width() - padding.left() - padding.right());
+  _title->setText(fm.elidedText(_titleText, Qt::ElideRight, available));
+  _title->setToolTip(_title->text() != _titleText ? _titleText : QString());
+  const int textHeight = fm.height();
+  _title->setGeometry(padding.left(), h - padding.bottom() - textHeight + fm.descent() / 2, available,
+                      textHeight);
+
+  if (_fab) {
+    const QSize size = _fab->sizeHint().expandedTo(QSize(56, 56));
+    _fab->setGeometry(width() - 16 - size.width(), height() - 16 - size.height(), size.width(),
+                      size.height());
+    _fab->raise();
+  }
+}

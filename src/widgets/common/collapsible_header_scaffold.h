@@ -1,0 +1,77 @@
+#pragma once
+// The standard page frame: a large title in a header that collapses as the body scrolls under it.
+//
+// The header is 112 high when the body is at its top and shrinks with the scrolling to the 56-high toolbar,
+// where it stays (pinned). The toolbar row holds the leading view (usually a back button) and the actions;
+// the title sits at the bottom of the header on one line, cut with an ellipsis, 1.35 times its collapsed
+// size while fully expanded. Its padding: start 64 with a leading view or when the page can go back (then
+// a back button is shown when no leading view was given), else 16; bottom 16; end the given title end
+// padding, else 48 per action plus 16 with actions, else 16. The floating action button floats at the
+// bottom end of the page.
+
+#include <QList>
+#include <QMargins>
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+class QLabel;
+class QScrollArea;
+class QToolButton;
+
+class CollapsibleHeaderScaffold : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kExpandedHeight = 112;
+  static constexpr int kToolbarHeight = 56;
+  static constexpr double kExpandedTitleScale = 1.35;
+
+  explicit CollapsibleHeaderScaffold(const QString& title, QWidget* body = nullptr,
+                                     QWidget* parent = nullptr);
+
+  void setTitle(const QString& title);
+  QString title() const;
+  // Takes ownership of the views given.
+  void setBody(QWidget* body);
+  void setLeading(QWidget* leading);
+  void setActions(const QList<QWidget*>& actions);
+  void setFloatingActionButton(QWidget* button);
+  void setTitleEndPadding(std::optional<double> padding);
+  // Whether the page sits on top of another one (set by the navigator when it pushes the page).
+  void setCanGoBack(bool canGoBack);
+
+  QWidget* body() const { return _body; }
+  QScrollArea* scrollArea() const { return _scroll; }
+  // The title's padding: left = start, right = end, bottom; top is 0.
+  QMargins titlePadding() const;
+  int headerHeight() const;
+  // 0 fully expanded … 1 collapsed to the toolbar.
+  double collapse() const;
+  double titleScale() const { return 1.0 + (kExpandedTitleScale - 1.0) * (1.0 - collapse()); }
+
+ signals:
+  // The automatic back button was pressed.
+  void backRequested();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void relayout();
+  void retranslate();
+
+  class Header;
+  Header* _header = nullptr;
+  QLabel* _title = nullptr;
+  QScrollArea* _scroll = nullptr;
+  QWidget* _content = nullptr;  // the spacer above the body plus the body
+  QPointer<QWidget> _body;
+  QPointer<QWidget> _leading;
+  QToolButton* _back = nullptr;
+  QList<QPointer<QWidget>> _actions;
+  QPointer<QWidget> _fab;
+  std::optional<double> _titleEndPadding;
+  bool _canGoBack = false;
+  QString _titleText;
+};

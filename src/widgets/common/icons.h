@@ -1,0 +1,35 @@
+#pragma once
+// The few line icons the shared views need, drawn with QPainter on a 24-unit grid in the rounded Material
+// style, so they scale to any size and take any colour (the application ships no icon font).
+
+#include <QColor>
+#include <QIcon>
+#include <QPixmap>
+#include <QRectF>
+
+class QPainter;
+
+enum class IconKind {
+  WifiOff,
+  Refresh,
+  Close,
+  Check,
+  Delete,
+  Image,
+  BrokenImage,
+  Person,
+  ArrowBack,
+  Add,
+  Search,
+  MoreVert,
+  CloudUpload,
+};
+
+// Draws `kind` into `rect` (square) in `color`.
+void paintIcon(QPainter& painter, IconKind kind, const QRectF& rect, const QColor& color);
+
+// The icon as a pixmap of `size` logical pixels at the device pixel ratio `dpr`.
+QPixmap iconPixmap(IconKind kind, int size, const QColor& color, qreal dpr = 1.0);
+
+// The icon for buttons: `color` when enabled, a faded form when disabled.
+QIcon makeIcon(IconKind kind, const QColor& color, int size = 24);

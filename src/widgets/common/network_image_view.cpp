@@ -1,0 +1,101 @@
+#include "widgets/common/network_image_view.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include "utils/spawn.h"
+#include "widgets/common/icons.h"
+#include "widgets/common/theme.h"
+
+NetworkImageView::NetworkImageView(QWidget* parent) : QWidget(parent) {
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+void NetworkImageView::setSource(const QUrl& url, HttpHeaders headers) {
+  _url = url;
+  _image = QImage();
+  _error.clear();
+  const quint64 generation = ++_generation;
+  if (url.isEmpty()) {
+    setState(State::Empty);
+    return;
+  }
+  setState(State::Loading);
+  spawn(load(url, std::move(headers), generation), QStringLiteral("NetworkImageView"),
+        QStringLiteral("caught"));
+}
+
+QCoro::Task<void> NetworkImageView::load(QUrl url, HttpHeaders headers, quint64 generation) {
+  QPointer<NetworkImageView> self(this);
+  ImageCache* cache = _cache ? _cache.data() : &ImageCache::shared();
+  QByteArray bytes;
+  QString error;
+  try {
+    bytes = co_await cache->fetch(url, std::move(headers));
+  } catch (const std::exception& e) {
+    error = QString::fromUtf8(e.what());
+  }
+  if (!self || self->_generation != generation) co_return;
+  if (error.isEmpty()) {
+    QImage image = QImage::fromData(bytes);
+    if (image.isNull()) {
+      error = QStringLiteral("Image data could not be decoded");
+    } else {
+      self->_image = std::move(image);
+      self->setState(State::Loaded);
+      co_return;
+    }
+  }
+  self->_error = error;
+  self->setState(State::Failed);
+}
+
+void NetworkImageView::setState(State state) {
+  const bool changed = state != _state;
+  _state = state;
+  update();
+  if (changed) emit stateChanged(state);
+}
+
+void NetworkImageView::setFit(Fit fit) {
+  _fit = fit;
+  update();
+}
+
+void NetworkImageView::setCornerRadius(qreal radius) {
+  _radius = radius;
+  update();
+}
+
+void NetworkImageView::setPreferredSize(QSize size) {
+  _preferred = size;
+  updateGeometry();
+}
+
+QSize NetworkImageView::sizeHint() const { return _preferred; }
+
+void NetworkImageView::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  const auto& c = Theme::instance().colors();
+  const QRectF r = rect();
+  QPainterPath clip;
+  clip.addRoundedRect(r, _radius, _radius);
+  p.setClipPath(clip);
+
+  if (_state == State::Loaded && !_image.isNull()) {
+    QSizeF size = _image.size();
+    size.scale(r.size(), _fit == Fit::Cover ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
+    const QRectF target(r.center().x() - size.width() / 2, r.center().y() - size.height() / 2,
+                        size.width(), size.height());
+    p.drawImage(target, _image);
+    return;
+  }
+  const bool failed = _state == State::Failed;
+  p.fillRect(r, failed ? c.surfaceContainerHigh : c.surfaceContainerHighest);
+  const qreal side = std::clamp(std::min(r.width(), r.height()) * 0.35, 16.0, 48.0);
+  const QRectF iconRect(r.center().x() - side / 2, r.center().y() - side / 2, side, side);
+  paintIcon(p, failed ? IconKind::BrokenImage : IconKind::Image, iconRect,
+            Theme::withOpacity(failed ? c.error : c.onSurfaceVariant, failed ? 0.8 : 0.45));
+}

@@ -1,0 +1,152 @@
+#include "widgets/common/snack_bar.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+
+#include "widgets/common/theme.h"
+
+namespace {
+constexpr int kMargin = 16;
+constexpr int kMaxWidth = 640;
+constexpr int kShadow = 6;  // room around the bar for its soft shadow
+}  // namespace
+
+SnackBar::SnackBar(SnackBarSpec spec, QWidget* parent) : QWidget(parent), _spec(std::move(spec)) {
+  setAttribute(Qt::WA_TranslucentBackground);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(kShadow + 16, kShadow + 6, kShadow + (_spec.actionLabel.isEmpty() ? 16 : 8),
+                          kShadow + 6);
+  row->setSpacing(8);
+  if (_spec.icon) {
+    _icon = new QLabel(this);
+    _icon->setFixedSize(_spec.iconSize, _spec.iconSize);
+    row->addWidget(_icon, 0, Qt::AlignVCenter);
+  }
+  _label = new QLabel(_spec.text, this);
+  _label->setTextFormat(Qt::PlainText);  // messages often carry server text
+  _label->setWordWrap(true);
+  _label->setFont(Theme::font(TextStyle::BodyMedium));
+  _label->setMinimumHeight(36);
+  _label->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+  row->addWidget(_label, 1);
+  if (!_spec.actionLabel.isEmpty()) {
+    _actionButton = new QPushButton(_spec.actionLabel, this);
+    _actionButton->setProperty("variant", "text");
+    _actionButton->setAccessibleName(_spec.actionLabel);
+    connect(_actionButton, &QPushButton::clicked, this, &SnackBar::actionTriggered);
+    row->addWidget(_actionButton, 0, Qt::AlignVCenter);
+  }
+  setAccessibleName(_spec.text);
+  setAccessibleDescription(_spec.text);
+  updateColors();
+  connect(&Theme::instance(), &Theme::changed, this, &SnackBar::updateColors);
+}
+
+QColor SnackBar::backgroundColor() const {
+  const auto& c = Theme::instance().colors();
+  return _spec.variant == SnackBarVariant::Error ? c.red700 : c.inverseSurface;
+}
+
+void SnackBar::updateColors() {
+  const auto& c = Theme::instance().colors();
+  const QColor fg = _spec.variant == SnackBarVariant::Error ? QColor(Qt::white) : c.onInverseSurface;
+  _label->setStyleSheet(QStringLiteral("color: %1;").arg(fg.name()));
+  if (_icon) _icon->setPixmap(iconPixmap(*_spec.icon, _spec.iconSize, fg, devicePixelRatioF()));
+  if (_actionButton) {
+    const QColor action = _spec.variant == SnackBarVariant::Error ? QColor(Qt::white) : c.inversePrimary;
+    _actionButton->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; } QPushButton:focus { border-color: %1; }")
+            .arg(action.name()));
+  }
+  update();
+}
+
+void SnackBar::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF bar = QRectF(rect()).adjusted(kShadow, kShadow, -kShadow, -kShadow);
+  for (int i = kShadow; i > 0; --i) {
+    QColor shadow(0, 0, 0, 6);
+    p.setPen(Qt::NoPen);
+    p.setBrush(shadow);
+    p.drawRoundedRect(bar.adjusted(-i, -i + 2, i, i + 2), 4 + i, 4 + i);
+  }
+  p.setBrush(backgroundColor());
+  p.drawRoundedRect(bar, 4, 4);
+}
+
+SnackBarHost* SnackBarHost::of(QWidget* context) {
+  QWidget* window = context->window();
+  if (auto* host = window->findChild<SnackBarHost*>(QString(), Qt::FindDirectChildrenOnly)) return host;
+  return new SnackBarHost(window);
+}
+
+SnackBarHost::SnackBarHost(QWidget* window) : QWidget(window) {
+  setObjectName(QStringLiteral("SnackBarHost"));
+  setAttribute(Qt::WA_TranslucentBackground);
+  _timer.setSingleShot(true);
+  connect(&_timer, &QTimer::timeout, this, &SnackBarHost::hideCurrent);
+  window->installEventFilter(this);
+  QWidget::hide();
+}
+
+SnackBar* SnackBarHost::show(SnackBarSpec spec) {
+  if (_current) {
+    _timer.stop();
+    _current->hide();
+    _current->deleteLater();
+    _current = nullptr;
+  }
+  const auto duration = spec.duration;
+  auto* bar = new SnackBar(std::move(spec), this);
+  _current = bar;
+  connect(bar, &SnackBar::actionTriggered, this, [this, bar] {
+    auto action = bar->spec().action;
+    hideCurrent();
+    if (action) action();
+  });
+  bar->show();
+  place();
+  QWidget::show();
+  raise();
+  _timer.start(duration);
+  emit shown(bar);
+  return bar;
+}
+
+void SnackBarHost::hideCurrent() {
+  _timer.stop();
+  if (!_current) return;
+  _current->hide();
+  _current->deleteLater();
+  _current = nullptr;
+  QWidget::hide();
+  emit hidden();
+}
+
+void SnackBarHost::place() {
+  QWidget* window = parentWidget();
+  if (!window || !_current) return;
+  const int width = std::min(window->width() - 2 * (kMargin - kShadow), kMaxWidth + 2 * kShadow);
+  const int height = _current->heightForWidth(width) > 0 ? _current->heightForWidth(width)
+                                                          : _current->sizeHint().height();
+  setGeometry((window->width() - width) / 2, window->height() - (kMargin - kShadow) - height, width,
+              height);
+  _current->setGeometry(0, 0, width, height);
+}
+
+bool SnackBarHost::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parentWidget() && event->type() == QEvent::Resize) place();
+  return false;
+}
+
+SnackBar* showSnackBar(QWidget* context, const QString& text, SnackBarVariant variant) {
+  SnackBarSpec spec;
+  spec.text = text;
+  spec.variant = variant;
+  return SnackBarHost::of(context)->show(std::move(spec));
+}

@@ -1,0 +1,398 @@
+#include "widgets/common/theme.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QStyleHints>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+double labInverse(double t) {
+  const double cube = t * t * t;
+  return cube > 216.0 / 24389.0 ? cube : (116.0 * t - 16.0) / (24389.0 / 27.0);
+}
+
+double gammaEncode(double c) {
+  return c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1.0 / 2.4) - 0.055;
+}
+
+double gammaDecode(double c) {
+  return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+// CIE L*C*h (D65) to linear-light sRGB components; out of gamut when any leaves [0, 1].
+void lchToLinear(double l, double c, double h, double rgb[3]) {
+  const double a = c * std::cos(h * kPi / 180.0);
+  const double b = c * std::sin(h * kPi / 180.0);
+  const double fy = (l + 16.0) / 116.0;
+  const double x = 0.95047 * labInverse(fy + a / 500.0);
+  const double y = l > 8.0 ? fy * fy * fy : l / (24389.0 / 27.0);
+  const double z = 1.08883 * labInverse(fy - b / 200.0);
+  rgb[0] = 3.2404542 * x - 1.5371385 * y - 0.4985314 * z;
+  rgb[1] = -0.9692660 * x + 1.8760108 * y + 0.0415560 * z;
+  rgb[2] = 0.0556434 * x - 0.2040259 * y + 1.0572252 * z;
+}
+
+bool inGamut(const double rgb[3]) {
+  constexpr double eps = 1e-4;
+  return std::all_of(rgb, rgb + 3, [](double v) { return v >= -eps && v <= 1.0 + eps; });
+}
+
+double seedHue(const QColor& seed) {
+  const double r = gammaDecode(seed.redF()), g = gammaDecode(seed.greenF()),
+               b = gammaDecode(seed.blueF());
+  const double x = (0.4124564 * r + 0.3575761 * g + 0.1804375 * b) / 0.95047;
+  const double y = 0.2126729 * r + 0.7151522 * g + 0.0721750 * b;
+  const double z = (0.0193339 * r + 0.1191920 * g + 0.9503041 * b) / 1.08883;
+  auto f = [](double t) {
+    return t > 216.0 / 24389.0 ? std::cbrt(t) : ((24389.0 / 27.0) * t + 16.0) / 116.0;
+  };
+  const double a = 500.0 * (f(x) - f(y));
+  const double bb = 200.0 * (f(y) - f(z));
+  double hue = std::atan2(bb, a) * 180.0 / kPi;
+  return hue < 0 ? hue + 360.0 : hue;
+}
+
+QString cssColor(const QColor& color) {
+  if (color.alpha() == 255) return color.name(QColor::HexRgb);
+  return QStringLiteral("rgba(%1, %2, %3, %4)")
+      .arg(color.red())
+      .arg(color.green())
+      .arg(color.blue())
+      .arg(color.alpha());
+}
+
+}  // namespace
+
+QString Theme::css(const QColor& color) { return cssColor(color); }
+
+QColor Theme::tone(double hue, double chroma, double tone) {
+  tone = std::clamp(tone, 0.0, 100.0);
+  double rgb[3];
+  // The largest chroma up to the asked one that this tone can show in sRGB, so that every tone of a palette
+  // keeps its lightness exactly and only loses colourfulness where the screen cannot show it.
+  double lo = 0.0, hi = chroma;
+  lchToLinear(tone, hi, hue, rgb);
+  if (!inGamut(rgb)) {
+    for (int i = 0; i < 24; ++i) {
+      const double mid = (lo + hi) / 2.0;
+      lchToLinear(tone, mid, hue, rgb);
+      (inGamut(rgb) ? lo : hi) = mid;
+    }
+    lchToLinear(tone, lo, hue, rgb);
+  }
+  auto channel = [](double v) { return std::clamp(gammaEncode(std::clamp(v, 0.0, 1.0)), 0.0, 1.0); };
+  return QColor::fromRgbF(float(channel(rgb[0])), float(channel(rgb[1])), float(channel(rgb[2])));
+}
+
+QColor Theme::withOpacity(QColor color, double opacity) {
+  color.setAlphaF(float(std::clamp(color.alphaF() * opacity, 0.0, 1.0)));
+  return color;
+}
+
+QColor Theme::blend(const QColor& base, const QColor& overlay, double opacity) {
+  const double o = std::clamp(opacity, 0.0, 1.0);
+  return QColor::fromRgbF(float(base.redF() * (1 - o) + overlay.redF() * o),
+                          float(base.greenF() * (1 - o) + overlay.greenF() * o),
+                          float(base.blueF() * (1 - o) + overlay.blueF() * o), base.alphaF());
+}
+
+ColorScheme ColorScheme::fromSeed(const QColor& seed, bool dark) {
+  const double hue = seedHue(seed);
+  auto p = [&](double t) { return Theme::tone(hue, 48, t); };
+  auto s = [&](double t) { return Theme::tone(hue, 16, t); };
+  auto t3 = [&](double t) { return Theme::tone(std::fmod(hue + 60.0, 360.0), 24, t); };
+  auto n = [&](double t) { return Theme::tone(hue, 4, t); };
+  auto nv = [&](double t) { return Theme::tone(hue, 8, t); };
+  auto e = [&](double t) { return Theme::tone(35, 67, t); };
+
+  ColorScheme c;
+  c.dark = dark;
+  if (!dark) {
+    c.primary = p(40), c.onPrimary = p(100), c.primaryContainer = p(90), c.onPrimaryContainer = p(10);
+    c.inversePrimary = p(80);
+    c.secondary = s(40), c.onSecondary = s(100), c.secondaryContainer = s(90);
+    c.onSecondaryContainer = s(10);
+    c.tertiary = t3(40), c.onTertiary = t3(100), c.tertiaryContainer = t3(90);
+    c.onTertiaryContainer = t3(10);
+    c.error = e(40), c.onError = e(100), c.errorContainer = e(90), c.onErrorContainer = e(10);
+    c.surface = n(98), c.onSurface = n(10), c.surfaceVariant = nv(90), c.onSurfaceVariant = nv(30);
+    c.surfaceContainerLowest = n(100), c.surfaceContainerLow = n(96), c.surfaceContainer = n(94);
+    c.surfaceContainerHigh = n(92), c.surfaceContainerHighest = n(90);
+    c.inverseSurface = n(20), c.onInverseSurface = n(95);
+    c.outline = nv(50), c.outlineVariant = nv(80);
+  } else {
+    c.primary = p(80), c.onPrimary = p(20), c.primaryContainer = p(30), c.onPrimaryContainer = p(90);
+    c.inversePrimary = p(40);
+    c.secondary = s(80), c.onSecondary = s(20), c.secondaryContainer = s(30);
+    c.onSecondaryContainer = s(90);
+    c.tertiary = t3(80), c.onTertiary = t3(20), c.tertiaryContainer = t3(30);
+    c.onTertiaryContainer = t3(90);
+    c.error = e(80), c.onError = e(20), c.errorContainer = e(30), c.onErrorContainer = e(90);
+    c.surface = n(6), c.onSurface = n(90), c.surfaceVariant = nv(30), c.onSurfaceVariant = nv(80);
+    c.surfaceContainerLowest = n(4), c.surfaceContainerLow = n(10), c.surfaceContainer = n(12);
+    c.surfaceContainerHigh = n(17), c.surfaceContainerHighest = n(22);
+    c.inverseSurface = n(90), c.onInverseSurface = n(20);
+    c.outline = nv(60), c.outlineVariant = nv(30);
+  }
+  c.shadow = QColor(0, 0, 0);
+  c.scrim = QColor(0, 0, 0);
+  return c;
+}
+
+Theme& Theme::instance() {
+  static Theme* theme = new Theme();  // lives as long as the process: every widget may read it
+  return *theme;
+}
+
+Theme::Theme() {
+  // The palette the platform gave the application before we replace it: the desktop's light/dark choice on
+  // Qt versions whose style hints do not report a colour scheme.
+  const QPalette platform = QGuiApplication::palette();
+  _systemDarkAtStart =
+      platform.color(QPalette::Window).lightness() < platform.color(QPalette::WindowText).lightness();
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+  connect(QGuiApplication::styleHints(), &QStyleHints::colorSchemeChanged, this, [this] {
+    if (_mode == ThemeMode::System) recompute();
+  });
+#endif
+  _colors = ColorScheme::fromSeed(seedColor(), systemPrefersDark());
+}
+
+bool Theme::systemPrefersDark() const {
+  if (_systemOverride >= 0) return _systemOverride == 1;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+  const auto scheme = QGuiApplication::styleHints()->colorScheme();
+  if (scheme != Qt::ColorScheme::Unknown) return scheme == Qt::ColorScheme::Dark;
+#endif
+  return _systemDarkAtStart;
+}
+
+void Theme::setSystemPrefersDark(bool dark) {
+  _systemOverride = dark ? 1 : 0;
+  if (_mode == ThemeMode::System) recompute();
+}
+
+void Theme::clearSystemPreference() {
+  _systemOverride = -1;
+  if (_mode == ThemeMode::System) recompute();
+}
+
+void Theme::setMode(ThemeMode mode) {
+  _mode = mode;
+  recompute();
+}
+
+void Theme::recompute() {
+  const bool dark = _mode == ThemeMode::Dark || (_mode == ThemeMode::System && systemPrefersDark());
+  _colors = ColorScheme::fromSeed(seedColor(), dark);
+  apply();
+  emit changed();
+}
+
+QFont Theme::font(TextStyle style) {
+  QFont font = QApplication::font();
+  auto set = [&](int px, QFont::Weight weight, double tracking = 0) {
+    font.setPixelSize(px);
+    font.setWeight(weight);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, tracking);
+  };
+  switch (style) {
+    case TextStyle::DisplaySmall: set(36, QFont::Normal); break;
+    case TextStyle::HeadlineMedium: set(28, QFont::Normal); break;
+    case TextStyle::HeadlineSmall: set(24, QFont::Normal); break;
+    case TextStyle::TitleLarge: set(22, QFont::Normal); break;
+    case TextStyle::TitleMedium: set(16, QFont::Medium, 0.15); break;
+    case TextStyle::TitleSmall: set(14, QFont::Medium, 0.1); break;
+    case TextStyle::BodyLarge: set(16, QFont::Normal, 0.5); break;
+    case TextStyle::BodyMedium: set(14, QFont::Normal, 0.25); break;
+    case TextStyle::BodySmall: set(12, QFont::Normal, 0.4); break;
+    case TextStyle::LabelLarge: set(14, QFont::Medium, 0.1); break;
+    case TextStyle::LabelMedium: set(12, QFont::Medium, 0.5); break;
+    case TextStyle::LabelSmall: set(11, QFont::Medium, 0.5); break;
+  }
+  return font;
+}
+
+void Theme::apply() {
+  auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+  if (!app || _applying) return;
+  _applying = true;
+  const ColorScheme& c = _colors;
+  // Fusion draws what the style sheet leaves alone (check boxes, sliders, menus) from the palette alone, so
+  // the rest of the application matches the scheme on every desktop.
+  if (!QApplication::style() || QApplication::style()->name().compare(QLatin1String("fusion"),
+                                                                     Qt::CaseInsensitive) != 0) {
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  }
+  QPalette pal;
+  pal.setColor(QPalette::Window, c.surface);
+  pal.setColor(QPalette::WindowText, c.onSurface);
+  pal.setColor(QPalette::Base, c.surfaceContainerLowest);
+  pal.setColor(QPalette::AlternateBase, c.surfaceContainerLow);
+  pal.setColor(QPalette::Text, c.onSurface);
+  pal.setColor(QPalette::PlaceholderText, c.onSurfaceVariant);
+  pal.setColor(QPalette::Button, c.surfaceContainerLow);
+  pal.setColor(QPalette::ButtonText, c.onSurface);
+  pal.setColor(QPalette::BrightText, c.onError);
+  pal.setColor(QPalette::Highlight, c.primary);
+  pal.setColor(QPalette::HighlightedText, c.onPrimary);
+  pal.setColor(QPalette::ToolTipBase, c.inverseSurface);
+  pal.setColor(QPalette::ToolTipText, c.onInverseSurface);
+  pal.setColor(QPalette::Link, c.primary);
+  pal.setColor(QPalette::LinkVisited, c.tertiary);
+  pal.setColor(QPalette::Light, c.surfaceContainerLowest);
+  pal.setColor(QPalette::Midlight, c.surfaceContainerHigh);
+  pal.setColor(QPalette::Mid, c.outlineVariant);
+  pal.setColor(QPalette::Dark, c.outline);
+  pal.setColor(QPalette::Shadow, c.shadow);
+  const QColor disabledText = withOpacity(c.onSurface, 0.38);
+  for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+    pal.setColor(QPalette::Disabled, role, disabledText);
+  }
+  pal.setColor(QPalette::Disabled, QPalette::Button, withOpacity(c.onSurface, 0.12));
+  pal.setColor(QPalette::Disabled, QPalette::Highlight, withOpacity(c.onSurface, 0.12));
+  QApplication::setPalette(pal);
+
+  QFont base = QApplication::font();
+  if (base.pixelSize() != 14) {
+    base.setPixelSize(14);
+    QApplication::setFont(base);
+  }
+  app->setStyleSheet(styleSheet(c));
+  _applying = false;
+}
+
+QString Theme::styleSheet(const ColorScheme& c) {
+  const QString hoverOnPrimary = cssColor(blend(c.primary, c.onPrimary, 0.08));
+  const QString pressedOnPrimary = cssColor(blend(c.primary, c.onPrimary, 0.12));
+  const QString state8 = cssColor(withOpacity(c.onSurface, 0.08));
+  const QString state12 = cssColor(withOpacity(c.onSurface, 0.12));
+  const QString primary8 = cssColor(withOpacity(c.primary, 0.08));
+  const QString primary12 = cssColor(withOpacity(c.primary, 0.12));
+  const QString disabledBg = cssColor(withOpacity(c.onSurface, 0.12));
+  const QString disabledFg = cssColor(withOpacity(c.onSurface, 0.38));
+
+  QString sheet = QStringLiteral(R"(
+QMainWindow, QDialog, QStackedWidget#pageStack { background: %surface; }
+QToolTip { background: %inverseSurface; color: %onInverseSurface; border: none; padding: 4px 8px;
+  border-radius: 4px; }
+
+QPushButton { background: %primary; color: %onPrimary; border: 2px solid transparent; border-radius: 20px;
+  padding: 8px 22px; min-height: 20px; font-weight: 600; }
+QPushButton:hover { background: %hoverOnPrimary; }
+QPushButton:pressed { background: %pressedOnPrimary; }
+QPushButton:focus { border-color: %onPrimaryContainer; }
+QPushButton:disabled { background: %disabledBg; color: %disabledFg; }
+QPushButton[variant="tonal"] { background: %secondaryContainer; color: %onSecondaryContainer; }
+QPushButton[variant="tonal"]:hover { background: %tonalHover; }
+QPushButton[variant="outlined"] { background: transparent; color: %primary; border: 1px solid %outline;
+  padding: 9px 23px; }
+QPushButton[variant="outlined"]:hover { background: %primary8; }
+QPushButton[variant="outlined"]:focus { border: 2px solid %primary; padding: 8px 22px; }
+QPushButton[variant="text"] { background: transparent; color: %primary; padding: 8px 10px; }
+QPushButton[variant="text"]:hover { background: %primary8; }
+QPushButton[variant="text"]:pressed { background: %primary12; }
+QPushButton[variant="text"]:focus { border-color: %primary; }
+QPushButton[variant="danger"] { background: %error; color: %onError; }
+QPushButton[variant="text"]:disabled, QPushButton[variant="outlined"]:disabled { background: transparent;
+  color: %disabledFg; }
+
+QToolButton { background: transparent; color: %onSurfaceVariant; border: 2px solid transparent;
+  border-radius: 20px; padding: 6px; }
+QToolButton:hover { background: %state8; }
+QToolButton:pressed { background: %state12; }
+QToolButton:focus { border-color: %primary; }
+QToolButton:disabled { color: %disabledFg; }
+
+QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QDateTimeEdit, QComboBox {
+  background: %surfaceContainerHighest; color: %onSurface; border: none;
+  border-bottom: 1px solid %onSurfaceVariant; border-top-left-radius: 4px; border-top-right-radius: 4px;
+  padding: 10px 12px; selection-background-color: %primary; selection-color: %onPrimary; }
+QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus,
+QDateTimeEdit:focus, QComboBox:focus { border-bottom: 2px solid %primary; padding-bottom: 9px; }
+QLineEdit:disabled, QPlainTextEdit:disabled, QTextEdit:disabled { color: %disabledFg;
+  background: %disabledBgLight; }
+QComboBox::drop-down { border: none; width: 28px; }
+QComboBox QAbstractItemView { background: %surfaceContainer; color: %onSurface; border: none;
+  selection-background-color: %secondaryContainer; selection-color: %onSecondaryContainer; outline: 0; }
+
+QProgressBar { background: %surfaceContainerHighest; border: none; border-radius: 2px; max-height: 4px;
+  min-height: 4px; text-align: center; color: transparent; }
+QProgressBar::chunk { background: %primary; border-radius: 2px; }
+
+QScrollArea { background: transparent; border: none; }
+QScrollArea > QWidget > QWidget { background: transparent; }
+QScrollBar:vertical { background: transparent; width: 10px; margin: 0; }
+QScrollBar:horizontal { background: transparent; height: 10px; margin: 0; }
+QScrollBar::handle { background: %scrollHandle; border-radius: 3px; margin: 2px; }
+QScrollBar::handle:hover { background: %scrollHandleHover; }
+QScrollBar::handle:vertical { min-height: 32px; }
+QScrollBar::handle:horizontal { min-width: 32px; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }
+QScrollBar::add-page, QScrollBar::sub-page { background: none; }
+
+QListView, QTreeView, QTableView { background: %surface; color: %onSurface; border: none; outline: 0; }
+QListView::item { padding: 10px 16px; border-radius: 12px; }
+QListView::item:hover { background: %state8; }
+QListView::item:selected { background: %secondaryContainer; color: %onSecondaryContainer; }
+QHeaderView::section { background: %surfaceContainer; color: %onSurfaceVariant; border: none;
+  padding: 8px; }
+
+QMenu { background: %surfaceContainer; color: %onSurface; border: none; border-radius: 4px; padding: 8px 0; }
+QMenu::item { padding: 10px 24px 10px 16px; }
+QMenu::item:selected { background: %state8; }
+QMenu::separator { height: 1px; background: %outlineVariant; margin: 8px 0; }
+
+QTabBar::tab { background: transparent; color: %onSurfaceVariant; padding: 12px 16px;
+  border-bottom: 2px solid transparent; }
+QTabBar::tab:selected { color: %primary; border-bottom: 3px solid %primary; }
+QTabBar::tab:hover { background: %state8; }
+
+QCheckBox, QRadioButton { color: %onSurface; spacing: 10px; }
+QLabel { color: %onSurface; background: transparent; }
+QLabel[role="secondary"] { color: %onSurfaceVariant; }
+QLabel[role="error"] { color: %error; }
+QFrame[role="divider"] { background: %outlineVariant; max-height: 1px; min-height: 1px; border: none; }
+QFrame[role="card"] { background: %surfaceContainerLow; border-radius: 12px; }
+QFrame[role="outlinedCard"] { background: %surface; border: 1px solid %outlineVariant; border-radius: 12px; }
+)");
+  const std::pair<const char*, QString> roles[] = {
+      {"%onPrimaryContainer", cssColor(c.onPrimaryContainer)},
+      {"%onPrimary", cssColor(c.onPrimary)},
+      {"%primary12", primary12},
+      {"%primary8", primary8},
+      {"%primary", cssColor(c.primary)},
+      {"%hoverOnPrimary", hoverOnPrimary},
+      {"%pressedOnPrimary", pressedOnPrimary},
+      {"%onSecondaryContainer", cssColor(c.onSecondaryContainer)},
+      {"%secondaryContainer", cssColor(c.secondaryContainer)},
+      {"%tonalHover", cssColor(blend(c.secondaryContainer, c.onSecondaryContainer, 0.08))},
+      {"%onInverseSurface", cssColor(c.onInverseSurface)},
+      {"%inverseSurface", cssColor(c.inverseSurface)},
+      {"%surfaceContainerHighest", cssColor(c.surfaceContainerHighest)},
+      {"%surfaceContainerLow", cssColor(c.surfaceContainerLow)},
+      {"%surfaceContainer", cssColor(c.surfaceContainer)},
+      {"%onSurfaceVariant", cssColor(c.onSurfaceVariant)},
+      {"%onSurface", cssColor(c.onSurface)},
+      {"%surface", cssColor(c.surface)},
+      {"%outlineVariant", cssColor(c.outlineVariant)},
+      {"%outline", cssColor(c.outline)},
+      {"%onError", cssColor(c.onError)},
+      {"%error", cssColor(c.error)},
+      {"%state12", state12},
+      {"%state8", state8},
+      {"%disabledBgLight", cssColor(withOpacity(c.onSurface, 0.04))},
+      {"%disabledBg", disabledBg},
+      {"%disabledFg", disabledFg},
+      {"%scrollHandleHover", cssColor(withOpacity(c.onSurface, 0.45))},
+      {"%scrollHandle", cssColor(withOpacity(c.onSurface, 0.28))},
+  };
+  for (const auto& [key, value] : roles) sheet.replace(QLatin1String(key), value);
+  return sheet;
+}

@@ -1,0 +1,113 @@
+#pragma once
+// The application's look: a Material-3-like colour scheme grown from one seed colour (blue), in a light and a
+// dark form, applied to the whole application through its QPalette and one style sheet.
+//
+// `Theme::instance()` is the one theme of the process. Switching its mode while the application runs updates
+// every open window at once (the palette and the style sheet are re-applied, which repolishes and repaints
+// every widget); widgets that paint themselves read `Theme::instance().colors()` in their paint events and
+// connect to `changed` when they cache anything colour-dependent. Nothing a widget holds (text typed into a
+// field, scroll positions, selections) is touched by a switch.
+
+#include <QColor>
+#include <QFont>
+#include <QObject>
+
+enum class ThemeMode { Light, Dark, System };
+
+// The colour roles of the scheme, named as Material 3 names them, plus the fixed Material shades that screens
+// use for meaning rather than for decoration (red 700 for network failures, green for success, …).
+struct ColorScheme {
+  bool dark = false;
+  QColor primary, onPrimary, primaryContainer, onPrimaryContainer, inversePrimary;
+  QColor secondary, onSecondary, secondaryContainer, onSecondaryContainer;
+  QColor tertiary, onTertiary, tertiaryContainer, onTertiaryContainer;
+  QColor error, onError, errorContainer, onErrorContainer;
+  QColor surface, onSurface, surfaceVariant, onSurfaceVariant;
+  QColor surfaceContainerLowest, surfaceContainerLow, surfaceContainer, surfaceContainerHigh,
+      surfaceContainerHighest;
+  QColor inverseSurface, onInverseSurface;
+  QColor outline, outlineVariant, shadow, scrim;
+
+  // Fixed Material shades, the same in both schemes.
+  QColor red700{0xD3, 0x2F, 0x2F};
+  QColor green700{0x38, 0x8E, 0x3C};
+  QColor orange700{0xF5, 0x7C, 0x00};
+  QColor amber700{0xFF, 0xA0, 0x00};
+  QColor grey600{0x75, 0x75, 0x75};
+
+  // Builds the scheme of `seed` for the given brightness.
+  static ColorScheme fromSeed(const QColor& seed, bool dark);
+};
+
+// The Material 3 type scale (sizes in logical pixels).
+enum class TextStyle {
+  DisplaySmall,
+  HeadlineMedium,
+  HeadlineSmall,
+  TitleLarge,
+  TitleMedium,
+  TitleSmall,
+  BodyLarge,
+  BodyMedium,
+  BodySmall,
+  LabelLarge,
+  LabelMedium,
+  LabelSmall,
+};
+
+class Theme : public QObject {
+  Q_OBJECT
+ public:
+  static Theme& instance();
+
+  // The seed of both schemes: Material blue.
+  static QColor seedColor() { return QColor(0x21, 0x96, 0xF3); }
+
+  ThemeMode mode() const { return _mode; }
+  // Switches the scheme; in System mode the scheme follows the desktop's light or dark preference.
+  void setMode(ThemeMode mode);
+  bool isDark() const { return _colors.dark; }
+  const ColorScheme& colors() const { return _colors; }
+
+  // The font of a type-scale style, based on the application font's family.
+  static QFont font(TextStyle style);
+
+  // A colour of the given hue (degrees), chroma and tone (0 black … 100 white) in the scheme's colour space;
+  // for views that need a stable colour per item, such as avatars.
+  static QColor tone(double hue, double chroma, double tone);
+
+  // `color` with its alpha multiplied by `opacity` (0…1).
+  static QColor withOpacity(QColor color, double opacity);
+  // `base` with `overlay` laid over it at `opacity`: the Material state layers (hover, pressed, focus).
+  static QColor blend(const QColor& base, const QColor& overlay, double opacity);
+
+  // A colour as style sheets write it (rgba() when translucent).
+  static QString css(const QColor& color);
+
+  // Applies the current scheme to the application: palette, style sheet and font. Called by setMode; the
+  // start-up calls it once.
+  void apply();
+
+  // The desktop's own preference, as the System mode reads it.
+  bool systemPrefersDark() const;
+  // Overrides what the desktop reports (for desktops that do not say, and for tests) until
+  // `clearSystemPreference`.
+  void setSystemPrefersDark(bool dark);
+  void clearSystemPreference();
+
+  // The application style sheet of a scheme.
+  static QString styleSheet(const ColorScheme& colors);
+
+ signals:
+  void changed();
+
+ private:
+  Theme();
+  void recompute();
+
+  ThemeMode _mode = ThemeMode::System;
+  ColorScheme _colors;
+  bool _systemDarkAtStart = false;
+  int _systemOverride = -1;  // -1 none, 0 light, 1 dark
+  bool _applying = false;
+};
