@@ -122,7 +122,11 @@ void Keystore::cancelTransaction() {
   KeyTransaction cancelled = std::move(_transactions.front());
   _transactions.pop_front();
 
-  for (auto& [key, frame] : cancelled.displaced) {
+  for (auto& entry : cancelled.displaced) {
+    // Plain references rather than a structured binding: clang before 16 refuses to capture
+    // structured bindings in the lambdas below.
+    const Key& key = entry.first;
+    FramePtr& frame = entry.second;
     auto later = std::find_if(_transactions.begin(), _transactions.end(),
                               [&](const KeyTransaction& t) { return t.touches(key); });
     if (later != _transactions.end()) {
