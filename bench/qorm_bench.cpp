@@ -3,6 +3,12 @@
 // of 100-byte and 1 KB records, gets, opening a box of 100,000 records, and compaction. After the
 // run it prints how many times faster the engine is than each of the others, and the engine's
 // open throughput.
+//
+// The puts run twice. With keys:10000 they cycle over 10,000 keys, so every put after the first
+// round supersedes a record, and the engine compacts its file (copying the 10,000 live records and
+// forcing the copy to disk) about every 1,500 puts: that cost is in the figure. With keys:0 every
+// put writes a new key, so nothing becomes obsolete and no compaction happens: the figure is the
+// cost of the write alone. Those runs have a fixed number of iterations to bound the files.
 #include <benchmark/benchmark.h>
 #include <leveldb/db.h>
 #include <leveldb/write_batch.h>
@@ -21,6 +27,9 @@
 namespace {
 
 constexpr int kKeySpace = 10000;  // writes cycle over these keys, so files stay bounded
+
+// The key of the i-th write: cycling over `space` keys, or a new one every time when it is 0.
+std::int64_t keyOf(std::int64_t i, std::int64_t space) { return space == 0 ? i : i % space; }
 constexpr int kOpenRecords = 100000;
 
 std::string freshDir(const std::string& name) {
@@ -52,7 +61,8 @@ void QormPut(benchmark::State& state) {
   QormBox q("qorm_put");
   qorm::Value value(payload(static_cast<std::size_t>(state.range(0))));
   std::int64_t i = 0;
-  for (auto _ : state) q.box->put(i++ % kKeySpace, value);
+  const std::int64_t space = state.range(1);
+  for (auto _ : state) q.box->put(keyOf(i++, space), value);
   state.SetItemsProcessed(state.iterations());
 }
 
@@ -60,9 +70,10 @@ void QormPutBatch(benchmark::State& state) {
   QormBox q("qorm_batch");
   qorm::Value value(payload(static_cast<std::size_t>(state.range(0))));
   std::int64_t i = 0;
+  const std::int64_t space = state.range(1);
   std::vector<std::pair<qorm::Key, qorm::Value>> batch(100);
   for (auto _ : state) {
-    for (auto& entry : batch) entry = {i++ % kKeySpace, value};
+    for (auto& entry : batch) entry = {keyOf(i++, space), value};
     q.box->putAllValues(batch);
   }
   state.SetItemsProcessed(state.iterations() * 100);
@@ -191,9 +202,10 @@ void SqlitePut(benchmark::State& state) {
   Sqlite s("sqlite_put");
   auto value = payload(static_cast<std::size_t>(state.range(0)));
   std::int64_t i = 0;
+  const std::int64_t space = state.range(1);
   for (auto _ : state) {
     s.exec("BEGIN");
-    s.insert(i++ % kKeySpace, value);
+    s.insert(keyOf(i++, space), value);
     s.exec("COMMIT");
   }
   state.SetItemsProcessed(state.iterations());
@@ -203,9 +215,10 @@ void SqlitePutBatch(benchmark::State& state) {
   Sqlite s("sqlite_batch");
   auto value = payload(static_cast<std::size_t>(state.range(0)));
   std::int64_t i = 0;
+  const std::int64_t space = state.range(1);
   for (auto _ : state) {
     s.exec("BEGIN");
-    for (int j = 0; j < 100; ++j) s.insert(i++ % kKeySpace, value);
+    for (int j = 0; j < 100; ++j) s.insert(keyOf(i++, space), value);
     s.exec("COMMIT");
   }
   state.SetItemsProcessed(state.iterations() * 100);
@@ -296,7 +309,8 @@ void LevelDbPut(benchmark::State& state) {
   Level l("leveldb_put");
   auto value = payload(static_cast<std::size_t>(state.range(0)));
   std::int64_t i = 0;
-  for (auto _ : state) l.db->Put(leveldb::WriteOptions(), Level::key(i++ % kKeySpace), value);
+  const std::int64_t space = state.range(1);
+  for (auto _ : state) l.db->Put(leveldb::WriteOptions(), Level::key(keyOf(i++, space)), value);
   state.SetItemsProcessed(state.iterations());
 }
 
@@ -304,9 +318,10 @@ void LevelDbPutBatch(benchmark::State& state) {
   Level l("leveldb_batch");
   auto value = payload(static_cast<std::size_t>(state.range(0)));
   std::int64_t i = 0;
+  const std::int64_t space = state.range(1);
   for (auto _ : state) {
     leveldb::WriteBatch batch;
-    for (int j = 0; j < 100; ++j) batch.Put(Level::key(i++ % kKeySpace), value);
+    for (int j = 0; j < 100; ++j) batch.Put(Level::key(keyOf(i++, space)), value);
     l.db->Write(leveldb::WriteOptions(), &batch);
   }
   state.SetItemsProcessed(state.iterations() * 100);
@@ -362,12 +377,22 @@ void LevelDbCompact(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kOpenRecords);
 }
 
-BENCHMARK(QormPut)->Arg(100)->Arg(1024);
-BENCHMARK(SqlitePut)->Arg(100)->Arg(1024);
-BENCHMARK(LevelDbPut)->Arg(100)->Arg(1024);
-BENCHMARK(QormPutBatch)->Arg(100)->Arg(1024);
-BENCHMARK(SqlitePutBatch)->Arg(100)->Arg(1024);
-BENCHMARK(LevelDbPutBatch)->Arg(100)->Arg(1024);
+// Record sizes 100 and 1,024 bytes; keys cycling over 10,000 (compaction in the mix) or all new.
+void cyclingKeys(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"bytes", "keys"})->Args({100, kKeySpace})->Args({1024, kKeySpace});
+}
+void newKeys(benchmark::internal::Benchmark* b, int iterations) {
+  b->ArgNames({"bytes", "keys"})->Args({100, 0})->Args({1024, 0})->Iterations(iterations);
+}
+void newKeysSingle(benchmark::internal::Benchmark* b) { newKeys(b, 50000); }
+void newKeysBatch(benchmark::internal::Benchmark* b) { newKeys(b, 500); }
+
+BENCHMARK(QormPut)->Apply(cyclingKeys)->Apply(newKeysSingle);
+BENCHMARK(SqlitePut)->Apply(cyclingKeys)->Apply(newKeysSingle);
+BENCHMARK(LevelDbPut)->Apply(cyclingKeys)->Apply(newKeysSingle);
+BENCHMARK(QormPutBatch)->Apply(cyclingKeys)->Apply(newKeysBatch);
+BENCHMARK(SqlitePutBatch)->Apply(cyclingKeys)->Apply(newKeysBatch);
+BENCHMARK(LevelDbPutBatch)->Apply(cyclingKeys)->Apply(newKeysBatch);
 BENCHMARK(QormGet);
 BENCHMARK(SqliteGet);
 BENCHMARK(LevelDbGet);
@@ -393,7 +418,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   void printRatios() const {
     std::printf("\nqorm is N times as fast (time of the other / time of qorm):\n");
-    std::printf("%-24s %12s %12s\n", "workload", "vs SQLite", "vs LevelDB");
+    std::printf("%-40s %12s %12s\n", "workload", "vs SQLite", "vs LevelDB");
     for (const auto& [name, time] : _times) {
       if (name.rfind("Qorm", 0) != 0) continue;
       auto rest = name.substr(4);
@@ -401,7 +426,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
         auto it = _times.find(prefix + rest);
         return it == _times.end() ? 0.0 : it->second / time;
       };
-      std::printf("%-24s %12.2f %12.2f\n", rest.c_str(), other("Sqlite"), other("LevelDb"));
+      std::printf("%-40s %12.2f %12.2f\n", rest.c_str(), other("Sqlite"), other("LevelDb"));
     }
     if (_openMBs > 0) std::printf("\nqorm open (replay): %.0f MB/s\n", _openMBs);
   }

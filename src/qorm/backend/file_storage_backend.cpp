@@ -87,14 +87,14 @@ void FileStorageBackend::takeLock() {
 }
 
 void FileStorageBackend::writeFrames(const std::vector<FramePtr>& frames) {
-  BinaryWriterImpl writer(_registry, BinaryWriterImpl::kInitialBufferSize);
-  std::vector<std::int64_t> lengths;
-  lengths.reserve(frames.size());
-  for (const auto& frame : frames) {
-    auto length = writer.writeFrame(*frame);
-    frame->setLength(length);
-    lengths.push_back(length);
+  // One writer for the life of the backend: a put then costs no buffer allocation. A buffer grown
+  // by one very large batch is not kept.
+  if (!_writer || _writer->capacity() > kKeptWriterCapacity) {
+    _writer = std::make_unique<BinaryWriterImpl>(_registry, BinaryWriterImpl::kInitialBufferSize);
   }
+  BinaryWriterImpl& writer = *_writer;
+  writer.clear();
+  for (const auto& frame : frames) frame->setLength(writer.writeFrame(*frame));
   if (!_writeHandle) throw QormError("The box file is not open.");
   if (_dirtyTail) {
     _writeHandle->truncate(_writeOffset);
@@ -113,9 +113,9 @@ void FileStorageBackend::writeFrames(const std::vector<FramePtr>& frames) {
     _writeHandle->setPosition(_writeOffset);
     throw;
   }
-  for (std::size_t i = 0; i < frames.size(); ++i) {
-    frames[i]->setOffset(static_cast<std::int64_t>(_writeOffset));
-    _writeOffset += static_cast<std::uint64_t>(lengths[i]);
+  for (const auto& frame : frames) {
+    frame->setOffset(static_cast<std::int64_t>(_writeOffset));
+    _writeOffset += static_cast<std::uint64_t>(*frame->length());
   }
   _writeHandle->setPosition(_writeOffset);
 }

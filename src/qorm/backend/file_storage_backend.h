@@ -27,6 +27,7 @@
 #include <string>
 
 #include "qorm/backend/storage_backend.h"
+#include "qorm/binary/binary_writer_impl.h"
 #include "qorm/io/file_system.h"
 #include "qorm/io/frame_io_helper.h"
 
@@ -61,6 +62,8 @@ class FileStorageBackend : public StorageBackend {
   std::string _boxPath;
   std::string _lockPath;
   FrameIoHelper _frameReader;
+  static constexpr std::size_t kKeptWriterCapacity = 1 << 20;
+  std::unique_ptr<BinaryWriterImpl> _writer;
   std::unique_ptr<File> _readHandle;
   std::unique_ptr<File> _writeHandle;
   std::unique_ptr<File> _lockHandle;

@@ -64,6 +64,8 @@ class BinaryWriterImpl : public BinaryWriter {
   std::int64_t writeFrame(const Frame& frame);
 
   std::span<const std::uint8_t> toBytes() const { return {_buffer.get(), _offset}; }
+  // Forgets the written bytes and keeps the buffer, so that one writer can serve many batches.
+  void clear() { _offset = 0; }
   std::size_t writeOffset() const { return _offset; }
   std::size_t capacity() const { return _capacity; }
   const TypeRegistryImpl* registry() const { return _registry; }

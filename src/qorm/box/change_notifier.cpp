@@ -32,6 +32,8 @@ Subscription ChangeNotifier::watch(std::function<void(const BoxEvent&)> onEvent,
 }
 
 void ChangeNotifier::notify(const Frame& frame, const Value& deletedValue) {
+  // Nobody to tell: no event, and no copy of the value for it.
+  if (_closed || _subscribers.empty()) return;
   if (frame.isDeleted()) {
     emit(BoxEvent{frame.key(), deletedValue, true});
   } else {

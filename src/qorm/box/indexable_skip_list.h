@@ -12,13 +12,16 @@
 //   at most one per erase.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <optional>
 #include <random>
 #include <utility>
+#include <vector>
 
 namespace qorm {
 
@@ -30,7 +33,7 @@ class IndexableSkipList {
     std::size_t span = 0;
   };
   struct Node {
-    Node(K k, V v, int l) : key(std::move(k)), value(std::move(v)), levels(l) {}
+    Node(const K& k, V v, int l) : key(k), value(std::move(v)), levels(l) {}
     K key;
     V value;
     int levels;
@@ -53,7 +56,7 @@ class IndexableSkipList {
   int height() const { return _height; }
 
   // The value replaced, or nothing when the key was new.
-  std::optional<V> insert(K key, V value) {
+  std::optional<V> insert(const K& key, V value) {
     Node* update[maxLevels];
     std::size_t rank[maxLevels];
     if (_length > 0 && _compare(key, _tail[0]->key) > 0) {
@@ -68,14 +71,14 @@ class IndexableSkipList {
       found->value = std::move(value);
       return old;
     }
-    int top = drawLevel();
-    if (top >= _height) {
-      top = _height;
+    int top = std::min(drawLevel(), _height);
+    // Allocated before anything changes, so that a failed copy of the key leaves the list as it was.
+    Node* node = allocate(key, std::move(value), top + 1);
+    if (top == _height) {
       update[top] = nullptr;  // the head
       rank[top] = 0;
       ++_height;
     }
-    Node* node = allocate(std::move(key), std::move(value), top + 1);
     std::size_t newRank = rank[0] + 1;
     for (int level = 0; level < _height; ++level) {
       Link& prev = linkOf(update[level], level);
@@ -166,6 +169,7 @@ class IndexableSkipList {
     for (auto& r : _tailRank) r = 0;
     _height = 1;
     _length = 0;
+    dropChunks();
   }
 
   // Whether every span equals the distance its definition gives; for tests.
@@ -242,17 +246,62 @@ class IndexableSkipList {
     return std::countr_zero(bits);
   }
 
-  static Node* allocate(K key, V value, int levels) {
-    void* memory = ::operator new(linkOffset + sizeof(Link) * static_cast<std::size_t>(levels));
-    Node* node = new (memory) Node(std::move(key), std::move(value), levels);
+  // Nodes come from chunks of kChunkBytes carved in order, and go back to a free list per
+  // height: a box of 100,000 records would otherwise cost 100,000 calls of the allocator at open.
+  static constexpr std::size_t kChunkBytes = 64 * 1024;
+
+  static std::size_t nodeBytes(int levels) {
+    return linkOffset + sizeof(Link) * static_cast<std::size_t>(levels);
+  }
+
+  Node* allocate(const K& key, V value, int levels) {
+    void* memory = takeMemory(levels);
+    Node* node;
+    try {
+      node = new (memory) Node(key, std::move(value), levels);
+    } catch (...) {
+      giveMemory(memory, levels);
+      throw;
+    }
     Link* links = reinterpret_cast<Link*>(static_cast<char*>(memory) + linkOffset);
     for (int i = 0; i < levels; ++i) new (&links[i]) Link{};
     return node;
   }
 
-  static void release(Node* node) {
+  void release(Node* node) {
+    int levels = node->levels;
     node->~Node();
-    ::operator delete(static_cast<void*>(node));
+    giveMemory(node, levels);
+  }
+
+  void* takeMemory(int levels) {
+    if (FreeSlot* slot = _free[levels - 1]) {
+      _free[levels - 1] = slot->next;
+      return slot;
+    }
+    std::size_t bytes = nodeBytes(levels);
+    if (_chunkLeft < bytes) {
+      _chunks.push_back(std::make_unique<Chunk>());
+      _chunkCursor = _chunks.back()->bytes;
+      _chunkLeft = kChunkBytes;
+    }
+    void* memory = _chunkCursor;
+    _chunkCursor += bytes;
+    _chunkLeft -= bytes;
+    return memory;
+  }
+
+  void giveMemory(void* memory, int levels) {
+    auto* slot = static_cast<FreeSlot*>(memory);
+    slot->next = _free[levels - 1];
+    _free[levels - 1] = slot;
+  }
+
+  void dropChunks() {
+    _chunks.clear();
+    for (auto& f : _free) f = nullptr;
+    _chunkCursor = nullptr;
+    _chunkLeft = 0;
   }
 
   std::size_t rankCount() const {
@@ -269,6 +318,20 @@ class IndexableSkipList {
   int _height = 1;
   std::size_t _length = 0;
   std::mt19937_64 _random;
+
+  struct FreeSlot {
+    FreeSlot* next;
+  };
+  struct Chunk {
+    alignas(std::max_align_t) char bytes[kChunkBytes];
+  };
+  static_assert(sizeof(FreeSlot) <= linkOffset && alignof(Node) <= alignof(std::max_align_t));
+  static_assert(linkOffset % alignof(Node) == 0 && sizeof(Link) % alignof(Node) == 0,
+                "nodes carved one after another must stay aligned");
+  std::vector<std::unique_ptr<Chunk>> _chunks;
+  char* _chunkCursor = nullptr;
+  std::size_t _chunkLeft = 0;
+  FreeSlot* _free[maxLevels] = {};
 };
 
 }  // namespace qorm

@@ -1,6 +1,7 @@
 #include "qorm/util/utf8.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "qorm/util/qorm_error.h"
@@ -12,6 +13,14 @@ std::size_t findInvalidUtf8(std::string_view text) {
   const std::size_t n = text.size();
   std::size_t i = 0;
   while (i < n) {
+    // Texts are mostly ASCII: skip eight such bytes per step.
+    while (n - i >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, s + i, 8);
+      if (word & 0x8080808080808080ULL) break;
+      i += 8;
+    }
+    if (i >= n) break;
     const std::uint8_t b = s[i];
     if (b < 0x80) {
       ++i;
