@@ -1,0 +1,105 @@
+// Breakpoints, the adaptive page and the collapsible header's geometry.
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+
+#include "widget_test_support.h"
+#include "widgets/common/adaptive_breakpoints.h"
+#include "widgets/common/adaptive_page.h"
+#include "widgets/common/collapsible_header_scaffold.h"
+
+namespace {
+
+TEST(AdaptiveBreakpoints, ClassifiesWindows) {
+  struct Case {
+    QSizeF size;
+    bool tablet, tabletOrLarger, desktop;
+    double padding;
+  };
+  const Case cases[] = {
+      {{800, 500}, false, false, false, 16},
+      {{1024, 500}, false, true, true, 32},
+      {{700, 900}, true, true, false, 24},
+      {{599, 2000}, false, false, false, 16},
+      {{600, 600}, true, true, false, 24},
+  };
+  for (const Case& c : cases) {
+    const AdaptiveBreakpoints b(c.size);
+    EXPECT_EQ(b.isTablet(), c.tablet) << c.size.width() << "x" << c.size.height();
+    EXPECT_EQ(b.isTabletOrLarger(), c.tabletOrLarger) << c.size.width();
+    EXPECT_EQ(b.isDesktopWidth(), c.desktop) << c.size.width();
+    EXPECT_EQ(b.horizontalPadding(), c.padding) << c.size.width();
+  }
+  EXPECT_EQ(AdaptiveBreakpoints({600, 400}).arcadeLandscapePanelWidth(), 240);
+  EXPECT_EQ(AdaptiveBreakpoints({900, 400}).arcadeLandscapePanelWidth(), 300);
+  EXPECT_EQ(AdaptiveBreakpoints({1500, 400}).arcadeLandscapePanelWidth(), 360);
+}
+
+TEST(AdaptivePage, PadsByTheWindowAndCentresWithinTheMaximumWidth) {
+  auto* child = new QLabel(QStringLiteral("x"));
+  AdaptivePage page(child, AdaptivePage::kFormWidth);
+  page.resize(1400, 300);
+  page.show();
+  QApplication::processEvents();
+  EXPECT_EQ(page.effectivePadding(), QMargins(32, 0, 32, 0));
+  EXPECT_EQ(child->width(), 840);
+  EXPECT_EQ(child->x(), (1400 - 840) / 2);
+  EXPECT_EQ(child->y(), 0);
+
+  page.resize(500, 300);
+  QApplication::processEvents();
+  EXPECT_EQ(child->geometry(), QRect(16, 0, 500 - 32, 300));
+
+  page.setPadding(QMargins(8, 4, 8, 4));
+  page.resize(501, 300);
+  QApplication::processEvents();
+  EXPECT_EQ(child->geometry(), QRect(8, 4, 501 - 16, 292));
+}
+
+TEST(CollapsibleHeaderScaffold, TitlePaddingFollowsLeadingBackAndActions) {
+  CollapsibleHeaderScaffold page(QStringLiteral("Titulek"), new QLabel(QStringLiteral("body")));
+  EXPECT_EQ(page.titlePadding(), QMargins(16, 0, 16, 16)) << "first route, no leading view";
+  page.setCanGoBack(true);
+  EXPECT_EQ(page.titlePadding().left(), 64) << "pushed on top of another page";
+  page.setCanGoBack(false);
+  page.setLeading(new QToolButton());
+  EXPECT_EQ(page.titlePadding().left(), 64);
+  page.setActions({new QToolButton(), new QToolButton(), new QToolButton()});
+  EXPECT_EQ(page.titlePadding().right(), 160);
+  page.setTitleEndPadding(20);
+  EXPECT_EQ(page.titlePadding().right(), 20);
+}
+
+TEST(CollapsibleHeaderScaffold, CollapsesToThePinnedToolbarAsTheBodyScrolls) {
+  auto* body = new QLabel(QStringLiteral("body"));
+  body->setMinimumHeight(2000);
+  CollapsibleHeaderScaffold page(
+      QStringLiteral("Velmi dlouhý titulek stránky, který se do řádku nevejde celý"), body);
+  page.resize(400, 500);
+  page.show();
+  QApplication::processEvents();
+  EXPECT_EQ(page.headerHeight(), 112);
+  EXPECT_DOUBLE_EQ(page.titleScale(), 1.35);
+  auto* bar = page.scrollArea()->verticalScrollBar();
+  bar->setValue(28);
+  EXPECT_EQ(page.headerHeight(), 84);
+  bar->setValue(400);
+  EXPECT_EQ(page.headerHeight(), 56);
+  EXPECT_DOUBLE_EQ(page.titleScale(), 1.0);
+  bar->setValue(0);
+  EXPECT_EQ(page.headerHeight(), 112);
+  // One line, cut with an ellipsis within the padding.
+  QLabel* title = nullptr;
+  for (auto* label : page.findChildren<QLabel*>()) {
+    if (label != body) title = label;
+  }
+  ASSERT_NE(title, nullptr);
+  EXPECT_TRUE(title->text().endsWith(QChar(0x2026)));
+  EXPECT_LE(title->geometry().right(), 400 - 16);
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+// Switching the theme or the language while a screen is open updates it in place: what the user typed, the
+// chips they chose and the open dialog stay as they were.
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "l10n/app_localizations.h"
+#include "support/run_task.h"
+#include "widget_test_support.h"
+#include "widgets/common/chip.h"
+#include "widgets/common/collapsible_header_scaffold.h"
+#include "widgets/common/dialogs.h"
+#include "widgets/common/theme.h"
+
+using testing_support::runTask;
+
+namespace {
+
+TEST(ThemeSwitch, ThemeAndLanguageChangeKeepTheScreensState) {
+  Theme::instance().setMode(ThemeMode::Light);
+  AppLocalizations::setLocale(QStringLiteral("cs"));
+  QApplication::processEvents();
+
+  auto* body = new QWidget();
+  auto* column = new QVBoxLayout(body);
+  auto* field = new QLineEdit();
+  field->setAccessibleName(QStringLiteral("name"));
+  column->addWidget(field);
+  auto* chip = new Chip(QStringLiteral("Moje"));
+  chip->setCheckable(true);
+  column->addWidget(chip);
+  CollapsibleHeaderScaffold screen(QStringLiteral("Titulek"), body);
+  screen.setCanGoBack(true);
+  screen.resize(500, 400);
+  screen.show();
+  QTest::keyClicks(field, QStringLiteral("Napsany "));
+  field->insert(QStringLiteral("text š"));
+  field->setCursorPosition(3);
+  chip->setChecked(true);
+  TextInputDialogOptions options;
+  auto dialog = showTextInputDialog(&screen, options);
+  auto* dialogField = ModalOverlay::topmost(&screen)->findChild<QLineEdit*>();
+  QTest::keyClicks(dialogField, QStringLiteral("rozepsano"));
+  auto* back = screen.findChild<QToolButton*>();
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->accessibleName(), QStringLiteral("Zpět"));
+  const QColor lightWindow = screen.palette().color(QPalette::Window);
+  const double lightLuminance = widget_test::meanLuminance(screen.grab().toImage());
+
+  Theme::instance().setMode(ThemeMode::Dark);
+  AppLocalizations::setLocale(QStringLiteral("en"));
+  QTest::qWait(10);  // the application forwards the language change to each window in a second round
+
+  EXPECT_TRUE(Theme::instance().isDark());
+  EXPECT_NE(screen.palette().color(QPalette::Window), lightWindow);
+  EXPECT_LT(widget_test::meanLuminance(screen.grab().toImage()), lightLuminance - 40);
+  EXPECT_EQ(back->accessibleName(), QStringLiteral("Back"));
+  EXPECT_EQ(field->text(), QStringLiteral("Napsany text š"));
+  EXPECT_EQ(field->cursorPosition(), 3);
+  EXPECT_TRUE(chip->isChecked());
+  ASSERT_NE(ModalOverlay::topmost(&screen), nullptr) << "the open dialog stays open";
+  EXPECT_EQ(dialogField->text(), QStringLiteral("rozepsano"));
+  bool cancelRetranslated = false;
+  for (auto* b : ModalOverlay::topmost(&screen)->findChildren<QPushButton*>()) {
+    cancelRetranslated |= b->text() == QStringLiteral("Cancel");
+  }
+  EXPECT_TRUE(cancelRetranslated);
+  QTest::keyClick(dialogField, Qt::Key_Return);
+  EXPECT_EQ(runTask(std::move(dialog)), std::optional<QString>(QStringLiteral("rozepsano")));
+}
+
+TEST(ThemeSwitch, SystemModeFollowsTheDesktopsPreference) {
+  Theme& theme = Theme::instance();
+  theme.setSystemPrefersDark(false);
+  theme.setMode(ThemeMode::System);
+  EXPECT_FALSE(theme.isDark());
+  int changes = 0;
+  QObject::connect(&theme, &Theme::changed, [&] { ++changes; });
+  theme.setSystemPrefersDark(true);
+  EXPECT_TRUE(theme.isDark());
+  EXPECT_EQ(changes, 1);
+  theme.setMode(ThemeMode::Light);
+  theme.setSystemPrefersDark(false);
+  theme.setSystemPrefersDark(true);
+  EXPECT_FALSE(theme.isDark()) << "an explicit mode ignores the desktop";
+  theme.clearSystemPreference();
+}
+
+TEST(ThemeSwitch, SchemesAreReadableAndGrownFromBlue) {
+  for (bool dark : {false, true}) {
+    const ColorScheme c = ColorScheme::fromSeed(Theme::seedColor(), dark);
+    EXPECT_EQ(c.dark, dark);
+    // Text on its surface and on primary differs strongly in lightness (legible in both schemes).
+    EXPECT_GT(std::abs(c.onSurface.lightness() - c.surface.lightness()), 150);
+    EXPECT_GT(std::abs(c.onPrimary.lightness() - c.primary.lightness()), 80);
+    EXPECT_GT(c.primary.blue(), c.primary.red()) << "primary is a blue";
+    EXPECT_EQ(c.red700, QColor(0xD3, 0x2F, 0x2F));
+    EXPECT_EQ(dark, c.surface.lightness() < 128);
+  }
+}
+
+}  // namespace
