@@ -53,7 +53,8 @@ TEST(ThemeSwitch, ThemeAndLanguageChangeKeepTheScreensState) {
 
   Theme::instance().setMode(ThemeMode::Dark);
   AppLocalizations::setLocale(QStringLiteral("en"));
-  QTest::qWait(10);  // the application forwards the language change to each window in a second round
+  // The application forwards the posted language change to each window in a second round of events.
+  ASSERT_TRUE(widget_test::waitFor([&] { return back->accessibleName() == QStringLiteral("Back"); }));
 
   EXPECT_TRUE(Theme::instance().isDark());
   EXPECT_NE(screen.palette().color(QPalette::Window), lightWindow);
