@@ -70,11 +70,17 @@ void ApiConfig::resetForTests() {
   currentBase().reset();
 }
 
-QString ApiConfig::versionCheckUrl() { return hosts().downloadOrigin + QStringLiteral("/download/version.json"); }
+QString ApiConfig::versionCheckUrl() {
+  return hosts().downloadOrigin + QStringLiteral("/download/version.json");
+}
 
-QString ApiConfig::versionCheckFallbackUrl() { return currentBaseUrl() + QStringLiteral("/app/version.json"); }
+QString ApiConfig::versionCheckFallbackUrl() {
+  return currentBaseUrl() + QStringLiteral("/app/version.json");
+}
 
-QString ApiConfig::serverListUrl() { return hosts().downloadOrigin + QStringLiteral("/servers.json"); }
+QString ApiConfig::serverListUrl() {
+  return hosts().downloadOrigin + QStringLiteral("/servers.json");
+}
 
 QStringList ApiConfig::webHosts() { return hosts().webHosts; }
 
@@ -84,7 +90,8 @@ QString ApiConfig::mediaUrl(const QString& path, const std::optional<QString>& t
 }
 
 QString ApiConfig::mediaUrlWithToken(const QString& path, const std::optional<QString>& token) {
-  if (!path.startsWith(QLatin1String("/media/")) || !hasToken(token)) return currentBaseUrl() + path;
+  if (!path.startsWith(QLatin1String("/media/")) || !hasToken(token))
+    return currentBaseUrl() + path;
   QString cut = path;
   const qsizetype hash = cut.indexOf(u'#');
   if (hash >= 0) cut.truncate(hash);
@@ -92,7 +99,8 @@ QString ApiConfig::mediaUrlWithToken(const QString& path, const std::optional<QS
   return currentBaseUrl() + cut + joiner + QStringLiteral("token=") + *token;
 }
 
-QString ApiConfig::reportDownloadUrlWithToken(qint64 reportId, const std::optional<QString>& token) {
+QString ApiConfig::reportDownloadUrlWithToken(qint64 reportId,
+                                              const std::optional<QString>& token) {
   QString url = currentBaseUrl() + reportDownloadEndpoint(reportId);
   if (hasToken(token)) url += QStringLiteral("?token=") + *token;
   return url;
@@ -104,8 +112,10 @@ QString ApiConfig::chatWsUrlWithToken(const QString& token) {
 
 #define ORVIK_PATH(name, prefix) \
   QString ApiConfig::name(qint64 value) { return QStringLiteral(prefix) + id(value); }
-#define ORVIK_PATH_SUFFIX(name, prefix, suffix) \
-  QString ApiConfig::name(qint64 value) { return QStringLiteral(prefix) + id(value) + QStringLiteral(suffix); }
+#define ORVIK_PATH_SUFFIX(name, prefix, suffix)                         \
+  QString ApiConfig::name(qint64 value) {                               \
+    return QStringLiteral(prefix) + id(value) + QStringLiteral(suffix); \
+  }
 
 ORVIK_PATH(eventDetailEndpoint, "/api/v2/event/")
 ORVIK_PATH(reactionsEndpoint, "/api/v2/reactions/")
@@ -166,8 +176,8 @@ QString ApiConfig::linkAttachmentEndpoint(qint64 first, qint64 second) {
 }
 
 QString ApiConfig::chatRoomMembersEndpoint(const QString& room) {
-  return QStringLiteral("/api/v2/chat/rooms/") + QString::fromLatin1(QUrl::toPercentEncoding(room)) +
-         QStringLiteral("/members");
+  return QStringLiteral("/api/v2/chat/rooms/") +
+         QString::fromLatin1(QUrl::toPercentEncoding(room)) + QStringLiteral("/members");
 }
 
 QString ApiConfig::explorerCellDetail(const QString& cellId) {
@@ -187,16 +197,18 @@ QString ApiConfig::soundRejectEndpoint(const QString& soundId) {
 }
 
 QString ApiConfig::arcadeLeaderboard(const QString& game, const QString& variant) {
-  return QStringLiteral("/api/v2/arcade/leaderboard?game=") + game + QStringLiteral("&variant=") + variant;
+  return QStringLiteral("/api/v2/arcade/leaderboard?game=") + game + QStringLiteral("&variant=") +
+         variant;
 }
 
 QString ApiConfig::wordsDaily(const QString& game, int minLength, int maxLength) {
-  return QStringLiteral("/api/v2/words/daily?game=") + game + QStringLiteral("&pos=noun&min_length=") +
-         QString::number(minLength) + QStringLiteral("&max_length=") + QString::number(maxLength);
+  return QStringLiteral("/api/v2/words/daily?game=") + game +
+         QStringLiteral("&pos=noun&min_length=") + QString::number(minLength) +
+         QStringLiteral("&max_length=") + QString::number(maxLength);
 }
 
 QString ApiConfig::wordsPool(const QString& game, int minLength, int maxLength) {
-  return QStringLiteral("/api/v2/words/pool?game=") + game + QStringLiteral("&count=50&min_length=") +
-         QString::number(minLength) + QStringLiteral("&max_length=") + QString::number(maxLength) +
-         QStringLiteral("&pos=noun");
+  return QStringLiteral("/api/v2/words/pool?game=") + game +
+         QStringLiteral("&count=50&min_length=") + QString::number(minLength) +
+         QStringLiteral("&max_length=") + QString::number(maxLength) + QStringLiteral("&pos=noun");
 }

@@ -1,10 +1,10 @@
 #pragma once
-// Where the server is: the base URL in use, the built-in default server, the fixed hosts that do not follow
-// the chosen server, and the builders of request paths and absolute URLs.
+// Where the server is: the base URL in use, the built-in default server, the fixed hosts that do
+// not follow the chosen server, and the builders of request paths and absolute URLs.
 //
-// A base URL is an origin (scheme, host, optional port) without a trailing slash; every path begins with "/"
-// and absolute URLs are plain concatenations of the two. The fixed hosts are settings of the build (see
-// cmake/orvik_app.cmake); tests may replace them at run time.
+// A base URL is an origin (scheme, host, optional port) without a trailing slash; every path begins
+// with "/" and absolute URLs are plain concatenations of the two. The fixed hosts are settings of
+// the build (see cmake/orvik_app.cmake); tests may replace them at run time.
 
 #include <QString>
 #include <QStringList>
@@ -17,13 +17,14 @@ class ApiConfig {
   // The built-in default server: an https origin without a trailing slash.
   static QString defaultBaseUrl();
 
-  // The base URL in use: the default until the server client is built with a saved URL or the user picks a
-  // server.
+  // The base URL in use: the default until the server client is built with a saved URL or the user
+  // picks a server.
   static QString currentBaseUrl();
   static void setCurrentBaseUrl(const QString& baseUrl);
 
-  // A server address as the user typed it, made into a base URL: trimmed, with an http or https scheme and a
-  // host, without query or fragment, trailing slashes removed. None when it is not such an address.
+  // A server address as the user typed it, made into a base URL: trimmed, with an http or https
+  // scheme and a host, without query or fragment, trailing slashes removed. None when it is not
+  // such an address.
   static std::optional<QString> normalizeBaseUrl(const QString& typed);
 
   // ---- Fixed hosts ----
@@ -44,8 +45,8 @@ class ApiConfig {
   // ---- Absolute URLs ----
   // Current base URL + path; the token is never put into the URL (callers send it as a header).
   static QString mediaUrl(const QString& path, const std::optional<QString>& token = std::nullopt);
-  // For players and browsers that cannot send headers: a "/media/" path gets "token=" in its query (its
-  // fragment dropped); any other path, or no token, gives base URL + path unchanged.
+  // For players and browsers that cannot send headers: a "/media/" path gets "token=" in its query
+  // (its fragment dropped); any other path, or no token, gives base URL + path unchanged.
   static QString mediaUrlWithToken(const QString& path, const std::optional<QString>& token);
   static QString reportDownloadUrlWithToken(qint64 reportId, const std::optional<QString>& token);
   static QString chatWsUrlWithToken(const QString& token);

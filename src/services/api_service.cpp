@@ -25,7 +25,9 @@ bool isAbsoluteUrl(const QString& path) {
          path.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
 }
 
-bool isReportedStatus(int status) { return status >= 500 || status == 400 || status == 405 || status == 422; }
+bool isReportedStatus(int status) {
+  return status >= 500 || status == 400 || status == 405 || status == 422;
+}
 
 // A member that is a non-empty JSON string.
 std::optional<QString> nonEmptyText(const Json& object, const char* key) {
@@ -59,8 +61,8 @@ class ApiService::RefreshFlight : public QObject {
   bool _result = false;
 };
 
-ApiService::ApiService(AuthService* auth, DeviceInfoService* deviceInfo, std::optional<QString> baseUrl,
-                       QObject* parent)
+ApiService::ApiService(AuthService* auth, DeviceInfoService* deviceInfo,
+                       std::optional<QString> baseUrl, QObject* parent)
     : QObject(parent), _auth(auth), _deviceInfo(deviceInfo) {
   QString base = ApiConfig::currentBaseUrl();
   if (baseUrl) {
@@ -69,7 +71,8 @@ ApiService::ApiService(AuthService* auth, DeviceInfoService* deviceInfo, std::op
       ApiConfig::setCurrentBaseUrl(base);
     } else {
       // A stored address from before addresses were checked; the stored preference stays as it is.
-      qWarning().noquote() << "ApiService: ignoring a server address without scheme or host:" << *baseUrl;
+      qWarning().noquote() << "ApiService: ignoring a server address without scheme or host:"
+                           << *baseUrl;
     }
   }
 
@@ -80,18 +83,22 @@ ApiService::ApiService(AuthService* auth, DeviceInfoService* deviceInfo, std::op
   options.headers.set("Content-Type", "application/json");
   options.headers.set("Accept", "application/json");
   // Read once: background entry points may build a client without a device identity.
-  if (_deviceInfo && _deviceInfo->hasUserAgent()) options.headers.set("User-Agent", _deviceInfo->userAgent().toUtf8());
+  if (_deviceInfo && _deviceInfo->hasUserAgent())
+    options.headers.set("User-Agent", _deviceInfo->userAgent().toUtf8());
 
   _client = std::make_unique<http::HttpClient>(options);
   _refreshClient = std::make_unique<http::HttpClient>(options);
   _plainClient = std::make_unique<http::HttpClient>(options);
-  _client->addRequestInterceptor([this](http::RequestOptions& request) { return _onRequest(request); });
-  _client->addErrorInterceptor([this](http::RequestFailure failure) { return _onError(std::move(failure)); });
+  _client->addRequestInterceptor(
+      [this](http::RequestOptions& request) { return _onRequest(request); });
+  _client->addErrorInterceptor(
+      [this](http::RequestFailure failure) { return _onError(std::move(failure)); });
 }
 
 ApiService::~ApiService() {
   *_alive = false;
-  // Requests still running fail with `cancel`; their coroutines see the flag and leave this object alone.
+  // Requests still running fail with `cancel`; their coroutines see the flag and leave this object
+  // alone.
   _client.reset();
   _refreshClient.reset();
   _plainClient.reset();
@@ -115,7 +122,9 @@ void ApiService::changeServer(const QString& baseUrl) {
 
 bool ApiService::_isOwnOrigin(const QUrl& url) const {
   const QUrl base(_client->baseUrl());
-  const auto defaultPort = [](const QUrl& u) { return u.scheme().toLower() == QLatin1String("https") ? 443 : 80; };
+  const auto defaultPort = [](const QUrl& u) {
+    return u.scheme().toLower() == QLatin1String("https") ? 443 : 80;
+  };
   return url.scheme().compare(base.scheme(), Qt::CaseInsensitive) == 0 &&
          url.host().compare(base.host(), Qt::CaseInsensitive) == 0 &&
          url.port(defaultPort(url)) == base.port(defaultPort(base));
@@ -160,7 +169,8 @@ QCoro::Task<std::optional<http::HttpResponse>> ApiService::_onError(http::Reques
         }
         answer = co_await _client->send(std::move(again));
       } catch (...) {
-        // The caller sees the 401 of the first attempt; the re-send's own failure was reported by its pass.
+        // The caller sees the 401 of the first attempt; the re-send's own failure was reported by
+        // its pass.
       }
       co_return answer;
     }
@@ -178,8 +188,9 @@ void ApiService::_reportFailure(const http::RequestFailure& failure) const {
   if (!status || !isReportedStatus(*status)) return;
   const http::RequestOptions& request = failure.request();
   if (request.path.contains(QLatin1String("/api/v2/errors"))) return;
-  ErrorReporter::report(QStringLiteral("api ") + QString::fromLatin1(request.method) + u' ' + request.path,
-                        std::make_exception_ptr(failure), failure.stack(), QStringLiteral("caught"), false);
+  ErrorReporter::report(
+      QStringLiteral("api ") + QString::fromLatin1(request.method) + u' ' + request.path,
+      std::make_exception_ptr(failure), failure.stack(), QStringLiteral("caught"), false);
 }
 
 QCoro::Task<bool> ApiService::_refreshToken(std::optional<QByteArray> authorization) {
@@ -211,7 +222,8 @@ QCoro::Task<bool> ApiService::_refreshTokenSynchronized(std::optional<QByteArray
   if (!auth) co_return false;
 
   const std::optional<QString> lock = co_await TokenRefreshLock::acquire(
-      timing.lockDirectory, {timing.lockStaleAfter, timing.lockPollInterval, timing.lockGiveUpAfter});
+      timing.lockDirectory,
+      {timing.lockStaleAfter, timing.lockPollInterval, timing.lockGiveUpAfter});
   struct Release {
     std::optional<QString> path;
     ~Release() {
@@ -223,7 +235,8 @@ QCoro::Task<bool> ApiService::_refreshTokenSynchronized(std::optional<QByteArray
   if (authorization) {
     const std::optional<QString> access = co_await auth->getAccessToken();
     // Renewed after the failed request was sent, here or by another process.
-    if (access && !access->isEmpty() && "Bearer " + access->toUtf8() != *authorization) co_return true;
+    if (access && !access->isEmpty() && "Bearer " + access->toUtf8() != *authorization)
+      co_return true;
   }
   const std::optional<QString> refresh = co_await auth->getRefreshToken();
   if (!refresh || refresh->isEmpty()) co_return false;
@@ -266,8 +279,8 @@ QCoro::Task<bool> ApiService::_doRefreshRequest(QString refreshToken) {
   const http::HttpResponse response = co_await _refreshClient->send(std::move(options));
 
   if (response.statusCode != 200 || !response.data.is_object()) co_return false;
-  // An answer without a new access token renews nothing: storing an empty token would sign the user out
-  // at the next request while reporting success now.
+  // An answer without a new access token renews nothing: storing an empty token would sign the user
+  // out at the next request while reporting success now.
   std::optional<QString> newAccess = nonEmptyText(response.data, "access_token");
   if (!newAccess) newAccess = nonEmptyText(response.data, "token");
   if (!newAccess) {

@@ -1,19 +1,19 @@
 #pragma once
 // The one client of the Orvik server: every REST call of the application is a method of ApiService.
 //
-// Three HTTP clients share one option set (base URL, 30 s connect and receive time-outs, JSON content type,
-// the device's User-Agent):
-// - the main client carries the request interceptor (the bearer token, only towards the current server's
-//   origin) and the error interceptor (a 401 asks for a token refresh and re-sends the request once; failures
-//   with status 400, 405, 422 or 500 and above are reported as "caught" error reports, except those of the
-//   error-report upload itself);
-// - the refresh client has no interceptors; only "/auth/refresh" and "/auth/logout" use it, so these two never
-//   trigger a refresh of their own and are never reported;
-// - the plain client has no interceptors either; a request to an absolute URL on another origin goes through
-//   it, so a token never leaves for a host that is not the current server.
+// Three HTTP clients share one option set (base URL, 30 s connect and receive time-outs, JSON
+// content type, the device's User-Agent):
+// - the main client carries the request interceptor (the bearer token, only towards the current
+//   server's origin) and the error interceptor (a 401 asks for a token refresh and re-sends the
+//   request once; failures with status 400, 405, 422 or 500 and above are reported as "caught"
+//   error reports, except those of the error-report upload itself);
+// - the refresh client has no interceptors; only "/auth/refresh" and "/auth/logout" use it, so
+//   these two never trigger a refresh of their own and are never reported;
+// - the plain client has no interceptors either; a request to an absolute URL on another origin
+//   goes through it, so a token never leaves for a host that is not the current server.
 //
-// Endpoint methods are defined by family in their own files (api_service_auth.cpp, ...); this header declares
-// them all. Everything runs on the one UI thread.
+// Endpoint methods are defined by family in their own files (api_service_auth.cpp, ...); this
+// header declares them all. Everything runs on the one UI thread.
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -47,10 +47,10 @@ class ApiService : public QObject {
     QString lockDirectory;
   };
 
-  // `baseUrl`, when given and valid, also becomes ApiConfig's current base URL; otherwise ApiConfig's current
-  // base URL is used.
-  ApiService(AuthService* auth, DeviceInfoService* deviceInfo, std::optional<QString> baseUrl = std::nullopt,
-             QObject* parent = nullptr);
+  // `baseUrl`, when given and valid, also becomes ApiConfig's current base URL; otherwise
+  // ApiConfig's current base URL is used.
+  ApiService(AuthService* auth, DeviceInfoService* deviceInfo,
+             std::optional<QString> baseUrl = std::nullopt, QObject* parent = nullptr);
   ~ApiService() override;
 
   // Called when the server refuses the session and it cannot be renewed. Started without waiting.
@@ -58,17 +58,17 @@ class ApiService : public QObject {
 
   QString baseUrl() const;
 
-  // Points every client and ApiConfig at another server, at once and without a request; stored tokens stay.
-  // The URL goes through ApiConfig::normalizeBaseUrl: one without a scheme or host throws std::invalid_argument
-  // and changes nothing.
+  // Points every client and ApiConfig at another server, at once and without a request; stored
+  // tokens stay. The URL goes through ApiConfig::normalizeBaseUrl: one without a scheme or host
+  // throws std::invalid_argument and changes nothing.
   void changeServer(const QString& baseUrl);
 
   http::HttpClient& client() { return *_client; }
   http::HttpClient& refreshClient() { return *_refreshClient; }
   http::HttpClient& plainClient() { return *_plainClient; }
 
-  // Sends through the main client, or through the plain client when the request names an absolute URL on
-  // another origin than the current server.
+  // Sends through the main client, or through the plain client when the request names an absolute
+  // URL on another origin than the current server.
   QCoro::Task<http::HttpResponse> send(http::RequestOptions options);
 
   void setRefreshTiming(RefreshTiming timing) { _timing = std::move(timing); }
@@ -84,7 +84,8 @@ class ApiService : public QObject {
   QCoro::Task<bool> reportError(Json report);
   QCoro::Task<std::optional<std::chrono::milliseconds>> checkClockDrift();
 
-  // A value's text for debug lines: whole up to 4,000 characters, else its first 4,000 characters and
+  // A value's text for debug lines: whole up to 4,000 characters, else its first 4,000 characters
+  // and
   // "... [truncated N chars]".
   static QString _shortDebugData(const QString& text);
   static QString _shortDebugData(const Json& value);
@@ -92,11 +93,12 @@ class ApiService : public QObject {
  private:
   class RefreshFlight;
 
-  // True when the request that carried `authorization` may be re-sent with the stored access token. Runs once
-  // for all callers at a time; never fails.
+  // True when the request that carried `authorization` may be re-sent with the stored access token.
+  // Runs once for all callers at a time; never fails.
   QCoro::Task<bool> _refreshToken(std::optional<QByteArray> authorization);
 
-  // Stores the tokens and identity of a sign-in answer; false (storing nothing) without both tokens.
+  // Stores the tokens and identity of a sign-in answer; false (storing nothing) without both
+  // tokens.
   QCoro::Task<bool> _persistTokensFrom(Json answer);
 
   QCoro::Task<bool> _refreshTokenSynchronized(std::optional<QByteArray> authorization);

@@ -1,8 +1,8 @@
 #include "services/auth_service.h"
 
 #include <QCoro/QCoroTimer>
-#include <QSettings>
 
+#include "platform/preferences/preference_store.h"
 #include "platform/secure_store/secure_storage_queue.h"
 #include "platform/secure_store/secure_store.h"
 
@@ -22,9 +22,8 @@ QCoro::Task<void> sleepFor(std::chrono::milliseconds wait) {
 }
 
 // Waits before the second, third and fourth try of a delete.
-constexpr std::chrono::milliseconds kDeleteRetryWaits[] = {std::chrono::milliseconds(40),
-                                                           std::chrono::milliseconds(120),
-                                                           std::chrono::milliseconds(300)};
+constexpr std::chrono::milliseconds kDeleteRetryWaits[] = {
+    std::chrono::milliseconds(40), std::chrono::milliseconds(120), std::chrono::milliseconds(300)};
 
 QCoro::Task<void> removeWithRetry(SecureStore* store, QString key) {
   for (int attempt = 0;; ++attempt) {
@@ -40,26 +39,6 @@ QCoro::Task<void> removeWithRetry(SecureStore* store, QString key) {
   }
 }
 
-std::optional<QString> readPreference(const QString& key) {
-  QSettings settings;
-  const QVariant value = settings.value(key);
-  if (!value.isValid()) return std::nullopt;
-  return value.toString();
-}
-
-void writePreference(const QString& key, const std::optional<QString>& value) {
-  QSettings settings;
-  if (value) {
-    settings.setValue(key, *value);
-  } else {
-    settings.remove(key);
-  }
-  settings.sync();
-  if (settings.status() != QSettings::NoError) {
-    throw std::runtime_error("preferences could not be written");
-  }
-}
-
 const QString kLastLoginUsername = QStringLiteral("last_login_username");
 const QString kLastSessionUserId = QStringLiteral("last_session_user_id");
 
@@ -67,20 +46,28 @@ const QString kLastSessionUserId = QStringLiteral("last_session_user_id");
 
 AuthService::AuthService(SecureStore* store) : _explicitStore(store) {}
 
-SecureStore& AuthService::_store() { return _explicitStore ? *_explicitStore : SecureStore::instance(); }
+SecureStore& AuthService::_store() {
+  return _explicitStore ? *_explicitStore : SecureStore::instance();
+}
 
 void AuthService::setRetrySleeper(Sleeper sleeper) { retrySleeper() = std::move(sleeper); }
 
 QCoro::Task<std::optional<QString>> AuthService::_readSecureValue(QString key) {
   SecureStore* store = &_store();
-  co_return co_await SecureStorageQueue::run<std::optional<QString>>(
-      [store, key]() -> QCoro::Task<std::optional<QString>> { co_return co_await store->read(key); });
+  // Named before the co_await: GCC 12 destroys a lambda temporary of a co_await expression twice.
+  std::function<QCoro::Task<std::optional<QString>>()> job =
+      [store, key]() -> QCoro::Task<std::optional<QString>> {
+    co_return co_await store->read(key);
+  };
+  co_return co_await SecureStorageQueue::run<std::optional<QString>>(std::move(job));
 }
 
 QCoro::Task<void> AuthService::_deleteSecureValue(QString key) {
   SecureStore* store = &_store();
-  co_await SecureStorageQueue::run<void>(
-      [store, key]() -> QCoro::Task<void> { co_await removeWithRetry(store, key); });
+  std::function<QCoro::Task<void>()> job = [store, key]() -> QCoro::Task<void> {
+    co_await removeWithRetry(store, key);
+  };
+  co_await SecureStorageQueue::run<void>(std::move(job));
 }
 
 QCoro::Task<std::optional<QString>> AuthService::getAccessToken() {
@@ -108,10 +95,12 @@ QCoro::Task<bool> AuthService::isAuthenticated() {
 }
 
 QCoro::Task<void> AuthService::saveTokens(QString accessToken, QString refreshToken,
-                                          std::optional<QString> userId, std::optional<QString> userName,
-                                          std::optional<QString> groupId, std::optional<QString> groupName) {
+                                          std::optional<QString> userId,
+                                          std::optional<QString> userName,
+                                          std::optional<QString> groupId,
+                                          std::optional<QString> groupName) {
   SecureStore* store = &_store();
-  co_await SecureStorageQueue::run<void>([=]() -> QCoro::Task<void> {
+  std::function<QCoro::Task<void>()> job = [=]() -> QCoro::Task<void> {
     co_await store->write(QString::fromLatin1(kAccessToken), accessToken);
     co_await store->write(QString::fromLatin1(kRefreshToken), refreshToken);
     const std::pair<const char*, const std::optional<QString>*> identity[] = {
@@ -119,37 +108,42 @@ QCoro::Task<void> AuthService::saveTokens(QString accessToken, QString refreshTo
     for (const auto& [key, value] : identity) {
       if (*value) co_await store->write(QString::fromLatin1(key), **value);
     }
-  });
+  };
+  co_await SecureStorageQueue::run<void>(std::move(job));
 }
 
 QCoro::Task<void> AuthService::clearTokens() {
   SecureStore* store = &_store();
-  co_await SecureStorageQueue::run<void>([store]() -> QCoro::Task<void> {
-    for (const char* key : {kAccessToken, kRefreshToken, kUserId, kUserName, kGroupId, kGroupName}) {
+  std::function<QCoro::Task<void>()> job = [store]() -> QCoro::Task<void> {
+    for (const char* key :
+         {kAccessToken, kRefreshToken, kUserId, kUserName, kGroupId, kGroupName}) {
       co_await removeWithRetry(store, QString::fromLatin1(key));
     }
-  });
+  };
+  co_await SecureStorageQueue::run<void>(std::move(job));
 }
 
 QCoro::Task<void> AuthService::saveLastLoginUsername(QString name) {
-  writePreference(kLastLoginUsername, name);
-  co_return;
+  const auto preferences = PreferenceStore::instance();
+  co_await preferences->setString(kLastLoginUsername, name);
 }
 
 QCoro::Task<std::optional<QString>> AuthService::getLastLoginUsername() {
-  co_return readPreference(kLastLoginUsername);
+  const auto preferences = PreferenceStore::instance();
+  co_return co_await preferences->getString(kLastLoginUsername);
 }
 
 QCoro::Task<void> AuthService::clearLastLoginUsername() {
-  writePreference(kLastLoginUsername, std::nullopt);
-  co_return;
+  const auto preferences = PreferenceStore::instance();
+  co_await preferences->remove(kLastLoginUsername);
 }
 
 QCoro::Task<void> AuthService::saveLastSessionUserId(QString id) {
-  writePreference(kLastSessionUserId, id);
-  co_return;
+  const auto preferences = PreferenceStore::instance();
+  co_await preferences->setString(kLastSessionUserId, id);
 }
 
 QCoro::Task<std::optional<QString>> AuthService::getLastSessionUserId() {
-  co_return readPreference(kLastSessionUserId);
+  const auto preferences = PreferenceStore::instance();
+  co_return co_await preferences->getString(kLastSessionUserId);
 }

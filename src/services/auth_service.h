@@ -1,12 +1,12 @@
 #pragma once
-// The token store: the signed-in user's tokens and identity in secure storage, and two remembered values of
-// the sign-in screen in the preferences.
+// The token store: the signed-in user's tokens and identity in secure storage, and two remembered
+// values of the sign-in screen in the preferences.
 //
-// AuthService has no state of its own: every instance sees the same stored values. All secure-storage work of
-// the process runs one job at a time through SecureStorageQueue, in the order it was asked for, so a token pair
-// being written is never read half-written. A failed job fails only its caller. Deletes are retried after 40,
-// 120 and 300 ms (storage back-ends fail transiently while a keyring is being unlocked); reads and writes are
-// not retried.
+// AuthService has no state of its own: every instance sees the same stored values. All
+// secure-storage work of the process runs one job at a time through SecureStorageQueue, in the
+// order it was asked for, so a token pair being written is never read half-written. A failed job
+// fails only its caller. Deletes are retried after 40, 120 and 300 ms (storage back-ends fail
+// transiently while a keyring is being unlocked); reads and writes are not retried.
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -26,7 +26,8 @@ class AuthService {
   static constexpr const char* kGroupId = "group_id";
   static constexpr const char* kGroupName = "group_name";
 
-  // Uses SecureStore::instance() (the keyring unless a test installed another) when `store` is null.
+  // Uses SecureStore::instance() (the keyring unless a test installed another) when `store` is
+  // null.
   explicit AuthService(SecureStore* store = nullptr);
 
   QCoro::Task<std::optional<QString>> getAccessToken();
@@ -39,16 +40,16 @@ class AuthService {
   // A stored, non-empty access token; no server call, the refresh token is not looked at.
   QCoro::Task<bool> isAuthenticated();
 
-  // One job: writes the access token, the refresh token, then each identity value that is given (user id,
-  // user name, group id, group name); values not given keep what is stored.
+  // One job: writes the access token, the refresh token, then each identity value that is given
+  // (user id, user name, group id, group name); values not given keep what is stored.
   QCoro::Task<void> saveTokens(QString accessToken, QString refreshToken,
                                std::optional<QString> userId = std::nullopt,
                                std::optional<QString> userName = std::nullopt,
                                std::optional<QString> groupId = std::nullopt,
                                std::optional<QString> groupName = std::nullopt);
 
-  // One job: deletes the six keys in the order above, each with the retry. When a delete still fails, the
-  // job stops there (the later keys stay) and the failure reaches the caller.
+  // One job: deletes the six keys in the order above, each with the retry. When a delete still
+  // fails, the job stops there (the later keys stay) and the failure reaches the caller.
   QCoro::Task<void> clearTokens();
 
   // Preferences (not queued).

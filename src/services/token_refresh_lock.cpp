@@ -19,7 +19,8 @@ void unavailable(const QString& why) {
 }  // namespace
 
 QCoro::Task<std::optional<QString>> TokenRefreshLock::acquire(QString directory, Timing timing) {
-  if (directory.isEmpty()) directory = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  if (directory.isEmpty())
+    directory = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
   if (directory.isEmpty() || !QDir().mkpath(directory)) {
     unavailable(QStringLiteral("no application support directory"));
     co_return std::nullopt;
@@ -37,8 +38,8 @@ QCoro::Task<std::optional<QString>> TokenRefreshLock::acquire(QString directory,
     }
     const QFileInfo info(path);  // a fresh look at the file
     if (!info.exists()) {
-      // The holder may have released it just now: try once more at once. A file that is not there and still
-      // cannot be created is not a lock at all, and waiting would not help.
+      // The holder may have released it just now: try once more at once. A file that is not there
+      // and still cannot be created is not a lock at all, and waiting would not help.
       if (!missingOnce) {
         missingOnce = true;
         continue;

@@ -1,11 +1,12 @@
 #pragma once
 // The lock file that makes token refreshes of several processes sharing the same tokens take turns.
 //
-// Holding the lock means having created "token_refresh.lock" (exclusively); releasing means deleting it. A lock
-// file last modified longer ago than the staleness limit is taken for abandoned and deleted. While another
-// holder's fresh file exists the file is tried again every poll interval, until the give-up time after the
-// first try; then the refresh goes on without the lock. A lock that cannot be created for any other reason
-// (no directory, no rights) does not delay the refresh at all.
+// Holding the lock means having created "token_refresh.lock" (exclusively); releasing means
+// deleting it. A lock file last modified longer ago than the staleness limit is taken for abandoned
+// and deleted. While another holder's fresh file exists the file is tried again every poll
+// interval, until the give-up time after the first try; then the refresh goes on without the lock.
+// A lock that cannot be created for any other reason (no directory, no rights) does not delay the
+// refresh at all.
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -22,8 +23,8 @@ class TokenRefreshLock {
 
   static constexpr const char* kFileName = "token_refresh.lock";
 
-  // The path of the held lock file, or none when the refresh goes on without it. Never fails. `directory`
-  // empty: the application support directory.
+  // The path of the held lock file, or none when the refresh goes on without it. Never fails.
+  // `directory` empty: the application support directory.
   static QCoro::Task<std::optional<QString>> acquire(QString directory, Timing timing);
   // Deletes the lock file; a failure is ignored.
   static void release(const QString& path);

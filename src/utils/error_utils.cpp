@@ -43,7 +43,8 @@ QString cut(const QString& text, qsizetype limit) {
 
 std::optional<QString> nonEmptyString(const Json& object, const char* key) {
   const auto it = object.find(key);
-  if (it == object.end() || !it->is_string() || it->get_ref<const std::string&>().empty()) return std::nullopt;
+  if (it == object.end() || !it->is_string() || it->get_ref<const std::string&>().empty())
+    return std::nullopt;
   return json::qstr(it->get<std::string>());
 }
 
@@ -70,11 +71,14 @@ QString serverErrorText(const Json& body) {
 QString describeRequestFailure(const http::RequestFailure& failure) {
   const http::RequestOptions& request = failure.request();
   const QUrl uri = request.uri.isValid() ? request.uri : QUrl(request.path);
-  const QString requestText = QString::fromLatin1(request.method) + u' ' + uri.path(QUrl::FullyEncoded);
+  const QString requestText =
+      QString::fromLatin1(request.method) + u' ' + uri.path(QUrl::FullyEncoded);
   const auto& response = failure.response();
   if (!response) return reasonText(failure.kind()) + kSeparator + requestText;
-  const QString status = response->statusCode ? QString::number(*response->statusCode) : QStringLiteral("null");
-  return QStringLiteral("HTTP ") + status + u' ' + requestText + kSeparator + serverErrorText(response->data);
+  const QString status =
+      response->statusCode ? QString::number(*response->statusCode) : QStringLiteral("null");
+  return QStringLiteral("HTTP ") + status + u' ' + requestText + kSeparator +
+         serverErrorText(response->data);
 }
 
 }  // namespace

@@ -88,9 +88,23 @@ Headers responseHeaders(const QNetworkReply& reply) {
 struct Transfer {
   std::optional<FailureKind> abortedAs;  // set by our timers and the cancel token
   QString abortMessage;
-  QByteArray buffer;                     // the body, unless written to the file
+  QByteArray buffer;  // the body, unless written to the file
   std::unique_ptr<QSaveFile> file;
   QString fileError;
+};
+
+// Wakes the request's coroutine when its reply finishes or is destroyed (with the client that owns
+// it). It lives in the coroutine's frame, so the wake-up, which QCoro delivers through the event
+// loop, still arrives when the reply is already gone.
+class ReplyWaiter : public QObject {
+  Q_OBJECT
+ public:
+  explicit ReplyWaiter(QNetworkReply* reply) {
+    connect(reply, &QNetworkReply::finished, this, &ReplyWaiter::done);
+    connect(reply, &QObject::destroyed, this, &ReplyWaiter::done);
+  }
+ signals:
+  void done();
 };
 
 }  // namespace
@@ -103,7 +117,8 @@ HttpClient::HttpClient(ClientOptions options, QObject* parent)
 
 HttpClient::~HttpClient() {
   *_alive = false;
-  // Aborting finishes each reply at once; its request then fails with `cancel` without touching this client.
+  // Aborting finishes each reply at once; its request then fails with `cancel` without touching
+  // this client.
   const auto replies = _inFlight;
   for (QNetworkReply* reply : replies) reply->abort();
 }
@@ -148,7 +163,8 @@ QCoro::Task<HttpResponse> HttpClient::send(RequestOptions options) {
       error = std::current_exception();
     }
     if (error) {
-      throw RequestFailure(options, std::nullopt, FailureKind::unknown, exceptionText(error), error);
+      throw RequestFailure(options, std::nullopt, FailureKind::unknown, exceptionText(error),
+                           error);
     }
     if (!*alive) throw closed(options);
   }
@@ -170,7 +186,8 @@ QCoro::Task<HttpResponse> HttpClient::send(RequestOptions options) {
   throw *failure;
 }
 
-QCoro::Task<HttpResponse> HttpClient::_perform(RequestOptions options, std::shared_ptr<bool> alive) {
+QCoro::Task<HttpResponse> HttpClient::_perform(RequestOptions options,
+                                               std::shared_ptr<bool> alive) {
   const QUrl& url = options.uri;
   if (!url.isValid() || url.host().isEmpty() ||
       (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
@@ -212,15 +229,17 @@ QCoro::Task<HttpResponse> HttpClient::_perform(RequestOptions options, std::shar
       QHttpPart part;
       part.setRawHeader("Content-Disposition", "form-data; name=" + quotedFormValue(name) +
                                                    "; filename=" + quotedFormValue(file.fileName));
-      part.setRawHeader("Content-Type", file.contentType.isEmpty() ? mediaTypeForFileName(file.fileName)
-                                                                   : file.contentType);
+      part.setRawHeader("Content-Type", file.contentType.isEmpty()
+                                            ? mediaTypeForFileName(file.fileName)
+                                            : file.contentType);
       if (file.bytes) {
         part.setBody(*file.bytes);
       } else {
         auto* source = new QFile(file.path, multipart);
         if (!source->open(QIODevice::ReadOnly)) {
-          throw RequestFailure(options, std::nullopt, FailureKind::unknown,
-                               QStringLiteral("cannot read %1: %2").arg(file.fileName, source->errorString()));
+          throw RequestFailure(
+              options, std::nullopt, FailureKind::unknown,
+              QStringLiteral("cannot read %1: %2").arg(file.fileName, source->errorString()));
         }
         part.setBodyDevice(source);
       }
@@ -279,7 +298,8 @@ QCoro::Task<HttpResponse> HttpClient::_perform(RequestOptions options, std::shar
   sendTimer->setSingleShot(true);
   if (sendTimeout) sendTimer->setInterval(*sendTimeout);
   QObject::connect(sendTimer, &QTimer::timeout, rawReply, [abortAs, sendTimeout] {
-    abortAs(FailureKind::sendTimeout, QStringLiteral("upload paused for %1 ms").arg(sendTimeout->count()));
+    abortAs(FailureKind::sendTimeout,
+            QStringLiteral("upload paused for %1 ms").arg(sendTimeout->count()));
   });
   auto* receiveTimer = new QTimer(rawReply);
   receiveTimer->setSingleShot(true);
@@ -298,8 +318,8 @@ QCoro::Task<HttpResponse> HttpClient::_perform(RequestOptions options, std::shar
   QObject::connect(rawReply, &QNetworkReply::socketStartedConnecting, connectTimer,
                    [connectTimer] { connectTimer->start(); });
   QObject::connect(rawReply, &QNetworkReply::uploadProgress, rawReply,
-                   [connected, sendTimer, sendTimeout, onProgress = options.onSendProgress](qint64 sent,
-                                                                                            qint64 total) {
+                   [connected, sendTimer, sendTimeout, onProgress = options.onSendProgress](
+                       qint64 sent, qint64 total) {
                      if (sent > 0) connected();
                      if (sendTimeout && sendTimer->isActive()) sendTimer->start();
                      if (onProgress) onProgress(sent, total);
@@ -316,46 +336,54 @@ QCoro::Task<HttpResponse> HttpClient::_perform(RequestOptions options, std::shar
     receiveTimer->start();
   };
   const bool toFile = !options.saveTo.isEmpty();
-  QObject::connect(rawReply, &QNetworkReply::metaDataChanged, rawReply,
-                   [receiving, transfer, reply, toFile, saveTo = options.saveTo, abortAs] {
-                     receiving();
-                     if (!toFile || transfer->file || !reply) return;
-                     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-                     if (status < 200 || status > 299) return;
-                     transfer->file = std::make_unique<QSaveFile>(saveTo);
-                     if (!transfer->file->open(QIODevice::WriteOnly)) {
-                       transfer->fileError = transfer->file->errorString();
-                       abortAs(FailureKind::unknown,
-                               QStringLiteral("cannot write %1: %2").arg(saveTo, transfer->fileError));
-                     }
-                   });
-  QObject::connect(rawReply, &QNetworkReply::readyRead, rawReply, [receiving, transfer, reply, abortAs] {
-    receiving();
-    if (!reply) return;
-    const QByteArray chunk = reply->readAll();
-    if (transfer->file) {
-      if (transfer->file->write(chunk) != chunk.size()) {
-        abortAs(FailureKind::unknown, QStringLiteral("cannot write: %1").arg(transfer->file->errorString()));
-      }
-    } else {
-      transfer->buffer += chunk;
-    }
-  });
-  QObject::connect(rawReply, &QNetworkReply::downloadProgress, rawReply,
-                   [receiving, onProgress = options.onReceiveProgress](qint64 received, qint64 total) {
-                     receiving();
-                     if (onProgress) onProgress(received, total);
-                   });
+  QObject::connect(
+      rawReply, &QNetworkReply::metaDataChanged, rawReply,
+      [receiving, transfer, reply, toFile, saveTo = options.saveTo, abortAs] {
+        receiving();
+        if (!toFile || transfer->file || !reply) return;
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status < 200 || status > 299) return;
+        transfer->file = std::make_unique<QSaveFile>(saveTo);
+        if (!transfer->file->open(QIODevice::WriteOnly)) {
+          transfer->fileError = transfer->file->errorString();
+          abortAs(FailureKind::unknown,
+                  QStringLiteral("cannot write %1: %2").arg(saveTo, transfer->fileError));
+        }
+      });
+  QObject::connect(
+      rawReply, &QNetworkReply::readyRead, rawReply, [receiving, transfer, reply, abortAs] {
+        receiving();
+        if (!reply) return;
+        const QByteArray chunk = reply->readAll();
+        if (transfer->file) {
+          if (transfer->file->write(chunk) != chunk.size()) {
+            abortAs(FailureKind::unknown,
+                    QStringLiteral("cannot write: %1").arg(transfer->file->errorString()));
+          }
+        } else {
+          transfer->buffer += chunk;
+        }
+      });
+  QObject::connect(
+      rawReply, &QNetworkReply::downloadProgress, rawReply,
+      [receiving, onProgress = options.onReceiveProgress](qint64 received, qint64 total) {
+        receiving();
+        if (onProgress) onProgress(received, total);
+      });
   if (options.cancelToken) {
     QObject::connect(options.cancelToken.get(), &CancelToken::cancelled, rawReply,
                      [abortAs] { abortAs(FailureKind::cancel, QStringLiteral("cancelled")); });
   }
 
-  if (!rawReply->isFinished()) co_await qCoro(rawReply, &QNetworkReply::finished);
+  if (!rawReply->isFinished()) {
+    ReplyWaiter waiter(rawReply);
+    co_await qCoro(&waiter, &ReplyWaiter::done);
+  }
 
   // The reply may already be gone when this client was destroyed while it ran.
   if (!*alive || !reply) {
-    throw RequestFailure(options, std::nullopt, FailureKind::cancel, QStringLiteral("client closed"));
+    throw RequestFailure(options, std::nullopt, FailureKind::cancel,
+                         QStringLiteral("client closed"));
   }
   _inFlight.remove(rawReply);
   reply->deleteLater();
@@ -386,18 +414,21 @@ QCoro::Task<HttpResponse> HttpClient::_perform(RequestOptions options, std::shar
   }
   if (error != QNetworkReply::NoError) {
     // A success status whose body broke off.
-    throw RequestFailure(options, std::move(response), kindOfNetworkError(error), reply->errorString());
+    throw RequestFailure(options, std::move(response), kindOfNetworkError(error),
+                         reply->errorString());
   }
   if (transfer->file && !transfer->file->commit()) {
-    throw RequestFailure(options, std::move(response), FailureKind::unknown,
-                         QStringLiteral("cannot write %1: %2").arg(options.saveTo, transfer->file->errorString()));
+    throw RequestFailure(
+        options, std::move(response), FailureKind::unknown,
+        QStringLiteral("cannot write %1: %2").arg(options.saveTo, transfer->file->errorString()));
   }
   if (toFile && !transfer->file) {
     // An empty success body never opened the file; an empty download is still a file.
     QSaveFile empty(options.saveTo);
     if (!empty.open(QIODevice::WriteOnly) || !empty.commit()) {
-      throw RequestFailure(options, std::move(response), FailureKind::unknown,
-                           QStringLiteral("cannot write %1: %2").arg(options.saveTo, empty.errorString()));
+      throw RequestFailure(
+          options, std::move(response), FailureKind::unknown,
+          QStringLiteral("cannot write %1: %2").arg(options.saveTo, empty.errorString()));
     }
   }
   co_return response;
@@ -437,7 +468,8 @@ QCoro::Task<HttpResponse> HttpClient::del(QString path, RequestBody body) {
   co_return co_await send(withBody("DELETE", std::move(path), std::move(body)));
 }
 
-QCoro::Task<HttpResponse> HttpClient::download(QString url, QString filePath, ProgressCallback onProgress,
+QCoro::Task<HttpResponse> HttpClient::download(QString url, QString filePath,
+                                               ProgressCallback onProgress,
                                                std::shared_ptr<CancelToken> cancel) {
   RequestOptions options;
   options.method = "GET";
@@ -449,3 +481,5 @@ QCoro::Task<HttpResponse> HttpClient::download(QString url, QString filePath, Pr
 }
 
 }  // namespace http
+
+#include "http_client.moc"

@@ -1,15 +1,17 @@
 #pragma once
-// An HTTP client over QNetworkAccessManager with interceptors, in the shape every server call of the
-// application needs.
+// An HTTP client over QNetworkAccessManager with interceptors, in the shape every server call of
+// the application needs.
 //
-// A request goes: request interceptors (in order; they may change the options or throw) → the wire → on a
-// status outside 200..299 or any transport failure, error interceptors (in order). An error interceptor either
-// resolves the failure with a response, which the caller then receives instead, or passes it on (returns
-// none); what it throws replaces the failure. Every failure reaches the caller as http::RequestFailure.
+// A request goes: request interceptors (in order; they may change the options or throw) → the wire
+// → on a status outside 200..299 or any transport failure, error interceptors (in order). An error
+// interceptor either resolves the failure with a response, which the caller then receives instead,
+// or passes it on (returns none); what it throws replaces the failure. Every failure reaches the
+// caller as http::RequestFailure.
 //
-// Time-outs: the connect time-out runs until the request has started going out; the send time-out (when set)
-// limits the pause between upload steps; the receive time-out limits each pause while waiting for and reading
-// the answer. A request whose client is destroyed fails with the kind `cancel`.
+// Time-outs: the connect time-out runs until the request has started going out; the send time-out
+// (when set) limits the pause between upload steps; the receive time-out limits each pause while
+// waiting for and reading the answer. A request whose client is destroyed fails with the kind
+// `cancel`.
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -38,7 +40,8 @@ struct ClientOptions {
 class HttpClient : public QObject {
   Q_OBJECT
  public:
-  // Runs before the request is sent; may change it. The options live until the returned task completes.
+  // Runs before the request is sent; may change it. The options live until the returned task
+  // completes.
   using RequestInterceptor = std::function<QCoro::Task<void>(RequestOptions& options)>;
   // Runs on a failure; a response resolves it, none passes it on.
   using ErrorInterceptor =
@@ -54,7 +57,8 @@ class HttpClient : public QObject {
   void addRequestInterceptor(RequestInterceptor interceptor);
   void addErrorInterceptor(ErrorInterceptor interceptor);
 
-  // The absolute URL a request goes to: its path when absolute, else base URL + path; then the query.
+  // The absolute URL a request goes to: its path when absolute, else base URL + path; then the
+  // query.
   QUrl resolve(const RequestOptions& options) const;
 
   QCoro::Task<HttpResponse> send(RequestOptions options);
@@ -65,9 +69,10 @@ class HttpClient : public QObject {
   QCoro::Task<HttpResponse> patch(QString path, RequestBody body = {});
   QCoro::Task<HttpResponse> del(QString path, RequestBody body = {});
 
-  // GETs `url` into `filePath`, reporting progress; cancelled through `cancel`. The file is written only when
-  // the whole body arrived with a success status.
-  QCoro::Task<HttpResponse> download(QString url, QString filePath, ProgressCallback onProgress = {},
+  // GETs `url` into `filePath`, reporting progress; cancelled through `cancel`. The file is written
+  // only when the whole body arrived with a success status.
+  QCoro::Task<HttpResponse> download(QString url, QString filePath,
+                                     ProgressCallback onProgress = {},
                                      std::shared_ptr<CancelToken> cancel = {});
 
  private:

@@ -27,7 +27,8 @@ void Headers::set(const QByteArray& name, const QByteArray& value) {
 }
 
 void Headers::remove(const QByteArray& name) {
-  _items.removeIf([&](const auto& item) { return item.first.compare(name, Qt::CaseInsensitive) == 0; });
+  _items.removeIf(
+      [&](const auto& item) { return item.first.compare(name, Qt::CaseInsensitive) == 0; });
 }
 
 void Headers::merge(const Headers& other) {
@@ -46,7 +47,8 @@ QByteArray mediaTypeForFileName(const QString& fileName) {
   return type.name().toLatin1();
 }
 
-FormFile FormFile::fromPath(const QString& path, const QString& fileName, const QByteArray& contentType) {
+FormFile FormFile::fromPath(const QString& path, const QString& fileName,
+                            const QByteArray& contentType) {
   FormFile file;
   file.path = path;
   file.fileName = uploadFileName(fileName.isEmpty() ? path : fileName);
@@ -54,7 +56,8 @@ FormFile FormFile::fromPath(const QString& path, const QString& fileName, const 
   return file;
 }
 
-FormFile FormFile::fromBytes(QByteArray bytes, const QString& fileName, const QByteArray& contentType) {
+FormFile FormFile::fromBytes(QByteArray bytes, const QString& fileName,
+                             const QByteArray& contentType) {
   FormFile file;
   file.bytes = std::move(bytes);
   file.fileName = uploadFileName(fileName);
@@ -91,11 +94,15 @@ RequestFailure::RequestFailure(RequestOptions request, std::optional<HttpRespons
       _kind(kind),
       _message(std::move(message)),
       _cause(std::move(cause)) {
-  const QString target = _request.uri.isValid() ? _request.uri.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo) : _request.path;
-  _stack = QStringLiteral("%1 %2 [%3]").arg(QString::fromLatin1(_request.method), target, failureKindName(_kind));
-  QString text = QStringLiteral("RequestFailure [%1]: %2 %3").arg(failureKindName(_kind),
-                                                                  QString::fromLatin1(_request.method), target);
-  if (_response && _response->statusCode) text += QStringLiteral(" (HTTP %1)").arg(*_response->statusCode);
+  const QString target = _request.uri.isValid()
+                             ? _request.uri.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo)
+                             : _request.path;
+  _stack = QStringLiteral("%1 %2 [%3]")
+               .arg(QString::fromLatin1(_request.method), target, failureKindName(_kind));
+  QString text = QStringLiteral("RequestFailure [%1]: %2 %3")
+                     .arg(failureKindName(_kind), QString::fromLatin1(_request.method), target);
+  if (_response && _response->statusCode)
+    text += QStringLiteral(" (HTTP %1)").arg(*_response->statusCode);
   if (!_message.isEmpty()) text += QStringLiteral(": ") + _message;
   _what = text.toStdString();
 }

@@ -1,9 +1,10 @@
 #pragma once
-// The values the HTTP layer passes around: request options, bodies, responses, and the one failure type.
+// The values the HTTP layer passes around: request options, bodies, responses, and the one failure
+// type.
 //
-// Every body kind can be turned into bytes on the wire more than once, so a request that the error interceptor
-// re-sends after a token refresh goes out exactly as it went the first time (files are reopened, streams are
-// opened anew through their factory).
+// Every body kind can be turned into bytes on the wire more than once, so a request that the error
+// interceptor re-sends after a token refresh goes out exactly as it went the first time (files are
+// reopened, streams are opened anew through their factory).
 
 #include <QByteArray>
 #include <QList>
@@ -28,8 +29,8 @@ namespace http {
 
 class CancelToken;
 
-// Header names compare case-insensitively; the first spelling set is kept and the order of first setting is
-// the order on the wire.
+// Header names compare case-insensitively; the first spelling set is kept and the order of first
+// setting is the order on the wire.
 class Headers {
  public:
   Headers() = default;
@@ -48,8 +49,8 @@ class Headers {
   QList<std::pair<QByteArray, QByteArray>> _items;
 };
 
-// The file name a multipart upload announces for a local file: the base name of the path on this platform.
-// A local path never leaves the device as a file name.
+// The file name a multipart upload announces for a local file: the base name of the path on this
+// platform. A local path never leaves the device as a file name.
 QString uploadFileName(const QString& path);
 
 // The media type a file part gets when its caller names none: from the file name's extension, else
@@ -60,7 +61,8 @@ QByteArray mediaTypeForFileName(const QString& fileName);
 struct FormFile {
   static FormFile fromPath(const QString& path, const QString& fileName = {},
                            const QByteArray& contentType = {});
-  static FormFile fromBytes(QByteArray bytes, const QString& fileName, const QByteArray& contentType = {});
+  static FormFile fromBytes(QByteArray bytes, const QString& fileName,
+                            const QByteArray& contentType = {});
 
   QString path;                     // empty for an in-memory file
   std::optional<QByteArray> bytes;  // set for an in-memory file
@@ -98,11 +100,12 @@ struct RequestOptions {
   Headers headers;                           // over the client's default headers
   RequestBody body;
   std::optional<std::chrono::milliseconds> connectTimeout;  // none: the client's
-  std::optional<std::chrono::milliseconds> sendTimeout;     // none: the client's (none there: no limit)
+  std::optional<std::chrono::milliseconds>
+      sendTimeout;  // none: the client's (none there: no limit)
   std::optional<std::chrono::milliseconds> receiveTimeout;  // none: the client's
   std::shared_ptr<CancelToken> cancelToken;
-  // When set, a success answer's body is written to this file (atomically: the file appears complete or
-  // not at all) instead of being kept in memory.
+  // When set, a success answer's body is written to this file (atomically: the file appears
+  // complete or not at all) instead of being kept in memory.
   QString saveTo;
   ProgressCallback onSendProgress;
   ProgressCallback onReceiveProgress;
@@ -117,7 +120,8 @@ struct HttpResponse {
   std::optional<int> statusCode;
   Headers headers;
   QByteArray bytes;  // the raw body (empty for a download written to a file)
-  // The decoded body: JSON when the body parses as JSON, else the body as a JSON string; null when empty.
+  // The decoded body: JSON when the body parses as JSON, else the body as a JSON string; null when
+  // empty.
   Json data;
 
   std::optional<QByteArray> header(const QByteArray& name) const { return headers.value(name); }
@@ -137,8 +141,8 @@ enum class FailureKind {
 
 QString failureKindName(FailureKind kind);
 
-// The HTTP client's one failure: a failure status, a time-out, a refused or failed connection, a cancellation,
-// or a failure of an interceptor before the request went out (then `cause` holds it).
+// The HTTP client's one failure: a failure status, a time-out, a refused or failed connection, a
+// cancellation, or a failure of an interceptor before the request went out (then `cause` holds it).
 class RequestFailure : public std::exception {
  public:
   RequestFailure(RequestOptions request, std::optional<HttpResponse> response, FailureKind kind,

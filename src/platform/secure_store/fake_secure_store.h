@@ -1,6 +1,7 @@
 #pragma once
-// An in-memory SecureStore for tests. Operations can be made to fail on demand and to take time (a timer
-// wait), so tests can overlap them; every operation is logged as "read:key", "write:key" or "remove:key".
+// An in-memory SecureStore for tests. Operations can be made to fail on demand and to take time (a
+// timer wait), so tests can overlap them; every operation is logged as "read:key", "write:key" or
+// "remove:key".
 
 #include <QHash>
 #include <QStringList>
@@ -16,7 +17,8 @@ class FakeSecureStore : public SecureStore {
   QCoro::Task<void> write(QString key, QString value) override;
   QCoro::Task<void> remove(QString key) override;
 
-  // The next `times` operations of kind `op` (on `key`, or on any key when empty) fail with SecureStoreError.
+  // The next `times` operations of kind `op` (on `key`, or on any key when empty) fail with
+  // SecureStoreError.
   void failNext(Op op, int times = 1, QString key = {});
   // Every operation first waits this long on a timer (0: completes without suspending).
   void setLatency(std::chrono::milliseconds latency) { _latency = latency; }

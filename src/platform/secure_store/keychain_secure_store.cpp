@@ -36,7 +36,8 @@ QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key) {
   co_await runJob(job.get());
   if (job->error() == QKeychain::EntryNotFound) co_return std::nullopt;
   if (job->error() != QKeychain::NoError) {
-    throw SecureStoreError(QStringLiteral("secure storage read of %1 failed: %2").arg(key, job->errorString()));
+    throw SecureStoreError(
+        QStringLiteral("secure storage read of %1 failed: %2").arg(key, job->errorString()));
   }
   co_return job->textData();
 }
@@ -46,7 +47,8 @@ QCoro::Task<void> KeychainSecureStore::write(QString key, QString value) {
   job->setTextData(value);
   co_await runJob(job.get());
   if (job->error() != QKeychain::NoError) {
-    throw SecureStoreError(QStringLiteral("secure storage write of %1 failed: %2").arg(key, job->errorString()));
+    throw SecureStoreError(
+        QStringLiteral("secure storage write of %1 failed: %2").arg(key, job->errorString()));
   }
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 // The process-wide first-in-first-out queue of secure-storage jobs.
 //
-// A job starts when every job queued before it has finished, whether that one succeeded or failed; the caller
-// receives the job's own result or failure, and a failed job never blocks or fails the ones behind it. Each
-// job is started from the event loop (never inside the completion of the one before), so a long queue of jobs
-// that complete at once does not nest.
+// A job starts when every job queued before it has finished, whether that one succeeded or failed;
+// the caller receives the job's own result or failure, and a failed job never blocks or fails the
+// ones behind it. Each job is started from the event loop (never inside the completion of the one
+// before), so a long queue of jobs that complete at once does not nest.
 
 #include <QCoro/QCoroTask>
 #include <functional>

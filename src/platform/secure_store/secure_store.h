@@ -1,9 +1,9 @@
 #pragma once
 // Secure storage of small texts (tokens, identity) under text keys.
 //
-// The application's store is the desktop keyring (Secret Service through QtKeychain); unit tests install an
-// in-memory FakeSecureStore. There is no plain-file fallback: when no keyring answers, operations fail with
-// SecureStoreError and the caller decides.
+// The application's store is the desktop keyring (Secret Service through QtKeychain); unit tests
+// install an in-memory FakeSecureStore. There is no plain-file fallback: when no keyring answers,
+// operations fail with SecureStoreError and the caller decides.
 
 #include <QCoro/QCoroTask>
 #include <QString>

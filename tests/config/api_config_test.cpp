@@ -1,0 +1,115 @@
+// URL builders and server addresses.
+
+#include "config/api_config.h"
+
+#include <gtest/gtest.h>
+
+#include <QUrl>
+
+namespace {
+
+class ApiConfigTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ApiConfig::resetForTests();
+    ApiConfig::setCurrentBaseUrl(QStringLiteral("https://s.example"));
+  }
+  void TearDown() override { ApiConfig::resetForTests(); }
+};
+
+}  // namespace
+
+TEST_F(ApiConfigTest, MediaUrlWithToken) {
+  const struct {
+    const char* path;
+    std::optional<QString> token;
+    const char* url;
+  } cases[] = {
+      {"/media/a/full.jpg#frag", QStringLiteral("T"), "https://s.example/media/a/full.jpg?token=T"},
+      {"/media/a.jpg?size=m#x", QStringLiteral("T"),
+       "https://s.example/media/a.jpg?size=m&token=T"},
+      {"/static/a.jpg#frag", QStringLiteral("T"), "https://s.example/static/a.jpg#frag"},
+      {"/media/a.jpg#frag", QString(), "https://s.example/media/a.jpg#frag"},
+      {"/media/a.jpg#frag", std::nullopt, "https://s.example/media/a.jpg#frag"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ApiConfig::mediaUrlWithToken(QString::fromUtf8(c.path), c.token),
+              QString::fromUtf8(c.url))
+        << c.path;
+  }
+  EXPECT_EQ(ApiConfig::mediaUrl(QStringLiteral("/media/a.jpg#f"), QStringLiteral("T")),
+            QStringLiteral("https://s.example/media/a.jpg#f"));
+}
+
+TEST_F(ApiConfigTest, AbsoluteUrlsFollowTheCurrentServer) {
+  EXPECT_EQ(ApiConfig::reportDownloadUrlWithToken(9, QString()),
+            QStringLiteral("https://s.example/api/v2/reports/9/download"));
+  EXPECT_EQ(ApiConfig::reportDownloadUrlWithToken(9, QStringLiteral("T")),
+            QStringLiteral("https://s.example/api/v2/reports/9/download?token=T"));
+  EXPECT_EQ(ApiConfig::versionCheckFallbackUrl(),
+            QStringLiteral("https://s.example/app/version.json"));
+  ApiConfig::setCurrentBaseUrl(QStringLiteral("http://other:8080"));
+  EXPECT_EQ(ApiConfig::versionCheckFallbackUrl(),
+            QStringLiteral("http://other:8080/app/version.json"));
+}
+
+TEST_F(ApiConfigTest, FixedHostsComeFromTheBuildAndCanBeReplaced) {
+  EXPECT_TRUE(ApiConfig::defaultBaseUrl().startsWith(QLatin1String("https://")));
+  EXPECT_FALSE(ApiConfig::defaultBaseUrl().endsWith(u'/'));
+  EXPECT_TRUE(ApiConfig::versionCheckUrl().endsWith(QLatin1String("/download/version.json")));
+  EXPECT_TRUE(
+      ApiConfig::chatWsUrlWithToken(QStringLiteral("T")).startsWith(QLatin1String("wss://")));
+  EXPECT_EQ(ApiConfig::webHosts().size(), 2);
+  EXPECT_EQ(ApiConfig::webHosts().value(0), QUrl(ApiConfig::defaultBaseUrl()).host());
+
+  ApiConfig::setFixedHosts({QStringLiteral("http://127.0.0.1:9"),
+                            QStringLiteral("ws://127.0.0.1:8"),
+                            {QStringLiteral("a.test"), QStringLiteral("b.test")}});
+  EXPECT_EQ(ApiConfig::versionCheckUrl(),
+            QStringLiteral("http://127.0.0.1:9/download/version.json"));
+  EXPECT_EQ(ApiConfig::serverListUrl(), QStringLiteral("http://127.0.0.1:9/servers.json"));
+  EXPECT_EQ(ApiConfig::chatWsUrlWithToken(QString()), QStringLiteral("ws://127.0.0.1:8?token="));
+  EXPECT_EQ(ApiConfig::webHosts(),
+            QStringList({QStringLiteral("a.test"), QStringLiteral("b.test")}));
+}
+
+TEST_F(ApiConfigTest, PathBuilders) {
+  const std::pair<QString, const char*> cases[] = {
+      {ApiConfig::eventDetailEndpoint(5), "/api/v2/event/5"},
+      {ApiConfig::camperPhotoEndpoint(3), "/data/camper/3/photo"},
+      {ApiConfig::linkAttachmentEndpoint(10, 20), "/data/attachments/10/20"},
+      {ApiConfig::gameChatRead(4), "/api/v2/game/session/4/chat/read"},
+      {ApiConfig::gameSession(4), "/api/v2/game/sessions/4"},
+      {ApiConfig::equipmentServiceEntryEndpoint(8), "/api/v2/equipment/service-entry/8"},
+      {ApiConfig::qrCheckpointCreate(2), "/api/v2/qr/game/2/checkpoint"},
+      {ApiConfig::soundApproveEndpoint(QStringLiteral("s-1")), "/api/v2/admin/sounds/s-1/approve"},
+      {ApiConfig::explorerCellDetail(QStringLiteral("8a1e")), "/api/v2/explorer/cells/8a1e"},
+      {ApiConfig::chatRoomMembersEndpoint(QStringLiteral("Oddíl 1/A")),
+       "/api/v2/chat/rooms/Odd%C3%ADl%201%2FA/members"},
+      {ApiConfig::arcadeLeaderboard(QStringLiteral("sudoku"), QStringLiteral("easy")),
+       "/api/v2/arcade/leaderboard?game=sudoku&variant=easy"},
+      {ApiConfig::wordsDaily(QStringLiteral("wordle"), 5, 5),
+       "/api/v2/words/daily?game=wordle&pos=noun&min_length=5&max_length=5"},
+      {ApiConfig::wordsPool(QStringLiteral("hangman"), 4, 9),
+       "/api/v2/words/pool?game=hangman&count=50&min_length=4&max_length=9&pos=noun"},
+  };
+  for (const auto& [built, expected] : cases) EXPECT_EQ(built, QString::fromUtf8(expected));
+}
+
+TEST_F(ApiConfigTest, NormalizeBaseUrl) {
+  const std::pair<const char*, std::optional<QString>> cases[] = {
+      {"https://camp.example", QStringLiteral("https://camp.example")},
+      {"  https://camp.example/  ", QStringLiteral("https://camp.example")},
+      {"http://127.0.0.1:8080//", QStringLiteral("http://127.0.0.1:8080")},
+      {"https://camp.example/orvik/", QStringLiteral("https://camp.example/orvik")},
+      {"camp.example", std::nullopt},
+      {"https://", std::nullopt},
+      {"ftp://camp.example", std::nullopt},
+      {"https://camp.example/?x=1", std::nullopt},
+      {"https://user:pw@camp.example", std::nullopt},
+      {"https://camp example", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& [typed, expected] : cases)
+    EXPECT_EQ(ApiConfig::normalizeBaseUrl(QString::fromUtf8(typed)), expected) << typed;
+}

@@ -1,0 +1,328 @@
+// The HTTP layer against a scripted loopback server: bodies on the wire, decoded answers, failure
+// kinds, interceptors, re-sendable bodies and downloads.
+
+#include "platform/http/http_client.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTcpServer>
+
+#include "support/run_task.h"
+#include "support/scripted_server.h"
+#include "support/test_home.h"
+
+using namespace testing_support;
+using http::FailureKind;
+using http::HttpClient;
+using http::RequestFailure;
+using http::RequestOptions;
+
+namespace {
+
+http::ClientOptions optionsFor(const ScriptedServer& server) {
+  http::ClientOptions options;
+  options.baseUrl = server.baseUrl();
+  options.headers.set("Content-Type", "application/json");
+  options.headers.set("Accept", "application/json");
+  options.headers.set("User-Agent", "Orvik/test");
+  return options;
+}
+
+RequestFailure expectFailure(QCoro::Task<http::HttpResponse> task) {
+  try {
+    runTask(std::move(task));
+  } catch (const RequestFailure& failure) {
+    return failure;
+  }
+  ADD_FAILURE() << "the request did not fail";
+  throw std::runtime_error("no failure");
+}
+
+QString writeFile(const QString& relative, const QByteArray& content) {
+  const QString path = testHome() + u'/' + relative;
+  QDir().mkpath(QFileInfo(path).path());
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(content);
+  return path;
+}
+
+}  // namespace
+
+TEST(HttpClient, SendsJsonWithDefaultHeadersAndDecodesTheAnswer) {
+  ScriptedServer server;
+  server.on("POST", "/data/items",
+            ScriptedReply::json(201, Json{{"data", {{"nId", 7}, {"fScore", 5.0}}}}));
+  HttpClient client(optionsFor(server));
+
+  RequestOptions options;
+  options.method = "POST";
+  options.path = QStringLiteral("/data/items");
+  options.query = {{QStringLiteral("nYear"), QStringLiteral("2024")},
+                   {QStringLiteral("q"), QStringLiteral("a b&c")}};
+  options.body = Json{{"sName", "Tábor"}, {"fScore", 2.0}};
+  const http::HttpResponse response = runTask(client.send(options));
+
+  EXPECT_EQ(response.statusCode, 201);
+  EXPECT_EQ(response.data["data"]["nId"], 7);
+  EXPECT_TRUE(response.data["data"]["fScore"].is_number_float());
+  ASSERT_EQ(server.requests().size(), 1);
+  const RecordedRequest& seen = server.requests()[0];
+  EXPECT_EQ(seen.target, QStringLiteral("/data/items?nYear=2024&q=a%20b%26c"));
+  EXPECT_EQ(seen.header("user-agent"), "Orvik/test");
+  EXPECT_EQ(seen.header("accept"), "application/json");
+  EXPECT_EQ(seen.header("content-type"), "application/json");
+  // Key order and the float form survive the trip.
+  EXPECT_EQ(seen.body, QByteArray(R"({"sName":"Tábor","fScore":2.0})"));
+}
+
+TEST(HttpClient, NonJsonAndEmptyBodiesDecodeToTextAndNull) {
+  ScriptedServer server;
+  server.on("GET", "/page", ScriptedReply::text(200, "<html>hi</html>", "text/html"));
+  server.on("GET", "/none", ScriptedReply::empty(200));
+  HttpClient client(optionsFor(server));
+  EXPECT_EQ(runTask(client.get(QStringLiteral("/page"))).data, Json("<html>hi</html>"));
+  EXPECT_TRUE(runTask(client.get(QStringLiteral("/none"))).data.is_null());
+}
+
+TEST(HttpClient, RefusesNonFiniteNumbersBeforeSending) {
+  ScriptedServer server;
+  HttpClient client(optionsFor(server));
+  const RequestFailure failure =
+      expectFailure(client.post(QStringLiteral("/x"), Json{{"fValue", std::nan("")}}));
+  EXPECT_EQ(failure.kind(), FailureKind::unknown);
+  EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST(HttpClient, FailureKinds) {
+  ScriptedServer server;
+  server.on("GET", "/missing", ScriptedReply::json(404, Json{{"error", "nope"}}));
+  server.on("GET", "/silent", [] {
+    ScriptedReply reply;
+    reply.never = true;
+    return reply;
+  }());
+  server.on("GET", "/dropped", [] {
+    ScriptedReply reply;
+    reply.closeConnection = true;
+    return reply;
+  }());
+  HttpClient client(optionsFor(server));
+
+  {
+    const RequestFailure failure = expectFailure(client.get(QStringLiteral("/missing")));
+    EXPECT_EQ(failure.kind(), FailureKind::badResponse);
+    ASSERT_TRUE(failure.response());
+    EXPECT_EQ(failure.statusCode(), 404);
+    EXPECT_EQ(failure.response()->data["error"], "nope");
+    EXPECT_EQ(failure.request().method, "GET");
+    EXPECT_EQ(failure.request().path, QStringLiteral("/missing"));
+  }
+  {
+    RequestOptions options;
+    options.path = QStringLiteral("/silent");
+    options.receiveTimeout = std::chrono::milliseconds(200);
+    const RequestFailure failure = expectFailure(client.send(options));
+    EXPECT_EQ(failure.kind(), FailureKind::receiveTimeout);
+    EXPECT_FALSE(failure.response());
+  }
+  {
+    const RequestFailure failure = expectFailure(client.get(QStringLiteral("/dropped")));
+    EXPECT_EQ(failure.kind(), FailureKind::connectionError);
+  }
+  {
+    RequestOptions options;
+    options.path = QStringLiteral("/silent");
+    options.cancelToken = std::make_shared<http::CancelToken>();
+    QTimer::singleShot(50, options.cancelToken.get(), &http::CancelToken::cancel);
+    const RequestFailure failure = expectFailure(client.send(options));
+    EXPECT_EQ(failure.kind(), FailureKind::cancel);
+  }
+  {
+    // A port that nobody listens on any more.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    const RequestFailure failure =
+        expectFailure(client.get(QStringLiteral("http://127.0.0.1:%1/x").arg(port)));
+    EXPECT_EQ(failure.kind(), FailureKind::connectionError);
+  }
+}
+
+TEST(HttpClient, InterceptorsChangeRequestsAndResolveFailures) {
+  ScriptedServer server;
+  server.on("GET", "/broken", ScriptedReply::json(500, Json{{"error", "x"}}));
+  server.on("GET", "/ok", ScriptedReply::json(200, Json{{"data", 1}}));
+  HttpClient client(optionsFor(server));
+  client.addRequestInterceptor([](RequestOptions& options) -> QCoro::Task<void> {
+    options.headers.set("X-Marked", "yes");
+    co_return;
+  });
+  HttpClient* raw = &client;
+  client.addErrorInterceptor(
+      [raw](RequestFailure failure) -> QCoro::Task<std::optional<http::HttpResponse>> {
+        if (failure.statusCode() != 500) co_return std::nullopt;
+        co_return co_await raw->get(QStringLiteral("/ok"));
+      });
+
+  const http::HttpResponse response = runTask(client.get(QStringLiteral("/broken")));
+  EXPECT_EQ(response.data["data"], 1);
+  ASSERT_EQ(server.requests().size(), 2);
+  EXPECT_EQ(server.requests()[0].header("x-marked"), "yes");
+  EXPECT_EQ(server.requests()[1].header("x-marked"), "yes");
+}
+
+TEST(HttpClient, AFailingRequestInterceptorFailsTheRequestWithItsCause) {
+  ScriptedServer server;
+  HttpClient client(optionsFor(server));
+  client.addRequestInterceptor([](RequestOptions&) -> QCoro::Task<void> {
+    throw std::runtime_error("keyring locked");
+    co_return;
+  });
+  const RequestFailure failure = expectFailure(client.get(QStringLiteral("/x")));
+  EXPECT_EQ(failure.kind(), FailureKind::unknown);
+  EXPECT_TRUE(failure.cause());
+  EXPECT_EQ(failure.message(), QStringLiteral("keyring locked"));
+  EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST(HttpClient, UploadFileNameIsTheBaseNameOnThisPlatform) {
+  const std::pair<QString, QString> cases[] = {
+      {QStringLiteral("/home/anna/Obrázky/tábor 2024.jpg"), QStringLiteral("tábor 2024.jpg")},
+      {QStringLiteral("relative/dir/voice.m4a"), QStringLiteral("voice.m4a")},
+      {QStringLiteral("plain.txt"), QStringLiteral("plain.txt")},
+#ifdef Q_OS_WIN
+      {QStringLiteral("C:\\Users\\anna\\photo.png"), QStringLiteral("photo.png")},
+#else
+      // A backslash is an ordinary character of a file name here.
+      {QStringLiteral("/tmp/odd\\name.png"), QStringLiteral("odd\\name.png")},
+#endif
+  };
+  for (const auto& [path, name] : cases)
+    EXPECT_EQ(http::uploadFileName(path), name) << path.toStdString();
+}
+
+TEST(HttpClient, MultipartNamesFilesByBaseNameAndIsRebuiltForEverySend) {
+  ScriptedServer server;
+  server.on("POST", "/upload", ScriptedReply::json(200, Json{{"data", true}}));
+  HttpClient client(optionsFor(server));
+  const QString path = writeFile(QStringLiteral("private/dir/photo.jpg"), "JPEGDATA");
+
+  http::FormData form;
+  form.fields.append({QStringLiteral("nEventId"), QStringLiteral("12")});
+  form.files.append({QStringLiteral("file"), http::FormFile::fromPath(path)});
+  form.files.append({QStringLiteral("note"),
+                     http::FormFile::fromBytes("hello", QStringLiteral("../../x\"y.txt"))});
+  RequestOptions options;
+  options.method = "POST";
+  options.path = QStringLiteral("/upload");
+  options.body = form;
+  runTask(client.send(options));
+  runTask(client.send(options));
+
+  ASSERT_EQ(server.requests().size(), 2);
+  const RecordedRequest& first = server.requests()[0];
+  EXPECT_TRUE(first.header("content-type")->startsWith("multipart/form-data; boundary="));
+  EXPECT_TRUE(
+      first.body.contains("name=\"file\"; filename=\"photo.jpg\"\r\nContent-Type: image/jpeg"));
+  EXPECT_TRUE(first.body.contains("JPEGDATA"));
+  EXPECT_TRUE(first.body.contains("filename=\"x%22y.txt\"\r\nContent-Type: text/plain"));
+  EXPECT_FALSE(first.body.contains(testHome().toUtf8()));
+  EXPECT_FALSE(first.body.contains("private/dir"));
+  // The second send reopened the file: the same parts again.
+  EXPECT_TRUE(server.requests()[1].body.contains("JPEGDATA"));
+  EXPECT_EQ(server.requests()[1].body.size(), first.body.size());
+}
+
+TEST(HttpClient, StreamedBodyIsOpenedAnewForEverySend) {
+  ScriptedServer server;
+  server.on("PUT", "/chunk", ScriptedReply::empty(204));
+  HttpClient client(optionsFor(server));
+  int opened = 0;
+  http::StreamBody stream;
+  stream.open = [&opened]() -> std::unique_ptr<QIODevice> {
+    ++opened;
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData("0123456789");
+    buffer->open(QIODevice::ReadOnly);
+    return buffer;
+  };
+  stream.length = 10;
+  stream.contentType = "application/octet-stream";
+  RequestOptions options;
+  options.method = "PUT";
+  options.path = QStringLiteral("/chunk");
+  options.body = stream;
+  runTask(client.send(options));
+  runTask(client.send(options));
+  EXPECT_EQ(opened, 2);
+  ASSERT_EQ(server.requests().size(), 2);
+  for (const auto& request : server.requests()) {
+    EXPECT_EQ(request.body, "0123456789");
+    EXPECT_EQ(request.header("content-type"), "application/octet-stream");
+  }
+}
+
+TEST(HttpClient, DownloadWritesTheFileWithProgress) {
+  ScriptedServer server;
+  const QByteArray payload(256 * 1024, 'z');
+  server.on("GET", "/download/setup.zip", ScriptedReply::text(200, payload, "application/zip"));
+  server.on("GET", "/download/missing.zip", ScriptedReply::text(404, "not here"));
+  HttpClient client(optionsFor(server));
+  const QString target = testHome() + QStringLiteral("/setup.zip");
+
+  qint64 lastDone = 0;
+  runTask(client.download(server.baseUrl() + QStringLiteral("/download/setup.zip"), target,
+                          [&lastDone](qint64 done, qint64) { lastDone = done; }));
+  QFile file(target);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), payload);
+  EXPECT_EQ(lastDone, payload.size());
+
+  const QString missing = testHome() + QStringLiteral("/missing.zip");
+  const RequestFailure failure = expectFailure(
+      client.download(server.baseUrl() + QStringLiteral("/download/missing.zip"), missing));
+  EXPECT_EQ(failure.statusCode(), 404);
+  EXPECT_EQ(failure.response()->data, Json("not here"));
+  EXPECT_FALSE(QFile::exists(missing));
+}
+
+TEST(HttpClient, CancelledDownloadLeavesNoFile) {
+  ScriptedServer server;
+  server.on("GET", "/big", [] {
+    ScriptedReply reply;
+    reply.never = true;
+    return reply;
+  }());
+  HttpClient client(optionsFor(server));
+  const QString target = testHome() + QStringLiteral("/big.bin");
+  auto cancel = std::make_shared<http::CancelToken>();
+  QTimer::singleShot(50, cancel.get(), &http::CancelToken::cancel);
+  const RequestFailure failure =
+      expectFailure(client.download(server.baseUrl() + QStringLiteral("/big"), target, {}, cancel));
+  EXPECT_EQ(failure.kind(), FailureKind::cancel);
+  EXPECT_FALSE(QFile::exists(target));
+}
+
+TEST(HttpClient, DestroyingTheClientFailsItsRequestsAsCancelled) {
+  ScriptedServer server;
+  server.on("GET", "/slow", [] {
+    ScriptedReply reply;
+    reply.never = true;
+    return reply;
+  }());
+  auto client = std::make_unique<HttpClient>(optionsFor(server));
+  auto task = client->get(QStringLiteral("/slow"));
+  ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }));
+  client.reset();
+  try {
+    runTask(std::move(task));
+    ADD_FAILURE() << "no failure";
+  } catch (const RequestFailure& failure) {
+    EXPECT_EQ(failure.kind(), FailureKind::cancel);
+  }
+}

@@ -1,0 +1,39 @@
+// The real keyring through QtKeychain (Secret Service). scripts/test provides a private D-Bus
+// session with an unlocked gnome-keyring; without a session bus or a Secret Service the test skips.
+
+#include "platform/secure_store/keychain_secure_store.h"
+
+#include <gtest/gtest.h>
+
+#include <QUuid>
+
+#include "services/auth_service.h"
+#include "support/run_task.h"
+
+using testing_support::runTask;
+
+TEST(KeychainSecureStoreIntegration, StoresReadsAndDeletesThroughTheKeyring) {
+  if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "no D-Bus session";
+  // A service of its own, so nothing of a real user's keyring is touched.
+  KeychainSecureStore store(QStringLiteral("orvik-test-") +
+                            QUuid::createUuid().toString(QUuid::WithoutBraces));
+  const QString key = QStringLiteral("access_token");
+  try {
+    runTask(store.write(key, QStringLiteral("tajné ✓")), std::chrono::seconds(20));
+  } catch (const SecureStoreError& error) {
+    GTEST_SKIP() << "no Secret Service answers: " << error.what();
+  }
+  EXPECT_EQ(runTask(store.read(key)), QStringLiteral("tajné ✓"));
+  EXPECT_EQ(runTask(store.read(QStringLiteral("refresh_token"))), std::nullopt);
+
+  // The token store over the keyring: a whole sign-in and sign-out.
+  AuthService auth(&store);
+  runTask(auth.saveTokens(QStringLiteral("a"), QStringLiteral("r"), QStringLiteral("12"),
+                          QStringLiteral("anna"), QStringLiteral("4"), QStringLiteral("Admin")));
+  EXPECT_TRUE(runTask(auth.isAuthenticated()));
+  EXPECT_EQ(runTask(auth.getGroupId()), QStringLiteral("4"));
+  runTask(auth.clearTokens());
+  EXPECT_FALSE(runTask(auth.isAuthenticated()));
+  EXPECT_EQ(runTask(auth.getUserName()), std::nullopt);
+  runTask(store.remove(key));  // deleting an absent key succeeds
+}
