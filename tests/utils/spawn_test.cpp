@@ -1,5 +1,7 @@
 #include "utils/spawn.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <QCoro/QCoroTimer>
@@ -39,6 +41,9 @@ TEST(Spawn, ErrorAfterASuspensionIsReportedWithItsContextAndKind) {
   loop.exec();
 
   ASSERT_EQ(handler.seen.size(), 2u);
+  // The two timers may fire in either order on a busy machine.
+  std::sort(handler.seen.begin(), handler.seen.end(),
+            [](const UncaughtError& a, const UncaughtError& b) { return a.context > b.context; });
   EXPECT_EQ(handler.seen[0].context, QStringLiteral("zone"));
   EXPECT_EQ(handler.seen[0].kind, QStringLiteral("crash"));
   EXPECT_TRUE(handler.seen[0].fatal);
