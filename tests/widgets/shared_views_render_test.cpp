@@ -145,11 +145,11 @@ std::vector<ViewCase> viewCases() {
       {"snack_bar",
        [] {
          QWidget* window = pageWindow();
-         SnackBarSpec spec;
-         spec.text = tr2("Událost byla uložena", "The event was saved");
-         spec.actionLabel = tr2("Zpět", "Undo");
-         spec.duration = std::chrono::seconds(30);
-         SnackBarHost::of(window)->show(spec);
+         SnackBarOptions options;
+         options.text = tr2("Událost byla uložena", "The event was saved");
+         options.actionLabel = tr2("Zpět", "Undo");
+         options.duration = std::chrono::seconds(30);
+         SnackBarHost::of(window)->show(options);
          return window;
        }},
       {"network_snack_bar",

@@ -22,8 +22,8 @@ class SnackBarTest : public ::testing::Test {
   QWidget window;
 };
 
-SnackBarSpec spec(const QString& text, int ms) {
-  SnackBarSpec s;
+SnackBarOptions options(const QString& text, int ms) {
+  SnackBarOptions s;
   s.text = text;
   s.duration = std::chrono::milliseconds(ms);
   return s;
@@ -32,8 +32,8 @@ SnackBarSpec spec(const QString& text, int ms) {
 TEST_F(SnackBarTest, ANewOneReplacesTheShownOneAndEachTimesOut) {
   SnackBarHost* host = SnackBarHost::of(&window);
   EXPECT_EQ(SnackBarHost::of(&window), host) << "one host per window";
-  QPointer<SnackBar> first = host->show(spec(QStringLiteral("first"), 10000));
-  QPointer<SnackBar> second = host->show(spec(QStringLiteral("second"), 60));
+  QPointer<SnackBar> first = host->show(options(QStringLiteral("first"), 10000));
+  QPointer<SnackBar> second = host->show(options(QStringLiteral("second"), 60));
   EXPECT_EQ(host->current(), second.data());
   EXPECT_TRUE(!first || !first->isVisible());
   QTest::qWait(10);
@@ -49,16 +49,16 @@ TEST_F(SnackBarTest, ANewOneReplacesTheShownOneAndEachTimesOut) {
 
 TEST_F(SnackBarTest, AReplacementRestartsTheTimer) {
   SnackBarHost* host = SnackBarHost::of(&window);
-  host->show(spec(QStringLiteral("first"), 80));
+  host->show(options(QStringLiteral("first"), 80));
   QTest::qWait(50);
-  SnackBar* second = host->show(spec(QStringLiteral("second"), 300));
+  SnackBar* second = host->show(options(QStringLiteral("second"), 300));
   QTest::qWait(60);
   EXPECT_EQ(host->current(), second) << "the first one's time does not end the second";
 }
 
 TEST_F(SnackBarTest, FloatsAtTheBottomAndRunsItsAction) {
   int ran = 0;
-  SnackBarSpec s = spec(QStringLiteral("Uloženo"), 5000);
+  SnackBarOptions s = options(QStringLiteral("Uloženo"), 5000);
   s.actionLabel = QStringLiteral("Zpět");
   s.action = [&] { ++ran; };
   SnackBarHost* host = SnackBarHost::of(&window);
@@ -78,8 +78,8 @@ TEST_F(SnackBarTest, NetworkSnackBarIsRedWithTheDescribedError) {
   SnackBar* bar = showNetworkSnackBar(&window, std::runtime_error("Spojení selhalo"));
   EXPECT_EQ(bar->text(), QStringLiteral("Spojení selhalo"));
   EXPECT_EQ(bar->backgroundColor(), QColor(0xD3, 0x2F, 0x2F));
-  EXPECT_EQ(bar->spec().icon, std::optional<IconKind>(IconKind::WifiOff));
-  EXPECT_EQ(bar->spec().iconSize, 18);
+  EXPECT_EQ(bar->options().icon, std::optional<IconKind>(IconKind::WifiOff));
+  EXPECT_EQ(bar->options().iconSize, 18);
   for (auto* label : bar->findChildren<QLabel*>()) {
     if (label->text() == bar->text()) EXPECT_EQ(label->textFormat(), Qt::PlainText);
   }

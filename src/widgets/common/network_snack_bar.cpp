@@ -4,12 +4,12 @@
 #include "widgets/common/snack_bar.h"
 
 SnackBar* showNetworkSnackBar(QWidget* context, const QString& text) {
-  SnackBarSpec spec;
-  spec.text = text;
-  spec.variant = SnackBarVariant::Error;
-  spec.icon = IconKind::WifiOff;
-  spec.iconSize = 18;
-  return SnackBarHost::of(context)->show(std::move(spec));
+  SnackBarOptions options;
+  options.text = text;
+  options.variant = SnackBarVariant::Error;
+  options.icon = IconKind::WifiOff;
+  options.iconSize = 18;
+  return SnackBarHost::of(context)->show(std::move(options));
 }
 
 SnackBar* showNetworkSnackBar(QWidget* context, const std::exception_ptr& error) {

@@ -15,49 +15,49 @@ constexpr int kMaxWidth = 640;
 constexpr int kShadow = 6;  // room around the bar for its soft shadow
 }  // namespace
 
-SnackBar::SnackBar(SnackBarSpec spec, QWidget* parent) : QWidget(parent), _spec(std::move(spec)) {
+SnackBar::SnackBar(SnackBarOptions options, QWidget* parent) : QWidget(parent), _options(std::move(options)) {
   setAttribute(Qt::WA_TranslucentBackground);
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(kShadow + 16, kShadow + 6, kShadow + (_spec.actionLabel.isEmpty() ? 16 : 8),
+  row->setContentsMargins(kShadow + 16, kShadow + 6, kShadow + (_options.actionLabel.isEmpty() ? 16 : 8),
                           kShadow + 6);
   row->setSpacing(8);
-  if (_spec.icon) {
+  if (_options.icon) {
     _icon = new QLabel(this);
-    _icon->setFixedSize(_spec.iconSize, _spec.iconSize);
+    _icon->setFixedSize(_options.iconSize, _options.iconSize);
     row->addWidget(_icon, 0, Qt::AlignVCenter);
   }
-  _label = new QLabel(_spec.text, this);
+  _label = new QLabel(_options.text, this);
   _label->setTextFormat(Qt::PlainText);  // messages often carry server text
   _label->setWordWrap(true);
   _label->setFont(Theme::font(TextStyle::BodyMedium));
   _label->setMinimumHeight(36);
   _label->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
   row->addWidget(_label, 1);
-  if (!_spec.actionLabel.isEmpty()) {
-    _actionButton = new QPushButton(_spec.actionLabel, this);
+  if (!_options.actionLabel.isEmpty()) {
+    _actionButton = new QPushButton(_options.actionLabel, this);
     _actionButton->setProperty("variant", "text");
-    _actionButton->setAccessibleName(_spec.actionLabel);
+    _actionButton->setAccessibleName(_options.actionLabel);
     connect(_actionButton, &QPushButton::clicked, this, &SnackBar::actionTriggered);
     row->addWidget(_actionButton, 0, Qt::AlignVCenter);
   }
-  setAccessibleName(_spec.text);
-  setAccessibleDescription(_spec.text);
+  setAccessibleName(_options.text);
+  setAccessibleDescription(_options.text);
   updateColors();
   connect(&Theme::instance(), &Theme::changed, this, &SnackBar::updateColors);
 }
 
 QColor SnackBar::backgroundColor() const {
   const auto& c = Theme::instance().colors();
-  return _spec.variant == SnackBarVariant::Error ? c.red700 : c.inverseSurface;
+  return _options.variant == SnackBarVariant::Error ? c.red700 : c.inverseSurface;
 }
 
 void SnackBar::updateColors() {
   const auto& c = Theme::instance().colors();
-  const QColor fg = _spec.variant == SnackBarVariant::Error ? QColor(Qt::white) : c.onInverseSurface;
+  const QColor fg = _options.variant == SnackBarVariant::Error ? QColor(Qt::white) : c.onInverseSurface;
   _label->setStyleSheet(QStringLiteral("color: %1;").arg(fg.name()));
-  if (_icon) _icon->setPixmap(iconPixmap(*_spec.icon, _spec.iconSize, fg, devicePixelRatioF()));
+  if (_icon) _icon->setPixmap(iconPixmap(*_options.icon, _options.iconSize, fg, devicePixelRatioF()));
   if (_actionButton) {
-    const QColor action = _spec.variant == SnackBarVariant::Error ? QColor(Qt::white) : c.inversePrimary;
+    const QColor action = _options.variant == SnackBarVariant::Error ? QColor(Qt::white) : c.inversePrimary;
     _actionButton->setStyleSheet(
         QStringLiteral("QPushButton { color: %1; } QPushButton:focus { border-color: %1; }")
             .arg(action.name()));
@@ -94,18 +94,18 @@ SnackBarHost::SnackBarHost(QWidget* window) : QWidget(window) {
   QWidget::hide();
 }
 
-SnackBar* SnackBarHost::show(SnackBarSpec spec) {
+SnackBar* SnackBarHost::show(SnackBarOptions options) {
   if (_current) {
     _timer.stop();
     _current->hide();
     _current->deleteLater();
     _current = nullptr;
   }
-  const auto duration = spec.duration;
-  auto* bar = new SnackBar(std::move(spec), this);
+  const auto duration = options.duration;
+  auto* bar = new SnackBar(std::move(options), this);
   _current = bar;
   connect(bar, &SnackBar::actionTriggered, this, [this, bar] {
-    auto action = bar->spec().action;
+    auto action = bar->options().action;
     hideCurrent();
     if (action) action();
   });
@@ -145,8 +145,8 @@ bool SnackBarHost::eventFilter(QObject* watched, QEvent* event) {
 }
 
 SnackBar* showSnackBar(QWidget* context, const QString& text, SnackBarVariant variant) {
-  SnackBarSpec spec;
-  spec.text = text;
-  spec.variant = variant;
-  return SnackBarHost::of(context)->show(std::move(spec));
+  SnackBarOptions options;
+  options.text = text;
+  options.variant = variant;
+  return SnackBarHost::of(context)->show(std::move(options));
 }

@@ -23,7 +23,7 @@ enum class SnackBarVariant {
   Error,  // red 700 with white text: failures, most often network ones
 };
 
-struct SnackBarSpec {
+struct SnackBarOptions {
   QString text;
   SnackBarVariant variant = SnackBarVariant::Plain;
   std::optional<IconKind> icon;  // drawn before the text
@@ -36,9 +36,9 @@ struct SnackBarSpec {
 class SnackBar : public QWidget {
   Q_OBJECT
  public:
-  explicit SnackBar(SnackBarSpec spec, QWidget* parent);
-  const SnackBarSpec& spec() const { return _spec; }
-  QString text() const { return _spec.text; }
+  explicit SnackBar(SnackBarOptions options, QWidget* parent);
+  const SnackBarOptions& options() const { return _options; }
+  QString text() const { return _options.text; }
   QColor backgroundColor() const;
 
  signals:
@@ -50,7 +50,7 @@ class SnackBar : public QWidget {
  private:
   void updateColors();
 
-  SnackBarSpec _spec;
+  SnackBarOptions _options;
   QLabel* _icon = nullptr;
   QLabel* _label = nullptr;
   QPushButton* _actionButton = nullptr;
@@ -62,9 +62,9 @@ class SnackBarHost : public QWidget {
   // The host of `context`'s window, made on first use. `context` must not be null.
   static SnackBarHost* of(QWidget* context);
 
-  // Shows `spec`, replacing whatever is shown. Returns the snack bar (owned by the host; it is deleted when it
+  // Shows `options`, replacing whatever is shown. Returns the snack bar (owned by the host; it is deleted when it
   // hides, so keep a QPointer if you hold it).
-  SnackBar* show(SnackBarSpec spec);
+  SnackBar* show(SnackBarOptions options);
   // Hides the shown snack bar at once, if any.
   void hideCurrent();
   // The snack bar on screen, or null.
