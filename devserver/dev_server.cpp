@@ -1,0 +1,202 @@
+#include "devserver/dev_server.h"
+
+#include <QFile>
+#include <QHostAddress>
+#include <QHttpServerResponder>
+#include <QLocale>
+#include <QMetaEnum>
+#include <QTcpServer>
+#include <QUrlQuery>
+
+namespace devserver {
+
+namespace {
+
+QByteArray findHeader(const HeaderList& headers, const QByteArray& name) {
+  for (const auto& [key, value] : headers) {
+    if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
+  }
+  return {};
+}
+
+std::optional<Json> parseObject(const QByteArray& bytes) {
+  Json value = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+  if (value.is_discarded() || !value.is_object()) return std::nullopt;
+  return value;
+}
+
+QString methodName(Method method) {
+  const char* key = QMetaEnum::fromType<Method>().valueToKey(static_cast<int>(method));
+  return key ? QString::fromLatin1(key).toUpper() : QStringLiteral("UNKNOWN");
+}
+
+// "/api/v2/event/<arg>" -> ^/api/v2/event/([^/]+)$
+QRegularExpression compilePattern(const QString& pattern) {
+  QString regex = QStringLiteral("^");
+  const QStringList segments = pattern.split(u'/');
+  for (qsizetype i = 0; i < segments.size(); ++i) {
+    if (i > 0) regex += u'/';
+    regex += segments[i] == QLatin1String("<arg>") ? QStringLiteral("([^/]+)")
+                                                   : QRegularExpression::escape(segments[i]);
+  }
+  regex += u'$';
+  return QRegularExpression(regex);
+}
+
+}  // namespace
+
+QByteArray DevRequest::header(const QByteArray& name) const {
+  return findHeader(http.headers(), name);
+}
+
+std::optional<Json> DevRequest::jsonObject() const { return parseObject(http.body()); }
+
+std::optional<QString> DevRequest::bearerToken() const {
+  const QByteArray value = header("Authorization");
+  if (!value.startsWith("Bearer ")) return std::nullopt;
+  const QByteArray token = value.mid(7).trimmed();
+  if (token.isEmpty()) return std::nullopt;
+  return QString::fromLatin1(token);
+}
+
+QByteArray RecordedRequest::header(const QByteArray& name) const {
+  return findHeader(headers, name);
+}
+
+std::optional<Json> RecordedRequest::json() const { return parseObject(body); }
+
+QByteArray httpDate(const QDateTime& time) {
+  return QLocale::c()
+      .toString(time.toUTC(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"))
+      .toLatin1();
+}
+
+QHttpServerResponse jsonResponse(const Json& body, int status) {
+  return QHttpServerResponse("application/json", QByteArray::fromStdString(body.dump()),
+                             static_cast<QHttpServerResponse::StatusCode>(status));
+}
+
+QHttpServerResponse errorResponse(int status, const QString& message) {
+  return jsonResponse(Json{{"error", message.toStdString()}}, status);
+}
+
+DevServer::DevServer(QObject* parent) : QAbstractHttpServer(parent) {
+  registerAuthRoutes(*this);
+  registerDataRoutes(*this);
+  registerQrRoutes(*this);
+}
+
+DevServer::~DevServer() { stop(); }
+
+bool DevServer::start(quint16 port) {
+  stop();
+  auto* tcp = new QTcpServer(this);
+  if (!tcp->listen(QHostAddress::LocalHost, port)) {
+    delete tcp;
+    return false;
+  }
+  bind(tcp);
+  _tcp = tcp;
+  return true;
+}
+
+void DevServer::stop() {
+  // The connections are children of the listening socket, so they close with it.
+  delete _tcp;
+  _tcp = nullptr;
+}
+
+quint16 DevServer::port() const { return _tcp ? _tcp->serverPort() : 0; }
+
+QUrl DevServer::url() const {
+  QUrl url;
+  url.setScheme(QStringLiteral("http"));
+  url.setHost(QStringLiteral("127.0.0.1"));
+  url.setPort(port());
+  return url;
+}
+
+const DevUser* DevServer::authorizedUser(const DevRequest& request) const {
+  const std::optional<QString> token = request.bearerToken();
+  if (!token) return nullptr;
+  const std::optional<qint64> userId = _store.userForAccessToken(*token);
+  return userId ? _store.user(*userId) : nullptr;
+}
+
+bool DevServer::loadDemoData(const QString& path, QString* error) {
+  QFile file(path.isEmpty() ? QStringLiteral(":/devserver/demo_data.json") : path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    if (error)
+      *error = QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString());
+    return false;
+  }
+  return _store.loadDemoData(file.readAll(), error);
+}
+
+void DevServer::addRoute(Method method, const QString& pattern, Handler handler) {
+  _routes << Route{method, compilePattern(pattern), std::move(handler)};
+}
+
+void DevServer::scriptNext(Method method, const QString& path, ScriptedAnswer answer, int count) {
+  _scripts << Script{method, path, std::move(answer), count};
+}
+
+int DevServer::countRequests(const QString& method, const QString& path) const {
+  int count = 0;
+  for (const RecordedRequest& request : _requests) {
+    if (request.method == method && request.path == path) ++count;
+  }
+  return count;
+}
+
+void DevServer::send(QHttpServerResponse response, const QHttpServerRequest& request,
+                     QTcpSocket* socket, bool withDate) {
+  if (withDate) response.setHeader("Date", httpDate(QDateTime::currentDateTimeUtc()));
+  response.write(makeResponder(request, socket));
+}
+
+bool DevServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
+  const QString path = request.url().path();
+  _requests << RecordedRequest{methodName(request.method()), path, request.url().query(),
+                               request.headers(), request.body()};
+
+  for (qsizetype i = 0; i < _scripts.size(); ++i) {
+    Script& script = _scripts[i];
+    if (script.method != request.method() || script.path != path) continue;
+    QHttpServerResponse response(
+        script.answer.contentType, script.answer.body,
+        static_cast<QHttpServerResponse::StatusCode>(script.answer.status));
+    for (const auto& [name, value] : script.answer.headers) response.setHeader(name, value);
+    const bool withDate = script.answer.withDate;
+    if (--script.remaining <= 0) _scripts.removeAt(i);
+    send(std::move(response), request, socket, withDate);
+    return true;
+  }
+
+  bool pathKnown = false;
+  for (const Route& route : _routes) {
+    const QRegularExpressionMatch match = route.pattern.match(path);
+    if (!match.hasMatch()) continue;
+    pathKnown = true;
+    if (route.method != request.method()) continue;
+    DevRequest devRequest{request, match.capturedTexts().mid(1)};
+    try {
+      send(route.handler(devRequest), request, socket);
+    } catch (const std::exception& error) {
+      // A body of an unexpected shape that a handler did not check must not take the server down.
+      send(errorResponse(500, QString::fromUtf8(error.what())), request, socket);
+    }
+    return true;
+  }
+  if (pathKnown) {
+    send(errorResponse(405, QStringLiteral("Method not allowed")), request, socket);
+    return true;
+  }
+  return false;
+}
+
+void DevServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {
+  send(errorResponse(404, QStringLiteral("Not found")), request, socket);
+}
+
+}  // namespace devserver

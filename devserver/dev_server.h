@@ -1,0 +1,151 @@
+#pragma once
+// orvik-devserver: a small local stand-in for the Orvik server, on 127.0.0.1.
+//
+// It serves the endpoints the client calls, from an in-memory store seeded with demo data, and
+// answers as the real server does and no more. Tests run it in-process:
+//
+//   devserver::DevServer server;
+//   ASSERT_TRUE(server.start());            // a free port
+//   server.store().addUser(user, "secret");  // or server.loadDemoData()
+//   ApiService api(&auth, &deviceInfo, server.url().toString());
+//
+// Every route family lives in a file of its own (auth_routes.cpp, data_routes.cpp, …) and is
+// registered by the constructor. Besides the routes there are a few test hooks: a log of every
+// request received and scripted answers that replace the next answers of one route.
+
+#include <QAbstractHttpServer>
+#include <QByteArray>
+#include <QHttpServerRequest>
+#include <QHttpServerResponse>
+#include <QList>
+#include <QPair>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <functional>
+#include <optional>
+
+#include "devserver/dev_store.h"
+
+class QTcpServer;
+
+namespace devserver {
+
+using Method = QHttpServerRequest::Method;
+using HeaderList = QList<QPair<QByteArray, QByteArray>>;
+
+// One request as a handler sees it: the HTTP request and the values of the pattern's "<arg>"
+// segments.
+struct DevRequest {
+  const QHttpServerRequest& http;
+  QStringList args;
+
+  QByteArray header(const QByteArray& name) const;
+  // The body as a JSON object; none when it is not one.
+  std::optional<Json> jsonObject() const;
+  // The token of an "Authorization: Bearer <token>" header, or none.
+  std::optional<QString> bearerToken() const;
+};
+
+// One request as it arrived, kept for tests.
+struct RecordedRequest {
+  QString method;  // "GET", "POST", …
+  QString path;
+  QString query;
+  HeaderList headers;
+  QByteArray body;
+
+  QByteArray header(const QByteArray& name) const;
+  std::optional<Json> json() const;
+};
+
+// An answer given in place of the route's own.
+struct ScriptedAnswer {
+  int status = 200;
+  QByteArray body;
+  QByteArray contentType = "application/json";
+  HeaderList headers;
+  bool withDate = true;  // false: an answer without the "Date" header
+};
+
+class DevServer : public QAbstractHttpServer {
+  Q_OBJECT
+ public:
+  static constexpr quint16 kDefaultPort = 8765;
+  using Handler = std::function<QHttpServerResponse(const DevRequest&)>;
+
+  explicit DevServer(QObject* parent = nullptr);
+  ~DevServer() override;
+
+  // Listens on 127.0.0.1; port 0 picks a free one. False when the port cannot be taken.
+  bool start(quint16 port = 0);
+  // Stops listening and drops every open connection.
+  void stop();
+  bool isRunning() const { return _tcp != nullptr; }
+  quint16 port() const;
+  // "http://127.0.0.1:<port>", without a trailing slash.
+  QUrl url() const;
+
+  DevStore& store() { return _store; }
+  const DevStore& store() const { return _store; }
+
+  // The user whose valid access token the request carries, or none.
+  const DevUser* authorizedUser(const DevRequest& request) const;
+
+  // Seeds the store from a demo data file; an empty path takes the demo data built into the server.
+  bool loadDemoData(const QString& path = {}, QString* error = nullptr);
+
+  // Registers a route. The pattern is a path whose segments may be "<arg>"; their values reach the
+  // handler in DevRequest::args. Answers get the "Date" header the real server sends.
+  void addRoute(Method method, const QString& pattern, Handler handler);
+
+  // Test hooks.
+  void scriptNext(Method method, const QString& path, ScriptedAnswer answer, int count = 1);
+  const QList<RecordedRequest>& requests() const { return _requests; }
+  int countRequests(const QString& method, const QString& path) const;
+  void clearRequests() { _requests.clear(); }
+
+ signals:
+  // The server "sent" an e-mail; the executable prints it, since nothing is delivered.
+  void mailSent(const devserver::DevMail& mail);
+
+ protected:
+  bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
+  void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
+
+ private:
+  struct Route {
+    Method method;
+    QRegularExpression pattern;
+    Handler handler;
+  };
+  struct Script {
+    Method method;
+    QString path;
+    ScriptedAnswer answer;
+    int remaining;
+  };
+
+  void send(QHttpServerResponse response, const QHttpServerRequest& request, QTcpSocket* socket,
+            bool withDate = true);
+
+  DevStore _store;
+  QTcpServer* _tcp = nullptr;
+  QList<Route> _routes;
+  QList<Script> _scripts;
+  QList<RecordedRequest> _requests;
+};
+
+// Answer helpers shared by the route files.
+QHttpServerResponse jsonResponse(const Json& body, int status = 200);
+QHttpServerResponse errorResponse(int status, const QString& message);
+// The "Date" header value of an HTTP answer for that moment.
+QByteArray httpDate(const QDateTime& time);
+
+// Route families.
+void registerAuthRoutes(DevServer& server);
+void registerDataRoutes(DevServer& server);
+void registerQrRoutes(DevServer& server);
+
+}  // namespace devserver

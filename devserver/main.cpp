@@ -1,0 +1,56 @@
+// orvik-devserver [--port <port>] [--data <demo data file>]
+// Serves the stand-in Orvik server on 127.0.0.1 and prints its URL.
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include "devserver/dev_server.h"
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("orvik-devserver"));
+
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral("A local stand-in for the Orvik server."));
+  parser.addHelpOption();
+  const QCommandLineOption portOption(
+      QStringLiteral("port"),
+      QStringLiteral("Port on 127.0.0.1 (default %1; 0 picks a free one).")
+          .arg(devserver::DevServer::kDefaultPort),
+      QStringLiteral("port"), QString::number(devserver::DevServer::kDefaultPort));
+  const QCommandLineOption dataOption(
+      QStringLiteral("data"), QStringLiteral("Demo data file (default: the built-in demo data)."),
+      QStringLiteral("file"));
+  parser.addOption(portOption);
+  parser.addOption(dataOption);
+  parser.process(app);
+
+  QTextStream out(stdout);
+  QTextStream err(stderr);
+  bool portOk = false;
+  const uint port = parser.value(portOption).toUInt(&portOk);
+  if (!portOk || port > 65535) {
+    err << "orvik-devserver: invalid port: " << parser.value(portOption) << Qt::endl;
+    return 2;
+  }
+
+  devserver::DevServer server;
+  QString error;
+  if (!server.loadDemoData(parser.value(dataOption), &error)) {
+    err << "orvik-devserver: " << error << Qt::endl;
+    return 1;
+  }
+  if (!server.start(static_cast<quint16>(port))) {
+    err << "orvik-devserver: cannot listen on 127.0.0.1:" << port << Qt::endl;
+    return 1;
+  }
+  // Nothing is delivered; the codes a real server would e-mail are shown here.
+  QObject::connect(&server, &devserver::DevServer::mailSent,
+                   [&out](const devserver::DevMail& mail) {
+                     out << "e-mail to " << mail.to << " (" << mail.username << "): sign-in code "
+                         << mail.code << Qt::endl;
+                   });
+  out << server.url().toString() << Qt::endl;
+  return QCoreApplication::exec();
+}
