@@ -53,7 +53,10 @@ QCoro::Task<std::unique_ptr<AppContext>> AppBootstrap::init() {
 
   co_await _initializeWearBridge(graph);
 
-  context->lifecycle = std::make_unique<AuthLifecycleManager>(auth);
+  context->lifecycle = std::make_unique<AuthLifecycleManager>(
+      auth, graph.providers.chatProvider.get(), graph.providers.gameProvider.get(),
+      graph.providers.notificationProvider.get(), graph.features.pushNotifications.get(),
+      graph.providers.updateProvider.get(), graph.features.updates.get());
   context->runtime = std::make_unique<AppRuntime>(context->lifecycle.get(), context->deepLinks.get(),
                                                   context->shareIntents.get());
   co_return context;

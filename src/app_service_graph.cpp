@@ -14,18 +14,25 @@ AppCoreServices AppCoreServices::create(std::unique_ptr<DatabaseService> databas
 }
 
 QCoro::Task<AppFeatureServices> AppFeatureServices::create(AppCoreServices& core) {
-  (void)core;
   AppFeatureServices features;
   features.errorReports = std::make_unique<ErrorReportService>();
+  features.pushNotifications = std::make_unique<PushNotificationService>();
+  features.chatSocket = std::make_unique<ChatSocketService>(core.authService.get(), core.api.get());
   features.localNotifications = std::make_unique<LocalNotificationService>();
+  features.updates = std::make_unique<UpdateService>();
   co_return features;
 }
 
 AppProviderBundle AppProviderBundle::create(AppCoreServices& core, AppFeatureServices& features,
                                             const std::optional<QString>& serverUrl) {
-  (void)features, (void)serverUrl;
+  (void)serverUrl;
   AppProviderBundle bundle;
+  bundle.notificationProvider = std::make_unique<NotificationProvider>(core.api.get());
   bundle.authProvider = std::make_unique<AuthProvider>(core.authService.get(), core.api.get());
+  bundle.updateProvider = std::make_unique<UpdateProvider>();
+  bundle.gameProvider = std::make_unique<GameProvider>(core.api.get(), core.database.get());
+  bundle.chatProvider = std::make_unique<ChatProvider>(core.api.get(), core.authService.get(),
+                                                       features.chatSocket.get());
   return bundle;
 }
 

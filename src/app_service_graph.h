@@ -8,13 +8,20 @@
 #include <optional>
 
 #include "providers/auth_provider.h"
+#include "providers/chat_provider.h"
+#include "providers/game_provider.h"
+#include "providers/notification_provider.h"
+#include "providers/update_provider.h"
 #include "services/api_service.h"
 #include "services/auth_service.h"
+#include "services/chat_socket_service.h"
 #include "services/database_service.h"
 #include "services/device_info_service.h"
 #include "services/error_report_service.h"
 #include "services/local_notification_service.h"
+#include "services/push_notification_service.h"
 #include "services/settings_service.h"
+#include "services/update_service.h"
 
 struct AppCoreServices {
   std::unique_ptr<DatabaseService> database;
@@ -31,13 +38,20 @@ struct AppCoreServices {
 
 struct AppFeatureServices {
   std::unique_ptr<ErrorReportService> errorReports;
+  std::unique_ptr<PushNotificationService> pushNotifications;
+  std::unique_ptr<ChatSocketService> chatSocket;
   std::unique_ptr<LocalNotificationService> localNotifications;
+  std::unique_ptr<UpdateService> updates;
 
   static QCoro::Task<AppFeatureServices> create(AppCoreServices& core);
 };
 
 struct AppProviderBundle {
   std::unique_ptr<AuthProvider> authProvider;
+  std::unique_ptr<NotificationProvider> notificationProvider;
+  std::unique_ptr<UpdateProvider> updateProvider;
+  std::unique_ptr<GameProvider> gameProvider;
+  std::unique_ptr<ChatProvider> chatProvider;
 
   static AppProviderBundle create(AppCoreServices& core, AppFeatureServices& features,
                                   const std::optional<QString>& serverUrl);

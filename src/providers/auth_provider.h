@@ -1,35 +1,103 @@
 #pragma once
-// The signed-in state that the router and the screens watch.
+// The signed-in state: whether someone is signed in, who, in which group (and so with which
+// rights), whether a second factor is pending, whether the last sign-in switched to another user,
+// and the error text of the last attempt. The sign-in screens drive it, the router's redirect and
+// the feature screens read it, and the server client calls `logout` when a session cannot be
+// renewed.
+//
+// Every change notifies the listeners. Error texts are Czech in both locales. A failure of the
+// token store or of the preferences never leaves `isLoading` set: the router would otherwise wait
+// for ever.
 
 #include <QCoro/QCoroTask>
+#include <QString>
+#include <QStringList>
+#include <optional>
 
 #include "utils/change_notifier.h"
 
 class ApiService;
 class AuthService;
+class LoginOutcome;
 
 class AuthProvider : public ChangeNotifier {
   Q_OBJECT
  public:
-  AuthProvider(AuthService* auth, ApiService* api, QObject* parent = nullptr)
-      : ChangeNotifier(parent), _auth(auth), _api(api) {}
+  static inline const QString kNetworkError = QStringLiteral("Chyba připojení k serveru");
+  static inline const QString kInvalidCredentials = QStringLiteral("Neplatné přihlašovací údaje");
+  static inline const QString kSignInExpired =
+      QStringLiteral("Vypršelo přihlášení, zkuste to znovu");
+  static inline const QString kInvalidCode = QStringLiteral("Neplatný kód");
+  static inline const QString kInvalidCodeTryAgain =
+      QStringLiteral("Neplatný kód, zkuste to znovu");
+  static inline const QString kChallengeExpired =
+      QStringLiteral("Ověření vypršelo, přihlaste se znovu");
+  static inline const QString kTooManyAttempts =
+      QStringLiteral("Příliš mnoho pokusů, přihlaste se znovu");
+
+  AuthProvider(AuthService* auth, ApiService* api, QObject* parent = nullptr);
 
   bool isAuthenticated() const { return _isAuthenticated; }
+  bool isLoading() const { return _isLoading; }
+  const std::optional<QString>& error() const { return _error; }
+  const std::optional<QString>& userId() const { return _userId; }
+  const std::optional<QString>& userName() const { return _userName; }
+  const std::optional<QString>& groupId() const { return _groupId; }
+  bool userSwitched() const { return _userSwitched; }
+  const std::optional<QString>& previousUserName() const { return _previousUserName; }
+  const std::optional<QString>& previousUserId() const { return _previousUserId; }
+  const std::optional<QString>& mfaChallenge() const { return _mfaChallenge; }
+  const QStringList& mfaMethods() const { return _mfaMethods; }
+  const std::optional<QString>& mfaUsername() const { return _mfaUsername; }
+  bool enrollmentRequired() const { return _enrollmentRequired; }
 
-  QCoro::Task<void> checkAuthStatus() {
-    _isAuthenticated = false;
-    notifyListeners();
-    co_return;
-  }
+  // Group "4".
+  bool isAdmin() const;
+  // Group 3 or above (absent or not a number counts as 0).
+  bool isManager() const;
 
-  QCoro::Task<void> logout() {
-    _isAuthenticated = false;
-    notifyListeners();
-    co_return;
-  }
+  // The start-up check: signed in when an access token is stored (no server call).
+  QCoro::Task<void> checkAuthStatus();
+
+  // True when signed in; false when a second factor is needed (see mfaChallenge) or the attempt
+  // failed (see error).
+  QCoro::Task<bool> login(QString userName, QString password);
+  QCoro::Task<bool> verifyMfaCode(QString code);
+  // Asks the server to e-mail a code for the pending challenge; false without one.
+  QCoro::Task<bool> sendMfaEmail();
+  void cancelMfa();
+
+  // Signs out: remembers the user for the next sign-in, tells the server, clears the stored tokens.
+  // A call while one runs returns at once. The second-factor, user-switch and enrollment state stay
+  // as they are.
+  QCoro::Task<void> logout();
+  // Signs out and offers the user who was signed in before the last switch at the next sign-in.
+  QCoro::Task<void> logoutAndRestorePreviousUser();
+
+  void clearUserSwitchFlag();  // does not notify
+  void clearEnrollmentFlag();
 
  private:
+  QCoro::Task<void> _finalizeSession(QString userName, bool enrollmentRequired,
+                                     std::optional<QString> previousSessionUserId,
+                                     std::optional<QString> previousUserName);
+  QCoro::Task<void> _readIdentity();
+  void _failLoading();
+
   AuthService* _auth;
   ApiService* _api;
   bool _isAuthenticated = false;
+  bool _isLoading = false;
+  std::optional<QString> _error;
+  std::optional<QString> _userId;
+  std::optional<QString> _userName;
+  std::optional<QString> _groupId;
+  bool _signingOut = false;
+  bool _userSwitched = false;
+  std::optional<QString> _previousUserName;
+  std::optional<QString> _previousUserId;
+  std::optional<QString> _mfaChallenge;
+  QStringList _mfaMethods;
+  std::optional<QString> _mfaUsername;
+  bool _enrollmentRequired = false;
 };

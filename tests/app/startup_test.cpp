@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 
 #include "app_bootstrap.h"
+#include "platform/secure_store/fake_secure_store.h"
 #include "support/run_task.h"
 #include "support/test_home.h"
 
@@ -57,9 +58,17 @@ const QStringList kStepLines = {
 QStringList gConsole;
 void captureConsole(QtMsgType, const QMessageLogContext&, const QString& text) { gConsole << text; }
 
+// The start-up reads the stored sign-in; a test never reaches the user's keyring.
+class Startup : public ::testing::Test {
+ protected:
+  void SetUp() override { SecureStore::install(&_secure); }
+  void TearDown() override { SecureStore::install(nullptr); }
+  FakeSecureStore _secure;
+};
+
 }  // namespace
 
-TEST(Startup, NormalStartLogsNineLinesInOrder) {
+TEST_F(Startup, NormalStartLogsNineLinesInOrder) {
   const QStringList messages = runStart();
   ASSERT_EQ(readLog().value(0), QStringLiteral("--- startup ---"));
   ASSERT_EQ(messages.size(), 9) << messages.join(u'\n').toStdString();
@@ -68,14 +77,14 @@ TEST(Startup, NormalStartLogsNineLinesInOrder) {
   EXPECT_EQ(messages.last(), QStringLiteral("Showing the main window"));
 }
 
-TEST(Startup, SecondStartReplacesTheLog) {
+TEST_F(Startup, SecondStartReplacesTheLog) {
   runStart();
   const QStringList second = runStart();
   EXPECT_EQ(second.size(), 9);
   EXPECT_EQ(readLog().count(QStringLiteral("--- startup ---")), 1);
 }
 
-TEST(Startup, FailingGuardedStepIsLoggedAndStartGoesOn) {
+TEST_F(Startup, FailingGuardedStepIsLoggedAndStartGoesOn) {
   // A data home below a regular file cannot be created, so opening the database fails.
   const QString blocker = testing_support::testHome() + QStringLiteral("/not_a_dir");
   QFile(blocker).open(QIODevice::WriteOnly);
@@ -88,7 +97,7 @@ TEST(Startup, FailingGuardedStepIsLoggedAndStartGoesOn) {
   EXPECT_EQ(messages.mid(3, 5), kStepLines.mid(2, 5));
 }
 
-TEST(Startup, GuardedStepReportsTheErrorText) {
+TEST_F(Startup, GuardedStepReportsTheErrorText) {
   AppBootstrap bootstrap(std::make_unique<StartupLogger>());
   bootstrap.logger().start();
   auto failing = []() -> QCoro::Task<void> {
@@ -100,7 +109,7 @@ TEST(Startup, GuardedStepReportsTheErrorText) {
   EXPECT_EQ(message(readLog()[1]), QStringLiteral("Probe ERROR: disk on fire"));
 }
 
-TEST(Startup, UnwritableWorkingDirectoryStillReachesTheConsole) {
+TEST_F(Startup, UnwritableWorkingDirectoryStillReachesTheConsole) {
   // A working directory that no longer exists refuses new files, even for root.
   const QString gone = testing_support::testHome() + QStringLiteral("/gone");
   QDir().mkpath(gone);

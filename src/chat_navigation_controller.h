@@ -1,0 +1,13 @@
+#pragma once
+// Opens a chat room from outside any screen (a tapped chat notification). While the application has
+// no navigator yet the room waits in one pending slot (a later room replaces it) until the sign-in
+// lifecycle asks for it.
+
+#include <QString>
+#include <optional>
+
+void navigateToChatRoom(const QString& room);
+// When a room is pending: empties the slot and opens the room after the next frame.
+void navigateToPendingChatAfterFrameIfAny();
+// The room waiting in the slot, if any.
+std::optional<QString> pendingChatRoom();
