@@ -216,7 +216,8 @@ EventComment EventComment::fromJson(const Json& json) {
   comment.soundUrl = record_json::optionalString(json, "soundUrl", "EventComment");
   comment.soundEmoji = record_json::optionalString(json, "soundEmoji", "EventComment");
   comment.soundNameCs = record_json::optionalString(json, "soundNameCs", "EventComment");
-  comment.soundDurationMs = record_json::optionalNumberAsInt(json, "soundDurationMs", "EventComment");
+  comment.soundDurationMs =
+      record_json::optionalNumberAsInt(json, "soundDurationMs", "EventComment");
   return comment;
 }
 
@@ -237,9 +238,7 @@ Json EventComment::toJson() const {
   return out;
 }
 
-bool EventComment::isAudio() const {
-  return sType == u"audio" && audio && !audio->sUrl.isEmpty();
-}
+bool EventComment::isAudio() const { return sType == u"audio" && audio && !audio->sUrl.isEmpty(); }
 
 bool EventComment::isSound() const { return sType == u"sound" && soundId.has_value(); }
 
@@ -444,8 +443,7 @@ std::shared_ptr<EventCommentAudio> EventCommentAudioAdapter::read(
   return a;
 }
 
-void EventCommentAudioAdapter::write(qorm::BinaryWriter& writer,
-                                     const EventCommentAudio& a) const {
+void EventCommentAudioAdapter::write(qorm::BinaryWriter& writer, const EventCommentAudio& a) const {
   using namespace box_fields;
   Writer(writer, 5)
       .field(0, text(a.sUrl))

@@ -195,8 +195,7 @@ std::shared_ptr<PendingAttachment> PendingAttachmentAdapter::read(
   return r;
 }
 
-void PendingAttachmentAdapter::write(qorm::BinaryWriter& writer,
-                                     const PendingAttachment& r) const {
+void PendingAttachmentAdapter::write(qorm::BinaryWriter& writer, const PendingAttachment& r) const {
   Writer(writer, 8)
       .field(0, text(r.localId))
       .field(1, qorm::Value(r.eventId))

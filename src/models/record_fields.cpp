@@ -17,8 +17,8 @@ std::string kindOf(const Json& value) {
 
 [[noreturn]] void failJson(const char* record, const char* key, const char* expected,
                            const Json* found) {
-  throw RecordTypeError(std::string(record) + ": \"" + key + "\" must be " + expected +
-                        ", found " + (found ? kindOf(*found) : std::string("nothing")) + ".");
+  throw RecordTypeError(std::string(record) + ": \"" + key + "\" must be " + expected + ", found " +
+                        (found ? kindOf(*found) : std::string("nothing")) + ".");
 }
 
 std::optional<qint64> finiteToInt(double value) {
@@ -52,7 +52,8 @@ const Json* member(const Json& object, const char* key) {
 }
 
 void requireObject(const Json& value, const std::string& what) {
-  if (!value.is_object()) throw RecordTypeError(what + " must be an object, found " + kindOf(value) + ".");
+  if (!value.is_object())
+    throw RecordTypeError(what + " must be an object, found " + kindOf(value) + ".");
 }
 
 QString requiredString(const Json& object, const char* key, const char* record) {
@@ -268,7 +269,8 @@ QDateTime requiredDateTime(const Fields& fields, int index, const char* record) 
 QList<qint64> requiredIntList(const Fields& fields, int index, const char* record) {
   const qorm::Value* value = find(fields, index);
   if (value != nullptr) {
-    if (auto* ints = value->getIf<qorm::IntList>()) return QList<qint64>(ints->begin(), ints->end());
+    if (auto* ints = value->getIf<qorm::IntList>())
+      return QList<qint64>(ints->begin(), ints->end());
     if (auto* list = value->getIf<qorm::List>()) {
       QList<qint64> out;
       for (const qorm::Value& item : *list) {

@@ -4,10 +4,10 @@
 //
 // Box layout of every record: one byte with the number of fields, then per field one byte with its
 // index and the value in the engine's tagged encoding. A reader collects index -> value (a later
-// pair with the same index replaces an earlier one; unknown indices are ignored) and then takes each
-// field by its index, failing with RecordTypeError when a required one is missing or of another
-// kind. Numbers are stored as 8-byte doubles, so integer fields take the stored number's integer
-// part.
+// pair with the same index replaces an earlier one; unknown indices are ignored) and then takes
+// each field by its index, failing with RecordTypeError when a required one is missing or of
+// another kind. Numbers are stored as 8-byte doubles, so integer fields take the stored number's
+// integer part.
 //
 // Doubles are finite everywhere: a NaN or an infinity is not a number to this system, so readers
 // refuse it as a mistyped value and writers refuse to encode it.
@@ -137,7 +137,8 @@ qorm::Value recordList(const std::optional<QList<T>>& values) {
   return values ? recordList(*values) : qorm::Value();
 }
 
-[[noreturn]] void fail(int index, const char* record, const char* expected, const qorm::Value* found);
+[[noreturn]] void fail(int index, const char* record, const char* expected,
+                       const qorm::Value* found);
 
 template <class T>
 std::optional<T> optionalRecord(const Fields& fields, int index, const char* record) {

@@ -5,8 +5,8 @@
 #include <exception>
 #include <stdexcept>
 
-#include "platform/secure_store/secure_store.h"
 #include "models/qorm_for_qt.h"
+#include "platform/secure_store/secure_store.h"
 #include "utils/clock.h"
 #include "utils/debug_log.h"
 
@@ -129,8 +129,8 @@ qorm::Key textKey(const QString& text) { return qorm::Key(text.toStdString()); }
 
 // Sets the status of the record stored under `localId`, if any, and saves it in place.
 template <class T>
-void updateStatus(const std::shared_ptr<qorm::Box<T>>& box, const QString& localId,
-                  int statusIndex, std::optional<QString> errorMessage) {
+void updateStatus(const std::shared_ptr<qorm::Box<T>>& box, const QString& localId, int statusIndex,
+                  std::optional<QString> errorMessage) {
   std::shared_ptr<T> record = box->get(textKey(localId));
   if (!record) return;
   record->statusIndex = statusIndex;
@@ -313,7 +313,8 @@ RecordList<Camper> DatabaseService::getCampers() const { return valuesOf(_camper
 QCoro::Task<void> DatabaseService::saveCampers(RecordList<Camper> campers) {
   auto box = _campers();
   box->clear();
-  for (const auto& camper : campers) box->put(qorm::Key(static_cast<std::int64_t>(camper->nId)), camper);
+  for (const auto& camper : campers)
+    box->put(qorm::Key(static_cast<std::int64_t>(camper->nId)), camper);
   _updateLastSync(QStringLiteral("campers"));
   co_return;
 }
@@ -323,7 +324,8 @@ RecordList<Group> DatabaseService::getGroups() const { return valuesOf(_groups()
 QCoro::Task<void> DatabaseService::saveGroups(RecordList<Group> groups) {
   auto box = _groups();
   box->clear();
-  for (const auto& group : groups) box->put(qorm::Key(static_cast<std::int64_t>(group->nId)), group);
+  for (const auto& group : groups)
+    box->put(qorm::Key(static_cast<std::int64_t>(group->nId)), group);
   _updateLastSync(QStringLiteral("groups"));
   co_return;
 }
@@ -333,14 +335,16 @@ RecordList<Event> DatabaseService::getEvents() const { return valuesOf(_events()
 QCoro::Task<void> DatabaseService::saveEvents(RecordList<Event> events) {
   auto box = _events();
   box->clear();
-  for (const auto& event : events) box->put(qorm::Key(static_cast<std::int64_t>(event->nId)), event);
+  for (const auto& event : events)
+    box->put(qorm::Key(static_cast<std::int64_t>(event->nId)), event);
   _updateLastSync(QStringLiteral("events"));
   co_return;
 }
 
 QCoro::Task<void> DatabaseService::mergeEvents(RecordList<Event> events) {
   auto box = _events();
-  for (const auto& event : events) box->put(qorm::Key(static_cast<std::int64_t>(event->nId)), event);
+  for (const auto& event : events)
+    box->put(qorm::Key(static_cast<std::int64_t>(event->nId)), event);
   _updateLastSync(QStringLiteral("events"));
   co_return;
 }
@@ -495,6 +499,7 @@ QCoro::Task<std::optional<QString>> DatabaseService::getPendingCamperPassword(
 }
 
 QCoro::Task<void> DatabaseService::_movePendingCamperPasswords() {
+  bool rewritten = false;
   for (const auto& record : getPendingCampers()) {
     if (!record->password || record->password->isEmpty()) continue;
     const QString password = *record->password;
@@ -506,18 +511,26 @@ QCoro::Task<void> DatabaseService::_movePendingCamperPasswords() {
     } catch (...) {
       // No secure storage now: the record keeps its password in memory, so this run can still
       // send it, and the move is tried again at the next start.
-      ORVIK_DEBUG_LOG(QStringLiteral("❌ Could not move the password of queued camper %1")
-                          .arg(record->localId));
+      ORVIK_DEBUG_LOG(
+          QStringLiteral("❌ Could not move the password of queued camper %1").arg(record->localId));
     }
     if (!moved) continue;
     record->password.reset();
     try {
       record->save();
+      rewritten = true;
     } catch (...) {
       record->password = password;
-      ORVIK_DEBUG_LOG(
-          QStringLiteral("❌ Could not rewrite queued camper %1").arg(record->localId));
+      ORVIK_DEBUG_LOG(QStringLiteral("❌ Could not rewrite queued camper %1").arg(record->localId));
     }
+  }
+  if (!rewritten) co_return;
+  // The box file is append-only: the frames that held the passwords stay in it until it is
+  // compacted.
+  try {
+    _pendingCampers()->compact();
+  } catch (...) {
+    ORVIK_DEBUG_LOG(QStringLiteral("❌ Could not compact the queued campers"));
   }
 }
 

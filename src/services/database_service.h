@@ -107,7 +107,9 @@ class DatabaseService {
 
   // The time stored under "last_sync_<name>"; none when absent or not a parsable text.
   std::optional<QDateTime> getLastSync(const QString& name) const;
-  std::optional<QDateTime> getQrGamesLastSync() const { return getLastSync(QStringLiteral("qr_games")); }
+  std::optional<QDateTime> getQrGamesLastSync() const {
+    return getLastSync(QStringLiteral("qr_games"));
+  }
   // Local ISO 8601 without a zone: yyyy-MM-ddTHH:mm:ss.mmm, then three more digits of microseconds
   // when `microseconds` (0..999) is not zero.
   static QString lastSyncText(const QDateTime& localTime, int microseconds = 0);

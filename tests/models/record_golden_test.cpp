@@ -1,0 +1,263 @@
+// Box files of the application's records, compared byte for byte with the files in golden/, and
+// read back from them. ORVIK_WRITE_GOLDEN=1 rewrites the files (after a deliberate format change).
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "models/qorm_for_qt.h"
+#include "record_box_support.h"
+
+namespace {
+
+const qorm::Key kCurrent = qorm::Key(std::string("current"));
+const QDateTime kLocal = QDateTime::fromMSecsSinceEpoch(1721039400123);
+const QDateTime kUtc = QDateTime::fromMSecsSinceEpoch(1721039400456, Qt::UTC);
+
+QString goldenDir() {
+  return QString::fromStdString(std::filesystem::path(__FILE__).parent_path().string()) +
+         QStringLiteral("/golden");
+}
+
+template <class T>
+std::shared_ptr<T> make(std::function<void(T&)> fill) {
+  auto record = std::make_shared<T>();
+  fill(*record);
+  return record;
+}
+
+struct Golden {
+  const char* box;
+  std::function<void(qorm::QormImpl&)> write;
+};
+
+const std::vector<Golden>& goldens() {
+  static const std::vector<Golden> all = {
+      {"campers",
+       [](qorm::QormImpl& store) {
+         auto box = store.openBox<Camper>("campers");
+         box->put(7,
+                  std::make_shared<Camper>(Camper{7, 2, "Eva", "Lišky", "Malá", "Evka",
+                                                  "eva@example.org", "+420 1", 3, 0, "/p/7.jpg"}));
+         box->put(9, std::make_shared<Camper>(Camper{9, 2, "Jan", "Lišky", "", "", std::nullopt,
+                                                     std::nullopt, std::nullopt, 1, std::nullopt}));
+       }},
+      {"events",
+       [](qorm::QormImpl& store) {
+         auto box = store.openBox<Event>("events");
+         box->put(
+             42, make<Event>([](Event& e) {
+               e.nId = 42;
+               e.personId = 7;
+               e.sNote = QStringLiteral("Úklid stanu");
+               e.dtTimeStamp = EventTimestamp{"2024-07-15 10:30:00.000000", 3, "Europe/Prague"};
+               e.points = QStringLiteral("2.5");
+               e.sPersonName = QStringLiteral("Eva");
+               e.nOriginatorId = 11;
+               e.aComments = QList<EventComment>{
+                   EventComment{1, "Super", "Petra", 11, EventTimestamp::fromText("2024-07-15"),
+                                "audio",
+                                EventCommentAudio{"/a.m4a", "audio/m4a", 1500, 2048, "a.m4a"}},
+                   EventComment{2, "", "Petra", 11, std::nullopt, "sound", std::nullopt, "s1",
+                                "/s1.mp3", "🎺", "Trubka", 800}};
+               e.aAttachments = QList<EventAttachment>{EventAttachment{
+                   3, "p.jpg", "Foto", "/f/p.jpg", "/s/p.jpg", std::nullopt, "image"}};
+               e.aPersons =
+                   QList<EventPerson>{EventPerson{7, true, 2.5, "Eva", "Malá", std::nullopt, 3},
+                                      EventPerson{9, false}};
+             }));
+         box->put(43, make<Event>([](Event& e) { e.nId = 43; }));
+       }},
+      {"summary",
+       [](qorm::QormImpl& store) {
+         auto box = store.openBox<SummaryData>("summary");
+         box->put(kCurrent, std::make_shared<SummaryData>(SummaryData{
+                                {PersonSummary{7, "12.5", "Eva", "Lišky", 7, "Malá", 2}},
+                                Summary{1, 12.5, 3, "2024-07-15 10:30:00"}}));
+       }},
+      {"groups",
+       [](qorm::QormImpl& store) {
+         store.openBox<Group>("groups")->put(2, std::make_shared<Group>(Group{2, "Lišky", "L"}));
+       }},
+      {"pending_events",
+       [](qorm::QormImpl& store) {
+         store.openBox<PendingEvent>("pending_events")
+             ->put("1721039400123", make<PendingEvent>([](PendingEvent& r) {
+                     r.localId = QStringLiteral("1721039400123");
+                     r.personIds = {7, 9};
+                     r.note = QStringLiteral("Pomoc v kuchyni");
+                     r.points = -1.5;
+                     r.createdAt = kLocal;
+                     r.statusIndex = kPendingStatusError;
+                     r.errorMessage = QStringLiteral("HTTP 500 POST /api/v2/event");
+                   }));
+       }},
+      {"pending_campers",
+       [](qorm::QormImpl& store) {
+         store.openBox<PendingCamper>("pending_campers")
+             ->put("1721039400123", make<PendingCamper>([](PendingCamper& r) {
+                     r.localId = QStringLiteral("1721039400123");
+                     r.sName = QStringLiteral("Eva");
+                     r.sSurname = QStringLiteral("Malá");
+                     r.nGroupId = 2;
+                     r.sTel = QStringLiteral("+420 1");
+                     r.nNotify = 0;
+                     r.password = QStringLiteral("never-in-a-file");
+                     r.createdAt = kLocal;
+                   }));
+       }},
+      {"pending_comments",
+       [](qorm::QormImpl& store) {
+         auto box = store.openBox<PendingComment>("pending_comments");
+         box->put("audio_1721039400123", make<PendingComment>([](PendingComment& r) {
+                    r.localId = QStringLiteral("audio_1721039400123");
+                    r.eventId = 42;
+                    r.createdAt = kLocal;
+                    r.type = QStringLiteral("audio");
+                    r.audioFilePath = QStringLiteral("/q/voice.m4a");
+                    r.durationMs = 1200;
+                    r.mimeType = QStringLiteral("audio/m4a");
+                    r.clientId = QStringLiteral("audio_1721039400123");
+                  }));
+         box->put("1721039400124", make<PendingComment>([](PendingComment& r) {
+                    r.localId = QStringLiteral("1721039400124");
+                    r.eventId = 42;
+                    r.text = QStringLiteral("Bravo");
+                    r.createdAt = kUtc;
+                    r.statusIndex = kPendingStatusSyncing;
+                  }));
+       }},
+      {"pending_attachments",
+       [](qorm::QormImpl& store) {
+         store.openBox<PendingAttachment>("pending_attachments")
+             ->put("1721039400123_clip.mp4", make<PendingAttachment>([](PendingAttachment& r) {
+                     r.localId = QStringLiteral("1721039400123_clip.mp4");
+                     r.eventId = 42;
+                     r.filePath =
+                         QStringLiteral("/docs/pending_attachments/1721039400123_clip.mp4");
+                     r.fileName = QStringLiteral("clip.mp4");
+                     r.createdAt = kLocal;
+                     r.isVideo = true;
+                   }));
+       }},
+      {"pending_qr_scans",
+       [](qorm::QormImpl& store) {
+         auto box = store.openBox<PendingQrScan>("pending_qr_scans");
+         box->add(make<PendingQrScan>([](PendingQrScan& r) {
+           r.nId = 5;
+           r.sCode = QStringLiteral("CP-1");
+           r.dtScannedAt = kLocal;
+           r.fLat = 49.19;
+           r.fLng = 16.61;
+         }));
+         box->add(make<PendingQrScan>([](PendingQrScan& r) {
+           r.nId = 5;
+           r.sCode = QStringLiteral("CP-2");
+           r.dtScannedAt = kLocal;
+         }));
+       }},
+      {"pending_chat_messages",
+       [](qorm::QormImpl& store) {
+         store.openBox<PendingChatMessage>("pending_chat_messages")
+             ->put("0b6c1d2e-8f00-4c3a-9d51-0a1b2c3d4e5f",
+                   make<PendingChatMessage>([](PendingChatMessage& r) {
+                     r.localId = QStringLiteral("0b6c1d2e-8f00-4c3a-9d51-0a1b2c3d4e5f");
+                     r.room = QStringLiteral("general");
+                     r.text = QStringLiteral("Ahoj 👋");
+                     r.attachmentId = 77;
+                     r.createdAt = kLocal;
+                   }));
+       }},
+  };
+  return all;
+}
+
+std::unique_ptr<qorm::QormImpl> storeIn(const QString& dir) {
+  auto store = std::make_unique<qorm::QormImpl>();
+  store->init(dir.toStdString());
+  record_box::registerRecordAdapters(*store);
+  return store;
+}
+
+QByteArray readFile(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(RecordGolden, BoxFilesAreByteForByteTheSame) {
+  const bool rewrite = qEnvironmentVariable("ORVIK_WRITE_GOLDEN") == u"1";
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  auto store = storeIn(dir.path());
+  for (const auto& golden : goldens()) golden.write(*store);
+  store.reset();  // closes every box
+
+  for (const auto& golden : goldens()) {
+    const QString name = QString::fromLatin1(golden.box) + QStringLiteral(".qorm");
+    const QByteArray written = readFile(dir.filePath(name));
+    ASSERT_FALSE(written.isEmpty()) << golden.box;
+    EXPECT_FALSE(written.contains("never-in-a-file")) << golden.box;
+    const QString goldenPath = goldenDir() + u'/' + name;
+    if (rewrite) {
+      QDir().mkpath(goldenDir());
+      QFile out(goldenPath);
+      ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      out.write(written);
+      continue;
+    }
+    EXPECT_EQ(written, readFile(goldenPath)) << golden.box;
+  }
+}
+
+TEST(RecordGolden, FilesReadBackWithTheirContents) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  for (const auto& golden : goldens()) {
+    const QString name = QString::fromLatin1(golden.box) + QStringLiteral(".qorm");
+    ASSERT_TRUE(QFile::copy(goldenDir() + u'/' + name, dir.filePath(name))) << golden.box;
+  }
+  auto store = storeIn(dir.path());
+
+  auto events = store->openBox<Event>("events");
+  const auto event = events->get(42);
+  ASSERT_TRUE(event);
+  EXPECT_EQ(event->dtTimeStamp->timezone, QStringLiteral("Europe/Prague"));
+  EXPECT_TRUE(event->aComments->value(0).isAudio());
+  EXPECT_TRUE(event->aComments->value(1).isSound());
+  EXPECT_EQ(event->aPersons->value(0).points, 2.5);
+  EXPECT_EQ(events->get(43)->aComments, std::nullopt);
+
+  EXPECT_EQ(store->openBox<Camper>("campers")->get(9)->fullName(), QStringLiteral("Jan "));
+  EXPECT_EQ(store->openBox<SummaryData>("summary")->get(kCurrent)->summary.fTotalPoints, 12.5);
+  EXPECT_EQ(store->openBox<Group>("groups")->get(2)->sEventPrefix, QStringLiteral("L"));
+
+  const auto pending = store->openBox<PendingEvent>("pending_events")->get("1721039400123");
+  EXPECT_EQ(pending->personIds, (QList<qint64>{7, 9}));
+  EXPECT_EQ(pending->createdAt, kLocal);
+  EXPECT_EQ(pending->status(), PendingEventStatus::error);
+  EXPECT_EQ(store->openBox<PendingCamper>("pending_campers")->get("1721039400123")->password,
+            std::nullopt);
+  auto comments = store->openBox<PendingComment>("pending_comments")->values();
+  ASSERT_EQ(comments.size(), 2u);
+  EXPECT_EQ(comments[0]->localId, QStringLiteral("1721039400124")) << "text keys in order";
+  EXPECT_EQ(comments[0]->createdAt, kUtc);
+  EXPECT_EQ(comments[0]->createdAt.timeSpec(), Qt::UTC);
+  EXPECT_EQ(comments[1]->durationMs, 1200);
+  EXPECT_TRUE(store->openBox<PendingAttachment>("pending_attachments")
+                  ->get("1721039400123_clip.mp4")
+                  ->isVideo);
+  auto scans = store->openBox<PendingQrScan>("pending_qr_scans");
+  EXPECT_EQ(scans->get(1)->fLat, std::nullopt);
+  EXPECT_EQ(scans->get(0)->fLng, 16.61);
+  EXPECT_EQ(store->openBox<PendingChatMessage>("pending_chat_messages")
+                ->get("0b6c1d2e-8f00-4c3a-9d51-0a1b2c3d4e5f")
+                ->text,
+            QStringLiteral("Ahoj 👋"));
+}
+
+}  // namespace
