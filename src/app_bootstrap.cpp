@@ -33,33 +33,33 @@ QCoro::Task<std::unique_ptr<AppContext>> AppBootstrap::init() {
   auto settings = std::make_unique<SettingsService>();
   const std::optional<QString> serverUrl = co_await settings->getServerUrl();
 
-  auto context = std::make_unique<AppContext>();
-  context->graph = co_await AppServiceGraph::create(std::move(database), std::move(deviceInfo), serverUrl,
-                                                    std::move(settings));
-  AppServiceGraph& graph = *context->graph;
-  AuthProvider* auth = graph.providers.authProvider.get();
+  std::unique_ptr<AppServiceGraph> graph = co_await AppServiceGraph::create(
+      std::move(database), std::move(deviceInfo), serverUrl, std::move(settings));
+  AuthProvider* auth = graph->providers.authProvider.get();
 
   co_await auth->checkAuthStatus();
   _logger->log(QStringLiteral("checkAuthStatus OK: isAuthenticated=") +
                (auth->isAuthenticated() ? QStringLiteral("true") : QStringLiteral("false")));
 
-  context->deepLinks = std::make_unique<DeepLinkController>();
-  context->shareIntents = std::make_unique<ShareIntentController>();
+  auto deepLinks = std::make_unique<DeepLinkController>();
+  auto shareIntents = std::make_unique<ShareIntentController>();
 
-  co_await _initializeLocalNotifications(*graph.features.localNotifications);
+  co_await _initializeLocalNotifications(*graph->features.localNotifications);
   co_await _registerPeriodicBackgroundSync();
 
-  graph.core.api->onUnauthorized = [auth] { spawn(auth->logout(), QStringLiteral("onUnauthorized")); };
+  graph->core.api->onUnauthorized = [auth] { spawn(auth->logout(), QStringLiteral("onUnauthorized")); };
 
-  co_await _initializeWearBridge(graph);
+  co_await _initializeWearBridge(*graph);
 
-  context->lifecycle = std::make_unique<AuthLifecycleManager>(
-      auth, graph.providers.chatProvider.get(), graph.providers.gameProvider.get(),
-      graph.providers.notificationProvider.get(), graph.features.pushNotifications.get(),
-      graph.providers.updateProvider.get(), graph.features.updates.get());
-  context->runtime = std::make_unique<AppRuntime>(context->lifecycle.get(), context->deepLinks.get(),
-                                                  context->shareIntents.get());
-  co_return context;
+  auto lifecycle = std::make_unique<AuthLifecycleManager>(
+      auth, graph->providers.chatProvider.get(), graph->providers.gameProvider.get(),
+      graph->providers.notificationProvider.get(), graph->features.pushNotifications.get(),
+      graph->providers.updateProvider.get(), graph->features.updates.get());
+  auto runtime = std::make_unique<AppRuntime>(lifecycle.get(), graph->features.pushCoordinator.get(),
+                                              deepLinks.get(), shareIntents.get());
+  co_return std::make_unique<AppContext>(std::move(graph), std::move(deepLinks),
+                                         std::move(shareIntents), std::move(lifecycle),
+                                         std::move(runtime));
 }
 
 void AppBootstrap::beforeRunApp() { _logger->log(QStringLiteral("Showing the main window")); }

@@ -11,12 +11,17 @@
 #include "utils/change_notifier.h"
 
 class ApiService;
+class LocalNotificationService;
 
 class NotificationProvider : public ChangeNotifier {
   Q_OBJECT
  public:
   explicit NotificationProvider(ApiService* api, QObject* parent = nullptr)
       : ChangeNotifier(parent), _api(api) {}
+
+  // The desktop toast service; without one no toasts are shown.
+  void setLocalNotificationService(LocalNotificationService* service) { _toasts = service; }
+  LocalNotificationService* localNotificationService() const { return _toasts; }
 
   bool isPolling() const { return _polling; }
 
@@ -26,5 +31,6 @@ class NotificationProvider : public ChangeNotifier {
 
  private:
   ApiService* _api;
+  LocalNotificationService* _toasts = nullptr;
   bool _polling = false;
 };

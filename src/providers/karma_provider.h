@@ -1,0 +1,22 @@
+#pragma once
+// The campers' karma: the leaderboard, the dashboard highlights and a person's history.
+//
+// So far only the construction exists: it starts empty and not loading, and makes no request.
+
+#include "utils/change_notifier.h"
+
+class ApiService;
+
+class KarmaProvider : public ChangeNotifier {
+  Q_OBJECT
+ public:
+  explicit KarmaProvider(ApiService* api, QObject* parent = nullptr)
+      : ChangeNotifier(parent), _api(api) {}
+
+  ApiService* api() const { return _api; }
+  bool isLoading() const { return _isLoading; }
+
+ private:
+  ApiService* _api;
+  bool _isLoading = false;
+};

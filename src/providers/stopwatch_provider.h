@@ -1,0 +1,34 @@
+#pragma once
+// The race stopwatch: the stored stopwatch events, the running timer and its laps.
+//
+// So far only the construction exists: the timer is idle and the load of the stored events, which
+// starts at once, finds none.
+
+#include <QCoro/QCoroTask>
+
+#include "utils/change_notifier.h"
+#include "utils/spawn.h"
+
+class StopwatchService;
+
+class StopwatchProvider : public ChangeNotifier {
+  Q_OBJECT
+ public:
+  explicit StopwatchProvider(StopwatchService* service, QObject* parent = nullptr)
+      : ChangeNotifier(parent), _service(service) {
+    spawn(loadEvents(), QStringLiteral("StopwatchProvider.loadEvents"));
+  }
+
+  StopwatchService* service() const { return _service; }
+  bool isTimerRunning() const { return false; }
+  bool loadStarted() const { return _loadStarted; }
+
+  QCoro::Task<void> loadEvents() {
+    _loadStarted = true;
+    co_return;
+  }
+
+ private:
+  StopwatchService* _service;
+  bool _loadStarted = false;
+};
