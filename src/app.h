@@ -1,12 +1,59 @@
 #pragma once
-// The root view: the main window that shows the current page.
+// The root view: the main window. It builds the router once, shows the router's pages inside the
+// back-navigation wrapper (application-wide keys and the mouse back button), and follows the theme
+// and language of the settings: a switch restyles or retranslates every open page in place, so the
+// current route and everything typed stay.
 
+#include <QPointer>
 #include <QWidget>
 
+class AppNavigator;
+class AppRouter;
 class AuthProvider;
+class BackNavigationWrapper;
+class SettingsProvider;
 
 class MyApp : public QWidget {
   Q_OBJECT
  public:
-  explicit MyApp(AuthProvider* auth, QWidget* parent = nullptr);
+  MyApp(AuthProvider* auth, SettingsProvider* settings, QWidget* parent = nullptr);
+  ~MyApp() override;
+
+  AppRouter* router() const { return _router; }
+  AppNavigator* navigator() const { return _navigator; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void _applySettings(bool animate);
+  void _fadeFromSnapshot();
+
+  AuthProvider* _auth;
+  SettingsProvider* _settings;
+  BackNavigationWrapper* _wrapper = nullptr;
+  AppNavigator* _navigator = nullptr;
+  AppRouter* _router = nullptr;
+};
+
+// Around the navigator: takes the keyboard focus once shown and acts on the application-wide keys
+// that no focused control below it handled (key-down only, no repeats). Escape closes the top page;
+// while someone is signed in, F5 starts a sync of the selected year and F2 opens the add-event
+// screen over the current page.
+class BackNavigationWrapper : public QWidget {
+  Q_OBJECT
+ public:
+  BackNavigationWrapper(AuthProvider* auth, SettingsProvider* settings, QWidget* parent = nullptr);
+
+  // What the keys do; true when the key was handled.
+  bool handleKey(QKeyEvent* event);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  AuthProvider* _auth;
+  SettingsProvider* _settings;
+  bool _focusTaken = false;
 };

@@ -3,6 +3,7 @@
 
 #include "app.h"
 #include "app_bootstrap.h"
+#include "app_provider_registry.h"
 #include "orvik_application.h"
 #include "services/error_report_service.h"
 #include "utils/spawn.h"
@@ -20,6 +21,7 @@ void _installErrorHandlers() {
 struct Running {
   std::unique_ptr<AppBootstrap> bootstrap;
   std::unique_ptr<AppContext> context;
+  std::unique_ptr<AppProviderRegistry> registry;
   std::unique_ptr<MyApp> window;
 };
 
@@ -36,8 +38,12 @@ QCoro::Task<void> runApp(Running* running) {
   }
   ErrorReporter::setService(running->context->errorReports());
   _installErrorHandlers();
+  // The registry sits above the root view: every screen finds the services through it.
+  running->registry = AppProviderRegistry::build(*running->context);
+  running->registry->enterViewTree();
   running->bootstrap->beforeRunApp();
-  running->window = std::make_unique<MyApp>(running->context->authProvider());
+  running->window =
+      std::make_unique<MyApp>(running->context->authProvider(), running->context->settingsProvider());
   running->window->show();
   co_await running->bootstrap->afterRunApp(*running->context);
 }
@@ -55,7 +61,8 @@ int main(int argc, char** argv) {
   Running running;
   QTimer::singleShot(0, &app, [&running] { spawn(runApp(&running), QStringLiteral("zone")); });
   const int code = app.exec();
-  // Widgets must go before the QApplication.
+  // Widgets must go before the QApplication, and before the registry and services they point into.
   running.window.reset();
+  running.registry.reset();
   return code;
 }

@@ -17,7 +17,7 @@
 #include <QStringList>
 #include <optional>
 
-enum class ThemeMode { system, light, dark };
+#include "models/theme_mode.h"
 
 class SettingsService {
  public:

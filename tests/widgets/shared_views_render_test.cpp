@@ -297,7 +297,7 @@ std::vector<ViewCase> viewCases() {
 }
 
 QImage render(const ViewCase& view, bool dark, bool english, QWidget** keep = nullptr) {
-  Theme::instance().setMode(dark ? ThemeMode::Dark : ThemeMode::Light);
+  Theme::instance().setMode(dark ? ThemeMode::dark : ThemeMode::light);
   AppLocalizations::setLocale(english ? QStringLiteral("en") : QStringLiteral("cs"));
   QApplication::processEvents();
   QWidget* window = view.build();

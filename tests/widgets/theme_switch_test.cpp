@@ -21,7 +21,7 @@ using testing_support::runTask;
 namespace {
 
 TEST(ThemeSwitch, ThemeAndLanguageChangeKeepTheScreensState) {
-  Theme::instance().setMode(ThemeMode::Light);
+  Theme::instance().setMode(ThemeMode::light);
   AppLocalizations::setLocale(QStringLiteral("cs"));
   QApplication::processEvents();
 
@@ -51,7 +51,7 @@ TEST(ThemeSwitch, ThemeAndLanguageChangeKeepTheScreensState) {
   const QColor lightWindow = screen.palette().color(QPalette::Window);
   const double lightLuminance = widget_test::meanLuminance(screen.grab().toImage());
 
-  Theme::instance().setMode(ThemeMode::Dark);
+  Theme::instance().setMode(ThemeMode::dark);
   AppLocalizations::setLocale(QStringLiteral("en"));
   // The application forwards the posted language change to each window in a second round of events.
   ASSERT_TRUE(widget_test::waitFor([&] { return back->accessibleName() == QStringLiteral("Back"); }));
@@ -77,14 +77,14 @@ TEST(ThemeSwitch, ThemeAndLanguageChangeKeepTheScreensState) {
 TEST(ThemeSwitch, SystemModeFollowsTheDesktopsPreference) {
   Theme& theme = Theme::instance();
   theme.setSystemPrefersDark(false);
-  theme.setMode(ThemeMode::System);
+  theme.setMode(ThemeMode::system);
   EXPECT_FALSE(theme.isDark());
   int changes = 0;
   QObject::connect(&theme, &Theme::changed, [&] { ++changes; });
   theme.setSystemPrefersDark(true);
   EXPECT_TRUE(theme.isDark());
   EXPECT_EQ(changes, 1);
-  theme.setMode(ThemeMode::Light);
+  theme.setMode(ThemeMode::light);
   theme.setSystemPrefersDark(false);
   theme.setSystemPrefersDark(true);
   EXPECT_FALSE(theme.isDark()) << "an explicit mode ignores the desktop";

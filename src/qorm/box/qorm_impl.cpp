@@ -67,8 +67,11 @@ QormListPtr QormImpl::createQormList(std::string boxName, std::vector<Key> keys)
 }
 
 QormImpl& Qorm() {
-  static QormImpl store;
-  return store;
+  // The process-wide store is never destroyed: at exit the engine's other statics (event queue,
+  // inspector registry) may already be gone, and every write is on disk when it returns, so
+  // closing the boxes there would only risk touching freed state.
+  static QormImpl* store = new QormImpl;
+  return *store;
 }
 
 }  // namespace qorm

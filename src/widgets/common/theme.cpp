@@ -158,7 +158,7 @@ Theme::Theme() {
       platform.color(QPalette::Window).lightness() < platform.color(QPalette::WindowText).lightness();
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
   connect(QGuiApplication::styleHints(), &QStyleHints::colorSchemeChanged, this, [this] {
-    if (_mode == ThemeMode::System) recompute();
+    if (_mode == ThemeMode::system) recompute();
   });
 #endif
   _colors = ColorScheme::fromSeed(seedColor(), systemPrefersDark());
@@ -175,12 +175,12 @@ bool Theme::systemPrefersDark() const {
 
 void Theme::setSystemPrefersDark(bool dark) {
   _systemOverride = dark ? 1 : 0;
-  if (_mode == ThemeMode::System) recompute();
+  if (_mode == ThemeMode::system) recompute();
 }
 
 void Theme::clearSystemPreference() {
   _systemOverride = -1;
-  if (_mode == ThemeMode::System) recompute();
+  if (_mode == ThemeMode::system) recompute();
 }
 
 void Theme::setMode(ThemeMode mode) {
@@ -189,7 +189,7 @@ void Theme::setMode(ThemeMode mode) {
 }
 
 void Theme::recompute() {
-  const bool dark = _mode == ThemeMode::Dark || (_mode == ThemeMode::System && systemPrefersDark());
+  const bool dark = _mode == ThemeMode::dark || (_mode == ThemeMode::system && systemPrefersDark());
   _colors = ColorScheme::fromSeed(seedColor(), dark);
   apply();
   emit changed();

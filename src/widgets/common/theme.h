@@ -12,7 +12,7 @@
 #include <QFont>
 #include <QObject>
 
-enum class ThemeMode { Light, Dark, System };
+#include "models/theme_mode.h"
 
 // The colour roles of the scheme, named as Material 3 names them, plus the fixed Material shades that screens
 // use for meaning rather than for decoration (red 700 for network failures, green for success, …).
@@ -105,7 +105,7 @@ class Theme : public QObject {
   Theme();
   void recompute();
 
-  ThemeMode _mode = ThemeMode::System;
+  ThemeMode _mode = ThemeMode::system;
   ColorScheme _colors;
   bool _systemDarkAtStart = false;
   int _systemOverride = -1;  // -1 none, 0 light, 1 dark

@@ -1,0 +1,88 @@
+#pragma once
+// The whole application started in-process as main starts it (start-up, registry, root view),
+// over an in-memory secure store and preferences that survive a restart of the harness, so a test
+// can stop the application and start it again as a user would.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTest>
+#include <memory>
+
+#include "app.h"
+#include "app_bootstrap.h"
+#include "app_navigator.h"
+#include "app_provider_registry.h"
+#include "platform/preferences/fake_preference_store.h"
+#include "platform/secure_store/fake_secure_store.h"
+#include "router.h"
+#include "support/run_task.h"
+
+namespace testing_support {
+
+class AppHarness {
+ public:
+  AppHarness() {
+    SecureStore::install(&secure);
+    PreferenceStore::setInstance(preferences);
+  }
+  ~AppHarness() {
+    stop();
+    SecureStore::install(nullptr);
+    PreferenceStore::setInstance(nullptr);
+  }
+
+  void start() {
+    stop();
+    bootstrap = std::make_unique<AppBootstrap>(std::make_unique<StartupLogger>());
+    context = runTask(bootstrap->init());
+    registry = AppProviderRegistry::build(*context);
+    registry->enterViewTree();
+    bootstrap->beforeRunApp();
+    window = std::make_unique<MyApp>(context->authProvider(), context->settingsProvider());
+    window->show();
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    runTask(bootstrap->afterRunApp(*context));
+  }
+
+  // As the process ends: the window first, then the registry, then the services.
+  void stop() {
+    window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    registry.reset();
+    context.reset();
+    bootstrap.reset();
+  }
+
+  QString location() const { return window ? window->router()->currentLocation() : QString(); }
+
+  // Lets the event loop run until the router reports `expected` (or the time is up).
+  bool waitForLocation(const QString& expected, int timeoutMs = 10000) const {
+    QDeadlineTimer deadline(timeoutMs);
+    while (location() != expected && !deadline.hasExpired()) QTest::qWait(10);
+    return location() == expected;
+  }
+
+  QWidget* topPage() const { return window ? window->navigator()->topPage() : nullptr; }
+
+  template <class T>
+  T* waitForPage(int timeoutMs = 10000) const {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+      if (auto* page = qobject_cast<T*>(topPage())) return page;
+      QTest::qWait(10);
+    }
+    return qobject_cast<T*>(topPage());
+  }
+
+  FakeSecureStore secure;
+  std::shared_ptr<FakePreferenceStore> preferences = std::make_shared<FakePreferenceStore>();
+  std::unique_ptr<AppBootstrap> bootstrap;
+  std::unique_ptr<AppContext> context;
+  std::unique_ptr<AppProviderRegistry> registry;
+  std::unique_ptr<MyApp> window;
+};
+
+}  // namespace testing_support
