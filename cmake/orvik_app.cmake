@@ -43,6 +43,7 @@ set_property(SOURCE src/config/api_config.cpp APPEND PROPERTY COMPILE_DEFINITION
 
 add_library(orvik_ui STATIC ${ORVIK_UI_SOURCES} ${ORVIK_ROOT_SOURCES})
 target_link_libraries(orvik_ui PUBLIC orvik_core Qt6::Widgets)
+qt_add_resources(orvik_ui orvik_assets PREFIX "/" FILES assets/logo.png)
 target_precompile_headers(orvik_ui PRIVATE <QtWidgets> <QtNetwork/QNetworkReply> <nlohmann/json.hpp> <QCoro/QCoroTask>)
 
 add_executable(orvik src/main.cpp)

@@ -84,6 +84,12 @@ DevServer::DevServer(QObject* parent) : QAbstractHttpServer(parent) {
   registerAuthRoutes(*this);
   registerDataRoutes(*this);
   registerQrRoutes(*this);
+  registerPublicRoutes(*this);
+  registerEventRoutes(*this);
+  registerCommentRoutes(*this);
+  registerAttachmentRoutes(*this);
+  registerCamperRoutes(*this);
+  registerKarmaRoutes(*this);
 }
 
 DevServer::~DevServer() { stop(); }

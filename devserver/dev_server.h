@@ -147,5 +147,11 @@ QByteArray httpDate(const QDateTime& time);
 void registerAuthRoutes(DevServer& server);
 void registerDataRoutes(DevServer& server);
 void registerQrRoutes(DevServer& server);
+void registerPublicRoutes(DevServer& server);
+void registerEventRoutes(DevServer& server);
+void registerCommentRoutes(DevServer& server);
+void registerAttachmentRoutes(DevServer& server);
+void registerCamperRoutes(DevServer& server);
+void registerKarmaRoutes(DevServer& server);
 
 }  // namespace devserver

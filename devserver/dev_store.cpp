@@ -89,6 +89,7 @@ bool DevStore::loadDemoData(const QByteArray& bytes, QString* error) {
     if (entry.contains("profile") && entry["profile"].is_object()) user.profile = entry["profile"];
     users << user;
   }
+  if (!_diary.loadDemoData(root, error)) return false;
   for (DevUser& user : users) putUser(std::move(user));
   return true;
 }

@@ -16,6 +16,8 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "devserver/diary_store.h"
+
 namespace devserver {
 
 using Json = nlohmann::ordered_json;
@@ -65,8 +67,9 @@ class DevStore {
   static QString hashPassword(const QString& password, int iterations = kDefaultIterations);
   static bool verifyPassword(const QString& password, const QString& storedHash);
 
-  // Seeds from the demo file's JSON ({"users": [...]}); a demo user replaces a stored user of the
-  // same id or user name. Answers false with `error` set when the file is not of that form.
+  // Seeds from the demo file's JSON ({"users": [...]}, and the camp data of DiaryStore); a demo
+  // user replaces a stored user of the same id or user name. Answers false with `error` set,
+  // changing nothing, when the file is not of that form.
   bool loadDemoData(const QByteArray& bytes, QString* error);
 
   // Adds (or replaces, by id) a user; `password` is hashed here (tests may ask for fewer
@@ -103,6 +106,10 @@ class DevStore {
   // The last code mailed to that user, or none.
   std::optional<QString> lastMailedCode(const QString& username) const;
 
+  // The camp's groups, campers, diary and gallery.
+  DiaryStore& diary() { return _diary; }
+  const DiaryStore& diary() const { return _diary; }
+
  private:
   static QString randomToken(int bytes);
   bool isLive(const DevChallenge& challenge) const;
@@ -113,6 +120,7 @@ class DevStore {
   QHash<QString, DevChallenge> _challenges;
   QList<DevMail> _outbox;
   qint64 _accessLifetimeSecs = kDefaultAccessLifetimeSecs;
+  DiaryStore _diary;
 };
 
 }  // namespace devserver

@@ -14,11 +14,17 @@
 #include "models/game_session.h"
 #include "models/report_log_attachment.h"
 #include "providers/auth_provider.h"
+#include "providers/update_provider.h"
 #include "providers/qr_games_provider.h"
 #include "providers/settings_provider.h"
+#include "services/auth_service.h"
+#include "services/update_service.h"
 #include "router.h"
 #include "router_routes.h"
 #include "screens/dashboard_screen.h"
+#include "screens/login_screen.h"
+#include "screens/mfa_verify_screen.h"
+#include "screens/server_selection_screen.h"
 #include "screens/placeholder_screen.h"
 
 namespace {
@@ -273,9 +279,26 @@ QWidget* busyPage() {
 QList<AppRoute> appRoutes() {
   return {
       AppRoute{QStringLiteral("/"), [](const RouteState&) { return busyPage(); }},
-      plain(QStringLiteral("/server-selection"), QStringLiteral("ServerSelectionScreen")),
-      plain(QStringLiteral("/login"), QStringLiteral("LoginScreen")),
-      plain(QStringLiteral("/mfa-verify"), QStringLiteral("MfaVerifyScreen")),
+      AppRoute{QStringLiteral("/server-selection"),
+               [](const RouteState&) -> QWidget* {
+                 AppProviderRegistry* registry = AppProviderRegistry::instance();
+                 if (!registry) return placeholder(QStringLiteral("ServerSelectionScreen"));
+                 return new ServerSelectionScreen(registry->read<SettingsProvider>());
+               }},
+      AppRoute{QStringLiteral("/login"),
+               [](const RouteState&) -> QWidget* {
+                 AppProviderRegistry* registry = AppProviderRegistry::instance();
+                 if (!registry) return placeholder(QStringLiteral("LoginScreen"));
+                 return new LoginScreen(registry->read<AuthProvider>(), registry->read<AuthService>(),
+                                        registry->read<SettingsProvider>(), registry->read<UpdateProvider>(),
+                                        registry->read<UpdateService>());
+               }},
+      AppRoute{QStringLiteral("/mfa-verify"),
+               [](const RouteState&) -> QWidget* {
+                 AppProviderRegistry* registry = AppProviderRegistry::instance();
+                 if (!registry) return placeholder(QStringLiteral("MfaVerifyScreen"));
+                 return new MfaVerifyScreen(registry->read<AuthProvider>());
+               }},
       AppRoute{QStringLiteral("/home"),
                [](const RouteState&) -> QWidget* {
                  AppProviderRegistry* registry = AppProviderRegistry::instance();

@@ -1,5 +1,7 @@
 #include "models/event_origin_filter.h"
 
+#include "models/event.h"
+
 namespace EventOriginFilterX {
 
 QString name(EventOriginFilter filter) {
@@ -22,6 +24,22 @@ EventOriginFilter fromName(const std::optional<QString>& name) {
 
 QString toText(EventOriginFilter filter) {
   return QStringLiteral("EventOriginFilter.") + name(filter);
+}
+
+bool matches(EventOriginFilter filter, const Event& event) {
+  switch (filter) {
+    case EventOriginFilter::users:
+      return event.nOriginatorId != 0;
+    case EventOriginFilter::system:
+      return event.nOriginatorId == 0;
+    case EventOriginFilter::all:
+      break;
+  }
+  return true;
+}
+
+std::function<bool(const Event&)> matches(EventOriginFilter filter) {
+  return [filter](const Event& event) { return matches(filter, event); };
 }
 
 }  // namespace EventOriginFilterX

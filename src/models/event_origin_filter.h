@@ -4,7 +4,10 @@
 // order.
 
 #include <QString>
+#include <functional>
 #include <optional>
+
+struct Event;
 
 enum class EventOriginFilter { all, users, system };
 
@@ -19,5 +22,12 @@ EventOriginFilter fromName(const std::optional<QString>& name);
 
 // "EventOriginFilter." followed by the name.
 QString toText(EventOriginFilter filter);
+
+// Whether the filter shows `event`: all shows every event, users those whose nOriginatorId is not 0,
+// system those whose nOriginatorId is 0 (also an originator that could not be read).
+bool matches(EventOriginFilter filter, const Event& event);
+
+// The same test as a predicate over events.
+std::function<bool(const Event&)> matches(EventOriginFilter filter);
 
 }  // namespace EventOriginFilterX

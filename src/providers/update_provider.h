@@ -2,7 +2,10 @@
 // The version check and installer download state shown in the update banner.
 //
 // So far only the observation switch the sign-in lifecycle and the login screen use exists:
-// observing again replaces the observed service; stopping forgets it.
+// observing again replaces the observed service; stopping forgets it. `check` finds nothing yet,
+// so no update is ever available.
+
+#include <QCoro/QCoroTask>
 
 #include "utils/change_notifier.h"
 
@@ -17,6 +20,12 @@ class UpdateProvider : public ChangeNotifier {
 
   void startObserving(UpdateService* service) { _service = service; }
   void stopObserving() { _service = nullptr; }
+
+  // Looks for a newer version through `service`.
+  QCoro::Task<void> check(UpdateService* service) {
+    Q_UNUSED(service);
+    co_return;
+  }
 
  private:
   UpdateService* _service = nullptr;

@@ -14,7 +14,8 @@
 #include "utils/spawn.h"
 #include "widgets/common/theme.h"
 
-DashboardScreen::DashboardScreen(AuthProvider* auth, QWidget* parent) : QWidget(parent), _auth(auth) {
+DashboardScreen::DashboardScreen(AuthProvider* auth, QWidget* parent)
+    : QWidget(parent), _auth(auth) {
   setObjectName(QStringLiteral("DashboardScreen"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(24, 24, 24, 24);
@@ -58,5 +59,6 @@ void DashboardScreen::changeEvent(QEvent* event) {
 
 void DashboardScreen::_retranslate() {
   _title->setText(QStringLiteral("ORVIK"));
-  _logout->setText(AppLocalizations::pair(QStringLiteral("Odhlásit se"), QStringLiteral("Sign out")));
+  _logout->setText(
+      AppLocalizations::pair(QStringLiteral("Odhlásit se"), QStringLiteral("Sign out")));
 }

@@ -8,7 +8,8 @@
 #include "l10n/app_localizations.h"
 #include "widgets/common/theme.h"
 
-PlaceholderScreen::PlaceholderScreen(const QString& screenName, Arguments arguments, QWidget* parent)
+PlaceholderScreen::PlaceholderScreen(const QString& screenName, Arguments arguments,
+                                     QWidget* parent)
     : QWidget(parent), _screenName(screenName), _arguments(std::move(arguments)) {
   setObjectName(screenName);
   auto* layout = new QVBoxLayout(this);
@@ -30,9 +31,10 @@ PlaceholderScreen::PlaceholderScreen(const QString& screenName, Arguments argume
   title->setFont(Theme::font(TextStyle::HeadlineSmall));
   layout->addWidget(title);
 
-  auto* note = new QLabel(AppLocalizations::pair(QStringLiteral("Tato obrazovka v této verzi ještě není."),
-                                                 QStringLiteral("This screen is not in this version yet.")),
-                          this);
+  auto* note =
+      new QLabel(AppLocalizations::pair(QStringLiteral("Tato obrazovka v této verzi ještě není."),
+                                        QStringLiteral("This screen is not in this version yet.")),
+                 this);
   note->setWordWrap(true);
   layout->addWidget(note);
 

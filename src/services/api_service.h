@@ -17,6 +17,8 @@
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
+#include <QList>
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <chrono>
@@ -30,6 +32,31 @@
 class AuthService;
 class DeviceInfoService;
 class LoginOutcome;  // models/login_outcome.h
+
+// Records of the diary, camper, gallery and karma endpoints (models/…); callers include their
+// headers.
+struct Attachment;
+struct Camper;
+struct Event;
+struct Group;
+struct KarmaDashboardData;
+struct KarmaGivenData;
+struct KarmaHistory;
+struct KarmaLeaderboardEntry;
+struct KarmaPersonDetail;
+struct PaginatedEvents;
+struct SummaryData;
+
+// The reactions of one event: how many of each type, and the signed-in user's own.
+struct ReactionData {
+  QMap<QString, qint64> counts;
+  std::optional<QString> myType;
+
+  // From the object under "data": "counts" an object of numbers (cut to integers) or absent, and
+  // "myType" a text or absent; anything else fails with RecordTypeError.
+  static ReactionData fromResponseData(const Json& data);
+  bool operator==(const ReactionData&) const = default;
+};
 
 // The answer to a sign-in approval request.
 enum class PushRespondResult { approved, wrongNumber, forbidden, error };
@@ -83,6 +110,90 @@ class ApiService : public QObject {
   QCoro::Task<std::optional<Json>> fetchMe();
   QCoro::Task<bool> reportError(Json report);
   QCoro::Task<std::optional<std::chrono::milliseconds>> checkClockDrift();
+
+  // ---- Diary, people, gallery and karma (api_service_events.cpp, api_service_comments.cpp,
+  // api_service_attachments.cpp, api_service_campers.cpp) ----
+  //
+  // Failures: "passes on" means the method's caller receives every failure (the HTTP client's
+  // http::RequestFailure, a reader's RecordTypeError, or a std::runtime_error "Unexpected
+  // response: <status>" for a completed exchange the method does not accept). Methods that fold
+  // failures into an empty result say so.
+
+  // One page (from 1) of 50 events with their details; only events changed after `modifiedSince`
+  // (an ISO-8601 text) and of `year` when given. A completed exchange without the expected page
+  // gives an empty page; a request failure or a page that breaks the format passes on.
+  QCoro::Task<PaginatedEvents> fetchEvents(int page, std::optional<QString> modifiedSince = {},
+                                           std::optional<int> year = {});
+  // The event read from the whole answer body; none for another status or an empty body.
+  QCoro::Task<std::optional<Event>> fetchEventDetail(qint64 id);
+  // These three answer the response body unchanged. `points` must be finite
+  // (std::invalid_argument otherwise, before anything is sent).
+  QCoro::Task<Json> createEvent(QString note, QList<qint64> personIds, double points);
+  // Person lists and per-person points are sent only when not empty; `personPoints` are objects
+  // {"personId", "fPoints"} as the caller built them.
+  QCoro::Task<Json> updateEvent(qint64 id, QString note, double points,
+                                QList<qint64> addPersonIds = {},
+                                QList<qint64> removePersonIds = {},
+                                QList<Json> personPoints = {});
+  QCoro::Task<Json> deleteEvent(qint64 id);
+  // Never fail: any failure gives none.
+  QCoro::Task<std::optional<ReactionData>> fetchReactions(qint64 eventId);
+  QCoro::Task<std::optional<ReactionData>> addReaction(qint64 eventId, QString type);
+  QCoro::Task<std::optional<ReactionData>> removeReaction(qint64 eventId);
+
+  QCoro::Task<Json> createComment(qint64 eventId, QString text);
+  // Posts the recording once per content-type candidate until the server takes it, stopping at the
+  // first rejection that is not about the audio format. Every status below 500 except 401 counts
+  // as an answer here; a 401 still goes through the token refresh.
+  QCoro::Task<Json> createAudioComment(qint64 eventId, QString filePath, qint64 durationMs,
+                                       QString clientId,
+                                       std::optional<QString> preferredContentType = {});
+  QCoro::Task<Json> createSoundComment(qint64 eventId, QString soundId);
+  // The preferred type, the type by extension, "audio/aac", "audio/mp4" and none (the part then
+  // takes the extension table's type), each only once.
+  static QList<std::optional<QString>> _audioMimeCandidates(
+      const QString& fileName, const std::optional<QString>& preferredContentType);
+  // Whether a rejection's body says the audio format is not supported.
+  static bool _isUnsupportedAudioFormat(const Json& body);
+
+  // The first page of the gallery (`limit` items); an empty list for another status or an empty
+  // body.
+  QCoro::Task<QList<Attachment>> fetchAttachments(int limit = 50);
+  // The new attachment's id. The file part is named `name` when given, else after the file.
+  QCoro::Task<qint64> uploadAttachment(qint64 eventId, QString filePath,
+                                       std::optional<QString> name = {});
+  // Called after each chunk with the fraction of chunks sent, from 0 to 1.
+  using UploadProgress = std::function<void(double fraction)>;
+  static constexpr qint64 kVideoChunkSize = 10485760;  // 10 MiB
+  // Uploads in chunks of kVideoChunkSize, one after another, reading each from one open handle
+  // right before it is sent; answers the new attachment's id.
+  QCoro::Task<qint64> uploadVideo(qint64 eventId, QString filePath, QString name,
+                                  UploadProgress onProgress = {});
+  // The answer's body; a 409 (already linked) answers its body too.
+  QCoro::Task<Json> linkAttachmentToEvent(qint64 attachmentId, qint64 eventId);
+  // "video/mp4", "video/webm" or "video/quicktime" by the name's extension; "video/mp4" otherwise.
+  static QString _mimeTypeFromVideoName(const QString& name);
+
+  // Campers in the answer's order; an empty list for another status or an empty body.
+  QCoro::Task<QList<Camper>> fetchCampers();
+  // The bodies go out as given (a "sPassword" in them is masked in debug lines).
+  QCoro::Task<Json> createCamper(Json camper);
+  QCoro::Task<Json> updateCamper(qint64 id, Json changes);
+  // The new photo's media path, or "" when the answer names none.
+  QCoro::Task<QString> uploadCamperPhoto(qint64 id, QString filePath);
+  QCoro::Task<std::optional<SummaryData>> fetchSummary(std::optional<int> year = {});
+  QCoro::Task<QList<Group>> fetchGroups();
+
+  // An answer 404 gives an empty list; other request failures pass on.
+  QCoro::Task<QList<KarmaLeaderboardEntry>> fetchKarmaLeaderboard(std::optional<int> year = {});
+  // Request failures (404 or any other) give none; an answer that does not read passes on.
+  QCoro::Task<std::optional<KarmaDashboardData>> fetchKarmaDashboard(std::optional<int> year = {});
+  QCoro::Task<std::optional<KarmaPersonDetail>> fetchKarmaPersonDetail(
+      qint64 personId, std::optional<int> year = {});
+  QCoro::Task<std::optional<KarmaHistory>> fetchKarmaHistory(qint64 personId,
+                                                             std::optional<int> year = {});
+  QCoro::Task<std::optional<KarmaGivenData>> fetchKarmaGiven(qint64 personId,
+                                                             std::optional<int> year = {});
 
   // A value's text for debug lines: whole up to 4,000 characters, else its first 4,000 characters
   // and

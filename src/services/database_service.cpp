@@ -599,3 +599,57 @@ QCoro::Task<void> DatabaseService::saveGameInvitations(QList<Json> invitations) 
   }
   co_return;
 }
+
+QList<Json> DatabaseService::_readJsonCache(const QString& key) const {
+  const auto value = _metadata()->get(textKey(key));
+  if (!value || value->isNull()) return {};
+  std::vector<std::string> texts;
+  if (auto* strings = value->getIf<qorm::StringList>()) {
+    texts = *strings;
+  } else if (auto* list = value->getIf<qorm::List>()) {
+    for (const qorm::Value& item : *list) {
+      const std::string* text = item.getIf<std::string>();
+      if (text == nullptr) {
+        throw RecordTypeError("The cache \"" + key.toStdString() +
+                              "\" holds an item that is no text.");
+      }
+      texts.push_back(*text);
+    }
+  } else {
+    throw RecordTypeError("The cache \"" + key.toStdString() + "\" is no list.");
+  }
+  QList<Json> items;
+  for (const std::string& text : texts) {
+    Json item = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (item.is_discarded() || !item.is_object()) {
+      throw RecordTypeError("The cache \"" + key.toStdString() +
+                            "\" holds an item that is no JSON object.");
+    }
+    items << std::move(item);
+  }
+  return items;
+}
+
+void DatabaseService::_writeJsonCache(const QString& key, const QList<Json>& items) {
+  qorm::StringList texts;
+  texts.reserve(static_cast<std::size_t>(items.size()));
+  for (const Json& item : items)
+    texts.push_back(item.dump(-1, ' ', false, Json::error_handler_t::replace));
+  _metadata()->put(textKey(key), qorm::Value(std::move(texts)));
+}
+
+QList<Attachment> DatabaseService::getAttachments() const {
+  QList<Attachment> attachments;
+  for (const Json& item : _readJsonCache(QStringLiteral("cached_attachments"))) {
+    attachments << Attachment::fromJson(item);
+  }
+  return attachments;
+}
+
+QCoro::Task<void> DatabaseService::saveAttachments(QList<Attachment> attachments) {
+  QList<Json> items;
+  for (const Attachment& attachment : attachments) items << attachment.toJson();
+  _writeJsonCache(QStringLiteral("cached_attachments"), items);
+  _updateLastSync(QStringLiteral("attachments"));
+  co_return;
+}

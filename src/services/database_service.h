@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 
+#include "models/attachment.h"
 #include "models/camper.h"
 #include "models/event.h"
 #include "models/group.h"
@@ -156,9 +157,16 @@ class DatabaseService {
   // PendingErrorReport record of the error-reports feature.
 
   // ---- Caches ----
-  // Attachments ("cached_attachments") come with the gallery's Attachment record; the QR games'
-  // caches ("cached_qr_games", "cached_qr_progress_<id>", "cached_qr_checkpoints_<id>") with the QR
-  // games.
+  // A JSON cache is a list of texts in "metadata", each the JSON text of one record. Reading fails
+  // when the value is no list, or an item is no valid JSON text of an object; an absent key reads
+  // as an empty list.
+
+  // The gallery's offline copy ("cached_attachments"), in list order.
+  QList<Attachment> getAttachments() const;
+  // Writes "cached_attachments", then the last-sync time "attachments".
+  QCoro::Task<void> saveAttachments(QList<Attachment> attachments);
+  // The QR games' caches ("cached_qr_games", "cached_qr_progress_<id>",
+  // "cached_qr_checkpoints_<id>") come with the QR games.
 
   // Every map of "game_sessions", keys in text form, nested maps and lists converted likewise.
   QList<Json> getGameSessions() const;
@@ -184,6 +192,8 @@ class DatabaseService {
  private:
   // metadata "last_sync_<name>" = now.
   void _updateLastSync(const QString& name);
+  QList<Json> _readJsonCache(const QString& key) const;
+  void _writeJsonCache(const QString& key, const QList<Json>& items);
   QCoro::Task<void> _movePendingCamperPasswords();
   QCoro::Task<void> _removePendingCamperPasswords(QStringList localIds);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "models/event.h"
+
 namespace {
 
 TEST(EventOriginFilter, NamesReadBackExactlyAndAnythingElseIsAll) {
@@ -19,6 +21,26 @@ TEST(EventOriginFilter, NamesReadBackExactlyAndAnythingElseIsAll) {
   }
   EXPECT_EQ(EventOriginFilterX::toText(EventOriginFilter::system),
             QStringLiteral("EventOriginFilter.system"));
+}
+
+TEST(EventOriginFilter, MatchesByOriginator) {
+  Event bySystem;  // an originator that could not be read is 0 as well
+  bySystem.nOriginatorId = 0;
+  Event byUser;
+  byUser.nOriginatorId = 17;
+  struct Row {
+    EventOriginFilter filter;
+    bool system;
+    bool user;
+  };
+  for (const Row& row : {Row{EventOriginFilter::all, true, true},
+                         Row{EventOriginFilter::users, false, true},
+                         Row{EventOriginFilter::system, true, false}}) {
+    const auto test = EventOriginFilterX::matches(row.filter);
+    EXPECT_EQ(test(bySystem), row.system) << EventOriginFilterX::name(row.filter).toStdString();
+    EXPECT_EQ(test(byUser), row.user) << EventOriginFilterX::name(row.filter).toStdString();
+    EXPECT_EQ(EventOriginFilterX::matches(row.filter, byUser), row.user);
+  }
 }
 
 }  // namespace

@@ -394,6 +394,31 @@ TEST_F(DatabaseServiceTest, GameSessionAndInvitationCaches) {
   EXPECT_EQ(invitations[1]["n"], "y");
 }
 
+TEST_F(DatabaseServiceTest, TheGalleryCacheKeepsJsonTextsInOrder) {
+  init();
+  EXPECT_TRUE(database.getAttachments().isEmpty()) << "never cached";
+  const Json first = Json::parse(R"({"nId":2,"sName":"b.jpg","sFile":"b.jpg","sUrlFull":"/b"})");
+  const Json second = Json::parse(R"({"nId":1,"sName":"a.mp4","sFile":"a.mp4","sUrlFull":"/a"})");
+  runTask(database.saveAttachments({Attachment::fromJson(first), Attachment::fromJson(second)}));
+  const QList<Attachment> cached = database.getAttachments();
+  ASSERT_EQ(cached.size(), 2);
+  EXPECT_EQ(cached[0], Attachment::fromJson(first));
+  EXPECT_EQ(cached[1].nId, 1);
+  EXPECT_EQ(database.getLastSync(QStringLiteral("attachments")), kNow);
+
+  auto metadata = qorm::Qorm().box<qorm::Value>("metadata");
+  const auto stored = metadata->get(std::string("cached_attachments"));
+  ASSERT_TRUE(stored && stored->is<qorm::StringList>());
+  EXPECT_EQ(Json::parse(stored->as<qorm::StringList>()[0]), Attachment::fromJson(first).toJson());
+
+  for (const qorm::Value& damaged :
+       {qorm::Value("no list"), qorm::Value(qorm::StringList{"{not json"}),
+        qorm::Value(qorm::StringList{"[1]"}), qorm::Value(qorm::List{qorm::Value(5)})}) {
+    metadata->put(std::string("cached_attachments"), damaged);
+    EXPECT_THROW(database.getAttachments(), RecordTypeError) << qorm::toString(damaged);
+  }
+}
+
 TEST_F(DatabaseServiceTest, ClearAllKeepsTheOtherFeaturesBoxes) {
   init();
   auto scan = std::make_shared<PendingQrScan>();

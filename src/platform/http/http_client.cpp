@@ -408,11 +408,16 @@ QCoro::Task<HttpResponse> HttpClient::_perform(RequestOptions options,
   response.bytes = std::move(transfer->buffer);
   response.data = decodeBody(response.bytes, response.headers.value("Content-Type"));
 
-  if (!response.isSuccess()) {
+  const bool accepted =
+      options.acceptStatus ? options.acceptStatus(status.toInt()) : response.isSuccess();
+  if (!accepted) {
     throw RequestFailure(options, std::move(response), FailureKind::badResponse,
                          QStringLiteral("status %1").arg(status.toInt()));
   }
-  if (error != QNetworkReply::NoError) {
+  // The reply reports an error for every status outside 2xx; an accepted one is not a failure,
+  // while a transport error (codes below 200) still is.
+  const bool errorOfStatus = !response.isSuccess() && error >= QNetworkReply::ContentAccessDenied;
+  if (error != QNetworkReply::NoError && !errorOfStatus) {
     // A success status whose body broke off.
     throw RequestFailure(options, std::move(response), kindOfNetworkError(error),
                          reply->errorString());

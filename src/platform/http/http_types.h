@@ -109,6 +109,9 @@ struct RequestOptions {
   QString saveTo;
   ProgressCallback onSendProgress;
   ProgressCallback onReceiveProgress;
+  // Which statuses are answers the caller inspects itself; none: 200..299. A status it refuses is
+  // a failure as usual and goes through the error interceptors.
+  std::function<bool(int status)> acceptStatus;
   // Free slots for interceptors (for example the mark of a re-sent request).
   QVariantMap extra;
 

@@ -8,7 +8,8 @@
 void paintIcon(QPainter& p, IconKind kind, const QRectF& rect, const QColor& color) {
   // Slashed icons cut their slash out of the drawing; that needs a transparent surface of their own, so on
   // widgets they are drawn through a pixmap.
-  const bool cutsOut = kind == IconKind::WifiOff || kind == IconKind::BrokenImage;
+  const bool cutsOut = kind == IconKind::WifiOff || kind == IconKind::BrokenImage ||
+                       kind == IconKind::VisibilityOff;
   const int device = p.device() ? p.device()->devType() : QInternal::Widget;
   if (cutsOut && device != QInternal::Pixmap && device != QInternal::Image) {
     const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
@@ -134,6 +135,73 @@ void paintIcon(QPainter& p, IconKind kind, const QRectF& rect, const QColor& col
       p.drawLine(QPointF(12, 18.5), QPointF(12, 11.5));
       p.drawLine(QPointF(9.5, 14), QPointF(12, 11.5));
       p.drawLine(QPointF(14.5, 14), QPointF(12, 11.5));
+      break;
+    }
+    case IconKind::Lock:
+      p.drawRoundedRect(QRectF(5, 10.5, 14, 10), 2, 2);
+      arc(QPointF(12, 8), 4, 0, 180);
+      p.drawLine(QPointF(8, 8), QPointF(8, 10.5));
+      p.drawLine(QPointF(16, 8), QPointF(16, 10.5));
+      p.setPen(Qt::NoPen);
+      p.setBrush(color);
+      p.drawEllipse(QPointF(12, 15.5), 1.6, 1.6);
+      break;
+    case IconKind::Visibility:
+    case IconKind::VisibilityOff: {
+      QPainterPath eye;
+      eye.moveTo(2.5, 12);
+      eye.cubicTo(6, 5.5, 18, 5.5, 21.5, 12);
+      eye.cubicTo(18, 18.5, 6, 18.5, 2.5, 12);
+      p.drawPath(eye);
+      p.drawEllipse(QPointF(12, 12), 3, 3);
+      if (kind == IconKind::VisibilityOff) {
+        p.setCompositionMode(QPainter::CompositionMode_Clear);
+        p.setPen(QPen(Qt::black, 4.5, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(4, 4), QPointF(20, 20));
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p.setPen(pen);
+        p.drawLine(QPointF(4, 4), QPointF(20, 20));
+      }
+      break;
+    }
+    case IconKind::Dns:
+      p.drawRoundedRect(QRectF(3.5, 4, 17, 7), 1.5, 1.5);
+      p.drawRoundedRect(QRectF(3.5, 13, 17, 7), 1.5, 1.5);
+      p.setPen(Qt::NoPen);
+      p.setBrush(color);
+      p.drawEllipse(QPointF(7.5, 7.5), 1.3, 1.3);
+      p.drawEllipse(QPointF(7.5, 16.5), 1.3, 1.3);
+      break;
+    case IconKind::Shield: {
+      QPainterPath shield;
+      shield.moveTo(12, 2.5);
+      shield.lineTo(19.5, 5.5);
+      shield.lineTo(19.5, 11);
+      shield.cubicTo(19.5, 16, 16.5, 19.5, 12, 21.5);
+      shield.cubicTo(7.5, 19.5, 4.5, 16, 4.5, 11);
+      shield.lineTo(4.5, 5.5);
+      shield.closeSubpath();
+      p.drawPath(shield);
+      QPainterPath tick;
+      tick.moveTo(8.5, 12);
+      tick.lineTo(11, 14.5);
+      tick.lineTo(15.5, 9.5);
+      p.drawPath(tick);
+      break;
+    }
+    case IconKind::Pin:
+      p.drawRoundedRect(QRectF(2.5, 6.5, 19, 11), 2.5, 2.5);
+      p.setPen(Qt::NoPen);
+      p.setBrush(color);
+      for (double x : {7.5, 12.0, 16.5}) p.drawEllipse(QPointF(x, 12), 1.5, 1.5);
+      break;
+    case IconKind::Email: {
+      p.drawRoundedRect(QRectF(3, 5.5, 18, 13), 2, 2);
+      QPainterPath flap;
+      flap.moveTo(3.5, 7);
+      flap.lineTo(12, 13);
+      flap.lineTo(20.5, 7);
+      p.drawPath(flap);
       break;
     }
   }

@@ -23,6 +23,13 @@ enum class IconKind {
   Search,
   MoreVert,
   CloudUpload,
+  Lock,
+  Visibility,
+  VisibilityOff,
+  Dns,  // a server: two stacked units with their lights
+  Shield,
+  Pin,  // a code: a rounded box with dots
+  Email,
 };
 
 // Draws `kind` into `rect` (square) in `color`.
