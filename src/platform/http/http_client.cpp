@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QSaveFile>
 #include <QTimer>
+#include <QUuid>
 #include <cmath>
 
 #include "utils/spawn.h"
@@ -218,6 +219,9 @@ QCoro::Task<HttpResponse> HttpClient::_perform(RequestOptions options,
     if (!raw->contentType.isEmpty()) headers.set("Content-Type", raw->contentType);
   } else if (const FormData* form = std::get_if<FormData>(&options.body)) {
     multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    // Qt's own boundary may hold "=" and "/", which an unquoted header parameter cannot carry:
+    // strict multipart parsers refuse such a body. Letters and digits only.
+    multipart->setBoundary("orvik-" + QUuid::createUuid().toByteArray(QUuid::Id128));
     bodyOwner.reset(multipart);
     for (const auto& [name, value] : form->fields) {
       QHttpPart part;
