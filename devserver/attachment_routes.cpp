@@ -5,9 +5,11 @@
 //                                                       newest first
 //   POST /data/attachments/<eventId>  multipart "file" and optional "sName"
 //                                     -> 201 {"data": {"attachmentId"}}
-//   PUT  /data/attachments/<eventId>/<attachmentId>   -> 201 {"data": {"nEventId", "nAttachmentId"}};
+//   PUT  /data/attachments/<eventId>/<attachmentId>   -> 201 {"data": {"nEventId",
+//   "nAttachmentId"}};
 //                                                       409 {"error"} when already linked
-//   POST /data/video-upload?action=init     {"originalName", "mimeType", "totalSize", "totalChunks"}
+//   POST /data/video-upload?action=init     {"originalName", "mimeType", "totalSize",
+//   "totalChunks"}
 //                                           -> 201 {"data": {"uploadId"}}
 //   POST /data/video-upload?action=chunk    raw bytes, "X-Upload-Id", "X-Chunk-Index"
 //                                           -> 200 {"data": {"uploadId", "chunkIndex", "received"}}
@@ -55,8 +57,8 @@ QHttpServerResponse listAttachments(DevServer& server, const DevRequest& request
                          ? query.queryItemValue(QStringLiteral("offset")).toInt(&offsetOk)
                          : 0;
   if (!limitOk || !offsetOk || limit < 1 || limit > kMaxGalleryPage || offset < 0) {
-    return errorResponse(400, QStringLiteral("limit must be 1 to %1 and offset at least 0")
-                                  .arg(kMaxGalleryPage));
+    return errorResponse(
+        400, QStringLiteral("limit must be 1 to %1 and offset at least 0").arg(kMaxGalleryPage));
   }
   const DiaryStore& diary = server.store().diary();
   const QList<const DevAttachment*> all = diary.attachments();
@@ -71,7 +73,8 @@ QHttpServerResponse uploadAttachment(DevServer& server, const DevRequest& reques
                                      const DevUser& user) {
   DiaryStore& diary = server.store().diary();
   const std::optional<qint64> eventId = idArg(request);
-  if (!eventId || !diary.event(*eventId)) return errorResponse(404, QStringLiteral("Event not found"));
+  if (!eventId || !diary.event(*eventId))
+    return errorResponse(404, QStringLiteral("Event not found"));
   const std::optional<MultipartBody> form =
       parseMultipart(request.header("Content-Type"), request.http.body());
   const MultipartPart* file = form ? form->part(QStringLiteral("file")) : nullptr;
@@ -148,8 +151,8 @@ QHttpServerResponse videoChunk(DevServer& server, const DevRequest& request, con
   bool ok = false;
   const int index = request.header("X-Chunk-Index").toInt(&ok);
   if (!ok || index < 0 || index >= upload->totalChunks) {
-    return errorResponse(400, QStringLiteral("X-Chunk-Index must be 0 to %1")
-                                  .arg(upload->totalChunks - 1));
+    return errorResponse(
+        400, QStringLiteral("X-Chunk-Index must be 0 to %1").arg(upload->totalChunks - 1));
   }
   const QByteArray& bytes = request.http.body();
   if (bytes.isEmpty()) return errorResponse(400, QStringLiteral("an empty chunk"));
@@ -223,34 +226,33 @@ void registerAttachmentRoutes(DevServer& server) {
                     if (!server.authorizedUser(request)) return unauthorized();
                     return linkAttachment(server, request);
                   });
-  server.addRoute(Method::Post, QStringLiteral("/data/video-upload"),
-                  [&server](const DevRequest& request) {
-                    const DevUser* user = server.authorizedUser(request);
-                    if (!user) return unauthorized();
-                    const QString action = queryOf(request).queryItemValue(QStringLiteral("action"));
-                    if (action == QLatin1String("init")) return videoInit(server, request, *user);
-                    if (action == QLatin1String("chunk")) return videoChunk(server, request, *user);
-                    if (action == QLatin1String("finalize")) {
-                      return videoFinalize(server, request, *user);
-                    }
-                    return errorResponse(400, QStringLiteral("action must be init, chunk or finalize"));
-                  });
-  server.addRoute(Method::Get, QStringLiteral("/media/<arg>/<arg>"),
-                  [&server](const DevRequest& request) {
-                    bool allowed = server.authorizedUser(request) != nullptr;
-                    if (!allowed) {
-                      const QString token = queryOf(request).queryItemValue(QStringLiteral("token"));
-                      allowed = !token.isEmpty() && server.store().userForAccessToken(token);
-                    }
-                    if (!allowed) return unauthorized();
-                    const DevMedia* media =
-                        server.store().diary().media(request.http.url().path());
-                    if (!media) return errorResponse(404, QStringLiteral("Not found"));
-                    return QHttpServerResponse(
-                        media->contentType.isEmpty() ? QByteArray("application/octet-stream")
-                                                     : media->contentType,
-                        media->bytes);
-                  });
+  server.addRoute(
+      Method::Post, QStringLiteral("/data/video-upload"), [&server](const DevRequest& request) {
+        const DevUser* user = server.authorizedUser(request);
+        if (!user) return unauthorized();
+        const QString action = queryOf(request).queryItemValue(QStringLiteral("action"));
+        if (action == QLatin1String("init")) return videoInit(server, request, *user);
+        if (action == QLatin1String("chunk")) return videoChunk(server, request, *user);
+        if (action == QLatin1String("finalize")) {
+          return videoFinalize(server, request, *user);
+        }
+        return errorResponse(400, QStringLiteral("action must be init, chunk or finalize"));
+      });
+  server.addRoute(
+      Method::Get, QStringLiteral("/media/<arg>/<arg>"), [&server](const DevRequest& request) {
+        bool allowed = server.authorizedUser(request) != nullptr;
+        if (!allowed) {
+          const QString token = queryOf(request).queryItemValue(QStringLiteral("token"));
+          allowed = !token.isEmpty() && server.store().userForAccessToken(token);
+        }
+        if (!allowed) return unauthorized();
+        const DevMedia* media = server.store().diary().media(request.http.url().path());
+        if (!media) return errorResponse(404, QStringLiteral("Not found"));
+        return QHttpServerResponse(media->contentType.isEmpty()
+                                       ? QByteArray("application/octet-stream")
+                                       : media->contentType,
+                                   media->bytes);
+      });
 }
 
 }  // namespace devserver

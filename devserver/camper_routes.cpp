@@ -1,13 +1,15 @@
 // The people of the camp: campers, their profile photos, the groups and the points summary.
 //
 //   GET   /data/camper/          -> {"<id>": camper, ...} in id order (no envelope)
-//   POST  /data/camper           {"sName", "sSurname", "nGroupId", "sNickname"?, "sEmail"?, "sTel"?,
+//   POST  /data/camper           {"sName", "sSurname", "nGroupId", "sNickname"?, "sEmail"?,
+//   "sTel"?,
 //                                 "nNotify"?, "sPassword"?} -> 201 {"success", "data": camper};
 //                                 managers only (403)
 //   PATCH /data/camper/<id>      any of those members -> {"success", "data": camper +
 //                                 "passwordChanged"}; managers or the camper (403)
 //   POST  /data/camper/<id>/photo  multipart "photo" (an image)
-//                                 -> {"data": {"sProfileImage": media path}}; managers or the camper
+//                                 -> {"data": {"sProfileImage": media path}}; managers or the
+//                                 camper
 //   GET   /data/summary?nYear    -> {"persons": [...], "summary": {...}} (no envelope)
 //   GET   /data/groups           -> {"data": {"groups": [...]}}
 //
@@ -128,8 +130,7 @@ QHttpServerResponse updateCamper(DevServer& server, const DevRequest& request,
   return jsonResponse({{"success", true}, {"data", data}});
 }
 
-QHttpServerResponse uploadPhoto(DevServer& server, const DevRequest& request,
-                                const DevUser& user) {
+QHttpServerResponse uploadPhoto(DevServer& server, const DevRequest& request, const DevUser& user) {
   DiaryStore& diary = server.store().diary();
   const std::optional<qint64> id = idArg(request);
   DevCamper* camper = id ? diary.camper(*id) : nullptr;
@@ -167,10 +168,9 @@ void registerCamperRoutes(DevServer& server) {
       return handler(request, *user);
     };
   };
-  server.addRoute(Method::Get, QStringLiteral("/data/camper/"),
-                  guarded([&server](const DevRequest&, const DevUser&) {
-                    return listCampers(server);
-                  }));
+  server.addRoute(
+      Method::Get, QStringLiteral("/data/camper/"),
+      guarded([&server](const DevRequest&, const DevUser&) { return listCampers(server); }));
   server.addRoute(Method::Post, QStringLiteral("/data/camper"),
                   guarded([&server](const DevRequest& request, const DevUser& user) {
                     return createCamper(server, request, user);
@@ -194,7 +194,8 @@ void registerCamperRoutes(DevServer& server) {
                   guarded([&server](const DevRequest&, const DevUser&) {
                     const DiaryStore& diary = server.store().diary();
                     Json groups = Json::array();
-                    for (const DevGroup& group : diary.groups()) groups.push_back(diary.groupJson(group));
+                    for (const DevGroup& group : diary.groups())
+                      groups.push_back(diary.groupJson(group));
                     return jsonResponse({{"data", {{"groups", groups}}}});
                   }));
 }

@@ -67,8 +67,8 @@ QHttpServerResponse createComment(DevServer& server, const DevRequest& request,
   if (textMember(*body, "sType") == QStringLiteral("text")) {
     const std::optional<QString> note = textMember(*body, "sNote");
     if (!note || note->trimmed().isEmpty() || note->size() > kMaxCommentLength) {
-      return errorResponse(400, QStringLiteral("sNote must be a text of 1 to %1 characters")
-                                    .arg(kMaxCommentLength));
+      return errorResponse(
+          400, QStringLiteral("sNote must be a text of 1 to %1 characters").arg(kMaxCommentLength));
     }
     DevComment comment = newComment(diary, user, QStringLiteral("text"));
     comment.note = *note;
@@ -92,7 +92,8 @@ QHttpServerResponse createAudioComment(DevServer& server, const DevRequest& requ
   if (file->body.size() > kMaxAudioBytes) {
     return errorResponse(413, QStringLiteral("the recording is too large"));
   }
-  const QString type = QString::fromLatin1(file->contentType).section(u';', 0, 0).trimmed().toLower();
+  const QString type =
+      QString::fromLatin1(file->contentType).section(u';', 0, 0).trimmed().toLower();
   if (!acceptedAudioTypes().contains(type)) {
     return jsonResponse({{"error", "Unsupported audio format"},
                          {"details", QStringLiteral("Nepodporovaný formát zvuku: %1")
@@ -119,9 +120,8 @@ QHttpServerResponse createAudioComment(DevServer& server, const DevRequest& requ
   }
   DevComment comment = newComment(diary, user, QStringLiteral("audio"));
   comment.clientId = clientId;
-  const QString path = QStringLiteral("/media/audio/%1_%2")
-                           .arg(comment.id)
-                           .arg(safeFileName(*file->fileName));
+  const QString path =
+      QStringLiteral("/media/audio/%1_%2").arg(comment.id).arg(safeFileName(*file->fileName));
   diary.putMedia(path, DevMedia{file->body, type.toLatin1()});
   comment.audio = DevCommentAudio{path, type, durationMs, file->body.size(), *file->fileName};
   return store(diary, *event, std::move(comment));

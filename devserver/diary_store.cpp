@@ -655,8 +655,8 @@ Json DiaryStore::karmaHistoryJson(qint64 personId, std::optional<int> year) cons
     for (const DevEventPerson& person : event->persons) member |= person.personId == personId;
     if (!member) continue;
     karma += pointsOf(*event, personId);
-    history.push_back({{"date", s(event->timeUtc.toLocalTime().toString(Qt::ISODate))},
-                       {"karma", karma}});
+    history.push_back(
+        {{"date", s(event->timeUtc.toLocalTime().toString(Qt::ISODate))}, {"karma", karma}});
   }
   return {{"nPersonId", personId},
           {"nYear", year ? Json(*year) : Json(nullptr)},

@@ -173,8 +173,8 @@ class DiaryStore {
 
   // ---- Karma, computed from the events of a year ----
   struct KarmaFigures {
-    double received = 0;  // points received
-    double rewards = 0;   // positive points handed out as an originator
+    double received = 0;     // points received
+    double rewards = 0;      // positive points handed out as an originator
     double punishments = 0;  // negative points handed out, as a positive amount
     double karma() const;
   };

@@ -59,8 +59,8 @@ QHttpServerResponse listEvents(DevServer& server, const DevRequest& request) {
   const std::optional<int> page = positive("page", 1);
   const std::optional<int> limit = positive("limit", kDefaultPageSize);
   if (!page || !limit || *limit > kMaxPageSize) {
-    return errorResponse(400, QStringLiteral("page must be at least 1 and limit 1 to %1")
-                                  .arg(kMaxPageSize));
+    return errorResponse(
+        400, QStringLiteral("page must be at least 1 and limit 1 to %1").arg(kMaxPageSize));
   }
   bool badYearValue = false;
   const std::optional<int> year = yearParam(request, &badYearValue);
@@ -96,8 +96,7 @@ QHttpServerResponse listEvents(DevServer& server, const DevRequest& request) {
                          {"deletedEvents", deleted}}}});
 }
 
-QHttpServerResponse createEvent(DevServer& server, const DevRequest& request,
-                                const DevUser& user) {
+QHttpServerResponse createEvent(DevServer& server, const DevRequest& request, const DevUser& user) {
   const std::optional<Json> body = request.jsonObject();
   if (!body) return errorResponse(400, QStringLiteral("a JSON object is required"));
   const std::optional<QList<qint64>> personIds = idList(*body, "personIds");
@@ -105,7 +104,8 @@ QHttpServerResponse createEvent(DevServer& server, const DevRequest& request,
   const std::optional<QString> note =
       absent(*body, "sNote") ? QString() : textMember(*body, "sNote");
   if (!personIds || personIds->isEmpty() || !points || !note) {
-    return errorResponse(400, QStringLiteral("personIds (integers), sNote and fPoints are required"));
+    return errorResponse(400,
+                         QStringLiteral("personIds (integers), sNote and fPoints are required"));
   }
   DiaryStore& diary = server.store().diary();
   DevEvent event;
@@ -122,8 +122,7 @@ QHttpServerResponse createEvent(DevServer& server, const DevRequest& request,
   return jsonResponse({{"success", true}, {"data", diary.eventJson(stored)}}, 201);
 }
 
-QHttpServerResponse updateEvent(DevServer& server, const DevRequest& request,
-                                const DevUser& user) {
+QHttpServerResponse updateEvent(DevServer& server, const DevRequest& request, const DevUser& user) {
   DiaryStore& diary = server.store().diary();
   const std::optional<qint64> id = idArg(request);
   DevEvent* event = id ? diary.event(*id) : nullptr;
@@ -139,7 +138,8 @@ QHttpServerResponse updateEvent(DevServer& server, const DevRequest& request,
   const auto added = idList(*body, "addPersonIds");
   const auto removed = idList(*body, "removePersonIds");
   if (!points || !note || !added || !removed) {
-    return errorResponse(400, QStringLiteral("sNote and fPoints are required; person lists hold ids"));
+    return errorResponse(400,
+                         QStringLiteral("sNote and fPoints are required; person lists hold ids"));
   }
 
   // Everything is checked on a copy, so a refused change leaves the event as it was.
@@ -152,8 +152,9 @@ QHttpServerResponse updateEvent(DevServer& server, const DevRequest& request,
     if (!diary.camper(personId)) {
       return errorResponse(400, QStringLiteral("unknown person %1").arg(personId));
     }
-    const bool present = std::any_of(changed.persons.cbegin(), changed.persons.cend(),
-                                     [&](const auto& member) { return member.personId == personId; });
+    const bool present =
+        std::any_of(changed.persons.cbegin(), changed.persons.cend(),
+                    [&](const auto& member) { return member.personId == personId; });
     if (!present) changed.persons << DevEventPerson{personId, false, std::nullopt};
   }
   if (!absent(*body, "personPoints")) {
@@ -166,8 +167,9 @@ QHttpServerResponse updateEvent(DevServer& server, const DevRequest& request,
       const bool cleared = entry.is_object() && absent(entry, "fPoints");
       const std::optional<double> own =
           entry.is_object() ? numberMember(entry, "fPoints") : std::nullopt;
-      auto member = std::find_if(changed.persons.begin(), changed.persons.end(),
-                                 [&](const auto& m) { return personId && m.personId == *personId; });
+      auto member =
+          std::find_if(changed.persons.begin(), changed.persons.end(),
+                       [&](const auto& m) { return personId && m.personId == *personId; });
       if (!personId || (!cleared && !own) || member == changed.persons.end()) {
         return errorResponse(400, QStringLiteral("personPoints names a person outside the event"));
       }
@@ -184,8 +186,7 @@ QHttpServerResponse updateEvent(DevServer& server, const DevRequest& request,
   return jsonResponse({{"success", true}, {"data", diary.eventJson(stored)}});
 }
 
-QHttpServerResponse deleteEvent(DevServer& server, const DevRequest& request,
-                                const DevUser& user) {
+QHttpServerResponse deleteEvent(DevServer& server, const DevRequest& request, const DevUser& user) {
   DiaryStore& diary = server.store().diary();
   const std::optional<qint64> id = idArg(request);
   const DevEvent* event = id ? diary.event(*id) : nullptr;

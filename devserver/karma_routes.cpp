@@ -35,23 +35,24 @@ QHttpServerResponse personRoute(DevServer& server, const DevRequest& request, Pe
 }  // namespace
 
 void registerKarmaRoutes(DevServer& server) {
-  server.addRoute(Method::Get, QStringLiteral("/api/v2/karma"), [&server](const DevRequest& request) {
-    if (!server.authorizedUser(request)) return unauthorized();
-    bool bad = false;
-    const std::optional<int> year = yearParam(request, &bad);
-    if (bad) return badYear();
-    return jsonResponse(
-        {{"data", {{"leaderboard", server.store().diary().karmaLeaderboardJson(year)}}}});
-  });
+  server.addRoute(
+      Method::Get, QStringLiteral("/api/v2/karma"), [&server](const DevRequest& request) {
+        if (!server.authorizedUser(request)) return unauthorized();
+        bool bad = false;
+        const std::optional<int> year = yearParam(request, &bad);
+        if (bad) return badYear();
+        return jsonResponse(
+            {{"data", {{"leaderboard", server.store().diary().karmaLeaderboardJson(year)}}}});
+      });
   // Before "/api/v2/karma/<arg>", which would take "dashboard" for a person id.
-  server.addRoute(Method::Get, QStringLiteral("/api/v2/karma/dashboard"),
-                  [&server](const DevRequest& request) {
-                    if (!server.authorizedUser(request)) return unauthorized();
-                    bool bad = false;
-                    const std::optional<int> year = yearParam(request, &bad);
-                    if (bad) return badYear();
-                    return jsonResponse({{"data", server.store().diary().karmaDashboardJson(year)}});
-                  });
+  server.addRoute(
+      Method::Get, QStringLiteral("/api/v2/karma/dashboard"), [&server](const DevRequest& request) {
+        if (!server.authorizedUser(request)) return unauthorized();
+        bool bad = false;
+        const std::optional<int> year = yearParam(request, &bad);
+        if (bad) return badYear();
+        return jsonResponse({{"data", server.store().diary().karmaDashboardJson(year)}});
+      });
   server.addRoute(Method::Get, QStringLiteral("/api/v2/karma/<arg>"),
                   [&server](const DevRequest& request) {
                     return personRoute(server, request, &DiaryStore::karmaPersonJson);

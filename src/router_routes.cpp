@@ -10,6 +10,7 @@
 
 #include "app_provider_registry.h"
 #include "deep_link_controller.h"
+#include "models/event.h"
 #include "models/explorer_trail.h"
 #include "models/game_session.h"
 #include "models/report_log_attachment.h"
@@ -349,7 +350,10 @@ std::optional<QrGame> findLoadedQrGame(qint64 id) {
 }
 
 QString preloadedEventText(const std::any& extra) {
-  (void)extra;
+  if (const auto* event = std::any_cast<Event>(&extra)) return QString::number(event->nId);
+  if (const auto* event = std::any_cast<std::shared_ptr<Event>>(&extra); event && *event) {
+    return QString::number((*event)->nId);
+  }
   return QStringLiteral("none");
 }
 

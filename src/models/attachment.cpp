@@ -38,7 +38,8 @@ AttachmentEvent AttachmentEvent::fromJson(const Json& json) {
       event.fPoints = record_json::optionalNumberAsDouble(json, "fPoints", kAttachmentEvent);
     } else if (points->is_string()) {
       bool ok = false;
-      const double value = QString::fromStdString(points->get<std::string>()).trimmed().toDouble(&ok);
+      const double value =
+          QString::fromStdString(points->get<std::string>()).trimmed().toDouble(&ok);
       if (!ok || !std::isfinite(value)) {
         throw RecordTypeError("AttachmentEvent: \"fPoints\" must be a decimal number, found \"" +
                               points->get<std::string>() + "\".");
@@ -49,7 +50,8 @@ AttachmentEvent AttachmentEvent::fromJson(const Json& json) {
   if (const Json* inserted = record_json::member(json, "dtInserted")) {
     if (inserted->is_object()) {
       const Json* date = record_json::member(*inserted, "date");
-      if (date && date->is_string()) event.dtInserted = QString::fromStdString(date->get<std::string>());
+      if (date && date->is_string())
+        event.dtInserted = QString::fromStdString(date->get<std::string>());
     } else {
       event.dtInserted = record_json::textForm(*inserted);
     }

@@ -23,8 +23,8 @@ EventOriginFilter fromName(const std::optional<QString>& name);
 // "EventOriginFilter." followed by the name.
 QString toText(EventOriginFilter filter);
 
-// Whether the filter shows `event`: all shows every event, users those whose nOriginatorId is not 0,
-// system those whose nOriginatorId is 0 (also an originator that could not be read).
+// Whether the filter shows `event`: all shows every event, users those whose nOriginatorId is not
+// 0, system those whose nOriginatorId is 0 (also an originator that could not be read).
 bool matches(EventOriginFilter filter, const Event& event);
 
 // The same test as a predicate over events.

@@ -211,7 +211,8 @@ KarmaDashboardData KarmaDashboardData::fromJson(const Json& json) {
   data.blackhole = KarmaDashboardPerson::maybeFromJson(in.any("blackhole"));
   data.influencer = KarmaDashboardPerson::maybeFromJson(in.any("influencer"));
   KarmaDashboardPerson::maybeFromJson(in.any("topKat"));
-  if (const Json* stats = in.object("todayStats")) data.todayStats = KarmaTodayStats::fromJson(*stats);
+  if (const Json* stats = in.object("todayStats"))
+    data.todayStats = KarmaTodayStats::fromJson(*stats);
   if (const Json* quote = in.object("quote")) data.quote = KarmaQuote::fromJson(*quote);
   return data;
 }

@@ -4,10 +4,10 @@
 // and never stores it.
 //
 // The readers are strict, unlike the diary's: a number must arrive as a JSON number (a missing or
-// null one reads 0; integer keys take the number cut towards zero), a text as a JSON string (missing
-// or null reads ""), a flag as a boolean (missing or null reads false), a nested record as an
-// object. Anything else fails the whole reply with RecordTypeError, also under keys the records do
-// not keep ("fReceived", "class", "nYear", ...), which are still checked.
+// null one reads 0; integer keys take the number cut towards zero), a text as a JSON string
+// (missing or null reads ""), a flag as a boolean (missing or null reads false), a nested record as
+// an object. Anything else fails the whole reply with RecordTypeError, also under keys the records
+// do not keep ("fReceived", "class", "nYear", ...), which are still checked.
 
 #include <QList>
 #include <QString>

@@ -67,7 +67,8 @@ PaginatedEvents PaginatedEvents::fromJson(const Json& body) {
   }
 
   if (const Json* deleted = record_json::member(*data, "deletedEvents")) {
-    if (!deleted->is_array()) throw RecordTypeError("events page: \"deletedEvents\" must be a list.");
+    if (!deleted->is_array())
+      throw RecordTypeError("events page: \"deletedEvents\" must be a list.");
     for (const Json& entry : *deleted) {
       record_json::requireObject(entry, "deleted event");
       page.deletedEvents << record_json::requiredNumberAsInt(entry, "nId", "deleted event");

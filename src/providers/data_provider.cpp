@@ -9,19 +9,11 @@
 #include "services/error_report_service.h"
 #include "services/event_filters.h"
 #include "utils/spawn.h"
+#include "utils/user_person_id.h"
 
 namespace {
 
 constexpr qsizetype kRecentEventsCount = 5;
-
-// The signed-in user's person id from the stored user id text (a decimal integer, else none).
-std::optional<qint64> personIdOf(const std::optional<QString>& userId) {
-  if (!userId) return std::nullopt;
-  bool ok = false;
-  const qint64 id = userId->toLongLong(&ok, 10);
-  if (!ok) return std::nullopt;
-  return id;
-}
 
 // One read of loadData: its value, or `fallback` when the box cannot be read.
 template <class Read, class Value>
@@ -56,12 +48,16 @@ DataProvider::DataProvider(DatabaseService* database, QObject* parent)
 
 QCoro::Task<void> DataProvider::loadData() {
   DatabaseService* db = _database;
-  _campers = readOr("campers", [db] { return db->getCampers(); }, RecordList<Camper>());
-  _events = readOr("events", [db] { return db->getEvents(); }, RecordList<Event>());
-  _summary = readOr("summary", [db] { return db->getSummary(); }, std::shared_ptr<SummaryData>());
+  _campers = readOr(
+      "campers", [db] { return db->getCampers(); }, RecordList<Camper>());
+  _events = readOr(
+      "events", [db] { return db->getEvents(); }, RecordList<Event>());
+  _summary = readOr(
+      "summary", [db] { return db->getSummary(); }, std::shared_ptr<SummaryData>());
   _pendingEvents = readOr(
       "pending events", [db] { return db->getPendingEvents(); }, RecordList<PendingEvent>());
-  _groups = readOr("groups", [db] { return db->getGroups(); }, RecordList<Group>());
+  _groups = readOr(
+      "groups", [db] { return db->getGroups(); }, RecordList<Group>());
   _pendingCampers = readOr(
       "pending campers", [db] { return db->getPendingCampers(); }, RecordList<PendingCamper>());
   _pendingComments = readOr(
@@ -164,7 +160,7 @@ std::shared_ptr<Camper> DataProvider::getCamper(qint64 camperId) const {
 
 std::shared_ptr<Camper> DataProvider::getCamperByUserId(
     const std::optional<QString>& userId) const {
-  const std::optional<qint64> id = personIdOf(userId);
+  const std::optional<qint64> id = parseUserPersonId(userId);
   return id ? getCamper(*id) : nullptr;
 }
 
@@ -178,7 +174,7 @@ std::optional<PersonSummary> DataProvider::getPersonSummary(qint64 personId) con
 
 std::optional<PersonSummary> DataProvider::getPersonSummaryByUserId(
     const std::optional<QString>& userId) const {
-  const std::optional<qint64> id = personIdOf(userId);
+  const std::optional<qint64> id = parseUserPersonId(userId);
   return id ? getPersonSummary(*id) : std::nullopt;
 }
 
@@ -192,8 +188,7 @@ RecordList<Event> DataProvider::getRecentEvents(std::optional<int> year) const {
   return recent;
 }
 
-RecordList<Event> DataProvider::getEventsForPerson(qint64 personId,
-                                                   std::optional<int> year) const {
+RecordList<Event> DataProvider::getEventsForPerson(qint64 personId, std::optional<int> year) const {
   const RecordList<Event> concerning = event_filters_detail::keepIf(
       _events, [personId](const Event* e) { return event_filters_detail::concerns(e, personId); });
   return filterEventsByYear(concerning, year);

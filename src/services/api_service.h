@@ -132,8 +132,7 @@ class ApiService : public QObject {
   // Person lists and per-person points are sent only when not empty; `personPoints` are objects
   // {"personId", "fPoints"} as the caller built them.
   QCoro::Task<Json> updateEvent(qint64 id, QString note, double points,
-                                QList<qint64> addPersonIds = {},
-                                QList<qint64> removePersonIds = {},
+                                QList<qint64> addPersonIds = {}, QList<qint64> removePersonIds = {},
                                 QList<Json> personPoints = {});
   QCoro::Task<Json> deleteEvent(qint64 id);
   // Never fail: any failure gives none.

@@ -61,7 +61,8 @@ QCoro::Task<QList<Attachment>> ApiService::fetchAttachments(int limit) {
     if (!data) throw RecordTypeError("gallery answer: \"data\" is missing.");
     record_json::requireObject(*data, "gallery answer data");
     if (const Json* list = record_json::member(*data, "attachments")) {
-      if (!list->is_array()) throw RecordTypeError("gallery answer: \"attachments\" must be a list.");
+      if (!list->is_array())
+        throw RecordTypeError("gallery answer: \"attachments\" must be a list.");
       for (const Json& entry : *list) attachments << Attachment::fromJson(entry);
     }
     co_return attachments;
@@ -76,7 +77,8 @@ QCoro::Task<qint64> ApiService::uploadAttachment(qint64 eventId, QString filePat
   try {
     http::FormData form;
     if (name) form.fields = {{QStringLiteral("sName"), *name}};
-    form.files = {{QStringLiteral("file"), http::FormFile::fromPath(filePath, name.value_or(QString()))}};
+    form.files = {
+        {QStringLiteral("file"), http::FormFile::fromPath(filePath, name.value_or(QString()))}};
     http::RequestOptions options =
         request("POST", QStringLiteral("/data/attachments/%1").arg(eventId));
     options.body = std::move(form);
@@ -104,11 +106,12 @@ QCoro::Task<qint64> ApiService::uploadVideo(qint64 eventId, QString filePath, QS
     const qint64 size = info.size();
     const qint64 chunks = (size + kVideoChunkSize - 1) / kVideoChunkSize;
 
-    http::RequestOptions init = jsonRequest("POST", kVideoUploadPath + QStringLiteral("?action=init"),
-                                            Json{{"originalName", json::str(name)},
-                                                 {"mimeType", json::str(_mimeTypeFromVideoName(name))},
-                                                 {"totalSize", size},
-                                                 {"totalChunks", chunks}});
+    http::RequestOptions init =
+        jsonRequest("POST", kVideoUploadPath + QStringLiteral("?action=init"),
+                    Json{{"originalName", json::str(name)},
+                         {"mimeType", json::str(_mimeTypeFromVideoName(name))},
+                         {"totalSize", size},
+                         {"totalChunks", chunks}});
     init.receiveTimeout = 60s;
     const http::HttpResponse initAnswer = co_await send(std::move(init));
     if (initAnswer.statusCode != 201) {
@@ -156,9 +159,9 @@ QCoro::Task<qint64> ApiService::uploadVideo(qint64 eventId, QString filePath, QS
     }
 
     stillOpen();
-    http::RequestOptions finalize =
-        jsonRequest("POST", kVideoUploadPath + QStringLiteral("?action=finalize"),
-                    Json{{"uploadId", json::str(uploadId)}, {"eventId", eventId}, {"sName", json::str(name)}});
+    http::RequestOptions finalize = jsonRequest(
+        "POST", kVideoUploadPath + QStringLiteral("?action=finalize"),
+        Json{{"uploadId", json::str(uploadId)}, {"eventId", eventId}, {"sName", json::str(name)}});
     finalize.receiveTimeout = 60s;
     const http::HttpResponse finalAnswer = co_await send(std::move(finalize));
     if (finalAnswer.statusCode != 201) {
@@ -176,7 +179,8 @@ QCoro::Task<Json> ApiService::linkAttachmentToEvent(qint64 attachmentId, qint64 
   try {
     std::optional<http::HttpResponse> answer;
     try {
-      answer = co_await send(request("PUT", ApiConfig::linkAttachmentEndpoint(eventId, attachmentId)));
+      answer =
+          co_await send(request("PUT", ApiConfig::linkAttachmentEndpoint(eventId, attachmentId)));
     } catch (const http::RequestFailure& failure) {
       // Already linked: the server's answer says so, and the item is where the caller wants it.
       if (failure.statusCode() != 409) throw;

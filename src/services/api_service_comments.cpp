@@ -71,8 +71,8 @@ bool ApiService::_isUnsupportedAudioFormat(const Json& body) {
 
 QCoro::Task<Json> ApiService::createComment(qint64 eventId, QString text) {
   try {
-    http::RequestOptions options = jsonRequest(
-        "POST", commentsPath(eventId), Json{{"sType", "text"}, {"sNote", json::str(text)}});
+    http::RequestOptions options = jsonRequest("POST", commentsPath(eventId),
+                                               Json{{"sType", "text"}, {"sNote", json::str(text)}});
     const http::HttpResponse response = co_await send(std::move(options));
     if (!statusIs(response, {200, 201}) || !hasBody(response)) unexpectedResponse(response);
     co_return response.data;

@@ -104,8 +104,7 @@ ReactionData ReactionData::fromResponseData(const Json& data) {
   return reactions;
 }
 
-QCoro::Task<PaginatedEvents> ApiService::fetchEvents(int page,
-                                                     std::optional<QString> modifiedSince,
+QCoro::Task<PaginatedEvents> ApiService::fetchEvents(int page, std::optional<QString> modifiedSince,
                                                      std::optional<int> year) {
   try {
     http::RequestOptions options = request("GET", QStringLiteral("/api/v2/event"));
@@ -138,11 +137,10 @@ QCoro::Task<std::optional<Event>> ApiService::fetchEventDetail(qint64 id) {
 QCoro::Task<Json> ApiService::createEvent(QString note, QList<qint64> personIds, double points) {
   try {
     requireFinitePoints(points);
-    http::RequestOptions options =
-        jsonRequest("POST", QStringLiteral("/api/v2/event"),
-                    Json{{"personIds", integerList(personIds)},
-                         {"sNote", json::str(note)},
-                         {"fPoints", points}});
+    http::RequestOptions options = jsonRequest("POST", QStringLiteral("/api/v2/event"),
+                                               Json{{"personIds", integerList(personIds)},
+                                                    {"sNote", json::str(note)},
+                                                    {"fPoints", points}});
     const http::HttpResponse response = co_await send(std::move(options));
     if (!statusIs(response, {200, 201}) || !hasBody(response)) unexpectedResponse(response);
     co_return objectBody(response);
@@ -153,8 +151,7 @@ QCoro::Task<Json> ApiService::createEvent(QString note, QList<qint64> personIds,
 }
 
 QCoro::Task<Json> ApiService::updateEvent(qint64 id, QString note, double points,
-                                          QList<qint64> addPersonIds,
-                                          QList<qint64> removePersonIds,
+                                          QList<qint64> addPersonIds, QList<qint64> removePersonIds,
                                           QList<Json> personPoints) {
   try {
     requireFinitePoints(points);
@@ -197,8 +194,8 @@ QCoro::Task<std::optional<ReactionData>> ApiService::fetchReactions(qint64 event
 
 QCoro::Task<std::optional<ReactionData>> ApiService::addReaction(qint64 eventId, QString type) {
   try {
-    http::RequestOptions options =
-        jsonRequest("POST", ApiConfig::reactionsEndpoint(eventId), Json{{"sType", json::str(type)}});
+    http::RequestOptions options = jsonRequest("POST", ApiConfig::reactionsEndpoint(eventId),
+                                               Json{{"sType", json::str(type)}});
     const http::HttpResponse response = co_await send(std::move(options));
     co_return readReactions(response, {200, 201});
   } catch (...) {

@@ -143,18 +143,15 @@ QString pendingAttachmentLocalName(qint64 milliseconds, const QString& fileName)
   return prefix + safeFileName(fileName, kMaxLocalNameBytes - static_cast<int>(prefix.size()));
 }
 
-QCoro::Task<std::shared_ptr<PendingAttachment>> createPendingAttachment(QString baseDirectory,
-                                                                        qint64 eventId,
-                                                                        QString fileName,
-                                                                        bool isVideo,
-                                                                        QString sourcePath) {
+QCoro::Task<std::shared_ptr<PendingAttachment>> createPendingAttachment(
+    QString baseDirectory, qint64 eventId, QString fileName, bool isVideo, QString sourcePath) {
   const QDateTime now = Clock::instance().now();
   const QString folder = pendingAttachmentsFolder(baseDirectory);
   const QString localName = pendingAttachmentLocalName(now.toMSecsSinceEpoch(), fileName);
   const QString target = QDir(folder).filePath(localName);
 
-  QFuture<QString> copying =
-      QtConcurrent::run([folder, sourcePath, target] { return copyIntoQueue(folder, sourcePath, target); });
+  QFuture<QString> copying = QtConcurrent::run(
+      [folder, sourcePath, target] { return copyIntoQueue(folder, sourcePath, target); });
   const QString failure = co_await copying;
   if (!failure.isEmpty()) throw fileError(failure);
 
@@ -168,15 +165,13 @@ QCoro::Task<std::shared_ptr<PendingAttachment>> createPendingAttachment(QString 
   co_return record;
 }
 
-QCoro::Task<PendingAttachmentQueueResult> queuePendingEventAttachment(PendingAttachmentStore store,
-                                                                      QString baseDirectory,
-                                                                      qint64 eventId,
-                                                                      QString fileName,
-                                                                      bool isVideo,
-                                                                      QString sourcePath) {
+QCoro::Task<PendingAttachmentQueueResult> queuePendingEventAttachment(
+    PendingAttachmentStore store, QString baseDirectory, qint64 eventId, QString fileName,
+    bool isVideo, QString sourcePath) {
   std::shared_ptr<PendingAttachment> record;
   try {
-    record = co_await createPendingAttachment(baseDirectory, eventId, fileName, isVideo, sourcePath);
+    record =
+        co_await createPendingAttachment(baseDirectory, eventId, fileName, isVideo, sourcePath);
   } catch (...) {
     co_return PendingAttachmentQueueResult{nullptr, std::current_exception()};
   }
@@ -216,7 +211,8 @@ QCoro::Task<void> uploadPendingAttachment(std::shared_ptr<PendingAttachment> att
   file.close();
   PendingAttachmentUpload& upload = attachment->isVideo ? uploadVideo : uploadPlain;
   if (!upload) throw std::logic_error("No upload operation for the queued attachment.");
-  QCoro::Task<void> uploading = upload(attachment->eventId, attachment->filePath, attachment->fileName);
+  QCoro::Task<void> uploading =
+      upload(attachment->eventId, attachment->filePath, attachment->fileName);
   co_await std::move(uploading);
 }
 
@@ -240,11 +236,11 @@ PendingChangeStatusPresentation pendingChangeStatusPresentation(qint64 position)
       return {QColor(0x4C, 0xAF, 0x50), PendingChangeStatusIcon::cloudDone,
               QStringLiteral("Odesláno")};
     case kPendingStatusError:
-      return {QColor(0xF4, 0x43, 0x36), PendingChangeStatusIcon::cloudOff,
-              QStringLiteral("Chyba")};
+      return {QColor(0xF4, 0x43, 0x36), PendingChangeStatusIcon::cloudOff, QStringLiteral("Chyba")};
     default:
       break;
   }
-  throw std::invalid_argument(
-      QStringLiteral("Invalid argument (status): Unknown status index: %1").arg(position).toStdString());
+  throw std::invalid_argument(QStringLiteral("Invalid argument (status): Unknown status index: %1")
+                                  .arg(position)
+                                  .toStdString());
 }

@@ -74,11 +74,8 @@ QString pendingAttachmentLocalName(qint64 milliseconds, const QString& fileName)
 // local name and returns the record for it (status pending, not stored yet); the source stays
 // where it is. Fails when the folder cannot be made or the copy fails (an existing file is never
 // overwritten); a partly written copy is removed. The copy runs off the UI thread.
-QCoro::Task<std::shared_ptr<PendingAttachment>> createPendingAttachment(QString baseDirectory,
-                                                                        qint64 eventId,
-                                                                        QString fileName,
-                                                                        bool isVideo,
-                                                                        QString sourcePath);
+QCoro::Task<std::shared_ptr<PendingAttachment>> createPendingAttachment(
+    QString baseDirectory, qint64 eventId, QString fileName, bool isVideo, QString sourcePath);
 
 // Stores a queued attachment (DataProvider::addPendingAttachment).
 using PendingAttachmentStore = std::function<QCoro::Task<void>(std::shared_ptr<PendingAttachment>)>;
@@ -91,13 +88,11 @@ struct PendingAttachmentQueueResult {
 
 // createPendingAttachment, then `store`, waited for. Never throws: every failure comes back as
 // `error`. When storing fails the copy just made is deleted again, so no file stays behind without
-// a queue entry that would ever send or discard it.
-QCoro::Task<PendingAttachmentQueueResult> queuePendingEventAttachment(PendingAttachmentStore store,
-                                                                      QString baseDirectory,
-                                                                      qint64 eventId,
-                                                                      QString fileName,
-                                                                      bool isVideo,
-                                                                      QString sourcePath);
+// a queue entry that would ever send or discard it; only a record that did reach its box (the
+// failure came after the write) keeps its copy.
+QCoro::Task<PendingAttachmentQueueResult> queuePendingEventAttachment(
+    PendingAttachmentStore store, QString baseDirectory, qint64 eventId, QString fileName,
+    bool isVideo, QString sourcePath);
 
 // An upload of the file at a path to an event under a name: the plain one (photos and other
 // images) and the chunked video upload (no progress reporting here).
@@ -129,8 +124,7 @@ struct PendingChangeStatusPresentation {
 // "Invalid argument (status): Unknown status index: <position>".
 PendingChangeStatusPresentation pendingChangeStatusPresentation(qint64 position);
 
-template <class Status>
-  requires std::is_enum_v<Status>
+template <class Status, class = std::enable_if_t<std::is_enum_v<Status>>>
 PendingChangeStatusPresentation pendingChangeStatusPresentation(Status status) {
   return pendingChangeStatusPresentation(static_cast<qint64>(status));
 }

@@ -50,7 +50,8 @@ QString safeFileName(const QString& name, int maxBytes) {
   maxBytes = std::max(maxBytes, kMinBytes);
   const QString segment = lastPathSegment(name);
   QString extension = lastSegmentExtension(name);
-  QString stem = extension.isEmpty() ? segment : segment.left(segment.size() - extension.size() - 1);
+  QString stem =
+      extension.isEmpty() ? segment : segment.left(segment.size() - extension.size() - 1);
 
   extension = reduce(extension, false).left(kMaxExtension);
   stem = reduce(stem, true);

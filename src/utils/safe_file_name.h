@@ -4,8 +4,8 @@
 // Such a name may carry folders of either separator, "..", characters the file system or a box key
 // does not take, or more bytes than either allows. Before it becomes part of a path or a key it is
 // reduced to its last path segment written in safe characters only: ASCII letters (diacritics are
-// dropped from Czech letters, "Žluťoučký" gives "Zlutoucky"), digits, "-", "_" and one "." before the
-// extension; anything else becomes "_". The result is never empty, never starts with a dot and
+// dropped from Czech letters, "Žluťoučký" gives "Zlutoucky"), digits, "-", "_" and one "." before
+// the extension; anything else becomes "_". The result is never empty, never starts with a dot and
 // never exceeds the byte limit asked for. The original text stays what the user sees and what an
 // upload is named; only the local copy and its key use the safe form.
 

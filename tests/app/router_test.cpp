@@ -12,6 +12,7 @@
 #include "deep_link_controller.h"
 #include "models/explorer_trail.h"
 #include "models/game_session.h"
+#include "models/event.h"
 #include "router.h"
 #include "router_routes.h"
 #include "screens/placeholder_screen.h"
@@ -288,6 +289,8 @@ TEST_F(RouteTableTest, LocationsResolveToTheirScreensWithTheirArguments) {
   const QList<TableCase> cases = {
       {"/home/events", {}, "EventsListScreen", {}},
       {"/home/events/42", {}, "EventDetailScreen", Args{{"eventId", "42"}, {"preloadedEvent", "none"}}},
+      {"/home/events/42", Event{.nId = 42}, "EventDetailScreen",
+       Args{{"eventId", "42"}, {"preloadedEvent", "42"}}},
       {"/home/persons/7", {}, "PersonDetailScreen", Args{{"camperId", "7"}}},
       {"/home/qr-debug/3", {}, "QrDebugScreen", Args{{"gameId", "3"}}},
       {"/home/barcode", {}, "EquipmentBarcodeSearchScreen", Args{{"code", "none"}}},

@@ -45,6 +45,9 @@ TEST(DevStoreTest, BadDemoDataIsRefusedAndChangesNothing) {
 }
 
 TEST_F(DevServerTest, DemoUsersSignInWithTheirDocumentedPasswords) {
+  // The demo hashes are full strength and the stand-in checks them on this thread: a loaded
+  // machine needs far longer than the usual wait.
+  constexpr auto kSlowHash = std::chrono::seconds(90);
   QString error;
   ASSERT_TRUE(server.loadDemoData({}, &error)) << error.toStdString();
   // The demo "admin" replaced the seeded one: a user name names one user.
@@ -52,15 +55,16 @@ TEST_F(DevServerTest, DemoUsersSignInWithTheirDocumentedPasswords) {
   EXPECT_EQ(server.store().userByName(QStringLiteral("admin"))->id, 1);
   EXPECT_EQ(server.store().user(auth_test::kAdmin.id), nullptr);
   const LoginOutcome leader =
-      runTask(api->login(QStringLiteral("vedouci"), QStringLiteral("vedouci-demo")));
+      runTask(api->login(QStringLiteral("vedouci"), QStringLiteral("vedouci-demo")), kSlowHash);
   EXPECT_EQ(leader, LoginOutcome(LoginSuccess{}));
   EXPECT_EQ(stored("group_id"), QStringLiteral("3"));
   const LoginOutcome admin =
-      runTask(api->login(QStringLiteral("admin"), QStringLiteral("admin-demo")));
+      runTask(api->login(QStringLiteral("admin"), QStringLiteral("admin-demo")), kSlowHash);
   ASSERT_TRUE(admin.mfaRequired());
   EXPECT_EQ(admin.mfaRequired()->methods, QStringList{QStringLiteral("email")});
   EXPECT_TRUE(
-      runTask(api->login(QStringLiteral("tabornik"), QStringLiteral("tabornik-demo"))).success());
+      runTask(api->login(QStringLiteral("tabornik"), QStringLiteral("tabornik-demo")), kSlowHash)
+          .success());
 }
 
 TEST_F(DevServerTest, DemoDataFromAFile) {

@@ -47,8 +47,11 @@ class DiaryEndpointsE2ETest : public auth_test::AuthTestEnv {
   }
 
   void signIn(const auth_test::SeededUser& user) {
-    const LoginOutcome outcome = runTask(
-        api->login(QString::fromLatin1(user.username), QString::fromUtf8(user.password)));
+    // The demo users' hashes are full strength, checked on this thread: a loaded machine needs
+    // far longer than the usual wait.
+    const LoginOutcome outcome =
+        runTask(api->login(QString::fromLatin1(user.username), QString::fromUtf8(user.password)),
+                std::chrono::seconds(90));
     ASSERT_EQ(outcome, LoginOutcome(LoginSuccess{}));
   }
 
@@ -62,9 +65,7 @@ class DiaryEndpointsE2ETest : public auth_test::AuthTestEnv {
     return path;
   }
 
-  QByteArray media(const QString& path) {
-    return runTask(api->client().get(path)).bytes;
-  }
+  QByteArray media(const QString& path) { return runTask(api->client().get(path)).bytes; }
 
   qint64 createEvent(QList<qint64> persons, double points, const char* note = "Úklid stanu") {
     const Json answer = runTask(api->createEvent(QString::fromUtf8(note), persons, points));
@@ -121,13 +122,14 @@ TEST_F(DiaryEndpointsE2ETest, AnEventIsCreatedListedChangedAndDeleted) {
 
 TEST_F(DiaryEndpointsE2ETest, OnlyTheAuthorChangesAnEventAndBadBodiesChangeNothing) {
   const qint64 id = createEvent({20}, 2);
-  EXPECT_EQ(failureOf([&] { runTask(api->updateEvent(id, QStringLiteral("x"), 1, {}, {20})); })
-                .statusCode(),
+  EXPECT_EQ(failureOf([&] {
+              runTask(api->updateEvent(id, QStringLiteral("x"), 1, {}, {20}));
+            }).statusCode(),
             400)
       << "an event keeps one person";
-  EXPECT_EQ(failureOf([&] { runTask(api->updateEvent(id, QStringLiteral("x"), 1, {999})); })
-                .statusCode(),
-            400);
+  EXPECT_EQ(
+      failureOf([&] { runTask(api->updateEvent(id, QStringLiteral("x"), 1, {999})); }).statusCode(),
+      400);
   EXPECT_EQ(runTask(api->fetchEventDetail(id))->sNote, QStringLiteral("Úklid stanu"));
 
   runTask(api->logout());
@@ -196,9 +198,8 @@ TEST_F(DiaryEndpointsE2ETest, CommentsOfEveryKindLandOnTheEvent) {
   runTask(api->createSoundComment(id, QStringLiteral("snd-7")));
   const QString recording = writeFile(QStringLiteral("voice_1.m4a"), 4000);
   // The stand-in, like the server, refuses the recorder's "audio/m4a"; the next candidate passes.
-  const Json answer = runTask(api->createAudioComment(id, recording, 2100,
-                                                      QStringLiteral("audio_1"),
-                                                      QStringLiteral("audio/m4a")));
+  const Json answer = runTask(api->createAudioComment(
+      id, recording, 2100, QStringLiteral("audio_1"), QStringLiteral("audio/m4a")));
   EXPECT_EQ(server.countRequests(QStringLiteral("POST"),
                                  QStringLiteral("/api/v2/event/%1/audio").arg(id)),
             2);
@@ -270,8 +271,8 @@ TEST_F(DiaryEndpointsE2ETest, TheStandInRefusesBrokenUploads) {
   http::RequestOptions init;
   init.method = "POST";
   init.path = QStringLiteral("/data/video-upload?action=init");
-  init.body = Json{{"originalName", "a.mp4"}, {"mimeType", "video/mp4"}, {"totalSize", 10},
-                   {"totalChunks", 2}};
+  init.body = Json{
+      {"originalName", "a.mp4"}, {"mimeType", "video/mp4"}, {"totalSize", 10}, {"totalChunks", 2}};
   const QString uploadId =
       json::qstr(runTask(api->send(init)).data["data"]["uploadId"].get<std::string>());
   http::RequestOptions finalize;
@@ -289,15 +290,17 @@ TEST_F(DiaryEndpointsE2ETest, CampersAreListedCreatedEditedAndGetAPhoto) {
   EXPECT_EQ(campers[2].fullName(), QStringLiteral("Eva Nová"));
   EXPECT_EQ(campers[2].sGroupName, QStringLiteral("Vlčata"));
 
-  const Json created = runTask(api->createCamper(
-      Json{{"sName", "Ola"}, {"sSurname", "Veselá"}, {"nGroupId", 1}, {"sPassword", "tajné-heslo"}}));
+  const Json created = runTask(api->createCamper(Json{
+      {"sName", "Ola"}, {"sSurname", "Veselá"}, {"nGroupId", 1}, {"sPassword", "tajné-heslo"}}));
   const qint64 newId = created["data"]["nId"].get<qint64>();
   EXPECT_EQ(created["data"].dump().find("tajné"), std::string::npos);
   const devserver::DevCamper* stored = server.store().diary().camper(newId);
   ASSERT_NE(stored, nullptr);
-  EXPECT_TRUE(devserver::DevStore::verifyPassword(QStringLiteral("tajné-heslo"), stored->passwordHash));
+  EXPECT_TRUE(
+      devserver::DevStore::verifyPassword(QStringLiteral("tajné-heslo"), stored->passwordHash));
 
-  const Json updated = runTask(api->updateCamper(newId, Json{{"sNickname", "Olí"}, {"sPassword", "nové"}}));
+  const Json updated =
+      runTask(api->updateCamper(newId, Json{{"sNickname", "Olí"}, {"sPassword", "nové"}}));
   EXPECT_EQ(updated["data"]["passwordChanged"], true);
   EXPECT_EQ(updated["data"]["sNickname"], "Olí");
 
@@ -317,7 +320,9 @@ TEST_F(DiaryEndpointsE2ETest, CampersAreListedCreatedEditedAndGetAPhoto) {
               runTask(api->createCamper(Json{{"sName", "X"}, {"sSurname", "Y"}, {"nGroupId", 1}}));
             }).statusCode(),
             403);
-  EXPECT_EQ(failureOf([&] { runTask(api->updateCamper(20, Json{{"sName", "X"}})); }).statusCode(),
+  EXPECT_EQ(failureOf([&] {
+              runTask(api->updateCamper(20, Json{{"sName", "X"}}));
+            }).statusCode(),
             403);
 }
 

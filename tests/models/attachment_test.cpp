@@ -36,8 +36,8 @@ TEST(AttachmentTest, TheReaderTakesTheDocumentedFormsAndFailsTheRest) {
   EXPECT_FALSE(a.sDescription.has_value());
 
   const std::pair<Json, std::optional<qint64>> durations[] = {
-      {15, 15}, {"15", 15}, {" 15 ", 15}, {"15.5", std::nullopt}, {15.9, 15}, {true, std::nullopt},
-      {nullptr, std::nullopt}};
+      {15, 15},   {"15", 15},           {" 15 ", 15},           {"15.5", std::nullopt},
+      {15.9, 15}, {true, std::nullopt}, {nullptr, std::nullopt}};
   for (const auto& [value, expected] : durations) {
     EXPECT_EQ(Attachment::fromJson(with(minimal(), "nDuration", value)).nDuration, expected)
         << value.dump();
@@ -78,22 +78,23 @@ TEST(AttachmentTest, LinkedEventsReadPointsAndTimesLeniently) {
 }
 
 TEST(AttachmentTest, WritingAndReadingGiveTheSameRecordWithNullsKept) {
-  Json full = {{"nId", 9},
-               {"sName", "Výlet"},
-               {"sDescription", nullptr},
-               {"sFile", "9_v.mp4"},
-               {"sPersonName", "Jana"},
-               {"sUrlFull", "/media/9"},
-               {"sUrlSmall", nullptr},
-               {"sUrlMini", "/media/9m"},
-               {"sMediaType", "video"},
-               {"sType", "video"},
-               {"sMimeType", "video/mp4"},
-               {"nDuration", 12},
-               {"sUrlThumbnail", nullptr},
-               {"sUrlMedium", nullptr},
-               {"sUrlLarge", nullptr},
-               {"aEvents", {{{"nId", 4}, {"sNote", nullptr}, {"fPoints", 2.0}, {"dtInserted", "d"}}}}};
+  Json full = {
+      {"nId", 9},
+      {"sName", "Výlet"},
+      {"sDescription", nullptr},
+      {"sFile", "9_v.mp4"},
+      {"sPersonName", "Jana"},
+      {"sUrlFull", "/media/9"},
+      {"sUrlSmall", nullptr},
+      {"sUrlMini", "/media/9m"},
+      {"sMediaType", "video"},
+      {"sType", "video"},
+      {"sMimeType", "video/mp4"},
+      {"nDuration", 12},
+      {"sUrlThumbnail", nullptr},
+      {"sUrlMedium", nullptr},
+      {"sUrlLarge", nullptr},
+      {"aEvents", {{{"nId", 4}, {"sNote", nullptr}, {"fPoints", 2.0}, {"dtInserted", "d"}}}}};
   const Attachment a = Attachment::fromJson(full);
   EXPECT_EQ(a.toJson().dump(), full.dump()) << "keys in order, nulls kept, points as a double";
   EXPECT_EQ(Attachment::fromJson(a.toJson()), a);

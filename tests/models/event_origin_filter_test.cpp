@@ -33,9 +33,9 @@ TEST(EventOriginFilter, MatchesByOriginator) {
     bool system;
     bool user;
   };
-  for (const Row& row : {Row{EventOriginFilter::all, true, true},
-                         Row{EventOriginFilter::users, false, true},
-                         Row{EventOriginFilter::system, true, false}}) {
+  for (const Row& row :
+       {Row{EventOriginFilter::all, true, true}, Row{EventOriginFilter::users, false, true},
+        Row{EventOriginFilter::system, true, false}}) {
     const auto test = EventOriginFilterX::matches(row.filter);
     EXPECT_EQ(test(bySystem), row.system) << EventOriginFilterX::name(row.filter).toStdString();
     EXPECT_EQ(test(byUser), row.user) << EventOriginFilterX::name(row.filter).toStdString();

@@ -23,8 +23,9 @@ TEST(KarmaModelsTest, LeaderboardRowsTakeDefaultsForMissingAndNullValues) {
 
 TEST(KarmaModelsTest, AValueOfAnotherKindFailsTheReplyAlsoUnderKeysNotKept) {
   const std::pair<const char*, Json> bad[] = {
-      {"fKarma", "12.5"}, {"nId", "1"},      {"sName", 5},         {"fReceived", "1"},
-      {"fSelfKarma", true}, {"status", "ok"}, {"status", Json::array()},
+      {"fKarma", "12.5"},        {"nId", "1"},         {"sName", 5},
+      {"fReceived", "1"},        {"fSelfKarma", true}, {"status", "ok"},
+      {"status", Json::array()},
   };
   for (const auto& [key, value] : bad) {
     Json row = {{"nId", 1}};
@@ -58,8 +59,8 @@ TEST(KarmaModelsTest, TitlesComeInTheirFixedOrderSkippingAbsentOnes) {
 }
 
 TEST(KarmaModelsTest, HistoryGivenAndDashboardReadTheirParts) {
-  const KarmaHistory history =
-      KarmaHistory::fromJson({{"history", {{{"date", "2025-07-01"}, {"karma", 50}}, {{"karma", 52.5}}}}});
+  const KarmaHistory history = KarmaHistory::fromJson(
+      {{"history", {{{"date", "2025-07-01"}, {"karma", 50}}, {{"karma", 52.5}}}}});
   ASSERT_EQ(history.history.size(), 2);
   EXPECT_EQ(history.history[1].karma, 52.5);
   EXPECT_TRUE(KarmaHistory::fromJson({{"history", nullptr}}).history.isEmpty());

@@ -7,7 +7,7 @@
 namespace {
 
 Json pagination(Json overrides = Json::object()) {
-  Json p = {{"page", 2},      {"limit", 50},      {"total", 120},
+  Json p = {{"page", 2},       {"limit", 50},     {"total", 120},
             {"totalPages", 3}, {"hasNext", true}, {"hasPrevious", true}};
   for (const auto& [key, value] : overrides.items()) p[key] = value;
   return p;
@@ -22,11 +22,14 @@ Json page(Json events, Json paging = pagination()) {
 TEST(PaginatedEventsTest, EntriesBecomeEventsOrPollsInServerOrderSkippingBadOnes) {
   const Json entries = Json::array({
       {{"nId", 1}},
-      {{"nId", 2}, {"sType", "poll"}, {"sQuestion", "Kdy?"}, {"aOptions", {{{"nId", 1}, {"sText", "Hned"}}}}},
+      {{"nId", 2},
+       {"sType", "poll"},
+       {"sQuestion", "Kdy?"},
+       {"aOptions", {{{"nId", 1}, {"sText", "Hned"}}}}},
       "not an object",
-      {{"nId", 3}, {"aPersons", "x"}},          // the event reader refuses it
-      {{"nId", "4"}, {"sType", "poll"}},        // the poll reader refuses it
-      {{"nId", 5}, {"sType", 7}},               // a kind that is no text
+      {{"nId", 3}, {"aPersons", "x"}},    // the event reader refuses it
+      {{"nId", "4"}, {"sType", "poll"}},  // the poll reader refuses it
+      {{"nId", 5}, {"sType", 7}},         // a kind that is no text
       {{"nId", 6}, {"sType", "event"}},
   });
   const PaginatedEvents read = PaginatedEvents::fromJson(page(entries));
@@ -49,9 +52,13 @@ TEST(PaginatedEventsTest, ThePaginationIsCheckedWholeButKeepsTwoValues) {
   EXPECT_EQ(PaginatedEvents::fromJson(page({{{"nId", 1}}}, pagination({{"totalPages", 3.9}})))
                 .pagination.totalPages,
             3);
-  for (const auto& [key, value] : std::initializer_list<std::pair<const char*, Json>>{
-           {"page", 2.0}, {"limit", "50"}, {"total", nullptr}, {"hasPrevious", 1},
-           {"totalPages", "3"}, {"hasNext", nullptr}}) {
+  for (const auto& [key, value] :
+       std::initializer_list<std::pair<const char*, Json>>{{"page", 2.0},
+                                                           {"limit", "50"},
+                                                           {"total", nullptr},
+                                                           {"hasPrevious", 1},
+                                                           {"totalPages", "3"},
+                                                           {"hasNext", nullptr}}) {
     EXPECT_THROW(PaginatedEvents::fromJson(page({{{"nId", 1}}}, pagination({{key, value}}))),
                  RecordTypeError)
         << key;
@@ -63,7 +70,8 @@ TEST(PaginatedEventsTest, DeletedIdsInAPageNeedANumericId) {
   Json body = page({{{"nId", 1}}});
   body["data"]["deletedEvents"] = {{{"nId", 4}}, {{"nId", 5.5}}};
   EXPECT_EQ(PaginatedEvents::fromJson(body).deletedEvents, (QList<qint64>{4, 5}));
-  for (const Json& bad : {Json::array({4}), Json::array({{{"nId", "4"}}}), Json::array({Json::object()})}) {
+  for (const Json& bad :
+       {Json::array({4}), Json::array({{{"nId", "4"}}}), Json::array({Json::object()})}) {
     body["data"]["deletedEvents"] = bad;
     EXPECT_THROW(PaginatedEvents::fromJson(body), RecordTypeError) << bad.dump();
   }
@@ -81,14 +89,17 @@ TEST(PollTest, TheReaderFillsDefaultsAndRefusesMistypedValues) {
             QStringLiteral("a"));
   EXPECT_EQ(Poll::fromJson({{"nId", 1}, {"dTimestamp", nullptr}, {"dCreated", "b"}}).dTimestamp,
             QStringLiteral("b"));
-  const Poll voted = Poll::fromJson(
-      {{"nId", 1}, {"nMyVote", 2}, {"bClosed", true}, {"aOptions", {{{"nId", 2}, {"sText", "A"}, {"nVotes", nullptr}}}}});
+  const Poll voted =
+      Poll::fromJson({{"nId", 1},
+                      {"nMyVote", 2},
+                      {"bClosed", true},
+                      {"aOptions", {{{"nId", 2}, {"sText", "A"}, {"nVotes", nullptr}}}}});
   EXPECT_EQ(voted.nMyVote, 2);
   EXPECT_TRUE(voted.bClosed);
   EXPECT_EQ(voted.aOptions[0].nVotes, 0);
 
-  for (const Json& bad : {Json{{"nId", "1"}}, Json{{"sQuestion", "x"}}, Json{{"nId", 1}, {"sQuestion", 5}},
-                          Json{{"nId", 1}, {"bClosed", 1}},
+  for (const Json& bad : {Json{{"nId", "1"}}, Json{{"sQuestion", "x"}},
+                          Json{{"nId", 1}, {"sQuestion", 5}}, Json{{"nId", 1}, {"bClosed", 1}},
                           Json{{"nId", 1}, {"aOptions", {{{"nId", 1}, {"sText", nullptr}}}}}}) {
     EXPECT_THROW(Poll::fromJson(bad), RecordTypeError) << bad.dump();
   }

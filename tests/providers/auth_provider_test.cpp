@@ -8,7 +8,7 @@
 #include "services/api_service.h"
 #include "services/auth_service.h"
 #include "support/run_task.h"
-#include "user_person_id.h"
+#include "utils/user_person_id.h"
 
 using testing_support::runTask;
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/secure_store/fake_secure_store.h"
 #include "models/qorm_for_qt.h"
+#include "platform/secure_store/fake_secure_store.h"
 #include "services/database_service.h"
 #include "services/pending_changes_service.h"
 #include "support/run_task.h"
@@ -181,7 +181,8 @@ TEST_F(DataProviderTest, AFailingWriteReachesTheCallerAndChangesNothing) {
 }
 
 TEST_F(DataProviderTest, LooksUpAndQueriesTheLoadedData) {
-  runTask(database.saveCampers({camper(12, QStringLiteral("Eva")), camper(13, QStringLiteral("Jan"))}));
+  runTask(
+      database.saveCampers({camper(12, QStringLiteral("Eva")), camper(13, QStringLiteral("Jan"))}));
   runTask(database.saveEvents({
       event(1, QStringLiteral("2025-07-01 10:00:00"), 12),
       event(2, std::nullopt, 12),
@@ -201,12 +202,14 @@ TEST_F(DataProviderTest, LooksUpAndQueriesTheLoadedData) {
   for (const std::optional<QString>& notAnId :
        {std::optional<QString>(), std::optional(QStringLiteral("abc")),
         std::optional(QStringLiteral("1.5")), std::optional(QString())}) {
-    EXPECT_EQ(provider->getCamperByUserId(notAnId), nullptr) << notAnId.value_or("none").toStdString();
+    EXPECT_EQ(provider->getCamperByUserId(notAnId), nullptr)
+        << notAnId.value_or("none").toStdString();
   }
   EXPECT_EQ(provider->getCamper(99), nullptr);
   EXPECT_EQ(provider->getEvent(3)->personId, 13);
   EXPECT_EQ(provider->getEvent(6), nullptr);
-  EXPECT_EQ(provider->getPersonSummaryByUserId(QStringLiteral("12"))->fPoints, QStringLiteral("7.5"));
+  EXPECT_EQ(provider->getPersonSummaryByUserId(QStringLiteral("12"))->fPoints,
+            QStringLiteral("7.5"));
   EXPECT_FALSE(provider->getPersonSummary(13));
 
   EXPECT_EQ(ids(provider->getEventsByYear(std::nullopt)), QList<qint64>({1, 2, 3, 4, 5}));

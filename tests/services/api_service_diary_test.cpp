@@ -66,37 +66,41 @@ TEST_F(DiaryEndpointsTest, FetchEventsReadsEachFormOfThePageAndFoldsWhatIsNoPage
   };
   const Json poll = {{"nId", 9}, {"sType", "poll"}, {"sQuestion", "Kam?"}};
   const Json unpaged = {{"data", {{"events", {kEvent, {{"nId", 8}}, poll}}}}};
-  const Json stopPager = {
-      {"data",
-       {{"events", Json::array()},
-        {"pagination",
-         {{"page", 1}, {"limit", 50}, {"total", 0}, {"totalPages", 4}, {"hasNext", true},
-          {"hasPrevious", false}}}}}};
-  runTable(call,
-           {
-               {"paged", "GET", "/api/v2/event", reply(200, paged({kEvent, {{"nId", 8}}})),
-                "value: events [7,8], 2 entries, 1 pages"},
-               // A poll stands only among the feed entries; a bad entry is left out.
-               {"paged with a poll and bad entries", "GET", "/api/v2/event",
-                reply(200, paged({kEvent, poll, 5, {{"nId", 3}, {"aComments", 1}}})),
-                "value: events [7], 2 entries, 1 pages"},
-               {"unpaged: all events, polls too", "GET", "/api/v2/event", reply(200, unpaged),
-                "value: events [7,8,9], 3 entries, 1 pages"},
-               {"no events stops the pager", "GET", "/api/v2/event", reply(200, stopPager), "empty"},
-               {"no data", "GET", "/api/v2/event", reply(200, Json::object()), "empty"},
-               {"null events", "GET", "/api/v2/event", reply(200, {{"data", {{"events", nullptr}}}}),
-                "empty"},
-               {"status 204", "GET", "/api/v2/event", empty(204), "empty"},
-               {"status 201", "GET", "/api/v2/event", reply(201, paged({kEvent})), "empty"},
-               {"events not a list", "GET", "/api/v2/event",
-                reply(200, {{"data", {{"events", {{"a", 1}}}}}}), "fails"},
-               {"unpaged non-object entry", "GET", "/api/v2/event",
-                reply(200, {{"data", {{"events", {kEvent, 3}}}}}), "fails"},
-               {"mistyped pagination", "GET", "/api/v2/event",
-                reply(200, {{"data", {{"events", {kEvent}}, {"pagination", {{"page", 1}}}}}}), "fails"},
-               {"server error", "GET", "/api/v2/event", reply(500, {{"error", "x"}}), "fails: HTTP 500"},
-               {"not found", "GET", "/api/v2/event", empty(404), "fails: HTTP 404"},
-           });
+  const Json stopPager = {{"data",
+                           {{"events", Json::array()},
+                            {"pagination",
+                             {{"page", 1},
+                              {"limit", 50},
+                              {"total", 0},
+                              {"totalPages", 4},
+                              {"hasNext", true},
+                              {"hasPrevious", false}}}}}};
+  runTable(
+      call,
+      {
+          {"paged", "GET", "/api/v2/event", reply(200, paged({kEvent, {{"nId", 8}}})),
+           "value: events [7,8], 2 entries, 1 pages"},
+          // A poll stands only among the feed entries; a bad entry is left out.
+          {"paged with a poll and bad entries", "GET", "/api/v2/event",
+           reply(200, paged({kEvent, poll, 5, {{"nId", 3}, {"aComments", 1}}})),
+           "value: events [7], 2 entries, 1 pages"},
+          {"unpaged: all events, polls too", "GET", "/api/v2/event", reply(200, unpaged),
+           "value: events [7,8,9], 3 entries, 1 pages"},
+          {"no events stops the pager", "GET", "/api/v2/event", reply(200, stopPager), "empty"},
+          {"no data", "GET", "/api/v2/event", reply(200, Json::object()), "empty"},
+          {"null events", "GET", "/api/v2/event", reply(200, {{"data", {{"events", nullptr}}}}),
+           "empty"},
+          {"status 204", "GET", "/api/v2/event", empty(204), "empty"},
+          {"status 201", "GET", "/api/v2/event", reply(201, paged({kEvent})), "empty"},
+          {"events not a list", "GET", "/api/v2/event",
+           reply(200, {{"data", {{"events", {{"a", 1}}}}}}), "fails"},
+          {"unpaged non-object entry", "GET", "/api/v2/event",
+           reply(200, {{"data", {{"events", {kEvent, 3}}}}}), "fails"},
+          {"mistyped pagination", "GET", "/api/v2/event",
+           reply(200, {{"data", {{"events", {kEvent}}, {"pagination", {{"page", 1}}}}}}), "fails"},
+          {"server error", "GET", "/api/v2/event", reply(500, {{"error", "x"}}), "fails: HTTP 500"},
+          {"not found", "GET", "/api/v2/event", empty(404), "fails: HTTP 404"},
+      });
 }
 
 TEST_F(DiaryEndpointsTest, DeletedIdsAreReadLenientlyWithoutEventsAndStrictlyInAPage) {
@@ -126,7 +130,8 @@ TEST_F(DiaryEndpointsTest, EventDetailIsReadFromTheTopLevelOfTheAnswer) {
   const Call call = [](ApiService& api) -> QCoro::Task<std::string> {
     const std::optional<Event> event = co_await api.fetchEventDetail(7);
     if (!event) co_return "empty";
-    co_return "value: " + std::to_string(event->nId) + " " + event->sNote.value_or("").toStdString();
+    co_return "value: " + std::to_string(event->nId) + " " +
+        event->sNote.value_or("").toStdString();
   };
   runTable(call, {
                      {"top level", "GET", "/api/v2/event/7", reply(200, kEvent), "value: 7 Úklid"},
@@ -150,21 +155,23 @@ TEST_F(DiaryEndpointsTest, WritingEventsAcceptsOnlyTheirStatusesWithABody) {
     co_return "value: " + (co_await api.deleteEvent(7)).dump();
   };
   const Json ok = {{"success", true}};
-  runTable(create, {
-                       {"201", "POST", "/api/v2/event", reply(201, ok), R"(value: {"success":true})"},
-                       {"200", "POST", "/api/v2/event", reply(200, ok), "value"},
-                       {"204", "POST", "/api/v2/event", empty(204), "fails: Unexpected response: 204"},
-                       {"200 empty", "POST", "/api/v2/event", empty(200),
-                        "fails: Unexpected response: 200"},
-                       {"202", "POST", "/api/v2/event", reply(202, ok), "fails: Unexpected response: 202"},
-                       {"422", "POST", "/api/v2/event", reply(422, ok), "fails: HTTP 422"},
-                   });
-  runTable(update, {
-                       {"200", "PUT", "/api/v2/event/7", reply(200, ok), "value"},
-                       {"201", "PUT", "/api/v2/event/7", reply(201, ok), "value"},
-                       {"204", "PUT", "/api/v2/event/7", empty(204), "fails: Unexpected response: 204"},
-                       {"403", "PUT", "/api/v2/event/7", reply(403, ok), "fails: HTTP 403"},
-                   });
+  runTable(
+      create,
+      {
+          {"201", "POST", "/api/v2/event", reply(201, ok), R"(value: {"success":true})"},
+          {"200", "POST", "/api/v2/event", reply(200, ok), "value"},
+          {"204", "POST", "/api/v2/event", empty(204), "fails: Unexpected response: 204"},
+          {"200 empty", "POST", "/api/v2/event", empty(200), "fails: Unexpected response: 200"},
+          {"202", "POST", "/api/v2/event", reply(202, ok), "fails: Unexpected response: 202"},
+          {"422", "POST", "/api/v2/event", reply(422, ok), "fails: HTTP 422"},
+      });
+  runTable(update,
+           {
+               {"200", "PUT", "/api/v2/event/7", reply(200, ok), "value"},
+               {"201", "PUT", "/api/v2/event/7", reply(201, ok), "value"},
+               {"204", "PUT", "/api/v2/event/7", empty(204), "fails: Unexpected response: 204"},
+               {"403", "PUT", "/api/v2/event/7", reply(403, ok), "fails: HTTP 403"},
+           });
   runTable(remove, {
                        {"200", "DELETE", "/api/v2/event/7", reply(200, ok), "value"},
                        {"201", "DELETE", "/api/v2/event/7", reply(201, ok),
@@ -192,7 +199,8 @@ TEST_F(DiaryEndpointsTest, EventBodiesSendPointsAsDecimalsAndOnlyTheGivenPersonL
 TEST_F(DiaryEndpointsTest, PointsThatAreNoNumberAreRefusedBeforeAnythingIsSent) {
   const double infinity = std::numeric_limits<double>::infinity();
   for (const double points : {std::nan(""), infinity, -infinity}) {
-    EXPECT_THROW(runTask(api->createEvent(QStringLiteral("n"), {1}, points)), std::invalid_argument);
+    EXPECT_THROW(runTask(api->createEvent(QStringLiteral("n"), {1}, points)),
+                 std::invalid_argument);
     EXPECT_THROW(runTask(api->updateEvent(7, QStringLiteral("n"), points)), std::invalid_argument);
   }
   EXPECT_TRUE(server.requests().isEmpty());
@@ -215,18 +223,19 @@ TEST_F(DiaryEndpointsTest, ReactionsNeverFailAndReadCountsAsIntegers) {
     co_return (co_await api.removeReaction(7)) ? "value" : "empty";
   };
   const QString path = QStringLiteral("/api/v2/reactions/7");
-  runTable(fetch,
-           {
-               {"counts", "GET", path,
-                reply(200, {{"data", {{"counts", {{"haha", 2.0}, {"heart", 1}}}, {"myType", "haha"}}}}),
-                "value: haha=2 heart=1 mine=haha"},
-               {"no counts", "GET", path, reply(200, {{"data", Json::object()}}), "value: mine=-"},
-               {"count as text", "GET", path, reply(200, {{"data", {{"counts", {{"haha", "2"}}}}}}),
-                "empty"},
-               {"no data", "GET", path, reply(200, Json::object()), "empty"},
-               {"server error", "GET", path, reply(500, Json::object()), "empty"},
-               {"not found", "GET", path, empty(404), "empty"},
-           });
+  runTable(
+      fetch,
+      {
+          {"counts", "GET", path,
+           reply(200, {{"data", {{"counts", {{"haha", 2.0}, {"heart", 1}}}, {"myType", "haha"}}}}),
+           "value: haha=2 heart=1 mine=haha"},
+          {"no counts", "GET", path, reply(200, {{"data", Json::object()}}), "value: mine=-"},
+          {"count as text", "GET", path, reply(200, {{"data", {{"counts", {{"haha", "2"}}}}}}),
+           "empty"},
+          {"no data", "GET", path, reply(200, Json::object()), "empty"},
+          {"server error", "GET", path, reply(500, Json::object()), "empty"},
+          {"not found", "GET", path, empty(404), "empty"},
+      });
   runTable(add, {
                     {"201", "POST", path, reply(201, {{"data", Json::object()}}), "value"},
                     {"200", "POST", path, reply(200, {{"data", Json::object()}}), "value"},
@@ -249,13 +258,14 @@ TEST_F(DiaryEndpointsTest, TextAndSoundCommentsUseTheirOwnKeysAndStatuses) {
     co_return "value: " + (co_await api.createSoundComment(7, QStringLiteral("s-12"))).dump();
   };
   const QString path = QStringLiteral("/api/v2/event/7/comments");
-  runTable(text, {
-                     {"201", "POST", path, reply(201, {{"data", 1}}), "value"},
-                     {"200", "POST", path, reply(200, {{"data", 1}}), "value"},
-                     {"204", "POST", path, empty(204), "fails: Unexpected response: 204"},
-                     {"202", "POST", path, reply(202, {{"data", 1}}), "fails: Unexpected response: 202"},
-                     {"400", "POST", path, reply(400, {{"error", "x"}}), "fails: HTTP 400"},
-                 });
+  runTable(text,
+           {
+               {"201", "POST", path, reply(201, {{"data", 1}}), "value"},
+               {"200", "POST", path, reply(200, {{"data", 1}}), "value"},
+               {"204", "POST", path, empty(204), "fails: Unexpected response: 204"},
+               {"202", "POST", path, reply(202, {{"data", 1}}), "fails: Unexpected response: 202"},
+               {"400", "POST", path, reply(400, {{"error", "x"}}), "fails: HTTP 400"},
+           });
   runTable(sound, {
                       {"202", "POST", path, reply(202, {{"data", 1}}), "value"},
                       {"204", "POST", path, empty(204), "fails"},

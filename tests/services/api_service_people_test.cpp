@@ -23,9 +23,10 @@ namespace {
 class PeopleEndpointsTest : public EndpointTest {};
 
 Json camperJson(qint64 id, const char* name) {
-  return {{"nId", id},     {"nGroupId", 2},       {"sName", name},      {"sGroupName", "Orli"},
-          {"sSurname", "Nová"}, {"sNickname", ""}, {"sEmail", nullptr}, {"sTel", nullptr},
-          {"nNotify", nullptr}, {"bDisabled", 0},  {"sProfileImage", nullptr}};
+  return {
+      {"nId", id},          {"nGroupId", 2},   {"sName", name},           {"sGroupName", "Orli"},
+      {"sSurname", "Nová"}, {"sNickname", ""}, {"sEmail", nullptr},       {"sTel", nullptr},
+      {"nNotify", nullptr}, {"bDisabled", 0},  {"sProfileImage", nullptr}};
 }
 
 ScriptedReply dropped() {
@@ -80,12 +81,13 @@ TEST_F(PeopleEndpointsTest, CamperWritesSendTheCallersBodyAndAcceptTheirOwnStatu
     co_return "value: " + (co_await api.updateCamper(12, body)).dump();
   };
   const Json ok = {{"data", {{"passwordChanged", true}}}};
-  runTable(create, {
-                       {"201", "POST", "/data/camper", reply(201, ok), "value"},
-                       {"200", "POST", "/data/camper", reply(200, ok), "value"},
-                       {"204", "POST", "/data/camper", empty(204), "fails: Unexpected response: 204"},
-                       {"400", "POST", "/data/camper", reply(400, ok), "fails: HTTP 400"},
-                   });
+  runTable(create,
+           {
+               {"201", "POST", "/data/camper", reply(201, ok), "value"},
+               {"200", "POST", "/data/camper", reply(200, ok), "value"},
+               {"204", "POST", "/data/camper", empty(204), "fails: Unexpected response: 204"},
+               {"400", "POST", "/data/camper", reply(400, ok), "fails: HTTP 400"},
+           });
   runTable(update, {
                        {"200", "PATCH", "/data/camper/12", reply(200, ok),
                         R"(value: {"data":{"passwordChanged":true}})"},
@@ -116,19 +118,22 @@ TEST_F(PeopleEndpointsTest, ThePhotoAnswerNamesTheNewPathOrNothing) {
 
 TEST_F(PeopleEndpointsTest, SummaryAndGroupsReadTheirOwnEnvelopes) {
   const Json summary = {{"summary",
-                         {{"nTotalPersons", 2}, {"fTotalPoints", 4.5}, {"nTotalEvents", 3},
+                         {{"nTotalPersons", 2},
+                          {"fTotalPoints", 4.5},
+                          {"nTotalEvents", 3},
                           {"dtUpdatedAt", "2025-07-15 10:30:00"}}}};
   const Call fetchSummary = [](ApiService& api) -> QCoro::Task<std::string> {
     const std::optional<SummaryData> data = co_await api.fetchSummary(2025);
     co_return data ? "value: " + std::to_string(data->summary.nTotalEvents) : "empty";
   };
-  runTable(fetchSummary, {
-                             {"top level", "GET", "/data/summary", reply(200, summary), "value: 3"},
-                             {"204", "GET", "/data/summary", empty(204), "empty"},
-                             {"no summary", "GET", "/data/summary", reply(200, Json::object()), "fails"},
-                             {"wrapped", "GET", "/data/summary", reply(200, {{"data", summary}}), "fails"},
-                             {"500", "GET", "/data/summary", reply(500, summary), "fails: HTTP 500"},
-                         });
+  runTable(fetchSummary,
+           {
+               {"top level", "GET", "/data/summary", reply(200, summary), "value: 3"},
+               {"204", "GET", "/data/summary", empty(204), "empty"},
+               {"no summary", "GET", "/data/summary", reply(200, Json::object()), "fails"},
+               {"wrapped", "GET", "/data/summary", reply(200, {{"data", summary}}), "fails"},
+               {"500", "GET", "/data/summary", reply(500, summary), "fails: HTTP 500"},
+           });
   server.on("GET", "/data/summary", reply(200, summary));
   runTask(api->fetchSummary());
   EXPECT_EQ(server.requests().constFirst().target, "/data/summary?nYear=2025");
@@ -141,8 +146,8 @@ TEST_F(PeopleEndpointsTest, SummaryAndGroupsReadTheirOwnEnvelopes) {
   runTable(fetchGroups, {
                             {"groups", "GET", "/data/groups",
                              reply(200, {{"data", {{"groups", {group, group}}}}}), "value: 2"},
-                            {"no groups", "GET", "/data/groups", reply(200, {{"data", Json::object()}}),
-                             "empty"},
+                            {"no groups", "GET", "/data/groups",
+                             reply(200, {{"data", Json::object()}}), "empty"},
                             {"no data", "GET", "/data/groups", reply(200, Json::object()), "fails"},
                             {"204", "GET", "/data/groups", empty(204), "empty"},
                             {"bad group", "GET", "/data/groups",
@@ -158,8 +163,8 @@ TEST_F(PeopleEndpointsTest, TheGalleryAndItsLinksFoldOnlyWhatTheyMay) {
   runTable(fetch, {
                       {"items", "GET", "/data/attachments",
                        reply(200, {{"data", {{"attachments", {item}}}}}), "value: 1"},
-                      {"no list", "GET", "/data/attachments", reply(200, {{"data", Json::object()}}),
-                       "empty"},
+                      {"no list", "GET", "/data/attachments",
+                       reply(200, {{"data", Json::object()}}), "empty"},
                       {"no data", "GET", "/data/attachments", reply(200, Json::object()), "fails"},
                       {"204", "GET", "/data/attachments", empty(204), "empty"},
                       {"bad item", "GET", "/data/attachments",
@@ -172,14 +177,15 @@ TEST_F(PeopleEndpointsTest, TheGalleryAndItsLinksFoldOnlyWhatTheyMay) {
     co_return "value: " + (co_await api.linkAttachmentToEvent(3, 9)).dump();
   };
   const QString path = QStringLiteral("/data/attachments/9/3");  // the event id first
-  runTable(link, {
-                     {"201", "PUT", path, reply(201, {{"data", 1}}), R"(value: {"data":1})"},
-                     {"409 already linked", "PUT", path, reply(409, {{"error", "linked"}}),
-                      R"(value: {"error":"linked"})"},
-                     {"409 without an object", "PUT", path, empty(409), "fails"},
-                     {"200", "PUT", path, reply(200, {{"data", 1}}), "fails: Unexpected response: 200"},
-                     {"404", "PUT", path, reply(404, Json::object()), "fails: HTTP 404"},
-                 });
+  runTable(link,
+           {
+               {"201", "PUT", path, reply(201, {{"data", 1}}), R"(value: {"data":1})"},
+               {"409 already linked", "PUT", path, reply(409, {{"error", "linked"}}),
+                R"(value: {"error":"linked"})"},
+               {"409 without an object", "PUT", path, empty(409), "fails"},
+               {"200", "PUT", path, reply(200, {{"data", 1}}), "fails: Unexpected response: 200"},
+               {"404", "PUT", path, reply(404, Json::object()), "fails: HTTP 404"},
+           });
   EXPECT_TRUE(server.requestsTo("PUT", path).constFirst().body.isEmpty());
 }
 
@@ -190,14 +196,15 @@ TEST_F(PeopleEndpointsTest, AnImageUploadAnswersTheIntegerIdOfTheNewItem) {
         std::to_string(co_await api.uploadAttachment(9, path, QStringLiteral("photo.jpg")));
   };
   const QString route = QStringLiteral("/data/attachments/9");
-  runTable(call, {
-                     {"201", "POST", route, reply(201, {{"data", {{"attachmentId", 55}}}}), "value: 55"},
-                     {"200", "POST", route, reply(200, {{"data", {{"attachmentId", 56}}}}), "value: 56"},
-                     {"id as text", "POST", route, reply(201, {{"data", {{"attachmentId", "55"}}}}),
-                      "fails"},
-                     {"no id", "POST", route, reply(201, {{"data", Json::object()}}), "fails"},
-                     {"204", "POST", route, empty(204), "fails: Unexpected response: 204"},
-                 });
+  runTable(
+      call,
+      {
+          {"201", "POST", route, reply(201, {{"data", {{"attachmentId", 55}}}}), "value: 55"},
+          {"200", "POST", route, reply(200, {{"data", {{"attachmentId", 56}}}}), "value: 56"},
+          {"id as text", "POST", route, reply(201, {{"data", {{"attachmentId", "55"}}}}), "fails"},
+          {"no id", "POST", route, reply(201, {{"data", Json::object()}}), "fails"},
+          {"204", "POST", route, empty(204), "fails: Unexpected response: 204"},
+      });
 }
 
 TEST_F(PeopleEndpointsTest, TheLeaderboardTakesNotFoundForEmptyAndBothListForms) {
@@ -236,34 +243,36 @@ TEST_F(PeopleEndpointsTest, TheOtherKarmaViewsGiveNoneForAnyRequestFailure) {
   const Call given = [](ApiService& api) -> QCoro::Task<std::string> {
     co_return (co_await api.fetchKarmaGiven(12, 2025)) ? "value" : "empty";
   };
-  runTable(dashboard, {
-                          {"data", "GET", "/api/v2/karma/dashboard",
-                           reply(200, {{"data", {{"todayStats", {{"eventsCount", 3}}}}}}), "value"},
-                          {"404", "GET", "/api/v2/karma/dashboard", reply(404, Json::object()), "empty"},
-                          {"500", "GET", "/api/v2/karma/dashboard", reply(500, Json::object()), "empty"},
-                          {"stats not an object", "GET", "/api/v2/karma/dashboard",
-                           reply(200, {{"data", {{"todayStats", 3}}}}), "fails"},
-                      });
+  runTable(dashboard,
+           {
+               {"data", "GET", "/api/v2/karma/dashboard",
+                reply(200, {{"data", {{"todayStats", {{"eventsCount", 3}}}}}}), "value"},
+               {"404", "GET", "/api/v2/karma/dashboard", reply(404, Json::object()), "empty"},
+               {"500", "GET", "/api/v2/karma/dashboard", reply(500, Json::object()), "empty"},
+               {"stats not an object", "GET", "/api/v2/karma/dashboard",
+                reply(200, {{"data", {{"todayStats", 3}}}}), "fails"},
+           });
   runTable(detail, {
-                       {"data", "GET", "/api/v2/karma/12", reply(200, {{"data", {{"fKarma", 7.9}}}}),
-                        "value: 7.900000"},
+                       {"data", "GET", "/api/v2/karma/12",
+                        reply(200, {{"data", {{"fKarma", 7.9}}}}), "value: 7.900000"},
                        {"204", "GET", "/api/v2/karma/12", empty(204), "empty"},
                        {"503", "GET", "/api/v2/karma/12", reply(503, Json::object()), "empty"},
                    });
-  runTable(history, {
-                        {"points", "GET", "/api/v2/karma/history/12",
-                         reply(200, {{"data", {{"history", {{{"karma", 50}}, {{"karma", 52.5}}}}}}}),
-                         "value: 2"},
-                        {"404", "GET", "/api/v2/karma/history/12", empty(404), "empty"},
-                        {"no answer", "GET", "/api/v2/karma/history/12", dropped(), "empty"},
-                        {"data not an object", "GET", "/api/v2/karma/history/12",
-                         reply(200, {{"data", Json::array()}}), "fails"},
-                        {"a point that is no object", "GET", "/api/v2/karma/history/12",
-                         reply(200, {{"data", {{"history", {1}}}}}), "fails"},
-                    });
+  runTable(
+      history,
+      {
+          {"points", "GET", "/api/v2/karma/history/12",
+           reply(200, {{"data", {{"history", {{{"karma", 50}}, {{"karma", 52.5}}}}}}}), "value: 2"},
+          {"404", "GET", "/api/v2/karma/history/12", empty(404), "empty"},
+          {"no answer", "GET", "/api/v2/karma/history/12", dropped(), "empty"},
+          {"data not an object", "GET", "/api/v2/karma/history/12",
+           reply(200, {{"data", Json::array()}}), "fails"},
+          {"a point that is no object", "GET", "/api/v2/karma/history/12",
+           reply(200, {{"data", {{"history", {1}}}}}), "fails"},
+      });
   runTable(given, {
-                      {"data", "GET", "/api/v2/karma/given/12", reply(200, {{"data", Json::object()}}),
-                       "value"},
+                      {"data", "GET", "/api/v2/karma/given/12",
+                       reply(200, {{"data", Json::object()}}), "value"},
                       {"401 after no refresh", "GET", "/api/v2/karma/given/12",
                        reply(401, Json::object()), "empty"},
                   });

@@ -41,9 +41,9 @@ QByteArray fileBytes(const QString& path) {
 // Whether this process still has `path` open.
 bool isOpenHere(const QString& path) {
   const QString target = QFileInfo(path).canonicalFilePath();
-  for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd"))
-                                 .entryInfoList(QDir::AllEntries | QDir::System |
-                                                QDir::NoDotAndDotDot)) {
+  for (const QFileInfo& fd :
+       QDir(QStringLiteral("/proc/self/fd"))
+           .entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
     if (fd.symLinkTarget() == target) return true;
   }
   return false;
@@ -75,9 +75,11 @@ class VideoUploadTest : public EndpointTest {
   }
 
   qint64 upload(const QString& path, QList<double>* progress = nullptr) {
-    return runTask(api->uploadVideo(5, path, QStringLiteral("clip.mp4"), [progress](double f) {
-      if (progress) *progress << f;
-    }), std::chrono::seconds(60));
+    return runTask(api->uploadVideo(5, path, QStringLiteral("clip.mp4"),
+                                    [progress](double f) {
+                                      if (progress) *progress << f;
+                                    }),
+                   std::chrono::seconds(60));
   }
 
   ScriptedReply initReply = reply(201, {{"data", {{"uploadId", "up-1"}}}});
@@ -94,11 +96,10 @@ TEST_F(VideoUploadTest, ChunksAreTenMebibytesWithTheirExactLengthAndIndex) {
   EXPECT_EQ(upload(path, &progress), 42);
 
   EXPECT_EQ(steps, (QStringList{"init", "chunk", "chunk", "finalize"}));
-  EXPECT_EQ(server.requests()[0].json(),
-            (Json{{"originalName", "clip.mp4"},
-                  {"mimeType", "video/mp4"},
-                  {"totalSize", kChunk + 1},
-                  {"totalChunks", 2}}));
+  EXPECT_EQ(server.requests()[0].json(), (Json{{"originalName", "clip.mp4"},
+                                               {"mimeType", "video/mp4"},
+                                               {"totalSize", kChunk + 1},
+                                               {"totalChunks", 2}}));
   const QList<RecordedRequest> sent = chunks();
   ASSERT_EQ(sent.size(), 2);
   const QByteArray whole = fileBytes(path);
@@ -156,7 +157,8 @@ TEST_F(VideoUploadTest, InitAndFinalizeAcceptOnly201) {
 TEST_F(VideoUploadTest, AnswersWithoutTheIdsTheyMustCarryFail) {
   const QString path = writeFile(QStringLiteral("small.webm"), 10);
   const Call call = [path](ApiService& api) -> QCoro::Task<std::string> {
-    co_return "value: " + std::to_string(co_await api.uploadVideo(5, path, QStringLiteral("x.webm")));
+    co_return "value: " +
+        std::to_string(co_await api.uploadVideo(5, path, QStringLiteral("x.webm")));
   };
   initReply = reply(201, {{"data", {{"uploadId", 17}}}});
   EXPECT_EQ(outcome(call).rfind("fails", 0), 0u);
@@ -195,7 +197,8 @@ TEST(VideoMimeTypeTest, TheNameExtensionChoosesTheAnnouncedType) {
       {"clip.MOV", "video/quicktime"}, {"clip.webm", "video/webm"}, {"a.b.mp4", "video/mp4"},
       {"clip.avi", "video/mp4"},       {"clip", "video/mp4"},       {"clip.", "video/mp4"}};
   for (const auto& [name, type] : cases) {
-    EXPECT_EQ(ApiService::_mimeTypeFromVideoName(QString::fromLatin1(name)), QString::fromLatin1(type))
+    EXPECT_EQ(ApiService::_mimeTypeFromVideoName(QString::fromLatin1(name)),
+              QString::fromLatin1(type))
         << name;
   }
 }
@@ -217,7 +220,8 @@ TEST(AudioCandidatesTest, PreferredThenByExtensionThenTheFallbacksEachOnce) {
       {"a.ogg", t("audio/aac"), {t("audio/aac"), t("audio/ogg"), t("audio/mp4"), std::nullopt}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ApiService::_audioMimeCandidates(QString::fromLatin1(c.file), c.preferred), c.expected)
+    EXPECT_EQ(ApiService::_audioMimeCandidates(QString::fromLatin1(c.file), c.preferred),
+              c.expected)
         << c.file << " / " << c.preferred.value_or(QStringLiteral("none")).toStdString();
   }
 }
@@ -251,8 +255,8 @@ class VoiceCommentTest : public EndpointTest {
 
   // The content type of each attempt's file part.
   QStringList partTypes() const {
-    static const QRegularExpression type(QStringLiteral(
-        R"(name="file"; filename="[^"]*"\r\n[Cc]ontent-[Tt]ype: ([^\r]+)\r\n)"));
+    static const QRegularExpression type(
+        QStringLiteral(R"(name="file"; filename="[^"]*"\r\n[Cc]ontent-[Tt]ype: ([^\r]+)\r\n)"));
     QStringList types;
     for (const auto& request : server.requestsTo("POST", "/api/v2/event/7/audio")) {
       types << type.match(QString::fromUtf8(request.body)).captured(1);
@@ -283,17 +287,28 @@ TEST_F(VoiceCommentTest, RejectionsOfTheFormatLeadToTheNextCandidateOthersFailAt
     QStringList types;
     std::string expected;
   } cases[] = {
-      {"415 unsupported, then taken", {unsupported}, {"audio/m4a", "audio/mp4"},
+      {"415 unsupported, then taken",
+       {unsupported},
+       {"audio/m4a", "audio/mp4"},
        R"(value: {"data":"stored"})"},
-      {"422 nepodporov…, then taken", {reply(422, {{"details", "Nepodporovaný kodek"}})},
-       {"audio/m4a", "audio/mp4"}, "value"},
-      {"400 for another reason", {reply(400, {{"error", "nDurationMs missing"}})}, {"audio/m4a"},
+      {"422 nepodporov…, then taken",
+       {reply(422, {{"details", "Nepodporovaný kodek"}})},
+       {"audio/m4a", "audio/mp4"},
+       "value"},
+      {"400 for another reason",
+       {reply(400, {{"error", "nDurationMs missing"}})},
+       {"audio/m4a"},
        "fails: HTTP 400"},
-      {"a 4xx body that is no object", {ScriptedReply::text(415, "unsupported")}, {"audio/m4a"},
+      {"a 4xx body that is no object",
+       {ScriptedReply::text(415, "unsupported")},
+       {"audio/m4a"},
        "fails: HTTP 415"},
       {"500 at once", {reply(500, {{"error", "unsupported"}})}, {"audio/m4a"}, "fails: HTTP 500"},
       {"201 without a body", {empty(201)}, {"audio/m4a"}, "fails: Unexpected response: 201"},
-      {"another 2xx", {reply(202, {{"data", 1}})}, {"audio/m4a"}, "fails: Unexpected response: 202"},
+      {"another 2xx",
+       {reply(202, {{"data", 1}})},
+       {"audio/m4a"},
+       "fails: Unexpected response: 202"},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -342,7 +357,8 @@ TEST_F(VoiceCommentTest, TheFormCarriesTheFileDurationAndClientId) {
 TEST_F(VoiceCommentTest, APreferredTypeThatIsNoMediaTypeFailsBeforeSending) {
   const QString path = recording;
   EXPECT_EQ(outcome([path](ApiService& api) -> QCoro::Task<std::string> {
-              co_await api.createAudioComment(7, path, 0, QStringLiteral("c"), QStringLiteral("m4a"));
+              co_await api.createAudioComment(7, path, 0, QStringLiteral("c"),
+                                              QStringLiteral("m4a"));
               co_return "value";
             }).rfind("fails: not a media type", 0),
             0u);

@@ -101,7 +101,9 @@ class EndpointTest : public ::testing::Test {
   int unauthorized = 0;
 };
 
-inline ScriptedReply reply(int status, const Json& body) { return ScriptedReply::json(status, body); }
+inline ScriptedReply reply(int status, const Json& body) {
+  return ScriptedReply::json(status, body);
+}
 inline ScriptedReply empty(int status) { return ScriptedReply::empty(status); }
 
 }  // namespace endpoint_test

@@ -56,8 +56,7 @@ TEST_F(EventFiltersTest, YearIsReadInTheZoneTheTimeWasWrittenIn) {
       event(1, QStringLiteral("2025-12-31 23:30:00")),        // local: 2025
       event(2, QStringLiteral("2025-12-31T23:30:00Z")),       // UTC 2025, locally already 2026
       event(3, QStringLiteral("2026-01-01T00:30:00+02:00")),  // 2025-12-31 22:30 UTC
-      event(4, QStringLiteral("2026-01-01 00:10:00")),
-      event(5),
+      event(4, QStringLiteral("2026-01-01 00:10:00")),       event(5),
       event(6, QStringLiteral("2024-07-01T10:00:00")),
   };
   struct Row {
@@ -65,11 +64,7 @@ TEST_F(EventFiltersTest, YearIsReadInTheZoneTheTimeWasWrittenIn) {
     QList<qint64> expected;
   };
   const Row rows[] = {
-      {std::nullopt, {1, 2, 3, 4, 5, 6}},
-      {2025, {1, 2, 3}},
-      {2026, {4}},
-      {2024, {6}},
-      {2023, {}},
+      {std::nullopt, {1, 2, 3, 4, 5, 6}}, {2025, {1, 2, 3}}, {2026, {4}}, {2024, {6}}, {2023, {}},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(ids(filterEventsByYear(events, row.year)), row.expected) << row.year.value_or(0);

@@ -45,8 +45,9 @@ TEST_F(EventsListServiceTest, AsksForThePageOfTheYearWithoutAModificationDate) {
 
 TEST_F(EventsListServiceTest, ReactionCountsOrNothingAndTheStoredToken) {
   auto events = service();
-  server.on("GET", "/api/v2/reactions/7",
-            reply(200, Json{{"data", {{"counts", {{"like", 3}, {"haha", 1}}}, {"myType", "like"}}}}));
+  server.on(
+      "GET", "/api/v2/reactions/7",
+      reply(200, Json{{"data", {{"counts", {{"like", 3}, {"haha", 1}}}, {"myType", "like"}}}}));
   const auto counts = runTask(events->fetchReactionCounts(7));
   ASSERT_TRUE(counts);
   EXPECT_EQ(counts->value(QStringLiteral("like")), 3);

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include "services/endpoint_fixture.h"
@@ -47,8 +48,8 @@ std::optional<Parsed> parseWithBusboy(const QByteArray& contentType, const QByte
   file.close();
   QProcess process;
   process.setWorkingDirectory(peersDir());
-  process.start(node, {QStringLiteral("multipart_parse.js"), QString::fromLatin1(contentType),
-                       bodyFile});
+  process.start(node,
+                {QStringLiteral("multipart_parse.js"), QString::fromLatin1(contentType), bodyFile});
   if (!process.waitForFinished(30000) || process.exitCode() != 0) {
     ADD_FAILURE() << "busboy refused the body: " << process.readAllStandardError().toStdString();
     return std::nullopt;
@@ -101,7 +102,10 @@ class MultipartBodiesTest : public EndpointTest {
 }  // namespace
 
 TEST_F(MultipartBodiesTest, AVoiceCommentCarriesItsFileDurationAndClientId) {
-  QByteArray audio("\0\0\0\x18" "ftypM4A \r\n--not-a-boundary\r\n", 32);
+  QByteArray audio(
+      "\0\0\0\x18"
+      "ftypM4A \r\n--not-a-boundary\r\n",
+      32);
   audio += QByteArray(5000, '\x7f');
   const QString path = writeFile(QStringLiteral("voice_1700000000000.m4a"), audio);
   runTask(api->createAudioComment(7, path, 2300, QStringLiteral("audio_1700000000000"),
@@ -111,7 +115,8 @@ TEST_F(MultipartBodiesTest, AVoiceCommentCarriesItsFileDurationAndClientId) {
   EXPECT_EQ(parsed->fields, (QList<std::pair<QString, QString>>{
                                 {"nDurationMs", "2300"}, {"sClientId", "audio_1700000000000"}}));
   ASSERT_EQ(parsed->files.size(), 1u);
-  expectFile(parsed->files[0], "file", QStringLiteral("voice_1700000000000.m4a"), "audio/m4a", audio);
+  expectFile(parsed->files[0], "file", QStringLiteral("voice_1700000000000.m4a"), "audio/m4a",
+             audio);
 }
 
 TEST_F(MultipartBodiesTest, AnImageUploadNamesThePartAfterTheGivenNameOrTheFile) {
@@ -148,4 +153,17 @@ TEST_F(MultipartBodiesTest, AProfilePhotoIsOnePhotoPart) {
   const auto other = lastBody();
   ASSERT_TRUE(other);
   EXPECT_EQ(other->files[0]["mimeType"], "application/octet-stream");
+}
+
+TEST_F(MultipartBodiesTest, EveryBoundaryIsATokenAnUnquotedParameterCanCarry) {
+  // A boundary with "=" or "/" (as Qt's own random ones may have) makes strict parsers refuse the
+  // whole body, so only now and then; many bodies show it.
+  const QString path = writeFile(QStringLiteral("face.png"), QByteArray("png"));
+  static const QRegularExpression token(
+      QStringLiteral("^multipart/form-data; boundary=[A-Za-z0-9!#$%&'*+.^_`|~-]{1,70}$"));
+  for (int i = 0; i < 40; ++i) runTask(api->uploadCamperPhoto(12, path));
+  for (const RecordedRequest& request : server.requests()) {
+    const QString type = QString::fromLatin1(request.header("content-type").value_or(""));
+    EXPECT_TRUE(token.match(type).hasMatch()) << type.toStdString();
+  }
 }

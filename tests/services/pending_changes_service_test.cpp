@@ -8,8 +8,8 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/secure_store/fake_secure_store.h"
 #include "models/qorm_for_qt.h"
+#include "platform/secure_store/fake_secure_store.h"
 #include "providers/data_provider.h"
 #include "services/database_service.h"
 #include "support/run_task.h"
@@ -58,9 +58,9 @@ TEST_F(PendingFactoriesTest, EventTrimsTheNoteReadsTheClockOnceAndRefusesNonFini
   EXPECT_FALSE(event->errorMessage);
   EXPECT_FALSE(event->isInBox());
 
-  for (double points : {std::numeric_limits<double>::quiet_NaN(),
-                        std::numeric_limits<double>::infinity(),
-                        -std::numeric_limits<double>::infinity()}) {
+  for (double points :
+       {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+        -std::numeric_limits<double>::infinity()}) {
     EXPECT_THROW(createPendingEvent(QStringLiteral("x"), campers, points), std::invalid_argument)
         << points;
   }
@@ -114,7 +114,8 @@ TEST_F(PendingFactoriesTest, CommentKindsHaveTheirLocalIdsAndFields) {
 
   // The sound comment reads the clock twice: the id and createdAt may differ.
   const PendingComment sound = PendingComment::createPendingSoundComment(9, QStringLiteral("s7"));
-  EXPECT_EQ(sound.localId, QStringLiteral("sound_") + QString::number(kStart.toMSecsSinceEpoch() + 2));
+  EXPECT_EQ(sound.localId,
+            QStringLiteral("sound_") + QString::number(kStart.toMSecsSinceEpoch() + 2));
   EXPECT_EQ(sound.createdAt, kStart.addMSecs(3));
   EXPECT_EQ(sound.type, QStringLiteral("sound"));
   EXPECT_EQ(sound.soundId, QStringLiteral("s7"));
@@ -158,10 +159,11 @@ TEST(PendingChangeStatusPresentation, OneEntryPerStatusAndNothingElse) {
       pendingChangeStatusPresentation(position);
       ADD_FAILURE() << position;
     } catch (const std::invalid_argument& error) {
-      EXPECT_STREQ(error.what(), QStringLiteral("Invalid argument (status): Unknown status index: %1")
-                                     .arg(position)
-                                     .toUtf8()
-                                     .constData());
+      EXPECT_STREQ(error.what(),
+                   QStringLiteral("Invalid argument (status): Unknown status index: %1")
+                       .arg(position)
+                       .toUtf8()
+                       .constData());
     }
   }
 }
@@ -217,8 +219,9 @@ class AttachmentQueueTest : public ::testing::Test {
     SecureStore::install(&secure);
     runTask(database.init());
     base = QDir(testing_support::testHome()).filePath(QStringLiteral("docs/orvik"));
-    source = writeFile(QDir(testing_support::testHome()).filePath(QStringLiteral("picked/IMG 1.jpg")),
-                       QByteArray("jpeg bytes"));
+    source =
+        writeFile(QDir(testing_support::testHome()).filePath(QStringLiteral("picked/IMG 1.jpg")),
+                  QByteArray("jpeg bytes"));
   }
   void TearDown() override {
     closeAllBoxes();
@@ -227,7 +230,8 @@ class AttachmentQueueTest : public ::testing::Test {
   }
 
   PendingAttachmentQueueResult queue(PendingAttachmentStore store, const QString& fileName) {
-    return runTask(queuePendingEventAttachment(std::move(store), base, 42, fileName, false, source));
+    return runTask(
+        queuePendingEventAttachment(std::move(store), base, 42, fileName, false, source));
   }
 
   FixedClock clock{kStart};
@@ -289,7 +293,8 @@ TEST_F(AttachmentQueueTest, OutsideNamesStayInsideTheFolderAndWithinTheKeyLimit)
   }
   EXPECT_EQ(queued(base).filter(QStringLiteral("_tabor_2025.PNG")).size(), 1);
   EXPECT_EQ(queued(base).filter(QStringLiteral("_escaped.jpg")).size(), 1);
-  EXPECT_FALSE(QFileInfo::exists(QDir(testing_support::testHome()).filePath(QStringLiteral("escaped.jpg"))));
+  EXPECT_FALSE(
+      QFileInfo::exists(QDir(testing_support::testHome()).filePath(QStringLiteral("escaped.jpg"))));
 }
 
 TEST_F(AttachmentQueueTest, AFailedStoreLeavesNoCopyBehindUnlessTheEntryWasWritten) {
@@ -312,9 +317,8 @@ TEST_F(AttachmentQueueTest, AFailedStoreLeavesNoCopyBehindUnlessTheEntryWasWritt
 TEST_F(AttachmentQueueTest, CopyFailuresComeBackAsErrorsAndNeverOverwrite) {
   int stored = 0;
   auto store = [&stored](std::shared_ptr<PendingAttachment>) { return countStore(&stored); };
-  const PendingAttachmentQueueResult missing =
-      runTask(queuePendingEventAttachment(store, base, 1, QStringLiteral("x.jpg"), false,
-                                          QStringLiteral("/nonexistent/x.jpg")));
+  const PendingAttachmentQueueResult missing = runTask(queuePendingEventAttachment(
+      store, base, 1, QStringLiteral("x.jpg"), false, QStringLiteral("/nonexistent/x.jpg")));
   EXPECT_TRUE(missing.error);
   EXPECT_FALSE(missing.attachment);
 
@@ -322,8 +326,8 @@ TEST_F(AttachmentQueueTest, CopyFailuresComeBackAsErrorsAndNeverOverwrite) {
   const PendingAttachmentQueueResult first = queue(store, QStringLiteral("same.jpg"));
   ASSERT_TRUE(first.attachment);
   const QString other = writeFile(source + QStringLiteral(".other"), QByteArray("other bytes"));
-  const PendingAttachmentQueueResult clash =
-      runTask(queuePendingEventAttachment(store, base, 1, QStringLiteral("same.jpg"), false, other));
+  const PendingAttachmentQueueResult clash = runTask(
+      queuePendingEventAttachment(store, base, 1, QStringLiteral("same.jpg"), false, other));
   EXPECT_TRUE(clash.error);
   EXPECT_EQ(readFile(first.attachment->filePath), QByteArray("jpeg bytes"));
   EXPECT_EQ(stored, 1);

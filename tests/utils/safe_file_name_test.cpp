@@ -15,9 +15,9 @@ TEST(SafeFileName, KeepsOnlyTheLastSegmentInSafeCharacters) {
       {"../../etc/passwd", "passwd"},
       {"..\\..\\Windows\\IMG 001.JPG", "IMG_001.JPG"},
       {"/home/user/Žluťoučký kůň.png", "Zlutoucky_kun.png"},
-      {"a.b/c", "c"},                          // the extension comes from the last segment only
-      {"archive.tar.gz", "archive_tar.gz"},    // one dot: before the extension
-      {".profile", "profile"},                 // never a hidden file
+      {"a.b/c", "c"},                        // the extension comes from the last segment only
+      {"archive.tar.gz", "archive_tar.gz"},  // one dot: before the extension
+      {".profile", "profile"},               // never a hidden file
       {"..", "file"},
       {"", "file"},
       {"dir/", "file"},

@@ -1,4 +1,4 @@
-#include "user_person_id.h"
+#include "utils/user_person_id.h"
 
 std::optional<qint64> parseUserPersonId(const std::optional<QString>& userId) {
   if (!userId) return std::nullopt;
