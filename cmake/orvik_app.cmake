@@ -29,6 +29,11 @@ target_link_libraries(orvik_core PUBLIC
 target_precompile_headers(orvik_core PRIVATE <QtCore> <QtGui/QColor> <QtNetwork/QNetworkReply>
   <nlohmann/json.hpp> <QCoro/QCoroTask>)
 
+# Desktop toasts: the freedesktop notification service on the session bus.
+find_package(Qt6 6.4 REQUIRED COMPONENTS DBus)
+find_package(QCoro6 REQUIRED COMPONENTS DBus)
+target_link_libraries(orvik_core PUBLIC Qt6::DBus QCoro6::DBus)
+
 # Fixed hosts of the build: the default server, the download host (version manifest, public server list), the
 # chat WebSocket endpoint and the public web host whose links the application opens.
 set(ORVIK_DEFAULT_BASE_URL "https://server.orvik.example" CACHE STRING "Built-in default server (https origin)")

@@ -80,6 +80,10 @@ QHttpServerResponse errorResponse(int status, const QString& message) {
   return jsonResponse(Json{{"error", message.toStdString()}}, status);
 }
 
+// -- in-app notifications --
+void registerNotificationRoutes(DevServer& server);
+// -- end in-app notifications --
+
 DevServer::DevServer(QObject* parent) : QAbstractHttpServer(parent) {
   registerAuthRoutes(*this);
   registerDataRoutes(*this);
@@ -90,6 +94,9 @@ DevServer::DevServer(QObject* parent) : QAbstractHttpServer(parent) {
   registerAttachmentRoutes(*this);
   registerCamperRoutes(*this);
   registerKarmaRoutes(*this);
+  // -- in-app notifications --
+  registerNotificationRoutes(*this);
+  // -- end in-app notifications --
 }
 
 DevServer::~DevServer() { stop(); }

@@ -194,6 +194,23 @@ class ApiService : public QObject {
   QCoro::Task<std::optional<KarmaGivenData>> fetchKarmaGiven(qint64 personId,
                                                              std::optional<int> year = {});
 
+  // ---- In-app notifications (api_service_notifications.cpp) ----
+  // The first page (at most 50, offset 0) of the user's notifications, only unread ones when
+  // `unreadOnly`. Another status or an empty body gives an empty page; a request failure or an
+  // answer that breaks the format (RecordTypeError) passes on.
+  QCoro::Task<struct NotificationsPage> fetchNotifications(bool unreadOnly = false);
+  // Never fails: any failure, a malformed answer included, gives 0.
+  QCoro::Task<qint64> fetchUnreadNotificationCount();
+  // Any answer the client accepts (2xx) counts as done; a request failure passes on.
+  QCoro::Task<void> markNotificationRead(qint64 id);
+  QCoro::Task<void> markAllNotificationsRead();
+  // "email", "push" and "inapp", each true only when the server's member is the JSON value true;
+  // all three true when the server cannot be asked. Never fails.
+  QCoro::Task<QMap<QString, bool>> fetchNotificationPreferences();
+  // Sends the map unchanged as the JSON body; a request failure passes on.
+  QCoro::Task<void> updateNotificationPreferences(QMap<QString, bool> preferences);
+  // ---- end of in-app notifications ----
+
   // A value's text for debug lines: whole up to 4,000 characters, else its first 4,000 characters
   // and
   // "... [truncated N chars]".

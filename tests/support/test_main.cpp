@@ -4,6 +4,7 @@
 
 #include <QApplication>
 
+#include "platform/notifications/fake_desktop_notifier.h"
 #include "support/test_home.h"
 
 int main(int argc, char** argv) {
@@ -13,5 +14,8 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("orvik"));
   QApplication::setOrganizationName(QStringLiteral("orvik"));
   testing_support::installTestHomes();
+  // No test ever shows a toast on the desktop of whoever runs it.
+  FakeDesktopNotifier toasts;
+  DesktopNotifier::install(&toasts);
   return RUN_ALL_TESTS();
 }

@@ -1,0 +1,62 @@
+#include "platform/notifications/freedesktop_notifier.h"
+
+#include <QCoro/QCoroDBusPendingCall>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusPendingReply>
+#include <QVariantMap>
+#include <stdexcept>
+
+namespace {
+
+const QString kService = QStringLiteral("org.freedesktop.Notifications");
+const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
+
+[[noreturn]] void fail(const QString& what, const QDBusError& error) {
+  throw std::runtime_error(
+      (what + QStringLiteral(": ") + error.name() + QStringLiteral(" ") + error.message())
+          .trimmed()
+          .toStdString());
+}
+
+}  // namespace
+
+FreedesktopNotifier::FreedesktopNotifier(QDBusConnection connection)
+    : _connection(std::move(connection)) {}
+
+QCoro::Task<void> FreedesktopNotifier::setUp(QString appName) {
+  if (!_connection.isConnected()) {
+    fail(QStringLiteral("No D-Bus session bus"), _connection.lastError());
+  }
+  const QDBusMessage message =
+      QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetServerInformation"));
+  QDBusPendingCall call = _connection.asyncCall(message, kCallTimeoutMs);
+  co_await call;
+  if (call.isError()) fail(QStringLiteral("No desktop notification service"), call.error());
+  _appName = std::move(appName);
+}
+
+QCoro::Task<void> FreedesktopNotifier::show(DesktopToast toast) {
+  QDBusMessage message =
+      QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
+  QVariantMap hints;
+  if (toast.silent) hints.insert(QStringLiteral("suppress-sound"), true);
+  message << _appName << quint32(0) << QString() << toast.title << toast.body << QStringList()
+          << hints << qint32(-1);
+  QDBusPendingCall call = _connection.asyncCall(message, kCallTimeoutMs);
+  co_await call;
+  if (call.isError()) fail(QStringLiteral("Desktop notification refused"), call.error());
+}
+
+namespace {
+DesktopNotifier* gInstalled = nullptr;
+}
+
+DesktopNotifier& DesktopNotifier::instance() {
+  if (gInstalled) return *gInstalled;
+  static FreedesktopNotifier sessionNotifier;
+  return sessionNotifier;
+}
+
+void DesktopNotifier::install(DesktopNotifier* notifier) { gInstalled = notifier; }
