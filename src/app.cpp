@@ -15,6 +15,7 @@
 #include "providers/settings_provider.h"
 #include "providers/sync_provider.h"
 #include "router.h"
+#include "screens/add_event_screen.h"
 #include "screens/placeholder_screen.h"
 #include "utils/spawn.h"
 #include "widgets/common/theme.h"
@@ -129,9 +130,7 @@ bool BackNavigationWrapper::handleKey(QKeyEvent* event) {
       // under the next user's name.
       if (!_auth->isAuthenticated()) return false;
       if (navigator) {
-        navigator->push(new PlaceholderScreen(QStringLiteral("AddEventScreen"),
-                                              {{QStringLiteral("preselectedCampers"), QStringLiteral("none")},
-                                               {QStringLiteral("immediate"), QStringLiteral("false")}}),
+        navigator->push(new AddEventScreen(AddEventScreen::Services::fromRegistry()),
                         navigator->currentLocation());
       }
       return true;

@@ -25,6 +25,7 @@
 #include "screens/dashboard_screen.h"
 #include "screens/login_screen.h"
 #include "screens/mfa_verify_screen.h"
+#include "screens/pending_changes_screen.h"
 #include "screens/server_selection_screen.h"
 #include "screens/placeholder_screen.h"
 
@@ -195,7 +196,13 @@ QList<AppRoute> homeRoutes() {
       plain(QStringLiteral("wear-debug"), QStringLiteral("WearDebugScreen")),
       withId(QStringLiteral("qr-debug/:gameId"), QStringLiteral("QrDebugScreen"), QStringLiteral("gameId"),
              QStringLiteral("gameId")),
-      plain(QStringLiteral("pending"), QStringLiteral("PendingChangesScreen")),
+      // -- pending changes screen --
+      AppRoute{QStringLiteral("pending"),
+               [](const RouteState&) -> QWidget* {
+                 if (!AppProviderRegistry::instance()) return placeholder(QStringLiteral("PendingChangesScreen"));
+                 return new PendingChangesScreen(PendingChangesScreen::Services::fromRegistry());
+               }},
+      // -- end pending changes screen --
       AppRoute{QStringLiteral("barcode"),
                [](const RouteState& state) {
                  return placeholder(QStringLiteral("EquipmentBarcodeSearchScreen"),

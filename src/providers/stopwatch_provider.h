@@ -20,6 +20,14 @@ class StopwatchProvider : public ChangeNotifier {
   }
 
   StopwatchService* service() const { return _service; }
+  // -- pending changes screen: what it reads (stand-in values until the queue lands) --
+  // Unsent results.
+  int pendingCount() const { return 0; }
+  // A syncPending run is under way.
+  bool isSyncing() const { return false; }
+  // Sends the unsent results.
+  QCoro::Task<void> syncPending() { co_return; }
+  // -- end pending changes screen --
   bool isTimerRunning() const { return false; }
   bool loadStarted() const { return _loadStarted; }
 

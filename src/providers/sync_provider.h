@@ -23,6 +23,10 @@ class SyncProvider : public ChangeNotifier {
   SyncStatus status() const { return _status; }
   int requestCount() const { return _requests; }
   std::optional<int> lastRequestedYear() const { return _lastYear; }
+  // -- add-event screen: getters it reads (stand-in values) --
+  // Whether the last run found the server; true before the first run.
+  bool isOnline() const { return _isOnline; }
+  // -- end add-event screen --
 
   // Never fails to its caller; `manual` changes nothing in the run.
   QCoro::Task<void> sync(bool manual = false, std::optional<int> year = std::nullopt) {
@@ -40,4 +44,7 @@ class SyncProvider : public ChangeNotifier {
   SyncStatus _status = SyncStatus::idle;
   int _requests = 0;
   std::optional<int> _lastYear;
+  // -- add-event screen --
+  bool _isOnline = true;
+  // -- end add-event screen --
 };

@@ -30,6 +30,10 @@ class WorldExplorerProvider : public ChangeNotifier {
   AuthProvider* authProvider() const { return _auth; }
   ExplorerTrailService* trailService() const { return _trails; }
   SettingsService* settings() const { return _settings.get(); }
+  // -- pending changes screen: what it reads (stand-in value until the explorer lands) --
+  // Unsynced cells, revisits and finished trails.
+  int pendingCount() const { return 0; }
+  // -- end pending changes screen --
 
  private:
   ApiService* _api;

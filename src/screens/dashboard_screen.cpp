@@ -1,6 +1,8 @@
 #include "screens/dashboard_screen.h"
 
 #include <QEvent>
+#include <QPointer>
+#include <QTimer>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -8,11 +10,15 @@
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
+#include "app_provider_registry.h"
 #include "providers/auth_provider.h"
+#include "providers/data_provider.h"
 #include "router.h"
 #include "router_routes.h"
 #include "utils/spawn.h"
+#include "widgets/common/snack_bar.h"
 #include "widgets/common/theme.h"
+#include "widgets/dashboard/dashboard_user_switch_dialog.h"
 
 DashboardScreen::DashboardScreen(AuthProvider* auth, QWidget* parent)
     : QWidget(parent), _auth(auth) {
@@ -50,6 +56,43 @@ DashboardScreen::DashboardScreen(AuthProvider* auth, QWidget* parent)
   scroll->setWidget(list);
   layout->addWidget(scroll, 1);
   _retranslate();
+  // After the first frame: the previous user's queued changes must not go out under this user.
+  QTimer::singleShot(0, this, [this] {
+    spawn(_handleUserSwitch(), QStringLiteral("DashboardScreen.userSwitch"));
+  });
+}
+
+QCoro::Task<void> DashboardScreen::_handleUserSwitch() {
+  QPointer<DashboardScreen> self(this);
+  AppProviderRegistry* registry = AppProviderRegistry::instance();
+  if (!registry || !_auth->userSwitched()) co_return;
+  DataProvider* data = registry->read<DataProvider>();
+  const int count = data->pendingChangesCount();
+  if (count <= 0) {
+    _auth->clearUserSwitchFlag();
+    co_return;
+  }
+  const QString previous = _auth->previousUserName().value_or(
+      AppLocalizations::pair(QStringLiteral("předchozí uživatel"), QStringLiteral("previous user")));
+  const QString current = _auth->userName().value_or(
+      AppLocalizations::pair(QStringLiteral("nový uživatel"), QStringLiteral("new user")));
+  const std::optional<DashboardUserSwitchAction> action =
+      co_await showDashboardUserSwitchPendingChangesDialog(this, count, previous, current);
+  if (!self || !action) co_return;  // no answer: nothing is deleted
+  AuthProvider* auth = _auth;
+  if (*action == DashboardUserSwitchAction::logout) {
+    co_await auth->logoutAndRestorePreviousUser();
+    auth->clearUserSwitchFlag();
+    goTo(QStringLiteral("/login"));
+    co_return;
+  }
+  const QStringList failed = co_await clearPreviousUserChanges(data);
+  auth->clearUserSwitchFlag();
+  if (self && !failed.isEmpty()) {
+    showSnackBar(self, AppLocalizations::pair(QStringLiteral("Některé soubory se nepodařilo smazat"),
+                                              QStringLiteral("Some files could not be deleted")),
+                 SnackBarVariant::Error);
+  }
 }
 
 void DashboardScreen::changeEvent(QEvent* event) {

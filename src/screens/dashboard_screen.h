@@ -1,7 +1,9 @@
 #pragma once
 // The home page. Until the dashboard's cards are in this build it lists the places reachable from
-// here, and offers signing out.
+// here, and offers signing out. After a switch of user with changes of the previous user still
+// queued it asks whether to sign out again or delete them.
 
+#include <QCoro/QCoroTask>
 #include <QWidget>
 
 class AuthProvider;
@@ -18,6 +20,8 @@ class DashboardScreen : public QWidget {
 
  private:
   void _retranslate();
+  // Asks what to do with the previous user's queued changes after a switch of user.
+  QCoro::Task<void> _handleUserSwitch();
 
   AuthProvider* _auth;
   QLabel* _title = nullptr;

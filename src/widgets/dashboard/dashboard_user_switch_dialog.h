@@ -1,0 +1,42 @@
+#pragma once
+// What the dashboard asks when another user has signed in on this device while the previous
+// user's changes still wait in the queues: sign out again, or delete those changes and go on.
+// Also the choice of recent events whose reactions still have to be fetched.
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <optional>
+
+#include "models/event.h"
+
+class DataProvider;
+class DatabaseService;
+class QWidget;
+
+enum class DashboardUserSwitchAction { logout, clear };
+
+// The dialog's message in the interface language.
+QString dashboardUserSwitchMessage(int count, const QString& previousUser,
+                                   const QString& currentUser);
+
+// Shows the dialog over `context`'s window; a click outside it does not close it. Answers the
+// pressed action, or none when it was closed any other way (Escape).
+QCoro::Task<std::optional<DashboardUserSwitchAction>> showDashboardUserSwitchPendingChangesDialog(
+    QWidget* context, int count, QString previousUser, QString currentUser);
+
+// The events whose reactions are neither fetched nor being fetched, each id once, in input order.
+QList<std::shared_ptr<Event>> pendingDashboardReactionEvents(
+    const QList<std::shared_ptr<Event>>& events, const QSet<qint64>& loading,
+    const QHash<qint64, QVariant>& fetched);
+
+// Everything the previous user left queued, so that nothing is sent under the next user's name:
+// the queued photo, video and voice files first, then every queue (the four diary queues, QR scans
+// and chat messages) and the local reference data. Files that could not be deleted are answered
+// (their records are gone all the same: they must never be sent).
+QCoro::Task<QStringList> clearPreviousUserChanges(DataProvider* data);
