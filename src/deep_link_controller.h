@@ -1,26 +1,51 @@
 #pragma once
 // Turns links opened from outside ("orvik://…", the server's web links) into routes.
 //
+// `start` reads the link the application was launched with and hands it to the handler 800 ms
+// later, so that the first screens exist by then; links that arrive while the application runs
+// are handed over 300 ms after their arrival, in the order they arrived. A second `start` handles
+// the launch link again but does not subscribe twice. Errors of the link source are ignored.
+//
 // A link that arrives before sign-in (or after a server switch) waits as the pending deep link; the
 // router's redirect opens it after the next sign-in.
 
 #include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QUrl>
+#include <chrono>
+#include <functional>
 #include <optional>
 
-class DeepLinkController {
- public:
-  DeepLinkController() = default;
+class IncomingLinkSource;
 
-  // Starts listening for links; completes at once while no link source exists.
-  QCoro::Task<void> start() {
-    _started = true;
-    co_return;
-  }
+class DeepLinkController : public QObject {
+  Q_OBJECT
+ public:
+  struct Delays {
+    std::chrono::milliseconds launchLink{800};
+    std::chrono::milliseconds laterLink{300};
+  };
+  using Handler = std::function<void(const QUrl&)>;
+
+  // Over the process's link source, handing links to handleDeepLink.
+  DeepLinkController();
+  // Tests give their own source, delays and handler.
+  DeepLinkController(IncomingLinkSource* source, Delays delays, Handler handler = {},
+                     QObject* parent = nullptr);
+
+  QCoro::Task<void> start();
   bool isStarted() const { return _started; }
 
  private:
+  void _schedule(const QUrl& link, std::chrono::milliseconds delay);
+
+  QPointer<IncomingLinkSource> _source;
+  Delays _delays;
+  Handler _handler;
   bool _started = false;
+  bool _subscribed = false;
 };
 
 // The location a link asked for while nobody could open it; consumed by the first redirect after a

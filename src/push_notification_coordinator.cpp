@@ -1,0 +1,127 @@
+#include "push_notification_coordinator.h"
+
+#include <QCoro/QCoroTask>
+
+#include "app_navigator.h"
+#include "app_provider_registry.h"
+#include "chat_navigation_controller.h"
+#include "creative_game_navigation_controller.h"
+#include "game_navigation_controller.h"
+#include "login_request_navigation_controller.h"
+#include "providers/settings_provider.h"
+#include "providers/sync_provider.h"
+#include "router.h"
+#include "services/push_notification_service.h"
+#include "utils/spawn.h"
+
+namespace {
+
+template <class T>
+T* lookup() {
+  AppProviderRegistry* registry = AppProviderRegistry::instance();
+  return registry ? registry->read<T>() : nullptr;
+}
+
+bool hasNavigator() { return appNavigatorKey() != nullptr; }
+
+template <class... Ts>
+struct Overloaded : Ts... {
+  using Ts::operator()...;
+};
+template <class... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
+
+}  // namespace
+
+QCoro::Task<void> handleContentPushRefresh(SettingsProvider* settings, SyncProvider* sync) {
+  if (!settings) co_return;
+  const bool enabled = settings->fcmContentSyncEnabled();
+  const std::optional<int> year = settings->selectedYear();
+  if (enabled && sync) co_await sync->sync(false, year);
+  // The unread count of the notifications is refreshed here once the notification holder can
+  // load it on request; its 60-second poll covers it meanwhile.
+}
+
+PushNotificationCoordinator::PushNotificationCoordinator(PushNotificationService* service)
+    : _service(service), _handlers(defaultHandlers()) {}
+
+PushNotificationCoordinator::~PushNotificationCoordinator() { QObject::disconnect(_subscription); }
+
+PushNotificationCoordinator::Handlers PushNotificationCoordinator::defaultHandlers() {
+  Handlers h;
+  // The refresh handlers of the multiplayer games, drawing games, chat and sound library reach
+  // holders that cannot refresh on request yet; they wait for the navigator like the rest.
+  h.gameUpdate = [](qint64) {};
+  h.gameChatMessage = [](qint64) {};
+  h.creativeGameUpdate = [](qint64) {};
+  h.chatMessage = [](const QString&) {};
+  h.soundLibraryChange = [](const QString&) {};
+
+  h.gameTapped = [](qint64 sessionId) {
+    spawn(navigateToGame(sessionId), QStringLiteral("navigateToGame"), QStringLiteral("caught"));
+  };
+  h.creativeGameTapped = [](qint64 gameId) {
+    spawn(navigateToCreativeGame(gameId), QStringLiteral("navigateToCreativeGame"),
+          QStringLiteral("caught"));
+  };
+  h.chatTapped = [](const QString& room) { navigateToChatRoom(room); };
+  h.contentChange = [](const QString&, qint64) {
+    if (!hasNavigator()) return;
+    spawn(handleContentPushRefresh(lookup<SettingsProvider>(), lookup<SyncProvider>()),
+          QStringLiteral("handleContentPushRefresh"), QStringLiteral("caught"));
+  };
+  h.soundLibraryTapped = [](const QString& type) {
+    if (!hasNavigator()) return;
+    pushTo(type == u"sound_proposed" ? QStringLiteral("/home/sound-library?tab=moderation")
+                                     : QStringLiteral("/home/sound-library"));
+  };
+  h.loginRequest = [](const QString& challenge, const QList<int>& numbers) {
+    spawn(showLoginNumberDialog(challenge, numbers), QStringLiteral("showLoginNumberDialog"),
+          QStringLiteral("caught"));
+  };
+  h.reportChange = [](const QString&, qint64) {
+    if (!hasNavigator()) return;
+    pushTo(QStringLiteral("/home/reports"));
+  };
+  return h;
+}
+
+void PushNotificationCoordinator::attach() {
+  if (_attached || !_service) return;
+  _attached = true;
+  _subscription = QObject::connect(_service, &PushNotificationService::events,
+                                   [this](const PushNotificationEvent& event) { _handleEvent(event); });
+}
+
+void PushNotificationCoordinator::_handleEvent(const PushNotificationEvent& event) {
+  const auto call = [](const auto& handler, auto&&... values) {
+    if (handler) handler(values...);
+  };
+  std::visit(Overloaded{
+                 [&](const GameUpdatePushEvent& e) { call(_handlers.gameUpdate, e.sessionId); },
+                 [&](const GameChatPushEvent& e) { call(_handlers.gameChatMessage, e.sessionId); },
+                 [&](const GameTapPushEvent& e) { call(_handlers.gameTapped, e.sessionId); },
+                 [&](const CreativeGameUpdatePushEvent& e) {
+                   call(_handlers.creativeGameUpdate, e.gameId);
+                 },
+                 [&](const CreativeGameTapPushEvent& e) {
+                   call(_handlers.creativeGameTapped, e.gameId);
+                 },
+                 [&](const ChatMessagePushEvent& e) { call(_handlers.chatMessage, e.room); },
+                 [&](const ChatTapPushEvent& e) { call(_handlers.chatTapped, e.room); },
+                 [&](const ContentChangePushEvent& e) {
+                   call(_handlers.contentChange, e.type, e.refId);
+                 },
+                 [&](const SoundLibraryPushEvent& e) { call(_handlers.soundLibraryChange, e.type); },
+                 [&](const SoundLibraryTapPushEvent& e) {
+                   call(_handlers.soundLibraryTapped, e.type);
+                 },
+                 [&](const LoginRequestPushEvent& e) {
+                   call(_handlers.loginRequest, e.challenge, e.numbers);
+                 },
+                 [&](const ReportChangePushEvent& e) {
+                   call(_handlers.reportChange, e.type, e.reportId);
+                 },
+             },
+             event);
+}
