@@ -84,6 +84,11 @@ QHttpServerResponse errorResponse(int status, const QString& message) {
 void registerNotificationRoutes(DevServer& server);
 // -- end in-app notifications --
 
+// -- error reports and version manifest --
+void registerErrorRoutes(DevServer& server);
+void registerVersionRoutes(DevServer& server);
+// -- end error reports and version manifest --
+
 DevServer::DevServer(QObject* parent) : QAbstractHttpServer(parent) {
   registerAuthRoutes(*this);
   registerDataRoutes(*this);
@@ -94,6 +99,10 @@ DevServer::DevServer(QObject* parent) : QAbstractHttpServer(parent) {
   registerAttachmentRoutes(*this);
   registerCamperRoutes(*this);
   registerKarmaRoutes(*this);
+  // -- error reports and version manifest --
+  registerErrorRoutes(*this);
+  registerVersionRoutes(*this);
+  // -- end error reports and version manifest --
   // -- in-app notifications --
   registerNotificationRoutes(*this);
   // -- end in-app notifications --

@@ -28,6 +28,7 @@
 #include "screens/pending_changes_screen.h"
 #include "screens/server_selection_screen.h"
 #include "screens/placeholder_screen.h"
+#include "screens/report_problem_screen.h"  // report problem
 
 namespace {
 
@@ -187,12 +188,13 @@ QList<AppRoute> homeRoutes() {
       plain(QStringLiteral("polls"), QStringLiteral("PollsScreen")),
       plain(QStringLiteral("notifications"), QStringLiteral("NotificationsScreen")),
       plain(QStringLiteral("settings"), QStringLiteral("SettingsScreen")),
+      // -- report problem --
       AppRoute{QStringLiteral("report-problem"),
-               [](const RouteState& state) {
+               [](const RouteState& state) -> QWidget* {
                  const auto* log = extraAs<ReportLogAttachment>(state);
-                 return placeholder(QStringLiteral("ReportProblemScreen"),
-                                    {{QStringLiteral("attachedLog"), log ? log->fileName : QStringLiteral("none")}});
+                 return new ReportProblemScreen(log ? std::optional<ReportLogAttachment>(*log) : std::nullopt);
                }},
+      // -- end report problem --
       plain(QStringLiteral("wear-debug"), QStringLiteral("WearDebugScreen")),
       withId(QStringLiteral("qr-debug/:gameId"), QStringLiteral("QrDebugScreen"), QStringLiteral("gameId"),
              QStringLiteral("gameId")),

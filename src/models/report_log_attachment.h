@@ -1,11 +1,18 @@
 #pragma once
-// A log file handed to the problem report screen to go with the report. A least form until the
-// error reports land.
+// A log handed to the report-problem screen to go with the report: its name (the report's
+// context) and its text. A text longer than kMaxChars keeps only its newest kMaxChars characters,
+// behind a line saying that older entries were cut.
 
-#include <QByteArray>
 #include <QString>
 
 struct ReportLogAttachment {
-  QString fileName;
-  QByteArray content;
+  static constexpr qsizetype kMaxChars = 65'536;
+  static inline const QString kCutMarker = QStringLiteral("(…starší záznamy oříznuty…)\n");
+
+  ReportLogAttachment(QString name, const QString& text)
+      : name(std::move(name)),
+        text(text.size() <= kMaxChars ? text : kCutMarker + text.right(kMaxChars)) {}
+
+  QString name;
+  QString text;
 };

@@ -5,6 +5,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "models/pending_error_report.h"
 #include "models/qorm_for_qt.h"
 #include "platform/secure_store/secure_store.h"
 #include "utils/clock.h"
@@ -49,7 +50,9 @@ const AdapterEntry kAdapters[] = {
     {PendingCommentAdapter::kTypeId, &registerAdapter<PendingCommentAdapter>},
     {PendingAttachmentAdapter::kTypeId, &registerAdapter<PendingAttachmentAdapter>},
     {PendingQrScanAdapter::kTypeId, &registerAdapter<PendingQrScanAdapter>},
-    // 30 PendingErrorReportAdapter: with the error-reports feature.
+    // -- error reports --
+    {PendingErrorReportAdapter::kTypeId, &registerAdapter<PendingErrorReportAdapter>},
+    // -- end error reports --
     // 21 ArcadeGameResultAdapter, 22 ArcadeSavedGameAdapter: with the arcade.
     // 23 ExploredCellAdapter, 24 CellRevisitAdapter, 28 ExplorerTrailAdapter,
     // 29 ExplorerWaypointAdapter: with the world explorer.
@@ -90,7 +93,9 @@ const BoxEntry kBoxes[] = {
     {DS::kPendingCommentsBox, &openBox<PendingComment>},
     {DS::kPendingAttachmentsBox, &openBox<PendingAttachment>},
     {DS::kPendingQrScansBox, &openBox<PendingQrScan>},
-    // "pending_error_reports" (PendingErrorReport): with the error-reports feature.
+    // -- error reports --
+    {DS::kPendingErrorReportsBox, &openBox<PendingErrorReport>},
+    // -- end error reports --
     // "arcade_results" (ArcadeGameResult), "arcade_saved_games" (ArcadeSavedGame): with the arcade.
     {DS::kGameSessionsBox, &openBox<Untyped>},
     {DS::kGameInvitationsBox, &openBox<Untyped>},
@@ -116,6 +121,11 @@ auto _pendingComments() { return qorm::Qorm().box<PendingComment>(DS::kPendingCo
 auto _pendingAttachments() {
   return qorm::Qorm().box<PendingAttachment>(DS::kPendingAttachmentsBox);
 }
+// -- error reports --
+auto _pendingErrorReports() {
+  return qorm::Qorm().box<PendingErrorReport>(DS::kPendingErrorReportsBox);
+}
+// -- end error reports --
 auto _gameSessions() { return qorm::Qorm().box<Untyped>(DS::kGameSessionsBox); }
 auto _gameInvitations() { return qorm::Qorm().box<Untyped>(DS::kGameInvitationsBox); }
 
@@ -545,6 +555,26 @@ QCoro::Task<void> DatabaseService::_removePendingCamperPasswords(QStringList loc
   }
   if (first) std::rethrow_exception(first);
 }
+
+// ---- Error reports ----
+// -- error reports --
+
+RecordList<PendingErrorReport> DatabaseService::getPendingErrorReports() const {
+  return valuesOf(_pendingErrorReports());
+}
+
+QCoro::Task<void> DatabaseService::savePendingErrorReport(
+    std::shared_ptr<PendingErrorReport> record) {
+  _pendingErrorReports()->put(textKey(record->localId), record);
+  co_return;
+}
+
+QCoro::Task<void> DatabaseService::deletePendingErrorReport(QString localId) {
+  _pendingErrorReports()->deleteKey(textKey(localId));
+  co_return;
+}
+
+// -- end error reports --
 
 // ---- Caches ----
 

@@ -30,6 +30,7 @@
 #include "models/event.h"
 #include "models/group.h"
 #include "models/pending_changes.h"
+#include "models/pending_error_report.h"
 #include "models/summary.h"
 #include "utils/json.h"
 
@@ -153,8 +154,14 @@ class DatabaseService {
   QCoro::Task<std::optional<QString>> getPendingCamperPassword(QString localId) const;
 
   // ---- Error reports ----
-  // getPendingErrorReports / savePendingErrorReport / deletePendingErrorReport come with the
-  // PendingErrorReport record of the error-reports feature.
+  // -- error reports --
+  // Every queued report, in the box's key order (the text order of the local ids).
+  RecordList<PendingErrorReport> getPendingErrorReports() const;
+  // Puts the report under its local id, replacing one with the same id.
+  QCoro::Task<void> savePendingErrorReport(std::shared_ptr<PendingErrorReport> record);
+  // Deletes the key; nothing for an absent key.
+  QCoro::Task<void> deletePendingErrorReport(QString localId);
+  // -- end error reports --
 
   // ---- Caches ----
   // A JSON cache is a list of texts in "metadata", each the JSON text of one record. Reading fails

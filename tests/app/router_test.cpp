@@ -299,7 +299,6 @@ TEST_F(RouteTableTest, LocationsResolveToTheirScreensWithTheirArguments) {
       {"/home/sound-library?tab=moderation", {}, "SoundLibraryScreen", Args{{"moderationTab", "true"}}},
       {"/home/sound-library?tab=mine", {}, "SoundLibraryScreen", Args{{"moderationTab", "false"}}},
       {"/home/sound-library", {}, "SoundLibraryScreen", Args{{"moderationTab", "false"}}},
-      {"/home/report-problem", {}, "ReportProblemScreen", Args{{"attachedLog", "none"}}},
       {"/home/quiz/3/exam", {}, "QuizExamScreen", Args{{"setId", "3"}, {"setName", ""}}},
       {"/home/quiz/3/topics", QVariantMap{{"setName", "Uzly"}}, "QuizTopicsScreen",
        Args{{"setId", "3"}, {"setName", "Uzly"}}},

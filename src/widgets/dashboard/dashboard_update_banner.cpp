@@ -1,14 +1,168 @@
 #include "widgets/dashboard/dashboard_update_banner.h"
 
-#include "providers/update_provider.h"
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
 
-DashboardUpdateBanner::DashboardUpdateBanner(UpdateProvider* provider, QWidget* parent)
-    : QWidget(parent), _provider(provider) {
+#include "l10n/app_localizations.h"
+#include "providers/update_provider.h"
+#include "utils/spawn.h"
+#include "widgets/common/icons.h"
+
+namespace {
+
+DashboardUpdateBanner::UrlOpener& opener() {
+  static DashboardUpdateBanner::UrlOpener instance = [](const QUrl& url) {
+    return QDesktopServices::openUrl(url);
+  };
+  return instance;
+}
+
+QString tr2(const char* cs, const char* en) {
+  return AppLocalizations::pair(QString::fromUtf8(cs), QString::fromUtf8(en));
+}
+
+}  // namespace
+
+void DashboardUpdateBanner::setUrlOpenerForTests(UrlOpener replacement) {
+  opener() = replacement ? std::move(replacement)
+                         : [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+}
+
+DashboardUpdateBanner::DashboardUpdateBanner(UpdateProvider* provider, QWidget* parent,
+                                             std::function<void()> downloadAction)
+    : QWidget(parent), _provider(provider), _downloadAction(std::move(downloadAction)) {
+  setAutoFillBackground(true);
+  QPalette light = palette();
+  light.setColor(QPalette::Window, QColor(0xE3, 0xF2, 0xFD));
+  light.setColor(QPalette::WindowText, QColor(0x0D, 0x47, 0xA1));
+  setPalette(light);
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(16, 8, 8, 8);
+  auto* row = new QHBoxLayout;
+  _text = new QLabel;
+  _text->setTextFormat(Qt::PlainText);
+  _text->setWordWrap(true);
+  _primary = new QPushButton;
+  _close = new QToolButton;
+  _close->setAutoRaise(true);
+  _close->setIcon(makeIcon(IconKind::Close, light.color(QPalette::WindowText), 18));
+  row->addWidget(_text, 1);
+  row->addWidget(_primary);
+  row->addWidget(_close);
+  column->addLayout(row);
+  _bar = new QProgressBar;
+  _bar->setTextVisible(false);
+  _bar->setMaximumHeight(4);
+  column->addWidget(_bar);
+
+  connect(_primary, &QPushButton::clicked, this, &DashboardUpdateBanner::_onPrimary);
+  connect(_close, &QToolButton::clicked, this, [this] {
+    if (_provider) _provider->dismiss();
+  });
   if (provider) connect(provider, &ChangeNotifier::changed, this, &DashboardUpdateBanner::refresh);
   refresh();
 }
 
 void DashboardUpdateBanner::refresh() {
-  // No update is ever known yet; the banner takes no room until one is.
-  setVisible(false);
+  if (!_provider || !_provider->available() || _provider->dismissed()) {
+    setVisible(false);
+    return;
+  }
+  const UpdateProvider& p = *_provider;
+  const QString version = p.available()->version;
+  _bar->setVisible(false);
+  _close->setVisible(false);
+  _primary->setVisible(true);
+  _close->setToolTip(tr2("Zavřít", "Close"));
+  _close->setAccessibleName(_close->toolTip());
+  switch (p.downloadStatus()) {
+    case DownloadStatus::idle:
+    case DownloadStatus::cancelled:
+      _text->setText(tr2("Dostupná nová verze ", "New version ") + version +
+                     AppLocalizations::pair(QString(), QStringLiteral(" is available")));
+      _primary->setText(tr2("Stáhnout", "Download"));
+      _close->setVisible(true);
+      break;
+    case DownloadStatus::downloading: {
+      const int percent = static_cast<int>(std::lround(p.progress() * 100));
+      _text->setText(tr2("Stahování... ", "Downloading... ") + QString::number(percent) +
+                     QStringLiteral(" %"));
+      _primary->setText(tr2("Zrušit", "Cancel"));
+      _bar->setVisible(true);
+      // Runs without a value until the first progress arrives.
+      _bar->setRange(0, p.progress() > 0 ? 1000 : 0);
+      _bar->setValue(static_cast<int>(p.progress() * 1000));
+      break;
+    }
+    case DownloadStatus::completed:
+      _text->setText(tr2("Staženo: ", "Downloaded: ") +
+                     QFileInfo(p.downloadedFile().value_or(QString())).fileName());
+      _primary->setText(tr2("Otevřít složku", "Open folder"));
+      _primary->setVisible(p.downloadedFile().has_value());
+      _close->setVisible(true);
+      break;
+    case DownloadStatus::failed:
+      _text->setText(p.errorText().value_or(tr2("Stahování selhalo", "Download failed")));
+      _primary->setText(tr2("Zkusit znovu", "Try again"));
+      _close->setVisible(true);
+      break;
+  }
+  _primary->setAccessibleName(_primary->text());
+  setVisible(true);
+}
+
+void DashboardUpdateBanner::_onPrimary() {
+  if (!_provider) return;
+  UpdateProvider* p = _provider.data();
+  switch (p->downloadStatus()) {
+    case DownloadStatus::idle:
+    case DownloadStatus::cancelled:
+      if (_downloadAction) {
+        _downloadAction();
+      } else {
+        _showDownloadOptions();
+      }
+      break;
+    case DownloadStatus::downloading:
+      p->cancelDownload();
+      break;
+    case DownloadStatus::completed:
+      // The folder, never the file: opening the installer would start it.
+      if (p->downloadedFile()) {
+        opener()(QUrl::fromLocalFile(QFileInfo(*p->downloadedFile()).absolutePath()));
+      }
+      break;
+    case DownloadStatus::failed:
+      p->resetDownload();
+      break;
+  }
+}
+
+void DashboardUpdateBanner::_showDownloadOptions() {
+  if (!_provider || !_provider->available()) return;
+  auto* menu = new QMenu(this);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->setTitle(tr2("Aktualizace ", "Update ") + _provider->available()->version);
+  QPointer<UpdateProvider> provider = _provider;
+  if (_provider->canDownloadInApp()) {
+    menu->addAction(tr2("Stáhnout v aplikaci", "Download in app"), this, [provider] {
+      if (provider) {
+        spawn(provider->startDownload(), QStringLiteral("UpdateProvider.startDownload"),
+              QStringLiteral("caught"));
+      }
+    });
+  }
+  const QUrl url(_provider->available()->downloadUrl);
+  menu->addAction(tr2("Otevřít v prohlížeči", "Open in browser"), this,
+                  [url] { opener()(url); });
+  menu->popup(_primary->mapToGlobal(QPoint(0, _primary->height())));
 }

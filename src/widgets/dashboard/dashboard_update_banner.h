@@ -1,21 +1,52 @@
 #pragma once
 // The banner that offers a newer version of the application, on the dashboard and the sign-in
-// screen. It follows the update state holder and shows itself only while an update is available
-// and the user has not dismissed it; the holder cannot tell of an update yet, so for now the banner
-// stays hidden.
+// screen. It follows the update state holder and shows itself while an update is available and
+// the user has not dismissed it:
+// - idle or cancelled: the new version with "Stáhnout" (the owner's download action; by default a
+//   menu of downloading in the application, offered only for an installer this platform runs, and
+//   opening the download page in the browser) and a close button (dismiss);
+// - downloading: the progress in per cent with "Zrušit";
+// - completed: the downloaded file's name with "Otevřít složku", which opens the folder holding
+//   it. The installer itself is never opened or started from here: the user installs it;
+// - failed: the error text with "Zkusit znovu" (back to idle) and the close button.
 
 #include <QPointer>
+#include <QUrl>
 #include <QWidget>
+#include <functional>
 
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QToolButton;
 class UpdateProvider;
 
 class DashboardUpdateBanner : public QWidget {
   Q_OBJECT
  public:
-  explicit DashboardUpdateBanner(UpdateProvider* provider, QWidget* parent = nullptr);
+  // Opens a URL in the desktop's default application; replaced in tests.
+  using UrlOpener = std::function<bool(const QUrl&)>;
+  static void setUrlOpenerForTests(UrlOpener opener);
+
+  explicit DashboardUpdateBanner(UpdateProvider* provider, QWidget* parent = nullptr,
+                                 std::function<void()> downloadAction = {});
+
+  void setDownloadAction(std::function<void()> action) { _downloadAction = std::move(action); }
+
+  QLabel* textLabel() const { return _text; }
+  QPushButton* primaryButton() const { return _primary; }
+  QToolButton* closeButton() const { return _close; }
+  QProgressBar* progressBar() const { return _bar; }
 
  private:
   void refresh();
+  void _onPrimary();
+  void _showDownloadOptions();
 
   QPointer<UpdateProvider> _provider;
+  std::function<void()> _downloadAction;
+  QLabel* _text = nullptr;
+  QPushButton* _primary = nullptr;
+  QToolButton* _close = nullptr;
+  QProgressBar* _bar = nullptr;
 };
