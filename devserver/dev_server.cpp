@@ -89,6 +89,10 @@ void registerErrorRoutes(DevServer& server);
 void registerVersionRoutes(DevServer& server);
 // -- end error reports and version manifest --
 
+// -- QR login codes --
+void registerQrLoginRoutes(DevServer& server);
+// -- end QR login codes --
+
 DevServer::DevServer(QObject* parent) : QAbstractHttpServer(parent) {
   registerAuthRoutes(*this);
   registerDataRoutes(*this);
@@ -99,6 +103,9 @@ DevServer::DevServer(QObject* parent) : QAbstractHttpServer(parent) {
   registerAttachmentRoutes(*this);
   registerCamperRoutes(*this);
   registerKarmaRoutes(*this);
+  // -- QR login codes --
+  registerQrLoginRoutes(*this);
+  // -- end QR login codes --
   // -- error reports and version manifest --
   registerErrorRoutes(*this);
   registerVersionRoutes(*this);
