@@ -25,6 +25,7 @@
 #include <QUrl>
 #include <functional>
 #include <optional>
+#include <random>
 
 #include "devserver/dev_store.h"
 
@@ -48,6 +49,25 @@ struct DevRequest {
   std::optional<QString> bearerToken() const;
 };
 
+// -- fault injection --
+// A failure the server made up for a request (see DevServer::setFaultInjection). "Before" faults
+// leave the store untouched; "after" faults let the route change the store and then lose its
+// answer, as a server does that fails between committing and replying.
+enum class InjectedFault {
+  none,
+  errorBefore,    // 500 without running the route
+  dropBefore,     // connection closed without an answer, route not run
+  silenceBefore,  // no answer at all (the client times out), route not run
+  errorAfter,     // the route ran, then 500 instead of its answer
+  dropAfter,      // the route ran, then the connection closed
+  silenceAfter,   // the route ran, then no answer at all
+};
+inline bool isAfterApply(InjectedFault fault) {
+  return fault == InjectedFault::errorAfter || fault == InjectedFault::dropAfter ||
+         fault == InjectedFault::silenceAfter;
+}
+// -- end fault injection --
+
 // One request as it arrived, kept for tests.
 struct RecordedRequest {
   QString method;  // "GET", "POST", …
@@ -55,6 +75,10 @@ struct RecordedRequest {
   QString query;
   HeaderList headers;
   QByteArray body;
+  // -- fault injection --
+  InjectedFault fault = InjectedFault::none;
+  int routeStatus = 0;  // what the route answered (0: the route did not run)
+  // -- end fault injection --
 
   QByteArray header(const QByteArray& name) const;
   std::optional<Json> json() const;
@@ -106,9 +130,22 @@ class DevServer : public QAbstractHttpServer {
   int countRequests(const QString& method, const QString& path) const;
   void clearRequests() { _requests.clear(); }
 
+  // -- fault injection --
+  // From now on a share `rate` (0..1) of the requests fails at random, reproducibly for a `seed`:
+  // a 500 answer, a dropped connection or no answer at all, each either before the route ran or
+  // after it changed the store (unless `afterApply` is false). Sign-in requests ("/auth/…") and
+  // scripted answers are never failed. Each request's fault is kept in its RecordedRequest.
+  void setFaultInjection(quint32 seed, double rate, bool afterApply = true);
+  void clearFaultInjection() { _faultRate = 0; }
+  // -- end fault injection --
+
  signals:
   // The server "sent" an e-mail; the executable prints it, since nothing is delivered.
   void mailSent(const devserver::DevMail& mail);
+  // -- fault injection --
+  // A request arrived, before any route runs (tests act "while the client waits").
+  void requestArrived(const QString& method, const QString& path);
+  // -- end fault injection --
 
  protected:
   bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
@@ -135,6 +172,13 @@ class DevServer : public QAbstractHttpServer {
   QList<Route> _routes;
   QList<Script> _scripts;
   QList<RecordedRequest> _requests;
+  // -- fault injection --
+  InjectedFault _rollFault(const QString& path);
+  void _failConnection(QTcpSocket* socket);
+  std::mt19937 _faultRandom;
+  double _faultRate = 0;
+  bool _faultAfterApply = true;
+  // -- end fault injection --
 };
 
 // Answer helpers shared by the route files.
@@ -153,5 +197,8 @@ void registerCommentRoutes(DevServer& server);
 void registerAttachmentRoutes(DevServer& server);
 void registerCamperRoutes(DevServer& server);
 void registerKarmaRoutes(DevServer& server);
+// -- sync queues --
+void registerSyncQueueRoutes(DevServer& server);
+// -- end sync queues --
 
 }  // namespace devserver

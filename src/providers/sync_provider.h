@@ -1,50 +1,50 @@
 #pragma once
-// Starts sync runs and shows their state.
+// Starts sync runs and shows their state: the status, the end time of the last successful run,
+// whether the last run found the server, and the progress text of the run under way.
 //
-// A least form until the offline sync lands: a request is counted and the data provider reloaded,
-// nothing is sent.
+// One run at a time. A request that arrives while a run is under way returns at once, but it is
+// remembered: when the run ends, one more run follows (with the year of the latest such request),
+// so what was queued meanwhile is sent without waiting for the next trigger. Any number of such
+// requests make one follow-up. After every run the data provider is reloaded and listeners are
+// notified; they are also notified when a run starts and at each progress text. sync() never fails.
 
 #include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QString>
 #include <optional>
 
 #include "providers/data_provider.h"
+#include "services/sync_service.h"  // SyncStatus, SyncResult
 #include "utils/change_notifier.h"
-
-class SyncService;
-
-enum class SyncStatus { idle, syncing, success, error };
 
 class SyncProvider : public ChangeNotifier {
   Q_OBJECT
  public:
-  SyncProvider(SyncService* service, DataProvider* data, QObject* parent = nullptr)
-      : ChangeNotifier(parent), _service(service), _data(data) {}
+  SyncProvider(SyncService* service, DataProvider* data, QObject* parent = nullptr);
 
   SyncStatus status() const { return _status; }
+  const std::optional<QDateTime>& lastSyncTime() const { return _lastSyncTime; }
+  bool isOnline() const { return _isOnline; }
+  const std::optional<QString>& currentStep() const { return _currentStep; }
+
+  // Every request made, a remembered one included, and the year of the latest.
   int requestCount() const { return _requests; }
   std::optional<int> lastRequestedYear() const { return _lastYear; }
-  // -- add-event screen: getters it reads (stand-in values) --
-  // Whether the last run found the server; true before the first run.
-  bool isOnline() const { return _isOnline; }
-  // -- end add-event screen --
 
-  // Never fails to its caller; `manual` changes nothing in the run.
-  QCoro::Task<void> sync(bool manual = false, std::optional<int> year = std::nullopt) {
-    (void)manual;
-    if (_status == SyncStatus::syncing) co_return;
-    ++_requests;
-    _lastYear = year;
-    co_await _data->loadData();
-    notifyListeners();
-  }
+  // Completes when the run (and any follow-up it gathered) and the reload are done, or at once
+  // when a run is already under way. `manual` changes nothing in the run.
+  QCoro::Task<void> sync(bool manual = false, std::optional<int> year = std::nullopt);
 
  private:
   SyncService* _service;
   DataProvider* _data;
   SyncStatus _status = SyncStatus::idle;
+  std::optional<QDateTime> _lastSyncTime;
+  bool _isOnline = true;
+  std::optional<QString> _currentStep;
+  bool _running = false;
+  bool _followUp = false;
+  std::optional<int> _followUpYear;
   int _requests = 0;
   std::optional<int> _lastYear;
-  // -- add-event screen --
-  bool _isOnline = true;
-  // -- end add-event screen --
 };

@@ -394,6 +394,14 @@ QString DatabaseService::lastSyncText(const QDateTime& localTime, int microsecon
   return text;
 }
 
+// -- sync watermark --
+QCoro::Task<void> DatabaseService::setLastSync(QString name, QDateTime time) {
+  _metadata()->put(textKey(QStringLiteral("last_sync_") + name),
+                   qorm::Value(lastSyncText(time).toStdString()));
+  co_return;
+}
+// -- end sync watermark --
+
 void DatabaseService::_updateLastSync(const QString& name) {
   _metadata()->put(textKey(QStringLiteral("last_sync_") + name),
                    qorm::Value(lastSyncText(Clock::instance().now()).toStdString()));

@@ -115,6 +115,11 @@ class DatabaseService {
   // Local ISO 8601 without a zone: yyyy-MM-ddTHH:mm:ss.mmm, then three more digits of microseconds
   // when `microseconds` (0..999) is not zero.
   static QString lastSyncText(const QDateTime& localTime, int microseconds = 0);
+  // -- sync watermark --
+  // Stores `time` as the last-sync time "last_sync_<name>", in the text form of lastSyncText: the
+  // events pull keeps the time it read before its first page, not the time it finished.
+  QCoro::Task<void> setLastSync(QString name, QDateTime time);
+  // -- end sync watermark --
 
   // ---- Pending changes ----
 

@@ -1,7 +1,13 @@
 #pragma once
-// Sends the QR scans queued offline; used by the sync run alone.
-//
-// So far only the construction exists: it keeps the server client and makes no request.
+// Sends the QR scans queued offline (box "pending_qr_scans"), game by game: one POST to
+// "/api/v2/qr/sync" per game with {"nGameId", "dtDeviceNow" (UTC), "scans": [...]}; a game's scans
+// are deleted once its request succeeded, a failed game keeps its scans and the next game goes on.
+// Scans queued while a send is under way wait for the next one. One flight at a time, whoever asks.
+// Never fails.
+
+#include <QCoro/QCoroTask>
+
+#include "services/single_flight.h"
 
 class ApiService;
 
@@ -11,6 +17,13 @@ class QrScanSyncService {
 
   ApiService* api() const { return _api; }
 
+  // The number of scans sent.
+  QCoro::Task<int> syncAllPending();
+  bool isSyncing() const { return _flight.isRunning(); }
+
  private:
+  QCoro::Task<int> _sendAll();
+
   ApiService* _api;
+  SingleFlight<int> _flight;
 };

@@ -1,0 +1,59 @@
+#include "providers/sync_provider.h"
+
+#include <QPointer>
+
+SyncProvider::SyncProvider(SyncService* service, DataProvider* data, QObject* parent)
+    : ChangeNotifier(parent), _service(service), _data(data) {}
+
+QCoro::Task<void> SyncProvider::sync(bool manual, std::optional<int> year) {
+  (void)manual;
+  ++_requests;
+  _lastYear = year;
+  // The flag, not the status, guards: the status already shows the outcome while the data
+  // provider reloads, and a request then must still wait for this run.
+  if (_running) {
+    _followUp = true;
+    _followUpYear = year;
+    co_return;
+  }
+  QPointer<SyncProvider> self(this);
+  SyncService* service = _service;
+  DataProvider* data = _data;
+  std::optional<int> runYear = year;
+  _running = true;
+  for (;;) {
+    _status = SyncStatus::syncing;
+    _currentStep.reset();
+    _followUp = false;
+    notifyListeners();
+
+    std::optional<SyncResult> result;
+    try {
+      result = co_await service->syncAll(runYear, [self](const QString& step) {
+        if (!self) return;
+        self->_currentStep = step;
+        self->notifyListeners();
+      });
+    } catch (...) {
+      result.reset();
+    }
+    if (!self) co_return;
+    if (result && result->status == SyncStatus::success) {
+      _status = SyncStatus::success;
+      _lastSyncTime = result->time;
+      _isOnline = true;
+    } else if (result) {
+      _status = SyncStatus::error;
+      _isOnline = !result->isOffline;
+    } else {
+      _status = SyncStatus::error;
+      _isOnline = false;
+    }
+    if (data) co_await data->loadData();
+    if (!self) co_return;
+    if (!_followUp) _running = false;
+    notifyListeners();
+    if (!_running) co_return;
+    runYear = _followUpYear;
+  }
+}

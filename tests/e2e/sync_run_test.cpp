@@ -1,0 +1,207 @@
+// One sync run end to end: the queues sent in their order against the stand-in server, items
+// marked and removed or left with their error, offline and server failures, and the pulls.
+
+#include <gtest/gtest.h>
+
+#include "e2e/sync_test_env.h"
+#include "models/camper.h"
+#include "models/event.h"
+#include "models/group.h"
+#include "models/qorm_for_qt.h"
+#include "models/summary.h"
+#include "utils/clock.h"
+
+using namespace std::chrono_literals;
+using testing_support::runTask;
+
+namespace {
+
+class SyncRunTest : public sync_test::SyncTestEnv {};
+
+QStringList withoutErrorReports(QStringList lines) {
+  lines.removeIf([](const QString& line) { return line.endsWith(QLatin1String("/api/v2/errors")); });
+  return lines;
+}
+
+TEST_F(SyncRunTest, SendsEveryQueueInOrderThenPullsWithItsProgressTexts) {
+  const qint64 event = serverEvent("Na serveru");
+  queueEvent(QStringLiteral("Úklid"), {sync_test::kEva});
+  queueCamper(QStringLiteral("Ota"));
+  queueComment(event, QStringLiteral("Pěkné"));
+  queueAudio(event, QStringLiteral("hlas.m4a"));
+  queueSound(event, QStringLiteral("tada"));
+  queuePhoto(event, QStringLiteral("foto.jpg"));
+  queueScan(5, QStringLiteral("CP-1"));
+
+  QStringList steps;
+  const SyncResult result = runSync(2026, &steps);
+
+  EXPECT_EQ(result.status, SyncStatus::success) << result.message.value_or(QString()).toStdString();
+  EXPECT_FALSE(result.isOffline);
+  EXPECT_EQ(steps, (QStringList{QStringLiteral("Odesílání čekajících změn…"),
+                                QStringLiteral("Načítání skupin…"),
+                                QStringLiteral("Načítání táborniků…"),
+                                QStringLiteral("Načítání statistik…"),
+                                QStringLiteral("Načítání událostí…")}));
+  const QString comments = QStringLiteral("POST /api/v2/event/%1/comments").arg(event);
+  EXPECT_EQ(withoutErrorReports(requestLines()),
+            (QStringList{QStringLiteral("POST /api/v2/event"), QStringLiteral("POST /data/camper"),
+                         comments, QStringLiteral("POST /api/v2/event/%1/audio").arg(event),
+                         comments, QStringLiteral("POST /data/attachments/%1").arg(event),
+                         QStringLiteral("POST /api/v2/qr/sync"), QStringLiteral("GET /data/groups"),
+                         QStringLiteral("GET /data/camper/"), QStringLiteral("GET /data/summary"),
+                         QStringLiteral("GET /api/v2/event")}));
+  EXPECT_TRUE(database.getPendingEvents().isEmpty());
+  EXPECT_TRUE(database.getPendingCampers().isEmpty());
+  EXPECT_TRUE(database.getPendingComments().isEmpty());
+  EXPECT_TRUE(database.getPendingAttachments().isEmpty());
+  EXPECT_TRUE(qorm::Qorm().box<PendingQrScan>(DatabaseService::kPendingQrScansBox)->keys().empty());
+  EXPECT_EQ(database.getGroups().size(), 2);
+  EXPECT_EQ(database.getCampers().size(), 4);  // the queued camper now exists on the server
+  EXPECT_EQ(database.getEvents().size(), 2);
+  EXPECT_NE(database.getSummary(), nullptr);
+  // The summary is asked for the year given; the events pull asks for no year.
+  for (const auto& request : server.requests()) {
+    if (request.path == QLatin1String("/data/summary")) EXPECT_TRUE(request.query.contains("2026"));
+    if (request.path == QLatin1String("/api/v2/event") && request.method == QLatin1String("GET"))
+      EXPECT_FALSE(request.query.contains(QLatin1String("nYear")));
+  }
+}
+
+TEST_F(SyncRunTest, AFailedItemKeepsItsErrorAndTheNextItemIsStillSent) {
+  const auto bad = queueEvent(QStringLiteral("Nikdo"), {999}, 1, kPendingStatusError);
+  const auto good = queueEvent(QStringLiteral("Eva"), {sync_test::kEva});
+  const auto gone = queueAudio(1, QStringLiteral("pryc.m4a"));
+  QFile::remove(*gone->audioFilePath);
+  auto noSound = queueSound(1, QStringLiteral("x"));
+  noSound->soundId.reset();
+  runTask(database.savePendingComment(noSound));
+
+  runSync();
+
+  const RecordList<PendingEvent> events = database.getPendingEvents();
+  ASSERT_EQ(events.size(), 1);
+  EXPECT_EQ(events[0]->localId, bad->localId);
+  EXPECT_EQ(events[0]->statusIndex, kPendingStatusError);
+  EXPECT_TRUE(events[0]->errorMessage.value_or(QString()).contains(QStringLiteral("HTTP 400")))
+      << events[0]->errorMessage.value_or(QString()).toStdString();
+  EXPECT_EQ(server.countRequests(QStringLiteral("POST"), QStringLiteral("/api/v2/event")), 2);
+
+  QMap<QString, QString> errors;
+  for (const auto& comment : database.getPendingComments()) {
+    EXPECT_EQ(comment->statusIndex, kPendingStatusError);
+    errors[comment->localId] = comment->errorMessage.value_or(QString());
+  }
+  EXPECT_EQ(errors.value(gone->localId),
+            QStringLiteral("Bad state: Soubor hlasove zpravy uz neni v ulozisti"));
+  EXPECT_EQ(errors.value(noSound->localId), QStringLiteral("Bad state: Sound comment is missing soundId"));
+
+  // The item in error is tried again by the next run.
+  server.clearRequests();
+  runSync();
+  EXPECT_EQ(server.countRequests(QStringLiteral("POST"), QStringLiteral("/api/v2/event")), 1);
+}
+
+TEST_F(SyncRunTest, OfflineAndServerFailuresEndTheRunAndOnlyServerFailuresAreReported) {
+  server.scriptNext(devserver::Method::Get, QStringLiteral("/data/groups"),
+                    {500, R"({"error":"down"})"});
+  const SyncResult serverError = runSync();
+  EXPECT_EQ(serverError.status, SyncStatus::error);
+  EXPECT_FALSE(serverError.isOffline);
+  EXPECT_TRUE(serverError.message.value_or(QString()).contains(QStringLiteral("500")));
+  EXPECT_EQ(server.countRequests(QStringLiteral("GET"), QStringLiteral("/data/camper/")), 0);
+  int syncReports = 0;
+  for (const auto& request : server.requests()) {
+    if (request.path == QLatin1String("/api/v2/errors") && request.json() &&
+        (*request.json())["sContext"] == "sync")
+      ++syncReports;
+  }
+  EXPECT_EQ(syncReports, 1);
+
+  shortTimeouts(500ms);
+  server.stop();
+  queueEvent(QStringLiteral("Offline"), {sync_test::kEva});
+  const SyncResult offline = runSync();
+  EXPECT_EQ(offline.status, SyncStatus::error);
+  EXPECT_TRUE(offline.isOffline);
+  // The event stays queued with its reason; no report is queued for being offline.
+  ASSERT_EQ(database.getPendingEvents().size(), 1);
+  EXPECT_EQ(database.getPendingEvents()[0]->statusIndex, kPendingStatusError);
+  EXPECT_TRUE(database.getPendingErrorReports().isEmpty());
+}
+
+TEST_F(SyncRunTest, PullsFullThenIncrementallyWithDeletionsAndAWatermarkFromBeforeThePages) {
+  const qint64 kept = serverEvent("Zůstane");
+  const qint64 removed = serverEvent("Smaže se");
+  const QDateTime start = QDateTime::currentDateTime();
+  FixedClock clock(start);
+  Clock::install(&clock);
+  runSync();
+  EXPECT_EQ(database.getEvents().size(), 2);
+  // The watermark is the time read before the first page, whatever the clock says later.
+  EXPECT_EQ(database.getLastSync(QStringLiteral("events")), start);
+
+  // Changed on the server just after the watermark (while the first pull was under way), one
+  // deleted and one new.
+  server.store().diary().event(kept)->modifiedUtc = start.toUTC().addMSecs(1);
+  server.store().diary().event(kept)->note = QStringLiteral("Změněno");
+  ASSERT_TRUE(server.store().diary().deleteEvent(removed));
+  const qint64 added = serverEvent("Nová");
+  clock.advanceMs(5 * 60 * 1000);
+  server.clearRequests();
+  runSync();
+  Clock::install(nullptr);
+
+  QString since;
+  for (const auto& request : server.requests()) {
+    if (request.path == QLatin1String("/api/v2/event") && request.method == QLatin1String("GET"))
+      since = QUrlQuery(request.query).queryItemValue(QStringLiteral("modifiedSince"),
+                                                      QUrl::FullyDecoded);
+  }
+  EXPECT_EQ(since, json::toUtcIso(start.addMSecs(-SyncService::kEventsPullOverlap.count())));
+  EXPECT_TRUE(since.endsWith(u'Z'));
+  QMap<qint64, QString> notes;
+  for (const auto& event : database.getEvents()) notes[event->nId] = event->sNote;
+  EXPECT_EQ(notes, (QMap<qint64, QString>{{kept, QStringLiteral("Změněno")},
+                                          {added, QStringLiteral("Nová")}}));
+}
+
+TEST_F(SyncRunTest, AnIncrementalPullWithoutChangesWritesNothing) {
+  serverEvent("Jedna");
+  runSync();
+  const auto before = database.getLastSync(QStringLiteral("events"));
+  ASSERT_TRUE(before);
+  runSync();
+  EXPECT_EQ(database.getLastSync(QStringLiteral("events")), before);
+  EXPECT_EQ(database.getEvents().size(), 1);
+}
+
+TEST_F(SyncRunTest, ItemsLeftSyncingByAnInterruptedRunAreSentAgain) {
+  queueEvent(QStringLiteral("Přerušeno"), {sync_test::kEva}, 1, kPendingStatusSyncing);
+  runSync();
+  EXPECT_TRUE(database.getPendingEvents().isEmpty());
+  EXPECT_EQ(server.countRequests(QStringLiteral("POST"), QStringLiteral("/api/v2/event")), 1);
+}
+
+TEST_F(SyncRunTest, AnItemDiscardedDuringTheRunIsNotSent) {
+  queueEvent(QStringLiteral("První"), {sync_test::kEva});
+  const auto discarded = queueEvent(QStringLiteral("Zahozená"), {sync_test::kEva});
+  const auto comment = queueComment(1, QStringLiteral("Zahozený"));
+  bool done = false;
+  QObject::connect(&server, &devserver::DevServer::requestArrived,
+                   [&](const QString& method, const QString& path) {
+                     if (done || method != QLatin1String("POST") ||
+                         path != QLatin1String("/api/v2/event"))
+                       return;
+                     done = true;
+                     // The user discards while the first send waits for its answer.
+                     runTask(database.deletePendingEvent(discarded->localId));
+                     runTask(database.deletePendingComment(comment->localId));
+                   });
+  runSync();
+  EXPECT_EQ(server.countRequests(QStringLiteral("POST"), QStringLiteral("/api/v2/event")), 1);
+  EXPECT_EQ(server.countRequests(QStringLiteral("POST"), QStringLiteral("/api/v2/event/1/comments")),
+            0);
+}
+
+}  // namespace
