@@ -100,6 +100,10 @@ void registerQrLoginRoutes(DevServer& server);
 void registerNotificationRoutes(DevServer& server);
 // -- end in-app notifications --
 
+// -- QR login codes --
+void registerQrLoginRoutes(DevServer& server);
+// -- end QR login codes --
+
 DevServer::DevServer(QObject* parent) : QAbstractHttpServer(parent) {
   registerAuthRoutes(*this);
   registerDataRoutes(*this);
@@ -110,6 +114,9 @@ DevServer::DevServer(QObject* parent) : QAbstractHttpServer(parent) {
   registerAttachmentRoutes(*this);
   registerCamperRoutes(*this);
   registerKarmaRoutes(*this);
+  // -- QR login codes --
+  registerQrLoginRoutes(*this);
+  // -- end QR login codes --
   // -- sign-in approval --
   registerLoginApprovalRoutes(*this);
   // -- end sign-in approval --

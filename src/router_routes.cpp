@@ -28,6 +28,10 @@
 #include "screens/pending_changes_screen.h"
 #include "screens/server_selection_screen.h"
 #include "screens/placeholder_screen.h"
+// QR login codes and the watch log
+#include "providers/qr_login_codes_provider.h"
+#include "screens/qr_login_codes_screen.h"
+#include "screens/wear_debug_screen.h"
 #include "screens/report_problem_screen.h"  // report problem
 
 namespace {
@@ -131,7 +135,13 @@ QList<AppRoute> homeRoutes() {
       AppRoute{QStringLiteral("qr"),
                [](const RouteState&) { return placeholder(QStringLiteral("QrGamesScreen")); },
                {plain(QStringLiteral("manage"), QStringLiteral("QrManageScreen"),
-                      {plain(QStringLiteral("login-codes"), QStringLiteral("QrLoginCodesScreen")),
+                      {AppRoute{QStringLiteral("login-codes"),
+                                // QR login codes
+                                [](const RouteState&) -> QWidget* {
+                                  AppProviderRegistry* registry = AppProviderRegistry::instance();
+                                  if (!registry) return placeholder(QStringLiteral("QrLoginCodesScreen"));
+                                  return new QrLoginCodesScreen(registry->read<QrLoginCodesProvider>());
+                                }},
                        withId(QStringLiteral(":gameId"), QStringLiteral("QrManageGameDetailScreen"),
                               QStringLiteral("gameId"), QStringLiteral("gameId"))}),
                 qrGameRoute(QStringLiteral(":gameId"), QStringLiteral("GameDetailScreen"),
@@ -195,7 +205,8 @@ QList<AppRoute> homeRoutes() {
                  return new ReportProblemScreen(log ? std::optional<ReportLogAttachment>(*log) : std::nullopt);
                }},
       // -- end report problem --
-      plain(QStringLiteral("wear-debug"), QStringLiteral("WearDebugScreen")),
+      // watch log
+      AppRoute{QStringLiteral("wear-debug"), [](const RouteState&) -> QWidget* { return new WearDebugScreen(); }},
       withId(QStringLiteral("qr-debug/:gameId"), QStringLiteral("QrDebugScreen"), QStringLiteral("gameId"),
              QStringLiteral("gameId")),
       // -- pending changes screen --
