@@ -32,10 +32,6 @@ target_precompile_headers(orvik_core PRIVATE <QtCore> <QtGui/QColor> <QtNetwork/
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
 target_link_libraries(orvik_core PUBLIC PkgConfig::QRENCODE)
-# QR codes shown on screen (QR login codes) are drawn from libqrencode's symbols.
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
-target_link_libraries(orvik_core PUBLIC PkgConfig::QRENCODE)
 
 # Desktop toasts: the freedesktop notification service on the session bus.
 find_package(Qt6 6.4 REQUIRED COMPONENTS DBus)

@@ -205,17 +205,6 @@ class ApiService : public QObject {
   QCoro::Task<void> disableQrLoginCode(qint64 personId);
   // ---- end of QR login codes ----
 
-  // ---- QR login codes (api_service_qr_login.cpp) ----
-  // Every failure passes on, an answer that does not read included (RecordTypeError).
-  // Every player the server lists, with or without a code: from "data" when it is a list, else
-  // from "data"."codes" (absent: an empty list).
-  QCoro::Task<QList<struct QrLoginCode>> fetchQrLoginCodes();
-  // Both answer the player's code from "data"."code".
-  QCoro::Task<struct QrLoginCode> generateQrLoginCode(qint64 personId);
-  QCoro::Task<struct QrLoginCode> regenerateQrLoginCode(qint64 personId);
-  QCoro::Task<void> disableQrLoginCode(qint64 personId);
-  // ---- end of QR login codes ----
-
   // ---- In-app notifications (api_service_notifications.cpp) ----
   // The first page (at most 50, offset 0) of the user's notifications, only unread ones when
   // `unreadOnly`. Another status or an empty body gives an empty page; a request failure or an
