@@ -6,6 +6,9 @@
 #include <QLocale>
 #include <QMetaEnum>
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <algorithm>
 #include <QUrlQuery>
 
 namespace devserver {
@@ -80,18 +83,22 @@ QHttpServerResponse errorResponse(int status, const QString& message) {
   return jsonResponse(Json{{"error", message.toStdString()}}, status);
 }
 
-// -- in-app notifications --
-void registerNotificationRoutes(DevServer& server);
-// -- end in-app notifications --
-
 // -- error reports and version manifest --
 void registerErrorRoutes(DevServer& server);
 void registerVersionRoutes(DevServer& server);
 // -- end error reports and version manifest --
 
+// -- sign-in approval --
+void registerLoginApprovalRoutes(DevServer& server);
+// -- end sign-in approval --
+
 // -- QR login codes --
 void registerQrLoginRoutes(DevServer& server);
 // -- end QR login codes --
+
+// -- in-app notifications --
+void registerNotificationRoutes(DevServer& server);
+// -- end in-app notifications --
 
 DevServer::DevServer(QObject* parent) : QAbstractHttpServer(parent) {
   registerAuthRoutes(*this);
@@ -106,6 +113,9 @@ DevServer::DevServer(QObject* parent) : QAbstractHttpServer(parent) {
   // -- QR login codes --
   registerQrLoginRoutes(*this);
   // -- end QR login codes --
+  // -- sign-in approval --
+  registerLoginApprovalRoutes(*this);
+  // -- end sign-in approval --
   // -- error reports and version manifest --
   registerErrorRoutes(*this);
   registerVersionRoutes(*this);
@@ -202,6 +212,24 @@ bool DevServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
     return true;
   }
 
+  // -- fault injection --
+  emit requestArrived(_requests.last().method, path);
+  const InjectedFault fault = _rollFault(path);
+  _requests.last().fault = fault;
+  switch (fault) {
+    case InjectedFault::errorBefore:
+      send(errorResponse(500, QStringLiteral("Injected fault")), request, socket);
+      return true;
+    case InjectedFault::dropBefore:
+      _failConnection(socket);
+      return true;
+    case InjectedFault::silenceBefore:
+      return true;
+    default:
+      break;
+  }
+  // -- end fault injection --
+
   bool pathKnown = false;
   for (const Route& route : _routes) {
     const QRegularExpressionMatch match = route.pattern.match(path);
@@ -209,13 +237,30 @@ bool DevServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
     pathKnown = true;
     if (route.method != request.method()) continue;
     DevRequest devRequest{request, match.capturedTexts().mid(1)};
+    // -- fault injection --
+    const qsizetype recorded = _requests.size() - 1;
+    std::optional<QHttpServerResponse> response;
     try {
-      send(route.handler(devRequest), request, socket);
+      response.emplace(route.handler(devRequest));
     } catch (const std::exception& error) {
       // A body of an unexpected shape that a handler did not check must not take the server down.
-      send(errorResponse(500, QString::fromUtf8(error.what())), request, socket);
+      response.emplace(errorResponse(500, QString::fromUtf8(error.what())));
     }
-    return true;
+    _requests[recorded].routeStatus = static_cast<int>(response->statusCode());
+    switch (fault) {
+      case InjectedFault::errorAfter:
+        send(errorResponse(500, QStringLiteral("Injected fault")), request, socket);
+        return true;
+      case InjectedFault::dropAfter:
+        _failConnection(socket);
+        return true;
+      case InjectedFault::silenceAfter:
+        return true;
+      default:
+        send(std::move(*response), request, socket);
+        return true;
+    }
+    // -- end fault injection --
   }
   if (pathKnown) {
     send(errorResponse(405, QStringLiteral("Method not allowed")), request, socket);
@@ -223,6 +268,35 @@ bool DevServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
   }
   return false;
 }
+
+// -- fault injection --
+void DevServer::setFaultInjection(quint32 seed, double rate, bool afterApply) {
+  _faultRandom.seed(seed);
+  _faultRate = std::clamp(rate, 0.0, 1.0);
+  _faultAfterApply = afterApply;
+}
+
+InjectedFault DevServer::_rollFault(const QString& path) {
+  if (_faultRate <= 0 || path.startsWith(QLatin1String("/auth/"))) return InjectedFault::none;
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  if (unit(_faultRandom) >= _faultRate) return InjectedFault::none;
+  // Errors and drops are common, silences rarer: each costs the client a whole time-out.
+  static constexpr InjectedFault kKinds[] = {
+      InjectedFault::errorBefore, InjectedFault::errorBefore, InjectedFault::dropBefore,
+      InjectedFault::dropBefore,  InjectedFault::silenceBefore, InjectedFault::errorAfter,
+      InjectedFault::errorAfter,  InjectedFault::dropAfter,   InjectedFault::dropAfter,
+      InjectedFault::silenceAfter};
+  const int half = _faultAfterApply ? 10 : 5;
+  std::uniform_int_distribution<int> pick(0, half - 1);
+  return kKinds[pick(_faultRandom)];
+}
+
+void DevServer::_failConnection(QTcpSocket* socket) {
+  // After the server's own handling of this request has returned, so it never touches a closed
+  // socket.
+  QTimer::singleShot(0, socket, [socket] { socket->abort(); });
+}
+// -- end fault injection --
 
 void DevServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {
   send(errorResponse(404, QStringLiteral("Not found")), request, socket);
