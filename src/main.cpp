@@ -5,6 +5,9 @@
 #include "app_bootstrap.h"
 #include "app_provider_registry.h"
 #include "orvik_application.h"
+#include "platform/app_links/incoming_link_source.h"
+#include "platform/app_links/single_instance_channel.h"
+#include "startup_probe.h"
 #include "services/error_report_service.h"
 #include "utils/spawn.h"
 
@@ -44,6 +47,7 @@ QCoro::Task<void> runApp(Running* running) {
   running->bootstrap->beforeRunApp();
   running->window =
       std::make_unique<MyApp>(running->context->authProvider(), running->context->settingsProvider());
+  installStartupProbe(running->window.get());
   running->window->show();
   co_await running->bootstrap->afterRunApp(*running->context);
 }
@@ -53,12 +57,28 @@ QCoro::Task<void> runApp(Running* running) {
 int main(int argc, char** argv) {
   OrvikApplication app(argc, argv);
 
+  // One instance per user: a later launch with a link hands the link over and ends.
+  const std::optional<QUrl> launchLink = IncomingLinkSource::linkFromArguments(app.arguments());
+  SingleInstanceChannel links;
+  if (launchLink && links.handOver(*launchLink)) return 0;
+  links.listen();
+  IncomingLinkSource::instance()->setInitialLink(launchLink);
+  QObject::connect(&links, &SingleInstanceChannel::linkReceived, IncomingLinkSource::instance(),
+                   &IncomingLinkSource::deliver);
+
   // The guarded zone: whatever escapes asynchronous work becomes a fatal crash report.
   setUncaughtErrorHandler([](const UncaughtError& error) {
     ErrorReporter::report(error.context, error.error, error.stack, error.kind, error.fatal);
   });
 
   Running running;
+  // A link from a later launch brings the window to the front.
+  QObject::connect(&links, &SingleInstanceChannel::linkReceived, &app, [&running] {
+    if (!running.window) return;
+    running.window->showNormal();
+    running.window->raise();
+    running.window->activateWindow();
+  });
   QTimer::singleShot(0, &app, [&running] { spawn(runApp(&running), QStringLiteral("zone")); });
   const int code = app.exec();
   // Widgets must go before the QApplication, and before the registry and services they point into.

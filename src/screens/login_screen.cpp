@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -61,20 +60,8 @@ LoginScreen::LoginScreen(AuthProvider* auth, AuthService* authService, SettingsP
 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  outer->addWidget(scroll);
-  auto* columnHost = new QWidget(scroll);
-  // The column fills the height, so that its stretches centre the content.
-  columnHost->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-  auto* adaptive = new AdaptivePage(columnHost, kColumnWidth, scroll);
-  adaptive->setPadding(QMargins(24, 24, 24, 24));
-  scroll->setWidget(adaptive);
-  auto* column = new QVBoxLayout(columnHost);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  column->addStretch(1);
+  QVBoxLayout* column = addCentredScrollingColumn(outer, this, kColumnWidth);
+  QWidget* columnHost = column->parentWidget();
 
   column->addWidget(new DashboardUpdateBanner(update, columnHost));
 

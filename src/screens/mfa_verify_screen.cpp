@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "app_navigator.h"
@@ -52,20 +51,8 @@ MfaVerifyScreen::MfaVerifyScreen(AuthProvider* auth, QWidget* parent)
   barRow->addWidget(_title, 1);
   outer->addWidget(bar);
 
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  outer->addWidget(scroll, 1);
-  auto* columnHost = new QWidget(scroll);
-  // The column fills the height, so that its stretches centre the content.
-  columnHost->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-  auto* adaptive = new AdaptivePage(columnHost, kColumnWidth, scroll);
-  adaptive->setPadding(QMargins(24, 24, 24, 24));
-  scroll->setWidget(adaptive);
-  auto* column = new QVBoxLayout(columnHost);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  column->addStretch(1);
+  QVBoxLayout* column = addCentredScrollingColumn(outer, this, kColumnWidth, 1);
+  QWidget* columnHost = column->parentWidget();
 
   _shield = new QLabel(columnHost);
   _shield->setFixedSize(kShieldSize, kShieldSize);

@@ -1,5 +1,8 @@
 #include "widgets/common/adaptive_page.h"
 
+#include <QFrame>
+#include <QScrollArea>
+
 #include "widgets/common/adaptive_breakpoints.h"
 
 // Places the one child: padded, top-centred, at most the maximum content width.
@@ -66,4 +69,23 @@ QMargins AdaptivePage::effectivePadding() const {
   if (_padding) return *_padding;
   const int horizontal = int(AdaptiveBreakpoints::of(this).horizontalPadding());
   return QMargins(horizontal, 0, horizontal, 0);
+}
+
+QVBoxLayout* addCentredScrollingColumn(QBoxLayout* outer, QWidget* page, int maxContentWidth,
+                                       int stretch) {
+  auto* scroll = new QScrollArea(page);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  outer->addWidget(scroll, stretch);
+  auto* columnHost = new QWidget(scroll);
+  // The column fills the height, so that its stretches centre the content.
+  columnHost->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+  auto* adaptive = new AdaptivePage(columnHost, maxContentWidth, scroll);
+  adaptive->setPadding(QMargins(24, 24, 24, 24));
+  scroll->setWidget(adaptive);
+  auto* column = new QVBoxLayout(columnHost);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addStretch(1);
+  return column;
 }

@@ -4,6 +4,7 @@
 // window's horizontal padding on the left and right and none at the top and bottom, and follows the window
 // as it is resized. The safe-area flag keeps system insets clear; a desktop window has none.
 
+#include <QBoxLayout>
 #include <QLayout>
 #include <QMargins>
 #include <QWidget>
@@ -32,3 +33,10 @@ class AdaptivePage : public QWidget {
   std::optional<QMargins> _padding;
   bool _safeArea = true;
 };
+
+// A scrolling column centred in the page, no wider than `maxContentWidth`, with a padding of 24 all
+// round, added to `outer` with `stretch`. The returned layout starts with a stretch: add the
+// content, then a closing addStretch(1), so short content sits in the middle of the page. Its
+// parent widget is the one to parent the content to.
+QVBoxLayout* addCentredScrollingColumn(QBoxLayout* outer, QWidget* page, int maxContentWidth,
+                                       int stretch = 0);
