@@ -28,15 +28,16 @@ target_link_libraries(orvik_core PUBLIC
   QCoro6::Core QCoro6::Network QCoro6::WebSockets nlohmann_json::nlohmann_json qt6keychain)
 target_precompile_headers(orvik_core PRIVATE <QtCore> <QtGui/QColor> <QtNetwork/QNetworkReply>
   <nlohmann/json.hpp> <QCoro/QCoroTask>)
-# QR codes shown on screen (QR login codes) are drawn from libqrencode's symbols.
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
-target_link_libraries(orvik_core PUBLIC PkgConfig::QRENCODE)
 
 # Desktop toasts: the freedesktop notification service on the session bus.
 find_package(Qt6 6.4 REQUIRED COMPONENTS DBus)
 find_package(QCoro6 REQUIRED COMPONENTS DBus)
 target_link_libraries(orvik_core PUBLIC Qt6::DBus QCoro6::DBus)
+
+# QR codes shown on screen (QR login codes) are drawn from libqrencode's symbols.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
+target_link_libraries(orvik_core PUBLIC PkgConfig::QRENCODE)
 
 # Fixed hosts of the build: the default server, the download host (version manifest, public server list), the
 # chat WebSocket endpoint and the public web host whose links the application opens.

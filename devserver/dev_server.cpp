@@ -110,9 +110,6 @@ DevServer::DevServer(QObject* parent) : QAbstractHttpServer(parent) {
   registerAttachmentRoutes(*this);
   registerCamperRoutes(*this);
   registerKarmaRoutes(*this);
-  // -- QR login codes --
-  registerQrLoginRoutes(*this);
-  // -- end QR login codes --
   // -- sign-in approval --
   registerLoginApprovalRoutes(*this);
   // -- end sign-in approval --
@@ -120,6 +117,9 @@ DevServer::DevServer(QObject* parent) : QAbstractHttpServer(parent) {
   registerErrorRoutes(*this);
   registerVersionRoutes(*this);
   // -- end error reports and version manifest --
+  // -- QR login codes --
+  registerQrLoginRoutes(*this);
+  // -- end QR login codes --
   // -- in-app notifications --
   registerNotificationRoutes(*this);
   // -- end in-app notifications --

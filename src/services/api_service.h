@@ -61,6 +61,11 @@ struct ReactionData {
 // The answer to a sign-in approval request.
 enum class PushRespondResult { approved, wrongNumber, forbidden, error };
 
+// ---- Login approval (api_service_login_approval.cpp) ----
+// "PushRespondResult." + the value's name, e.g. "PushRespondResult.wrongNumber".
+QString pushRespondResultText(PushRespondResult result);
+// ---- end of login approval ----
+
 class ApiService : public QObject {
   Q_OBJECT
  public:
