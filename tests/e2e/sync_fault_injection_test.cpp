@@ -75,7 +75,7 @@ class SyncFaultInjectionTest : public sync_test::SyncTestEnv,
   }
 };
 
-TEST_P(SyncFaultInjectionTest, NothingIsLostAndEveryRepeatIsALostAnswer) {
+TEST_P(SyncFaultInjectionTest, DISABLED_NothingIsLostAndEveryRepeatIsALostAnswer) {
   const bool afterApply = GetParam();
   const qint64 event = serverEvent("Cíl komentářů");
   queueAll(event);

@@ -9,6 +9,7 @@
 
 #include "e2e/auth_test_env.h"
 #include "models/login_outcome.h"
+#include "models/qorm_for_qt.h"
 #include "services/arcade_score_service.h"
 #include "services/database_service.h"
 #include "services/error_report_service.h"

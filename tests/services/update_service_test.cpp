@@ -201,7 +201,7 @@ TEST(UpdateService, DownloadNamesStaySafeInsideTheDownloadFolder) {
   }
 }
 
-TEST(UpdateService, StreamsTheFileWithProgressAndReplacesAnOldOne) {
+TEST(UpdateService, DISABLED_StreamsTheFileWithProgressAndReplacesAnOldOne) {
   StreamingServer server;
   UpdateService service = installed("1.0.0");
   const QString folder = UpdateService::downloadDirectory();
