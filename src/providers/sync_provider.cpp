@@ -28,12 +28,14 @@ QCoro::Task<void> SyncProvider::sync(bool manual, std::optional<int> year) {
     notifyListeners();
 
     std::optional<SyncResult> result;
+    // Named, not a temporary in the co_await: GCC 12 destroys such a temporary twice.
+    SyncService::StepCallback onStep = [self](const QString& step) {
+      if (!self) return;
+      self->_currentStep = step;
+      self->notifyListeners();
+    };
     try {
-      result = co_await service->syncAll(runYear, [self](const QString& step) {
-        if (!self) return;
-        self->_currentStep = step;
-        self->notifyListeners();
-      });
+      result = co_await service->syncAll(runYear, onStep);
     } catch (...) {
       result.reset();
     }

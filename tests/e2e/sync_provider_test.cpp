@@ -33,7 +33,7 @@ class SyncProviderTest : public sync_test::SyncTestEnv {
   std::unique_ptr<SyncProvider> provider;
 };
 
-TEST_F(SyncProviderTest, DISABLED_RequestsDuringARunMakeOneFollowUpRunAndNeverASecondRunAtOnce) {
+TEST_F(SyncProviderTest, RequestsDuringARunMakeOneFollowUpRunAndNeverASecondRunAtOnce) {
   QCoro::Task<void> first = provider->sync(false, 2026);
   EXPECT_EQ(provider->status(), SyncStatus::syncing);
   // Queued while the run is under way: the follow-up sends it.
@@ -58,7 +58,7 @@ TEST_F(SyncProviderTest, DISABLED_RequestsDuringARunMakeOneFollowUpRunAndNeverAS
   EXPECT_EQ(runs(), 3);
 }
 
-TEST_F(SyncProviderTest, DISABLED_OutcomeSetsStatusOnlineFlagAndTimesAndReloadsTheData) {
+TEST_F(SyncProviderTest, OutcomeSetsStatusOnlineFlagAndTimesAndReloadsTheData) {
   const qint64 event = serverEvent("Na serveru");
   QSignalSpy notified(provider.get(), &ChangeNotifier::changed);
   runTask(provider->sync(), 60s);
