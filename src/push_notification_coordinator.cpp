@@ -1,6 +1,7 @@
 #include "push_notification_coordinator.h"
 
 #include <QCoro/QCoroTask>
+#include <QPointer>
 
 #include "app_navigator.h"
 #include "app_provider_registry.h"
@@ -8,7 +9,12 @@
 #include "creative_game_navigation_controller.h"
 #include "game_navigation_controller.h"
 #include "login_request_navigation_controller.h"
+#include "providers/chat_provider.h"
+#include "providers/creative_games_provider.h"
+#include "providers/game_provider.h"
+#include "providers/notification_provider.h"
 #include "providers/settings_provider.h"
+#include "providers/sound_library_provider.h"
 #include "providers/sync_provider.h"
 #include "router.h"
 #include "services/push_notification_service.h"
@@ -24,6 +30,17 @@ T* lookup() {
 
 bool hasNavigator() { return appNavigatorKey() != nullptr; }
 
+// The holder of the navigator's context, or null while there is no navigator.
+template <class T>
+T* holderOfContext() {
+  return hasNavigator() ? lookup<T>() : nullptr;
+}
+
+template <class F>
+void withGameProvider(F&& action) {
+  if (GameProvider* games = holderOfContext<GameProvider>()) action(*games);
+}
+
 template <class... Ts>
 struct Overloaded : Ts... {
   using Ts::operator()...;
@@ -33,13 +50,14 @@ Overloaded(Ts...) -> Overloaded<Ts...>;
 
 }  // namespace
 
-QCoro::Task<void> handleContentPushRefresh(SettingsProvider* settings, SyncProvider* sync) {
+QCoro::Task<void> handleContentPushRefresh(SettingsProvider* settings, SyncProvider* sync,
+                                           NotificationProvider* notifications) {
   if (!settings) co_return;
+  QPointer<NotificationProvider> notificationsGuard(notifications);
   const bool enabled = settings->fcmContentSyncEnabled();
   const std::optional<int> year = settings->selectedYear();
   if (enabled && sync) co_await sync->sync(false, year);
-  // The unread count of the notifications is refreshed here once the notification holder can
-  // load it on request; its 60-second poll covers it meanwhile.
+  if (notificationsGuard) co_await notificationsGuard->loadUnreadCount();
 }
 
 PushNotificationCoordinator::PushNotificationCoordinator(PushNotificationService* service)
@@ -49,13 +67,35 @@ PushNotificationCoordinator::~PushNotificationCoordinator() { QObject::disconnec
 
 PushNotificationCoordinator::Handlers PushNotificationCoordinator::defaultHandlers() {
   Handlers h;
-  // The refresh handlers of the multiplayer games, drawing games, chat and sound library reach
-  // holders that cannot refresh on request yet; they wait for the navigator like the rest.
-  h.gameUpdate = [](qint64) {};
-  h.gameChatMessage = [](qint64) {};
-  h.creativeGameUpdate = [](qint64) {};
-  h.chatMessage = [](const QString&) {};
-  h.soundLibraryChange = [](const QString&) {};
+  h.gameUpdate = [](qint64 sessionId) {
+    withGameProvider([sessionId](GameProvider& games) { games.onGamePush(sessionId); });
+  };
+  h.gameChatMessage = [](qint64 sessionId) {
+    withGameProvider([sessionId](GameProvider& games) { games.incrementChatUnread(sessionId); });
+  };
+  h.creativeGameUpdate = [](qint64) {
+    if (auto* drawing = holderOfContext<CreativeGamesProvider>()) {
+      spawn(drawing->load(true), QStringLiteral("CreativeGamesProvider.load"),
+            QStringLiteral("caught"));
+    }
+  };
+  h.chatMessage = [](const QString&) {
+    if (auto* chat = holderOfContext<ChatProvider>()) {
+      spawn(chat->pollUnread(), QStringLiteral("ChatProvider.pollUnread"),
+            QStringLiteral("caught"));
+    }
+  };
+  h.soundLibraryChange = [](const QString& type) {
+    auto* sounds = holderOfContext<SoundLibraryProvider>();
+    if (!sounds) return;
+    if (type == u"sound_proposed") {
+      spawn(sounds->fetchPending(), QStringLiteral("SoundLibraryProvider.fetchPending"),
+            QStringLiteral("caught"));
+    } else {
+      spawn(sounds->fetchGallery(true), QStringLiteral("SoundLibraryProvider.fetchGallery"),
+            QStringLiteral("caught"));
+    }
+  };
 
   h.gameTapped = [](qint64 sessionId) {
     spawn(navigateToGame(sessionId), QStringLiteral("navigateToGame"), QStringLiteral("caught"));
@@ -67,7 +107,8 @@ PushNotificationCoordinator::Handlers PushNotificationCoordinator::defaultHandle
   h.chatTapped = [](const QString& room) { navigateToChatRoom(room); };
   h.contentChange = [](const QString&, qint64) {
     if (!hasNavigator()) return;
-    spawn(handleContentPushRefresh(lookup<SettingsProvider>(), lookup<SyncProvider>()),
+    spawn(handleContentPushRefresh(lookup<SettingsProvider>(), lookup<SyncProvider>(),
+                                   lookup<NotificationProvider>()),
           QStringLiteral("handleContentPushRefresh"), QStringLiteral("caught"));
   };
   h.soundLibraryTapped = [](const QString& type) {
@@ -89,39 +130,33 @@ PushNotificationCoordinator::Handlers PushNotificationCoordinator::defaultHandle
 void PushNotificationCoordinator::attach() {
   if (_attached || !_service) return;
   _attached = true;
-  _subscription = QObject::connect(_service, &PushNotificationService::events,
-                                   [this](const PushNotificationEvent& event) { _handleEvent(event); });
+  _subscription =
+      QObject::connect(_service, &PushNotificationService::events,
+                       [this](const PushNotificationEvent& event) { _handleEvent(event); });
 }
 
 void PushNotificationCoordinator::_handleEvent(const PushNotificationEvent& event) {
   const auto call = [](const auto& handler, auto&&... values) {
     if (handler) handler(values...);
   };
-  std::visit(Overloaded{
-                 [&](const GameUpdatePushEvent& e) { call(_handlers.gameUpdate, e.sessionId); },
-                 [&](const GameChatPushEvent& e) { call(_handlers.gameChatMessage, e.sessionId); },
-                 [&](const GameTapPushEvent& e) { call(_handlers.gameTapped, e.sessionId); },
-                 [&](const CreativeGameUpdatePushEvent& e) {
-                   call(_handlers.creativeGameUpdate, e.gameId);
-                 },
-                 [&](const CreativeGameTapPushEvent& e) {
-                   call(_handlers.creativeGameTapped, e.gameId);
-                 },
-                 [&](const ChatMessagePushEvent& e) { call(_handlers.chatMessage, e.room); },
-                 [&](const ChatTapPushEvent& e) { call(_handlers.chatTapped, e.room); },
-                 [&](const ContentChangePushEvent& e) {
-                   call(_handlers.contentChange, e.type, e.refId);
-                 },
-                 [&](const SoundLibraryPushEvent& e) { call(_handlers.soundLibraryChange, e.type); },
-                 [&](const SoundLibraryTapPushEvent& e) {
-                   call(_handlers.soundLibraryTapped, e.type);
-                 },
-                 [&](const LoginRequestPushEvent& e) {
-                   call(_handlers.loginRequest, e.challenge, e.numbers);
-                 },
-                 [&](const ReportChangePushEvent& e) {
-                   call(_handlers.reportChange, e.type, e.reportId);
-                 },
-             },
-             event);
+  std::visit(
+      Overloaded{
+          [&](const GameUpdatePushEvent& e) { call(_handlers.gameUpdate, e.sessionId); },
+          [&](const GameChatPushEvent& e) { call(_handlers.gameChatMessage, e.sessionId); },
+          [&](const GameTapPushEvent& e) { call(_handlers.gameTapped, e.sessionId); },
+          [&](const CreativeGameUpdatePushEvent& e) {
+            call(_handlers.creativeGameUpdate, e.gameId);
+          },
+          [&](const CreativeGameTapPushEvent& e) { call(_handlers.creativeGameTapped, e.gameId); },
+          [&](const ChatMessagePushEvent& e) { call(_handlers.chatMessage, e.room); },
+          [&](const ChatTapPushEvent& e) { call(_handlers.chatTapped, e.room); },
+          [&](const ContentChangePushEvent& e) { call(_handlers.contentChange, e.type, e.refId); },
+          [&](const SoundLibraryPushEvent& e) { call(_handlers.soundLibraryChange, e.type); },
+          [&](const SoundLibraryTapPushEvent& e) { call(_handlers.soundLibraryTapped, e.type); },
+          [&](const LoginRequestPushEvent& e) {
+            call(_handlers.loginRequest, e.challenge, e.numbers);
+          },
+          [&](const ReportChangePushEvent& e) { call(_handlers.reportChange, e.type, e.reportId); },
+      },
+      event);
 }

@@ -16,6 +16,7 @@
 
 #include "services/push_notification_event.h"
 
+class NotificationProvider;
 class PushNotificationService;
 class SettingsProvider;
 class SyncProvider;
@@ -57,5 +58,6 @@ class PushNotificationCoordinator {
 };
 
 // The content refresh after a content push: a sync of the selected year when the content-sync
-// switch is on (waited for), then the unread count of the notifications.
-QCoro::Task<void> handleContentPushRefresh(SettingsProvider* settings, SyncProvider* sync);
+// switch is on (waited for), then the unread count of the notifications (waited for).
+QCoro::Task<void> handleContentPushRefresh(SettingsProvider* settings, SyncProvider* sync,
+                                           NotificationProvider* notifications);

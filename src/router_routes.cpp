@@ -23,6 +23,7 @@
 #include "router.h"
 #include "router_routes.h"
 #include "screens/dashboard_screen.h"
+#include "screens/login_approve_scan_screen.h"
 #include "screens/login_screen.h"
 #include "screens/mfa_verify_screen.h"
 #include "screens/pending_changes_screen.h"
@@ -189,7 +190,8 @@ QList<AppRoute> homeRoutes() {
       plain(QStringLiteral("equipment"), QStringLiteral("EquipmentGroupsScreen")),
       plain(QStringLiteral("reports"), QStringLiteral("ReportsScreen")),
       plain(QStringLiteral("feed"), QStringLiteral("SocialFeedScreen")),
-      plain(QStringLiteral("login-approve-scan"), QStringLiteral("LoginApproveScanScreen")),
+      AppRoute{QStringLiteral("login-approve-scan"),
+               [](const RouteState&) -> QWidget* { return new LoginApproveScanScreen(); }},
       plain(QStringLiteral("karma"), QStringLiteral("KarmaLeaderboardScreen")),
       plain(QStringLiteral("drawing"), QStringLiteral("DrawingGamesScreen")),
       plain(QStringLiteral("flashlight"), QStringLiteral("FlashlightScreen")),

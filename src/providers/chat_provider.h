@@ -3,7 +3,8 @@
 // someone is signed in.
 //
 // So far only the connection switch the sign-in lifecycle uses exists: connecting while connected
-// keeps the one connection; disconnecting empties the state and notifies.
+// keeps the one connection; disconnecting empties the state and notifies. A chat push asks for the
+// unread counts again (`pollUnread`), which is only counted until the rooms are fetched.
 
 #include <QCoro/QCoroTask>
 
@@ -31,9 +32,18 @@ class ChatProvider : public ChangeNotifier {
     notifyListeners();
   }
 
+  // Loads the unread counts of the rooms again.
+  QCoro::Task<void> pollUnread() {
+    ++_unreadPolls;
+    notifyListeners();
+    co_return;
+  }
+  int unreadPolls() const { return _unreadPolls; }
+
  private:
   ApiService* _api;
   AuthService* _auth;
   ChatSocketService* _socket;
   bool _connected = false;
+  int _unreadPolls = 0;
 };

@@ -2,6 +2,9 @@
 // The collaborative drawing games of the signed-in user and their summary counts.
 //
 // So far only the construction exists: no games, every count 0, not loading; nothing is fetched.
+// `load` only counts the loads asked for (forced ones apart) until the games are fetched.
+
+#include <QCoro/QCoroTask>
 
 #include "utils/change_notifier.h"
 
@@ -19,7 +22,19 @@ class CreativeGamesProvider : public ChangeNotifier {
   int myTurnGames() const { return 0; }
   int finishedUnseenGames() const { return 0; }
 
+  // Loads the games; `forceRefresh` bypasses what is cached.
+  QCoro::Task<void> load(bool forceRefresh = false) {
+    ++_loads;
+    if (forceRefresh) ++_forcedLoads;
+    notifyListeners();
+    co_return;
+  }
+  int loads() const { return _loads; }
+  int forcedLoads() const { return _forcedLoads; }
+
  private:
   ApiService* _api;
   bool _isLoading = false;
+  int _loads = 0;
+  int _forcedLoads = 0;
 };

@@ -3,6 +3,13 @@
 //
 // So far only the polling switch the sign-in lifecycle uses exists. Starting again while polling
 // restarts the one refresh; stopping a stopped provider does nothing.
+//
+// Push messages reach it too: a session update asks for that session (and the invitations) again,
+// which is only noted here until the invitations can be fetched; a game-chat message adds one
+// unread message to its session.
+
+#include <QHash>
+#include <QList>
 
 #include "utils/change_notifier.h"
 
@@ -23,8 +30,25 @@ class GameProvider : public ChangeNotifier {
     _polling = false;
   }
 
+  // A push about the session: it and the invitations are to be loaded again.
+  void onGamePush(qint64 sessionId) {
+    _refreshRequests.append(sessionId);
+    notifyListeners();
+  }
+  // The sessions asked for again by pushes, oldest first.
+  const QList<qint64>& refreshRequests() const { return _refreshRequests; }
+
+  // One more unread game-chat message for the session.
+  void incrementChatUnread(qint64 sessionId) {
+    ++_chatUnread[sessionId];
+    notifyListeners();
+  }
+  int chatUnread(qint64 sessionId) const { return _chatUnread.value(sessionId); }
+
  private:
   ApiService* _api;
   DatabaseService* _database;
   bool _polling = false;
+  QList<qint64> _refreshRequests;
+  QHash<qint64, int> _chatUnread;
 };

@@ -1,7 +1,10 @@
 #pragma once
 // The sound library as its screens show it: the approved gallery and the proposals to moderate.
 //
-// So far only the construction exists: both lists start empty and nothing is loading.
+// So far only the construction exists: both lists start empty and nothing is loading. The two
+// fetches only count what was asked for until the lists are fetched from the server.
+
+#include <QCoro/QCoroTask>
 
 #include "utils/change_notifier.h"
 
@@ -19,7 +22,27 @@ class SoundLibraryProvider : public ChangeNotifier {
   bool isGalleryLoading() const { return false; }
   bool isPendingLoading() const { return false; }
 
+  // The proposals waiting for moderation, loaded again.
+  QCoro::Task<void> fetchPending() {
+    ++_pendingFetches;
+    notifyListeners();
+    co_return;
+  }
+  // The approved gallery; `forceRefresh` bypasses what is cached.
+  QCoro::Task<void> fetchGallery(bool forceRefresh = false) {
+    ++_galleryFetches;
+    if (forceRefresh) ++_forcedGalleryFetches;
+    notifyListeners();
+    co_return;
+  }
+  int pendingFetches() const { return _pendingFetches; }
+  int galleryFetches() const { return _galleryFetches; }
+  int forcedGalleryFetches() const { return _forcedGalleryFetches; }
+
  private:
   ApiService* _api;
   SoundLibraryService* _service;
+  int _pendingFetches = 0;
+  int _galleryFetches = 0;
+  int _forcedGalleryFetches = 0;
 };

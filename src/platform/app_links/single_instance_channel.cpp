@@ -42,6 +42,16 @@ bool SingleInstanceChannel::handOver(const QUrl& link, std::chrono::milliseconds
 
 bool SingleInstanceChannel::listen() {
   if (_server) return true;
+  // Ask first: listening with access options binds a temporary socket and renames it over the
+  // name, which would silently take the name from a running instance instead of failing.
+  {
+    QLocalSocket probe;
+    probe.connectToServer(_name);
+    if (probe.waitForConnected(500)) {
+      probe.abort();
+      return false;
+    }
+  }
   auto* server = new QLocalServer(this);
   server->setSocketOptions(QLocalServer::UserAccessOption);
   if (!server->listen(_name)) {
@@ -49,14 +59,7 @@ bool SingleInstanceChannel::listen() {
       delete server;
       return false;
     }
-    // Someone answers: another instance runs. Nobody answers: a socket left behind by a crash.
-    QLocalSocket probe;
-    probe.connectToServer(_name);
-    if (probe.waitForConnected(500)) {
-      probe.abort();
-      delete server;
-      return false;
-    }
+    // Nobody answered above: a socket left behind by an instance that crashed.
     QLocalServer::removeServer(_name);
     if (!server->listen(_name)) {
       delete server;
