@@ -26,6 +26,7 @@
 #include "screens/login_approve_scan_screen.h"
 #include "screens/login_screen.h"
 #include "screens/mfa_verify_screen.h"
+#include "screens/notifications_screen.h"
 #include "screens/pending_changes_screen.h"
 #include "screens/server_selection_screen.h"
 #include "screens/placeholder_screen.h"
@@ -198,7 +199,11 @@ QList<AppRoute> homeRoutes() {
       plain(QStringLiteral("noise-meter"), QStringLiteral("NoiseMeterScreen")),
       plain(QStringLiteral("wish-box"), QStringLiteral("WishBoxScreen")),
       plain(QStringLiteral("polls"), QStringLiteral("PollsScreen")),
-      plain(QStringLiteral("notifications"), QStringLiteral("NotificationsScreen")),
+      AppRoute{QStringLiteral("notifications"),
+               [](const RouteState&) -> QWidget* {
+                 if (!AppProviderRegistry::instance()) return placeholder(QStringLiteral("NotificationsScreen"));
+                 return new NotificationsScreen(NotificationsScreen::Services::fromRegistry());
+               }},
       plain(QStringLiteral("settings"), QStringLiteral("SettingsScreen")),
       // -- report problem --
       AppRoute{QStringLiteral("report-problem"),

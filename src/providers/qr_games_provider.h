@@ -1,10 +1,14 @@
 #pragma once
 // The QR orienteering games the user can play, cached locally for offline use.
 //
-// So far only the construction exists: the game list starts empty and nothing is fetched, so a
-// route that looks a game up by id finds none.
+// So far the game list and its reload: fetchGames asks the games loader that the QR game
+// endpoints provide; until they exist there is none, nothing is fetched and the list stays as it
+// is, so a route that looks a game up by id finds only games already held.
 
+#include <QCoro/QCoroTask>
 #include <QList>
+#include <QPointer>
+#include <functional>
 
 #include "models/qr_game.h"
 #include "utils/change_notifier.h"
@@ -15,6 +19,9 @@ class DatabaseService;
 class QrGamesProvider : public ChangeNotifier {
   Q_OBJECT
  public:
+  // Answers the games from the server; fails with the request's failure.
+  using GamesLoader = std::function<QCoro::Task<QList<QrGame>>()>;
+
   QrGamesProvider(ApiService* api, DatabaseService* database, QObject* parent = nullptr)
       : ChangeNotifier(parent), _api(api), _database(database) {}
 
@@ -23,10 +30,42 @@ class QrGamesProvider : public ChangeNotifier {
 
   const QList<QrGame>& games() const { return _games; }
   bool isLoading() const { return _isLoading; }
+  bool isOffline() const { return _isOffline; }
+
+  void setGamesLoader(GamesLoader loader) { _loader = std::move(loader); }
+
+  // Loading while it runs (notified on both edges); a failed reload keeps the games held and
+  // marks the list offline when there are any. Never fails.
+  QCoro::Task<void> fetchGames() {
+    QPointer<QrGamesProvider> self(this);
+    _isLoading = true;
+    notifyListeners();
+    if (_loader) {
+      const GamesLoader load = _loader;
+      bool failed = false;
+      QList<QrGame> games;
+      try {
+        games = co_await load();
+      } catch (...) {
+        failed = true;
+      }
+      if (!self) co_return;
+      if (failed) {
+        _isOffline = !_games.isEmpty();
+      } else {
+        _games = games;
+        _isOffline = false;
+      }
+    }
+    _isLoading = false;
+    notifyListeners();
+  }
 
  private:
   ApiService* _api;
   DatabaseService* _database;
   QList<QrGame> _games;
   bool _isLoading = false;
+  bool _isOffline = false;
+  GamesLoader _loader;
 };
