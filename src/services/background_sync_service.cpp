@@ -10,15 +10,21 @@
 #include "services/device_info_service.h"
 #include "services/error_report_service.h"
 #include "services/qr_scan_sync_service.h"
+#include "services/single_flight.h"
 #include "services/stopwatch_service.h"
 #include "services/sync_service.h"
 #include "utils/spawn.h"
 
-QCoro::Task<bool> BackgroundSyncService::handleTask(QString taskName, LogSink log) {
-  if (!log) {
-    log = [](const QString& line) { qInfo().noquote() << "[BackgroundSync]" << line; };
-  }
-  log(QStringLiteral("Background sync started (task: ") + taskName + QStringLiteral(")"));
+namespace {
+
+// A task the scheduler starts while another one runs joins that run: two runs at once would send
+// the same queued items twice.
+SingleFlight<bool>& backgroundRun() {
+  static SingleFlight<bool> flight;
+  return flight;
+}
+
+QCoro::Task<bool> runOnce(BackgroundSyncService::LogSink log) {
   try {
     auto database = std::make_unique<DatabaseService>();
     co_await database->init();
@@ -53,4 +59,16 @@ QCoro::Task<bool> BackgroundSyncService::handleTask(QString taskName, LogSink lo
     log(QStringLiteral("Background sync failed: ") + exceptionText(std::current_exception()));
     co_return false;
   }
+}
+
+}  // namespace
+
+QCoro::Task<bool> BackgroundSyncService::handleTask(QString taskName, LogSink log) {
+  if (!log) {
+    log = [](const QString& line) { qInfo().noquote() << "[BackgroundSync]" << line; };
+  }
+  log(QStringLiteral("Background sync started (task: ") + taskName + QStringLiteral(")"));
+  // Named, not a temporary in the co_await: GCC 12 destroys such a temporary twice.
+  std::function<QCoro::Task<bool>()> run = [log] { return runOnce(log); };
+  co_return co_await backgroundRun().run(run);
 }

@@ -23,6 +23,7 @@ class BackgroundSyncService {
   // One background run for the task `taskName` (its input is not used): builds a service graph of
   // its own, and unless nobody is signed in runs one sync without a year. True ("done") also when
   // the run ended in an error result or nobody is signed in; false when building the services or
-  // the run failed.
+  // the run failed. A task started while another one runs joins that run and ends with its
+  // outcome; the lines after its start line go to the first task's sink.
   static QCoro::Task<bool> handleTask(QString taskName, LogSink log = {});
 };

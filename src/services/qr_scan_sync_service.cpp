@@ -12,8 +12,10 @@
 #include "utils/error_utils.h"
 
 QCoro::Task<int> QrScanSyncService::syncAllPending() {
+  // Named, not a temporary in the co_await: GCC 12 destroys such a temporary twice.
+  std::function<QCoro::Task<int>()> send = [this] { return _sendAll(); };
   try {
-    co_return co_await _flight.run([this] { return _sendAll(); });
+    co_return co_await _flight.run(send);
   } catch (...) {
     ORVIK_DEBUG_LOG(QStringLiteral("❌ QR scan sync failed: ") +
                     describeError(std::current_exception()));

@@ -128,9 +128,11 @@ QCoro::Task<SyncResult> SyncService::syncAll(std::optional<int> year, StepCallba
 
   const bool offline = _isOfflineError(failure);
   if (!offline && _errorReports) {
+    const QString stack = stackOf(failure);
+    const ErrorReportService::ReportOptions options{};
     try {
-      co_await _errorReports->report(QStringLiteral("sync"), failure, stackOf(failure),
-                                     QStringLiteral("caught"), ErrorReportService::ReportOptions{});
+      co_await _errorReports->report(QStringLiteral("sync"), failure, stack,
+                                     QStringLiteral("caught"), options);
     } catch (...) {
     }
   }
@@ -238,16 +240,16 @@ QCoro::Task<void> SyncService::syncPendingAttachments() {
         storedRecord<PendingAttachment>(DS::kPendingAttachmentsBox, id);
     if (!record) continue;
     std::optional<QString> failure;
+    // Named, not temporaries in the co_await: GCC 12 destroys such a temporary twice.
+    const PendingAttachmentUpload plain = [api](qint64 event, QString path, QString name) {
+      return uploadPlain(api, event, std::move(path), std::move(name));
+    };
+    const PendingAttachmentUpload chunked = [api](qint64 event, QString path, QString name) {
+      return uploadChunked(api, event, std::move(path), std::move(name));
+    };
     try {
       co_await db->updatePendingAttachmentStatus(id, kPendingStatusSyncing);
-      co_await uploadPendingAttachment(
-          record,
-          [api](qint64 event, QString path, QString name) {
-            return uploadPlain(api, event, std::move(path), std::move(name));
-          },
-          [api](qint64 event, QString path, QString name) {
-            return uploadChunked(api, event, std::move(path), std::move(name));
-          });
+      co_await uploadPendingAttachment(record, plain, chunked);
       co_await deletePendingAttachmentFile(record->filePath);
       co_await db->deletePendingAttachment(id);
     } catch (...) {
@@ -314,6 +316,16 @@ QCoro::Task<void> SyncService::syncEvents() {
     if (!answer.pagination.hasNext) break;
   }
   if (!deleted.isEmpty()) co_await db->deleteEventsByIds(deleted);
+  if (lastSync) {
+    // The overlap brings back events this device already holds as they are: only real changes
+    // are written, and a pull that brought none leaves the boxes and the watermark alone.
+    const auto box = qorm::Qorm().box<Event>(DS::kEventsBox);
+    events.removeIf([&box](const std::shared_ptr<Event>& event) {
+      const std::shared_ptr<Event> stored =
+          box->get(qorm::Key(static_cast<std::int64_t>(event->nId)));
+      return stored && stored->toJson() == event->toJson();
+    });
+  }
   if (events.isEmpty()) co_return;
   if (lastSync) {
     co_await db->mergeEvents(std::move(events));

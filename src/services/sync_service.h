@@ -17,7 +17,8 @@
 // Events pull: the watermark is read from the clock before the first page is asked for and stored
 // when the merge is done; each pull asks for changes since the stored watermark minus a small
 // overlap, written in UTC, so a change made on the server while a pull was under way is pulled by
-// the next run (repeats merge by id).
+// the next run (repeats merge by id). Events the overlap brings back unchanged are not written: a
+// pull without real changes writes nothing and keeps the stored watermark.
 //
 // No state between runs and no timer; SyncProvider keeps runs from overlapping. The explorer cells
 // and revisits go through one flight per queue, shared with every other caller of those steps.

@@ -23,7 +23,7 @@ QStringList withoutErrorReports(QStringList lines) {
   return lines;
 }
 
-TEST_F(SyncRunTest, DISABLED_SendsEveryQueueInOrderThenPullsWithItsProgressTexts) {
+TEST_F(SyncRunTest, SendsEveryQueueInOrderThenPullsWithItsProgressTexts) {
   const qint64 event = serverEvent("Na serveru");
   queueEvent(QStringLiteral("Úklid"), {sync_test::kEva});
   queueCamper(QStringLiteral("Ota"));
@@ -166,7 +166,7 @@ TEST_F(SyncRunTest, PullsFullThenIncrementallyWithDeletionsAndAWatermarkFromBefo
                                           {added, QStringLiteral("Nová")}}));
 }
 
-TEST_F(SyncRunTest, DISABLED_AnIncrementalPullWithoutChangesWritesNothing) {
+TEST_F(SyncRunTest, AnIncrementalPullWithoutChangesWritesNothing) {
   serverEvent("Jedna");
   runSync();
   const auto before = database.getLastSync(QStringLiteral("events"));
