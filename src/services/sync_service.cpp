@@ -66,16 +66,6 @@ QCoro::Task<void> uploadChunked(ApiService* api, qint64 eventId, QString path, Q
   co_await api->uploadVideo(eventId, std::move(path), std::move(name));
 }
 
-QString stackOf(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const http::RequestFailure& failure) {
-    return failure.stack();
-  } catch (...) {
-    return {};
-  }
-}
-
 }  // namespace
 
 SyncService::SyncService(ApiService* api, DatabaseService* database,

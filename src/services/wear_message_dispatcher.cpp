@@ -56,16 +56,6 @@ QCoro::Task<void> carryOut(ApiService* api, QString kind, Json data) {
   }
 }
 
-QString stackOf(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const http::RequestFailure& failure) {
-    return failure.stack();
-  } catch (...) {
-    return {};
-  }
-}
-
 }  // namespace
 
 void setExplorerForwarder(ExplorerForwarder forwarder) {

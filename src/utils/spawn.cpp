@@ -2,6 +2,8 @@
 
 #include <QDebug>
 
+#include "platform/http/http_types.h"
+
 namespace {
 
 UncaughtErrorHandler& handlerSlot() {
@@ -29,6 +31,16 @@ QString exceptionText(const std::exception_ptr& error) {
     return QString::fromUtf8(e.what());
   } catch (...) {
     return QStringLiteral("Unknown error");
+  }
+}
+
+QString stackOf(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const http::RequestFailure& failure) {
+    return failure.stack();
+  } catch (...) {
+    return {};
   }
 }
 

@@ -31,6 +31,9 @@ void reportUncaught(std::exception_ptr error, const QString& context, const QStr
 // The text form of an exception: what() for std::exception, "Unknown error" otherwise.
 QString exceptionText(const std::exception_ptr& error);
 
+// What is known of where an error was thrown: a failed request's stack text, empty otherwise.
+QString stackOf(const std::exception_ptr& error);
+
 // Runs `task` to its end without waiting. What escapes it is reported with `context`; with kind "caught" the
 // report is not fatal.
 void spawn(QCoro::Task<void>&& task, const QString& context, const QString& kind = QStringLiteral("crash"));
