@@ -51,13 +51,6 @@ class SyncFaultInjectionTest : public sync_test::SyncTestEnv,
     }
   }
 
-  int queued() const {
-    return database.getPendingEvents().size() + database.getPendingCampers().size() +
-           database.getPendingComments().size() + database.getPendingAttachments().size() +
-           int(qorm::Qorm().box<PendingQrScan>(DatabaseService::kPendingQrScansBox)->keys().size()) +
-           database.getPendingErrorReports().size();
-  }
-
   // The items still queued, by marker.
   QSet<int> queuedItems() const {
     QSet<int> items;
@@ -75,7 +68,7 @@ class SyncFaultInjectionTest : public sync_test::SyncTestEnv,
   }
 };
 
-TEST_P(SyncFaultInjectionTest, DISABLED_NothingIsLostAndEveryRepeatIsALostAnswer) {
+TEST_P(SyncFaultInjectionTest, NothingIsLostAndEveryRepeatIsALostAnswer) {
   const bool afterApply = GetParam();
   const qint64 event = serverEvent("Cíl komentářů");
   queueAll(event);
@@ -83,7 +76,8 @@ TEST_P(SyncFaultInjectionTest, DISABLED_NothingIsLostAndEveryRepeatIsALostAnswer
   server.clearRequests();
   server.setFaultInjection(20261215, 0.15, afterApply);
 
-  for (int run = 0; run < 40 && queued() > 0; ++run) runSync();
+  // Runs until no marked item waits: the error reports a failed run files itself carry no marker.
+  for (int run = 0; run < 40 && !queuedItems().isEmpty(); ++run) runSync();
   const QSet<int> left = queuedItems();
   // Whatever is still queued after the runs carries its error; with this rate it is rare.
   for (const auto& r : database.getPendingEvents()) EXPECT_TRUE(r->errorMessage);
