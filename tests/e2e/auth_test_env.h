@@ -1,13 +1,14 @@
 #pragma once
 // A signed-out client against the stand-in server, started in-process on a free port: the in-memory
 // secure store, a token store over it, and the server client pointed at the server. Three users are
-// seeded.
+// seeded; seedDiary() adds the groups and campers the diary tests share, signIn() signs one in.
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "devserver/dev_server.h"
+#include "models/login_outcome.h"
 #include "platform/preferences/fake_preference_store.h"
 #include "platform/secure_store/fake_secure_store.h"
 #include "services/api_service.h"
@@ -59,6 +60,37 @@ class AuthTestEnv : public ::testing::Test {
     api.reset();
     SecureStore::install(nullptr);
     PreferenceStore::setInstance(nullptr);
+  }
+
+  static devserver::DevCamper devCamper(qint64 id, qint64 group, const char* name,
+                                        const char* surname) {
+    devserver::DevCamper c;
+    c.id = id;
+    c.groupId = group;
+    c.name = QString::fromUtf8(name);
+    c.surname = QString::fromUtf8(surname);
+    return c;
+  }
+
+  // Groups 1 "Vlčata" and 2 "Vedoucí"; the leader in group 2, the camper, Eva (20) and Jan (21)
+  // in group 1.
+  void seedDiary() {
+    devserver::DiaryStore& diary = server.store().diary();
+    diary.putGroup({1, QStringLiteral("Vlčata"), QStringLiteral("VL")});
+    diary.putGroup({2, QStringLiteral("Vedoucí"), QStringLiteral("VED")});
+    diary.putCamper(devCamper(kLeader.id, 2, "Jana", "Horká"));
+    diary.putCamper(devCamper(kCamper.id, 1, "Petr", "Malý"));
+    diary.putCamper(devCamper(20, 1, "Eva", "Nová"));
+    diary.putCamper(devCamper(21, 1, "Jan", "Starý"));
+  }
+
+  void signIn(const SeededUser& user) {
+    // The demo users' hashes are full strength, checked on this thread: a loaded machine needs
+    // far longer than the usual wait.
+    const LoginOutcome outcome = testing_support::runTask(
+        api->login(QString::fromLatin1(user.username), QString::fromUtf8(user.password)),
+        std::chrono::seconds(90));
+    ASSERT_EQ(outcome, LoginOutcome(LoginSuccess{}));
   }
 
   std::optional<QString> stored(const char* key) {

@@ -12,7 +12,6 @@
 #include "models/event.h"
 #include "models/group.h"
 #include "models/karma_models.h"
-#include "models/login_outcome.h"
 #include "models/paginated_events.h"
 #include "models/summary.h"
 #include "support/test_home.h"
@@ -26,33 +25,8 @@ class DiaryEndpointsE2ETest : public auth_test::AuthTestEnv {
  protected:
   void SetUp() override {
     AuthTestEnv::SetUp();
-    devserver::DiaryStore& diary = server.store().diary();
-    diary.putGroup({1, QStringLiteral("Vlčata"), QStringLiteral("VL")});
-    diary.putGroup({2, QStringLiteral("Vedoucí"), QStringLiteral("VED")});
-    diary.putCamper(camper(auth_test::kLeader.id, 2, "Jana", "Horká"));
-    diary.putCamper(camper(auth_test::kCamper.id, 1, "Petr", "Malý"));
-    diary.putCamper(camper(20, 1, "Eva", "Nová"));
-    diary.putCamper(camper(21, 1, "Jan", "Starý"));
+    seedDiary();
     signIn(auth_test::kLeader);
-  }
-
-  static devserver::DevCamper camper(qint64 id, qint64 group, const char* name,
-                                     const char* surname) {
-    devserver::DevCamper c;
-    c.id = id;
-    c.groupId = group;
-    c.name = QString::fromUtf8(name);
-    c.surname = QString::fromUtf8(surname);
-    return c;
-  }
-
-  void signIn(const auth_test::SeededUser& user) {
-    // The demo users' hashes are full strength, checked on this thread: a loaded machine needs
-    // far longer than the usual wait.
-    const LoginOutcome outcome =
-        runTask(api->login(QString::fromLatin1(user.username), QString::fromUtf8(user.password)),
-                std::chrono::seconds(90));
-    ASSERT_EQ(outcome, LoginOutcome(LoginSuccess{}));
   }
 
   QString writeFile(const QString& name, qint64 size) {

@@ -57,7 +57,7 @@ TEST_F(SyncRunTest, SendsEveryQueueInOrderThenPullsWithItsProgressTexts) {
   EXPECT_TRUE(database.getPendingAttachments().isEmpty());
   EXPECT_TRUE(qorm::Qorm().box<PendingQrScan>(DatabaseService::kPendingQrScansBox)->keys().empty());
   EXPECT_EQ(database.getGroups().size(), 2);
-  EXPECT_EQ(database.getCampers().size(), 4);  // the queued camper now exists on the server
+  EXPECT_EQ(database.getCampers().size(), 5);  // the queued camper now exists on the server
   EXPECT_EQ(database.getEvents().size(), 2);
   EXPECT_NE(database.getSummary(), nullptr);
   // The summary is asked for the year given; the events pull asks for no year.

@@ -1,6 +1,6 @@
 #pragma once
 // A signed-in leader against the stand-in server with the local database open and the sync run's
-// services built as the application builds them. The stand-in knows two groups and three campers.
+// services built as the application builds them. The stand-in holds the diary of seedDiary().
 
 #include <QDir>
 #include <QFile>
@@ -8,7 +8,6 @@
 #include <memory>
 
 #include "e2e/auth_test_env.h"
-#include "models/login_outcome.h"
 #include "models/qorm_for_qt.h"
 #include "services/arcade_score_service.h"
 #include "services/database_service.h"
@@ -28,18 +27,10 @@ class SyncTestEnv : public auth_test::AuthTestEnv {
  protected:
   void SetUp() override {
     AuthTestEnv::SetUp();
-    devserver::DiaryStore& diary = server.store().diary();
-    diary.putGroup({1, QStringLiteral("Vlčata"), QStringLiteral("VL")});
-    diary.putGroup({2, QStringLiteral("Vedoucí"), QStringLiteral("VED")});
-    diary.putCamper(camper(auth_test::kLeader.id, 2, "Jana", "Horká"));
-    diary.putCamper(camper(kEva, 1, "Eva", "Nová"));
-    diary.putCamper(camper(kJan, 1, "Jan", "Starý"));
+    seedDiary();
     testing_support::runTask(database.init());
-    const LoginOutcome outcome = testing_support::runTask(
-        api->login(QString::fromLatin1(auth_test::kLeader.username),
-                   QString::fromUtf8(auth_test::kLeader.password)),
-        std::chrono::seconds(90));
-    ASSERT_EQ(outcome, LoginOutcome(LoginSuccess{}));
+    signIn(auth_test::kLeader);
+    if (HasFatalFailure()) return;
     arcade = std::make_unique<ArcadeScoreService>(api.get(), &database);
     stopwatch = std::make_unique<StopwatchService>(api.get(), &database);
     AuthService* tokens = auth.get();
@@ -55,16 +46,6 @@ class SyncTestEnv : public auth_test::AuthTestEnv {
     sync.reset();
     errorReports.reset();
     AuthTestEnv::TearDown();
-  }
-
-  static devserver::DevCamper camper(qint64 id, qint64 group, const char* name,
-                                     const char* surname) {
-    devserver::DevCamper c;
-    c.id = id;
-    c.groupId = group;
-    c.name = QString::fromUtf8(name);
-    c.surname = QString::fromUtf8(surname);
-    return c;
   }
 
   // Short client time-outs: a request the server leaves unanswered fails fast.
