@@ -211,7 +211,8 @@ QCoro::Task<QString> UpdateService::downloadApk(QString url,
   options.connectTimeout = 30s;
   options.receiveTimeout = 600s;
   http::HttpClient client(options);
-  const auto progress = [onProgress](qint64 received, qint64 total) {
+  // A named callback: GCC 12 mishandles a std::function temporary made inside a co_await.
+  const http::ProgressCallback progress = [onProgress](qint64 received, qint64 total) {
     if (onProgress && total > 0) onProgress(static_cast<double>(received) / total);
   };
   co_await client.download(std::move(url), path, progress, std::move(cancel));

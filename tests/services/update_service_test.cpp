@@ -201,8 +201,11 @@ TEST(UpdateService, DownloadNamesStaySafeInsideTheDownloadFolder) {
   }
 }
 
-TEST(UpdateService, DISABLED_StreamsTheFileWithProgressAndReplacesAnOldOne) {
+TEST(UpdateService, StreamsTheFileWithProgressAndReplacesAnOldOne) {
   StreamingServer server;
+  // Long enough to stream for a few hundred milliseconds: the network stack reports progress at
+  // most every 50 ms, so a shorter download reports only its end.
+  server.body = QByteArray(64 * 1024, 'x');
   UpdateService service = installed("1.0.0");
   const QString folder = UpdateService::downloadDirectory();
   ASSERT_TRUE(QDir().mkpath(folder));
