@@ -5,46 +5,22 @@
 
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
-#include <QTest>
-#include <QVBoxLayout>
-#include <functional>
 #include <memory>
 
-#include "app_navigator.h"
-#include "l10n/app_localizations.h"
 #include "models/qorm_for_qt.h"
 #include "platform/secure_store/fake_secure_store.h"
 #include "providers/data_provider.h"
+#include "screens/screen_window_env.h"
 #include "services/database_service.h"
 #include "support/run_task.h"
 #include "utils/clock.h"
-#include "widgets/common/modal_overlay.h"
-#include "widgets/common/snack_bar.h"
 
 namespace diary_test {
 
-inline bool waitFor(const std::function<bool()>& done, int timeoutMs = 5000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QTest::qWait(5);
-  }
-  return true;
-}
-
-// The visible button of `root` with that text or accessible name.
-inline QAbstractButton* button(QWidget* root, const QString& text) {
-  if (!root) return nullptr;
-  for (auto* b : root->findChildren<QAbstractButton*>()) {
-    if ((b->text() == text || b->accessibleName() == text) && b->isVisibleTo(root)) return b;
-  }
-  return nullptr;
-}
+using screen_test::button;
+using screen_test::waitFor;
 
 // The visible labels of `root`, in creation order.
 inline QStringList labelTexts(QWidget* root) {
@@ -66,36 +42,27 @@ inline std::shared_ptr<Camper> camper(qint64 id, const QString& name, const QStr
   return c;
 }
 
-class DiaryScreensEnv : public ::testing::Test {
+class DiaryScreensEnv : public screen_test::ScreenWindowEnv<::testing::Test> {
  protected:
   void SetUp() override {
     Clock::install(&clock);
     SecureStore::install(&secure);
     testing_support::runTask(database.init());
     data = std::make_unique<DataProvider>(&database);
-    window = std::make_unique<QWidget>();
-    window->resize(480, 820);
-    auto* layout = new QVBoxLayout(window.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    navigator = new AppNavigator(window.get());
-    layout->addWidget(navigator);
+    openWindow();
     auto* home = new QWidget;
     home->setObjectName(QStringLiteral("home"));
     navigator->push(home, QStringLiteral("/home"));
-    window->show();
-    window->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    showWindow();
   }
 
   void TearDown() override {
-    window.reset();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    closeWindow();
     data.reset();
     auto& store = qorm::Qorm();
     for (const std::string& name : store.openBoxNames()) {
       if (auto box = store.getBoxWithoutCheckInternal(name)) box->close();
     }
-    AppLocalizations::setLocale(QStringLiteral("cs"));
     SecureStore::install(nullptr);
     Clock::install(nullptr);
   }
@@ -114,19 +81,10 @@ class DiaryScreensEnv : public ::testing::Test {
     return page;
   }
 
-  QString snackBarText() {
-    SnackBar* bar = SnackBarHost::of(window.get())->current();
-    return bar ? bar->text() : QString();
-  }
-
-  ModalOverlay* overlay() { return ModalOverlay::topmost(window.get()); }
-
   FixedClock clock{QDateTime(QDate(2026, 7, 10), QTime(9, 0))};
   FakeSecureStore secure;
   DatabaseService database;
   std::unique_ptr<DataProvider> data;
-  std::unique_ptr<QWidget> window;
-  AppNavigator* navigator = nullptr;
 };
 
 }  // namespace diary_test

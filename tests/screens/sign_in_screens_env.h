@@ -7,54 +7,29 @@
 
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTest>
-#include <QVBoxLayout>
-#include <functional>
 #include <memory>
 
-#include "app_navigator.h"
 #include "config/api_config.h"
 #include "e2e/auth_test_env.h"
-#include "l10n/app_localizations.h"
 #include "providers/auth_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/update_provider.h"
 #include "router.h"
 #include "screens/login_screen.h"
 #include "screens/mfa_verify_screen.h"
+#include "screens/screen_window_env.h"
 #include "screens/server_selection_screen.h"
 #include "services/settings_service.h"
 #include "services/update_service.h"
-#include "widgets/common/modal_overlay.h"
-#include "widgets/common/snack_bar.h"
 
 namespace sign_in_test {
 
-// Waits until `done` holds or the time runs out; returns whether it held.
-inline bool waitFor(const std::function<bool()>& done, int timeoutMs = 5000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QTest::qWait(5);
-  }
-  return true;
-}
-
-// The visible button of `root` with that text (or accessible name, for buttons showing progress).
-inline QAbstractButton* button(QWidget* root, const QString& text) {
-  if (!root) return nullptr;
-  for (auto* b : root->findChildren<QAbstractButton*>()) {
-    if ((b->text() == text || b->accessibleName() == text) && b->isVisibleTo(root)) return b;
-  }
-  return nullptr;
-}
+using screen_test::button;
+using screen_test::waitFor;
 
 inline QLineEdit* field(QWidget* root, const QString& accessibleName) {
   for (auto* f : root->findChildren<QLineEdit*>()) {
@@ -71,7 +46,7 @@ inline bool showsText(QWidget* root, const QString& text) {
   return false;
 }
 
-class SignInScreensEnv : public auth_test::AuthTestEnv {
+class SignInScreensEnv : public screen_test::ScreenWindowEnv<auth_test::AuthTestEnv> {
  protected:
   void SetUp() override {
     AuthTestEnv::SetUp();
@@ -82,12 +57,7 @@ class SignInScreensEnv : public auth_test::AuthTestEnv {
         std::make_unique<SettingsProvider>(&settingsService, api.get(), server.url().toString());
     authProvider = std::make_unique<AuthProvider>(auth.get(), api.get());
 
-    window = std::make_unique<QWidget>();
-    window->resize(480, 820);
-    auto* layout = new QVBoxLayout(window.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    navigator = new AppNavigator(window.get());
-    layout->addWidget(navigator);
+    openWindow();
     const auto page = [](const char* name) {
       return [name](const RouteState&) -> QWidget* {
         auto* widget = new QWidget;
@@ -114,19 +84,15 @@ class SignInScreensEnv : public auth_test::AuthTestEnv {
     router = std::make_unique<AppRouter>(
         navigator, routes, [](const RouteState&) { return std::optional<QString>(); },
         [](AppRouter&, const QString&) {}, QList<ChangeNotifier*>{});
-    window->show();
-    window->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    showWindow();
   }
 
   void TearDown() override {
     router.reset();
-    window.reset();
-    QApplication::processEvents();
+    closeWindow();
     authProvider.reset();
     settingsProvider.reset();
     ApiConfig::resetForTests();
-    AppLocalizations::setLocale(QStringLiteral("cs"));
     AuthTestEnv::TearDown();
   }
 
@@ -139,12 +105,6 @@ class SignInScreensEnv : public auth_test::AuthTestEnv {
   }
 
   QString location() const { return navigator->currentLocation(); }
-
-  // The text of the snack bar on screen, or empty.
-  QString snackBarText() {
-    SnackBar* bar = SnackBarHost::of(window.get())->current();
-    return bar ? bar->text() : QString();
-  }
 
   // The JSON body of the last request to `path`.
   Json lastBody(const char* path) {
@@ -161,8 +121,6 @@ class SignInScreensEnv : public auth_test::AuthTestEnv {
   std::unique_ptr<AuthProvider> authProvider;
   UpdateProvider updateProvider;
   UpdateService updateService;
-  std::unique_ptr<QWidget> window;
-  AppNavigator* navigator = nullptr;
   std::unique_ptr<AppRouter> router;
 };
 
