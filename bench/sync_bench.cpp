@@ -33,7 +33,8 @@ constexpr int kCampers = 50;
 constexpr qint64 kLeaderId = 1;
 
 QCoro::Task<bool> signIn(ApiService* api) {
-  const LoginOutcome outcome = co_await api->login(QStringLiteral("vedouci"), QStringLiteral("heslo"));
+  const LoginOutcome outcome =
+      co_await api->login(QStringLiteral("vedouci"), QStringLiteral("heslo"));
   co_return outcome == LoginOutcome(LoginSuccess{});
 }
 

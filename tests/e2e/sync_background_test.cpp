@@ -38,7 +38,8 @@ TEST_F(BackgroundSyncTest, ASignedInUserGetsOneFullRunWithoutAYear) {
   QStringList lines;
   EXPECT_TRUE(handle(&lines));
 
-  EXPECT_EQ(lines, (QStringList{kStarted, QStringLiteral("Background sync completed successfully")}));
+  EXPECT_EQ(lines,
+            (QStringList{kStarted, QStringLiteral("Background sync completed successfully")}));
   EXPECT_TRUE(database.getPendingEvents().isEmpty());
   EXPECT_EQ(posts(), 1);
   QList<qint64> local;

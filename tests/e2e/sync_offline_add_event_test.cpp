@@ -132,8 +132,8 @@ TEST_F(OfflineAddEventTest, AnEventWrittenOfflineWaitsInTheQueueAndOneRunSendsIt
   ASSERT_TRUE(waitFor([&] { return data->getEvent(sent->id) != nullptr; }));
   EXPECT_EQ(data->getEvent(sent->id)->sNote.value_or(QString()), note);
   EXPECT_EQ(data->pendingChangesCount(), 0);
-  EXPECT_TRUE(waitFor(
-      [&] { return shows(pending, QStringLiteral("Žádné změny nečekají na odeslání")); }));
+  EXPECT_TRUE(
+      waitFor([&] { return shows(pending, QStringLiteral("Žádné změny nečekají na odeslání")); }));
 }
 
 }  // namespace
