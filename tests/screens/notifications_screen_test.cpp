@@ -157,7 +157,9 @@ TEST_F(NotificationsScreenTest, FiltersKeepTheirEntriesAndTheActionMarksWhatTheF
     screen->setFilter(row.filter);
     EXPECT_EQ(shownIds(), row.shown);
     EXPECT_EQ(screen->markReadAction()->isVisibleTo(screen), row.action.has_value());
-    if (row.action) EXPECT_EQ(screen->markReadAction()->text(), *row.action);
+    if (row.action) {
+      EXPECT_EQ(screen->markReadAction()->text(), *row.action);
+    }
     // A filter that keeps nothing says so, and the chips stay.
     EXPECT_EQ(label(screen->content(), "emptyFilter") != nullptr, row.shown.isEmpty());
     EXPECT_TRUE(screen->content()->findChild<Chip*>(QStringLiteral("filterChip_all")));
@@ -291,7 +293,9 @@ TEST_F(NotificationsScreenTest, TapsOpenWhatTheNotificationIsAboutInOrder) {
     const bool unread = !row.notification["bRead"].get<bool>();
     navigations.clear();
     tap(id);
-    if (unread) EXPECT_TRUE(waitUntil([&] { return marks(id) == 1; }));
+    if (unread) {
+      EXPECT_TRUE(waitUntil([&] { return marks(id) == 1; }));
+    }
     if (row.expected) {
       ASSERT_TRUE(waitUntil([&] { return !navigations.empty(); }));
     } else {

@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
@@ -14,6 +13,7 @@
 #include "l10n/app_localizations.h"
 #include "providers/update_provider.h"
 #include "utils/spawn.h"
+#include "widgets/common/bottom_sheet.h"
 #include "widgets/common/icons.h"
 
 namespace {
@@ -29,7 +29,70 @@ QString tr2(const char* cs, const char* en) {
   return AppLocalizations::pair(QString::fromUtf8(cs), QString::fromUtf8(en));
 }
 
+// One entry of the options sheet: a title over a smaller subtitle.
+QPushButton* sheetEntry(const QString& title, const QString& subtitle, QWidget* parent) {
+  auto* entry = new QPushButton(parent);
+  entry->setFlat(true);
+  entry->setAccessibleName(title);
+  entry->setAccessibleDescription(subtitle);
+  auto* column = new QVBoxLayout(entry);
+  column->setContentsMargins(16, 8, 16, 8);
+  column->setSpacing(2);
+  auto* name = new QLabel(title, entry);
+  name->setObjectName(QStringLiteral("title"));
+  auto* detail = new QLabel(subtitle, entry);
+  detail->setObjectName(QStringLiteral("subtitle"));
+  QFont small = detail->font();
+  small.setPointSizeF(small.pointSizeF() * 0.9);
+  detail->setFont(small);
+  column->addWidget(name);
+  column->addWidget(detail);
+  entry->setMinimumHeight(column->sizeHint().height());
+  return entry;
+}
+
 }  // namespace
+
+DashboardUpdateDownloadOptionsSheet::DashboardUpdateDownloadOptionsSheet(
+    const QString& version, bool offerInApp, std::function<void()> downloadInApp,
+    std::function<void()> openInBrowser, QWidget* parent)
+    : QWidget(parent) {
+  setObjectName(QStringLiteral("DashboardUpdateDownloadOptionsSheet"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(8, 8, 8, 16);
+  _title = new QLabel(tr2("Aktualizace ", "Update ") + version, this);
+  _title->setObjectName(QStringLiteral("title"));
+  _title->setTextFormat(Qt::PlainText);
+  QFont heading = _title->font();
+  heading.setBold(true);
+  _title->setFont(heading);
+  column->addWidget(_title);
+  // The entry closes the sheet first; the action runs after, from a copy, since closing may
+  // destroy the sheet.
+  const auto choose = [this](std::function<void()> action) {
+    return [this, action] {
+      const std::function<void()> run = action;
+      BottomSheet::close(this, QVariant(true));
+      if (run) run();
+    };
+  };
+  if (offerInApp) {
+    // The installer is never started: the user installs it from its folder.
+    _inApp = sheetEntry(tr2("Stáhnout v aplikaci", "Download in app"),
+                        tr2("Stáhne instalátor a otevře jeho složku",
+                            "Downloads the installer and opens its folder"),
+                        this);
+    _inApp->setObjectName(QStringLiteral("downloadInApp"));
+    connect(_inApp, &QPushButton::clicked, this, choose(std::move(downloadInApp)));
+    column->addWidget(_inApp);
+  }
+  _browser = sheetEntry(tr2("Otevřít v prohlížeči", "Open in browser"),
+                        tr2("Přejde na stránku s aktualizací", "Opens the update page"), this);
+  _browser->setObjectName(QStringLiteral("openInBrowser"));
+  connect(_browser, &QPushButton::clicked, this, choose(std::move(openInBrowser)));
+  column->addWidget(_browser);
+  column->addStretch(1);
+}
 
 void DashboardUpdateBanner::setUrlOpenerForTests(UrlOpener replacement) {
   opener() = replacement ? std::move(replacement)
@@ -149,20 +212,17 @@ void DashboardUpdateBanner::_onPrimary() {
 
 void DashboardUpdateBanner::_showDownloadOptions() {
   if (!_provider || !_provider->available()) return;
-  auto* menu = new QMenu(this);
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  menu->setTitle(tr2("Aktualizace ", "Update ") + _provider->available()->version);
   QPointer<UpdateProvider> provider = _provider;
-  if (_provider->canDownloadInApp()) {
-    menu->addAction(tr2("Stáhnout v aplikaci", "Download in app"), this, [provider] {
-      if (provider) {
-        spawn(provider->startDownload(), QStringLiteral("UpdateProvider.startDownload"),
-              QStringLiteral("caught"));
-      }
-    });
-  }
   const QUrl url(_provider->available()->downloadUrl);
-  menu->addAction(tr2("Otevřít v prohlížeči", "Open in browser"), this,
-                  [url] { opener()(url); });
-  menu->popup(_primary->mapToGlobal(QPoint(0, _primary->height())));
+  auto* sheet = new DashboardUpdateDownloadOptionsSheet(
+      _provider->available()->version, _provider->canDownloadInApp(),
+      [provider] {
+        if (provider) {
+          spawn(provider->startDownload(), QStringLiteral("UpdateProvider.startDownload"),
+                QStringLiteral("caught"));
+        }
+      },
+      [url] { opener()(url); });
+  spawn(showModalBottomSheet(this, sheet, BottomSheetOptions{0.35, 0.25, 0.6, true}),
+        QStringLiteral("DashboardUpdateBanner.options"), QStringLiteral("caught"));
 }

@@ -2,9 +2,8 @@
 // The banner that offers a newer version of the application, on the dashboard and the sign-in
 // screen. It follows the update state holder and shows itself while an update is available and
 // the user has not dismissed it:
-// - idle or cancelled: the new version with "Stáhnout" (the owner's download action; by default a
-//   menu of downloading in the application, offered only for an installer this platform runs, and
-//   opening the download page in the browser) and a close button (dismiss);
+// - idle or cancelled: the new version with "Stáhnout" (the owner's download action; by default
+//   the download options sheet below) and a close button (dismiss);
 // - downloading: the progress in per cent with "Zrušit";
 // - completed: the downloaded file's name with "Otevřít složku", which opens the folder holding
 //   it. The installer itself is never opened or started from here: the user installs it;
@@ -20,6 +19,29 @@ class QProgressBar;
 class QPushButton;
 class QToolButton;
 class UpdateProvider;
+
+// The content of the bottom sheet that offers the ways to get an update: downloading the
+// installer in the application (listed only when `offerInApp`: an installer this platform runs)
+// and opening the download page in the browser. Choosing an entry closes the sheet, then runs
+// the entry's action.
+class DashboardUpdateDownloadOptionsSheet : public QWidget {
+  Q_OBJECT
+ public:
+  DashboardUpdateDownloadOptionsSheet(const QString& version, bool offerInApp,
+                                      std::function<void()> downloadInApp,
+                                      std::function<void()> openInBrowser,
+                                      QWidget* parent = nullptr);
+
+  QLabel* titleLabel() const { return _title; }
+  // Null when the in-application download is not offered.
+  QPushButton* downloadInAppEntry() const { return _inApp; }
+  QPushButton* openInBrowserEntry() const { return _browser; }
+
+ private:
+  QLabel* _title = nullptr;
+  QPushButton* _inApp = nullptr;
+  QPushButton* _browser = nullptr;
+};
 
 class DashboardUpdateBanner : public QWidget {
   Q_OBJECT
