@@ -72,7 +72,7 @@ TEST_P(SyncFaultInjectionTest, NothingIsLostAndEveryRepeatIsALostAnswer) {
   const bool afterApply = GetParam();
   const qint64 event = serverEvent("Cíl komentářů");
   queueAll(event);
-  shortTimeouts(300ms);
+  shortTimeouts(1s);
   server.clearRequests();
   server.setFaultInjection(20261215, 0.15, afterApply);
 

@@ -1,5 +1,5 @@
-// The report-problem screen (send button, attached log with its cut, removing it) and the update
-// banner's completed state, which offers the download's folder and never opens the installer.
+// The report-problem screen (send button, attached log with its cut, removing it), and the update
+// banner staying hidden without an offer (its offers are in widgets/dashboard_update_banner_test).
 
 #include "screens/report_problem_screen.h"
 
