@@ -17,38 +17,23 @@
 #include "providers/settings_provider.h"
 #include "services/auth_service.h"
 #include "support/app_harness.h"
+#include "support/served_app.h"
 #include "widgets/common/dialogs.h"
 
 using testing_support::AppHarness;
 using testing_support::runTask;
+using testing_support::serveAppFrom;
+using testing_support::waitUntil;
 
 namespace {
 
-const QString kOtherHost = QStringLiteral("www.orvik.test");
-
-template <class F>
-bool waitUntil(F done, int timeoutMs = 10000) {
-  QDeadlineTimer deadline(timeoutMs);
-  while (!done() && !deadline.hasExpired()) QTest::qWait(10);
-  return done();
-}
+const QString kOtherHost = testing_support::servedOtherWebHost();
 
 class DeepLinkFlowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     pendingDeepLink().reset();
-    ASSERT_TRUE(server.start());
-    devserver::DevUser user;
-    user.id = 7;
-    user.username = QStringLiteral("jana");
-    user.groupId = 3;
-    user.groupName = QStringLiteral("Vedoucí");
-    user.email = QStringLiteral("jana@orvik.test");
-    server.store().addUser(user, QStringLiteral("jana-heslo"), 100);
-    ApiConfig::setFixedHosts({server.url().toString(),
-                              QStringLiteral("ws://127.0.0.1:1"),
-                              {QStringLiteral("127.0.0.1"), kOtherHost}});
-    app.preferences->values()[QStringLiteral("server_url")] = server.url().toString();
+    serveAppFrom(server, app);
     app.start();
   }
 

@@ -20,18 +20,14 @@
 #include "providers/sound_library_provider.h"
 #include "services/push_notification_service.h"
 #include "support/app_harness.h"
+#include "support/served_app.h"
 
 using testing_support::AppHarness;
 using testing_support::runTask;
+using testing_support::serveAppFrom;
+using testing_support::waitUntil;
 
 namespace {
-
-template <class F>
-bool waitUntil(F done, int timeoutMs = 5000) {
-  QDeadlineTimer deadline(timeoutMs);
-  while (!done() && !deadline.hasExpired()) QTest::qWait(10);
-  return done();
-}
 
 // Every slot replaced by one that writes down its name and values.
 PushNotificationCoordinator::Handlers recorders(QStringList& calls) {
@@ -105,18 +101,7 @@ TEST(PushNotificationCoordinatorTest, EachEventReachesItsSlotOnceInStreamOrder) 
 class PushHandlersTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(server.start());
-    devserver::DevUser user;
-    user.id = 7;
-    user.username = QStringLiteral("jana");
-    user.groupId = 3;
-    user.groupName = QStringLiteral("Vedoucí");
-    user.email = QStringLiteral("jana@orvik.test");
-    server.store().addUser(user, QStringLiteral("jana-heslo"), 100);
-    ApiConfig::setFixedHosts({server.url().toString(),
-                              QStringLiteral("ws://127.0.0.1:1"),
-                              {QStringLiteral("127.0.0.1"), QStringLiteral("www.orvik.test")}});
-    app.preferences->values()[QStringLiteral("server_url")] = server.url().toString();
+    serveAppFrom(server, app);
     app.preferences->values()[QStringLiteral("fcm_content_sync_enabled")] = false;
     app.start();
     ASSERT_TRUE(runTask(

@@ -18,6 +18,7 @@
 #include "providers/auth_provider.h"
 #include "services/push_notification_service.h"
 #include "support/app_harness.h"
+#include "support/served_app.h"
 #include "utils/json.h"
 #include "utils/spawn.h"
 #include "widgets/common/dialogs.h"
@@ -25,34 +26,18 @@
 
 using testing_support::AppHarness;
 using testing_support::runTask;
+using testing_support::serveAppFrom;
+using testing_support::waitUntil;
 
 namespace {
 
-constexpr qint64 kUserId = 7;
+constexpr qint64 kUserId = testing_support::kServedUserId;
 const QString kPushPath = QStringLiteral("/auth/push-login-respond");
-
-template <class F>
-bool waitUntil(F done, int timeoutMs = 10000) {
-  QDeadlineTimer deadline(timeoutMs);
-  while (!done() && !deadline.hasExpired()) QTest::qWait(10);
-  return done();
-}
 
 class LoginApprovalTest : public ::testing::Test {
  public:
   void SetUp() override {
-    ASSERT_TRUE(server.start());
-    devserver::DevUser user;
-    user.id = kUserId;
-    user.username = QStringLiteral("jana");
-    user.groupId = 3;
-    user.groupName = QStringLiteral("Vedoucí");
-    user.email = QStringLiteral("jana@orvik.test");
-    server.store().addUser(user, QStringLiteral("jana-heslo"), 100);
-    ApiConfig::setFixedHosts({server.url().toString(),
-                              QStringLiteral("ws://127.0.0.1:1"),
-                              {QStringLiteral("127.0.0.1"), QStringLiteral("www.orvik.test")}});
-    app.preferences->values()[QStringLiteral("server_url")] = server.url().toString();
+    serveAppFrom(server, app);
   }
 
   void TearDown() override {

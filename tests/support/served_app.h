@@ -1,0 +1,48 @@
+#pragma once
+// The application of an AppHarness served by an in-process stand-in server: a leader "jana" with
+// the password "jana-heslo" exists there, the build's fixed hosts name the server (with
+// "www.orvik.test" as the second web host), and the stored server URL points at it.
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QTest>
+
+#include "config/api_config.h"
+#include "devserver/dev_server.h"
+#include "support/app_harness.h"
+
+namespace testing_support {
+
+inline constexpr qint64 kServedUserId = 7;
+
+inline const QString& servedOtherWebHost() {
+  static const QString host = QStringLiteral("www.orvik.test");
+  return host;
+}
+
+// Starts `server`, adds the leader and points the application at it; the caller starts the
+// application when its own preferences are set.
+inline void serveAppFrom(devserver::DevServer& server, AppHarness& app) {
+  ASSERT_TRUE(server.start());
+  devserver::DevUser user;
+  user.id = kServedUserId;
+  user.username = QStringLiteral("jana");
+  user.groupId = 3;
+  user.groupName = QStringLiteral("Vedoucí");
+  user.email = QStringLiteral("jana@orvik.test");
+  server.store().addUser(user, QStringLiteral("jana-heslo"), 100);
+  ApiConfig::setFixedHosts({server.url().toString(), QStringLiteral("ws://127.0.0.1:1"),
+                            {QStringLiteral("127.0.0.1"), servedOtherWebHost()}});
+  app.preferences->values()[QStringLiteral("server_url")] = server.url().toString();
+}
+
+// Lets the event loop run until `done()` holds or the time is up; answers whether it holds.
+template <class F>
+bool waitUntil(F done, int timeoutMs = 10000) {
+  QDeadlineTimer deadline(timeoutMs);
+  while (!done() && !deadline.hasExpired()) QTest::qWait(10);
+  return done();
+}
+
+}  // namespace testing_support
