@@ -707,6 +707,8 @@ QCoro::Task<void> AddEventScreen::_save() {
     throw;
   }
   QPointer<QWidget> window(this->window());
+  // Taken now: the run starts for a queued event even when the screen closed during the save.
+  const std::function<void(std::optional<int>)> requestSync = _services.requestSync;
   try {
     co_await data->addPendingEvent(record);
   } catch (...) {
@@ -719,7 +721,7 @@ QCoro::Task<void> AddEventScreen::_save() {
     }
     throw;
   }
-  if (online) _services.requestSync(year);
+  if (online && requestSync) requestSync(year);
   if (!isMounted(self)) co_return;
   const QString message = online
                               ? QStringLiteral("Událost uložena a odesílá se...")

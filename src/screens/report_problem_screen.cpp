@@ -166,9 +166,11 @@ QCoro::Task<void> ReportProblemScreen::_submit() {
     const QString context = _log ? _log->name : QStringLiteral("manual");
     const QString stack = _log ? _log->text : QString();
     const QString userMessage = _description->toPlainText().trimmed();
-    co_await service->report(context,
-                             std::make_exception_ptr(QStringLiteral("Uživatelské hlášení")), stack,
-                             QStringLiteral("manual"), {.fatal = false, .userMessage = userMessage});
+    // Named, not temporaries in the co_await: GCC 12 destroys such temporaries twice.
+    const std::exception_ptr error = std::make_exception_ptr(QStringLiteral("Uživatelské hlášení"));
+    const QString kind = QStringLiteral("manual");
+    const ErrorReportService::ReportOptions options{.fatal = false, .userMessage = userMessage};
+    co_await service->report(context, error, stack, kind, options);
   }
   if (!isMounted(self)) co_return;
   SnackBarOptions thanks;
