@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "app_navigator.h"
+#include "support/wait_until.h"
 #include "l10n/app_localizations.h"
 #include "widgets/common/modal_overlay.h"
 #include "widgets/common/snack_bar.h"
@@ -24,13 +25,7 @@ namespace screen_test {
 
 // Waits until `done` holds or the time runs out; returns whether it held.
 inline bool waitFor(const std::function<bool()>& done, int timeoutMs = 5000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QTest::qWait(5);
-  }
-  return true;
+  return testing_support::waitUntil(done, timeoutMs);
 }
 
 // The visible button of `root` with that text (or accessible name, for buttons showing progress).

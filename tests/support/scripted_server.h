@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 
+#include "support/wait_until.h"
 #include "utils/json.h"
 
 namespace testing_support {
@@ -182,16 +183,5 @@ class ScriptedServer {
   QList<RecordedRequest> _requests;
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
-
-// Runs the event loop until `condition` holds or `timeoutMs` passes; answers whether it holds.
-inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
 
 }  // namespace testing_support

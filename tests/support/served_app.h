@@ -5,12 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
-#include <QTest>
-
 #include "config/api_config.h"
 #include "devserver/dev_server.h"
 #include "support/app_harness.h"
+#include "support/wait_until.h"
 
 namespace testing_support {
 
@@ -35,14 +33,6 @@ inline void serveAppFrom(devserver::DevServer& server, AppHarness& app) {
   ApiConfig::setFixedHosts({server.url().toString(), QStringLiteral("ws://127.0.0.1:1"),
                             {QStringLiteral("127.0.0.1"), servedOtherWebHost()}});
   app.preferences->values()[QStringLiteral("server_url")] = server.url().toString();
-}
-
-// Lets the event loop run until `done()` holds or the time is up; answers whether it holds.
-template <class F>
-bool waitUntil(F done, int timeoutMs = 10000) {
-  QDeadlineTimer deadline(timeoutMs);
-  while (!done() && !deadline.hasExpired()) QTest::qWait(10);
-  return done();
 }
 
 }  // namespace testing_support

@@ -16,6 +16,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "support/wait_until.h"
+
 namespace widget_test {
 
 struct HttpAnswer {
@@ -102,13 +104,7 @@ inline void sendMouse(QWidget* widget, QEvent::Type type, QPointF pos,
 
 // Waits until `done` holds or the time runs out; returns whether it held.
 inline bool waitFor(const std::function<bool()>& done, int timeoutMs = 5000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QTest::qWait(5);
-  }
-  return true;
+  return testing_support::waitUntil(done, timeoutMs);
 }
 
 // The mean luminance (0 … 255) of an image.

@@ -1,0 +1,22 @@
+#pragma once
+// The one wait of the tests: lets the event loop run (posted events, timers, deferred deletions)
+// until a condition holds or the time is up.
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <functional>
+
+namespace testing_support {
+
+// Answers whether `condition` held before `timeoutMs` passed.
+inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!condition()) {
+    if (timer.elapsed() > timeoutMs) return false;
+    QTest::qWait(5);
+  }
+  return true;
+}
+
+}  // namespace testing_support
