@@ -21,11 +21,20 @@ constexpr const char* kSharedBoxWarning =
     "This can lead to data corruption: boxes are not made for concurrent access from several\n"
     "workers, each of which would hold its own cache of the boxes.\n"
     "When several workers are involved, always use SharedWorkerQorm for box operations.\n"
-    "⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️";
+    "⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️ "
+    "⚠️";
 
 // Another process may delete the lock file between our open and our lock; a lock on a deleted
 // file protects nothing, so such a lock is given up and taken again on the new file.
 constexpr int kLockAttempts = 8;
+
+void closeQuietly(File& file) {
+  try {
+    file.close();
+  } catch (const FileError& error) {
+    Logger::i(std::string("Could not close ") + file.path() + ": " + error.what());
+  }
+}
 
 }  // namespace
 
@@ -44,9 +53,17 @@ void FileStorageBackend::open() {
 void FileStorageBackend::initialize(const TypeRegistryImpl& registry, Keystore& keystore) {
   if (_registry) throw QormError("The storage backend is already initialized.");
   _registry = &registry;
-  takeLock();
-  auto recoveryOffset = _frameReader.framesFromFile(_boxPath, keystore, _registry);
-  if (recoveryOffset == -1) return;
+  if (!_lockHeld) throw QormError("The box is not locked.");
+  if (!_writeHandle) throw QormError("The box file is not open.");
+  std::uint64_t lengthRead = 0;
+  auto recoveryOffset = _frameReader.framesFromFile(_boxPath, keystore, _registry, &lengthRead);
+  if (recoveryOffset == -1) {
+    // The frames loaded end here, so the next one goes here: a length asked for before the read
+    // could name a different file or a different end.
+    _writeOffset = lengthRead;
+    _writeHandle->setPosition(_writeOffset);
+    return;
+  }
   Logger::i("Repairing damaged box file.");
   auto offset = static_cast<std::uint64_t>(recoveryOffset);
   _writeHandle->truncate(offset);
@@ -55,6 +72,7 @@ void FileStorageBackend::initialize(const TypeRegistryImpl& registry, Keystore& 
 }
 
 void FileStorageBackend::takeLock() {
+  if (_lockHeld) return;
   LockProps previous;
   try {
     if (_fs.exists(_lockPath)) {
@@ -82,33 +100,40 @@ void FileStorageBackend::takeLock() {
   _lockHeld = true;
   auto json = LockProps{}.toJson().dump();
   _lockHandle->truncate(0);
-  _lockHandle->writeAt(0, std::span(reinterpret_cast<const std::uint8_t*>(json.data()),
-                                    json.size()));
+  _lockHandle->writeAt(0,
+                       std::span(reinterpret_cast<const std::uint8_t*>(json.data()), json.size()));
 }
 
-void FileStorageBackend::writeFrames(const std::vector<FramePtr>& frames) {
+void FileStorageBackend::encodeFrames(const std::vector<FramePtr>& frames) {
   // One writer for the life of the backend: a put then costs no buffer allocation. A buffer grown
   // by one very large batch is not kept.
   if (!_writer || _writer->capacity() > kKeptWriterCapacity) {
     _writer = std::make_unique<BinaryWriterImpl>(_registry, BinaryWriterImpl::kInitialBufferSize);
   }
+  _encoded = false;
   BinaryWriterImpl& writer = *_writer;
   writer.clear();
   for (const auto& frame : frames) frame->setLength(writer.writeFrame(*frame));
+  _encoded = true;
+}
+
+void FileStorageBackend::writeFrames(const std::vector<FramePtr>& frames) {
+  if (!_encoded) encodeFrames(frames);
+  _encoded = false;
   if (!_writeHandle) throw QormError("The box file is not open.");
   if (_dirtyTail) {
     _writeHandle->truncate(_writeOffset);
     _dirtyTail = false;
   }
   try {
-    _writeHandle->writeAt(_writeOffset, writer.toBytes());
-  } catch (...) {
+    _writeHandle->writeAt(_writeOffset, _writer->toBytes());
+  } catch (const FileError&) {
     // Whatever part of the batch reached the file must go again: later frames are written at the
     // write offset, and the next load must not find a partial batch in front of them.
     try {
       _writeHandle->truncate(_writeOffset);
-    } catch (...) {
-      _dirtyTail = true;
+    } catch (const FileError&) {
+      _dirtyTail = true;  // cut before the next write instead
     }
     _writeHandle->setPosition(_writeOffset);
     throw;
@@ -126,6 +151,7 @@ std::string FileStorageBackend::compactionPath() const {
 
 void FileStorageBackend::compact(const std::vector<FramePtr>& frames) {
   if (_compactionScheduled) return;
+  if (!_readHandle || !_writeHandle) throw QormError("The box file is not open.");
   _compactionScheduled = true;
 
   std::vector<FramePtr> sorted(frames);
@@ -142,6 +168,10 @@ void FileStorageBackend::compact(const std::vector<FramePtr>& frames) {
       for (const auto& frame : sorted) {
         if (frame->offset() == -1) continue;
         auto offset = static_cast<std::uint64_t>(frame->offset());
+        if (offset < reader.filePosition() || !frame->length()) {
+          // Live frames never overlap; offsets that do were never the file's.
+          throw QormError("Could not compact box: the frame offsets do not match the file.");
+        }
         if (reader.filePosition() != offset) {
           auto gap = static_cast<std::size_t>(offset - reader.filePosition());
           if (reader.remaining() < gap && reader.loadBytes(gap) < gap) {
@@ -149,7 +179,7 @@ void FileStorageBackend::compact(const std::vector<FramePtr>& frames) {
           }
           reader.skip(gap);
         }
-        auto length = static_cast<std::size_t>(frame->length().value_or(0));
+        auto length = static_cast<std::size_t>(*frame->length());
         if (reader.remaining() < length && reader.loadBytes(length) < length) {
           throw QormError("Could not compact box: Unexpected EOF.");
         }
@@ -160,11 +190,8 @@ void FileStorageBackend::compact(const std::vector<FramePtr>& frames) {
       // Durability: the copy must be on the disk before it replaces the box file, or a power cut
       // after the rename could leave a short box file in place of a whole one.
       out->sync();
-    } catch (...) {
-      try {
-        out->close();
-      } catch (...) {
-      }
+    } catch (const std::exception&) {
+      closeQuietly(*out);
       throw;  // the next open of the box deletes the partial copy
     }
     out->close();
@@ -174,35 +201,44 @@ void FileStorageBackend::compact(const std::vector<FramePtr>& frames) {
   _readHandle.reset();
   _writeHandle.reset();
 
-  std::exception_ptr renameError;
   try {
     _fs.rename(target, _boxPath);
-    // Durability: the new directory entry must reach the disk too.
-    _fs.syncDirectory(parentDirectory(_boxPath, _fs.separator()));
-  } catch (...) {
-    renameError = std::current_exception();
+  } catch (const FileError&) {
     try {
       if (_fs.exists(target)) _fs.remove(target);
-    } catch (...) {
+    } catch (const FileError& removeError) {
+      Logger::i(std::string("Could not remove the unused compaction file: ") + removeError.what());
     }
+    _compactionScheduled = false;
+    open();
+    throw;
   }
-  open();
-  _compactionScheduled = false;
-  if (renameError) std::rethrow_exception(renameError);
-
+  // From the rename on, the frames live in the new file: their offsets move with it before
+  // anything else can fail, or a later compaction would copy the wrong bytes.
   std::int64_t total = 0;
   for (const auto& frame : sorted) {
     if (frame->offset() == -1) continue;
     frame->setOffset(total);
-    total += frame->length().value_or(0);
+    total += *frame->length();
   }
+  _compactionScheduled = false;
+  open();
+  // Durability: the new directory entry must reach the disk too. A failure here is reported, but
+  // the compaction itself is complete and the box stays consistent.
+  _fs.syncDirectory(parentDirectory(_boxPath, _fs.separator()));
 }
 
 void FileStorageBackend::clear() {
+  if (!_writeHandle) throw QormError("The box file is not open.");
   _writeHandle->truncate(0);
   _writeHandle->setPosition(0);
   _writeOffset = 0;
   _dirtyTail = false;
+}
+
+void FileStorageBackend::forceToDisk() {
+  if (!_writeHandle) throw QormError("The box file is not open.");
+  _writeHandle->sync();
 }
 
 void FileStorageBackend::close() {
@@ -211,7 +247,7 @@ void FileStorageBackend::close() {
     if (!handle) return;
     try {
       handle->close();
-    } catch (...) {
+    } catch (const FileError&) {
       if (!error) error = std::current_exception();
     }
     handle.reset();
@@ -220,7 +256,7 @@ void FileStorageBackend::close() {
   closeHandle(_writeHandle);
   try {
     releaseLock();
-  } catch (...) {
+  } catch (const FileError&) {
     if (!error) error = std::current_exception();
   }
   closeHandle(_lockHandle);
@@ -231,7 +267,8 @@ void FileStorageBackend::releaseLock() {
   if (!_lockHeld) return;
   _lockHeld = false;
   // Deleted while the lock is still ours: once it is released, the file may be another
-  // process's.
+  // process's. A lock file that was replaced since we locked it is already another's.
+  if (!_lockHandle || !_lockHandle->isStillAtPath()) return;
   _fs.remove(_lockPath);
 }
 

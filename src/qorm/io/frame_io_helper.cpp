@@ -3,8 +3,10 @@
 namespace qorm {
 
 std::int64_t FrameIoHelper::framesFromFile(const std::string& path, FrameInserter& keystore,
-                                           const TypeRegistryImpl* registry) {
+                                           const TypeRegistryImpl* registry,
+                                           std::uint64_t* lengthRead) {
   auto bytes = readFile(path);
+  if (lengthRead) *lengthRead = bytes.size();
   return framesFromBytes(bytes, keystore, registry);
 }
 
