@@ -5,8 +5,6 @@
 #include "qorm/backend/lock_props.h"
 #include "qorm/binary/binary_writer_impl.h"
 #include "qorm/box/keystore.h"
-#include "qorm/io/buffered_file_reader.h"
-#include "qorm/io/buffered_file_writer.h"
 #include "qorm/util/logger.h"
 #include "qorm/util/qorm_error.h"
 
@@ -21,7 +19,8 @@ constexpr const char* kSharedBoxWarning =
     "This can lead to data corruption: boxes are not made for concurrent access from several\n"
     "workers, each of which would hold its own cache of the boxes.\n"
     "When several workers are involved, always use SharedWorkerQorm for box operations.\n"
-    "⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️ "
+    "⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️ "
+    "⚠️ "
     "⚠️";
 
 // Another process may delete the lock file between our open and our lock; a lock on a deleted
@@ -33,6 +32,22 @@ void closeQuietly(File& file) {
     file.close();
   } catch (const FileError& error) {
     Logger::i(std::string("Could not close ") + file.path() + ": " + error.what());
+  }
+}
+
+// Copies `length` bytes at `offset` of `from` to the end of `to`, through one reused buffer that is
+// never zeroed (every byte of it that is written out was read first).
+void copyRun(File& from, File& to, std::uint64_t offset, std::uint64_t length) {
+  constexpr std::size_t kChunk = 1 << 20;
+  thread_local std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[kChunk]);
+  while (length > 0) {
+    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(length, kChunk));
+    if (from.readAt(offset, std::span(buffer.get(), n)) < n) {
+      throw QormError("Could not compact box: Unexpected EOF.");
+    }
+    to.write(std::span<const std::uint8_t>(buffer.get(), n));
+    offset += n;
+    length -= n;
   }
 }
 
@@ -154,39 +169,44 @@ void FileStorageBackend::compact(const std::vector<FramePtr>& frames) {
   if (!_readHandle || !_writeHandle) throw QormError("The box file is not open.");
   _compactionScheduled = true;
 
-  std::vector<FramePtr> sorted(frames);
-  std::stable_sort(sorted.begin(), sorted.end(),
-                   [](const FramePtr& a, const FramePtr& b) { return a->offset() < b->offset(); });
+  // The live frames in file order, as plain (offset, frame) pairs: cheap to sort and to walk.
+  std::vector<std::pair<std::uint64_t, Frame*>> sorted;
+  sorted.reserve(frames.size());
+  for (const auto& frame : frames) {
+    if (frame->offset() == -1) continue;
+    if (!frame->length()) {
+      throw QormError("Could not compact box: the frame offsets do not match the file.");
+    }
+    sorted.emplace_back(static_cast<std::uint64_t>(frame->offset()), frame.get());
+  }
+  std::sort(sorted.begin(), sorted.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
 
   auto target = compactionPath();
   {
-    _readHandle->setPosition(0);
-    BufferedFileReader reader(*_readHandle);
     auto out = _fs.open(target, OpenMode::truncate);
     try {
-      BufferedFileWriter writer(*out);
-      for (const auto& frame : sorted) {
-        if (frame->offset() == -1) continue;
-        auto offset = static_cast<std::uint64_t>(frame->offset());
-        if (offset < reader.filePosition() || !frame->length()) {
+      // Frames that lie back to back are copied as one run; the gaps between runs (superseded
+      // and deletion frames) are never read.
+      std::uint64_t position = 0;
+      std::size_t i = 0;
+      while (i < sorted.size()) {
+        const std::uint64_t runStart = sorted[i].first;
+        if (runStart < position) {
           // Live frames never overlap; offsets that do were never the file's.
           throw QormError("Could not compact box: the frame offsets do not match the file.");
         }
-        if (reader.filePosition() != offset) {
-          auto gap = static_cast<std::size_t>(offset - reader.filePosition());
-          if (reader.remaining() < gap && reader.loadBytes(gap) < gap) {
-            throw QormError("Could not compact box: Unexpected EOF.");
-          }
-          reader.skip(gap);
+        std::uint64_t runEnd = runStart;
+        while (i < sorted.size() && sorted[i].first == runEnd) {
+          runEnd += static_cast<std::uint64_t>(*sorted[i].second->length());
+          ++i;
         }
-        auto length = static_cast<std::size_t>(*frame->length());
-        if (reader.remaining() < length && reader.loadBytes(length) < length) {
-          throw QormError("Could not compact box: Unexpected EOF.");
+        if (i < sorted.size() && sorted[i].first < runEnd) {
+          throw QormError("Could not compact box: the frame offsets do not match the file.");
         }
-        writer.add(std::span(reader.peek(), length));
-        reader.skip(length);
+        copyRun(*_readHandle, *out, runStart, runEnd - runStart);
+        position = runEnd;
       }
-      writer.flush();
       // Durability: the copy must be on the disk before it replaces the box file, or a power cut
       // after the rename could leave a short box file in place of a whole one.
       out->sync();
@@ -216,8 +236,7 @@ void FileStorageBackend::compact(const std::vector<FramePtr>& frames) {
   // From the rename on, the frames live in the new file: their offsets move with it before
   // anything else can fail, or a later compaction would copy the wrong bytes.
   std::int64_t total = 0;
-  for (const auto& frame : sorted) {
-    if (frame->offset() == -1) continue;
+  for (const auto& [offset, frame] : sorted) {
     frame->setOffset(total);
     total += *frame->length();
   }
