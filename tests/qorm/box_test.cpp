@@ -164,7 +164,8 @@ TEST(Box, FailedRenameKeepsTheBoxFileAndTheBoxUsable) {
 }
 
 // After the rename the compaction has happened, whatever fails next: the frames must be found in
-// the new file from then on, and a box without open files says so instead of crashing.
+// the new file from then on, and a box without open files says so instead of crashing. The
+// directory is forced after a compaction by the next clear or the close, which report its failure.
 TEST(Box, FailuresAfterTheCompactionsRenameLoseNothing) {
   struct Case {
     const char* name;
@@ -180,13 +181,14 @@ TEST(Box, FailuresAfterTheCompactionsRenameLoseNothing) {
     for (int i = 0; i < 6; ++i) box->put(i, Value(std::string(40, static_cast<char>('a' + i))));
     for (int i = 0; i < 3; ++i) box->put(0, Value(i));
     fs.failNext(c.operation, c.suffix);
-    EXPECT_THROW(box->compact(), FileError) << c.name;
     if (c.filesStayOpen) {
+      EXPECT_NO_THROW(box->compact()) << c.name;
       // A second compaction copies from the new file at the offsets the frames now have.
       box->put(3, Value("overwritten"));
       box->deleteKey(4);
       EXPECT_NO_THROW(box->compact()) << c.name;
     } else {
+      EXPECT_THROW(box->compact(), FileError) << c.name;
       for (auto& call : std::vector<std::function<void()>>{
                [&] { box->clear(); }, [&] { box->put(9, Value(9)); }, [&] { box->compact(); }}) {
         try {
@@ -199,7 +201,11 @@ TEST(Box, FailuresAfterTheCompactionsRenameLoseNothing) {
     }
     std::map<std::string, std::string> live;
     for (const auto& key : box->keys()) live[keyToString(key)] = toString(*box->get(key));
-    box->close();
+    if (c.filesStayOpen) {
+      EXPECT_THROW(box->close(), FileError) << c.name << ": the directory could not be forced";
+    } else {
+      box->close();
+    }
     LogCapture log;
     auto reopened = f.store->openBox<Value>("after");
     EXPECT_TRUE(log.lines().empty()) << c.name << ": the file needed no repair";
@@ -216,19 +222,34 @@ TEST(Box, FailuresAfterTheCompactionsRenameLoseNothing) {
   }
 }
 
-// Cleared records must not come back after a power cut: the clear is forced to the disk, and a
-// failure to force it is reported (the box is empty all the same, like its file).
+// Cleared records must not come back after a power cut: the clear is forced to the disk, after the
+// directory when a compaction renamed its file into place since (or the old file could return). A
+// failure to force is reported; the box is empty all the same, like its file.
 TEST(Box, ClearIsForcedToTheDisk) {
-  FaultInjectingFileSystem fs(FileSystem::standard());
-  StoreFixture f(fs);
-  auto box = f.store->openBox<Value>("cleared");
-  box->putAll({{1, Value(1)}, {2, Value(2)}});
-  fs.failNext(Op::sync, ".qorm");
-  EXPECT_THROW(box->clear(), FileError);
-  EXPECT_EQ(box->length(), 0u);
-  EXPECT_EQ(readBytes(f.boxPath("cleared")).size(), 0u);
-  box->put(3, Value(3));
-  EXPECT_EQ(box->clear(), 1u);
+  struct Case {
+    const char* name;
+    bool compactFirst;
+    Op operation;
+    const char* suffix;
+  };
+  for (const auto& c : {Case{"file", false, Op::sync, ".qorm"},
+                        Case{"directory after a compaction", true, Op::syncDirectory, ""}}) {
+    FaultInjectingFileSystem fs(FileSystem::standard());
+    StoreFixture f(fs);
+    auto box = f.store->openBox<Value>("cleared");
+    box->putAll({{1, Value(1)}, {2, Value(2)}});
+    if (c.compactFirst) {
+      box->put(1, Value("again"));
+      box->compact();
+    }
+    fs.failNext(c.operation, c.suffix);
+    EXPECT_THROW(box->clear(), FileError) << c.name;
+    EXPECT_EQ(box->length(), 0u) << c.name;
+    EXPECT_EQ(readBytes(f.boxPath("cleared")).size(), 0u) << c.name;
+    box->put(3, Value(3));
+    EXPECT_EQ(box->clear(), 1u) << c.name;
+    box->close();
+  }
 }
 
 TEST(Box, AutomaticKeysDeletesAndClear) {

@@ -164,7 +164,7 @@ std::string FileStorageBackend::compactionPath() const {
   return _boxPath.substr(0, _boxPath.size() - 5) + ".qormc";
 }
 
-void FileStorageBackend::compact(const std::vector<FramePtr>& frames) {
+void FileStorageBackend::compact(const std::vector<Frame*>& frames) {
   if (_compactionScheduled) return;
   if (!_readHandle || !_writeHandle) throw QormError("The box file is not open.");
   _compactionScheduled = true;
@@ -177,7 +177,7 @@ void FileStorageBackend::compact(const std::vector<FramePtr>& frames) {
     if (!frame->length()) {
       throw QormError("Could not compact box: the frame offsets do not match the file.");
     }
-    sorted.emplace_back(static_cast<std::uint64_t>(frame->offset()), frame.get());
+    sorted.emplace_back(static_cast<std::uint64_t>(frame->offset()), frame);
   }
   std::sort(sorted.begin(), sorted.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -241,10 +241,14 @@ void FileStorageBackend::compact(const std::vector<FramePtr>& frames) {
     total += *frame->length();
   }
   _compactionScheduled = false;
+  _directorySyncPending = true;
   open();
-  // Durability: the new directory entry must reach the disk too. A failure here is reported, but
-  // the compaction itself is complete and the box stays consistent.
+}
+
+void FileStorageBackend::syncDirectoryIfPending() {
+  if (!_directorySyncPending) return;
   _fs.syncDirectory(parentDirectory(_boxPath, _fs.separator()));
+  _directorySyncPending = false;
 }
 
 void FileStorageBackend::clear() {
@@ -257,6 +261,9 @@ void FileStorageBackend::clear() {
 
 void FileStorageBackend::forceToDisk() {
   if (!_writeHandle) throw QormError("The box file is not open.");
+  // A compaction's rename that has not reached the disk could be undone by a power cut, bringing
+  // back the old file with everything in it: the directory goes first.
+  syncDirectoryIfPending();
   _writeHandle->sync();
 }
 
@@ -271,6 +278,11 @@ void FileStorageBackend::close() {
     }
     handle.reset();
   };
+  try {
+    syncDirectoryIfPending();
+  } catch (const FileError&) {
+    error = std::current_exception();
+  }
   closeHandle(_readHandle);
   closeHandle(_writeHandle);
   try {

@@ -18,15 +18,17 @@
 //   write offset (and, should that fail too, before the next write), so no stray bytes shift
 //   later frames.
 // - compact copies the live frames as raw bytes into "<name>.qormc", forces that file to the disk,
-//   renames it over the box file, moves the frames' offsets to the new file, reopens the handles
-//   and forces the directory; a failure to force the directory is reported after the compaction
-//   has taken effect. A failed copy leaves the box file untouched, and compaction of this backend
-//   stays off until the box is reopened ("Could not compact box: Unexpected EOF." when the file
-//   ends before a live frame).
+//   renames it over the box file, moves the frames' offsets to the new file and reopens the
+//   handles. The directory is forced later, by the next clear or the close: until then a power
+//   cut may bring back the old box file, which is whole and holds what the new one holds (and
+//   the appends after the compaction are no more durable than any other append). A failed copy
+//   leaves the box file untouched, and compaction of this backend stays off until the box is
+//   reopened ("Could not compact box: Unexpected EOF." when the file ends before a live frame).
 // - Durability: appends (puts and deletes) are plain writes: they survive a crash of the process,
-//   not a power cut. Forced to the disk are: clear (through forceToDisk, so that cleared records
-//   cannot come back), the compaction (file before the rename, directory after it) and the backend
-//   manager's completion of an interrupted compaction.
+//   not a power cut. Forced to the disk are: clear (through forceToDisk, with the directory of a
+//   compaction before it, so that cleared records cannot come back), the compaction file before
+//   its rename, the directory at close after a compaction, and the backend manager's completion
+//   of an interrupted compaction.
 // - Without open handles (a compaction whose reopen failed) every operation but close fails with
 //   QormError "The box file is not open.".
 #pragma once
@@ -57,7 +59,7 @@ class FileStorageBackend : public StorageBackend {
   void initialize(const TypeRegistryImpl& registry, Keystore& keystore) override;
   void encodeFrames(const std::vector<FramePtr>& frames) override;
   void writeFrames(const std::vector<FramePtr>& frames) override;
-  void compact(const std::vector<FramePtr>& frames) override;
+  void compact(const std::vector<Frame*>& frames) override;
   void clear() override;
   void forceToDisk() override;
   void close() override;
@@ -68,6 +70,7 @@ class FileStorageBackend : public StorageBackend {
 
  private:
   void releaseLock();
+  void syncDirectoryIfPending();
   std::string compactionPath() const;
 
   FileSystem& _fs;
@@ -85,6 +88,8 @@ class FileStorageBackend : public StorageBackend {
   bool _lockHeld = false;
   // A failed write whose bytes could not be cut off yet.
   bool _dirtyTail = false;
+  // A compaction renamed its file into place, and the directory has not been forced since.
+  bool _directorySyncPending = false;
   // The writer holds the encoding of the batch that writeFrames is about to write.
   bool _encoded = false;
 };

@@ -31,7 +31,8 @@ class StorageBackend {
   virtual void initialize(const TypeRegistryImpl& registry, Keystore& keystore) = 0;
   virtual void encodeFrames(const std::vector<FramePtr>& frames) = 0;
   virtual void writeFrames(const std::vector<FramePtr>& frames) = 0;
-  virtual void compact(const std::vector<FramePtr>& frames) = 0;
+  // The frames are the keystore's own; the backend moves their offsets into the new file.
+  virtual void compact(const std::vector<Frame*>& frames) = 0;
   virtual void clear() = 0;
   virtual void forceToDisk() = 0;
   virtual void close() = 0;

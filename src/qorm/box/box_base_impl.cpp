@@ -178,7 +178,7 @@ void BoxBaseImpl::compact() {
   DeferredQueue::OperationScope scope;
   checkOpen();
   if (_backend->supportsCompaction() && _keystore.deletedEntries() != 0) {
-    _backend->compact(_keystore.liveFrames());
+    _backend->compact(_keystore.liveFramePointers());
   }
   _keystore.resetDeletedEntries();
 }
