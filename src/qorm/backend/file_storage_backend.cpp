@@ -125,16 +125,19 @@ void FileStorageBackend::encodeFrames(const std::vector<FramePtr>& frames) {
   if (!_writer || _writer->capacity() > kKeptWriterCapacity) {
     _writer = std::make_unique<BinaryWriterImpl>(_registry, BinaryWriterImpl::kInitialBufferSize);
   }
-  _encoded = false;
+  _encodedFirst = nullptr;
   BinaryWriterImpl& writer = *_writer;
   writer.clear();
   for (const auto& frame : frames) frame->setLength(writer.writeFrame(*frame));
-  _encoded = true;
+  _encodedFirst = frames.empty() ? nullptr : frames.front().get();
+  _encodedCount = frames.size();
 }
 
 void FileStorageBackend::writeFrames(const std::vector<FramePtr>& frames) {
-  if (!_encoded) encodeFrames(frames);
-  _encoded = false;
+  const bool encoded =
+      !frames.empty() && _encodedFirst == frames.front().get() && _encodedCount == frames.size();
+  if (!encoded) encodeFrames(frames);
+  _encodedFirst = nullptr;
   if (!_writeHandle) throw QormError("The box file is not open.");
   if (_dirtyTail) {
     _writeHandle->truncate(_writeOffset);

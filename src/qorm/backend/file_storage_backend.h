@@ -90,8 +90,10 @@ class FileStorageBackend : public StorageBackend {
   bool _dirtyTail = false;
   // A compaction renamed its file into place, and the directory has not been forced since.
   bool _directorySyncPending = false;
-  // The writer holds the encoding of the batch that writeFrames is about to write.
-  bool _encoded = false;
+  // The batch whose encoding the writer holds (its first frame and size), or none: writeFrames
+  // writes the held bytes only for that same batch.
+  const Frame* _encodedFirst = nullptr;
+  std::size_t _encodedCount = 0;
 };
 
 }  // namespace qorm
