@@ -1,6 +1,7 @@
 #include "qorm/backend/file_storage_backend.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "qorm/backend/lock_props.h"
 #include "qorm/binary/binary_writer_impl.h"
@@ -35,21 +36,66 @@ void closeQuietly(File& file) {
   }
 }
 
-// Copies `length` bytes at `offset` of `from` to the end of `to`, through one reused buffer that is
-// never zeroed (every byte of it that is written out was read first).
-void copyRun(File& from, File& to, std::uint64_t offset, std::uint64_t length) {
-  constexpr std::size_t kChunk = 1 << 20;
-  thread_local std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[kChunk]);
-  while (length > 0) {
-    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(length, kChunk));
-    if (from.readAt(offset, std::span(buffer.get(), n)) < n) {
-      throw QormError("Could not compact box: Unexpected EOF.");
+// Copies runs of bytes of one file, in ascending order, to the end of another. Reads go through a
+// window of the source: runs that lie close together (the live frames of a file of overwritten
+// records) are served from one read, and a gap wider than the window is skipped without reading
+// it. Writes are gathered into one buffer. Neither buffer is zeroed: every byte written out was
+// read first.
+class RunCopier {
+ public:
+  RunCopier(File& from, File& to) : _from(from), _to(to) {}
+
+  void copy(std::uint64_t offset, std::uint64_t length) {
+    while (length > 0) {
+      if (offset < _windowStart || offset >= _windowStart + _windowLength) load(offset);
+      const std::uint64_t inWindow = _windowStart + _windowLength - offset;
+      const auto n = static_cast<std::size_t>(std::min(length, inWindow));
+      add(buffers().window.get() + (offset - _windowStart), n);
+      offset += n;
+      length -= n;
     }
-    to.write(std::span<const std::uint8_t>(buffer.get(), n));
-    offset += n;
-    length -= n;
   }
-}
+
+  void finish() {
+    if (_outLength > 0) _to.write(std::span<const std::uint8_t>(buffers().out.get(), _outLength));
+    _outLength = 0;
+  }
+
+ private:
+  static constexpr std::size_t kBytes = 1 << 20;
+  // Kept by the thread for its next compaction: fresh memory is costly to fault in.
+  struct Buffers {
+    std::unique_ptr<std::uint8_t[]> window{new std::uint8_t[kBytes]};
+    std::unique_ptr<std::uint8_t[]> out{new std::uint8_t[kBytes]};
+  };
+  static Buffers& buffers() {
+    thread_local Buffers held;
+    return held;
+  }
+
+  void load(std::uint64_t offset) {
+    _windowStart = offset;
+    _windowLength = _from.readAt(offset, std::span(buffers().window.get(), kBytes));
+    if (_windowLength == 0) throw QormError("Could not compact box: Unexpected EOF.");
+  }
+
+  void add(const std::uint8_t* bytes, std::size_t n) {
+    while (n > 0) {
+      if (_outLength == kBytes) finish();
+      const std::size_t part = std::min(n, kBytes - _outLength);
+      std::memcpy(buffers().out.get() + _outLength, bytes, part);
+      _outLength += part;
+      bytes += part;
+      n -= part;
+    }
+  }
+
+  File& _from;
+  File& _to;
+  std::uint64_t _windowStart = 0;
+  std::uint64_t _windowLength = 0;
+  std::size_t _outLength = 0;
+};
 
 }  // namespace
 
@@ -189,8 +235,9 @@ void FileStorageBackend::compact(const std::vector<Frame*>& frames) {
   {
     auto out = _fs.open(target, OpenMode::truncate);
     try {
-      // Frames that lie back to back are copied as one run; the gaps between runs (superseded
-      // and deletion frames) are never read.
+      // Frames that lie back to back are copied as one run; wide gaps between runs (superseded
+      // and deletion frames) are not read.
+      RunCopier copier(*_readHandle, *out);
       std::uint64_t position = 0;
       std::size_t i = 0;
       while (i < sorted.size()) {
@@ -207,9 +254,10 @@ void FileStorageBackend::compact(const std::vector<Frame*>& frames) {
         if (i < sorted.size() && sorted[i].first < runEnd) {
           throw QormError("Could not compact box: the frame offsets do not match the file.");
         }
-        copyRun(*_readHandle, *out, runStart, runEnd - runStart);
+        copier.copy(runStart, runEnd - runStart);
         position = runEnd;
       }
+      copier.finish();
       // Durability: the copy must be on the disk before it replaces the box file, or a power cut
       // after the rename could leave a short box file in place of a whole one.
       out->sync();
