@@ -9,14 +9,26 @@
 // forcing the copy to disk) about every 1,500 puts: that cost is in the figure. With keys:0 every
 // put writes a new key, so nothing becomes obsolete and no compaction happens: the figure is the
 // cost of the write alone. Those runs have a fixed number of iterations to bound the files.
+//
+// The open figures of the benchmark loop are taken in a warm process (allocator and page tables
+// already grown by earlier runs). After the loop, each engine's database of 100,000 records is
+// opened again in a fresh process, as the application opens its boxes at start-up: the child
+// process times the open and reads its resident memory before and after from /proc/self/status.
+// The file is in the page cache; reading it from a cold disk is not measured.
 #include <benchmark/benchmark.h>
 #include <leveldb/db.h>
 #include <leveldb/write_batch.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <random>
@@ -40,6 +52,17 @@ std::string freshDir(const std::string& name) {
 }
 
 std::string payload(std::size_t size) { return std::string(size, 'r'); }
+
+// Resident memory of this process in bytes (VmRSS), or its peak (VmHWM).
+std::uint64_t residentBytes(const char* field = "VmRSS:") {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field, 0) == 0)
+      return std::strtoull(line.c_str() + std::strlen(field), nullptr, 10) * 1024;
+  }
+  return 0;
+}
 
 // ---- qorm ----
 
@@ -403,6 +426,175 @@ BENCHMARK(QormCompact)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(SqliteCompact)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(LevelDbCompact)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// ---- Open in a fresh process ----
+
+// What a child process measured: seconds for the open, resident memory before and after.
+struct FreshOpen {
+  double seconds = 0;
+  std::uint64_t residentBefore = 0;
+  std::uint64_t residentAfter = 0;
+  std::uint64_t bytesOnDisk = 0;
+};
+
+// In the child: opens the database of `engine` in `dir`, reading every record, and prints what it
+// measured. The loaded records stay alive until the figures are taken.
+int openInChild(const std::string& engine, const std::string& dir) {
+  const auto before = residentBytes();
+  const auto start = std::chrono::steady_clock::now();
+  std::size_t count = 0;
+  std::shared_ptr<void> keep;
+  if (engine == "qorm") {
+    auto store = std::make_shared<qorm::QormImpl>();
+    store->init(dir);
+    auto box = store->openBox<qorm::Value>("open");
+    count = box->length();
+    keep = std::make_shared<std::pair<std::shared_ptr<qorm::QormImpl>, decltype(box)>>(store, box);
+  } else if (engine == "sqlite") {
+    auto s = std::make_shared<Sqlite>(dir, false);
+    sqlite3_stmt* all;
+    sqlite3_prepare_v2(s->db, "SELECT k, v FROM kv", -1, &all, nullptr);
+    auto rows = std::make_shared<std::map<std::int64_t, std::string>>();
+    while (sqlite3_step(all) == SQLITE_ROW) {
+      rows->emplace(sqlite3_column_int64(all, 0),
+                    std::string(static_cast<const char*>(sqlite3_column_blob(all, 1)),
+                                static_cast<std::size_t>(sqlite3_column_bytes(all, 1))));
+    }
+    sqlite3_finalize(all);
+    count = rows->size();
+    keep = std::make_shared<std::pair<decltype(s), decltype(rows)>>(s, rows);
+  } else {
+    auto l = std::make_shared<Level>(dir, false);
+    auto rows = std::make_shared<std::map<std::string, std::string>>();
+    std::unique_ptr<leveldb::Iterator> it(l->db->NewIterator(leveldb::ReadOptions()));
+    for (it->SeekToFirst(); it->Valid(); it->Next()) {
+      rows->emplace(it->key().ToString(), it->value().ToString());
+    }
+    it.reset();
+    count = rows->size();
+    keep = std::make_shared<std::pair<decltype(l), decltype(rows)>>(l, rows);
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const auto after = residentBytes();
+  std::printf("%.9f %llu %llu %zu\n", seconds, static_cast<unsigned long long>(before),
+              static_cast<unsigned long long>(after), count);
+  std::fflush(stdout);
+  std::_Exit(count == static_cast<std::size_t>(kOpenRecords) ? 0 : 1);
+}
+
+std::uint64_t directoryBytes(const std::string& dir) {
+  std::uint64_t total = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    if (entry.is_regular_file()) total += entry.file_size();
+  }
+  return total;
+}
+
+// Runs this program again as a child that opens `dir` with `engine`.
+FreshOpen openInFreshProcess(const std::string& engine, const std::string& dir) {
+  int fds[2];
+  if (::pipe(fds) != 0) return {};
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(fds[1], STDOUT_FILENO);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    std::string arg = "--fresh-open=" + engine + ":" + dir;
+    char* argv[] = {const_cast<char*>("qorm_bench"), arg.data(), nullptr};
+    ::execv("/proc/self/exe", argv);
+    std::_Exit(127);
+  }
+  ::close(fds[1]);
+  std::string out;
+  char buffer[256];
+  ssize_t n;
+  while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0)
+    out.append(buffer, static_cast<std::size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  FreshOpen result;
+  unsigned long long before = 0, after = 0;
+  std::size_t count = 0;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+      std::sscanf(out.c_str(), "%lf %llu %llu %zu", &result.seconds, &before, &after, &count) !=
+          4) {
+    std::fprintf(stderr, "fresh open of %s failed: %s\n", engine.c_str(), out.c_str());
+    return {};
+  }
+  result.residentBefore = before;
+  result.residentAfter = after;
+  result.bytesOnDisk = directoryBytes(dir);
+  return result;
+}
+
+// Builds each engine's database of 100,000 records of 100 bytes, opens each in fresh processes
+// (the median of `rounds`), and prints the figures and the ratios.
+void freshProcessOpens(int rounds) {
+  const auto value = payload(100);
+  const std::string qormDir = freshDir("fresh_qorm");
+  {
+    qorm::QormImpl store;
+    store.init(qormDir);
+    auto box = store.openBox<qorm::Value>("open");
+    std::vector<std::pair<qorm::Key, qorm::Value>> batch;
+    for (int i = 0; i < kOpenRecords; ++i) {
+      batch.emplace_back(i, qorm::Value(value));
+      if (batch.size() == 1000) {
+        box->putAllValues(batch);
+        batch.clear();
+      }
+    }
+    box->close();
+  }
+  const std::string sqliteDir = freshDir("fresh_sqlite");
+  {
+    Sqlite s(sqliteDir, false);
+    s.exec("BEGIN");
+    for (int i = 0; i < kOpenRecords; ++i) s.insert(i, value);
+    s.exec("COMMIT");
+  }
+  const std::string levelDir = freshDir("fresh_leveldb");
+  {
+    Level l(levelDir, false);
+    for (int i = 0; i < kOpenRecords; ++i) l.db->Put(leveldb::WriteOptions(), Level::key(i), value);
+  }
+  auto median = [&](const std::string& engine, const std::string& dir) {
+    std::vector<FreshOpen> runs;
+    for (int r = 0; r < rounds; ++r) runs.push_back(openInFreshProcess(engine, dir));
+    std::sort(runs.begin(), runs.end(),
+              [](const FreshOpen& a, const FreshOpen& b) { return a.seconds < b.seconds; });
+    return runs[runs.size() / 2];
+  };
+  const FreshOpen q = median("qorm", qormDir);
+  const FreshOpen s = median("sqlite", sqliteDir);
+  const FreshOpen l = median("leveldb", levelDir);
+  std::printf("\nOpen of 100,000 records of 100 bytes in a fresh process (median of %d):\n",
+              rounds);
+  std::printf("%-10s %10s %12s %10s %16s %14s\n", "engine", "ms", "on disk MB", "MB/s",
+              "resident +MB", "resident/disk");
+  for (const auto& [name, run] : {std::pair{"qorm", q}, {"SQLite", s}, {"LevelDB", l}}) {
+    const double mb = static_cast<double>(run.bytesOnDisk) / 1e6;
+    const double grown =
+        static_cast<double>(run.residentAfter - std::min(run.residentAfter, run.residentBefore));
+    std::printf("%-10s %10.1f %12.2f %10.0f %16.2f %14.2f\n", name, run.seconds * 1e3, mb,
+                run.seconds > 0 ? mb / run.seconds : 0.0, grown / 1e6,
+                run.bytesOnDisk ? grown / static_cast<double>(run.bytesOnDisk) : 0.0);
+  }
+  if (q.seconds > 0) {
+    std::printf("qorm fresh open is N times as fast: %.2f vs SQLite, %.2f vs LevelDB\n",
+                s.seconds / q.seconds, l.seconds / q.seconds);
+    const double mbs = static_cast<double>(q.bytesOnDisk) / 1e6 / q.seconds;
+    const double resident =
+        static_cast<double>(q.residentAfter - std::min(q.residentAfter, q.residentBefore)) /
+        static_cast<double>(q.bytesOnDisk);
+    std::printf(
+        "aim: fresh open >= 500 MB/s: %s (%.0f); resident memory <= 2x the file: %s (%.2f)\n",
+        mbs >= 500 ? "met" : "NOT met", mbs, resident <= 2.0 ? "met" : "NOT met", resident);
+  }
+  for (const auto& dir : {qormDir, sqliteDir, levelDir}) std::filesystem::remove_all(dir);
+}
+
 // Remembers each run's time per iteration, then prints the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
@@ -410,7 +602,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const auto& run : runs) {
       _times[run.benchmark_name()] = run.GetAdjustedRealTime();
-      if (run.benchmark_name().rfind("QormOpen", 0) == 0 && run.counters.count("bytes_per_second")) {
+      if (run.benchmark_name().rfind("QormOpen", 0) == 0 &&
+          run.counters.count("bytes_per_second")) {
         _openMBs = run.counters.at("bytes_per_second") / 1e6;
       }
     }
@@ -418,7 +611,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   void printRatios() const {
     std::printf("\nqorm is N times as fast (time of the other / time of qorm):\n");
-    std::printf("%-40s %12s %12s\n", "workload", "vs SQLite", "vs LevelDB");
+    std::printf("%-40s %12s %12s  %s\n", "workload", "vs SQLite", "vs LevelDB", "aim");
     for (const auto& [name, time] : _times) {
       if (name.rfind("Qorm", 0) != 0) continue;
       auto rest = name.substr(4);
@@ -426,7 +619,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
         auto it = _times.find(prefix + rest);
         return it == _times.end() ? 0.0 : it->second / time;
       };
-      std::printf("%-40s %12.2f %12.2f\n", rest.c_str(), other("Sqlite"), other("LevelDb"));
+      // Every put workload owes at least the speed of LevelDB.
+      const bool isPut = rest.rfind("Put", 0) == 0;
+      const char* aim = !isPut ? ""
+                               : (other("LevelDb") >= 1.0 ? ">= 1.0 vs LevelDB: met"
+                                                          : ">= 1.0 vs LevelDB: NOT met");
+      std::printf("%-40s %12.2f %12.2f  %s\n", rest.c_str(), other("Sqlite"), other("LevelDb"),
+                  aim);
     }
     if (_openMBs > 0) std::printf("\nqorm open (replay): %.0f MB/s\n", _openMBs);
   }
@@ -439,11 +638,29 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::string freshFlag = "--fresh-open=";
+  if (argc == 2 && std::string(argv[1]).rfind(freshFlag, 0) == 0) {
+    const std::string spec = std::string(argv[1]).substr(freshFlag.size());
+    const auto colon = spec.find(':');
+    return openInChild(spec.substr(0, colon), spec.substr(colon + 1));
+  }
+  // --fresh-rounds=N: how many fresh-process opens per engine (their median is printed); 0 skips
+  // them.
+  int freshRounds = 3;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]).rfind("--fresh-rounds=", 0) == 0) {
+      freshRounds = std::max(0, std::atoi(argv[i] + 15));
+      for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+      --argc;
+      break;
+    }
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.printRatios();
+  if (freshRounds > 0) freshProcessOpens(freshRounds);
   benchmark::Shutdown();
   return 0;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "qorm/io/fault_injecting_file_system.h"
 #include "qorm_test_support.h"
 
@@ -11,8 +13,8 @@ using Op = FaultInjectingFileSystem::Operation;
 TEST(Box, FailedAppendLeavesTheFileAsItWasAndRestoresTheIndex) {
   struct Case {
     const char* name;
-    std::size_t prefix;     // bytes of the batch that reach the file
-    bool truncateFails;     // the undo itself fails once
+    std::size_t prefix;  // bytes of the batch that reach the file
+    bool truncateFails;  // the undo itself fails once
   };
   for (const auto& c : {Case{"nothing written", 0, false}, Case{"short write", 9, false},
                         Case{"short write, failed undo", 9, true}}) {
@@ -46,19 +48,42 @@ TEST(Box, FailedAppendLeavesTheFileAsItWasAndRestoresTheIndex) {
   }
 }
 
-TEST(Box, ValuesTheFrameCannotHoldAreRefusedBeforeAnythingChanges) {
+TEST(Box, WhatTheFrameCannotHoldIsRefusedBeforeAnythingChanges) {
+  struct Unregistered {};
+  Value deep;
+  for (int i = 0; i < kMaxValueDepth; ++i) deep = List{deep};
+  struct Case {
+    const char* name;
+    std::vector<std::pair<Key, Value>> batch;  // key 1 already holds "kept"
+  };
+  const Case cases[] = {
+      {"text key over 255 bytes", {{std::string(256, 'k'), Value(1)}}},
+      {"negative key", {{-1, Value(1)}}},
+      {"key over 32 bits", {{std::int64_t{4294967296}, Value(1)}}},
+      {"bad key after a good one", {{1, Value(1)}, {std::int64_t{-5}, Value(2)}}},
+      {"no adapter", {{2, Value(1)}, {1, Value(std::make_shared<Unregistered>())}}},
+      {"invalid UTF-8", {{1, Value("new")}, {2, Value(std::string("\xFF"))}}},
+      {"big integer too long", {{1, Value(BigInt::parse(std::string(256, '9')))}}},
+      {"integer rounding to 2^63", {{1, Value(std::numeric_limits<std::int64_t>::max())}}},
+      {"nested too deep", {{2, Value(2)}, {1, deep}}},
+  };
   StoreFixture f;
   auto box = f.store->openBox<Value>("limits");
+  box->put(1, Value("kept"));
   auto before = readBytes(f.boxPath("limits"));
-  EXPECT_THROW(box->put(std::string(256, 'k'), Value(1)), QormError);
-  EXPECT_THROW(box->put(-1, Value(1)), QormError);
-  EXPECT_THROW(box->put(std::int64_t{4294967296}, Value(1)), QormError);
-  EXPECT_THROW(box->putAll({{1, Value(1)}, {std::int64_t{-5}, Value(2)}}), QormError);
-  EXPECT_FALSE(box->containsKey(1));
-  EXPECT_EQ(readBytes(f.boxPath("limits")), before);
+  std::vector<BoxEvent> events;
+  auto s = box->watch([&](const BoxEvent& e) { events.push_back(e); });
+  for (const auto& c : cases) {
+    LogCapture log;  // the integer case warns about precision before it refuses
+    EXPECT_THROW(box->putAll(c.batch), std::exception) << c.name;
+    EXPECT_EQ(*box->get(1), Value("kept")) << c.name;
+    EXPECT_EQ(box->length(), 1u) << c.name;
+    EXPECT_TRUE(events.empty()) << c.name << ": a refused write announces nothing";
+    EXPECT_EQ(readBytes(f.boxPath("limits")), before) << c.name;
+  }
   box->put(std::string(255, 'k'), Value(1));
   box->put(std::int64_t{4294967295}, Value(1));
-  EXPECT_EQ(box->length(), 2u);
+  EXPECT_EQ(box->length(), 3u);
 }
 
 TEST(Box, CompactsOnlyAboveSixtyObsoleteFramesAndFifteenPercent) {
@@ -74,13 +99,17 @@ TEST(Box, CompactsOnlyAboveSixtyObsoleteFramesAndFifteenPercent) {
     for (int i = 0; i < c.entries; ++i) all.emplace_back(i, Value(i));
     box->putAllValues(all);
     for (int i = 0; i < c.overwritesBefore; ++i) {
-      if (c.deleteInstead) box->deleteKey(i);
-      else box->put(i % c.entries, Value(-i));
+      if (c.deleteInstead)
+        box->deleteKey(i);
+      else
+        box->put(i % c.entries, Value(-i));
     }
     EXPECT_EQ(box->keystore().deletedEntries(), c.overwritesBefore) << c.entries;
     auto sizeBefore = readBytes(f.boxPath("compact")).size();
-    if (c.deleteInstead) box->deleteKey(c.overwritesBefore);
-    else box->put(0, Value("last"));
+    if (c.deleteInstead)
+      box->deleteKey(c.overwritesBefore);
+    else
+      box->put(0, Value("last"));
     EXPECT_EQ(box->keystore().deletedEntries(), 0) << c.entries;
     auto compacted = readBytes(f.boxPath("compact"));
     EXPECT_LT(compacted.size(), sizeBefore) << c.entries;
@@ -91,7 +120,8 @@ TEST(Box, CompactsOnlyAboveSixtyObsoleteFramesAndFifteenPercent) {
     box->close();
     auto reopened = f.store->openBox<Value>("compact");
     std::map<std::string, std::string> again;
-    for (const auto& key : reopened->keys()) again[keyToString(key)] = toString(*reopened->get(key));
+    for (const auto& key : reopened->keys())
+      again[keyToString(key)] = toString(*reopened->get(key));
     EXPECT_EQ(again, live);
     reopened->put(5000, Value("after compaction"));
     reopened->close();
@@ -131,6 +161,95 @@ TEST(Box, FailedRenameKeepsTheBoxFileAndTheBoxUsable) {
   auto reopened = f.store->openBox<Value>("rename");
   EXPECT_EQ(*reopened->get(1), Value(2));
   EXPECT_EQ(*reopened->get(2), Value("after"));
+}
+
+// After the rename the compaction has happened, whatever fails next: the frames must be found in
+// the new file from then on, and a box without open files says so instead of crashing. The
+// directory is forced after a compaction by the next clear or the close, which report its failure.
+TEST(Box, FailuresAfterTheCompactionsRenameLoseNothing) {
+  struct Case {
+    const char* name;
+    Op operation;
+    const char* suffix;
+    bool filesStayOpen;
+  };
+  for (const auto& c : {Case{"directory sync fails", Op::syncDirectory, "", true},
+                        Case{"reopen fails", Op::open, ".qorm", false}}) {
+    FaultInjectingFileSystem fs(FileSystem::standard());
+    StoreFixture f(fs);
+    auto box = f.store->openBox<Value>("after");
+    for (int i = 0; i < 6; ++i) box->put(i, Value(std::string(40, static_cast<char>('a' + i))));
+    for (int i = 0; i < 3; ++i) box->put(0, Value(i));
+    fs.failNext(c.operation, c.suffix);
+    if (c.filesStayOpen) {
+      EXPECT_NO_THROW(box->compact()) << c.name;
+      // A second compaction copies from the new file at the offsets the frames now have.
+      box->put(3, Value("overwritten"));
+      box->deleteKey(4);
+      EXPECT_NO_THROW(box->compact()) << c.name;
+    } else {
+      EXPECT_THROW(box->compact(), FileError) << c.name;
+      for (auto& call : std::vector<std::function<void()>>{
+               [&] { box->clear(); }, [&] { box->put(9, Value(9)); }, [&] { box->compact(); }}) {
+        try {
+          call();
+          ADD_FAILURE() << c.name;
+        } catch (const QormError& e) {
+          EXPECT_EQ(e.message(), "The box file is not open.") << c.name;
+        }
+      }
+    }
+    std::map<std::string, std::string> live;
+    for (const auto& key : box->keys()) live[keyToString(key)] = toString(*box->get(key));
+    if (c.filesStayOpen) {
+      EXPECT_THROW(box->close(), FileError) << c.name << ": the directory could not be forced";
+    } else {
+      box->close();
+    }
+    LogCapture log;
+    auto reopened = f.store->openBox<Value>("after");
+    EXPECT_TRUE(log.lines().empty()) << c.name << ": the file needed no repair";
+    std::map<std::string, std::string> again;
+    for (const auto& key : reopened->keys())
+      again[keyToString(key)] = toString(*reopened->get(key));
+    if (c.filesStayOpen) {
+      EXPECT_EQ(again, live) << c.name;
+    } else {
+      EXPECT_EQ(again.size(), 6u) << c.name;
+      EXPECT_EQ(*reopened->get(0), Value(2)) << c.name;
+    }
+    reopened->close();
+  }
+}
+
+// Cleared records must not come back after a power cut: the clear is forced to the disk, after the
+// directory when a compaction renamed its file into place since (or the old file could return). A
+// failure to force is reported; the box is empty all the same, like its file.
+TEST(Box, ClearIsForcedToTheDisk) {
+  struct Case {
+    const char* name;
+    bool compactFirst;
+    Op operation;
+    const char* suffix;
+  };
+  for (const auto& c : {Case{"file", false, Op::sync, ".qorm"},
+                        Case{"directory after a compaction", true, Op::syncDirectory, ""}}) {
+    FaultInjectingFileSystem fs(FileSystem::standard());
+    StoreFixture f(fs);
+    auto box = f.store->openBox<Value>("cleared");
+    box->putAll({{1, Value(1)}, {2, Value(2)}});
+    if (c.compactFirst) {
+      box->put(1, Value("again"));
+      box->compact();
+    }
+    fs.failNext(c.operation, c.suffix);
+    EXPECT_THROW(box->clear(), FileError) << c.name;
+    EXPECT_EQ(box->length(), 0u) << c.name;
+    EXPECT_EQ(readBytes(f.boxPath("cleared")).size(), 0u) << c.name;
+    box->put(3, Value(3));
+    EXPECT_EQ(box->clear(), 1u) << c.name;
+    box->close();
+  }
 }
 
 TEST(Box, AutomaticKeysDeletesAndClear) {
@@ -222,8 +341,9 @@ TEST(StoredObjects, ListsResolveAndDropObjectsThatLeftTheirBox) {
   auto notes = f.store->openBox<Note>("notes");
   for (int k : {3, 7, 9}) notes->put(k, Note::make("n" + std::to_string(k)));
   auto lists = f.store->openBox<Value>("lists");
-  lists->put("l", Value(f.store->createQormList("notes", {Key(std::int64_t{3}), Key(std::int64_t{7}),
-                                                          Key(std::int64_t{9})})));
+  lists->put("l",
+             Value(f.store->createQormList(
+                 "notes", {Key(std::int64_t{3}), Key(std::int64_t{7}), Key(std::int64_t{9})})));
   lists->close();
   notes->deleteKey(7);
   auto reopened = f.store->openBox<Value>("lists");

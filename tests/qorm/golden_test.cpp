@@ -11,6 +11,22 @@ namespace {
 
 using Writer = std::function<void(QormImpl&)>;
 
+// A record whose type id is past what one type byte holds, so its id is written escaped.
+struct Tag {
+  std::string label;
+};
+class TagAdapter : public TypeAdapter<Tag> {
+ public:
+  int typeId() const override { return 300; }  // stored as 332
+  std::shared_ptr<Tag> read(BinaryReader& reader) const override {
+    return std::make_shared<Tag>(Tag{reader.readString()});
+  }
+  void write(BinaryWriter& writer, const Tag& tag) const override { writer.writeString(tag.label); }
+};
+
+Value tag(std::string label) { return Value(std::make_shared<Tag>(Tag{std::move(label)})); }
+std::string labelOf(const Value& value) { return value.recordAs<Tag>()->label; }
+
 struct Golden {
   const char* name;
   Writer write;
@@ -63,6 +79,17 @@ const std::vector<Golden>& goldens() {
          box->add(Note::make("first automatic", -3));
          box->add(Note::make("", 0));
        }},
+      {"nested_records",
+       [](QormImpl& store) {
+         store.registerAdapter(TagAdapter());
+         auto box = store.openBox<Value>("nested_records");
+         box->putAll({
+             {0, tag("escaped type id")},
+             {1, Value(List{tag("in a list"), Value(2)})},
+             {2, Value(ValueMap{{Value("k"), tag("in a map")}})},
+             {"klíč ☀", Value("multi-byte text key")},
+         });
+       }},
   };
   return all;
 }
@@ -94,6 +121,7 @@ TEST(Golden, FilesOpenWithTheirContents) {
     std::filesystem::copy_file(goldenPath(golden.name), f.boxPath(golden.name));
   }
   LogCapture log;
+  f.store->registerAdapter(TagAdapter());
   auto kinds = f.store->openBox<Value>("value_kinds");
   EXPECT_EQ(kinds->length(), 22u);
   EXPECT_EQ(*kinds->get(4), Value("Tábor ☀"));
@@ -107,6 +135,11 @@ TEST(Golden, FilesOpenWithTheirContents) {
   EXPECT_EQ(notes->get("text key")->text, "Výlet");
   EXPECT_EQ(notes->get(0)->points, -3);
   EXPECT_EQ(notes->keys().size(), 3u);
+  auto nested = f.store->openBox<Value>("nested_records");
+  EXPECT_EQ(labelOf(*nested->get(0)), "escaped type id");
+  EXPECT_EQ(labelOf(nested->get(1)->as<List>().at(0)), "in a list");
+  EXPECT_EQ(labelOf(*nested->get(2)->as<ValueMap>().find(Value("k"))), "in a map");
+  EXPECT_EQ(*nested->get("klíč ☀"), Value("multi-byte text key"));
   EXPECT_TRUE(log.lines().empty());
 }
 

@@ -34,6 +34,31 @@ JsonValue call(const std::string& method, const std::string& args = "") {
   return JsonValue::parse(DebugService::instance().call(method, params)).find("result")[0];
 }
 
+// A record that holds any value, so records can nest in records.
+struct Wrap {
+  Value inner;
+};
+class WrapAdapter : public TypeAdapter<Wrap> {
+ public:
+  int typeId() const override { return 1; }
+  std::shared_ptr<Wrap> read(BinaryReader& reader) const override {
+    return std::make_shared<Wrap>(Wrap{reader.read()});
+  }
+  void write(BinaryWriter& writer, const Wrap& wrap) const override { writer.write(wrap.inner); }
+};
+
+TEST(Inspector, TheNestingBoundHoldsAcrossNestedRecords) {
+  StoreFixture f;
+  f.store->registerAdapter(WrapAdapter());
+  auto wrapped = [](int levels) {
+    Value value;
+    for (int i = 0; i < levels; ++i) value = Value(std::make_shared<Wrap>(Wrap{List{value}}));
+    return value;
+  };
+  EXPECT_NO_THROW(QormConnect::writeValue(*f.store, wrapped(kMaxValueDepth / 2 - 1)));
+  EXPECT_THROW(QormConnect::writeValue(*f.store, wrapped(kMaxValueDepth / 2 + 1)), QormError);
+}
+
 TEST(Inspector, ListsBoxesServesFramesAndFollowsChanges) {
   StoreFixture f;
   EventLog log;
@@ -48,8 +73,9 @@ TEST(Inspector, ListsBoxesServesFramesAndFollowsChanges) {
   plain->put(2, Value(true));
   plain->deleteKey(1);
   ASSERT_EQ(log.events.size(), 4u);
-  EXPECT_EQ(log.events[2].second,
-            "{\"box\":\"plain\",\"frame\":{\"key\":2,\"value\":[3,1],\"lazy\":false,\"deleted\":false}}");
+  EXPECT_EQ(
+      log.events[2].second,
+      "{\"box\":\"plain\",\"frame\":{\"key\":2,\"value\":[3,1],\"lazy\":false,\"deleted\":false}}");
   EXPECT_EQ(log.events[3].first, "ext.qorm.boxEvent");
   EXPECT_NE(log.events[3].second.find("\"deleted\":true"), std::string::npos);
 
@@ -64,8 +90,8 @@ TEST(Inspector, ListsBoxesServesFramesAndFollowsChanges) {
   auto raw = call("ext.qorm.loadValue", "{\"name\":\"notes\",\"key\":\"n\"}");
   std::vector<std::int64_t> bytes;
   for (const auto& b : raw.asArray()) bytes.push_back(b.asInt());
-  std::vector<std::int64_t> expected = {32, 0, 18, 0, 0, 0, 2, 0, 4, 1, 0, 0, 0, 'a', 1, 1,
-                                        0, 0, 0, 0, 0, 0, 0xF0, 0x3F};
+  std::vector<std::int64_t> expected = {32, 0,   18, 0, 0, 0, 2, 0, 4, 1, 0,    0,
+                                        0,  'a', 1,  1, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F};
   EXPECT_EQ(bytes, expected);
 
   plain->close();
@@ -86,7 +112,8 @@ TEST(Inspector, SocketSpeaksJsonLines) {
   std::strcpy(address.sun_path, server.path().c_str());
   ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   std::string request =
-      "{\"id\":7,\"method\":\"ext.qorm.getBoxFrames\",\"params\":{\"args\":\"{\\\"name\\\":\\\"sock\\\"}\"}}\n"
+      "{\"id\":7,\"method\":\"ext.qorm.getBoxFrames\",\"params\":{\"args\":\"{\\\"name\\\":"
+      "\\\"sock\\\"}\"}}\n"
       "{\"id\":8,\"method\":\"nope\"}\n";
   ASSERT_EQ(::write(client, request.data(), request.size()), static_cast<ssize_t>(request.size()));
   std::string received;
@@ -94,14 +121,16 @@ TEST(Inspector, SocketSpeaksJsonLines) {
     server.poll();
     char buffer[1024];
     auto n = ::recv(client, buffer, sizeof buffer, MSG_DONTWAIT);
-    if (n > 0) received.append(buffer, static_cast<std::size_t>(n));
-    else ::usleep(1000);
+    if (n > 0)
+      received.append(buffer, static_cast<std::size_t>(n));
+    else
+      ::usleep(1000);
   }
   EXPECT_EQ(received.substr(0, received.find('\n')),
             "{\"id\":7,\"result\":[{\"key\":1,\"value\":[1,0,0,0,0,0,0,240,63],\"lazy\":false,"
             "\"deleted\":false}]}");
   EXPECT_NE(received.find("{\"id\":8,\"error\":\"Unknown method: nope\"}"), std::string::npos);
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(server.path().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0077, 0u) << "only the owner may reach the socket";
   ::close(client);

@@ -68,11 +68,11 @@ TEST(Store, AnOpenArrivingDuringAnOpenOfTheSameNameSharesIt) {
     } catch (const QormError&) {
       syncRefused = true;
     }
-    f.store->openBoxAsync<Value>("shared", [&](std::shared_ptr<Box<Value>> box,
-                                               std::exception_ptr error) {
-      EXPECT_FALSE(error);
-      joined = box;
-    });
+    f.store->openBoxAsync<Value>("shared",
+                                 [&](std::shared_ptr<Box<Value>> box, std::exception_ptr error) {
+                                   EXPECT_FALSE(error);
+                                   joined = box;
+                                 });
     EXPECT_FALSE(joined) << "completes when the first open does";
   });
   auto first = f.store->openBox<Value>("shared");
@@ -117,6 +117,57 @@ TEST(LockFile, ASecondOpenerFailsAndTheHolderKeepsItsLock) {
   EXPECT_EQ(now->length(), 2u);
 }
 
+// A second store that opens a held box touches none of its files before it holds the lock: not
+// the write offset (the holder may append and close in between) and not the compaction file (the
+// holder may be compacting).
+TEST(LockFile, ASecondOpenerTouchesNothingBeforeItHoldsTheLock) {
+  using Op = FaultInjectingFileSystem::Operation;
+  {
+    FaultInjectingFileSystem fs(FileSystem::standard());
+    StoreFixture f;
+    auto holder = f.store->openBox<Value>("shared");
+    holder->put(1, Value("first"));
+    QormImpl second(fs);
+    second.init(f.dir.path());
+    fs.beforeNext(Op::lock, ".lock", [&] {
+      holder->put(2, Value("acknowledged"));
+      holder->close();
+    });
+    auto box = second.openBox<Value>("shared");
+    box->put(3, Value("the second's"));
+    box->close();
+    LogCapture log;
+    auto reopened = f.store->openBox<Value>("shared");
+    EXPECT_TRUE(log.lines().empty()) << "the file needed no repair";
+    ASSERT_EQ(reopened->length(), 3u);
+    EXPECT_EQ(*reopened->get(2), Value("acknowledged"));
+    EXPECT_EQ(*reopened->get(3), Value("the second's"));
+    reopened->close();
+  }
+  {
+    FaultInjectingFileSystem fs(FileSystem::standard());
+    StoreFixture f(fs);
+    auto holder = f.store->openBox<Value>("shared");
+    for (int i = 0; i < 3; ++i) holder->put(1, Value(i));
+    QormImpl second;
+    second.init(f.dir.path());
+    fs.beforeNext(Op::rename, ".qormc",
+                  [&] { EXPECT_THROW(second.openBox<Value>("shared"), FileError); });
+    EXPECT_NO_THROW(holder->compact());
+    EXPECT_EQ(frameEnds(readBytes(f.boxPath("shared"))).size(), 1u) << "the compaction happened";
+    holder->close();
+  }
+}
+
+TEST(LockFile, ALockFileReplacedWhileHeldIsNotDeletedOnClose) {
+  StoreFixture f;
+  auto box = f.store->openBox<Value>("replaced");
+  std::filesystem::remove(f.dir.file("replaced.lock"));
+  writeBytes(f.dir.file("replaced.lock"), {'{', '}'});
+  box->close();
+  EXPECT_TRUE(std::filesystem::exists(f.dir.file("replaced.lock")));
+}
+
 TEST(LockFile, OldLockFilesAreTakenOver) {
   struct Case {
     std::string content;
@@ -125,7 +176,8 @@ TEST(LockFile, OldLockFilesAreTakenOver) {
   for (const auto& c : {Case{"{\"isolated\":false}", false}, Case{"[1,2]", false},
                         Case{"plain text", false}, Case{"{\"isolated\":true}", true}}) {
     StoreFixture f;
-    writeBytes(f.dir.file("old.lock"), std::vector<std::uint8_t>(c.content.begin(), c.content.end()));
+    writeBytes(f.dir.file("old.lock"),
+               std::vector<std::uint8_t>(c.content.begin(), c.content.end()));
     LogCapture log;
     auto box = f.store->openBox<Value>("old");
     EXPECT_EQ(log.lines().size(), c.warns ? 1u : 0u) << c.content;
@@ -239,8 +291,8 @@ TEST(Crash, KilledWritersLoseNoAcknowledgedWrite) {
       auto note = box->get(key);
       ASSERT_TRUE(note) << "run " << run << " key " << key;
       // The acknowledged write, or the one write after it that completed unacknowledged.
-      bool ok = note->points == ackedIndex ||
-                (note->points == last + 1 && writtenKeys[last + 1] == key);
+      bool ok =
+          note->points == ackedIndex || (note->points == last + 1 && writtenKeys[last + 1] == key);
       ASSERT_TRUE(ok) << "run " << run << " key " << key << " has " << note->points
                       << ", acknowledged " << ackedIndex;
       acked[key] = note->points;

@@ -7,14 +7,28 @@ namespace qorm {
 
 std::unique_ptr<FileStorageBackend> BackendManager::open(
     const std::string& name, const std::optional<std::string>& directory) {
-  if (!directory) throw QormError("You need to initialize Qorm or provide a path to store the box.");
+  if (!directory)
+    throw QormError("You need to initialize Qorm or provide a path to store the box.");
   std::string dir = *directory;
   if (dir.size() > 1 && dir.back() == _separator) dir.pop_back();
   if (!_fs.isDirectory(dir)) _fs.createDirectories(dir);
-  auto boxPath = findQormFileAndCleanUp(name, dir);
+  auto boxPath = dir + _separator + name + ".qorm";
   auto lockPath = dir + _separator + name + ".lock";
   auto backend = std::make_unique<FileStorageBackend>(_fs, boxPath, lockPath);
-  backend->open();
+  // The lock comes first. Until it is ours another process may hold the box: its compaction file
+  // is not ours to delete, and a length or handle taken now may be stale by the time we write.
+  backend->takeLock();
+  try {
+    findQormFileAndCleanUp(name, dir);
+    backend->open();
+  } catch (const std::exception&) {
+    try {
+      backend->close();
+    } catch (const std::exception& closeError) {
+      Logger::i(std::string("Could not release the box after a failed open: ") + closeError.what());
+    }
+    throw;
+  }
   return backend;
 }
 

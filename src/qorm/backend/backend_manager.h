@@ -2,10 +2,11 @@
 //
 // Contract:
 // - open(name, directory): the directory (without one trailing separator) is created with its
-//   parents when missing; the box file is found, or completed from an interrupted compaction, or
-//   created empty; the backend is made and opened. Fails with QormError "You need to initialize
-//   Qorm or provide a path to store the box." without a directory, and with the file system's
-//   errors.
+//   parents when missing; the backend is made and takes the box lock; only then is the box file
+//   found, or completed from an interrupted compaction, or created empty, and the backend opened.
+//   A failure after the lock was taken releases it again. Fails with QormError "You need to
+//   initialize Qorm or provide a path to store the box." without a directory, and with the file
+//   system's errors.
 // - findQormFileAndCleanUp: a compaction file next to a box file is an unfinished copy and is
 //   deleted; a compaction file alone is a finished one whose rename was interrupted, and is
 //   moved into place ("Completing interrupted compaction.", forced to the disk).

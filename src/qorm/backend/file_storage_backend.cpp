@@ -1,12 +1,11 @@
 #include "qorm/backend/file_storage_backend.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "qorm/backend/lock_props.h"
 #include "qorm/binary/binary_writer_impl.h"
 #include "qorm/box/keystore.h"
-#include "qorm/io/buffered_file_reader.h"
-#include "qorm/io/buffered_file_writer.h"
 #include "qorm/util/logger.h"
 #include "qorm/util/qorm_error.h"
 
@@ -21,11 +20,82 @@ constexpr const char* kSharedBoxWarning =
     "This can lead to data corruption: boxes are not made for concurrent access from several\n"
     "workers, each of which would hold its own cache of the boxes.\n"
     "When several workers are involved, always use SharedWorkerQorm for box operations.\n"
-    "⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️";
+    "⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️ ⚠️ "
+    "⚠️ "
+    "⚠️";
 
 // Another process may delete the lock file between our open and our lock; a lock on a deleted
 // file protects nothing, so such a lock is given up and taken again on the new file.
 constexpr int kLockAttempts = 8;
+
+void closeQuietly(File& file) {
+  try {
+    file.close();
+  } catch (const FileError& error) {
+    Logger::i(std::string("Could not close ") + file.path() + ": " + error.what());
+  }
+}
+
+// Copies runs of bytes of one file, in ascending order, to the end of another. Reads go through a
+// window of the source: runs that lie close together (the live frames of a file of overwritten
+// records) are served from one read, and a gap wider than the window is skipped without reading
+// it. Writes are gathered into one buffer. Neither buffer is zeroed: every byte written out was
+// read first.
+class RunCopier {
+ public:
+  RunCopier(File& from, File& to) : _from(from), _to(to) {}
+
+  void copy(std::uint64_t offset, std::uint64_t length) {
+    while (length > 0) {
+      if (offset < _windowStart || offset >= _windowStart + _windowLength) load(offset);
+      const std::uint64_t inWindow = _windowStart + _windowLength - offset;
+      const auto n = static_cast<std::size_t>(std::min(length, inWindow));
+      add(buffers().window.get() + (offset - _windowStart), n);
+      offset += n;
+      length -= n;
+    }
+  }
+
+  void finish() {
+    if (_outLength > 0) _to.write(std::span<const std::uint8_t>(buffers().out.get(), _outLength));
+    _outLength = 0;
+  }
+
+ private:
+  static constexpr std::size_t kBytes = 1 << 20;
+  // Kept by the thread for its next compaction: fresh memory is costly to fault in.
+  struct Buffers {
+    std::unique_ptr<std::uint8_t[]> window{new std::uint8_t[kBytes]};
+    std::unique_ptr<std::uint8_t[]> out{new std::uint8_t[kBytes]};
+  };
+  static Buffers& buffers() {
+    thread_local Buffers held;
+    return held;
+  }
+
+  void load(std::uint64_t offset) {
+    _windowStart = offset;
+    _windowLength = _from.readAt(offset, std::span(buffers().window.get(), kBytes));
+    if (_windowLength == 0) throw QormError("Could not compact box: Unexpected EOF.");
+  }
+
+  void add(const std::uint8_t* bytes, std::size_t n) {
+    while (n > 0) {
+      if (_outLength == kBytes) finish();
+      const std::size_t part = std::min(n, kBytes - _outLength);
+      std::memcpy(buffers().out.get() + _outLength, bytes, part);
+      _outLength += part;
+      bytes += part;
+      n -= part;
+    }
+  }
+
+  File& _from;
+  File& _to;
+  std::uint64_t _windowStart = 0;
+  std::uint64_t _windowLength = 0;
+  std::size_t _outLength = 0;
+};
 
 }  // namespace
 
@@ -44,9 +114,17 @@ void FileStorageBackend::open() {
 void FileStorageBackend::initialize(const TypeRegistryImpl& registry, Keystore& keystore) {
   if (_registry) throw QormError("The storage backend is already initialized.");
   _registry = &registry;
-  takeLock();
-  auto recoveryOffset = _frameReader.framesFromFile(_boxPath, keystore, _registry);
-  if (recoveryOffset == -1) return;
+  if (!_lockHeld) throw QormError("The box is not locked.");
+  if (!_writeHandle) throw QormError("The box file is not open.");
+  std::uint64_t lengthRead = 0;
+  auto recoveryOffset = _frameReader.framesFromFile(_boxPath, keystore, _registry, &lengthRead);
+  if (recoveryOffset == -1) {
+    // The frames loaded end here, so the next one goes here: a length asked for before the read
+    // could name a different file or a different end.
+    _writeOffset = lengthRead;
+    _writeHandle->setPosition(_writeOffset);
+    return;
+  }
   Logger::i("Repairing damaged box file.");
   auto offset = static_cast<std::uint64_t>(recoveryOffset);
   _writeHandle->truncate(offset);
@@ -55,6 +133,7 @@ void FileStorageBackend::initialize(const TypeRegistryImpl& registry, Keystore& 
 }
 
 void FileStorageBackend::takeLock() {
+  if (_lockHeld) return;
   LockProps previous;
   try {
     if (_fs.exists(_lockPath)) {
@@ -82,33 +161,43 @@ void FileStorageBackend::takeLock() {
   _lockHeld = true;
   auto json = LockProps{}.toJson().dump();
   _lockHandle->truncate(0);
-  _lockHandle->writeAt(0, std::span(reinterpret_cast<const std::uint8_t*>(json.data()),
-                                    json.size()));
+  _lockHandle->writeAt(0,
+                       std::span(reinterpret_cast<const std::uint8_t*>(json.data()), json.size()));
 }
 
-void FileStorageBackend::writeFrames(const std::vector<FramePtr>& frames) {
+void FileStorageBackend::encodeFrames(const std::vector<FramePtr>& frames) {
   // One writer for the life of the backend: a put then costs no buffer allocation. A buffer grown
   // by one very large batch is not kept.
   if (!_writer || _writer->capacity() > kKeptWriterCapacity) {
     _writer = std::make_unique<BinaryWriterImpl>(_registry, BinaryWriterImpl::kInitialBufferSize);
   }
+  _encodedFirst = nullptr;
   BinaryWriterImpl& writer = *_writer;
   writer.clear();
   for (const auto& frame : frames) frame->setLength(writer.writeFrame(*frame));
+  _encodedFirst = frames.empty() ? nullptr : frames.front().get();
+  _encodedCount = frames.size();
+}
+
+void FileStorageBackend::writeFrames(const std::vector<FramePtr>& frames) {
+  const bool encoded =
+      !frames.empty() && _encodedFirst == frames.front().get() && _encodedCount == frames.size();
+  if (!encoded) encodeFrames(frames);
+  _encodedFirst = nullptr;
   if (!_writeHandle) throw QormError("The box file is not open.");
   if (_dirtyTail) {
     _writeHandle->truncate(_writeOffset);
     _dirtyTail = false;
   }
   try {
-    _writeHandle->writeAt(_writeOffset, writer.toBytes());
-  } catch (...) {
+    _writeHandle->writeAt(_writeOffset, _writer->toBytes());
+  } catch (const FileError&) {
     // Whatever part of the batch reached the file must go again: later frames are written at the
     // write offset, and the next load must not find a partial batch in front of them.
     try {
       _writeHandle->truncate(_writeOffset);
-    } catch (...) {
-      _dirtyTail = true;
+    } catch (const FileError&) {
+      _dirtyTail = true;  // cut before the next write instead
     }
     _writeHandle->setPosition(_writeOffset);
     throw;
@@ -124,47 +213,56 @@ std::string FileStorageBackend::compactionPath() const {
   return _boxPath.substr(0, _boxPath.size() - 5) + ".qormc";
 }
 
-void FileStorageBackend::compact(const std::vector<FramePtr>& frames) {
+void FileStorageBackend::compact(const std::vector<Frame*>& frames) {
   if (_compactionScheduled) return;
+  if (!_readHandle || !_writeHandle) throw QormError("The box file is not open.");
   _compactionScheduled = true;
 
-  std::vector<FramePtr> sorted(frames);
-  std::stable_sort(sorted.begin(), sorted.end(),
-                   [](const FramePtr& a, const FramePtr& b) { return a->offset() < b->offset(); });
+  // The live frames in file order, as plain (offset, frame) pairs: cheap to sort and to walk.
+  std::vector<std::pair<std::uint64_t, Frame*>> sorted;
+  sorted.reserve(frames.size());
+  for (const auto& frame : frames) {
+    if (frame->offset() == -1) continue;
+    if (!frame->length()) {
+      throw QormError("Could not compact box: the frame offsets do not match the file.");
+    }
+    sorted.emplace_back(static_cast<std::uint64_t>(frame->offset()), frame);
+  }
+  std::sort(sorted.begin(), sorted.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
 
   auto target = compactionPath();
   {
-    _readHandle->setPosition(0);
-    BufferedFileReader reader(*_readHandle);
     auto out = _fs.open(target, OpenMode::truncate);
     try {
-      BufferedFileWriter writer(*out);
-      for (const auto& frame : sorted) {
-        if (frame->offset() == -1) continue;
-        auto offset = static_cast<std::uint64_t>(frame->offset());
-        if (reader.filePosition() != offset) {
-          auto gap = static_cast<std::size_t>(offset - reader.filePosition());
-          if (reader.remaining() < gap && reader.loadBytes(gap) < gap) {
-            throw QormError("Could not compact box: Unexpected EOF.");
-          }
-          reader.skip(gap);
+      // Frames that lie back to back are copied as one run; wide gaps between runs (superseded
+      // and deletion frames) are not read.
+      RunCopier copier(*_readHandle, *out);
+      std::uint64_t position = 0;
+      std::size_t i = 0;
+      while (i < sorted.size()) {
+        const std::uint64_t runStart = sorted[i].first;
+        if (runStart < position) {
+          // Live frames never overlap; offsets that do were never the file's.
+          throw QormError("Could not compact box: the frame offsets do not match the file.");
         }
-        auto length = static_cast<std::size_t>(frame->length().value_or(0));
-        if (reader.remaining() < length && reader.loadBytes(length) < length) {
-          throw QormError("Could not compact box: Unexpected EOF.");
+        std::uint64_t runEnd = runStart;
+        while (i < sorted.size() && sorted[i].first == runEnd) {
+          runEnd += static_cast<std::uint64_t>(*sorted[i].second->length());
+          ++i;
         }
-        writer.add(std::span(reader.peek(), length));
-        reader.skip(length);
+        if (i < sorted.size() && sorted[i].first < runEnd) {
+          throw QormError("Could not compact box: the frame offsets do not match the file.");
+        }
+        copier.copy(runStart, runEnd - runStart);
+        position = runEnd;
       }
-      writer.flush();
+      copier.finish();
       // Durability: the copy must be on the disk before it replaces the box file, or a power cut
       // after the rename could leave a short box file in place of a whole one.
       out->sync();
-    } catch (...) {
-      try {
-        out->close();
-      } catch (...) {
-      }
+    } catch (const std::exception&) {
+      closeQuietly(*out);
       throw;  // the next open of the box deletes the partial copy
     }
     out->close();
@@ -174,35 +272,50 @@ void FileStorageBackend::compact(const std::vector<FramePtr>& frames) {
   _readHandle.reset();
   _writeHandle.reset();
 
-  std::exception_ptr renameError;
   try {
     _fs.rename(target, _boxPath);
-    // Durability: the new directory entry must reach the disk too.
-    _fs.syncDirectory(parentDirectory(_boxPath, _fs.separator()));
-  } catch (...) {
-    renameError = std::current_exception();
+  } catch (const FileError&) {
     try {
       if (_fs.exists(target)) _fs.remove(target);
-    } catch (...) {
+    } catch (const FileError& removeError) {
+      Logger::i(std::string("Could not remove the unused compaction file: ") + removeError.what());
     }
+    _compactionScheduled = false;
+    open();
+    throw;
   }
-  open();
-  _compactionScheduled = false;
-  if (renameError) std::rethrow_exception(renameError);
-
+  // From the rename on, the frames live in the new file: their offsets move with it before
+  // anything else can fail, or a later compaction would copy the wrong bytes.
   std::int64_t total = 0;
-  for (const auto& frame : sorted) {
-    if (frame->offset() == -1) continue;
+  for (const auto& [offset, frame] : sorted) {
     frame->setOffset(total);
-    total += frame->length().value_or(0);
+    total += *frame->length();
   }
+  _compactionScheduled = false;
+  _directorySyncPending = true;
+  open();
+}
+
+void FileStorageBackend::syncDirectoryIfPending() {
+  if (!_directorySyncPending) return;
+  _fs.syncDirectory(parentDirectory(_boxPath, _fs.separator()));
+  _directorySyncPending = false;
 }
 
 void FileStorageBackend::clear() {
+  if (!_writeHandle) throw QormError("The box file is not open.");
   _writeHandle->truncate(0);
   _writeHandle->setPosition(0);
   _writeOffset = 0;
   _dirtyTail = false;
+}
+
+void FileStorageBackend::forceToDisk() {
+  if (!_writeHandle) throw QormError("The box file is not open.");
+  // A compaction's rename that has not reached the disk could be undone by a power cut, bringing
+  // back the old file with everything in it: the directory goes first.
+  syncDirectoryIfPending();
+  _writeHandle->sync();
 }
 
 void FileStorageBackend::close() {
@@ -211,16 +324,21 @@ void FileStorageBackend::close() {
     if (!handle) return;
     try {
       handle->close();
-    } catch (...) {
+    } catch (const FileError&) {
       if (!error) error = std::current_exception();
     }
     handle.reset();
   };
+  try {
+    syncDirectoryIfPending();
+  } catch (const FileError&) {
+    error = std::current_exception();
+  }
   closeHandle(_readHandle);
   closeHandle(_writeHandle);
   try {
     releaseLock();
-  } catch (...) {
+  } catch (const FileError&) {
     if (!error) error = std::current_exception();
   }
   closeHandle(_lockHandle);
@@ -231,7 +349,8 @@ void FileStorageBackend::releaseLock() {
   if (!_lockHeld) return;
   _lockHeld = false;
   // Deleted while the lock is still ours: once it is released, the file may be another
-  // process's.
+  // process's. A lock file that was replaced since we locked it is already another's.
+  if (!_lockHandle || !_lockHandle->isStillAtPath()) return;
   _fs.remove(_lockPath);
 }
 

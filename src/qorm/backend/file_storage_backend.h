@@ -1,26 +1,36 @@
 // FileStorageBackend: the box file "<name>.qorm" and its lock file "<name>.lock".
 //
 // Contract (besides StorageBackend's):
-// - open() opens the read and write handles; the write offset is the file's length.
-// - initialize takes the box lock first (see below), then loads the file; a damaged tail (a
-//   short, torn or checksum-failing frame, or stray bytes) is cut off with the notice
-//   "Repairing damaged box file.". A decode error inside a frame whose checksum matched fails the
-//   open and cuts nothing.
+// - The box lock is taken first (takeLock, by the backend manager), before the box file is
+//   cleaned up, opened or read: until the lock is ours, the file and its compaction file may be
+//   another process's.
+// - open() opens the read and write handles. initialize loads the file; the write offset is the
+//   length it actually read. A damaged tail (a short, torn or checksum-failing frame, or stray
+//   bytes) is cut off with the notice "Repairing damaged box file.". A decode error inside a
+//   frame whose checksum matched fails the open and cuts nothing.
 // - Box lock: the lock file is opened without emptying it, locked exclusively without waiting, and
-//   only then rewritten with {"isolated":false}. A lock held elsewhere fails initialize with the
-//   file system's error and leaves the other holder's lock file alone. close() deletes the lock
-//   file while still holding the lock, then releases it; a backend that never got the lock
-//   deletes nothing.
-// - writeFrames encodes the batch into one buffer and writes it at the write offset in one
-//   write. A failed write is undone: the file is truncated back to the write offset (and, should
-//   that fail too, before the next write), so no stray bytes shift later frames.
+//   only then rewritten with {"isolated":false}. A lock held elsewhere fails with the file
+//   system's error and leaves the other holder's lock file alone. close() deletes the lock file
+//   while still holding the lock, and only while it is still the file it locked, then releases
+//   it; a backend that never got the lock deletes nothing.
+// - encodeFrames encodes the batch into one buffer (refusals happen here); writeFrames writes it
+//   at the write offset in one write. A failed write is undone: the file is truncated back to the
+//   write offset (and, should that fail too, before the next write), so no stray bytes shift
+//   later frames.
 // - compact copies the live frames as raw bytes into "<name>.qormc", forces that file to the disk,
-//   renames it over the box file and forces the directory, then reopens the handles. A failed copy
+//   renames it over the box file, moves the frames' offsets to the new file and reopens the
+//   handles. The directory is forced later, by the next clear or the close: until then a power
+//   cut may bring back the old box file, which is whole and holds what the new one holds (and
+//   the appends after the compaction are no more durable than any other append). A failed copy
 //   leaves the box file untouched, and compaction of this backend stays off until the box is
 //   reopened ("Could not compact box: Unexpected EOF." when the file ends before a live frame).
-// - Appends are plain writes: they survive a crash of the process, not a power cut. The only
-//   places that force data to the disk are the compaction (file before the rename, directory
-//   after it) and the backend manager's completion of an interrupted compaction.
+// - Durability: appends (puts and deletes) are plain writes: they survive a crash of the process,
+//   not a power cut. Forced to the disk are: clear (through forceToDisk, with the directory of a
+//   compaction before it, so that cleared records cannot come back), the compaction file before
+//   its rename, the directory at close after a compaction, and the backend manager's completion
+//   of an interrupted compaction.
+// - Without open handles (a compaction whose reopen failed) every operation but close fails with
+//   QormError "The box file is not open.".
 #pragma once
 
 #include <memory>
@@ -42,11 +52,16 @@ class FileStorageBackend : public StorageBackend {
   const std::string& lockPath() const { return _lockPath; }
   bool supportsCompaction() const override { return true; }
 
+  // Takes the box lock (see above); the backend manager calls it before anything touches the box
+  // file. A second call does nothing.
+  void takeLock();
   void open();
   void initialize(const TypeRegistryImpl& registry, Keystore& keystore) override;
+  void encodeFrames(const std::vector<FramePtr>& frames) override;
   void writeFrames(const std::vector<FramePtr>& frames) override;
-  void compact(const std::vector<FramePtr>& frames) override;
+  void compact(const std::vector<Frame*>& frames) override;
   void clear() override;
+  void forceToDisk() override;
   void close() override;
 
   std::uint64_t writeOffset() const { return _writeOffset; }
@@ -54,8 +69,8 @@ class FileStorageBackend : public StorageBackend {
   bool holdsLock() const { return _lockHeld; }
 
  private:
-  void takeLock();
   void releaseLock();
+  void syncDirectoryIfPending();
   std::string compactionPath() const;
 
   FileSystem& _fs;
@@ -73,6 +88,12 @@ class FileStorageBackend : public StorageBackend {
   bool _lockHeld = false;
   // A failed write whose bytes could not be cut off yet.
   bool _dirtyTail = false;
+  // A compaction renamed its file into place, and the directory has not been forced since.
+  bool _directorySyncPending = false;
+  // The batch whose encoding the writer holds (its first frame and size), or none: writeFrames
+  // writes the held bytes only for that same batch.
+  const Frame* _encodedFirst = nullptr;
+  std::size_t _encodedCount = 0;
 };
 
 }  // namespace qorm

@@ -87,6 +87,9 @@ class BinaryWriterImpl : public BinaryWriter {
    private:
     BinaryWriterImpl& _writer;
   };
+  // A writer that encodes a nested part for `outer` starts at outer's nesting depth, so that the
+  // bound holds across the parts.
+  void continueDepthOf(const BinaryWriterImpl& outer) { _depth = outer._depth; }
 
  private:
   void putUint32At(std::size_t position, std::uint32_t value);

@@ -181,8 +181,8 @@ std::string doubleToString(double value) {
   if (std::isnan(value)) return "NaN";
   if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
   if (value == 0) return std::signbit(value) ? "-0.0" : "0.0";
-  // Shortest round-trip digits and decimal exponent, laid out the way Dart prints doubles:
-  // positional for 1e-6 <= |x| < 1e21, else d.ddde+x.
+  // Shortest round-trip digits and decimal exponent, then laid out: positional (with ".0" when
+  // the value is whole) for 1e-6 <= |x| < 1e21, else d.ddde+x / d.ddde-x.
   char buf[64];
   auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
   std::string sci(buf, res.ptr);

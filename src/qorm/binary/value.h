@@ -339,7 +339,10 @@ inline const ValueMap::Entry* ValueMap::end() const { return _entries.data() + _
 
 std::size_t hashValue(const Value& value);
 std::string toString(const Value& value);
-// Dart-style shortest round-trip text of a double: 5.0, 0.1, 1e+21, NaN, Infinity.
+// The text of a double: the fewest significant digits that read back as the same double. Written
+// positionally, always with a fractional part, when 1e-6 <= |x| < 1e21 (5.0, 0.1, -0.0, 1e20 as
+// 100000000000000000000.0); otherwise as one digit, the remaining digits after a point when there
+// are any, "e", the exponent's sign and its digits (1e+21, 1.5e-7). NaN, Infinity, -Infinity.
 std::string doubleToString(double value);
 
 }  // namespace qorm

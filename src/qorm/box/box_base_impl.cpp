@@ -6,6 +6,7 @@
 #include "qorm/box/qorm_impl.h"
 #include "qorm/connect/qorm_connect.h"
 #include "qorm/object/qorm_object.h"
+#include "qorm/util/logger.h"
 #include "qorm/util/qorm_error.h"
 
 namespace qorm {
@@ -15,9 +16,8 @@ bool defaultCompactionStrategy(std::int64_t entries, std::int64_t deletedEntries
          static_cast<double>(deletedEntries) / static_cast<double>(entries) > 0.15;
 }
 
-BoxBaseImpl::BoxBaseImpl(QormImpl& store, std::string name,
-                         std::unique_ptr<StorageBackend> backend, std::type_index valueType,
-                         std::string valueTypeName)
+BoxBaseImpl::BoxBaseImpl(QormImpl& store, std::string name, std::unique_ptr<StorageBackend> backend,
+                         std::type_index valueType, std::string valueTypeName)
     : _store(store),
       _name(std::move(name)),
       _backend(std::move(backend)),
@@ -31,7 +31,8 @@ BoxBaseImpl::~BoxBaseImpl() {
   _open = false;
   try {
     _backend->close();
-  } catch (...) {
+  } catch (const std::exception& error) {
+    Logger::i(std::string("Could not close box ") + _name + ": " + error.what());
   }
 }
 
@@ -107,7 +108,8 @@ void BoxBaseImpl::checkBatch(const std::vector<FramePtr>& frames) const {
       key = it->second;
     } else if (const BoxBaseImpl* linked = QormObjectInternal::linkedBox(*object)) {
       if (linked != this) {
-        throw QormError("The same instance of a QormObject cannot be stored in two different boxes.");
+        throw QormError(
+            "The same instance of a QormObject cannot be stored in two different boxes.");
       }
       key = &*object->key();
     }
@@ -124,14 +126,27 @@ void BoxBaseImpl::writeFrames(std::vector<FramePtr> frames) {
   DeferredQueue::OperationScope scope;
   checkOpen();
   if (_writing) {
-    throw QormError("The box \"" + _name + "\" was written to while one of its writes was running.");
+    throw QormError("The box \"" + _name +
+                    "\" was written to while one of its writes was running.");
   }
   checkBatch(frames);
-  if (!_keystore.beginTransaction(frames)) return;
+  if (frames.empty()) return;
   _writing = true;
   try {
+    // Encoded before the index changes: a value that cannot be stored leaves no trace and sends
+    // no event.
+    _backend->encodeFrames(frames);
+  } catch (const std::exception&) {
+    _writing = false;
+    throw;
+  }
+  if (!_keystore.beginTransaction(frames)) {
+    _writing = false;
+    return;
+  }
+  try {
     _backend->writeFrames(frames);
-  } catch (...) {
+  } catch (const std::exception&) {
     _writing = false;
     _keystore.cancelTransaction();
     throw;
@@ -152,14 +167,18 @@ std::size_t BoxBaseImpl::clear() {
   DeferredQueue::OperationScope scope;
   checkOpen();
   _backend->clear();
-  return _keystore.clear();
+  auto removed = _keystore.clear();
+  // Forced to the disk: a clear that a power cut undoes would bring back records that were meant
+  // to be gone for good (the previous user's queued work after a user switch).
+  _backend->forceToDisk();
+  return removed;
 }
 
 void BoxBaseImpl::compact() {
   DeferredQueue::OperationScope scope;
   checkOpen();
   if (_backend->supportsCompaction() && _keystore.deletedEntries() != 0) {
-    _backend->compact(_keystore.liveFrames());
+    _backend->compact(_keystore.liveFramePointers());
   }
   _keystore.resetDeletedEntries();
 }
@@ -180,7 +199,8 @@ void BoxBaseImpl::initialize() { _backend->initialize(_store, _keystore); }
 std::vector<InspectorFrame> BoxBaseImpl::getFrames() const {
   std::vector<InspectorFrame> frames;
   frames.reserve(_keystore.length());
-  for (const auto& node : _keystore.frames()) frames.push_back(InspectorFrame::fromFrame(*node.value()));
+  for (const auto& node : _keystore.frames())
+    frames.push_back(InspectorFrame::fromFrame(*node.value()));
   return frames;
 }
 

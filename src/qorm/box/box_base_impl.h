@@ -3,11 +3,14 @@
 //
 // Contract:
 // - Eager: every live value is in memory; reads never touch the file.
-// - Writes are synchronous. A write applies its frames to the index (announcing them), appends
-//   them to the file in one write and returns; when the append fails the index is restored and the
-//   failure is rethrown. A batch is checked before anything changes: a key outside the frame's
-//   limits or a stored object that belongs to another box or key fails the whole batch and
-//   changes nothing.
+// - Writes are synchronous. A write encodes its frames, applies them to the index (announcing
+//   them), appends them to the file in one write and returns; when the append fails the index is
+//   restored and the failure is rethrown. A batch is checked and encoded before anything changes:
+//   a key outside the frame's limits, a stored object that belongs to another box or key, or a
+//   value that cannot be encoded fails the whole batch, changes nothing and announces nothing.
+// - Durability: puts and deletes survive a crash of the process, not a power cut; clear is forced
+//   to the disk before it returns (when forcing fails, the box is empty and the failure is
+//   thrown).
 // - After each successful write the box compacts its file when more than 60 value frames are
 //   obsolete and they are more than 15 % of the live entries (both strict).
 // - Every operation but close, initialize and getFrames fails with QormError "The box is closed."
@@ -43,7 +46,9 @@ struct InspectorFrame {
   static InspectorFrame fromFrame(const Frame& frame) {
     return {frame.key(), frame.value(), frame.isLazy(), frame.isDeleted()};
   }
-  InspectorFrame copyWith(Value newValue) const { return {key, std::move(newValue), lazy, deleted}; }
+  InspectorFrame copyWith(Value newValue) const {
+    return {key, std::move(newValue), lazy, deleted};
+  }
 };
 
 // What the inspector hooks need of a box.

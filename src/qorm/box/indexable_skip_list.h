@@ -281,7 +281,8 @@ class IndexableSkipList {
     }
     std::size_t bytes = nodeBytes(levels);
     if (_chunkLeft < bytes) {
-      _chunks.push_back(std::make_unique<Chunk>());
+      // Default-initialised, not zeroed: every node is constructed in place before it is used.
+      _chunks.push_back(std::unique_ptr<Chunk>(new Chunk));
       _chunkCursor = _chunks.back()->bytes;
       _chunkLeft = kChunkBytes;
     }

@@ -71,7 +71,8 @@ FramePtr Keystore::insert(FramePtr frame, bool notify) {
     if (auto object = storedObject(frame->value()); object && _box) {
       if (const BoxBaseImpl* linked = QormObjectInternal::linkedBox(*object)) {
         if (linked != _box) {
-          throw QormError("The same instance of a QormObject cannot be stored in two different boxes.");
+          throw QormError(
+              "The same instance of a QormObject cannot be stored in two different boxes.");
         }
         if (*object->key() != frame->key()) {
           throw QormError(
@@ -96,19 +97,48 @@ FramePtr Keystore::insert(FramePtr frame, bool notify) {
   return displaced;
 }
 
+bool Keystore::KeyTransaction::wrote(const Key& key) const {
+  return std::find(written.begin(), written.end(), key) != written.end();
+}
+
+FramePtr* Keystore::KeyTransaction::displacedFrame(const Key& key) {
+  for (auto& entry : displaced) {
+    if (entry.first == key) return &entry.second;
+  }
+  return nullptr;
+}
+
 bool Keystore::beginTransaction(const std::vector<FramePtr>& frames) {
   KeyTransaction transaction;
-  for (const auto& frame : frames) {
-    // Only the first frame of a key in the batch can displace a frame from before the batch;
-    // what later ones displace is the batch's own, which an undo must not bring back.
-    bool firstTouch = !transaction.touches(frame->key());
-    if (!frame->isDeleted() && transaction.writtenSet.insert(frame->key()).second) {
-      transaction.written.push_back(frame->key());
-    }
-    auto displaced = insert(frame, true);
-    if (displaced && firstTouch) transaction.displaced.emplace(frame->key(), std::move(displaced));
+  // Whether a displaced frame is one of this batch's own: only the first frame of a key in the
+  // batch displaces a frame from before it, and what later ones displace an undo must not bring
+  // back. A small batch is searched directly, a large one through its sorted frame addresses.
+  constexpr std::size_t kSearchedDirectly = 16;
+  std::vector<const Frame*> batchFrames;
+  if (frames.size() > kSearchedDirectly) {
+    batchFrames.reserve(frames.size());
+    for (const auto& frame : frames) batchFrames.push_back(frame.get());
+    std::sort(batchFrames.begin(), batchFrames.end());
   }
-  if (transaction.written.empty() && transaction.displaced.empty()) return false;
+  auto isBatchFrame = [&](const Frame* frame) {
+    if (frames.size() > kSearchedDirectly) {
+      return std::binary_search(batchFrames.begin(), batchFrames.end(), frame);
+    }
+    return std::any_of(frames.begin(), frames.end(),
+                       [&](const FramePtr& f) { return f.get() == frame; });
+  };
+  bool changed = false;
+  for (const auto& frame : frames) {
+    auto displaced = insert(frame, true);
+    const bool ownFrame = displaced && isBatchFrame(displaced.get());
+    // A key written again after its first frame in the batch has that frame to displace (unless
+    // the batch deleted it in between, which lists it twice: harmless for the undo).
+    if (!frame->isDeleted() && !ownFrame) transaction.written.push_back(frame->key());
+    changed = changed || !frame->isDeleted() || displaced;
+    if (displaced && !ownFrame)
+      transaction.displaced.emplace_back(frame->key(), std::move(displaced));
+  }
+  if (!changed) return false;
   _transactions.push_back(std::move(transaction));
   return true;
 }
@@ -130,7 +160,11 @@ void Keystore::cancelTransaction() {
     auto later = std::find_if(_transactions.begin(), _transactions.end(),
                               [&](const KeyTransaction& t) { return t.touches(key); });
     if (later != _transactions.end()) {
-      later->displaced.insert_or_assign(key, frame);
+      if (FramePtr* held = later->displacedFrame(key)) {
+        *held = frame;
+      } else {
+        later->displaced.emplace_back(key, frame);
+      }
       continue;
     }
     _index.insert(key, frame);
@@ -140,15 +174,16 @@ void Keystore::cancelTransaction() {
   for (const auto& key : cancelled.written) {
     auto later = std::find_if(_transactions.begin(), _transactions.end(),
                               [&](const KeyTransaction& t) { return t.touches(key); });
+    const bool restored = cancelled.displacedFrame(key) != nullptr;
     if (later != _transactions.end()) {
       // The later batch displaced this batch's frame, which is no state to return to: it returns
       // to whatever stood before this batch (nothing, as this batch displaced nothing for k).
-      if (later->displaced.count(key) && !cancelled.displaced.count(key)) {
-        later->displaced.erase(key);
+      if (!restored) {
+        std::erase_if(later->displaced, [&](const auto& e) { return e.first == key; });
       }
       continue;
     }
-    if (cancelled.displaced.count(key)) continue;  // restored above
+    if (restored) continue;  // restored above
     if (auto removed = _index.erase(key)) {
       _notifier.emit(BoxEvent{key, (*removed)->value(), true});
     }
@@ -172,6 +207,13 @@ std::vector<Key> Keystore::getKeys() const {
   keys.reserve(_index.length());
   for (const auto& node : _index) keys.push_back(node.key());
   return keys;
+}
+
+std::vector<Frame*> Keystore::liveFramePointers() const {
+  std::vector<Frame*> frames;
+  frames.reserve(_index.length());
+  for (const auto& node : _index) frames.push_back(node.value().get());
+  return frames;
 }
 
 std::vector<FramePtr> Keystore::liveFrames() const {

@@ -18,9 +18,7 @@
 
 #include <cstdint>
 #include <deque>
-#include <map>
 #include <optional>
-#include <set>
 #include <vector>
 
 #include "qorm/binary/frame.h"
@@ -87,6 +85,9 @@ class Keystore : public FrameInserter {
   const Index& frames() const { return _index; }
   std::vector<Key> getKeys() const;
   std::vector<FramePtr> liveFrames() const;
+  // The same frames without shared ownership, for a caller that uses them while the index holds
+  // them (a compaction).
+  std::vector<Frame*> liveFramePointers() const;
 
   ChangeNotifier& notifier() { return _notifier; }
   Subscription watch(std::function<void(const BoxEvent&)> onEvent,
@@ -96,12 +97,14 @@ class Keystore : public FrameInserter {
   void close() { _notifier.close(); }
 
  private:
+  // The undo log of one batch: plain vectors, searched linearly (only an undo searches them).
   struct KeyTransaction {
-    std::vector<Key> written;  // in the batch's order
-    std::set<Key, KeyLess> writtenSet;
-    std::map<Key, FramePtr, KeyLess> displaced;
+    std::vector<Key> written;                         // in the batch's order
+    std::vector<std::pair<Key, FramePtr>> displaced;  // frames from before the batch, one per key
+    bool wrote(const Key& key) const;
+    FramePtr* displacedFrame(const Key& key);
     bool touches(const Key& key) const {
-      return writtenSet.count(key) > 0 || displaced.count(key) > 0;
+      return wrote(key) || const_cast<KeyTransaction*>(this)->displacedFrame(key) != nullptr;
     }
   };
 

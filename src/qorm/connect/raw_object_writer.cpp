@@ -18,6 +18,7 @@ void RawObjectWriter::write(const Value& value, bool withTypeId) {
   DepthGuard guard(*this);
   writeTypeId(resolved->storedTypeId());
   RawObjectWriter encoding(registry());
+  encoding.continueDepthOf(*this);
   resolved->write(encoding, value);
   auto bytes = encoding.toBytes();
   if (!TypeRegistryImpl::isInternalTypeId(resolved->storedTypeId())) {

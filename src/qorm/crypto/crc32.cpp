@@ -3,6 +3,11 @@
 #include <array>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define QORM_CRC32_CLMUL 1
+#endif
+
 namespace qorm {
 namespace {
 
@@ -24,11 +29,87 @@ struct Tables {
 
 constexpr Tables kTables;
 
+#ifdef QORM_CRC32_CLMUL
+// Folding by carry-less multiplication (Gopal et al., "Fast CRC Computation for Generic
+// Polynomials Using PCLMULQDQ Instruction", Intel 2009): four 128-bit lanes are folded 64 bytes
+// at a time, then into one lane, then reduced to 32 bits by Barrett reduction. The constants are
+// powers of x modulo the polynomial, bit-reflected: x^(4*128+32), x^(4*128-32) for the four-lane
+// fold, x^(128+32), x^(128-32) for the one-lane fold, x^64 for 128 to 64 bits, then P(x) and
+// floor(x^64 / P(x)). `c` is the CRC register (inverted), `length` a multiple of 16 of at least 64.
+#define QORM_CLMUL_TARGET __attribute__((target("pclmul,sse4.1")))
+
+QORM_CLMUL_TARGET inline __m128i load128(const std::uint8_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+// One fold of `lane` over 128 bits by the constant pair `k`, adding `next`.
+QORM_CLMUL_TARGET inline __m128i fold(__m128i lane, __m128i k, __m128i next) {
+  const __m128i low = _mm_clmulepi64_si128(lane, k, 0x00);
+  const __m128i high = _mm_clmulepi64_si128(lane, k, 0x11);
+  return _mm_xor_si128(_mm_xor_si128(high, low), next);
+}
+
+QORM_CLMUL_TARGET std::uint32_t foldClmul(std::uint32_t c, const std::uint8_t* data,
+                                          std::size_t length) {
+  const __m128i fourLanes = _mm_set_epi64x(0x01c6e41596, 0x0154442bd4);
+  const __m128i oneLane = _mm_set_epi64x(0x00ccaa009e, 0x01751997d0);
+  const __m128i to64 = _mm_set_epi64x(0, 0x0163cd6124);
+  const __m128i barrett = _mm_set_epi64x(0x01f7011641, 0x01db710641);
+  const __m128i low32 = _mm_setr_epi32(~0, 0, ~0, 0);
+  auto load = load128;
+
+  __m128i a = _mm_xor_si128(load(data), _mm_cvtsi32_si128(static_cast<int>(c)));
+  __m128i b = load(data + 16);
+  __m128i d = load(data + 32);
+  __m128i e = load(data + 48);
+  data += 64;
+  length -= 64;
+  while (length >= 64) {
+    a = fold(a, fourLanes, load(data));
+    b = fold(b, fourLanes, load(data + 16));
+    d = fold(d, fourLanes, load(data + 32));
+    e = fold(e, fourLanes, load(data + 48));
+    data += 64;
+    length -= 64;
+  }
+  a = fold(a, oneLane, b);
+  a = fold(a, oneLane, d);
+  a = fold(a, oneLane, e);
+  while (length >= 16) {
+    a = fold(a, oneLane, load(data));
+    data += 16;
+    length -= 16;
+  }
+  // 128 to 64 bits.
+  __m128i x = _mm_xor_si128(_mm_srli_si128(a, 8), _mm_clmulepi64_si128(a, oneLane, 0x10));
+  x = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x, low32), to64, 0x00),
+                    _mm_srli_si128(x, 4));
+  // Barrett reduction to 32 bits.
+  __m128i q = _mm_clmulepi64_si128(_mm_and_si128(x, low32), barrett, 0x10);
+  q = _mm_clmulepi64_si128(_mm_and_si128(q, low32), barrett, 0x00);
+  return static_cast<std::uint32_t>(_mm_extract_epi32(_mm_xor_si128(x, q), 1));
+}
+
+// Chosen once, when the processor is first asked.
+bool hasClmul() {
+  static const bool has = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+  return has;
+}
+#endif
+
 }  // namespace
 
 std::uint32_t Crc32::update(std::uint32_t crc, const std::uint8_t* data, std::size_t length) {
   const auto& t = kTables.t;
   std::uint32_t c = ~crc;
+#ifdef QORM_CRC32_CLMUL
+  if (length >= 64 && hasClmul()) {
+    const std::size_t folded = length & ~std::size_t{15};
+    c = foldClmul(c, data, folded);
+    data += folded;
+    length -= folded;
+  }
+#endif
   auto load = [](const std::uint8_t* p) {
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
            std::uint32_t(p[3]) << 24;

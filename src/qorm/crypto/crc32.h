@@ -2,7 +2,9 @@
 //
 // Contract: reflected polynomial 0xEDB88320, register preset 0xFFFFFFFF, final XOR 0xFFFFFFFF; no
 // key or seed. compute("123456789") == 0xCBF43926. update() continues a running CRC: pass the
-// previous result as crc (0 for the start) to checksum data in pieces.
+// previous result as crc (0 for the start) to checksum data in pieces. On x86 processors with
+// carry-less multiplication (PCLMULQDQ, checked at run time) runs of 64 bytes and more are folded
+// with it; everything else goes through slicing-by-16 tables.
 #pragma once
 
 #include <cstddef>

@@ -60,17 +60,21 @@ class FaultInjectingFile : public File {
 
 void FaultInjectingFileSystem::failNextWrite(const std::string& suffix, std::size_t prefix,
                                              int error) {
-  _faults.push_back({Operation::write, suffix, error, prefix, 0, false});
+  _faults.push_back({Operation::write, suffix, error, prefix, 0, false, {}});
 }
 
 void FaultInjectingFileSystem::tearNextWrite(const std::string& suffix, std::size_t prefix,
                                              std::size_t garbage) {
-  _faults.push_back({Operation::write, suffix, EIO, prefix, garbage, true});
+  _faults.push_back({Operation::write, suffix, EIO, prefix, garbage, true, {}});
 }
 
-void FaultInjectingFileSystem::failNext(Operation operation, const std::string& suffix,
-                                        int error) {
-  _faults.push_back({operation, suffix, error, 0, 0, false});
+void FaultInjectingFileSystem::failNext(Operation operation, const std::string& suffix, int error) {
+  _faults.push_back({operation, suffix, error, 0, 0, false, {}});
+}
+
+void FaultInjectingFileSystem::beforeNext(Operation operation, const std::string& suffix,
+                                          std::function<void()> action) {
+  _faults.push_back({operation, suffix, 0, 0, 0, false, std::move(action)});
 }
 
 void FaultInjectingFileSystem::reset() {
@@ -97,7 +101,12 @@ bool FaultInjectingFileSystem::take(Operation operation, const std::string& path
 void FaultInjectingFileSystem::check(Operation operation, const std::string& path) {
   if (_crashed) throw FileError(EIO, "crashed file system:", path);
   Fault fault;
-  if (take(operation, path, fault)) throw FileError(fault.error, "injected fault:", path);
+  if (!take(operation, path, fault)) return;
+  if (fault.action) {
+    fault.action();
+    return;
+  }
+  throw FileError(fault.error, "injected fault:", path);
 }
 
 void FaultInjectingFileSystem::write(
@@ -107,6 +116,11 @@ void FaultInjectingFileSystem::write(
   ++_writes;
   Fault fault;
   if (!take(Operation::write, path, fault)) {
+    doWrite(src);
+    return;
+  }
+  if (fault.action) {
+    fault.action();
     doWrite(src);
     return;
   }
@@ -132,6 +146,11 @@ std::unique_ptr<File> FaultInjectingFileSystem::open(const std::string& path, Op
 std::vector<std::uint8_t> FaultInjectingFileSystem::readFile(const std::string& path) {
   check(Operation::read, path);
   return _base.readFile(path);
+}
+
+std::unique_ptr<FileBytes> FaultInjectingFileSystem::mapFile(const std::string& path) {
+  check(Operation::read, path);
+  return _base.mapFile(path);
 }
 
 bool FaultInjectingFileSystem::exists(const std::string& path) {

@@ -6,7 +6,9 @@
 // - a torn write puts a prefix into the file, then a few garbled bytes, and then "crashes": from
 //   then on every call of this file system fails, as if the process had died mid-write. Tests then
 //   reopen the files through an intact file system to see what a restart would find;
-// - any other operation (open, truncate, rename, sync, lock, remove) can be made to fail once.
+// - any other operation (open, truncate, rename, sync, lock, remove) can be made to fail once;
+// - or an action can be run just before the next matching operation, which then goes ahead: a test
+//   lets another store act in the middle of an open or a compaction.
 #pragma once
 
 #include <functional>
@@ -31,6 +33,8 @@ class FaultInjectingFileSystem : public FileSystem {
   void tearNextWrite(const std::string& suffix, std::size_t prefix, std::size_t garbage = 0);
   // The next `operation` on a matching path throws FileError(error).
   void failNext(Operation operation, const std::string& suffix, int error = EIO);
+  // Runs `action` just before the next `operation` on a matching path, which then proceeds.
+  void beforeNext(Operation operation, const std::string& suffix, std::function<void()> action);
   // Forgets every armed fault and the crash.
   void reset();
 
@@ -41,6 +45,7 @@ class FaultInjectingFileSystem : public FileSystem {
   char separator() const override { return _base.separator(); }
   std::unique_ptr<File> open(const std::string& path, OpenMode mode) override;
   std::vector<std::uint8_t> readFile(const std::string& path) override;
+  std::unique_ptr<FileBytes> mapFile(const std::string& path) override;
   bool exists(const std::string& path) override;
   void createFile(const std::string& path) override;
   void remove(const std::string& path) override;
@@ -63,6 +68,7 @@ class FaultInjectingFileSystem : public FileSystem {
     std::size_t prefix;
     std::size_t garbage;
     bool tear;
+    std::function<void()> action;  // set: run it instead of failing
   };
 
   static bool matches(const std::string& path, const std::string& suffix);
