@@ -20,7 +20,7 @@
 #include <stdexcept>
 
 #include "models/game_session.h"
-#include "services/database_service.h"
+#include "services/storage/database_service.h"
 #include "utils/change_notifier.h"
 #include "utils/json.h"
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "services/api_service.h"
-#include "services/local_notification_service.h"
+#include "services/api/api_service.h"
+#include "services/notifications/local_notification_service.h"
 #include "utils/clock.h"
 #include "utils/spawn.h"
 

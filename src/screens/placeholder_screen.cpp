@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app_navigator.h"
+#include "navigation/app_navigator.h"
 #include "l10n/app_localizations.h"
 #include "widgets/common/theme.h"
 

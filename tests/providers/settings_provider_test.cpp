@@ -7,9 +7,9 @@
 
 #include "platform/preferences/fake_preference_store.h"
 #include "platform/secure_store/fake_secure_store.h"
-#include "services/api_service.h"
-#include "services/auth_service.h"
-#include "services/device_info_service.h"
+#include "services/api/api_service.h"
+#include "services/auth/auth_service.h"
+#include "services/diagnostics/device_info_service.h"
 #include "support/run_task.h"
 #include "utils/clock.h"
 #include "utils/spawn.h"
