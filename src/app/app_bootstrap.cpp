@@ -93,7 +93,7 @@ QCoro::Task<void> setUpWearBridge(ApiService* api) {
   WearBridge::init(api);
   co_await WearBridge::registerBackgroundCallback();
   spawn(WearBridge::reprocessPendingSessions(), QStringLiteral("WearBridge.reprocessPendingSessions"),
-        QStringLiteral("caught"));
+        ErrorKind::caught);
 }
 }  // namespace
 

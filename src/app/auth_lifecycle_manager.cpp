@@ -55,22 +55,22 @@ AuthLifecycleManager::Callbacks AuthLifecycleManager::_bind(AuthProvider* auth, 
   callbacks.startNotificationPolling = [notifications] { notifications->startPolling(); };
   callbacks.loadNotificationPreferences = [notifications] {
     spawn(notifications->loadPreferences(), QStringLiteral("NotificationProvider.loadPreferences"),
-          QStringLiteral("caught"));
+          ErrorKind::caught);
   };
   callbacks.startPush = [push] {
-    spawn(push->start(), QStringLiteral("PushNotificationService.start"), QStringLiteral("caught"));
+    spawn(push->start(), QStringLiteral("PushNotificationService.start"), ErrorKind::caught);
   };
   callbacks.startUpdateObserving = [updates, updateService] {
     updates->startObserving(updateService);
   };
   callbacks.startGamePolling = [games] { games->startPolling(); };
   callbacks.connectChat = [chat] {
-    spawn(chat->connect(), QStringLiteral("ChatProvider.connect"), QStringLiteral("caught"));
+    spawn(chat->connect(), QStringLiteral("ChatProvider.connect"), ErrorKind::caught);
   };
 
   callbacks.stopNotificationPolling = [notifications] { notifications->stopPolling(); };
   callbacks.stopPush = [push] {
-    spawn(push->stop(), QStringLiteral("PushNotificationService.stop"), QStringLiteral("caught"));
+    spawn(push->stop(), QStringLiteral("PushNotificationService.stop"), ErrorKind::caught);
   };
   callbacks.stopUpdateObserving = [updates] { updates->stopObserving(); };
   callbacks.stopGamePolling = [games] { games->stopPolling(); };
@@ -78,7 +78,7 @@ AuthLifecycleManager::Callbacks AuthLifecycleManager::_bind(AuthProvider* auth, 
 
   callbacks.onFreshSignIn = [push] {
     spawn(push->onSignedIn(), QStringLiteral("PushNotificationService.onSignedIn"),
-          QStringLiteral("caught"));
+          ErrorKind::caught);
   };
 
   callbacks.openPendingGame = [] { navigateToPendingGameAfterFrameIfAny(); };

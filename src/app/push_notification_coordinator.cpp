@@ -76,13 +76,13 @@ PushNotificationCoordinator::Handlers PushNotificationCoordinator::defaultHandle
   h.creativeGameUpdate = [](qint64) {
     if (auto* drawing = holderOfContext<CreativeGamesProvider>()) {
       spawn(drawing->load(true), QStringLiteral("CreativeGamesProvider.load"),
-            QStringLiteral("caught"));
+            ErrorKind::caught);
     }
   };
   h.chatMessage = [](const QString&) {
     if (auto* chat = holderOfContext<ChatProvider>()) {
       spawn(chat->pollUnread(), QStringLiteral("ChatProvider.pollUnread"),
-            QStringLiteral("caught"));
+            ErrorKind::caught);
     }
   };
   h.soundLibraryChange = [](const QString& type) {
@@ -90,26 +90,26 @@ PushNotificationCoordinator::Handlers PushNotificationCoordinator::defaultHandle
     if (!sounds) return;
     if (type == u"sound_proposed") {
       spawn(sounds->fetchPending(), QStringLiteral("SoundLibraryProvider.fetchPending"),
-            QStringLiteral("caught"));
+            ErrorKind::caught);
     } else {
       spawn(sounds->fetchGallery(true), QStringLiteral("SoundLibraryProvider.fetchGallery"),
-            QStringLiteral("caught"));
+            ErrorKind::caught);
     }
   };
 
   h.gameTapped = [](qint64 sessionId) {
-    spawn(navigateToGame(sessionId), QStringLiteral("navigateToGame"), QStringLiteral("caught"));
+    spawn(navigateToGame(sessionId), QStringLiteral("navigateToGame"), ErrorKind::caught);
   };
   h.creativeGameTapped = [](qint64 gameId) {
     spawn(navigateToCreativeGame(gameId), QStringLiteral("navigateToCreativeGame"),
-          QStringLiteral("caught"));
+          ErrorKind::caught);
   };
   h.chatTapped = [](const QString& room) { navigateToChatRoom(room); };
   h.contentChange = [](const QString&, qint64) {
     if (!hasNavigator()) return;
     spawn(handleContentPushRefresh(lookup<SettingsProvider>(), lookup<SyncProvider>(),
                                    lookup<NotificationProvider>()),
-          QStringLiteral("handleContentPushRefresh"), QStringLiteral("caught"));
+          QStringLiteral("handleContentPushRefresh"), ErrorKind::caught);
   };
   h.soundLibraryTapped = [](const QString& type) {
     if (!hasNavigator()) return;
@@ -118,7 +118,7 @@ PushNotificationCoordinator::Handlers PushNotificationCoordinator::defaultHandle
   };
   h.loginRequest = [](const QString& challenge, const QList<int>& numbers) {
     spawn(showLoginNumberDialog(challenge, numbers), QStringLiteral("showLoginNumberDialog"),
-          QStringLiteral("caught"));
+          ErrorKind::caught);
   };
   h.reportChange = [](const QString&, qint64) {
     if (!hasNavigator()) return;

@@ -19,7 +19,7 @@ void navigateToPendingCreativeGameAfterFrameIfAny() {
   const qint64 id = *std::exchange(gPendingGameId, std::nullopt);
   QTimer::singleShot(0, [id] {
     spawn(navigateToCreativeGame(id), QStringLiteral("navigateToCreativeGame"),
-          QStringLiteral("caught"));
+          ErrorKind::caught);
   });
 }
 

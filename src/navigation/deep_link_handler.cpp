@@ -171,5 +171,5 @@ QCoro::Task<void> openDeepLink(QUrl uri) {
 }
 
 void handleDeepLink(const QUrl& uri) {
-  spawn(openDeepLink(uri), QStringLiteral("handleDeepLink"), QStringLiteral("caught"));
+  spawn(openDeepLink(uri), QStringLiteral("handleDeepLink"), ErrorKind::caught);
 }

@@ -18,7 +18,7 @@ void navigateToPendingGameAfterFrameIfAny() {
   if (!gPendingSessionId) return;
   const qint64 id = *std::exchange(gPendingSessionId, std::nullopt);
   QTimer::singleShot(0, [id] {
-    spawn(navigateToGame(id), QStringLiteral("navigateToGame"), QStringLiteral("caught"));
+    spawn(navigateToGame(id), QStringLiteral("navigateToGame"), ErrorKind::caught);
   });
 }
 

@@ -107,7 +107,7 @@ void showPendingLoginRequestAfterFrameIfAny() {
   LoginRequest request = *std::exchange(gPendingRequest, std::nullopt);
   QTimer::singleShot(0, [request] {
     spawn(showLoginNumberDialog(request.challenge, request.numbers),
-          QStringLiteral("showLoginNumberDialog"), QStringLiteral("caught"));
+          QStringLiteral("showLoginNumberDialog"), ErrorKind::caught);
   });
 }
 

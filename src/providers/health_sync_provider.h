@@ -33,7 +33,7 @@ class HealthSyncProvider : public ChangeNotifier {
     _authListener = QObject::connect(_auth, &ChangeNotifier::changed, this, [this] {
       if (!_auth->isAuthenticated()) {
         spawn(clearLocalData(), QStringLiteral("HealthSyncProvider.clearLocalData"),
-              QStringLiteral("caught"));
+              ErrorKind::caught);
       }
     });
   }

@@ -17,7 +17,7 @@ NotificationProvider::NotificationProvider(ApiService* api, QObject* parent)
                   {QStringLiteral("inapp"), true}};
   _pollTimer.setSingleShot(false);
   connect(&_pollTimer, &QTimer::timeout, this, [this] {
-    spawn(loadUnreadCount(), QStringLiteral("NotificationProvider.poll"), QStringLiteral("caught"));
+    spawn(loadUnreadCount(), QStringLiteral("NotificationProvider.poll"), ErrorKind::caught);
   });
 }
 
@@ -35,7 +35,7 @@ void NotificationProvider::startPolling() {
                          &NotificationProvider::didChangeAppLifecycleState);
   }
   _restartPollTimer();
-  spawn(loadUnreadCount(), QStringLiteral("NotificationProvider.poll"), QStringLiteral("caught"));
+  spawn(loadUnreadCount(), QStringLiteral("NotificationProvider.poll"), ErrorKind::caught);
 }
 
 void NotificationProvider::stopPolling() {
@@ -59,7 +59,7 @@ void NotificationProvider::didChangeAppLifecycleState(Qt::ApplicationState state
   if (!_suspended) return;
   _suspended = false;
   _restartPollTimer();
-  spawn(loadUnreadCount(), QStringLiteral("NotificationProvider.poll"), QStringLiteral("caught"));
+  spawn(loadUnreadCount(), QStringLiteral("NotificationProvider.poll"), ErrorKind::caught);
 }
 
 void NotificationProvider::_restartPollTimer() {
@@ -84,7 +84,7 @@ QCoro::Task<void> NotificationProvider::loadUnreadCount() {
   _unreadCount = count;
   notifyListeners();
   if (count > previous && _toasts) {
-    spawn(_toastNewUnread(), QStringLiteral("NotificationProvider.toast"), QStringLiteral("caught"));
+    spawn(_toastNewUnread(), QStringLiteral("NotificationProvider.toast"), ErrorKind::caught);
   }
 }
 

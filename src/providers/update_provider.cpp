@@ -56,7 +56,7 @@ void UpdateProvider::didChangeAppLifecycleState(Qt::ApplicationState state) {
   _lastState = state;
   if (!resumed || _service == nullptr) return;
   // The downloaded file stays: the user installs it from its folder, perhaps only now.
-  spawn(check(_service), QStringLiteral("UpdateProvider.check"), QStringLiteral("caught"));
+  spawn(check(_service), QStringLiteral("UpdateProvider.check"), ErrorKind::caught);
 }
 
 QCoro::Task<void> UpdateProvider::startDownload() {

@@ -10,11 +10,13 @@
 #include <exception>
 #include <functional>
 
+#include "utils/error_kind.h"
+
 struct UncaughtError {
   QString context;   // where it happened ("zone", a library name, a task's context)
   QString message;   // the error's text form
   QString stack;     // what is known of where it was thrown; often empty in C++
-  QString kind;      // "crash" or "caught"
+  ErrorKind kind = ErrorKind::crash;
   bool fatal = false;
   std::exception_ptr error;
 };
@@ -25,7 +27,7 @@ using UncaughtErrorHandler = std::function<void(const UncaughtError&)>;
 void setUncaughtErrorHandler(UncaughtErrorHandler handler);
 
 // Logs the error and passes it to the installed handler. Never throws.
-void reportUncaught(std::exception_ptr error, const QString& context, const QString& kind = QStringLiteral("crash"),
+void reportUncaught(std::exception_ptr error, const QString& context, ErrorKind kind = ErrorKind::crash,
                     bool fatal = true);
 
 // The text form of an exception: what() for std::exception, "Unknown error" otherwise.
@@ -34,11 +36,11 @@ QString exceptionText(const std::exception_ptr& error);
 // What is known of where an error was thrown: a failed request's stack text, empty otherwise.
 QString stackOf(const std::exception_ptr& error);
 
-// Runs `task` to its end without waiting. What escapes it is reported with `context`; with kind "caught" the
+// Runs `task` to its end without waiting. What escapes it is reported with `context`; with ErrorKind::caught the
 // report is not fatal.
-void spawn(QCoro::Task<void>&& task, const QString& context, const QString& kind = QStringLiteral("crash"));
+void spawn(QCoro::Task<void>&& task, const QString& context, ErrorKind kind = ErrorKind::crash);
 
 template <typename T>
-void spawn(QCoro::Task<T>&& task, const QString& context, const QString& kind = QStringLiteral("crash")) {
+void spawn(QCoro::Task<T>&& task, const QString& context, ErrorKind kind = ErrorKind::crash) {
   spawn([](QCoro::Task<T> t) -> QCoro::Task<void> { co_await std::move(t); }(std::move(task)), context, kind);
 }

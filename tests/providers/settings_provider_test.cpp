@@ -249,7 +249,7 @@ TEST_F(SettingsProviderTest, AFailingReadEndsTheLoadThereAndReportsACrash) {
   EXPECT_TRUE(provider->qrScanLock());  // never read
   EXPECT_TRUE(provider->isLoading());
   ASSERT_EQ(reports.size(), 1u);
-  EXPECT_EQ(reports[0].kind, QStringLiteral("crash"));
+  EXPECT_EQ(reports[0].kind, ErrorKind::crash);
   EXPECT_TRUE(reports[0].fatal);
 }
 

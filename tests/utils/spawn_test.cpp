@@ -45,7 +45,7 @@ TEST(Spawn, ErrorAfterASuspensionIsReportedWithItsContextAndKind) {
   std::sort(handler.seen.begin(), handler.seen.end(),
             [](const UncaughtError& a, const UncaughtError& b) { return a.context > b.context; });
   EXPECT_EQ(handler.seen[0].context, QStringLiteral("zone"));
-  EXPECT_EQ(handler.seen[0].kind, QStringLiteral("crash"));
+  EXPECT_EQ(handler.seen[0].kind, ErrorKind::crash);
   EXPECT_TRUE(handler.seen[0].fatal);
   EXPECT_EQ(handler.seen[1].context, QStringLiteral("sync"));
   EXPECT_FALSE(handler.seen[1].fatal);

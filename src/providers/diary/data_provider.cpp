@@ -25,7 +25,7 @@ Value readOr(const char* what, Read read, Value fallback) {
     qWarning().noquote() << QStringLiteral("DataProvider: %1 not loaded: %2")
                                 .arg(QLatin1String(what), exceptionText(error));
     ErrorReporter::report(QStringLiteral("DataProvider.loadData"), error, QString(),
-                          QStringLiteral("caught"));
+                          ErrorKind::caught);
     return fallback;
   }
 }

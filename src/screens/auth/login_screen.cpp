@@ -238,7 +238,7 @@ LoginScreen::LoginScreen(AuthProvider* auth, AuthService* authService, SettingsP
   if (update) {
     update->startObserving(updateService);
     spawn(update->check(updateService), QStringLiteral("LoginScreen.checkForUpdate"),
-          QStringLiteral("caught"));
+          ErrorKind::caught);
   }
 }
 

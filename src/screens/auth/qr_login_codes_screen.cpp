@@ -90,11 +90,11 @@ QrLoginCodesScreen::QrLoginCodesScreen(QrLoginCodesProvider* codes, QWidget* par
   _add = new QPushButton(makeIcon(IconKind::Add, Qt::white), tr2("Přidat hráče", "Add player"));
   _scaffold->setFloatingActionButton(_add);
   connect(_add, &QPushButton::clicked, this,
-          [this] { spawn(addPlayer(), QStringLiteral("QrLoginCodesScreen.addPlayer"), QStringLiteral("caught")); });
+          [this] { spawn(addPlayer(), QStringLiteral("QrLoginCodesScreen.addPlayer"), ErrorKind::caught); });
   connect(_codes, &ChangeNotifier::changed, this, [this] { _rebuild(); });
   _rebuild();
   QTimer::singleShot(0, this, [this] {
-    if (_codes) spawn(_codes->fetch(), QStringLiteral("QrLoginCodesProvider.fetch"), QStringLiteral("caught"));
+    if (_codes) spawn(_codes->fetch(), QStringLiteral("QrLoginCodesProvider.fetch"), ErrorKind::caught);
   });
 }
 
@@ -140,7 +140,7 @@ void QrLoginCodesScreen::_rebuild() {
                      Qt::AlignCenter);
     auto* retry = new QPushButton(tr2("Zkusit znovu", "Try again"));
     connect(retry, &QPushButton::clicked, this, [this] {
-      if (_codes) spawn(_codes->fetch(), QStringLiteral("QrLoginCodesProvider.fetch"), QStringLiteral("caught"));
+      if (_codes) spawn(_codes->fetch(), QStringLiteral("QrLoginCodesProvider.fetch"), ErrorKind::caught);
     });
     _list->addWidget(retry, 0, Qt::AlignCenter);
     _list->addStretch(1);
@@ -174,7 +174,7 @@ QWidget* QrLoginCodesScreen::_card(const QrLoginCode& code) {
   menuButton->setPopupMode(QToolButton::InstantPopup);
   auto* menu = new QMenu(menuButton);
   const auto act = [this, code](const QString& action) {
-    spawn(handleAction(code, action), QStringLiteral("QrLoginCodesScreen.handleAction"), QStringLiteral("caught"));
+    spawn(handleAction(code, action), QStringLiteral("QrLoginCodesScreen.handleAction"), ErrorKind::caught);
   };
   menu->addAction(tr2("Přegenerovat", "Regenerate"), this, [act] { act(QStringLiteral("regenerate")); });
   if (code.bEnabled) {
@@ -185,7 +185,7 @@ QWidget* QrLoginCodesScreen::_card(const QrLoginCode& code) {
   menuButton->setMenu(menu);
   row->addWidget(menuButton);
   connect(open, &QPushButton::clicked, this, [this, code] {
-    spawn(showQrDialog(code), QStringLiteral("QrLoginCodesScreen.showQrDialog"), QStringLiteral("caught"));
+    spawn(showQrDialog(code), QStringLiteral("QrLoginCodesScreen.showQrDialog"), ErrorKind::caught);
   });
   if (!code.bEnabled) {
     // Drawn faded, as the reader will not take the code.

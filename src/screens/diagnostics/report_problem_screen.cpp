@@ -127,7 +127,7 @@ ReportProblemScreen::ReportProblemScreen(std::optional<ReportLogAttachment> log,
   connect(_description, &QPlainTextEdit::textChanged, this,
           &ReportProblemScreen::_onDescriptionChanged);
   connect(_send, &QPushButton::clicked, this, [this] {
-    spawn(_submit(), QStringLiteral("ReportProblemScreen.submit"), QStringLiteral("caught"));
+    spawn(_submit(), QStringLiteral("ReportProblemScreen.submit"), ErrorKind::caught);
   });
   _onDescriptionChanged();
 }
@@ -168,7 +168,7 @@ QCoro::Task<void> ReportProblemScreen::_submit() {
     const QString userMessage = _description->toPlainText().trimmed();
     // Named, not temporaries in the co_await: GCC 12 destroys such temporaries twice.
     const std::exception_ptr error = std::make_exception_ptr(QStringLiteral("Uživatelské hlášení"));
-    const QString kind = QStringLiteral("manual");
+    const ErrorKind kind = ErrorKind::manual;
     const ErrorReportService::ReportOptions options{.fatal = false, .userMessage = userMessage};
     co_await service->report(context, error, stack, kind, options);
   }

@@ -52,12 +52,12 @@ WearDebugScreen::WearDebugScreen(QWidget* parent) : QWidget(parent) {
   connect(_reportButton, &QToolButton::clicked, this, [this] { _report(); });
   connect(_copyButton, &QToolButton::clicked, this, [this] { _copy(); });
   connect(_deleteButton, &QToolButton::clicked, this,
-          [this] { spawn(_clear(), QStringLiteral("WearDebugScreen.clear"), QStringLiteral("caught")); });
+          [this] { spawn(_clear(), QStringLiteral("WearDebugScreen.clear"), ErrorKind::caught); });
   connect(_refreshButton, &QToolButton::clicked, this,
-          [this] { spawn(refresh(), QStringLiteral("WearDebugScreen.refresh"), QStringLiteral("caught")); });
+          [this] { spawn(refresh(), QStringLiteral("WearDebugScreen.refresh"), ErrorKind::caught); });
 
   _rebuild();
-  spawn(refresh(), QStringLiteral("WearDebugScreen.refresh"), QStringLiteral("caught"));
+  spawn(refresh(), QStringLiteral("WearDebugScreen.refresh"), ErrorKind::caught);
 }
 
 QString WearDebugScreen::formatTime(const QDateTime& time) {

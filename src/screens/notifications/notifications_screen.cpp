@@ -90,7 +90,7 @@ NotificationsScreen::NotificationsScreen(Services services, QWidget* parent)
   callbacks.open = [self](const AppNotification& n) {
     if (self)
       spawn(self->navigateToDetail(n), QStringLiteral("NotificationsScreen.open"),
-            QStringLiteral("caught"));
+            ErrorKind::caught);
   };
   callbacks.securityTap = [self](const AppNotification& n) {
     if (self) self->_onSecurityTap(n);
@@ -98,7 +98,7 @@ NotificationsScreen::NotificationsScreen(Services services, QWidget* parent)
   callbacks.markRead = [self](const AppNotification& n) {
     if (self) {
       spawn(self->_markAsReadFromList(n), QStringLiteral("NotificationsScreen.markRead"),
-            QStringLiteral("caught"));
+            ErrorKind::caught);
     }
   };
   callbacks.filterChanged = [self](NotificationsFilter filter) {
@@ -122,7 +122,7 @@ NotificationsScreen::NotificationsScreen(Services services, QWidget* parent)
   QTimer::singleShot(0, this, [this] {
     if (_services.notifications) {
       spawn(_services.notifications->loadNotifications(),
-            QStringLiteral("NotificationsScreen.load"), QStringLiteral("caught"));
+            QStringLiteral("NotificationsScreen.load"), ErrorKind::caught);
     }
   });
 }
@@ -179,7 +179,7 @@ void NotificationsScreen::_markFiltered() {
   if (!provider) return;
   if (_filter == NotificationsFilter::all) {
     spawn(provider->markAllAsRead(), QStringLiteral("NotificationsScreen.markAll"),
-          QStringLiteral("caught"));
+          ErrorKind::caught);
     return;
   }
   QList<qint64> ids;
@@ -187,7 +187,7 @@ void NotificationsScreen::_markFiltered() {
     if (!n.bRead) ids << n.nId;
   }
   spawn(provider->markManyAsRead(ids), QStringLiteral("NotificationsScreen.markMany"),
-        QStringLiteral("caught"));
+        ErrorKind::caught);
 }
 
 QCoro::Task<void> NotificationsScreen::_refresh() {
@@ -212,7 +212,7 @@ void NotificationsScreen::_onSecurityTap(const AppNotification& notification) {
     _expandedIds.remove(notification.nId);
     if (!notification.bRead && _services.notifications) {
       spawn(_services.notifications->markAsRead(notification.nId),
-            QStringLiteral("NotificationsScreen.markRead"), QStringLiteral("caught"));
+            QStringLiteral("NotificationsScreen.markRead"), ErrorKind::caught);
     }
   } else {
     _expandedIds.insert(notification.nId);
@@ -224,7 +224,7 @@ QCoro::Task<void> NotificationsScreen::navigateToDetail(AppNotification n) {
   QPointer<NotificationsScreen> self(this);
   if (!n.bRead && _services.notifications) {
     spawn(_services.notifications->markAsRead(n.nId),
-          QStringLiteral("NotificationsScreen.markRead"), QStringLiteral("caught"));
+          QStringLiteral("NotificationsScreen.markRead"), ErrorKind::caught);
   }
   const auto push = _services.push;
   if (const std::optional<qint64> sessionId = n.gameSessionId()) {

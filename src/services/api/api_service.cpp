@@ -190,7 +190,7 @@ void ApiService::_reportFailure(const http::RequestFailure& failure) const {
   if (request.path.contains(QLatin1String("/api/v2/errors"))) return;
   ErrorReporter::report(
       QStringLiteral("api ") + QString::fromLatin1(request.method) + u' ' + request.path,
-      std::make_exception_ptr(failure), failure.stack(), QStringLiteral("caught"), false);
+      std::make_exception_ptr(failure), failure.stack(), ErrorKind::caught, false);
 }
 
 QCoro::Task<bool> ApiService::_refreshToken(std::optional<QByteArray> authorization) {

@@ -15,7 +15,6 @@
 
 namespace {
 
-const QString kManual = QStringLiteral("manual");
 
 // The response body as the report carries it: a text as it is, anything else as JSON text.
 QString bodyText(const http::HttpResponse& response) {
@@ -74,15 +73,15 @@ QString ErrorReportService::deviceInfo() const {
 }
 
 void ErrorReportService::report(const QString& context, std::exception_ptr error,
-                                const QString& stack, const QString& kind, bool fatal) {
+                                const QString& stack, ErrorKind kind, bool fatal) {
   // The report swallows its own failures; spawn only guards against the impossible.
   spawn(report(context, std::move(error), stack, kind, ReportOptions{fatal, std::nullopt}),
-        QStringLiteral("ErrorReportService.report"), QStringLiteral("caught"));
+        QStringLiteral("ErrorReportService.report"), ErrorKind::caught);
 }
 
-bool ErrorReportService::_admit(const QString& kind, const QString& message,
+bool ErrorReportService::_admit(ErrorKind kind, const QString& message,
                                 const QString& context) {
-  if (kind == kManual) return true;
+  if (kind == ErrorKind::manual) return true;
   for (const QString& host : mapTileHosts()) {
     if (message.contains(host, Qt::CaseInsensitive)) return false;
   }
@@ -94,7 +93,7 @@ bool ErrorReportService::_admit(const QString& kind, const QString& message,
       ++it;
     }
   }
-  const QString key = kind + u'|' + message + u'|' + context;
+  const QString key = errorKindText(kind) + u'|' + message + u'|' + context;
   if (_recent.contains(key)) return false;
   _recent.insert(key, now);
   return true;
@@ -129,7 +128,7 @@ QCoro::Task<void> ErrorReportService::_enforceCap() {
 }
 
 QCoro::Task<void> ErrorReportService::report(QString context, std::exception_ptr error,
-                                             QString stack, QString kind, ReportOptions options) {
+                                             QString stack, ErrorKind kind, ReportOptions options) {
   try {
     const QString message = describeError(error);
     // Before the first wait, so reports begun earlier are already in the table.
@@ -138,7 +137,7 @@ QCoro::Task<void> ErrorReportService::report(QString context, std::exception_ptr
     auto record = std::make_shared<PendingErrorReport>();
     record->localId = PendingErrorReport::generateLocalId();
     record->createdAt = Clock::instance().now();
-    record->kind = kind;
+    record->kind = errorKindText(kind);
     record->message = message;
     record->stackTrace = stackText(error, stack);
     record->context = context.isEmpty() ? std::nullopt : std::optional<QString>(context);

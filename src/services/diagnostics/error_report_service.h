@@ -27,6 +27,8 @@
 #include <memory>
 #include <optional>
 
+#include "utils/error_kind.h"
+
 class ApiService;
 class DatabaseService;
 class DeviceInfoService;
@@ -61,11 +63,11 @@ class ErrorReportService {
   // Files one report without waiting for it (the front's form). `error` is what was thrown; its
   // text is worked out by describeError.
   virtual void report(const QString& context, std::exception_ptr error, const QString& stack,
-                      const QString& kind, bool fatal);
+                      ErrorKind kind, bool fatal);
 
   // Files one report; completes when it has been stored and its first send attempt is over. Never
   // fails.
-  QCoro::Task<void> report(QString context, std::exception_ptr error, QString stack, QString kind,
+  QCoro::Task<void> report(QString context, std::exception_ptr error, QString stack, ErrorKind kind,
                            ReportOptions options);
 
   // One send attempt for every stored report, one after the other, in the box's key order. Called
@@ -90,7 +92,7 @@ class ErrorReportService {
 
  private:
   // True when the report may go on: drops map-tile failures and duplicates, and enters the key.
-  bool _admit(const QString& kind, const QString& message, const QString& context);
+  bool _admit(ErrorKind kind, const QString& message, const QString& context);
   QString _appVersion();
   QCoro::Task<void> _enforceCap();
   QCoro::Task<void> _sendOne(std::shared_ptr<PendingErrorReport> record);
@@ -116,7 +118,7 @@ class ErrorReporter {
 
   // Forwards to the held service without waiting; nothing without one.
   static void report(const QString& context, std::exception_ptr error, const QString& stack,
-                     const QString& kind, bool fatal = false) {
+                     ErrorKind kind, bool fatal = false) {
     if (_service) _service->report(context, std::move(error), stack, kind, fatal);
   }
 

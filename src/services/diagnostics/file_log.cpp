@@ -178,7 +178,7 @@ void FileLog::log(const QString& event, const QString& detail, const QString& sr
   _queue->writing = std::make_shared<QPromise<void>>();
   _queue->writing->start();
   spawn(drain(_queue, _step, _fileName, _maxBytes), QStringLiteral("FileLog"),
-        QStringLiteral("caught"));
+        ErrorKind::caught);
 }
 
 bool FileLog::writeLine(const QString& path, const QByteArray& line, qint64 maxBytes) {

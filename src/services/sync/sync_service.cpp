@@ -122,7 +122,7 @@ QCoro::Task<SyncResult> SyncService::syncAll(std::optional<int> year, StepCallba
     const ErrorReportService::ReportOptions options{};
     try {
       co_await _errorReports->report(QStringLiteral("sync"), failure, stack,
-                                     QStringLiteral("caught"), options);
+                                     ErrorKind::caught, options);
     } catch (...) {
     }
   }
@@ -250,7 +250,7 @@ QCoro::Task<void> SyncService::syncPendingAttachments() {
       const std::optional<QString> held = now ? now->errorMessage : record->errorMessage;
       if (held != text && ErrorReporter::service()) {
         ErrorReporter::report(QStringLiteral("sync-pending-attachment"), error, stackOf(error),
-                              QStringLiteral("caught"), false);
+                              ErrorKind::caught, false);
       }
       failure = text;
     }

@@ -117,7 +117,7 @@ void SwipeDismissCard::requestDismiss(DismissDirection direction) {
   if (_confirming) return;
   _confirming = true;
   animateTo(direction == DismissDirection::EndToStart ? -width() : width(), false);
-  spawn(confirmAndFinish(direction), QStringLiteral("SwipeDismissCard"), QStringLiteral("caught"));
+  spawn(confirmAndFinish(direction), QStringLiteral("SwipeDismissCard"), ErrorKind::caught);
 }
 
 QCoro::Task<void> SwipeDismissCard::confirmAndFinish(DismissDirection direction) {

@@ -25,10 +25,10 @@ class RecordingReports : public ErrorReportService {
   struct Report {
     QString context;
     QString message;
-    QString kind;
+    ErrorKind kind;
     bool fatal;
   };
-  void report(const QString& context, std::exception_ptr error, const QString&, const QString& kind,
+  void report(const QString& context, std::exception_ptr error, const QString&, ErrorKind kind,
               bool fatal) override {
     reports.push_back({context, describeError(error), kind, fatal});
   }
@@ -283,7 +283,7 @@ TEST_F(ApiServiceTest, ServerFailuresAreReportedExceptTheErrorUpload) {
   std::vector<QString> contexts;
   for (const auto& report : reports.reports) {
     contexts.push_back(report.context);
-    EXPECT_EQ(report.kind, QStringLiteral("caught"));
+    EXPECT_EQ(report.kind, ErrorKind::caught);
     EXPECT_FALSE(report.fatal);
   }
   EXPECT_EQ(contexts,

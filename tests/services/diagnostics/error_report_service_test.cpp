@@ -76,9 +76,9 @@ class ErrorReportServiceTest : public ::testing::Test {
     SecureStore::install(nullptr);
   }
 
-  void report(const char* message, const char* kind = "caught", const char* context = "sync") {
+  void report(const char* message, ErrorKind kind = ErrorKind::caught, const char* context = "sync") {
     runTask(service->report(QString::fromLatin1(context), failure(message), QString(),
-                            QString::fromLatin1(kind), ErrorReportService::ReportOptions{}));
+                            kind, ErrorReportService::ReportOptions{}));
   }
   int sent() const { return server.count("POST", QStringLiteral("/api/v2/errors")); }
   qsizetype stored() const { return database.getPendingErrorReports().size(); }
@@ -127,37 +127,37 @@ TEST_F(ErrorReportServiceTest, HoldsBackDuplicatesForThirtySecondsFromTheFirst) 
   answer = 500;  // kept stored, so the box shows every report made
   struct Step {
     qint64 atMs;
-    const char* kind;
+    ErrorKind kind;
     const char* context;
     qsizetype storedAfter;
   };
   const Step steps[] = {
-      {0, "caught", "sync", 1},       // first
-      {10'000, "caught", "sync", 1},  // a duplicate
-      {10'000, "crash", "sync", 2},   // another kind is another report
-      {10'000, "caught", "zone", 3},  // another context too
-      {30'000, "caught", "sync", 3},  // exactly 30 s after the first still counts
-      {31'000, "caught", "sync", 4},  // then once more
-      {50'000, "caught", "sync", 4},  // the dropped ones did not renew it: 19 s after the last
-      {10'000, "manual", "manual", 5},
-      {10'000, "manual", "manual", 6},  // manual reports are never duplicates
+      {0, ErrorKind::caught, "sync", 1},       // first
+      {10'000, ErrorKind::caught, "sync", 1},  // a duplicate
+      {10'000, ErrorKind::crash, "sync", 2},   // another kind is another report
+      {10'000, ErrorKind::caught, "zone", 3},  // another context too
+      {30'000, ErrorKind::caught, "sync", 3},  // exactly 30 s after the first still counts
+      {31'000, ErrorKind::caught, "sync", 4},  // then once more
+      {50'000, ErrorKind::caught, "sync", 4},  // the dropped ones did not renew it: 19 s after the last
+      {10'000, ErrorKind::manual, "manual", 5},
+      {10'000, ErrorKind::manual, "manual", 6},  // manual reports are never duplicates
   };
   for (const Step& step : steps) {
     clock.set(kStart.addMSecs(step.atMs));
     report("HTTP 500 GET /x — down", step.kind, step.context);
-    EXPECT_EQ(stored(), step.storedAfter) << step.atMs << " " << step.kind << " " << step.context;
+    EXPECT_EQ(stored(), step.storedAfter) << step.atMs << " " << errorKindText(step.kind) << " " << step.context;
   }
 }
 
 TEST_F(ErrorReportServiceTest, MapTileFailuresAreDroppedUnlessTheUserReportsThem) {
   for (const QString& host : ErrorReportService::mapTileHosts()) {
     const QByteArray message = "Chyba připojení — GET https://a." + host.toLatin1() + "/1/2/3.png";
-    report(message.constData(), "caught", "api GET /tiles");
-    report(message.constData(), "crash", "zone");
+    report(message.constData(), ErrorKind::caught, "api GET /tiles");
+    report(message.constData(), ErrorKind::crash, "zone");
   }
   EXPECT_EQ(stored(), 0);
   EXPECT_EQ(sent(), 0);
-  report("GET https://tile.openstreetmap.org/1/2/3.png failed", "manual", "manual");
+  report("GET https://tile.openstreetmap.org/1/2/3.png failed", ErrorKind::manual, "manual");
   EXPECT_EQ(sent(), 1);
   // A host that merely resembles one stays reported.
   report("GET https://tile.example.org/1.png failed");
@@ -231,7 +231,7 @@ TEST_F(ErrorReportServiceTest, StackTextCarriesTheServerAnswer) {
 
   runTask(service->report(QStringLiteral("api GET /api/v2/events"),
                           std::make_exception_ptr(serverFailure(500, Json{{"error", "x"}})),
-                          QStringLiteral("#0 main"), QStringLiteral("caught"),
+                          QStringLiteral("#0 main"), ErrorKind::caught,
                           ErrorReportService::ReportOptions{}));
   const Json body = server.requestsTo("POST", QStringLiteral("/api/v2/errors")).last().json();
   EXPECT_EQ(body.at("sStackTrace"),
@@ -241,14 +241,14 @@ TEST_F(ErrorReportServiceTest, StackTextCarriesTheServerAnswer) {
 
 TEST_F(ErrorReportServiceTest, TheFrontDropsReportsUntilStartUpHandsItTheService) {
   ErrorReporter::report(QStringLiteral("zone"), failure("during start-up"), QString(),
-                        QStringLiteral("crash"), true);
+                        ErrorKind::crash, true);
   QTest::qWait(50);
   EXPECT_EQ(stored(), 0);
   EXPECT_EQ(sent(), 0);
 
   ErrorReporter::setService(service.get());
   ErrorReporter::report(QStringLiteral("zone"), failure("after start-up"), QString(),
-                        QStringLiteral("crash"), true);
+                        ErrorKind::crash, true);
   ASSERT_TRUE(QTest::qWaitFor([this] { return sent() == 1; }, 5000));
   const Json body = server.requests().last().json();
   EXPECT_EQ(body.at("sMessage"), "after start-up");
@@ -260,7 +260,7 @@ TEST_F(ErrorReportServiceTest, AReportBeforeTheDeviceIsKnownIsLostQuietly) {
   ErrorReportService early(api.get(), &database, &unread, {});
   EXPECT_EQ(early.deviceInfo(), QString());
   EXPECT_NO_THROW(runTask(early.report(QStringLiteral("zone"), failure("early"), QString(),
-                                       QStringLiteral("crash"), {.fatal = true, .userMessage = std::nullopt})));
+                                       ErrorKind::crash, {.fatal = true, .userMessage = std::nullopt})));
   EXPECT_EQ(stored(), 0);
   EXPECT_EQ(sent(), 0);
 }
