@@ -76,7 +76,7 @@ QCoro::Task<void> NotificationProvider::loadUnreadCount() {
   qint64 count = 0;
   try {
     count = co_await _api->fetchUnreadNotificationCount();
-  } catch (...) {
+  } catch (const std::exception&) {
     count = 0;  // the endpoint folds its failures into 0; a poll never fails
   }
   if (!self || count == _unreadCount) co_return;
@@ -100,7 +100,7 @@ QCoro::Task<void> NotificationProvider::_toastNewUnread() {
       _toastedIds.insert(notification.nId);
       co_await _toasts->show(notification.sTitle, notification.sBody.value_or(QString()));
     }
-  } catch (...) {
+  } catch (const std::exception&) {
     // A failed pass ends quietly; ids toasted before the failure stay toasted.
   }
 }
@@ -114,7 +114,7 @@ QCoro::Task<void> NotificationProvider::loadNotifications() {
     if (!self) co_return;
     _notifications = std::move(page.notifications);
     _unreadCount = page.unreadCount;
-  } catch (...) {
+  } catch (const std::exception&) {
     if (!self) co_return;
   }
   _isLoading = false;
@@ -125,7 +125,7 @@ QCoro::Task<void> NotificationProvider::markAsRead(qint64 id) {
   QPointer<NotificationProvider> self(this);
   try {
     co_await _api->markNotificationRead(id);
-  } catch (...) {
+  } catch (const std::exception&) {
     co_return;
   }
   if (!self) co_return;
@@ -153,7 +153,7 @@ QCoro::Task<void> NotificationProvider::markManyAsRead(QList<qint64> ids) {
   for (QCoro::Task<void>& call : calls) {
     try {
       co_await std::move(call);
-    } catch (...) {
+    } catch (const std::exception&) {
       allDone = false;
     }
   }
@@ -175,7 +175,7 @@ QCoro::Task<void> NotificationProvider::markAllAsRead() {
   QPointer<NotificationProvider> self(this);
   try {
     co_await _api->markAllNotificationsRead();
-  } catch (...) {
+  } catch (const std::exception&) {
     co_return;
   }
   if (!self) co_return;

@@ -100,7 +100,7 @@ QCoro::Task<void> UpdateProvider::startDownload() {
         error = kNetworkErrorText;
         break;
     }
-  } catch (...) {
+  } catch (const std::exception&) {
     ended = DownloadStatus::failed;
     error = kUnexpectedErrorText;
   }

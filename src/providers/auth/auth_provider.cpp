@@ -109,7 +109,7 @@ QCoro::Task<bool> AuthProvider::login(QString userName, QString password) {
       _error = outcome.failure()->reason == LoginFailureReason::network ? kNetworkError
                                                                         : kInvalidCredentials;
     }
-  } catch (...) {
+  } catch (const std::exception&) {
     if (!self) co_return false;
     _error = kNetworkError;
     _isAuthenticated = false;

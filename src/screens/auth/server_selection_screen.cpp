@@ -252,7 +252,7 @@ QCoro::Task<void> ServerSelectionScreen::_fetchServers() {
   try {
     const http::HttpResponse response = co_await client->get(ApiConfig::serverListUrl());
     fetched = parseServerList(response.data);
-  } catch (...) {
+  } catch (const std::exception&) {
     // No network, a time-out or a failure status: the list stays as it is.
   }
   if (!self) co_return;

@@ -235,7 +235,7 @@ QCoro::Task<void> NotificationsScreen::navigateToDetail(AppNotification n) {
     try {
       session = co_await games->refreshSession(*sessionId);
       fetched = true;
-    } catch (...) {
+    } catch (const std::exception&) {
       // A session that cannot be fetched opens nothing.
     }
     if (!fetched || !isMounted(self)) co_return;

@@ -11,6 +11,7 @@
 #include "services/diagnostics/error_report_service.h"
 #include "services/auth/token_refresh_lock.h"
 #include "utils/debug_log.h"
+#include "utils/object_gone.h"
 #include "utils/spawn.h"
 
 namespace {
@@ -168,7 +169,7 @@ QCoro::Task<std::optional<http::HttpResponse>> ApiService::_onError(http::Reques
           again.headers.remove("Authorization");
         }
         answer = co_await _client->send(std::move(again));
-      } catch (...) {
+      } catch (const std::exception&) {
         // The caller sees the 401 of the first attempt; the re-send's own failure was reported by
         // its pass.
       }
@@ -207,8 +208,6 @@ QCoro::Task<bool> ApiService::_refreshToken(std::optional<QByteArray> authorizat
   } catch (const std::exception& error) {
     ORVIK_DEBUG_LOG(QStringLiteral("❌ Token refresh failed: ") + QString::fromUtf8(error.what()));
     result = false;
-  } catch (...) {
-    result = false;
   }
   if (*alive && _refreshInFlight == flight) _refreshInFlight.reset();
   flight->finish(result);
@@ -230,7 +229,7 @@ QCoro::Task<bool> ApiService::_refreshTokenSynchronized(std::optional<QByteArray
       if (path) TokenRefreshLock::release(*path);
     }
   } release{lock};
-  if (!*alive) throw std::runtime_error("server client closed during a token refresh");
+  if (!*alive) throw ObjectGone("server client closed during a token refresh");
 
   if (authorization) {
     const std::optional<QString> access = co_await auth->getAccessToken();
@@ -243,7 +242,7 @@ QCoro::Task<bool> ApiService::_refreshTokenSynchronized(std::optional<QByteArray
 
   constexpr int kAttempts = 2;
   for (int attempt = 1;; ++attempt) {
-    if (!*alive) throw std::runtime_error("server client closed during a token refresh");
+    if (!*alive) throw ObjectGone("server client closed during a token refresh");
     std::optional<http::RequestFailure> failure;
     try {
       co_return co_await _doRefreshRequest(*refresh);
@@ -268,7 +267,7 @@ QCoro::Task<bool> ApiService::_doRefreshRequest(QString refreshToken) {
   const auto alive = _alive;
   AuthService* auth = _auth;
   const std::optional<QString> access = co_await auth->getAccessToken();
-  if (!*alive) throw std::runtime_error("server client closed during a token refresh");
+  if (!*alive) throw ObjectGone("server client closed during a token refresh");
 
   http::RequestOptions options;
   options.method = "POST";

@@ -10,6 +10,7 @@
 #include "models/diary/attachment.h"
 #include "services/api/api_endpoint_helpers.h"
 #include "services/api/api_service.h"
+#include "utils/object_gone.h"
 
 using namespace api_endpoints;
 using namespace std::chrono_literals;
@@ -95,7 +96,7 @@ QCoro::Task<qint64> ApiService::uploadVideo(qint64 eventId, QString filePath, QS
                                             UploadProgress onProgress) {
   const auto alive = _alive;
   const auto stillOpen = [&alive] {
-    if (!*alive) throw std::runtime_error("the server client was closed during an upload");
+    if (!*alive) throw ObjectGone("the server client was closed during an upload");
   };
   try {
     const QFileInfo info(filePath);

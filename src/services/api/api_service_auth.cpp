@@ -16,6 +16,7 @@
 #include "services/auth/auth_service.h"
 #include "utils/clock.h"
 #include "utils/debug_log.h"
+#include "utils/object_gone.h"
 
 namespace {
 
@@ -174,7 +175,8 @@ QCoro::Task<LoginOutcome> ApiService::loginVerify(QString challenge, QString cod
       }
       ORVIK_DEBUG_LOG(QStringLiteral("❌ loginVerify error: ") + QString::fromUtf8(failure.what()));
     }
-  } catch (...) {
+  } catch (const std::exception&) {
+    // An answer that cannot be read counts as no answer.
   }
   co_return LoginFailure::of(LoginFailureReason::network);
 }
@@ -185,7 +187,7 @@ QCoro::Task<bool> ApiService::mfaSendEmail(QString challenge) {
         postJson("/auth/mfa-send-email", Json{{"challenge", str(challenge)}});
     const http::HttpResponse response = co_await send(std::move(request));
     co_return response.statusCode == 200;
-  } catch (...) {
+  } catch (const std::exception&) {
     co_return false;
   }
 }
@@ -196,18 +198,19 @@ QCoro::Task<void> ApiService::logout() {
   std::optional<QString> refreshToken;
   try {
     refreshToken = co_await auth->getRefreshToken();
-  } catch (...) {
+  } catch (const std::exception&) {
     // Telling the server is a courtesy; the tokens are cleared below in any case.
   }
-  if (!self) throw std::runtime_error("the server client was closed during sign-out");
+  if (!self) throw ObjectGone("the server client was closed during sign-out");
   if (refreshToken && !refreshToken->isEmpty()) {
     try {
       http::RequestOptions request =
           postJson("/auth/logout", Json{{"refresh_token", str(*refreshToken)}});
       co_await _refreshClient->send(std::move(request));
-    } catch (...) {
+    } catch (const std::exception&) {
+      // The server forgets the token by itself; it is cleared here in any case.
     }
-    if (!self) throw std::runtime_error("the server client was closed during sign-out");
+    if (!self) throw ObjectGone("the server client was closed during sign-out");
   }
   co_await auth->clearTokens();
 }
@@ -222,7 +225,8 @@ QCoro::Task<PushRespondResult> ApiService::pushLoginRespond(QString challenge, i
   } catch (const http::RequestFailure& failure) {
     if (failure.statusCode() == 400) co_return PushRespondResult::wrongNumber;
     if (failure.statusCode() == 403) co_return PushRespondResult::forbidden;
-  } catch (...) {
+  } catch (const std::exception&) {
+    // An answer that cannot be read is an error like any other.
   }
   co_return PushRespondResult::error;
 }
@@ -244,7 +248,7 @@ QCoro::Task<bool> ApiService::reportError(Json report) {
     const http::HttpResponse response =
         co_await send(postJson("/api/v2/errors", std::move(report)));
     co_return response.statusCode == 200 || response.statusCode == 201;
-  } catch (...) {
+  } catch (const std::exception&) {
     co_return false;
   }
 }
@@ -260,7 +264,7 @@ QCoro::Task<std::optional<std::chrono::milliseconds>> ApiService::checkClockDrif
     const std::optional<QDateTime> serverTime = parseHttpDate(*date);
     if (!serverTime) co_return std::nullopt;
     co_return std::chrono::milliseconds(std::abs(serverTime->msecsTo(Clock::instance().now())));
-  } catch (...) {
+  } catch (const std::exception&) {
     co_return std::nullopt;
   }
 }

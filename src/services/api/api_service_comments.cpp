@@ -9,6 +9,7 @@
 #include "models/record_fields.h"
 #include "services/api/api_endpoint_helpers.h"
 #include "services/api/api_service.h"
+#include "utils/object_gone.h"
 
 using namespace api_endpoints;
 
@@ -100,7 +101,7 @@ QCoro::Task<Json> ApiService::createAudioComment(qint64 eventId, QString filePat
                         .arg(eventId));
 
     for (qsizetype attempt = 0; attempt < candidates.size(); ++attempt) {
-      if (!*alive) throw std::runtime_error("the server client was closed during an upload");
+      if (!*alive) throw ObjectGone("the server client was closed during an upload");
       const std::optional<QString>& candidate = candidates[attempt];
       http::FormData form;
       form.fields = {{QStringLiteral("nDurationMs"), QString::number(durationMs)},

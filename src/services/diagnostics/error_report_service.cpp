@@ -29,7 +29,7 @@ QCoro::Task<std::optional<QString>> ErrorReportService::currentUserId() const {
   if (!_userId) co_return std::nullopt;
   try {
     co_return co_await _userId();
-  } catch (...) {
+  } catch (const std::exception&) {
     co_return std::nullopt;
   }
 }
@@ -57,6 +57,7 @@ std::optional<QString> ErrorReportService::stackText(const std::exception_ptr& e
                      QStringLiteral(") ---\n") + bodyText(*response);
       }
     } catch (...) {
+      // Whatever else was thrown (a manual report throws its text) has no server answer to show.
     }
   }
   if (!serverPart) {
@@ -106,7 +107,7 @@ QString ErrorReportService::_appVersion() {
       _appVersionText = package.version.isEmpty()
                             ? QStringLiteral("unknown")
                             : package.version + u'+' + package.buildNumber;
-    } catch (...) {
+    } catch (const std::exception&) {
       _appVersionText = QStringLiteral("unknown");
     }
   }
@@ -171,7 +172,7 @@ QCoro::Task<void> ErrorReportService::_sendOne(std::shared_ptr<PendingErrorRepor
     const bool accepted = co_await _api->reportError(record->toApiJson());
     if (!*alive || !accepted) co_return;
     co_await _database->deletePendingErrorReport(record->localId);
-  } catch (...) {
+  } catch (const std::exception&) {
     // Stays stored for the next sync run.
   }
 }
@@ -181,7 +182,7 @@ QCoro::Task<void> ErrorReportService::flushPending() {
   RecordList<PendingErrorReport> stored;
   try {
     stored = _database->getPendingErrorReports();
-  } catch (...) {
+  } catch (const std::exception&) {
     co_return;
   }
   const auto alive = _alive;

@@ -91,7 +91,7 @@ QFuture<bool> startWrite(const FileLog::WriteStep& step, const QString& path, QB
   return QtConcurrent::run([step, path, line = std::move(line), maxBytes]() {
     try {
       return step(path, line, maxBytes);
-    } catch (...) {
+    } catch (const std::exception&) {
       // A failed write drops this one line only.
       return false;
     }

@@ -450,7 +450,8 @@ QCoro::Task<void> DatabaseService::savePendingCamper(std::shared_ptr<PendingCamp
   if (hasPassword && !replacesStored) {
     try {
       co_await SecureStore::instance().remove(secretKey);
-    } catch (...) {
+    } catch (const std::exception&) {
+      // The failure of the write below is what the caller must hear of; a stray entry is harmless.
     }
   }
   std::rethrow_exception(failure);

@@ -99,7 +99,7 @@ QCoro::Task<SyncResult> SyncService::syncAll(std::optional<int> year, StepCallba
     if (_errorReports) {
       try {
         co_await _errorReports->flushPending();
-      } catch (...) {
+      } catch (const std::exception&) {
         // Error reports wait for the next run; their failure is not the run's.
       }
     }
@@ -123,7 +123,8 @@ QCoro::Task<SyncResult> SyncService::syncAll(std::optional<int> year, StepCallba
     try {
       co_await _errorReports->report(QStringLiteral("sync"), failure, stack,
                                      ErrorKind::caught, options);
-    } catch (...) {
+    } catch (const std::exception&) {
+      // The run's own failure is returned below; a report that could not be filed changes nothing.
     }
   }
   co_return SyncResult::failed(describeError(failure), Clock::instance().now(), offline);
@@ -339,6 +340,7 @@ bool SyncService::_isOfflineError(const std::exception_ptr& error) {
         return false;
     }
   } catch (...) {
+    // Only a request failure can say that the server is out of reach.
     return false;
   }
 }

@@ -145,7 +145,7 @@ std::optional<UpdateInfo> UpdateService::updateFromManifest(const Json& manifest
     if (!version || !url) return std::nullopt;
     if (!isNewerVersion(*version, installed)) return std::nullopt;
     return UpdateInfo{*version, *url, fits};
-  } catch (...) {
+  } catch (const std::exception&) {
     return std::nullopt;
   }
 }
@@ -163,7 +163,7 @@ QCoro::Task<std::optional<UpdateInfo>> UpdateService::checkForUpdate() {
     }
     if (!manifest) co_return std::nullopt;
     co_return updateFromManifest(*manifest, installed);
-  } catch (...) {
+  } catch (const std::exception&) {
     co_return std::nullopt;
   }
 }

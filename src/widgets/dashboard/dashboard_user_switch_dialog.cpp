@@ -113,7 +113,7 @@ QCoro::Task<QStringList> clearPreviousUserChanges(DataProvider* data) {
   for (const QString& path : files) {
     try {
       co_await deletePendingAttachmentFile(path);
-    } catch (...) {
+    } catch (const std::exception&) {
       failed << path;
     }
   }
