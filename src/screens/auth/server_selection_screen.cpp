@@ -21,6 +21,7 @@
 #include "providers/settings_provider.h"
 #include "utils/spawn.h"
 #include "widgets/common/adaptive_page.h"
+#include "widgets/common/back_button.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/progress_ring.h"
 #include "widgets/common/snack_bar.h"
@@ -99,16 +100,8 @@ ServerSelectionScreen::ServerSelectionScreen(SettingsProvider* settings, QWidget
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
-  _back = new QToolButton(columnHost);
-  _back->setAccessibleName(QStringLiteral("Zpět"));
-  _back->setToolTip(QStringLiteral("Zpět"));
-  _back->setIconSize(QSize(24, 24));
-  _back->hide();
-  connect(_back, &QToolButton::clicked, this, [this] {
-    if (AppNavigator* navigator = appNavigatorKey(); navigator && _back->isVisible()) {
-      navigator->maybePop();
-    }
-  });
+  // Shown by the navigator only when the screen is pushed on top of another page.
+  _back = new BackButton(columnHost);
   column->addWidget(_back, 0, Qt::AlignLeft);
   column->addSpacing(8);
 
@@ -184,7 +177,6 @@ ServerSelectionScreen::ServerSelectionScreen(SettingsProvider* settings, QWidget
   column->addWidget(_continue);
 
   auto restyle = [this] {
-    _back->setIcon(makeIcon(IconKind::ArrowBack, Theme::instance().colors().onSurface));
     for (const Card& card : std::as_const(_cardWidgets))
       static_cast<ServerCard*>(card.frame)->restyle();
     static_cast<ServerCard*>(_customCard)->restyle();
@@ -362,21 +354,4 @@ void ServerSelectionScreen::_refresh() {
   _customHint->setVisible(!_customMode);
   _continue->setEnabled(effectiveUrl().has_value() && !_saving);
   setButtonBusy(_continue, _saving, QStringLiteral("Pokračovat"));
-}
-
-void ServerSelectionScreen::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (AppNavigator* navigator = appNavigatorKey()) {
-    connect(navigator, &AppNavigator::pagesChanged, this, &ServerSelectionScreen::_updateBackButton,
-            Qt::UniqueConnection);
-  }
-  _updateBackButton();
-}
-
-void ServerSelectionScreen::_updateBackButton() {
-  AppNavigator* navigator = appNavigatorKey();
-  QWidget* top = navigator ? navigator->topPage() : nullptr;
-  const bool onTop = top && (top == this || top->isAncestorOf(this));
-  // Only a screen pushed on top of another can go back; as the first page it has nowhere to go.
-  if (onTop) _back->setVisible(navigator->canPop());
 }

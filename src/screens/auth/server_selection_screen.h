@@ -24,7 +24,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QScrollArea;
-class QToolButton;
+class BackButton;
 class QVBoxLayout;
 class ProgressRing;
 class SettingsProvider;
@@ -62,15 +62,11 @@ class ServerSelectionScreen : public QWidget {
   // Chooses a radio value: kCustomValue or a list entry's URL.
   void choose(const QString& value);
 
- protected:
-  void showEvent(QShowEvent* event) override;
-
  private:
   QCoro::Task<void> _fetchServers();
   QCoro::Task<void> _confirm();
   void _rebuildList();
   void _refresh();
-  void _updateBackButton();
 
   QPointer<SettingsProvider> _settings;
   QList<ServerEntry> _servers;
@@ -79,7 +75,7 @@ class ServerSelectionScreen : public QWidget {
   bool _loading = true;
   bool _saving = false;
 
-  QToolButton* _back = nullptr;
+  BackButton* _back = nullptr;
   QWidget* _loadingArea = nullptr;
   ProgressRing* _progress = nullptr;
   QScrollArea* _scroll = nullptr;

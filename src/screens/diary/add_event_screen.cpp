@@ -25,6 +25,7 @@
 #include "providers/sync_provider.h"
 #include "services/diary/pending_changes_service.h"
 #include "utils/spawn.h"
+#include "widgets/common/back_button.h"
 #include "widgets/common/bottom_sheet.h"
 #include "widgets/common/dialogs.h"
 #include "widgets/common/icons.h"
@@ -207,11 +208,16 @@ AddEventScreen::AddEventScreen(Services services,
 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
+  auto* titleRow = new QHBoxLayout;
+  titleRow->setContentsMargins(0, 0, 0, 0);
+  // Shown by the navigator while the screen lies on top of another page.
+  titleRow->addWidget(new BackButton(this), 0, Qt::AlignVCenter);
   auto* title = new QLabel(QStringLiteral("Nová událost"), this);
   title->setObjectName(QStringLiteral("title"));
   title->setFont(Theme::font(TextStyle::TitleLarge));
   title->setContentsMargins(16, 16, 16, 8);
-  outer->addWidget(title);
+  titleRow->addWidget(title, 1);
+  outer->addLayout(titleRow);
 
   auto* scroll = new QScrollArea(this);
   scroll->setWidgetResizable(true);

@@ -18,6 +18,7 @@
 #include "providers/qr_games_provider.h"
 #include "navigation/router.h"
 #include "utils/spawn.h"
+#include "widgets/common/back_button.h"
 #include "widgets/common/theme.h"
 
 NotificationsScreen::Services NotificationsScreen::Services::fromRegistry() {
@@ -45,6 +46,8 @@ NotificationsScreen::NotificationsScreen(Services services, QWidget* parent)
   layout->setSpacing(0);
   auto* bar = new QHBoxLayout;
   bar->setContentsMargins(16, 12, 8, 4);
+  // Shown by the navigator while the screen lies on top of another page.
+  bar->addWidget(new BackButton(this));
   _title = new QLabel(this);
   _title->setObjectName(QStringLiteral("title"));
   _title->setFont(Theme::font(TextStyle::TitleLarge));

@@ -8,8 +8,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "l10n/app_localizations.h"
-#include "widgets/common/icons.h"
+#include "widgets/common/back_button.h"
 #include "widgets/common/theme.h"
 
 namespace {
@@ -60,30 +59,16 @@ CollapsibleHeaderScaffold::CollapsibleHeaderScaffold(const QString& title, QWidg
   _title->setFont(Theme::font(TextStyle::TitleLarge));
   _title->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
 
-  _back = new QToolButton(_header);
-  _back->setIcon(makeIcon(IconKind::ArrowBack, Theme::instance().colors().onSurface));
-  _back->setIconSize(QSize(24, 24));
-  _back->setFixedSize(48, 48);
-  _back->hide();
+  _back = new BackButton(_header);
   connect(_back, &QToolButton::clicked, this, &CollapsibleHeaderScaffold::backRequested);
-  connect(&Theme::instance(), &Theme::changed, this, [this] {
-    _back->setIcon(makeIcon(IconKind::ArrowBack, Theme::instance().colors().onSurface));
+  // The navigator sets the button itself; the title's padding follows it.
+  connect(_back, &BackButton::canGoBackChanged, this, [this](bool canGoBack) {
+    _canGoBack = canGoBack;
+    relayout();
   });
 
   setTitle(title);
   if (body) setBody(body);
-  retranslate();
-}
-
-void CollapsibleHeaderScaffold::retranslate() {
-  const QString back = AppLocalizations::pair(QStringLiteral("Zpět"), QStringLiteral("Back"));
-  _back->setAccessibleName(back);
-  _back->setToolTip(back);
-}
-
-void CollapsibleHeaderScaffold::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::LanguageChange) retranslate();
-  QWidget::changeEvent(event);
 }
 
 void CollapsibleHeaderScaffold::setTitle(const QString& title) {
@@ -140,6 +125,7 @@ void CollapsibleHeaderScaffold::setTitleEndPadding(std::optional<double> padding
 }
 
 void CollapsibleHeaderScaffold::setCanGoBack(bool canGoBack) {
+  _back->setCanGoBack(canGoBack);
   _canGoBack = canGoBack;
   relayout();
 }

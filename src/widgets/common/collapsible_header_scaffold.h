@@ -17,7 +17,7 @@
 
 class QLabel;
 class QScrollArea;
-class QToolButton;
+class BackButton;
 
 class CollapsibleHeaderScaffold : public QWidget {
   Q_OBJECT
@@ -37,7 +37,8 @@ class CollapsibleHeaderScaffold : public QWidget {
   void setActions(const QList<QWidget*>& actions);
   void setFloatingActionButton(QWidget* button);
   void setTitleEndPadding(std::optional<double> padding);
-  // Whether the page sits on top of another one (set by the navigator when it pushes the page).
+  // Whether the page sits on top of another one. The navigator sets the header's back button
+  // itself when it stacks the page; this is for a scaffold shown outside the navigator.
   void setCanGoBack(bool canGoBack);
 
   QWidget* body() const { return _body; }
@@ -55,11 +56,9 @@ class CollapsibleHeaderScaffold : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
-  void changeEvent(QEvent* event) override;
 
  private:
   void relayout();
-  void retranslate();
 
   class Header;
   Header* _header = nullptr;
@@ -68,7 +67,7 @@ class CollapsibleHeaderScaffold : public QWidget {
   QWidget* _content = nullptr;  // the spacer above the body plus the body
   QPointer<QWidget> _body;
   QPointer<QWidget> _leading;
-  QToolButton* _back = nullptr;
+  BackButton* _back = nullptr;
   QList<QPointer<QWidget>> _actions;
   QPointer<QWidget> _fab;
   std::optional<double> _titleEndPadding;
