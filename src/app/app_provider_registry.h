@@ -70,6 +70,14 @@ class AppProviderRegistry {
     return static_cast<T*>(_lookup(std::type_index(typeid(T))));
   }
 
+  // read<T>() of the registry of the run, for code without a screen of its own (link handlers,
+  // notification taps); null while there is no registry.
+  template <class T>
+  static T* lookup() {
+    AppProviderRegistry* registry = instance();
+    return registry ? registry->read<T>() : nullptr;
+  }
+
   // The registry has been placed at the root of the view tree: creates the eager entries (and what
   // they look up). A second call changes nothing.
   void enterViewTree();

@@ -77,8 +77,7 @@ QCoro::Task<void> showLoginNumberDialog(QString challenge, QList<int> numbers) {
     co_return;
   }
   if (numbers.size() < 2) co_return;
-  AppProviderRegistry* registry = AppProviderRegistry::instance();
-  ApiService* api = registry ? registry->read<ApiService>() : nullptr;
+  ApiService* api = AppProviderRegistry::lookup<ApiService>();
   if (!api) co_return;
 
   auto* dialog = new DialogOverlay(context.data());

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "providers/diary/pending_change_visibility_filter.h"
+#include "models/diary/pending_change_status.h"
 #include "services/diagnostics/error_report_service.h"
 #include "services/diary/event_filters.h"
 #include "utils/spawn.h"

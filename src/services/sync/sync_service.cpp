@@ -13,7 +13,7 @@
 #include "services/arcade_score_service.h"
 #include "services/storage/database_service.h"
 #include "services/diagnostics/error_report_service.h"
-#include "services/sync/pending_change_sync_filter.h"
+#include "models/diary/pending_change_status.h"
 #include "services/diary/pending_changes_service.h"
 #include "services/sync/qr_scan_sync_service.h"
 #include "services/stopwatch_service.h"
