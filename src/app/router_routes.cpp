@@ -1,5 +1,7 @@
 // The locations of the application: the five top-level routes, the tree below "/home", the redirect
-// rules and the handler of locations that match nothing.
+// rules and the handler of locations that match nothing. Each built feature brings its routes from
+// screens/<feature>/<feature>_routes.cpp; this table joins them with the stand-ins of the screens
+// still to come (PlaceholderScreen, so far).
 
 #include <QProgressBar>
 #include <QUrl>
@@ -8,33 +10,22 @@
 
 #include "l10n/app_localizations.h"
 
-#include "app_provider_registry.h"
-#include "navigation/deep_link_controller.h"
+#include "app/app_provider_registry.h"
+#include "app/router_routes.h"
 #include "models/diary/event.h"
 #include "models/explorer_trail.h"
 #include "models/game_session.h"
-#include "models/diagnostics/report_log_attachment.h"
+#include "navigation/deep_link_controller.h"
+#include "navigation/router.h"
 #include "providers/auth/auth_provider.h"
-#include "providers/update_provider.h"
 #include "providers/qr_games_provider.h"
 #include "providers/settings_provider.h"
-#include "services/auth/auth_service.h"
-#include "services/update/update_service.h"
-#include "navigation/router.h"
-#include "router_routes.h"
-#include "screens/dashboard/dashboard_screen.h"
-#include "screens/auth/login_approve_scan_screen.h"
-#include "screens/auth/login_screen.h"
-#include "screens/auth/mfa_verify_screen.h"
-#include "screens/notifications/notifications_screen.h"
-#include "screens/diary/pending_changes_screen.h"
-#include "screens/auth/server_selection_screen.h"
+#include "screens/auth/auth_routes.h"
+#include "screens/dashboard/dashboard_routes.h"
+#include "screens/diagnostics/diagnostics_routes.h"
+#include "screens/diary/diary_routes.h"
+#include "screens/notifications/notifications_routes.h"
 #include "screens/placeholder_screen.h"
-// QR login codes and the watch log
-#include "providers/auth/qr_login_codes_provider.h"
-#include "screens/auth/qr_login_codes_screen.h"
-#include "screens/diagnostics/wear_debug_screen.h"
-#include "screens/diagnostics/report_problem_screen.h"  // report problem
 
 namespace {
 
@@ -47,14 +38,9 @@ AppRoute plain(const QString& path, const QString& screen, QList<AppRoute> child
   return AppRoute{path, [screen](const RouteState&) { return placeholder(screen); }, std::move(children)};
 }
 
-template <class T>
-const T* extraAs(const RouteState& state) {
-  return std::any_cast<T>(&state.extra);
-}
-
 // A text member of a map handed along as the extra value; the empty text when absent.
 QString extraMapText(const RouteState& state, const QString& key) {
-  if (const auto* map = extraAs<QVariantMap>(state)) return map->value(key).toString();
+  if (const auto* map = state.extraAs<QVariantMap>()) return map->value(key).toString();
   return {};
 }
 
@@ -75,7 +61,7 @@ QString arcadeScreenName(const QString& segment) {
 std::optional<QrGameRouteArguments> qrGameFor(const RouteState& state) {
   QrGameRouteArguments resolved;
   resolved.gameId = state.intParam(QStringLiteral("gameId"));
-  if (const auto* extra = extraAs<QrGameRouteExtra>(state)) {
+  if (const auto* extra = state.extraAs<QrGameRouteExtra>()) {
     resolved.game = extra->game;
     resolved.position = extra->position;
   }
@@ -137,13 +123,7 @@ QList<AppRoute> homeRoutes() {
       AppRoute{QStringLiteral("qr"),
                [](const RouteState&) { return placeholder(QStringLiteral("QrGamesScreen")); },
                {plain(QStringLiteral("manage"), QStringLiteral("QrManageScreen"),
-                      {AppRoute{QStringLiteral("login-codes"),
-                                // QR login codes
-                                [](const RouteState&) -> QWidget* {
-                                  AppProviderRegistry* registry = AppProviderRegistry::instance();
-                                  if (!registry) return placeholder(QStringLiteral("QrLoginCodesScreen"));
-                                  return new QrLoginCodesScreen(registry->read<QrLoginCodesProvider>());
-                                }},
+                      {qrLoginCodesRoute(),
                        withId(QStringLiteral(":gameId"), QStringLiteral("QrManageGameDetailScreen"),
                               QStringLiteral("gameId"), QStringLiteral("gameId"))}),
                 qrGameRoute(QStringLiteral(":gameId"), QStringLiteral("GameDetailScreen"),
@@ -152,7 +132,7 @@ QList<AppRoute> homeRoutes() {
             {withId(QStringLiteral(":id/setup"), QStringLiteral("GameSetupRouteScreen"),
                     QStringLiteral("gameTypeId"), QStringLiteral("id")),
              AppRoute{QStringLiteral(":id"), [](const RouteState& state) -> QWidget* {
-                        const auto* session = extraAs<GameSession>(state);
+                        const auto* session = state.extraAs<GameSession>();
                         if (!session) return placeholder(QStringLiteral("MultiplayerSessionsScreen"));
                         const bool highlight = state.queryParam(QStringLiteral("highlight")) ==
                                                QStringLiteral("true");
@@ -170,14 +150,14 @@ QList<AppRoute> homeRoutes() {
                   plain(QStringLiteral("trails"), QStringLiteral("ExplorerTrailsScreen")),
                   AppRoute{QStringLiteral("trail-detail"),
                            [](const RouteState& state) {
-                             const auto* trail = extraAs<ExplorerTrail>(state);
+                             const auto* trail = state.extraAs<ExplorerTrail>();
                              return placeholder(QStringLiteral("ExplorerTrailDetailScreen"),
                                                 {{QStringLiteral("trailId"),
                                                   trail ? trail->id : QStringLiteral("none")}});
                            }},
                   plain(QStringLiteral("competition"), QStringLiteral("ExplorerCompetitionScreen"))});
 
-  return {
+  QList<AppRoute> home = {
       plain(QStringLiteral("events"), QStringLiteral("EventsListScreen")),
       AppRoute{QStringLiteral("events/:id"),
                [](const RouteState& state) {
@@ -191,38 +171,15 @@ QList<AppRoute> homeRoutes() {
       plain(QStringLiteral("equipment"), QStringLiteral("EquipmentGroupsScreen")),
       plain(QStringLiteral("reports"), QStringLiteral("ReportsScreen")),
       plain(QStringLiteral("feed"), QStringLiteral("SocialFeedScreen")),
-      AppRoute{QStringLiteral("login-approve-scan"),
-               [](const RouteState&) -> QWidget* { return new LoginApproveScanScreen(); }},
       plain(QStringLiteral("karma"), QStringLiteral("KarmaLeaderboardScreen")),
       plain(QStringLiteral("drawing"), QStringLiteral("DrawingGamesScreen")),
       plain(QStringLiteral("flashlight"), QStringLiteral("FlashlightScreen")),
       plain(QStringLiteral("noise-meter"), QStringLiteral("NoiseMeterScreen")),
       plain(QStringLiteral("wish-box"), QStringLiteral("WishBoxScreen")),
       plain(QStringLiteral("polls"), QStringLiteral("PollsScreen")),
-      AppRoute{QStringLiteral("notifications"),
-               [](const RouteState&) -> QWidget* {
-                 if (!AppProviderRegistry::instance()) return placeholder(QStringLiteral("NotificationsScreen"));
-                 return new NotificationsScreen(NotificationsScreen::Services::fromRegistry());
-               }},
       plain(QStringLiteral("settings"), QStringLiteral("SettingsScreen")),
-      // -- report problem --
-      AppRoute{QStringLiteral("report-problem"),
-               [](const RouteState& state) -> QWidget* {
-                 const auto* log = extraAs<ReportLogAttachment>(state);
-                 return new ReportProblemScreen(log ? std::optional<ReportLogAttachment>(*log) : std::nullopt);
-               }},
-      // -- end report problem --
-      // watch log
-      AppRoute{QStringLiteral("wear-debug"), [](const RouteState&) -> QWidget* { return new WearDebugScreen(); }},
       withId(QStringLiteral("qr-debug/:gameId"), QStringLiteral("QrDebugScreen"), QStringLiteral("gameId"),
              QStringLiteral("gameId")),
-      // -- pending changes screen --
-      AppRoute{QStringLiteral("pending"),
-               [](const RouteState&) -> QWidget* {
-                 if (!AppProviderRegistry::instance()) return placeholder(QStringLiteral("PendingChangesScreen"));
-                 return new PendingChangesScreen(PendingChangesScreen::Services::fromRegistry());
-               }},
-      // -- end pending changes screen --
       AppRoute{QStringLiteral("barcode"),
                [](const RouteState& state) {
                  return placeholder(QStringLiteral("EquipmentBarcodeSearchScreen"),
@@ -252,7 +209,7 @@ QList<AppRoute> homeRoutes() {
                       },
                       {AppRoute{QStringLiteral(":topicId"),
                                 [](const RouteState& state) {
-                                  const auto* name = extraAs<QString>(state);
+                                  const auto* name = state.extraAs<QString>();
                                   return placeholder(
                                       QStringLiteral("QuizPracticeScreen"),
                                       {{QStringLiteral("topicId"), intText(state, QStringLiteral("topicId"))},
@@ -284,6 +241,9 @@ QList<AppRoute> homeRoutes() {
                                             {QStringLiteral("title"), extraMapText(state, QStringLiteral("title"))}});
                       }}}),
   };
+  // The built features, each from its own folder.
+  home << authHomeRoutes() << notificationsRoutes() << diagnosticsRoutes() << diaryRoutes();
+  return home;
 }
 
 namespace {
@@ -305,36 +265,9 @@ QWidget* busyPage() {
 }  // namespace
 
 QList<AppRoute> appRoutes() {
-  return {
-      AppRoute{QStringLiteral("/"), [](const RouteState&) { return busyPage(); }},
-      AppRoute{QStringLiteral("/server-selection"),
-               [](const RouteState&) -> QWidget* {
-                 AppProviderRegistry* registry = AppProviderRegistry::instance();
-                 if (!registry) return placeholder(QStringLiteral("ServerSelectionScreen"));
-                 return new ServerSelectionScreen(registry->read<SettingsProvider>());
-               }},
-      AppRoute{QStringLiteral("/login"),
-               [](const RouteState&) -> QWidget* {
-                 AppProviderRegistry* registry = AppProviderRegistry::instance();
-                 if (!registry) return placeholder(QStringLiteral("LoginScreen"));
-                 return new LoginScreen(registry->read<AuthProvider>(), registry->read<AuthService>(),
-                                        registry->read<SettingsProvider>(), registry->read<UpdateProvider>(),
-                                        registry->read<UpdateService>());
-               }},
-      AppRoute{QStringLiteral("/mfa-verify"),
-               [](const RouteState&) -> QWidget* {
-                 AppProviderRegistry* registry = AppProviderRegistry::instance();
-                 if (!registry) return placeholder(QStringLiteral("MfaVerifyScreen"));
-                 return new MfaVerifyScreen(registry->read<AuthProvider>());
-               }},
-      AppRoute{QStringLiteral("/home"),
-               [](const RouteState&) -> QWidget* {
-                 AppProviderRegistry* registry = AppProviderRegistry::instance();
-                 if (!registry) return placeholder(QStringLiteral("DashboardScreen"));
-                 return new DashboardScreen(registry->read<AuthProvider>());
-               },
-               homeRoutes()},
-  };
+  QList<AppRoute> routes = {AppRoute{QStringLiteral("/"), [](const RouteState&) { return busyPage(); }}};
+  routes << authRoutes() << dashboardRoute(homeRoutes());
+  return routes;
 }
 
 RedirectFacts RedirectFacts::of(const AuthProvider& auth, const SettingsProvider& settings) {
@@ -368,9 +301,9 @@ void appRouteException(AppRouter& router, const QString& location) {
 }
 
 std::optional<QrGame> findLoadedQrGame(qint64 id) {
-  AppProviderRegistry* registry = AppProviderRegistry::instance();
-  if (!registry) return std::nullopt;
-  for (const QrGame& game : registry->read<QrGamesProvider>()->games()) {
+  QrGamesProvider* games = AppProviderRegistry::lookup<QrGamesProvider>();
+  if (!games) return std::nullopt;
+  for (const QrGame& game : games->games()) {
     if (game.id == id) return game;
   }
   return std::nullopt;

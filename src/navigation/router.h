@@ -39,6 +39,11 @@ struct RouteState {
   // The segment read as a decimal integer (0 when it is not one).
   qint64 intParam(const QString& name) const;
   std::optional<QString> queryParam(const QString& name) const;
+  // The extra value when it holds a T, else null.
+  template <class T>
+  const T* extraAs() const {
+    return std::any_cast<T>(&extra);
+  }
 };
 
 struct AppRoute {
