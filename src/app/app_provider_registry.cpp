@@ -1,35 +1,10 @@
-#include "app_provider_registry.h"
+#include "app/app_provider_registry.h"
 
 #include <stdexcept>
 #include <unordered_map>
 
-#include "app_context.h"
-#include "providers/arcade_score_provider.h"
-#include "providers/compass_provider.h"
-#include "providers/connectivity_provider.h"
-#include "providers/creative_games_provider.h"
-#include "providers/diary/data_provider.h"
-#include "providers/explorer_competition_provider.h"
-#include "providers/explorer_trail_provider.h"
-#include "providers/flashlight_provider.h"
-#include "providers/health_sync_provider.h"
-#include "providers/karma_provider.h"
-#include "providers/noise_meter_provider.h"
-#include "providers/printer_settings_provider.h"
-#include "providers/qr_games_provider.h"
-#include "providers/auth/qr_login_codes_provider.h"
-#include "providers/quiz_provider.h"
-#include "providers/reports_provider.h"
-#include "providers/sound_library_provider.h"
-#include "providers/stopwatch_provider.h"
-#include "providers/sync_provider.h"
-#include "providers/wish_box_provider.h"
-#include "providers/world_explorer_provider.h"
-#include "services/explorer_trail_service.h"
-#include "services/health/health_connect_service.h"
-#include "services/health/health_import_service.h"
-#include "services/report_download_service.h"
-#include "services/sound_library_service.h"
+#include "app/app_context.h"
+#include "app/registry/registry_entries.h"
 
 namespace {
 AppProviderRegistry* gInstance = nullptr;
@@ -45,131 +20,31 @@ AppProviderRegistry::~AppProviderRegistry() {
 
 AppProviderRegistry* AppProviderRegistry::instance() { return gInstance; }
 
-template <class T>
-void AppProviderRegistry::_addValue(const char* typeName, RegistryEntryKind kind, T* instance) {
-  Entry entry(std::type_index(typeid(T)), QString::fromLatin1(typeName), kind);
-  entry.instance = instance;
-  _entries.push_back(std::move(entry));
-}
-
-template <class T>
-void AppProviderRegistry::_addCreated(
-    const char* typeName, RegistryEntryKind kind,
-    std::function<std::unique_ptr<T>(AppProviderRegistry&)> make) {
-  Entry entry(std::type_index(typeid(T)), QString::fromLatin1(typeName), kind);
-  entry.create = [make = std::move(make)](AppProviderRegistry& registry) -> std::shared_ptr<void> {
-    return std::shared_ptr<T>(make(registry));
-  };
-  _entries.push_back(std::move(entry));
-}
-
 std::unique_ptr<AppProviderRegistry> AppProviderRegistry::build(AppContext& context) {
-  using Kind = RegistryEntryKind;
-  using R = AppProviderRegistry;
   std::unique_ptr<AppProviderRegistry> registry(new AppProviderRegistry(context));
-  R& reg = *registry;
-  AppContext& c = context;
+  AppProviderRegistry& reg = *registry;
+  // The registry's fixed order: an entry may look up only the entries above it.
 
-  reg._addValue("DatabaseService", Kind::value, c.database());
-  reg._addValue("AuthService", Kind::value, c.authService());
-  reg._addValue("ApiService", Kind::value, c.api());
-  reg._addValue("PushNotificationService", Kind::value, c.pushNotifications());
-  reg._addValue("AuthProvider", Kind::observableValue, c.authProvider());
-  reg._addValue("SettingsProvider", Kind::observableValue, c.settingsProvider());
-  reg._addValue("NotificationProvider", Kind::observableValue, c.notificationProvider());
-  reg._addValue("UpdateProvider", Kind::observableValue, c.updateProvider());
-  reg._addCreated<DataProvider>("DataProvider", Kind::lazyObservable, [](R& r) {
-    return std::make_unique<DataProvider>(r.context().database());
-  });
-  reg._addCreated<SyncProvider>("SyncProvider", Kind::lazyObservable, [](R& r) {
-    DataProvider* data = r.read<DataProvider>();
-    return std::make_unique<SyncProvider>(r.context().sync(), data);
-  });
-  reg._addValue("UpdateService", Kind::value, c.updates());
-  reg._addCreated<KarmaProvider>("KarmaProvider", Kind::lazyObservable, [](R& r) {
-    return std::make_unique<KarmaProvider>(r.read<ApiService>());
-  });
-  reg._addCreated<ReportsProvider>("ReportsProvider", Kind::lazyObservable, [](R& r) {
-    return std::make_unique<ReportsProvider>(r.read<ApiService>());
-  });
-  reg._addCreated<ReportDownloadService>("ReportDownloadService", Kind::lazyService, [](R& r) {
-    return std::make_unique<ReportDownloadService>(r.read<AuthService>());
-  });
-  reg._addCreated<QrGamesProvider>("QrGamesProvider", Kind::lazyObservable, [](R& r) {
-    ApiService* api = r.read<ApiService>();
-    DatabaseService* database = r.read<DatabaseService>();
-    return std::make_unique<QrGamesProvider>(api, database);
-  });
-  reg._addCreated<QrLoginCodesProvider>("QrLoginCodesProvider", Kind::lazyObservable, [](R& r) {
-    return std::make_unique<QrLoginCodesProvider>(r.read<ApiService>());
-  });
-  reg._addCreated<CreativeGamesProvider>("CreativeGamesProvider", Kind::lazyObservable, [](R& r) {
-    return std::make_unique<CreativeGamesProvider>(r.read<ApiService>());
-  });
-  reg._addCreated<ArcadeScoreProvider>("ArcadeScoreProvider", Kind::lazyObservable, [](R& r) {
-    return std::make_unique<ArcadeScoreProvider>(r.context().arcadeScores());
-  });
-  reg._addCreated<StopwatchProvider>("StopwatchProvider", Kind::lazyObservable, [](R& r) {
-    return std::make_unique<StopwatchProvider>(r.context().stopwatch());
-  });
-  reg._addCreated<QuizProvider>("QuizProvider", Kind::lazyObservable, [](R& r) {
-    return std::make_unique<QuizProvider>(r.read<ApiService>());
-  });
-  reg._addValue("WordPoolService", Kind::value, c.wordPools());
-  reg._addCreated<SoundLibraryService>("SoundLibraryService", Kind::lazyService, [](R& r) {
-    return std::make_unique<SoundLibraryService>(r.read<ApiService>());
-  });
-  reg._addCreated<SoundLibraryProvider>("SoundLibraryProvider", Kind::lazyObservable, [](R& r) {
-    ApiService* api = r.read<ApiService>();
-    SoundLibraryService* service = r.read<SoundLibraryService>();
-    return std::make_unique<SoundLibraryProvider>(api, service);
-  });
-  reg._addCreated<ConnectivityProvider>("ConnectivityProvider", Kind::lazyObservable, [](R&) {
-    return std::make_unique<ConnectivityProvider>();
-  });
-  reg._addValue("GameProvider", Kind::observableValue, c.gameProvider());
-  reg._addValue("ChatProvider", Kind::observableValue, c.chatProvider());
-  reg._addCreated<ExplorerTrailService>("ExplorerTrailService", Kind::lazyService, [](R&) {
-    return std::make_unique<ExplorerTrailService>();
-  });
-  reg._addCreated<WorldExplorerProvider>("WorldExplorerProvider", Kind::lazyObservable, [](R& r) {
-    ApiService* api = r.read<ApiService>();
-    AuthProvider* auth = r.read<AuthProvider>();
-    ExplorerTrailService* trails = r.read<ExplorerTrailService>();
-    return std::make_unique<WorldExplorerProvider>(api, auth, trails,
-                                                   std::make_unique<SettingsService>());
-  });
-  reg._addCreated<ExplorerTrailProvider>("ExplorerTrailProvider", Kind::lazyObservable, [](R& r) {
-    return std::make_unique<ExplorerTrailProvider>(r.read<ExplorerTrailService>());
-  });
-  reg._addCreated<ExplorerCompetitionProvider>(
-      "ExplorerCompetitionProvider", Kind::lazyObservable,
-      [](R& r) { return std::make_unique<ExplorerCompetitionProvider>(r.read<ApiService>()); });
-  reg._addCreated<HealthConnectService>("HealthConnectService", Kind::lazyService, [](R&) {
-    HealthConnectService::preparePlatform();
-    return std::make_unique<HealthConnectService>();
-  });
-  reg._addCreated<HealthSyncProvider>("HealthSyncProvider", Kind::eagerObservable, [](R& r) {
-    ApiService* api = r.read<ApiService>();
-    HealthConnectService* connector = r.read<HealthConnectService>();
-    ExplorerTrailService* trails = r.read<ExplorerTrailService>();
-    auto import = std::make_unique<HealthImportService>(api, connector, trails);
-    AuthProvider* auth = r.read<AuthProvider>();
-    return std::make_unique<HealthSyncProvider>(std::move(import), connector,
-                                                std::make_unique<SettingsService>(), auth);
-  });
-  reg._addCreated<CompassProvider>("CompassProvider", Kind::lazyObservable,
-                                   [](R&) { return std::make_unique<CompassProvider>(); });
-  reg._addCreated<FlashlightProvider>("FlashlightProvider", Kind::lazyObservable,
-                                      [](R&) { return std::make_unique<FlashlightProvider>(); });
-  reg._addCreated<NoiseMeterProvider>("NoiseMeterProvider", Kind::lazyObservable,
-                                      [](R&) { return std::make_unique<NoiseMeterProvider>(); });
-  reg._addCreated<WishBoxProvider>("WishBoxProvider", Kind::lazyObservable, [](R& r) {
-    return std::make_unique<WishBoxProvider>(r.read<ApiService>());
-  });
-  reg._addCreated<PrinterSettingsProvider>("PrinterSettingsProvider", Kind::lazyObservable, [](R&) {
-    return std::make_unique<PrinterSettingsProvider>();
-  });
+  registerCore(reg);
+  registerDiary(reg);
+  registerUpdate(reg);
+  registerKarma(reg);
+  registerReports(reg);
+  registerQrGames(reg);
+  registerCreativeGames(reg);
+  registerArcade(reg);
+  registerStopwatch(reg);
+  registerQuiz(reg);
+  registerWordGames(reg);
+  registerSoundLibrary(reg);
+  registerConnectivity(reg);
+  registerGames(reg);
+  registerChat(reg);
+  registerExplorer(reg);
+  registerHealth(reg);
+  registerTools(reg);
+  registerWishBox(reg);
+  registerPrinting(reg);
 
   for (int i = 0; i < static_cast<int>(reg._entries.size()); ++i) {
     reg._indexByType.emplace(reg._entries[i].type, i);

@@ -1,7 +1,7 @@
 #pragma once
 // The registry through which screens find the application's services and state holders by type.
 //
-// It holds 37 entries in a fixed order. Each kind hands out one shared instance:
+// It holds 37 entries in a fixed order, added feature by feature by the functions of app/registry/. Each kind hands out one shared instance:
 // - value: a service of the AppContext, handed out unchanged;
 // - observable value: a long-lived state holder of the AppContext;
 // - lazy observable: a state holder the registry creates at its first lookup;
@@ -85,6 +85,25 @@ class AppProviderRegistry {
   QList<EntryInfo> entries() const;
   AppContext& context() const { return _context; }
 
+  // Used by the register functions of app/registry/ while build() runs: an entry handed out
+  // unchanged (a value or observable value of the service graph) ...
+  template <class T>
+  void addValue(const char* typeName, RegistryEntryKind kind, T* instance) {
+    Entry entry(std::type_index(typeid(T)), QString::fromLatin1(typeName), kind);
+    entry.instance = instance;
+    _entries.push_back(std::move(entry));
+  }
+  // ... or one the registry makes with `make` at its first lookup (or on entering the view tree).
+  template <class T>
+  void addCreated(const char* typeName, RegistryEntryKind kind,
+                  std::function<std::unique_ptr<T>(AppProviderRegistry&)> make) {
+    Entry entry(std::type_index(typeid(T)), QString::fromLatin1(typeName), kind);
+    entry.create = [make = std::move(make)](AppProviderRegistry& registry) -> std::shared_ptr<void> {
+      return std::shared_ptr<T>(make(registry));
+    };
+    _entries.push_back(std::move(entry));
+  }
+
  private:
   struct Entry {
     Entry(std::type_index type, QString typeName, RegistryEntryKind kind)
@@ -101,11 +120,6 @@ class AppProviderRegistry {
 
   explicit AppProviderRegistry(AppContext& context);
 
-  template <class T>
-  void _addValue(const char* typeName, RegistryEntryKind kind, T* instance);
-  template <class T>
-  void _addCreated(const char* typeName, RegistryEntryKind kind,
-                   std::function<std::unique_ptr<T>(AppProviderRegistry&)> make);
   void* _lookup(std::type_index type);
 
   AppContext& _context;
