@@ -1,20 +1,21 @@
-#include "chat_navigation_controller.h"
+#include "navigation/chat_navigation_controller.h"
 
-#include <QTimer>
+#include "navigation/pending_navigation.h"
 
 namespace {
-std::optional<QString> gPendingRoom;
+PendingNavigation<QString>& roomSlot() {
+  static PendingNavigation<QString> slot;
+  return slot;
+}
 }  // namespace
 
 void navigateToChatRoom(const QString& room) {
   // The conversation screens come with the chat; until then every room waits in the slot.
-  gPendingRoom = room;
+  roomSlot().hold(room);
 }
 
 void navigateToPendingChatAfterFrameIfAny() {
-  if (!gPendingRoom) return;
-  const QString room = *std::exchange(gPendingRoom, std::nullopt);
-  QTimer::singleShot(0, [room] { navigateToChatRoom(room); });
+  roomSlot().openAfterFrameIfAny([](const QString& room) { navigateToChatRoom(room); });
 }
 
-std::optional<QString> pendingChatRoom() { return gPendingRoom; }
+std::optional<QString> pendingChatRoom() { return roomSlot().pending(); }

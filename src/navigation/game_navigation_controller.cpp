@@ -1,25 +1,25 @@
-#include "game_navigation_controller.h"
+#include "navigation/game_navigation_controller.h"
 
-#include <QTimer>
-
+#include "navigation/pending_navigation.h"
 #include "utils/spawn.h"
 
 namespace {
-std::optional<qint64> gPendingSessionId;
+PendingNavigation<qint64>& sessionSlot() {
+  static PendingNavigation<qint64> slot;
+  return slot;
+}
 }  // namespace
 
 QCoro::Task<void> navigateToGame(qint64 sessionId) {
   // The game screens come with the multiplayer games; until then every session waits in the slot.
-  gPendingSessionId = sessionId;
+  sessionSlot().hold(sessionId);
   co_return;
 }
 
 void navigateToPendingGameAfterFrameIfAny() {
-  if (!gPendingSessionId) return;
-  const qint64 id = *std::exchange(gPendingSessionId, std::nullopt);
-  QTimer::singleShot(0, [id] {
+  sessionSlot().openAfterFrameIfAny([](const qint64& id) {
     spawn(navigateToGame(id), QStringLiteral("navigateToGame"), ErrorKind::caught);
   });
 }
 
-std::optional<qint64> pendingGameSessionId() { return gPendingSessionId; }
+std::optional<qint64> pendingGameSessionId() { return sessionSlot().pending(); }
