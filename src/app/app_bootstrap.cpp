@@ -19,7 +19,8 @@ QCoro::Task<void> AppBootstrap::runStartupStep(const QString& name, QCoro::Task<
 
 QCoro::Task<std::unique_ptr<AppContext>> AppBootstrap::init() {
   _logger->start();
-  // The QApplication exists before init runs (main makes it); this line marks that the toolkit is ready.
+  // The QApplication exists before init runs (main makes it); this line marks that the toolkit is
+  // ready.
   _logger->log(QStringLiteral("UI toolkit ready (Qt %1)").arg(QString::fromLatin1(qVersion())));
 
   co_await _initializeBackgroundSync();
@@ -47,7 +48,9 @@ QCoro::Task<std::unique_ptr<AppContext>> AppBootstrap::init() {
   co_await _initializeLocalNotifications(*graph->features.localNotifications);
   co_await _registerPeriodicBackgroundSync();
 
-  graph->core.api->onUnauthorized = [auth] { spawn(auth->logout(), QStringLiteral("onUnauthorized")); };
+  graph->core.api->onUnauthorized = [auth] {
+    spawn(auth->logout(), QStringLiteral("onUnauthorized"));
+  };
 
   co_await _initializeWearBridge(*graph);
 
@@ -55,8 +58,8 @@ QCoro::Task<std::unique_ptr<AppContext>> AppBootstrap::init() {
       auth, graph->providers.chatProvider.get(), graph->providers.gameProvider.get(),
       graph->providers.notificationProvider.get(), graph->features.pushNotifications.get(),
       graph->providers.updateProvider.get(), graph->features.updates.get());
-  auto runtime = std::make_unique<AppRuntime>(lifecycle.get(), graph->features.pushCoordinator.get(),
-                                              deepLinks.get(), shareIntents.get());
+  auto runtime = std::make_unique<AppRuntime>(
+      lifecycle.get(), graph->features.pushCoordinator.get(), deepLinks.get(), shareIntents.get());
   co_return std::make_unique<AppContext>(std::move(graph), std::move(deepLinks),
                                          std::move(shareIntents), std::move(lifecycle),
                                          std::move(runtime));
@@ -64,7 +67,9 @@ QCoro::Task<std::unique_ptr<AppContext>> AppBootstrap::init() {
 
 void AppBootstrap::beforeRunApp() { _logger->log(QStringLiteral("Showing the main window")); }
 
-QCoro::Task<void> AppBootstrap::afterRunApp(AppContext& context) { co_await context.runtime->start(); }
+QCoro::Task<void> AppBootstrap::afterRunApp(AppContext& context) {
+  co_await context.runtime->start();
+}
 
 QCoro::Task<void> AppBootstrap::_initializeBackgroundSync() {
   co_await runStartupStep(QStringLiteral("BackgroundSyncService.initialize"),
@@ -79,7 +84,8 @@ QCoro::Task<void> AppBootstrap::_initializeDeviceInfo(DeviceInfoService& deviceI
   co_await runStartupStep(QStringLiteral("DeviceInfoService"), deviceInfo.init());
 }
 
-QCoro::Task<void> AppBootstrap::_initializeLocalNotifications(LocalNotificationService& notifications) {
+QCoro::Task<void> AppBootstrap::_initializeLocalNotifications(
+    LocalNotificationService& notifications) {
   co_await runStartupStep(QStringLiteral("LocalNotificationService"), notifications.init());
 }
 
@@ -92,8 +98,8 @@ namespace {
 QCoro::Task<void> setUpWearBridge(ApiService* api) {
   WearBridge::init(api);
   co_await WearBridge::registerBackgroundCallback();
-  spawn(WearBridge::reprocessPendingSessions(), QStringLiteral("WearBridge.reprocessPendingSessions"),
-        ErrorKind::caught);
+  spawn(WearBridge::reprocessPendingSessions(),
+        QStringLiteral("WearBridge.reprocessPendingSessions"), ErrorKind::caught);
 }
 }  // namespace
 

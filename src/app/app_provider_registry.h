@@ -1,7 +1,8 @@
 #pragma once
 // The registry through which screens find the application's services and state holders by type.
 //
-// It holds 37 entries in a fixed order, added feature by feature by the functions of app/registry/. Each kind hands out one shared instance:
+// It holds 37 entries in a fixed order, added feature by feature by the functions of app/registry/.
+// Each kind hands out one shared instance:
 // - value: a service of the AppContext, handed out unchanged;
 // - observable value: a long-lived state holder of the AppContext;
 // - lazy observable: a state holder the registry creates at its first lookup;
@@ -98,7 +99,8 @@ class AppProviderRegistry {
   void addCreated(const char* typeName, RegistryEntryKind kind,
                   std::function<std::unique_ptr<T>(AppProviderRegistry&)> make) {
     Entry entry(std::type_index(typeid(T)), QString::fromLatin1(typeName), kind);
-    entry.create = [make = std::move(make)](AppProviderRegistry& registry) -> std::shared_ptr<void> {
+    entry.create = [make =
+                        std::move(make)](AppProviderRegistry& registry) -> std::shared_ptr<void> {
       return std::shared_ptr<T>(make(registry));
     };
     _entries.push_back(std::move(entry));

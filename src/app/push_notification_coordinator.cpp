@@ -3,12 +3,13 @@
 #include <QCoro/QCoroTask>
 #include <QPointer>
 
-#include "navigation/app_navigator.h"
 #include "app_provider_registry.h"
+#include "navigation/app_navigator.h"
 #include "navigation/chat_navigation_controller.h"
 #include "navigation/creative_game_navigation_controller.h"
 #include "navigation/game_navigation_controller.h"
 #include "navigation/login_request_navigation_controller.h"
+#include "navigation/router.h"
 #include "providers/chat_provider.h"
 #include "providers/creative_games_provider.h"
 #include "providers/game_provider.h"
@@ -16,7 +17,6 @@
 #include "providers/settings_provider.h"
 #include "providers/sound_library_provider.h"
 #include "providers/sync_provider.h"
-#include "navigation/router.h"
 #include "services/notifications/push_notification_service.h"
 #include "utils/spawn.h"
 
@@ -69,14 +69,12 @@ PushNotificationCoordinator::Handlers PushNotificationCoordinator::defaultHandle
   };
   h.creativeGameUpdate = [](qint64) {
     if (auto* drawing = holderOfContext<CreativeGamesProvider>()) {
-      spawn(drawing->load(true), QStringLiteral("CreativeGamesProvider.load"),
-            ErrorKind::caught);
+      spawn(drawing->load(true), QStringLiteral("CreativeGamesProvider.load"), ErrorKind::caught);
     }
   };
   h.chatMessage = [](const QString&) {
     if (auto* chat = holderOfContext<ChatProvider>()) {
-      spawn(chat->pollUnread(), QStringLiteral("ChatProvider.pollUnread"),
-            ErrorKind::caught);
+      spawn(chat->pollUnread(), QStringLiteral("ChatProvider.pollUnread"), ErrorKind::caught);
     }
   };
   h.soundLibraryChange = [](const QString& type) {
@@ -101,7 +99,8 @@ PushNotificationCoordinator::Handlers PushNotificationCoordinator::defaultHandle
   h.chatTapped = [](const QString& room) { navigateToChatRoom(room); };
   h.contentChange = [](const QString&, qint64) {
     if (!hasNavigator()) return;
-    spawn(handleContentPushRefresh(AppProviderRegistry::lookup<SettingsProvider>(), AppProviderRegistry::lookup<SyncProvider>(),
+    spawn(handleContentPushRefresh(AppProviderRegistry::lookup<SettingsProvider>(),
+                                   AppProviderRegistry::lookup<SyncProvider>(),
                                    AppProviderRegistry::lookup<NotificationProvider>()),
           QStringLiteral("handleContentPushRefresh"), ErrorKind::caught);
   };

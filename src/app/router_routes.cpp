@@ -5,8 +5,8 @@
 
 #include <QProgressBar>
 #include <QUrl>
-#include <QVariantMap>
 #include <QVBoxLayout>
+#include <QVariantMap>
 
 #include "l10n/app_localizations.h"
 
@@ -31,11 +31,14 @@ namespace {
 
 using Args = PlaceholderScreen::Arguments;
 
-QWidget* placeholder(const QString& name, Args args = {}) { return new PlaceholderScreen(name, std::move(args)); }
+QWidget* placeholder(const QString& name, Args args = {}) {
+  return new PlaceholderScreen(name, std::move(args));
+}
 
 // A route whose screen is built with no arguments.
 AppRoute plain(const QString& path, const QString& screen, QList<AppRoute> children = {}) {
-  return AppRoute{path, [screen](const RouteState&) { return placeholder(screen); }, std::move(children)};
+  return AppRoute{path, [screen](const RouteState&) { return placeholder(screen); },
+                  std::move(children)};
 }
 
 // A text member of a map handed along as the extra value; the empty text when absent.
@@ -75,13 +78,13 @@ AppRoute qrGameRoute(const QString& path, const QString& screen, QList<AppRoute>
                   [screen](const RouteState& state) -> QWidget* {
                     const std::optional<QrGameRouteArguments> resolved = qrGameFor(state);
                     if (!resolved) return placeholder(QStringLiteral("QrGamesScreen"));
-                    return placeholder(screen,
-                                       {{QStringLiteral("gameId"), QString::number(resolved->game->id)},
-                                        {QStringLiteral("position"),
-                                         resolved->position ? QStringLiteral("%1,%2")
-                                                                  .arg(resolved->position->latitude)
-                                                                  .arg(resolved->position->longitude)
-                                                            : QStringLiteral("none")}});
+                    return placeholder(
+                        screen, {{QStringLiteral("gameId"), QString::number(resolved->game->id)},
+                                 {QStringLiteral("position"),
+                                  resolved->position ? QStringLiteral("%1,%2")
+                                                           .arg(resolved->position->latitude)
+                                                           .arg(resolved->position->longitude)
+                                                     : QStringLiteral("none")}});
                   },
                   std::move(children)};
 }
@@ -90,20 +93,27 @@ AppRoute qrGameRoute(const QString& path, const QString& screen, QList<AppRoute>
 
 const QStringList& arcadeGameSegments() {
   static const QStringList segments = {
-      QStringLiteral("2048"),          QStringLiteral("minesweeper"),  QStringLiteral("snake"),
-      QStringLiteral("flappy"),        QStringLiteral("veda-vozeda"),  QStringLiteral("bludiste"),
-      QStringLiteral("kuzelky"),       QStringLiteral("prak"),         QStringLiteral("riruziru"),
-      QStringLiteral("rovnovaha"),     QStringLiteral("lights-out"),   QStringLiteral("color-match"),
-      QStringLiteral("tents-trees"),   QStringLiteral("wordle"),       QStringLiteral("cps"),
-      QStringLiteral("number-rush"),   QStringLiteral("word-lottery"), QStringLiteral("alchemy"),
-      QStringLiteral("planarity"),     QStringLiteral("sudoku"),       QStringLiteral("hangman"),
-      QStringLiteral("map-tiles"),     QStringLiteral("simon-says"),   QStringLiteral("anagram"),
-      QStringLiteral("pexeso"),        QStringLiteral("match3"),       QStringLiteral("jigsaw"),
-      QStringLiteral("spot-it"),       QStringLiteral("vanished"),     QStringLiteral("odd-one-out"),
-      QStringLiteral("slide-puzzle"),  QStringLiteral("bingo"),        QStringLiteral("falling-pairs"),
-      QStringLiteral("grid-memory"),   QStringLiteral("shadow-match"), QStringLiteral("typing-race"),
-      QStringLiteral("pixel-reveal"),  QStringLiteral("mosaic"),       QStringLiteral("swipe-sort"),
-      QStringLiteral("nonogram"),      QStringLiteral("pipe-connect"),
+      QStringLiteral("2048"),          QStringLiteral("minesweeper"),
+      QStringLiteral("snake"),         QStringLiteral("flappy"),
+      QStringLiteral("veda-vozeda"),   QStringLiteral("bludiste"),
+      QStringLiteral("kuzelky"),       QStringLiteral("prak"),
+      QStringLiteral("riruziru"),      QStringLiteral("rovnovaha"),
+      QStringLiteral("lights-out"),    QStringLiteral("color-match"),
+      QStringLiteral("tents-trees"),   QStringLiteral("wordle"),
+      QStringLiteral("cps"),           QStringLiteral("number-rush"),
+      QStringLiteral("word-lottery"),  QStringLiteral("alchemy"),
+      QStringLiteral("planarity"),     QStringLiteral("sudoku"),
+      QStringLiteral("hangman"),       QStringLiteral("map-tiles"),
+      QStringLiteral("simon-says"),    QStringLiteral("anagram"),
+      QStringLiteral("pexeso"),        QStringLiteral("match3"),
+      QStringLiteral("jigsaw"),        QStringLiteral("spot-it"),
+      QStringLiteral("vanished"),      QStringLiteral("odd-one-out"),
+      QStringLiteral("slide-puzzle"),  QStringLiteral("bingo"),
+      QStringLiteral("falling-pairs"), QStringLiteral("grid-memory"),
+      QStringLiteral("shadow-match"),  QStringLiteral("typing-race"),
+      QStringLiteral("pixel-reveal"),  QStringLiteral("mosaic"),
+      QStringLiteral("swipe-sort"),    QStringLiteral("nonogram"),
+      QStringLiteral("pipe-connect"),
   };
   return segments;
 }
@@ -131,11 +141,13 @@ QList<AppRoute> homeRoutes() {
       plain(QStringLiteral("multiplayer"), QStringLiteral("MultiplayerSessionsScreen"),
             {withId(QStringLiteral(":id/setup"), QStringLiteral("GameSetupRouteScreen"),
                     QStringLiteral("gameTypeId"), QStringLiteral("id")),
-             AppRoute{QStringLiteral(":id"), [](const RouteState& state) -> QWidget* {
+             AppRoute{QStringLiteral(":id"),
+                      [](const RouteState& state) -> QWidget* {
                         const auto* session = state.extraAs<GameSession>();
-                        if (!session) return placeholder(QStringLiteral("MultiplayerSessionsScreen"));
-                        const bool highlight = state.queryParam(QStringLiteral("highlight")) ==
-                                               QStringLiteral("true");
+                        if (!session)
+                          return placeholder(QStringLiteral("MultiplayerSessionsScreen"));
+                        const bool highlight =
+                            state.queryParam(QStringLiteral("highlight")) == QStringLiteral("true");
                         return placeholder(
                             QStringLiteral("MultiplayerGameScreen"),
                             {{QStringLiteral("sessionId"), QString::number(session->id)},
@@ -143,31 +155,34 @@ QList<AppRoute> homeRoutes() {
                               highlight ? QStringLiteral("true") : QStringLiteral("false")}});
                       }}}),
   };
-  for (const QString& segment : arcadeGameSegments()) games << plain(segment, arcadeScreenName(segment));
-  games << plain(QStringLiteral("explorer"), QStringLiteral("WorldExplorerScreen"),
-                 {plain(QStringLiteral("settings"), QStringLiteral("WorldExplorerSettingsScreen")),
-                  plain(QStringLiteral("stats"), QStringLiteral("WorldExplorerStatsScreen")),
-                  plain(QStringLiteral("trails"), QStringLiteral("ExplorerTrailsScreen")),
-                  AppRoute{QStringLiteral("trail-detail"),
-                           [](const RouteState& state) {
-                             const auto* trail = state.extraAs<ExplorerTrail>();
-                             return placeholder(QStringLiteral("ExplorerTrailDetailScreen"),
-                                                {{QStringLiteral("trailId"),
-                                                  trail ? trail->id : QStringLiteral("none")}});
-                           }},
-                  plain(QStringLiteral("competition"), QStringLiteral("ExplorerCompetitionScreen"))});
+  for (const QString& segment : arcadeGameSegments())
+    games << plain(segment, arcadeScreenName(segment));
+  games << plain(
+      QStringLiteral("explorer"), QStringLiteral("WorldExplorerScreen"),
+      {plain(QStringLiteral("settings"), QStringLiteral("WorldExplorerSettingsScreen")),
+       plain(QStringLiteral("stats"), QStringLiteral("WorldExplorerStatsScreen")),
+       plain(QStringLiteral("trails"), QStringLiteral("ExplorerTrailsScreen")),
+       AppRoute{QStringLiteral("trail-detail"),
+                [](const RouteState& state) {
+                  const auto* trail = state.extraAs<ExplorerTrail>();
+                  return placeholder(
+                      QStringLiteral("ExplorerTrailDetailScreen"),
+                      {{QStringLiteral("trailId"), trail ? trail->id : QStringLiteral("none")}});
+                }},
+       plain(QStringLiteral("competition"), QStringLiteral("ExplorerCompetitionScreen"))});
 
   QList<AppRoute> home = {
       plain(QStringLiteral("events"), QStringLiteral("EventsListScreen")),
       AppRoute{QStringLiteral("events/:id"),
                [](const RouteState& state) {
-                 return placeholder(QStringLiteral("EventDetailScreen"),
-                                    {{QStringLiteral("eventId"), intText(state, QStringLiteral("id"))},
-                                     {QStringLiteral("preloadedEvent"), preloadedEventText(state.extra)}});
+                 return placeholder(
+                     QStringLiteral("EventDetailScreen"),
+                     {{QStringLiteral("eventId"), intText(state, QStringLiteral("id"))},
+                      {QStringLiteral("preloadedEvent"), preloadedEventText(state.extra)}});
                }},
       plain(QStringLiteral("persons"), QStringLiteral("PersonsListScreen")),
-      withId(QStringLiteral("persons/:id"), QStringLiteral("PersonDetailScreen"), QStringLiteral("camperId"),
-             QStringLiteral("id")),
+      withId(QStringLiteral("persons/:id"), QStringLiteral("PersonDetailScreen"),
+             QStringLiteral("camperId"), QStringLiteral("id")),
       plain(QStringLiteral("equipment"), QStringLiteral("EquipmentGroupsScreen")),
       plain(QStringLiteral("reports"), QStringLiteral("ReportsScreen")),
       plain(QStringLiteral("feed"), QStringLiteral("SocialFeedScreen")),
@@ -178,56 +193,64 @@ QList<AppRoute> homeRoutes() {
       plain(QStringLiteral("wish-box"), QStringLiteral("WishBoxScreen")),
       plain(QStringLiteral("polls"), QStringLiteral("PollsScreen")),
       plain(QStringLiteral("settings"), QStringLiteral("SettingsScreen")),
-      withId(QStringLiteral("qr-debug/:gameId"), QStringLiteral("QrDebugScreen"), QStringLiteral("gameId"),
-             QStringLiteral("gameId")),
+      withId(QStringLiteral("qr-debug/:gameId"), QStringLiteral("QrDebugScreen"),
+             QStringLiteral("gameId"), QStringLiteral("gameId")),
       AppRoute{QStringLiteral("barcode"),
                [](const RouteState& state) {
-                 return placeholder(QStringLiteral("EquipmentBarcodeSearchScreen"),
-                                    {{QStringLiteral("code"),
-                                      state.queryParam(QStringLiteral("code")).value_or(QStringLiteral("none"))}});
+                 return placeholder(
+                     QStringLiteral("EquipmentBarcodeSearchScreen"),
+                     {{QStringLiteral("code"),
+                       state.queryParam(QStringLiteral("code")).value_or(QStringLiteral("none"))}});
                }},
       plain(QStringLiteral("attachments"), QStringLiteral("AttachmentsScreen")),
       AppRoute{QStringLiteral("qr-scan/:code"),
                [](const RouteState& state) {
-                 return placeholder(QStringLiteral("DeepLinkScanScreen"),
-                                    {{QStringLiteral("code"), state.param(QStringLiteral("code"))}});
+                 return placeholder(
+                     QStringLiteral("DeepLinkScanScreen"),
+                     {{QStringLiteral("code"), state.param(QStringLiteral("code"))}});
                }},
       AppRoute{QStringLiteral("sound-library"),
                [](const RouteState& state) {
                  const bool moderation =
                      state.queryParam(QStringLiteral("tab")) == QStringLiteral("moderation");
-                 return placeholder(QStringLiteral("SoundLibraryScreen"),
-                                    {{QStringLiteral("moderationTab"),
-                                      moderation ? QStringLiteral("true") : QStringLiteral("false")}});
+                 return placeholder(
+                     QStringLiteral("SoundLibraryScreen"),
+                     {{QStringLiteral("moderationTab"),
+                       moderation ? QStringLiteral("true") : QStringLiteral("false")}});
                }},
       plain(QStringLiteral("quiz"), QStringLiteral("QuizSetsScreen"),
             {AppRoute{QStringLiteral(":setId/topics"),
                       [quizSetName](const RouteState& state) {
-                        return placeholder(QStringLiteral("QuizTopicsScreen"),
-                                           {{QStringLiteral("setId"), intText(state, QStringLiteral("setId"))},
-                                            {QStringLiteral("setName"), quizSetName(state)}});
+                        return placeholder(
+                            QStringLiteral("QuizTopicsScreen"),
+                            {{QStringLiteral("setId"), intText(state, QStringLiteral("setId"))},
+                             {QStringLiteral("setName"), quizSetName(state)}});
                       },
                       {AppRoute{QStringLiteral(":topicId"),
                                 [](const RouteState& state) {
                                   const auto* name = state.extraAs<QString>();
                                   return placeholder(
                                       QStringLiteral("QuizPracticeScreen"),
-                                      {{QStringLiteral("topicId"), intText(state, QStringLiteral("topicId"))},
+                                      {{QStringLiteral("topicId"),
+                                        intText(state, QStringLiteral("topicId"))},
                                        {QStringLiteral("topicName"), name ? *name : QString()}});
                                 }}}},
              AppRoute{QStringLiteral(":setId/exam"),
                       [quizSetName](const RouteState& state) {
-                        return placeholder(QStringLiteral("QuizExamScreen"),
-                                           {{QStringLiteral("setId"), intText(state, QStringLiteral("setId"))},
-                                            {QStringLiteral("setName"), quizSetName(state)}});
+                        return placeholder(
+                            QStringLiteral("QuizExamScreen"),
+                            {{QStringLiteral("setId"), intText(state, QStringLiteral("setId"))},
+                             {QStringLiteral("setName"), quizSetName(state)}});
                       }}}),
-      plain(QStringLiteral("stopwatch"), QStringLiteral("StopwatchListScreen"),
-            {AppRoute{QStringLiteral(":eventId"),
-                      [](const RouteState& state) {
-                        return placeholder(QStringLiteral("StopwatchTimingScreen"),
-                                           {{QStringLiteral("eventId"), state.param(QStringLiteral("eventId"))}});
-                      },
-                      {plain(QStringLiteral("results"), QStringLiteral("StopwatchResultsScreen"))}}}),
+      plain(
+          QStringLiteral("stopwatch"), QStringLiteral("StopwatchListScreen"),
+          {AppRoute{QStringLiteral(":eventId"),
+                    [](const RouteState& state) {
+                      return placeholder(
+                          QStringLiteral("StopwatchTimingScreen"),
+                          {{QStringLiteral("eventId"), state.param(QStringLiteral("eventId"))}});
+                    },
+                    {plain(QStringLiteral("results"), QStringLiteral("StopwatchResultsScreen"))}}}),
       plain(QStringLiteral("compass"), QStringLiteral("CompassScreen"),
             {plain(QStringLiteral("settings"), QStringLiteral("CompassSettingsScreen"))}),
       AppRoute{QStringLiteral("games"),
@@ -236,9 +259,11 @@ QList<AppRoute> homeRoutes() {
       plain(QStringLiteral("chat"), QStringLiteral("ChatRoomsScreen"),
             {AppRoute{QStringLiteral(":room"),
                       [](const RouteState& state) {
-                        return placeholder(QStringLiteral("ChatConversationScreen"),
-                                           {{QStringLiteral("roomId"), state.param(QStringLiteral("room"))},
-                                            {QStringLiteral("title"), extraMapText(state, QStringLiteral("title"))}});
+                        return placeholder(
+                            QStringLiteral("ChatConversationScreen"),
+                            {{QStringLiteral("roomId"), state.param(QStringLiteral("room"))},
+                             {QStringLiteral("title"),
+                              extraMapText(state, QStringLiteral("title"))}});
                       }}}),
   };
   // The built features, each from its own folder.
@@ -256,7 +281,8 @@ QWidget* busyPage() {
   progress->setRange(0, 0);
   progress->setTextVisible(false);
   progress->setFixedWidth(160);
-  progress->setAccessibleName(AppLocalizations::pair(QStringLiteral("Načítání"), QStringLiteral("Loading")));
+  progress->setAccessibleName(
+      AppLocalizations::pair(QStringLiteral("Načítání"), QStringLiteral("Loading")));
   layout->addStretch();
   layout->addWidget(progress, 0, Qt::AlignCenter);
   layout->addStretch();
@@ -265,7 +291,8 @@ QWidget* busyPage() {
 }  // namespace
 
 QList<AppRoute> appRoutes() {
-  QList<AppRoute> routes = {AppRoute{QStringLiteral("/"), [](const RouteState&) { return busyPage(); }}};
+  QList<AppRoute> routes = {
+      AppRoute{QStringLiteral("/"), [](const RouteState&) { return busyPage(); }}};
   routes << authRoutes() << dashboardRoute(homeRoutes());
   return routes;
 }
@@ -319,7 +346,9 @@ QString preloadedEventText(const std::any& extra) {
 
 AppRouter* buildRouter(AuthProvider* auth, AppNavigator* navigator, SettingsProvider* settings,
                        QObject* parent) {
-  auto redirect = [auth, settings](const RouteState& state) { return appRedirect(RedirectFacts::of(*auth, *settings), state); };
-  return new AppRouter(navigator, appRoutes(), std::move(redirect), &appRouteException, {auth, settings},
-                       parent);
+  auto redirect = [auth, settings](const RouteState& state) {
+    return appRedirect(RedirectFacts::of(*auth, *settings), state);
+  };
+  return new AppRouter(navigator, appRoutes(), std::move(redirect), &appRouteException,
+                       {auth, settings}, parent);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The application's page stack. Every screen is one page; the top page is the one shown. Pages are
-// owned by the navigator and deleted (later) when they leave the stack, so code that resumes after a
-// wait must check `isMounted` before touching its screen again.
+// owned by the navigator and deleted (later) when they leave the stack, so code that resumes after
+// a wait must check `isMounted` before touching its screen again.
 //
 // Every page that lies on top of another shows a back control: the navigator sets each BackButton
 // of the page (the collapsible header's included) whenever the stack changes, and a press pops the

@@ -2,8 +2,8 @@
 
 #include <QPointer>
 
-#include "app_navigator.h"
 #include "app/app_provider_registry.h"
+#include "app_navigator.h"
 #include "config/api_config.h"
 #include "deep_link_controller.h"
 #include "l10n/app_localizations.h"
@@ -62,13 +62,14 @@ std::optional<QString> storedServerHost() {
 
 QCoro::Task<void> confirmServerSwitch(QPointer<AppNavigator> context, QString host, QString route) {
   ConfirmDialogOptions options;
-  options.title = AppLocalizations::pair(QStringLiteral("Přepnout server?"),
-                                         QStringLiteral("Switch server?"));
+  options.title =
+      AppLocalizations::pair(QStringLiteral("Přepnout server?"), QStringLiteral("Switch server?"));
   options.message = AppLocalizations::pair(
       QStringLiteral("Tento odkaz je pro jiný server (%1). Chcete se na něj přepnout?").arg(host),
       QStringLiteral("This link is for a different server (%1). Do you want to switch to it?")
           .arg(host));
-  options.confirmLabel = AppLocalizations::pair(QStringLiteral("Přepnout"), QStringLiteral("Switch"));
+  options.confirmLabel =
+      AppLocalizations::pair(QStringLiteral("Přepnout"), QStringLiteral("Switch"));
   options.cancelLabel = AppLocalizations::pair(QStringLiteral("Zrušit"), QStringLiteral("Cancel"));
   const std::optional<bool> answer = co_await showConfirmDialog(context.data(), std::move(options));
   if (answer != true) co_return;

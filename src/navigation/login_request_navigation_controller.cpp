@@ -7,8 +7,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app_navigator.h"
 #include "app/app_provider_registry.h"
+#include "app_navigator.h"
 #include "l10n/app_localizations.h"
 #include "utils/spawn.h"
 #include "widgets/common/dialogs.h"
@@ -92,9 +92,10 @@ QCoro::Task<void> showLoginNumberDialog(QString challenge, QList<int> numbers) {
   dialog->body()->addSpacing(16);
   dialog->body()->addWidget(numberButtons(numbers, dialog));
   QPointer<DialogOverlay> guard(dialog);
-  dialog->addButton([] { return tr2("Zrušit", "Cancel"); }, QStringLiteral("text"), [guard] {
-    if (guard) guard->finish(std::nullopt);
-  });
+  dialog->addButton([] { return tr2("Zrušit", "Cancel"); }, QStringLiteral("text"),
+                    [guard] {
+                      if (guard) guard->finish(std::nullopt);
+                    });
   dialog->open();
   const std::optional<QVariant> answer = co_await dialog->result();
   if (!answer || !context) co_return;

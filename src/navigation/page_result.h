@@ -4,9 +4,9 @@
 //
 //   const std::optional<Camper> picked = co_await pushForResult<Camper>(navigator, picker);
 //
-// The page ends the wait with `navigator->popWith(value)`. Leaving in any other way (its back control,
-// Escape, a new stack, the navigator's end) gives none. The wait resumes after the event in which
-// the page left, so a screen that awaited checks its own QPointer first as after any wait.
+// The page ends the wait with `navigator->popWith(value)`. Leaving in any other way (its back
+// control, Escape, a new stack, the navigator's end) gives none. The wait resumes after the event
+// in which the page left, so a screen that awaited checks its own QPointer first as after any wait.
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -28,7 +28,8 @@ struct PageOutcome {
 
 class PageOutcomeAwaiter {
  public:
-  explicit PageOutcomeAwaiter(std::shared_ptr<PageOutcome> outcome) : _outcome(std::move(outcome)) {}
+  explicit PageOutcomeAwaiter(std::shared_ptr<PageOutcome> outcome)
+      : _outcome(std::move(outcome)) {}
   bool await_ready() const noexcept { return !_outcome || _outcome->done; }
   void await_suspend(std::coroutine_handle<> awaiting) noexcept { _outcome->waiting = awaiting; }
   std::any await_resume() { return _outcome ? std::move(_outcome->value) : std::any(); }

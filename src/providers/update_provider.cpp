@@ -23,8 +23,7 @@ UpdateProvider::~UpdateProvider() {
 }
 
 bool UpdateProvider::canDownloadInApp() const {
-  return _available && _available->installerFitsPlatform &&
-         _status != DownloadStatus::downloading;
+  return _available && _available->installerFitsPlatform && _status != DownloadStatus::downloading;
 }
 
 QCoro::Task<void> UpdateProvider::check(UpdateService* service) {

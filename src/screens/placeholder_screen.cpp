@@ -4,8 +4,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "navigation/app_navigator.h"
 #include "l10n/app_localizations.h"
+#include "navigation/app_navigator.h"
 #include "widgets/common/back_button.h"
 #include "widgets/common/theme.h"
 

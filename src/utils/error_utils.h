@@ -9,8 +9,8 @@
 #include <QString>
 #include <exception>
 
-// A failure that knows how it reads to the user and what is known of where it arose. The HTTP client's
-// request failure is one, so these texts need not know the layer a failure comes from.
+// A failure that knows how it reads to the user and what is known of where it arose. The HTTP
+// client's request failure is one, so these texts need not know the layer a failure comes from.
 class DescribedFailure {
  public:
   virtual ~DescribedFailure() = default;

@@ -54,14 +54,16 @@ TEST(Spawn, ErrorAfterASuspensionIsReportedWithItsContextAndKind) {
 
 TEST(Spawn, AThrowingHandlerIsContained) {
   setUncaughtErrorHandler([](const UncaughtError&) { throw std::runtime_error("handler broke"); });
-  EXPECT_NO_THROW(reportUncaught(std::make_exception_ptr(std::runtime_error("x")), QStringLiteral("t")));
+  EXPECT_NO_THROW(
+      reportUncaught(std::make_exception_ptr(std::runtime_error("x")), QStringLiteral("t")));
   setUncaughtErrorHandler({});
 }
 
 TEST(RunTask, ReturnsValuesRethrowsErrorsAndTimesOut) {
   EXPECT_EQ(runTask(answer()), 42);
   EXPECT_THROW(runTask(failAfterWait(1)), std::runtime_error);
-  EXPECT_THROW(runTask(failAfterWait(300), std::chrono::milliseconds(20)), testing_support::TaskTimeout);
+  EXPECT_THROW(runTask(failAfterWait(300), std::chrono::milliseconds(20)),
+               testing_support::TaskTimeout);
   // Let the abandoned task finish so its frame is freed before the test ends.
   QEventLoop loop;
   QTimer::singleShot(500, &loop, &QEventLoop::quit);

@@ -1,4 +1,6 @@
-// The services and state holders of the service graph that every feature uses: the store, the tokens, the server client, push messages, the sign-in state, the settings, the notifications and the update check.
+// The services and state holders of the service graph that every feature uses: the store, the
+// tokens, the server client, push messages, the sign-in state, the settings, the notifications and
+// the update check.
 
 #include "app/app_context.h"
 #include "app/app_provider_registry.h"

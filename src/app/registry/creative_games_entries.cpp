@@ -8,7 +8,7 @@
 void registerCreativeGames(AppProviderRegistry& registry) {
   using Kind = RegistryEntryKind;
   using R = AppProviderRegistry;
-  registry.addCreated<CreativeGamesProvider>("CreativeGamesProvider", Kind::lazyObservable, [](R& r) {
-    return std::make_unique<CreativeGamesProvider>(r.read<ApiService>());
-  });
+  registry.addCreated<CreativeGamesProvider>(
+      "CreativeGamesProvider", Kind::lazyObservable,
+      [](R& r) { return std::make_unique<CreativeGamesProvider>(r.read<ApiService>()); });
 }

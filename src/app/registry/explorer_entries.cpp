@@ -15,16 +15,17 @@ void registerExplorer(AppProviderRegistry& registry) {
   registry.addCreated<ExplorerTrailService>("ExplorerTrailService", Kind::lazyService, [](R&) {
     return std::make_unique<ExplorerTrailService>();
   });
-  registry.addCreated<WorldExplorerProvider>("WorldExplorerProvider", Kind::lazyObservable, [](R& r) {
-    ApiService* api = r.read<ApiService>();
-    AuthProvider* auth = r.read<AuthProvider>();
-    ExplorerTrailService* trails = r.read<ExplorerTrailService>();
-    return std::make_unique<WorldExplorerProvider>(api, auth, trails,
-                                                   std::make_unique<SettingsService>());
-  });
-  registry.addCreated<ExplorerTrailProvider>("ExplorerTrailProvider", Kind::lazyObservable, [](R& r) {
-    return std::make_unique<ExplorerTrailProvider>(r.read<ExplorerTrailService>());
-  });
+  registry.addCreated<WorldExplorerProvider>(
+      "WorldExplorerProvider", Kind::lazyObservable, [](R& r) {
+        ApiService* api = r.read<ApiService>();
+        AuthProvider* auth = r.read<AuthProvider>();
+        ExplorerTrailService* trails = r.read<ExplorerTrailService>();
+        return std::make_unique<WorldExplorerProvider>(api, auth, trails,
+                                                       std::make_unique<SettingsService>());
+      });
+  registry.addCreated<ExplorerTrailProvider>(
+      "ExplorerTrailProvider", Kind::lazyObservable,
+      [](R& r) { return std::make_unique<ExplorerTrailProvider>(r.read<ExplorerTrailService>()); });
   registry.addCreated<ExplorerCompetitionProvider>(
       "ExplorerCompetitionProvider", Kind::lazyObservable,
       [](R& r) { return std::make_unique<ExplorerCompetitionProvider>(r.read<ApiService>()); });

@@ -8,8 +8,7 @@
 void registerPrinting(AppProviderRegistry& registry) {
   using Kind = RegistryEntryKind;
   using R = AppProviderRegistry;
-  registry.addCreated<PrinterSettingsProvider>("PrinterSettingsProvider", Kind::lazyObservable, [](R&) {
-    return std::make_unique<PrinterSettingsProvider>();
-  });
-
+  registry.addCreated<PrinterSettingsProvider>(
+      "PrinterSettingsProvider", Kind::lazyObservable,
+      [](R&) { return std::make_unique<PrinterSettingsProvider>(); });
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The registry's entries, one function per feature; each adds its entries in their order, and build()
-// calls the functions in the registry's fixed order. A new feature adds a file of its own here and
-// one line to that order.
+// The registry's entries, one function per feature; each adds its entries in their order, and
+// build() calls the functions in the registry's fixed order. A new feature adds a file of its own
+// here and one line to that order.
 
 class AppProviderRegistry;
 

@@ -11,9 +11,11 @@ void registerTools(AppProviderRegistry& registry) {
   using Kind = RegistryEntryKind;
   using R = AppProviderRegistry;
   registry.addCreated<CompassProvider>("CompassProvider", Kind::lazyObservable,
-                                   [](R&) { return std::make_unique<CompassProvider>(); });
-  registry.addCreated<FlashlightProvider>("FlashlightProvider", Kind::lazyObservable,
-                                      [](R&) { return std::make_unique<FlashlightProvider>(); });
-  registry.addCreated<NoiseMeterProvider>("NoiseMeterProvider", Kind::lazyObservable,
-                                      [](R&) { return std::make_unique<NoiseMeterProvider>(); });
+                                       [](R&) { return std::make_unique<CompassProvider>(); });
+  registry.addCreated<FlashlightProvider>("FlashlightProvider", Kind::lazyObservable, [](R&) {
+    return std::make_unique<FlashlightProvider>();
+  });
+  registry.addCreated<NoiseMeterProvider>("NoiseMeterProvider", Kind::lazyObservable, [](R&) {
+    return std::make_unique<NoiseMeterProvider>();
+  });
 }

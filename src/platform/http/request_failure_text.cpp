@@ -1,5 +1,5 @@
-// The one-line Czech text of a request failure (see utils/error_utils.h): the reason when no answer came,
-// else the status and the server's own error text, with the method and path of the request.
+// The one-line Czech text of a request failure (see utils/error_utils.h): the reason when no answer
+// came, else the status and the server's own error text, with the method and path of the request.
 
 #include "platform/http/http_types.h"
 #include "utils/json.h"

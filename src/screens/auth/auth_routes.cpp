@@ -19,17 +19,18 @@ QList<AppRoute> authRoutes() {
       AppRoute{QStringLiteral("/server-selection"),
                [](const RouteState&) -> QWidget* {
                  AppProviderRegistry* registry = AppProviderRegistry::instance();
-                 if (!registry) return new PlaceholderScreen(QStringLiteral("ServerSelectionScreen"));
+                 if (!registry)
+                   return new PlaceholderScreen(QStringLiteral("ServerSelectionScreen"));
                  return new ServerSelectionScreen(registry->read<SettingsProvider>());
                }},
       AppRoute{QStringLiteral("/login"),
                [](const RouteState&) -> QWidget* {
                  AppProviderRegistry* registry = AppProviderRegistry::instance();
                  if (!registry) return new PlaceholderScreen(QStringLiteral("LoginScreen"));
-                 return new LoginScreen(registry->read<AuthProvider>(), registry->read<AuthService>(),
-                                        registry->read<SettingsProvider>(),
-                                        registry->read<UpdateProvider>(),
-                                        registry->read<UpdateService>());
+                 return new LoginScreen(
+                     registry->read<AuthProvider>(), registry->read<AuthService>(),
+                     registry->read<SettingsProvider>(), registry->read<UpdateProvider>(),
+                     registry->read<UpdateService>());
                }},
       AppRoute{QStringLiteral("/mfa-verify"),
                [](const RouteState&) -> QWidget* {
@@ -50,7 +51,8 @@ QList<AppRoute> authHomeRoutes() {
 AppRoute qrLoginCodesRoute() {
   return AppRoute{QStringLiteral("login-codes"), [](const RouteState&) -> QWidget* {
                     AppProviderRegistry* registry = AppProviderRegistry::instance();
-                    if (!registry) return new PlaceholderScreen(QStringLiteral("QrLoginCodesScreen"));
+                    if (!registry)
+                      return new PlaceholderScreen(QStringLiteral("QrLoginCodesScreen"));
                     return new QrLoginCodesScreen(registry->read<QrLoginCodesProvider>());
                   }};
 }

@@ -10,12 +10,12 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "navigation/app_navigator.h"
 #include "config/api_config.h"
+#include "navigation/app_navigator.h"
+#include "navigation/router.h"
 #include "providers/auth/auth_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/update_provider.h"
-#include "navigation/router.h"
 #include "services/auth/auth_service.h"
 #include "utils/spawn.h"
 #include "widgets/common/adaptive_page.h"

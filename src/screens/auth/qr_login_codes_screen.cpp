@@ -34,7 +34,8 @@ class PlayerPickerSheet : public QWidget {
     auto* title = new QLabel(tr2("Vyber hráče", "Pick a player"));
     column->addWidget(title);
     if (_players.isEmpty()) {
-      auto* none = new QLabel(tr2("Všichni hráči už mají kód.", "All players already have a code."));
+      auto* none =
+          new QLabel(tr2("Všichni hráči už mají kód.", "All players already have a code."));
       none->setAlignment(Qt::AlignCenter);
       column->addWidget(none, 1);
       return;
@@ -46,12 +47,10 @@ class PlayerPickerSheet : public QWidget {
     _rows = new QListWidget;
     column->addWidget(_rows, 1);
     connect(_search, &QLineEdit::textChanged, this, [this] { _fill(); });
-    connect(_rows, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
-      BottomSheet::close(this, item->data(Qt::UserRole));
-    });
-    connect(_rows, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-      BottomSheet::close(this, item->data(Qt::UserRole));
-    });
+    connect(_rows, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { BottomSheet::close(this, item->data(Qt::UserRole)); });
+    connect(_rows, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { BottomSheet::close(this, item->data(Qt::UserRole)); });
     _fill();
     QTimer::singleShot(0, _search, [search = QPointer<QLineEdit>(_search)] {
       if (search) search->setFocus();
@@ -61,11 +60,12 @@ class PlayerPickerSheet : public QWidget {
  private:
   void _fill() {
     _rows->clear();
-    for (const QrLoginCode& player :
-         QrLoginCodesScreen::filterPlayers(_players, _search->text())) {
+    for (const QrLoginCode& player : QrLoginCodesScreen::filterPlayers(_players, _search->text())) {
       QString text = player.displayName();
-      if (player.sNickname && !player.sNickname->isEmpty()) text += QStringLiteral("\n@") + *player.sNickname;
-      auto* item = new QListWidgetItem(makeIcon(IconKind::Person, palette().color(QPalette::Text)), text);
+      if (player.sNickname && !player.sNickname->isEmpty())
+        text += QStringLiteral("\n@") + *player.sNickname;
+      auto* item =
+          new QListWidgetItem(makeIcon(IconKind::Person, palette().color(QPalette::Text)), text);
       item->setData(Qt::UserRole, player.nPersonId);
       _rows->addItem(item);
     }
@@ -82,19 +82,22 @@ QrLoginCodesScreen::QrLoginCodesScreen(QrLoginCodesProvider* codes, QWidget* par
     : QWidget(parent), _codes(codes) {
   auto* body = new QWidget;
   _list = new QVBoxLayout(body);
-  _scaffold = new CollapsibleHeaderScaffold(tr2("Přihlašovací kódy hráčů", "Player login codes"), body, this);
+  _scaffold = new CollapsibleHeaderScaffold(tr2("Přihlašovací kódy hráčů", "Player login codes"),
+                                            body, this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(_scaffold);
 
   _add = new QPushButton(makeIcon(IconKind::Add, Qt::white), tr2("Přidat hráče", "Add player"));
   _scaffold->setFloatingActionButton(_add);
-  connect(_add, &QPushButton::clicked, this,
-          [this] { spawn(addPlayer(), QStringLiteral("QrLoginCodesScreen.addPlayer"), ErrorKind::caught); });
+  connect(_add, &QPushButton::clicked, this, [this] {
+    spawn(addPlayer(), QStringLiteral("QrLoginCodesScreen.addPlayer"), ErrorKind::caught);
+  });
   connect(_codes, &ChangeNotifier::changed, this, [this] { _rebuild(); });
   _rebuild();
   QTimer::singleShot(0, this, [this] {
-    if (_codes) spawn(_codes->fetch(), QStringLiteral("QrLoginCodesProvider.fetch"), ErrorKind::caught);
+    if (_codes)
+      spawn(_codes->fetch(), QStringLiteral("QrLoginCodesProvider.fetch"), ErrorKind::caught);
   });
 }
 
@@ -140,7 +143,8 @@ void QrLoginCodesScreen::_rebuild() {
                      Qt::AlignCenter);
     auto* retry = new QPushButton(tr2("Zkusit znovu", "Try again"));
     connect(retry, &QPushButton::clicked, this, [this] {
-      if (_codes) spawn(_codes->fetch(), QStringLiteral("QrLoginCodesProvider.fetch"), ErrorKind::caught);
+      if (_codes)
+        spawn(_codes->fetch(), QStringLiteral("QrLoginCodesProvider.fetch"), ErrorKind::caught);
     });
     _list->addWidget(retry, 0, Qt::AlignCenter);
     _list->addStretch(1);
@@ -174,13 +178,16 @@ QWidget* QrLoginCodesScreen::_card(const QrLoginCode& code) {
   menuButton->setPopupMode(QToolButton::InstantPopup);
   auto* menu = new QMenu(menuButton);
   const auto act = [this, code](const QString& action) {
-    spawn(handleAction(code, action), QStringLiteral("QrLoginCodesScreen.handleAction"), ErrorKind::caught);
+    spawn(handleAction(code, action), QStringLiteral("QrLoginCodesScreen.handleAction"),
+          ErrorKind::caught);
   };
-  menu->addAction(tr2("Přegenerovat", "Regenerate"), this, [act] { act(QStringLiteral("regenerate")); });
+  menu->addAction(tr2("Přegenerovat", "Regenerate"), this,
+                  [act] { act(QStringLiteral("regenerate")); });
   if (code.bEnabled) {
     menu->addAction(tr2("Zakázat", "Disable"), this, [act] { act(QStringLiteral("disable")); });
   } else {
-    menu->addAction(tr2("Znovu povolit", "Re-enable"), this, [act] { act(QStringLiteral("enable")); });
+    menu->addAction(tr2("Znovu povolit", "Re-enable"), this,
+                    [act] { act(QStringLiteral("enable")); });
   }
   menuButton->setMenu(menu);
   row->addWidget(menuButton);
@@ -223,7 +230,8 @@ QCoro::Task<void> QrLoginCodesScreen::handleAction(QrLoginCode entry, QString ac
     const bool confirmed = co_await _confirm(
         tr2("Zakázat kód?", "Disable code?"),
         tr2("Čtečka s tímto kódem hráče už nepřihlásí. Kód lze později znovu povolit.",
-            "The reader will no longer log the player in with this code. You can re-enable it later."));
+            "The reader will no longer log the player in with this code. You can re-enable it "
+            "later."));
     if (!self || !confirmed || !_codes) co_return;
     co_await _codes->disable(entry.nPersonId);
   } else if (action == QStringLiteral("enable")) {

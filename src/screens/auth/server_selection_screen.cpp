@@ -15,8 +15,8 @@
 #include <chrono>
 #include <functional>
 
-#include "navigation/app_navigator.h"
 #include "config/api_config.h"
+#include "navigation/app_navigator.h"
 #include "platform/http/http_client.h"
 #include "providers/settings_provider.h"
 #include "utils/spawn.h"

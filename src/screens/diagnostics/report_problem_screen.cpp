@@ -144,9 +144,8 @@ void ReportProblemScreen::_onDescriptionChanged() {
     cursor.setPosition(position);
     _description->setTextCursor(cursor);
   }
-  _counter->setText(QStringLiteral("%1/%2")
-                        .arg(_description->toPlainText().size())
-                        .arg(kMaxDescriptionChars));
+  _counter->setText(
+      QStringLiteral("%1/%2").arg(_description->toPlainText().size()).arg(kMaxDescriptionChars));
   _updateSendButton();
 }
 

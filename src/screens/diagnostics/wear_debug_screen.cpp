@@ -44,7 +44,8 @@ WearDebugScreen::WearDebugScreen(QWidget* parent) : QWidget(parent) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(_scaffold);
 
-  _reportButton = actionButton(QStringLiteral("Odeslat jako hlášení problému"), IconKind::CloudUpload, this);
+  _reportButton =
+      actionButton(QStringLiteral("Odeslat jako hlášení problému"), IconKind::CloudUpload, this);
   _copyButton = actionButton(QStringLiteral("Kopírovat vše"), IconKind::Check, this);
   _deleteButton = actionButton(QStringLiteral("Smazat log"), IconKind::Delete, this);
   _refreshButton = actionButton(QStringLiteral("Obnovit"), IconKind::Refresh, this);
@@ -53,8 +54,9 @@ WearDebugScreen::WearDebugScreen(QWidget* parent) : QWidget(parent) {
   connect(_copyButton, &QToolButton::clicked, this, [this] { _copy(); });
   connect(_deleteButton, &QToolButton::clicked, this,
           [this] { spawn(_clear(), QStringLiteral("WearDebugScreen.clear"), ErrorKind::caught); });
-  connect(_refreshButton, &QToolButton::clicked, this,
-          [this] { spawn(refresh(), QStringLiteral("WearDebugScreen.refresh"), ErrorKind::caught); });
+  connect(_refreshButton, &QToolButton::clicked, this, [this] {
+    spawn(refresh(), QStringLiteral("WearDebugScreen.refresh"), ErrorKind::caught);
+  });
 
   _rebuild();
   spawn(refresh(), QStringLiteral("WearDebugScreen.refresh"), ErrorKind::caught);
@@ -139,8 +141,9 @@ void WearDebugScreen::_rebuild() {
     return;
   }
   if (!any) {
-    auto* empty = new QLabel(QStringLiteral(
-        "Zatím žádné záznamy. Log se plní při komunikaci s hodinkami (záznam trasy, přihlášení…)."));
+    auto* empty =
+        new QLabel(QStringLiteral("Zatím žádné záznamy. Log se plní při komunikaci s hodinkami "
+                                  "(záznam trasy, přihlášení…)."));
     empty->setWordWrap(true);
     empty->setEnabled(false);
     _list->addWidget(empty);

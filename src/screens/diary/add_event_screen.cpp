@@ -18,8 +18,8 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "navigation/app_navigator.h"
 #include "app/app_provider_registry.h"
+#include "navigation/app_navigator.h"
 #include "providers/diary/data_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/sync_provider.h"

@@ -10,13 +10,13 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
-#include "navigation/app_navigator.h"
 #include "app/app_provider_registry.h"
 #include "l10n/app_localizations.h"
+#include "navigation/app_navigator.h"
+#include "navigation/router.h"
 #include "providers/game_provider.h"
 #include "providers/notification_provider.h"
 #include "providers/qr_games_provider.h"
-#include "navigation/router.h"
 #include "utils/spawn.h"
 #include "widgets/common/back_button.h"
 #include "widgets/common/theme.h"

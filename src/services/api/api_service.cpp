@@ -7,9 +7,9 @@
 
 #include "config/api_config.h"
 #include "services/auth/auth_service.h"
+#include "services/auth/token_refresh_lock.h"
 #include "services/diagnostics/device_info_service.h"
 #include "services/diagnostics/error_report_service.h"
-#include "services/auth/token_refresh_lock.h"
 #include "utils/debug_log.h"
 #include "utils/object_gone.h"
 #include "utils/spawn.h"

@@ -6,15 +6,14 @@
 #include "models/diagnostics/pending_error_report.h"
 #include "platform/http/http_types.h"
 #include "services/api/api_service.h"
-#include "services/storage/database_service.h"
 #include "services/diagnostics/device_info_service.h"
+#include "services/storage/database_service.h"
 #include "utils/clock.h"
 #include "utils/debug_log.h"
 #include "utils/error_utils.h"
 #include "utils/spawn.h"
 
 namespace {
-
 
 // The response body as the report carries it: a text as it is, anything else as JSON text.
 QString bodyText(const http::HttpResponse& response) {
@@ -80,8 +79,7 @@ void ErrorReportService::report(const QString& context, std::exception_ptr error
         QStringLiteral("ErrorReportService.report"), ErrorKind::caught);
 }
 
-bool ErrorReportService::_admit(ErrorKind kind, const QString& message,
-                                const QString& context) {
+bool ErrorReportService::_admit(ErrorKind kind, const QString& message, const QString& context) {
   if (kind == ErrorKind::manual) return true;
   for (const QString& host : mapTileHosts()) {
     if (message.contains(host, Qt::CaseInsensitive)) return false;
@@ -104,9 +102,8 @@ QString ErrorReportService::_appVersion() {
   if (!_appVersionText) {
     try {
       const PackageInfo package = DeviceInfoService::currentPackage();
-      _appVersionText = package.version.isEmpty()
-                            ? QStringLiteral("unknown")
-                            : package.version + u'+' + package.buildNumber;
+      _appVersionText = package.version.isEmpty() ? QStringLiteral("unknown")
+                                                  : package.version + u'+' + package.buildNumber;
     } catch (const std::exception&) {
       _appVersionText = QStringLiteral("unknown");
     }
@@ -117,9 +114,8 @@ QString ErrorReportService::_appVersion() {
 QCoro::Task<void> ErrorReportService::_enforceCap() {
   RecordList<PendingErrorReport> stored = _database->getPendingErrorReports();
   if (stored.size() < kMaxStoredReports) co_return;
-  std::stable_sort(stored.begin(), stored.end(), [](const auto& a, const auto& b) {
-    return a->createdAt < b->createdAt;
-  });
+  std::stable_sort(stored.begin(), stored.end(),
+                   [](const auto& a, const auto& b) { return a->createdAt < b->createdAt; });
   qsizetype remaining = stored.size();
   for (const auto& oldest : stored) {
     if (remaining <= kMaxStoredReports - 1) break;

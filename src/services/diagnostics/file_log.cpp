@@ -177,8 +177,7 @@ void FileLog::log(const QString& event, const QString& detail, const QString& sr
   if (_queue->writing) return;
   _queue->writing = std::make_shared<QPromise<void>>();
   _queue->writing->start();
-  spawn(drain(_queue, _step, _fileName, _maxBytes), QStringLiteral("FileLog"),
-        ErrorKind::caught);
+  spawn(drain(_queue, _step, _fileName, _maxBytes), QStringLiteral("FileLog"), ErrorKind::caught);
 }
 
 bool FileLog::writeLine(const QString& path, const QByteArray& line, qint64 maxBytes) {

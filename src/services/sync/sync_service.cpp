@@ -6,17 +6,17 @@
 #include "models/diary/event.h"
 #include "models/diary/group.h"
 #include "models/diary/paginated_events.h"
-#include "models/qorm_for_qt.h"
+#include "models/diary/pending_change_status.h"
 #include "models/diary/summary.h"
+#include "models/qorm_for_qt.h"
 #include "platform/http/http_types.h"
 #include "services/api/api_service.h"
 #include "services/arcade_score_service.h"
-#include "services/storage/database_service.h"
 #include "services/diagnostics/error_report_service.h"
-#include "models/diary/pending_change_status.h"
 #include "services/diary/pending_changes_service.h"
-#include "services/sync/qr_scan_sync_service.h"
 #include "services/stopwatch_service.h"
+#include "services/storage/database_service.h"
+#include "services/sync/qr_scan_sync_service.h"
 #include "utils/clock.h"
 #include "utils/debug_log.h"
 #include "utils/error_utils.h"
@@ -121,8 +121,8 @@ QCoro::Task<SyncResult> SyncService::syncAll(std::optional<int> year, StepCallba
     const QString stack = stackOf(failure);
     const ErrorReportService::ReportOptions options{};
     try {
-      co_await _errorReports->report(QStringLiteral("sync"), failure, stack,
-                                     ErrorKind::caught, options);
+      co_await _errorReports->report(QStringLiteral("sync"), failure, stack, ErrorKind::caught,
+                                     options);
     } catch (const std::exception&) {
       // The run's own failure is returned below; a report that could not be filed changes nothing.
     }

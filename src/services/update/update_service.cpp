@@ -57,8 +57,7 @@ bool endsWithInstallerSuffix(const QString& url) {
 }
 
 QString lastNonEmptySegment(const QString& url) {
-  const QStringList segments =
-      QUrl(url).path(QUrl::FullyDecoded).split(u'/', Qt::SkipEmptyParts);
+  const QStringList segments = QUrl(url).path(QUrl::FullyDecoded).split(u'/', Qt::SkipEmptyParts);
   return segments.isEmpty() ? QString() : segments.last();
 }
 
@@ -200,7 +199,8 @@ QCoro::Task<QString> UpdateService::downloadApk(QString url,
   }
   // The application's temporary folder is its own: others may not read or plant files there.
   const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-  if (!QFile::setPermissions(appFolder, ownerOnly) || !QFile::setPermissions(directory, ownerOnly)) {
+  if (!QFile::setPermissions(appFolder, ownerOnly) ||
+      !QFile::setPermissions(directory, ownerOnly)) {
     throw std::runtime_error(
         QStringLiteral("Cannot protect the download folder %1").arg(directory).toStdString());
   }

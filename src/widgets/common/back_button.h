@@ -1,7 +1,8 @@
 #pragma once
-// The back control of a page: an arrow button, shown only while the page lies on top of another one.
-// The navigator sets every back button of a page it pushes or stacks, and pops the page when one of
-// them is pressed, so a page frame only has to hold one (the collapsible header holds its own).
+// The back control of a page: an arrow button, shown only while the page lies on top of another
+// one. The navigator sets every back button of a page it pushes or stacks, and pops the page when
+// one of them is pressed, so a page frame only has to hold one (the collapsible header holds its
+// own).
 
 #include <QToolButton>
 

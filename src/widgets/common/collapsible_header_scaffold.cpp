@@ -159,7 +159,8 @@ void CollapsibleHeaderScaffold::relayout() {
   _header->raise();
   _header->update();
 
-  // The toolbar row: leading at the start, actions at the end, each 48 wide and centred in the 56 row.
+  // The toolbar row: leading at the start, actions at the end, each 48 wide and centred in the 56
+  // row.
   const bool autoBack = !_leading && _canGoBack;
   _back->setVisible(autoBack);
   if (QWidget* leading = _leading ? _leading.data() : (autoBack ? _back : nullptr)) {
@@ -182,8 +183,8 @@ void CollapsibleHeaderScaffold::relayout() {
   _title->setText(fm.elidedText(_titleText, Qt::ElideRight, available));
   _title->setToolTip(_title->text() != _titleText ? _titleText : QString());
   const int textHeight = fm.height();
-  _title->setGeometry(padding.left(), h - padding.bottom() - textHeight + fm.descent() / 2, available,
-                      textHeight);
+  _title->setGeometry(padding.left(), h - padding.bottom() - textHeight + fm.descent() / 2,
+                      available, textHeight);
 
   if (_fab) {
     const QSize size = _fab->sizeHint().expandedTo(QSize(56, 56));

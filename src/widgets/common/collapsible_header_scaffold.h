@@ -1,13 +1,13 @@
 #pragma once
 // The standard page frame: a large title in a header that collapses as the body scrolls under it.
 //
-// The header is 112 high when the body is at its top and shrinks with the scrolling to the 56-high toolbar,
-// where it stays (pinned). The toolbar row holds the leading view (usually a back button) and the actions;
-// the title sits at the bottom of the header on one line, cut with an ellipsis, 1.35 times its collapsed
-// size while fully expanded. Its padding: start 64 with a leading view or when the page can go back (then
-// a back button is shown when no leading view was given), else 16; bottom 16; end the given title end
-// padding, else 48 per action plus 16 with actions, else 16. The floating action button floats at the
-// bottom end of the page.
+// The header is 112 high when the body is at its top and shrinks with the scrolling to the 56-high
+// toolbar, where it stays (pinned). The toolbar row holds the leading view (usually a back button)
+// and the actions; the title sits at the bottom of the header on one line, cut with an
+// ellipsis, 1.35 times its collapsed size while fully expanded. Its padding: start 64 with a
+// leading view or when the page can go back (then a back button is shown when no leading view was
+// given), else 16; bottom 16; end the given title end padding, else 48 per action plus 16 with
+// actions, else 16. The floating action button floats at the bottom end of the page.
 
 #include <QList>
 #include <QMargins>

@@ -48,7 +48,9 @@ QSize SwipeDismissCard::minimumSizeHint() const { return _content->minimumSizeHi
 bool SwipeDismissCard::hasHeightForWidth() const { return _content->hasHeightForWidth(); }
 int SwipeDismissCard::heightForWidth(int width) const { return _content->heightForWidth(width); }
 
-void SwipeDismissCard::resizeEvent(QResizeEvent*) { _content->setGeometry(_offset, 0, width(), height()); }
+void SwipeDismissCard::resizeEvent(QResizeEvent*) {
+  _content->setGeometry(_offset, 0, width(), height());
+}
 
 void SwipeDismissCard::setOffset(int offset) {
   _offset = offset;
@@ -76,7 +78,8 @@ void SwipeDismissCard::paintEvent(QPaintEvent*) {
   p.fillPath(path, c.errorContainer);
   const int side = 24;
   const int x = _offset < 0 ? width() - 24 - side : 24;
-  paintIcon(p, IconKind::Delete, QRectF(x, (height() - side) / 2.0, side, side), c.onErrorContainer);
+  paintIcon(p, IconKind::Delete, QRectF(x, (height() - side) / 2.0, side, side),
+            c.onErrorContainer);
 }
 
 void SwipeDismissCard::mousePressEvent(QMouseEvent* event) {
@@ -122,8 +125,8 @@ void SwipeDismissCard::requestDismiss(DismissDirection direction) {
 
 QCoro::Task<void> SwipeDismissCard::confirmAndFinish(DismissDirection direction) {
   QPointer<SwipeDismissCard> self(this);
-  // A copy in this frame: a confirmation written as a capturing lambda coroutine keeps its captures in the
-  // callable, which must outlive the wait even when the card goes away meanwhile.
+  // A copy in this frame: a confirmation written as a capturing lambda coroutine keeps its captures
+  // in the callable, which must outlive the wait even when the card goes away meanwhile.
   const Confirm confirm = _confirm;
   bool yes = true;
   std::exception_ptr failure;

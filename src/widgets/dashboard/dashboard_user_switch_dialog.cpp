@@ -10,8 +10,8 @@
 #include "l10n/app_localizations.h"
 #include "models/qorm_for_qt.h"
 #include "providers/diary/data_provider.h"
-#include "services/storage/database_service.h"
 #include "services/diary/pending_changes_service.h"
+#include "services/storage/database_service.h"
 #include "widgets/common/dialogs.h"
 
 namespace {

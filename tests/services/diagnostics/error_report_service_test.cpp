@@ -15,8 +15,8 @@
 #include "platform/secure_store/fake_secure_store.h"
 #include "services/api/api_service.h"
 #include "services/auth/auth_service.h"
-#include "services/storage/database_service.h"
 #include "services/diagnostics/device_info_service.h"
+#include "services/storage/database_service.h"
 #include "support/run_task.h"
 #include "support/scripted_server.h"
 #include "utils/clock.h"
@@ -76,9 +76,10 @@ class ErrorReportServiceTest : public ::testing::Test {
     SecureStore::install(nullptr);
   }
 
-  void report(const char* message, ErrorKind kind = ErrorKind::caught, const char* context = "sync") {
-    runTask(service->report(QString::fromLatin1(context), failure(message), QString(),
-                            kind, ErrorReportService::ReportOptions{}));
+  void report(const char* message, ErrorKind kind = ErrorKind::caught,
+              const char* context = "sync") {
+    runTask(service->report(QString::fromLatin1(context), failure(message), QString(), kind,
+                            ErrorReportService::ReportOptions{}));
   }
   int sent() const { return server.count("POST", QStringLiteral("/api/v2/errors")); }
   qsizetype stored() const { return database.getPendingErrorReports().size(); }
@@ -138,14 +139,16 @@ TEST_F(ErrorReportServiceTest, HoldsBackDuplicatesForThirtySecondsFromTheFirst) 
       {10'000, ErrorKind::caught, "zone", 3},  // another context too
       {30'000, ErrorKind::caught, "sync", 3},  // exactly 30 s after the first still counts
       {31'000, ErrorKind::caught, "sync", 4},  // then once more
-      {50'000, ErrorKind::caught, "sync", 4},  // the dropped ones did not renew it: 19 s after the last
+      {50'000, ErrorKind::caught, "sync",
+       4},  // the dropped ones did not renew it: 19 s after the last
       {10'000, ErrorKind::manual, "manual", 5},
       {10'000, ErrorKind::manual, "manual", 6},  // manual reports are never duplicates
   };
   for (const Step& step : steps) {
     clock.set(kStart.addMSecs(step.atMs));
     report("HTTP 500 GET /x — down", step.kind, step.context);
-    EXPECT_EQ(stored(), step.storedAfter) << step.atMs << " " << errorKindText(step.kind) << " " << step.context;
+    EXPECT_EQ(stored(), step.storedAfter)
+        << step.atMs << " " << errorKindText(step.kind) << " " << step.context;
   }
 }
 
@@ -182,7 +185,8 @@ TEST_F(ErrorReportServiceTest, KeepsAtMostFiftyDroppingTheOldest) {
   ASSERT_EQ(left.size(), 50);
   QStringList messages;
   for (const auto& record : left) messages << record->message;
-  for (int i = 0; i < 11; ++i) EXPECT_FALSE(messages.contains(QStringLiteral("old %1").arg(i))) << i;
+  for (int i = 0; i < 11; ++i)
+    EXPECT_FALSE(messages.contains(QStringLiteral("old %1").arg(i))) << i;
   EXPECT_TRUE(messages.contains(QStringLiteral("old 11")));
   EXPECT_TRUE(messages.contains(QStringLiteral("new one")));
 }
@@ -216,7 +220,8 @@ TEST_F(ErrorReportServiceTest, StackTextCarriesTheServerAnswer) {
       {"json body and trace",
        std::make_exception_ptr(serverFailure(500, Json{{"error", "x"}}, R"({"error": "x"})")),
        QStringLiteral("#0 main"),
-       QStringLiteral("--- Server response (HTTP 500) ---\n{\"error\":\"x\"}\n--- Stack trace ---\n#0 main")},
+       QStringLiteral(
+           "--- Server response (HTTP 500) ---\n{\"error\":\"x\"}\n--- Stack trace ---\n#0 main")},
       {"text body, no trace",
        std::make_exception_ptr(serverFailure(502, Json("Bad gateway"), "Bad gateway")), QString(),
        QStringLiteral("--- Server response (HTTP 502) ---\nBad gateway")},
@@ -259,8 +264,9 @@ TEST_F(ErrorReportServiceTest, AReportBeforeTheDeviceIsKnownIsLostQuietly) {
   DeviceInfoService unread;
   ErrorReportService early(api.get(), &database, &unread, {});
   EXPECT_EQ(early.deviceInfo(), QString());
-  EXPECT_NO_THROW(runTask(early.report(QStringLiteral("zone"), failure("early"), QString(),
-                                       ErrorKind::crash, {.fatal = true, .userMessage = std::nullopt})));
+  EXPECT_NO_THROW(
+      runTask(early.report(QStringLiteral("zone"), failure("early"), QString(), ErrorKind::crash,
+                           {.fatal = true, .userMessage = std::nullopt})));
   EXPECT_EQ(stored(), 0);
   EXPECT_EQ(sent(), 0);
 }
