@@ -1,6 +1,6 @@
 #pragma once
 // What the endpoint files of ApiService share: building requests, testing answers and the texts of
-// their debug lines. Internal to services/api_service_*.cpp.
+// their debug lines. Internal to services/api/api_service_*.cpp.
 
 #include <QString>
 #include <stdexcept>
