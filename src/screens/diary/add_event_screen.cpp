@@ -1,12 +1,12 @@
 #include "screens/diary/add_event_screen.h"
 
-#include <QCheckBox>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QListView>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -31,6 +31,7 @@
 #include "widgets/common/icons.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/common/theme.h"
+#include "widgets/diary/camper_picker.h"
 
 namespace {
 
@@ -169,11 +170,7 @@ QList<std::shared_ptr<Camper>> filterCampersForPicker(const QList<std::shared_pt
   const QString needle = search.toLower();
   QList<std::shared_ptr<Camper>> out;
   for (const auto& camper : campers) {
-    if (camper->fullName().toLower().contains(needle) ||
-        camper->sNickname.toLower().contains(needle) ||
-        camper->sGroupName.toLower().contains(needle)) {
-      out << camper;
-    }
+    if (camperMatchesSearch(*camper, needle)) out << camper;
   }
   return out;
 }
@@ -601,9 +598,23 @@ void AddEventScreen::_fillPicker(QWidget* content, const QList<std::shared_ptr<C
   countRow->addWidget(selectAll);
   layout->addLayout(countRow);
 
-  auto* list = new QWidget(content);
-  auto* listLayout = new QVBoxLayout(list);
-  listLayout->setContentsMargins(0, 0, 0, 0);
+  // The rows are a model behind a filter: typing only filters them, no row is built again.
+  auto* model = new CamperPickerModel(campers, content);
+  QSet<qint64> ticked;
+  for (const auto& camper : std::as_const(_selectedCampers)) ticked.insert(camper->nId);
+  model->setSelectedIds(ticked);
+  auto* proxy = new CamperSearchProxy(content);
+  proxy->setSourceModel(model);
+  proxy->setSearch(_searchText);
+  auto* list = new QListView(content);
+  list->setObjectName(QStringLiteral("camperList"));
+  list->setAccessibleName(QStringLiteral("Táborníci"));
+  list->setFrameShape(QFrame::NoFrame);
+  list->setUniformItemSizes(true);
+  list->setMouseTracking(true);
+  list->setSelectionMode(QAbstractItemView::NoSelection);
+  list->setItemDelegate(new CamperRowDelegate(list));
+  list->setModel(proxy);
   layout->addWidget(list, 1);
 
   auto* confirm = new QPushButton(content);
@@ -611,69 +622,39 @@ void AddEventScreen::_fillPicker(QWidget* content, const QList<std::shared_ptr<C
   connect(confirm, &QPushButton::clicked, content, [content] { BottomSheet::close(content, {}); });
   layout->addWidget(confirm);
 
-  auto refreshCounts = std::make_shared<std::function<void()>>();
-  auto refreshList = std::make_shared<std::function<void()>>();
-  *refreshCounts = [this, count, selectAll, confirm, campers] {
+  const auto refreshCounts = [this, count, selectAll, confirm, campers] {
     const int n = int(_selectedCampers.size());
     count->setText(QStringLiteral("Vybráno: %1").arg(n));
     selectAll->setText(n == campers.size() ? QStringLiteral("Odebrat vše")
                                            : QStringLiteral("Vybrat vše"));
     confirm->setText(QStringLiteral("Potvrdit (%1)").arg(n));
   };
-  *refreshList = [this, list, listLayout, campers, refreshCounts] {
-    while (QLayoutItem* item = listLayout->takeAt(0)) {
-      if (QWidget* w = item->widget()) w->deleteLater();
-      delete item;
-    }
-    for (const auto& camper : filterCampersForPicker(campers, _searchText)) {
-      auto* row = new QWidget(list);
-      auto* rowLayout = new QHBoxLayout(row);
-      rowLayout->setContentsMargins(0, 4, 0, 4);
-      const QString fullName = camper->fullName();
-      auto* badge = new QLabel(fullName.left(1).toUpper(), row);
-      badge->setAlignment(Qt::AlignCenter);
-      badge->setFixedSize(36, 36);
-      badge->setStyleSheet(QStringLiteral("border-radius: 18px; background: %1; color: %2;")
-                               .arg(Theme::css(Theme::instance().colors().primaryContainer),
-                                    Theme::css(Theme::instance().colors().onPrimaryContainer)));
-      rowLayout->addWidget(badge);
-      auto* texts = new QVBoxLayout;
-      auto* check = new QCheckBox(fullName, row);
-      check->setObjectName(QStringLiteral("camperCheck"));
-      check->setChecked(containsCamper(_selectedCampers, camper->nId));
-      texts->addWidget(check);
-      auto* group = new QLabel(camper->sGroupName, row);
-      group->setTextFormat(Qt::PlainText);
-      group->setFont(Theme::font(TextStyle::BodySmall));
-      texts->addWidget(group);
-      rowLayout->addLayout(texts, 1);
-      connect(check, &QCheckBox::toggled, this, [this, camper, refreshCounts](bool on) {
-        if (on) {
-          if (!containsCamper(_selectedCampers, camper->nId)) _selectedCampers << camper;
-        } else {
-          _selectedCampers.removeIf(
-              [id = camper->nId](const std::shared_ptr<Camper>& c) { return c->nId == id; });
-        }
-        (*refreshCounts)();
-      });
-      listLayout->addWidget(row);
-    }
-    listLayout->addStretch(1);
-    (*refreshCounts)();
-  };
-  connect(selectAll, &QPushButton::clicked, content, [this, campers, refreshList] {
+  connect(model, &CamperPickerModel::toggled, content,
+          [this, refreshCounts](const std::shared_ptr<Camper>& camper, bool on) {
+            if (on) {
+              if (!containsCamper(_selectedCampers, camper->nId)) _selectedCampers << camper;
+            } else {
+              _selectedCampers.removeIf(
+                  [id = camper->nId](const std::shared_ptr<Camper>& c) { return c->nId == id; });
+            }
+            refreshCounts();
+          });
+  connect(selectAll, &QPushButton::clicked, content, [this, campers, model, refreshCounts] {
+    QSet<qint64> ids;
     if (_selectedCampers.size() == campers.size()) {
       _selectedCampers.clear();
     } else {
       _selectedCampers = campers;  // the whole list, whatever the search text
+      for (const auto& camper : campers) ids.insert(camper->nId);
     }
-    (*refreshList)();
+    model->setSelectedIds(ids);
+    refreshCounts();
   });
-  connect(search, &QLineEdit::textChanged, content, [this, refreshList](const QString& text) {
+  connect(search, &QLineEdit::textChanged, content, [this, proxy](const QString& text) {
     _searchText = text;
-    (*refreshList)();
+    proxy->setSearch(text);
   });
-  (*refreshList)();
+  refreshCounts();
 }
 
 // ---- Save ----

@@ -5,8 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QCheckBox>
+#include <QAbstractItemModel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -120,12 +121,27 @@ class AddEventScreenTest : public diary_test::DiaryScreensEnv {
     return screen->pickerContent();
   }
 
+  static QListView* camperList(QWidget* picker) {
+    return picker->findChild<QListView*>(QStringLiteral("camperList"));
+  }
+
+  // The names of the rows the picker's list shows, in order.
   static QStringList visibleRows(QWidget* picker) {
     QStringList names;
-    for (auto* check : picker->findChildren<QCheckBox*>(QStringLiteral("camperCheck"))) {
-      if (check->isVisibleTo(picker)) names << check->text();
-    }
+    const QAbstractItemModel* rows = camperList(picker)->model();
+    for (int row = 0; row < rows->rowCount(); ++row) names << rows->index(row, 0).data().toString();
     return names;
+  }
+
+  // Clicks the row of `name` as a user would.
+  static void clickRow(QWidget* picker, const QString& name) {
+    QListView* list = camperList(picker);
+    const QModelIndexList found = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole,
+                                                       name, 1, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << name.toStdString();
+    list->scrollTo(found.first());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(found.first()).center());
   }
 
   std::optional<int> year = 2026;
@@ -233,6 +249,12 @@ TEST_F(AddEventScreenTest, PickerSearchesSelectsAllAndKeepsTicksWhenDismissed) {
     return visibleRows(picker) == QStringList({"Adam Novák", "Petr Dlouhý"});
   })) << visibleRows(picker).join(u',').toStdString();
 
+  // Typing filters the same rows: the list keeps its model.
+  const QAbstractItemModel* rows = camperList(picker)->model();
+  search->setText(QStringLiteral("vlc"));
+  search->setText(QStringLiteral("vlci"));
+  EXPECT_EQ(camperList(picker)->model(), rows);
+
   // "Vybrat vše" takes every camper of the list, not only the two shown.
   button(picker, QStringLiteral("Vybrat vše"))->click();
   QApplication::processEvents();
@@ -244,10 +266,9 @@ TEST_F(AddEventScreenTest, PickerSearchesSelectsAllAndKeepsTicksWhenDismissed) {
   // Unticking removes; dismissing the sheet (Escape) keeps the ticks and clears the search.
   search->setText(QString());
   QApplication::processEvents();
-  for (auto* check : picker->findChildren<QCheckBox*>(QStringLiteral("camperCheck"))) {
-    if (check->text() == QStringLiteral("Eva Malá") && check->isVisibleTo(picker)) check->click();
-  }
+  clickRow(picker, QStringLiteral("Eva Malá"));
   EXPECT_EQ(screen->selectedCampers().size(), 2);
+  EXPECT_TRUE(diary_test::labelTexts(picker).contains(QStringLiteral("Vybráno: 2")));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
   ASSERT_TRUE(waitFor([&] { return overlay() == nullptr && screen->pickerContent() == nullptr; }));
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
