@@ -7,10 +7,10 @@
 
 #include <QRadioButton>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QToolButton>
 
-#include "sign_in_screens_env.h"
+#include "screens/auth/sign_in_screens_env.h"
+#include "support/scripted_server.h"
 
 using sign_in_test::button;
 using sign_in_test::waitFor;
@@ -19,21 +19,19 @@ namespace {
 
 using Entry = ServerSelectionScreen::ServerEntry;
 
-// A host that takes connections and never answers.
+// A host that takes requests and never answers.
 class SilentHost {
  public:
   SilentHost() {
-    _server.listen(QHostAddress::LocalHost, 0);
-    QObject::connect(&_server, &QTcpServer::newConnection, [this] {
-      while (QTcpSocket* socket = _server.nextPendingConnection()) _sockets.append(socket);
-    });
+    testing_support::ScriptedReply never;
+    never.never = true;
+    _server.fallback([never](const testing_support::RecordedRequest&) { return never; });
   }
-  QString origin() const { return QStringLiteral("http://127.0.0.1:%1").arg(_server.serverPort()); }
-  int connections() const { return int(_sockets.size()); }
+  QString origin() const { return _server.baseUrl(); }
+  int requests() const { return int(_server.requests().size()); }
 
  private:
-  QTcpServer _server;
-  QList<QTcpSocket*> _sockets;
+  testing_support::ScriptedServer _server;
 };
 
 class ServerSelectionScreenTest : public sign_in_test::SignInScreensEnv {
@@ -148,7 +146,7 @@ TEST_F(ServerSelectionScreenTest, UnreachableOrSilentHostLeavesTheBuiltInEntry) 
     SilentHost silent;
     ApiConfig::setFixedHosts({silent.origin(), {}, {}});
     auto* screen = open<ServerSelectionScreen>(QStringLiteral("/server-selection"));
-    ASSERT_TRUE(waitFor([&] { return silent.connections() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return silent.requests() == 1; }));
     EXPECT_TRUE(screen->isLoading());
     EXPECT_TRUE(waitFor([&] { return !screen->isLoading(); }, 20000));
     EXPECT_EQ(screen->servers(), QList<Entry>{ServerSelectionScreen::builtInEntry()});
@@ -159,7 +157,7 @@ TEST_F(ServerSelectionScreenTest, ClosedWhileTheListIsOnItsWay) {
   SilentHost silent;
   ApiConfig::setFixedHosts({silent.origin(), {}, {}});
   open<ServerSelectionScreen>(QStringLiteral("/server-selection"));
-  ASSERT_TRUE(waitFor([&] { return silent.connections() == 1; }));
+  ASSERT_TRUE(waitFor([&] { return silent.requests() == 1; }));
   router->go(QStringLiteral("/home"));
   QTest::qWait(50);  // the closed screen's download ends without touching it (ASan watches)
   EXPECT_EQ(navigator->topPage()->objectName(), QStringLiteral("home"));

@@ -1,6 +1,6 @@
 #pragma once
-// Small helpers of the shared-widget tests: a scripted HTTP server on 127.0.0.1, synthetic mouse input and
-// image checks.
+// Small helpers of the shared-widget tests: a scripted HTTP server on 127.0.0.1, synthetic mouse
+// input and image checks.
 
 #include <QApplication>
 #include <QBuffer>
@@ -16,6 +16,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "support/scripted_server.h"
 #include "support/wait_until.h"
 
 namespace widget_test {
@@ -27,61 +28,25 @@ struct HttpAnswer {
   int delayMs = 0;
 };
 
-// Answers each request by its path from a table; counts requests and keeps the headers of the last one.
-class HttpTestServer : public QObject {
+// Answers each GET by its path from a table; counts requests and keeps the headers of the last one.
+// The table's view of the one scripted server of the tests.
+class HttpTestServer {
  public:
-  HttpTestServer() {
-    _server.listen(QHostAddress::LocalHost, 0);
-    QObject::connect(&_server, &QTcpServer::newConnection, this, [this] {
-      while (QTcpSocket* socket = _server.nextPendingConnection()) {
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { onData(socket); });
-        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-      }
-    });
+  QUrl url(const QString& path) const { return QUrl(_server.baseUrl() + path); }
+  void answer(const QString& path, HttpAnswer answer) {
+    testing_support::ScriptedReply reply =
+        testing_support::ScriptedReply::text(answer.status, answer.body, answer.contentType);
+    reply.delayMs = answer.delayMs;
+    _server.on("GET", path, reply);
   }
-  QUrl url(const QString& path) const {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(_server.serverPort()).arg(path));
+  int requests(const QString& path) const { return _server.count("GET", path); }
+  QByteArray lastHeader(const QByteArray& name) const {
+    if (_server.requests().isEmpty()) return {};
+    return _server.requests().last().header(name).value_or(QByteArray());
   }
-  void answer(const QString& path, HttpAnswer answer) { _answers[path] = std::move(answer); }
-  int requests(const QString& path) const { return _counts.value(path); }
-  QByteArray lastHeader(const QByteArray& name) const { return _lastHeaders.value(name.toLower()); }
 
  private:
-  void onData(QTcpSocket* socket) {
-    QByteArray& buffer = _buffers[socket];
-    buffer += socket->readAll();
-    const int end = buffer.indexOf("\r\n\r\n");
-    if (end < 0) return;
-    const QList<QByteArray> lines = buffer.left(end).split('\n');
-    _buffers.remove(socket);
-    const QList<QByteArray> request = lines.value(0).trimmed().split(' ');
-    const QString path = QString::fromUtf8(request.value(1)).section(u'?', 0, 0);
-    _lastHeaders.clear();
-    for (int i = 1; i < lines.size(); ++i) {
-      const int colon = lines[i].indexOf(':');
-      if (colon > 0) _lastHeaders[lines[i].left(colon).trimmed().toLower()] = lines[i].mid(colon + 1).trimmed();
-    }
-    _counts[path] += 1;
-    const HttpAnswer answer = _answers.value(path, HttpAnswer{404, "not found", "text/plain"});
-    auto reply = [socket, answer] {
-      QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + " X\r\nContent-Type: " +
-                        answer.contentType + "\r\nContent-Length: " +
-                        QByteArray::number(answer.body.size()) + "\r\nConnection: close\r\n\r\n";
-      socket->write(head + answer.body);
-      socket->disconnectFromHost();
-    };
-    if (answer.delayMs > 0) {
-      QTimer::singleShot(answer.delayMs, socket, reply);
-    } else {
-      reply();
-    }
-  }
-
-  QTcpServer _server;
-  QHash<QString, HttpAnswer> _answers;
-  QHash<QString, int> _counts;
-  QHash<QTcpSocket*, QByteArray> _buffers;
-  QHash<QByteArray, QByteArray> _lastHeaders;
+  testing_support::ScriptedServer _server;
 };
 
 // A small PNG of one colour.
