@@ -1,5 +1,7 @@
 #include "models/diagnostics/pending_error_report.h"
 
+#include "models/box_schema.h"
+
 #include <QRandomGenerator>
 #include <chrono>
 
@@ -31,36 +33,29 @@ Json PendingErrorReport::toApiJson() const {
 
 using namespace box_fields;
 
+namespace {
+
+const BoxSchema<PendingErrorReport>& pendingErrorReportSchema() {
+  using R = PendingErrorReport;
+  static const BoxSchema<R> schema(
+      "PendingErrorReport",
+      {boxField(0, "localId", &R::localId), boxField(1, "createdAt", &R::createdAt),
+       boxField(2, "kind", &R::kind), boxField(3, "message", &R::message),
+       boxField(4, "stackTrace", &R::stackTrace), boxField(5, "context", &R::context),
+       boxField(6, "userMessage", &R::userMessage), boxField(7, "deviceInfo", &R::deviceInfo),
+       boxField(8, "appVersion", &R::appVersion), boxField(9, "userId", &R::userId),
+       boxFieldOr(10, "fatal", &R::fatal, false)});
+  return schema;
+}
+
+}  // namespace
+
 std::shared_ptr<PendingErrorReport> PendingErrorReportAdapter::read(
     qorm::BinaryReader& reader) const {
-  const Fields f = box_fields::read(reader);
-  auto r = std::make_shared<PendingErrorReport>();
-  r->localId = requiredString(f, 0, "PendingErrorReport");
-  r->createdAt = requiredDateTime(f, 1, "PendingErrorReport");
-  r->kind = requiredString(f, 2, "PendingErrorReport");
-  r->message = requiredString(f, 3, "PendingErrorReport");
-  r->stackTrace = optionalString(f, 4, "PendingErrorReport");
-  r->context = optionalString(f, 5, "PendingErrorReport");
-  r->userMessage = optionalString(f, 6, "PendingErrorReport");
-  r->deviceInfo = requiredString(f, 7, "PendingErrorReport");
-  r->appVersion = requiredString(f, 8, "PendingErrorReport");
-  r->userId = optionalString(f, 9, "PendingErrorReport");
-  r->fatal = optionalBool(f, 10, "PendingErrorReport").value_or(false);
-  return r;
+  return pendingErrorReportSchema().read(reader);
 }
 
 void PendingErrorReportAdapter::write(qorm::BinaryWriter& writer,
                                       const PendingErrorReport& r) const {
-  Writer(writer, 11)
-      .field(0, text(r.localId))
-      .field(1, dateTime(r.createdAt, "PendingErrorReport.createdAt"))
-      .field(2, text(r.kind))
-      .field(3, text(r.message))
-      .field(4, text(r.stackTrace))
-      .field(5, text(r.context))
-      .field(6, text(r.userMessage))
-      .field(7, text(r.deviceInfo))
-      .field(8, text(r.appVersion))
-      .field(9, text(r.userId))
-      .field(10, qorm::Value(r.fatal));
+  pendingErrorReportSchema().write(writer, r);
 }

@@ -1,5 +1,7 @@
 #include "models/diary/camper.h"
 
+#include "models/box_schema.h"
+
 using record_json::member;
 
 namespace {
@@ -59,38 +61,28 @@ Json Camper::toJson() const {
 
 QString Camper::fullName() const { return sName + u' ' + sSurname; }
 
+namespace {
+
+const BoxSchema<Camper>& camperSchema() {
+  using R = Camper;
+  static const BoxSchema<R> schema(
+      "Camper", {boxField(0, "nId", &R::nId), boxField(1, "nGroupId", &R::nGroupId),
+                 boxField(2, "sName", &R::sName), boxField(3, "sGroupName", &R::sGroupName),
+                 boxField(4, "sSurname", &R::sSurname), boxField(5, "sNickname", &R::sNickname),
+                 boxField(6, "sEmail", &R::sEmail), boxField(7, "sTel", &R::sTel),
+                 boxField(8, "nNotify", &R::nNotify), boxField(9, "bDisabled", &R::bDisabled),
+                 boxField(10, "sProfileImage", &R::sProfileImage)});
+  return schema;
+}
+
+}  // namespace
+
 std::shared_ptr<Camper> CamperAdapter::read(qorm::BinaryReader& reader) const {
-  using namespace box_fields;
-  const Fields f = box_fields::read(reader);
-  auto c = std::make_shared<Camper>();
-  c->nId = requiredInt(f, 0, "Camper");
-  c->nGroupId = requiredInt(f, 1, "Camper");
-  c->sName = requiredString(f, 2, "Camper");
-  c->sGroupName = requiredString(f, 3, "Camper");
-  c->sSurname = requiredString(f, 4, "Camper");
-  c->sNickname = requiredString(f, 5, "Camper");
-  c->sEmail = optionalString(f, 6, "Camper");
-  c->sTel = optionalString(f, 7, "Camper");
-  c->nNotify = optionalInt(f, 8, "Camper");
-  c->bDisabled = requiredInt(f, 9, "Camper");
-  c->sProfileImage = optionalString(f, 10, "Camper");
-  return c;
+  return camperSchema().read(reader);
 }
 
 void CamperAdapter::write(qorm::BinaryWriter& writer, const Camper& c) const {
-  using namespace box_fields;
-  Writer(writer, 11)
-      .field(0, qorm::Value(c.nId))
-      .field(1, qorm::Value(c.nGroupId))
-      .field(2, text(c.sName))
-      .field(3, text(c.sGroupName))
-      .field(4, text(c.sSurname))
-      .field(5, text(c.sNickname))
-      .field(6, text(c.sEmail))
-      .field(7, text(c.sTel))
-      .field(8, integer(c.nNotify))
-      .field(9, qorm::Value(c.bDisabled))
-      .field(10, text(c.sProfileImage));
+  camperSchema().write(writer, c);
 }
 
 Json buildCamperUpdatePayload(const CamperUpdateInput& input) {

@@ -1,5 +1,7 @@
 #include "models/diary/group.h"
 
+#include "models/box_schema.h"
+
 Group Group::fromJson(const Json& json) {
   Group g;
   g.nId = record_json::requiredNumberAsInt(json, "nId", "Group");
@@ -16,20 +18,21 @@ Json Group::toJson() const {
   return out;
 }
 
+namespace {
+
+const BoxSchema<Group>& groupSchema() {
+  static const BoxSchema<Group> schema(
+      "Group", {boxField(0, "nId", &Group::nId), boxField(1, "sName", &Group::sName),
+                boxField(2, "sEventPrefix", &Group::sEventPrefix)});
+  return schema;
+}
+
+}  // namespace
+
 std::shared_ptr<Group> GroupAdapter::read(qorm::BinaryReader& reader) const {
-  using namespace box_fields;
-  const Fields f = box_fields::read(reader);
-  auto g = std::make_shared<Group>();
-  g->nId = requiredInt(f, 0, "Group");
-  g->sName = requiredString(f, 1, "Group");
-  g->sEventPrefix = requiredString(f, 2, "Group");
-  return g;
+  return groupSchema().read(reader);
 }
 
 void GroupAdapter::write(qorm::BinaryWriter& writer, const Group& g) const {
-  using namespace box_fields;
-  Writer(writer, 3)
-      .field(0, qorm::Value(g.nId))
-      .field(1, text(g.sName))
-      .field(2, text(g.sEventPrefix));
+  groupSchema().write(writer, g);
 }

@@ -1,5 +1,7 @@
 #include "models/diary/pending_changes.h"
 
+#include "models/box_schema.h"
+
 #include "utils/clock.h"
 
 namespace {
@@ -84,171 +86,128 @@ Json PendingQrScan::toApiJson() const {
   return body;
 }
 
-// ---- Box adapters ----
+// ---- Box adapters: one schema per record ----
 
-using namespace box_fields;
+namespace {
 
-std::shared_ptr<PendingEvent> PendingEventAdapter::read(qorm::BinaryReader& reader) const {
-  const Fields f = box_fields::read(reader);
-  auto r = std::make_shared<PendingEvent>();
-  r->localId = requiredString(f, 0, "PendingEvent");
-  r->personIds = requiredIntList(f, 1, "PendingEvent");
-  r->note = requiredString(f, 2, "PendingEvent");
-  r->points = requiredDouble(f, 3, "PendingEvent");
-  r->createdAt = requiredDateTime(f, 4, "PendingEvent");
-  r->statusIndex = optionalInt(f, 5, "PendingEvent").value_or(kPendingStatusPending);
-  r->errorMessage = optionalString(f, 6, "PendingEvent");
-  return r;
+const BoxSchema<PendingEvent>& pendingEventSchema() {
+  using R = PendingEvent;
+  static const BoxSchema<R> schema(
+      "PendingEvent", {boxField(0, "localId", &R::localId), boxField(1, "personIds", &R::personIds),
+                       boxField(2, "note", &R::note), boxField(3, "points", &R::points),
+                       boxField(4, "createdAt", &R::createdAt),
+                       boxFieldOr(5, "statusIndex", &R::statusIndex, kPendingStatusPending),
+                       boxField(6, "errorMessage", &R::errorMessage)});
+  return schema;
 }
 
+const BoxSchema<PendingCamper>& pendingCamperSchema() {
+  using R = PendingCamper;
+  static const BoxSchema<R> schema(
+      "PendingCamper",
+      {boxField(0, "localId", &R::localId), boxField(1, "sName", &R::sName),
+       boxField(2, "sSurname", &R::sSurname), boxField(3, "nGroupId", &R::nGroupId),
+       boxField(4, "sNickname", &R::sNickname), boxField(5, "sEmail", &R::sEmail),
+       boxField(6, "sTel", &R::sTel), boxField(7, "nNotify", &R::nNotify),
+       // The password lives in secure storage only.
+       boxFieldWrittenAsNull(8, &R::password), boxField(9, "createdAt", &R::createdAt),
+       boxFieldOr(10, "statusIndex", &R::statusIndex, kPendingStatusPending),
+       boxField(11, "errorMessage", &R::errorMessage)});
+  return schema;
+}
+
+const BoxSchema<PendingComment>& pendingCommentSchema() {
+  using R = PendingComment;
+  static const BoxSchema<R> schema(
+      "PendingComment",
+      {boxField(0, "localId", &R::localId), boxField(1, "eventId", &R::eventId),
+       boxField(2, "text", &R::text), boxField(3, "createdAt", &R::createdAt),
+       boxFieldOr(4, "statusIndex", &R::statusIndex, kPendingStatusPending),
+       boxField(5, "errorMessage", &R::errorMessage),
+       boxFieldOr(6, "type", &R::type, QStringLiteral("text")),
+       boxField(7, "audioFilePath", &R::audioFilePath), boxField(8, "durationMs", &R::durationMs),
+       boxField(9, "mimeType", &R::mimeType), boxField(10, "clientId", &R::clientId),
+       boxField(11, "soundId", &R::soundId)});
+  return schema;
+}
+
+const BoxSchema<PendingAttachment>& pendingAttachmentSchema() {
+  using R = PendingAttachment;
+  static const BoxSchema<R> schema(
+      "PendingAttachment",
+      {boxField(0, "localId", &R::localId), boxField(1, "eventId", &R::eventId),
+       boxField(2, "filePath", &R::filePath), boxField(3, "fileName", &R::fileName),
+       boxField(4, "createdAt", &R::createdAt),
+       boxFieldOr(5, "statusIndex", &R::statusIndex, kPendingStatusPending),
+       boxField(6, "errorMessage", &R::errorMessage),
+       boxFieldOr(7, "isVideo", &R::isVideo, false)});
+  return schema;
+}
+
+const BoxSchema<PendingQrScan>& pendingQrScanSchema() {
+  using R = PendingQrScan;
+  static const BoxSchema<R> schema(
+      "PendingQrScan", {boxField(0, "nId", &R::nId), boxField(1, "sCode", &R::sCode),
+                        boxField(2, "dtScannedAt", &R::dtScannedAt), boxField(3, "fLat", &R::fLat),
+                        boxField(4, "fLng", &R::fLng)});
+  return schema;
+}
+
+const BoxSchema<PendingChatMessage>& pendingChatMessageSchema() {
+  using R = PendingChatMessage;
+  static const BoxSchema<R> schema(
+      "PendingChatMessage",
+      {boxField(0, "localId", &R::localId), boxField(1, "room", &R::room),
+       boxField(2, "text", &R::text), boxField(3, "attachmentId", &R::attachmentId),
+       boxField(4, "createdAt", &R::createdAt),
+       boxFieldOr(5, "statusIndex", &R::statusIndex, kPendingStatusPending),
+       boxField(6, "errorMessage", &R::errorMessage)});
+  return schema;
+}
+
+}  // namespace
+
+std::shared_ptr<PendingEvent> PendingEventAdapter::read(qorm::BinaryReader& reader) const {
+  return pendingEventSchema().read(reader);
+}
 void PendingEventAdapter::write(qorm::BinaryWriter& writer, const PendingEvent& r) const {
-  Writer(writer, 7)
-      .field(0, text(r.localId))
-      .field(1, intList(r.personIds))
-      .field(2, text(r.note))
-      .field(3, finiteDouble(r.points, "PendingEvent.points"))
-      .field(4, dateTime(r.createdAt, "PendingEvent.createdAt"))
-      .field(5, qorm::Value(r.statusIndex))
-      .field(6, text(r.errorMessage));
+  pendingEventSchema().write(writer, r);
 }
 
 std::shared_ptr<PendingCamper> PendingCamperAdapter::read(qorm::BinaryReader& reader) const {
-  const Fields f = box_fields::read(reader);
-  auto r = std::make_shared<PendingCamper>();
-  r->localId = requiredString(f, 0, "PendingCamper");
-  r->sName = requiredString(f, 1, "PendingCamper");
-  r->sSurname = requiredString(f, 2, "PendingCamper");
-  r->nGroupId = requiredInt(f, 3, "PendingCamper");
-  r->sNickname = optionalString(f, 4, "PendingCamper");
-  r->sEmail = optionalString(f, 5, "PendingCamper");
-  r->sTel = optionalString(f, 6, "PendingCamper");
-  r->nNotify = optionalInt(f, 7, "PendingCamper");
-  r->password = optionalString(f, 8, "PendingCamper");
-  r->createdAt = requiredDateTime(f, 9, "PendingCamper");
-  r->statusIndex = optionalInt(f, 10, "PendingCamper").value_or(kPendingStatusPending);
-  r->errorMessage = optionalString(f, 11, "PendingCamper");
-  return r;
+  return pendingCamperSchema().read(reader);
 }
-
 void PendingCamperAdapter::write(qorm::BinaryWriter& writer, const PendingCamper& r) const {
-  Writer(writer, 12)
-      .field(0, text(r.localId))
-      .field(1, text(r.sName))
-      .field(2, text(r.sSurname))
-      .field(3, qorm::Value(r.nGroupId))
-      .field(4, text(r.sNickname))
-      .field(5, text(r.sEmail))
-      .field(6, text(r.sTel))
-      .field(7, integer(r.nNotify))
-      .field(8, qorm::Value())  // the password lives in secure storage only
-      .field(9, dateTime(r.createdAt, "PendingCamper.createdAt"))
-      .field(10, qorm::Value(r.statusIndex))
-      .field(11, text(r.errorMessage));
+  pendingCamperSchema().write(writer, r);
 }
 
 std::shared_ptr<PendingComment> PendingCommentAdapter::read(qorm::BinaryReader& reader) const {
-  const Fields f = box_fields::read(reader);
-  auto r = std::make_shared<PendingComment>();
-  r->localId = requiredString(f, 0, "PendingComment");
-  r->eventId = requiredInt(f, 1, "PendingComment");
-  r->text = requiredString(f, 2, "PendingComment");
-  r->createdAt = requiredDateTime(f, 3, "PendingComment");
-  r->statusIndex = optionalInt(f, 4, "PendingComment").value_or(kPendingStatusPending);
-  r->errorMessage = optionalString(f, 5, "PendingComment");
-  r->type = optionalString(f, 6, "PendingComment").value_or(QStringLiteral("text"));
-  r->audioFilePath = optionalString(f, 7, "PendingComment");
-  r->durationMs = optionalInt(f, 8, "PendingComment");
-  r->mimeType = optionalString(f, 9, "PendingComment");
-  r->clientId = optionalString(f, 10, "PendingComment");
-  r->soundId = optionalString(f, 11, "PendingComment");
-  return r;
+  return pendingCommentSchema().read(reader);
 }
-
 void PendingCommentAdapter::write(qorm::BinaryWriter& writer, const PendingComment& r) const {
-  Writer(writer, 12)
-      .field(0, text(r.localId))
-      .field(1, qorm::Value(r.eventId))
-      .field(2, text(r.text))
-      .field(3, dateTime(r.createdAt, "PendingComment.createdAt"))
-      .field(4, qorm::Value(r.statusIndex))
-      .field(5, text(r.errorMessage))
-      .field(6, text(r.type))
-      .field(7, text(r.audioFilePath))
-      .field(8, integer(r.durationMs))
-      .field(9, text(r.mimeType))
-      .field(10, text(r.clientId))
-      .field(11, text(r.soundId));
+  pendingCommentSchema().write(writer, r);
 }
 
 std::shared_ptr<PendingAttachment> PendingAttachmentAdapter::read(
     qorm::BinaryReader& reader) const {
-  const Fields f = box_fields::read(reader);
-  auto r = std::make_shared<PendingAttachment>();
-  r->localId = requiredString(f, 0, "PendingAttachment");
-  r->eventId = requiredInt(f, 1, "PendingAttachment");
-  r->filePath = requiredString(f, 2, "PendingAttachment");
-  r->fileName = requiredString(f, 3, "PendingAttachment");
-  r->createdAt = requiredDateTime(f, 4, "PendingAttachment");
-  r->statusIndex = optionalInt(f, 5, "PendingAttachment").value_or(kPendingStatusPending);
-  r->errorMessage = optionalString(f, 6, "PendingAttachment");
-  r->isVideo = optionalBool(f, 7, "PendingAttachment").value_or(false);
-  return r;
+  return pendingAttachmentSchema().read(reader);
 }
-
 void PendingAttachmentAdapter::write(qorm::BinaryWriter& writer, const PendingAttachment& r) const {
-  Writer(writer, 8)
-      .field(0, text(r.localId))
-      .field(1, qorm::Value(r.eventId))
-      .field(2, text(r.filePath))
-      .field(3, text(r.fileName))
-      .field(4, dateTime(r.createdAt, "PendingAttachment.createdAt"))
-      .field(5, qorm::Value(r.statusIndex))
-      .field(6, text(r.errorMessage))
-      .field(7, qorm::Value(r.isVideo));
+  pendingAttachmentSchema().write(writer, r);
 }
 
 std::shared_ptr<PendingQrScan> PendingQrScanAdapter::read(qorm::BinaryReader& reader) const {
-  const Fields f = box_fields::read(reader);
-  auto r = std::make_shared<PendingQrScan>();
-  r->nId = requiredInt(f, 0, "PendingQrScan");
-  r->sCode = requiredString(f, 1, "PendingQrScan");
-  r->dtScannedAt = requiredDateTime(f, 2, "PendingQrScan");
-  r->fLat = optionalDouble(f, 3, "PendingQrScan");
-  r->fLng = optionalDouble(f, 4, "PendingQrScan");
-  return r;
+  return pendingQrScanSchema().read(reader);
 }
-
 void PendingQrScanAdapter::write(qorm::BinaryWriter& writer, const PendingQrScan& r) const {
-  Writer(writer, 5)
-      .field(0, qorm::Value(r.nId))
-      .field(1, text(r.sCode))
-      .field(2, dateTime(r.dtScannedAt, "PendingQrScan.dtScannedAt"))
-      .field(3, finiteDouble(r.fLat, "PendingQrScan.fLat"))
-      .field(4, finiteDouble(r.fLng, "PendingQrScan.fLng"));
+  pendingQrScanSchema().write(writer, r);
 }
 
 std::shared_ptr<PendingChatMessage> PendingChatMessageAdapter::read(
     qorm::BinaryReader& reader) const {
-  const Fields f = box_fields::read(reader);
-  auto r = std::make_shared<PendingChatMessage>();
-  r->localId = requiredString(f, 0, "PendingChatMessage");
-  r->room = requiredString(f, 1, "PendingChatMessage");
-  r->text = requiredString(f, 2, "PendingChatMessage");
-  r->attachmentId = optionalInt(f, 3, "PendingChatMessage");
-  r->createdAt = requiredDateTime(f, 4, "PendingChatMessage");
-  r->statusIndex = optionalInt(f, 5, "PendingChatMessage").value_or(kPendingStatusPending);
-  r->errorMessage = optionalString(f, 6, "PendingChatMessage");
-  return r;
+  return pendingChatMessageSchema().read(reader);
 }
-
 void PendingChatMessageAdapter::write(qorm::BinaryWriter& writer,
                                       const PendingChatMessage& r) const {
-  Writer(writer, 7)
-      .field(0, text(r.localId))
-      .field(1, text(r.room))
-      .field(2, text(r.text))
-      .field(3, integer(r.attachmentId))
-      .field(4, dateTime(r.createdAt, "PendingChatMessage.createdAt"))
-      .field(5, qorm::Value(r.statusIndex))
-      .field(6, text(r.errorMessage));
+  pendingChatMessageSchema().write(writer, r);
 }
