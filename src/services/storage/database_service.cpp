@@ -8,105 +8,14 @@
 #include "models/diagnostics/pending_error_report.h"
 #include "models/qorm_for_qt.h"
 #include "platform/secure_store/secure_store.h"
+#include "services/storage/box_catalog.h"
 #include "utils/clock.h"
 #include "utils/debug_log.h"
 
 namespace {
 
-// ---- Adapters, in registration order ----
-
-// Registers the adapter unless an equal one (same class, same id) is already registered: init may
-// run twice in one process, while a different adapter under a taken id still fails in the engine.
-template <class A>
-void registerAdapter() {
-  A adapter;
-  auto& store = qorm::Qorm();
-  const int storedId = qorm::TypeRegistryImpl::calculateTypeId(adapter.typeId(), false);
-  if (const qorm::ResolvedAdapter* existing = store.findAdapterForTypeId(storedId)) {
-    if (existing->adapter() == adapter) return;
-  }
-  store.registerAdapter(std::move(adapter));
-}
-
-struct AdapterEntry {
-  int typeId;
-  void (*registerIt)();
-};
-
-const AdapterEntry kAdapters[] = {
-    {CamperAdapter::kTypeId, &registerAdapter<CamperAdapter>},
-    {EventAdapter::kTypeId, &registerAdapter<EventAdapter>},
-    {EventTimestampAdapter::kTypeId, &registerAdapter<EventTimestampAdapter>},
-    {EventCommentAdapter::kTypeId, &registerAdapter<EventCommentAdapter>},
-    {EventCommentAudioAdapter::kTypeId, &registerAdapter<EventCommentAudioAdapter>},
-    {EventAttachmentAdapter::kTypeId, &registerAdapter<EventAttachmentAdapter>},
-    {EventPersonAdapter::kTypeId, &registerAdapter<EventPersonAdapter>},
-    {SummaryDataAdapter::kTypeId, &registerAdapter<SummaryDataAdapter>},
-    {PersonSummaryAdapter::kTypeId, &registerAdapter<PersonSummaryAdapter>},
-    {SummaryAdapter::kTypeId, &registerAdapter<SummaryAdapter>},
-    {PendingEventAdapter::kTypeId, &registerAdapter<PendingEventAdapter>},
-    {GroupAdapter::kTypeId, &registerAdapter<GroupAdapter>},
-    {PendingCamperAdapter::kTypeId, &registerAdapter<PendingCamperAdapter>},
-    {PendingCommentAdapter::kTypeId, &registerAdapter<PendingCommentAdapter>},
-    {PendingAttachmentAdapter::kTypeId, &registerAdapter<PendingAttachmentAdapter>},
-    {PendingQrScanAdapter::kTypeId, &registerAdapter<PendingQrScanAdapter>},
-    // -- error reports --
-    {PendingErrorReportAdapter::kTypeId, &registerAdapter<PendingErrorReportAdapter>},
-    // -- end error reports --
-    // 21 ArcadeGameResultAdapter, 22 ArcadeSavedGameAdapter: with the arcade.
-    // 23 ExploredCellAdapter, 24 CellRevisitAdapter, 28 ExplorerTrailAdapter,
-    // 29 ExplorerWaypointAdapter: with the world explorer.
-    // 25 StopwatchEventAdapter, 26 StopwatchResultAdapter: with the stopwatch.
-    {PendingChatMessageAdapter::kTypeId, &registerAdapter<PendingChatMessageAdapter>},
-};
-
-// ---- Boxes, in opening order ----
-
-// Opens the box with the engine and returns it; no handling of its own, so the first failing open
-// ends init with the engine's error.
-template <class E>
-std::shared_ptr<qorm::Box<E>> openBoxSafe(const char* name) {
-  return qorm::Qorm().openBox<E>(name);
-}
-
-struct BoxEntry {
-  const char* name;
-  void (*open)(const char*);
-};
-
-template <class E>
-void openBox(const char* name) {
-  openBoxSafe<E>(name);
-}
-
 using Untyped = qorm::Value;
 using DS = DatabaseService;
-
-const BoxEntry kBoxes[] = {
-    {DS::kCampersBox, &openBox<Camper>},
-    {DS::kEventsBox, &openBox<Event>},
-    {DS::kSummaryBox, &openBox<SummaryData>},
-    {DS::kMetadataBox, &openBox<Untyped>},
-    {DS::kPendingEventsBox, &openBox<PendingEvent>},
-    {DS::kGroupsBox, &openBox<Group>},
-    {DS::kPendingCampersBox, &openBox<PendingCamper>},
-    {DS::kPendingCommentsBox, &openBox<PendingComment>},
-    {DS::kPendingAttachmentsBox, &openBox<PendingAttachment>},
-    {DS::kPendingQrScansBox, &openBox<PendingQrScan>},
-    // -- error reports --
-    {DS::kPendingErrorReportsBox, &openBox<PendingErrorReport>},
-    // -- end error reports --
-    // "arcade_results" (ArcadeGameResult), "arcade_saved_games" (ArcadeSavedGame): with the arcade.
-    {DS::kGameSessionsBox, &openBox<Untyped>},
-    {DS::kGameInvitationsBox, &openBox<Untyped>},
-    // "explorer_cells" (ExploredCell), "explorer_revisits" (CellRevisit), "explorer_trails"
-    // (ExplorerTrail), "explorer_waypoints" (ExplorerWaypoint): with the world explorer.
-    // "stopwatch_events" (StopwatchEvent), "stopwatch_results" (StopwatchResult): with the
-    // stopwatch.
-    {DS::kPendingChatMessagesBox, &openBox<PendingChatMessage>},
-    {DS::kLabelImagesCacheBox, &openBox<Untyped>},
-    {DS::kHealthImportBox, &openBox<Untyped>},
-};
 
 // ---- One accessor per box ----
 
@@ -275,13 +184,13 @@ std::optional<qorm::Key> sessionKey(const Json& session) {
 
 QList<int> DatabaseService::registeredTypeIds() {
   QList<int> ids;
-  for (const AdapterEntry& entry : kAdapters) ids << entry.typeId;
+  for (const auto& entry : BoxCatalog::all().adapters()) ids << entry.typeId;
   return ids;
 }
 
 QStringList DatabaseService::openedBoxNames() {
   QStringList names;
-  for (const BoxEntry& entry : kBoxes) names << QString::fromLatin1(entry.name);
+  for (const auto& entry : BoxCatalog::all().boxes()) names << QString::fromLatin1(entry.name);
   return names;
 }
 
@@ -295,8 +204,10 @@ QCoro::Task<void> DatabaseService::init() {
   }
   _directory = dir;
   qorm::Qorm().init(QDir::toNativeSeparators(dir).toStdString());
-  for (const AdapterEntry& entry : kAdapters) entry.registerIt();
-  for (const BoxEntry& entry : kBoxes) entry.open(entry.name);
+  // Every feature's adapters first, then its boxes, in the catalog's fixed order.
+  const BoxCatalog& catalog = BoxCatalog::all();
+  for (const auto& entry : catalog.adapters()) entry.registerIt();
+  for (const auto& entry : catalog.boxes()) entry.open(entry.name);
   _initialized = true;
   co_await _movePendingCamperPasswords();
 }
