@@ -32,7 +32,7 @@ struct HandlerScope {
 
 TEST(Spawn, ErrorAfterASuspensionIsReportedWithItsContextAndKind) {
   HandlerScope handler;
-  spawn(failAfterWait(5), QStringLiteral("sync"), QStringLiteral("caught"));
+  spawn(failAfterWait(5), QStringLiteral("sync"), ErrorKind::caught);
   spawn(failAfterWait(1), QStringLiteral("zone"));
   EXPECT_TRUE(handler.seen.empty());  // nothing has failed yet: both tasks are waiting
 

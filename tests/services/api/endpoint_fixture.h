@@ -28,7 +28,7 @@ using testing_support::ScriptedServer;
 
 class CountingReports : public ErrorReportService {
  public:
-  void report(const QString& context, std::exception_ptr, const QString&, const QString&,
+  void report(const QString& context, std::exception_ptr, const QString&, ErrorKind,
               bool) override {
     contexts << context;
   }
