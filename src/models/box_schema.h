@@ -11,6 +11,8 @@
 //
 // A field's kind follows its member's type: QString and qint64 (or int), double, bool, QDateTime
 // and QList<qint64> are required; their std::optional forms are optional (null when none). A
+// member of another class type is a nested record written through its own adapter, a QList of them
+// a list of nested records; optional forms again give null. A
 // required field read with a default when missing or null is `boxFieldOr`; a field the box never
 // keeps (written as null, read as stored) is `boxFieldWrittenAsNull`. A double or date-time that a
 // writer refuses is named "<Record>.<field>" in the error.
@@ -68,7 +70,20 @@ struct IsOptional<std::optional<T>> : std::true_type {
 };
 
 template <class T>
+struct IsQList : std::false_type {};
+template <class T>
+struct IsQList<QList<T>> : std::true_type {
+  using Inner = T;
+};
+
+template <class T>
 constexpr bool kIsInteger = std::is_integral_v<T> && !std::is_same_v<T, bool>;
+
+// A nested record: a class written through its own adapter.
+template <class T>
+constexpr bool kIsRecord =
+    std::is_class_v<T> && !std::is_same_v<T, QString> && !std::is_same_v<T, QDateTime> &&
+    !IsQList<T>::value && !IsOptional<T>::value;
 
 // The stored value of a field of type T (or none for an optional one that is missing or null).
 template <class T>
@@ -94,15 +109,27 @@ auto readAs(const box_fields::Fields& f, int index, const char* record) {
     return requiredDateTime(f, index, record);
   } else if constexpr (std::is_same_v<T, QList<qint64>>) {
     return requiredIntList(f, index, record);
+  } else if constexpr (IsQList<T>::value) {
+    return requiredRecordList<typename IsQList<T>::Inner>(f, index, record);
+  } else if constexpr (kIsRecord<T>) {
+    return requiredRecord<T>(f, index, record);
+  } else if constexpr (IsOptional<T>::value) {
+    using Inner = typename IsOptional<T>::Inner;
+    if constexpr (IsQList<Inner>::value) {
+      return optionalRecordList<typename IsQList<Inner>::Inner>(f, index, record);
+    } else {
+      static_assert(kIsRecord<Inner>, "no box field kind for this member type");
+      return optionalRecord<Inner>(f, index, record);
+    }
   } else {
     static_assert(!sizeof(T), "no box field kind for this member type");
   }
 }
 
 template <class T>
-qorm::Value valueOf(const T& v, const char* record, const char* field) {
+qorm::Value valueOf(const T& v, const char* recordName, const char* field) {
   using namespace box_fields;
-  const auto name = [record, field] { return std::string(record) + '.' + field; };
+  const auto name = [recordName, field] { return std::string(recordName) + '.' + field; };
   if constexpr (std::is_same_v<T, QString> || std::is_same_v<T, std::optional<QString>>) {
     return text(v);
   } else if constexpr (kIsInteger<T> || std::is_same_v<T, bool>) {
@@ -117,6 +144,17 @@ qorm::Value valueOf(const T& v, const char* record, const char* field) {
     return dateTime(v, name().c_str());
   } else if constexpr (std::is_same_v<T, QList<qint64>>) {
     return intList(v);
+  } else if constexpr (IsQList<T>::value) {
+    return recordList(v);
+  } else if constexpr (kIsRecord<T>) {
+    return qorm::Value(std::make_shared<T>(v));
+  } else if constexpr (IsOptional<T>::value) {
+    using Inner = typename IsOptional<T>::Inner;
+    if constexpr (IsQList<Inner>::value) {
+      return recordList(v);
+    } else {
+      return box_fields::record(v);
+    }
   } else {
     static_assert(!sizeof(T), "no box field kind for this member type");
   }

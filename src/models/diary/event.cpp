@@ -1,5 +1,7 @@
 #include "models/diary/event.h"
 
+#include "models/box_schema.h"
+
 #include <cmath>
 
 #include "utils/clock.h"
@@ -342,171 +344,119 @@ double Event::pointsValue() const {
 
 // ---- Box adapters ----
 
-std::shared_ptr<Event> EventAdapter::read(qorm::BinaryReader& reader) const {
-  using namespace box_fields;
-  const Fields f = box_fields::read(reader);
-  auto e = std::make_shared<Event>();
-  e->nId = requiredInt(f, 0, "Event");
-  e->personId = requiredInt(f, 1, "Event");
-  e->sNote = optionalString(f, 2, "Event");
-  e->dtTimeStamp = optionalRecord<EventTimestamp>(f, 3, "Event");
-  e->points = optionalString(f, 4, "Event");
-  e->sPersonName = optionalString(f, 5, "Event");
-  e->nOriginatorId = requiredInt(f, 6, "Event");
-  e->sOriginatorName = optionalString(f, 7, "Event");
-  e->aComments = optionalRecordList<EventComment>(f, 8, "Event");
-  e->aAttachments = optionalRecordList<EventAttachment>(f, 9, "Event");
-  e->aPersons = optionalRecordList<EventPerson>(f, 10, "Event");
-  return e;
+namespace {
+
+const BoxSchema<Event>& eventSchema() {
+  using R = Event;
+  static const BoxSchema<R> schema(
+      "Event",
+      {boxField(0, "nId", &R::nId), boxField(1, "personId", &R::personId),
+       boxField(2, "sNote", &R::sNote), boxField(3, "dtTimeStamp", &R::dtTimeStamp),
+       boxField(4, "points", &R::points), boxField(5, "sPersonName", &R::sPersonName),
+       boxField(6, "nOriginatorId", &R::nOriginatorId),
+       boxField(7, "sOriginatorName", &R::sOriginatorName), boxField(8, "aComments", &R::aComments),
+       boxField(9, "aAttachments", &R::aAttachments), boxField(10, "aPersons", &R::aPersons)});
+  return schema;
 }
 
+const BoxSchema<EventTimestamp>& eventTimestampSchema() {
+  using R = EventTimestamp;
+  static const BoxSchema<R> schema(
+      "EventTimestamp",
+      {boxField(0, "date", &R::date), boxField(1, "timezone_type", &R::timezone_type),
+       boxField(2, "timezone", &R::timezone)});
+  return schema;
+}
+
+const BoxSchema<EventComment>& eventCommentSchema() {
+  using R = EventComment;
+  static const BoxSchema<R> schema(
+      "EventComment",
+      {boxField(0, "nId", &R::nId), boxField(1, "sNote", &R::sNote),
+       boxField(2, "sName", &R::sName), boxField(3, "personId", &R::personId),
+       boxField(4, "dtInserted", &R::dtInserted),
+       boxFieldOr(5, "sType", &R::sType, QStringLiteral("text")), boxField(6, "audio", &R::audio),
+       boxField(7, "soundId", &R::soundId), boxField(8, "soundUrl", &R::soundUrl),
+       boxField(9, "soundEmoji", &R::soundEmoji), boxField(10, "soundNameCs", &R::soundNameCs),
+       boxField(11, "soundDurationMs", &R::soundDurationMs)});
+  return schema;
+}
+
+const BoxSchema<EventCommentAudio>& eventCommentAudioSchema() {
+  using R = EventCommentAudio;
+  static const BoxSchema<R> schema(
+      "EventCommentAudio",
+      {boxField(0, "sUrl", &R::sUrl), boxField(1, "sMimeType", &R::sMimeType),
+       boxField(2, "nDurationMs", &R::nDurationMs), boxField(3, "nSizeBytes", &R::nSizeBytes),
+       boxField(4, "sOriginalName", &R::sOriginalName)});
+  return schema;
+}
+
+const BoxSchema<EventAttachment>& eventAttachmentSchema() {
+  using R = EventAttachment;
+  static const BoxSchema<R> schema(
+      "EventAttachment",
+      {boxField(0, "nId", &R::nId), boxField(1, "sFile", &R::sFile),
+       boxField(2, "sName", &R::sName), boxField(3, "sUrlFull", &R::sUrlFull),
+       boxField(4, "sUrlSmall", &R::sUrlSmall), boxField(5, "sUrlMini", &R::sUrlMini),
+       boxField(6, "sMediaType", &R::sMediaType), boxField(7, "sUrlThumbnail", &R::sUrlThumbnail),
+       boxField(8, "sUrlMedium", &R::sUrlMedium), boxField(9, "sUrlLarge", &R::sUrlLarge)});
+  return schema;
+}
+
+const BoxSchema<EventPerson>& eventPersonSchema() {
+  using R = EventPerson;
+  static const BoxSchema<R> schema(
+      "EventPerson",
+      {boxField(0, "personId", &R::personId), boxField(1, "bPrimary", &R::bPrimary),
+       // Named as the server names it when a writer refuses it.
+       boxField(2, "fPoints", &R::points), boxField(3, "sName", &R::sName),
+       boxField(4, "sSurname", &R::sSurname), boxField(5, "sNickname", &R::sNickname),
+       boxField(6, "nNotify", &R::nNotify)});
+  return schema;
+}
+
+}  // namespace
+
+std::shared_ptr<Event> EventAdapter::read(qorm::BinaryReader& reader) const {
+  return eventSchema().read(reader);
+}
 void EventAdapter::write(qorm::BinaryWriter& writer, const Event& e) const {
-  using namespace box_fields;
-  Writer(writer, 11)
-      .field(0, qorm::Value(e.nId))
-      .field(1, qorm::Value(e.personId))
-      .field(2, text(e.sNote))
-      .field(3, record(e.dtTimeStamp))
-      .field(4, text(e.points))
-      .field(5, text(e.sPersonName))
-      .field(6, qorm::Value(e.nOriginatorId))
-      .field(7, text(e.sOriginatorName))
-      .field(8, recordList(e.aComments))
-      .field(9, recordList(e.aAttachments))
-      .field(10, recordList(e.aPersons));
+  eventSchema().write(writer, e);
 }
 
 std::shared_ptr<EventTimestamp> EventTimestampAdapter::read(qorm::BinaryReader& reader) const {
-  using namespace box_fields;
-  const Fields f = box_fields::read(reader);
-  auto t = std::make_shared<EventTimestamp>();
-  t->date = requiredString(f, 0, "EventTimestamp");
-  t->timezone_type = requiredInt(f, 1, "EventTimestamp");
-  t->timezone = requiredString(f, 2, "EventTimestamp");
-  return t;
+  return eventTimestampSchema().read(reader);
 }
-
 void EventTimestampAdapter::write(qorm::BinaryWriter& writer, const EventTimestamp& t) const {
-  using namespace box_fields;
-  Writer(writer, 3)
-      .field(0, text(t.date))
-      .field(1, qorm::Value(t.timezone_type))
-      .field(2, text(t.timezone));
+  eventTimestampSchema().write(writer, t);
 }
 
 std::shared_ptr<EventComment> EventCommentAdapter::read(qorm::BinaryReader& reader) const {
-  using namespace box_fields;
-  const Fields f = box_fields::read(reader);
-  auto c = std::make_shared<EventComment>();
-  c->nId = requiredInt(f, 0, "EventComment");
-  c->sNote = requiredString(f, 1, "EventComment");
-  c->sName = requiredString(f, 2, "EventComment");
-  c->personId = requiredInt(f, 3, "EventComment");
-  c->dtInserted = optionalRecord<EventTimestamp>(f, 4, "EventComment");
-  c->sType = optionalString(f, 5, "EventComment").value_or(QStringLiteral("text"));
-  c->audio = optionalRecord<EventCommentAudio>(f, 6, "EventComment");
-  c->soundId = optionalString(f, 7, "EventComment");
-  c->soundUrl = optionalString(f, 8, "EventComment");
-  c->soundEmoji = optionalString(f, 9, "EventComment");
-  c->soundNameCs = optionalString(f, 10, "EventComment");
-  c->soundDurationMs = optionalInt(f, 11, "EventComment");
-  return c;
+  return eventCommentSchema().read(reader);
 }
-
 void EventCommentAdapter::write(qorm::BinaryWriter& writer, const EventComment& c) const {
-  using namespace box_fields;
-  Writer(writer, 12)
-      .field(0, qorm::Value(c.nId))
-      .field(1, text(c.sNote))
-      .field(2, text(c.sName))
-      .field(3, qorm::Value(c.personId))
-      .field(4, record(c.dtInserted))
-      .field(5, text(c.sType))
-      .field(6, record(c.audio))
-      .field(7, text(c.soundId))
-      .field(8, text(c.soundUrl))
-      .field(9, text(c.soundEmoji))
-      .field(10, text(c.soundNameCs))
-      .field(11, integer(c.soundDurationMs));
+  eventCommentSchema().write(writer, c);
 }
 
 std::shared_ptr<EventCommentAudio> EventCommentAudioAdapter::read(
     qorm::BinaryReader& reader) const {
-  using namespace box_fields;
-  const Fields f = box_fields::read(reader);
-  auto a = std::make_shared<EventCommentAudio>();
-  a->sUrl = requiredString(f, 0, "EventCommentAudio");
-  a->sMimeType = optionalString(f, 1, "EventCommentAudio");
-  a->nDurationMs = requiredInt(f, 2, "EventCommentAudio");
-  a->nSizeBytes = optionalInt(f, 3, "EventCommentAudio");
-  a->sOriginalName = optionalString(f, 4, "EventCommentAudio");
-  return a;
+  return eventCommentAudioSchema().read(reader);
 }
-
 void EventCommentAudioAdapter::write(qorm::BinaryWriter& writer, const EventCommentAudio& a) const {
-  using namespace box_fields;
-  Writer(writer, 5)
-      .field(0, text(a.sUrl))
-      .field(1, text(a.sMimeType))
-      .field(2, qorm::Value(a.nDurationMs))
-      .field(3, integer(a.nSizeBytes))
-      .field(4, text(a.sOriginalName));
+  eventCommentAudioSchema().write(writer, a);
 }
 
 std::shared_ptr<EventAttachment> EventAttachmentAdapter::read(qorm::BinaryReader& reader) const {
-  using namespace box_fields;
-  const Fields f = box_fields::read(reader);
-  auto a = std::make_shared<EventAttachment>();
-  a->nId = requiredInt(f, 0, "EventAttachment");
-  a->sFile = requiredString(f, 1, "EventAttachment");
-  a->sName = requiredString(f, 2, "EventAttachment");
-  a->sUrlFull = requiredString(f, 3, "EventAttachment");
-  a->sUrlSmall = optionalString(f, 4, "EventAttachment");
-  a->sUrlMini = optionalString(f, 5, "EventAttachment");
-  a->sMediaType = optionalString(f, 6, "EventAttachment");
-  a->sUrlThumbnail = optionalString(f, 7, "EventAttachment");
-  a->sUrlMedium = optionalString(f, 8, "EventAttachment");
-  a->sUrlLarge = optionalString(f, 9, "EventAttachment");
-  return a;
+  return eventAttachmentSchema().read(reader);
 }
-
 void EventAttachmentAdapter::write(qorm::BinaryWriter& writer, const EventAttachment& a) const {
-  using namespace box_fields;
-  Writer(writer, 10)
-      .field(0, qorm::Value(a.nId))
-      .field(1, text(a.sFile))
-      .field(2, text(a.sName))
-      .field(3, text(a.sUrlFull))
-      .field(4, text(a.sUrlSmall))
-      .field(5, text(a.sUrlMini))
-      .field(6, text(a.sMediaType))
-      .field(7, text(a.sUrlThumbnail))
-      .field(8, text(a.sUrlMedium))
-      .field(9, text(a.sUrlLarge));
+  eventAttachmentSchema().write(writer, a);
 }
 
 std::shared_ptr<EventPerson> EventPersonAdapter::read(qorm::BinaryReader& reader) const {
-  using namespace box_fields;
-  const Fields f = box_fields::read(reader);
-  auto p = std::make_shared<EventPerson>();
-  p->personId = requiredInt(f, 0, "EventPerson");
-  p->bPrimary = requiredBool(f, 1, "EventPerson");
-  p->points = optionalDouble(f, 2, "EventPerson");
-  p->sName = optionalString(f, 3, "EventPerson");
-  p->sSurname = optionalString(f, 4, "EventPerson");
-  p->sNickname = optionalString(f, 5, "EventPerson");
-  p->nNotify = optionalInt(f, 6, "EventPerson");
-  return p;
+  return eventPersonSchema().read(reader);
 }
-
 void EventPersonAdapter::write(qorm::BinaryWriter& writer, const EventPerson& p) const {
-  using namespace box_fields;
-  Writer(writer, 7)
-      .field(0, qorm::Value(p.personId))
-      .field(1, qorm::Value(p.bPrimary))
-      .field(2, finiteDouble(p.points, "EventPerson.fPoints"))
-      .field(3, text(p.sName))
-      .field(4, text(p.sSurname))
-      .field(5, text(p.sNickname))
-      .field(6, integer(p.nNotify));
+  eventPersonSchema().write(writer, p);
 }

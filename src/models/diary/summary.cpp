@@ -1,5 +1,7 @@
 #include "models/diary/summary.h"
 
+#include "models/box_schema.h"
+
 #include "utils/clock.h"
 
 Summary Summary::fromJson(const Json& json) {
@@ -75,64 +77,54 @@ Json SummaryData::toJson() const {
   return out;
 }
 
-std::shared_ptr<SummaryData> SummaryDataAdapter::read(qorm::BinaryReader& reader) const {
-  using namespace box_fields;
-  const Fields f = box_fields::read(reader);
-  auto d = std::make_shared<SummaryData>();
-  d->persons = requiredRecordList<PersonSummary>(f, 0, "SummaryData");
-  d->summary = requiredRecord<Summary>(f, 1, "SummaryData");
-  return d;
+namespace {
+
+const BoxSchema<SummaryData>& summaryDataSchema() {
+  using R = SummaryData;
+  static const BoxSchema<R> schema(
+      "SummaryData", {boxField(0, "persons", &R::persons), boxField(1, "summary", &R::summary)});
+  return schema;
 }
 
+const BoxSchema<PersonSummary>& personSummarySchema() {
+  using R = PersonSummary;
+  static const BoxSchema<R> schema(
+      "PersonSummary",
+      {boxField(0, "nPerson", &R::nPerson), boxField(1, "fPoints", &R::fPoints),
+       boxField(2, "sPersonName", &R::sPersonName), boxField(3, "sName", &R::sName),
+       boxField(4, "nPersonId", &R::nPersonId), boxField(5, "Ssurname", &R::Ssurname),
+       boxField(6, "nGroupId", &R::nGroupId)});
+  return schema;
+}
+
+const BoxSchema<Summary>& summarySchema() {
+  using R = Summary;
+  static const BoxSchema<R> schema("Summary", {boxField(0, "nTotalPersons", &R::nTotalPersons),
+                                               boxField(1, "fTotalPoints", &R::fTotalPoints),
+                                               boxField(2, "nTotalEvents", &R::nTotalEvents),
+                                               boxField(3, "dtUpdatedAt", &R::dtUpdatedAt)});
+  return schema;
+}
+
+}  // namespace
+
+std::shared_ptr<SummaryData> SummaryDataAdapter::read(qorm::BinaryReader& reader) const {
+  return summaryDataSchema().read(reader);
+}
 void SummaryDataAdapter::write(qorm::BinaryWriter& writer, const SummaryData& d) const {
-  using namespace box_fields;
-  Writer(writer, 2)
-      .field(0, recordList(d.persons))
-      .field(1, qorm::Value(std::make_shared<Summary>(d.summary)));
+  summaryDataSchema().write(writer, d);
 }
 
 std::shared_ptr<PersonSummary> PersonSummaryAdapter::read(qorm::BinaryReader& reader) const {
-  using namespace box_fields;
-  const Fields f = box_fields::read(reader);
-  auto p = std::make_shared<PersonSummary>();
-  p->nPerson = requiredInt(f, 0, "PersonSummary");
-  p->fPoints = requiredString(f, 1, "PersonSummary");
-  p->sPersonName = requiredString(f, 2, "PersonSummary");
-  p->sName = requiredString(f, 3, "PersonSummary");
-  p->nPersonId = requiredInt(f, 4, "PersonSummary");
-  p->Ssurname = requiredString(f, 5, "PersonSummary");
-  p->nGroupId = requiredInt(f, 6, "PersonSummary");
-  return p;
+  return personSummarySchema().read(reader);
 }
-
 void PersonSummaryAdapter::write(qorm::BinaryWriter& writer, const PersonSummary& p) const {
-  using namespace box_fields;
-  Writer(writer, 7)
-      .field(0, qorm::Value(p.nPerson))
-      .field(1, text(p.fPoints))
-      .field(2, text(p.sPersonName))
-      .field(3, text(p.sName))
-      .field(4, qorm::Value(p.nPersonId))
-      .field(5, text(p.Ssurname))
-      .field(6, qorm::Value(p.nGroupId));
+  personSummarySchema().write(writer, p);
 }
 
 std::shared_ptr<Summary> SummaryAdapter::read(qorm::BinaryReader& reader) const {
-  using namespace box_fields;
-  const Fields f = box_fields::read(reader);
-  auto s = std::make_shared<Summary>();
-  s->nTotalPersons = requiredInt(f, 0, "Summary");
-  s->fTotalPoints = requiredDouble(f, 1, "Summary");
-  s->nTotalEvents = requiredInt(f, 2, "Summary");
-  s->dtUpdatedAt = requiredString(f, 3, "Summary");
-  return s;
+  return summarySchema().read(reader);
 }
-
 void SummaryAdapter::write(qorm::BinaryWriter& writer, const Summary& s) const {
-  using namespace box_fields;
-  Writer(writer, 4)
-      .field(0, qorm::Value(s.nTotalPersons))
-      .field(1, finiteDouble(s.fTotalPoints, "Summary.fTotalPoints"))
-      .field(2, qorm::Value(s.nTotalEvents))
-      .field(3, text(s.dtUpdatedAt));
+  summarySchema().write(writer, s);
 }
