@@ -11,8 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 
@@ -30,7 +28,7 @@ namespace {
 
 // Answers every GET with `body` in chunks of 1 KiB, one chunk every 5 ms, with or without a
 // Content-Length; a held server sends the head and then waits until released. A closed server
-// breaks every connection after the head.
+// breaks every connection after the head. (The scripted server's streamed answer.)
 class StreamingServer {
  public:
   QByteArray body = QByteArray(16 * 1024, 'x');
@@ -40,46 +38,22 @@ class StreamingServer {
   int requests = 0;
 
   StreamingServer() {
-    _server.listen(QHostAddress::LocalHost, 0);
-    QObject::connect(&_server, &QTcpServer::newConnection, &_server, [this] {
-      while (QTcpSocket* socket = _server.nextPendingConnection()) {
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-          if (!socket->readAll().contains("\r\n\r\n") || socket->property("answered").toBool())
-            return;
-          socket->setProperty("answered", true);
-          ++requests;
-          QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n";
-          if (withLength) head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
-          head += "Connection: close\r\n\r\n";
-          socket->write(head);
-          if (breakAfterHead) {
-            socket->flush();
-            socket->abort();
-            return;
-          }
-          auto* timer = new QTimer(socket);
-          auto sentBytes = std::make_shared<qsizetype>(0);
-          QObject::connect(timer, &QTimer::timeout, socket, [this, socket, timer, sentBytes] {
-            if (held) return;
-            socket->write(body.mid(*sentBytes, 1024));
-            *sentBytes += 1024;
-            if (*sentBytes >= body.size()) {
-              timer->stop();
-              socket->disconnectFromHost();
-            }
-          });
-          timer->start(5);
-        });
-        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-      }
+    _server.fallback([this](const testing_support::RecordedRequest&) {
+      ++requests;
+      testing_support::ScriptedReply reply =
+          testing_support::ScriptedReply::text(200, body, "application/octet-stream");
+      reply.chunkBytes = 1024;
+      reply.chunkIntervalMs = 5;
+      reply.withContentLength = withLength;
+      reply.closeAfterHead = breakAfterHead;
+      reply.streamHeld = [this] { return held; };
+      return reply;
     });
   }
-  QString url(const QString& path) const {
-    return QStringLiteral("http://127.0.0.1:%1").arg(_server.serverPort()) + path;
-  }
+  QString url(const QString& path) const { return _server.baseUrl() + path; }
 
  private:
-  QTcpServer _server;
+  testing_support::ScriptedServer _server;
 };
 
 UpdateService installed(const char* version) {
@@ -93,13 +67,14 @@ TEST(UpdateService, ComparesVersionsPartByPart) {
     const char* latest;
     bool newer;
   };
-  const Row rows[] = {{"2.4.10", true}, {"2.5", true},         {"2.4.1", false},
-                      {"2.4", false},   {"3.0.0-beta", true},  {"2.4.0", false},
-                      {"1.9.9", false}, {"2.4.1.9", false},    {"2.4.2", true},
+  const Row rows[] = {{"2.4.10", true}, {"2.5", true},        {"2.4.1", false},
+                      {"2.4", false},   {"3.0.0-beta", true}, {"2.4.0", false},
+                      {"1.9.9", false}, {"2.4.1.9", false},   {"2.4.2", true},
                       {"2.x.9", false}, {"2.4.1+57", false}};
   for (const Row& row : rows) {
-    EXPECT_EQ(UpdateService::isNewerVersion(QString::fromLatin1(row.latest), QStringLiteral("2.4.1")),
-              row.newer)
+    EXPECT_EQ(
+        UpdateService::isNewerVersion(QString::fromLatin1(row.latest), QStringLiteral("2.4.1")),
+        row.newer)
         << row.latest;
   }
   // A build number on the installed side counts as 0 in its part.
@@ -130,13 +105,15 @@ TEST(UpdateService, ChoosesAnInstallerOfThisPlatformThenThePageThenTheDirectUrl)
       {"a local file is no download",
        R"({"version":"2.0.0","downloads":{"linux_appimage":"file:///etc/passwd"},"download_url":"file:///bin/sh"})",
        std::nullopt},
-      {"only windows installers", R"({"version":"2.0.0","downloads":{"windows_zip":"https://d/o.zip"}})",
-       std::nullopt},
+      {"only windows installers",
+       R"({"version":"2.0.0","downloads":{"windows_zip":"https://d/o.zip"}})", std::nullopt},
       {"no version", R"({"download_url":"https://d/o.deb"})", std::nullopt},
       {"not newer", R"({"version":"1.0.0","download_url":"https://d/o.deb"})", std::nullopt},
-      {"version of another type", R"({"version":2,"download_url":"https://d/o.deb"})", std::nullopt},
+      {"version of another type", R"({"version":2,"download_url":"https://d/o.deb"})",
+       std::nullopt},
       {"release notes of another type",
-       R"({"version":"2.0.0","download_url":"https://d/o.deb","release_notes":["x"]})", std::nullopt},
+       R"({"version":"2.0.0","download_url":"https://d/o.deb","release_notes":["x"]})",
+       std::nullopt},
   };
   for (const Row& row : rows) {
     const Json manifest = Json::parse(row.manifest);
@@ -156,7 +133,8 @@ TEST(UpdateService, FallsBackOnTheCurrentServersManifest) {
   ApiConfig::setCurrentBaseUrl(server.url().toString());
 
   UpdateService service = installed("1.0.0");
-  const std::optional<UpdateInfo> found = runTask(service.checkForUpdate(), std::chrono::seconds(30));
+  const std::optional<UpdateInfo> found =
+      runTask(service.checkForUpdate(), std::chrono::seconds(30));
   ASSERT_TRUE(found);
   EXPECT_EQ(found->version, QStringLiteral("99.0.0"));
   EXPECT_TRUE(found->installerFitsPlatform);
@@ -168,7 +146,8 @@ TEST(UpdateService, FallsBackOnTheCurrentServersManifest) {
   ApiConfig::setFixedHosts(hosts);
   server.clearRequests();
   ASSERT_TRUE(runTask(service.checkForUpdate(), std::chrono::seconds(30)));
-  EXPECT_EQ(server.countRequests(QStringLiteral("GET"), QStringLiteral("/download/version.json")), 1);
+  EXPECT_EQ(server.countRequests(QStringLiteral("GET"), QStringLiteral("/download/version.json")),
+            1);
   EXPECT_EQ(server.countRequests(QStringLiteral("GET"), QStringLiteral("/app/version.json")), 0);
 
   // Neither answering: nothing offered, nothing thrown.
