@@ -41,6 +41,7 @@ void SwipeDismissCard::changeEvent(QEvent* event) {
 void SwipeDismissCard::setDirections(bool endToStart, bool startToEnd) {
   _endToStart = endToStart;
   _startToEnd = startToEnd;
+  _swipe.setDirections(endToStart, startToEnd);
 }
 
 QSize SwipeDismissCard::sizeHint() const { return _content->sizeHint(); }
@@ -85,23 +86,17 @@ void SwipeDismissCard::paintEvent(QPaintEvent*) {
 void SwipeDismissCard::mousePressEvent(QMouseEvent* event) {
   if (_confirming || event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
   _animation->stop();
-  _dragging = true;
-  _pressX = event->position().x();
-  _pressOffset = _offset;
+  _swipe.press(event->position().x(), _offset);
 }
 
 void SwipeDismissCard::mouseMoveEvent(QMouseEvent* event) {
-  if (!_dragging) return QWidget::mouseMoveEvent(event);
-  int offset = _pressOffset + int(event->position().x() - _pressX);
-  if (!_endToStart) offset = std::max(offset, 0);
-  if (!_startToEnd) offset = std::min(offset, 0);
-  setOffset(offset);
+  if (!_swipe.isActive()) return QWidget::mouseMoveEvent(event);
+  if (const std::optional<int> offset = _swipe.move(event->position().x())) setOffset(*offset);
 }
 
 void SwipeDismissCard::mouseReleaseEvent(QMouseEvent* event) {
-  if (!_dragging) return QWidget::mouseReleaseEvent(event);
-  _dragging = false;
-  if (std::abs(_offset) >= _threshold * width() && _offset != 0) {
+  if (!_swipe.isActive()) return QWidget::mouseReleaseEvent(event);
+  if (_swipe.release(_offset, width()) == HorizontalSwipe::Release::past) {
     requestDismiss(_offset < 0 ? DismissDirection::EndToStart : DismissDirection::StartToEnd);
   } else {
     animateTo(0, true);

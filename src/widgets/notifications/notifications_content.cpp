@@ -291,6 +291,7 @@ QString notificationGlyph(const QString& name) {
 NotificationTile::NotificationTile(const AppNotification& n, bool expanded, QWidget* parent)
     : QWidget(parent), _notification(n), _expanded(expanded) {
   setObjectName(QStringLiteral("notification_%1").arg(n.nId));
+  _swipe.setDirections(false, true);
   setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::PointingHandCursor);
   setAccessibleName(n.sTitle);
@@ -432,26 +433,25 @@ void NotificationTile::paintEvent(QPaintEvent*) {
 
 void NotificationTile::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
-  _pressed = true;
-  _dragged = false;
-  _pressX = event->position().x();
+  _swipe.press(event->position().x(), 0);
 }
 
 void NotificationTile::mouseMoveEvent(QMouseEvent* event) {
-  if (!_pressed) return QWidget::mouseMoveEvent(event);
-  const double dx = event->position().x() - _pressX;
-  if (!_dragged && std::abs(dx) > 8) _dragged = true;
-  if (_dragged && isSwipeable()) _setOffset(int(dx));
+  if (!_swipe.isActive()) return QWidget::mouseMoveEvent(event);
+  const std::optional<int> offset = _swipe.move(event->position().x());
+  if (offset && isSwipeable()) _setOffset(*offset);
 }
 
 void NotificationTile::mouseReleaseEvent(QMouseEvent* event) {
-  if (!_pressed || event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
-  _pressed = false;
-  if (!_dragged) {
+  if (!_swipe.isActive() || event->button() != Qt::LeftButton) {
+    return QWidget::mouseReleaseEvent(event);
+  }
+  const HorizontalSwipe::Release released = _swipe.release(_offset, width());
+  if (released == HorizontalSwipe::Release::tap) {
     emit tapped();
     return;
   }
-  if (isSwipeable() && _offset >= width() * kSwipeThreshold) {
+  if (isSwipeable() && released == HorizontalSwipe::Release::past) {
     swipe();
   } else {
     _setOffset(0);
