@@ -71,12 +71,11 @@ class AppProviderRegistry {
     return static_cast<T*>(_lookup(std::type_index(typeid(T))));
   }
 
-  // read<T>() of the registry of the run, for code without a screen of its own (link handlers,
-  // notification taps); null while there is no registry.
+  // The entry of the run's registry, or null while there is none.
   template <class T>
   static T* lookup() {
     AppProviderRegistry* registry = instance();
-    return registry ? registry->read<T>() : nullptr;
+    return registry ? registry->template read<T>() : nullptr;
   }
 
   // The registry has been placed at the root of the view tree: creates the eager entries (and what
