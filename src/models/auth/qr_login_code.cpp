@@ -4,13 +4,13 @@
 
 namespace {
 
-constexpr const char* kRecord = "QrLoginCode";
+constexpr const char* kQrLoginCodeRecord = "QrLoginCode";
 
 bool optionalBool(const Json& json, const char* key) {
   const Json* value = record_json::member(json, key);
   if (!value) return false;
   if (!value->is_boolean()) {
-    throw RecordTypeError(std::string(kRecord) + ": \"" + key + "\" is not a boolean.");
+    throw RecordTypeError(std::string(kQrLoginCodeRecord) + ": \"" + key + "\" is not a boolean.");
   }
   return value->get<bool>();
 }
@@ -25,14 +25,14 @@ std::optional<QDateTime> lenientDateTime(const QString& text) {
 }  // namespace
 
 QrLoginCode QrLoginCode::fromJson(const Json& json) {
-  record_json::requireObject(json, kRecord);
+  record_json::requireObject(json, kQrLoginCodeRecord);
   QrLoginCode code;
-  code.nPersonId = record_json::requiredNumberAsInt(json, "nPersonId", kRecord);
-  code.sName = record_json::optionalString(json, "sName", kRecord);
-  code.sNickname = record_json::optionalString(json, "sNickname", kRecord);
-  code.sCode = record_json::optionalString(json, "sCode", kRecord);
+  code.nPersonId = record_json::requiredNumberAsInt(json, "nPersonId", kQrLoginCodeRecord);
+  code.sName = record_json::optionalString(json, "sName", kQrLoginCodeRecord);
+  code.sNickname = record_json::optionalString(json, "sNickname", kQrLoginCodeRecord);
+  code.sCode = record_json::optionalString(json, "sCode", kQrLoginCodeRecord);
   code.bEnabled = optionalBool(json, "bEnabled");
-  if (const auto lastUsed = record_json::optionalString(json, "dtLastUsed", kRecord)) {
+  if (const auto lastUsed = record_json::optionalString(json, "dtLastUsed", kQrLoginCodeRecord)) {
     code.dtLastUsed = lenientDateTime(*lastUsed);
   }
   return code;

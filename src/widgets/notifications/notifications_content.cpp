@@ -94,9 +94,9 @@ QString elidedLines(const QString& text, const QFont& font, int width, int lines
 }
 
 // A plain-text label cut to a number of lines with an ellipsis; 0 lines shows the whole text.
-class ElidedLabel : public QLabel {
+class NotificationTextLabel : public QLabel {
  public:
-  ElidedLabel(QString text, int lines, QWidget* parent = nullptr)
+  NotificationTextLabel(QString text, int lines, QWidget* parent = nullptr)
       : QLabel(parent), _full(std::move(text)), _lines(lines) {
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
@@ -318,7 +318,7 @@ NotificationTile::NotificationTile(const AppNotification& n, bool expanded, QWid
   text->addWidget(title);
 
   if (n.sBody) {
-    auto* body = new ElidedLabel(*n.sBody, expanded ? 0 : 2, _body);
+    auto* body = new NotificationTextLabel(*n.sBody, expanded ? 0 : 2, _body);
     body->setObjectName(QStringLiteral("body"));
     text->addWidget(body);
   }
@@ -639,7 +639,7 @@ QWidget* NotificationsContent::_buildOverviewPanel() {
         AppLocalizations::pair(QStringLiteral("Nejnovější"), QStringLiteral("Latest")), panel);
     latest->setFont(Theme::font(TextStyle::LabelLarge));
     column->addWidget(latest);
-    auto* title = new ElidedLabel(_notifications.first().sTitle, 2, panel);
+    auto* title = new NotificationTextLabel(_notifications.first().sTitle, 2, panel);
     title->setObjectName(QStringLiteral("latestTitle"));
     column->addWidget(title);
     auto* time =
