@@ -17,10 +17,10 @@
 #include "services/auth/auth_service.h"
 #include "services/diagnostics/device_info_service.h"
 #include "services/storage/database_service.h"
+#include "support/box_support.h"
 #include "support/run_task.h"
 #include "support/scripted_server.h"
 #include "utils/clock.h"
-#include "support/box_support.h"
 
 using testing_support::runTask;
 using testing_support::ScriptedReply;
@@ -144,7 +144,7 @@ TEST_F(ErrorReportServiceTest, HoldsBackDuplicatesForThirtySecondsFromTheFirst) 
     clock.set(kReportStart.addMSecs(step.atMs));
     report("HTTP 500 GET /x — down", step.kind, step.context);
     EXPECT_EQ(stored(), step.storedAfter)
-        << step.atMs << " " << errorKindText(step.kind) << " " << step.context;
+        << step.atMs << " " << errorKindText(step.kind).toStdString() << " " << step.context;
   }
 }
 
