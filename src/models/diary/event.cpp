@@ -276,7 +276,8 @@ bool EventAttachment::isVideo() const {
 
 bool EventAttachment::isAudio() const {
   if (sMediaType) return *sMediaType == u"audio";
-  return endsWithAnyIgnoringCase(sFile, {".m4a", ".aac", ".mp3", ".webm", ".wav", ".ogg", ".opus", ".flac"});
+  return endsWithAnyIgnoringCase(
+      sFile, {".m4a", ".aac", ".mp3", ".webm", ".wav", ".ogg", ".opus", ".flac"});
 }
 
 // ---- Event ----
