@@ -21,11 +21,11 @@
 #include <stdexcept>
 #include <memory>
 
-#include "models/camper.h"
-#include "models/event.h"
-#include "services/auth_service.h"
-#include "services/database_service.h"
-#include "services/settings_service.h"
+#include "models/diary/camper.h"
+#include "models/diary/event.h"
+#include "services/auth/auth_service.h"
+#include "services/storage/database_service.h"
+#include "services/storage/settings_service.h"
 
 #ifndef ORVIK_CLIENT_PATH
 #error "ORVIK_CLIENT_PATH must name the client binary"

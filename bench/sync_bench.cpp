@@ -14,16 +14,16 @@
 #include <stdexcept>
 
 #include "devserver/dev_server.h"
-#include "models/login_outcome.h"
-#include "models/pending_changes.h"
+#include "models/auth/login_outcome.h"
+#include "models/diary/pending_changes.h"
 #include "platform/preferences/fake_preference_store.h"
 #include "platform/secure_store/fake_secure_store.h"
-#include "services/api_service.h"
-#include "services/auth_service.h"
-#include "services/database_service.h"
-#include "services/device_info_service.h"
-#include "services/qr_scan_sync_service.h"
-#include "services/sync_service.h"
+#include "services/api/api_service.h"
+#include "services/auth/auth_service.h"
+#include "services/storage/database_service.h"
+#include "services/diagnostics/device_info_service.h"
+#include "services/sync/qr_scan_sync_service.h"
+#include "services/sync/sync_service.h"
 
 namespace {
 

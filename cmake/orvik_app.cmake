@@ -1,4 +1,4 @@
-# The application: orvik_core (no widgets), orvik_ui (widgets, screens and the root files), the executable,
+# The application: orvik_core (no widgets), orvik_ui (widgets, screens, navigation and app), the executable,
 # and the Qt-based test binaries. Sources are globbed by folder so the layering is decided here, once.
 
 set(CMAKE_AUTOMOC ON)
@@ -11,14 +11,13 @@ find_package(Qt6Keychain REQUIRED)
 qcoro_enable_coroutines()
 
 set(ORVIK_CORE_DIRS config models services providers utils l10n game_logic printing data platform)
-set(ORVIK_UI_DIRS widgets screens)
+set(ORVIK_UI_DIRS app navigation widgets screens)
 
-file(GLOB ORVIK_ROOT_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/src/*.h")
-list(REMOVE_ITEM ORVIK_ROOT_SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/src/main.cpp")
 list(TRANSFORM ORVIK_CORE_DIRS PREPEND "src/" OUTPUT_VARIABLE _core_dirs)
 list(TRANSFORM ORVIK_UI_DIRS PREPEND "src/" OUTPUT_VARIABLE _ui_dirs)
 orvik_sources(ORVIK_CORE_SOURCES ${_core_dirs})
 orvik_sources(ORVIK_UI_SOURCES ${_ui_dirs})
+list(REMOVE_ITEM ORVIK_UI_SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/src/app/main.cpp")
 
 add_library(orvik_core STATIC ${ORVIK_CORE_SOURCES})
 target_include_directories(orvik_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
@@ -50,12 +49,12 @@ set_property(SOURCE src/config/api_config.cpp APPEND PROPERTY COMPILE_DEFINITION
   "ORVIK_CHAT_WS_ENDPOINT=\"${ORVIK_CHAT_WS_ENDPOINT}\""
   "ORVIK_PUBLIC_WEB_HOST=\"${ORVIK_PUBLIC_WEB_HOST}\"")
 
-add_library(orvik_ui STATIC ${ORVIK_UI_SOURCES} ${ORVIK_ROOT_SOURCES})
+add_library(orvik_ui STATIC ${ORVIK_UI_SOURCES})
 target_link_libraries(orvik_ui PUBLIC orvik_core Qt6::Widgets)
 qt_add_resources(orvik_ui orvik_assets PREFIX "/" FILES assets/logo.png)
 orvik_unity(orvik_ui)
 
-add_executable(orvik src/main.cpp)
+add_executable(orvik src/app/main.cpp)
 target_link_libraries(orvik PRIVATE orvik_ui)
 
 if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/devserver/CMakeLists.txt")

@@ -16,7 +16,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "devserver/diary_store.h"
+#include "devserver/diary/diary_store.h"
 
 namespace devserver {
 

@@ -8,7 +8,7 @@
 ConnectivityProvider::ConnectivityProvider(std::unique_ptr<ConnectivitySource> source,
                                            QObject* parent)
     : ChangeNotifier(parent), _source(std::move(source)) {
-  spawn(_init(), QStringLiteral("ConnectivityProvider"), QStringLiteral("caught"));
+  spawn(_init(), QStringLiteral("ConnectivityProvider"), ErrorKind::caught);
 }
 
 ConnectivityProvider::~ConnectivityProvider() { dispose(); }

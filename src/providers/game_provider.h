@@ -20,9 +20,10 @@
 #include <stdexcept>
 
 #include "models/game_session.h"
-#include "services/database_service.h"
+#include "services/storage/database_service.h"
 #include "utils/change_notifier.h"
 #include "utils/json.h"
+#include "utils/object_gone.h"
 
 class ApiService;
 
@@ -68,10 +69,10 @@ class GameProvider : public ChangeNotifier {
     QPointer<GameProvider> self(this);
     const SessionFetcher fetch = _fetchSession;
     const Json raw = co_await fetch(sessionId);
-    if (!self) throw std::runtime_error("GameProvider is gone");
+    if (!self) throw ObjectGone("GameProvider is gone");
     const GameSession session = GameSession::fromJson(raw);
     if (_database && _database->isInitialized()) co_await _database->saveGameSession(raw);
-    if (!self) throw std::runtime_error("GameProvider is gone");
+    if (!self) throw ObjectGone("GameProvider is gone");
     bool replaced = false;
     for (GameSession& held : _sessions) {
       if (held.id == session.id) {

@@ -11,10 +11,10 @@
 #include <QPointer>
 #include <memory>
 
-#include "providers/auth_provider.h"
-#include "services/health_connect_service.h"
-#include "services/health_import_service.h"
-#include "services/settings_service.h"
+#include "providers/auth/auth_provider.h"
+#include "services/health/health_connect_service.h"
+#include "services/health/health_import_service.h"
+#include "services/storage/settings_service.h"
 #include "utils/change_notifier.h"
 #include "utils/spawn.h"
 
@@ -33,7 +33,7 @@ class HealthSyncProvider : public ChangeNotifier {
     _authListener = QObject::connect(_auth, &ChangeNotifier::changed, this, [this] {
       if (!_auth->isAuthenticated()) {
         spawn(clearLocalData(), QStringLiteral("HealthSyncProvider.clearLocalData"),
-              QStringLiteral("caught"));
+              ErrorKind::caught);
       }
     });
   }

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "services/api_service.h"
-#include "services/local_notification_service.h"
+#include "services/api/api_service.h"
+#include "services/notifications/local_notification_service.h"
 #include "utils/clock.h"
 #include "utils/spawn.h"
 
@@ -17,7 +17,7 @@ NotificationProvider::NotificationProvider(ApiService* api, QObject* parent)
                   {QStringLiteral("inapp"), true}};
   _pollTimer.setSingleShot(false);
   connect(&_pollTimer, &QTimer::timeout, this, [this] {
-    spawn(loadUnreadCount(), QStringLiteral("NotificationProvider.poll"), QStringLiteral("caught"));
+    spawn(loadUnreadCount(), QStringLiteral("NotificationProvider.poll"), ErrorKind::caught);
   });
 }
 
@@ -35,7 +35,7 @@ void NotificationProvider::startPolling() {
                          &NotificationProvider::didChangeAppLifecycleState);
   }
   _restartPollTimer();
-  spawn(loadUnreadCount(), QStringLiteral("NotificationProvider.poll"), QStringLiteral("caught"));
+  spawn(loadUnreadCount(), QStringLiteral("NotificationProvider.poll"), ErrorKind::caught);
 }
 
 void NotificationProvider::stopPolling() {
@@ -59,7 +59,7 @@ void NotificationProvider::didChangeAppLifecycleState(Qt::ApplicationState state
   if (!_suspended) return;
   _suspended = false;
   _restartPollTimer();
-  spawn(loadUnreadCount(), QStringLiteral("NotificationProvider.poll"), QStringLiteral("caught"));
+  spawn(loadUnreadCount(), QStringLiteral("NotificationProvider.poll"), ErrorKind::caught);
 }
 
 void NotificationProvider::_restartPollTimer() {
@@ -76,7 +76,7 @@ QCoro::Task<void> NotificationProvider::loadUnreadCount() {
   qint64 count = 0;
   try {
     count = co_await _api->fetchUnreadNotificationCount();
-  } catch (...) {
+  } catch (const std::exception&) {
     count = 0;  // the endpoint folds its failures into 0; a poll never fails
   }
   if (!self || count == _unreadCount) co_return;
@@ -84,7 +84,7 @@ QCoro::Task<void> NotificationProvider::loadUnreadCount() {
   _unreadCount = count;
   notifyListeners();
   if (count > previous && _toasts) {
-    spawn(_toastNewUnread(), QStringLiteral("NotificationProvider.toast"), QStringLiteral("caught"));
+    spawn(_toastNewUnread(), QStringLiteral("NotificationProvider.toast"), ErrorKind::caught);
   }
 }
 
@@ -100,7 +100,7 @@ QCoro::Task<void> NotificationProvider::_toastNewUnread() {
       _toastedIds.insert(notification.nId);
       co_await _toasts->show(notification.sTitle, notification.sBody.value_or(QString()));
     }
-  } catch (...) {
+  } catch (const std::exception&) {
     // A failed pass ends quietly; ids toasted before the failure stay toasted.
   }
 }
@@ -114,7 +114,7 @@ QCoro::Task<void> NotificationProvider::loadNotifications() {
     if (!self) co_return;
     _notifications = std::move(page.notifications);
     _unreadCount = page.unreadCount;
-  } catch (...) {
+  } catch (const std::exception&) {
     if (!self) co_return;
   }
   _isLoading = false;
@@ -125,7 +125,7 @@ QCoro::Task<void> NotificationProvider::markAsRead(qint64 id) {
   QPointer<NotificationProvider> self(this);
   try {
     co_await _api->markNotificationRead(id);
-  } catch (...) {
+  } catch (const std::exception&) {
     co_return;
   }
   if (!self) co_return;
@@ -153,7 +153,7 @@ QCoro::Task<void> NotificationProvider::markManyAsRead(QList<qint64> ids) {
   for (QCoro::Task<void>& call : calls) {
     try {
       co_await std::move(call);
-    } catch (...) {
+    } catch (const std::exception&) {
       allDone = false;
     }
   }
@@ -175,7 +175,7 @@ QCoro::Task<void> NotificationProvider::markAllAsRead() {
   QPointer<NotificationProvider> self(this);
   try {
     co_await _api->markAllNotificationsRead();
-  } catch (...) {
+  } catch (const std::exception&) {
     co_return;
   }
   if (!self) co_return;

@@ -46,7 +46,7 @@ class QrGamesProvider : public ChangeNotifier {
       QList<QrGame> games;
       try {
         games = co_await load();
-      } catch (...) {
+      } catch (const std::exception&) {
         failed = true;
       }
       if (!self) co_return;

@@ -2,8 +2,8 @@
 
 #include <QPointer>
 
-#include "services/api_service.h"
-#include "services/auth_service.h"
+#include "services/api/api_service.h"
+#include "services/auth/auth_service.h"
 #include "utils/clock.h"
 #include "utils/spawn.h"
 

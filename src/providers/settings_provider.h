@@ -17,8 +17,8 @@
 #include <QStringList>
 #include <optional>
 
-#include "models/event_origin_filter.h"
-#include "services/settings_service.h"
+#include "models/diary/event_origin_filter.h"
+#include "services/storage/settings_service.h"
 #include "utils/change_notifier.h"
 
 class ApiService;

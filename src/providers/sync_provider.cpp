@@ -36,7 +36,7 @@ QCoro::Task<void> SyncProvider::sync(bool manual, std::optional<int> year) {
     };
     try {
       result = co_await service->syncAll(runYear, onStep);
-    } catch (...) {
+    } catch (const std::exception&) {
       result.reset();
     }
     if (!self) co_return;

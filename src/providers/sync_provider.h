@@ -13,8 +13,8 @@
 #include <QString>
 #include <optional>
 
-#include "providers/data_provider.h"
-#include "services/sync_service.h"  // SyncStatus, SyncResult
+#include "providers/diary/data_provider.h"
+#include "services/sync/sync_service.h"  // SyncStatus, SyncResult
 #include "utils/change_notifier.h"
 
 class SyncProvider : public ChangeNotifier {

@@ -23,8 +23,7 @@ UpdateProvider::~UpdateProvider() {
 }
 
 bool UpdateProvider::canDownloadInApp() const {
-  return _available && _available->installerFitsPlatform &&
-         _status != DownloadStatus::downloading;
+  return _available && _available->installerFitsPlatform && _status != DownloadStatus::downloading;
 }
 
 QCoro::Task<void> UpdateProvider::check(UpdateService* service) {
@@ -56,7 +55,7 @@ void UpdateProvider::didChangeAppLifecycleState(Qt::ApplicationState state) {
   _lastState = state;
   if (!resumed || _service == nullptr) return;
   // The downloaded file stays: the user installs it from its folder, perhaps only now.
-  spawn(check(_service), QStringLiteral("UpdateProvider.check"), QStringLiteral("caught"));
+  spawn(check(_service), QStringLiteral("UpdateProvider.check"), ErrorKind::caught);
 }
 
 QCoro::Task<void> UpdateProvider::startDownload() {
@@ -100,7 +99,7 @@ QCoro::Task<void> UpdateProvider::startDownload() {
         error = kNetworkErrorText;
         break;
     }
-  } catch (...) {
+  } catch (const std::exception&) {
     ended = DownloadStatus::failed;
     error = kUnexpectedErrorText;
   }

@@ -13,7 +13,7 @@
 #include <memory>
 #include <optional>
 
-#include "services/update_service.h"
+#include "services/update/update_service.h"
 #include "utils/change_notifier.h"
 
 namespace http {

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "services/settings_service.h"
+#include "services/storage/settings_service.h"
 #include "utils/change_notifier.h"
 
 class ApiService;

@@ -4,8 +4,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app_navigator.h"
 #include "l10n/app_localizations.h"
+#include "navigation/app_navigator.h"
+#include "widgets/common/back_button.h"
 #include "widgets/common/theme.h"
 
 PlaceholderScreen::PlaceholderScreen(const QString& screenName, Arguments arguments,
@@ -16,15 +17,8 @@ PlaceholderScreen::PlaceholderScreen(const QString& screenName, Arguments argume
   layout->setContentsMargins(24, 24, 24, 24);
   layout->setSpacing(12);
 
-  auto* back = new QPushButton(QStringLiteral("←"), this);
-  back->setAccessibleName(AppLocalizations::pair(QStringLiteral("Zpět"), QStringLiteral("Back")));
-  back->setFlat(true);
-  back->setFixedWidth(48);
-  connect(back, &QPushButton::clicked, this, [] {
-    if (AppNavigator* navigator = appNavigatorKey()) navigator->maybePop();
-  });
-  back->setVisible(appNavigatorKey() && !appNavigatorKey()->pages().isEmpty());
-  layout->addWidget(back, 0, Qt::AlignLeft);
+  // Shown by the navigator while the page lies on top of another.
+  layout->addWidget(new BackButton(this), 0, Qt::AlignLeft);
 
   auto* title = new QLabel(screenName, this);
   title->setTextFormat(Qt::PlainText);

@@ -9,7 +9,7 @@
 #include <QCoro/QCoroTask>
 #include <QStringList>
 
-#include "services/single_flight.h"
+#include "services/sync/single_flight.h"
 
 class ApiService;
 class DatabaseService;

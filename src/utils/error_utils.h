@@ -9,5 +9,16 @@
 #include <QString>
 #include <exception>
 
+// A failure that knows how it reads to the user and what is known of where it arose. The HTTP
+// client's request failure is one, so these texts need not know the layer a failure comes from.
+class DescribedFailure {
+ public:
+  virtual ~DescribedFailure() = default;
+  // One line of Czech text.
+  virtual QString describe() const = 0;
+  // Where the failure arose (a request line and a stage); empty when nothing is known.
+  virtual QString stackText() const = 0;
+};
+
 QString describeError(const std::exception_ptr& error);
 QString describeError(const std::exception& error);

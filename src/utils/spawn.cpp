@@ -2,7 +2,7 @@
 
 #include <QDebug>
 
-#include "platform/http/http_types.h"
+#include "utils/error_utils.h"
 
 namespace {
 
@@ -11,11 +11,11 @@ UncaughtErrorHandler& handlerSlot() {
   return handler;
 }
 
-QCoro::Task<void> guarded(QCoro::Task<void> task, QString context, QString kind) {
+QCoro::Task<void> guarded(QCoro::Task<void> task, QString context, ErrorKind kind) {
   try {
     co_await std::move(task);
   } catch (...) {
-    reportUncaught(std::current_exception(), context, kind, kind == QStringLiteral("crash"));
+    reportUncaught(std::current_exception(), context, kind, kind == ErrorKind::crash);
   }
 }
 
@@ -37,14 +37,14 @@ QString exceptionText(const std::exception_ptr& error) {
 QString stackOf(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
-  } catch (const http::RequestFailure& failure) {
-    return failure.stack();
+  } catch (const DescribedFailure& failure) {
+    return failure.stackText();
   } catch (...) {
     return {};
   }
 }
 
-void reportUncaught(std::exception_ptr error, const QString& context, const QString& kind, bool fatal) {
+void reportUncaught(std::exception_ptr error, const QString& context, ErrorKind kind, bool fatal) {
   UncaughtError report{context, exceptionText(error), QString(), kind, fatal, error};
   qWarning().noquote() << QStringLiteral("Uncaught error in %1: %2").arg(context, report.message);
   auto& handler = handlerSlot();
@@ -57,7 +57,7 @@ void reportUncaught(std::exception_ptr error, const QString& context, const QStr
   }
 }
 
-void spawn(QCoro::Task<void>&& task, const QString& context, const QString& kind) {
+void spawn(QCoro::Task<void>&& task, const QString& context, ErrorKind kind) {
   // The wrapper task is dropped here and runs on by itself; its frame owns the inner task.
   guarded(std::move(task), context, kind);
 }

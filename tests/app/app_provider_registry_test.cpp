@@ -1,7 +1,7 @@
 // The registry over the context of a real start-up: the 37 entries with their kinds, one shared
 // instance each, lazy creation with what it looks up, the eager health holder, and ownership.
 
-#include "app_provider_registry.h"
+#include "app/app_provider_registry.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +9,13 @@
 #include <QSignalSpy>
 #include <algorithm>
 
-#include "app_bootstrap.h"
-#include "app_context.h"
+#include "app/app_bootstrap.h"
+#include "app/app_context.h"
 #include "config/api_config.h"
 #include "platform/preferences/fake_preference_store.h"
 #include "platform/secure_store/fake_secure_store.h"
 #include "providers/arcade_score_provider.h"
-#include "providers/data_provider.h"
+#include "providers/diary/data_provider.h"
 #include "providers/explorer_trail_provider.h"
 #include "providers/health_sync_provider.h"
 #include "providers/qr_games_provider.h"
@@ -25,8 +25,8 @@
 #include "providers/sync_provider.h"
 #include "providers/world_explorer_provider.h"
 #include "services/explorer_trail_service.h"
-#include "services/health_connect_service.h"
-#include "services/qr_scan_sync_service.h"
+#include "services/health/health_connect_service.h"
+#include "services/sync/qr_scan_sync_service.h"
 #include "services/sound_library_service.h"
 #include "support/run_task.h"
 

@@ -1,12 +1,12 @@
 // The service graph as the start-up builds it: the stored server URL reaching every URL, one shared
 // instance of each service, the context handing out the graph's own objects, and nothing started.
 
-#include "app_service_graph.h"
+#include "app/app_service_graph.h"
 
 #include <gtest/gtest.h>
 
-#include "app_bootstrap.h"
-#include "app_context.h"
+#include "app/app_bootstrap.h"
+#include "app/app_context.h"
 #include "config/api_config.h"
 #include "platform/preferences/fake_preference_store.h"
 #include "platform/secure_store/fake_secure_store.h"

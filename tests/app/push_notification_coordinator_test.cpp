@@ -2,23 +2,23 @@
 // often it is attached, and the default handlers refresh the holders concerned in the running
 // application.
 
-#include "push_notification_coordinator.h"
+#include "app/push_notification_coordinator.h"
 
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
 #include <QTest>
 
-#include "app_context.h"
-#include "app_provider_registry.h"
+#include "app/app_context.h"
+#include "app/app_provider_registry.h"
 #include "config/api_config.h"
 #include "devserver/dev_server.h"
-#include "providers/auth_provider.h"
+#include "providers/auth/auth_provider.h"
 #include "providers/chat_provider.h"
 #include "providers/creative_games_provider.h"
 #include "providers/game_provider.h"
 #include "providers/sound_library_provider.h"
-#include "services/push_notification_service.h"
+#include "services/notifications/push_notification_service.h"
 #include "support/app_harness.h"
 #include "support/served_app.h"
 

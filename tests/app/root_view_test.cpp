@@ -15,7 +15,7 @@
 #include "providers/settings_provider.h"
 #include "providers/sync_provider.h"
 #include "screens/placeholder_screen.h"
-#include "services/auth_service.h"
+#include "services/auth/auth_service.h"
 #include "support/app_harness.h"
 #include "widgets/common/theme.h"
 

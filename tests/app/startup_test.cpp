@@ -5,7 +5,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
-#include "app_bootstrap.h"
+#include "app/app_bootstrap.h"
 #include "platform/secure_store/fake_secure_store.h"
 #include "support/run_task.h"
 #include "support/test_home.h"

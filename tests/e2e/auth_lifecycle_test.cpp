@@ -3,16 +3,16 @@
 
 #include <gtest/gtest.h>
 
-#include "auth_lifecycle_manager.h"
+#include "app/auth_lifecycle_manager.h"
 #include "e2e/auth_test_env.h"
-#include "providers/auth_provider.h"
+#include "providers/auth/auth_provider.h"
 #include "providers/chat_provider.h"
 #include "providers/game_provider.h"
 #include "providers/notification_provider.h"
 #include "providers/update_provider.h"
 #include "services/chat_socket_service.h"
-#include "services/push_notification_service.h"
-#include "services/update_service.h"
+#include "services/notifications/push_notification_service.h"
+#include "services/update/update_service.h"
 
 using auth_test::AuthTestEnv;
 using auth_test::kLeader;

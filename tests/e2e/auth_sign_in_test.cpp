@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "e2e/auth_test_env.h"
-#include "providers/auth_provider.h"
+#include "providers/auth/auth_provider.h"
 #include "utils/spawn.h"
 
 using auth_test::AuthTestEnv;

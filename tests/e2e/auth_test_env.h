@@ -8,12 +8,12 @@
 #include <memory>
 
 #include "devserver/dev_server.h"
-#include "models/login_outcome.h"
+#include "models/auth/login_outcome.h"
 #include "platform/preferences/fake_preference_store.h"
 #include "platform/secure_store/fake_secure_store.h"
-#include "services/api_service.h"
-#include "services/auth_service.h"
-#include "services/device_info_service.h"
+#include "services/api/api_service.h"
+#include "services/auth/auth_service.h"
+#include "services/diagnostics/device_info_service.h"
 #include "support/run_task.h"
 
 namespace auth_test {

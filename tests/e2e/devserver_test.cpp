@@ -5,7 +5,7 @@
 #include <QFile>
 
 #include "e2e/auth_test_env.h"
-#include "models/login_outcome.h"
+#include "models/auth/login_outcome.h"
 #include "support/test_home.h"
 
 using devserver::DevStore;

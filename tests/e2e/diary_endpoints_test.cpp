@@ -7,13 +7,13 @@
 #include <QFile>
 
 #include "e2e/auth_test_env.h"
-#include "models/attachment.h"
-#include "models/camper.h"
-#include "models/event.h"
-#include "models/group.h"
+#include "models/diary/attachment.h"
+#include "models/diary/camper.h"
+#include "models/diary/event.h"
+#include "models/diary/group.h"
 #include "models/karma_models.h"
-#include "models/paginated_events.h"
-#include "models/summary.h"
+#include "models/diary/paginated_events.h"
+#include "models/diary/summary.h"
 #include "support/test_home.h"
 
 using namespace std::chrono_literals;

@@ -10,7 +10,7 @@
 #include <QRadioButton>
 
 #include "config/api_config.h"
-#include "deep_link_controller.h"
+#include "navigation/deep_link_controller.h"
 #include "devserver/dev_server.h"
 #include "support/app_harness.h"
 

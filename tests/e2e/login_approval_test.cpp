@@ -10,13 +10,13 @@
 #include <QTest>
 #include <functional>
 
-#include "app_context.h"
+#include "app/app_context.h"
 #include "config/api_config.h"
 #include "devserver/dev_server.h"
-#include "devserver/login_approval_routes.h"
-#include "login_request_navigation_controller.h"
-#include "providers/auth_provider.h"
-#include "services/push_notification_service.h"
+#include "devserver/auth/login_approval_routes.h"
+#include "navigation/login_request_navigation_controller.h"
+#include "providers/auth/auth_provider.h"
+#include "services/notifications/push_notification_service.h"
 #include "support/app_harness.h"
 #include "support/served_app.h"
 #include "utils/json.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/sync_test_env.h"
-#include "services/background_sync_service.h"
+#include "services/sync/background_sync_service.h"
 
 using namespace std::chrono_literals;
 using testing_support::runTask;

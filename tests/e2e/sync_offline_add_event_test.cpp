@@ -9,10 +9,10 @@
 #include <QToolButton>
 
 #include "e2e/sync_test_env.h"
-#include "providers/data_provider.h"
+#include "providers/diary/data_provider.h"
 #include "providers/sync_provider.h"
-#include "screens/add_event_screen.h"
-#include "screens/pending_changes_screen.h"
+#include "screens/diary/add_event_screen.h"
+#include "screens/diary/pending_changes_screen.h"
 #include "screens/screen_window_env.h"
 #include "utils/spawn.h"
 

@@ -6,8 +6,8 @@
 #include <QSignalSpy>
 
 #include "e2e/sync_test_env.h"
-#include "models/event.h"
-#include "providers/data_provider.h"
+#include "models/diary/event.h"
+#include "providers/diary/data_provider.h"
 #include "providers/sync_provider.h"
 
 using namespace std::chrono_literals;

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "e2e/sync_test_env.h"
-#include "models/camper.h"
-#include "models/event.h"
-#include "models/group.h"
+#include "models/diary/camper.h"
+#include "models/diary/event.h"
+#include "models/diary/group.h"
 #include "models/qorm_for_qt.h"
-#include "models/summary.h"
+#include "models/diary/summary.h"
 #include "utils/clock.h"
 
 using namespace std::chrono_literals;

@@ -10,12 +10,12 @@
 #include "e2e/auth_test_env.h"
 #include "models/qorm_for_qt.h"
 #include "services/arcade_score_service.h"
-#include "services/database_service.h"
-#include "services/error_report_service.h"
-#include "services/pending_changes_service.h"
-#include "services/qr_scan_sync_service.h"
+#include "services/storage/database_service.h"
+#include "services/diagnostics/error_report_service.h"
+#include "services/diary/pending_changes_service.h"
+#include "services/sync/qr_scan_sync_service.h"
 #include "services/stopwatch_service.h"
-#include "services/sync_service.h"
+#include "services/sync/sync_service.h"
 #include "support/test_home.h"
 
 namespace sync_test {

@@ -6,11 +6,11 @@
 #include <functional>
 #include <vector>
 
-#include "models/camper.h"
-#include "models/event.h"
-#include "models/group.h"
-#include "models/pending_changes.h"
-#include "models/summary.h"
+#include "models/diary/camper.h"
+#include "models/diary/event.h"
+#include "models/diary/group.h"
+#include "models/diary/pending_changes.h"
+#include "models/diary/summary.h"
 #include "qorm/binary/binary_reader_impl.h"
 #include "qorm/binary/binary_writer_impl.h"
 #include "qorm/registry/type_registry_impl.h"

@@ -7,7 +7,7 @@
 
 #include <QUuid>
 
-#include "services/auth_service.h"
+#include "services/auth/auth_service.h"
 #include "support/run_task.h"
 
 using testing_support::runTask;

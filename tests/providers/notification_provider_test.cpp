@@ -9,8 +9,8 @@
 
 #include "platform/notifications/fake_desktop_notifier.h"
 #include "providers/notification_provider.h"
-#include "services/endpoint_fixture.h"
-#include "services/local_notification_service.h"
+#include "services/api/endpoint_fixture.h"
+#include "services/notifications/local_notification_service.h"
 
 namespace {
 

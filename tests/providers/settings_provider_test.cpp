@@ -7,9 +7,9 @@
 
 #include "platform/preferences/fake_preference_store.h"
 #include "platform/secure_store/fake_secure_store.h"
-#include "services/api_service.h"
-#include "services/auth_service.h"
-#include "services/device_info_service.h"
+#include "services/api/api_service.h"
+#include "services/auth/auth_service.h"
+#include "services/diagnostics/device_info_service.h"
 #include "support/run_task.h"
 #include "utils/clock.h"
 #include "utils/spawn.h"
@@ -249,7 +249,7 @@ TEST_F(SettingsProviderTest, AFailingReadEndsTheLoadThereAndReportsACrash) {
   EXPECT_TRUE(provider->qrScanLock());  // never read
   EXPECT_TRUE(provider->isLoading());
   ASSERT_EQ(reports.size(), 1u);
-  EXPECT_EQ(reports[0].kind, QStringLiteral("crash"));
+  EXPECT_EQ(reports[0].kind, ErrorKind::crash);
   EXPECT_TRUE(reports[0].fatal);
 }
 

@@ -15,7 +15,7 @@
 #include <functional>
 #include <memory>
 
-#include "app_navigator.h"
+#include "navigation/app_navigator.h"
 #include "support/wait_until.h"
 #include "l10n/app_localizations.h"
 #include "widgets/common/modal_overlay.h"

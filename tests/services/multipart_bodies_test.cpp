@@ -11,7 +11,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
-#include "services/endpoint_fixture.h"
+#include "services/api/endpoint_fixture.h"
 #include "support/test_home.h"
 
 using namespace endpoint_test;

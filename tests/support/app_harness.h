@@ -10,13 +10,13 @@
 #include <QTest>
 #include <memory>
 
-#include "app.h"
-#include "app_bootstrap.h"
-#include "app_navigator.h"
-#include "app_provider_registry.h"
+#include "app/app.h"
+#include "app/app_bootstrap.h"
+#include "navigation/app_navigator.h"
+#include "app/app_provider_registry.h"
 #include "platform/preferences/fake_preference_store.h"
 #include "platform/secure_store/fake_secure_store.h"
-#include "router.h"
+#include "navigation/router.h"
 #include "support/run_task.h"
 
 namespace testing_support {

@@ -2,9 +2,9 @@
 // A small HTTP/1.1 server on 127.0.0.1 for tests: each test scripts the answers per method and
 // path, and reads back every request it received (method, target, headers, body) in arrival order.
 //
-// An answer may be delayed, held until a condition holds (polled every 10 ms), never sent, or
-// replaced by closing the connection. Request bodies are read by Content-Length. Header-only, so it
-// needs no build entry.
+// An answer may be delayed, held until a condition holds (polled every 10 ms), never sent,
+// replaced by closing the connection, or streamed in chunks (a download). Request bodies are read
+// by Content-Length. Header-only, so it needs no build entry.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -46,6 +46,14 @@ struct ScriptedReply {
   std::function<bool()> readyWhen;  // held until this answers true
   bool never = false;               // keep the request waiting for ever
   bool closeConnection = false;     // drop the connection instead of answering
+  // Streamed: the head first, then the body `chunkBytes` at a time, one chunk every
+  // `chunkIntervalMs` while `streamHeld` answers true it waits; the connection closes after the
+  // body (or right after the head with `closeAfterHead`).
+  int chunkBytes = 0;  // 0: the whole answer at once
+  int chunkIntervalMs = 5;
+  bool withContentLength = true;
+  std::function<bool()> streamHeld;
+  bool closeAfterHead = false;
 
   static ScriptedReply json(int status, const Json& body) {
     ScriptedReply reply;
@@ -175,12 +183,42 @@ class ScriptedServer {
       socket->abort();
       return;
     }
+    if (reply.chunkBytes > 0) {
+      _stream(socket, std::move(reply));
+      return;
+    }
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " Scripted\r\n";
     for (const auto& [name, value] : reply.headers) out += name + ": " + value + "\r\n";
     out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n" + reply.body;
     socket->write(out);
     connection->busy = false;
     _process(socket, connection);
+  }
+
+  static void _stream(QTcpSocket* socket, ScriptedReply reply) {
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " Scripted\r\n";
+    for (const auto& [name, value] : reply.headers) head += name + ": " + value + "\r\n";
+    if (reply.withContentLength) {
+      head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    }
+    socket->write(head + "Connection: close\r\n\r\n");
+    if (reply.closeAfterHead) {
+      socket->flush();
+      socket->abort();
+      return;
+    }
+    auto* timer = new QTimer(socket);
+    auto sent = std::make_shared<qsizetype>(0);
+    QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, sent, reply] {
+      if (reply.streamHeld && reply.streamHeld()) return;
+      socket->write(reply.body.mid(*sent, reply.chunkBytes));
+      *sent += reply.chunkBytes;
+      if (*sent >= reply.body.size()) {
+        timer->stop();
+        socket->disconnectFromHost();
+      }
+    });
+    timer->start(reply.chunkIntervalMs);
   }
 
   QTcpServer _server;

@@ -32,7 +32,7 @@ struct HandlerScope {
 
 TEST(Spawn, ErrorAfterASuspensionIsReportedWithItsContextAndKind) {
   HandlerScope handler;
-  spawn(failAfterWait(5), QStringLiteral("sync"), QStringLiteral("caught"));
+  spawn(failAfterWait(5), QStringLiteral("sync"), ErrorKind::caught);
   spawn(failAfterWait(1), QStringLiteral("zone"));
   EXPECT_TRUE(handler.seen.empty());  // nothing has failed yet: both tasks are waiting
 
@@ -45,7 +45,7 @@ TEST(Spawn, ErrorAfterASuspensionIsReportedWithItsContextAndKind) {
   std::sort(handler.seen.begin(), handler.seen.end(),
             [](const UncaughtError& a, const UncaughtError& b) { return a.context > b.context; });
   EXPECT_EQ(handler.seen[0].context, QStringLiteral("zone"));
-  EXPECT_EQ(handler.seen[0].kind, QStringLiteral("crash"));
+  EXPECT_EQ(handler.seen[0].kind, ErrorKind::crash);
   EXPECT_TRUE(handler.seen[0].fatal);
   EXPECT_EQ(handler.seen[1].context, QStringLiteral("sync"));
   EXPECT_FALSE(handler.seen[1].fatal);
@@ -54,14 +54,16 @@ TEST(Spawn, ErrorAfterASuspensionIsReportedWithItsContextAndKind) {
 
 TEST(Spawn, AThrowingHandlerIsContained) {
   setUncaughtErrorHandler([](const UncaughtError&) { throw std::runtime_error("handler broke"); });
-  EXPECT_NO_THROW(reportUncaught(std::make_exception_ptr(std::runtime_error("x")), QStringLiteral("t")));
+  EXPECT_NO_THROW(
+      reportUncaught(std::make_exception_ptr(std::runtime_error("x")), QStringLiteral("t")));
   setUncaughtErrorHandler({});
 }
 
 TEST(RunTask, ReturnsValuesRethrowsErrorsAndTimesOut) {
   EXPECT_EQ(runTask(answer()), 42);
   EXPECT_THROW(runTask(failAfterWait(1)), std::runtime_error);
-  EXPECT_THROW(runTask(failAfterWait(300), std::chrono::milliseconds(20)), testing_support::TaskTimeout);
+  EXPECT_THROW(runTask(failAfterWait(300), std::chrono::milliseconds(20)),
+               testing_support::TaskTimeout);
   // Let the abandoned task finish so its frame is freed before the test ends.
   QEventLoop loop;
   QTimer::singleShot(500, &loop, &QEventLoop::quit);

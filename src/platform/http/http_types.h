@@ -21,6 +21,7 @@
 #include <utility>
 #include <variant>
 
+#include "utils/error_utils.h"
 #include "utils/json.h"
 
 class QIODevice;
@@ -146,7 +147,7 @@ QString failureKindName(FailureKind kind);
 
 // The HTTP client's one failure: a failure status, a time-out, a refused or failed connection, a
 // cancellation, or a failure of an interceptor before the request went out (then `cause` holds it).
-class RequestFailure : public std::exception {
+class RequestFailure : public std::exception, public DescribedFailure {
  public:
   RequestFailure(RequestOptions request, std::optional<HttpResponse> response, FailureKind kind,
                  QString message, std::exception_ptr cause = nullptr);
@@ -162,6 +163,8 @@ class RequestFailure : public std::exception {
   std::optional<int> statusCode() const { return _response ? _response->statusCode : std::nullopt; }
 
   const char* what() const noexcept override { return _what.c_str(); }
+  QString describe() const override;
+  QString stackText() const override { return _stack; }
 
  private:
   RequestOptions _request;

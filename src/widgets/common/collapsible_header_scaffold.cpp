@@ -8,8 +8,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "l10n/app_localizations.h"
-#include "widgets/common/icons.h"
+#include "widgets/common/back_button.h"
 #include "widgets/common/theme.h"
 
 namespace {
@@ -60,30 +59,16 @@ CollapsibleHeaderScaffold::CollapsibleHeaderScaffold(const QString& title, QWidg
   _title->setFont(Theme::font(TextStyle::TitleLarge));
   _title->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
 
-  _back = new QToolButton(_header);
-  _back->setIcon(makeIcon(IconKind::ArrowBack, Theme::instance().colors().onSurface));
-  _back->setIconSize(QSize(24, 24));
-  _back->setFixedSize(48, 48);
-  _back->hide();
+  _back = new BackButton(_header);
   connect(_back, &QToolButton::clicked, this, &CollapsibleHeaderScaffold::backRequested);
-  connect(&Theme::instance(), &Theme::changed, this, [this] {
-    _back->setIcon(makeIcon(IconKind::ArrowBack, Theme::instance().colors().onSurface));
+  // The navigator sets the button itself; the title's padding follows it.
+  connect(_back, &BackButton::canGoBackChanged, this, [this](bool canGoBack) {
+    _canGoBack = canGoBack;
+    relayout();
   });
 
   setTitle(title);
   if (body) setBody(body);
-  retranslate();
-}
-
-void CollapsibleHeaderScaffold::retranslate() {
-  const QString back = AppLocalizations::pair(QStringLiteral("Zpět"), QStringLiteral("Back"));
-  _back->setAccessibleName(back);
-  _back->setToolTip(back);
-}
-
-void CollapsibleHeaderScaffold::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::LanguageChange) retranslate();
-  QWidget::changeEvent(event);
 }
 
 void CollapsibleHeaderScaffold::setTitle(const QString& title) {
@@ -140,6 +125,7 @@ void CollapsibleHeaderScaffold::setTitleEndPadding(std::optional<double> padding
 }
 
 void CollapsibleHeaderScaffold::setCanGoBack(bool canGoBack) {
+  _back->setCanGoBack(canGoBack);
   _canGoBack = canGoBack;
   relayout();
 }
@@ -173,7 +159,8 @@ void CollapsibleHeaderScaffold::relayout() {
   _header->raise();
   _header->update();
 
-  // The toolbar row: leading at the start, actions at the end, each 48 wide and centred in the 56 row.
+  // The toolbar row: leading at the start, actions at the end, each 48 wide and centred in the 56
+  // row.
   const bool autoBack = !_leading && _canGoBack;
   _back->setVisible(autoBack);
   if (QWidget* leading = _leading ? _leading.data() : (autoBack ? _back : nullptr)) {
@@ -196,8 +183,8 @@ void CollapsibleHeaderScaffold::relayout() {
   _title->setText(fm.elidedText(_titleText, Qt::ElideRight, available));
   _title->setToolTip(_title->text() != _titleText ? _titleText : QString());
   const int textHeight = fm.height();
-  _title->setGeometry(padding.left(), h - padding.bottom() - textHeight + fm.descent() / 2, available,
-                      textHeight);
+  _title->setGeometry(padding.left(), h - padding.bottom() - textHeight + fm.descent() / 2,
+                      available, textHeight);
 
   if (_fab) {
     const QSize size = _fab->sizeHint().expandedTo(QSize(56, 56));

@@ -1,13 +1,13 @@
 #pragma once
 // The standard page frame: a large title in a header that collapses as the body scrolls under it.
 //
-// The header is 112 high when the body is at its top and shrinks with the scrolling to the 56-high toolbar,
-// where it stays (pinned). The toolbar row holds the leading view (usually a back button) and the actions;
-// the title sits at the bottom of the header on one line, cut with an ellipsis, 1.35 times its collapsed
-// size while fully expanded. Its padding: start 64 with a leading view or when the page can go back (then
-// a back button is shown when no leading view was given), else 16; bottom 16; end the given title end
-// padding, else 48 per action plus 16 with actions, else 16. The floating action button floats at the
-// bottom end of the page.
+// The header is 112 high when the body is at its top and shrinks with the scrolling to the 56-high
+// toolbar, where it stays (pinned). The toolbar row holds the leading view (usually a back button)
+// and the actions; the title sits at the bottom of the header on one line, cut with an
+// ellipsis, 1.35 times its collapsed size while fully expanded. Its padding: start 64 with a
+// leading view or when the page can go back (then a back button is shown when no leading view was
+// given), else 16; bottom 16; end the given title end padding, else 48 per action plus 16 with
+// actions, else 16. The floating action button floats at the bottom end of the page.
 
 #include <QList>
 #include <QMargins>
@@ -17,7 +17,7 @@
 
 class QLabel;
 class QScrollArea;
-class QToolButton;
+class BackButton;
 
 class CollapsibleHeaderScaffold : public QWidget {
   Q_OBJECT
@@ -37,7 +37,8 @@ class CollapsibleHeaderScaffold : public QWidget {
   void setActions(const QList<QWidget*>& actions);
   void setFloatingActionButton(QWidget* button);
   void setTitleEndPadding(std::optional<double> padding);
-  // Whether the page sits on top of another one (set by the navigator when it pushes the page).
+  // Whether the page sits on top of another one. The navigator sets the header's back button
+  // itself when it stacks the page; this is for a scaffold shown outside the navigator.
   void setCanGoBack(bool canGoBack);
 
   QWidget* body() const { return _body; }
@@ -55,11 +56,9 @@ class CollapsibleHeaderScaffold : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
-  void changeEvent(QEvent* event) override;
 
  private:
   void relayout();
-  void retranslate();
 
   class Header;
   Header* _header = nullptr;
@@ -68,7 +67,7 @@ class CollapsibleHeaderScaffold : public QWidget {
   QWidget* _content = nullptr;  // the spacer above the body plus the body
   QPointer<QWidget> _body;
   QPointer<QWidget> _leading;
-  QToolButton* _back = nullptr;
+  BackButton* _back = nullptr;
   QList<QPointer<QWidget>> _actions;
   QPointer<QWidget> _fab;
   std::optional<double> _titleEndPadding;

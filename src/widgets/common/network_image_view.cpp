@@ -22,7 +22,7 @@ void NetworkImageView::setSource(const QUrl& url, HttpHeaders headers) {
   }
   setState(State::Loading);
   spawn(load(url, std::move(headers), generation), QStringLiteral("NetworkImageView"),
-        QStringLiteral("caught"));
+        ErrorKind::caught);
 }
 
 QCoro::Task<void> NetworkImageView::load(QUrl url, HttpHeaders headers, quint64 generation) {

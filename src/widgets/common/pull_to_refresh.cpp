@@ -106,7 +106,7 @@ void PullToRefresh::release() {
   const bool fire = _pull >= kThreshold && !_refreshing;
   _pulling = false;
   setPull(0);
-  if (fire) spawn(refresh(), QStringLiteral("PullToRefresh"), QStringLiteral("caught"));
+  if (fire) spawn(refresh(), QStringLiteral("PullToRefresh"), ErrorKind::caught);
 }
 
 bool PullToRefresh::eventFilter(QObject* watched, QEvent* event) {

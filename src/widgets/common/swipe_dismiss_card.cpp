@@ -41,6 +41,7 @@ void SwipeDismissCard::changeEvent(QEvent* event) {
 void SwipeDismissCard::setDirections(bool endToStart, bool startToEnd) {
   _endToStart = endToStart;
   _startToEnd = startToEnd;
+  _swipe.setDirections(endToStart, startToEnd);
 }
 
 QSize SwipeDismissCard::sizeHint() const { return _content->sizeHint(); }
@@ -48,7 +49,9 @@ QSize SwipeDismissCard::minimumSizeHint() const { return _content->minimumSizeHi
 bool SwipeDismissCard::hasHeightForWidth() const { return _content->hasHeightForWidth(); }
 int SwipeDismissCard::heightForWidth(int width) const { return _content->heightForWidth(width); }
 
-void SwipeDismissCard::resizeEvent(QResizeEvent*) { _content->setGeometry(_offset, 0, width(), height()); }
+void SwipeDismissCard::resizeEvent(QResizeEvent*) {
+  _content->setGeometry(_offset, 0, width(), height());
+}
 
 void SwipeDismissCard::setOffset(int offset) {
   _offset = offset;
@@ -76,29 +79,24 @@ void SwipeDismissCard::paintEvent(QPaintEvent*) {
   p.fillPath(path, c.errorContainer);
   const int side = 24;
   const int x = _offset < 0 ? width() - 24 - side : 24;
-  paintIcon(p, IconKind::Delete, QRectF(x, (height() - side) / 2.0, side, side), c.onErrorContainer);
+  paintIcon(p, IconKind::Delete, QRectF(x, (height() - side) / 2.0, side, side),
+            c.onErrorContainer);
 }
 
 void SwipeDismissCard::mousePressEvent(QMouseEvent* event) {
   if (_confirming || event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
   _animation->stop();
-  _dragging = true;
-  _pressX = event->position().x();
-  _pressOffset = _offset;
+  _swipe.press(event->position().x(), _offset);
 }
 
 void SwipeDismissCard::mouseMoveEvent(QMouseEvent* event) {
-  if (!_dragging) return QWidget::mouseMoveEvent(event);
-  int offset = _pressOffset + int(event->position().x() - _pressX);
-  if (!_endToStart) offset = std::max(offset, 0);
-  if (!_startToEnd) offset = std::min(offset, 0);
-  setOffset(offset);
+  if (!_swipe.isActive()) return QWidget::mouseMoveEvent(event);
+  if (const std::optional<int> offset = _swipe.move(event->position().x())) setOffset(*offset);
 }
 
 void SwipeDismissCard::mouseReleaseEvent(QMouseEvent* event) {
-  if (!_dragging) return QWidget::mouseReleaseEvent(event);
-  _dragging = false;
-  if (std::abs(_offset) >= _threshold * width() && _offset != 0) {
+  if (!_swipe.isActive()) return QWidget::mouseReleaseEvent(event);
+  if (_swipe.release(_offset, width()) == HorizontalSwipe::Release::past) {
     requestDismiss(_offset < 0 ? DismissDirection::EndToStart : DismissDirection::StartToEnd);
   } else {
     animateTo(0, true);
@@ -117,13 +115,13 @@ void SwipeDismissCard::requestDismiss(DismissDirection direction) {
   if (_confirming) return;
   _confirming = true;
   animateTo(direction == DismissDirection::EndToStart ? -width() : width(), false);
-  spawn(confirmAndFinish(direction), QStringLiteral("SwipeDismissCard"), QStringLiteral("caught"));
+  spawn(confirmAndFinish(direction), QStringLiteral("SwipeDismissCard"), ErrorKind::caught);
 }
 
 QCoro::Task<void> SwipeDismissCard::confirmAndFinish(DismissDirection direction) {
   QPointer<SwipeDismissCard> self(this);
-  // A copy in this frame: a confirmation written as a capturing lambda coroutine keeps its captures in the
-  // callable, which must outlive the wait even when the card goes away meanwhile.
+  // A copy in this frame: a confirmation written as a capturing lambda coroutine keeps its captures
+  // in the callable, which must outlive the wait even when the card goes away meanwhile.
   const Confirm confirm = _confirm;
   bool yes = true;
   std::exception_ptr failure;

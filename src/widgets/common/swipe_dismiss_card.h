@@ -1,16 +1,18 @@
 #pragma once
 // A card that can be swiped sideways to dismiss it, after an asynchronous confirmation.
 //
-// Dragging the card past the threshold (40 % of its width) and letting go asks the confirmation (a task
-// answering yes or no, such as a confirm dialog or a server call). On yes the card emits `dismissed` and
-// hides (the owner removes it and the record behind it); on no, on an exception and when released before
-// the threshold it springs back. The Delete key asks the same confirmation from the keyboard. While a
-// confirmation runs the card ignores further drags.
+// Dragging the card past the threshold (40 % of its width) and letting go asks the confirmation (a
+// task answering yes or no, such as a confirm dialog or a server call). On yes the card emits
+// `dismissed` and hides (the owner removes it and the record behind it); on no, on an exception and
+// when released before the threshold it springs back. The Delete key asks the same confirmation
+// from the keyboard. While a confirmation runs the card ignores further drags.
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+
+#include "widgets/common/horizontal_swipe.h"
 
 class QVariantAnimation;
 
@@ -28,7 +30,7 @@ class SwipeDismissCard : public QWidget {
   void setConfirmDismiss(Confirm confirm) { _confirm = std::move(confirm); }
   // Which swipe directions dismiss; both by default.
   void setDirections(bool endToStart, bool startToEnd);
-  void setThreshold(double fraction) { _threshold = fraction; }
+  void setThreshold(double fraction) { _swipe.setThreshold(fraction); }
   // The content's horizontal offset (negative while swiped towards the start).
   int offset() const { return _offset; }
   bool isConfirming() const { return _confirming; }
@@ -66,11 +68,8 @@ class SwipeDismissCard : public QWidget {
   Confirm _confirm;
   bool _endToStart = true;
   bool _startToEnd = true;
-  double _threshold = 0.4;
   int _offset = 0;
-  bool _dragging = false;
   bool _confirming = false;
-  double _pressX = 0;
-  int _pressOffset = 0;
+  HorizontalSwipe _swipe{0.4, 0};
   QVariantAnimation* _animation = nullptr;
 };

@@ -215,10 +215,10 @@ void DashboardUpdateBanner::_showDownloadOptions() {
       [provider] {
         if (provider) {
           spawn(provider->startDownload(), QStringLiteral("UpdateProvider.startDownload"),
-                QStringLiteral("caught"));
+                ErrorKind::caught);
         }
       },
       [url] { opener()(url); });
   spawn(showModalBottomSheet(this, sheet, BottomSheetOptions{0.35, 0.25, 0.6, true}),
-        QStringLiteral("DashboardUpdateBanner.options"), QStringLiteral("caught"));
+        QStringLiteral("DashboardUpdateBanner.options"), ErrorKind::caught);
 }

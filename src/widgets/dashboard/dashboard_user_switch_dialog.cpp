@@ -9,9 +9,9 @@
 
 #include "l10n/app_localizations.h"
 #include "models/qorm_for_qt.h"
-#include "providers/data_provider.h"
-#include "services/database_service.h"
-#include "services/pending_changes_service.h"
+#include "providers/diary/data_provider.h"
+#include "services/diary/pending_changes_service.h"
+#include "services/storage/database_service.h"
 #include "widgets/common/dialogs.h"
 
 namespace {
@@ -113,7 +113,7 @@ QCoro::Task<QStringList> clearPreviousUserChanges(DataProvider* data) {
   for (const QString& path : files) {
     try {
       co_await deletePendingAttachmentFile(path);
-    } catch (...) {
+    } catch (const std::exception&) {
       failed << path;
     }
   }

@@ -13,7 +13,7 @@
 #include <memory>
 #include <optional>
 
-#include "models/event.h"
+#include "models/diary/event.h"
 
 class DataProvider;
 class DatabaseService;

@@ -94,9 +94,9 @@ QString elidedLines(const QString& text, const QFont& font, int width, int lines
 }
 
 // A plain-text label cut to a number of lines with an ellipsis; 0 lines shows the whole text.
-class ElidedLabel : public QLabel {
+class NotificationTextLabel : public QLabel {
  public:
-  ElidedLabel(QString text, int lines, QWidget* parent = nullptr)
+  NotificationTextLabel(QString text, int lines, QWidget* parent = nullptr)
       : QLabel(parent), _full(std::move(text)), _lines(lines) {
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
@@ -291,6 +291,7 @@ QString notificationGlyph(const QString& name) {
 NotificationTile::NotificationTile(const AppNotification& n, bool expanded, QWidget* parent)
     : QWidget(parent), _notification(n), _expanded(expanded) {
   setObjectName(QStringLiteral("notification_%1").arg(n.nId));
+  _swipe.setDirections(false, true);
   setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::PointingHandCursor);
   setAccessibleName(n.sTitle);
@@ -317,7 +318,7 @@ NotificationTile::NotificationTile(const AppNotification& n, bool expanded, QWid
   text->addWidget(title);
 
   if (n.sBody) {
-    auto* body = new ElidedLabel(*n.sBody, expanded ? 0 : 2, _body);
+    auto* body = new NotificationTextLabel(*n.sBody, expanded ? 0 : 2, _body);
     body->setObjectName(QStringLiteral("body"));
     text->addWidget(body);
   }
@@ -432,26 +433,25 @@ void NotificationTile::paintEvent(QPaintEvent*) {
 
 void NotificationTile::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
-  _pressed = true;
-  _dragged = false;
-  _pressX = event->position().x();
+  _swipe.press(event->position().x(), 0);
 }
 
 void NotificationTile::mouseMoveEvent(QMouseEvent* event) {
-  if (!_pressed) return QWidget::mouseMoveEvent(event);
-  const double dx = event->position().x() - _pressX;
-  if (!_dragged && std::abs(dx) > 8) _dragged = true;
-  if (_dragged && isSwipeable()) _setOffset(int(dx));
+  if (!_swipe.isActive()) return QWidget::mouseMoveEvent(event);
+  const std::optional<int> offset = _swipe.move(event->position().x());
+  if (offset && isSwipeable()) _setOffset(*offset);
 }
 
 void NotificationTile::mouseReleaseEvent(QMouseEvent* event) {
-  if (!_pressed || event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
-  _pressed = false;
-  if (!_dragged) {
+  if (!_swipe.isActive() || event->button() != Qt::LeftButton) {
+    return QWidget::mouseReleaseEvent(event);
+  }
+  const HorizontalSwipe::Release released = _swipe.release(_offset, width());
+  if (released == HorizontalSwipe::Release::tap) {
     emit tapped();
     return;
   }
-  if (isSwipeable() && _offset >= width() * kSwipeThreshold) {
+  if (isSwipeable() && released == HorizontalSwipe::Release::past) {
     swipe();
   } else {
     _setOffset(0);
@@ -639,7 +639,7 @@ QWidget* NotificationsContent::_buildOverviewPanel() {
         AppLocalizations::pair(QStringLiteral("Nejnovější"), QStringLiteral("Latest")), panel);
     latest->setFont(Theme::font(TextStyle::LabelLarge));
     column->addWidget(latest);
-    auto* title = new ElidedLabel(_notifications.first().sTitle, 2, panel);
+    auto* title = new NotificationTextLabel(_notifications.first().sTitle, 2, panel);
     title->setObjectName(QStringLiteral("latestTitle"));
     column->addWidget(title);
     auto* time =

@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "models/app_notification.h"
+#include "widgets/common/horizontal_swipe.h"
 #include "widgets/common/pull_to_refresh.h"
 
 class QLabel;
@@ -76,10 +77,9 @@ class NotificationTile : public QWidget {
   QWidget* _body = nullptr;
   QColor _background;
   QVariantAnimation* _fade = nullptr;
-  bool _pressed = false;
-  bool _dragged = false;
-  double _pressX = 0;
   int _offset = 0;
+  // Towards the end only; a move of up to 8 pixels is still a tap.
+  HorizontalSwipe _swipe{kSwipeThreshold, 8};
 };
 
 class NotificationsContent : public QWidget {

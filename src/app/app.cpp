@@ -1,0 +1,141 @@
+#include "app.h"
+
+#include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPropertyAnimation>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include "navigation/app_navigator.h"
+#include "app_provider_registry.h"
+#include "l10n/app_localizations.h"
+#include "providers/auth/auth_provider.h"
+#include "providers/settings_provider.h"
+#include "providers/sync_provider.h"
+#include "navigation/router.h"
+#include "screens/diary/add_event_screen.h"
+#include "screens/placeholder_screen.h"
+#include "utils/spawn.h"
+#include "widgets/common/theme.h"
+
+namespace {
+constexpr int kThemeFadeMs = 200;
+}
+
+MyApp::MyApp(AuthProvider* auth, SettingsProvider* settings, QWidget* parent)
+    : QWidget(parent), _auth(auth), _settings(settings) {
+  setObjectName(QStringLiteral("MyApp"));
+  setWindowTitle(QStringLiteral("ORVIK"));
+  resize(1100, 760);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  _wrapper = new BackNavigationWrapper(auth, settings, this);
+  layout->addWidget(_wrapper);
+  _navigator = _wrapper->findChild<AppNavigator*>();
+
+  _applySettings(false);
+  connect(settings, &ChangeNotifier::changed, this, [this] { _applySettings(true); });
+
+  _router = buildRouter(auth, _navigator, settings, this);
+  qApp->installEventFilter(this);
+  _router->go(QStringLiteral("/"));
+}
+
+MyApp::~MyApp() { qApp->removeEventFilter(this); }
+
+void MyApp::_applySettings(bool animate) {
+  const std::optional<QLocale>& locale = _settings->locale();
+  AppLocalizations::setLocale(locale.value_or(QLocale::system()));
+  if (Theme::instance().mode() == _settings->themeMode()) return;
+  if (animate && isVisible()) _fadeFromSnapshot();
+  Theme::instance().setMode(_settings->themeMode());
+}
+
+// The theme change cross-fades: a picture of the window in the old colours lies on top and fades
+// out linearly while the new colours show through.
+void MyApp::_fadeFromSnapshot() {
+  auto* snapshot = new QLabel(this);
+  snapshot->setObjectName(QStringLiteral("themeFade"));
+  snapshot->setPixmap(grab());
+  snapshot->setGeometry(rect());
+  snapshot->setAttribute(Qt::WA_TransparentForMouseEvents);
+  auto* opacity = new QGraphicsOpacityEffect(snapshot);
+  snapshot->setGraphicsEffect(opacity);
+  snapshot->show();
+  snapshot->raise();
+  auto* fade = new QPropertyAnimation(opacity, "opacity", snapshot);
+  fade->setDuration(kThemeFadeMs);
+  fade->setEasingCurve(QEasingCurve::Linear);
+  fade->setStartValue(1.0);
+  fade->setEndValue(0.0);
+  connect(fade, &QPropertyAnimation::finished, snapshot, &QObject::deleteLater);
+  fade->start();
+}
+
+bool MyApp::eventFilter(QObject* watched, QEvent* event) {
+  // Presses reach the window before any widget sees them, once each, whichever widget then takes
+  // them: the place to listen to the pointer without consuming anything.
+  if (event->type() == QEvent::MouseButtonPress && watched == windowHandle() &&
+      static_cast<QMouseEvent*>(event)->buttons() == Qt::BackButton) {
+    if (AppNavigator* navigator = appNavigatorKey()) navigator->maybePop();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+BackNavigationWrapper::BackNavigationWrapper(AuthProvider* auth, SettingsProvider* settings, QWidget* parent)
+    : QWidget(parent), _auth(auth), _settings(settings) {
+  setObjectName(QStringLiteral("BackNavigationWrapper"));
+  setFocusPolicy(Qt::StrongFocus);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(new AppNavigator(this));
+}
+
+void BackNavigationWrapper::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (_focusTaken) return;
+  _focusTaken = true;
+  setFocus(Qt::OtherFocusReason);
+}
+
+void BackNavigationWrapper::keyPressEvent(QKeyEvent* event) {
+  if (handleKey(event)) {
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+bool BackNavigationWrapper::handleKey(QKeyEvent* event) {
+  if (event->type() != QEvent::KeyPress || event->isAutoRepeat()) return false;
+  AppNavigator* navigator = appNavigatorKey();
+  switch (event->key()) {
+    case Qt::Key_Escape:
+      if (navigator) navigator->maybePop();
+      return true;
+    case Qt::Key_F5: {
+      // Data of the signed-in user only: a signed-out person must not start a run of queued work.
+      if (!_auth->isAuthenticated()) return false;
+      AppProviderRegistry* registry = AppProviderRegistry::instance();
+      if (!registry) return true;
+      SyncProvider* sync = registry->read<SyncProvider>();
+      const std::optional<int> year = registry->read<SettingsProvider>()->selectedYear();
+      spawn(sync->sync(true, year), QStringLiteral("F5 sync"));
+      return true;
+    }
+    case Qt::Key_F2:
+      // Signed out, the add-event screen would show the previous user's campers and queue events
+      // under the next user's name.
+      if (!_auth->isAuthenticated()) return false;
+      if (navigator) {
+        navigator->push(new AddEventScreen(AddEventScreen::Services::fromRegistry()),
+                        navigator->currentLocation());
+      }
+      return true;
+    default:
+      return false;
+  }
+}

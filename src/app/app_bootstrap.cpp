@@ -1,0 +1,108 @@
+#include "app_bootstrap.h"
+
+#include <QtGlobal>
+
+#include "services/sync/background_sync_service.h"
+#include "services/watch/wear_bridge.h"
+#include "utils/spawn.h"
+
+AppBootstrap::AppBootstrap(std::unique_ptr<StartupLogger> logger) : _logger(std::move(logger)) {}
+
+QCoro::Task<void> AppBootstrap::runStartupStep(const QString& name, QCoro::Task<void> step) {
+  try {
+    co_await std::move(step);
+    _logger->log(name + QStringLiteral(" OK"));
+  } catch (...) {
+    _logger->log(name + QStringLiteral(" ERROR: ") + exceptionText(std::current_exception()));
+  }
+}
+
+QCoro::Task<std::unique_ptr<AppContext>> AppBootstrap::init() {
+  _logger->start();
+  // The QApplication exists before init runs (main makes it); this line marks that the toolkit is
+  // ready.
+  _logger->log(QStringLiteral("UI toolkit ready (Qt %1)").arg(QString::fromLatin1(qVersion())));
+
+  co_await _initializeBackgroundSync();
+
+  auto database = std::make_unique<DatabaseService>();
+  co_await _initializeDatabase(*database);
+
+  auto deviceInfo = std::make_unique<DeviceInfoService>();
+  co_await _initializeDeviceInfo(*deviceInfo);
+
+  auto settings = std::make_unique<SettingsService>();
+  const std::optional<QString> serverUrl = co_await settings->getServerUrl();
+
+  std::unique_ptr<AppServiceGraph> graph = co_await AppServiceGraph::create(
+      std::move(database), std::move(deviceInfo), serverUrl, std::move(settings));
+  AuthProvider* auth = graph->providers.authProvider.get();
+
+  co_await auth->checkAuthStatus();
+  _logger->log(QStringLiteral("checkAuthStatus OK: isAuthenticated=") +
+               (auth->isAuthenticated() ? QStringLiteral("true") : QStringLiteral("false")));
+
+  auto deepLinks = std::make_unique<DeepLinkController>();
+  auto shareIntents = std::make_unique<ShareIntentController>();
+
+  co_await _initializeLocalNotifications(*graph->features.localNotifications);
+  co_await _registerPeriodicBackgroundSync();
+
+  graph->core.api->onUnauthorized = [auth] {
+    spawn(auth->logout(), QStringLiteral("onUnauthorized"));
+  };
+
+  co_await _initializeWearBridge(*graph);
+
+  auto lifecycle = std::make_unique<AuthLifecycleManager>(
+      auth, graph->providers.chatProvider.get(), graph->providers.gameProvider.get(),
+      graph->providers.notificationProvider.get(), graph->features.pushNotifications.get(),
+      graph->providers.updateProvider.get(), graph->features.updates.get());
+  auto runtime = std::make_unique<AppRuntime>(
+      lifecycle.get(), graph->features.pushCoordinator.get(), deepLinks.get(), shareIntents.get());
+  co_return std::make_unique<AppContext>(std::move(graph), std::move(deepLinks),
+                                         std::move(shareIntents), std::move(lifecycle),
+                                         std::move(runtime));
+}
+
+void AppBootstrap::beforeRunApp() { _logger->log(QStringLiteral("Showing the main window")); }
+
+QCoro::Task<void> AppBootstrap::afterRunApp(AppContext& context) {
+  co_await context.runtime->start();
+}
+
+QCoro::Task<void> AppBootstrap::_initializeBackgroundSync() {
+  co_await runStartupStep(QStringLiteral("BackgroundSyncService.initialize"),
+                          BackgroundSyncService::initialize());
+}
+
+QCoro::Task<void> AppBootstrap::_initializeDatabase(DatabaseService& database) {
+  co_await runStartupStep(QStringLiteral("DatabaseService"), database.init());
+}
+
+QCoro::Task<void> AppBootstrap::_initializeDeviceInfo(DeviceInfoService& deviceInfo) {
+  co_await runStartupStep(QStringLiteral("DeviceInfoService"), deviceInfo.init());
+}
+
+QCoro::Task<void> AppBootstrap::_initializeLocalNotifications(
+    LocalNotificationService& notifications) {
+  co_await runStartupStep(QStringLiteral("LocalNotificationService"), notifications.init());
+}
+
+QCoro::Task<void> AppBootstrap::_registerPeriodicBackgroundSync() {
+  co_await runStartupStep(QStringLiteral("BackgroundSyncService.registerPeriodicSync"),
+                          BackgroundSyncService::registerPeriodicSync());
+}
+
+namespace {
+QCoro::Task<void> setUpWearBridge(ApiService* api) {
+  WearBridge::init(api);
+  co_await WearBridge::registerBackgroundCallback();
+  spawn(WearBridge::reprocessPendingSessions(),
+        QStringLiteral("WearBridge.reprocessPendingSessions"), ErrorKind::caught);
+}
+}  // namespace
+
+QCoro::Task<void> AppBootstrap::_initializeWearBridge(AppServiceGraph& graph) {
+  co_await runStartupStep(QStringLiteral("WearBridge.init"), setUpWearBridge(graph.core.api.get()));
+}

@@ -1,0 +1,101 @@
+#include "app/app_provider_registry.h"
+
+#include <stdexcept>
+#include <unordered_map>
+
+#include "app/app_context.h"
+#include "app/registry/registry_entries.h"
+
+namespace {
+AppProviderRegistry* gInstance = nullptr;
+}  // namespace
+
+AppProviderRegistry::AppProviderRegistry(AppContext& context) : _context(context) {}
+
+AppProviderRegistry::~AppProviderRegistry() {
+  // Later entries may hold what earlier ones created, never the other way round.
+  for (auto it = _entries.rbegin(); it != _entries.rend(); ++it) it->owned.reset();
+  if (gInstance == this) gInstance = nullptr;
+}
+
+AppProviderRegistry* AppProviderRegistry::instance() { return gInstance; }
+
+std::unique_ptr<AppProviderRegistry> AppProviderRegistry::build(AppContext& context) {
+  std::unique_ptr<AppProviderRegistry> registry(new AppProviderRegistry(context));
+  AppProviderRegistry& reg = *registry;
+  // The registry's fixed order: an entry may look up only the entries above it.
+
+  registerCore(reg);
+  registerDiary(reg);
+  registerUpdate(reg);
+  registerKarma(reg);
+  registerReports(reg);
+  registerQrGames(reg);
+  registerCreativeGames(reg);
+  registerArcade(reg);
+  registerStopwatch(reg);
+  registerQuiz(reg);
+  registerWordGames(reg);
+  registerSoundLibrary(reg);
+  registerConnectivity(reg);
+  registerGames(reg);
+  registerChat(reg);
+  registerExplorer(reg);
+  registerHealth(reg);
+  registerTools(reg);
+  registerWishBox(reg);
+  registerPrinting(reg);
+
+  for (int i = 0; i < static_cast<int>(reg._entries.size()); ++i) {
+    reg._indexByType.emplace(reg._entries[i].type, i);
+  }
+  gInstance = registry.get();
+  return registry;
+}
+
+void* AppProviderRegistry::_lookup(std::type_index type) {
+  const auto found = _indexByType.find(type);
+  if (found == _indexByType.end()) {
+    throw std::logic_error(std::string("No registry entry for ") + type.name());
+  }
+  const int index = found->second;
+  Entry& entry = _entries[index];
+  if (_creating >= 0 && index >= _creating) {
+    throw std::logic_error("Registry entry " + _entries[_creating].typeName.toStdString() +
+                           " looked up " + entry.typeName.toStdString() +
+                           ", which is not above it");
+  }
+  if (!entry.instance && entry.create) {
+    const int outer = _creating;
+    _creating = index;
+    std::shared_ptr<void> made;
+    try {
+      made = entry.create(*this);
+    } catch (...) {
+      _creating = outer;
+      throw;
+    }
+    _creating = outer;
+    entry.owned = std::move(made);
+    entry.instance = entry.owned.get();
+    entry.creationOrder = _createdCount++;
+  }
+  return entry.instance;
+}
+
+void AppProviderRegistry::enterViewTree() {
+  if (_inViewTree) return;
+  _inViewTree = true;
+  for (const Entry& entry : _entries) {
+    if (entry.kind == RegistryEntryKind::eagerObservable) _lookup(entry.type);
+  }
+}
+
+QList<AppProviderRegistry::EntryInfo> AppProviderRegistry::entries() const {
+  QList<EntryInfo> list;
+  list.reserve(static_cast<qsizetype>(_entries.size()));
+  for (const Entry& entry : _entries) {
+    list.append({entry.typeName, entry.kind, entry.instance != nullptr, entry.creationOrder});
+  }
+  return list;
+}

@@ -1,0 +1,131 @@
+#include "auth_lifecycle_manager.h"
+
+#include "navigation/chat_navigation_controller.h"
+#include "navigation/creative_game_navigation_controller.h"
+#include "navigation/game_navigation_controller.h"
+#include "navigation/login_request_navigation_controller.h"
+#include "providers/auth/auth_provider.h"
+#include "providers/chat_provider.h"
+#include "providers/game_provider.h"
+#include "providers/notification_provider.h"
+#include "providers/update_provider.h"
+#include "services/notifications/push_notification_service.h"
+#include "services/update/update_service.h"
+#include "utils/spawn.h"
+
+namespace {
+
+void run(const AuthLifecycleManager::Action& action) {
+  if (action) action();
+}
+
+}  // namespace
+
+AuthLifecycleManager::AuthLifecycleManager(Callbacks callbacks, QObject* parent)
+    : QObject(parent), _callbacks(std::move(callbacks)) {
+  _wasAuthenticated = _callbacks.isAuthenticated && _callbacks.isAuthenticated();
+}
+
+AuthLifecycleManager::AuthLifecycleManager(AuthProvider* auth, ChatProvider* chat,
+                                           GameProvider* games, NotificationProvider* notifications,
+                                           PushNotificationService* push, UpdateProvider* updates,
+                                           UpdateService* updateService, QObject* parent)
+    : AuthLifecycleManager(_bind(auth, chat, games, notifications, push, updates, updateService),
+                           parent) {}
+
+std::unique_ptr<AuthLifecycleManager> AuthLifecycleManager::fromCallbacks(Callbacks callbacks,
+                                                                          QObject* parent) {
+  return std::unique_ptr<AuthLifecycleManager>(
+      new AuthLifecycleManager(std::move(callbacks), parent));
+}
+
+AuthLifecycleManager::Callbacks AuthLifecycleManager::_bind(AuthProvider* auth, ChatProvider* chat,
+                                                            GameProvider* games,
+                                                            NotificationProvider* notifications,
+                                                            PushNotificationService* push,
+                                                            UpdateProvider* updates,
+                                                            UpdateService* updateService) {
+  // The state holders and services belong to the service graph, which outlives this manager.
+  Callbacks callbacks;
+  callbacks.isAuthenticated = [auth] { return auth->isAuthenticated(); };
+  callbacks.addListener = [auth](QObject* context, std::function<void()> listener) {
+    QObject::connect(auth, &AuthProvider::changed, context, std::move(listener));
+  };
+
+  callbacks.startNotificationPolling = [notifications] { notifications->startPolling(); };
+  callbacks.loadNotificationPreferences = [notifications] {
+    spawn(notifications->loadPreferences(), QStringLiteral("NotificationProvider.loadPreferences"),
+          ErrorKind::caught);
+  };
+  callbacks.startPush = [push] {
+    spawn(push->start(), QStringLiteral("PushNotificationService.start"), ErrorKind::caught);
+  };
+  callbacks.startUpdateObserving = [updates, updateService] {
+    updates->startObserving(updateService);
+  };
+  callbacks.startGamePolling = [games] { games->startPolling(); };
+  callbacks.connectChat = [chat] {
+    spawn(chat->connect(), QStringLiteral("ChatProvider.connect"), ErrorKind::caught);
+  };
+
+  callbacks.stopNotificationPolling = [notifications] { notifications->stopPolling(); };
+  callbacks.stopPush = [push] {
+    spawn(push->stop(), QStringLiteral("PushNotificationService.stop"), ErrorKind::caught);
+  };
+  callbacks.stopUpdateObserving = [updates] { updates->stopObserving(); };
+  callbacks.stopGamePolling = [games] { games->stopPolling(); };
+  callbacks.disconnectChat = [chat] { chat->disconnect(); };
+
+  callbacks.onFreshSignIn = [push] {
+    spawn(push->onSignedIn(), QStringLiteral("PushNotificationService.onSignedIn"),
+          ErrorKind::caught);
+  };
+
+  callbacks.openPendingGame = [] { navigateToPendingGameAfterFrameIfAny(); };
+  callbacks.openPendingCreativeGame = [] { navigateToPendingCreativeGameAfterFrameIfAny(); };
+  callbacks.openPendingChat = [] { navigateToPendingChatAfterFrameIfAny(); };
+  callbacks.showPendingLoginRequest = [] { showPendingLoginRequestAfterFrameIfAny(); };
+  return callbacks;
+}
+
+void AuthLifecycleManager::attach() {
+  if (_callbacks.addListener) _callbacks.addListener(this, [this] { _onAuthChanged(); });
+}
+
+void AuthLifecycleManager::startInitialServicesIfAuthenticated() {
+  if (_callbacks.isAuthenticated && _callbacks.isAuthenticated())
+    _startAuthenticatedServices(false);
+}
+
+void AuthLifecycleManager::_onAuthChanged() {
+  const bool signedIn = _callbacks.isAuthenticated && _callbacks.isAuthenticated();
+  if (signedIn) {
+    _startAuthenticatedServices(true);
+    if (!_wasAuthenticated) run(_callbacks.onFreshSignIn);
+  } else {
+    _stopAuthenticatedServices();
+  }
+  _wasAuthenticated = signedIn;
+}
+
+void AuthLifecycleManager::_startAuthenticatedServices(bool withPendingNavigations) {
+  run(_callbacks.startNotificationPolling);
+  run(_callbacks.loadNotificationPreferences);
+  run(_callbacks.startPush);
+  run(_callbacks.startUpdateObserving);
+  run(_callbacks.startGamePolling);
+  run(_callbacks.connectChat);
+  if (!withPendingNavigations) return;
+  run(_callbacks.openPendingGame);
+  run(_callbacks.openPendingCreativeGame);
+  run(_callbacks.openPendingChat);
+  run(_callbacks.showPendingLoginRequest);
+}
+
+void AuthLifecycleManager::_stopAuthenticatedServices() {
+  run(_callbacks.stopNotificationPolling);
+  run(_callbacks.stopPush);
+  run(_callbacks.stopUpdateObserving);
+  run(_callbacks.stopGamePolling);
+  run(_callbacks.disconnectChat);
+}

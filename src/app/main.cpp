@@ -1,0 +1,88 @@
+#include <QTimer>
+#include <memory>
+
+#include "app.h"
+#include "app_bootstrap.h"
+#include "app_provider_registry.h"
+#include "orvik_application.h"
+#include "platform/app_links/incoming_link_source.h"
+#include "platform/app_links/single_instance_channel.h"
+#include "startup_probe.h"
+#include "services/diagnostics/error_report_service.h"
+#include "utils/spawn.h"
+
+namespace {
+
+// Uncaught errors of framework and platform code after start-up become fatal crash reports.
+void _installErrorHandlers() {
+  std::set_terminate([] {
+    reportUncaught(std::current_exception(), QStringLiteral("platform"));
+    std::abort();
+  });
+}
+
+struct Running {
+  std::unique_ptr<AppBootstrap> bootstrap;
+  std::unique_ptr<AppContext> context;
+  std::unique_ptr<AppProviderRegistry> registry;
+  std::unique_ptr<MyApp> window;
+};
+
+QCoro::Task<void> runApp(Running* running) {
+  running->bootstrap = std::make_unique<AppBootstrap>(std::make_unique<StartupLogger>());
+  try {
+    running->context = co_await running->bootstrap->init();
+  } catch (...) {
+    // A failure outside the guarded steps: nothing can be shown. No report service exists yet, so the
+    // error is only logged, and the process ends rather than lingering without a window.
+    reportUncaught(std::current_exception(), QStringLiteral("zone"));
+    QCoreApplication::exit(1);
+    co_return;
+  }
+  ErrorReporter::setService(running->context->errorReports());
+  _installErrorHandlers();
+  // The registry sits above the root view: every screen finds the services through it.
+  running->registry = AppProviderRegistry::build(*running->context);
+  running->registry->enterViewTree();
+  running->bootstrap->beforeRunApp();
+  running->window =
+      std::make_unique<MyApp>(running->context->authProvider(), running->context->settingsProvider());
+  installStartupProbe(running->window.get());
+  running->window->show();
+  co_await running->bootstrap->afterRunApp(*running->context);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  OrvikApplication app(argc, argv);
+
+  // One instance per user: a later launch with a link hands the link over and ends.
+  const std::optional<QUrl> launchLink = IncomingLinkSource::linkFromArguments(app.arguments());
+  SingleInstanceChannel links;
+  if (launchLink && links.handOver(*launchLink)) return 0;
+  links.listen();
+  IncomingLinkSource::instance()->setInitialLink(launchLink);
+  QObject::connect(&links, &SingleInstanceChannel::linkReceived, IncomingLinkSource::instance(),
+                   &IncomingLinkSource::deliver);
+
+  // The guarded zone: whatever escapes asynchronous work becomes a fatal crash report.
+  setUncaughtErrorHandler([](const UncaughtError& error) {
+    ErrorReporter::report(error.context, error.error, error.stack, error.kind, error.fatal);
+  });
+
+  Running running;
+  // A link from a later launch brings the window to the front.
+  QObject::connect(&links, &SingleInstanceChannel::linkReceived, &app, [&running] {
+    if (!running.window) return;
+    running.window->showNormal();
+    running.window->raise();
+    running.window->activateWindow();
+  });
+  QTimer::singleShot(0, &app, [&running] { spawn(runApp(&running), QStringLiteral("zone")); });
+  const int code = app.exec();
+  // Widgets must go before the QApplication, and before the registry and services they point into.
+  running.window.reset();
+  running.registry.reset();
+  return code;
+}

@@ -1,0 +1,12 @@
+// Multiplayer games.
+
+#include "app/app_context.h"
+#include "app/app_provider_registry.h"
+#include "app/registry/registry_entries.h"
+#include "providers/game_provider.h"
+
+void registerGames(AppProviderRegistry& registry) {
+  using Kind = RegistryEntryKind;
+  AppContext& c = registry.context();
+  registry.addValue("GameProvider", Kind::observableValue, c.gameProvider());
+}

@@ -1,0 +1,28 @@
+// Imported health data.
+
+#include "app/app_context.h"
+#include "app/app_provider_registry.h"
+#include "app/registry/registry_entries.h"
+#include "providers/health_sync_provider.h"
+#include "services/explorer_trail_service.h"
+#include "services/health/health_connect_service.h"
+#include "services/health/health_import_service.h"
+#include "services/storage/settings_service.h"
+
+void registerHealth(AppProviderRegistry& registry) {
+  using Kind = RegistryEntryKind;
+  using R = AppProviderRegistry;
+  registry.addCreated<HealthConnectService>("HealthConnectService", Kind::lazyService, [](R&) {
+    HealthConnectService::preparePlatform();
+    return std::make_unique<HealthConnectService>();
+  });
+  registry.addCreated<HealthSyncProvider>("HealthSyncProvider", Kind::eagerObservable, [](R& r) {
+    ApiService* api = r.read<ApiService>();
+    HealthConnectService* connector = r.read<HealthConnectService>();
+    ExplorerTrailService* trails = r.read<ExplorerTrailService>();
+    auto import = std::make_unique<HealthImportService>(api, connector, trails);
+    AuthProvider* auth = r.read<AuthProvider>();
+    return std::make_unique<HealthSyncProvider>(std::move(import), connector,
+                                                std::make_unique<SettingsService>(), auth);
+  });
+}

@@ -1,0 +1,14 @@
+// Karma (so far a stand-in holder).
+
+#include "app/app_context.h"
+#include "app/app_provider_registry.h"
+#include "app/registry/registry_entries.h"
+#include "providers/karma_provider.h"
+
+void registerKarma(AppProviderRegistry& registry) {
+  using Kind = RegistryEntryKind;
+  using R = AppProviderRegistry;
+  registry.addCreated<KarmaProvider>("KarmaProvider", Kind::lazyObservable, [](R& r) {
+    return std::make_unique<KarmaProvider>(r.read<ApiService>());
+  });
+}

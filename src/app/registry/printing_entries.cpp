@@ -1,0 +1,14 @@
+// The label printer's settings (so far a stand-in holder).
+
+#include "app/app_context.h"
+#include "app/app_provider_registry.h"
+#include "app/registry/registry_entries.h"
+#include "providers/printer_settings_provider.h"
+
+void registerPrinting(AppProviderRegistry& registry) {
+  using Kind = RegistryEntryKind;
+  using R = AppProviderRegistry;
+  registry.addCreated<PrinterSettingsProvider>(
+      "PrinterSettingsProvider", Kind::lazyObservable,
+      [](R&) { return std::make_unique<PrinterSettingsProvider>(); });
+}

@@ -1,0 +1,14 @@
+// Quizzes (so far a stand-in holder).
+
+#include "app/app_context.h"
+#include "app/app_provider_registry.h"
+#include "app/registry/registry_entries.h"
+#include "providers/quiz_provider.h"
+
+void registerQuiz(AppProviderRegistry& registry) {
+  using Kind = RegistryEntryKind;
+  using R = AppProviderRegistry;
+  registry.addCreated<QuizProvider>("QuizProvider", Kind::lazyObservable, [](R& r) {
+    return std::make_unique<QuizProvider>(r.read<ApiService>());
+  });
+}

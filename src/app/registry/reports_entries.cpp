@@ -1,0 +1,18 @@
+// Report cards (so far stand-ins).
+
+#include "app/app_context.h"
+#include "app/app_provider_registry.h"
+#include "app/registry/registry_entries.h"
+#include "providers/reports_provider.h"
+#include "services/report_download_service.h"
+
+void registerReports(AppProviderRegistry& registry) {
+  using Kind = RegistryEntryKind;
+  using R = AppProviderRegistry;
+  registry.addCreated<ReportsProvider>("ReportsProvider", Kind::lazyObservable, [](R& r) {
+    return std::make_unique<ReportsProvider>(r.read<ApiService>());
+  });
+  registry.addCreated<ReportDownloadService>("ReportDownloadService", Kind::lazyService, [](R& r) {
+    return std::make_unique<ReportDownloadService>(r.read<AuthService>());
+  });
+}

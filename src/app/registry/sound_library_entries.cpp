@@ -1,0 +1,20 @@
+// The sound library (so far stand-ins).
+
+#include "app/app_context.h"
+#include "app/app_provider_registry.h"
+#include "app/registry/registry_entries.h"
+#include "providers/sound_library_provider.h"
+#include "services/sound_library_service.h"
+
+void registerSoundLibrary(AppProviderRegistry& registry) {
+  using Kind = RegistryEntryKind;
+  using R = AppProviderRegistry;
+  registry.addCreated<SoundLibraryService>("SoundLibraryService", Kind::lazyService, [](R& r) {
+    return std::make_unique<SoundLibraryService>(r.read<ApiService>());
+  });
+  registry.addCreated<SoundLibraryProvider>("SoundLibraryProvider", Kind::lazyObservable, [](R& r) {
+    ApiService* api = r.read<ApiService>();
+    SoundLibraryService* service = r.read<SoundLibraryService>();
+    return std::make_unique<SoundLibraryProvider>(api, service);
+  });
+}

@@ -1,0 +1,21 @@
+// The compass, the flashlight and the noise meter (so far stand-ins).
+
+#include "app/app_context.h"
+#include "app/app_provider_registry.h"
+#include "app/registry/registry_entries.h"
+#include "providers/compass_provider.h"
+#include "providers/flashlight_provider.h"
+#include "providers/noise_meter_provider.h"
+
+void registerTools(AppProviderRegistry& registry) {
+  using Kind = RegistryEntryKind;
+  using R = AppProviderRegistry;
+  registry.addCreated<CompassProvider>("CompassProvider", Kind::lazyObservable,
+                                       [](R&) { return std::make_unique<CompassProvider>(); });
+  registry.addCreated<FlashlightProvider>("FlashlightProvider", Kind::lazyObservable, [](R&) {
+    return std::make_unique<FlashlightProvider>();
+  });
+  registry.addCreated<NoiseMeterProvider>("NoiseMeterProvider", Kind::lazyObservable, [](R&) {
+    return std::make_unique<NoiseMeterProvider>();
+  });
+}

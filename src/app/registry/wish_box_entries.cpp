@@ -1,0 +1,14 @@
+// The wish box (so far a stand-in holder).
+
+#include "app/app_context.h"
+#include "app/app_provider_registry.h"
+#include "app/registry/registry_entries.h"
+#include "providers/wish_box_provider.h"
+
+void registerWishBox(AppProviderRegistry& registry) {
+  using Kind = RegistryEntryKind;
+  using R = AppProviderRegistry;
+  registry.addCreated<WishBoxProvider>("WishBoxProvider", Kind::lazyObservable, [](R& r) {
+    return std::make_unique<WishBoxProvider>(r.read<ApiService>());
+  });
+}

@@ -1,0 +1,354 @@
+// The locations of the application: the five top-level routes, the tree below "/home", the redirect
+// rules and the handler of locations that match nothing. Each built feature brings its routes from
+// screens/<feature>/<feature>_routes.cpp; this table joins them with the stand-ins of the screens
+// still to come (PlaceholderScreen, so far).
+
+#include <QProgressBar>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QVariantMap>
+
+#include "l10n/app_localizations.h"
+
+#include "app/app_provider_registry.h"
+#include "app/router_routes.h"
+#include "models/diary/event.h"
+#include "models/explorer_trail.h"
+#include "models/game_session.h"
+#include "navigation/deep_link_controller.h"
+#include "navigation/router.h"
+#include "providers/auth/auth_provider.h"
+#include "providers/qr_games_provider.h"
+#include "providers/settings_provider.h"
+#include "screens/auth/auth_routes.h"
+#include "screens/dashboard/dashboard_routes.h"
+#include "screens/diagnostics/diagnostics_routes.h"
+#include "screens/diary/diary_routes.h"
+#include "screens/notifications/notifications_routes.h"
+#include "screens/placeholder_screen.h"
+
+namespace {
+
+using Args = PlaceholderScreen::Arguments;
+
+QWidget* placeholder(const QString& name, Args args = {}) {
+  return new PlaceholderScreen(name, std::move(args));
+}
+
+// A route whose screen is built with no arguments.
+AppRoute plain(const QString& path, const QString& screen, QList<AppRoute> children = {}) {
+  return AppRoute{path, [screen](const RouteState&) { return placeholder(screen); },
+                  std::move(children)};
+}
+
+// A text member of a map handed along as the extra value; the empty text when absent.
+QString extraMapText(const RouteState& state, const QString& key) {
+  if (const auto* map = state.extraAs<QVariantMap>()) return map->value(key).toString();
+  return {};
+}
+
+QString intText(const RouteState& state, const QString& name) {
+  return QString::number(state.intParam(name));
+}
+
+// "lights-out" → "GameLightsOutScreen", "2048" → "Game2048Screen".
+QString arcadeScreenName(const QString& segment) {
+  QString name = QStringLiteral("Game");
+  for (const QString& part : segment.split(u'-', Qt::SkipEmptyParts)) {
+    name += part.left(1).toUpper() + part.mid(1);
+  }
+  return name + QStringLiteral("Screen");
+}
+
+// The QR game of a route: from the extra value, else from the games already loaded, else none.
+std::optional<QrGameRouteArguments> qrGameFor(const RouteState& state) {
+  QrGameRouteArguments resolved;
+  resolved.gameId = state.intParam(QStringLiteral("gameId"));
+  if (const auto* extra = state.extraAs<QrGameRouteExtra>()) {
+    resolved.game = extra->game;
+    resolved.position = extra->position;
+  }
+  if (!resolved.game) resolved.game = findLoadedQrGame(resolved.gameId);
+  if (!resolved.game) return std::nullopt;
+  return resolved;
+}
+
+AppRoute qrGameRoute(const QString& path, const QString& screen, QList<AppRoute> children = {}) {
+  return AppRoute{path,
+                  [screen](const RouteState& state) -> QWidget* {
+                    const std::optional<QrGameRouteArguments> resolved = qrGameFor(state);
+                    if (!resolved) return placeholder(QStringLiteral("QrGamesScreen"));
+                    return placeholder(
+                        screen, {{QStringLiteral("gameId"), QString::number(resolved->game->id)},
+                                 {QStringLiteral("position"),
+                                  resolved->position ? QStringLiteral("%1,%2")
+                                                           .arg(resolved->position->latitude)
+                                                           .arg(resolved->position->longitude)
+                                                     : QStringLiteral("none")}});
+                  },
+                  std::move(children)};
+}
+
+}  // namespace
+
+const QStringList& arcadeGameSegments() {
+  static const QStringList segments = {
+      QStringLiteral("2048"),          QStringLiteral("minesweeper"),
+      QStringLiteral("snake"),         QStringLiteral("flappy"),
+      QStringLiteral("veda-vozeda"),   QStringLiteral("bludiste"),
+      QStringLiteral("kuzelky"),       QStringLiteral("prak"),
+      QStringLiteral("riruziru"),      QStringLiteral("rovnovaha"),
+      QStringLiteral("lights-out"),    QStringLiteral("color-match"),
+      QStringLiteral("tents-trees"),   QStringLiteral("wordle"),
+      QStringLiteral("cps"),           QStringLiteral("number-rush"),
+      QStringLiteral("word-lottery"),  QStringLiteral("alchemy"),
+      QStringLiteral("planarity"),     QStringLiteral("sudoku"),
+      QStringLiteral("hangman"),       QStringLiteral("map-tiles"),
+      QStringLiteral("simon-says"),    QStringLiteral("anagram"),
+      QStringLiteral("pexeso"),        QStringLiteral("match3"),
+      QStringLiteral("jigsaw"),        QStringLiteral("spot-it"),
+      QStringLiteral("vanished"),      QStringLiteral("odd-one-out"),
+      QStringLiteral("slide-puzzle"),  QStringLiteral("bingo"),
+      QStringLiteral("falling-pairs"), QStringLiteral("grid-memory"),
+      QStringLiteral("shadow-match"),  QStringLiteral("typing-race"),
+      QStringLiteral("pixel-reveal"),  QStringLiteral("mosaic"),
+      QStringLiteral("swipe-sort"),    QStringLiteral("nonogram"),
+      QStringLiteral("pipe-connect"),
+  };
+  return segments;
+}
+
+QList<AppRoute> homeRoutes() {
+  const auto withId = [](const QString& path, const QString& screen, const QString& argument,
+                         const QString& param) {
+    return AppRoute{path, [=](const RouteState& state) {
+                      return placeholder(screen, {{argument, intText(state, param)}});
+                    }};
+  };
+  const auto quizSetName = [](const RouteState& state) {
+    return extraMapText(state, QStringLiteral("setName"));
+  };
+
+  QList<AppRoute> games = {
+      AppRoute{QStringLiteral("qr"),
+               [](const RouteState&) { return placeholder(QStringLiteral("QrGamesScreen")); },
+               {plain(QStringLiteral("manage"), QStringLiteral("QrManageScreen"),
+                      {qrLoginCodesRoute(),
+                       withId(QStringLiteral(":gameId"), QStringLiteral("QrManageGameDetailScreen"),
+                              QStringLiteral("gameId"), QStringLiteral("gameId"))}),
+                qrGameRoute(QStringLiteral(":gameId"), QStringLiteral("GameDetailScreen"),
+                            {qrGameRoute(QStringLiteral("scan"), QStringLiteral("ScanScreen"))})}},
+      plain(QStringLiteral("multiplayer"), QStringLiteral("MultiplayerSessionsScreen"),
+            {withId(QStringLiteral(":id/setup"), QStringLiteral("GameSetupRouteScreen"),
+                    QStringLiteral("gameTypeId"), QStringLiteral("id")),
+             AppRoute{QStringLiteral(":id"),
+                      [](const RouteState& state) -> QWidget* {
+                        const auto* session = state.extraAs<GameSession>();
+                        if (!session)
+                          return placeholder(QStringLiteral("MultiplayerSessionsScreen"));
+                        const bool highlight =
+                            state.queryParam(QStringLiteral("highlight")) == QStringLiteral("true");
+                        return placeholder(
+                            QStringLiteral("MultiplayerGameScreen"),
+                            {{QStringLiteral("sessionId"), QString::number(session->id)},
+                             {QStringLiteral("highlight"),
+                              highlight ? QStringLiteral("true") : QStringLiteral("false")}});
+                      }}}),
+  };
+  for (const QString& segment : arcadeGameSegments())
+    games << plain(segment, arcadeScreenName(segment));
+  games << plain(
+      QStringLiteral("explorer"), QStringLiteral("WorldExplorerScreen"),
+      {plain(QStringLiteral("settings"), QStringLiteral("WorldExplorerSettingsScreen")),
+       plain(QStringLiteral("stats"), QStringLiteral("WorldExplorerStatsScreen")),
+       plain(QStringLiteral("trails"), QStringLiteral("ExplorerTrailsScreen")),
+       AppRoute{QStringLiteral("trail-detail"),
+                [](const RouteState& state) {
+                  const auto* trail = state.extraAs<ExplorerTrail>();
+                  return placeholder(
+                      QStringLiteral("ExplorerTrailDetailScreen"),
+                      {{QStringLiteral("trailId"), trail ? trail->id : QStringLiteral("none")}});
+                }},
+       plain(QStringLiteral("competition"), QStringLiteral("ExplorerCompetitionScreen"))});
+
+  QList<AppRoute> home = {
+      plain(QStringLiteral("events"), QStringLiteral("EventsListScreen")),
+      AppRoute{QStringLiteral("events/:id"),
+               [](const RouteState& state) {
+                 return placeholder(
+                     QStringLiteral("EventDetailScreen"),
+                     {{QStringLiteral("eventId"), intText(state, QStringLiteral("id"))},
+                      {QStringLiteral("preloadedEvent"), preloadedEventText(state.extra)}});
+               }},
+      plain(QStringLiteral("persons"), QStringLiteral("PersonsListScreen")),
+      withId(QStringLiteral("persons/:id"), QStringLiteral("PersonDetailScreen"),
+             QStringLiteral("camperId"), QStringLiteral("id")),
+      plain(QStringLiteral("equipment"), QStringLiteral("EquipmentGroupsScreen")),
+      plain(QStringLiteral("reports"), QStringLiteral("ReportsScreen")),
+      plain(QStringLiteral("feed"), QStringLiteral("SocialFeedScreen")),
+      plain(QStringLiteral("karma"), QStringLiteral("KarmaLeaderboardScreen")),
+      plain(QStringLiteral("drawing"), QStringLiteral("DrawingGamesScreen")),
+      plain(QStringLiteral("flashlight"), QStringLiteral("FlashlightScreen")),
+      plain(QStringLiteral("noise-meter"), QStringLiteral("NoiseMeterScreen")),
+      plain(QStringLiteral("wish-box"), QStringLiteral("WishBoxScreen")),
+      plain(QStringLiteral("polls"), QStringLiteral("PollsScreen")),
+      plain(QStringLiteral("settings"), QStringLiteral("SettingsScreen")),
+      withId(QStringLiteral("qr-debug/:gameId"), QStringLiteral("QrDebugScreen"),
+             QStringLiteral("gameId"), QStringLiteral("gameId")),
+      AppRoute{QStringLiteral("barcode"),
+               [](const RouteState& state) {
+                 return placeholder(
+                     QStringLiteral("EquipmentBarcodeSearchScreen"),
+                     {{QStringLiteral("code"),
+                       state.queryParam(QStringLiteral("code")).value_or(QStringLiteral("none"))}});
+               }},
+      plain(QStringLiteral("attachments"), QStringLiteral("AttachmentsScreen")),
+      AppRoute{QStringLiteral("qr-scan/:code"),
+               [](const RouteState& state) {
+                 return placeholder(
+                     QStringLiteral("DeepLinkScanScreen"),
+                     {{QStringLiteral("code"), state.param(QStringLiteral("code"))}});
+               }},
+      AppRoute{QStringLiteral("sound-library"),
+               [](const RouteState& state) {
+                 const bool moderation =
+                     state.queryParam(QStringLiteral("tab")) == QStringLiteral("moderation");
+                 return placeholder(
+                     QStringLiteral("SoundLibraryScreen"),
+                     {{QStringLiteral("moderationTab"),
+                       moderation ? QStringLiteral("true") : QStringLiteral("false")}});
+               }},
+      plain(QStringLiteral("quiz"), QStringLiteral("QuizSetsScreen"),
+            {AppRoute{QStringLiteral(":setId/topics"),
+                      [quizSetName](const RouteState& state) {
+                        return placeholder(
+                            QStringLiteral("QuizTopicsScreen"),
+                            {{QStringLiteral("setId"), intText(state, QStringLiteral("setId"))},
+                             {QStringLiteral("setName"), quizSetName(state)}});
+                      },
+                      {AppRoute{QStringLiteral(":topicId"),
+                                [](const RouteState& state) {
+                                  const auto* name = state.extraAs<QString>();
+                                  return placeholder(
+                                      QStringLiteral("QuizPracticeScreen"),
+                                      {{QStringLiteral("topicId"),
+                                        intText(state, QStringLiteral("topicId"))},
+                                       {QStringLiteral("topicName"), name ? *name : QString()}});
+                                }}}},
+             AppRoute{QStringLiteral(":setId/exam"),
+                      [quizSetName](const RouteState& state) {
+                        return placeholder(
+                            QStringLiteral("QuizExamScreen"),
+                            {{QStringLiteral("setId"), intText(state, QStringLiteral("setId"))},
+                             {QStringLiteral("setName"), quizSetName(state)}});
+                      }}}),
+      plain(
+          QStringLiteral("stopwatch"), QStringLiteral("StopwatchListScreen"),
+          {AppRoute{QStringLiteral(":eventId"),
+                    [](const RouteState& state) {
+                      return placeholder(
+                          QStringLiteral("StopwatchTimingScreen"),
+                          {{QStringLiteral("eventId"), state.param(QStringLiteral("eventId"))}});
+                    },
+                    {plain(QStringLiteral("results"), QStringLiteral("StopwatchResultsScreen"))}}}),
+      plain(QStringLiteral("compass"), QStringLiteral("CompassScreen"),
+            {plain(QStringLiteral("settings"), QStringLiteral("CompassSettingsScreen"))}),
+      AppRoute{QStringLiteral("games"),
+               [](const RouteState&) { return placeholder(QStringLiteral("GamesListScreen")); },
+               games},
+      plain(QStringLiteral("chat"), QStringLiteral("ChatRoomsScreen"),
+            {AppRoute{QStringLiteral(":room"),
+                      [](const RouteState& state) {
+                        return placeholder(
+                            QStringLiteral("ChatConversationScreen"),
+                            {{QStringLiteral("roomId"), state.param(QStringLiteral("room"))},
+                             {QStringLiteral("title"),
+                              extraMapText(state, QStringLiteral("title"))}});
+                      }}}),
+  };
+  // The built features, each from its own folder.
+  home << authHomeRoutes() << notificationsRoutes() << diagnosticsRoutes() << diaryRoutes();
+  return home;
+}
+
+namespace {
+// "/": only a centred busy indicator, shown until the redirect moves on.
+QWidget* busyPage() {
+  auto* page = new QWidget;
+  page->setObjectName(QStringLiteral("StartPage"));
+  auto* layout = new QVBoxLayout(page);
+  auto* progress = new QProgressBar(page);
+  progress->setRange(0, 0);
+  progress->setTextVisible(false);
+  progress->setFixedWidth(160);
+  progress->setAccessibleName(
+      AppLocalizations::pair(QStringLiteral("Načítání"), QStringLiteral("Loading")));
+  layout->addStretch();
+  layout->addWidget(progress, 0, Qt::AlignCenter);
+  layout->addStretch();
+  return page;
+}
+}  // namespace
+
+QList<AppRoute> appRoutes() {
+  QList<AppRoute> routes = {
+      AppRoute{QStringLiteral("/"), [](const RouteState&) { return busyPage(); }}};
+  routes << authRoutes() << dashboardRoute(homeRoutes());
+  return routes;
+}
+
+RedirectFacts RedirectFacts::of(const AuthProvider& auth, const SettingsProvider& settings) {
+  return RedirectFacts{settings.serverUrl().has_value(), auth.isLoading(), auth.isAuthenticated(),
+                       auth.mfaChallenge().has_value()};
+}
+
+std::optional<QString> appRedirect(const RedirectFacts& facts, const RouteState& state) {
+  const QString& path = state.path;
+  const auto to = [&path](const QString& target) -> std::optional<QString> {
+    if (path == target) return std::nullopt;
+    return target;
+  };
+  if (!facts.hasServer) return to(QStringLiteral("/server-selection"));
+  if (facts.authLoading) return std::nullopt;
+  if (facts.authenticated) {
+    if (path != u'/' && path != QStringLiteral("/login")) return std::nullopt;
+    if (std::optional<QString> link = std::exchange(pendingDeepLink(), std::nullopt)) return *link;
+    return QStringLiteral("/home");
+  }
+  if (facts.mfaPending) return to(QStringLiteral("/mfa-verify"));
+  // Signed out: the sign-in page, and the server selection the sign-in page opens on top of itself
+  // when the user switches user (it closes itself once a server is picked).
+  if (path == QStringLiteral("/server-selection") && state.stacked) return std::nullopt;
+  return to(QStringLiteral("/login"));
+}
+
+void appRouteException(AppRouter& router, const QString& location) {
+  if (QUrl(location).scheme() == QStringLiteral("orvik")) return;
+  router.go(QStringLiteral("/home"));
+}
+
+std::optional<QrGame> findLoadedQrGame(qint64 id) {
+  QrGamesProvider* games = AppProviderRegistry::lookup<QrGamesProvider>();
+  if (!games) return std::nullopt;
+  for (const QrGame& game : games->games()) {
+    if (game.id == id) return game;
+  }
+  return std::nullopt;
+}
+
+QString preloadedEventText(const std::any& extra) {
+  if (const auto* event = std::any_cast<Event>(&extra)) return QString::number(event->nId);
+  if (const auto* event = std::any_cast<std::shared_ptr<Event>>(&extra); event && *event) {
+    return QString::number((*event)->nId);
+  }
+  return QStringLiteral("none");
+}
+
+AppRouter* buildRouter(AuthProvider* auth, AppNavigator* navigator, SettingsProvider* settings,
+                       QObject* parent) {
+  auto redirect = [auth, settings](const RouteState& state) {
+    return appRedirect(RedirectFacts::of(*auth, *settings), state);
+  };
+  return new AppRouter(navigator, appRoutes(), std::move(redirect), &appRouteException,
+                       {auth, settings}, parent);
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The route tree of the application (see router.h for how routes match).
+
+#include <QList>
+#include <QStringList>
+#include <any>
+#include <optional>
+
+#include "models/qr_game.h"
+#include "navigation/router.h"
+
+// A device position handed along with a QR game.
+struct QrGamePosition {
+  double latitude = 0;
+  double longitude = 0;
+};
+
+// The extra value of the QR game routes: the game and the position, either may be absent.
+struct QrGameRouteExtra {
+  std::optional<QrGame> game;
+  std::optional<QrGamePosition> position;
+};
+
+struct QrGameRouteArguments {
+  qint64 gameId = 0;
+  std::optional<QrGame> game;
+  std::optional<QrGamePosition> position;
+};
+
+// The five top-level routes with the tree below "/home".
+QList<AppRoute> appRoutes();
+// The children of "/home".
+QList<AppRoute> homeRoutes();
+// The path segments of the single-player arcade games below "/home/games", in the router's order.
+const QStringList& arcadeGameSegments();
+
+// What the redirect decides on, read from the authentication and settings holders.
+struct RedirectFacts {
+  bool hasServer = false;
+  bool authLoading = false;
+  bool authenticated = false;
+  bool mfaPending = false;
+
+  static RedirectFacts of(const AuthProvider& auth, const SettingsProvider& settings);
+};
+
+// Where a location may go instead; none to stay. Consumes the pending deep link when it sends a
+// freshly signed-in user on.
+std::optional<QString> appRedirect(const RedirectFacts& facts, const RouteState& state);
+// Locations that match nothing: links of the application's own scheme are left to the link
+// handler, anything else goes home.
+void appRouteException(AppRouter& router, const QString& location);
+
+// The first game with this id among the QR games loaded so far, if any.
+std::optional<QrGame> findLoadedQrGame(qint64 id);
+// How the event detail route describes its extra value.
+QString preloadedEventText(const std::any& extra);

@@ -1,0 +1,135 @@
+#include "navigation/app_navigator.h"
+
+#include <QTimer>
+#include <algorithm>
+
+#include "navigation/page_result.h"
+#include "widgets/common/back_button.h"
+
+namespace {
+// The navigator of the run. A QPointer so that a navigator gone with its window reads as none.
+QPointer<AppNavigator> gNavigator;
+
+// Set on a page when it leaves the stack: it may still exist until its deferred deletion, but code
+// resuming after a wait must treat it as gone.
+constexpr char kUnmounted[] = "_orvikUnmounted";
+}  // namespace
+
+AppNavigator::AppNavigator(QWidget* parent) : QStackedWidget(parent) {
+  setObjectName(QStringLiteral("appNavigator"));
+  gNavigator = this;
+}
+
+AppNavigator::~AppNavigator() {
+  // Pages are children and die with the stack; mark them first so nothing resumes into them. Their
+  // deletion comes after this body, so nothing of theirs may call back into the navigator.
+  for (const Page& page : std::as_const(_pages)) {
+    if (!page.widget) continue;
+    page.widget->setProperty(kUnmounted, true);
+    disconnect(page.widget, nullptr, this, nullptr);
+  }
+  // Whoever awaits a page still on the stack learns that it left without a result.
+  for (const auto& outcome : std::as_const(_outcomes)) outcome->complete({});
+}
+
+void PageOutcome::complete(std::any result) {
+  if (done) return;
+  done = true;
+  value = std::move(result);
+  if (const std::coroutine_handle<> awaiting = std::exchange(waiting, {})) {
+    // After the current event: the page is leaving (or the navigator ending) right now.
+    QTimer::singleShot(0, [awaiting] { awaiting.resume(); });
+  }
+}
+
+std::shared_ptr<PageOutcome> AppNavigator::outcomeOf(QWidget* page) {
+  const bool onStack = std::any_of(_pages.cbegin(), _pages.cend(),
+                                   [page](const Page& entry) { return entry.widget == page; });
+  if (!page || !onStack) return nullptr;
+  auto& outcome = _outcomes[page];
+  if (!outcome) {
+    outcome = std::make_shared<PageOutcome>();
+    // A page deleted by other means than the stack still ends the wait.
+    connect(page, &QObject::destroyed, this, [this, page] {
+      if (const auto left = _outcomes.take(page)) left->complete({});
+    });
+  }
+  return outcome;
+}
+
+AppNavigator* appNavigatorKey() { return gNavigator.data(); }
+
+void AppNavigator::push(QWidget* page, const QString& location, const void* route) {
+  if (!page) return;
+  page->setProperty(kUnmounted, false);
+  _pages.append(Page{page, location, route});
+  addWidget(page);
+  setCurrentWidget(page);
+  _updateBackControls();
+  emit pagesChanged();
+}
+
+bool AppNavigator::canPop() const { return _pages.size() > 1; }
+
+bool AppNavigator::maybePop() { return popWith({}); }
+
+bool AppNavigator::popWith(std::any result) {
+  if (!canPop()) return false;
+  const Page top = _pages.takeLast();
+  setCurrentWidget(_pages.last().widget);
+  _detach(top.widget, std::move(result));
+  _updateBackControls();
+  emit pagesChanged();
+  return true;
+}
+
+void AppNavigator::setPages(const QList<Page>& pages) {
+  QList<QWidget*> kept;
+  for (const Page& page : pages) kept.append(page.widget);
+  const QList<Page> old = std::exchange(_pages, pages);
+  for (const Page& page : pages) {
+    if (indexOf(page.widget) < 0) addWidget(page.widget);
+    page.widget->setProperty(kUnmounted, false);
+  }
+  if (!_pages.isEmpty()) setCurrentWidget(_pages.last().widget);
+  for (const Page& page : old) {
+    if (!kept.contains(page.widget)) _detach(page.widget);
+  }
+  _updateBackControls();
+  emit pagesChanged();
+}
+
+void AppNavigator::_updateBackControls() {
+  for (qsizetype i = 0; i < _pages.size(); ++i) {
+    QWidget* page = _pages[i].widget;
+    if (!page) continue;
+    for (BackButton* back : page->findChildren<BackButton*>()) {
+      back->setCanGoBack(i > 0);
+      connect(back, &BackButton::clicked, this, &AppNavigator::_backPressed, Qt::UniqueConnection);
+    }
+  }
+}
+
+void AppNavigator::_backPressed() {
+  // Only the shown page's control pops; a control of a page further down does nothing.
+  const auto* back = qobject_cast<const QWidget*>(sender());
+  const QWidget* top = topPage();
+  if (back && top && top->isAncestorOf(back)) maybePop();
+}
+
+void AppNavigator::_detach(QWidget* page, std::any result) {
+  if (!page) return;
+  if (const auto outcome = _outcomes.take(page)) outcome->complete(std::move(result));
+  page->setProperty(kUnmounted, true);
+  removeWidget(page);
+  page->hide();
+  // Deferred: the page may be the one whose button started this navigation.
+  page->deleteLater();
+}
+
+bool AppNavigator::isMounted(const QWidget* widget) {
+  for (const QWidget* w = widget; w; w = w->parentWidget()) {
+    if (w->property(kUnmounted).toBool()) return false;
+  }
+  return widget != nullptr;
+}

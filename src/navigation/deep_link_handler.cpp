@@ -1,0 +1,170 @@
+#include "deep_link_handler.h"
+
+#include <QPointer>
+
+#include "app/app_provider_registry.h"
+#include "app_navigator.h"
+#include "config/api_config.h"
+#include "deep_link_controller.h"
+#include "l10n/app_localizations.h"
+#include "providers/auth/auth_provider.h"
+#include "providers/settings_provider.h"
+#include "router.h"
+#include "services/auth/auth_service.h"
+#include "utils/spawn.h"
+#include "widgets/common/dialogs.h"
+
+namespace {
+
+// The path's segments, each decoded on its own: an encoded "/" inside a segment stays in it.
+// "/a/b/" gives "a", "b" and an empty last segment; an empty path gives none.
+QStringList decodedSegments(const QUrl& uri) {
+  QString path = uri.path(QUrl::FullyEncoded);
+  if (path.startsWith(u'/')) path.remove(0, 1);
+  if (path.isEmpty()) return {};
+  QStringList segments;
+  for (const QString& segment : path.split(u'/')) {
+    segments << QUrl::fromPercentEncoding(segment.toUtf8());
+  }
+  return segments;
+}
+
+std::optional<DeepLinkTarget> parseHttpsDeepLinkTarget(const QUrl& uri) {
+  const QString host = uri.host();
+  const QStringList segments = decodedSegments(uri);
+  if (segments.size() == 3 && segments[0] == u"event" && segments[1] == u"show") {
+    bool ok = false;
+    const qint64 id = segments[2].toLongLong(&ok, 10);
+    if (!ok) return std::nullopt;
+    return EventShowDeepLinkTarget{id, host};
+  }
+  if (segments.size() == 2 && segments[0] == u"qr") {
+    if (segments[1].isEmpty()) return std::nullopt;
+    return QrDeepLinkTarget{segments[1], host};
+  }
+  if (segments.size() == 3 && segments[0] == u"equipment" && segments[1] == u"scan" &&
+      !segments[2].isEmpty()) {
+    return EquipmentDeepLinkTarget{segments[2], host};
+  }
+  return std::nullopt;
+}
+
+QString encoded(const QString& code) { return QString::fromLatin1(QUrl::toPercentEncoding(code)); }
+
+// The host of the stored server URL; none without one or when it does not parse.
+std::optional<QString> storedServerHost() {
+  SettingsProvider* settings = AppProviderRegistry::lookup<SettingsProvider>();
+  if (!settings || !settings->serverUrl()) return std::nullopt;
+  const QUrl url(*settings->serverUrl(), QUrl::StrictMode);
+  if (!url.isValid() || url.host().isEmpty()) return std::nullopt;
+  return url.host();
+}
+
+QCoro::Task<void> confirmServerSwitch(QPointer<AppNavigator> context, QString host, QString route) {
+  ConfirmDialogOptions options;
+  options.title =
+      AppLocalizations::pair(QStringLiteral("Přepnout server?"), QStringLiteral("Switch server?"));
+  options.message = AppLocalizations::pair(
+      QStringLiteral("Tento odkaz je pro jiný server (%1). Chcete se na něj přepnout?").arg(host),
+      QStringLiteral("This link is for a different server (%1). Do you want to switch to it?")
+          .arg(host));
+  options.confirmLabel =
+      AppLocalizations::pair(QStringLiteral("Přepnout"), QStringLiteral("Switch"));
+  options.cancelLabel = AppLocalizations::pair(QStringLiteral("Zrušit"), QStringLiteral("Cancel"));
+  const std::optional<bool> answer = co_await showConfirmDialog(context.data(), std::move(options));
+  if (answer != true) co_return;
+  if (!isMounted(context)) co_return;
+
+  AuthProvider* auth = AppProviderRegistry::lookup<AuthProvider>();
+  SettingsProvider* settings = AppProviderRegistry::lookup<SettingsProvider>();
+  AuthService* authService = AppProviderRegistry::lookup<AuthService>();
+  if (!auth || !settings || !authService) co_return;
+  QPointer<AuthProvider> authGuard(auth);
+  QPointer<SettingsProvider> settingsGuard(settings);
+  // Sign out properly first: the old server revokes its refresh token and the signed-in state ends
+  // with the tokens. Only removing the tokens would leave the user "signed in" without them, and
+  // the old session alive on the old server. A failed sign-out stops the switch here.
+  if (auth->isAuthenticated()) co_await auth->logout();
+  if (!authGuard || !settingsGuard) co_return;
+  pendingDeepLink() = route;
+  co_await settings->changeServer(authService);
+  if (!settingsGuard) co_return;
+  co_await settings->setServer(QStringLiteral("https://") + host);
+}
+
+QCoro::Task<void> handleHostAwareRoute(QPointer<AppNavigator> context, std::optional<QString> host,
+                                       QString route) {
+  if (!host) {
+    pushTo(route);
+    co_return;
+  }
+  if (storedServerHost() != host) {
+    co_await confirmServerSwitch(context, *host, route);
+    co_return;
+  }
+  AuthProvider* auth = AppProviderRegistry::lookup<AuthProvider>();
+  if (!auth || !auth->isAuthenticated()) {
+    pendingDeepLink() = route;
+    co_return;
+  }
+  pushTo(route);
+}
+
+}  // namespace
+
+std::optional<DeepLinkTarget> parseDeepLinkTarget(const QUrl& uri) {
+  return parseDeepLinkTarget(uri, ApiConfig::webHosts());
+}
+
+std::optional<DeepLinkTarget> parseDeepLinkTarget(const QUrl& uri, const QStringList& webHosts) {
+  if (!uri.isValid()) return std::nullopt;
+  const QString scheme = uri.scheme().toLower();
+  if (scheme == u"https") {
+    const QString host = uri.host().toLower();
+    bool known = false;
+    for (const QString& webHost : webHosts) known = known || webHost.toLower() == host;
+    if (known) return parseHttpsDeepLinkTarget(uri);
+  }
+  if (scheme == u"orvik") {
+    const QString host = uri.host().toLower();
+    const QStringList segments = decodedSegments(uri);
+    if (host == u"qr") {
+      if (segments.isEmpty() || segments.first().isEmpty()) return std::nullopt;
+      return QrDeepLinkTarget{segments.first(), std::nullopt};
+    }
+    if (host == u"equipment" || host == u"location") {
+      std::optional<QString> code;
+      if (!segments.isEmpty() && !segments.last().isEmpty()) code = segments.last();
+      return EquipmentDeepLinkTarget{code, std::nullopt};
+    }
+  }
+  return std::nullopt;
+}
+
+QString deepLinkRoute(const DeepLinkTarget& target) {
+  if (const auto* qr = std::get_if<QrDeepLinkTarget>(&target)) {
+    return QStringLiteral("/home/qr-scan/") + encoded(qr->code);
+  }
+  if (const auto* equipment = std::get_if<EquipmentDeepLinkTarget>(&target)) {
+    if (!equipment->code) return QStringLiteral("/home/barcode");
+    return QStringLiteral("/home/barcode?code=") + encoded(*equipment->code);
+  }
+  const auto& event = std::get<EventShowDeepLinkTarget>(target);
+  return QStringLiteral("/home/events/") + QString::number(event.eventId);
+}
+
+std::optional<QString> deepLinkHost(const DeepLinkTarget& target) {
+  return std::visit([](const auto& t) { return t.host; }, target);
+}
+
+QCoro::Task<void> openDeepLink(QUrl uri) {
+  QPointer<AppNavigator> context = appNavigatorKey();
+  if (!context) co_return;
+  const std::optional<DeepLinkTarget> target = parseDeepLinkTarget(uri);
+  if (!target) co_return;
+  co_await handleHostAwareRoute(context, deepLinkHost(*target), deepLinkRoute(*target));
+}
+
+void handleDeepLink(const QUrl& uri) {
+  spawn(openDeepLink(uri), QStringLiteral("handleDeepLink"), ErrorKind::caught);
+}

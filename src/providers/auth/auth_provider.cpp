@@ -1,0 +1,240 @@
+#include "providers/auth/auth_provider.h"
+
+#include <QPointer>
+
+#include "models/auth/login_outcome.h"
+#include "services/api/api_service.h"
+#include "services/auth/auth_service.h"
+
+AuthProvider::AuthProvider(AuthService* auth, ApiService* api, QObject* parent)
+    : ChangeNotifier(parent), _auth(auth), _api(api) {}
+
+bool AuthProvider::isAdmin() const { return _groupId == QStringLiteral("4"); }
+
+bool AuthProvider::isManager() const {
+  bool ok = false;
+  const qint64 group = _groupId.value_or(QStringLiteral("0")).toLongLong(&ok, 10);
+  return ok && group > 2;
+}
+
+void AuthProvider::_failLoading() {
+  _isLoading = false;
+  notifyListeners();
+}
+
+QCoro::Task<void> AuthProvider::_readIdentity() {
+  QPointer<AuthProvider> self(this);
+  AuthService* auth = _auth;
+  const std::optional<QString> userId = co_await auth->getUserId();
+  const std::optional<QString> userName = co_await auth->getUserName();
+  const std::optional<QString> groupId = co_await auth->getGroupId();
+  if (!self) co_return;
+  _userId = userId;
+  _userName = userName;
+  _groupId = groupId;
+}
+
+QCoro::Task<void> AuthProvider::checkAuthStatus() {
+  QPointer<AuthProvider> self(this);
+  _isLoading = true;
+  notifyListeners();
+  try {
+    const bool signedIn = co_await _auth->isAuthenticated();
+    if (!self) co_return;
+    _isAuthenticated = signedIn;
+    if (signedIn) co_await _readIdentity();
+  } catch (...) {
+    if (self) _failLoading();
+    throw;
+  }
+  if (!self) co_return;
+  _isLoading = false;
+  notifyListeners();
+}
+
+QCoro::Task<void> AuthProvider::_finalizeSession(QString userName, bool enrollmentRequired,
+                                                 std::optional<QString> previousSessionUserId,
+                                                 std::optional<QString> previousUserName) {
+  QPointer<AuthProvider> self(this);
+  _isAuthenticated = true;
+  _enrollmentRequired = enrollmentRequired;
+  co_await _readIdentity();
+  if (!self) co_return;
+  co_await _auth->saveLastLoginUsername(userName);
+  if (!self) co_return;
+  if (previousSessionUserId && previousSessionUserId != _userId) {
+    _userSwitched = true;
+    _previousUserName = previousUserName;
+    _previousUserId = previousSessionUserId;
+  }
+}
+
+QCoro::Task<bool> AuthProvider::login(QString userName, QString password) {
+  QPointer<AuthProvider> self(this);
+  _isLoading = true;
+  _error.reset();
+  _mfaChallenge.reset();
+  _mfaMethods.clear();
+  notifyListeners();
+
+  std::optional<QString> previousSessionUserId;
+  std::optional<QString> previousUserName;
+  try {
+    previousSessionUserId = co_await _auth->getLastSessionUserId();
+    previousUserName = co_await _auth->getLastLoginUsername();
+  } catch (...) {
+    if (self) _failLoading();
+    throw;
+  }
+  if (!self) co_return false;
+
+  try {
+    const LoginOutcome outcome = co_await _api->login(userName, password);
+    if (!self) co_return false;
+    if (outcome.success()) {
+      co_await _finalizeSession(userName, outcome.success()->enrollmentRequired,
+                                previousSessionUserId, previousUserName);
+      if (!self) co_return false;
+      _isLoading = false;
+      notifyListeners();
+      co_return true;
+    }
+    if (const LoginMfaRequired* mfa = outcome.mfaRequired()) {
+      _mfaChallenge = mfa->challenge;
+      _mfaMethods = mfa->methods;
+      _mfaUsername = userName;
+      _isAuthenticated = false;
+    } else {
+      _isAuthenticated = false;
+      _error = outcome.failure()->reason == LoginFailureReason::network ? kNetworkError
+                                                                        : kInvalidCredentials;
+    }
+  } catch (const std::exception&) {
+    if (!self) co_return false;
+    _error = kNetworkError;
+    _isAuthenticated = false;
+  }
+  _isLoading = false;
+  notifyListeners();
+  co_return false;
+}
+
+QCoro::Task<bool> AuthProvider::verifyMfaCode(QString code) {
+  QPointer<AuthProvider> self(this);
+  if (!_mfaChallenge || !_mfaUsername) {
+    _error = kSignInExpired;
+    notifyListeners();
+    co_return false;
+  }
+  _isLoading = true;
+  _error.reset();
+  notifyListeners();
+
+  const QString challenge = *_mfaChallenge;
+  try {
+    const std::optional<QString> previousSessionUserId = co_await _auth->getLastSessionUserId();
+    const std::optional<QString> previousUserName = co_await _auth->getLastLoginUsername();
+    if (!self) co_return false;
+    const LoginOutcome outcome = co_await _api->loginVerify(challenge, code);
+    if (!self) co_return false;
+    if (outcome.success()) {
+      const QString userName = _mfaUsername.value_or(QString());
+      _mfaChallenge.reset();
+      _mfaMethods.clear();
+      _mfaUsername.reset();
+      co_await _finalizeSession(userName, outcome.success()->enrollmentRequired,
+                                previousSessionUserId, previousUserName);
+      if (!self) co_return false;
+      _isLoading = false;
+      notifyListeners();
+      co_return true;
+    }
+    if (outcome.mfaRequired()) {
+      _error = kInvalidCode;
+    } else {
+      switch (outcome.failure()->reason) {
+        case LoginFailureReason::invalidCredentials:
+          _error = kInvalidCode;
+          break;
+        case LoginFailureReason::invalidCode:
+          _error = kInvalidCodeTryAgain;
+          break;
+        case LoginFailureReason::expiredChallenge:
+          _error = kChallengeExpired;
+          cancelMfa();
+          break;
+        case LoginFailureReason::tooManyAttempts:
+          _error = kTooManyAttempts;
+          cancelMfa();
+          break;
+        case LoginFailureReason::network:
+          _error = kNetworkError;
+          break;
+      }
+    }
+  } catch (...) {
+    if (self) _failLoading();
+    throw;
+  }
+  _isLoading = false;
+  notifyListeners();
+  co_return false;
+}
+
+QCoro::Task<bool> AuthProvider::sendMfaEmail() {
+  if (!_mfaChallenge) co_return false;
+  co_return co_await _api->mfaSendEmail(*_mfaChallenge);
+}
+
+void AuthProvider::cancelMfa() {
+  _mfaChallenge.reset();
+  _mfaMethods.clear();
+  _mfaUsername.reset();
+  notifyListeners();
+}
+
+QCoro::Task<void> AuthProvider::logout() {
+  if (_signingOut) co_return;
+  QPointer<AuthProvider> self(this);
+  _signingOut = true;
+  try {
+    if (_userName) co_await _auth->saveLastLoginUsername(*_userName);
+    if (!self) co_return;
+    if (_userId) co_await _auth->saveLastSessionUserId(*_userId);
+    if (!self) co_return;
+    co_await _api->logout();
+    if (!self) co_return;
+  } catch (...) {
+    if (self) _signingOut = false;
+    throw;
+  }
+  _isAuthenticated = false;
+  _userId.reset();
+  _userName.reset();
+  _groupId.reset();
+  _error.reset();
+  notifyListeners();
+  _signingOut = false;
+}
+
+QCoro::Task<void> AuthProvider::logoutAndRestorePreviousUser() {
+  QPointer<AuthProvider> self(this);
+  AuthService* auth = _auth;
+  const std::optional<QString> previousUserName = _previousUserName;
+  const std::optional<QString> previousUserId = _previousUserId;
+  co_await logout();
+  if (!self) co_return;
+  if (previousUserName) co_await auth->saveLastLoginUsername(*previousUserName);
+  if (previousUserId) co_await auth->saveLastSessionUserId(*previousUserId);
+}
+
+void AuthProvider::clearUserSwitchFlag() {
+  _userSwitched = false;
+  _previousUserName.reset();
+  _previousUserId.reset();
+}
+
+void AuthProvider::clearEnrollmentFlag() {
+  _enrollmentRequired = false;
+  notifyListeners();
+}

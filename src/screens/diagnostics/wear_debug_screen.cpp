@@ -1,0 +1,170 @@
+#include "screens/diagnostics/wear_debug_screen.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "models/diagnostics/report_log_attachment.h"
+#include "navigation/router.h"
+#include "services/watch/wear_bridge.h"
+#include "utils/spawn.h"
+#include "widgets/common/collapsible_header_scaffold.h"
+#include "widgets/common/dialogs.h"
+#include "widgets/common/icons.h"
+#include "widgets/common/snack_bar.h"
+
+namespace {
+
+QToolButton* actionButton(const QString& tooltip, IconKind icon, QWidget* parent) {
+  auto* button = new QToolButton(parent);
+  button->setToolTip(tooltip);
+  button->setAccessibleName(tooltip);
+  button->setIcon(makeIcon(icon, parent->palette().color(QPalette::WindowText)));
+  button->setAutoRaise(true);
+  return button;
+}
+
+}  // namespace
+
+WearDebugScreen::WearDebugScreen(QWidget* parent) : QWidget(parent) {
+  auto* body = new QWidget;
+  auto* column = new QVBoxLayout(body);
+  _status = new QLabel(body);
+  column->addWidget(_status);
+  _list = new QVBoxLayout;
+  column->addLayout(_list);
+  column->addStretch(1);
+
+  _scaffold = new CollapsibleHeaderScaffold(QStringLiteral("Wear log"), body, this);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(_scaffold);
+
+  _reportButton =
+      actionButton(QStringLiteral("Odeslat jako hlášení problému"), IconKind::CloudUpload, this);
+  _copyButton = actionButton(QStringLiteral("Kopírovat vše"), IconKind::Check, this);
+  _deleteButton = actionButton(QStringLiteral("Smazat log"), IconKind::Delete, this);
+  _refreshButton = actionButton(QStringLiteral("Obnovit"), IconKind::Refresh, this);
+  _scaffold->setActions({_reportButton, _copyButton, _deleteButton, _refreshButton});
+  connect(_reportButton, &QToolButton::clicked, this, [this] { _report(); });
+  connect(_copyButton, &QToolButton::clicked, this, [this] { _copy(); });
+  connect(_deleteButton, &QToolButton::clicked, this,
+          [this] { spawn(_clear(), QStringLiteral("WearDebugScreen.clear"), ErrorKind::caught); });
+  connect(_refreshButton, &QToolButton::clicked, this, [this] {
+    spawn(refresh(), QStringLiteral("WearDebugScreen.refresh"), ErrorKind::caught);
+  });
+
+  _rebuild();
+  spawn(refresh(), QStringLiteral("WearDebugScreen.refresh"), ErrorKind::caught);
+}
+
+QString WearDebugScreen::formatTime(const QDateTime& time) {
+  return time.toString(QStringLiteral("HH:mm:ss d.M."));
+}
+
+QString WearDebugScreen::logText(const QList<FileLogEntry>& oldestFirst) {
+  QStringList lines;
+  for (const FileLogEntry& entry : oldestFirst) {
+    QString line = formatTime(entry.time) + QStringLiteral(" [") + entry.source +
+                   QStringLiteral("] ") + entry.event;
+    if (!entry.detail.isEmpty()) line += QStringLiteral(" — ") + entry.detail;
+    lines << line;
+  }
+  return lines.join(u'\n');
+}
+
+QCoro::Task<void> WearDebugScreen::refresh() {
+  QPointer<WearDebugScreen> self(this);
+  QList<FileLogEntry> entries = co_await WearLog::read();
+  if (!self) co_return;
+  const bool connected = co_await WearBridge::isWatchConnected();
+  if (!self) co_return;
+  std::reverse(entries.begin(), entries.end());
+  _entries = std::move(entries);
+  _watchConnected = connected;
+  _loading = false;
+  _rebuild();
+}
+
+QCoro::Task<void> WearDebugScreen::_clear() {
+  QPointer<WearDebugScreen> self(this);
+  ConfirmDialogOptions options;
+  options.title = QStringLiteral("Smazat log?");
+  options.message = QStringLiteral("Všechny záznamy Wear logu budou odstraněny.");
+  options.confirmLabel = QStringLiteral("Smazat");
+  options.cancelLabel = QStringLiteral("Zrušit");
+  const std::optional<bool> answer = co_await showConfirmDialog(this, std::move(options));
+  if (!self || answer != true) co_return;
+  co_await WearLog::clear();
+  if (!self) co_return;
+  co_await refresh();
+}
+
+void WearDebugScreen::_copy() {
+  QList<FileLogEntry> oldestFirst(_entries.rbegin(), _entries.rend());
+  QGuiApplication::clipboard()->setText(logText(oldestFirst));
+  SnackBarOptions options;
+  options.text = QStringLiteral("Log zkopírován do schránky.");
+  options.duration = std::chrono::seconds(4);
+  SnackBarHost::of(this)->show(std::move(options));
+}
+
+void WearDebugScreen::_report() {
+  QList<FileLogEntry> oldestFirst(_entries.rbegin(), _entries.rend());
+  pushTo(QStringLiteral("/home/report-problem"),
+         ReportLogAttachment(QStringLiteral("wear-log"), logText(oldestFirst)));
+}
+
+void WearDebugScreen::_rebuild() {
+  const bool any = !_entries.isEmpty();
+  _reportButton->setEnabled(any);
+  _copyButton->setEnabled(any);
+  _deleteButton->setEnabled(any);
+
+  if (!_watchConnected) {
+    _status->setText(QStringLiteral("⌚ Zjišťuji stav hodinek…"));
+  } else {
+    _status->setText(*_watchConnected ? QStringLiteral("⌚ Hodinky v dosahu")
+                                      : QStringLiteral("⌚ Hodinky nejsou v dosahu"));
+  }
+
+  while (QLayoutItem* item = _list->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  if (_loading) {
+    _list->addWidget(new QLabel(QStringLiteral("…")));
+    return;
+  }
+  if (!any) {
+    auto* empty =
+        new QLabel(QStringLiteral("Zatím žádné záznamy. Log se plní při komunikaci s hodinkami "
+                                  "(záznam trasy, přihlášení…)."));
+    empty->setWordWrap(true);
+    empty->setEnabled(false);
+    _list->addWidget(empty);
+    return;
+  }
+  for (const FileLogEntry& entry : _entries) {
+    auto* tile = new QWidget;
+    auto* rows = new QVBoxLayout(tile);
+    auto* head = new QLabel(formatTime(entry.time) + QStringLiteral("  [") + entry.source +
+                            QStringLiteral("]  ") + entry.event);
+    head->setTextFormat(Qt::PlainText);
+    if (entry.isError()) head->setStyleSheet(QStringLiteral("color: #b3261e;"));
+    rows->addWidget(head);
+    if (!entry.detail.isEmpty()) {
+      auto* detail = new QLabel(entry.detail);
+      detail->setTextFormat(Qt::PlainText);
+      detail->setWordWrap(true);
+      detail->setTextInteractionFlags(Qt::TextSelectableByMouse);
+      if (entry.isError()) detail->setStyleSheet(QStringLiteral("color: #b3261e;"));
+      rows->addWidget(detail);
+    }
+    _list->addWidget(tile);
+  }
+}

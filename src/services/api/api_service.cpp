@@ -1,0 +1,305 @@
+#include "services/api/api_service.h"
+
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
+#include <QPointer>
+#include <stdexcept>
+
+#include "config/api_config.h"
+#include "services/auth/auth_service.h"
+#include "services/auth/token_refresh_lock.h"
+#include "services/diagnostics/device_info_service.h"
+#include "services/diagnostics/error_report_service.h"
+#include "utils/debug_log.h"
+#include "utils/object_gone.h"
+#include "utils/spawn.h"
+
+namespace {
+
+// The mark of a request that the error interceptor has already re-sent once.
+const QString kResentMark = QStringLiteral("orvik.resent");
+
+constexpr std::chrono::milliseconds kTimeout{30000};
+
+bool isAbsoluteUrl(const QString& path) {
+  return path.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+         path.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+}
+
+bool isReportedStatus(int status) {
+  return status >= 500 || status == 400 || status == 405 || status == 422;
+}
+
+// A member that is a non-empty JSON string.
+std::optional<QString> nonEmptyText(const Json& object, const char* key) {
+  const auto it = object.find(key);
+  if (it == object.end() || !it->is_string()) return std::nullopt;
+  QString text = json::qstr(it->get<std::string>());
+  if (text.isEmpty()) return std::nullopt;
+  return text;
+}
+
+}  // namespace
+
+// The single refresh of the process: later callers wait for the same result.
+class ApiService::RefreshFlight : public QObject {
+  Q_OBJECT
+ public:
+  QCoro::Task<bool> wait() {
+    if (!_done) co_await qCoro(this, &RefreshFlight::finished);
+    co_return _result;
+  }
+  void finish(bool result) {
+    _done = true;
+    _result = result;
+    emit finished(result);
+  }
+ signals:
+  void finished(bool result);
+
+ private:
+  bool _done = false;
+  bool _result = false;
+};
+
+ApiService::ApiService(AuthService* auth, DeviceInfoService* deviceInfo,
+                       std::optional<QString> baseUrl, QObject* parent)
+    : QObject(parent), _auth(auth), _deviceInfo(deviceInfo) {
+  QString base = ApiConfig::currentBaseUrl();
+  if (baseUrl) {
+    if (const auto normalized = ApiConfig::normalizeBaseUrl(*baseUrl)) {
+      base = *normalized;
+      ApiConfig::setCurrentBaseUrl(base);
+    } else {
+      // A stored address from before addresses were checked; the stored preference stays as it is.
+      qWarning().noquote() << "ApiService: ignoring a server address without scheme or host:"
+                           << *baseUrl;
+    }
+  }
+
+  http::ClientOptions options;
+  options.baseUrl = base;
+  options.connectTimeout = kTimeout;
+  options.receiveTimeout = kTimeout;
+  options.headers.set("Content-Type", "application/json");
+  options.headers.set("Accept", "application/json");
+  // Read once: background entry points may build a client without a device identity.
+  if (_deviceInfo && _deviceInfo->hasUserAgent())
+    options.headers.set("User-Agent", _deviceInfo->userAgent().toUtf8());
+
+  _client = std::make_unique<http::HttpClient>(options);
+  _refreshClient = std::make_unique<http::HttpClient>(options);
+  _plainClient = std::make_unique<http::HttpClient>(options);
+  _client->addRequestInterceptor(
+      [this](http::RequestOptions& request) { return _onRequest(request); });
+  _client->addErrorInterceptor(
+      [this](http::RequestFailure failure) { return _onError(std::move(failure)); });
+}
+
+ApiService::~ApiService() {
+  *_alive = false;
+  // Requests still running fail with `cancel`; their coroutines see the flag and leave this object
+  // alone.
+  _client.reset();
+  _refreshClient.reset();
+  _plainClient.reset();
+}
+
+QString ApiService::baseUrl() const { return _client->baseUrl(); }
+
+void ApiService::changeServer(const QString& baseUrl) {
+  const auto normalized = ApiConfig::normalizeBaseUrl(baseUrl);
+  if (!normalized) {
+    throw std::invalid_argument(
+        QStringLiteral("Neplatná adresa serveru: „%1“ (čekáno například https://server.cz)")
+            .arg(baseUrl)
+            .toStdString());
+  }
+  _client->setBaseUrl(*normalized);
+  _refreshClient->setBaseUrl(*normalized);
+  _plainClient->setBaseUrl(*normalized);
+  ApiConfig::setCurrentBaseUrl(*normalized);
+}
+
+bool ApiService::_isOwnOrigin(const QUrl& url) const {
+  const QUrl base(_client->baseUrl());
+  const auto defaultPort = [](const QUrl& u) {
+    return u.scheme().toLower() == QLatin1String("https") ? 443 : 80;
+  };
+  return url.scheme().compare(base.scheme(), Qt::CaseInsensitive) == 0 &&
+         url.host().compare(base.host(), Qt::CaseInsensitive) == 0 &&
+         url.port(defaultPort(url)) == base.port(defaultPort(base));
+}
+
+QCoro::Task<http::HttpResponse> ApiService::send(http::RequestOptions options) {
+  if (isAbsoluteUrl(options.path) && !_isOwnOrigin(_client->resolve(options))) {
+    co_return co_await _plainClient->send(std::move(options));
+  }
+  co_return co_await _client->send(std::move(options));
+}
+
+QCoro::Task<void> ApiService::_onRequest(http::RequestOptions& options) {
+  // The token is for the current server only.
+  if (!_auth || !_isOwnOrigin(options.uri)) co_return;
+  const auto alive = _alive;
+  const std::optional<QString> token = co_await _auth->getAccessToken();
+  if (!*alive) co_return;
+  if (token) options.headers.set("Authorization", "Bearer " + token->toUtf8());
+}
+
+QCoro::Task<std::optional<http::HttpResponse>> ApiService::_onError(http::RequestFailure failure) {
+  const auto alive = _alive;
+  const http::RequestOptions& request = failure.request();
+  const bool resent = request.extra.value(kResentMark).toBool();
+
+  // A re-sent request is never refreshed again: its failure goes on to the report and back to the
+  // interceptor of the first attempt, which hands its own 401 to the caller.
+  if (failure.statusCode() == 401 && !resent) {
+    const bool refreshed = co_await _refreshToken(request.headers.value("Authorization"));
+    if (!*alive) co_return std::nullopt;
+    if (refreshed) {
+      http::RequestOptions again = request;
+      again.extra.insert(kResentMark, true);
+      std::optional<http::HttpResponse> answer;
+      try {
+        const std::optional<QString> token = co_await _auth->getAccessToken();
+        if (token) {
+          again.headers.set("Authorization", "Bearer " + token->toUtf8());
+        } else {
+          again.headers.remove("Authorization");
+        }
+        answer = co_await _client->send(std::move(again));
+      } catch (const std::exception&) {
+        // The caller sees the 401 of the first attempt; the re-send's own failure was reported by
+        // its pass.
+      }
+      co_return answer;
+    }
+    if (onUnauthorized) {
+      const auto action = onUnauthorized;
+      action();
+    }
+  }
+  _reportFailure(failure);
+  co_return std::nullopt;
+}
+
+void ApiService::_reportFailure(const http::RequestFailure& failure) const {
+  const std::optional<int> status = failure.statusCode();
+  if (!status || !isReportedStatus(*status)) return;
+  const http::RequestOptions& request = failure.request();
+  if (request.path.contains(QLatin1String("/api/v2/errors"))) return;
+  ErrorReporter::report(
+      QStringLiteral("api ") + QString::fromLatin1(request.method) + u' ' + request.path,
+      std::make_exception_ptr(failure), failure.stack(), ErrorKind::caught, false);
+}
+
+QCoro::Task<bool> ApiService::_refreshToken(std::optional<QByteArray> authorization) {
+  if (_refreshInFlight) {
+    const auto flight = _refreshInFlight;
+    co_return co_await flight->wait();
+  }
+  const auto alive = _alive;
+  const auto flight = std::make_shared<RefreshFlight>();
+  _refreshInFlight = flight;
+  bool result = false;
+  try {
+    result = co_await _refreshTokenSynchronized(std::move(authorization));
+  } catch (const std::exception& error) {
+    ORVIK_DEBUG_LOG(QStringLiteral("❌ Token refresh failed: ") + QString::fromUtf8(error.what()));
+    result = false;
+  }
+  if (*alive && _refreshInFlight == flight) _refreshInFlight.reset();
+  flight->finish(result);
+  co_return result;
+}
+
+QCoro::Task<bool> ApiService::_refreshTokenSynchronized(std::optional<QByteArray> authorization) {
+  const auto alive = _alive;
+  const RefreshTiming timing = _timing;
+  AuthService* auth = _auth;
+  if (!auth) co_return false;
+
+  const std::optional<QString> lock = co_await TokenRefreshLock::acquire(
+      timing.lockDirectory,
+      {timing.lockStaleAfter, timing.lockPollInterval, timing.lockGiveUpAfter});
+  struct Release {
+    std::optional<QString> path;
+    ~Release() {
+      if (path) TokenRefreshLock::release(*path);
+    }
+  } release{lock};
+  if (!*alive) throw ObjectGone("server client closed during a token refresh");
+
+  if (authorization) {
+    const std::optional<QString> access = co_await auth->getAccessToken();
+    // Renewed after the failed request was sent, here or by another process.
+    if (access && !access->isEmpty() && "Bearer " + access->toUtf8() != *authorization)
+      co_return true;
+  }
+  const std::optional<QString> refresh = co_await auth->getRefreshToken();
+  if (!refresh || refresh->isEmpty()) co_return false;
+
+  constexpr int kAttempts = 2;
+  for (int attempt = 1;; ++attempt) {
+    if (!*alive) throw ObjectGone("server client closed during a token refresh");
+    std::optional<http::RequestFailure> failure;
+    try {
+      co_return co_await _doRefreshRequest(*refresh);
+    } catch (const http::RequestFailure& caught) {
+      failure = caught;
+    }
+    if (failure->statusCode() == 429 && attempt < kAttempts) {
+      ORVIK_DEBUG_LOG(QStringLiteral("\u26A0\uFE0F Refresh token 429, retry za 2s (pokus %1/%2)")
+                          .arg(attempt)
+                          .arg(kAttempts));
+      co_await QCoro::sleepFor(timing.retryAfter429);
+      continue;
+    }
+    // Refused: another process may have rotated the tokens meanwhile.
+    const std::optional<QString> current = co_await auth->getRefreshToken();
+    if (current && !current->isEmpty() && *current != *refresh) co_return true;
+    throw *failure;
+  }
+}
+
+QCoro::Task<bool> ApiService::_doRefreshRequest(QString refreshToken) {
+  const auto alive = _alive;
+  AuthService* auth = _auth;
+  const std::optional<QString> access = co_await auth->getAccessToken();
+  if (!*alive) throw ObjectGone("server client closed during a token refresh");
+
+  http::RequestOptions options;
+  options.method = "POST";
+  options.path = QStringLiteral("/auth/refresh");
+  options.body = Json{{"refresh_token", json::str(refreshToken)}};
+  options.headers.set("X-Supports-Rotation", "1");
+  if (access) options.headers.set("Authorization", "Bearer " + access->toUtf8());
+  const http::HttpResponse response = co_await _refreshClient->send(std::move(options));
+
+  if (response.statusCode != 200 || !response.data.is_object()) co_return false;
+  // An answer without a new access token renews nothing: storing an empty token would sign the user
+  // out at the next request while reporting success now.
+  std::optional<QString> newAccess = nonEmptyText(response.data, "access_token");
+  if (!newAccess) newAccess = nonEmptyText(response.data, "token");
+  if (!newAccess) {
+    ORVIK_DEBUG_LOG(QStringLiteral("❌ Token refresh answered without an access token"));
+    co_return false;
+  }
+  const QString newRefresh = nonEmptyText(response.data, "refresh_token").value_or(refreshToken);
+  co_await auth->saveTokens(*newAccess, newRefresh);
+  co_return true;
+}
+
+QString ApiService::_shortDebugData(const QString& text) {
+  constexpr qsizetype kLimit = 4000;
+  if (text.size() <= kLimit) return text;
+  return text.left(kLimit) + QStringLiteral("... [truncated %1 chars]").arg(text.size() - kLimit);
+}
+
+QString ApiService::_shortDebugData(const Json& value) {
+  if (value.is_string()) return _shortDebugData(json::qstr(value.get<std::string>()));
+  return _shortDebugData(QString::fromUtf8(json::dump(value)));
+}
+
+#include "api_service.moc"

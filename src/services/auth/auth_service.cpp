@@ -1,0 +1,149 @@
+#include "services/auth/auth_service.h"
+
+#include <QCoro/QCoroTimer>
+
+#include "platform/preferences/preference_store.h"
+#include "platform/secure_store/secure_storage_queue.h"
+#include "platform/secure_store/secure_store.h"
+
+namespace {
+
+AuthService::Sleeper& retrySleeper() {
+  static AuthService::Sleeper sleeper;
+  return sleeper;
+}
+
+QCoro::Task<void> sleepFor(std::chrono::milliseconds wait) {
+  if (const auto& sleeper = retrySleeper()) {
+    co_await sleeper(wait);
+  } else {
+    co_await QCoro::sleepFor(wait);
+  }
+}
+
+// Waits before the second, third and fourth try of a delete.
+constexpr std::chrono::milliseconds kDeleteRetryWaits[] = {
+    std::chrono::milliseconds(40), std::chrono::milliseconds(120), std::chrono::milliseconds(300)};
+
+QCoro::Task<void> removeWithRetry(SecureStore* store, QString key) {
+  for (int attempt = 0;; ++attempt) {
+    bool failed = false;
+    try {
+      co_await store->remove(key);
+    } catch (const SecureStoreError&) {
+      if (attempt == static_cast<int>(std::size(kDeleteRetryWaits))) throw;
+      failed = true;
+    }
+    if (!failed) co_return;
+    co_await sleepFor(kDeleteRetryWaits[attempt]);
+  }
+}
+
+const QString kLastLoginUsername = QStringLiteral("last_login_username");
+const QString kLastSessionUserId = QStringLiteral("last_session_user_id");
+
+}  // namespace
+
+AuthService::AuthService(SecureStore* store) : _explicitStore(store) {}
+
+SecureStore& AuthService::_store() {
+  return _explicitStore ? *_explicitStore : SecureStore::instance();
+}
+
+void AuthService::setRetrySleeper(Sleeper sleeper) { retrySleeper() = std::move(sleeper); }
+
+QCoro::Task<std::optional<QString>> AuthService::_readSecureValue(QString key) {
+  SecureStore* store = &_store();
+  // Named before the co_await: GCC 12 destroys a lambda temporary of a co_await expression twice.
+  std::function<QCoro::Task<std::optional<QString>>()> job =
+      [store, key]() -> QCoro::Task<std::optional<QString>> {
+    co_return co_await store->read(key);
+  };
+  co_return co_await SecureStorageQueue::run<std::optional<QString>>(std::move(job));
+}
+
+QCoro::Task<void> AuthService::_deleteSecureValue(QString key) {
+  SecureStore* store = &_store();
+  std::function<QCoro::Task<void>()> job = [store, key]() -> QCoro::Task<void> {
+    co_await removeWithRetry(store, key);
+  };
+  co_await SecureStorageQueue::run<void>(std::move(job));
+}
+
+QCoro::Task<std::optional<QString>> AuthService::getAccessToken() {
+  co_return co_await _readSecureValue(QString::fromLatin1(kAccessToken));
+}
+QCoro::Task<std::optional<QString>> AuthService::getRefreshToken() {
+  co_return co_await _readSecureValue(QString::fromLatin1(kRefreshToken));
+}
+QCoro::Task<std::optional<QString>> AuthService::getUserId() {
+  co_return co_await _readSecureValue(QString::fromLatin1(kUserId));
+}
+QCoro::Task<std::optional<QString>> AuthService::getUserName() {
+  co_return co_await _readSecureValue(QString::fromLatin1(kUserName));
+}
+QCoro::Task<std::optional<QString>> AuthService::getGroupId() {
+  co_return co_await _readSecureValue(QString::fromLatin1(kGroupId));
+}
+QCoro::Task<std::optional<QString>> AuthService::getGroupName() {
+  co_return co_await _readSecureValue(QString::fromLatin1(kGroupName));
+}
+
+QCoro::Task<bool> AuthService::isAuthenticated() {
+  const std::optional<QString> token = co_await getAccessToken();
+  co_return token && !token->isEmpty();
+}
+
+QCoro::Task<void> AuthService::saveTokens(QString accessToken, QString refreshToken,
+                                          std::optional<QString> userId,
+                                          std::optional<QString> userName,
+                                          std::optional<QString> groupId,
+                                          std::optional<QString> groupName) {
+  SecureStore* store = &_store();
+  std::function<QCoro::Task<void>()> job = [=]() -> QCoro::Task<void> {
+    co_await store->write(QString::fromLatin1(kAccessToken), accessToken);
+    co_await store->write(QString::fromLatin1(kRefreshToken), refreshToken);
+    const std::pair<const char*, const std::optional<QString>*> identity[] = {
+        {kUserId, &userId}, {kUserName, &userName}, {kGroupId, &groupId}, {kGroupName, &groupName}};
+    for (const auto& [key, value] : identity) {
+      if (*value) co_await store->write(QString::fromLatin1(key), **value);
+    }
+  };
+  co_await SecureStorageQueue::run<void>(std::move(job));
+}
+
+QCoro::Task<void> AuthService::clearTokens() {
+  SecureStore* store = &_store();
+  std::function<QCoro::Task<void>()> job = [store]() -> QCoro::Task<void> {
+    for (const char* key :
+         {kAccessToken, kRefreshToken, kUserId, kUserName, kGroupId, kGroupName}) {
+      co_await removeWithRetry(store, QString::fromLatin1(key));
+    }
+  };
+  co_await SecureStorageQueue::run<void>(std::move(job));
+}
+
+QCoro::Task<void> AuthService::saveLastLoginUsername(QString name) {
+  const auto preferences = PreferenceStore::instance();
+  co_await preferences->setString(kLastLoginUsername, name);
+}
+
+QCoro::Task<std::optional<QString>> AuthService::getLastLoginUsername() {
+  const auto preferences = PreferenceStore::instance();
+  co_return co_await preferences->getString(kLastLoginUsername);
+}
+
+QCoro::Task<void> AuthService::clearLastLoginUsername() {
+  const auto preferences = PreferenceStore::instance();
+  co_await preferences->remove(kLastLoginUsername);
+}
+
+QCoro::Task<void> AuthService::saveLastSessionUserId(QString id) {
+  const auto preferences = PreferenceStore::instance();
+  co_await preferences->setString(kLastSessionUserId, id);
+}
+
+QCoro::Task<std::optional<QString>> AuthService::getLastSessionUserId() {
+  const auto preferences = PreferenceStore::instance();
+  co_return co_await preferences->getString(kLastSessionUserId);
+}

@@ -1,0 +1,61 @@
+#include "services/auth/token_refresh_lock.h"
+
+#include <QCoro/QCoroTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include "utils/clock.h"
+#include "utils/debug_log.h"
+
+namespace {
+
+void unavailable(const QString& why) {
+  ORVIK_DEBUG_LOG(QStringLiteral("\u26A0\uFE0F Refresh lock nedostupný: ") + why);
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<QString>> TokenRefreshLock::acquire(QString directory, Timing timing) {
+  if (directory.isEmpty())
+    directory = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  if (directory.isEmpty() || !QDir().mkpath(directory)) {
+    unavailable(QStringLiteral("no application support directory"));
+    co_return std::nullopt;
+  }
+  const QString path = QDir(directory).filePath(QString::fromLatin1(kFileName));
+  QElapsedTimer sinceFirstTry;
+  sinceFirstTry.start();
+
+  bool missingOnce = false;
+  for (;;) {
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+      file.close();
+      co_return path;
+    }
+    const QFileInfo info(path);  // a fresh look at the file
+    if (!info.exists()) {
+      // The holder may have released it just now: try once more at once. A file that is not there
+      // and still cannot be created is not a lock at all, and waiting would not help.
+      if (!missingOnce) {
+        missingOnce = true;
+        continue;
+      }
+      unavailable(file.errorString());
+      co_return std::nullopt;
+    }
+    missingOnce = false;
+    const QDateTime modified = info.lastModified();
+    if (modified.isValid()) {
+      const qint64 age = modified.msecsTo(Clock::instance().now());
+      if (age > timing.staleAfter.count() && QFile::remove(path)) continue;
+    }
+    if (sinceFirstTry.elapsed() > timing.giveUpAfter.count()) co_return std::nullopt;
+    co_await QCoro::sleepFor(timing.pollInterval);
+  }
+}
+
+void TokenRefreshLock::release(const QString& path) { QFile::remove(path); }

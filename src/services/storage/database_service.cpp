@@ -1,0 +1,605 @@
+#include "services/storage/database_service.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <exception>
+#include <stdexcept>
+
+#include "models/diagnostics/pending_error_report.h"
+#include "models/qorm_for_qt.h"
+#include "platform/secure_store/secure_store.h"
+#include "services/storage/box_catalog.h"
+#include "utils/clock.h"
+#include "utils/debug_log.h"
+
+namespace {
+
+using Untyped = qorm::Value;
+using DS = DatabaseService;
+
+// ---- One accessor per box ----
+
+auto _campers() { return qorm::Qorm().box<Camper>(DS::kCampersBox); }
+auto _events() { return qorm::Qorm().box<Event>(DS::kEventsBox); }
+auto _summary() { return qorm::Qorm().box<SummaryData>(DS::kSummaryBox); }
+auto _metadata() { return qorm::Qorm().box<Untyped>(DS::kMetadataBox); }
+auto _pendingEvents() { return qorm::Qorm().box<PendingEvent>(DS::kPendingEventsBox); }
+auto _groups() { return qorm::Qorm().box<Group>(DS::kGroupsBox); }
+auto _pendingCampers() { return qorm::Qorm().box<PendingCamper>(DS::kPendingCampersBox); }
+auto _pendingComments() { return qorm::Qorm().box<PendingComment>(DS::kPendingCommentsBox); }
+auto _pendingAttachments() {
+  return qorm::Qorm().box<PendingAttachment>(DS::kPendingAttachmentsBox);
+}
+// -- error reports --
+auto _pendingErrorReports() {
+  return qorm::Qorm().box<PendingErrorReport>(DS::kPendingErrorReportsBox);
+}
+// -- end error reports --
+auto _gameSessions() { return qorm::Qorm().box<Untyped>(DS::kGameSessionsBox); }
+auto _gameInvitations() { return qorm::Qorm().box<Untyped>(DS::kGameInvitationsBox); }
+
+template <class T>
+RecordList<T> valuesOf(const std::shared_ptr<qorm::Box<T>>& box) {
+  const auto values = box->values();
+  return RecordList<T>(values.begin(), values.end());
+}
+
+qorm::Key textKey(const QString& text) { return qorm::Key(text.toStdString()); }
+
+// Sets the status of the record stored under `localId`, if any, and saves it in place.
+template <class T>
+void updateStatus(const std::shared_ptr<qorm::Box<T>>& box, const QString& localId, int statusIndex,
+                  std::optional<QString> errorMessage) {
+  std::shared_ptr<T> record = box->get(textKey(localId));
+  if (!record) return;
+  record->statusIndex = statusIndex;
+  record->errorMessage = std::move(errorMessage);
+  record->save();
+}
+
+// ---- Untyped values and JSON ----
+
+qorm::Value jsonToValue(const Json& json) {
+  switch (json.type()) {
+    case Json::value_t::boolean:
+      return qorm::Value(json.get<bool>());
+    case Json::value_t::number_integer:
+      return qorm::Value(json.get<std::int64_t>());
+    case Json::value_t::number_unsigned: {
+      const auto u = json.get<std::uint64_t>();
+      if (u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+        return qorm::Value(static_cast<std::int64_t>(u));
+      }
+      return qorm::Value(static_cast<double>(u));
+    }
+    case Json::value_t::number_float:
+      return qorm::Value(json.get<double>());
+    case Json::value_t::string:
+      return qorm::Value(json.get<std::string>());
+    case Json::value_t::array: {
+      qorm::List list;
+      for (const Json& item : json) list.push_back(jsonToValue(item));
+      return qorm::Value(std::move(list));
+    }
+    case Json::value_t::object: {
+      qorm::ValueMap map;
+      for (auto it = json.begin(); it != json.end(); ++it) {
+        map.set(qorm::Value(it.key()), jsonToValue(it.value()));
+      }
+      return qorm::Value(std::move(map));
+    }
+    default:
+      return qorm::Value();
+  }
+}
+
+Json valueToJson(const qorm::Value& value);
+
+template <class Items>
+Json itemsToJson(const Items& items) {
+  Json out = Json::array();
+  for (const auto& item : items) out.push_back(valueToJson(qorm::Value(item)));
+  return out;
+}
+
+QString keyText(const qorm::Value& key) {
+  if (auto* s = key.getIf<std::string>()) return QString::fromStdString(*s);
+  return QString::fromStdString(qorm::toString(key));
+}
+
+// Every key in its text form, maps and lists converted all the way down.
+Json valueToJson(const qorm::Value& value) {
+  using K = qorm::ValueKind;
+  switch (value.kind()) {
+    case K::Null:
+      return nullptr;
+    case K::Int:
+      return value.as<std::int64_t>();
+    case K::Double:
+      return value.as<double>();
+    case K::Bool:
+      return value.as<bool>();
+    case K::String:
+      return value.as<std::string>();
+    case K::Bytes:
+      return itemsToJson(value.as<qorm::Bytes>());
+    case K::IntList:
+      return itemsToJson(value.as<qorm::IntList>());
+    case K::DoubleList:
+      return itemsToJson(value.as<qorm::DoubleList>());
+    case K::BoolList: {
+      Json out = Json::array();
+      for (bool b : value.as<qorm::BoolList>()) out.push_back(b);
+      return out;
+    }
+    case K::StringList:
+      return itemsToJson(value.as<qorm::StringList>());
+    case K::List:
+      return itemsToJson(value.as<qorm::List>());
+    case K::IntSet:
+      return itemsToJson(value.as<qorm::IntSet>());
+    case K::DoubleSet:
+      return itemsToJson(value.as<qorm::DoubleSet>());
+    case K::StringSet:
+      return itemsToJson(value.as<qorm::StringSet>());
+    case K::Set:
+      return itemsToJson(value.as<qorm::ValueSet>());
+    case K::Map: {
+      Json out = Json::object();
+      for (const auto& [key, item] : value.as<qorm::ValueMap>()) {
+        out[keyText(key).toStdString()] = valueToJson(item);
+      }
+      return out;
+    }
+    default:
+      // Date-times, big integers, durations and records have no JSON form of their own.
+      return qorm::toString(value);
+  }
+}
+
+// The map with text keys one level deep; keys that are not texts fail, as the stored invitations
+// always have text keys.
+Json shallowMapToJson(const qorm::ValueMap& map) {
+  Json out = Json::object();
+  for (const auto& [key, item] : map) {
+    const std::string* text = key.getIf<std::string>();
+    if (text == nullptr) throw RecordTypeError("A stored invitation has a key that is no text.");
+    out[*text] = valueToJson(item);
+  }
+  return out;
+}
+
+// The box key of a session: its "nId" (an integer or a text); none when missing or null.
+std::optional<qorm::Key> sessionKey(const Json& session) {
+  const Json* id = record_json::member(session, "nId");
+  if (id == nullptr) return std::nullopt;
+  if (id->is_string()) return qorm::Key(id->get<std::string>());
+  if (id->is_number()) {
+    if (auto i = record_json::truncateNumber(*id)) return qorm::Key(static_cast<std::int64_t>(*i));
+  }
+  throw RecordTypeError("A game session's \"nId\" must be an integer or a text.");
+}
+
+}  // namespace
+
+QList<int> DatabaseService::registeredTypeIds() {
+  QList<int> ids;
+  for (const auto& entry : BoxCatalog::all().adapters()) ids << entry.typeId;
+  return ids;
+}
+
+QStringList DatabaseService::openedBoxNames() {
+  QStringList names;
+  for (const auto& entry : BoxCatalog::all().boxes()) names << QString::fromLatin1(entry.name);
+  return names;
+}
+
+// ---- Start-up and clearing ----
+
+QCoro::Task<void> DatabaseService::init() {
+  const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  if (dir.isEmpty() || !QDir().mkpath(dir)) {
+    throw std::runtime_error(
+        QStringLiteral("Cannot create the database directory %1").arg(dir).toStdString());
+  }
+  _directory = dir;
+  qorm::Qorm().init(QDir::toNativeSeparators(dir).toStdString());
+  // Every feature's adapters first, then its boxes, in the catalog's fixed order.
+  const BoxCatalog& catalog = BoxCatalog::all();
+  for (const auto& entry : catalog.adapters()) entry.registerIt();
+  for (const auto& entry : catalog.boxes()) entry.open(entry.name);
+  _initialized = true;
+  co_await _movePendingCamperPasswords();
+}
+
+QCoro::Task<void> DatabaseService::clearAll() {
+  _campers()->clear();
+  _events()->clear();
+  _summary()->clear();
+  _metadata()->clear();
+  _pendingEvents()->clear();
+  _groups()->clear();
+  QStringList camperIds;
+  for (const auto& camper : getPendingCampers()) camperIds << camper->localId;
+  _pendingCampers()->clear();
+  _pendingComments()->clear();
+  _pendingAttachments()->clear();
+  co_await _removePendingCamperPasswords(camperIds);
+}
+
+// ---- Reference data ----
+
+RecordList<Camper> DatabaseService::getCampers() const { return valuesOf(_campers()); }
+
+QCoro::Task<void> DatabaseService::saveCampers(RecordList<Camper> campers) {
+  auto box = _campers();
+  box->clear();
+  for (const auto& camper : campers)
+    box->put(qorm::Key(static_cast<std::int64_t>(camper->nId)), camper);
+  _updateLastSync(QStringLiteral("campers"));
+  co_return;
+}
+
+RecordList<Group> DatabaseService::getGroups() const { return valuesOf(_groups()); }
+
+QCoro::Task<void> DatabaseService::saveGroups(RecordList<Group> groups) {
+  auto box = _groups();
+  box->clear();
+  for (const auto& group : groups)
+    box->put(qorm::Key(static_cast<std::int64_t>(group->nId)), group);
+  _updateLastSync(QStringLiteral("groups"));
+  co_return;
+}
+
+RecordList<Event> DatabaseService::getEvents() const { return valuesOf(_events()); }
+
+QCoro::Task<void> DatabaseService::saveEvents(RecordList<Event> events) {
+  auto box = _events();
+  box->clear();
+  for (const auto& event : events)
+    box->put(qorm::Key(static_cast<std::int64_t>(event->nId)), event);
+  _updateLastSync(QStringLiteral("events"));
+  co_return;
+}
+
+QCoro::Task<void> DatabaseService::mergeEvents(RecordList<Event> events) {
+  auto box = _events();
+  for (const auto& event : events)
+    box->put(qorm::Key(static_cast<std::int64_t>(event->nId)), event);
+  _updateLastSync(QStringLiteral("events"));
+  co_return;
+}
+
+QCoro::Task<void> DatabaseService::deleteEventsByIds(QList<qint64> ids) {
+  auto box = _events();
+  for (qint64 id : ids) {
+    const qorm::Key key(static_cast<std::int64_t>(id));
+    if (box->containsKey(key)) box->deleteKey(key);
+  }
+  co_return;
+}
+
+std::shared_ptr<SummaryData> DatabaseService::getSummary() const {
+  return _summary()->get(qorm::Key(std::string("current")));
+}
+
+QCoro::Task<void> DatabaseService::saveSummary(std::shared_ptr<SummaryData> summary) {
+  auto box = _summary();
+  box->clear();
+  box->put(qorm::Key(std::string("current")), std::move(summary));
+  _updateLastSync(QStringLiteral("summary"));
+  co_return;
+}
+
+std::optional<QDateTime> DatabaseService::getLastSync(const QString& name) const {
+  const auto value = _metadata()->get(textKey(QStringLiteral("last_sync_") + name));
+  if (!value) return std::nullopt;
+  const std::string* text = value->getIf<std::string>();
+  if (text == nullptr) return std::nullopt;
+  return json::toDateTime(Json(*text));
+}
+
+QString DatabaseService::lastSyncText(const QDateTime& localTime, int microseconds) {
+  QString text = localTime.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+  if (microseconds != 0) text += QStringLiteral("%1").arg(microseconds, 3, 10, QLatin1Char('0'));
+  return text;
+}
+
+// -- sync watermark --
+QCoro::Task<void> DatabaseService::setLastSync(QString name, QDateTime time) {
+  _metadata()->put(textKey(QStringLiteral("last_sync_") + name),
+                   qorm::Value(lastSyncText(time).toStdString()));
+  co_return;
+}
+// -- end sync watermark --
+
+void DatabaseService::_updateLastSync(const QString& name) {
+  _metadata()->put(textKey(QStringLiteral("last_sync_") + name),
+                   qorm::Value(lastSyncText(Clock::instance().now()).toStdString()));
+}
+
+// ---- Pending changes ----
+
+RecordList<PendingEvent> DatabaseService::getPendingEvents() const {
+  return valuesOf(_pendingEvents());
+}
+RecordList<PendingCamper> DatabaseService::getPendingCampers() const {
+  return valuesOf(_pendingCampers());
+}
+RecordList<PendingComment> DatabaseService::getPendingComments() const {
+  return valuesOf(_pendingComments());
+}
+RecordList<PendingAttachment> DatabaseService::getPendingAttachments() const {
+  return valuesOf(_pendingAttachments());
+}
+
+QCoro::Task<void> DatabaseService::savePendingEvent(std::shared_ptr<PendingEvent> record) {
+  _pendingEvents()->put(textKey(record->localId), record);
+  co_return;
+}
+
+QCoro::Task<void> DatabaseService::savePendingCamper(std::shared_ptr<PendingCamper> record) {
+  auto box = _pendingCampers();
+  const qorm::Key key = textKey(record->localId);
+  qorm::checkKey(key);  // before the secret is written for a record that could not be stored
+  const std::optional<QString> password = record->password;
+  const bool hasPassword = password && !password->isEmpty();
+  const QString secretKey = PendingCamper::passwordStorageKey(record->localId);
+  const bool replacesStored = box->containsKey(key);
+  if (hasPassword) co_await SecureStore::instance().write(secretKey, *password);
+
+  record->password.reset();
+  std::exception_ptr failure;
+  try {
+    box->put(key, record);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!failure) co_return;
+  record->password = password;
+  // The entry belongs to no stored record; an existing record keeps the entry it had.
+  if (hasPassword && !replacesStored) {
+    try {
+      co_await SecureStore::instance().remove(secretKey);
+    } catch (const std::exception&) {
+      // The failure of the write below is what the caller must hear of; a stray entry is harmless.
+    }
+  }
+  std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> DatabaseService::savePendingComment(std::shared_ptr<PendingComment> record) {
+  _pendingComments()->put(textKey(record->localId), record);
+  co_return;
+}
+
+QCoro::Task<void> DatabaseService::savePendingAttachment(
+    std::shared_ptr<PendingAttachment> record) {
+  _pendingAttachments()->put(textKey(record->localId), record);
+  co_return;
+}
+
+QCoro::Task<void> DatabaseService::deletePendingEvent(QString localId) {
+  _pendingEvents()->deleteKey(textKey(localId));
+  co_return;
+}
+
+QCoro::Task<void> DatabaseService::deletePendingCamper(QString localId) {
+  _pendingCampers()->deleteKey(textKey(localId));
+  co_await SecureStore::instance().remove(PendingCamper::passwordStorageKey(localId));
+}
+
+QCoro::Task<void> DatabaseService::deletePendingComment(QString localId) {
+  _pendingComments()->deleteKey(textKey(localId));
+  co_return;
+}
+
+QCoro::Task<void> DatabaseService::deletePendingAttachment(QString localId) {
+  _pendingAttachments()->deleteKey(textKey(localId));
+  co_return;
+}
+
+QCoro::Task<void> DatabaseService::updatePendingEventStatus(QString localId, int statusIndex,
+                                                            std::optional<QString> errorMessage) {
+  updateStatus(_pendingEvents(), localId, statusIndex, std::move(errorMessage));
+  co_return;
+}
+
+QCoro::Task<void> DatabaseService::updatePendingCamperStatus(QString localId, int statusIndex,
+                                                             std::optional<QString> errorMessage) {
+  updateStatus(_pendingCampers(), localId, statusIndex, std::move(errorMessage));
+  co_return;
+}
+
+QCoro::Task<void> DatabaseService::updatePendingCommentStatus(QString localId, int statusIndex,
+                                                              std::optional<QString> errorMessage) {
+  updateStatus(_pendingComments(), localId, statusIndex, std::move(errorMessage));
+  co_return;
+}
+
+QCoro::Task<void> DatabaseService::updatePendingAttachmentStatus(
+    QString localId, int statusIndex, std::optional<QString> errorMessage) {
+  updateStatus(_pendingAttachments(), localId, statusIndex, std::move(errorMessage));
+  co_return;
+}
+
+QCoro::Task<std::optional<QString>> DatabaseService::getPendingCamperPassword(
+    QString localId) const {
+  co_return co_await SecureStore::instance().read(PendingCamper::passwordStorageKey(localId));
+}
+
+QCoro::Task<void> DatabaseService::_movePendingCamperPasswords() {
+  bool rewritten = false;
+  for (const auto& record : getPendingCampers()) {
+    if (!record->password || record->password->isEmpty()) continue;
+    const QString password = *record->password;
+    bool moved = false;
+    try {
+      co_await SecureStore::instance().write(PendingCamper::passwordStorageKey(record->localId),
+                                             password);
+      moved = true;
+    } catch (...) {
+      // No secure storage now: the record keeps its password in memory, so this run can still
+      // send it, and the move is tried again at the next start.
+      ORVIK_DEBUG_LOG(
+          QStringLiteral("❌ Could not move the password of queued camper %1").arg(record->localId));
+    }
+    if (!moved) continue;
+    record->password.reset();
+    try {
+      record->save();
+      rewritten = true;
+    } catch (...) {
+      record->password = password;
+      ORVIK_DEBUG_LOG(QStringLiteral("❌ Could not rewrite queued camper %1").arg(record->localId));
+    }
+  }
+  if (!rewritten) co_return;
+  // The box file is append-only: the frames that held the passwords stay in it until it is
+  // compacted.
+  try {
+    _pendingCampers()->compact();
+  } catch (...) {
+    ORVIK_DEBUG_LOG(QStringLiteral("❌ Could not compact the queued campers"));
+  }
+}
+
+QCoro::Task<void> DatabaseService::_removePendingCamperPasswords(QStringList localIds) {
+  std::exception_ptr first;
+  for (const QString& localId : localIds) {
+    try {
+      co_await SecureStore::instance().remove(PendingCamper::passwordStorageKey(localId));
+    } catch (...) {
+      if (!first) first = std::current_exception();
+    }
+  }
+  if (first) std::rethrow_exception(first);
+}
+
+// ---- Error reports ----
+// -- error reports --
+
+RecordList<PendingErrorReport> DatabaseService::getPendingErrorReports() const {
+  return valuesOf(_pendingErrorReports());
+}
+
+QCoro::Task<void> DatabaseService::savePendingErrorReport(
+    std::shared_ptr<PendingErrorReport> record) {
+  _pendingErrorReports()->put(textKey(record->localId), record);
+  co_return;
+}
+
+QCoro::Task<void> DatabaseService::deletePendingErrorReport(QString localId) {
+  _pendingErrorReports()->deleteKey(textKey(localId));
+  co_return;
+}
+
+// -- end error reports --
+
+// ---- Caches ----
+
+QList<Json> DatabaseService::getGameSessions() const {
+  QList<Json> sessions;
+  for (const auto& value : _gameSessions()->values()) {
+    if (value && value->is<qorm::ValueMap>()) sessions << valueToJson(*value);
+  }
+  return sessions;
+}
+
+std::optional<Json> DatabaseService::getGameSession(qint64 id) const {
+  const auto value = _gameSessions()->get(qorm::Key(static_cast<std::int64_t>(id)));
+  if (!value || !value->is<qorm::ValueMap>()) return std::nullopt;
+  return valueToJson(*value);
+}
+
+QCoro::Task<void> DatabaseService::saveGameSessions(QList<Json> sessions) {
+  auto box = _gameSessions();
+  box->clear();
+  for (const Json& session : sessions) {
+    if (auto key = sessionKey(session)) box->put(*key, jsonToValue(session));
+  }
+  co_return;
+}
+
+QCoro::Task<void> DatabaseService::saveGameSession(Json session) {
+  if (auto key = sessionKey(session)) _gameSessions()->put(*key, jsonToValue(session));
+  co_return;
+}
+
+QCoro::Task<void> DatabaseService::deleteGameSession(qint64 id) {
+  _gameSessions()->deleteKey(qorm::Key(static_cast<std::int64_t>(id)));
+  co_return;
+}
+
+QList<Json> DatabaseService::getGameInvitations() const {
+  QList<Json> invitations;
+  for (const auto& value : _gameInvitations()->values()) {
+    if (value && value->is<qorm::ValueMap>()) {
+      invitations << shallowMapToJson(value->as<qorm::ValueMap>());
+    }
+  }
+  return invitations;
+}
+
+QCoro::Task<void> DatabaseService::saveGameInvitations(QList<Json> invitations) {
+  auto box = _gameInvitations();
+  box->clear();
+  for (qsizetype i = 0; i < invitations.size(); ++i) {
+    box->put(qorm::Key(static_cast<std::int64_t>(i)), jsonToValue(invitations[i]));
+  }
+  co_return;
+}
+
+QList<Json> DatabaseService::_readJsonCache(const QString& key) const {
+  const auto value = _metadata()->get(textKey(key));
+  if (!value || value->isNull()) return {};
+  std::vector<std::string> texts;
+  if (auto* strings = value->getIf<qorm::StringList>()) {
+    texts = *strings;
+  } else if (auto* list = value->getIf<qorm::List>()) {
+    for (const qorm::Value& item : *list) {
+      const std::string* text = item.getIf<std::string>();
+      if (text == nullptr) {
+        throw RecordTypeError("The cache \"" + key.toStdString() +
+                              "\" holds an item that is no text.");
+      }
+      texts.push_back(*text);
+    }
+  } else {
+    throw RecordTypeError("The cache \"" + key.toStdString() + "\" is no list.");
+  }
+  QList<Json> items;
+  for (const std::string& text : texts) {
+    Json item = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (item.is_discarded() || !item.is_object()) {
+      throw RecordTypeError("The cache \"" + key.toStdString() +
+                            "\" holds an item that is no JSON object.");
+    }
+    items << std::move(item);
+  }
+  return items;
+}
+
+void DatabaseService::_writeJsonCache(const QString& key, const QList<Json>& items) {
+  qorm::StringList texts;
+  texts.reserve(static_cast<std::size_t>(items.size()));
+  for (const Json& item : items)
+    texts.push_back(item.dump(-1, ' ', false, Json::error_handler_t::replace));
+  _metadata()->put(textKey(key), qorm::Value(std::move(texts)));
+}
+
+QList<Attachment> DatabaseService::getAttachments() const {
+  QList<Attachment> attachments;
+  for (const Json& item : _readJsonCache(QStringLiteral("cached_attachments"))) {
+    attachments << Attachment::fromJson(item);
+  }
+  return attachments;
+}
+
+QCoro::Task<void> DatabaseService::saveAttachments(QList<Attachment> attachments) {
+  QList<Json> items;
+  for (const Attachment& attachment : attachments) items << attachment.toJson();
+  _writeJsonCache(QStringLiteral("cached_attachments"), items);
+  _updateLastSync(QStringLiteral("attachments"));
+  co_return;
+}

@@ -1,0 +1,214 @@
+#pragma once
+// The one front through which the application reads and writes its local data in the box store.
+//
+// init() registers the adapter of every stored record type under its fixed type id and opens the
+// application's boxes in the application support directory, in a fixed order; after that every
+// operation reaches its box by name through the process-wide store (qorm::Qorm()), so the service
+// keeps no state of its own and several instances work on the same boxes.
+//
+// Reads are immediate and return the stored records themselves (a status saved in place through
+// QormObject::save shows in every list holding the record). Writes complete when the engine has
+// written the change; engine failures reach the caller unchanged. An operation on a box that is not
+// open fails with the engine's box-not-found error.
+//
+// Secrets: a queued camper's password never goes into a box file. savePendingCamper keeps it in
+// secure storage (SecureStore) under PendingCamper::passwordStorageKey(localId);
+// getPendingCamperPassword gives it back to the sync run, which builds the request body from a
+// copy (PendingCamper::withPassword); deleting the record or clearing the box removes the entry;
+// init moves a password found in an older record into secure storage.
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "models/diary/attachment.h"
+#include "models/diary/camper.h"
+#include "models/diary/event.h"
+#include "models/diary/group.h"
+#include "models/diary/pending_changes.h"
+#include "models/diagnostics/pending_error_report.h"
+#include "models/diary/summary.h"
+#include "utils/json.h"
+
+template <class T>
+using RecordList = QList<std::shared_ptr<T>>;
+
+class DatabaseService {
+ public:
+  DatabaseService() = default;
+
+  // Box names.
+  static constexpr const char* kCampersBox = "campers";
+  static constexpr const char* kEventsBox = "events";
+  static constexpr const char* kSummaryBox = "summary";
+  static constexpr const char* kMetadataBox = "metadata";
+  static constexpr const char* kPendingEventsBox = "pending_events";
+  static constexpr const char* kGroupsBox = "groups";
+  static constexpr const char* kPendingCampersBox = "pending_campers";
+  static constexpr const char* kPendingCommentsBox = "pending_comments";
+  static constexpr const char* kPendingAttachmentsBox = "pending_attachments";
+  static constexpr const char* kPendingQrScansBox = "pending_qr_scans";
+  static constexpr const char* kPendingErrorReportsBox = "pending_error_reports";
+  static constexpr const char* kArcadeResultsBox = "arcade_results";
+  static constexpr const char* kArcadeSavedGamesBox = "arcade_saved_games";
+  static constexpr const char* kGameSessionsBox = "game_sessions";
+  static constexpr const char* kGameInvitationsBox = "game_invitations";
+  static constexpr const char* kExplorerCellsBox = "explorer_cells";
+  static constexpr const char* kExplorerRevisitsBox = "explorer_revisits";
+  static constexpr const char* kExplorerTrailsBox = "explorer_trails";
+  static constexpr const char* kExplorerWaypointsBox = "explorer_waypoints";
+  static constexpr const char* kStopwatchEventsBox = "stopwatch_events";
+  static constexpr const char* kStopwatchResultsBox = "stopwatch_results";
+  static constexpr const char* kPendingChatMessagesBox = "pending_chat_messages";
+  static constexpr const char* kLabelImagesCacheBox = "label_images_cache";
+  static constexpr const char* kHealthImportBox = "health_import";
+
+  // The type ids this build registers, in registration order, and the boxes it opens, in opening
+  // order (the tables of later features join them in their place).
+  static QList<int> registeredTypeIds();
+  static QStringList openedBoxNames();
+
+  // ---- Start-up and clearing ----
+
+  // Finds the application support directory (failing with "Cannot create the database directory
+  // <path>" when it cannot be made), initialises the store there, registers the adapters and opens
+  // the boxes one after the other; the first failing open ends init with its error and leaves the
+  // later boxes unopened. Running it again in the same process registers nothing twice.
+  QCoro::Task<void> init();
+  // The directory init chose (empty before).
+  const QString& directory() const { return _directory; }
+  bool isInitialized() const { return _initialized; }
+
+  // Empties campers, events, summary, metadata, the four diary queues and groups, in that order,
+  // and removes the secure entries of the queued campers; every other box stays.
+  QCoro::Task<void> clearAll();
+
+  // ---- Reference data ----
+
+  RecordList<Camper> getCampers() const;
+  // Replaces the box's content (each camper under its nId, in list order), then the last-sync time
+  // "campers".
+  QCoro::Task<void> saveCampers(RecordList<Camper> campers);
+  RecordList<Group> getGroups() const;
+  QCoro::Task<void> saveGroups(RecordList<Group> groups);
+  RecordList<Event> getEvents() const;
+  // Full replace, then the last-sync time "events".
+  QCoro::Task<void> saveEvents(RecordList<Event> events);
+  // Puts each event under its nId (replacing one of the same id, keeping the others), then the
+  // last-sync time "events".
+  QCoro::Task<void> mergeEvents(RecordList<Event> events);
+  // Deletes each id in list order; absent ids are skipped; no last-sync write.
+  QCoro::Task<void> deleteEventsByIds(QList<qint64> ids);
+  // The summary under "current", or none.
+  std::shared_ptr<SummaryData> getSummary() const;
+  QCoro::Task<void> saveSummary(std::shared_ptr<SummaryData> summary);
+
+  // The time stored under "last_sync_<name>"; none when absent or not a parsable text.
+  std::optional<QDateTime> getLastSync(const QString& name) const;
+  std::optional<QDateTime> getQrGamesLastSync() const {
+    return getLastSync(QStringLiteral("qr_games"));
+  }
+  // Local ISO 8601 without a zone: yyyy-MM-ddTHH:mm:ss.mmm, then three more digits of microseconds
+  // when `microseconds` (0..999) is not zero.
+  static QString lastSyncText(const QDateTime& localTime, int microseconds = 0);
+  // -- sync watermark --
+  // Stores `time` as the last-sync time "last_sync_<name>", in the text form of lastSyncText: the
+  // events pull keeps the time it read before its first page, not the time it finished.
+  QCoro::Task<void> setLastSync(QString name, QDateTime time);
+  // -- end sync watermark --
+
+  // ---- Pending changes ----
+
+  RecordList<PendingEvent> getPendingEvents() const;
+  RecordList<PendingCamper> getPendingCampers() const;
+  RecordList<PendingComment> getPendingComments() const;
+  RecordList<PendingAttachment> getPendingAttachments() const;
+
+  // Put the record under its localId, replacing one with the same id. The record itself becomes the
+  // stored object.
+  QCoro::Task<void> savePendingEvent(std::shared_ptr<PendingEvent> record);
+  // A non-empty password is written to secure storage first and the record is stored without it
+  // (its password becomes none). A failing secure write stores nothing and fails.
+  QCoro::Task<void> savePendingCamper(std::shared_ptr<PendingCamper> record);
+  QCoro::Task<void> savePendingComment(std::shared_ptr<PendingComment> record);
+  QCoro::Task<void> savePendingAttachment(std::shared_ptr<PendingAttachment> record);
+
+  // Delete the key (nothing for an absent key). deletePendingCamper also removes the password's
+  // secure entry.
+  QCoro::Task<void> deletePendingEvent(QString localId);
+  QCoro::Task<void> deletePendingCamper(QString localId);
+  QCoro::Task<void> deletePendingComment(QString localId);
+  QCoro::Task<void> deletePendingAttachment(QString localId);
+
+  // When the record is stored: sets its status index and its error message (none when not given)
+  // and saves it in place. An absent record: nothing.
+  QCoro::Task<void> updatePendingEventStatus(QString localId, int statusIndex,
+                                             std::optional<QString> errorMessage = std::nullopt);
+  QCoro::Task<void> updatePendingCamperStatus(QString localId, int statusIndex,
+                                              std::optional<QString> errorMessage = std::nullopt);
+  QCoro::Task<void> updatePendingCommentStatus(QString localId, int statusIndex,
+                                               std::optional<QString> errorMessage = std::nullopt);
+  QCoro::Task<void> updatePendingAttachmentStatus(
+      QString localId, int statusIndex, std::optional<QString> errorMessage = std::nullopt);
+
+  // The password kept for the queued camper `localId`, or none.
+  QCoro::Task<std::optional<QString>> getPendingCamperPassword(QString localId) const;
+
+  // ---- Error reports ----
+  // -- error reports --
+  // Every queued report, in the box's key order (the text order of the local ids).
+  RecordList<PendingErrorReport> getPendingErrorReports() const;
+  // Puts the report under its local id, replacing one with the same id.
+  QCoro::Task<void> savePendingErrorReport(std::shared_ptr<PendingErrorReport> record);
+  // Deletes the key; nothing for an absent key.
+  QCoro::Task<void> deletePendingErrorReport(QString localId);
+  // -- end error reports --
+
+  // ---- Caches ----
+  // A JSON cache is a list of texts in "metadata", each the JSON text of one record. Reading fails
+  // when the value is no list, or an item is no valid JSON text of an object; an absent key reads
+  // as an empty list.
+
+  // The gallery's offline copy ("cached_attachments"), in list order.
+  QList<Attachment> getAttachments() const;
+  // Writes "cached_attachments", then the last-sync time "attachments".
+  QCoro::Task<void> saveAttachments(QList<Attachment> attachments);
+  // The QR games' caches ("cached_qr_games", "cached_qr_progress_<id>",
+  // "cached_qr_checkpoints_<id>") come with the QR games.
+
+  // Every map of "game_sessions", keys in text form, nested maps and lists converted likewise.
+  QList<Json> getGameSessions() const;
+  // The session under `id`, or none.
+  std::optional<Json> getGameSession(qint64 id) const;
+  // Empties the box, then puts each map under its "nId" value in list order; maps without "nId"
+  // (or with null) are skipped; a later map with the same "nId" replaces an earlier one.
+  QCoro::Task<void> saveGameSessions(QList<Json> sessions);
+  // Puts one map under its "nId" without emptying the box; nothing without "nId".
+  QCoro::Task<void> saveGameSession(Json session);
+  QCoro::Task<void> deleteGameSession(qint64 id);
+  // The maps of "game_invitations" in the order of the last saved list.
+  QList<Json> getGameInvitations() const;
+  // Empties the box, then puts item i under the integer key i.
+  QCoro::Task<void> saveGameInvitations(QList<Json> invitations);
+
+  // ---- Arcade and stopwatch ----
+  // saveArcadeResult, getArcadeResults, getUnsyncedArcadeResults, markArcadeResultSynced,
+  // saveArcadeState, getArcadeState, clearArcadeState, and saveStopwatchEvent,
+  // getStopwatchEvents, deleteStopwatchEvent, saveStopwatchResult, getStopwatchResults,
+  // getUnsyncedStopwatchResults, markStopwatchResultSynced come with their records.
+
+ private:
+  // metadata "last_sync_<name>" = now.
+  void _updateLastSync(const QString& name);
+  QList<Json> _readJsonCache(const QString& key) const;
+  void _writeJsonCache(const QString& key, const QList<Json>& items);
+  QCoro::Task<void> _movePendingCamperPasswords();
+  QCoro::Task<void> _removePendingCamperPasswords(QStringList localIds);
+
+  QString _directory;
+  bool _initialized = false;
+};

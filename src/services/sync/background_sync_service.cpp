@@ -1,0 +1,74 @@
+#include "services/sync/background_sync_service.h"
+
+#include <QDebug>
+#include <memory>
+
+#include "services/api/api_service.h"
+#include "services/arcade_score_service.h"
+#include "services/auth/auth_service.h"
+#include "services/storage/database_service.h"
+#include "services/diagnostics/device_info_service.h"
+#include "services/diagnostics/error_report_service.h"
+#include "services/sync/qr_scan_sync_service.h"
+#include "services/sync/single_flight.h"
+#include "services/stopwatch_service.h"
+#include "services/sync/sync_service.h"
+#include "utils/spawn.h"
+
+namespace {
+
+// A task the scheduler starts while another one runs joins that run: two runs at once would send
+// the same queued items twice.
+SingleFlight<bool>& backgroundRun() {
+  static SingleFlight<bool> flight;
+  return flight;
+}
+
+QCoro::Task<bool> runOnce(BackgroundSyncService::LogSink log) {
+  try {
+    auto database = std::make_unique<DatabaseService>();
+    co_await database->init();
+    auto deviceInfo = std::make_unique<DeviceInfoService>();
+    co_await deviceInfo->init();
+    auto auth = std::make_unique<AuthService>();
+    auto api = std::make_unique<ApiService>(auth.get(), deviceInfo.get());
+    auto arcade = std::make_unique<ArcadeScoreService>(api.get(), database.get());
+    auto stopwatch = std::make_unique<StopwatchService>(api.get(), database.get());
+    AuthService* tokens = auth.get();
+    auto errorReports = std::make_unique<ErrorReportService>(
+        api.get(), database.get(), deviceInfo.get(), [tokens] { return tokens->getUserId(); });
+    auto qrScans = std::make_shared<QrScanSyncService>(api.get());
+    SyncService sync(api.get(), database.get(), arcade.get(), stopwatch.get(), errorReports.get(),
+                     qrScans);
+
+    if (!co_await auth->isAuthenticated()) {
+      log(QStringLiteral("Background sync skipped - not authenticated"));
+      co_return true;
+    }
+    const SyncResult result = co_await sync.syncAll();
+    if (result.status == SyncStatus::error) {
+      QString line = QStringLiteral("Background sync finished with error: ") +
+                     result.message.value_or(QString());
+      if (result.isOffline) line += QStringLiteral(" (offline)");
+      log(line);
+    } else {
+      log(QStringLiteral("Background sync completed successfully"));
+    }
+    co_return true;
+  } catch (...) {
+    log(QStringLiteral("Background sync failed: ") + exceptionText(std::current_exception()));
+    co_return false;
+  }
+}
+
+}  // namespace
+
+QCoro::Task<bool> BackgroundSyncService::handleTask(QString taskName, LogSink log) {
+  if (!log) {
+    log = [](const QString& line) { qInfo().noquote() << "[BackgroundSync]" << line; };
+  }
+  log(QStringLiteral("Background sync started (task: ") + taskName + QStringLiteral(")"));
+  // Named, not a temporary in the co_await: GCC 12 destroys such a temporary twice.
+  std::function<QCoro::Task<bool>()> run = [log] { return runOnce(log); };
+  co_return co_await backgroundRun().run(run);
+}

@@ -1,0 +1,386 @@
+#include "services/sync/sync_service.h"
+
+#include <QFile>
+
+#include "models/diary/camper.h"
+#include "models/diary/event.h"
+#include "models/diary/group.h"
+#include "models/diary/paginated_events.h"
+#include "models/diary/pending_change_status.h"
+#include "models/diary/summary.h"
+#include "models/qorm_for_qt.h"
+#include "platform/http/http_types.h"
+#include "services/api/api_service.h"
+#include "services/arcade_score_service.h"
+#include "services/diagnostics/error_report_service.h"
+#include "services/diary/pending_changes_service.h"
+#include "services/stopwatch_service.h"
+#include "services/storage/database_service.h"
+#include "services/sync/qr_scan_sync_service.h"
+#include "utils/clock.h"
+#include "utils/debug_log.h"
+#include "utils/error_utils.h"
+#include "utils/spawn.h"
+
+namespace {
+
+using DS = DatabaseService;
+
+// The record stored under `localId` right now, or none: the queue may have changed since the step
+// read it.
+template <class T>
+std::shared_ptr<T> storedRecord(const char* box, const QString& localId) {
+  return qorm::Qorm().box<T>(box)->get(qorm::Key(localId.toStdString()));
+}
+
+template <class T>
+QStringList syncableIds(const RecordList<T>& records) {
+  QStringList ids;
+  for (const auto& record : records) {
+    if (isPendingChangeSyncable(record)) ids << record->localId;
+  }
+  return ids;
+}
+
+template <class T>
+QStringList syncingIds(const RecordList<T>& records) {
+  QStringList ids;
+  for (const auto& record : records) {
+    if (record && record->statusIndex == kPendingStatusSyncing) ids << record->localId;
+  }
+  return ids;
+}
+
+// A state error's text form, as the stored error texts show it.
+class StateError : public std::runtime_error {
+ public:
+  explicit StateError(const QString& message)
+      : std::runtime_error(("Bad state: " + message).toStdString()) {}
+};
+
+QCoro::Task<void> uploadPlain(ApiService* api, qint64 eventId, QString path, QString name) {
+  co_await api->uploadAttachment(eventId, std::move(path), std::move(name));
+}
+
+QCoro::Task<void> uploadChunked(ApiService* api, qint64 eventId, QString path, QString name) {
+  co_await api->uploadVideo(eventId, std::move(path), std::move(name));
+}
+
+}  // namespace
+
+SyncService::SyncService(ApiService* api, DatabaseService* database,
+                         ArcadeScoreService* arcadeScores, StopwatchService* stopwatch,
+                         ErrorReportService* errorReports,
+                         std::shared_ptr<QrScanSyncService> qrScanSync)
+    : _api(api),
+      _database(database),
+      _arcadeScores(arcadeScores),
+      _stopwatch(stopwatch),
+      _errorReports(errorReports),
+      _qrScanSync(std::move(qrScanSync)) {}
+
+QCoro::Task<SyncResult> SyncService::syncAll(std::optional<int> year, StepCallback onStep) {
+  const auto step = [&onStep](const char* text) {
+    if (onStep) onStep(QString::fromUtf8(text));
+  };
+  std::exception_ptr failure;
+  try {
+    co_await resetInterruptedSends();
+    step("Odesílání čekajících změn…");
+    co_await syncPendingEvents();
+    co_await syncPendingCampers();
+    co_await syncPendingComments();
+    co_await syncPendingAttachments();
+    if (_arcadeScores) co_await _arcadeScores->syncPending();
+    if (_stopwatch) co_await _stopwatch->syncPending();
+    co_await syncPendingExplorerCells();
+    co_await syncPendingExplorerRevisits();
+    if (_qrScanSync) co_await _qrScanSync->syncAllPending();
+    if (_errorReports) {
+      try {
+        co_await _errorReports->flushPending();
+      } catch (const std::exception&) {
+        // Error reports wait for the next run; their failure is not the run's.
+      }
+    }
+    step("Načítání skupin…");
+    co_await syncGroups();
+    step("Načítání táborniků…");
+    co_await syncCampers();
+    step("Načítání statistik…");
+    co_await syncSummary(year);
+    step("Načítání událostí…");
+    co_await syncEvents();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!failure) co_return SyncResult::succeeded(Clock::instance().now());
+
+  const bool offline = _isOfflineError(failure);
+  if (!offline && _errorReports) {
+    const QString stack = stackOf(failure);
+    const ErrorReportService::ReportOptions options{};
+    try {
+      co_await _errorReports->report(QStringLiteral("sync"), failure, stack, ErrorKind::caught,
+                                     options);
+    } catch (const std::exception&) {
+      // The run's own failure is returned below; a report that could not be filed changes nothing.
+    }
+  }
+  co_return SyncResult::failed(describeError(failure), Clock::instance().now(), offline);
+}
+
+QCoro::Task<void> SyncService::resetInterruptedSends() {
+  DatabaseService* db = _database;
+  for (const QString& id : syncingIds(db->getPendingEvents()))
+    co_await db->updatePendingEventStatus(id, kPendingStatusPending);
+  for (const QString& id : syncingIds(db->getPendingCampers()))
+    co_await db->updatePendingCamperStatus(id, kPendingStatusPending);
+  for (const QString& id : syncingIds(db->getPendingComments()))
+    co_await db->updatePendingCommentStatus(id, kPendingStatusPending);
+  for (const QString& id : syncingIds(db->getPendingAttachments()))
+    co_await db->updatePendingAttachmentStatus(id, kPendingStatusPending);
+}
+
+QCoro::Task<void> SyncService::syncPendingEvents() {
+  DatabaseService* db = _database;
+  ApiService* api = _api;
+  for (const QString& id : syncableIds(db->getPendingEvents())) {
+    std::shared_ptr<PendingEvent> record = storedRecord<PendingEvent>(DS::kPendingEventsBox, id);
+    if (!record) continue;  // discarded while the run was under way
+    std::optional<QString> failure;
+    try {
+      co_await db->updatePendingEventStatus(id, kPendingStatusSyncing);
+      co_await api->createEvent(record->note, record->personIds, record->points);
+      co_await db->deletePendingEvent(id);
+    } catch (...) {
+      failure = describeError(std::current_exception());
+    }
+    if (failure) co_await db->updatePendingEventStatus(id, kPendingStatusError, failure);
+  }
+}
+
+QCoro::Task<void> SyncService::syncPendingCampers() {
+  DatabaseService* db = _database;
+  ApiService* api = _api;
+  for (const QString& id : syncableIds(db->getPendingCampers())) {
+    std::shared_ptr<PendingCamper> record = storedRecord<PendingCamper>(DS::kPendingCampersBox, id);
+    if (!record) continue;
+    std::optional<QString> failure;
+    try {
+      co_await db->updatePendingCamperStatus(id, kPendingStatusSyncing);
+      std::optional<QString> password = record->password;
+      if (!password) password = co_await db->getPendingCamperPassword(id);
+      co_await api->createCamper(record->withPassword(password).toApiJson());
+      co_await db->deletePendingCamper(id);
+    } catch (...) {
+      failure = describeError(std::current_exception());
+    }
+    if (failure) co_await db->updatePendingCamperStatus(id, kPendingStatusError, failure);
+  }
+}
+
+QCoro::Task<void> SyncService::syncPendingComments() {
+  DatabaseService* db = _database;
+  for (const QString& id : syncableIds(db->getPendingComments())) {
+    if (!storedRecord<PendingComment>(DS::kPendingCommentsBox, id)) continue;
+    std::optional<QString> failure;
+    try {
+      co_await db->updatePendingCommentStatus(id, kPendingStatusSyncing);
+      co_await _sendPendingComment(id);
+      co_await db->deletePendingComment(id);
+    } catch (...) {
+      failure = _pendingSyncErrorMessage(std::current_exception());
+      ORVIK_DEBUG_LOG(QStringLiteral("❌ Pending comment sync failed: ") + *failure);
+    }
+    if (failure) co_await db->updatePendingCommentStatus(id, kPendingStatusError, failure);
+  }
+}
+
+QCoro::Task<void> SyncService::_sendPendingComment(QString localId) {
+  ApiService* api = _api;
+  std::shared_ptr<PendingComment> record =
+      storedRecord<PendingComment>(DS::kPendingCommentsBox, localId);
+  if (!record) throw StateError(QStringLiteral("Pending comment is gone"));
+  if (record->type == QLatin1String("sound")) {
+    if (!record->soundId || record->soundId->isEmpty())
+      throw StateError(QStringLiteral("Sound comment is missing soundId"));
+    co_await api->createSoundComment(record->eventId, *record->soundId);
+  } else if (record->type == QLatin1String("audio")) {
+    if (!record->audioFilePath || record->audioFilePath->isEmpty())
+      throw StateError(QStringLiteral("Audio comment is missing a local file path"));
+    const QString path = *record->audioFilePath;
+    if (!QFile::exists(path))
+      throw StateError(QStringLiteral("Soubor hlasove zpravy uz neni v ulozisti"));
+    const QString clientId = record->clientId.value_or(record->localId);
+    co_await api->createAudioComment(record->eventId, path, record->durationMs.value_or(0),
+                                     clientId, record->mimeType);
+    // _deleteFileIfExists: the recording is no longer needed once the server has it.
+    if (QFile::exists(path) && !QFile::remove(path))
+      throw std::runtime_error(("Cannot delete " + path).toStdString());
+  } else {
+    co_await api->createComment(record->eventId, record->text);
+  }
+}
+
+QCoro::Task<void> SyncService::syncPendingAttachments() {
+  DatabaseService* db = _database;
+  ApiService* api = _api;
+  for (const QString& id : syncableIds(db->getPendingAttachments())) {
+    std::shared_ptr<PendingAttachment> record =
+        storedRecord<PendingAttachment>(DS::kPendingAttachmentsBox, id);
+    if (!record) continue;
+    std::optional<QString> failure;
+    // Named, not temporaries in the co_await: GCC 12 destroys such a temporary twice.
+    const PendingAttachmentUpload plain = [api](qint64 event, QString path, QString name) {
+      return uploadPlain(api, event, std::move(path), std::move(name));
+    };
+    const PendingAttachmentUpload chunked = [api](qint64 event, QString path, QString name) {
+      return uploadChunked(api, event, std::move(path), std::move(name));
+    };
+    try {
+      co_await db->updatePendingAttachmentStatus(id, kPendingStatusSyncing);
+      co_await uploadPendingAttachment(record, plain, chunked);
+      co_await deletePendingAttachmentFile(record->filePath);
+      co_await db->deletePendingAttachment(id);
+    } catch (...) {
+      const std::exception_ptr error = std::current_exception();
+      const QString text = exceptionText(error);
+      std::shared_ptr<PendingAttachment> now =
+          storedRecord<PendingAttachment>(DS::kPendingAttachmentsBox, id);
+      const std::optional<QString> held = now ? now->errorMessage : record->errorMessage;
+      if (held != text && ErrorReporter::service()) {
+        ErrorReporter::report(QStringLiteral("sync-pending-attachment"), error, stackOf(error),
+                              ErrorKind::caught, false);
+      }
+      failure = text;
+    }
+    if (failure) co_await db->updatePendingAttachmentStatus(id, kPendingStatusError, failure);
+  }
+}
+
+QCoro::Task<int> SyncService::syncPendingExplorerCells() {
+  // The explorer keeps no cells box in this build yet: nothing waits, nothing is sent.
+  return _explorerCellsFlight.run([]() -> QCoro::Task<int> { co_return 0; });
+}
+
+QCoro::Task<int> SyncService::syncPendingExplorerRevisits() {
+  return _explorerRevisitsFlight.run([]() -> QCoro::Task<int> { co_return 0; });
+}
+
+QCoro::Task<void> SyncService::syncGroups() {
+  const QList<Group> groups = co_await _api->fetchGroups();
+  RecordList<Group> records;
+  for (const Group& group : groups) records << std::make_shared<Group>(group);
+  co_await _database->saveGroups(std::move(records));
+}
+
+QCoro::Task<void> SyncService::syncCampers() {
+  const QList<Camper> campers = co_await _api->fetchCampers();
+  RecordList<Camper> records;
+  for (const Camper& camper : campers) records << std::make_shared<Camper>(camper);
+  co_await _database->saveCampers(std::move(records));
+}
+
+QCoro::Task<void> SyncService::syncSummary(std::optional<int> year) {
+  std::optional<SummaryData> summary = co_await _api->fetchSummary(year);
+  if (summary) co_await _database->saveSummary(std::make_shared<SummaryData>(std::move(*summary)));
+}
+
+QCoro::Task<void> SyncService::syncEvents() {
+  DatabaseService* db = _database;
+  ApiService* api = _api;
+  const std::optional<QDateTime> lastSync = db->getLastSync(QStringLiteral("events"));
+  // Read before the first page: whatever changes on the server from now on is newer than the
+  // watermark this pull stores.
+  const QDateTime watermark = Clock::instance().now();
+  std::optional<QString> since;
+  if (lastSync) {
+    since = json::toUtcIso(lastSync->addMSecs(-kEventsPullOverlap.count()));
+  }
+  RecordList<Event> events;
+  QList<qint64> deleted;
+  for (int page = 1;; ++page) {
+    PaginatedEvents answer = co_await api->fetchEvents(page, since, std::nullopt);
+    events.append(answer.events);
+    deleted.append(answer.deletedEvents);
+    if (!answer.pagination.hasNext) break;
+  }
+  if (!deleted.isEmpty()) co_await db->deleteEventsByIds(deleted);
+  if (lastSync) {
+    // The overlap brings back events this device already holds as they are: only real changes
+    // are written, and a pull that brought none leaves the boxes and the watermark alone.
+    const auto box = qorm::Qorm().box<Event>(DS::kEventsBox);
+    events.removeIf([&box](const std::shared_ptr<Event>& event) {
+      const std::shared_ptr<Event> stored =
+          box->get(qorm::Key(static_cast<std::int64_t>(event->nId)));
+      return stored && stored->toJson() == event->toJson();
+    });
+  }
+  if (events.isEmpty()) co_return;
+  if (lastSync) {
+    co_await db->mergeEvents(std::move(events));
+  } else {
+    co_await db->saveEvents(std::move(events));
+  }
+  co_await db->setLastSync(QStringLiteral("events"), watermark);
+}
+
+bool SyncService::_isOfflineError(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const http::RequestFailure& failure) {
+    switch (failure.kind()) {
+      case http::FailureKind::connectionTimeout:
+      case http::FailureKind::sendTimeout:
+      case http::FailureKind::receiveTimeout:
+      case http::FailureKind::connectionError:
+        return true;
+      default:
+        return false;
+    }
+  } catch (...) {
+    // Only a request failure can say that the server is out of reach.
+    return false;
+  }
+}
+
+std::optional<QString> SyncService::_serverMessage(const Json& body) {
+  if (body.is_null()) return std::nullopt;
+  if (body.is_string()) return QString::fromStdString(body.get<std::string>());
+  const auto text = [](const Json& value) {
+    return value.is_string() ? QString::fromStdString(value.get<std::string>())
+                             : QString::fromStdString(value.dump());
+  };
+  if (!body.is_object()) return text(body);
+  const auto present = [&body](const char* key) {
+    const auto it = body.find(key);
+    return it != body.end() && !it->is_null();
+  };
+  if (present("error") && present("details"))
+    return text(body["error"]) + QStringLiteral(": ") + text(body["details"]);
+  for (const char* key : {"message", "error", "detail"}) {
+    if (present(key)) return text(body[key]);
+  }
+  return text(body);
+}
+
+QString SyncService::_pendingSyncErrorMessage(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const http::RequestFailure& failure) {
+    const std::optional<int> status = failure.statusCode();
+    std::optional<QString> message;
+    if (failure.response()) message = _serverMessage(failure.response()->data);
+    if (!message || message->isEmpty()) {
+      if (!status) {
+        return failure.message().isEmpty() ? QString::fromUtf8(failure.what()) : failure.message();
+      }
+      message = failure.message();
+    }
+    if (!status) return *message;
+    return QStringLiteral("HTTP %1: %2").arg(*status).arg(*message);
+  } catch (...) {
+    return exceptionText(std::current_exception());
+  }
+}

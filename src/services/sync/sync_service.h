@@ -1,0 +1,118 @@
+#pragma once
+// One synchronisation with the server: first every queue of changes made on the device is sent, in
+// a fixed order, then the reference data (groups, campers, the points summary and the events) is
+// pulled into the local boxes. The outcome is a SyncResult; syncAll never fails.
+//
+// Order: pending events ("Odesílání čekajících změn…" before it), campers, comments, attachments,
+// arcade results, stopwatch results, explorer cells, explorer revisits, QR scans, error reports;
+// then groups ("Načítání skupin…"), campers ("Načítání táborniků…"), summary ("Načítání
+// statistik…") and events ("Načítání událostí…"). The queue steps keep their failures on the items;
+// a failing pull ends the run.
+//
+// Queued diary items: each run first puts items left "syncing" by an interrupted run back to
+// pending, so they are sent again. Each item is read again by its key right before it is sent: one
+// the user discarded while the run was under way is not sent. An item goes syncing, is sent, and is
+// deleted; on failure it goes to error with its error text and is tried again by the next run.
+//
+// Events pull: the watermark is read from the clock before the first page is asked for and stored
+// when the merge is done; each pull asks for changes since the stored watermark minus a small
+// overlap, written in UTC, so a change made on the server while a pull was under way is pulled by
+// the next run (repeats merge by id). Events the overlap brings back unchanged are not written: a
+// pull without real changes writes nothing and keeps the stored watermark.
+//
+// No state between runs and no timer; SyncProvider keeps runs from overlapping. The explorer cells
+// and revisits go through one flight per queue, shared with every other caller of those steps.
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QString>
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "services/sync/single_flight.h"
+#include "utils/json.h"
+
+class ApiService;
+class ArcadeScoreService;
+class DatabaseService;
+class ErrorReportService;
+class QrScanSyncService;
+class StopwatchService;
+
+// The state of a sync as the application shows it. A SyncResult uses only success and error.
+enum class SyncStatus { idle, syncing, success, error };
+
+// The outcome of one run.
+struct SyncResult {
+  SyncStatus status = SyncStatus::success;
+  std::optional<QString> message;  // describeError of the failure; none on success
+  QDateTime time;                  // local time the run ended
+  bool isOffline = false;          // on error: the server was out of reach
+
+  static SyncResult succeeded(QDateTime time) { return {SyncStatus::success, std::nullopt, time}; }
+  static SyncResult failed(QString message, QDateTime time, bool offline) {
+    return {SyncStatus::error, std::move(message), time, offline};
+  }
+};
+
+class SyncService {
+ public:
+  using StepCallback = std::function<void(const QString& step)>;
+
+  // How far before the stored watermark an incremental events pull asks.
+  static constexpr std::chrono::milliseconds kEventsPullOverlap{60000};
+
+  // Keeps the services; makes no request. The QR scan sync belongs to this service alone.
+  SyncService(ApiService* api, DatabaseService* database, ArcadeScoreService* arcadeScores,
+              StopwatchService* stopwatch, ErrorReportService* errorReports,
+              std::shared_ptr<QrScanSyncService> qrScanSync);
+
+  ApiService* api() const { return _api; }
+  DatabaseService* database() const { return _database; }
+  ArcadeScoreService* arcadeScores() const { return _arcadeScores; }
+  StopwatchService* stopwatch() const { return _stopwatch; }
+  ErrorReportService* errorReports() const { return _errorReports; }
+  QrScanSyncService* qrScanSync() const { return _qrScanSync.get(); }
+
+  // `year` is used by the summary pull only; `onStep` receives each progress text at once.
+  QCoro::Task<SyncResult> syncAll(std::optional<int> year = std::nullopt, StepCallback onStep = {});
+
+  // The steps, in run order.
+  QCoro::Task<void> syncPendingEvents();
+  QCoro::Task<void> syncPendingCampers();
+  QCoro::Task<void> syncPendingComments();
+  QCoro::Task<void> syncPendingAttachments();
+  // The number of records marked synced. Nothing is sent while the explorer keeps no boxes.
+  QCoro::Task<int> syncPendingExplorerCells();
+  QCoro::Task<int> syncPendingExplorerRevisits();
+  QCoro::Task<void> syncGroups();
+  QCoro::Task<void> syncCampers();
+  QCoro::Task<void> syncSummary(std::optional<int> year);
+  QCoro::Task<void> syncEvents();
+
+  // Items of the four diary queues left "syncing" (a run cut off during a send) go back to
+  // pending.
+  QCoro::Task<void> resetInterruptedSends();
+
+  // A time-out or a failed connection of a request: the server is out of reach.
+  static bool _isOfflineError(const std::exception_ptr& error);
+  // The error text stored on a failed comment.
+  static QString _pendingSyncErrorMessage(const std::exception_ptr& error);
+  // The server's message in an answer body, or none.
+  static std::optional<QString> _serverMessage(const Json& body);
+
+ private:
+  QCoro::Task<void> _sendPendingComment(QString localId);
+
+  ApiService* _api;
+  DatabaseService* _database;
+  ArcadeScoreService* _arcadeScores;
+  StopwatchService* _stopwatch;
+  ErrorReportService* _errorReports;
+  std::shared_ptr<QrScanSyncService> _qrScanSync;
+  SingleFlight<int> _explorerCellsFlight;
+  SingleFlight<int> _explorerRevisitsFlight;
+};

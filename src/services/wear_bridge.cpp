@@ -1,7 +1,0 @@
-#include "services/wear_bridge.h"
-
-PeerTrackingStatusValue& WearBridge::peerTrackingStatus() {
-  // Lives until exit with the process, like the bridge itself.
-  static PeerTrackingStatusValue* value = new PeerTrackingStatusValue();
-  return *value;
-}

@@ -1,0 +1,36 @@
+#include "widgets/common/back_button.h"
+
+#include <QEvent>
+
+#include "l10n/app_localizations.h"
+#include "widgets/common/icons.h"
+#include "widgets/common/theme.h"
+
+BackButton::BackButton(QWidget* parent) : QToolButton(parent) {
+  setObjectName(QStringLiteral("backButton"));
+  setIcon(makeIcon(IconKind::ArrowBack, Theme::instance().colors().onSurface));
+  setIconSize(QSize(24, 24));
+  setFixedSize(48, 48);
+  hide();
+  connect(&Theme::instance(), &Theme::changed, this,
+          [this] { setIcon(makeIcon(IconKind::ArrowBack, Theme::instance().colors().onSurface)); });
+  _retranslate();
+}
+
+void BackButton::setCanGoBack(bool canGoBack) {
+  if (_canGoBack == canGoBack) return;
+  _canGoBack = canGoBack;
+  setVisible(canGoBack);
+  emit canGoBackChanged(canGoBack);
+}
+
+void BackButton::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) _retranslate();
+  QToolButton::changeEvent(event);
+}
+
+void BackButton::_retranslate() {
+  const QString back = AppLocalizations::pair(QStringLiteral("Zpět"), QStringLiteral("Back"));
+  setAccessibleName(back);
+  setToolTip(back);
+}

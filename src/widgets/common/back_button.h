@@ -1,0 +1,28 @@
+#pragma once
+// The back control of a page: an arrow button, shown only while the page lies on top of another
+// one. The navigator sets every back button of a page it pushes or stacks, and pops the page when
+// one of them is pressed, so a page frame only has to hold one (the collapsible header holds its
+// own).
+
+#include <QToolButton>
+
+class BackButton : public QToolButton {
+  Q_OBJECT
+ public:
+  explicit BackButton(QWidget* parent = nullptr);
+
+  bool canGoBack() const { return _canGoBack; }
+  // Shows the control while the page can go back, hides it otherwise.
+  void setCanGoBack(bool canGoBack);
+
+ signals:
+  void canGoBackChanged(bool canGoBack);
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void _retranslate();
+
+  bool _canGoBack = false;
+};

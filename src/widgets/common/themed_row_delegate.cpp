@@ -1,0 +1,34 @@
+#include "widgets/common/themed_row_delegate.h"
+
+#include <QPainter>
+
+#include "widgets/common/theme.h"
+
+namespace {
+constexpr int kSidePadding = 16;
+}  // namespace
+
+ThemedRowDelegate::ThemedRowDelegate(int rowHeight, QObject* parent)
+    : QStyledItemDelegate(parent), _rowHeight(rowHeight) {}
+
+void ThemedRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const {
+  const ColorScheme& colors = Theme::instance().colors();
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing);
+  QColor background = colors.surface;
+  if (option.state & QStyle::State_MouseOver) {
+    background = Theme::blend(background, colors.onSurface, 0.08);
+  }
+  if (option.state & QStyle::State_HasFocus) {
+    background = Theme::blend(background, colors.onSurface, 0.12);
+  }
+  painter->fillRect(option.rect, background);
+  const QRect content = option.rect.adjusted(kSidePadding, 0, -kSidePadding, 0);
+  paintRow(painter, option, content, index, colors);
+  painter->restore();
+}
+
+QSize ThemedRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+  return QSize(option.rect.width(), _rowHeight);
+}

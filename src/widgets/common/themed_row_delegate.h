@@ -1,0 +1,27 @@
+#pragma once
+// The base of the row delegates of long lists: a row painted from the theme's colours as they are
+// at paint time, so a switch of theme repaints every list without rebuilding it. It paints the
+// row's background (the hover and focus tints of the surface) and leaves the content to the
+// subclass.
+
+#include <QStyledItemDelegate>
+
+struct ColorScheme;
+
+class ThemedRowDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+ public:
+  explicit ThemedRowDelegate(int rowHeight, QObject* parent = nullptr);
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const final;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+ protected:
+  // Paints the row's content inside `rect` (the row less its side padding) over the background.
+  virtual void paintRow(QPainter* painter, const QStyleOptionViewItem& option, const QRect& rect,
+                        const QModelIndex& index, const ColorScheme& colors) const = 0;
+
+ private:
+  int _rowHeight;
+};

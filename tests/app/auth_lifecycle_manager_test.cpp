@@ -1,0 +1,107 @@
+// AuthLifecycleManager acts on every change notification: start actions while signed in, stop
+// actions while signed out, the fresh sign-in action only at the change from signed out to signed
+// in.
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include "app/auth_lifecycle_manager.h"
+#include "utils/change_notifier.h"
+
+namespace {
+
+const QStringList kStarts = {"notifications.start", "notifications.preferences",
+                             "push.start",          "updates.start",
+                             "games.start",         "chat.connect"};
+const QStringList kPending = {"pending.game", "pending.creativeGame", "pending.chat",
+                              "pending.loginRequest"};
+const QStringList kStops = {"notifications.stop", "push.stop", "updates.stop", "games.stop",
+                            "chat.disconnect"};
+
+// A state holder with a signed-in flag and a manager whose actions write their names into a log.
+struct Recorder {
+  ChangeNotifier holder;
+  bool signedIn = false;
+  QStringList log;
+
+  std::unique_ptr<AuthLifecycleManager> makeManager() {
+    AuthLifecycleManager::Callbacks c;
+    c.isAuthenticated = [this] { return signedIn; };
+    c.addListener = [this](QObject* context, std::function<void()> listener) {
+      QObject::connect(&holder, &ChangeNotifier::changed, context, std::move(listener));
+    };
+    auto record = [this](const char* name) {
+      return [this, name] { log << QString::fromLatin1(name); };
+    };
+    c.startNotificationPolling = record("notifications.start");
+    c.loadNotificationPreferences = record("notifications.preferences");
+    c.startPush = record("push.start");
+    c.startUpdateObserving = record("updates.start");
+    c.startGamePolling = record("games.start");
+    c.connectChat = record("chat.connect");
+    c.stopNotificationPolling = record("notifications.stop");
+    c.stopPush = record("push.stop");
+    c.stopUpdateObserving = record("updates.stop");
+    c.stopGamePolling = record("games.stop");
+    c.disconnectChat = record("chat.disconnect");
+    c.onFreshSignIn = record("push.signedIn");
+    c.openPendingGame = record("pending.game");
+    c.openPendingCreativeGame = record("pending.creativeGame");
+    c.openPendingChat = record("pending.chat");
+    c.showPendingLoginRequest = record("pending.loginRequest");
+    return AuthLifecycleManager::fromCallbacks(std::move(c));
+  }
+
+  QStringList notify() {
+    log.clear();
+    holder.notifyListeners();
+    return log;
+  }
+};
+
+}  // namespace
+
+TEST(AuthLifecycleManagerTest, ActsOnEveryNotificationAndGreetsOnlyAFreshSignIn) {
+  Recorder r;
+  auto manager = r.makeManager();
+  manager->attach();
+
+  // Every step of a failed sign-in notifies while signed out: the stops run each time.
+  EXPECT_EQ(r.notify(), kStops);
+  EXPECT_EQ(r.notify(), kStops);
+
+  r.signedIn = true;
+  EXPECT_EQ(r.notify(), kStarts + kPending + QStringList{"push.signedIn"});
+  // A later notification while still signed in (for example the enrollment flag cleared) restarts
+  // the services and looks for pending navigations again, without a second greeting.
+  EXPECT_EQ(r.notify(), kStarts + kPending);
+
+  r.signedIn = false;
+  EXPECT_EQ(r.notify(), kStops);
+  r.signedIn = true;
+  EXPECT_EQ(r.notify(), kStarts + kPending + QStringList{"push.signedIn"});
+}
+
+TEST(AuthLifecycleManagerTest, InitialStartLeavesOutPendingNavigationsAndTheGreeting) {
+  Recorder r;
+  r.signedIn = true;  // a stored sign-in at start-up
+  auto manager = r.makeManager();
+  manager->attach();
+
+  manager->startInitialServicesIfAuthenticated();
+  EXPECT_EQ(r.log, kStarts);
+  // The flag was read as signed in when the manager was made: no greeting at the next notification.
+  EXPECT_EQ(r.notify(), kStarts + kPending);
+
+  r.signedIn = false;
+  r.log.clear();
+  manager->startInitialServicesIfAuthenticated();
+  EXPECT_TRUE(r.log.isEmpty());
+}
+
+TEST(AuthLifecycleManagerTest, NothingHappensBeforeAttach) {
+  Recorder r;
+  auto manager = r.makeManager();
+  EXPECT_TRUE(r.notify().isEmpty());
+}

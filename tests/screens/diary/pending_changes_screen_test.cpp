@@ -1,0 +1,287 @@
+// The pending changes screen over real queues: what it lists per kind, retry and "sync all",
+// discarding with files first, and its texts in both languages.
+
+#include "screens/diary/pending_changes_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "screens/diary/diary_screens_env.h"
+#include "services/diary/pending_changes_service.h"
+#include "support/test_home.h"
+#include "widgets/common/swipe_dismiss_card.h"
+#include "widgets/common/theme.h"
+#include "widgets/diary/pending_change_cards.h"
+
+using diary_test::button;
+using diary_test::labelTexts;
+using diary_test::waitFor;
+using testing_support::runTask;
+
+namespace {
+
+class PendingChangesScreenTest : public diary_test::DiaryScreensEnv {
+ protected:
+  PendingChangesScreen* open() {
+    PendingChangesScreen::Services s;
+    s.data = data.get();
+    s.selectedYear = [this] { return year; };
+    s.requestSync = [this](std::optional<int> y) { syncRequests << y; };
+    return push(new PendingChangesScreen(s));
+  }
+
+  std::shared_ptr<PendingEvent> queueEvent(QList<qint64> persons, double points, int status = 0,
+                                           std::optional<QString> error = {}) {
+    clock.advanceMs(1);
+    auto e = createPendingEvent(QStringLiteral("Hra v lese"), persons, points);
+    e->statusIndex = status;
+    e->errorMessage = error;
+    runTask(data->addPendingEvent(e));
+    return e;
+  }
+
+  std::shared_ptr<PendingAttachment> queueAttachment(const QString& content) {
+    clock.advanceMs(1);
+    const QString source = QDir(testing_support::testHome()).filePath(QStringLiteral("picked.jpg"));
+    QFile file(source);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content.toUtf8());
+    file.close();
+    auto a = runTask(createPendingAttachment(testing_support::testHome(), 12,
+                                             QStringLiteral("picked.jpg"), false, source));
+    runTask(data->addPendingAttachment(a));
+    return a;
+  }
+
+  static QStringList sectionTitles(QWidget* screen) {
+    QStringList titles;
+    for (auto* label : screen->findChildren<QLabel*>(QStringLiteral("sectionTitle"))) {
+      if (label->isVisibleTo(screen)) titles << label->text();
+    }
+    return titles;
+  }
+
+  static QList<PendingChangeDismissibleCard*> cards(QWidget* screen) {
+    QList<PendingChangeDismissibleCard*> out;
+    for (auto* card : screen->findChildren<PendingChangeDismissibleCard*>()) {
+      if (card->isVisibleTo(screen)) out << card;
+    }
+    return out;
+  }
+
+  // Swipes the card of `key` away and answers the confirmation with `answer`.
+  void discard(QWidget* screen, const QString& key, const QString& answer) {
+    PendingChangeDismissibleCard* target = nullptr;
+    for (auto* card : cards(screen)) {
+      if (card->itemKey() == key) target = card;
+    }
+    ASSERT_NE(target, nullptr) << key.toStdString();
+    target->swipeCard()->requestDismiss(DismissDirection::EndToStart);
+    ASSERT_TRUE(waitFor([&] { return overlay() != nullptr; }));
+    button(overlay(), answer)->click();
+    ASSERT_TRUE(waitFor([&] { return overlay() == nullptr; }));
+    QTest::qWait(20);
+  }
+
+  std::optional<int> year = 2025;
+  QList<std::optional<int>> syncRequests;
+};
+
+TEST_F(PendingChangesScreenTest, NothingQueuedShowsOnlyTheEmptyState) {
+  PendingChangesScreen* screen = open();
+  EXPECT_TRUE(labelTexts(screen).contains(QStringLiteral("Žádné změny nečekají na odeslání")));
+  EXPECT_TRUE(sectionTitles(screen).isEmpty());
+  // Also in the split layout of a wide landscape window.
+  window->resize(1280, 800);
+  QApplication::processEvents();
+  EXPECT_TRUE(labelTexts(screen).contains(QStringLiteral("Žádné změny nečekají na odeslání")));
+}
+
+TEST_F(PendingChangesScreenTest, ListsEveryDiaryQueueWithItsStatusAndError) {
+  storeCampers({diary_test::camper(1, "Adam", "Novák")});
+  runTask(database.saveGroups({std::make_shared<Group>(Group{3, QStringLiteral("Vlci"), {}})}));
+  runTask(data->loadData());
+  queueEvent({1, 99}, -0.5, kPendingStatusError, QStringLiteral("Server neodpovídá"));
+  queueEvent({99}, 0, kPendingStatusError);  // failed without a stored text
+  clock.advanceMs(1);
+  PendingCamperInput camper;
+  camper.name = QStringLiteral("Eva");
+  camper.surname = QStringLiteral("Malá");
+  camper.groupId = 5;  // no such group here
+  runTask(data->addPendingCamper(createPendingCamper(camper)));
+  clock.advanceMs(1);
+  auto voice = createPendingAudioComment(QStringLiteral("/nowhere/rec.m4a"), 125400, 12);
+  runTask(data->addPendingComment(voice));
+
+  PendingChangesScreen* screen = open();
+  EXPECT_EQ(sectionTitles(screen), (QStringList{"Události", "Táborníci", "Komentáře"}));
+  const QStringList texts = labelTexts(screen);
+  for (const char* expected :
+       {"Adam Novák", "ID: 99", "-0.5 bodů", "0.0 bodů", "Server neodpovídá", "Chyba",
+        "Čeká na odeslání", "Eva Malá", "Skupina #5", "Událost #12", "Hlasová zpráva 2:05"}) {
+    EXPECT_TRUE(texts.contains(QString::fromUtf8(expected))) << expected;
+  }
+  EXPECT_EQ(screen->findChildren<QWidget*>(QStringLiteral("errorBanner")).size(), 1);
+  QList<QPushButton*> retries;
+  for (auto* b : screen->findChildren<QPushButton*>(QStringLiteral("retryButton"))) {
+    if (b->isVisibleTo(screen)) retries << b;
+  }
+  ASSERT_EQ(retries.size(), 2);  // both failed events, the banner only where a text is stored
+
+  // A card's retry and "sync all" run a whole sync for the selected year.
+  retries[0]->click();
+  screen->syncAllButton()->click();
+  EXPECT_EQ(syncRequests, (QList<std::optional<int>>{2025, 2025}));
+}
+
+TEST_F(PendingChangesScreenTest, PointsOnEventCardsAreGreenFromZeroAndRedBelow) {
+  struct Case {
+    double points;
+    const char* text;
+    bool green;
+  };
+  const Case cases[] = {{0, "0.0 bodů", true},
+                        {-0.5, "-0.5 bodů", false},
+                        {2, "2.0 bodů", true},
+                        {1.25, "1.25 bodů", true},
+                        {0.1, "0.1 bodů", true}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(pendingEventPointsText(c.points), QString::fromUtf8(c.text));
+    auto record = createPendingEvent(QStringLiteral("x"), {}, c.points);
+    std::unique_ptr<QWidget> card(makePendingEventCard(record, {}, {}, {}));
+    const auto color = card->findChild<QLabel*>(QStringLiteral("eventPoints"))
+                           ->property("pointsColor")
+                           .value<QColor>();
+    EXPECT_EQ(color == Theme::instance().colors().green700, c.green) << c.text;
+  }
+}
+
+TEST_F(PendingChangesScreenTest, VoiceLabelsRoundSecondsHalfAwayFromZero) {
+  const QList<QPair<std::optional<qint64>, QString>> cases = {
+      {std::nullopt, "Hlasová zpráva"}, {0, "Hlasová zpráva"},
+      {1499, "Hlasová zpráva 0:01"},    {500, "Hlasová zpráva 0:01"},
+      {7600, "Hlasová zpráva 0:08"},    {75000, "Hlasová zpráva 1:15"},
+      {125400, "Hlasová zpráva 2:05"},
+  };
+  for (const auto& [ms, expected] : cases) EXPECT_EQ(pendingAudioCommentLabel(ms), expected);
+}
+
+TEST_F(PendingChangesScreenTest, DiscardAsksFirstAndDeletesTheFileBeforeTheRecord) {
+  auto event = queueEvent({1}, 1);
+  auto attachment = queueAttachment(QStringLiteral("not really a picture"));
+  ASSERT_TRUE(QFile::exists(attachment->filePath));
+  clock.advanceMs(1);
+  const QString recording = QDir(testing_support::testHome()).filePath(QStringLiteral("rec.m4a"));
+  {
+    QFile f(recording);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("voice");
+  }
+  auto voice = createPendingAudioComment(recording, 3000, 12);
+  runTask(data->addPendingComment(voice));
+  PendingChangesScreen* screen = open();
+  // The attachment's thumbnail could not be decoded: the broken-image box stands in.
+  auto* thumb = screen->findChild<QLabel*>(QStringLiteral("attachmentThumbnail"));
+  ASSERT_NE(thumb, nullptr);
+  EXPECT_FALSE(thumb->property("decoded").toBool());
+
+  discard(screen, event->localId, QStringLiteral("Zrušit"));
+  EXPECT_EQ(database.getPendingEvents().size(), 1);
+  discard(screen, event->localId, QStringLiteral("Smazat"));
+  EXPECT_TRUE(database.getPendingEvents().isEmpty());
+
+  discard(screen, attachment->localId, QStringLiteral("Smazat"));
+  EXPECT_FALSE(QFile::exists(attachment->filePath));
+  EXPECT_TRUE(database.getPendingAttachments().isEmpty());
+
+  discard(screen, voice->localId, QStringLiteral("Smazat"));
+  EXPECT_FALSE(QFile::exists(recording));
+  EXPECT_TRUE(database.getPendingComments().isEmpty());
+  EXPECT_TRUE(waitFor([&] { return sectionTitles(screen).isEmpty(); }));
+}
+
+TEST_F(PendingChangesScreenTest, AFileThatCannotBeDeletedKeepsItsRecord) {
+  auto attachment = queueAttachment(QStringLiteral("x"));
+  // A folder where the copy was: it exists and cannot be removed as a file.
+  ASSERT_TRUE(QFile::remove(attachment->filePath));
+  ASSERT_TRUE(QDir().mkpath(attachment->filePath + QStringLiteral("/inner")));
+  PendingChangesScreen* screen = open();
+  discard(screen, attachment->localId, QStringLiteral("Smazat"));
+  EXPECT_EQ(database.getPendingAttachments().size(), 1);
+  EXPECT_TRUE(waitFor([&] { return !snackBarText().isEmpty(); }));
+  EXPECT_TRUE(waitFor([&] { return cards(screen).size() == 1; }));  // the card is back
+}
+
+TEST_F(PendingChangesScreenTest, SplitLayoutKeepsTheSelectedIndexWhenASectionEmpties) {
+  auto event = queueEvent({1}, 1);
+  clock.advanceMs(1);
+  runTask(data->addPendingComment(createPendingComment(12, QStringLiteral("Super"))));
+  window->resize(1280, 800);
+  PendingChangesScreen* screen = open();
+  QApplication::processEvents();
+  ASSERT_NE(screen->content()->picker(), nullptr);
+  screen->content()->picker()->setCurrentRow(1);
+  ASSERT_TRUE(waitFor([&] { return screen->content()->selectedIndex() == 1; }));
+  EXPECT_EQ(sectionTitles(screen), (QStringList{"Komentáře"}));
+  runTask(data->deletePendingComment(data->pendingComments()[0]->localId));
+  QApplication::processEvents();
+  // The last section emptied: the selection moves to the last visible one.
+  EXPECT_EQ(screen->content()->selectedIndex(), 0);
+  EXPECT_EQ(sectionTitles(screen), (QStringList{"Události"}));
+}
+
+TEST_F(PendingChangesScreenTest, TextsFollowTheLanguageExceptTheCzechCards) {
+  queueEvent({7}, 1);
+  AppLocalizations::setLocale(QStringLiteral("en"));
+  QApplication::processEvents();
+  PendingChangesScreen* screen = open();
+  EXPECT_EQ(sectionTitles(screen), (QStringList{"Events"}));
+  EXPECT_TRUE(labelTexts(screen).contains(QStringLiteral("Pending changes")));
+  EXPECT_TRUE(labelTexts(screen).contains(QStringLiteral("ID: 7")));
+  EXPECT_EQ(screen->syncAllButton()->toolTip(), QStringLiteral("Sync all"));
+  AppLocalizations::setLocale(QStringLiteral("cs"));
+  ASSERT_TRUE(waitFor([&] { return sectionTitles(screen) == QStringList{"Události"}; }));
+  EXPECT_EQ(screen->syncAllButton()->toolTip(), QStringLiteral("Synchronizovat vše"));
+}
+
+TEST_F(PendingChangesScreenTest, QueueSummaryCardsUseThePluralOfTheLanguage) {
+  struct Case {
+    const char* locale;
+    int n;
+    const char* arcade;
+    const char* stopwatch;
+  };
+  const Case cases[] = {
+      {"cs", 1, "1 herní výsledek čeká na odeslání.", "1 výsledek stopek čeká na odeslání."},
+      {"cs", 3, "3 herní výsledky čekají na odeslání.", "3 výsledky stopek čekají na odeslání."},
+      {"cs", 5, "5 herních výsledků čeká na odeslání.", "5 výsledků stopek čeká na odeslání."},
+      {"en", 1, "1 game result is waiting to be sent.",
+       "1 stopwatch result is waiting to be sent."},
+      {"en", 3, "3 game results are waiting to be sent.",
+       "3 stopwatch results are waiting to be sent."},
+  };
+  for (const Case& c : cases) {
+    AppLocalizations::setLocale(QString::fromLatin1(c.locale));
+    int retried = 0;
+    PendingChangeQueueSummaryCard arcade(std::nullopt,
+                                         AppLocalizations::of().pendingChangesArcadeSummary(c.n),
+                                         false, [&] { ++retried; });
+    PendingChangeQueueSummaryCard stopwatch(
+        std::nullopt, AppLocalizations::of().pendingChangesStopwatchSummary(c.n), true,
+        [&] { ++retried; });
+    EXPECT_EQ(arcade.findChild<QLabel*>(QStringLiteral("summaryText"))->text(),
+              QString::fromUtf8(c.arcade));
+    EXPECT_EQ(stopwatch.findChild<QLabel*>(QStringLiteral("summaryText"))->text(),
+              QString::fromUtf8(c.stopwatch));
+    arcade.retryButton()->click();
+    EXPECT_FALSE(stopwatch.retryButton()->isEnabled());  // its own sync is running
+    EXPECT_EQ(retried, 1);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+// The token store over the in-memory secure store: what is written, the delete retries, and the one
+// first-in-first-out queue of all secure-storage jobs.
+
+#include "services/auth/auth_service.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/preferences/fake_preference_store.h"
+#include "platform/secure_store/fake_secure_store.h"
+#include "platform/secure_store/secure_storage_queue.h"
+#include "support/run_task.h"
+
+using namespace std::chrono_literals;
+using testing_support::runTask;
+
+namespace {
+
+class AuthServiceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AuthService::setRetrySleeper([this](std::chrono::milliseconds wait) -> QCoro::Task<void> {
+      waits.push_back(wait);
+      co_return;
+    });
+  }
+  void TearDown() override { AuthService::setRetrySleeper({}); }
+
+  FakeSecureStore store;
+  AuthService auth{&store};
+  std::vector<std::chrono::milliseconds> waits;
+};
+
+}  // namespace
+
+TEST_F(AuthServiceTest, SaveTokensWithOnlyTheTokensKeepsTheIdentity) {
+  runTask(auth.saveTokens(QStringLiteral("a1"), QStringLiteral("r1"), QStringLiteral("12"),
+                          QStringLiteral("anna"), QStringLiteral("3"), QStringLiteral("Vedoucí")));
+  runTask(auth.saveTokens(QStringLiteral("a2"), QStringLiteral("r2")));
+  EXPECT_EQ(runTask(auth.getAccessToken()), QStringLiteral("a2"));
+  EXPECT_EQ(runTask(auth.getRefreshToken()), QStringLiteral("r2"));
+  EXPECT_EQ(runTask(auth.getUserId()), QStringLiteral("12"));
+  EXPECT_EQ(runTask(auth.getUserName()), QStringLiteral("anna"));
+  EXPECT_EQ(runTask(auth.getGroupId()), QStringLiteral("3"));
+  EXPECT_EQ(runTask(auth.getGroupName()), QStringLiteral("Vedoucí"));
+}
+
+TEST_F(AuthServiceTest, IsAuthenticatedNeedsANonEmptyAccessToken) {
+  store.values().insert(QStringLiteral("refresh_token"), QStringLiteral("r"));
+  EXPECT_FALSE(runTask(auth.isAuthenticated()));
+  store.values().insert(QStringLiteral("access_token"), QString());
+  EXPECT_FALSE(runTask(auth.isAuthenticated()));
+  store.values().insert(QStringLiteral("access_token"), QStringLiteral("a"));
+  EXPECT_TRUE(runTask(auth.isAuthenticated()));
+}
+
+TEST_F(AuthServiceTest, ClearTokensRetriesADeleteAfter40And120Ms) {
+  runTask(auth.saveTokens(QStringLiteral("a"), QStringLiteral("r"), QStringLiteral("1"),
+                          QStringLiteral("n"), QStringLiteral("2"), QStringLiteral("g")));
+  store.failNext(FakeSecureStore::Op::remove, 2, QStringLiteral("refresh_token"));
+  runTask(auth.clearTokens());
+  EXPECT_TRUE(store.values().isEmpty());
+  EXPECT_EQ(waits, (std::vector<std::chrono::milliseconds>{40ms, 120ms}));
+}
+
+TEST_F(AuthServiceTest, ADeleteFailingFourTimesStopsTheClearButNotTheQueue) {
+  runTask(auth.saveTokens(QStringLiteral("a"), QStringLiteral("r"), QStringLiteral("1"),
+                          QStringLiteral("n"), QStringLiteral("2"), QStringLiteral("g")));
+  store.failNext(FakeSecureStore::Op::remove, 4, QStringLiteral("user_id"));
+  store.setLatency(5ms);
+  auto clearing = auth.clearTokens();
+  auto readBehind = auth.getUserName();  // queued while the clear runs
+  EXPECT_THROW(runTask(std::move(clearing)), SecureStoreError);
+  EXPECT_EQ(runTask(std::move(readBehind)), QStringLiteral("n"));
+  EXPECT_EQ(waits, (std::vector<std::chrono::milliseconds>{40ms, 120ms, 300ms}));
+  EXPECT_FALSE(store.values().contains(QStringLiteral("access_token")));
+  EXPECT_FALSE(store.values().contains(QStringLiteral("refresh_token")));
+  for (const char* kept : {"user_id", "user_name", "group_id", "group_name"}) {
+    EXPECT_TRUE(store.values().contains(QString::fromLatin1(kept))) << kept;
+  }
+}
+
+TEST_F(AuthServiceTest, JobsRunOneAtATimeInTheOrderAsked) {
+  store.setLatency(5ms);
+  store.values().insert(QStringLiteral("access_token"), QStringLiteral("old"));
+  AuthService other(&store);  // another instance shares the queue
+
+  auto save = auth.saveTokens(QStringLiteral("new"), QStringLiteral("r2"), QStringLiteral("7"));
+  auto read = other.getAccessToken();
+  auto readId = auth.getUserId();
+  EXPECT_EQ(runTask(std::move(read)), QStringLiteral("new"));  // never the half-written pair
+  EXPECT_EQ(runTask(std::move(readId)), QStringLiteral("7"));
+  runTask(std::move(save));
+  EXPECT_EQ(store.log(), QStringList({"write:access_token", "write:refresh_token", "write:user_id",
+                                      "read:access_token", "read:user_id"}));
+}
+
+TEST_F(AuthServiceTest, AFailedJobNeitherBlocksNorFailsTheNext) {
+  store.setLatency(2ms);
+  store.failNext(FakeSecureStore::Op::write, 1);
+  store.failNext(FakeSecureStore::Op::read, 1, QStringLiteral("user_id"));
+  auto save = auth.saveTokens(QStringLiteral("a"), QStringLiteral("r"));
+  auto failingRead = auth.getUserId();
+  auto read = auth.getRefreshToken();
+  EXPECT_THROW(runTask(std::move(save)), SecureStoreError);
+  EXPECT_THROW(runTask(std::move(failingRead)), SecureStoreError);
+  EXPECT_EQ(runTask(std::move(read)), std::nullopt);
+  // Reads and writes are not retried.
+  EXPECT_EQ(store.log(), QStringList({"write:access_token", "read:user_id", "read:refresh_token"}));
+}
+
+TEST_F(AuthServiceTest, ALongQueueOfImmediateJobsRunsInOrder) {
+  // Jobs that complete at once must not nest into each other's completion.
+  std::vector<QCoro::Task<std::optional<QString>>> reads;
+  store.values().insert(QStringLiteral("user_name"), QStringLiteral("n"));
+  for (int i = 0; i < 2000; ++i) reads.push_back(auth.getUserName());
+  for (auto& read : reads) EXPECT_EQ(runTask(std::move(read)), QStringLiteral("n"));
+  EXPECT_EQ(store.log().size(), 2000);
+}
+
+TEST_F(AuthServiceTest, RememberedSignInValuesLiveInThePreferences) {
+  auto preferences = std::make_shared<FakePreferenceStore>();
+  PreferenceStore::setInstance(preferences);
+  EXPECT_EQ(runTask(auth.getLastLoginUsername()), std::nullopt);
+  runTask(auth.saveLastLoginUsername(QStringLiteral("anna")));
+  runTask(auth.saveLastSessionUserId(QStringLiteral("12")));
+  AuthService fresh(&store);
+  EXPECT_EQ(runTask(fresh.getLastLoginUsername()), QStringLiteral("anna"));
+  EXPECT_EQ(runTask(fresh.getLastSessionUserId()), QStringLiteral("12"));
+  runTask(fresh.clearLastLoginUsername());
+  EXPECT_EQ(preferences->writeLog(),
+            QStringList({"last_login_username", "last_session_user_id", "-last_login_username"}));
+  EXPECT_TRUE(store.log().isEmpty());  // not secure storage, not queued
+
+  preferences->setFailWrites(true);
+  EXPECT_THROW(runTask(auth.saveLastLoginUsername(QStringLiteral("bob"))), PreferenceWriteError);
+  PreferenceStore::setInstance(nullptr);
+}
