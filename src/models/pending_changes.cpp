@@ -215,16 +215,20 @@ std::shared_ptr<PendingQrScan> PendingQrScanAdapter::read(qorm::BinaryReader& re
   r->dtScannedAt = requiredDateTime(f, 2, "PendingQrScan");
   r->fLat = optionalDouble(f, 3, "PendingQrScan");
   r->fLng = optionalDouble(f, 4, "PendingQrScan");
+  r->errorMessage = optionalString(f, 5, "PendingQrScan");
   return r;
 }
 
 void PendingQrScanAdapter::write(qorm::BinaryWriter& writer, const PendingQrScan& r) const {
-  Writer(writer, 5)
-      .field(0, qorm::Value(r.nId))
+  // The refusal is written only when there is one, so a waiting scan keeps the five fields that
+  // files written before it know.
+  Writer fields(writer, r.errorMessage ? 6 : 5);
+  fields.field(0, qorm::Value(r.nId))
       .field(1, text(r.sCode))
       .field(2, dateTime(r.dtScannedAt, "PendingQrScan.dtScannedAt"))
       .field(3, finiteDouble(r.fLat, "PendingQrScan.fLat"))
       .field(4, finiteDouble(r.fLng, "PendingQrScan.fLng"));
+  if (r.errorMessage) fields.field(5, text(r.errorMessage));
 }
 
 std::shared_ptr<PendingChatMessage> PendingChatMessageAdapter::read(
