@@ -1,10 +1,12 @@
 #include "app_provider_registry.h"
 
+#include <QPointer>
 #include <stdexcept>
 #include <unordered_map>
 
 #include "app_context.h"
 #include "providers/arcade_score_provider.h"
+#include "providers/auth_provider.h"
 #include "providers/compass_provider.h"
 #include "providers/connectivity_provider.h"
 #include "providers/creative_games_provider.h"
@@ -83,7 +85,11 @@ std::unique_ptr<AppProviderRegistry> AppProviderRegistry::build(AppContext& cont
   });
   reg._addCreated<SyncProvider>("SyncProvider", Kind::lazyObservable, [](R& r) {
     DataProvider* data = r.read<DataProvider>();
-    return std::make_unique<SyncProvider>(r.context().sync(), data);
+    auto sync = std::make_unique<SyncProvider>(r.context().sync(), data);
+    // A user switch not yet answered holds every run back (the dashboard asks).
+    QPointer<AuthProvider> auth(r.read<AuthProvider>());
+    sync->setHold([auth] { return auth && auth->userSwitched(); });
+    return sync;
   });
   reg._addValue("UpdateService", Kind::value, c.updates());
   reg._addCreated<KarmaProvider>("KarmaProvider", Kind::lazyObservable, [](R& r) {
