@@ -141,8 +141,12 @@ TEST_F(SyncRunTest, PullsFullThenIncrementallyWithDeletionsAndAWatermarkFromBefo
   Clock::install(&clock);
   runSync();
   EXPECT_EQ(database.getEvents().size(), 2);
-  // The watermark is the time read before the first page, whatever the clock says later.
-  EXPECT_EQ(database.getLastSync(QStringLiteral("events")), start);
+  // The watermark is the server's time of the first page (its "Date", to the second), whatever
+  // the device clock says then or later.
+  const std::optional<QDateTime> watermark = database.getLastSync(QStringLiteral("events"));
+  ASSERT_TRUE(watermark);
+  EXPECT_LE(start.addSecs(-1), *watermark);
+  EXPECT_LE(*watermark, QDateTime::currentDateTime());
 
   // Changed on the server just after the watermark (while the first pull was under way), one
   // deleted and one new.
@@ -161,7 +165,7 @@ TEST_F(SyncRunTest, PullsFullThenIncrementallyWithDeletionsAndAWatermarkFromBefo
       since = QUrlQuery(request.query).queryItemValue(QStringLiteral("modifiedSince"),
                                                       QUrl::FullyDecoded);
   }
-  EXPECT_EQ(since, json::toUtcIso(start.addMSecs(-SyncService::kEventsPullOverlap.count())));
+  EXPECT_EQ(since, json::toUtcIso(watermark->addMSecs(-SyncService::kEventsPullOverlap.count())));
   EXPECT_TRUE(since.endsWith(u'Z'));
   QMap<qint64, QString> notes;
   for (const auto& event : database.getEvents()) notes[event->nId] = event->sNote.value_or(QString());
