@@ -23,7 +23,7 @@ TEST(ImageCacheRedirect, IsFollowedOnTheSameServerButNeverToAnotherWithTheCaller
   other.fallback(picture);
   const auto redirectTo = [](const QString& location) {
     ScriptedReply reply = ScriptedReply::empty(302);
-    reply.headers.append({QByteArray("Location"), location.toUtf8()});
+    reply.headers.append(std::pair<QByteArray, QByteArray>("Location", location.toUtf8()));
     return reply;
   };
   own.on("GET", "/media/here.png", redirectTo(own.baseUrl() + QStringLiteral("/media/moved.png")));
