@@ -26,8 +26,7 @@ target_compile_definitions(orvik_core PUBLIC ORVIK_VERSION="${PROJECT_VERSION}")
 target_link_libraries(orvik_core PUBLIC
   qorm Qt6::Core Qt6::Gui Qt6::Network Qt6::WebSockets Qt6::Concurrent
   QCoro6::Core QCoro6::Network QCoro6::WebSockets nlohmann_json::nlohmann_json qt6keychain)
-target_precompile_headers(orvik_core PRIVATE <QtCore> <QtGui/QColor> <QtNetwork/QNetworkReply>
-  <nlohmann/json.hpp> <QCoro/QCoroTask>)
+orvik_unity(orvik_core)
 
 # Desktop toasts: the freedesktop notification service on the session bus.
 find_package(Qt6 6.4 REQUIRED COMPONENTS DBus)
@@ -54,7 +53,7 @@ set_property(SOURCE src/config/api_config.cpp APPEND PROPERTY COMPILE_DEFINITION
 add_library(orvik_ui STATIC ${ORVIK_UI_SOURCES} ${ORVIK_ROOT_SOURCES})
 target_link_libraries(orvik_ui PUBLIC orvik_core Qt6::Widgets)
 qt_add_resources(orvik_ui orvik_assets PREFIX "/" FILES assets/logo.png)
-target_precompile_headers(orvik_ui PRIVATE <QtWidgets> <QtNetwork/QNetworkReply> <nlohmann/json.hpp> <QCoro/QCoroTask>)
+orvik_unity(orvik_ui)
 
 add_executable(orvik src/main.cpp)
 target_link_libraries(orvik PRIVATE orvik_ui)

@@ -24,7 +24,7 @@ bool constantTimeEquals(const QByteArray& a, const QByteArray& b) {
 
 QDateTime nowUtc() { return QDateTime::currentDateTimeUtc(); }
 
-QString textOf(const Json& object, const char* key) {
+QString userText(const Json& object, const char* key) {
   auto it = object.find(key);
   if (it == object.end() || !it->is_string()) return {};
   return QString::fromStdString(it->get<std::string>());
@@ -70,8 +70,8 @@ bool DevStore::loadDemoData(const QByteArray& bytes, QString* error) {
       return false;
     }
     user.id = entry["id"].get<qint64>();
-    user.username = textOf(entry, "username");
-    user.passwordHash = textOf(entry, "passwordHash");
+    user.username = userText(entry, "username");
+    user.passwordHash = userText(entry, "passwordHash");
     if (user.username.isEmpty() || user.passwordHash.isEmpty()) {
       if (error)
         *error =
@@ -81,8 +81,8 @@ bool DevStore::loadDemoData(const QByteArray& bytes, QString* error) {
     if (entry.contains("groupId") && entry["groupId"].is_number_integer()) {
       user.groupId = entry["groupId"].get<qint64>();
     }
-    user.groupName = textOf(entry, "groupName");
-    user.email = textOf(entry, "email");
+    user.groupName = userText(entry, "groupName");
+    user.email = userText(entry, "email");
     user.mfaEmail = entry.contains("mfaEmail") && entry["mfaEmail"] == true;
     user.enrollmentRequired =
         entry.contains("enrollmentRequired") && entry["enrollmentRequired"] == true;

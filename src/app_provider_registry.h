@@ -70,6 +70,13 @@ class AppProviderRegistry {
     return static_cast<T*>(_lookup(std::type_index(typeid(T))));
   }
 
+  // The entry of the run's registry, or null while there is none.
+  template <class T>
+  static T* lookup() {
+    AppProviderRegistry* registry = instance();
+    return registry ? registry->template read<T>() : nullptr;
+  }
+
   // The registry has been placed at the root of the view tree: creates the eager entries (and what
   // they look up). A second call changes nothing.
   void enterViewTree();

@@ -51,15 +51,9 @@ std::optional<DeepLinkTarget> parseHttpsDeepLinkTarget(const QUrl& uri) {
 
 QString encoded(const QString& code) { return QString::fromLatin1(QUrl::toPercentEncoding(code)); }
 
-template <class T>
-T* lookup() {
-  AppProviderRegistry* registry = AppProviderRegistry::instance();
-  return registry ? registry->read<T>() : nullptr;
-}
-
 // The host of the stored server URL; none without one or when it does not parse.
 std::optional<QString> storedServerHost() {
-  SettingsProvider* settings = lookup<SettingsProvider>();
+  SettingsProvider* settings = AppProviderRegistry::lookup<SettingsProvider>();
   if (!settings || !settings->serverUrl()) return std::nullopt;
   const QUrl url(*settings->serverUrl(), QUrl::StrictMode);
   if (!url.isValid() || url.host().isEmpty()) return std::nullopt;
@@ -80,9 +74,9 @@ QCoro::Task<void> confirmServerSwitch(QPointer<AppNavigator> context, QString ho
   if (answer != true) co_return;
   if (!isMounted(context)) co_return;
 
-  AuthProvider* auth = lookup<AuthProvider>();
-  SettingsProvider* settings = lookup<SettingsProvider>();
-  AuthService* authService = lookup<AuthService>();
+  AuthProvider* auth = AppProviderRegistry::lookup<AuthProvider>();
+  SettingsProvider* settings = AppProviderRegistry::lookup<SettingsProvider>();
+  AuthService* authService = AppProviderRegistry::lookup<AuthService>();
   if (!auth || !settings || !authService) co_return;
   QPointer<AuthProvider> authGuard(auth);
   QPointer<SettingsProvider> settingsGuard(settings);
@@ -107,7 +101,7 @@ QCoro::Task<void> handleHostAwareRoute(QPointer<AppNavigator> context, std::opti
     co_await confirmServerSwitch(context, *host, route);
     co_return;
   }
-  AuthProvider* auth = lookup<AuthProvider>();
+  AuthProvider* auth = AppProviderRegistry::lookup<AuthProvider>();
   if (!auth || !auth->isAuthenticated()) {
     pendingDeepLink() = route;
     co_return;

@@ -22,10 +22,6 @@ std::optional<LoginRequest> gPendingRequest;
 constexpr int kNumbersPerRow = 4;
 constexpr int kNumberSpacing = 12;
 
-QString tr2(const char* cs, const char* en) {
-  return AppLocalizations::pair(QString::fromUtf8(cs), QString::fromUtf8(en));
-}
-
 // The number buttons in centred rows of at most kNumbersPerRow, 12 apart both ways.
 QWidget* numberButtons(const QList<int>& numbers, DialogOverlay* dialog) {
   auto* grid = new QWidget;

@@ -22,18 +22,12 @@
 
 namespace {
 
-template <class T>
-T* lookup() {
-  AppProviderRegistry* registry = AppProviderRegistry::instance();
-  return registry ? registry->read<T>() : nullptr;
-}
-
 bool hasNavigator() { return appNavigatorKey() != nullptr; }
 
 // The holder of the navigator's context, or null while there is no navigator.
 template <class T>
 T* holderOfContext() {
-  return hasNavigator() ? lookup<T>() : nullptr;
+  return hasNavigator() ? AppProviderRegistry::lookup<T>() : nullptr;
 }
 
 template <class F>
@@ -107,8 +101,8 @@ PushNotificationCoordinator::Handlers PushNotificationCoordinator::defaultHandle
   h.chatTapped = [](const QString& room) { navigateToChatRoom(room); };
   h.contentChange = [](const QString&, qint64) {
     if (!hasNavigator()) return;
-    spawn(handleContentPushRefresh(lookup<SettingsProvider>(), lookup<SyncProvider>(),
-                                   lookup<NotificationProvider>()),
+    spawn(handleContentPushRefresh(AppProviderRegistry::lookup<SettingsProvider>(), AppProviderRegistry::lookup<SyncProvider>(),
+                                   AppProviderRegistry::lookup<NotificationProvider>()),
           QStringLiteral("handleContentPushRefresh"), QStringLiteral("caught"));
   };
   h.soundLibraryTapped = [](const QString& type) {

@@ -4,7 +4,7 @@
 
 namespace {
 
-QString num(int n) { return QString::number(n); }
+QString csNumber(int n) { return QString::number(n); }
 
 }  // namespace
 
@@ -39,7 +39,7 @@ QString AppLocalizationsCs::loginApproveError() const {
 
 QString AppLocalizationsCs::reportsJobSummary(int n, const QString& format,
                                               const QString& created) const {
-  return num(n) + QStringLiteral(" vysvědčení • ") + format + QStringLiteral(" • ") + created;
+  return csNumber(n) + QStringLiteral(" vysvědčení • ") + format + QStringLiteral(" • ") + created;
 }
 
 QString AppLocalizationsCs::reportsRangeInfo(const QString& from, const QString& to) const {
@@ -47,49 +47,49 @@ QString AppLocalizationsCs::reportsRangeInfo(const QString& from, const QString&
 }
 
 QString AppLocalizationsCs::worldExplorerTrailPointCount(int n) const {
-  return num(n) +
+  return csNumber(n) +
          plural(n, QStringLiteral(" bod"), QStringLiteral(" body"), QStringLiteral(" bodů"));
 }
 
 QString AppLocalizationsCs::pendingChangesArcadeSummary(int n) const {
-  return num(n) + plural(n, QStringLiteral(" herní výsledek čeká na odeslání."),
+  return csNumber(n) + plural(n, QStringLiteral(" herní výsledek čeká na odeslání."),
                          QStringLiteral(" herní výsledky čekají na odeslání."),
                          QStringLiteral(" herních výsledků čeká na odeslání."));
 }
 
 QString AppLocalizationsCs::pendingChangesStopwatchSummary(int n) const {
-  return num(n) + plural(n, QStringLiteral(" výsledek stopek čeká na odeslání."),
+  return csNumber(n) + plural(n, QStringLiteral(" výsledek stopek čeká na odeslání."),
                          QStringLiteral(" výsledky stopek čekají na odeslání."),
                          QStringLiteral(" výsledků stopek čeká na odeslání."));
 }
 
 QString AppLocalizationsCs::qrGameScoreMembers(int n) const {
-  return num(n) +
+  return csNumber(n) +
          plural(n, QStringLiteral(" člen"), QStringLiteral(" členové"), QStringLiteral(" členů"));
 }
 
 QString AppLocalizationsCs::qrGamePendingBanner(int n) const {
-  return num(n) + plural(n, QStringLiteral(" sken čeká na odeslání"),
+  return csNumber(n) + plural(n, QStringLiteral(" sken čeká na odeslání"),
                          QStringLiteral(" skeny čekají na odeslání"),
                          QStringLiteral(" skenů čeká na odeslání"));
 }
 
 QString AppLocalizationsCs::qrGameSyncSuccess(int n) const {
-  return num(n) + plural(n, QStringLiteral(" sken úspěšně synchronizován"),
+  return csNumber(n) + plural(n, QStringLiteral(" sken úspěšně synchronizován"),
                          QStringLiteral(" skeny úspěšně synchronizovány"),
                          QStringLiteral(" skenů úspěšně synchronizováno"));
 }
 
 QString AppLocalizationsCs::stopwatchMeasurements(int n) const {
-  return num(n) + QStringLiteral(" měření");
+  return csNumber(n) + QStringLiteral(" měření");
 }
 
 QString AppLocalizationsCs::chatRoomMessageCount(int n) const {
-  return num(n) +
+  return csNumber(n) +
          plural(n, QStringLiteral(" zpráva"), QStringLiteral(" zprávy"), QStringLiteral(" zpráv"));
 }
 
 QString AppLocalizationsCs::multiplayerCardGameOpponentCards(int n) const {
-  return QStringLiteral("Soupeř má ") + num(n) +
+  return QStringLiteral("Soupeř má ") + csNumber(n) +
          plural(n, QStringLiteral(" kartu"), QStringLiteral(" karty"), QStringLiteral(" karet"));
 }

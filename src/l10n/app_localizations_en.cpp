@@ -4,7 +4,7 @@
 
 namespace {
 
-QString num(int n) { return QString::number(n); }
+QString enNumber(int n) { return QString::number(n); }
 
 }  // namespace
 
@@ -35,7 +35,7 @@ QString AppLocalizationsEn::loginApproveError() const {
 
 QString AppLocalizationsEn::reportsJobSummary(int n, const QString& format,
                                               const QString& created) const {
-  return num(n) + QStringLiteral(" report cards • ") + format + QStringLiteral(" • ") + created;
+  return enNumber(n) + QStringLiteral(" report cards • ") + format + QStringLiteral(" • ") + created;
 }
 
 QString AppLocalizationsEn::reportsRangeInfo(const QString& from, const QString& to) const {
@@ -44,46 +44,46 @@ QString AppLocalizationsEn::reportsRangeInfo(const QString& from, const QString&
 
 // English has no "few" form; the middle argument is never chosen and repeats "other".
 QString AppLocalizationsEn::worldExplorerTrailPointCount(int n) const {
-  return num(n) +
+  return enNumber(n) +
          plural(n, QStringLiteral(" point"), QStringLiteral(" points"), QStringLiteral(" points"));
 }
 
 QString AppLocalizationsEn::pendingChangesArcadeSummary(int n) const {
   const QString many = QStringLiteral(" game results are waiting to be sent.");
-  return num(n) + plural(n, QStringLiteral(" game result is waiting to be sent."), many, many);
+  return enNumber(n) + plural(n, QStringLiteral(" game result is waiting to be sent."), many, many);
 }
 
 QString AppLocalizationsEn::pendingChangesStopwatchSummary(int n) const {
   const QString many = QStringLiteral(" stopwatch results are waiting to be sent.");
-  return num(n) + plural(n, QStringLiteral(" stopwatch result is waiting to be sent."), many, many);
+  return enNumber(n) + plural(n, QStringLiteral(" stopwatch result is waiting to be sent."), many, many);
 }
 
 QString AppLocalizationsEn::qrGameScoreMembers(int n) const {
-  return num(n) + plural(n, QStringLiteral(" member"), QStringLiteral(" members"),
+  return enNumber(n) + plural(n, QStringLiteral(" member"), QStringLiteral(" members"),
                          QStringLiteral(" members"));
 }
 
 QString AppLocalizationsEn::qrGamePendingBanner(int n) const {
   const QString many = QStringLiteral(" scans waiting to be sent");
-  return num(n) + plural(n, QStringLiteral(" scan waiting to be sent"), many, many);
+  return enNumber(n) + plural(n, QStringLiteral(" scan waiting to be sent"), many, many);
 }
 
 QString AppLocalizationsEn::qrGameSyncSuccess(int n) const {
   const QString many = QStringLiteral(" scans synced successfully");
-  return num(n) + plural(n, QStringLiteral(" scan synced successfully"), many, many);
+  return enNumber(n) + plural(n, QStringLiteral(" scan synced successfully"), many, many);
 }
 
 QString AppLocalizationsEn::stopwatchMeasurements(int n) const {
-  return num(n) + plural(n, QStringLiteral(" measurement"), QStringLiteral(" measurements"),
+  return enNumber(n) + plural(n, QStringLiteral(" measurement"), QStringLiteral(" measurements"),
                          QStringLiteral(" measurements"));
 }
 
 QString AppLocalizationsEn::chatRoomMessageCount(int n) const {
-  return num(n) + plural(n, QStringLiteral(" message"), QStringLiteral(" messages"),
+  return enNumber(n) + plural(n, QStringLiteral(" message"), QStringLiteral(" messages"),
                          QStringLiteral(" messages"));
 }
 
 QString AppLocalizationsEn::multiplayerCardGameOpponentCards(int n) const {
-  return QStringLiteral("Opponent has ") + num(n) +
+  return QStringLiteral("Opponent has ") + enNumber(n) +
          plural(n, QStringLiteral(" card"), QStringLiteral(" cards"), QStringLiteral(" cards"));
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "models/event.h"
+#include "utils/safe_file_name.h"
 
 namespace {
 
@@ -17,13 +18,6 @@ std::optional<qint64> lenientInt(const Json* value) {
     return record_json::parseIntText(QString::fromStdString(value->get<std::string>()));
   }
   return std::nullopt;
-}
-
-bool endsWithAny(const QString& text, std::initializer_list<const char*> endings) {
-  for (const char* ending : endings) {
-    if (text.endsWith(QLatin1String(ending))) return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -124,7 +118,7 @@ Json Attachment::toJson() const {
 bool Attachment::isVideo() const {
   const std::optional<QString>& kind = sMediaType ? sMediaType : sType;
   if (kind) return kind->toLower() == QLatin1String("video");
-  return endsWithAny(sFile.toLower(), {".mp4", ".mov", ".avi", ".webm"});
+  return endsWithAnyIgnoringCase(sFile, {".mp4", ".mov", ".avi", ".webm"});
 }
 
 bool Attachment::isAudio() const {
@@ -134,7 +128,7 @@ bool Attachment::isAudio() const {
     if (type == QLatin1String("audio") || type == QLatin1String("audio_comment")) return true;
   }
   if (sMimeType && sMimeType->toLower().startsWith(QLatin1String("audio/"))) return true;
-  return endsWithAny(sFile.toLower(), {".mp3", ".m4a", ".aac", ".wav", ".ogg", ".opus", ".flac"});
+  return endsWithAnyIgnoringCase(sFile, {".mp3", ".m4a", ".aac", ".wav", ".ogg", ".opus", ".flac"});
 }
 
 bool Attachment::isGameAttachment() const {

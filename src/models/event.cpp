@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "utils/clock.h"
+#include "utils/safe_file_name.h"
 
 using record_json::member;
 
@@ -98,14 +99,6 @@ std::optional<Json> primaryPersonJson(const Json& json) {
   }
   if (persons->front().is_object()) return persons->front();
   return std::nullopt;
-}
-
-bool endsWithAny(const QString& name, std::initializer_list<const char*> suffixes) {
-  const QString lower = name.toLower();
-  for (const char* suffix : suffixes) {
-    if (lower.endsWith(QLatin1String(suffix))) return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -276,12 +269,12 @@ Json EventAttachment::toJson() const {
 
 bool EventAttachment::isVideo() const {
   if (sMediaType) return *sMediaType == u"video";
-  return endsWithAny(sFile, {".mp4", ".mov", ".avi", ".webm"});
+  return endsWithAnyIgnoringCase(sFile, {".mp4", ".mov", ".avi", ".webm"});
 }
 
 bool EventAttachment::isAudio() const {
   if (sMediaType) return *sMediaType == u"audio";
-  return endsWithAny(sFile, {".m4a", ".aac", ".mp3", ".webm", ".wav", ".ogg", ".opus", ".flac"});
+  return endsWithAnyIgnoringCase(sFile, {".m4a", ".aac", ".mp3", ".webm", ".wav", ".ogg", ".opus", ".flac"});
 }
 
 // ---- Event ----

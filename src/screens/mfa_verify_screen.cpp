@@ -22,12 +22,8 @@
 
 namespace {
 
-constexpr int kColumnWidth = 400;
+constexpr int kMfaColumnWidth = 400;
 constexpr int kShieldSize = 80;
-
-QString tr2(const char* cs, const char* en) {
-  return AppLocalizations::pair(QString::fromUtf8(cs), QString::fromUtf8(en));
-}
 
 QString verifyLabel() { return tr2("Ověřit", "Verify"); }
 
@@ -51,7 +47,7 @@ MfaVerifyScreen::MfaVerifyScreen(AuthProvider* auth, QWidget* parent)
   barRow->addWidget(_title, 1);
   outer->addWidget(bar);
 
-  QVBoxLayout* column = addCentredScrollingColumn(outer, this, kColumnWidth, 1);
+  QVBoxLayout* column = addCentredScrollingColumn(outer, this, kMfaColumnWidth, 1);
   QWidget* columnHost = column->parentWidget();
 
   _shield = new QLabel(columnHost);

@@ -21,10 +21,6 @@
 
 namespace {
 
-QString tr2(const char* cs, const char* en) {
-  return AppLocalizations::pair(QString::fromUtf8(cs), QString::fromUtf8(en));
-}
-
 // The sheet's content: a search over the players without a code; ends the sheet with the picked
 // player's person id.
 class PlayerPickerSheet : public QWidget {

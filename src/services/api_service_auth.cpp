@@ -23,7 +23,7 @@ namespace {
 using json::str;
 
 // A member read as text: JSON strings as they are, any other value in its JSON text form.
-QString textForm(const Json& value) {
+QString answerTextForm(const Json& value) {
   if (value.is_string()) return QString::fromStdString(value.get<std::string>());
   return QString::fromStdString(value.dump());
 }
@@ -40,7 +40,7 @@ std::optional<QString> requiredText(const Json& object, json::Keys keys, const c
 std::optional<QString> optionalText(const Json& object, json::Keys keys) {
   const Json* value = json::find(object, keys);
   if (!value) return std::nullopt;
-  return textForm(*value);
+  return answerTextForm(*value);
 }
 
 bool isTrue(const Json& object, const char* key) {
@@ -128,7 +128,7 @@ QCoro::Task<LoginOutcome> ApiService::login(QString userName, QString password) 
       QStringList methods;
       if (const Json* list = json::find(body, {"methods"})) {
         if (!list->is_array()) throw std::runtime_error("methods is not a list");
-        for (const Json& method : *list) methods << textForm(method);
+        for (const Json& method : *list) methods << answerTextForm(method);
       }
       co_return LoginMfaRequired{*challenge, methods};
     }
@@ -166,7 +166,7 @@ QCoro::Task<LoginOutcome> ApiService::loginVerify(QString challenge, QString cod
     if (failure.response() && failure.statusCode()) {
       const Json& body = failure.response()->data;
       std::optional<QString> error;
-      if (body.is_object() && body.contains("error")) error = textForm(body["error"]);
+      if (body.is_object() && body.contains("error")) error = answerTextForm(body["error"]);
       const int status = *failure.statusCode();
       if (status == 429) co_return LoginFailure::of(LoginFailureReason::tooManyAttempts);
       if (status == 401) {

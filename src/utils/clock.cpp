@@ -2,8 +2,8 @@
 
 namespace {
 const Clock kSystemClock;
-const Clock* gInstalled = nullptr;
+const Clock* gInstalledClock = nullptr;
 }  // namespace
 
-const Clock& Clock::instance() { return gInstalled ? *gInstalled : kSystemClock; }
-void Clock::install(const Clock* clock) { gInstalled = clock; }
+const Clock& Clock::instance() { return gInstalledClock ? *gInstalledClock : kSystemClock; }
+void Clock::install(const Clock* clock) { gInstalledClock = clock; }

@@ -65,3 +65,10 @@ QString safeFileName(const QString& name, int maxBytes) {
   stem = stem.left(maxBytes - suffix.size());
   return stem + suffix;
 }
+
+bool endsWithAnyIgnoringCase(const QString& name, std::initializer_list<const char*> endings) {
+  for (const char* ending : endings) {
+    if (name.endsWith(QLatin1String(ending), Qt::CaseInsensitive)) return true;
+  }
+  return false;
+}

@@ -10,6 +10,7 @@
 // upload is named; only the local copy and its key use the safe form.
 
 #include <QString>
+#include <initializer_list>
 
 // The part of `path` after its last "/" or "\" (the whole text when it has neither).
 QString lastPathSegment(const QString& path);
@@ -17,6 +18,9 @@ QString lastPathSegment(const QString& path);
 // The extension of the last path segment, without its dot; empty when that segment has none
 // ("a.b/c" has none, ".profile" has none, "photo.JPG" gives "JPG").
 QString lastSegmentExtension(const QString& path);
+
+// Whether `name` ends with one of `endings`, letter case ignored (endings are given in lower case).
+bool endsWithAnyIgnoringCase(const QString& name, std::initializer_list<const char*> endings);
 
 // `name` reduced as described above to at most `maxBytes` bytes (at least 8 are always given).
 // The extension is kept (at most 16 safe characters); the stem is shortened first.

@@ -39,7 +39,7 @@ QAbstractButton* findButton(QWidget* root, const QString& text) {
 
 // Waits until `find` gives a widget that can be used.
 template <class F>
-auto waitFor(F find, int timeoutMs = 10000) {
+auto waitForUsable(F find, int timeoutMs = 10000) {
   QDeadlineTimer deadline(timeoutMs);
   auto* found = find();
   while ((!found || !found->isEnabled()) && !deadline.hasExpired()) {
@@ -84,7 +84,7 @@ class FirstStartTest : public ::testing::Test {
   }
 
   void signIn(const char* user, const char* password) {
-    auto* name = waitFor([this] { return findNamed<QLineEdit>(app.topPage(), QStringLiteral("Uživatelské jméno")); });
+    auto* name = waitForUsable([this] { return findNamed<QLineEdit>(app.topPage(), QStringLiteral("Uživatelské jméno")); });
     ASSERT_NE(name, nullptr);
     name->setText(QString::fromLatin1(user));
     auto* secret = findNamed<QLineEdit>(app.topPage(), QStringLiteral("Heslo"));
@@ -103,11 +103,11 @@ TEST_F(FirstStartTest, FromNoServerToHomeAcrossARestartAndBack) {
   app.start();
   ASSERT_TRUE(app.waitForLocation(QStringLiteral("/server-selection"))) << app.location().toStdString();
   // The public list names the stand-in server; the user types the address instead.
-  ASSERT_NE(waitFor([this] { return findNamed<QRadioButton>(app.topPage(), QStringLiteral("Vlastní adresa")); }),
+  ASSERT_NE(waitForUsable([this] { return findNamed<QRadioButton>(app.topPage(), QStringLiteral("Vlastní adresa")); }),
             nullptr);
   screenshot("server-selection");
   findNamed<QRadioButton>(app.topPage(), QStringLiteral("Vlastní adresa"))->click();
-  auto* address = waitFor([this] { return findNamed<QLineEdit>(app.topPage(), QStringLiteral("Adresa serveru")); });
+  auto* address = waitForUsable([this] { return findNamed<QLineEdit>(app.topPage(), QStringLiteral("Adresa serveru")); });
   ASSERT_NE(address, nullptr);
   QTest::keyClicks(address, QStringLiteral("  ") + server.url().toString() + QStringLiteral(" "));
   findButton(app.topPage(), QStringLiteral("Pokračovat"))->click();
@@ -125,12 +125,12 @@ TEST_F(FirstStartTest, FromNoServerToHomeAcrossARestartAndBack) {
   ASSERT_TRUE(app.waitForLocation(QStringLiteral("/home"))) << app.location().toStdString();
   EXPECT_TRUE(app.context->authProvider()->isAuthenticated());
 
-  auto* logout = waitFor([this] { return findNamed<QAbstractButton>(app.topPage(), QStringLiteral("logoutButton")); });
+  auto* logout = waitForUsable([this] { return findNamed<QAbstractButton>(app.topPage(), QStringLiteral("logoutButton")); });
   ASSERT_NE(logout, nullptr);
   logout->click();
   ASSERT_TRUE(app.waitForLocation(QStringLiteral("/login"))) << app.location().toStdString();
   // The quick form remembers who was here last.
-  ASSERT_NE(waitFor([this] { return findButton(app.topPage(), QStringLiteral("To nejsem já")); }), nullptr);
+  ASSERT_NE(waitForUsable([this] { return findButton(app.topPage(), QStringLiteral("To nejsem já")); }), nullptr);
   screenshot("login-quick");
 }
 
@@ -143,7 +143,7 @@ TEST_F(FirstStartTest, ASecondFactorSignInOpensTheLinkThatWaited) {
 
   signIn("admin", "admin-heslo");
   ASSERT_TRUE(app.waitForLocation(QStringLiteral("/mfa-verify"))) << app.location().toStdString();
-  auto* send = waitFor([this] { return findButton(app.topPage(), QStringLiteral("Poslat kód e-mailem")); });
+  auto* send = waitForUsable([this] { return findButton(app.topPage(), QStringLiteral("Poslat kód e-mailem")); });
   ASSERT_NE(send, nullptr);
   screenshot("mfa-verify");
   send->click();
@@ -155,7 +155,7 @@ TEST_F(FirstStartTest, ASecondFactorSignInOpensTheLinkThatWaited) {
   auto* field = findNamed<QLineEdit>(app.topPage(), QStringLiteral("Ověřovací kód"));
   ASSERT_NE(field, nullptr);
   field->setText(*code);
-  auto* verify = waitFor([this] { return findButton(app.topPage(), QStringLiteral("Ověřit")); });
+  auto* verify = waitForUsable([this] { return findButton(app.topPage(), QStringLiteral("Ověřit")); });
   ASSERT_NE(verify, nullptr);
   verify->click();
 

@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QToolButton>
 
 #include "e2e/sync_test_env.h"
 #include "providers/data_provider.h"

@@ -5,15 +5,13 @@
 
 #include "models/app_notification.h"
 #include "utils/clock.h"
+#include "support/json_with.h"
 
 namespace {
 
 Json base() { return Json{{"nId", 1}, {"sType", "event_new"}, {"sTitle", "T"}}; }
 
-Json with(Json json, const char* key, const Json& value) {
-  json[key] = value;
-  return json;
-}
+using testing_support::with;
 
 AppNotification ofType(const QString& type, std::optional<qint64> ref = {},
                        std::optional<QString> url = {}) {

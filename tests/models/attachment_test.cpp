@@ -6,15 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "models/event.h"
+#include "support/json_with.h"
 
 namespace {
 
 Json minimal() { return {{"nId", 3.7}, {"sName", "a"}, {"sFile", "a.jpg"}, {"sUrlFull", "/m/a"}}; }
 
-Json with(Json base, const char* key, Json value) {
-  base[key] = std::move(value);
-  return base;
-}
+using testing_support::with;
 
 Attachment kinds(std::optional<QString> mediaType, std::optional<QString> type, QString file,
                  std::optional<QString> mime = std::nullopt) {

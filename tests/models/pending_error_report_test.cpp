@@ -39,17 +39,17 @@ std::shared_ptr<PendingErrorReport> decode(const std::vector<std::uint8_t>& byte
   return reader.read().recordAs<PendingErrorReport>();
 }
 
-struct Pair {
+struct ReportPair {
   int index;
   qorm::Value value;
 };
 
 // The type byte, a field count and the pairs as given.
-std::vector<std::uint8_t> handMade(const std::vector<Pair>& pairs, int count) {
+std::vector<std::uint8_t> handMade(const std::vector<ReportPair>& pairs, int count) {
   qorm::BinaryWriterImpl writer(&registry());
   writer.writeByte(qorm::TypeRegistryImpl::calculateTypeId(PendingErrorReportAdapter::kTypeId, false));
   writer.writeByte(count);
-  for (const Pair& pair : pairs) {
+  for (const ReportPair& pair : pairs) {
     writer.writeByte(pair.index);
     writer.write(pair.value);
   }
@@ -73,7 +73,7 @@ PendingErrorReport fullReport() {
   return r;
 }
 
-std::vector<Pair> requiredPairs() {
+std::vector<ReportPair> requiredPairs() {
   return {{0, qorm::Value(std::string("id"))},
           {1, qorm::Value(qorm::DateTime::fromMillisecondsSinceEpoch(1'720'000'000'000, true))},
           {2, qorm::Value(std::string("crash"))},
@@ -113,7 +113,7 @@ TEST(PendingErrorReport, BoxFormKeepsEveryFieldAndNulls) {
 }
 
 TEST(PendingErrorReport, ReadingTakesFatalAsFalseAndFailsOnDamage) {
-  std::vector<Pair> pairs = requiredPairs();
+  std::vector<ReportPair> pairs = requiredPairs();
   auto withoutFatal = decode(handMade(pairs, static_cast<int>(pairs.size())));
   ASSERT_TRUE(withoutFatal);
   EXPECT_FALSE(withoutFatal->fatal);
@@ -121,12 +121,12 @@ TEST(PendingErrorReport, ReadingTakesFatalAsFalseAndFailsOnDamage) {
   EXPECT_FALSE(decode(handMade(pairs, static_cast<int>(pairs.size())))->fatal);
 
   // A required field missing.
-  std::vector<Pair> noMessage = requiredPairs();
+  std::vector<ReportPair> noMessage = requiredPairs();
   noMessage.erase(noMessage.begin() + 3);
   EXPECT_THROW(decode(handMade(noMessage, static_cast<int>(noMessage.size()))), RecordTypeError);
 
   // More fields announced than the bytes hold.
-  const std::vector<Pair> some = requiredPairs();
+  const std::vector<ReportPair> some = requiredPairs();
   try {
     decode(handMade(some, 11));
     FAIL() << "a short record was read";

@@ -41,7 +41,7 @@ RequestFailure expectFailure(QCoro::Task<http::HttpResponse> task) {
   throw std::runtime_error("no failure");
 }
 
-QString writeFile(const QString& relative, const QByteArray& content) {
+QString writeHomeFile(const QString& relative, const QByteArray& content) {
   const QString path = testHome() + u'/' + relative;
   QDir().mkpath(QFileInfo(path).path());
   QFile file(path);
@@ -210,7 +210,7 @@ TEST(HttpClient, MultipartNamesFilesByBaseNameAndIsRebuiltForEverySend) {
   ScriptedServer server;
   server.on("POST", "/upload", ScriptedReply::json(200, Json{{"data", true}}));
   HttpClient client(optionsFor(server));
-  const QString path = writeFile(QStringLiteral("private/dir/photo.jpg"), "JPEGDATA");
+  const QString path = writeHomeFile(QStringLiteral("private/dir/photo.jpg"), "JPEGDATA");
 
   http::FormData form;
   form.fields.append({QStringLiteral("nEventId"), QStringLiteral("12")});

@@ -8,6 +8,7 @@
 #include "services/pending_changes_service.h"
 #include "support/run_task.h"
 #include "utils/clock.h"
+#include "support/box_support.h"
 
 using testing_support::runTask;
 
@@ -47,12 +48,7 @@ QList<qint64> ids(const RecordList<T>& records) {
 
 // Closes every box of the process-wide store, so that a later test of the same process opens its
 // own files and nothing is left for the store's teardown at exit.
-void closeAllBoxes() {
-  auto& store = qorm::Qorm();
-  for (const std::string& name : store.openBoxNames()) {
-    if (auto box = store.getBoxWithoutCheckInternal(name)) box->close();
-  }
-}
+using testing_support::closeAllBoxes;
 
 class DataProviderTest : public ::testing::Test {
  protected:

@@ -24,9 +24,7 @@
 namespace screen_test {
 
 // Waits until `done` holds or the time runs out; returns whether it held.
-inline bool waitFor(const std::function<bool()>& done, int timeoutMs = 5000) {
-  return testing_support::waitUntil(done, timeoutMs);
-}
+using testing_support::waitFor;
 
 // The visible button of `root` with that text (or accessible name, for buttons showing progress).
 inline QAbstractButton* button(QWidget* root, const QString& text) {

@@ -35,12 +35,6 @@ QCoro::Task<std::string> markAll(ApiService& api) {
   co_return "empty";
 }
 
-ScriptedReply dropped() {
-  ScriptedReply reply;
-  reply.closeConnection = true;
-  return reply;
-}
-
 const QString kList = QStringLiteral("/data/notifications");
 const Json kOne = Json{{"nId", 4}, {"sType", "test"}, {"sTitle", "T"}};
 
@@ -102,7 +96,7 @@ TEST_F(NotificationEndpoints, PreferencesCountOnlyTheJsonValueTrue) {
                 reply(200, Json{{"data", {{"email", true}, {"push", true}, {"inapp", true}}}}),
                 "value: email=1 inapp=1 push=1"},
                {"server error", "GET", path, reply(500, Json::object()), "value: email=1 inapp=1 push=1"},
-               {"dropped connection", "GET", path, dropped(), "value: email=1 inapp=1 push=1"},
+               {"dropped connection", "GET", path, ScriptedReply::dropped(), "value: email=1 inapp=1 push=1"},
            });
 }
 

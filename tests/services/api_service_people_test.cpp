@@ -29,18 +29,12 @@ Json camperJson(qint64 id, const char* name) {
       {"nNotify", nullptr}, {"bDisabled", 0},  {"sProfileImage", nullptr}};
 }
 
-ScriptedReply dropped() {
-  ScriptedReply reply;
-  reply.closeConnection = true;
-  return reply;
-}
-
 template <class T>
 std::string listOutcome(const QList<T>& list) {
   return list.isEmpty() ? "empty" : "value: " + std::to_string(list.size());
 }
 
-QString writeFile(const QString& name) {
+QString writePhotoFile(const QString& name) {
   const QString path = QDir(testing_support::testHome()).filePath(name);
   QFile file(path);
   EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -99,7 +93,7 @@ TEST_F(PeopleEndpointsTest, CamperWritesSendTheCallersBodyAndAcceptTheirOwnStatu
 }
 
 TEST_F(PeopleEndpointsTest, ThePhotoAnswerNamesTheNewPathOrNothing) {
-  const QString path = writeFile(QStringLiteral("face.png"));
+  const QString path = writePhotoFile(QStringLiteral("face.png"));
   const Call call = [path](ApiService& api) -> QCoro::Task<std::string> {
     co_return "value: " + (co_await api.uploadCamperPhoto(12, path)).toStdString();
   };
@@ -190,7 +184,7 @@ TEST_F(PeopleEndpointsTest, TheGalleryAndItsLinksFoldOnlyWhatTheyMay) {
 }
 
 TEST_F(PeopleEndpointsTest, AnImageUploadAnswersTheIntegerIdOfTheNewItem) {
-  const QString path = writeFile(QStringLiteral("tmp_4711.png"));
+  const QString path = writePhotoFile(QStringLiteral("tmp_4711.png"));
   const Call call = [path](ApiService& api) -> QCoro::Task<std::string> {
     co_return "value: " +
         std::to_string(co_await api.uploadAttachment(9, path, QStringLiteral("photo.jpg")));
@@ -264,7 +258,7 @@ TEST_F(PeopleEndpointsTest, TheOtherKarmaViewsGiveNoneForAnyRequestFailure) {
           {"points", "GET", "/api/v2/karma/history/12",
            reply(200, {{"data", {{"history", {{{"karma", 50}}, {{"karma", 52.5}}}}}}}), "value: 2"},
           {"404", "GET", "/api/v2/karma/history/12", empty(404), "empty"},
-          {"no answer", "GET", "/api/v2/karma/history/12", dropped(), "empty"},
+          {"no answer", "GET", "/api/v2/karma/history/12", ScriptedReply::dropped(), "empty"},
           {"data not an object", "GET", "/api/v2/karma/history/12",
            reply(200, {{"data", Json::array()}}), "fails"},
           {"a point that is no object", "GET", "/api/v2/karma/history/12",

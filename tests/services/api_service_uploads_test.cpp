@@ -18,7 +18,7 @@ namespace {
 
 constexpr qint64 kChunk = ApiService::kVideoChunkSize;
 
-QString writeFile(const QString& name, qint64 size) {
+QString writeSizedFile(const QString& name, qint64 size) {
   const QString path = QDir(testing_support::testHome()).filePath(name);
   QFile file(path);
   EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -91,7 +91,7 @@ class VideoUploadTest : public EndpointTest {
 }  // namespace
 
 TEST_F(VideoUploadTest, ChunksAreTenMebibytesWithTheirExactLengthAndIndex) {
-  const QString path = writeFile(QStringLiteral("clip.mp4"), kChunk + 1);
+  const QString path = writeSizedFile(QStringLiteral("clip.mp4"), kChunk + 1);
   QList<double> progress;
   EXPECT_EQ(upload(path, &progress), 42);
 
@@ -120,21 +120,21 @@ TEST_F(VideoUploadTest, ChunksAreTenMebibytesWithTheirExactLengthAndIndex) {
 
 TEST_F(VideoUploadTest, AFileOfExactlyOneChunkOrNoneSendsThatManyChunks) {
   QList<double> progress;
-  upload(writeFile(QStringLiteral("one.mp4"), kChunk), &progress);
+  upload(writeSizedFile(QStringLiteral("one.mp4"), kChunk), &progress);
   EXPECT_EQ(steps, (QStringList{"init", "chunk", "finalize"}));
   EXPECT_EQ(chunks().value(0).header("content-length"), QByteArray::number(kChunk));
   EXPECT_EQ(progress, (QList<double>{1.0}));
 
   steps.clear();
   progress.clear();
-  upload(writeFile(QStringLiteral("empty.mp4"), 0), &progress);
+  upload(writeSizedFile(QStringLiteral("empty.mp4"), 0), &progress);
   EXPECT_EQ(steps, (QStringList{"init", "finalize"}));
   EXPECT_EQ(server.requestsTo("POST", "/data/video-upload")[3].json()["totalChunks"], 0);
   EXPECT_TRUE(progress.isEmpty());
 }
 
 TEST_F(VideoUploadTest, InitAndFinalizeAcceptOnly201) {
-  const QString path = writeFile(QStringLiteral("small.mov"), 100);
+  const QString path = writeSizedFile(QStringLiteral("small.mov"), 100);
   initReply = reply(200, {{"data", {{"uploadId", "up-1"}}}});
   EXPECT_EQ(outcome([path](ApiService& api) -> QCoro::Task<std::string> {
               co_await api.uploadVideo(5, path, QStringLiteral("small.mov"));
@@ -155,7 +155,7 @@ TEST_F(VideoUploadTest, InitAndFinalizeAcceptOnly201) {
 }
 
 TEST_F(VideoUploadTest, AnswersWithoutTheIdsTheyMustCarryFail) {
-  const QString path = writeFile(QStringLiteral("small.webm"), 10);
+  const QString path = writeSizedFile(QStringLiteral("small.webm"), 10);
   const Call call = [path](ApiService& api) -> QCoro::Task<std::string> {
     co_return "value: " +
         std::to_string(co_await api.uploadVideo(5, path, QStringLiteral("x.webm")));
@@ -171,7 +171,7 @@ TEST_F(VideoUploadTest, AnswersWithoutTheIdsTheyMustCarryFail) {
 }
 
 TEST_F(VideoUploadTest, AFailedChunkClosesTheFileAndSendsNothingMore) {
-  const QString path = writeFile(QStringLiteral("long.mp4"), 2 * kChunk + 1);
+  const QString path = writeSizedFile(QStringLiteral("long.mp4"), 2 * kChunk + 1);
   failChunk = 2;
   EXPECT_EQ(outcome([path](ApiService& api) -> QCoro::Task<std::string> {
               co_await api.uploadVideo(5, path, QStringLiteral("long.mp4"));
@@ -247,7 +247,7 @@ class VoiceCommentTest : public EndpointTest {
  protected:
   void SetUp() override {
     EndpointTest::SetUp();
-    recording = writeFile(QStringLiteral("voice_1.m4a"), 300);
+    recording = writeSizedFile(QStringLiteral("voice_1.m4a"), 300);
     server.on("POST", "/api/v2/event/7/audio", [this](const RecordedRequest&) {
       return answers.isEmpty() ? reply(201, {{"data", "stored"}}) : answers.takeFirst();
     });

@@ -16,6 +16,7 @@
 #include "support/run_task.h"
 #include "support/test_home.h"
 #include "utils/clock.h"
+#include "support/box_support.h"
 
 using testing_support::runTask;
 
@@ -66,12 +67,7 @@ QByteArray boxFile(const char* box) {
 
 // Closes every box of the process-wide store, so that a later test of the same process opens its
 // own files.
-void closeAllBoxes() {
-  auto& store = qorm::Qorm();
-  for (const std::string& name : store.openBoxNames()) {
-    if (auto box = store.getBoxWithoutCheckInternal(name)) box->close();
-  }
-}
+using testing_support::closeAllBoxes;
 
 class DatabaseServiceTest : public ::testing::Test {
  protected:

@@ -20,6 +20,7 @@
 #include "support/run_task.h"
 #include "support/scripted_server.h"
 #include "utils/clock.h"
+#include "support/box_support.h"
 
 using testing_support::runTask;
 using testing_support::ScriptedReply;
@@ -27,7 +28,7 @@ using testing_support::ScriptedServer;
 
 namespace {
 
-const QDateTime kStart(QDate(2024, 7, 15), QTime(10, 0, 0));
+const QDateTime kReportStart(QDate(2024, 7, 15), QTime(10, 0, 0));
 
 std::exception_ptr failure(const char* text) {
   return std::make_exception_ptr(std::runtime_error(text));
@@ -45,12 +46,7 @@ http::RequestFailure serverFailure(int status, Json body, QByteArray bytes = {})
                               QStringLiteral("status %1").arg(status));
 }
 
-void closeAllBoxes() {
-  auto& store = qorm::Qorm();
-  for (const std::string& name : store.openBoxNames()) {
-    if (auto box = store.getBoxWithoutCheckInternal(name)) box->close();
-  }
-}
+using testing_support::closeAllBoxes;
 
 class ErrorReportServiceTest : public ::testing::Test {
  protected:
@@ -84,7 +80,7 @@ class ErrorReportServiceTest : public ::testing::Test {
   qsizetype stored() const { return database.getPendingErrorReports().size(); }
 
   FakeSecureStore secure;
-  FixedClock clock{kStart};
+  FixedClock clock{kReportStart};
   DatabaseService database;
   DeviceInfoService deviceInfo;
   AuthService auth{&secure};
@@ -143,7 +139,7 @@ TEST_F(ErrorReportServiceTest, HoldsBackDuplicatesForThirtySecondsFromTheFirst) 
       {10'000, "manual", "manual", 6},  // manual reports are never duplicates
   };
   for (const Step& step : steps) {
-    clock.set(kStart.addMSecs(step.atMs));
+    clock.set(kReportStart.addMSecs(step.atMs));
     report("HTTP 500 GET /x — down", step.kind, step.context);
     EXPECT_EQ(stored(), step.storedAfter) << step.atMs << " " << step.kind << " " << step.context;
   }
@@ -170,7 +166,7 @@ TEST_F(ErrorReportServiceTest, KeepsAtMostFiftyDroppingTheOldest) {
     auto record = std::make_shared<PendingErrorReport>();
     // Key order differs from age order, so the cap must sort by time.
     record->localId = QStringLiteral("id-%1").arg(59 - i, 2, 10, QLatin1Char('0'));
-    record->createdAt = kStart.addSecs(-3600 + i);
+    record->createdAt = kReportStart.addSecs(-3600 + i);
     record->kind = QStringLiteral("caught");
     record->message = QStringLiteral("old %1").arg(i);
     record->deviceInfo = QStringLiteral("UA");

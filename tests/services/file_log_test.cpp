@@ -30,7 +30,7 @@ QByteArray readAll(const QString& path) {
   return file.readAll();
 }
 
-void writeFile(const QString& path, const QByteArray& bytes) {
+void writeLogFile(const QString& path, const QByteArray& bytes) {
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
   ASSERT_EQ(file.write(bytes), bytes.size());
@@ -83,8 +83,8 @@ TEST_F(FileLogTest, RotatesOnlyBeforeAWriteToAFileAlreadyPastTheLimit) {
   filler.insert(filler.size() - 2, QByteArray(262144 - filler.size() - 1, 'x'));
   filler += '\n';
   ASSERT_EQ(filler.size(), 262144);
-  writeFile(current, filler);
-  writeFile(previous, FileLog::formatLine(0, "app", "ancient", {}) + '\n');
+  writeLogFile(current, filler);
+  writeLogFile(previous, FileLog::formatLine(0, "app", "ancient", {}) + '\n');
 
   log.log(QStringLiteral("first"));  // exactly at the limit: appended
   runTask(log.pendingWrites());
@@ -190,9 +190,9 @@ TEST_F(FileLogTest, ParsesLinesTolerantly) {
 TEST_F(FileLogTest, ReadSkipsBadLinesAndClearRemovesBothGenerations) {
   FileLog log(QStringLiteral("qr_debug.log"));
   const QString current = supportPath(QStringLiteral("qr_debug.log"));
-  writeFile(current + QStringLiteral(".1"),
+  writeLogFile(current + QStringLiteral(".1"),
             "{\"ts\":1,\"event\":\"a\"}\nnot json\n[1,2]\n\n{\"ts\":2,\"event\":\"b\"}\r\n");
-  writeFile(current,
+  writeLogFile(current,
             "{\"ts\":3,\"event\":\"c\",\"detail\":\"\xc5\xbe\"}\n{\"ts\":4,\"ev\n"
             "{\"ts\":5,\"event\":\"d\"}");
   const QList<FileLogEntry> entries = runTask(log.read());

@@ -67,7 +67,7 @@ std::optional<Parsed> parseWithBusboy(const QByteArray& contentType, const QByte
   return parsed;
 }
 
-QString writeFile(const QString& name, const QByteArray& bytes) {
+QString writeBodyFile(const QString& name, const QByteArray& bytes) {
   const QString path = QDir(testing_support::testHome()).filePath(name);
   QFile file(path);
   EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -107,7 +107,7 @@ TEST_F(MultipartBodiesTest, AVoiceCommentCarriesItsFileDurationAndClientId) {
       "ftypM4A \r\n--not-a-boundary\r\n",
       32);
   audio += QByteArray(5000, '\x7f');
-  const QString path = writeFile(QStringLiteral("voice_1700000000000.m4a"), audio);
+  const QString path = writeBodyFile(QStringLiteral("voice_1700000000000.m4a"), audio);
   runTask(api->createAudioComment(7, path, 2300, QStringLiteral("audio_1700000000000"),
                                   QStringLiteral("audio/m4a")));
   const auto parsed = lastBody();
@@ -121,7 +121,7 @@ TEST_F(MultipartBodiesTest, AVoiceCommentCarriesItsFileDurationAndClientId) {
 
 TEST_F(MultipartBodiesTest, AnImageUploadNamesThePartAfterTheGivenNameOrTheFile) {
   const QByteArray image = QByteArray("\xff\xd8\xff\xe0") + QByteArray(3000, '\x01');
-  const QString path = writeFile(QStringLiteral("tmp_4711.png"), image);
+  const QString path = writeBodyFile(QStringLiteral("tmp_4711.png"), image);
 
   runTask(api->uploadAttachment(9, path, QStringLiteral("Výlet k řece.jpg")));
   auto parsed = lastBody();
@@ -141,7 +141,7 @@ TEST_F(MultipartBodiesTest, AnImageUploadNamesThePartAfterTheGivenNameOrTheFile)
 
 TEST_F(MultipartBodiesTest, AProfilePhotoIsOnePhotoPart) {
   const QByteArray image = QByteArray("\x89PNG\r\n\x1a\n") + QByteArray(2000, '\x02');
-  runTask(api->uploadCamperPhoto(12, writeFile(QStringLiteral("face.png"), image)));
+  runTask(api->uploadCamperPhoto(12, writeBodyFile(QStringLiteral("face.png"), image)));
   const auto parsed = lastBody();
   ASSERT_TRUE(parsed);
   EXPECT_TRUE(parsed->fields.isEmpty());
@@ -149,7 +149,7 @@ TEST_F(MultipartBodiesTest, AProfilePhotoIsOnePhotoPart) {
   expectFile(parsed->files[0], "photo", QStringLiteral("face.png"), "image/png", image);
 
   // A file of unknown kind goes out as bytes.
-  runTask(api->uploadCamperPhoto(12, writeFile(QStringLiteral("face.unknownext"), image)));
+  runTask(api->uploadCamperPhoto(12, writeBodyFile(QStringLiteral("face.unknownext"), image)));
   const auto other = lastBody();
   ASSERT_TRUE(other);
   EXPECT_EQ(other->files[0]["mimeType"], "application/octet-stream");
@@ -158,7 +158,7 @@ TEST_F(MultipartBodiesTest, AProfilePhotoIsOnePhotoPart) {
 TEST_F(MultipartBodiesTest, EveryBoundaryIsATokenAnUnquotedParameterCanCarry) {
   // A boundary with "=" or "/" (as Qt's own random ones may have) makes strict parsers refuse the
   // whole body, so only now and then; many bodies show it.
-  const QString path = writeFile(QStringLiteral("face.png"), QByteArray("png"));
+  const QString path = writeBodyFile(QStringLiteral("face.png"), QByteArray("png"));
   static const QRegularExpression token(
       QStringLiteral("^multipart/form-data; boundary=[A-Za-z0-9!#$%&'*+.^_`|~-]{1,70}$"));
   for (int i = 0; i < 40; ++i) runTask(api->uploadCamperPhoto(12, path));

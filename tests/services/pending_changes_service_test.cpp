@@ -15,6 +15,7 @@
 #include "support/run_task.h"
 #include "support/test_home.h"
 #include "utils/clock.h"
+#include "support/box_support.h"
 
 using testing_support::runTask;
 
@@ -34,23 +35,23 @@ class TickingClock : public Clock {
   mutable QDateTime _next;
 };
 
-const QDateTime kStart(QDate(2025, 7, 10), QTime(14, 30, 15, 123));
-const QString kMs = QString::number(kStart.toMSecsSinceEpoch());
-const QString kMsPlus1 = QString::number(kStart.toMSecsSinceEpoch() + 1);
+const QDateTime kQueueStart(QDate(2025, 7, 10), QTime(14, 30, 15, 123));
+const QString kMs = QString::number(kQueueStart.toMSecsSinceEpoch());
+const QString kMsPlus1 = QString::number(kQueueStart.toMSecsSinceEpoch() + 1);
 
 class PendingFactoriesTest : public ::testing::Test {
  protected:
   void SetUp() override { Clock::install(&clock); }
   void TearDown() override { Clock::install(nullptr); }
 
-  TickingClock clock{kStart};
+  TickingClock clock{kQueueStart};
 };
 
 TEST_F(PendingFactoriesTest, EventTrimsTheNoteReadsTheClockOnceAndRefusesNonFinitePoints) {
   const QList<qint64> campers{3, 5};
   auto event = createPendingEvent(QStringLiteral(" \n Hra  v lese\t\n"), campers, -2.5);
   EXPECT_EQ(event->localId, kMs);
-  EXPECT_EQ(event->createdAt, kStart);
+  EXPECT_EQ(event->createdAt, kQueueStart);
   EXPECT_EQ(event->note, QStringLiteral("Hra  v lese"));
   EXPECT_EQ(event->personIds, campers);
   EXPECT_EQ(event->points, -2.5);
@@ -78,7 +79,7 @@ TEST_F(PendingFactoriesTest, CamperTrimsTextsAndKeepsThePasswordAsTyped) {
   input.telephone = QString();
   auto camper = createPendingCamper(input);
   EXPECT_EQ(camper->localId, kMs);
-  EXPECT_EQ(camper->createdAt, kStart);
+  EXPECT_EQ(camper->createdAt, kQueueStart);
   EXPECT_EQ(camper->sName, QStringLiteral("Jan"));
   EXPECT_EQ(camper->sSurname, QStringLiteral("Novák"));
   EXPECT_EQ(camper->sNickname, std::nullopt);
@@ -97,7 +98,7 @@ TEST_F(PendingFactoriesTest, CamperTrimsTextsAndKeepsThePasswordAsTyped) {
 TEST_F(PendingFactoriesTest, CommentKindsHaveTheirLocalIdsAndFields) {
   auto text = createPendingComment(9, QStringLiteral(" hi "));
   EXPECT_EQ(text->localId, kMs);
-  EXPECT_EQ(text->createdAt, kStart);
+  EXPECT_EQ(text->createdAt, kQueueStart);
   EXPECT_EQ(text->type, QStringLiteral("text"));
   EXPECT_EQ(text->text, QStringLiteral(" hi "));
   EXPECT_EQ(text->eventId, 9);
@@ -105,7 +106,7 @@ TEST_F(PendingFactoriesTest, CommentKindsHaveTheirLocalIdsAndFields) {
   auto audio = createPendingAudioComment(QStringLiteral("/tmp/rec.m4a"), 1500, 9);
   EXPECT_EQ(audio->localId, QStringLiteral("audio_") + kMsPlus1);
   EXPECT_EQ(audio->clientId, audio->localId);
-  EXPECT_EQ(audio->createdAt, kStart.addMSecs(1));
+  EXPECT_EQ(audio->createdAt, kQueueStart.addMSecs(1));
   EXPECT_EQ(audio->type, QStringLiteral("audio"));
   EXPECT_TRUE(audio->text.isEmpty());
   EXPECT_EQ(audio->audioFilePath, QStringLiteral("/tmp/rec.m4a"));
@@ -115,8 +116,8 @@ TEST_F(PendingFactoriesTest, CommentKindsHaveTheirLocalIdsAndFields) {
   // The sound comment reads the clock twice: the id and createdAt may differ.
   const PendingComment sound = PendingComment::createPendingSoundComment(9, QStringLiteral("s7"));
   EXPECT_EQ(sound.localId,
-            QStringLiteral("sound_") + QString::number(kStart.toMSecsSinceEpoch() + 2));
-  EXPECT_EQ(sound.createdAt, kStart.addMSecs(3));
+            QStringLiteral("sound_") + QString::number(kQueueStart.toMSecsSinceEpoch() + 2));
+  EXPECT_EQ(sound.createdAt, kQueueStart.addMSecs(3));
   EXPECT_EQ(sound.type, QStringLiteral("sound"));
   EXPECT_EQ(sound.soundId, QStringLiteral("s7"));
 }
@@ -125,7 +126,7 @@ TEST_F(PendingFactoriesTest, QrScanKeepsCodeAndPosition) {
   auto scan = createPendingQrScan(QStringLiteral(" CP-1 "), 12, 49.5, std::nullopt);
   EXPECT_EQ(scan->nId, 12);
   EXPECT_EQ(scan->sCode, QStringLiteral(" CP-1 "));
-  EXPECT_EQ(scan->dtScannedAt, kStart);
+  EXPECT_EQ(scan->dtScannedAt, kQueueStart);
   EXPECT_EQ(scan->dtScannedAt.timeSpec(), Qt::LocalTime);
   EXPECT_EQ(scan->fLat, 49.5);
   EXPECT_EQ(scan->fLng, std::nullopt);
@@ -170,7 +171,7 @@ TEST(PendingChangeStatusPresentation, OneEntryPerStatusAndNothingElse) {
 
 // ---- The attachment queue ----
 
-QString writeFile(const QString& path, const QByteArray& content) {
+QString writeQueuedFile(const QString& path, const QByteArray& content) {
   QDir().mkpath(QFileInfo(path).absolutePath());
   QFile file(path);
   EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -205,12 +206,7 @@ QCoro::Task<void> countStore(int* stored) {
 
 // Closes every box of the process-wide store, so that a later test of the same process opens its
 // own files and nothing is left for the store's teardown at exit.
-void closeAllBoxes() {
-  auto& store = qorm::Qorm();
-  for (const std::string& name : store.openBoxNames()) {
-    if (auto box = store.getBoxWithoutCheckInternal(name)) box->close();
-  }
-}
+using testing_support::closeAllBoxes;
 
 class AttachmentQueueTest : public ::testing::Test {
  protected:
@@ -220,7 +216,7 @@ class AttachmentQueueTest : public ::testing::Test {
     runTask(database.init());
     base = QDir(testing_support::testHome()).filePath(QStringLiteral("docs/orvik"));
     source =
-        writeFile(QDir(testing_support::testHome()).filePath(QStringLiteral("picked/IMG 1.jpg")),
+        writeQueuedFile(QDir(testing_support::testHome()).filePath(QStringLiteral("picked/IMG 1.jpg")),
                   QByteArray("jpeg bytes"));
   }
   void TearDown() override {
@@ -234,7 +230,7 @@ class AttachmentQueueTest : public ::testing::Test {
         queuePendingEventAttachment(std::move(store), base, 42, fileName, false, source));
   }
 
-  FixedClock clock{kStart};
+  FixedClock clock{kQueueStart};
   FakeSecureStore secure;
   DatabaseService database;
   QString base;
@@ -254,7 +250,7 @@ TEST_F(AttachmentQueueTest, CopiesIntoTheQueueFolderAndStoresThroughTheDataProvi
   EXPECT_EQ(a.filePath, QDir(pendingAttachmentsFolder(base)).filePath(a.localId));
   EXPECT_EQ(a.fileName, QStringLiteral("IMG 1.jpg"));  // the upload name stays the picked one
   EXPECT_EQ(a.eventId, 42);
-  EXPECT_EQ(a.createdAt, kStart);
+  EXPECT_EQ(a.createdAt, kQueueStart);
   EXPECT_EQ(a.status(), PendingAttachmentStatus::pending);
   EXPECT_FALSE(a.isVideo);
   EXPECT_EQ(readFile(a.filePath), QByteArray("jpeg bytes"));
@@ -325,7 +321,7 @@ TEST_F(AttachmentQueueTest, CopyFailuresComeBackAsErrorsAndNeverOverwrite) {
   // Two files of one name in the same millisecond: the second must not replace the first copy.
   const PendingAttachmentQueueResult first = queue(store, QStringLiteral("same.jpg"));
   ASSERT_TRUE(first.attachment);
-  const QString other = writeFile(source + QStringLiteral(".other"), QByteArray("other bytes"));
+  const QString other = writeQueuedFile(source + QStringLiteral(".other"), QByteArray("other bytes"));
   const PendingAttachmentQueueResult clash = runTask(
       queuePendingEventAttachment(store, base, 1, QStringLiteral("same.jpg"), false, other));
   EXPECT_TRUE(clash.error);
@@ -334,7 +330,7 @@ TEST_F(AttachmentQueueTest, CopyFailuresComeBackAsErrorsAndNeverOverwrite) {
 
   // A folder that cannot be made (a file stands in its place).
   const QString blocked = QDir(testing_support::testHome()).filePath(QStringLiteral("blocked"));
-  writeFile(pendingAttachmentsFolder(blocked), QByteArray("not a folder"));
+  writeQueuedFile(pendingAttachmentsFolder(blocked), QByteArray("not a folder"));
   EXPECT_THROW(runTask(createPendingAttachment(blocked, 1, QStringLiteral("y.jpg"), false, source)),
                std::runtime_error);
 }
@@ -355,7 +351,7 @@ QCoro::Task<void> recordUpload(UploadLog* log, QString kind, qint64 eventId, QSt
 
 TEST(PendingAttachmentUpload, VideosGoChunkedPhotosPlainAndFailuresReachTheCaller) {
   const QString path =
-      writeFile(QDir(testing_support::testHome()).filePath(QStringLiteral("q/1_clip.mp4")), "v");
+      writeQueuedFile(QDir(testing_support::testHome()).filePath(QStringLiteral("q/1_clip.mp4")), "v");
   UploadLog log;
   auto plain = [&log](qint64 id, QString p, QString n) {
     return recordUpload(&log, QStringLiteral("plain"), id, std::move(p), std::move(n));
@@ -392,7 +388,7 @@ TEST(PendingAttachmentUpload, VideosGoChunkedPhotosPlainAndFailuresReachTheCalle
 
 TEST(PendingAttachmentFile, DeletesAnExistingFileOnce) {
   const QString path =
-      writeFile(QDir(testing_support::testHome()).filePath(QStringLiteral("q/2_a.jpg")), "a");
+      writeQueuedFile(QDir(testing_support::testHome()).filePath(QStringLiteral("q/2_a.jpg")), "a");
   EXPECT_TRUE(runTask(deletePendingAttachmentFile(path)));
   EXPECT_FALSE(QFileInfo::exists(path));
   EXPECT_FALSE(runTask(deletePendingAttachmentFile(path)));

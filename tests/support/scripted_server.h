@@ -54,6 +54,12 @@ struct ScriptedReply {
     reply.body = json::dump(body);
     return reply;
   }
+  // The connection is closed without an answer.
+  static ScriptedReply dropped() {
+    ScriptedReply reply;
+    reply.closeConnection = true;
+    return reply;
+  }
   static ScriptedReply text(int status, QByteArray body, QByteArray contentType = "text/plain") {
     ScriptedReply reply;
     reply.status = status;

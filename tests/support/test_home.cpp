@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "support/box_support.h"
+
 namespace testing_support {
 namespace {
 
@@ -35,6 +37,9 @@ class TestHomeListener : public ::testing::EmptyTestEventListener {
   }
 
   void OnTestEnd(const ::testing::TestInfo&) override {
+    // The tests of a suite share one process: boxes a test left open (the engine keeps them by name)
+    // would otherwise be found again by the next test, with the records of a home that is gone.
+    closeAllBoxes();
     QDir::setCurrent(gOriginalCwd);
     gHome.reset();
   }

@@ -19,4 +19,10 @@ inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10
   return true;
 }
 
+// The same wait with the shorter default of the widget and screen tests; one function, so that the
+// helpers of several test files can be seen together.
+inline bool waitFor(const std::function<bool()>& done, int timeoutMs = 5000) {
+  return waitUntil(done, timeoutMs);
+}
+
 }  // namespace testing_support

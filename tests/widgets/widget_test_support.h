@@ -103,9 +103,7 @@ inline void sendMouse(QWidget* widget, QEvent::Type type, QPointF pos,
 }
 
 // Waits until `done` holds or the time runs out; returns whether it held.
-inline bool waitFor(const std::function<bool()>& done, int timeoutMs = 5000) {
-  return testing_support::waitUntil(done, timeoutMs);
-}
+using testing_support::waitFor;
 
 // The mean luminance (0 … 255) of an image.
 inline double meanLuminance(const QImage& source) {

@@ -50,13 +50,13 @@ QCoro::Task<void> FreedesktopNotifier::show(DesktopToast toast) {
 }
 
 namespace {
-DesktopNotifier* gInstalled = nullptr;
+DesktopNotifier* gInstalledNotifier = nullptr;
 }
 
 DesktopNotifier& DesktopNotifier::instance() {
-  if (gInstalled) return *gInstalled;
+  if (gInstalledNotifier) return *gInstalledNotifier;
   static FreedesktopNotifier sessionNotifier;
   return sessionNotifier;
 }
 
-void DesktopNotifier::install(DesktopNotifier* notifier) { gInstalled = notifier; }
+void DesktopNotifier::install(DesktopNotifier* notifier) { gInstalledNotifier = notifier; }

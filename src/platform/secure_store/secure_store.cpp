@@ -3,13 +3,13 @@
 #include "platform/secure_store/keychain_secure_store.h"
 
 namespace {
-SecureStore* gInstalled = nullptr;
+SecureStore* gInstalledStore = nullptr;
 }
 
 SecureStore& SecureStore::instance() {
-  if (gInstalled) return *gInstalled;
+  if (gInstalledStore) return *gInstalledStore;
   static KeychainSecureStore keychain;
   return keychain;
 }
 
-void SecureStore::install(SecureStore* store) { gInstalled = store; }
+void SecureStore::install(SecureStore* store) { gInstalledStore = store; }

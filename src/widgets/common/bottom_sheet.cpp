@@ -13,7 +13,7 @@
 #include "widgets/common/theme.h"
 
 namespace {
-constexpr int kMaxWidth = 640;
+constexpr int kSheetMaxWidth = 640;
 constexpr int kCorner = 28;
 constexpr int kDismissSlack = 48;  // how far below the minimum a drag must end to dismiss
 }  // namespace
@@ -145,7 +145,7 @@ void BottomSheet::setFraction(double fraction) {
 QRect BottomSheet::panelGeometry() const { return _panel->geometry(); }
 
 void BottomSheet::layoutPanel() {
-  const int w = std::min(width(), kMaxWidth);
+  const int w = std::min(width(), kSheetMaxWidth);
   const int h = _dragHeight >= 0 ? _dragHeight : int(std::round(_fraction * height()));
   const int y = height() - h + int(_slide * h);
   _panel->setGeometry((width() - w) / 2, y, w, h);

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kMaxWidth = 560;
+constexpr int kDialogMaxWidth = 560;
 constexpr int kMinWidth = 280;
 
 class DialogCard : public QWidget {
@@ -115,7 +115,7 @@ QPushButton* DialogOverlay::addButton(std::function<QString()> label, const QStr
 QRect DialogOverlay::panelGeometry() const { return _card->geometry(); }
 
 void DialogOverlay::layoutPanel() {
-  const int w = std::clamp(width() - 48, std::min(kMinWidth, width()), kMaxWidth);
+  const int w = std::clamp(width() - 48, std::min(kMinWidth, width()), kDialogMaxWidth);
   _card->layout()->activate();
   int h = _card->layout()->hasHeightForWidth() ? _card->layout()->totalHeightForWidth(w)
                                                  : _card->sizeHint().height();

@@ -11,7 +11,7 @@
 
 namespace {
 constexpr int kMargin = 16;
-constexpr int kMaxWidth = 640;
+constexpr int kSnackBarMaxWidth = 640;
 constexpr int kShadow = 6;  // room around the bar for its soft shadow
 }  // namespace
 
@@ -131,7 +131,7 @@ void SnackBarHost::hideCurrent() {
 void SnackBarHost::place() {
   QWidget* window = parentWidget();
   if (!window || !_current) return;
-  const int width = std::min(window->width() - 2 * (kMargin - kShadow), kMaxWidth + 2 * kShadow);
+  const int width = std::min(window->width() - 2 * (kMargin - kShadow), kSnackBarMaxWidth + 2 * kShadow);
   const int height = _current->heightForWidth(width) > 0 ? _current->heightForWidth(width)
                                                           : _current->sizeHint().height();
   setGeometry((window->width() - width) / 2, window->height() - (kMargin - kShadow) - height, width,

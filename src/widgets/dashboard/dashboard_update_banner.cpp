@@ -25,10 +25,6 @@ DashboardUpdateBanner::UrlOpener& opener() {
   return instance;
 }
 
-QString tr2(const char* cs, const char* en) {
-  return AppLocalizations::pair(QString::fromUtf8(cs), QString::fromUtf8(en));
-}
-
 // One entry of the options sheet: a title over a smaller subtitle.
 QPushButton* sheetEntry(const QString& title, const QString& subtitle, QWidget* parent) {
   auto* entry = new QPushButton(parent);
