@@ -467,18 +467,17 @@ TEST_F(ApiServiceTest, ARequestCancelledDuringItsRefreshReportsTheCancel) {
 
 TEST_F(ApiServiceTest, TheTokenGoesOnlyToTheServerTheRequestIsSentTo) {
   ScriptedServer other;
-  other.fallback([](const RecordedRequest&) {
-    return ScriptedReply::json(200, Json{{"data", 1}});
-  });
+  server.fallback([](const RecordedRequest&) { return ScriptedReply::json(200, Json{{"data", 1}}); });
   storeTokens(QStringLiteral("secret"), QStringLiteral("r"));
   store.setLatency(50ms);
-  QCoro::Task<http::HttpResponse> call = api->client().get(QStringLiteral("/data/x"));
-  // The user picks another server while the token is being read.
+  // An address on the server in use when the request was made...
+  QCoro::Task<http::HttpResponse> call =
+      api->client().get(server.baseUrl() + QStringLiteral("/media/picture.png"));
+  // ...which stops being the user's server while the token is being read.
   api->changeServer(other.baseUrl());
   EXPECT_EQ(runTask(std::move(call)).statusCode, 200);
-  ASSERT_EQ(other.requests().size(), 1);
-  EXPECT_EQ(other.requests()[0].header("authorization"), std::nullopt);
-  EXPECT_TRUE(server.requests().isEmpty());
+  ASSERT_EQ(server.requests().size(), 1);
+  EXPECT_EQ(server.requests()[0].header("authorization"), std::nullopt);
 }
 
 TEST_F(ApiServiceTest, EveryClientHasAnUploadTimeOut) {
