@@ -179,7 +179,14 @@ TEST_F(SyncSessionTest, TwoUsersOnOneDeviceNeverSendEachOthersItems) {
 TEST_F(SyncSessionTest, AStalledUploadFailsWithinTheTimeOutAndTheNextRunGoesOn) {
   StallingRelay relay(server.port(), "POST /data/attachments/");
   api->changeServer(relay.baseUrl());
-  shortTimeouts(4000ms);
+  // Short while the upload stalls; long enough afterwards for a loaded machine to take the file.
+  auto limit = std::make_shared<std::chrono::milliseconds>(4000ms);
+  api->client().addRequestInterceptor([limit](http::RequestOptions& options) -> QCoro::Task<void> {
+    options.connectTimeout = *limit;
+    options.receiveTimeout = *limit;
+    options.sendTimeout = *limit;
+    co_return;
+  });
   const qint64 event = serverEvent("Na serveru");
   // Larger than every buffer between the two ends, so the upload really stalls.
   const QString source = writeFile(QStringLiteral("velke.jpg"), 24 * 1024 * 1024);
@@ -194,6 +201,7 @@ TEST_F(SyncSessionTest, AStalledUploadFailsWithinTheTimeOutAndTheNextRunGoesOn) 
   EXPECT_EQ(database.getPendingAttachments()[0]->statusIndex, kPendingStatusError);
 
   relay.setStalling(false);
+  *limit = 60s;
   EXPECT_EQ(runSync().status, SyncStatus::success);
   EXPECT_TRUE(database.getPendingAttachments().isEmpty());
   EXPECT_EQ(server.store().diary().attachments().size(), 1);
