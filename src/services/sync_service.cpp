@@ -66,6 +66,16 @@ void requireSession(quint64 session) {
 
 bool sessionEnded(quint64 session) { return AuthService::sessionGeneration() != session; }
 
+// The service was destroyed while its run waited.
+class SyncServiceClosed : public std::runtime_error {
+ public:
+  SyncServiceClosed() : std::runtime_error("the sync service was closed during the run") {}
+};
+
+void requireAlive(const std::shared_ptr<bool>& alive) {
+  if (!*alive) throw SyncServiceClosed();
+}
+
 QCoro::Task<void> uploadPlain(ApiService* api, qint64 eventId, QString path, QString name) {
   co_await api->uploadAttachment(eventId, std::move(path), std::move(name));
 }
@@ -105,26 +115,35 @@ QCoro::Task<SyncResult> SyncService::_runAll(std::optional<int> year, StepCallba
     if (onStep) onStep(QString::fromUtf8(text));
   };
   const quint64 session = AuthService::sessionGeneration();
+  const std::shared_ptr<bool> alive = _alive;
+  const auto check = [&alive, session] {
+    requireAlive(alive);
+    requireSession(session);
+  };
   std::exception_ptr failure;
   bool sessionOver = false;
   try {
     co_await resetInterruptedSends();
+    check();
     step("Odesílání čekajících změn…");
     co_await syncPendingEvents(session);
+    check();
     co_await syncPendingCampers(session);
+    check();
     co_await syncPendingComments(session);
+    check();
     co_await syncPendingAttachments(session);
-    requireSession(session);
+    check();
     if (_arcadeScores) co_await _arcadeScores->syncPending();
-    requireSession(session);
+    check();
     if (_stopwatch) co_await _stopwatch->syncPending();
-    requireSession(session);
+    check();
     co_await syncPendingExplorerCells();
-    requireSession(session);
+    check();
     co_await syncPendingExplorerRevisits();
-    requireSession(session);
+    check();
     if (_qrScanSync) co_await _qrScanSync->syncAllPending(session);
-    requireSession(session);
+    check();
     if (_errorReports) {
       try {
         co_await _errorReports->flushPending();
@@ -134,18 +153,19 @@ QCoro::Task<SyncResult> SyncService::_runAll(std::optional<int> year, StepCallba
                         QString::fromUtf8(error.what()));
       }
     }
-    requireSession(session);
+    check();
     step("Načítání skupin…");
     co_await syncGroups();
-    requireSession(session);
+    check();
     step("Načítání táborniků…");
     co_await syncCampers();
-    requireSession(session);
+    check();
     step("Načítání statistik…");
     co_await syncSummary(year);
-    requireSession(session);
+    check();
     step("Načítání událostí…");
     co_await syncEvents(session);
+    requireAlive(alive);
   } catch (const SyncSessionEnded&) {
     failure = std::current_exception();
     sessionOver = true;
@@ -155,6 +175,10 @@ QCoro::Task<SyncResult> SyncService::_runAll(std::optional<int> year, StepCallba
     sessionOver = sessionEnded(session);
   }
   if (!failure) co_return SyncResult::succeeded(Clock::instance().now());
+  if (!*alive) {
+    co_return SyncResult::failed(describeError(std::make_exception_ptr(SyncServiceClosed())),
+                                 Clock::instance().now(), false);
+  }
   if (sessionOver) {
     co_return SyncResult::failed(describeError(std::make_exception_ptr(SyncSessionEnded())),
                                  Clock::instance().now(), false);
@@ -186,9 +210,11 @@ QCoro::Task<void> SyncService::resetInterruptedSends() {
 }
 
 QCoro::Task<void> SyncService::syncPendingEvents(quint64 session) {
+  const std::shared_ptr<bool> alive = _alive;
   DatabaseService* db = _database;
   ApiService* api = _api;
   for (const QString& id : syncableIds(db->getPendingEvents())) {
+    requireAlive(alive);
     requireSession(session);
     std::shared_ptr<PendingEvent> record = storedRecord<PendingEvent>(DS::kPendingEventsBox, id);
     if (!record) continue;  // discarded while the run was under way
@@ -200,6 +226,7 @@ QCoro::Task<void> SyncService::syncPendingEvents(quint64 session) {
     } catch (...) {
       failure = describeError(std::current_exception());
     }
+    requireAlive(alive);
     if (failure && sessionEnded(session)) {
       // Cut off by the sign-out: the item waits for its own user's next run.
       co_await db->updatePendingEventStatus(id, kPendingStatusPending);
@@ -210,9 +237,11 @@ QCoro::Task<void> SyncService::syncPendingEvents(quint64 session) {
 }
 
 QCoro::Task<void> SyncService::syncPendingCampers(quint64 session) {
+  const std::shared_ptr<bool> alive = _alive;
   DatabaseService* db = _database;
   ApiService* api = _api;
   for (const QString& id : syncableIds(db->getPendingCampers())) {
+    requireAlive(alive);
     requireSession(session);
     std::shared_ptr<PendingCamper> record = storedRecord<PendingCamper>(DS::kPendingCampersBox, id);
     if (!record) continue;
@@ -226,6 +255,7 @@ QCoro::Task<void> SyncService::syncPendingCampers(quint64 session) {
     } catch (...) {
       failure = describeError(std::current_exception());
     }
+    requireAlive(alive);
     if (failure && sessionEnded(session)) {
       co_await db->updatePendingCamperStatus(id, kPendingStatusPending);
       throw SyncSessionEnded();
@@ -235,8 +265,10 @@ QCoro::Task<void> SyncService::syncPendingCampers(quint64 session) {
 }
 
 QCoro::Task<void> SyncService::syncPendingComments(quint64 session) {
+  const std::shared_ptr<bool> alive = _alive;
   DatabaseService* db = _database;
   for (const QString& id : syncableIds(db->getPendingComments())) {
+    requireAlive(alive);
     requireSession(session);
     if (!storedRecord<PendingComment>(DS::kPendingCommentsBox, id)) continue;
     std::optional<QString> failure;
@@ -248,6 +280,7 @@ QCoro::Task<void> SyncService::syncPendingComments(quint64 session) {
       failure = _pendingSyncErrorMessage(std::current_exception());
       ORVIK_DEBUG_LOG(QStringLiteral("❌ Pending comment sync failed: ") + *failure);
     }
+    requireAlive(alive);
     if (failure && sessionEnded(session)) {
       co_await db->updatePendingCommentStatus(id, kPendingStatusPending);
       throw SyncSessionEnded();
@@ -283,9 +316,11 @@ QCoro::Task<void> SyncService::_sendPendingComment(QString localId) {
 }
 
 QCoro::Task<void> SyncService::syncPendingAttachments(quint64 session) {
+  const std::shared_ptr<bool> alive = _alive;
   DatabaseService* db = _database;
   ApiService* api = _api;
   for (const QString& id : syncableIds(db->getPendingAttachments())) {
+    requireAlive(alive);
     requireSession(session);
     std::shared_ptr<PendingAttachment> record =
         storedRecord<PendingAttachment>(DS::kPendingAttachmentsBox, id);
@@ -315,6 +350,7 @@ QCoro::Task<void> SyncService::syncPendingAttachments(quint64 session) {
       }
       failure = text;
     }
+    requireAlive(alive);
     if (failure && sessionEnded(session)) {
       co_await db->updatePendingAttachmentStatus(id, kPendingStatusPending);
       throw SyncSessionEnded();
@@ -346,25 +382,32 @@ QCoro::Task<int> SyncService::syncPendingExplorerRevisits() {
 }
 
 QCoro::Task<void> SyncService::syncGroups() {
+  const std::shared_ptr<bool> alive = _alive;
   const QList<Group> groups = co_await _api->fetchGroups();
+  requireAlive(alive);
   RecordList<Group> records;
   for (const Group& group : groups) records << std::make_shared<Group>(group);
   co_await _database->saveGroups(std::move(records));
 }
 
 QCoro::Task<void> SyncService::syncCampers() {
+  const std::shared_ptr<bool> alive = _alive;
   const QList<Camper> campers = co_await _api->fetchCampers();
+  requireAlive(alive);
   RecordList<Camper> records;
   for (const Camper& camper : campers) records << std::make_shared<Camper>(camper);
   co_await _database->saveCampers(std::move(records));
 }
 
 QCoro::Task<void> SyncService::syncSummary(std::optional<int> year) {
+  const std::shared_ptr<bool> alive = _alive;
   std::optional<SummaryData> summary = co_await _api->fetchSummary(year);
+  requireAlive(alive);
   if (summary) co_await _database->saveSummary(std::make_shared<SummaryData>(std::move(*summary)));
 }
 
 QCoro::Task<void> SyncService::syncEvents(quint64 session) {
+  const std::shared_ptr<bool> alive = _alive;
   DatabaseService* db = _database;
   ApiService* api = _api;
   const std::optional<QDateTime> lastSync = db->getLastSync(QStringLiteral("events"));
@@ -392,6 +435,7 @@ QCoro::Task<void> SyncService::syncEvents(quint64 session) {
     deleted.append(answer.deletedEvents);
     if (!answer.pagination.hasNext) break;
   }
+  requireAlive(alive);
   requireSession(session);
   if (!deleted.isEmpty()) co_await db->deleteEventsByIds(deleted);
   if (lastSync) {

@@ -84,6 +84,9 @@ class SyncService {
   SyncService(ApiService* api, DatabaseService* database, ArcadeScoreService* arcadeScores,
               StopwatchService* stopwatch, ErrorReportService* errorReports,
               std::shared_ptr<QrScanSyncService> qrScanSync);
+  // A run still under way (the application is closing) stops at its next step or item without
+  // touching this service or its collaborators again.
+  ~SyncService() { *_alive = false; }
 
   ApiService* api() const { return _api; }
   DatabaseService* database() const { return _database; }
@@ -135,4 +138,5 @@ class SyncService {
   std::shared_ptr<QrScanSyncService> _qrScanSync;
   SingleFlight<int> _explorerCellsFlight;
   SingleFlight<int> _explorerRevisitsFlight;
+  std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
