@@ -258,6 +258,14 @@ bool DevServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
       case InjectedFault::silenceAfter:
         return true;
       default:
+        // -- held answers --
+        if (_holdsAnswerTo(path)) {
+          _held.push_back({QPointer<QTcpSocket>(socket), static_cast<int>(response->statusCode()),
+                           response->mimeType(), response->data()});
+          emit answerHeld(_requests[recorded].method, path);
+          return true;
+        }
+        // -- end held answers --
         send(std::move(*response), request, socket);
         return true;
     }
@@ -269,6 +277,36 @@ bool DevServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
   }
   return false;
 }
+
+// -- held answers --
+void DevServer::holdAnswers(const QString& pathPrefix) { _holdPrefix = pathPrefix; }
+
+bool DevServer::_holdsAnswerTo(const QString& path) const {
+  if (!_holdPrefix || !path.startsWith(*_holdPrefix)) return false;
+  // Sign-in requests are held only when the prefix names them: a test that holds "/" still
+  // signs users in and out.
+  return _holdPrefix->startsWith(QLatin1String("/auth")) ||
+         !path.startsWith(QLatin1String("/auth/"));
+}
+
+void DevServer::releaseHeld() {
+  _holdPrefix.reset();
+  std::vector<HeldAnswer> held;
+  held.swap(_held);
+  for (const HeldAnswer& answer : held) {
+    // A client that gave up has closed the connection: nothing to answer.
+    if (!answer.socket || answer.socket->state() != QAbstractSocket::ConnectedState) continue;
+    QByteArray bytes = "HTTP/1.1 " + QByteArray::number(answer.status) + " Held\r\n";
+    bytes += "Content-Type: " + answer.contentType + "\r\n";
+    bytes += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
+    bytes += "Date: " + httpDate(QDateTime::currentDateTimeUtc()) + "\r\n";
+    bytes += "Connection: close\r\n\r\n";
+    bytes += answer.body;
+    answer.socket->write(bytes);
+    answer.socket->disconnectFromHost();
+  }
+}
+// -- end held answers --
 
 // -- fault injection --
 void DevServer::setFaultInjection(quint32 seed, double rate, bool afterApply) {

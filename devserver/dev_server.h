@@ -19,6 +19,7 @@
 #include <QHttpServerResponse>
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -26,10 +27,12 @@
 #include <functional>
 #include <optional>
 #include <random>
+#include <vector>
 
 #include "devserver/dev_store.h"
 
 class QTcpServer;
+class QTcpSocket;
 
 namespace devserver {
 
@@ -130,6 +133,17 @@ class DevServer : public QAbstractHttpServer {
   int countRequests(const QString& method, const QString& path) const;
   void clearRequests() { _requests.clear(); }
 
+  // -- held answers --
+  // From now on the answer to every request whose path begins with `pathPrefix` is held back: the
+  // route runs at once, with the store and the tokens as they are when the request arrives, and
+  // its answer waits for releaseHeld(). A test so acts "while the server is answering". Sign-in
+  // requests ("/auth/…") are held only when the prefix itself begins with "/auth".
+  void holdAnswers(const QString& pathPrefix);
+  // Sends every held answer whose connection is still open (then closes it), and holds no more.
+  void releaseHeld();
+  int heldCount() const { return static_cast<int>(_held.size()); }
+  // -- end held answers --
+
   // -- fault injection --
   // From now on a share `rate` (0..1) of the requests fails at random, reproducibly for a `seed`:
   // a 500 answer, a dropped connection or no answer at all, each either before the route ran or
@@ -140,6 +154,8 @@ class DevServer : public QAbstractHttpServer {
   // -- end fault injection --
 
  signals:
+  // An answer was held back (holdAnswers).
+  void answerHeld(const QString& method, const QString& path);
   // The server "sent" an e-mail; the executable prints it, since nothing is delivered.
   void mailSent(const devserver::DevMail& mail);
   // -- fault injection --
@@ -172,6 +188,17 @@ class DevServer : public QAbstractHttpServer {
   QList<Route> _routes;
   QList<Script> _scripts;
   QList<RecordedRequest> _requests;
+  // -- held answers --
+  struct HeldAnswer {
+    QPointer<QTcpSocket> socket;
+    int status;
+    QByteArray contentType;
+    QByteArray body;
+  };
+  bool _holdsAnswerTo(const QString& path) const;
+  std::optional<QString> _holdPrefix;
+  std::vector<HeldAnswer> _held;
+  // -- end held answers --
   // -- fault injection --
   InjectedFault _rollFault(const QString& path);
   void _failConnection(QTcpSocket* socket);

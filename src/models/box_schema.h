@@ -35,6 +35,8 @@ struct BoxField {
   int index = 0;
   std::function<void(R&, const box_fields::Fields&, const char* record)> read;
   std::function<qorm::Value(const R&, const char* record)> write;
+  // Set for a field that is left out of the record while it has no value.
+  std::function<bool(const R&)> omitted;
 };
 
 template <class R>
@@ -51,11 +53,19 @@ class BoxSchema {
   }
 
   void write(qorm::BinaryWriter& writer, const R& record) const {
-    box_fields::Writer out(writer, static_cast<int>(_fields.size()));
-    for (const BoxField<R>& field : _fields) out.field(field.index, field.write(record, _record));
+    int count = 0;
+    for (const BoxField<R>& field : _fields) count += isWritten(field, record) ? 1 : 0;
+    box_fields::Writer out(writer, count);
+    for (const BoxField<R>& field : _fields) {
+      if (isWritten(field, record)) out.field(field.index, field.write(record, _record));
+    }
   }
 
  private:
+  static bool isWritten(const BoxField<R>& field, const R& record) {
+    return !field.omitted || !field.omitted(record);
+  }
+
   const char* _record;
   std::vector<BoxField<R>> _fields;
 };
@@ -188,6 +198,15 @@ BoxField<R> boxFieldOr(int index, const char* name, T R::*member,
       [member, name](const R& r, const char* record) {
         return box_schema_detail::valueOf(r.*member, record, name);
       }};
+}
+
+// An optional field added to a record after files were written: left out while it has no value,
+// so such a record keeps the fields those files know.
+template <class R, class T>
+BoxField<R> boxFieldOmittedWhenNull(int index, const char* name, std::optional<T> R::*member) {
+  BoxField<R> field = boxField(index, name, member);
+  field.omitted = [member](const R& r) { return !(r.*member).has_value(); };
+  return field;
 }
 
 // A field the box never keeps: written as null, read as stored.

@@ -16,6 +16,7 @@ QCoro::Task<void> SyncProvider::sync(bool manual, std::optional<int> year) {
     _followUpYear = year;
     co_return;
   }
+  if (isHeld()) co_return;
   QPointer<SyncProvider> self(this);
   SyncService* service = _service;
   DataProvider* data = _data;
@@ -53,9 +54,12 @@ QCoro::Task<void> SyncProvider::sync(bool manual, std::optional<int> year) {
     }
     if (data) co_await data->loadData();
     if (!self) co_return;
-    if (!_followUp) _running = false;
+    if (!_followUp || isHeld()) _running = false;
+    // Read before the listeners run: one of them may start a run of its own, which must not be
+    // taken for this run's follow-up (two runs would then go at once).
+    const bool again = _running;
     notifyListeners();
-    if (!_running) co_return;
+    if (!again) co_return;
     runYear = _followUpYear;
   }
 }

@@ -7,10 +7,15 @@
 // so what was queued meanwhile is sent without waiting for the next trigger. Any number of such
 // requests make one follow-up. After every run the data provider is reloaded and listeners are
 // notified; they are also notified when a run starts and at each progress text. sync() never fails.
+//
+// While the hold answers true (another user signed in and has not yet said what becomes of the
+// previous user's queued changes) no run starts: a request returns at once and is not remembered,
+// so nothing queued by one account goes out under another.
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include "providers/diary/data_provider.h"
@@ -35,6 +40,9 @@ class SyncProvider : public ChangeNotifier {
   // when a run is already under way. `manual` changes nothing in the run.
   QCoro::Task<void> sync(bool manual = false, std::optional<int> year = std::nullopt);
 
+  void setHold(std::function<bool()> held) { _held = std::move(held); }
+  bool isHeld() const { return _held && _held(); }
+
  private:
   SyncService* _service;
   DataProvider* _data;
@@ -47,4 +55,5 @@ class SyncProvider : public ChangeNotifier {
   std::optional<int> _followUpYear;
   int _requests = 0;
   std::optional<int> _lastYear;
+  std::function<bool()> _held;
 };

@@ -6,6 +6,7 @@
 
 #include "e2e/auth_test_env.h"
 #include "providers/auth/auth_provider.h"
+#include "support/wait_until.h"
 #include "utils/spawn.h"
 
 using auth_test::AuthTestEnv;
@@ -289,4 +290,44 @@ TEST_F(SignInTest, FailedPreferenceReadBeforeSignInDoesNotLeaveLoading) {
   EXPECT_FALSE(provider->isLoading());
   EXPECT_FALSE(provider->isAuthenticated());
   EXPECT_EQ(server.countRequests(QStringLiteral("POST"), QStringLiteral("/auth/login")), 0);
+}
+
+TEST_F(SignInTest, ARefusedAttemptKeepsItsErrorTextWithAKeyringThatTakesTime) {
+  // A real keyring answers later than the attempt: a sign-out started beside it would end after
+  // it and wipe its error text.
+  secure.setLatency(std::chrono::milliseconds(5));
+  EXPECT_FALSE(login(kLeader.username, "spatne heslo"));
+  QTest::qWait(300);
+  EXPECT_EQ(provider->error(), QStringLiteral("Neplatné přihlašovací údaje"));
+  EXPECT_EQ(server.countRequests(QStringLiteral("POST"), QStringLiteral("/auth/refresh")), 0);
+
+  const QString code = startMfa();
+  const QString wrong =
+      code == QStringLiteral("000000") ? QStringLiteral("111111") : QStringLiteral("000000");
+  EXPECT_FALSE(runTask(provider->verifyMfaCode(wrong)));
+  QTest::qWait(300);
+  EXPECT_EQ(provider->error(), QStringLiteral("Neplatný kód, zkuste to znovu"));
+  EXPECT_TRUE(provider->mfaChallenge().has_value());
+  EXPECT_FALSE(provider->isAuthenticated());
+}
+
+TEST_F(SignInTest, ASignOutDuringAHeldRefreshIsNotUndoneByTheRefresh) {
+  ASSERT_TRUE(login(kLeader.username, kLeader.password));
+  server.store().expireAccessTokens();
+  server.holdAnswers(QStringLiteral("/auth/refresh"));
+  QCoro::Task<std::optional<Json>> me = api->fetchMe();
+  ASSERT_TRUE(testing_support::waitUntil([this] { return server.heldCount() == 1; }));
+
+  runTask(provider->logout());
+  server.releaseHeld();
+  EXPECT_EQ(runTask(std::move(me)), std::nullopt);
+  QTest::qWait(100);
+
+  // The next start reads what is stored.
+  AuthService restarted(&secure);
+  AuthProvider next(&restarted, api.get());
+  runTask(next.checkAuthStatus());
+  EXPECT_FALSE(next.isAuthenticated());
+  EXPECT_EQ(stored("access_token"), std::nullopt);
+  EXPECT_EQ(stored("refresh_token"), std::nullopt);
 }

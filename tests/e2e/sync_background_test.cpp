@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "config/api_config.h"
 #include "e2e/sync_test_env.h"
 #include "services/sync/background_sync_service.h"
+#include "services/storage/settings_service.h"
 
 using namespace std::chrono_literals;
 using testing_support::runTask;
@@ -102,6 +104,31 @@ TEST_F(BackgroundSyncTest, ATaskStartedDuringARunJoinsItAndNothingIsSentTwice) {
   EXPECT_TRUE(handle(&third));
   EXPECT_EQ(groupPulls(), 2);
   EXPECT_EQ(posts(), 3);
+}
+
+TEST_F(BackgroundSyncTest, TheRunGoesToTheServerTheUserChose) {
+  // As in a fresh process: only the built-in default is known until the stored choice is read.
+  ApiConfig::resetForTests();
+  runTask(SettingsService().setServerUrl(server.url().toString()));
+  queueEvent(QStringLiteral("Na pozadí"), {sync_test::kEva});
+  QStringList lines;
+  EXPECT_TRUE(handle(&lines));
+  EXPECT_EQ(lines.value(1), QStringLiteral("Background sync completed successfully"));
+  EXPECT_EQ(posts(), 1);
+}
+
+TEST_F(BackgroundSyncTest, ABackgroundRunBesideTheApplicationsOwnRunSendsNothingTwice) {
+  for (const char* note : {"Jedna", "Dvě", "Tři"}) {
+    queueEvent(QString::fromUtf8(note), {sync_test::kEva});
+  }
+  QCoro::Task<SyncResult> foreground = sync->syncAll();
+  QStringList lines;
+  QCoro::Task<bool> background =
+      BackgroundSyncService::handleTask(QStringLiteral("periodic"), into(&lines));
+  EXPECT_EQ(runTask(std::move(foreground), 120s).status, SyncStatus::success);
+  EXPECT_TRUE(runTask(std::move(background), 120s));
+  EXPECT_EQ(posts(), 3);
+  EXPECT_EQ(groupPulls(), 1);
 }
 
 }  // namespace

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QTest>
 
 #include "e2e/sync_test_env.h"
 #include "models/diary/event.h"
 #include "providers/diary/data_provider.h"
 #include "providers/sync_provider.h"
+#include "support/wait_until.h"
+#include "utils/spawn.h"
 
 using namespace std::chrono_literals;
 using testing_support::runTask;
@@ -89,6 +92,33 @@ TEST_F(SyncProviderTest, OutcomeSetsStatusOnlineFlagAndTimesAndReloadsTheData) {
   EXPECT_EQ(provider->lastSyncTime(), lastGood);
   ASSERT_EQ(data->pendingEvents().size(), 1);
   EXPECT_EQ(data->pendingEvents()[0]->statusIndex, kPendingStatusError);
+}
+
+TEST_F(SyncProviderTest, AListenerThatSyncsWhenARunEndsMakesOneMoreRunNotTwoAtOnce) {
+  bool asked = false;
+  QObject::connect(provider.get(), &ChangeNotifier::changed, provider.get(), [this, &asked] {
+    if (asked || provider->status() != SyncStatus::success) return;
+    asked = true;
+    spawn(provider->sync(), QStringLiteral("listener"));
+  });
+  runTask(provider->sync(), 60s);
+  ASSERT_TRUE(testing_support::waitUntil(
+      [this] { return runs() == 2 && provider->status() == SyncStatus::success; }, 60000));
+  QTest::qWait(300);
+  EXPECT_EQ(runs(), 2);
+}
+
+TEST_F(SyncProviderTest, NoRunStartsWhileHeld) {
+  bool held = true;
+  provider->setHold([&held] { return held; });
+  queueEvent(QStringLiteral("Čeká"), {sync_test::kEva});
+  runTask(provider->sync(true), 60s);
+  EXPECT_EQ(runs(), 0);
+  EXPECT_EQ(provider->status(), SyncStatus::idle);
+  held = false;
+  runTask(provider->sync(true), 60s);
+  EXPECT_EQ(runs(), 1);
+  EXPECT_TRUE(database.getPendingEvents().isEmpty());
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+
 #include "e2e/sync_test_env.h"
 #include "models/diary/camper.h"
 #include "models/diary/event.h"
@@ -138,8 +141,12 @@ TEST_F(SyncRunTest, PullsFullThenIncrementallyWithDeletionsAndAWatermarkFromBefo
   Clock::install(&clock);
   runSync();
   EXPECT_EQ(database.getEvents().size(), 2);
-  // The watermark is the time read before the first page, whatever the clock says later.
-  EXPECT_EQ(database.getLastSync(QStringLiteral("events")), start);
+  // The watermark is the server's time of the first page (its "Date", to the second), whatever
+  // the device clock says then or later.
+  const std::optional<QDateTime> watermark = database.getLastSync(QStringLiteral("events"));
+  ASSERT_TRUE(watermark);
+  EXPECT_LE(start.addSecs(-1), *watermark);
+  EXPECT_LE(*watermark, QDateTime::currentDateTime());
 
   // Changed on the server just after the watermark (while the first pull was under way), one
   // deleted and one new.
@@ -158,7 +165,7 @@ TEST_F(SyncRunTest, PullsFullThenIncrementallyWithDeletionsAndAWatermarkFromBefo
       since = QUrlQuery(request.query).queryItemValue(QStringLiteral("modifiedSince"),
                                                       QUrl::FullyDecoded);
   }
-  EXPECT_EQ(since, json::toUtcIso(start.addMSecs(-SyncService::kEventsPullOverlap.count())));
+  EXPECT_EQ(since, json::toUtcIso(watermark->addMSecs(-SyncService::kEventsPullOverlap.count())));
   EXPECT_TRUE(since.endsWith(u'Z'));
   QMap<qint64, QString> notes;
   for (const auto& event : database.getEvents()) notes[event->nId] = event->sNote.value_or(QString());
@@ -202,6 +209,63 @@ TEST_F(SyncRunTest, AnItemDiscardedDuringTheRunIsNotSent) {
   EXPECT_EQ(server.countRequests(QStringLiteral("POST"), QStringLiteral("/api/v2/event")), 1);
   EXPECT_EQ(server.countRequests(QStringLiteral("POST"), QStringLiteral("/api/v2/event/1/comments")),
             0);
+}
+
+TEST_F(SyncRunTest, AnAttachmentTheServerHasIsNotSentAgainWhenItsCopyCannotBeDeleted) {
+  const qint64 event = serverEvent("Na serveru");
+  const QString copy = queuePhoto(event, QStringLiteral("foto.jpg"))->filePath;
+  // Once the upload has arrived, the copy turns into a folder, which no file delete removes.
+  QObject::connect(&server, &devserver::DevServer::requestArrived, &server,
+                   [copy](const QString& method, const QString& path) {
+                     if (method != QLatin1String("POST") ||
+                         !path.startsWith(QLatin1String("/data/attachments/")))
+                       return;
+                     QFile::remove(copy);
+                     QDir().mkpath(copy + QStringLiteral("/inner"));
+                   });
+  EXPECT_EQ(runSync().status, SyncStatus::success);
+  EXPECT_TRUE(database.getPendingAttachments().isEmpty()) << "the server has it";
+  runSync();
+  EXPECT_EQ(server.countRequests(QStringLiteral("POST"),
+                                 QStringLiteral("/data/attachments/%1").arg(event)),
+            1);
+  QDir(copy).removeRecursively();
+}
+
+TEST_F(SyncRunTest, AQueuedCamperWhosePasswordTheKeyringLostIsNotCreatedWithoutIt) {
+  PendingCamperInput input;
+  input.name = QStringLiteral("Ota");
+  input.surname = QStringLiteral("Nový");
+  input.groupId = 1;
+  input.password = QStringLiteral("tajne-heslo");
+  auto record = createPendingCamper(input);
+  testing_support::runTask(database.savePendingCamper(record));
+  secure.values().remove(PendingCamper::passwordStorageKey(record->localId));
+
+  EXPECT_EQ(runSync().status, SyncStatus::success);
+  EXPECT_EQ(server.countRequests(QStringLiteral("POST"), QStringLiteral("/data/camper")), 0);
+  ASSERT_EQ(database.getPendingCampers().size(), 1);
+  EXPECT_EQ(database.getPendingCampers()[0]->statusIndex, kPendingStatusError);
+}
+
+TEST_F(SyncRunTest, AScanTheServerRefusesIsMarkedFailedAndTheOtherScansOfItsGameGoOn) {
+  queueScan(5, QStringLiteral("CP-bad"));
+  queueScan(5, QStringLiteral("CP-good"));
+  queueScan(6, QStringLiteral("CP-other"));
+  // The game's request, then the bad scan alone.
+  server.scriptNext(devserver::Method::Post, QStringLiteral("/api/v2/qr/sync"),
+                    {422, R"({"error":"Unknown checkpoint"})"}, 2);
+  EXPECT_EQ(runSync().status, SyncStatus::success);
+
+  auto box = qorm::Qorm().box<PendingQrScan>(DatabaseService::kPendingQrScansBox);
+  ASSERT_EQ(box->keys().size(), 1u);
+  const auto left = box->get(box->keys().front());
+  EXPECT_EQ(left->sCode, QStringLiteral("CP-bad"));
+  EXPECT_TRUE(left->errorMessage.has_value());
+  server.clearRequests();
+  runSync();
+  EXPECT_EQ(server.countRequests(QStringLiteral("POST"), QStringLiteral("/api/v2/qr/sync")), 0)
+      << "a refused scan is not sent again";
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // The diary: the local copy of the camp's data and the sync runs that fill it.
 
+#include <QPointer>
+
 #include "app/app_context.h"
 #include "app/app_provider_registry.h"
 #include "app/registry/registry_entries.h"
+#include "providers/auth/auth_provider.h"
 #include "providers/diary/data_provider.h"
 #include "providers/sync_provider.h"
 
@@ -14,6 +17,10 @@ void registerDiary(AppProviderRegistry& registry) {
   });
   registry.addCreated<SyncProvider>("SyncProvider", Kind::lazyObservable, [](R& r) {
     DataProvider* data = r.read<DataProvider>();
-    return std::make_unique<SyncProvider>(r.context().sync(), data);
+    auto sync = std::make_unique<SyncProvider>(r.context().sync(), data);
+    // A user switch not yet answered holds every run back (the dashboard asks).
+    QPointer<AuthProvider> auth(r.read<AuthProvider>());
+    sync->setHold([auth] { return auth && auth->userSwitched(); });
+    return sync;
   });
 }

@@ -63,6 +63,7 @@ PaginatedEvents PaginatedEvents::fromJson(const Json& body) {
         page.feedItems << EventFeedItem{std::move(event)};
       }
     } catch (const std::exception&) {
+      ++page.unreadEntries;
     }
   }
 

@@ -3,8 +3,10 @@
 // order as a feed entry (events and polls), where the page stands, and the ids of events the server
 // reports deleted.
 
+#include <QDateTime>
 #include <QList>
 #include <memory>
+#include <optional>
 
 #include "models/diary/event.h"
 #include "models/diary/feed_item.h"
@@ -24,6 +26,14 @@ struct PaginatedEvents {
   QList<FeedItem> feedItems;  // an EventFeedItem holds the same Event as `events`
   Pagination pagination;
   QList<qint64> deletedEvents;
+  // Whether the answer was a page as the server sends one. Set by the server client: false for a
+  // success status other than 200, a body that is not a JSON object or without an "events" list,
+  // and a page with entries that did not read. A pager must not take such a page for its last.
+  bool proper = true;
+  // The server's time of the answer (its "Date" header), when it sent one.
+  std::optional<QDateTime> serverTime;
+  // Entries of the page left out because they did not read (fromJson).
+  int unreadEntries = 0;
 
   // No events, no entries, no deleted ids, {0 pages, no next page}.
   static PaginatedEvents empty() { return {}; }

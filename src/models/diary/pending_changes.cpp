@@ -149,7 +149,8 @@ const BoxSchema<PendingQrScan>& pendingQrScanSchema() {
   static const BoxSchema<R> schema(
       "PendingQrScan", {boxField(0, "nId", &R::nId), boxField(1, "sCode", &R::sCode),
                         boxField(2, "dtScannedAt", &R::dtScannedAt), boxField(3, "fLat", &R::fLat),
-                        boxField(4, "fLng", &R::fLng)});
+                        boxField(4, "fLng", &R::fLng),
+                        boxFieldOmittedWhenNull(5, "errorMessage", &R::errorMessage)});
   return schema;
 }
 

@@ -141,6 +141,9 @@ struct PendingQrScan : qorm::QormObject {
   QDateTime dtScannedAt;  // local time
   std::optional<double> fLat;
   std::optional<double> fLng;
+  // Set when the server refused the scan itself (a 4xx answer): it is kept for the user to see
+  // but never sent again, so it no longer holds back the other scans of its game.
+  std::optional<QString> errorMessage;
 
   // "sCode", "dtScannedAt" (UTC ISO 8601 with milliseconds and Z), then "fLat" and "fLng" when
   // known.

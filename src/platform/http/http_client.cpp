@@ -124,6 +124,11 @@ HttpClient::~HttpClient() {
   for (QNetworkReply* reply : replies) reply->abort();
 }
 
+void HttpClient::abortAll() {
+  const auto replies = _inFlight;
+  for (QNetworkReply* reply : replies) reply->abort();
+}
+
 void HttpClient::addRequestInterceptor(RequestInterceptor interceptor) {
   _requestInterceptors.append(std::move(interceptor));
 }

@@ -63,6 +63,10 @@ class HttpClient : public QObject {
 
   QCoro::Task<HttpResponse> send(RequestOptions options);
 
+  // Aborts every request on the wire now; each fails with the kind `cancel`. Requests still in
+  // their interceptors are not touched.
+  void abortAll();
+
   QCoro::Task<HttpResponse> get(QString path, QList<std::pair<QString, QString>> query = {});
   QCoro::Task<HttpResponse> post(QString path, RequestBody body = {});
   QCoro::Task<HttpResponse> put(QString path, RequestBody body = {});

@@ -197,8 +197,9 @@ QCoro::Task<QByteArray> ImageCache::download(QUrl url, HttpHeaders headers) {
   QNetworkRequest request(url);
   for (const auto& [name, value] : headers) request.setRawHeader(name, value);
   request.setTransferTimeout(int(_options.timeout.count()));
+  // The caller's headers (a bearer token among them) must never follow a redirect to another host.
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                       QNetworkRequest::NoLessSafeRedirectPolicy);
+                       QNetworkRequest::SameOriginRedirectPolicy);
   std::unique_ptr<QNetworkReply, ReplyDeleter> reply(_network->get(request));
   QPointer<QNetworkReply> guard(reply.get());
   co_await qCoro(reply.get()).waitForFinished();

@@ -41,9 +41,8 @@ int countVisible(const RecordList<T>& records) {
 
 DataProvider::DataProvider(DatabaseService* database, QObject* parent)
     : ChangeNotifier(parent), _database(database) {
-  // Reading completes without waiting, so the task has ended when it is dropped here.
-  QCoro::Task<void> loading = loadData();
-  (void)loading;
+  // Through spawn, like all work nobody waits for: what escapes the load is reported, not lost.
+  spawn(loadData(), QStringLiteral("DataProvider.loadData"));
 }
 
 QCoro::Task<void> DataProvider::loadData() {

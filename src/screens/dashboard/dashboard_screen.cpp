@@ -1,12 +1,13 @@
 #include "screens/dashboard/dashboard_screen.h"
 
 #include <QEvent>
-#include <QPointer>
-#include <QTimer>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShowEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
@@ -56,8 +57,14 @@ DashboardScreen::DashboardScreen(AuthProvider* auth, QWidget* parent)
   scroll->setWidget(list);
   layout->addWidget(scroll, 1);
   _retranslate();
-  // After the first frame: the previous user's queued changes must not go out under this user.
+}
+
+void DashboardScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // After the frame: the previous user's queued changes must not go out under this user. An
+  // unanswered question comes back every time the dashboard is shown.
   QTimer::singleShot(0, this, [this] {
+    if (_askingUserSwitch) return;
     spawn(_handleUserSwitch(), QStringLiteral("DashboardScreen.userSwitch"));
   });
 }
@@ -76,9 +83,14 @@ QCoro::Task<void> DashboardScreen::_handleUserSwitch() {
       AppLocalizations::pair(QStringLiteral("předchozí uživatel"), QStringLiteral("previous user")));
   const QString current = _auth->userName().value_or(
       AppLocalizations::pair(QStringLiteral("nový uživatel"), QStringLiteral("new user")));
+  _askingUserSwitch = true;
   const std::optional<DashboardUserSwitchAction> action =
       co_await showDashboardUserSwitchPendingChangesDialog(this, count, previous, current);
-  if (!self || !action) co_return;  // no answer: nothing is deleted
+  if (!self) co_return;
+  _askingUserSwitch = false;
+  // No answer: nothing is deleted, and the flag stays, which keeps sync runs held back until the
+  // question is answered.
+  if (!action) co_return;
   AuthProvider* auth = _auth;
   if (*action == DashboardUserSwitchAction::logout) {
     co_await auth->logoutAndRestorePreviousUser();

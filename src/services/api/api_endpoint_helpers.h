@@ -2,6 +2,7 @@
 // What the endpoint files of ApiService share: building requests, testing answers and the texts of
 // their debug lines. Internal to services/api/api_service_*.cpp.
 
+#include <QDateTime>
 #include <QString>
 #include <stdexcept>
 
@@ -11,6 +12,10 @@
 #include "utils/json.h"
 
 namespace api_endpoints {
+
+// An HTTP date ("Tue, 15 Nov 1994 08:12:31 GMT"; the older RFC 850 and asctime forms as a
+// fallback), in UTC; none when it does not read.
+std::optional<QDateTime> parseHttpDate(const QByteArray& value);
 
 inline http::RequestOptions request(const char* method, QString path) {
   http::RequestOptions options;

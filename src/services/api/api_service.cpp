@@ -18,6 +18,9 @@ namespace {
 
 // The mark of a request that the error interceptor has already re-sent once.
 const QString kResentMark = QStringLiteral("orvik.resent");
+// The session generation (AuthService::sessionGeneration) the request was made in.
+const QString kSessionMark = QStringLiteral("orvik.session");
+const QString kSessionEnded = QStringLiteral("the session that made this request has ended");
 
 constexpr std::chrono::milliseconds kTimeout{30000};
 
@@ -45,6 +48,8 @@ std::optional<QString> nonEmptyText(const Json& object, const char* key) {
 class ApiService::RefreshFlight : public QObject {
   Q_OBJECT
  public:
+  explicit RefreshFlight(quint64 session) : _session(session) {}
+  quint64 session() const { return _session; }
   QCoro::Task<bool> wait() {
     if (!_done) co_await qCoro(this, &RefreshFlight::finished);
     co_return _result;
@@ -58,6 +63,7 @@ class ApiService::RefreshFlight : public QObject {
   void finished(bool result);
 
  private:
+  quint64 _session;
   bool _done = false;
   bool _result = false;
 };
@@ -81,6 +87,9 @@ ApiService::ApiService(AuthService* auth, DeviceInfoService* deviceInfo,
   options.baseUrl = base;
   options.connectTimeout = kTimeout;
   options.receiveTimeout = kTimeout;
+  // An upload whose connection stalls would otherwise wait for the kernel to give up, a quarter of
+  // an hour or more, and hold up the sync run and every run after it.
+  options.sendTimeout = kTimeout;
   options.headers.set("Content-Type", "application/json");
   options.headers.set("Accept", "application/json");
   // Read once: background entry points may build a client without a device identity.
@@ -139,39 +148,65 @@ QCoro::Task<http::HttpResponse> ApiService::send(http::RequestOptions options) {
 }
 
 QCoro::Task<void> ApiService::_onRequest(http::RequestOptions& options) {
+  // Stamped once, when the caller made the request: a re-send keeps the stamp of its first attempt.
+  if (!options.extra.contains(kSessionMark))
+    options.extra.insert(kSessionMark, QVariant::fromValue(AuthService::sessionGeneration()));
   // The token is for the current server only.
   if (!_auth || !_isOwnOrigin(options.uri)) co_return;
   const auto alive = _alive;
   const std::optional<QString> token = co_await _auth->getAccessToken();
   if (!*alive) co_return;
-  if (token) options.headers.set("Authorization", "Bearer " + token->toUtf8());
+  // The token read waited behind other secure-storage jobs; a sign-out or another sign-in may have
+  // run meanwhile, and the token read now is not the one of the session that made the request.
+  if (!_isCurrentSession(options)) {
+    throw http::RequestFailure(options, std::nullopt, http::FailureKind::cancel, kSessionEnded);
+  }
+  // The server may have changed during the read as well: the URL checked is the one sent.
+  if (token && _isOwnOrigin(_client->resolve(options)))
+    options.headers.set("Authorization", "Bearer " + token->toUtf8());
+}
+
+bool ApiService::_isCurrentSession(const http::RequestOptions& request) const {
+  const QVariant stamp = request.extra.value(kSessionMark);
+  return !stamp.isValid() || stamp.toULongLong() == AuthService::sessionGeneration();
 }
 
 QCoro::Task<std::optional<http::HttpResponse>> ApiService::_onError(http::RequestFailure failure) {
   const auto alive = _alive;
   const http::RequestOptions& request = failure.request();
   const bool resent = request.extra.value(kResentMark).toBool();
+  const std::optional<QByteArray> authorization = request.headers.value("Authorization");
 
   // A re-sent request is never refreshed again: its failure goes on to the report and back to the
-  // interceptor of the first attempt, which hands its own 401 to the caller.
-  if (failure.statusCode() == 401 && !resent) {
-    const bool refreshed = co_await _refreshToken(request.headers.value("Authorization"));
+  // interceptor of the first attempt, which hands its own 401 to the caller. A request sent without
+  // a token (a sign-in, a code check) has no session to renew: its 401 is the caller's answer, and
+  // a sign-out started beside the sign-in would wipe the sign-in's own outcome.
+  if (failure.statusCode() == 401 && !resent && authorization) {
+    // The 401 of an account that has left says nothing about the one signed in now.
+    if (!_isCurrentSession(request)) co_return std::nullopt;
+    const quint64 session = AuthService::sessionGeneration();
+    const bool refreshed = co_await _refreshToken(authorization, session);
     if (!*alive) co_return std::nullopt;
+    if (request.cancelToken && request.cancelToken->isCancelled()) {
+      throw http::RequestFailure(request, std::nullopt, http::FailureKind::cancel,
+                                 QStringLiteral("cancelled"));
+    }
+    if (!_isCurrentSession(request)) {
+      throw http::RequestFailure(request, std::nullopt, http::FailureKind::cancel, kSessionEnded);
+    }
     if (refreshed) {
       http::RequestOptions again = request;
       again.extra.insert(kResentMark, true);
+      // The request interceptor sets the renewed token, after checking the session once more.
+      again.headers.remove("Authorization");
       std::optional<http::HttpResponse> answer;
       try {
-        const std::optional<QString> token = co_await _auth->getAccessToken();
-        if (token) {
-          again.headers.set("Authorization", "Bearer " + token->toUtf8());
-        } else {
-          again.headers.remove("Authorization");
-        }
         answer = co_await _client->send(std::move(again));
-      } catch (const std::exception&) {
-        // The caller sees the 401 of the first attempt; the re-send's own failure was reported by
-        // its pass.
+      } catch (const http::RequestFailure& resentFailure) {
+        // A cancel (the caller's, or the session's end) is what the caller must see; for any other
+        // failure the caller sees the 401 of the first attempt, and the re-send's own failure was
+        // reported by its pass.
+        if (resentFailure.kind() == http::FailureKind::cancel) throw;
       }
       co_return answer;
     }
@@ -194,17 +229,19 @@ void ApiService::_reportFailure(const http::RequestFailure& failure) const {
       std::make_exception_ptr(failure), failure.stack(), ErrorKind::caught, false);
 }
 
-QCoro::Task<bool> ApiService::_refreshToken(std::optional<QByteArray> authorization) {
-  if (_refreshInFlight) {
+QCoro::Task<bool> ApiService::_refreshToken(std::optional<QByteArray> authorization,
+                                            quint64 session) {
+  // Requests of one session share its refresh; one of an ended session is no one's to join.
+  if (_refreshInFlight && _refreshInFlight->session() == session) {
     const auto flight = _refreshInFlight;
     co_return co_await flight->wait();
   }
   const auto alive = _alive;
-  const auto flight = std::make_shared<RefreshFlight>();
+  const auto flight = std::make_shared<RefreshFlight>(session);
   _refreshInFlight = flight;
   bool result = false;
   try {
-    result = co_await _refreshTokenSynchronized(std::move(authorization));
+    result = co_await _refreshTokenSynchronized(std::move(authorization), session);
   } catch (const std::exception& error) {
     ORVIK_DEBUG_LOG(QStringLiteral("❌ Token refresh failed: ") + QString::fromUtf8(error.what()));
     result = false;
@@ -214,38 +251,44 @@ QCoro::Task<bool> ApiService::_refreshToken(std::optional<QByteArray> authorizat
   co_return result;
 }
 
-QCoro::Task<bool> ApiService::_refreshTokenSynchronized(std::optional<QByteArray> authorization) {
+QCoro::Task<bool> ApiService::_refreshTokenSynchronized(std::optional<QByteArray> authorization,
+                                                        quint64 session) {
   const auto alive = _alive;
   const RefreshTiming timing = _timing;
   AuthService* auth = _auth;
   if (!auth) co_return false;
+  const auto sameSession = [session] { return AuthService::sessionGeneration() == session; };
 
-  const std::optional<QString> lock = co_await TokenRefreshLock::acquire(
+  // Touched while it is held, so a refresh that waits long for the server is not taken for
+  // abandoned by another process.
+  const std::optional<TokenRefreshLock::Held> lock = co_await TokenRefreshLock::acquire(
       timing.lockDirectory,
       {timing.lockStaleAfter, timing.lockPollInterval, timing.lockGiveUpAfter});
   struct Release {
-    std::optional<QString> path;
+    std::optional<TokenRefreshLock::Held> held;
     ~Release() {
-      if (path) TokenRefreshLock::release(*path);
+      if (held) TokenRefreshLock::release(*held);
     }
   } release{lock};
   if (!*alive) throw ObjectGone("server client closed during a token refresh");
+  if (!sameSession()) co_return false;
 
   if (authorization) {
     const std::optional<QString> access = co_await auth->getAccessToken();
-    // Renewed after the failed request was sent, here or by another process.
+    // Renewed after the failed request was sent, here or by another process; a token stored by
+    // another sign-in is no renewal of this session's.
     if (access && !access->isEmpty() && "Bearer " + access->toUtf8() != *authorization)
-      co_return true;
+      co_return sameSession();
   }
   const std::optional<QString> refresh = co_await auth->getRefreshToken();
-  if (!refresh || refresh->isEmpty()) co_return false;
+  if (!refresh || refresh->isEmpty() || !sameSession()) co_return false;
 
   constexpr int kAttempts = 2;
   for (int attempt = 1;; ++attempt) {
     if (!*alive) throw ObjectGone("server client closed during a token refresh");
     std::optional<http::RequestFailure> failure;
     try {
-      co_return co_await _doRefreshRequest(*refresh);
+      co_return co_await _doRefreshRequest(*refresh, session);
     } catch (const http::RequestFailure& caught) {
       failure = caught;
     }
@@ -254,16 +297,17 @@ QCoro::Task<bool> ApiService::_refreshTokenSynchronized(std::optional<QByteArray
                           .arg(attempt)
                           .arg(kAttempts));
       co_await QCoro::sleepFor(timing.retryAfter429);
+      if (!sameSession()) co_return false;
       continue;
     }
     // Refused: another process may have rotated the tokens meanwhile.
     const std::optional<QString> current = co_await auth->getRefreshToken();
-    if (current && !current->isEmpty() && *current != *refresh) co_return true;
+    if (current && !current->isEmpty() && *current != *refresh) co_return sameSession();
     throw *failure;
   }
 }
 
-QCoro::Task<bool> ApiService::_doRefreshRequest(QString refreshToken) {
+QCoro::Task<bool> ApiService::_doRefreshRequest(QString refreshToken, quint64 session) {
   const auto alive = _alive;
   AuthService* auth = _auth;
   const std::optional<QString> access = co_await auth->getAccessToken();
@@ -286,6 +330,10 @@ QCoro::Task<bool> ApiService::_doRefreshRequest(QString refreshToken) {
     ORVIK_DEBUG_LOG(QStringLiteral("❌ Token refresh answered without an access token"));
     co_return false;
   }
+  // A sign-out (or another sign-in) while the server answered: its clear must stay the last word,
+  // or the next start would be signed in as the user who left. The check and the queued write
+  // happen without a wait between them, so a later sign-out's clear is queued behind this write.
+  if (AuthService::sessionGeneration() != session) co_return false;
   const QString newRefresh = nonEmptyText(response.data, "refresh_token").value_or(refreshToken);
   co_await auth->saveTokens(*newAccess, newRefresh);
   co_return true;

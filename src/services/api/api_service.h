@@ -12,6 +12,14 @@
 // - the plain client has no interceptors either; a request to an absolute URL on another origin
 //   goes through it, so a token never leaves for a host that is not the current server.
 //
+// Every request of the main client belongs to the signed-in session it was made in
+// (AuthService::sessionGeneration, stamped by the request interceptor): one whose session ended
+// before its token was read, or while it waited for a token refresh, fails with the kind `cancel`
+// instead of going out (or being re-sent) with the next user's token; its 401 neither refreshes
+// nor signs anyone out. A 401 to a request that carried no token (a sign-in, a code check) is the
+// caller's answer alone. A sign-out (logout) cuts off the main client's requests on the wire, and
+// a refresh answered after it stores nothing.
+//
 // Endpoint methods are defined by family in their own files (api_service_auth.cpp, ...); this
 // header declares them all. Everything runs on the one UI thread.
 
@@ -238,19 +246,23 @@ class ApiService : public QObject {
 
   // True when the request that carried `authorization` may be re-sent with the stored access token.
   // Runs once for all callers at a time; never fails.
-  QCoro::Task<bool> _refreshToken(std::optional<QByteArray> authorization);
+  // `session` is the generation the refresh runs for: it stores nothing once that has ended.
+  QCoro::Task<bool> _refreshToken(std::optional<QByteArray> authorization, quint64 session);
 
   // Stores the tokens and identity of a sign-in answer; false (storing nothing) without both
   // tokens.
   QCoro::Task<bool> _persistTokensFrom(Json answer);
 
-  QCoro::Task<bool> _refreshTokenSynchronized(std::optional<QByteArray> authorization);
-  QCoro::Task<bool> _doRefreshRequest(QString refreshToken);
+  QCoro::Task<bool> _refreshTokenSynchronized(std::optional<QByteArray> authorization,
+                                              quint64 session);
+  QCoro::Task<bool> _doRefreshRequest(QString refreshToken, quint64 session);
 
   QCoro::Task<void> _onRequest(http::RequestOptions& options);
   QCoro::Task<std::optional<http::HttpResponse>> _onError(http::RequestFailure failure);
   void _reportFailure(const http::RequestFailure& failure) const;
   bool _isOwnOrigin(const QUrl& url) const;
+  // Whether the request was made in the session still signed in (unstamped requests are).
+  bool _isCurrentSession(const http::RequestOptions& request) const;
 
   AuthService* _auth;
   DeviceInfoService* _deviceInfo;

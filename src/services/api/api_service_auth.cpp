@@ -14,6 +14,7 @@
 #include "models/auth/login_outcome.h"
 #include "services/api/api_service.h"
 #include "services/auth/auth_service.h"
+#include "services/api/api_endpoint_helpers.h"
 #include "utils/clock.h"
 #include "utils/debug_log.h"
 #include "utils/object_gone.h"
@@ -66,9 +67,9 @@ QString failureText(const std::exception_ptr& error) {
   }
 }
 
-// An HTTP date ("Tue, 15 Nov 1994 08:12:31 GMT"; the older RFC 850 and asctime forms as a
-// fallback).
-std::optional<QDateTime> parseHttpDate(const QByteArray& value) {
+}  // namespace
+
+std::optional<QDateTime> api_endpoints::parseHttpDate(const QByteArray& value) {
   const QString text = QString::fromLatin1(value).trimmed();
   const QLocale c = QLocale::c();
   for (const QString& format : {QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"),
@@ -88,8 +89,6 @@ std::optional<QDateTime> parseHttpDate(const QByteArray& value) {
   return std::nullopt;
 }
 
-}  // namespace
-
 QCoro::Task<bool> ApiService::_persistTokensFrom(Json answer) {
   const std::optional<QString> access =
       requiredText(answer, {"access_token", "token"}, "access_token");
@@ -101,6 +100,9 @@ QCoro::Task<bool> ApiService::_persistTokensFrom(Json answer) {
   const std::optional<QString> groupId = optionalText(answer, {"groupId", "group_id"});
   const std::optional<QString> groupName =
       requiredText(answer, {"groupName", "group_name"}, "groupName");
+  // A new session: whatever the account signed in before still has under way must not go on under
+  // this one. The save is queued before any request of the new session can read a token.
+  AuthService::beginNewSession();
   co_await _auth->saveTokens(*access, *refresh, userId, userName, groupId, groupName);
   co_return true;
 }
@@ -195,6 +197,10 @@ QCoro::Task<bool> ApiService::mfaSendEmail(QString challenge) {
 QCoro::Task<void> ApiService::logout() {
   QPointer<ApiService> self(this);
   AuthService* auth = _auth;
+  // The session ends here, before anything is awaited: a refresh answered from now on stores
+  // nothing, and requests still on the wire are cut off instead of answering into the next session.
+  AuthService::beginNewSession();
+  _client->abortAll();
   std::optional<QString> refreshToken;
   try {
     refreshToken = co_await auth->getRefreshToken();
@@ -261,7 +267,7 @@ QCoro::Task<std::optional<std::chrono::milliseconds>> ApiService::checkClockDrif
     const http::HttpResponse response = co_await send(std::move(options));
     const std::optional<QByteArray> date = response.header("date");
     if (!date) co_return std::nullopt;
-    const std::optional<QDateTime> serverTime = parseHttpDate(*date);
+    const std::optional<QDateTime> serverTime = api_endpoints::parseHttpDate(*date);
     if (!serverTime) co_return std::nullopt;
     co_return std::chrono::milliseconds(std::abs(serverTime->msecsTo(Clock::instance().now())));
   } catch (const std::exception&) {

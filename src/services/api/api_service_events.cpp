@@ -33,11 +33,18 @@ QList<qint64> lenientDeletedIds(const Json* deleted) {
   return ids;
 }
 
+// The answer that is not a page: empty, and marked so a pager does not take it for the last page.
+PaginatedEvents notAPage() {
+  PaginatedEvents page = PaginatedEvents::empty();
+  page.proper = false;
+  return page;
+}
+
 PaginatedEvents readEventsPage(const http::HttpResponse& response) {
-  if (response.statusCode != 200 || !response.data.is_object()) return PaginatedEvents::empty();
+  if (response.statusCode != 200 || !response.data.is_object()) return notAPage();
   const Json* data = record_json::member(response.data, "data");
   if (!data || !data->is_object() || !record_json::member(*data, "events")) {
-    return PaginatedEvents::empty();
+    return notAPage();
   }
   const Json& events = (*data)["events"];
   if (!events.is_array()) throw RecordTypeError("events page: \"events\" must be a list.");
@@ -114,7 +121,11 @@ QCoro::Task<PaginatedEvents> ApiService::fetchEvents(int page, std::optional<QSt
     if (modifiedSince) options.query.append({QStringLiteral("modifiedSince"), *modifiedSince});
     if (year) options.query.append({QStringLiteral("nYear"), QString::number(*year)});
     const http::HttpResponse response = co_await send(std::move(options));
-    co_return readEventsPage(response);
+    PaginatedEvents page = readEventsPage(response);
+    if (page.unreadEntries > 0) page.proper = false;
+    if (const std::optional<QByteArray> date = response.header("date"))
+      page.serverTime = parseHttpDate(*date);
+    co_return page;
   } catch (...) {
     ORVIK_DEBUG_LOG(QStringLiteral("❌ Error fetching events: ") + currentFailureText());
     throw;

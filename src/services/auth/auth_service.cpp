@@ -39,6 +39,11 @@ QCoro::Task<void> removeWithRetry(SecureStore* store, QString key) {
   }
 }
 
+quint64& generation() {
+  static quint64 value = 1;
+  return value;
+}
+
 const QString kLastLoginUsername = QStringLiteral("last_login_username");
 const QString kLastSessionUserId = QStringLiteral("last_session_user_id");
 
@@ -49,6 +54,10 @@ AuthService::AuthService(SecureStore* store) : _explicitStore(store) {}
 SecureStore& AuthService::_store() {
   return _explicitStore ? *_explicitStore : SecureStore::instance();
 }
+
+quint64 AuthService::sessionGeneration() { return generation(); }
+
+quint64 AuthService::beginNewSession() { return ++generation(); }
 
 void AuthService::setRetrySleeper(Sleeper sleeper) { retrySleeper() = std::move(sleeper); }
 

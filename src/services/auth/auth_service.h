@@ -59,6 +59,14 @@ class AuthService {
   QCoro::Task<void> saveLastSessionUserId(QString id);
   QCoro::Task<std::optional<QString>> getLastSessionUserId();
 
+  // The signed-in session of the process, shared by every instance: sign-in and sign-out each
+  // begin a new one. Requests and sync runs keep the generation they were started in; one whose
+  // generation is no longer current belongs to an account that has left, and must neither send
+  // nor store anything more.
+  static quint64 sessionGeneration();
+  // Begins a new session and answers its generation.
+  static quint64 beginNewSession();
+
   // How the retry waits between deletes; tests record the waits instead of sleeping.
   using Sleeper = std::function<QCoro::Task<void>(std::chrono::milliseconds)>;
   static void setRetrySleeper(Sleeper sleeper);  // empty restores the timer

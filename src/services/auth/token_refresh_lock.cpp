@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTimer>
+#include <QUuid>
+#include <algorithm>
 
 #include "utils/clock.h"
 #include "utils/debug_log.h"
@@ -16,9 +19,23 @@ void unavailable(const QString& why) {
   ORVIK_DEBUG_LOG(QStringLiteral("\u26A0\uFE0F Refresh lock nedostupný: ") + why);
 }
 
+// Whether the file at `path` still carries `mark`.
+bool holdsMark(const QString& path, const QByteArray& mark) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) && file.read(mark.size() + 1) == mark;
+}
+
+void touch(const QString& path, const QByteArray& mark) {
+  if (!holdsMark(path, mark)) return;
+  QFile file(path);
+  if (file.open(QIODevice::ReadWrite))
+    file.setFileTime(Clock::instance().now(), QFileDevice::FileModificationTime);
+}
+
 }  // namespace
 
-QCoro::Task<std::optional<QString>> TokenRefreshLock::acquire(QString directory, Timing timing) {
+QCoro::Task<std::optional<TokenRefreshLock::Held>> TokenRefreshLock::acquire(QString directory,
+                                                                             Timing timing) {
   if (directory.isEmpty())
     directory = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
   if (directory.isEmpty() || !QDir().mkpath(directory)) {
@@ -33,8 +50,16 @@ QCoro::Task<std::optional<QString>> TokenRefreshLock::acquire(QString directory,
   for (;;) {
     QFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+      const QByteArray mark = QUuid::createUuid().toByteArray(QUuid::Id128);
+      file.write(mark);
       file.close();
-      co_return path;
+      Held held{path, mark, std::make_shared<QTimer>()};
+      held.toucher->setInterval(
+          std::max<std::chrono::milliseconds>(timing.staleAfter / 3, std::chrono::milliseconds(1)));
+      QObject::connect(held.toucher.get(), &QTimer::timeout, held.toucher.get(),
+                       [path, mark] { touch(path, mark); });
+      held.toucher->start();
+      co_return held;
     }
     const QFileInfo info(path);  // a fresh look at the file
     if (!info.exists()) {
@@ -58,4 +83,7 @@ QCoro::Task<std::optional<QString>> TokenRefreshLock::acquire(QString directory,
   }
 }
 
-void TokenRefreshLock::release(const QString& path) { QFile::remove(path); }
+void TokenRefreshLock::release(const Held& held) {
+  if (held.toucher) held.toucher->stop();
+  if (holdsMark(held.path, held.mark)) QFile::remove(held.path);
+}

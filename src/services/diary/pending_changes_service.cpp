@@ -1,6 +1,7 @@
 #include "services/diary/pending_changes_service.h"
 
 #include <QCoro/QCoroFuture>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -243,4 +244,37 @@ PendingChangeStatusPresentation pendingChangeStatusPresentation(qint64 position)
   throw std::invalid_argument(QStringLiteral("Invalid argument (status): Unknown status index: %1")
                                   .arg(position)
                                   .toStdString());
+}
+
+namespace {
+
+QList<std::pair<QString, PendingQueueClear>>& pendingQueueClears() {
+  static QList<std::pair<QString, PendingQueueClear>> clears;
+  return clears;
+}
+
+}  // namespace
+
+void registerPendingQueueClear(const QString& name, PendingQueueClear clear) {
+  for (auto& [registered, existing] : pendingQueueClears()) {
+    if (registered == name) {
+      existing = std::move(clear);
+      return;
+    }
+  }
+  pendingQueueClears().append({name, std::move(clear)});
+}
+
+QStringList clearRegisteredPendingQueues() {
+  QStringList failed;
+  for (const auto& [name, clear] : pendingQueueClears()) {
+    try {
+      clear();
+    } catch (const std::exception& error) {
+      qWarning().noquote()
+          << QStringLiteral("Queue %1 not cleared: %2").arg(name, QString::fromUtf8(error.what()));
+      failed << name;
+    }
+  }
+  return failed;
 }

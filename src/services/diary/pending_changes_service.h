@@ -110,6 +110,16 @@ QCoro::Task<void> uploadPendingAttachment(std::shared_ptr<PendingAttachment> att
 // (std::runtime_error) when a file exists and cannot be deleted.
 QCoro::Task<bool> deletePendingAttachmentFile(QString path);
 
+// Every queue of changes waiting to be sent, beside the four diary queues that DataProvider
+// empties, registers how it is emptied: discarding the previous user's changes after a user switch
+// then reaches the queues of every subsystem, those added later included. A clear registered again
+// under the same name replaces the earlier one.
+using PendingQueueClear = std::function<void()>;
+void registerPendingQueueClear(const QString& name, PendingQueueClear clear);
+// Runs every registered clear in registration order; one that fails does not stop the others.
+// Answers the names of those that failed.
+QStringList clearRegisteredPendingQueues();
+
 // How a pending status is shown.
 enum class PendingChangeStatusIcon { schedule, cloudUpload, cloudDone, cloudOff };
 

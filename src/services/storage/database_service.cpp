@@ -3,16 +3,49 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <exception>
+#include <functional>
 #include <stdexcept>
 
 #include "models/diagnostics/pending_error_report.h"
 #include "models/qorm_for_qt.h"
+#include "platform/secure_store/secure_storage_queue.h"
 #include "platform/secure_store/secure_store.h"
 #include "services/storage/box_catalog.h"
+#include "services/diary/pending_changes_service.h"
 #include "utils/clock.h"
 #include "utils/debug_log.h"
 
 namespace {
+
+// The queued campers' passwords go through the process's one secure-storage queue, like the
+// tokens: a keyring job never runs beside another.
+QCoro::Task<void> secureWrite(QString key, QString value) {
+  std::function<QCoro::Task<void>()> job = [key, value]() -> QCoro::Task<void> {
+    co_await SecureStore::instance().write(key, value);
+  };
+  co_await SecureStorageQueue::run<void>(std::move(job));
+}
+
+QCoro::Task<void> secureRemove(QString key) {
+  std::function<QCoro::Task<void>()> job = [key]() -> QCoro::Task<void> {
+    co_await SecureStore::instance().remove(key);
+  };
+  co_await SecureStorageQueue::run<void>(std::move(job));
+}
+
+QCoro::Task<std::optional<QString>> secureRead(QString key) {
+  std::function<QCoro::Task<std::optional<QString>>()> job =
+      [key]() -> QCoro::Task<std::optional<QString>> {
+    co_return co_await SecureStore::instance().read(key);
+  };
+  co_return co_await SecureStorageQueue::run<std::optional<QString>>(std::move(job));
+}
+
+// The metadata entry that says a queued camper's password went to secure storage: without it a
+// password the keyring lost could not be told from one never given.
+std::string passwordMarkKey(const QString& localId) {
+  return ("pending_camper_password_" + localId).toStdString();
+}
 
 using Untyped = qorm::Value;
 using DS = DatabaseService;
@@ -209,6 +242,16 @@ QCoro::Task<void> DatabaseService::init() {
   for (const auto& entry : catalog.adapters()) entry.registerIt();
   for (const auto& entry : catalog.boxes()) entry.open(entry.name);
   _initialized = true;
+  // The queues kept here beside the diary's: a user switch that discards the previous user's
+  // changes empties them too.
+  registerPendingQueueClear(QString::fromLatin1(kPendingQrScansBox), [] {
+    if (qorm::Qorm().isBoxOpen(kPendingQrScansBox))
+      qorm::Qorm().box<PendingQrScan>(kPendingQrScansBox)->clear();
+  });
+  registerPendingQueueClear(QString::fromLatin1(kPendingChatMessagesBox), [] {
+    if (qorm::Qorm().isBoxOpen(kPendingChatMessagesBox))
+      qorm::Qorm().box<PendingChatMessage>(kPendingChatMessagesBox)->clear();
+  });
   co_await _movePendingCamperPasswords();
 }
 
@@ -307,8 +350,10 @@ QString DatabaseService::lastSyncText(const QDateTime& localTime, int microsecon
 
 // -- sync watermark --
 QCoro::Task<void> DatabaseService::setLastSync(QString name, QDateTime time) {
+  // In UTC with its zone: a local text without one would shift by an hour across a change of
+  // daylight saving time, and the pull would skip or repeat that hour.
   _metadata()->put(textKey(QStringLiteral("last_sync_") + name),
-                   qorm::Value(lastSyncText(time).toStdString()));
+                   qorm::Value(json::toUtcIso(time).toStdString()));
   co_return;
 }
 // -- end sync watermark --
@@ -346,12 +391,14 @@ QCoro::Task<void> DatabaseService::savePendingCamper(std::shared_ptr<PendingCamp
   const bool hasPassword = password && !password->isEmpty();
   const QString secretKey = PendingCamper::passwordStorageKey(record->localId);
   const bool replacesStored = box->containsKey(key);
-  if (hasPassword) co_await SecureStore::instance().write(secretKey, *password);
+  if (hasPassword) co_await secureWrite(secretKey, *password);
 
   record->password.reset();
   std::exception_ptr failure;
   try {
     box->put(key, record);
+    if (hasPassword)
+      _metadata()->put(qorm::Key(passwordMarkKey(record->localId)), qorm::Value(true));
   } catch (...) {
     failure = std::current_exception();
   }
@@ -360,7 +407,7 @@ QCoro::Task<void> DatabaseService::savePendingCamper(std::shared_ptr<PendingCamp
   // The entry belongs to no stored record; an existing record keeps the entry it had.
   if (hasPassword && !replacesStored) {
     try {
-      co_await SecureStore::instance().remove(secretKey);
+      co_await secureRemove(secretKey);
     } catch (const std::exception&) {
       // The failure of the write below is what the caller must hear of; a stray entry is harmless.
     }
@@ -386,7 +433,9 @@ QCoro::Task<void> DatabaseService::deletePendingEvent(QString localId) {
 
 QCoro::Task<void> DatabaseService::deletePendingCamper(QString localId) {
   _pendingCampers()->deleteKey(textKey(localId));
-  co_await SecureStore::instance().remove(PendingCamper::passwordStorageKey(localId));
+  if (_metadata()->containsKey(qorm::Key(passwordMarkKey(localId))))
+    _metadata()->deleteKey(qorm::Key(passwordMarkKey(localId)));
+  co_await secureRemove(PendingCamper::passwordStorageKey(localId));
 }
 
 QCoro::Task<void> DatabaseService::deletePendingComment(QString localId) {
@@ -425,7 +474,13 @@ QCoro::Task<void> DatabaseService::updatePendingAttachmentStatus(
 
 QCoro::Task<std::optional<QString>> DatabaseService::getPendingCamperPassword(
     QString localId) const {
-  co_return co_await SecureStore::instance().read(PendingCamper::passwordStorageKey(localId));
+  std::optional<QString> password = co_await secureRead(PendingCamper::passwordStorageKey(localId));
+  if ((!password || password->isEmpty()) &&
+      _metadata()->containsKey(qorm::Key(passwordMarkKey(localId)))) {
+    // Sent without it, the camper would be created without a password and nobody would notice.
+    throw std::runtime_error("Heslo táborníka se v zabezpečeném úložišti nenašlo");
+  }
+  co_return password;
 }
 
 QCoro::Task<void> DatabaseService::_movePendingCamperPasswords() {
@@ -435,8 +490,8 @@ QCoro::Task<void> DatabaseService::_movePendingCamperPasswords() {
     const QString password = *record->password;
     bool moved = false;
     try {
-      co_await SecureStore::instance().write(PendingCamper::passwordStorageKey(record->localId),
-                                             password);
+      co_await secureWrite(PendingCamper::passwordStorageKey(record->localId), password);
+      _metadata()->put(qorm::Key(passwordMarkKey(record->localId)), qorm::Value(true));
       moved = true;
     } catch (...) {
       // No secure storage now: the record keeps its password in memory, so this run can still
@@ -468,7 +523,7 @@ QCoro::Task<void> DatabaseService::_removePendingCamperPasswords(QStringList loc
   std::exception_ptr first;
   for (const QString& localId : localIds) {
     try {
-      co_await SecureStore::instance().remove(PendingCamper::passwordStorageKey(localId));
+      co_await secureRemove(PendingCamper::passwordStorageKey(localId));
     } catch (...) {
       if (!first) first = std::current_exception();
     }

@@ -116,8 +116,8 @@ class DatabaseService {
   // when `microseconds` (0..999) is not zero.
   static QString lastSyncText(const QDateTime& localTime, int microseconds = 0);
   // -- sync watermark --
-  // Stores `time` as the last-sync time "last_sync_<name>", in the text form of lastSyncText: the
-  // events pull keeps the time it read before its first page, not the time it finished.
+  // Stores `time` as the last-sync time "last_sync_<name>", as UTC ISO 8601 with "Z": the events
+  // pull keeps the server's time of its first page, not the time it finished.
   QCoro::Task<void> setLastSync(QString name, QDateTime time);
   // -- end sync watermark --
 

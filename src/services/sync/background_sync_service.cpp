@@ -11,6 +11,7 @@
 #include "services/diagnostics/error_report_service.h"
 #include "services/sync/qr_scan_sync_service.h"
 #include "services/sync/single_flight.h"
+#include "services/storage/settings_service.h"
 #include "services/stopwatch_service.h"
 #include "services/sync/sync_service.h"
 #include "utils/spawn.h"
@@ -31,7 +32,11 @@ QCoro::Task<bool> runOnce(BackgroundSyncService::LogSink log) {
     auto deviceInfo = std::make_unique<DeviceInfoService>();
     co_await deviceInfo->init();
     auto auth = std::make_unique<AuthService>();
-    auto api = std::make_unique<ApiService>(auth.get(), deviceInfo.get());
+    // The server the user chose, as the application's own client uses it: the built-in default
+    // would send this user's queue and token to another server.
+    SettingsService settings;
+    const std::optional<QString> server = co_await settings.getServerUrl();
+    auto api = std::make_unique<ApiService>(auth.get(), deviceInfo.get(), server);
     auto arcade = std::make_unique<ArcadeScoreService>(api.get(), database.get());
     auto stopwatch = std::make_unique<StopwatchService>(api.get(), database.get());
     AuthService* tokens = auth.get();

@@ -1,5 +1,6 @@
 #include "services/sync/sync_service.h"
 
+#include <QDebug>
 #include <QFile>
 
 #include "models/diary/camper.h"
@@ -58,6 +59,23 @@ class StateError : public std::runtime_error {
       : std::runtime_error(("Bad state: " + message).toStdString()) {}
 };
 
+// Throws SyncSessionEnded once `session` is no longer the signed-in session.
+void requireSession(quint64 session) {
+  if (AuthService::sessionGeneration() != session) throw SyncSessionEnded();
+}
+
+bool sessionEnded(quint64 session) { return AuthService::sessionGeneration() != session; }
+
+// The service was destroyed while its run waited.
+class SyncServiceClosed : public std::runtime_error {
+ public:
+  SyncServiceClosed() : std::runtime_error("the sync service was closed during the run") {}
+};
+
+void requireAlive(const std::shared_ptr<bool>& alive) {
+  if (!*alive) throw SyncServiceClosed();
+}
+
 QCoro::Task<void> uploadPlain(ApiService* api, qint64 eventId, QString path, QString name) {
   co_await api->uploadAttachment(eventId, std::move(path), std::move(name));
 }
@@ -79,42 +97,92 @@ SyncService::SyncService(ApiService* api, DatabaseService* database,
       _errorReports(errorReports),
       _qrScanSync(std::move(qrScanSync)) {}
 
+SingleFlight<SyncResult>& SyncService::processRun() {
+  static SingleFlight<SyncResult> flight;
+  return flight;
+}
+
 QCoro::Task<SyncResult> SyncService::syncAll(std::optional<int> year, StepCallback onStep) {
+  // Named, not a temporary in the co_await: GCC 12 destroys such a temporary twice.
+  std::function<QCoro::Task<SyncResult>()> run = [this, year, onStep] {
+    return _runAll(year, onStep);
+  };
+  co_return co_await processRun().run(run);
+}
+
+QCoro::Task<SyncResult> SyncService::_runAll(std::optional<int> year, StepCallback onStep) {
   const auto step = [&onStep](const char* text) {
     if (onStep) onStep(QString::fromUtf8(text));
   };
+  const quint64 session = AuthService::sessionGeneration();
+  const std::shared_ptr<bool> alive = _alive;
+  const auto check = [&alive, session] {
+    requireAlive(alive);
+    requireSession(session);
+  };
   std::exception_ptr failure;
+  bool sessionOver = false;
   try {
     co_await resetInterruptedSends();
+    check();
     step("Odesílání čekajících změn…");
-    co_await syncPendingEvents();
-    co_await syncPendingCampers();
-    co_await syncPendingComments();
-    co_await syncPendingAttachments();
+    co_await syncPendingEvents(session);
+    check();
+    co_await syncPendingCampers(session);
+    check();
+    co_await syncPendingComments(session);
+    check();
+    co_await syncPendingAttachments(session);
+    check();
     if (_arcadeScores) co_await _arcadeScores->syncPending();
+    check();
     if (_stopwatch) co_await _stopwatch->syncPending();
+    check();
     co_await syncPendingExplorerCells();
+    check();
     co_await syncPendingExplorerRevisits();
-    if (_qrScanSync) co_await _qrScanSync->syncAllPending();
+    check();
+    if (_qrScanSync) co_await _qrScanSync->syncAllPending(session);
+    check();
     if (_errorReports) {
       try {
         co_await _errorReports->flushPending();
-      } catch (const std::exception&) {
+      } catch (const std::exception& error) {
         // Error reports wait for the next run; their failure is not the run's.
+        ORVIK_DEBUG_LOG(QStringLiteral("Error reports not sent: ") +
+                        QString::fromUtf8(error.what()));
       }
     }
+    check();
     step("Načítání skupin…");
     co_await syncGroups();
+    check();
     step("Načítání táborniků…");
     co_await syncCampers();
+    check();
     step("Načítání statistik…");
     co_await syncSummary(year);
+    check();
     step("Načítání událostí…");
-    co_await syncEvents();
+    co_await syncEvents(session);
+    requireAlive(alive);
+  } catch (const SyncSessionEnded&) {
+    failure = std::current_exception();
+    sessionOver = true;
   } catch (...) {
     failure = std::current_exception();
+    // A request cut off by the sign-out fails with a cancel; the session's end is the cause.
+    sessionOver = sessionEnded(session);
   }
   if (!failure) co_return SyncResult::succeeded(Clock::instance().now());
+  if (!*alive) {
+    co_return SyncResult::failed(describeError(std::make_exception_ptr(SyncServiceClosed())),
+                                 Clock::instance().now(), false);
+  }
+  if (sessionOver) {
+    co_return SyncResult::failed(describeError(std::make_exception_ptr(SyncSessionEnded())),
+                                 Clock::instance().now(), false);
+  }
 
   const bool offline = _isOfflineError(failure);
   if (!offline && _errorReports) {
@@ -142,10 +210,13 @@ QCoro::Task<void> SyncService::resetInterruptedSends() {
     co_await db->updatePendingAttachmentStatus(id, kPendingStatusPending);
 }
 
-QCoro::Task<void> SyncService::syncPendingEvents() {
+QCoro::Task<void> SyncService::syncPendingEvents(quint64 session) {
+  const std::shared_ptr<bool> alive = _alive;
   DatabaseService* db = _database;
   ApiService* api = _api;
   for (const QString& id : syncableIds(db->getPendingEvents())) {
+    requireAlive(alive);
+    requireSession(session);
     std::shared_ptr<PendingEvent> record = storedRecord<PendingEvent>(DS::kPendingEventsBox, id);
     if (!record) continue;  // discarded while the run was under way
     std::optional<QString> failure;
@@ -156,14 +227,23 @@ QCoro::Task<void> SyncService::syncPendingEvents() {
     } catch (...) {
       failure = describeError(std::current_exception());
     }
+    requireAlive(alive);
+    if (failure && sessionEnded(session)) {
+      // Cut off by the sign-out: the item waits for its own user's next run.
+      co_await db->updatePendingEventStatus(id, kPendingStatusPending);
+      throw SyncSessionEnded();
+    }
     if (failure) co_await db->updatePendingEventStatus(id, kPendingStatusError, failure);
   }
 }
 
-QCoro::Task<void> SyncService::syncPendingCampers() {
+QCoro::Task<void> SyncService::syncPendingCampers(quint64 session) {
+  const std::shared_ptr<bool> alive = _alive;
   DatabaseService* db = _database;
   ApiService* api = _api;
   for (const QString& id : syncableIds(db->getPendingCampers())) {
+    requireAlive(alive);
+    requireSession(session);
     std::shared_ptr<PendingCamper> record = storedRecord<PendingCamper>(DS::kPendingCampersBox, id);
     if (!record) continue;
     std::optional<QString> failure;
@@ -176,13 +256,21 @@ QCoro::Task<void> SyncService::syncPendingCampers() {
     } catch (...) {
       failure = describeError(std::current_exception());
     }
+    requireAlive(alive);
+    if (failure && sessionEnded(session)) {
+      co_await db->updatePendingCamperStatus(id, kPendingStatusPending);
+      throw SyncSessionEnded();
+    }
     if (failure) co_await db->updatePendingCamperStatus(id, kPendingStatusError, failure);
   }
 }
 
-QCoro::Task<void> SyncService::syncPendingComments() {
+QCoro::Task<void> SyncService::syncPendingComments(quint64 session) {
+  const std::shared_ptr<bool> alive = _alive;
   DatabaseService* db = _database;
   for (const QString& id : syncableIds(db->getPendingComments())) {
+    requireAlive(alive);
+    requireSession(session);
     if (!storedRecord<PendingComment>(DS::kPendingCommentsBox, id)) continue;
     std::optional<QString> failure;
     try {
@@ -192,6 +280,11 @@ QCoro::Task<void> SyncService::syncPendingComments() {
     } catch (...) {
       failure = _pendingSyncErrorMessage(std::current_exception());
       ORVIK_DEBUG_LOG(QStringLiteral("❌ Pending comment sync failed: ") + *failure);
+    }
+    requireAlive(alive);
+    if (failure && sessionEnded(session)) {
+      co_await db->updatePendingCommentStatus(id, kPendingStatusPending);
+      throw SyncSessionEnded();
     }
     if (failure) co_await db->updatePendingCommentStatus(id, kPendingStatusError, failure);
   }
@@ -223,10 +316,13 @@ QCoro::Task<void> SyncService::_sendPendingComment(QString localId) {
   }
 }
 
-QCoro::Task<void> SyncService::syncPendingAttachments() {
+QCoro::Task<void> SyncService::syncPendingAttachments(quint64 session) {
+  const std::shared_ptr<bool> alive = _alive;
   DatabaseService* db = _database;
   ApiService* api = _api;
   for (const QString& id : syncableIds(db->getPendingAttachments())) {
+    requireAlive(alive);
+    requireSession(session);
     std::shared_ptr<PendingAttachment> record =
         storedRecord<PendingAttachment>(DS::kPendingAttachmentsBox, id);
     if (!record) continue;
@@ -238,24 +334,42 @@ QCoro::Task<void> SyncService::syncPendingAttachments() {
     const PendingAttachmentUpload chunked = [api](qint64 event, QString path, QString name) {
       return uploadChunked(api, event, std::move(path), std::move(name));
     };
+    bool uploaded = false;
     try {
       co_await db->updatePendingAttachmentStatus(id, kPendingStatusSyncing);
       co_await uploadPendingAttachment(record, plain, chunked);
-      co_await deletePendingAttachmentFile(record->filePath);
-      co_await db->deletePendingAttachment(id);
+      uploaded = true;
     } catch (...) {
       const std::exception_ptr error = std::current_exception();
       const QString text = exceptionText(error);
       std::shared_ptr<PendingAttachment> now =
           storedRecord<PendingAttachment>(DS::kPendingAttachmentsBox, id);
       const std::optional<QString> held = now ? now->errorMessage : record->errorMessage;
-      if (held != text && ErrorReporter::service()) {
+      if (!sessionEnded(session) && held != text && ErrorReporter::service()) {
         ErrorReporter::report(QStringLiteral("sync-pending-attachment"), error, stackOf(error),
                               ErrorKind::caught, false);
       }
       failure = text;
     }
-    if (failure) co_await db->updatePendingAttachmentStatus(id, kPendingStatusError, failure);
+    requireAlive(alive);
+    if (failure && sessionEnded(session)) {
+      co_await db->updatePendingAttachmentStatus(id, kPendingStatusPending);
+      throw SyncSessionEnded();
+    }
+    if (failure) {
+      co_await db->updatePendingAttachmentStatus(id, kPendingStatusError, failure);
+      continue;
+    }
+    if (!uploaded) continue;
+    // The server has the attachment now: a copy that cannot be deleted is left behind (and named
+    // in the log), never a reason to upload it again.
+    try {
+      co_await deletePendingAttachmentFile(record->filePath);
+    } catch (const std::exception& error) {
+      qWarning().noquote() << QStringLiteral("Sync: the sent attachment's copy %1 stays: %2")
+                                  .arg(record->filePath, QString::fromUtf8(error.what()));
+    }
+    co_await db->deletePendingAttachment(id);
   }
 }
 
@@ -269,43 +383,61 @@ QCoro::Task<int> SyncService::syncPendingExplorerRevisits() {
 }
 
 QCoro::Task<void> SyncService::syncGroups() {
+  const std::shared_ptr<bool> alive = _alive;
   const QList<Group> groups = co_await _api->fetchGroups();
+  requireAlive(alive);
   RecordList<Group> records;
   for (const Group& group : groups) records << std::make_shared<Group>(group);
   co_await _database->saveGroups(std::move(records));
 }
 
 QCoro::Task<void> SyncService::syncCampers() {
+  const std::shared_ptr<bool> alive = _alive;
   const QList<Camper> campers = co_await _api->fetchCampers();
+  requireAlive(alive);
   RecordList<Camper> records;
   for (const Camper& camper : campers) records << std::make_shared<Camper>(camper);
   co_await _database->saveCampers(std::move(records));
 }
 
 QCoro::Task<void> SyncService::syncSummary(std::optional<int> year) {
+  const std::shared_ptr<bool> alive = _alive;
   std::optional<SummaryData> summary = co_await _api->fetchSummary(year);
+  requireAlive(alive);
   if (summary) co_await _database->saveSummary(std::make_shared<SummaryData>(std::move(*summary)));
 }
 
-QCoro::Task<void> SyncService::syncEvents() {
+QCoro::Task<void> SyncService::syncEvents(quint64 session) {
+  const std::shared_ptr<bool> alive = _alive;
   DatabaseService* db = _database;
   ApiService* api = _api;
   const std::optional<QDateTime> lastSync = db->getLastSync(QStringLiteral("events"));
-  // Read before the first page: whatever changes on the server from now on is newer than the
-  // watermark this pull stores.
-  const QDateTime watermark = Clock::instance().now();
   std::optional<QString> since;
   if (lastSync) {
     since = json::toUtcIso(lastSync->addMSecs(-kEventsPullOverlap.count()));
   }
+  // Read before the first page: whatever changes on the server from now on is newer than the
+  // watermark this pull stores. The server's own time, so a device clock that runs ahead never
+  // skips what others changed in between; the device clock only when the server sends none.
+  const QDateTime askedAt = Clock::instance().now();
+  std::optional<QDateTime> watermark;
   RecordList<Event> events;
   QList<qint64> deleted;
   for (int page = 1;; ++page) {
     PaginatedEvents answer = co_await api->fetchEvents(page, since, std::nullopt);
+    if (page == 1) watermark = answer.serverTime;
+    if (page > 1 && !answer.proper) {
+      // Taking it for the last page would store the watermark past what was never read, and a
+      // first pull would replace the stored events with the pages read so far.
+      throw std::runtime_error(
+          QStringLiteral("Stránka %1 událostí nemá očekávaný tvar").arg(page).toStdString());
+    }
     events.append(answer.events);
     deleted.append(answer.deletedEvents);
     if (!answer.pagination.hasNext) break;
   }
+  requireAlive(alive);
+  requireSession(session);
   if (!deleted.isEmpty()) co_await db->deleteEventsByIds(deleted);
   if (lastSync) {
     // The overlap brings back events this device already holds as they are: only real changes
@@ -323,7 +455,7 @@ QCoro::Task<void> SyncService::syncEvents() {
   } else {
     co_await db->saveEvents(std::move(events));
   }
-  co_await db->setLastSync(QStringLiteral("events"), watermark);
+  co_await db->setLastSync(QStringLiteral("events"), watermark.value_or(askedAt).toUTC());
 }
 
 bool SyncService::_isOfflineError(const std::exception_ptr& error) {

@@ -14,11 +14,18 @@
 // the user discarded while the run was under way is not sent. An item goes syncing, is sent, and is
 // deleted; on failure it goes to error with its error text and is tried again by the next run.
 //
-// Events pull: the watermark is read from the clock before the first page is asked for and stored
-// when the merge is done; each pull asks for changes since the stored watermark minus a small
-// overlap, written in UTC, so a change made on the server while a pull was under way is pulled by
-// the next run (repeats merge by id). Events the overlap brings back unchanged are not written: a
-// pull without real changes writes nothing and keeps the stored watermark.
+// Events pull: the watermark is the server's time of the first page (its "Date" header; the device
+// clock only when the answer has none), stored in UTC when the merge is done; each pull asks for
+// changes since the stored watermark minus a small overlap, so a change made on the server while a
+// pull was under way is pulled by the next run (repeats merge by id), whatever the device clock
+// says. Events the overlap brings back unchanged are not written: a pull without real changes
+// writes nothing and keeps the stored watermark. A later page that is not a proper page fails the
+// pull: nothing is written and the watermark stays, so the next run asks again.
+//
+// A run belongs to the session it started in (AuthService::sessionGeneration): each step and each
+// queued item first checks that the session is still the same, and a run whose user signed out
+// (or was replaced by another) stops there with an error result, sending nothing more. Its items
+// stay queued.
 //
 // No state between runs and no timer; SyncProvider keeps runs from overlapping. The explorer cells
 // and revisits go through one flight per queue, shared with every other caller of those steps.
@@ -31,8 +38,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 #include "services/sync/single_flight.h"
+#include "services/auth/auth_service.h"
 #include "utils/json.h"
 
 class ApiService;
@@ -58,6 +67,12 @@ struct SyncResult {
   }
 };
 
+// The session a sync run started in has ended: the run stops, nothing more is sent.
+class SyncSessionEnded : public std::runtime_error {
+ public:
+  SyncSessionEnded() : std::runtime_error("the session that started this sync run has ended") {}
+};
+
 class SyncService {
  public:
   using StepCallback = std::function<void(const QString& step)>;
@@ -69,6 +84,9 @@ class SyncService {
   SyncService(ApiService* api, DatabaseService* database, ArcadeScoreService* arcadeScores,
               StopwatchService* stopwatch, ErrorReportService* errorReports,
               std::shared_ptr<QrScanSyncService> qrScanSync);
+  // A run still under way (the application is closing) stops at its next step or item without
+  // touching this service or its collaborators again.
+  ~SyncService() { *_alive = false; }
 
   ApiService* api() const { return _api; }
   DatabaseService* database() const { return _database; }
@@ -77,21 +95,25 @@ class SyncService {
   ErrorReportService* errorReports() const { return _errorReports; }
   QrScanSyncService* qrScanSync() const { return _qrScanSync.get(); }
 
-  // `year` is used by the summary pull only; `onStep` receives each progress text at once.
+  // `year` is used by the summary pull only; `onStep` receives each progress text at once. One run
+  // at a time in the process, whichever instance asks (the application's and the background
+  // task's): a call while a run is under way waits for that run and receives its result.
   QCoro::Task<SyncResult> syncAll(std::optional<int> year = std::nullopt, StepCallback onStep = {});
+  static SingleFlight<SyncResult>& processRun();
 
-  // The steps, in run order.
-  QCoro::Task<void> syncPendingEvents();
-  QCoro::Task<void> syncPendingCampers();
-  QCoro::Task<void> syncPendingComments();
-  QCoro::Task<void> syncPendingAttachments();
+  // The steps, in run order. The queue steps send for `session` only (SyncSessionEnded once it
+  // has ended).
+  QCoro::Task<void> syncPendingEvents(quint64 session = AuthService::sessionGeneration());
+  QCoro::Task<void> syncPendingCampers(quint64 session = AuthService::sessionGeneration());
+  QCoro::Task<void> syncPendingComments(quint64 session = AuthService::sessionGeneration());
+  QCoro::Task<void> syncPendingAttachments(quint64 session = AuthService::sessionGeneration());
   // The number of records marked synced. Nothing is sent while the explorer keeps no boxes.
   QCoro::Task<int> syncPendingExplorerCells();
   QCoro::Task<int> syncPendingExplorerRevisits();
   QCoro::Task<void> syncGroups();
   QCoro::Task<void> syncCampers();
   QCoro::Task<void> syncSummary(std::optional<int> year);
-  QCoro::Task<void> syncEvents();
+  QCoro::Task<void> syncEvents(quint64 session = AuthService::sessionGeneration());
 
   // Items of the four diary queues left "syncing" (a run cut off during a send) go back to
   // pending.
@@ -105,6 +127,7 @@ class SyncService {
   static std::optional<QString> _serverMessage(const Json& body);
 
  private:
+  QCoro::Task<SyncResult> _runAll(std::optional<int> year, StepCallback onStep);
   QCoro::Task<void> _sendPendingComment(QString localId);
 
   ApiService* _api;
@@ -115,4 +138,5 @@ class SyncService {
   std::shared_ptr<QrScanSyncService> _qrScanSync;
   SingleFlight<int> _explorerCellsFlight;
   SingleFlight<int> _explorerRevisitsFlight;
+  std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };

@@ -12,6 +12,7 @@
 #include "services/auth/auth_service.h"
 #include "services/diagnostics/device_info_service.h"
 #include "services/diagnostics/file_log.h"
+#include "services/storage/settings_service.h"
 #include "utils/spawn.h"
 
 Q_LOGGING_CATEGORY(lcWearBg, "WearBg")
@@ -81,7 +82,10 @@ QCoro::Task<void> handleCall(WearMessageChannel* channel, QString method, QVaria
 
     MessageClient client;
     co_await client.deviceInfo->init();
-    client.api = std::make_unique<ApiService>(client.auth.get(), client.deviceInfo.get());
+    // The server the user chose, not the built-in default.
+    SettingsService settings;
+    const std::optional<QString> server = co_await settings.getServerUrl();
+    client.api = std::make_unique<ApiService>(client.auth.get(), client.deviceInfo.get(), server);
     if (!co_await client.auth->isAuthenticated()) {
       WearLog::log(QStringLiteral("bg-drop"), kDropped, kSource);
       qCInfo(lcWearBg).noquote() << QStringLiteral("wear bg: ") + kDropped;

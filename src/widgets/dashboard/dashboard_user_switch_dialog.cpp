@@ -117,13 +117,8 @@ QCoro::Task<QStringList> clearPreviousUserChanges(DataProvider* data) {
       failed << path;
     }
   }
-  auto& store = qorm::Qorm();
-  if (store.isBoxOpen(DatabaseService::kPendingQrScansBox)) {
-    store.box<PendingQrScan>(DatabaseService::kPendingQrScansBox)->clear();
-  }
-  if (store.isBoxOpen(DatabaseService::kPendingChatMessagesBox)) {
-    store.box<PendingChatMessage>(DatabaseService::kPendingChatMessagesBox)->clear();
-  }
+  // Every other subsystem's queue, then the four diary queues.
+  clearRegisteredPendingQueues();
   co_await data->clearAllData();
   co_return failed;
 }

@@ -13,6 +13,7 @@
 #include "services/diagnostics/error_report_service.h"
 #include "support/run_task.h"
 #include "support/scripted_server.h"
+#include "support/wait_until.h"
 #include "utils/error_utils.h"
 
 using namespace std::chrono_literals;
@@ -367,6 +368,122 @@ TEST_F(ApiServiceTest, AFailedTokenReadFailsTheRequestInsteadOfSendingIt) {
   const http::RequestFailure failure = failureOf(api->client().get(QStringLiteral("/data/x")));
   EXPECT_EQ(failure.kind(), http::FailureKind::unknown);
   EXPECT_TRUE(server.requests().isEmpty());
+}
+
+// ---- The signed-in session: requests belong to the session that made them ----
+
+TEST_F(ApiServiceTest, A401OfASessionThatEndedIsNeitherRefreshedNorReSentAsTheNextUser) {
+  storeTokens(QStringLiteral("a-token"), QStringLiteral("a-refresh"));
+  bool answer = false;
+  ScriptedReply refused = ScriptedReply::json(401, Json{{"error", "expired"}});
+  refused.readyWhen = [&answer] { return answer; };
+  server.on("GET", "/data/x", refused);
+  server.on("POST", "/auth/refresh", tokens("b-new", "b-refresh2"));
+
+  QCoro::Task<http::HttpResponse> call = api->client().get(QStringLiteral("/data/x"));
+  ASSERT_TRUE(waitUntil([this] { return server.count("GET", "/data/x") == 1; }));
+  // A signs out and B signs in while A's request waits for its answer.
+  AuthService::beginNewSession();
+  storeTokens(QStringLiteral("b-token"), QStringLiteral("b-refresh"));
+  answer = true;
+
+  EXPECT_EQ(failureOf(std::move(call)).statusCode(), 401);
+  EXPECT_EQ(server.count("GET", "/data/x"), 1) << "re-sent with the next user's token";
+  EXPECT_EQ(server.count("POST", "/auth/refresh"), 0);
+  EXPECT_EQ(unauthorized, 0) << "B must not be signed out for A's answer";
+  EXPECT_EQ(stored("access_token"), QStringLiteral("b-token"));
+}
+
+TEST_F(ApiServiceTest, ARefreshAnsweredAfterASignOutStoresNothing) {
+  storeTokens(QStringLiteral("old"), QStringLiteral("r1"));
+  server.on("GET", "/data/x", ScriptedReply::json(401, Json{{"error", "expired"}}));
+  bool answer = false;
+  ScriptedReply refresh = tokens("new", "r2");
+  refresh.readyWhen = [&answer] { return answer; };
+  server.on("POST", "/auth/refresh", refresh);
+  server.on("POST", "/auth/logout", ScriptedReply::json(200, Json::object()));
+
+  QCoro::Task<http::HttpResponse> call = api->client().get(QStringLiteral("/data/x"));
+  ASSERT_TRUE(waitUntil([this] { return server.count("POST", "/auth/refresh") == 1; }));
+  runTask(api->logout());
+  answer = true;
+
+  EXPECT_EQ(failureOf(std::move(call)).kind(), http::FailureKind::cancel);
+  EXPECT_FALSE(store.values().contains(QStringLiteral("access_token")));
+  EXPECT_FALSE(store.values().contains(QStringLiteral("refresh_token")));
+  EXPECT_EQ(server.count("GET", "/data/x"), 1);
+  EXPECT_EQ(unauthorized, 0);
+}
+
+TEST_F(ApiServiceTest, ASignOutCutsOffTheRequestsOnTheWire) {
+  storeTokens(QStringLiteral("old"), QStringLiteral("r1"));
+  ScriptedReply silent;
+  silent.never = true;
+  server.on("GET", "/data/slow", silent);
+  server.on("POST", "/auth/logout", ScriptedReply::json(200, Json::object()));
+
+  QCoro::Task<http::HttpResponse> call = api->client().get(QStringLiteral("/data/slow"));
+  ASSERT_TRUE(waitUntil([this] { return server.count("GET", "/data/slow") == 1; }));
+  runTask(api->logout());
+  // Well within the 30 s receive time-out.
+  try {
+    runTask(std::move(call), 5s);
+    ADD_FAILURE() << "the request did not fail";
+  } catch (const http::RequestFailure& failure) {
+    EXPECT_EQ(failure.kind(), http::FailureKind::cancel);
+  }
+}
+
+TEST_F(ApiServiceTest, A401ToARequestSentWithoutATokenIsTheCallersAnswerAlone) {
+  // A wrong password: no token stored, so none was sent.
+  server.on("POST", "/auth/login", ScriptedReply::json(401, Json{{"error", "bad credentials"}}));
+  const http::RequestFailure failure =
+      failureOf(api->client().post(QStringLiteral("/auth/login"), Json{{"username", "x"}}));
+  EXPECT_EQ(failure.statusCode(), 401);
+  EXPECT_EQ(server.count("POST", "/auth/refresh"), 0);
+  EXPECT_EQ(unauthorized, 0) << "a sign-out beside the sign-in would wipe its error text";
+}
+
+TEST_F(ApiServiceTest, ARequestCancelledDuringItsRefreshReportsTheCancel) {
+  storeTokens(QStringLiteral("old"), QStringLiteral("r1"));
+  server.fallback(protectedBy("new"));
+  bool answer = false;
+  ScriptedReply refresh = tokens("new", "r2");
+  refresh.readyWhen = [&answer] { return answer; };
+  server.on("POST", "/auth/refresh", refresh);
+
+  http::RequestOptions options;
+  options.path = QStringLiteral("/data/x");
+  options.cancelToken = std::make_shared<http::CancelToken>();
+  const std::shared_ptr<http::CancelToken> cancel = options.cancelToken;
+  QCoro::Task<http::HttpResponse> call = api->client().send(options);
+  ASSERT_TRUE(waitUntil([this] { return server.count("POST", "/auth/refresh") == 1; }));
+  cancel->cancel();
+  answer = true;
+
+  EXPECT_EQ(failureOf(std::move(call)).kind(), http::FailureKind::cancel);
+  EXPECT_EQ(server.count("GET", "/data/x"), 1);
+}
+
+TEST_F(ApiServiceTest, TheTokenGoesOnlyToTheServerTheRequestIsSentTo) {
+  ScriptedServer other;
+  server.fallback([](const RecordedRequest&) { return ScriptedReply::json(200, Json{{"data", 1}}); });
+  storeTokens(QStringLiteral("secret"), QStringLiteral("r"));
+  store.setLatency(50ms);
+  // An address on the server in use when the request was made...
+  QCoro::Task<http::HttpResponse> call =
+      api->client().get(server.baseUrl() + QStringLiteral("/media/picture.png"));
+  // ...which stops being the user's server while the token is being read.
+  api->changeServer(other.baseUrl());
+  EXPECT_EQ(runTask(std::move(call)).statusCode, 200);
+  ASSERT_EQ(server.requests().size(), 1);
+  EXPECT_EQ(server.requests()[0].header("authorization"), std::nullopt);
+}
+
+TEST_F(ApiServiceTest, EveryClientHasAnUploadTimeOut) {
+  // Without one, an upload whose connection stalls waits for the kernel to give up.
+  for (http::HttpClient* client : {&api->client(), &api->refreshClient(), &api->plainClient()})
+    EXPECT_EQ(client->options().sendTimeout, std::optional<std::chrono::milliseconds>(30s));
 }
 
 TEST(ApiServiceShortDebugData, CutsLongTextsAt4000Characters) {

@@ -7,10 +7,12 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <QTimeZone>
 
 #include "models/qorm_for_qt.h"
 #include "platform/secure_store/fake_secure_store.h"
 #include "services/storage/database_service.h"
+#include "services/auth/auth_service.h"
 #include "support/run_task.h"
 #include "support/test_home.h"
 #include "utils/clock.h"
@@ -433,6 +435,33 @@ TEST_F(DatabaseServiceTest, ClearAllKeepsTheOtherFeaturesBoxes) {
   EXPECT_EQ(qorm::Qorm().box<PendingQrScan>("pending_qr_scans")->length(), 1u);
   EXPECT_EQ(qorm::Qorm().box<qorm::Value>("label_images_cache")->length(), 1u);
   EXPECT_EQ(database.getGameInvitations().size(), 1);
+}
+
+TEST_F(DatabaseServiceTest, QueuedCamperPasswordsTakeTheirTurnInTheSecureStorageQueue) {
+  init();
+  // A keyring that takes time: jobs started together overlap unless they queue.
+  secure.setLatency(std::chrono::milliseconds(5));
+  secure.clearLog();
+  AuthService tokens(&secure);
+  QCoro::Task<void> saving = tokens.saveTokens(QStringLiteral("a"), QStringLiteral("r"));
+  QCoro::Task<void> queuing =
+      database.savePendingCamper(pendingCamper("1721039400123", QStringLiteral("tajne")));
+  runTask(std::move(saving));
+  runTask(std::move(queuing));
+  EXPECT_EQ(
+      secure.log(),
+      (QStringList{QStringLiteral("write:access_token"), QStringLiteral("write:refresh_token"),
+                   QStringLiteral("write:") +
+                       PendingCamper::passwordStorageKey(QStringLiteral("1721039400123"))}));
+}
+
+TEST_F(DatabaseServiceTest, TheEventsWatermarkIsStoredInUtc) {
+  init();
+  const QDateTime time(QDate(2024, 7, 15), QTime(10, 30, 5, 123), QTimeZone::utc());
+  runTask(database.setLastSync(QStringLiteral("events"), time));
+  EXPECT_EQ(*qorm::Qorm().box<qorm::Value>("metadata")->get(std::string("last_sync_events")),
+            qorm::Value("2024-07-15T10:30:05.123Z"));
+  EXPECT_EQ(database.getLastSync(QStringLiteral("events")), time);
 }
 
 }  // namespace
