@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <future>
 #include <limits>
 
 #include "qorm/io/fault_injecting_file_system.h"
@@ -111,6 +112,7 @@ TEST(Box, CompactsOnlyAboveSixtyObsoleteFramesAndFifteenPercent) {
     else
       box->put(0, Value("last"));
     EXPECT_EQ(box->keystore().deletedEntries(), 0) << c.entries;
+    box->waitForCompaction();  // the copy runs in the background
     auto compacted = readBytes(f.boxPath("compact"));
     EXPECT_LT(compacted.size(), sizeBefore) << c.entries;
     EXPECT_EQ(frameEnds(compacted).size(), box->length()) << "only live frames remain";
@@ -126,6 +128,82 @@ TEST(Box, CompactsOnlyAboveSixtyObsoleteFramesAndFifteenPercent) {
     reopened->put(5000, Value("after compaction"));
     reopened->close();
     EXPECT_EQ(f.store->openBox<Value>("compact")->length(), live.size() + 1);
+  }
+}
+
+// The automatic compaction copies on a worker while the box goes on writing: what was written
+// during the copy must be in the new file at the offsets the frames are given (a later compaction
+// copies from them), and a clear or a close in the middle must lose nothing it should keep.
+TEST(Box, WritesDuringABackgroundCompactionAreKept) {
+  enum class End { waited, byClear, byClose, copyFails };
+  for (const auto end : {End::waited, End::byClear, End::byClose, End::copyFails}) {
+    const int name = static_cast<int>(end);
+    FaultInjectingFileSystem fs(FileSystem::standard());
+    StoreFixture f(fs);
+    auto box = f.store->openBox<Value>("background");
+    std::vector<std::pair<Key, Value>> all;
+    for (int i = 0; i < 100; ++i) all.emplace_back(i, Value(std::string(30, 'v')));
+    box->putAllValues(all);
+    for (int i = 0; i < 60; ++i) box->put(i, Value(-i));
+    // The worker waits until the writes below are done: before forcing its copy, or before
+    // writing it when forcing it is to fail.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    auto hold = [released] { released.wait(); };
+    if (end == End::copyFails) {
+      fs.beforeNext(Op::write, ".qormc", hold);
+      fs.failNext(Op::sync, ".qormc");
+    } else {
+      fs.beforeNext(Op::sync, ".qormc", hold);
+    }
+    box->put(60, Value("starts the compaction"));
+    const auto sizeBefore = readBytes(f.boxPath("background")).size();
+    for (int i = 200; i < 210; ++i) box->put(i, Value(i));
+    box->put(5, Value("during"));
+    box->deleteKey(7);
+    release.set_value();
+
+    std::map<std::string, std::string> live;
+    for (const auto& key : box->keys()) live[keyToString(key)] = toString(*box->get(key));
+    switch (end) {
+      case End::waited:
+        box->waitForCompaction();
+        EXPECT_LT(readBytes(f.boxPath("background")).size(), sizeBefore);
+        // A second compaction copies from the offsets the first one gave.
+        box->put(6, Value("after"));
+        live["6"] = toString(Value("after"));
+        box->compact();
+        EXPECT_EQ(frameEnds(readBytes(f.boxPath("background"))).size(), box->length());
+        box->close();
+        break;
+      case End::byClear:
+        EXPECT_EQ(box->clear(), live.size());
+        live.clear();
+        box->close();
+        break;
+      case End::byClose:
+        box->close();
+        break;
+      case End::copyFails:
+        EXPECT_THROW(box->waitForCompaction(), FileError) << name;
+        box->put(8, Value("after the failure"));
+        live["8"] = toString(Value("after the failure"));
+        box->close();
+        break;
+    }
+    // A failed copy stays until the next open deletes it, as a failed compaction's always does.
+    if (end != End::copyFails) {
+      EXPECT_FALSE(std::filesystem::exists(f.dir.file("background.qormc"))) << name;
+    }
+    LogCapture log;
+    auto reopened = f.store->openBox<Value>("background");
+    EXPECT_TRUE(log.lines().empty()) << name << ": the file needed no repair";
+    std::map<std::string, std::string> again;
+    for (const auto& key : reopened->keys())
+      again[keyToString(key)] = toString(*reopened->get(key));
+    EXPECT_EQ(again, live) << name;
+    EXPECT_FALSE(std::filesystem::exists(f.dir.file("background.qormc"))) << name;
+    reopened->close();
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
 
 #include "qorm/backend/lock_props.h"
 #include "qorm/binary/binary_writer_impl.h"
@@ -43,39 +44,31 @@ void closeQuietly(File& file) {
 // read first.
 class RunCopier {
  public:
-  RunCopier(File& from, File& to) : _from(from), _to(to) {}
+  RunCopier(File& from, File& to, CompactionBuffers& buffers)
+      : _from(from), _to(to), _buffers(buffers) {}
 
   void copy(std::uint64_t offset, std::uint64_t length) {
     while (length > 0) {
       if (offset < _windowStart || offset >= _windowStart + _windowLength) load(offset);
       const std::uint64_t inWindow = _windowStart + _windowLength - offset;
       const auto n = static_cast<std::size_t>(std::min(length, inWindow));
-      add(buffers().window.get() + (offset - _windowStart), n);
+      add(_buffers.window.get() + (offset - _windowStart), n);
       offset += n;
       length -= n;
     }
   }
 
   void finish() {
-    if (_outLength > 0) _to.write(std::span<const std::uint8_t>(buffers().out.get(), _outLength));
+    if (_outLength > 0) _to.write(std::span<const std::uint8_t>(_buffers.out.get(), _outLength));
     _outLength = 0;
   }
 
  private:
-  static constexpr std::size_t kBytes = 1 << 20;
-  // Kept by the thread for its next compaction: fresh memory is costly to fault in.
-  struct Buffers {
-    std::unique_ptr<std::uint8_t[]> window{new std::uint8_t[kBytes]};
-    std::unique_ptr<std::uint8_t[]> out{new std::uint8_t[kBytes]};
-  };
-  static Buffers& buffers() {
-    thread_local Buffers held;
-    return held;
-  }
+  static constexpr std::size_t kBytes = CompactionBuffers::kBytes;
 
   void load(std::uint64_t offset) {
     _windowStart = offset;
-    _windowLength = _from.readAt(offset, std::span(buffers().window.get(), kBytes));
+    _windowLength = _from.readAt(offset, std::span(_buffers.window.get(), kBytes));
     if (_windowLength == 0) throw QormError("Could not compact box: Unexpected EOF.");
   }
 
@@ -83,7 +76,7 @@ class RunCopier {
     while (n > 0) {
       if (_outLength == kBytes) finish();
       const std::size_t part = std::min(n, kBytes - _outLength);
-      std::memcpy(buffers().out.get() + _outLength, bytes, part);
+      std::memcpy(_buffers.out.get() + _outLength, bytes, part);
       _outLength += part;
       bytes += part;
       n -= part;
@@ -92,17 +85,24 @@ class RunCopier {
 
   File& _from;
   File& _to;
+  CompactionBuffers& _buffers;
   std::uint64_t _windowStart = 0;
   std::uint64_t _windowLength = 0;
   std::size_t _outLength = 0;
 };
+
+const char* const kOffsetsMismatch =
+    "Could not compact box: the frame offsets do not match the file.";
 
 }  // namespace
 
 FileStorageBackend::FileStorageBackend(FileSystem& fs, std::string boxPath, std::string lockPath)
     : _fs(fs), _boxPath(std::move(boxPath)), _lockPath(std::move(lockPath)), _frameReader(fs) {}
 
-FileStorageBackend::~FileStorageBackend() = default;
+FileStorageBackend::~FileStorageBackend() {
+  // A box dropped without close: its worker must not outlive the files it copies.
+  if (_background && _background->worker.joinable()) _background->worker.join();
+}
 
 void FileStorageBackend::open() {
   _readHandle = _fs.open(_boxPath, OpenMode::read);
@@ -213,65 +213,182 @@ std::string FileStorageBackend::compactionPath() const {
   return _boxPath.substr(0, _boxPath.size() - 5) + ".qormc";
 }
 
+// The live frames in file order, as plain (offset, length) pairs: cheap to sort and to walk.
+// Frames that lie back to back become one run; their new offsets are the running total.
+FileStorageBackend::CompactionPlan FileStorageBackend::planCompaction(
+    const std::vector<Frame*>& frames) const {
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> sorted;
+  sorted.reserve(frames.size());
+  for (const auto& frame : frames) {
+    if (frame->offset() == -1) continue;
+    if (!frame->length()) throw QormError(kOffsetsMismatch);
+    sorted.emplace_back(static_cast<std::uint64_t>(frame->offset()),
+                        static_cast<std::uint64_t>(*frame->length()));
+  }
+  std::sort(sorted.begin(), sorted.end());
+  CompactionPlan plan;
+  plan.end = _writeOffset;
+  plan.oldOffsets.reserve(sorted.size());
+  std::uint64_t position = 0;
+  for (const auto& [offset, length] : sorted) {
+    // Live frames never overlap; offsets that do were never the file's.
+    if (offset < position) throw QormError(kOffsetsMismatch);
+    if (plan.runs.empty() || plan.runs.back().first + plan.runs.back().second != offset) {
+      plan.runs.emplace_back(offset, 0);
+    }
+    plan.runs.back().second += length;
+    plan.oldOffsets.push_back(offset);
+    position = offset + length;
+  }
+  return plan;
+}
+
+void FileStorageBackend::copyRuns(const CompactionPlan& plan, File& from, File& to,
+                                  CompactionBuffers& buffers) {
+  RunCopier copier(from, to, buffers);
+  for (const auto& [offset, length] : plan.runs) copier.copy(offset, length);
+  copier.finish();
+}
+
+CompactionBuffers& FileStorageBackend::buffers() {
+  if (!_buffers) _buffers = std::make_unique<CompactionBuffers>();
+  return *_buffers;
+}
+
 void FileStorageBackend::compact(const std::vector<Frame*>& frames) {
   if (_compactionScheduled) return;
   if (!_readHandle || !_writeHandle) throw QormError("The box file is not open.");
   _compactionScheduled = true;
-
-  // The live frames in file order, as plain (offset, frame) pairs: cheap to sort and to walk.
-  std::vector<std::pair<std::uint64_t, Frame*>> sorted;
-  sorted.reserve(frames.size());
-  for (const auto& frame : frames) {
-    if (frame->offset() == -1) continue;
-    if (!frame->length()) {
-      throw QormError("Could not compact box: the frame offsets do not match the file.");
-    }
-    sorted.emplace_back(static_cast<std::uint64_t>(frame->offset()), frame);
+  auto plan = planCompaction(frames);
+  auto out = _fs.open(compactionPath(), OpenMode::truncate);
+  try {
+    copyRuns(plan, *_readHandle, *out, buffers());
+    // Durability: the copy must be on the disk before it replaces the box file, or a power cut
+    // after the rename could leave a short box file in place of a whole one.
+    out->sync();
+  } catch (const std::exception&) {
+    closeQuietly(*out);
+    throw;  // the next open of the box deletes the partial copy
   }
-  std::sort(sorted.begin(), sorted.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
+  out->close();
+  commitCompaction(plan, frames);
+}
 
-  auto target = compactionPath();
-  {
-    auto out = _fs.open(target, OpenMode::truncate);
-    try {
-      // Frames that lie back to back are copied as one run; wide gaps between runs (superseded
-      // and deletion frames) are not read.
-      RunCopier copier(*_readHandle, *out);
-      std::uint64_t position = 0;
-      std::size_t i = 0;
-      while (i < sorted.size()) {
-        const std::uint64_t runStart = sorted[i].first;
-        if (runStart < position) {
-          // Live frames never overlap; offsets that do were never the file's.
-          throw QormError("Could not compact box: the frame offsets do not match the file.");
-        }
-        std::uint64_t runEnd = runStart;
-        while (i < sorted.size() && sorted[i].first == runEnd) {
-          runEnd += static_cast<std::uint64_t>(*sorted[i].second->length());
-          ++i;
-        }
-        if (i < sorted.size() && sorted[i].first < runEnd) {
-          throw QormError("Could not compact box: the frame offsets do not match the file.");
-        }
-        copier.copy(runStart, runEnd - runStart);
-        position = runEnd;
+void FileStorageBackend::startCompaction(const std::vector<Frame*>& frames) {
+  if (_compactionScheduled || _background) return;
+  if (!_readHandle || !_writeHandle) throw QormError("The box file is not open.");
+  auto background = std::make_unique<Background>();
+  background->plan = planCompaction(frames);
+  // The worker reads through a handle of its own: the engine keeps appending through its handles.
+  background->source = _fs.open(_boxPath, OpenMode::read);
+  background->out = _fs.open(compactionPath(), OpenMode::truncate);
+  _compactionScheduled = true;
+  Background* b = background.get();
+  CompactionBuffers* held = &buffers();
+  try {
+    background->worker = std::thread([b, held] {
+      try {
+        copyRuns(b->plan, *b->source, *b->out, *held);
+        // The part copied here is forced before the rename (see finishCompaction for the tail).
+        b->out->sync();
+      } catch (const std::exception&) {
+        b->error = std::current_exception();
       }
-      copier.finish();
-      // Durability: the copy must be on the disk before it replaces the box file, or a power cut
-      // after the rename could leave a short box file in place of a whole one.
-      out->sync();
-    } catch (const std::exception&) {
-      closeQuietly(*out);
-      throw;  // the next open of the box deletes the partial copy
-    }
-    out->close();
+      b->copied.store(true, std::memory_order_release);
+    });
+  } catch (const std::system_error&) {
+    _compactionScheduled = false;
+    closeQuietly(*background->out);
+    throw;
   }
+  _background = std::move(background);
+}
+
+bool FileStorageBackend::compactionCopied() const {
+  return _background && _background->copied.load(std::memory_order_acquire);
+}
+
+std::unique_ptr<FileStorageBackend::Background> FileStorageBackend::joinBackground() {
+  auto background = std::move(_background);
+  if (background && background->worker.joinable()) background->worker.join();
+  return background;
+}
+
+void FileStorageBackend::finishCompaction(const std::vector<Frame*>& frames) {
+  auto background = joinBackground();
+  if (!background) return;
+  closeQuietly(*background->source);
+  File& out = *background->out;
+  try {
+    if (background->error) std::rethrow_exception(background->error);
+    // The frames appended while the worker copied: not forced before the rename, since appends
+    // are plain writes anyway; everything the old file held when the copy began was forced.
+    if (!_readHandle || !_writeHandle) throw QormError("The box file is not open.");
+    if (_writeOffset > background->plan.end) {
+      RunCopier copier(*_readHandle, out, buffers());
+      copier.copy(background->plan.end, _writeOffset - background->plan.end);
+      copier.finish();
+    }
+  } catch (const std::exception&) {
+    closeQuietly(out);
+    throw;  // compaction stays off; the next open of the box deletes the partial copy
+  }
+  out.close();
+  commitCompaction(background->plan, frames);
+}
+
+void FileStorageBackend::abandonCompaction() {
+  auto background = joinBackground();
+  if (!background) return;
+  closeQuietly(*background->source);
+  closeQuietly(*background->out);
+  if (!background->error) _compactionScheduled = false;
+  try {
+    _fs.remove(compactionPath());
+  } catch (const FileError& error) {
+    Logger::i(std::string("Could not remove the unused compaction file: ") + error.what());
+  }
+}
+
+void FileStorageBackend::commitCompaction(const CompactionPlan& plan,
+                                          const std::vector<Frame*>& frames) {
+  // The new offsets are worked out before the rename, so that nothing can fail between the rename
+  // and moving the frames to the new file (a later compaction would copy the wrong bytes). A frame
+  // from before the copy moves to where its run went; one appended since, to the copied tail.
+  std::vector<std::int64_t> moved(frames.size(), -1);
+  std::uint64_t copied = 0;
+  for (const auto& run : plan.runs) copied += run.second;
+  {
+    // New offset of the i-th copied frame: the old one less the gaps before its run.
+    std::vector<std::uint64_t> runShift(plan.runs.size());
+    std::uint64_t total = 0;
+    for (std::size_t r = 0; r < plan.runs.size(); ++r) {
+      runShift[r] = plan.runs[r].first - total;
+      total += plan.runs[r].second;
+    }
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+      const std::int64_t offset = frames[i]->offset();
+      if (offset == -1) continue;
+      const auto old = static_cast<std::uint64_t>(offset);
+      if (old >= plan.end) {
+        moved[i] = static_cast<std::int64_t>(copied + (old - plan.end));
+        continue;
+      }
+      if (!std::binary_search(plan.oldOffsets.begin(), plan.oldOffsets.end(), old)) {
+        throw QormError(kOffsetsMismatch);
+      }
+      auto run = std::upper_bound(plan.runs.begin(), plan.runs.end(), old,
+                                  [](std::uint64_t o, const auto& r) { return o < r.first; });
+      moved[i] = static_cast<std::int64_t>(
+          old - runShift[static_cast<std::size_t>(run - plan.runs.begin() - 1)]);
+    }
+  }
+
+  const auto target = compactionPath();
   _readHandle->close();
   _writeHandle->close();
   _readHandle.reset();
   _writeHandle.reset();
-
   try {
     _fs.rename(target, _boxPath);
   } catch (const FileError&) {
@@ -284,12 +401,8 @@ void FileStorageBackend::compact(const std::vector<Frame*>& frames) {
     open();
     throw;
   }
-  // From the rename on, the frames live in the new file: their offsets move with it before
-  // anything else can fail, or a later compaction would copy the wrong bytes.
-  std::int64_t total = 0;
-  for (const auto& [offset, frame] : sorted) {
-    frame->setOffset(total);
-    total += *frame->length();
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    if (moved[i] != -1) frames[i]->setOffset(moved[i]);
   }
   _compactionScheduled = false;
   _directorySyncPending = true;
@@ -304,6 +417,7 @@ void FileStorageBackend::syncDirectoryIfPending() {
 
 void FileStorageBackend::clear() {
   if (!_writeHandle) throw QormError("The box file is not open.");
+  abandonCompaction();  // its copy holds what the clear removes
   _writeHandle->truncate(0);
   _writeHandle->setPosition(0);
   _writeOffset = 0;
@@ -329,6 +443,7 @@ void FileStorageBackend::close() {
     }
     handle.reset();
   };
+  abandonCompaction();  // the box finishes a copied compaction before it closes the backend
   try {
     syncDirectoryIfPending();
   } catch (const FileError&) {

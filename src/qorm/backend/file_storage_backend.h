@@ -24,6 +24,12 @@
 //   the appends after the compaction are no more durable than any other append). A failed copy
 //   leaves the box file untouched, and compaction of this backend stays off until the box is
 //   reopened ("Could not compact box: Unexpected EOF." when the file ends before a live frame).
+// - startCompaction does the same copy on a worker thread while the box keeps appending: the
+//   worker copies the live frames of the file as it was at the start and forces them to the disk;
+//   finishCompaction (on the box's thread, once compactionCopied says the worker is done, or
+//   waiting for it) copies the frames appended since, renames and moves the offsets. Those
+//   appended frames are not forced before the rename: they are plain appends, as durable as they
+//   were in the old file. A clear or a close abandons a running compaction (the copy is deleted).
 // - Durability: appends (puts and deletes) are plain writes: they survive a crash of the process,
 //   not a power cut. Forced to the disk are: clear (through forceToDisk, with the directory of a
 //   compaction before it, so that cleared records cannot come back), the compaction file before
@@ -33,8 +39,13 @@
 //   QormError "The box file is not open.".
 #pragma once
 
+#include <atomic>
+#include <exception>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "qorm/backend/storage_backend.h"
 #include "qorm/binary/binary_writer_impl.h"
@@ -42,6 +53,14 @@
 #include "qorm/io/frame_io_helper.h"
 
 namespace qorm {
+
+// The read window and the write buffer of a compaction, kept for the next one: fresh memory is
+// costly to fault in.
+struct CompactionBuffers {
+  static constexpr std::size_t kBytes = 1 << 20;
+  std::unique_ptr<std::uint8_t[]> window{new std::uint8_t[kBytes]};
+  std::unique_ptr<std::uint8_t[]> out{new std::uint8_t[kBytes]};
+};
 
 class FileStorageBackend : public StorageBackend {
  public:
@@ -60,6 +79,10 @@ class FileStorageBackend : public StorageBackend {
   void encodeFrames(const std::vector<FramePtr>& frames) override;
   void writeFrames(const std::vector<FramePtr>& frames) override;
   void compact(const std::vector<Frame*>& frames) override;
+  void startCompaction(const std::vector<Frame*>& frames) override;
+  bool compactionRunning() const override { return _background != nullptr; }
+  bool compactionCopied() const override;
+  void finishCompaction(const std::vector<Frame*>& frames) override;
   void clear() override;
   void forceToDisk() override;
   void close() override;
@@ -69,6 +92,27 @@ class FileStorageBackend : public StorageBackend {
   bool holdsLock() const { return _lockHeld; }
 
  private:
+  struct CompactionPlan {
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> runs;  // (offset, length), ascending
+    std::vector<std::uint64_t> oldOffsets;                      // of the copied frames, ascending
+    std::uint64_t end = 0;  // the write offset when the copy began
+  };
+  struct Background {
+    CompactionPlan plan;
+    std::unique_ptr<File> source;
+    std::unique_ptr<File> out;
+    std::thread worker;
+    std::atomic<bool> copied = false;
+    std::exception_ptr error;  // the worker's failure; read after the join
+  };
+
+  CompactionPlan planCompaction(const std::vector<Frame*>& frames) const;
+  static void copyRuns(const CompactionPlan& plan, File& from, File& to,
+                       CompactionBuffers& buffers);
+  void commitCompaction(const CompactionPlan& plan, const std::vector<Frame*>& frames);
+  std::unique_ptr<Background> joinBackground();
+  void abandonCompaction();
+  CompactionBuffers& buffers();
   void releaseLock();
   void syncDirectoryIfPending();
   std::string compactionPath() const;
@@ -85,6 +129,8 @@ class FileStorageBackend : public StorageBackend {
   std::uint64_t _writeOffset = 0;
   const TypeRegistryImpl* _registry = nullptr;
   bool _compactionScheduled = false;
+  std::unique_ptr<CompactionBuffers> _buffers;
+  std::unique_ptr<Background> _background;  // a compaction copying on its worker
   bool _lockHeld = false;
   // A failed write whose bytes could not be cut off yet.
   bool _dirtyTail = false;

@@ -119,6 +119,40 @@ std::size_t itemHash(std::int64_t v);
 std::size_t itemHash(double v);
 std::size_t itemHash(const std::string& v);
 std::size_t itemHash(const Value& v);
+
+// The hash index of a set or a map (hash -> position), kept out of line so that every Value stays
+// small: most stored values are no sets or maps. Made by the first entry; copies are deep.
+class HashIndex {
+ public:
+  using Map = std::unordered_multimap<std::size_t, std::size_t>;
+  HashIndex() = default;
+  HashIndex(const HashIndex& other) : _map(copyOf(other)) {}
+  HashIndex(HashIndex&&) noexcept = default;
+  HashIndex& operator=(const HashIndex& other) {
+    if (this != &other) _map = copyOf(other);
+    return *this;
+  }
+  HashIndex& operator=(HashIndex&&) noexcept = default;
+  ~HashIndex() = default;
+
+  // The positions stored under a hash; an empty range (two value-initialised iterators, which
+  // compare equal) while the index is empty.
+  std::pair<Map::const_iterator, Map::const_iterator> equal_range(std::size_t hash) const {
+    if (!_map) return {};
+    return std::as_const(*_map).equal_range(hash);
+  }
+  void emplace(std::size_t hash, std::size_t position) {
+    if (!_map) _map = std::make_unique<Map>();
+    _map->emplace(hash, position);
+  }
+
+ private:
+  static std::unique_ptr<Map> copyOf(const HashIndex& other) {
+    return other._map ? std::make_unique<Map>(*other._map) : nullptr;
+  }
+  std::unique_ptr<Map> _map;
+};
+
 }  // namespace detail
 
 // Insertion-ordered set with hashed lookups.
@@ -166,7 +200,7 @@ class OrderedSet {
 
  private:
   std::vector<T> _items;
-  std::unordered_multimap<std::size_t, std::size_t> _index;
+  detail::HashIndex _index;
 };
 
 // Insertion-ordered map from Value to Value with hashed lookups.
@@ -196,7 +230,7 @@ class ValueMap {
 
  private:
   std::vector<Entry> _entries;
-  std::unordered_multimap<std::size_t, std::size_t> _index;
+  detail::HashIndex _index;
 };
 
 using Bytes = std::vector<std::uint8_t>;

@@ -157,10 +157,24 @@ void BoxBaseImpl::writeFrames(std::vector<FramePtr> frames) {
 }
 
 void BoxBaseImpl::performCompactionIfNeeded() {
-  if (defaultCompactionStrategy(static_cast<std::int64_t>(_keystore.length()),
-                                _keystore.deletedEntries())) {
-    compact();
+  if (_backend->compactionRunning()) {
+    // Finished on this thread once the worker has copied; until then writes just append.
+    if (!_backend->compactionCopied()) return;
+    _backend->finishCompaction(_keystore.liveFramePointers());
   }
+  if (!defaultCompactionStrategy(static_cast<std::int64_t>(_keystore.length()),
+                                 _keystore.deletedEntries())) {
+    return;
+  }
+  if (_backend->supportsCompaction()) _backend->startCompaction(_keystore.liveFramePointers());
+  // The frames superseded from here on are copied too, and counted again.
+  _keystore.resetDeletedEntries();
+}
+
+void BoxBaseImpl::waitForCompaction() {
+  DeferredQueue::OperationScope scope;
+  checkOpen();
+  if (_backend->compactionRunning()) _backend->finishCompaction(_keystore.liveFramePointers());
 }
 
 std::size_t BoxBaseImpl::clear() {
@@ -177,6 +191,7 @@ std::size_t BoxBaseImpl::clear() {
 void BoxBaseImpl::compact() {
   DeferredQueue::OperationScope scope;
   checkOpen();
+  if (_backend->compactionRunning()) _backend->finishCompaction(_keystore.liveFramePointers());
   if (_backend->supportsCompaction() && _keystore.deletedEntries() != 0) {
     _backend->compact(_keystore.liveFramePointers());
   }
@@ -187,6 +202,14 @@ void BoxBaseImpl::close() {
   if (!_open) return;
   DeferredQueue::OperationScope scope;
   auto keepAlive = weak_from_this().lock();  // the store drops its reference below
+  if (_backend->compactionRunning()) {
+    // The old file holds everything whether this works or not: a failure only costs the space.
+    try {
+      _backend->finishCompaction(_keystore.liveFramePointers());
+    } catch (const std::exception& error) {
+      Logger::i(std::string("Could not compact box ") + _name + ": " + error.what());
+    }
+  }
   _open = false;
   _keystore.close();
   _store.unregisterBox(_name, this);

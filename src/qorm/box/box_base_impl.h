@@ -11,8 +11,11 @@
 // - Durability: puts and deletes survive a crash of the process, not a power cut; clear is forced
 //   to the disk before it returns (when forcing fails, the box is empty and the failure is
 //   thrown).
-// - After each successful write the box compacts its file when more than 60 value frames are
-//   obsolete and they are more than 15 % of the live entries (both strict).
+// - After each successful write the box starts compacting its file when more than 60 value frames
+//   are obsolete and they are more than 15 % of the live entries (both strict). The copy runs on
+//   the backend's worker while writes go on; the first write after the copy is done finishes it
+//   (a failure then reaches that write's caller, whose frames are written), as do compact,
+//   waitForCompaction and close (which logs a failure). Writes never wait for it.
 // - Every operation but close, initialize and getFrames fails with QormError "The box is closed."
 //   once the box is closed; close twice does nothing.
 // - Change events are delivered after the operation returns (DeferredQueue).
@@ -93,6 +96,8 @@ class BoxBaseImpl : public InspectableBox, public std::enable_shared_from_this<B
   void deleteAll(const std::vector<Key>& keys);
   std::size_t clear();
   void compact();
+  // Finishes a compaction running in the background, waiting for its copy; throws its failure.
+  void waitForCompaction();
   void close();
   void initialize();
   std::vector<InspectorFrame> getFrames() const override;

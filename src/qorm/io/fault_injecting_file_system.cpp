@@ -60,24 +60,29 @@ class FaultInjectingFile : public File {
 
 void FaultInjectingFileSystem::failNextWrite(const std::string& suffix, std::size_t prefix,
                                              int error) {
+  std::lock_guard lock(_mutex);
   _faults.push_back({Operation::write, suffix, error, prefix, 0, false, {}});
 }
 
 void FaultInjectingFileSystem::tearNextWrite(const std::string& suffix, std::size_t prefix,
                                              std::size_t garbage) {
+  std::lock_guard lock(_mutex);
   _faults.push_back({Operation::write, suffix, EIO, prefix, garbage, true, {}});
 }
 
 void FaultInjectingFileSystem::failNext(Operation operation, const std::string& suffix, int error) {
+  std::lock_guard lock(_mutex);
   _faults.push_back({operation, suffix, error, 0, 0, false, {}});
 }
 
 void FaultInjectingFileSystem::beforeNext(Operation operation, const std::string& suffix,
                                           std::function<void()> action) {
+  std::lock_guard lock(_mutex);
   _faults.push_back({operation, suffix, 0, 0, 0, false, std::move(action)});
 }
 
 void FaultInjectingFileSystem::reset() {
+  std::lock_guard lock(_mutex);
   _faults.clear();
   _crashed = false;
 }
@@ -88,6 +93,7 @@ bool FaultInjectingFileSystem::matches(const std::string& path, const std::strin
 }
 
 bool FaultInjectingFileSystem::take(Operation operation, const std::string& path, Fault& fault) {
+  std::lock_guard lock(_mutex);
   for (auto it = _faults.begin(); it != _faults.end(); ++it) {
     if (it->operation == operation && matches(path, it->suffix)) {
       fault = *it;

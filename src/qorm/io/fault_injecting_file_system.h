@@ -9,9 +9,13 @@
 // - any other operation (open, truncate, rename, sync, lock, remove) can be made to fail once;
 // - or an action can be run just before the next matching operation, which then goes ahead: a test
 //   lets another store act in the middle of an open or a compaction.
+// Files opened through it may be used from another thread (a compaction copies on a worker): the
+// armed faults and the counters are guarded.
 #pragma once
 
+#include <atomic>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -76,9 +80,10 @@ class FaultInjectingFileSystem : public FileSystem {
   bool take(Operation operation, const std::string& path, Fault& fault);
 
   FileSystem& _base;
+  std::mutex _mutex;  // guards _faults
   std::vector<Fault> _faults;
-  bool _crashed = false;
-  int _writes = 0;
+  std::atomic<bool> _crashed = false;
+  std::atomic<int> _writes = 0;
 };
 
 }  // namespace qorm
