@@ -18,8 +18,8 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <map>
-#include <stdexcept>
 #include <memory>
+#include <stdexcept>
 
 #include "models/diary/camper.h"
 #include "models/diary/event.h"
@@ -76,8 +76,7 @@ RecordList<Event> makeEvents(int count) {
     event->nId = i;
     event->personId = 1 + i % kCampers;
     event->sNote = QStringLiteral("Pomoc při stavbě stanu a úklidu tábořiště, den %1").arg(i % 60);
-    event->dtTimeStamp =
-        EventTimestamp::fromText(start.addSecs(i * 60).toString(Qt::ISODate));
+    event->dtTimeStamp = EventTimestamp::fromText(start.addSecs(i * 60).toString(Qt::ISODate));
     event->points = QString::number(i % 11 - 5);
     event->sPersonName = QStringLiteral("Jméno%1 Příjmení%1").arg(event->personId);
     event->nOriginatorId = 2;
@@ -128,7 +127,8 @@ const Prepared& preparedFor(int events) {
   if (it != folders.end()) return it->second;
   Prepared prepared{std::make_unique<QTemporaryDir>(), {}};
   prepared.env = environmentUnder(prepared.root->path());
-  const QString failure = prepareFolder(QCoreApplication::applicationFilePath(), prepared.env, events);
+  const QString failure =
+      prepareFolder(QCoreApplication::applicationFilePath(), prepared.env, events);
   if (!failure.isEmpty()) throw std::runtime_error(failure.toStdString());
   return folders.emplace(events, std::move(prepared)).first->second;
 }
@@ -142,7 +142,8 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
     state.SkipWithError((std::string("cannot prepare the data folder: ") + e.what()).c_str());
     return;
   }
-  static const QRegularExpression probeLine(QStringLiteral("orvik-startup-probe first-frame peak-rss-kb=(\\d+)"));
+  static const QRegularExpression probeLine(
+      QStringLiteral("orvik-startup-probe first-frame peak-rss-kb=(\\d+)"));
   double peakKb = 0;
   for (auto _ : state) {
     QProcess client;
@@ -160,7 +161,9 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
     const double seconds = timer.nsecsElapsed() / 1e9;
     client.waitForFinished(30000);
     if (!match.hasMatch()) {
-      state.SkipWithError(("the client painted no frame: " + client.readAllStandardError().right(2000).toStdString()).c_str());
+      state.SkipWithError(("the client painted no frame: " +
+                           client.readAllStandardError().right(2000).toStdString())
+                              .c_str());
       return;
     }
     state.SetIterationTime(seconds);

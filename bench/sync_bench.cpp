@@ -20,8 +20,8 @@
 #include "platform/secure_store/fake_secure_store.h"
 #include "services/api/api_service.h"
 #include "services/auth/auth_service.h"
-#include "services/storage/database_service.h"
 #include "services/diagnostics/device_info_service.h"
+#include "services/storage/database_service.h"
 #include "services/sync/qr_scan_sync_service.h"
 #include "services/sync/sync_service.h"
 

@@ -8,8 +8,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
-#include <algorithm>
 #include <QUrlQuery>
+#include <algorithm>
 
 namespace devserver {
 
@@ -321,9 +321,9 @@ InjectedFault DevServer::_rollFault(const QString& path) {
   if (unit(_faultRandom) >= _faultRate) return InjectedFault::none;
   // Errors and drops are common, silences rarer: each costs the client a whole time-out.
   static constexpr InjectedFault kKinds[] = {
-      InjectedFault::errorBefore, InjectedFault::errorBefore, InjectedFault::dropBefore,
+      InjectedFault::errorBefore, InjectedFault::errorBefore,   InjectedFault::dropBefore,
       InjectedFault::dropBefore,  InjectedFault::silenceBefore, InjectedFault::errorAfter,
-      InjectedFault::errorAfter,  InjectedFault::dropAfter,   InjectedFault::dropAfter,
+      InjectedFault::errorAfter,  InjectedFault::dropAfter,     InjectedFault::dropAfter,
       InjectedFault::silenceAfter};
   const int half = _faultAfterApply ? 10 : 5;
   std::uniform_int_distribution<int> pick(0, half - 1);

@@ -46,21 +46,28 @@ class NotificationState : public QObject {
     };
     const auto entry = [&](const char* type, const char* title, const char* body, Json ref,
                            Json url, bool read, int minutesAgo) {
-      return Json{{"nId", ++_lastId},  {"sType", type},           {"nPersonId", user.id},
-                  {"nOriginatorId", nullptr}, {"sTitle", title},  {"sBody", body},
-                  {"sUrl", url},        {"nRefId", ref},          {"bRead", read},
-                  {"dtCreated", at(minutesAgo)}, {"dtRead", read ? Json(at(minutesAgo - 1)) : Json()},
+      return Json{{"nId", ++_lastId},
+                  {"sType", type},
+                  {"nPersonId", user.id},
+                  {"nOriginatorId", nullptr},
+                  {"sTitle", title},
+                  {"sBody", body},
+                  {"sUrl", url},
+                  {"nRefId", ref},
+                  {"bRead", read},
+                  {"dtCreated", at(minutesAgo)},
+                  {"dtRead", read ? Json(at(minutesAgo - 1)) : Json()},
                   {"sOriginatorName", "Orvik"}};
     };
     UserNotifications state;
-    state.list.push_back(entry("event_new", "Nová událost", "Táborák u jezera", 1,
-                               "/event/show/1", false, 5));
+    state.list.push_back(
+        entry("event_new", "Nová událost", "Táborák u jezera", 1, "/event/show/1", false, 5));
     state.list.push_back(entry("security_new_device", "Přihlášení z nového zařízení",
                                "Někdo se přihlásil z nového zařízení. Pokud jste to nebyli vy, "
                                "změňte si heslo.",
                                nullptr, nullptr, false, 30));
-    state.list.push_back(entry("wish_new", "Nové přání", "Více zmrzliny", nullptr, nullptr,
-                               false, 120));
+    state.list.push_back(
+        entry("wish_new", "Nové přání", "Více zmrzliny", nullptr, nullptr, false, 120));
     state.list.push_back(entry("test", "Zkušební notifikace", "", nullptr, nullptr, true, 600));
     return state;
   }
@@ -86,33 +93,34 @@ void markRead(Json& n) {
 void registerNotificationRoutes(DevServer& server) {
   auto* state = new NotificationState(&server);
 
-  server.addRoute(Method::Get, QStringLiteral("/data/notifications"),
-                  [&server, state](const DevRequest& request) {
-                    const DevUser* user = server.authorizedUser(request);
-                    if (!user) return unauthorized();
-                    const QUrlQuery query = queryOf(request);
-                    const int limit = qBound(1, query.queryItemValue(QStringLiteral("limit")).toInt(), 50);
-                    const int offset = qMax(0, query.queryItemValue(QStringLiteral("offset")).toInt());
-                    const bool unreadOnly = query.queryItemValue(QStringLiteral("unreadOnly")) == QStringLiteral("1");
-                    const Json& list = state->of(*user).list;
-                    Json page = Json::array();
-                    int skipped = 0;
-                    for (const Json& n : list) {
-                      if (unreadOnly && n["bRead"].get<bool>()) continue;
-                      if (skipped++ < offset) continue;
-                      if (static_cast<int>(page.size()) >= limit) break;
-                      page.push_back(n);
-                    }
-                    return jsonResponse(
-                        {{"data", {{"notifications", page}, {"unreadCount", unreadOf(list)}}}});
-                  });
-  server.addRoute(Method::Get, QStringLiteral("/data/notifications/count"),
-                  [&server, state](const DevRequest& request) {
-                    const DevUser* user = server.authorizedUser(request);
-                    if (!user) return unauthorized();
-                    return jsonResponse(
-                        {{"data", {{"unreadCount", unreadOf(state->of(*user).list)}}}});
-                  });
+  server.addRoute(
+      Method::Get, QStringLiteral("/data/notifications"),
+      [&server, state](const DevRequest& request) {
+        const DevUser* user = server.authorizedUser(request);
+        if (!user) return unauthorized();
+        const QUrlQuery query = queryOf(request);
+        const int limit = qBound(1, query.queryItemValue(QStringLiteral("limit")).toInt(), 50);
+        const int offset = qMax(0, query.queryItemValue(QStringLiteral("offset")).toInt());
+        const bool unreadOnly =
+            query.queryItemValue(QStringLiteral("unreadOnly")) == QStringLiteral("1");
+        const Json& list = state->of(*user).list;
+        Json page = Json::array();
+        int skipped = 0;
+        for (const Json& n : list) {
+          if (unreadOnly && n["bRead"].get<bool>()) continue;
+          if (skipped++ < offset) continue;
+          if (static_cast<int>(page.size()) >= limit) break;
+          page.push_back(n);
+        }
+        return jsonResponse({{"data", {{"notifications", page}, {"unreadCount", unreadOf(list)}}}});
+      });
+  server.addRoute(
+      Method::Get, QStringLiteral("/data/notifications/count"),
+      [&server, state](const DevRequest& request) {
+        const DevUser* user = server.authorizedUser(request);
+        if (!user) return unauthorized();
+        return jsonResponse({{"data", {{"unreadCount", unreadOf(state->of(*user).list)}}}});
+      });
   // Before "/data/notifications/<arg>", which would take "read-all" for an id.
   server.addRoute(Method::Patch, QStringLiteral("/data/notifications/read-all"),
                   [&server, state](const DevRequest& request) {

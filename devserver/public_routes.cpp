@@ -10,8 +10,9 @@ namespace devserver {
 void registerPublicRoutes(DevServer& server) {
   server.addRoute(Method::Get, QStringLiteral("/servers.json"), [&server](const DevRequest&) {
     const std::string url = server.url().toString(QUrl::StripTrailingSlash).toStdString();
-    Json list = {{"servers", Json::array({Json{{"name", "Orvik dev (" + server.url().host().toStdString() + ")"},
-                                               {"url", url}}})}};
+    Json list = {{"servers", Json::array({Json{
+                                 {"name", "Orvik dev (" + server.url().host().toStdString() + ")"},
+                                 {"url", url}}})}};
     return jsonResponse(list);
   });
 }

@@ -36,12 +36,13 @@ void registerVersionRoutes(DevServer& server) {
   const auto answer = [&server](const DevRequest&) { return jsonResponse(manifest(server)); };
   server.addRoute(Method::Get, QStringLiteral("/download/version.json"), answer);
   server.addRoute(Method::Get, QStringLiteral("/app/version.json"), answer);
-  server.addRoute(Method::Get, QStringLiteral("/download/files/<arg>"), [](const DevRequest& request) {
-    if (request.args.value(0) != QLatin1String(kInstallerName)) {
-      return errorResponse(404, QStringLiteral("Not found"));
-    }
-    return QHttpServerResponse("application/octet-stream", installerBytes());
-  });
+  server.addRoute(Method::Get, QStringLiteral("/download/files/<arg>"),
+                  [](const DevRequest& request) {
+                    if (request.args.value(0) != QLatin1String(kInstallerName)) {
+                      return errorResponse(404, QStringLiteral("Not found"));
+                    }
+                    return QHttpServerResponse("application/octet-stream", installerBytes());
+                  });
 }
 
 }  // namespace devserver

@@ -44,8 +44,8 @@ void registerLoginApprovalRoutes(DevServer& server) {
                     const std::optional<qint64> selected =
                         body ? routes::intMember(*body, "selectedNumber") : std::nullopt;
                     if (!challenge || !selected) {
-                      return errorResponse(422,
-                                           QStringLiteral("challenge and selectedNumber are required"));
+                      return errorResponse(
+                          422, QStringLiteral("challenge and selectedNumber are required"));
                     }
                     DevLoginRequest* pending = LoginApprovals::of(server).find(*challenge);
                     if (!pending || pending->userId != user->id ||

@@ -1,7 +1,8 @@
 // Players' QR login codes, for managers (group 3 and above):
 //
-//   GET    /api/v2/qr/login-codes                  -> {"data": {"codes": [entry, ...]}} every camper
-//   POST   /api/v2/qr/login-code/<id>              -> {"data": {"code": entry}} gives out (or
+//   GET    /api/v2/qr/login-codes                  -> {"data": {"codes": [entry, ...]}} every
+//   camper POST   /api/v2/qr/login-code/<id>              -> {"data": {"code": entry}} gives out
+//   (or
 //                                                     re-enables) the code
 //   POST   /api/v2/qr/login-code/<id>/regenerate   -> {"data": {"code": entry}} a new code
 //   DELETE /api/v2/qr/login-code/<id>              -> {"data": {}} the code stays, disabled
@@ -66,17 +67,17 @@ void registerQrLoginRoutes(DevServer& server) {
     return std::nullopt;
   };
 
-  server.addRoute(Method::Get, QStringLiteral("/api/v2/qr/login-codes"),
-                  [&server, codes, check](const DevRequest& request) {
-                    if (auto refused = check(request, false, nullptr)) return std::move(*refused);
-                    Json list = Json::array();
-                    for (const DevCamper& camper : server.store().diary().campers()) {
-                      const auto it = codes->byPerson.constFind(camper.id);
-                      list.push_back(
-                          entryJson(camper, it == codes->byPerson.constEnd() ? nullptr : &*it));
-                    }
-                    return jsonResponse({{"data", {{"codes", list}}}});
-                  });
+  server.addRoute(
+      Method::Get, QStringLiteral("/api/v2/qr/login-codes"),
+      [&server, codes, check](const DevRequest& request) {
+        if (auto refused = check(request, false, nullptr)) return std::move(*refused);
+        Json list = Json::array();
+        for (const DevCamper& camper : server.store().diary().campers()) {
+          const auto it = codes->byPerson.constFind(camper.id);
+          list.push_back(entryJson(camper, it == codes->byPerson.constEnd() ? nullptr : &*it));
+        }
+        return jsonResponse({{"data", {{"codes", list}}}});
+      });
   const auto issue = [codes, check](bool fresh) {
     return [codes, check, fresh](const DevRequest& request) {
       const DevCamper* camper = nullptr;

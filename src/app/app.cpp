@@ -9,13 +9,13 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include "navigation/app_navigator.h"
 #include "app_provider_registry.h"
 #include "l10n/app_localizations.h"
+#include "navigation/app_navigator.h"
+#include "navigation/router.h"
 #include "providers/auth/auth_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/sync_provider.h"
-#include "navigation/router.h"
 #include "screens/diary/add_event_screen.h"
 #include "screens/placeholder_screen.h"
 #include "utils/spawn.h"
@@ -85,7 +85,8 @@ bool MyApp::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-BackNavigationWrapper::BackNavigationWrapper(AuthProvider* auth, SettingsProvider* settings, QWidget* parent)
+BackNavigationWrapper::BackNavigationWrapper(AuthProvider* auth, SettingsProvider* settings,
+                                             QWidget* parent)
     : QWidget(parent), _auth(auth), _settings(settings) {
   setObjectName(QStringLiteral("BackNavigationWrapper"));
   setFocusPolicy(Qt::StrongFocus);

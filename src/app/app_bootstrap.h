@@ -1,8 +1,8 @@
 #pragma once
 // The start-up sequence between the start of the process and the first window.
 //
-// Steps run strictly one after another. Guarded steps log "<step> OK" or "<step> ERROR: <text>" and never stop
-// the start; a failure anywhere else ends `init` with that error.
+// Steps run strictly one after another. Guarded steps log "<step> OK" or "<step> ERROR: <text>" and
+// never stop the start; a failure anywhere else ends `init` with that error.
 
 #include <QCoro/QCoroTask>
 #include <QString>

@@ -2,8 +2,8 @@
 
 #include "auth_lifecycle_manager.h"
 #include "navigation/deep_link_controller.h"
-#include "push_notification_coordinator.h"
 #include "navigation/share_intent_controller.h"
+#include "push_notification_coordinator.h"
 
 QCoro::Task<void> AppRuntime::start() {
   if (_started) co_return;

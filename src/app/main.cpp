@@ -7,8 +7,8 @@
 #include "orvik_application.h"
 #include "platform/app_links/incoming_link_source.h"
 #include "platform/app_links/single_instance_channel.h"
-#include "startup_probe.h"
 #include "services/diagnostics/error_report_service.h"
+#include "startup_probe.h"
 #include "utils/spawn.h"
 
 namespace {
@@ -33,8 +33,8 @@ QCoro::Task<void> runApp(Running* running) {
   try {
     running->context = co_await running->bootstrap->init();
   } catch (...) {
-    // A failure outside the guarded steps: nothing can be shown. No report service exists yet, so the
-    // error is only logged, and the process ends rather than lingering without a window.
+    // A failure outside the guarded steps: nothing can be shown. No report service exists yet, so
+    // the error is only logged, and the process ends rather than lingering without a window.
     reportUncaught(std::current_exception(), QStringLiteral("zone"));
     QCoreApplication::exit(1);
     co_return;
@@ -45,8 +45,8 @@ QCoro::Task<void> runApp(Running* running) {
   running->registry = AppProviderRegistry::build(*running->context);
   running->registry->enterViewTree();
   running->bootstrap->beforeRunApp();
-  running->window =
-      std::make_unique<MyApp>(running->context->authProvider(), running->context->settingsProvider());
+  running->window = std::make_unique<MyApp>(running->context->authProvider(),
+                                            running->context->settingsProvider());
   installStartupProbe(running->window.get());
   running->window->show();
   co_await running->bootstrap->afterRunApp(*running->context);

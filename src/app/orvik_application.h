@@ -1,6 +1,6 @@
 #pragma once
-// The QApplication of Orvik. Its notify() is the last guard around every event handler: an exception that
-// escapes a handler is reported instead of ending the process.
+// The QApplication of Orvik. Its notify() is the last guard around every event handler: an
+// exception that escapes a handler is reported instead of ending the process.
 
 #include <QApplication>
 

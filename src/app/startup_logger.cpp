@@ -17,7 +17,9 @@ void StartupLogger::start() {
 
 void StartupLogger::log(const QString& message) {
   const QString line = QStringLiteral("[%1] %2\n")
-                           .arg(Clock::instance().now().toLocalTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz")), message);
+                           .arg(Clock::instance().now().toLocalTime().toString(
+                                    QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz")),
+                                message);
   qInfo().noquote() << line;
   if (!_file) return;
   QFile file(*_file);

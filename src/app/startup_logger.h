@@ -1,9 +1,10 @@
 #pragma once
 // The start-up log: "orvik_startup.log" in the working directory, rewritten at each start.
 //
-// The first line is "--- startup ---"; every later line is "[<local ISO-8601 time>] <message>". Each line is
-// printed to the console and appended to the file before `log` returns, so the log of a start that hangs or
-// crashes ends with the last step that ran. File failures are swallowed: the console still gets every line.
+// The first line is "--- startup ---"; every later line is "[<local ISO-8601 time>] <message>".
+// Each line is printed to the console and appended to the file before `log` returns, so the log of
+// a start that hangs or crashes ends with the last step that ran. File failures are swallowed: the
+// console still gets every line.
 
 #include <QString>
 #include <optional>

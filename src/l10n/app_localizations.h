@@ -180,7 +180,8 @@ class AppLocalizationsEn final : public AppLocalizations {
   QString multiplayerCardGameOpponentCards(int n) const override;
 };
 
-// `AppLocalizations::pair` for two UTF-8 literals: the short form the screens use for texts without a getter.
+// `AppLocalizations::pair` for two UTF-8 literals: the short form the screens use for texts without
+// a getter.
 inline QString tr2(const char* cs, const char* en) {
   return AppLocalizations::pair(QString::fromUtf8(cs), QString::fromUtf8(en));
 }

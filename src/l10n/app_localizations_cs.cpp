@@ -53,14 +53,14 @@ QString AppLocalizationsCs::worldExplorerTrailPointCount(int n) const {
 
 QString AppLocalizationsCs::pendingChangesArcadeSummary(int n) const {
   return csNumber(n) + plural(n, QStringLiteral(" herní výsledek čeká na odeslání."),
-                         QStringLiteral(" herní výsledky čekají na odeslání."),
-                         QStringLiteral(" herních výsledků čeká na odeslání."));
+                              QStringLiteral(" herní výsledky čekají na odeslání."),
+                              QStringLiteral(" herních výsledků čeká na odeslání."));
 }
 
 QString AppLocalizationsCs::pendingChangesStopwatchSummary(int n) const {
   return csNumber(n) + plural(n, QStringLiteral(" výsledek stopek čeká na odeslání."),
-                         QStringLiteral(" výsledky stopek čekají na odeslání."),
-                         QStringLiteral(" výsledků stopek čeká na odeslání."));
+                              QStringLiteral(" výsledky stopek čekají na odeslání."),
+                              QStringLiteral(" výsledků stopek čeká na odeslání."));
 }
 
 QString AppLocalizationsCs::qrGameScoreMembers(int n) const {
@@ -70,14 +70,14 @@ QString AppLocalizationsCs::qrGameScoreMembers(int n) const {
 
 QString AppLocalizationsCs::qrGamePendingBanner(int n) const {
   return csNumber(n) + plural(n, QStringLiteral(" sken čeká na odeslání"),
-                         QStringLiteral(" skeny čekají na odeslání"),
-                         QStringLiteral(" skenů čeká na odeslání"));
+                              QStringLiteral(" skeny čekají na odeslání"),
+                              QStringLiteral(" skenů čeká na odeslání"));
 }
 
 QString AppLocalizationsCs::qrGameSyncSuccess(int n) const {
   return csNumber(n) + plural(n, QStringLiteral(" sken úspěšně synchronizován"),
-                         QStringLiteral(" skeny úspěšně synchronizovány"),
-                         QStringLiteral(" skenů úspěšně synchronizováno"));
+                              QStringLiteral(" skeny úspěšně synchronizovány"),
+                              QStringLiteral(" skenů úspěšně synchronizováno"));
 }
 
 QString AppLocalizationsCs::stopwatchMeasurements(int n) const {

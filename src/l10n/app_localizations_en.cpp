@@ -35,7 +35,8 @@ QString AppLocalizationsEn::loginApproveError() const {
 
 QString AppLocalizationsEn::reportsJobSummary(int n, const QString& format,
                                               const QString& created) const {
-  return enNumber(n) + QStringLiteral(" report cards • ") + format + QStringLiteral(" • ") + created;
+  return enNumber(n) + QStringLiteral(" report cards • ") + format + QStringLiteral(" • ") +
+         created;
 }
 
 QString AppLocalizationsEn::reportsRangeInfo(const QString& from, const QString& to) const {
@@ -55,12 +56,13 @@ QString AppLocalizationsEn::pendingChangesArcadeSummary(int n) const {
 
 QString AppLocalizationsEn::pendingChangesStopwatchSummary(int n) const {
   const QString many = QStringLiteral(" stopwatch results are waiting to be sent.");
-  return enNumber(n) + plural(n, QStringLiteral(" stopwatch result is waiting to be sent."), many, many);
+  return enNumber(n) +
+         plural(n, QStringLiteral(" stopwatch result is waiting to be sent."), many, many);
 }
 
 QString AppLocalizationsEn::qrGameScoreMembers(int n) const {
   return enNumber(n) + plural(n, QStringLiteral(" member"), QStringLiteral(" members"),
-                         QStringLiteral(" members"));
+                              QStringLiteral(" members"));
 }
 
 QString AppLocalizationsEn::qrGamePendingBanner(int n) const {
@@ -75,12 +77,12 @@ QString AppLocalizationsEn::qrGameSyncSuccess(int n) const {
 
 QString AppLocalizationsEn::stopwatchMeasurements(int n) const {
   return enNumber(n) + plural(n, QStringLiteral(" measurement"), QStringLiteral(" measurements"),
-                         QStringLiteral(" measurements"));
+                              QStringLiteral(" measurements"));
 }
 
 QString AppLocalizationsEn::chatRoomMessageCount(int n) const {
   return enNumber(n) + plural(n, QStringLiteral(" message"), QStringLiteral(" messages"),
-                         QStringLiteral(" messages"));
+                              QStringLiteral(" messages"));
 }
 
 QString AppLocalizationsEn::multiplayerCardGameOpponentCards(int n) const {

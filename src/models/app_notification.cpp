@@ -10,7 +10,9 @@ namespace {
 
 constexpr const char* kRecord = "AppNotification";
 
-const Json* present(const Json& object, const char* key) { return record_json::member(object, key); }
+const Json* present(const Json& object, const char* key) {
+  return record_json::member(object, key);
+}
 
 // An id: an integer as it is, a decimal text (0 when it is not one), a double cut towards zero,
 // anything else 0.
@@ -190,7 +192,9 @@ NotificationCategory AppNotification::category() const {
   return NotificationCategory::other;
 }
 
-bool AppNotification::isGameNotification() const { return sType.startsWith(QStringLiteral("game_")); }
+bool AppNotification::isGameNotification() const {
+  return sType.startsWith(QStringLiteral("game_"));
+}
 std::optional<qint64> AppNotification::gameSessionId() const {
   return isGameNotification() ? nRefId : std::nullopt;
 }
@@ -200,7 +204,9 @@ bool AppNotification::isCreativeGameNotification() const {
 std::optional<qint64> AppNotification::creativeGameId() const {
   return isCreativeGameNotification() ? nRefId : std::nullopt;
 }
-bool AppNotification::isQrGameNotification() const { return sType == QStringLiteral("qr_completed"); }
+bool AppNotification::isQrGameNotification() const {
+  return sType == QStringLiteral("qr_completed");
+}
 std::optional<qint64> AppNotification::qrGameId() const {
   return isQrGameNotification() ? nRefId : std::nullopt;
 }
@@ -211,7 +217,9 @@ bool AppNotification::isSoundLibraryNotification() const {
 bool AppNotification::isReportNotification() const {
   return isOneOf(sType, {"report_ready", "report_failed"});
 }
-bool AppNotification::isAppUpdateNotification() const { return sType == QStringLiteral("app_update"); }
+bool AppNotification::isAppUpdateNotification() const {
+  return sType == QStringLiteral("app_update");
+}
 bool AppNotification::isInfoOnlyNotification() const {
   return isOneOf(sType, {"error_report_new", "login_approval", "smtp_alert", "test"});
 }

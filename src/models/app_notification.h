@@ -31,9 +31,9 @@ struct AppNotification {
   std::optional<QString> sOriginatorName;
 
   // Tolerant reader: the ids take integers, decimal texts (0 when not one) and truncated doubles;
-  // bRead takes booleans, integers (non-zero) and the texts "1"/"true" in any case; the times take a
-  // text, an object's "date" member or any value's text form. A missing sType or sTitle, or one of
-  // another kind than text, fails with RecordTypeError, as does a non-object.
+  // bRead takes booleans, integers (non-zero) and the texts "1"/"true" in any case; the times take
+  // a text, an object's "date" member or any value's text form. A missing sType or sTitle, or one
+  // of another kind than text, fails with RecordTypeError, as does a non-object.
   static AppNotification fromJson(const Json& json);
   // The twelve keys in field order; absent values as null.
   Json toJson() const;

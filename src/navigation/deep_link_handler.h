@@ -37,7 +37,8 @@ struct EventShowDeepLinkTarget {
   bool operator==(const EventShowDeepLinkTarget&) const = default;
 };
 
-using DeepLinkTarget = std::variant<QrDeepLinkTarget, EquipmentDeepLinkTarget, EventShowDeepLinkTarget>;
+using DeepLinkTarget =
+    std::variant<QrDeepLinkTarget, EquipmentDeepLinkTarget, EventShowDeepLinkTarget>;
 
 // The link's target, or none when no rule matches. Pure; `webHosts` defaults to the build's two.
 std::optional<DeepLinkTarget> parseDeepLinkTarget(const QUrl& uri);

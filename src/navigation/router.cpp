@@ -156,7 +156,8 @@ std::optional<QList<AppRouter::Match>> AppRouter::_match(const QString& path) co
       const qsizetype next = offset + own.size();
       if (next == segments.size()) return QList<Match>{here};
       if (own.isEmpty()) continue;  // "/" has no children of its own
-      if (auto rest = walk(route.routes, next, matched == u'/' ? QString() : matched, matchedParams)) {
+      if (auto rest =
+              walk(route.routes, next, matched == u'/' ? QString() : matched, matchedParams)) {
         rest->prepend(here);
         return rest;
       }
@@ -201,7 +202,8 @@ void AppRouter::_navigate(const QString& location, std::any extra, bool push) {
 
   _navigating = true;
   if (push) {
-    if (QWidget* page = build(matches->last())) _navigator->push(page, target, matches->last().route);
+    if (QWidget* page = build(matches->last()))
+      _navigator->push(page, target, matches->last().route);
   } else {
     // Pages of the new chain that are already on the stack, in the same place, stay as they are.
     const QList<AppNavigator::Page>& old = _navigator->pages();
@@ -211,8 +213,8 @@ void AppRouter::_navigate(const QString& location, std::any extra, bool push) {
       const Match& match = (*matches)[i];
       const bool leaf = i == matches->size() - 1;
       const QString pageLocation = leaf ? target : match.matchedPath;
-      if (reuse && i < old.size() && old[i].route == match.route && old[i].location == pageLocation &&
-          !(leaf && extra.has_value())) {
+      if (reuse && i < old.size() && old[i].route == match.route &&
+          old[i].location == pageLocation && !(leaf && extra.has_value())) {
         pages.append(old[i]);
         continue;
       }

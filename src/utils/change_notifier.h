@@ -1,6 +1,7 @@
 #pragma once
-// Base of every observable state holder: listeners connect to `changed`, holders call `notifyListeners()`
-// after their state has changed. Owned by the graph or by a screen; lives on the one UI thread.
+// Base of every observable state holder: listeners connect to `changed`, holders call
+// `notifyListeners()` after their state has changed. Owned by the graph or by a screen; lives on
+// the one UI thread.
 
 #include <QObject>
 

@@ -10,8 +10,8 @@ class Clock {
   virtual QDateTime now() const { return QDateTime::currentDateTime(); }
   qint64 nowMs() const { return now().toMSecsSinceEpoch(); }
 
-  // The clock in use; the system clock unless a test installed another. The caller keeps ownership of an
-  // installed clock and must reset it (nullptr) before destroying it.
+  // The clock in use; the system clock unless a test installed another. The caller keeps ownership
+  // of an installed clock and must reset it (nullptr) before destroying it.
   static const Clock& instance();
   static void install(const Clock* clock);
 };

@@ -1,6 +1,6 @@
 #pragma once
-// Developer diagnostics ("📤 …", "✅ …") that exist only in debug builds. The argument is not evaluated in
-// release builds, so it may be costly to build.
+// Developer diagnostics ("📤 …", "✅ …") that exist only in debug builds. The argument is not
+// evaluated in release builds, so it may be costly to build.
 
 #include <QDebug>
 #include <QString>

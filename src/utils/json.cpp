@@ -99,16 +99,16 @@ std::optional<QDateTime> toDateTime(const Json& value) {
   return parsed;
 }
 
-#define ORVIK_JSON_READER(name, type, conv)                             \
-  std::optional<type> name(const Json& object, Keys keys) {             \
-    if (object.is_object()) {                                           \
-      for (auto key : keys) {                                           \
-        auto it = object.find(key);                                     \
-        if (it == object.end() || it->is_null()) continue;              \
-        if (auto v = conv(*it)) return v;                               \
-      }                                                                 \
-    }                                                                   \
-    return std::nullopt;                                                \
+#define ORVIK_JSON_READER(name, type, conv)                 \
+  std::optional<type> name(const Json& object, Keys keys) { \
+    if (object.is_object()) {                               \
+      for (auto key : keys) {                               \
+        auto it = object.find(key);                         \
+        if (it == object.end() || it->is_null()) continue;  \
+        if (auto v = conv(*it)) return v;                   \
+      }                                                     \
+    }                                                       \
+    return std::nullopt;                                    \
   }
 
 ORVIK_JSON_READER(readInt, qint64, toInt)
@@ -121,7 +121,8 @@ ORVIK_JSON_READER(readDateTime, QDateTime, toDateTime)
 QString toUtcIso(const QDateTime& time) { return time.toUTC().toString(Qt::ISODateWithMs); }
 
 std::optional<Json> parse(const QByteArray& bytes) {
-  Json value = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, /*allow_exceptions=*/false);
+  Json value =
+      Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, /*allow_exceptions=*/false);
   if (value.is_discarded()) return std::nullopt;
   return value;
 }

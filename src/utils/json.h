@@ -1,9 +1,10 @@
 #pragma once
 // Wire JSON and the tolerant readers every record uses.
 //
-// The server's answers are not always typed consistently: numbers arrive as texts, booleans as 0/1, and some
-// members have older alternative names. The readers below take a list of keys (first present wins) and accept
-// those forms; they return none for a missing, null or unreadable member and never throw.
+// The server's answers are not always typed consistently: numbers arrive as texts, booleans as 0/1,
+// and some members have older alternative names. The readers below take a list of keys (first
+// present wins) and accept those forms; they return none for a missing, null or unreadable member
+// and never throw.
 
 #include <QDateTime>
 #include <QString>
@@ -21,7 +22,8 @@ using Keys = std::initializer_list<std::string_view>;
 // The first member of `object` named by `keys` that is present and not null, or nullptr.
 const Json* find(const Json& object, Keys keys);
 
-// Integers: a JSON integer, a finite double cut towards zero, or a text holding either ("12", " 12.7 ").
+// Integers: a JSON integer, a finite double cut towards zero, or a text holding either ("12",
+// " 12.7 ").
 std::optional<qint64> readInt(const Json& object, Keys keys);
 std::optional<qint64> toInt(const Json& value);
 
@@ -33,12 +35,13 @@ std::optional<double> toDouble(const Json& value);
 std::optional<QString> readString(const Json& object, Keys keys);
 std::optional<QString> toString(const Json& value);
 
-// Booleans: true/false, a number (non-zero is true), or the texts "true"/"false"/"1"/"0" in any case.
+// Booleans: true/false, a number (non-zero is true), or the texts "true"/"false"/"1"/"0" in any
+// case.
 std::optional<bool> readBool(const Json& object, Keys keys);
 std::optional<bool> toBool(const Json& value);
 
-// Date-times: an ISO-8601 text (with or without zone and fraction; a text without zone is local time), or a
-// number of milliseconds since the epoch.
+// Date-times: an ISO-8601 text (with or without zone and fraction; a text without zone is local
+// time), or a number of milliseconds since the epoch.
 std::optional<QDateTime> readDateTime(const Json& object, Keys keys);
 std::optional<QDateTime> toDateTime(const Json& value);
 

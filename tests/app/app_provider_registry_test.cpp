@@ -26,8 +26,8 @@
 #include "providers/world_explorer_provider.h"
 #include "services/explorer_trail_service.h"
 #include "services/health/health_connect_service.h"
-#include "services/sync/qr_scan_sync_service.h"
 #include "services/sound_library_service.h"
+#include "services/sync/qr_scan_sync_service.h"
 #include "support/run_task.h"
 
 using testing_support::runTask;

@@ -44,10 +44,13 @@ class F2Taker : public QLineEdit {
 class RootViewTest : public ::testing::Test {
  protected:
   void startSignedIn(bool signedIn) {
-    app.preferences->values().insert(QStringLiteral("server_url"), QStringLiteral("http://127.0.0.1:9"));
+    app.preferences->values().insert(QStringLiteral("server_url"),
+                                     QStringLiteral("http://127.0.0.1:9"));
     if (signedIn) {
-      app.secure.values().insert(QString::fromLatin1(AuthService::kAccessToken), QStringLiteral("access"));
-      app.secure.values().insert(QString::fromLatin1(AuthService::kRefreshToken), QStringLiteral("refresh"));
+      app.secure.values().insert(QString::fromLatin1(AuthService::kAccessToken),
+                                 QStringLiteral("access"));
+      app.secure.values().insert(QString::fromLatin1(AuthService::kRefreshToken),
+                                 QStringLiteral("refresh"));
     }
     app.start();
     ASSERT_TRUE(app.waitForLocation(signedIn ? QStringLiteral("/home") : QStringLiteral("/login")))
@@ -94,7 +97,8 @@ TEST_F(RootViewTest, F2OpensTheAddEventScreenOverThePageWhileSignedIn) {
   press(Qt::Key_F2, /*autoRepeat=*/true);
   EXPECT_EQ(pageNames().size(), 2);
   press(Qt::Key_F2);
-  EXPECT_EQ(pageNames(), (QStringList{"DashboardScreen", "KarmaLeaderboardScreen", "AddEventScreen"}));
+  EXPECT_EQ(pageNames(),
+            (QStringList{"DashboardScreen", "KarmaLeaderboardScreen", "AddEventScreen"}));
   // Pushed on the navigator itself, not as a location of its own.
   EXPECT_EQ(app.location(), QStringLiteral("/home/karma"));
 }
@@ -165,7 +169,8 @@ TEST_F(RootViewTest, ThemeAndLanguageSwitchEverythingAndKeepThePage) {
   runTask(settings->setThemeMode(ThemeMode::dark));
   EXPECT_EQ(Theme::instance().mode(), ThemeMode::dark);
   EXPECT_TRUE(Theme::instance().colors().dark);
-  EXPECT_NE(app.window->findChild<QWidget*>(QStringLiteral("themeFade")), nullptr);  // the cross-fade
+  EXPECT_NE(app.window->findChild<QWidget*>(QStringLiteral("themeFade")),
+            nullptr);  // the cross-fade
   QTest::qWait(400);
   EXPECT_EQ(app.window->findChild<QWidget*>(QStringLiteral("themeFade")), nullptr);
 

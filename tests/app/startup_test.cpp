@@ -92,7 +92,8 @@ TEST_F(Startup, FailingGuardedStepIsLoggedAndStartGoesOn) {
 
   const QStringList messages = runStart();
   ASSERT_EQ(messages.size(), 9) << messages.join(u'\n').toStdString();
-  EXPECT_TRUE(messages[2].startsWith(QStringLiteral("DatabaseService ERROR: Cannot create the database")))
+  EXPECT_TRUE(
+      messages[2].startsWith(QStringLiteral("DatabaseService ERROR: Cannot create the database")))
       << messages[2].toStdString();
   EXPECT_EQ(messages.mid(3, 5), kStepLines.mid(2, 5));
 }

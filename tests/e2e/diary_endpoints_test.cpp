@@ -11,9 +11,9 @@
 #include "models/diary/camper.h"
 #include "models/diary/event.h"
 #include "models/diary/group.h"
-#include "models/karma_models.h"
 #include "models/diary/paginated_events.h"
 #include "models/diary/summary.h"
+#include "models/karma_models.h"
 #include "support/test_home.h"
 
 using namespace std::chrono_literals;

@@ -10,8 +10,8 @@
 #include <QRadioButton>
 
 #include "config/api_config.h"
-#include "navigation/deep_link_controller.h"
 #include "devserver/dev_server.h"
+#include "navigation/deep_link_controller.h"
 #include "support/app_harness.h"
 
 using testing_support::AppHarness;
@@ -22,7 +22,8 @@ template <class T>
 T* findNamed(QWidget* root, const QString& name) {
   if (!root) return nullptr;
   for (T* widget : root->findChildren<T*>()) {
-    if ((widget->accessibleName() == name || widget->objectName() == name) && widget->isVisibleTo(root)) {
+    if ((widget->accessibleName() == name || widget->objectName() == name) &&
+        widget->isVisibleTo(root)) {
       return widget;
     }
   }
@@ -32,7 +33,8 @@ T* findNamed(QWidget* root, const QString& name) {
 QAbstractButton* findButton(QWidget* root, const QString& text) {
   if (!root) return nullptr;
   for (QAbstractButton* button : root->findChildren<QAbstractButton*>()) {
-    if ((button->text() == text || button->accessibleName() == text) && button->isVisibleTo(root)) return button;
+    if ((button->text() == text || button->accessibleName() == text) && button->isVisibleTo(root))
+      return button;
   }
   return nullptr;
 }
@@ -66,7 +68,8 @@ class FirstStartTest : public ::testing::Test {
     add(7, "jana", "jana-heslo", false);
     add(9, "admin", "admin-heslo", true);
     // The download host (with the public server list) is the stand-in server too.
-    ApiConfig::setFixedHosts({server.url().toString(), QStringLiteral("ws://127.0.0.1:1"),
+    ApiConfig::setFixedHosts({server.url().toString(),
+                              QStringLiteral("ws://127.0.0.1:1"),
                               {QStringLiteral("www.orvik.test")}});
     QDir().mkpath(QStringLiteral(ORVIK_SCREENSHOT_DIR));
   }
@@ -79,12 +82,15 @@ class FirstStartTest : public ::testing::Test {
 
   void screenshot(const char* name) {
     QTest::qWait(50);  // let pending layout and paint settle
-    const QString path = QStringLiteral(ORVIK_SCREENSHOT_DIR "/%1.png").arg(QString::fromLatin1(name));
+    const QString path =
+        QStringLiteral(ORVIK_SCREENSHOT_DIR "/%1.png").arg(QString::fromLatin1(name));
     EXPECT_TRUE(app.window->grab().save(path)) << path.toStdString();
   }
 
   void signIn(const char* user, const char* password) {
-    auto* name = waitForUsable([this] { return findNamed<QLineEdit>(app.topPage(), QStringLiteral("Uživatelské jméno")); });
+    auto* name = waitForUsable([this] {
+      return findNamed<QLineEdit>(app.topPage(), QStringLiteral("Uživatelské jméno"));
+    });
     ASSERT_NE(name, nullptr);
     name->setText(QString::fromLatin1(user));
     auto* secret = findNamed<QLineEdit>(app.topPage(), QStringLiteral("Heslo"));
@@ -101,13 +107,17 @@ class FirstStartTest : public ::testing::Test {
 
 TEST_F(FirstStartTest, FromNoServerToHomeAcrossARestartAndBack) {
   app.start();
-  ASSERT_TRUE(app.waitForLocation(QStringLiteral("/server-selection"))) << app.location().toStdString();
+  ASSERT_TRUE(app.waitForLocation(QStringLiteral("/server-selection")))
+      << app.location().toStdString();
   // The public list names the stand-in server; the user types the address instead.
-  ASSERT_NE(waitForUsable([this] { return findNamed<QRadioButton>(app.topPage(), QStringLiteral("Vlastní adresa")); }),
+  ASSERT_NE(waitForUsable([this] {
+              return findNamed<QRadioButton>(app.topPage(), QStringLiteral("Vlastní adresa"));
+            }),
             nullptr);
   screenshot("server-selection");
   findNamed<QRadioButton>(app.topPage(), QStringLiteral("Vlastní adresa"))->click();
-  auto* address = waitForUsable([this] { return findNamed<QLineEdit>(app.topPage(), QStringLiteral("Adresa serveru")); });
+  auto* address = waitForUsable(
+      [this] { return findNamed<QLineEdit>(app.topPage(), QStringLiteral("Adresa serveru")); });
   ASSERT_NE(address, nullptr);
   QTest::keyClicks(address, QStringLiteral("  ") + server.url().toString() + QStringLiteral(" "));
   findButton(app.topPage(), QStringLiteral("Pokračovat"))->click();
@@ -125,12 +135,15 @@ TEST_F(FirstStartTest, FromNoServerToHomeAcrossARestartAndBack) {
   ASSERT_TRUE(app.waitForLocation(QStringLiteral("/home"))) << app.location().toStdString();
   EXPECT_TRUE(app.context->authProvider()->isAuthenticated());
 
-  auto* logout = waitForUsable([this] { return findNamed<QAbstractButton>(app.topPage(), QStringLiteral("logoutButton")); });
+  auto* logout = waitForUsable(
+      [this] { return findNamed<QAbstractButton>(app.topPage(), QStringLiteral("logoutButton")); });
   ASSERT_NE(logout, nullptr);
   logout->click();
   ASSERT_TRUE(app.waitForLocation(QStringLiteral("/login"))) << app.location().toStdString();
   // The quick form remembers who was here last.
-  ASSERT_NE(waitForUsable([this] { return findButton(app.topPage(), QStringLiteral("To nejsem já")); }), nullptr);
+  ASSERT_NE(
+      waitForUsable([this] { return findButton(app.topPage(), QStringLiteral("To nejsem já")); }),
+      nullptr);
   screenshot("login-quick");
 }
 
@@ -143,23 +156,27 @@ TEST_F(FirstStartTest, ASecondFactorSignInOpensTheLinkThatWaited) {
 
   signIn("admin", "admin-heslo");
   ASSERT_TRUE(app.waitForLocation(QStringLiteral("/mfa-verify"))) << app.location().toStdString();
-  auto* send = waitForUsable([this] { return findButton(app.topPage(), QStringLiteral("Poslat kód e-mailem")); });
+  auto* send = waitForUsable(
+      [this] { return findButton(app.topPage(), QStringLiteral("Poslat kód e-mailem")); });
   ASSERT_NE(send, nullptr);
   screenshot("mfa-verify");
   send->click();
   QDeadlineTimer deadline(10000);
-  while (!server.store().lastMailedCode(QStringLiteral("admin")) && !deadline.hasExpired()) QTest::qWait(10);
+  while (!server.store().lastMailedCode(QStringLiteral("admin")) && !deadline.hasExpired())
+    QTest::qWait(10);
   const std::optional<QString> code = server.store().lastMailedCode(QStringLiteral("admin"));
   ASSERT_TRUE(code);
 
   auto* field = findNamed<QLineEdit>(app.topPage(), QStringLiteral("Ověřovací kód"));
   ASSERT_NE(field, nullptr);
   field->setText(*code);
-  auto* verify = waitForUsable([this] { return findButton(app.topPage(), QStringLiteral("Ověřit")); });
+  auto* verify =
+      waitForUsable([this] { return findButton(app.topPage(), QStringLiteral("Ověřit")); });
   ASSERT_NE(verify, nullptr);
   verify->click();
 
-  ASSERT_TRUE(app.waitForLocation(QStringLiteral("/home/events/12"))) << app.location().toStdString();
+  ASSERT_TRUE(app.waitForLocation(QStringLiteral("/home/events/12")))
+      << app.location().toStdString();
   EXPECT_FALSE(pendingDeepLink().has_value());
   // Below the link lies the home page, so back leads there.
   EXPECT_TRUE(app.window->router()->canPop());

@@ -12,8 +12,8 @@
 
 #include "app/app_context.h"
 #include "config/api_config.h"
-#include "devserver/dev_server.h"
 #include "devserver/auth/login_approval_routes.h"
+#include "devserver/dev_server.h"
 #include "navigation/login_request_navigation_controller.h"
 #include "providers/auth/auth_provider.h"
 #include "services/notifications/push_notification_service.h"
@@ -36,9 +36,7 @@ const QString kPushPath = QStringLiteral("/auth/push-login-respond");
 
 class LoginApprovalTest : public ::testing::Test {
  public:
-  void SetUp() override {
-    serveAppFrom(server, app);
-  }
+  void SetUp() override { serveAppFrom(server, app); }
 
   void TearDown() override {
     app.stop();

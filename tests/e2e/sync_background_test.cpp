@@ -5,8 +5,8 @@
 
 #include "config/api_config.h"
 #include "e2e/sync_test_env.h"
-#include "services/sync/background_sync_service.h"
 #include "services/storage/settings_service.h"
+#include "services/sync/background_sync_service.h"
 
 using namespace std::chrono_literals;
 using testing_support::runTask;

@@ -30,13 +30,27 @@ class SyncFaultInjectionTest : public sync_test::SyncTestEnv,
     for (int n = 0; n < kItems; ++n) {
       const QString tag = QStringLiteral("item-%1-").arg(n);
       switch (n % 8) {
-        case 0: queueEvent(tag, {sync_test::kEva}); break;
-        case 1: queueCamper(tag); break;
-        case 2: queueComment(event, tag); break;
-        case 3: queueSound(event, tag); break;
-        case 4: queueAudio(event, tag + QStringLiteral(".m4a")); break;
-        case 5: queuePhoto(event, tag + QStringLiteral(".jpg")); break;
-        case 6: queueScan(100 + n, tag); break;
+        case 0:
+          queueEvent(tag, {sync_test::kEva});
+          break;
+        case 1:
+          queueCamper(tag);
+          break;
+        case 2:
+          queueComment(event, tag);
+          break;
+        case 3:
+          queueSound(event, tag);
+          break;
+        case 4:
+          queueAudio(event, tag + QStringLiteral(".m4a"));
+          break;
+        case 5:
+          queuePhoto(event, tag + QStringLiteral(".jpg"));
+          break;
+        case 6:
+          queueScan(100 + n, tag);
+          break;
         default: {
           auto report = std::make_shared<PendingErrorReport>();
           report->localId = PendingErrorReport::generateLocalId() + QString::number(n);
@@ -60,9 +74,12 @@ class SyncFaultInjectionTest : public sync_test::SyncTestEnv,
     };
     for (const auto& r : database.getPendingEvents()) add(r->note);
     for (const auto& r : database.getPendingCampers()) add(r->sName);
-    for (const auto& r : database.getPendingComments()) add(r->text + r->soundId.value_or("") + r->audioFilePath.value_or(""));
+    for (const auto& r : database.getPendingComments())
+      add(r->text + r->soundId.value_or("") + r->audioFilePath.value_or(""));
     for (const auto& r : database.getPendingAttachments()) add(r->fileName);
-    for (const auto& r : qorm::Qorm().box<PendingQrScan>(DatabaseService::kPendingQrScansBox)->values()) add(r->sCode);
+    for (const auto& r :
+         qorm::Qorm().box<PendingQrScan>(DatabaseService::kPendingQrScansBox)->values())
+      add(r->sCode);
     for (const auto& r : database.getPendingErrorReports()) add(r->message);
     return items;
   }

@@ -30,7 +30,9 @@ class SyncProviderTest : public sync_test::SyncTestEnv {
     data.reset();
     SyncTestEnv::TearDown();
   }
-  int runs() const { return server.countRequests(QStringLiteral("GET"), QStringLiteral("/data/groups")); }
+  int runs() const {
+    return server.countRequests(QStringLiteral("GET"), QStringLiteral("/data/groups"));
+  }
 
   std::unique_ptr<DataProvider> data;
   std::unique_ptr<SyncProvider> provider;
@@ -85,7 +87,8 @@ TEST_F(SyncProviderTest, OutcomeSetsStatusOnlineFlagAndTimesAndReloadsTheData) {
   // Out of reach: offline; a queued event shows its error after the reload.
   shortTimeouts(500ms);
   server.stop();
-  runTask(data->addPendingEvent(createPendingEvent(QStringLiteral("Offline"), {sync_test::kEva}, 1)));
+  runTask(
+      data->addPendingEvent(createPendingEvent(QStringLiteral("Offline"), {sync_test::kEva}, 1)));
   runTask(provider->sync(true), 60s);
   EXPECT_EQ(provider->status(), SyncStatus::error);
   EXPECT_FALSE(provider->isOnline());

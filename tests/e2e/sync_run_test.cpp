@@ -10,8 +10,8 @@
 #include "models/diary/camper.h"
 #include "models/diary/event.h"
 #include "models/diary/group.h"
-#include "models/qorm_for_qt.h"
 #include "models/diary/summary.h"
+#include "models/qorm_for_qt.h"
 #include "utils/clock.h"
 
 using namespace std::chrono_literals;
@@ -22,7 +22,8 @@ namespace {
 class SyncRunTest : public sync_test::SyncTestEnv {};
 
 QStringList withoutErrorReports(QStringList lines) {
-  lines.removeIf([](const QString& line) { return line.endsWith(QLatin1String("/api/v2/errors")); });
+  lines.removeIf(
+      [](const QString& line) { return line.endsWith(QLatin1String("/api/v2/errors")); });
   return lines;
 }
 
@@ -41,11 +42,11 @@ TEST_F(SyncRunTest, SendsEveryQueueInOrderThenPullsWithItsProgressTexts) {
 
   EXPECT_EQ(result.status, SyncStatus::success) << result.message.value_or(QString()).toStdString();
   EXPECT_FALSE(result.isOffline);
-  EXPECT_EQ(steps, (QStringList{QStringLiteral("Odesílání čekajících změn…"),
-                                QStringLiteral("Načítání skupin…"),
-                                QStringLiteral("Načítání táborniků…"),
-                                QStringLiteral("Načítání statistik…"),
-                                QStringLiteral("Načítání událostí…")}));
+  EXPECT_EQ(
+      steps,
+      (QStringList{QStringLiteral("Odesílání čekajících změn…"), QStringLiteral("Načítání skupin…"),
+                   QStringLiteral("Načítání táborniků…"), QStringLiteral("Načítání statistik…"),
+                   QStringLiteral("Načítání událostí…")}));
   const QString comments = QStringLiteral("POST /api/v2/event/%1/comments").arg(event);
   EXPECT_EQ(withoutErrorReports(requestLines()),
             (QStringList{QStringLiteral("POST /api/v2/event"), QStringLiteral("POST /data/camper"),
@@ -97,7 +98,8 @@ TEST_F(SyncRunTest, AFailedItemKeepsItsErrorAndTheNextItemIsStillSent) {
   }
   EXPECT_EQ(errors.value(gone->localId),
             QStringLiteral("Bad state: Soubor hlasove zpravy uz neni v ulozisti"));
-  EXPECT_EQ(errors.value(noSound->localId), QStringLiteral("Bad state: Sound comment is missing soundId"));
+  EXPECT_EQ(errors.value(noSound->localId),
+            QStringLiteral("Bad state: Sound comment is missing soundId"));
 
   // The item in error is tried again by the next run.
   server.clearRequests();
@@ -162,13 +164,14 @@ TEST_F(SyncRunTest, PullsFullThenIncrementallyWithDeletionsAndAWatermarkFromBefo
   QString since;
   for (const auto& request : server.requests()) {
     if (request.path == QLatin1String("/api/v2/event") && request.method == QLatin1String("GET"))
-      since = QUrlQuery(request.query).queryItemValue(QStringLiteral("modifiedSince"),
-                                                      QUrl::FullyDecoded);
+      since = QUrlQuery(request.query)
+                  .queryItemValue(QStringLiteral("modifiedSince"), QUrl::FullyDecoded);
   }
   EXPECT_EQ(since, json::toUtcIso(watermark->addMSecs(-SyncService::kEventsPullOverlap.count())));
   EXPECT_TRUE(since.endsWith(u'Z'));
   QMap<qint64, QString> notes;
-  for (const auto& event : database.getEvents()) notes[event->nId] = event->sNote.value_or(QString());
+  for (const auto& event : database.getEvents())
+    notes[event->nId] = event->sNote.value_or(QString());
   EXPECT_EQ(notes, (QMap<qint64, QString>{{kept, QStringLiteral("Změněno")},
                                           {added, QStringLiteral("Nová")}}));
 }
@@ -195,20 +198,20 @@ TEST_F(SyncRunTest, AnItemDiscardedDuringTheRunIsNotSent) {
   const auto discarded = queueEvent(QStringLiteral("Zahozená"), {sync_test::kEva});
   const auto comment = queueComment(1, QStringLiteral("Zahozený"));
   bool done = false;
-  QObject::connect(&server, &devserver::DevServer::requestArrived,
-                   [&](const QString& method, const QString& path) {
-                     if (done || method != QLatin1String("POST") ||
-                         path != QLatin1String("/api/v2/event"))
-                       return;
-                     done = true;
-                     // The user discards while the first send waits for its answer.
-                     runTask(database.deletePendingEvent(discarded->localId));
-                     runTask(database.deletePendingComment(comment->localId));
-                   });
+  QObject::connect(
+      &server, &devserver::DevServer::requestArrived,
+      [&](const QString& method, const QString& path) {
+        if (done || method != QLatin1String("POST") || path != QLatin1String("/api/v2/event"))
+          return;
+        done = true;
+        // The user discards while the first send waits for its answer.
+        runTask(database.deletePendingEvent(discarded->localId));
+        runTask(database.deletePendingComment(comment->localId));
+      });
   runSync();
   EXPECT_EQ(server.countRequests(QStringLiteral("POST"), QStringLiteral("/api/v2/event")), 1);
-  EXPECT_EQ(server.countRequests(QStringLiteral("POST"), QStringLiteral("/api/v2/event/1/comments")),
-            0);
+  EXPECT_EQ(
+      server.countRequests(QStringLiteral("POST"), QStringLiteral("/api/v2/event/1/comments")), 0);
 }
 
 TEST_F(SyncRunTest, AnAttachmentTheServerHasIsNotSentAgainWhenItsCopyCannotBeDeleted) {

@@ -10,11 +10,11 @@
 #include "e2e/auth_test_env.h"
 #include "models/qorm_for_qt.h"
 #include "services/arcade_score_service.h"
-#include "services/storage/database_service.h"
 #include "services/diagnostics/error_report_service.h"
 #include "services/diary/pending_changes_service.h"
-#include "services/sync/qr_scan_sync_service.h"
 #include "services/stopwatch_service.h"
+#include "services/storage/database_service.h"
+#include "services/sync/qr_scan_sync_service.h"
 #include "services/sync/sync_service.h"
 #include "support/test_home.h"
 
@@ -34,8 +34,8 @@ class SyncTestEnv : public auth_test::AuthTestEnv {
     arcade = std::make_unique<ArcadeScoreService>(api.get(), &database);
     stopwatch = std::make_unique<StopwatchService>(api.get(), &database);
     AuthService* tokens = auth.get();
-    errorReports = std::make_unique<ErrorReportService>(
-        api.get(), &database, &device, [tokens] { return tokens->getUserId(); });
+    errorReports = std::make_unique<ErrorReportService>(api.get(), &database, &device,
+                                                        [tokens] { return tokens->getUserId(); });
     sync = std::make_unique<SyncService>(api.get(), &database, arcade.get(), stopwatch.get(),
                                          errorReports.get(),
                                          std::make_shared<QrScanSyncService>(api.get()));
@@ -50,12 +50,13 @@ class SyncTestEnv : public auth_test::AuthTestEnv {
 
   // Short client time-outs: a request the server leaves unanswered fails fast.
   void shortTimeouts(std::chrono::milliseconds limit) {
-    api->client().addRequestInterceptor([limit](http::RequestOptions& options) -> QCoro::Task<void> {
-      options.connectTimeout = limit;
-      options.receiveTimeout = limit;
-      options.sendTimeout = limit;
-      co_return;
-    });
+    api->client().addRequestInterceptor(
+        [limit](http::RequestOptions& options) -> QCoro::Task<void> {
+          options.connectTimeout = limit;
+          options.receiveTimeout = limit;
+          options.sendTimeout = limit;
+          co_return;
+        });
   }
 
   SyncResult runSync(std::optional<int> year = std::nullopt, QStringList* steps = nullptr) {
@@ -120,8 +121,8 @@ class SyncTestEnv : public auth_test::AuthTestEnv {
 
   std::shared_ptr<PendingAttachment> queuePhoto(qint64 eventId, const QString& fileName) {
     const QString source = writeFile(fileName, 256);
-    auto record = testing_support::runTask(createPendingAttachment(
-        testing_support::testHome(), eventId, fileName, false, source));
+    auto record = testing_support::runTask(
+        createPendingAttachment(testing_support::testHome(), eventId, fileName, false, source));
     record->localId = nextId() + QStringLiteral("_") + fileName;
     testing_support::runTask(database.savePendingAttachment(record));
     return record;

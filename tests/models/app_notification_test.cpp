@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "models/app_notification.h"
-#include "utils/clock.h"
 #include "support/json_with.h"
+#include "utils/clock.h"
 
 namespace {
 
@@ -56,10 +56,22 @@ TEST(AppNotificationJson, IdFlagAndTimeConversions) {
       {"read as the text 1", "bRead", "1", std::nullopt, 1, true, {}, {}},
       {"read as the text yes", "bRead", "yes", std::nullopt, 1, false, {}, {}},
       {"read as a double", "bRead", 1.0, std::nullopt, 1, false, {}, {}},
-      {"created as a number gives its text", "dtCreated", 1720000000, std::nullopt, 1, false,
-       QStringLiteral("1720000000"), {}},
-      {"created as an object without date", "dtCreated", Json::object(), std::nullopt, 1, false,
-       QString(), {}},
+      {"created as a number gives its text",
+       "dtCreated",
+       1720000000,
+       std::nullopt,
+       1,
+       false,
+       QStringLiteral("1720000000"),
+       {}},
+      {"created as an object without date",
+       "dtCreated",
+       Json::object(),
+       std::nullopt,
+       1,
+       false,
+       QString(),
+       {}},
       {"read time as an object", "dtRead", Json{{"date", "2024-07-02"}}, std::nullopt, 1, false,
        QString(), QStringLiteral("2024-07-02")},
       {"read time null stays null", "dtRead", nullptr, std::nullopt, 1, false, QString(), {}},
@@ -93,9 +105,9 @@ TEST(AppNotificationJson, WritesTheTwelveKeysInOrderAndReadsBack) {
   const Json out = n.toJson();
   std::vector<std::string> keys;
   for (const auto& [key, value] : out.items()) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"nId", "sType", "nPersonId", "nOriginatorId",
-                                            "sTitle", "sBody", "sUrl", "nRefId", "bRead",
-                                            "dtCreated", "dtRead", "sOriginatorName"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"nId", "sType", "nPersonId", "nOriginatorId", "sTitle",
+                                            "sBody", "sUrl", "nRefId", "bRead", "dtCreated",
+                                            "dtRead", "sOriginatorName"}));
   EXPECT_EQ(AppNotification::fromJson(out), n);
   EXPECT_TRUE(AppNotification::fromJson(base()).toJson()["sBody"].is_null());
 }

@@ -9,9 +9,9 @@
 
 #include "app/app_context.h"
 #include "config/api_config.h"
+#include "devserver/dev_server.h"
 #include "navigation/deep_link_controller.h"
 #include "navigation/deep_link_handler.h"
-#include "devserver/dev_server.h"
 #include "platform/secure_store/fake_secure_store.h"
 #include "providers/auth/auth_provider.h"
 #include "providers/settings_provider.h"

@@ -5,17 +5,18 @@
 
 #include <QTest>
 
+#include "app/router_routes.h"
 #include "navigation/deep_link_controller.h"
 #include "navigation/deep_link_handler.h"
-#include "platform/app_links/incoming_link_source.h"
 #include "navigation/router.h"
-#include "app/router_routes.h"
+#include "platform/app_links/incoming_link_source.h"
 #include "services/auth/login_request_payload.h"
 #include "services/notifications/push_notification_service.h"
 
 namespace {
 
-const QStringList kHosts = {QStringLiteral("server.orvik.example"), QStringLiteral("www.orvik.example")};
+const QStringList kHosts = {QStringLiteral("server.orvik.example"),
+                            QStringLiteral("www.orvik.example")};
 
 std::optional<QString> routeOf(const QString& link) {
   const auto target = parseDeepLinkTarget(QUrl(link), kHosts);
@@ -51,7 +52,8 @@ TEST(DeepLinkTest, EveryLinkFormMapsToItsRoute) {
 }
 
 TEST(DeepLinkTest, WebTargetsKeepTheirHostAndSchemeTargetsHaveNone) {
-  const auto web = parseDeepLinkTarget(QUrl(QStringLiteral("https://www.orvik.example/qr/XYZ")), kHosts);
+  const auto web =
+      parseDeepLinkTarget(QUrl(QStringLiteral("https://www.orvik.example/qr/XYZ")), kHosts);
   ASSERT_TRUE(web);
   EXPECT_EQ(deepLinkHost(*web), QStringLiteral("www.orvik.example"));
   const auto scheme = parseDeepLinkTarget(QUrl(QStringLiteral("orvik://qr/XYZ")), kHosts);
@@ -62,19 +64,22 @@ TEST(DeepLinkTest, WebTargetsKeepTheirHostAndSchemeTargetsHaveNone) {
 // A code that carries "/", "?", "&" or "#" stays one code: the route keeps its shape and the
 // screen receives the code as it was sent.
 TEST(DeepLinkTest, CodesCannotChangeTheRoute) {
-  for (const QString& code : {QStringLiteral("A/../../settings"), QStringLiteral("A?tab=moderation"),
-                              QStringLiteral("A&code=B"), QStringLiteral("A#frag")}) {
+  for (const QString& code :
+       {QStringLiteral("A/../../settings"), QStringLiteral("A?tab=moderation"),
+        QStringLiteral("A&code=B"), QStringLiteral("A#frag")}) {
     const QString qrRoute = deepLinkRoute(QrDeepLinkTarget{code, std::nullopt});
     RouteState seen;
     AppNavigator navigator;
     AppRouter router(&navigator,
-                     {AppRoute{QStringLiteral("/home"), [](const RouteState&) { return new QWidget; },
+                     {AppRoute{QStringLiteral("/home"),
+                               [](const RouteState&) { return new QWidget; },
                                {AppRoute{QStringLiteral("qr-scan/:code"),
                                          [&seen](const RouteState& s) {
                                            seen = s;
                                            return new QWidget;
                                          }},
-                                AppRoute{QStringLiteral("barcode"), [&seen](const RouteState& s) {
+                                AppRoute{QStringLiteral("barcode"),
+                                         [&seen](const RouteState& s) {
                                            seen = s;
                                            return new QWidget;
                                          }}}}},
@@ -93,7 +98,8 @@ TEST(DeepLinkTest, TheLaunchLinkWaitsLongerThanLaterLinksAndLaterLinksKeepTheirO
   IncomingLinkSource source;
   source.setInitialLink(QUrl(QStringLiteral("orvik://qr/launch")));
   QStringList handled;
-  DeepLinkController controller(&source, {std::chrono::milliseconds(400), std::chrono::milliseconds(40)},
+  DeepLinkController controller(&source,
+                                {std::chrono::milliseconds(400), std::chrono::milliseconds(40)},
                                 [&handled](const QUrl& link) { handled << link.toString(); });
   QCoro::Task<void> started = controller.start();
   (void)started;
@@ -118,7 +124,8 @@ TEST(DeepLinkTest, LaunchLinkIsTheFirstLinkArgument) {
 }
 
 TEST(LoginRequestPayloadTest, RoundTripsAndReadsOptionsInAnyListForm) {
-  EXPECT_EQ(buildLoginRequestPayload(QStringLiteral("c1"), {12, 47, 83}), QStringLiteral("login:c1|12,47,83"));
+  EXPECT_EQ(buildLoginRequestPayload(QStringLiteral("c1"), {12, 47, 83}),
+            QStringLiteral("login:c1|12,47,83"));
   const auto parsed = parseLoginRequestPayload(QStringLiteral("login:a|b|7,18"));
   ASSERT_TRUE(parsed);
   EXPECT_EQ(parsed->challenge, QStringLiteral("a|b"));
@@ -141,13 +148,15 @@ TEST(PushMessageTest, MessagesBecomeNotificationsWithTheirPayloads) {
   const auto chat = systemNotificationForMessage({{"sType", "chat_message"}, {"sRoom", "r1"}});
   ASSERT_TRUE(chat);
   EXPECT_EQ(chat->payload, QStringLiteral("chat:r1"));
-  const auto drawing = systemNotificationForMessage({{"sType", "creative_game_turn"}, {"nRefId", "9"}});
+  const auto drawing =
+      systemNotificationForMessage({{"sType", "creative_game_turn"}, {"nRefId", "9"}});
   ASSERT_TRUE(drawing);
   EXPECT_EQ(drawing->payload, QStringLiteral("creative-game:9"));
   EXPECT_EQ(systemNotificationForMessage({{"sType", "creative_game_turn"}, {"nRefId", "nine"}}),
             std::nullopt);
   EXPECT_EQ(systemNotificationForMessage({{"sType", "chat_message"}}), std::nullopt);
-  EXPECT_EQ(systemNotificationForMessage({{"sType", "login_request"}, {"options", "7"}}), std::nullopt);
+  EXPECT_EQ(systemNotificationForMessage({{"sType", "login_request"}, {"options", "7"}}),
+            std::nullopt);
   EXPECT_EQ(gameNotificationTitle(QStringLiteral("game_over"), gameLabel(QStringLiteral("go"))),
             QStringLiteral("Hra skončila — go"));
 }

@@ -8,13 +8,13 @@
 #include <QPointer>
 #include <QVariantMap>
 
-#include "navigation/app_navigator.h"
-#include "navigation/deep_link_controller.h"
+#include "app/router_routes.h"
+#include "models/diary/event.h"
 #include "models/explorer_trail.h"
 #include "models/game_session.h"
-#include "models/diary/event.h"
+#include "navigation/app_navigator.h"
+#include "navigation/deep_link_controller.h"
 #include "navigation/router.h"
-#include "app/router_routes.h"
 #include "screens/placeholder_screen.h"
 #include "utils/change_notifier.h"
 
@@ -32,19 +32,21 @@ AppRoute leaf(const QString& path, const QString& name, QList<AppRoute> children
 
 // A small tree of the same shape as the application's.
 QList<AppRoute> testRoutes() {
-  return {leaf(QStringLiteral("/"), QStringLiteral("start")),
-          leaf(QStringLiteral("/login"), QStringLiteral("login")),
-          leaf(QStringLiteral("/home"), QStringLiteral("home"),
-               {leaf(QStringLiteral("events"), QStringLiteral("events")),
-                AppRoute{QStringLiteral("events/:id"),
-                         [](const RouteState& state) {
-                           return named(QStringLiteral("event ") + state.param(QStringLiteral("id")));
-                         }},
-                leaf(QStringLiteral("games"), QStringLiteral("games"),
-                     {leaf(QStringLiteral("manage"), QStringLiteral("manage")),
-                      AppRoute{QStringLiteral(":gameId"), [](const RouteState& state) {
-                                 return named(QStringLiteral("game ") + state.param(QStringLiteral("gameId")));
-                               }}})})};
+  return {
+      leaf(QStringLiteral("/"), QStringLiteral("start")),
+      leaf(QStringLiteral("/login"), QStringLiteral("login")),
+      leaf(QStringLiteral("/home"), QStringLiteral("home"),
+           {leaf(QStringLiteral("events"), QStringLiteral("events")),
+            AppRoute{QStringLiteral("events/:id"),
+                     [](const RouteState& state) {
+                       return named(QStringLiteral("event ") + state.param(QStringLiteral("id")));
+                     }},
+            leaf(QStringLiteral("games"), QStringLiteral("games"),
+                 {leaf(QStringLiteral("manage"), QStringLiteral("manage")),
+                  AppRoute{QStringLiteral(":gameId"), [](const RouteState& state) {
+                             return named(QStringLiteral("game ") +
+                                          state.param(QStringLiteral("gameId")));
+                           }}})})};
 }
 
 QStringList pageNames(const AppNavigator& navigator) {
@@ -106,7 +108,8 @@ TEST_F(RouterTest, PushAddsOnlyTheTargetPageAndReportsItsLocation) {
   make();
   router->go(QStringLiteral("/home/events"));
   QStringList reported;
-  QObject::connect(router.get(), &AppRouter::locationChanged, [&](const QString& l) { reported << l; });
+  QObject::connect(router.get(), &AppRouter::locationChanged,
+                   [&](const QString& l) { reported << l; });
   router->push(QStringLiteral("/home/games/5"), QStringLiteral("extra"));
   EXPECT_EQ(pageNames(navigator), (QStringList{"home", "events", "game 5"}));
   EXPECT_EQ(router->currentLocation(), QStringLiteral("/home/games/5"));
@@ -133,11 +136,13 @@ TEST_F(RouterTest, ExtraAndQueryReachTheBuilder) {
 TEST_F(RouterTest, LocationsWithoutARouteGoToTheExceptionHandler) {
   make();
   router->go(QStringLiteral("/home"));
-  for (const QString location : {QStringLiteral("/home/nowhere"), QStringLiteral("/elsewhere"),
-                                 QStringLiteral("orvik://event/12"), QStringLiteral("/home/events/1/x")}) {
+  for (const QString location :
+       {QStringLiteral("/home/nowhere"), QStringLiteral("/elsewhere"),
+        QStringLiteral("orvik://event/12"), QStringLiteral("/home/events/1/x")}) {
     router->go(location);
   }
-  EXPECT_EQ(failures, (QStringList{"/home/nowhere", "/elsewhere", "orvik://event/12", "/home/events/1/x"}));
+  EXPECT_EQ(failures,
+            (QStringList{"/home/nowhere", "/elsewhere", "orvik://event/12", "/home/events/1/x"}));
   EXPECT_EQ(router->currentLocation(), QStringLiteral("/home"));
 }
 
@@ -216,8 +221,14 @@ INSTANTIATE_TEST_SUITE_P(
     Rules, AppRedirectTest,
     ::testing::Values(
         RedirectCase{"NoServerStart", kNoServer, "/", false, {}, "/server-selection", false},
-        RedirectCase{"NoServerSelectionStays", kNoServer, "/server-selection", false, {}, {}, false},
-        RedirectCase{"NoServerBeatsSignedIn", kNoServerSignedIn, "/home/events", false, {}, "/server-selection",
+        RedirectCase{
+            "NoServerSelectionStays", kNoServer, "/server-selection", false, {}, {}, false},
+        RedirectCase{"NoServerBeatsSignedIn",
+                     kNoServerSignedIn,
+                     "/home/events",
+                     false,
+                     {},
+                     "/server-selection",
                      false},
         RedirectCase{"LoadingLetsAnythingThrough", kLoading, "/home/events", false, {}, {}, false},
         RedirectCase{"LoadingKeepsTheLink", kLoading, "/login", false, kLink, {}, true},
@@ -225,18 +236,30 @@ INSTANTIATE_TEST_SUITE_P(
         RedirectCase{"SignedInLoginGoesHome", kSignedIn, "/login", false, {}, "/home", false},
         RedirectCase{"SignedInLoginOpensTheLink", kSignedIn, "/login", false, kLink, kLink, false},
         RedirectCase{"SignedInStartOpensTheLink", kSignedIn, "/", false, kLink, kLink, false},
-        RedirectCase{"SignedInElsewhereKeepsTheLink", kSignedIn, "/mfa-verify", false, kLink, {}, true},
-        RedirectCase{"SignedInServerSelectionStays", kSignedIn, "/server-selection", false, {}, {}, false},
+        RedirectCase{
+            "SignedInElsewhereKeepsTheLink", kSignedIn, "/mfa-verify", false, kLink, {}, true},
+        RedirectCase{
+            "SignedInServerSelectionStays", kSignedIn, "/server-selection", false, {}, {}, false},
         RedirectCase{"MfaFromLogin", kMfa, "/login", false, {}, "/mfa-verify", false},
         RedirectCase{"MfaStays", kMfa, "/mfa-verify", false, {}, {}, false},
         RedirectCase{"MfaFromHome", kMfa, "/home", false, {}, "/mfa-verify", false},
         RedirectCase{"SignedOutHome", kSignedOut, "/home/events", false, {}, "/login", false},
         RedirectCase{"SignedOutLoginStays", kSignedOut, "/login", false, {}, {}, false},
         RedirectCase{"SignedOutMfa", kSignedOut, "/mfa-verify", false, {}, "/login", false},
-        RedirectCase{"SignedOutPushedServerSelectionStays", kSignedOut, "/server-selection", true, {}, {},
+        RedirectCase{"SignedOutPushedServerSelectionStays",
+                     kSignedOut,
+                     "/server-selection",
+                     true,
+                     {},
+                     {},
                      false},
-        RedirectCase{"SignedOutServerSelectionAloneMovesOn", kSignedOut, "/server-selection", false, {},
-                     "/login", false},
+        RedirectCase{"SignedOutServerSelectionAloneMovesOn",
+                     kSignedOut,
+                     "/server-selection",
+                     false,
+                     {},
+                     "/login",
+                     false},
         RedirectCase{"SignedOutKeepsTheLink", kSignedOut, "/", false, kLink, "/login", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -288,7 +311,10 @@ TEST_F(RouteTableTest, LocationsResolveToTheirScreensWithTheirArguments) {
   using Args = PlaceholderScreen::Arguments;
   const QList<TableCase> cases = {
       {"/home/events", {}, "EventsListScreen", {}},
-      {"/home/events/42", {}, "EventDetailScreen", Args{{"eventId", "42"}, {"preloadedEvent", "none"}}},
+      {"/home/events/42",
+       {},
+       "EventDetailScreen",
+       Args{{"eventId", "42"}, {"preloadedEvent", "none"}}},
       {"/home/events/42", Event{.nId = 42}, "EventDetailScreen",
        Args{{"eventId", "42"}, {"preloadedEvent", "42"}}},
       {"/home/persons/7", {}, "PersonDetailScreen", Args{{"camperId", "7"}}},
@@ -296,7 +322,10 @@ TEST_F(RouteTableTest, LocationsResolveToTheirScreensWithTheirArguments) {
       {"/home/barcode", {}, "EquipmentBarcodeSearchScreen", Args{{"code", "none"}}},
       {"/home/barcode?code=EQ%2042", {}, "EquipmentBarcodeSearchScreen", Args{{"code", "EQ 42"}}},
       {"/home/qr-scan/ABC-1", {}, "DeepLinkScanScreen", Args{{"code", "ABC-1"}}},
-      {"/home/sound-library?tab=moderation", {}, "SoundLibraryScreen", Args{{"moderationTab", "true"}}},
+      {"/home/sound-library?tab=moderation",
+       {},
+       "SoundLibraryScreen",
+       Args{{"moderationTab", "true"}}},
       {"/home/sound-library?tab=mine", {}, "SoundLibraryScreen", Args{{"moderationTab", "false"}}},
       {"/home/sound-library", {}, "SoundLibraryScreen", Args{{"moderationTab", "false"}}},
       {"/home/quiz/3/exam", {}, "QuizExamScreen", Args{{"setId", "3"}, {"setName", ""}}},
@@ -311,8 +340,8 @@ TEST_F(RouteTableTest, LocationsResolveToTheirScreensWithTheirArguments) {
       {"/home/games/qr/manage/login-codes", {}, "QrLoginCodesScreen", {}},
       {"/home/games/qr/manage/9", {}, "QrManageGameDetailScreen", Args{{"gameId", "9"}}},
       {"/home/games/qr/5", {}, "QrGamesScreen", {}},
-      {"/home/games/qr/5", QrGameRouteExtra{QrGame{5, "Les"}, QrGamePosition{49.5, 17.25}}, "GameDetailScreen",
-       Args{{"gameId", "5"}, {"position", "49.5,17.25"}}},
+      {"/home/games/qr/5", QrGameRouteExtra{QrGame{5, "Les"}, QrGamePosition{49.5, 17.25}},
+       "GameDetailScreen", Args{{"gameId", "5"}, {"position", "49.5,17.25"}}},
       {"/home/games/qr/5/scan", QrGameRouteExtra{QrGame{5, "Les"}, {}}, "ScanScreen",
        Args{{"gameId", "5"}, {"position", "none"}}},
       {"/home/games/multiplayer/4", {}, "MultiplayerSessionsScreen", {}},
@@ -321,12 +350,15 @@ TEST_F(RouteTableTest, LocationsResolveToTheirScreensWithTheirArguments) {
       {"/home/games/multiplayer/4", GameSession{4}, "MultiplayerGameScreen",
        Args{{"sessionId", "4"}, {"highlight", "false"}}},
       {"/home/games/multiplayer/2/setup", {}, "GameSetupRouteScreen", Args{{"gameTypeId", "2"}}},
-      {"/home/games/explorer/trail-detail", ExplorerTrail{"t1", "Okruh"}, "ExplorerTrailDetailScreen",
-       Args{{"trailId", "t1"}}},
+      {"/home/games/explorer/trail-detail", ExplorerTrail{"t1", "Okruh"},
+       "ExplorerTrailDetailScreen", Args{{"trailId", "t1"}}},
       {"/home/games/explorer/competition", {}, "ExplorerCompetitionScreen", {}},
       {"/home/chat/tábor%201", QVariantMap{{"title", "Tábor"}}, "ChatConversationScreen",
        Args{{"roomId", "tábor 1"}, {"title", "Tábor"}}},
-      {"/home/chat/general", {}, "ChatConversationScreen", Args{{"roomId", "general"}, {"title", ""}}},
+      {"/home/chat/general",
+       {},
+       "ChatConversationScreen",
+       Args{{"roomId", "general"}, {"title", ""}}},
   };
   for (const TableCase& c : cases) {
     SCOPED_TRACE(c.location);

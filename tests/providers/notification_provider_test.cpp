@@ -22,8 +22,11 @@ const QString kCount = QStringLiteral("/data/notifications/count");
 const QString kList = QStringLiteral("/data/notifications");
 
 Json item(qint64 id, bool read = false, std::optional<QString> readAt = {}) {
-  Json n{{"nId", id}, {"sType", "event_new"}, {"sTitle", "Title " + std::to_string(id)},
-         {"sBody", "Body " + std::to_string(id)}, {"bRead", read}};
+  Json n{{"nId", id},
+         {"sType", "event_new"},
+         {"sTitle", "Title " + std::to_string(id)},
+         {"sBody", "Body " + std::to_string(id)},
+         {"bRead", read}};
   if (readAt) n["dtRead"] = json::str(*readAt);
   return n;
 }
@@ -61,7 +64,9 @@ class NotificationHolder : public EndpointTest {
     runTask(holder->loadNotifications());
   }
   // Lets spawned toast passes finish.
-  void settle() { waitUntil([] { return false; }, 150); }
+  void settle() {
+    waitUntil([] { return false; }, 150);
+  }
 
   FakeDesktopNotifier toasts;
   LocalNotificationService toastService{&toasts};
@@ -80,7 +85,10 @@ TEST_F(NotificationHolder, CountChangesNotifyAndOnlyAGrowthToasts) {
     QStringList toasted;
   };
   const std::vector<Step> steps = {
-      {"0 to 2 toasts the unread page", 2, 1, {QStringLiteral("Title 1"), QStringLiteral("Title 2")}},
+      {"0 to 2 toasts the unread page",
+       2,
+       1,
+       {QStringLiteral("Title 1"), QStringLiteral("Title 2")}},
       {"same count: nothing", 2, 0, {}},
       {"a fall only updates the badge", 1, 1, {}},
   };
@@ -122,8 +130,8 @@ TEST_F(NotificationHolder, FailedPollShowsZeroAndNothingIsToastedTwice) {
   poll();
   settle();
   EXPECT_EQ(holder->unreadCount(), 3);
-  EXPECT_EQ(toastTitles(),
-            (QStringList{QStringLiteral("Title 1"), QStringLiteral("Title 2"), QStringLiteral("Title 3")}));
+  EXPECT_EQ(toastTitles(), (QStringList{QStringLiteral("Title 1"), QStringLiteral("Title 2"),
+                                        QStringLiteral("Title 3")}));
 }
 
 TEST_F(NotificationHolder, FailingToastEndsThePassAndKeepsEarlierIds) {

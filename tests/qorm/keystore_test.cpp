@@ -18,10 +18,19 @@ std::u16string toUtf16(const std::string& s) {
     auto b = static_cast<unsigned char>(s[i]);
     std::uint32_t cp;
     int n;
-    if (b < 0x80) { cp = b; n = 1; }
-    else if (b < 0xE0) { cp = b & 0x1F; n = 2; }
-    else if (b < 0xF0) { cp = b & 0x0F; n = 3; }
-    else { cp = b & 0x07; n = 4; }
+    if (b < 0x80) {
+      cp = b;
+      n = 1;
+    } else if (b < 0xE0) {
+      cp = b & 0x1F;
+      n = 2;
+    } else if (b < 0xF0) {
+      cp = b & 0x0F;
+      n = 3;
+    } else {
+      cp = b & 0x07;
+      n = 4;
+    }
     for (int j = 1; j < n; ++j) cp = (cp << 6) | (static_cast<unsigned char>(s[i + j]) & 0x3F);
     i += n;
     if (cp >= 0x10000) {
@@ -51,39 +60,56 @@ struct Op {
 
 void applyOps(Model& state, const std::vector<Op>& ops) {
   for (const auto& op : ops) {
-    if (op.value) state[op.key] = *op.value;
-    else state.erase(op.key);
+    if (op.value)
+      state[op.key] = *op.value;
+    else
+      state.erase(op.key);
   }
 }
 
 TEST(DefaultKeyComparator, IntegersFirstThenTextsByUtf16CodeUnits) {
-  std::vector<Key> keys = {Key("b"), Key(std::int64_t{2}), Key("a"), Key(std::int64_t{10}),
-                           Key("\xEF\xBD\xA1"), Key("\xF0\x9F\x98\x80"), Key(""), Key("ab")};
+  std::vector<Key> keys = {Key("b"),
+                           Key(std::int64_t{2}),
+                           Key("a"),
+                           Key(std::int64_t{10}),
+                           Key("\xEF\xBD\xA1"),
+                           Key("\xF0\x9F\x98\x80"),
+                           Key(""),
+                           Key("ab")};
   std::sort(keys.begin(), keys.end(),
             [](const Key& a, const Key& b) { return defaultKeyComparator(a, b) < 0; });
   // U+1F600 (a surrogate pair in UTF-16) sorts before U+FF61, unlike in UTF-8 byte order.
-  std::vector<Key> expected = {Key(std::int64_t{2}), Key(std::int64_t{10}), Key(""), Key("a"),
-                               Key("ab"), Key("b"), Key("\xF0\x9F\x98\x80"), Key("\xEF\xBD\xA1")};
+  std::vector<Key> expected = {
+      Key(std::int64_t{2}),    Key(std::int64_t{10}), Key(""), Key("a"), Key("ab"), Key("b"),
+      Key("\xF0\x9F\x98\x80"), Key("\xEF\xBD\xA1")};
   EXPECT_EQ(keys, expected);
 }
 
 // Random puts, deletes, batches and failed batches (several pending at once) against a model in
 // which a cancelled batch simply never happened, as the box file never saw it.
 TEST(Keystore, RandomOperationsAgreeWithAMapModel) {
-  const std::vector<Key> keyPool = {Key(std::int64_t{0}),  Key(std::int64_t{1}),
-                                    Key(std::int64_t{7}),  Key(std::int64_t{40}),
-                                    Key(std::int64_t{41}), Key(std::int64_t{4294967295}),
-                                    Key("a"),              Key("b"),
-                                    Key("\xC3\xA9"),       Key("\xF0\x9F\x98\x80"),
-                                    Key("\xEF\xBD\xA1"),   Key("zz")};
+  const std::vector<Key> keyPool = {Key(std::int64_t{0}),
+                                    Key(std::int64_t{1}),
+                                    Key(std::int64_t{7}),
+                                    Key(std::int64_t{40}),
+                                    Key(std::int64_t{41}),
+                                    Key(std::int64_t{4294967295}),
+                                    Key("a"),
+                                    Key("b"),
+                                    Key("\xC3\xA9"),
+                                    Key("\xF0\x9F\x98\x80"),
+                                    Key("\xEF\xBD\xA1"),
+                                    Key("zz")};
   for (unsigned seed = 1; seed <= 12; ++seed) {
     std::mt19937 random(seed);
     ChangeNotifier notifier;
     Keystore keystore(nullptr, notifier);
     Model mirror;  // rebuilt from the events alone
     auto subscription = notifier.watch([&](const BoxEvent& e) {
-      if (e.deleted) mirror.erase(e.key);
-      else mirror[e.key] = e.value.as<std::int64_t>();
+      if (e.deleted)
+        mirror.erase(e.key);
+      else
+        mirror[e.key] = e.value.as<std::int64_t>();
     });
 
     Model base;
@@ -123,8 +149,10 @@ TEST(Keystore, RandomOperationsAgreeWithAMapModel) {
         bool deletes = random() % 3 == 0;
         for (int i = 0; i < n; ++i) {
           const Key& key = keyPool[random() % keyPool.size()];
-          if (!deletes) ops.push_back({key, nextValue++});
-          else if (state.count(key)) ops.push_back({key, std::nullopt});
+          if (!deletes)
+            ops.push_back({key, nextValue++});
+          else if (state.count(key))
+            ops.push_back({key, std::nullopt});
         }
         bool changes = false;
         for (const auto& op : ops) {
@@ -158,7 +186,8 @@ TEST(Keystore, RandomOperationsAgreeWithAMapModel) {
         Model now = current();
         std::vector<Key> nowKeys;
         for (const auto& [k, v] : now) nowKeys.push_back(k);
-        ASSERT_EQ(keystore.getKeys(), nowKeys) << "seed " << seed << " step " << step << " choice " << choice;
+        ASSERT_EQ(keystore.getKeys(), nowKeys)
+            << "seed " << seed << " step " << step << " choice " << choice;
       }
     }
     DeferredQueue::instance().drain();
@@ -183,7 +212,8 @@ TEST(Keystore, LoadingCountsSupersededFramesAndRaisesTheCounter) {
   Keystore keystore(nullptr, notifier);
   bool announced = false;
   auto s = notifier.watch([&](const BoxEvent&) { announced = true; });
-  for (int i = 0; i < 3; ++i) keystore.insert(std::make_shared<Frame>(Key(std::int64_t{1}), Value(i)), false);
+  for (int i = 0; i < 3; ++i)
+    keystore.insert(std::make_shared<Frame>(Key(std::int64_t{1}), Value(i)), false);
   keystore.insert(std::make_shared<Frame>(Key(std::int64_t{2}), Value("x")), false);
   keystore.insert(std::make_shared<Frame>(Frame::deleted(Key(std::int64_t{2}))), false);
   DeferredQueue::instance().drain();

@@ -15,9 +15,9 @@
 #include <functional>
 #include <memory>
 
+#include "l10n/app_localizations.h"
 #include "navigation/app_navigator.h"
 #include "support/wait_until.h"
-#include "l10n/app_localizations.h"
 #include "widgets/common/modal_overlay.h"
 #include "widgets/common/snack_bar.h"
 

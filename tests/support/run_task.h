@@ -1,8 +1,9 @@
 #pragma once
 // Runs a coroutine to completion inside a local event loop, for tests.
 //
-// The task's result or exception is handed back. If it does not finish within the time-out the test fails
-// and the helper throws; the unfinished task keeps only heap state alive, so nothing on this stack dangles.
+// The task's result or exception is handed back. If it does not finish within the time-out the test
+// fails and the helper throws; the unfinished task keeps only heap state alive, so nothing on this
+// stack dangles.
 
 #include <QCoro/QCoroTask>
 #include <QEventLoop>

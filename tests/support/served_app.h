@@ -30,7 +30,8 @@ inline void serveAppFrom(devserver::DevServer& server, AppHarness& app) {
   user.groupName = QStringLiteral("Vedoucí");
   user.email = QStringLiteral("jana@orvik.test");
   server.store().addUser(user, QStringLiteral("jana-heslo"), 100);
-  ApiConfig::setFixedHosts({server.url().toString(), QStringLiteral("ws://127.0.0.1:1"),
+  ApiConfig::setFixedHosts({server.url().toString(),
+                            QStringLiteral("ws://127.0.0.1:1"),
                             {QStringLiteral("127.0.0.1"), servedOtherWebHost()}});
   app.preferences->values()[QStringLiteral("server_url")] = server.url().toString();
 }

@@ -1,7 +1,7 @@
 #pragma once
-// Each test runs with a home of its own: a temporary directory that holds the XDG data, config and cache
-// folders and is the working directory, so preferences, boxes and logs never leak between tests or reach the
-// real user's files.
+// Each test runs with a home of its own: a temporary directory that holds the XDG data, config and
+// cache folders and is the working directory, so preferences, boxes and logs never leak between
+// tests or reach the real user's files.
 
 #include <QString>
 

@@ -19,23 +19,23 @@ TEST_P(ReadIntTest, AcceptsTheServersForms) {
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, ReadIntTest,
-    ::testing::Values(
-        IntCase{"Integer", R"({"nId": 7})", 7},
-        IntCase{"NegativeDoubleIsCut", R"({"nId": -7.9})", -7},
-        IntCase{"Text", R"({"nId": "12"})", 12},
-        IntCase{"DecimalText", R"({"nId": " 12.7 "})", 12},
-        IntCase{"AlternativeKey", R"({"id": 3})", 3},
-        IntCase{"NullFallsThrough", R"({"nId": null, "id": 4})", 4},
-        IntCase{"UnreadableFallsThrough", R"({"nId": "x", "id": 5})", 5},
-        IntCase{"BooleanIsNoNumber", R"({"nId": true})", std::nullopt},
-        IntCase{"HugeDouble", R"({"nId": 1e300})", std::nullopt},
-        IntCase{"HugeUnsigned", R"({"nId": 18446744073709551615})", std::nullopt},
-        IntCase{"Int64Max", R"({"nId": 9223372036854775807})", 9223372036854775807LL},
-        IntCase{"NotAnObject", R"([1])", std::nullopt}),
+    ::testing::Values(IntCase{"Integer", R"({"nId": 7})", 7},
+                      IntCase{"NegativeDoubleIsCut", R"({"nId": -7.9})", -7},
+                      IntCase{"Text", R"({"nId": "12"})", 12},
+                      IntCase{"DecimalText", R"({"nId": " 12.7 "})", 12},
+                      IntCase{"AlternativeKey", R"({"id": 3})", 3},
+                      IntCase{"NullFallsThrough", R"({"nId": null, "id": 4})", 4},
+                      IntCase{"UnreadableFallsThrough", R"({"nId": "x", "id": 5})", 5},
+                      IntCase{"BooleanIsNoNumber", R"({"nId": true})", std::nullopt},
+                      IntCase{"HugeDouble", R"({"nId": 1e300})", std::nullopt},
+                      IntCase{"HugeUnsigned", R"({"nId": 18446744073709551615})", std::nullopt},
+                      IntCase{"Int64Max", R"({"nId": 9223372036854775807})", 9223372036854775807LL},
+                      IntCase{"NotAnObject", R"([1])", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(JsonReaders, DoublesBoolsAndTexts) {
-  const Json o = Json::parse(R"({"f": "2.5", "g": 3, "n": "NaN", "b1": 1, "b2": "false", "b3": "yes",
+  const Json o =
+      Json::parse(R"({"f": "2.5", "g": 3, "n": "NaN", "b1": 1, "b2": "false", "b3": "yes",
                                  "s": 12, "t": "ahoj", "u": true})");
   EXPECT_EQ(json::readDouble(o, {"f"}), 2.5);
   EXPECT_EQ(json::readDouble(o, {"g"}), 3.0);
@@ -54,8 +54,8 @@ TEST(JsonReaders, DateTimes) {
                                  "ms": 0, "bad": "tomorrow"})");
   const auto z = json::readDateTime(o, {"z"});
   ASSERT_TRUE(z);
-  EXPECT_EQ(z->toMSecsSinceEpoch(), QDateTime(QDate(2024, 7, 1), QTime(10, 0, 0, 250), Qt::UTC)
-                                        .toMSecsSinceEpoch());
+  EXPECT_EQ(z->toMSecsSinceEpoch(),
+            QDateTime(QDate(2024, 7, 1), QTime(10, 0, 0, 250), Qt::UTC).toMSecsSinceEpoch());
   const auto local = json::readDateTime(o, {"local"});
   ASSERT_TRUE(local);
   EXPECT_EQ(local->timeSpec(), Qt::LocalTime);
@@ -77,8 +77,11 @@ TEST(JsonWriting, UtcIsoAndNumberForms) {
 
 TEST(JsonWriting, InvalidUtf8DoesNotThrow) {
   Json body;
-  body["s"] = std::string("a\xff" "b");
-  EXPECT_EQ(json::dump(body), QByteArray("{\"s\":\"a\xef\xbf\xbd" "b\"}"));
+  body["s"] = std::string(
+      "a\xff"
+      "b");
+  EXPECT_EQ(json::dump(body), QByteArray("{\"s\":\"a\xef\xbf\xbd"
+                                         "b\"}"));
   EXPECT_EQ(json::parse("{not json"), std::nullopt);
 }
 

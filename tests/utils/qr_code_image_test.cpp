@@ -18,8 +18,8 @@ std::string decode(const QImage& image) {
   const QString path = QDir(testing_support::testHome()).filePath(QStringLiteral("code.png"));
   if (!image.save(path)) return "! could not save the image";
   QProcess process;
-  process.start(zbarimg, {QStringLiteral("--raw"), QStringLiteral("-q"),
-                          QStringLiteral("-Sbinary"), path});
+  process.start(zbarimg,
+                {QStringLiteral("--raw"), QStringLiteral("-q"), QStringLiteral("-Sbinary"), path});
   if (!process.waitForFinished(30000)) return "! zbarimg did not finish";
   if (process.exitCode() != 0) return "! zbarimg found no code";
   QByteArray out = process.readAllStandardOutput();

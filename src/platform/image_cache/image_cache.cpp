@@ -21,7 +21,8 @@ const QString kSuffix = QStringLiteral(".img");
 
 // URLs in messages lose their query and user part: image links may carry access tokens there.
 std::string shown(const QUrl& url) {
-  return url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment).toStdString();
+  return url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment)
+      .toStdString();
 }
 
 struct ReplyDeleter {
@@ -32,8 +33,8 @@ struct ReplyDeleter {
 
 }  // namespace
 
-// One download in progress: later callers wait for `notifier` to change, then read the outcome. It lives
-// with the waiters (QCoro delivers the signal queued, so its sender must outlive the wait).
+// One download in progress: later callers wait for `notifier` to change, then read the outcome. It
+// lives with the waiters (QCoro delivers the signal queued, so its sender must outlive the wait).
 struct ImageCache::Inflight {
   ChangeNotifier notifier;
   bool done = false;
@@ -59,8 +60,8 @@ ImageCache& ImageCache::shared() {
 }
 
 QString ImageCache::pathFor(const QUrl& url) const {
-  const QByteArray hash =
-      QCryptographicHash::hash(url.toString(QUrl::FullyEncoded).toUtf8(), QCryptographicHash::Sha256);
+  const QByteArray hash = QCryptographicHash::hash(url.toString(QUrl::FullyEncoded).toUtf8(),
+                                                   QCryptographicHash::Sha256);
   return _options.directory + u'/' + QString::fromLatin1(hash.toHex()) + kSuffix;
 }
 
@@ -82,8 +83,8 @@ bool ImageCache::isFresh(const QUrl& url) const {
 }
 
 void ImageCache::touch(const QString& path) const {
-  // The access time orders the eviction; it is set explicitly because file systems mounted with noatime
-  // never update it on their own.
+  // The access time orders the eviction; it is set explicitly because file systems mounted with
+  // noatime never update it on their own.
   QFile file(path);
   if (file.open(QIODevice::ReadOnly)) {
     file.setFileTime(Clock::instance().now(), QFileDevice::FileAccessTime);
@@ -209,10 +210,9 @@ QCoro::Task<QByteArray> ImageCache::download(QUrl url, HttpHeaders headers) {
   }
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   if (reply->error() != QNetworkReply::NoError || !status.isValid() || status.toInt() / 100 != 2) {
-    const QString reason = status.isValid() ? QStringLiteral("HTTP %1").arg(status.toInt())
-                                            : reply->errorString();
-    throw ImageCacheError("Image download failed (" + reason.toStdString() +
-                          "): " + shown(url));
+    const QString reason =
+        status.isValid() ? QStringLiteral("HTTP %1").arg(status.toInt()) : reply->errorString();
+    throw ImageCacheError("Image download failed (" + reason.toStdString() + "): " + shown(url));
   }
   QByteArray bytes = reply->readAll();
   if (bytes.isEmpty()) {

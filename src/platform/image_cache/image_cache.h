@@ -2,18 +2,22 @@
 // The disk cache of network images, shared by every view that shows pictures from the server.
 //
 // Contract:
-// - Entries are keyed by URL (headers are not part of the key) and stored as one file each, named by a hash
-//   of the URL, in the cache directory. An entry is fresh for the stale period after it was stored; `fetch`
-//   serves a fresh entry from disk, downloads a missing or stale one, and serves a stale one when the
-//   download fails (showing an old picture beats showing none).
-// - The total size stays within the size limit: after each store the least recently used entries are
+// - Entries are keyed by URL (headers are not part of the key) and stored as one file each, named
+// by a hash
+//   of the URL, in the cache directory. An entry is fresh for the stale period after it was stored;
+//   `fetch` serves a fresh entry from disk, downloads a missing or stale one, and serves a stale
+//   one when the download fails (showing an old picture beats showing none).
+// - The total size stays within the size limit: after each store the least recently used entries
+// are
 //   removed until it fits. A single image larger than the limit is returned but not stored.
 // - Concurrent fetches of one URL share one download.
-// - A download fails (ImageCacheError) on a network error, on an HTTP status outside 2xx and on an empty body.
+// - A download fails (ImageCacheError) on a network error, on an HTTP status outside 2xx and on an
+// empty body.
 // - file: URLs are read from disk and never cached.
 // The cache lives on the UI thread; its methods must not be called from other threads.
 
 #include <QByteArray>
+#include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -21,7 +25,6 @@
 #include <QPair>
 #include <QPointer>
 #include <QUrl>
-#include <QCoro/QCoroTask>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -37,10 +40,10 @@ class ImageCacheError : public std::runtime_error {
 };
 
 struct ImageCacheOptions {
-  QString directory;                        // empty: <cache location>/images
-  qint64 maxBytes = 200LL * 1024 * 1024;    // total size limit of the stored files
-  std::chrono::hours stalePeriod{24 * 30};  // how long an entry counts as fresh
-  std::chrono::milliseconds timeout{30000}; // per download
+  QString directory;                         // empty: <cache location>/images
+  qint64 maxBytes = 200LL * 1024 * 1024;     // total size limit of the stored files
+  std::chrono::hours stalePeriod{24 * 30};   // how long an entry counts as fresh
+  std::chrono::milliseconds timeout{30000};  // per download
 };
 
 class ImageCache : public QObject {

@@ -29,8 +29,8 @@ QCoro::Task<void> FreedesktopNotifier::setUp(QString appName) {
   if (!_connection.isConnected()) {
     fail(QStringLiteral("No D-Bus session bus"), _connection.lastError());
   }
-  const QDBusMessage message =
-      QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetServerInformation"));
+  const QDBusMessage message = QDBusMessage::createMethodCall(
+      kService, kPath, kInterface, QStringLiteral("GetServerInformation"));
   QDBusPendingCall call = _connection.asyncCall(message, kCallTimeoutMs);
   co_await call;
   if (call.isError()) fail(QStringLiteral("No desktop notification service"), call.error());

@@ -48,8 +48,7 @@ QCoro::Task<std::optional<QrLoginCode>> QrLoginCodesProvider::regenerate(qint64 
   return _issue(personId, Issue::regenerate);
 }
 
-QCoro::Task<std::optional<QrLoginCode>> QrLoginCodesProvider::_issue(qint64 personId,
-                                                                      Issue which) {
+QCoro::Task<std::optional<QrLoginCode>> QrLoginCodesProvider::_issue(qint64 personId, Issue which) {
   QPointer<QrLoginCodesProvider> self(this);
   std::exception_ptr failure;
   std::optional<QrLoginCode> answer;
@@ -118,7 +117,8 @@ void QrLoginCodesProvider::_upsert(qint64 personId, const QrLoginCode& answer) {
   entry.bEnabled = answer.bEnabled;
   entry.sName = answer.sName ? answer.sName : (known ? known->sName : std::nullopt);
   entry.sNickname = answer.sNickname ? answer.sNickname : (known ? known->sNickname : std::nullopt);
-  entry.dtLastUsed = answer.dtLastUsed ? answer.dtLastUsed : (known ? known->dtLastUsed : std::nullopt);
+  entry.dtLastUsed =
+      answer.dtLastUsed ? answer.dtLastUsed : (known ? known->dtLastUsed : std::nullopt);
   _replace(personId, std::move(entry));
 }
 

@@ -44,12 +44,11 @@ void ChangeNotifier::notify(const Frame& frame, const Value& deletedValue) {
 void ChangeNotifier::emit(BoxEvent event) {
   if (_closed || _subscribers.empty()) return;
   auto receivers = _subscribers;
-  DeferredQueue::instance().post(
-      [receivers = std::move(receivers), event = std::move(event)] {
-        for (const auto& s : receivers) {
-          if (!s->cancelled && s->onEvent) s->onEvent(event);
-        }
-      });
+  DeferredQueue::instance().post([receivers = std::move(receivers), event = std::move(event)] {
+    for (const auto& s : receivers) {
+      if (!s->cancelled && s->onEvent) s->onEvent(event);
+    }
+  });
 }
 
 void ChangeNotifier::close() {

@@ -25,9 +25,7 @@ struct BoxEvent {
   bool deleted = false;
 
   // Key and value decide; the flag takes no part.
-  bool operator==(const BoxEvent& other) const {
-    return key == other.key && value == other.value;
-  }
+  bool operator==(const BoxEvent& other) const { return key == other.key && value == other.value; }
   std::size_t hashCode() const;
 };
 

@@ -41,7 +41,8 @@ class IndexableSkipList {
       return std::launder(reinterpret_cast<Link*>(reinterpret_cast<char*>(this) + linkOffset));
     }
   };
-  static constexpr std::size_t linkOffset = (sizeof(Node) + alignof(Link) - 1) & ~(alignof(Link) - 1);
+  static constexpr std::size_t linkOffset =
+      (sizeof(Node) + alignof(Link) - 1) & ~(alignof(Link) - 1);
 
  public:
   static constexpr int maxLevels = 12;
@@ -72,7 +73,8 @@ class IndexableSkipList {
       return old;
     }
     int top = std::min(drawLevel(), _height);
-    // Allocated before anything changes, so that a failed copy of the key leaves the list as it was.
+    // Allocated before anything changes, so that a failed copy of the key leaves the list as it
+    // was.
     Node* node = allocate(key, std::move(value), top + 1);
     if (top == _height) {
       update[top] = nullptr;  // the head

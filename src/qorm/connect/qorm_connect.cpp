@@ -60,27 +60,32 @@ std::string stringArg(const JsonValue* args, const char* name) {
 
 void registerHandlers() {
   auto& service = DebugService::instance();
-  for (auto action : {ConnectAction::listBoxes, ConnectAction::getBoxFrames,
-                      ConnectAction::loadValue}) {
-    service.registerExtension(
-        connectActionName(action),
-        [action](const std::string&, const DebugService::Parameters& params) {
-          JsonValue args;
-          const JsonValue* argsPtr = nullptr;
-          if (auto it = params.find("args"); it != params.end()) {
-            args = JsonValue::parse(it->second);
-            argsPtr = &args;
-          }
-          JsonValue result;
-          switch (action) {
-            case ConnectAction::listBoxes: result = QormConnect::listBoxes(); break;
-            case ConnectAction::getBoxFrames: result = QormConnect::getBoxFrames(argsPtr); break;
-            case ConnectAction::loadValue: result = QormConnect::loadValue(argsPtr); break;
-          }
-          JsonValue answer{JsonValue::Object{}};
-          answer.set("result", std::move(result));
-          return answer.dump();
-        });
+  for (auto action :
+       {ConnectAction::listBoxes, ConnectAction::getBoxFrames, ConnectAction::loadValue}) {
+    service.registerExtension(connectActionName(action),
+                              [action](const std::string&, const DebugService::Parameters& params) {
+                                JsonValue args;
+                                const JsonValue* argsPtr = nullptr;
+                                if (auto it = params.find("args"); it != params.end()) {
+                                  args = JsonValue::parse(it->second);
+                                  argsPtr = &args;
+                                }
+                                JsonValue result;
+                                switch (action) {
+                                  case ConnectAction::listBoxes:
+                                    result = QormConnect::listBoxes();
+                                    break;
+                                  case ConnectAction::getBoxFrames:
+                                    result = QormConnect::getBoxFrames(argsPtr);
+                                    break;
+                                  case ConnectAction::loadValue:
+                                    result = QormConnect::loadValue(argsPtr);
+                                    break;
+                                }
+                                JsonValue answer{JsonValue::Object{}};
+                                answer.set("result", std::move(result));
+                                return answer.dump();
+                              });
   }
 }
 
@@ -88,18 +93,24 @@ void registerHandlers() {
 
 std::string connectActionName(ConnectAction action) {
   switch (action) {
-    case ConnectAction::listBoxes: return "ext.qorm.listBoxes";
-    case ConnectAction::getBoxFrames: return "ext.qorm.getBoxFrames";
-    case ConnectAction::loadValue: return "ext.qorm.loadValue";
+    case ConnectAction::listBoxes:
+      return "ext.qorm.listBoxes";
+    case ConnectAction::getBoxFrames:
+      return "ext.qorm.getBoxFrames";
+    case ConnectAction::loadValue:
+      return "ext.qorm.loadValue";
   }
   return {};
 }
 
 std::string connectEventName(ConnectEvent event) {
   switch (event) {
-    case ConnectEvent::boxRegistered: return "ext.qorm.boxRegistered";
-    case ConnectEvent::boxUnregistered: return "ext.qorm.boxUnregistered";
-    case ConnectEvent::boxEvent: return "ext.qorm.boxEvent";
+    case ConnectEvent::boxRegistered:
+      return "ext.qorm.boxRegistered";
+    case ConnectEvent::boxUnregistered:
+      return "ext.qorm.boxUnregistered";
+    case ConnectEvent::boxEvent:
+      return "ext.qorm.boxEvent";
   }
   return {};
 }
@@ -147,9 +158,9 @@ JsonValue QormConnect::listBoxes() {
         if (!box) return;
         JsonValue payload{JsonValue::Object{}};
         payload.set("box", boxName);
-        payload.set("frame", frameToJson(event.key,
-                                         bytesToJson(writeValue(box->store(), event.value)),
-                                         false, event.deleted));
+        payload.set("frame",
+                    frameToJson(event.key, bytesToJson(writeValue(box->store(), event.value)),
+                                false, event.deleted));
         DebugService::instance().postEvent(connectEventName(ConnectEvent::boxEvent), payload);
       });
     }

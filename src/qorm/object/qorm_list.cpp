@@ -30,7 +30,8 @@ std::vector<Key> QormListImpl::keys() const {
 std::shared_ptr<BoxBaseImpl> QormListImpl::box() {
   if (auto box = _box.lock(); box && box->isOpen()) return box;
   auto box = _store.getBoxWithoutCheckInternal(_boxName);
-  if (!box) throw QormError("To use this list, you have to open the box \"" + _boxName + "\" first.");
+  if (!box)
+    throw QormError("To use this list, you have to open the box \"" + _boxName + "\" first.");
   _box = box;
   return box;
 }

@@ -25,9 +25,8 @@ void QormObject::save() {
   auto box = liveBox(*this);
   auto self = box->getValue(*_key);
   // The box holds this very instance (a record read from it): write that shared value again.
-  if (self && self->kind() == ValueKind::Record && self->as<Record>().address() ==
-                                                       static_cast<const void*>(
-                                                           dynamic_cast<const void*>(this))) {
+  if (self && self->kind() == ValueKind::Record &&
+      self->as<Record>().address() == static_cast<const void*>(dynamic_cast<const void*>(this))) {
     box->putValue(*_key, *self);
     return;
   }

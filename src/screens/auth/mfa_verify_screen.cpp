@@ -9,10 +9,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "navigation/app_navigator.h"
 #include "l10n/app_localizations.h"
-#include "providers/auth/auth_provider.h"
+#include "navigation/app_navigator.h"
 #include "navigation/router.h"
+#include "providers/auth/auth_provider.h"
 #include "utils/spawn.h"
 #include "widgets/common/adaptive_page.h"
 #include "widgets/common/icons.h"

@@ -10,12 +10,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "l10n/app_localizations.h"
 #include "app/app_provider_registry.h"
+#include "app/router_routes.h"
+#include "l10n/app_localizations.h"
+#include "navigation/router.h"
 #include "providers/auth/auth_provider.h"
 #include "providers/diary/data_provider.h"
-#include "navigation/router.h"
-#include "app/router_routes.h"
 #include "utils/spawn.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/common/theme.h"
@@ -79,8 +79,8 @@ QCoro::Task<void> DashboardScreen::_handleUserSwitch() {
     _auth->clearUserSwitchFlag();
     co_return;
   }
-  const QString previous = _auth->previousUserName().value_or(
-      AppLocalizations::pair(QStringLiteral("předchozí uživatel"), QStringLiteral("previous user")));
+  const QString previous = _auth->previousUserName().value_or(AppLocalizations::pair(
+      QStringLiteral("předchozí uživatel"), QStringLiteral("previous user")));
   const QString current = _auth->userName().value_or(
       AppLocalizations::pair(QStringLiteral("nový uživatel"), QStringLiteral("new user")));
   _askingUserSwitch = true;
@@ -101,8 +101,9 @@ QCoro::Task<void> DashboardScreen::_handleUserSwitch() {
   const QStringList failed = co_await clearPreviousUserChanges(data);
   auth->clearUserSwitchFlag();
   if (self && !failed.isEmpty()) {
-    showSnackBar(self, AppLocalizations::pair(QStringLiteral("Některé soubory se nepodařilo smazat"),
-                                              QStringLiteral("Some files could not be deleted")),
+    showSnackBar(self,
+                 AppLocalizations::pair(QStringLiteral("Některé soubory se nepodařilo smazat"),
+                                        QStringLiteral("Some files could not be deleted")),
                  SnackBarVariant::Error);
   }
 }

@@ -12,9 +12,9 @@
 #include <stdexcept>
 
 #include "models/auth/login_outcome.h"
+#include "services/api/api_endpoint_helpers.h"
 #include "services/api/api_service.h"
 #include "services/auth/auth_service.h"
-#include "services/api/api_endpoint_helpers.h"
 #include "utils/clock.h"
 #include "utils/debug_log.h"
 #include "utils/object_gone.h"

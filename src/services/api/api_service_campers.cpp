@@ -10,8 +10,8 @@
 #include "config/api_config.h"
 #include "models/diary/camper.h"
 #include "models/diary/group.h"
-#include "models/karma_models.h"
 #include "models/diary/summary.h"
+#include "models/karma_models.h"
 #include "services/api/api_endpoint_helpers.h"
 #include "services/api/api_service.h"
 

@@ -107,8 +107,8 @@ QCoro::Task<QMap<QString, bool>> ApiService::fetchNotificationPreferences() {
     for (const char* key : kPreferenceKeys) {
       const auto value = data->find(key);
       // Only the JSON value true switches a channel on; a text "true" does not.
-      preferences.insert(QString::fromLatin1(key), value != data->end() && value->is_boolean() &&
-                                                       value->get<bool>());
+      preferences.insert(QString::fromLatin1(key),
+                         value != data->end() && value->is_boolean() && value->get<bool>());
     }
     co_return preferences;
   } catch (...) {

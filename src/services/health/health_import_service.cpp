@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "models/record_fields.h"
 #include "models/qorm_for_qt.h"
+#include "models/record_fields.h"
 #include "services/storage/database_service.h"
 
 namespace {

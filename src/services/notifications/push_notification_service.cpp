@@ -13,7 +13,8 @@ std::optional<qint64> decimal(const QString& text) {
   return value;
 }
 
-std::optional<qint64> firstId(const PushMessageData& data, std::initializer_list<const char*> keys) {
+std::optional<qint64> firstId(const PushMessageData& data,
+                              std::initializer_list<const char*> keys) {
   for (const char* key : keys) {
     const auto it = data.constFind(QString::fromLatin1(key));
     if (it != data.constEnd()) return decimal(it.value());
@@ -22,10 +23,9 @@ std::optional<qint64> firstId(const PushMessageData& data, std::initializer_list
 }
 
 bool isMultiplayerNotificationType(const QString& type) {
-  static const QStringList types = {
-      QStringLiteral("game_invitation"), QStringLiteral("game_move"),
-      QStringLiteral("game_over"),       QStringLiteral("game_abandoned"),
-      QStringLiteral("game_setup_ready")};
+  static const QStringList types = {QStringLiteral("game_invitation"), QStringLiteral("game_move"),
+                                    QStringLiteral("game_over"), QStringLiteral("game_abandoned"),
+                                    QStringLiteral("game_setup_ready")};
   return types.contains(type);
 }
 
@@ -161,7 +161,8 @@ QCoro::Task<void> handleBackgroundPushMessage(PushMessageData data,
   if (!notification) co_return;
   if (notification->channel == u"login_requests" && forwardToWatch) {
     const QList<int> numbers = loginOptionsFromText(data.value(QStringLiteral("options")));
-    if (numbers.size() >= 2) co_await forwardToWatch(data.value(QStringLiteral("challenge")), numbers);
+    if (numbers.size() >= 2)
+      co_await forwardToWatch(data.value(QStringLiteral("challenge")), numbers);
   }
   if (show) show(*notification);
 }
@@ -171,7 +172,8 @@ std::optional<PushNotificationEvent> pushEventForMessage(const PushMessageData& 
   if (type == u"login_request") {
     const QString challenge = data.value(QStringLiteral("challenge"));
     if (challenge.isEmpty()) return std::nullopt;
-    return LoginRequestPushEvent{challenge, loginOptionsFromText(data.value(QStringLiteral("options")))};
+    return LoginRequestPushEvent{challenge,
+                                 loginOptionsFromText(data.value(QStringLiteral("options")))};
   }
   if (type == u"chat_message") {
     QString room = data.value(QStringLiteral("room"));
@@ -212,7 +214,8 @@ std::optional<PushNotificationEvent> tapEventForPayload(const QString& payload) 
     if (!payload.startsWith(prefix)) return std::nullopt;
     return decimal(payload.mid(prefix.size()));
   };
-  if (const auto id = idAfter(QStringLiteral("creative-game:"))) return CreativeGameTapPushEvent{*id};
+  if (const auto id = idAfter(QStringLiteral("creative-game:")))
+    return CreativeGameTapPushEvent{*id};
   if (const auto id = idAfter(QStringLiteral("game:"))) return GameTapPushEvent{*id};
   if (payload.startsWith(u"chat:") && payload.size() > 5) return ChatTapPushEvent{payload.mid(5)};
   return std::nullopt;

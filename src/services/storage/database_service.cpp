@@ -10,8 +10,8 @@
 #include "models/qorm_for_qt.h"
 #include "platform/secure_store/secure_storage_queue.h"
 #include "platform/secure_store/secure_store.h"
-#include "services/storage/box_catalog.h"
 #include "services/diary/pending_changes_service.h"
+#include "services/storage/box_catalog.h"
 #include "utils/clock.h"
 #include "utils/debug_log.h"
 

@@ -25,12 +25,12 @@
 #include <optional>
 #include <string>
 
+#include "models/diagnostics/pending_error_report.h"
 #include "models/diary/attachment.h"
 #include "models/diary/camper.h"
 #include "models/diary/event.h"
 #include "models/diary/group.h"
 #include "models/diary/pending_changes.h"
-#include "models/diagnostics/pending_error_report.h"
 #include "models/diary/summary.h"
 #include "utils/json.h"
 

@@ -5,10 +5,10 @@
 
 #include "models/diary/pending_changes.h"
 #include "models/qorm_for_qt.h"
-#include "services/api/api_service.h"
-#include "services/storage/database_service.h"
 #include "platform/http/http_types.h"
+#include "services/api/api_service.h"
 #include "services/auth/auth_service.h"
+#include "services/storage/database_service.h"
 #include "utils/clock.h"
 #include "utils/debug_log.h"
 #include "utils/error_utils.h"

@@ -40,8 +40,8 @@
 #include <optional>
 #include <stdexcept>
 
-#include "services/sync/single_flight.h"
 #include "services/auth/auth_service.h"
+#include "services/sync/single_flight.h"
 #include "utils/json.h"
 
 class ApiService;

@@ -75,7 +75,8 @@ QCoro::Task<void> handleCall(WearMessageChannel* channel, QString method, QVaria
     const QString kind = textArgument(map, QStringLiteral("kind"));
     WearLog::log(QStringLiteral("bg-handle"), kind, kSource);
 
-    const std::optional<Json> data = json::parse(textArgument(map, QStringLiteral("data")).toUtf8());
+    const std::optional<Json> data =
+        json::parse(textArgument(map, QStringLiteral("data")).toUtf8());
     if (!data || !data->is_object()) {
       throw std::invalid_argument("wear message: \"data\" is not a JSON object");
     }

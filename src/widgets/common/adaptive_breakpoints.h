@@ -1,5 +1,6 @@
 #pragma once
-// The window's size class, from which every screen takes its breakpoints and paddings (one place for all).
+// The window's size class, from which every screen takes its breakpoints and paddings (one place
+// for all).
 
 #include <QSizeF>
 #include <algorithm>

@@ -1,8 +1,9 @@
 #pragma once
 // The body of a page: padded, aligned to the top centre and no wider than its maximum content width
-// (1200 for lists and dashboards, 840 for forms and reading pages). Without an explicit padding it takes the
-// window's horizontal padding on the left and right and none at the top and bottom, and follows the window
-// as it is resized. The safe-area flag keeps system insets clear; a desktop window has none.
+// (1200 for lists and dashboards, 840 for forms and reading pages). Without an explicit padding it
+// takes the window's horizontal padding on the left and right and none at the top and bottom, and
+// follows the window as it is resized. The safe-area flag keeps system insets clear; a desktop
+// window has none.
 
 #include <QBoxLayout>
 #include <QLayout>
@@ -16,7 +17,8 @@ class AdaptivePage : public QWidget {
   static constexpr int kListWidth = 1200;
   static constexpr int kFormWidth = 840;
 
-  explicit AdaptivePage(QWidget* child, int maxContentWidth = kListWidth, QWidget* parent = nullptr);
+  explicit AdaptivePage(QWidget* child, int maxContentWidth = kListWidth,
+                        QWidget* parent = nullptr);
 
   void setPadding(std::optional<QMargins> padding);
   void setSafeArea(bool safeArea) { _safeArea = safeArea; }

@@ -45,7 +45,8 @@ void Avatar::setImageUrl(const QUrl& url, HttpHeaders headers, ImageCache* cache
     _image = new NetworkImageView(this);
     _image->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(_image, &NetworkImageView::stateChanged, this, [this](NetworkImageView::State state) {
-      // Only a loaded picture covers the initials; while loading or after a failure they stay visible.
+      // Only a loaded picture covers the initials; while loading or after a failure they stay
+      // visible.
       _image->setVisible(state == NetworkImageView::State::Loaded);
     });
   }

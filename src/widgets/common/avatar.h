@@ -1,5 +1,6 @@
 #pragma once
-// A round avatar: the person's picture when there is one, else their initials on a colour of their own.
+// A round avatar: the person's picture when there is one, else their initials on a colour of their
+// own.
 
 #include <QUrl>
 #include <QWidget>
@@ -8,8 +9,8 @@
 
 class NetworkImageView;
 
-// The initials of a name: the first letters of its first and last words, upper-cased ("jan novák" → "JN",
-// "Eva" → "E"); empty for a blank name.
+// The initials of a name: the first letters of its first and last words, upper-cased ("jan novák" →
+// "JN", "Eva" → "E"); empty for a blank name.
 QString avatarInitials(const QString& name);
 
 class Avatar : public QWidget {

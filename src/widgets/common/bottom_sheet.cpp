@@ -36,7 +36,8 @@ class BottomSheetPanel : public QWidget {
   }
 };
 
-// The drag handle: a short pill at the top; draggable with the mouse, Up/Down resize it from the keyboard.
+// The drag handle: a short pill at the top; draggable with the mouse, Up/Down resize it from the
+// keyboard.
 class BottomSheetHandle : public QWidget {
  public:
   explicit BottomSheetHandle(BottomSheet* sheet, QWidget* parent) : QWidget(parent), _sheet(sheet) {
@@ -115,9 +116,10 @@ BottomSheet::BottomSheet(QWidget* context, QWidget* content, BottomSheetOptions 
 }
 
 void BottomSheet::retranslate() {
-  _handle->setAccessibleName(
-      AppLocalizations::pair(QStringLiteral("Změnit výšku panelu"), QStringLiteral("Resize the sheet")));
-  setAccessibleName(AppLocalizations::pair(QStringLiteral("Spodní panel"), QStringLiteral("Bottom sheet")));
+  _handle->setAccessibleName(AppLocalizations::pair(QStringLiteral("Změnit výšku panelu"),
+                                                    QStringLiteral("Resize the sheet")));
+  setAccessibleName(
+      AppLocalizations::pair(QStringLiteral("Spodní panel"), QStringLiteral("Bottom sheet")));
   _scroll->setAccessibleName(
       AppLocalizations::pair(QStringLiteral("Obsah panelu"), QStringLiteral("Sheet content")));
 }

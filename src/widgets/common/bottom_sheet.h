@@ -1,10 +1,10 @@
 #pragma once
 // A modal bottom sheet: a panel rising from the bottom of the window over a scrim.
 //
-// Its height is a fraction of the window's: it opens at the initial fraction and the user can drag its
-// handle (or press Up/Down on it) between the minimum and maximum fractions; dragging it well below the
-// minimum, pressing Escape or clicking the scrim dismisses it. The content ends it with a value through
-// `BottomSheet::close(widgetInside, value)`; a dismissed sheet answers none.
+// Its height is a fraction of the window's: it opens at the initial fraction and the user can drag
+// its handle (or press Up/Down on it) between the minimum and maximum fractions; dragging it well
+// below the minimum, pressing Escape or clicking the scrim dismisses it. The content ends it with a
+// value through `BottomSheet::close(widgetInside, value)`; a dismissed sheet answers none.
 
 #include <QCoro/QCoroTask>
 #include <QVariant>
@@ -64,7 +64,7 @@ class BottomSheet : public ModalOverlay {
   QVariantAnimation* _animation = nullptr;
 };
 
-// Opens `content` (ownership passes to the sheet) in a bottom sheet over `context`'s window and waits for
-// its answer: the value given to `BottomSheet::close`, or none when dismissed.
+// Opens `content` (ownership passes to the sheet) in a bottom sheet over `context`'s window and
+// waits for its answer: the value given to `BottomSheet::close`, or none when dismissed.
 QCoro::Task<std::optional<QVariant>> showModalBottomSheet(QWidget* context, QWidget* content,
                                                           BottomSheetOptions options = {});

@@ -42,14 +42,15 @@ void Chip::paintEvent(QPaintEvent*) {
   const auto& c = Theme::instance().colors();
   const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
   p.setBrush(backgroundColor());
-  p.setPen(isChecked() ? Qt::NoPen : QPen(isEnabled() ? c.outline : Theme::withOpacity(c.onSurface, 0.12), 1));
+  p.setPen(isChecked() ? Qt::NoPen
+                       : QPen(isEnabled() ? c.outline : Theme::withOpacity(c.onSurface, 0.12), 1));
   p.drawRoundedRect(r, 8, 8);
   if (hasFocus()) {
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(c.primary, 2));
     p.drawRoundedRect(r.adjusted(1, 1, -1, -1), 7, 7);
   }
-  const QColor fg = !isEnabled()   ? Theme::withOpacity(c.onSurface, 0.38)
+  const QColor fg = !isEnabled()  ? Theme::withOpacity(c.onSurface, 0.38)
                     : isChecked() ? c.onSecondaryContainer
                                   : c.onSurfaceVariant;
   int x = 16;

@@ -1,5 +1,6 @@
 #pragma once
-// Chips (compact, rounded buttons for filters and choices) and badges (small counters on icons and tabs).
+// Chips (compact, rounded buttons for filters and choices) and badges (small counters on icons and
+// tabs).
 
 #include <QAbstractButton>
 #include <QWidget>
@@ -7,8 +8,8 @@
 
 #include "widgets/common/icons.h"
 
-// A Material chip: 32 high, rounded 8, outlined; a checkable chip is a filter chip that fills with the
-// secondary container and shows a check mark while selected.
+// A Material chip: 32 high, rounded 8, outlined; a checkable chip is a filter chip that fills with
+// the secondary container and shows a check mark while selected.
 class Chip : public QAbstractButton {
   Q_OBJECT
  public:

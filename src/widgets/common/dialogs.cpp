@@ -118,7 +118,7 @@ void DialogOverlay::layoutPanel() {
   const int w = std::clamp(width() - 48, std::min(kMinWidth, width()), kDialogMaxWidth);
   _card->layout()->activate();
   int h = _card->layout()->hasHeightForWidth() ? _card->layout()->totalHeightForWidth(w)
-                                                 : _card->sizeHint().height();
+                                               : _card->sizeHint().height();
   h = std::min(h, height() - 48);
   _card->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
 }

@@ -1,15 +1,15 @@
 #include "widgets/common/icons.h"
 
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPaintDevice>
 #include <cmath>
 
 void paintIcon(QPainter& p, IconKind kind, const QRectF& rect, const QColor& color) {
-  // Slashed icons cut their slash out of the drawing; that needs a transparent surface of their own, so on
-  // widgets they are drawn through a pixmap.
-  const bool cutsOut = kind == IconKind::WifiOff || kind == IconKind::BrokenImage ||
-                       kind == IconKind::VisibilityOff;
+  // Slashed icons cut their slash out of the drawing; that needs a transparent surface of their
+  // own, so on widgets they are drawn through a pixmap.
+  const bool cutsOut =
+      kind == IconKind::WifiOff || kind == IconKind::BrokenImage || kind == IconKind::VisibilityOff;
   const int device = p.device() ? p.device()->devType() : QInternal::Widget;
   if (cutsOut && device != QInternal::Pixmap && device != QInternal::Image) {
     const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;

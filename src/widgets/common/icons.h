@@ -1,6 +1,7 @@
 #pragma once
-// The few line icons the shared views need, drawn with QPainter on a 24-unit grid in the rounded Material
-// style, so they scale to any size and take any colour (the application ships no icon font).
+// The few line icons the shared views need, drawn with QPainter on a 24-unit grid in the rounded
+// Material style, so they scale to any size and take any colour (the application ships no icon
+// font).
 
 #include <QColor>
 #include <QIcon>

@@ -1,6 +1,7 @@
 #pragma once
-// Shows its child unchanged. On phones it would hide the system navigation bar while shown (keeping only the
-// status bar); a desktop window has no such bar, so nothing is switched and nothing needs restoring.
+// Shows its child unchanged. On phones it would hide the system navigation bar while shown (keeping
+// only the status bar); a desktop window has no such bar, so nothing is switched and nothing needs
+// restoring.
 
 #include <QWidget>
 

@@ -1,15 +1,17 @@
 #pragma once
 // The base of the in-window modal views (bottom sheets and dialogs).
 //
-// A `ModalOverlay` is a child of the top-level window that covers it with a scrim and shows one panel of
-// content. While it is the topmost overlay of its window, keyboard and mouse input for the widgets beneath it
-// is swallowed and focus is kept inside it, so it is modal without being a separate OS window (it therefore
-// follows the theme, renders offscreen and never gets lost behind its parent).
+// A `ModalOverlay` is a child of the top-level window that covers it with a scrim and shows one
+// panel of content. While it is the topmost overlay of its window, keyboard and mouse input for the
+// widgets beneath it is swallowed and focus is kept inside it, so it is modal without being a
+// separate OS window (it therefore follows the theme, renders offscreen and never gets lost behind
+// its parent).
 //
-// It ends exactly once, with a value or with none: `finish(value)` from its content, none on Escape, on a
-// click on the scrim (when dismissible) and when it is destroyed unfinished (its window closed). `result()`
-// waits for that answer; the overlay deletes itself after answering. Callers holding the task must check
-// their own QPointer after awaiting it: their view may be gone by then.
+// It ends exactly once, with a value or with none: `finish(value)` from its content, none on
+// Escape, on a click on the scrim (when dismissible) and when it is destroyed unfinished (its
+// window closed). `result()` waits for that answer; the overlay deletes itself after answering.
+// Callers holding the task must check their own QPointer after awaiting it: their view may be gone
+// by then.
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -63,9 +65,9 @@ class ModalOverlay : public QWidget {
   double scrimOpacity() const { return 0.32; }
 
  private:
-  // The answer, shared with the tasks that wait for it. The waiters are woken through `notifier`, which
-  // lives with the state and not with the overlay: QCoro delivers signals queued to their sender, and a
-  // signal of an overlay that is being destroyed would never arrive.
+  // The answer, shared with the tasks that wait for it. The waiters are woken through `notifier`,
+  // which lives with the state and not with the overlay: QCoro delivers signals queued to their
+  // sender, and a signal of an overlay that is being destroyed would never arrive.
   struct State {
     bool done = false;
     std::optional<QVariant> value;

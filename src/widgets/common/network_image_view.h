@@ -1,10 +1,11 @@
 #pragma once
 // A view of a picture from the network, through the shared disk cache.
 //
-// It shows a placeholder while the picture loads, then the picture (scaled to cover or to fit, with rounded
-// corners when asked), or an error state when the download or the decoding failed. Request headers (such as
-// the bearer token for the server's own pictures) go with the download; the caller decides which origins
-// get them. Changing the source while a load runs drops the old load's result.
+// It shows a placeholder while the picture loads, then the picture (scaled to cover or to fit, with
+// rounded corners when asked), or an error state when the download or the decoding failed. Request
+// headers (such as the bearer token for the server's own pictures) go with the download; the caller
+// decides which origins get them. Changing the source while a load runs drops the old load's
+// result.
 
 #include <QImage>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
-// The red network snack bar: a wifi-off icon (18, white), a gap of 8 and one line of Czech error text on red
-// 700, floating at the bottom of the window for the normal display time.
+// The red network snack bar: a wifi-off icon (18, white), a gap of 8 and one line of Czech error
+// text on red 700, floating at the bottom of the window for the normal display time.
 
 #include <QString>
 #include <exception>

@@ -26,7 +26,8 @@ OfflineWidget::OfflineWidget(std::function<void()> onRetry, QWidget* parent) : Q
   _title->setAlignment(Qt::AlignCenter);
   column->addWidget(_title, 0, Qt::AlignHCenter);
   column->addSpacing(8);
-  _hint = new QLabel(QStringLiteral("Zkontrolujte připojení k internetu\na zkuste to znovu."), this);
+  _hint =
+      new QLabel(QStringLiteral("Zkontrolujte připojení k internetu\na zkuste to znovu."), this);
   _hint->setFont(Theme::font(TextStyle::BodyMedium));
   _hint->setAlignment(Qt::AlignCenter);
   column->addWidget(_hint, 0, Qt::AlignHCenter);
@@ -58,4 +59,3 @@ void OfflineWidget::updateColors() {
       QStringLiteral("color: %1;").arg(Theme::css(Theme::withOpacity(c.onSurface, 0.45))));
   _retry->setIcon(makeIcon(IconKind::Refresh, c.onPrimary, 18));
 }
-

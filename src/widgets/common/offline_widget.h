@@ -1,6 +1,6 @@
 #pragma once
-// The full-page "no connection" state: a faded wifi-off icon, a title, a hint and a retry button. Its texts
-// are Czech in both languages. Without a retry action the button is disabled.
+// The full-page "no connection" state: a faded wifi-off icon, a title, a hint and a retry button.
+// Its texts are Czech in both languages. Without a retry action the button is disabled.
 
 #include <QWidget>
 #include <functional>

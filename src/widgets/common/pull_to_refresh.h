@@ -1,10 +1,10 @@
 #pragma once
 // Pull to refresh over a scrolling view (a QScrollArea, a QListView or any QAbstractScrollArea).
 //
-// When the view is scrolled to its top, dragging its content down with the mouse, or scrolling further up
-// with the wheel or touchpad, pulls a round indicator down from the top edge; letting go past the threshold
-// runs the refresh task with a spinning indicator until the task ends. One refresh at a time: a pull while
-// one runs does nothing. `refresh()` starts the same from code.
+// When the view is scrolled to its top, dragging its content down with the mouse, or scrolling
+// further up with the wheel or touchpad, pulls a round indicator down from the top edge; letting go
+// past the threshold runs the refresh task with a spinning indicator until the task ends. One
+// refresh at a time: a pull while one runs does nothing. `refresh()` starts the same from code.
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -30,8 +30,8 @@ class PullToRefresh : public QWidget {
   double pullDistance() const { return _pull; }
   static constexpr double kThreshold = 80.0;
 
-  // Runs the refresh (with the indicator) and waits for it; returns at once while one already runs. An
-  // exception of the refresh task passes through, after the indicator has gone.
+  // Runs the refresh (with the indicator) and waits for it; returns at once while one already runs.
+  // An exception of the refresh task passes through, after the indicator has gone.
   QCoro::Task<void> refresh();
 
  signals:

@@ -15,11 +15,12 @@ constexpr int kSnackBarMaxWidth = 640;
 constexpr int kShadow = 6;  // room around the bar for its soft shadow
 }  // namespace
 
-SnackBar::SnackBar(SnackBarOptions options, QWidget* parent) : QWidget(parent), _options(std::move(options)) {
+SnackBar::SnackBar(SnackBarOptions options, QWidget* parent)
+    : QWidget(parent), _options(std::move(options)) {
   setAttribute(Qt::WA_TranslucentBackground);
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(kShadow + 16, kShadow + 6, kShadow + (_options.actionLabel.isEmpty() ? 16 : 8),
-                          kShadow + 6);
+  row->setContentsMargins(kShadow + 16, kShadow + 6,
+                          kShadow + (_options.actionLabel.isEmpty() ? 16 : 8), kShadow + 6);
   row->setSpacing(8);
   if (_options.icon) {
     _icon = new QLabel(this);
@@ -53,11 +54,14 @@ QColor SnackBar::backgroundColor() const {
 
 void SnackBar::updateColors() {
   const auto& c = Theme::instance().colors();
-  const QColor fg = _options.variant == SnackBarVariant::Error ? QColor(Qt::white) : c.onInverseSurface;
+  const QColor fg =
+      _options.variant == SnackBarVariant::Error ? QColor(Qt::white) : c.onInverseSurface;
   _label->setStyleSheet(QStringLiteral("color: %1;").arg(fg.name()));
-  if (_icon) _icon->setPixmap(iconPixmap(*_options.icon, _options.iconSize, fg, devicePixelRatioF()));
+  if (_icon)
+    _icon->setPixmap(iconPixmap(*_options.icon, _options.iconSize, fg, devicePixelRatioF()));
   if (_actionButton) {
-    const QColor action = _options.variant == SnackBarVariant::Error ? QColor(Qt::white) : c.inversePrimary;
+    const QColor action =
+        _options.variant == SnackBarVariant::Error ? QColor(Qt::white) : c.inversePrimary;
     _actionButton->setStyleSheet(
         QStringLiteral("QPushButton { color: %1; } QPushButton:focus { border-color: %1; }")
             .arg(action.name()));
@@ -81,7 +85,8 @@ void SnackBar::paintEvent(QPaintEvent*) {
 
 SnackBarHost* SnackBarHost::of(QWidget* context) {
   QWidget* window = context->window();
-  if (auto* host = window->findChild<SnackBarHost*>(QString(), Qt::FindDirectChildrenOnly)) return host;
+  if (auto* host = window->findChild<SnackBarHost*>(QString(), Qt::FindDirectChildrenOnly))
+    return host;
   return new SnackBarHost(window);
 }
 
@@ -131,9 +136,10 @@ void SnackBarHost::hideCurrent() {
 void SnackBarHost::place() {
   QWidget* window = parentWidget();
   if (!window || !_current) return;
-  const int width = std::min(window->width() - 2 * (kMargin - kShadow), kSnackBarMaxWidth + 2 * kShadow);
+  const int width =
+      std::min(window->width() - 2 * (kMargin - kShadow), kSnackBarMaxWidth + 2 * kShadow);
   const int height = _current->heightForWidth(width) > 0 ? _current->heightForWidth(width)
-                                                          : _current->sizeHint().height();
+                                                         : _current->sizeHint().height();
   setGeometry((window->width() - width) / 2, window->height() - (kMargin - kShadow) - height, width,
               height);
   _current->setGeometry(0, 0, width, height);

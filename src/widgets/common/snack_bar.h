@@ -1,10 +1,10 @@
 #pragma once
 // Snack bars: short messages floating at the bottom of a window.
 //
-// Each top-level window has one `SnackBarHost` (made on first use by `SnackBarHost::of`). It shows one snack
-// bar at a time: showing a new one replaces the one on screen at once, and each hides itself after its
-// duration. The host is a child of the window that covers only the snack bar itself, so the rest of the
-// window stays clickable; it follows the window's size.
+// Each top-level window has one `SnackBarHost` (made on first use by `SnackBarHost::of`). It shows
+// one snack bar at a time: showing a new one replaces the one on screen at once, and each hides
+// itself after its duration. The host is a child of the window that covers only the snack bar
+// itself, so the rest of the window stays clickable; it follows the window's size.
 
 #include <QPointer>
 #include <QTimer>
@@ -29,8 +29,8 @@ struct SnackBarOptions {
   std::optional<IconKind> icon;  // drawn before the text
   int iconSize = 20;
   std::chrono::milliseconds duration{4000};
-  QString actionLabel;             // a text button at the end when not empty
-  std::function<void()> action;    // run when the action is pressed; the snack bar hides first
+  QString actionLabel;           // a text button at the end when not empty
+  std::function<void()> action;  // run when the action is pressed; the snack bar hides first
 };
 
 class SnackBar : public QWidget {
@@ -62,8 +62,8 @@ class SnackBarHost : public QWidget {
   // The host of `context`'s window, made on first use. `context` must not be null.
   static SnackBarHost* of(QWidget* context);
 
-  // Shows `options`, replacing whatever is shown. Returns the snack bar (owned by the host; it is deleted when it
-  // hides, so keep a QPointer if you hold it).
+  // Shows `options`, replacing whatever is shown. Returns the snack bar (owned by the host; it is
+  // deleted when it hides, so keep a QPointer if you hold it).
   SnackBar* show(SnackBarOptions options);
   // Hides the shown snack bar at once, if any.
   void hideCurrent();

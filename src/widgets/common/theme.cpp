@@ -74,8 +74,9 @@ QString Theme::css(const QColor& color) { return cssColor(color); }
 QColor Theme::tone(double hue, double chroma, double tone) {
   tone = std::clamp(tone, 0.0, 100.0);
   double rgb[3];
-  // The largest chroma up to the asked one that this tone can show in sRGB, so that every tone of a palette
-  // keeps its lightness exactly and only loses colourfulness where the screen cannot show it.
+  // The largest chroma up to the asked one that this tone can show in sRGB, so that every tone of a
+  // palette keeps its lightness exactly and only loses colourfulness where the screen cannot show
+  // it.
   double lo = 0.0, hi = chroma;
   lchToLinear(tone, hi, hue, rgb);
   if (!inGamut(rgb)) {
@@ -86,7 +87,9 @@ QColor Theme::tone(double hue, double chroma, double tone) {
     }
     lchToLinear(tone, lo, hue, rgb);
   }
-  auto channel = [](double v) { return std::clamp(gammaEncode(std::clamp(v, 0.0, 1.0)), 0.0, 1.0); };
+  auto channel = [](double v) {
+    return std::clamp(gammaEncode(std::clamp(v, 0.0, 1.0)), 0.0, 1.0);
+  };
   return QColor::fromRgbF(float(channel(rgb[0])), float(channel(rgb[1])), float(channel(rgb[2])));
 }
 
@@ -114,7 +117,8 @@ ColorScheme ColorScheme::fromSeed(const QColor& seed, bool dark) {
   ColorScheme c;
   c.dark = dark;
   if (!dark) {
-    c.primary = p(40), c.onPrimary = p(100), c.primaryContainer = p(90), c.onPrimaryContainer = p(10);
+    c.primary = p(40), c.onPrimary = p(100), c.primaryContainer = p(90),
+    c.onPrimaryContainer = p(10);
     c.inversePrimary = p(80);
     c.secondary = s(40), c.onSecondary = s(100), c.secondaryContainer = s(90);
     c.onSecondaryContainer = s(10);
@@ -127,7 +131,8 @@ ColorScheme ColorScheme::fromSeed(const QColor& seed, bool dark) {
     c.inverseSurface = n(20), c.onInverseSurface = n(95);
     c.outline = nv(50), c.outlineVariant = nv(80);
   } else {
-    c.primary = p(80), c.onPrimary = p(20), c.primaryContainer = p(30), c.onPrimaryContainer = p(90);
+    c.primary = p(80), c.onPrimary = p(20), c.primaryContainer = p(30),
+    c.onPrimaryContainer = p(90);
     c.inversePrimary = p(40);
     c.secondary = s(80), c.onSecondary = s(20), c.secondaryContainer = s(30);
     c.onSecondaryContainer = s(90);
@@ -151,11 +156,11 @@ Theme& Theme::instance() {
 }
 
 Theme::Theme() {
-  // The palette the platform gave the application before we replace it: the desktop's light/dark choice on
-  // Qt versions whose style hints do not report a colour scheme.
+  // The palette the platform gave the application before we replace it: the desktop's light/dark
+  // choice on Qt versions whose style hints do not report a colour scheme.
   const QPalette platform = QGuiApplication::palette();
-  _systemDarkAtStart =
-      platform.color(QPalette::Window).lightness() < platform.color(QPalette::WindowText).lightness();
+  _systemDarkAtStart = platform.color(QPalette::Window).lightness() <
+                       platform.color(QPalette::WindowText).lightness();
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
   connect(QGuiApplication::styleHints(), &QStyleHints::colorSchemeChanged, this, [this] {
     if (_mode == ThemeMode::system) recompute();
@@ -203,18 +208,42 @@ QFont Theme::font(TextStyle style) {
     font.setLetterSpacing(QFont::AbsoluteSpacing, tracking);
   };
   switch (style) {
-    case TextStyle::DisplaySmall: set(36, QFont::Normal); break;
-    case TextStyle::HeadlineMedium: set(28, QFont::Normal); break;
-    case TextStyle::HeadlineSmall: set(24, QFont::Normal); break;
-    case TextStyle::TitleLarge: set(22, QFont::Normal); break;
-    case TextStyle::TitleMedium: set(16, QFont::Medium, 0.15); break;
-    case TextStyle::TitleSmall: set(14, QFont::Medium, 0.1); break;
-    case TextStyle::BodyLarge: set(16, QFont::Normal, 0.5); break;
-    case TextStyle::BodyMedium: set(14, QFont::Normal, 0.25); break;
-    case TextStyle::BodySmall: set(12, QFont::Normal, 0.4); break;
-    case TextStyle::LabelLarge: set(14, QFont::Medium, 0.1); break;
-    case TextStyle::LabelMedium: set(12, QFont::Medium, 0.5); break;
-    case TextStyle::LabelSmall: set(11, QFont::Medium, 0.5); break;
+    case TextStyle::DisplaySmall:
+      set(36, QFont::Normal);
+      break;
+    case TextStyle::HeadlineMedium:
+      set(28, QFont::Normal);
+      break;
+    case TextStyle::HeadlineSmall:
+      set(24, QFont::Normal);
+      break;
+    case TextStyle::TitleLarge:
+      set(22, QFont::Normal);
+      break;
+    case TextStyle::TitleMedium:
+      set(16, QFont::Medium, 0.15);
+      break;
+    case TextStyle::TitleSmall:
+      set(14, QFont::Medium, 0.1);
+      break;
+    case TextStyle::BodyLarge:
+      set(16, QFont::Normal, 0.5);
+      break;
+    case TextStyle::BodyMedium:
+      set(14, QFont::Normal, 0.25);
+      break;
+    case TextStyle::BodySmall:
+      set(12, QFont::Normal, 0.4);
+      break;
+    case TextStyle::LabelLarge:
+      set(14, QFont::Medium, 0.1);
+      break;
+    case TextStyle::LabelMedium:
+      set(12, QFont::Medium, 0.5);
+      break;
+    case TextStyle::LabelSmall:
+      set(11, QFont::Medium, 0.5);
+      break;
   }
   return font;
 }
@@ -224,10 +253,10 @@ void Theme::apply() {
   if (!app || _applying) return;
   _applying = true;
   const ColorScheme& c = _colors;
-  // Fusion draws what the style sheet leaves alone (check boxes, sliders, menus) from the palette alone, so
-  // the rest of the application matches the scheme on every desktop.
-  if (!QApplication::style() || QApplication::style()->name().compare(QLatin1String("fusion"),
-                                                                     Qt::CaseInsensitive) != 0) {
+  // Fusion draws what the style sheet leaves alone (check boxes, sliders, menus) from the palette
+  // alone, so the rest of the application matches the scheme on every desktop.
+  if (!QApplication::style() ||
+      QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0) {
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
   }
   QPalette pal;

@@ -1,12 +1,13 @@
 #pragma once
-// The application's look: a Material-3-like colour scheme grown from one seed colour (blue), in a light and a
-// dark form, applied to the whole application through its QPalette and one style sheet.
+// The application's look: a Material-3-like colour scheme grown from one seed colour (blue), in a
+// light and a dark form, applied to the whole application through its QPalette and one style sheet.
 //
-// `Theme::instance()` is the one theme of the process. Switching its mode while the application runs updates
-// every open window at once (the palette and the style sheet are re-applied, which repolishes and repaints
-// every widget); widgets that paint themselves read `Theme::instance().colors()` in their paint events and
-// connect to `changed` when they cache anything colour-dependent. Nothing a widget holds (text typed into a
-// field, scroll positions, selections) is touched by a switch.
+// `Theme::instance()` is the one theme of the process. Switching its mode while the application
+// runs updates every open window at once (the palette and the style sheet are re-applied, which
+// repolishes and repaints every widget); widgets that paint themselves read
+// `Theme::instance().colors()` in their paint events and connect to `changed` when they cache
+// anything colour-dependent. Nothing a widget holds (text typed into a field, scroll positions,
+// selections) is touched by a switch.
 
 #include <QColor>
 #include <QFont>
@@ -14,8 +15,9 @@
 
 #include "models/theme_mode.h"
 
-// The colour roles of the scheme, named as Material 3 names them, plus the fixed Material shades that screens
-// use for meaning rather than for decoration (red 700 for network failures, green for success, …).
+// The colour roles of the scheme, named as Material 3 names them, plus the fixed Material shades
+// that screens use for meaning rather than for decoration (red 700 for network failures, green for
+// success, …).
 struct ColorScheme {
   bool dark = false;
   QColor primary, onPrimary, primaryContainer, onPrimaryContainer, inversePrimary;
@@ -72,20 +74,21 @@ class Theme : public QObject {
   // The font of a type-scale style, based on the application font's family.
   static QFont font(TextStyle style);
 
-  // A colour of the given hue (degrees), chroma and tone (0 black … 100 white) in the scheme's colour space;
-  // for views that need a stable colour per item, such as avatars.
+  // A colour of the given hue (degrees), chroma and tone (0 black … 100 white) in the scheme's
+  // colour space; for views that need a stable colour per item, such as avatars.
   static QColor tone(double hue, double chroma, double tone);
 
   // `color` with its alpha multiplied by `opacity` (0…1).
   static QColor withOpacity(QColor color, double opacity);
-  // `base` with `overlay` laid over it at `opacity`: the Material state layers (hover, pressed, focus).
+  // `base` with `overlay` laid over it at `opacity`: the Material state layers (hover, pressed,
+  // focus).
   static QColor blend(const QColor& base, const QColor& overlay, double opacity);
 
   // A colour as style sheets write it (rgba() when translucent).
   static QString css(const QColor& color);
 
-  // Applies the current scheme to the application: palette, style sheet and font. Called by setMode; the
-  // start-up calls it once.
+  // Applies the current scheme to the application: palette, style sheet and font. Called by
+  // setMode; the start-up calls it once.
   void apply();
 
   // The desktop's own preference, as the System mode reads it.

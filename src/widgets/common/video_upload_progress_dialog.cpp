@@ -26,7 +26,8 @@ QString uploadPercentText(double value) {
   return QString::number(std::lround(clampProgress(value) * 100.0)) + QStringLiteral(" %");
 }
 
-VideoUploadProgressDialog::VideoUploadProgressDialog(QWidget* context, UploadProgressValue* progress)
+VideoUploadProgressDialog::VideoUploadProgressDialog(QWidget* context,
+                                                     UploadProgressValue* progress)
     : DialogOverlay(context), _progress(progress) {
   setObjectName(QStringLiteral("VideoUploadProgressDialog"));
   setDismissible(false);
@@ -40,7 +41,8 @@ VideoUploadProgressDialog::VideoUploadProgressDialog(QWidget* context, UploadPro
   _percent = new QLabel();
   _percent->setFont(Theme::font(TextStyle::BodyMedium));
   body()->addWidget(_percent);
-  if (progress) connect(progress, &UploadProgressValue::changed, this, &VideoUploadProgressDialog::refresh);
+  if (progress)
+    connect(progress, &UploadProgressValue::changed, this, &VideoUploadProgressDialog::refresh);
   refresh();
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 // The progress dialog of a chunked video upload.
 //
-// `showVideoUploadProgressDialog` opens a dialog titled "Nahrávání videa" that the user cannot dismiss (no
-// scrim click, no Escape: the upload goes on and only its flow may end the dialog) and that follows an
-// observable progress value from 0 to 1: a progress bar and the percentage ("42 %").
-// `hideVideoUploadProgressDialog` closes that dialog — only that one: when it is already gone (its window
-// closed) nothing else is closed in its place.
+// `showVideoUploadProgressDialog` opens a dialog titled "Nahrávání videa" that the user cannot
+// dismiss (no scrim click, no Escape: the upload goes on and only its flow may end the dialog) and
+// that follows an observable progress value from 0 to 1: a progress bar and the percentage ("42
+// %"). `hideVideoUploadProgressDialog` closes that dialog — only that one: when it is already gone
+// (its window closed) nothing else is closed in its place.
 
 #include <QPointer>
 

@@ -47,7 +47,8 @@ struct ReportPair {
 // The type byte, a field count and the pairs as given.
 std::vector<std::uint8_t> handMade(const std::vector<ReportPair>& pairs, int count) {
   qorm::BinaryWriterImpl writer(&registry());
-  writer.writeByte(qorm::TypeRegistryImpl::calculateTypeId(PendingErrorReportAdapter::kTypeId, false));
+  writer.writeByte(
+      qorm::TypeRegistryImpl::calculateTypeId(PendingErrorReportAdapter::kTypeId, false));
   writer.writeByte(count);
   for (const ReportPair& pair : pairs) {
     writer.writeByte(pair.index);

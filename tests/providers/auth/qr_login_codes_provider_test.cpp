@@ -74,7 +74,8 @@ TEST_F(QrLoginCodesProviderTest, FetchFlagsLoadingAndAFailureKeepsTheList) {
   EXPECT_EQ(loading, (QList<bool>{true, false}));
   EXPECT_EQ(ids(provider->codes()), (std::vector<qint64>{1}));
   ASSERT_TRUE(provider->error());
-  EXPECT_TRUE(provider->error()->contains(QStringLiteral("500"))) << provider->error()->toStdString();
+  EXPECT_TRUE(provider->error()->contains(QStringLiteral("500")))
+      << provider->error()->toStdString();
 
   // A body that does not read is a failure too, not an empty list.
   server.on("GET", QStringLiteral("/api/v2/qr/login-codes"),

@@ -4,11 +4,11 @@
 
 #include "models/qorm_for_qt.h"
 #include "platform/secure_store/fake_secure_store.h"
-#include "services/storage/database_service.h"
 #include "services/diary/pending_changes_service.h"
+#include "services/storage/database_service.h"
+#include "support/box_support.h"
 #include "support/run_task.h"
 #include "utils/clock.h"
-#include "support/box_support.h"
 
 using testing_support::runTask;
 

@@ -9,10 +9,10 @@
 #include <QApplication>
 #include <QLabel>
 
-#include "navigation/app_navigator.h"
-#include "l10n/app_localizations.h"
-#include "navigation/router.h"
 #include "app/router_routes.h"
+#include "l10n/app_localizations.h"
+#include "navigation/app_navigator.h"
+#include "navigation/router.h"
 #include "widgets/common/collapsible_header_scaffold.h"
 
 namespace {

@@ -15,14 +15,14 @@
 
 #include "config/api_config.h"
 #include "e2e/auth_test_env.h"
+#include "navigation/router.h"
 #include "providers/auth/auth_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/update_provider.h"
-#include "navigation/router.h"
 #include "screens/auth/login_screen.h"
 #include "screens/auth/mfa_verify_screen.h"
-#include "screens/screen_window_env.h"
 #include "screens/auth/server_selection_screen.h"
+#include "screens/screen_window_env.h"
 #include "services/storage/settings_service.h"
 #include "services/update/update_service.h"
 

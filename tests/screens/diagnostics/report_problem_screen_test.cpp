@@ -26,7 +26,8 @@ TEST(ReportProblemScreen, SendIsEnabledOnlyForAWrittenDescription) {
     EXPECT_EQ(screen.sendButton()->isEnabled(), row.enabled) << row.text;
   }
   screen.descriptionField()->setPlainText(QString(2500, u'a'));
-  EXPECT_EQ(screen.descriptionField()->toPlainText().size(), ReportProblemScreen::kMaxDescriptionChars);
+  EXPECT_EQ(screen.descriptionField()->toPlainText().size(),
+            ReportProblemScreen::kMaxDescriptionChars);
   EXPECT_EQ(screen.technicalSection(), nullptr);  // no report service before start-up
 }
 

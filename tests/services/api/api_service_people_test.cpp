@@ -9,8 +9,8 @@
 #include "models/diary/attachment.h"
 #include "models/diary/camper.h"
 #include "models/diary/group.h"
-#include "models/karma_models.h"
 #include "models/diary/summary.h"
+#include "models/karma_models.h"
 #include "services/api/endpoint_fixture.h"
 #include "support/test_home.h"
 

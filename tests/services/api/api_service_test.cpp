@@ -467,7 +467,9 @@ TEST_F(ApiServiceTest, ARequestCancelledDuringItsRefreshReportsTheCancel) {
 
 TEST_F(ApiServiceTest, TheTokenGoesOnlyToTheServerTheRequestIsSentTo) {
   ScriptedServer other;
-  server.fallback([](const RecordedRequest&) { return ScriptedReply::json(200, Json{{"data", 1}}); });
+  server.fallback([](const RecordedRequest&) {
+    return ScriptedReply::json(200, Json{{"data", 1}});
+  });
   storeTokens(QStringLiteral("secret"), QStringLiteral("r"));
   store.setLatency(50ms);
   // An address on the server in use when the request was made...

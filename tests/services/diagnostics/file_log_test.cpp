@@ -191,10 +191,10 @@ TEST_F(FileLogTest, ReadSkipsBadLinesAndClearRemovesBothGenerations) {
   FileLog log(QStringLiteral("qr_debug.log"));
   const QString current = supportPath(QStringLiteral("qr_debug.log"));
   writeLogFile(current + QStringLiteral(".1"),
-            "{\"ts\":1,\"event\":\"a\"}\nnot json\n[1,2]\n\n{\"ts\":2,\"event\":\"b\"}\r\n");
+               "{\"ts\":1,\"event\":\"a\"}\nnot json\n[1,2]\n\n{\"ts\":2,\"event\":\"b\"}\r\n");
   writeLogFile(current,
-            "{\"ts\":3,\"event\":\"c\",\"detail\":\"\xc5\xbe\"}\n{\"ts\":4,\"ev\n"
-            "{\"ts\":5,\"event\":\"d\"}");
+               "{\"ts\":3,\"event\":\"c\",\"detail\":\"\xc5\xbe\"}\n{\"ts\":4,\"ev\n"
+               "{\"ts\":5,\"event\":\"d\"}");
   const QList<FileLogEntry> entries = runTask(log.read());
   EXPECT_EQ(events(entries), (QStringList{"a", "b", "c", "d"}));
   EXPECT_EQ(entries[2].detail, QStringLiteral("ž"));

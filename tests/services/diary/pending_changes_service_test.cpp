@@ -12,10 +12,10 @@
 #include "platform/secure_store/fake_secure_store.h"
 #include "providers/diary/data_provider.h"
 #include "services/storage/database_service.h"
+#include "support/box_support.h"
 #include "support/run_task.h"
 #include "support/test_home.h"
 #include "utils/clock.h"
-#include "support/box_support.h"
 
 using testing_support::runTask;
 
@@ -215,9 +215,9 @@ class AttachmentQueueTest : public ::testing::Test {
     SecureStore::install(&secure);
     runTask(database.init());
     base = QDir(testing_support::testHome()).filePath(QStringLiteral("docs/orvik"));
-    source =
-        writeQueuedFile(QDir(testing_support::testHome()).filePath(QStringLiteral("picked/IMG 1.jpg")),
-                  QByteArray("jpeg bytes"));
+    source = writeQueuedFile(
+        QDir(testing_support::testHome()).filePath(QStringLiteral("picked/IMG 1.jpg")),
+        QByteArray("jpeg bytes"));
   }
   void TearDown() override {
     closeAllBoxes();
@@ -321,7 +321,8 @@ TEST_F(AttachmentQueueTest, CopyFailuresComeBackAsErrorsAndNeverOverwrite) {
   // Two files of one name in the same millisecond: the second must not replace the first copy.
   const PendingAttachmentQueueResult first = queue(store, QStringLiteral("same.jpg"));
   ASSERT_TRUE(first.attachment);
-  const QString other = writeQueuedFile(source + QStringLiteral(".other"), QByteArray("other bytes"));
+  const QString other =
+      writeQueuedFile(source + QStringLiteral(".other"), QByteArray("other bytes"));
   const PendingAttachmentQueueResult clash = runTask(
       queuePendingEventAttachment(store, base, 1, QStringLiteral("same.jpg"), false, other));
   EXPECT_TRUE(clash.error);
@@ -350,8 +351,8 @@ QCoro::Task<void> recordUpload(UploadLog* log, QString kind, qint64 eventId, QSt
 }
 
 TEST(PendingAttachmentUpload, VideosGoChunkedPhotosPlainAndFailuresReachTheCaller) {
-  const QString path =
-      writeQueuedFile(QDir(testing_support::testHome()).filePath(QStringLiteral("q/1_clip.mp4")), "v");
+  const QString path = writeQueuedFile(
+      QDir(testing_support::testHome()).filePath(QStringLiteral("q/1_clip.mp4")), "v");
   UploadLog log;
   auto plain = [&log](qint64 id, QString p, QString n) {
     return recordUpload(&log, QStringLiteral("plain"), id, std::move(p), std::move(n));

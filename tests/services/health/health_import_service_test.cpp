@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "models/qorm_for_qt.h"
 #include "models/record_fields.h"
 #include "platform/secure_store/fake_secure_store.h"
 #include "providers/auth/auth_provider.h"
 #include "providers/health_sync_provider.h"
-#include "models/qorm_for_qt.h"
 #include "services/api/api_service.h"
 #include "services/auth/auth_service.h"
-#include "services/storage/database_service.h"
 #include "services/health/health_import_service.h"
+#include "services/storage/database_service.h"
 #include "support/run_task.h"
 
 using testing_support::runTask;

@@ -11,12 +11,12 @@
 
 #include "models/qorm_for_qt.h"
 #include "platform/secure_store/fake_secure_store.h"
-#include "services/storage/database_service.h"
 #include "services/auth/auth_service.h"
+#include "services/storage/database_service.h"
+#include "support/box_support.h"
 #include "support/run_task.h"
 #include "support/test_home.h"
 #include "utils/clock.h"
-#include "support/box_support.h"
 
 using testing_support::runTask;
 

@@ -58,9 +58,8 @@ class WearDispatcherTest : public ::testing::Test {
   // Sends one "handle" call and answers its "done" ok flag; fails the test without exactly one.
   bool handle(const QVariant& kind, const QVariant& data) {
     channel.calls.clear();
-    runTask(channel.handler(QStringLiteral("handle"),
-                            QVariantMap{{QStringLiteral("kind"), kind},
-                                        {QStringLiteral("data"), data}}));
+    runTask(channel.handler(QStringLiteral("handle"), QVariantMap{{QStringLiteral("kind"), kind},
+                                                                  {QStringLiteral("data"), data}}));
     EXPECT_EQ(channel.calls.size(), 1);
     if (channel.calls.size() != 1) return false;
     EXPECT_EQ(channel.calls[0].first, QStringLiteral("done"));
@@ -85,7 +84,8 @@ class WearDispatcherTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(WearDispatcherTest, LoginSendsTheSelectedNumberAsAnInteger) {
-  EXPECT_TRUE(handle(QStringLiteral("login"), QStringLiteral(R"({"challenge":"ch-1","selected":42.0})")));
+  EXPECT_TRUE(
+      handle(QStringLiteral("login"), QStringLiteral(R"({"challenge":"ch-1","selected":42.0})")));
   const auto sent = server.requestsTo("POST", QStringLiteral("/auth/push-login-respond"));
   ASSERT_EQ(sent.size(), 1);
   EXPECT_EQ(sent[0].json(), (Json{{"challenge", "ch-1"}, {"selectedNumber", 42}}));
@@ -96,7 +96,8 @@ TEST_F(WearDispatcherTest, LoginSendsTheSelectedNumberAsAnInteger) {
 
 TEST_F(WearDispatcherTest, SignedOutDropsTheMessageWithoutCallingTheServer) {
   signIn(false);
-  EXPECT_FALSE(handle(QStringLiteral("login"), QStringLiteral(R"({"challenge":"c","selected":1})")));
+  EXPECT_FALSE(
+      handle(QStringLiteral("login"), QStringLiteral(R"({"challenge":"c","selected":1})")));
   EXPECT_TRUE(server.requests().isEmpty());
   EXPECT_EQ(logLines(), (QStringList{QStringLiteral("bg bg-handle: login"),
                                      QStringLiteral("bg bg-drop: nepřihlášen – akce zahozena")}));
@@ -123,7 +124,8 @@ TEST_F(WearDispatcherTest, BadMessagesAreAnsweredNotOkAndLogged) {
     EXPECT_FALSE(handle(c.kind, c.data));
     const QStringList lines = logLines();
     ASSERT_FALSE(lines.isEmpty());
-    EXPECT_TRUE(lines.last().startsWith(QStringLiteral("bg bg-error: "))) << lines.last().toStdString();
+    EXPECT_TRUE(lines.last().startsWith(QStringLiteral("bg bg-error: ")))
+        << lines.last().toStdString();
   }
   EXPECT_TRUE(server.requests().isEmpty());
 }
@@ -147,11 +149,10 @@ TEST_F(WearDispatcherTest, ExplorerSessionsGoToTheForwarderAndOtherKindsDoNothin
   EXPECT_EQ(source, QStringLiteral("bg"));
   EXPECT_NE(client, nullptr);
 
-  wear_messages::setExplorerForwarder(
-      [](ApiService*, Json, QString) -> QCoro::Task<void> {
-        throw std::runtime_error("upload refused");
-        co_return;
-      });
+  wear_messages::setExplorerForwarder([](ApiService*, Json, QString) -> QCoro::Task<void> {
+    throw std::runtime_error("upload refused");
+    co_return;
+  });
   EXPECT_FALSE(handle(QStringLiteral("explorer"), QStringLiteral(R"({"id":"s2"})")));
   EXPECT_EQ(logLines().last(), QStringLiteral("bg bg-error: upload refused"));
 

@@ -40,7 +40,8 @@ class SwipeTest : public ::testing::Test {
     card = new SwipeDismissCard(new QLabel(QStringLiteral("Karta")));
     card->resize(400, 60);
     card->show();
-    QObject::connect(card, &SwipeDismissCard::dismissed, [this](DismissDirection d) { dismissed << d; });
+    QObject::connect(card, &SwipeDismissCard::dismissed,
+                     [this](DismissDirection d) { dismissed << d; });
     QObject::connect(card, &SwipeDismissCard::restored, [this] { ++restored; });
   }
   void TearDown() override { delete card; }
@@ -76,9 +77,8 @@ TEST_F(SwipeTest, ANoSpringsBackAndAYesDismisses) {
 }
 
 TEST_F(SwipeTest, DeleteKeyAsksTooAndAFailingConfirmationKeepsTheCard) {
-  card->setConfirmDismiss([](DismissDirection) -> QCoro::Task<bool> {
-    throw std::runtime_error("offline");
-  });
+  card->setConfirmDismiss(
+      [](DismissDirection) -> QCoro::Task<bool> { throw std::runtime_error("offline"); });
   QTest::keyClick(card, Qt::Key_Delete);
   ASSERT_TRUE(waitFor([&] { return restored == 1 && card->offset() == 0; }));
   EXPECT_TRUE(dismissed.isEmpty());
@@ -110,12 +110,16 @@ class PullTest : public ::testing::Test {
       return waitGate(&gate);
     });
   }
-  static QCoro::Task<void> waitGate(ChangeNotifier* gate) { co_await qCoro(gate, &ChangeNotifier::changed); }
+  static QCoro::Task<void> waitGate(ChangeNotifier* gate) {
+    co_await qCoro(gate, &ChangeNotifier::changed);
+  }
   void drag(double dy) {
     QWidget* viewport = list->viewport();
     sendMouse(viewport, QEvent::MouseButtonPress, QPointF(100, 20));
-    for (double y = 20; y <= 20 + dy; y += 20) sendMouse(viewport, QEvent::MouseMove, QPointF(100, y));
-    sendMouse(viewport, QEvent::MouseButtonRelease, QPointF(100, 20 + dy), Qt::LeftButton, Qt::NoButton);
+    for (double y = 20; y <= 20 + dy; y += 20)
+      sendMouse(viewport, QEvent::MouseMove, QPointF(100, y));
+    sendMouse(viewport, QEvent::MouseButtonRelease, QPointF(100, 20 + dy), Qt::LeftButton,
+              Qt::NoButton);
   }
   QListWidget* list = nullptr;
   std::unique_ptr<PullToRefresh> pull;

@@ -1,5 +1,5 @@
-// The disk image cache: size limit with least-recently-used eviction, eviction by URL, staleness, shared
-// downloads and failures; and the image view's placeholder, image and error states over it.
+// The disk image cache: size limit with least-recently-used eviction, eviction by URL, staleness,
+// shared downloads and failures; and the image view's placeholder, image and error states over it.
 
 #include <gtest/gtest.h>
 
@@ -102,14 +102,16 @@ TEST_F(ImageCacheTest, FailuresAreErrorsAndStoreNothing) {
   try {
     runTask(cache.fetch(QUrl(server.url("/missing").toString() + "?token=secret")));
   } catch (const ImageCacheError& e) {
-    EXPECT_EQ(std::string(e.what()).find("secret"), std::string::npos) << "query kept out of messages";
+    EXPECT_EQ(std::string(e.what()).find("secret"), std::string::npos)
+        << "query kept out of messages";
     EXPECT_NE(std::string(e.what()).find("404"), std::string::npos);
   }
 }
 
 TEST_F(ImageCacheTest, ImageViewShowsPlaceholderThenImageOrError) {
   HttpTestServer server;
-  server.answer("/ok.png", HttpAnswer{200, widget_test::pngBytes(Qt::blue, {20, 10}), "image/png", 50});
+  server.answer("/ok.png",
+                HttpAnswer{200, widget_test::pngBytes(Qt::blue, {20, 10}), "image/png", 50});
   server.answer("/bad.png", HttpAnswer{200, "not an image", "image/png"});
   ImageCache cache = makeCache(1 << 20);
 
@@ -142,7 +144,8 @@ TEST_F(ImageCacheTest, ImageViewShowsPlaceholderThenImageOrError) {
       EXPECT_EQ(view.state(), NetworkImageView::State::Loading) << "placeholder first";
       EXPECT_EQ(view.grab().toImage(), empty) << "the placeholder";
     }
-    ASSERT_TRUE(widget_test::waitFor([&] { return view.state() != NetworkImageView::State::Loading; }));
+    ASSERT_TRUE(
+        widget_test::waitFor([&] { return view.state() != NetworkImageView::State::Loading; }));
     EXPECT_EQ(view.state(), c.end) << c.url.toString().toStdString();
     EXPECT_EQ(seen.last(), c.end);
     EXPECT_NE(view.grab().toImage(), empty);
@@ -158,9 +161,11 @@ TEST_F(ImageCacheTest, ANewSourceDropsTheOldLoadAndADestroyedViewIsLeftAlone) {
   view.setCache(&cache);
   view.setSource(server.url("/slow.png"));
   view.setSource(server.url("/gone.png"));
-  ASSERT_TRUE(widget_test::waitFor([&] { return view.state() == NetworkImageView::State::Failed; }));
+  ASSERT_TRUE(
+      widget_test::waitFor([&] { return view.state() == NetworkImageView::State::Failed; }));
   QTest::qWait(250);
-  EXPECT_EQ(view.state(), NetworkImageView::State::Failed) << "the slow picture arrived late and was dropped";
+  EXPECT_EQ(view.state(), NetworkImageView::State::Failed)
+      << "the slow picture arrived late and was dropped";
 
   auto* doomed = new NetworkImageView();
   doomed->setCache(&cache);
@@ -171,12 +176,14 @@ TEST_F(ImageCacheTest, ANewSourceDropsTheOldLoadAndADestroyedViewIsLeftAlone) {
 
 TEST(AvatarInitials, FirstLettersOfFirstAndLastWords) {
   const std::pair<const char*, const char*> cases[] = {
-      {"Jan Novák", "JN"}, {"eva", "E"}, {"  ondřej   karel  šťastný ", "OŠ"}, {"", ""}, {"   ", ""},
+      {"Jan Novák", "JN"}, {"eva", "E"}, {"  ondřej   karel  šťastný ", "OŠ"}, {"", ""},
+      {"   ", ""},
   };
   for (const auto& [name, initials] : cases) {
     EXPECT_EQ(avatarInitials(QString::fromUtf8(name)), QString::fromUtf8(initials)) << name;
   }
-  EXPECT_EQ(avatarInitials(QString::fromUtf8("😀 Smajlík")).size(), 3) << "a surrogate pair stays whole";
+  EXPECT_EQ(avatarInitials(QString::fromUtf8("😀 Smajlík")).size(), 3)
+      << "a surrogate pair stays whole";
 }
 
 }  // namespace

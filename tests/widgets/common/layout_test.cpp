@@ -21,10 +21,8 @@ TEST(AdaptiveBreakpoints, ClassifiesWindows) {
     double padding;
   };
   const Case cases[] = {
-      {{800, 500}, false, false, false, 16},
-      {{1024, 500}, false, true, true, 32},
-      {{700, 900}, true, true, false, 24},
-      {{599, 2000}, false, false, false, 16},
+      {{800, 500}, false, false, false, 16}, {{1024, 500}, false, true, true, 32},
+      {{700, 900}, true, true, false, 24},   {{599, 2000}, false, false, false, 16},
       {{600, 600}, true, true, false, 24},
   };
   for (const Case& c : cases) {

@@ -1,4 +1,5 @@
-// Bottom sheets, dialogs and the upload progress dialog: their answers, Escape as none, and modality.
+// Bottom sheets, dialogs and the upload progress dialog: their answers, Escape as none, and
+// modality.
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,8 @@ class OverlayTest : public ::testing::Test {
     return nullptr;
   }
   void escape() {
-    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : ModalOverlay::topmost(&window);
+    QWidget* target =
+        QApplication::focusWidget() ? QApplication::focusWidget() : ModalOverlay::topmost(&window);
     QTest::keyClick(target, Qt::Key_Escape);
   }
   QWidget window;
@@ -154,8 +156,8 @@ TEST_F(OverlayTest, UploadProgressFollowsItsValueIgnoresEscapeAndHidesOnlyItself
 
 TEST(UploadPercentText, RoundsToAWholeNumber) {
   const std::pair<double, const char*> cases[] = {
-      {0.0, "0 %"}, {0.004, "0 %"}, {0.125, "13 %"}, {0.42, "42 %"}, {0.999, "100 %"},
-      {1.0, "100 %"}, {1.7, "100 %"}, {-0.2, "0 %"}, {std::nan(""), "0 %"},
+      {0.0, "0 %"},   {0.004, "0 %"}, {0.125, "13 %"}, {0.42, "42 %"},        {0.999, "100 %"},
+      {1.0, "100 %"}, {1.7, "100 %"}, {-0.2, "0 %"},   {std::nan(""), "0 %"},
   };
   for (const auto& [value, text] : cases) {
     EXPECT_EQ(uploadPercentText(value), QString::fromUtf8(text)) << value;

@@ -1,6 +1,6 @@
-// Every shared view renders offscreen in both themes and both languages, looks different in light and dark,
-// and names its interactive controls for assistive technology. The renders are left as PNG files in the
-// build tree (widget_renders/ next to the test binary) for a look by eye.
+// Every shared view renders offscreen in both themes and both languages, looks different in light
+// and dark, and names its interactive controls for assistive technology. The renders are left as
+// PNG files in the build tree (widget_renders/ next to the test binary) for a look by eye.
 
 #include <gtest/gtest.h>
 
@@ -109,7 +109,8 @@ std::vector<ViewCase> viewCases() {
          auto* column = new QVBoxLayout(body);
          column->setContentsMargins(16, 0, 16, 16);
          for (int i = 0; i < 6; ++i) {
-           column->addWidget(card(QStringLiteral("Táborník %1").arg(i + 1), tr2("Body: 12", "Points: 12")));
+           column->addWidget(
+               card(QStringLiteral("Táborník %1").arg(i + 1), tr2("Body: 12", "Points: 12")));
          }
          auto* scaffold = new CollapsibleHeaderScaffold(tr2("Táborníci", "Campers"), body);
          scaffold->setCanGoBack(true);
@@ -155,7 +156,8 @@ std::vector<ViewCase> viewCases() {
       {"network_snack_bar",
        [] {
          QWidget* window = pageWindow();
-         showNetworkSnackBar(window, std::runtime_error("Bez připojení k serveru — GET /api/v2/events"));
+         showNetworkSnackBar(window,
+                             std::runtime_error("Bez připojení k serveru — GET /api/v2/events"));
          return window;
        }},
       {"bottom_sheet",
@@ -186,7 +188,9 @@ std::vector<ViewCase> viewCases() {
          QWidget* window = pageWindow();
          spawn(showConfirmDialog(window, {tr2("Smazat událost?", "Delete the event?"),
                                           tr2("Tuto akci nelze vrátit.", "This cannot be undone."),
-                                          tr2("Smazat", "Delete"), {}, true}),
+                                          tr2("Smazat", "Delete"),
+                                          {},
+                                          true}),
                QStringLiteral("test"));
          return window;
        }},
@@ -235,8 +239,10 @@ std::vector<ViewCase> viewCases() {
          auto* window = new QWidget();
          auto* column = new QVBoxLayout(window);
          column->setContentsMargins(16, 16, 16, 16);
-         auto* swiped = new SwipeDismissCard(card(QStringLiteral("Petr Dlouhý"), tr2("Výpůjčka", "Loan")));
-         auto* still = new SwipeDismissCard(card(QStringLiteral("Jana Krátká"), tr2("Výpůjčka", "Loan")));
+         auto* swiped =
+             new SwipeDismissCard(card(QStringLiteral("Petr Dlouhý"), tr2("Výpůjčka", "Loan")));
+         auto* still =
+             new SwipeDismissCard(card(QStringLiteral("Jana Krátká"), tr2("Výpůjčka", "Loan")));
          column->addWidget(swiped);
          column->addWidget(still);
          column->addStretch(1);
@@ -271,7 +277,8 @@ std::vector<ViewCase> viewCases() {
          auto* pictured = new Avatar();
          pictured->setName(QStringLiteral("Foto Grafie"));
          pictured->setDiameter(48);
-         pictured->setImageUrl(QUrl::fromLocalFile(writePng("avatar.png", QColor(0xFF, 0x98, 0x00))));
+         pictured->setImageUrl(
+             QUrl::fromLocalFile(writePng("avatar.png", QColor(0xFF, 0x98, 0x00))));
          row->addWidget(pictured);
          row->addStretch(1);
          return window;

@@ -1,4 +1,5 @@
-// The snack-bar host shows one message at a time, replaces it and times it out; the network variant.
+// The snack-bar host shows one message at a time, replaces it and times it out; the network
+// variant.
 
 #include <gtest/gtest.h>
 

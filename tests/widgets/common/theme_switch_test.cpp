@@ -1,5 +1,5 @@
-// Switching the theme or the language while a screen is open updates it in place: what the user typed, the
-// chips they chose and the open dialog stay as they were.
+// Switching the theme or the language while a screen is open updates it in place: what the user
+// typed, the chips they chose and the open dialog stay as they were.
 
 #include <gtest/gtest.h>
 
@@ -54,7 +54,8 @@ TEST(ThemeSwitch, ThemeAndLanguageChangeKeepTheScreensState) {
   Theme::instance().setMode(ThemeMode::dark);
   AppLocalizations::setLocale(QStringLiteral("en"));
   // The application forwards the posted language change to each window in a second round of events.
-  ASSERT_TRUE(widget_test::waitFor([&] { return back->accessibleName() == QStringLiteral("Back"); }));
+  ASSERT_TRUE(
+      widget_test::waitFor([&] { return back->accessibleName() == QStringLiteral("Back"); }));
 
   EXPECT_TRUE(Theme::instance().isDark());
   EXPECT_NE(screen.palette().color(QPalette::Window), lightWindow);
