@@ -428,6 +428,20 @@ int tileWidth(const QStyleOptionViewItem& option) {
   return option.rect.width() - 2 * ThemedRowDelegate::kSidePadding;
 }
 
+// The state's tint over the surface: the type's colour while a security entry is expanded, blue
+// while unread, none once read.
+QColor notificationRowTint(const AppNotification& n, bool expanded) {
+  QColor tint = Qt::transparent;
+  if (n.isSecurity() && expanded) {
+    tint = n.iconColor();
+    tint.setAlphaF(0.08);
+  } else if (!n.bRead) {
+    tint = kBlue;
+    tint.setAlphaF(0.06);
+  }
+  return tint;
+}
+
 void drawGlyph(QPainter* painter, const QRect& rect, const QString& glyph, const QColor& color,
                int pixelSize) {
   QFont font = painter->font();
@@ -441,6 +455,45 @@ void drawGlyph(QPainter* painter, const QRect& rect, const QString& glyph, const
 
 NotificationRowDelegate::NotificationRowDelegate(QObject* parent)
     : ThemedRowDelegate(kTileAvatar + 2 * kTileVerticalPadding, parent) {}
+
+void NotificationRowDelegate::rememberTints(const QAbstractItemModel& rows) {
+  QHash<qint64, QColor> tints;
+  for (int r = 0; r < rows.rowCount(); ++r) {
+    const QModelIndex index = rows.index(r, 0);
+    const auto n = index.data(NotificationListModel::NotificationRole).value<AppNotification>();
+    const QColor tint =
+        notificationRowTint(n, index.data(NotificationListModel::ExpandedRole).toBool());
+    tints.insert(n.nId, tint);
+    const auto before = _tints.constFind(n.nId);
+    if (before != _tints.constEnd() && *before != tint) {
+      Fade fade{fadedTint(n.nId, *before), {}};
+      fade.clock.start();
+      _fades.insert(n.nId, fade);
+    }
+  }
+  _tints = std::move(tints);
+}
+
+bool NotificationRowDelegate::isFading() {
+  for (auto it = _fades.begin(); it != _fades.end();) {
+    it = it->clock.elapsed() >= kTintFadeMs ? _fades.erase(it) : std::next(it);
+  }
+  return !_fades.isEmpty();
+}
+
+QColor NotificationRowDelegate::fadedTint(qint64 id, const QColor& target) const {
+  const auto fade = _fades.constFind(id);
+  if (fade == _fades.constEnd()) return target;
+  const double t = std::clamp(double(fade->clock.elapsed()) / kTintFadeMs, 0.0, 1.0);
+  // A fade from or to no tint keeps the other end's colour and fades its opacity only.
+  QColor from = fade->from;
+  QColor to = target;
+  if (from.alpha() == 0) from = QColor(to.red(), to.green(), to.blue(), 0);
+  if (to.alpha() == 0) to = QColor(from.red(), from.green(), from.blue(), 0);
+  const auto mix = [t](int a, int b) { return int(std::lround(a + (b - a) * t)); };
+  return QColor(mix(from.red(), to.red()), mix(from.green(), to.green()),
+                mix(from.blue(), to.blue()), mix(from.alpha(), to.alpha()));
+}
 
 void NotificationRowDelegate::setSwipe(const QPersistentModelIndex& index, int offset) {
   _swiped = index;
@@ -474,15 +527,7 @@ void NotificationRowDelegate::paintRow(QPainter* painter, const QStyleOptionView
   }
   painter->translate(offset, 0);
 
-  // The state's tint over the surface: the type's colour while expanded, blue while unread.
-  QColor tint = Qt::transparent;
-  if (security && expanded) {
-    tint = typeColor;
-    tint.setAlphaF(0.08);
-  } else if (!n.bRead) {
-    tint = kBlue;
-    tint.setAlphaF(0.06);
-  }
+  const QColor tint = fadedTint(n.nId, notificationRowTint(n, expanded));
   if (tint.alpha() > 0) painter->fillRect(option.rect, tint);
 
   const TileLayout l = layoutTile(n, expanded, hint, rect.left(), rect.top(), rect.width());
@@ -548,6 +593,17 @@ NotificationsListView::NotificationsListView(QWidget* parent)
   _empty->setObjectName(QStringLiteral("emptyFilter"));
   _empty->setAlignment(Qt::AlignCenter);
   _empty->hide();
+  _fadeTick.setInterval(16);
+  connect(&_fadeTick, &QTimer::timeout, this, [this] {
+    if (!_delegate->isFading()) _fadeTick.stop();
+    viewport()->update();
+  });
+}
+
+void NotificationsListView::rowsChanged() {
+  if (model()) _delegate->rememberTints(*model());
+  if (_delegate->isFading() && !_fadeTick.isActive()) _fadeTick.start();
+  updateEmptyLabel();
 }
 
 void NotificationsListView::updateEmptyLabel() {
@@ -636,14 +692,12 @@ NotificationsContent::NotificationsContent(Callbacks callbacks, QWidget* parent)
   _proxy->setSourceModel(_model);
   _list = new NotificationsListView;
   _list->setModel(_proxy);
-  // The text over an empty list follows every change of the rows the filter keeps.
-  connect(_proxy, &QAbstractItemModel::modelReset, _list, &NotificationsListView::updateEmptyLabel);
-  connect(_proxy, &QAbstractItemModel::layoutChanged, _list,
-          &NotificationsListView::updateEmptyLabel);
-  connect(_proxy, &QAbstractItemModel::rowsInserted, _list,
-          &NotificationsListView::updateEmptyLabel);
-  connect(_proxy, &QAbstractItemModel::rowsRemoved, _list,
-          &NotificationsListView::updateEmptyLabel);
+  // The text over an empty list and the rows' fades follow every change of the rows shown.
+  connect(_proxy, &QAbstractItemModel::modelReset, _list, &NotificationsListView::rowsChanged);
+  connect(_proxy, &QAbstractItemModel::layoutChanged, _list, &NotificationsListView::rowsChanged);
+  connect(_proxy, &QAbstractItemModel::rowsInserted, _list, &NotificationsListView::rowsChanged);
+  connect(_proxy, &QAbstractItemModel::rowsRemoved, _list, &NotificationsListView::rowsChanged);
+  connect(_proxy, &QAbstractItemModel::dataChanged, _list, &NotificationsListView::rowsChanged);
   connect(_list, &NotificationsListView::tapped, this, [this](const AppNotification& n) {
     if (n.isSecurity()) {
       if (_callbacks.securityTap) _callbacks.securityTap(n);
@@ -717,7 +771,7 @@ void NotificationsContent::_rebuild() {
   _proxy->setFilter(_filter);
   _list->doItemsLayout();
   _list->verticalScrollBar()->setValue(scrolled);
-  _list->updateEmptyLabel();
+  _list->rowsChanged();
 }
 
 QWidget* NotificationsContent::_buildChips() {

@@ -9,6 +9,8 @@
 // read by NotificationsListView. A change of the holder's state updates the rows in place.
 
 #include <QAbstractListModel>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QListView>
 #include <QPersistentModelIndex>
@@ -16,6 +18,7 @@
 #include <QSet>
 #include <QSortFilterProxyModel>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 
@@ -98,14 +101,28 @@ class NotificationRowDelegate : public ThemedRowDelegate {
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   // The row at `index` is drawn `offset` pixels towards the end; an invalid index: none.
   void setSwipe(const QPersistentModelIndex& index, int offset);
+  // Takes the rows' tints as they are now; a row whose tint changed since the last call fades
+  // to its new one over kTintFadeMs.
+  void rememberTints(const QAbstractItemModel& rows);
+  // Whether a fade still runs (and the view must repaint).
+  bool isFading();
+  static constexpr int kTintFadeMs = 200;
 
  protected:
   void paintRow(QPainter* painter, const QStyleOptionViewItem& option, const QRect& rect,
                 const QModelIndex& index, const ColorScheme& colors) const override;
 
  private:
+  struct Fade {
+    QColor from;
+    QElapsedTimer clock;
+  };
+  QColor fadedTint(qint64 id, const QColor& target) const;
+
   QPersistentModelIndex _swiped;
   int _swipeOffset = 0;
+  QHash<qint64, QColor> _tints;
+  QHash<qint64, Fade> _fades;
 };
 
 // The list of the notifications the filter keeps. A tap on a row (click, Enter or Space) reports
@@ -126,6 +143,9 @@ class NotificationsListView : public QListView {
   int swipeOffset() const { return _offset; }
   QLabel* emptyLabel() const { return _empty; }
   void updateEmptyLabel();
+  // After any change of the rows: the text over an empty list, and the fades of the rows whose
+  // state changed.
+  void rowsChanged();
 
  signals:
   void tapped(const AppNotification& notification);
@@ -147,6 +167,7 @@ class NotificationsListView : public QListView {
   int _offset = 0;
   // Towards the end only; a move of up to 8 pixels is still a tap.
   HorizontalSwipe _swipe{kSwipeThreshold, 8};
+  QTimer _fadeTick;
 };
 
 class NotificationsContent : public QWidget {
