@@ -73,7 +73,7 @@ class NotificationListModel : public QAbstractListModel {
   QSet<qint64> _expanded;
 };
 
-// The filter chips and overview rows over the model: keeps the rows the current filter keeps.
+// The filter the chips and the overview rows choose: keeps the rows of the current filter.
 class NotificationsFilterProxy : public QSortFilterProxyModel {
   Q_OBJECT
  public:
@@ -142,7 +142,6 @@ class NotificationsListView : public QListView {
   QModelIndex swipedIndex() const { return _pressed; }
   int swipeOffset() const { return _offset; }
   QLabel* emptyLabel() const { return _empty; }
-  void updateEmptyLabel();
   // After any change of the rows: the text over an empty list, and the fades of the rows whose
   // state changed.
   void rowsChanged();
@@ -160,6 +159,7 @@ class NotificationsListView : public QListView {
 
  private:
   void setOffset(int offset);
+  void updateEmptyLabel();
 
   NotificationRowDelegate* _delegate;
   QLabel* _empty;
