@@ -1,8 +1,8 @@
 #pragma once
 // The one horizontal swipe gesture of the application's swipeable views (SwipeDismissCard, the
-// notification tiles): a left-button press starts it, moves give the content's offset, and the
-// release says whether it was a tap, a swipe back or a swipe past the threshold. A move of no more
-// than `slop` pixels is still a tap; the offset is kept within the allowed directions.
+// rows of the notifications list): a left-button press starts it, moves give the content's offset,
+// and the release says whether it was a tap, a swipe back or a swipe past the threshold. A move of
+// no more than `slop` pixels is still a tap; the offset is kept within the allowed directions.
 
 #include <cmath>
 #include <optional>

@@ -72,15 +72,23 @@ void SwipeDismissCard::paintEvent(QPaintEvent*) {
   if (_offset == 0) return;
   // Behind the card: the error colour and a delete icon on the side the swipe uncovers.
   QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
   const auto& c = Theme::instance().colors();
+  paintSwipeBackground(p, rect(), _offset, c.errorContainer, IconKind::Delete, c.onErrorContainer,
+                       12);
+}
+
+void paintSwipeBackground(QPainter& painter, const QRect& rect, int offset, const QColor& fill,
+                          IconKind icon, const QColor& iconColor, qreal radius) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
   QPainterPath path;
-  path.addRoundedRect(QRectF(rect()), 12, 12);
-  p.fillPath(path, c.errorContainer);
+  path.addRoundedRect(QRectF(rect), radius, radius);
+  painter.fillPath(path, fill);
   const int side = 24;
-  const int x = _offset < 0 ? width() - 24 - side : 24;
-  paintIcon(p, IconKind::Delete, QRectF(x, (height() - side) / 2.0, side, side),
-            c.onErrorContainer);
+  const int x = offset < 0 ? rect.right() - 24 - side : rect.left() + 24;
+  paintIcon(painter, icon, QRectF(x, rect.top() + (rect.height() - side) / 2.0, side, side),
+            iconColor);
+  painter.restore();
 }
 
 void SwipeDismissCard::mousePressEvent(QMouseEvent* event) {

@@ -14,9 +14,17 @@
 
 #include "widgets/common/horizontal_swipe.h"
 
+#include "widgets/common/icons.h"
+
+class QPainter;
 class QVariantAnimation;
 
 enum class DismissDirection { EndToStart, StartToEnd };
+
+// What a swipe uncovers behind swiped content in `rect` that lies `offset` pixels aside: `fill`
+// (rounded by `radius`) with `icon` near the uncovered edge.
+void paintSwipeBackground(QPainter& painter, const QRect& rect, int offset, const QColor& fill,
+                          IconKind icon, const QColor& iconColor, qreal radius);
 
 class SwipeDismissCard : public QWidget {
   Q_OBJECT

@@ -4,10 +4,6 @@
 
 #include "widgets/common/theme.h"
 
-namespace {
-constexpr int kSidePadding = 16;
-}  // namespace
-
 ThemedRowDelegate::ThemedRowDelegate(int rowHeight, QObject* parent)
     : QStyledItemDelegate(parent), _rowHeight(rowHeight) {}
 

@@ -13,6 +13,9 @@ class ThemedRowDelegate : public QStyledItemDelegate {
  public:
   explicit ThemedRowDelegate(int rowHeight, QObject* parent = nullptr);
 
+  // The row's content lies this far inside its left and right edges.
+  static constexpr int kSidePadding = 16;
+
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const final;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;

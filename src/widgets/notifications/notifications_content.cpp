@@ -1,6 +1,7 @@
 #include "widgets/notifications/notifications_content.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QBoxLayout>
 #include <QFontMetrics>
 #include <QFrame>
@@ -15,20 +16,20 @@
 #include <QScrollBar>
 #include <QTextLayout>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 #include <algorithm>
 #include <cmath>
 
 #include "l10n/app_localizations.h"
+#include "utils/date_formatter.h"
 #include "widgets/common/adaptive_breakpoints.h"
 #include "widgets/common/chip.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/relative_time.h"
+#include "widgets/common/swipe_dismiss_card.h"
 #include "widgets/common/theme.h"
 
 namespace {
 
-constexpr int kAnimationMs = 200;
 constexpr int kPanelWidth = 300;
 const QColor kBlue(0x21, 0x96, 0xF3);
 const QColor kGreen(0x4C, 0xAF, 0x50);
@@ -117,25 +118,6 @@ class NotificationTextLabel : public QLabel {
   QString _full;
   int _lines;
 };
-
-QLabel* glyphCircle(const QString& glyph, const QColor& color, int diameter, QWidget* parent) {
-  auto* label = new QLabel(notificationGlyph(glyph), parent);
-  label->setObjectName(QStringLiteral("avatar"));
-  label->setProperty("glyph", glyph);
-  label->setAlignment(Qt::AlignCenter);
-  label->setFixedSize(diameter, diameter);
-  // The type's colour on a light tint of itself.
-  label->setStyleSheet(
-      QStringLiteral(
-          "QLabel{border-radius:%1px;background:rgba(%2,%3,%4,38);color:%5;font-size:%6px;}")
-          .arg(diameter / 2)
-          .arg(color.red())
-          .arg(color.green())
-          .arg(color.blue())
-          .arg(color.name(QColor::HexRgb))
-          .arg(diameter / 2));
-  return label;
-}
 
 QLabel* glyphLabel(const QString& glyph, const QColor& color, int size, QWidget* parent) {
   auto* label = new QLabel(notificationGlyph(glyph), parent);
@@ -234,13 +216,18 @@ QString notificationsFilterLabel(NotificationsFilter filter) {
   return {};
 }
 
+bool notificationMatchesFilter(const AppNotification& n, NotificationsFilter filter) {
+  if (filter == NotificationsFilter::all) return true;
+  if (filter == NotificationsFilter::unread) return !n.bRead;
+  return n.category() == categoryOf(filter);
+}
+
 QList<AppNotification> filterNotifications(const QList<AppNotification>& notifications,
                                            NotificationsFilter filter) {
   if (filter == NotificationsFilter::all) return notifications;
   QList<AppNotification> kept;
-  const std::optional<NotificationCategory> category = categoryOf(filter);
   for (const AppNotification& n : notifications) {
-    if (filter == NotificationsFilter::unread ? !n.bRead : n.category() == *category) kept << n;
+    if (notificationMatchesFilter(n, filter)) kept << n;
   }
   return kept;
 }
@@ -286,185 +273,410 @@ QString notificationGlyph(const QString& name) {
   return glyphs.value(name, QStringLiteral("🔔"));
 }
 
-// ---- NotificationTile ----
+// ---- NotificationListModel ----
 
-NotificationTile::NotificationTile(const AppNotification& n, bool expanded, QWidget* parent)
-    : QWidget(parent), _notification(n), _expanded(expanded) {
-  setObjectName(QStringLiteral("notification_%1").arg(n.nId));
-  _swipe.setDirections(false, true);
-  setFocusPolicy(Qt::StrongFocus);
-  setCursor(Qt::PointingHandCursor);
-  setAccessibleName(n.sTitle);
-  const bool security = n.isSecurity();
-  const QColor typeColor = n.iconColor();
+void NotificationListModel::setNotifications(QList<AppNotification> notifications,
+                                             QSet<qint64> expandedIds) {
+  const bool sameRows = std::equal(
+      notifications.begin(), notifications.end(), _notifications.begin(), _notifications.end(),
+      [](const AppNotification& a, const AppNotification& b) { return a.nId == b.nId; });
+  if (!sameRows) {
+    beginResetModel();
+    _notifications = std::move(notifications);
+    _expanded = std::move(expandedIds);
+    endResetModel();
+    return;
+  }
+  _notifications = std::move(notifications);
+  _expanded = std::move(expandedIds);
+  if (!_notifications.isEmpty()) {
+    emit dataChanged(index(0), index(int(_notifications.size()) - 1));
+  }
+}
 
-  _body = new QWidget(this);
-  _body->setObjectName(QStringLiteral("tileBody"));
-  _body->setAutoFillBackground(true);
-  auto* row = new QHBoxLayout(_body);
-  row->setContentsMargins(16, 10, 16, 10);
-  row->setSpacing(12);
-  row->addWidget(glyphCircle(n.iconData(), typeColor, 40, _body), 0, Qt::AlignTop);
+int NotificationListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : int(_notifications.size());
+}
 
-  auto* text = new QVBoxLayout;
-  text->setSpacing(2);
-  auto* title = new QLabel(n.sTitle, _body);
-  title->setObjectName(QStringLiteral("title"));
-  title->setTextFormat(Qt::PlainText);
-  title->setWordWrap(true);
-  QFont titleFont = Theme::font(TextStyle::TitleSmall);
-  titleFont.setBold(!n.bRead);
-  title->setFont(titleFont);
-  text->addWidget(title);
+QVariant NotificationListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= _notifications.size()) return {};
+  const AppNotification& n = _notifications[index.row()];
+  switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+      return n.sTitle;
+    case Qt::AccessibleDescriptionRole:
+      return n.sBody.value_or(QString());
+    case NotificationRole:
+      return QVariant::fromValue(n);
+    case IdRole:
+      return n.nId;
+    case ExpandedRole:
+      return _expanded.contains(n.nId);
+    case MarkReadHintRole:
+      if (n.isSecurity() && !n.bRead && _expanded.contains(n.nId)) {
+        return AppLocalizations::pair(QStringLiteral("Klepnutím označit za přečtenou"),
+                                      QStringLiteral("Tap to mark as read"));
+      }
+      return QString();
+    default:
+      return {};
+  }
+}
 
+Qt::ItemFlags NotificationListModel::flags(const QModelIndex& index) const {
+  return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+// ---- NotificationsFilterProxy ----
+
+void NotificationsFilterProxy::setFilter(NotificationsFilter filter) {
+  if (filter == _filter) return;
+  _filter = filter;
+  invalidateFilter();
+}
+
+bool NotificationsFilterProxy::filterAcceptsRow(int sourceRow, const QModelIndex&) const {
+  const auto* model = qobject_cast<const NotificationListModel*>(sourceModel());
+  return model && sourceRow < model->notifications().size() &&
+         notificationMatchesFilter(model->notifications()[sourceRow], _filter);
+}
+
+// ---- NotificationRowDelegate ----
+
+namespace {
+
+constexpr int kTileAvatar = 40;
+constexpr int kTileVerticalPadding = 10;
+constexpr int kTileGap = 12;
+constexpr int kTileTrailing = 22;
+
+QFont tileTitleFont(bool unread) {
+  QFont font = Theme::font(TextStyle::TitleSmall);
+  font.setBold(unread);
+  return font;
+}
+QFont tileBodyFont() { return Theme::font(TextStyle::BodyMedium); }
+QFont tileHintFont() {
+  QFont font = Theme::font(TextStyle::BodySmall);
+  font.setItalic(true);
+  return font;
+}
+
+QString tileMetaText(const AppNotification& n) {
+  const QDateTime created = n.createdAt();
+  QString text =
+      formatRelativeTime(created) + QStringLiteral("  (") + formatAbsoluteTime(created) + u')';
+  if (n.sOriginatorName) text.prepend(*n.sOriginatorName + QStringLiteral(" · "));
+  return text;
+}
+
+// Where the parts of a row go in a row of `width` (the content less the side padding): the same
+// computation sizes the row and paints it.
+struct TileLayout {
+  QRect avatar;
+  QRect title;
+  QString titleText;
+  QRect body;
+  QString bodyText;
+  QRect meta;
+  QRect hint;
+  QRect trailing;
+  int height = 0;
+};
+
+TileLayout layoutTile(const AppNotification& n, bool expanded, const QString& hint, int left,
+                      int top, int width) {
+  TileLayout l;
+  const int textLeft = left + kTileAvatar + kTileGap;
+  const int textWidth = std::max(40, width - kTileAvatar - 2 * kTileGap - kTileTrailing);
+  int y = top + kTileVerticalPadding;
+  l.avatar = QRect(left, y, kTileAvatar, kTileAvatar);
+  const int wrap = Qt::TextWordWrap;
+  l.titleText = n.sTitle;
+  l.title = QFontMetrics(tileTitleFont(!n.bRead))
+                .boundingRect(QRect(textLeft, y, textWidth, 10000), wrap, l.titleText);
+  l.title.setWidth(textWidth);
+  y = l.title.bottom() + 3;
   if (n.sBody) {
-    auto* body = new NotificationTextLabel(*n.sBody, expanded ? 0 : 2, _body);
-    body->setObjectName(QStringLiteral("body"));
-    text->addWidget(body);
+    l.bodyText = expanded ? *n.sBody : elidedLines(*n.sBody, tileBodyFont(), textWidth, 2);
+    l.body = QFontMetrics(tileBodyFont())
+                 .boundingRect(QRect(textLeft, y, textWidth, 10000), wrap, l.bodyText);
+    l.body.setWidth(textWidth);
+    y = l.body.bottom() + 3;
   }
-  auto* meta = new QHBoxLayout;
-  meta->setSpacing(0);
-  if (n.sOriginatorName) {
-    auto* originator = new QLabel(*n.sOriginatorName + QStringLiteral(" · "), _body);
-    originator->setObjectName(QStringLiteral("originator"));
-    originator->setTextFormat(Qt::PlainText);
-    meta->addWidget(originator);
+  l.meta = QRect(textLeft, y, textWidth,
+                 QFontMetrics(RelativeTime::defaultSecondaryStyle().font).height());
+  y = l.meta.bottom() + 1;
+  if (!hint.isEmpty()) {
+    l.hint = QFontMetrics(tileHintFont())
+                 .boundingRect(QRect(textLeft, y + 2, textWidth, 10000), wrap, hint);
+    l.hint.setWidth(textWidth);
+    y = l.hint.bottom() + 1;
   }
-  auto* time = new RelativeTime(n.createdAt(), RelativeTime::defaultSecondaryStyle(),
-                                RelativeTime::defaultSecondaryStyle(), false, _body);
-  time->setObjectName(QStringLiteral("time"));
-  meta->addWidget(time);
-  meta->addStretch(1);
-  text->addLayout(meta);
-  if (security && expanded && !n.bRead) {
-    auto* hint = new QLabel(AppLocalizations::pair(QStringLiteral("Klepnutím označit za přečtenou"),
-                                                   QStringLiteral("Tap to mark as read")),
-                            _body);
-    hint->setObjectName(QStringLiteral("markReadHint"));
-    QFont italic = hint->font();
-    italic.setItalic(true);
-    hint->setFont(italic);
-    QPalette palette = hint->palette();
-    palette.setColor(QPalette::WindowText, typeColor);
-    hint->setPalette(palette);
-    text->addWidget(hint);
-  }
-  row->addLayout(text, 1);
+  const int bottom = std::max(y, l.avatar.bottom() + 1) + kTileVerticalPadding;
+  l.height = bottom - top;
+  l.trailing = QRect(left + width - kTileTrailing, top + (l.height - kTileTrailing) / 2,
+                     kTileTrailing, kTileTrailing);
+  return l;
+}
 
-  QLabel* trailing = nullptr;
-  if (security) {
-    trailing = glyphLabel(expanded ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
-                          n.bRead ? kGrey : typeColor, 22, _body);
+int tileWidth(const QStyleOptionViewItem& option) {
+  if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget)) {
+    return view->viewport()->width() - 2 * ThemedRowDelegate::kSidePadding;
+  }
+  return option.rect.width() - 2 * ThemedRowDelegate::kSidePadding;
+}
+
+// The state's tint over the surface: the type's colour while a security entry is expanded, blue
+// while unread, none once read.
+QColor notificationRowTint(const AppNotification& n, bool expanded) {
+  QColor tint = Qt::transparent;
+  if (n.isSecurity() && expanded) {
+    tint = n.iconColor();
+    tint.setAlphaF(0.08);
   } else if (!n.bRead) {
-    trailing = new QLabel(_body);
-    trailing->setFixedSize(8, 8);
-    trailing->setStyleSheet(
-        QStringLiteral("QLabel{border-radius:4px;background:%1;}").arg(kBlue.name()));
-    trailing->setProperty("glyph", QStringLiteral("unread_dot"));
+    tint = kBlue;
+    tint.setAlphaF(0.06);
   }
-  if (trailing) {
-    trailing->setObjectName(QStringLiteral("trailing"));
-    row->addWidget(trailing, 0, Qt::AlignVCenter);
+  return tint;
+}
+
+void drawGlyph(QPainter* painter, const QRect& rect, const QString& glyph, const QColor& color,
+               int pixelSize) {
+  QFont font = painter->font();
+  font.setPixelSize(pixelSize);
+  painter->setFont(font);
+  painter->setPen(color);
+  painter->drawText(rect, Qt::AlignCenter, notificationGlyph(glyph));
+}
+
+}  // namespace
+
+NotificationRowDelegate::NotificationRowDelegate(QObject* parent)
+    : ThemedRowDelegate(kTileAvatar + 2 * kTileVerticalPadding, parent) {}
+
+void NotificationRowDelegate::rememberTints(const QAbstractItemModel& rows) {
+  QHash<qint64, QColor> tints;
+  for (int r = 0; r < rows.rowCount(); ++r) {
+    const QModelIndex index = rows.index(r, 0);
+    const auto n = index.data(NotificationListModel::NotificationRole).value<AppNotification>();
+    const QColor tint =
+        notificationRowTint(n, index.data(NotificationListModel::ExpandedRole).toBool());
+    tints.insert(n.nId, tint);
+    const auto before = _tints.constFind(n.nId);
+    if (before != _tints.constEnd() && *before != tint) {
+      Fade fade{fadedTint(n.nId, *before), {}};
+      fade.clock.start();
+      _fades.insert(n.nId, fade);
+    }
+  }
+  _tints = std::move(tints);
+}
+
+bool NotificationRowDelegate::isFading() {
+  for (auto it = _fades.begin(); it != _fades.end();) {
+    it = it->clock.elapsed() >= kTintFadeMs ? _fades.erase(it) : std::next(it);
+  }
+  return !_fades.isEmpty();
+}
+
+QColor NotificationRowDelegate::fadedTint(qint64 id, const QColor& target) const {
+  const auto fade = _fades.constFind(id);
+  if (fade == _fades.constEnd()) return target;
+  const double t = std::clamp(double(fade->clock.elapsed()) / kTintFadeMs, 0.0, 1.0);
+  // A fade from or to no tint keeps the other end's colour and fades its opacity only.
+  QColor from = fade->from;
+  QColor to = target;
+  if (from.alpha() == 0) from = QColor(to.red(), to.green(), to.blue(), 0);
+  if (to.alpha() == 0) to = QColor(from.red(), from.green(), from.blue(), 0);
+  const auto mix = [t](int a, int b) { return int(std::lround(a + (b - a) * t)); };
+  return QColor(mix(from.red(), to.red()), mix(from.green(), to.green()),
+                mix(from.blue(), to.blue()), mix(from.alpha(), to.alpha()));
+}
+
+void NotificationRowDelegate::setSwipe(const QPersistentModelIndex& index, int offset) {
+  _swiped = index;
+  _swipeOffset = index.isValid() ? offset : 0;
+}
+
+QSize NotificationRowDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                        const QModelIndex& index) const {
+  const auto n = index.data(NotificationListModel::NotificationRole).value<AppNotification>();
+  const int width = tileWidth(option);
+  const TileLayout l =
+      layoutTile(n, index.data(NotificationListModel::ExpandedRole).toBool(),
+                 index.data(NotificationListModel::MarkReadHintRole).toString(), 0, 0, width);
+  return QSize(width + 2 * ThemedRowDelegate::kSidePadding, l.height);
+}
+
+void NotificationRowDelegate::paintRow(QPainter* painter, const QStyleOptionViewItem& option,
+                                       const QRect& rect, const QModelIndex& index,
+                                       const ColorScheme& colors) const {
+  const auto n = index.data(NotificationListModel::NotificationRole).value<AppNotification>();
+  const bool expanded = index.data(NotificationListModel::ExpandedRole).toBool();
+  const QString hint = index.data(NotificationListModel::MarkReadHintRole).toString();
+  const QColor typeColor = n.iconColor();
+  const bool security = n.isSecurity();
+
+  const int offset = _swiped.isValid() && _swiped == index ? _swipeOffset : 0;
+  if (offset > 0) {
+    // Behind the row while it is pulled aside: a check mark on green; the row itself over it.
+    paintSwipeBackground(*painter, option.rect, offset, kGreen, IconKind::Check, Qt::white, 0);
+    painter->fillRect(option.rect.translated(offset, 0), colors.surface);
+  }
+  painter->translate(offset, 0);
+
+  const QColor tint = fadedTint(n.nId, notificationRowTint(n, expanded));
+  if (tint.alpha() > 0) painter->fillRect(option.rect, tint);
+
+  const TileLayout l = layoutTile(n, expanded, hint, rect.left(), rect.top(), rect.width());
+  // The type's colour on a light tint of itself.
+  QColor circle = typeColor;
+  circle.setAlpha(38);
+  painter->setPen(Qt::NoPen);
+  painter->setBrush(circle);
+  painter->drawEllipse(l.avatar);
+  drawGlyph(painter, l.avatar, n.iconData(), typeColor, kTileAvatar / 2);
+
+  painter->setPen(colors.onSurface);
+  painter->setFont(tileTitleFont(!n.bRead));
+  painter->drawText(l.title, Qt::TextWordWrap, l.titleText);
+  if (n.sBody) {
+    painter->setFont(tileBodyFont());
+    painter->setPen(colors.onSurfaceVariant);
+    painter->drawText(l.body, Qt::TextWordWrap, l.bodyText);
+  }
+  const RelativeTime::Style metaStyle = RelativeTime::defaultSecondaryStyle();
+  painter->setFont(metaStyle.font);
+  painter->setPen(metaStyle.color.value_or(colors.onSurfaceVariant));
+  const QFontMetrics metaMetrics(metaStyle.font);
+  painter->drawText(l.meta, Qt::AlignLeft | Qt::AlignVCenter,
+                    metaMetrics.elidedText(tileMetaText(n), Qt::ElideRight, l.meta.width()));
+  if (!hint.isEmpty()) {
+    painter->setFont(tileHintFont());
+    painter->setPen(typeColor);
+    painter->drawText(l.hint, Qt::TextWordWrap, hint);
   }
 
-  // The background fades from the plain surface to its state's tint.
-  _background = _targetBackground();
-  QPalette palette = _body->palette();
-  palette.setColor(QPalette::Window, _background);
-  _body->setPalette(palette);
-  _fade = new QVariantAnimation(this);
-  _fade->setDuration(kAnimationMs);
-  connect(_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-    QPalette p = _body->palette();
-    p.setColor(QPalette::Window, value.value<QColor>());
-    _body->setPalette(p);
+  if (security) {
+    drawGlyph(painter, l.trailing,
+              expanded ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
+              n.bRead ? kGrey : typeColor, kTileTrailing);
+  } else if (!n.bRead) {
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(kBlue);
+    painter->drawEllipse(QRectF(l.trailing.center().x() - 4, l.trailing.center().y() - 4, 8, 8));
+  }
+}
+
+// ---- NotificationsListView ----
+
+NotificationsListView::NotificationsListView(QWidget* parent)
+    : QListView(parent), _delegate(new NotificationRowDelegate(this)) {
+  setObjectName(QStringLiteral("notificationsList"));
+  setAccessibleName(
+      AppLocalizations::pair(QStringLiteral("Notifikace"), QStringLiteral("Notifications")));
+  setFrameShape(QFrame::NoFrame);
+  setSelectionMode(QAbstractItemView::NoSelection);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Rows wrap their texts to the width: a new width lays them out again.
+  setResizeMode(QListView::Adjust);
+  setSpacing(0);
+  setMouseTracking(true);
+  setItemDelegate(_delegate);
+  _empty =
+      new QLabel(AppLocalizations::pair(QStringLiteral("Žádné notifikace pro vybraný filtr"),
+                                        QStringLiteral("No notifications for the selected filter")),
+                 viewport());
+  _empty->setObjectName(QStringLiteral("emptyFilter"));
+  _empty->setAlignment(Qt::AlignCenter);
+  _empty->hide();
+  _fadeTick.setInterval(16);
+  connect(&_fadeTick, &QTimer::timeout, this, [this] {
+    if (!_delegate->isFading()) _fadeTick.stop();
+    viewport()->update();
   });
-  if (_background != Theme::instance().colors().surface) {
-    _fade->setStartValue(Theme::instance().colors().surface);
-    _fade->setEndValue(_background);
-    _fade->start();
-  }
 }
 
-QColor NotificationTile::_targetBackground() const {
-  const QColor surface = Theme::instance().colors().surface;
-  const auto blend = [&surface](QColor tint, double amount) {
-    return QColor::fromRgbF(surface.redF() + (tint.redF() - surface.redF()) * amount,
-                            surface.greenF() + (tint.greenF() - surface.greenF()) * amount,
-                            surface.blueF() + (tint.blueF() - surface.blueF()) * amount);
-  };
-  if (_notification.isSecurity() && _expanded) return blend(_notification.iconColor(), 0.08);
-  if (!_notification.bRead) return blend(kBlue, 0.06);
-  return surface;
+void NotificationsListView::rowsChanged() {
+  if (model()) _delegate->rememberTints(*model());
+  if (_delegate->isFading() && !_fadeTick.isActive()) _fadeTick.start();
+  updateEmptyLabel();
 }
 
-void NotificationTile::swipe() {
-  if (!isSwipeable()) return;
-  _setOffset(0);
-  emit swiped();
+void NotificationsListView::updateEmptyLabel() {
+  const bool none = !model() || model()->rowCount() == 0;
+  _empty->setGeometry(viewport()->rect());
+  _empty->setVisible(none);
 }
 
-void NotificationTile::_setOffset(int offset) {
+void NotificationsListView::resizeEvent(QResizeEvent* event) {
+  QListView::resizeEvent(event);
+  _empty->setGeometry(viewport()->rect());
+}
+
+void NotificationsListView::setOffset(int offset) {
   _offset = std::max(0, offset);
-  _body->setGeometry(_offset, 0, width(), height());
-  update();
+  _delegate->setSwipe(_pressed, _offset);
+  viewport()->update();
 }
 
-QSize NotificationTile::sizeHint() const { return _body->sizeHint(); }
-QSize NotificationTile::minimumSizeHint() const { return _body->minimumSizeHint(); }
-bool NotificationTile::hasHeightForWidth() const { return _body->layout()->hasHeightForWidth(); }
-int NotificationTile::heightForWidth(int width) const {
-  return _body->layout()->totalHeightForWidth(width);
+void NotificationsListView::swipe(const QModelIndex& index) {
+  if (!index.isValid()) return;
+  const auto n = index.data(NotificationListModel::NotificationRole).value<AppNotification>();
+  if (n.bRead) return;
+  emit swiped(n);
 }
 
-void NotificationTile::resizeEvent(QResizeEvent*) {
-  _body->setGeometry(_offset, 0, width(), height());
+void NotificationsListView::mousePressEvent(QMouseEvent* event) {
+  QListView::mousePressEvent(event);
+  if (event->button() != Qt::LeftButton) return;
+  _pressed = QPersistentModelIndex(indexAt(event->position().toPoint()));
+  if (_pressed.isValid()) _swipe.press(event->position().x(), 0);
 }
 
-void NotificationTile::paintEvent(QPaintEvent*) {
-  if (_offset <= 0) return;
-  // Behind the entry while it is pulled aside: a check mark on green.
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.fillRect(rect(), kGreen);
-  const int side = 24;
-  paintIcon(p, IconKind::Check, QRectF(20, (height() - side) / 2.0, side, side), Qt::white);
-}
-
-void NotificationTile::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
-  _swipe.press(event->position().x(), 0);
-}
-
-void NotificationTile::mouseMoveEvent(QMouseEvent* event) {
-  if (!_swipe.isActive()) return QWidget::mouseMoveEvent(event);
+void NotificationsListView::mouseMoveEvent(QMouseEvent* event) {
+  if (_swipe.isActive() && !(event->buttons() & Qt::LeftButton)) {
+    // The release went elsewhere (a pull to refresh takes it): the gesture is over.
+    _swipe.release(0, 1);
+    _pressed = QPersistentModelIndex();
+    setOffset(0);
+  }
+  if (!_swipe.isActive()) return QListView::mouseMoveEvent(event);
   const std::optional<int> offset = _swipe.move(event->position().x());
-  if (offset && isSwipeable()) _setOffset(*offset);
+  const bool unread =
+      _pressed.isValid() &&
+      !_pressed.data(NotificationListModel::NotificationRole).value<AppNotification>().bRead;
+  if (offset && unread) setOffset(*offset);
 }
 
-void NotificationTile::mouseReleaseEvent(QMouseEvent* event) {
-  if (!_swipe.isActive() || event->button() != Qt::LeftButton) {
-    return QWidget::mouseReleaseEvent(event);
-  }
-  const HorizontalSwipe::Release released = _swipe.release(_offset, width());
+void NotificationsListView::mouseReleaseEvent(QMouseEvent* event) {
+  QListView::mouseReleaseEvent(event);
+  if (!_swipe.isActive() || event->button() != Qt::LeftButton) return;
+  const HorizontalSwipe::Release released = _swipe.release(_offset, viewport()->width());
+  const QPersistentModelIndex pressed = _pressed;
+  _pressed = QPersistentModelIndex();
+  setOffset(0);
+  if (!pressed.isValid()) return;
+  // Reported last: what the receiver does may reset the model under the view.
   if (released == HorizontalSwipe::Release::tap) {
-    emit tapped();
-    return;
-  }
-  if (isSwipeable() && released == HorizontalSwipe::Release::past) {
-    swipe();
-  } else {
-    _setOffset(0);
+    emit tapped(pressed.data(NotificationListModel::NotificationRole).value<AppNotification>());
+  } else if (released == HorizontalSwipe::Release::past) {
+    swipe(pressed);
   }
 }
 
-void NotificationTile::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
-      event->key() == Qt::Key_Space) {
-    emit tapped();
+void NotificationsListView::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) &&
+      currentIndex().isValid()) {
+    emit tapped(
+        currentIndex().data(NotificationListModel::NotificationRole).value<AppNotification>());
     return;
   }
-  QWidget::keyPressEvent(event);
+  QListView::keyPressEvent(event);
 }
 
 // ---- NotificationsContent ----
@@ -475,11 +687,28 @@ NotificationsContent::NotificationsContent(Callbacks callbacks, QWidget* parent)
   auto* root = new QBoxLayout(QBoxLayout::TopToBottom, this);
   root->setContentsMargins(0, 0, 0, 0);
   root->setSpacing(0);
-  _scroll = new QScrollArea;
-  _scroll->setObjectName(QStringLiteral("notificationsList"));
-  _scroll->setWidgetResizable(true);
-  _scroll->setFrameShape(QFrame::NoFrame);
-  _pull = new PullToRefresh(_scroll, this);
+  _model = new NotificationListModel(this);
+  _proxy = new NotificationsFilterProxy(this);
+  _proxy->setSourceModel(_model);
+  _list = new NotificationsListView;
+  _list->setModel(_proxy);
+  // The text over an empty list and the rows' fades follow every change of the rows shown.
+  connect(_proxy, &QAbstractItemModel::modelReset, _list, &NotificationsListView::rowsChanged);
+  connect(_proxy, &QAbstractItemModel::layoutChanged, _list, &NotificationsListView::rowsChanged);
+  connect(_proxy, &QAbstractItemModel::rowsInserted, _list, &NotificationsListView::rowsChanged);
+  connect(_proxy, &QAbstractItemModel::rowsRemoved, _list, &NotificationsListView::rowsChanged);
+  connect(_proxy, &QAbstractItemModel::dataChanged, _list, &NotificationsListView::rowsChanged);
+  connect(_list, &NotificationsListView::tapped, this, [this](const AppNotification& n) {
+    if (n.isSecurity()) {
+      if (_callbacks.securityTap) _callbacks.securityTap(n);
+    } else if (_callbacks.open) {
+      _callbacks.open(n);
+    }
+  });
+  connect(_list, &NotificationsListView::swiped, this, [this](const AppNotification& n) {
+    if (_callbacks.markRead) _callbacks.markRead(n);
+  });
+  _pull = new PullToRefresh(_list, this);
   root->addWidget(_pull, 1);
 }
 
@@ -516,14 +745,10 @@ void NotificationsContent::_updateForm() {
   _rebuild();
 }
 
-NotificationTile* NotificationsContent::tile(qint64 id) const {
-  if (!_listHost) return nullptr;
-  return _listHost->findChild<NotificationTile*>(QStringLiteral("notification_%1").arg(id));
-}
-
-QList<NotificationTile*> NotificationsContent::tiles() const {
-  if (!_listHost) return {};
-  return _listHost->findChildren<NotificationTile*>();
+QModelIndex NotificationsContent::indexOf(qint64 id) const {
+  const QModelIndexList found =
+      _proxy->match(_proxy->index(0, 0), NotificationListModel::IdRole, id, 1, Qt::MatchExactly);
+  return found.isEmpty() ? QModelIndex() : found.first();
 }
 
 void NotificationsContent::_rebuild() {
@@ -538,19 +763,15 @@ void NotificationsContent::_rebuild() {
   _side = _wide ? _buildOverviewPanel() : _buildChips();
   root->insertWidget(0, _side, 0);
 
-  // The list: the scroll position stays over the rebuild.
-  const int scrolled = _scroll->verticalScrollBar()->value();
-  // The old list goes later: a rebuild may run from within a tap on one of its entries.
-  if (QWidget* old = _scroll->takeWidget()) {
-    old->hide();
-    old->setParent(nullptr);
-    old->deleteLater();
-  }
-  _listHost = _buildList();
-  _scroll->setWidget(_listHost);
-  _listHost->show();
   _side->show();
-  _scroll->verticalScrollBar()->setValue(scrolled);
+
+  // The rows change in place; a new set of rows keeps the scroll position.
+  const int scrolled = _list->verticalScrollBar()->value();
+  _model->setNotifications(_notifications, _expanded);
+  _proxy->setFilter(_filter);
+  _list->doItemsLayout();
+  _list->verticalScrollBar()->setValue(scrolled);
+  _list->rowsChanged();
 }
 
 QWidget* NotificationsContent::_buildChips() {
@@ -650,41 +871,4 @@ QWidget* NotificationsContent::_buildOverviewPanel() {
   }
   column->addStretch(1);
   return panel;
-}
-
-QWidget* NotificationsContent::_buildList() {
-  auto* host = new QWidget;
-  host->setObjectName(QStringLiteral("notificationsListHost"));
-  auto* column = new QVBoxLayout(host);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(1);
-  const QList<AppNotification> shown = filterNotifications(_notifications, _filter);
-  if (shown.isEmpty()) {
-    auto* none = new QLabel(
-        AppLocalizations::pair(QStringLiteral("Žádné notifikace pro vybraný filtr"),
-                               QStringLiteral("No notifications for the selected filter")),
-        host);
-    none->setObjectName(QStringLiteral("emptyFilter"));
-    none->setAlignment(Qt::AlignCenter);
-    column->addStretch(1);
-    column->addWidget(none);
-    column->addStretch(1);
-    return host;
-  }
-  for (const AppNotification& n : shown) {
-    auto* tile = new NotificationTile(n, _expanded.contains(n.nId), host);
-    connect(tile, &NotificationTile::tapped, this, [this, n] {
-      if (n.isSecurity()) {
-        if (_callbacks.securityTap) _callbacks.securityTap(n);
-      } else if (_callbacks.open) {
-        _callbacks.open(n);
-      }
-    });
-    connect(tile, &NotificationTile::swiped, this, [this, n] {
-      if (_callbacks.markRead) _callbacks.markRead(n);
-    });
-    column->addWidget(tile);
-  }
-  column->addStretch(1);
-  return host;
 }

@@ -3,22 +3,32 @@
 // window an overview panel with counts per filter) and the list of the notifications the filter
 // keeps. The screen owns the filter and the expanded entries and hands them in with the data; the
 // content only shows them and reports what the user did through its callbacks.
+//
+// The list is model and view: the notifications in a NotificationListModel, the filter in a
+// NotificationsFilterProxy, each row painted by NotificationRowDelegate, and the taps and swipes
+// read by NotificationsListView. A change of the holder's state updates the rows in place.
 
+#include <QAbstractListModel>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QList>
+#include <QListView>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QSet>
+#include <QSortFilterProxyModel>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 
 #include "models/app_notification.h"
 #include "widgets/common/horizontal_swipe.h"
 #include "widgets/common/pull_to_refresh.h"
+#include "widgets/common/themed_row_delegate.h"
 
 class QLabel;
-class QScrollArea;
 class QVBoxLayout;
-class QVariantAnimation;
 
 enum class NotificationsFilter { all, unread, events, chat, games, security, other };
 
@@ -32,54 +42,132 @@ QList<AppNotification> filterNotifications(const QList<AppNotification>& notific
 // A symbol standing for a Material glyph name (the application ships no icon font).
 QString notificationGlyph(const QString& glyphName);
 
-// One entry of the list, named "notification_<id>". A tap (click, Enter or Space) reports itself;
-// an unread entry can be swiped from the start edge towards the end edge, which uncovers a check
-// mark on green and reports a swipe; read entries do not move.
-class NotificationTile : public QWidget {
+// Whether `filter` keeps `notification`: the rule of filterNotifications for one entry.
+bool notificationMatchesFilter(const AppNotification& notification, NotificationsFilter filter);
+
+// The loaded notifications in the server's order, with the expanded security entries. The
+// screen hands in the whole state on every change: the same entries in the same order update
+// the rows in place (the view keeps its scroll position and its rows), anything else resets.
+class NotificationListModel : public QAbstractListModel {
   Q_OBJECT
  public:
-  NotificationTile(const AppNotification& notification, bool expanded, QWidget* parent = nullptr);
+  enum Role {
+    NotificationRole = Qt::UserRole + 1,  // the AppNotification
+    IdRole,
+    ExpandedRole,
+    // "Tap to mark as read" under an expanded, unread security entry; empty otherwise.
+    MarkReadHintRole,
+  };
 
-  const AppNotification& notification() const { return _notification; }
-  bool isExpanded() const { return _expanded; }
-  bool isSwipeable() const { return !_notification.bRead; }
-  QColor backgroundColor() const { return _background; }
-  int offset() const { return _offset; }
+  using QAbstractListModel::QAbstractListModel;
 
-  // What a swipe released past the threshold does; nothing for a read entry.
-  void swipe();
+  void setNotifications(QList<AppNotification> notifications, QSet<qint64> expandedIds);
+  const QList<AppNotification>& notifications() const { return _notifications; }
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+ private:
+  QList<AppNotification> _notifications;
+  QSet<qint64> _expanded;
+};
+
+// The filter the chips and the overview rows choose: keeps the rows of the current filter.
+class NotificationsFilterProxy : public QSortFilterProxyModel {
+  Q_OBJECT
+ public:
+  using QSortFilterProxyModel::QSortFilterProxyModel;
+  void setFilter(NotificationsFilter filter);
+  NotificationsFilter filter() const { return _filter; }
+
+ protected:
+  bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+
+ private:
+  NotificationsFilter _filter = NotificationsFilter::all;
+};
+
+// One notification as a row: the type's icon in a tinted circle, the title (bold while unread),
+// the body (two lines, or all of it while expanded), originator and relative time, the hint of an
+// expanded unread security entry, and at the end an expand arrow (security) or an unread dot. The
+// background is tinted with the type's colour while expanded and blue while unread. A row pulled
+// aside (`setSwipe`) shows a check mark on green behind it.
+class NotificationRowDelegate : public ThemedRowDelegate {
+  Q_OBJECT
+ public:
+  explicit NotificationRowDelegate(QObject* parent = nullptr);
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  // The row at `index` is drawn `offset` pixels towards the end; an invalid index: none.
+  void setSwipe(const QPersistentModelIndex& index, int offset);
+  // Takes the rows' tints as they are now; a row whose tint changed since the last call fades
+  // to its new one over kTintFadeMs.
+  void rememberTints(const QAbstractItemModel& rows);
+  // Whether a fade still runs (and the view must repaint).
+  bool isFading();
+  static constexpr int kTintFadeMs = 200;
+
+ protected:
+  void paintRow(QPainter* painter, const QStyleOptionViewItem& option, const QRect& rect,
+                const QModelIndex& index, const ColorScheme& colors) const override;
+
+ private:
+  struct Fade {
+    QColor from;
+    QElapsedTimer clock;
+  };
+  QColor fadedTint(qint64 id, const QColor& target) const;
+
+  QPersistentModelIndex _swiped;
+  int _swipeOffset = 0;
+  QHash<qint64, QColor> _tints;
+  QHash<qint64, Fade> _fades;
+};
+
+// The list of the notifications the filter keeps. A tap on a row (click, Enter or Space) reports
+// its notification; an unread row can be swiped from the start edge towards the end edge with the
+// shared swipe gesture, which uncovers a check mark on green and reports a swipe when let go past
+// the threshold; read rows do not move. Shows a text over the empty list.
+class NotificationsListView : public QListView {
+  Q_OBJECT
+ public:
+  explicit NotificationsListView(QWidget* parent = nullptr);
 
   static constexpr double kSwipeThreshold = 0.4;
 
-  QSize sizeHint() const override;
-  QSize minimumSizeHint() const override;
-  bool hasHeightForWidth() const override;
-  int heightForWidth(int width) const override;
+  // What a swipe released past the threshold does; nothing for a read entry.
+  void swipe(const QModelIndex& index);
+  // The row pulled aside and how far (0 when none).
+  QModelIndex swipedIndex() const { return _pressed; }
+  int swipeOffset() const { return _offset; }
+  QLabel* emptyLabel() const { return _empty; }
+  // After any change of the rows: the text over an empty list, and the fades of the rows whose
+  // state changed.
+  void rowsChanged();
 
  signals:
-  void tapped();
-  void swiped();
+  void tapped(const AppNotification& notification);
+  void swiped(const AppNotification& notification);
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
-  void _setOffset(int offset);
-  QColor _targetBackground() const;
+  void setOffset(int offset);
+  void updateEmptyLabel();
 
-  AppNotification _notification;
-  bool _expanded;
-  QWidget* _body = nullptr;
-  QColor _background;
-  QVariantAnimation* _fade = nullptr;
+  NotificationRowDelegate* _delegate;
+  QLabel* _empty;
+  QPersistentModelIndex _pressed;
   int _offset = 0;
   // Towards the end only; a move of up to 8 pixels is still a tap.
   HorizontalSwipe _swipe{kSwipeThreshold, 8};
+  QTimer _fadeTick;
 };
 
 class NotificationsContent : public QWidget {
@@ -101,9 +189,9 @@ class NotificationsContent : public QWidget {
   // The wide form: a landscape window of at least tablet size.
   bool isWide() const { return _wide; }
   PullToRefresh* pullToRefresh() const { return _pull; }
-  QScrollArea* scrollArea() const { return _scroll; }
-  NotificationTile* tile(qint64 id) const;
-  QList<NotificationTile*> tiles() const;
+  NotificationsListView* listView() const { return _list; }
+  // The row of notification `id` in the list as filtered; invalid when the filter hides it.
+  QModelIndex indexOf(qint64 id) const;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -114,7 +202,6 @@ class NotificationsContent : public QWidget {
   void _updateForm();
   QWidget* _buildChips();
   QWidget* _buildOverviewPanel();
-  QWidget* _buildList();
 
   Callbacks _callbacks;
   QList<AppNotification> _notifications;
@@ -123,8 +210,8 @@ class NotificationsContent : public QWidget {
   QSet<qint64> _expanded;
   bool _wide = false;
   QWidget* _side = nullptr;  // the chips row or the overview panel
-  QVBoxLayout* _column = nullptr;
-  QScrollArea* _scroll = nullptr;
+  NotificationListModel* _model = nullptr;
+  NotificationsFilterProxy* _proxy = nullptr;
+  NotificationsListView* _list = nullptr;
   PullToRefresh* _pull = nullptr;
-  QWidget* _listHost = nullptr;
 };

@@ -9,8 +9,8 @@
 #include <QApplication>
 #include <QCoro/QCoroTimer>
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTest>
 #include <stdexcept>
 
@@ -20,6 +20,7 @@
 #include "providers/notification_provider.h"
 #include "providers/qr_games_provider.h"
 #include "services/api/endpoint_fixture.h"
+#include "utils/spawn.h"
 #include "widgets/common/chip.h"
 
 namespace {
@@ -97,21 +98,46 @@ class NotificationsScreenTest : public EndpointTest {
     return screen;
   }
 
-  NotificationTile* tile(qint64 id) const { return screen->content()->tile(id); }
+  NotificationsListView* list() const { return screen->content()->listView(); }
+  QModelIndex row(qint64 id) const { return screen->content()->indexOf(id); }
+  AppNotification shown(qint64 id) const {
+    return row(id).data(NotificationListModel::NotificationRole).value<AppNotification>();
+  }
+  QString hint(qint64 id) const {
+    return row(id).data(NotificationListModel::MarkReadHintRole).toString();
+  }
   QList<qint64> shownIds() const {
     QList<qint64> ids;
-    for (NotificationTile* t : screen->content()->tiles()) ids << t->notification().nId;
+    const QAbstractItemModel* rows = list()->model();
+    for (int r = 0; r < rows->rowCount(); ++r) {
+      ids << rows->index(r, 0).data(NotificationListModel::IdRole).toLongLong();
+    }
     return ids;
   }
+  bool emptyFilterShown() const { return list()->emptyLabel()->isVisibleTo(screen); }
   qsizetype marks(qint64 id) const {
     return server.requestsTo("PATCH", QStringLiteral("/data/notifications/%1").arg(id)).size();
   }
   void tap(qint64 id) {
-    NotificationTile* t = tile(id);
-    ASSERT_TRUE(t) << id;
-    screen->content()->scrollArea()->ensureWidgetVisible(t);
+    const QModelIndex index = row(id);
+    ASSERT_TRUE(index.isValid()) << id;
+    list()->scrollTo(index);
     QCoreApplication::processEvents();
-    QTest::mouseClick(t, Qt::LeftButton, {}, QPoint(t->width() / 2, t->height() / 2));
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, list()->visualRect(row(id)).center());
+  }
+  // Drags row `id` from near its start edge `dx` pixels along and lets go; answers the offset the
+  // row had before the release.
+  int drag(qint64 id, int dx) {
+    QWidget* viewport = list()->viewport();
+    const QPoint start(10, list()->visualRect(row(id)).center().y());
+    const QPoint end = start + QPoint(dx, 0);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, start);
+    QMouseEvent move(QEvent::MouseMove, QPointF(end), viewport->mapToGlobal(QPointF(end)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    const int offset = list()->swipeOffset();
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, end);
+    return offset;
   }
   QLabel* label(QWidget* in, const char* name) const {
     return in->findChild<QLabel*>(QString::fromLatin1(name));
@@ -161,12 +187,10 @@ TEST_F(NotificationsScreenTest, FiltersKeepTheirEntriesAndTheActionMarksWhatTheF
       EXPECT_EQ(screen->markReadAction()->text(), *row.action);
     }
     // A filter that keeps nothing says so, and the chips stay.
-    EXPECT_EQ(label(screen->content(), "emptyFilter") != nullptr, row.shown.isEmpty());
+    EXPECT_EQ(emptyFilterShown(), row.shown.isEmpty());
     EXPECT_TRUE(screen->content()->findChild<Chip*>(QStringLiteral("filterChip_all")));
   }
-  if (QLabel* none = label(screen->content(), "emptyFilter")) {
-    EXPECT_EQ(none->text(), QStringLiteral("Žádné notifikace pro vybraný filtr"));
-  }
+  EXPECT_EQ(list()->emptyLabel()->text(), QStringLiteral("Žádné notifikace pro vybraný filtr"));
 
   // "Hry": exactly the two unread game entries are marked, then the action disappears.
   screen->setFilter(NotificationsFilter::games);
@@ -228,7 +252,7 @@ TEST_F(NotificationsScreenTest, NarrowFormShowsChipsAndWideFormTheOverviewCounts
 
   stat("security")->click();
   EXPECT_EQ(screen->filter(), NotificationsFilter::security);
-  EXPECT_TRUE(label(screen->content(), "emptyFilter"));
+  EXPECT_TRUE(emptyFilterShown());
   EXPECT_TRUE(screen->content()->findChild<QWidget*>(QStringLiteral("overviewPanel")));
 }
 
@@ -346,76 +370,90 @@ TEST_F(NotificationsScreenTest, SecurityEntriesExpandInPlaceAndSwipesMarkRead) {
                    note(3, "event_new", true), note(4, "security_brute_force")}),
       3);
   open();
-  // First tap expands without marking; second collapses and marks.
+  // The rows change in place from here on: no new set of rows.
+  int resets = 0;
+  QObject::connect(list()->model(), &QAbstractItemModel::modelReset, screen,
+                   [&resets] { ++resets; });
+  // First tap expands without marking, and the row grows by its hint; second collapses and marks.
+  const int collapsedHeight = list()->visualRect(row(1)).height();
   tap(1);
   EXPECT_TRUE(screen->expandedIds().contains(1));
-  ASSERT_TRUE(label(tile(1), "markReadHint"));
-  EXPECT_EQ(label(tile(1), "markReadHint")->text(),
-            QStringLiteral("Klepnutím označit za přečtenou"));
+  EXPECT_TRUE(row(1).data(NotificationListModel::ExpandedRole).toBool());
+  EXPECT_EQ(hint(1), QStringLiteral("Klepnutím označit za přečtenou"));
+  EXPECT_GT(list()->visualRect(row(1)).height(), collapsedHeight);
   settle();
   EXPECT_EQ(marks(1), 0);
   tap(1);
   EXPECT_FALSE(screen->expandedIds().contains(1));
   ASSERT_TRUE(waitUntil([&] { return marks(1) == 1 && provider->unreadCount() == 2; }));
-  EXPECT_TRUE(tile(1)->notification().bRead);
+  EXPECT_TRUE(shown(1).bRead);
+  EXPECT_EQ(list()->visualRect(row(1)).height(), collapsedHeight);
   EXPECT_TRUE(navigations.empty());
 
   // Swiping an expanded security entry marks it and collapses it.
   tap(4);
   ASSERT_TRUE(screen->expandedIds().contains(4));
-  tile(4)->swipe();
+  list()->swipe(row(4));
   ASSERT_TRUE(waitUntil([&] { return !screen->expandedIds().contains(4); }));
   EXPECT_EQ(marks(4), 1);
   EXPECT_EQ(provider->unreadCount(), 1);
 
   // An unread entry swiped with the mouse stays in the list, now read, and opens nothing.
-  NotificationTile* event = tile(2);
-  const QPoint start(10, event->height() / 2);
-  QTest::mousePress(event, Qt::LeftButton, {}, start);
-  QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(int(event->width() * 0.7), 0)),
-                   event->mapToGlobal(QPointF(start + QPoint(int(event->width() * 0.7), 0))),
-                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(event, &move);
-  EXPECT_GT(event->offset(), 0);
-  QTest::mouseRelease(event, Qt::LeftButton, {}, start + QPoint(int(event->width() * 0.7), 0));
+  EXPECT_GT(drag(2, int(list()->viewport()->width() * 0.7)), 0);
+  EXPECT_EQ(list()->swipeOffset(), 0);
   ASSERT_TRUE(waitUntil([&] { return provider->unreadCount() == 0; }));
   EXPECT_EQ(marks(2), 1);
-  ASSERT_TRUE(tile(2));
-  EXPECT_TRUE(tile(2)->notification().bRead);
-  EXPECT_FALSE(label(tile(2), "title")->font().bold());
+  ASSERT_TRUE(row(2).isValid());
+  EXPECT_TRUE(shown(2).bRead);
   EXPECT_EQ(shownIds(), (QList<qint64>{1, 2, 3, 4}));
   EXPECT_TRUE(navigations.empty());
 
   // A read entry does not move and marks nothing.
-  tile(3)->swipe();
-  QTest::mousePress(tile(3), Qt::LeftButton, {}, start);
-  QMouseEvent move2(QEvent::MouseMove, QPointF(start + QPoint(200, 0)),
-                    tile(3)->mapToGlobal(QPointF(start + QPoint(200, 0))), Qt::NoButton,
-                    Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(tile(3), &move2);
-  EXPECT_EQ(tile(3)->offset(), 0);
-  QTest::mouseRelease(tile(3), Qt::LeftButton, {}, start + QPoint(200, 0));
+  list()->swipe(row(3));
+  EXPECT_EQ(drag(3, 200), 0);
   settle();
   EXPECT_EQ(marks(3), 0);
   EXPECT_TRUE(navigations.empty());
+  EXPECT_EQ(resets, 0);
 }
 
 TEST_F(NotificationsScreenTest, FailedMarkLeavesTheEntryUnread) {
   serve(Json::array({note(1, "event_new"), note(2, "security_new_device")}), 2);
   failMarks = true;
   open();
-  tile(1)->swipe();
+  list()->swipe(row(1));
   ASSERT_TRUE(waitUntil([&] { return marks(1) == 1; }));
   settle();
-  EXPECT_FALSE(tile(1)->notification().bRead);
+  EXPECT_FALSE(shown(1).bRead);
   EXPECT_EQ(provider->unreadCount(), 2);
   // A swiped security entry collapses once the mark has been tried, and stays unread.
   tap(2);
   ASSERT_TRUE(screen->expandedIds().contains(2));
-  tile(2)->swipe();
+  list()->swipe(row(2));
   ASSERT_TRUE(waitUntil([&] { return marks(2) == 1 && !screen->expandedIds().contains(2); }));
-  EXPECT_FALSE(tile(2)->notification().bRead);
-  EXPECT_FALSE(label(tile(2), "markReadHint"));
+  EXPECT_FALSE(shown(2).bRead);
+  EXPECT_TRUE(hint(2).isEmpty());
+}
+
+TEST_F(NotificationsScreenTest, KeyboardOpensTheCurrentRowAndAPullReloads) {
+  serve(Json::array({note(1, "security_new_device"), note(2, "wish_new")}), 2);
+  open();
+  list()->setFocus();
+  list()->setCurrentIndex(row(2));
+  QTest::keyClick(list(), Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return !navigations.empty(); }));
+  EXPECT_EQ(navigations[0].location, QStringLiteral("/home/wish-box"));
+  list()->setCurrentIndex(row(1));
+  QTest::keyClick(list(), Qt::Key_Space);
+  EXPECT_TRUE(screen->expandedIds().contains(1));
+
+  const qsizetype loads = server.requestsTo("GET", kList).size();
+  spawn(screen->content()->pullToRefresh()->refresh(), QStringLiteral("test.pull"));
+  ASSERT_TRUE(waitUntil([&] {
+    return server.requestsTo("GET", kList).size() == loads + 1 &&
+           !screen->content()->pullToRefresh()->isRefreshing();
+  }));
+  EXPECT_EQ(shownIds(), (QList<qint64>{1, 2}));
 }
 
 TEST_F(NotificationsScreenTest, EmptyFailedAndLoadingStates) {
