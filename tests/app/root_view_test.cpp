@@ -17,6 +17,7 @@
 #include "screens/placeholder_screen.h"
 #include "services/auth/auth_service.h"
 #include "support/app_harness.h"
+#include "support/wait_until.h"
 #include "widgets/common/theme.h"
 
 using testing_support::AppHarness;
@@ -171,17 +172,21 @@ TEST_F(RootViewTest, ThemeAndLanguageSwitchEverythingAndKeepThePage) {
   EXPECT_TRUE(Theme::instance().colors().dark);
   EXPECT_NE(app.window->findChild<QWidget*>(QStringLiteral("themeFade")),
             nullptr);  // the cross-fade
-  QTest::qWait(400);
-  EXPECT_EQ(app.window->findChild<QWidget*>(QStringLiteral("themeFade")), nullptr);
+  // The cross-fade removes itself when it ends (later than its 300 ms on a busy machine).
+  EXPECT_TRUE(testing_support::waitUntil(
+      [&] { return app.window->findChild<QWidget*>(QStringLiteral("themeFade")) == nullptr; }));
 
+  // A language change reaches the widgets in a later event round.
   runTask(settings->setLocale(QLocale(QStringLiteral("en"))));
-  QTest::qWait(50);  // the language change reaches the widgets in a later event round
   auto* logout = before.first().widget->findChild<QPushButton*>(QStringLiteral("logoutButton"));
   ASSERT_NE(logout, nullptr);
-  EXPECT_EQ(logout->text(), QStringLiteral("Sign out"));
+  EXPECT_TRUE(testing_support::waitUntil([&] {
+    return logout->text() == QStringLiteral("Sign out");
+  })) << logout->text().toStdString();
   runTask(settings->setLocale(QLocale(QStringLiteral("cs"))));
-  QTest::qWait(50);
-  EXPECT_EQ(logout->text(), QStringLiteral("Odhlásit se"));
+  EXPECT_TRUE(testing_support::waitUntil([&] {
+    return logout->text() == QStringLiteral("Odhlásit se");
+  })) << logout->text().toStdString();
 
   EXPECT_EQ(app.location(), QStringLiteral("/home/events"));
   const QList<AppNavigator::Page>& after = app.window->navigator()->pages();
