@@ -181,7 +181,8 @@ BoxField<R> boxField(int index, const char* name, T R::*member) {
                      },
                      [member, name](const R& r, const char* record) {
                        return box_schema_detail::valueOf(r.*member, record, name);
-                     }};
+                     },
+                     {}};
 }
 
 // A required field that reads as `fallback` when it is missing or null.
@@ -197,7 +198,8 @@ BoxField<R> boxFieldOr(int index, const char* name, T R::*member,
       },
       [member, name](const R& r, const char* record) {
         return box_schema_detail::valueOf(r.*member, record, name);
-      }};
+      },
+      {}};
 }
 
 // An optional field added to a record after files were written: left out while it has no value,
@@ -216,5 +218,6 @@ BoxField<R> boxFieldWrittenAsNull(int index, T R::*member) {
                      [index, member](R& r, const box_fields::Fields& f, const char* record) {
                        r.*member = box_schema_detail::readAs<T>(f, index, record);
                      },
-                     [](const R&, const char*) { return qorm::Value(); }};
+                     [](const R&, const char*) { return qorm::Value(); },
+                     {}};
 }

@@ -14,8 +14,8 @@ using testing_support::runTask;
 
 namespace {
 
-std::shared_ptr<Event> event(qint64 id, std::optional<QString> date, qint64 primary = 0,
-                             QList<qint64> persons = {}) {
+std::shared_ptr<Event> providerEvent(qint64 id, std::optional<QString> date, qint64 primary = 0,
+                                     QList<qint64> persons = {}) {
   auto e = std::make_shared<Event>();
   e->nId = id;
   e->personId = primary;
@@ -180,11 +180,11 @@ TEST_F(DataProviderTest, LooksUpAndQueriesTheLoadedData) {
   runTask(
       database.saveCampers({camper(12, QStringLiteral("Eva")), camper(13, QStringLiteral("Jan"))}));
   runTask(database.saveEvents({
-      event(1, QStringLiteral("2025-07-01 10:00:00"), 12),
-      event(2, std::nullopt, 12),
-      event(3, QStringLiteral("2025-07-03 10:00:00"), 13, {13, 12}),
-      event(4, QStringLiteral("2024-07-02 10:00:00"), 12),
-      event(5, QStringLiteral("2025-07-02 10:00:00"), 13),
+      providerEvent(1, QStringLiteral("2025-07-01 10:00:00"), 12),
+      providerEvent(2, std::nullopt, 12),
+      providerEvent(3, QStringLiteral("2025-07-03 10:00:00"), 13, {13, 12}),
+      providerEvent(4, QStringLiteral("2024-07-02 10:00:00"), 12),
+      providerEvent(5, QStringLiteral("2025-07-02 10:00:00"), 13),
   }));
   auto summary = std::make_shared<SummaryData>();
   PersonSummary row;
@@ -218,7 +218,8 @@ TEST_F(DataProviderTest, LooksUpAndQueriesTheLoadedData) {
   // At most five recent events.
   RecordList<Event> many;
   for (int day = 1; day <= 7; ++day) {
-    many << event(100 + day, QStringLiteral("2025-07-%1 10:00:00").arg(day, 2, 10, QChar(u'0')));
+    many << providerEvent(100 + day,
+                          QStringLiteral("2025-07-%1 10:00:00").arg(day, 2, 10, QChar(u'0')));
   }
   runTask(database.saveEvents(many));
   runTask(provider->loadData());

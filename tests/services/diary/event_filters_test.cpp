@@ -8,7 +8,7 @@
 
 namespace {
 
-Event event(qint64 id, std::optional<QString> date = std::nullopt) {
+Event filterEvent(qint64 id, std::optional<QString> date = std::nullopt) {
   Event e;
   e.nId = id;
   if (date) e.dtTimeStamp = EventTimestamp::fromText(*date);
@@ -53,11 +53,11 @@ class EventFiltersTest : public ::testing::Test {
 
 TEST_F(EventFiltersTest, YearIsReadInTheZoneTheTimeWasWrittenIn) {
   const QList<Event> events{
-      event(1, QStringLiteral("2025-12-31 23:30:00")),        // local: 2025
-      event(2, QStringLiteral("2025-12-31T23:30:00Z")),       // UTC 2025, locally already 2026
-      event(3, QStringLiteral("2026-01-01T00:30:00+02:00")),  // 2025-12-31 22:30 UTC
-      event(4, QStringLiteral("2026-01-01 00:10:00")),       event(5),
-      event(6, QStringLiteral("2024-07-01T10:00:00")),
+      filterEvent(1, QStringLiteral("2025-12-31 23:30:00")),   // local: 2025
+      filterEvent(2, QStringLiteral("2025-12-31T23:30:00Z")),  // UTC 2025, locally already 2026
+      filterEvent(3, QStringLiteral("2026-01-01T00:30:00+02:00")),  // 2025-12-31 22:30 UTC
+      filterEvent(4, QStringLiteral("2026-01-01 00:10:00")),       filterEvent(5),
+      filterEvent(6, QStringLiteral("2024-07-01T10:00:00")),
   };
   struct Row {
     std::optional<int> year;
@@ -73,16 +73,16 @@ TEST_F(EventFiltersTest, YearIsReadInTheZoneTheTimeWasWrittenIn) {
 
 TEST_F(EventFiltersTest, DateRangeCoversBothWholeLocalDays) {
   const QList<Event> events{
-      event(1, QStringLiteral("2025-07-10 00:00:00")),
-      event(2, QStringLiteral("2025-07-10T23:59:59.999")),
-      event(3, QStringLiteral("2025-07-11 00:00:00")),
-      event(4, QStringLiteral("2025-07-09 23:59:59")),
-      event(5),
-      event(6, QStringLiteral("2025-07-10T21:59:00Z")),  // 23:59 in Prague
-      event(7, QStringLiteral("2025-07-10T22:00:00Z")),  // midnight in Prague
-      event(8, QStringLiteral("2025-07-31 23:00:00")),
-      event(9, QStringLiteral("2025-08-01 00:00:00")),
-      event(10, QStringLiteral("2025-07-30 00:00:00")),
+      filterEvent(1, QStringLiteral("2025-07-10 00:00:00")),
+      filterEvent(2, QStringLiteral("2025-07-10T23:59:59.999")),
+      filterEvent(3, QStringLiteral("2025-07-11 00:00:00")),
+      filterEvent(4, QStringLiteral("2025-07-09 23:59:59")),
+      filterEvent(5),
+      filterEvent(6, QStringLiteral("2025-07-10T21:59:00Z")),  // 23:59 in Prague
+      filterEvent(7, QStringLiteral("2025-07-10T22:00:00Z")),  // midnight in Prague
+      filterEvent(8, QStringLiteral("2025-07-31 23:00:00")),
+      filterEvent(9, QStringLiteral("2025-08-01 00:00:00")),
+      filterEvent(10, QStringLiteral("2025-07-30 00:00:00")),
   };
   const QDateTime tenth = local(2025, 7, 10, 15);
   EXPECT_EQ(ids(filterEventsByDateRange(events, tenth, tenth)), QList<qint64>({1, 2, 6}));
@@ -95,28 +95,29 @@ TEST_F(EventFiltersTest, DateRangeCoversBothWholeLocalDays) {
 
 TEST_F(EventFiltersTest, OfflineOrderIsNewestFirstWithUndatedLast) {
   const QList<Event> events{
-      event(1),
-      event(2, QStringLiteral("2025-07-01 10:00:00")),
-      event(3, QStringLiteral("2025-07-03 10:00:00")),
+      filterEvent(1),
+      filterEvent(2, QStringLiteral("2025-07-01 10:00:00")),
+      filterEvent(3, QStringLiteral("2025-07-03 10:00:00")),
   };
   EXPECT_EQ(ids(sortEventsForOfflineFallback(events)), QList<qint64>({3, 2, 1}));
   EXPECT_EQ(ids(events), QList<qint64>({1, 2, 3}));  // the input keeps its order
 
   // A time stamp that does not parse reads as now, so it sorts among the newest.
-  const QList<Event> withBadDate{event(1), event(2, QStringLiteral("2025-07-01 10:00:00")),
-                                 event(3, QStringLiteral("včera večer"))};
+  const QList<Event> withBadDate{filterEvent(1),
+                                 filterEvent(2, QStringLiteral("2025-07-01 10:00:00")),
+                                 filterEvent(3, QStringLiteral("včera večer"))};
   EXPECT_EQ(ids(sortEventsForOfflineFallback(withBadDate)), QList<qint64>({3, 2, 1}));
 
   EXPECT_LT(compareEventsNewestFirst(events[2], events[1]), 0);
   EXPECT_GT(compareEventsNewestFirst(events[0], events[1]), 0);
-  EXPECT_EQ(compareEventsNewestFirst(events[0], event(9)), 0);
+  EXPECT_EQ(compareEventsNewestFirst(events[0], filterEvent(9)), 0);
 }
 
 TEST_F(EventFiltersTest, StoredEventListsKeepTheirRecords) {
   QList<std::shared_ptr<Event>> stored{
-      std::make_shared<Event>(event(1, QStringLiteral("2025-07-01 10:00:00"))),
+      std::make_shared<Event>(filterEvent(1, QStringLiteral("2025-07-01 10:00:00"))),
       nullptr,
-      std::make_shared<Event>(event(2, QStringLiteral("2025-07-02 10:00:00"))),
+      std::make_shared<Event>(filterEvent(2, QStringLiteral("2025-07-02 10:00:00"))),
   };
   const auto sorted = sortEventsForOfflineFallback(stored);
   ASSERT_EQ(sorted.size(), 3);

@@ -31,7 +31,7 @@ std::shared_ptr<Camper> camper(qint64 id, const char* name) {
   return c;
 }
 
-std::shared_ptr<Event> event(qint64 id, const char* note) {
+std::shared_ptr<Event> storedEvent(qint64 id, const char* note) {
   auto e = std::make_shared<Event>();
   e->nId = id;
   e->sNote = QString::fromUtf8(note);
@@ -177,8 +177,8 @@ TEST_F(DatabaseServiceTest, ReplaceMergeAndDeleteOfReferenceData) {
   EXPECT_EQ(database.getLastSync(QStringLiteral("groups")), kNow.addMSecs(1000))
       << "an empty list still writes the time";
 
-  runTask(database.saveEvents({event(1, "a"), event(2, "b")}));
-  runTask(database.mergeEvents({event(2, "b2"), event(3, "c")}));
+  runTask(database.saveEvents({storedEvent(1, "a"), storedEvent(2, "b")}));
+  runTask(database.mergeEvents({storedEvent(2, "b2"), storedEvent(3, "c")}));
   runTask(database.deleteEventsByIds({1, 99}));
   QStringList notes;
   for (const auto& e : database.getEvents()) notes << e->sNote.value_or(QString());
