@@ -640,9 +640,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   const std::string freshFlag = "--fresh-open=";
   if (argc == 2 && std::string(argv[1]).rfind(freshFlag, 0) == 0) {
-    const std::string spec = std::string(argv[1]).substr(freshFlag.size());
-    const auto colon = spec.find(':');
-    return openInChild(spec.substr(0, colon), spec.substr(colon + 1));
+    const std::string request = std::string(argv[1]).substr(freshFlag.size());
+    const auto colon = request.find(':');
+    return openInChild(request.substr(0, colon), request.substr(colon + 1));
   }
   // --fresh-rounds=N: how many fresh-process opens per engine (their median is printed); 0 skips
   // them.
