@@ -1,5 +1,7 @@
 #include "widgets/common/icons.h"
 
+#include <QFont>
+#include <QFontDatabase>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
@@ -224,6 +226,57 @@ QIcon makeIcon(IconKind kind, const QColor& color, int size) {
     QColor faded = color;
     faded.setAlphaF(0.38f);
     icon.addPixmap(iconPixmap(kind, size, faded, dpr), QIcon::Disabled);
+  }
+  return icon;
+}
+
+namespace {
+
+// The family of the Material icon font once it is loaded, or empty when the system has none.
+QString materialIconFamily() {
+  static const QString family = [] {
+    const int id = QFontDatabase::addApplicationFont(QStringLiteral(
+        "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"));
+    const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList{};
+    return families.isEmpty() ? QString() : families.first();
+  }();
+  return family;
+}
+
+}  // namespace
+
+void paintMaterialIcon(QPainter& p, QStringView name, const QRectF& rect, const QColor& color) {
+  const QString family = materialIconFamily();
+  if (family.isEmpty()) {
+    return;
+  }
+  QFont font(family);
+  font.setPixelSize(qMax(1, int(std::lround(rect.height()))));
+  p.save();
+  p.setRenderHint(QPainter::TextAntialiasing);
+  p.setFont(font);
+  p.setPen(color);
+  // The font's ligatures turn the name into its glyph.
+  p.drawText(rect, Qt::AlignCenter, name.toString());
+  p.restore();
+}
+
+QPixmap materialIconPixmap(QStringView name, int size, const QColor& color, qreal dpr) {
+  QPixmap pixmap(QSize(size, size) * dpr);
+  pixmap.setDevicePixelRatio(dpr);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  paintMaterialIcon(painter, name, QRectF(0, 0, size, size), color);
+  return pixmap;
+}
+
+QIcon makeMaterialIcon(QStringView name, const QColor& color, int size) {
+  QIcon icon;
+  QColor faded = color;
+  faded.setAlphaF(0.38);
+  for (const qreal dpr : {1.0, 2.0}) {
+    icon.addPixmap(materialIconPixmap(name, size, color, dpr), QIcon::Normal);
+    icon.addPixmap(materialIconPixmap(name, size, faded, dpr), QIcon::Disabled);
   }
   return icon;
 }
