@@ -237,7 +237,8 @@ QString materialIconFamily() {
   static const QString family = [] {
     const int id = QFontDatabase::addApplicationFont(QStringLiteral(
         "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"));
-    const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList{};
+    const QStringList families =
+        id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList{};
     return families.isEmpty() ? QString() : families.first();
   }();
   return family;

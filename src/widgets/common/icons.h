@@ -43,8 +43,9 @@ QPixmap iconPixmap(IconKind kind, int size, const QColor& color, qreal dpr = 1.0
 // The icon for buttons: `color` when enabled, a faded form when disabled.
 QIcon makeIcon(IconKind kind, const QColor& color, int size = 24);
 
-// Material icons by their name ("wifi_off", "event_note"), drawn from the system's Material icon font.
-// Every view asks for its icons by name through these three.
-void paintMaterialIcon(QPainter& painter, QStringView name, const QRectF& rect, const QColor& color);
+// Material icons by their name ("wifi_off", "event_note"), drawn from the system's Material icon
+// font. Every view asks for its icons by name through these three.
+void paintMaterialIcon(QPainter& painter, QStringView name, const QRectF& rect,
+                       const QColor& color);
 QPixmap materialIconPixmap(QStringView name, int size, const QColor& color, qreal dpr = 1.0);
 QIcon makeMaterialIcon(QStringView name, const QColor& color, int size = 24);
