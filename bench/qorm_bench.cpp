@@ -14,7 +14,10 @@
 // already grown by earlier runs). After the loop, each engine's database of 100,000 records is
 // opened again in a fresh process, as the application opens its boxes at start-up: the child
 // process times the open and reads its resident memory before and after from /proc/self/status.
-// The file is in the page cache; reading it from a cold disk is not measured.
+// The file is in the page cache; reading it from a cold disk is not measured. A last row,
+// "strings", allocates only the records' 100,000 strings of 100 bytes in a fresh process: the part
+// of the open (and of its memory) that the C++ library's allocator decides, whatever the engine
+// does.
 #include <benchmark/benchmark.h>
 #include <leveldb/db.h>
 #include <leveldb/write_batch.h>
@@ -443,7 +446,15 @@ int openInChild(const std::string& engine, const std::string& dir) {
   const auto start = std::chrono::steady_clock::now();
   std::size_t count = 0;
   std::shared_ptr<void> keep;
-  if (engine == "qorm") {
+  if (engine == "strings") {
+    // The yardstick of what no engine that holds its records in memory avoids: the records' own
+    // 100-byte strings, allocated one by one in a fresh process.
+    auto strings = std::make_shared<std::vector<std::string>>();
+    strings->reserve(kOpenRecords);
+    for (int i = 0; i < kOpenRecords; ++i) strings->emplace_back(100, 'r');
+    count = strings->size();
+    keep = strings;
+  } else if (engine == "qorm") {
     auto store = std::make_shared<qorm::QormImpl>();
     store->init(dir);
     auto box = store->openBox<qorm::Value>("open");
@@ -569,14 +580,18 @@ void freshProcessOpens(int rounds) {
   const FreshOpen q = median("qorm", qormDir);
   const FreshOpen s = median("sqlite", sqliteDir);
   const FreshOpen l = median("leveldb", levelDir);
+  const FreshOpen strings = median("strings", qormDir);
   std::printf("\nOpen of 100,000 records of 100 bytes in a fresh process (median of %d):\n",
               rounds);
   std::printf("%-10s %10s %12s %10s %16s %14s\n", "engine", "ms", "on disk MB", "MB/s",
               "resident +MB", "resident/disk");
-  for (const auto& [name, run] : {std::pair{"qorm", q}, {"SQLite", s}, {"LevelDB", l}}) {
+  auto grownBy = [](const FreshOpen& run) {
+    return static_cast<double>(run.residentAfter - std::min(run.residentAfter, run.residentBefore));
+  };
+  for (const auto& [name, run] :
+       {std::pair{"qorm", q}, {"SQLite", s}, {"LevelDB", l}, {"strings", strings}}) {
     const double mb = static_cast<double>(run.bytesOnDisk) / 1e6;
-    const double grown =
-        static_cast<double>(run.residentAfter - std::min(run.residentAfter, run.residentBefore));
+    const double grown = grownBy(run);
     std::printf("%-10s %10.1f %12.2f %10.0f %16.2f %14.2f\n", name, run.seconds * 1e3, mb,
                 run.seconds > 0 ? mb / run.seconds : 0.0, grown / 1e6,
                 run.bytesOnDisk ? grown / static_cast<double>(run.bytesOnDisk) : 0.0);
@@ -584,10 +599,14 @@ void freshProcessOpens(int rounds) {
   if (q.seconds > 0) {
     std::printf("qorm fresh open is N times as fast: %.2f vs SQLite, %.2f vs LevelDB\n",
                 s.seconds / q.seconds, l.seconds / q.seconds);
+    if (strings.seconds > 0 && grownBy(q) > 0) {
+      std::printf(
+          "of the open, the records' strings alone (the row \"strings\", on the qorm file's size) "
+          "take %.0f %% of the time and %.0f %% of the memory\n",
+          100 * strings.seconds / q.seconds, 100 * grownBy(strings) / grownBy(q));
+    }
     const double mbs = static_cast<double>(q.bytesOnDisk) / 1e6 / q.seconds;
-    const double resident =
-        static_cast<double>(q.residentAfter - std::min(q.residentAfter, q.residentBefore)) /
-        static_cast<double>(q.bytesOnDisk);
+    const double resident = grownBy(q) / static_cast<double>(q.bytesOnDisk);
     std::printf(
         "aim: fresh open >= 500 MB/s: %s (%.0f); resident memory <= 2x the file: %s (%.2f)\n",
         mbs >= 500 ? "met" : "NOT met", mbs, resident <= 2.0 ? "met" : "NOT met", resident);

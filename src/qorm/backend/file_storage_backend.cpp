@@ -91,6 +91,37 @@ class RunCopier {
   std::size_t _outLength = 0;
 };
 
+// Sorts the (offset, length) pairs of the live frames, which come in key order. In a box whose
+// keys are written in ascending order (appended records, overwrites that sweep the keys) that is
+// a few ascending runs of offsets: they are merged instead of sorted from scratch.
+void sortByOffset(std::vector<std::pair<std::uint64_t, std::uint64_t>>& pairs) {
+  constexpr std::size_t kMergedRuns = 16;
+  std::vector<std::size_t> runStarts{0};
+  for (std::size_t i = 1; i < pairs.size(); ++i) {
+    if (pairs[i].first < pairs[i - 1].first) {
+      runStarts.push_back(i);
+      if (runStarts.size() > kMergedRuns) {
+        std::sort(pairs.begin(), pairs.end());
+        return;
+      }
+    }
+  }
+  // Neighbouring runs are merged pairwise until one is left.
+  while (runStarts.size() > 1) {
+    std::vector<std::size_t> merged;
+    for (std::size_t r = 0; r < runStarts.size(); r += 2) {
+      merged.push_back(runStarts[r]);
+      if (r + 1 == runStarts.size()) break;
+      const std::size_t end = r + 2 < runStarts.size() ? runStarts[r + 2] : pairs.size();
+      const auto base = pairs.begin();
+      std::inplace_merge(base + static_cast<std::ptrdiff_t>(runStarts[r]),
+                         base + static_cast<std::ptrdiff_t>(runStarts[r + 1]),
+                         base + static_cast<std::ptrdiff_t>(end));
+    }
+    runStarts.swap(merged);
+  }
+}
+
 const char* const kOffsetsMismatch =
     "Could not compact box: the frame offsets do not match the file.";
 
@@ -225,7 +256,7 @@ FileStorageBackend::CompactionPlan FileStorageBackend::planCompaction(
     sorted.emplace_back(static_cast<std::uint64_t>(frame->offset()),
                         static_cast<std::uint64_t>(*frame->length()));
   }
-  std::sort(sorted.begin(), sorted.end());
+  sortByOffset(sorted);
   CompactionPlan plan;
   plan.end = _writeOffset;
   plan.oldOffsets.reserve(sorted.size());

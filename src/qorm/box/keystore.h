@@ -118,6 +118,7 @@ class Keystore : public FrameInserter {
   ChangeNotifier& _notifier;
   Index _index;
   std::deque<KeyTransaction> _transactions;
+  KeyTransaction _spare;  // emptied vectors for the next batch
   std::int64_t _deletedEntries = 0;
   std::int64_t _autoIncrement = -1;
 };
