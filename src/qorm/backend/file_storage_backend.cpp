@@ -122,6 +122,29 @@ void sortByOffset(std::vector<std::pair<std::uint64_t, std::uint64_t>>& pairs) {
   }
 }
 
+// The first position of the ascending `items` whose key is `key` or more, searched from `hint`
+// onwards by doubling steps when the key lies ahead (the common case), else from the start: a walk
+// over keys that mostly ascend costs about one step each.
+template <class Items, class KeyOf>
+std::size_t nextAtOrAfter(const Items& items, std::size_t hint, std::uint64_t key, KeyOf keyOf) {
+  const auto less = [&](const auto& item, std::uint64_t k) { return keyOf(item) < k; };
+  if (hint >= items.size() || (hint > 0 && keyOf(items[hint - 1]) >= key)) {
+    return static_cast<std::size_t>(std::lower_bound(items.begin(), items.end(), key, less) -
+                                    items.begin());
+  }
+  std::size_t low = hint;
+  std::size_t step = 1;
+  while (low + step < items.size() && keyOf(items[low + step]) < key) {
+    low += step;
+    step *= 2;
+  }
+  const std::size_t high = std::min(items.size(), low + step + 1);
+  return static_cast<std::size_t>(
+      std::lower_bound(items.begin() + static_cast<std::ptrdiff_t>(low),
+                       items.begin() + static_cast<std::ptrdiff_t>(high), key, less) -
+      items.begin());
+}
+
 const char* const kOffsetsMismatch =
     "Could not compact box: the frame offsets do not match the file.";
 
@@ -397,6 +420,8 @@ void FileStorageBackend::commitCompaction(const CompactionPlan& plan,
       runShift[r] = plan.runs[r].first - total;
       total += plan.runs[r].second;
     }
+    std::size_t frameAt = 0;
+    std::size_t runAt = 0;
     for (std::size_t i = 0; i < frames.size(); ++i) {
       const std::int64_t offset = frames[i]->offset();
       if (offset == -1) continue;
@@ -405,13 +430,15 @@ void FileStorageBackend::commitCompaction(const CompactionPlan& plan,
         moved[i] = static_cast<std::int64_t>(copied + (old - plan.end));
         continue;
       }
-      if (!std::binary_search(plan.oldOffsets.begin(), plan.oldOffsets.end(), old)) {
+      // Frames in key order mostly come in ascending runs of offsets: each search starts where
+      // the last one ended.
+      frameAt = nextAtOrAfter(plan.oldOffsets, frameAt, old, [](std::uint64_t o) { return o; });
+      if (frameAt == plan.oldOffsets.size() || plan.oldOffsets[frameAt] != old) {
         throw QormError(kOffsetsMismatch);
       }
-      auto run = std::upper_bound(plan.runs.begin(), plan.runs.end(), old,
-                                  [](std::uint64_t o, const auto& r) { return o < r.first; });
-      moved[i] = static_cast<std::int64_t>(
-          old - runShift[static_cast<std::size_t>(run - plan.runs.begin() - 1)]);
+      // The run holding the frame: the last that starts at or before it.
+      runAt = nextAtOrAfter(plan.runs, runAt, old + 1, [](const auto& r) { return r.first; });
+      moved[i] = static_cast<std::int64_t>(old - runShift[runAt - 1]);
     }
   }
 
