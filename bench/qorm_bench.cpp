@@ -10,6 +10,9 @@
 // put writes a new key, so nothing becomes obsolete and no compaction happens: the figure is the
 // cost of the write alone. Those runs have a fixed number of iterations to bound the files.
 //
+// Run with --benchmark_repetitions=N --benchmark_enable_random_interleaving=true on a shared
+// machine: the ratios are then those of the medians, with the engines' runs interleaved.
+//
 // The open figures of the benchmark loop are taken in a warm process (allocator and page tables
 // already grown by earlier runs). After the loop, each engine's database of 100,000 records is
 // opened again in a fresh process, as the application opens its boxes at start-up: the child
@@ -35,6 +38,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 
 #include "qorm/qorm.h"
@@ -620,7 +624,17 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const auto& run : runs) {
-      _times[run.benchmark_name()] = run.GetAdjustedRealTime();
+      // With --benchmark_repetitions the ratios are those of the medians (best run with
+      // --benchmark_enable_random_interleaving=true, so that a busy moment of a shared machine
+      // does not fall on one engine's runs only).
+      const std::string name = run.run_name.str();
+      if (run.run_type == Run::RT_Aggregate) {
+        if (run.aggregate_name != "median") continue;
+        _times[name] = run.GetAdjustedRealTime();
+        _medians.insert(name);
+        continue;
+      }
+      if (_medians.count(name) == 0) _times[name] = run.GetAdjustedRealTime();
       if (run.benchmark_name().rfind("QormOpen", 0) == 0 &&
           run.counters.count("bytes_per_second")) {
         _openMBs = run.counters.at("bytes_per_second") / 1e6;
@@ -651,6 +665,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
  private:
   std::map<std::string, double> _times;
+  std::set<std::string> _medians;
   double _openMBs = 0;
 };
 
