@@ -10,11 +10,17 @@
 // put writes a new key, so nothing becomes obsolete and no compaction happens: the figure is the
 // cost of the write alone. Those runs have a fixed number of iterations to bound the files.
 //
+// Run with --benchmark_repetitions=N --benchmark_enable_random_interleaving=true on a shared
+// machine: the ratios are then those of the medians, with the engines' runs interleaved.
+//
 // The open figures of the benchmark loop are taken in a warm process (allocator and page tables
 // already grown by earlier runs). After the loop, each engine's database of 100,000 records is
 // opened again in a fresh process, as the application opens its boxes at start-up: the child
 // process times the open and reads its resident memory before and after from /proc/self/status.
-// The file is in the page cache; reading it from a cold disk is not measured.
+// The file is in the page cache; reading it from a cold disk is not measured. A last row,
+// "strings", allocates only the records' 100,000 strings of 100 bytes in a fresh process: the part
+// of the open (and of its memory) that the C++ library's allocator decides, whatever the engine
+// does.
 #include <benchmark/benchmark.h>
 #include <leveldb/db.h>
 #include <leveldb/write_batch.h>
@@ -32,6 +38,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 
 #include "qorm/qorm.h"
@@ -443,7 +450,15 @@ int openInChild(const std::string& engine, const std::string& dir) {
   const auto start = std::chrono::steady_clock::now();
   std::size_t count = 0;
   std::shared_ptr<void> keep;
-  if (engine == "qorm") {
+  if (engine == "strings") {
+    // The yardstick of what no engine that holds its records in memory avoids: the records' own
+    // 100-byte strings, allocated one by one in a fresh process.
+    auto strings = std::make_shared<std::vector<std::string>>();
+    strings->reserve(kOpenRecords);
+    for (int i = 0; i < kOpenRecords; ++i) strings->emplace_back(100, 'r');
+    count = strings->size();
+    keep = strings;
+  } else if (engine == "qorm") {
     auto store = std::make_shared<qorm::QormImpl>();
     store->init(dir);
     auto box = store->openBox<qorm::Value>("open");
@@ -569,14 +584,18 @@ void freshProcessOpens(int rounds) {
   const FreshOpen q = median("qorm", qormDir);
   const FreshOpen s = median("sqlite", sqliteDir);
   const FreshOpen l = median("leveldb", levelDir);
+  const FreshOpen strings = median("strings", qormDir);
   std::printf("\nOpen of 100,000 records of 100 bytes in a fresh process (median of %d):\n",
               rounds);
   std::printf("%-10s %10s %12s %10s %16s %14s\n", "engine", "ms", "on disk MB", "MB/s",
               "resident +MB", "resident/disk");
-  for (const auto& [name, run] : {std::pair{"qorm", q}, {"SQLite", s}, {"LevelDB", l}}) {
+  auto grownBy = [](const FreshOpen& run) {
+    return static_cast<double>(run.residentAfter - std::min(run.residentAfter, run.residentBefore));
+  };
+  for (const auto& [name, run] :
+       {std::pair{"qorm", q}, {"SQLite", s}, {"LevelDB", l}, {"strings", strings}}) {
     const double mb = static_cast<double>(run.bytesOnDisk) / 1e6;
-    const double grown =
-        static_cast<double>(run.residentAfter - std::min(run.residentAfter, run.residentBefore));
+    const double grown = grownBy(run);
     std::printf("%-10s %10.1f %12.2f %10.0f %16.2f %14.2f\n", name, run.seconds * 1e3, mb,
                 run.seconds > 0 ? mb / run.seconds : 0.0, grown / 1e6,
                 run.bytesOnDisk ? grown / static_cast<double>(run.bytesOnDisk) : 0.0);
@@ -584,10 +603,14 @@ void freshProcessOpens(int rounds) {
   if (q.seconds > 0) {
     std::printf("qorm fresh open is N times as fast: %.2f vs SQLite, %.2f vs LevelDB\n",
                 s.seconds / q.seconds, l.seconds / q.seconds);
+    if (strings.seconds > 0 && grownBy(q) > 0) {
+      std::printf(
+          "of the open, the records' strings alone (the row \"strings\", on the qorm file's size) "
+          "take %.0f %% of the time and %.0f %% of the memory\n",
+          100 * strings.seconds / q.seconds, 100 * grownBy(strings) / grownBy(q));
+    }
     const double mbs = static_cast<double>(q.bytesOnDisk) / 1e6 / q.seconds;
-    const double resident =
-        static_cast<double>(q.residentAfter - std::min(q.residentAfter, q.residentBefore)) /
-        static_cast<double>(q.bytesOnDisk);
+    const double resident = grownBy(q) / static_cast<double>(q.bytesOnDisk);
     std::printf(
         "aim: fresh open >= 500 MB/s: %s (%.0f); resident memory <= 2x the file: %s (%.2f)\n",
         mbs >= 500 ? "met" : "NOT met", mbs, resident <= 2.0 ? "met" : "NOT met", resident);
@@ -601,7 +624,17 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const auto& run : runs) {
-      _times[run.benchmark_name()] = run.GetAdjustedRealTime();
+      // With --benchmark_repetitions the ratios are those of the medians (best run with
+      // --benchmark_enable_random_interleaving=true, so that a busy moment of a shared machine
+      // does not fall on one engine's runs only).
+      const std::string name = run.run_name.str();
+      if (run.run_type == Run::RT_Aggregate) {
+        if (run.aggregate_name != "median") continue;
+        _times[name] = run.GetAdjustedRealTime();
+        _medians.insert(name);
+        continue;
+      }
+      if (_medians.count(name) == 0) _times[name] = run.GetAdjustedRealTime();
       if (run.benchmark_name().rfind("QormOpen", 0) == 0 &&
           run.counters.count("bytes_per_second")) {
         _openMBs = run.counters.at("bytes_per_second") / 1e6;
@@ -632,6 +665,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
  private:
   std::map<std::string, double> _times;
+  std::set<std::string> _medians;
   double _openMBs = 0;
 };
 

@@ -92,8 +92,13 @@ TEST(Box, CompactsOnlyAboveSixtyObsoleteFramesAndFifteenPercent) {
     int entries;
     int overwritesBefore;  // leave no compaction
     bool deleteInstead;
+    // Overwritten keys step by this: the live frames' offsets in key order then form two
+    // ascending runs (1), about ten (100) or a hundred and fifty (37), which the compaction's
+    // plan merges or sorts.
+    int stride = 1;
   };
-  for (const auto& c : {Case{100, 60, false}, Case{1000, 150, false}, Case{70, 60, true}}) {
+  for (const auto& c : {Case{100, 60, false}, Case{1000, 150, false}, Case{70, 60, true},
+                        Case{1000, 150, false, 100}, Case{1000, 150, false, 37}}) {
     StoreFixture f;
     auto box = f.store->openBox<Value>("compact");
     std::vector<std::pair<Key, Value>> all;
@@ -103,7 +108,7 @@ TEST(Box, CompactsOnlyAboveSixtyObsoleteFramesAndFifteenPercent) {
       if (c.deleteInstead)
         box->deleteKey(i);
       else
-        box->put(i % c.entries, Value(-i));
+        box->put((i * c.stride) % c.entries, Value(-i));
     }
     EXPECT_EQ(box->keystore().deletedEntries(), c.overwritesBefore) << c.entries;
     auto sizeBefore = readBytes(f.boxPath("compact")).size();

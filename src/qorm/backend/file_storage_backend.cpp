@@ -91,6 +91,60 @@ class RunCopier {
   std::size_t _outLength = 0;
 };
 
+// Sorts the (offset, length) pairs of the live frames, which come in key order. In a box whose
+// keys are written in ascending order (appended records, overwrites that sweep the keys) that is
+// a few ascending runs of offsets: they are merged instead of sorted from scratch.
+void sortByOffset(std::vector<std::pair<std::uint64_t, std::uint64_t>>& pairs) {
+  constexpr std::size_t kMergedRuns = 16;
+  std::vector<std::size_t> runStarts{0};
+  for (std::size_t i = 1; i < pairs.size(); ++i) {
+    if (pairs[i].first < pairs[i - 1].first) {
+      runStarts.push_back(i);
+      if (runStarts.size() > kMergedRuns) {
+        std::sort(pairs.begin(), pairs.end());
+        return;
+      }
+    }
+  }
+  // Neighbouring runs are merged pairwise until one is left.
+  while (runStarts.size() > 1) {
+    std::vector<std::size_t> merged;
+    for (std::size_t r = 0; r < runStarts.size(); r += 2) {
+      merged.push_back(runStarts[r]);
+      if (r + 1 == runStarts.size()) break;
+      const std::size_t end = r + 2 < runStarts.size() ? runStarts[r + 2] : pairs.size();
+      const auto base = pairs.begin();
+      std::inplace_merge(base + static_cast<std::ptrdiff_t>(runStarts[r]),
+                         base + static_cast<std::ptrdiff_t>(runStarts[r + 1]),
+                         base + static_cast<std::ptrdiff_t>(end));
+    }
+    runStarts.swap(merged);
+  }
+}
+
+// The first position of the ascending `items` whose key is `key` or more, searched from `hint`
+// onwards by doubling steps when the key lies ahead (the common case), else from the start: a walk
+// over keys that mostly ascend costs about one step each.
+template <class Items, class KeyOf>
+std::size_t nextAtOrAfter(const Items& items, std::size_t hint, std::uint64_t key, KeyOf keyOf) {
+  const auto less = [&](const auto& item, std::uint64_t k) { return keyOf(item) < k; };
+  if (hint >= items.size() || (hint > 0 && keyOf(items[hint - 1]) >= key)) {
+    return static_cast<std::size_t>(std::lower_bound(items.begin(), items.end(), key, less) -
+                                    items.begin());
+  }
+  std::size_t low = hint;
+  std::size_t step = 1;
+  while (low + step < items.size() && keyOf(items[low + step]) < key) {
+    low += step;
+    step *= 2;
+  }
+  const std::size_t high = std::min(items.size(), low + step + 1);
+  return static_cast<std::size_t>(
+      std::lower_bound(items.begin() + static_cast<std::ptrdiff_t>(low),
+                       items.begin() + static_cast<std::ptrdiff_t>(high), key, less) -
+      items.begin());
+}
+
 const char* const kOffsetsMismatch =
     "Could not compact box: the frame offsets do not match the file.";
 
@@ -225,7 +279,7 @@ FileStorageBackend::CompactionPlan FileStorageBackend::planCompaction(
     sorted.emplace_back(static_cast<std::uint64_t>(frame->offset()),
                         static_cast<std::uint64_t>(*frame->length()));
   }
-  std::sort(sorted.begin(), sorted.end());
+  sortByOffset(sorted);
   CompactionPlan plan;
   plan.end = _writeOffset;
   plan.oldOffsets.reserve(sorted.size());
@@ -366,6 +420,8 @@ void FileStorageBackend::commitCompaction(const CompactionPlan& plan,
       runShift[r] = plan.runs[r].first - total;
       total += plan.runs[r].second;
     }
+    std::size_t frameAt = 0;
+    std::size_t runAt = 0;
     for (std::size_t i = 0; i < frames.size(); ++i) {
       const std::int64_t offset = frames[i]->offset();
       if (offset == -1) continue;
@@ -374,13 +430,15 @@ void FileStorageBackend::commitCompaction(const CompactionPlan& plan,
         moved[i] = static_cast<std::int64_t>(copied + (old - plan.end));
         continue;
       }
-      if (!std::binary_search(plan.oldOffsets.begin(), plan.oldOffsets.end(), old)) {
+      // Frames in key order mostly come in ascending runs of offsets: each search starts where
+      // the last one ended.
+      frameAt = nextAtOrAfter(plan.oldOffsets, frameAt, old, [](std::uint64_t o) { return o; });
+      if (frameAt == plan.oldOffsets.size() || plan.oldOffsets[frameAt] != old) {
         throw QormError(kOffsetsMismatch);
       }
-      auto run = std::upper_bound(plan.runs.begin(), plan.runs.end(), old,
-                                  [](std::uint64_t o, const auto& r) { return o < r.first; });
-      moved[i] = static_cast<std::int64_t>(
-          old - runShift[static_cast<std::size_t>(run - plan.runs.begin() - 1)]);
+      // The run holding the frame: the last that starts at or before it.
+      runAt = nextAtOrAfter(plan.runs, runAt, old + 1, [](const auto& r) { return r.first; });
+      moved[i] = static_cast<std::int64_t>(old - runShift[runAt - 1]);
     }
   }
 

@@ -303,8 +303,8 @@ FramePtr BinaryReaderImpl::readFrame(std::size_t frameOffset) {
   _offset = start + 4;
   limitAvailableBytes(length - 8);
   Key key = readKey();
-  FramePtr frame = availableBytes() == 0 ? std::make_shared<Frame>(Frame::deleted(std::move(key)))
-                                         : std::make_shared<Frame>(std::move(key), read());
+  FramePtr frame = availableBytes() == 0 ? makeFrame(Frame::deleted(std::move(key)))
+                                         : makeFrame(std::move(key), read());
   frame->setLength(static_cast<std::int64_t>(length));
   frame->setOffset(static_cast<std::int64_t>(frameOffset));
   _offset = _limit;

@@ -6,7 +6,8 @@
 // - length: the frame's total size in the file (length field and checksum included), empty until
 //   it has been written or read. offset: position of its first byte in the box file, -1 while it
 //   is not in the file. Both are set by the writer's caller / the reader and later by compaction.
-// - Frames are shared (FramePtr) between the keystore and the batch being written, so the backend's
+// - Frames are shared (FramePtr, made by makeFrame) between the keystore and the batch being
+// written, so the backend's
 //   updates of length and offset are seen by the keystore.
 // - Equality: keys, values, lengths and deleted flags equal; offset and lazy take no part.
 //   hashCode is consistent with it.
@@ -22,6 +23,7 @@
 
 #include "qorm/binary/key.h"
 #include "qorm/binary/value.h"
+#include "qorm/util/chunk_memory.h"
 
 namespace qorm {
 
@@ -36,8 +38,14 @@ class Frame {
   bool isDeleted() const { return _deleted; }
   bool isLazy() const { return _lazy; }
 
-  const std::optional<std::int64_t>& length() const { return _length; }
-  void setLength(std::optional<std::int64_t> length) { _length = length; }
+  std::optional<std::int64_t> length() const {
+    return _hasLength ? std::optional<std::int64_t>(_length) : std::nullopt;
+  }
+  // A frame's length fits its 32-bit length field (the writer refuses longer frames).
+  void setLength(std::optional<std::int64_t> length) {
+    _hasLength = length.has_value();
+    _length = length ? static_cast<std::uint32_t>(*length) : 0;
+  }
   std::int64_t offset() const { return _offset; }
   void setOffset(std::int64_t offset) { _offset = offset; }
 
@@ -48,14 +56,23 @@ class Frame {
   bool operator==(const Frame& other) const;
 
  private:
+  // Packed: a box holds one frame per live record.
   Key _key;
   Value _value;
+  std::int64_t _offset = -1;
+  std::uint32_t _length = 0;
+  bool _hasLength = false;
   bool _deleted = false;
   bool _lazy = false;
-  std::optional<std::int64_t> _length;
-  std::int64_t _offset = -1;
 };
 
 using FramePtr = std::shared_ptr<Frame>;
+
+// A shared frame whose object and control block take one slot of the frame pool: a box of many
+// records then costs no allocator call and no allocator header per frame.
+template <class... Args>
+FramePtr makeFrame(Args&&... args) {
+  return std::allocate_shared<Frame>(PoolAllocator<Frame>(), std::forward<Args>(args)...);
+}
 
 }  // namespace qorm

@@ -7,6 +7,10 @@ namespace qorm {
 std::int64_t FrameHelper::framesFromBytes(std::span<const std::uint8_t> bytes,
                                           FrameInserter& keystore,
                                           const TypeRegistryImpl* registry) {
+  // Frames and index nodes take about a quarter of the file's bytes or more (all of them for small
+  // records); asking for less wastes no memory on files of large records.
+  keystore.expectBytes(bytes.size() / 4);
+  expectPooledBytes(bytes.size() / 4);
   BinaryReaderImpl reader(bytes, registry);
   while (!reader.isExhausted()) {
     const std::size_t position = reader.usedBytes();

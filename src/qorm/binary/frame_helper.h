@@ -24,6 +24,9 @@ class FrameInserter {
  public:
   virtual ~FrameInserter() = default;
   virtual FramePtr insert(FramePtr frame, bool notify) = 0;
+  // Told before a replay how many bytes of frames follow, so that memory for them can be taken
+  // in large pieces.
+  virtual void expectBytes(std::size_t /*bytes*/) {}
 };
 
 class FrameHelper {

@@ -72,7 +72,7 @@ std::string joinItems(const Seq& items, const char* open, const char* close, F&&
 
 }  // namespace
 
-std::string Record::typeName() const { return readableTypeName(_type); }
+std::string Record::typeName() const { return readableTypeName(type()); }
 
 ValueMap::ValueMap() = default;
 ValueMap::ValueMap(std::initializer_list<Entry> entries) {

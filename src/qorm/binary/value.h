@@ -52,36 +52,26 @@ class Storable {
   virtual ~Storable() = default;
 };
 
+// A stored object: the shared pointer and one pointer to what its static type knows (kept out of
+// line, so that a Record, and with it every Value, stays small).
 class Record {
  public:
   template <class T>
-  explicit Record(std::shared_ptr<T> object)
-      : _object(object), _staticType(typeid(T)), _type(dynamicType(*object)) {
-    if constexpr (std::is_polymorphic_v<T>) {
-      _address = dynamic_cast<const void*>(object.get());
-      if constexpr (std::is_base_of_v<Storable, T>) {
-        _root = const_cast<Storable*>(static_cast<const Storable*>(object.get()));
-      } else {
-        _root = const_cast<Storable*>(dynamic_cast<const Storable*>(object.get()));
-      }
-    } else {
-      _address = object.get();
-    }
-  }
+  explicit Record(std::shared_ptr<T> object) : _object(std::move(object)), _ops(&opsFor<T>()) {}
 
   // Exact run-time type of the object.
-  std::type_index type() const { return _type; }
+  std::type_index type() const { return _ops->type(_object.get()); }
   std::string typeName() const;
   // Identity of the object (its most derived address).
-  const void* address() const { return _address; }
+  const void* address() const { return _ops->address(_object.get()); }
 
   // The object as a T, or nullptr when it is not one.
   template <class T>
   std::shared_ptr<T> as() const {
-    if (_staticType == typeid(T)) return std::static_pointer_cast<T>(_object);
+    if (*_ops->staticType == typeid(T)) return std::static_pointer_cast<T>(_object);
     if constexpr (std::is_class_v<T>) {
-      if (_root != nullptr) {
-        if (auto* p = dynamic_cast<T*>(_root)) return std::shared_ptr<T>(_object, p);
+      if (Storable* root = _ops->root(_object.get())) {
+        if (auto* p = dynamic_cast<T*>(root)) return std::shared_ptr<T>(_object, p);
       }
     }
     return nullptr;
@@ -91,23 +81,50 @@ class Record {
     return as<T>() != nullptr;
   }
 
-  bool operator==(const Record& other) const { return _address == other._address; }
+  bool operator==(const Record& other) const { return address() == other.address(); }
 
  private:
+  // What the static type T of the stored pointer knows, given the object as a void pointer to T.
+  struct Ops {
+    const std::type_info* staticType;
+    std::type_index (*type)(const void* object);
+    const void* (*address)(const void* object);
+    Storable* (*root)(const void* object);  // null when the object derives from no Storable
+  };
+
   template <class T>
-  static std::type_index dynamicType(const T& object) {
-    if constexpr (std::is_polymorphic_v<T>) {
-      return typeid(object);
-    } else {
-      return typeid(T);
-    }
+  static const Ops& opsFor() {
+    static const Ops ops{&typeid(T),
+                         [](const void* object) -> std::type_index {
+                           if constexpr (std::is_polymorphic_v<T>) {
+                             return typeid(*static_cast<const T*>(object));
+                           } else {
+                             return typeid(T);
+                           }
+                         },
+                         [](const void* object) -> const void* {
+                           if constexpr (std::is_polymorphic_v<T>) {
+                             return dynamic_cast<const void*>(static_cast<const T*>(object));
+                           } else {
+                             return object;
+                           }
+                         },
+                         [](const void* object) -> Storable* {
+                           if constexpr (std::is_base_of_v<Storable, T>) {
+                             return const_cast<Storable*>(
+                                 static_cast<const Storable*>(static_cast<const T*>(object)));
+                           } else if constexpr (std::is_polymorphic_v<T>) {
+                             return const_cast<Storable*>(
+                                 dynamic_cast<const Storable*>(static_cast<const T*>(object)));
+                           } else {
+                             return nullptr;
+                           }
+                         }};
+    return ops;
   }
 
   std::shared_ptr<void> _object;  // points at the object as its static type
-  std::type_index _staticType;
-  std::type_index _type;
-  Storable* _root = nullptr;
-  const void* _address = nullptr;
+  const Ops* _ops;
 };
 
 namespace detail {

@@ -63,14 +63,14 @@ const Value* BoxBaseImpl::getValue(const Key& key) const {
 
 void BoxBaseImpl::putValue(const Key& key, Value value) {
   std::vector<FramePtr> frames;
-  frames.push_back(std::make_shared<Frame>(key, std::move(value)));
+  frames.push_back(makeFrame(key, std::move(value)));
   writeFrames(std::move(frames));
 }
 
 void BoxBaseImpl::putAllValues(const std::vector<std::pair<Key, Value>>& entries) {
   std::vector<FramePtr> frames;
   frames.reserve(entries.size());
-  for (const auto& [key, value] : entries) frames.push_back(std::make_shared<Frame>(key, value));
+  for (const auto& [key, value] : entries) frames.push_back(makeFrame(key, value));
   writeFrames(std::move(frames));
 }
 
@@ -89,7 +89,7 @@ void BoxBaseImpl::deleteAll(const std::vector<Key>& keys) {
   checkOpen();
   std::vector<FramePtr> frames;
   for (const auto& key : keys) {
-    if (_keystore.containsKey(key)) frames.push_back(std::make_shared<Frame>(Frame::deleted(key)));
+    if (_keystore.containsKey(key)) frames.push_back(makeFrame(Frame::deleted(key)));
   }
   writeFrames(std::move(frames));
 }

@@ -10,6 +10,13 @@
 //   iterator stands on invalidates that iterator only.
 // - At most maxLevels (12) levels; the height grows by at most one level per insert and shrinks by
 //   at most one per erase.
+// - KeyOfValue, when given, is a functor that finds a value's key in the value itself (the
+// keystore's
+//   frames carry their keys): nodes then hold no copy of the key, and insert's key must be the
+//   value's.
+// - Nodes are carved from chunks that double from 8 KiB to 2 MiB as the list grows
+// (chunk_memory.h):
+//   a small box costs little, a large one takes its nodes from huge pages.
 #pragma once
 
 #include <algorithm>
@@ -20,21 +27,34 @@
 #include <new>
 #include <optional>
 #include <random>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "qorm/util/chunk_memory.h"
+
 namespace qorm {
 
-template <class K, class V, class Compare>
+template <class K, class V, class Compare, class KeyOfValue = void>
 class IndexableSkipList {
+  static constexpr bool kStoresKey = std::is_void_v<KeyOfValue>;
+  struct NoKey {};
+  using StoredKey = std::conditional_t<kStoresKey, K, NoKey>;
+  static StoredKey storedKey(const K& key) {
+    if constexpr (kStoresKey) {
+      return key;
+    } else {
+      return NoKey{};
+    }
+  }
   struct Node;
   struct Link {
     Node* next = nullptr;
     std::size_t span = 0;
   };
   struct Node {
-    Node(const K& k, V v, int l) : key(k), value(std::move(v)), levels(l) {}
-    K key;
+    Node(const K& k, V v, int l) : key(storedKey(k)), value(std::move(v)), levels(l) {}
+    [[no_unique_address]] StoredKey key;
     V value;
     int levels;
     Link* links() {
@@ -48,7 +68,7 @@ class IndexableSkipList {
   static constexpr int maxLevels = 12;
 
   explicit IndexableSkipList(Compare compare = Compare())
-      : _compare(std::move(compare)), _random(std::random_device{}()) {}
+      : _compare(std::move(compare)), _random(seed()) {}
   ~IndexableSkipList() { clear(); }
   IndexableSkipList(const IndexableSkipList&) = delete;
   IndexableSkipList& operator=(const IndexableSkipList&) = delete;
@@ -58,16 +78,13 @@ class IndexableSkipList {
 
   // The value replaced, or nothing when the key was new.
   std::optional<V> insert(const K& key, V value) {
+    if (_length > 0 && _compare(key, keyOf(_tail[0])) > 0) {
+      append(key, std::move(value));
+      return std::nullopt;
+    }
     Node* update[maxLevels];
     std::size_t rank[maxLevels];
-    if (_length > 0 && _compare(key, _tail[0]->key) > 0) {
-      // Beyond the last key (replaying a file of ascending keys): the tails are the
-      // predecessors on every level, no search needed.
-      for (int level = 0; level < _height; ++level) {
-        update[level] = _tail[level];
-        rank[level] = _tailRank[level];
-      }
-    } else if (Node* found = search(key, update, rank)) {
+    if (Node* found = search(key, update, rank)) {
       std::optional<V> old(std::move(found->value));
       found->value = std::move(value);
       return old;
@@ -97,7 +114,8 @@ class IndexableSkipList {
         prev.next->links()[level].span += 1;
       }
     }
-    for (int level = 0; level < maxLevels; ++level) {
+    // Levels above the height have no nodes, hence no tails.
+    for (int level = 0; level < _height; ++level) {
       if (level <= top && !node->links()[level].next) {
         _tail[level] = node;
         _tailRank[level] = newRank;
@@ -129,7 +147,7 @@ class IndexableSkipList {
       }
     }
     std::size_t removedRank = rank[0] + 1;
-    for (int level = 0; level < maxLevels; ++level) {
+    for (int level = 0; level < _height; ++level) {
       if (_tail[level] == node) {
         _tail[level] = update[level];
         _tailRank[level] = update[level] ? rank[level] : 0;
@@ -148,13 +166,13 @@ class IndexableSkipList {
   V* find(const K& key) {
     Node* cursor = nullptr;
     for (int level = _height - 1; level >= 0; --level) {
-      for (Node* next = linkOf(cursor, level).next; next && _compare(key, next->key) > 0;
+      for (Node* next = linkOf(cursor, level).next; next && _compare(key, keyOf(next)) > 0;
            next = linkOf(cursor, level).next) {
         cursor = next;
       }
     }
     Node* next = linkOf(cursor, 0).next;
-    if (next && _compare(key, next->key) == 0) return &next->value;
+    if (next && _compare(key, keyOf(next)) == 0) return &next->value;
     return nullptr;
   }
   const V* find(const K& key) const { return const_cast<IndexableSkipList*>(this)->find(key); }
@@ -172,6 +190,12 @@ class IndexableSkipList {
     _height = 1;
     _length = 0;
     dropChunks();
+  }
+
+  // About `bytes` of nodes are coming (a replay): the next chunk is that large (up to 2 MiB) rather
+  // than growing to it one doubling at a time.
+  void expectBytes(std::size_t bytes) {
+    while (_expectedChunk < kHugeChunkBytes && _expectedChunk * 2 <= bytes) _expectedChunk *= 2;
   }
 
   // Whether every span equals the distance its definition gives; for tests.
@@ -201,7 +225,7 @@ class IndexableSkipList {
   class iterator {
    public:
     iterator() = default;
-    const K& key() const { return _node->key; }
+    const K& key() const { return keyOf(_node); }
     V& value() const { return _node->value; }
     iterator& operator++() {
       _node = _node->links()[0].next;
@@ -223,13 +247,44 @@ class IndexableSkipList {
  private:
   Link& linkOf(Node* node, int level) { return node ? node->links()[level] : _head[level]; }
 
+  static const K& keyOf(const Node* node) {
+    if constexpr (kStoresKey) {
+      return node->key;
+    } else {
+      return KeyOfValue()(node->value);
+    }
+  }
+
+  // Beyond the last key (replaying a file of ascending keys): the tails are the predecessors on
+  // every level, and only the levels of the new node change. Above them the tails have no
+  // successor whose span would grow, and no tail moves.
+  void append(const K& key, V value) {
+    int top = std::min(drawLevel(), _height);
+    Node* node = allocate(key, std::move(value), top + 1);
+    if (top == _height) {
+      _tail[top] = nullptr;  // the head
+      _tailRank[top] = 0;
+      ++_height;
+    }
+    const std::size_t newRank = _length + 1;
+    Link* links = node->links();
+    for (int level = 0; level <= top; ++level) {
+      linkOf(_tail[level], level).next = node;
+      links[level].next = nullptr;
+      links[level].span = newRank - _tailRank[level];
+      _tail[level] = node;
+      _tailRank[level] = newRank;
+    }
+    ++_length;
+  }
+
   // Fills update with the last node before the key on every level in use (null for the head) and
   // rank with that node's position (the head is 0). Returns the key's node or null.
   Node* search(const K& key, Node** update, std::size_t* rank) {
     Node* cursor = nullptr;
     std::size_t position = 0;
     for (int level = _height - 1; level >= 0; --level) {
-      for (Node* next = linkOf(cursor, level).next; next && _compare(key, next->key) > 0;
+      for (Node* next = linkOf(cursor, level).next; next && _compare(key, keyOf(next)) > 0;
            next = linkOf(cursor, level).next) {
         position += next->links()[level].span;
         cursor = next;
@@ -238,19 +293,29 @@ class IndexableSkipList {
       rank[level] = position;
     }
     Node* next = linkOf(cursor, 0).next;
-    if (next && _compare(key, next->key) == 0) return next;
+    if (next && _compare(key, keyOf(next)) == 0) return next;
     return nullptr;
   }
 
-  // Each further level with probability one half, from 0 up to maxLevels - 1.
-  int drawLevel() {
-    auto bits = static_cast<std::uint64_t>(_random()) | (std::uint64_t{1} << (maxLevels - 1));
-    return std::countr_zero(bits);
+  static std::uint64_t seed() {
+    std::random_device device;
+    return (std::uint64_t{device()} << 32 | device()) | 1;
   }
 
-  // Nodes come from chunks of kChunkBytes carved in order, and go back to a free list per
-  // height: a box of 100,000 records would otherwise cost 100,000 calls of the allocator at open.
-  static constexpr std::size_t kChunkBytes = 64 * 1024;
+  // Each further level with probability one half, from 0 up to maxLevels - 1. The bits come from
+  // xorshift64*: a few instructions per node, where a Mersenne twister would be the dearest step
+  // of appending a node.
+  int drawLevel() {
+    _random ^= _random >> 12;
+    _random ^= _random << 25;
+    _random ^= _random >> 27;
+    const std::uint64_t bits = (_random * 0x2545F4914F6CDD1DULL) >> 32;
+    return std::countr_zero(bits | (std::uint64_t{1} << (maxLevels - 1)));
+  }
+
+  // Nodes come from chunks carved in order, and go back to a free list per height: a box of
+  // 100,000 records would otherwise cost 100,000 calls of the allocator at open.
+  static constexpr std::size_t kFirstChunkBytes = 8 * 1024;
 
   static std::size_t nodeBytes(int levels) {
     return linkOffset + sizeof(Link) * static_cast<std::size_t>(levels);
@@ -283,10 +348,13 @@ class IndexableSkipList {
     }
     std::size_t bytes = nodeBytes(levels);
     if (_chunkLeft < bytes) {
-      // Default-initialised, not zeroed: every node is constructed in place before it is used.
-      _chunks.push_back(std::unique_ptr<Chunk>(new Chunk));
-      _chunkCursor = _chunks.back()->bytes;
-      _chunkLeft = kChunkBytes;
+      const std::size_t chunkBytes = std::max(
+          _expectedChunk, _chunks.empty() ? kFirstChunkBytes
+                                          : std::min(_chunks.back().second * 2, kHugeChunkBytes));
+      _chunks.reserve(_chunks.size() + 1);
+      _chunkCursor = static_cast<char*>(allocateChunk(chunkBytes));
+      _chunks.emplace_back(_chunkCursor, chunkBytes);
+      _chunkLeft = chunkBytes;
     }
     void* memory = _chunkCursor;
     _chunkCursor += bytes;
@@ -301,6 +369,7 @@ class IndexableSkipList {
   }
 
   void dropChunks() {
+    for (const auto& [chunk, bytes] : _chunks) releaseChunk(chunk, bytes);
     _chunks.clear();
     for (auto& f : _free) f = nullptr;
     _chunkCursor = nullptr;
@@ -320,18 +389,16 @@ class IndexableSkipList {
   std::size_t _tailRank[maxLevels] = {};
   int _height = 1;
   std::size_t _length = 0;
-  std::mt19937_64 _random;
+  std::uint64_t _random;
 
   struct FreeSlot {
     FreeSlot* next;
   };
-  struct Chunk {
-    alignas(std::max_align_t) char bytes[kChunkBytes];
-  };
-  static_assert(sizeof(FreeSlot) <= linkOffset && alignof(Node) <= alignof(std::max_align_t));
+  static_assert(sizeof(FreeSlot) <= linkOffset && alignof(Node) <= kChunkAlignment);
   static_assert(linkOffset % alignof(Node) == 0 && sizeof(Link) % alignof(Node) == 0,
                 "nodes carved one after another must stay aligned");
-  std::vector<std::unique_ptr<Chunk>> _chunks;
+  std::vector<std::pair<char*, std::size_t>> _chunks;  // start and size
+  std::size_t _expectedChunk = kFirstChunkBytes;
   char* _chunkCursor = nullptr;
   std::size_t _chunkLeft = 0;
   FreeSlot* _free[maxLevels] = {};

@@ -109,7 +109,10 @@ FramePtr* Keystore::KeyTransaction::displacedFrame(const Key& key) {
 }
 
 bool Keystore::beginTransaction(const std::vector<FramePtr>& frames) {
-  KeyTransaction transaction;
+  // The vectors of the last committed transaction, emptied: a put allocates no undo log.
+  KeyTransaction transaction = std::move(_spare);
+  transaction.written.clear();
+  transaction.displaced.clear();
   // Whether a displaced frame is one of this batch's own: only the first frame of a key in the
   // batch displaces a frame from before it, and what later ones displace an undo must not bring
   // back. A small batch is searched directly, a large one through its sorted frame addresses.
@@ -138,13 +141,24 @@ bool Keystore::beginTransaction(const std::vector<FramePtr>& frames) {
     if (displaced && !ownFrame)
       transaction.displaced.emplace_back(frame->key(), std::move(displaced));
   }
-  if (!changed) return false;
+  if (!changed) {
+    _spare = std::move(transaction);
+    return false;
+  }
   _transactions.push_back(std::move(transaction));
   return true;
 }
 
 void Keystore::commitTransaction() {
-  if (!_transactions.empty()) _transactions.pop_front();
+  if (_transactions.empty()) return;
+  KeyTransaction& done = _transactions.front();
+  done.displaced.clear();  // the displaced frames go now, not at the next batch
+  // A large batch's vectors are not kept.
+  constexpr std::size_t kKeptEntries = 256;
+  if (done.written.capacity() <= kKeptEntries && done.displaced.capacity() <= kKeptEntries) {
+    _spare = std::move(done);
+  }
+  _transactions.pop_front();
 }
 
 void Keystore::cancelTransaction() {

@@ -48,9 +48,14 @@ struct KeyLess {
   bool operator()(const Key& a, const Key& b) const { return KeyComparator()(a, b) < 0; }
 };
 
+// The index finds each key in its frame, so that nodes hold no copy of it.
+struct FrameKey {
+  const Key& operator()(const FramePtr& frame) const { return frame->key(); }
+};
+
 class Keystore : public FrameInserter {
  public:
-  using Index = IndexableSkipList<Key, FramePtr, KeyComparator>;
+  using Index = IndexableSkipList<Key, FramePtr, KeyComparator, FrameKey>;
 
   // box may be null (a keystore without a box links no objects).
   Keystore(BoxBaseImpl* box, ChangeNotifier& notifier);
@@ -59,6 +64,7 @@ class Keystore : public FrameInserter {
 
   // Applies one frame; returns the frame it displaced, or null.
   FramePtr insert(FramePtr frame, bool notify = true) override;
+  void expectBytes(std::size_t bytes) override { _index.expectBytes(bytes); }
 
   // True when the batch changed anything and is now pending.
   bool beginTransaction(const std::vector<FramePtr>& frames);
@@ -112,6 +118,7 @@ class Keystore : public FrameInserter {
   ChangeNotifier& _notifier;
   Index _index;
   std::deque<KeyTransaction> _transactions;
+  KeyTransaction _spare;  // emptied vectors for the next batch
   std::int64_t _deletedEntries = 0;
   std::int64_t _autoIncrement = -1;
 };

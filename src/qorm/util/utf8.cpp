@@ -13,7 +13,13 @@ std::size_t findInvalidUtf8(std::string_view text) {
   const std::size_t n = text.size();
   std::size_t i = 0;
   while (i < n) {
-    // Texts are mostly ASCII: skip eight such bytes per step.
+    // Texts are mostly ASCII: skip 32 such bytes per step, then eight.
+    while (n - i >= 32) {
+      std::uint64_t words[4];
+      std::memcpy(words, s + i, 32);
+      if ((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ULL) break;
+      i += 32;
+    }
     while (n - i >= 8) {
       std::uint64_t word;
       std::memcpy(&word, s + i, 8);

@@ -1,0 +1,82 @@
+#include "qorm/util/chunk_memory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "qorm/binary/frame.h"
+
+namespace qorm {
+namespace {
+
+TEST(ChunkMemory, HugeChunksAreAlignedAndWritable) {
+  for (std::size_t bytes : {std::size_t{8192}, kHugeChunkBytes, 3 * kHugeChunkBytes}) {
+    void* chunk = allocateChunk(bytes);
+    const auto address = reinterpret_cast<std::uintptr_t>(chunk);
+    EXPECT_EQ(address % kChunkAlignment, 0u) << bytes;
+    if (bytes >= kHugeChunkBytes) EXPECT_EQ(address % kHugeChunkBytes, 0u) << bytes;
+    std::memset(chunk, 0x5A, bytes);
+    EXPECT_EQ(static_cast<unsigned char*>(chunk)[bytes - 1], 0x5A);
+    releaseChunk(chunk, bytes);
+  }
+}
+
+// Slots from several threads at once, over many chunks: no slot is handed out twice while held,
+// and every slot holds what its owner wrote.
+TEST(ChunkMemory, PoolSlotsAreDistinctAcrossThreadsAndReused) {
+  using Pool = SlotPool<48, 16>;
+  constexpr int kThreads = 4;
+  constexpr int kSlots = 20000;
+  std::vector<std::vector<void*>> held(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < kSlots; ++i) {
+          void* slot = Pool::instance().take();
+          std::memset(slot, t + 1, 48);
+          held[t].push_back(slot);
+        }
+        for (void* slot : held[t]) {
+          ASSERT_EQ(static_cast<unsigned char*>(slot)[47], t + 1);
+        }
+        if (round == 0) {
+          for (void* slot : held[t]) Pool::instance().give(slot);
+          held[t].clear();
+        }
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  std::set<void*> all;
+  for (const auto& slots : held) {
+    for (void* slot : slots) {
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(slot) % 16, 0u);
+      EXPECT_TRUE(all.insert(slot).second);
+    }
+  }
+  for (const auto& slots : held) {
+    for (void* slot : slots) Pool::instance().give(slot);
+  }
+}
+
+TEST(ChunkMemory, PooledFramesLiveAndDieLikeOthers) {
+  std::weak_ptr<Frame> watcher;
+  {
+    FramePtr frame = makeFrame(Key(std::int64_t{7}), Value(std::string(100, 'x')));
+    FramePtr shared = frame;
+    watcher = frame;
+    frame.reset();
+    EXPECT_FALSE(watcher.expired());
+    EXPECT_EQ(shared->value().as<std::string>(), std::string(100, 'x'));
+  }
+  EXPECT_TRUE(watcher.expired());
+}
+
+}  // namespace
+}  // namespace qorm
