@@ -48,7 +48,8 @@ PrinterService::PrinterService(std::shared_ptr<BluetoothPrinterChannel> channel,
     : QObject(parent), _channel(std::move(channel)), _connectTimeout(connectTimeout) {}
 
 PrinterService& PrinterService::instance() {
-  static PrinterService* shared = new PrinterService(BluetoothPrinterChannel::createSystemChannel());
+  static PrinterService* shared =
+      new PrinterService(BluetoothPrinterChannel::createSystemChannel());
   return *shared;
 }
 

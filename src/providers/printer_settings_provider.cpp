@@ -44,7 +44,8 @@ QCoro::Task<void> PrinterSettingsProvider::loadSettings() {
   if (!self) co_return;
 
   _receiptAddress = address;
-  _labelType = type == QStringLiteral("zebra") ? LabelPrinterType::zebra : LabelPrinterType::datamax;
+  _labelType =
+      type == QStringLiteral("zebra") ? LabelPrinterType::zebra : LabelPrinterType::datamax;
   _labelHost = host.value_or(QString());
   _labelPort = port ? static_cast<int>(*port) : kDefaultLabelPort;
   notifyListeners();
@@ -57,7 +58,8 @@ QCoro::Task<void> PrinterSettingsProvider::ensureLoaded() {
   if (!self) throw ObjectGone("PrinterSettingsProvider");
 }
 
-QCoro::Task<void> PrinterSettingsProvider::setReceiptPrinterAddress(std::optional<QString> address) {
+QCoro::Task<void> PrinterSettingsProvider::setReceiptPrinterAddress(
+    std::optional<QString> address) {
   QPointer self(this);
   std::shared_ptr<PreferenceStore> store = _store;
   if (address && address->isEmpty()) address.reset();

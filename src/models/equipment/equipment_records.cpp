@@ -70,7 +70,8 @@ std::optional<QString> _dateFromJson(const Json* value) {
   if (value->is_string()) return QString::fromStdString(value->get<std::string>());
   if (value->is_object()) {
     auto it = value->find("date");
-    if (it != value->end() && it->is_string()) return QString::fromStdString(it->get<std::string>());
+    if (it != value->end() && it->is_string())
+      return QString::fromStdString(it->get<std::string>());
   }
   return std::nullopt;
 }

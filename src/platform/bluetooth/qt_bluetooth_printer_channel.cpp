@@ -53,8 +53,8 @@ void QtBluetoothPrinterChannel::drop() {
 
 QCoro::Task<bool> QtBluetoothPrinterChannel::isConnected() {
   requireAdapter();
-  co_return _controller && _controller->state() == QLowEnergyController::DiscoveredState &&
-      _characteristic.isValid();
+  co_return _controller &&
+      _controller->state() == QLowEnergyController::DiscoveredState&& _characteristic.isValid();
 }
 
 std::optional<QString> QtBluetoothPrinterChannel::connectedAddress() const { return _address; }
@@ -80,8 +80,7 @@ QCoro::Task<bool> QtBluetoothPrinterChannel::connect(QString address) {
   QObject::connect(controller, &QLowEnergyController::connected, &connected, &SignalLatch::fire);
   QObject::connect(controller, &QLowEnergyController::errorOccurred, &connected,
                    &SignalLatch::fire);
-  QObject::connect(controller, &QLowEnergyController::disconnected, &connected,
-                   &SignalLatch::fire);
+  QObject::connect(controller, &QLowEnergyController::disconnected, &connected, &SignalLatch::fire);
   controller->connectToDevice();
   const bool answered = co_await connected.wait(kBluetoothStepTimeout);
   if (!self || _controller.get() != controller) co_return false;
@@ -166,8 +165,7 @@ QCoro::Task<bool> QtBluetoothPrinterChannel::write(QByteArray bytes) {
     service->writeCharacteristic(_characteristic, part, QLowEnergyService::WriteWithResponse);
     const bool answered = co_await accepted.wait(kBluetoothStepTimeout);
     if (!self || _service.get() != service) co_return false;
-    if (!answered || service->error() != QLowEnergyService::NoError ||
-        !_characteristic.isValid()) {
+    if (!answered || service->error() != QLowEnergyService::NoError || !_characteristic.isValid()) {
       co_return false;
     }
   }
@@ -176,10 +174,9 @@ QCoro::Task<bool> QtBluetoothPrinterChannel::write(QByteArray bytes) {
 
 QCoro::Task<QList<BluetoothDevice>> QtBluetoothPrinterChannel::pairedDevices() {
   requireAdapter();
-  QDBusMessage call =
-      QDBusMessage::createMethodCall(QStringLiteral("org.bluez"), QStringLiteral("/"),
-                                     QStringLiteral("org.freedesktop.DBus.ObjectManager"),
-                                     QStringLiteral("GetManagedObjects"));
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      QStringLiteral("org.bluez"), QStringLiteral("/"),
+      QStringLiteral("org.freedesktop.DBus.ObjectManager"), QStringLiteral("GetManagedObjects"));
   const QDBusPendingCall pending = QDBusConnection::systemBus().asyncCall(call);
   const QDBusMessage reply = co_await pending;
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {

@@ -15,7 +15,8 @@ struct DplProgram {
     lines << QStringLiteral("A200,%1,0,%2,1,1,N,").arg(y).arg(font) + value;
   }
   QByteArray finish(int widthDots, int heightDots) const {
-    QString program = QStringLiteral("\x02L\nH10\nD7\nZB\nW%1\nQ%2\n").arg(widthDots).arg(heightDots);
+    QString program =
+        QStringLiteral("\x02L\nH10\nD7\nZB\nW%1\nQ%2\n").arg(widthDots).arg(heightDots);
     for (const QString& line : lines) program += line + QLatin1Char('\n');
     program += QStringLiteral("1\nE\n");
     return label_text::encodeLatin1(program);
@@ -29,7 +30,8 @@ QByteArray DatamaxDplDriver::buildEquipmentLabel(const EquipmentItem& item) cons
   using label_text::withoutControls;
   const std::optional<QString> barcode =
       item.sBarcode ? std::optional<QString>(withoutControls(*item.sBarcode)) : std::nullopt;
-  const QString code = barcode && !barcode->isEmpty() ? *barcode : QStringLiteral("EQ-%1").arg(item.nId);
+  const QString code =
+      barcode && !barcode->isEmpty() ? *barcode : QStringLiteral("EQ-%1").arg(item.nId);
   QString identifier = QStringLiteral("ID: %1").arg(item.nId);
   if (barcode) identifier += QStringLiteral("  |  ") + *barcode;
 

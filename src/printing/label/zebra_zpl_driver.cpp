@@ -57,7 +57,8 @@ QByteArray ZebraZplDriver::buildEquipmentLabel(const EquipmentItem& item) const 
   using label_text::withoutControls;
   const std::optional<QString> barcode =
       item.sBarcode ? std::optional<QString>(withoutControls(*item.sBarcode)) : std::nullopt;
-  const QString code = barcode && !barcode->isEmpty() ? *barcode : QStringLiteral("EQ-%1").arg(item.nId);
+  const QString code =
+      barcode && !barcode->isEmpty() ? *barcode : QStringLiteral("EQ-%1").arg(item.nId);
   QString identifier = QStringLiteral("ID: %1").arg(item.nId);
   if (barcode) identifier += QStringLiteral("  ") + *barcode;
 

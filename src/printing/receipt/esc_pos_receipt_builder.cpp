@@ -69,8 +69,8 @@ QByteArray EscPosReceiptBuilder::_buildQrCode(const QByteArray& data) {
   appendBytes(out, {29, 40, 107, 4, 0, 49, 65, 50, 0});
   appendBytes(out, {29, 40, 107, 3, 0, 49, 67, 6});
   appendBytes(out, {29, 40, 107, 3, 0, 49, 69, 49});
-  appendBytes(out, {29, 40, 107, static_cast<int>(k % 256), static_cast<int>((k / 256) % 256), 49,
-                    80, 48});
+  appendBytes(
+      out, {29, 40, 107, static_cast<int>(k % 256), static_cast<int>((k / 256) % 256), 49, 80, 48});
   out += data;
   appendBytes(out, {29, 40, 107, 3, 0, 49, 81, 48});
   return out;
