@@ -95,8 +95,8 @@ TEST(LabelPrograms, NamesAreClippedBeforeEncoding) {
     } catch (const std::invalid_argument& error) {
       EXPECT_STREQ(error.what(), "Contains invalid characters.");
     }
-    const QByteArray printed =
-        driver->buildEquipmentLabel(labelItem(1, czechAt24 + QStringLiteral("xč"), std::nullopt));
+    const QByteArray printed = driver->buildEquipmentLabel(
+        labelItem(1, QString(24, QLatin1Char('a')) + QStringLiteral("č"), std::nullopt));
     EXPECT_FALSE(printed.contains("\xc4"));
   }
   // Latin-1 letters are single bytes.

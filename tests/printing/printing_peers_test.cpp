@@ -75,7 +75,7 @@ std::optional<RenderedLabels> renderZpl(const QByteArray& program, const QString
                                 ZXing::ImageFormat::Lum, static_cast<int>(image.bytesPerLine()));
     const ZXing::Result result =
         ZXing::ReadBarcode(view, ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::QRCode));
-    rendered.qrTexts << (result.isValid() ? QString::fromStdString(result.utf8()) : QString());
+    rendered.qrTexts << (result.isValid() ? QString::fromStdString(result.text()) : QString());
   }
   return rendered;
 }

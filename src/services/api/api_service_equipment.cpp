@@ -205,15 +205,15 @@ QCoro::Task<void> ApiService::deleteEquipmentServiceRecord(qint64 recordId) {
 
 namespace {
 
-// One group's items or places; any failure counts as none.
+// One group's items or places; none when the request failed in any way.
 template <class Record>
-QCoro::Task<QList<Record>> listOrNone(QCoro::Task<QList<Record>> task) {
+QCoro::Task<std::optional<QList<Record>>> listOrNone(QCoro::Task<QList<Record>> task) {
   try {
     co_return co_await std::move(task);
   } catch (const std::exception& error) {
     ORVIK_DEBUG_LOG(QStringLiteral("❌ Barcode search: a group failed: ") +
                     QString::fromUtf8(error.what()));
-    co_return QList<Record>();
+    co_return std::nullopt;
   }
 }
 
@@ -226,17 +226,23 @@ QCoro::Task<EquipmentBarcodeSearch> ApiService::searchEquipmentByBarcode(QString
   if (!self) throw ObjectGone("ApiService");
 
   // Every group's two lists are asked for at once, then collected in the group list's order.
-  std::vector<QCoro::Task<QList<EquipmentItem>>> itemTasks;
-  std::vector<QCoro::Task<QList<EquipmentLocation>>> locationTasks;
+  std::vector<QCoro::Task<std::optional<QList<EquipmentItem>>>> itemTasks;
+  std::vector<QCoro::Task<std::optional<QList<EquipmentLocation>>>> locationTasks;
   for (const EquipmentGroup& group : groups) {
     itemTasks.push_back(listOrNone(fetchEquipmentItems(group.nId)));
     locationTasks.push_back(listOrNone(fetchEquipmentLocations(group.nId)));
   }
   EquipmentBarcodeSearch result;
   for (qsizetype i = 0; i < groups.size(); ++i) {
-    const QList<EquipmentItem> items = co_await std::move(itemTasks[static_cast<std::size_t>(i)]);
-    const QList<EquipmentLocation> locations =
+    const std::optional<QList<EquipmentItem>> fetchedItems =
+        co_await std::move(itemTasks[static_cast<std::size_t>(i)]);
+    const std::optional<QList<EquipmentLocation>> fetchedLocations =
         co_await std::move(locationTasks[static_cast<std::size_t>(i)]);
+    // A group whose items or places failed contributes nothing at all.
+    const bool complete = fetchedItems && fetchedLocations;
+    const QList<EquipmentItem> items = complete ? *fetchedItems : QList<EquipmentItem>();
+    const QList<EquipmentLocation> locations =
+        complete ? *fetchedLocations : QList<EquipmentLocation>();
     const EquipmentGroup& group = groups[i];
     result.groupsById.insert(group.nId, group);
     for (const EquipmentItem& item : items) {
