@@ -78,7 +78,8 @@ std::shared_ptr<EquipmentState> seedEquipment() {
     entry.record = {{"nId", group["nId"]},
                     {"sName", group["sName"]},
                     {"sDescription", group.value("sDescription", Json())}};
-    for (const auto& [user, role] : group.value("roles", Json::object()).items()) {
+    const Json roles = group.value("roles", Json::object());
+    for (const auto& [user, role] : roles.items()) {
       entry.roles.insert(
           QString::fromStdString(user).toLongLong(),
           role.is_string() ? std::optional<QString>(QString::fromStdString(role.get<std::string>()))

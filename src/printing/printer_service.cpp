@@ -57,6 +57,8 @@ QCoro::Task<void> PrinterService::sendLabelBytes(QByteArray bytes, QString host,
   if (port < 1 || port > 65535) {
     throw labelConnectionError(host, port, QStringLiteral("neplatné číslo portu"));
   }
+  // Nothing of the service is touched once the first wait has begun.
+  const std::chrono::milliseconds connectTimeout = _connectTimeout;
   QTcpSocket socket;
   SignalLatch latch;
   QObject::connect(&socket, &QTcpSocket::connected, &latch, &SignalLatch::fire);
@@ -77,7 +79,7 @@ QCoro::Task<void> PrinterService::sendLabelBytes(QByteArray bytes, QString host,
       throw fail(socket.errorString());
     }
     latch.reset();
-    const bool woke = co_await latch.wait(_connectTimeout);
+    const bool woke = co_await latch.wait(connectTimeout);
     if (!woke && socket.state() != QAbstractSocket::ConnectedState) {
       throw fail(QStringLiteral("Socket operation timed out"));
     }
