@@ -32,6 +32,10 @@ find_package(Qt6 6.4 REQUIRED COMPONENTS DBus)
 find_package(QCoro6 REQUIRED COMPONENTS DBus)
 target_link_libraries(orvik_core PUBLIC Qt6::DBus QCoro6::DBus)
 
+# The receipt printer: Bluetooth LE.
+find_package(Qt6 6.4 REQUIRED COMPONENTS Bluetooth)
+target_link_libraries(orvik_core PUBLIC Qt6::Bluetooth)
+
 # QR codes shown on screen (QR login codes) are drawn from libqrencode's symbols.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)

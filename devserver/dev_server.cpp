@@ -100,6 +100,10 @@ void registerQrLoginRoutes(DevServer& server);
 void registerNotificationRoutes(DevServer& server);
 // -- end in-app notifications --
 
+// -- equipment --
+void registerEquipmentRoutes(DevServer& server);
+// -- end equipment --
+
 DevServer::DevServer(QObject* parent) : QAbstractHttpServer(parent) {
   registerAuthRoutes(*this);
   registerDataRoutes(*this);
@@ -124,6 +128,9 @@ DevServer::DevServer(QObject* parent) : QAbstractHttpServer(parent) {
   // -- in-app notifications --
   registerNotificationRoutes(*this);
   // -- end in-app notifications --
+  // -- equipment --
+  registerEquipmentRoutes(*this);
+  // -- end equipment --
 }
 
 DevServer::~DevServer() { stop(); }

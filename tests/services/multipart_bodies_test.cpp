@@ -167,3 +167,18 @@ TEST_F(MultipartBodiesTest, EveryBoundaryIsATokenAnUnquotedParameterCanCarry) {
     EXPECT_TRUE(token.match(type).hasMatch()) << type.toStdString();
   }
 }
+
+TEST_F(MultipartBodiesTest, AnEquipmentUploadNamesTheFileByItsBaseName) {
+  const QByteArray pdf = QByteArray("%PDF-1.4\n") + QByteArray(2000, '\x02');
+  const QString path = writeBodyFile(QStringLiteral("faktura 2024.pdf"), pdf);
+  runTask(api->uploadEquipmentAttachment(15, path));
+  const auto parsed = lastBody();
+  ASSERT_TRUE(parsed);
+  EXPECT_TRUE(parsed->fields.isEmpty());
+  ASSERT_EQ(parsed->files.size(), 1u);
+  EXPECT_EQ(parsed->files[0]["name"], "file");
+  EXPECT_EQ(json::qstr(parsed->files[0]["filename"]), QStringLiteral("faktura 2024.pdf"));
+  EXPECT_EQ(parsed->files[0]["base64"], pdf.toBase64().toStdString());
+  EXPECT_EQ(server.requests().constLast().path,
+            QStringLiteral("/api/v2/equipment/item/15/attachment"));
+}

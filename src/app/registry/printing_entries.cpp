@@ -1,4 +1,4 @@
-// The label printer's settings (so far a stand-in holder).
+// The printers' settings.
 
 #include "app/app_context.h"
 #include "app/app_provider_registry.h"

@@ -233,6 +233,36 @@ class ApiService : public QObject {
   QCoro::Task<QMap<QString, bool>> fetchNotificationPreferences();
   // Sends the map unchanged as the JSON body; a request failure passes on.
   QCoro::Task<void> updateNotificationPreferences(QMap<QString, bool> preferences);
+
+  // ---- Equipment (api_service_equipment.cpp) ----
+  // The lists take "not found" for an empty list and pass every other failure on; the other calls
+  // pass every failure on. An answer of another shape fails with RecordTypeError.
+  QCoro::Task<QList<struct EquipmentGroup>> fetchEquipmentGroups();
+  QCoro::Task<QList<struct EquipmentItem>> fetchEquipmentItems(qint64 groupId);
+  QCoro::Task<QList<struct EquipmentLocation>> fetchEquipmentLocations(qint64 groupId);
+  QCoro::Task<struct EquipmentLocationDetail> fetchEquipmentLocationDetail(qint64 locationId);
+  // None when the item has no location.
+  QCoro::Task<std::optional<QList<struct LocationPathItem>>> fetchEquipmentItemLocationPath(
+      qint64 itemId);
+  QCoro::Task<QList<struct EquipmentAttachment>> fetchEquipmentAttachments(qint64 itemId);
+  QCoro::Task<QList<struct EquipmentServiceRecord>> fetchEquipmentServiceRecords(qint64 itemId);
+  QCoro::Task<QList<struct EquipmentLoan>> fetchEquipmentLoans(qint64 itemId);
+  QCoro::Task<qint64> createEquipmentItem(Json fields);
+  QCoro::Task<void> updateEquipmentItem(qint64 itemId, Json fields);
+  QCoro::Task<void> setEquipmentMainPhoto(qint64 itemId, qint64 attachmentId);
+  // The form field "file" named by the text after the path's last "/".
+  QCoro::Task<void> uploadEquipmentAttachment(qint64 itemId, QString filePath);
+  QCoro::Task<void> deleteEquipmentAttachment(qint64 attachmentId);
+  QCoro::Task<qint64> createEquipmentLoan(Json fields);
+  QCoro::Task<void> returnEquipmentLoan(qint64 loanId);
+  QCoro::Task<void> deleteEquipmentLoan(qint64 loanId);
+  QCoro::Task<qint64> createEquipmentServiceRecord(Json fields);
+  QCoro::Task<void> updateEquipmentServiceRecord(qint64 recordId, Json fields);
+  QCoro::Task<void> deleteEquipmentServiceRecord(qint64 recordId);
+  // Items and places of every group whose barcode, trimmed and in lower case, equals `code`
+  // trimmed and in lower case. A failed group list fails the search; a group whose items or places
+  // fail counts as empty.
+  QCoro::Task<struct EquipmentBarcodeSearch> searchEquipmentByBarcode(QString code);
   // ---- end of in-app notifications ----
 
   // A value's text for debug lines: whole up to 4,000 characters, else its first 4,000 characters

@@ -1,0 +1,38 @@
+#include "printing/label/label_printer_driver.h"
+
+#include <stdexcept>
+
+#include "printing/label/datamax_dpl_driver.h"
+#include "printing/label/zebra_zpl_driver.h"
+
+std::unique_ptr<LabelPrinterDriver> LabelPrinterDriver::forType(LabelPrinterType type) {
+  if (type == LabelPrinterType::zebra) return std::make_unique<ZebraZplDriver>(400);
+  return std::make_unique<DatamaxDplDriver>(400, 240);
+}
+
+namespace label_text {
+
+QString clip(const QString& text, qsizetype length) {
+  return text.size() > length ? text.left(length) : text;
+}
+
+QString withoutControls(const QString& text) {
+  QString out = text;
+  for (QChar& c : out) {
+    const char16_t u = c.unicode();
+    if (u <= 0x1F || (u >= 0x7F && u <= 0x9F)) c = QLatin1Char('?');
+  }
+  return out;
+}
+
+QByteArray encodeLatin1(const QString& program) {
+  QByteArray bytes;
+  bytes.reserve(program.size());
+  for (const QChar c : program) {
+    if (c.unicode() > 0xFF) throw std::invalid_argument("Contains invalid characters.");
+    bytes.append(static_cast<char>(c.unicode()));
+  }
+  return bytes;
+}
+
+}  // namespace label_text
