@@ -20,3 +20,9 @@ QString avatarInitials(const QString& name) {
   if (words.size() > 1) initials += firstGrapheme(words.last());
   return initials.toUpper();
 }
+
+QString avatarLetter(const QString& name) {
+  const QString trimmed = name.trimmed();
+  if (trimmed.isEmpty()) return QStringLiteral("?");
+  return firstGrapheme(trimmed).toUpper();
+}

@@ -8,3 +8,6 @@
 // A character is what the reader sees as one (a grapheme cluster): an accented letter written
 // with a combining mark, an emoji with its modifiers or a flag stays whole.
 QString avatarInitials(const QString& name);
+
+// The first character (grapheme cluster) of the trimmed name, upper-cased; "?" for a blank name.
+QString avatarLetter(const QString& name);
