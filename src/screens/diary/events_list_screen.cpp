@@ -260,10 +260,8 @@ void EventsListScreen::_updateState() {
   _emptyLabel->setText(QStringLiteral("Žádné události pro filtr ") +
                        emptyFilterName(_model->originFilter()));
   _placeOverlays();
-  // Rows may now fill less than the viewport: the end row is in view, so load on.
-  QTimer::singleShot(0, this, [self = QPointer<EventsListScreen>(this)] {
-    if (self) self->_onScroll(false);
-  });
+  // An end row in view after a layout is the view's own fetchMore (canFetchMore keeps a failed
+  // page waiting for the user); scrolling near the end is _onScroll.
 }
 
 void EventsListScreen::resizeEvent(QResizeEvent* event) {

@@ -23,7 +23,7 @@ class QListView;
 class QToolButton;
 class PullToRefresh;
 class ProgressRing;
-class SettingsProvider;
+class ChangeNotifier;
 
 class EventsListScreen : public QWidget {
   Q_OBJECT
@@ -32,7 +32,8 @@ class EventsListScreen : public QWidget {
     EventsListModel::Sources model;
     std::function<QCoro::Task<std::optional<QString>>()> accessToken;
     CamperLookup camper;
-    SettingsProvider* settings = nullptr;  // its changes of the selected year reload the list
+    // Notifies when the selected year may have changed (the settings holder); a change reloads.
+    ChangeNotifier* settings = nullptr;
     // Opens the event's detail and completes with whether it changed the event.
     std::function<QCoro::Task<bool>(std::shared_ptr<Event>)> openDetail;
     std::function<void()> openAddEvent;

@@ -193,13 +193,20 @@ QCoro::Task<void> EventsListModel::_fetchReactions(qint64 eventId, quint64 gener
   }
 }
 
+bool EventsListModel::_filterNeedsEvents() const {
+  return _filter != EventOriginFilter::all && !_loading && _hasMore && !_offline &&
+         _visible.isEmpty();
+}
+
 void EventsListModel::_loadMoreIfFilterNeedsEvents() {
-  if (_filter == EventOriginFilter::all || _loading || !_hasMore || _offline) return;
-  if (!_visible.isEmpty()) return;
-  // Right after the current work, so the rows just shown are laid out first.
+  if (!_filterNeedsEvents()) return;
+  // Right after the current work, so the rows just shown are laid out first; asked again then, so
+  // two checks in one turn load one page.
   QPointer<EventsListModel> self(this);
   QTimer::singleShot(0, this, [self] {
-    if (self) spawn(self->loadPage(false), QStringLiteral("EventsListModel.filterLoad"));
+    if (self && self->_filterNeedsEvents()) {
+      spawn(self->loadPage(false), QStringLiteral("EventsListModel.filterLoad"));
+    }
   });
 }
 

@@ -75,6 +75,7 @@ class EventsListModel : public QAbstractListModel {
   void _rebuildVisible();
   void _loadReactions(QList<std::shared_ptr<Event>> events, quint64 generation);
   QCoro::Task<void> _fetchReactions(qint64 eventId, quint64 generation);
+  bool _filterNeedsEvents() const;
   void _loadMoreIfFilterNeedsEvents();
   void _endRowChanged();
 
