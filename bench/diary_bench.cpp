@@ -28,7 +28,8 @@ std::shared_ptr<Event> benchEvent(qint64 id) {
   event->nOriginatorId = 3;
   event->sOriginatorName = QStringLiteral("Vedoucí Tábora");
   event->sPersonName = QStringLiteral("Jan Novák");
-  event->sNote = QStringLiteral("Pomohl s úklidem po táboráku a odnesl všechno dřevo zpět do kůlny.");
+  event->sNote =
+      QStringLiteral("Pomohl s úklidem po táboráku a odnesl všechno dřevo zpět do kůlny.");
   event->points = QStringLiteral("2.5");
   event->dtTimeStamp = EventTimestamp::fromText(QStringLiteral("2026-07-10 09:00:00"));
   event->aComments = QList<EventComment>(2);
@@ -85,8 +86,12 @@ void BM_AppendPage(benchmark::State& state) {
     QCoro::Task<void> loading = model->loadPage();
     (void)loading;
   }
-  const double us =
-      microseconds([&] { QCoro::Task<void> loading = model->loadPage(); (void)loading; }, 20);
+  const double us = microseconds(
+      [&] {
+        QCoro::Task<void> loading = model->loadPage();
+        (void)loading;
+      },
+      20);
   state.counters["us_per_append"] = us;
   state.counters["x_yardstick"] = us / g_copyYardstickUs;
 }

@@ -113,7 +113,8 @@ QHttpServerResponse linkAttachment(DevServer& server, const DevRequest& request)
   event->attachmentIds << *attachmentId;
   diary.touchEvent(*eventId);
   return jsonResponse(
-      {{"success", true}, {"data", {{"nEventId", *eventId}, {"nAttachmentId", *attachmentId}}}}, 201);
+      {{"success", true}, {"data", {{"nEventId", *eventId}, {"nAttachmentId", *attachmentId}}}},
+      201);
 }
 
 QHttpServerResponse videoInit(DevServer& server, const DevRequest& request, const DevUser& user) {

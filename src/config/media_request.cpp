@@ -14,7 +14,8 @@ int portOrDefault(const QUrl& url) {
 bool isSameOrigin(const QUrl& a, const QUrl& b) {
   return a.isValid() && b.isValid() && !a.host().isEmpty() &&
          a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
-         a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && portOrDefault(a) == portOrDefault(b);
+         a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
+         portOrDefault(a) == portOrDefault(b);
 }
 
 MediaRequest buildMediaRequest(const QString& path, const std::optional<QString>& token) {

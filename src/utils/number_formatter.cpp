@@ -84,12 +84,13 @@ QColor getPointsColor(const QVariant& points) {
 
 QString shortestDoubleText(double value) {
   if (std::isnan(value)) return QStringLiteral("NaN");
-  if (std::isinf(value)) return value < 0 ? QStringLiteral("-Infinity") : QStringLiteral("Infinity");
+  if (std::isinf(value))
+    return value < 0 ? QStringLiteral("-Infinity") : QStringLiteral("Infinity");
   if (value == 0) return QStringLiteral("0.0");
   // The shortest round-trip digits d.ddde±x, then placed by the rules of String(x).
   char buffer[64];
-  const auto [end, error] =
-      std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific);
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                                          std::chars_format::scientific);
   (void)error;  // 64 bytes hold every double
   const std::string scientific(buffer, end);
   const size_t e = scientific.find('e');

@@ -1,9 +1,10 @@
 #pragma once
 // The home page. So far only the recent events card, the places reachable from here and signing
 // out; the other cards come with the dashboard itself. Once the check below has passed, its first
-// showing syncs the selected year, so a fresh start shows the server's data. After a switch of user with changes of the previous user still
-// queued it asks whether to sign out again or delete them; until the question is answered no sync
-// run starts, and each time the dashboard is shown again it asks again.
+// showing syncs the selected year, so a fresh start shows the server's data. After a switch of user
+// with changes of the previous user still queued it asks whether to sign out again or delete them;
+// until the question is answered no sync run starts, and each time the dashboard is shown again it
+// asks again.
 
 #include <QCoro/QCoroTask>
 #include <QHash>

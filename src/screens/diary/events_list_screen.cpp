@@ -12,8 +12,8 @@
 #include "navigation/app_navigator.h"
 #include "navigation/router.h"
 #include "providers/diary/data_provider.h"
-#include "screens/diary/add_event_screen.h"
 #include "providers/settings_provider.h"
+#include "screens/diary/add_event_screen.h"
 #include "services/api/api_service.h"
 #include "services/auth/auth_service.h"
 #include "services/diary/events_list_service.h"
@@ -56,7 +56,7 @@ QCoro::Task<bool> openEventDetail(std::shared_ptr<Event> event) {
   const QString location = QStringLiteral("/home/events/") + QString::number(event->nId);
   const std::any result = co_await pushToAndAwait(location, Event(*event));
   const bool* changed = std::any_cast<bool>(&result);
-  co_return changed && *changed;
+  co_return changed&&* changed;
 }
 
 }  // namespace
@@ -129,7 +129,8 @@ EventsListScreen::EventsListScreen(Services services, QWidget* parent)
   _list->setUniformItemSizes(false);
   _list->setMouseTracking(true);
   _list->setSelectionMode(QAbstractItemView::NoSelection);
-  _delegate = new EventRowDelegate(EventAvatarSources{_services.camper, _images.get()}, false, this);
+  _delegate =
+      new EventRowDelegate(EventAvatarSources{_services.camper, _images.get()}, false, this);
   _list->setItemDelegate(_delegate);
   _list->setModel(_model);
   _pull = new PullToRefresh(_list, this);
@@ -146,8 +147,8 @@ EventsListScreen::EventsListScreen(Services services, QWidget* parent)
   _empty->setAttribute(Qt::WA_TransparentForMouseEvents);
   auto* emptyLayout = new QVBoxLayout(_empty);
   auto* emptyIcon = new QLabel(_empty);
-  emptyIcon->setPixmap(materialIconPixmap(u"filter_alt_off", 48, colors.grey600,
-                                          devicePixelRatioF()));
+  emptyIcon->setPixmap(
+      materialIconPixmap(u"filter_alt_off", 48, colors.grey600, devicePixelRatioF()));
   emptyIcon->setAlignment(Qt::AlignCenter);
   _emptyLabel = new QLabel(_empty);
   _emptyLabel->setObjectName(QStringLiteral("emptyText"));
@@ -175,12 +176,10 @@ EventsListScreen::EventsListScreen(Services services, QWidget* parent)
   connect(_model, &EventsListModel::stateChanged, this, [this] { _updateState(); });
   connect(_model, &QAbstractItemModel::rowsInserted, this, [this] { _updateState(); });
   connect(_model, &QAbstractItemModel::modelReset, this, [this] { _updateState(); });
-  connect(_images.get(), &AvatarImages::changed, _list->viewport(),
-          qOverload<>(&QWidget::update));
+  connect(_images.get(), &AvatarImages::changed, _list->viewport(), qOverload<>(&QWidget::update));
   // A scroll by the user near the end loads the next page, also after a failed one; a change of
   // the list's length only loads when no failed page waits for the user.
-  connect(_list->verticalScrollBar(), &QScrollBar::valueChanged, this,
-          [this] { _onScroll(true); });
+  connect(_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { _onScroll(true); });
   connect(_list->verticalScrollBar(), &QScrollBar::rangeChanged, this,
           [this] { _onScroll(false); });
   connect(_list, &QListView::clicked, this, [this](const QModelIndex& index) {
@@ -194,7 +193,8 @@ EventsListScreen::EventsListScreen(Services services, QWidget* parent)
     connect(_services.settings, &ChangeNotifier::changed, this, [this] { _onYearChanged(); });
   }
   _updateState();
-  QTimer::singleShot(0, this, [this] { spawn(_start(), QStringLiteral("EventsListScreen.start")); });
+  QTimer::singleShot(0, this,
+                     [this] { spawn(_start(), QStringLiteral("EventsListScreen.start")); });
 }
 
 EventsListScreen::~EventsListScreen() = default;
@@ -248,7 +248,9 @@ bool EventsListScreen::showsSpinner() const {
   return _model->events().isEmpty() && _model->isLoading();
 }
 
-QString EventsListScreen::emptyText() const { return _empty->isHidden() ? QString() : _emptyLabel->text(); }
+QString EventsListScreen::emptyText() const {
+  return _empty->isHidden() ? QString() : _emptyLabel->text();
+}
 
 void EventsListScreen::_updateState() {
   _title->setText(title());

@@ -52,7 +52,8 @@ QString buildEventAttachmentFileName(const QString& path, const QString& userNam
 // for a video without thumbnail (it shows a placeholder and loads nothing).
 std::optional<QString> eventAttachmentImagePath(const EventAttachment& attachment);
 
-// Current base URL followed by sUrlFull, then by sUrlSmall, sUrlMini and sUrlThumbnail when present.
+// Current base URL followed by sUrlFull, then by sUrlSmall, sUrlMini and sUrlThumbnail when
+// present.
 QStringList buildEventAttachmentCacheUrls(const EventAttachment& attachment);
 // The first attachment named exactly `fileName`, or none.
 std::optional<EventAttachment> findEventAttachmentByFileName(

@@ -21,7 +21,8 @@ class EventsListService {
   // modification date; failures of the request reach the caller unchanged.
   QCoro::Task<PaginatedEvents> fetchEvents(int page, std::optional<int> year = std::nullopt);
 
-  // Reaction type to count for one event, in the server's order; none when the server gave nothing. Never fails.
+  // Reaction type to count for one event, in the server's order; none when the server gave nothing.
+  // Never fails.
   QCoro::Task<std::optional<ReactionCounts>> fetchReactionCounts(qint64 eventId);
 
   // The stored access token, or none.

@@ -10,7 +10,6 @@
 
 class NetworkImageView;
 
-
 class Avatar : public QWidget {
   Q_OBJECT
  public:

@@ -15,8 +15,8 @@
 #include "widgets/diary/event_row_delegate.h"
 #include "widgets/diary/events_list_model.h"
 
-DashboardRecentEvents::DashboardRecentEvents(EventAvatarSources sources, Shown onShown,
-                                             Open onOpen, QWidget* parent)
+DashboardRecentEvents::DashboardRecentEvents(EventAvatarSources sources, Shown onShown, Open onOpen,
+                                             QWidget* parent)
     : QWidget(parent), _onShown(std::move(onShown)), _onOpen(std::move(onOpen)) {
   setObjectName(QStringLiteral("DashboardRecentEvents"));
   auto* layout = new QVBoxLayout(this);

@@ -166,10 +166,12 @@ void PendingAttachmentTile::paintEvent(QPaintEvent*) {
   }
 }
 
-EventAttachmentsSection::EventAttachmentsSection(
-    QList<EventAttachment> attachments, QList<std::shared_ptr<PendingAttachment>> pending,
-    bool uploading, std::optional<QString> token, std::function<void()> onAdd,
-    std::function<void(const EventAttachment&)> onOpen, ImageCache* cache, QWidget* parent)
+EventAttachmentsSection::EventAttachmentsSection(QList<EventAttachment> attachments,
+                                                 QList<std::shared_ptr<PendingAttachment>> pending,
+                                                 bool uploading, std::optional<QString> token,
+                                                 std::function<void()> onAdd,
+                                                 std::function<void(const EventAttachment&)> onOpen,
+                                                 ImageCache* cache, QWidget* parent)
     : QWidget(parent) {
   setObjectName(QStringLiteral("EventAttachmentsSection"));
   const ColorScheme& colors = Theme::instance().colors();
@@ -253,9 +255,11 @@ bool attachmentMatchesSearch(const Attachment& attachment, const QString& search
 }
 
 EventLinkAttachmentSheet::EventLinkAttachmentSheet(QList<Attachment> attachments,
-                                                   std::optional<QString> token,
-                                                   ImageCache* cache, QWidget* parent)
-    : QWidget(parent), _attachments(std::move(attachments)), _token(std::move(token)),
+                                                   std::optional<QString> token, ImageCache* cache,
+                                                   QWidget* parent)
+    : QWidget(parent),
+      _attachments(std::move(attachments)),
+      _token(std::move(token)),
       _cache(cache) {
   setObjectName(QStringLiteral("EventLinkAttachmentSheet"));
   const ColorScheme& colors = Theme::instance().colors();

@@ -1,7 +1,7 @@
 #include "widgets/diary/event_avatar.h"
 
-#include <QPainter>
 #include <QFontMetrics>
+#include <QPainter>
 #include <QPainterPath>
 
 #include "config/media_request.h"
@@ -123,8 +123,7 @@ void paintPersonCircle(QPainter& p, const QPointF& centre, const EventPerson& pe
   p.drawEllipse(centre, outer, outer);
   const QRectF circle(centre.x() - kStackRadius, centre.y() - kStackRadius, 2 * kStackRadius,
                       2 * kStackRadius);
-  const std::shared_ptr<Camper> camper =
-      sources.camper ? sources.camper(person.personId) : nullptr;
+  const std::shared_ptr<Camper> camper = sources.camper ? sources.camper(person.personId) : nullptr;
   if (const std::optional<QString> path = profilePath(camper); path && sources.images) {
     const AvatarImages::State state = sources.images->state(*path);
     if (state == AvatarImages::State::loaded) {
@@ -238,8 +237,8 @@ QSize eventIndicatorsSize(const Event& event) {
   const QFontMetrics metrics(indicatorFont());
   int width = 0;
   if (attachments > 0) {
-    width += kIndicatorIcon + kIndicatorGap +
-             metrics.horizontalAdvance(QString::number(attachments));
+    width +=
+        kIndicatorIcon + kIndicatorGap + metrics.horizontalAdvance(QString::number(attachments));
   }
   if (attachments > 0 && comments > 0) width += kIndicatorSpace;
   if (comments > 0) {
@@ -258,10 +257,10 @@ void paintEventIndicators(QPainter& p, const QRect& rect, const Event& event,
   int x = rect.right() + 1 - size.width();
   const int y = rect.top() + (rect.height() - size.height()) / 2;
   const auto item = [&](QStringView icon, qsizetype count) {
-    paintMaterialIcon(p, icon,
-                      QRectF(x, y + (size.height() - kIndicatorIcon) / 2.0, kIndicatorIcon,
-                             kIndicatorIcon),
-                      grey);
+    paintMaterialIcon(
+        p, icon,
+        QRectF(x, y + (size.height() - kIndicatorIcon) / 2.0, kIndicatorIcon, kIndicatorIcon),
+        grey);
     x += kIndicatorIcon + kIndicatorGap;
     const QString text = QString::number(count);
     p.setPen(grey);

@@ -107,14 +107,15 @@ void EventEditDialog::save() {
   EventEditAction action = _onSave;
   const EventEditResult values = *result;
   QPointer<EventEditDialog> guard(this);
-  _run->start([action, values] { return action(values); }, this, [guard](bool ok) {
-    if (!guard) return;
-    if (ok) {
-      guard->finish(true);
-    } else {
-      guard->_setSaving(false);
-    }
-  });
+  _run->start([action, values] { return action(values); }, this,
+              [guard](bool ok) {
+                if (!guard) return;
+                if (ok) {
+                  guard->finish(true);
+                } else {
+                  guard->_setSaving(false);
+                }
+              });
 }
 
 EventDeleteConfirmationDialog::EventDeleteConfirmationDialog(QWidget* context, qint64 eventId,
@@ -122,10 +123,10 @@ EventDeleteConfirmationDialog::EventDeleteConfirmationDialog(QWidget* context, q
     : DialogOverlay(context), _onDelete(std::move(onDelete)), _run(makeEventChangeActionRun()) {
   setObjectName(QStringLiteral("EventDeleteConfirmationDialog"));
   setTitle(QStringLiteral("Smazat událost"));
-  _message = new QLabel(QStringLiteral("Opravdu chcete smazat událost #") +
-                            QString::number(eventId) +
-                            QStringLiteral("? Tuto akci nelze vrátit zpět."),
-                        this);
+  _message =
+      new QLabel(QStringLiteral("Opravdu chcete smazat událost #") + QString::number(eventId) +
+                     QStringLiteral("? Tuto akci nelze vrátit zpět."),
+                 this);
   _message->setTextFormat(Qt::PlainText);
   _message->setWordWrap(true);
   body()->addWidget(_message);

@@ -57,7 +57,8 @@ void EventOriginFilterMenu::_rebuildMenu() {
     QString text;
   };
   const Entry entries[] = {
-      {EventOriginFilter::all, _allIcon, AppLocalizations::pair(QStringLiteral("Vše"), QStringLiteral("All"))},
+      {EventOriginFilter::all, _allIcon,
+       AppLocalizations::pair(QStringLiteral("Vše"), QStringLiteral("All"))},
       {EventOriginFilter::users, QStringLiteral("people"),
        AppLocalizations::pair(QStringLiteral("Od uživatelů"), QStringLiteral("From users"))},
       {EventOriginFilter::system, QStringLiteral("settings_suggest"),

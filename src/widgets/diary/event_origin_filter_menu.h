@@ -15,8 +15,9 @@ class EventOriginFilterMenu : public QToolButton {
   Q_OBJECT
  public:
   // `allIcon`: the Material name of the icon of the "all" entry.
-  EventOriginFilterMenu(EventOriginFilter current, std::function<void(EventOriginFilter)> onSelected,
-                        QString allIcon, QWidget* parent = nullptr);
+  EventOriginFilterMenu(EventOriginFilter current,
+                        std::function<void(EventOriginFilter)> onSelected, QString allIcon,
+                        QWidget* parent = nullptr);
   void setCurrent(EventOriginFilter current);
   EventOriginFilter current() const { return _current; }
   // "U", "S" or empty.

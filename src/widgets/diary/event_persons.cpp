@@ -72,7 +72,8 @@ EventPersonManagementSheet::EventPersonManagementSheet(QList<EventPerson> person
   auto* header = new QHBoxLayout;
   header->setContentsMargins(16, 8, 8, 8);
   header->addWidget(sheetLabel(QStringLiteral("Osoby události"), TextStyle::TitleLarge, this), 1);
-  QToolButton* close = iconButton(u"close", colors.onSurfaceVariant, QStringLiteral("Zavřít"), this);
+  QToolButton* close =
+      iconButton(u"close", colors.onSurfaceVariant, QStringLiteral("Zavřít"), this);
   connect(close, &QToolButton::clicked, this, [this] { BottomSheet::close(this, QVariant()); });
   header->addWidget(close);
   layout->addLayout(header);
@@ -160,11 +161,9 @@ void EventPersonManagementSheet::_rebuildPersons() {
     h->addLayout(names, 1);
     h->addWidget(_pointsField(person.personId, row));
     const bool primary = person.bPrimary;
-    QToolButton* remove =
-        iconButton(u"remove_circle_outline", primary ? colors.grey600 : colors.error,
-                   primary ? QStringLiteral("Primární osobu nelze odebrat")
-                           : QStringLiteral("Odebrat"),
-                   row);
+    QToolButton* remove = iconButton(
+        u"remove_circle_outline", primary ? colors.grey600 : colors.error,
+        primary ? QStringLiteral("Primární osobu nelze odebrat") : QStringLiteral("Odebrat"), row);
     remove->setEnabled(!primary);
     const qint64 id = person.personId;
     connect(remove, &QToolButton::clicked, this, [this, id] { removePerson(id); });
@@ -195,9 +194,10 @@ void EventPersonManagementSheet::_rebuildCandidates() {
   const QString search = _search->text();
   const QList<Camper> candidates = _state.candidates(search);
   if (candidates.isEmpty()) {
-    _noCandidate = sheetLabel(search.isEmpty() ? QStringLiteral("Všichni táborníci jsou již přiřazeni")
-                                               : QStringLiteral("Žádný výsledek"),
-                              TextStyle::BodyMedium, nullptr);
+    _noCandidate =
+        sheetLabel(search.isEmpty() ? QStringLiteral("Všichni táborníci jsou již přiřazeni")
+                                    : QStringLiteral("Žádný výsledek"),
+                   TextStyle::BodyMedium, nullptr);
     _noCandidate->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(colors.grey600)));
     _candidates->addWidget(_noCandidate);
     return;
@@ -257,14 +257,15 @@ void EventPersonManagementSheet::save() {
   const EventPersonManagementResult result = _state.result();
   EventPersonManagementAction action = _onSave;
   QPointer<EventPersonManagementSheet> guard(this);
-  _run->start([action, result] { return action(result); }, this, [guard, busy](bool ok) {
-    if (!guard) return;
-    if (ok) {
-      BottomSheet::close(guard, true);
-    } else {
-      busy(false);
-    }
-  });
+  _run->start([action, result] { return action(result); }, this,
+              [guard, busy](bool ok) {
+                if (!guard) return;
+                if (ok) {
+                  BottomSheet::close(guard, true);
+                } else {
+                  busy(false);
+                }
+              });
 }
 
 QCoro::Task<bool> showEventPersonManagementSheet(QWidget* context, QList<EventPerson> persons,
@@ -308,11 +309,12 @@ void EventPersonAvatar::paintEvent(QPaintEvent*) {
       clip.addEllipse(circle);
       p.setClipPath(clip);
       const QImage image = _images->image(*_path);
-      const QSizeF scaled = QSizeF(image.size()).scaled(circle.size(), Qt::KeepAspectRatioByExpanding);
-      p.drawImage(QRectF(circle.center().x() - scaled.width() / 2,
-                         circle.center().y() - scaled.height() / 2, scaled.width(),
-                         scaled.height()),
-                  image);
+      const QSizeF scaled =
+          QSizeF(image.size()).scaled(circle.size(), Qt::KeepAspectRatioByExpanding);
+      p.drawImage(
+          QRectF(circle.center().x() - scaled.width() / 2,
+                 circle.center().y() - scaled.height() / 2, scaled.width(), scaled.height()),
+          image);
       return;
     }
     if (state == AvatarImages::State::loading) {
@@ -376,7 +378,9 @@ QString personSummaryText(const char* cs, const char* en) {
 
 EventPersonsSummary::EventPersonsSummary(Event event, EventAvatarSources sources,
                                          std::function<void(qint64)> onOpen, QWidget* parent)
-    : QWidget(parent), _event(std::move(event)), _sources(std::move(sources)),
+    : QWidget(parent),
+      _event(std::move(event)),
+      _sources(std::move(sources)),
       _onOpen(std::move(onOpen)) {
   setObjectName(QStringLiteral("EventPersonsSummary"));
   auto* layout = new QVBoxLayout(this);
@@ -411,12 +415,17 @@ void EventPersonsSummary::_rebuild() {
     return camper ? camper->sProfileImage : std::nullopt;
   };
   const QString unknown = personSummaryText("Neznámý", "Unknown");
-  const QString eventCaption = personSummaryText("Událost #", "Event #") + QString::number(_event.nId);
+  const QString eventCaption =
+      personSummaryText("Událost #", "Event #") + QString::number(_event.nId);
 
   if (!_event.aPersons || _event.aPersons->isEmpty()) {
     const std::shared_ptr<Camper> camper = camperOf(_event.personId);
     const qint64 id = _event.personId;
-    auto* row = new ClickableRow([this, id] { if (_onOpen) _onOpen(id); }, _content);
+    auto* row = new ClickableRow(
+        [this, id] {
+          if (_onOpen) _onOpen(id);
+        },
+        _content);
     auto* h = new QHBoxLayout(row);
     const QString initialsName =
         _event.sPersonName ? *_event.sPersonName : (camper ? camper->fullName() : QString());
@@ -440,8 +449,8 @@ void EventPersonsSummary::_rebuild() {
 
   const QList<EventPerson>& persons = *_event.aPersons;
   v->addWidget(sheetLabel(eventCaption, TextStyle::LabelSmall, _content));
-  const qsizetype shown = _expanded ? persons.size() : std::min<qsizetype>(kCollapsedPersons,
-                                                                          persons.size());
+  const qsizetype shown =
+      _expanded ? persons.size() : std::min<qsizetype>(kCollapsedPersons, persons.size());
   for (qsizetype i = 0; i < shown; ++i) {
     const EventPerson& person = persons[i];
     const std::shared_ptr<Camper> camper = camperOf(person.personId);
@@ -451,20 +460,24 @@ void EventPersonsSummary::_rebuild() {
       line->setFrameShape(QFrame::HLine);
       v->addWidget(line);
     }
-    auto* row = new ClickableRow([this, id] { if (_onOpen) _onOpen(id); }, _content);
+    auto* row = new ClickableRow(
+        [this, id] {
+          if (_onOpen) _onOpen(id);
+        },
+        _content);
     auto* h = new QHBoxLayout(row);
     const QString display = person.displayName();
     const QString name = !display.isEmpty() ? display : (camper ? camper->fullName() : unknown);
     _shownNames << name;
-    h->addWidget(new EventPersonAvatar(imageOf(camper),
-                                       !display.isEmpty() ? display
-                                                          : (camper ? camper->fullName() : QString()),
-                                       24, _sources.images, row));
+    h->addWidget(new EventPersonAvatar(
+        imageOf(camper), !display.isEmpty() ? display : (camper ? camper->fullName() : QString()),
+        24, _sources.images, row));
     auto* texts = new QVBoxLayout;
     QLabel* nameLabel = sheetLabel(name, TextStyle::TitleSmall, row);
     texts->addWidget(nameLabel);
     if (person.bPrimary) {
-      QLabel* primary = sheetLabel(personSummaryText("primární", "primary"), TextStyle::LabelSmall, row);
+      QLabel* primary =
+          sheetLabel(personSummaryText("primární", "primary"), TextStyle::LabelSmall, row);
       primary->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(colors.grey600)));
       texts->addWidget(primary);
     }
@@ -475,7 +488,8 @@ void EventPersonsSummary::_rebuild() {
                                           : QVariant(_event.points.value_or(QStringLiteral("0")));
     h->addWidget(new FormattedPoints(points, QStringLiteral("b"), bold, row));
     auto* chevron = new QLabel(row);
-    chevron->setPixmap(materialIconPixmap(u"chevron_right", 20, colors.grey600, devicePixelRatioF()));
+    chevron->setPixmap(
+        materialIconPixmap(u"chevron_right", 20, colors.grey600, devicePixelRatioF()));
     h->addWidget(chevron);
     row->setAccessibleName(name);
     v->addWidget(row);
@@ -507,8 +521,9 @@ void EventPersonsSummary::_rebuild() {
         const std::shared_ptr<Camper> camper = camperOf(person.personId);
         const QString display = person.displayName();
         auto* avatar = new EventPersonAvatar(
-            imageOf(camper), !display.isEmpty() ? display : (camper ? camper->fullName() : QString()),
-            16, _sources.images, stack);
+            imageOf(camper),
+            !display.isEmpty() ? display : (camper ? camper->fullName() : QString()), 16,
+            _sources.images, stack);
         avatar->move(i * 24 + 2, 2);
       }
       _overflowAvatars = shownAvatars;
@@ -517,8 +532,9 @@ void EventPersonsSummary::_rebuild() {
         more->setAlignment(Qt::AlignCenter);
         more->setFixedSize(32, 32);
         more->move(shownAvatars * 24 + 2, 2);
-        more->setStyleSheet(QStringLiteral("background: %1; border-radius: 16px; font-weight: bold;")
-                                .arg(Theme::css(colors.surfaceContainerHighest)));
+        more->setStyleSheet(
+            QStringLiteral("background: %1; border-radius: 16px; font-weight: bold;")
+                .arg(Theme::css(colors.surfaceContainerHighest)));
       }
       h->addWidget(stack);
     }

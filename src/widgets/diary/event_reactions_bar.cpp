@@ -77,7 +77,8 @@ void EventReactionsBar::_rebuild() {
   for (const QString& key : reactionChipKeys(_reactions)) {
     const qint64 count = reactionCountOf(_reactions->counts, key).value_or(0);
     const bool own = _reactions->myType == key;
-    const QString text = *reactionEmoji(key) + (count > 0 ? u' ' + QString::number(count) : QString());
+    const QString text =
+        *reactionEmoji(key) + (count > 0 ? u' ' + QString::number(count) : QString());
     auto* chip = new QPushButton(text, this);
     chip->setObjectName(QStringLiteral("reactionChip"));
     chip->setAccessibleName(key);

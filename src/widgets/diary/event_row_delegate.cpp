@@ -73,17 +73,17 @@ EventRowDelegate::EventRowDelegate(EventAvatarSources sources, bool localized, Q
     : QStyledItemDelegate(parent), _sources(std::move(sources)), _localized(localized) {}
 
 QString EventRowDelegate::titleText(const Event& event) const {
-  const QString unknown = _localized ? AppLocalizations::pair(QStringLiteral("Neznámý"),
-                                                              QStringLiteral("Unknown"))
-                                     : QStringLiteral("Neznámý");
+  const QString unknown =
+      _localized ? AppLocalizations::pair(QStringLiteral("Neznámý"), QStringLiteral("Unknown"))
+                 : QStringLiteral("Neznámý");
   return event.sOriginatorName.value_or(unknown) + QStringLiteral(" → ") +
          buildEventPersonsLabel(event);
 }
 
 QString EventRowDelegate::noteText(const Event& event) const {
-  const QString none = _localized ? AppLocalizations::pair(QStringLiteral("Bez poznámky"),
-                                                           QStringLiteral("No note"))
-                                  : QStringLiteral("Bez poznámky");
+  const QString none =
+      _localized ? AppLocalizations::pair(QStringLiteral("Bez poznámky"), QStringLiteral("No note"))
+                 : QStringLiteral("Bez poznámky");
   return event.sNote.value_or(none);
 }
 
@@ -96,16 +96,16 @@ QString EventRowDelegate::timeText(const Event& event) {
 QSize EventRowDelegate::sizeHint(const QStyleOptionViewItem& option,
                                  const QModelIndex& index) const {
   if (index.data(event_rows::EndRowRole).toBool()) {
-    const bool busy = index.data(event_rows::LoadingRole).toBool() ||
-                      index.data(event_rows::RetryRole).toBool();
+    const bool busy =
+        index.data(event_rows::LoadingRole).toBool() || index.data(event_rows::RetryRole).toBool();
     return {option.rect.width(), busy ? kEndRowBusyHeight : kEndRowHeight};
   }
   const auto event = index.data(event_rows::EventRole).value<std::shared_ptr<Event>>();
   if (!event) return {option.rect.width(), kEndRowHeight};
   const int width = std::max(200, option.rect.width());
   const int textWidth = width - 2 * kRowMarginX - 2 * kCardPadding -
-                        eventAvatarSize(*event, EventAvatarSubject::person).width() -
-                        2 * kRowGap - rightColumnWidth(*event);
+                        eventAvatarSize(*event, EventAvatarSubject::person).width() - 2 * kRowGap -
+                        rightColumnWidth(*event);
   int height = QFontMetrics(rowTitleFont()).height() + kLineGap;
   height += int(rowNoteLines(noteText(*event), std::max(40, textWidth)).size()) *
             QFontMetrics(rowNoteFont()).height();
@@ -141,8 +141,10 @@ void EventRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
   }
   const QRect card = option.rect.adjusted(kRowMarginX, kRowMarginY, -kRowMarginX, -kRowMarginY);
   QColor background = colors.surfaceContainerLow;
-  if (option.state & QStyle::State_MouseOver) background = Theme::blend(background, colors.onSurface, 0.05);
-  if (option.state & QStyle::State_HasFocus) background = Theme::blend(background, colors.primary, 0.10);
+  if (option.state & QStyle::State_MouseOver)
+    background = Theme::blend(background, colors.onSurface, 0.05);
+  if (option.state & QStyle::State_HasFocus)
+    background = Theme::blend(background, colors.primary, 0.10);
   p.setPen(QPen(colors.outlineVariant, 1));
   p.setBrush(background);
   p.drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
@@ -177,10 +179,10 @@ void EventRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
              idText);
   p.setFont(rowTitleFont());
   p.setPen(colors.onSurface);
-  p.drawText(QRect(left + idWidth, y, std::max(0, textWidth - idWidth), titleMetrics.height()),
-             Qt::AlignLeft | Qt::AlignVCenter,
-             titleMetrics.elidedText(titleText(*event), Qt::ElideRight,
-                                     std::max(0, textWidth - idWidth)));
+  p.drawText(
+      QRect(left + idWidth, y, std::max(0, textWidth - idWidth), titleMetrics.height()),
+      Qt::AlignLeft | Qt::AlignVCenter,
+      titleMetrics.elidedText(titleText(*event), Qt::ElideRight, std::max(0, textWidth - idWidth)));
   y += titleMetrics.height() + kLineGap;
 
   p.setFont(rowNoteFont());
@@ -204,8 +206,7 @@ void EventRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     y += kLineGap;
     p.setFont(rowNoteFont());
     p.setPen(colors.onSurface);
-    p.drawText(QRect(left, y, textWidth, noteHeight), Qt::AlignLeft | Qt::AlignVCenter,
-               reactions);
+    p.drawText(QRect(left, y, textWidth, noteHeight), Qt::AlignLeft | Qt::AlignVCenter, reactions);
   }
   p.restore();
 }

@@ -176,8 +176,8 @@ void EventsListModel::_loadReactions(QList<std::shared_ptr<Event>> events, quint
   if (_offline || !_sources.fetchReactions) return;
   for (const auto& event : events) {
     if (event) {
-      spawn(_fetchReactions(event->nId, generation),
-            QStringLiteral("EventsListModel.reactions"), ErrorKind::caught);
+      spawn(_fetchReactions(event->nId, generation), QStringLiteral("EventsListModel.reactions"),
+            ErrorKind::caught);
     }
   }
 }

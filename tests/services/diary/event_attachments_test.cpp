@@ -32,7 +32,8 @@ TEST_F(EventAttachmentLinkTest, CountsConfirmedExistingAndFailedLinks) {
 
   // One attachment to many events: the event id comes first in the path.
   server.on("PUT", "/data/attachments/7/4", reply(201, Json{{"success", true}}));
-  EXPECT_EQ(runTask(linkAttachmentToEvents(api.get(), 4, {7})), (EventAttachmentLinkResult{1, 0, 0}));
+  EXPECT_EQ(runTask(linkAttachmentToEvents(api.get(), 4, {7})),
+            (EventAttachmentLinkResult{1, 0, 0}));
 }
 
 TEST(EventAttachmentSummary, ListsOnlyWhatHappened) {

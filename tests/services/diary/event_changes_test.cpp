@@ -106,7 +106,8 @@ TEST_F(EventPersonManagementTest, StartsFromTheEventsPersonsAndPoints) {
   EXPECT_EQ(sheet.addedName(9), QStringLiteral("Táborník #9"));
   EXPECT_FALSE(sheet.removePerson(1)) << "the primary person stays";
   const EventPersonManagementResult untouched = sheet.result();
-  EXPECT_EQ(untouched.personPoints, (QList<EventPersonPoints>{{1, 5}, {2, 2.5}, {3, std::nullopt}}));
+  EXPECT_EQ(untouched.personPoints,
+            (QList<EventPersonPoints>{{1, 5}, {2, 2.5}, {3, std::nullopt}}));
 }
 
 TEST_F(EventPersonManagementTest, PointsInMapOrderEmptyAsNullNumbersUncheckedTextLeftOut) {
@@ -119,8 +120,7 @@ TEST_F(EventPersonManagementTest, PointsInMapOrderEmptyAsNullNumbersUncheckedTex
   const EventPersonManagementResult result = sheet.result();
   EXPECT_EQ(result.addedIds, (QList<qint64>{5, 4}));
   EXPECT_EQ(result.removedIds, (QList<qint64>{2}));
-  EXPECT_EQ(result.personPoints,
-            (QList<EventPersonPoints>{{1, 75}, {5, std::nullopt}, {4, 2.5}}));
+  EXPECT_EQ(result.personPoints, (QList<EventPersonPoints>{{1, 75}, {5, std::nullopt}, {4, 2.5}}));
   ASSERT_EQ(result.personPointsJson().size(), 3);
   EXPECT_EQ(result.personPointsJson()[1].dump(), R"({"personId":5,"fPoints":null})");
 }

@@ -22,6 +22,7 @@ class HeldRequests : public ChangeNotifier {
     notifyListeners();
   }
   std::optional<ReactionData> takeAnswer() { return std::exchange(_answer, std::nullopt); }
+
  private:
   std::optional<ReactionData> _answer;
 };

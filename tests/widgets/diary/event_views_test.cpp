@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
-#include <QPainter>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -54,7 +54,8 @@ TEST(EventAvatarLayout, StacksPersonsIn19PixelSteps) {
   QImage canvas(200, 60, QImage::Format_ARGB32);
   QPainter painter(&canvas);
   for (int n : {0, 1, 2, 5, 9}) {
-    paintEventAvatar(painter, {0, 0}, withPersons(n), EventAvatarSubject::person, {}, Theme::instance().colors());
+    paintEventAvatar(painter, {0, 0}, withPersons(n), EventAvatarSubject::person, {},
+                     Theme::instance().colors());
   }
 }
 
@@ -96,24 +97,26 @@ class EventDialogsTest : public diary_test::DiaryScreensEnv {
 TEST_F(EventDialogsTest, EditChecksPointsInOrderSendsUnroundedAndIsUsableAgainAfterFalse) {
   auto action = std::make_shared<HeldAction>();
   std::optional<bool> result;
-  spawn([](QWidget* context, std::shared_ptr<HeldAction> a,
-           std::optional<bool>* out) -> QCoro::Task<void> {
-    EventEditAction save = [a](EventEditResult r) {
-      a->edits << r;
-      return held(a);
-    };
-    *out = co_await showEventEditDialog(context, QString(), 5, save);
-  }(window.get(), action, &result),
-        QStringLiteral("test"));
+  spawn(
+      [](QWidget* context, std::shared_ptr<HeldAction> a,
+         std::optional<bool>* out) -> QCoro::Task<void> {
+        EventEditAction save = [a](EventEditResult r) {
+          a->edits << r;
+          return held(a);
+        };
+        *out = co_await showEventEditDialog(context, QString(), 5, save);
+      }(window.get(), action, &result),
+      QStringLiteral("test"));
   auto* dialog = window->findChild<EventEditDialog*>();
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->pointsField()->text(), QStringLiteral("5.00"));
   dialog->save();
   EXPECT_EQ(dialog->noteError(), QStringLiteral("Poznámka je povinná"));
   dialog->noteField()->setPlainText(QStringLiteral("  nová  "));
-  for (const auto& [text, error] :
-       {std::pair{"", "Body jsou povinné"}, {"abc", "Neplatné číslo"}, {"nan", "Neplatné číslo"},
-        {"50.5", "Body musí být mezi -50 a 50"}}) {
+  for (const auto& [text, error] : {std::pair{"", "Body jsou povinné"},
+                                    {"abc", "Neplatné číslo"},
+                                    {"nan", "Neplatné číslo"},
+                                    {"50.5", "Body musí být mezi -50 a 50"}}) {
     dialog->pointsField()->setText(QString::fromUtf8(text));
     dialog->save();
     EXPECT_EQ(dialog->pointsError(), QString::fromUtf8(error)) << text;
@@ -141,12 +144,13 @@ TEST_F(EventDialogsTest, EditChecksPointsInOrderSendsUnroundedAndIsUsableAgainAf
 TEST_F(EventDialogsTest, DismissedWhileTheActionRunsTheOpenerStillGetsItsOutcome) {
   auto action = std::make_shared<HeldAction>();
   std::optional<bool> result;
-  spawn([](QWidget* context, std::shared_ptr<HeldAction> a,
-           std::optional<bool>* out) -> QCoro::Task<void> {
-    EventDeleteAction remove = [a] { return held(a); };
-    *out = co_await showEventDeleteConfirmationDialog(context, 42, remove);
-  }(window.get(), action, &result),
-        QStringLiteral("test"));
+  spawn(
+      [](QWidget* context, std::shared_ptr<HeldAction> a,
+         std::optional<bool>* out) -> QCoro::Task<void> {
+        EventDeleteAction remove = [a] { return held(a); };
+        *out = co_await showEventDeleteConfirmationDialog(context, 42, remove);
+      }(window.get(), action, &result),
+      QStringLiteral("test"));
   auto* dialog = window->findChild<EventDeleteConfirmationDialog*>();
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->message(),
@@ -175,11 +179,12 @@ TEST_F(EventDialogsTest, PersonsSheetSavesThroughItsActionAndReAddingCancelsARem
     sent << r;
     return held(action);
   };
-  spawn([](QWidget* context, QList<EventPerson> p, QList<Camper> c, EventPersonManagementAction s,
-           std::optional<bool>* out) -> QCoro::Task<void> {
-    *out = co_await showEventPersonManagementSheet(context, p, c, s);
-  }(window.get(), persons, {extra}, save, &result),
-        QStringLiteral("test"));
+  spawn(
+      [](QWidget* context, QList<EventPerson> p, QList<Camper> c, EventPersonManagementAction s,
+         std::optional<bool>* out) -> QCoro::Task<void> {
+        *out = co_await showEventPersonManagementSheet(context, p, c, s);
+      }(window.get(), persons, {extra}, save, &result),
+      QStringLiteral("test"));
   ASSERT_TRUE(waitFor([&] { return window->findChild<EventPersonManagementSheet*>() != nullptr; }));
   auto* sheet = window->findChild<EventPersonManagementSheet*>();
   EXPECT_EQ(sheet->pointsField(10)->text(), QStringLiteral("5.0"));
@@ -237,11 +242,12 @@ TEST_F(EventDialogsTest, LinkSheetKeepsSelectionsTheSearchHides) {
   b.sName = QStringLiteral("les.jpg");
   b.sPersonName = QStringLiteral("Eva");
   std::optional<std::optional<QList<qint64>>> result;
-  spawn([](QWidget* context, QList<Attachment> list,
-           std::optional<std::optional<QList<qint64>>>* out) -> QCoro::Task<void> {
-    *out = co_await showEventLinkAttachmentSheet(context, list, std::nullopt);
-  }(window.get(), {a, b}, &result),
-        QStringLiteral("test"));
+  spawn(
+      [](QWidget* context, QList<Attachment> list,
+         std::optional<std::optional<QList<qint64>>>* out) -> QCoro::Task<void> {
+        *out = co_await showEventLinkAttachmentSheet(context, list, std::nullopt);
+      }(window.get(), {a, b}, &result),
+      QStringLiteral("test"));
   ASSERT_TRUE(waitFor([&] { return window->findChild<EventLinkAttachmentSheet*>() != nullptr; }));
   auto* sheet = window->findChild<EventLinkAttachmentSheet*>();
   EXPECT_EQ(sheet->linkButton()->text(), QStringLiteral("Vyberte přílohy"));
@@ -277,10 +283,11 @@ TEST_F(EventDialogsTest, DashboardCardShowsLoadingOrEmptyAndReportsWhatItShows) 
 TEST_F(EventDialogsTest, ReactionsBarShowsKnownTypesInTableOrder) {
   QStringList taps;
   EventReactionsBar bar([&](const QString& key) { taps << key; });
-  bar.setReactions(ReactionData{{{QStringLiteral("fire"), 1}, {QStringLiteral("like"), 3},
-                                 {QStringLiteral("heart"), 2}},
-                                QStringLiteral("wow")},
-                   false);
+  bar.setReactions(
+      ReactionData{
+          {{QStringLiteral("fire"), 1}, {QStringLiteral("like"), 3}, {QStringLiteral("heart"), 2}},
+          QStringLiteral("wow")},
+      false);
   EXPECT_EQ(bar.chipKeys(), (QStringList{"like", "wow", "fire"}));
   EXPECT_EQ(bar.chipText(QStringLiteral("like")), QStringLiteral("\U0001F44D 3"));
   EXPECT_EQ(bar.chipText(QStringLiteral("wow")), QStringLiteral("\U0001F62E"));

@@ -73,7 +73,8 @@ QCoro::Task<PaginatedEvents> scriptedPage(std::shared_ptr<HeldPage> held,
 }
 
 QCoro::Task<std::optional<ReactionCounts>> scriptedReactions(qint64 eventId) {
-  if (eventId == 2) co_return ReactionCounts{{QStringLiteral("wow"), 1}, {QStringLiteral("like"), 2}};
+  if (eventId == 2)
+    co_return ReactionCounts{{QStringLiteral("wow"), 1}, {QStringLiteral("like"), 2}};
   co_return std::nullopt;
 }
 
@@ -188,11 +189,12 @@ TEST_F(EventsListModelTest, ARefreshDuringALoadDropsTheOldPageAndFetchesPageOne)
   pages.hold = true;
   spawn(model.loadPage(), QStringLiteral("test"));  // page 2 on its way
   bool refreshed = false;
-  spawn([](EventsListModel* m, bool* done) -> QCoro::Task<void> {
-    co_await m->refresh();
-    *done = true;
-  }(&model, &refreshed),
-        QStringLiteral("test"));
+  spawn(
+      [](EventsListModel* m, bool* done) -> QCoro::Task<void> {
+        co_await m->refresh();
+        *done = true;
+      }(&model, &refreshed),
+      QStringLiteral("test"));
   ASSERT_EQ(pages.calls.size(), 3);
   EXPECT_EQ(pages.calls[1].page, 2);
   EXPECT_EQ(pages.calls[2].page, 1) << "the refresh fetches page 1 at once";
