@@ -5,7 +5,7 @@
 //                                                       newest first
 //   POST /data/attachments/<eventId>  multipart "file" and optional "sName"
 //                                     -> 201 {"data": {"attachmentId"}}
-//   PUT  /data/attachments/<eventId>/<attachmentId>   -> 201 {"data": {"nEventId",
+//   PUT  /data/attachments/<eventId>/<attachmentId>   -> 201 {"success": true, "data": {"nEventId",
 //   "nAttachmentId"}};
 //                                                       409 {"error"} when already linked
 //   POST /data/video-upload?action=init     {"originalName", "mimeType", "totalSize",
@@ -112,7 +112,9 @@ QHttpServerResponse linkAttachment(DevServer& server, const DevRequest& request)
   attachment->eventIds << *eventId;
   event->attachmentIds << *attachmentId;
   diary.touchEvent(*eventId);
-  return jsonResponse({{"data", {{"nEventId", *eventId}, {"nAttachmentId", *attachmentId}}}}, 201);
+  return jsonResponse(
+      {{"success", true}, {"data", {{"nEventId", *eventId}, {"nAttachmentId", *attachmentId}}}},
+      201);
 }
 
 QHttpServerResponse videoInit(DevServer& server, const DevRequest& request, const DevUser& user) {

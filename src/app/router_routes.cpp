@@ -172,7 +172,6 @@ QList<AppRoute> homeRoutes() {
        plain(QStringLiteral("competition"), QStringLiteral("ExplorerCompetitionScreen"))});
 
   QList<AppRoute> home = {
-      plain(QStringLiteral("events"), QStringLiteral("EventsListScreen")),
       AppRoute{QStringLiteral("events/:id"),
                [](const RouteState& state) {
                  return placeholder(

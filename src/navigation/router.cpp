@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "navigation/page_result.h"
 #include "utils/change_notifier.h"
 #include "utils/spawn.h"
 
@@ -232,4 +233,17 @@ void goTo(const QString& location, std::any extra) {
 
 void pushTo(const QString& location, std::any extra) {
   if (AppRouter* router = AppRouter::instance()) router->push(location, std::move(extra));
+}
+
+QCoro::Task<std::any> pushToAndAwait(QString location, std::any extra) {
+  AppRouter* router = AppRouter::instance();
+  AppNavigator* navigator = router ? router->navigator() : nullptr;
+  if (!navigator) co_return std::any();
+  QWidget* before = navigator->topPage();
+  router->push(location, std::move(extra));
+  QWidget* top = navigator->topPage();
+  if (!top || top == before) co_return std::any();
+  PageOutcomeAwaiter left(navigator->outcomeOf(top));
+  std::any result = co_await left;
+  co_return result;
 }

@@ -8,6 +8,7 @@
 // pushing adds only the matched route's page on top. The reported location is the top page's,
 // pushes included.
 
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -105,3 +106,6 @@ AppRouter* buildRouter(AuthProvider* auth, AppNavigator* navigator, SettingsProv
 // Shorthands for screens: navigate through the router of the run (nothing when there is none).
 void goTo(const QString& location, std::any extra = {});
 void pushTo(const QString& location, std::any extra = {});
+// pushTo, then waits for what the page it put on top pops with (navigation/page_result.h). Empty
+// when no new page came on top (a redirect, no router) or the page left without a value.
+QCoro::Task<std::any> pushToAndAwait(QString location, std::any extra = {});

@@ -81,3 +81,38 @@ QColor getPointsColor(const QVariant& points) {
   if (value > 0.1) return points_colors::red;
   return points_colors::green;
 }
+
+QString shortestDoubleText(double value) {
+  if (std::isnan(value)) return QStringLiteral("NaN");
+  if (std::isinf(value))
+    return value < 0 ? QStringLiteral("-Infinity") : QStringLiteral("Infinity");
+  if (value == 0) return QStringLiteral("0.0");
+  // The shortest round-trip digits d.ddde±x, then placed by the rules of String(x).
+  char buffer[64];
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                                          std::chars_format::scientific);
+  (void)error;  // 64 bytes hold every double
+  const std::string scientific(buffer, end);
+  const size_t e = scientific.find('e');
+  std::string digits = scientific.substr(0, e);
+  digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+  const int k = int(digits.size());
+  const int n = std::stoi(scientific.substr(e + 1)) + 1;
+  std::string text;
+  bool whole = false;
+  if (k <= n && n <= 21) {
+    text = digits + std::string(size_t(n - k), '0');
+    whole = true;
+  } else if (0 < n && n <= 21) {
+    text = digits.substr(0, size_t(n)) + "." + digits.substr(size_t(n));
+  } else if (-6 < n && n <= 0) {
+    text = "0." + std::string(size_t(-n), '0') + digits;
+  } else {
+    text = digits.substr(0, 1);
+    if (k > 1) text += "." + digits.substr(1);
+    text += (n - 1 < 0 ? "e-" : "e+") + std::to_string(std::abs(n - 1));
+  }
+  if (whole) text += ".0";
+  if (value < 0) text.insert(text.begin(), '-');
+  return QString::fromStdString(text);
+}

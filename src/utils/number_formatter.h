@@ -12,6 +12,12 @@
 // ("1e+21"). `digits` runs from 0 to 100.
 QString jsToFixed(double value, int digits);
 
+// The shortest text that reads back as the same double, laid out as JavaScript's String(x) lays
+// it out (plain digits from 1e-6 up to below 1e21, else "1.5e-7", "1e+21"), with ".0" after a
+// whole number written without exponent: 5 → "5.0", 2.5 → "2.5", -0.1 → "-0.1". NaN and the
+// infinities give "NaN", "Infinity" and "-Infinity".
+QString shortestDoubleText(double value);
+
 // The points as a number: a number as it is, a text parsed as a decimal number with a point; a text
 // that does not parse and anything else count as 0.
 double pointsValue(const QVariant& points);

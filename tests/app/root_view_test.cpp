@@ -106,9 +106,12 @@ TEST_F(RootViewTest, F2OpensTheAddEventScreenOverThePageWhileSignedIn) {
 
 TEST_F(RootViewTest, F5SyncsTheSelectedYearWhileSignedIn) {
   startSignedIn(true);
+  // The dashboard's first showing syncs the selected year once, so a fresh start shows data.
+  ASSERT_TRUE(testing_support::waitUntil([&] { return sync()->requestCount() == 1; }));
+  EXPECT_EQ(sync()->lastRequestedYear(), app.context->settingsProvider()->selectedYear());
   press(Qt::Key_F5);
   QTest::qWait(20);
-  EXPECT_EQ(sync()->requestCount(), 1);
+  EXPECT_EQ(sync()->requestCount(), 2);
   EXPECT_EQ(sync()->lastRequestedYear(), app.context->settingsProvider()->selectedYear());
 }
 

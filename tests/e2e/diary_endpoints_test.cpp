@@ -155,10 +155,10 @@ TEST_F(DiaryEndpointsE2ETest, ReactionsCountPerTypeAndKnowTheUsersOwn) {
   const qint64 id = createEvent({20}, 1);
   std::optional<ReactionData> reactions = runTask(api->addReaction(id, QStringLiteral("heart")));
   ASSERT_TRUE(reactions);
-  EXPECT_EQ(reactions->counts.value(QStringLiteral("heart")), 1);
+  EXPECT_EQ(reactionCountOf(reactions->counts, QStringLiteral("heart")), 1);
   EXPECT_EQ(reactions->myType, QStringLiteral("heart"));
   reactions = runTask(api->addReaction(id, QStringLiteral("haha")));
-  EXPECT_EQ(reactions->counts, (QMap<QString, qint64>{{QStringLiteral("haha"), 1}}));
+  EXPECT_EQ(reactions->counts, (ReactionCounts{{QStringLiteral("haha"), 1}}));
   reactions = runTask(api->removeReaction(id));
   ASSERT_TRUE(reactions);
   EXPECT_TRUE(reactions->counts.isEmpty());

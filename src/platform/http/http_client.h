@@ -53,6 +53,11 @@ class HttpClient : public QObject {
   const ClientOptions& options() const { return _options; }
   QString baseUrl() const { return _options.baseUrl; }
   void setBaseUrl(const QString& baseUrl) { _options.baseUrl = baseUrl; }
+  // Tests shorten the waits for a connection and for an answer.
+  void setTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds receive) {
+    _options.connectTimeout = connect;
+    _options.receiveTimeout = receive;
+  }
 
   void addRequestInterceptor(RequestInterceptor interceptor);
   void addErrorInterceptor(ErrorInterceptor interceptor);

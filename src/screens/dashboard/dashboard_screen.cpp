@@ -16,10 +16,17 @@
 #include "navigation/router.h"
 #include "providers/auth/auth_provider.h"
 #include "providers/diary/data_provider.h"
+#include "providers/settings_provider.h"
+#include "providers/sync_provider.h"
+#include "services/api/api_service.h"
+#include "services/auth/auth_service.h"
+#include "services/diary/events_list_service.h"
 #include "utils/spawn.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/common/theme.h"
 #include "widgets/dashboard/dashboard_user_switch_dialog.h"
+#include "widgets/diary/dashboard_recent_events.h"
+#include "widgets/diary/event_avatar.h"
 
 DashboardScreen::DashboardScreen(AuthProvider* auth, QWidget* parent)
     : QWidget(parent), _auth(auth) {
@@ -37,6 +44,30 @@ DashboardScreen::DashboardScreen(AuthProvider* auth, QWidget* parent)
           [this] { spawn(_auth->logout(), QStringLiteral("DashboardScreen.logout")); });
   header->addWidget(_logout);
   layout->addLayout(header);
+
+  _images = std::make_unique<AvatarImages>();
+  QPointer<DataProvider> data(AppProviderRegistry::instance()
+                                  ? AppProviderRegistry::instance()->read<DataProvider>()
+                                  : nullptr);
+  const CamperLookup camper = [data](qint64 id) { return data ? data->getCamper(id) : nullptr; };
+  _recentEvents = new DashboardRecentEvents(
+      EventAvatarSources{camper, _images.get()},
+      [this](const QList<std::shared_ptr<Event>>& events) { _fetchMissingReactions(events); },
+      [](std::shared_ptr<Event> event) {
+        pushTo(QStringLiteral("/home/events/") + QString::number(event->nId), Event(*event));
+      },
+      this);
+  layout->addWidget(_recentEvents);
+  if (AppProviderRegistry* registry = AppProviderRegistry::instance()) {
+    for (ChangeNotifier* holder :
+         {static_cast<ChangeNotifier*>(registry->read<DataProvider>()),
+          static_cast<ChangeNotifier*>(registry->read<SyncProvider>()),
+          static_cast<ChangeNotifier*>(registry->read<SettingsProvider>())}) {
+      connect(holder, &ChangeNotifier::changed, this, [this] { _updateRecentEvents(); });
+    }
+    spawn(_readToken(registry->read<AuthService>()), QStringLiteral("DashboardScreen.token"));
+  }
+  _updateRecentEvents();
 
   auto* scroll = new QScrollArea(this);
   scroll->setWidgetResizable(true);
@@ -69,14 +100,21 @@ void DashboardScreen::showEvent(QShowEvent* event) {
   });
 }
 
+DashboardScreen::~DashboardScreen() = default;
+
 QCoro::Task<void> DashboardScreen::_handleUserSwitch() {
   QPointer<DashboardScreen> self(this);
   AppProviderRegistry* registry = AppProviderRegistry::instance();
-  if (!registry || !_auth->userSwitched()) co_return;
+  if (!registry) co_return;
+  if (!_auth->userSwitched()) {
+    _syncOnce();
+    co_return;
+  }
   DataProvider* data = registry->read<DataProvider>();
   const int count = data->pendingChangesCount();
   if (count <= 0) {
     _auth->clearUserSwitchFlag();
+    _syncOnce();
     co_return;
   }
   const QString previous = _auth->previousUserName().value_or(AppLocalizations::pair(
@@ -100,12 +138,67 @@ QCoro::Task<void> DashboardScreen::_handleUserSwitch() {
   }
   const QStringList failed = co_await clearPreviousUserChanges(data);
   auth->clearUserSwitchFlag();
+  if (self) self->_syncOnce();
   if (self && !failed.isEmpty()) {
     showSnackBar(self,
                  AppLocalizations::pair(QStringLiteral("Některé soubory se nepodařilo smazat"),
                                         QStringLiteral("Some files could not be deleted")),
                  SnackBarVariant::Error);
   }
+}
+
+QCoro::Task<void> DashboardScreen::_readToken(AuthService* auth) {
+  QPointer<DashboardScreen> self(this);
+  QCoro::Task<std::optional<QString>> reading = auth->getAccessToken();
+  const std::optional<QString> token = co_await std::move(reading);
+  if (!self) co_return;
+  _images->setToken(token);
+  _recentEvents->update();
+}
+
+void DashboardScreen::_syncOnce() {
+  AppProviderRegistry* registry = AppProviderRegistry::instance();
+  if (_synced || !registry) return;
+  _synced = true;
+  SyncProvider* sync = registry->read<SyncProvider>();
+  const std::optional<int> year = registry->read<SettingsProvider>()->selectedYear();
+  spawn(sync->sync(false, year), QStringLiteral("DashboardScreen.sync"));
+}
+
+void DashboardScreen::_updateRecentEvents() {
+  AppProviderRegistry* registry = AppProviderRegistry::instance();
+  if (!registry) {
+    _recentEvents->setState({}, false, _reactions);
+    return;
+  }
+  const std::optional<int> year = registry->read<SettingsProvider>()->selectedYear();
+  const bool syncing = registry->read<SyncProvider>()->status() == SyncStatus::syncing;
+  _recentEvents->setState(registry->read<DataProvider>()->getRecentEvents(year), syncing,
+                          _reactions);
+}
+
+void DashboardScreen::_fetchMissingReactions(const QList<std::shared_ptr<Event>>& events) {
+  QHash<qint64, QVariant> fetched;
+  for (auto it = _reactions.cbegin(); it != _reactions.cend(); ++it) fetched.insert(it.key(), {});
+  for (const auto& event : pendingDashboardReactionEvents(events, _reactionsLoading, fetched)) {
+    _reactionsLoading.insert(event->nId);
+    spawn(_fetchReactions(event->nId), QStringLiteral("DashboardScreen.reactions"),
+          ErrorKind::caught);
+  }
+}
+
+QCoro::Task<void> DashboardScreen::_fetchReactions(qint64 eventId) {
+  QPointer<DashboardScreen> self(this);
+  AppProviderRegistry* registry = AppProviderRegistry::instance();
+  if (!registry) co_return;
+  EventsListService service(registry->read<ApiService>(), registry->read<AuthService>());
+  QCoro::Task<std::optional<ReactionCounts>> fetching = service.fetchReactionCounts(eventId);
+  const std::optional<ReactionCounts> counts = co_await std::move(fetching);
+  if (!self) co_return;
+  _reactionsLoading.remove(eventId);
+  // A failed fetch is stored as no reactions, so it is not asked again on every frame.
+  _reactions.insert(eventId, counts.value_or(ReactionCounts{}));
+  if (counts && !counts->isEmpty()) _updateRecentEvents();
 }
 
 void DashboardScreen::changeEvent(QEvent* event) {

@@ -1,10 +1,10 @@
 #pragma once
-// The routes of the diary's built screens below "/home": the changes waiting for the server. (The
-// events list, the event detail and the add-event form are still stand-ins in the route table.)
+// The routes of the diary's built screens below "/home": the events list and the changes waiting
+// for the server. (The event detail is still a stand-in in the route table.)
 
 #include <QList>
 
 #include "navigation/router.h"
 
-// "pending".
+// "events" and "pending".
 QList<AppRoute> diaryRoutes();

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "config/api_config.h"
+#include "config/media_request.h"
 #include "services/auth/auth_service.h"
 #include "services/auth/token_refresh_lock.h"
 #include "services/diagnostics/device_info_service.h"
@@ -131,13 +132,7 @@ void ApiService::changeServer(const QString& baseUrl) {
 }
 
 bool ApiService::_isOwnOrigin(const QUrl& url) const {
-  const QUrl base(_client->baseUrl());
-  const auto defaultPort = [](const QUrl& u) {
-    return u.scheme().toLower() == QLatin1String("https") ? 443 : 80;
-  };
-  return url.scheme().compare(base.scheme(), Qt::CaseInsensitive) == 0 &&
-         url.host().compare(base.host(), Qt::CaseInsensitive) == 0 &&
-         url.port(defaultPort(url)) == base.port(defaultPort(base));
+  return isSameOrigin(url, QUrl(_client->baseUrl()));
 }
 
 QCoro::Task<http::HttpResponse> ApiService::send(http::RequestOptions options) {

@@ -34,6 +34,7 @@
 #include <memory>
 #include <optional>
 
+#include "models/diary/event_reactions.h"
 #include "platform/http/http_client.h"
 #include "utils/json.h"
 
@@ -54,17 +55,6 @@ struct KarmaLeaderboardEntry;
 struct KarmaPersonDetail;
 struct PaginatedEvents;
 struct SummaryData;
-
-// The reactions of one event: how many of each type, and the signed-in user's own.
-struct ReactionData {
-  QMap<QString, qint64> counts;
-  std::optional<QString> myType;
-
-  // From the object under "data": "counts" an object of numbers (cut to integers) or absent, and
-  // "myType" a text or absent; anything else fails with RecordTypeError.
-  static ReactionData fromResponseData(const Json& data);
-  bool operator==(const ReactionData&) const = default;
-};
 
 // The answer to a sign-in approval request.
 enum class PushRespondResult { approved, wrongNumber, forbidden, error };

@@ -95,22 +95,6 @@ void requireFinitePoints(double points) {
 
 }  // namespace
 
-ReactionData ReactionData::fromResponseData(const Json& data) {
-  record_json::requireObject(data, "reactions");
-  ReactionData reactions;
-  if (const Json* counts = record_json::member(data, "counts")) {
-    if (!counts->is_object()) throw RecordTypeError("reactions: \"counts\" must be an object.");
-    for (const auto& [type, count] : counts->items()) {
-      const std::optional<qint64> whole =
-          count.is_number() ? record_json::truncateNumber(count) : std::nullopt;
-      if (!whole) throw RecordTypeError("reactions: every count must be a number.");
-      reactions.counts.insert(QString::fromStdString(type), *whole);
-    }
-  }
-  reactions.myType = record_json::optionalString(data, "myType", "reactions");
-  return reactions;
-}
-
 QCoro::Task<PaginatedEvents> ApiService::fetchEvents(int page, std::optional<QString> modifiedSince,
                                                      std::optional<int> year) {
   try {

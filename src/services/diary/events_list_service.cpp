@@ -8,8 +8,7 @@ QCoro::Task<PaginatedEvents> EventsListService::fetchEvents(int page, std::optio
   co_return co_await std::move(fetching);
 }
 
-QCoro::Task<std::optional<QMap<QString, qint64>>> EventsListService::fetchReactionCounts(
-    qint64 eventId) {
+QCoro::Task<std::optional<ReactionCounts>> EventsListService::fetchReactionCounts(qint64 eventId) {
   QCoro::Task<std::optional<ReactionData>> fetching = _api->fetchReactions(eventId);
   const std::optional<ReactionData> reactions = co_await std::move(fetching);
   if (!reactions) co_return std::nullopt;

@@ -4,10 +4,10 @@
 // starts, from the shared ApiService and AuthService; it keeps no state of its own.
 
 #include <QCoro/QCoroTask>
-#include <QMap>
 #include <QString>
 #include <optional>
 
+#include "models/diary/event_reactions.h"
 #include "models/diary/paginated_events.h"
 
 class ApiService;
@@ -21,8 +21,9 @@ class EventsListService {
   // modification date; failures of the request reach the caller unchanged.
   QCoro::Task<PaginatedEvents> fetchEvents(int page, std::optional<int> year = std::nullopt);
 
-  // Reaction type to count for one event; none when the server gave nothing. Never fails.
-  QCoro::Task<std::optional<QMap<QString, qint64>>> fetchReactionCounts(qint64 eventId);
+  // Reaction type to count for one event, in the server's order; none when the server gave nothing.
+  // Never fails.
+  QCoro::Task<std::optional<ReactionCounts>> fetchReactionCounts(qint64 eventId);
 
   // The stored access token, or none.
   QCoro::Task<std::optional<QString>> getAccessToken();

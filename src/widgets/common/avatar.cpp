@@ -7,18 +7,6 @@
 #include "widgets/common/network_image_view.h"
 #include "widgets/common/theme.h"
 
-QString avatarInitials(const QString& name) {
-  const QStringList words = name.simplified().split(u' ', Qt::SkipEmptyParts);
-  if (words.isEmpty()) return {};
-  auto first = [](const QString& word) {
-    // A letter may be two UTF-16 units (emoji, rare scripts): never split it.
-    return word.at(0).isHighSurrogate() && word.size() > 1 ? word.left(2) : word.left(1);
-  };
-  QString initials = first(words.first());
-  if (words.size() > 1) initials += first(words.last());
-  return initials.toUpper();
-}
-
 Avatar::Avatar(QWidget* parent) : QWidget(parent) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   setFixedSize(_diameter, _diameter);
@@ -73,7 +61,7 @@ void Avatar::paintEvent(QPaintEvent*) {
   p.setBrush(backgroundColor());
   p.drawEllipse(r);
   const QString text = initials();
-  if (text.isEmpty()) {
+  if (_name.trimmed().isEmpty()) {
     const qreal side = r.width() * 0.6;
     paintIcon(p, IconKind::Person,
               QRectF(r.center().x() - side / 2, r.center().y() - side / 2, side, side),

@@ -1,17 +1,14 @@
 #pragma once
-// A round avatar: the person's picture when there is one, else their initials on a colour of their
-// own.
+// A round avatar: the person's picture when there is one, else their initials (avatarInitials) on a
+// colour of their own.
 
 #include <QUrl>
 #include <QWidget>
 
 #include "platform/image_cache/image_cache.h"
+#include "utils/initials.h"
 
 class NetworkImageView;
-
-// The initials of a name: the first letters of its first and last words, upper-cased ("jan novák" →
-// "JN", "Eva" → "E"); empty for a blank name.
-QString avatarInitials(const QString& name);
 
 class Avatar : public QWidget {
   Q_OBJECT

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "utils/number_formatter.h"
 #include "widgets/common/theme.h"
 
 namespace {
@@ -72,13 +73,7 @@ QWidget* cardContent(const Record& record, QLayout* body, const PendingCardActio
 }  // namespace
 
 QString pendingEventPointsText(double points) {
-  // The shortest text that reads back as the same double.
-  QString text = QString::number(points, 'g', QLocale::FloatingPointShortest);
-  if (!text.contains(u'.') && !text.contains(u'e') && !text.contains(u'n') &&
-      !text.contains(u'i')) {
-    text += QStringLiteral(".0");
-  }
-  return text + QStringLiteral(" bodů");
+  return shortestDoubleText(points) + QStringLiteral(" bodů");
 }
 
 QString pendingAudioCommentLabel(std::optional<qint64> durationMs) {

@@ -211,8 +211,8 @@ TEST_F(DiaryEndpointsTest, ReactionsNeverFailAndReadCountsAsIntegers) {
     const std::optional<ReactionData> data = co_await api.fetchReactions(7);
     if (!data) co_return "empty";
     std::string text = "value:";
-    for (auto it = data->counts.cbegin(); it != data->counts.cend(); ++it) {
-      text += " " + it.key().toStdString() + "=" + std::to_string(it.value());
+    for (const ReactionCount& entry : data->counts) {
+      text += " " + entry.type.toStdString() + "=" + std::to_string(entry.count);
     }
     co_return text + " mine=" + data->myType.value_or("-").toStdString();
   };
@@ -229,6 +229,10 @@ TEST_F(DiaryEndpointsTest, ReactionsNeverFailAndReadCountsAsIntegers) {
           {"counts", "GET", path,
            reply(200, {{"data", {{"counts", {{"haha", 2.0}, {"heart", 1}}}, {"myType", "haha"}}}}),
            "value: haha=2 heart=1 mine=haha"},
+          // The server's order stays, also where it is not the order of the keys.
+          {"server order", "GET", path,
+           reply(200, {{"data", {{"counts", {{"wow", 1}, {"like", 2}}}}}}),
+           "value: wow=1 like=2 mine=-"},
           {"no counts", "GET", path, reply(200, {{"data", Json::object()}}), "value: mine=-"},
           {"count as text", "GET", path, reply(200, {{"data", {{"counts", {{"haha", "2"}}}}}}),
            "empty"},

@@ -50,8 +50,8 @@ TEST_F(EventsListServiceTest, ReactionCountsOrNothingAndTheStoredToken) {
       reply(200, Json{{"data", {{"counts", {{"like", 3}, {"haha", 1}}}, {"myType", "like"}}}}));
   const auto counts = runTask(events->fetchReactionCounts(7));
   ASSERT_TRUE(counts);
-  EXPECT_EQ(counts->value(QStringLiteral("like")), 3);
-  EXPECT_EQ(counts->value(QStringLiteral("haha")), 1);
+  // In the server's order, not sorted by type.
+  EXPECT_EQ(*counts, (ReactionCounts{{QStringLiteral("like"), 3}, {QStringLiteral("haha"), 1}}));
 
   server.on("GET", "/api/v2/reactions/8", reply(500, Json{{"error", "down"}}));
   EXPECT_EQ(runTask(events->fetchReactionCounts(8)), std::nullopt);

@@ -174,16 +174,4 @@ TEST_F(ImageCacheTest, ANewSourceDropsTheOldLoadAndADestroyedViewIsLeftAlone) {
   QTest::qWait(250);  // the load finishes against a gone view without touching it (ASan watches)
 }
 
-TEST(AvatarInitials, FirstLettersOfFirstAndLastWords) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"Jan Novák", "JN"}, {"eva", "E"}, {"  ondřej   karel  šťastný ", "OŠ"}, {"", ""},
-      {"   ", ""},
-  };
-  for (const auto& [name, initials] : cases) {
-    EXPECT_EQ(avatarInitials(QString::fromUtf8(name)), QString::fromUtf8(initials)) << name;
-  }
-  EXPECT_EQ(avatarInitials(QString::fromUtf8("😀 Smajlík")).size(), 3)
-      << "a surrogate pair stays whole";
-}
-
 }  // namespace
