@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QImage>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "screens/auth/sign_in_screens_env.h"
@@ -30,6 +32,8 @@ constexpr ShotTheme kShotThemes[] = {{"light", ThemeMode::light}, {"dark", Theme
 
 // Saves the window's picture as <name>-<theme>.png and answers it.
 QImage saveShot(QWidget* window, const QString& name, const char* theme) {
+  // The pointer away from every control, so no hover state shows.
+  QTest::mouseMove(window, QPoint(window->width() - 1, window->height() - 1));
   QApplication::processEvents();
   QTest::qWait(50);  // the field's focus frame and the layout settle
   const QImage image = window->grab().toImage();

@@ -134,6 +134,7 @@ ServerSelectionScreen::ServerSelectionScreen(SettingsProvider* settings, QWidget
   _scroll = new QScrollArea(columnHost);
   _scroll->setWidgetResizable(true);
   _scroll->setFrameShape(QFrame::NoFrame);
+  _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* listHost = new QWidget(_scroll);
   _cards = new QVBoxLayout(listHost);
   _cards->setContentsMargins(0, 0, 0, 0);

@@ -232,7 +232,7 @@ AddEventScreen::AddEventScreen(Services services,
   box->setObjectName(QStringLiteral("camperBox"));
   box->setAccessibleName(QStringLiteral("Vyberte táborníky..."));
   box->setFocusPolicy(Qt::StrongFocus);
-  box->setFrameShape(QFrame::StyledPanel);
+  box->setProperty("role", QStringLiteral("outlinedField"));
   box->setCursor(Qt::PointingHandCursor);
   box->onClick = [this] { spawn(openCamperPicker(), QStringLiteral("AddEventScreen.picker")); };
   _camperBox = box;
@@ -280,8 +280,15 @@ AddEventScreen::AddEventScreen(Services services,
 
   // Information card.
   auto* info = new QFrame(form);
-  info->setFrameShape(QFrame::StyledPanel);
+  info->setObjectName(QStringLiteral("infoCard"));
+  info->setProperty("role", QStringLiteral("filledCard"));
   auto* infoLayout = new QHBoxLayout(info);
+  infoLayout->setContentsMargins(16, 12, 16, 12);
+  infoLayout->setSpacing(12);
+  auto* infoIcon = new QLabel(info);
+  infoIcon->setPixmap(materialIconPixmap(QStringLiteral("info"), 20,
+                                         Theme::instance().colors().primary, devicePixelRatioF()));
+  infoLayout->addWidget(infoIcon, 0, Qt::AlignTop);
   auto* infoText = new QLabel(
       QStringLiteral(
           "Událost se uloží lokálně a automaticky odešle na server při dalším připojení."),
@@ -447,7 +454,7 @@ void AddEventScreen::_rebuildChips() {
   for (const auto& camper : _selectedCampers) {
     auto* chip = new QFrame(chips);
     chip->setObjectName(QStringLiteral("camperChip"));
-    chip->setFrameShape(QFrame::StyledPanel);
+    chip->setProperty("role", QStringLiteral("inputChip"));
     auto* chipLayout = new QHBoxLayout(chip);
     chipLayout->setContentsMargins(8, 2, 2, 2);
     auto* name = new QLabel(camper->fullName(), chip);

@@ -422,6 +422,10 @@ QFrame[role="divider"] { background: %outlineVariant; max-height: 1px; min-heigh
 QFrame[role="card"] { background: %surfaceContainerLow; border-radius: 12px;
   border-bottom: 1px solid %shadowLine; }
 QFrame[role="filledCard"] { background: %surfaceContainerHighest; border-radius: 12px; }
+QFrame[role="outlinedField"] { background: transparent; border: 1px solid %outline; border-radius: 4px; }
+QFrame[role="outlinedField"]:hover { border-color: %onSurface; }
+QFrame[role="outlinedField"]:focus { border: 2px solid %primary; }
+QFrame[role="inputChip"] { background: transparent; border: 1px solid %outlineVariant; border-radius: 8px; }
 QFrame[role="outlinedCard"] { background: %surface; border: 1px solid %outlineVariant; border-radius: 12px; }
 )");
   const std::pair<const char*, QString> roles[] = {
