@@ -7,8 +7,6 @@
 #include <QDir>
 #include <QImage>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QTest>
 
 #include "screens/auth/sign_in_screens_env.h"
