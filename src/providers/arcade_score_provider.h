@@ -7,7 +7,6 @@
 #include <QPointer>
 
 #include "services/arcade_score_service.h"
-
 #include "utils/change_notifier.h"
 
 class ArcadeScoreService;

@@ -8,7 +8,6 @@
 #include <QPointer>
 
 #include "services/stopwatch_service.h"
-
 #include "utils/change_notifier.h"
 #include "utils/spawn.h"
 
