@@ -123,6 +123,12 @@ class DevServer : public QAbstractHttpServer {
   // Seeds the store from a demo data file; an empty path takes the demo data built into the server.
   bool loadDemoData(const QString& path = {}, QString* error = nullptr);
 
+  // The version the manifest announces as released: this build's own version unless set to
+  // another (a newer one makes the client offer an update).
+  QString releasedVersion() const { return _releasedVersion; }
+  void setReleasedVersion(const QString& version) { _releasedVersion = version; }
+  static QString ownVersion();
+
   // Registers a route. The pattern is a path whose segments may be "<arg>"; their values reach the
   // handler in DevRequest::args. Answers get the "Date" header the real server sends.
   void addRoute(Method method, const QString& pattern, Handler handler);
@@ -188,6 +194,7 @@ class DevServer : public QAbstractHttpServer {
   QList<Route> _routes;
   QList<Script> _scripts;
   QList<RecordedRequest> _requests;
+  QString _releasedVersion = ownVersion();
   // -- held answers --
   struct HeldAnswer {
     QPointer<QTcpSocket> socket;

@@ -1,4 +1,4 @@
-// orvik-devserver [--port <port>] [--data <demo data file>]
+// orvik-devserver [--port <port>] [--data <demo data file>] [--release-version <version>]
 // Serves the stand-in Orvik server on 127.0.0.1 and prints its URL.
 
 #include <QCommandLineParser>
@@ -22,8 +22,14 @@ int main(int argc, char** argv) {
   const QCommandLineOption dataOption(
       QStringLiteral("data"), QStringLiteral("Demo data file (default: the built-in demo data)."),
       QStringLiteral("file"));
+  const QCommandLineOption releaseOption(
+      QStringLiteral("release-version"),
+      QStringLiteral("Version the version manifest announces (default: the server's own, %1).")
+          .arg(devserver::DevServer::ownVersion()),
+      QStringLiteral("version"));
   parser.addOption(portOption);
   parser.addOption(dataOption);
+  parser.addOption(releaseOption);
   parser.process(app);
 
   QTextStream out(stdout);
@@ -36,6 +42,7 @@ int main(int argc, char** argv) {
   }
 
   devserver::DevServer server;
+  if (parser.isSet(releaseOption)) server.setReleasedVersion(parser.value(releaseOption));
   QString error;
   if (!server.loadDemoData(parser.value(dataOption), &error)) {
     err << "orvik-devserver: " << error << Qt::endl;

@@ -5,12 +5,15 @@
 //     -> {"version", "downloads": {"linux_appimage"}, "downloads_page", "release_notes"}
 //   GET /download/files/<name> -> the installer's bytes (application/octet-stream); 404 otherwise
 //
-// The released version is 99.0.0, newer than any build; the installer is a small dummy file, not a
-// program.
+// The released version is the stand-in's own (the version of the build it belongs to), so a demo
+// start offers no update; `--release-version` or DevServer::setReleasedVersion announces another.
+// The installer is a small dummy file, not a program.
 
 #include "devserver/dev_server.h"
 
 namespace devserver {
+
+QString DevServer::ownVersion() { return QStringLiteral(ORVIK_DEVSERVER_VERSION); }
 
 namespace {
 
@@ -18,7 +21,7 @@ constexpr const char* kInstallerName = "Orvik-x86_64.AppImage";
 
 Json manifest(const DevServer& server) {
   const std::string origin = server.url().toString(QUrl::StripTrailingSlash).toStdString();
-  return {{"version", "99.0.0"},
+  return {{"version", server.releasedVersion().toStdString()},
           {"downloads", {{"linux_appimage", origin + "/download/files/" + kInstallerName}}},
           {"downloads_page", origin + "/download/"},
           {"release_notes", "Stand-in release."}};

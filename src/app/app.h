@@ -34,6 +34,7 @@ class MyApp : public QWidget {
   BackNavigationWrapper* _wrapper = nullptr;
   AppNavigator* _navigator = nullptr;
   AppRouter* _router = nullptr;
+  bool _themeApplied = false;
 };
 
 // Around the navigator: takes the keyboard focus once shown and acts on the application-wide keys

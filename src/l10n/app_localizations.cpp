@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "l10n/plural_rules.h"
+#include "l10n/toolkit_translations.h"
 
 namespace {
 
@@ -61,8 +62,12 @@ const AppLocalizations& AppLocalizations::of() { return *active(); }
 bool AppLocalizations::setLocale(const QLocale& locale) {
   const QLocale chosen = delegate.isSupported(locale) ? locale : supportedLocales().front();
   const AppLocalizations* next = &delegate.load(chosen);
-  if (next == active()) return false;
+  const bool changed = next != active();
   active() = next;
+  // The toolkit's texts follow the application's own, also on the first call, when the language
+  // stays the default Czech.
+  applyToolkitTranslations(next->localeName());
+  if (!changed) return false;
   if (QCoreApplication* app = QCoreApplication::instance()) {
     // Posted, not sent: a widget that switches the language from its own handler is not re-entered,
     // and every widget retranslates once the current event is done.

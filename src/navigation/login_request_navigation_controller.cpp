@@ -60,7 +60,7 @@ QCoro::Task<void> respond(QPointer<AppNavigator> context, ApiService* api, QStri
   const PushRespondResult result = co_await api->pushLoginRespond(challenge, number);
   if (!context) co_return;
   SnackBarOptions options;
-  options.text = loginRespondMessage(result);
+  options.text = loginRespondMessage(AppLocalizations::of(), result);
   SnackBarHost::of(context.data())->show(std::move(options));
 }
 
@@ -109,16 +109,16 @@ void showPendingLoginRequestAfterFrameIfAny() {
 
 std::optional<LoginRequest> pendingLoginRequest() { return gPendingRequest; }
 
-QString loginRespondMessage(PushRespondResult result) {
+QString loginRespondMessage(const AppLocalizations& l10n, PushRespondResult result) {
   switch (result) {
     case PushRespondResult::approved:
-      return tr2("Přihlášení schváleno", "Sign-in approved");
+      return l10n.loginApproveApproved();
     case PushRespondResult::wrongNumber:
-      return tr2("Nesprávné číslo — přihlášení zamítnuto", "Wrong number — sign-in rejected");
+      return l10n.loginApproveWrongNumber();
     case PushRespondResult::forbidden:
-      return tr2("Tuto žádost nelze schválit", "This request cannot be approved");
+      return l10n.loginApproveForbidden();
     case PushRespondResult::error:
       break;
   }
-  return tr2("Přihlášení se nepodařilo schválit", "Failed to approve the sign-in");
+  return l10n.loginApproveError();
 }

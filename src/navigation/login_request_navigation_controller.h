@@ -13,6 +13,8 @@
 #include "services/api/api_service.h"
 #include "services/auth/login_request_payload.h"
 
+class AppLocalizations;
+
 struct LoginRequest {
   QString challenge;
   QList<int> numbers;
@@ -30,5 +32,5 @@ void showPendingLoginRequestAfterFrameIfAny();
 // The request waiting in the slot, if any.
 std::optional<LoginRequest> pendingLoginRequest();
 
-// The text the snack bar shows for an outcome, in the active language.
-QString loginRespondMessage(PushRespondResult result);
+// The text the snack bar shows for an outcome, in the language of `l10n`.
+QString loginRespondMessage(const AppLocalizations& l10n, PushRespondResult result);

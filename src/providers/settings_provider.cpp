@@ -1,7 +1,9 @@
 #include "providers/settings_provider.h"
 
 #include <QPointer>
+#include <stdexcept>
 
+#include "config/api_config.h"
 #include "services/api/api_service.h"
 #include "services/auth/auth_service.h"
 #include "utils/clock.h"
@@ -154,6 +156,11 @@ QCoro::Task<void> SettingsProvider::setQuickActionVisible(QString key, bool visi
 
 QCoro::Task<void> SettingsProvider::setServer(QString url) {
   QPointer<SettingsProvider> self(this);
+  // Checked before the write: a stored address the server client refuses would come back at every
+  // start.
+  if (!ApiConfig::normalizeBaseUrl(url)) {
+    throw std::invalid_argument(ApiService::invalidServerUrlText(url).toStdString());
+  }
   co_await _settings->setServerUrl(url);
   if (!self) co_return;
   _serverUrl = url;

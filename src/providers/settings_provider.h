@@ -62,7 +62,9 @@ class SettingsProvider : public ChangeNotifier {
   QCoro::Task<void> applyServerGamesConfig(QMap<QString, QString> config);
   // The user's own choice for one action; the key joins the overrides for good.
   QCoro::Task<void> setQuickActionVisible(QString key, bool visible);
-  // Stores the URL, holds it, points the server client at it, notifies.
+  // Stores the URL, holds it, points the server client at it, notifies. An address the server
+  // client cannot use (no scheme or host) throws std::invalid_argument with the reason before
+  // anything is stored or changed.
   QCoro::Task<void> setServer(QString url);
   // Forgets the server (removes the stored URL) and clears the signed-in user's tokens, then
   // notifies.

@@ -5,7 +5,9 @@
 // starts at once, finds none.
 
 #include <QCoro/QCoroTask>
+#include <QPointer>
 
+#include "services/stopwatch_service.h"
 #include "utils/change_notifier.h"
 #include "utils/spawn.h"
 
@@ -20,13 +22,23 @@ class StopwatchProvider : public ChangeNotifier {
   }
 
   StopwatchService* service() const { return _service; }
-  // -- pending changes screen: what it reads (stand-in values until the queue lands) --
+  // -- pending changes screen: what it reads --
   // Unsent results.
-  int pendingCount() const { return 0; }
-  // A syncPending run is under way.
-  bool isSyncing() const { return false; }
-  // Sends the unsent results.
-  QCoro::Task<void> syncPending() { co_return; }
+  int pendingCount() const { return _service ? _service->pendingCount() : 0; }
+  // The queue is being sent, by this holder or by a sync run.
+  bool isSyncing() const { return _service && _service->isSyncing(); }
+  // Sends the unsent results through the queue's one flight, which the sync run shares: while a
+  // run sends them this waits for that run instead of sending again. Notifies when the send starts
+  // and when it has ended.
+  QCoro::Task<void> syncPending() {
+    QPointer<StopwatchProvider> self(this);
+    StopwatchService* service = _service;
+    if (!service) co_return;
+    auto send = service->syncPending();
+    notifyListeners();
+    co_await std::move(send);
+    if (self) notifyListeners();
+  }
   // -- end pending changes screen --
   bool isTimerRunning() const { return false; }
   bool loadStarted() const { return _loadStarted; }

@@ -12,6 +12,7 @@
 #include <QWindow>
 
 #include "l10n/app_localizations.h"
+#include "l10n/toolkit_translations.h"
 #include "providers/settings_provider.h"
 #include "providers/sync_provider.h"
 #include "screens/placeholder_screen.h"
@@ -162,6 +163,17 @@ TEST_F(RootViewTest, OnlyTheBackButtonAloneGoesBack) {
   EXPECT_EQ(app.location(), QStringLiteral("/home/karma"));
   QTest::mouseClick(window, Qt::BackButton, {}, local);
   EXPECT_EQ(app.location(), QStringLiteral("/home/events"));
+}
+
+// The theme starts in the System mode, the settings' default: the start must still apply the
+// palette and the style sheet, and the toolkit's texts must speak Czech.
+TEST_F(RootViewTest, TheStartAppliesTheThemeAndTheToolkitLanguage) {
+  Theme::instance().setMode(ThemeMode::system);
+  qApp->setStyleSheet(QString());
+  startSignedIn(false);
+  EXPECT_EQ(Theme::instance().mode(), ThemeMode::system);
+  EXPECT_EQ(qApp->styleSheet(), Theme::styleSheet(Theme::instance().colors()));
+  EXPECT_EQ(toolkitTranslationsLanguage(), QStringLiteral("cs"));
 }
 
 TEST_F(RootViewTest, ThemeAndLanguageSwitchEverythingAndKeepThePage) {

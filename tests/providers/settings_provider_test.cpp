@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <QCoreApplication>
 #include <functional>
 
@@ -176,6 +178,29 @@ TEST_F(SettingsProviderTest, AFailedServerWriteChangesNothing) {
   EXPECT_EQ(provider->serverUrl(), kServerA);
   EXPECT_TRUE(secure.values().contains(QStringLiteral("access_token")));
   EXPECT_EQ(notifications, 0);
+}
+
+// An address the server client cannot use is refused before the write: stored, it would come back
+// at every start.
+TEST_F(SettingsProviderTest, AnUnusableServerAddressIsRefusedAndChangesNothing) {
+  store->values().insert(QStringLiteral("server_url"), kServerA);
+  auto provider = makeProvider();
+  for (const char* typed : {"", "   ", "not a server", "://nohost", "http://"}) {
+    SCOPED_TRACE(typed);
+    notifications = 0;
+    try {
+      runTask(provider->setServer(QString::fromUtf8(typed)));
+      ADD_FAILURE() << "accepted";
+    } catch (const std::invalid_argument& refused) {
+      EXPECT_NE(
+          QString::fromUtf8(refused.what()).indexOf(QStringLiteral("Neplatná adresa serveru")), -1)
+          << refused.what();
+    }
+    EXPECT_EQ(provider->serverUrl(), kServerA);
+    EXPECT_TRUE(api.baseUrl().startsWith(kServerA));
+    EXPECT_EQ(stored(QStringLiteral("server_url")), QVariant(kServerA));
+    EXPECT_EQ(notifications, 0);
+  }
 }
 
 TEST_F(SettingsProviderTest, ChangeServerForgetsTheServerAndTheTokensBeforeNotifying) {

@@ -220,9 +220,9 @@ LoginScreen::LoginScreen(AuthProvider* auth, AuthService* authService, SettingsP
 
   auto recolour = [this, personIcon, lockIcon] {
     const auto& c = Theme::instance().colors();
-    personIcon->setIcon(makeIcon(IconKind::Person, c.onSurfaceVariant, 20));
-    lockIcon->setIcon(makeIcon(IconKind::Lock, c.onSurfaceVariant, 20));
-    _server->setIcon(makeIcon(IconKind::Dns, c.primary, 18));
+    personIcon->setIcon(makeMaterialIcon(QStringLiteral("person"), c.onSurfaceVariant, 20));
+    lockIcon->setIcon(makeMaterialIcon(QStringLiteral("lock"), c.onSurfaceVariant, 20));
+    _server->setIcon(makeMaterialIcon(QStringLiteral("dns"), c.primary, 18));
     _setPasswordHidden(_passwordHidden);
   };
   recolour();
@@ -371,7 +371,8 @@ void LoginScreen::_setPasswordHidden(bool hidden) {
   _password->setEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
   // The eye shows what pressing it does: an open eye reveals, a crossed-out one hides again.
   const QColor colour = Theme::instance().colors().onSurfaceVariant;
-  _eye->setIcon(makeIcon(hidden ? IconKind::Visibility : IconKind::VisibilityOff, colour));
+  _eye->setIcon(makeMaterialIcon(
+      hidden ? QStringLiteral("visibility") : QStringLiteral("visibility_off"), colour));
   const QString name = hidden ? QStringLiteral("Zobrazit heslo") : QStringLiteral("Skrýt heslo");
   _eye->setAccessibleName(name);
   _eye->setToolTip(name);

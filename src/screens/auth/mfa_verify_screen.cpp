@@ -127,9 +127,10 @@ MfaVerifyScreen::MfaVerifyScreen(AuthProvider* auth, QWidget* parent)
 
   auto recolour = [this, pinIcon] {
     const auto& c = Theme::instance().colors();
-    _shield->setPixmap(iconPixmap(IconKind::Shield, kShieldSize, c.primary, devicePixelRatioF()));
-    pinIcon->setIcon(makeIcon(IconKind::Pin, c.onSurfaceVariant, 20));
-    _email->setIcon(makeIcon(IconKind::Email, c.primary, 18));
+    _shield->setPixmap(
+        materialIconPixmap(QStringLiteral("shield"), kShieldSize, c.primary, devicePixelRatioF()));
+    pinIcon->setIcon(makeMaterialIcon(QStringLiteral("pin"), c.onSurfaceVariant, 20));
+    _email->setIcon(makeMaterialIcon(QStringLiteral("email"), c.primary, 18));
   };
   recolour();
   connect(&Theme::instance(), &Theme::changed, this, recolour);

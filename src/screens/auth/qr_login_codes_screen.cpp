@@ -1,6 +1,10 @@
 #include "screens/auth/qr_login_codes_screen.h"
 
+#include <QAction>
+#include <QEvent>
 #include <QFontDatabase>
+#include <QFrame>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -18,6 +22,8 @@
 #include "widgets/common/collapsible_header_scaffold.h"
 #include "widgets/common/dialogs.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/progress_ring.h"
+#include "widgets/common/theme.h"
 
 namespace {
 
@@ -39,6 +45,10 @@ class PlayerPickerSheet : public QWidget {
     _search = new QLineEdit;
     _search->setPlaceholderText(tr2("Hledat jméno nebo přezdívku", "Search name or nickname"));
     _search->setAccessibleName(_search->placeholderText());
+    _search->setProperty("variant", QStringLiteral("outlined"));
+    _search->addAction(
+        makeMaterialIcon(QStringLiteral("search"), Theme::instance().colors().onSurfaceVariant),
+        QLineEdit::LeadingPosition);
     column->addWidget(_search);
     _rows = new QListWidget;
     column->addWidget(_rows, 1);
@@ -60,8 +70,8 @@ class PlayerPickerSheet : public QWidget {
       QString text = player.displayName();
       if (player.sNickname && !player.sNickname->isEmpty())
         text += QStringLiteral("\n@") + *player.sNickname;
-      auto* item =
-          new QListWidgetItem(makeIcon(IconKind::Person, palette().color(QPalette::Text)), text);
+      auto* item = new QListWidgetItem(
+          makeMaterialIcon(QStringLiteral("person"), palette().color(QPalette::Text)), text);
       item->setData(Qt::UserRole, player.nPersonId);
       _rows->addItem(item);
     }
@@ -84,13 +94,20 @@ QrLoginCodesScreen::QrLoginCodesScreen(QrLoginCodesProvider* codes, QWidget* par
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(_scaffold);
 
-  _add = new QPushButton(makeIcon(IconKind::Add, Qt::white), tr2("Přidat hráče", "Add player"));
+  _add = new QPushButton;
+  _add->setObjectName(QStringLiteral("addPlayerButton"));
+  _add->setProperty("variant", QStringLiteral("fab"));
   _scaffold->setFloatingActionButton(_add);
+  _scaffold->setOnRefresh([this]() -> QCoro::Task<void> {
+    QPointer<QrLoginCodesProvider> codes = _codes;
+    if (codes) co_await codes->fetch();
+  });
   connect(_add, &QPushButton::clicked, this, [this] {
     spawn(addPlayer(), QStringLiteral("QrLoginCodesScreen.addPlayer"), ErrorKind::caught);
   });
   connect(_codes, &ChangeNotifier::changed, this, [this] { _rebuild(); });
-  _rebuild();
+  connect(&Theme::instance(), &Theme::changed, this, [this] { _retranslate(); });
+  _retranslate();
   QTimer::singleShot(0, this, [this] {
     if (_codes)
       spawn(_codes->fetch(), QStringLiteral("QrLoginCodesProvider.fetch"), ErrorKind::caught);
@@ -123,6 +140,19 @@ QList<QrLoginCode> QrLoginCodesScreen::filterPlayers(const QList<QrLoginCode>& p
   return out;
 }
 
+void QrLoginCodesScreen::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) _retranslate();
+  QWidget::changeEvent(event);
+}
+
+void QrLoginCodesScreen::_retranslate() {
+  _scaffold->setTitle(tr2("Přihlašovací kódy hráčů", "Player login codes"));
+  _add->setText(tr2("Přidat hráče", "Add player"));
+  _add->setIcon(makeMaterialIcon(QStringLiteral("person_add"),
+                                 Theme::instance().colors().onPrimaryContainer));
+  _rebuild();
+}
+
 void QrLoginCodesScreen::_rebuild() {
   while (QLayoutItem* item = _list->takeAt(0)) {
     delete item->widget();
@@ -131,12 +161,17 @@ void QrLoginCodesScreen::_rebuild() {
   if (!_codes) return;
   const QList<QrLoginCode> withCode = _codes->withCode();
   if (_codes->isLoading() && withCode.isEmpty()) {
-    _list->addWidget(new QLabel(QStringLiteral("…")), 0, Qt::AlignCenter);
+    auto* ring = new ProgressRing(40);
+    ring->setObjectName(QStringLiteral("codesLoading"));
+    _list->addStretch(1);
+    _list->addWidget(ring, 0, Qt::AlignCenter);
+    _list->addStretch(1);
     return;
   }
   if (_codes->error() && withCode.isEmpty()) {
     _list->addWidget(new QLabel(tr2("Chyba při načítání kódů.", "Error loading codes.")), 0,
                      Qt::AlignCenter);
+    _list->addSpacing(12);
     auto* retry = new QPushButton(tr2("Zkusit znovu", "Try again"));
     connect(retry, &QPushButton::clicked, this, [this] {
       if (_codes)
@@ -159,17 +194,38 @@ void QrLoginCodesScreen::_rebuild() {
 }
 
 QWidget* QrLoginCodesScreen::_card(const QrLoginCode& code) {
-  auto* card = new QWidget;
+  const auto& colors = Theme::instance().colors();
+  auto* card = new QFrame;
   card->setObjectName(QStringLiteral("qrLoginCodeCard"));
+  card->setProperty("role", QStringLiteral("card"));
   auto* row = new QHBoxLayout(card);
+  auto* qrIcon = new QLabel;
+  qrIcon->setObjectName(QStringLiteral("qrIcon"));
+  qrIcon->setPixmap(
+      materialIconPixmap(code.bEnabled ? QStringLiteral("qr_code") : QStringLiteral("qr_code_2"),
+                         28, code.bEnabled ? colors.primary : colors.outline, devicePixelRatioF()));
+  row->addWidget(qrIcon);
   auto* open = new QPushButton(code.displayName() + u'\n' + subtitleOf(code));
   open->setFlat(true);
+  open->setProperty("variant", QStringLiteral("text"));
   open->setAccessibleName(code.displayName());
   open->setStyleSheet(QStringLiteral("text-align: left;"));
   row->addWidget(open, 1);
-  if (!code.bEnabled) row->addWidget(new QLabel(tr2("Zakázáno", "Disabled")));
+  if (!code.bEnabled) {
+    auto* chip = new QLabel(tr2("Zakázáno", "Disabled"));
+    chip->setObjectName(QStringLiteral("disabledChip"));
+    QFont small = chip->font();
+    small.setPixelSize(11);
+    chip->setFont(small);
+    chip->setStyleSheet(
+        QStringLiteral("QLabel#disabledChip { border: 1px solid %1; border-radius: 8px; "
+                       "padding: 2px 8px; color: %2; }")
+            .arg(Theme::css(colors.outline), Theme::css(colors.onSurfaceVariant)));
+    row->addWidget(chip);
+  }
   auto* menuButton = new QToolButton;
-  menuButton->setIcon(makeIcon(IconKind::MoreVert, palette().color(QPalette::WindowText)));
+  menuButton->setIcon(
+      makeMaterialIcon(QStringLiteral("more_vert"), palette().color(QPalette::WindowText)));
   menuButton->setAccessibleName(code.displayName() + QStringLiteral(" …"));
   menuButton->setPopupMode(QToolButton::InstantPopup);
   auto* menu = new QMenu(menuButton);
@@ -192,7 +248,9 @@ QWidget* QrLoginCodesScreen::_card(const QrLoginCode& code) {
   });
   if (!code.bEnabled) {
     // Drawn faded, as the reader will not take the code.
-    card->setStyleSheet(QStringLiteral("#qrLoginCodeCard { color: rgba(0, 0, 0, 140); }"));
+    auto* fade = new QGraphicsOpacityEffect(card);
+    fade->setOpacity(0.55);
+    card->setGraphicsEffect(fade);
   }
   return card;
 }

@@ -35,7 +35,11 @@ class QrLoginCodesScreen : public QWidget {
   QCoro::Task<void> handleAction(QrLoginCode entry, QString action);
   QCoro::Task<void> showQrDialog(QrLoginCode entry);
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
+  void _retranslate();
   QCoro::Task<bool> _confirm(QString title, QString message);
   void _rebuild();
   QWidget* _card(const QrLoginCode& code);

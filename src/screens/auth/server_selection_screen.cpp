@@ -19,6 +19,7 @@
 #include "navigation/app_navigator.h"
 #include "platform/http/http_client.h"
 #include "providers/settings_provider.h"
+#include "services/api/api_service.h"
 #include "utils/spawn.h"
 #include "widgets/common/adaptive_page.h"
 #include "widgets/common/back_button.h"
@@ -133,6 +134,7 @@ ServerSelectionScreen::ServerSelectionScreen(SettingsProvider* settings, QWidget
   _scroll = new QScrollArea(columnHost);
   _scroll->setWidgetResizable(true);
   _scroll->setFrameShape(QFrame::NoFrame);
+  _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* listHost = new QWidget(_scroll);
   _cards = new QVBoxLayout(listHost);
   _cards->setContentsMargins(0, 0, 0, 0);
@@ -263,11 +265,7 @@ QCoro::Task<void> ServerSelectionScreen::_confirm() {
   if (!url || _saving || !_settings) co_return;
   if (!ApiConfig::normalizeBaseUrl(*url)) {
     // The server client would refuse it after it had been stored; say so before anything changes.
-    showSnackBar(
-        this,
-        QStringLiteral("Neplatná adresa serveru: „%1“ (čekáno například https://server.cz)")
-            .arg(*url),
-        SnackBarVariant::Error);
+    showSnackBar(this, ApiService::invalidServerUrlText(*url), SnackBarVariant::Error);
     co_return;
   }
   QPointer<ServerSelectionScreen> self(this);

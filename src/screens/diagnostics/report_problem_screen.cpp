@@ -85,7 +85,8 @@ ReportProblemScreen::ReportProblemScreen(std::optional<ReportLogAttachment> log,
 
   if (_log) {
     _removeLog = new QToolButton;
-    _removeLog->setIcon(makeIcon(IconKind::Close, palette().color(QPalette::WindowText), 18));
+    _removeLog->setIcon(
+        makeMaterialIcon(QStringLiteral("close"), palette().color(QPalette::WindowText), 18));
     _removeLog->setToolTip(QStringLiteral("Odebrat log"));
     _removeLog->setAccessibleName(QStringLiteral("Odebrat log"));
     _removeLog->setAutoRaise(true);

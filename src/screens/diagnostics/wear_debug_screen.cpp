@@ -15,15 +15,17 @@
 #include "widgets/common/collapsible_header_scaffold.h"
 #include "widgets/common/dialogs.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/progress_ring.h"
 #include "widgets/common/snack_bar.h"
+#include "widgets/common/theme.h"
 
 namespace {
 
-QToolButton* actionButton(const QString& tooltip, IconKind icon, QWidget* parent) {
+QToolButton* wearActionButton(const QString& tooltip, const QString& icon, QWidget* parent) {
   auto* button = new QToolButton(parent);
   button->setToolTip(tooltip);
   button->setAccessibleName(tooltip);
-  button->setIcon(makeIcon(icon, parent->palette().color(QPalette::WindowText)));
+  button->setIcon(makeMaterialIcon(icon, parent->palette().color(QPalette::WindowText)));
   button->setAutoRaise(true);
   return button;
 }
@@ -33,8 +35,16 @@ QToolButton* actionButton(const QString& tooltip, IconKind icon, QWidget* parent
 WearDebugScreen::WearDebugScreen(QWidget* parent) : QWidget(parent) {
   auto* body = new QWidget;
   auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(16, 8, 16, 16);
+  auto* statusRow = new QHBoxLayout;
+  _statusIcon = new QLabel(body);
+  _statusIcon->setObjectName(QStringLiteral("watchStatusIcon"));
+  _statusIcon->setFixedSize(24, 24);
+  statusRow->addWidget(_statusIcon);
   _status = new QLabel(body);
-  column->addWidget(_status);
+  _status->setObjectName(QStringLiteral("watchStatus"));
+  statusRow->addWidget(_status, 1);
+  column->addLayout(statusRow);
   _list = new QVBoxLayout;
   column->addLayout(_list);
   column->addStretch(1);
@@ -44,11 +54,12 @@ WearDebugScreen::WearDebugScreen(QWidget* parent) : QWidget(parent) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(_scaffold);
 
-  _reportButton =
-      actionButton(QStringLiteral("Odeslat jako hlášení problému"), IconKind::CloudUpload, this);
-  _copyButton = actionButton(QStringLiteral("Kopírovat vše"), IconKind::Check, this);
-  _deleteButton = actionButton(QStringLiteral("Smazat log"), IconKind::Delete, this);
-  _refreshButton = actionButton(QStringLiteral("Obnovit"), IconKind::Refresh, this);
+  _reportButton = wearActionButton(QStringLiteral("Odeslat jako hlášení problému"),
+                                   QStringLiteral("report"), this);
+  _copyButton = wearActionButton(QStringLiteral("Kopírovat vše"), QStringLiteral("copy_all"), this);
+  _deleteButton = wearActionButton(QStringLiteral("Smazat log"), QStringLiteral("delete"), this);
+  _refreshButton = wearActionButton(QStringLiteral("Obnovit"), QStringLiteral("refresh"), this);
+  _scaffold->setOnRefresh([this] { return refresh(); });
   _scaffold->setActions({_reportButton, _copyButton, _deleteButton, _refreshButton});
   connect(_reportButton, &QToolButton::clicked, this, [this] { _report(); });
   connect(_copyButton, &QToolButton::clicked, this, [this] { _copy(); });
@@ -58,6 +69,7 @@ WearDebugScreen::WearDebugScreen(QWidget* parent) : QWidget(parent) {
     spawn(refresh(), QStringLiteral("WearDebugScreen.refresh"), ErrorKind::caught);
   });
 
+  connect(&Theme::instance(), &Theme::changed, this, [this] { _rebuild(); });
   _rebuild();
   spawn(refresh(), QStringLiteral("WearDebugScreen.refresh"), ErrorKind::caught);
 }
@@ -125,19 +137,28 @@ void WearDebugScreen::_rebuild() {
   _copyButton->setEnabled(any);
   _deleteButton->setEnabled(any);
 
+  const auto& colors = Theme::instance().colors();
   if (!_watchConnected) {
-    _status->setText(QStringLiteral("⌚ Zjišťuji stav hodinek…"));
+    _status->setText(QStringLiteral("Zjišťuji stav hodinek…"));
   } else {
-    _status->setText(*_watchConnected ? QStringLiteral("⌚ Hodinky v dosahu")
-                                      : QStringLiteral("⌚ Hodinky nejsou v dosahu"));
+    _status->setText(*_watchConnected ? QStringLiteral("Hodinky v dosahu")
+                                      : QStringLiteral("Hodinky nejsou v dosahu"));
   }
+  // Crossed out only once the bridge has said the watch is not there.
+  const bool absent = _watchConnected == false;
+  _statusIcon->setPixmap(
+      materialIconPixmap(absent ? QStringLiteral("watch_off") : QStringLiteral("watch"), 24,
+                         absent ? colors.onSurfaceVariant : colors.primary, devicePixelRatioF()));
 
   while (QLayoutItem* item = _list->takeAt(0)) {
     delete item->widget();
     delete item;
   }
   if (_loading) {
-    _list->addWidget(new QLabel(QStringLiteral("…")));
+    auto* ring = new ProgressRing(32);
+    ring->setObjectName(QStringLiteral("wearLogLoading"));
+    _list->addSpacing(24);
+    _list->addWidget(ring, 0, Qt::AlignHCenter);
     return;
   }
   if (!any) {
@@ -151,18 +172,35 @@ void WearDebugScreen::_rebuild() {
   }
   for (const FileLogEntry& entry : _entries) {
     auto* tile = new QWidget;
+    tile->setObjectName(QStringLiteral("wearLogTile"));
     auto* rows = new QVBoxLayout(tile);
-    auto* head = new QLabel(formatTime(entry.time) + QStringLiteral("  [") + entry.source +
-                            QStringLiteral("]  ") + entry.event);
+    rows->setContentsMargins(0, 6, 0, 6);
+    auto* headRow = new QHBoxLayout;
+    auto* time = new QLabel(formatTime(entry.time));
+    time->setProperty("role", QStringLiteral("secondary"));
+    headRow->addWidget(time);
+    auto* source = new QLabel(entry.source);
+    source->setObjectName(QStringLiteral("sourceBadge"));
+    source->setTextFormat(Qt::PlainText);
+    source->setFont(Theme::font(TextStyle::LabelSmall));
+    source->setStyleSheet(
+        QStringLiteral("QLabel#sourceBadge { background: %1; color: %2; "
+                       "border-radius: 8px; padding: 1px 8px; }")
+            .arg(Theme::css(colors.secondaryContainer), Theme::css(colors.onSecondaryContainer)));
+    headRow->addWidget(source);
+    auto* head = new QLabel(entry.event);
     head->setTextFormat(Qt::PlainText);
-    if (entry.isError()) head->setStyleSheet(QStringLiteral("color: #b3261e;"));
-    rows->addWidget(head);
+    if (entry.isError())
+      head->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(colors.error)));
+    headRow->addWidget(head, 1);
+    rows->addLayout(headRow);
     if (!entry.detail.isEmpty()) {
       auto* detail = new QLabel(entry.detail);
       detail->setTextFormat(Qt::PlainText);
       detail->setWordWrap(true);
       detail->setTextInteractionFlags(Qt::TextSelectableByMouse);
-      if (entry.isError()) detail->setStyleSheet(QStringLiteral("color: #b3261e;"));
+      if (entry.isError())
+        detail->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(colors.error)));
       rows->addWidget(detail);
     }
     _list->addWidget(tile);

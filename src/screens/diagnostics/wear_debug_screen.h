@@ -46,6 +46,7 @@ class WearDebugScreen : public QWidget {
   QToolButton* _copyButton = nullptr;
   QToolButton* _deleteButton = nullptr;
   QToolButton* _refreshButton = nullptr;
+  QLabel* _statusIcon = nullptr;
   QLabel* _status = nullptr;
   QVBoxLayout* _list = nullptr;
 };

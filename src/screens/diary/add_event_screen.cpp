@@ -232,7 +232,7 @@ AddEventScreen::AddEventScreen(Services services,
   box->setObjectName(QStringLiteral("camperBox"));
   box->setAccessibleName(QStringLiteral("Vyberte táborníky..."));
   box->setFocusPolicy(Qt::StrongFocus);
-  box->setFrameShape(QFrame::StyledPanel);
+  box->setProperty("role", QStringLiteral("outlinedField"));
   box->setCursor(Qt::PointingHandCursor);
   box->onClick = [this] { spawn(openCamperPicker(), QStringLiteral("AddEventScreen.picker")); };
   _camperBox = box;
@@ -280,8 +280,15 @@ AddEventScreen::AddEventScreen(Services services,
 
   // Information card.
   auto* info = new QFrame(form);
-  info->setFrameShape(QFrame::StyledPanel);
+  info->setObjectName(QStringLiteral("infoCard"));
+  info->setProperty("role", QStringLiteral("filledCard"));
   auto* infoLayout = new QHBoxLayout(info);
+  infoLayout->setContentsMargins(16, 12, 16, 12);
+  infoLayout->setSpacing(12);
+  auto* infoIcon = new QLabel(info);
+  infoIcon->setPixmap(materialIconPixmap(QStringLiteral("info"), 20,
+                                         Theme::instance().colors().primary, devicePixelRatioF()));
+  infoLayout->addWidget(infoIcon, 0, Qt::AlignTop);
   auto* infoText = new QLabel(
       QStringLiteral(
           "Událost se uloží lokálně a automaticky odešle na server při dalším připojení."),
@@ -326,17 +333,18 @@ QWidget* AddEventScreen::_buildPointsPicker() {
 
   auto* row = new QHBoxLayout;
   row->addStretch(1);
-  const auto makeButton = [picker](const QString& text, const QString& name) {
+  const auto makeButton = [picker](const QString& icon, const QString& name) {
     auto* button = new QToolButton(picker);
-    button->setText(text);
+    button->setIcon(makeMaterialIcon(icon, Theme::instance().colors().onSecondaryContainer));
+    button->setIconSize(QSize(24, 24));
     button->setObjectName(name);
     button->setAccessibleName(name);
+    button->setProperty("variant", QStringLiteral("tonal"));
     button->setFixedSize(48, 48);
-    button->setFont(Theme::font(TextStyle::TitleLarge));
     return button;
   };
-  _minus = makeButton(QStringLiteral("−"), QStringLiteral("minusButton"));
-  _plus = makeButton(QStringLiteral("+"), QStringLiteral("plusButton"));
+  _minus = makeButton(QStringLiteral("remove"), QStringLiteral("minusButton"));
+  _plus = makeButton(QStringLiteral("add"), QStringLiteral("plusButton"));
   connect(_minus, &QToolButton::clicked, this, [this] { _setPoints(tapPoints(_points, -0.1)); });
   connect(_plus, &QToolButton::clicked, this, [this] { _setPoints(tapPoints(_points, 0.1)); });
   // Long presses are watched on the buttons themselves, so they work on a disabled button too.
@@ -432,8 +440,8 @@ void AddEventScreen::_rebuildChips() {
     auto* rowLayout = new QHBoxLayout(row);
     rowLayout->setContentsMargins(0, 0, 0, 0);
     auto* icon = new QLabel(row);
-    icon->setPixmap(
-        iconPixmap(IconKind::Person, 20, Theme::instance().colors().grey600, devicePixelRatioF()));
+    icon->setPixmap(materialIconPixmap(QStringLiteral("person_add"), 20,
+                                       Theme::instance().colors().grey600, devicePixelRatioF()));
     rowLayout->addWidget(icon);
     rowLayout->addWidget(new QLabel(QStringLiteral("Vyberte táborníky..."), row), 1);
     row->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -446,7 +454,7 @@ void AddEventScreen::_rebuildChips() {
   for (const auto& camper : _selectedCampers) {
     auto* chip = new QFrame(chips);
     chip->setObjectName(QStringLiteral("camperChip"));
-    chip->setFrameShape(QFrame::StyledPanel);
+    chip->setProperty("role", QStringLiteral("inputChip"));
     auto* chipLayout = new QHBoxLayout(chip);
     chipLayout->setContentsMargins(8, 2, 2, 2);
     auto* name = new QLabel(camper->fullName(), chip);
@@ -454,7 +462,8 @@ void AddEventScreen::_rebuildChips() {
     chipLayout->addWidget(name);
     auto* close = new QToolButton(chip);
     close->setObjectName(QStringLiteral("chipRemove"));
-    close->setIcon(makeIcon(IconKind::Close, Theme::instance().colors().onSurfaceVariant, 16));
+    close->setIcon(
+        makeMaterialIcon(QStringLiteral("close"), Theme::instance().colors().onSurfaceVariant, 16));
     close->setAccessibleName(QStringLiteral("Odebrat ") + camper->fullName());
     close->setAutoRaise(true);
     const qint64 id = camper->nId;

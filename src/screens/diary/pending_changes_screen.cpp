@@ -24,6 +24,7 @@
 #include "utils/spawn.h"
 #include "widgets/common/adaptive_breakpoints.h"
 #include "widgets/common/adaptive_page.h"
+#include "widgets/common/progress_ring.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/common/theme.h"
 #include "widgets/diary/pending_change_cards.h"
@@ -103,8 +104,8 @@ void PendingChangesContent::_rebuild() {
     for (const auto& section : _visible) {
       auto* item = new QListWidgetItem(section.label + QStringLiteral("\t") +
                                        QString::number(section.count));
-      if (section.icon)
-        item->setIcon(makeIcon(*section.icon, Theme::instance().colors().onSurfaceVariant));
+      if (!section.icon.isEmpty())
+        item->setIcon(makeMaterialIcon(section.icon, Theme::instance().colors().onSurfaceVariant));
       item->setData(Qt::UserRole, section.count);
       item->setData(Qt::AccessibleTextRole, section.label);
       _picker->addItem(item);
@@ -216,9 +217,17 @@ void PendingChangesScreen::_updateSyncAction() {
   _syncAll->setAccessibleName(tip);
   const bool syncing = _services.sync && _services.sync->status() == SyncStatus::syncing;
   _syncAll->setEnabled(!syncing);
-  _syncAll->setIcon(syncing ? QIcon()
-                            : makeIcon(IconKind::Refresh, Theme::instance().colors().onSurface));
-  _syncAll->setText(syncing ? QStringLiteral("…") : QString());
+  _syncAll->setIcon(
+      syncing ? QIcon()
+              : makeMaterialIcon(QStringLiteral("sync"), Theme::instance().colors().onSurface));
+  // A spinner in place of the icon while the run goes on.
+  auto* ring = _syncAll->findChild<ProgressRing*>(QStringLiteral("syncAllBusy"));
+  if (!ring) {
+    ring = new ProgressRing(20, _syncAll);
+    ring->setObjectName(QStringLiteral("syncAllBusy"));
+    ring->move((48 - 20) / 2, (48 - 20) / 2);
+  }
+  ring->setVisible(syncing);
 }
 
 void PendingChangesScreen::_retryPendingChanges() {
@@ -250,8 +259,8 @@ QList<PendingChangesContentSection> PendingChangesScreen::_sections() {
 
   const auto events = data ? data->pendingEvents() : RecordList<PendingEvent>();
   sections << PendingChangesContentSection{
-      AppLocalizations::pair(QStringLiteral("Události"), QStringLiteral("Events")), IconKind::Add,
-      int(events.size()), [this, data, events, retry]() -> QWidget* {
+      AppLocalizations::pair(QStringLiteral("Události"), QStringLiteral("Events")),
+      QStringLiteral("event_note"), int(events.size()), [this, data, events, retry]() -> QWidget* {
         QList<QWidget*> rows;
         for (const auto& event : events) {
           QStringList names;
@@ -265,13 +274,14 @@ QList<PendingChangesContentSection> PendingChangesScreen::_sections() {
         }
         return new PendingChangeSection(
             AppLocalizations::pair(QStringLiteral("Události"), QStringLiteral("Events")),
-            IconKind::Add, rows);
+            QStringLiteral("event_note"), rows);
       }};
 
   const auto campers = data ? data->pendingCampers() : RecordList<PendingCamper>();
   sections << PendingChangesContentSection{
       AppLocalizations::pair(QStringLiteral("Táborníci"), QStringLiteral("Campers")),
-      IconKind::Person, int(campers.size()), [this, data, campers, retry]() -> QWidget* {
+      QStringLiteral("person_add"), int(campers.size()),
+      [this, data, campers, retry]() -> QWidget* {
         QList<QWidget*> rows;
         for (const auto& camper : campers) {
           QString group;
@@ -289,13 +299,13 @@ QList<PendingChangesContentSection> PendingChangesScreen::_sections() {
         }
         return new PendingChangeSection(
             AppLocalizations::pair(QStringLiteral("Táborníci"), QStringLiteral("Campers")),
-            IconKind::Person, rows);
+            QStringLiteral("person_add"), rows);
       }};
 
   const auto comments = data ? data->pendingComments() : RecordList<PendingComment>();
   sections << PendingChangesContentSection{
       AppLocalizations::pair(QStringLiteral("Komentáře"), QStringLiteral("Comments")),
-      IconKind::Email, int(comments.size()), [this, data, comments, retry]() -> QWidget* {
+      QStringLiteral("comment"), int(comments.size()), [this, data, comments, retry]() -> QWidget* {
         QList<QWidget*> rows;
         for (const auto& comment : comments) {
           rows << makePendingCommentCard(
@@ -304,13 +314,14 @@ QList<PendingChangesContentSection> PendingChangesScreen::_sections() {
         }
         return new PendingChangeSection(
             AppLocalizations::pair(QStringLiteral("Komentáře"), QStringLiteral("Comments")),
-            IconKind::Email, rows);
+            QStringLiteral("comment"), rows);
       }};
 
   const auto attachments = data ? data->pendingAttachments() : RecordList<PendingAttachment>();
   sections << PendingChangesContentSection{
       AppLocalizations::pair(QStringLiteral("Přílohy"), QStringLiteral("Attachments")),
-      IconKind::Image, int(attachments.size()), [this, data, attachments, retry]() -> QWidget* {
+      QStringLiteral("photo_library"), int(attachments.size()),
+      [this, data, attachments, retry]() -> QWidget* {
         QList<QWidget*> rows;
         for (const auto& attachment : attachments) {
           rows << makePendingAttachmentCard(
@@ -320,7 +331,7 @@ QList<PendingChangesContentSection> PendingChangesScreen::_sections() {
         }
         return new PendingChangeSection(
             AppLocalizations::pair(QStringLiteral("Přílohy"), QStringLiteral("Attachments")),
-            IconKind::Image, rows, /*bottomGap=*/false);
+            QStringLiteral("photo_library"), rows, /*bottomGap=*/false);
       }};
 
   // The queues other features keep: one summary card each.
@@ -328,32 +339,34 @@ QList<PendingChangesContentSection> PendingChangesScreen::_sections() {
   QPointer<ArcadeScoreProvider> arcade(_services.arcade);
   sections << PendingChangesContentSection{
       AppLocalizations::pair(QStringLiteral("Herní výsledky"), QStringLiteral("Game results")),
-      std::nullopt, arcadeCount, [arcade, arcadeCount]() -> QWidget* {
+      QStringLiteral("sports_esports"), arcadeCount, [arcade, arcadeCount]() -> QWidget* {
         auto* card = new PendingChangeQueueSummaryCard(
-            std::nullopt, AppLocalizations::of().pendingChangesArcadeSummary(arcadeCount),
+            QStringLiteral("sports_esports"),
+            AppLocalizations::of().pendingChangesArcadeSummary(arcadeCount),
             arcade && arcade->isSyncing(), [arcade] {
               if (arcade)
                 spawn(arcade->syncPending(), QStringLiteral("ArcadeScoreProvider.syncPending"));
             });
         return new PendingChangeSection(AppLocalizations::pair(QStringLiteral("Herní výsledky"),
                                                                QStringLiteral("Game results")),
-                                        std::nullopt, {card});
+                                        QStringLiteral("sports_esports"), {card});
       }};
 
   const int stopwatchCount = _services.stopwatch ? _services.stopwatch->pendingCount() : 0;
   QPointer<StopwatchProvider> stopwatch(_services.stopwatch);
   sections << PendingChangesContentSection{
-      AppLocalizations::pair(QStringLiteral("Stopky"), QStringLiteral("Stopwatch")), std::nullopt,
-      stopwatchCount, [stopwatch, stopwatchCount]() -> QWidget* {
+      AppLocalizations::pair(QStringLiteral("Stopky"), QStringLiteral("Stopwatch")),
+      QStringLiteral("timer"), stopwatchCount, [stopwatch, stopwatchCount]() -> QWidget* {
         auto* card = new PendingChangeQueueSummaryCard(
-            std::nullopt, AppLocalizations::of().pendingChangesStopwatchSummary(stopwatchCount),
+            QStringLiteral("timer"),
+            AppLocalizations::of().pendingChangesStopwatchSummary(stopwatchCount),
             stopwatch && stopwatch->isSyncing(), [stopwatch] {
               if (stopwatch)
                 spawn(stopwatch->syncPending(), QStringLiteral("StopwatchProvider.syncPending"));
             });
         return new PendingChangeSection(
             AppLocalizations::pair(QStringLiteral("Stopky"), QStringLiteral("Stopwatch")),
-            std::nullopt, {card});
+            QStringLiteral("timer"), {card});
       }};
 
   // The explorer's cells and revisits are not stored in this build yet: its rows are an empty
@@ -361,7 +374,7 @@ QList<PendingChangesContentSection> PendingChangesScreen::_sections() {
   const int explorerCount = _services.explorer ? _services.explorer->pendingCount() : 0;
   sections << PendingChangesContentSection{
       AppLocalizations::pair(QStringLiteral("Průzkum světa"), QStringLiteral("World Explorer")),
-      std::nullopt, explorerCount, []() -> QWidget* { return new QWidget; }};
+      QStringLiteral("public"), explorerCount, []() -> QWidget* { return new QWidget; }};
   return sections;
 }
 

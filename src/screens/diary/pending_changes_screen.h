@@ -29,7 +29,7 @@ class WorldExplorerProvider;
 // One entry of the section list.
 struct PendingChangesContentSection {
   QString label;
-  std::optional<IconKind> icon;
+  QString icon;
   int count = 0;
   std::function<QWidget*()> child;  // makes the section's view
 };

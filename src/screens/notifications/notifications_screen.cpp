@@ -19,6 +19,7 @@
 #include "providers/qr_games_provider.h"
 #include "utils/spawn.h"
 #include "widgets/common/back_button.h"
+#include "widgets/common/icons.h"
 #include "widgets/common/theme.h"
 
 NotificationsScreen::Services NotificationsScreen::Services::fromRegistry() {
@@ -76,9 +77,10 @@ NotificationsScreen::NotificationsScreen(Services services, QWidget* parent)
   _empty->setObjectName(QStringLiteral("empty"));
   {
     auto* column = new QVBoxLayout(_empty);
-    auto* icon = new QLabel(notificationGlyph(QStringLiteral("notifications_none")), _empty);
-    icon->setStyleSheet(QStringLiteral("QLabel{font-size:64px;color:%1;}")
-                            .arg(Theme::instance().colors().outline.name()));
+    auto* icon = new QLabel(_empty);
+    icon->setObjectName(QStringLiteral("emptyIcon"));
+    icon->setPixmap(materialIconPixmap(QStringLiteral("notifications_none"), 64,
+                                       Theme::instance().colors().outline, devicePixelRatioF()));
     icon->setAlignment(Qt::AlignCenter);
     auto* text = new QLabel(_empty);
     text->setObjectName(QStringLiteral("emptyText"));

@@ -117,13 +117,15 @@ ApiService::~ApiService() {
 
 QString ApiService::baseUrl() const { return _client->baseUrl(); }
 
+QString ApiService::invalidServerUrlText(const QString& baseUrl) {
+  return QStringLiteral("Neplatná adresa serveru: „%1“ (čekáno například https://server.cz)")
+      .arg(baseUrl);
+}
+
 void ApiService::changeServer(const QString& baseUrl) {
   const auto normalized = ApiConfig::normalizeBaseUrl(baseUrl);
   if (!normalized) {
-    throw std::invalid_argument(
-        QStringLiteral("Neplatná adresa serveru: „%1“ (čekáno například https://server.cz)")
-            .arg(baseUrl)
-            .toStdString());
+    throw std::invalid_argument(invalidServerUrlText(baseUrl).toStdString());
   }
   _client->setBaseUrl(*normalized);
   _refreshClient->setBaseUrl(*normalized);

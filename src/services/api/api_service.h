@@ -92,6 +92,8 @@ class ApiService : public QObject {
   // tokens stay. The URL goes through ApiConfig::normalizeBaseUrl: one without a scheme or host
   // throws std::invalid_argument and changes nothing.
   void changeServer(const QString& baseUrl);
+  // The text that refuses a server address the server client cannot use, with the address.
+  static QString invalidServerUrlText(const QString& baseUrl);
 
   http::HttpClient& client() { return *_client; }
   http::HttpClient& refreshClient() { return *_refreshClient; }

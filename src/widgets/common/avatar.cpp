@@ -63,9 +63,9 @@ void Avatar::paintEvent(QPaintEvent*) {
   const QString text = initials();
   if (_name.trimmed().isEmpty()) {
     const qreal side = r.width() * 0.6;
-    paintIcon(p, IconKind::Person,
-              QRectF(r.center().x() - side / 2, r.center().y() - side / 2, side, side),
-              c.onSurfaceVariant);
+    paintMaterialIcon(p, QStringLiteral("person"),
+                      QRectF(r.center().x() - side / 2, r.center().y() - side / 2, side, side),
+                      c.onSurfaceVariant);
     return;
   }
   const double hue = double(qHash(_name.simplified().toLower()) % 360);

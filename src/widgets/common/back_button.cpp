@@ -8,12 +8,13 @@
 
 BackButton::BackButton(QWidget* parent) : QToolButton(parent) {
   setObjectName(QStringLiteral("backButton"));
-  setIcon(makeIcon(IconKind::ArrowBack, Theme::instance().colors().onSurface));
+  setIcon(makeMaterialIcon(QStringLiteral("arrow_back"), Theme::instance().colors().onSurface));
   setIconSize(QSize(24, 24));
   setFixedSize(48, 48);
   hide();
-  connect(&Theme::instance(), &Theme::changed, this,
-          [this] { setIcon(makeIcon(IconKind::ArrowBack, Theme::instance().colors().onSurface)); });
+  connect(&Theme::instance(), &Theme::changed, this, [this] {
+    setIcon(makeMaterialIcon(QStringLiteral("arrow_back"), Theme::instance().colors().onSurface));
+  });
   _retranslate();
 }
 

@@ -13,7 +13,7 @@ Chip::Chip(const QString& text, QWidget* parent) : QAbstractButton(parent) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-void Chip::setIcon(std::optional<IconKind> icon) {
+void Chip::setIcon(const QString& icon) {
   _icon = icon;
   updateGeometry();
   update();
@@ -21,7 +21,7 @@ void Chip::setIcon(std::optional<IconKind> icon) {
 
 QSize Chip::sizeHint() const {
   const QFontMetrics fm(font());
-  const bool leading = _icon.has_value() || (isCheckable() && isChecked());
+  const bool leading = !_icon.isEmpty() || (isCheckable() && isChecked());
   const int width = (leading ? 8 + 18 + 8 : 16) + fm.horizontalAdvance(text()) + 16;
   return {width, 32};
 }
@@ -55,10 +55,10 @@ void Chip::paintEvent(QPaintEvent*) {
                                   : c.onSurfaceVariant;
   int x = 16;
   if (isCheckable() && isChecked()) {
-    paintIcon(p, IconKind::Check, QRectF(8, 7, 18, 18), fg);
+    paintMaterialIcon(p, QStringLiteral("check"), QRectF(8, 7, 18, 18), fg);
     x = 8 + 18 + 8;
-  } else if (_icon) {
-    paintIcon(p, *_icon, QRectF(8, 7, 18, 18), isEnabled() ? c.primary : fg);
+  } else if (!_icon.isEmpty()) {
+    paintMaterialIcon(p, _icon, QRectF(8, 7, 18, 18), isEnabled() ? c.primary : fg);
     x = 8 + 18 + 8;
   }
   p.setPen(fg);

@@ -14,7 +14,7 @@ class Chip : public QAbstractButton {
   Q_OBJECT
  public:
   explicit Chip(const QString& text = {}, QWidget* parent = nullptr);
-  void setIcon(std::optional<IconKind> icon);
+  void setIcon(const QString& icon);  // a Material icon name; empty for none
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
   QColor backgroundColor() const;
@@ -25,7 +25,7 @@ class Chip : public QAbstractButton {
   void leaveEvent(QEvent* event) override;
 
  private:
-  std::optional<IconKind> _icon;
+  QString _icon;
   bool _hovered = false;
 };
 

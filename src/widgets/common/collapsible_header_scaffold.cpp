@@ -71,6 +71,16 @@ CollapsibleHeaderScaffold::CollapsibleHeaderScaffold(const QString& title, QWidg
   if (body) setBody(body);
 }
 
+PullToRefresh* CollapsibleHeaderScaffold::setOnRefresh(PullToRefresh::Refresh refresh) {
+  if (!_pull) {
+    _pull = new PullToRefresh(_scroll, this);
+    _pull->show();
+    relayout();
+  }
+  _pull->setOnRefresh(std::move(refresh));
+  return _pull;
+}
+
 void CollapsibleHeaderScaffold::setTitle(const QString& title) {
   _titleText = title;
   setAccessibleName(title);
@@ -153,8 +163,13 @@ double CollapsibleHeaderScaffold::collapse() const {
 void CollapsibleHeaderScaffold::resizeEvent(QResizeEvent*) { relayout(); }
 
 void CollapsibleHeaderScaffold::relayout() {
-  _scroll->setGeometry(rect());
   const int h = headerHeight();
+  if (_pull) {
+    _pull->setGeometry(rect());
+    _pull->setTopInset(h);
+  } else {
+    _scroll->setGeometry(rect());
+  }
   _header->setGeometry(0, 0, width(), h);
   _header->raise();
   _header->update();

@@ -15,6 +15,8 @@
 #include <QWidget>
 #include <optional>
 
+#include "widgets/common/pull_to_refresh.h"
+
 class QLabel;
 class QScrollArea;
 class BackButton;
@@ -40,6 +42,10 @@ class CollapsibleHeaderScaffold : public QWidget {
   // Whether the page sits on top of another one. The navigator sets the header's back button
   // itself when it stacks the page; this is for a scaffold shown outside the navigator.
   void setCanGoBack(bool canGoBack);
+  // Makes the body pull-to-refresh: pulling it down at its top runs `refresh`, with the indicator
+  // coming out below the header. Returns the pull view (made on the first call).
+  PullToRefresh* setOnRefresh(PullToRefresh::Refresh refresh);
+  PullToRefresh* pullToRefresh() const { return _pull; }
 
   QWidget* body() const { return _body; }
   QScrollArea* scrollArea() const { return _scroll; }
@@ -64,6 +70,7 @@ class CollapsibleHeaderScaffold : public QWidget {
   Header* _header = nullptr;
   QLabel* _title = nullptr;
   QScrollArea* _scroll = nullptr;
+  PullToRefresh* _pull = nullptr;
   QWidget* _content = nullptr;  // the spacer above the body plus the body
   QPointer<QWidget> _body;
   QPointer<QWidget> _leading;

@@ -1,7 +1,12 @@
 #pragma once
-// The few line icons the shared views need, drawn with QPainter on a 24-unit grid in the rounded
-// Material style, so they scale to any size and take any colour (the application ships no icon
-// font).
+// Material icons by their name ("wifi_off", "event_note"), drawn from the system's Material icon
+// font (MaterialIcons-Regular of the Material Design icon font package). Every view asks for its
+// icons by name through these functions, so they scale to any size and take any colour.
+//
+// Names are the font's own, as its package lists them with their codepoints; a name with one of the
+// style suffixes "_outlined", "_rounded" or "_sharp" falls back to the plain icon, the only style
+// the font carries. A name the font does not know draws nothing (and says so once on the console);
+// `hasMaterialIcon` lets a view pick another picture for it beforehand.
 
 #include <QColor>
 #include <QIcon>
@@ -11,41 +16,14 @@
 
 class QPainter;
 
-enum class IconKind {
-  WifiOff,
-  Refresh,
-  Close,
-  Check,
-  Delete,
-  Image,
-  BrokenImage,
-  Person,
-  ArrowBack,
-  Add,
-  Search,
-  MoreVert,
-  CloudUpload,
-  Lock,
-  Visibility,
-  VisibilityOff,
-  Dns,  // a server: two stacked units with their lights
-  Shield,
-  Pin,  // a code: a rounded box with dots
-  Email,
-};
-
-// Draws `kind` into `rect` (square) in `color`.
-void paintIcon(QPainter& painter, IconKind kind, const QRectF& rect, const QColor& color);
-
-// The icon as a pixmap of `size` logical pixels at the device pixel ratio `dpr`.
-QPixmap iconPixmap(IconKind kind, int size, const QColor& color, qreal dpr = 1.0);
-
-// The icon for buttons: `color` when enabled, a faded form when disabled.
-QIcon makeIcon(IconKind kind, const QColor& color, int size = 24);
-
-// Material icons by their name ("wifi_off", "event_note"), drawn from the system's Material icon
-// font. Every view asks for its icons by name through these three.
+// Draws the icon `name` centred in `rect` (square), `rect`'s height tall, in `color`.
 void paintMaterialIcon(QPainter& painter, QStringView name, const QRectF& rect,
                        const QColor& color);
+// The icon as a pixmap of `size` logical pixels at the device pixel ratio `dpr`; transparent where
+// the icon is unknown.
 QPixmap materialIconPixmap(QStringView name, int size, const QColor& color, qreal dpr = 1.0);
+// The icon for buttons: `color` when enabled, a faded form when disabled.
 QIcon makeMaterialIcon(QStringView name, const QColor& color, int size = 24);
+
+// True when the font is installed and has a glyph for `name` (after the style-suffix fallback).
+bool hasMaterialIcon(QStringView name);

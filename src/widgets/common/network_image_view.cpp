@@ -96,6 +96,6 @@ void NetworkImageView::paintEvent(QPaintEvent*) {
   p.fillRect(r, failed ? c.surfaceContainerHigh : c.surfaceContainerHighest);
   const qreal side = std::clamp(std::min(r.width(), r.height()) * 0.35, 16.0, 48.0);
   const QRectF iconRect(r.center().x() - side / 2, r.center().y() - side / 2, side, side);
-  paintIcon(p, failed ? IconKind::BrokenImage : IconKind::Image, iconRect,
-            Theme::withOpacity(failed ? c.error : c.onSurfaceVariant, failed ? 0.8 : 0.45));
+  paintMaterialIcon(p, failed ? QStringLiteral("broken_image") : QStringLiteral("image"), iconRect,
+                    Theme::withOpacity(failed ? c.error : c.onSurfaceVariant, failed ? 0.8 : 0.45));
 }

@@ -7,7 +7,7 @@ SnackBar* showNetworkSnackBar(QWidget* context, const QString& text) {
   SnackBarOptions options;
   options.text = text;
   options.variant = SnackBarVariant::Error;
-  options.icon = IconKind::WifiOff;
+  options.icon = QStringLiteral("wifi_off");
   options.iconSize = 18;
   return SnackBarHost::of(context)->show(std::move(options));
 }

@@ -51,11 +51,11 @@ void OfflineWidget::setOnRetry(std::function<void()> onRetry) {
 
 void OfflineWidget::updateColors() {
   const auto& c = Theme::instance().colors();
-  _icon->setPixmap(iconPixmap(IconKind::WifiOff, 72, Theme::withOpacity(c.onSurface, 0.25),
-                              devicePixelRatioF()));
+  _icon->setPixmap(materialIconPixmap(QStringLiteral("wifi_off"), 72,
+                                      Theme::withOpacity(c.onSurface, 0.25), devicePixelRatioF()));
   _title->setStyleSheet(
       QStringLiteral("color: %1;").arg(Theme::css(Theme::withOpacity(c.onSurface, 0.55))));
   _hint->setStyleSheet(
       QStringLiteral("color: %1;").arg(Theme::css(Theme::withOpacity(c.onSurface, 0.45))));
-  _retry->setIcon(makeIcon(IconKind::Refresh, c.onPrimary, 18));
+  _retry->setIcon(makeMaterialIcon(QStringLiteral("refresh"), c.onPrimary, 18));
 }

@@ -94,9 +94,15 @@ void PullToRefresh::setPull(double pull) {
   placeIndicator();
 }
 
+void PullToRefresh::setTopInset(int inset) {
+  _topInset = inset;
+  placeIndicator();
+}
+
 void PullToRefresh::placeIndicator() {
   const double travel = _refreshing ? kThreshold * 0.75 : std::min(_pull, kThreshold * 1.25);
-  _indicator->move((width() - _indicator->width()) / 2, int(travel) - _indicator->height() + 8);
+  _indicator->move((width() - _indicator->width()) / 2,
+                   _topInset + int(travel) - _indicator->height() + 8);
   _indicator->raise();
 }
 

@@ -29,6 +29,8 @@ class PullToRefresh : public QWidget {
   // How far the indicator has been pulled (0 when idle).
   double pullDistance() const { return _pull; }
   static constexpr double kThreshold = 80.0;
+  // Where the indicator's travel starts: below a header that lies over the top of the view.
+  void setTopInset(int inset);
 
   // Runs the refresh (with the indicator) and waits for it; returns at once while one already runs.
   // An exception of the refresh task passes through, after the indicator has gone.
@@ -56,5 +58,6 @@ class PullToRefresh : public QWidget {
   bool _pulling = false;
   double _pressY = 0;
   double _pull = 0;
+  int _topInset = 0;
   QTimer _wheelSettle;
 };

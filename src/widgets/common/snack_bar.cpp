@@ -22,7 +22,7 @@ SnackBar::SnackBar(SnackBarOptions options, QWidget* parent)
   row->setContentsMargins(kShadow + 16, kShadow + 6,
                           kShadow + (_options.actionLabel.isEmpty() ? 16 : 8), kShadow + 6);
   row->setSpacing(8);
-  if (_options.icon) {
+  if (!_options.icon.isEmpty()) {
     _icon = new QLabel(this);
     _icon->setFixedSize(_options.iconSize, _options.iconSize);
     row->addWidget(_icon, 0, Qt::AlignVCenter);
@@ -58,7 +58,7 @@ void SnackBar::updateColors() {
       _options.variant == SnackBarVariant::Error ? QColor(Qt::white) : c.onInverseSurface;
   _label->setStyleSheet(QStringLiteral("color: %1;").arg(fg.name()));
   if (_icon)
-    _icon->setPixmap(iconPixmap(*_options.icon, _options.iconSize, fg, devicePixelRatioF()));
+    _icon->setPixmap(materialIconPixmap(_options.icon, _options.iconSize, fg, devicePixelRatioF()));
   if (_actionButton) {
     const QColor action =
         _options.variant == SnackBarVariant::Error ? QColor(Qt::white) : c.inversePrimary;

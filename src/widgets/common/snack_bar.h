@@ -26,7 +26,7 @@ enum class SnackBarVariant {
 struct SnackBarOptions {
   QString text;
   SnackBarVariant variant = SnackBarVariant::Plain;
-  std::optional<IconKind> icon;  // drawn before the text
+  QString icon;  // drawn before the text
   int iconSize = 20;
   std::chrono::milliseconds duration{4000};
   QString actionLabel;           // a text button at the end when not empty

@@ -73,12 +73,12 @@ void SwipeDismissCard::paintEvent(QPaintEvent*) {
   // Behind the card: the error colour and a delete icon on the side the swipe uncovers.
   QPainter p(this);
   const auto& c = Theme::instance().colors();
-  paintSwipeBackground(p, rect(), _offset, c.errorContainer, IconKind::Delete, c.onErrorContainer,
-                       12);
+  paintSwipeBackground(p, rect(), _offset, c.errorContainer, QStringLiteral("delete"),
+                       c.onErrorContainer, 12);
 }
 
 void paintSwipeBackground(QPainter& painter, const QRect& rect, int offset, const QColor& fill,
-                          IconKind icon, const QColor& iconColor, qreal radius) {
+                          QString icon, const QColor& iconColor, qreal radius) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   QPainterPath path;
@@ -86,8 +86,8 @@ void paintSwipeBackground(QPainter& painter, const QRect& rect, int offset, cons
   painter.fillPath(path, fill);
   const int side = 24;
   const int x = offset < 0 ? rect.right() - 24 - side : rect.left() + 24;
-  paintIcon(painter, icon, QRectF(x, rect.top() + (rect.height() - side) / 2.0, side, side),
-            iconColor);
+  paintMaterialIcon(painter, icon, QRectF(x, rect.top() + (rect.height() - side) / 2.0, side, side),
+                    iconColor);
   painter.restore();
 }
 

@@ -24,7 +24,7 @@ enum class DismissDirection { EndToStart, StartToEnd };
 // What a swipe uncovers behind swiped content in `rect` that lies `offset` pixels aside: `fill`
 // (rounded by `radius`) with `icon` near the uncovered edge.
 void paintSwipeBackground(QPainter& painter, const QRect& rect, int offset, const QColor& fill,
-                          IconKind icon, const QColor& iconColor, qreal radius);
+                          QString icon, const QColor& iconColor, qreal radius);
 
 class SwipeDismissCard : public QWidget {
   Q_OBJECT

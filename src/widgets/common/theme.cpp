@@ -331,6 +331,13 @@ QPushButton[variant="text"]:focus { border-color: %primary; }
 QPushButton[variant="danger"] { background: %error; color: %onError; }
 QPushButton[variant="text"]:disabled, QPushButton[variant="outlined"]:disabled { background: transparent;
   color: %disabledFg; }
+QPushButton[variant="elevated"] { background: %surfaceContainerLow; color: %primary;
+  border-bottom: 1px solid %shadowLine; }
+QPushButton[variant="elevated"]:hover { background: %primary8; }
+QPushButton[variant="fab"] { background: %primaryContainer; color: %onPrimaryContainer; border-radius: 16px;
+  padding: 16px 20px; min-height: 24px; border-bottom: 1px solid %shadowLine; }
+QPushButton[variant="fab"]:hover { background: %fabHover; }
+QPushButton[variant="fab"]:focus { border: 2px solid %primary; }
 
 QToolButton { background: transparent; color: %onSurfaceVariant; border: 2px solid transparent;
   border-radius: 20px; padding: 6px; }
@@ -338,6 +345,12 @@ QToolButton:hover { background: %state8; }
 QToolButton:pressed { background: %state12; }
 QToolButton:focus { border-color: %primary; }
 QToolButton:disabled { color: %disabledFg; }
+QToolButton[variant="tonal"] { background: %secondaryContainer; color: %onSecondaryContainer;
+  border-radius: 24px; }
+QToolButton[variant="tonal"]:hover { background: %tonalHover; }
+QToolButton[variant="tonal"]:disabled { background: %disabledBg; }
+QToolButton[variant="filled"] { background: %primary; color: %onPrimary; border-radius: 24px; }
+QToolButton[variant="filled"]:hover { background: %hoverOnPrimary; }
 
 QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QDateTimeEdit, QComboBox {
   background: %surfaceContainerHighest; color: %onSurface; border: none;
@@ -347,6 +360,19 @@ QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus, QDoubleS
 QDateTimeEdit:focus, QComboBox:focus { border-bottom: 2px solid %primary; padding-bottom: 9px; }
 QLineEdit:disabled, QPlainTextEdit:disabled, QTextEdit:disabled { color: %disabledFg;
   background: %disabledBgLight; }
+QLineEdit:hover, QPlainTextEdit:hover, QTextEdit:hover, QComboBox:hover { background: %fieldHover; }
+QLineEdit[variant="outlined"], QPlainTextEdit[variant="outlined"], QTextEdit[variant="outlined"],
+QComboBox[variant="outlined"], QSpinBox[variant="outlined"], QDoubleSpinBox[variant="outlined"] {
+  background: transparent; border: 1px solid %outline; border-radius: 4px; padding: 10px 12px; }
+QLineEdit[variant="outlined"]:hover, QPlainTextEdit[variant="outlined"]:hover,
+QTextEdit[variant="outlined"]:hover, QComboBox[variant="outlined"]:hover { border-color: %onSurface;
+  background: transparent; }
+QLineEdit[variant="outlined"]:focus, QPlainTextEdit[variant="outlined"]:focus,
+QTextEdit[variant="outlined"]:focus, QComboBox[variant="outlined"]:focus,
+QSpinBox[variant="outlined"]:focus, QDoubleSpinBox[variant="outlined"]:focus {
+  border: 2px solid %primary; padding: 9px 11px; }
+QLineEdit[error="true"], QPlainTextEdit[error="true"] { border-bottom: 2px solid %error; padding-bottom: 9px; }
+QLineEdit[variant="outlined"][error="true"] { border: 2px solid %error; padding: 9px 11px; }
 QComboBox::drop-down { border: none; width: 28px; }
 QComboBox QAbstractItemView { background: %surfaceContainer; color: %onSurface; border: none;
   selection-background-color: %secondaryContainer; selection-color: %onSecondaryContainer; outline: 0; }
@@ -384,15 +410,28 @@ QTabBar::tab:selected { color: %primary; border-bottom: 3px solid %primary; }
 QTabBar::tab:hover { background: %state8; }
 
 QCheckBox, QRadioButton { color: %onSurface; spacing: 10px; }
+QSlider::groove:horizontal { background: %secondaryContainer; height: 4px; border-radius: 2px; }
+QSlider::sub-page:horizontal { background: %primary; height: 4px; border-radius: 2px; }
+QSlider::handle:horizontal { background: %primary; width: 20px; height: 20px; margin: -8px 0;
+  border-radius: 10px; }
+QSlider::handle:horizontal:disabled, QSlider::sub-page:horizontal:disabled { background: %disabledFg; }
 QLabel { color: %onSurface; background: transparent; }
 QLabel[role="secondary"] { color: %onSurfaceVariant; }
 QLabel[role="error"] { color: %error; }
 QFrame[role="divider"] { background: %outlineVariant; max-height: 1px; min-height: 1px; border: none; }
-QFrame[role="card"] { background: %surfaceContainerLow; border-radius: 12px; }
+QFrame[role="card"] { background: %surfaceContainerLow; border-radius: 12px;
+  border-bottom: 1px solid %shadowLine; }
+QFrame[role="filledCard"] { background: %surfaceContainerHighest; border-radius: 12px; }
+QFrame[role="outlinedField"] { background: transparent; border: 1px solid %outline; border-radius: 4px; }
+QFrame[role="outlinedField"]:hover { border-color: %onSurface; }
+QFrame[role="outlinedField"]:focus { border: 2px solid %primary; }
+QFrame[role="inputChip"] { background: transparent; border: 1px solid %outlineVariant; border-radius: 8px; }
 QFrame[role="outlinedCard"] { background: %surface; border: 1px solid %outlineVariant; border-radius: 12px; }
 )");
   const std::pair<const char*, QString> roles[] = {
       {"%onPrimaryContainer", cssColor(c.onPrimaryContainer)},
+      {"%primaryContainer", cssColor(c.primaryContainer)},
+      {"%fabHover", cssColor(blend(c.primaryContainer, c.onPrimaryContainer, 0.08))},
       {"%onPrimary", cssColor(c.onPrimary)},
       {"%primary12", primary12},
       {"%primary8", primary8},
@@ -421,6 +460,9 @@ QFrame[role="outlinedCard"] { background: %surface; border: 1px solid %outlineVa
       {"%disabledFg", disabledFg},
       {"%scrollHandleHover", cssColor(withOpacity(c.onSurface, 0.45))},
       {"%scrollHandle", cssColor(withOpacity(c.onSurface, 0.28))},
+      {"%fieldHover", cssColor(blend(c.surfaceContainerHighest, c.onSurface, 0.08))},
+      // Style sheets draw no shadows: a resting elevation is a hairline under the surface.
+      {"%shadowLine", cssColor(withOpacity(c.shadow, c.dark ? 0.6 : 0.18))},
   };
   for (const auto& [key, value] : roles) sheet.replace(QLatin1String(key), value);
   return sheet;

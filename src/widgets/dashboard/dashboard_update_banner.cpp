@@ -113,7 +113,7 @@ DashboardUpdateBanner::DashboardUpdateBanner(UpdateProvider* provider, QWidget* 
   _primary = new QPushButton;
   _close = new QToolButton;
   _close->setAutoRaise(true);
-  _close->setIcon(makeIcon(IconKind::Close, light.color(QPalette::WindowText), 18));
+  _close->setIcon(makeMaterialIcon(QStringLiteral("close"), light.color(QPalette::WindowText), 18));
   row->addWidget(_text, 1);
   row->addWidget(_primary);
   row->addWidget(_close);

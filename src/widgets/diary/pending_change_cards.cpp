@@ -197,7 +197,8 @@ PendingChangeDismissibleCard* makePendingAttachmentCard(
   } else {
     thumb->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px;")
                              .arg(Theme::css(Theme::instance().colors().surfaceVariant)));
-    thumb->setPixmap(iconPixmap(IconKind::BrokenImage, 24, Theme::instance().colors().grey600));
+    thumb->setPixmap(
+        materialIconPixmap(QStringLiteral("broken_image"), 24, Theme::instance().colors().grey600));
     thumb->setAlignment(Qt::AlignCenter);
     thumb->setProperty("decoded", false);
   }

@@ -8,14 +8,15 @@
 #include "l10n/app_localizations.h"
 #include "utils/date_formatter.h"
 #include "widgets/common/dialogs.h"
+#include "widgets/common/progress_ring.h"
 #include "widgets/common/swipe_dismiss_card.h"
 #include "widgets/common/theme.h"
 
 namespace {
 
-QLabel* iconLabel(IconKind kind, const QColor& color, int size, QWidget* parent) {
+QLabel* iconLabel(const QString& name, const QColor& color, int size, QWidget* parent) {
   auto* label = new QLabel(parent);
-  label->setPixmap(iconPixmap(kind, size, color, parent->devicePixelRatioF()));
+  label->setPixmap(materialIconPixmap(name, size, color, parent->devicePixelRatioF()));
   label->setFixedSize(size, size);
   return label;
 }
@@ -26,14 +27,13 @@ QString colorCss(const QColor& color) {
 
 }  // namespace
 
-PendingChangeSectionHeader::PendingChangeSectionHeader(const QString& title,
-                                                       std::optional<IconKind> icon, int count,
-                                                       QWidget* parent)
+PendingChangeSectionHeader::PendingChangeSectionHeader(const QString& title, const QString& icon,
+                                                       int count, QWidget* parent)
     : QWidget(parent) {
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 12, 0, 4);
   const QColor grey = Theme::instance().colors().grey600;
-  if (icon) layout->addWidget(iconLabel(*icon, grey, 20, this));
+  if (!icon.isEmpty()) layout->addWidget(iconLabel(icon, grey, 20, this));
   auto* label = new QLabel(title, this);
   label->setObjectName(QStringLiteral("sectionTitle"));
   QFont font = Theme::font(TextStyle::TitleSmall);
@@ -52,7 +52,7 @@ PendingChangeSectionHeader::PendingChangeSectionHeader(const QString& title,
   layout->addStretch(1);
 }
 
-PendingChangeSection::PendingChangeSection(const QString& title, std::optional<IconKind> icon,
+PendingChangeSection::PendingChangeSection(const QString& title, const QString& icon,
                                            QList<QWidget*> rows, bool bottomGap, QWidget* parent)
     : QWidget(parent), _title(title) {
   setObjectName(QStringLiteral("pendingChangeSection"));
@@ -71,19 +71,19 @@ PendingChangeStatusRow::PendingChangeStatusRow(const PendingChangeStatusPresenta
     : QWidget(parent) {
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  IconKind kind = IconKind::Refresh;
+  QString kind = QStringLiteral("schedule");
   switch (status.icon) {
     case PendingChangeStatusIcon::schedule:
-      kind = IconKind::Refresh;
+      kind = QStringLiteral("schedule");
       break;
     case PendingChangeStatusIcon::cloudUpload:
-      kind = IconKind::CloudUpload;
+      kind = QStringLiteral("cloud_upload");
       break;
     case PendingChangeStatusIcon::cloudDone:
-      kind = IconKind::Check;
+      kind = QStringLiteral("cloud_done");
       break;
     case PendingChangeStatusIcon::cloudOff:
-      kind = IconKind::WifiOff;
+      kind = QStringLiteral("cloud_off");
       break;
   }
   layout->addWidget(iconLabel(kind, status.color, 18, this));
@@ -108,8 +108,9 @@ PendingChangeErrorBanner::PendingChangeErrorBanner(const QString& error, QWidget
   setStyleSheet(QStringLiteral("#errorBanner { background: %1; border-radius: 8px; }")
                     .arg(Theme::css(QColor(0xFF, 0xEB, 0xEE))));
   auto* layout = new QHBoxLayout(this);
-  layout->addWidget(iconLabel(IconKind::Close, Theme::instance().colors().red700, 18, this), 0,
-                    Qt::AlignTop);
+  layout->addWidget(
+      iconLabel(QStringLiteral("error_outline"), Theme::instance().colors().red700, 18, this), 0,
+      Qt::AlignTop);
   auto* text = new QLabel(error, this);
   text->setObjectName(QStringLiteral("errorText"));
   text->setTextFormat(Qt::PlainText);  // the server's words
@@ -124,7 +125,7 @@ PendingChangeRetryButton::PendingChangeRetryButton(std::function<void()> onRetry
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addStretch(1);
   _button = new QPushButton(
-      makeIcon(IconKind::Refresh, Theme::instance().colors().primary, 18),
+      makeMaterialIcon(QStringLiteral("refresh"), Theme::instance().colors().primary, 18),
       AppLocalizations::pair(QStringLiteral("Zkusit znovu"), QStringLiteral("Try again")), this);
   _button->setObjectName(QStringLiteral("retryButton"));
   _button->setProperty("variant", QStringLiteral("text"));
@@ -174,7 +175,7 @@ PendingChangeDismissibleCard::PendingChangeDismissibleCard(QString itemKey, QStr
   layout->addWidget(_card);
 }
 
-PendingChangeQueueSummaryCard::PendingChangeQueueSummaryCard(std::optional<IconKind> icon,
+PendingChangeQueueSummaryCard::PendingChangeQueueSummaryCard(const QString& icon,
                                                              const QString& message, bool busy,
                                                              std::function<void()> onRetry,
                                                              QWidget* parent)
@@ -182,7 +183,8 @@ PendingChangeQueueSummaryCard::PendingChangeQueueSummaryCard(std::optional<IconK
   setObjectName(QStringLiteral("queueSummaryCard"));
   auto* layout = new QVBoxLayout(this);
   auto* row = new QHBoxLayout;
-  if (icon) row->addWidget(iconLabel(*icon, Theme::instance().colors().orange700, 24, this));
+  if (!icon.isEmpty())
+    row->addWidget(iconLabel(icon, Theme::instance().colors().orange700, 24, this));
   auto* text = new QLabel(message, this);
   text->setObjectName(QStringLiteral("summaryText"));
   text->setWordWrap(true);
@@ -196,10 +198,16 @@ PendingChangeQueueSummaryCard::PendingChangeQueueSummaryCard(std::optional<IconK
   _retry->setProperty("variant", QStringLiteral("text"));
   if (busy) {
     _retry->setEnabled(false);
-    _retry->setIcon(QIcon());
-    _retry->setText(_retry->text() + QStringLiteral(" …"));
+    // A spinner where the icon would be.
+    QPixmap blank(18, 18);
+    blank.fill(Qt::transparent);
+    _retry->setIcon(QIcon(blank));
+    auto* ring = new ProgressRing(16, _retry);
+    ring->setObjectName(QStringLiteral("retryBusy"));
+    ring->move(12, (_retry->sizeHint().height() - 16) / 2);
   } else {
-    _retry->setIcon(makeIcon(IconKind::Refresh, Theme::instance().colors().primary, 18));
+    _retry->setIcon(
+        makeMaterialIcon(QStringLiteral("refresh"), Theme::instance().colors().primary, 18));
   }
   connect(_retry, &QPushButton::clicked, this, [onRetry = std::move(onRetry)] {
     if (onRetry) onRetry();
@@ -212,7 +220,8 @@ PendingChangesEmptyState::PendingChangesEmptyState(QWidget* parent) : QWidget(pa
   setObjectName(QStringLiteral("pendingChangesEmptyState"));
   auto* layout = new QVBoxLayout(this);
   layout->addStretch(1);
-  auto* icon = iconLabel(IconKind::Check, Theme::instance().colors().green700, 64, this);
+  auto* icon =
+      iconLabel(QStringLiteral("cloud_done"), Theme::instance().colors().green700, 64, this);
   layout->addWidget(icon, 0, Qt::AlignHCenter);
   auto* text =
       new QLabel(AppLocalizations::pair(QStringLiteral("Žádné změny nečekají na odeslání"),

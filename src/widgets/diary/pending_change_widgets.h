@@ -25,7 +25,7 @@ class SwipeDismissCard;
 class PendingChangeSectionHeader : public QWidget {
   Q_OBJECT
  public:
-  PendingChangeSectionHeader(const QString& title, std::optional<IconKind> icon, int count,
+  PendingChangeSectionHeader(const QString& title, const QString& icon, int count,
                              QWidget* parent = nullptr);
 };
 
@@ -34,7 +34,7 @@ class PendingChangeSectionHeader : public QWidget {
 class PendingChangeSection : public QWidget {
   Q_OBJECT
  public:
-  PendingChangeSection(const QString& title, std::optional<IconKind> icon, QList<QWidget*> rows,
+  PendingChangeSection(const QString& title, const QString& icon, QList<QWidget*> rows,
                        bool bottomGap = true, QWidget* parent = nullptr);
   QString title() const { return _title; }
 
@@ -89,7 +89,7 @@ class PendingChangeDismissibleCard : public QWidget {
 class PendingChangeQueueSummaryCard : public QWidget {
   Q_OBJECT
  public:
-  PendingChangeQueueSummaryCard(std::optional<IconKind> icon, const QString& message, bool busy,
+  PendingChangeQueueSummaryCard(const QString& icon, const QString& message, bool busy,
                                 std::function<void()> onRetry, QWidget* parent = nullptr);
   QPushButton* retryButton() const { return _retry; }
 

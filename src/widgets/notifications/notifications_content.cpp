@@ -120,10 +120,11 @@ class NotificationTextLabel : public QLabel {
 };
 
 QLabel* glyphLabel(const QString& glyph, const QColor& color, int size, QWidget* parent) {
-  auto* label = new QLabel(notificationGlyph(glyph), parent);
+  auto* label = new QLabel(parent);
   label->setProperty("glyph", glyph);
-  label->setStyleSheet(
-      QStringLiteral("QLabel{color:%1;font-size:%2px;}").arg(color.name(QColor::HexRgb)).arg(size));
+  label->setFixedSize(size, size);
+  label->setPixmap(
+      materialIconPixmap(glyph, size, color, parent ? parent->devicePixelRatioF() : 1.0));
   return label;
 }
 
@@ -230,47 +231,6 @@ QList<AppNotification> filterNotifications(const QList<AppNotification>& notific
     if (notificationMatchesFilter(n, filter)) kept << n;
   }
   return kept;
-}
-
-QString notificationGlyph(const QString& name) {
-  static const QHash<QString, QString> glyphs = {
-      {QStringLiteral("event_note"), QStringLiteral("📅")},
-      {QStringLiteral("comment"), QStringLiteral("💬")},
-      {QStringLiteral("attach_file"), QStringLiteral("📎")},
-      {QStringLiteral("favorite"), QStringLiteral("❤")},
-      {QStringLiteral("shield"), QStringLiteral("🛡")},
-      {QStringLiteral("shield_outlined"), QStringLiteral("🛡")},
-      {QStringLiteral("warning"), QStringLiteral("⚠")},
-      {QStringLiteral("sports_esports"), QStringLiteral("🎮")},
-      {QStringLiteral("play_arrow"), QStringLiteral("▶")},
-      {QStringLiteral("flag"), QStringLiteral("🏁")},
-      {QStringLiteral("chat"), QStringLiteral("💬")},
-      {QStringLiteral("exit_to_app"), QStringLiteral("🚪")},
-      {QStringLiteral("grid_on"), QStringLiteral("▦")},
-      {QStringLiteral("forum"), QStringLiteral("🗨")},
-      {QStringLiteral("brush"), QStringLiteral("🖌")},
-      {QStringLiteral("edit"), QStringLiteral("✏")},
-      {QStringLiteral("celebration"), QStringLiteral("🎉")},
-      {QStringLiteral("chat_bubble"), QStringLiteral("💭")},
-      {QStringLiteral("description"), QStringLiteral("📄")},
-      {QStringLiteral("error_outline"), QStringLiteral("❗")},
-      {QStringLiteral("music_note"), QStringLiteral("🎵")},
-      {QStringLiteral("star"), QStringLiteral("⭐")},
-      {QStringLiteral("qr_code"), QStringLiteral("▣")},
-      {QStringLiteral("system_update"), QStringLiteral("⬇")},
-      {QStringLiteral("bug_report"), QStringLiteral("🐞")},
-      {QStringLiteral("verified_user"), QStringLiteral("✔")},
-      {QStringLiteral("mail_outline"), QStringLiteral("✉")},
-      {QStringLiteral("science"), QStringLiteral("🧪")},
-      {QStringLiteral("inbox_outlined"), QStringLiteral("📥")},
-      {QStringLiteral("mark_email_unread_outlined"), QStringLiteral("✉")},
-      {QStringLiteral("keyboard_control"), QStringLiteral("⋯")},
-      {QStringLiteral("notifications_active"), QStringLiteral("🔔")},
-      {QStringLiteral("notifications_none"), QStringLiteral("🔕")},
-      {QStringLiteral("expand_more"), QStringLiteral("▾")},
-      {QStringLiteral("expand_less"), QStringLiteral("▴")},
-  };
-  return glyphs.value(name, QStringLiteral("🔔"));
 }
 
 // ---- NotificationListModel ----
@@ -444,11 +404,11 @@ QColor notificationRowTint(const AppNotification& n, bool expanded) {
 
 void drawGlyph(QPainter* painter, const QRect& rect, const QString& glyph, const QColor& color,
                int pixelSize) {
-  QFont font = painter->font();
-  font.setPixelSize(pixelSize);
-  painter->setFont(font);
-  painter->setPen(color);
-  painter->drawText(rect, Qt::AlignCenter, notificationGlyph(glyph));
+  const QPointF centre = QRectF(rect).center();
+  paintMaterialIcon(
+      *painter, glyph,
+      QRectF(centre.x() - pixelSize / 2.0, centre.y() - pixelSize / 2.0, pixelSize, pixelSize),
+      color);
 }
 
 }  // namespace
@@ -522,7 +482,8 @@ void NotificationRowDelegate::paintRow(QPainter* painter, const QStyleOptionView
   const int offset = _swiped.isValid() && _swiped == index ? _swipeOffset : 0;
   if (offset > 0) {
     // Behind the row while it is pulled aside: a check mark on green; the row itself over it.
-    paintSwipeBackground(*painter, option.rect, offset, kGreen, IconKind::Check, Qt::white, 0);
+    paintSwipeBackground(*painter, option.rect, offset, kGreen, QStringLiteral("check"), Qt::white,
+                         0);
     painter->fillRect(option.rect.translated(offset, 0), colors.surface);
   }
   painter->translate(offset, 0);

@@ -39,8 +39,6 @@ QString notificationsFilterLabel(NotificationsFilter filter);
 // category; the order stays.
 QList<AppNotification> filterNotifications(const QList<AppNotification>& notifications,
                                            NotificationsFilter filter);
-// A symbol standing for a Material glyph name (the application ships no icon font).
-QString notificationGlyph(const QString& glyphName);
 
 // Whether `filter` keeps `notification`: the rule of filterNotifications for one entry.
 bool notificationMatchesFilter(const AppNotification& notification, NotificationsFilter filter);

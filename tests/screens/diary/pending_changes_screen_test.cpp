@@ -268,11 +268,11 @@ TEST_F(PendingChangesScreenTest, QueueSummaryCardsUseThePluralOfTheLanguage) {
   for (const Case& c : cases) {
     AppLocalizations::setLocale(QString::fromLatin1(c.locale));
     int retried = 0;
-    PendingChangeQueueSummaryCard arcade(std::nullopt,
+    PendingChangeQueueSummaryCard arcade(QStringLiteral("sports_esports"),
                                          AppLocalizations::of().pendingChangesArcadeSummary(c.n),
                                          false, [&] { ++retried; });
     PendingChangeQueueSummaryCard stopwatch(
-        std::nullopt, AppLocalizations::of().pendingChangesStopwatchSummary(c.n), true,
+        QStringLiteral("timer"), AppLocalizations::of().pendingChangesStopwatchSummary(c.n), true,
         [&] { ++retried; });
     EXPECT_EQ(arcade.findChild<QLabel*>(QStringLiteral("summaryText"))->text(),
               QString::fromUtf8(c.arcade));

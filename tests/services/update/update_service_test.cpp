@@ -56,8 +56,8 @@ class StreamingServer {
   testing_support::ScriptedServer _server;
 };
 
-UpdateService installed(const char* version) {
-  return UpdateService([v = QString::fromLatin1(version)] { return v; });
+UpdateService installed(const QString& version) {
+  return UpdateService([version] { return version; });
 }
 
 }  // namespace
@@ -124,6 +124,7 @@ TEST(UpdateService, ChoosesAnInstallerOfThisPlatformThenThePageThenTheDirectUrl)
 
 TEST(UpdateService, FallsBackOnTheCurrentServersManifest) {
   devserver::DevServer server;
+  server.setReleasedVersion(QStringLiteral("99.0.0"));
   ASSERT_TRUE(server.start());
   StreamingServer dead;  // not a JSON object
   dead.body = "<html>down</html>";
@@ -132,7 +133,7 @@ TEST(UpdateService, FallsBackOnTheCurrentServersManifest) {
   ApiConfig::setFixedHosts(hosts);
   ApiConfig::setCurrentBaseUrl(server.url().toString());
 
-  UpdateService service = installed("1.0.0");
+  UpdateService service = installed(QStringLiteral("1.0.0"));
   const std::optional<UpdateInfo> found =
       runTask(service.checkForUpdate(), std::chrono::seconds(30));
   ASSERT_TRUE(found);
@@ -154,7 +155,25 @@ TEST(UpdateService, FallsBackOnTheCurrentServersManifest) {
   server.stop();
   hosts.downloadOrigin = QStringLiteral("http://127.0.0.1:1");
   ApiConfig::setFixedHosts(hosts);
-  EXPECT_EQ(runTask(installed("1.0.0").checkForUpdate(), std::chrono::seconds(30)), std::nullopt);
+  EXPECT_EQ(runTask(installed(QStringLiteral("1.0.0")).checkForUpdate(), std::chrono::seconds(30)),
+            std::nullopt);
+  ApiConfig::resetForTests();
+}
+
+// Unless told otherwise the stand-in announces its own version, so a build of the same version is
+// offered nothing.
+TEST(UpdateService, StandInServerOffersNothingToItsOwnBuild) {
+  devserver::DevServer server;
+  ASSERT_TRUE(server.start());
+  ApiConfig::FixedHosts hosts = ApiConfig::fixedHosts();
+  hosts.downloadOrigin = server.url().toString();
+  ApiConfig::setFixedHosts(hosts);
+  ApiConfig::setCurrentBaseUrl(server.url().toString());
+  EXPECT_EQ(runTask(installed(devserver::DevServer::ownVersion()).checkForUpdate(),
+                    std::chrono::seconds(30)),
+            std::nullopt);
+  EXPECT_EQ(server.countRequests(QStringLiteral("GET"), QStringLiteral("/download/version.json")),
+            1);
   ApiConfig::resetForTests();
 }
 
@@ -185,7 +204,7 @@ TEST(UpdateService, StreamsTheFileWithProgressAndReplacesAnOldOne) {
   // Long enough to stream for a few hundred milliseconds: the network stack reports progress at
   // most every 50 ms, so a shorter download reports only its end.
   server.body = QByteArray(64 * 1024, 'x');
-  UpdateService service = installed("1.0.0");
+  UpdateService service = installed(QStringLiteral("1.0.0"));
   const QString folder = UpdateService::downloadDirectory();
   ASSERT_TRUE(QDir().mkpath(folder));
   QFile old(QDir(folder).filePath(QStringLiteral("o.deb")));
@@ -238,7 +257,7 @@ class UpdateProviderTest : public ::testing::Test {
   testing_support::ScriptedServer manifestServer;
   StreamingServer installer;
   std::string installerUrl = installer.url(QStringLiteral("/Orvik.AppImage")).toStdString();
-  UpdateService service = installed("1.0.0");
+  UpdateService service = installed(QStringLiteral("1.0.0"));
   UpdateProvider provider;
 };
 

@@ -115,14 +115,17 @@ std::vector<ViewCase> viewCases() {
          auto* scaffold = new CollapsibleHeaderScaffold(tr2("Táborníci", "Campers"), body);
          scaffold->setCanGoBack(true);
          auto* search = new QToolButton();
-         search->setIcon(makeIcon(IconKind::Search, Theme::instance().colors().onSurfaceVariant));
+         search->setIcon(makeMaterialIcon(QStringLiteral("search"),
+                                          Theme::instance().colors().onSurfaceVariant));
          search->setAccessibleName(tr2("Hledat", "Search"));
          auto* more = new QToolButton();
-         more->setIcon(makeIcon(IconKind::MoreVert, Theme::instance().colors().onSurfaceVariant));
+         more->setIcon(makeMaterialIcon(QStringLiteral("more_vert"),
+                                        Theme::instance().colors().onSurfaceVariant));
          more->setAccessibleName(tr2("Další", "More"));
          scaffold->setActions({search, more});
          auto* fab = new QPushButton();
-         fab->setIcon(makeIcon(IconKind::Add, Theme::instance().colors().onPrimaryContainer));
+         fab->setIcon(makeMaterialIcon(QStringLiteral("add"),
+                                       Theme::instance().colors().onPrimaryContainer));
          fab->setAccessibleName(tr2("Přidat", "Add"));
          fab->setStyleSheet(QStringLiteral("QPushButton { border-radius: 16px; background: %1; }")
                                 .arg(Theme::css(Theme::instance().colors().primaryContainer)));
@@ -222,7 +225,7 @@ std::vector<ViewCase> viewCases() {
          filter->setChecked(true);
          row->addWidget(filter);
          auto* assist = new Chip(tr2("Obnovit", "Refresh"));
-         assist->setIcon(IconKind::Refresh);
+         assist->setIcon(QStringLiteral("refresh"));
          row->addWidget(assist);
          row->addWidget(new Chip(tr2("Vše", "All")));
          auto* badge = new Badge();

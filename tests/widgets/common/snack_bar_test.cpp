@@ -79,7 +79,7 @@ TEST_F(SnackBarTest, NetworkSnackBarIsRedWithTheDescribedError) {
   SnackBar* bar = showNetworkSnackBar(&window, std::runtime_error("Spojení selhalo"));
   EXPECT_EQ(bar->text(), QStringLiteral("Spojení selhalo"));
   EXPECT_EQ(bar->backgroundColor(), QColor(0xD3, 0x2F, 0x2F));
-  EXPECT_EQ(bar->options().icon, std::optional<IconKind>(IconKind::WifiOff));
+  EXPECT_EQ(bar->options().icon, QStringLiteral("wifi_off"));
   EXPECT_EQ(bar->options().iconSize, 18);
   for (auto* label : bar->findChildren<QLabel*>()) {
     if (label->text() == bar->text()) EXPECT_EQ(label->textFormat(), Qt::PlainText);

@@ -1,0 +1,80 @@
+// Material icons by name: a known name draws its glyph from the system's icon font, in the colour
+// asked for; an unknown name draws nothing and is reported as unknown; the style suffixes of the
+// icon names fall back to the font's one style.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include "widgets/common/icons.h"
+
+namespace {
+
+// Pixels of `pixmap` that are not fully transparent.
+int inkOf(const QPixmap& pixmap) {
+  const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+  int ink = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) ink += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
+  }
+  return ink;
+}
+
+TEST(MaterialIcons, KnownNamesDrawTheirGlyphInTheirColour) {
+  for (const char* name : {"wifi_off", "arrow_back", "person_add", "cloud_done", "watch_off",
+                           "copy_all", "qr_code", "notifications_none", "sports_esports"}) {
+    SCOPED_TRACE(name);
+    const QString icon = QString::fromLatin1(name);
+    EXPECT_TRUE(hasMaterialIcon(icon));
+    const QPixmap pixmap = materialIconPixmap(icon, 24, QColor(0xD3, 0x2F, 0x2F));
+    const int ink = inkOf(pixmap);
+    // A glyph, not a filled box and not a blank.
+    EXPECT_GT(ink, 24);
+    EXPECT_LT(ink, 24 * 24);
+    // Opaque pixels carry the colour asked for.
+    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    bool coloured = false;
+    for (int y = 0; y < 24 && !coloured; ++y) {
+      for (int x = 0; x < 24 && !coloured; ++x) {
+        const QRgb px = image.pixel(x, y);
+        coloured = qAlpha(px) == 255 && qRed(px) == 0xD3 && qGreen(px) == 0x2F;
+      }
+    }
+    EXPECT_TRUE(coloured);
+  }
+  // Different names give different pictures.
+  EXPECT_NE(materialIconPixmap(QStringLiteral("add"), 24, Qt::black).toImage(),
+            materialIconPixmap(QStringLiteral("close"), 24, Qt::black).toImage());
+}
+
+TEST(MaterialIcons, UnknownNamesDrawNothing) {
+  for (const char* name : {"no_such_icon", "", "WIFI_OFF", "wifi off"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(hasMaterialIcon(QString::fromLatin1(name)));
+    EXPECT_EQ(inkOf(materialIconPixmap(QString::fromLatin1(name), 24, Qt::black)), 0);
+  }
+  // Drawing an unknown icon into a painter leaves what is there.
+  QPixmap canvas(24, 24);
+  canvas.fill(Qt::white);
+  const QImage before = canvas.toImage();
+  {
+    QPainter p(&canvas);
+    paintMaterialIcon(p, u"no_such_icon", QRectF(0, 0, 24, 24), Qt::black);
+  }
+  EXPECT_EQ(canvas.toImage(), before);
+  // The button icon of an unknown name is empty but safe to use.
+  EXPECT_EQ(inkOf(makeMaterialIcon(QStringLiteral("no_such_icon"), Qt::black).pixmap(24, 24)), 0);
+}
+
+TEST(MaterialIcons, StyleSuffixesFallBackToThePlainIcon) {
+  const QImage plain = materialIconPixmap(QStringLiteral("shield"), 24, Qt::black).toImage();
+  for (const char* name : {"shield_outlined", "shield_rounded", "shield_sharp"}) {
+    EXPECT_TRUE(hasMaterialIcon(QString::fromLatin1(name))) << name;
+    EXPECT_EQ(materialIconPixmap(QString::fromLatin1(name), 24, Qt::black).toImage(), plain)
+        << name;
+  }
+  EXPECT_FALSE(hasMaterialIcon(QStringLiteral("no_such_icon_outlined")));
+}
+
+}  // namespace
