@@ -8,6 +8,7 @@
 #include "platform/app_links/incoming_link_source.h"
 #include "platform/app_links/single_instance_channel.h"
 #include "services/diagnostics/error_report_service.h"
+#include "services/storage/database_service.h"
 #include "startup_probe.h"
 #include "utils/spawn.h"
 
@@ -27,6 +28,19 @@ struct Running {
   std::unique_ptr<AppProviderRegistry> registry;
   std::unique_ptr<MyApp> window;
 };
+
+QCoro::Task<void> afterFirstFrame(Running* running) {
+  co_await running->bootstrap->afterRunApp(*running->context);
+  // A box that cannot be opened is reported and stays closed; its readers see the engine's error.
+  QCoro::Task<void> opening = DatabaseService::openWaitingBoxes();
+  try {
+    co_await std::move(opening);
+  } catch (const std::exception&) {
+    reportUncaught(std::current_exception(), QStringLiteral("DatabaseService.openWaitingBoxes"),
+                   ErrorKind::caught, false);
+  }
+  startupSettled();
+}
 
 QCoro::Task<void> runApp(Running* running) {
   running->bootstrap = std::make_unique<AppBootstrap>(std::make_unique<StartupLogger>());
@@ -48,8 +62,11 @@ QCoro::Task<void> runApp(Running* running) {
   running->window = std::make_unique<MyApp>(running->context->authProvider(),
                                             running->context->settingsProvider());
   installStartupProbe(running->window.get());
+  // What the first screen does not show waits for its frame: the runtime (the signed-in services,
+  // the link controllers) and the boxes nobody has read yet.
+  onFirstFrame(running->window.get(),
+               [running] { spawn(afterFirstFrame(running), QStringLiteral("zone")); });
   running->window->show();
-  co_await running->bootstrap->afterRunApp(*running->context);
 }
 
 }  // namespace
