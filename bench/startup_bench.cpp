@@ -3,9 +3,11 @@
 // Qt Widgets window with a label, a line edit and a button. Each round starts both programs
 // offscreen with the start-up probe on, one after the other and in alternating order (so a drift
 // in the machine's load falls on both), and times each whole process from its start until the probe
-// reports the first painted frame. The figures are the medians of the rounds and their ratio; the
-// client's peak resident memory is read once its start-up has settled (the work that waited for
-// the first frame has run), the largest over the rounds.
+// reports the first painted frame. The figures are the medians of the rounds and their ratio, and
+// the same ratio of the processor time each process used until its first frame (steadier than the
+// wall time on a loaded machine, but blind to waits for other processes such as the keyring). The
+// client's peak resident memory is read once its start-up has settled (the work that waited for the
+// first frame has run), the largest over the rounds.
 //
 // The signed-in state lives in the secure storage, so the benchmark needs a Secret Service: run it
 // through scripts/bench, which gives it a private D-Bus session and a throwaway keyring; on a
@@ -144,6 +146,7 @@ constexpr int kRounds = 9;
 
 struct StartRun {
   double firstFrameSeconds = 0;
+  double firstFrameCpuSeconds = 0;  // processor time of the process itself, less load-sensitive
   double settledKb = 0;
   std::string failure;  // empty when the probe reported both lines
 };
@@ -151,7 +154,7 @@ struct StartRun {
 // Starts `program` once and reads the probe's two lines.
 StartRun runOnce(const QString& program, const QProcessEnvironment& env) {
   static const QRegularExpression firstFrame(
-      QStringLiteral("orvik-startup-probe first-frame peak-rss-kb=\\d+"));
+      QStringLiteral("orvik-startup-probe first-frame peak-rss-kb=\\d+ cpu-ms=(\\d+)"));
   static const QRegularExpression settled(
       QStringLiteral("orvik-startup-probe settled peak-rss-kb=(\\d+)"));
   StartRun run;
@@ -167,8 +170,11 @@ StartRun runOnce(const QString& program, const QProcessEnvironment& env) {
   while (!(done = settled.match(QString::fromLatin1(out))).hasMatch()) {
     if (!process.waitForReadyRead(60000)) break;
     out += process.readAllStandardOutput();
-    if (!framed && firstFrame.match(QString::fromLatin1(out)).hasMatch()) {
+    if (framed) continue;
+    const QRegularExpressionMatch frame = firstFrame.match(QString::fromLatin1(out));
+    if (frame.hasMatch()) {
       run.firstFrameSeconds = timer.nsecsElapsed() / 1e9;
+      run.firstFrameCpuSeconds = frame.captured(1).toDouble() / 1000;
       framed = true;
     }
   }
@@ -201,6 +207,8 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
   const QString bare = QStringLiteral(ORVIK_BARE_WINDOW_PATH);
   std::vector<double> clientSeconds;
   std::vector<double> bareSeconds;
+  std::vector<double> clientCpuSeconds;
+  std::vector<double> bareCpuSeconds;
   double peakKb = 0;
   int round = 0;
   for (auto _ : state) {
@@ -219,6 +227,8 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
     }
     bareSeconds.push_back(runs[0].firstFrameSeconds);
     clientSeconds.push_back(runs[1].firstFrameSeconds);
+    bareCpuSeconds.push_back(runs[0].firstFrameCpuSeconds);
+    clientCpuSeconds.push_back(runs[1].firstFrameCpuSeconds);
     peakKb = std::max(peakKb, runs[1].settledKb);
     state.SetIterationTime(runs[1].firstFrameSeconds);
   }
@@ -227,6 +237,9 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
   state.counters["client_ms"] = clientMedian * 1000;
   state.counters["bare_ms"] = bareMedian * 1000;
   state.counters["ratio"] = clientMedian / bareMedian;
+  state.counters["client_cpu_ms"] = median(clientCpuSeconds) * 1000;
+  state.counters["bare_cpu_ms"] = median(bareCpuSeconds) * 1000;
+  state.counters["cpu_ratio"] = median(clientCpuSeconds) / median(bareCpuSeconds);
   state.counters["peak_rss_MB"] = peakKb / 1024.0;
   state.counters["events"] = events;
 }
@@ -258,7 +271,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   std::printf(
-      "ratio = median first frame of the client / that of the bare window, same run.\n"
+      "ratio = median first frame of the client / that of the bare window, same run; cpu_ratio\n"
+      "the same for the processor time each process used until its first frame.\n"
       "Aim: ratio at most 1.5 with 10,000 events and at most 3 with 100,000; peak memory with "
       "100,000 events at most 150 MB.\n");
   return 0;

@@ -1,3 +1,4 @@
+#include <QFontDatabase>
 #include <QTimer>
 #include <memory>
 
@@ -61,11 +62,12 @@ QCoro::Task<void> runApp(Running* running) {
   running->bootstrap->beforeRunApp();
   running->window = std::make_unique<MyApp>(running->context->authProvider(),
                                             running->context->settingsProvider());
-  installStartupProbe(running->window.get());
   // What the first screen does not show waits for its frame: the runtime (the signed-in services,
   // the link controllers) and the boxes nobody has read yet.
   onFirstFrame(running->window.get(),
                [running] { spawn(afterFirstFrame(running), QStringLiteral("zone")); });
+  // Installed last, so it sees the first paint first and reports before that work runs.
+  installStartupProbe(running->window.get());
   running->window->show();
 }
 
@@ -97,6 +99,10 @@ int main(int argc, char** argv) {
     running.window->activateWindow();
   });
   QTimer::singleShot(0, &app, [&running] { spawn(runApp(&running), QStringLiteral("zone")); });
+  // The font database loads when the first text is measured, which every first screen does. Queued
+  // behind the start-up, it loads at the start-up's first wait (the secure storage's answers come
+  // from another process) instead of after it.
+  QTimer::singleShot(0, &app, [] { QFontDatabase::families(); });
   const int code = app.exec();
   // Widgets must go before the QApplication, and before the registry and services they point into.
   running.window.reset();

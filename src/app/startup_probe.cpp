@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -38,14 +39,23 @@ bool probing() { return !qEnvironmentVariableIsEmpty("ORVIK_STARTUP_PROBE"); }
 void printPeak(const char* moment) {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("orvik-startup-probe %s peak-rss-kb=%ld\n", moment, usage.ru_maxrss);
+  const long cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000L +
+                     (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000L;
+  std::printf("orvik-startup-probe %s peak-rss-kb=%ld cpu-ms=%ld\n", moment, usage.ru_maxrss,
+              cpuMs);
   std::fflush(stdout);
 }
 
 bool gFirstFrameShown = false;
 bool gSettled = false;
 
+// ORVIK_STARTUP_PROBE=first-frame ends the process at the first frame: a profile of the start then
+// holds nothing that came after it.
+bool endAtFirstFrame() { return qgetenv("ORVIK_STARTUP_PROBE") == "first-frame"; }
+
 void endWhenBothSeen() {
+  // At once: the work queued behind the first frame would otherwise still run in this turn.
+  if (gFirstFrameShown && endAtFirstFrame()) std::_Exit(0);
   if (!gFirstFrameShown || !gSettled) return;
   printPeak("settled");
   // After the events already queued: a deferred delete or a last write still runs.
