@@ -1,4 +1,6 @@
 #include <QFontDatabase>
+#include <QLibrary>
+#include <QThreadPool>
 #include <QTimer>
 #include <memory>
 
@@ -99,10 +101,14 @@ int main(int argc, char** argv) {
     running.window->activateWindow();
   });
   QTimer::singleShot(0, &app, [&running] { spawn(runApp(&running), QStringLiteral("zone")); });
-  // The font database loads when the first text is measured, which every first screen does. Queued
-  // behind the start-up, it loads at the start-up's first wait (the secure storage's answers come
-  // from another process) instead of after it.
-  QTimer::singleShot(0, &app, [] { QFontDatabase::families(); });
+  // Work that the first frame needs and the start-up does not, done beside it on another core: the
+  // font database (loaded when the first text is measured; its functions are thread-safe) and the
+  // keyring library that the secure storage loads at its first read.
+  QThreadPool::globalInstance()->start([] {
+    QFontDatabase::families();
+    QLibrary keyring(QStringLiteral("secret-1"), 0);
+    keyring.load();
+  });
   const int code = app.exec();
   // Widgets must go before the QApplication, and before the registry and services they point into.
   running.window.reset();

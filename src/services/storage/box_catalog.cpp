@@ -1,5 +1,6 @@
 #include "services/storage/box_catalog.h"
 
+#include <QDir>
 #include <optional>
 #include <set>
 
@@ -35,10 +36,15 @@ WaitingBoxes& waiting() {
   return boxes;
 }
 
-// The waiting marks, emptied first when the store has moved to another home since they were made.
+// The waiting marks, emptied first when the store has moved to another home since they were made,
+// or that home is gone: opening there would make new, empty boxes in place of the lost ones.
 WaitingBoxes& currentWaiting() {
   WaitingBoxes& boxes = waiting();
-  if (!boxes.names.empty() && boxes.home != qorm::Qorm().homePath()) boxes.names.clear();
+  if (boxes.names.empty()) return boxes;
+  if (!boxes.home || boxes.home != qorm::Qorm().homePath() ||
+      !QDir(QString::fromStdString(*boxes.home)).exists()) {
+    boxes.names.clear();
+  }
   return boxes;
 }
 

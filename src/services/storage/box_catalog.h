@@ -9,7 +9,7 @@
 // after the first frame (DatabaseService::openWaitingBoxes) or when first asked for (openedBox),
 // whichever comes first. Every reader goes through openedBox, so none ever finds its box closed
 // while it is still waiting. The waiting marks belong to the store's home they were made for: once
-// the store moves to another home they no longer open anything.
+// the store moves to another home, or that folder is gone, they no longer open anything.
 
 #include <QList>
 #include <QStringList>
