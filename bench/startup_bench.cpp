@@ -1,11 +1,18 @@
-// Start-up of the release client over a prepared data folder: a signed-in user with 500 campers
-// and 10,000 events (and again with 100,000). Each iteration starts the client offscreen with its
-// start-up probe on and times it from the start of the process until the probe reports the first
-// painted frame; the probe's peak resident memory is reported beside it.
+// Start-up of the release client over a prepared data folder (a signed-in user with 500 campers
+// and 10,000 events, and again with 100,000), measured beside its yardstick: bare_window, a bare
+// Qt Widgets window with a label, a line edit and a button. Each round starts both programs
+// offscreen with the start-up probe on, one after the other and in alternating order (so a drift
+// in the machine's load falls on both), and times each whole process from its start until the probe
+// reports the first painted frame. The figures are the medians of the rounds and their ratio, and
+// the same ratio of the processor time each process used until its first frame (steadier than the
+// wall time on a loaded machine, but blind to waits for other processes such as the keyring). The
+// client's peak resident memory is read once its start-up has settled (the work that waited for the
+// first frame has run), the largest over the rounds.
 //
 // The signed-in state lives in the secure storage, so the benchmark needs a Secret Service: run it
-// through scripts/bench, which gives it a private D-Bus session and a throwaway keyring. The folder
-// of each size is prepared once (boxes written through the database service) and reused.
+// through scripts/bench, which gives it a private D-Bus session and a throwaway keyring; on a
+// shared machine pin it to two cores (taskset -c 2,3 scripts/bench startup_bench). The folder of
+// each size is prepared once (boxes written through the database service) and reused.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -16,10 +23,12 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "models/diary/camper.h"
 #include "models/diary/event.h"
@@ -27,8 +36,8 @@
 #include "services/storage/database_service.h"
 #include "services/storage/settings_service.h"
 
-#ifndef ORVIK_CLIENT_PATH
-#error "ORVIK_CLIENT_PATH must name the client binary"
+#if !defined(ORVIK_CLIENT_PATH) || !defined(ORVIK_BARE_WINDOW_PATH)
+#error "ORVIK_CLIENT_PATH and ORVIK_BARE_WINDOW_PATH must name the two programs"
 #endif
 
 namespace {
@@ -133,6 +142,58 @@ const Prepared& preparedFor(int events) {
   return folders.emplace(events, std::move(prepared)).first->second;
 }
 
+constexpr int kRounds = 9;
+
+struct StartRun {
+  double firstFrameSeconds = 0;
+  double firstFrameCpuSeconds = 0;  // processor time of the process itself, less load-sensitive
+  double settledKb = 0;
+  std::string failure;  // empty when the probe reported both lines
+};
+
+// Starts `program` once and reads the probe's two lines.
+StartRun runOnce(const QString& program, const QProcessEnvironment& env) {
+  static const QRegularExpression firstFrame(
+      QStringLiteral("orvik-startup-probe first-frame peak-rss-kb=\\d+ cpu-ms=(\\d+)"));
+  static const QRegularExpression settled(
+      QStringLiteral("orvik-startup-probe settled peak-rss-kb=(\\d+)"));
+  StartRun run;
+  QProcess process;
+  process.setProcessEnvironment(env);
+  process.setProcessChannelMode(QProcess::SeparateChannels);
+  QElapsedTimer timer;
+  timer.start();
+  process.start(program, {});
+  QByteArray out;
+  bool framed = false;
+  QRegularExpressionMatch done;
+  while (!(done = settled.match(QString::fromLatin1(out))).hasMatch()) {
+    if (!process.waitForReadyRead(60000)) break;
+    out += process.readAllStandardOutput();
+    if (framed) continue;
+    const QRegularExpressionMatch frame = firstFrame.match(QString::fromLatin1(out));
+    if (frame.hasMatch()) {
+      run.firstFrameSeconds = timer.nsecsElapsed() / 1e9;
+      run.firstFrameCpuSeconds = frame.captured(1).toDouble() / 1000;
+      framed = true;
+    }
+  }
+  if (!process.waitForFinished(30000)) process.kill();
+  if (!framed || !done.hasMatch()) {
+    run.failure = program.toStdString() + " reported no first frame or never settled: " +
+                  process.readAllStandardError().right(2000).toStdString();
+    return run;
+  }
+  run.settledKb = done.captured(1).toDouble();
+  return run;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 void BM_StartupToFirstFrame(benchmark::State& state) {
   const int events = static_cast<int>(state.range(0));
   const Prepared* prepared = nullptr;
@@ -142,42 +203,51 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
     state.SkipWithError((std::string("cannot prepare the data folder: ") + e.what()).c_str());
     return;
   }
-  static const QRegularExpression probeLine(
-      QStringLiteral("orvik-startup-probe first-frame peak-rss-kb=(\\d+)"));
+  const QString client = QStringLiteral(ORVIK_CLIENT_PATH);
+  const QString bare = QStringLiteral(ORVIK_BARE_WINDOW_PATH);
+  std::vector<double> clientSeconds;
+  std::vector<double> bareSeconds;
+  std::vector<double> clientCpuSeconds;
+  std::vector<double> bareCpuSeconds;
   double peakKb = 0;
+  int round = 0;
   for (auto _ : state) {
-    QProcess client;
-    client.setProcessEnvironment(prepared->env);
-    client.setProcessChannelMode(QProcess::SeparateChannels);
-    QElapsedTimer timer;
-    timer.start();
-    client.start(QStringLiteral(ORVIK_CLIENT_PATH), {});
-    QByteArray out;
-    QRegularExpressionMatch match;
-    while (!(match = probeLine.match(QString::fromLatin1(out))).hasMatch()) {
-      if (!client.waitForReadyRead(60000)) break;
-      out += client.readAllStandardOutput();
+    // Bare first in even rounds, the client first in odd ones.
+    const bool bareFirst = round++ % 2 == 0;
+    StartRun runs[2];
+    for (int k = 0; k < 2; ++k) {
+      const bool isBare = (k == 0) == bareFirst;
+      runs[isBare ? 0 : 1] = runOnce(isBare ? bare : client, prepared->env);
     }
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    client.waitForFinished(30000);
-    if (!match.hasMatch()) {
-      state.SkipWithError(("the client painted no frame: " +
-                           client.readAllStandardError().right(2000).toStdString())
-                              .c_str());
-      return;
+    for (const StartRun& run : runs) {
+      if (!run.failure.empty()) {
+        state.SkipWithError(run.failure.c_str());
+        return;
+      }
     }
-    state.SetIterationTime(seconds);
-    peakKb = std::max(peakKb, match.captured(1).toDouble());
+    bareSeconds.push_back(runs[0].firstFrameSeconds);
+    clientSeconds.push_back(runs[1].firstFrameSeconds);
+    bareCpuSeconds.push_back(runs[0].firstFrameCpuSeconds);
+    clientCpuSeconds.push_back(runs[1].firstFrameCpuSeconds);
+    peakKb = std::max(peakKb, runs[1].settledKb);
+    state.SetIterationTime(runs[1].firstFrameSeconds);
   }
+  const double clientMedian = median(clientSeconds);
+  const double bareMedian = median(bareSeconds);
+  state.counters["client_ms"] = clientMedian * 1000;
+  state.counters["bare_ms"] = bareMedian * 1000;
+  state.counters["ratio"] = clientMedian / bareMedian;
+  state.counters["client_cpu_ms"] = median(clientCpuSeconds) * 1000;
+  state.counters["bare_cpu_ms"] = median(bareCpuSeconds) * 1000;
+  state.counters["cpu_ratio"] = median(clientCpuSeconds) / median(bareCpuSeconds);
   state.counters["peak_rss_MB"] = peakKb / 1024.0;
   state.counters["events"] = events;
-  state.counters["campers"] = kCampers;
 }
 
 BENCHMARK(BM_StartupToFirstFrame)
     ->Arg(10000)
     ->Arg(100000)
-    ->Iterations(5)
+    ->Iterations(kRounds)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -200,6 +270,10 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::printf("Aim with 10,000 events: first frame under 200 ms, peak memory under 150 MB.\n");
+  std::printf(
+      "ratio = median first frame of the client / that of the bare window, same run; cpu_ratio\n"
+      "the same for the processor time each process used until its first frame.\n"
+      "Aim: ratio at most 1.5 with 10,000 events and at most 3 with 100,000; peak memory with "
+      "100,000 events at most 150 MB.\n");
   return 0;
 }

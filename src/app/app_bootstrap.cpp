@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include "game_notification_tap_handler.h"
 #include "services/sync/background_sync_service.h"
 #include "services/watch/wear_bridge.h"
 #include "utils/spawn.h"
@@ -46,6 +47,8 @@ QCoro::Task<std::unique_ptr<AppContext>> AppBootstrap::init() {
   auto shareIntents = std::make_unique<ShareIntentController>();
 
   co_await _initializeLocalNotifications(*graph->features.localNotifications);
+  GameNotificationTapHandler gameTaps;
+  co_await gameTaps.init();
   co_await _registerPeriodicBackgroundSync();
 
   graph->core.api->onUnauthorized = [auth] {

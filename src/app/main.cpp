@@ -1,3 +1,6 @@
+#include <QFontDatabase>
+#include <QLibrary>
+#include <QThreadPool>
 #include <QTimer>
 #include <memory>
 
@@ -8,6 +11,7 @@
 #include "platform/app_links/incoming_link_source.h"
 #include "platform/app_links/single_instance_channel.h"
 #include "services/diagnostics/error_report_service.h"
+#include "services/storage/database_service.h"
 #include "startup_probe.h"
 #include "utils/spawn.h"
 
@@ -28,6 +32,19 @@ struct Running {
   std::unique_ptr<MyApp> window;
 };
 
+QCoro::Task<void> afterFirstFrame(Running* running) {
+  co_await running->bootstrap->afterRunApp(*running->context);
+  // A box that cannot be opened is reported and stays closed; its readers see the engine's error.
+  QCoro::Task<void> opening = DatabaseService::openWaitingBoxes();
+  try {
+    co_await std::move(opening);
+  } catch (const std::exception&) {
+    reportUncaught(std::current_exception(), QStringLiteral("DatabaseService.openWaitingBoxes"),
+                   ErrorKind::caught, false);
+  }
+  startupSettled();
+}
+
 QCoro::Task<void> runApp(Running* running) {
   running->bootstrap = std::make_unique<AppBootstrap>(std::make_unique<StartupLogger>());
   try {
@@ -47,9 +64,13 @@ QCoro::Task<void> runApp(Running* running) {
   running->bootstrap->beforeRunApp();
   running->window = std::make_unique<MyApp>(running->context->authProvider(),
                                             running->context->settingsProvider());
+  // What the first screen does not show waits for its frame: the runtime (the signed-in services,
+  // the link controllers) and the boxes nobody has read yet.
+  onFirstFrame(running->window.get(),
+               [running] { spawn(afterFirstFrame(running), QStringLiteral("zone")); });
+  // Installed last, so it sees the first paint first and reports before that work runs.
   installStartupProbe(running->window.get());
   running->window->show();
-  co_await running->bootstrap->afterRunApp(*running->context);
 }
 
 }  // namespace
@@ -80,6 +101,14 @@ int main(int argc, char** argv) {
     running.window->activateWindow();
   });
   QTimer::singleShot(0, &app, [&running] { spawn(runApp(&running), QStringLiteral("zone")); });
+  // Work that the first frame needs and the start-up does not, done beside it on another core: the
+  // font database (loaded when the first text is measured; its functions are thread-safe) and the
+  // keyring library that the secure storage loads at its first read.
+  QThreadPool::globalInstance()->start([] {
+    QFontDatabase::families();
+    QLibrary keyring(QStringLiteral("secret-1"), 0);
+    keyring.load();
+  });
   const int code = app.exec();
   // Widgets must go before the QApplication, and before the registry and services they point into.
   running.window.reset();

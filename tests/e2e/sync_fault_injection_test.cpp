@@ -77,8 +77,7 @@ class SyncFaultInjectionTest : public sync_test::SyncTestEnv,
     for (const auto& r : database.getPendingComments())
       add(r->text + r->soundId.value_or("") + r->audioFilePath.value_or(""));
     for (const auto& r : database.getPendingAttachments()) add(r->fileName);
-    for (const auto& r :
-         qorm::Qorm().box<PendingQrScan>(DatabaseService::kPendingQrScansBox)->values())
+    for (const auto& r : openedBox<PendingQrScan>(DatabaseService::kPendingQrScansBox)->values())
       add(r->sCode);
     for (const auto& r : database.getPendingErrorReports()) add(r->message);
     return items;

@@ -59,7 +59,7 @@ TEST_F(SyncRunTest, SendsEveryQueueInOrderThenPullsWithItsProgressTexts) {
   EXPECT_TRUE(database.getPendingCampers().isEmpty());
   EXPECT_TRUE(database.getPendingComments().isEmpty());
   EXPECT_TRUE(database.getPendingAttachments().isEmpty());
-  EXPECT_TRUE(qorm::Qorm().box<PendingQrScan>(DatabaseService::kPendingQrScansBox)->keys().empty());
+  EXPECT_TRUE(openedBox<PendingQrScan>(DatabaseService::kPendingQrScansBox)->keys().empty());
   EXPECT_EQ(database.getGroups().size(), 2);
   EXPECT_EQ(database.getCampers().size(), 5);  // the queued camper now exists on the server
   EXPECT_EQ(database.getEvents().size(), 2);
@@ -260,7 +260,7 @@ TEST_F(SyncRunTest, AScanTheServerRefusesIsMarkedFailedAndTheOtherScansOfItsGame
                     {422, R"({"error":"Unknown checkpoint"})"}, 2);
   EXPECT_EQ(runSync().status, SyncStatus::success);
 
-  auto box = qorm::Qorm().box<PendingQrScan>(DatabaseService::kPendingQrScansBox);
+  auto box = openedBox<PendingQrScan>(DatabaseService::kPendingQrScansBox);
   ASSERT_EQ(box->keys().size(), 1u);
   const auto left = box->get(box->keys().front());
   EXPECT_EQ(left->sCode, QStringLiteral("CP-bad"));

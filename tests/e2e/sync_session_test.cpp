@@ -228,8 +228,7 @@ TEST_F(SyncSessionTest, ASecondPageThatIsNotAPageKeepsTheStoredEventsAndTheWater
   }
 
   // A first pull: the stored events are not replaced by the pages read so far.
-  qorm::Qorm()
-      .box<qorm::Value>(DatabaseService::kMetadataBox)
+  openedBox<qorm::Value>(DatabaseService::kMetadataBox)
       ->deleteKey(qorm::Key(std::string("last_sync_events")));
   answerSecondPageWith(html);
   EXPECT_EQ(runSync().status, SyncStatus::error);

@@ -13,6 +13,7 @@
 #include "services/diagnostics/error_report_service.h"
 #include "services/diary/pending_changes_service.h"
 #include "services/stopwatch_service.h"
+#include "services/storage/box_catalog.h"
 #include "services/storage/database_service.h"
 #include "services/sync/qr_scan_sync_service.h"
 #include "services/sync/sync_service.h"
@@ -130,7 +131,7 @@ class SyncTestEnv : public auth_test::AuthTestEnv {
 
   void queueScan(qint64 game, const QString& code) {
     auto scan = createPendingQrScan(code, game, 49.5, 16.25);
-    qorm::Qorm().box<PendingQrScan>(DatabaseService::kPendingQrScansBox)->add(scan);
+    openedBox<PendingQrScan>(DatabaseService::kPendingQrScansBox)->add(scan);
   }
 
   QString writeFile(const QString& name, qint64 size) {

@@ -1,15 +1,24 @@
 #include "services/health/health_import_service.h"
 
+#include <QDebug>
 #include <limits>
 
 #include "models/qorm_for_qt.h"
 #include "models/record_fields.h"
+#include "services/storage/box_catalog.h"
 #include "services/storage/database_service.h"
 
 namespace {
 
+// The imported data is optional: a box that is not open, or cannot be opened, reads as empty.
 std::shared_ptr<qorm::Box<qorm::Value>> openBox() {
   qorm::QormImpl& store = qorm::Qorm();
+  try {
+    BoxCatalog::openIfWaiting(DatabaseService::kHealthImportBox);
+  } catch (const std::exception& e) {
+    qWarning().noquote()
+        << QStringLiteral("health_import could not be opened: %1").arg(QString::fromUtf8(e.what()));
+  }
   if (!store.isBoxOpen(DatabaseService::kHealthImportBox)) return nullptr;
   return store.box<qorm::Value>(DatabaseService::kHealthImportBox);
 }

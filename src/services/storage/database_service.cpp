@@ -1,7 +1,10 @@
 #include "services/storage/database_service.h"
 
+#include <QCoro/QCoroTimer>
+#include <QDebug>
 #include <QDir>
 #include <QStandardPaths>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <stdexcept>
@@ -52,24 +55,20 @@ using DS = DatabaseService;
 
 // ---- One accessor per box ----
 
-auto _campers() { return qorm::Qorm().box<Camper>(DS::kCampersBox); }
-auto _events() { return qorm::Qorm().box<Event>(DS::kEventsBox); }
-auto _summary() { return qorm::Qorm().box<SummaryData>(DS::kSummaryBox); }
-auto _metadata() { return qorm::Qorm().box<Untyped>(DS::kMetadataBox); }
-auto _pendingEvents() { return qorm::Qorm().box<PendingEvent>(DS::kPendingEventsBox); }
-auto _groups() { return qorm::Qorm().box<Group>(DS::kGroupsBox); }
-auto _pendingCampers() { return qorm::Qorm().box<PendingCamper>(DS::kPendingCampersBox); }
-auto _pendingComments() { return qorm::Qorm().box<PendingComment>(DS::kPendingCommentsBox); }
-auto _pendingAttachments() {
-  return qorm::Qorm().box<PendingAttachment>(DS::kPendingAttachmentsBox);
-}
+auto _campers() { return openedBox<Camper>(DS::kCampersBox); }
+auto _events() { return openedBox<Event>(DS::kEventsBox); }
+auto _summary() { return openedBox<SummaryData>(DS::kSummaryBox); }
+auto _metadata() { return openedBox<Untyped>(DS::kMetadataBox); }
+auto _pendingEvents() { return openedBox<PendingEvent>(DS::kPendingEventsBox); }
+auto _groups() { return openedBox<Group>(DS::kGroupsBox); }
+auto _pendingCampers() { return openedBox<PendingCamper>(DS::kPendingCampersBox); }
+auto _pendingComments() { return openedBox<PendingComment>(DS::kPendingCommentsBox); }
+auto _pendingAttachments() { return openedBox<PendingAttachment>(DS::kPendingAttachmentsBox); }
 // -- error reports --
-auto _pendingErrorReports() {
-  return qorm::Qorm().box<PendingErrorReport>(DS::kPendingErrorReportsBox);
-}
+auto _pendingErrorReports() { return openedBox<PendingErrorReport>(DS::kPendingErrorReportsBox); }
 // -- end error reports --
-auto _gameSessions() { return qorm::Qorm().box<Untyped>(DS::kGameSessionsBox); }
-auto _gameInvitations() { return qorm::Qorm().box<Untyped>(DS::kGameInvitationsBox); }
+auto _gameSessions() { return openedBox<Untyped>(DS::kGameSessionsBox); }
+auto _gameInvitations() { return openedBox<Untyped>(DS::kGameInvitationsBox); }
 
 template <class T>
 RecordList<T> valuesOf(const std::shared_ptr<qorm::Box<T>>& box) {
@@ -240,19 +239,40 @@ QCoro::Task<void> DatabaseService::init() {
   // Every feature's adapters first, then its boxes, in the catalog's fixed order.
   const BoxCatalog& catalog = BoxCatalog::all();
   for (const auto& entry : catalog.adapters()) entry.registerIt();
-  for (const auto& entry : catalog.boxes()) entry.open(entry.name);
+  // The boxes open after the first frame, or when first read (see box_catalog.h).
+  BoxCatalog::markAllWaiting();
   _initialized = true;
   // The queues kept here beside the diary's: a user switch that discards the previous user's
   // changes empties them too.
   registerPendingQueueClear(QString::fromLatin1(kPendingQrScansBox), [] {
+    BoxCatalog::openIfWaiting(kPendingQrScansBox);
     if (qorm::Qorm().isBoxOpen(kPendingQrScansBox))
-      qorm::Qorm().box<PendingQrScan>(kPendingQrScansBox)->clear();
+      openedBox<PendingQrScan>(kPendingQrScansBox)->clear();
   });
   registerPendingQueueClear(QString::fromLatin1(kPendingChatMessagesBox), [] {
+    BoxCatalog::openIfWaiting(kPendingChatMessagesBox);
     if (qorm::Qorm().isBoxOpen(kPendingChatMessagesBox))
-      qorm::Qorm().box<PendingChatMessage>(kPendingChatMessagesBox)->clear();
+      openedBox<PendingChatMessage>(kPendingChatMessagesBox)->clear();
   });
   co_await _movePendingCamperPasswords();
+}
+
+QCoro::Task<void> DatabaseService::openWaitingBoxes() {
+  std::exception_ptr firstFailure;
+  for (const QString& name : BoxCatalog::waitingBoxes()) {
+    // Read again after each turn: a reader may have opened the box meanwhile, or a new init moved
+    // the store elsewhere.
+    if (!BoxCatalog::waitingBoxes().contains(name)) continue;
+    try {
+      BoxCatalog::openIfWaiting(name.toStdString());
+    } catch (const std::exception& e) {
+      qWarning().noquote() << QStringLiteral("Box %1 could not be opened: %2")
+                                  .arg(name, QString::fromUtf8(e.what()));
+      if (!firstFailure) firstFailure = std::current_exception();
+    }
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+  }
+  if (firstFailure) std::rethrow_exception(firstFailure);
 }
 
 QCoro::Task<void> DatabaseService::clearAll() {

@@ -1,10 +1,11 @@
 #pragma once
 // The one front through which the application reads and writes its local data in the box store.
 //
-// init() registers the adapter of every stored record type under its fixed type id and opens the
-// application's boxes in the application support directory, in a fixed order; after that every
-// operation reaches its box by name through the process-wide store (qorm::Qorm()), so the service
-// keeps no state of its own and several instances work on the same boxes.
+// init() registers the adapter of every stored record type under its fixed type id and makes the
+// application's boxes in the application support directory ready to open; they open in a fixed
+// order after the first frame (openWaitingBoxes), and any box read earlier opens at that read.
+// Every operation reaches its box by name through the process-wide store (qorm::Qorm()), so the
+// service keeps no state of its own and several instances work on the same boxes.
 //
 // Reads are immediate and return the stored records themselves (a status saved in place through
 // QormObject::save shows in every list holding the record). Writes complete when the engine has
@@ -75,10 +76,14 @@ class DatabaseService {
   // ---- Start-up and clearing ----
 
   // Finds the application support directory (failing with "Cannot create the database directory
-  // <path>" when it cannot be made), initialises the store there, registers the adapters and opens
-  // the boxes one after the other; the first failing open ends init with its error and leaves the
-  // later boxes unopened. Running it again in the same process registers nothing twice.
+  // <path>" when it cannot be made), initialises the store there, registers the adapters and marks
+  // every box as waiting to be opened. Running it again in the same process registers nothing
+  // twice.
   QCoro::Task<void> init();
+  // Opens the boxes still waiting, in the catalog's order, one per turn of the event loop so that
+  // input is handled between them. A box that fails to open stays waiting (its next reader sees the
+  // engine's error) and the others still open; the first failure is thrown at the end.
+  static QCoro::Task<void> openWaitingBoxes();
   // The directory init chose (empty before).
   const QString& directory() const { return _directory; }
   bool isInitialized() const { return _initialized; }

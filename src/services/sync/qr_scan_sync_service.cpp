@@ -8,6 +8,7 @@
 #include "platform/http/http_types.h"
 #include "services/api/api_service.h"
 #include "services/auth/auth_service.h"
+#include "services/storage/box_catalog.h"
 #include "services/storage/database_service.h"
 #include "utils/clock.h"
 #include "utils/debug_log.h"
@@ -47,7 +48,7 @@ QCoro::Task<int> QrScanSyncService::syncAllPending(std::optional<quint64> sessio
 
 QCoro::Task<int> QrScanSyncService::_sendAll(std::optional<quint64> session) {
   ApiService* api = _api;
-  auto box = qorm::Qorm().box<PendingQrScan>(DatabaseService::kPendingQrScansBox);
+  auto box = openedBox<PendingQrScan>(DatabaseService::kPendingQrScansBox);
   // Keys and records of each game, in key order; the game order is that of the first scan.
   QList<qint64> games;
   QMap<qint64, QList<std::pair<qorm::Key, std::shared_ptr<PendingQrScan>>>> byGame;

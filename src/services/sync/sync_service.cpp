@@ -16,6 +16,7 @@
 #include "services/diagnostics/error_report_service.h"
 #include "services/diary/pending_changes_service.h"
 #include "services/stopwatch_service.h"
+#include "services/storage/box_catalog.h"
 #include "services/storage/database_service.h"
 #include "services/sync/qr_scan_sync_service.h"
 #include "utils/clock.h"
@@ -31,7 +32,7 @@ using DS = DatabaseService;
 // read it.
 template <class T>
 std::shared_ptr<T> storedRecord(const char* box, const QString& localId) {
-  return qorm::Qorm().box<T>(box)->get(qorm::Key(localId.toStdString()));
+  return openedBox<T>(box)->get(qorm::Key(localId.toStdString()));
 }
 
 template <class T>
@@ -442,7 +443,7 @@ QCoro::Task<void> SyncService::syncEvents(quint64 session) {
   if (lastSync) {
     // The overlap brings back events this device already holds as they are: only real changes
     // are written, and a pull that brought none leaves the boxes and the watermark alone.
-    const auto box = qorm::Qorm().box<Event>(DS::kEventsBox);
+    const auto box = openedBox<Event>(DS::kEventsBox);
     events.removeIf([&box](const std::shared_ptr<Event>& event) {
       const std::shared_ptr<Event> stored =
           box->get(qorm::Key(static_cast<std::int64_t>(event->nId)));

@@ -10,7 +10,9 @@
 #include "services/api/api_service.h"
 #include "services/auth/auth_service.h"
 #include "services/health/health_import_service.h"
+#include "services/storage/box_catalog.h"
 #include "services/storage/database_service.h"
+#include "support/box_support.h"
 #include "support/run_task.h"
 
 using testing_support::runTask;
@@ -22,7 +24,7 @@ class HealthImportTest : public ::testing::Test {
   void SetUp() override {
     SecureStore::install(&secure);
     runTask(database.init());
-    box = qorm::Qorm().box<qorm::Value>(DatabaseService::kHealthImportBox);
+    box = openedBox<qorm::Value>(DatabaseService::kHealthImportBox);
   }
   void TearDown() override { SecureStore::install(nullptr); }
 
@@ -50,6 +52,15 @@ TEST_F(HealthImportTest, HeartRateNeedsAllThreeMembers) {
 
   box->put(std::string("hr_20"), rates({{"min", 60.5}, {"avg", 75}, {"max", 120}}));
   EXPECT_THROW(health.heartRateForTrail(QStringLiteral("20")), RecordTypeError);
+}
+
+TEST_F(HealthImportTest, ABoxNobodyHasOpenedYetIsReadAllTheSame) {
+  box->put(std::string("hr_17"), rates({{"min", 60}, {"avg", 75}, {"max", 120}}));
+  testing_support::closeAllBoxes();
+  DatabaseService next;
+  runTask(next.init());
+  ASSERT_FALSE(qorm::Qorm().isBoxOpen(DatabaseService::kHealthImportBox));
+  EXPECT_EQ(health.heartRateForTrail(QStringLiteral("17")), (TrailHeartRate{60, 75, 120}));
 }
 
 TEST_F(HealthImportTest, DailyStepsOldestFirstSkippingWhatDoesNotRead) {

@@ -12,6 +12,8 @@
 #include "models/qorm_for_qt.h"
 #include "platform/secure_store/fake_secure_store.h"
 #include "services/auth/auth_service.h"
+#include "services/diary/pending_changes_service.h"
+#include "services/storage/box_catalog.h"
 #include "services/storage/database_service.h"
 #include "support/box_support.h"
 #include "support/run_task.h"
@@ -111,6 +113,11 @@ TEST_F(DatabaseServiceTest, RegistersAndOpensInTheirOrder) {
   init();
   EXPECT_TRUE(database.isInitialized());
   EXPECT_EQ(database.directory(), dataDir());
+  // The boxes wait for the first frame: the reference data is not read yet.
+  for (const char* waiting : {"campers", "events", "summary", "metadata", "health_import"})
+    EXPECT_FALSE(qorm::Qorm().isBoxOpen(waiting)) << waiting;
+  runTask(DatabaseService::openWaitingBoxes());
+  EXPECT_TRUE(BoxCatalog::waitingBoxes().isEmpty());
   for (const QString& box : boxes)
     EXPECT_TRUE(qorm::Qorm().isBoxOpen(box.toStdString())) << box.toStdString();
   for (int id : DatabaseService::registeredTypeIds()) {
@@ -119,8 +126,8 @@ TEST_F(DatabaseServiceTest, RegistersAndOpensInTheirOrder) {
         << id;
   }
   // Typed as their records, untyped where the table says so.
-  EXPECT_NO_THROW(qorm::Qorm().box<PendingQrScan>("pending_qr_scans"));
-  EXPECT_NO_THROW(qorm::Qorm().box<qorm::Value>("health_import"));
+  EXPECT_NO_THROW(openedBox<PendingQrScan>("pending_qr_scans"));
+  EXPECT_NO_THROW(openedBox<qorm::Value>("health_import"));
 
   // A second start in the same process (the start-up runs again) registers nothing twice.
   DatabaseService again;
@@ -128,23 +135,59 @@ TEST_F(DatabaseServiceTest, RegistersAndOpensInTheirOrder) {
   EXPECT_TRUE(again.getCampers().isEmpty());
 }
 
-TEST_F(DatabaseServiceTest, TheFirstFailingOpenEndsInitAndLaterBoxesStayClosed) {
+TEST_F(DatabaseServiceTest, ABoxThatCannotOpenStaysClosedAndTheOthersOpen) {
   // A directory where the groups' box file belongs cannot be opened as a file.
   ASSERT_TRUE(QDir().mkpath(dataDir() + QStringLiteral("/groups.qorm")));
-  EXPECT_ANY_THROW(init());
-  for (const char* opened : {"campers", "events", "summary", "metadata", "pending_events"}) {
+  EXPECT_NO_THROW(init()) << "init opens no box of the reference data";
+  EXPECT_ANY_THROW(runTask(DatabaseService::openWaitingBoxes()));
+  for (const char* opened : {"campers", "events", "pending_campers", "health_import"}) {
     EXPECT_TRUE(qorm::Qorm().isBoxOpen(opened)) << opened;
   }
-  for (const char* closed : {"groups", "pending_campers", "health_import"}) {
-    EXPECT_FALSE(qorm::Qorm().isBoxOpen(closed)) << closed;
+  EXPECT_FALSE(qorm::Qorm().isBoxOpen("groups"));
+  EXPECT_EQ(BoxCatalog::waitingBoxes(), QStringList{QStringLiteral("groups")});
+  EXPECT_NO_THROW(database.getCampers()) << "the other boxes work";
+  // Every reader tries again and learns why the box cannot be read.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    try {
+      database.getGroups();
+      ADD_FAILURE() << "read a box that could not be opened";
+    } catch (const std::exception& e) {
+      EXPECT_STRNE(e.what(), "No open box of that name; open it with Qorm.openBox() first.");
+    }
   }
-  EXPECT_NO_THROW(database.getCampers()) << "boxes opened before the failure work";
-  try {
-    database.getGroups();
-    ADD_FAILURE() << "read a box that is not open";
-  } catch (const qorm::QormError& e) {
-    EXPECT_EQ(e.message(), "No open box of that name; open it with Qorm.openBox() first.");
-  }
+}
+
+TEST_F(DatabaseServiceTest, EveryReaderFindsItsStoredBoxBeforeTheWaitingOnesOpen) {
+  // A first run stores something in boxes of every kind (typed, untyped, the queues).
+  init();
+  runTask(database.saveCampers({camper(1, "Eva")}));
+  runTask(database.saveEvents({storedEvent(7, "Oheň")}));
+  runTask(database.savePendingEvent(pendingEvent("p1")));
+  runTask(database.saveGameInvitations({Json{{"nId", 3}}}));
+  openedBox<PendingQrScan>(DatabaseService::kPendingQrScansBox)
+      ->add(createPendingQrScan(QStringLiteral("CP-1"), 2, std::nullopt, std::nullopt));
+  closeAllBoxes();
+
+  // The next start reads it back before the deferred opening has run.
+  DatabaseService next;
+  runTask(next.init());
+  ASSERT_FALSE(qorm::Qorm().isBoxOpen("events"));
+  ASSERT_EQ(next.getCampers().size(), 1);
+  ASSERT_EQ(next.getEvents().size(), 1);
+  EXPECT_EQ(next.getEvents().front()->sNote, QStringLiteral("Oheň"));
+  EXPECT_EQ(next.getPendingEvents().size(), 1);
+  EXPECT_TRUE(next.getLastSync(QStringLiteral("events")));
+  EXPECT_EQ(next.getGameInvitations().size(), 1);
+  // A user switch empties a queue that nobody had opened yet.
+  ASSERT_FALSE(qorm::Qorm().isBoxOpen(DatabaseService::kPendingQrScansBox));
+  EXPECT_TRUE(clearRegisteredPendingQueues().isEmpty());
+  EXPECT_EQ(openedBox<PendingQrScan>(DatabaseService::kPendingQrScansBox)->length(), 0u);
+
+  // The deferred opening leaves the opened boxes as they are and opens the rest.
+  runTask(DatabaseService::openWaitingBoxes());
+  EXPECT_TRUE(BoxCatalog::waitingBoxes().isEmpty());
+  EXPECT_EQ(next.getCampers().size(), 1);
+  EXPECT_TRUE(next.getGroups().isEmpty());
 }
 
 TEST_F(DatabaseServiceTest, ADirectoryThatCannotBeMadeFailsInit) {
@@ -205,7 +248,7 @@ TEST_F(DatabaseServiceTest, LastSyncTextsHaveTheExactFormat) {
 
   init();
   runTask(database.saveCampers({}));
-  auto metadata = qorm::Qorm().box<qorm::Value>("metadata");
+  auto metadata = openedBox<qorm::Value>("metadata");
   EXPECT_EQ(*metadata->get(std::string("last_sync_campers")),
             qorm::Value("2024-07-15T10:30:05.123"));
   EXPECT_EQ(database.getLastSync(QStringLiteral("campers")), kNow);
@@ -379,8 +422,7 @@ TEST_F(DatabaseServiceTest, GameSessionAndInvitationCaches) {
   EXPECT_EQ(database.getGameSession(1), std::nullopt);
 
   // A stored session map with integer keys reads back with text keys.
-  qorm::Qorm()
-      .box<qorm::Value>("game_sessions")
+  openedBox<qorm::Value>("game_sessions")
       ->put(3, qorm::Value(qorm::ValueMap{{qorm::Value(5), qorm::Value("five")}}));
   EXPECT_EQ(database.getGameSession(3)->dump(), R"({"5":"five"})");
 
@@ -405,7 +447,7 @@ TEST_F(DatabaseServiceTest, TheGalleryCacheKeepsJsonTextsInOrder) {
   EXPECT_EQ(cached[1].nId, 1);
   EXPECT_EQ(database.getLastSync(QStringLiteral("attachments")), kNow);
 
-  auto metadata = qorm::Qorm().box<qorm::Value>("metadata");
+  auto metadata = openedBox<qorm::Value>("metadata");
   const auto stored = metadata->get(std::string("cached_attachments"));
   ASSERT_TRUE(stored && stored->is<qorm::StringList>());
   EXPECT_EQ(Json::parse(stored->as<qorm::StringList>()[0]), Attachment::fromJson(first).toJson());
@@ -423,8 +465,8 @@ TEST_F(DatabaseServiceTest, ClearAllKeepsTheOtherFeaturesBoxes) {
   auto scan = std::make_shared<PendingQrScan>();
   scan->sCode = QStringLiteral("CP");
   scan->dtScannedAt = kNow;
-  qorm::Qorm().box<PendingQrScan>("pending_qr_scans")->add(scan);
-  qorm::Qorm().box<qorm::Value>("label_images_cache")->put(std::string("k"), qorm::Value(1));
+  openedBox<PendingQrScan>("pending_qr_scans")->add(scan);
+  openedBox<qorm::Value>("label_images_cache")->put(std::string("k"), qorm::Value(1));
   runTask(database.saveGameInvitations({Json::parse(R"({"n":1})")}));
   runTask(database.savePendingEvent(pendingEvent("1")));
   runTask(database.saveCampers({camper(1, "A")}));
@@ -432,8 +474,8 @@ TEST_F(DatabaseServiceTest, ClearAllKeepsTheOtherFeaturesBoxes) {
   runTask(database.clearAll());
   EXPECT_TRUE(database.getPendingEvents().isEmpty());
   EXPECT_TRUE(database.getCampers().isEmpty());
-  EXPECT_EQ(qorm::Qorm().box<PendingQrScan>("pending_qr_scans")->length(), 1u);
-  EXPECT_EQ(qorm::Qorm().box<qorm::Value>("label_images_cache")->length(), 1u);
+  EXPECT_EQ(openedBox<PendingQrScan>("pending_qr_scans")->length(), 1u);
+  EXPECT_EQ(openedBox<qorm::Value>("label_images_cache")->length(), 1u);
   EXPECT_EQ(database.getGameInvitations().size(), 1);
 }
 
@@ -459,7 +501,7 @@ TEST_F(DatabaseServiceTest, TheEventsWatermarkIsStoredInUtc) {
   init();
   const QDateTime time(QDate(2024, 7, 15), QTime(10, 30, 5, 123), QTimeZone::utc());
   runTask(database.setLastSync(QStringLiteral("events"), time));
-  EXPECT_EQ(*qorm::Qorm().box<qorm::Value>("metadata")->get(std::string("last_sync_events")),
+  EXPECT_EQ(*openedBox<qorm::Value>("metadata")->get(std::string("last_sync_events")),
             qorm::Value("2024-07-15T10:30:05.123Z"));
   EXPECT_EQ(database.getLastSync(QStringLiteral("events")), time);
 }

@@ -11,6 +11,7 @@
 
 #include "screens/diary/diary_screens_env.h"
 #include "services/diary/pending_changes_service.h"
+#include "services/storage/box_catalog.h"
 #include "support/test_home.h"
 #include "utils/spawn.h"
 
@@ -105,10 +106,9 @@ TEST_F(DashboardUserSwitchTest, ClearingEmptiesEveryQueueAndDeletesTheQueuedFile
   auto attachment = runTask(createPendingAttachment(testing_support::testHome(), 4,
                                                     QStringLiteral("photo.jpg"), false, photo));
   runTask(data->addPendingAttachment(attachment));
-  auto& store = qorm::Qorm();
-  auto scans = store.box<PendingQrScan>(DatabaseService::kPendingQrScansBox);
+  auto scans = openedBox<PendingQrScan>(DatabaseService::kPendingQrScansBox);
   scans->add(createPendingQrScan(QStringLiteral("CP-1"), 2, std::nullopt, std::nullopt));
-  auto chat = store.box<PendingChatMessage>(DatabaseService::kPendingChatMessagesBox);
+  auto chat = openedBox<PendingChatMessage>(DatabaseService::kPendingChatMessagesBox);
   auto message = std::make_shared<PendingChatMessage>();
   message->localId = QStringLiteral("c0ffee00-0000-4000-8000-000000000000");
   message->room = QStringLiteral("general");
