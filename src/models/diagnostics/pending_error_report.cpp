@@ -31,11 +31,10 @@ Json PendingErrorReport::toApiJson() const {
   return body;
 }
 
-using namespace box_fields;
-
 namespace {
 
 const BoxSchema<PendingErrorReport>& pendingErrorReportSchema() {
+  using namespace box_fields;
   using R = PendingErrorReport;
   static const BoxSchema<R> schema(
       "PendingErrorReport",
