@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCoro/QCoroSignal>
 #include <QLineEdit>
+#include <QListView>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -14,6 +16,7 @@
 #include "utils/change_notifier.h"
 #include "utils/spawn.h"
 #include "widgets/common/network_image_view.h"
+#include "widgets/common/theme.h"
 #include "widgets/diary/dashboard_recent_events.h"
 #include "widgets/diary/event_attachments_section.h"
 #include "widgets/diary/event_avatar.h"

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoro/QCoroSignal>
 #include <QListView>
 #include <QMenu>
 #include <QScrollBar>
@@ -11,6 +12,7 @@
 #include "screens/diary/events_list_screen.h"
 #include "utils/change_notifier.h"
 #include "utils/spawn.h"
+#include "widgets/common/pull_to_refresh.h"
 #include "widgets/diary/event_origin_filter_menu.h"
 #include "widgets/diary/event_row_delegate.h"
 #include "widgets/diary/events_list_model.h"
