@@ -1,6 +1,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "platform/lifecycle/app_lifecycle.h"
 #include "app.h"
 #include "app_bootstrap.h"
 #include "app_provider_registry.h"
@@ -71,6 +72,10 @@ int main(int argc, char** argv) {
     ErrorReporter::report(error.context, error.error, error.stack, error.kind, error.fatal);
   });
 
+  // The pollers and the chat follow the windows: paused while all are hidden or minimised.
+  DesktopAppLifecycle lifecycle;
+  AppLifecycleSource::install(&lifecycle);
+
   Running running;
   // A link from a later launch brings the window to the front.
   QObject::connect(&links, &SingleInstanceChannel::linkReceived, &app, [&running] {
@@ -84,5 +89,6 @@ int main(int argc, char** argv) {
   // Widgets must go before the QApplication, and before the registry and services they point into.
   running.window.reset();
   running.registry.reset();
+  AppLifecycleSource::install(nullptr);
   return code;
 }
