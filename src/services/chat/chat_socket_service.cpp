@@ -66,7 +66,7 @@ QCoro::Task<void> ChatSocketService::connect() {
   QObject::connect(socket, &QWebSocket::connected, this, [this, socket] { _onOpened(socket); });
   QObject::connect(socket, &QWebSocket::disconnected, this,
                    [this, socket] { _onDisconnected(socket); });
-  QObject::connect(socket, &QWebSocket::errorOccurred, this,
+  QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
                    [this, socket](QAbstractSocket::SocketError) { _onDisconnected(socket); });
   QObject::connect(socket, &QWebSocket::textMessageReceived, this, &ChatSocketService::_onData);
   // Binary frames are not the chat's: nothing listens to them.
