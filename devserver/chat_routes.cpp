@@ -33,15 +33,15 @@ using namespace routes;
 
 constexpr int kChatHistoryLimit = 10000;
 
-QString isoOf(const std::optional<QDateTime>& time) {
+QString chatIsoOf(const std::optional<QDateTime>& time) {
   return time ? time->toUTC().toString(Qt::ISODateWithMs) : QString();
 }
 
-Json optionalIso(const std::optional<QDateTime>& time) {
-  return time ? Json(isoOf(time).toStdString()) : Json();
+Json chatOptionalIso(const std::optional<QDateTime>& time) {
+  return time ? Json(chatIsoOf(time).toStdString()) : Json();
 }
 
-std::optional<QList<qint64>> idList(const Json& body, const char* key) {
+std::optional<QList<qint64>> chatIdList(const Json& body, const char* key) {
   const auto it = body.find(key);
   if (it == body.end() || it->is_null()) return QList<qint64>{};
   if (!it->is_array()) return std::nullopt;
@@ -53,7 +53,7 @@ std::optional<QList<qint64>> idList(const Json& body, const char* key) {
   return ids;
 }
 
-bool parseDmRoom(const QString& name, qint64* a, qint64* b) {
+bool chatParseDmRoom(const QString& name, qint64* a, qint64* b) {
   static const QRegularExpression pattern(QStringLiteral("^dm-(\\d+)-(\\d+)$"));
   const QRegularExpressionMatch match = pattern.match(name);
   if (!match.hasMatch()) return false;
@@ -82,7 +82,7 @@ bool ChatHub::createRoom(const QString& name, const QString& visibility, qint64 
                          const QList<qint64>& invitees) {
   if (name.trimmed().isEmpty() || _rooms.contains(name)) return false;
   qint64 a = 0, b = 0;
-  if (parseDmRoom(name, &a, &b)) return false;
+  if (chatParseDmRoom(name, &a, &b)) return false;
   DevChatRoom created;
   created.name = name;
   created.visibility = visibility == u"private" ? QStringLiteral("private") : QStringLiteral("public");
@@ -99,7 +99,7 @@ bool ChatHub::createRoom(const QString& name, const QString& visibility, qint64 
 
 bool ChatHub::mayEnter(const DevChatRoom& room, qint64 userId) const {
   qint64 a = 0, b = 0;
-  if (parseDmRoom(room.name, &a, &b)) return userId == a || userId == b;
+  if (chatParseDmRoom(room.name, &a, &b)) return userId == a || userId == b;
   if (room.visibility == u"private") return room.members.contains(userId);
   return true;
 }
@@ -107,7 +107,7 @@ bool ChatHub::mayEnter(const DevChatRoom& room, qint64 userId) const {
 DevChatRoom* ChatHub::enterable(const QString& name, qint64 userId) {
   if (DevChatRoom* found = room(name)) return mayEnter(*found, userId) ? found : nullptr;
   qint64 a = 0, b = 0;
-  if (!parseDmRoom(name, &a, &b) || a == b || (userId != a && userId != b)) return nullptr;
+  if (!chatParseDmRoom(name, &a, &b) || a == b || (userId != a && userId != b)) return nullptr;
   if (dmRoomName(a, b) != name) return nullptr;
   if (!_server.store().user(a) || !_server.store().user(b)) return nullptr;
   DevChatRoom direct;
@@ -125,7 +125,7 @@ QList<const DevChatRoom*> ChatHub::visibleRooms(qint64 userId) const {
   QList<const DevChatRoom*> out;
   qint64 a = 0, b = 0;
   for (const DevChatRoom& r : _rooms) {
-    if (!parseDmRoom(r.name, &a, &b) && mayEnter(r, userId)) out << &r;
+    if (!chatParseDmRoom(r.name, &a, &b) && mayEnter(r, userId)) out << &r;
   }
   std::sort(out.begin(), out.end(),
             [](const DevChatRoom* x, const DevChatRoom* y) { return x->name < y->name; });
@@ -233,9 +233,10 @@ void ChatHub::_onFrame(Connection* connection, const QString& text) {
     return;
   }
   if (dropNow) connection->muted = true;
-  const std::optional<Json> frame = json::parse(text.toUtf8());
-  if (frame && frame->is_object()) {
-    _apply(*connection, *frame);
+  const QByteArray bytes = text.toUtf8();
+  const Json frame = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+  if (frame.is_object()) {
+    _apply(*connection, frame);
   } else {
     _send(*connection, Json{{"type", "error"}, {"error", "frame is not a JSON object"}});
   }
@@ -337,7 +338,8 @@ void ChatHub::_markRead(Connection& connection) {
 
 void ChatHub::_send(Connection& connection, const Json& frame) {
   if (connection.muted) return;
-  connection.socket->sendTextMessage(QString::fromUtf8(json::dump(frame)));
+  connection.socket->sendTextMessage(
+      QString::fromStdString(frame.dump(-1, ' ', false, Json::error_handler_t::replace)));
 }
 
 void ChatHub::_sendToRoom(const QString& name, const Json& frame, const Connection* except) {
@@ -440,8 +442,8 @@ QHttpServerResponse chatPeople(DevServer& server, const DevRequest& request) {
     if (other.id == user->id) continue;
     people.push_back({{"nId", other.id},
                       {"sNickname", other.username.toStdString()},
-                      {"dtLastSeen", optionalIso(hub.lastSeen(other.id))},
-                      {"dtLastMessage", optionalIso(hub.lastDirectMessage(user->id, other.id))}});
+                      {"dtLastSeen", chatOptionalIso(hub.lastSeen(other.id))},
+                      {"dtLastMessage", chatOptionalIso(hub.lastDirectMessage(user->id, other.id))}});
   }
   return jsonResponse({{"data", {{"people", people}}}});
 }
@@ -461,7 +463,7 @@ QHttpServerResponse chatMembers(DevServer& server, const DevRequest& request) {
     members.push_back({{"nId", id},
                        {"sNickname", member->username.toStdString()},
                        {"bCreator", r->creatorId == id},
-                       {"dtLastSeen", optionalIso(hub.lastSeen(id))}});
+                       {"dtLastSeen", chatOptionalIso(hub.lastSeen(id))}});
   }
   return jsonResponse({{"data", {{"members", members}}}});
 }
@@ -473,7 +475,7 @@ QHttpServerResponse chatCreate(DevServer& server, const DevRequest& request) {
   const std::optional<QString> name = body ? textMember(*body, "room") : std::nullopt;
   const std::optional<QString> visibility = body ? textMember(*body, "visibility") : std::nullopt;
   const std::optional<QList<qint64>> invitees =
-      body ? idList(*body, "inviteeIds") : std::optional<QList<qint64>>();
+      body ? chatIdList(*body, "inviteeIds") : std::optional<QList<qint64>>();
   if (!name || !visibility || !invitees) {
     return errorResponse(400, QStringLiteral("room, visibility and inviteeIds are needed"));
   }
@@ -489,7 +491,7 @@ QHttpServerResponse chatInvite(DevServer& server, const DevRequest& request) {
   const std::optional<Json> body = request.jsonObject();
   const std::optional<QString> name = body ? textMember(*body, "room") : std::nullopt;
   const std::optional<QList<qint64>> invitees =
-      body ? idList(*body, "inviteeIds") : std::optional<QList<qint64>>();
+      body ? chatIdList(*body, "inviteeIds") : std::optional<QList<qint64>>();
   if (!name || !invitees) return errorResponse(400, QStringLiteral("room and inviteeIds are needed"));
   DevChatRoom* r = ChatHub::of(server).room(*name);
   if (!r) return errorResponse(404, QStringLiteral("Room not found"));

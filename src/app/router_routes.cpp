@@ -24,6 +24,7 @@
 #include "screens/dashboard/dashboard_routes.h"
 #include "screens/diagnostics/diagnostics_routes.h"
 #include "screens/diary/diary_routes.h"
+#include "screens/chat/chat_routes.h"
 #include "screens/notifications/notifications_routes.h"
 #include "screens/placeholder_screen.h"
 
@@ -256,18 +257,10 @@ QList<AppRoute> homeRoutes() {
       AppRoute{QStringLiteral("games"),
                [](const RouteState&) { return placeholder(QStringLiteral("GamesListScreen")); },
                games},
-      plain(QStringLiteral("chat"), QStringLiteral("ChatRoomsScreen"),
-            {AppRoute{QStringLiteral(":room"),
-                      [](const RouteState& state) {
-                        return placeholder(
-                            QStringLiteral("ChatConversationScreen"),
-                            {{QStringLiteral("roomId"), state.param(QStringLiteral("room"))},
-                             {QStringLiteral("title"),
-                              extraMapText(state, QStringLiteral("title"))}});
-                      }}}),
   };
   // The built features, each from its own folder.
-  home << authHomeRoutes() << notificationsRoutes() << diagnosticsRoutes() << diaryRoutes();
+  home << authHomeRoutes() << notificationsRoutes() << diagnosticsRoutes() << diaryRoutes()
+       << chatRoutes();
   return home;
 }
 

@@ -181,6 +181,18 @@ int ChatProvider::confirmedCount(const QString& room) const {
   return it == _roomStates.constEnd() ? 0 : static_cast<int>(it->messages.size());
 }
 
+const ChatMessage2* ChatProvider::confirmedAt(const QString& room, int index) const {
+  const auto it = _roomStates.constFind(room);
+  if (it == _roomStates.constEnd() || index < 0 || index >= it->messages.size()) return nullptr;
+  return &it->messages.at(index);
+}
+
+QString ChatProvider::checkmarkFor(const QString& room, qint64 messageId) const {
+  const auto it = _roomStates.constFind(room);
+  if (it == _roomStates.constEnd()) return QStringLiteral("sent");
+  return it->checkmarkFor(messageId, _myPersonId.value_or(0));
+}
+
 int ChatProvider::queuedCount(const QString& room) const {
   const auto it = _pendingByRoom.constFind(room);
   return it == _pendingByRoom.constEnd() ? 0 : static_cast<int>(it->size());

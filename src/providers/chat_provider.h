@@ -49,6 +49,12 @@ class ChatProvider : public ChangeNotifier {
                QObject* parent = nullptr, AppLifecycleSource* lifecycle = nullptr);
   ~ChatProvider() override;
 
+  // Tests shorten the two poll periods.
+  void setPollIntervals(std::chrono::milliseconds unread, std::chrono::milliseconds people) {
+    _unreadTimer.setInterval(unread);
+    _peopleTimer.setInterval(people);
+  }
+
   // ---- lifecycle ----
   // Started for the signed-in user (a repeat while started does nothing).
   bool isConnected() const { return _started; }
@@ -63,6 +69,10 @@ class ChatProvider : public ChangeNotifier {
   // Confirmed messages, then the queued ones (id -1, the writer's id and name, ts = writing time).
   QList<ChatMessage2> displayMessages(const QString& room) const;
   int confirmedCount(const QString& room) const;
+  // The confirmed message at `index` of `room`, read in place; null outside the list.
+  const ChatMessage2* confirmedAt(const QString& room, int index) const;
+  // The tick of one's own confirmed message (roomState(room).checkmarkFor, without a copy).
+  QString checkmarkFor(const QString& room, qint64 messageId) const;
   int queuedCount(const QString& room) const;
   ChatMessage2 queuedAsMessage(const PendingChatMessage& queued) const;
   const QList<PendingChatMessage> queued(const QString& room) const {
