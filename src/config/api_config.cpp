@@ -118,6 +118,7 @@ QString ApiConfig::chatWsUrlWithToken(const QString& token) {
     origin.setScheme(base.scheme() == u"https" ? QStringLiteral("wss") : QStringLiteral("ws"));
     origin.setHost(base.host());
     origin.setPort(base.port());
+    origin.setPath(QStringLiteral("/"));
     endpoint = origin.toString();
   }
   return endpoint + QStringLiteral("?token=") + QString::fromLatin1(QUrl::toPercentEncoding(token));

@@ -122,6 +122,7 @@ void ChatSocketService::_send(const QByteArray& frame) {
 void ChatSocketService::_setStatus(ChatSocketStatus status) {
   if (status == _status) return;
   _status = status;
+  emit statusChanged(status);
   _post(ChatStatusChangedEvent{});
 }
 

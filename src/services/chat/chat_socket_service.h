@@ -55,6 +55,8 @@ class ChatSocketService : public QObject {
 
  signals:
   void event(const ChatSocketEvent& event);
+  // The status changed (at once, before its event is delivered).
+  void statusChanged(ChatSocketStatus status);
   // The attempt `connect` waits for has ended (internal; also emitted by disconnect).
   void attemptEnded();
 

@@ -36,9 +36,10 @@ class ChatSocketTest : public ::testing::Test {
     socket.setReconnectDelay(30ms);
     QObject::connect(&socket, &ChatSocketService::event, [this](const ChatSocketEvent& e) {
       events << e;
-      if (std::holds_alternative<ChatStatusChangedEvent>(e)) {
-        statuses << QString::fromLatin1(statusName(socket.status()));
-      }
+      if (std::holds_alternative<ChatStatusChangedEvent>(e)) ++statusEvents;
+    });
+    QObject::connect(&socket, &ChatSocketService::statusChanged, [this](ChatSocketStatus s) {
+      statuses << QString::fromLatin1(statusName(s));
     });
     // What the server saw, in order: requests and frames on one line.
     QObject::connect(&env.server, &devserver::DevServer::requestArrived,
@@ -58,6 +59,7 @@ class ChatSocketTest : public ::testing::Test {
   ChatSocketService socket{&env.auth, env.api.get()};
   QList<ChatSocketEvent> events;
   QStringList statuses;
+  int statusEvents = 0;
   QStringList seen;
 };
 
@@ -67,6 +69,7 @@ TEST_F(ChatSocketTest, WithoutATokenItEndsDisconnectedAndSchedulesNothing) {
   EXPECT_EQ(socket.status(), ChatSocketStatus::disconnected);
   QTest::qWait(120);
   EXPECT_EQ(statuses, (QStringList{"connecting", "disconnected"}));
+  EXPECT_EQ(statusEvents, 2) << "one event per change";
   EXPECT_TRUE(seen.isEmpty());
   EXPECT_EQ(chatSocketStatusText(ChatSocketStatus::reconnecting),
             u"ChatSocketStatus.reconnecting");
@@ -187,10 +190,10 @@ TEST(ChatSocketUrl, TheTokenGoesToTheServerInUseEncoded) {
   ApiConfig::resetForTests();
   ApiConfig::setCurrentBaseUrl(QStringLiteral("https://camp.example:8443"));
   EXPECT_EQ(ApiConfig::chatWsUrlWithToken(QStringLiteral("a+b/c=")),
-            QStringLiteral("wss://camp.example:8443?token=a%2Bb%2Fc%3D"));
+            QStringLiteral("wss://camp.example:8443/?token=a%2Bb%2Fc%3D"));
   ApiConfig::setCurrentBaseUrl(QStringLiteral("http://127.0.0.1:8765"));
   EXPECT_EQ(ApiConfig::chatWsUrlWithToken(QStringLiteral("t")),
-            QStringLiteral("ws://127.0.0.1:8765?token=t"));
+            QStringLiteral("ws://127.0.0.1:8765/?token=t"));
   ApiConfig::setCurrentBaseUrl(ApiConfig::defaultBaseUrl());
   EXPECT_TRUE(ApiConfig::chatWsUrlWithToken(QStringLiteral("t")).startsWith(QLatin1String("wss://")));
   ApiConfig::resetForTests();
