@@ -279,3 +279,40 @@ TEST_F(ChatProviderTest, AFailedRoomLoadKeepsTheListAndSetsTheError) {
 }
 
 }  // namespace
+
+namespace {
+
+// Five messages written offline; the server drops the connection right after one frame of the
+// rejoin (join, five messages, read), before or after applying it. After the next rejoin each
+// message is on the server once and nothing is left queued.
+TEST_F(ChatProviderTest, FiveOfflineMessagesArriveOnceWhereverTheFlushIsCut) {
+  const QString room = QStringLiteral("general");
+  start(room);
+  int run = 0;
+  for (int frame = 1; frame <= 7; ++frame) {
+    for (const bool stored : {false, true}) {
+      SCOPED_TRACE(QStringLiteral("cut after frame %1, %2").arg(frame).arg(stored ? "applied" : "not applied").toStdString());
+      ++run;
+      socket.setReconnectDelay(400ms);
+      env.hub().dropAll();
+      ASSERT_TRUE(waitUntil([&] { return chat.status() == ChatSocketStatus::reconnecting; }));
+      QStringList texts;
+      for (int i = 1; i <= 5; ++i) {
+        texts << QStringLiteral("r%1-m%2").arg(run).arg(i);
+        runTask(chat.sendMessage(room, texts.last()));
+      }
+      socket.setReconnectDelay(30ms);
+      env.hub().dropAfterFrame(frame, stored);
+      ASSERT_TRUE(waitUntil([&] { return chat.queuedCount(room) == 0; }, 15000));
+      QTest::qWait(60);
+      QStringList onServer;
+      for (const QString& t : serverTexts(room)) {
+        if (t.startsWith(QStringLiteral("r%1-").arg(run))) onServer << t;
+      }
+      EXPECT_EQ(onServer, texts);
+      EXPECT_TRUE(chatBox()->values().empty());
+    }
+  }
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QToolButton>
 
+#include "models/qorm_for_qt.h"
 #include "navigation/chat_navigation_controller.h"
 #include "providers/chat_provider.h"
 #include "screens/chat/chat_conversation_screen.h"
