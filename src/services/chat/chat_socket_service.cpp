@@ -38,7 +38,10 @@ ChatSocketService::ChatSocketService(AuthService* auth, ApiService* api, QObject
 
 ChatSocketService::~ChatSocketService() {
   _closedForGood = true;
+  ++_generation;
   _dropChannel();
+  // A connect still waiting ends here (it touches nothing of this object after its wait).
+  emit attemptEnded();
 }
 
 QCoro::Task<void> ChatSocketService::connect() {
