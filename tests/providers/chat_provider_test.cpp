@@ -27,7 +27,11 @@ class ChatProviderTest : public ::testing::Test {
     socket.setReconnectDelay(30ms);
     QObject::connect(&chat, &ChangeNotifier::changed, [this] { ++notifications; });
   }
-  ~ChatProviderTest() override { chat.disconnect(); }
+  ~ChatProviderTest() override {
+    chat.disconnect();
+    // Lets the waits under way (a token read, a poll) end before the fixture goes.
+    QTest::qWait(30);
+  }
 
   // Connected, with `room` open and joined.
   void start(const QString& room = QStringLiteral("general")) {

@@ -130,6 +130,8 @@ ChatConversationScreen::ChatConversationScreen(Services services, QString room,
   _list->setSelectionMode(QAbstractItemView::NoSelection);
   _list->setUniformItemSizes(false);
   _list->setResizeMode(QListView::Adjust);
+  _list->setLayoutMode(QListView::Batched);
+  _list->setBatchSize(200);
   _model = new ChatMessageModel(_chat, _room, this);
   _delegate = new ChatBubbleDelegate(_list);
   _list->setModel(_model);

@@ -111,8 +111,18 @@ QSize ChatBubbleDelegate::sizeHint(const QStyleOptionViewItem& option,
                                    const QModelIndex& index) const {
   QStyleOptionViewItem opt = option;
   opt.rect = QRect(0, 0, _view ? _view->viewport()->width() : option.rect.width(), 0);
+  const auto* model = qobject_cast<const ChatMessageModel*>(index.model());
+  const qint64 id = model ? model->messageAt(index.row()).id : -1;
+  // A thumbnail's state does not change the size, so a confirmed message measures once per width.
+  const QPair<qint64, int> key(id, opt.rect.width());
+  if (id > 0) {
+    const auto cached = _sizes.constFind(key);
+    if (cached != _sizes.constEnd()) return *cached;
+  }
   const Layout l = _layout(opt, index);
-  return QSize(opt.rect.width(), l.time.bottom() + kRowGap / 2 + 1);
+  const QSize size(opt.rect.width(), l.time.bottom() + kRowGap / 2 + 1);
+  if (id > 0) _sizes.insert(key, size);
+  return size;
 }
 
 void ChatBubbleDelegate::_load(const QString& file) const {

@@ -47,4 +47,6 @@ class ChatBubbleDelegate : public QStyledItemDelegate {
   enum class Thumb { loading, loaded, failed };
   mutable QHash<QString, Thumb> _thumbState;
   mutable QHash<QString, QImage> _thumbs;
+  // Sizes of confirmed messages by (id, list width): a long room relayouts without measuring text.
+  mutable QHash<QPair<qint64, int>, QSize> _sizes;
 };

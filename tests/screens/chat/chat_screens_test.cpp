@@ -40,6 +40,7 @@ class ChatScreensTest : public ScreenWindowEnv<::testing::Test> {
   ~ChatScreensTest() override {
     closeWindow();
     chat->disconnect();
+    QTest::qWait(30);
   }
 
   void signInAs(qint64 userId) {

@@ -165,7 +165,10 @@ TEST_F(ChatSocketTest, OddFramesMakeNoEventAndAMistypedOneIsLostAlone) {
   ASSERT_TRUE(bare.listen(QHostAddress::LocalHost));
   QWebSocket* peer = nullptr;
   QObject::connect(&bare, &QWebSocketServer::newConnection,
-                   [&] { peer = bare.nextPendingConnection(); });
+                   [&] {
+                     peer = bare.nextPendingConnection();
+                     peer->setParent(&bare);
+                   });
   ApiConfig::setCurrentBaseUrl(QStringLiteral("http://127.0.0.1:%1").arg(bare.serverPort()));
   ASSERT_TRUE(connected());
   ASSERT_TRUE(waitUntil([&] { return peer != nullptr; }));
