@@ -108,7 +108,9 @@ class ChatBench {
     if (!waitChat([&] { return _model->rowCount() == history; }))
       throw std::runtime_error("the history does not arrive");
     const devserver::DevSession session = _server.store().openSession(2);
-    _writer.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/?token=%2").arg(_server.port()).arg(session.accessToken)));
+    _writer.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/?token=%2")
+                          .arg(_server.port())
+                          .arg(session.accessToken)));
     waitChat([&] { return _writer.state() == QAbstractSocket::ConnectedState; });
     _writer.sendTextMessage(QString::fromUtf8(chatJoinFrame(QStringLiteral("general"))));
     waitChat([&] { return devserver::ChatHub::of(_server).frames().size() >= 2; });
@@ -123,7 +125,8 @@ class ChatBench {
   void batch() {
     const int target = _model->rowCount() + kBatch;
     for (int i = 0; i < kBatch; ++i) {
-      _writer.sendTextMessage(QString::fromUtf8(chatMessageFrame(QStringLiteral("new %1").arg(i), {})));
+      _writer.sendTextMessage(
+          QString::fromUtf8(chatMessageFrame(QStringLiteral("new %1").arg(i), {})));
     }
     waitChat([&] { return _model->rowCount() >= target; });
     _view.scrollToBottom();

@@ -6,7 +6,8 @@
 //   GET  /api/v2/chat/people                -> {"data": {"people": [{nId, sNickname, dtLastSeen,
 //                                              dtLastMessage}]}}, everybody but the user
 //   GET  /api/v2/chat/rooms/<room>/members  -> {"data": {"members": [{nId, sNickname, bCreator,
-//                                              dtLastSeen}]}}; 404 for a room the user may not enter
+//                                              dtLastSeen}]}}; 404 for a room the user may not
+//                                              enter
 //   POST /api/v2/chat/rooms/create  {room, visibility, inviteeIds?} -> 201; 409 when taken
 //   POST /api/v2/chat/rooms/invite  {room, inviteeIds} -> 204; only the creator of a private room
 //   POST /api/v2/chat/rooms/kick    {room, personId}  -> 204; the creator removes others, anyone
@@ -85,7 +86,8 @@ bool ChatHub::createRoom(const QString& name, const QString& visibility, qint64 
   if (chatParseDmRoom(name, &a, &b)) return false;
   DevChatRoom created;
   created.name = name;
-  created.visibility = visibility == u"private" ? QStringLiteral("private") : QStringLiteral("public");
+  created.visibility =
+      visibility == u"private" ? QStringLiteral("private") : QStringLiteral("public");
   created.creatorId = creatorId;
   created.members << creatorId;
   if (created.visibility == u"private") {
@@ -202,8 +204,8 @@ void ChatHub::_accept() {
   while (_server.hasPendingWebSocketConnections()) {
     std::unique_ptr<QWebSocket> socket = _server.nextPendingWebSocketConnection();
     if (!socket) continue;
-    const QString token = QUrlQuery(socket->requestUrl()).queryItemValue(
-        QStringLiteral("token"), QUrl::FullyDecoded);
+    const QString token =
+        QUrlQuery(socket->requestUrl()).queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded);
     const std::optional<qint64> userId = _server.store().userForAccessToken(token);
     QWebSocket* raw = socket.release();
     raw->setParent(this);
@@ -368,10 +370,14 @@ void ChatHub::_close(Connection* connection) {
 }
 
 Json ChatHub::_messageJson(const QString& room, const DevChatMessage& message) const {
-  Json out{{"type", "message"},       {"room", room.toStdString()},
-           {"id", message.id},        {"personId", message.personId},
-           {"name", message.name.toStdString()}, {"text", message.text.toStdString()},
-           {"attachmentId", nullptr}, {"attachmentFile", nullptr},
+  Json out{{"type", "message"},
+           {"room", room.toStdString()},
+           {"id", message.id},
+           {"personId", message.personId},
+           {"name", message.name.toStdString()},
+           {"text", message.text.toStdString()},
+           {"attachmentId", nullptr},
+           {"attachmentFile", nullptr},
            {"ts", message.ts}};
   if (message.attachmentId) out["attachmentId"] = *message.attachmentId;
   if (message.attachmentFile) out["attachmentFile"] = message.attachmentFile->toStdString();
@@ -381,13 +387,15 @@ Json ChatHub::_messageJson(const QString& room, const DevChatMessage& message) c
 Json ChatHub::_receiptsJson(const DevChatRoom& room) const {
   Json out = Json::array();
   QSet<qint64> people;
-  for (auto it = room.lastDelivered.cbegin(); it != room.lastDelivered.cend(); ++it) people << it.key();
+  for (auto it = room.lastDelivered.cbegin(); it != room.lastDelivered.cend(); ++it)
+    people << it.key();
   for (auto it = room.lastRead.cbegin(); it != room.lastRead.cend(); ++it) people << it.key();
   QList<qint64> sorted(people.begin(), people.end());
   std::sort(sorted.begin(), sorted.end());
   for (const qint64 id : sorted) {
     Json entry{{"personId", id}};
-    entry["lastDeliveredId"] = room.lastDelivered.contains(id) ? Json(room.lastDelivered[id]) : Json();
+    entry["lastDeliveredId"] =
+        room.lastDelivered.contains(id) ? Json(room.lastDelivered[id]) : Json();
     entry["lastReadId"] = room.lastRead.contains(id) ? Json(room.lastRead[id]) : Json();
     out.push_back(entry);
   }
@@ -440,10 +448,11 @@ QHttpServerResponse chatPeople(DevServer& server, const DevRequest& request) {
   Json people = Json::array();
   for (const DevUser& other : users) {
     if (other.id == user->id) continue;
-    people.push_back({{"nId", other.id},
-                      {"sNickname", other.username.toStdString()},
-                      {"dtLastSeen", chatOptionalIso(hub.lastSeen(other.id))},
-                      {"dtLastMessage", chatOptionalIso(hub.lastDirectMessage(user->id, other.id))}});
+    people.push_back(
+        {{"nId", other.id},
+         {"sNickname", other.username.toStdString()},
+         {"dtLastSeen", chatOptionalIso(hub.lastSeen(other.id))},
+         {"dtLastMessage", chatOptionalIso(hub.lastDirectMessage(user->id, other.id))}});
   }
   return jsonResponse({{"data", {{"people", people}}}});
 }
@@ -492,7 +501,8 @@ QHttpServerResponse chatInvite(DevServer& server, const DevRequest& request) {
   const std::optional<QString> name = body ? textMember(*body, "room") : std::nullopt;
   const std::optional<QList<qint64>> invitees =
       body ? chatIdList(*body, "inviteeIds") : std::optional<QList<qint64>>();
-  if (!name || !invitees) return errorResponse(400, QStringLiteral("room and inviteeIds are needed"));
+  if (!name || !invitees)
+    return errorResponse(400, QStringLiteral("room and inviteeIds are needed"));
   DevChatRoom* r = ChatHub::of(server).room(*name);
   if (!r) return errorResponse(404, QStringLiteral("Room not found"));
   if (r->visibility != u"private" || r->creatorId != user->id) {
@@ -537,9 +547,9 @@ QHttpServerResponse chatAttachment(DevServer& server, const DevRequest& request)
   if (!hub.enterable(*room, user->id)) return errorResponse(404, QStringLiteral("Room not found"));
   const auto [id, stored] = hub.addAttachment(safeFileName(*file->fileName));
   const DevMedia media{file->body, file->contentType};
-  for (const QString& path : {QStringLiteral("/media/small/") + stored,
-                              QStringLiteral("/media/small/") + stored + u'=',
-                              QStringLiteral("/media/chat/") + stored}) {
+  for (const QString& path :
+       {QStringLiteral("/media/small/") + stored, QStringLiteral("/media/small/") + stored + u'=',
+        QStringLiteral("/media/chat/") + stored}) {
     server.store().diary().putMedia(path, media);
   }
   return jsonResponse({{"data", {{"attachmentId", id}, {"fileName", stored.toStdString()}}}});

@@ -200,8 +200,8 @@ void DevServer::send(QHttpServerResponse response, const QHttpServerRequest& req
 
 bool DevServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
   // A chat socket's upgrade: taking it (true, no answer) hands the connection to the chat.
-  if (request.value(QByteArrayLiteral("upgrade")).compare(QByteArrayLiteral("websocket"),
-                                                          Qt::CaseInsensitive) == 0) {
+  if (request.value(QByteArrayLiteral("upgrade"))
+          .compare(QByteArrayLiteral("websocket"), Qt::CaseInsensitive) == 0) {
     return true;
   }
   const QString path = request.url().path();

@@ -1,13 +1,13 @@
 #include <QTimer>
 #include <memory>
 
-#include "platform/lifecycle/app_lifecycle.h"
 #include "app.h"
 #include "app_bootstrap.h"
 #include "app_provider_registry.h"
 #include "orvik_application.h"
 #include "platform/app_links/incoming_link_source.h"
 #include "platform/app_links/single_instance_channel.h"
+#include "platform/lifecycle/app_lifecycle.h"
 #include "services/diagnostics/error_report_service.h"
 #include "startup_probe.h"
 #include "utils/spawn.h"

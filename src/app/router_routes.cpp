@@ -21,10 +21,10 @@
 #include "providers/qr_games_provider.h"
 #include "providers/settings_provider.h"
 #include "screens/auth/auth_routes.h"
+#include "screens/chat/chat_routes.h"
 #include "screens/dashboard/dashboard_routes.h"
 #include "screens/diagnostics/diagnostics_routes.h"
 #include "screens/diary/diary_routes.h"
-#include "screens/chat/chat_routes.h"
 #include "screens/notifications/notifications_routes.h"
 #include "screens/placeholder_screen.h"
 

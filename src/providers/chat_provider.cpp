@@ -20,8 +20,7 @@ bool sameContent(const PendingChatMessage& queued, const ChatMessage2& message) 
 }
 
 // Connects the socket and then joins the conversation on top, as a resume or a sign-in needs.
-QCoro::Task<void> connectChatAndRejoin(QPointer<ChatProvider> provider,
-                                       ChatSocketService* socket) {
+QCoro::Task<void> connectChatAndRejoin(QPointer<ChatProvider> provider, ChatSocketService* socket) {
   co_await socket->connect();
   if (!provider || !provider->isConnected()) co_return;
   const std::optional<QString> room = provider->openRoom();

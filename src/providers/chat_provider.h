@@ -159,8 +159,8 @@ class ChatProvider : public ChangeNotifier {
   std::optional<QString> _myName;
   bool _isForeground = true;
   bool _started = false;
-  quint64 _session = 0;           // moves on at every connect and disconnect
-  quint64 _connection = 0;        // moves on at every connection the socket makes
+  quint64 _session = 0;            // moves on at every connect and disconnect
+  quint64 _connection = 0;         // moves on at every connection the socket makes
   std::optional<QString> _joined;  // the room joined on the current connection
   QMetaObject::Connection _eventSubscription;
   QMetaObject::Connection _lifecycleSubscription;

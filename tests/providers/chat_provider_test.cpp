@@ -59,7 +59,8 @@ class ChatProviderTest : public ::testing::Test {
   int notifications = 0;
 };
 
-TEST_F(ChatProviderTest, WrittenWhileReconnectingItShowsQueuedGoesOutAtTheJoinAndItsEchoReplacesIt) {
+TEST_F(ChatProviderTest,
+       WrittenWhileReconnectingItShowsQueuedGoesOutAtTheJoinAndItsEchoReplacesIt) {
   start();
   socket.setReconnectDelay(200ms);
   env.hub().dropAll();
@@ -153,7 +154,8 @@ TEST_F(ChatProviderTest, AtAJoinAQueuedMessageTheHistoryHoldsCountsAsDelivered) 
   runTask(chat.sendMessage(QStringLiteral("general"), QStringLiteral("once")));
   ASSERT_TRUE(waitUntil([&] { return chat.status() != ChatSocketStatus::connected; }));
   ASSERT_TRUE(waitUntil([&] {
-    return chat.status() == ChatSocketStatus::connected && chat.roomState(QStringLiteral("general")).joined;
+    return chat.status() == ChatSocketStatus::connected &&
+           chat.roomState(QStringLiteral("general")).joined;
   }));
   ASSERT_TRUE(waitUntil([&] { return chat.queuedCount(QStringLiteral("general")) == 0; }));
   QTest::qWait(50);
@@ -263,8 +265,10 @@ TEST_F(ChatProviderTest, DirectContactsAreThePeopleWithALastMessageNewestFirst) 
   QTest::qWait(20);
   ASSERT_TRUE(jan.join(QStringLiteral("dm-1-3")));
   jan.send(chatMessageFrame(QStringLiteral("b"), std::nullopt));
-  ASSERT_TRUE(waitUntil([&] { return env.hub().room(QStringLiteral("dm-1-3")) &&
-                                     !env.hub().room(QStringLiteral("dm-1-3"))->messages.isEmpty(); }));
+  ASSERT_TRUE(waitUntil([&] {
+    return env.hub().room(QStringLiteral("dm-1-3")) &&
+           !env.hub().room(QStringLiteral("dm-1-3"))->messages.isEmpty();
+  }));
   runTask(chat.pollPeople());
   ASSERT_EQ(chat.people().size(), 2);
   QList<qint64> ids;
@@ -295,7 +299,10 @@ TEST_F(ChatProviderTest, FiveOfflineMessagesArriveOnceWhereverTheFlushIsCut) {
   int run = 0;
   for (int frame = 1; frame <= 7; ++frame) {
     for (const bool stored : {false, true}) {
-      SCOPED_TRACE(QStringLiteral("cut after frame %1, %2").arg(frame).arg(stored ? "applied" : "not applied").toStdString());
+      SCOPED_TRACE(QStringLiteral("cut after frame %1, %2")
+                       .arg(frame)
+                       .arg(stored ? "applied" : "not applied")
+                       .toStdString());
       ++run;
       socket.setReconnectDelay(400ms);
       env.hub().dropAll();

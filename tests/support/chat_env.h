@@ -74,9 +74,8 @@ class Peer {
     const devserver::DevSession session = server.store().openSession(userId);
     QObject::connect(&socket, &QWebSocket::textMessageReceived,
                      [this](const QString& text) { received << text; });
-    socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/?token=%2")
-                         .arg(server.port())
-                         .arg(session.accessToken)));
+    socket.open(QUrl(
+        QStringLiteral("ws://127.0.0.1:%1/?token=%2").arg(server.port()).arg(session.accessToken)));
     waitUntil([this] { return socket.state() == QAbstractSocket::ConnectedState; });
   }
   void send(const QByteArray& frame) { socket.sendTextMessage(QString::fromUtf8(frame)); }

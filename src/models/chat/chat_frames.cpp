@@ -15,7 +15,8 @@ std::optional<ChatSocketEvent> readChatFrame(const QString& text) {
   if (name == "receipt") return ChatReceiptEvent{ChatReceipt::fromJson(frame)};
   if (name == "left") return ChatLeftEvent{};
   if (name == "error") {
-    return ChatErrorEvent{record_json::optionalString(frame, "error", "ChatErrorEvent").value_or(QString())};
+    return ChatErrorEvent{
+        record_json::optionalString(frame, "error", "ChatErrorEvent").value_or(QString())};
   }
   return std::nullopt;
 }

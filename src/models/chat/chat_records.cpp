@@ -121,15 +121,17 @@ ChatJoinedPayload ChatJoinedPayload::fromJson(const Json& json) {
   requireChatObject(json, r);
   ChatJoinedPayload p;
   p.room = textOr(json, "room", r, {});
-  p.members = objectList<ChatMember>(
-      json, "members", r, [](QList<ChatMember>& out, const Json& e) { out.append(ChatMember::fromJson(e)); });
-  p.history = objectList<ChatMessage2>(json, "history", r, [](QList<ChatMessage2>& out, const Json& e) {
-    out.append(ChatMessage2::fromJson(e));
+  p.members = objectList<ChatMember>(json, "members", r, [](QList<ChatMember>& out, const Json& e) {
+    out.append(ChatMember::fromJson(e));
   });
+  p.history = objectList<ChatMessage2>(
+      json, "history", r,
+      [](QList<ChatMessage2>& out, const Json& e) { out.append(ChatMessage2::fromJson(e)); });
   const QString room = p.room;
-  p.receipts = objectList<ChatReceipt>(json, "receipts", r, [&room](QList<ChatReceipt>& out, const Json& e) {
-    out.append(ChatReceipt::fromJoinedEntry(room, e));
-  });
+  p.receipts =
+      objectList<ChatReceipt>(json, "receipts", r, [&room](QList<ChatReceipt>& out, const Json& e) {
+        out.append(ChatReceipt::fromJoinedEntry(room, e));
+      });
   return p;
 }
 

@@ -20,19 +20,18 @@ void AppLifecycleSource::install(AppLifecycleSource* source) { installedLifecycl
 DesktopAppLifecycle::DesktopAppLifecycle(QObject* parent) : AppLifecycleSource(parent) {
   auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
   if (!app) return;
-  connect(app, &QGuiApplication::applicationStateChanged, this,
-          [this](Qt::ApplicationState state) {
-            switch (state) {
-              case Qt::ApplicationActive:
-                emit stateChanged(AppLifecycleState::resumed);
-                break;
-              case Qt::ApplicationInactive:
-                emit stateChanged(AppLifecycleState::inactive);
-                break;
-              case Qt::ApplicationHidden:
-              case Qt::ApplicationSuspended:
-                emit stateChanged(AppLifecycleState::paused);
-                break;
-            }
-          });
+  connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+    switch (state) {
+      case Qt::ApplicationActive:
+        emit stateChanged(AppLifecycleState::resumed);
+        break;
+      case Qt::ApplicationInactive:
+        emit stateChanged(AppLifecycleState::inactive);
+        break;
+      case Qt::ApplicationHidden:
+      case Qt::ApplicationSuspended:
+        emit stateChanged(AppLifecycleState::paused);
+        break;
+    }
+  });
 }

@@ -47,8 +47,8 @@ QCoro::Task<std::optional<QString>> pickFromGallery(QWidget* context) {
   gallery->setObjectName(QStringLiteral("galleryEntry"));
   gallery->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   gallery->setIcon(makeMaterialIcon(u"photo_library", Theme::instance().colors().onSurface));
-  gallery->setText(
-      AppLocalizations::pair(QStringLiteral("Vybrat z galerie"), QStringLiteral("Choose from gallery")));
+  gallery->setText(AppLocalizations::pair(QStringLiteral("Vybrat z galerie"),
+                                          QStringLiteral("Choose from gallery")));
   column->addWidget(gallery);
   QObject::connect(gallery, &QToolButton::clicked, sheet,
                    [gallery] { BottomSheet::close(gallery, QVariant(true)); });
@@ -211,15 +211,21 @@ QCoro::Task<void> ChatConversationScreen::_loadToken() {
 }
 
 void ChatConversationScreen::_retranslate() {
-  if (_members) _members->setToolTip(AppLocalizations::pair(QStringLiteral("Účastníci"), QStringLiteral("Members")));
+  if (_members)
+    _members->setToolTip(
+        AppLocalizations::pair(QStringLiteral("Účastníci"), QStringLiteral("Members")));
   if (_members) _members->setAccessibleName(_members->toolTip());
-  _empty->setText(AppLocalizations::pair(QStringLiteral("Zatím žádné zprávy.\nZahajte konverzaci!"),
-                                         QStringLiteral("No messages yet.\nStart the conversation!")));
-  _attach->setToolTip(AppLocalizations::pair(QStringLiteral("Přidat obrázek"), QStringLiteral("Add image")));
+  _empty->setText(
+      AppLocalizations::pair(QStringLiteral("Zatím žádné zprávy.\nZahajte konverzaci!"),
+                             QStringLiteral("No messages yet.\nStart the conversation!")));
+  _attach->setToolTip(
+      AppLocalizations::pair(QStringLiteral("Přidat obrázek"), QStringLiteral("Add image")));
   _attach->setAccessibleName(_attach->toolTip());
-  _sendButton->setToolTip(AppLocalizations::pair(QStringLiteral("Odeslat"), QStringLiteral("Send")));
+  _sendButton->setToolTip(
+      AppLocalizations::pair(QStringLiteral("Odeslat"), QStringLiteral("Send")));
   _sendButton->setAccessibleName(_sendButton->toolTip());
-  _input->setAccessibleName(AppLocalizations::pair(QStringLiteral("Zpráva"), QStringLiteral("Message")));
+  _input->setAccessibleName(
+      AppLocalizations::pair(QStringLiteral("Zpráva"), QStringLiteral("Message")));
   _rebuild();
 }
 
@@ -234,8 +240,9 @@ void ChatConversationScreen::_rebuild() {
   _banner->setText(status == ChatSocketStatus::reconnecting
                        ? AppLocalizations::pair(QStringLiteral("Připojování k chatu…"),
                                                 QStringLiteral("Connecting to chat…"))
-                       : AppLocalizations::pair(QStringLiteral("Offline — zprávy se odeslou po připojení"),
-                                                QStringLiteral("Offline — messages will send once reconnected")));
+                       : AppLocalizations::pair(
+                             QStringLiteral("Offline — zprávy se odeslou po připojení"),
+                             QStringLiteral("Offline — messages will send once reconnected")));
   _body->setCurrentWidget(_model->rowCount() > 0 ? static_cast<QWidget*>(_list) : _empty);
 }
 
@@ -264,9 +271,10 @@ QCoro::Task<void> ChatConversationScreen::send() {
   if (failed) {
     // The text is not lost: back into the field, unless something new was typed meanwhile.
     if (_input->toPlainText().isEmpty()) _input->setPlainText(text);
-    SnackBarHost::of(this)->show({AppLocalizations::pair(QStringLiteral("Zprávu se nepodařilo odeslat."),
-                                                         QStringLiteral("Failed to send the message.")),
-                                  SnackBarVariant::Error});
+    SnackBarHost::of(this)->show(
+        {AppLocalizations::pair(QStringLiteral("Zprávu se nepodařilo odeslat."),
+                                QStringLiteral("Failed to send the message.")),
+         SnackBarVariant::Error});
     co_return;
   }
   _scrollToBottom();
@@ -286,8 +294,9 @@ QCoro::Task<void> ChatConversationScreen::attachImage() {
   }
   if (!isMounted(self)) co_return;
   if (failed) {
-    SnackBarHost::of(this)->show({AppLocalizations::pair(QStringLiteral("Nepodařilo se odeslat přílohu."),
-                                                         QStringLiteral("Failed to send the attachment."))});
+    SnackBarHost::of(this)->show(
+        {AppLocalizations::pair(QStringLiteral("Nepodařilo se odeslat přílohu."),
+                                QStringLiteral("Failed to send the attachment."))});
   } else {
     _scrollToBottom();
   }
@@ -341,7 +350,8 @@ namespace {
 
 class ZoomableImage : public QScrollArea {
  public:
-  explicit ZoomableImage(NetworkImageView* image, QWidget* parent) : QScrollArea(parent), _image(image) {
+  explicit ZoomableImage(NetworkImageView* image, QWidget* parent)
+      : QScrollArea(parent), _image(image) {
     setWidget(image);
     setAlignment(Qt::AlignCenter);
     setFrameShape(QFrame::NoFrame);

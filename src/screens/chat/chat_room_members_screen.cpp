@@ -14,8 +14,8 @@
 #include "utils/error_kind.h"
 #include "utils/error_utils.h"
 #include "utils/spawn.h"
-#include "widgets/common/adaptive_page.h"
 #include "widgets/chat/chat_avatar.h"
+#include "widgets/common/adaptive_page.h"
 #include "widgets/common/back_button.h"
 #include "widgets/common/dialogs.h"
 #include "widgets/common/icons.h"
@@ -28,15 +28,18 @@ namespace {
 QCoro::Task<std::optional<bool>> confirmRemoval(QWidget* context, bool self, QString nickname) {
   using L = AppLocalizations;
   ConfirmDialogOptions options;
-  options.title = self ? L::pair(QStringLiteral("Opustit místnost?"), QStringLiteral("Leave this room?"))
-                       : L::pair(QStringLiteral("Odebrat z místnosti?"), QStringLiteral("Remove from room?"));
+  options.title =
+      self ? L::pair(QStringLiteral("Opustit místnost?"), QStringLiteral("Leave this room?"))
+           : L::pair(QStringLiteral("Odebrat z místnosti?"), QStringLiteral("Remove from room?"));
   options.message =
       self ? L::pair(QStringLiteral("Opravdu chceš opustit tuhle místnost?"),
                      QStringLiteral("Are you sure you want to leave this room?"))
-           : L::pair(QStringLiteral("Opravdu chceš odebrat ") + nickname + QStringLiteral(" z téhle místnosti?"),
+           : L::pair(QStringLiteral("Opravdu chceš odebrat ") + nickname +
+                         QStringLiteral(" z téhle místnosti?"),
                      QStringLiteral("Remove ") + nickname + QStringLiteral(" from this room?"));
-  options.confirmLabel = self ? L::pair(QStringLiteral("Opustit místnost"), QStringLiteral("Leave room"))
-                              : L::pair(QStringLiteral("Odebrat"), QStringLiteral("Remove"));
+  options.confirmLabel =
+      self ? L::pair(QStringLiteral("Opustit místnost"), QStringLiteral("Leave room"))
+           : L::pair(QStringLiteral("Odebrat"), QStringLiteral("Remove"));
   co_return co_await showConfirmDialog(context, std::move(options));
 }
 
@@ -69,16 +72,16 @@ QCoro::Task<std::optional<QList<qint64>>> showChatInviteDialog(QWidget* context,
   rows->addStretch(1);
   scroll->setWidget(list);
   dialog->body()->addWidget(scroll);
-  dialog->addButton(L::pair(QStringLiteral("Zrušit"), QStringLiteral("Cancel")), QStringLiteral("text"),
-                    [guard] {
+  dialog->addButton(L::pair(QStringLiteral("Zrušit"), QStringLiteral("Cancel")),
+                    QStringLiteral("text"), [guard] {
                       if (guard) guard->finish(std::nullopt);
                     });
-  QPushButton* inviteButton = dialog->addButton(L::pair(QStringLiteral("Pozvat"), QStringLiteral("Invite")), QString(),
-                                   [guard, ticked] {
-                                     if (guard && !ticked->isEmpty()) {
-                                       guard->finish(QVariant::fromValue(*ticked));
-                                     }
-                                   });
+  QPushButton* inviteButton = dialog->addButton(
+      L::pair(QStringLiteral("Pozvat"), QStringLiteral("Invite")), QString(), [guard, ticked] {
+        if (guard && !ticked->isEmpty()) {
+          guard->finish(QVariant::fromValue(*ticked));
+        }
+      });
   inviteButton->setObjectName(QStringLiteral("inviteButton"));
   inviteButton->setEnabled(false);
   for (QCheckBox* box : list->findChildren<QCheckBox*>()) {
@@ -123,7 +126,8 @@ ChatRoomMembersScreen::ChatRoomMembersScreen(Services services, QString room,
   _add = new QToolButton(this);
   _add->setObjectName(QStringLiteral("addMemberAction"));
   _add->setIcon(makeMaterialIcon(u"person_add", Theme::instance().colors().onSurface));
-  _add->setToolTip(AppLocalizations::pair(QStringLiteral("Přidat účastníka"), QStringLiteral("Add member")));
+  _add->setToolTip(
+      AppLocalizations::pair(QStringLiteral("Přidat účastníka"), QStringLiteral("Add member")));
   _add->setAccessibleName(_add->toolTip());
   connect(_add, &QToolButton::clicked, this, [this] {
     spawn(addMember(), QStringLiteral("ChatRoomMembersScreen.add"), ErrorKind::caught);
@@ -139,7 +143,8 @@ ChatRoomMembersScreen::ChatRoomMembersScreen(Services services, QString room,
   _errorLabel->setObjectName(QStringLiteral("errorText"));
   _errorLabel->setTextFormat(Qt::PlainText);
   _errorLabel->setWordWrap(true);
-  _errorLabel->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::instance().colors().error)));
+  _errorLabel->setStyleSheet(
+      QStringLiteral("color: %1;").arg(Theme::css(Theme::instance().colors().error)));
   _errorLabel->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
   auto* scroll = new QScrollArea(this);
   scroll->setWidgetResizable(true);
@@ -282,7 +287,8 @@ void ChatRoomMembersScreen::_rebuild() {
     name->setTextFormat(Qt::PlainText);
     texts->addWidget(name);
     QStringList parts;
-    if (member.bCreator) parts << AppLocalizations::pair(QStringLiteral("Zakladatel"), QStringLiteral("Creator"));
+    if (member.bCreator)
+      parts << AppLocalizations::pair(QStringLiteral("Zakladatel"), QStringLiteral("Creator"));
     if (member.online()) parts << QStringLiteral("Online");
     auto* subtitle = new QLabel(parts.join(QStringLiteral(" · ")), row);
     subtitle->setObjectName(QStringLiteral("subtitle_%1").arg(member.nId));
@@ -295,11 +301,14 @@ void ChatRoomMembersScreen::_rebuild() {
       remove->setObjectName(QStringLiteral("remove_%1").arg(member.nId));
       remove->setIcon(makeMaterialIcon(mine ? u"logout" : u"person_remove",
                                        Theme::instance().colors().onSurface));
-      remove->setToolTip(mine ? AppLocalizations::pair(QStringLiteral("Opustit místnost"), QStringLiteral("Leave room"))
-                              : AppLocalizations::pair(QStringLiteral("Odebrat"), QStringLiteral("Remove")));
+      remove->setToolTip(
+          mine ? AppLocalizations::pair(QStringLiteral("Opustit místnost"),
+                                        QStringLiteral("Leave room"))
+               : AppLocalizations::pair(QStringLiteral("Odebrat"), QStringLiteral("Remove")));
       remove->setAccessibleName(remove->toolTip());
       connect(remove, &QToolButton::clicked, this, [this, member] {
-        spawn(removeMember(member), QStringLiteral("ChatRoomMembersScreen.remove"), ErrorKind::caught);
+        spawn(removeMember(member), QStringLiteral("ChatRoomMembersScreen.remove"),
+              ErrorKind::caught);
       });
       line->addWidget(remove);
     }

@@ -42,7 +42,8 @@ QString noMessagesText() {
 // A row that runs `onTap` when clicked.
 class ChatTapRow : public QWidget {
  public:
-  ChatTapRow(std::function<void()> onTap, QWidget* parent) : QWidget(parent), _onTap(std::move(onTap)) {
+  ChatTapRow(std::function<void()> onTap, QWidget* parent)
+      : QWidget(parent), _onTap(std::move(onTap)) {
     if (_onTap) setCursor(Qt::PointingHandCursor);
   }
 
@@ -61,8 +62,9 @@ QLabel* chatBadge(qint64 count, QWidget* parent) {
   badge->setAlignment(Qt::AlignCenter);
   badge->setMinimumWidth(22);
   const ColorScheme& colors = Theme::instance().colors();
-  badge->setStyleSheet(QStringLiteral("border-radius: 10px; padding: 1px 6px; background: %1; color: %2;")
-                           .arg(Theme::css(colors.error), Theme::css(colors.onError)));
+  badge->setStyleSheet(
+      QStringLiteral("border-radius: 10px; padding: 1px 6px; background: %1; color: %2;")
+          .arg(Theme::css(colors.error), Theme::css(colors.onError)));
   return badge;
 }
 
@@ -76,7 +78,8 @@ void clearChatRows(QVBoxLayout* layout) {
 
 }  // namespace
 
-QCoro::Task<std::optional<ChatPerson>> showChatNewDmDialog(QWidget* context, QList<ChatPerson> people) {
+QCoro::Task<std::optional<ChatPerson>> showChatNewDmDialog(QWidget* context,
+                                                           QList<ChatPerson> people) {
   auto* dialog = new DialogOverlay(context);
   dialog->setObjectName(QStringLiteral("chatNewDmDialog"));
   dialog->setTitle(L::pair(QStringLiteral("Nová konverzace"), QStringLiteral("New conversation")));
@@ -110,8 +113,8 @@ QCoro::Task<std::optional<ChatPerson>> showChatNewDmDialog(QWidget* context, QLi
     scroll->setWidget(list);
     dialog->body()->addWidget(scroll);
   }
-  dialog->addButton(L::pair(QStringLiteral("Zrušit"), QStringLiteral("Cancel")), QStringLiteral("text"),
-                    [guard] {
+  dialog->addButton(L::pair(QStringLiteral("Zrušit"), QStringLiteral("Cancel")),
+                    QStringLiteral("text"), [guard] {
                       if (guard) guard->finish(std::nullopt);
                     });
   dialog->open();
@@ -120,8 +123,8 @@ QCoro::Task<std::optional<ChatPerson>> showChatNewDmDialog(QWidget* context, QLi
   co_return people.value(answer->toInt());
 }
 
-QCoro::Task<std::optional<ChatCreateRoomResult>> showChatCreateRoomDialog(QWidget* context,
-                                                                          QList<ChatPerson> people) {
+QCoro::Task<std::optional<ChatCreateRoomResult>> showChatCreateRoomDialog(
+    QWidget* context, QList<ChatPerson> people) {
   auto* dialog = new DialogOverlay(context);
   dialog->setObjectName(QStringLiteral("chatCreateRoomDialog"));
   dialog->setTitle(L::pair(QStringLiteral("Nová místnost"), QStringLiteral("New room")));
@@ -136,10 +139,12 @@ QCoro::Task<std::optional<ChatCreateRoomResult>> showChatCreateRoomDialog(QWidge
   dialog->body()->addWidget(name);
   dialog->body()->addWidget(counter);
   auto* segments = new QHBoxLayout;
-  auto* publicChoice = new QRadioButton(L::pair(QStringLiteral("Veřejná"), QStringLiteral("Public")));
+  auto* publicChoice =
+      new QRadioButton(L::pair(QStringLiteral("Veřejná"), QStringLiteral("Public")));
   publicChoice->setObjectName(QStringLiteral("public"));
   publicChoice->setIcon(makeMaterialIcon(u"public", Theme::instance().colors().onSurface));
-  auto* privateChoice = new QRadioButton(L::pair(QStringLiteral("Soukromá"), QStringLiteral("Private")));
+  auto* privateChoice =
+      new QRadioButton(L::pair(QStringLiteral("Soukromá"), QStringLiteral("Private")));
   privateChoice->setObjectName(QStringLiteral("private"));
   privateChoice->setIcon(makeMaterialIcon(u"lock", Theme::instance().colors().onSurface));
   publicChoice->setChecked(true);
@@ -178,19 +183,20 @@ QCoro::Task<std::optional<ChatCreateRoomResult>> showChatCreateRoomDialog(QWidge
   QObject::connect(privateChoice, &QRadioButton::toggled, invitees, &QWidget::setVisible);
 
   auto result = std::make_shared<ChatCreateRoomResult>();
-  dialog->addButton(L::pair(QStringLiteral("Zrušit"), QStringLiteral("Cancel")), QStringLiteral("text"),
-                    [guard] {
+  dialog->addButton(L::pair(QStringLiteral("Zrušit"), QStringLiteral("Cancel")),
+                    QStringLiteral("text"), [guard] {
                       if (guard) guard->finish(std::nullopt);
                     });
-  QPushButton* create = dialog->addButton(
-      L::pair(QStringLiteral("Vytvořit"), QStringLiteral("Create")), QString(),
-      [guard, name, privateChoice, ticked, result] {
-        if (!guard || name->text().trimmed().isEmpty()) return;
-        *result = {name->text().trimmed(),
-                   privateChoice->isChecked() ? QStringLiteral("private") : QStringLiteral("public"),
-                   *ticked};
-        guard->finish(QVariant(true));
-      });
+  QPushButton* create =
+      dialog->addButton(L::pair(QStringLiteral("Vytvořit"), QStringLiteral("Create")), QString(),
+                        [guard, name, privateChoice, ticked, result] {
+                          if (!guard || name->text().trimmed().isEmpty()) return;
+                          *result = {name->text().trimmed(),
+                                     privateChoice->isChecked() ? QStringLiteral("private")
+                                                                : QStringLiteral("public"),
+                                     *ticked};
+                          guard->finish(QVariant(true));
+                        });
   create->setObjectName(QStringLiteral("createButton"));
   create->setEnabled(false);
   QObject::connect(name, &QLineEdit::textChanged, create, [create, counter](const QString& text) {
@@ -220,7 +226,9 @@ ChatRoomsScreen::ChatRoomsScreen(Services services, QWidget* parent)
     : QWidget(parent), _services(std::move(services)), _chat(_services.chat) {
   setObjectName(QStringLiteral("ChatRoomsScreen"));
   if (!_services.push) {
-    _services.push = [](const QString& location, std::any extra) { pushTo(location, std::move(extra)); };
+    _services.push = [](const QString& location, std::any extra) {
+      pushTo(location, std::move(extra));
+    };
   }
   if (!_services.pickPerson) _services.pickPerson = showChatNewDmDialog;
   if (!_services.createRoomDialog) _services.createRoomDialog = showChatCreateRoomDialog;
@@ -246,14 +254,17 @@ ChatRoomsScreen::ChatRoomsScreen(Services services, QWidget* parent)
   column->addLayout(bar);
 
   auto* dmHeader = new QHBoxLayout;
-  dmHeader->addWidget(new QLabel(L::pair(QStringLiteral("Přímé zprávy"), QStringLiteral("Direct messages"))), 1);
+  dmHeader->addWidget(
+      new QLabel(L::pair(QStringLiteral("Přímé zprávy"), QStringLiteral("Direct messages"))), 1);
   _newDm = new QToolButton(this);
   _newDm->setObjectName(QStringLiteral("newConversationButton"));
   _newDm->setIcon(makeMaterialIcon(u"add", colors.onSurface));
-  _newDm->setToolTip(L::pair(QStringLiteral("Nová konverzace"), QStringLiteral("New conversation")));
+  _newDm->setToolTip(
+      L::pair(QStringLiteral("Nová konverzace"), QStringLiteral("New conversation")));
   _newDm->setAccessibleName(_newDm->toolTip());
   connect(_newDm, &QToolButton::clicked, this, [this] {
-    spawn(startNewConversation(), QStringLiteral("ChatRoomsScreen.newConversation"), ErrorKind::caught);
+    spawn(startNewConversation(), QStringLiteral("ChatRoomsScreen.newConversation"),
+          ErrorKind::caught);
   });
   dmHeader->addWidget(_newDm);
   column->addLayout(dmHeader);
@@ -379,11 +390,13 @@ void ChatRoomsScreen::_rebuild() {
     _roomsState = QStringLiteral("rooms");
     for (const ChatRoomSummary& summary : rooms) {
       const QString roomName = summary.sRoom;
-      auto* row = new ChatTapRow([this, roomName] { _services.push(roomLocation(roomName), {}); }, _roomRows);
+      auto* row = new ChatTapRow([this, roomName] { _services.push(roomLocation(roomName), {}); },
+                                 _roomRows);
       row->setObjectName(QStringLiteral("room_") + roomName);
       auto* line = new QHBoxLayout(row);
       auto* icon = new QLabel(row);
-      icon->setPixmap(materialIconPixmap(summary.isPrivate() ? u"lock" : u"tag", 24, colors.onSurface));
+      icon->setPixmap(
+          materialIconPixmap(summary.isPrivate() ? u"lock" : u"tag", 24, colors.onSurface));
       line->addWidget(icon);
       auto* texts = new QVBoxLayout;
       auto* name = new QLabel(roomName, row);
@@ -403,7 +416,8 @@ void ChatRoomsScreen::_rebuild() {
         invite->setToolTip(L::pair(QStringLiteral("Pozvat"), QStringLiteral("Invite")));
         invite->setAccessibleName(invite->toolTip());
         connect(invite, &QToolButton::clicked, this, [this, roomName] {
-          spawn(inviteToRoom(roomName), QStringLiteral("ChatRoomsScreen.invite"), ErrorKind::caught);
+          spawn(inviteToRoom(roomName), QStringLiteral("ChatRoomsScreen.invite"),
+                ErrorKind::caught);
         });
         line->addWidget(invite);
       }
@@ -411,9 +425,10 @@ void ChatRoomsScreen::_rebuild() {
     }
   } else {
     _roomsState = QStringLiteral("empty");
-    auto* empty = new QLabel(L::pair(QStringLiteral("Zatím žádné místnosti. Založte novou tlačítkem +."),
-                                     QStringLiteral("No rooms yet. Create one with the + button.")),
-                             _roomRows);
+    auto* empty =
+        new QLabel(L::pair(QStringLiteral("Zatím žádné místnosti. Založte novou tlačítkem +."),
+                           QStringLiteral("No rooms yet. Create one with the + button.")),
+                   _roomRows);
     empty->setObjectName(QStringLiteral("roomsEmpty"));
     empty->setProperty("role", "secondary");
     _roomLayout->addWidget(empty);

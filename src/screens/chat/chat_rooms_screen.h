@@ -23,8 +23,8 @@ class QToolButton;
 class QVBoxLayout;
 
 struct ChatCreateRoomResult {
-  QString name;        // trimmed, never empty
-  QString visibility;  // "public" or "private"
+  QString name;              // trimmed, never empty
+  QString visibility;        // "public" or "private"
   QList<qint64> inviteeIds;  // in ticking order
 };
 

@@ -20,7 +20,8 @@ QList<T> chatListOf(const http::HttpResponse& response, const char* memberName) 
   if (!data) return out;
   const Json* list = data;
   if (!data->is_array()) {
-    if (!data->is_object()) throw RecordTypeError("chat answer: \"data\" must be a list or an object.");
+    if (!data->is_object())
+      throw RecordTypeError("chat answer: \"data\" must be a list or an object.");
     list = record_json::member(*data, memberName);
     if (!list) return out;
     if (!list->is_array()) {
@@ -81,8 +82,7 @@ QCoro::Task<void> ApiService::kickFromChatRoom(qint64 personId, QString room) {
   co_await send(jsonRequest("POST", QStringLiteral("/api/v2/chat/rooms/kick"), std::move(body)));
 }
 
-QCoro::Task<ChatAttachmentUpload> ApiService::uploadChatAttachment(QString room,
-                                                                   QString filePath) {
+QCoro::Task<ChatAttachmentUpload> ApiService::uploadChatAttachment(QString room, QString filePath) {
   // The part is named after the text behind the path's last "/" (the whole path without one).
   const QString sentName = filePath.mid(filePath.lastIndexOf(u'/') + 1);
   http::FormData form;
@@ -92,7 +92,8 @@ QCoro::Task<ChatAttachmentUpload> ApiService::uploadChatAttachment(QString room,
   options.body = std::move(form);
   const http::HttpResponse response = co_await send(std::move(options));
   const Json* data = record_json::member(response.data, "data");
-  if (!data || !data->is_object()) throw RecordTypeError("chat upload: \"data\" must be an object.");
+  if (!data || !data->is_object())
+    throw RecordTypeError("chat upload: \"data\" must be an object.");
   ChatAttachmentUpload upload;
   upload.attachmentId = record_json::requiredNumberAsInt(*data, "attachmentId", "chat upload");
   upload.fileName =

@@ -48,7 +48,8 @@ QCoro::Task<void> ChatSocketService::connect() {
   QPointer<ChatSocketService> self(this);
   if (_channel) {
     // One connection: a second caller waits for the attempt under way, if any.
-    if (_status == ChatSocketStatus::connecting) co_await qCoro(this, &ChatSocketService::attemptEnded);
+    if (_status == ChatSocketStatus::connecting)
+      co_await qCoro(this, &ChatSocketService::attemptEnded);
     co_return;
   }
   _closedForGood = false;

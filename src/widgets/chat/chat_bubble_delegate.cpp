@@ -77,8 +77,8 @@ ChatBubbleDelegate::Layout ChatBubbleDelegate::_layout(const QStyleOptionViewIte
     contentHeight = l.thumbnail.height();
   }
   if (!m.text.isEmpty()) {
-    const QRect text =
-        body.boundingRect(QRect(0, 0, inner, 100000), Qt::TextWordWrap | Qt::TextWrapAnywhere, m.text);
+    const QRect text = body.boundingRect(QRect(0, 0, inner, 100000),
+                                         Qt::TextWordWrap | Qt::TextWrapAnywhere, m.text);
     if (contentHeight > 0) contentHeight += 6;
     l.text = QRect(0, contentHeight, text.width() + 1, text.height());
     contentWidth = std::max(contentWidth, text.width() + 1);
@@ -94,7 +94,8 @@ ChatBubbleDelegate::Layout ChatBubbleDelegate::_layout(const QStyleOptionViewIte
   if (!l.thumbnail.isNull()) l.thumbnail.translate(origin);
   if (!l.text.isNull()) l.text.translate(origin);
   y = l.bubble.bottom() + 3;
-  const int timeWidth = small.horizontalAdvance(QStringLiteral("00:00")) + (mine ? kTickSize + 4 : 0);
+  const int timeWidth =
+      small.horizontalAdvance(QStringLiteral("00:00")) + (mine ? kTickSize + 4 : 0);
   l.time = QRect(mine ? l.bubble.right() - timeWidth : l.bubble.left(), y, timeWidth,
                  std::max(small.height(), kTickSize));
   return l;

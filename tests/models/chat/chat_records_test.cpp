@@ -21,7 +21,8 @@ class ChatRecordsTest : public ::testing::Test {
 
 TEST_F(ChatRecordsTest, AMessageWithNothingButItsTypeTakesTheDefaults) {
   const ChatMessage2 m = ChatMessage2::fromJson(Json::parse(R"({"type":"message"})"));
-  EXPECT_EQ(m, (ChatMessage2{"", 0, 0, "", "", std::nullopt, std::nullopt, kNow.toMSecsSinceEpoch()}));
+  EXPECT_EQ(m,
+            (ChatMessage2{"", 0, 0, "", "", std::nullopt, std::nullopt, kNow.toMSecsSinceEpoch()}));
   const ChatMessage2 cut = ChatMessage2::fromJson(
       Json::parse(R"({"id":3.7,"ts":1500.9,"attachmentId":null,"name":null})"));
   EXPECT_EQ(cut.id, 3);
@@ -153,18 +154,20 @@ TEST_F(ChatRecordsTest, DirectRoomNames) {
   const struct {
     const char* room;
     bool dm;
-  } cases[] = {{"dm-12-3", true}, {"dm-3-x", false}, {"DM-3-7", false},
+  } cases[] = {{"dm-12-3", true},   {"dm-3-x", false},  {"DM-3-7", false},
                {"dm-3-7-1", false}, {"xdm-3-7", false}, {"dm--7", false}};
   for (const auto& c : cases) EXPECT_EQ(isDmRoom(QString::fromLatin1(c.room)), c.dm) << c.room;
 }
 
 TEST_F(ChatRecordsTest, FramesOutAreByteExact) {
-  EXPECT_EQ(chatJoinFrame(QStringLiteral("a b/č")), QByteArray(R"({"type":"join","room":"a b/č"})"));
+  EXPECT_EQ(chatJoinFrame(QStringLiteral("a b/č")),
+            QByteArray(R"({"type":"join","room":"a b/č"})"));
   EXPECT_EQ(chatLeaveFrame(), QByteArray(R"({"type":"leave"})"));
   EXPECT_EQ(chatReadFrame(), QByteArray(R"({"type":"read"})"));
   EXPECT_EQ(chatMessageFrame(QStringLiteral("hi"), std::nullopt),
             QByteArray(R"({"type":"message","text":"hi"})"));
-  EXPECT_EQ(chatMessageFrame(QString(), 7), QByteArray(R"({"type":"message","text":"","attachmentId":7})"));
+  EXPECT_EQ(chatMessageFrame(QString(), 7),
+            QByteArray(R"({"type":"message","text":"","attachmentId":7})"));
 }
 
 TEST_F(ChatRecordsTest, FramesInBecomeTheirEventOrNothing) {
@@ -194,7 +197,8 @@ TEST_F(ChatRecordsTest, FramesInBecomeTheirEventOrNothing) {
   }
   const auto error = readChatFrame(QStringLiteral(R"({"type":"error"})"));
   EXPECT_EQ(std::get<ChatErrorEvent>(*error).error, QString());
-  EXPECT_THROW(readChatFrame(QStringLiteral(R"({"type":"receipt","personId":"5"})")), RecordTypeError);
+  EXPECT_THROW(readChatFrame(QStringLiteral(R"({"type":"receipt","personId":"5"})")),
+               RecordTypeError);
 }
 
 }  // namespace

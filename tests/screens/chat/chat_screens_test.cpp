@@ -77,7 +77,8 @@ class ChatScreensTest : public ScreenWindowEnv<::testing::Test> {
   }
 
   void key(QWidget* target, int code, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QKeyEvent press(QEvent::KeyPress, code, modifiers, code == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r"));
+    QKeyEvent press(QEvent::KeyPress, code, modifiers,
+                    code == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r"));
     QApplication::sendEvent(target, &press);
   }
 
@@ -124,8 +125,9 @@ TEST_F(ChatScreensTest, EnterSendsAndShiftOrKeypadEnterBreakTheLine) {
     const auto* r = env.hub().room(QStringLiteral("general"));
     return r && !r->messages.isEmpty() && r->messages.last().text == u"Ahoj";
   }));
-  ASSERT_TRUE(waitUntil([&] { return screen->model()->rowCount() == 1 &&
-                                     screen->model()->checkmark(0) != u"sending"; }));
+  ASSERT_TRUE(waitUntil([&] {
+    return screen->model()->rowCount() == 1 && screen->model()->checkmark(0) != u"sending";
+  }));
 }
 
 TEST_F(ChatScreensTest, AFailedSendPutsTheTextBackAndSaysSo) {
@@ -153,7 +155,8 @@ TEST_F(ChatScreensTest, AQueuedImageShowsAClockThenItsThumbnailAfterTheEcho) {
   EXPECT_TRUE(model->messageAt(0).attachmentId.has_value());
   runTask(socket.connect());
   socket.join(QStringLiteral("general"));
-  ASSERT_TRUE(waitUntil([&] { return model->rowCount() == 1 && model->messageAt(0).attachmentFile; }));
+  ASSERT_TRUE(
+      waitUntil([&] { return model->rowCount() == 1 && model->messageAt(0).attachmentFile; }));
   EXPECT_NE(model->checkmark(0), u"sending");
 }
 
@@ -170,11 +173,12 @@ TEST_F(ChatScreensTest, InviteOnlyOnOnesOwnPrivateRoom) {
   navigator->push(screen);
   ASSERT_TRUE(waitUntil([&] { return screen->roomsState() == u"rooms"; }));
   ASSERT_TRUE(waitUntil([&] { return chat->roomSummaries().size() == 4; }));
-  for (const auto& [room, invite] : {std::pair{"mine", true}, {"theirs", false}, {"open", false},
-                                     {"general", false}}) {
+  for (const auto& [room, invite] :
+       {std::pair{"mine", true}, {"theirs", false}, {"open", false}, {"general", false}}) {
     QWidget* row = screen->roomRows()->findChild<QWidget*>(QStringLiteral("room_") + room);
     ASSERT_NE(row, nullptr) << room;
-    EXPECT_EQ(row->findChild<QToolButton*>(QStringLiteral("inviteButton")) != nullptr, invite) << room;
+    EXPECT_EQ(row->findChild<QToolButton*>(QStringLiteral("inviteButton")) != nullptr, invite)
+        << room;
   }
   EXPECT_EQ(ChatRoomsScreen::roomLocation(QStringLiteral("a b/c")), u"/home/chat/a%20b%2Fc");
 }

@@ -27,26 +27,25 @@ TEST_F(ChatEndpointsTest, ListsReadDataOrItsNamedMember) {
     co_return chatListOutcome(co_await api.fetchChatUnread());
   };
   const QString path = QStringLiteral("/api/v2/chat/unread");
-  runTable(unread,
-           {
-               {"data null", "GET", path, reply(200, Json::parse(R"({"data":null})")), "empty"},
-               {"no data", "GET", path, reply(200, Json::object()), "empty"},
-               {"data.rooms", "GET", path,
-                reply(200, Json::parse(R"({"data":{"rooms":[{"sRoom":"a","cUnread":2}]}})")),
-                "value: 1"},
-               {"data list", "GET", path, reply(200, Json::parse(R"({"data":[{},{}]})")),
-                "value: 2"},
-               {"data without rooms", "GET", path, reply(200, Json::parse(R"({"data":{}})")),
-                "empty"},
-               {"element not an object", "GET", path, reply(200, Json::parse(R"({"data":[1]})")),
-                "fails"},
-               {"data a text", "GET", path, reply(200, Json::parse(R"({"data":"x"})")), "fails"},
-               {"rooms a text", "GET", path, reply(200, Json::parse(R"({"data":{"rooms":"x"}})")),
-                "fails"},
-               {"mistyped count", "GET", path,
-                reply(200, Json::parse(R"({"data":[{"cUnread":"2"}]})")), "fails"},
-               {"server error", "GET", path, reply(500, Json::object()), "fails"},
-           });
+  runTable(
+      unread,
+      {
+          {"data null", "GET", path, reply(200, Json::parse(R"({"data":null})")), "empty"},
+          {"no data", "GET", path, reply(200, Json::object()), "empty"},
+          {"data.rooms", "GET", path,
+           reply(200, Json::parse(R"({"data":{"rooms":[{"sRoom":"a","cUnread":2}]}})")),
+           "value: 1"},
+          {"data list", "GET", path, reply(200, Json::parse(R"({"data":[{},{}]})")), "value: 2"},
+          {"data without rooms", "GET", path, reply(200, Json::parse(R"({"data":{}})")), "empty"},
+          {"element not an object", "GET", path, reply(200, Json::parse(R"({"data":[1]})")),
+           "fails"},
+          {"data a text", "GET", path, reply(200, Json::parse(R"({"data":"x"})")), "fails"},
+          {"rooms a text", "GET", path, reply(200, Json::parse(R"({"data":{"rooms":"x"}})")),
+           "fails"},
+          {"mistyped count", "GET", path, reply(200, Json::parse(R"({"data":[{"cUnread":"2"}]})")),
+           "fails"},
+          {"server error", "GET", path, reply(500, Json::object()), "fails"},
+      });
   server.on("GET", "/api/v2/chat/unread",
             reply(200, Json::parse(R"({"data":{"rooms":[{"sRoom":"a","cUnread":2}]}})")));
   const QList<ChatUnreadEntry> entries = runTask(api->fetchChatUnread());
@@ -74,8 +73,8 @@ TEST_F(ChatEndpointsTest, MembersPathEncodesTheRoomAsOneSegment) {
 }
 
 TEST_F(ChatEndpointsTest, RoomBodiesCarryTheNameUnencodedAndInviteesOnlyWhenPrivate) {
-  for (const char* p : {"/api/v2/chat/rooms/create", "/api/v2/chat/rooms/invite",
-                        "/api/v2/chat/rooms/kick"}) {
+  for (const char* p :
+       {"/api/v2/chat/rooms/create", "/api/v2/chat/rooms/invite", "/api/v2/chat/rooms/kick"}) {
     server.on("POST", QString::fromLatin1(p), empty(204));
   }
   const QString room = QStringLiteral("Tábor a/b");
@@ -86,7 +85,8 @@ TEST_F(ChatEndpointsTest, RoomBodiesCarryTheNameUnencodedAndInviteesOnlyWhenPriv
   const auto& r = server.requests();
   ASSERT_EQ(r.size(), 4);
   EXPECT_EQ(r[0].body, QByteArray(R"({"room":"Tábor a/b","visibility":"public"})"));
-  EXPECT_EQ(r[1].body, QByteArray(R"({"room":"Tábor a/b","visibility":"private","inviteeIds":[]})"));
+  EXPECT_EQ(r[1].body,
+            QByteArray(R"({"room":"Tábor a/b","visibility":"private","inviteeIds":[]})"));
   EXPECT_EQ(r[2].body, QByteArray(R"({"room":"Tábor a/b","inviteeIds":[7]})"));
   EXPECT_EQ(r[3].body, QByteArray(R"({"room":"Tábor a/b","personId":9})"));
 

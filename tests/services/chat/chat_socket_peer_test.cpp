@@ -23,7 +23,9 @@ namespace {
 
 QString chatPeersDir() {
   return QString::fromStdString(
-      (std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "peers").lexically_normal().string());
+      (std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "peers")
+          .lexically_normal()
+          .string());
 }
 
 class ChatWsPeer {
@@ -48,7 +50,9 @@ class ChatWsPeer {
     process.kill();
     process.waitForFinished(2000);
   }
-  QStringList frames() const { return lines.filter(QRegularExpression(QStringLiteral("^(FRAME|BINARY)"))); }
+  QStringList frames() const {
+    return lines.filter(QRegularExpression(QStringLiteral("^(FRAME|BINARY)")));
+  }
 
   QProcess process;
   QStringList lines;

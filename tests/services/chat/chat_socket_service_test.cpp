@@ -42,10 +42,9 @@ class ChatSocketTest : public ::testing::Test {
       statuses << QString::fromLatin1(statusName(s));
     });
     // What the server saw, in order: requests and frames on one line.
-    QObject::connect(&env.server, &devserver::DevServer::requestArrived,
-                     [this](const QString& method, const QString& path) {
-                       seen << method + u' ' + path;
-                     });
+    QObject::connect(
+        &env.server, &devserver::DevServer::requestArrived,
+        [this](const QString& method, const QString& path) { seen << method + u' ' + path; });
     QObject::connect(&env.hub(), &devserver::ChatHub::frameReceived,
                      [this](qint64, const QString& text) { seen << text; });
   }
@@ -71,8 +70,7 @@ TEST_F(ChatSocketTest, WithoutATokenItEndsDisconnectedAndSchedulesNothing) {
   EXPECT_EQ(statuses, (QStringList{"connecting", "disconnected"}));
   EXPECT_EQ(statusEvents, 2) << "one event per change";
   EXPECT_TRUE(seen.isEmpty());
-  EXPECT_EQ(chatSocketStatusText(ChatSocketStatus::reconnecting),
-            u"ChatSocketStatus.reconnecting");
+  EXPECT_EQ(chatSocketStatusText(ChatSocketStatus::reconnecting), u"ChatSocketStatus.reconnecting");
 }
 
 TEST_F(ChatSocketTest, ADropReconnectsAfterAnUnreadRequestAndJoinsTheRoomAgain) {
@@ -86,8 +84,8 @@ TEST_F(ChatSocketTest, ADropReconnectsAfterAnUnreadRequestAndJoinsTheRoomAgain) 
                                QStringLiteral(R"({"type":"join","room":"general"})")}));
   EXPECT_EQ(socket.status(), ChatSocketStatus::connected);
   ASSERT_TRUE(waitUntil([&] { return statuses.size() >= 5; }));
-  EXPECT_EQ(statuses, (QStringList{"connecting", "connected", "reconnecting", "connecting",
-                                   "connected"}));
+  EXPECT_EQ(statuses,
+            (QStringList{"connecting", "connected", "reconnecting", "connecting", "connected"}));
   EXPECT_EQ(env.hub().openConnections(), 1);
 }
 
@@ -108,9 +106,8 @@ TEST_F(ChatSocketTest, NoUsableTokenAtTheReconnectEndsDisconnected) {
   ASSERT_TRUE(connected());
   env.store.values().clear();
   env.hub().dropAll();
-  ASSERT_TRUE(waitUntil([&] {
-    return statuses.size() >= 4 && socket.status() == ChatSocketStatus::disconnected;
-  }));
+  ASSERT_TRUE(waitUntil(
+      [&] { return statuses.size() >= 4 && socket.status() == ChatSocketStatus::disconnected; }));
   QTest::qWait(100);
   EXPECT_EQ(statuses, (QStringList{"connecting", "connected", "reconnecting", "disconnected"}));
 }
@@ -124,10 +121,10 @@ TEST_F(ChatSocketTest, FramesGoOutByteForByteAndOnlyWhileConnected) {
   socket.sendMessage(QString(), 41);
   socket.sendRead();
   socket.leave();
-  const QStringList expected = {
-      R"({"type":"join","room":"general"})", R"({"type":"message","text":"Ahoj \"ty\""})",
-      R"({"type":"message","text":"","attachmentId":41})", R"({"type":"read"})",
-      R"({"type":"leave"})"};
+  const QStringList expected = {R"({"type":"join","room":"general"})",
+                                R"({"type":"message","text":"Ahoj \"ty\""})",
+                                R"({"type":"message","text":"","attachmentId":41})",
+                                R"({"type":"read"})", R"({"type":"leave"})"};
   ASSERT_TRUE(waitUntil([&] { return env.framesReceived().size() == expected.size(); }));
   EXPECT_EQ(env.framesReceived(), expected);
 }
@@ -142,7 +139,8 @@ TEST_F(ChatSocketTest, LeaveWhileDisconnectedForgetsTheRoom) {
   ASSERT_TRUE(connected());
   env.hub().dropAll();
   ASSERT_TRUE(waitUntil([&] {
-    return env.server.countRequests(QStringLiteral("GET"), QStringLiteral("/api/v2/chat/unread")) == 1 &&
+    return env.server.countRequests(QStringLiteral("GET"), QStringLiteral("/api/v2/chat/unread")) ==
+               1 &&
            socket.status() == ChatSocketStatus::connected;
   }));
   QTest::qWait(50);
@@ -164,11 +162,10 @@ TEST_F(ChatSocketTest, OddFramesMakeNoEventAndAMistypedOneIsLostAlone) {
   QWebSocketServer bare(QStringLiteral("bare"), QWebSocketServer::NonSecureMode);
   ASSERT_TRUE(bare.listen(QHostAddress::LocalHost));
   QWebSocket* peer = nullptr;
-  QObject::connect(&bare, &QWebSocketServer::newConnection,
-                   [&] {
-                     peer = bare.nextPendingConnection();
-                     peer->setParent(&bare);
-                   });
+  QObject::connect(&bare, &QWebSocketServer::newConnection, [&] {
+    peer = bare.nextPendingConnection();
+    peer->setParent(&bare);
+  });
   ApiConfig::setCurrentBaseUrl(QStringLiteral("http://127.0.0.1:%1").arg(bare.serverPort()));
   ASSERT_TRUE(connected());
   ASSERT_TRUE(waitUntil([&] { return peer != nullptr; }));
@@ -198,7 +195,8 @@ TEST(ChatSocketUrl, TheTokenGoesToTheServerInUseEncoded) {
   EXPECT_EQ(ApiConfig::chatWsUrlWithToken(QStringLiteral("t")),
             QStringLiteral("ws://127.0.0.1:8765/?token=t"));
   ApiConfig::setCurrentBaseUrl(ApiConfig::defaultBaseUrl());
-  EXPECT_TRUE(ApiConfig::chatWsUrlWithToken(QStringLiteral("t")).startsWith(QLatin1String("wss://")));
+  EXPECT_TRUE(
+      ApiConfig::chatWsUrlWithToken(QStringLiteral("t")).startsWith(QLatin1String("wss://")));
   ApiConfig::resetForTests();
 }
 
