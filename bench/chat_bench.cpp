@@ -11,7 +11,6 @@
 #include <QListView>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QWebSocket>
 #include <cstdio>
 #include <memory>

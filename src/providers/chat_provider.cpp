@@ -423,7 +423,7 @@ void ChatProvider::_onPresence(const ChatPresenceEvent& presence) {
     members.removeIf([&](const ChatMember& m) { return m.personId == presence.personId; });
   }
   it->members = std::move(members);
-  emit roomChanged(presence.room);
+  emit ticksChanged(presence.room);
   notifyListeners();
 }
 
@@ -431,7 +431,7 @@ void ChatProvider::_onReceipt(const ChatReceipt& receipt) {
   auto it = _roomStates.find(receipt.room);
   if (it == _roomStates.end()) return;
   it->receipts.insert(receipt.personId, it->receipts.value(receipt.personId).mergedWith(receipt));
-  emit roomChanged(receipt.room);
+  emit ticksChanged(receipt.room);
   notifyListeners();
 }
 

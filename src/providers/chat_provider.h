@@ -118,7 +118,9 @@ class ChatProvider : public ChangeNotifier {
   // A message was queued at the end of `room`'s queue, or the queued one at `index` left it.
   void queuedAppended(const QString& room);
   void queuedRemoved(const QString& room, int index);
-  // Anything else of `room` changed (a join's history, receipts, members, a reload).
+  // The receipts or members of `room` changed: ticks may differ, no message did.
+  void ticksChanged(const QString& room);
+  // Anything else of `room` changed (a join's history, a reload, a sign-out).
   void roomChanged(const QString& room);
 
  private:

@@ -28,6 +28,7 @@
 #include "widgets/common/icons.h"
 #include "widgets/common/network_snack_bar.h"
 #include "widgets/common/progress_ring.h"
+#include "widgets/common/pull_to_refresh.h"
 #include "widgets/common/theme.h"
 
 namespace {
@@ -286,9 +287,15 @@ ChatRoomsScreen::ChatRoomsScreen(Services services, QWidget* parent)
   auto* page = new AdaptivePage(content, AdaptivePage::kListWidth);
   page->setSafeArea(true);
   scroll->setWidget(page);
+  // Pulling down reloads the room list only.
+  auto* refresh = new PullToRefresh(scroll, this);
+  QPointer<ChatProvider> chat = _chat;
+  refresh->setOnRefresh([chat]() -> QCoro::Task<void> {
+    if (chat) co_await chat->loadRooms();
+  });
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(scroll);
+  layout->addWidget(refresh);
 
   if (_chat) {
     connect(_chat, &ChangeNotifier::changed, this, &ChatRoomsScreen::_rebuild);

@@ -8,6 +8,11 @@ ChatMessageModel::ChatMessageModel(ChatProvider* chat, QString room, QObject* pa
   connect(chat, &ChatProvider::queuedAppended, this, &ChatMessageModel::_onQueuedAppended);
   connect(chat, &ChatProvider::queuedRemoved, this, &ChatMessageModel::_onQueuedRemoved);
   connect(chat, &ChatProvider::roomChanged, this, &ChatMessageModel::_resync);
+  connect(chat, &ChatProvider::ticksChanged, this, [this](const QString& room) {
+    if (room == _room && !_rows.isEmpty()) {
+      emit dataChanged(index(0), index(static_cast<int>(_rows.size()) - 1), {CheckmarkRole});
+    }
+  });
   _resync(_room);
 }
 
