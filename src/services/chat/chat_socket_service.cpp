@@ -1,6 +1,5 @@
 #include "services/chat/chat_socket_service.h"
 
-#include <QCoro/QCoroSignal>
 #include <QUrl>
 #include <QWebSocket>
 
@@ -41,15 +40,17 @@ ChatSocketService::~ChatSocketService() {
   ++_generation;
   _dropChannel();
   // A connect still waiting ends here (it touches nothing of this object after its wait).
-  emit attemptEnded();
+  _endAttempt();
 }
 
 QCoro::Task<void> ChatSocketService::connect() {
   QPointer<ChatSocketService> self(this);
   if (_channel) {
     // One connection: a second caller waits for the attempt under way, if any.
-    if (_status == ChatSocketStatus::connecting)
-      co_await qCoro(this, &ChatSocketService::attemptEnded);
+    if (_status == ChatSocketStatus::connecting) {
+      AttemptWait wait{this};
+      co_await wait;
+    }
     co_return;
   }
   _closedForGood = false;
@@ -61,7 +62,7 @@ QCoro::Task<void> ChatSocketService::connect() {
   if (!self || generation != _generation) co_return;
   if (!token || token->isEmpty()) {
     _setStatus(ChatSocketStatus::disconnected);
-    emit attemptEnded();
+    _endAttempt();
     co_return;
   }
 
@@ -76,7 +77,8 @@ QCoro::Task<void> ChatSocketService::connect() {
   // Binary frames are not the chat's: nothing listens to them.
   socket->open(QUrl(ApiConfig::chatWsUrlWithToken(*token)));
   if (_channel == socket && _status == ChatSocketStatus::connecting) {
-    co_await qCoro(this, &ChatSocketService::attemptEnded);
+    AttemptWait wait{this};
+    co_await wait;
   }
 }
 
@@ -89,7 +91,7 @@ void ChatSocketService::disconnect(bool permanent) {
   _reconnectTimer.stop();
   _dropChannel();
   _setStatus(ChatSocketStatus::disconnected);
-  emit attemptEnded();
+  _endAttempt();
 }
 
 void ChatSocketService::_dropChannel() {
@@ -100,6 +102,12 @@ void ChatSocketService::_dropChannel() {
     socket->close();
     socket->deleteLater();
   }
+}
+
+void ChatSocketService::_endAttempt() {
+  std::vector<std::coroutine_handle<>> waiting;
+  waiting.swap(_waiters);
+  for (std::coroutine_handle<> waiter : waiting) waiter.resume();
 }
 
 void ChatSocketService::join(const QString& room) {
@@ -138,7 +146,7 @@ void ChatSocketService::_post(ChatSocketEvent event) {
 void ChatSocketService::_onOpened(QWebSocket* socket) {
   if (socket != _channel) return;
   _setStatus(ChatSocketStatus::connected);
-  emit attemptEnded();
+  _endAttempt();
 }
 
 void ChatSocketService::_onDisconnected(QWebSocket* socket) {
@@ -151,7 +159,7 @@ void ChatSocketService::_onDisconnected(QWebSocket* socket) {
   } else {
     _scheduleReconnect();
   }
-  emit attemptEnded();
+  _endAttempt();
 }
 
 void ChatSocketService::_onData(const QString& text) {

@@ -17,7 +17,9 @@
 #include <QString>
 #include <QTimer>
 #include <chrono>
+#include <coroutine>
 #include <optional>
+#include <vector>
 
 #include "models/chat/chat_frames.h"
 
@@ -57,8 +59,6 @@ class ChatSocketService : public QObject {
   void event(const ChatSocketEvent& event);
   // The status changed (at once, before its event is delivered).
   void statusChanged(ChatSocketStatus status);
-  // The attempt `connect` waits for has ended (internal; also emitted by disconnect).
-  void attemptEnded();
 
  private:
   void _send(const QByteArray& frame);
@@ -70,6 +70,16 @@ class ChatSocketService : public QObject {
   void _scheduleReconnect();
   QCoro::Task<void> _reconnect(quint64 generation);
   void _dropChannel();
+  // Resumes every `connect` waiting for the attempt under way (at once, also from the destructor,
+  // so that no wait outlives the socket).
+  void _endAttempt();
+  struct AttemptWait {
+    ChatSocketService* socket;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiter) { socket->_waiters.push_back(waiter); }
+    void await_resume() const noexcept {}
+  };
+  std::vector<std::coroutine_handle<>> _waiters;
 
   AuthService* _auth;
   ApiService* _api;
