@@ -170,6 +170,7 @@ TEST_F(ChatSocketTest, OddFramesMakeNoEventAndAMistypedOneIsLostAlone) {
   ASSERT_TRUE(connected());
   ASSERT_TRUE(waitUntil([&] { return peer != nullptr; }));
   EXPECT_TRUE(peer->requestUrl().query().startsWith(QStringLiteral("token=")));
+  QTest::qWait(20);  // the status events of the connect arrive first
   events.clear();
   peer->sendBinaryMessage(R"({"type":"left"})");
   peer->sendTextMessage(R"({"type":"Joined","room":"r"})");
