@@ -103,6 +103,7 @@ void registerNotificationRoutes(DevServer& server);
 // -- equipment --
 void registerEquipmentRoutes(DevServer& server);
 // -- end equipment --
+void registerChatRoutes(DevServer& server);
 
 DevServer::DevServer(QObject* parent) : QAbstractHttpServer(parent) {
   registerAuthRoutes(*this);
@@ -131,6 +132,7 @@ DevServer::DevServer(QObject* parent) : QAbstractHttpServer(parent) {
   // -- equipment --
   registerEquipmentRoutes(*this);
   // -- end equipment --
+  registerChatRoutes(*this);
 }
 
 DevServer::~DevServer() { stop(); }
@@ -203,6 +205,11 @@ void DevServer::send(QHttpServerResponse response, const QHttpServerRequest& req
 }
 
 bool DevServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
+  // A chat socket's upgrade: taking it (true, no answer) hands the connection to the chat.
+  if (request.value(QByteArrayLiteral("upgrade"))
+          .compare(QByteArrayLiteral("websocket"), Qt::CaseInsensitive) == 0) {
+    return true;
+  }
   const QString path = request.url().path();
   _requests << RecordedRequest{methodName(request.method()), path, request.url().query(),
                                request.headers(), request.body()};

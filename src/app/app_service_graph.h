@@ -24,7 +24,7 @@
 #include "services/api/api_service.h"
 #include "services/arcade_score_service.h"
 #include "services/auth/auth_service.h"
-#include "services/chat_socket_service.h"
+#include "services/chat/chat_socket_service.h"
 #include "services/diagnostics/device_info_service.h"
 #include "services/diagnostics/error_report_service.h"
 #include "services/notifications/local_notification_service.h"

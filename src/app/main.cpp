@@ -10,6 +10,7 @@
 #include "orvik_application.h"
 #include "platform/app_links/incoming_link_source.h"
 #include "platform/app_links/single_instance_channel.h"
+#include "platform/lifecycle/app_lifecycle.h"
 #include "services/diagnostics/error_report_service.h"
 #include "services/storage/database_service.h"
 #include "startup_probe.h"
@@ -92,6 +93,10 @@ int main(int argc, char** argv) {
     ErrorReporter::report(error.context, error.error, error.stack, error.kind, error.fatal);
   });
 
+  // The pollers and the chat follow the windows: paused while all are hidden or minimised.
+  DesktopAppLifecycle lifecycle;
+  AppLifecycleSource::install(&lifecycle);
+
   Running running;
   // A link from a later launch brings the window to the front.
   QObject::connect(&links, &SingleInstanceChannel::linkReceived, &app, [&running] {
@@ -113,5 +118,6 @@ int main(int argc, char** argv) {
   // Widgets must go before the QApplication, and before the registry and services they point into.
   running.window.reset();
   running.registry.reset();
+  AppLifecycleSource::install(nullptr);
   return code;
 }

@@ -21,6 +21,7 @@
 #include "providers/qr_games_provider.h"
 #include "providers/settings_provider.h"
 #include "screens/auth/auth_routes.h"
+#include "screens/chat/chat_routes.h"
 #include "screens/dashboard/dashboard_routes.h"
 #include "screens/diagnostics/diagnostics_routes.h"
 #include "screens/diary/diary_routes.h"
@@ -255,18 +256,10 @@ QList<AppRoute> homeRoutes() {
       AppRoute{QStringLiteral("games"),
                [](const RouteState&) { return placeholder(QStringLiteral("GamesListScreen")); },
                games},
-      plain(QStringLiteral("chat"), QStringLiteral("ChatRoomsScreen"),
-            {AppRoute{QStringLiteral(":room"),
-                      [](const RouteState& state) {
-                        return placeholder(
-                            QStringLiteral("ChatConversationScreen"),
-                            {{QStringLiteral("roomId"), state.param(QStringLiteral("room"))},
-                             {QStringLiteral("title"),
-                              extraMapText(state, QStringLiteral("title"))}});
-                      }}}),
   };
   // The built features, each from its own folder.
-  home << authHomeRoutes() << notificationsRoutes() << diagnosticsRoutes() << diaryRoutes();
+  home << authHomeRoutes() << notificationsRoutes() << diagnosticsRoutes() << diaryRoutes()
+       << chatRoutes();
   return home;
 }
 

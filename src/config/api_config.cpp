@@ -107,7 +107,21 @@ QString ApiConfig::reportDownloadUrlWithToken(qint64 reportId,
 }
 
 QString ApiConfig::chatWsUrlWithToken(const QString& token) {
-  return hosts().chatWsEndpoint + QStringLiteral("?token=") + token;
+  // The token goes only to the server in use: the fixed chat host serves the built-in server, any
+  // other server its own origin (ws for http, wss for https).
+  const QUrl base(currentBaseUrl());
+  const QUrl fixedServer(defaultBaseUrl());
+  QString endpoint = hosts().chatWsEndpoint;
+  if (base.scheme() != fixedServer.scheme() || base.host() != fixedServer.host() ||
+      base.port() != fixedServer.port()) {
+    QUrl origin;
+    origin.setScheme(base.scheme() == u"https" ? QStringLiteral("wss") : QStringLiteral("ws"));
+    origin.setHost(base.host());
+    origin.setPort(base.port());
+    origin.setPath(QStringLiteral("/"));
+    endpoint = origin.toString();
+  }
+  return endpoint + QStringLiteral("?token=") + QString::fromLatin1(QUrl::toPercentEncoding(token));
 }
 
 #define ORVIK_PATH(name, prefix) \

@@ -49,6 +49,8 @@ class ApiConfig {
   // (its fragment dropped); any other path, or no token, gives base URL + path unchanged.
   static QString mediaUrlWithToken(const QString& path, const std::optional<QString>& token);
   static QString reportDownloadUrlWithToken(qint64 reportId, const std::optional<QString>& token);
+  // The chat socket's URL with the percent-encoded token: the fixed chat endpoint for the built-in
+  // server, else the current server's own origin. Never logged: it carries the token.
   static QString chatWsUrlWithToken(const QString& token);
 
   // ---- Paths relative to the base URL ----

@@ -1,6 +1,10 @@
 #include "navigation/chat_navigation_controller.h"
 
+#include <QUrl>
+
+#include "navigation/app_navigator.h"
 #include "navigation/pending_navigation.h"
+#include "navigation/router.h"
 
 namespace {
 PendingNavigation<QString>& roomSlot() {
@@ -10,8 +14,12 @@ PendingNavigation<QString>& roomSlot() {
 }  // namespace
 
 void navigateToChatRoom(const QString& room) {
-  // The conversation screens come with the chat; until then every room waits in the slot.
-  roomSlot().hold(room);
+  if (!appNavigatorKey() || !AppRouter::instance()) {
+    roomSlot().hold(room);
+    return;
+  }
+  // One path segment, whatever the name holds (a blank, a slash); no title: the room name shows.
+  pushTo(QStringLiteral("/home/chat/") + QString::fromLatin1(QUrl::toPercentEncoding(room)));
 }
 
 void navigateToPendingChatAfterFrameIfAny() {

@@ -1,7 +1,7 @@
 #pragma once
-// Opens a chat room from outside any screen (a tapped chat notification). While the application has
-// no navigator yet the room waits in one pending slot (a later room replaces it) until the sign-in
-// lifecycle asks for it.
+// Opens a chat room from outside any screen (a tapped chat notification): pushes
+// "/home/chat/<room as one encoded segment>". While the application has no navigator yet the room
+// waits in one pending slot (a later room replaces it) until the sign-in lifecycle asks for it.
 
 #include <QString>
 #include <optional>

@@ -139,8 +139,14 @@ TEST_F(PushHandlersTest, RefreshPushesReachTheirHolders) {
   push(CreativeGameUpdatePushEvent{9});
   EXPECT_TRUE(waitUntil([&] { return holder<CreativeGamesProvider>()->forcedLoads() == 1; }));
 
+  // The chat asks the server for its unread counts again (once more than the sign-in's poll).
+  const auto unreadPolls = [&] {
+    return server.countRequests(QStringLiteral("GET"), QStringLiteral("/api/v2/chat/unread"));
+  };
+  ASSERT_TRUE(waitUntil([&] { return unreadPolls() >= 1; }));
+  const int polled = unreadPolls();
   push(ChatMessagePushEvent{QStringLiteral("r1")});
-  EXPECT_TRUE(waitUntil([&] { return holder<ChatProvider>()->unreadPolls() == 1; }));
+  EXPECT_TRUE(waitUntil([&] { return unreadPolls() == polled + 1; }));
 
   SoundLibraryProvider* sounds = holder<SoundLibraryProvider>();
   push(SoundLibraryPushEvent{QStringLiteral("sound_proposed")});

@@ -68,6 +68,8 @@ TEST_F(ApiConfigTest, FixedHostsComeFromTheBuildAndCanBeReplaced) {
   EXPECT_EQ(ApiConfig::versionCheckUrl(),
             QStringLiteral("http://127.0.0.1:9/download/version.json"));
   EXPECT_EQ(ApiConfig::serverListUrl(), QStringLiteral("http://127.0.0.1:9/servers.json"));
+  // The fixed chat endpoint serves the built-in server only.
+  ApiConfig::setCurrentBaseUrl(ApiConfig::defaultBaseUrl());
   EXPECT_EQ(ApiConfig::chatWsUrlWithToken(QString()), QStringLiteral("ws://127.0.0.1:8?token="));
   EXPECT_EQ(ApiConfig::webHosts(),
             QStringList({QStringLiteral("a.test"), QStringLiteral("b.test")}));

@@ -10,7 +10,7 @@
 #include "providers/game_provider.h"
 #include "providers/notification_provider.h"
 #include "providers/update_provider.h"
-#include "services/chat_socket_service.h"
+#include "services/chat/chat_socket_service.h"
 #include "services/notifications/push_notification_service.h"
 #include "services/update/update_service.h"
 

@@ -162,7 +162,8 @@ const BoxSchema<PendingChatMessage>& pendingChatMessageSchema() {
        boxField(2, "text", &R::text), boxField(3, "attachmentId", &R::attachmentId),
        boxField(4, "createdAt", &R::createdAt),
        boxFieldOr(5, "statusIndex", &R::statusIndex, kPendingStatusPending),
-       boxField(6, "errorMessage", &R::errorMessage)});
+       boxField(6, "errorMessage", &R::errorMessage),
+       boxFieldOmittedWhenNull(7, "personId", &R::personId)});
   return schema;
 }
 

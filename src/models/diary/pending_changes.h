@@ -159,6 +159,9 @@ struct PendingChatMessage : qorm::QormObject {
   QDateTime createdAt;
   qint64 statusIndex = kPendingStatusPending;  // never changed by the chat
   std::optional<QString> errorMessage;
+  // The writer: only the signed-in person's own messages are loaded and sent. Records written
+  // before the writer was kept have none and stay in the box untouched.
+  std::optional<qint64> personId;
 };
 
 class PendingEventAdapter : public qorm::TypeAdapter<PendingEvent> {

@@ -55,6 +55,16 @@ struct KarmaLeaderboardEntry;
 struct KarmaPersonDetail;
 struct PaginatedEvents;
 struct SummaryData;
+struct ChatPerson;
+struct ChatRoomMember;
+struct ChatRoomSummary;
+struct ChatUnreadEntry;
+
+// The answer to a chat image upload.
+struct ChatAttachmentUpload {
+  qint64 attachmentId = 0;
+  QString fileName;
+};
 
 // The answer to a sign-in approval request.
 enum class PushRespondResult { approved, wrongNumber, forbidden, error };
@@ -256,6 +266,24 @@ class ApiService : public QObject {
   // fail counts as empty.
   QCoro::Task<struct EquipmentBarcodeSearch> searchEquipmentByBarcode(QString code);
   // ---- end of in-app notifications ----
+
+  // ---- Chat (api_service_chat.cpp) ----
+  // The four lists: "data" when it is a list, else the named member of the "data" object (none
+  // gives an empty list). An element that is not an object, a "data" of another kind and every
+  // request failure pass on.
+  QCoro::Task<QList<ChatRoomSummary>> fetchChatRooms();
+  QCoro::Task<QList<ChatUnreadEntry>> fetchChatUnread();
+  QCoro::Task<QList<ChatPerson>> fetchChatPeople();
+  // The room name is one percent-encoded path segment.
+  QCoro::Task<QList<ChatRoomMember>> fetchChatRoomMembers(QString room);
+  // "inviteeIds" only for a private room.
+  QCoro::Task<void> createChatRoom(QList<qint64> inviteeIds, QString room, QString visibility);
+  QCoro::Task<void> inviteToChatRoom(QList<qint64> personIds, QString room);
+  QCoro::Task<void> kickFromChatRoom(qint64 personId, QString room);
+  // Multipart "room" and "file"; "data"."attachmentId" must be a number, "data"."fileName" falls
+  // back to the name of the file sent.
+  QCoro::Task<ChatAttachmentUpload> uploadChatAttachment(QString room, QString filePath);
+  // ---- end of chat ----
 
   // A value's text for debug lines: whole up to 4,000 characters, else its first 4,000 characters
   // and

@@ -1,0 +1,262 @@
+// The chat's three screens over the real holder and the stand-in server: the connection banner,
+// the keys of the input, a queued image turning into its thumbnail, the invite button of the rooms
+// page, the members page's removal rules, and pages closed while they wait.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QToolButton>
+
+#include "models/qorm_for_qt.h"
+#include "navigation/chat_navigation_controller.h"
+#include "providers/chat_provider.h"
+#include "screens/chat/chat_conversation_screen.h"
+#include "screens/chat/chat_room_members_screen.h"
+#include "screens/chat/chat_rooms_screen.h"
+#include "screens/screen_window_env.h"
+#include "support/chat_env.h"
+#include "support/test_home.h"
+#include "widgets/chat/chat_message_model.h"
+
+using namespace std::chrono_literals;
+using screen_test::ScreenWindowEnv;
+using testing_support::ChatEnv;
+using testing_support::runTask;
+using testing_support::waitUntil;
+
+namespace {
+
+class ChatScreensTest : public ScreenWindowEnv<::testing::Test> {
+ protected:
+  ChatScreensTest() {
+    socket.setReconnectDelay(30ms);
+    openWindow();
+    showWindow();
+  }
+  ~ChatScreensTest() override {
+    closeWindow();
+    chat->disconnect();
+    QTest::qWait(30);
+  }
+
+  void signInAs(qint64 userId) {
+    env.signIn(userId);
+    runTask(chat->connect());
+    ASSERT_TRUE(waitUntil([&] { return chat->status() == ChatSocketStatus::connected; }));
+  }
+
+  ChatConversationScreen* openConversation(const QString& room) {
+    ChatConversationScreen::Services services;
+    services.chat = chat.get();
+    services.auth = &env.auth;
+    services.pushPage = [this](QWidget* page) { navigator->push(page); };
+    services.pickImage = [this](QWidget*) -> QCoro::Task<std::optional<QString>> {
+      co_return pickedFile;
+    };
+    auto* screen = new ChatConversationScreen(services, room, std::nullopt);
+    navigator->push(screen);
+    return screen;
+  }
+
+  ChatRoomMembersScreen* openMembers(const QString& room) {
+    ChatRoomMembersScreen::Services services;
+    services.chat = chat.get();
+    services.confirm = [this](QWidget*, bool, QString) -> QCoro::Task<std::optional<bool>> {
+      co_return confirmAnswer;
+    };
+    services.popPages = [this](int count) {
+      for (int i = 0; i < count; ++i) navigator->maybePop();
+    };
+    auto* screen = new ChatRoomMembersScreen(services, room, std::nullopt);
+    navigator->push(screen);
+    return screen;
+  }
+
+  void key(QWidget* target, int code, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, code, modifiers,
+                    code == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r"));
+    QApplication::sendEvent(target, &press);
+  }
+
+  ChatEnv env;
+  ChatSocketService socket{&env.auth, env.api.get()};
+  std::unique_ptr<ChatProvider> chat =
+      std::make_unique<ChatProvider>(env.api.get(), &env.auth, &socket);
+  std::optional<bool> confirmAnswer = true;
+  std::optional<QString> pickedFile;
+};
+
+TEST_F(ChatScreensTest, TheBannerFollowsTheStatus) {
+  auto* screen = openConversation(QStringLiteral("general"));
+  EXPECT_TRUE(screen->banner()->isVisibleTo(screen));
+  EXPECT_EQ(screen->banner()->text(), u"Offline — zprávy se odeslou po připojení");
+  EXPECT_TRUE(screen->emptyText()->isVisibleTo(screen));
+  EXPECT_EQ(screen->emptyText()->text(), u"Zatím žádné zprávy.\nZahajte konverzaci!");
+  signInAs(1);
+  ASSERT_TRUE(waitUntil([&] { return !screen->banner()->isVisibleTo(screen); }));
+  socket.setReconnectDelay(300ms);
+  env.hub().dropAll();
+  ASSERT_TRUE(waitUntil([&] { return screen->banner()->isVisibleTo(screen); }));
+  EXPECT_EQ(screen->banner()->text(), u"Připojování k chatu…");
+  EXPECT_NE(screen->membersAction(), nullptr);
+  EXPECT_EQ(openConversation(QStringLiteral("dm-1-2"))->membersAction(), nullptr);
+}
+
+TEST_F(ChatScreensTest, EnterSendsAndShiftOrKeypadEnterBreakTheLine) {
+  signInAs(1);
+  auto* screen = openConversation(QStringLiteral("general"));
+  QPlainTextEdit* input = screen->input();
+  input->setPlainText(QStringLiteral("   "));
+  key(input, Qt::Key_Return);
+  EXPECT_EQ(input->toPlainText(), u"   ") << "only blanks: nothing sent, no line break";
+  input->setPlainText(QStringLiteral("a"));
+  input->moveCursor(QTextCursor::End);
+  key(input, Qt::Key_Return, Qt::ShiftModifier);
+  key(input, Qt::Key_Enter, Qt::KeypadModifier);
+  EXPECT_EQ(input->toPlainText(), u"a\n\n");
+  input->setPlainText(QStringLiteral(" Ahoj "));
+  key(input, Qt::Key_Return);
+  EXPECT_TRUE(input->toPlainText().isEmpty());
+  ASSERT_TRUE(waitUntil([&] {
+    const auto* r = env.hub().room(QStringLiteral("general"));
+    return r && !r->messages.isEmpty() && r->messages.last().text == u"Ahoj";
+  }));
+  ASSERT_TRUE(waitUntil([&] {
+    return screen->model()->rowCount() == 1 && screen->model()->checkmark(0) != u"sending";
+  }));
+}
+
+TEST_F(ChatScreensTest, AFailedSendPutsTheTextBackAndSaysSo) {
+  signInAs(1);
+  auto* screen = openConversation(QStringLiteral("general"));
+  qorm::Qorm().box<PendingChatMessage>(DatabaseService::kPendingChatMessagesBox)->close();
+  screen->input()->setPlainText(QStringLiteral("nezmizím"));
+  runTask(screen->send());
+  EXPECT_EQ(screen->input()->toPlainText(), u"nezmizím");
+  EXPECT_EQ(snackBarText(), u"Zprávu se nepodařilo odeslat.");
+  EXPECT_FALSE(screen->isSending());
+}
+
+TEST_F(ChatScreensTest, AQueuedImageShowsAClockThenItsThumbnailAfterTheEcho) {
+  signInAs(1);
+  const QString file = QDir(testing_support::testHome()).filePath(QStringLiteral("pic.png"));
+  QImage(8, 8, QImage::Format_RGB32).save(file);
+  socket.disconnect(false);
+  auto* screen = openConversation(QStringLiteral("general"));
+  runTask(chat->uploadAndSendAttachment(QStringLiteral("general"), file));
+  ChatMessageModel* model = screen->model();
+  ASSERT_EQ(model->rowCount(), 1);
+  EXPECT_EQ(model->checkmark(0), u"sending");
+  EXPECT_EQ(model->messageAt(0).attachmentFile, std::nullopt);
+  EXPECT_TRUE(model->messageAt(0).attachmentId.has_value());
+  runTask(socket.connect());
+  socket.join(QStringLiteral("general"));
+  ASSERT_TRUE(
+      waitUntil([&] { return model->rowCount() == 1 && model->messageAt(0).attachmentFile; }));
+  EXPECT_NE(model->checkmark(0), u"sending");
+}
+
+TEST_F(ChatScreensTest, InviteOnlyOnOnesOwnPrivateRoom) {
+  env.hub().createRoom(QStringLiteral("mine"), QStringLiteral("private"), 1, {2});
+  env.hub().createRoom(QStringLiteral("theirs"), QStringLiteral("private"), 2, {1});
+  env.hub().createRoom(QStringLiteral("open"), QStringLiteral("public"), 1, {});
+  signInAs(1);
+  ChatRoomsScreen::Services services;
+  services.chat = chat.get();
+  QStringList pushed;
+  services.push = [&pushed](const QString& location, std::any) { pushed << location; };
+  auto* screen = new ChatRoomsScreen(services);
+  navigator->push(screen);
+  ASSERT_TRUE(waitUntil([&] { return screen->roomsState() == u"rooms"; }));
+  ASSERT_TRUE(waitUntil([&] { return chat->roomSummaries().size() == 4; }));
+  for (const auto& [room, invite] :
+       {std::pair{"mine", true}, {"theirs", false}, {"open", false}, {"general", false}}) {
+    QWidget* row = screen->roomRows()->findChild<QWidget*>(QStringLiteral("room_") + room);
+    ASSERT_NE(row, nullptr) << room;
+    EXPECT_EQ(row->findChild<QToolButton*>(QStringLiteral("inviteButton")) != nullptr, invite)
+        << room;
+  }
+  EXPECT_EQ(ChatRoomsScreen::roomLocation(QStringLiteral("a b/c")), u"/home/chat/a%20b%2Fc");
+}
+
+TEST_F(ChatScreensTest, WhoMayRemoveWhom) {
+  env.hub().createRoom(QStringLiteral("club"), QStringLiteral("private"), 1, {2, 3});
+  const struct {
+    std::optional<qint64> user;  // none: no own person id
+    bool addButton;
+    QList<qint64> removable;
+  } cases[] = {{1, true, {2, 3}}, {2, false, {2}}, {std::nullopt, false, {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.user.value_or(0));
+    chat->disconnect();
+    env.signIn(c.user.value_or(3));
+    if (!c.user) env.store.values().remove(QStringLiteral("user_id"));
+    runTask(chat->connect());
+    auto* screen = openMembers(QStringLiteral("club"));
+    ASSERT_TRUE(waitUntil([&] { return !screen->isLoading() && screen->members(); }));
+    EXPECT_EQ(screen->addAction()->isVisibleTo(screen), c.addButton);
+    for (const qint64 id : {1, 2, 3}) {
+      EXPECT_EQ(screen->removeButton(id) != nullptr, c.removable.contains(id)) << id;
+    }
+    EXPECT_TRUE(screen->subtitleOf(1).startsWith(u"Zakladatel"));
+    navigator->maybePop();
+  }
+}
+
+TEST_F(ChatScreensTest, LeavingClosesBothPagesAndRemovingAnotherReloads) {
+  env.hub().createRoom(QStringLiteral("club"), QStringLiteral("private"), 1, {2, 3});
+  navigator->push(new QWidget);
+  signInAs(2);
+  openConversation(QStringLiteral("club"));
+  auto* members = openMembers(QStringLiteral("club"));
+  ASSERT_TRUE(waitUntil([&] { return members->members().has_value(); }));
+  runTask(members->removeMember(members->members()->at(1)));
+  ASSERT_TRUE(waitUntil([&] { return navigator->pages().size() == 1; }));
+  EXPECT_FALSE(env.hub().room(QStringLiteral("club"))->members.contains(2));
+
+  chat->disconnect();
+  signInAs(1);
+  auto* creator = openMembers(QStringLiteral("club"));
+  ASSERT_TRUE(waitUntil([&] { return creator->members().has_value(); }));
+  runTask(creator->removeMember(creator->members()->at(1)));
+  EXPECT_EQ(navigator->pages().size(), 2);
+  ASSERT_TRUE(waitUntil([&] { return creator->members()->size() == 1; }));
+}
+
+TEST_F(ChatScreensTest, APageClosedDuringAWaitIsTouchedNoMore) {
+  env.hub().createRoom(QStringLiteral("club"), QStringLiteral("private"), 1, {2});
+  navigator->push(new QWidget);
+  signInAs(1);
+  env.server.holdAnswers(QStringLiteral("/api/v2/chat/rooms/"));
+  openMembers(QStringLiteral("club"));
+  ASSERT_TRUE(waitUntil([&] { return env.server.heldCount() == 1; }));
+  navigator->maybePop();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  env.server.releaseHeld();
+  QTest::qWait(100);
+
+  auto* screen = openConversation(QStringLiteral("general"));
+  env.server.holdAnswers(QStringLiteral("/api/v2/chat/attachment"));
+  const QString file = QDir(testing_support::testHome()).filePath(QStringLiteral("p.png"));
+  QImage(4, 4, QImage::Format_RGB32).save(file);
+  pickedFile = file;
+  auto task = screen->attachImage();
+  ASSERT_TRUE(waitUntil([&] { return env.server.heldCount() == 1; }));
+  navigator->maybePop();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  env.server.releaseHeld();
+  runTask(std::move(task));
+  EXPECT_EQ(socket.room(), std::nullopt) << "the closed conversation left its room";
+}
+
+TEST(ChatNavigation, WithoutANavigatorTheRoomWaitsAndTheLaterOneWins) {
+  navigateToChatRoom(QStringLiteral("first"));
+  navigateToChatRoom(QStringLiteral("a b/c"));
+  EXPECT_EQ(pendingChatRoom(), QStringLiteral("a b/c"));
+}
+
+}  // namespace
