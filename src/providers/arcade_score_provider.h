@@ -1,10 +1,23 @@
 #pragma once
-// Arcade leaderboards and the user's own results, as the game screens show them.
+// The arcade state the game pages and the pending-changes card observe: the last loaded history
+// and leaderboard per "<game>::<variant>", the leaderboard's loading and error state, and the state
+// of the sends of the result queue started through this holder.
 //
-// So far only the construction exists: empty leaderboards and results; nothing is loaded.
+// isSyncing is cleared when a save or send ends, however it ends: a failed box write leaves no
+// spinner behind, sets lastSyncError to its text and reaches the caller.
+//
+// Leaderboards: the list shown is always the one of the last requested key; the spinner lasts
+// until that last load ends, and only its failure is shown; an older answer is still kept under its
+// own key.
 
 #include <QCoro/QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <memory>
+#include <optional>
 
+#include "models/arcade/arcade_records.h"
 #include "utils/change_notifier.h"
 
 class ArcadeScoreService;
@@ -16,15 +29,36 @@ class ArcadeScoreProvider : public ChangeNotifier {
       : ChangeNotifier(parent), _service(service) {}
 
   ArcadeScoreService* service() const { return _service; }
-  // -- pending changes screen: what it reads (stand-in values until the queue lands) --
-  // Unsent results.
-  int pendingCount() const { return 0; }
-  // A syncPending run is under way.
-  bool isSyncing() const { return false; }
-  // Sends the unsent results.
-  QCoro::Task<void> syncPending() { co_return; }
-  // -- end pending changes screen --
+
+  static QString key(const QString& game, const QString& variant) {
+    return game + QStringLiteral("::") + variant;
+  }
+
+  QCoro::Task<ArcadeSyncResult> saveResult(std::shared_ptr<ArcadeGameResult> result);
+  QCoro::Task<ArcadeSyncResult> syncPending();
+  void loadHistory(const QString& game, const QString& variant);
+  QCoro::Task<void> fetchLeaderboard(QString game, QString variant);
+  std::shared_ptr<ArcadeGameResult> getBest(const QString& game, const QString& variant) const;
+  int pendingCount() const;
+
+  QList<std::shared_ptr<ArcadeGameResult>> history() const;
+  QList<ArcadeLeaderboardEntry> leaderboard() const;
+  bool isLoadingLeaderboard() const { return _loadingLeaderboardKey.has_value(); }
+  const std::optional<QString>& leaderboardError() const { return _leaderboardError; }
+  const std::optional<QString>& lastSyncError() const { return _lastSyncError; }
+  bool isSyncing() const { return _isSyncing; }
 
  private:
+  QCoro::Task<ArcadeSyncResult> _runSync(std::shared_ptr<ArcadeGameResult> toSave);
+
   ArcadeScoreService* _service;
+  QHash<QString, QList<ArcadeLeaderboardEntry>> _leaderboards;
+  QHash<QString, QList<std::shared_ptr<ArcadeGameResult>>> _histories;
+  std::optional<QString> _currentLeaderboardKey;
+  std::optional<QString> _currentHistoryKey;
+  std::optional<QString> _loadingLeaderboardKey;
+  std::optional<QString> _leaderboardError;
+  std::optional<QString> _lastSyncError;
+  bool _isSyncing = false;
+  int _runsUnderWay = 0;
 };

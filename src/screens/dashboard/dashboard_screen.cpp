@@ -14,8 +14,10 @@
 #include "app/router_routes.h"
 #include "l10n/app_localizations.h"
 #include "navigation/router.h"
+#include "providers/arcade_score_provider.h"
 #include "providers/auth/auth_provider.h"
 #include "providers/diary/data_provider.h"
+#include "services/arcade/arcade_score_service.h"
 #include "utils/spawn.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/common/theme.h"
@@ -74,8 +76,13 @@ QCoro::Task<void> DashboardScreen::_handleUserSwitch() {
   AppProviderRegistry* registry = AppProviderRegistry::instance();
   if (!registry || !_auth->userSwitched()) co_return;
   DataProvider* data = registry->read<DataProvider>();
-  const int count = data->pendingChangesCount();
+  ArcadeScoreProvider* arcade = registry->read<ArcadeScoreProvider>();
+  // Unsent game results are queued changes too.
+  const int count = data->pendingChangesCount() + (arcade ? arcade->pendingCount() : 0);
   if (count <= 0) {
+    // Nothing of the previous user waits to be sent; their game history and saved games are not
+    // this user's to see.
+    if (arcade && arcade->service()) arcade->service()->clearUserData();
     _auth->clearUserSwitchFlag();
     co_return;
   }

@@ -64,6 +64,7 @@ class BoxCatalog {
 void registerDiaryBoxes(BoxCatalog& catalog);
 void registerQrGameBoxes(BoxCatalog& catalog);
 void registerDiagnosticsBoxes(BoxCatalog& catalog);
+void registerArcadeBoxes(BoxCatalog& catalog);
 void registerGameBoxes(BoxCatalog& catalog);
 void registerChatBoxes(BoxCatalog& catalog);
 void registerPrintingBoxes(BoxCatalog& catalog);
