@@ -100,6 +100,8 @@ void registerQrLoginRoutes(DevServer& server);
 void registerNotificationRoutes(DevServer& server);
 // -- end in-app notifications --
 
+void registerArcadeRoutes(DevServer& server);
+
 DevServer::DevServer(QObject* parent) : QAbstractHttpServer(parent) {
   registerAuthRoutes(*this);
   registerDataRoutes(*this);
@@ -124,6 +126,7 @@ DevServer::DevServer(QObject* parent) : QAbstractHttpServer(parent) {
   // -- in-app notifications --
   registerNotificationRoutes(*this);
   // -- end in-app notifications --
+  registerArcadeRoutes(*this);
 }
 
 DevServer::~DevServer() { stop(); }

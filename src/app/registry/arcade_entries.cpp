@@ -1,4 +1,4 @@
-// Arcade results (so far a stand-in holder).
+// Arcade results: the state holder over the score service.
 
 #include "app/app_context.h"
 #include "app/app_provider_registry.h"
