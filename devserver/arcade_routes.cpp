@@ -34,7 +34,7 @@ struct ArcadeResultRow {
 };
 
 struct ArcadeState {
-  QList<ArcadeResultRow> results;                      // every accepted result, in order
+  QList<ArcadeResultRow> results;                     // every accepted result, in order
   QHash<qint64, QHash<QString, QString>> gameStates;  // user -> "<game>/<variant>" -> state text
 };
 
@@ -48,10 +48,9 @@ const QStringList& labelImageFiles() {
 }
 
 const QStringList& signFiles() {
-  static const QStringList files = {QStringLiteral("znacka_stop.bmp"),
-                                    QStringLiteral("znacka_prednost.bmp"),
-                                    QStringLiteral("znacka_zakaz_vjezdu.bmp"),
-                                    QStringLiteral("znacka_prechod.bmp")};
+  static const QStringList files = {
+      QStringLiteral("znacka_stop.bmp"), QStringLiteral("znacka_prednost.bmp"),
+      QStringLiteral("znacka_zakaz_vjezdu.bmp"), QStringLiteral("znacka_prechod.bmp")};
   return files;
 }
 
@@ -97,9 +96,9 @@ QHttpServerResponse postResult(DevServer& server, ArcadeState& state, const DevR
       !isWhole(*body, "score") || !isWhole(*body, "playTimeSeconds") ||
       !textMember(*body, "playedAt") || !body->contains("metadata") ||
       !(*body)["metadata"].is_object()) {
-    return errorResponse(400, QStringLiteral(
-                                  "game, variant, score, playTimeSeconds, playedAt and metadata "
-                                  "are required"));
+    return errorResponse(
+        400, QStringLiteral("game, variant, score, playTimeSeconds, playedAt and metadata "
+                            "are required"));
   }
   state.results << ArcadeResultRow{user->id, user->username, *body};
   return jsonResponse({{"data", {{"saved", true}}}});
@@ -115,9 +114,10 @@ QHttpServerResponse leaderboard(DevServer& server, const ArcadeState& state,
   for (const ArcadeResultRow& row : state.results) {
     if (row.body["game"] == game && row.body["variant"] == variant) rows << &row;
   }
-  std::stable_sort(rows.begin(), rows.end(), [](const ArcadeResultRow* a, const ArcadeResultRow* b) {
-    return a->body["score"].get<std::int64_t>() > b->body["score"].get<std::int64_t>();
-  });
+  std::stable_sort(
+      rows.begin(), rows.end(), [](const ArcadeResultRow* a, const ArcadeResultRow* b) {
+        return a->body["score"].get<std::int64_t>() > b->body["score"].get<std::int64_t>();
+      });
   Json list = Json::array();
   for (const ArcadeResultRow* row : rows) {
     list.push_back({{"displayName", row->displayName.toStdString()},
@@ -135,14 +135,12 @@ QString stateKey(const QString& game, const QString& variant) { return game + u'
 
 void registerArcadeRoutes(DevServer& server) {
   auto state = std::make_shared<ArcadeState>();
-  server.addRoute(Method::Post, QStringLiteral("/api/v2/arcade/result"),
-                  [&server, state](const DevRequest& request) {
-                    return postResult(server, *state, request);
-                  });
-  server.addRoute(Method::Get, QStringLiteral("/api/v2/arcade/leaderboard"),
-                  [&server, state](const DevRequest& request) {
-                    return leaderboard(server, *state, request);
-                  });
+  server.addRoute(
+      Method::Post, QStringLiteral("/api/v2/arcade/result"),
+      [&server, state](const DevRequest& request) { return postResult(server, *state, request); });
+  server.addRoute(
+      Method::Get, QStringLiteral("/api/v2/arcade/leaderboard"),
+      [&server, state](const DevRequest& request) { return leaderboard(server, *state, request); });
   server.addRoute(
       Method::Get, QStringLiteral("/api/v2/arcade/game-state"),
       [&server, state](const DevRequest& request) {
@@ -155,23 +153,22 @@ void registerArcadeRoutes(DevServer& server) {
         if (!states.contains(key)) return errorResponse(404, QStringLiteral("No saved state"));
         return jsonResponse({{"data", {{"state_json", states.value(key).toStdString()}}}});
       });
-  server.addRoute(Method::Post, QStringLiteral("/api/v2/arcade/game-state"),
-                  [&server, state](const DevRequest& request) {
-                    const DevUser* user = server.authorizedUser(request);
-                    if (!user) return unauthorized();
-                    const std::optional<Json> body = request.jsonObject();
-                    if (!body || !textMember(*body, "game") || !textMember(*body, "variant") ||
-                        !textMember(*body, "state_json")) {
-                      return errorResponse(
-                          400, QStringLiteral("game, variant and state_json are required"));
-                    }
-                    const QString key =
-                        stateKey(QString::fromStdString((*body)["game"].get<std::string>()),
-                                 QString::fromStdString((*body)["variant"].get<std::string>()));
-                    state->gameStates[user->id].insert(
-                        key, QString::fromStdString((*body)["state_json"].get<std::string>()));
-                    return jsonResponse({{"data", {{"saved", true}}}});
-                  });
+  server.addRoute(
+      Method::Post, QStringLiteral("/api/v2/arcade/game-state"),
+      [&server, state](const DevRequest& request) {
+        const DevUser* user = server.authorizedUser(request);
+        if (!user) return unauthorized();
+        const std::optional<Json> body = request.jsonObject();
+        if (!body || !textMember(*body, "game") || !textMember(*body, "variant") ||
+            !textMember(*body, "state_json")) {
+          return errorResponse(400, QStringLiteral("game, variant and state_json are required"));
+        }
+        const QString key = stateKey(QString::fromStdString((*body)["game"].get<std::string>()),
+                                     QString::fromStdString((*body)["variant"].get<std::string>()));
+        state->gameStates[user->id].insert(
+            key, QString::fromStdString((*body)["state_json"].get<std::string>()));
+        return jsonResponse({{"data", {{"saved", true}}}});
+      });
   server.addRoute(Method::Get, QStringLiteral("/api/v2/label-images"),
                   [&server](const DevRequest& request) {
                     if (!server.authorizedUser(request)) return unauthorized();

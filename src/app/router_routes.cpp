@@ -22,9 +22,9 @@
 #include "providers/settings_provider.h"
 #include "screens/auth/auth_routes.h"
 #include "screens/dashboard/dashboard_routes.h"
-#include "screens/games/games_routes.h"
 #include "screens/diagnostics/diagnostics_routes.h"
 #include "screens/diary/diary_routes.h"
+#include "screens/games/games_routes.h"
 #include "screens/notifications/notifications_routes.h"
 #include "screens/placeholder_screen.h"
 

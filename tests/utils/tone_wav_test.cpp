@@ -17,7 +17,9 @@ qint16 sampleAt(const QByteArray& wav, int index) {
   return qFromLittleEndian<qint16>(wav.constData() + 44 + index * 2);
 }
 
-quint32 le32(const QByteArray& wav, int at) { return qFromLittleEndian<quint32>(wav.constData() + at); }
+quint32 le32(const QByteArray& wav, int at) {
+  return qFromLittleEndian<quint32>(wav.constData() + at);
+}
 
 TEST(ToneWav, SizesHeadersAndSamples) {
   struct Case {

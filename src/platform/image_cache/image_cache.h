@@ -8,7 +8,8 @@
 //   `fetch` serves a fresh entry from disk, downloads a missing or stale one, and serves a stale
 //   one when the download fails (showing an old picture beats showing none).
 // - The total size (and, when set, the number of files) stays within the limits: after each store
-//   the least recently used entries are removed until it fits. A single image larger than the limit is returned but not stored.
+//   the least recently used entries are removed until it fits. A single image larger than the limit
+//   is returned but not stored.
 // - Concurrent fetches of one URL share one download.
 // - A download fails (ImageCacheError) on a network error, on an HTTP status outside 2xx and on an
 // empty body.

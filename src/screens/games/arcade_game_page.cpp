@@ -100,12 +100,12 @@ ArcadeGamePage::ArcadeGamePage(std::unique_ptr<ArcadeGamePlugin> plugin,
 
   ArcadeGameScaffold::Config config;
   config.title = _plugin->title();
-  config.tabs = {{AppLocalizations::pair(QStringLiteral("Hra"), QStringLiteral("Game")), _gameTab},
-                 {AppLocalizations::pair(QStringLiteral("Moje výsledky"),
-                                         QStringLiteral("My results")),
-                  _history},
-                 {AppLocalizations::pair(QStringLiteral("Žebříček"), QStringLiteral("Leaderboard")),
-                  _leaderboard}};
+  config.tabs = {
+      {AppLocalizations::pair(QStringLiteral("Hra"), QStringLiteral("Game")), _gameTab},
+      {AppLocalizations::pair(QStringLiteral("Moje výsledky"), QStringLiteral("My results")),
+       _history},
+      {AppLocalizations::pair(QStringLiteral("Žebříček"), QStringLiteral("Leaderboard")),
+       _leaderboard}};
   const GameHelpData* help =
       _plugin->helpId() ? GameHelpData::forGame(*_plugin->helpId()) : nullptr;
   if (help) {
@@ -116,7 +116,8 @@ ArcadeGamePage::ArcadeGamePage(std::unique_ptr<ArcadeGamePlugin> plugin,
     helpButton->setToolTip(tip);
     helpButton->setAccessibleName(tip);
     const GameHelpData data = *help;
-    connect(helpButton, &QToolButton::clicked, this, [this, data] { GameHelpDialog::show(this, data); });
+    connect(helpButton, &QToolButton::clicked, this,
+            [this, data] { GameHelpDialog::show(this, data); });
     config.actions << helpButton;
     config.rulesContent = new GameHelpContent(data);
   }
@@ -131,7 +132,7 @@ ArcadeGamePage::ArcadeGamePage(std::unique_ptr<ArcadeGamePlugin> plugin,
           [this](int index) { _onTabChanged(index); });
 
   _clock.setInterval(1000);
-  connect(&_clock, &QTimer::timeout, this, [this] { _tick(); });
+  connect(&_clock, &QTimer::timeout, this, [this] { tick(); });
   connect(game, &ArcadeGamePlugin::changed, this, [this] {
     _updateStatus();
     if (_plugin->saveMoments() & arcadeSaveAfterChange) _save();
@@ -177,13 +178,13 @@ QCoro::Task<void> ArcadeGamePage::_initialStep() {
   QStringList variantIds;
   const QList<ArcadeVariantChoice> choices = _plugin->variants();
   for (const ArcadeVariantChoice& choice : choices) variantIds << choice.id;
-  std::function<QCoro::Task<void>(ArcadeSavedGame)> onResume =
-      [self](ArcadeSavedGame saved) -> QCoro::Task<void> {
+  std::function<QCoro::Task<void>(const ArcadeSavedGame&)> onResume =
+      [self](const ArcadeSavedGame& saved) -> QCoro::Task<void> {
     if (self) self->resume(saved);
     co_return;
   };
-  std::function<QCoro::Task<void>(ArcadeSavedGame)> onDiscard =
-      [self](ArcadeSavedGame saved) -> QCoro::Task<void> {
+  std::function<QCoro::Task<void>(const ArcadeSavedGame&)> onDiscard =
+      [self](const ArcadeSavedGame& saved) -> QCoro::Task<void> {
     if (self) {
       self->_variant = saved.variant;
       self->_selector->setSelectedId(saved.variant);
@@ -243,7 +244,7 @@ bool ArcadeGamePage::resume(const ArcadeSavedGame& saved) {
   return true;
 }
 
-void ArcadeGamePage::_tick() {
+void ArcadeGamePage::tick() {
   if (!_playing || !AppNavigator::isMounted(this)) return;
   ++_elapsed;
   _updateStatus();
@@ -251,9 +252,9 @@ void ArcadeGamePage::_tick() {
 
 void ArcadeGamePage::_save() {
   if (!_hasGame || !_playing || !_scores || !_scores->service()) return;
-  auto saved = std::make_shared<ArcadeSavedGame>(_plugin->savedGameId(), _variant,
-                                                 _plugin->stateJson(), _plugin->currentScore(),
-                                                 _elapsed, Clock::instance().now());
+  auto saved =
+      std::make_shared<ArcadeSavedGame>(_plugin->savedGameId(), _variant, _plugin->stateJson(),
+                                        _plugin->currentScore(), _elapsed, Clock::instance().now());
   spawn(_scores->service()->saveGameState(std::move(saved)),
         QStringLiteral("ArcadeScoreService.saveGameState"), ErrorKind::caught);
 }
@@ -292,9 +293,9 @@ QCoro::Task<void> ArcadeGamePage::_onEnded() {
   if (!scores || !scores->service()) co_return;
   spawn(scores->service()->clearSavedGame(_plugin->savedGameId(), _variant),
         QStringLiteral("ArcadeScoreService.clearSavedGame"), ErrorKind::caught);
-  auto result = std::make_shared<ArcadeGameResult>(_plugin->resultGameId(), _variant, end.score,
-                                                   _elapsed, Clock::instance().now(), false,
-                                                   end.metadata);
+  auto result =
+      std::make_shared<ArcadeGameResult>(_plugin->resultGameId(), _variant, end.score, _elapsed,
+                                         Clock::instance().now(), false, end.metadata);
   std::optional<ArcadeSyncResult> run;
   std::optional<QString> failure;
   try {
@@ -323,8 +324,9 @@ QCoro::Task<void> ArcadeGamePage::_onEnded() {
     self->_showPicker();
     self->_updateStatus();
   };
+  const QList<ArcadeDialogAction> noExtraActions;
   co_await showArcadeResultDialog(this, end.details, onNewGame, end.outcome, end.score, *run,
-                                  end.title);
+                                  end.title, noExtraActions);
 }
 
 void ArcadeGamePage::_showPicker() { _gameTab->setCurrentWidget(_selector); }

@@ -44,6 +44,8 @@ class ArcadeGamePage : public QWidget {
   bool isStarted() const { return _started; }
 
   void startNewGame();
+  // One second of the game clock (its timer calls this; tests call it for a fake clock).
+  void tick();
   // Resumes `saved`; false (picker and saved game kept) when the game cannot read it.
   bool resume(const ArcadeSavedGame& saved);
   // The application lifecycle.
@@ -57,7 +59,6 @@ class ArcadeGamePage : public QWidget {
  private:
   QCoro::Task<void> _initialStep();
   QCoro::Task<void> _onEnded();
-  void _tick();
   void _save();
   void _showPicker();
   void _showGame();

@@ -38,10 +38,10 @@ class ArcadeRestoreError : public std::runtime_error {
 // When a game is saved while it is being played.
 enum ArcadeSaveMoment : int {
   arcadeSaveNone = 0,
-  arcadeSaveOnPop = 1,         // the page is left by back navigation
-  arcadeSaveOnPause = 2,       // the application is paused
-  arcadeSaveOnDetach = 4,      // the application is detached (closing)
-  arcadeSaveAfterChange = 8,   // after every move that changes the game
+  arcadeSaveOnPop = 1,        // the page is left by back navigation
+  arcadeSaveOnPause = 2,      // the application is paused
+  arcadeSaveOnDetach = 4,     // the application is detached (closing)
+  arcadeSaveAfterChange = 8,  // after every move that changes the game
 };
 
 struct ArcadeGameEnd {

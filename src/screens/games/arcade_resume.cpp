@@ -8,9 +8,8 @@
 #include "widgets/arcade/arcade_dialogs.h"
 
 QCoro::Task<std::optional<ArcadeSavedGameResumeChoice>> promptForSavedArcadeGame(
-    QWidget* context, QString gameId, std::optional<QString> gameTitle,
-    ArcadeScoreService* service, bool showScore, QStringList variantIds,
-    ArcadeVariantLabelOf variantLabel) {
+    QWidget* context, QString gameId, std::optional<QString> gameTitle, ArcadeScoreService* service,
+    bool showScore, QStringList variantIds, ArcadeVariantLabelOf variantLabel) {
   std::shared_ptr<ArcadeSavedGame> found;
   for (const QString& variant : variantIds) {
     found = service->getSavedGame(gameId, variant);
@@ -28,9 +27,9 @@ QCoro::Task<std::optional<ArcadeSavedGameResumeChoice>> promptForSavedArcadeGame
 
 QCoro::Task<void> handleArcadeSavedGameChoice(
     QWidget* context, QString gameId,
-    std::function<QCoro::Task<void>(ArcadeSavedGame)> onResume, ArcadeScoreService* service,
+    std::function<QCoro::Task<void>(const ArcadeSavedGame&)> onResume, ArcadeScoreService* service,
     QStringList variantIds, ArcadeVariantLabelOf variantLabel, std::optional<QString> gameTitle,
-    std::function<QCoro::Task<void>(ArcadeSavedGame)> onDiscard, bool showScore) {
+    std::function<QCoro::Task<void>(const ArcadeSavedGame&)> onDiscard, bool showScore) {
   QPointer<QWidget> self(context);
   const std::optional<ArcadeSavedGameResumeChoice> choice = co_await promptForSavedArcadeGame(
       context, gameId, gameTitle, service, showScore, variantIds, variantLabel);

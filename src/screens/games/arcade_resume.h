@@ -23,16 +23,16 @@ using ArcadeVariantLabelOf = std::function<QString(const ArcadeSavedGame&)>;
 // The first saved game of `variantIds` asked about; none when there is none or the dialog closed
 // without an answer.
 QCoro::Task<std::optional<ArcadeSavedGameResumeChoice>> promptForSavedArcadeGame(
-    QWidget* context, QString gameId, std::optional<QString> gameTitle,
-    ArcadeScoreService* service, bool showScore, QStringList variantIds,
-    ArcadeVariantLabelOf variantLabel);
+    QWidget* context, QString gameId, std::optional<QString> gameTitle, ArcadeScoreService* service,
+    bool showScore, QStringList variantIds, ArcadeVariantLabelOf variantLabel);
 
 // The whole flow: continue calls `onResume` (the saved game stays stored); a new game deletes the
 // offered saved game and then calls `onDiscard`. Nothing happens once `context` is no longer shown
 // after the dialog; `onDiscard` is skipped when it goes during the deletion.
 QCoro::Task<void> handleArcadeSavedGameChoice(
     QWidget* context, QString gameId,
-    std::function<QCoro::Task<void>(ArcadeSavedGame)> onResume, ArcadeScoreService* service,
+    std::function<QCoro::Task<void>(const ArcadeSavedGame&)> onResume, ArcadeScoreService* service,
     QStringList variantIds, ArcadeVariantLabelOf variantLabel,
     std::optional<QString> gameTitle = std::nullopt,
-    std::function<QCoro::Task<void>(ArcadeSavedGame)> onDiscard = {}, bool showScore = false);
+    std::function<QCoro::Task<void>(const ArcadeSavedGame&)> onDiscard = {},
+    bool showScore = false);

@@ -116,7 +116,8 @@ GamesListScreen::GamesListScreen(QWidget* parent) : QWidget(parent) {
   refresh->setToolTip(gamesText("Obnovit", "Refresh"));
   refresh->setAccessibleName(refresh->toolTip());
   connect(refresh, &QToolButton::clicked, this, [this] {
-    if (_qr) spawn(_qr->fetchGames(), QStringLiteral("QrGamesProvider.fetchGames"), ErrorKind::caught);
+    if (_qr)
+      spawn(_qr->fetchGames(), QStringLiteral("QrGamesProvider.fetchGames"), ErrorKind::caught);
   });
   bar->addWidget(refresh);
   _manage = new QToolButton(this);
@@ -124,7 +125,8 @@ GamesListScreen::GamesListScreen(QWidget* parent) : QWidget(parent) {
   _manage->setIcon(makeMaterialIcon(u"manage_accounts", Theme::instance().colors().onSurface));
   _manage->setToolTip(gamesText("Správa QR her", "QR Games Management"));
   _manage->setAccessibleName(_manage->toolTip());
-  connect(_manage, &QToolButton::clicked, this, [] { pushTo(QStringLiteral("/home/games/qr/manage")); });
+  connect(_manage, &QToolButton::clicked, this,
+          [] { pushTo(QStringLiteral("/home/games/qr/manage")); });
   bar->addWidget(_manage);
   root->addLayout(bar);
   _body = new QWidget(this);
@@ -154,7 +156,8 @@ void GamesListScreen::showEvent(QShowEvent* event) {
   QTimer::singleShot(0, this, [self] {
     if (!self || !self->_qr) return;
     if (self->_qr->games().isEmpty() && !self->_qr->isLoading())
-      spawn(self->_qr->fetchGames(), QStringLiteral("QrGamesProvider.fetchGames"), ErrorKind::caught);
+      spawn(self->_qr->fetchGames(), QStringLiteral("QrGamesProvider.fetchGames"),
+            ErrorKind::caught);
   });
 }
 
@@ -184,7 +187,8 @@ QWidget* GamesListScreen::_statusLine(QWidget* parent) {
   const ColorScheme& colors = Theme::instance().colors();
   if (*_state.qrStatus == GamesQrStatus::loading) return new ProgressRing(32, parent);
   if (*_state.qrStatus == GamesQrStatus::noGames) {
-    auto* label = new QLabel(gamesText("Žádné hry nejsou k dispozici", "No games available"), parent);
+    auto* label =
+        new QLabel(gamesText("Žádné hry nejsou k dispozici", "No games available"), parent);
     label->setObjectName(QStringLiteral("gamesQrStatus"));
     label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(colors.grey600)));
     return label;
@@ -206,7 +210,8 @@ QWidget* GamesListScreen::_statusLine(QWidget* parent) {
   layout->addWidget(text, 1);
   auto* retry = new QPushButton(gamesText("Zkusit znovu", "Try again"), row);
   connect(retry, &QPushButton::clicked, this, [this] {
-    if (_qr) spawn(_qr->fetchGames(), QStringLiteral("QrGamesProvider.fetchGames"), ErrorKind::caught);
+    if (_qr)
+      spawn(_qr->fetchGames(), QStringLiteral("QrGamesProvider.fetchGames"), ErrorKind::caught);
   });
   layout->addWidget(retry);
   return row;
@@ -223,13 +228,13 @@ QWidget* GamesListScreen::_card(const GameDefinition& entry, QWidget* parent) {
   // The icon font knows the base names; the "_rounded"/"_outlined" forms are styles of them.
   QString icon = entry.icon;
   icon.remove(QStringLiteral("_rounded")).remove(QStringLiteral("_outlined"));
-  badge->setPixmap(materialIconPixmap(icon, 24, entry.enabled ? colors.onSecondaryContainer
-                                                             : colors.onSurfaceVariant));
+  badge->setPixmap(materialIconPixmap(
+      icon, 24, entry.enabled ? colors.onSecondaryContainer : colors.onSurfaceVariant));
   badge->setFixedSize(40, 40);
   badge->setAlignment(Qt::AlignCenter);
-  badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 20px;")
-                           .arg(Theme::css(entry.enabled ? colors.secondaryContainer
-                                                         : colors.surfaceVariant)));
+  badge->setStyleSheet(
+      QStringLiteral("background: %1; border-radius: 20px;")
+          .arg(Theme::css(entry.enabled ? colors.secondaryContainer : colors.surfaceVariant)));
   row->addWidget(badge);
   auto* texts = new QVBoxLayout;
   auto* title = new QLabel(gameTitle(entry), card);
@@ -286,7 +291,7 @@ void GamesListScreen::_rebuild() {
   };
   _state = GamesCatalogState::build(visible, _qr ? _qr->games() : QList<QrGame>{},
                                     _qr && _qr->isLoading(), _qr && _qr->hasNoConnection(),
-                                    _qr ? _qr->error() : std::nullopt);
+                                    _qr ? _qr->error() : std::optional<QString>());
   if (_selected && !_state.sections.contains(*_selected)) _selected.reset();
   _manage->setVisible(auth && auth->isManager());
   const int sessions = games ? static_cast<int>(games->sessions().size()) : 0;

@@ -21,11 +21,11 @@ enum class GamesQrStatus { loading, noConnection, error, noGames };
 
 // What the page shows, derived anew on every build.
 struct GamesCatalogState {
-  QList<GameDefinition> entries;    // QR entries, then the visible built-in ones
-  QList<GameSection> sections;      // visible sections in order
+  QList<GameDefinition> entries;  // QR entries, then the visible built-in ones
+  QList<GameSection> sections;    // visible sections in order
   std::optional<GamesQrStatus> qrStatus;
   QString qrError;
-  bool nothingToShow = false;       // "Žádné hry nejsou povoleny"
+  bool nothingToShow = false;  // "Žádné hry nejsou povoleny"
 
   static GamesCatalogState build(const std::function<bool(const QString&)>& isVisible,
                                  const QList<QrGame>& qrGames, bool qrLoading, bool noConnection,

@@ -241,7 +241,7 @@ class ApiService : public QObject {
   // The rows of a 200 answer whose body is a bare JSON array, in body order; any other 2xx body
   // and a 404 give an empty list; other failures (and a row that does not read) pass on.
   QCoro::Task<QList<struct ArcadeLeaderboardEntry>> fetchArcadeLeaderboard(QString game,
-                                                                          QString variant);
+                                                                           QString variant);
   // "data"."state_json" of the one game kept on the server ("elements", "classic"); a 404 or a
   // null "state_json" gives none; a missing "data" and other failures pass on.
   QCoro::Task<std::optional<QString>> fetchArcadeGameState();

@@ -61,7 +61,8 @@ QCoro::Task<LabelImageFiles> LabelImageService::getZnackyFiles() {
   try {
     http::RequestOptions options;
     options.method = "GET";
-    options.path = ApiConfig::currentBaseUrl() + QStringLiteral("/qr-label-images/znacky-manifest.json");
+    options.path =
+        ApiConfig::currentBaseUrl() + QStringLiteral("/qr-label-images/znacky-manifest.json");
     // The plain client: no interceptors, so the token stays at home.
     const http::HttpResponse response = co_await _api->plainClient().send(std::move(options));
     if (!response.data.is_array()) throw std::runtime_error("the manifest is not a list");
@@ -106,8 +107,8 @@ void LabelImageService::clearListCache() {
 ImageCache& LabelImageCacheManager::instance() {
   static ImageCache* cache = [] {
     ImageCacheOptions options;
-    options.directory = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
-                        u'/' + QString::fromLatin1(kCacheKey);
+    options.directory = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + u'/' +
+                        QString::fromLatin1(kCacheKey);
     QDir().mkpath(options.directory);
     options.stalePeriod = std::chrono::hours(24 * kStaleDays);
     options.maxEntries = kMaxObjects;

@@ -80,10 +80,11 @@ QCoro::Task<void> showArcadeResultDialog(QWidget* context, QStringList details,
     dialog->addButton(action.label, QStringLiteral("text"), action.onPressed);
   }
   QPointer<DialogOverlay> guard(dialog);
-  QPushButton* newGame = dialog->addButton(
-      [] { return arcadePair("Nová hra", "New game"); }, QStringLiteral("text"), [guard] {
-        if (guard) guard->finish(QVariant(true));
-      });
+  QPushButton* newGame =
+      dialog->addButton([] { return arcadePair("Nová hra", "New game"); }, QStringLiteral("text"),
+                        [guard] {
+                          if (guard) guard->finish(QVariant(true));
+                        });
   newGame->setObjectName(QStringLiteral("arcadeNewGameButton"));
 
   // The confetti falls over the dialog and the sound plays as it opens.
@@ -129,15 +130,17 @@ QCoro::Task<std::optional<bool>> showArcadeSavedGameResumeDialog(
   text->setObjectName(QStringLiteral("arcadeResumeText"));
   dialog->body()->addWidget(text);
   QPointer<DialogOverlay> guard(dialog);
-  dialog->addButton([] { return arcadePair("Nová hra", "New game"); }, QStringLiteral("text"),
-                    [guard] {
-                      if (guard) guard->finish(QVariant(false));
-                    })
+  dialog
+      ->addButton([] { return arcadePair("Nová hra", "New game"); }, QStringLiteral("text"),
+                  [guard] {
+                    if (guard) guard->finish(QVariant(false));
+                  })
       ->setObjectName(QStringLiteral("arcadeResumeNewGame"));
-  dialog->addButton([] { return arcadePair("Pokračovat", "Continue"); }, QString(),
-                    [guard] {
-                      if (guard) guard->finish(QVariant(true));
-                    })
+  dialog
+      ->addButton([] { return arcadePair("Pokračovat", "Continue"); }, QString(),
+                  [guard] {
+                    if (guard) guard->finish(QVariant(true));
+                  })
       ->setObjectName(QStringLiteral("arcadeResumeContinue"));
   dialog->open();
   const std::optional<QVariant> answer = co_await dialog->result();

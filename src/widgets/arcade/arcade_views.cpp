@@ -72,12 +72,13 @@ class ArcadeRowDelegate : public ThemedRowDelegate {
       paintMaterialIcon(*painter, _icon, badge.adjusted(8, 8, -8, -8), _color);
     }
     const int textLeft = badge.right() + 16;
-    const QString trailing = index.data(_ranked ? ArcadeLeaderboardModel::ScoreTextRole
-                                                : ArcadeHistoryModel::DateRole)
-                                 .toString();
+    const QString trailing =
+        index.data(_ranked ? ArcadeLeaderboardModel::ScoreTextRole : ArcadeHistoryModel::DateRole)
+            .toString();
     QFont trailingFont = Theme::font(_ranked ? TextStyle::TitleMedium : TextStyle::LabelSmall);
     trailingFont.setBold(_ranked);
-    const int trailingWidth = QFontMetrics(trailingFont).horizontalAdvance(trailing) + (_ranked ? 0 : 28);
+    const int trailingWidth =
+        QFontMetrics(trailingFont).horizontalAdvance(trailing) + (_ranked ? 0 : 28);
     const QRect textRect(textLeft, rect.top() + 10, rect.right() - textLeft - trailingWidth - 12,
                          rect.height() - 20);
     QFont title = Theme::font(TextStyle::TitleSmall);
@@ -91,9 +92,9 @@ class ArcadeRowDelegate : public ThemedRowDelegate {
     if (!subtitle.isEmpty()) {
       painter->setFont(Theme::font(TextStyle::BodySmall));
       painter->setPen(colors.onSurfaceVariant);
-      painter->drawText(textRect, Qt::AlignLeft | Qt::AlignBottom,
-                        QFontMetrics(painter->font())
-                            .elidedText(subtitle, Qt::ElideRight, textRect.width()));
+      painter->drawText(
+          textRect, Qt::AlignLeft | Qt::AlignBottom,
+          QFontMetrics(painter->font()).elidedText(subtitle, Qt::ElideRight, textRect.width()));
     }
     QRect trailingRect(rect.right() - trailingWidth, rect.top(), trailingWidth, rect.height());
     painter->setFont(trailingFont);
@@ -120,7 +121,8 @@ class ArcadeRowDelegate : public ThemedRowDelegate {
 QLabel* arcadeEmptyState(const QString& text, QWidget* parent) {
   auto* label = arcadeLabel(text, parent);
   label->setAlignment(Qt::AlignCenter);
-  label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::instance().colors().grey600)));
+  label->setStyleSheet(
+      QStringLiteral("color: %1;").arg(Theme::css(Theme::instance().colors().grey600)));
   return label;
 }
 
@@ -142,8 +144,7 @@ QString arcadeVariantLabel(const QList<ArcadeVariantChoice>& choices, const QStr
 // ---- Variant picker ----
 
 ArcadeVariantSelector::ArcadeVariantSelector(QString icon, QColor color, QString title,
-                                             QList<ArcadeVariantChoice> choices,
-                                             QString selectedId,
+                                             QList<ArcadeVariantChoice> choices, QString selectedId,
                                              std::function<void(const QString&)> onSelect,
                                              std::function<void()> onStart, QWidget* parent)
     : QWidget(parent), _choices(std::move(choices)), _selectedId(std::move(selectedId)) {
@@ -179,8 +180,8 @@ ArcadeVariantSelector::ArcadeVariantSelector(QString icon, QColor color, QString
     button->setEnabled(!choice.disabled);
     if (choice.icon) {
       const ColorScheme& colors = Theme::instance().colors();
-      button->setIcon(makeMaterialIcon(*choice.icon, choice.disabled ? colors.onSurfaceVariant
-                                                                     : choice.color.value_or(color)));
+      button->setIcon(makeMaterialIcon(
+          *choice.icon, choice.disabled ? colors.onSurfaceVariant : choice.color.value_or(color)));
     }
     const QString id = choice.id;
     connect(button, &QPushButton::clicked, this, [this, id, onSelect] {
@@ -219,11 +220,14 @@ void ArcadeVariantSelector::_restyle() {
     const bool selected = !choice.disabled && choice.id == _selectedId;
     _buttons[i]->setProperty("selected", selected);
     _buttons[i]->setStyleSheet(
-        selected ? QStringLiteral("QPushButton { background: %1; border: 2px solid %2; font-weight: bold; }")
-                       .arg(Theme::css(colors.primaryContainer), Theme::css(colors.primary))
-                 : QStringLiteral("QPushButton { background: transparent; border: 1px solid %1; color: %2; }")
-                       .arg(Theme::css(colors.outline),
-                            Theme::css(choice.disabled ? colors.onSurfaceVariant : colors.onSurface)));
+        selected
+            ? QStringLiteral(
+                  "QPushButton { background: %1; border: 2px solid %2; font-weight: bold; }")
+                  .arg(Theme::css(colors.primaryContainer), Theme::css(colors.primary))
+            : QStringLiteral(
+                  "QPushButton { background: transparent; border: 1px solid %1; color: %2; }")
+                  .arg(Theme::css(colors.outline),
+                       Theme::css(choice.disabled ? colors.onSurfaceVariant : colors.onSurface)));
   }
 }
 
@@ -239,9 +243,8 @@ ArcadeHistoryModel::ArcadeHistoryModel(ArcadeScoreProvider* scores, Builders bui
 void ArcadeHistoryModel::_reload() {
   beginResetModel();
   _rows = _scores ? _scores->history() : QList<std::shared_ptr<ArcadeGameResult>>{};
-  std::stable_sort(_rows.begin(), _rows.end(), [](const auto& a, const auto& b) {
-    return a->playedAt > b->playedAt;
-  });
+  std::stable_sort(_rows.begin(), _rows.end(),
+                   [](const auto& a, const auto& b) { return a->playedAt > b->playedAt; });
   endResetModel();
 }
 
@@ -288,9 +291,8 @@ ArcadeHistoryTab::ArcadeHistoryTab(ArcadeScoreProvider* scores, QString icon, QC
   _list->setItemDelegate(new ArcadeRowDelegate(icon, color, false, _list));
   _list->setUniformItemSizes(true);
   layout->addWidget(_list);
-  _empty = arcadeEmptyState(emptyText.value_or(arcadeText("Zatím žádné dokončené hry",
-                                                          "No completed games yet")),
-                            this);
+  _empty = arcadeEmptyState(
+      emptyText.value_or(arcadeText("Zatím žádné dokončené hry", "No completed games yet")), this);
   _empty->setObjectName(QStringLiteral("arcadeHistoryEmpty"));
   layout->addWidget(_empty);
   connect(_model, &QAbstractItemModel::modelReset, this, [this] { _refresh(); });
@@ -397,7 +399,8 @@ ArcadeLeaderboardTab::ArcadeLeaderboardTab(
   errorIcon->setPixmap(materialIconPixmap(u"wifi_off", 48, Theme::instance().colors().grey600));
   errorIcon->setAlignment(Qt::AlignCenter);
   errorLayout->addWidget(errorIcon);
-  auto* errorText = arcadeEmptyState(arcadeText("Žebříček nelze načíst", "Cannot load leaderboard"), error);
+  auto* errorText =
+      arcadeEmptyState(arcadeText("Žebříček nelze načíst", "Cannot load leaderboard"), error);
   errorLayout->addWidget(errorText);
   auto* retry = new QPushButton(arcadeText("Zkusit znovu", "Try again"), error);
   retry->setObjectName(QStringLiteral("arcadeLeaderboardRetry"));
@@ -410,7 +413,8 @@ ArcadeLeaderboardTab::ArcadeLeaderboardTab(
   errorLayout->addStretch(1);
   _pages->addWidget(error);
 
-  _pages->addWidget(arcadeEmptyState(arcadeText("Žebříček je prázdný", "Leaderboard is empty"), _pages));
+  _pages->addWidget(
+      arcadeEmptyState(arcadeText("Žebříček je prázdný", "Leaderboard is empty"), _pages));
 
   _model = new ArcadeLeaderboardModel(scores, std::move(subtitle), this);
   auto* list = new QListView(_pages);
@@ -637,11 +641,14 @@ void ArcadeGameScaffold::relayout() {
   _landscapeLayer->setGeometry(rect());
   const QRect area = _landscapeLayer->rect();
   const double scale = _config.allowLandscapeZoom && _zoomEnabled ? _zoomScale : 1.0;
-  const QSize zoomed(static_cast<int>(area.width() * scale), static_cast<int>(area.height() * scale));
-  _gameHolder->setGeometry(QRect(area.center() - QPoint(zoomed.width() / 2, zoomed.height() / 2), zoomed));
+  const QSize zoomed(static_cast<int>(area.width() * scale),
+                     static_cast<int>(area.height() * scale));
+  _gameHolder->setGeometry(
+      QRect(area.center() - QPoint(zoomed.width() / 2, zoomed.height() / 2), zoomed));
   if (_zoomButton) {
     const ColorScheme& colors = Theme::instance().colors();
-    _zoomButton->setIcon(makeMaterialIcon(_zoomEnabled ? u"zoom_in_map" : u"zoom_in", colors.onSurface));
+    _zoomButton->setIcon(
+        makeMaterialIcon(_zoomEnabled ? u"zoom_in_map" : u"zoom_in", colors.onSurface));
     const QString tip = _zoomEnabled ? arcadeText("Vypnout přiblížení", "Disable zoom")
                                      : arcadeText("Zapnout přiblížení", "Enable zoom");
     _zoomButton->setToolTip(tip);
@@ -787,9 +794,10 @@ void ArcadeGameScaffold::_updatePanel() {
     tab->setObjectName(QStringLiteral("arcadePanelTab_%1").arg(i));
     tab->setMinimumHeight(40);
     const bool selected = i == _index;
-    tab->setStyleSheet(selected ? QStringLiteral("QPushButton { background: %1; font-weight: bold; }")
-                                      .arg(Theme::css(colors.primaryContainer))
-                                : QStringLiteral("QPushButton { background: transparent; }"));
+    tab->setStyleSheet(selected
+                           ? QStringLiteral("QPushButton { background: %1; font-weight: bold; }")
+                                 .arg(Theme::css(colors.primaryContainer))
+                           : QStringLiteral("QPushButton { background: transparent; }"));
     connect(tab, &QPushButton::clicked, this, [this, i] { setCurrentIndex(i); });
     tabs->addWidget(tab, 1);
   }

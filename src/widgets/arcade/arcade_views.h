@@ -134,8 +134,7 @@ class ArcadeLeaderboardVariantSwitcher : public QWidget {
 class ArcadeLeaderboardTab : public QWidget {
   Q_OBJECT
  public:
-  ArcadeLeaderboardTab(ArcadeScoreProvider* scores, QString game,
-                       std::function<QString()> variant,
+  ArcadeLeaderboardTab(ArcadeScoreProvider* scores, QString game, std::function<QString()> variant,
                        std::function<QString(const ArcadeLeaderboardEntry&)> subtitle,
                        QWidget* header = nullptr, QWidget* parent = nullptr);
   ArcadeLeaderboardModel* model() const { return _model; }

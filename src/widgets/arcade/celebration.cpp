@@ -92,7 +92,8 @@ void GameResultCelebration::_burst() {
   for (int i = 0; i < burst.particles; ++i) {
     Particle p;
     const double direction = _random.generateDouble() * 2 * std::numbers::pi;
-    const double force = burst.minForce + _random.generateDouble() * (burst.maxForce - burst.minForce);
+    const double force =
+        burst.minForce + _random.generateDouble() * (burst.maxForce - burst.minForce);
     p.position = origin;
     p.velocity = QPointF(std::cos(direction) * force, std::sin(direction) * force);
     p.size = QSizeF(20 + _random.generateDouble() * 10, 10 + _random.generateDouble() * 5);
@@ -116,7 +117,8 @@ void GameResultCelebration::step(double ms) {
     p.ageMs += ms;
   }
   // A particle lives three seconds or until it leaves the view at the bottom.
-  _particles.removeIf([this](const Particle& p) { return p.ageMs > 3000 || p.position.y() > height() + 40; });
+  _particles.removeIf(
+      [this](const Particle& p) { return p.ageMs > 3000 || p.position.y() > height() + 40; });
   if (_particles.isEmpty()) _frames.stop();
   update();
 }
@@ -130,7 +132,8 @@ void GameResultCelebration::paintEvent(QPaintEvent*) {
     painter.translate(p.position);
     painter.rotate(p.angle);
     painter.setBrush(p.color);
-    painter.drawRect(QRectF(-p.size.width() / 2, -p.size.height() / 2, p.size.width(), p.size.height()));
+    painter.drawRect(
+        QRectF(-p.size.width() / 2, -p.size.height() / 2, p.size.width(), p.size.height()));
     painter.restore();
   }
 }

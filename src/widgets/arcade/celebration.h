@@ -3,9 +3,10 @@
 // chosen by the outcome.
 //
 // Confetti (GameResultCelebration) ignores the pointer. It bursts once when first shown, and for
-// a win twice more, 200 ms and 450 ms later; the replays are cancelled when it goes away. Its random
-// source can be seeded and its animation stepped by hand, so tests see the same particles.
+// a win twice more, 200 ms and 450 ms later; the replays are cancelled when it goes away. Its
+// random source can be seeded and its animation stepped by hand, so tests see the same particles.
 
+#include <QColor>
 #include <QList>
 #include <QPointF>
 #include <QRandomGenerator>

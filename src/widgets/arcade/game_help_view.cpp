@@ -30,9 +30,9 @@ GameHelpContent::GameHelpContent(const GameHelpData& data, QWidget* parent) : QW
   column->setSpacing(0);
   column->addWidget(helpLabel(data.intro, TextStyle::BodyLarge, this));
   column->addSpacing(16);
-  auto* rulesHeading = helpLabel(
-      AppLocalizations::pair(QStringLiteral("Pravidla"), QStringLiteral("Rules")),
-      TextStyle::TitleSmall, this);
+  auto* rulesHeading =
+      helpLabel(AppLocalizations::pair(QStringLiteral("Pravidla"), QStringLiteral("Rules")),
+                TextStyle::TitleSmall, this);
   rulesHeading->setObjectName(QStringLiteral("gameHelpRulesHeading"));
   column->addWidget(rulesHeading);
   column->addSpacing(8);
@@ -51,9 +51,9 @@ GameHelpContent::GameHelpContent(const GameHelpData& data, QWidget* parent) : QW
   }
   if (data.controls) {
     column->addSpacing(12);
-    auto* heading = helpLabel(
-        AppLocalizations::pair(QStringLiteral("Ovládání"), QStringLiteral("Controls")),
-        TextStyle::TitleSmall, this);
+    auto* heading =
+        helpLabel(AppLocalizations::pair(QStringLiteral("Ovládání"), QStringLiteral("Controls")),
+                  TextStyle::TitleSmall, this);
     heading->setObjectName(QStringLiteral("gameHelpControlsHeading"));
     column->addWidget(heading);
     column->addSpacing(6);
@@ -76,9 +76,11 @@ void GameHelpDialog::show(QWidget* context, const GameHelpData& data) {
   scroll->setMinimumHeight(200);
   dialog->body()->addWidget(scroll);
   QPointer<DialogOverlay> guard(dialog);
-  dialog->addButton([] { return AppLocalizations::pair(QStringLiteral("Zavřít"), QStringLiteral("Close")); },
-                    QStringLiteral("text"), [guard] {
-                      if (guard) guard->finish(std::nullopt);
-                    });
+  dialog->addButton(
+      [] { return AppLocalizations::pair(QStringLiteral("Zavřít"), QStringLiteral("Close")); },
+      QStringLiteral("text"),
+      [guard] {
+        if (guard) guard->finish(std::nullopt);
+      });
   dialog->open();
 }

@@ -107,9 +107,8 @@ TEST(ArcadeRecords, TheUploadBodyIsInUtcAndACopy) {
     qputenv("TZ", previous);
   }
   tzset();
-  EXPECT_EQ(body.dump(),
-            R"({"game":"2048","variant":"4x4","score":5,"playTimeSeconds":6,)"
-            R"("playedAt":"2025-07-14T12:05:03.120Z","metadata":{"moves":1}})");
+  EXPECT_EQ(body.dump(), R"({"game":"2048","variant":"4x4","score":5,"playTimeSeconds":6,)"
+                         R"("playedAt":"2025-07-14T12:05:03.120Z","metadata":{"moves":1}})");
   body["metadata"]["moves"] = 2;
   EXPECT_EQ(result.metadata, (Json{{"moves", 1}}));
 }

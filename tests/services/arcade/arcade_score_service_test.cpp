@@ -33,9 +33,9 @@ void captureArcadeConsole(QtMsgType, const QMessageLogContext&, const QString& m
 }
 
 std::shared_ptr<ArcadeGameResult> result(const char* variant, qint64 score) {
-  return std::make_shared<ArcadeGameResult>(
-      QStringLiteral("2048"), QString::fromLatin1(variant), score, 30,
-      QDateTime(QDate(2025, 7, 14), QTime(14, 5)), false, Json{{"moves", score}});
+  return std::make_shared<ArcadeGameResult>(QStringLiteral("2048"), QString::fromLatin1(variant),
+                                            score, 30, QDateTime(QDate(2025, 7, 14), QTime(14, 5)),
+                                            false, Json{{"moves", score}});
 }
 
 class ArcadeQueueTest : public endpoint_test::EndpointTest {
@@ -152,7 +152,8 @@ TEST_F(ArcadeQueueTest, AFailedBoxWriteLeavesNoSpinnerAndReachesTheCaller) {
   EXPECT_ANY_THROW(runTask(holder->saveResult(result("4x4", 5))));
   EXPECT_FALSE(holder->isSyncing());
   ASSERT_TRUE(holder->lastSyncError().has_value());
-  EXPECT_TRUE(holder->lastSyncError()->contains(QStringLiteral("box"))) << holder->lastSyncError()->toStdString();
+  EXPECT_TRUE(holder->lastSyncError()->contains(QStringLiteral("box")))
+      << holder->lastSyncError()->toStdString();
   EXPECT_EQ(notified, 2);
   EXPECT_EQ(posts(), 0);
 }
@@ -170,9 +171,8 @@ TEST_F(ArcadeQueueTest, TheLeaderboardShowsTheLastRequestedVariant) {
             });
   auto load4 = holder->fetchLeaderboard(QStringLiteral("2048"), QStringLiteral("4x4"));
   auto load5 = holder->fetchLeaderboard(QStringLiteral("2048"), QStringLiteral("5x5"));
-  ASSERT_TRUE(testing_support::waitUntil([this] {
-    return server.count("GET", QStringLiteral("/api/v2/arcade/leaderboard")) == 2;
-  }));
+  ASSERT_TRUE(testing_support::waitUntil(
+      [this] { return server.count("GET", QStringLiteral("/api/v2/arcade/leaderboard")) == 2; }));
   EXPECT_TRUE(holder->isLoadingLeaderboard());
   release5 = true;
   runTask(std::move(load5));
