@@ -25,8 +25,11 @@ QCoro::Task<ArcadeSyncResult> ArcadeScoreProvider::_runSync(
   notifyListeners();
   std::exception_ptr failure;
   ArcadeSyncResult run;
+  const bool held = _hold && _hold();
   try {
-    if (toSave) {
+    if (held) {
+      if (toSave) co_await service->storeResult(std::move(toSave));
+    } else if (toSave) {
       run = co_await service->saveResult(std::move(toSave));
     } else {
       run = co_await service->syncPending();

@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -29,6 +30,9 @@ class ArcadeScoreProvider : public ChangeNotifier {
       : ChangeNotifier(parent), _service(service) {}
 
   ArcadeScoreService* service() const { return _service; }
+  // While `hold` answers true (a user switch not yet answered), a save only stores the result and
+  // nothing is sent: the queue may still hold the previous user's results.
+  void setHold(std::function<bool()> hold) { _hold = std::move(hold); }
 
   static QString key(const QString& game, const QString& variant) {
     return game + QStringLiteral("::") + variant;
@@ -59,6 +63,7 @@ class ArcadeScoreProvider : public ChangeNotifier {
   std::optional<QString> _loadingLeaderboardKey;
   std::optional<QString> _leaderboardError;
   std::optional<QString> _lastSyncError;
+  std::function<bool()> _hold;
   bool _isSyncing = false;
   int _runsUnderWay = 0;
 };

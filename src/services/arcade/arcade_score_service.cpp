@@ -40,6 +40,10 @@ QCoro::Task<ArcadeSyncResult> ArcadeScoreService::saveResult(
   co_return co_await syncPending();
 }
 
+QCoro::Task<void> ArcadeScoreService::storeResult(std::shared_ptr<ArcadeGameResult> result) {
+  co_await _database->saveArcadeResult(std::move(result));
+}
+
 QCoro::Task<ArcadeSyncResult> ArcadeScoreService::syncPending() {
   std::function<QCoro::Task<ArcadeSyncResult>()> start = [this] { return _sendQueue(); };
   co_return co_await arcadeSendFlight().run(start);

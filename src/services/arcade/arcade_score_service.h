@@ -41,6 +41,8 @@ class ArcadeScoreService {
 
   // Stores the result (a failing write reaches the caller, nothing is sent), then sends the queue.
   QCoro::Task<ArcadeSyncResult> saveResult(std::shared_ptr<ArcadeGameResult> result);
+  // Stores the result without sending anything.
+  QCoro::Task<void> storeResult(std::shared_ptr<ArcadeGameResult> result);
   // Sends the unsent results; never fails.
   QCoro::Task<ArcadeSyncResult> syncPending();
   // A send of the queue is under way in the process.

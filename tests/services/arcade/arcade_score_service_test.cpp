@@ -158,6 +158,22 @@ TEST_F(ArcadeQueueTest, AFailedBoxWriteLeavesNoSpinnerAndReachesTheCaller) {
   EXPECT_EQ(posts(), 0);
 }
 
+TEST_F(ArcadeQueueTest, AnUnansweredUserSwitchHoldsTheQueueBack) {
+  runTask(database.saveArcadeResult(result("4x4", 1)));  // the previous user's
+  bool switched = true;
+  holder->setHold([&switched] { return switched; });
+  const ArcadeSyncResult held = runTask(holder->saveResult(result("4x4", 2)));
+  EXPECT_EQ(held.synced, 0);
+  EXPECT_EQ(posts(), 0);
+  EXPECT_EQ(service->pendingCount(), 2);
+  EXPECT_FALSE(holder->isSyncing());
+  runTask(holder->syncPending());
+  EXPECT_EQ(posts(), 0);
+  switched = false;
+  server.on("POST", QStringLiteral("/api/v2/arcade/result"), reply(201, Json::object()));
+  EXPECT_EQ(runTask(holder->syncPending()).synced, 2);
+}
+
 TEST_F(ArcadeQueueTest, TheLeaderboardShowsTheLastRequestedVariant) {
   bool release4 = false;
   bool release5 = false;
