@@ -39,6 +39,7 @@ RecordList<ArcadeGameResult> DatabaseService::getUnsyncedArcadeResults() const {
 }
 
 int DatabaseService::countUnsyncedArcadeResults() const {
+  if (!qorm::Qorm().isBoxOpen(kArcadeResultsBox)) return 0;
   int count = 0;
   for (const auto& result : arcadeResultsBox()->values()) {
     if (result && !result->synced) ++count;

@@ -205,7 +205,8 @@ class DatabaseService {
   RecordList<ArcadeGameResult> getArcadeResults(const QString& game, const QString& variant) const;
   // The stored results not yet sent, in key order.
   RecordList<ArcadeGameResult> getUnsyncedArcadeResults() const;
-  // How many stored results are not yet sent.
+  // How many stored results are not yet sent; 0 while the box is not open (nothing can be sent
+  // from it then either).
   int countUnsyncedArcadeResults() const;
   // Sets `synced` and saves the record in place.
   QCoro::Task<void> markArcadeResultSynced(std::shared_ptr<ArcadeGameResult> result);
