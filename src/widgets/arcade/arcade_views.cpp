@@ -630,8 +630,11 @@ void ArcadeGameScaffold::relayout() {
       _gameHolder->layout()->addWidget(game);
       game->show();
     } else if (game) {
-      _stack->insertWidget(0, game);
-      _stack->setCurrentIndex(_index);
+      if (_panelOpen) {
+        closePanel();
+      } else {
+        _restoreViews();
+      }
     }
     _portrait->setVisible(!landscape);
     _landscapeLayer->setVisible(landscape);
@@ -689,11 +692,14 @@ void ArcadeGameScaffold::openPanelAtTab(int index) {
 }
 
 void ArcadeGameScaffold::_restoreViews() {
-  // Views of the page that were shown in the panel go back to their own place.
-  for (int i = 1; i < _config.tabs.size(); ++i) {
-    QWidget* view = _config.tabs[i].view;
-    if (_stack->indexOf(view) < 0) _stack->insertWidget(i, view);
+  // Views of the page go back to their own place, in tab order (the game view stays in the
+  // landscape layer while that is shown).
+  for (const Tab& tab : _config.tabs) _stack->removeWidget(tab.view);
+  for (int i = 0; i < _config.tabs.size(); ++i) {
+    if (i == 0 && _landscape) continue;
+    _stack->addWidget(_config.tabs[i].view);
   }
+  if (!_landscape) _stack->setCurrentIndex(_index);
   _panelContent = nullptr;
 }
 
