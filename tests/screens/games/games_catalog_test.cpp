@@ -124,8 +124,8 @@ TEST(GamesCatalog, EveryRouteResolvesAndTheScreenLists) {
   auto* screen = qobject_cast<GamesListScreen*>(navigator.topPage());
   ASSERT_NE(screen, nullptr);
   EXPECT_EQ(screen->state().entries.size(), 43);
-  screen->resize(1300, 800);
-  screen->show();
+  navigator.resize(1300, 800);
+  navigator.show();
   QCoreApplication::processEvents();
   EXPECT_TRUE(screen->isWideLayout());
   EXPECT_EQ(screen->gridColumns(), 3);
