@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "l10n/app_localizations.h"
 #include "widgets/common/dialogs.h"
@@ -74,6 +75,8 @@ void GameHelpDialog::show(QWidget* context, const GameHelpData& data) {
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidget(new GameHelpContent(data));
   scroll->setMinimumHeight(200);
+  // Long rules scroll inside the dialog instead of stretching it past the window.
+  scroll->setMaximumHeight(std::max(200, static_cast<int>(context->window()->height() * 0.6)));
   dialog->body()->addWidget(scroll);
   QPointer<DialogOverlay> guard(dialog);
   dialog->addButton(
