@@ -17,7 +17,7 @@
 
 namespace {
 
-QStringList labelTexts(QWidget* root) {
+QStringList approveScanLabelTexts(QWidget* root) {
   QStringList texts;
   for (auto* label : root->findChildren<QLabel*>()) {
     if (!label->text().isEmpty()) texts << label->text();
@@ -50,7 +50,7 @@ TEST_F(LoginApproveScanScreenTest, ShowsTheHintInTheActiveLanguageAndFollowsACha
     auto* scaffold = screen.findChild<CollapsibleHeaderScaffold*>();
     ASSERT_NE(scaffold, nullptr);
     EXPECT_EQ(scaffold->title(), c.title) << c.locale;
-    EXPECT_TRUE(labelTexts(&screen).contains(c.hint)) << c.locale;
+    EXPECT_TRUE(approveScanLabelTexts(&screen).contains(c.hint)) << c.locale;
   }
 }
 
