@@ -10,7 +10,7 @@ struct GameHelpRow {
   const char* id;
   const char* title;
   const char* intro;
-  std::initializer_list<const char*> rules;
+  std::vector<const char*> rules;
   const char* controls;  // nullptr: none
 };
 
