@@ -594,7 +594,16 @@ ArcadeGameScaffold::ArcadeGameScaffold(Config config, QWidget* parent)
     _config.rulesContent->setParent(this);
     _config.rulesContent->hide();
   }
+  _parkLandscapeActions();
   relayout();
+}
+
+void ArcadeGameScaffold::_parkLandscapeActions() {
+  // The panel's actions belong to the frame; the panel only shows them while it is open.
+  for (QWidget* action : _config.landscapeActions) {
+    action->hide();
+    action->setParent(this);
+  }
 }
 
 void ArcadeGameScaffold::setSubtitle(const QString& subtitle) {
@@ -704,6 +713,7 @@ void ArcadeGameScaffold::_restoreViews() {
 }
 
 void ArcadeGameScaffold::_clearPanel() {
+  _parkLandscapeActions();
   while (QLayoutItem* item = _panelBody->takeAt(0)) {
     if (QWidget* w = item->widget()) {
       if (auto* rules = qobject_cast<QScrollArea*>(w)) {
@@ -785,7 +795,10 @@ void ArcadeGameScaffold::_updatePanel() {
   if (!_config.landscapeActions.isEmpty()) {
     auto* actions = new QWidget(_panel);
     auto* row = new QHBoxLayout(actions);
-    for (QWidget* action : _config.landscapeActions) row->addWidget(action);
+    for (QWidget* action : _config.landscapeActions) {
+      row->addWidget(action);
+      action->show();
+    }
     row->addStretch(1);
     _panelBody->addWidget(actions);
   }

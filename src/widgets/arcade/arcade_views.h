@@ -224,6 +224,7 @@ class ArcadeGameScaffold : public QWidget {
   void _updatePanel();
   void _restoreViews();
   void _clearPanel();
+  void _parkLandscapeActions();
   Config _config;
   QString _subtitle;
   int _index = 0;
