@@ -10,8 +10,8 @@
 struct QrGame {
   qint64 id = 0;
   QString name;
-  QString mode;
+  QString mode{};
   qint64 checkpoints = 0;
-  std::optional<QDateTime> started;
-  std::optional<QDateTime> ended;
+  std::optional<QDateTime> started{};
+  std::optional<QDateTime> ended{};
 };
