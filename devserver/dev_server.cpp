@@ -104,6 +104,7 @@ void registerNotificationRoutes(DevServer& server);
 void registerEquipmentRoutes(DevServer& server);
 // -- end equipment --
 void registerChatRoutes(DevServer& server);
+void registerArcadeRoutes(DevServer& server);
 
 DevServer::DevServer(QObject* parent) : QAbstractHttpServer(parent) {
   registerAuthRoutes(*this);
@@ -133,6 +134,7 @@ DevServer::DevServer(QObject* parent) : QAbstractHttpServer(parent) {
   registerEquipmentRoutes(*this);
   // -- end equipment --
   registerChatRoutes(*this);
+  registerArcadeRoutes(*this);
 }
 
 DevServer::~DevServer() { stop(); }

@@ -22,7 +22,7 @@
 #include "providers/update_provider.h"
 #include "push_notification_coordinator.h"
 #include "services/api/api_service.h"
-#include "services/arcade_score_service.h"
+#include "services/arcade/arcade_score_service.h"
 #include "services/auth/auth_service.h"
 #include "services/chat/chat_socket_service.h"
 #include "services/diagnostics/device_info_service.h"

@@ -25,6 +25,7 @@
 #include "screens/dashboard/dashboard_routes.h"
 #include "screens/diagnostics/diagnostics_routes.h"
 #include "screens/diary/diary_routes.h"
+#include "screens/games/games_routes.h"
 #include "screens/notifications/notifications_routes.h"
 #include "screens/placeholder_screen.h"
 
@@ -157,7 +158,7 @@ QList<AppRoute> homeRoutes() {
                       }}}),
   };
   for (const QString& segment : arcadeGameSegments())
-    games << plain(segment, arcadeScreenName(segment));
+    games << arcadeGameRoute(segment, [segment] { return placeholder(arcadeScreenName(segment)); });
   games << plain(
       QStringLiteral("explorer"), QStringLiteral("WorldExplorerScreen"),
       {plain(QStringLiteral("settings"), QStringLiteral("WorldExplorerSettingsScreen")),
@@ -253,8 +254,7 @@ QList<AppRoute> homeRoutes() {
                     {plain(QStringLiteral("results"), QStringLiteral("StopwatchResultsScreen"))}}}),
       plain(QStringLiteral("compass"), QStringLiteral("CompassScreen"),
             {plain(QStringLiteral("settings"), QStringLiteral("CompassSettingsScreen"))}),
-      AppRoute{QStringLiteral("games"),
-               [](const RouteState&) { return placeholder(QStringLiteral("GamesListScreen")); },
+      AppRoute{QStringLiteral("games"), [](const RouteState&) { return buildGamesListScreen(); },
                games},
   };
   // The built features, each from its own folder.

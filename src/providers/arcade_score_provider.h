@@ -1,12 +1,24 @@
 #pragma once
-// Arcade leaderboards and the user's own results, as the game screens show them.
+// The arcade state the game pages and the pending-changes card observe: the last loaded history
+// and leaderboard per "<game>::<variant>", the leaderboard's loading and error state, and the state
+// of the sends of the result queue started through this holder.
 //
-// So far only the construction exists: empty leaderboards and results; nothing is loaded.
+// isSyncing is cleared when a save or send ends, however it ends: a failed box write leaves no
+// spinner behind, sets lastSyncError to its text and reaches the caller.
+//
+// Leaderboards: the list shown is always the one of the last requested key; the spinner lasts
+// until that last load ends, and only its failure is shown; an older answer is still kept under its
+// own key.
 
 #include <QCoro/QCoroTask>
-#include <QPointer>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
 
-#include "services/arcade_score_service.h"
+#include "models/arcade/arcade_records.h"
 #include "utils/change_notifier.h"
 
 class ArcadeScoreService;
@@ -18,25 +30,40 @@ class ArcadeScoreProvider : public ChangeNotifier {
       : ChangeNotifier(parent), _service(service) {}
 
   ArcadeScoreService* service() const { return _service; }
-  // -- pending changes screen: what it reads --
-  // Unsent results.
-  int pendingCount() const { return _service ? _service->pendingCount() : 0; }
-  // The queue is being sent, by this holder or by a sync run.
-  bool isSyncing() const { return _service && _service->isSyncing(); }
-  // Sends the unsent results through the queue's one flight, which the sync run shares: while a
-  // run sends them this waits for that run instead of sending again. Notifies when the send starts
-  // and when it has ended.
-  QCoro::Task<void> syncPending() {
-    QPointer<ArcadeScoreProvider> self(this);
-    ArcadeScoreService* service = _service;
-    if (!service) co_return;
-    auto send = service->syncPending();
-    notifyListeners();
-    co_await std::move(send);
-    if (self) notifyListeners();
+  // While `hold` answers true (a user switch not yet answered), a save only stores the result and
+  // nothing is sent: the queue may still hold the previous user's results.
+  void setHold(std::function<bool()> hold) { _hold = std::move(hold); }
+
+  static QString key(const QString& game, const QString& variant) {
+    return game + QStringLiteral("::") + variant;
   }
-  // -- end pending changes screen --
+
+  QCoro::Task<ArcadeSyncResult> saveResult(std::shared_ptr<ArcadeGameResult> result);
+  QCoro::Task<ArcadeSyncResult> syncPending();
+  void loadHistory(const QString& game, const QString& variant);
+  QCoro::Task<void> fetchLeaderboard(QString game, QString variant);
+  std::shared_ptr<ArcadeGameResult> getBest(const QString& game, const QString& variant) const;
+  int pendingCount() const;
+
+  QList<std::shared_ptr<ArcadeGameResult>> history() const;
+  QList<ArcadeLeaderboardEntry> leaderboard() const;
+  bool isLoadingLeaderboard() const { return _loadingLeaderboardKey.has_value(); }
+  const std::optional<QString>& leaderboardError() const { return _leaderboardError; }
+  const std::optional<QString>& lastSyncError() const { return _lastSyncError; }
+  bool isSyncing() const { return _isSyncing; }
 
  private:
+  QCoro::Task<ArcadeSyncResult> _runSync(std::shared_ptr<ArcadeGameResult> toSave);
+
   ArcadeScoreService* _service;
+  QHash<QString, QList<ArcadeLeaderboardEntry>> _leaderboards;
+  QHash<QString, QList<std::shared_ptr<ArcadeGameResult>>> _histories;
+  std::optional<QString> _currentLeaderboardKey;
+  std::optional<QString> _currentHistoryKey;
+  std::optional<QString> _loadingLeaderboardKey;
+  std::optional<QString> _leaderboardError;
+  std::optional<QString> _lastSyncError;
+  std::function<bool()> _hold;
+  bool _isSyncing = false;
+  int _runsUnderWay = 0;
 };

@@ -1,7 +1,8 @@
 #pragma once
 // The QR orienteering games the user can play, cached locally for offline use.
 //
-// So far the game list and its reload: fetchGames asks the games loader that the QR game
+// So far the game list and its reload (with the no-connection flag and the error text the games
+// catalogue shows): fetchGames asks the games loader that the QR game
 // endpoints provide; until they exist there is none, nothing is fetched and the list stays as it
 // is, so a route that looks a game up by id finds only games already held.
 
@@ -9,6 +10,7 @@
 #include <QList>
 #include <QPointer>
 #include <functional>
+#include <optional>
 
 #include "models/qr_game.h"
 #include "utils/change_notifier.h"
@@ -31,6 +33,10 @@ class QrGamesProvider : public ChangeNotifier {
   const QList<QrGame>& games() const { return _games; }
   bool isLoading() const { return _isLoading; }
   bool isOffline() const { return _isOffline; }
+  // The last fetch failed and nothing was held to show instead.
+  bool hasNoConnection() const { return _noConnection; }
+  // Set by the holder's other loads when they fail without held data; cleared when a fetch starts.
+  const std::optional<QString>& error() const { return _error; }
 
   void setGamesLoader(GamesLoader loader) { _loader = std::move(loader); }
 
@@ -39,6 +45,8 @@ class QrGamesProvider : public ChangeNotifier {
   QCoro::Task<void> fetchGames() {
     QPointer<QrGamesProvider> self(this);
     _isLoading = true;
+    _noConnection = false;
+    _error.reset();
     notifyListeners();
     if (_loader) {
       const GamesLoader load = _loader;
@@ -52,6 +60,7 @@ class QrGamesProvider : public ChangeNotifier {
       if (!self) co_return;
       if (failed) {
         _isOffline = !_games.isEmpty();
+        _noConnection = _games.isEmpty();
       } else {
         _games = games;
         _isOffline = false;
@@ -67,5 +76,7 @@ class QrGamesProvider : public ChangeNotifier {
   QList<QrGame> _games;
   bool _isLoading = false;
   bool _isOffline = false;
+  bool _noConnection = false;
+  std::optional<QString> _error;
   GamesLoader _loader;
 };

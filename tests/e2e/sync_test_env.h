@@ -9,7 +9,7 @@
 
 #include "e2e/auth_test_env.h"
 #include "models/qorm_for_qt.h"
-#include "services/arcade_score_service.h"
+#include "services/arcade/arcade_score_service.h"
 #include "services/diagnostics/error_report_service.h"
 #include "services/diary/pending_changes_service.h"
 #include "services/stopwatch_service.h"

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "models/arcade/arcade_records.h"
 #include "models/diary/camper.h"
 #include "models/diary/event.h"
 #include "models/diary/group.h"
@@ -36,6 +37,8 @@ inline void registerRecordAdapters(qorm::TypeRegistryImpl& registry) {
   registry.registerAdapter(PendingAttachmentAdapter());
   registry.registerAdapter(PendingQrScanAdapter());
   registry.registerAdapter(PendingChatMessageAdapter());
+  registry.registerAdapter(ArcadeGameResultAdapter());
+  registry.registerAdapter(ArcadeSavedGameAdapter());
 }
 
 class Registry : public qorm::TypeRegistryImpl {

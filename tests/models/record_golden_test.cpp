@@ -173,6 +173,21 @@ const std::vector<Golden>& goldens() {
                      r.createdAt = kLocal;
                    }));
        }},
+      {"arcade_results",
+       [](qorm::QormImpl& store) {
+         auto box = store.openBox<ArcadeGameResult>("arcade_results");
+         box->add(std::make_shared<ArcadeGameResult>(
+             "2048", "4x4", 2048, 187, kLocal, false,
+             Json{{"bestTile", 256}, {"moves", 140}, {"boardSize", "4x4"}, {"won", true}}));
+         box->add(std::make_shared<ArcadeGameResult>("lights_out", "medium", 90, 60, kUtc, true,
+                                                     Json::object()));
+       }},
+      {"arcade_saved_games",
+       [](qorm::QormImpl& store) {
+         store.openBox<ArcadeSavedGame>("arcade_saved_games")
+             ->put("2048_4x4", std::make_shared<ArcadeSavedGame>(
+                                   "2048", "4x4", "{\"board\":[[2,0],[0,4]]}", 120, 45, kLocal));
+       }},
   };
   return all;
 }

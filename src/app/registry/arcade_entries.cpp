@@ -1,14 +1,21 @@
-// Arcade results (so far a stand-in holder).
+// Arcade results: the state holder over the score service.
+
+#include <QPointer>
 
 #include "app/app_context.h"
 #include "app/app_provider_registry.h"
 #include "app/registry/registry_entries.h"
 #include "providers/arcade_score_provider.h"
+#include "providers/auth/auth_provider.h"
 
 void registerArcade(AppProviderRegistry& registry) {
   using Kind = RegistryEntryKind;
   using R = AppProviderRegistry;
   registry.addCreated<ArcadeScoreProvider>("ArcadeScoreProvider", Kind::lazyObservable, [](R& r) {
-    return std::make_unique<ArcadeScoreProvider>(r.context().arcadeScores());
+    auto scores = std::make_unique<ArcadeScoreProvider>(r.context().arcadeScores());
+    // The queue may hold the previous user's results until the dashboard's question is answered.
+    QPointer<AuthProvider> auth(r.read<AuthProvider>());
+    scores->setHold([auth] { return auth && auth->userSwitched(); });
+    return scores;
   });
 }

@@ -131,15 +131,22 @@ void ImageCache::evictToLimit() {
   QFileInfoList files = dir.entryInfoList({QLatin1Char('*') + kSuffix}, QDir::Files);
   qint64 total = 0;
   for (const auto& info : files) total += info.size();
-  if (total <= _options.maxBytes) return;
+  qsizetype count = files.size();
+  const auto over = [this, &total, &count] {
+    return total > _options.maxBytes || (_options.maxEntries > 0 && count > _options.maxEntries);
+  };
+  if (!over()) return;
   std::sort(files.begin(), files.end(), [](const QFileInfo& a, const QFileInfo& b) {
     const auto ra = a.lastRead(), rb = b.lastRead();
     if (ra != rb) return ra < rb;
     return a.lastModified() < b.lastModified();
   });
   for (const auto& info : files) {
-    if (total <= _options.maxBytes) break;
-    if (QFile::remove(info.absoluteFilePath())) total -= info.size();
+    if (!over()) break;
+    if (QFile::remove(info.absoluteFilePath())) {
+      total -= info.size();
+      --count;
+    }
   }
 }
 

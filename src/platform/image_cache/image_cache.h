@@ -7,9 +7,9 @@
 //   of the URL, in the cache directory. An entry is fresh for the stale period after it was stored;
 //   `fetch` serves a fresh entry from disk, downloads a missing or stale one, and serves a stale
 //   one when the download fails (showing an old picture beats showing none).
-// - The total size stays within the size limit: after each store the least recently used entries
-// are
-//   removed until it fits. A single image larger than the limit is returned but not stored.
+// - The total size (and, when set, the number of files) stays within the limits: after each store
+//   the least recently used entries are removed until it fits. A single image larger than the limit
+//   is returned but not stored.
 // - Concurrent fetches of one URL share one download.
 // - A download fails (ImageCacheError) on a network error, on an HTTP status outside 2xx and on an
 // empty body.
@@ -42,6 +42,7 @@ class ImageCacheError : public std::runtime_error {
 struct ImageCacheOptions {
   QString directory;                         // empty: <cache location>/images
   qint64 maxBytes = 200LL * 1024 * 1024;     // total size limit of the stored files
+  int maxEntries = 0;                        // most files kept (least recently used go); 0: any
   std::chrono::hours stalePeriod{24 * 30};   // how long an entry counts as fresh
   std::chrono::milliseconds timeout{30000};  // per download
 };

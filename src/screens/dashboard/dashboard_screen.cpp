@@ -14,6 +14,7 @@
 #include "app/router_routes.h"
 #include "l10n/app_localizations.h"
 #include "navigation/router.h"
+#include "providers/arcade_score_provider.h"
 #include "providers/auth/auth_provider.h"
 #include "providers/diary/data_provider.h"
 #include "providers/settings_provider.h"
@@ -21,6 +22,7 @@
 #include "services/api/api_service.h"
 #include "services/auth/auth_service.h"
 #include "services/diary/events_list_service.h"
+#include "services/arcade/arcade_score_service.h"
 #include "utils/spawn.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/common/theme.h"
@@ -111,8 +113,13 @@ QCoro::Task<void> DashboardScreen::_handleUserSwitch() {
     co_return;
   }
   DataProvider* data = registry->read<DataProvider>();
-  const int count = data->pendingChangesCount();
+  ArcadeScoreProvider* arcade = registry->read<ArcadeScoreProvider>();
+  // Unsent game results are queued changes too.
+  const int count = data->pendingChangesCount() + (arcade ? arcade->pendingCount() : 0);
   if (count <= 0) {
+    // Nothing of the previous user waits to be sent; their game history and saved games are not
+    // this user's to see.
+    if (arcade && arcade->service()) arcade->service()->clearUserData();
     _auth->clearUserSwitchFlag();
     _syncOnce();
     co_return;

@@ -285,6 +285,22 @@ class ApiService : public QObject {
   QCoro::Task<ChatAttachmentUpload> uploadChatAttachment(QString room, QString filePath);
   // ---- end of chat ----
 
+  // ---- Arcade (api_service_arcade.cpp) ----
+  // POST /api/v2/arcade/result with the result's upload body; any failure passes on.
+  QCoro::Task<void> postArcadeResult(const struct ArcadeGameResult& result);
+  // The rows of a 200 answer whose body is a bare JSON array, in body order; any other 2xx body
+  // and a 404 give an empty list; other failures (and a row that does not read) pass on.
+  QCoro::Task<QList<struct ArcadeLeaderboardEntry>> fetchArcadeLeaderboard(QString game,
+                                                                           QString variant);
+  // "data"."state_json" of the one game kept on the server ("elements", "classic"); a 404 or a
+  // null "state_json" gives none; a missing "data" and other failures pass on.
+  QCoro::Task<std::optional<QString>> fetchArcadeGameState();
+  QCoro::Task<void> postArcadeGameState(QString stateJson);
+  // "data"."images" of GET /api/v2/label-images, each read by LabelImage::fromJson; every failure
+  // passes on.
+  QCoro::Task<QList<struct LabelImage>> fetchLabelImages();
+  // ---- end of arcade ----
+
   // A value's text for debug lines: whole up to 4,000 characters, else its first 4,000 characters
   // and
   // "... [truncated N chars]".

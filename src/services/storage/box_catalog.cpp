@@ -14,6 +14,7 @@ const BoxCatalog& BoxCatalog::all() {
     registerDiaryBoxes(c);
     registerQrGameBoxes(c);
     registerDiagnosticsBoxes(c);
+    registerArcadeBoxes(c);
     registerGameBoxes(c);
     registerChatBoxes(c);
     registerPrintingBoxes(c);
@@ -90,8 +91,7 @@ void registerQrGameBoxes(BoxCatalog& catalog) {
 }
 
 void registerGameBoxes(BoxCatalog& catalog) {
-  // 21 ArcadeGameResultAdapter, 22 ArcadeSavedGameAdapter and the boxes "arcade_results" and
-  // "arcade_saved_games" come with the arcade; 23 ExploredCellAdapter, 24 CellRevisitAdapter,
+  // 23 ExploredCellAdapter, 24 CellRevisitAdapter,
   // 28 ExplorerTrailAdapter, 29 ExplorerWaypointAdapter and the boxes "explorer_cells",
   // "explorer_revisits", "explorer_trails", "explorer_waypoints" with the world explorer;
   // 25 StopwatchEventAdapter, 26 StopwatchResultAdapter and "stopwatch_events",

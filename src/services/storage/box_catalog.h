@@ -90,6 +90,7 @@ std::shared_ptr<qorm::Box<E>> openedBox(const std::string& name) {
 void registerDiaryBoxes(BoxCatalog& catalog);
 void registerQrGameBoxes(BoxCatalog& catalog);
 void registerDiagnosticsBoxes(BoxCatalog& catalog);
+void registerArcadeBoxes(BoxCatalog& catalog);
 void registerGameBoxes(BoxCatalog& catalog);
 void registerChatBoxes(BoxCatalog& catalog);
 void registerPrintingBoxes(BoxCatalog& catalog);

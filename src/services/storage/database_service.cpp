@@ -11,12 +11,16 @@
 
 #include "models/diagnostics/pending_error_report.h"
 #include "models/qorm_for_qt.h"
+#include "models/qorm_json.h"
 #include "platform/secure_store/secure_storage_queue.h"
 #include "platform/secure_store/secure_store.h"
 #include "services/diary/pending_changes_service.h"
 #include "services/storage/box_catalog.h"
 #include "utils/clock.h"
 #include "utils/debug_log.h"
+
+using qorm_json::jsonToValue;
+using qorm_json::valueToJson;
 
 namespace {
 
@@ -90,104 +94,6 @@ void updateStatus(const std::shared_ptr<qorm::Box<T>>& box, const QString& local
 }
 
 // ---- Untyped values and JSON ----
-
-qorm::Value jsonToValue(const Json& json) {
-  switch (json.type()) {
-    case Json::value_t::boolean:
-      return qorm::Value(json.get<bool>());
-    case Json::value_t::number_integer:
-      return qorm::Value(json.get<std::int64_t>());
-    case Json::value_t::number_unsigned: {
-      const auto u = json.get<std::uint64_t>();
-      if (u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-        return qorm::Value(static_cast<std::int64_t>(u));
-      }
-      return qorm::Value(static_cast<double>(u));
-    }
-    case Json::value_t::number_float:
-      return qorm::Value(json.get<double>());
-    case Json::value_t::string:
-      return qorm::Value(json.get<std::string>());
-    case Json::value_t::array: {
-      qorm::List list;
-      for (const Json& item : json) list.push_back(jsonToValue(item));
-      return qorm::Value(std::move(list));
-    }
-    case Json::value_t::object: {
-      qorm::ValueMap map;
-      for (auto it = json.begin(); it != json.end(); ++it) {
-        map.set(qorm::Value(it.key()), jsonToValue(it.value()));
-      }
-      return qorm::Value(std::move(map));
-    }
-    default:
-      return qorm::Value();
-  }
-}
-
-Json valueToJson(const qorm::Value& value);
-
-template <class Items>
-Json itemsToJson(const Items& items) {
-  Json out = Json::array();
-  for (const auto& item : items) out.push_back(valueToJson(qorm::Value(item)));
-  return out;
-}
-
-QString keyText(const qorm::Value& key) {
-  if (auto* s = key.getIf<std::string>()) return QString::fromStdString(*s);
-  return QString::fromStdString(qorm::toString(key));
-}
-
-// Every key in its text form, maps and lists converted all the way down.
-Json valueToJson(const qorm::Value& value) {
-  using K = qorm::ValueKind;
-  switch (value.kind()) {
-    case K::Null:
-      return nullptr;
-    case K::Int:
-      return value.as<std::int64_t>();
-    case K::Double:
-      return value.as<double>();
-    case K::Bool:
-      return value.as<bool>();
-    case K::String:
-      return value.as<std::string>();
-    case K::Bytes:
-      return itemsToJson(value.as<qorm::Bytes>());
-    case K::IntList:
-      return itemsToJson(value.as<qorm::IntList>());
-    case K::DoubleList:
-      return itemsToJson(value.as<qorm::DoubleList>());
-    case K::BoolList: {
-      Json out = Json::array();
-      for (bool b : value.as<qorm::BoolList>()) out.push_back(b);
-      return out;
-    }
-    case K::StringList:
-      return itemsToJson(value.as<qorm::StringList>());
-    case K::List:
-      return itemsToJson(value.as<qorm::List>());
-    case K::IntSet:
-      return itemsToJson(value.as<qorm::IntSet>());
-    case K::DoubleSet:
-      return itemsToJson(value.as<qorm::DoubleSet>());
-    case K::StringSet:
-      return itemsToJson(value.as<qorm::StringSet>());
-    case K::Set:
-      return itemsToJson(value.as<qorm::ValueSet>());
-    case K::Map: {
-      Json out = Json::object();
-      for (const auto& [key, item] : value.as<qorm::ValueMap>()) {
-        out[keyText(key).toStdString()] = valueToJson(item);
-      }
-      return out;
-    }
-    default:
-      // Date-times, big integers, durations and records have no JSON form of their own.
-      return qorm::toString(value);
-  }
-}
 
 // The map with text keys one level deep; keys that are not texts fail, as the stored invitations
 // always have text keys.

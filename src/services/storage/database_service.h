@@ -35,6 +35,9 @@
 #include "models/diary/summary.h"
 #include "utils/json.h"
 
+struct ArcadeGameResult;
+struct ArcadeSavedGame;
+
 template <class T>
 using RecordList = QList<std::shared_ptr<T>>;
 
@@ -200,9 +203,29 @@ class DatabaseService {
   // Empties the box, then puts item i under the integer key i.
   QCoro::Task<void> saveGameInvitations(QList<Json> invitations);
 
-  // ---- Arcade and stopwatch ----
-  // saveArcadeResult, getArcadeResults, getUnsyncedArcadeResults, markArcadeResultSynced,
-  // saveArcadeState, getArcadeState, clearArcadeState, and saveStopwatchEvent,
+  // ---- Arcade (services/arcade/database_service_arcade.cpp) ----
+  // Adds the result under the next automatic integer key; the record becomes the stored object.
+  QCoro::Task<void> saveArcadeResult(std::shared_ptr<ArcadeGameResult> result);
+  // The stored results of one game and variant, oldest first.
+  RecordList<ArcadeGameResult> getArcadeResults(const QString& game, const QString& variant) const;
+  // The stored results not yet sent, in key order.
+  RecordList<ArcadeGameResult> getUnsyncedArcadeResults() const;
+  // How many stored results are not yet sent; 0 while the box is not open (nothing can be sent
+  // from it then either).
+  int countUnsyncedArcadeResults() const;
+  // Sets `synced` and saves the record in place.
+  QCoro::Task<void> markArcadeResultSynced(std::shared_ptr<ArcadeGameResult> result);
+  // Puts the saved game under "<game>_<variant>", replacing what was there.
+  QCoro::Task<void> saveArcadeState(std::shared_ptr<ArcadeSavedGame> saved);
+  std::shared_ptr<ArcadeSavedGame> getArcadeState(const QString& game,
+                                                  const QString& variant) const;
+  // Deletes the key; nothing for an absent one.
+  QCoro::Task<void> clearArcadeState(QString game, QString variant);
+  // Empties both arcade boxes (the signed-in user's results and saved games).
+  static void clearArcadeBoxes();
+
+  // ---- Stopwatch ----
+  // saveStopwatchEvent,
   // getStopwatchEvents, deleteStopwatchEvent, saveStopwatchResult, getStopwatchResults,
   // getUnsyncedStopwatchResults, markStopwatchResultSynced come with their records.
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "services/api/api_service.h"
-#include "services/arcade_score_service.h"
+#include "services/arcade/arcade_score_service.h"
 #include "services/auth/auth_service.h"
 #include "services/diagnostics/device_info_service.h"
 #include "services/diagnostics/error_report_service.h"

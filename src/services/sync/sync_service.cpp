@@ -12,7 +12,7 @@
 #include "models/qorm_for_qt.h"
 #include "platform/http/http_types.h"
 #include "services/api/api_service.h"
-#include "services/arcade_score_service.h"
+#include "services/arcade/arcade_score_service.h"
 #include "services/diagnostics/error_report_service.h"
 #include "services/diary/pending_changes_service.h"
 #include "services/stopwatch_service.h"

@@ -91,7 +91,7 @@ class DatabaseServiceTest : public ::testing::Test {
 
 TEST_F(DatabaseServiceTest, RegistersAndOpensInTheirOrder) {
   EXPECT_EQ(DatabaseService::registeredTypeIds(),
-            (QList<int>{0, 1, 2, 6, 27, 7, 14, 3, 4, 5, 10, 8, 11, 12, 13, 20, 30, 31}));
+            (QList<int>{0, 1, 2, 6, 27, 7, 14, 3, 4, 5, 10, 8, 11, 12, 13, 20, 30, 21, 22, 31}));
   const QStringList boxes = {"campers",
                              "events",
                              "summary",
@@ -103,6 +103,8 @@ TEST_F(DatabaseServiceTest, RegistersAndOpensInTheirOrder) {
                              "pending_attachments",
                              "pending_qr_scans",
                              "pending_error_reports",
+                             "arcade_results",
+                             "arcade_saved_games",
                              "game_sessions",
                              "game_invitations",
                              "pending_chat_messages",

@@ -1,0 +1,205 @@
+// The single-player games: results per user, leaderboards, the one game state kept on the server,
+// and the two picture sets with generated pictures (plain coloured squares, so the image games
+// have something to show on a fresh machine).
+//
+//   POST /api/v2/arcade/result {"game", "variant", "score", "playTimeSeconds", "playedAt",
+//                               "metadata"} -> {"data": {"saved": true}}; 400 for another shape
+//   GET  /api/v2/arcade/leaderboard?game=&variant= -> a bare array, highest score first:
+//        [{"displayName", "score", "playTimeSeconds", "metadata", "playedAt"}]
+//   GET  /api/v2/arcade/game-state?game=elements&variant=classic -> {"data": {"state_json"}};
+//        404 when the user has none
+//   POST /api/v2/arcade/game-state {"game", "variant", "state_json"} -> {"data": {"saved": true}}
+//   GET  /api/v2/label-images -> {"data": {"images": [{"sFile", "sUrl", "nWidth", "nHeight"}]}}
+//   GET  /qr-label-images/znacky-manifest.json -> [{"file", "code", "name", "category"}]
+//   GET  /qr-label-images/<file> -> the picture (BMP), 404 for a name not in either set
+// Every /api/v2 route answers 401 without a valid access token.
+
+#include <QHash>
+#include <QtEndian>
+#include <algorithm>
+#include <memory>
+
+#include "devserver/route_helpers.h"
+
+namespace devserver {
+
+namespace {
+
+using namespace routes;
+
+struct ArcadeResultRow {
+  qint64 userId = 0;
+  QString displayName;
+  Json body;
+};
+
+struct ArcadeState {
+  QList<ArcadeResultRow> results;                     // every accepted result, in order
+  QHash<qint64, QHash<QString, QString>> gameStates;  // user -> "<game>/<variant>" -> state text
+};
+
+const QStringList& labelImageFiles() {
+  static const QStringList files = {
+      QStringLiteral("zvire_liska.bmp"), QStringLiteral("zvire_jezek.bmp"),
+      QStringLiteral("zvire_sova.bmp"),  QStringLiteral("vec_stan.bmp"),
+      QStringLiteral("vec_kompas.bmp"),  QStringLiteral("vec_batoh.bmp"),
+      QStringLiteral("vec_lucerna.bmp"), QStringLiteral("vec_kanoe.bmp")};
+  return files;
+}
+
+const QStringList& signFiles() {
+  static const QStringList files = {
+      QStringLiteral("znacka_stop.bmp"), QStringLiteral("znacka_prednost.bmp"),
+      QStringLiteral("znacka_zakaz_vjezdu.bmp"), QStringLiteral("znacka_prechod.bmp")};
+  return files;
+}
+
+// A 32 × 32 square of one colour, chosen by the name, as a 24-bit BMP.
+QByteArray squarePicture(const QString& name) {
+  constexpr int kSide = 32;
+  const uint hash = qHash(name);
+  const char blue = char(hash & 0xff), green = char((hash >> 8) & 0xff),
+             red = char((hash >> 16) & 0xff);
+  const int rowBytes = kSide * 3;  // already a multiple of four
+  const int pixelBytes = rowBytes * kSide;
+  QByteArray bmp(54 + pixelBytes, '\0');
+  auto put32 = [&bmp](int at, quint32 v) { qToLittleEndian(v, bmp.data() + at); };
+  auto put16 = [&bmp](int at, quint16 v) { qToLittleEndian(v, bmp.data() + at); };
+  bmp[0] = 'B';
+  bmp[1] = 'M';
+  put32(2, quint32(bmp.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, kSide);
+  put32(22, kSide);
+  put16(26, 1);
+  put16(28, 24);
+  put32(34, quint32(pixelBytes));
+  for (int i = 0; i < kSide * kSide; ++i) {
+    bmp[54 + i * 3] = blue;
+    bmp[54 + i * 3 + 1] = green;
+    bmp[54 + i * 3 + 2] = red;
+  }
+  return bmp;
+}
+
+bool isWhole(const Json& body, const char* key) {
+  const auto it = body.find(key);
+  return it != body.end() && (it->is_number_integer() || it->is_number_unsigned());
+}
+
+QHttpServerResponse postResult(DevServer& server, ArcadeState& state, const DevRequest& request) {
+  const DevUser* user = server.authorizedUser(request);
+  if (!user) return unauthorized();
+  const std::optional<Json> body = request.jsonObject();
+  if (!body || !textMember(*body, "game") || !textMember(*body, "variant") ||
+      !isWhole(*body, "score") || !isWhole(*body, "playTimeSeconds") ||
+      !textMember(*body, "playedAt") || !body->contains("metadata") ||
+      !(*body)["metadata"].is_object()) {
+    return errorResponse(
+        400, QStringLiteral("game, variant, score, playTimeSeconds, playedAt and metadata "
+                            "are required"));
+  }
+  state.results << ArcadeResultRow{user->id, user->username, *body};
+  return jsonResponse({{"data", {{"saved", true}}}});
+}
+
+QHttpServerResponse leaderboard(DevServer& server, const ArcadeState& state,
+                                const DevRequest& request) {
+  if (!server.authorizedUser(request)) return unauthorized();
+  const QUrlQuery query = queryOf(request);
+  const std::string game = query.queryItemValue(QStringLiteral("game")).toStdString();
+  const std::string variant = query.queryItemValue(QStringLiteral("variant")).toStdString();
+  QList<const ArcadeResultRow*> rows;
+  for (const ArcadeResultRow& row : state.results) {
+    if (row.body["game"] == game && row.body["variant"] == variant) rows << &row;
+  }
+  std::stable_sort(
+      rows.begin(), rows.end(), [](const ArcadeResultRow* a, const ArcadeResultRow* b) {
+        return a->body["score"].get<std::int64_t>() > b->body["score"].get<std::int64_t>();
+      });
+  Json list = Json::array();
+  for (const ArcadeResultRow* row : rows) {
+    list.push_back({{"displayName", row->displayName.toStdString()},
+                    {"score", row->body["score"]},
+                    {"playTimeSeconds", row->body["playTimeSeconds"]},
+                    {"metadata", row->body["metadata"]},
+                    {"playedAt", row->body["playedAt"]}});
+  }
+  return jsonResponse(list);
+}
+
+QString stateKey(const QString& game, const QString& variant) { return game + u'/' + variant; }
+
+}  // namespace
+
+void registerArcadeRoutes(DevServer& server) {
+  auto state = std::make_shared<ArcadeState>();
+  server.addRoute(
+      Method::Post, QStringLiteral("/api/v2/arcade/result"),
+      [&server, state](const DevRequest& request) { return postResult(server, *state, request); });
+  server.addRoute(
+      Method::Get, QStringLiteral("/api/v2/arcade/leaderboard"),
+      [&server, state](const DevRequest& request) { return leaderboard(server, *state, request); });
+  server.addRoute(
+      Method::Get, QStringLiteral("/api/v2/arcade/game-state"),
+      [&server, state](const DevRequest& request) {
+        const DevUser* user = server.authorizedUser(request);
+        if (!user) return unauthorized();
+        const QUrlQuery query = queryOf(request);
+        const QString key = stateKey(query.queryItemValue(QStringLiteral("game")),
+                                     query.queryItemValue(QStringLiteral("variant")));
+        const auto& states = state->gameStates[user->id];
+        if (!states.contains(key)) return errorResponse(404, QStringLiteral("No saved state"));
+        return jsonResponse({{"data", {{"state_json", states.value(key).toStdString()}}}});
+      });
+  server.addRoute(
+      Method::Post, QStringLiteral("/api/v2/arcade/game-state"),
+      [&server, state](const DevRequest& request) {
+        const DevUser* user = server.authorizedUser(request);
+        if (!user) return unauthorized();
+        const std::optional<Json> body = request.jsonObject();
+        if (!body || !textMember(*body, "game") || !textMember(*body, "variant") ||
+            !textMember(*body, "state_json")) {
+          return errorResponse(400, QStringLiteral("game, variant and state_json are required"));
+        }
+        const QString key = stateKey(QString::fromStdString((*body)["game"].get<std::string>()),
+                                     QString::fromStdString((*body)["variant"].get<std::string>()));
+        state->gameStates[user->id].insert(
+            key, QString::fromStdString((*body)["state_json"].get<std::string>()));
+        return jsonResponse({{"data", {{"saved", true}}}});
+      });
+  server.addRoute(Method::Get, QStringLiteral("/api/v2/label-images"),
+                  [&server](const DevRequest& request) {
+                    if (!server.authorizedUser(request)) return unauthorized();
+                    Json images = Json::array();
+                    for (const QString& file : labelImageFiles()) {
+                      images.push_back({{"sFile", file.toStdString()},
+                                        {"sUrl", ("/qr-label-images/" + file).toStdString()},
+                                        {"nWidth", 32},
+                                        {"nHeight", 32}});
+                    }
+                    return jsonResponse({{"data", {{"images", images}}}});
+                  });
+  server.addRoute(Method::Get, QStringLiteral("/qr-label-images/znacky-manifest.json"),
+                  [](const DevRequest&) {
+                    Json manifest = Json::array();
+                    int code = 1;
+                    for (const QString& file : signFiles()) {
+                      manifest.push_back({{"file", file.toStdString()},
+                                          {"code", "Z" + std::to_string(code++)},
+                                          {"name", file.section(u'.', 0, 0).toStdString()},
+                                          {"category", "dopravni"}});
+                    }
+                    return jsonResponse(manifest);
+                  });
+  server.addRoute(Method::Get, QStringLiteral("/qr-label-images/<arg>"),
+                  [](const DevRequest& request) {
+                    const QString file = request.args.value(0);
+                    if (!labelImageFiles().contains(file) && !signFiles().contains(file))
+                      return errorResponse(404, QStringLiteral("No such picture"));
+                    return QHttpServerResponse("image/bmp", squarePicture(file));
+                  });
+}
+
+}  // namespace devserver

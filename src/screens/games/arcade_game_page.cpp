@@ -1,0 +1,353 @@
+#include "screens/games/arcade_game_page.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QHash>
+#include <QKeyEvent>
+#include <QShowEvent>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "l10n/app_localizations.h"
+#include "navigation/app_navigator.h"
+#include "providers/arcade_score_provider.h"
+#include "screens/games/arcade_resume.h"
+#include "services/arcade/arcade_score_service.h"
+#include "utils/clock.h"
+#include "utils/error_utils.h"
+#include "utils/spawn.h"
+#include "widgets/arcade/arcade_dialogs.h"
+#include "widgets/arcade/game_help_view.h"
+#include "widgets/common/icons.h"
+#include "widgets/common/snack_bar.h"
+#include "widgets/common/theme.h"
+
+// ---- Plug-in defaults and the page registry ----
+
+QString ArcadeGamePlugin::historyTitle(const ArcadeGameResult& result) const {
+  return AppLocalizations::pair(QStringLiteral("Skóre: "), QStringLiteral("Score: ")) +
+         QString::number(result.score);
+}
+
+QString ArcadeGamePlugin::historySubtitle(const ArcadeGameResult& result,
+                                          const QString& variantLabel) const {
+  return variantLabel + QStringLiteral(" • ") + formatArcadeDuration(result.playTimeSeconds);
+}
+
+QString ArcadeGamePlugin::leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
+                                              const QString& variantLabel) const {
+  return variantLabel + QStringLiteral(" • ") + formatArcadeDuration(entry.playTimeSeconds);
+}
+
+namespace {
+
+QHash<QString, ArcadeGamePluginFactory>& arcadeGamePages() {
+  static QHash<QString, ArcadeGamePluginFactory> pages;
+  return pages;
+}
+
+}  // namespace
+
+void registerArcadeGamePage(const QString& catalogueId, ArcadeGamePluginFactory factory) {
+  arcadeGamePages().insert(catalogueId, std::move(factory));
+}
+
+std::unique_ptr<ArcadeGamePlugin> makeArcadeGamePlugin(const QString& catalogueId) {
+  const auto it = arcadeGamePages().constFind(catalogueId);
+  if (it == arcadeGamePages().constEnd() || !*it) return nullptr;
+  return (*it)();
+}
+
+// ---- The page ----
+
+ArcadeGamePage::ArcadeGamePage(std::unique_ptr<ArcadeGamePlugin> plugin,
+                               ArcadeScoreProvider* scores, QWidget* parent)
+    : QWidget(parent), _plugin(std::move(plugin)), _scores(scores) {
+  setObjectName(QStringLiteral("arcadeGamePage"));
+  setFocusPolicy(Qt::StrongFocus);
+  _variant = _plugin->defaultVariant();
+  _leaderboardVariant = _variant;
+  const QList<ArcadeVariantChoice> choices = _plugin->variants();
+
+  _gameTab = new QStackedWidget;
+  _gameTab->setObjectName(QStringLiteral("arcadeGameTab"));
+  _selector = new ArcadeVariantSelector(
+      _plugin->icon(), _plugin->color(), _plugin->title(), choices, _variant,
+      [this](const QString& id) { _variant = id; }, [this] { startNewGame(); }, _gameTab);
+  _gameTab->addWidget(_selector);
+  _gameView = _plugin->view();
+  _gameTab->addWidget(_gameView);
+
+  ArcadeGamePlugin* game = _plugin.get();
+  const auto labelOf = [choices](const QString& id) { return arcadeVariantLabel(choices, id); };
+  ArcadeHistoryModel::Builders builders;
+  builders.variantLabel = labelOf;
+  builders.title = [game](const ArcadeGameResult& r) { return game->historyTitle(r); };
+  builders.subtitle = [game](const ArcadeGameResult& r, const QString& label) {
+    return game->historySubtitle(r, label);
+  };
+  _history = new ArcadeHistoryTab(scores, _plugin->icon(), _plugin->color(), builders);
+  auto* switcher = new ArcadeLeaderboardVariantSwitcher(
+      scores, _plugin->leaderboardGameId(), _leaderboardVariant, choices,
+      [this](const QString& id) { _leaderboardVariant = id; });
+  _leaderboard = new ArcadeLeaderboardTab(
+      scores, _plugin->leaderboardGameId(), [this] { return _leaderboardVariant; },
+      [this, game, labelOf](const ArcadeLeaderboardEntry& entry) {
+        return game->leaderboardSubtitle(entry, labelOf(_leaderboardVariant));
+      },
+      switcher);
+
+  ArcadeGameScaffold::Config config;
+  config.title = _plugin->title();
+  config.tabs = {
+      {AppLocalizations::pair(QStringLiteral("Hra"), QStringLiteral("Game")), _gameTab},
+      {AppLocalizations::pair(QStringLiteral("Moje výsledky"), QStringLiteral("My results")),
+       _history},
+      {AppLocalizations::pair(QStringLiteral("Žebříček"), QStringLiteral("Leaderboard")),
+       _leaderboard}};
+  const GameHelpData* help =
+      _plugin->helpId() ? GameHelpData::forGame(*_plugin->helpId()) : nullptr;
+  if (help) {
+    auto* helpButton = new QToolButton;
+    helpButton->setObjectName(QStringLiteral("arcadeHelpButton"));
+    helpButton->setIcon(makeMaterialIcon(u"help_outline", Theme::instance().colors().onSurface));
+    const QString tip = AppLocalizations::pair(QStringLiteral("Nápověda"), QStringLiteral("Hint"));
+    helpButton->setToolTip(tip);
+    helpButton->setAccessibleName(tip);
+    const GameHelpData data = *help;
+    connect(helpButton, &QToolButton::clicked, this,
+            [this, data] { GameHelpDialog::show(this, data); });
+    config.actions << helpButton;
+    config.rulesContent = new GameHelpContent(data);
+  }
+  config.actions << new ArcadeSyncStatusButton(scores);
+  config.landscapeActions << new ArcadeSyncStatusButton(scores);
+  config.allowLandscapeZoom = _plugin->allowLandscapeZoom();
+  _scaffold = new ArcadeGameScaffold(std::move(config), this);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(_scaffold);
+  connect(_scaffold, &ArcadeGameScaffold::tabChanged, this,
+          [this](int index) { _onTabChanged(index); });
+
+  _clock.setInterval(1000);
+  connect(&_clock, &QTimer::timeout, this, [this] { tick(); });
+  connect(game, &ArcadeGamePlugin::changed, this, [this] {
+    _updateStatus();
+    if (_plugin->saveMoments() & arcadeSaveAfterChange) _save();
+  });
+  connect(game, &ArcadeGamePlugin::ended, this,
+          [this] { spawn(_onEnded(), QStringLiteral("ArcadeGamePage.end")); });
+  if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+      if (s == Qt::ApplicationSuspended || s == Qt::ApplicationHidden) onApplicationPaused();
+    });
+    connect(app, &QCoreApplication::aboutToQuit, this, [this] { onApplicationDetached(); });
+  }
+  _showPicker();
+  _updateStatus();
+}
+
+// Disposal saves nothing: the timers and views go with the page.
+ArcadeGamePage::~ArcadeGamePage() = default;
+
+void ArcadeGamePage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (_firstShown) return;
+  _firstShown = true;
+  for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+    if (auto* navigator = qobject_cast<AppNavigator*>(w)) {
+      connect(navigator, &AppNavigator::pagesChanged, this, [this] { _onPagesChanged(); });
+      break;
+    }
+  }
+  QPointer<ArcadeGamePage> self(this);
+  QTimer::singleShot(0, this, [self] {
+    if (self) spawn(self->_initialStep(), QStringLiteral("ArcadeGamePage.initialStep"));
+  });
+}
+
+QCoro::Task<void> ArcadeGamePage::_initialStep() {
+  QPointer<ArcadeGamePage> self(this);
+  ArcadeScoreService* service = _scores ? _scores->service() : nullptr;
+  if (!service) {
+    _started = true;
+    co_return;
+  }
+  QStringList variantIds;
+  const QList<ArcadeVariantChoice> choices = _plugin->variants();
+  for (const ArcadeVariantChoice& choice : choices) variantIds << choice.id;
+  std::function<QCoro::Task<void>(const ArcadeSavedGame&)> onResume =
+      [self](const ArcadeSavedGame& saved) -> QCoro::Task<void> {
+    if (self) self->resume(saved);
+    co_return;
+  };
+  std::function<QCoro::Task<void>(const ArcadeSavedGame&)> onDiscard =
+      [self](const ArcadeSavedGame& saved) -> QCoro::Task<void> {
+    if (self) {
+      self->_variant = saved.variant;
+      self->_selector->setSelectedId(saved.variant);
+    }
+    co_return;
+  };
+  ArcadeVariantLabelOf labelOf = [choices](const ArcadeSavedGame& saved) {
+    return arcadeVariantLabel(choices, saved.variant);
+  };
+  const std::optional<QString> title = _plugin->title();
+  co_await handleArcadeSavedGameChoice(this, _plugin->savedGameId(), onResume, service, variantIds,
+                                       labelOf, title, onDiscard, _plugin->showsSavedScore());
+  if (self) self->_started = true;
+}
+
+void ArcadeGamePage::startNewGame() {
+  _clock.stop();
+  if (_scores && _scores->service()) {
+    spawn(_scores->service()->clearSavedGame(_plugin->savedGameId(), _variant),
+          QStringLiteral("ArcadeScoreService.clearSavedGame"), ErrorKind::caught);
+  }
+  _plugin->create(_variant);
+  _hasGame = true;
+  _elapsed = 0;
+  _playing = true;
+  _popSaved = false;
+  _clock.start();
+  _showGame();
+  setFocus();
+  _updateStatus();
+}
+
+bool ArcadeGamePage::resume(const ArcadeSavedGame& saved) {
+  _clock.stop();
+  try {
+    _plugin->restore(saved);
+  } catch (const ArcadeRestoreError& error) {
+    showSnackBar(this,
+                 AppLocalizations::pair(QStringLiteral("Uloženou hru nelze načíst: "),
+                                        QStringLiteral("The saved game cannot be read: ")) +
+                     QString::fromUtf8(error.what()),
+                 SnackBarVariant::Error);
+    return false;
+  }
+  _variant = saved.variant;
+  _selector->setSelectedId(saved.variant);
+  _elapsed = saved.elapsedSeconds;
+  _hasGame = true;
+  _playing = !_plugin->isFinished();
+  _popSaved = false;
+  _showGame();
+  if (_playing) {
+    _clock.start();
+    setFocus();
+  }
+  _updateStatus();
+  return true;
+}
+
+void ArcadeGamePage::tick() {
+  if (!_playing || !AppNavigator::isMounted(this)) return;
+  ++_elapsed;
+  _updateStatus();
+}
+
+void ArcadeGamePage::_save() {
+  if (!_hasGame || !_playing || !_scores || !_scores->service()) return;
+  auto saved =
+      std::make_shared<ArcadeSavedGame>(_plugin->savedGameId(), _variant, _plugin->stateJson(),
+                                        _plugin->currentScore(), _elapsed, Clock::instance().now());
+  spawn(_scores->service()->saveGameState(std::move(saved)),
+        QStringLiteral("ArcadeScoreService.saveGameState"), ErrorKind::caught);
+}
+
+void ArcadeGamePage::onApplicationPaused() {
+  if (_plugin->saveMoments() & arcadeSaveOnPause) _save();
+}
+
+void ArcadeGamePage::onApplicationDetached() {
+  if (_plugin->saveMoments() & arcadeSaveOnDetach) _save();
+}
+
+void ArcadeGamePage::_onPagesChanged() {
+  // Left by back navigation: saved once, while the game is still being played.
+  if (_popSaved || AppNavigator::isMounted(this)) return;
+  _popSaved = true;
+  if (_plugin->saveMoments() & arcadeSaveOnPop) _save();
+  _clock.stop();
+}
+
+void ArcadeGamePage::_onTabChanged(int index) {
+  if (!_scores) return;
+  if (index == 1) _scores->loadHistory(_plugin->resultGameId(), _variant);
+  if (index == 2)
+    spawn(_scores->fetchLeaderboard(_plugin->leaderboardGameId(), _leaderboardVariant),
+          QStringLiteral("ArcadeScoreProvider.fetchLeaderboard"), ErrorKind::caught);
+}
+
+QCoro::Task<void> ArcadeGamePage::_onEnded() {
+  QPointer<ArcadeGamePage> self(this);
+  if (!_playing) co_return;
+  _clock.stop();
+  _playing = false;
+  const ArcadeGameEnd end = _plugin->end(_elapsed);
+  ArcadeScoreProvider* scores = _scores;
+  if (!scores || !scores->service()) co_return;
+  spawn(scores->service()->clearSavedGame(_plugin->savedGameId(), _variant),
+        QStringLiteral("ArcadeScoreService.clearSavedGame"), ErrorKind::caught);
+  auto result =
+      std::make_shared<ArcadeGameResult>(_plugin->resultGameId(), _variant, end.score, _elapsed,
+                                         Clock::instance().now(), false, end.metadata);
+  std::optional<ArcadeSyncResult> run;
+  std::optional<QString> failure;
+  try {
+    run = co_await scores->saveResult(std::move(result));
+  } catch (const std::exception& error) {
+    failure = describeError(error);
+  }
+  if (!isMounted(self)) co_return;
+  _updateStatus();
+  if (failure) {
+    // Not stored: say so, and claim no result.
+    showSnackBar(this,
+                 AppLocalizations::pair(QStringLiteral("Výsledek se nepodařilo uložit: "),
+                                        QStringLiteral("The result could not be saved: ")) +
+                     *failure,
+                 SnackBarVariant::Error);
+    co_return;
+  }
+  if (_plugin->showsInlineResult()) co_return;
+  std::function<void()> onNewGame = [self] {
+    if (!isMounted(self)) return;
+    self->_clock.stop();
+    self->_hasGame = false;
+    self->_elapsed = 0;
+    self->_playing = false;
+    self->_showPicker();
+    self->_updateStatus();
+  };
+  const QList<ArcadeDialogAction> noExtraActions;
+  co_await showArcadeResultDialog(this, end.details, onNewGame, end.outcome, end.score, *run,
+                                  end.title, noExtraActions);
+}
+
+void ArcadeGamePage::_showPicker() { _gameTab->setCurrentWidget(_selector); }
+
+void ArcadeGamePage::_showGame() { _gameTab->setCurrentWidget(_gameView); }
+
+void ArcadeGamePage::_updateStatus() {
+  _scaffold->setSubtitle(_hasGame ? _plugin->statusLine(_elapsed, _scaffold->isLandscape())
+                                  : QString());
+}
+
+void ArcadeGamePage::keyPressEvent(QKeyEvent* event) {
+  // Key-downs only, and only while a game runs; a key the game listens to is handled even when
+  // it changes nothing.
+  if (event->isAutoRepeat() || !_playing) {
+    event->ignore();
+    return;
+  }
+  if (_plugin->keyDown(event)) {
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}

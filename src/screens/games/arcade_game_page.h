@@ -1,0 +1,86 @@
+#pragma once
+// The page of every single-player game: the common life around a game plug-in.
+//
+// After its first frame it offers a saved game (the first in variant order); without one the
+// game tab shows the variant picker. A new game clears the saved game of its variant and starts a
+// one-second clock; a resumed game takes the saved variant and time (a finished one is shown, not
+// played); a saved text the game cannot read keeps the picker and the saved game and says so. The
+// game is saved at the plug-in's moments (leaving by back navigation, the application paused or
+// closing, after a change) while it is played, never when the page is destroyed. At the end the
+// result is stored and sent, then the result dialog shows; a failed store shows its error on red
+// and no result. The "My results" tab loads the history, the "Leaderboard" tab the leaderboard.
+// Only key-downs reach the game, and only while it is played.
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+
+#include "screens/games/arcade_game_plugin.h"
+
+class ArcadeScoreProvider;
+class QStackedWidget;
+
+class ArcadeGamePage : public QWidget {
+  Q_OBJECT
+ public:
+  ArcadeGamePage(std::unique_ptr<ArcadeGamePlugin> plugin, ArcadeScoreProvider* scores,
+                 QWidget* parent = nullptr);
+  ~ArcadeGamePage() override;
+
+  ArcadeGamePlugin* plugin() const { return _plugin.get(); }
+  ArcadeGameScaffold* scaffold() const { return _scaffold; }
+  ArcadeVariantSelector* variantSelector() const { return _selector; }
+  ArcadeHistoryTab* historyTab() const { return _history; }
+  ArcadeLeaderboardTab* leaderboardTab() const { return _leaderboard; }
+  const QString& currentVariant() const { return _variant; }
+  const QString& leaderboardVariant() const { return _leaderboardVariant; }
+  bool hasGame() const { return _hasGame; }
+  bool isPlaying() const { return _playing; }
+  qint64 elapsedSeconds() const { return _elapsed; }
+  QTimer* clock() { return &_clock; }
+  // True once the first-frame step (the resume question) has run to its end.
+  bool isStarted() const { return _started; }
+
+  void startNewGame();
+  // One second of the game clock (its timer calls this; tests call it for a fake clock).
+  void tick();
+  // Resumes `saved`; false (picker and saved game kept) when the game cannot read it.
+  bool resume(const ArcadeSavedGame& saved);
+  // The application lifecycle.
+  void onApplicationPaused();
+  void onApplicationDetached();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  QCoro::Task<void> _initialStep();
+  QCoro::Task<void> _onEnded();
+  void _save();
+  void _showPicker();
+  void _showGame();
+  void _updateStatus();
+  void _onTabChanged(int index);
+  void _onPagesChanged();
+
+  std::unique_ptr<ArcadeGamePlugin> _plugin;
+  QPointer<ArcadeScoreProvider> _scores;
+  ArcadeGameScaffold* _scaffold = nullptr;
+  QStackedWidget* _gameTab = nullptr;
+  ArcadeVariantSelector* _selector = nullptr;
+  ArcadeHistoryTab* _history = nullptr;
+  ArcadeLeaderboardTab* _leaderboard = nullptr;
+  QWidget* _gameView = nullptr;
+  QTimer _clock;
+  QString _variant;
+  QString _leaderboardVariant;
+  qint64 _elapsed = 0;
+  bool _hasGame = false;
+  bool _playing = false;
+  bool _firstShown = false;
+  bool _started = false;
+  bool _popSaved = false;
+};

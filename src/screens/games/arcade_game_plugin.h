@@ -1,0 +1,111 @@
+#pragma once
+// What a single-player game brings to the one game page (ArcadeGamePage), which writes the common
+// life of every game once: the resume question, the variant picker, the clock, saving, the tabs,
+// the end with its stored result and dialog.
+//
+// A plug-in gives its ids, texts, icon and colour, its variants, when it wants to be saved, its
+// view and key handling, and its game: create for a variant, restore from a saved game, its state
+// and score, its status line and its end. It says `changed` after a move that changes the game
+// and `ended` when the game is over.
+//
+// Room for later frames: a picture picker or another view before the game starts
+// (`preGameView`) and a result shown inside the game view instead of the dialog
+// (`showsInlineResult`).
+
+#include <QColor>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+#include "models/arcade/arcade_records.h"
+#include "utils/json.h"
+#include "widgets/arcade/arcade_views.h"
+
+class QKeyEvent;
+class QWidget;
+
+// A saved game's text that the game cannot read.
+class ArcadeRestoreError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// When a game is saved while it is being played.
+enum ArcadeSaveMoment : int {
+  arcadeSaveNone = 0,
+  arcadeSaveOnPop = 1,        // the page is left by back navigation
+  arcadeSaveOnPause = 2,      // the application is paused
+  arcadeSaveOnDetach = 4,     // the application is detached (closing)
+  arcadeSaveAfterChange = 8,  // after every move that changes the game
+};
+
+struct ArcadeGameEnd {
+  GameOutcome outcome = GameOutcome::neutral;
+  qint64 score = 0;
+  Json metadata = Json::object();
+  QStringList details;  // the dialog's lines
+  QString title;        // the dialog's title
+};
+
+class ArcadeGamePlugin : public QObject {
+  Q_OBJECT
+ public:
+  // Ids: of the stored and sent results, of the leaderboard, of the saved game; the help table's
+  // (none: no help).
+  virtual QString resultGameId() const = 0;
+  virtual QString leaderboardGameId() const { return resultGameId(); }
+  virtual QString savedGameId() const { return resultGameId(); }
+  virtual std::optional<QString> helpId() const = 0;
+  // The title in the current language.
+  virtual QString title() const = 0;
+  virtual QString icon() const = 0;
+  virtual QColor color() const = 0;
+  virtual QList<ArcadeVariantChoice> variants() const = 0;
+  virtual QString defaultVariant() const = 0;
+  // ArcadeSaveMoment flags.
+  virtual int saveMoments() const = 0;
+  virtual bool allowLandscapeZoom() const { return false; }
+  // Whether the resume question shows the saved score.
+  virtual bool showsSavedScore() const { return false; }
+
+  // The game view (owned by the page once asked for) and its key-downs (true: handled).
+  virtual QWidget* view() = 0;
+  virtual bool keyDown(QKeyEvent* event) = 0;
+  // Later frames: a view before the game and a result inside the game view.
+  virtual QWidget* preGameView() { return nullptr; }
+  virtual bool showsInlineResult() const { return false; }
+
+  virtual void create(const QString& variant) = 0;
+  // Rebuilds the game from the saved one; a text it cannot read fails with ArcadeRestoreError and
+  // changes nothing.
+  virtual void restore(const ArcadeSavedGame& saved) = 0;
+  // A restored game may already be over: it is shown, not played.
+  virtual bool isFinished() const = 0;
+  virtual QString stateJson() const = 0;
+  virtual qint64 currentScore() const = 0;
+  // The status line under the title (shorter in portrait).
+  virtual QString statusLine(qint64 elapsedSeconds, bool landscape) const = 0;
+  virtual ArcadeGameEnd end(qint64 elapsedSeconds) const = 0;
+
+  // History and leaderboard rows (defaults: "Skóre: <n>", "<variant> • <time>").
+  virtual QString historyTitle(const ArcadeGameResult& result) const;
+  virtual QString historySubtitle(const ArcadeGameResult& result,
+                                  const QString& variantLabel) const;
+  virtual QString leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
+                                      const QString& variantLabel) const;
+
+ signals:
+  void changed();
+  void ended();
+};
+
+// The game pages by catalogue id: "/home/games/<id>" opens the page of a registered game.
+using ArcadeGamePluginFactory = std::function<std::unique_ptr<ArcadeGamePlugin>()>;
+void registerArcadeGamePage(const QString& catalogueId, ArcadeGamePluginFactory factory);
+// A new plug-in of the game registered under `catalogueId`, or none.
+std::unique_ptr<ArcadeGamePlugin> makeArcadeGamePlugin(const QString& catalogueId);

@@ -1,0 +1,72 @@
+#pragma once
+// The games catalogue: the camp's QR games first, then the built-in entries, hidden or shown by the
+// server's games configuration and grouped by section. A wide landscape window shows a side panel
+// of sections and, on the right, a grid of cards or the multiplayer sessions; otherwise a grouped
+// list. Only the QR games are loaded; the refresh action and pulling reload them.
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "screens/games/game_catalog.h"
+
+class QVBoxLayout;
+class QToolButton;
+class QrGamesProvider;
+
+// The QR status line, when one applies.
+enum class GamesQrStatus { loading, noConnection, error, noGames };
+
+// What the page shows, derived anew on every build.
+struct GamesCatalogState {
+  QList<GameDefinition> entries;  // QR entries, then the visible built-in ones
+  QList<GameSection> sections;    // visible sections in order
+  std::optional<GamesQrStatus> qrStatus;
+  QString qrError;
+  bool nothingToShow = false;  // "Žádné hry nejsou povoleny"
+
+  static GamesCatalogState build(const std::function<bool(const QString&)>& isVisible,
+                                 const QList<QrGame>& qrGames, bool qrLoading, bool noConnection,
+                                 const std::optional<QString>& qrError);
+  QList<GameDefinition> entriesOf(GameSection section) const;
+  // "Všechny hry": the multiplayer entry counts as the number of sessions.
+  int allGamesCount(int multiplayerSessions) const;
+  int countForSection(GameSection section, int multiplayerSessions) const;
+};
+
+class GamesListScreen : public QWidget {
+  Q_OBJECT
+ public:
+  explicit GamesListScreen(QWidget* parent = nullptr);
+
+  const GamesCatalogState& state() const { return _state; }
+  std::optional<GameSection> selectedSection() const { return _selected; }
+  void selectSection(std::optional<GameSection> section);
+  bool isWideLayout() const { return _wide; }
+  // The grid's columns in the wide layout (0 in the list layout).
+  int gridColumns() const { return _gridColumns; }
+  // Opens an entry as a tap does.
+  void openEntry(const GameDefinition& entry);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void _rebuild();
+  QWidget* _statusLine(QWidget* parent);
+  QWidget* _card(const GameDefinition& entry, QWidget* parent);
+  QWidget* _sectionPanel(QWidget* parent, int sessions);
+
+  GamesCatalogState _state;
+  std::optional<GameSection> _selected;
+  bool _wide = false;
+  bool _fetchAsked = false;
+  int _gridColumns = 0;
+  QPointer<QrGamesProvider> _qr;
+  QToolButton* _manage = nullptr;
+  QWidget* _body = nullptr;
+  QVBoxLayout* _bodyLayout = nullptr;
+};

@@ -1,0 +1,21 @@
+#include "screens/games/games_routes.h"
+
+#include "app/app_provider_registry.h"
+#include "providers/arcade_score_provider.h"
+#include "screens/games/arcade_game_page.h"
+#include "screens/games/games_list_screen.h"
+
+QWidget* buildGamesListScreen() { return new GamesListScreen(); }
+
+AppRoute arcadeGameRoute(const QString& segment, std::function<QWidget*()> fallback) {
+  return AppRoute{segment,
+                  [segment, fallback](const RouteState&) -> QWidget* {
+                    std::unique_ptr<ArcadeGamePlugin> plugin = makeArcadeGamePlugin(segment);
+                    if (!plugin) return fallback();
+                    AppProviderRegistry* registry = AppProviderRegistry::instance();
+                    ArcadeScoreProvider* scores =
+                        registry ? registry->read<ArcadeScoreProvider>() : nullptr;
+                    return new ArcadeGamePage(std::move(plugin), scores);
+                  },
+                  {}};
+}

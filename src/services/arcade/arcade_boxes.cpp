@@ -1,0 +1,12 @@
+// The arcade's adapters and boxes: finished games (history and send queue) and saved games.
+
+#include "models/arcade/arcade_records.h"
+#include "services/storage/box_catalog.h"
+#include "services/storage/database_service.h"
+
+void registerArcadeBoxes(BoxCatalog& catalog) {
+  catalog.adapter<ArcadeGameResultAdapter>();
+  catalog.adapter<ArcadeSavedGameAdapter>();
+  catalog.box<ArcadeGameResult>(DatabaseService::kArcadeResultsBox);
+  catalog.box<ArcadeSavedGame>(DatabaseService::kArcadeSavedGamesBox);
+}

@@ -1,0 +1,137 @@
+#include "services/arcade/arcade_score_service.h"
+
+#include <QDebug>
+#include <exception>
+#include <functional>
+
+#include "services/api/api_service.h"
+#include "services/auth/auth_service.h"
+#include "services/diary/pending_changes_service.h"
+#include "services/storage/database_service.h"
+#include "utils/error_utils.h"
+
+namespace {
+
+SingleFlight<ArcadeSyncResult>& arcadeSendFlight() {
+  static SingleFlight<ArcadeSyncResult> flight;
+  return flight;
+}
+
+}  // namespace
+
+ArcadeScoreService::ArcadeScoreService(ApiService* api, DatabaseService* database)
+    : _api(api), _database(database) {
+  // Through the process's store, so the clear outlives any one service (the background task
+  // builds its own).
+  registerPendingQueueClear(QString::fromLatin1(DatabaseService::kArcadeResultsBox),
+                            [] { DatabaseService::clearArcadeBoxes(); });
+}
+
+bool ArcadeScoreService::isSyncing() const { return arcadeSendFlight().isRunning(); }
+
+int ArcadeScoreService::pendingCount() const { return _database->countUnsyncedArcadeResults(); }
+
+QCoro::Task<ArcadeSyncResult> ArcadeScoreService::saveResult(
+    std::shared_ptr<ArcadeGameResult> result) {
+  co_await _database->saveArcadeResult(std::move(result));
+  // A run already under way took its snapshot before this result was stored: wait for it, then
+  // send again (or join whatever run started meanwhile, which took the result along).
+  if (arcadeSendFlight().isRunning()) co_await syncPending();
+  co_return co_await syncPending();
+}
+
+QCoro::Task<void> ArcadeScoreService::storeResult(std::shared_ptr<ArcadeGameResult> result) {
+  co_await _database->saveArcadeResult(std::move(result));
+}
+
+QCoro::Task<ArcadeSyncResult> ArcadeScoreService::syncPending() {
+  std::function<QCoro::Task<ArcadeSyncResult>()> start = [this] { return _sendQueue(); };
+  co_return co_await arcadeSendFlight().run(start);
+}
+
+QCoro::Task<ArcadeSyncResult> ArcadeScoreService::_sendQueue() {
+  const quint64 session = AuthService::sessionGeneration();
+  ApiService* api = _api;
+  DatabaseService* database = _database;
+  const ArcadeRecords<ArcadeGameResult> queue = database->getUnsyncedArcadeResults();
+  ArcadeSyncResult run;
+  for (const auto& result : queue) {
+    // Another user's session: nothing of this one goes out under it.
+    if (AuthService::sessionGeneration() != session) break;
+    std::exception_ptr failure;
+    try {
+      co_await api->postArcadeResult(*result);
+      co_await database->markArcadeResultSynced(result);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (!failure) {
+      ++run.synced;
+      continue;
+    }
+    const QString text = describeError(failure);
+    run.errors << text;
+    qInfo().noquote() << QStringLiteral(
+                             "[ArcadeSync] Chyba při odesílání výsledku %1/%2 skóre=%3: %4")
+                             .arg(result->game, result->variant)
+                             .arg(result->score)
+                             .arg(text);
+  }
+  if (run.synced > 0 || !run.errors.isEmpty()) {
+    qInfo().noquote() << QStringLiteral("[ArcadeSync] Synced=%1, failed=%2")
+                             .arg(run.synced)
+                             .arg(run.errors.size());
+  }
+  co_return run;
+}
+
+ArcadeRecords<ArcadeGameResult> ArcadeScoreService::getHistory(const QString& game,
+                                                               const QString& variant) const {
+  return _database->getArcadeResults(game, variant);
+}
+
+std::shared_ptr<ArcadeGameResult> ArcadeScoreService::getBest(const QString& game,
+                                                              const QString& variant) const {
+  std::shared_ptr<ArcadeGameResult> best;
+  for (const auto& result : _database->getArcadeResults(game, variant)) {
+    if (!best || result->score >= best->score) best = result;
+  }
+  return best;
+}
+
+QCoro::Task<QList<ArcadeLeaderboardEntry>> ArcadeScoreService::fetchLeaderboard(QString game,
+                                                                                QString variant) {
+  co_return co_await _api->fetchArcadeLeaderboard(std::move(game), std::move(variant));
+}
+
+QCoro::Task<void> ArcadeScoreService::saveGameState(std::shared_ptr<ArcadeSavedGame> saved) {
+  co_await _database->saveArcadeState(std::move(saved));
+}
+
+std::shared_ptr<ArcadeSavedGame> ArcadeScoreService::getSavedGame(const QString& game,
+                                                                  const QString& variant) const {
+  return _database->getArcadeState(game, variant);
+}
+
+QCoro::Task<void> ArcadeScoreService::clearSavedGame(QString game, QString variant) {
+  co_await _database->clearArcadeState(std::move(game), std::move(variant));
+}
+
+QCoro::Task<std::optional<QString>> ArcadeScoreService::pullServerGameState() {
+  try {
+    co_return co_await _api->fetchArcadeGameState();
+  } catch (const std::exception&) {
+    co_return std::nullopt;
+  }
+}
+
+QCoro::Task<bool> ArcadeScoreService::pushServerGameState(QString stateJson) {
+  try {
+    co_await _api->postArcadeGameState(std::move(stateJson));
+  } catch (const std::exception&) {
+    co_return false;
+  }
+  co_return true;
+}
+
+void ArcadeScoreService::clearUserData() { DatabaseService::clearArcadeBoxes(); }

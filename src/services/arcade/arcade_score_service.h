@@ -1,0 +1,76 @@
+#pragma once
+// The one way the games store results and saved games, send the result queue and read
+// leaderboards. Keeps no state of its own: every read goes to the boxes, every send to the server.
+//
+// The box "arcade_results" is the history and the send queue at once: a result is never removed
+// by the arcade, its `synced` flag tells whether the server has it. syncPending sends every unsent
+// result in box order, one at a time; a failed send or a failed marking is counted in the errors
+// and the run goes on; a result sent but not marked stays unsent and goes again next time.
+//
+// One flight in the process (the sync run, the pending-changes card, a game's saveResult and the
+// background task share it), so a result is never sent by two runs at once. saveResult stores the
+// result first; when a run is already under way it waits for that run and then for a follow-up
+// run, which takes the new result along, and answers the follow-up's outcome.
+//
+// A run belongs to the session it started in: once the user signed out or another signed in, it
+// sends nothing more (what is left stays queued). Both boxes belong to the signed-in user: their
+// clear is registered with the other queues, so discarding the previous user's changes empties
+// them too.
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+#include <memory>
+#include <optional>
+
+#include "models/arcade/arcade_records.h"
+#include "services/sync/single_flight.h"
+
+class ApiService;
+class DatabaseService;
+
+template <class T>
+using ArcadeRecords = QList<std::shared_ptr<T>>;
+
+class ArcadeScoreService {
+ public:
+  ArcadeScoreService(ApiService* api, DatabaseService* database);
+
+  ApiService* api() const { return _api; }
+  DatabaseService* database() const { return _database; }
+
+  // Stores the result (a failing write reaches the caller, nothing is sent), then sends the queue.
+  QCoro::Task<ArcadeSyncResult> saveResult(std::shared_ptr<ArcadeGameResult> result);
+  // Stores the result without sending anything.
+  QCoro::Task<void> storeResult(std::shared_ptr<ArcadeGameResult> result);
+  // Sends the unsent results; never fails.
+  QCoro::Task<ArcadeSyncResult> syncPending();
+  // A send of the queue is under way in the process.
+  bool isSyncing() const;
+  // Unsent results (a fresh scan each time).
+  int pendingCount() const;
+
+  // Every stored result of the game and variant, sent or not, oldest first.
+  ArcadeRecords<ArcadeGameResult> getHistory(const QString& game, const QString& variant) const;
+  // The highest score; of equal ones the one stored later; none when there is none.
+  std::shared_ptr<ArcadeGameResult> getBest(const QString& game, const QString& variant) const;
+  QCoro::Task<QList<ArcadeLeaderboardEntry>> fetchLeaderboard(QString game, QString variant);
+
+  QCoro::Task<void> saveGameState(std::shared_ptr<ArcadeSavedGame> saved);
+  std::shared_ptr<ArcadeSavedGame> getSavedGame(const QString& game, const QString& variant) const;
+  QCoro::Task<void> clearSavedGame(QString game, QString variant);
+
+  // The server's copy of the one game kept there; none for any failure.
+  QCoro::Task<std::optional<QString>> pullServerGameState();
+  // True when the server took it; false for any failure.
+  QCoro::Task<bool> pushServerGameState(QString stateJson);
+
+  // Empties both boxes (the signed-in user's results and saved games).
+  void clearUserData();
+
+ private:
+  QCoro::Task<ArcadeSyncResult> _sendQueue();
+
+  ApiService* _api;
+  DatabaseService* _database;
+};

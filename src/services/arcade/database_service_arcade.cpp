@@ -1,0 +1,84 @@
+// The arcade's part of the local database: the results box (history and send queue in one) and
+// the saved games box.
+
+#include "models/arcade/arcade_records.h"
+#include "models/qorm_for_qt.h"
+#include "services/storage/database_service.h"
+
+namespace {
+
+auto arcadeResultsBox() {
+  return qorm::Qorm().box<ArcadeGameResult>(DatabaseService::kArcadeResultsBox);
+}
+auto arcadeSavedGamesBox() {
+  return qorm::Qorm().box<ArcadeSavedGame>(DatabaseService::kArcadeSavedGamesBox);
+}
+
+}  // namespace
+
+QCoro::Task<void> DatabaseService::saveArcadeResult(std::shared_ptr<ArcadeGameResult> result) {
+  arcadeResultsBox()->add(std::move(result));
+  co_return;
+}
+
+RecordList<ArcadeGameResult> DatabaseService::getArcadeResults(const QString& game,
+                                                               const QString& variant) const {
+  RecordList<ArcadeGameResult> results;
+  for (const auto& result : arcadeResultsBox()->values()) {
+    if (result && result->game == game && result->variant == variant) results << result;
+  }
+  return results;
+}
+
+RecordList<ArcadeGameResult> DatabaseService::getUnsyncedArcadeResults() const {
+  RecordList<ArcadeGameResult> results;
+  for (const auto& result : arcadeResultsBox()->values()) {
+    if (result && !result->synced) results << result;
+  }
+  return results;
+}
+
+int DatabaseService::countUnsyncedArcadeResults() const {
+  if (!qorm::Qorm().isBoxOpen(kArcadeResultsBox)) return 0;
+  int count = 0;
+  for (const auto& result : arcadeResultsBox()->values()) {
+    if (result && !result->synced) ++count;
+  }
+  return count;
+}
+
+QCoro::Task<void> DatabaseService::markArcadeResultSynced(
+    std::shared_ptr<ArcadeGameResult> result) {
+  result->synced = true;
+  try {
+    result->save();
+  } catch (...) {
+    // Not stored as sent, so not sent as far as anyone reading the box knows.
+    result->synced = false;
+    throw;
+  }
+  co_return;
+}
+
+QCoro::Task<void> DatabaseService::saveArcadeState(std::shared_ptr<ArcadeSavedGame> saved) {
+  const QString key = saved->storageKey();
+  arcadeSavedGamesBox()->put(qorm::Key(key.toStdString()), std::move(saved));
+  co_return;
+}
+
+std::shared_ptr<ArcadeSavedGame> DatabaseService::getArcadeState(const QString& game,
+                                                                 const QString& variant) const {
+  return arcadeSavedGamesBox()->get(
+      qorm::Key(ArcadeSavedGame::keyFor(game, variant).toStdString()));
+}
+
+QCoro::Task<void> DatabaseService::clearArcadeState(QString game, QString variant) {
+  arcadeSavedGamesBox()->deleteKey(qorm::Key(ArcadeSavedGame::keyFor(game, variant).toStdString()));
+  co_return;
+}
+
+void DatabaseService::clearArcadeBoxes() {
+  auto& store = qorm::Qorm();
+  if (store.isBoxOpen(kArcadeResultsBox)) arcadeResultsBox()->clear();
+  if (store.isBoxOpen(kArcadeSavedGamesBox)) arcadeSavedGamesBox()->clear();
+}

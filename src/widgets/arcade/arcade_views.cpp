@@ -1,0 +1,841 @@
+#include "widgets/arcade/arcade_views.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QPainter>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "l10n/app_localizations.h"
+#include "providers/arcade_score_provider.h"
+#include "utils/spawn.h"
+#include "widgets/common/adaptive_breakpoints.h"
+#include "widgets/common/icons.h"
+#include "widgets/common/progress_ring.h"
+#include "widgets/common/theme.h"
+#include "widgets/common/themed_row_delegate.h"
+
+namespace {
+
+QString arcadeText(const char* cs, const char* en) {
+  return AppLocalizations::pair(QString::fromUtf8(cs), QString::fromUtf8(en));
+}
+
+QLabel* arcadeLabel(const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
+  return label;
+}
+
+// A card-like row: leading badge, title and subtitle, trailing text and icon.
+class ArcadeRowDelegate : public ThemedRowDelegate {
+ public:
+  ArcadeRowDelegate(QString icon, QColor color, bool ranked, QObject* parent)
+      : ThemedRowDelegate(64, parent), _icon(std::move(icon)), _color(color), _ranked(ranked) {}
+
+ protected:
+  void paintRow(QPainter* painter, const QStyleOptionViewItem&, const QRect& rect,
+                const QModelIndex& index, const ColorScheme& colors) const override {
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRect badge(rect.left(), rect.center().y() - 18, 36, 36);
+    if (_ranked) {
+      const int rank = index.data(ArcadeLeaderboardModel::RankRole).toInt();
+      static const QColor medals[] = {QColor(0xFF, 0xC1, 0x07), QColor(0xBD, 0xBD, 0xBD),
+                                      QColor(0xA1, 0x88, 0x7F)};
+      const QColor tint = rank < 3 ? medals[rank] : colors.grey600;
+      painter->setPen(Qt::NoPen);
+      painter->setBrush(Theme::withOpacity(tint, rank < 3 ? 0.2 : 0.1));
+      painter->drawEllipse(badge);
+      if (rank < 3) {
+        paintMaterialIcon(*painter, u"emoji_events", badge.adjusted(8, 8, -8, -8), tint);
+      } else {
+        painter->setPen(colors.onSurface);
+        QFont bold = Theme::font(TextStyle::LabelLarge);
+        bold.setBold(true);
+        painter->setFont(bold);
+        painter->drawText(badge, Qt::AlignCenter, QString::number(rank + 1));
+      }
+    } else {
+      painter->setPen(Qt::NoPen);
+      painter->setBrush(Theme::withOpacity(_color, 0.15));
+      painter->drawEllipse(badge);
+      paintMaterialIcon(*painter, _icon, badge.adjusted(8, 8, -8, -8), _color);
+    }
+    const int textLeft = badge.right() + 16;
+    const QString trailing =
+        index.data(_ranked ? ArcadeLeaderboardModel::ScoreTextRole : ArcadeHistoryModel::DateRole)
+            .toString();
+    QFont trailingFont = Theme::font(_ranked ? TextStyle::TitleMedium : TextStyle::LabelSmall);
+    trailingFont.setBold(_ranked);
+    const int trailingWidth =
+        QFontMetrics(trailingFont).horizontalAdvance(trailing) + (_ranked ? 0 : 28);
+    const QRect textRect(textLeft, rect.top() + 10, rect.right() - textLeft - trailingWidth - 12,
+                         rect.height() - 20);
+    QFont title = Theme::font(TextStyle::TitleSmall);
+    title.setWeight(QFont::DemiBold);
+    painter->setFont(title);
+    painter->setPen(colors.onSurface);
+    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignTop,
+                      QFontMetrics(title).elidedText(index.data(Qt::DisplayRole).toString(),
+                                                     Qt::ElideRight, textRect.width()));
+    const QString subtitle = index.data(ArcadeHistoryModel::SubtitleRole).toString();
+    if (!subtitle.isEmpty()) {
+      painter->setFont(Theme::font(TextStyle::BodySmall));
+      painter->setPen(colors.onSurfaceVariant);
+      painter->drawText(
+          textRect, Qt::AlignLeft | Qt::AlignBottom,
+          QFontMetrics(painter->font()).elidedText(subtitle, Qt::ElideRight, textRect.width()));
+    }
+    QRect trailingRect(rect.right() - trailingWidth, rect.top(), trailingWidth, rect.height());
+    painter->setFont(trailingFont);
+    painter->setPen(_ranked ? colors.onSurface : colors.grey600);
+    if (_ranked) {
+      painter->drawText(trailingRect, Qt::AlignRight | Qt::AlignVCenter, trailing);
+    } else {
+      painter->drawText(trailingRect.adjusted(0, 0, -28, 0), Qt::AlignRight | Qt::AlignVCenter,
+                        trailing);
+      const bool synced = index.data(ArcadeHistoryModel::SyncedRole).toBool();
+      paintMaterialIcon(*painter, synced ? u"cloud_done" : u"cloud_off",
+                        QRectF(trailingRect.right() - 20, rect.center().y() - 10, 20, 20),
+                        synced ? colors.green700 : colors.grey600);
+    }
+    painter->restore();
+  }
+
+ private:
+  QString _icon;
+  QColor _color;
+  bool _ranked;
+};
+
+QLabel* arcadeEmptyState(const QString& text, QWidget* parent) {
+  auto* label = arcadeLabel(text, parent);
+  label->setAlignment(Qt::AlignCenter);
+  label->setStyleSheet(
+      QStringLiteral("color: %1;").arg(Theme::css(Theme::instance().colors().grey600)));
+  return label;
+}
+
+}  // namespace
+
+QString formatArcadeDuration(qint64 seconds) {
+  const qint64 minutes = seconds / 60;
+  const qint64 rest = seconds % 60;
+  return QStringLiteral("%1:%2").arg(minutes, 2, 10, QChar(u'0')).arg(rest, 2, 10, QChar(u'0'));
+}
+
+QString arcadeVariantLabel(const QList<ArcadeVariantChoice>& choices, const QString& id) {
+  for (const ArcadeVariantChoice& choice : choices) {
+    if (choice.id == id) return choice.label;
+  }
+  return id;
+}
+
+// ---- Variant picker ----
+
+ArcadeVariantSelector::ArcadeVariantSelector(QString icon, QColor color, QString title,
+                                             QList<ArcadeVariantChoice> choices, QString selectedId,
+                                             std::function<void(const QString&)> onSelect,
+                                             std::function<void()> onStart, QWidget* parent)
+    : QWidget(parent), _choices(std::move(choices)), _selectedId(std::move(selectedId)) {
+  setObjectName(QStringLiteral("arcadeVariantSelector"));
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* scroll = new QScrollArea(this);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  outer->addWidget(scroll);
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(24, 24, 24, 24);
+  column->setSpacing(8);
+  column->addStretch(1);
+  auto* iconLabel = new QLabel(content);
+  iconLabel->setPixmap(materialIconPixmap(icon, 64, color));
+  iconLabel->setAlignment(Qt::AlignCenter);
+  column->addWidget(iconLabel);
+  auto* titleLabel = arcadeLabel(title, content);
+  QFont bold = Theme::font(TextStyle::TitleLarge);
+  bold.setBold(true);
+  titleLabel->setFont(bold);
+  titleLabel->setAlignment(Qt::AlignCenter);
+  column->addWidget(titleLabel);
+  column->addSpacing(16);
+  for (const ArcadeVariantChoice& choice : _choices) {
+    QString text = choice.label;
+    if (choice.description) text += u'\n' + *choice.description;
+    auto* button = new QPushButton(text, content);
+    button->setObjectName(QStringLiteral("arcadeVariant_") + choice.id);
+    button->setAccessibleName(choice.label);
+    button->setEnabled(!choice.disabled);
+    if (choice.icon) {
+      const ColorScheme& colors = Theme::instance().colors();
+      button->setIcon(makeMaterialIcon(
+          *choice.icon, choice.disabled ? colors.onSurfaceVariant : choice.color.value_or(color)));
+    }
+    const QString id = choice.id;
+    connect(button, &QPushButton::clicked, this, [this, id, onSelect] {
+      setSelectedId(id);
+      if (onSelect) onSelect(id);
+    });
+    column->addWidget(button);
+    _buttons << button;
+  }
+  column->addSpacing(16);
+  _start = new QPushButton(arcadeText("Spustit hru", "Start game"), content);
+  _start->setObjectName(QStringLiteral("arcadeStartButton"));
+  _start->setIcon(makeMaterialIcon(u"play_arrow", Theme::instance().colors().onPrimary));
+  connect(_start, &QPushButton::clicked, this, [onStart] {
+    if (onStart) onStart();
+  });
+  column->addWidget(_start);
+  column->addStretch(1);
+  scroll->setWidget(content);
+  _restyle();
+}
+
+QPushButton* ArcadeVariantSelector::buttonOf(const QString& id) const {
+  return findChild<QPushButton*>(QStringLiteral("arcadeVariant_") + id);
+}
+
+void ArcadeVariantSelector::setSelectedId(const QString& id) {
+  _selectedId = id;
+  _restyle();
+}
+
+void ArcadeVariantSelector::_restyle() {
+  const ColorScheme& colors = Theme::instance().colors();
+  for (int i = 0; i < _buttons.size(); ++i) {
+    const ArcadeVariantChoice& choice = _choices[i];
+    const bool selected = !choice.disabled && choice.id == _selectedId;
+    _buttons[i]->setProperty("selected", selected);
+    _buttons[i]->setStyleSheet(
+        selected
+            ? QStringLiteral(
+                  "QPushButton { background: %1; border: 2px solid %2; font-weight: bold; }")
+                  .arg(Theme::css(colors.primaryContainer), Theme::css(colors.primary))
+            : QStringLiteral(
+                  "QPushButton { background: transparent; border: 1px solid %1; color: %2; }")
+                  .arg(Theme::css(colors.outline),
+                       Theme::css(choice.disabled ? colors.onSurfaceVariant : colors.onSurface)));
+  }
+}
+
+// ---- My results ----
+
+ArcadeHistoryModel::ArcadeHistoryModel(ArcadeScoreProvider* scores, Builders builders,
+                                       QObject* parent)
+    : QAbstractListModel(parent), _scores(scores), _builders(std::move(builders)) {
+  if (scores) connect(scores, &ChangeNotifier::changed, this, [this] { _reload(); });
+  _reload();
+}
+
+void ArcadeHistoryModel::_reload() {
+  beginResetModel();
+  _rows = _scores ? _scores->history() : QList<std::shared_ptr<ArcadeGameResult>>{};
+  std::stable_sort(_rows.begin(), _rows.end(),
+                   [](const auto& a, const auto& b) { return a->playedAt > b->playedAt; });
+  endResetModel();
+}
+
+int ArcadeHistoryModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(_rows.size());
+}
+
+const ArcadeGameResult* ArcadeHistoryModel::resultAt(int row) const {
+  return row >= 0 && row < _rows.size() ? _rows[row].get() : nullptr;
+}
+
+QVariant ArcadeHistoryModel::data(const QModelIndex& index, int role) const {
+  const ArcadeGameResult* result = resultAt(index.row());
+  if (!result) return {};
+  const QString label =
+      _builders.variantLabel ? _builders.variantLabel(result->variant) : result->variant;
+  switch (role) {
+    case Qt::DisplayRole:
+      return _builders.title ? _builders.title(*result)
+                             : arcadeText("Skóre: ", "Score: ") + QString::number(result->score);
+    case SubtitleRole:
+      return _builders.subtitle
+                 ? _builders.subtitle(*result, label)
+                 : label + QStringLiteral(" • ") + formatArcadeDuration(result->playTimeSeconds);
+    case DateRole:
+      return result->playedAt.toString(QStringLiteral("d.M.yyyy"));
+    case SyncedRole:
+      return result->synced;
+    default:
+      return {};
+  }
+}
+
+ArcadeHistoryTab::ArcadeHistoryTab(ArcadeScoreProvider* scores, QString icon, QColor color,
+                                   ArcadeHistoryModel::Builders builders,
+                                   std::optional<QString> emptyText, QWidget* parent)
+    : QWidget(parent) {
+  setObjectName(QStringLiteral("arcadeHistoryTab"));
+  auto* layout = new QVBoxLayout(this);
+  _model = new ArcadeHistoryModel(scores, std::move(builders), this);
+  _list = new QListView(this);
+  _list->setObjectName(QStringLiteral("arcadeHistoryList"));
+  _list->setModel(_model);
+  _list->setItemDelegate(new ArcadeRowDelegate(icon, color, false, _list));
+  _list->setUniformItemSizes(true);
+  layout->addWidget(_list);
+  _empty = arcadeEmptyState(
+      emptyText.value_or(arcadeText("Zatím žádné dokončené hry", "No completed games yet")), this);
+  _empty->setObjectName(QStringLiteral("arcadeHistoryEmpty"));
+  layout->addWidget(_empty);
+  connect(_model, &QAbstractItemModel::modelReset, this, [this] { _refresh(); });
+  _refresh();
+}
+
+void ArcadeHistoryTab::_refresh() {
+  const bool empty = _model->rowCount() == 0;
+  _list->setVisible(!empty);
+  _empty->setVisible(empty);
+}
+
+// ---- Leaderboard ----
+
+ArcadeLeaderboardModel::ArcadeLeaderboardModel(
+    ArcadeScoreProvider* scores, std::function<QString(const ArcadeLeaderboardEntry&)> subtitle,
+    QObject* parent)
+    : QAbstractListModel(parent), _scores(scores), _subtitle(std::move(subtitle)) {
+  if (scores) connect(scores, &ChangeNotifier::changed, this, [this] { _reload(); });
+  _reload();
+}
+
+void ArcadeLeaderboardModel::_reload() {
+  beginResetModel();
+  _rows = _scores ? _scores->leaderboard() : QList<ArcadeLeaderboardEntry>{};
+  endResetModel();
+}
+
+int ArcadeLeaderboardModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(_rows.size());
+}
+
+QVariant ArcadeLeaderboardModel::data(const QModelIndex& index, int role) const {
+  if (index.row() < 0 || index.row() >= _rows.size()) return {};
+  const ArcadeLeaderboardEntry& row = _rows[index.row()];
+  switch (role) {
+    case Qt::DisplayRole:
+      return row.displayName;
+    case SubtitleRole:
+      return _subtitle ? _subtitle(row) : QString();
+    case ScoreTextRole:
+      return QString::number(row.score);
+    case RankRole:
+      return index.row();
+    default:
+      return {};
+  }
+}
+
+ArcadeLeaderboardVariantSwitcher::ArcadeLeaderboardVariantSwitcher(
+    ArcadeScoreProvider* scores, QString game, QString selectedId,
+    QList<ArcadeVariantChoice> choices, std::function<void(const QString&)> onChanged,
+    QWidget* parent)
+    : QWidget(parent) {
+  setObjectName(QStringLiteral("arcadeLeaderboardSwitcher"));
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(16, 8, 16, 8);
+  row->setSpacing(0);
+  QPointer<ArcadeScoreProvider> holder(scores);
+  for (const ArcadeVariantChoice& choice : choices) {
+    auto* segment = new QPushButton(choice.label, this);
+    segment->setObjectName(QStringLiteral("arcadeSegment_") + choice.id);
+    segment->setCheckable(true);
+    segment->setAutoExclusive(true);
+    segment->setChecked(choice.id == selectedId);
+    const QString id = choice.id;
+    connect(segment, &QPushButton::clicked, this, [holder, game, id, onChanged] {
+      if (onChanged) onChanged(id);
+      if (holder)
+        spawn(holder->fetchLeaderboard(game, id),
+              QStringLiteral("ArcadeScoreProvider.fetchLeaderboard"), ErrorKind::caught);
+    });
+    row->addWidget(segment);
+    _segments << segment;
+  }
+  row->addStretch(1);
+}
+
+QPushButton* ArcadeLeaderboardVariantSwitcher::segmentOf(const QString& id) const {
+  return findChild<QPushButton*>(QStringLiteral("arcadeSegment_") + id);
+}
+
+ArcadeLeaderboardTab::ArcadeLeaderboardTab(
+    ArcadeScoreProvider* scores, QString game, std::function<QString()> variant,
+    std::function<QString(const ArcadeLeaderboardEntry&)> subtitle, QWidget* header,
+    QWidget* parent)
+    : QWidget(parent), _scores(scores), _game(std::move(game)), _variant(std::move(variant)) {
+  setObjectName(QStringLiteral("arcadeLeaderboardTab"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  if (header) layout->addWidget(header);
+  _pages = new QStackedWidget(this);
+  layout->addWidget(_pages, 1);
+
+  auto* loading = new QWidget(_pages);
+  auto* loadingLayout = new QVBoxLayout(loading);
+  loadingLayout->addWidget(new ProgressRing(40, loading), 0, Qt::AlignCenter);
+  _pages->addWidget(loading);
+
+  auto* error = new QWidget(_pages);
+  auto* errorLayout = new QVBoxLayout(error);
+  errorLayout->addStretch(1);
+  auto* errorIcon = new QLabel(error);
+  errorIcon->setPixmap(materialIconPixmap(u"wifi_off", 48, Theme::instance().colors().grey600));
+  errorIcon->setAlignment(Qt::AlignCenter);
+  errorLayout->addWidget(errorIcon);
+  auto* errorText =
+      arcadeEmptyState(arcadeText("Žebříček nelze načíst", "Cannot load leaderboard"), error);
+  errorLayout->addWidget(errorText);
+  auto* retry = new QPushButton(arcadeText("Zkusit znovu", "Try again"), error);
+  retry->setObjectName(QStringLiteral("arcadeLeaderboardRetry"));
+  connect(retry, &QPushButton::clicked, this, [this] {
+    if (_scores)
+      spawn(_scores->fetchLeaderboard(_game, _variant ? _variant() : QString()),
+            QStringLiteral("ArcadeScoreProvider.fetchLeaderboard"), ErrorKind::caught);
+  });
+  errorLayout->addWidget(retry, 0, Qt::AlignCenter);
+  errorLayout->addStretch(1);
+  _pages->addWidget(error);
+
+  _pages->addWidget(
+      arcadeEmptyState(arcadeText("Žebříček je prázdný", "Leaderboard is empty"), _pages));
+
+  _model = new ArcadeLeaderboardModel(scores, std::move(subtitle), this);
+  auto* list = new QListView(_pages);
+  list->setObjectName(QStringLiteral("arcadeLeaderboardList"));
+  list->setModel(_model);
+  list->setItemDelegate(new ArcadeRowDelegate(QString(), QColor(), true, list));
+  list->setUniformItemSizes(true);
+  _pages->addWidget(list);
+  if (scores) connect(scores, &ChangeNotifier::changed, this, [this] { _refresh(); });
+  _refresh();
+}
+
+QString ArcadeLeaderboardTab::state() const {
+  static const char* names[] = {"loading", "error", "empty", "list"};
+  return QString::fromLatin1(names[_pages->currentIndex()]);
+}
+
+void ArcadeLeaderboardTab::_refresh() {
+  if (!_scores) return;
+  if (_scores->isLoadingLeaderboard()) {
+    _pages->setCurrentIndex(0);
+  } else if (_scores->leaderboardError()) {
+    _pages->setCurrentIndex(1);
+  } else if (_scores->leaderboard().isEmpty()) {
+    _pages->setCurrentIndex(2);
+  } else {
+    _pages->setCurrentIndex(3);
+  }
+}
+
+// ---- Upload queue button ----
+
+ArcadeSyncStatusButton::ArcadeSyncStatusButton(ArcadeScoreProvider* scores, QWidget* parent)
+    : QWidget(parent), _scores(scores) {
+  setObjectName(QStringLiteral("arcadeSyncStatusButton"));
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  _ring = new ProgressRing(20, this);
+  _ring->setFixedSize(20, 20);
+  layout->addWidget(_ring);
+  _button = new QToolButton(this);
+  _button->setAutoRaise(true);
+  _button->setIconSize(QSize(24, 24));
+  connect(_button, &QToolButton::clicked, this, [this] {
+    if (_scores)
+      spawn(_scores->syncPending(), QStringLiteral("ArcadeScoreProvider.syncPending"),
+            ErrorKind::caught);
+  });
+  layout->addWidget(_button);
+  if (scores) connect(scores, &ChangeNotifier::changed, this, [this] { _refresh(); });
+  _refresh();
+}
+
+QString ArcadeSyncStatusButton::state() const {
+  if (!_ring->isHidden()) return QStringLiteral("ring");
+  if (_button->isHidden()) return QStringLiteral("hidden");
+  return _badge > 0 ? QStringLiteral("pending") : QStringLiteral("error");
+}
+
+void ArcadeSyncStatusButton::_refresh() {
+  const ColorScheme& colors = Theme::instance().colors();
+  const bool syncing = _scores && _scores->isSyncing();
+  _ring->setVisible(syncing);
+  _badge = 0;
+  if (syncing || !_scores) {
+    _button->setVisible(false);
+    return;
+  }
+  if (const auto& error = _scores->lastSyncError()) {
+    _button->setVisible(true);
+    _button->setIcon(makeMaterialIcon(u"cloud_off", colors.orange700));
+    const QString tip = arcadeText("Sync selhal: ", "Sync failed: ") + *error;
+    _button->setToolTip(tip);
+    _button->setAccessibleName(tip);
+    return;
+  }
+  const int pending = _scores->pendingCount();
+  _button->setVisible(pending > 0);
+  if (pending == 0) return;
+  _badge = pending;
+  // The count sits on the icon as a small badge.
+  QPixmap icon = materialIconPixmap(u"cloud_upload", 24, colors.onSurface, devicePixelRatioF());
+  {
+    QPainter painter(&icon);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colors.error);
+    const QRectF dot(12, 0, 12, 12);
+    painter.drawEllipse(dot);
+    painter.setPen(colors.onError);
+    QFont font = Theme::font(TextStyle::LabelSmall);
+    font.setPixelSize(8);
+    painter.setFont(font);
+    painter.drawText(dot, Qt::AlignCenter, QString::number(pending));
+  }
+  _button->setIcon(QIcon(icon));
+  const QString tip = AppLocalizations::pair(
+      QStringLiteral("Odeslat ") + QString::number(pending) + QStringLiteral(" výsledků"),
+      QStringLiteral("Send ") + QString::number(pending) + QStringLiteral(" results"));
+  _button->setToolTip(tip);
+  _button->setAccessibleName(tip);
+}
+
+// ---- Scaffold ----
+
+ArcadeGameScaffold::ArcadeGameScaffold(Config config, QWidget* parent)
+    : QWidget(parent), _config(std::move(config)) {
+  setObjectName(QStringLiteral("arcadeGameScaffold"));
+  auto* root = new QVBoxLayout(this);
+  root->setContentsMargins(0, 0, 0, 0);
+
+  _portrait = new QWidget(this);
+  auto* portrait = new QVBoxLayout(_portrait);
+  portrait->setContentsMargins(0, 0, 0, 0);
+  auto* bar = new QHBoxLayout;
+  bar->setContentsMargins(56, 8, 8, 0);  // room for the back control
+  auto* titles = new QVBoxLayout;
+  _titleLabel = arcadeLabel(_config.title, _portrait);
+  _titleLabel->setFont(Theme::font(TextStyle::TitleLarge));
+  _titleLabel->setObjectName(QStringLiteral("arcadeTitle"));
+  titles->addWidget(_titleLabel);
+  _subtitleLabel = arcadeLabel(QString(), _portrait);
+  _subtitleLabel->setObjectName(QStringLiteral("arcadeSubtitle"));
+  _subtitleLabel->setFont(Theme::font(TextStyle::BodySmall));
+  _subtitleLabel->hide();
+  titles->addWidget(_subtitleLabel);
+  bar->addLayout(titles, 1);
+  for (QWidget* action : _config.actions) bar->addWidget(action);
+  portrait->addLayout(bar);
+  _tabBar = new QTabBar(_portrait);
+  _tabBar->setObjectName(QStringLiteral("arcadeTabBar"));
+  _tabBar->setExpanding(true);
+  for (const Tab& tab : _config.tabs) _tabBar->addTab(tab.label);
+  portrait->addWidget(_tabBar);
+  // Only the tab bar changes the tab: the views take no swipes.
+  _stack = new QStackedWidget(_portrait);
+  for (const Tab& tab : _config.tabs) _stack->addWidget(tab.view);
+  portrait->addWidget(_stack, 1);
+  connect(_tabBar, &QTabBar::currentChanged, this, [this](int index) { setCurrentIndex(index); });
+  root->addWidget(_portrait);
+
+  _landscapeLayer = new QWidget(this);
+  _landscapeLayer->setObjectName(QStringLiteral("arcadeLandscape"));
+  _landscapeLayer->installEventFilter(this);
+  _gameHolder = new QWidget(_landscapeLayer);
+  new QVBoxLayout(_gameHolder);
+  _gameHolder->layout()->setContentsMargins(0, 0, 0, 0);
+  _corner = new QWidget(_landscapeLayer);
+  auto* corner = new QHBoxLayout(_corner);
+  corner->setContentsMargins(0, 0, 0, 0);
+  if (_config.allowLandscapeZoom) {
+    _zoomButton = new QToolButton(_corner);
+    _zoomButton->setObjectName(QStringLiteral("arcadeZoomButton"));
+    connect(_zoomButton, &QToolButton::clicked, this, [this] { toggleLandscapeZoom(); });
+    corner->addWidget(_zoomButton);
+  }
+  auto* menu = new QToolButton(_corner);
+  menu->setObjectName(QStringLiteral("arcadePanelButton"));
+  menu->setIcon(makeMaterialIcon(u"menu_open", Theme::instance().colors().onSurface));
+  menu->setToolTip(QStringLiteral("Panel"));
+  menu->setAccessibleName(QStringLiteral("Panel"));
+  connect(menu, &QToolButton::clicked, this, [this] { openPanelAtTab(_index); });
+  corner->addWidget(menu);
+  _scrim = new QWidget(_landscapeLayer);
+  _scrim->setObjectName(QStringLiteral("arcadeScrim"));
+  _scrim->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 46);"));
+  _scrim->installEventFilter(this);
+  _scrim->hide();
+  _panel = new QWidget(_landscapeLayer);
+  _panel->setObjectName(QStringLiteral("arcadeLandscapePanel"));
+  _panel->setAutoFillBackground(true);
+  _panelBody = new QVBoxLayout(_panel);
+  _panel->hide();
+  root->addWidget(_landscapeLayer);
+  _landscapeLayer->hide();
+  if (_config.rulesContent) {
+    _config.rulesContent->setParent(this);
+    _config.rulesContent->hide();
+  }
+  _parkLandscapeActions();
+  relayout();
+}
+
+void ArcadeGameScaffold::_parkLandscapeActions() {
+  // The panel's actions belong to the frame; the panel only shows them while it is open.
+  for (QWidget* action : _config.landscapeActions) {
+    action->hide();
+    action->setParent(this);
+  }
+}
+
+void ArcadeGameScaffold::setSubtitle(const QString& subtitle) {
+  _subtitle = subtitle;
+  _subtitleLabel->setText(subtitle);
+  _subtitleLabel->setVisible(!subtitle.isEmpty());
+  if (_panelOpen) _updatePanel();
+}
+
+void ArcadeGameScaffold::setCurrentIndex(int index) {
+  const int last = static_cast<int>(_config.tabs.size()) - 1;
+  const int clamped = std::clamp(index, 0, std::max(0, last));
+  const bool changed = clamped != _index;
+  _index = clamped;
+  if (_tabBar->currentIndex() != clamped) _tabBar->setCurrentIndex(clamped);
+  if (!_landscape && _stack->currentIndex() != clamped) _stack->setCurrentIndex(clamped);
+  if (_panelOpen) _updatePanel();
+  if (changed) emit tabChanged(clamped);
+}
+
+bool ArcadeGameScaffold::isLandscape() const { return _landscape; }
+
+int ArcadeGameScaffold::panelWidth() const {
+  return static_cast<int>(AdaptiveBreakpoints(size()).arcadeLandscapePanelWidth());
+}
+
+void ArcadeGameScaffold::relayout() {
+  const bool landscape = width() > height();
+  if (landscape != _landscape) {
+    _landscape = landscape;
+    QWidget* game = _config.tabs.isEmpty() ? nullptr : _config.tabs.first().view;
+    if (landscape && game) {
+      _gameHolder->layout()->addWidget(game);
+      game->show();
+    } else if (game) {
+      if (_panelOpen) {
+        closePanel();
+      } else {
+        _restoreViews();
+      }
+    }
+    _portrait->setVisible(!landscape);
+    _landscapeLayer->setVisible(landscape);
+    if (!landscape && _panelOpen) closePanel();
+  }
+  if (!_landscape) return;
+  _landscapeLayer->setGeometry(rect());
+  const QRect area = _landscapeLayer->rect();
+  const double scale = _config.allowLandscapeZoom && _zoomEnabled ? _zoomScale : 1.0;
+  const QSize zoomed(static_cast<int>(area.width() * scale),
+                     static_cast<int>(area.height() * scale));
+  _gameHolder->setGeometry(
+      QRect(area.center() - QPoint(zoomed.width() / 2, zoomed.height() / 2), zoomed));
+  if (_zoomButton) {
+    const ColorScheme& colors = Theme::instance().colors();
+    _zoomButton->setIcon(
+        makeMaterialIcon(_zoomEnabled ? u"zoom_in_map" : u"zoom_in", colors.onSurface));
+    const QString tip = _zoomEnabled ? arcadeText("Vypnout přiblížení", "Disable zoom")
+                                     : arcadeText("Zapnout přiblížení", "Enable zoom");
+    _zoomButton->setToolTip(tip);
+    _zoomButton->setAccessibleName(tip);
+  }
+  _corner->adjustSize();
+  _corner->move(area.width() - _corner->width() - 8, 8);
+  _corner->raise();
+  _scrim->setGeometry(area);
+  const int panel = panelWidth();
+  _panel->setGeometry(area.width() - panel, 0, panel, area.height());
+  if (_panelOpen) {
+    _scrim->raise();
+    _panel->raise();
+  }
+}
+
+void ArcadeGameScaffold::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  relayout();
+}
+
+bool ArcadeGameScaffold::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == _scrim && event->type() == QEvent::MouseButtonPress) {
+    closePanel();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void ArcadeGameScaffold::openPanelAtTab(int index) {
+  _panelOpen = true;
+  setCurrentIndex(index);
+  _updatePanel();
+  _scrim->show();
+  _panel->show();
+  relayout();
+}
+
+void ArcadeGameScaffold::_restoreViews() {
+  // Views of the page go back to their own place, in tab order (the game view stays in the
+  // landscape layer while that is shown).
+  for (const Tab& tab : _config.tabs) _stack->removeWidget(tab.view);
+  for (int i = 0; i < _config.tabs.size(); ++i) {
+    if (i == 0 && _landscape) continue;
+    _stack->addWidget(_config.tabs[i].view);
+  }
+  if (!_landscape) _stack->setCurrentIndex(_index);
+  _panelContent = nullptr;
+}
+
+void ArcadeGameScaffold::_clearPanel() {
+  _parkLandscapeActions();
+  while (QLayoutItem* item = _panelBody->takeAt(0)) {
+    if (QWidget* w = item->widget()) {
+      if (auto* rules = qobject_cast<QScrollArea*>(w)) {
+        if (QWidget* content = rules->takeWidget()) {
+          content->hide();
+          content->setParent(this);
+        }
+      }
+      if (w == _panelContent) {
+        w->setParent(this);
+      } else {
+        w->deleteLater();
+      }
+    }
+    delete item;
+  }
+  _restoreViews();
+}
+
+void ArcadeGameScaffold::closePanel() {
+  _panelOpen = false;
+  _clearPanel();
+  if (!_landscape) _stack->setCurrentIndex(_index);
+  _scrim->hide();
+  _panel->hide();
+}
+
+void ArcadeGameScaffold::toggleLandscapeZoom() {
+  _zoomEnabled = !_zoomEnabled;
+  if (!_zoomEnabled) _zoomScale = 1.0;  // back to identity when switched off
+  relayout();
+}
+
+void ArcadeGameScaffold::setZoomScale(double scale) {
+  if (!_zoomEnabled) return;
+  _zoomScale = std::clamp(scale, 1.0, 5.0);
+  relayout();
+}
+
+QStringList ArcadeGameScaffold::panelTabLabels() const {
+  QStringList labels;
+  for (int i = 0; i < _config.tabs.size(); ++i) {
+    labels << (i == 0 && _config.rulesContent ? arcadeText("Pravidla", "Rules")
+                                              : _config.tabs[i].label);
+  }
+  return labels;
+}
+
+int ArcadeGameScaffold::panelContentIndex() const {
+  if (_index > 0) return _index;
+  return _config.rulesContent ? 0 : -1;
+}
+
+void ArcadeGameScaffold::_updatePanel() {
+  // The panel is built anew from the state: header, actions, tab row, content.
+  _clearPanel();
+
+  auto* header = new QWidget(_panel);
+  auto* headerRow = new QHBoxLayout(header);
+  auto* close = new QToolButton(header);
+  close->setObjectName(QStringLiteral("arcadePanelClose"));
+  close->setIcon(makeMaterialIcon(u"close", Theme::instance().colors().onSurface));
+  const QString closeTip = arcadeText("Zavřít panel", "Close panel");
+  close->setToolTip(closeTip);
+  close->setAccessibleName(closeTip);
+  connect(close, &QToolButton::clicked, this, [this] { closePanel(); });
+  headerRow->addWidget(close);
+  auto* titles = new QVBoxLayout;
+  auto* title = new QLabel(_config.title, header);
+  title->setTextFormat(Qt::PlainText);
+  QFont bold = title->font();
+  bold.setBold(true);
+  title->setFont(bold);
+  titles->addWidget(title);
+  if (!_subtitle.isEmpty()) titles->addWidget(arcadeLabel(_subtitle, header));
+  headerRow->addLayout(titles, 1);
+  _panelBody->addWidget(header);
+
+  if (!_config.landscapeActions.isEmpty()) {
+    auto* actions = new QWidget(_panel);
+    auto* row = new QHBoxLayout(actions);
+    for (QWidget* action : _config.landscapeActions) {
+      row->addWidget(action);
+      action->show();
+    }
+    row->addStretch(1);
+    _panelBody->addWidget(actions);
+  }
+
+  _panelTabs = new QWidget(_panel);
+  _panelTabs->setObjectName(QStringLiteral("arcadePanelTabs"));
+  auto* tabs = new QHBoxLayout(_panelTabs);
+  const QStringList labels = panelTabLabels();
+  const ColorScheme& colors = Theme::instance().colors();
+  for (int i = 0; i < labels.size(); ++i) {
+    auto* tab = new QPushButton(labels[i], _panelTabs);
+    tab->setObjectName(QStringLiteral("arcadePanelTab_%1").arg(i));
+    tab->setMinimumHeight(40);
+    const bool selected = i == _index;
+    tab->setStyleSheet(selected
+                           ? QStringLiteral("QPushButton { background: %1; font-weight: bold; }")
+                                 .arg(Theme::css(colors.primaryContainer))
+                           : QStringLiteral("QPushButton { background: transparent; }"));
+    connect(tab, &QPushButton::clicked, this, [this, i] { setCurrentIndex(i); });
+    tabs->addWidget(tab, 1);
+  }
+  _panelBody->addWidget(_panelTabs);
+
+  const int content = panelContentIndex();
+  if (content == 0) {
+    auto* scroll = new QScrollArea(_panel);
+    scroll->setObjectName(QStringLiteral("arcadePanelRules"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(_config.rulesContent);
+    _config.rulesContent->show();
+    _panelBody->addWidget(scroll, 1);
+  } else if (content > 0) {
+    _panelContent = _config.tabs[content].view;
+    _panelBody->addWidget(_panelContent, 1);
+    _panelContent->show();
+  } else {
+    _panelBody->addStretch(1);
+  }
+}

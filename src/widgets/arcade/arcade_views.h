@@ -1,0 +1,249 @@
+#pragma once
+// The shared views of every game page: the variant picker, the player's results and the server
+// leaderboard (both list models observing ArcadeScoreProvider), the upload queue button, the
+// leaderboard's variant switcher, and the page frame ArcadeGameScaffold (tabs in portrait; in
+// landscape the game fills the window and the other tabs and the rules open in a side panel).
+
+#include <QAbstractListModel>
+#include <QColor>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "models/arcade/arcade_records.h"
+
+class ArcadeScoreProvider;
+class QLabel;
+class QListView;
+class QPushButton;
+class QStackedWidget;
+class QTabBar;
+class QToolButton;
+class QVBoxLayout;
+
+// Minutes (not capped) and seconds, each at least two digits: 187 → "03:07", 7500 → "125:00".
+QString formatArcadeDuration(qint64 seconds);
+
+struct ArcadeVariantChoice {
+  QString id;
+  QString label;
+  std::optional<QString> description;
+  std::optional<QString> icon;  // Material icon name
+  std::optional<QColor> color;
+  bool disabled = false;
+};
+
+// The label of the choice with `id`, or the id itself.
+QString arcadeVariantLabel(const QList<ArcadeVariantChoice>& choices, const QString& id);
+
+class ArcadeVariantSelector : public QWidget {
+  Q_OBJECT
+ public:
+  ArcadeVariantSelector(QString icon, QColor color, QString title,
+                        QList<ArcadeVariantChoice> choices, QString selectedId,
+                        std::function<void(const QString&)> onSelect, std::function<void()> onStart,
+                        QWidget* parent = nullptr);
+  // The button of a choice (object name "arcadeVariant_<id>").
+  QPushButton* buttonOf(const QString& id) const;
+  QPushButton* startButton() const { return _start; }
+  void setSelectedId(const QString& id);
+
+ private:
+  void _restyle();
+  QList<ArcadeVariantChoice> _choices;
+  QString _selectedId;
+  QList<QPushButton*> _buttons;
+  QPushButton* _start = nullptr;
+};
+
+// The player's results, newest first.
+class ArcadeHistoryModel : public QAbstractListModel {
+  Q_OBJECT
+ public:
+  enum Role { SubtitleRole = Qt::UserRole + 1, DateRole, SyncedRole };
+  struct Builders {
+    std::function<QString(const QString& variant)> variantLabel;
+    std::function<QString(const ArcadeGameResult&)> title;
+    std::function<QString(const ArcadeGameResult&, const QString& variantLabel)> subtitle;
+  };
+  ArcadeHistoryModel(ArcadeScoreProvider* scores, Builders builders, QObject* parent = nullptr);
+  int rowCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  const ArcadeGameResult* resultAt(int row) const;
+
+ private:
+  void _reload();
+  QPointer<ArcadeScoreProvider> _scores;
+  Builders _builders;
+  QList<std::shared_ptr<ArcadeGameResult>> _rows;
+};
+
+class ArcadeHistoryTab : public QWidget {
+  Q_OBJECT
+ public:
+  ArcadeHistoryTab(ArcadeScoreProvider* scores, QString icon, QColor color,
+                   ArcadeHistoryModel::Builders builders,
+                   std::optional<QString> emptyText = std::nullopt, QWidget* parent = nullptr);
+  ArcadeHistoryModel* model() const { return _model; }
+  QListView* list() const { return _list; }
+  QLabel* emptyLabel() const { return _empty; }
+
+ private:
+  void _refresh();
+  ArcadeHistoryModel* _model;
+  QListView* _list;
+  QLabel* _empty;
+};
+
+// The server's rows in server order.
+class ArcadeLeaderboardModel : public QAbstractListModel {
+  Q_OBJECT
+ public:
+  enum Role { SubtitleRole = Qt::UserRole + 1, ScoreTextRole, RankRole };
+  ArcadeLeaderboardModel(ArcadeScoreProvider* scores,
+                         std::function<QString(const ArcadeLeaderboardEntry&)> subtitle,
+                         QObject* parent = nullptr);
+  int rowCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+
+ private:
+  void _reload();
+  QPointer<ArcadeScoreProvider> _scores;
+  std::function<QString(const ArcadeLeaderboardEntry&)> _subtitle;
+  QList<ArcadeLeaderboardEntry> _rows;
+};
+
+// Segments, one per choice; choosing one reports it and loads that leaderboard.
+class ArcadeLeaderboardVariantSwitcher : public QWidget {
+  Q_OBJECT
+ public:
+  ArcadeLeaderboardVariantSwitcher(ArcadeScoreProvider* scores, QString game, QString selectedId,
+                                   QList<ArcadeVariantChoice> choices,
+                                   std::function<void(const QString&)> onChanged,
+                                   QWidget* parent = nullptr);
+  QPushButton* segmentOf(const QString& id) const;
+
+ private:
+  QList<QPushButton*> _segments;
+};
+
+class ArcadeLeaderboardTab : public QWidget {
+  Q_OBJECT
+ public:
+  ArcadeLeaderboardTab(ArcadeScoreProvider* scores, QString game, std::function<QString()> variant,
+                       std::function<QString(const ArcadeLeaderboardEntry&)> subtitle,
+                       QWidget* header = nullptr, QWidget* parent = nullptr);
+  ArcadeLeaderboardModel* model() const { return _model; }
+  // "loading", "error", "empty" or "list".
+  QString state() const;
+
+ private:
+  void _refresh();
+  QPointer<ArcadeScoreProvider> _scores;
+  QString _game;
+  std::function<QString()> _variant;
+  ArcadeLeaderboardModel* _model;
+  QStackedWidget* _pages;
+};
+
+// The upload queue: a ring while sending, the count of unsent results to send them, or the last
+// error in orange to try again; nothing when all is sent.
+class ArcadeSyncStatusButton : public QWidget {
+  Q_OBJECT
+ public:
+  explicit ArcadeSyncStatusButton(ArcadeScoreProvider* scores, QWidget* parent = nullptr);
+  // "ring", "pending", "error" or "hidden".
+  QString state() const;
+  QToolButton* button() const { return _button; }
+  int badge() const { return _badge; }
+
+ private:
+  void _refresh();
+  QPointer<ArcadeScoreProvider> _scores;
+  QToolButton* _button;
+  QWidget* _ring;
+  int _badge = 0;
+};
+
+// The frame of a game page.
+class ArcadeGameScaffold : public QWidget {
+  Q_OBJECT
+ public:
+  struct Tab {
+    QString label;
+    QWidget* view;
+  };
+  struct Config {
+    QString title;
+    QList<Tab> tabs;  // first the game tab
+    QList<QWidget*> actions;
+    QList<QWidget*> landscapeActions;  // empty: none in the panel
+    QWidget* rulesContent = nullptr;
+    bool allowLandscapeZoom = false;
+  };
+  explicit ArcadeGameScaffold(Config config, QWidget* parent = nullptr);
+
+  void setSubtitle(const QString& subtitle);
+  QString subtitle() const { return _subtitle; }
+  int currentIndex() const { return _index; }
+  // Selects a tab (reported by tabChanged when it changes).
+  void setCurrentIndex(int index);
+  bool isLandscape() const;
+  // Chooses the layout by the window's orientation; called on every resize.
+  void relayout();
+
+  // Landscape controls.
+  bool isPanelOpen() const { return _panelOpen; }
+  void openPanelAtTab(int index);
+  void closePanel();
+  bool isZoomEnabled() const { return _zoomEnabled; }
+  void toggleLandscapeZoom();
+  double zoomScale() const { return _zoomScale; }
+  // Zooms the game view (1 to 5) while zoom is on.
+  void setZoomScale(double scale);
+  int panelWidth() const;
+  // The panel's tab labels and the index of the view it shows ("Pravidla" first when there are
+  // rules; -1 for none, 0 for the rules).
+  QStringList panelTabLabels() const;
+  int panelContentIndex() const;
+  QTabBar* tabBar() const { return _tabBar; }
+  QWidget* panel() const { return _panel; }
+
+ signals:
+  void tabChanged(int index);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void _updatePanel();
+  void _restoreViews();
+  void _clearPanel();
+  void _parkLandscapeActions();
+  Config _config;
+  QString _subtitle;
+  int _index = 0;
+  bool _panelOpen = false;
+  bool _zoomEnabled = false;
+  double _zoomScale = 1.0;
+  bool _landscape = false;
+  QWidget* _portrait = nullptr;
+  QLabel* _titleLabel = nullptr;
+  QLabel* _subtitleLabel = nullptr;
+  QTabBar* _tabBar = nullptr;
+  QStackedWidget* _stack = nullptr;
+  QWidget* _landscapeLayer = nullptr;
+  QWidget* _gameHolder = nullptr;
+  QWidget* _corner = nullptr;
+  QToolButton* _zoomButton = nullptr;
+  QWidget* _scrim = nullptr;
+  QWidget* _panel = nullptr;
+  QVBoxLayout* _panelBody = nullptr;
+  QWidget* _panelTabs = nullptr;
+  QWidget* _panelContent = nullptr;
+};

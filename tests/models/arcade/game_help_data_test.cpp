@@ -1,0 +1,56 @@
+// The help table: its entries in order, exact lookups and the entries without controls.
+
+#include <gtest/gtest.h>
+
+#include "models/arcade/game_help_data.h"
+
+namespace {
+
+TEST(GameHelpData, TheTableAndItsLookups) {
+  const QStringList ids = {"snake",        "flappy",       "2048",
+                           "minesweeper",  "lights_out",   "color_match",
+                           "tents_trees",  "wordle",       "cps",
+                           "number_rush",  "word_lottery", "map_tiles",
+                           "hangman",      "sudoku",       "planarity",
+                           "alchemy",      "simon_says",   "chess",
+                           "piskvorky",    "battleship",   "logik",
+                           "dama",         "dama_czech",   "reversi",
+                           "mlyn",         "vlci_ovce",    "clovece_nezlob_se",
+                           "prsi",         "uno",          "poker",
+                           "spot_it",      "vanished",     "odd_one_out",
+                           "slide_puzzle", "bingo",        "falling_pairs",
+                           "jigsaw",       "pexeso",       "match3",
+                           "grid-memory",  "shadow-match", "typing-race",
+                           "pixel-reveal", "mosaic",       "pipe-connect"};
+  QStringList got;
+  for (const GameHelpData& entry : GameHelpData::all()) got << entry.id;
+  EXPECT_EQ(got, ids);
+
+  for (const char* missing : {"nonogram", "Snake", "", "lights-out"})
+    EXPECT_EQ(GameHelpData::forGame(QString::fromUtf8(missing)), nullptr) << missing;
+  const GameHelpData* snake = GameHelpData::forGame(QStringLiteral("snake"));
+  ASSERT_NE(snake, nullptr);
+  EXPECT_EQ(snake->title, QStringLiteral("Snake"));
+
+  QStringList withoutControls;
+  for (const GameHelpData& entry : GameHelpData::all())
+    if (!entry.controls) withoutControls << entry.id;
+  EXPECT_EQ(withoutControls, (QStringList{"lights_out", "color_match", "number_rush"}));
+
+  const GameHelpData* game2048 = GameHelpData::forGame(QStringLiteral("2048"));
+  ASSERT_NE(game2048, nullptr);
+  EXPECT_EQ(game2048->intro,
+            QStringLiteral("Šoupej dlaždice a spoj je, dokud nedosáhneš čísla 2048."));
+  ASSERT_EQ(game2048->rules.size(), 5);
+  EXPECT_EQ(game2048->rules[1],
+            QStringLiteral("Dvě stejné dlaždice se při srážce sloučí v jednu (součet)."));
+  EXPECT_EQ(*game2048->controls,
+            QStringLiteral("Přejeď prstem na herní ploše pro zvolení směru pohybu."));
+  const GameHelpData* vlci = GameHelpData::forGame(QStringLiteral("vlci_ovce"));
+  ASSERT_NE(vlci, nullptr);
+  EXPECT_TRUE(vlci->controls->endsWith(QStringLiteral("tlačítkem „Ukončit tah\".")))
+      << vlci->controls->toStdString();
+  EXPECT_EQ(GameHelpData::forGame(QStringLiteral("match3"))->rules.size(), 12);
+}
+
+}  // namespace

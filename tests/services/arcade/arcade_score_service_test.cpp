@@ -1,0 +1,231 @@
+// The result queue against a scripted server and real boxes: what one send run sends, counts and
+// logs, the one flight shared by every caller and the follow-up run of a result saved meanwhile,
+// the state holder's flags around failures, the leaderboard's last-key rule and the user's clear.
+
+#include <gtest/gtest.h>
+
+#include <QPointer>
+
+#include "../api/endpoint_fixture.h"
+#include "models/arcade/arcade_records.h"
+#include "models/qorm_for_qt.h"
+#include "providers/arcade_score_provider.h"
+#include "services/arcade/arcade_score_service.h"
+#include "services/diary/pending_changes_service.h"
+#include "services/storage/database_service.h"
+#include "support/box_support.h"
+#include "support/wait_until.h"
+
+namespace {
+
+using endpoint_test::reply;
+using testing_support::RecordedRequest;
+using testing_support::runTask;
+using testing_support::ScriptedReply;
+
+QStringList& arcadeConsole() {
+  static QStringList lines;
+  return lines;
+}
+
+void captureArcadeConsole(QtMsgType, const QMessageLogContext&, const QString& message) {
+  if (message.startsWith(QStringLiteral("[ArcadeSync]"))) arcadeConsole() << message;
+}
+
+std::shared_ptr<ArcadeGameResult> result(const char* variant, qint64 score) {
+  return std::make_shared<ArcadeGameResult>(QStringLiteral("2048"), QString::fromLatin1(variant),
+                                            score, 30, QDateTime(QDate(2025, 7, 14), QTime(14, 5)),
+                                            false, Json{{"moves", score}});
+}
+
+class ArcadeQueueTest : public endpoint_test::EndpointTest {
+ protected:
+  void SetUp() override {
+    EndpointTest::SetUp();
+    SecureStore::install(&store);
+    runTask(database.init());
+    service = std::make_unique<ArcadeScoreService>(api.get(), &database);
+    holder = std::make_unique<ArcadeScoreProvider>(service.get());
+    arcadeConsole().clear();
+    previousHandler = qInstallMessageHandler(captureArcadeConsole);
+  }
+  void TearDown() override {
+    qInstallMessageHandler(previousHandler);
+    holder.reset();
+    service.reset();
+    testing_support::closeAllBoxes();
+    SecureStore::install(nullptr);
+    EndpointTest::TearDown();
+  }
+
+  void store3() {
+    for (qint64 score : {1, 2, 3}) runTask(database.saveArcadeResult(result("4x4", score)));
+  }
+
+  int posts() const { return server.count("POST", QStringLiteral("/api/v2/arcade/result")); }
+
+  DatabaseService database;
+  std::unique_ptr<ArcadeScoreService> service;
+  std::unique_ptr<ArcadeScoreProvider> holder;
+  QtMessageHandler previousHandler = nullptr;
+};
+
+TEST_F(ArcadeQueueTest, ARefusedResultIsCountedLoggedAndLeftForTheNextRun) {
+  store3();
+  server.on("POST", QStringLiteral("/api/v2/arcade/result"), [](const RecordedRequest& request) {
+    if (request.json()["score"] == 2) return reply(400, {{"error", "bad score"}});
+    return reply(201, {{"data", {{"saved", true}}}});
+  });
+  const ArcadeSyncResult run = runTask(service->syncPending());
+  EXPECT_EQ(run.synced, 2);
+  ASSERT_EQ(run.errors.size(), 1);
+  EXPECT_EQ(run.errors[0], QStringLiteral("HTTP 400 POST /api/v2/arcade/result — bad score"));
+  EXPECT_EQ(arcadeConsole(),
+            (QStringList{QStringLiteral("[ArcadeSync] Chyba při odesílání výsledku 2048/4x4 "
+                                        "skóre=2: HTTP 400 POST /api/v2/arcade/result — bad score"),
+                         QStringLiteral("[ArcadeSync] Synced=2, failed=1")}));
+  const auto left = database.getUnsyncedArcadeResults();
+  ASSERT_EQ(left.size(), 1);
+  EXPECT_EQ(left[0]->score, 2);
+  EXPECT_EQ(service->pendingCount(), 1);
+  // The history keeps sent and unsent alike, oldest first.
+  const auto history = service->getHistory(QStringLiteral("2048"), QStringLiteral("4x4"));
+  ASSERT_EQ(history.size(), 3);
+  EXPECT_EQ(history[0]->score, 1);
+  EXPECT_TRUE(history[0]->synced);
+
+  arcadeConsole().clear();
+  server.on("POST", QStringLiteral("/api/v2/arcade/result"), reply(201, Json::object()));
+  const ArcadeSyncResult again = runTask(service->syncPending());
+  EXPECT_EQ(again.synced, 1);
+  EXPECT_EQ(service->pendingCount(), 0);
+  // An empty queue sends nothing and says nothing.
+  arcadeConsole().clear();
+  const ArcadeSyncResult empty = runTask(service->syncPending());
+  EXPECT_EQ(empty.synced, 0);
+  EXPECT_TRUE(empty.errors.isEmpty());
+  EXPECT_TRUE(arcadeConsole().isEmpty());
+}
+
+TEST_F(ArcadeQueueTest, AResultSentButNotMarkedStaysUnsent) {
+  runTask(database.saveArcadeResult(result("4x4", 7)));
+  server.on("POST", QStringLiteral("/api/v2/arcade/result"), [](const RecordedRequest&) {
+    // The box goes away between the send and the marking.
+    qorm::Qorm().box<ArcadeGameResult>(DatabaseService::kArcadeResultsBox)->close();
+    return reply(201, Json::object());
+  });
+  const ArcadeSyncResult run = runTask(service->syncPending());
+  EXPECT_EQ(run.synced, 0);
+  EXPECT_EQ(run.errors.size(), 1);
+  qorm::Qorm().openBox<ArcadeGameResult>(DatabaseService::kArcadeResultsBox);
+  EXPECT_EQ(service->pendingCount(), 1);
+}
+
+TEST_F(ArcadeQueueTest, EveryCallerSharesOneFlightAndASaveDuringARunGoesInAFollowUp) {
+  runTask(database.saveArcadeResult(result("4x4", 1)));
+  bool release = false;
+  ScriptedReply held = reply(201, Json::object());
+  held.readyWhen = [&release] { return release; };
+  server.on("POST", QStringLiteral("/api/v2/arcade/result"), held);
+
+  auto first = service->syncPending();  // the sync run
+  auto card = holder->syncPending();    // the pending-changes card, while it runs
+  ASSERT_TRUE(testing_support::waitUntil([this] { return posts() == 1; }));
+  EXPECT_TRUE(service->isSyncing());
+  EXPECT_TRUE(holder->isSyncing());
+  auto saved = holder->saveResult(result("4x4", 2));
+  release = true;
+  const ArcadeSyncResult followUp = runTask(std::move(saved));
+  EXPECT_EQ(runTask(std::move(first)).synced, 1);
+  EXPECT_EQ(runTask(std::move(card)).synced, 1);
+  // The follow-up sent only the new result: two posts in all, none twice.
+  EXPECT_EQ(followUp.synced, 1);
+  EXPECT_EQ(posts(), 2);
+  EXPECT_EQ(service->pendingCount(), 0);
+  EXPECT_FALSE(holder->isSyncing());
+}
+
+TEST_F(ArcadeQueueTest, AFailedBoxWriteLeavesNoSpinnerAndReachesTheCaller) {
+  qorm::Qorm().box<ArcadeGameResult>(DatabaseService::kArcadeResultsBox)->close();
+  int notified = 0;
+  QObject::connect(holder.get(), &ChangeNotifier::changed, [&notified] { ++notified; });
+  EXPECT_ANY_THROW(runTask(holder->saveResult(result("4x4", 5))));
+  EXPECT_FALSE(holder->isSyncing());
+  ASSERT_TRUE(holder->lastSyncError().has_value());
+  EXPECT_TRUE(holder->lastSyncError()->contains(QStringLiteral("box")))
+      << holder->lastSyncError()->toStdString();
+  EXPECT_EQ(notified, 2);
+  EXPECT_EQ(posts(), 0);
+}
+
+TEST_F(ArcadeQueueTest, AnUnansweredUserSwitchHoldsTheQueueBack) {
+  runTask(database.saveArcadeResult(result("4x4", 1)));  // the previous user's
+  bool switched = true;
+  holder->setHold([&switched] { return switched; });
+  const ArcadeSyncResult held = runTask(holder->saveResult(result("4x4", 2)));
+  EXPECT_EQ(held.synced, 0);
+  EXPECT_EQ(posts(), 0);
+  EXPECT_EQ(service->pendingCount(), 2);
+  EXPECT_FALSE(holder->isSyncing());
+  runTask(holder->syncPending());
+  EXPECT_EQ(posts(), 0);
+  switched = false;
+  server.on("POST", QStringLiteral("/api/v2/arcade/result"), reply(201, Json::object()));
+  EXPECT_EQ(runTask(holder->syncPending()).synced, 2);
+}
+
+TEST_F(ArcadeQueueTest, TheLeaderboardShowsTheLastRequestedVariant) {
+  bool release4 = false;
+  bool release5 = false;
+  ScriptedReply slowFailure = reply(500, {{"error", "down"}});
+  slowFailure.readyWhen = [&release4] { return release4; };
+  ScriptedReply rows5 = reply(200, Json::array({{{"displayName", "Eva"}, {"score", 55}}}));
+  rows5.readyWhen = [&release5] { return release5; };
+  server.on("GET", QStringLiteral("/api/v2/arcade/leaderboard"),
+            [&](const RecordedRequest& request) {
+              return request.target.contains(QStringLiteral("variant=4x4")) ? slowFailure : rows5;
+            });
+  auto load4 = holder->fetchLeaderboard(QStringLiteral("2048"), QStringLiteral("4x4"));
+  auto load5 = holder->fetchLeaderboard(QStringLiteral("2048"), QStringLiteral("5x5"));
+  ASSERT_TRUE(testing_support::waitUntil(
+      [this] { return server.count("GET", QStringLiteral("/api/v2/arcade/leaderboard")) == 2; }));
+  EXPECT_TRUE(holder->isLoadingLeaderboard());
+  release5 = true;
+  runTask(std::move(load5));
+  ASSERT_EQ(holder->leaderboard().size(), 1);
+  EXPECT_EQ(holder->leaderboard()[0].score, 55);
+  // The spinner belongs to the last request, which has ended.
+  EXPECT_FALSE(holder->isLoadingLeaderboard());
+  release4 = true;
+  runTask(std::move(load4));
+  EXPECT_FALSE(holder->isLoadingLeaderboard());
+  EXPECT_FALSE(holder->leaderboardError().has_value()) << "an older load's failure is dropped";
+  EXPECT_EQ(holder->leaderboard()[0].displayName, QStringLiteral("Eva"));
+}
+
+TEST_F(ArcadeQueueTest, BestHistoryAndTheUsersClear) {
+  EXPECT_TRUE(holder->history().isEmpty());
+  for (qint64 score : {50, 80, 80}) runTask(database.saveArcadeResult(result("3x3", score)));
+  const auto best = service->getBest(QStringLiteral("2048"), QStringLiteral("3x3"));
+  ASSERT_TRUE(best);
+  EXPECT_EQ(best, service->getHistory(QStringLiteral("2048"), QStringLiteral("3x3")).last());
+  runTask(service->saveGameState(std::make_shared<ArcadeSavedGame>(
+      QStringLiteral("2048"), QStringLiteral("4x4"), QStringLiteral("{}"), 120, 40,
+      QDateTime(QDate(2025, 7, 5), QTime(9, 3)))));
+  ASSERT_TRUE(service->getSavedGame(QStringLiteral("2048"), QStringLiteral("4x4")));
+
+  // Discarding the previous user's changes empties both boxes.
+  clearRegisteredPendingQueues();
+  EXPECT_EQ(service->pendingCount(), 0);
+  EXPECT_TRUE(service->getHistory(QStringLiteral("2048"), QStringLiteral("3x3")).isEmpty());
+  EXPECT_FALSE(service->getSavedGame(QStringLiteral("2048"), QStringLiteral("4x4")));
+}
+
+TEST_F(ArcadeQueueTest, ServerGameStateNeverFails) {
+  server.on("GET", QStringLiteral("/api/v2/arcade/game-state"), reply(404, {{"error", "none"}}));
+  EXPECT_FALSE(runTask(service->pullServerGameState()).has_value());
+  server.on("POST", QStringLiteral("/api/v2/arcade/game-state"), ScriptedReply::dropped());
+  EXPECT_FALSE(runTask(service->pushServerGameState(QStringLiteral("{}"))));
+}
+
+}  // namespace
