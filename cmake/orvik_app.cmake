@@ -36,6 +36,10 @@ target_link_libraries(orvik_core PUBLIC Qt6::DBus QCoro6::DBus)
 find_package(Qt6 6.4 REQUIRED COMPONENTS Bluetooth)
 target_link_libraries(orvik_core PUBLIC Qt6::Bluetooth)
 
+# Sounds (the games' celebration tones) go to the default audio output through Qt Multimedia.
+find_package(Qt6 6.4 REQUIRED COMPONENTS Multimedia)
+target_link_libraries(orvik_core PUBLIC Qt6::Multimedia)
+
 # QR codes shown on screen (QR login codes) are drawn from libqrencode's symbols.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)

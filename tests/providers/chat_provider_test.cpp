@@ -7,6 +7,7 @@
 #include "models/qorm_for_qt.h"
 #include "platform/lifecycle/app_lifecycle.h"
 #include "providers/chat_provider.h"
+#include "services/storage/box_catalog.h"
 #include "support/chat_env.h"
 
 using namespace std::chrono_literals;
@@ -17,9 +18,7 @@ using testing_support::waitUntil;
 
 namespace {
 
-auto chatBox() {
-  return qorm::Qorm().box<PendingChatMessage>(DatabaseService::kPendingChatMessagesBox);
-}
+auto chatBox() { return openedBox<PendingChatMessage>(DatabaseService::kPendingChatMessagesBox); }
 
 class ChatProviderTest : public ::testing::Test {
  protected:

@@ -3,15 +3,14 @@
 
 #include "models/arcade/arcade_records.h"
 #include "models/qorm_for_qt.h"
+#include "services/storage/box_catalog.h"
 #include "services/storage/database_service.h"
 
 namespace {
 
-auto arcadeResultsBox() {
-  return qorm::Qorm().box<ArcadeGameResult>(DatabaseService::kArcadeResultsBox);
-}
+auto arcadeResultsBox() { return openedBox<ArcadeGameResult>(DatabaseService::kArcadeResultsBox); }
 auto arcadeSavedGamesBox() {
-  return qorm::Qorm().box<ArcadeSavedGame>(DatabaseService::kArcadeSavedGamesBox);
+  return openedBox<ArcadeSavedGame>(DatabaseService::kArcadeSavedGamesBox);
 }
 
 }  // namespace
@@ -39,7 +38,6 @@ RecordList<ArcadeGameResult> DatabaseService::getUnsyncedArcadeResults() const {
 }
 
 int DatabaseService::countUnsyncedArcadeResults() const {
-  if (!qorm::Qorm().isBoxOpen(kArcadeResultsBox)) return 0;
   int count = 0;
   for (const auto& result : arcadeResultsBox()->values()) {
     if (result && !result->synced) ++count;
@@ -78,6 +76,9 @@ QCoro::Task<void> DatabaseService::clearArcadeState(QString game, QString varian
 }
 
 void DatabaseService::clearArcadeBoxes() {
+  // A box still waiting to open holds the previous user's results all the same.
+  BoxCatalog::openIfWaiting(kArcadeResultsBox);
+  BoxCatalog::openIfWaiting(kArcadeSavedGamesBox);
   auto& store = qorm::Qorm();
   if (store.isBoxOpen(kArcadeResultsBox)) arcadeResultsBox()->clear();
   if (store.isBoxOpen(kArcadeSavedGamesBox)) arcadeSavedGamesBox()->clear();

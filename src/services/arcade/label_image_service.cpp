@@ -9,15 +9,14 @@
 #include "models/qorm_for_qt.h"
 #include "platform/image_cache/image_cache.h"
 #include "services/api/api_service.h"
+#include "services/storage/box_catalog.h"
 #include "services/storage/database_service.h"
 #include "utils/clock.h"
 #include "utils/json.h"
 
 namespace {
 
-auto labelImagesBox() {
-  return qorm::Qorm().box<qorm::Value>(DatabaseService::kLabelImagesCacheBox);
-}
+auto labelImagesBox() { return openedBox<qorm::Value>(DatabaseService::kLabelImagesCacheBox); }
 
 void saveLabelList(const char* filesKey, const char* timeKey, const QStringList& files) {
   Json list = Json::array();

@@ -2,11 +2,12 @@
 
 #include "models/diary/pending_changes.h"
 #include "models/qorm_for_qt.h"
+#include "services/storage/box_catalog.h"
 #include "services/storage/database_service.h"
 
 namespace {
 auto chatQueueBox() {
-  return qorm::Qorm().box<PendingChatMessage>(DatabaseService::kPendingChatMessagesBox);
+  return openedBox<PendingChatMessage>(DatabaseService::kPendingChatMessagesBox);
 }
 }  // namespace
 

@@ -18,6 +18,7 @@
 #include "screens/chat/chat_room_members_screen.h"
 #include "screens/chat/chat_rooms_screen.h"
 #include "screens/screen_window_env.h"
+#include "services/storage/box_catalog.h"
 #include "support/chat_env.h"
 #include "support/test_home.h"
 #include "widgets/chat/chat_message_model.h"
@@ -133,7 +134,7 @@ TEST_F(ChatScreensTest, EnterSendsAndShiftOrKeypadEnterBreakTheLine) {
 TEST_F(ChatScreensTest, AFailedSendPutsTheTextBackAndSaysSo) {
   signInAs(1);
   auto* screen = openConversation(QStringLiteral("general"));
-  qorm::Qorm().box<PendingChatMessage>(DatabaseService::kPendingChatMessagesBox)->close();
+  openedBox<PendingChatMessage>(DatabaseService::kPendingChatMessagesBox)->close();
   screen->input()->setPlainText(QStringLiteral("nezmizím"));
   runTask(screen->send());
   EXPECT_EQ(screen->input()->toPlainText(), u"nezmizím");

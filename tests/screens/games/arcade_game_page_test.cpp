@@ -21,6 +21,7 @@
 #include "navigation/app_navigator.h"
 #include "providers/arcade_score_provider.h"
 #include "services/arcade/arcade_score_service.h"
+#include "services/storage/box_catalog.h"
 #include "services/storage/database_service.h"
 #include "support/box_support.h"
 #include "support/wait_until.h"
@@ -221,7 +222,7 @@ TEST_F(ArcadeGamePageTest, AFailedStoreShowsNoResult) {
   ArcadeGamePage* page = open(game);
   ASSERT_TRUE(waitUntil([page] { return page->isStarted(); }));
   page->startNewGame();
-  qorm::Qorm().box<ArcadeGameResult>(DatabaseService::kArcadeResultsBox)->close();
+  openedBox<ArcadeGameResult>(DatabaseService::kArcadeResultsBox)->close();
   key(page, Qt::Key_Return);
   QTest::qWait(100);
   EXPECT_EQ(dialog(), nullptr);

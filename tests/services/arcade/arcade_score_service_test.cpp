@@ -12,6 +12,7 @@
 #include "providers/arcade_score_provider.h"
 #include "services/arcade/arcade_score_service.h"
 #include "services/diary/pending_changes_service.h"
+#include "services/storage/box_catalog.h"
 #include "services/storage/database_service.h"
 #include "support/box_support.h"
 #include "support/wait_until.h"
@@ -111,7 +112,7 @@ TEST_F(ArcadeQueueTest, AResultSentButNotMarkedStaysUnsent) {
   runTask(database.saveArcadeResult(result("4x4", 7)));
   server.on("POST", QStringLiteral("/api/v2/arcade/result"), [](const RecordedRequest&) {
     // The box goes away between the send and the marking.
-    qorm::Qorm().box<ArcadeGameResult>(DatabaseService::kArcadeResultsBox)->close();
+    openedBox<ArcadeGameResult>(DatabaseService::kArcadeResultsBox)->close();
     return reply(201, Json::object());
   });
   const ArcadeSyncResult run = runTask(service->syncPending());
@@ -146,7 +147,7 @@ TEST_F(ArcadeQueueTest, EveryCallerSharesOneFlightAndASaveDuringARunGoesInAFollo
 }
 
 TEST_F(ArcadeQueueTest, AFailedBoxWriteLeavesNoSpinnerAndReachesTheCaller) {
-  qorm::Qorm().box<ArcadeGameResult>(DatabaseService::kArcadeResultsBox)->close();
+  openedBox<ArcadeGameResult>(DatabaseService::kArcadeResultsBox)->close();
   int notified = 0;
   QObject::connect(holder.get(), &ChangeNotifier::changed, [&notified] { ++notified; });
   EXPECT_ANY_THROW(runTask(holder->saveResult(result("4x4", 5))));
