@@ -48,10 +48,12 @@ DashboardScreen::DashboardScreen(AuthProvider* auth, QWidget* parent)
   layout->addLayout(header);
 
   _images = std::make_unique<AvatarImages>();
-  QPointer<DataProvider> data(AppProviderRegistry::instance()
-                                  ? AppProviderRegistry::instance()->read<DataProvider>()
-                                  : nullptr);
-  const CamperLookup camper = [data](qint64 id) { return data ? data->getCamper(id) : nullptr; };
+  // The data holder is looked up only when an avatar is painted: making it reads every stored
+  // camper and event, which must not hold back the first frame.
+  const CamperLookup camper = [](qint64 id) -> std::shared_ptr<Camper> {
+    AppProviderRegistry* registry = AppProviderRegistry::instance();
+    return registry ? registry->read<DataProvider>()->getCamper(id) : nullptr;
+  };
   _recentEvents = new DashboardRecentEvents(
       EventAvatarSources{camper, _images.get()},
       [this](const QList<std::shared_ptr<Event>>& events) { _fetchMissingReactions(events); },
@@ -61,15 +63,12 @@ DashboardScreen::DashboardScreen(AuthProvider* auth, QWidget* parent)
       this);
   layout->addWidget(_recentEvents);
   if (AppProviderRegistry* registry = AppProviderRegistry::instance()) {
-    for (ChangeNotifier* holder :
-         {static_cast<ChangeNotifier*>(registry->read<DataProvider>()),
-          static_cast<ChangeNotifier*>(registry->read<SyncProvider>()),
-          static_cast<ChangeNotifier*>(registry->read<SettingsProvider>())}) {
-      connect(holder, &ChangeNotifier::changed, this, [this] { _updateRecentEvents(); });
-    }
     spawn(_readToken(registry->read<AuthService>()), QStringLiteral("DashboardScreen.token"));
   }
-  _updateRecentEvents();
+  // The stored events are read, and the first sync asked for, once the card has painted its
+  // loading state: with many thousands stored, reading them first would hold back the first frame.
+  _recentEvents->setState({}, true, _reactions);
+  _recentEvents->installEventFilter(this);
 
   auto* scroll = new QScrollArea(this);
   scroll->setWidgetResizable(true);
@@ -94,12 +93,40 @@ DashboardScreen::DashboardScreen(AuthProvider* auth, QWidget* parent)
 
 void DashboardScreen::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  // The first showing asks once its frame is out (_afterFirstPaint).
+  if (_painted) _checkUserSwitchSoon();
+}
+
+void DashboardScreen::_checkUserSwitchSoon() {
   // After the frame: the previous user's queued changes must not go out under this user. An
   // unanswered question comes back every time the dashboard is shown.
   QTimer::singleShot(0, this, [this] {
     if (_askingUserSwitch) return;
     spawn(_handleUserSwitch(), QStringLiteral("DashboardScreen.userSwitch"));
   });
+}
+
+bool DashboardScreen::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == _recentEvents && event->type() == QEvent::Paint && !_painted) {
+    _recentEvents->removeEventFilter(this);
+    QTimer::singleShot(0, this, [this] { _afterFirstPaint(); });
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void DashboardScreen::_afterFirstPaint() {
+  if (_painted) return;
+  _painted = true;
+  if (AppProviderRegistry* registry = AppProviderRegistry::instance()) {
+    for (ChangeNotifier* holder :
+         {static_cast<ChangeNotifier*>(registry->read<DataProvider>()),
+          static_cast<ChangeNotifier*>(registry->read<SyncProvider>()),
+          static_cast<ChangeNotifier*>(registry->read<SettingsProvider>())}) {
+      connect(holder, &ChangeNotifier::changed, this, [this] { _updateRecentEvents(); });
+    }
+  }
+  _updateRecentEvents();
+  if (isVisible()) _checkUserSwitchSoon();
 }
 
 DashboardScreen::~DashboardScreen() = default;
@@ -173,6 +200,7 @@ void DashboardScreen::_syncOnce() {
 }
 
 void DashboardScreen::_updateRecentEvents() {
+  if (!_painted) return;
   AppProviderRegistry* registry = AppProviderRegistry::instance();
   if (!registry) {
     _recentEvents->setState({}, false, _reactions);

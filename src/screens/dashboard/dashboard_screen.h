@@ -34,6 +34,7 @@ class DashboardScreen : public QWidget {
  protected:
   void changeEvent(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void _retranslate();
@@ -41,6 +42,8 @@ class DashboardScreen : public QWidget {
   QCoro::Task<void> _handleUserSwitch();
   // The first sync of the selected year, once the user-switch check let it through.
   void _syncOnce();
+  void _afterFirstPaint();
+  void _checkUserSwitchSoon();
   void _updateRecentEvents();
   void _fetchMissingReactions(const QList<std::shared_ptr<Event>>& events);
   QCoro::Task<void> _fetchReactions(qint64 eventId);
@@ -51,6 +54,7 @@ class DashboardScreen : public QWidget {
   QPushButton* _logout = nullptr;
   bool _askingUserSwitch = false;  // the dialog is open
   bool _synced = false;            // the first sync has been asked for
+  bool _painted = false;           // the first frame is out: the stored data may be read from now
   std::unique_ptr<AvatarImages> _images;
   DashboardRecentEvents* _recentEvents = nullptr;
   QSet<qint64> _reactionsLoading;
