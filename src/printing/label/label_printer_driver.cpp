@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "models/equipment/equipment_records.h"
 #include "printing/label/datamax_dpl_driver.h"
 #include "printing/label/zebra_zpl_driver.h"
 
@@ -23,6 +24,14 @@ QString withoutControls(const QString& text) {
     if (u <= 0x1F || (u >= 0x7F && u <= 0x9F)) c = QLatin1Char('?');
   }
   return out;
+}
+
+EquipmentCodes equipmentCodes(const EquipmentItem& item) {
+  EquipmentCodes codes;
+  if (item.sBarcode) codes.barcode = withoutControls(*item.sBarcode);
+  codes.code = codes.barcode && !codes.barcode->isEmpty() ? *codes.barcode
+                                                          : QStringLiteral("EQ-%1").arg(item.nId);
+  return codes;
 }
 
 QByteArray encodeLatin1(const QString& program) {

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QString>
 #include <memory>
+#include <optional>
 
 #include "models/qr_checkpoint.h"
 
@@ -37,4 +38,12 @@ QString withoutControls(const QString& text);
 // ISO-8859-1 bytes of `program`; a character above U+00FF fails with
 // std::invalid_argument("Contains invalid characters.").
 QByteArray encodeLatin1(const QString& program);
+
+// What an equipment label encodes: the item's barcode without control characters (none when it
+// has none), and the code of its QR symbol: that barcode, or "EQ-<id>" when it is missing or empty.
+struct EquipmentCodes {
+  std::optional<QString> barcode;
+  QString code;
+};
+EquipmentCodes equipmentCodes(const EquipmentItem& item);
 }  // namespace label_text

@@ -55,10 +55,7 @@ struct ZplProgram {
 QByteArray ZebraZplDriver::buildEquipmentLabel(const EquipmentItem& item) const {
   using label_text::clip;
   using label_text::withoutControls;
-  const std::optional<QString> barcode =
-      item.sBarcode ? std::optional<QString>(withoutControls(*item.sBarcode)) : std::nullopt;
-  const QString code =
-      barcode && !barcode->isEmpty() ? *barcode : QStringLiteral("EQ-%1").arg(item.nId);
+  const auto [barcode, code] = label_text::equipmentCodes(item);
   QString identifier = QStringLiteral("ID: %1").arg(item.nId);
   if (barcode) identifier += QStringLiteral("  ") + *barcode;
 
