@@ -7,5 +7,7 @@ QCoro::Task<QList<ConnectionType>> FakeConnectivitySource::checkConnectivity() {
   ++_checks;
   if (_hold) co_await qCoro(this, &FakeConnectivitySource::released);
   if (_failing) throw std::runtime_error("connectivity check failed");
-  co_return _answer;
+  // A copy: GCC 12 moves from a member named in co_return, which would empty the answer.
+  const QList<ConnectionType> answer = _answer;
+  co_return answer;
 }

@@ -1,0 +1,86 @@
+#include "widgets/attachments/media_pickers.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QUuid>
+#include <stdexcept>
+
+namespace {
+
+class FileDialogMediaPicker : public MediaPicker {
+ public:
+  QCoro::Task<std::optional<QString>> chooseImageFile(QWidget* context) override {
+    co_return chooseFile(context,
+                         QStringLiteral("Obrázky (*.png *.jpg *.jpeg *.gif *.webp *.bmp *.heic)"));
+  }
+  QCoro::Task<std::optional<QString>> chooseVideoFile(QWidget* context) override {
+    co_return chooseFile(context,
+                         QStringLiteral("Videa (*.mp4 *.mov *.m4v *.webm *.mkv *.avi *.3gp)"));
+  }
+
+ private:
+  static std::optional<QString> chooseFile(QWidget* context, const QString& filter) {
+    const QString file = QFileDialog::getOpenFileName(context, QString(), QString(), filter);
+    if (file.isEmpty()) return std::nullopt;
+    return file;
+  }
+};
+
+MediaPicker* installedMediaPicker = nullptr;
+
+QString pickScratchDir() { return QDir(QDir::tempPath()).filePath(QStringLiteral("orvik_picks")); }
+
+}  // namespace
+
+MediaPicker& MediaPicker::instance() {
+  static FileDialogMediaPicker system;
+  return installedMediaPicker ? *installedMediaPicker : system;
+}
+
+void MediaPicker::install(MediaPicker* picker) { installedMediaPicker = picker; }
+
+PickedMedia fitPickedImage(const QString& path, int maxSide, int quality,
+                           const QString& scratchDir) {
+  const QString name = QFileInfo(path).fileName();
+  QImageReader reader(path);
+  reader.setAutoTransform(true);
+  const QByteArray format = reader.format();
+  QImage image = reader.read();
+  if (image.isNull() || (image.width() <= maxSide && image.height() <= maxSide))
+    return {path, name};
+  image = image.scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  const QString folder =
+      QDir(scratchDir).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces));
+  if (!QDir().mkpath(folder))
+    throw std::runtime_error("Složku pro vybraný obrázek nelze vytvořit: " + folder.toStdString());
+  const QString target = QDir(folder).filePath(name);
+  QImageWriter writer(target, format.isEmpty() ? QByteArray("jpg") : format);
+  writer.setQuality(quality);
+  if (!writer.write(image))
+    throw std::runtime_error("Zmenšený obrázek nelze uložit: " +
+                             writer.errorString().toStdString());
+  return {target, name};
+}
+
+QCoro::Task<std::optional<PickedMedia>> pickAttachmentImage(MediaSource source, QWidget* context,
+                                                            MediaPicker* picker) {
+  Q_UNUSED(source);  // no camera here: both sources choose a file
+  MediaPicker& chosen = picker ? *picker : MediaPicker::instance();
+  const std::optional<QString> file = co_await chosen.chooseImageFile(context);
+  if (!file) co_return std::nullopt;
+  co_return fitPickedImage(*file, kAttachmentImageMaxSide, kAttachmentImageQuality,
+                           pickScratchDir());
+}
+
+QCoro::Task<std::optional<PickedMedia>> pickAttachmentVideo(MediaSource source, QWidget* context,
+                                                            MediaPicker* picker) {
+  Q_UNUSED(source);
+  MediaPicker& chosen = picker ? *picker : MediaPicker::instance();
+  const std::optional<QString> file = co_await chosen.chooseVideoFile(context);
+  if (!file) co_return std::nullopt;
+  co_return PickedMedia{*file, QFileInfo(*file).fileName()};
+}
