@@ -15,6 +15,7 @@
 #include "utils/error_utils.h"
 #include "utils/spawn.h"
 #include "widgets/chat/chat_avatar.h"
+#include "widgets/chat/chat_person_checklist.h"
 #include "widgets/common/adaptive_page.h"
 #include "widgets/common/back_button.h"
 #include "widgets/common/dialogs.h"
@@ -51,27 +52,10 @@ QCoro::Task<std::optional<QList<qint64>>> showChatInviteDialog(QWidget* context,
   auto* dialog = new DialogOverlay(context);
   dialog->setObjectName(QStringLiteral("chatInviteDialog"));
   dialog->setTitle(L::pair(QStringLiteral("Pozvat"), QStringLiteral("Invite")));
-  auto* scroll = new QScrollArea;
-  scroll->setMaximumHeight(300);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  auto* list = new QWidget;
-  auto* rows = new QVBoxLayout(list);
-  auto ticked = std::make_shared<QList<qint64>>();
+  const ChatPersonChecklist checklist = makeChatPersonChecklist(people, 300);
+  auto ticked = checklist.ticked;
   QPointer<DialogOverlay> guard(dialog);
-  for (const ChatPerson& person : people) {
-    auto* box = new QCheckBox(person.sNickname, list);
-    box->setObjectName(QStringLiteral("person_%1").arg(person.nId));
-    const qint64 id = person.nId;
-    QObject::connect(box, &QCheckBox::toggled, list, [ticked, id](bool on) {
-      if (on && !ticked->contains(id)) ticked->append(id);
-      if (!on) ticked->removeAll(id);
-    });
-    rows->addWidget(box);
-  }
-  rows->addStretch(1);
-  scroll->setWidget(list);
-  dialog->body()->addWidget(scroll);
+  dialog->body()->addWidget(checklist.view);
   dialog->addButton(L::pair(QStringLiteral("Zrušit"), QStringLiteral("Cancel")),
                     QStringLiteral("text"), [guard] {
                       if (guard) guard->finish(std::nullopt);
@@ -84,7 +68,7 @@ QCoro::Task<std::optional<QList<qint64>>> showChatInviteDialog(QWidget* context,
       });
   inviteButton->setObjectName(QStringLiteral("inviteButton"));
   inviteButton->setEnabled(false);
-  for (QCheckBox* box : list->findChildren<QCheckBox*>()) {
+  for (QCheckBox* box : checklist.boxes) {
     QObject::connect(box, &QCheckBox::toggled, inviteButton,
                      [inviteButton, ticked] { inviteButton->setEnabled(!ticked->isEmpty()); });
   }

@@ -22,6 +22,7 @@
 #include "utils/error_kind.h"
 #include "utils/spawn.h"
 #include "widgets/chat/chat_avatar.h"
+#include "widgets/chat/chat_person_checklist.h"
 #include "widgets/common/adaptive_page.h"
 #include "widgets/common/back_button.h"
 #include "widgets/common/dialogs.h"
@@ -159,26 +160,9 @@ QCoro::Task<std::optional<ChatCreateRoomResult>> showChatCreateRoomDialog(
   auto* inviteColumn = new QVBoxLayout(invitees);
   inviteColumn->setContentsMargins(0, 0, 0, 0);
   inviteColumn->addWidget(new QLabel(L::pair(QStringLiteral("Pozvat"), QStringLiteral("Invite"))));
-  auto* scroll = new QScrollArea;
-  scroll->setMaximumHeight(220);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  auto* list = new QWidget;
-  auto* rows = new QVBoxLayout(list);
-  auto ticked = std::make_shared<QList<qint64>>();
-  for (const ChatPerson& person : people) {
-    auto* box = new QCheckBox(person.sNickname, list);
-    box->setObjectName(QStringLiteral("person_%1").arg(person.nId));
-    const qint64 id = person.nId;
-    QObject::connect(box, &QCheckBox::toggled, list, [ticked, id](bool on) {
-      if (on && !ticked->contains(id)) ticked->append(id);
-      if (!on) ticked->removeAll(id);
-    });
-    rows->addWidget(box);
-  }
-  rows->addStretch(1);
-  scroll->setWidget(list);
-  inviteColumn->addWidget(scroll);
+  const ChatPersonChecklist checklist = makeChatPersonChecklist(people, 220);
+  auto ticked = checklist.ticked;
+  inviteColumn->addWidget(checklist.view);
   invitees->setVisible(false);
   dialog->body()->addWidget(invitees);
   QObject::connect(privateChoice, &QRadioButton::toggled, invitees, &QWidget::setVisible);

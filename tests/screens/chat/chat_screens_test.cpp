@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QToolButton>
 
 #include "models/qorm_for_qt.h"
@@ -182,6 +184,32 @@ TEST_F(ChatScreensTest, InviteOnlyOnOnesOwnPrivateRoom) {
         << room;
   }
   EXPECT_EQ(ChatRoomsScreen::roomLocation(QStringLiteral("a b/c")), u"/home/chat/a%20b%2Fc");
+}
+
+TEST_F(ChatScreensTest, TheInviteDialogGivesWhomWasTickedInTickingOrder) {
+  QList<ChatPerson> people;
+  for (const auto& [id, nickname] : {std::pair{1, "Ája"}, {2, "Bob"}, {3, "Cyril"}}) {
+    ChatPerson person;
+    person.nId = id;
+    person.sNickname = QString::fromUtf8(nickname);
+    people << person;
+  }
+  QCoro::Task<std::optional<QList<qint64>>> answer = showChatInviteDialog(navigator, people);
+  QWidget* dialog = window->findChild<QWidget*>(QStringLiteral("chatInviteDialog"));
+  ASSERT_NE(dialog, nullptr);
+  auto* invite = dialog->findChild<QPushButton*>(QStringLiteral("inviteButton"));
+  ASSERT_NE(invite, nullptr);
+  EXPECT_FALSE(invite->isEnabled());
+  auto box = [&](int id) {
+    return dialog->findChild<QCheckBox*>(QStringLiteral("person_%1").arg(id));
+  };
+  box(3)->click();
+  box(1)->click();
+  box(2)->click();
+  box(1)->click();  // unticked again
+  EXPECT_TRUE(invite->isEnabled());
+  invite->click();
+  EXPECT_EQ(runTask(std::move(answer)), std::optional(QList<qint64>{3, 2}));
 }
 
 TEST_F(ChatScreensTest, WhoMayRemoveWhom) {
