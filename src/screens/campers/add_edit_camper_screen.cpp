@@ -63,10 +63,20 @@ AddEditCamperScreen::Services AddEditCamperScreen::Services::fromRegistry() {
   AppProviderRegistry* registry = AppProviderRegistry::instance();
   Services services;
   services.data = registry->read<DataProvider>();
-  services.sync = registry->read<SyncProvider>();
-  services.settings = registry->read<SettingsProvider>();
-  services.auth = registry->read<AuthProvider>();
-  services.api = registry->read<ApiService>();
+  SyncProvider* sync = registry->read<SyncProvider>();
+  SettingsProvider* settings = registry->read<SettingsProvider>();
+  AuthProvider* auth = registry->read<AuthProvider>();
+  ApiService* api = registry->read<ApiService>();
+  services.isOnline = [sync] { return sync->isOnline(); };
+  services.selectedYear = [settings] { return settings->selectedYear(); };
+  services.requestSync = [sync](std::optional<int> year) {
+    spawn(sync->sync(false, year), QStringLiteral("AddEditCamperScreen.sync"));
+  };
+  services.userId = [auth] { return auth->userId(); };
+  services.isManager = [auth] { return auth->isManager(); };
+  services.updateCamper = [api](qint64 id, Json changes) {
+    return api->updateCamper(id, std::move(changes));
+  };
   return services;
 }
 
@@ -195,8 +205,8 @@ AddEditCamperScreen::AddEditCamperScreen(Services services, std::optional<Camper
                                      Theme::instance().colors().onSurfaceVariant));
   });
   settings->addWidget(_passwordBlock);
-  const bool self = edit && _services.auth->userId() == QString::number(_camper->nId);
-  _passwordBlock->setVisible(!edit || self || _services.auth->isManager());
+  const bool self = edit && _services.userId() == QString::number(_camper->nId);
+  _passwordBlock->setVisible(!edit || self || _services.isManager());
 
   _save = new QPushButton(
       edit ? QStringLiteral("Uložit změny") : QStringLiteral("Přidat táborníka"), content);
@@ -294,9 +304,9 @@ QCoro::Task<void> AddEditCamperScreen::_add() {
   input.groupId = _group->currentData().toLongLong();
   if (_recipient->currentData().isValid()) input.notify = _recipient->currentData().toLongLong();
   const std::shared_ptr<PendingCamper> record = createPendingCamper(input);
-  SyncProvider* sync = _services.sync;
-  const bool online = sync->isOnline();
-  const std::optional<int> year = _services.settings->selectedYear();
+  const bool online = _services.isOnline();
+  const std::optional<int> year = _services.selectedYear();
+  const std::function<void(std::optional<int>)> requestSync = _services.requestSync;
   std::optional<QString> failure;
   try {
     co_await _services.data->addPendingCamper(record);
@@ -308,7 +318,7 @@ QCoro::Task<void> AddEditCamperScreen::_add() {
     if (self) showSnackBar(self, *failure, SnackBarVariant::Error);
     co_return;
   }
-  if (online) spawn(sync->sync(false, year), QStringLiteral("AddEditCamperScreen.sync"));
+  if (online && requestSync) requestSync(year);
   if (!self) co_return;
   QWidget* window = self->window();
   showSnackBar(window, online ? QStringLiteral("Táborník uložen a odesílá se...")
@@ -318,8 +328,7 @@ QCoro::Task<void> AddEditCamperScreen::_add() {
 
 QCoro::Task<void> AddEditCamperScreen::_edit() {
   QPointer<AddEditCamperScreen> self(this);
-  SyncProvider* sync = _services.sync;
-  if (!sync->isOnline()) {
+  if (!_services.isOnline()) {
     SnackBarOptions options;
     options.text = QStringLiteral("Editace je možná pouze online");
     options.duration = std::chrono::seconds(4);
@@ -335,12 +344,13 @@ QCoro::Task<void> AddEditCamperScreen::_edit() {
   input.password = showsPassword() ? _password->text() : QString();
   input.groupId = _group->currentData().toLongLong();
   if (_recipient->currentData().isValid()) input.notify = _recipient->currentData().toLongLong();
-  const std::optional<int> year = _services.settings->selectedYear();
+  const std::optional<int> year = _services.selectedYear();
+  const std::function<void(std::optional<int>)> requestSync = _services.requestSync;
   std::optional<QString> failure;
   bool passwordChanged = false;
   try {
     const Json answer =
-        co_await _services.api->updateCamper(_camper->nId, buildCamperUpdatePayload(input));
+        co_await _services.updateCamper(_camper->nId, buildCamperUpdatePayload(input));
     const Json* data = answer.is_object() ? record_json::member(answer, "data") : nullptr;
     if (data && data->is_object()) {
       const Json* changed = record_json::member(*data, "passwordChanged");
@@ -354,7 +364,7 @@ QCoro::Task<void> AddEditCamperScreen::_edit() {
     showSnackBar(self, *failure, SnackBarVariant::Error);
     co_return;
   }
-  spawn(sync->sync(false, year), QStringLiteral("AddEditCamperScreen.sync"));
+  if (requestSync) requestSync(year);
   showSnackBar(self->window(), passwordChanged ? QStringLiteral("Táborník upraven (heslo změněno)")
                                                : QStringLiteral("Táborník upraven"));
   closeCamperForm(self, _services.close, true);

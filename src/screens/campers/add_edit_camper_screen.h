@@ -13,16 +13,13 @@
 #include <optional>
 
 #include "models/diary/camper.h"
+#include "utils/json.h"
 
-class ApiService;
-class AuthProvider;
 class DataProvider;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class SettingsProvider;
-class SyncProvider;
 
 // The field checks; none when the text passes.
 std::optional<QString> camperRequiredError(const QString& text, const QString& message);
@@ -35,11 +32,16 @@ class AddEditCamperScreen : public QWidget {
  public:
   struct Services {
     DataProvider* data = nullptr;
-    SyncProvider* sync = nullptr;
-    SettingsProvider* settings = nullptr;
-    AuthProvider* auth = nullptr;
-    ApiService* api = nullptr;
-    // Closes the page with the result (the navigator's popWith).
+    // Whether the last sync run found the server (SyncProvider.isOnline).
+    std::function<bool()> isOnline;
+    std::function<std::optional<int>()> selectedYear;
+    // Starts a sync run of the year without waiting for it.
+    std::function<void(std::optional<int>)> requestSync;
+    std::function<std::optional<QString>()> userId;
+    std::function<bool()> isManager;
+    // PATCH of the camper; the answer's body.
+    std::function<QCoro::Task<Json>(qint64 id, Json changes)> updateCamper;
+    // Closes the page with the result (the navigator's popWith when empty).
     std::function<void(bool)> close;
     static Services fromRegistry();
   };

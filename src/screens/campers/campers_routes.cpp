@@ -12,13 +12,15 @@ namespace {
 template <class Build>
 AppRoute campersRoute(const QString& path, const QString& screen, Build build,
                       std::function<PlaceholderScreen::Arguments(const RouteState&)> args = {}) {
-  return AppRoute{path, [screen, build, args](const RouteState& state) -> QWidget* {
+  return AppRoute{path,
+                  [screen, build, args](const RouteState& state) -> QWidget* {
                     if (!AppProviderRegistry::instance()) {
                       return new PlaceholderScreen(
                           screen, args ? args(state) : PlaceholderScreen::Arguments{});
                     }
                     return build(state);
-                  }};
+                  },
+                  {}};
 }
 
 }  // namespace

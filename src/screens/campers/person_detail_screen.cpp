@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_provider_registry.h"
+#include "config/api_config.h"
 #include "l10n/app_localizations.h"
 #include "navigation/app_navigator.h"
 #include "navigation/router.h"
@@ -29,20 +30,55 @@
 #include "widgets/campers/person_detail_views.h"
 #include "widgets/common/back_button.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/network_image_view.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/common/theme.h"
 #include "widgets/diary/event_avatar.h"
 #include "widgets/person/person_karma_card.h"
+
+namespace {
+
+// The photo on a black page, fitted inside it, under a black header with the name.
+QWidget* fullScreenCamperPhoto(const QString& path, const QString& name,
+                               const std::optional<QString>& token) {
+  auto* page = new QWidget;
+  page->setObjectName(QStringLiteral("FullScreenImageScreen"));
+  page->setStyleSheet(
+      QStringLiteral("QWidget#FullScreenImageScreen { background: black; }"
+                     "QLabel { color: white; }"));
+  page->setAttribute(Qt::WA_StyledBackground);
+  auto* layout = new QVBoxLayout(page);
+  auto* header = new QHBoxLayout;
+  header->addWidget(new BackButton(page));
+  auto* title = new QLabel(name, page);
+  title->setTextFormat(Qt::PlainText);
+  header->addWidget(title, 1);
+  layout->addLayout(header);
+  auto* image = new NetworkImageView(page);
+  image->setFit(NetworkImageView::Fit::Contain);
+  HttpHeaders headers;
+  if (token) headers.append({"Authorization", "Bearer " + token->toUtf8()});
+  image->setSource(QUrl(ApiConfig::mediaUrl(path)), headers);
+  layout->addWidget(image, 1);
+  return page;
+}
+
+}  // namespace
 
 PersonDetailScreen::Services PersonDetailScreen::Services::fromRegistry() {
   AppProviderRegistry* registry = AppProviderRegistry::instance();
   Services services;
   services.data = registry->read<DataProvider>();
   services.settings = registry->read<SettingsProvider>();
-  services.auth = registry->read<AuthProvider>();
   services.karma = registry->read<KarmaProvider>();
-  services.sync = registry->read<SyncProvider>();
-  services.api = registry->read<ApiService>();
+  AuthProvider* signedIn = registry->read<AuthProvider>();
+  services.isAdmin = [signedIn] { return signedIn->isAdmin(); };
+  ApiService* api = registry->read<ApiService>();
+  services.uploadPhoto = [api](qint64 id, QString file) {
+    return api->uploadCamperPhoto(id, std::move(file));
+  };
+  SyncProvider* sync = registry->read<SyncProvider>();
+  services.sync = [sync](std::optional<int> year) { return sync->sync(false, year); };
   AuthService* auth = registry->read<AuthService>();
   services.accessToken = [auth] { return auth->getAccessToken(); };
   services.pickImage = []() -> QCoro::Task<std::optional<QString>> {
@@ -179,12 +215,13 @@ void PersonDetailScreen::_rebuild() {
     callbacks.onLink = _services.openUrl;
     if (camper->sProfileImage && !camper->sProfileImage->isEmpty()) {
       const QString path = *camper->sProfileImage;
-      callbacks.onPhotoTap = [this, path] {
-        // The photo as large as the page allows, in the system's viewer.
-        if (_services.openUrl) _services.openUrl(QUrl(path));
+      const QString name = camper->fullName();
+      callbacks.onPhotoTap = [this, path, name] {
+        if (AppNavigator* navigator = appNavigatorKey())
+          navigator->push(fullScreenCamperPhoto(path, name, _token));
       };
     }
-    if (_services.auth->isAdmin()) {
+    if (_services.isAdmin && _services.isAdmin()) {
       callbacks.onUpload = [this] {
         spawn(uploadPhoto(), QStringLiteral("PersonDetailScreen.upload"));
       };
@@ -212,16 +249,16 @@ QCoro::Task<void> PersonDetailScreen::uploadPhoto() {
   if (!self || !file) co_return;
   _uploading = true;
   _rebuild();
-  ApiService* api = _services.api;
-  SyncProvider* sync = _services.sync;
+  const auto upload = _services.uploadPhoto;
+  const auto sync = _services.sync;
   const qint64 id = _id;
   std::optional<QString> failure;
   try {
-    co_await api->uploadCamperPhoto(id, *file);
+    co_await upload(id, *file);
     if (self) {
       // The year shown here: a sync without one would put the all-years summary in its place.
       const std::optional<int> year = _services.settings->selectedYear();
-      co_await sync->sync(false, year);
+      co_await sync(year);
     }
   } catch (const std::exception& error) {
     failure = describeError(error);

@@ -14,8 +14,6 @@
 #include "models/diary/camper.h"
 #include "models/diary/event.h"
 
-class ApiService;
-class AuthProvider;
 class AvatarImages;
 class DataProvider;
 class KarmaProvider;
@@ -26,7 +24,6 @@ class QLabel;
 class QToolButton;
 class QVBoxLayout;
 class SettingsProvider;
-class SyncProvider;
 
 class PersonDetailScreen : public QWidget {
   Q_OBJECT
@@ -34,10 +31,12 @@ class PersonDetailScreen : public QWidget {
   struct Services {
     DataProvider* data = nullptr;
     SettingsProvider* settings = nullptr;
-    AuthProvider* auth = nullptr;
     KarmaProvider* karma = nullptr;
-    SyncProvider* sync = nullptr;
-    ApiService* api = nullptr;
+    // The signed-in user is an administrator (group "4").
+    std::function<bool()> isAdmin;
+    std::function<QCoro::Task<QString>(qint64 camperId, QString file)> uploadPhoto;
+    // A sync run of the year, awaited.
+    std::function<QCoro::Task<void>(std::optional<int> year)> sync;
     std::function<QCoro::Task<std::optional<QString>>()> accessToken;
     // A picked image file, or none when the user cancelled.
     std::function<QCoro::Task<std::optional<QString>>()> pickImage;
