@@ -194,12 +194,14 @@ void PersonDetailScreen::_rebuild() {
   _history->setVisible(camper != nullptr);
   if (!camper) return;
 
-  if (_profile) {
-    _profile->deleteLater();
-    _profile = nullptr;
-  }
-  for (QWidget* child : _profileSlot->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+  // Later: the camera badge that started an upload may still be handling its click.
+  _profile = nullptr;
+  for (QWidget* child : _profileSlot->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    _profileSlot->layout()->removeWidget(child);
+    child->hide();
+    child->setParent(nullptr);
     child->deleteLater();
+  }
   if (_uploading) {
     auto* box = new QWidget(_profileSlot);
     box->setFixedHeight(120);

@@ -272,16 +272,23 @@ QString PersonsListContent::footerText() const { return _footer ? _footer->text(
 
 QStringList PersonsListContent::chipTexts() const {
   QStringList texts;
-  for (const Chip* chip : _chips->findChildren<Chip*>(Qt::FindDirectChildrenOnly))
-    texts << chip->text();
+  for (const Chip* chip : _chipButtons) texts << chip->text();
   return texts;
 }
 
 void PersonsListContent::_rebuildFilters() {
-  for (QWidget* child : _chips->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) delete child;
-  while (QLayoutItem* item = _chipsLayout->takeAt(0)) delete item;
-  for (QWidget* child : _panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) delete child;
-  while (QLayoutItem* item = _panelLayout->takeAt(0)) delete item;
+  // Later: the chip or tile that was clicked is still sending its signal.
+  for (QLayout* layout :
+       {static_cast<QLayout*>(_chipsLayout), static_cast<QLayout*>(_panelLayout)}) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+      if (QWidget* widget = item->widget()) {
+        widget->hide();
+        widget->deleteLater();
+      }
+      delete item;
+    }
+  }
+  _chipButtons.clear();
   _footer = nullptr;
 
   const std::optional<qint64> chosen = _filter->group();
@@ -298,6 +305,7 @@ void PersonsListContent::_rebuildFilters() {
     const std::optional<qint64> value = id;
     connect(chip, &Chip::clicked, this, [this, value] { chooseGroup(value); });
     _chipsLayout->addWidget(chip);
+    _chipButtons << chip;
 
     auto* tile = new QPushButton(_panel);
     tile->setObjectName(QStringLiteral("personsFilterTile"));

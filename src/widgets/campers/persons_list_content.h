@@ -18,6 +18,7 @@
 #include "widgets/common/themed_row_delegate.h"
 
 class AvatarImages;
+class Chip;
 class QButtonGroup;
 class QHBoxLayout;
 class QLabel;
@@ -129,6 +130,7 @@ class PersonsListContent : public QWidget {
   QLabel* _noCampers = nullptr;
   QWidget* _chips = nullptr;
   QHBoxLayout* _chipsLayout = nullptr;
+  QList<Chip*> _chipButtons;
   QWidget* _panel = nullptr;
   QVBoxLayout* _panelLayout = nullptr;
   QLabel* _footer = nullptr;

@@ -55,17 +55,6 @@ KarmaCardFrame makeKarmaCardFrame(QWidget* owner) {
   return {title, progress, body, bodyLayout};
 }
 
-void clearKarmaLayout(QLayout* layout) {
-  while (QLayoutItem* item = layout->takeAt(0)) {
-    if (QWidget* widget = item->widget()) widget->deleteLater();
-    if (QLayout* child = item->layout()) {
-      clearKarmaLayout(child);
-      delete child;
-    }
-    delete item;
-  }
-}
-
 QLabel* greyKarmaText(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setTextFormat(Qt::PlainText);

@@ -84,7 +84,7 @@ class DashboardPersonalStatsCard : public QWidget {
                              std::function<void()> onEdit, QWidget* parent = nullptr);
 
   // Group, points and events values as shown.
-  QStringList statTexts() const;
+  QStringList statTexts() const { return _stats; }
   QColor pointsColor() const { return _pointsColor; }
 
  private:

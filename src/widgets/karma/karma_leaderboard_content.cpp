@@ -16,6 +16,7 @@
 #include "widgets/common/icons.h"
 #include "widgets/common/pull_to_refresh.h"
 #include "widgets/common/theme.h"
+#include "widgets/karma/karma_views.h"
 
 namespace {
 
@@ -212,11 +213,7 @@ QStringList KarmaLeaderboardContent::summaryTexts() const {
 }
 
 void KarmaLeaderboardContent::_rebuildSummary() {
-  while (QLayoutItem* item = _summaryLayout->takeAt(0)) {
-    if (QWidget* widget = item->widget()) widget->deleteLater();
-    if (QLayout* layout = item->layout()) delete layout;
-    delete item;
-  }
+  clearKarmaLayout(_summaryLayout);
   _chips.clear();
   const ColorScheme& colors = Theme::instance().colors();
   auto* heading = new QHBoxLayout;

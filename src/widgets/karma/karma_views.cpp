@@ -1,5 +1,6 @@
 #include "widgets/karma/karma_views.h"
 
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -24,6 +25,15 @@ void KarmaStatusBadge::mouseReleaseEvent(QMouseEvent* event) {
   QLabel::mouseReleaseEvent(event);
   if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
     emit clicked();
+}
+
+void clearKarmaLayout(QLayout* layout) {
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    if (QWidget* widget = item->widget()) widget->deleteLater();
+    // A nested layout is itself the item.
+    if (QLayout* child = item->layout()) clearKarmaLayout(child);
+    delete item;
+  }
 }
 
 QLabel* makeKarmaColorChip(const QString& text, const QColor& color, QWidget* parent) {

@@ -26,6 +26,10 @@ class KarmaStatusBadge : public QLabel {
   bool _gold;
 };
 
+// Removes every item of `layout` (nested layouts with their items); the widgets are deleted later,
+// as they may be the sender of the event being handled.
+void clearKarmaLayout(QLayout* layout);
+
 // A text in `color` on a light tint of it with a border in it.
 QLabel* makeKarmaColorChip(const QString& text, const QColor& color, QWidget* parent);
 

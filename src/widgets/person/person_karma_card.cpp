@@ -97,17 +97,7 @@ QStringList PersonKarmaCard::givenChipTexts() const {
 }
 
 void PersonKarmaCard::_rebuild() {
-  while (QLayoutItem* item = _bodyLayout->takeAt(0)) {
-    if (QWidget* widget = item->widget()) widget->deleteLater();
-    if (QLayout* child = item->layout()) {
-      while (QLayoutItem* inner = child->takeAt(0)) {
-        if (QWidget* widget = inner->widget()) widget->deleteLater();
-        delete inner;
-      }
-      delete child;
-    }
-    delete item;
-  }
+  clearKarmaLayout(_bodyLayout);
   _value = nullptr;
   _noData = nullptr;
   _sentence = nullptr;

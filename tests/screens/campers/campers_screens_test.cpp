@@ -151,6 +151,7 @@ TEST_F(CampersScreensTest, AddQueuesTheCamperAndSyncsOnlyWhenOnline) {
   for (const bool isOnline : {true, false}) {
     online = isOnline;
     syncs.clear();
+    clock.advanceMs(1000);  // a queued camper's local id is its creation time
     AddEditCamperScreen* form = push(new AddEditCamperScreen(formServices(), std::nullopt));
     runTask(form->save());
     EXPECT_EQ(form->errorTexts(),
@@ -227,8 +228,10 @@ TEST_F(CampersScreensTest, LeaderboardYearMenuChoiceAndBodyStates) {
   QList<qint64> opened;
   KarmaLeaderboardScreen::Services services{karma.get(), settings.get(),
                                             [&](qint64 id) { opened << id; }};
-  auto* screen = push(new KarmaLeaderboardScreen(services));
+  auto* screen = new KarmaLeaderboardScreen(services);
   EXPECT_EQ(screen->bodyState(), QStringLiteral("empty"));  // first frame: what the holder held
+  EXPECT_TRUE(server.requests().isEmpty());
+  push(screen);
   ASSERT_TRUE(waitFor([&] { return screen->bodyState() == QStringLiteral("loading"); }));
   hold = false;
   ASSERT_TRUE(waitFor([&] { return screen->bodyState() == QStringLiteral("list"); }));

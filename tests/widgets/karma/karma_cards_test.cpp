@@ -189,7 +189,7 @@ TEST_F(KarmaCardsTest, TheHistoryChartHasIntegerLeftLabelsAndNoVerticalGrid) {
   EXPECT_EQ(labels.first(), QStringLiteral("-3"));
   EXPECT_EQ(labels.last(), QStringLiteral("25"));
   EXPECT_FALSE(chart.hasVerticalGrid());
-  EXPECT_EQ(chart.lineColor(), QColor(0x21, 0x96, 0xF3));  // the current karma's colour
+  EXPECT_EQ(chart.lineColor(), QColor(0xFF, 0x98, 0x00));  // the current karma's colour
   EXPECT_TRUE(KarmaLineChart(history, 25.9, false).leftAxisLabels().isEmpty());
 }
 
