@@ -9,8 +9,14 @@
 #include <QPushButton>
 
 #include "l10n/app_localizations.h"
+#include "platform/preferences/fake_preference_store.h"
+#include "providers/auth/auth_provider.h"
+#include "providers/diary/data_provider.h"
 #include "providers/karma_provider.h"
+#include "providers/settings_provider.h"
 #include "services/api/endpoint_fixture.h"
+#include "services/storage/database_service.h"
+#include "services/storage/settings_service.h"
 #include "support/wait_until.h"
 #include "widgets/common/formatted_points.h"
 #include "widgets/common/modal_overlay.h"
@@ -296,6 +302,35 @@ TEST_F(KarmaCardsTest, PersonalStatsWithoutSummaryRow) {
   row.fPoints = QStringLiteral("12.5");
   DashboardPersonalStatsCard summed(camper, row, 4, std::nullopt, {}, {}, {});
   EXPECT_EQ(summed.statTexts(), (QStringList{"Vlci", "+12,50", "4"}));
+}
+
+TEST_F(KarmaCardsTest, SectionLoadsTheDashboardKarmaOnlyFromItsStartAndOnEachRefresh) {
+  auto preferences = std::make_shared<FakePreferenceStore>();
+  PreferenceStore::setInstance(preferences);
+  {
+    SettingsService settingsService;
+    SettingsProvider settings(&settingsService, api.get(), server.baseUrl());
+    AuthProvider signedIn(&auth, api.get());
+    DatabaseService database;
+    runTask(database.init());
+    DataProvider data(&database);
+    server.on("GET", QStringLiteral("/api/v2/karma/dashboard"), reply(404, Json::object()));
+    const auto loads = [&] {
+      return server.requestsTo("GET", QStringLiteral("/api/v2/karma/dashboard")).size();
+    };
+    DashboardKarmaSection section(karma.get(), &signedIn, &settings);
+    QApplication::processEvents();
+    EXPECT_EQ(loads(), 0);  // nothing before the dashboard's first frame
+    section.start(&data);
+    EXPECT_TRUE(waitFor([&] { return loads() == 1; }));
+    section.start(&data);  // once
+    section.refresh();     // after a sync the dashboard started
+    EXPECT_TRUE(waitFor([&] { return loads() == 2; }));
+    EXPECT_TRUE(server.requestsTo("GET", QStringLiteral("/api/v2/karma/12")).isEmpty());
+    EXPECT_EQ(section.statsCard(), nullptr);  // no camper record of the user
+    EXPECT_TRUE(waitFor([&] { return !karma->isDashboardLoading(); }));
+  }
+  PreferenceStore::setInstance(nullptr);
 }
 
 TEST(KarmaLeaderboardTextsTest, NamesInitialsSubtitlesAndAverage) {
