@@ -1,5 +1,6 @@
 #include "auth_lifecycle_manager.h"
 
+#include "app/app_provider_registry.h"
 #include "navigation/chat_navigation_controller.h"
 #include "navigation/creative_game_navigation_controller.h"
 #include "navigation/game_navigation_controller.h"
@@ -7,6 +8,7 @@
 #include "providers/auth/auth_provider.h"
 #include "providers/chat_provider.h"
 #include "providers/game_provider.h"
+#include "providers/karma_provider.h"
 #include "providers/notification_provider.h"
 #include "providers/update_provider.h"
 #include "services/notifications/push_notification_service.h"
@@ -75,6 +77,9 @@ AuthLifecycleManager::Callbacks AuthLifecycleManager::_bind(AuthProvider* auth, 
   callbacks.stopUpdateObserving = [updates] { updates->stopObserving(); };
   callbacks.stopGamePolling = [games] { games->stopPolling(); };
   callbacks.disconnectChat = [chat] { chat->disconnect(); };
+  callbacks.clearKarma = [] {
+    if (auto* karma = AppProviderRegistry::lookup<KarmaProvider>()) karma->clear();
+  };
 
   callbacks.onFreshSignIn = [push] {
     spawn(push->onSignedIn(), QStringLiteral("PushNotificationService.onSignedIn"),
@@ -128,4 +133,5 @@ void AuthLifecycleManager::_stopAuthenticatedServices() {
   run(_callbacks.stopUpdateObserving);
   run(_callbacks.stopGamePolling);
   run(_callbacks.disconnectChat);
+  run(_callbacks.clearKarma);
 }

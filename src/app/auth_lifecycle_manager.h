@@ -45,6 +45,7 @@ class AuthLifecycleManager : public QObject {
     Action stopUpdateObserving;
     Action stopGamePolling;
     Action disconnectChat;
+    Action clearKarma;
 
     Action onFreshSignIn;
 

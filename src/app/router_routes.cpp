@@ -21,6 +21,7 @@
 #include "providers/qr_games_provider.h"
 #include "providers/settings_provider.h"
 #include "screens/auth/auth_routes.h"
+#include "screens/campers/campers_routes.h"
 #include "screens/chat/chat_routes.h"
 #include "screens/dashboard/dashboard_routes.h"
 #include "screens/diagnostics/diagnostics_routes.h"
@@ -181,13 +182,9 @@ QList<AppRoute> homeRoutes() {
                      {{QStringLiteral("eventId"), intText(state, QStringLiteral("id"))},
                       {QStringLiteral("preloadedEvent"), preloadedEventText(state.extra)}});
                }},
-      plain(QStringLiteral("persons"), QStringLiteral("PersonsListScreen")),
-      withId(QStringLiteral("persons/:id"), QStringLiteral("PersonDetailScreen"),
-             QStringLiteral("camperId"), QStringLiteral("id")),
       plain(QStringLiteral("equipment"), QStringLiteral("EquipmentGroupsScreen")),
       plain(QStringLiteral("reports"), QStringLiteral("ReportsScreen")),
       plain(QStringLiteral("feed"), QStringLiteral("SocialFeedScreen")),
-      plain(QStringLiteral("karma"), QStringLiteral("KarmaLeaderboardScreen")),
       plain(QStringLiteral("drawing"), QStringLiteral("DrawingGamesScreen")),
       plain(QStringLiteral("flashlight"), QStringLiteral("FlashlightScreen")),
       plain(QStringLiteral("noise-meter"), QStringLiteral("NoiseMeterScreen")),
@@ -259,7 +256,7 @@ QList<AppRoute> homeRoutes() {
   };
   // The built features, each from its own folder.
   home << authHomeRoutes() << notificationsRoutes() << diagnosticsRoutes() << diaryRoutes()
-       << chatRoutes();
+       << chatRoutes() << campersRoutes();
   return home;
 }
 

@@ -42,6 +42,17 @@ TEST(KarmaModelsTest, AValueOfAnotherKindFailsTheReplyAlsoUnderKeysNotKept) {
   EXPECT_THROW(KarmaLeaderboardEntry::fromJson(Json::array()), RecordTypeError);
 }
 
+TEST(KarmaModelsTest, AnIntegerOutsideSixtyFourBitsFailsLikeANonFiniteOne) {
+  const Json beyond[] = {Json(1e19), Json(-1e19), Json(18446744073709551615ULL),
+                         json::parse(QByteArrayLiteral("99999999999999999999")).value_or(Json())};
+  for (const Json& value : beyond) {
+    EXPECT_THROW(KarmaLeaderboardEntry::fromJson({{"nId", value}}), RecordTypeError) << value;
+    EXPECT_THROW(KarmaTodayStats::fromJson({{"eventsCount", value}}), RecordTypeError) << value;
+  }
+  EXPECT_EQ(KarmaLeaderboardEntry::fromJson({{"nId", 9.2e18}}).nId, 9200000000000000000LL);
+  EXPECT_EQ(KarmaLeaderboardEntry::fromJson({{"nId", -7.9}}).nId, -7);
+}
+
 TEST(KarmaModelsTest, TitlesComeInTheirFixedOrderSkippingAbsentOnes) {
   const KarmaPersonDetail detail = KarmaPersonDetail::fromJson(
       {{"fKarma", 55.5},

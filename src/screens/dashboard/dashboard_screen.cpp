@@ -17,8 +17,10 @@
 #include "providers/arcade_score_provider.h"
 #include "providers/auth/auth_provider.h"
 #include "providers/diary/data_provider.h"
+#include "providers/karma_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/sync_provider.h"
+#include "screens/campers/add_edit_camper_screen.h"
 #include "services/api/api_service.h"
 #include "services/arcade/arcade_score_service.h"
 #include "services/auth/auth_service.h"
@@ -26,6 +28,7 @@
 #include "utils/spawn.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/common/theme.h"
+#include "widgets/dashboard/dashboard_karma_cards.h"
 #include "widgets/dashboard/dashboard_user_switch_dialog.h"
 #include "widgets/diary/dashboard_recent_events.h"
 #include "widgets/diary/event_avatar.h"
@@ -62,6 +65,15 @@ DashboardScreen::DashboardScreen(AuthProvider* auth, QWidget* parent)
       },
       this);
   layout->addWidget(_recentEvents);
+  if (AppProviderRegistry* registry = AppProviderRegistry::instance()) {
+    auto* karma = new DashboardKarmaSection(registry->read<KarmaProvider>(), _auth,
+                                            registry->read<SettingsProvider>(), this);
+    karma->openPerson = [](qint64 id) { pushTo(QStringLiteral("/home/persons/%1").arg(id)); };
+    karma->editCamper = [](const Camper& camper) {
+      spawn(openCamperForm(camper), QStringLiteral("DashboardScreen.editCamper"));
+    };
+    layout->addWidget(karma);
+  }
   if (AppProviderRegistry* registry = AppProviderRegistry::instance()) {
     spawn(_readToken(registry->read<AuthService>()), QStringLiteral("DashboardScreen.token"));
   }
@@ -126,6 +138,8 @@ void DashboardScreen::_afterFirstPaint() {
     }
   }
   _updateRecentEvents();
+  if (auto* karma = findChild<DashboardKarmaSection*>(); karma && AppProviderRegistry::instance())
+    karma->start(AppProviderRegistry::instance()->read<DataProvider>());
   if (isVisible()) _checkUserSwitchSoon();
 }
 
@@ -187,6 +201,7 @@ QCoro::Task<void> DashboardScreen::_readToken(AuthService* auth) {
   const std::optional<QString> token = co_await std::move(reading);
   if (!self) co_return;
   _images->setToken(token);
+  if (auto* karma = findChild<DashboardKarmaSection*>()) karma->setAccessToken(token);
   _recentEvents->update();
 }
 
@@ -196,7 +211,15 @@ void DashboardScreen::_syncOnce() {
   _synced = true;
   SyncProvider* sync = registry->read<SyncProvider>();
   const std::optional<int> year = registry->read<SettingsProvider>()->selectedYear();
-  spawn(sync->sync(false, year), QStringLiteral("DashboardScreen.sync"));
+  spawn(
+      [](SyncProvider* sync, std::optional<int> year,
+         QPointer<DashboardScreen> self) -> QCoro::Task<void> {
+        co_await sync->sync(false, year);
+        // The karma cards load again once the sync this page started has ended.
+        if (auto* karma = self ? self->findChild<DashboardKarmaSection*>() : nullptr)
+          karma->refresh();
+      }(sync, year, QPointer<DashboardScreen>(this)),
+      QStringLiteral("DashboardScreen.sync"));
 }
 
 void DashboardScreen::_updateRecentEvents() {

@@ -1,0 +1,394 @@
+// The campers screens over a real local database: the camper form's checks, password block and
+// save paths; the karma leaderboard's year menu, loads and body states; the persons list's group
+// options and grid; the person detail's not-found text, history counts and links.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "platform/preferences/fake_preference_store.h"
+#include "providers/karma_provider.h"
+#include "providers/settings_provider.h"
+#include "screens/campers/add_edit_camper_screen.h"
+#include "screens/campers/karma_leaderboard_screen.h"
+#include "screens/campers/person_detail_screen.h"
+#include "screens/diary/diary_screens_env.h"
+#include "services/api/api_service.h"
+#include "services/auth/auth_service.h"
+#include "services/diagnostics/device_info_service.h"
+#include "services/storage/settings_service.h"
+#include "support/scripted_server.h"
+#include "widgets/campers/person_detail_views.h"
+#include "widgets/campers/persons_list_content.h"
+#include "widgets/common/offline_widget.h"
+#include "widgets/karma/karma_leaderboard_content.h"
+
+namespace {
+
+using diary_test::camper;
+using diary_test::waitFor;
+using testing_support::runTask;
+using testing_support::ScriptedReply;
+
+TEST(CamperFormChecksTest, TelephoneEmailAndPassword) {
+  struct Case {
+    const char* text;
+    bool passes;
+  };
+  const Case phones[] = {
+      {"+420123456789", true},   {"420123456789", false},   {"+42012345678", false},
+      {"+420 12345678", false},  {"+420١٢٣456789", false},  {"", true},
+      {" +420123456789 ", true}, {"+4201234567890", false},
+  };
+  for (const Case& c : phones)
+    EXPECT_EQ(!camperPhoneError(QString::fromUtf8(c.text)), c.passes) << c.text;
+  const Case emails[] = {
+      {"a@b.cz", true}, {"a@@b.cz", false}, {"a@b@c.cz", false}, {"a@bcz", false},
+      {"a@.cz", false}, {"a@bc.", false},   {"@b.cz", false},    {"  a@b.cz  ", true},
+      {"", true},       {"a@b.c.d", true},
+  };
+  for (const Case& c : emails)
+    EXPECT_EQ(!camperEmailError(QString::fromUtf8(c.text)), c.passes) << c.text;
+  const Case passwords[] = {
+      {"12345", false}, {"123456", true}, {"", true}, {"     ", false}, {"ěščřžý", true}};
+  for (const Case& c : passwords)
+    EXPECT_EQ(!camperPasswordError(QString::fromUtf8(c.text)), c.passes) << c.text;
+  EXPECT_EQ(camperPhoneError(QStringLiteral("123")),
+            QStringLiteral("Formát: +XXXXXXXXXXXX (13 znaků)"));
+  EXPECT_EQ(camperRequiredError(QStringLiteral("   "), QStringLiteral("Jméno je povinné")),
+            QStringLiteral("Jméno je povinné"));
+}
+
+class CampersScreensTest : public diary_test::DiaryScreensEnv {
+ protected:
+  void SetUp() override {
+    PreferenceStore::setInstance(preferences);
+    DiaryScreensEnv::SetUp();
+    api = std::make_unique<ApiService>(&auth, &deviceInfo, server.baseUrl());
+    settings = std::make_unique<SettingsProvider>(&settingsService, api.get(), server.baseUrl());
+    karma = std::make_unique<KarmaProvider>(api.get());
+    runTask(database.saveGroups({std::make_shared<Group>(Group{3, QStringLiteral("Vlci"), {}})}));
+    auto eva = camper(7, "Eva", "Malá", "Vlci");
+    eva->nGroupId = 3;
+    eva->sEmail = QStringLiteral("eva@example.org");
+    storeCampers({eva});
+  }
+  void TearDown() override {
+    closeWindow();
+    karma.reset();
+    settings.reset();
+    api.reset();
+    DiaryScreensEnv::TearDown();
+    PreferenceStore::setInstance(nullptr);
+  }
+
+  AddEditCamperScreen::Services formServices() {
+    AddEditCamperScreen::Services s;
+    s.data = data.get();
+    s.isOnline = [this] { return online; };
+    s.selectedYear = [] { return std::optional<int>(2026); };
+    s.requestSync = [this](std::optional<int> year) { syncs << year; };
+    s.userId = [this] { return userId; };
+    s.isManager = [this] { return manager; };
+    s.updateCamper = [this](qint64 id, Json changes) -> QCoro::Task<Json> {
+      sent << changes;
+      if (patchFails) throw std::runtime_error("PATCH /data/camper/7 failed: 500");
+      co_return Json{{"data", {{"nId", id}, {"passwordChanged", passwordChanged}}}};
+    };
+    s.close = [this](bool result) { closed << result; };
+    return s;
+  }
+
+  std::shared_ptr<FakePreferenceStore> preferences = std::make_shared<FakePreferenceStore>();
+  testing_support::ScriptedServer server;
+  AuthService auth{&secure};
+  DeviceInfoService deviceInfo;
+  SettingsService settingsService;
+  std::unique_ptr<ApiService> api;
+  std::unique_ptr<SettingsProvider> settings;
+  std::unique_ptr<KarmaProvider> karma;
+
+  bool online = true;
+  bool manager = false;
+  bool patchFails = false;
+  bool passwordChanged = false;
+  std::optional<QString> userId = QStringLiteral("1");
+  QList<std::optional<int>> syncs;
+  QList<Json> sent;
+  QList<bool> closed;
+};
+
+TEST_F(CampersScreensTest, PasswordBlockWhenAddingEditingOneselfOrAsManager) {
+  const Camper eva = *data->getCamper(7);
+  struct Case {
+    std::optional<Camper> camper;
+    QString user;
+    bool manager;
+    bool shown;
+  };
+  const Case cases[] = {
+      {std::nullopt, "1", false, true},
+      {eva, "1", false, false},
+      {eva, "7", false, true},
+      {eva, "1", true, true},
+  };
+  for (const Case& c : cases) {
+    userId = c.user;
+    manager = c.manager;
+    AddEditCamperScreen* form = push(new AddEditCamperScreen(formServices(), c.camper));
+    EXPECT_EQ(form->showsPassword(), c.shown) << c.user.toStdString() << c.manager;
+    navigator->maybePop();
+  }
+}
+
+TEST_F(CampersScreensTest, AddQueuesTheCamperAndSyncsOnlyWhenOnline) {
+  for (const bool isOnline : {true, false}) {
+    online = isOnline;
+    syncs.clear();
+    clock.advanceMs(1000);  // a queued camper's local id is its creation time
+    AddEditCamperScreen* form = push(new AddEditCamperScreen(formServices(), std::nullopt));
+    runTask(form->save());
+    EXPECT_EQ(form->errorTexts(),
+              (QStringList{"Jméno je povinné", "Příjmení je povinné", "Vyberte skupinu"}));
+    form->nameField()->setText(QStringLiteral(" Petr "));
+    form->surnameField()->setText(QStringLiteral("Dlouhý"));
+    form->groupField()->setCurrentIndex(1);
+    form->passwordField()->setText(QStringLiteral("12345"));
+    runTask(form->save());
+    EXPECT_EQ(form->errorTexts(), QStringList{"Heslo musí mít alespoň 6 znaků"});
+    form->passwordField()->clear();
+    const qsizetype queued = data->pendingCampers().size();
+    runTask(form->save());
+    ASSERT_EQ(data->pendingCampers().size(), queued + 1);
+    EXPECT_EQ(data->pendingCampers().last()->sName, QStringLiteral("Petr"));
+    EXPECT_EQ(syncs, isOnline ? QList<std::optional<int>>{2026} : QList<std::optional<int>>{});
+    EXPECT_EQ(snackBarText(),
+              isOnline ? QStringLiteral("Táborník uložen a odesílá se...")
+                       : QStringLiteral("Táborník uložen lokálně (odešle se po připojení)"));
+    EXPECT_EQ(closed.takeLast(), true);
+    navigator->maybePop();
+  }
+}
+
+TEST_F(CampersScreensTest, EditSendsOnlineKeepsTheFormOnFailure) {
+  const Camper eva = *data->getCamper(7);
+  userId = QStringLiteral("7");
+  AddEditCamperScreen* form = push(new AddEditCamperScreen(formServices(), eva));
+  EXPECT_EQ(form->nameField()->text(), QStringLiteral("Eva"));
+  EXPECT_EQ(form->groupField()->currentData().toLongLong(), 3);
+  EXPECT_EQ(form->recipientField()->currentText(), QStringLiteral("Žádný"));
+  EXPECT_EQ(form->passwordField()->placeholderText(),
+            QStringLiteral("Ponechte prázdné pro zachování"));
+
+  online = false;
+  runTask(form->save());
+  EXPECT_TRUE(sent.isEmpty());
+  EXPECT_EQ(snackBarText(), QStringLiteral("Editace je možná pouze online"));
+
+  online = true;
+  patchFails = true;
+  form->nicknameField()->setText(QStringLiteral("Veverka"));
+  runTask(form->save());
+  EXPECT_EQ(sent.size(), 1);
+  EXPECT_TRUE(snackBarText().contains(QStringLiteral("500")));
+  EXPECT_EQ(SnackBarHost::of(window.get())->current()->options().variant, SnackBarVariant::Error);
+  EXPECT_TRUE(closed.isEmpty());
+  EXPECT_EQ(form->nicknameField()->text(), QStringLiteral("Veverka"));
+  EXPECT_FALSE(form->isSaving());
+
+  patchFails = false;
+  passwordChanged = true;
+  form->passwordField()->setText(QStringLiteral("tajneheslo"));
+  runTask(form->save());
+  EXPECT_EQ(sent.last().value("nNotify", -1), 0);
+  EXPECT_EQ(sent.last().value("sPassword", ""), "tajneheslo");
+  EXPECT_EQ(snackBarText(), QStringLiteral("Táborník upraven (heslo změněno)"));
+  EXPECT_EQ(syncs, QList<std::optional<int>>{2026});
+  EXPECT_EQ(closed, QList<bool>{true});
+}
+
+TEST_F(CampersScreensTest, LeaderboardYearMenuChoiceAndBodyStates) {
+  ASSERT_TRUE(waitFor([&] { return !settings->isLoading(); }));
+  runTask(settings->setSelectedYear(2021));
+  bool hold = true;
+  server.on("GET", QStringLiteral("/api/v2/karma"), [&](const testing_support::RecordedRequest&) {
+    ScriptedReply answer =
+        ScriptedReply::json(200, {{"data",
+                                   {{{"nId", 5}, {"sName", "Eva"}, {"fKarma", 10}},
+                                    {{"nId", 3}, {"sName", "Adam"}, {"fKarma", 10}}}}});
+    answer.readyWhen = [&] { return !hold; };
+    return answer;
+  });
+  QList<qint64> opened;
+  KarmaLeaderboardScreen::Services services{karma.get(), settings.get(),
+                                            [&](qint64 id) { opened << id; }};
+  auto* screen = new KarmaLeaderboardScreen(services);
+  EXPECT_EQ(screen->bodyState(), QStringLiteral("empty"));  // first frame: what the holder held
+  EXPECT_TRUE(server.requests().isEmpty());
+  push(screen);
+  ASSERT_TRUE(waitFor([&] { return screen->bodyState() == QStringLiteral("loading"); }));
+  hold = false;
+  ASSERT_TRUE(waitFor([&] { return screen->bodyState() == QStringLiteral("list"); }));
+  EXPECT_EQ(server.requests().last().target, QStringLiteral("/api/v2/karma?nYear=2021"));
+  KarmaLeaderboardModel* model = screen->content()->model();
+  ASSERT_EQ(model->rowCount(), 2);
+  EXPECT_EQ(model->index(0).data(KarmaLeaderboardModel::RankRole).toInt(), 1);
+  EXPECT_EQ(model->entries().at(0).nId, 5);  // equal karma keeps the server's order
+  emit screen->content()->listView()->clicked(model->index(1));
+  EXPECT_EQ(opened, QList<qint64>{3});
+
+  EXPECT_EQ(screen->yearButton()->text(), QStringLiteral("2021"));
+  QStringList entries;
+  QString checked;
+  for (QAction* action : screen->prepareYearMenu()->actions()) {
+    entries << action->text();
+    if (action->isChecked()) checked = action->text();
+  }
+  EXPECT_EQ(entries, (QStringList{"Všechny roky", "2026", "2025", "2024", "2023", "2022"}));
+  EXPECT_TRUE(checked.isEmpty());  // 2021 is not in the menu
+
+  screen->prepareYearMenu()->actions().first()->trigger();
+  EXPECT_FALSE(settings->selectedYear());  // set without waiting for it to be stored
+  EXPECT_EQ(screen->yearButton()->text(), QStringLiteral("Vše"));
+  ASSERT_TRUE(
+      waitFor([&] { return server.requests().last().target == QStringLiteral("/api/v2/karma"); }));
+  ASSERT_TRUE(waitFor([&] { return screen->bodyState() == QStringLiteral("list"); }));
+
+  server.on("GET", QStringLiteral("/api/v2/karma"), ScriptedReply::json(500, Json::object()));
+  screen->refreshButton()->click();
+  ASSERT_TRUE(waitFor([&] { return screen->bodyState() == QStringLiteral("offline"); }));
+  server.on("GET", QStringLiteral("/api/v2/karma"), ScriptedReply::json(404, Json::object()));
+  screen->offlineView()->retryButton()->click();
+  ASSERT_TRUE(waitFor([&] { return screen->bodyState() == QStringLiteral("empty"); }));
+}
+
+TEST(PersonsListRulesTest, GroupOptionsAndGridColumns) {
+  const auto withGroup = [](qint64 id, qint64 group, const char* groupName) {
+    auto c = camper(id, "A", "B", groupName);
+    c->nGroupId = group;
+    return c;
+  };
+  const RecordList<Camper> campers = {withGroup(1, 1, "Zajíci"), withGroup(2, 2, "Čápi"),
+                                      withGroup(3, 9, "Bobři"), withGroup(4, 1, "Zajíci")};
+  const RecordList<Group> groups = {
+      std::make_shared<Group>(Group{1, QStringLiteral("Zajíci"), {}}),
+      std::make_shared<Group>(Group{2, QStringLiteral("Čápi"), {}}),
+      std::make_shared<Group>(Group{5, QStringLiteral("Ještěři"), {}})};
+  const QList<GroupFilterOption> options = buildGroupFilterOptions(campers, groups);
+  QStringList names;
+  for (const GroupFilterOption& option : options)
+    names << QStringLiteral("%1 %2").arg(option.name).arg(option.count);
+  // Code-unit order as Node's default sort (the peer) gives it: Č (U+010C) after Z, J before Z.
+  EXPECT_EQ(names, (QStringList{"Bobři 1", "Ještěři 0", "Zajíci 2", "Čápi 1"}));
+
+  const std::tuple<double, int, int> columns[] = {{1000, 10, 3}, {400, 10, 2}, {2000, 10, 4},
+                                                  {1000, 1, 1},  {1000, 2, 2}, {INFINITY, 10, 2},
+                                                  {280, 10, 2}};
+  for (const auto& [width, shown, expected] : columns)
+    EXPECT_EQ(personsGridColumns(width, shown), expected) << width << " " << shown;
+}
+
+TEST_F(CampersScreensTest, PersonsListFilterFallsBackWhenTheChoiceVanishes) {
+  PersonsListContent content(nullptr, {});
+  auto bobr = camper(8, "Jan", "Bobr", "Bobři");
+  bobr->nGroupId = 9;
+  content.setData({data->getCamper(7), bobr}, data->groups(), nullptr);
+  EXPECT_EQ(content.chipTexts(), (QStringList{"Všechny skupiny", "Bobři (1)", "Vlci (1)"}));
+  content.chooseGroup(9);
+  EXPECT_EQ(content.filter()->rowCount(), 1);
+  content.setData({data->getCamper(7)}, data->groups(), nullptr);
+  EXPECT_FALSE(content.chosenGroup());
+  EXPECT_EQ(content.filter()->rowCount(), 1);
+  content.setData({}, {}, nullptr);
+  EXPECT_EQ(content.state(), QStringLiteral("empty"));
+}
+
+TEST(PersonDetailViewsTest, HistoryCountsAllEventsAndHeadsTheShownOnes) {
+  RecordList<Event> events;
+  for (int i = 0; i < 5; ++i) {
+    auto event = std::make_shared<Event>();
+    event->nId = i + 1;
+    event->nOriginatorId = i < 3 ? 4 : 0;
+    events << event;
+  }
+  PersonEventHistorySection history(EventAvatarSources{{}, nullptr}, {});
+  history.setEvents(events);
+  history.setFilter(EventOriginFilter::system);
+  EXPECT_EQ(history.headingText(), QStringLiteral("Historie událostí (2)"));
+  EXPECT_EQ(history.chipTexts(), (QStringList{"Vše (5)", "Od uživatelů (3)", "Od systému (2)"}));
+  history.setEvents({events.at(3), events.at(4)});
+  history.setFilter(EventOriginFilter::users);
+  EXPECT_EQ(history.emptyText(), QStringLiteral("Žádné události pro vybraný filtr"));
+  history.setEvents({});
+  EXPECT_EQ(history.emptyText(), QStringLiteral("Žádné události"));
+
+  // The links are built by QUrl: an address cannot smuggle in a query or another scheme.
+  EXPECT_EQ(camperMailUrl(QStringLiteral("eva@example.org")).toString(),
+            QStringLiteral("mailto:eva@example.org"));
+  EXPECT_EQ(camperPhoneUrl(QStringLiteral("+420123456789")).toString(),
+            QStringLiteral("tel:+420123456789"));
+  const QUrl odd = camperMailUrl(QStringLiteral("a@b.cz?subject=x"));
+  EXPECT_EQ(odd.scheme(), QStringLiteral("mailto"));
+  EXPECT_FALSE(odd.hasQuery());
+}
+
+TEST_F(CampersScreensTest, PersonDetailBadgeForAdministratorsAndUploadThenSyncOfTheYear) {
+  ASSERT_TRUE(waitFor([&] { return !settings->isLoading(); }));
+  runTask(settings->setSelectedYear(2025));
+  bool admin = false;
+  QStringList calls;
+  PersonDetailScreen::Services services;
+  services.data = data.get();
+  services.settings = settings.get();
+  services.karma = karma.get();
+  services.isAdmin = [&] { return admin; };
+  services.pickImage = []() -> QCoro::Task<std::optional<QString>> {
+    co_return QStringLiteral("/tmp/photo.jpg");
+  };
+  services.uploadPhoto = [&](qint64 id, QString file) -> QCoro::Task<QString> {
+    calls << QStringLiteral("upload %1 %2").arg(id).arg(file);
+    co_return QStringLiteral("/media/p.jpg");
+  };
+  services.sync = [&](std::optional<int> year) -> QCoro::Task<void> {
+    calls << QStringLiteral("sync %1").arg(year ? QString::number(*year) : QStringLiteral("none"));
+    co_return;
+  };
+
+  auto* missing = push(new PersonDetailScreen(services, 99));
+  EXPECT_EQ(missing->notFoundText(), QStringLiteral("Táborník nenalezen"));
+  EXPECT_FALSE(missing->editButton()->isVisibleTo(missing));
+  navigator->maybePop();
+
+  auto* leader = push(new PersonDetailScreen(services, 7));
+  EXPECT_TRUE(leader->notFoundText().isEmpty());
+  ASSERT_NE(leader->profileCard(), nullptr);
+  EXPECT_EQ(leader->profileCard()->cameraBadge(), nullptr);
+  EXPECT_EQ(leader->profileCard()->rowTexts(),
+            (QStringList{"Přezdívka: ", "Skupina: Vlci", "Email: eva@example.org"}));
+  navigator->maybePop();
+
+  admin = true;
+  auto* detail = push(new PersonDetailScreen(services, 7));
+  ASSERT_NE(detail->profileCard()->cameraBadge(), nullptr);
+  runTask(detail->uploadPhoto());
+  EXPECT_EQ(calls, (QStringList{"upload 7 /tmp/photo.jpg", "sync 2025"}));
+  EXPECT_FALSE(detail->isUploading());
+  EXPECT_TRUE(snackBarText().isEmpty());
+
+  services.uploadPhoto = [](qint64, QString) -> QCoro::Task<QString> {
+    throw std::runtime_error("Request failed: 413");
+    co_return QString();
+  };
+  auto* failing = push(new PersonDetailScreen(services, 7));
+  runTask(failing->uploadPhoto());
+  EXPECT_TRUE(snackBarText().startsWith(QStringLiteral("Nepodařilo se nahrát fotku: ")));
+  EXPECT_EQ(calls.size(), 2);  // no sync after a failed upload
+}
+
+}  // namespace
