@@ -1,5 +1,6 @@
 #include "auth_lifecycle_manager.h"
 
+#include "app/app_provider_registry.h"
 #include "navigation/chat_navigation_controller.h"
 #include "navigation/creative_game_navigation_controller.h"
 #include "navigation/game_navigation_controller.h"
@@ -8,7 +9,9 @@
 #include "providers/chat_provider.h"
 #include "providers/game_provider.h"
 #include "providers/notification_provider.h"
+#include "providers/reports_provider.h"
 #include "providers/update_provider.h"
+#include "providers/wish_box_provider.h"
 #include "services/notifications/push_notification_service.h"
 #include "services/update/update_service.h"
 #include "utils/spawn.h"
@@ -75,6 +78,12 @@ AuthLifecycleManager::Callbacks AuthLifecycleManager::_bind(AuthProvider* auth, 
   callbacks.stopUpdateObserving = [updates] { updates->stopObserving(); };
   callbacks.stopGamePolling = [games] { games->stopPolling(); };
   callbacks.disconnectChat = [chat] { chat->disconnect(); };
+  callbacks.clearWishesAndReports = [] {
+    AppProviderRegistry* registry = AppProviderRegistry::instance();
+    if (!registry) return;
+    if (auto* wishes = registry->readIfCreated<WishBoxProvider>()) wishes->clear();
+    if (auto* reports = registry->readIfCreated<ReportsProvider>()) reports->clear();
+  };
 
   callbacks.onFreshSignIn = [push] {
     spawn(push->onSignedIn(), QStringLiteral("PushNotificationService.onSignedIn"),
@@ -128,4 +137,5 @@ void AuthLifecycleManager::_stopAuthenticatedServices() {
   run(_callbacks.stopUpdateObserving);
   run(_callbacks.stopGamePolling);
   run(_callbacks.disconnectChat);
+  run(_callbacks.clearWishesAndReports);
 }

@@ -45,6 +45,8 @@ class AuthLifecycleManager : public QObject {
     Action stopUpdateObserving;
     Action stopGamePolling;
     Action disconnectChat;
+    // Empties the holders that keep one user's data, so the next user never sees it.
+    Action clearWishesAndReports;
 
     Action onFreshSignIn;
 

@@ -28,6 +28,9 @@
 #include "screens/games/games_routes.h"
 #include "screens/notifications/notifications_routes.h"
 #include "screens/placeholder_screen.h"
+#include "screens/polls/polls_routes.h"
+#include "screens/reports/reports_routes.h"
+#include "screens/wish_box/wish_box_routes.h"
 
 namespace {
 
@@ -185,14 +188,11 @@ QList<AppRoute> homeRoutes() {
       withId(QStringLiteral("persons/:id"), QStringLiteral("PersonDetailScreen"),
              QStringLiteral("camperId"), QStringLiteral("id")),
       plain(QStringLiteral("equipment"), QStringLiteral("EquipmentGroupsScreen")),
-      plain(QStringLiteral("reports"), QStringLiteral("ReportsScreen")),
       plain(QStringLiteral("feed"), QStringLiteral("SocialFeedScreen")),
       plain(QStringLiteral("karma"), QStringLiteral("KarmaLeaderboardScreen")),
       plain(QStringLiteral("drawing"), QStringLiteral("DrawingGamesScreen")),
       plain(QStringLiteral("flashlight"), QStringLiteral("FlashlightScreen")),
       plain(QStringLiteral("noise-meter"), QStringLiteral("NoiseMeterScreen")),
-      plain(QStringLiteral("wish-box"), QStringLiteral("WishBoxScreen")),
-      plain(QStringLiteral("polls"), QStringLiteral("PollsScreen")),
       plain(QStringLiteral("settings"), QStringLiteral("SettingsScreen")),
       withId(QStringLiteral("qr-debug/:gameId"), QStringLiteral("QrDebugScreen"),
              QStringLiteral("gameId"), QStringLiteral("gameId")),
@@ -260,6 +260,7 @@ QList<AppRoute> homeRoutes() {
   // The built features, each from its own folder.
   home << authHomeRoutes() << notificationsRoutes() << diagnosticsRoutes() << diaryRoutes()
        << chatRoutes();
+  home << pollsRoutes() << wishBoxRoutes() << reportsRoutes();
   return home;
 }
 
