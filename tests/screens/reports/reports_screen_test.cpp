@@ -36,7 +36,7 @@ std::shared_ptr<Event> storedEvent(qint64 id, qint64 primary, const char* points
   e->nId = id;
   e->personId = primary;
   e->points = QString::fromLatin1(points);
-  e->dtTimeStamp = EventTimestamp::fromJson(Json(date));
+  e->dtTimeStamp = EventTimestamp{QString::fromLatin1(date)};
   if (!persons.isEmpty()) e->aPersons = persons;
   return e;
 }

@@ -14,7 +14,7 @@ std::shared_ptr<Event> pointsEvent(qint64 primary, const char* points, const cha
   e->nId = primary * 100;
   e->personId = primary;
   e->points = QString::fromLatin1(points);
-  if (date) e->dtTimeStamp = EventTimestamp::fromJson(Json(date));
+  if (date) e->dtTimeStamp = EventTimestamp{QString::fromLatin1(date)};
   if (!persons.isEmpty()) e->aPersons = persons;
   return e;
 }
