@@ -202,8 +202,8 @@ class PollFormTest : public EndpointTest {
     form->show();
   }
   QString snack() const {
-    SnackBar* bar = form->window()->findChild<SnackBar*>();
-    return bar ? bar->text() : QString();
+    const QList<SnackBar*> bars = form->window()->findChildren<SnackBar*>();
+    return bars.isEmpty() ? QString() : bars.last()->text();
   }
   QPointer<PollFormScreen> form;
   int closes = 0;

@@ -75,7 +75,6 @@ class ReportsScreenTest : public diary_test::DiaryScreensEnv {
     runTask(data->loadData());
   }
   void TearDown() override {
-    delete screen.data();
     reports.reset();
     api.reset();
     DiaryScreensEnv::TearDown();
@@ -94,8 +93,8 @@ class ReportsScreenTest : public diary_test::DiaryScreensEnv {
     return screen;
   }
   QString snack() const {
-    SnackBar* bar = window->findChild<SnackBar*>();
-    return bar ? bar->text() : QString();
+    const QList<SnackBar*> bars = window->findChildren<SnackBar*>();
+    return bars.isEmpty() ? QString() : bars.last()->text();
   }
 
   testing_support::ScriptedServer server;
@@ -201,7 +200,8 @@ TEST_F(ReportsScreenTest, JobTilesAndANonManager) {
   EXPECT_EQ(screen->jobTitles(), (QStringList{"Generování selhalo", "Generuje se"}));
   EXPECT_EQ(screen->jobSubtitles(),
             (QStringList{"Něco se nepovedlo, zkuste to prosím znovu", "1/3"}));
-  delete screen.data();
+  navigator->maybePop();  // the navigator owns its pages
+  QApplication::processEvents();
 
   open(false);
   ASSERT_NE(screen->noPermissionLabel(), nullptr);

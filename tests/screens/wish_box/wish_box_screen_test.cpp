@@ -49,8 +49,8 @@ class WishBoxScreenTest : public EndpointTest {
     return screen;
   }
   QString snack() const {
-    SnackBar* bar = screen->window()->findChild<SnackBar*>();
-    return bar ? bar->text() : QString();
+    const QList<SnackBar*> bars = screen->window()->findChildren<SnackBar*>();
+    return bars.isEmpty() ? QString() : bars.last()->text();
   }
   std::unique_ptr<WishBoxProvider> provider;
   QPointer<WishBoxScreen> screen;

@@ -123,9 +123,9 @@ TEST_F(FeedPollCardTest, AFailedVoteKeepsTheButtonsAndCallsNothing) {
     ASSERT_TRUE(waitUntil([&] {
       return server.count("POST", "/api/v2/polls/4/vote") > before && !card->isVoting();
     }));
-    SnackBar* bar = card->window()->findChild<SnackBar*>();
-    ASSERT_TRUE(bar);
-    EXPECT_EQ(bar->text(), QStringLiteral("Hlasování se nezdařilo."));
+    const QList<SnackBar*> bars = card->window()->findChildren<SnackBar*>();
+    ASSERT_FALSE(bars.isEmpty());
+    EXPECT_EQ(bars.last()->text(), QStringLiteral("Hlasování se nezdařilo."));
     EXPECT_EQ(card->optionButtons().size(), 2);
     EXPECT_TRUE(card->optionButtons()[0]->isEnabled());
   }
