@@ -83,6 +83,14 @@ void* AppProviderRegistry::_lookup(std::type_index type) {
   return entry.instance;
 }
 
+void* AppProviderRegistry::_existing(std::type_index type) const {
+  const auto found = _indexByType.find(type);
+  if (found == _indexByType.end()) {
+    throw std::logic_error(std::string("No registry entry for ") + type.name());
+  }
+  return _entries[found->second].instance;
+}
+
 void AppProviderRegistry::enterViewTree() {
   if (_inViewTree) return;
   _inViewTree = true;

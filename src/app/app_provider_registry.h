@@ -71,6 +71,13 @@ class AppProviderRegistry {
     return static_cast<T*>(_lookup(std::type_index(typeid(T))));
   }
 
+  // The entry's instance when it exists already, else null; creates nothing (clearing a holder
+  // that was never made has nothing to clear).
+  template <class T>
+  T* readIfCreated() const {
+    return static_cast<T*>(_existing(std::type_index(typeid(T))));
+  }
+
   // The entry of the run's registry, or null while there is none.
   template <class T>
   static T* lookup() {
@@ -122,6 +129,7 @@ class AppProviderRegistry {
   explicit AppProviderRegistry(AppContext& context);
 
   void* _lookup(std::type_index type);
+  void* _existing(std::type_index type) const;
 
   AppContext& _context;
   std::vector<Entry> _entries;  // fixed once built, so references to entries stay valid

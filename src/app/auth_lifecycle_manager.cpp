@@ -10,7 +10,9 @@
 #include "providers/game_provider.h"
 #include "providers/karma_provider.h"
 #include "providers/notification_provider.h"
+#include "providers/reports_provider.h"
 #include "providers/update_provider.h"
+#include "providers/wish_box_provider.h"
 #include "services/notifications/push_notification_service.h"
 #include "services/update/update_service.h"
 #include "utils/spawn.h"
@@ -78,7 +80,15 @@ AuthLifecycleManager::Callbacks AuthLifecycleManager::_bind(AuthProvider* auth, 
   callbacks.stopGamePolling = [games] { games->stopPolling(); };
   callbacks.disconnectChat = [chat] { chat->disconnect(); };
   callbacks.clearKarma = [] {
-    if (auto* karma = AppProviderRegistry::lookup<KarmaProvider>()) karma->clear();
+    AppProviderRegistry* registry = AppProviderRegistry::instance();
+    if (!registry) return;
+    if (auto* karma = registry->readIfCreated<KarmaProvider>()) karma->clear();
+  };
+  callbacks.clearWishesAndReports = [] {
+    AppProviderRegistry* registry = AppProviderRegistry::instance();
+    if (!registry) return;
+    if (auto* wishes = registry->readIfCreated<WishBoxProvider>()) wishes->clear();
+    if (auto* reports = registry->readIfCreated<ReportsProvider>()) reports->clear();
   };
 
   callbacks.onFreshSignIn = [push] {
@@ -134,4 +144,5 @@ void AuthLifecycleManager::_stopAuthenticatedServices() {
   run(_callbacks.stopGamePolling);
   run(_callbacks.disconnectChat);
   run(_callbacks.clearKarma);
+  run(_callbacks.clearWishesAndReports);
 }

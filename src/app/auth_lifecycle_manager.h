@@ -46,6 +46,8 @@ class AuthLifecycleManager : public QObject {
     Action stopGamePolling;
     Action disconnectChat;
     Action clearKarma;
+    // Empties the holders that keep one user's data, so the next user never sees it.
+    Action clearWishesAndReports;
 
     Action onFreshSignIn;
 

@@ -14,6 +14,7 @@
 #include "providers/creative_games_provider.h"
 #include "providers/game_provider.h"
 #include "providers/notification_provider.h"
+#include "providers/reports_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/sound_library_provider.h"
 #include "providers/sync_provider.h"
@@ -115,6 +116,10 @@ PushNotificationCoordinator::Handlers PushNotificationCoordinator::defaultHandle
   };
   h.reportChange = [](const QString&, qint64) {
     if (!hasNavigator()) return;
+    // The jobs load on their own; the screen opens at once and shows them when they arrive.
+    if (auto* reports = holderOfContext<ReportsProvider>()) {
+      spawn(reports->loadJobs(), QStringLiteral("ReportsProvider.loadJobs"), ErrorKind::caught);
+    }
     pushTo(QStringLiteral("/home/reports"));
   };
   return h;

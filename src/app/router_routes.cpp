@@ -29,6 +29,9 @@
 #include "screens/games/games_routes.h"
 #include "screens/notifications/notifications_routes.h"
 #include "screens/placeholder_screen.h"
+#include "screens/polls/polls_routes.h"
+#include "screens/reports/reports_routes.h"
+#include "screens/wish_box/wish_box_routes.h"
 
 namespace {
 
@@ -183,13 +186,10 @@ QList<AppRoute> homeRoutes() {
                       {QStringLiteral("preloadedEvent"), preloadedEventText(state.extra)}});
                }},
       plain(QStringLiteral("equipment"), QStringLiteral("EquipmentGroupsScreen")),
-      plain(QStringLiteral("reports"), QStringLiteral("ReportsScreen")),
       plain(QStringLiteral("feed"), QStringLiteral("SocialFeedScreen")),
       plain(QStringLiteral("drawing"), QStringLiteral("DrawingGamesScreen")),
       plain(QStringLiteral("flashlight"), QStringLiteral("FlashlightScreen")),
       plain(QStringLiteral("noise-meter"), QStringLiteral("NoiseMeterScreen")),
-      plain(QStringLiteral("wish-box"), QStringLiteral("WishBoxScreen")),
-      plain(QStringLiteral("polls"), QStringLiteral("PollsScreen")),
       plain(QStringLiteral("settings"), QStringLiteral("SettingsScreen")),
       withId(QStringLiteral("qr-debug/:gameId"), QStringLiteral("QrDebugScreen"),
              QStringLiteral("gameId"), QStringLiteral("gameId")),
@@ -257,6 +257,7 @@ QList<AppRoute> homeRoutes() {
   // The built features, each from its own folder.
   home << authHomeRoutes() << notificationsRoutes() << diagnosticsRoutes() << diaryRoutes()
        << chatRoutes() << campersRoutes();
+  home << pollsRoutes() << wishBoxRoutes() << reportsRoutes();
   return home;
 }
 

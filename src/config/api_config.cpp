@@ -102,7 +102,9 @@ QString ApiConfig::mediaUrlWithToken(const QString& path, const std::optional<QS
 QString ApiConfig::reportDownloadUrlWithToken(qint64 reportId,
                                               const std::optional<QString>& token) {
   QString url = currentBaseUrl() + reportDownloadEndpoint(reportId);
-  if (hasToken(token)) url += QStringLiteral("?token=") + *token;
+  if (hasToken(token)) {
+    url += QStringLiteral("?token=") + QString::fromLatin1(QUrl::toPercentEncoding(*token));
+  }
   return url;
 }
 

@@ -1,8 +1,15 @@
 #pragma once
-// The anonymous wish box.
+// The anonymous wish box: sends wishes and complaints, and holds the messages managers read.
 //
-// So far only the construction exists: it starts empty and makes no request.
+// Lives as long as the registry; `clear` empties it at sign-out so the next user never sees the
+// previous manager's messages.
 
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+#include <optional>
+
+#include "models/wish_box/wish.h"
 #include "utils/change_notifier.h"
 
 class ApiService;
@@ -14,7 +21,27 @@ class WishBoxProvider : public ChangeNotifier {
       : ChangeNotifier(parent), _api(api) {}
 
   ApiService* api() const { return _api; }
+  const QList<Wish>& wishes() const { return _wishes; }
+  bool isLoading() const { return _loading; }
+  bool isSending() const { return _sending; }
+  const std::optional<QString>& error() const { return _error; }
+
+  // Replaces the list by the server's; a failure keeps the old list and sets the error text.
+  QCoro::Task<void> loadWishes();
+  // True once the server took the message; the list is not reloaded.
+  QCoro::Task<bool> sendWish(QString text, WishType type);
+  // True once the server deleted it, and then every wish with that id leaves the list; a failure
+  // changes nothing and does not notify.
+  QCoro::Task<bool> deleteWish(qint64 id);
+  // Back to the start state; a load or send still on its way is dropped when it answers.
+  void clear();
 
  private:
   ApiService* _api;
+  QList<Wish> _wishes;
+  bool _loading = false;
+  bool _sending = false;
+  std::optional<QString> _error;
+  // Counts the clears: an answer for an earlier generation is dropped.
+  quint64 _generation = 0;
 };

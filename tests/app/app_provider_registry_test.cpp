@@ -20,9 +20,11 @@
 #include "providers/health_sync_provider.h"
 #include "providers/qr_games_provider.h"
 #include "providers/quiz_provider.h"
+#include "providers/reports_provider.h"
 #include "providers/sound_library_provider.h"
 #include "providers/stopwatch_provider.h"
 #include "providers/sync_provider.h"
+#include "providers/wish_box_provider.h"
 #include "providers/world_explorer_provider.h"
 #include "services/explorer_trail_service.h"
 #include "services/health/health_connect_service.h"
@@ -263,6 +265,18 @@ TEST_F(Registry, DestroysWhatItCreatedInReverseOrderAndNothingElse) {
                                     QStringLiteral("DataProvider")}));
   EXPECT_FALSE(auth.isNull());
   EXPECT_EQ(AppProviderRegistry::instance(), nullptr);
+}
+
+TEST_F(Registry, SignOutClearsTheUserHoldersThatExistAndMakesNoOther) {
+  EXPECT_EQ(registry->readIfCreated<ReportsProvider>(), nullptr);
+  ReportsProvider* reports = registry->read<ReportsProvider>();
+  EXPECT_EQ(registry->readIfCreated<ReportsProvider>(), reports);
+  QSignalSpy cleared(reports, &ChangeNotifier::changed);
+  context->lifecycle()->attach();
+  context->authProvider()->notifyListeners();  // still signed out: the stop actions run
+  EXPECT_EQ(cleared.count(), 1);
+  EXPECT_FALSE(reports->pollTimer().isActive());
+  EXPECT_EQ(registry->readIfCreated<WishBoxProvider>(), nullptr);
 }
 
 TEST_F(Registry, TypesOutsideTheEntriesAreNotFound) {

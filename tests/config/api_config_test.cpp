@@ -46,6 +46,8 @@ TEST_F(ApiConfigTest, AbsoluteUrlsFollowTheCurrentServer) {
             QStringLiteral("https://s.example/api/v2/reports/9/download"));
   EXPECT_EQ(ApiConfig::reportDownloadUrlWithToken(9, QStringLiteral("T")),
             QStringLiteral("https://s.example/api/v2/reports/9/download?token=T"));
+  EXPECT_EQ(ApiConfig::reportDownloadUrlWithToken(9, QStringLiteral("a+b&c=d#e")),
+            QStringLiteral("https://s.example/api/v2/reports/9/download?token=a%2Bb%26c%3Dd%23e"));
   EXPECT_EQ(ApiConfig::versionCheckFallbackUrl(),
             QStringLiteral("https://s.example/app/version.json"));
   ApiConfig::setCurrentBaseUrl(QStringLiteral("http://other:8080"));

@@ -35,3 +35,33 @@ Poll Poll::fromJson(const Json& json) {
   poll.sOriginatorName = optionalString(json, "sOriginatorName", kPoll);
   return poll;
 }
+
+qint64 Poll::totalVotes() const {
+  qint64 total = 0;
+  for (const PollOption& option : aOptions) total += option.nVotes;
+  return total;
+}
+
+Poll Poll::copyWithVote(qint64 optionId, QList<PollOption> options) const {
+  Poll copy = *this;
+  copy.nMyVote = optionId;
+  copy.aOptions = std::move(options);
+  return copy;
+}
+
+Poll Poll::copyWithClosed() const {
+  Poll copy = *this;
+  copy.bClosed = true;
+  return copy;
+}
+
+int pollOptionPercent(qint64 votes, qint64 total) {
+  if (total == 0) return 0;
+  // round(100 * votes / total) in integers: (200 * votes + total) / (2 * total), mirrored for a
+  // negative quotient so halves go away from zero either way.
+  const bool negative = (votes < 0) != (total < 0);
+  const qint64 v = votes < 0 ? -votes : votes;
+  const qint64 t = total < 0 ? -total : total;
+  const qint64 rounded = (200 * v + t) / (2 * t);
+  return static_cast<int>(negative ? -rounded : rounded);
+}

@@ -30,4 +30,15 @@ struct Poll {
   // Fails with RecordTypeError for a missing or mistyped "nId" and for a value of the wrong kind
   // under any other key; null or missing values give the defaults above.
   static Poll fromJson(const Json& json);
+
+  // The sum of the options' votes.
+  qint64 totalVotes() const;
+  // The same poll with the user's vote on `optionId` and the options replaced wholesale.
+  Poll copyWithVote(qint64 optionId, QList<PollOption> options) const;
+  // The same poll, closed; the vote and the counts stay.
+  Poll copyWithClosed() const;
 };
+
+// An option's share of `total` in whole percent, rounded from the exact fraction with halves away
+// from zero (29 of 200 is 15, where the double 0.145 * 100 would round to 14); 0 without votes.
+int pollOptionPercent(qint64 votes, qint64 total);

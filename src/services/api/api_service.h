@@ -58,6 +58,8 @@ struct SummaryData;
 struct ChatPerson;
 struct ChatRoomMember;
 struct ChatRoomSummary;
+struct ReportJob;     // models/reports/report_job.h
+enum class WishType;  // models/wish_box/wish.h
 struct ChatUnreadEntry;
 
 // The answer to a chat image upload.
@@ -300,6 +302,33 @@ class ApiService : public QObject {
   // passes on.
   QCoro::Task<QList<struct LabelImage>> fetchLabelImages();
   // ---- end of arcade ----
+
+  // ---- Polls, wishes and report cards (api_service_polls.cpp) ----
+  // Every failure passes on: a request failure, and a "data" that is missing or of another kind
+  // (RecordTypeError), or a report job that does not read.
+  // The "data" list; every element an object.
+  QCoro::Task<QList<Json>> fetchPolls();
+  // The "data" object.
+  QCoro::Task<Json> createPoll(QString question, QList<QString> options);
+  QCoro::Task<void> updatePoll(qint64 pollId, QString question, QList<QString> options);
+  // Without a body.
+  QCoro::Task<void> closePoll(qint64 pollId);
+  QCoro::Task<void> deletePoll(qint64 pollId);
+  // {"nOption": optionId}; the "data" object, whose "aOptions" holds the new counts.
+  QCoro::Task<Json> votePoll(qint64 pollId, qint64 optionId);
+  QCoro::Task<QList<Json>> fetchWishes();
+  QCoro::Task<void> sendWish(QString text, WishType type);
+  QCoro::Task<void> deleteWish(qint64 wishId);
+  // At most five jobs ("limit" 5), in the server's order.
+  QCoro::Task<QList<ReportJob>> fetchReportJobs();
+  QCoro::Task<ReportJob> fetchReportJob(qint64 jobId);
+  // The body keys in this order: "personIds", "onlyUsers", "year" (when given), "dateFrom" and
+  // "dateTo" ("yyyy-MM-dd", each when given), "format".
+  QCoro::Task<ReportJob> createReportJob(QList<qint64> personIds, bool onlyUsers, QString format,
+                                         std::optional<int> year = {},
+                                         std::optional<QString> dateFrom = {},
+                                         std::optional<QString> dateTo = {});
+  // ---- end of polls, wishes and report cards ----
 
   // A value's text for debug lines: whole up to 4,000 characters, else its first 4,000 characters
   // and

@@ -1,0 +1,18 @@
+#include "screens/reports/reports_routes.h"
+
+#include "app/app_provider_registry.h"
+#include "screens/placeholder_screen.h"
+#include "screens/reports/reports_screen.h"
+
+QList<AppRoute> reportsRoutes() {
+  return {
+      AppRoute{QStringLiteral("reports"),
+               [](const RouteState&) -> QWidget* {
+                 if (!AppProviderRegistry::instance()) {
+                   return new PlaceholderScreen(QStringLiteral("ReportsScreen"));
+                 }
+                 return new ReportsScreen(ReportsScreen::Services::fromRegistry());
+               },
+               {}},
+  };
+}

@@ -1,0 +1,212 @@
+// The reports screen over stored campers, groups and events, the real job holder and a scripted
+// server: the marking and preselection, the selection with a group filter, the generate button,
+// the request's period, the job tiles and the marking's cost per redraw.
+
+#include "screens/reports/reports_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTest>
+
+#include "models/diary/group.h"
+#include "models/reports/report_job.h"
+#include "providers/reports_provider.h"
+#include "screens/diary/diary_screens_env.h"
+#include "services/api/api_service.h"
+#include "services/auth/auth_service.h"
+#include "services/diagnostics/device_info_service.h"
+#include "support/prague_time_zone.h"
+#include "support/scripted_server.h"
+#include "support/wait_until.h"
+#include "widgets/common/snack_bar.h"
+
+namespace {
+
+using testing_support::runTask;
+using testing_support::ScriptedReply;
+using testing_support::waitUntil;
+
+const QString kJobs = QStringLiteral("/api/v2/reports");
+
+std::shared_ptr<Event> storedEvent(qint64 id, qint64 primary, const char* points, const char* date,
+                                   QList<EventPerson> persons = {}) {
+  auto e = std::make_shared<Event>();
+  e->nId = id;
+  e->personId = primary;
+  e->points = QString::fromLatin1(points);
+  e->dtTimeStamp = EventTimestamp{QString::fromLatin1(date)};
+  if (!persons.isEmpty()) e->aPersons = persons;
+  return e;
+}
+
+EventPerson listed(qint64 id, std::optional<double> points) {
+  EventPerson p;
+  p.personId = id;
+  p.points = points;
+  return p;
+}
+
+class ReportsScreenTest : public diary_test::DiaryScreensEnv {
+ protected:
+  void SetUp() override {
+    DiaryScreensEnv::SetUp();
+    runTask(deviceInfo.init());
+    secure.values().insert(QStringLiteral("access_token"), QStringLiteral("token"));
+    api = std::make_unique<ApiService>(&auth, &deviceInfo, server.baseUrl());
+    reports = std::make_unique<ReportsProvider>(api.get());
+    server.on("GET", kJobs, ScriptedReply::json(200, Json{{"data", Json::array()}}));
+
+    auto c1 = diary_test::camper(1, "Ada", "A", "Vlci");
+    auto c2 = diary_test::camper(2, "Bob", "B", "Vlci");
+    auto c3 = diary_test::camper(3, "Cyril", "C", "Lišky");
+    c1->nGroupId = 10;
+    c2->nGroupId = 10;
+    c3->nGroupId = 20;
+    runTask(database.saveCampers({c1, c2, c3}));
+    auto wolves = std::make_shared<Group>(Group{10, QStringLiteral("Vlci"), QStringLiteral("V")});
+    auto foxes = std::make_shared<Group>(Group{20, QStringLiteral("Lišky"), QStringLiteral("L")});
+    runTask(database.saveGroups({wolves, foxes}));
+    // Camper 2 is listed with 0 of his own in a 5-point event; camper 3 earns the event's 5.
+    runTask(database.saveEvents({
+        storedEvent(100, 1, "5", "2024-07-15T23:59:59", {listed(2, 0.0), listed(3, std::nullopt)}),
+    }));
+    runTask(data->loadData());
+  }
+  void TearDown() override {
+    reports.reset();
+    api.reset();
+    DiaryScreensEnv::TearDown();
+  }
+  ReportsScreen* open(bool manager = true) {
+    ReportsScreen::Services s;
+    s.data = data.get();
+    s.reports = reports.get();
+    s.isManager = [manager] { return manager; };
+    s.pickRange = [this](QWidget*,
+                         DateRangePickerOptions options) -> QCoro::Task<std::optional<DayRange>> {
+      bounds = options;
+      co_return picked;
+    };
+    screen = push(new ReportsScreen(s));
+    return screen;
+  }
+  QString snack() const {
+    const QList<SnackBar*> bars = window->findChildren<SnackBar*>();
+    return bars.isEmpty() ? QString() : bars.last()->text();
+  }
+
+  testing_support::ScriptedServer server;
+  AuthService auth{&secure};
+  DeviceInfoService deviceInfo;
+  std::unique_ptr<ApiService> api;
+  std::unique_ptr<ReportsProvider> reports;
+  QPointer<ReportsScreen> screen;
+  std::optional<DayRange> picked;
+  std::optional<DateRangePickerOptions> bounds;
+};
+
+TEST_F(ReportsScreenTest, MarksCampersWithoutPointsAndPreselectsTheOthersOnce) {
+  testing_support::PragueTimeZone prague;
+  open();
+  ASSERT_TRUE(waitUntil([&] { return !screen->selection().isEmpty(); }));
+  EXPECT_EQ(screen->selection(), (QList<qint64>{1, 3}));
+  EXPECT_EQ(screen->campersWithoutPoints(), (QSet<qint64>{2}));
+  EXPECT_EQ(screen->camperSubtitles(), (QStringList{"Vlci", "Vlci • bez událostí", "Lišky"}));
+
+  // A custom range of 1.7.–15.7.2024 keeps the event of 15 July 23:59:59; 2.7.–14.7. does not.
+  // Neither preselects again.
+  screen->clearSelection();
+  screen->setCustomPeriod(true);
+  EXPECT_FALSE(screen->generateButton()->isEnabled());  // no range yet
+  picked = DayRange{QDate(2024, 7, 2), QDate(2024, 7, 14)};
+  runTask(screen->pickRange());
+  EXPECT_EQ(bounds->firstDay, QDate(2000, 1, 1));
+  EXPECT_EQ(bounds->lastDay, QDate::currentDate().addDays(365));
+  EXPECT_EQ(screen->campersWithoutPoints(), (QSet<qint64>{1, 2, 3}));
+  picked = DayRange{QDate(2024, 7, 1), QDate(2024, 7, 15)};
+  runTask(screen->pickRange());
+  EXPECT_EQ(screen->campersWithoutPoints(), (QSet<qint64>{2}));
+  EXPECT_EQ(screen->periodLabel()->text(), QStringLiteral("1.7.2024 – 15.7.2024"));
+  QTest::qWait(20);
+  EXPECT_TRUE(screen->selection().isEmpty());
+}
+
+TEST_F(ReportsScreenTest, SelectAllUnderAFilterAndTheGenerateButton) {
+  open();
+  ASSERT_TRUE(waitUntil([&] { return !screen->selection().isEmpty(); }));
+  screen->clearSelection();
+  EXPECT_FALSE(screen->generateButton()->isEnabled());
+  screen->setSelected(3, true);
+  screen->setGroupFilter(10);
+  EXPECT_EQ(screen->camperChecks().size(), 2);
+  screen->selectAllListed();
+  EXPECT_EQ(screen->selection(), (QList<qint64>{3, 1, 2}));
+  EXPECT_EQ(screen->generateButton()->text(), QStringLiteral("Vygenerovat vysvědčení (3)"));
+  EXPECT_TRUE(screen->generateButton()->isEnabled());
+  screen->clearSelection();  // hidden campers too
+  EXPECT_TRUE(screen->selection().isEmpty());
+}
+
+TEST_F(ReportsScreenTest, GeneratingSendsTheRangeAndEmptiesTheSelection) {
+  bool answer = false;
+  server.on("POST", kJobs, [&](const testing_support::RecordedRequest&) {
+    ScriptedReply r =
+        ScriptedReply::json(201, Json{{"data", {{"nId", 9}, {"status", "queued"}, {"total", 2}}}});
+    r.readyWhen = [&answer] { return answer; };
+    return r;
+  });
+  server.on("GET", QStringLiteral("/api/v2/reports/9"),
+            ScriptedReply::json(200, Json{{"data", {{"nId", 9}, {"status", "running"}}}}));
+  open();
+  ASSERT_TRUE(waitUntil([&] { return !screen->selection().isEmpty(); }));
+  screen->setCustomPeriod(true);
+  screen->setRange(DayRange{QDate(2024, 7, 1), QDate(2024, 7, 15)});
+  screen->setFormat(QStringLiteral("pdf"));
+  screen->generateButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return server.count("POST", kJobs) == 1; }));
+  EXPECT_FALSE(screen->generateButton()->isEnabled());  // while creating
+  answer = true;
+  ASSERT_TRUE(waitUntil([&] { return screen->selection().isEmpty(); }));
+  const Json body = server.requestsTo("POST", kJobs)[0].json();
+  EXPECT_EQ(
+      body.dump(),
+      R"({"personIds":[1,3],"onlyUsers":true,"dateFrom":"2024-07-01","dateTo":"2024-07-15","format":"pdf"})");
+  EXPECT_EQ(snack(), QStringLiteral("Generování vysvědčení bylo zařazeno do fronty"));
+  EXPECT_EQ(screen->jobTitles(), (QStringList{"Čeká ve frontě"}));
+  EXPECT_TRUE(reports->pollTimer().isActive());
+}
+
+TEST_F(ReportsScreenTest, TheJobPollsRedrawsDoNotRepeatTheMarking) {
+  open();
+  ASSERT_TRUE(waitUntil([&] { return !screen->selection().isEmpty(); }));
+  const int runs = screen->markingRuns();
+  for (int i = 0; i < 5; ++i) reports->notifyListeners();
+  screen->setGroupFilter(20);
+  EXPECT_EQ(screen->markingRuns(), runs);
+  runTask(data->loadData());
+  EXPECT_EQ(screen->markingRuns(), runs + 1);
+}
+
+TEST_F(ReportsScreenTest, JobTilesAndANonManager) {
+  server.on("GET", kJobs,
+            ScriptedReply::json(
+                200, Json{{"data",
+                           {Json{{"nId", 1}, {"status", "failed"}},
+                            Json{{"nId", 2}, {"status", "running"}, {"done", 1}, {"total", 3}}}}}));
+  open();
+  ASSERT_TRUE(waitUntil([&] { return screen->jobTitles().size() == 2; }));
+  EXPECT_EQ(screen->jobTitles(), (QStringList{"Generování selhalo", "Generuje se"}));
+  EXPECT_EQ(screen->jobSubtitles(),
+            (QStringList{"Něco se nepovedlo, zkuste to prosím znovu", "1/3"}));
+  navigator->maybePop();  // the navigator owns its pages
+  QApplication::processEvents();
+
+  open(false);
+  ASSERT_NE(screen->noPermissionLabel(), nullptr);
+  EXPECT_EQ(screen->noPermissionLabel()->text(),
+            QStringLiteral("Nemáte oprávnění zobrazit tuto obrazovku"));
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+// The wish box screen over the real holder and a scripted server: who loads the messages, what a
+// send sends and keeps, the messages tab's states and the creation time in local time.
+
+#include "screens/wish_box/wish_box_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include "providers/wish_box_provider.h"
+#include "services/api/endpoint_fixture.h"
+#include "support/prague_time_zone.h"
+#include "support/wait_until.h"
+#include "widgets/common/dialogs.h"
+#include "widgets/common/snack_bar.h"
+
+namespace {
+
+using namespace endpoint_test;
+using testing_support::runTask;
+using testing_support::waitUntil;
+
+const QString kWishes = QStringLiteral("/api/v2/wishes");
+
+class WishBoxScreenTest : public EndpointTest {
+ protected:
+  void SetUp() override {
+    EndpointTest::SetUp();
+    provider = std::make_unique<WishBoxProvider>(api.get());
+  }
+  void TearDown() override {
+    delete screen.data();
+    provider.reset();
+    EndpointTest::TearDown();
+  }
+  WishBoxScreen* open(bool manager) {
+    WishBoxScreen::Services s;
+    s.wishes = provider.get();
+    s.isManager = [manager] { return manager; };
+    s.confirm = [](QWidget*, ConfirmDialogOptions) -> QCoro::Task<std::optional<bool>> {
+      co_return true;
+    };
+    screen = new WishBoxScreen(s);
+    screen->resize(420, 700);
+    screen->show();
+    return screen;
+  }
+  QString snack() const {
+    const QList<SnackBar*> bars = screen->window()->findChildren<SnackBar*>();
+    return bars.isEmpty() ? QString() : bars.last()->text();
+  }
+  std::unique_ptr<WishBoxProvider> provider;
+  QPointer<WishBoxScreen> screen;
+};
+
+TEST_F(WishBoxScreenTest, CreationTimeInLocalTime) {
+  testing_support::PragueTimeZone prague;
+  EXPECT_EQ(wishCreatedText(QStringLiteral("2024-07-03T09:05:00Z")),
+            QStringLiteral("3.7.2024 11:05"));
+  EXPECT_EQ(wishCreatedText(QStringLiteral("2024-07-03T08:05:00Z")),
+            QStringLiteral("3.7.2024 10:05"));
+  EXPECT_EQ(wishCreatedText(QStringLiteral("včera")), QStringLiteral("včera"));
+}
+
+TEST_F(WishBoxScreenTest, ANonManagerWritesOnlyAndNeverLoads) {
+  open(false);
+  EXPECT_EQ(screen->tabs(), nullptr);
+  QTest::qWait(50);
+  EXPECT_EQ(server.count("GET", kWishes), 0);
+}
+
+TEST_F(WishBoxScreenTest, SendingTrimsSkipsBlanksAndKeepsTextOnFailure) {
+  open(false);
+  screen->textField()->setPlainText(QStringLiteral("   \n "));
+  runTask(screen->send());
+  EXPECT_EQ(server.count("POST", kWishes), 0);
+  EXPECT_TRUE(snack().isEmpty());
+
+  screen->setType(WishType::complaint);
+  screen->textField()->setPlainText(QStringLiteral("  Málo spánku  "));
+  server.on("POST", kWishes, reply(500, Json::object()));
+  runTask(screen->send());
+  EXPECT_EQ(snack(), QStringLiteral("Nepodařilo se odeslat vzkaz. Zkus to znovu."));
+  EXPECT_EQ(screen->textField()->toPlainText(), QStringLiteral("  Málo spánku  "));
+
+  server.on("POST", kWishes, empty(201));
+  runTask(screen->send());
+  EXPECT_EQ(server.requestsTo("POST", kWishes).last().body,
+            QByteArray(R"({"sText":"Málo spánku","sType":"complaint"})"));
+  EXPECT_EQ(snack(), QStringLiteral("Vzkaz byl odeslán. Děkujeme!"));
+  EXPECT_TRUE(screen->textField()->toPlainText().isEmpty());
+  EXPECT_EQ(screen->type(), WishType::complaint);
+
+  // Input stops at 500 characters.
+  screen->textField()->setPlainText(QString(520, u'a'));
+  EXPECT_EQ(screen->textField()->toPlainText().size(), 500);
+}
+
+TEST_F(WishBoxScreenTest, ManagersSeeTheMessagesTab) {
+  testing_support::PragueTimeZone prague;
+  server.on("GET", kWishes, reply(500, Json::object()));
+  open(true);
+  ASSERT_NE(screen->tabs(), nullptr);
+  EXPECT_EQ(screen->tabs()->count(), 2);
+  ASSERT_TRUE(
+      waitUntil([&] { return server.count("GET", kWishes) == 1 && !provider->isLoading(); }));
+  EXPECT_EQ(screen->messagesState(), QStringLiteral("error"));
+
+  server.on("GET", kWishes, reply(200, Json{{"data", Json::array()}}));
+  runTask(provider->loadWishes());
+  EXPECT_EQ(screen->messagesState(), QStringLiteral("empty"));
+
+  server.on(
+      "GET", kWishes,
+      reply(200, Json{{"data",
+                       {Json{{"nId", 1}, {"sText", "a"}, {"dCreated", "2024-07-03T09:05:00Z"}},
+                        Json{{"nId", 2}, {"sText", "b"}, {"sType", "complaint"}}}}}));
+  runTask(provider->loadWishes());
+  EXPECT_EQ(screen->messagesState(), QStringLiteral("list"));
+  EXPECT_EQ(screen->cardSubtitles(), (QStringList{"3.7.2024 11:05", ""}));
+  EXPECT_EQ(server.count("GET", kWishes), 3);  // loaded once by the screen
+
+  server.on("DELETE", QStringLiteral("/api/v2/wishes/2"), empty(204));
+  runTask(screen->deleteWish(2));
+  ASSERT_TRUE(waitUntil([&] { return provider->wishes().size() == 1; }));
+  EXPECT_EQ(screen->cardSubtitles().size(), 1);
+}
+
+}  // namespace
