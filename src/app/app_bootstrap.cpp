@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include "game_notification_tap_handler.h"
+#include "services/auth/auth_service.h"
 #include "services/sync/background_sync_service.h"
 #include "services/watch/wear_bridge.h"
 #include "utils/spawn.h"
@@ -23,6 +24,8 @@ QCoro::Task<std::unique_ptr<AppContext>> AppBootstrap::init() {
   // The QApplication exists before init runs (main makes it); this line marks that the toolkit is
   // ready.
   _logger->log(QStringLiteral("UI toolkit ready (Qt %1)").arg(QString::fromLatin1(qVersion())));
+  // The keyring's first answer takes longer than the steps before the sign-in check: ask now.
+  AuthService::readAheadSession();
 
   co_await _initializeBackgroundSync();
 

@@ -1,10 +1,14 @@
 #include "services/auth/auth_service.h"
 
 #include <QCoro/QCoroTimer>
+#include <QHash>
+#include <QList>
+#include <vector>
 
 #include "platform/preferences/preference_store.h"
 #include "platform/secure_store/secure_storage_queue.h"
 #include "platform/secure_store/secure_store.h"
+#include "utils/spawn.h"
 
 namespace {
 
@@ -44,6 +48,20 @@ quint64& generation() {
   return value;
 }
 
+// Values read ahead for the start-up, each taken once by the next read of its key in the same
+// store. Reads and writes run in the queue, so a read behind the read-ahead finds it finished.
+struct ReadAhead {
+  SecureStore* store = nullptr;
+  QHash<QString, std::optional<QString>> values;
+};
+
+ReadAhead& readAhead() {
+  static ReadAhead ahead;
+  return ahead;
+}
+
+void dropReadAhead() { readAhead().values.clear(); }
+
 const QString kLastLoginUsername = QStringLiteral("last_login_username");
 const QString kLastSessionUserId = QStringLiteral("last_session_user_id");
 
@@ -66,14 +84,54 @@ QCoro::Task<std::optional<QString>> AuthService::_readSecureValue(QString key) {
   // Named before the co_await: GCC 12 destroys a lambda temporary of a co_await expression twice.
   std::function<QCoro::Task<std::optional<QString>>()> job =
       [store, key]() -> QCoro::Task<std::optional<QString>> {
+    ReadAhead& ahead = readAhead();
+    if (ahead.store == store) {
+      const auto found = ahead.values.constFind(key);
+      if (found != ahead.values.constEnd()) {
+        const std::optional<QString> value = *found;
+        ahead.values.erase(found);
+        co_return value;
+      }
+    }
     co_return co_await store->read(key);
   };
   co_return co_await SecureStorageQueue::run<std::optional<QString>>(std::move(job));
 }
 
+void AuthService::readAheadSession() {
+  SecureStore* store = &SecureStore::instance();
+  std::function<QCoro::Task<void>()> job = [store]() -> QCoro::Task<void> {
+    QHash<QString, std::optional<QString>> values;
+    // The token alone first: a locked keyring asks to be unlocked once, not once per key.
+    const QString tokenKey = QString::fromLatin1(kAccessToken);
+    try {
+      const std::optional<QString> token = co_await store->read(tokenKey);
+      values.insert(tokenKey, token);
+    } catch (const SecureStoreError&) {
+      co_return;  // nothing read ahead: the sign-in check reads and reports it itself
+    }
+    QList<QString> keys{QString::fromLatin1(kUserId), QString::fromLatin1(kUserName),
+                        QString::fromLatin1(kGroupId)};
+    // Started together (tasks run at once up to their first wait), awaited in turn.
+    std::vector<QCoro::Task<std::optional<QString>>> reads;
+    for (const QString& key : keys) reads.push_back(store->read(key));
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+      try {
+        const std::optional<QString> value = co_await std::move(reads[i]);
+        values.insert(keys[i], value);
+      } catch (const SecureStoreError&) {
+        // Left out: the later read of this key asks the store again.
+      }
+    }
+    readAhead() = ReadAhead{store, std::move(values)};
+  };
+  spawn(SecureStorageQueue::run<void>(std::move(job)), QStringLiteral("AuthService.readAhead"));
+}
+
 QCoro::Task<void> AuthService::_deleteSecureValue(QString key) {
   SecureStore* store = &_store();
   std::function<QCoro::Task<void>()> job = [store, key]() -> QCoro::Task<void> {
+    dropReadAhead();
     co_await removeWithRetry(store, key);
   };
   co_await SecureStorageQueue::run<void>(std::move(job));
@@ -110,6 +168,7 @@ QCoro::Task<void> AuthService::saveTokens(QString accessToken, QString refreshTo
                                           std::optional<QString> groupName) {
   SecureStore* store = &_store();
   std::function<QCoro::Task<void>()> job = [=]() -> QCoro::Task<void> {
+    dropReadAhead();
     co_await store->write(QString::fromLatin1(kAccessToken), accessToken);
     co_await store->write(QString::fromLatin1(kRefreshToken), refreshToken);
     const std::pair<const char*, const std::optional<QString>*> identity[] = {
@@ -124,6 +183,7 @@ QCoro::Task<void> AuthService::saveTokens(QString accessToken, QString refreshTo
 QCoro::Task<void> AuthService::clearTokens() {
   SecureStore* store = &_store();
   std::function<QCoro::Task<void>()> job = [store]() -> QCoro::Task<void> {
+    dropReadAhead();
     for (const char* key :
          {kAccessToken, kRefreshToken, kUserId, kUserName, kGroupId, kGroupName}) {
       co_await removeWithRetry(store, QString::fromLatin1(key));

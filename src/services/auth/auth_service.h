@@ -71,6 +71,12 @@ class AuthService {
   using Sleeper = std::function<QCoro::Task<void>(std::chrono::milliseconds)>;
   static void setRetrySleeper(Sleeper sleeper);  // empty restores the timer
 
+  // Starts reading what the start-up's sign-in check reads (the access token, then the user id,
+  // name and group at once) from the installed store, so that the keyring's first answer, slow
+  // on a desktop, arrives while the rest of the start runs. The next read of each key takes its
+  // value once; any write or delete through this service drops what was read ahead.
+  static void readAheadSession();
+
  private:
   QCoro::Task<std::optional<QString>> _readSecureValue(QString key);
   QCoro::Task<void> _deleteSecureValue(QString key);

@@ -135,3 +135,43 @@ TEST_F(AuthServiceTest, RememberedSignInValuesLiveInThePreferences) {
   EXPECT_THROW(runTask(auth.saveLastLoginUsername(QStringLiteral("bob"))), PreferenceWriteError);
   PreferenceStore::setInstance(nullptr);
 }
+
+TEST_F(AuthServiceTest, TheReadAheadServesEachKeyOnceAndAnyWriteDropsIt) {
+  SecureStore::install(&store);
+  for (const auto& [key, value] : {std::pair{"access_token", "a"},
+                                   {"user_id", "12"},
+                                   {"user_name", "anna"},
+                                   {"group_id", "3"}}) {
+    store.values().insert(QString::fromLatin1(key), QString::fromLatin1(value));
+  }
+  store.setLatency(5ms);
+  AuthService installed;
+  auto reads = [&] { return store.log().filter(QStringLiteral("read:")).size(); };
+
+  AuthService::readAheadSession();
+  EXPECT_TRUE(runTask(installed.isAuthenticated()));
+  EXPECT_EQ(runTask(installed.getUserId()), QStringLiteral("12"));
+  EXPECT_EQ(runTask(installed.getUserName()), QStringLiteral("anna"));
+  EXPECT_EQ(runTask(installed.getGroupId()), QStringLiteral("3"));
+  EXPECT_EQ(store.log().first(), QStringLiteral("read:access_token"));  // alone, before the rest
+  EXPECT_EQ(reads(), 4);
+  store.values().insert(QStringLiteral("user_id"), QStringLiteral("13"));
+  EXPECT_EQ(runTask(installed.getUserId()), QStringLiteral("13"));  // taken once, then the store
+  EXPECT_EQ(reads(), 5);
+
+  AuthService::readAheadSession();
+  runTask(installed.saveTokens(QStringLiteral("b"), QStringLiteral("r"), QStringLiteral("14")));
+  EXPECT_EQ(runTask(installed.getAccessToken()), QStringLiteral("b"));
+  EXPECT_EQ(runTask(installed.getUserId()), QStringLiteral("14"));
+
+  // A failed read ahead leaves the sign-in check to read, and to fail or succeed, by itself.
+  store.failNext(FakeSecureStore::Op::read, 1, QStringLiteral("access_token"));
+  AuthService::readAheadSession();
+  EXPECT_EQ(runTask(installed.getAccessToken()), QStringLiteral("b"));
+  // Another store's reads never take what was read from this one.
+  AuthService::readAheadSession();
+  FakeSecureStore other;
+  AuthService explicitStore{&other};
+  EXPECT_EQ(runTask(explicitStore.getAccessToken()), std::nullopt);
+  SecureStore::install(nullptr);
+}

@@ -81,7 +81,9 @@ TEST(ThemeSwitch, SystemModeFollowsTheDesktopsPreference) {
   theme.setMode(ThemeMode::system);
   EXPECT_FALSE(theme.isDark());
   int changes = 0;
-  QObject::connect(&theme, &Theme::changed, [&] { ++changes; });
+  // Tied to a context of this test: the theme lives on and changes in later tests.
+  QObject counting;
+  QObject::connect(&theme, &Theme::changed, &counting, [&] { ++changes; });
   theme.setSystemPrefersDark(true);
   EXPECT_TRUE(theme.isDark());
   EXPECT_EQ(changes, 1);
