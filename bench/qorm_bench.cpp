@@ -18,9 +18,9 @@
 // opened again in a fresh process, as the application opens its boxes at start-up: the child
 // process times the open and reads its resident memory before and after from /proc/self/status.
 // The file is in the page cache; reading it from a cold disk is not measured. A last row,
-// "strings", allocates only the records' 100,000 strings of 100 bytes in a fresh process: the part
-// of the open (and of its memory) that the C++ library's allocator decides, whatever the engine
-// does.
+// "strings", allocates only 100,000 strings of 100 bytes in a fresh process: what an open that
+// made one string per record would spend on them alone (the engine keeps the loaded texts in one
+// block until each is first read).
 #include <benchmark/benchmark.h>
 #include <leveldb/db.h>
 #include <leveldb/write_batch.h>
@@ -451,8 +451,8 @@ int openInChild(const std::string& engine, const std::string& dir) {
   std::size_t count = 0;
   std::shared_ptr<void> keep;
   if (engine == "strings") {
-    // The yardstick of what no engine that holds its records in memory avoids: the records' own
-    // 100-byte strings, allocated one by one in a fresh process.
+    // The records' 100-byte strings, allocated one by one in a fresh process, as a load that makes
+    // a string per record would.
     auto strings = std::make_shared<std::vector<std::string>>();
     strings->reserve(kOpenRecords);
     for (int i = 0; i < kOpenRecords; ++i) strings->emplace_back(100, 'r');
@@ -605,8 +605,8 @@ void freshProcessOpens(int rounds) {
                 s.seconds / q.seconds, l.seconds / q.seconds);
     if (strings.seconds > 0 && grownBy(q) > 0) {
       std::printf(
-          "of the open, the records' strings alone (the row \"strings\", on the qorm file's size) "
-          "take %.0f %% of the time and %.0f %% of the memory\n",
+          "one string per record alone (the row \"strings\", on the qorm file's size) would take "
+          "%.0f %% of qorm's open time and %.0f %% of its memory\n",
           100 * strings.seconds / q.seconds, 100 * grownBy(strings) / grownBy(q));
     }
     const double mbs = static_cast<double>(q.bytesOnDisk) / 1e6 / q.seconds;
