@@ -631,10 +631,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (run.run_type == Run::RT_Aggregate) {
         if (run.aggregate_name != "median") continue;
         _times[name] = run.GetAdjustedRealTime();
+        _cpuTimes[name] = run.GetAdjustedCPUTime();
         _medians.insert(name);
         continue;
       }
-      if (_medians.count(name) == 0) _times[name] = run.GetAdjustedRealTime();
+      if (_medians.count(name) == 0) {
+        _times[name] = run.GetAdjustedRealTime();
+        _cpuTimes[name] = run.GetAdjustedCPUTime();
+      }
       if (run.benchmark_name().rfind("QormOpen", 0) == 0 &&
           run.counters.count("bytes_per_second")) {
         _openMBs = run.counters.at("bytes_per_second") / 1e6;
@@ -644,7 +648,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   void printRatios() const {
     std::printf("\nqorm is N times as fast (time of the other / time of qorm):\n");
-    std::printf("%-40s %12s %12s  %s\n", "workload", "vs SQLite", "vs LevelDB", "aim");
+    // The last column compares the benchmark threads' processor times instead: on a busy shared
+    // machine the elapsed times also hold the time the thread waited for a core.
+    std::printf("%-40s %12s %12s %12s  %s\n", "workload", "vs SQLite", "vs LevelDB", "LevelDB cpu",
+                "aim");
     for (const auto& [name, time] : _times) {
       if (name.rfind("Qorm", 0) != 0) continue;
       auto rest = name.substr(4);
@@ -652,19 +659,25 @@ class RatioReporter : public benchmark::ConsoleReporter {
         auto it = _times.find(prefix + rest);
         return it == _times.end() ? 0.0 : it->second / time;
       };
+      auto otherCpu = [&](const std::string& prefix) {
+        auto it = _cpuTimes.find(prefix + rest);
+        const double mine = _cpuTimes.at(name);
+        return it == _cpuTimes.end() || mine <= 0 ? 0.0 : it->second / mine;
+      };
       // Every put workload owes at least the speed of LevelDB.
       const bool isPut = rest.rfind("Put", 0) == 0;
       const char* aim = !isPut ? ""
                                : (other("LevelDb") >= 1.0 ? ">= 1.0 vs LevelDB: met"
                                                           : ">= 1.0 vs LevelDB: NOT met");
-      std::printf("%-40s %12.2f %12.2f  %s\n", rest.c_str(), other("Sqlite"), other("LevelDb"),
-                  aim);
+      std::printf("%-40s %12.2f %12.2f %12.2f  %s\n", rest.c_str(), other("Sqlite"),
+                  other("LevelDb"), otherCpu("LevelDb"), aim);
     }
     if (_openMBs > 0) std::printf("\nqorm open (replay): %.0f MB/s\n", _openMBs);
   }
 
  private:
   std::map<std::string, double> _times;
+  std::map<std::string, double> _cpuTimes;
   std::set<std::string> _medians;
   double _openMBs = 0;
 };
