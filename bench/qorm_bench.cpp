@@ -18,9 +18,9 @@
 // opened again in a fresh process, as the application opens its boxes at start-up: the child
 // process times the open and reads its resident memory before and after from /proc/self/status.
 // The file is in the page cache; reading it from a cold disk is not measured. A last row,
-// "strings", allocates only the records' 100,000 strings of 100 bytes in a fresh process: the part
-// of the open (and of its memory) that the C++ library's allocator decides, whatever the engine
-// does.
+// "strings", allocates only 100,000 strings of 100 bytes in a fresh process: what an open that
+// made one string per record would spend on them alone (the engine keeps the loaded texts in one
+// block until each is first read).
 #include <benchmark/benchmark.h>
 #include <leveldb/db.h>
 #include <leveldb/write_batch.h>
@@ -451,8 +451,8 @@ int openInChild(const std::string& engine, const std::string& dir) {
   std::size_t count = 0;
   std::shared_ptr<void> keep;
   if (engine == "strings") {
-    // The yardstick of what no engine that holds its records in memory avoids: the records' own
-    // 100-byte strings, allocated one by one in a fresh process.
+    // The records' 100-byte strings, allocated one by one in a fresh process, as a load that makes
+    // a string per record would.
     auto strings = std::make_shared<std::vector<std::string>>();
     strings->reserve(kOpenRecords);
     for (int i = 0; i < kOpenRecords; ++i) strings->emplace_back(100, 'r');
@@ -605,8 +605,8 @@ void freshProcessOpens(int rounds) {
                 s.seconds / q.seconds, l.seconds / q.seconds);
     if (strings.seconds > 0 && grownBy(q) > 0) {
       std::printf(
-          "of the open, the records' strings alone (the row \"strings\", on the qorm file's size) "
-          "take %.0f %% of the time and %.0f %% of the memory\n",
+          "one string per record alone (the row \"strings\", on the qorm file's size) would take "
+          "%.0f %% of qorm's open time and %.0f %% of its memory\n",
           100 * strings.seconds / q.seconds, 100 * grownBy(strings) / grownBy(q));
     }
     const double mbs = static_cast<double>(q.bytesOnDisk) / 1e6 / q.seconds;
@@ -631,10 +631,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (run.run_type == Run::RT_Aggregate) {
         if (run.aggregate_name != "median") continue;
         _times[name] = run.GetAdjustedRealTime();
+        _cpuTimes[name] = run.GetAdjustedCPUTime();
         _medians.insert(name);
         continue;
       }
-      if (_medians.count(name) == 0) _times[name] = run.GetAdjustedRealTime();
+      if (_medians.count(name) == 0) {
+        _times[name] = run.GetAdjustedRealTime();
+        _cpuTimes[name] = run.GetAdjustedCPUTime();
+      }
       if (run.benchmark_name().rfind("QormOpen", 0) == 0 &&
           run.counters.count("bytes_per_second")) {
         _openMBs = run.counters.at("bytes_per_second") / 1e6;
@@ -644,7 +648,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   void printRatios() const {
     std::printf("\nqorm is N times as fast (time of the other / time of qorm):\n");
-    std::printf("%-40s %12s %12s  %s\n", "workload", "vs SQLite", "vs LevelDB", "aim");
+    // The last column compares the benchmark threads' processor times instead: on a busy shared
+    // machine the elapsed times also hold the time the thread waited for a core.
+    std::printf("%-40s %12s %12s %12s  %s\n", "workload", "vs SQLite", "vs LevelDB", "LevelDB cpu",
+                "aim");
     for (const auto& [name, time] : _times) {
       if (name.rfind("Qorm", 0) != 0) continue;
       auto rest = name.substr(4);
@@ -652,19 +659,25 @@ class RatioReporter : public benchmark::ConsoleReporter {
         auto it = _times.find(prefix + rest);
         return it == _times.end() ? 0.0 : it->second / time;
       };
+      auto otherCpu = [&](const std::string& prefix) {
+        auto it = _cpuTimes.find(prefix + rest);
+        const double mine = _cpuTimes.at(name);
+        return it == _cpuTimes.end() || mine <= 0 ? 0.0 : it->second / mine;
+      };
       // Every put workload owes at least the speed of LevelDB.
       const bool isPut = rest.rfind("Put", 0) == 0;
       const char* aim = !isPut ? ""
                                : (other("LevelDb") >= 1.0 ? ">= 1.0 vs LevelDB: met"
                                                           : ">= 1.0 vs LevelDB: NOT met");
-      std::printf("%-40s %12.2f %12.2f  %s\n", rest.c_str(), other("Sqlite"), other("LevelDb"),
-                  aim);
+      std::printf("%-40s %12.2f %12.2f %12.2f  %s\n", rest.c_str(), other("Sqlite"),
+                  other("LevelDb"), otherCpu("LevelDb"), aim);
     }
     if (_openMBs > 0) std::printf("\nqorm open (replay): %.0f MB/s\n", _openMBs);
   }
 
  private:
   std::map<std::string, double> _times;
+  std::map<std::string, double> _cpuTimes;
   std::set<std::string> _medians;
   double _openMBs = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <future>
 #include <limits>
+#include <map>
 
 #include "qorm/io/fault_injecting_file_system.h"
 #include "qorm_test_support.h"
@@ -352,6 +353,55 @@ TEST(Box, AutomaticKeysDeletesAndClear) {
   EXPECT_EQ(events.size(), 5u);
   EXPECT_EQ(readBytes(f.boxPath("keys")).size(), 0u);
   EXPECT_EQ(box->add(Value("f")), 0);
+}
+
+// Texts loaded from the file are made into strings only when first read: every operation must see
+// them as they were written, also those that only move or drop their frames (a compaction, a
+// batch that is undone, a clear).
+TEST(Box, LoadedTextsServeEveryOperation) {
+  FaultInjectingFileSystem fs(FileSystem::standard());
+  StoreFixture f(fs);
+  auto text = [](int i) { return "record " + std::to_string(i) + std::string(40, '.'); };
+  std::map<std::string, std::string> expected;
+  {
+    auto box = f.store->openBox<Value>("texts");
+    std::vector<std::pair<Key, Value>> all;
+    for (int i = 0; i < 200; ++i) {
+      all.emplace_back(i, Value(text(i)));
+      expected[std::to_string(i)] = text(i);
+    }
+    box->putAllValues(all);
+    box->close();
+  }
+  auto box = f.store->openBox<Value>("texts");
+  std::vector<BoxEvent> events;
+  auto s = box->watch([&](const BoxEvent& e) { events.push_back(e); });
+  EXPECT_EQ(*box->get(5), Value(text(5)));
+  box->put(6, Value("short"));
+  expected["6"] = "short";
+  box->deleteKey(7);
+  expected.erase("7");
+  // A batch that cannot be written is undone: the loaded frame it displaced comes back.
+  fs.failNextWrite(".qorm", 0, ENOSPC);
+  EXPECT_THROW(box->putAllValues({{8, Value("lost")}}), FileError);
+  EXPECT_EQ(*box->get(8), Value(text(8)));
+  box->compact();
+  std::map<std::string, std::string> live;
+  for (const auto& key : box->keys()) live[keyToString(key)] = toString(*box->get(key));
+  EXPECT_EQ(live, expected);
+  box->close();
+  ASSERT_EQ(events.size(), 4u);
+  EXPECT_EQ(events[0], (BoxEvent{6, Value("short")}));
+  EXPECT_TRUE(events[1].deleted);
+  EXPECT_EQ(events[3], (BoxEvent{8, Value(text(8))})) << "the undo announces the loaded text";
+
+  auto reopened = f.store->openBox<Value>("texts");
+  std::map<std::string, std::string> again;
+  for (const auto& key : reopened->keys()) again[keyToString(key)] = toString(*reopened->get(key));
+  EXPECT_EQ(again, expected);
+  EXPECT_EQ(reopened->clear(), expected.size());
+  EXPECT_EQ(reopened->length(), 0u);
+  reopened->close();
 }
 
 TEST(Box, ClosedBoxRefusesEverythingButClose) {

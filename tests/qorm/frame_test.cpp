@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
 #include "binary_test_util.h"
 #include "qorm/binary/frame.h"
@@ -158,6 +159,11 @@ TEST(Frame, ValidChecksumButUndecodableContentFailsLoading) {
        "Unexpected end of data."},
       {"type id without adapter", sealed({0, 1, 0, 0, 0, 40}),
        "Cannot read value: no adapter is registered for type id 40."},
+      // A text long enough to stay in the load's block is checked all the same.
+      {"invalid UTF-8 in a long text",
+       sealed({0,   1,   0,   0,   0,   4,   20,  0,   0,   0,   'a', 'b', 'c', 'd', 'e',
+               'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o', 'p', 'q', 'r', 's', 0xC0}),
+       "UTF-8"},
   };
   const auto before = frameBytes({Frame(7, "kept")});
   for (const auto& c : cases) {
@@ -182,6 +188,55 @@ TEST(Frame, BytesAValueLeavesUnusedInsideItsFrameAreSkipped) {
   EXPECT_EQ(replay(bytes, keystore), -1);
   ASSERT_EQ(keystore.live.size(), 2u);
   EXPECT_EQ(keystore.live.at(1)->value(), Value(true));
+}
+
+// A loaded text longer than a string holds inline stays in the load's block until it is read: it
+// must read back as the text it was, compare and hash as one, and outlive the load and the frame
+// it was copied from.
+TEST(Frame, LoadedTextsReadAsTheTextsTheyWere) {
+  const std::string multiByte = "\xC3\xA9t\xC3\xA9 \xF0\x9F\x8C\x9E " + std::string(40, 'x');
+  const std::vector<Value> values = {Value(std::string(15, 'a')),
+                                     Value(std::string(16, 'b')),
+                                     Value(std::string(100, 'c')),
+                                     Value(multiByte),
+                                     Value(StringList{std::string(40, 'd')}),
+                                     Value(""),
+                                     Value(List{std::string(30, 'e'), 1})};
+  std::vector<Frame> written;
+  for (std::size_t i = 0; i < values.size(); ++i)
+    written.emplace_back(Key(std::int64_t(i)), values[i]);
+  auto bytes = frameBytes(written);
+  // A long text followed by stray bytes inside its frame decodes as usual.
+  const auto stray =
+      sealed({0,   9,   0,   0,   0,   4,   20,  0,   0,   0,   'a', 'b', 'c', 'd', 'e', 'f',
+              'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o', 'p', 'q', 'r', 's', 't', 0xEE});
+  bytes.insert(bytes.end(), stray.begin(), stray.end());
+
+  std::optional<Frame> copied;
+  {
+    FakeKeystore keystore;
+    ASSERT_EQ(replay(bytes, keystore), -1);
+    ASSERT_EQ(keystore.live.size(), values.size() + 1);
+    copied = *keystore.live.at(2);  // copied before its text is made
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      const Frame& loaded = *keystore.live.at(Key(std::int64_t(i)));
+      Frame expected(Key(std::int64_t(i)), values[i]);
+      expected.setLength(loaded.length());
+      EXPECT_EQ(loaded.valueKind(), values[i].kind()) << i;
+      EXPECT_EQ(loaded.hashCode(), expected.hashCode()) << i;
+      EXPECT_EQ(loaded, expected) << i;
+      EXPECT_EQ(loaded.value(), values[i]) << i;
+    }
+    EXPECT_EQ(keystore.live.at(9)->value(), Value("abcdefghijklmnopqrst"));
+    EXPECT_EQ(keystore.live.at(3)->toString(),
+              "Frame(key: 3, value: " + multiByte +
+                  ", length: " + std::to_string(*keystore.live.at(3)->length()) +
+                  ", offset: " + std::to_string(keystore.live.at(3)->offset()) + ")");
+  }
+  // The load and its frames are gone; the copy, moved on, still holds its text.
+  Frame moved = std::move(*copied);
+  copied.reset();
+  EXPECT_EQ(moved.value(), values[2]);
 }
 
 TEST(Frame, LaterFramesSupersedeAndDeletionsRemove) {

@@ -60,7 +60,7 @@ TEST(IndexableSkipList, HeightStaysWithinTwelveLevelsAndClearResets) {
   List list;
   for (int i = 0; i < 100000; ++i) list.insert(i, i);
   EXPECT_LE(list.height(), List::maxLevels);
-  EXPECT_GT(list.height(), 8);
+  EXPECT_GT(list.height(), 6);  // a level per four nodes: about 9 for 100,000
   EXPECT_TRUE(list.verify());
   for (int i = 0; i < 100000; i += 2) list.erase(i);
   EXPECT_TRUE(list.verify());

@@ -42,10 +42,13 @@ void closeQuietly(File& file) {
 // records) are served from one read, and a gap wider than the window is skipped without reading
 // it. Writes are gathered into one buffer. Neither buffer is zeroed: every byte written out was
 // read first.
+// Copies runs of `from`, which end by `end`, through the read window. A window never reads past
+// `end`: the box keeps appending to the file while a worker copies it, and a read that went on
+// until it met the end of the file would chase each append, one small read at a time.
 class RunCopier {
  public:
-  RunCopier(File& from, File& to, CompactionBuffers& buffers)
-      : _from(from), _to(to), _buffers(buffers) {}
+  RunCopier(File& from, File& to, CompactionBuffers& buffers, std::uint64_t end)
+      : _from(from), _to(to), _buffers(buffers), _end(end) {}
 
   void copy(std::uint64_t offset, std::uint64_t length) {
     while (length > 0) {
@@ -68,7 +71,10 @@ class RunCopier {
 
   void load(std::uint64_t offset) {
     _windowStart = offset;
-    _windowLength = _from.readAt(offset, std::span(_buffers.window.get(), kBytes));
+    const auto wanted = static_cast<std::size_t>(
+        std::min<std::uint64_t>(kBytes, offset < _end ? _end - offset : 0));
+    _windowLength =
+        wanted == 0 ? 0 : _from.readAt(offset, std::span(_buffers.window.get(), wanted));
     if (_windowLength == 0) throw QormError("Could not compact box: Unexpected EOF.");
   }
 
@@ -86,6 +92,7 @@ class RunCopier {
   File& _from;
   File& _to;
   CompactionBuffers& _buffers;
+  std::uint64_t _end;
   std::uint64_t _windowStart = 0;
   std::uint64_t _windowLength = 0;
   std::size_t _outLength = 0;
@@ -299,7 +306,7 @@ FileStorageBackend::CompactionPlan FileStorageBackend::planCompaction(
 
 void FileStorageBackend::copyRuns(const CompactionPlan& plan, File& from, File& to,
                                   CompactionBuffers& buffers) {
-  RunCopier copier(from, to, buffers);
+  RunCopier copier(from, to, buffers, plan.end);
   for (const auto& [offset, length] : plan.runs) copier.copy(offset, length);
   copier.finish();
 }
@@ -379,7 +386,7 @@ void FileStorageBackend::finishCompaction(const std::vector<Frame*>& frames) {
     // are plain writes anyway; everything the old file held when the copy began was forced.
     if (!_readHandle || !_writeHandle) throw QormError("The box file is not open.");
     if (_writeOffset > background->plan.end) {
-      RunCopier copier(*_readHandle, out, buffers());
+      RunCopier copier(*_readHandle, out, buffers(), _writeOffset);
       copier.copy(background->plan.end, _writeOffset - background->plan.end);
       copier.finish();
     }

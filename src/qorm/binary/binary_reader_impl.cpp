@@ -292,7 +292,23 @@ Value BinaryReaderImpl::read() {
   return resolved->read(*this);
 }
 
-FramePtr BinaryReaderImpl::readFrame(std::size_t frameOffset) {
+const char* BinaryReaderImpl::keepText(TextBlock& texts) {
+  // Only a text that is the whole value and too long for a string's own room: a shorter one costs
+  // no allocation anyway, and anything else decodes as usual.
+  static const std::size_t inlineChars = std::string().capacity();
+  constexpr std::size_t kTextHeader = 5;  // type byte and length
+  if (availableBytes() <= kTextHeader || _bytes[_offset] != kTextTypeId) return nullptr;
+  const std::size_t size = loadUint32(_bytes.data() + _offset + 1);
+  if (size <= inlineChars || size != availableBytes() - kTextHeader) return nullptr;
+  const std::string_view view(reinterpret_cast<const char*>(_bytes.data() + _offset + kTextHeader),
+                              size);
+  checkUtf8(view);
+  const char* kept = texts.append(view);
+  if (kept) _offset += kTextHeader;  // the text itself is what is left of the frame
+  return kept;
+}
+
+FramePtr BinaryReaderImpl::readFrame(std::size_t frameOffset, TextBlock* texts) {
   const std::size_t start = _offset;
   if (availableBytes() < 4) return nullptr;
   const std::size_t length = loadUint32(_bytes.data() + start);
@@ -303,8 +319,14 @@ FramePtr BinaryReaderImpl::readFrame(std::size_t frameOffset) {
   _offset = start + 4;
   limitAvailableBytes(length - 8);
   Key key = readKey();
-  FramePtr frame = availableBytes() == 0 ? makeFrame(Frame::deleted(std::move(key)))
-                                         : makeFrame(std::move(key), read());
+  FramePtr frame;
+  if (availableBytes() == 0) {
+    frame = makeFrame(Frame::deleted(std::move(key)));
+  } else if (const char* text = texts ? keepText(*texts) : nullptr) {
+    frame = makeFrame(Frame::pendingText(std::move(key), TextRef{texts, text, availableBytes()}));
+  } else {
+    frame = makeFrame(std::move(key), read());
+  }
   frame->setLength(static_cast<std::int64_t>(length));
   frame->setOffset(static_cast<std::int64_t>(frameOffset));
   _offset = _limit;

@@ -11,7 +11,9 @@
 //   hold a complete frame (fewer than 4 bytes, a length below 8 or past the buffer) or its CRC-32
 //   does not match; the read position is then unchanged. A frame whose checksum matches but whose
 //   key or value cannot be decoded throws that error. On success the read position is just past
-//   the frame and its length and offset (= frameOffset) are set.
+//   the frame and its length and offset (= frameOffset) are set. With `texts`, a value that is one
+//   text longer than a string holds inline is checked, copied into that block and kept as the
+//   frame's pending text (Frame::pendingText), not made into a string.
 // - readQormList: the code-12 payload, made into a list by the registry's createQormList.
 // - Values nested deeper than kMaxValueDepth throw QormError instead of exhausting the stack.
 // The reader never reads outside the given bytes, whatever they hold.
@@ -58,7 +60,7 @@ class BinaryReaderImpl : public BinaryReader {
 
   QormListPtr readQormList();
   Key readKey();
-  FramePtr readFrame(std::size_t frameOffset = 0);
+  FramePtr readFrame(std::size_t frameOffset = 0, TextBlock* texts = nullptr);
 
   void limitAvailableBytes(std::size_t bytes);
   void resetLimit() { _limit = _bytes.size(); }
@@ -67,7 +69,12 @@ class BinaryReaderImpl : public BinaryReader {
 
  private:
   void require(std::size_t bytes) const;
-  double peekDouble() const;  // 8 bytes at the read position, room already checked
+  double peekDouble() const;
+  // The text of the frame's value kept in `texts` (the read position then at the text), or
+  // nullptr when the value is no such text.
+  const char* keepText(TextBlock& texts);
+  static constexpr std::uint8_t kTextTypeId =
+      4;  // 8 bytes at the read position, room already checked
 
   std::span<const std::uint8_t> _bytes;
   const TypeRegistryImpl* _registry;

@@ -12,9 +12,19 @@ std::int64_t FrameHelper::framesFromBytes(std::span<const std::uint8_t> bytes,
   keystore.expectBytes(bytes.size() / 4);
   expectPooledBytes(bytes.size() / 4);
   BinaryReaderImpl reader(bytes, registry);
+  // Texts stay in one block until they are read; the frames that hold them keep it.
+  struct HeldBlock {
+    TextBlock* block;
+    ~HeldBlock() {
+      if (!block) return;
+      block->trim();
+      block->release();
+    }
+  };
+  const HeldBlock texts{bytes.empty() ? nullptr : TextBlock::create(bytes.size())};
   while (!reader.isExhausted()) {
     const std::size_t position = reader.usedBytes();
-    FramePtr frame = reader.readFrame(position);
+    FramePtr frame = reader.readFrame(position, texts.block);
     if (!frame) return static_cast<std::int64_t>(position);
     keystore.insert(std::move(frame), false);
   }

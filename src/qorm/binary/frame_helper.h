@@ -5,10 +5,12 @@
 //   applies one frame (a deletion removes its key, a value frame replaces the key's frame) and
 //   returns the frame it displaced, or nullptr.
 // - framesFromBytes reads frames from position 0 in file order and inserts each with notify false.
-//   It returns -1 when the bytes hold nothing but complete, valid frames, else the position of the
-//   first frame that is short, torn or fails its checksum (nothing from there on is read).
-//   A frame whose checksum matches but whose content cannot be decoded throws that error; frames
-//   inserted before it stay inserted. Errors thrown by insert() propagate too.
+//   Values that are one long text stay in one TextBlock of the replay, which the frames holding
+//   them keep (Frame::pendingText). It returns -1 when the bytes hold nothing but complete, valid
+//   frames, else the position of the first frame that is short, torn or fails its checksum (nothing
+//   from there on is read). A frame whose checksum matches but whose content cannot be decoded
+//   throws that error; frames inserted before it stay inserted. Errors thrown by insert() propagate
+//   too.
 #pragma once
 
 #include <cstdint>

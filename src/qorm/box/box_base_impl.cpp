@@ -100,7 +100,7 @@ void BoxBaseImpl::checkBatch(const std::vector<FramePtr>& frames) const {
   std::map<const QormObject*, const Key*> claimed;
   for (const auto& frame : frames) {
     checkKey(frame->key());
-    if (frame->isDeleted() || frame->value().kind() != ValueKind::Record) continue;
+    if (frame->isDeleted() || frame->valueKind() != ValueKind::Record) continue;
     auto object = frame->value().recordAs<QormObject>();
     if (!object) continue;
     const Key* key = nullptr;

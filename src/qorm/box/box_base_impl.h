@@ -2,7 +2,8 @@
 // face is Box<E> (box.h).
 //
 // Contract:
-// - Eager: every live value is in memory; reads never touch the file.
+// - Eager: every live value is in memory; reads never touch the file. A loaded value that is one
+//   long text stays as bytes in a block of the load until it is first read.
 // - Writes are synchronous. A write encodes its frames, applies them to the index (announcing
 //   them), appends them to the file in one write and returns; when the append fails the index is
 //   restored and the failure is rethrown. A batch is checked and encoded before anything changes:

@@ -302,15 +302,16 @@ class IndexableSkipList {
     return (std::uint64_t{device()} << 32 | device()) | 1;
   }
 
-  // Each further level with probability one half, from 0 up to maxLevels - 1. The bits come from
-  // xorshift64*: a few instructions per node, where a Mersenne twister would be the dearest step
-  // of appending a node.
+  // Each further level with probability one quarter, from 0 up to maxLevels - 1: a node then has
+  // 1.33 links on average instead of 2 (a box holds one node per record), and a search makes
+  // about as many comparisons. The bits come from xorshift64*: a few instructions per node, where
+  // a Mersenne twister would be the dearest step of appending a node.
   int drawLevel() {
     _random ^= _random >> 12;
     _random ^= _random << 25;
     _random ^= _random >> 27;
     const std::uint64_t bits = (_random * 0x2545F4914F6CDD1DULL) >> 32;
-    return std::countr_zero(bits | (std::uint64_t{1} << (maxLevels - 1)));
+    return std::countr_zero(bits | (std::uint64_t{1} << (2 * (maxLevels - 1)))) / 2;
   }
 
   // Nodes come from chunks carved in order, and go back to a free list per height: a box of

@@ -42,9 +42,11 @@ int compareTexts(const std::string& a, const std::string& b) {
   return ca < cb ? -1 : (ca > cb ? 1 : 0);
 }
 
-std::shared_ptr<QormObject> storedObject(const Value& value) {
-  if (value.kind() != ValueKind::Record) return nullptr;
-  return value.recordAs<QormObject>();
+// Asks for the frame's kind first: a loaded text is not made into a string to learn that it holds
+// no object.
+std::shared_ptr<QormObject> storedObject(const Frame& frame) {
+  if (frame.valueKind() != ValueKind::Record) return nullptr;
+  return frame.value().recordAs<QormObject>();
 }
 
 }  // namespace
@@ -68,7 +70,7 @@ FramePtr Keystore::insert(FramePtr frame, bool notify) {
     if (const auto* k = std::get_if<std::int64_t>(&frame->key()); k && *k > _autoIncrement) {
       _autoIncrement = *k;
     }
-    if (auto object = storedObject(frame->value()); object && _box) {
+    if (auto object = storedObject(*frame); object && _box) {
       if (const BoxBaseImpl* linked = QormObjectInternal::linkedBox(*object)) {
         if (linked != _box) {
           throw QormError(
@@ -86,8 +88,8 @@ FramePtr Keystore::insert(FramePtr frame, bool notify) {
   }
   if (displaced) {
     ++_deletedEntries;
-    if (auto old = storedObject(displaced->value())) {
-      auto now = storedObject(frame->value());
+    if (auto old = storedObject(*displaced)) {
+      auto now = storedObject(*frame);
       if (old != now) QormObjectInternal::dispose(*old);
     }
   }
@@ -208,7 +210,7 @@ std::size_t Keystore::clear() {
   auto frames = liveFrames();
   _index.clear();
   for (const auto& frame : frames) {
-    if (auto object = storedObject(frame->value())) QormObjectInternal::dispose(*object);
+    if (auto object = storedObject(*frame)) QormObjectInternal::dispose(*object);
     _notifier.emit(BoxEvent{frame->key(), frame->value(), true});
   }
   _deletedEntries = 0;

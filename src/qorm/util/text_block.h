@@ -1,0 +1,51 @@
+// TextBlock: one block of text bytes that the frames of a box load point into, instead of one
+// string allocation per record.
+//
+// Why: a box of 100,000 text records would otherwise make 100,000 strings at open, each on fresh
+// heap memory that arrives one page fault at a time. A loaded text stays in its block until its
+// value is first read (Frame::value), and the block goes once no frame points into it.
+//
+// Contract:
+// - create(capacity) reserves a block for up to `capacity` bytes (no memory is touched yet) and
+//   holds one reference for its creator; release drops one, and the last one gives the block back.
+//   addRef / release are thread-safe.
+// - append copies bytes to the end and returns where they are, or nullptr when they do not fit.
+// - trim gives the unused end back to the system (once the last append is done).
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <string_view>
+
+namespace qorm {
+
+class TextBlock {
+ public:
+  static TextBlock* create(std::size_t capacity);
+  TextBlock(const TextBlock&) = delete;
+  TextBlock& operator=(const TextBlock&) = delete;
+
+  void addRef() noexcept { _refs.fetch_add(1, std::memory_order_relaxed); }
+  void release() noexcept;
+
+  const char* append(std::string_view bytes) noexcept;
+  void trim() noexcept;
+
+ private:
+  TextBlock(std::size_t mapped, std::size_t capacity) : _mapped(mapped), _capacity(capacity) {}
+  char* data() noexcept { return reinterpret_cast<char*>(this + 1); }
+
+  std::atomic<std::size_t> _refs{1};
+  std::size_t _mapped;  // bytes of the chunk, this header included
+  std::size_t _capacity;
+  std::size_t _used = 0;
+};
+
+// A text of a block, as a frame holds it until it becomes a string.
+struct TextRef {
+  TextBlock* block;
+  const char* data;
+  std::size_t size;
+};
+
+}  // namespace qorm
