@@ -391,6 +391,25 @@ QToolButton* ImageEditorView::_button(const QString& icon, const QString& name, 
   return button;
 }
 
+QToolButton* ImageEditorView::_backButton(QWidget* page) {
+  auto* back = _button(QStringLiteral("arrow_back"), _i18n.back, page);
+  connect(back, &QToolButton::clicked, this, &ImageEditorView::closeTool);
+  return back;
+}
+
+QToolButton* ImageEditorView::_applyButton(QWidget* page, const QString& name) {
+  auto* done = _button(QStringLiteral("done"), _i18n.done, page);
+  done->setObjectName(name);
+  connect(done, &QToolButton::clicked, this, &ImageEditorView::applyTool);
+  return done;
+}
+
+void ImageEditorView::_previewWith(Operation pending) {
+  _preview = _document;
+  if (_preview) _preview->apply(std::move(pending));
+  _refreshPreview();
+}
+
 void ImageEditorView::_buildMainBar() {
   _mainBar = new QWidget(_options);
   auto* row = new QHBoxLayout(_mainBar);
@@ -465,8 +484,7 @@ QWidget* ImageEditorView::_buildPaintOptions() {
 QWidget* ImageEditorView::_buildTextOptions() {
   auto* page = new QWidget(_options);
   auto* row = toolRow(page);
-  auto* back = _button(QStringLiteral("arrow_back"), _i18n.back, page);
-  connect(back, &QToolButton::clicked, this, &ImageEditorView::closeTool);
+  QToolButton* back = _backButton(page);
   row->addWidget(back);
   _textInput = new QLineEdit(page);
   _textInput->setObjectName(QStringLiteral("imageEditorTextInput"));
@@ -491,9 +509,7 @@ QWidget* ImageEditorView::_buildTextOptions() {
   _textBackground = _button(QStringLiteral("format_color_fill"), _i18n.textBackground, page);
   _textBackground->setCheckable(true);
   row->addWidget(_textBackground);
-  auto* done = _button(QStringLiteral("done"), _i18n.done, page);
-  done->setObjectName(QStringLiteral("imageEditorTextDone"));
-  connect(done, &QToolButton::clicked, this, &ImageEditorView::applyTool);
+  QToolButton* done = _applyButton(page, QStringLiteral("imageEditorTextDone"));
   row->addWidget(done);
   return page;
 }
@@ -501,14 +517,11 @@ QWidget* ImageEditorView::_buildTextOptions() {
 QWidget* ImageEditorView::_buildCropOptions() {
   auto* page = new QWidget(_options);
   auto* row = toolRow(page);
-  auto* back = _button(QStringLiteral("arrow_back"), _i18n.back, page);
-  connect(back, &QToolButton::clicked, this, &ImageEditorView::closeTool);
+  QToolButton* back = _backButton(page);
   row->addWidget(back);
   auto preview = [this] {
     _pendingTransform.crop = _cropFor(_pendingRatio);
-    _preview = _document;
-    _preview->apply(_pendingTransform);
-    _refreshPreview();
+    _previewWith(_pendingTransform);
   };
   if (_configs.cropRotate) {
     auto* rotate = _button(QStringLiteral("rotate_left"), _i18n.cropRotate, page);
@@ -552,9 +565,7 @@ QWidget* ImageEditorView::_buildCropOptions() {
     row->addWidget(reset);
   }
   row->addStretch(1);
-  auto* done = _button(QStringLiteral("done"), _i18n.done, page);
-  done->setObjectName(QStringLiteral("imageEditorCropDone"));
-  connect(done, &QToolButton::clicked, this, &ImageEditorView::applyTool);
+  QToolButton* done = _applyButton(page, QStringLiteral("imageEditorCropDone"));
   row->addWidget(done);
   return page;
 }
@@ -573,9 +584,7 @@ QWidget* ImageEditorView::_buildTuneOptions() {
     label->setBuddy(slider);
     connect(slider, &QSlider::valueChanged, this, [this, i](int v) {
       _pendingTune[i] = v / 100.0;
-      _preview = _document;
-      _preview->apply(SetTune{_pendingTune});
-      _refreshPreview();
+      _previewWith(SetTune{_pendingTune});
     });
     _tuneSliders.push_back(slider);
     cell->addWidget(slider, 0, Qt::AlignHCenter);
@@ -584,11 +593,8 @@ QWidget* ImageEditorView::_buildTuneOptions() {
   }
   outer->addLayout(grid);
   auto* row = new QHBoxLayout;
-  auto* back = _button(QStringLiteral("arrow_back"), _i18n.back, page);
-  connect(back, &QToolButton::clicked, this, &ImageEditorView::closeTool);
-  auto* done = _button(QStringLiteral("done"), _i18n.done, page);
-  done->setObjectName(QStringLiteral("imageEditorTuneDone"));
-  connect(done, &QToolButton::clicked, this, &ImageEditorView::applyTool);
+  QToolButton* back = _backButton(page);
+  QToolButton* done = _applyButton(page, QStringLiteral("imageEditorTuneDone"));
   row->addWidget(back);
   row->addStretch(1);
   row->addWidget(done);
@@ -599,8 +605,7 @@ QWidget* ImageEditorView::_buildTuneOptions() {
 QWidget* ImageEditorView::_buildFilterOptions() {
   auto* page = new QWidget(_options);
   auto* row = toolRow(page);
-  auto* back = _button(QStringLiteral("arrow_back"), _i18n.back, page);
-  connect(back, &QToolButton::clicked, this, &ImageEditorView::closeTool);
+  QToolButton* back = _backButton(page);
   row->addWidget(back);
   _filters = new QListWidget(page);
   _filters->setObjectName(QStringLiteral("imageEditorFilters"));
@@ -611,14 +616,10 @@ QWidget* ImageEditorView::_buildFilterOptions() {
   _filters->addItems(_i18n.filterNames);
   connect(_filters, &QListWidget::currentRowChanged, this, [this](int index) {
     _pendingFilter = std::max(0, index);
-    _preview = _document;
-    _preview->apply(SetFilter{_pendingFilter});
-    _refreshPreview();
+    _previewWith(SetFilter{_pendingFilter});
   });
   row->addWidget(_filters, 1);
-  auto* done = _button(QStringLiteral("done"), _i18n.done, page);
-  done->setObjectName(QStringLiteral("imageEditorFilterDone"));
-  connect(done, &QToolButton::clicked, this, &ImageEditorView::applyTool);
+  QToolButton* done = _applyButton(page, QStringLiteral("imageEditorFilterDone"));
   row->addWidget(done);
   return page;
 }
@@ -626,8 +627,7 @@ QWidget* ImageEditorView::_buildFilterOptions() {
 QWidget* ImageEditorView::_buildBlurOptions() {
   auto* page = new QWidget(_options);
   auto* row = toolRow(page);
-  auto* back = _button(QStringLiteral("arrow_back"), _i18n.back, page);
-  connect(back, &QToolButton::clicked, this, &ImageEditorView::closeTool);
+  QToolButton* back = _backButton(page);
   row->addWidget(back);
   _blurSlider = new QSlider(Qt::Horizontal, page);
   _blurSlider->setObjectName(QStringLiteral("imageEditorBlur"));
@@ -637,14 +637,10 @@ QWidget* ImageEditorView::_buildBlurOptions() {
     // Radius in full-size pixels: a picture's blur looks alike at any size.
     const QSize size = _document ? _document->canvasSize() : QSize(1, 1);
     _pendingBlur = v / 100.0 * std::max(size.width(), size.height()) / 40.0;
-    _preview = _document;
-    _preview->apply(SetBlur{_pendingBlur});
-    _refreshPreview();
+    _previewWith(SetBlur{_pendingBlur});
   });
   row->addWidget(_blurSlider, 1);
-  auto* done = _button(QStringLiteral("done"), _i18n.done, page);
-  done->setObjectName(QStringLiteral("imageEditorBlurDone"));
-  connect(done, &QToolButton::clicked, this, &ImageEditorView::applyTool);
+  QToolButton* done = _applyButton(page, QStringLiteral("imageEditorBlurDone"));
   row->addWidget(done);
   return page;
 }
@@ -653,8 +649,7 @@ QWidget* ImageEditorView::_buildEmojiOptions() {
   auto* page = new QWidget(_options);
   auto* column = new QVBoxLayout(page);
   auto* top = new QHBoxLayout;
-  auto* back = _button(QStringLiteral("arrow_back"), _i18n.back, page);
-  connect(back, &QToolButton::clicked, this, &ImageEditorView::closeTool);
+  QToolButton* back = _backButton(page);
   top->addWidget(back);
   _emojiSearch = new QLineEdit(page);
   _emojiSearch->setObjectName(QStringLiteral("imageEditorEmojiSearch"));

@@ -90,6 +90,11 @@ class ImageEditorView : public QWidget {
   void _changed();
   void _refreshPreview();
   QToolButton* _button(const QString& icon, const QString& name, QWidget* parent);
+  // A tool's back (closes it unchanged) and done (applies its pending change) buttons.
+  QToolButton* _backButton(QWidget* page);
+  QToolButton* _applyButton(QWidget* page, const QString& name);
+  // Shows the document with the open tool's pending change.
+  void _previewWith(Operation pending);
   void _commitStroke(Stroke stroke);
   void _commitLayer(const Layer& layer);
   QRectF _cropFor(const std::optional<double>& ratio) const;
