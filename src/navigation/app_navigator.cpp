@@ -13,6 +13,21 @@ QPointer<AppNavigator> gNavigator;
 // Set on a page when it leaves the stack: it may still exist until its deferred deletion, but code
 // resuming after a wait must treat it as gone.
 constexpr char kUnmounted[] = "_orvikUnmounted";
+
+// A page's answer to "may a back action close you?".
+class PagePopGuard : public QObject {
+ public:
+  explicit PagePopGuard(QObject* page) : QObject(page) {}
+  std::function<bool()> allowPop;
+};
+
+constexpr char kPopGuardName[] = "_orvikPopGuard";
+
+PagePopGuard* popGuardOf(const QWidget* page) {
+  return dynamic_cast<PagePopGuard*>(
+      page->findChild<QObject*>(QLatin1String(kPopGuardName), Qt::FindDirectChildrenOnly));
+}
+
 }  // namespace
 
 AppNavigator::AppNavigator(QWidget* parent) : QStackedWidget(parent) {
@@ -71,7 +86,25 @@ void AppNavigator::push(QWidget* page, const QString& location, const void* rout
 
 bool AppNavigator::canPop() const { return _pages.size() > 1; }
 
-bool AppNavigator::maybePop() { return popWith({}); }
+bool AppNavigator::maybePop() {
+  if (!canPop()) return false;
+  if (const auto* guard = popGuardOf(topPage())) {
+    // A copy: the guard may replace itself or close the page.
+    const std::function<bool()> allow = guard->allowPop;
+    if (allow && !allow()) return false;
+  }
+  return popWith({});
+}
+
+void AppNavigator::setPopGuard(QWidget* page, std::function<bool()> allowPop) {
+  if (!page) return;
+  // Kept as a child of the page, so it goes with the page however the page goes.
+  delete popGuardOf(page);
+  if (!allowPop) return;
+  auto* guard = new PagePopGuard(page);
+  guard->setObjectName(QLatin1String(kPopGuardName));
+  guard->allowPop = std::move(allowPop);
+}
 
 bool AppNavigator::popWith(std::any result) {
   if (!canPop()) return false;

@@ -18,6 +18,7 @@
 #include <QStackedWidget>
 #include <QString>
 #include <any>
+#include <functional>
 #include <memory>
 
 struct PageOutcome;
@@ -40,8 +41,14 @@ class AppNavigator : public QStackedWidget {
   void push(QWidget* page, const QString& location = {}, const void* route = nullptr);
   // True when more than one page is on the stack.
   bool canPop() const;
-  // Closes the top page when another lies below it; false (and nothing happens) otherwise.
+  // Closes the top page when another lies below it and its pop guard (if any) allows it; false
+  // (and nothing happens) otherwise. The back control, Escape and the mouse's back button come
+  // here.
   bool maybePop();
+  // Lets `page` refuse maybePop while it is on top: `allowPop` is asked first, and false keeps the
+  // page (it may then ask the user and leave by popWith itself). popWith and setPages do not ask.
+  // The guard goes with the page.
+  void setPopGuard(QWidget* page, std::function<bool()> allowPop);
   // Closes the top page like maybePop and gives `result` to whoever awaits that page.
   bool popWith(std::any result);
   // Replaces the stack: pages of `pages` already on the stack keep their place, the rest leave.

@@ -80,4 +80,28 @@ TEST(AppNavigatorTest, AnAwaitedPageEndsTheWaitWhenTheNavigatorGoesAway) {
   EXPECT_EQ(runTask(pushForResult<int>(navigator, pageWithBack("page"))), std::nullopt);
 }
 
+TEST(AppNavigatorTest, APageMayRefuseABackPopButNotItsOwnResult) {
+  AppNavigator navigator;
+  navigator.push(new QWidget);
+  QWidget* page = pageWithBack("guarded");
+  navigator.push(page);
+  int asked = 0;
+  bool allow = false;
+  navigator.setPopGuard(page, [&] {
+    ++asked;
+    return allow;
+  });
+  EXPECT_FALSE(navigator.maybePop());
+  backOf(page)->click();
+  EXPECT_EQ(navigator.topPage(), page);
+  EXPECT_EQ(asked, 2);
+  EXPECT_TRUE(navigator.popWith(7));  // the page leaving by itself is not asked
+  EXPECT_EQ(asked, 2);
+
+  // The guard went with its page: the next page is popped without asking.
+  navigator.push(pageWithBack("next"));
+  EXPECT_TRUE(navigator.maybePop());
+  EXPECT_EQ(asked, 2);
+}
+
 }  // namespace

@@ -1,0 +1,959 @@
+#include "widgets/image_editor/image_editor_view.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "widgets/common/bottom_sheet.h"
+#include "widgets/common/icons.h"
+#include "widgets/image_editor/emoji_catalog.h"
+
+namespace image_editor {
+
+namespace {
+
+constexpr int kOptionsMainBar = 0;
+
+QString paintModeIcon(PaintMode mode) {
+  switch (mode) {
+    case PaintMode::moveAndZoom:
+      return QStringLiteral("zoom_in");
+    case PaintMode::freeStyle:
+      return QStringLiteral("edit");
+    case PaintMode::arrow:
+      return QStringLiteral("arrow_right_alt");
+    case PaintMode::line:
+      return QStringLiteral("horizontal_rule");
+    case PaintMode::rectangle:
+      return QStringLiteral("crop_square");
+    case PaintMode::circle:
+      return QStringLiteral("circle");
+    case PaintMode::dashLine:
+      return QStringLiteral("power_input");
+    case PaintMode::dashDotLine:
+      return QStringLiteral("more_horiz");
+    case PaintMode::hexagon:
+      return QStringLiteral("hexagon");
+    case PaintMode::polygon:
+      return QStringLiteral("pentagon");
+    case PaintMode::pixelate:
+      return QStringLiteral("grid_on");
+    case PaintMode::blur:
+      return QStringLiteral("blur_on");
+    case PaintMode::eraser:
+      return QStringLiteral("auto_fix_normal");
+  }
+  return {};
+}
+
+QString paintModeName(PaintMode mode, const ImageEditorI18n& t) {
+  switch (mode) {
+    case PaintMode::moveAndZoom:
+      return t.paintZoom;
+    case PaintMode::freeStyle:
+      return t.paintFreestyle;
+    case PaintMode::arrow:
+      return t.paintArrow;
+    case PaintMode::line:
+      return t.paintLine;
+    case PaintMode::rectangle:
+      return t.paintRectangle;
+    case PaintMode::circle:
+      return t.paintCircle;
+    case PaintMode::dashLine:
+      return t.paintDashLine;
+    case PaintMode::dashDotLine:
+      return t.paintDashDotLine;
+    case PaintMode::hexagon:
+      return t.paintHexagon;
+    case PaintMode::polygon:
+      return t.paintPolygon;
+    case PaintMode::pixelate:
+      return t.paintPixelate;
+    case PaintMode::blur:
+      return t.paintBlur;
+    case PaintMode::eraser:
+      return t.paintEraser;
+  }
+  return {};
+}
+
+struct ToolLook {
+  const char* icon;
+  QString ImageEditorI18n::*name;
+};
+
+ToolLook toolLook(EditorTool tool) {
+  switch (tool) {
+    case EditorTool::paint:
+      return {"brush", &ImageEditorI18n::paintTool};
+    case EditorTool::text:
+      return {"text_fields", &ImageEditorI18n::textTool};
+    case EditorTool::cropRotate:
+      return {"crop_rotate", &ImageEditorI18n::cropTool};
+    case EditorTool::tune:
+      return {"tune", &ImageEditorI18n::tuneTool};
+    case EditorTool::filter:
+      return {"filter", &ImageEditorI18n::filterTool};
+    case EditorTool::blur:
+      return {"blur_on", &ImageEditorI18n::blurTool};
+    case EditorTool::emoji:
+      return {"sentiment_satisfied", &ImageEditorI18n::emojiTool};
+    case EditorTool::stickers:
+      return {"layers", &ImageEditorI18n::stickersTool};
+  }
+  return {"", &ImageEditorI18n::paintTool};
+}
+
+// The page of `_options` that holds each tool's controls.
+int optionsPage(EditorTool tool) { return static_cast<int>(tool) + 1; }
+
+const QList<QColor>& paintColours() {
+  static const QList<QColor> colours{QColor(0xE5, 0x39, 0x35),
+                                     Qt::black,
+                                     Qt::white,
+                                     QColor(0x1E, 0x88, 0xE5),
+                                     QColor(0x43, 0xA0, 0x47),
+                                     QColor(0xFD, 0xD8, 0x35)};
+  return colours;
+}
+
+}  // namespace
+
+// The picture at the screen's size, with the stroke being drawn and the selected layer's frame.
+class EditorCanvas : public QWidget {
+ public:
+  explicit EditorCanvas(ImageEditorView* view) : QWidget(view), _view(view) {
+    setObjectName(QStringLiteral("imageEditorCanvas"));
+    setFocusPolicy(Qt::StrongFocus);
+    setMinimumSize(160, 160);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  }
+
+  void invalidate() {
+    _cache = QImage();
+    update();
+  }
+
+  const ImageDocument* shown() const {
+    return _view->_preview ? &*_view->_preview : _view->document();
+  }
+
+  double fitScale() const {
+    const ImageDocument* doc = shown();
+    if (!doc) return 1.0;
+    const QSize size = doc->canvasSize();
+    return std::min({1.0, double(width()) / size.width(), double(height()) / size.height()});
+  }
+
+  QRectF pictureRect() const {
+    const ImageDocument* doc = shown();
+    if (!doc) return {};
+    const QSizeF size = QSizeF(doc->canvasSize()) * fitScale();
+    return QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+  }
+
+  QPointF toFraction(const QPointF& at) const {
+    const QRectF r = pictureRect();
+    if (r.isEmpty()) return {};
+    return {(at.x() - r.x()) / r.width(), (at.y() - r.y()) / r.height()};
+  }
+
+  QRectF layerBox(const Layer& layer) const {
+    const QRectF r = pictureRect();
+    const double s = fitScale() * layer.scale;
+    double w = layer.width > 0 ? layer.width : layer.fontSize;
+    double h = w;
+    if (layer.kind == LayerKind::text) {
+      w = layer.fontSize * std::max<qsizetype>(1, layer.text.size()) * 0.6;
+      h = layer.fontSize * 1.3;
+    }
+    const QPointF centre(r.x() + layer.center.x() * r.width(),
+                         r.y() + layer.center.y() * r.height());
+    return QRectF(centre.x() - w * s / 2, centre.y() - h * s / 2, w * s, h * s);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const ImageDocument* doc = shown();
+    if (!doc) return;
+    if (_cache.isNull()) _cache = doc->render(fitScale());
+    const QRectF r = pictureRect();
+    painter.drawImage(r, _cache);
+    if (_drawing && _points.size() > 0) {
+      QPen pen(_view->_style.color, std::max(1.0, _view->_style.width * fitScale()));
+      painter.setPen(pen);
+      QPolygonF line;
+      for (const QPointF& p : _points) line << p;
+      painter.drawPolyline(line);
+    }
+    if (_view->_selected) {
+      if (const std::optional<Layer> layer = doc->layer(*_view->_selected)) {
+        Layer shownLayer = *layer;
+        if (_moved) shownLayer = _dragLayer;
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DashLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(layerBox(shownLayer));
+      }
+    }
+  }
+
+  void resizeEvent(QResizeEvent*) override { invalidate(); }
+
+  void mousePressEvent(QMouseEvent* event) override {
+    ImageDocument* doc = _view->document();
+    if (!doc || event->button() != Qt::LeftButton) return;
+    setFocus(Qt::MouseFocusReason);
+    _press = event->position();
+    const bool painting =
+        _view->_activeTool == EditorTool::paint && _view->_paintMode != PaintMode::moveAndZoom;
+    if (!painting) {
+      const std::vector<Layer> layers = doc->layers();
+      for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+        if (layerBox(*it).contains(event->position())) {
+          _view->selectLayer(it->id);
+          _dragLayer = *it;
+          _dragStart = *it;
+          return;
+        }
+      }
+      _view->selectLayer(std::nullopt);
+      return;
+    }
+    _drawing = true;
+    _points = {event->position()};
+  }
+
+  void mouseMoveEvent(QMouseEvent* event) override {
+    if (_drawing) {
+      _points << event->position();
+      update();
+      return;
+    }
+    if (!_view->_selected || !(event->buttons() & Qt::LeftButton)) return;
+    const QRectF r = pictureRect();
+    const QPointF delta = event->position() - _press;
+    _dragLayer = _dragStart;
+    if (_view->_rotateScale) {
+      _dragLayer.rotation = _dragStart.rotation + delta.x() / 2;
+      _dragLayer.scale = std::clamp(_dragStart.scale * std::pow(2.0, -delta.y() / 200), 0.1, 10.0);
+    } else if (!r.isEmpty()) {
+      _dragLayer.center =
+          _dragStart.center + QPointF(delta.x() / r.width(), delta.y() / r.height());
+    }
+    _moved = true;
+    update();
+  }
+
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (_drawing) {
+      _drawing = false;
+      _points << event->position();
+      Stroke stroke = _view->_style;
+      stroke.mode = _view->_paintMode;
+      stroke.points.clear();
+      for (const QPointF& p : std::as_const(_points)) stroke.points << toFraction(p);
+      _points.clear();
+      _view->_commitStroke(std::move(stroke));
+      return;
+    }
+    if (_moved) {
+      _moved = false;
+      _view->_commitLayer(_dragLayer);
+    }
+  }
+
+ private:
+  ImageEditorView* _view;
+  QImage _cache;
+  bool _drawing = false;
+  QVector<QPointF> _points;
+  QPointF _press;
+  bool _moved = false;
+  Layer _dragLayer;
+  Layer _dragStart;
+};
+
+ImageEditorView::ImageEditorView(std::optional<QString> imagePath, QSize canvasSize,
+                                 ImageEditorConfigs configs, ImageEditorI18n i18n, QWidget* parent)
+    : QWidget(parent), _configs(std::move(configs)), _i18n(std::move(i18n)) {
+  setObjectName(QStringLiteral("imageEditorView"));
+  _paintMode = _configs.initialPaintMode;
+  if (imagePath) {
+    QString error;
+    _document = ImageDocument::open(*imagePath, &error);
+    if (!_document)
+      _openError = QStringLiteral("Obrázek „%1“ nelze otevřít: %2").arg(*imagePath, error);
+  } else {
+    const QSize size = _configs.blankOutput.isValid() ? _configs.blankOutput : canvasSize;
+    _document = ImageDocument::blank(size);
+  }
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+
+  auto* top = new QHBoxLayout;
+  auto* cancel = _button(QStringLiteral("close"), _i18n.cancel, this);
+  cancel->setObjectName(QStringLiteral("imageEditorCancel"));
+  connect(cancel, &QToolButton::clicked, this, &ImageEditorView::closeRequested);
+  top->addWidget(cancel);
+  top->addStretch(1);
+  _undoButton = _button(QStringLiteral("undo"), _i18n.undo, this);
+  _undoButton->setObjectName(QStringLiteral("imageEditorUndo"));
+  connect(_undoButton, &QToolButton::clicked, this, &ImageEditorView::undo);
+  _redoButton = _button(QStringLiteral("redo"), _i18n.redo, this);
+  _redoButton->setObjectName(QStringLiteral("imageEditorRedo"));
+  connect(_redoButton, &QToolButton::clicked, this, &ImageEditorView::redo);
+  _doneButton = _button(QStringLiteral("done"), _i18n.done, this);
+  _doneButton->setObjectName(QStringLiteral("imageEditorDone"));
+  connect(_doneButton, &QToolButton::clicked, this, &ImageEditorView::complete);
+  top->addWidget(_undoButton);
+  top->addWidget(_redoButton);
+  top->addWidget(_doneButton);
+  column->addLayout(top);
+
+  _status = new QLabel(this);
+  _status->setObjectName(QStringLiteral("imageEditorStatus"));
+  _status->setTextFormat(Qt::PlainText);
+  _status->setWordWrap(true);
+  _status->setAlignment(Qt::AlignCenter);
+  _status->setVisible(!_openError.isEmpty());
+  _status->setText(_openError);
+  column->addWidget(_status);
+
+  _canvas = new EditorCanvas(this);
+  _canvas->setAccessibleName(_i18n.paintTool);
+  column->addWidget(_canvas, 1);
+
+  _layerBar = new QWidget(this);
+  auto* layerRow = new QHBoxLayout(_layerBar);
+  auto* removeLayer = _button(QStringLiteral("delete"), _i18n.layerRemove, _layerBar);
+  removeLayer->setObjectName(QStringLiteral("imageEditorLayerRemove"));
+  connect(removeLayer, &QToolButton::clicked, this, &ImageEditorView::removeSelectedLayer);
+  auto* editLayer = _button(QStringLiteral("edit"), _i18n.layerEdit, _layerBar);
+  editLayer->setObjectName(QStringLiteral("imageEditorLayerEdit"));
+  connect(editLayer, &QToolButton::clicked, this, [this] {
+    const std::optional<Layer> layer =
+        _selected && _document ? _document->layer(*_selected) : std::nullopt;
+    if (!layer || layer->kind != LayerKind::text) return;
+    _editingText = layer->id;
+    openTool(EditorTool::text);
+    _textInput->setText(layer->text);
+  });
+  auto* rotateScale = _button(QStringLiteral("open_with"), _i18n.layerRotateScale, _layerBar);
+  rotateScale->setObjectName(QStringLiteral("imageEditorLayerRotateScale"));
+  rotateScale->setCheckable(true);
+  connect(rotateScale, &QToolButton::toggled, this, [this](bool on) { _rotateScale = on; });
+  layerRow->addWidget(removeLayer);
+  layerRow->addWidget(editLayer);
+  layerRow->addWidget(rotateScale);
+  layerRow->addStretch(1);
+  _layerBar->hide();
+  column->addWidget(_layerBar);
+
+  _options = new QStackedWidget(this);
+  _buildMainBar();
+  _options->addWidget(_buildPaintOptions());
+  _options->addWidget(_buildTextOptions());
+  _options->addWidget(_buildCropOptions());
+  _options->addWidget(_buildTuneOptions());
+  _options->addWidget(_buildFilterOptions());
+  _options->addWidget(_buildBlurOptions());
+  _options->addWidget(_buildEmojiOptions());
+  _options->addWidget(new QWidget(_options));  // stickers open their own panel
+  column->addWidget(_options);
+  _options->setEnabled(_document.has_value());
+  _changed();
+}
+
+ImageEditorView::~ImageEditorView() = default;
+
+QToolButton* ImageEditorView::_button(const QString& icon, const QString& name, QWidget* parent) {
+  auto* button = new QToolButton(parent);
+  button->setIcon(makeMaterialIcon(icon, palette().color(QPalette::ButtonText)));
+  button->setText(name);
+  button->setToolTip(name);
+  button->setAccessibleName(name);
+  button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  button->setFocusPolicy(Qt::StrongFocus);
+  return button;
+}
+
+QToolButton* ImageEditorView::_backButton(QWidget* page) {
+  auto* back = _button(QStringLiteral("arrow_back"), _i18n.back, page);
+  connect(back, &QToolButton::clicked, this, &ImageEditorView::closeTool);
+  return back;
+}
+
+QToolButton* ImageEditorView::_applyButton(QWidget* page, const QString& name) {
+  auto* done = _button(QStringLiteral("done"), _i18n.done, page);
+  done->setObjectName(name);
+  connect(done, &QToolButton::clicked, this, &ImageEditorView::applyTool);
+  return done;
+}
+
+void ImageEditorView::_previewWith(Operation pending) {
+  _preview = _document;
+  if (_preview) _preview->apply(std::move(pending));
+  _refreshPreview();
+}
+
+void ImageEditorView::_buildMainBar() {
+  _mainBar = new QWidget(_options);
+  auto* row = new QHBoxLayout(_mainBar);
+  for (const EditorTool tool : _configs.tools) {
+    if (tool == EditorTool::stickers && !_configs.stickersEnabled) continue;
+    const ToolLook look = toolLook(tool);
+    auto* button = _button(QString::fromLatin1(look.icon), _i18n.*look.name, _mainBar);
+    button->setObjectName(QStringLiteral("imageEditorTool%1").arg(static_cast<int>(tool)));
+    connect(button, &QToolButton::clicked, this, [this, tool] { openTool(tool); });
+    row->addWidget(button);
+  }
+  row->addStretch(1);
+  _options->insertWidget(kOptionsMainBar, _mainBar);
+}
+
+// A tool's row: its controls, then back and done.
+static QHBoxLayout* toolRow(QWidget* page) {
+  auto* row = new QHBoxLayout(page);
+  row->setContentsMargins(4, 4, 4, 4);
+  return row;
+}
+
+QWidget* ImageEditorView::_buildPaintOptions() {
+  auto* page = new QWidget(_options);
+  auto* row = toolRow(page);
+  _modes = new QButtonGroup(page);
+  for (const PaintMode mode : _configs.paintModes) {
+    auto* button = _button(paintModeIcon(mode), paintModeName(mode, _i18n), page);
+    button->setCheckable(true);
+    button->setChecked(mode == _paintMode);
+    button->setObjectName(QStringLiteral("imageEditorPaintMode%1").arg(static_cast<int>(mode)));
+    _modes->addButton(button, static_cast<int>(mode));
+    row->addWidget(button);
+  }
+  connect(_modes, &QButtonGroup::idClicked, this,
+          [this](int id) { setPaintMode(static_cast<PaintMode>(id)); });
+  auto* colour = new QComboBox(page);
+  colour->setAccessibleName(_i18n.paintColor);
+  colour->setToolTip(_i18n.paintColor);
+  for (const QColor& c : paintColours()) {
+    QPixmap swatch(16, 16);
+    swatch.fill(c);
+    colour->addItem(QIcon(swatch), c.name(), c);
+  }
+  connect(colour, &QComboBox::currentIndexChanged, this,
+          [this, colour](int) { _style.color = colour->currentData().value<QColor>(); });
+  row->addWidget(colour);
+  auto* width = new QSlider(Qt::Horizontal, page);
+  width->setRange(1, 80);
+  width->setValue(static_cast<int>(_style.width));
+  width->setAccessibleName(_i18n.paintLineWidth);
+  width->setToolTip(_i18n.paintStrokeWidth);
+  connect(width, &QSlider::valueChanged, this, [this](int v) { _style.width = v; });
+  row->addWidget(width);
+  auto* fill = _button(QStringLiteral("format_color_fill"), _i18n.paintToggleFill, page);
+  fill->setCheckable(true);
+  connect(fill, &QToolButton::toggled, this, [this](bool on) { _style.fill = on; });
+  row->addWidget(fill);
+  auto* opacity = new QSlider(Qt::Horizontal, page);
+  opacity->setRange(5, 100);
+  opacity->setValue(100);
+  opacity->setAccessibleName(_i18n.paintChangeOpacity);
+  opacity->setToolTip(_i18n.paintOpacity);
+  connect(opacity, &QSlider::valueChanged, this, [this](int v) { _style.opacity = v / 100.0; });
+  row->addWidget(opacity);
+  auto* done = _button(QStringLiteral("done"), _i18n.done, page);
+  connect(done, &QToolButton::clicked, this, &ImageEditorView::closeTool);
+  row->addWidget(done);
+  return page;
+}
+
+QWidget* ImageEditorView::_buildTextOptions() {
+  auto* page = new QWidget(_options);
+  auto* row = toolRow(page);
+  QToolButton* back = _backButton(page);
+  row->addWidget(back);
+  _textInput = new QLineEdit(page);
+  _textInput->setObjectName(QStringLiteral("imageEditorTextInput"));
+  _textInput->setPlaceholderText(_i18n.textHint);
+  _textInput->setAccessibleName(_i18n.textTool);
+  connect(_textInput, &QLineEdit::returnPressed, this, &ImageEditorView::applyTool);
+  row->addWidget(_textInput, 1);
+  _textAlign = new QComboBox(page);
+  _textAlign->setAccessibleName(_i18n.textAlign);
+  _textAlign->setToolTip(_i18n.textAlign);
+  _textAlign->addItem(QStringLiteral("⟸"), int(Qt::AlignLeft));
+  _textAlign->addItem(QStringLiteral("≡"), int(Qt::AlignHCenter));
+  _textAlign->addItem(QStringLiteral("⟹"), int(Qt::AlignRight));
+  _textAlign->setCurrentIndex(1);
+  row->addWidget(_textAlign);
+  _textSize = new QSlider(Qt::Horizontal, page);
+  _textSize->setRange(12, 400);
+  _textSize->setValue(96);
+  _textSize->setAccessibleName(_i18n.textSize);
+  _textSize->setToolTip(_i18n.textSize);
+  row->addWidget(_textSize);
+  _textBackground = _button(QStringLiteral("format_color_fill"), _i18n.textBackground, page);
+  _textBackground->setCheckable(true);
+  row->addWidget(_textBackground);
+  QToolButton* done = _applyButton(page, QStringLiteral("imageEditorTextDone"));
+  row->addWidget(done);
+  return page;
+}
+
+QWidget* ImageEditorView::_buildCropOptions() {
+  auto* page = new QWidget(_options);
+  auto* row = toolRow(page);
+  QToolButton* back = _backButton(page);
+  row->addWidget(back);
+  auto preview = [this] {
+    _pendingTransform.crop = _cropFor(_pendingRatio);
+    _previewWith(_pendingTransform);
+  };
+  if (_configs.cropRotate) {
+    auto* rotate = _button(QStringLiteral("rotate_left"), _i18n.cropRotate, page);
+    rotate->setObjectName(QStringLiteral("imageEditorRotate"));
+    connect(rotate, &QToolButton::clicked, this, [this, preview] {
+      ++_pendingTransform.quarterTurnsLeft;
+      preview();
+    });
+    row->addWidget(rotate);
+  }
+  if (_configs.cropFlip) {
+    auto* flip = _button(QStringLiteral("flip"), _i18n.cropFlip, page);
+    flip->setObjectName(QStringLiteral("imageEditorFlip"));
+    connect(flip, &QToolButton::clicked, this, [this, preview] {
+      _pendingTransform.flip = !_pendingTransform.flip;
+      preview();
+    });
+    row->addWidget(flip);
+  }
+  if (_configs.cropRatios) {
+    _ratio = new QComboBox(page);
+    _ratio->setObjectName(QStringLiteral("imageEditorRatio"));
+    _ratio->setAccessibleName(_i18n.cropRatio);
+    _ratio->setToolTip(_i18n.cropRatio);
+    for (const AspectRatio& ratio : _configs.aspectRatios) _ratio->addItem(ratio.label);
+    connect(_ratio, &QComboBox::currentIndexChanged, this, [this, preview](int index) {
+      if (index < 0 || index >= int(_configs.aspectRatios.size())) return;
+      _pendingRatio = _configs.aspectRatios[index].ratio;
+      preview();
+    });
+    row->addWidget(_ratio);
+  }
+  if (_configs.cropReset) {
+    auto* reset = _button(QStringLiteral("restart_alt"), _i18n.cropReset, page);
+    connect(reset, &QToolButton::clicked, this, [this, preview] {
+      _pendingTransform = {};
+      _pendingRatio.reset();
+      if (_ratio) _ratio->setCurrentIndex(0);
+      preview();
+    });
+    row->addWidget(reset);
+  }
+  row->addStretch(1);
+  QToolButton* done = _applyButton(page, QStringLiteral("imageEditorCropDone"));
+  row->addWidget(done);
+  return page;
+}
+
+QWidget* ImageEditorView::_buildTuneOptions() {
+  auto* page = new QWidget(_options);
+  auto* outer = new QVBoxLayout(page);
+  auto* grid = new QHBoxLayout;
+  for (int i = 0; i < kTuneSliderCount; ++i) {
+    auto* cell = new QVBoxLayout;
+    auto* label = new QLabel(_i18n.tuneSliders.value(i), page);
+    auto* slider = new QSlider(Qt::Vertical, page);
+    slider->setRange(-100, 100);
+    slider->setAccessibleName(_i18n.tuneSliders.value(i));
+    slider->setObjectName(QStringLiteral("imageEditorTune%1").arg(i));
+    label->setBuddy(slider);
+    connect(slider, &QSlider::valueChanged, this, [this, i](int v) {
+      _pendingTune[i] = v / 100.0;
+      _previewWith(SetTune{_pendingTune});
+    });
+    _tuneSliders.push_back(slider);
+    cell->addWidget(slider, 0, Qt::AlignHCenter);
+    cell->addWidget(label, 0, Qt::AlignHCenter);
+    grid->addLayout(cell);
+  }
+  outer->addLayout(grid);
+  auto* row = new QHBoxLayout;
+  QToolButton* back = _backButton(page);
+  QToolButton* done = _applyButton(page, QStringLiteral("imageEditorTuneDone"));
+  row->addWidget(back);
+  row->addStretch(1);
+  row->addWidget(done);
+  outer->addLayout(row);
+  return page;
+}
+
+QWidget* ImageEditorView::_buildFilterOptions() {
+  auto* page = new QWidget(_options);
+  auto* row = toolRow(page);
+  QToolButton* back = _backButton(page);
+  row->addWidget(back);
+  _filters = new QListWidget(page);
+  _filters->setObjectName(QStringLiteral("imageEditorFilters"));
+  _filters->setAccessibleName(_i18n.filterTool);
+  _filters->setFlow(QListView::LeftToRight);
+  _filters->setMaximumHeight(64);
+  _filters->addItem(_i18n.filterNone);
+  _filters->addItems(_i18n.filterNames);
+  connect(_filters, &QListWidget::currentRowChanged, this, [this](int index) {
+    _pendingFilter = std::max(0, index);
+    _previewWith(SetFilter{_pendingFilter});
+  });
+  row->addWidget(_filters, 1);
+  QToolButton* done = _applyButton(page, QStringLiteral("imageEditorFilterDone"));
+  row->addWidget(done);
+  return page;
+}
+
+QWidget* ImageEditorView::_buildBlurOptions() {
+  auto* page = new QWidget(_options);
+  auto* row = toolRow(page);
+  QToolButton* back = _backButton(page);
+  row->addWidget(back);
+  _blurSlider = new QSlider(Qt::Horizontal, page);
+  _blurSlider->setObjectName(QStringLiteral("imageEditorBlur"));
+  _blurSlider->setRange(0, 100);
+  _blurSlider->setAccessibleName(_i18n.blurTool);
+  connect(_blurSlider, &QSlider::valueChanged, this, [this](int v) {
+    // Radius in full-size pixels: a picture's blur looks alike at any size.
+    const QSize size = _document ? _document->canvasSize() : QSize(1, 1);
+    _pendingBlur = v / 100.0 * std::max(size.width(), size.height()) / 40.0;
+    _previewWith(SetBlur{_pendingBlur});
+  });
+  row->addWidget(_blurSlider, 1);
+  QToolButton* done = _applyButton(page, QStringLiteral("imageEditorBlurDone"));
+  row->addWidget(done);
+  return page;
+}
+
+QWidget* ImageEditorView::_buildEmojiOptions() {
+  auto* page = new QWidget(_options);
+  auto* column = new QVBoxLayout(page);
+  auto* top = new QHBoxLayout;
+  QToolButton* back = _backButton(page);
+  top->addWidget(back);
+  _emojiSearch = new QLineEdit(page);
+  _emojiSearch->setObjectName(QStringLiteral("imageEditorEmojiSearch"));
+  _emojiSearch->setPlaceholderText(_i18n.emojiSearch);
+  _emojiSearch->setAccessibleName(_i18n.emojiSearch);
+  connect(_emojiSearch, &QLineEdit::textChanged, this, &ImageEditorView::_fillEmoji);
+  top->addWidget(_emojiSearch, 1);
+  _emojiCategory = new QComboBox(page);
+  _emojiCategory->setObjectName(QStringLiteral("imageEditorEmojiCategory"));
+  _emojiCategory->setAccessibleName(_i18n.emojiTool);
+  _emojiCategory->addItem(_i18n.emojiRecent);
+  _emojiCategory->addItems(_i18n.emojiCategories);
+  _emojiCategory->setCurrentIndex(1);
+  connect(_emojiCategory, &QComboBox::currentIndexChanged, this, &ImageEditorView::_fillEmoji);
+  top->addWidget(_emojiCategory);
+  column->addLayout(top);
+  _emojiList = new QListWidget(page);
+  _emojiList->setObjectName(QStringLiteral("imageEditorEmojiList"));
+  _emojiList->setAccessibleName(_i18n.emojiTool);
+  _emojiList->setViewMode(QListView::IconMode);
+  _emojiList->setMaximumHeight(160);
+  QFont emojiFont = _emojiList->font();
+  emojiFont.setFamily(QStringLiteral("Noto Color Emoji"));
+  emojiFont.setPointSize(20);
+  _emojiList->setFont(emojiFont);
+  connect(_emojiList, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+    const QString emoji = item->text();
+    _recentEmoji.removeAll(emoji);
+    _recentEmoji.prepend(emoji);
+    Layer layer;
+    layer.kind = LayerKind::emoji;
+    layer.text = emoji;
+    const QSize size = _document ? _document->canvasSize() : QSize(1, 1);
+    layer.fontSize = std::max(32, std::min(size.width(), size.height()) / 6);
+    addLayer(layer);
+    closeTool();
+  });
+  column->addWidget(_emojiList);
+  return page;
+}
+
+void ImageEditorView::_fillEmoji() {
+  if (!_emojiList) return;
+  _emojiList->clear();
+  const QString query = _emojiSearch->text();
+  const int category = _emojiCategory->currentIndex();
+  if (query.trimmed().isEmpty() && category == 0) {
+    for (const QString& emoji : std::as_const(_recentEmoji)) _emojiList->addItem(emoji);
+    return;
+  }
+  const std::vector<EmojiEntry> found = searchEmoji(emojiCatalog(), query);
+  for (const EmojiEntry& entry : found) {
+    // A search looks through every category.
+    if (!query.trimmed().isEmpty() || static_cast<int>(entry.category) == category - 1) {
+      auto* item = new QListWidgetItem(entry.text, _emojiList);
+      item->setToolTip(entry.name);
+    }
+  }
+}
+
+void ImageEditorView::openTool(EditorTool tool) {
+  if (!_document) return;
+  closeTool();
+  if (tool == EditorTool::stickers) {
+    _openStickers();
+    return;
+  }
+  _activeTool = tool;
+  _pendingTune = _document->tune();
+  _pendingFilter = _document->filter();
+  _pendingBlur = _document->blur();
+  _pendingTransform = {};
+  _pendingRatio.reset();
+  if (tool == EditorTool::tune) {
+    for (int i = 0; i < kTuneSliderCount; ++i) {
+      const QSignalBlocker quiet(_tuneSliders[i]);
+      _tuneSliders[i]->setValue(static_cast<int>(std::lround(_pendingTune[i] * 100)));
+    }
+  }
+  if (tool == EditorTool::filter) {
+    const QSignalBlocker quiet(_filters);
+    _filters->setCurrentRow(_pendingFilter);
+  }
+  if (tool == EditorTool::text && !_editingText) _textInput->clear();
+  if (tool == EditorTool::emoji) _fillEmoji();
+  _options->setCurrentIndex(optionsPage(tool));
+}
+
+void ImageEditorView::closeTool() {
+  _activeTool.reset();
+  _editingText.reset();
+  _preview.reset();
+  if (_options) _options->setCurrentIndex(kOptionsMainBar);
+  _refreshPreview();
+}
+
+QRectF ImageEditorView::_cropFor(const std::optional<double>& ratio) const {
+  if (!ratio || *ratio <= 0 || !_document) return QRectF(0, 0, 1, 1);
+  QSize size = _document->canvasSize();
+  if (((_pendingTransform.quarterTurnsLeft % 4) + 4) % 2) size.transpose();
+  const double own = double(size.width()) / size.height();
+  if (own > *ratio) {
+    const double w = *ratio / own;
+    return QRectF((1 - w) / 2, 0, w, 1);
+  }
+  const double h = own / *ratio;
+  return QRectF(0, (1 - h) / 2, 1, h);
+}
+
+void ImageEditorView::applyTool() {
+  if (!_document || !_activeTool) return;
+  switch (*_activeTool) {
+    case EditorTool::tune:
+      _document->apply(SetTune{_pendingTune});
+      break;
+    case EditorTool::filter:
+      _document->apply(SetFilter{_pendingFilter});
+      break;
+    case EditorTool::blur:
+      _document->apply(SetBlur{_pendingBlur});
+      break;
+    case EditorTool::cropRotate: {
+      Transform t = _pendingTransform;
+      t.crop = _cropFor(_pendingRatio);
+      if (t.quarterTurnsLeft % 4 != 0 || t.flip || t.crop != QRectF(0, 0, 1, 1))
+        _document->apply(t);
+      break;
+    }
+    case EditorTool::text: {
+      const QString text = _textInput->text();
+      if (text.trimmed().isEmpty()) break;
+      Layer layer;
+      if (_editingText) {
+        if (const std::optional<Layer> old = _document->layer(*_editingText)) layer = *old;
+      }
+      layer.kind = LayerKind::text;
+      layer.text = text;
+      layer.color = _style.color;
+      layer.fontSize = _textSize->value();
+      layer.align = static_cast<Qt::Alignment>(_textAlign->currentData().toInt());
+      layer.background =
+          _textBackground->isChecked() ? QColor(0, 0, 0, 160) : QColor(Qt::transparent);
+      if (_editingText)
+        _document->apply(ChangeLayer{layer});
+      else
+        _selected = _document->apply(AddLayer{layer});
+      break;
+    }
+    default:
+      break;
+  }
+  closeTool();
+  _changed();
+}
+
+void ImageEditorView::_openStickers() {
+  if (!_configs.stickerPanel) return;
+  auto* scroll = new QScrollArea;
+  scroll->setWidgetResizable(true);
+  QPointer<ImageEditorView> self(this);
+  AddLayerCallback add = [self](Layer layer) {
+    if (self) self->addLayer(std::move(layer));
+  };
+  QWidget* content = _configs.stickerPanel(add, scroll);
+  scroll->setWidget(content);
+  _stickerPanel = content;
+  BottomSheetOptions options;
+  options.initialFraction = _configs.stickerSheetInitial;
+  options.minFraction = _configs.stickerSheetMin;
+  options.maxFraction = _configs.stickerSheetMax;
+  auto* sheet = new BottomSheet(this, scroll, options);
+  sheet->setObjectName(QStringLiteral("imageEditorStickerSheet"));
+  sheet->setAccessibleName(_i18n.stickersTool);
+}
+
+void ImageEditorView::setPaintMode(PaintMode mode) {
+  _paintMode = mode;
+  if (_modes) {
+    if (QAbstractButton* button = _modes->button(static_cast<int>(mode))) button->setChecked(true);
+  }
+}
+
+void ImageEditorView::addLayer(Layer layer) {
+  if (!_document) return;
+  if (layer.kind == LayerKind::sticker && layer.width <= 0) layer.width = _configs.stickerLayerSize;
+  _selected = _document->apply(AddLayer{std::move(layer)});
+  _changed();
+}
+
+void ImageEditorView::_commitStroke(Stroke stroke) {
+  if (!_document || stroke.points.isEmpty()) return;
+  // Strokes are drawn in full-size pixels; the pen was chosen at the screen's size.
+  const double scale = _canvas->fitScale();
+  stroke.width /= scale;
+  _document->apply(AddStroke{std::move(stroke)});
+  _changed();
+}
+
+void ImageEditorView::_commitLayer(const Layer& layer) {
+  if (!_document) return;
+  _document->apply(ChangeLayer{layer});
+  _changed();
+}
+
+void ImageEditorView::selectLayer(std::optional<int> id) {
+  _selected = id;
+  _layerBar->setVisible(id.has_value());
+  _canvas->update();
+}
+
+void ImageEditorView::removeSelectedLayer() {
+  if (!_document || !_selected) return;
+  _document->apply(RemoveLayer{*_selected});
+  _selected.reset();
+  _changed();
+}
+
+void ImageEditorView::undo() {
+  if (!_document || !_document->canUndo()) return;
+  _document->undo();
+  _changed();
+}
+
+void ImageEditorView::redo() {
+  if (!_document || !_document->canRedo()) return;
+  _document->redo();
+  _changed();
+}
+
+void ImageEditorView::complete() {
+  if (!_document) return;
+  closeTool();
+  _status->setText(_i18n.applying);
+  _status->show();
+  _status->repaint();
+  const QByteArray bytes = _document->exportJpeg();
+  _status->hide();
+  if (bytes.isEmpty()) return;
+  emit completed(bytes);
+}
+
+void ImageEditorView::_refreshPreview() {
+  if (_canvas) _canvas->invalidate();
+}
+
+void ImageEditorView::_changed() {
+  if (_document && _selected && !_document->layer(*_selected)) _selected.reset();
+  _layerBar->setVisible(_selected.has_value());
+  _undoButton->setEnabled(_document && _document->canUndo());
+  _redoButton->setEnabled(_document && _document->canRedo());
+  _doneButton->setEnabled(_document.has_value());
+  _refreshPreview();
+  emit documentChanged();
+}
+
+void ImageEditorView::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Undo)) {
+    undo();
+    return;
+  }
+  if (event->matches(QKeySequence::Redo)) {
+    redo();
+    return;
+  }
+  if (_document && _selected && _canvas->hasFocus()) {
+    if (const std::optional<Layer> current = _document->layer(*_selected)) {
+      Layer layer = *current;
+      switch (event->key()) {
+        case Qt::Key_Left:
+          layer.center.rx() -= 0.01;
+          break;
+        case Qt::Key_Right:
+          layer.center.rx() += 0.01;
+          break;
+        case Qt::Key_Up:
+          layer.center.ry() -= 0.01;
+          break;
+        case Qt::Key_Down:
+          layer.center.ry() += 0.01;
+          break;
+        case Qt::Key_Plus:
+          layer.scale *= 1.1;
+          break;
+        case Qt::Key_Minus:
+          layer.scale /= 1.1;
+          break;
+        case Qt::Key_BracketLeft:
+          layer.rotation -= 15;
+          break;
+        case Qt::Key_BracketRight:
+          layer.rotation += 15;
+          break;
+        case Qt::Key_Delete:
+          removeSelectedLayer();
+          return;
+        default:
+          QWidget::keyPressEvent(event);
+          return;
+      }
+      _commitLayer(layer);
+      return;
+    }
+  }
+  QWidget::keyPressEvent(event);
+}
+
+}  // namespace image_editor

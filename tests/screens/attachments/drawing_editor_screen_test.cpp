@@ -1,0 +1,297 @@
+#include "screens/attachments/drawing_editor_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoro/QCoroTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <chrono>
+
+#include "l10n/app_localizations.h"
+#include "navigation/app_navigator.h"
+#include "navigation/page_result.h"
+#include "support/run_task.h"
+#include "support/wait_until.h"
+#include "utils/clock.h"
+#include "widgets/common/back_button.h"
+#include "widgets/common/dialogs.h"
+#include "widgets/image_editor/image_editor_view.h"
+
+namespace {
+
+using image_editor::Layer;
+using image_editor::LayerKind;
+using testing_support::runTask;
+using testing_support::waitFor;
+
+QByteArray jpegBytes() { return image_editor::ImageDocument::blank({20, 20}).exportJpeg(); }
+
+TEST(SaveDrawingEditorImageTest, WritesIntoTheExportFolderUnderTheTimeOrTheGivenName) {
+  QTemporaryDir temp;
+  const QString dir = temp.filePath(QStringLiteral("a/b"));  // missing parents are made
+  FixedClock clock(QDateTime(QDate(2025, 3, 14), QTime(9, 5, 7)));
+  Clock::install(&clock);
+  const std::optional<DrawingEditorResult> first =
+      saveDrawingEditorImage(QByteArray("first"), dir, std::nullopt);
+  const std::optional<DrawingEditorResult> second =
+      saveDrawingEditorImage(QByteArray("second"), dir, std::nullopt);
+  Clock::install(nullptr);
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->path, dir + QStringLiteral("/drawing_exports/kresba_20250314_090507.jpg"));
+  EXPECT_EQ(first->fileName, QStringLiteral("kresba_20250314_090507.jpg"));
+  QFile written(second->path);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_EQ(written.readAll(), QByteArray("second"));  // the same second: replaced
+  EXPECT_EQ(QDir(dir + QStringLiteral("/drawing_exports")).entryList(QDir::Files).size(), 1);
+
+  // A name with a folder part stays inside the export folder; the upload keeps the name given.
+  const std::optional<DrawingEditorResult> outside =
+      saveDrawingEditorImage(jpegBytes(), dir, QStringLiteral("../../x.png"));
+  ASSERT_TRUE(outside);
+  EXPECT_EQ(QFileInfo(outside->path).absolutePath(), dir + QStringLiteral("/drawing_exports"));
+  EXPECT_EQ(outside->fileName, QStringLiteral("../../x.png"));
+  EXPECT_EQ(QImageReader(outside->path).format(), QByteArray("jpeg"));
+}
+
+TEST(SaveDrawingEditorImageTest, AFolderThatCannotBeMadeGivesNothing) {
+  QTemporaryDir temp;
+  QFile blocker(temp.filePath(QStringLiteral("file")));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  EXPECT_FALSE(saveDrawingEditorImage(jpegBytes(), blocker.fileName(), std::nullopt));
+}
+
+TEST(DrawingEditorI18nTest, EnglishUnderTheEnglishLocalisationCzechOtherwise) {
+  struct Row {
+    QString image_editor::ImageEditorI18n::*field;
+    const char* cs;
+    const char* en;
+  };
+  using T = image_editor::ImageEditorI18n;
+  const std::vector<Row> rows{
+      {&T::layerRotateScale, "Otočit a změnit velikost", "Rotate and scale"},
+      {&T::paintZoom, "Přiblížení", "Zoom"},
+      {&T::paintDashDotLine, "Čerchovaná čára", "Dash-dot line"},
+      {&T::paintPixelate, "Pixelovat", "Pixelate"},
+      {&T::paintChangeOpacity, "Změnit průhlednost", "Change opacity"},
+      {&T::undo, "Zpět", "Undo"},
+      {&T::back, "Zpět", "Back"},
+      {&T::redo, "Vpřed", "Redo"},
+      {&T::textHint, "Zadejte text", "Enter text"},
+      {&T::cropReset, "Obnovit", "Reset"},
+      {&T::filterNone, "Bez filtru", "No filter"},
+      {&T::emojiRecent, "Nedávné", "Recent"},
+      {&T::stickersTool, "Nálepky", "Stickers"},
+      {&T::waiting, "Chvilku strpení...", "Please wait..."},
+      {&T::applying, "Používám změny", "Applying changes"},
+      {&T::closeTitle, "Zavřít editor obrázku?", "Close image editor?"},
+      {&T::closeMessage, "Opravdu chcete editor zavřít? Neuložené změny se zahodí.",
+       "Are you sure you want to close the editor? Unsaved changes will be discarded."},
+      {&T::initializing, "Initialize Editor", "Initialize Editor"},
+  };
+  for (const char* locale : {"en", "cs", "de"}) {
+    AppLocalizations::setLocale(QString::fromLatin1(locale));
+    const bool english = QByteArray(locale) == "en";
+    const T texts = buildDrawingEditorI18n(nullptr);
+    for (const Row& row : rows)
+      EXPECT_EQ(texts.*row.field, QString::fromUtf8(english ? row.en : row.cs)) << locale;
+    EXPECT_EQ(texts.tuneSliders.value(8),
+              english ? QStringLiteral("Luminance") : QStringLiteral("Světlost"));
+    EXPECT_EQ(texts.emojiCategories.value(0),
+              english ? QStringLiteral("Smileys & People") : QStringLiteral("Smajlíci a lidé"));
+    // The presets keep their names in both languages.
+    EXPECT_EQ(texts.filterNames.size(), 42);
+    EXPECT_EQ(texts.filterNames.first(), QStringLiteral("AddictiveBlue"));
+    EXPECT_EQ(texts.filterNames.last(), QStringLiteral("X-Pro II"));
+  }
+  AppLocalizations::setLocale(QStringLiteral("cs"));
+}
+
+TEST(DrawingEditorConfigsTest, OffersTheToolsModesAndRatiosInOrder) {
+  const image_editor::ImageEditorConfigs configs = buildDrawingEditorConfigs(nullptr);
+  EXPECT_EQ(configs.tools.size(), 8u);
+  EXPECT_EQ(configs.tools.front(), image_editor::EditorTool::paint);
+  EXPECT_EQ(configs.paintModes.size(), 13u);
+  EXPECT_EQ(configs.paintModes.back(), image_editor::PaintMode::eraser);
+  EXPECT_EQ(configs.initialPaintMode, image_editor::PaintMode::freeStyle);
+  QStringList ratios;
+  for (const auto& r : configs.aspectRatios) ratios << r.label;
+  EXPECT_EQ(ratios.join(','), QStringLiteral("Free,Original,1*1,4*3,3*4,16*9,9*16"));
+  EXPECT_EQ(configs.historyLimit, 1000);
+  EXPECT_EQ(configs.jpegQuality, 95);
+}
+
+// A pick that answers after the event loop turned, so the panel can close before it ends.
+QCoro::Task<std::optional<PickedMedia>> answerLater(std::optional<PickedMedia> answer) {
+  co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+  co_return answer;
+}
+
+DrawingEditorStickerSheet::PickImage laterPick(std::optional<PickedMedia> answer) {
+  return [answer] { return answerLater(answer); };
+}
+
+TEST(DrawingEditorStickerSheetTest, ShowsTheGalleryRowAndTheEightStickers) {
+  std::vector<Layer> added;
+  DrawingEditorStickerSheet sheet([&](Layer l) { added.push_back(l); }, nullptr,
+                                  laterPick(std::nullopt));
+  sheet.show();
+  EXPECT_TRUE(sheet.findChild<QToolButton*>("stickerGalleryRow")
+                  ->text()
+                  .startsWith(QStringLiteral(
+                      "Přidat obrázek z galerie\nVložit ho jako vrstvu do obrázku")));
+  EXPECT_EQ(sheet.findChild<QLabel*>("stickerHeading")->text(), QStringLiteral("Základní nálepky"));
+  const QStringList colours{"#e91e63", "#ffb300", "#2e7d32", "#d32f2f",
+                            "#f57c00", "#1565c0", "#ffa000", "#7b1fa2"};
+  for (int i = 0; i < 8; ++i) {
+    auto* tile = sheet.findChild<QToolButton*>(QStringLiteral("stickerTile%1").arg(i));
+    ASSERT_TRUE(tile);
+    EXPECT_EQ(tile->property("stickerColor").value<QColor>().name(), colours[i]);
+    EXPECT_EQ(tile->iconSize(), QSize(42, 42));
+    EXPECT_LE(tile->width(), 88);
+  }
+  sheet.findChild<QToolButton*>("stickerTile0")->click();
+  ASSERT_EQ(added.size(), 1u);
+  EXPECT_EQ(added[0].kind, LayerKind::sticker);
+  EXPECT_EQ(added[0].text, QStringLiteral("favorite"));
+  EXPECT_EQ(added[0].width, 140);
+}
+
+TEST(DrawingEditorStickerSheetTest, APickedImageBecomesACoveringLayerACancelOrALateOneNothing) {
+  QTemporaryDir dir;
+  QImage picture(300, 100, QImage::Format_RGB32);
+  picture.fill(Qt::green);
+  const QString path = dir.filePath(QStringLiteral("pick.png"));
+  ASSERT_TRUE(picture.save(path));
+  std::vector<Layer> added;
+  auto add = [&](Layer l) { added.push_back(l); };
+
+  DrawingEditorStickerSheet cancelled(add, nullptr, laterPick(std::nullopt));
+  cancelled.show();
+  runTask(cancelled.pickImageSticker());
+  EXPECT_TRUE(added.empty());
+
+  auto* late =
+      new DrawingEditorStickerSheet(add, nullptr, laterPick(PickedMedia{path, "pick.png"}));
+  late->show();
+  QCoro::Task<> pending = late->pickImageSticker();
+  delete late;  // the panel closed during the pick
+  runTask(std::move(pending));
+  EXPECT_TRUE(added.empty());
+
+  DrawingEditorStickerSheet shown(add, nullptr, laterPick(PickedMedia{path, "pick.png"}));
+  shown.show();
+  runTask(shown.pickImageSticker());
+  ASSERT_EQ(added.size(), 1u);
+  EXPECT_EQ(added[0].kind, LayerKind::image);
+  EXPECT_EQ(added[0].width, 260);
+  EXPECT_EQ(added[0].cornerRadius, 8);
+  EXPECT_EQ(added[0].exportPath, path);
+  EXPECT_EQ(added[0].picture.size(), QSize(300, 100));
+}
+
+class DrawingEditorScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    navigator.resize(800, 600);
+    navigator.push(new QWidget);
+    navigator.show();
+  }
+  DrawingEditorScreen* pushEditor(std::optional<QString> image = std::nullopt) {
+    auto* screen = new DrawingEditorScreen(std::move(image), std::nullopt, QSize(64, 48));
+    awaited = pushForResult<DrawingEditorResult>(&navigator, screen);
+    QCoreApplication::processEvents();
+    return screen;
+  }
+  std::optional<DrawingEditorResult> result() { return runTask(std::move(*awaited)); }
+
+  AppNavigator navigator;
+  std::optional<QCoro::Task<std::optional<DrawingEditorResult>>> awaited;
+};
+
+TEST_F(DrawingEditorScreenTest, DoneWritesTheExportAndReturnsIt) {
+  DrawingEditorScreen* screen = pushEditor();
+  screen->findChild<QToolButton*>("imageEditorDone")->click();
+  const std::optional<DrawingEditorResult> drawn = result();
+  ASSERT_TRUE(drawn);
+  EXPECT_TRUE(drawn->fileName.startsWith(QStringLiteral("kresba_")));
+  EXPECT_EQ(QImageReader(drawn->path).size(), QSize(64, 48));
+  QFile::remove(drawn->path);
+}
+
+TEST_F(DrawingEditorScreenTest, LeavingUnchangedReturnsNone) {
+  pushEditor();
+  EXPECT_TRUE(navigator.maybePop());
+  EXPECT_FALSE(result());
+}
+
+TEST_F(DrawingEditorScreenTest, UnsavedChangesAskBeforeEveryBackAction) {
+  DrawingEditorScreen* screen = pushEditor();
+  Layer sticker;
+  sticker.kind = LayerKind::sticker;
+  sticker.text = QStringLiteral("star");
+  screen->editor()->addLayer(sticker);
+  // Escape and the mouse's back button come to maybePop; the page's back control too.
+  EXPECT_FALSE(navigator.maybePop());
+  ASSERT_TRUE(waitFor([&] { return navigator.findChild<DialogOverlay*>() != nullptr; }));
+  auto* dialog = navigator.findChild<DialogOverlay*>();
+  EXPECT_EQ(dialog->title(), QStringLiteral("Zavřít editor obrázku?"));
+  screen->findChild<BackButton*>()->click();
+  EXPECT_EQ(navigator.topPage(), screen);
+  EXPECT_EQ(navigator.findChildren<DialogOverlay*>().size(), 1);  // asked once
+  QPushButton* close = nullptr;
+  for (QPushButton* b : dialog->findChildren<QPushButton*>())
+    if (b->text() == QStringLiteral("Zavřít")) close = b;
+  ASSERT_TRUE(close);
+  close->click();
+  EXPECT_FALSE(result());
+}
+
+TEST_F(DrawingEditorScreenTest, ThePageClosedDuringTheWriteStillWritesAndIsNotTouched) {
+  QTemporaryDir temp;
+  DrawingEditorScreen* screen = pushEditor();
+  auto* named = new DrawingEditorScreen(std::nullopt, QStringLiteral("closed_during_write.jpg"));
+  navigator.push(named);
+  QCoro::Task<> writing = named->finish(jpegBytes());
+  navigator.popWith({});  // the page leaves and is deleted while the file is written
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  runTask(std::move(writing));
+  const QString path =
+      QDir::tempPath() + QStringLiteral("/drawing_exports/closed_during_write.jpg");
+  EXPECT_TRUE(QFile::exists(path));
+  QFile::remove(path);
+  EXPECT_EQ(navigator.topPage(), screen);
+}
+
+TEST_F(DrawingEditorScreenTest, ADamagedPictureShowsAClearErrorAndCannotFinish) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("broken.jpg"));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("broken");
+  file.close();
+  DrawingEditorScreen* screen = pushEditor(path);
+  EXPECT_FALSE(screen->editor()->openError().isEmpty());
+  EXPECT_TRUE(screen->findChild<QLabel*>("imageEditorStatus")->isVisible());
+  EXPECT_FALSE(screen->findChild<QToolButton*>("imageEditorDone")->isEnabled());
+}
+
+TEST_F(DrawingEditorScreenTest, EveryToolHasAnAccessibleNameAndTakesFocus) {
+  DrawingEditorScreen* screen = pushEditor();
+  for (QToolButton* button : screen->findChildren<QToolButton*>()) {
+    EXPECT_FALSE(button->accessibleName().isEmpty()) << button->objectName().toStdString();
+    EXPECT_NE(button->focusPolicy(), Qt::NoFocus);
+  }
+  screen->editor()->openTool(image_editor::EditorTool::stickers);
+  ASSERT_TRUE(waitFor([&] { return screen->editor()->stickerPanel() != nullptr; }));
+  screen->editor()->stickerPanel()->findChild<QToolButton*>("stickerTile1")->click();
+  ASSERT_EQ(screen->editor()->document()->layers().size(), 1u);
+  EXPECT_EQ(screen->editor()->document()->layers()[0].width, 140);
+}
+
+}  // namespace
