@@ -105,6 +105,7 @@ void registerEquipmentRoutes(DevServer& server);
 // -- end equipment --
 void registerChatRoutes(DevServer& server);
 void registerArcadeRoutes(DevServer& server);
+void registerSoundRoutes(DevServer& server);
 
 DevServer::DevServer(QObject* parent) : QAbstractHttpServer(parent) {
   registerAuthRoutes(*this);
@@ -135,6 +136,7 @@ DevServer::DevServer(QObject* parent) : QAbstractHttpServer(parent) {
   // -- end equipment --
   registerChatRoutes(*this);
   registerArcadeRoutes(*this);
+  registerSoundRoutes(*this);
 }
 
 DevServer::~DevServer() { stop(); }
