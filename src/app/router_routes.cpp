@@ -28,6 +28,7 @@
 #include "screens/games/games_routes.h"
 #include "screens/notifications/notifications_routes.h"
 #include "screens/placeholder_screen.h"
+#include "screens/sound_library/sound_library_routes.h"
 
 namespace {
 
@@ -210,15 +211,6 @@ QList<AppRoute> homeRoutes() {
                      QStringLiteral("DeepLinkScanScreen"),
                      {{QStringLiteral("code"), state.param(QStringLiteral("code"))}});
                }},
-      AppRoute{QStringLiteral("sound-library"),
-               [](const RouteState& state) {
-                 const bool moderation =
-                     state.queryParam(QStringLiteral("tab")) == QStringLiteral("moderation");
-                 return placeholder(
-                     QStringLiteral("SoundLibraryScreen"),
-                     {{QStringLiteral("moderationTab"),
-                       moderation ? QStringLiteral("true") : QStringLiteral("false")}});
-               }},
       plain(QStringLiteral("quiz"), QStringLiteral("QuizSetsScreen"),
             {AppRoute{QStringLiteral(":setId/topics"),
                       [quizSetName](const RouteState& state) {
@@ -259,7 +251,7 @@ QList<AppRoute> homeRoutes() {
   };
   // The built features, each from its own folder.
   home << authHomeRoutes() << notificationsRoutes() << diagnosticsRoutes() << diaryRoutes()
-       << chatRoutes();
+       << chatRoutes() << soundLibraryRoutes();
   return home;
 }
 

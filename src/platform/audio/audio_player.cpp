@@ -23,6 +23,17 @@ constexpr std::chrono::seconds kStartTimeout{20};
 class SystemAudioPlayer : public AudioPlayer {
   Q_OBJECT
  public:
+  ~SystemAudioPlayer() override {
+    if (_player) {
+      disconnect(_player, nullptr, this, nullptr);
+      _player->stop();
+      delete _player;
+    }
+    // A start still waiting ends now, and finds the player gone.
+    _closing = true;
+    emit settled(QStringLiteral("closed"));
+  }
+
   QCoro::Task<void> play(QString url, std::optional<QString> mimeType) override {
     Q_UNUSED(mimeType);  // the media back-end finds the type from the data itself
     QPointer<SystemAudioPlayer> self(this);
@@ -35,7 +46,7 @@ class SystemAudioPlayer : public AudioPlayer {
     if (player.playbackState() != QMediaPlayer::PlayingState) {
       const std::optional<QString> outcome = co_await qCoro(
           this, &SystemAudioPlayer::settled, std::chrono::milliseconds(kStartTimeout));
-      if (!self) throw ObjectGone("the player was closed while it started");
+      if (!self || _closing) throw ObjectGone("the player was closed while it started");
       if (!outcome) throw std::runtime_error("the sound did not start in time");
       if (!outcome->isEmpty()) throw std::runtime_error(withoutTokens(*outcome).toStdString());
     }
@@ -82,6 +93,7 @@ class SystemAudioPlayer : public AudioPlayer {
 
   QAudioOutput* _output = nullptr;
   QMediaPlayer* _player = nullptr;
+  bool _closing = false;
 };
 
 }  // namespace

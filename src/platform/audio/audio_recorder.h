@@ -105,6 +105,7 @@ class FakeAudioRecorder : public AudioRecorder {
   void cancel() override {
     _recording = false;
     ++cancels;
+    if (onCancel) onCancel();
   }
   bool isRecording() const override { return _recording; }
   void emitLevel(double dbfs) { emit levelChanged(dbfs); }
@@ -115,6 +116,8 @@ class FakeAudioRecorder : public AudioRecorder {
   std::optional<QString> stopResult;
   bool noFile = false;
   std::function<void()> onStop;
+  // Called on cancel, also from the owner's destructor.
+  std::function<void()> onCancel;
   QStringList started;
   int permissionRequests = 0;
   int stops = 0;

@@ -154,9 +154,12 @@ TEST_F(VoiceButtonTest, HoldingSpaceOnTheFocusedButtonRecords) {
 
 TEST_F(VoiceButtonTest, ClosingTheButtonMidRecordingHandsNothingOver) {
   makeButton();
+  int cancelled = 0;
+  fake->onCancel = [&cancelled] { ++cancelled; };
   button->startRecording();
   QPointer<QWidget> bubble = button->bubble();
   delete button;
+  EXPECT_EQ(cancelled, 1);
   EXPECT_FALSE(bubble);
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
   EXPECT_TRUE(calls.recorded.isEmpty());
