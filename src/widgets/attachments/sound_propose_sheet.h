@@ -13,7 +13,8 @@
 #include <memory>
 #include <optional>
 
-class AudioRecorder;
+#include "platform/audio/audio_recorder.h"
+
 class Clock;
 class QComboBox;
 class QLabel;
