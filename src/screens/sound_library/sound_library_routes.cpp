@@ -11,7 +11,10 @@ QList<AppRoute> soundLibraryRoutes() {
                  const bool moderation =
                      state.queryParam(QStringLiteral("tab")) == QStringLiteral("moderation");
                  if (!AppProviderRegistry::instance()) {
-                   return new PlaceholderScreen(QStringLiteral("SoundLibraryScreen"));
+                   return new PlaceholderScreen(
+                       QStringLiteral("SoundLibraryScreen"),
+                       {{QStringLiteral("moderationTab"),
+                         moderation ? QStringLiteral("true") : QStringLiteral("false")}});
                  }
                  return new SoundLibraryScreen(SoundLibraryScreen::Services::fromRegistry(),
                                                moderation);

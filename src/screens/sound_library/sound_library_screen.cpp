@@ -293,7 +293,15 @@ SoundLibraryScreen::SoundLibraryScreen(Services services, bool openModerationTab
       co_return answer;
     };
   }
-  _isManager = _services.auth && _services.auth->isManager();
+  if (!_services.isManager) {
+    AuthProvider* auth = _services.auth;
+    _services.isManager = [auth] { return auth && auth->isManager(); };
+  }
+  if (!_services.isAdmin) {
+    AuthProvider* auth = _services.auth;
+    _services.isAdmin = [auth] { return auth && auth->isAdmin(); };
+  }
+  _isManager = _services.isManager();
   const ColorScheme& colors = Theme::instance().colors();
 
   auto* column = new QVBoxLayout(this);
@@ -444,7 +452,8 @@ bool SoundLibraryScreen::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-bool SoundLibraryScreen::canDelete() const { return _services.auth && _services.auth->isAdmin(); }
+// Read on every use: it follows a change of the signed-in user.
+bool SoundLibraryScreen::canDelete() const { return _services.isAdmin(); }
 
 void SoundLibraryScreen::rebuild() {
   const SoundLibraryProvider& sounds = *_services.sounds;

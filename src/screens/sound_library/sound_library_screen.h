@@ -33,6 +33,9 @@ class SoundLibraryScreen : public QWidget {
   struct Services {
     SoundLibraryProvider* sounds = nullptr;
     AuthProvider* auth = nullptr;
+    // The roles; by default read from `auth` (managers: group above 2, administrators: "4").
+    std::function<bool()> isManager;
+    std::function<bool()> isAdmin;
     // Players of the cells and tiles; by default the system's.
     std::function<std::unique_ptr<AudioPlayer>()> makePlayer;
     // The proposal sheet; by default the real one. Answers true after a submission.
