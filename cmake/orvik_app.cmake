@@ -45,6 +45,12 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
 target_link_libraries(orvik_core PUBLIC PkgConfig::QRENCODE)
 
+# Recordings are encoded to AAC-LC in M4A by libavcodec/libavformat; one source file wraps them, kept
+# out of the unity batches so their C headers and macros stay in it.
+pkg_check_modules(LIBAV REQUIRED IMPORTED_TARGET libavcodec libavformat libavutil)
+target_link_libraries(orvik_core PRIVATE PkgConfig::LIBAV)
+set_source_files_properties(src/platform/audio/m4a_encoder.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+
 # Fixed hosts of the build: the default server, the download host (version manifest, public server list), the
 # chat WebSocket endpoint and the public web host whose links the application opens.
 set(ORVIK_DEFAULT_BASE_URL "https://server.orvik.example" CACHE STRING "Built-in default server (https origin)")

@@ -106,6 +106,7 @@ void registerEquipmentRoutes(DevServer& server);
 void registerChatRoutes(DevServer& server);
 void registerArcadeRoutes(DevServer& server);
 void registerPollWishReportRoutes(DevServer& server);
+void registerSoundRoutes(DevServer& server);
 
 DevServer::DevServer(QObject* parent) : QAbstractHttpServer(parent) {
   registerAuthRoutes(*this);
@@ -137,6 +138,7 @@ DevServer::DevServer(QObject* parent) : QAbstractHttpServer(parent) {
   registerChatRoutes(*this);
   registerArcadeRoutes(*this);
   registerPollWishReportRoutes(*this);
+  registerSoundRoutes(*this);
 }
 
 DevServer::~DevServer() { stop(); }

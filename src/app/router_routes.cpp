@@ -31,6 +31,7 @@
 #include "screens/placeholder_screen.h"
 #include "screens/polls/polls_routes.h"
 #include "screens/reports/reports_routes.h"
+#include "screens/sound_library/sound_library_routes.h"
 #include "screens/wish_box/wish_box_routes.h"
 
 namespace {
@@ -207,15 +208,6 @@ QList<AppRoute> homeRoutes() {
                      QStringLiteral("DeepLinkScanScreen"),
                      {{QStringLiteral("code"), state.param(QStringLiteral("code"))}});
                }},
-      AppRoute{QStringLiteral("sound-library"),
-               [](const RouteState& state) {
-                 const bool moderation =
-                     state.queryParam(QStringLiteral("tab")) == QStringLiteral("moderation");
-                 return placeholder(
-                     QStringLiteral("SoundLibraryScreen"),
-                     {{QStringLiteral("moderationTab"),
-                       moderation ? QStringLiteral("true") : QStringLiteral("false")}});
-               }},
       plain(QStringLiteral("quiz"), QStringLiteral("QuizSetsScreen"),
             {AppRoute{QStringLiteral(":setId/topics"),
                       [quizSetName](const RouteState& state) {
@@ -256,7 +248,7 @@ QList<AppRoute> homeRoutes() {
   };
   // The built features, each from its own folder.
   home << authHomeRoutes() << notificationsRoutes() << diagnosticsRoutes() << diaryRoutes()
-       << chatRoutes() << campersRoutes();
+       << chatRoutes() << campersRoutes() << soundLibraryRoutes();
   home << pollsRoutes() << wishBoxRoutes() << reportsRoutes();
   return home;
 }

@@ -1,11 +1,19 @@
 #pragma once
-// The sound library as its screens show it: the approved gallery and the proposals to moderate.
+// The sound library as its screen shows it: the approved gallery, the proposals to moderate, their
+// loading flags, and moderation with the entry removed at once and put back when the server
+// refuses.
 //
-// So far only the construction exists: both lists start empty and nothing is loading. The two
-// fetches only count what was asked for until the lists are fetched from the server.
+// Loads never fail (a failed one keeps the previous list); approve, reject, remove, propose and
+// adminAdd pass every server failure on. The lists are replaced on every change, never changed in
+// place, and each change notifies. Both lists belong to the server they were read from: a load
+// after a change of server starts from empty lists.
 
 #include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+#include <optional>
 
+#include "models/sound_entry.h"
 #include "utils/change_notifier.h"
 
 class ApiService;
@@ -19,30 +27,37 @@ class SoundLibraryProvider : public ChangeNotifier {
 
   ApiService* api() const { return _api; }
   SoundLibraryService* service() const { return _service; }
-  bool isGalleryLoading() const { return false; }
-  bool isPendingLoading() const { return false; }
+
+  const QList<SoundEntry>& gallery() const { return _gallery; }
+  const QList<SoundEntry>& pending() const { return _pending; }
+  bool isGalleryLoading() const { return _loadingGallery; }
+  bool isPendingLoading() const { return _loadingPending; }
 
   // The proposals waiting for moderation, loaded again.
-  QCoro::Task<void> fetchPending() {
-    ++_pendingFetches;
-    notifyListeners();
-    co_return;
-  }
+  QCoro::Task<void> fetchPending();
   // The approved gallery; `forceRefresh` bypasses what is cached.
-  QCoro::Task<void> fetchGallery(bool forceRefresh = false) {
-    ++_galleryFetches;
-    if (forceRefresh) ++_forcedGalleryFetches;
-    notifyListeners();
-    co_return;
-  }
-  int pendingFetches() const { return _pendingFetches; }
-  int galleryFetches() const { return _galleryFetches; }
-  int forcedGalleryFetches() const { return _forcedGalleryFetches; }
+  QCoro::Task<void> fetchGallery(bool forceRefresh = false);
+
+  QCoro::Task<void> approve(QString id);
+  // An empty reason is sent as none.
+  QCoro::Task<void> reject(QString id, std::optional<QString> reason = std::nullopt);
+  // Deletes one sound of the gallery ("delete" is a keyword here).
+  QCoro::Task<void> remove(QString id);
+  // The new proposal's id; the lists do not change.
+  QCoro::Task<QString> propose(QString category, QString emoji, QString file, QString name,
+                               std::optional<QString> nameEn = std::nullopt);
+  QCoro::Task<void> adminAdd(QString category, QString emoji, QString file, QString id,
+                             QString nameCs, QString nameEn);
 
  private:
+  void forgetOtherServer();
+  QCoro::Task<void> moderate(QString id, bool approving, std::optional<QString> reason);
+
   ApiService* _api;
   SoundLibraryService* _service;
-  int _pendingFetches = 0;
-  int _galleryFetches = 0;
-  int _forcedGalleryFetches = 0;
+  QList<SoundEntry> _gallery;
+  QList<SoundEntry> _pending;
+  bool _loadingGallery = false;
+  bool _loadingPending = false;
+  QString _server;
 };

@@ -17,7 +17,6 @@
 #include "providers/chat_provider.h"
 #include "providers/creative_games_provider.h"
 #include "providers/game_provider.h"
-#include "providers/sound_library_provider.h"
 #include "services/notifications/push_notification_service.h"
 #include "support/app_harness.h"
 #include "support/served_app.h"
@@ -148,13 +147,20 @@ TEST_F(PushHandlersTest, RefreshPushesReachTheirHolders) {
   push(ChatMessagePushEvent{QStringLiteral("r1")});
   EXPECT_TRUE(waitUntil([&] { return unreadPolls() == polled + 1; }));
 
-  SoundLibraryProvider* sounds = holder<SoundLibraryProvider>();
+  // A proposal reloads the pending list; a review reloads the gallery past its cache.
+  const auto asked = [&](const char* path) {
+    return server.countRequests(QStringLiteral("GET"), QString::fromLatin1(path));
+  };
+  const char* gallery = "/api/v2/sounds";
+  const char* pending = "/api/v2/admin/sounds/pending";
   push(SoundLibraryPushEvent{QStringLiteral("sound_proposed")});
-  EXPECT_TRUE(waitUntil([&] { return sounds->pendingFetches() == 1; }));
-  EXPECT_EQ(sounds->galleryFetches(), 0);
+  EXPECT_TRUE(waitUntil([&] { return asked(pending) == 1; }));
+  EXPECT_EQ(asked(gallery), 0);
   push(SoundLibraryPushEvent{QStringLiteral("sound_approved")});
-  EXPECT_TRUE(waitUntil([&] { return sounds->forcedGalleryFetches() == 1; }));
-  EXPECT_EQ(sounds->pendingFetches(), 1);
+  EXPECT_TRUE(waitUntil([&] { return asked(gallery) == 1; }));
+  push(SoundLibraryPushEvent{QStringLiteral("sound_approved")});
+  EXPECT_TRUE(waitUntil([&] { return asked(gallery) == 2; }));
+  EXPECT_EQ(asked(pending), 1);
 }
 
 TEST_F(PushHandlersTest, AContentPushWithSyncOffRefreshesOnlyTheUnreadCount) {

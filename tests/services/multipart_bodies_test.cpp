@@ -182,3 +182,44 @@ TEST_F(MultipartBodiesTest, AnEquipmentUploadNamesTheFileByItsBaseName) {
   EXPECT_EQ(server.requests().constLast().path,
             QStringLiteral("/api/v2/equipment/item/15/attachment"));
 }
+
+TEST_F(MultipartBodiesTest, SoundUploadsSendTheirFieldsInOrderAndTheFileByItsBaseName) {
+  server.on("POST", QStringLiteral("/api/v2/sounds/propose"),
+            reply(201, {{"data", {{"id", "p-1"}, {"status", "pending"}}}}));
+  server.on("POST", QStringLiteral("/api/v2/admin/sounds"), reply(201, {{"data", {{"id", "bu"}}}}));
+  const QByteArray sound = QByteArray("ID3") + QByteArray(700, '\x05');
+  const QString path = writeBodyFile(QStringLiteral("buch.mp3"), sound);
+
+  EXPECT_EQ(runTask(api->proposeSound(path, QStringLiteral("Buch"), QStringLiteral("🥁"),
+                                      QStringLiteral("fun"))),
+            QStringLiteral("p-1"));
+  auto parsed = lastBody();
+  ASSERT_TRUE(parsed);
+  // Without an English name the name goes twice.
+  EXPECT_EQ(parsed->fields,
+            (QList<std::pair<QString, QString>>{
+                {"name", "Buch"}, {"nameEn", "Buch"}, {"emoji", "🥁"}, {"category", "fun"}}));
+  ASSERT_EQ(parsed->files.size(), 1u);
+  EXPECT_EQ(parsed->files[0]["name"], "file");
+  EXPECT_EQ(json::qstr(parsed->files[0]["filename"]), QStringLiteral("buch.mp3"));
+  EXPECT_EQ(parsed->files[0]["base64"], sound.toBase64().toStdString());
+
+  runTask(api->proposeSound(path, QStringLiteral("Buch"), QStringLiteral("🥁"),
+                            QStringLiteral("fun"), QStringLiteral("Boom")));
+  parsed = lastBody();
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(parsed->fields[1], (std::pair<QString, QString>{"nameEn", "Boom"}));
+
+  runTask(api->adminAddSound(path, QStringLiteral("buch"), QStringLiteral("Buch"),
+                             QStringLiteral("Boom"), QStringLiteral("🥁"),
+                             QStringLiteral("campfire")));
+  parsed = lastBody();
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(parsed->fields, (QList<std::pair<QString, QString>>{{"id", "buch"},
+                                                                {"nameCs", "Buch"},
+                                                                {"nameEn", "Boom"},
+                                                                {"emoji", "🥁"},
+                                                                {"category", "campfire"}}));
+  ASSERT_EQ(parsed->files.size(), 1u);
+  EXPECT_EQ(json::qstr(parsed->files[0]["filename"]), QStringLiteral("buch.mp3"));
+}

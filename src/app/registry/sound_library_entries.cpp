@@ -1,4 +1,4 @@
-// The sound library (so far stand-ins).
+// The sound library: the catalogue service and the library screen's state holder.
 
 #include "app/app_context.h"
 #include "app/app_provider_registry.h"
@@ -9,6 +9,9 @@
 void registerSoundLibrary(AppProviderRegistry& registry) {
   using Kind = RegistryEntryKind;
   using R = AppProviderRegistry;
+  // The comment inputs' sound button finds the catalogue through this.
+  SoundLibraryService::setSharedLookup(
+      [] { return AppProviderRegistry::lookup<SoundLibraryService>(); });
   registry.addCreated<SoundLibraryService>("SoundLibraryService", Kind::lazyService, [](R& r) {
     return std::make_unique<SoundLibraryService>(r.read<ApiService>());
   });

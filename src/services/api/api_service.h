@@ -329,6 +329,21 @@ class ApiService : public QObject {
                                          std::optional<QString> dateFrom = {},
                                          std::optional<QString> dateTo = {});
   // ---- end of polls, wishes and report cards ----
+  // ---- Sound library (api_service_sounds.cpp) ----
+  // The server's entry objects unchanged: "data"."sounds" and "data"."pending" (lists). The two
+  // uploads are multipart forms whose file part carries the file's base name; a proposal's
+  // "data"."id" must be a text. The sound id goes into the path unchanged. Every failure passes on.
+  QCoro::Task<QList<Json>> getSounds();
+  QCoro::Task<QList<Json>> getPendingSounds();
+  QCoro::Task<QString> proposeSound(QString file, QString name, QString emoji, QString category,
+                                    std::optional<QString> nameEn = std::nullopt);
+  QCoro::Task<Json> adminAddSound(QString file, QString id, QString nameCs, QString nameEn,
+                                  QString emoji, QString category);
+  QCoro::Task<void> approveSound(QString soundId);
+  // Sends {"reason": reason}, or {} without one.
+  QCoro::Task<void> rejectSound(QString soundId, std::optional<QString> reason = std::nullopt);
+  QCoro::Task<void> deleteSound(QString soundId);
+  // ---- end of sound library ----
 
   // A value's text for debug lines: whole up to 4,000 characters, else its first 4,000 characters
   // and

@@ -1,11 +1,23 @@
 #pragma once
 // The inline player of anything audible the server holds: voice and sound comments, audio
-// attachments.
-// So far only the caption and the length: it plays nothing yet.
+// attachments. One row: a play/pause control, the caption, a thin progress bar and the time.
+//
+// Every start plays from the beginning (a paused message is not resumed); media paths get the
+// access token in their query (ApiConfig::mediaUrlWithToken). A start that fails returns the row
+// to idle and shows "Hlasovou zprávu se nepodařilo přehrát". Closed mid-start, the row is touched
+// no more.
 
 #include <QString>
 #include <QWidget>
+#include <memory>
 #include <optional>
+
+#include <QCoro/QCoroTask>
+
+class AudioPlayer;
+class QLabel;
+class QProgressBar;
+class QToolButton;
 
 struct AudioCommentPlayerArgs {
   // The server path of the audio file.
@@ -21,13 +33,42 @@ struct AudioCommentPlayerArgs {
   std::optional<QString> label;
 };
 
+// Whole minutes, ":" and the remaining whole seconds as two digits: 0:07, 1:05, 12:00.
+QString audioClockText(qint64 ms);
+
 class AudioCommentPlayer : public QWidget {
   Q_OBJECT
  public:
-  explicit AudioCommentPlayer(AudioCommentPlayerArgs args, QWidget* parent = nullptr);
+  // `player` is for tests: none gives the system's player (made at the first play).
+  explicit AudioCommentPlayer(AudioCommentPlayerArgs args, QWidget* parent = nullptr,
+                              std::unique_ptr<AudioPlayer> player = nullptr);
+  ~AudioCommentPlayer() override;
 
   const AudioCommentPlayerArgs& args() const { return _args; }
 
+  // The tap on the control.
+  void toggle();
+
+  bool isPlaying() const { return _isPlaying; }
+  bool isLoading() const { return _isLoading; }
+  qint64 position() const { return _position; }
+  // clamp(position / length, 0, 1), the length taken as 1 ms when not given.
+  double progress() const;
+  // The position while it is not zero, else the length.
+  QString timeText() const;
+
  private:
+  QCoro::Task<void> start();
+  void refresh();
+
   AudioCommentPlayerArgs _args;
+  std::unique_ptr<AudioPlayer> _player;
+  std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+  bool _isPlaying = false;
+  bool _isLoading = false;
+  qint64 _position = 0;
+  QToolButton* _control = nullptr;
+  QLabel* _caption = nullptr;
+  QProgressBar* _bar = nullptr;
+  QLabel* _time = nullptr;
 };
