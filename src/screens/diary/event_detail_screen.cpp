@@ -54,7 +54,7 @@ EventDetailScreen::Services EventDetailScreen::Services::fromRegistry() {
   if (!registry) throw std::logic_error("EventDetailScreen: no registry");
   auto service = std::make_shared<EventDetailService>(registry->read<ApiService>(),
                                                       registry->read<AuthService>());
-  QPointer<AuthService> auth(registry->read<AuthService>());
+  AuthService* auth = registry->read<AuthService>();
   QPointer<DataProvider> data(registry->read<DataProvider>());
   QPointer<SettingsProvider> settings(registry->read<SettingsProvider>());
   QPointer<SyncProvider> sync(registry->read<SyncProvider>());
@@ -826,7 +826,7 @@ void EventDetailScreen::_rebuild() {
   _content = content;
   auto* layout = new QVBoxLayout(content);
   if (_isLoading || !_authLoaded) {
-    auto* ring = new ProgressRing(content);
+    auto* ring = new ProgressRing(40, content);
     ring->setObjectName(QStringLiteral("loading"));
     layout->addStretch(1);
     layout->addWidget(ring, 0, Qt::AlignCenter);

@@ -160,8 +160,7 @@ EventCommentsSection::EventCommentsSection(EventCommentsSectionArgs args, QWidge
     _send->setAccessibleName(QStringLiteral("Odeslat komentář"));
     _send->setEnabled(!_args.isSubmitting);
     if (_args.isSubmitting) {
-      auto* ring = new ProgressRing(_send);
-      ring->setFixedSize(18, 18);
+      new ProgressRing(18, _send);
     } else {
       _send->setIcon(makeMaterialIcon(QStringLiteral("send"), colors.primary));
     }
