@@ -145,11 +145,9 @@ EventDetailScreen::EventDetailScreen(Services services, qint64 eventId,
   _scroll->setFrameShape(QFrame::NoFrame);
   layout->addWidget(_scroll, 1);
 
-  _window = window();
-  _start(_init(), QStringLiteral("EventDetailScreen.init"));
-  (void)initialEvent;
   if (initialEvent) _event = std::move(initialEvent);
   _rebuild();
+  _start(_init(), QStringLiteral("EventDetailScreen.init"));
 }
 
 EventDetailScreen::~EventDetailScreen() {
@@ -277,7 +275,8 @@ QCoro::Task<void> EventDetailScreen::submitComment() {
   QPointer<DataProvider> store(data);
   PendingCommentStore add = [store](std::shared_ptr<PendingComment> comment) -> QCoro::Task<void> {
     if (!store) throw std::runtime_error("Úložiště dat není k dispozici");
-    co_await store->addPendingComment(std::move(comment));
+    auto stored = store->addPendingComment(std::move(comment));
+    co_await std::move(stored);
   };
   PendingCommentQueued onQueued = [self](std::shared_ptr<PendingComment>) {
     if (!isMounted(self)) return;
@@ -292,7 +291,8 @@ QCoro::Task<void> EventDetailScreen::submitComment() {
   const std::optional<int> year = _services.selectedYear();
   std::exception_ptr failure;
   try {
-    co_await submitPendingEventComment(add, _eventId, onQueued, year, mounted, sync, text);
+    auto pending1 = submitPendingEventComment(add, _eventId, onQueued, year, mounted, sync, text);
+    co_await std::move(pending1);
   } catch (const std::exception&) {
     failure = std::current_exception();
   }
@@ -315,7 +315,8 @@ QCoro::Task<void> EventDetailScreen::submitAudioComment(VoiceCommentRecording re
   QPointer<DataProvider> store(_services.data());
   PendingCommentStore add = [store](std::shared_ptr<PendingComment> comment) -> QCoro::Task<void> {
     if (!store) throw std::runtime_error("Úložiště dat není k dispozici");
-    co_await store->addPendingComment(std::move(comment));
+    auto stored = store->addPendingComment(std::move(comment));
+    co_await std::move(stored);
   };
   PendingCommentQueued onQueued = [self](std::shared_ptr<PendingComment>) {
     if (!isMounted(self)) return;
@@ -329,8 +330,9 @@ QCoro::Task<void> EventDetailScreen::submitAudioComment(VoiceCommentRecording re
   const QString documents = _services.documentsDirectory();
   std::exception_ptr failure;
   try {
-    co_await submitPendingAudioComment(add, recording.path, recording.durationMs, _eventId,
-                                       onQueued, year, mounted, sync, documents);
+    auto pending2 = submitPendingAudioComment(add, recording.path, recording.durationMs, _eventId,
+                                              onQueued, year, mounted, sync, documents);
+    co_await std::move(pending2);
   } catch (const std::exception&) {
     failure = std::current_exception();
   }
@@ -355,7 +357,8 @@ QCoro::Task<void> EventDetailScreen::submitSoundComment(QString soundId) {
   try {
     DataProvider* data = _services.data();
     if (!data) throw std::runtime_error("Úložiště dat není k dispozici");
-    co_await data->addPendingComment(comment);
+    auto stored = data->addPendingComment(comment);
+    co_await std::move(stored);
   } catch (const std::exception&) {
     failure = std::current_exception();
   }
@@ -370,7 +373,8 @@ QCoro::Task<void> EventDetailScreen::submitSoundComment(QString soundId) {
                                             QStringLiteral("Sending sound reaction...")));
   _finishPendingCommentSubmit();
   _refreshEventFromLocalStore();
-  co_await _services.sync(year);
+  auto pending3 = _services.sync(year);
+  co_await std::move(pending3);
 }
 
 // ---- Attachments ----
@@ -395,13 +399,14 @@ QCoro::Task<void> EventDetailScreen::showAttachmentPickerSheet() {
   actions.onLinkExisting = [self] {
     if (self) self->_start(self->showLinkAttachmentSheet(), QStringLiteral("EventDetail.link"));
   };
-  co_await showAttachmentSourcePickerSheet(this, actions);
+  auto pending4 = showAttachmentSourcePickerSheet(this, actions);
+  co_await std::move(pending4);
 }
 
 QCoro::Task<void> EventDetailScreen::pickAndUploadImage(MediaSource source) {
   QPointer<EventDetailScreen> self(this);
-  const std::optional<PickedMedia> picked =
-      co_await pickAttachmentImage(source, this, _services.picker);
+  auto pending5 = pickAttachmentImage(source, this, _services.picker);
+  const std::optional<PickedMedia> picked = co_await std::move(pending5);
   if (!picked || !isMounted(self)) co_return;
   const std::optional<QString> user = co_await _services.userName();
   if (!isMounted(self)) co_return;
@@ -409,7 +414,8 @@ QCoro::Task<void> EventDetailScreen::pickAndUploadImage(MediaSource source) {
       picked->path, user.value_or(QStringLiteral("user")),
       source == MediaSource::camera ? AttachmentSource::camera : AttachmentSource::gallery,
       QStringLiteral("foto"));
-  co_await _chooseImageUploadFlow(name, picked->path);
+  auto pending6 = _chooseImageUploadFlow(name, picked->path);
+  co_await std::move(pending6);
 }
 
 QCoro::Task<std::optional<DrawingEditorResult>> EventDetailScreen::_openEditor(
@@ -417,8 +423,8 @@ QCoro::Task<std::optional<DrawingEditorResult>> EventDetailScreen::_openEditor(
   AppNavigator* navigator = appNavigatorKey();
   if (!navigator) co_return std::nullopt;
   auto* editor = new DrawingEditorScreen(path, name, kDetailCanvas);
-  const std::optional<DrawingEditorResult> result =
-      co_await pushForResult<DrawingEditorResult>(navigator, editor);
+  auto pending7 = pushForResult<DrawingEditorResult>(navigator, editor);
+  const std::optional<DrawingEditorResult> result = co_await std::move(pending7);
   co_return result;
 }
 
@@ -428,22 +434,30 @@ QCoro::Task<void> EventDetailScreen::_chooseImageUploadFlow(QString fileName, QS
       co_await showImageAttachmentEditChoiceSheet(this);
   if (!choice || !isMounted(self)) co_return;
   if (*choice == ImageAttachmentEditChoice::sendOriginal) {
-    co_await _uploadImageAttachment(fileName, path);
+    auto pending8 = _uploadImageAttachment(fileName, path);
+    co_await std::move(pending8);
     co_return;
   }
-  const std::optional<DrawingEditorResult> edited =
-      co_await _openEditor(path, buildEditedAttachmentFileName(fileName));
+  const std::optional<QString> editorImage = path;
+  const std::optional<QString> editorName = buildEditedAttachmentFileName(fileName);
+  auto pending9 = _openEditor(editorImage, editorName);
+  const std::optional<DrawingEditorResult> edited = co_await std::move(pending9);
   if (!edited || !isMounted(self)) co_return;
-  co_await _uploadImageAttachment(fileName, path);
+  auto pending10 = _uploadImageAttachment(fileName, path);
+  co_await std::move(pending10);
   if (!isMounted(self)) co_return;
-  co_await _uploadImageAttachment(edited->fileName, edited->path);
+  auto pending11 = _uploadImageAttachment(edited->fileName, edited->path);
+  co_await std::move(pending11);
 }
 
 QCoro::Task<void> EventDetailScreen::createAndUploadDrawing() {
   QPointer<EventDetailScreen> self(this);
-  const std::optional<DrawingEditorResult> drawn = co_await _openEditor(std::nullopt, std::nullopt);
+  const std::optional<QString> none;
+  auto pending12 = _openEditor(none, none);
+  const std::optional<DrawingEditorResult> drawn = co_await std::move(pending12);
   if (!drawn || !isMounted(self)) co_return;
-  co_await _uploadImageAttachment(drawn->fileName, drawn->path);
+  auto pending13 = _uploadImageAttachment(drawn->fileName, drawn->path);
+  co_await std::move(pending13);
 }
 
 QCoro::Task<void> EventDetailScreen::_uploadImageAttachment(QString fileName, QString path) {
@@ -454,7 +468,8 @@ QCoro::Task<void> EventDetailScreen::_uploadImageAttachment(QString fileName, QS
   }
   bool uploaded = false;
   try {
-    co_await _services.uploadAttachment(_eventId, path, fileName);
+    auto pending14 = _services.uploadAttachment(_eventId, path, fileName);
+    co_await std::move(pending14);
     uploaded = true;
   } catch (const std::exception&) {
     uploaded = false;
@@ -469,10 +484,12 @@ QCoro::Task<void> EventDetailScreen::_uploadImageAttachment(QString fileName, QS
         std::function<void(QString)> after = [self](QString name) {
           if (isMounted(self)) self->_schedulePostUploadRefresh(name);
         };
-        co_await handleSuccessfulAttachmentUpload(this, fileName, false, reload, after);
+        auto pending15 = handleSuccessfulAttachmentUpload(this, fileName, false, reload, after);
+        co_await std::move(pending15);
       }
     } else {
-      co_await _savePendingAttachmentAfterUploadFailure(fileName, false, path);
+      auto pending16 = _savePendingAttachmentAfterUploadFailure(fileName, false, path);
+      co_await std::move(pending16);
     }
   } catch (const std::exception&) {
     failure = std::current_exception();
@@ -486,8 +503,8 @@ QCoro::Task<void> EventDetailScreen::_uploadImageAttachment(QString fileName, QS
 
 QCoro::Task<void> EventDetailScreen::pickAndUploadVideo(MediaSource source) {
   QPointer<EventDetailScreen> self(this);
-  const std::optional<PickedMedia> picked =
-      co_await pickAttachmentVideo(source, this, _services.picker);
+  auto pending17 = pickAttachmentVideo(source, this, _services.picker);
+  const std::optional<PickedMedia> picked = co_await std::move(pending17);
   if (!picked || !isMounted(self)) co_return;
   const std::optional<QString> user = co_await _services.userName();
   if (!isMounted(self)) co_return;
@@ -495,7 +512,8 @@ QCoro::Task<void> EventDetailScreen::pickAndUploadVideo(MediaSource source) {
       picked->path, user.value_or(QStringLiteral("user")),
       source == MediaSource::camera ? AttachmentSource::camera : AttachmentSource::gallery,
       QStringLiteral("video"));
-  co_await _uploadVideoFile(name, picked->path);
+  auto pending18 = _uploadVideoFile(name, picked->path);
+  co_await std::move(pending18);
 }
 
 QCoro::Task<void> EventDetailScreen::_uploadVideoFile(QString fileName, QString path) {
@@ -508,7 +526,8 @@ QCoro::Task<void> EventDetailScreen::_uploadVideoFile(QString fileName, QString 
   };
   bool uploaded = false;
   try {
-    co_await _services.uploadVideo(_eventId, path, fileName, onProgress);
+    auto pending19 = _services.uploadVideo(_eventId, path, fileName, onProgress);
+    co_await std::move(pending19);
     uploaded = true;
   } catch (const std::exception&) {
     uploaded = false;
@@ -523,10 +542,12 @@ QCoro::Task<void> EventDetailScreen::_uploadVideoFile(QString fileName, QString 
     std::function<void(QString)> after = [self](QString name) {
       if (isMounted(self)) self->_schedulePostUploadRefresh(name);
     };
-    co_await handleSuccessfulAttachmentUpload(this, fileName, true, reload, after);
+    auto pending20 = handleSuccessfulAttachmentUpload(this, fileName, true, reload, after);
+    co_await std::move(pending20);
     co_return;
   }
-  co_await _savePendingAttachmentAfterUploadFailure(fileName, true, path);
+  auto pending21 = _savePendingAttachmentAfterUploadFailure(fileName, true, path);
+  co_await std::move(pending21);
 }
 
 QCoro::Task<void> EventDetailScreen::_savePendingAttachmentAfterUploadFailure(QString fileName,
@@ -541,11 +562,13 @@ QCoro::Task<void> EventDetailScreen::_savePendingAttachmentAfterUploadFailure(QS
   PendingAttachmentStore store =
       [data](std::shared_ptr<PendingAttachment> record) -> QCoro::Task<void> {
     if (!data) throw std::runtime_error("Úložiště dat není k dispozici");
-    co_await data->addPendingAttachment(std::move(record));
+    auto stored = data->addPendingAttachment(std::move(record));
+    co_await std::move(stored);
   };
-  const PendingAttachmentQueueResult result =
-      co_await queuePendingEventAttachment(store, documents, _eventId, fileName, isVideo, path);
+  auto pending22 = queuePendingEventAttachment(store, documents, _eventId, fileName, isVideo, path);
+  const PendingAttachmentQueueResult result = co_await std::move(pending22);
   QWidget* host = isMounted(self) ? static_cast<QWidget*>(self.data()) : window.data();
+  if (!host) host = appNavigatorKey();
   if (!host) co_return;
   QString text;
   if (!result.attachment) {
@@ -569,7 +592,8 @@ void EventDetailScreen::_schedulePostUploadRefresh(const QString& fileName) {
     if (!self) co_return;
     if (const std::optional<EventAttachment> found =
             findEventAttachmentByFileName(self->_eventAttachments(), fileName)) {
-      co_await evictAttachmentCacheUrls(buildEventAttachmentCacheUrls(*found));
+      auto pending23 = evictAttachmentCacheUrls(buildEventAttachmentCacheUrls(*found));
+      co_await std::move(pending23);
     }
   };
   poll.hasPreview = [self, fileName] {
@@ -590,14 +614,19 @@ QCoro::Task<void> EventDetailScreen::editExistingImageAttachment(EventAttachment
                                             QStringLiteral("Preparing image for editing...")));
   bool failed = false;
   try {
-    const QString downloaded = co_await _services.downloadEditableImage(_accessToken, attachment);
+    auto pending24 = _services.downloadEditableImage(_accessToken, attachment);
+    const QString downloaded = co_await std::move(pending24);
     if (!isMounted(self)) co_return;
     const std::optional<QString> user = co_await _services.userName();
     if (!isMounted(self)) co_return;
     const QString name = buildUserEditedAttachmentFileName(attachment.sName, user);
-    const std::optional<DrawingEditorResult> edited = co_await _openEditor(downloaded, name);
+    const std::optional<QString> editorImage = downloaded;
+    const std::optional<QString> editorName = name;
+    auto pending25 = _openEditor(editorImage, editorName);
+    const std::optional<DrawingEditorResult> edited = co_await std::move(pending25);
     if (!edited || !isMounted(self)) co_return;
-    co_await _uploadImageAttachment(edited->fileName, edited->path);
+    auto pending26 = _uploadImageAttachment(edited->fileName, edited->path);
+    co_await std::move(pending26);
   } catch (const std::exception&) {
     failed = true;
   }
@@ -623,10 +652,11 @@ QCoro::Task<void> EventDetailScreen::showLinkAttachmentSheet() {
     showSnackBar(this, QStringLiteral("Nepodařilo se načíst přílohy"));
     co_return;
   }
-  const std::optional<QList<qint64>> chosen =
-      co_await showEventLinkAttachmentSheet(this, attachments, _accessToken);
+  auto pending27 = showEventLinkAttachmentSheet(this, attachments, _accessToken);
+  const std::optional<QList<qint64>> chosen = co_await std::move(pending27);
   if (!isMounted(self) || !chosen || chosen->isEmpty()) co_return;
-  const EventAttachmentLinkResult result = co_await _services.linkAttachments(*chosen, _eventId);
+  auto pending28 = _services.linkAttachments(*chosen, _eventId);
+  const EventAttachmentLinkResult result = co_await std::move(pending28);
   if (!isMounted(self)) co_return;
   showSnackBar(this, result.summary());
   if (result.linked > 0) co_await loadEventDetail();
@@ -651,15 +681,17 @@ QCoro::Task<void> EventDetailScreen::showEditDialog() {
     if (!self) co_return false;
     Services services = self->_services;
     try {
-      co_await services.updateEvent(id, result.note, result.points, {}, {}, {});
+      auto pending29 = services.updateEvent(id, result.note, result.points, {}, {}, {});
+      co_await std::move(pending29);
     } catch (const std::exception&) {
       if (isMounted(self)) self->_showActionError(std::current_exception());
       co_return false;
     }
     co_return true;
   };
-  const bool saved = co_await showEventEditDialog(this, event.sNote.value_or(QString()),
-                                                  event.pointsValue(), save);
+  auto pending30 =
+      showEventEditDialog(this, event.sNote.value_or(QString()), event.pointsValue(), save);
+  const bool saved = co_await std::move(pending30);
   if (!saved || !isMounted(self)) co_return;
   showSnackBar(this, QStringLiteral("Událost byla upravena"));
   co_await loadEventDetail();
@@ -680,7 +712,8 @@ QCoro::Task<void> EventDetailScreen::showDeleteConfirmation() {
     }
     co_return true;
   };
-  const bool deleted = co_await showEventDeleteConfirmationDialog(this, id, action);
+  auto pending31 = showEventDeleteConfirmationDialog(this, id, action);
+  const bool deleted = co_await std::move(pending31);
   if (!deleted || !isMounted(self)) co_return;
   showSnackBar(this, QStringLiteral("Událost byla smazána"));
   if (navigator && navigator->topPage() == self.data()) navigator->popWith(true);
@@ -698,15 +731,17 @@ QCoro::Task<void> EventDetailScreen::showPersonManagementSheet() {
   EventPersonManagementAction save =
       [self, update, event](EventPersonManagementResult result) -> QCoro::Task<bool> {
     try {
-      co_await update(event.nId, event.sNote.value_or(QString()), event.pointsValue(),
-                      result.addedIds, result.removedIds, result.personPointsJson());
+      auto pending32 = update(event.nId, event.sNote.value_or(QString()), event.pointsValue(),
+                              result.addedIds, result.removedIds, result.personPointsJson());
+      co_await std::move(pending32);
     } catch (const std::exception&) {
       if (isMounted(self)) self->_showActionError(std::current_exception());
       co_return false;
     }
     co_return true;
   };
-  const bool saved = co_await showEventPersonManagementSheet(this, *event.aPersons, campers, save);
+  auto pending33 = showEventPersonManagementSheet(this, *event.aPersons, campers, save);
+  const bool saved = co_await std::move(pending33);
   if (!saved || !isMounted(self)) co_return;
   co_await loadEventDetail();
 }
@@ -741,8 +776,8 @@ QCoro::Task<void> EventDetailScreen::printEvent() {
   if (persons.size() <= 1) {
     recipients << (persons.isEmpty() ? std::nullopt : std::optional<EventPerson>(persons.first()));
   } else {
-    const std::optional<QList<EventPerson>> chosen =
-        co_await showPrintPersonSelectDialog(this, persons);
+    auto pending34 = showPrintPersonSelectDialog(this, persons);
+    const std::optional<QList<EventPerson>> chosen = co_await std::move(pending34);
     if (!isMounted(self)) co_return;
     if (!chosen || chosen->isEmpty()) {
       finish();
@@ -755,7 +790,8 @@ QCoro::Task<void> EventDetailScreen::printEvent() {
     const QByteArray bytes =
         EscPosReceiptBuilder::buildEventReceipt(event, person ? &*person : nullptr);
     try {
-      co_await _services.sendReceipt(bytes, address);
+      auto pending35 = _services.sendReceipt(bytes, address);
+      co_await std::move(pending35);
     } catch (const std::exception&) {
       failure = std::current_exception();
     }
@@ -780,6 +816,8 @@ void EventDetailScreen::resizeEvent(QResizeEvent* event) {
 }
 
 void EventDetailScreen::_rebuild() {
+  // Work that outlives the screen reports to the window it was shown in.
+  if (window() != this) _window = window();
   _title->setText(title());
   _twoColumns = eventDetailUsesTwoColumns(window()->size());
   if (_actions) {

@@ -37,8 +37,8 @@ TEST(AttachmentNamesTest, SuffixesGoBeforeTheLastSegmentsExtension) {
   }
   // A camera shot is named after the user and the moment; a gallery file keeps its own name.
   const QDateTime shot(QDate(2024, 7, 1), QTime(9, 5, 3));
-  EXPECT_EQ(buildEventAttachmentFileName("/tmp/IMG.JPG", "Jana.K", AttachmentSource::camera,
-                                         "foto", shot),
+  EXPECT_EQ(buildEventAttachmentFileName("/tmp/IMG.JPG", "Jana.K", AttachmentSource::camera, "foto",
+                                         shot),
             "foto_jana_k_20240701_090503.jpg");
   EXPECT_EQ(buildEventAttachmentFileName("/tmp/a/IMG.JPG", "Jana.K", AttachmentSource::gallery,
                                          "foto", shot),
@@ -89,14 +89,17 @@ TEST(AttachmentPreviewPollTest, ReloadsEveryFourSecondsUntilThePreviewExists) {
     QList<qint64> expected;
   };
   const QList<Case> cases = {
-      {"ready at the third", [](int n) { return n >= 3; }, [](int) { return false; },
+      {"ready at the third",
+       [](int n) { return n >= 3; },
+       [](int) { return false; },
        {4000, 8000, 12000}},
       {"ready at once", [](int n) { return n >= 1; }, [](int) { return false; }, {4000}},
-      {"never ready", [](int) { return false; }, [](int) { return false; },
+      {"never ready",
+       [](int) { return false; },
+       [](int) { return false; },
        {4000, 8000, 12000, 16000, 20000}},
       // A failed reload only moves on, even when the preview would count as there.
-      {"first reload fails", [](int) { return true; }, [](int n) { return n == 1; },
-       {4000, 8000}},
+      {"first reload fails", [](int) { return true; }, [](int n) { return n == 1; }, {4000, 8000}},
   };
   for (const Case& c : cases) {
     PollRun run;

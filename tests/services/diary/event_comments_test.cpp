@@ -37,8 +37,7 @@ class EventCommentsTest : public ::testing::Test {
     };
   }
   QStringList queuedCopies() const {
-    return QDir(QDir(dir.path()).filePath("docs/pending_audio_comments"))
-        .entryList(QDir::Files);
+    return QDir(QDir(dir.path()).filePath("docs/pending_audio_comments")).entryList(QDir::Files);
   }
 
   FixedClock clock{QDateTime::fromMSecsSinceEpoch(1720000000000)};
@@ -54,9 +53,9 @@ class EventCommentsTest : public ::testing::Test {
 TEST_F(EventCommentsTest, TextIsTrimmedAndBlankTextQueuesNothing) {
   auto onQueued = [this](std::shared_ptr<PendingComment>) { ++queued; };
   auto isMounted = [this] { return mounted; };
-  EXPECT_EQ(runTask(submitPendingEventComment(store(), 5, onQueued, 2024, isMounted, sync(),
-                                              "   ")),
-            nullptr);
+  EXPECT_EQ(
+      runTask(submitPendingEventComment(store(), 5, onQueued, 2024, isMounted, sync(), "   ")),
+      nullptr);
   EXPECT_TRUE(stored.isEmpty());
   EXPECT_TRUE(syncs.isEmpty());
 
@@ -72,8 +71,8 @@ TEST_F(EventCommentsTest, TextIsTrimmedAndBlankTextQueuesNothing) {
 TEST_F(EventCommentsTest, AViewLeftBeforeStoringStartsNoRun) {
   mounted = false;
   auto onQueued = [this](std::shared_ptr<PendingComment>) { ++queued; };
-  runTask(submitPendingEventComment(store(), 5, onQueued, 2024, [this] { return mounted; },
-                                    sync(), "ahoj"));
+  runTask(submitPendingEventComment(
+      store(), 5, onQueued, 2024, [this] { return mounted; }, sync(), "ahoj"));
   EXPECT_EQ(stored.size(), 1);
   EXPECT_EQ(queued, 0);
   EXPECT_TRUE(syncs.isEmpty());
@@ -83,31 +82,31 @@ TEST_F(EventCommentsTest, VoiceCommentsFromThreeHundredMillisecondsAreCopiedAndQ
   auto onQueued = [this](std::shared_ptr<PendingComment>) { ++queued; };
   auto isMounted = [this] { return mounted; };
   const QString docs = QDir(dir.path()).filePath("docs");
-  EXPECT_EQ(runTask(submitPendingAudioComment(store(), recording, 299, 5, onQueued, 2024,
-                                              isMounted, sync(), docs)),
+  EXPECT_EQ(runTask(submitPendingAudioComment(store(), recording, 299, 5, onQueued, 2024, isMounted,
+                                              sync(), docs)),
             nullptr);
   EXPECT_TRUE(queuedCopies().isEmpty());
   EXPECT_TRUE(stored.isEmpty());
 
-  const auto comment = runTask(
-      submitPendingAudioComment(store(), recording, 300, 5, onQueued, 2024, isMounted, sync(), docs));
+  const auto comment = runTask(submitPendingAudioComment(store(), recording, 300, 5, onQueued, 2024,
+                                                         isMounted, sync(), docs));
   ASSERT_TRUE(comment);
   EXPECT_EQ(comment->durationMs, 300);
   EXPECT_EQ(comment->mimeType, "audio/m4a");
   EXPECT_TRUE(comment->localId.startsWith("audio_"));
   EXPECT_EQ(queuedCopies(), QStringList{"1720000000000_voice_comment_1.m4a"});
   EXPECT_TRUE(QFile::exists(recording));
-  EXPECT_EQ(comment->audioFilePath, QDir(docs).filePath(
-                                    "pending_audio_comments/1720000000000_voice_comment_1.m4a"));
+  EXPECT_EQ(comment->audioFilePath,
+            QDir(docs).filePath("pending_audio_comments/1720000000000_voice_comment_1.m4a"));
   EXPECT_EQ(syncs, (QList<std::optional<int>>{2024}));
 }
 
 TEST_F(EventCommentsTest, AFailedStoreLeavesNoCopyAndStartsNoRun) {
   storeFails = true;
   auto onQueued = [this](std::shared_ptr<PendingComment>) { ++queued; };
-  EXPECT_THROW(runTask(submitPendingAudioComment(store(), recording, 800, 5, onQueued, 2024,
-                                                 [] { return true; }, sync(),
-                                                 QDir(dir.path()).filePath("docs"))),
+  EXPECT_THROW(runTask(submitPendingAudioComment(
+                   store(), recording, 800, 5, onQueued, 2024, [] { return true; }, sync(),
+                   QDir(dir.path()).filePath("docs"))),
                std::runtime_error);
   EXPECT_TRUE(queuedCopies().isEmpty());
   EXPECT_EQ(queued, 0);
