@@ -285,9 +285,15 @@ QList<qint64> DiaryStore::deletedEventIds(std::optional<QDateTime> since) const 
 
 // ---- Attachments and media ----
 
+bool DiaryStore::previewReady(const DevAttachment& item) {
+  // The stand-in serves the full file as its previews.
+  return item.previewReadyUtc && QDateTime::currentDateTimeUtc() >= *item.previewReadyUtc;
+}
+
 const DevAttachment& DiaryStore::addAttachment(DevAttachment attachment, DevMedia media) {
   attachment.id = _attachments.isEmpty() ? 1 : _attachments.lastKey() + 1;
   if (!attachment.insertedUtc.isValid()) attachment.insertedUtc = QDateTime::currentDateTimeUtc();
+  attachment.previewReadyUtc = QDateTime::currentDateTimeUtc().addMSecs(kPreviewDelayMs);
   // The stored name starts with the id, so two uploads of one file name never collide.
   attachment.file = QString::number(attachment.id) + u'_' + attachment.file;
   putMedia(QStringLiteral("/media/attachments/") + attachment.file, std::move(media));
@@ -417,12 +423,13 @@ Json DiaryStore::eventJson(const DevEvent& event) const {
     const DevAttachment* item = attachment(id);
     if (!item) continue;
     const std::string url = "/media/attachments/" + s(item->file);
+    const Json preview = previewReady(*item) ? Json(url) : Json(nullptr);
     attachments.push_back({{"nId", item->id},
                            {"sFile", s(item->file)},
                            {"sName", s(item->name)},
                            {"sUrlFull", url},
-                           {"sUrlSmall", nullptr},
-                           {"sUrlMini", nullptr},
+                           {"sUrlSmall", preview},
+                           {"sUrlMini", preview},
                            {"sMediaType", s(item->mediaType)},
                            {"sUrlThumbnail", nullptr},
                            {"sUrlMedium", nullptr},
@@ -457,8 +464,8 @@ Json DiaryStore::attachmentJson(const DevAttachment& item) const {
           {"sFile", s(item.file)},
           {"sPersonName", item.personName.isEmpty() ? Json(nullptr) : Json(s(item.personName))},
           {"sUrlFull", "/media/attachments/" + s(item.file)},
-          {"sUrlSmall", nullptr},
-          {"sUrlMini", nullptr},
+          {"sUrlSmall", previewReady(item) ? Json("/media/attachments/" + s(item.file)) : Json()},
+          {"sUrlMini", previewReady(item) ? Json("/media/attachments/" + s(item.file)) : Json()},
           {"sMediaType", s(item.mediaType)},
           {"sType", s(item.mediaType)},
           {"sMimeType", item.mimeType.isEmpty() ? Json(nullptr) : Json(s(item.mimeType))},

@@ -92,6 +92,9 @@ struct DevAttachment {
   std::optional<qint64> duration;
   QList<qint64> eventIds;
   QDateTime insertedUtc;
+  // From this time on the small and mini previews exist (the server makes them after an upload);
+  // none: never.
+  std::optional<QDateTime> previewReadyUtc;
 };
 
 struct DevVideoUpload {
@@ -115,6 +118,8 @@ class DiaryStore {
  public:
   // The largest video the stand-in accepts; it holds uploads in memory.
   static constexpr qint64 kMaxVideoBytes = 256LL * 1024 * 1024;
+  // How long after an upload its previews appear.
+  static constexpr qint64 kPreviewDelayMs = 6000;
 
   // Seeds from the members "groups", "campers" and "events" of the demo data (each optional).
   // Answers false with `error` set, changing nothing, when one is not of the documented form.
@@ -190,6 +195,9 @@ class DiaryStore {
   static Json timestampJson(const QDateTime& utc);
   // Points as the server's decimal column gives them: a text with two decimals.
   static std::string pointsText(double points);
+
+  // Whether the small and mini previews of an attachment exist yet.
+  static bool previewReady(const DevAttachment& item);
 
  private:
   bool loadDemoDataChecked(const Json& root, QString* error);

@@ -179,13 +179,6 @@ QList<AppRoute> homeRoutes() {
        plain(QStringLiteral("competition"), QStringLiteral("ExplorerCompetitionScreen"))});
 
   QList<AppRoute> home = {
-      AppRoute{QStringLiteral("events/:id"),
-               [](const RouteState& state) {
-                 return placeholder(
-                     QStringLiteral("EventDetailScreen"),
-                     {{QStringLiteral("eventId"), intText(state, QStringLiteral("id"))},
-                      {QStringLiteral("preloadedEvent"), preloadedEventText(state.extra)}});
-               }},
       plain(QStringLiteral("equipment"), QStringLiteral("EquipmentGroupsScreen")),
       plain(QStringLiteral("feed"), QStringLiteral("SocialFeedScreen")),
       plain(QStringLiteral("drawing"), QStringLiteral("DrawingGamesScreen")),
@@ -316,14 +309,6 @@ std::optional<QrGame> findLoadedQrGame(qint64 id) {
     if (game.id == id) return game;
   }
   return std::nullopt;
-}
-
-QString preloadedEventText(const std::any& extra) {
-  if (const auto* event = std::any_cast<Event>(&extra)) return QString::number(event->nId);
-  if (const auto* event = std::any_cast<std::shared_ptr<Event>>(&extra); event && *event) {
-    return QString::number((*event)->nId);
-  }
-  return QStringLiteral("none");
 }
 
 AppRouter* buildRouter(AuthProvider* auth, AppNavigator* navigator, SettingsProvider* settings,

@@ -53,5 +53,3 @@ void appRouteException(AppRouter& router, const QString& location);
 
 // The first game with this id among the QR games loaded so far, if any.
 std::optional<QrGame> findLoadedQrGame(qint64 id);
-// How the event detail route describes its extra value.
-QString preloadedEventText(const std::any& extra);

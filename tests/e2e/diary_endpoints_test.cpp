@@ -232,6 +232,9 @@ TEST_F(DiaryEndpointsE2ETest, GalleryItemsAreUploadedWholeOrInChunksAndLinked) {
   const std::optional<Event> event = runTask(api->fetchEventDetail(second));
   ASSERT_TRUE(event && event->aAttachments);
   EXPECT_EQ(event->aAttachments->size(), 2);
+  // The server makes the previews a little after the upload; the client polls for them.
+  EXPECT_FALSE(event->aAttachments->at(0).sUrlSmall);
+  EXPECT_FALSE(event->aAttachments->at(0).sUrlMini);
 }
 
 TEST_F(DiaryEndpointsE2ETest, TheStandInRefusesBrokenUploads) {

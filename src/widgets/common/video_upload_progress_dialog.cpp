@@ -56,14 +56,14 @@ void VideoUploadProgressDialog::refresh() {
 QString VideoUploadProgressDialog::percentText() const { return _percent->text(); }
 int VideoUploadProgressDialog::barValue() const { return _bar->value(); }
 
-VideoUploadProgressDialog* showVideoUploadProgressDialog(QWidget* context,
-                                                         UploadProgressValue* progress) {
+VideoUploadProgressDialog* showAttachmentVideoUploadProgress(QWidget* context,
+                                                             UploadProgressValue* progress) {
   auto* dialog = new VideoUploadProgressDialog(context, progress);
   dialog->open();
   return dialog;
 }
 
-void hideVideoUploadProgressDialog(QWidget* context) {
+void hideAttachmentVideoUploadProgress(QWidget* context) {
   const auto dialogs = context->window()->findChildren<VideoUploadProgressDialog*>(
       QString(), Qt::FindDirectChildrenOnly);
   for (auto it = dialogs.crbegin(); it != dialogs.crend(); ++it) {

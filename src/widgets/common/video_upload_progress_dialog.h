@@ -1,11 +1,11 @@
 #pragma once
 // The progress dialog of a chunked video upload.
 //
-// `showVideoUploadProgressDialog` opens a dialog titled "Nahrávání videa" that the user cannot
+// `showAttachmentVideoUploadProgress` opens a dialog titled "Nahrávání videa" that the user cannot
 // dismiss (no scrim click, no Escape: the upload goes on and only its flow may end the dialog) and
 // that follows an observable progress value from 0 to 1: a progress bar and the percentage ("42
-// %"). `hideVideoUploadProgressDialog` closes that dialog — only that one: when it is already gone
-// (its window closed) nothing else is closed in its place.
+// %"). `hideAttachmentVideoUploadProgress` closes that dialog — only that one: when it is already
+// gone (its window closed) nothing else is closed in its place.
 
 #include <QPointer>
 
@@ -45,6 +45,6 @@ class VideoUploadProgressDialog : public DialogOverlay {
 // The percentage text of a progress value: rounded to a whole number, then " %".
 QString uploadPercentText(double value);
 
-VideoUploadProgressDialog* showVideoUploadProgressDialog(QWidget* context,
-                                                         UploadProgressValue* progress);
-void hideVideoUploadProgressDialog(QWidget* context);
+VideoUploadProgressDialog* showAttachmentVideoUploadProgress(QWidget* context,
+                                                             UploadProgressValue* progress);
+void hideAttachmentVideoUploadProgress(QWidget* context);

@@ -131,7 +131,7 @@ TEST_F(OverlayTest, SheetHeightStaysWithinItsFractionsAndADeepDragDismisses) {
 
 TEST_F(OverlayTest, UploadProgressFollowsItsValueIgnoresEscapeAndHidesOnlyItself) {
   UploadProgressValue progress;
-  auto* dialog = showVideoUploadProgressDialog(&window, &progress);
+  auto* dialog = showAttachmentVideoUploadProgress(&window, &progress);
   QPointer<VideoUploadProgressDialog> guard(dialog);
   EXPECT_EQ(dialog->title(), QStringLiteral("Nahrávání videa"));
   EXPECT_EQ(dialog->percentText(), QStringLiteral("0 %"));
@@ -144,11 +144,11 @@ TEST_F(OverlayTest, UploadProgressFollowsItsValueIgnoresEscapeAndHidesOnlyItself
 
   // A confirm dialog opened above it must survive hiding the progress dialog.
   auto confirm = showConfirmDialog(&window, {QStringLiteral("?")});
-  hideVideoUploadProgressDialog(&window);
+  hideAttachmentVideoUploadProgress(&window);
   EXPECT_TRUE(dialog->isFinished());
   EXPECT_NE(ModalOverlay::topmost(&window), nullptr);
   // Hiding again, with the dialog gone, closes nothing else.
-  hideVideoUploadProgressDialog(&window);
+  hideAttachmentVideoUploadProgress(&window);
   EXPECT_NE(ModalOverlay::topmost(&window), nullptr);
   escape();
   EXPECT_EQ(runTask(std::move(confirm)), std::nullopt);

@@ -212,7 +212,7 @@ std::vector<ViewCase> viewCases() {
          QWidget* window = pageWindow();
          auto* progress = new UploadProgressValue(window);
          progress->setValue(0.42);
-         showVideoUploadProgressDialog(window, progress);
+         showAttachmentVideoUploadProgress(window, progress);
          return window;
        }},
       {"chips_and_badges",

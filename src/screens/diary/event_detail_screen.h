@@ -1,0 +1,175 @@
+#pragma once
+// One diary event and everything done to it: loaded from the server, else the local copy, else
+// the event the opener passed ("Detail události (offline)"), else "Událost nenalezena" with a
+// retry. Shows reactions (only after a server load), comments (always queued locally and sent by a
+// sync run), attachments (uploaded at once, queued when the upload fails), and offers copy, print
+// and, to the event's originator only, edit, delete and person management. After deleting the
+// event it closes with true.
+//
+// Every step after a wait checks that the screen is still on the navigator; a screen closed
+// meanwhile is never touched again. Work that outlives it (an upload that failed, a comment's
+// queue entry) goes on to its end and is told through the window's snack bar host.
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "models/diary/attachment.h"
+#include "models/diary/event.h"
+#include "models/diary/event_reactions.h"
+#include "services/api/api_service.h"
+#include "services/attachments/attachment_refresh.h"
+#include "services/diary/event_detail_service.h"
+#include "widgets/attachments/media_pickers.h"
+
+class AvatarImages;
+class DataProvider;
+class EventAttachmentsSection;
+class EventCommentsSection;
+class EventDetailAppBarActions;
+class EventReactionsController;
+class PrinterSettingsProvider;
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+class QVBoxLayout;
+struct VoiceCommentRecording;
+
+class EventDetailScreen : public QWidget {
+  Q_OBJECT
+ public:
+  struct Services {
+    std::function<QCoro::Task<EventDetailAuthContext>()> loadAuthContext;
+    std::function<QCoro::Task<std::optional<Event>>(qint64)> fetchEventDetail;
+    std::function<QCoro::Task<std::optional<ReactionData>>(qint64)> fetchReactions;
+    // One reaction tap: removal true for a DELETE, else a POST of `key`.
+    std::function<QCoro::Task<std::optional<ReactionData>>(qint64, bool removal, QString key)>
+        sendReaction;
+    std::function<QCoro::Task<void>(qint64, QString path, QString name)> uploadAttachment;
+    std::function<QCoro::Task<void>(qint64, QString path, QString name, ApiService::UploadProgress)>
+        uploadVideo;
+    std::function<QCoro::Task<QList<Attachment>>()> fetchLinkableAttachments;
+    std::function<QCoro::Task<EventAttachmentLinkResult>(QList<qint64>, qint64)> linkAttachments;
+    std::function<QCoro::Task<void>(qint64, QString note, double points, QList<qint64> add,
+                                    QList<qint64> remove, QList<Json> personPoints)>
+        updateEvent;
+    std::function<QCoro::Task<void>(qint64)> deleteEvent;
+    std::function<QCoro::Task<std::optional<QString>>()> userName;
+    std::function<DataProvider*()> data;
+    std::function<std::optional<int>()> selectedYear;
+    // A sync run (not manual) for the year, waited for.
+    std::function<QCoro::Task<void>(std::optional<int>)> sync;
+    std::function<QString()> documentsDirectory;
+    std::function<PrinterSettingsProvider*()> printerSettings;
+    std::function<QCoro::Task<void>(QByteArray, QString address)> sendReceipt;
+    std::function<QCoro::Task<QString>(std::optional<QString>, EventAttachment)>
+        downloadEditableImage;
+    AttachmentPollWait wait;  // null: timers
+    std::function<void(QString note, double points)> openAddEvent;
+    std::function<void(qint64 personId)> openPersonDetail;
+    MediaPicker* picker = nullptr;  // null: the installed one
+    bool cameraAvailable = false;
+    static Services fromRegistry();
+  };
+
+  EventDetailScreen(Services services, qint64 eventId,
+                    std::optional<Event> initialEvent = std::nullopt, QWidget* parent = nullptr);
+  ~EventDetailScreen() override;
+
+  qint64 eventId() const { return _eventId; }
+  const std::optional<Event>& event() const { return _event; }
+  bool isOffline() const { return _isOffline; }
+  bool isLoading() const { return _isLoading; }
+  bool authLoaded() const { return _authLoaded; }
+  const std::optional<QString>& errorMessage() const { return _errorMessage; }
+  const std::optional<ReactionData>& reactions() const;
+  bool isSubmittingComment() const { return _isSubmittingComment; }
+  bool showCommentInput() const { return _showCommentInput; }
+  bool isUploadingAttachment() const { return _isUploadingAttachment; }
+  bool isPrinting() const { return _isPrinting; }
+  bool canEditEvent() const;
+  bool canManageEventPersons() const;
+  QString title() const;
+  bool usesTwoColumns() const { return _twoColumns; }
+  QLineEdit* commentField() const { return _commentField.get(); }
+  EventCommentsSection* commentsSection() const { return _comments; }
+  EventAttachmentsSection* attachmentsSection() const { return _attachments; }
+  // Null while no event is shown.
+  EventDetailAppBarActions* appBarActions() const { return _actions; }
+  QWidget* content() const { return _content; }
+
+  // The screen's actions, as its views start them; each returns once it has ended.
+  QCoro::Task<void> loadEventDetail();
+  QCoro::Task<void> submitComment();
+  QCoro::Task<void> submitAudioComment(VoiceCommentRecording recording);
+  QCoro::Task<void> submitSoundComment(QString soundId);
+  QCoro::Task<void> showAttachmentPickerSheet();
+  QCoro::Task<void> pickAndUploadImage(MediaSource source);
+  QCoro::Task<void> pickAndUploadVideo(MediaSource source);
+  QCoro::Task<void> createAndUploadDrawing();
+  QCoro::Task<void> editExistingImageAttachment(EventAttachment attachment);
+  QCoro::Task<void> showLinkAttachmentSheet();
+  QCoro::Task<void> showEditDialog();
+  QCoro::Task<void> showDeleteConfirmation();
+  QCoro::Task<void> showPersonManagementSheet();
+  QCoro::Task<void> printEvent();
+  void copyEvent();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QCoro::Task<void> _init();
+  void _applyOfflineFallback();
+  QCoro::Task<void> _loadReactions();
+  void _refreshEventFromLocalStore();
+  void _finishPendingCommentSubmit();
+  void _rebuild();
+  QCoro::Task<void> _chooseImageUploadFlow(QString fileName, QString path);
+  QCoro::Task<void> _uploadImageAttachment(QString fileName, QString path);
+  QCoro::Task<void> _uploadVideoFile(QString fileName, QString path);
+  QCoro::Task<void> _savePendingAttachmentAfterUploadFailure(QString fileName, bool isVideo,
+                                                             QString path);
+  void _schedulePostUploadRefresh(const QString& fileName);
+  QCoro::Task<std::optional<struct DrawingEditorResult>> _openEditor(std::optional<QString> path,
+                                                                     std::optional<QString> name);
+  QList<EventAttachment> _eventAttachments() const;
+  void _showActionError(const std::exception_ptr& error);
+  QCoro::Task<bool> _saveEdit(double points, QString note);
+  QCoro::Task<bool> _deleteEventAction();
+  void _start(QCoro::Task<void>&& task, const QString& context);
+
+  Services _services;
+  qint64 _eventId;
+  std::optional<Event> _event;
+  bool _isLoading = false;
+  std::optional<QString> _errorMessage;
+  bool _isOffline = false;
+  std::optional<QString> _accessToken;
+  bool _authLoaded = false;
+  std::optional<qint64> _currentUserId;
+  bool _isSubmittingComment = false;
+  bool _showAllComments = false;
+  bool _showCommentInput = false;
+  bool _isUploadingAttachment = false;
+  bool _isLoadingReactions = false;
+  bool _isPrinting = false;
+  bool _twoColumns = false;
+  std::unique_ptr<QLineEdit> _commentField;
+  std::unique_ptr<AvatarImages> _images;
+  EventReactionsController* _reactions = nullptr;
+  QLabel* _title = nullptr;
+  QVBoxLayout* _actionsSlot = nullptr;
+  QScrollArea* _scroll = nullptr;
+  QWidget* _content = nullptr;
+  EventDetailAppBarActions* _actions = nullptr;
+  EventCommentsSection* _comments = nullptr;
+  EventAttachmentsSection* _attachments = nullptr;
+  QPointer<QWidget> _window;
+};

@@ -1,0 +1,73 @@
+#include "services/attachments/attachment_refresh.h"
+
+#include <QCoro/QCoroTimer>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+#include <QUrl>
+#include <stdexcept>
+
+#include "config/api_config.h"
+#include "platform/http/http_client.h"
+#include "platform/image_cache/image_cache.h"
+#include "services/attachments/attachment_names.h"
+
+QCoro::Task<void> waitWithTimer(std::chrono::milliseconds delay) {
+  QTimer timer;
+  timer.setSingleShot(true);
+  timer.start(delay);
+  co_await timer;
+}
+
+QCoro::Task<void> pollAttachmentPreviewRefresh(AttachmentPreviewPoll poll) {
+  const AttachmentPollWait wait = poll.wait ? poll.wait : AttachmentPollWait(waitWithTimer);
+  for (int attempt = 0; attempt < kAttachmentPreviewPollAttempts; ++attempt) {
+    co_await wait(kAttachmentPreviewPollInterval);
+    if (!poll.isMounted()) co_return;
+    co_await poll.evict();
+    bool reloaded = true;
+    try {
+      co_await poll.reload();
+    } catch (const std::exception&) {
+      reloaded = false;
+    }
+    if (!reloaded) continue;
+    if (!poll.isMounted()) co_return;
+    if (poll.hasPreview()) co_return;
+  }
+}
+
+QCoro::Task<void> evictAttachmentCacheUrls(QStringList urls, ImageCache* cache) {
+  ImageCache& target = cache ? *cache : ImageCache::shared();
+  for (const QString& url : urls) target.evict(QUrl(url));
+  co_return;
+}
+
+QCoro::Task<QString> downloadEditableAttachmentImage(std::optional<QString> accessToken,
+                                                     EventAttachment attachment) {
+  const QString folder = QDir(QDir::tempPath()).filePath(QStringLiteral("attachment_edits"));
+  if (!QDir().mkpath(folder)) {
+    throw std::runtime_error(("Nelze vytvořit složku " + folder).toStdString());
+  }
+  const QString path = QDir(folder).filePath(
+      QStringLiteral("attachment_") + QString::number(attachment.nId) + QLatin1Char('_') +
+      QString::number(QDateTime::currentMSecsSinceEpoch() * 1000) +
+      editableAttachmentExtension(attachment.sName));
+  const QString source = attachment.sUrlLarge && !attachment.sUrlLarge->isEmpty()
+                             ? *attachment.sUrlLarge
+                             : attachment.sUrlFull;
+  http::ClientOptions options;
+  if (accessToken) {
+    options.headers = http::Headers{{"Authorization", ("Bearer " + *accessToken).toUtf8()}};
+  }
+  http::HttpClient client(options);
+  const http::HttpResponse response = co_await client.download(ApiConfig::mediaUrl(source), path);
+  if (!response.isSuccess()) {
+    QFile::remove(path);
+    throw std::runtime_error(
+        ("Stažení obrázku selhalo (HTTP " + QString::number(response.statusCode.value_or(0)) + ")")
+            .toStdString());
+  }
+  co_return path;
+}

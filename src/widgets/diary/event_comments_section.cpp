@@ -1,0 +1,229 @@
+#include "widgets/diary/event_comments_section.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "l10n/app_localizations.h"
+#include "utils/date_formatter.h"
+#include "widgets/attachments/audio_comment_player.h"
+#include "widgets/attachments/sound_library_button.h"
+#include "widgets/common/icons.h"
+#include "widgets/common/progress_ring.h"
+#include "widgets/common/theme.h"
+#include "widgets/diary/event_persons.h"
+
+QString eventCommentInitials(const QString& name) {
+  const QString trimmed = name.trimmed();
+  if (trimmed.isEmpty()) return QStringLiteral("?");
+  const QStringList parts = trimmed.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  QString initials = parts.first().left(1);
+  if (parts.size() > 1) initials += parts.last().left(1);
+  return initials.toUpper();
+}
+
+QList<EventComment> visibleEventComments(const QList<EventComment>& comments, bool showAll) {
+  if (showAll || comments.size() <= 2) return comments;
+  return comments.mid(comments.size() - 2);
+}
+
+std::optional<QString> eventCommentSoundLabel(const EventComment& comment) {
+  QStringList parts;
+  if (comment.soundEmoji && !comment.soundEmoji->isEmpty()) parts << *comment.soundEmoji;
+  if (comment.soundNameCs && !comment.soundNameCs->isEmpty()) parts << *comment.soundNameCs;
+  if (parts.isEmpty()) return std::nullopt;
+  return parts.join(QLatin1Char(' '));
+}
+
+EventCommentsSection::EventCommentsSection(EventCommentsSectionArgs args, QWidget* parent)
+    : QWidget(parent), _args(std::move(args)) {
+  setObjectName(QStringLiteral("EventCommentsSection"));
+  const ColorScheme& colors = Theme::instance().colors();
+  const auto& pair = AppLocalizations::pair;
+  auto* layout = new QVBoxLayout(this);
+
+  auto* header = new QHBoxLayout;
+  auto* icon = new QLabel(this);
+  icon->setPixmap(materialIconPixmap(u"comment", 20, colors.primary));
+  header->addWidget(icon);
+  auto* title = new QLabel(pair(QStringLiteral("Komentáře"), QStringLiteral("Comments")), this);
+  title->setFont(Theme::font(TextStyle::TitleMedium));
+  header->addWidget(title);
+  if (!_args.comments.isEmpty()) {
+    _badge = new QLabel(QString::number(_args.comments.size()), this);
+    _badge->setObjectName(QStringLiteral("commentsBadge"));
+    header->addWidget(_badge);
+  }
+  header->addStretch(1);
+  layout->addLayout(header);
+
+  if (_args.comments.isEmpty()) {
+    auto* none =
+        new QLabel(pair(QStringLiteral("Žádné komentáře"), QStringLiteral("No comments")), this);
+    QFont italic = none->font();
+    italic.setItalic(true);
+    none->setFont(italic);
+    layout->addWidget(none);
+  } else {
+    if (!_args.showAllComments && _args.comments.size() > 2) {
+      _older = new QPushButton(pair(QStringLiteral("Zobrazit starší komentáře (%1)"),
+                                    QStringLiteral("Show older comments (%1)"))
+                                   .arg(_args.comments.size() - 2),
+                               this);
+      _older->setIcon(makeMaterialIcon(QStringLiteral("unfold_more"), colors.primary));
+      _older->setProperty("variant", QStringLiteral("text"));
+      connect(_older, &QPushButton::clicked, this, [this] {
+        if (_args.onShowAllComments) _args.onShowAllComments();
+      });
+      layout->addWidget(_older, 0, Qt::AlignHCenter);
+      auto* divider = new QFrame(this);
+      divider->setFrameShape(QFrame::HLine);
+      layout->addWidget(divider);
+    }
+    for (const EventComment& comment :
+         visibleEventComments(_args.comments, _args.showAllComments)) {
+      auto* row = new QHBoxLayout;
+      const std::optional<QString> image =
+          _args.profileImageFor ? _args.profileImageFor(comment) : std::nullopt;
+      row->addWidget(new EventPersonAvatar(image, comment.sName, 16, _args.images, this), 0,
+                     Qt::AlignTop);
+      auto* column = new QVBoxLayout;
+      auto* nameRow = new QHBoxLayout;
+      auto* name = new QLabel(comment.sName, this);
+      name->setTextFormat(Qt::PlainText);
+      QFont bold = name->font();
+      bold.setWeight(QFont::DemiBold);
+      name->setFont(bold);
+      nameRow->addWidget(name);
+      if (comment.dtInserted) {
+        const QDateTime at = comment.dtInserted->dateTime();
+        auto* when = new QLabel(formatRelativeTime(at), this);
+        when->setToolTip(at.toString(QStringLiteral("d.M.yyyy HH:mm")));
+        nameRow->addWidget(when);
+      }
+      nameRow->addStretch(1);
+      column->addLayout(nameRow);
+      if (comment.isAudio()) {
+        AudioCommentPlayerArgs player{comment.audio->sUrl,
+                                      int(comment.audio->nDurationMs),
+                                      comment.audio->sMimeType,
+                                      _args.accessToken,
+                                      false,
+                                      std::nullopt};
+        column->addWidget(new AudioCommentPlayer(player, this));
+        _bodies << QStringLiteral("Hlasová zpráva");
+      } else if (comment.isSound() && comment.soundUrl) {
+        const std::optional<QString> label = eventCommentSoundLabel(comment);
+        AudioCommentPlayerArgs player{*comment.soundUrl,
+                                      int(comment.soundDurationMs.value_or(0)),
+                                      std::nullopt,
+                                      _args.accessToken,
+                                      false,
+                                      label};
+        column->addWidget(new AudioCommentPlayer(player, this));
+        _bodies << label.value_or(QStringLiteral("Hlasová zpráva"));
+      } else {
+        auto* body = new QLabel(comment.sNote, this);
+        body->setTextFormat(Qt::PlainText);
+        body->setWordWrap(true);
+        column->addWidget(body);
+        _bodies << comment.sNote;
+      }
+      row->addLayout(column, 1);
+      layout->addLayout(row);
+    }
+  }
+
+  if (_args.showCommentInput && _args.commentField) {
+    auto* input = new QHBoxLayout;
+    QLineEdit* field = _args.commentField;
+    _field = field;
+    field->setParent(this);
+    field->setPlaceholderText(
+        pair(QStringLiteral("Napište komentář..."), QStringLiteral("Write a comment...")));
+    field->setMaxLength(500);
+    input->addWidget(field, 1);
+    auto* cancel = new QToolButton(this);
+    cancel->setIcon(makeMaterialIcon(QStringLiteral("close"), colors.onSurfaceVariant, 18));
+    cancel->setToolTip(QStringLiteral("Zrušit"));
+    cancel->setAccessibleName(QStringLiteral("Zrušit"));
+    connect(cancel, &QToolButton::clicked, this, [this] {
+      if (_args.onCancelCommentInput) _args.onCancelCommentInput();
+    });
+    input->addWidget(cancel);
+    _send = new QPushButton(this);
+    _send->setToolTip(QStringLiteral("Odeslat komentář"));
+    _send->setAccessibleName(QStringLiteral("Odeslat komentář"));
+    _send->setEnabled(!_args.isSubmitting);
+    if (_args.isSubmitting) {
+      new ProgressRing(18, _send);
+    } else {
+      _send->setIcon(makeMaterialIcon(QStringLiteral("send"), colors.primary));
+    }
+    connect(_send, &QPushButton::clicked, this, [this] {
+      if (_args.onSubmitComment) _args.onSubmitComment();
+    });
+    connect(field, &QLineEdit::returnPressed, this, [this] {
+      if (_args.onSubmitComment) _args.onSubmitComment();
+    });
+    input->addWidget(_send);
+    VoiceCommentButtonArgs voice;
+    voice.enabled = !_args.isSubmitting;
+    voice.tooltip = pair(QStringLiteral("Podržte mikrofon pro nahrání hlasové zprávy"),
+                         QStringLiteral("Hold the microphone to record a voice message"));
+    voice.onPermissionDenied = [this] {
+      if (_args.showMessage) {
+        _args.showMessage(pair(QStringLiteral("Mikrofon není povolený"),
+                               QStringLiteral("Microphone permission is disabled")));
+      }
+    };
+    voice.onTooShort = [this] {
+      if (_args.showMessage) {
+        _args.showMessage(pair(QStringLiteral("Hlasová zpráva je moc krátká"),
+                               QStringLiteral("Voice message is too short")));
+      }
+    };
+    voice.onRecorded = [this](const VoiceCommentRecording& recording) {
+      if (_args.onSubmitAudioComment) _args.onSubmitAudioComment(recording);
+    };
+    _voice = new VoiceCommentButton(voice, this);
+    input->addWidget(_voice);
+    _sound = new SoundLibraryButton(
+        !_args.isSubmitting,
+        [this](const QString& soundId) {
+          if (_args.onSubmitSoundComment) _args.onSubmitSoundComment(soundId);
+        },
+        this);
+    input->addWidget(_sound);
+    layout->addLayout(input);
+    field->show();
+    field->setFocus();
+  } else {
+    auto* add = new QPushButton(
+        pair(QStringLiteral("Přidat komentář"), QStringLiteral("Add comment")), this);
+    add->setIcon(makeMaterialIcon(QStringLiteral("add_comment"), colors.primary));
+    add->setProperty("variant", QStringLiteral("text"));
+    connect(add, &QPushButton::clicked, this, [this] {
+      if (_args.onShowCommentInput) _args.onShowCommentInput();
+    });
+    layout->addWidget(add, 0, Qt::AlignLeft);
+  }
+}
+
+EventCommentsSection::~EventCommentsSection() {
+  // The text field belongs to the host, which keeps it across rebuilds.
+  if (_field && _field->parent() == this) {
+    _field->hide();
+    _field->setParent(nullptr);
+  }
+}
+
+QString EventCommentsSection::badgeText() const { return _badge ? _badge->text() : QString(); }
+
+QString EventCommentsSection::olderButtonText() const {
+  return _older ? _older->text() : QString();
+}

@@ -1,0 +1,692 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QCoro/QCoroSignal>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include "diary_screens_env.h"
+#include "navigation/page_result.h"
+#include "platform/preferences/fake_preference_store.h"
+#include "printing/printer_exception.h"
+#include "printing/receipt/esc_pos_receipt_builder.h"
+#include "providers/printer_settings_provider.h"
+#include "screens/attachments/drawing_editor_screen.h"
+#include "screens/diary/event_detail_screen.h"
+#include "support/virtual_waits.h"
+#include "utils/change_notifier.h"
+#include "utils/spawn.h"
+#include "widgets/attachments/voice_comment_button.h"
+#include "widgets/diary/event_attachments_section.h"
+#include "widgets/diary/event_comments_section.h"
+#include "widgets/diary/event_detail_cards.h"
+#include "widgets/diary/event_dialogs.h"
+#include "widgets/diary/event_print_dialog.h"
+
+namespace {
+
+using diary_test::button;
+using diary_test::waitFor;
+using testing_support::runTask;
+
+Event detailEvent(qint64 originator = 7, int persons = 0, const QString& note = "Úklid") {
+  Event event;
+  event.nId = 42;
+  event.sNote = note;
+  event.points = "1.5";
+  event.nOriginatorId = originator;
+  if (persons > 0) {
+    QList<EventPerson> list;
+    for (int i = 1; i <= persons; ++i) {
+      EventPerson person;
+      person.personId = i;
+      person.sName = QStringLiteral("Osoba%1").arg(i);
+      person.bPrimary = i == 1;
+      list << person;
+    }
+    event.aPersons = list;
+  }
+  return event;
+}
+
+// The server and the outside world of the screen. Every operation passes a gate that a test can
+// hold shut, to close the screen while the operation waits.
+struct FakeDetailWorld {
+  ChangeNotifier opened;
+  QSet<QString> held;
+  QStringList reached;
+  EventDetailAuthContext auth{QStringLiteral("tok"), 7};
+  // What the next fetches answer, in order; the last one repeats.
+  QList<std::function<std::optional<Event>()>> fetches;
+  int fetchCount = 0;
+  QList<qint64> fetchTimes;
+  int reactionFetches = 0;
+  QStringList uploads;  // "<name>" in order; videos as "video:<name>"
+  bool uploadFails = false;
+  QList<std::optional<int>> syncs;
+  QList<QByteArray> receipts;
+  int failReceiptAt = -1;  // 0-based index of the receipt that fails
+  QList<QList<qint64>> linkRequests;
+  EventAttachmentLinkResult linkResult;
+  int deletes = 0;
+  testing_support::VirtualWaits time;
+
+  // Back to the start, the event answered by every fetch.
+  void reset() {
+    held.clear();
+    reached.clear();
+    auth = {QStringLiteral("tok"), 7};
+    fetches = {[] { return std::optional<Event>(detailEvent()); }};
+    fetchCount = 0;
+    fetchTimes.clear();
+    reactionFetches = 0;
+    uploads.clear();
+    uploadFails = false;
+    syncs.clear();
+    receipts.clear();
+    failReceiptAt = -1;
+    linkRequests.clear();
+    deletes = 0;
+  }
+
+  QCoro::Task<void> gate(const char* name) {
+    reached << QString::fromUtf8(name);
+    while (held.contains(name)) co_await qCoro(&opened, &ChangeNotifier::changed);
+  }
+  void release(const QString& name) {
+    held.remove(name);
+    opened.notifyListeners();
+  }
+
+  QCoro::Task<EventDetailAuthContext> loadAuth() {
+    co_await gate("auth");
+    const EventDetailAuthContext answer = auth;
+    co_return answer;
+  }
+  QCoro::Task<std::optional<Event>> fetch() {
+    co_await gate("fetch");
+    fetchTimes << time.now().count();
+    const int index = std::min<int>(fetchCount++, int(fetches.size()) - 1);
+    if (index < 0) co_return std::nullopt;
+    co_return fetches[index]();
+  }
+  QCoro::Task<std::optional<ReactionData>> reactions() {
+    co_await gate("reactions");
+    ++reactionFetches;
+    co_return ReactionData{{{"like", 2}}, std::nullopt};
+  }
+  QCoro::Task<void> upload(QString name, bool video) {
+    co_await gate(video ? "video" : "upload");
+    if (uploadFails) throw std::runtime_error("offline");
+    uploads << (video ? "video:" + name : name);
+  }
+  QCoro::Task<void> sync(std::optional<int> year) {
+    co_await gate("sync");
+    syncs << year;
+  }
+  QCoro::Task<void> print(QByteArray bytes, QString address) {
+    co_await gate("print");
+    if (receipts.size() == failReceiptAt) {
+      throw PrinterException("Nelze se připojit k BT tiskárně (" + address + ")");
+    }
+    receipts << bytes;
+  }
+  QCoro::Task<QList<Attachment>> linkable() {
+    co_await gate("linkable");
+    Attachment a;
+    a.nId = 3;
+    a.sName = "a.jpg";
+    co_return QList<Attachment>{a};
+  }
+  QCoro::Task<EventAttachmentLinkResult> link(QList<qint64> ids) {
+    co_await gate("link");
+    linkRequests << ids;
+    const EventAttachmentLinkResult answer = linkResult;
+    co_return answer;
+  }
+  QCoro::Task<void> remove() {
+    co_await gate("delete");
+    ++deletes;
+  }
+  QCoro::Task<QString> download(QString path) {
+    co_await gate("download");
+    co_return path;
+  }
+};
+
+class PickedFile : public MediaPicker {
+ public:
+  QString path;
+  // A copy: returning the member itself would move it out.
+  QCoro::Task<std::optional<QString>> chooseImageFile(QWidget*) override {
+    const QString chosen = path;
+    co_return chosen;
+  }
+  QCoro::Task<std::optional<QString>> chooseVideoFile(QWidget*) override {
+    const QString chosen = path;
+    co_return chosen;
+  }
+};
+
+class EventDetailScreenTest : public diary_test::DiaryScreensEnv {
+ protected:
+  void SetUp() override {
+    DiaryScreensEnv::SetUp();
+    picture = QDir(files.path()).filePath("foto.png");
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(picture));
+    picker.path = picture;
+    printer = std::make_unique<PrinterSettingsProvider>(std::make_shared<FakePreferenceStore>());
+    runTask(printer->ensureLoaded());
+    runTask(printer->setReceiptPrinterAddress(QStringLiteral("AA:BB")));
+    world.reset();
+  }
+
+  void TearDown() override {
+    closeWindow();
+    // Preview polls still waiting end at their next attempt, the screen being gone.
+    for (int i = 0; i < 6; ++i) {
+      world.time.advance(std::chrono::milliseconds(4000));
+      QApplication::processEvents();
+    }
+    printer.reset();
+    DiaryScreensEnv::TearDown();
+  }
+
+  EventDetailScreen::Services services() {
+    FakeDetailWorld* w = &world;
+    EventDetailScreen::Services s;
+    s.loadAuthContext = [w] { return w->loadAuth(); };
+    s.fetchEventDetail = [w](qint64) { return w->fetch(); };
+    s.fetchReactions = [w](qint64) { return w->reactions(); };
+    s.sendReaction = [](qint64, bool, QString) -> QCoro::Task<std::optional<ReactionData>> {
+      co_return std::nullopt;
+    };
+    s.uploadAttachment = [w](qint64, QString, QString name) { return w->upload(name, false); };
+    s.uploadVideo = [w](qint64, QString, QString name, ApiService::UploadProgress) {
+      return w->upload(name, true);
+    };
+    s.fetchLinkableAttachments = [w] { return w->linkable(); };
+    s.linkAttachments = [w](QList<qint64> ids, qint64) { return w->link(ids); };
+    s.updateEvent = [](qint64, QString, double, QList<qint64>, QList<qint64>,
+                       QList<Json>) -> QCoro::Task<void> { co_return; };
+    s.deleteEvent = [w](qint64) { return w->remove(); };
+    s.userName = []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("Jana"); };
+    s.data = [this] { return data.get(); };
+    s.selectedYear = [] { return std::optional<int>(2024); };
+    s.sync = [w](std::optional<int> year) { return w->sync(year); };
+    s.documentsDirectory = [this] { return QDir(files.path()).filePath("docs"); };
+    s.printerSettings = [this] { return printer.get(); };
+    s.sendReceipt = [w](QByteArray bytes, QString address) { return w->print(bytes, address); };
+    s.downloadEditableImage = [w, this](std::optional<QString>, EventAttachment) {
+      return w->download(picture);
+    };
+    s.wait = [w](std::chrono::milliseconds d) { return w->time.wait(d); };
+    s.openAddEvent = [this](QString note, double points) { copied = {note, points}; };
+    s.picker = &picker;
+    return s;
+  }
+
+  EventDetailScreen* open(std::optional<Event> initial = std::nullopt) {
+    screen = push(new EventDetailScreen(services(), 42, initial));
+    return screen;
+  }
+  // Opens the screen and waits for the first load.
+  EventDetailScreen* openLoaded(std::optional<Event> initial = std::nullopt) {
+    open(initial);
+    EXPECT_TRUE(waitFor([&] { return world.fetchCount >= 1 && !screen->isLoading(); }));
+    QApplication::processEvents();
+    return screen;
+  }
+  // Runs a screen action without waiting for it.
+  void start(QCoro::Task<void>&& task) { spawn(std::move(task), "test", ErrorKind::caught); }
+
+  DrawingEditorScreen* editor() { return qobject_cast<DrawingEditorScreen*>(navigator->topPage()); }
+  bool screenShown() { return navigator->topPage() == screen.data(); }
+
+  FakeDetailWorld world;
+  PickedFile picker;
+  QTemporaryDir files;
+  QString picture;
+  std::unique_ptr<PrinterSettingsProvider> printer;
+  QPointer<EventDetailScreen> screen;
+  std::optional<std::pair<QString, double>> copied;
+};
+
+TEST_F(EventDetailScreenTest, LoadsFromTheServerElseTheLocalCopyElseTheShownEvent) {
+  struct Case {
+    const char* name;
+    int fetch;  // 0 event, 1 none, 2 raises
+    bool stored;
+    bool initial;
+    QString title;
+    std::optional<QString> note;  // the shown event's note; none: no event
+    bool errorView;
+    int reactionFetches;
+  };
+  const QList<Case> cases = {
+      {"server", 0, true, true, "Detail události", "server", false, 1},
+      {"404, stored", 1, true, true, "Detail události (offline)", "stored", false, 0},
+      {"offline, stored", 2, true, false, "Detail události (offline)", "stored", false, 0},
+      {"offline, passed", 2, false, true, "Detail události (offline)", "passed", false, 0},
+      {"offline, nothing", 2, false, false, "Detail události", std::nullopt, true, 0},
+  };
+  for (const Case& c : cases) {
+    world.reset();
+    world.fetches = {[c]() -> std::optional<Event> {
+      if (c.fetch == 2) throw std::runtime_error("offline");
+      if (c.fetch == 1) return std::nullopt;
+      return detailEvent(7, 0, "server");
+    }};
+    storeCampers({});
+    if (c.stored) {
+      runTask(database.saveEvents({std::make_shared<Event>(detailEvent(7, 0, "stored"))}));
+    } else {
+      runTask(database.saveEvents({}));
+    }
+    runTask(data->loadData());
+    openLoaded(c.initial ? std::optional<Event>(detailEvent(7, 0, "passed")) : std::nullopt);
+    EXPECT_EQ(screen->title(), c.title) << c.name;
+    EXPECT_EQ(screen->event() ? screen->event()->sNote : std::nullopt, c.note) << c.name;
+    EXPECT_EQ(screen->errorMessage().has_value(), c.errorView) << c.name;
+    EXPECT_EQ(button(screen, "Zkusit znovu") != nullptr, c.errorView) << c.name;
+    QApplication::processEvents();
+    EXPECT_EQ(world.reactionFetches, c.reactionFetches) << c.name;
+    navigator->maybePop();
+    QApplication::processEvents();
+  }
+}
+
+TEST_F(EventDetailScreenTest, AnInitialEventShowsOnceTheAuthContextIsReadAndARetryFindsTheEvent) {
+  world.held = {"auth", "fetch"};
+  open(detailEvent(7, 0, "passed"));
+  EXPECT_FALSE(screen->authLoaded());
+  EXPECT_FALSE(screen->appBarActions() == nullptr);  // the event is there, its content not yet
+  EXPECT_TRUE(screen->content()->findChild<QWidget*>("loading"));
+  world.release("auth");
+  ASSERT_TRUE(waitFor([&] { return screen->authLoaded(); }));
+  QApplication::processEvents();
+  EXPECT_FALSE(screen->content()->findChild<QWidget*>("loading"));
+  EXPECT_EQ(screen->event()->sNote, "passed");
+
+  // Not found, then the retry reaches the server.
+  world.fetches = {[]() -> std::optional<Event> { throw std::runtime_error("offline"); },
+                   [] { return std::optional<Event>(detailEvent(7, 0, "server")); }};
+  world.release("fetch");
+  ASSERT_TRUE(waitFor([&] { return world.fetchCount == 1; }));
+  EXPECT_EQ(screen->event()->sNote, "passed");  // a reload keeps the shown event
+  EXPECT_TRUE(screen->isOffline());
+  runTask(screen->loadEventDetail());
+  EXPECT_EQ(screen->event()->sNote, "server");
+  EXPECT_EQ(screen->title(), "Detail události");
+}
+
+TEST_F(EventDetailScreenTest, OnlyTheOriginatorChangesTheEvent) {
+  struct Case {
+    const char* name;
+    std::optional<qint64> user;
+    qint64 originator;
+    int persons;
+    QStringList tooltips;
+  };
+  const QStringList all = {"Tisknout", "Kopírovat událost", "Spravovat osoby", "Upravit událost",
+                           "Smazat událost"};
+  const QList<Case> cases = {
+      {"originator with persons", 7, 7, 2, all},
+      {"originator without persons",
+       7,
+       7,
+       0,
+       {"Tisknout", "Kopírovat událost", "Upravit událost", "Smazat událost"}},
+      {"someone else", 8, 7, 2, {"Tisknout", "Kopírovat událost"}},
+      {"system event", 0, 0, 2, {"Tisknout", "Kopírovat událost"}},
+      {"no integer user id", std::nullopt, 7, 2, {"Tisknout", "Kopírovat událost"}},
+  };
+  for (const Case& c : cases) {
+    world.auth.currentUserId = c.user;
+    world.fetches = {[c] { return std::optional<Event>(detailEvent(c.originator, c.persons)); }};
+    world.fetchCount = 0;
+    openLoaded();
+    ASSERT_TRUE(screen->appBarActions()) << c.name;
+    EXPECT_EQ(screen->appBarActions()->tooltips(), c.tooltips) << c.name;
+    navigator->maybePop();
+    QApplication::processEvents();
+  }
+}
+
+TEST_F(EventDetailScreenTest, TwoColumnsOnlyInALandscapeTabletWindowAndTheCardColourFollowsPoints) {
+  window->resize(1100, 700);
+  openLoaded();
+  EXPECT_TRUE(screen->usesTwoColumns());
+  window->resize(800, 1000);
+  QApplication::processEvents();
+  EXPECT_FALSE(screen->usesTwoColumns());
+  EXPECT_TRUE(screen->content()->findChild<EventCommentsSection*>());
+
+  const QColor blue("#E3F2FD"), red("#FFEBEE"), green("#E8F5E9");
+  const QList<std::pair<double, QColor>> bands = {
+      {0.1, blue}, {-0.1, blue}, {0, blue}, {0.11, red}, {-0.11, green}};
+  for (const auto& [points, colour] : bands) {
+    EXPECT_EQ(eventDetailCardColor(points, false), colour) << points;
+  }
+  EXPECT_EQ(eventDetailCardColor(0.5, true), QColor("#2D1515"));
+}
+
+TEST_F(EventDetailScreenTest, ADeleteWhoseDialogWasDismissedMidRunStillClosesWithTrue) {
+  // Opened through an awaited push, so its result can be read.
+  screen = new EventDetailScreen(services(), 42);
+  auto awaited = pushForResult<bool>(navigator, screen);
+  ASSERT_TRUE(waitFor([&] { return screen && !screen->isLoading() && screen->event(); }));
+  world.held = {"delete"};
+  start(screen->showDeleteConfirmation());
+  ASSERT_TRUE(waitFor([&] { return overlay() != nullptr; }));
+  auto* dialog = qobject_cast<EventDeleteConfirmationDialog*>(overlay());
+  ASSERT_TRUE(dialog);
+  dialog->confirm();
+  ASSERT_TRUE(waitFor([&] { return world.reached.contains("delete"); }));
+  dialog->finish(std::nullopt);  // dismissed while the request runs
+  world.release("delete");
+  const std::optional<bool> closed = runTask(std::move(awaited));
+  EXPECT_EQ(closed, true);
+  EXPECT_EQ(world.deletes, 1);
+}
+
+TEST_F(EventDetailScreenTest, CommentsShowTheLastTwoAndQueueTheTrimmedTextWithTheSelectedYear) {
+  Event event = detailEvent();
+  QList<EventComment> comments;
+  for (int i = 1; i <= 3; ++i) {
+    EventComment comment;
+    comment.nId = i;
+    comment.sName = "Jana";
+    comment.sNote = QStringLiteral("k%1").arg(i);
+    comments << comment;
+  }
+  event.aComments = comments;
+  world.fetches = {[event] { return std::optional<Event>(event); }};
+  openLoaded();
+  EXPECT_EQ(screen->commentsSection()->olderButtonText(), "Zobrazit starší komentáře (1)");
+  EXPECT_EQ(screen->commentsSection()->badgeText(), "3");
+  EXPECT_EQ(screen->commentsSection()->shownBodies(), (QStringList{"k2", "k3"}));
+
+  button(screen, "Přidat komentář")->click();
+  ASSERT_TRUE(screen->showCommentInput());
+  screen->commentField()->setText("   ");
+  runTask(screen->submitComment());
+  EXPECT_TRUE(data->pendingComments().isEmpty());
+  EXPECT_TRUE(screen->showCommentInput());
+
+  world.held = {"sync"};
+  screen->commentField()->setText(" ahoj ");
+  start(screen->submitComment());
+  ASSERT_TRUE(waitFor([&] { return world.reached.contains("sync"); }));
+  EXPECT_EQ(data->pendingComments().size(), 1);
+  EXPECT_EQ(data->pendingComments().first()->text, "ahoj");
+  EXPECT_FALSE(screen->showCommentInput());
+  EXPECT_EQ(snackBarText(), "Odesílání komentáře...");
+  world.release("sync");
+  ASSERT_TRUE(waitFor([&] { return world.syncs.size() == 1; }));
+  EXPECT_EQ(world.syncs.first(), 2024);
+
+  // A sound comment's run carries the selected year too.
+  runTask(screen->submitSoundComment("s1"));
+  EXPECT_EQ(data->pendingComments().size(), 2);
+  EXPECT_EQ(world.syncs, (QList<std::optional<int>>{2024, 2024}));
+}
+
+TEST_F(EventDetailScreenTest, AVoiceCommentUnderThreeHundredMillisecondsQueuesNothing) {
+  openLoaded();
+  runTask(screen->submitAudioComment(VoiceCommentRecording{picture, 299}));
+  EXPECT_TRUE(data->pendingComments().isEmpty());
+  EXPECT_FALSE(screen->isSubmittingComment());
+  runTask(screen->submitAudioComment(VoiceCommentRecording{picture, 300}));
+  ASSERT_EQ(data->pendingComments().size(), 1);
+  EXPECT_TRUE(QFile::exists(*data->pendingComments().first()->audioFilePath));
+  EXPECT_TRUE(data->pendingComments().first()->audioFilePath->contains("pending_audio_comments"));
+}
+
+TEST_F(EventDetailScreenTest, AFailedLocalStoreShowsTheErrorAndKeepsTheText) {
+  // Without its data provider the store fails.
+  EventDetailScreen::Services broken = services();
+  broken.data = [] { return static_cast<DataProvider*>(nullptr); };
+  screen = push(new EventDetailScreen(broken, 42, detailEvent()));
+  ASSERT_TRUE(waitFor([&] { return screen->authLoaded() && !screen->isLoading(); }));
+  button(screen, "Přidat komentář")->click();
+  screen->commentField()->setText("ahoj");
+  runTask(screen->submitComment());
+  EXPECT_FALSE(screen->isSubmittingComment());
+  EXPECT_EQ(screen->commentField()->text(), "ahoj");
+  EXPECT_TRUE(snackBarText().startsWith("Chyba: "));
+  EXPECT_EQ(SnackBarHost::of(window.get())->current()->options().variant, SnackBarVariant::Error);
+  EXPECT_TRUE(world.syncs.isEmpty());
+}
+
+TEST_F(EventDetailScreenTest, AFailedUploadIsQueuedAndASuccessfulOnePollsForItsPreview) {
+  openLoaded();
+  world.uploadFails = true;
+  start(screen->pickAndUploadImage(MediaSource::gallery));
+  ASSERT_TRUE(waitFor([&] { return button(overlay(), "Odeslat bez úprav"); }));
+  button(overlay(), "Odeslat bez úprav")->click();
+  ASSERT_TRUE(waitFor([&] { return data->pendingAttachments().size() == 1; }));
+  ASSERT_TRUE(waitFor([&] { return !snackBarText().isEmpty(); }));
+  EXPECT_EQ(snackBarText(), "Příloha bude nahrána po připojení k internetu");
+  EXPECT_EQ(data->pendingAttachments().first()->fileName, "foto.png");
+  EXPECT_FALSE(data->pendingAttachments().first()->isVideo);
+
+  // A successful upload reloads at once, then at 4, 8 and 12 s, when the preview is there.
+  world.uploadFails = false;
+  const int before = world.fetchCount;
+  world.fetches = {[this] {
+    Event event = detailEvent();
+    EventAttachment attachment;
+    attachment.nId = 9;
+    attachment.sName = "foto.png";
+    attachment.sUrlFull = "/media/foto.png";
+    if (world.time.now() >= std::chrono::milliseconds(12000)) attachment.sUrlMini = "/m/mini.png";
+    event.aAttachments = QList<EventAttachment>{attachment};
+    return std::optional<Event>(event);
+  }};
+  start(screen->pickAndUploadImage(MediaSource::gallery));
+  ASSERT_TRUE(waitFor([&] { return button(overlay(), "Odeslat bez úprav"); }));
+  button(overlay(), "Odeslat bez úprav")->click();
+  ASSERT_TRUE(waitFor([&] { return world.fetchCount == before + 1; }));
+  for (int second = 0; second < 25; ++second) {
+    world.time.advance(std::chrono::milliseconds(1000));
+    QApplication::processEvents();
+  }
+  ASSERT_TRUE(waitFor([&] { return world.time.pending() == 0; }));
+  EXPECT_EQ(world.uploads, QStringList{"foto.png"});
+  EXPECT_EQ(world.fetchTimes.mid(before), (QList<qint64>{0, 4000, 8000, 12000}));
+}
+
+TEST_F(EventDetailScreenTest, EditingBeforeSendingUploadsTheOriginalThenTheEditedCopy) {
+  openLoaded();
+  for (const bool saved : {false, true}) {
+    world.uploads.clear();
+    auto flow = screen->pickAndUploadImage(MediaSource::gallery);
+    ASSERT_TRUE(waitFor([&] { return button(overlay(), "Upravit před odesláním"); }));
+    button(overlay(), "Upravit před odesláním")->click();
+    ASSERT_TRUE(waitFor([&] { return editor() != nullptr; }));
+    EXPECT_EQ(editor()->fileName(), QString("foto_upraveno.png"));
+    EXPECT_EQ(editor()->canvasSize(), QSize(2048, 2048));
+    if (saved) {
+      navigator->popWith(DrawingEditorResult{picture, "foto_upraveno.png"});
+    } else {
+      navigator->maybePop();
+    }
+    runTask(std::move(flow));
+    const QStringList expected =
+        saved ? QStringList{"foto.png", "foto_upraveno.png"} : QStringList{};
+    EXPECT_EQ(world.uploads, expected) << saved;
+  }
+}
+
+TEST_F(EventDetailScreenTest, LinkingReloadsOnlyAfterANewLink) {
+  openLoaded();
+  for (const int linked : {0, 1}) {
+    const int before = world.fetchCount;
+    world.linkResult = {linked, 1 - linked, 0};
+    auto flow = screen->showLinkAttachmentSheet();
+    ASSERT_TRUE(waitFor([&] { return overlay() != nullptr; }));
+    auto* sheet = overlay()->findChild<EventLinkAttachmentSheet*>();
+    ASSERT_TRUE(sheet);
+    sheet->toggle(3);
+    sheet->linkButton()->click();
+    runTask(std::move(flow));
+    EXPECT_EQ(world.linkRequests.last(), QList<qint64>{3});
+    EXPECT_EQ(world.fetchCount - before, linked);
+    EXPECT_EQ(snackBarText(), world.linkResult.summary());
+  }
+}
+
+TEST_F(EventDetailScreenTest, ReceiptsGoOutOneAfterAnotherInTickingOrder) {
+  struct Case {
+    const char* name;
+    int persons;
+    QList<int> ticks;  // box indices ticked in the dialog, when there is one
+    int failAt;
+    int sent;
+    QString message;
+  };
+  const QList<Case> cases = {
+      {"no person", 0, {}, -1, 1, "Vytištěno 1× ✓"},
+      {"one person", 1, {}, -1, 1, "Vytištěno 1× ✓"},
+      {"three persons", 3, {2, 0}, -1, 2, "Vytištěno 2× ✓"},
+      {"the first failure stops",
+       3,
+       {2, 0, 1},
+       1,
+       1,
+       "Tisk selhal: PrinterException: Nelze se připojit k BT tiskárně (AA:BB)"},
+  };
+  for (const Case& c : cases) {
+    world.receipts.clear();
+    world.failReceiptAt = c.failAt;
+    world.fetches = {[c] { return std::optional<Event>(detailEvent(7, c.persons)); }};
+    world.fetchCount = 0;
+    openLoaded();
+    world.held = {"print"};
+    auto run = screen->printEvent();
+    if (c.persons > 1) {
+      ASSERT_TRUE(waitFor([&] { return qobject_cast<EventPrintPersonDialog*>(overlay()); }));
+      auto* dialog = qobject_cast<EventPrintPersonDialog*>(overlay());
+      EXPECT_FALSE(dialog->printButton()->isEnabled());
+      for (int index : c.ticks) dialog->boxes()[index]->setChecked(true);
+      EXPECT_EQ(dialog->printButton()->text(),
+                QStringLiteral("Tisknout (%1×)").arg(c.ticks.size()));
+      dialog->printButton()->click();
+    } else {
+      EXPECT_FALSE(overlay()) << c.name;
+    }
+    // While the run goes, no second one can start.
+    ASSERT_TRUE(waitFor([&] { return world.reached.contains("print"); })) << c.name;
+    EXPECT_TRUE(screen->isPrinting()) << c.name;
+    EXPECT_FALSE(screen->appBarActions()->button("Tisknout")->isEnabled()) << c.name;
+    world.release("print");
+    runTask(std::move(run));
+    EXPECT_EQ(world.receipts.size(), c.sent) << c.name;
+    EXPECT_EQ(snackBarText(), c.message) << c.name;
+    EXPECT_TRUE(screen->appBarActions()->button("Tisknout")->isEnabled()) << c.name;
+    if (c.persons == 3 && c.failAt < 0) {
+      const EventPerson third = detailEvent(7, 3).aPersons->at(2);
+      EXPECT_EQ(world.receipts.first(),
+                EscPosReceiptBuilder::buildEventReceipt(detailEvent(7, 3), &third));
+    }
+    navigator->maybePop();
+    QApplication::processEvents();
+  }
+}
+
+TEST_F(EventDetailScreenTest, NoReceiptPrinterOnlyTellsSo) {
+  runTask(printer->setReceiptPrinterAddress(std::nullopt));
+  openLoaded();
+  runTask(screen->printEvent());
+  EXPECT_TRUE(world.receipts.isEmpty());
+  EXPECT_EQ(snackBarText(),
+            "Účtenková tiskárna není nastavena. Nastavte ji v Nastavení → Tiskárny.");
+}
+
+TEST_F(EventDetailScreenTest, AVideoWhoseUploadFailsAfterTheScreenClosedIsStillQueued) {
+  openLoaded();
+  world.uploadFails = true;
+  world.held = {"video"};
+  start(screen->pickAndUploadVideo(MediaSource::gallery));
+  ASSERT_TRUE(waitFor([&] { return world.reached.contains("video"); }));
+  navigator->maybePop();
+  QApplication::processEvents();
+  world.release("video");
+  ASSERT_TRUE(waitFor([&] { return data->pendingAttachments().size() == 1; }));
+  EXPECT_TRUE(data->pendingAttachments().first()->isVideo);
+  ASSERT_TRUE(waitFor([&] { return !snackBarText().isEmpty(); }));
+  EXPECT_EQ(snackBarText(), "Video bude nahráno po připojení k internetu");
+  EXPECT_FALSE(overlay());  // the progress dialog closed with it
+}
+
+// Closing the screen while each wait is open: nothing but the queue is touched afterwards (the
+// sanitizers watch for any access to the deleted screen).
+TEST_F(EventDetailScreenTest, ClosingTheScreenAtAnyWaitIsClean) {
+  struct Case {
+    const char* gate;
+    std::function<void()> run;
+  };
+  const QList<Case> cases = {
+      {"auth", [] {}},
+      {"fetch", [] {}},
+      {"reactions", [] {}},
+      {"sync",
+       [this] {
+         screen->commentField()->setText("ahoj");
+         start(screen->submitComment());
+       }},
+      {"upload",
+       [this] {
+         start(screen->pickAndUploadImage(MediaSource::gallery));
+         ASSERT_TRUE(waitFor([&] { return button(overlay(), "Odeslat bez úprav"); }));
+         button(overlay(), "Odeslat bez úprav")->click();
+       }},
+      {"download",
+       [this] {
+         EventAttachment attachment;
+         attachment.nId = 1;
+         attachment.sName = "a.jpg";
+         start(screen->editExistingImageAttachment(attachment));
+       }},
+      {"linkable", [this] { start(screen->showLinkAttachmentSheet()); }},
+      {"print", [this] { start(screen->printEvent()); }},
+      {"delete",
+       [this] {
+         start(screen->showDeleteConfirmation());
+         ASSERT_TRUE(waitFor([&] { return overlay() != nullptr; }));
+         qobject_cast<EventDeleteConfirmationDialog*>(overlay())->confirm();
+       }},
+  };
+  for (const Case& c : cases) {
+    world.reset();
+    const bool early =
+        QString(c.gate) == "auth" || QString(c.gate) == "fetch" || QString(c.gate) == "reactions";
+    if (early) world.held = {c.gate};
+    open();
+    if (!early) {
+      ASSERT_TRUE(waitFor([&] { return screen->event() && !screen->isLoading(); })) << c.gate;
+      world.held = {c.gate};
+      c.run();
+    }
+    ASSERT_TRUE(waitFor([&] { return world.reached.contains(c.gate); })) << c.gate;
+    QPointer<EventDetailScreen> gone = screen;
+    if (ModalOverlay* modal = overlay()) modal->finish(std::nullopt);
+    while (navigator->topPage() != nullptr && navigator->topPage()->objectName() != "home") {
+      navigator->maybePop();
+    }
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(waitFor([&] { return gone.isNull(); })) << c.gate;
+    world.release(c.gate);
+    for (int i = 0; i < 20; ++i) QApplication::processEvents();
+    EXPECT_EQ(navigator->topPage()->objectName(), "home") << c.gate;
+  }
+}
+
+}  // namespace
