@@ -28,6 +28,7 @@
 #include "screens/games/games_routes.h"
 #include "screens/notifications/notifications_routes.h"
 #include "screens/placeholder_screen.h"
+#include "screens/settings/settings_routes.h"
 
 namespace {
 
@@ -193,7 +194,7 @@ QList<AppRoute> homeRoutes() {
       plain(QStringLiteral("noise-meter"), QStringLiteral("NoiseMeterScreen")),
       plain(QStringLiteral("wish-box"), QStringLiteral("WishBoxScreen")),
       plain(QStringLiteral("polls"), QStringLiteral("PollsScreen")),
-      plain(QStringLiteral("settings"), QStringLiteral("SettingsScreen")),
+      settingsRoute(),
       withId(QStringLiteral("qr-debug/:gameId"), QStringLiteral("QrDebugScreen"),
              QStringLiteral("gameId"), QStringLiteral("gameId")),
       AppRoute{QStringLiteral("barcode"),

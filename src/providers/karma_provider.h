@@ -1,7 +1,11 @@
 #pragma once
 // The campers' karma: the leaderboard, the dashboard highlights and a person's history.
 //
-// So far only the construction exists: it starts empty and not loading, and makes no request.
+// So far only the construction exists: it starts empty and not loading, and makes no request;
+// the dashboard's refresh of its karma cards is accepted and does nothing yet.
+
+#include <QString>
+#include <optional>
 
 #include "utils/change_notifier.h"
 
@@ -15,6 +19,11 @@ class KarmaProvider : public ChangeNotifier {
 
   ApiService* api() const { return _api; }
   bool isLoading() const { return _isLoading; }
+  // The dashboard's karma of `year` (none: all years) for the signed-in `userId`.
+  void refreshDashboardData(std::optional<int> year, std::optional<QString> userId) {
+    Q_UNUSED(year);
+    Q_UNUSED(userId);
+  }
 
  private:
   ApiService* _api;

@@ -24,7 +24,8 @@ ArcadeScoreService::ArcadeScoreService(ApiService* api, DatabaseService* databas
   // Through the process's store, so the clear outlives any one service (the background task
   // builds its own).
   registerPendingQueueClear(QString::fromLatin1(DatabaseService::kArcadeResultsBox),
-                            [] { DatabaseService::clearArcadeBoxes(); });
+                            [] { DatabaseService::clearArcadeBoxes(); },
+                            [] { return DatabaseService::countUnsyncedArcadeResults(); });
 }
 
 bool ArcadeScoreService::isSyncing() const { return arcadeSendFlight().isRunning(); }

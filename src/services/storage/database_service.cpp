@@ -154,12 +154,12 @@ QCoro::Task<void> DatabaseService::init() {
     BoxCatalog::openIfWaiting(kPendingQrScansBox);
     if (qorm::Qorm().isBoxOpen(kPendingQrScansBox))
       openedBox<PendingQrScan>(kPendingQrScansBox)->clear();
-  });
+  }, [] { return int(openedBox<PendingQrScan>(kPendingQrScansBox)->length()); });
   registerPendingQueueClear(QString::fromLatin1(kPendingChatMessagesBox), [] {
     BoxCatalog::openIfWaiting(kPendingChatMessagesBox);
     if (qorm::Qorm().isBoxOpen(kPendingChatMessagesBox))
       openedBox<PendingChatMessage>(kPendingChatMessagesBox)->clear();
-  });
+  }, [] { return int(openedBox<PendingChatMessage>(kPendingChatMessagesBox)->length()); });
   co_await _movePendingCamperPasswords();
 }
 

@@ -8,6 +8,7 @@
 #include "screens/diagnostics/wear_debug_screen.h"
 #include "screens/screen_window_env.h"
 #include "services/diagnostics/file_log.h"
+#include "support/run_task.h"
 #include "widgets/common/collapsible_header_scaffold.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/theme.h"
