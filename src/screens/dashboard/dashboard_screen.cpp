@@ -91,6 +91,20 @@ class DashboardPersonalStatsStandIn : public QFrame {
 
 }  // namespace
 
+DashboardContentData dashboardContentData(const DataProvider& data, std::optional<int> year,
+                                          const std::optional<QString>& userId) {
+  DashboardContentData content;
+  content.camper = data.getCamperByUserId(userId);
+  content.personSummary = data.getPersonSummaryByUserId(userId);
+  if (userId) {
+    bool ok = false;
+    const qint64 personId = userId->toLongLong(&ok);
+    content.ownEvents = int(data.getEventsForPerson(ok ? personId : 0, year).size());
+  }
+  content.recentEvents = data.getRecentEvents(year);
+  return content;
+}
+
 void DashboardScreen::setConnectivityForTests(ConnectivityProvider* connectivity) {
   dashboardConnectivityForTests() = connectivity;
 }
@@ -485,15 +499,11 @@ void DashboardScreen::_updateContent() {
   }
   _stack->setCurrentWidget(_content);
   const std::optional<int> year = registry->read<SettingsProvider>()->selectedYear();
-  const std::optional<QString>& userId = _auth->userId();
-  const std::shared_ptr<Camper> camper = data->getCamperByUserId(userId);
-  if (camper) {
+  const DashboardContentData content = dashboardContentData(*data, year, _auth->userId());
+  if (content.camper) {
     if (!_personalStats) _personalStats = new DashboardPersonalStatsStandIn(nullptr);
-    bool ok = false;
-    const qint64 personId = userId ? userId->toLongLong(&ok) : 0;
-    const int ownEvents =
-        userId ? int(data->getEventsForPerson(ok ? personId : 0, year).size()) : 0;
-    static_cast<DashboardPersonalStatsStandIn*>(_personalStats)->set(*camper, ownEvents);
+    static_cast<DashboardPersonalStatsStandIn*>(_personalStats)->set(*content.camper,
+                                                                      content.ownEvents);
   } else if (_personalStats) {
     _personalStats->deleteLater();
     _personalStats = nullptr;
@@ -506,7 +516,7 @@ void DashboardScreen::_updateContent() {
   _summary->setSummary(data->summary()->summary);
   _summary->show();
   _lastSync->setTime(sync->lastSyncTime());
-  _recentEvents->setState(data->getRecentEvents(year), syncing, _reactions);
+  _recentEvents->setState(content.recentEvents, syncing, _reactions);
 }
 
 void DashboardScreen::_fetchMissingReactions(const QList<std::shared_ptr<Event>>& events) {

@@ -21,7 +21,10 @@
 #include <optional>
 
 #include "models/diary/event_reactions.h"
+#include "models/diary/summary.h"
 
+class DataProvider;
+struct Camper;
 class AuthProvider;
 class AuthService;
 class AvatarImages;
@@ -41,6 +44,18 @@ struct Event;
 class QLabel;
 class QShowEvent;
 class QStackedWidget;
+
+// What the cards show for the selected year and the signed-in user, read from the local data: the
+// user's camper (none when the user id names none), their summary row, how many events concern
+// them (none without a user id; a user id that is no number counts as 0) and the recent events.
+struct DashboardContentData {
+  std::shared_ptr<Camper> camper;
+  std::optional<PersonSummary> personSummary;
+  int ownEvents = 0;
+  QList<std::shared_ptr<Event>> recentEvents;
+};
+DashboardContentData dashboardContentData(const DataProvider& data, std::optional<int> year,
+                                          const std::optional<QString>& userId);
 
 class DashboardScreen : public QWidget {
   Q_OBJECT

@@ -384,7 +384,11 @@ void DashboardContentList::setItems(Items items) {
   for (QWidget* item : {_items.personalStats.data(), _items.quickActions.data(),
                         _items.karmaUser.data(), _items.liveKarma.data(),
                         _items.recentEvents.data(), _items.summary.data(), _items.lastSync.data()}) {
-    if (item) item->setParent(_row);
+    if (!item || item->parentWidget() == _row) continue;
+    // A card its owner hid stays hidden (the last-sync line without a time).
+    const bool hidden = item->isHidden() && item->testAttribute(Qt::WA_WState_ExplicitShowHide);
+    item->setParent(_row);
+    item->setVisible(!hidden);
   }
   _laidOut = false;
   relayout();
@@ -412,9 +416,6 @@ void DashboardContentList::relayout() {
   _right->addStretch(1);
   const int side = wide ? int(breakpoints.horizontalPadding()) : 16;
   layout()->setContentsMargins(side, 16, side, 88);
-  for (QWidget* item : left + right) {
-    if (item) item->show();
-  }
 }
 
 QList<QWidget*> DashboardContentList::leftColumn() const {

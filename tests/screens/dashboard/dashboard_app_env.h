@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include "app/app_context.h"
 #include "config/api_config.h"
 #include "devserver/dev_server.h"
@@ -26,6 +28,14 @@ using testing_support::runTask;
 
 inline const QString kMe = QStringLiteral("/data/me");
 inline const QString kManifest = QStringLiteral("/download/version.json");
+
+// A server error in place of the route's answer.
+inline devserver::ScriptedAnswer failedAnswer() {
+  devserver::ScriptedAnswer answer;
+  answer.status = 500;
+  answer.body = R"({"message": "down"})";
+  return answer;
+}
 
 class DashboardAppEnv : public ::testing::Test {
  protected:
@@ -51,13 +61,22 @@ class DashboardAppEnv : public ::testing::Test {
     ApiConfig::resetForTests();
   }
 
-  DashboardScreen* signIn() {
+  // Starts the application at the sign-in screen, whose own update check is then done.
+  void startSignedOut() {
     app.start();
     EXPECT_TRUE(app.waitForLocation(QStringLiteral("/login"))) << app.location().toStdString();
+    QTest::qWait(200);
+    manifestChecksBefore = count(QStringLiteral("GET"), kManifest);
+  }
+  DashboardScreen* signInNow() {
     EXPECT_TRUE(runTask(
         app.context->authProvider()->login(QStringLiteral("jana"), QStringLiteral("jana-heslo"))));
     EXPECT_TRUE(app.waitForLocation(QStringLiteral("/home")));
     return app.waitForPage<DashboardScreen>();
+  }
+  DashboardScreen* signIn() {
+    startSignedOut();
+    return signInNow();
   }
 
   int count(const QString& method, const QString& path) const {
@@ -73,6 +92,7 @@ class DashboardAppEnv : public ::testing::Test {
     return nullptr;
   }
 
+  int manifestChecksBefore = 0;
   devserver::DevServer server;
   AppHarness app;
   FakeConnectivitySource* source = new FakeConnectivitySource({ConnectionType::none});

@@ -30,6 +30,7 @@
 #include "services/storage/database_service.h"
 #include "support/app_harness.h"
 #include "support/wait_until.h"
+#include "widgets/common/collapsible_header_scaffold.h"
 #include "widgets/common/dialogs.h"
 #include "widgets/dashboard/dashboard_cards.h"
 #include "widgets/dashboard/dashboard_quick_actions.h"
@@ -50,7 +51,8 @@ TEST_F(DashboardScreenTest, FirstFrameSyncsOnceEvenOfflineChecksOnceAndAppliesTh
   DashboardScreen* dashboard = signIn();
   ASSERT_NE(dashboard, nullptr);
   ASSERT_TRUE(waitUntil([&] { return count(QStringLiteral("GET"), kMe) == 1; }));
-  ASSERT_TRUE(waitUntil([&] { return count(QStringLiteral("GET"), kManifest) >= 1; }));
+  ASSERT_TRUE(waitUntil(
+      [&] { return count(QStringLiteral("GET"), kManifest) > manifestChecksBefore; }));
   ASSERT_TRUE(waitUntil([&] {
     return dashboard->quickActions()->shownKeys().contains(QStringLiteral("chat"));
   }));
@@ -58,7 +60,7 @@ TEST_F(DashboardScreenTest, FirstFrameSyncsOnceEvenOfflineChecksOnceAndAppliesTh
   EXPECT_FALSE(connectivity.isOnline());
   EXPECT_EQ(sync()->requestCount(), 1);
   EXPECT_EQ(count(QStringLiteral("GET"), kMe), 1);
-  EXPECT_EQ(count(QStringLiteral("GET"), kManifest), 1);
+  EXPECT_EQ(count(QStringLiteral("GET"), kManifest), manifestChecksBefore + 1);
   EXPECT_EQ(settings()->quickActionsServerConfig(),
             (QMap<QString, QString>{{QStringLiteral("chat"), QStringLiteral("forced")}}));
   EXPECT_TRUE(settings()->gamesServerConfig().isEmpty());
@@ -81,9 +83,10 @@ TEST_F(DashboardScreenTest, FirstFrameSyncsOnceEvenOfflineChecksOnceAndAppliesTh
 }
 
 TEST_F(DashboardScreenTest, AFailedMeChangesNoStoredPolicy) {
+  startSignedOut();
   runTask(settings()->applyServerGamesConfig({{QStringLiteral("chess"), QStringLiteral("hidden")}}));
-  server.scriptNext(Method::Get, kMe, ScriptedAnswer{500, R"({"message": "down"})"});
-  DashboardScreen* dashboard = signIn();
+  server.scriptNext(Method::Get, kMe, dashboard_test::failedAnswer());
+  DashboardScreen* dashboard = signInNow();
   ASSERT_NE(dashboard, nullptr);
   ASSERT_TRUE(waitUntil([&] { return count(QStringLiteral("GET"), kMe) == 1; }));
   QTest::qWait(100);

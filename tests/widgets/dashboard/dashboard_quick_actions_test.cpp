@@ -145,7 +145,9 @@ TEST(DashboardQuickActionTableTest, FollowsTheSettingsKeysAndNamesUnknownKeysByT
   QStringList keys;
   for (const auto& definition : dashboardQuickActionDefinitions()) keys << definition.key;
   EXPECT_EQ(keys, SettingsService::allQuickActionKeys());
-  EXPECT_EQ(DashboardQuickActionDefinition{QStringLiteral("nope")}.label(), QStringLiteral("nope"));
+  DashboardQuickActionDefinition unknown;
+  unknown.key = QStringLiteral("nope");
+  EXPECT_EQ(unknown.label(), QStringLiteral("nope"));
   EXPECT_EQ(dashboardQuickActionDefinition(QStringLiteral("noise_meter"))->label(),
             QStringLiteral("Hlukomer"));
 }
