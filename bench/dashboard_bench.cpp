@@ -66,8 +66,9 @@ class StoredCamp {
       event->sPersonName = QStringLiteral("Jan Novák");
       event->sNote = QStringLiteral("Pomohl s úklidem po táboráku.");
       event->points = QStringLiteral("1.5");
-      event->dtTimeStamp = EventTimestamp::fromText(
-          QStringLiteral("%1-07-%2 09:00:00").arg(2024 + id % 3).arg(1 + id % 28, 2, 10, QChar(u'0')));
+      event->dtTimeStamp = EventTimestamp::fromText(QStringLiteral("%1-07-%2 09:00:00")
+                                                        .arg(2024 + id % 3)
+                                                        .arg(1 + id % 28, 2, 10, QChar(u'0')));
       events << event;
     }
     wait(_database.saveEvents(events));

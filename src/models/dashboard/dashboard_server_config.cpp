@@ -9,9 +9,9 @@ std::optional<QMap<QString, QString>> policyMapOrNone(const Json& me, const char
   QMap<QString, QString> map;
   for (auto it = found->begin(); it != found->end(); ++it) {
     const Json& value = it.value();
-    map.insert(QString::fromStdString(it.key()), value.is_string()
-                                                     ? QString::fromStdString(value.get<std::string>())
-                                                     : QString::fromStdString(value.dump()));
+    map.insert(QString::fromStdString(it.key()),
+               value.is_string() ? QString::fromStdString(value.get<std::string>())
+                                 : QString::fromStdString(value.dump()));
   }
   return map;
 }

@@ -14,6 +14,7 @@
 
 #include "app/app_provider_registry.h"
 #include "l10n/app_localizations.h"
+#include "models/dashboard/dashboard_server_config.h"
 #include "navigation/app_navigator.h"
 #include "navigation/router.h"
 #include "providers/arcade_score_provider.h"
@@ -26,7 +27,6 @@
 #include "providers/settings_provider.h"
 #include "providers/sync_provider.h"
 #include "providers/update_provider.h"
-#include "models/dashboard/dashboard_server_config.h"
 #include "screens/diary/add_event_screen.h"
 #include "screens/placeholder_screen.h"
 #include "services/api/api_service.h"
@@ -193,16 +193,15 @@ DashboardScreen::DashboardScreen(AuthProvider* auth, QWidget* parent)
   _placeKarmaCards();
   // Until the first frame is out the content is the quick actions and the recent events in their
   // loading state; the stored data is read after that frame.
-  _content->setItems({nullptr, _quickActions, _karmaUserCard, _liveKarmaCard, _recentEvents,
-                      nullptr, nullptr});
+  _content->setItems(
+      {nullptr, _quickActions, _karmaUserCard, _liveKarmaCard, _recentEvents, nullptr, nullptr});
   _summary->hide();
   _lastSync->hide();
   _recentEvents->setState({}, true, _reactions);
   _recentEvents->installEventFilter(this);
   _updateQuickActions();
 
-  if (settings)
-    connect(settings, &ChangeNotifier::changed, this, [this] { _updateContent(); });
+  if (settings) connect(settings, &ChangeNotifier::changed, this, [this] { _updateContent(); });
   if (updates) connect(updates, &ChangeNotifier::changed, this, [this] { _updateBanners(); });
   if (registry) {
     ChangeNotifier* chat = registry->read<ChatProvider>();
@@ -275,8 +274,8 @@ void DashboardScreen::_afterFirstPaint() {
   // answer: they must not go out under this user's name first.
   if (!_auth->userSwitched()) _syncOnce();
   if (UpdateService* service = registry->read<UpdateService>()) {
-    spawn(registry->read<UpdateProvider>()->check(service), QStringLiteral("DashboardScreen.update"),
-          ErrorKind::caught);
+    spawn(registry->read<UpdateProvider>()->check(service),
+          QStringLiteral("DashboardScreen.update"), ErrorKind::caught);
   }
   spawn(_fetchServerQuickActions(), QStringLiteral("DashboardScreen.me"), ErrorKind::caught);
   _refreshKarmaData(year);
@@ -311,8 +310,8 @@ QCoro::Task<void> DashboardScreen::_handleUserSwitch() {
     _syncOnce();
     co_return;
   }
-  const QString previous = _auth->previousUserName().value_or(
-      tr2("předchozí uživatel", "previous user"));
+  const QString previous =
+      _auth->previousUserName().value_or(tr2("předchozí uživatel", "previous user"));
   const QString current = _auth->userName().value_or(tr2("nový uživatel", "new user"));
   _askingUserSwitch = true;
   const std::optional<DashboardUserSwitchAction> action =
@@ -449,7 +448,8 @@ void DashboardScreen::_openAddCamper() {
 
 void DashboardScreen::_updateHeader() {
   const std::optional<QString>& name = _auth->userName();
-  _scaffold->setTitle(name ? QStringLiteral("ORVIK - ") + *name : QStringLiteral("ORVIK Dashboard"));
+  _scaffold->setTitle(name ? QStringLiteral("ORVIK - ") + *name
+                           : QStringLiteral("ORVIK Dashboard"));
   _enrollment->setVisible(_auth->enrollmentRequired());
   AppProviderRegistry* registry = AppProviderRegistry::instance();
   if (!registry) return;
@@ -479,8 +479,8 @@ void DashboardScreen::_updateBanners() {
 void DashboardScreen::_updateQuickActions() {
   AppProviderRegistry* registry = AppProviderRegistry::instance();
   ChatProvider* chat = registry ? registry->read<ChatProvider>() : nullptr;
-  _quickActions->setActions(buildDashboardQuickActions(
-      chat ? chat->totalUnread() : 0, [](const QString& key) {
+  _quickActions->setActions(
+      buildDashboardQuickActions(chat ? chat->totalUnread() : 0, [](const QString& key) {
         if (auto definition = dashboardQuickActionDefinition(key)) pushTo(definition->route);
       }));
 }
@@ -502,8 +502,8 @@ void DashboardScreen::_updateContent() {
   const DashboardContentData content = dashboardContentData(*data, year, _auth->userId());
   if (content.camper) {
     if (!_personalStats) _personalStats = new DashboardPersonalStatsStandIn(nullptr);
-    static_cast<DashboardPersonalStatsStandIn*>(_personalStats)->set(*content.camper,
-                                                                      content.ownEvents);
+    static_cast<DashboardPersonalStatsStandIn*>(_personalStats)
+        ->set(*content.camper, content.ownEvents);
   } else if (_personalStats) {
     _personalStats->deleteLater();
     _personalStats = nullptr;

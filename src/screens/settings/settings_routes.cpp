@@ -4,5 +4,6 @@
 
 AppRoute settingsRoute() {
   return AppRoute{QStringLiteral("settings"),
-                  [](const RouteState&) -> QWidget* { return new SettingsScreen; }, {}};
+                  [](const RouteState&) -> QWidget* { return new SettingsScreen; },
+                  {}};
 }

@@ -45,8 +45,8 @@ QWidget* settingsLinkCard(const QString& heading, const QString& text,
                           const QList<std::tuple<QString, QString, QString>>& buttons) {
   auto* card = new SettingsCard(heading, text);
   for (const auto& [icon, label, route] : buttons) {
-    auto* button = new QPushButton(
-        makeMaterialIcon(icon, Theme::instance().colors().onPrimary, 20), label, card);
+    auto* button = new QPushButton(makeMaterialIcon(icon, Theme::instance().colors().onPrimary, 20),
+                                   label, card);
     button->setProperty("variant", QStringLiteral("filled"));
     const QString target = route;
     QObject::connect(button, &QPushButton::clicked, card, [target] { pushTo(target); });
@@ -122,8 +122,7 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QWidget(parent) {
       });
     };
     connect(registry->read<SettingsProvider>(), &ChangeNotifier::changed, this, queueRebuild);
-    connect(registry->read<NotificationProvider>(), &ChangeNotifier::changed, this,
-            queueRebuild);
+    connect(registry->read<NotificationProvider>(), &ChangeNotifier::changed, this, queueRebuild);
     spawn(_loadDiagnostics(), QStringLiteral("SettingsScreen.diagnostics"), ErrorKind::caught);
   }
   _rebuild();
@@ -142,8 +141,8 @@ QCoro::Task<void> SettingsScreen::_loadDiagnostics() {
   if (!self) co_return;
   const std::optional<QString> id = co_await auth.getUserId();
   if (!self) co_return;
-  _version = package.version + QStringLiteral(" (build ") + package.buildNumber +
-             QStringLiteral(")");
+  _version =
+      package.version + QStringLiteral(" (build ") + package.buildNumber + QStringLiteral(")");
   _userName = name;
   _userId = id;
   _rebuild();
@@ -201,23 +200,24 @@ void SettingsScreen::_rebuild() {
   yearColumn->addWidget(new SettingsYearCard(
       settings->selectedYear(), settings->availableYears(), [self](std::optional<int> chosen) {
         if (self)
-          spawn(self->_changeYear(chosen), QStringLiteral("SettingsScreen.year"), ErrorKind::caught);
+          spawn(self->_changeYear(chosen), QStringLiteral("SettingsScreen.year"),
+                ErrorKind::caught);
       }));
   yearColumn->addWidget(new SettingsYearInfoCard);
   sections.append({tr2("Rok táboru", "Camp year"), QStringLiteral("calendar_month"), year});
-  sections.append(
-      {tr2("Notifikace", "Notifications"), QStringLiteral("notifications"),
-       new SettingsNotificationPreferencesCard(
-           notifications ? notifications->preferences() : QMap<QString, bool>{},
-           settings->fcmContentSyncEnabled(),
-           [self](QString key, bool value) {
-             if (self)
-               spawn(self->_setNotificationChannel(key, value),
-                     QStringLiteral("SettingsScreen.notifications"), ErrorKind::caught);
-           },
-           [held, run](bool on) {
-             if (held) run(held->setFcmContentSyncEnabled(on), "SettingsScreen.contentSync");
-           })});
+  sections.append({tr2("Notifikace", "Notifications"), QStringLiteral("notifications"),
+                   new SettingsNotificationPreferencesCard(
+                       notifications ? notifications->preferences() : QMap<QString, bool>{},
+                       settings->fcmContentSyncEnabled(),
+                       [self](QString key, bool value) {
+                         if (self)
+                           spawn(self->_setNotificationChannel(key, value),
+                                 QStringLiteral("SettingsScreen.notifications"), ErrorKind::caught);
+                       },
+                       [held, run](bool on) {
+                         if (held)
+                           run(held->setFcmContentSyncEnabled(on), "SettingsScreen.contentSync");
+                       })});
   sections.append(
       {tr2("Rychlé akce na dashboardu", "Dashboard quick actions"),
        QStringLiteral("dashboard_customize"),
@@ -336,10 +336,10 @@ QCoro::Task<void> SettingsScreen::_changeServer() {
   AppProviderRegistry* registry = AppProviderRegistry::instance();
   if (!registry) co_return;
   DataProvider* data = registry->read<DataProvider>();
-  const QString text = settingsDataLossText(
-      tr2("Budete odhlášeni a budete si muset vybrat server znovu.",
-          "You will be signed out and will need to choose a server again."),
-      allPendingChangesCount(data));
+  const QString text =
+      settingsDataLossText(tr2("Budete odhlášeni a budete si muset vybrat server znovu.",
+                               "You will be signed out and will need to choose a server again."),
+                           allPendingChangesCount(data));
   const std::optional<bool> confirmed = co_await showSettingsServerChangeConfirmationDialog(
       this, tr2("Změnit server?", "Change server?"), text, tr2("Zrušit", "Cancel"),
       tr2("Pokračovat", "Continue"));

@@ -106,8 +106,8 @@ void DashboardStatusBanners::changeEvent(QEvent* event) {
 }
 
 void DashboardStatusBanners::retranslate() {
-  _offlineText->setText(tr2("Offline režim - data nemusí být aktuální",
-                            "Offline mode - data may not be up to date"));
+  _offlineText->setText(
+      tr2("Offline režim - data nemusí být aktuální", "Offline mode - data may not be up to date"));
   _syncingText->setText(_step.value_or(tr2("Synchronizace dat...", "Syncing data...")));
 }
 
@@ -207,8 +207,7 @@ void DashboardSummaryCard::retranslate() {
 
 // ---- DashboardAppBarActions ----
 
-DashboardAppBarActions::DashboardAppBarActions(Actions actions, QWidget* parent)
-    : QWidget(parent) {
+DashboardAppBarActions::DashboardAppBarActions(Actions actions, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("DashboardAppBarActions"));
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
@@ -303,17 +302,20 @@ void DashboardAppBarActions::retranslate() {
 // ---- sign-out confirmation ----
 
 QString dashboardLogoutMessage(int pendingCount) {
-  if (pendingCount < 1) return tr2("Opravdu se chcete odhlásit?", "Do you really want to sign out?");
+  if (pendingCount < 1)
+    return tr2("Opravdu se chcete odhlásit?", "Do you really want to sign out?");
   return AppLocalizations::pair(
-      QStringLiteral("Máte %1 nevysynchronizovaných změn, které budou ztraceny.\n\nOpravdu se "
-                     "chcete odhlásit?"),
-      QStringLiteral("You have %1 unsynced changes that will be lost.\n\nDo you really want to "
-                     "sign out?"))
+             QStringLiteral(
+                 "Máte %1 nevysynchronizovaných změn, které budou ztraceny.\n\nOpravdu se "
+                 "chcete odhlásit?"),
+             QStringLiteral(
+                 "You have %1 unsynced changes that will be lost.\n\nDo you really want to "
+                 "sign out?"))
       .arg(pendingCount);
 }
 
 QCoro::Task<std::optional<bool>> showDashboardLogoutConfirmationDialog(QWidget* context,
-                                                                      int pendingCount) {
+                                                                       int pendingCount) {
   ConfirmDialogOptions options;
   options.title = tr2("Odhlásit se", "Sign out");
   options.message = dashboardLogoutMessage(pendingCount);
@@ -381,9 +383,10 @@ DashboardContentList::DashboardContentList(QWidget* parent) : QWidget(parent) {
 
 void DashboardContentList::setItems(Items items) {
   _items = std::move(items);
-  for (QWidget* item : {_items.personalStats.data(), _items.quickActions.data(),
-                        _items.karmaUser.data(), _items.liveKarma.data(),
-                        _items.recentEvents.data(), _items.summary.data(), _items.lastSync.data()}) {
+  for (QWidget* item :
+       {_items.personalStats.data(), _items.quickActions.data(), _items.karmaUser.data(),
+        _items.liveKarma.data(), _items.recentEvents.data(), _items.summary.data(),
+        _items.lastSync.data()}) {
     if (!item || item->parentWidget() == _row) continue;
     // A card its owner hid stays hidden (the last-sync line without a time).
     const bool hidden = item->isHidden() && item->testAttribute(Qt::WA_WState_ExplicitShowHide);

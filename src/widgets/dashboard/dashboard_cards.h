@@ -124,7 +124,7 @@ class DashboardAppBarActions : public QWidget {
 QString dashboardLogoutMessage(int pendingCount);
 // true: sign out; false or none otherwise.
 QCoro::Task<std::optional<bool>> showDashboardLogoutConfirmationDialog(QWidget* context,
-                                                                      int pendingCount);
+                                                                       int pendingCount);
 
 // Shown while the very first data arrive: a spinner, "Synchronizace dat..." and the step text.
 class DashboardInitialSyncScreen : public QWidget {

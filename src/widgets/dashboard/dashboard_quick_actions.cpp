@@ -50,10 +50,9 @@ constexpr QuickActionRow kQuickActionRows[] = {
      "Hledat (čárový kód)", "Search (barcode)"},
     {"qr_games", "sports_esports", kPurple, "/home/games", "Hry", "Games", "Hry (QR Stopovaná)",
      "Games (QR trail)"},
-    {"explorer", "explore", kTeal, "/home/games/explorer", "Průzkum", "Explore",
-     "Průzkumník světa", "World explorer"},
-    {"stopwatch", "timer", kDeepOrange, "/home/stopwatch", "Stopky", "Stopwatch", nullptr,
-     nullptr},
+    {"explorer", "explore", kTeal, "/home/games/explorer", "Průzkum", "Explore", "Průzkumník světa",
+     "World explorer"},
+    {"stopwatch", "timer", kDeepOrange, "/home/stopwatch", "Stopky", "Stopwatch", nullptr, nullptr},
     {"compass", "navigation", kCyan, "/home/compass", "Kompas", "Compass", nullptr, nullptr},
     {"drawing", "brush", kPink, "/home/drawing", "Malování", "Drawing", nullptr, nullptr},
     {"flashlight", "flashlight_on", kAmber, "/home/flashlight", "Svítilna", "Flashlight", nullptr,
@@ -106,8 +105,10 @@ class QuickActionButton : public QAbstractButton {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QColor fill = colors.surfaceContainerLow;
-    if (isDown()) fill = Theme::blend(fill, _action.color, 0.12);
-    else if (underMouse() || hasFocus()) fill = Theme::blend(fill, _action.color, 0.06);
+    if (isDown())
+      fill = Theme::blend(fill, _action.color, 0.12);
+    else if (underMouse() || hasFocus())
+      fill = Theme::blend(fill, _action.color, 0.06);
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawRoundedRect(card, 12, 12);
@@ -115,8 +116,8 @@ class QuickActionButton : public QAbstractButton {
     const QRectF icon(width() / 2.0 - 16, 22, 32, 32);
     paintMaterialIcon(painter, _action.icon, icon, _action.color);
     if (_action.badgeCount > 0) {
-      const QString badge = _action.badgeCount > 99 ? QStringLiteral("99+")
-                                                    : QString::number(_action.badgeCount);
+      const QString badge =
+          _action.badgeCount > 99 ? QStringLiteral("99+") : QString::number(_action.badgeCount);
       QFont font = Theme::font(TextStyle::LabelSmall);
       painter.setFont(font);
       const double w = std::max(16.0, QFontMetricsF(font).horizontalAdvance(badge) + 8);
@@ -263,8 +264,10 @@ QList<SettingsQuickActionItem> buildSettingsQuickActionItems(
     const bool forced = isForced(key);
     const bool hidden = isHidden(key);
     std::optional<QString> caption;
-    if (forced) caption = tr2("Povinné — nastaveno serverem", "Required — set by server");
-    else if (hidden) caption = tr2("Nedostupné — nastaveno serverem", "Unavailable — set by server");
+    if (forced)
+      caption = tr2("Povinné — nastaveno serverem", "Required — set by server");
+    else if (hidden)
+      caption = tr2("Nedostupné — nastaveno serverem", "Unavailable — set by server");
     items.append({key, definition.icon, definition.color, definition.settingsLabel(), caption,
                   isVisible(key), forced || hidden, [setVisible, key](bool value) {
                     if (setVisible) setVisible(key, value);
@@ -364,8 +367,7 @@ QLabel* speedDialLabel(QWidget* parent) {
 
 }  // namespace
 
-DashboardSpeedDial::DashboardSpeedDial(std::function<void()> toggle,
-                                       std::function<void()> addEvent,
+DashboardSpeedDial::DashboardSpeedDial(std::function<void()> toggle, std::function<void()> addEvent,
                                        std::function<void()> addCamper, QWidget* parent)
     : QWidget(parent) {
   setObjectName(QStringLiteral("DashboardSpeedDial"));

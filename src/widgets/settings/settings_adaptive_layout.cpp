@@ -32,12 +32,13 @@ SettingsAdaptiveLayout::SettingsAdaptiveLayout(QList<SettingsSection> sections, 
   _picker->setFixedWidth(kSettingsPickerWidth);
   _picker->setTextElideMode(Qt::ElideRight);
   _picker->setFrameShape(QFrame::NoFrame);
-  _picker->setStyleSheet(QStringLiteral(
-      "QListWidget { background: %1; } QListWidget::item { border-radius: 8px; padding: 8px; }"
-      " QListWidget::item:selected { background: %2; color: %3; }")
-                             .arg(Theme::css(Theme::instance().colors().surface),
-                                  Theme::css(Theme::instance().colors().primaryContainer),
-                                  Theme::css(Theme::instance().colors().onPrimaryContainer)));
+  _picker->setStyleSheet(
+      QStringLiteral(
+          "QListWidget { background: %1; } QListWidget::item { border-radius: 8px; padding: 8px; }"
+          " QListWidget::item:selected { background: %2; color: %3; }")
+          .arg(Theme::css(Theme::instance().colors().surface),
+               Theme::css(Theme::instance().colors().primaryContainer),
+               Theme::css(Theme::instance().colors().onPrimaryContainer)));
   connect(_picker, &QListWidget::currentRowChanged, this, [this](int row) {
     if (row >= 0 && row != _selected) select(row);
   });

@@ -2,8 +2,9 @@
 // The layout of a settings page: on a landscape window of tablet size or larger, the list of
 // sections (248 wide) beside the selected section; otherwise every section's view in one column
 // without the section titles (each card carries its own heading). Both inside a page at most 840
-// wide; the page holding the layout scrolls it. The selected index lives as long as the layout: switching between the two forms keeps it,
-// and new sections clamp it (an index past the end selects the last).
+// wide; the page holding the layout scrolls it. The selected index lives as long as the layout:
+// switching between the two forms keeps it, and new sections clamp it (an index past the end
+// selects the last).
 
 #include <QList>
 #include <QPointer>

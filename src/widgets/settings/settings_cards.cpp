@@ -124,8 +124,8 @@ SettingsThemeModeCard::SettingsThemeModeCard(ThemeMode mode,
       {ThemeMode::light, tr2("Světlý", "Light"), QStringLiteral("light_mode")},
       {ThemeMode::dark, tr2("Tmavý", "Dark"), QStringLiteral("dark_mode")}};
   for (const auto& [segmentMode, label, icon] : segments) {
-    auto* button = new QPushButton(
-        makeMaterialIcon(icon, Theme::instance().colors().onSurface, 18), label, this);
+    auto* button = new QPushButton(makeMaterialIcon(icon, Theme::instance().colors().onSurface, 18),
+                                   label, this);
     button->setCheckable(true);
     button->setChecked(segmentMode == mode);
     group->addButton(button);
@@ -140,10 +140,9 @@ SettingsThemeModeCard::SettingsThemeModeCard(ThemeMode mode,
 }
 
 SettingsLanguageCard::SettingsLanguageCard(const QString& value,
-                                           std::function<void(QString)> onChanged,
-                                           QWidget* parent)
-    : SettingsCard(tr2("Jazyk", "Language"), tr2("Vyberte jazyk aplikace.", "Choose the app language."),
-                   parent) {
+                                           std::function<void(QString)> onChanged, QWidget* parent)
+    : SettingsCard(tr2("Jazyk", "Language"),
+                   tr2("Vyberte jazyk aplikace.", "Choose the app language."), parent) {
   setObjectName(QStringLiteral("SettingsLanguageCard"));
   auto* combo = new QComboBox(this);
   combo->setObjectName(QStringLiteral("languageChoice"));
@@ -161,10 +160,10 @@ SettingsLanguageCard::SettingsLanguageCard(const QString& value,
 SettingsYearCard::SettingsYearCard(std::optional<int> year, const QList<int>& years,
                                    std::function<void(std::optional<int>)> onChanged,
                                    QWidget* parent)
-    : SettingsCard(tr2("Rok táboru", "Camp year"),
-                   tr2("Vyberte rok táboru pro zobrazení dat",
-                       "Choose the camp year for displayed data"),
-                   parent) {
+    : SettingsCard(
+          tr2("Rok táboru", "Camp year"),
+          tr2("Vyberte rok táboru pro zobrazení dat", "Choose the camp year for displayed data"),
+          parent) {
   setObjectName(QStringLiteral("SettingsYearCard"));
   addDivider();
   auto* row = new QHBoxLayout;
@@ -254,8 +253,7 @@ SettingsQuickActionsCard::SettingsQuickActionsCard(const QList<SettingsQuickActi
 
 SettingsQrOptionsCard::SettingsQrOptionsCard(bool scanLock, bool hwScanner,
                                              std::function<void(bool)> onScanLock,
-                                             std::function<void(bool)> onHwScanner,
-                                             QWidget* parent)
+                                             std::function<void(bool)> onHwScanner, QWidget* parent)
     : SettingsCard(tr2("QR Stopovaná", "QR Trail"),
                    tr2("Nastavení pro QR hry.", "Settings for QR games."), parent) {
   setObjectName(QStringLiteral("SettingsQrOptionsCard"));
@@ -282,9 +280,9 @@ SettingsDataMaintenanceCard::SettingsDataMaintenanceCard(std::function<void()> o
                        "Clearing local data forces a full resynchronization from the server."),
                    parent) {
   setObjectName(QStringLiteral("SettingsDataMaintenanceCard"));
-  auto* button = settingsOutlinedButton(
-      QStringLiteral("clearLocalData"), QStringLiteral("delete"),
-      tr2("Vymazat lokální data", "Clear local data"), Theme::instance().colors().red700, this);
+  auto* button = settingsOutlinedButton(QStringLiteral("clearLocalData"), QStringLiteral("delete"),
+                                        tr2("Vymazat lokální data", "Clear local data"),
+                                        Theme::instance().colors().red700, this);
   connect(button, &QPushButton::clicked, this, [onClear = std::move(onClear)] {
     if (onClear) onClear();
   });
@@ -334,7 +332,8 @@ SettingsAppInfoCard::SettingsAppInfoCard(const QString& version, const QString& 
     : SettingsCard(tr2("O aplikaci", "About"), {}, parent) {
   setObjectName(QStringLiteral("SettingsAppInfoCard"));
   addDivider();
-  body()->addWidget(new SettingsInfoTile(QStringLiteral("info"), tr2("Verze", "Version"), version, this));
+  body()->addWidget(
+      new SettingsInfoTile(QStringLiteral("info"), tr2("Verze", "Version"), version, this));
   body()->addWidget(new SettingsInfoTile(QStringLiteral("person"),
                                          tr2("Přihlášen jako", "Signed in as"), userName, this));
   body()->addWidget(
@@ -357,10 +356,10 @@ SettingsAppLinksCard::SettingsAppLinksCard(QWidget* parent)
           "If a link from an email doesn't open the app directly, check the verification status "
           "here and enable \"Open supported links\" in the app settings if needed."),
       this));
-  auto* open = settingsOutlinedButton(QStringLiteral("openLinkSettings"),
-                                      QStringLiteral("open_in_new"),
-                                      tr2("Otevřít nastavení odkazů", "Open link settings"),
-                                      Theme::instance().colors().primary, this);
+  auto* open =
+      settingsOutlinedButton(QStringLiteral("openLinkSettings"), QStringLiteral("open_in_new"),
+                             tr2("Otevřít nastavení odkazů", "Open link settings"),
+                             Theme::instance().colors().primary, this);
   // The desktop has no settings page of an application's links: the button leads nowhere.
   body()->addWidget(open);
   spawn(load(), QStringLiteral("SettingsAppLinksCard.load"), ErrorKind::caught);

@@ -75,8 +75,7 @@ class SettingsNotificationPreferencesCard : public SettingsCard {
 
 class SettingsQuickActionsCard : public SettingsCard {
  public:
-  SettingsQuickActionsCard(const QList<SettingsQuickActionItem>& items,
-                           QWidget* parent = nullptr);
+  SettingsQuickActionsCard(const QList<SettingsQuickActionItem>& items, QWidget* parent = nullptr);
 };
 
 class SettingsQrOptionsCard : public SettingsCard {

@@ -51,11 +51,10 @@ TEST_F(DashboardScreenTest, FirstFrameSyncsOnceEvenOfflineChecksOnceAndAppliesTh
   DashboardScreen* dashboard = signIn();
   ASSERT_NE(dashboard, nullptr);
   ASSERT_TRUE(waitUntil([&] { return count(QStringLiteral("GET"), kMe) == 1; }));
+  ASSERT_TRUE(
+      waitUntil([&] { return count(QStringLiteral("GET"), kManifest) > manifestChecksBefore; }));
   ASSERT_TRUE(waitUntil(
-      [&] { return count(QStringLiteral("GET"), kManifest) > manifestChecksBefore; }));
-  ASSERT_TRUE(waitUntil([&] {
-    return dashboard->quickActions()->shownKeys().contains(QStringLiteral("chat"));
-  }));
+      [&] { return dashboard->quickActions()->shownKeys().contains(QStringLiteral("chat")); }));
   QTest::qWait(200);
   EXPECT_FALSE(connectivity.isOnline());
   EXPECT_EQ(sync()->requestCount(), 1);
@@ -84,7 +83,8 @@ TEST_F(DashboardScreenTest, FirstFrameSyncsOnceEvenOfflineChecksOnceAndAppliesTh
 
 TEST_F(DashboardScreenTest, AFailedMeChangesNoStoredPolicy) {
   startSignedOut();
-  runTask(settings()->applyServerGamesConfig({{QStringLiteral("chess"), QStringLiteral("hidden")}}));
+  runTask(
+      settings()->applyServerGamesConfig({{QStringLiteral("chess"), QStringLiteral("hidden")}}));
   server.scriptNext(Method::Get, kMe, dashboard_test::failedAnswer());
   DashboardScreen* dashboard = signInNow();
   ASSERT_NE(dashboard, nullptr);

@@ -61,16 +61,16 @@ class SettingsScreenTest : public dashboard_test::DashboardAppEnv {
 };
 
 TEST_F(SettingsScreenTest, ThirteenSectionsListedBesideOneInLandscapeAllInPortrait) {
-  app.window->resize(1024, 700);
   SettingsScreen* screen = openSettings();
   ASSERT_NE(screen, nullptr);
+  app.window->resize(1024, 700);
   SettingsAdaptiveLayout* layout = screen->layoutView();
   QStringList titles;
   for (const SettingsSection& section : layout->sections()) titles << section.title;
-  EXPECT_EQ(titles, (QStringList{"Přihlášení", "Vzhled", "Jazyk", "Rok táboru", "Notifikace",
-                                 "Rychlé akce na dashboardu", "QR Stopovaná", "Tiskárny",
-                                 "Údržba dat", "Server", "Podpora", "O aplikaci",
-                                 "Otevírání odkazů"}));
+  EXPECT_EQ(titles,
+            (QStringList{"Přihlášení", "Vzhled", "Jazyk", "Rok táboru", "Notifikace",
+                         "Rychlé akce na dashboardu", "QR Stopovaná", "Tiskárny", "Údržba dat",
+                         "Server", "Podpora", "O aplikaci", "Otevírání odkazů"}));
   ASSERT_TRUE(waitUntil([&] { return layout->isWide(); }));
   EXPECT_TRUE(layout->picker()->isVisibleTo(layout));
   EXPECT_EQ(layout->picker()->width(), 248);
@@ -134,9 +134,9 @@ TEST_F(SettingsScreenTest, TheEmailSwitchSendsOnlyItsChangeAndShowsTheHeldValueO
   SettingsScreen* screen = openSettings();
   ASSERT_NE(screen, nullptr);
   NotificationProvider* notifications = app.context->notificationProvider();
-  runTask(notifications->updatePreferences(
-      {{QStringLiteral("email"), true}, {QStringLiteral("push"), false},
-       {QStringLiteral("inapp"), true}}));
+  runTask(notifications->updatePreferences({{QStringLiteral("email"), true},
+                                            {QStringLiteral("push"), false},
+                                            {QStringLiteral("inapp"), true}}));
   QCheckBox* email = nullptr;
   ASSERT_TRUE(waitUntil([&] {
     email = screen->findChild<QCheckBox*>(QStringLiteral("notify_email"));
@@ -150,7 +150,7 @@ TEST_F(SettingsScreenTest, TheEmailSwitchSendsOnlyItsChangeAndShowsTheHeldValueO
   }));
   const std::optional<Json> sent = server.requests().last().json();
   ASSERT_TRUE(sent);
-  EXPECT_EQ(*sent, Json::parse(R"({"email": false, "inapp": true, "push": false})"));
+  EXPECT_EQ(*sent, Json::parse(R"({"email": false, "push": false, "inapp": true})"));
   ASSERT_TRUE(waitUntil([&] { return notifications->preferences().value("email") == false; }));
 
   server.scriptNext(Method::Put, QStringLiteral("/data/notification-preferences"),
@@ -183,8 +183,9 @@ TEST_F(SettingsScreenTest, ClearingWarnsOfEveryQueuedChangeAndEmptiesEveryQueue)
   const QString warning = settingsDataLossText(
       QStringLiteral("Všechna lokální data budou smazána a znovu stažena ze serveru."), 2);
   ASSERT_TRUE(waitUntil([&] { return dialogLabel(warning) != nullptr; }));
-  EXPECT_TRUE(warning.endsWith(QStringLiteral("Máte 2 nevysynchronizovaných změn, které budou "
-                                              "ztraceny.")));
+  EXPECT_TRUE(
+      warning.endsWith(QStringLiteral("Máte 2 nevysynchronizovaných změn, které budou "
+                                      "ztraceny.")));
   openDialog()->finish(QVariant(false));
   QTest::qWait(50);
   EXPECT_EQ(data->pendingChangesCount(), 1);

@@ -26,13 +26,13 @@ class DashboardQuickActionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     PreferenceStore::setInstance(store);
-    provider = std::make_unique<SettingsProvider>(&settings, &api, QStringLiteral("https://a.test"));
+    provider =
+        std::make_unique<SettingsProvider>(&settings, &api, QStringLiteral("https://a.test"));
     ASSERT_TRUE(testing_support::waitUntil([&] { return !provider->isLoading(); }));
     card = std::make_unique<DashboardQuickActions>(provider.get());
     card->resize(400, 600);
-    card->setActions(buildDashboardQuickActions(unread, [this](const QString& key) {
-      opened << key;
-    }));
+    card->setActions(
+        buildDashboardQuickActions(unread, [this](const QString& key) { opened << key; }));
   }
   void TearDown() override {
     card.reset();
@@ -116,7 +116,8 @@ TEST_F(DashboardQuickActionsTest, ServerRulesLockTheSettingsRow) {
 
 TEST_F(DashboardQuickActionsTest, AllHiddenLeavesTheHeadingAndTheHint) {
   QMap<QString, QString> policy;
-  for (const auto& definition : dashboardQuickActionDefinitions()) policy[definition.key] = "hidden";
+  for (const auto& definition : dashboardQuickActionDefinitions())
+    policy[definition.key] = "hidden";
   runTask(provider->applyServerQuickActions(policy));
   EXPECT_TRUE(card->shownKeys().isEmpty());
   EXPECT_TRUE(card->hint()->isVisibleTo(card.get()));
@@ -131,8 +132,13 @@ TEST(DashboardQuickActionColumnsTest, ColumnRule) {
     double width;
     int columns;
   } cases[] = {
-      {20, 400, 3},  {20, 1000, 5}, {20, 150, 2}, {1, 1000, 1}, {2, 1000, 2},
-      {20, 0, 2},    {20, std::numeric_limits<double>::infinity(), 2},
+      {20, 400, 3},
+      {20, 1000, 5},
+      {20, 150, 2},
+      {1, 1000, 1},
+      {2, 1000, 2},
+      {20, 0, 2},
+      {20, std::numeric_limits<double>::infinity(), 2},
       {20, std::numeric_limits<double>::quiet_NaN(), 2},
   };
   for (const auto& c : cases) {
