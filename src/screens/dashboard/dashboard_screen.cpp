@@ -264,6 +264,7 @@ void DashboardScreen::_afterFirstPaint() {
   _connectivity = dashboardConnectivityForTests() ? dashboardConnectivityForTests().data()
                                                   : registry->read<ConnectivityProvider>();
   if (_connectivity) {
+    _wasOnline = _connectivity->isOnline();
     connect(_connectivity, &ChangeNotifier::changed, this, [this] { _onConnectivityChanged(); });
   }
   _updateHeader();
@@ -350,8 +351,12 @@ void DashboardScreen::_syncOnce() {
 
 void DashboardScreen::_onConnectivityChanged() {
   AppProviderRegistry* registry = AppProviderRegistry::instance();
-  if (!registry || !_connectivity || !_connectivity->isOnline() || !_auth->isAuthenticated())
-    return;
+  if (!registry || !_connectivity) return;
+  // Only a connection that comes back: the holder also announces its first answer, which may be
+  // the state it started with.
+  const bool regained = _connectivity->isOnline() && !_wasOnline;
+  _wasOnline = _connectivity->isOnline();
+  if (!regained || !_auth->isAuthenticated()) return;
   const std::optional<int> year = registry->read<SettingsProvider>()->selectedYear();
   spawn(registry->read<SyncProvider>()->sync(false, year),
         QStringLiteral("DashboardScreen.connectivitySync"));

@@ -132,6 +132,7 @@ class DashboardScreen : public QWidget {
   DashboardLastSyncText* _lastSync = nullptr;
 
   QPointer<ConnectivityProvider> _connectivity;
+  bool _wasOnline = true;
   bool _speedDialOpen = false;
   bool _askingUserSwitch = false;  // the dialog is open
   bool _synced = false;            // the first sync has been asked for
