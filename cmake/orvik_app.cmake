@@ -48,7 +48,8 @@ target_link_libraries(orvik_core PUBLIC PkgConfig::QRENCODE)
 # Recordings are encoded to AAC-LC in M4A by libavcodec/libavformat; one source file wraps them, kept
 # out of the unity batches so their C headers and macros stay in it.
 pkg_check_modules(LIBAV REQUIRED IMPORTED_TARGET libavcodec libavformat libavutil)
-target_link_libraries(orvik_core PRIVATE PkgConfig::LIBAV)
+# Only the headers: the libraries are opened at the first recording (see m4a_encoder.cpp).
+target_include_directories(orvik_core PRIVATE ${LIBAV_INCLUDE_DIRS})
 set_source_files_properties(src/platform/audio/m4a_encoder.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 
 # Fixed hosts of the build: the default server, the download host (version manifest, public server list), the

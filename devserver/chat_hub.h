@@ -51,6 +51,8 @@ class ChatHub : public QObject {
   Q_OBJECT
  public:
   explicit ChatHub(DevServer& server);
+  // The records of connections still open; their sockets are children of the hub.
+  ~ChatHub() override;
 
   // The hub of a server (made with it).
   static ChatHub& of(DevServer& server);

@@ -350,6 +350,8 @@ void ChatHub::_sendToRoom(const QString& name, const Json& frame, const Connecti
   }
 }
 
+ChatHub::~ChatHub() { qDeleteAll(_connections); }
+
 void ChatHub::_close(Connection* connection) {
   if (!_connections.removeOne(connection)) return;
   _lastSeen.insert(connection->userId, QDateTime::currentDateTimeUtc());

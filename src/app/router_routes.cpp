@@ -31,6 +31,7 @@
 #include "screens/placeholder_screen.h"
 #include "screens/polls/polls_routes.h"
 #include "screens/reports/reports_routes.h"
+#include "screens/settings/settings_routes.h"
 #include "screens/sound_library/sound_library_routes.h"
 #include "screens/wish_box/wish_box_routes.h"
 
@@ -184,7 +185,7 @@ QList<AppRoute> homeRoutes() {
       plain(QStringLiteral("drawing"), QStringLiteral("DrawingGamesScreen")),
       plain(QStringLiteral("flashlight"), QStringLiteral("FlashlightScreen")),
       plain(QStringLiteral("noise-meter"), QStringLiteral("NoiseMeterScreen")),
-      plain(QStringLiteral("settings"), QStringLiteral("SettingsScreen")),
+      settingsRoute(),
       withId(QStringLiteral("qr-debug/:gameId"), QStringLiteral("QrDebugScreen"),
              QStringLiteral("gameId"), QStringLiteral("gameId")),
       AppRoute{QStringLiteral("barcode"),

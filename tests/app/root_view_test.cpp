@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -193,15 +194,15 @@ TEST_F(RootViewTest, ThemeAndLanguageSwitchEverythingAndKeepThePage) {
 
   // A language change reaches the widgets in a later event round.
   runTask(settings->setLocale(QLocale(QStringLiteral("en"))));
-  auto* logout = before.first().widget->findChild<QPushButton*>(QStringLiteral("logoutButton"));
+  auto* logout = before.first().widget->findChild<QToolButton*>(QStringLiteral("logoutButton"));
   ASSERT_NE(logout, nullptr);
   EXPECT_TRUE(testing_support::waitUntil([&] {
-    return logout->text() == QStringLiteral("Sign out");
-  })) << logout->text().toStdString();
+    return logout->toolTip() == QStringLiteral("Sign out");
+  })) << logout->toolTip().toStdString();
   runTask(settings->setLocale(QLocale(QStringLiteral("cs"))));
   EXPECT_TRUE(testing_support::waitUntil([&] {
-    return logout->text() == QStringLiteral("Odhlásit se");
-  })) << logout->text().toStdString();
+    return logout->toolTip() == QStringLiteral("Odhlásit se");
+  })) << logout->toolTip().toStdString();
 
   EXPECT_EQ(app.location(), QStringLiteral("/home/events"));
   const QList<AppNavigator::Page>& after = app.window->navigator()->pages();

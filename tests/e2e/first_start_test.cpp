@@ -139,6 +139,11 @@ TEST_F(FirstStartTest, FromNoServerToHomeAcrossARestartAndBack) {
       [this] { return findNamed<QAbstractButton>(app.topPage(), QStringLiteral("logoutButton")); });
   ASSERT_NE(logout, nullptr);
   logout->click();
+  // Signing out asks first.
+  auto* confirm =
+      waitForUsable([this] { return findButton(app.window.get(), QStringLiteral("Odhlásit")); });
+  ASSERT_NE(confirm, nullptr);
+  confirm->click();
   ASSERT_TRUE(app.waitForLocation(QStringLiteral("/login"))) << app.location().toStdString();
   // The quick form remembers who was here last.
   ASSERT_NE(

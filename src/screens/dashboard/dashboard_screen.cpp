@@ -1,55 +1,144 @@
 #include "screens/dashboard/dashboard_screen.h"
 
+#include <QDebug>
 #include <QEvent>
-#include <QGridLayout>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QShowEvent>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/app_provider_registry.h"
-#include "app/router_routes.h"
 #include "l10n/app_localizations.h"
+#include "models/dashboard/dashboard_server_config.h"
+#include "navigation/app_navigator.h"
 #include "navigation/router.h"
 #include "providers/arcade_score_provider.h"
 #include "providers/auth/auth_provider.h"
+#include "providers/chat_provider.h"
+#include "providers/connectivity_provider.h"
 #include "providers/diary/data_provider.h"
 #include "providers/karma_provider.h"
+#include "providers/notification_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/sync_provider.h"
+#include "providers/update_provider.h"
 #include "screens/campers/add_edit_camper_screen.h"
+#include "screens/diary/add_event_screen.h"
 #include "services/api/api_service.h"
 #include "services/arcade/arcade_score_service.h"
 #include "services/auth/auth_service.h"
 #include "services/diary/events_list_service.h"
+#include "services/update/update_service.h"
 #include "utils/spawn.h"
+#include "widgets/common/collapsible_header_scaffold.h"
+#include "widgets/common/icons.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/common/theme.h"
+#include "widgets/dashboard/dashboard_cards.h"
 #include "widgets/dashboard/dashboard_karma_cards.h"
+#include "widgets/dashboard/dashboard_quick_actions.h"
+#include "widgets/dashboard/dashboard_update_banner.h"
 #include "widgets/dashboard/dashboard_user_switch_dialog.h"
 #include "widgets/diary/dashboard_recent_events.h"
 #include "widgets/diary/event_avatar.h"
 
+namespace {
+
+QPointer<ConnectivityProvider>& dashboardConnectivityForTests() {
+  static QPointer<ConnectivityProvider> connectivity;
+  return connectivity;
+}
+
+}  // namespace
+
+DashboardContentData dashboardContentData(const DataProvider& data, std::optional<int> year,
+                                          const std::optional<QString>& userId) {
+  DashboardContentData content;
+  content.camper = data.getCamperByUserId(userId);
+  content.personSummary = data.getPersonSummaryByUserId(userId);
+  if (userId) {
+    bool ok = false;
+    const qint64 personId = userId->toLongLong(&ok);
+    content.ownEvents = int(data.getEventsForPerson(ok ? personId : 0, year).size());
+  }
+  content.recentEvents = data.getRecentEvents(year);
+  return content;
+}
+
+void DashboardScreen::setConnectivityForTests(ConnectivityProvider* connectivity) {
+  dashboardConnectivityForTests() = connectivity;
+}
+
 DashboardScreen::DashboardScreen(AuthProvider* auth, QWidget* parent)
     : QWidget(parent), _auth(auth) {
   setObjectName(QStringLiteral("DashboardScreen"));
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(24, 24, 24, 24);
+  AppProviderRegistry* registry = AppProviderRegistry::instance();
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  _scaffold = new CollapsibleHeaderScaffold(QString(), nullptr, this);
+  outer->addWidget(_scaffold);
 
-  auto* header = new QHBoxLayout;
-  _title = new QLabel(this);
-  _title->setFont(Theme::font(TextStyle::HeadlineSmall));
-  header->addWidget(_title, 1);
-  _logout = new QPushButton(this);
-  _logout->setObjectName(QStringLiteral("logoutButton"));
-  connect(_logout, &QPushButton::clicked, this,
-          [this] { spawn(_auth->logout(), QStringLiteral("DashboardScreen.logout")); });
-  header->addWidget(_logout);
-  layout->addLayout(header);
+  _actions = new DashboardAppBarActions(
+      {[] { pushTo(QStringLiteral("/home/pending")); },
+       [] { pushTo(QStringLiteral("/home/notifications")); },
+       [this] { spawn(_handleManualSync(), QStringLiteral("DashboardScreen.sync")); },
+       [] { pushTo(QStringLiteral("/home/settings")); },
+       [this] { spawn(_handleLogout(), QStringLiteral("DashboardScreen.logout")); }});
+  _scaffold->setActions({_actions});
+  _speedDial = new DashboardSpeedDial([this] { _toggleSpeedDial(); }, [this] { _openAddEvent(); },
+                                      [this] { _openAddCamper(); });
+  _scaffold->setFloatingActionButton(_speedDial);
 
+  auto* body = new QWidget;
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  _enrollment = new QFrame(body);
+  _enrollment->setObjectName(QStringLiteral("enrollmentBanner"));
+  _enrollment->setProperty("role", QStringLiteral("filledCard"));
+  auto* enrollmentRow = new QHBoxLayout(_enrollment);
+  auto* shield = new QLabel(_enrollment);
+  shield->setPixmap(materialIconPixmap(u"shield", 24, Theme::instance().colors().primary));
+  enrollmentRow->addWidget(shield);
+  _enrollmentText = new QLabel(_enrollment);
+  _enrollmentText->setWordWrap(true);
+  enrollmentRow->addWidget(_enrollmentText, 1);
+  auto* gotIt = new QPushButton(_enrollment);
+  gotIt->setObjectName(QStringLiteral("enrollmentGotIt"));
+  gotIt->setFlat(true);
+  connect(gotIt, &QPushButton::clicked, this, [this] {
+    _auth->clearEnrollmentFlag();
+    _updateHeader();
+  });
+  enrollmentRow->addWidget(gotIt);
+  column->addWidget(_enrollment);
+
+  UpdateProvider* updates = registry ? registry->read<UpdateProvider>() : nullptr;
+  if (updates) _updateBanner = new DashboardUpdateBanner(updates);
+  _banners = new DashboardStatusBanners(_updateBanner, body);
+  column->addWidget(_banners);
+
+  _stack = new QStackedWidget(body);
+  _content = new DashboardContentList(_stack);
+  _initialSync = new DashboardInitialSyncScreen(_stack);
+  _empty = new QLabel(_stack);
+  _empty->setObjectName(QStringLiteral("dashboardEmpty"));
+  _empty->setAlignment(Qt::AlignCenter);
+  _stack->addWidget(_content);
+  _stack->addWidget(_initialSync);
+  _stack->addWidget(_empty);
+  column->addWidget(_stack, 1);
+  _scaffold->setBody(body);
+  _scaffold->setOnRefresh([this]() -> QCoro::Task<void> { return _handleManualSync(); });
+
+  SettingsProvider* settings = registry ? registry->read<SettingsProvider>() : nullptr;
+  _quickActions = new DashboardQuickActions(settings);
   _images = std::make_unique<AvatarImages>();
   // The data holder is looked up only when an avatar is painted: making it reads every stored
   // camper and event, which must not hold back the first frame.
@@ -63,59 +152,71 @@ DashboardScreen::DashboardScreen(AuthProvider* auth, QWidget* parent)
       [](std::shared_ptr<Event> event) {
         pushTo(QStringLiteral("/home/events/") + QString::number(event->nId), Event(*event));
       },
-      this);
-  layout->addWidget(_recentEvents);
-  if (AppProviderRegistry* registry = AppProviderRegistry::instance()) {
-    auto* karma = new DashboardKarmaSection(registry->read<KarmaProvider>(), _auth,
-                                            registry->read<SettingsProvider>(), this);
-    karma->openPerson = [](qint64 id) { pushTo(QStringLiteral("/home/persons/%1").arg(id)); };
-    karma->editCamper = [](const Camper& camper) {
-      spawn(openCamperForm(camper), QStringLiteral("DashboardScreen.editCamper"));
-    };
-    layout->addWidget(karma);
-  }
-  if (AppProviderRegistry* registry = AppProviderRegistry::instance()) {
-    spawn(_readToken(registry->read<AuthService>()), QStringLiteral("DashboardScreen.token"));
-  }
-  // The stored events are read, and the first sync asked for, once the card has painted its
-  // loading state: with many thousands stored, reading them first would hold back the first frame.
+      nullptr);
+  _summary = new DashboardSummaryCard;
+  _lastSync = new DashboardLastSyncText;
+  _placeKarmaCards();
+  // Until the first frame is out the content is the quick actions and the recent events in their
+  // loading state; the stored data is read after that frame.
+  _content->setItems(
+      {nullptr, _quickActions, _karmaUserCard, _liveKarmaCard, _recentEvents, nullptr, nullptr});
+  _summary->hide();
+  _lastSync->hide();
   _recentEvents->setState({}, true, _reactions);
   _recentEvents->installEventFilter(this);
+  _updateQuickActions();
 
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  auto* list = new QWidget(scroll);
-  auto* grid = new QGridLayout(list);
-  int index = 0;
-  for (const AppRoute& route : homeRoutes()) {
-    const QString location = QStringLiteral("/home/") + route.path;
-    if (route.path.contains(u':')) continue;  // needs an id from somewhere else
-    auto* button = new QPushButton(route.path, list);
-    button->setAccessibleName(location);
-    connect(button, &QPushButton::clicked, this, [location] { pushTo(location); });
-    grid->addWidget(button, index / 4, index % 4);
-    ++index;
+  if (settings) connect(settings, &ChangeNotifier::changed, this, [this] { _updateContent(); });
+  if (updates) connect(updates, &ChangeNotifier::changed, this, [this] { _updateBanners(); });
+  if (registry) {
+    ChangeNotifier* chat = registry->read<ChatProvider>();
+    if (chat) connect(chat, &ChangeNotifier::changed, this, [this] { _updateQuickActions(); });
+    ChangeNotifier* notifications = registry->read<NotificationProvider>();
+    if (notifications)
+      connect(notifications, &ChangeNotifier::changed, this, [this] { _updateHeader(); });
   }
-  grid->setRowStretch(index / 4 + 1, 1);
-  scroll->setWidget(list);
-  layout->addWidget(scroll, 1);
+  connect(_auth, &ChangeNotifier::changed, this, [this] {
+    _updateHeader();
+    _updateContent();
+  });
   _retranslate();
+  _updateHeader();
+  _updateBanners();
+}
+
+DashboardScreen::~DashboardScreen() = default;
+
+void DashboardScreen::_placeKarmaCards() {
+  // The karma card of the signed-in user (left column) and the live karma of the camp (right
+  // column); the section that loads them stays hidden and hands over the personal statistics
+  // card whenever it makes a new one.
+  AppProviderRegistry* registry = AppProviderRegistry::instance();
+  if (!registry) return;
+  _karma = new DashboardKarmaSection(registry->read<KarmaProvider>(), _auth,
+                                     registry->read<SettingsProvider>(), this);
+  _karma->hide();
+  _karma->openPerson = [](qint64 id) { pushTo(QStringLiteral("/home/persons/%1").arg(id)); };
+  _karma->editCamper = [](const Camper& camper) {
+    spawn(openCamperForm(camper), QStringLiteral("DashboardScreen.editCamper"));
+  };
+  _karma->placeStats = [this](QWidget* card) {
+    _personalStats = card;
+    _updateContent();
+  };
+  _karmaUserCard = _karma->userCard();
+  _liveKarmaCard = _karma->liveCard();
+}
+
+QString DashboardScreen::shownBody() const {
+  if (_stack->currentWidget() == _initialSync) return QStringLiteral("initialSync");
+  if (_stack->currentWidget() == _empty) return QStringLiteral("empty");
+  return QStringLiteral("content");
 }
 
 void DashboardScreen::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   // The first showing asks once its frame is out (_afterFirstPaint).
   if (_painted) _checkUserSwitchSoon();
-}
-
-void DashboardScreen::_checkUserSwitchSoon() {
-  // After the frame: the previous user's queued changes must not go out under this user. An
-  // unanswered question comes back every time the dashboard is shown.
-  QTimer::singleShot(0, this, [this] {
-    if (_askingUserSwitch) return;
-    spawn(_handleUserSwitch(), QStringLiteral("DashboardScreen.userSwitch"));
-  });
 }
 
 bool DashboardScreen::eventFilter(QObject* watched, QEvent* event) {
@@ -129,21 +230,47 @@ bool DashboardScreen::eventFilter(QObject* watched, QEvent* event) {
 void DashboardScreen::_afterFirstPaint() {
   if (_painted) return;
   _painted = true;
-  if (AppProviderRegistry* registry = AppProviderRegistry::instance()) {
-    for (ChangeNotifier* holder :
-         {static_cast<ChangeNotifier*>(registry->read<DataProvider>()),
-          static_cast<ChangeNotifier*>(registry->read<SyncProvider>()),
-          static_cast<ChangeNotifier*>(registry->read<SettingsProvider>())}) {
-      connect(holder, &ChangeNotifier::changed, this, [this] { _updateRecentEvents(); });
-    }
+  AppProviderRegistry* registry = AppProviderRegistry::instance();
+  if (!registry) return;
+  for (ChangeNotifier* holder : {static_cast<ChangeNotifier*>(registry->read<DataProvider>()),
+                                 static_cast<ChangeNotifier*>(registry->read<SyncProvider>())}) {
+    connect(holder, &ChangeNotifier::changed, this, [this] {
+      _updateHeader();
+      _updateBanners();
+      _updateContent();
+    });
   }
-  _updateRecentEvents();
-  if (auto* karma = findChild<DashboardKarmaSection*>(); karma && AppProviderRegistry::instance())
-    karma->start(AppProviderRegistry::instance()->read<DataProvider>());
+  _connectivity = dashboardConnectivityForTests() ? dashboardConnectivityForTests().data()
+                                                  : registry->read<ConnectivityProvider>();
+  if (_connectivity) {
+    _wasOnline = _connectivity->isOnline();
+    connect(_connectivity, &ChangeNotifier::changed, this, [this] { _onConnectivityChanged(); });
+  }
+  _updateHeader();
+  _updateBanners();
+  _updateContent();
+  const std::optional<int> year = registry->read<SettingsProvider>()->selectedYear();
+  // The first sync comes before the rest unless the previous user's queued changes wait for an
+  // answer: they must not go out under this user's name first.
+  if (!_auth->userSwitched()) _syncOnce();
+  if (UpdateService* service = registry->read<UpdateService>()) {
+    spawn(registry->read<UpdateProvider>()->check(service),
+          QStringLiteral("DashboardScreen.update"), ErrorKind::caught);
+  }
+  spawn(_fetchServerQuickActions(), QStringLiteral("DashboardScreen.me"), ErrorKind::caught);
+  // Starting the section loads the karma cards once.
+  if (_karma) _karma->start(registry->read<DataProvider>());
+  spawn(_readToken(registry->read<AuthService>()), QStringLiteral("DashboardScreen.token"));
   if (isVisible()) _checkUserSwitchSoon();
 }
 
-DashboardScreen::~DashboardScreen() = default;
+void DashboardScreen::_checkUserSwitchSoon() {
+  // After the frame. An unanswered question comes back every time the dashboard is shown.
+  QTimer::singleShot(0, this, [this] {
+    if (_askingUserSwitch) return;
+    spawn(_handleUserSwitch(), QStringLiteral("DashboardScreen.userSwitch"));
+  });
+}
 
 QCoro::Task<void> DashboardScreen::_handleUserSwitch() {
   QPointer<DashboardScreen> self(this);
@@ -154,21 +281,19 @@ QCoro::Task<void> DashboardScreen::_handleUserSwitch() {
     co_return;
   }
   DataProvider* data = registry->read<DataProvider>();
-  ArcadeScoreProvider* arcade = registry->read<ArcadeScoreProvider>();
-  // Unsent game results are queued changes too.
-  const int count = data->pendingChangesCount() + (arcade ? arcade->pendingCount() : 0);
+  const int count = allPendingChangesCount(data);
   if (count <= 0) {
     // Nothing of the previous user waits to be sent; their game history and saved games are not
     // this user's to see.
+    ArcadeScoreProvider* arcade = registry->read<ArcadeScoreProvider>();
     if (arcade && arcade->service()) arcade->service()->clearUserData();
     _auth->clearUserSwitchFlag();
     _syncOnce();
     co_return;
   }
-  const QString previous = _auth->previousUserName().value_or(AppLocalizations::pair(
-      QStringLiteral("předchozí uživatel"), QStringLiteral("previous user")));
-  const QString current = _auth->userName().value_or(
-      AppLocalizations::pair(QStringLiteral("nový uživatel"), QStringLiteral("new user")));
+  const QString previous =
+      _auth->previousUserName().value_or(tr2("předchozí uživatel", "previous user"));
+  const QString current = _auth->userName().value_or(tr2("nový uživatel", "new user"));
   _askingUserSwitch = true;
   const std::optional<DashboardUserSwitchAction> action =
       co_await showDashboardUserSwitchPendingChangesDialog(this, count, previous, current);
@@ -181,28 +306,18 @@ QCoro::Task<void> DashboardScreen::_handleUserSwitch() {
   if (*action == DashboardUserSwitchAction::logout) {
     co_await auth->logoutAndRestorePreviousUser();
     auth->clearUserSwitchFlag();
-    goTo(QStringLiteral("/login"));
+    if (self) goTo(QStringLiteral("/login"));
     co_return;
   }
   const QStringList failed = co_await clearPreviousUserChanges(data);
   auth->clearUserSwitchFlag();
-  if (self) self->_syncOnce();
-  if (self && !failed.isEmpty()) {
-    showSnackBar(self,
-                 AppLocalizations::pair(QStringLiteral("Některé soubory se nepodařilo smazat"),
-                                        QStringLiteral("Some files could not be deleted")),
+  if (!self) co_return;
+  _syncOnce();
+  if (!failed.isEmpty()) {
+    showSnackBar(this,
+                 tr2("Některé soubory se nepodařilo smazat", "Some files could not be deleted"),
                  SnackBarVariant::Error);
   }
-}
-
-QCoro::Task<void> DashboardScreen::_readToken(AuthService* auth) {
-  QPointer<DashboardScreen> self(this);
-  QCoro::Task<std::optional<QString>> reading = auth->getAccessToken();
-  const std::optional<QString> token = co_await std::move(reading);
-  if (!self) co_return;
-  _images->setToken(token);
-  if (auto* karma = findChild<DashboardKarmaSection*>()) karma->setAccessToken(token);
-  _recentEvents->update();
 }
 
 void DashboardScreen::_syncOnce() {
@@ -216,26 +331,179 @@ void DashboardScreen::_syncOnce() {
          QPointer<DashboardScreen> self) -> QCoro::Task<void> {
         co_await sync->sync(false, year);
         // The karma cards load again once the sync this page started has ended.
-        if (auto* karma = self ? self->findChild<DashboardKarmaSection*>() : nullptr)
-          karma->refresh();
+        if (self) self->_refreshKarmaData(year);
       }(sync, year, QPointer<DashboardScreen>(this)),
-      QStringLiteral("DashboardScreen.sync"));
+      QStringLiteral("DashboardScreen.firstSync"));
 }
 
-void DashboardScreen::_updateRecentEvents() {
-  if (!_painted) return;
+void DashboardScreen::_onConnectivityChanged() {
   AppProviderRegistry* registry = AppProviderRegistry::instance();
-  if (!registry) {
-    _recentEvents->setState({}, false, _reactions);
+  if (!registry || !_connectivity) return;
+  // Only a connection that comes back: the holder also announces its first answer, which may be
+  // the state it started with.
+  const bool regained = _connectivity->isOnline() && !_wasOnline;
+  _wasOnline = _connectivity->isOnline();
+  if (!regained || !_auth->isAuthenticated()) return;
+  const std::optional<int> year = registry->read<SettingsProvider>()->selectedYear();
+  spawn(registry->read<SyncProvider>()->sync(false, year),
+        QStringLiteral("DashboardScreen.connectivitySync"));
+}
+
+QCoro::Task<void> DashboardScreen::_fetchServerQuickActions() {
+  QPointer<DashboardScreen> self(this);
+  AppProviderRegistry* registry = AppProviderRegistry::instance();
+  if (!registry) co_return;
+  ApiService* api = registry->read<ApiService>();
+  QPointer<SettingsProvider> settings(registry->read<SettingsProvider>());
+  const std::optional<Json> me = co_await api->fetchMe();
+  if (!self || !settings || !me) co_return;
+  const DashboardServerConfig config = buildDashboardServerConfig(*me);
+  if (config.quickActions) {
+    co_await settings->applyServerQuickActions(*config.quickActions);
+    if (!self || !settings) co_return;
+  }
+  co_await settings->applyServerGamesConfig(config.games);
+}
+
+void DashboardScreen::_refreshKarmaData(std::optional<int> year) {
+  AppProviderRegistry* registry = AppProviderRegistry::instance();
+  if (!registry) return;
+  Q_UNUSED(year);  // the section reads the selected year itself
+  if (_karma) _karma->refresh();
+}
+
+QCoro::Task<void> DashboardScreen::_readToken(AuthService* auth) {
+  QPointer<DashboardScreen> self(this);
+  QCoro::Task<std::optional<QString>> reading = auth->getAccessToken();
+  const std::optional<QString> token = co_await std::move(reading);
+  if (!self) co_return;
+  _accessToken = token;
+  _images->setToken(token);
+  if (_karma) _karma->setAccessToken(token);
+  _recentEvents->update();
+}
+
+QCoro::Task<void> DashboardScreen::_handleManualSync() {
+  QPointer<DashboardScreen> self(this);
+  AppProviderRegistry* registry = AppProviderRegistry::instance();
+  if (!registry) co_return;
+  const std::optional<int> year = registry->read<SettingsProvider>()->selectedYear();
+  co_await registry->read<SyncProvider>()->sync(true, year);
+  if (!self) co_return;
+  _refreshKarmaData(year);
+  spawn(_fetchServerQuickActions(), QStringLiteral("DashboardScreen.me"), ErrorKind::caught);
+}
+
+QCoro::Task<void> DashboardScreen::_handleLogout() {
+  QPointer<DashboardScreen> self(this);
+  AppProviderRegistry* registry = AppProviderRegistry::instance();
+  if (!registry) co_return;
+  DataProvider* data = registry->read<DataProvider>();
+  // Every queue counts: all of them are discarded below.
+  const int count = allPendingChangesCount(data);
+  const std::optional<bool> confirmed = co_await showDashboardLogoutConfirmationDialog(this, count);
+  if (!self || confirmed != true) co_return;
+  AuthProvider* auth = _auth;
+  // Every queue with its files, not only the diary's: what stayed would go out under the next
+  // user's name.
+  const QStringList failed = co_await clearPreviousUserChanges(data);
+  if (!failed.isEmpty()) {
+    qWarning().noquote() << QStringLiteral("Queued files not deleted at sign-out: ") +
+                                failed.join(QStringLiteral(", "));
+  }
+  co_await auth->logout();
+  if (!self) co_return;
+  goTo(QStringLiteral("/login"));
+}
+
+void DashboardScreen::_toggleSpeedDial() {
+  _speedDialOpen = !_speedDialOpen;
+  _speedDial->setOpen(_speedDialOpen);
+}
+
+void DashboardScreen::_openAddEvent() {
+  _speedDialOpen = false;
+  _speedDial->setOpen(false);
+  if (AppNavigator* navigator = appNavigatorKey()) {
+    navigator->push(new AddEventScreen(AddEventScreen::Services::fromRegistry()),
+                    navigator->currentLocation());
+  }
+}
+
+void DashboardScreen::_openAddCamper() {
+  _speedDialOpen = false;
+  _speedDial->setOpen(false);
+  spawn(openCamperForm(std::nullopt), QStringLiteral("DashboardScreen.addCamper"));
+}
+
+void DashboardScreen::_updateHeader() {
+  const std::optional<QString>& name = _auth->userName();
+  _scaffold->setTitle(name ? QStringLiteral("ORVIK - ") + *name
+                           : QStringLiteral("ORVIK Dashboard"));
+  _enrollment->setVisible(_auth->enrollmentRequired());
+  AppProviderRegistry* registry = AppProviderRegistry::instance();
+  if (!registry) return;
+  NotificationProvider* notifications = registry->read<NotificationProvider>();
+  const qint64 unread = notifications ? notifications->unreadCount() : 0;
+  if (!_painted) {
+    _actions->setState(0, unread, false);
     return;
   }
-  const std::optional<int> year = registry->read<SettingsProvider>()->selectedYear();
   const bool syncing = registry->read<SyncProvider>()->status() == SyncStatus::syncing;
-  _recentEvents->setState(registry->read<DataProvider>()->getRecentEvents(year), syncing,
-                          _reactions);
+  _actions->setState(allPendingChangesCount(registry->read<DataProvider>()), unread, syncing);
+}
+
+void DashboardScreen::_updateBanners() {
+  AppProviderRegistry* registry = AppProviderRegistry::instance();
+  UpdateProvider* updates = registry ? registry->read<UpdateProvider>() : nullptr;
+  const bool showUpdate = updates && updates->available() && !updates->dismissed();
+  if (!_painted || !registry) {
+    _banners->setState(showUpdate, true, false, std::nullopt);
+    return;
+  }
+  SyncProvider* sync = registry->read<SyncProvider>();
+  _banners->setState(showUpdate, sync->isOnline(), sync->status() == SyncStatus::syncing,
+                     sync->currentStep());
+}
+
+void DashboardScreen::_updateQuickActions() {
+  AppProviderRegistry* registry = AppProviderRegistry::instance();
+  ChatProvider* chat = registry ? registry->read<ChatProvider>() : nullptr;
+  _quickActions->setActions(
+      buildDashboardQuickActions(chat ? chat->totalUnread() : 0, [](const QString& key) {
+        if (auto definition = dashboardQuickActionDefinition(key)) pushTo(definition->route);
+      }));
+}
+
+void DashboardScreen::_updateContent() {
+  if (!_painted) return;
+  AppProviderRegistry* registry = AppProviderRegistry::instance();
+  if (!registry) return;
+  DataProvider* data = registry->read<DataProvider>();
+  SyncProvider* sync = registry->read<SyncProvider>();
+  const bool syncing = sync->status() == SyncStatus::syncing;
+  if (!data->summary()) {
+    _initialSync->setStep(sync->currentStep());
+    _stack->setCurrentWidget(syncing ? static_cast<QWidget*>(_initialSync) : _empty);
+    return;
+  }
+  _stack->setCurrentWidget(_content);
+  const std::optional<int> year = registry->read<SettingsProvider>()->selectedYear();
+  const DashboardContentData content = dashboardContentData(*data, year, _auth->userId());
+  const DashboardContentList::Items& items = _content->items();
+  if (items.personalStats != _personalStats || !items.summary) {
+    _content->setItems({_personalStats, _quickActions, _karmaUserCard, _liveKarmaCard,
+                        _recentEvents, _summary, _lastSync});
+  }
+  _summary->setSummary(data->summary()->summary);
+  _summary->show();
+  _lastSync->setTime(sync->lastSyncTime());
+  _recentEvents->setState(content.recentEvents, syncing, _reactions);
 }
 
 void DashboardScreen::_fetchMissingReactions(const QList<std::shared_ptr<Event>>& events) {
+  // Only events with counts are done; an empty or failed answer is asked again after a later
+  // update of the card.
   QHash<qint64, QVariant> fetched;
   for (auto it = _reactions.cbegin(); it != _reactions.cend(); ++it) fetched.insert(it.key(), {});
   for (const auto& event : pendingDashboardReactionEvents(events, _reactionsLoading, fetched)) {
@@ -254,9 +522,9 @@ QCoro::Task<void> DashboardScreen::_fetchReactions(qint64 eventId) {
   const std::optional<ReactionCounts> counts = co_await std::move(fetching);
   if (!self) co_return;
   _reactionsLoading.remove(eventId);
-  // A failed fetch is stored as no reactions, so it is not asked again on every frame.
-  _reactions.insert(eventId, counts.value_or(ReactionCounts{}));
-  if (counts && !counts->isEmpty()) _updateRecentEvents();
+  if (!counts || counts->isEmpty()) co_return;
+  _reactions.insert(eventId, *counts);
+  _updateContent();
 }
 
 void DashboardScreen::changeEvent(QEvent* event) {
@@ -265,7 +533,10 @@ void DashboardScreen::changeEvent(QEvent* event) {
 }
 
 void DashboardScreen::_retranslate() {
-  _title->setText(QStringLiteral("ORVIK"));
-  _logout->setText(
-      AppLocalizations::pair(QStringLiteral("Odhlásit se"), QStringLiteral("Sign out")));
+  _enrollmentText->setText(
+      tr2("Váš účet vyžaduje dvoufaktorové ověření. Doporučujeme si ho co nejdříve nastavit.",
+          "Your account requires two-factor authentication. We recommend setting it up soon."));
+  if (auto* gotIt = _enrollment->findChild<QPushButton*>(QStringLiteral("enrollmentGotIt")))
+    gotIt->setText(tr2("Rozumím", "Got it"));
+  _empty->setText(tr2("Žádná data k zobrazení", "No data to display"));
 }

@@ -23,8 +23,10 @@ ArcadeScoreService::ArcadeScoreService(ApiService* api, DatabaseService* databas
     : _api(api), _database(database) {
   // Through the process's store, so the clear outlives any one service (the background task
   // builds its own).
-  registerPendingQueueClear(QString::fromLatin1(DatabaseService::kArcadeResultsBox),
-                            [] { DatabaseService::clearArcadeBoxes(); });
+  registerPendingQueueClear(
+      QString::fromLatin1(DatabaseService::kArcadeResultsBox),
+      [] { DatabaseService::clearArcadeBoxes(); },
+      [] { return DatabaseService::countUnsyncedArcadeResults(); });
 }
 
 bool ArcadeScoreService::isSyncing() const { return arcadeSendFlight().isRunning(); }

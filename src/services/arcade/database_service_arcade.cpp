@@ -37,7 +37,7 @@ RecordList<ArcadeGameResult> DatabaseService::getUnsyncedArcadeResults() const {
   return results;
 }
 
-int DatabaseService::countUnsyncedArcadeResults() const {
+int DatabaseService::countUnsyncedArcadeResults() {
   int count = 0;
   for (const auto& result : arcadeResultsBox()->values()) {
     if (result && !result->synced) ++count;

@@ -248,28 +248,51 @@ PendingChangeStatusPresentation pendingChangeStatusPresentation(qint64 position)
 
 namespace {
 
-QList<std::pair<QString, PendingQueueClear>>& pendingQueueClears() {
-  static QList<std::pair<QString, PendingQueueClear>> clears;
-  return clears;
+struct RegisteredPendingQueue {
+  QString name;
+  PendingQueueClear clear;
+  PendingQueueCount count;
+};
+
+QList<RegisteredPendingQueue>& pendingQueueClears() {
+  static QList<RegisteredPendingQueue> queues;
+  return queues;
 }
 
 }  // namespace
 
-void registerPendingQueueClear(const QString& name, PendingQueueClear clear) {
-  for (auto& [registered, existing] : pendingQueueClears()) {
-    if (registered == name) {
-      existing = std::move(clear);
+void registerPendingQueueClear(const QString& name, PendingQueueClear clear,
+                               PendingQueueCount count) {
+  for (RegisteredPendingQueue& queue : pendingQueueClears()) {
+    if (queue.name == name) {
+      queue.clear = std::move(clear);
+      queue.count = std::move(count);
       return;
     }
   }
-  pendingQueueClears().append({name, std::move(clear)});
+  pendingQueueClears().append({name, std::move(clear), std::move(count)});
+}
+
+int countRegisteredPendingChanges() {
+  int total = 0;
+  for (const RegisteredPendingQueue& queue : pendingQueueClears()) {
+    if (!queue.count) continue;
+    try {
+      total += queue.count();
+    } catch (const std::exception& error) {
+      qWarning().noquote() << QStringLiteral("Queue %1 not counted: %2")
+                                  .arg(queue.name, QString::fromUtf8(error.what()));
+    }
+  }
+  return total;
 }
 
 QStringList clearRegisteredPendingQueues() {
   QStringList failed;
-  for (const auto& [name, clear] : pendingQueueClears()) {
+  for (const RegisteredPendingQueue& queue : pendingQueueClears()) {
+    const QString& name = queue.name;
     try {
-      clear();
+      queue.clear();
     } catch (const std::exception& error) {
       qWarning().noquote()
           << QStringLiteral("Queue %1 not cleared: %2").arg(name, QString::fromUtf8(error.what()));

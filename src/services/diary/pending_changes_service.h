@@ -113,12 +113,17 @@ QCoro::Task<bool> deletePendingAttachmentFile(QString path);
 // Every queue of changes waiting to be sent, beside the four diary queues that DataProvider
 // empties, registers how it is emptied: discarding the previous user's changes after a user switch
 // then reaches the queues of every subsystem, those added later included. A clear registered again
-// under the same name replaces the earlier one.
+// under the same name replaces the earlier one. `count` answers how many changes wait in the queue
+// (none: the queue is not counted), so the warnings before discarding name them all.
 using PendingQueueClear = std::function<void()>;
-void registerPendingQueueClear(const QString& name, PendingQueueClear clear);
+using PendingQueueCount = std::function<int()>;
+void registerPendingQueueClear(const QString& name, PendingQueueClear clear,
+                               PendingQueueCount count = {});
 // Runs every registered clear in registration order; one that fails does not stop the others.
 // Answers the names of those that failed.
 QStringList clearRegisteredPendingQueues();
+// The changes waiting in the registered queues; a count that fails counts as 0 and is logged.
+int countRegisteredPendingChanges();
 
 // How a pending status is shown.
 enum class PendingChangeStatusIcon { schedule, cloudUpload, cloudDone, cloudOff };

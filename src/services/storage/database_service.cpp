@@ -150,16 +150,22 @@ QCoro::Task<void> DatabaseService::init() {
   _initialized = true;
   // The queues kept here beside the diary's: a user switch that discards the previous user's
   // changes empties them too.
-  registerPendingQueueClear(QString::fromLatin1(kPendingQrScansBox), [] {
-    BoxCatalog::openIfWaiting(kPendingQrScansBox);
-    if (qorm::Qorm().isBoxOpen(kPendingQrScansBox))
-      openedBox<PendingQrScan>(kPendingQrScansBox)->clear();
-  });
-  registerPendingQueueClear(QString::fromLatin1(kPendingChatMessagesBox), [] {
-    BoxCatalog::openIfWaiting(kPendingChatMessagesBox);
-    if (qorm::Qorm().isBoxOpen(kPendingChatMessagesBox))
-      openedBox<PendingChatMessage>(kPendingChatMessagesBox)->clear();
-  });
+  registerPendingQueueClear(
+      QString::fromLatin1(kPendingQrScansBox),
+      [] {
+        BoxCatalog::openIfWaiting(kPendingQrScansBox);
+        if (qorm::Qorm().isBoxOpen(kPendingQrScansBox))
+          openedBox<PendingQrScan>(kPendingQrScansBox)->clear();
+      },
+      [] { return int(openedBox<PendingQrScan>(kPendingQrScansBox)->length()); });
+  registerPendingQueueClear(
+      QString::fromLatin1(kPendingChatMessagesBox),
+      [] {
+        BoxCatalog::openIfWaiting(kPendingChatMessagesBox);
+        if (qorm::Qorm().isBoxOpen(kPendingChatMessagesBox))
+          openedBox<PendingChatMessage>(kPendingChatMessagesBox)->clear();
+      },
+      [] { return int(openedBox<PendingChatMessage>(kPendingChatMessagesBox)->length()); });
   co_await _movePendingCamperPasswords();
 }
 

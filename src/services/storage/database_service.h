@@ -212,7 +212,7 @@ class DatabaseService {
   RecordList<ArcadeGameResult> getUnsyncedArcadeResults() const;
   // How many stored results are not yet sent; 0 while the box is not open (nothing can be sent
   // from it then either).
-  int countUnsyncedArcadeResults() const;
+  static int countUnsyncedArcadeResults();
   // Sets `synced` and saves the record in place.
   QCoro::Task<void> markArcadeResultSynced(std::shared_ptr<ArcadeGameResult> result);
   // Puts the saved game under "<game>_<variant>", replacing what was there.

@@ -356,18 +356,7 @@ void DashboardKarmaSection::start(DataProvider* data) {
 }
 
 void DashboardKarmaSection::refresh() {
-  KarmaProvider* karma = _karma;
-  refreshDashboardKarmaData(
-      [karma](std::optional<int> year) {
-        spawn(karma->fetchDashboard(year), QStringLiteral("Dashboard.karmaDashboard"));
-      },
-      [karma](qint64 id, std::optional<int> year) {
-        spawn(karma->fetchHistory(id, year), QStringLiteral("Dashboard.karmaHistory"));
-      },
-      [karma](qint64 id, std::optional<int> year) {
-        spawn(karma->fetchPersonDetail(id, year), QStringLiteral("Dashboard.karmaDetail"));
-      },
-      _settings->selectedYear(), _auth->userId());
+  refreshDashboardKarma(_karma, _settings->selectedYear(), _auth->userId());
 }
 
 void DashboardKarmaSection::setAccessToken(std::optional<QString> token) {
@@ -383,7 +372,10 @@ void DashboardKarmaSection::updateStats() {
     _stats = nullptr;
   }
   const std::shared_ptr<Camper> camper = _data->getCamperByUserId(_auth->userId());
-  if (!camper) return;
+  if (!camper) {
+    if (placeStats) placeStats(nullptr);
+    return;
+  }
   const std::optional<int> year = _settings->selectedYear();
   const int events = static_cast<int>(_data->getEventsForPerson(camper->nId, year).size());
   QHash<QString, QString> headers;
@@ -399,5 +391,9 @@ void DashboardKarmaSection::updateStats() {
         if (editCamper) editCamper(shown);
       },
       this);
-  _layout->insertWidget(0, _stats);
+  if (placeStats) {
+    placeStats(_stats);
+  } else {
+    _layout->insertWidget(0, _stats);
+  }
 }

@@ -114,6 +114,9 @@ class DashboardKarmaSection : public QWidget {
   // What the profile card's name and edit button open.
   std::function<void(qint64 personId)> openPerson;
   std::function<void(const Camper&)> editCamper;
+  // Where a new personal statistics card goes (null: none, no camper for this user); without it
+  // the card goes on top of this section.
+  std::function<void(QWidget* statsCard)> placeStats;
 
  private:
   KarmaProvider* _karma;

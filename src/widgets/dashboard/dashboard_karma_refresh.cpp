@@ -2,7 +2,9 @@
 
 #include "l10n/app_localizations.h"
 #include "models/karma_models.h"
+#include "providers/karma_provider.h"
 #include "utils/karma_format.h"
+#include "utils/spawn.h"
 
 qint64 dashboardKarmaPersonId(const std::optional<QString>& userId) {
   if (!userId) return 0;
@@ -21,6 +23,21 @@ void refreshDashboardKarmaData(const std::function<void(std::optional<int> year)
     fetchHistory(personId, year);
   }
   fetchDashboard(year);
+}
+
+void refreshDashboardKarma(KarmaProvider* karma, std::optional<int> year,
+                           const std::optional<QString>& userId) {
+  refreshDashboardKarmaData(
+      [karma](std::optional<int> y) {
+        spawn(karma->fetchDashboard(y), QStringLiteral("Dashboard.karmaDashboard"));
+      },
+      [karma](qint64 id, std::optional<int> y) {
+        spawn(karma->fetchHistory(id, y), QStringLiteral("Dashboard.karmaHistory"));
+      },
+      [karma](qint64 id, std::optional<int> y) {
+        spawn(karma->fetchPersonDetail(id, y), QStringLiteral("Dashboard.karmaDetail"));
+      },
+      year, userId);
 }
 
 QString buildDashboardLiveKarmaTodaySummary(const AppLocalizations& l10n,

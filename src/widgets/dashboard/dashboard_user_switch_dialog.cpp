@@ -122,3 +122,7 @@ QCoro::Task<QStringList> clearPreviousUserChanges(DataProvider* data) {
   co_await data->clearAllData();
   co_return failed;
 }
+
+int allPendingChangesCount(const DataProvider* data) {
+  return (data ? data->pendingChangesCount() : 0) + countRegisteredPendingChanges();
+}

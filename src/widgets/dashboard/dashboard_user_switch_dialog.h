@@ -40,3 +40,6 @@ QList<std::shared_ptr<Event>> pendingDashboardReactionEvents(
 // and chat messages) and the local reference data. Files that could not be deleted are answered
 // (their records are gone all the same: they must never be sent).
 QCoro::Task<QStringList> clearPreviousUserChanges(DataProvider* data);
+// Every change that clearPreviousUserChanges would discard: the four diary queues and every other
+// registered queue.
+int allPendingChangesCount(const DataProvider* data);

@@ -1,0 +1,443 @@
+#include "widgets/dashboard/dashboard_cards.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "l10n/app_localizations.h"
+#include "models/diary/summary.h"
+#include "widgets/common/adaptive_breakpoints.h"
+#include "widgets/common/dialogs.h"
+#include "widgets/common/formatted_points.h"
+#include "widgets/common/icons.h"
+#include "widgets/common/progress_ring.h"
+#include "widgets/common/theme.h"
+
+namespace {
+
+const QString kDashboardTimeFormat = QStringLiteral("d.M.yyyy HH:mm");
+
+QWidget* dashboardStrip(QWidget* parent, const QString& background, const QString& icon,
+                        const QColor& iconColor, QLabel*& text, QWidget* leading = nullptr) {
+  auto* strip = new QFrame(parent);
+  strip->setStyleSheet(QStringLiteral("QFrame { background: %1; }").arg(background));
+  auto* row = new QHBoxLayout(strip);
+  row->setContentsMargins(16, 8, 16, 8);
+  row->setSpacing(8);
+  if (leading) {
+    row->addWidget(leading);
+  } else {
+    auto* iconLabel = new QLabel(strip);
+    iconLabel->setPixmap(materialIconPixmap(icon, 20, iconColor, strip->devicePixelRatioF()));
+    row->addWidget(iconLabel);
+  }
+  text = new QLabel(strip);
+  text->setWordWrap(true);
+  row->addWidget(text, 1);
+  return strip;
+}
+
+QToolButton* dashboardIconButton(const QString& icon, QWidget* parent) {
+  auto* button = new QToolButton(parent);
+  button->setIcon(makeMaterialIcon(icon, Theme::instance().colors().onSurface, 24));
+  button->setIconSize(QSize(24, 24));
+  button->setAutoRaise(true);
+  button->setCursor(Qt::PointingHandCursor);
+  return button;
+}
+
+}  // namespace
+
+// ---- DashboardStatusBanners ----
+
+DashboardStatusBanners::DashboardStatusBanners(QWidget* updateBanner, QWidget* parent)
+    : QWidget(parent), _update(updateBanner) {
+  setObjectName(QStringLiteral("DashboardStatusBanners"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  if (_update) {
+    _update->setParent(this);
+    layout->addWidget(_update);
+  }
+  _offline = dashboardStrip(this, QStringLiteral("#FFE0B2"), QStringLiteral("warning"),
+                            QColor(0xE6, 0x51, 0x00), _offlineText);
+  _offline->setObjectName(QStringLiteral("offlineBanner"));
+  _offlineText->setStyleSheet(QStringLiteral("color: #E65100; background: transparent;"));
+  layout->addWidget(_offline);
+  auto* ring = new ProgressRing(16);
+  _syncing = dashboardStrip(this, Theme::css(Theme::instance().colors().primaryContainer), {}, {},
+                            _syncingText, ring);
+  _syncing->setObjectName(QStringLiteral("syncingBanner"));
+  QFont small = _syncingText->font();
+  small.setPixelSize(13);
+  _syncingText->setFont(small);
+  layout->addWidget(_syncing);
+  setState(false, true, false, std::nullopt);
+  retranslate();
+}
+
+void DashboardStatusBanners::setState(bool showUpdate, bool online, bool syncing,
+                                      std::optional<QString> step) {
+  _step = std::move(step);
+  if (_update) _update->setVisible(showUpdate);
+  _offline->setVisible(!online);
+  _syncing->setVisible(syncing);
+  setVisible(showUpdate || !online || syncing);
+  retranslate();
+}
+
+QStringList DashboardStatusBanners::shownStrips() const {
+  QStringList shown;
+  if (_update && !_update->isHidden()) shown << QStringLiteral("update");
+  if (!_offline->isHidden()) shown << QStringLiteral("offline");
+  if (!_syncing->isHidden()) shown << QStringLiteral("syncing");
+  return shown;
+}
+
+void DashboardStatusBanners::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) retranslate();
+  QWidget::changeEvent(event);
+}
+
+void DashboardStatusBanners::retranslate() {
+  _offlineText->setText(
+      tr2("Offline režim - data nemusí být aktuální", "Offline mode - data may not be up to date"));
+  _syncingText->setText(_step.value_or(tr2("Synchronizace dat...", "Syncing data...")));
+}
+
+// ---- DashboardLastSyncText ----
+
+QString dashboardLastSyncText(const std::optional<QDateTime>& time) {
+  if (!time) return {};
+  return tr2("Poslední synchronizace: ", "Last sync: ") +
+         time->toLocalTime().toString(kDashboardTimeFormat);
+}
+
+DashboardLastSyncText::DashboardLastSyncText(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("DashboardLastSyncText"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  _label = new QLabel(this);
+  _label->setAlignment(Qt::AlignCenter);
+  _label->setFont(Theme::font(TextStyle::BodySmall));
+  layout->addWidget(_label);
+  setTime(std::nullopt);
+}
+
+void DashboardLastSyncText::setTime(std::optional<QDateTime> time) {
+  _time = std::move(time);
+  _label->setText(dashboardLastSyncText(_time));
+  setVisible(_time.has_value());
+}
+
+QString DashboardLastSyncText::text() const { return _label->text(); }
+
+void DashboardLastSyncText::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) _label->setText(dashboardLastSyncText(_time));
+  QWidget::changeEvent(event);
+}
+
+// ---- DashboardSummaryCard ----
+
+DashboardSummaryCard::DashboardSummaryCard(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("DashboardSummaryCard"));
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* card = new QFrame(this);
+  card->setProperty("role", QStringLiteral("card"));
+  outer->addWidget(card);
+  auto* layout = new QVBoxLayout(card);
+  layout->setContentsMargins(16, 16, 16, 16);
+  _heading = new QLabel(card);
+  _heading->setFont(Theme::font(TextStyle::TitleLarge));
+  layout->addWidget(_heading);
+  auto* divider = new QFrame(card);
+  divider->setFrameShape(QFrame::HLine);
+  layout->addWidget(divider);
+  QFont bold = Theme::font(TextStyle::BodyLarge);
+  bold.setBold(true);
+  const auto addRow = [&](QLabel*& label, QWidget* value) {
+    auto* row = new QHBoxLayout;
+    label = new QLabel(card);
+    row->addWidget(label, 1);
+    row->addWidget(value);
+    layout->addLayout(row);
+  };
+  _persons = new QLabel(card);
+  _persons->setFont(bold);
+  addRow(_personsLabel, _persons);
+  _points = new FormattedPoints(0.0, std::nullopt, bold, card);
+  addRow(_pointsLabel, _points);
+  _events = new QLabel(card);
+  _events->setFont(bold);
+  addRow(_eventsLabel, _events);
+  _updated = new QLabel(card);
+  _updated->setFont(Theme::font(TextStyle::BodySmall));
+  layout->addWidget(_updated);
+  retranslate();
+}
+
+void DashboardSummaryCard::setSummary(const Summary& summary) {
+  _persons->setText(QString::number(summary.nTotalPersons));
+  _points->setPoints(summary.fTotalPoints);
+  _events->setText(QString::number(summary.nTotalEvents));
+  _updatedAt = summary.updatedAtDateTime();
+  retranslate();
+}
+
+void DashboardSummaryCard::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) retranslate();
+  QWidget::changeEvent(event);
+}
+
+void DashboardSummaryCard::retranslate() {
+  _heading->setText(tr2("Celkový přehled", "Overall summary"));
+  _personsLabel->setText(tr2("Celkem táborníků:", "Total campers:"));
+  _pointsLabel->setText(tr2("Celkem bodů:", "Total points:"));
+  _eventsLabel->setText(tr2("Celkem událostí:", "Total events:"));
+  _updated->setText(tr2("Aktualizováno: ", "Updated: ") +
+                    (_updatedAt.isValid() ? _updatedAt.toString(kDashboardTimeFormat) : QString()));
+}
+
+// ---- DashboardAppBarActions ----
+
+DashboardAppBarActions::DashboardAppBarActions(Actions actions, QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("DashboardAppBarActions"));
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  _pending = new QPushButton(this);
+  _pending->setObjectName(QStringLiteral("pendingChangesButton"));
+  _pending->setFlat(true);
+  _pending->setCursor(Qt::PointingHandCursor);
+  connect(_pending, &QPushButton::clicked, this, [a = actions.openPending] {
+    if (a) a();
+  });
+  row->addWidget(_pending);
+
+  _notifications = dashboardIconButton(QStringLiteral("notifications"), this);
+  _notifications->setObjectName(QStringLiteral("notificationsButton"));
+  _badge = new QLabel(_notifications);
+  _badge->setObjectName(QStringLiteral("unreadBadge"));
+  _badge->setAlignment(Qt::AlignCenter);
+  _badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; "
+                                       "font-size: 10px; padding: 0 4px;")
+                            .arg(Theme::css(Theme::instance().colors().error),
+                                 Theme::css(Theme::instance().colors().onError)));
+  _badge->move(18, 0);
+  _badge->hide();
+  connect(_notifications, &QToolButton::clicked, this, [a = actions.openNotifications] {
+    if (a) a();
+  });
+  row->addWidget(_notifications);
+
+  _sync = dashboardIconButton(QStringLiteral("sync"), this);
+  _sync->setObjectName(QStringLiteral("syncButton"));
+  _syncRing = new ProgressRing(20, _sync);
+  _syncRing->move(8, 8);
+  _syncRing->hide();
+  connect(_sync, &QToolButton::clicked, this, [a = actions.sync] {
+    if (a) a();
+  });
+  row->addWidget(_sync);
+
+  _settings = dashboardIconButton(QStringLiteral("settings"), this);
+  _settings->setObjectName(QStringLiteral("settingsButton"));
+  connect(_settings, &QToolButton::clicked, this, [a = actions.openSettings] {
+    if (a) a();
+  });
+  row->addWidget(_settings);
+
+  _logout = dashboardIconButton(QStringLiteral("logout"), this);
+  _logout->setObjectName(QStringLiteral("logoutButton"));
+  connect(_logout, &QToolButton::clicked, this, [a = actions.logout] {
+    if (a) a();
+  });
+  row->addWidget(_logout);
+  setState(0, 0, false);
+}
+
+void DashboardAppBarActions::setState(int pendingCount, qint64 unreadCount, bool syncing) {
+  _pendingCount = pendingCount;
+  const ColorScheme& colors = Theme::instance().colors();
+  const QColor color = pendingCount >= 1 ? colors.orange700 : colors.onSurface;
+  _pending->setIcon(makeMaterialIcon(QStringLiteral("cloud_upload"), color, 20));
+  _pending->setText(QString::number(pendingCount));
+  _pending->setStyleSheet(
+      QStringLiteral("QPushButton { color: %1; font-weight: bold; }").arg(Theme::css(color)));
+  _badge->setText(unreadCount > 99 ? QStringLiteral("99+") : QString::number(unreadCount));
+  _badge->adjustSize();
+  _badge->setVisible(unreadCount > 0);
+  _sync->setEnabled(!syncing);
+  _syncRing->setVisible(syncing);
+  _sync->setIcon(syncing ? QIcon()
+                         : makeMaterialIcon(QStringLiteral("sync"), colors.onSurface, 24));
+  retranslate();
+}
+
+void DashboardAppBarActions::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) retranslate();
+  QWidget::changeEvent(event);
+}
+
+void DashboardAppBarActions::retranslate() {
+  _pending->setAccessibleName(tr2("Čekající změny", "Pending changes") + QStringLiteral(": ") +
+                              QString::number(_pendingCount));
+  _notifications->setToolTip(tr2("Notifikace", "Notifications"));
+  _notifications->setAccessibleName(_notifications->toolTip());
+  _sync->setToolTip(tr2("Synchronizovat", "Sync"));
+  _sync->setAccessibleName(_sync->toolTip());
+  _settings->setToolTip(tr2("Nastavení", "Settings"));
+  _settings->setAccessibleName(_settings->toolTip());
+  _logout->setToolTip(tr2("Odhlásit se", "Sign out"));
+  _logout->setAccessibleName(_logout->toolTip());
+}
+
+// ---- sign-out confirmation ----
+
+QString dashboardLogoutMessage(int pendingCount) {
+  if (pendingCount < 1)
+    return tr2("Opravdu se chcete odhlásit?", "Do you really want to sign out?");
+  return AppLocalizations::pair(
+             QStringLiteral(
+                 "Máte %1 nevysynchronizovaných změn, které budou ztraceny.\n\nOpravdu se "
+                 "chcete odhlásit?"),
+             QStringLiteral(
+                 "You have %1 unsynced changes that will be lost.\n\nDo you really want to "
+                 "sign out?"))
+      .arg(pendingCount);
+}
+
+QCoro::Task<std::optional<bool>> showDashboardLogoutConfirmationDialog(QWidget* context,
+                                                                       int pendingCount) {
+  ConfirmDialogOptions options;
+  options.title = tr2("Odhlásit se", "Sign out");
+  options.message = dashboardLogoutMessage(pendingCount);
+  options.confirmLabel = tr2("Odhlásit", "Sign out");
+  options.cancelLabel = tr2("Zrušit", "Cancel");
+  co_return co_await showConfirmDialog(context, std::move(options));
+}
+
+// ---- DashboardInitialSyncScreen ----
+
+DashboardInitialSyncScreen::DashboardInitialSyncScreen(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("DashboardInitialSyncScreen"));
+  auto* layout = new QVBoxLayout(this);
+  layout->addStretch(1);
+  layout->addWidget(new ProgressRing(40, this), 0, Qt::AlignHCenter);
+  layout->addSpacing(24);
+  _heading = new QLabel(this);
+  _heading->setFont(Theme::font(TextStyle::TitleLarge));
+  _heading->setAlignment(Qt::AlignCenter);
+  layout->addWidget(_heading);
+  layout->addSpacing(8);
+  _step = new QLabel(this);
+  _step->setAlignment(Qt::AlignCenter);
+  _step->setForegroundRole(QPalette::PlaceholderText);
+  layout->addWidget(_step);
+  layout->addStretch(1);
+  retranslate();
+}
+
+void DashboardInitialSyncScreen::setStep(std::optional<QString> step) {
+  _stepText = std::move(step);
+  retranslate();
+}
+
+void DashboardInitialSyncScreen::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) retranslate();
+  QWidget::changeEvent(event);
+}
+
+void DashboardInitialSyncScreen::retranslate() {
+  _heading->setText(tr2("Synchronizace dat...", "Syncing data..."));
+  _step->setText(_stepText.value_or(tr2("Načítají se data...", "Loading data...")));
+}
+
+// ---- DashboardContentList ----
+
+DashboardContentList::DashboardContentList(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("DashboardContentList"));
+  auto* outer = new QHBoxLayout(this);
+  outer->setContentsMargins(16, 16, 16, 88);
+  outer->setSpacing(0);
+  _row = new QWidget(this);
+  _row->setMaximumWidth(1200);
+  auto* columns = new QHBoxLayout(_row);
+  columns->setContentsMargins(0, 0, 0, 0);
+  columns->setSpacing(24);
+  _left = new QVBoxLayout;
+  _left->setSpacing(16);
+  _right = new QVBoxLayout;
+  _right->setSpacing(16);
+  columns->addLayout(_left, 5);
+  columns->addLayout(_right, 6);
+  outer->addWidget(_row, 1, Qt::AlignTop);
+}
+
+void DashboardContentList::setItems(Items items) {
+  _items = std::move(items);
+  for (QWidget* item :
+       {_items.personalStats.data(), _items.quickActions.data(), _items.karmaUser.data(),
+        _items.liveKarma.data(), _items.recentEvents.data(), _items.summary.data(),
+        _items.lastSync.data()}) {
+    if (!item || item->parentWidget() == _row) continue;
+    // A card its owner hid stays hidden (the last-sync line without a time).
+    const bool hidden = item->isHidden() && item->testAttribute(Qt::WA_WState_ExplicitShowHide);
+    item->setParent(_row);
+    item->setVisible(!hidden);
+  }
+  _laidOut = false;
+  relayout();
+}
+
+void DashboardContentList::relayout() {
+  const AdaptiveBreakpoints breakpoints = AdaptiveBreakpoints::of(this);
+  const bool wide = breakpoints.isLandscape() && breakpoints.isTabletOrLarger();
+  if (_laidOut && wide == _wide) return;
+  _laidOut = true;
+  _wide = wide;
+  for (QVBoxLayout* column : {_left, _right}) {
+    while (QLayoutItem* item = column->takeAt(0)) delete item;
+  }
+  const QList<QWidget*> left = {_items.personalStats, _items.quickActions, _items.karmaUser};
+  const QList<QWidget*> right = {_items.liveKarma, _items.recentEvents, _items.summary,
+                                 _items.lastSync};
+  for (QWidget* item : left) {
+    if (item) _left->addWidget(item);
+  }
+  for (QWidget* item : right) {
+    if (item) (wide ? _right : _left)->addWidget(item);
+  }
+  _left->addStretch(1);
+  _right->addStretch(1);
+  const int side = wide ? int(breakpoints.horizontalPadding()) : 16;
+  layout()->setContentsMargins(side, 16, side, 88);
+}
+
+QList<QWidget*> DashboardContentList::leftColumn() const {
+  QList<QWidget*> out;
+  for (int i = 0; i < _left->count(); ++i) {
+    if (QWidget* w = _left->itemAt(i)->widget()) out << w;
+  }
+  return out;
+}
+
+QList<QWidget*> DashboardContentList::rightColumn() const {
+  QList<QWidget*> out;
+  for (int i = 0; i < _right->count(); ++i) {
+    if (QWidget* w = _right->itemAt(i)->widget()) out << w;
+  }
+  return out;
+}
+
+void DashboardContentList::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  relayout();
+}

@@ -1,0 +1,102 @@
+#pragma once
+// The whole application started against an in-process stand-in server whose leader "jana" gets
+// the server's dashboard policy {"quickActions": {"chat": "forced"}, "games": {}} from "/data/me",
+// with a connectivity holder the test switches (offline at first).
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "app/app_context.h"
+#include "config/api_config.h"
+#include "devserver/dev_server.h"
+#include "navigation/app_navigator.h"
+#include "platform/connectivity/fake_connectivity_source.h"
+#include "providers/auth/auth_provider.h"
+#include "providers/connectivity_provider.h"
+#include "providers/settings_provider.h"
+#include "providers/sync_provider.h"
+#include "screens/dashboard/dashboard_screen.h"
+#include "support/app_harness.h"
+#include "support/wait_until.h"
+#include "widgets/common/dialogs.h"
+
+namespace dashboard_test {
+
+using testing_support::AppHarness;
+using testing_support::runTask;
+
+inline const QString kMe = QStringLiteral("/data/me");
+inline const QString kManifest = QStringLiteral("/download/version.json");
+
+// A server error in place of the route's answer.
+inline devserver::ScriptedAnswer failedAnswer() {
+  devserver::ScriptedAnswer answer;
+  answer.status = 500;
+  answer.body = R"({"message": "down"})";
+  return answer;
+}
+
+class DashboardAppEnv : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(server.start());
+    devserver::DevUser user;
+    user.id = 7;
+    user.username = QStringLiteral("jana");
+    user.groupId = 3;
+    user.groupName = QStringLiteral("Vedoucí");
+    user.email = QStringLiteral("jana@orvik.test");
+    user.profile = Json::parse(R"({"quickActions": {"chat": "forced"}, "games": {}})");
+    server.store().addUser(user, QStringLiteral("jana-heslo"), 100);
+    ApiConfig::setFixedHosts({server.url().toString(),
+                              QStringLiteral("ws://127.0.0.1:1"),
+                              {QStringLiteral("127.0.0.1"), QStringLiteral("www.orvik.test")}});
+    app.preferences->values()[QStringLiteral("server_url")] = server.url().toString();
+    DashboardScreen::setConnectivityForTests(&connectivity);
+  }
+  void TearDown() override {
+    app.stop();
+    DashboardScreen::setConnectivityForTests(nullptr);
+    ApiConfig::resetForTests();
+  }
+
+  // Starts the application at the sign-in screen, whose own update check is then done.
+  void startSignedOut() {
+    app.start();
+    EXPECT_TRUE(app.waitForLocation(QStringLiteral("/login"))) << app.location().toStdString();
+    QTest::qWait(200);
+    manifestChecksBefore = count(QStringLiteral("GET"), kManifest);
+  }
+  DashboardScreen* signInNow() {
+    EXPECT_TRUE(runTask(
+        app.context->authProvider()->login(QStringLiteral("jana"), QStringLiteral("jana-heslo"))));
+    EXPECT_TRUE(app.waitForLocation(QStringLiteral("/home")));
+    return app.waitForPage<DashboardScreen>();
+  }
+  DashboardScreen* signIn() {
+    startSignedOut();
+    return signInNow();
+  }
+
+  int count(const QString& method, const QString& path) const {
+    return server.countRequests(method, path);
+  }
+  SyncProvider* sync() { return app.registry->read<SyncProvider>(); }
+  SettingsProvider* settings() { return app.context->settingsProvider(); }
+
+  DialogOverlay* openDialog() const {
+    for (auto* overlay : app.window->findChildren<DialogOverlay*>()) {
+      if (!overlay->isFinished()) return overlay;
+    }
+    return nullptr;
+  }
+
+  int manifestChecksBefore = 0;
+  devserver::DevServer server;
+  AppHarness app;
+  FakeConnectivitySource* source = new FakeConnectivitySource({ConnectionType::none});
+  ConnectivityProvider connectivity{std::unique_ptr<ConnectivitySource>(source)};
+};
+
+}  // namespace dashboard_test

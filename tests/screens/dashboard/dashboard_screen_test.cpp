@@ -1,0 +1,142 @@
+// The dashboard in the whole application against the stand-in server: its first frame's work
+// (one sync even offline, one update check, one "/data/me" whose policy it applies), syncs on
+// regained connectivity only while signed in, the sign-out that discards every queue, and a page
+// closed while it waits.
+
+#include "screens/dashboard/dashboard_screen.h"
+
+#include "screens/dashboard/dashboard_app_env.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+
+#include "app/app_context.h"
+#include "config/api_config.h"
+#include "devserver/dev_server.h"
+#include "models/qorm_for_qt.h"
+#include "navigation/app_navigator.h"
+#include "navigation/router.h"
+#include "platform/connectivity/fake_connectivity_source.h"
+#include "providers/auth/auth_provider.h"
+#include "providers/connectivity_provider.h"
+#include "providers/diary/data_provider.h"
+#include "providers/settings_provider.h"
+#include "providers/sync_provider.h"
+#include "services/diary/pending_changes_service.h"
+#include "services/storage/box_catalog.h"
+#include "services/storage/database_service.h"
+#include "support/app_harness.h"
+#include "support/wait_until.h"
+#include "widgets/common/collapsible_header_scaffold.h"
+#include "widgets/common/dialogs.h"
+#include "widgets/dashboard/dashboard_cards.h"
+#include "widgets/dashboard/dashboard_quick_actions.h"
+
+using devserver::Method;
+using devserver::ScriptedAnswer;
+using testing_support::AppHarness;
+using testing_support::runTask;
+using testing_support::waitUntil;
+
+namespace {
+
+using DashboardScreenTest = dashboard_test::DashboardAppEnv;
+using dashboard_test::kManifest;
+using dashboard_test::kMe;
+
+TEST_F(DashboardScreenTest, FirstFrameSyncsOnceEvenOfflineChecksOnceAndAppliesThePolicy) {
+  DashboardScreen* dashboard = signIn();
+  ASSERT_NE(dashboard, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return count(QStringLiteral("GET"), kMe) == 1; }));
+  ASSERT_TRUE(
+      waitUntil([&] { return count(QStringLiteral("GET"), kManifest) > manifestChecksBefore; }));
+  ASSERT_TRUE(waitUntil(
+      [&] { return dashboard->quickActions()->shownKeys().contains(QStringLiteral("chat")); }));
+  QTest::qWait(200);
+  EXPECT_FALSE(connectivity.isOnline());
+  EXPECT_EQ(sync()->requestCount(), 1);
+  EXPECT_EQ(count(QStringLiteral("GET"), kMe), 1);
+  EXPECT_EQ(count(QStringLiteral("GET"), kManifest), manifestChecksBefore + 1);
+  EXPECT_EQ(settings()->quickActionsServerConfig(),
+            (QMap<QString, QString>{{QStringLiteral("chat"), QStringLiteral("forced")}}));
+  EXPECT_TRUE(settings()->gamesServerConfig().isEmpty());
+  EXPECT_EQ(dashboard->scaffold()->title(), QStringLiteral("ORVIK - jana"));
+
+  // Connectivity back while signed in: one sync; going offline: none.
+  ASSERT_TRUE(waitUntil([&] { return sync()->status() != SyncStatus::syncing; }));
+  source->change({ConnectionType::wifi});
+  ASSERT_TRUE(waitUntil([&] { return sync()->requestCount() == 2; }));
+  source->change({ConnectionType::none});
+  QTest::qWait(50);
+  EXPECT_EQ(sync()->requestCount(), 2);
+
+  // Signed out: regained connectivity starts nothing.
+  runTask(app.context->authProvider()->logout());
+  ASSERT_TRUE(app.waitForLocation(QStringLiteral("/login")));
+  source->change({ConnectionType::wifi});
+  QTest::qWait(50);
+  EXPECT_EQ(sync()->requestCount(), 2);
+}
+
+TEST_F(DashboardScreenTest, AFailedMeChangesNoStoredPolicy) {
+  startSignedOut();
+  runTask(
+      settings()->applyServerGamesConfig({{QStringLiteral("chess"), QStringLiteral("hidden")}}));
+  server.scriptNext(Method::Get, kMe, dashboard_test::failedAnswer());
+  DashboardScreen* dashboard = signInNow();
+  ASSERT_NE(dashboard, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return count(QStringLiteral("GET"), kMe) == 1; }));
+  QTest::qWait(100);
+  EXPECT_TRUE(settings()->quickActionsServerConfig().isEmpty());
+  EXPECT_EQ(settings()->gamesServerConfig(),
+            (QMap<QString, QString>{{QStringLiteral("chess"), QStringLiteral("hidden")}}));
+  EXPECT_FALSE(dashboard->quickActions()->shownKeys().contains(QStringLiteral("chat")));
+}
+
+TEST_F(DashboardScreenTest, SignOutWarnsOfEveryQueueAndClearsThemAll) {
+  DashboardScreen* dashboard = signIn();
+  ASSERT_NE(dashboard, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return count(QStringLiteral("GET"), kMe) == 1; }));
+  ASSERT_TRUE(waitUntil([&] { return sync()->status() != SyncStatus::syncing; }));
+  // A diary change and a QR scan wait; the scan is no diary queue but goes out all the same.
+  DataProvider* data = app.registry->read<DataProvider>();
+  runTask(data->addPendingEvent(createPendingEvent(QStringLiteral("Hra"), {20}, 1)));
+  auto scans = openedBox<PendingQrScan>(DatabaseService::kPendingQrScansBox);
+  scans->add(createPendingQrScan(QStringLiteral("CP-1"), 2, std::nullopt, std::nullopt));
+
+  dashboard->appBarActions()->logoutButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return openDialog() != nullptr; }));
+  bool warned = false;
+  for (auto* label : openDialog()->findChildren<QLabel*>()) {
+    if (label->text() == dashboardLogoutMessage(2)) warned = true;
+  }
+  EXPECT_TRUE(warned) << "the warning counts both changes";
+  openDialog()->finish(QVariant(true));
+  ASSERT_TRUE(app.waitForLocation(QStringLiteral("/login")));
+  EXPECT_EQ(data->pendingChangesCount(), 0);
+  EXPECT_EQ(scans->length(), 0u);
+  EXPECT_FALSE(app.context->authProvider()->isAuthenticated());
+}
+
+TEST_F(DashboardScreenTest, ClosedWhileMeAndTheSignOutDialogWaitNothingIsTouched) {
+  server.holdAnswers(kMe);
+  DashboardScreen* dashboard = signIn();
+  ASSERT_NE(dashboard, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 1; }));
+  dashboard->appBarActions()->logoutButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return openDialog() != nullptr; }));
+  QPointer<DashboardScreen> guard(dashboard);
+  app.window->navigator()->setPages({{new QWidget, QStringLiteral("/other")}});
+  ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }));
+  // A late "yes" to the dialog of the closed page signs nobody out.
+  if (DialogOverlay* dialog = openDialog()) dialog->finish(QVariant(true));
+  server.releaseHeld();
+  QTest::qWait(200);
+  EXPECT_TRUE(settings()->quickActionsServerConfig().isEmpty());
+  EXPECT_TRUE(app.context->authProvider()->isAuthenticated());
+}
+
+}  // namespace

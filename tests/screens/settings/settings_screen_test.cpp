@@ -1,0 +1,239 @@
+// The settings screen in the whole application: its thirteen sections in both layouts, the year
+// change and its message, the e-mail switch's request and its failure, and the two data-losing
+// actions, which warn of the queued changes and leave nothing of the old server behind.
+
+#include "screens/settings/settings_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include "l10n/app_localizations.h"
+#include "models/qorm_for_qt.h"
+#include "providers/diary/data_provider.h"
+#include "providers/notification_provider.h"
+#include "screens/dashboard/dashboard_app_env.h"
+#include "services/diary/pending_changes_service.h"
+#include "services/storage/database_service.h"
+#include "widgets/common/snack_bar.h"
+#include "widgets/settings/settings_adaptive_layout.h"
+
+using devserver::Method;
+using devserver::ScriptedAnswer;
+using testing_support::runTask;
+using testing_support::waitUntil;
+
+namespace {
+
+class SettingsScreenTest : public dashboard_test::DashboardAppEnv {
+ protected:
+  SettingsScreen* openSettings() {
+    DashboardScreen* dashboard = signIn();
+    EXPECT_NE(dashboard, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return count(QStringLiteral("GET"), dashboard_test::kMe) == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return sync()->status() != SyncStatus::syncing; }));
+    app.window->router()->push(QStringLiteral("/home/settings"));
+    auto* screen = app.waitForPage<SettingsScreen>();
+    EXPECT_TRUE(screen != nullptr);
+    if (screen) {
+      EXPECT_TRUE(waitUntil([&] { return !screen->showsProgress(); }));
+    }
+    QApplication::processEvents();
+    return screen;
+  }
+  QString snackText() const {
+    SnackBarHost* host = SnackBarHost::of(app.window.get());
+    return host && host->current() ? host->current()->text() : QString();
+  }
+  QLabel* dialogLabel(const QString& text) const {
+    DialogOverlay* dialog = openDialog();
+    if (!dialog) return nullptr;
+    for (auto* label : dialog->findChildren<QLabel*>()) {
+      if (label->text() == text) return label;
+    }
+    return nullptr;
+  }
+};
+
+TEST_F(SettingsScreenTest, ThirteenSectionsListedBesideOneInLandscapeAllInPortrait) {
+  SettingsScreen* screen = openSettings();
+  ASSERT_NE(screen, nullptr);
+  app.window->resize(1024, 700);
+  SettingsAdaptiveLayout* layout = screen->layoutView();
+  QStringList titles;
+  for (const SettingsSection& section : layout->sections()) titles << section.title;
+  EXPECT_EQ(titles,
+            (QStringList{"Přihlášení", "Vzhled", "Jazyk", "Rok táboru", "Notifikace",
+                         "Rychlé akce na dashboardu", "QR Stopovaná", "Tiskárny", "Údržba dat",
+                         "Server", "Podpora", "O aplikaci", "Otevírání odkazů"}));
+  ASSERT_TRUE(waitUntil([&] { return layout->isWide(); }));
+  EXPECT_TRUE(layout->picker()->isVisibleTo(layout));
+  EXPECT_EQ(layout->picker()->width(), 248);
+  EXPECT_EQ(layout->shownChildren(), QList<QWidget*>{layout->sections()[0].child});
+  layout->picker()->setCurrentRow(5);
+  EXPECT_EQ(layout->selectedIndex(), 5);
+  EXPECT_EQ(layout->shownChildren(), QList<QWidget*>{layout->sections()[5].child});
+
+  app.window->resize(480, 820);
+  ASSERT_TRUE(waitUntil([&] { return !layout->isWide(); }));
+  EXPECT_FALSE(layout->picker()->isVisibleTo(layout));
+  EXPECT_EQ(layout->shownChildren().size(), 13);
+  EXPECT_EQ(layout->selectedIndex(), 5);  // kept for the next wide layout
+  app.window->resize(1024, 700);
+  ASSERT_TRUE(waitUntil([&] { return layout->isWide(); }));
+  EXPECT_EQ(layout->shownChildren(), QList<QWidget*>{layout->sections()[5].child});
+}
+
+TEST(SettingsAdaptiveLayoutTest, AnIndexPastTheEndSelectsTheLastAndNoSectionsShowNothing) {
+  EXPECT_EQ(settingsClampedIndex(7, 3), 2);
+  EXPECT_EQ(settingsClampedIndex(-1, 3), 0);
+  EXPECT_EQ(settingsClampedIndex(4, 0), 0);
+  SettingsAdaptiveLayout layout({{"A", "info", new QWidget}, {"B", "info", new QWidget}}, 9);
+  EXPECT_EQ(layout.selectedIndex(), 1);
+  layout.setSections({{"A", "info", new QWidget}});
+  EXPECT_EQ(layout.selectedIndex(), 0);
+  layout.setSections({});
+  EXPECT_TRUE(layout.shownChildren().isEmpty());
+}
+
+TEST_F(SettingsScreenTest, AYearChangeStoresSyncsAndSaysSo) {
+  SettingsScreen* screen = openSettings();
+  ASSERT_NE(screen, nullptr);
+  auto* year = screen->findChild<QComboBox*>(QStringLiteral("yearChoice"));
+  ASSERT_NE(year, nullptr);
+  EXPECT_EQ(year->itemText(0), QStringLiteral("Všechny roky"));
+  EXPECT_EQ(year->itemText(1), QString::number(QDate::currentDate().year()));
+  const int before = sync()->requestCount();
+  emit year->activated(0);
+  ASSERT_TRUE(waitUntil([&] {
+    return snackText() == QStringLiteral("Zobrazují se všechny roky - data aktualizována");
+  }));
+  EXPECT_EQ(app.preferences->values().value(QStringLiteral("selected_year")).toInt(), 0);
+  EXPECT_EQ(settings()->selectedYear(), std::nullopt);
+  EXPECT_EQ(sync()->requestCount(), before + 1);
+  EXPECT_EQ(sync()->lastRequestedYear(), std::nullopt);
+
+  const QStringList endings[] = {{"cs", "Rok změněn na 2024 - data aktualizována"},
+                                 {"en", "Rok změněn na 2024 - data refreshed"}};
+  for (const QStringList& ending : endings) {
+    AppLocalizations::setLocale(ending[0]);
+    const QString first = runTask(applySettingsSelectedYearChange(
+        2024, [](std::optional<int>) -> QCoro::Task<void> { co_return; },
+        [](bool, std::optional<int>) -> QCoro::Task<void> { co_return; }, {}));
+    EXPECT_EQ(settingsYearChangedMessage(first), ending[1]);
+  }
+  AppLocalizations::setLocale(QStringLiteral("cs"));
+}
+
+TEST_F(SettingsScreenTest, TheEmailSwitchSendsOnlyItsChangeAndShowsTheHeldValueOnFailure) {
+  SettingsScreen* screen = openSettings();
+  ASSERT_NE(screen, nullptr);
+  NotificationProvider* notifications = app.context->notificationProvider();
+  runTask(notifications->updatePreferences({{QStringLiteral("email"), true},
+                                            {QStringLiteral("push"), false},
+                                            {QStringLiteral("inapp"), true}}));
+  QCheckBox* email = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    email = screen->findChild<QCheckBox*>(QStringLiteral("notify_email"));
+    auto* push = screen->findChild<QCheckBox*>(QStringLiteral("notify_push"));
+    return email && push && !push->isChecked();
+  }));
+  server.clearRequests();
+  email->click();
+  ASSERT_TRUE(waitUntil([&] {
+    return count(QStringLiteral("PUT"), QStringLiteral("/data/notification-preferences")) == 1;
+  }));
+  const std::optional<Json> sent = server.requests().last().json();
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(*sent, Json::parse(R"({"email": false, "push": false, "inapp": true})"));
+  ASSERT_TRUE(waitUntil([&] { return notifications->preferences().value("email") == false; }));
+
+  server.scriptNext(Method::Put, QStringLiteral("/data/notification-preferences"),
+                    dashboard_test::failedAnswer());
+  ASSERT_TRUE(waitUntil([&] {
+    email = screen->findChild<QCheckBox*>(QStringLiteral("notify_email"));
+    return email && !email->isChecked();
+  }));
+  email->click();
+  ASSERT_TRUE(waitUntil([&] {
+    return count(QStringLiteral("PUT"), QStringLiteral("/data/notification-preferences")) == 2;
+  }));
+  ASSERT_TRUE(waitUntil([&] {
+    email = screen->findChild<QCheckBox*>(QStringLiteral("notify_email"));
+    return email && !email->isChecked();
+  }));
+  EXPECT_EQ(notifications->preferences().value("email"), false);
+}
+
+TEST_F(SettingsScreenTest, ClearingWarnsOfEveryQueuedChangeAndEmptiesEveryQueue) {
+  SettingsScreen* screen = openSettings();
+  ASSERT_NE(screen, nullptr);
+  DataProvider* data = app.registry->read<DataProvider>();
+  runTask(data->addPendingEvent(createPendingEvent(QStringLiteral("Hra"), {20}, 1)));
+  auto scans = openedBox<PendingQrScan>(DatabaseService::kPendingQrScansBox);
+  scans->add(createPendingQrScan(QStringLiteral("CP-1"), 2, std::nullopt, std::nullopt));
+
+  // Cancelled: nothing changes.
+  screen->findChild<QPushButton*>(QStringLiteral("clearLocalData"))->click();
+  const QString warning = settingsDataLossText(
+      QStringLiteral("Všechna lokální data budou smazána a znovu stažena ze serveru."), 2);
+  ASSERT_TRUE(waitUntil([&] { return dialogLabel(warning) != nullptr; }));
+  EXPECT_TRUE(
+      warning.endsWith(QStringLiteral("Máte 2 nevysynchronizovaných změn, které budou "
+                                      "ztraceny.")));
+  openDialog()->finish(QVariant(false));
+  QTest::qWait(50);
+  EXPECT_EQ(data->pendingChangesCount(), 1);
+  EXPECT_EQ(scans->length(), 1u);
+
+  screen->findChild<QPushButton*>(QStringLiteral("clearLocalData"))->click();
+  ASSERT_TRUE(waitUntil([&] { return dialogLabel(warning) != nullptr; }));
+  openDialog()->finish(QVariant(true));
+  ASSERT_TRUE(waitUntil([&] {
+    return snackText() == QStringLiteral("Lokální data vymazána a znovu synchronizována");
+  }));
+  EXPECT_EQ(data->pendingChangesCount(), 0);
+  EXPECT_EQ(scans->length(), 0u);
+  EXPECT_EQ(count(QStringLiteral("POST"), QStringLiteral("/api/v2/event")), 0);
+}
+
+TEST_F(SettingsScreenTest, AServerChangeSignsOutClearsTheQueuesAndForgetsTheServer) {
+  SettingsScreen* screen = openSettings();
+  ASSERT_NE(screen, nullptr);
+  DataProvider* data = app.registry->read<DataProvider>();
+  runTask(data->addPendingEvent(createPendingEvent(QStringLiteral("Hra"), {20}, 1)));
+  screen->findChild<QPushButton*>(QStringLiteral("changeServer"))->click();
+  const QString warning = settingsDataLossText(
+      QStringLiteral("Budete odhlášeni a budete si muset vybrat server znovu."), 1);
+  ASSERT_TRUE(waitUntil([&] { return dialogLabel(warning) != nullptr; }));
+  openDialog()->finish(QVariant(true));
+  ASSERT_TRUE(waitUntil([&] { return !settings()->serverUrl().has_value(); }));
+  EXPECT_FALSE(app.context->authProvider()->isAuthenticated());
+  EXPECT_EQ(data->pendingChangesCount(), 0);
+  EXPECT_FALSE(data->summary());
+  // Signed out on the server too: the old session's refresh token is gone there.
+  EXPECT_EQ(count(QStringLiteral("POST"), QStringLiteral("/auth/logout")), 1);
+  EXPECT_FALSE(app.preferences->values().contains(QStringLiteral("server_url")));
+}
+
+TEST_F(SettingsScreenTest, ClosedDuringTheConfirmationNothingHappens) {
+  SettingsScreen* screen = openSettings();
+  ASSERT_NE(screen, nullptr);
+  DataProvider* data = app.registry->read<DataProvider>();
+  runTask(data->addPendingEvent(createPendingEvent(QStringLiteral("Hra"), {20}, 1)));
+  screen->findChild<QPushButton*>(QStringLiteral("clearLocalData"))->click();
+  ASSERT_TRUE(waitUntil([&] { return openDialog() != nullptr; }));
+  QPointer<SettingsScreen> guard(screen);
+  app.window->router()->pop();
+  ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }));
+  if (DialogOverlay* dialog = openDialog()) dialog->finish(QVariant(true));
+  QTest::qWait(100);
+  EXPECT_EQ(data->pendingChangesCount(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+// The dashboard's banners, last-sync line, sign-out text and the content list's two layouts.
+
+#include "widgets/dashboard/dashboard_cards.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "l10n/app_localizations.h"
+
+namespace {
+
+TEST(DashboardStatusBannersTest, StackUpdateOfflineSyncingInThatOrderOnlyAsNeeded) {
+  auto* update = new QLabel(QStringLiteral("update"));
+  DashboardStatusBanners banners(update);
+  const struct {
+    bool update, online, syncing;
+    QStringList shown;
+  } cases[] = {
+      {false, true, false, {}},
+      {true, false, true, {"update", "offline", "syncing"}},
+      {false, false, true, {"offline", "syncing"}},
+      {false, true, true, {"syncing"}},
+      {true, true, false, {"update"}},
+  };
+  for (const auto& c : cases) {
+    banners.setState(c.update, c.online, c.syncing, std::nullopt);
+    EXPECT_EQ(banners.shownStrips(), c.shown);
+    EXPECT_EQ(banners.isHidden(), c.shown.isEmpty());
+  }
+  banners.setState(false, true, true, std::nullopt);
+  EXPECT_EQ(banners.syncingText()->text(), QStringLiteral("Synchronizace dat..."));
+  banners.setState(false, true, true, QStringLiteral("Stahování událostí"));
+  EXPECT_EQ(banners.syncingText()->text(), QStringLiteral("Stahování událostí"));
+}
+
+TEST(DashboardLastSyncTextTest, NoTimeNoLineElseTheShortDate) {
+  DashboardLastSyncText line;
+  EXPECT_TRUE(line.isHidden());
+  EXPECT_EQ(dashboardLastSyncText(std::nullopt), QString());
+  line.setTime(QDateTime(QDate(2025, 7, 5), QTime(9, 3)));
+  EXPECT_FALSE(line.isHidden());
+  EXPECT_EQ(line.text(), QStringLiteral("Poslední synchronizace: 5.7.2025 09:03"));
+}
+
+TEST(DashboardLogoutTextTest, NamesTheQueuedChangesWhenThereAreAny) {
+  EXPECT_EQ(dashboardLogoutMessage(0), QStringLiteral("Opravdu se chcete odhlásit?"));
+  EXPECT_EQ(dashboardLogoutMessage(3),
+            QStringLiteral("Máte 3 nevysynchronizovaných změn, které budou ztraceny.\n\n"
+                           "Opravdu se chcete odhlásit?"));
+}
+
+// Lays the list out in a window of `size` and answers the names of its two columns.
+QPair<QStringList, QStringList> columnsIn(QSize size, bool withStats) {
+  QWidget window;
+  window.resize(size);
+  auto* layout = new QVBoxLayout(&window);
+  auto* list = new DashboardContentList;
+  layout->addWidget(list);
+  const auto named = [](const char* name) {
+    auto* w = new QLabel(QString::fromLatin1(name));
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+  };
+  list->setItems({withStats ? named("stats") : nullptr, named("quick"), nullptr, nullptr,
+                  named("recent"), named("summary"), named("sync")});
+  window.show();
+  QApplication::processEvents();
+  list->relayout();
+  const auto names = [](const QList<QWidget*>& widgets) {
+    QStringList out;
+    for (auto* w : widgets) out << w->objectName();
+    return out;
+  };
+  return {names(list->leftColumn()), names(list->rightColumn())};
+}
+
+TEST(DashboardContentListTest, TwoColumnsOnlyInALandscapeTabletWindow) {
+  EXPECT_EQ(columnsIn(QSize(1280, 800), true),
+            (QPair<QStringList, QStringList>{{"stats", "quick"}, {"recent", "summary", "sync"}}));
+  EXPECT_EQ(columnsIn(QSize(480, 820), true),
+            (QPair<QStringList, QStringList>{{"stats", "quick", "recent", "summary", "sync"}, {}}));
+  // A tablet held upright: one list.
+  EXPECT_EQ(columnsIn(QSize(800, 1280), false).second, QStringList{});
+  // No camper: the quick actions come first.
+  EXPECT_EQ(columnsIn(QSize(480, 820), false).first.first(), QStringLiteral("quick"));
+}
+
+}  // namespace
