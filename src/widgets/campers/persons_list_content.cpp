@@ -318,9 +318,22 @@ void PersonsListContent::_rebuildFilters() {
     tile->setCheckable(true);
     tile->setChecked(id == chosen);
     tile->setFlat(id != chosen);
-    const QFontMetrics metrics(tile->font());
-    tile->setText(metrics.elidedText(name, Qt::ElideRight, kPersonsPanelWidth - 80) +
-                  QStringLiteral("   ") + QString::number(count));
+    // The name first, cut with an ellipsis, then the count in bold.
+    auto* tileRow = new QHBoxLayout(tile);
+    tileRow->setContentsMargins(12, 0, 12, 0);
+    auto* nameLabel = new QLabel(tile);
+    nameLabel->setTextFormat(Qt::PlainText);
+    nameLabel->setText(
+        nameLabel->fontMetrics().elidedText(name, Qt::ElideRight, kPersonsPanelWidth - 80));
+    auto* countLabel = new QLabel(QString::number(count), tile);
+    QFont boldCount = countLabel->font();
+    boldCount.setBold(true);
+    countLabel->setFont(boldCount);
+    for (QLabel* part : {nameLabel, countLabel})
+      part->setAttribute(Qt::WA_TransparentForMouseEvents);
+    tileRow->addWidget(nameLabel, 1);
+    tileRow->addWidget(countLabel);
+    tile->setMinimumHeight(40);
     tile->setAccessibleName(name);
     connect(tile, &QPushButton::clicked, this, [this, value] { chooseGroup(value); });
     if (_panelLayout->count() == 0) {
