@@ -175,6 +175,15 @@ TEST_F(KarmaCardsTest, TitlesWithoutDescriptionAreDisabledChips) {
   EXPECT_EQ(card->titleChips().at(0)->text(), QStringLiteral("⭐ Hvězda"));
   EXPECT_TRUE(card->titleChips().at(0)->isEnabled());
   EXPECT_FALSE(card->titleChips().at(1)->isEnabled());
+
+  // Chips that do not fit side by side wrap to a second row instead of widening the card.
+  const int both =
+      card->titleChips().at(0)->sizeHint().width() + card->titleChips().at(1)->sizeHint().width();
+  window->resize(both, 400);
+  card->resize(both, 400);
+  QApplication::processEvents();
+  EXPECT_GT(card->titleChips().at(1)->y(), card->titleChips().at(0)->y());
+  EXPECT_LE(card->width(), both);
 }
 
 TEST_F(KarmaCardsTest, TheHistoryChartHasIntegerLeftLabelsAndNoVerticalGrid) {
