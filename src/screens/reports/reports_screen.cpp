@@ -30,6 +30,7 @@
 #include "widgets/common/back_button.h"
 #include "widgets/common/chip.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/progress_ring.h"
 #include "widgets/common/pull_to_refresh.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/common/theme.h"
@@ -551,11 +552,9 @@ void ReportsScreen::_rebuildControls() {
   _zipChoice->setText(reportFormatLabel(QStringLiteral("zip")));
   _pdfChoice->setText(reportFormatLabel(QStringLiteral("pdf")));
   const bool creating = _services.reports->isCreating();
-  _generate->setText(creating
-                         ? QStringLiteral("…")
-                         : reportsText("Vygenerovat vysvědčení (%1)", "Generate report cards (%1)")
-                               .arg(_selected.size()));
-  _generate->setAccessibleName(_generate->text());
+  setButtonBusy(
+      _generate, creating,
+      reportsText("Vygenerovat vysvědčení (%1)", "Generate report cards (%1)").arg(_selected.size()));
   _generate->setEnabled(!_selected.isEmpty() && !creating && !(_customPeriod && !_range));
 }
 

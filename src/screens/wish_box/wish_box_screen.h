@@ -14,12 +14,13 @@
 #include "models/wish_box/wish.h"
 
 class PullToRefresh;
+class QAbstractListModel;
+class QListView;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
 class QTabWidget;
-class QVBoxLayout;
 class WishBoxProvider;
 struct ConfirmDialogOptions;
 
@@ -52,7 +53,8 @@ class WishBoxScreen : public QWidget {
   QString messagesState() const;
   // The cards' subtitles ("" without a creation time), in list order.
   QStringList cardSubtitles() const;
-  QList<QPushButton*> deleteButtons() const { return _deleteButtons; }
+  // The managers' list of messages (a card per message); null for non-managers.
+  QListView* messageList() const { return _listView; }
 
   QCoro::Task<void> send();
   QCoro::Task<void> deleteWish(qint64 id);
@@ -65,6 +67,7 @@ class WishBoxScreen : public QWidget {
   QWidget* _buildMessagesTab();
   void _retranslate();
   void _rebuildMessages();
+  void _showSending();
 
   Services _services;
   bool _manager = false;
@@ -86,7 +89,6 @@ class WishBoxScreen : public QWidget {
   QPushButton* _retry = nullptr;
   QLabel* _emptyText = nullptr;
   PullToRefresh* _list = nullptr;
-  QVBoxLayout* _cards = nullptr;
-  QList<QLabel*> _subtitles;
-  QList<QPushButton*> _deleteButtons;
+  QListView* _listView = nullptr;
+  QAbstractListModel* _model = nullptr;
 };

@@ -3,6 +3,7 @@
 // the request's period, the job tiles and the marking's cost per redraw.
 
 #include "screens/reports/reports_screen.h"
+#include "widgets/common/progress_ring.h"
 
 #include <gtest/gtest.h>
 
@@ -167,8 +168,13 @@ TEST_F(ReportsScreenTest, GeneratingSendsTheRangeAndEmptiesTheSelection) {
   screen->generateButton()->click();
   ASSERT_TRUE(waitUntil([&] { return server.count("POST", kJobs) == 1; }));
   EXPECT_FALSE(screen->generateButton()->isEnabled());  // while creating
+  ProgressRing* ring = buttonRing(screen->generateButton());
+  ASSERT_NE(ring, nullptr);
+  EXPECT_TRUE(ring->isVisibleTo(screen->generateButton()));
   answer = true;
   ASSERT_TRUE(waitUntil([&] { return screen->selection().isEmpty(); }));
+  EXPECT_FALSE(ring->isVisibleTo(screen->generateButton()));
+  EXPECT_EQ(screen->generateButton()->text(), QStringLiteral("Vygenerovat vysvědčení (0)"));
   const Json body = server.requestsTo("POST", kJobs)[0].json();
   EXPECT_EQ(
       body.dump(),
