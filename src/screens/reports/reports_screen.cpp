@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -34,6 +35,7 @@
 #include "widgets/common/pull_to_refresh.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/common/theme.h"
+#include "widgets/reports/report_camper_list.h"
 
 namespace {
 
@@ -116,6 +118,7 @@ ReportsScreen::ReportsScreen(Services services, QWidget* parent)
   });
   connect(_services.data, &ChangeNotifier::changed, this, [this] {
     _marksStale = true;
+    _campersStale = true;
     _rebuildCampers();
     _rebuildControls();
   });
@@ -181,9 +184,28 @@ void ReportsScreen::_buildManagerView(QVBoxLayout* layout) {
   selectRow->addWidget(_clearAll);
   selectRow->addStretch(1);
   column->addLayout(selectRow);
-  _campersLayout = new QVBoxLayout;
-  _campersLayout->setSpacing(2);
-  column->addLayout(_campersLayout);
+  _camperList = new QListView(content);
+  _camperList->setObjectName(QStringLiteral("camperList"));
+  _camperList->setFrameShape(QFrame::NoFrame);
+  _camperList->setUniformItemSizes(true);
+  _camperList->setMouseTracking(true);
+  // The page scrolls as a whole: the list is as tall as its rows.
+  _camperList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  _camperList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  _camperList->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  _camperList->setAccessibleName(reportsText("Táborníci", "Campers"));
+  _camperModel = new ReportCamperModel(_camperList);
+  _camperProxy = new ReportCamperGroupProxy(_camperList);
+  _camperProxy->setSourceModel(_camperModel);
+  _camperList->setModel(_camperProxy);
+  _camperList->setItemDelegate(new ReportCamperDelegate(_camperList));
+  connect(_camperModel, &ReportCamperModel::toggled, this,
+          [this](qint64 id, bool on) { setSelected(id, on); });
+  connect(_camperProxy, &QAbstractItemModel::modelReset, this, [this] { _fitCamperList(); });
+  connect(_camperProxy, &QAbstractItemModel::layoutChanged, this, [this] { _fitCamperList(); });
+  connect(_camperProxy, &QAbstractItemModel::rowsInserted, this, [this] { _fitCamperList(); });
+  connect(_camperProxy, &QAbstractItemModel::rowsRemoved, this, [this] { _fitCamperList(); });
+  column->addWidget(_camperList);
 
   auto* periodDivider = new QFrame(content);
   periodDivider->setFrameShape(QFrame::HLine);
@@ -267,13 +289,14 @@ ReportPeriod ReportsScreen::period() const {
                       std::nullopt};
 }
 
-void ReportsScreen::_refreshMarking() {
+bool ReportsScreen::_refreshMarking() {
   const ReportPeriod current = period();
-  if (!_marksStale && _markedPeriod == current) return;
+  if (!_marksStale && _markedPeriod == current) return false;
   _withPoints = personsWithPoints(_services.data->events(), current);
   _markedPeriod = current;
   _marksStale = false;
   ++_markingRuns;
+  return true;
 }
 
 QSet<qint64> ReportsScreen::campersWithoutPoints() const {
@@ -300,9 +323,10 @@ void ReportsScreen::setGroupFilter(std::optional<qint64> groupId) {
 }
 
 void ReportsScreen::selectAllListed() {
-  for (const auto& camper : _services.data->campers()) {
-    if (!camper || (_groupFilter && camper->nGroupId != *_groupFilter)) continue;
-    if (!_selected.contains(camper->nId)) _selected << camper->nId;
+  // The rows the group filter lets through, hidden ones keep their ticks.
+  for (int row = 0; row < _camperProxy->rowCount(); ++row) {
+    const qint64 id = _camperProxy->index(row, 0).data(ReportCamperModel::IdRole).toLongLong();
+    if (!_selected.contains(id)) _selected << id;
   }
   _rebuildCampers();
   _rebuildControls();
@@ -337,10 +361,20 @@ void ReportsScreen::setFormat(const QString& format) {
   (_format == u"pdf" ? _pdfChoice : _zipChoice)->setChecked(true);
 }
 
+QAbstractItemModel* ReportsScreen::listedCampers() const { return _camperProxy; }
+
 QStringList ReportsScreen::camperSubtitles() const {
   QStringList texts;
-  for (const QLabel* label : _camperSubtitles) texts << label->text();
+  if (!_camperProxy) return texts;
+  for (int row = 0; row < _camperProxy->rowCount(); ++row) {
+    texts << _camperProxy->index(row, 0).data(ReportCamperModel::SubtitleRole).toString();
+  }
   return texts;
+}
+
+void ReportsScreen::_fitCamperList() {
+  const int rows = _camperProxy->rowCount();
+  _camperList->setFixedHeight(rows * ReportCamperDelegate::kRowHeight + 2 * _camperList->frameWidth());
 }
 
 QStringList ReportsScreen::jobTitles() const {
@@ -438,9 +472,8 @@ void ReportsScreen::_rebuildJobs() {
   }
 }
 
-void ReportsScreen::_rebuildCampers() {
-  _refreshMarking();
-  // Chips: "Všechny skupiny", then one per group.
+void ReportsScreen::_rebuildChips() {
+  // "Všechny skupiny", then one per group.
   QLayout* chipRow = _chips->layout();
   while (QLayoutItem* item = chipRow->takeAt(0)) {
     if (QWidget* widget = item->widget()) widget->deleteLater();
@@ -449,11 +482,9 @@ void ReportsScreen::_rebuildCampers() {
   const auto addChip = [this, chipRow](const QString& text, std::optional<qint64> groupId) {
     auto* chip = new Chip(text, _chips);
     chip->setCheckable(true);
-    chip->setChecked(_groupFilter == groupId);
     chip->setAccessibleName(text);
-    connect(chip, &Chip::clicked, this, [this, groupId] {
-      QTimer::singleShot(0, this, [this, groupId] { setGroupFilter(groupId); });
-    });
+    chip->setProperty("groupId", groupId ? QVariant(*groupId) : QVariant());
+    connect(chip, &Chip::clicked, this, [this, groupId] { setGroupFilter(groupId); });
     chipRow->addWidget(chip);
   };
   addChip(reportsText("Všechny skupiny", "All groups"), std::nullopt);
@@ -461,44 +492,26 @@ void ReportsScreen::_rebuildCampers() {
     if (group) addChip(group->sName, group->nId);
   }
   static_cast<QHBoxLayout*>(chipRow)->addStretch(1);
+}
 
-  clearReportsLayout(_campersLayout);
-  _camperChecks.clear();
-  _camperSubtitles.clear();
-  const ColorScheme& colors = Theme::instance().colors();
-  QWidget* container = _campersHeading->parentWidget();
-  for (const auto& camper : _services.data->campers()) {
-    if (!camper || (_groupFilter && camper->nGroupId != *_groupFilter)) continue;
-    auto* row = new QWidget(container);
-    auto* column = new QVBoxLayout(row);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto* check = new QCheckBox(camper->sName + u' ' + camper->sSurname, row);
-    check->setChecked(_selected.contains(camper->nId));
-    const qint64 id = camper->nId;
-    connect(check, &QCheckBox::toggled, this, [this, id](bool on) {
-      // After the click's handling: the rebuild replaces this checkbox.
-      QTimer::singleShot(0, this, [this, id, on] { setSelected(id, on); });
-    });
-    const bool noPoints = !_withPoints.contains(camper->nId);
-    auto* subtitle =
-        new QLabel(noPoints ? camper->sGroupName + reportsText(" • bez událostí", " • no events")
-                            : camper->sGroupName,
-                   row);
-    subtitle->setTextFormat(Qt::PlainText);
-    subtitle->setFont(Theme::font(TextStyle::BodySmall));
-    if (noPoints) {
-      QPalette palette = subtitle->palette();
-      palette.setColor(QPalette::WindowText, colors.outline);
-      subtitle->setPalette(palette);
+void ReportsScreen::_rebuildCampers() {
+  if (_campersStale) {
+    QList<ReportCamperModel::Row> rows;
+    for (const auto& camper : _services.data->campers()) {
+      if (camper) rows << ReportCamperModel::Row{camper->nId, camper->nGroupId,
+                                                 camper->fullName(), camper->sGroupName};
     }
-    subtitle->setContentsMargins(24, 0, 0, 4);
-    column->addWidget(check);
-    column->addWidget(subtitle);
-    _campersLayout->addWidget(row);
-    _camperChecks << check;
-    _camperSubtitles << subtitle;
+    _camperModel->setCampers(std::move(rows));
+    _rebuildChips();
+    _campersStale = false;
   }
+  if (_refreshMarking()) _camperModel->setWithPoints(_withPoints);
+  _camperProxy->setGroup(_groupFilter);
+  for (Chip* chip : _chips->findChildren<Chip*>()) {
+    const QVariant groupId = chip->property("groupId");
+    chip->setChecked(groupId.isValid() ? _groupFilter == groupId.toLongLong() : !_groupFilter);
+  }
+  _camperModel->setSelected(QSet<qint64>(_selected.cbegin(), _selected.cend()));
 
   // Once in the screen's life: the campers with points, right after this frame.
   if (!_preselectionDone && !_preselectionQueued) {
@@ -625,6 +638,8 @@ QCoro::Task<void> ReportsScreen::download(ReportJob job) {
 void ReportsScreen::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::LanguageChange && _manager) {
+    _campersStale = true;  // the chips' texts
+    _camperModel->refreshTexts();
     _rebuildJobs();
     _rebuildCampers();
     _rebuildControls();

@@ -21,9 +21,13 @@ class ChangeNotifier;
 class DataProvider;
 class QButtonGroup;
 class QCheckBox;
+class QAbstractItemModel;
 class QLabel;
+class QListView;
 class QPushButton;
 class QVBoxLayout;
+class ReportCamperGroupProxy;
+class ReportCamperModel;
 class ReportDownloadService;
 class ReportsProvider;
 class SettingsProvider;
@@ -64,8 +68,9 @@ class ReportsScreen : public QWidget {
 
   QPushButton* generateButton() const { return _generate; }
   QLabel* periodLabel() const { return _periodLabel; }
-  // The listed campers' rows: checkbox and subtitle, in list order.
-  QList<QCheckBox*> camperChecks() const { return _camperChecks; }
+  // The campers listed under the group filter, in list order, and their subtitles.
+  QAbstractItemModel* listedCampers() const;
+  QListView* camperList() const { return _camperList; }
   QStringList camperSubtitles() const;
   // The job tiles' titles and subtitles, in the provider's order.
   QStringList jobTitles() const;
@@ -86,7 +91,10 @@ class ReportsScreen : public QWidget {
   void _rebuildJobs();
   void _rebuildCampers();
   void _rebuildControls();
-  void _refreshMarking();
+  // Works the marking out again when the data or the period changed; true when it did.
+  bool _refreshMarking();
+  void _rebuildChips();
+  void _fitCamperList();
 
   Services _services;
   bool _manager = false;
@@ -103,6 +111,7 @@ class ReportsScreen : public QWidget {
   QSet<qint64> _withPoints;
   std::optional<ReportPeriod> _markedPeriod;
   bool _marksStale = true;
+  bool _campersStale = true;
   int _markingRuns = 0;
 
   QLabel* _title = nullptr;
@@ -115,7 +124,9 @@ class ReportsScreen : public QWidget {
   QButtonGroup* _chipGroup = nullptr;
   QPushButton* _selectAll = nullptr;
   QPushButton* _clearAll = nullptr;
-  QVBoxLayout* _campersLayout = nullptr;
+  QListView* _camperList = nullptr;
+  ReportCamperModel* _camperModel = nullptr;
+  ReportCamperGroupProxy* _camperProxy = nullptr;
   QLabel* _periodHeading = nullptr;
   QPushButton* _yearChoice = nullptr;
   QPushButton* _customChoice = nullptr;
@@ -126,8 +137,6 @@ class ReportsScreen : public QWidget {
   QPushButton* _zipChoice = nullptr;
   QPushButton* _pdfChoice = nullptr;
   QPushButton* _generate = nullptr;
-  QList<QCheckBox*> _camperChecks;
-  QList<QLabel*> _camperSubtitles;
   QList<QLabel*> _jobTitles;
   QList<QLabel*> _jobSubtitles;
   QList<QPushButton*> _downloadButtons;

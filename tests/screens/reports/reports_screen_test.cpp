@@ -3,11 +3,11 @@
 // the request's period, the job tiles and the marking's cost per redraw.
 
 #include "screens/reports/reports_screen.h"
-#include "widgets/common/progress_ring.h"
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
 
@@ -21,7 +21,9 @@
 #include "support/prague_time_zone.h"
 #include "support/scripted_server.h"
 #include "support/wait_until.h"
+#include "widgets/common/progress_ring.h"
 #include "widgets/common/snack_bar.h"
+#include "widgets/reports/report_camper_list.h"
 
 namespace {
 
@@ -141,13 +143,27 @@ TEST_F(ReportsScreenTest, SelectAllUnderAFilterAndTheGenerateButton) {
   EXPECT_FALSE(screen->generateButton()->isEnabled());
   screen->setSelected(3, true);
   screen->setGroupFilter(10);
-  EXPECT_EQ(screen->camperChecks().size(), 2);
+  EXPECT_EQ(screen->listedCampers()->rowCount(), 2);
   screen->selectAllListed();
   EXPECT_EQ(screen->selection(), (QList<qint64>{3, 1, 2}));
   EXPECT_EQ(screen->generateButton()->text(), QStringLiteral("Vygenerovat vysvědčení (3)"));
   EXPECT_TRUE(screen->generateButton()->isEnabled());
   screen->clearSelection();  // hidden campers too
   EXPECT_TRUE(screen->selection().isEmpty());
+
+  // A click on a row ticks that camper, a second one unticks it; Space on the row does the same.
+  QListView* list = screen->camperList();
+  const QModelIndex first = list->model()->index(1, 0);
+  ASSERT_EQ(first.data(ReportCamperModel::IdRole).toLongLong(), 2);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(first).center());
+  EXPECT_EQ(screen->selection(), (QList<qint64>{2}));
+  EXPECT_EQ(first.data(Qt::CheckStateRole).toInt(), Qt::Checked);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(first).center());
+  EXPECT_TRUE(screen->selection().isEmpty());
+  list->setCurrentIndex(first);
+  QTest::keyClick(list, Qt::Key_Space);
+  EXPECT_EQ(screen->selection(), (QList<qint64>{2}));
+  EXPECT_EQ(screen->generateButton()->text(), QStringLiteral("Vygenerovat vysvědčení (1)"));
 }
 
 TEST_F(ReportsScreenTest, GeneratingSendsTheRangeAndEmptiesTheSelection) {
@@ -188,7 +204,10 @@ TEST_F(ReportsScreenTest, TheJobPollsRedrawsDoNotRepeatTheMarking) {
   open();
   ASSERT_TRUE(waitUntil([&] { return !screen->selection().isEmpty(); }));
   const int runs = screen->markingRuns();
-  for (int i = 0; i < 5; ++i) reports->notifyListeners();
+  for (int i = 0; i < 5; ++i) {
+    reports->notifyListeners();
+    screen->camperList()->viewport()->repaint();
+  }
   screen->setGroupFilter(20);
   EXPECT_EQ(screen->markingRuns(), runs);
   runTask(data->loadData());
