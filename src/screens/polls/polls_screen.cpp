@@ -6,7 +6,6 @@
 #include <QListView>
 #include <QMenu>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
@@ -25,6 +24,7 @@
 #include "widgets/common/back_button.h"
 #include "widgets/common/dialogs.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/progress_ring.h"
 #include "widgets/common/pull_to_refresh.h"
 #include "widgets/common/theme.h"
 #include "widgets/polls/poll_list.h"
@@ -106,10 +106,7 @@ PollsScreen::PollsScreen(Services services, QWidget* parent)
   _loadingPage = new QWidget(_body);
   {
     auto* column = new QVBoxLayout(_loadingPage);
-    auto* progress = new QProgressBar(_loadingPage);
-    progress->setRange(0, 0);
-    progress->setTextVisible(false);
-    progress->setFixedWidth(160);
+    auto* progress = new ProgressRing(40, _loadingPage);
     column->addStretch();
     column->addWidget(progress, 0, Qt::AlignCenter);
     column->addStretch();

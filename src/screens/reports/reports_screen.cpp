@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QListView>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -229,6 +228,8 @@ void ReportsScreen::_buildManagerView(QVBoxLayout* layout) {
   periodRow->addStretch(1);
   column->addLayout(periodRow);
   auto* rangeRow = new QHBoxLayout;
+  _periodIcon = new QLabel(content);
+  rangeRow->addWidget(_periodIcon);
   _periodLabel = new QLabel(content);
   _periodLabel->setObjectName(QStringLiteral("periodLabel"));
   _pickRange = new QPushButton(content);
@@ -418,11 +419,7 @@ void ReportsScreen::_rebuildJobs() {
         title = reportsText("Čeká ve frontě", "Queued");
         break;
       case ReportJobStatus::running: {
-        auto* progress = new QProgressBar(tile);
-        progress->setRange(0, 0);
-        progress->setTextVisible(false);
-        progress->setFixedSize(24, 8);
-        leading = progress;
+        leading = new ProgressRing(24, tile);
         title = reportsText("Generuje se", "Generating");
         break;
       }
@@ -448,10 +445,8 @@ void ReportsScreen::_rebuildJobs() {
     row->addLayout(texts, 1);
     if (job.status == ReportJobStatus::done) {
       if (_downloading == job.nId) {
-        auto* progress = new QProgressBar(tile);
-        progress->setRange(0, 0);
-        progress->setTextVisible(false);
-        progress->setFixedSize(24, 8);
+        auto* progress = new ProgressRing(24, tile);
+        progress->setObjectName(QStringLiteral("downloading"));
         row->addWidget(progress);
       } else {
         auto* button = new QPushButton(tile);
@@ -544,6 +539,9 @@ void ReportsScreen::_rebuildControls() {
   _yearChoice->setText(reportsText("Rok z nastavení", "Year from Settings"));
   _customChoice->setText(reportsText("Vlastní období", "Custom range"));
   const ColorScheme& colors = Theme::instance().colors();
+  _periodIcon->setPixmap(materialIconPixmap(
+      _customPeriod ? QStringLiteral("date_range") : QStringLiteral("calendar_today"), 24,
+      colors.onSurfaceVariant, devicePixelRatioF()));
   if (_customPeriod) {
     _periodLabel->setText(_range ? reportsDayText(_range->first) + QStringLiteral(" – ") +
                                        reportsDayText(_range->second)

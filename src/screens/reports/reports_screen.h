@@ -130,6 +130,7 @@ class ReportsScreen : public QWidget {
   QLabel* _periodHeading = nullptr;
   QPushButton* _yearChoice = nullptr;
   QPushButton* _customChoice = nullptr;
+  QLabel* _periodIcon = nullptr;
   QLabel* _periodLabel = nullptr;
   QPushButton* _pickRange = nullptr;
   QCheckBox* _onlyUsersSwitch = nullptr;

@@ -13,7 +13,6 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -47,10 +46,7 @@ QString wishText(const char* cs, const char* en) {
 QWidget* wishCenteredProgress(QWidget* parent) {
   auto* page = new QWidget(parent);
   auto* column = new QVBoxLayout(page);
-  auto* progress = new QProgressBar(page);
-  progress->setRange(0, 0);
-  progress->setTextVisible(false);
-  progress->setFixedWidth(160);
+  auto* progress = new ProgressRing(40, page);
   column->addStretch();
   column->addWidget(progress, 0, Qt::AlignCenter);
   column->addStretch();
@@ -460,10 +456,38 @@ void WishBoxScreen::_retranslate() {
 void WishBoxScreen::_showSending() {
   const bool sending = _services.wishes && _services.wishes->isSending();
   _send->setEnabled(!sending);
-  _send->setIcon(sending ? QIcon()
-                         : makeMaterialIcon(QStringLiteral("send"),
-                                            Theme::instance().colors().onPrimary));
-  setButtonBusy(_send, sending, wishText("Odeslat", "Send"));
+  _send->setText(wishText("Odeslat", "Send"));
+  _send->setAccessibleName(_send->text());
+  // While sending, a small ring takes the icon's place and the label stays.
+  if (sending && !_sendRing) {
+    _sendRing = new ProgressRing(18, _send);
+    _sendRing->setObjectName(QStringLiteral("sendingRing"));
+    _send->installEventFilter(this);
+  }
+  const QColor ink = Theme::instance().colors().onPrimary;
+  QPixmap blank(18, 18);
+  blank.fill(Qt::transparent);
+  _send->setIconSize(QSize(18, 18));
+  _send->setIcon(sending ? QIcon(blank) : makeMaterialIcon(QStringLiteral("send"), ink));
+  if (_sendRing) {
+    _sendRing->setColor(_send->palette().color(QPalette::Disabled, QPalette::ButtonText));
+    _sendRing->setVisible(sending);
+    _placeSendRing();
+  }
+}
+
+void WishBoxScreen::_placeSendRing() {
+  if (!_sendRing) return;
+  // Where the style draws the icon: icon and label centred together, 4 pixels apart.
+  const int textWidth = _send->fontMetrics().horizontalAdvance(_send->text());
+  const int contentWidth = _send->iconSize().width() + 4 + textWidth;
+  const int x = std::max(0, (_send->width() - contentWidth) / 2);
+  _sendRing->move(x, (_send->height() - _sendRing->height()) / 2);
+}
+
+bool WishBoxScreen::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == _send && event->type() == QEvent::Resize) _placeSendRing();
+  return QWidget::eventFilter(watched, event);
 }
 
 void WishBoxScreen::_rebuildMessages() {

@@ -13,6 +13,7 @@
 
 #include "models/wish_box/wish.h"
 
+class ProgressRing;
 class PullToRefresh;
 class QAbstractListModel;
 class QListView;
@@ -45,6 +46,8 @@ class WishBoxScreen : public QWidget {
   void setType(WishType type);
   QPlainTextEdit* textField() const { return _text; }
   QPushButton* sendButton() const { return _send; }
+  // The ring shown in place of the send icon while sending; null before the first send.
+  ProgressRing* sendingRing() const { return _sendRing; }
   QPushButton* wishChoice() const { return _wishChoice; }
   QPushButton* complaintChoice() const { return _complaintChoice; }
   // Null for non-managers, who get the write tab alone.
@@ -61,6 +64,7 @@ class WishBoxScreen : public QWidget {
 
  protected:
   void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QWidget* _buildWriteTab();
@@ -68,6 +72,7 @@ class WishBoxScreen : public QWidget {
   void _retranslate();
   void _rebuildMessages();
   void _showSending();
+  void _placeSendRing();
 
   Services _services;
   bool _manager = false;
@@ -81,6 +86,7 @@ class WishBoxScreen : public QWidget {
   QPlainTextEdit* _text = nullptr;
   QLabel* _counter = nullptr;
   QPushButton* _send = nullptr;
+  ProgressRing* _sendRing = nullptr;
 
   QStackedWidget* _messages = nullptr;
   QWidget* _loadingPage = nullptr;

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 
 #include "l10n/app_localizations.h"
 #include "widgets/common/icons.h"
@@ -10,7 +11,7 @@
 
 namespace {
 
-constexpr int kPollRowHeight = 72;
+constexpr int kPollRowHeight = 80;
 constexpr int kPollMenuButton = 40;
 
 QString pollListText(const char* cs, const char* en) {
@@ -63,7 +64,7 @@ PollRowDelegate::PollRowDelegate(OpenMenu openMenu, QObject* parent)
 
 QRect PollRowDelegate::menuButtonRect(const QRect& row) {
   const QRect content = row.adjusted(kSidePadding, 0, -kSidePadding, 0);
-  return QRect(content.right() - kPollMenuButton + 1, content.center().y() - kPollMenuButton / 2,
+  return QRect(content.right() - kPollMenuButton - 3, content.center().y() - kPollMenuButton / 2,
                kPollMenuButton, kPollMenuButton);
 }
 
@@ -71,14 +72,19 @@ void PollRowDelegate::paintRow(QPainter* painter, const QStyleOptionViewItem&, c
                                const QModelIndex& index, const ColorScheme& colors) const {
   const bool closed = index.data(PollListModel::ClosedRole).toBool();
   const bool hasMenu = index.data(PollListModel::HasMenuRole).toBool();
-  const QRectF icon(rect.left(), rect.center().y() - 12, 24, 24);
+  // Each poll is a card, with a small gap to the next.
+  QPainterPath card;
+  card.addRoundedRect(QRectF(rect.adjusted(0, 4, 0, -4)), 12, 12);
+  painter->fillPath(card, colors.surfaceContainerLow);
+  const QRect inside = rect.adjusted(16, 0, 0, 0);
+  const QRectF icon(inside.left(), rect.center().y() - 12, 24, 24);
   paintMaterialIcon(*painter, u"poll", icon, closed ? colors.outline : colors.primary);
 
-  const int textLeft = rect.left() + 24 + 16;
+  const int textLeft = inside.left() + 24 + 16;
   const int textRight = hasMenu ? menuButtonRect(rect.adjusted(-kSidePadding, 0, kSidePadding, 0))
                                           .left() -
                                       8
-                                : rect.right();
+                                : rect.right() - 16;
   const QFont questionFont = Theme::font(TextStyle::TitleMedium);
   const QFont subtitleFont = Theme::font(TextStyle::BodySmall);
   const QFontMetrics questionMetrics(questionFont);

@@ -17,6 +17,7 @@
 #include "services/api/endpoint_fixture.h"
 #include "support/wait_until.h"
 #include "widgets/common/dialogs.h"
+#include "widgets/common/progress_ring.h"
 #include "widgets/common/snack_bar.h"
 
 namespace {
@@ -309,6 +310,11 @@ TEST_F(PollFormTest, SaveStaysDisabledUntilTheServerAnswered) {
   ASSERT_TRUE(waitUntil([&] { return server.count("POST", kPolls) == 1; }));
   EXPECT_FALSE(form->saveButton()->isEnabled());
   EXPECT_TRUE(form->isSubmitting());
+  ProgressRing* ring = buttonRing(form->saveButton());
+  ASSERT_NE(ring, nullptr);  // a small ring instead of the label
+  EXPECT_TRUE(ring->isVisibleTo(form->saveButton()));
+  EXPECT_TRUE(form->saveButton()->text().isEmpty());
+  EXPECT_EQ(form->saveButton()->accessibleName(), QStringLiteral("Vytvořit anketu"));
   answer = true;
   ASSERT_TRUE(waitUntil([&] { return closes == 1; }));
 }

@@ -15,6 +15,7 @@
 #include "support/prague_time_zone.h"
 #include "support/wait_until.h"
 #include "widgets/common/dialogs.h"
+#include "widgets/common/progress_ring.h"
 #include "widgets/common/snack_bar.h"
 
 namespace {
@@ -93,6 +94,25 @@ TEST_F(WishBoxScreenTest, SendingTrimsSkipsBlanksAndKeepsTextOnFailure) {
   EXPECT_EQ(snack(), QStringLiteral("Vzkaz byl odeslán. Děkujeme!"));
   EXPECT_TRUE(screen->textField()->toPlainText().isEmpty());
   EXPECT_EQ(screen->type(), WishType::complaint);
+
+  // While sending, the button is off and a ring takes the icon's place; the label stays.
+  bool answer = false;
+  server.on("POST", kWishes, [&answer](const RecordedRequest&) {
+    ScriptedReply r = empty(201);
+    r.readyWhen = [&answer] { return answer; };
+    return r;
+  });
+  screen->textField()->setPlainText(QStringLiteral("Víc her"));
+  QCoro::Task<void> sending = screen->send();
+  ASSERT_TRUE(waitUntil([&] { return server.count("POST", kWishes) == 3; }));
+  EXPECT_FALSE(screen->sendButton()->isEnabled());
+  EXPECT_EQ(screen->sendButton()->text(), QStringLiteral("Odeslat"));
+  ASSERT_NE(screen->sendingRing(), nullptr);
+  EXPECT_TRUE(screen->sendingRing()->isVisibleTo(screen->sendButton()));
+  answer = true;
+  runTask(std::move(sending));
+  EXPECT_TRUE(screen->sendButton()->isEnabled());
+  EXPECT_FALSE(screen->sendingRing()->isVisibleTo(screen->sendButton()));
 
   // Input stops at 500 characters.
   screen->textField()->setPlainText(QString(520, u'a'));
