@@ -88,7 +88,6 @@ ReportsScreen::ReportsScreen(Services services, QWidget* parent)
       return showDateRangePicker(context, std::move(options));
     };
   }
-  _manager = _services.isManager && _services.isManager();
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   auto* bar = new QHBoxLayout;
@@ -99,14 +98,35 @@ ReportsScreen::ReportsScreen(Services services, QWidget* parent)
   bar->addWidget(_title, 1);
   layout->addLayout(bar);
   _title->setText(reportsText("Vysvědčení", "Report cards"));
+  if (_services.auth) {
+    connect(_services.auth, &ChangeNotifier::changed, this, [this] { _applyRole(); });
+  }
+  _applyRole();
+}
 
-  if (!_manager || !_services.reports || !_services.data) {
-    _noPermission = new QLabel(this);
-    _noPermission->setAlignment(Qt::AlignCenter);
-    _noPermission->setWordWrap(true);
-    _noPermission->setText(reportsText("Nemáte oprávnění zobrazit tuto obrazovku",
-                                       "You don't have permission to view this screen"));
-    layout->addWidget(_noPermission, 1);
+void ReportsScreen::_applyRole() {
+  const bool manager =
+      _services.isManager && _services.isManager() && _services.reports && _services.data;
+  if (_roleApplied && manager == _manager) return;
+  _roleApplied = true;
+  _manager = manager;
+  auto* layout = static_cast<QVBoxLayout*>(this->layout());
+  if (!manager) {
+    if (_managerView) _managerView->hide();
+    if (!_noPermission) {
+      _noPermission = new QLabel(this);
+      _noPermission->setAlignment(Qt::AlignCenter);
+      _noPermission->setWordWrap(true);
+      _noPermission->setText(reportsText("Nemáte oprávnění zobrazit tuto obrazovku",
+                                         "You don't have permission to view this screen"));
+      layout->addWidget(_noPermission, 1);
+    }
+    _noPermission->show();
+    return;
+  }
+  if (_noPermission) _noPermission->hide();
+  if (_managerView) {
+    _managerView->show();
     return;
   }
   _buildManagerView(layout);
@@ -277,6 +297,7 @@ void ReportsScreen::_buildManagerView(QVBoxLayout* layout) {
   scroll->setWidget(outer);
 
   auto* pull = new PullToRefresh(scroll, this);
+  _managerView = pull;
   QPointer<ReportsProvider> reports(_services.reports);
   pull->setOnRefresh([reports]() -> QCoro::Task<void> {
     return reports ? reports->loadJobs() : []() -> QCoro::Task<void> { co_return; }();
@@ -635,7 +656,7 @@ QCoro::Task<void> ReportsScreen::download(ReportJob job) {
 
 void ReportsScreen::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::LanguageChange && _manager) {
+  if (event->type() == QEvent::LanguageChange && _managerView) {
     _campersStale = true;  // the chips' texts
     _camperModel->refreshTexts();
     _rebuildJobs();

@@ -76,7 +76,8 @@ class ReportsScreen : public QWidget {
   QStringList jobTitles() const;
   QStringList jobSubtitles() const;
   QList<QPushButton*> downloadButtons() const { return _downloadButtons; }
-  // The text shown to someone who is not a manager; null for managers.
+  // The text shown to someone who is not a manager; null until the screen first showed it (a
+  // change of role switches between it and the manager's view).
   QLabel* noPermissionLabel() const { return _noPermission; }
 
   QCoro::Task<void> generate();
@@ -87,6 +88,8 @@ class ReportsScreen : public QWidget {
   void changeEvent(QEvent* event) override;
 
  private:
+  // Shows the manager's view or the refusal, as the role is now; built at the first need.
+  void _applyRole();
   void _buildManagerView(QVBoxLayout* layout);
   void _rebuildJobs();
   void _rebuildCampers();
@@ -98,6 +101,7 @@ class ReportsScreen : public QWidget {
 
   Services _services;
   bool _manager = false;
+  bool _roleApplied = false;
   QList<qint64> _selected;
   std::optional<qint64> _groupFilter;
   bool _onlyUsers = true;
@@ -116,6 +120,7 @@ class ReportsScreen : public QWidget {
 
   QLabel* _title = nullptr;
   QLabel* _noPermission = nullptr;
+  QWidget* _managerView = nullptr;
   QWidget* _jobsSection = nullptr;
   QVBoxLayout* _jobsLayout = nullptr;
   QLabel* _jobsHeading = nullptr;

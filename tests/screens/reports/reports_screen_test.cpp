@@ -21,6 +21,7 @@
 #include "support/prague_time_zone.h"
 #include "support/scripted_server.h"
 #include "support/wait_until.h"
+#include "utils/change_notifier.h"
 #include "widgets/common/progress_ring.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/reports/report_camper_list.h"
@@ -212,6 +213,33 @@ TEST_F(ReportsScreenTest, TheJobPollsRedrawsDoNotRepeatTheMarking) {
   EXPECT_EQ(screen->markingRuns(), runs);
   runTask(data->loadData());
   EXPECT_EQ(screen->markingRuns(), runs + 1);
+}
+
+TEST_F(ReportsScreenTest, AChangeOfRoleSwitchesBetweenTheRefusalAndTheManagersView) {
+  ChangeNotifier role;
+  bool manager = false;
+  ReportsScreen::Services s;
+  s.data = data.get();
+  s.reports = reports.get();
+  s.isManager = [&manager] { return manager; };
+  s.auth = &role;
+  screen = push(new ReportsScreen(s));
+  ASSERT_NE(screen->noPermissionLabel(), nullptr);
+  EXPECT_EQ(screen->generateButton(), nullptr);
+
+  manager = true;
+  role.notifyListeners();
+  ASSERT_NE(screen->generateButton(), nullptr);
+  EXPECT_TRUE(screen->generateButton()->isVisibleTo(screen));
+  EXPECT_FALSE(screen->noPermissionLabel()->isVisibleTo(screen));
+  ASSERT_TRUE(waitUntil([&] { return server.count("GET", kJobs) == 1; }));
+
+  manager = false;
+  role.notifyListeners();
+  EXPECT_TRUE(screen->noPermissionLabel()->isVisibleTo(screen));
+  EXPECT_FALSE(screen->generateButton()->isVisibleTo(screen));
+  navigator->maybePop();  // before the role it watches goes
+  QApplication::processEvents();
 }
 
 TEST_F(ReportsScreenTest, JobTilesAndANonManager) {
