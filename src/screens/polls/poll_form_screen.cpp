@@ -225,9 +225,9 @@ void PollFormScreen::_retranslate() {
       pollFormText("Na co chcete hlasovat?", "What do you want to vote on?"));
   _question->setAccessibleName(_questionLabel->text());
   _add->setText(pollFormText("Přidat možnost", "Add option"));
-  setButtonBusy(_save, _submitting,
-                _editing ? pollFormText("Uložit", "Save")
-                         : pollFormText("Vytvořit anketu", "Create poll"));
+  setButtonBusy(
+      _save, _submitting,
+      _editing ? pollFormText("Uložit", "Save") : pollFormText("Vytvořit anketu", "Create poll"));
   _questionError->setText(requiredFieldText());
   for (OptionRow& row : _options) row.error->setText(requiredFieldText());
   _updateOptions();

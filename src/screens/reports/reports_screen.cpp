@@ -396,7 +396,8 @@ QStringList ReportsScreen::camperSubtitles() const {
 
 void ReportsScreen::_fitCamperList() {
   const int rows = _camperProxy->rowCount();
-  _camperList->setFixedHeight(rows * ReportCamperDelegate::kRowHeight + 2 * _camperList->frameWidth());
+  _camperList->setFixedHeight(rows * ReportCamperDelegate::kRowHeight +
+                              2 * _camperList->frameWidth());
 }
 
 QStringList ReportsScreen::jobTitles() const {
@@ -514,8 +515,9 @@ void ReportsScreen::_rebuildCampers() {
   if (_campersStale) {
     QList<ReportCamperModel::Row> rows;
     for (const auto& camper : _services.data->campers()) {
-      if (camper) rows << ReportCamperModel::Row{camper->nId, camper->nGroupId,
-                                                 camper->fullName(), camper->sGroupName};
+      if (camper)
+        rows << ReportCamperModel::Row{camper->nId, camper->nGroupId, camper->fullName(),
+                                       camper->sGroupName};
     }
     _camperModel->setCampers(std::move(rows));
     _rebuildChips();
@@ -584,9 +586,9 @@ void ReportsScreen::_rebuildControls() {
   _zipChoice->setText(reportFormatLabel(QStringLiteral("zip")));
   _pdfChoice->setText(reportFormatLabel(QStringLiteral("pdf")));
   const bool creating = _services.reports->isCreating();
-  setButtonBusy(
-      _generate, creating,
-      reportsText("Vygenerovat vysvědčení (%1)", "Generate report cards (%1)").arg(_selected.size()));
+  setButtonBusy(_generate, creating,
+                reportsText("Vygenerovat vysvědčení (%1)", "Generate report cards (%1)")
+                    .arg(_selected.size()));
   _generate->setEnabled(!_selected.isEmpty() && !creating && !(_customPeriod && !_range));
 }
 

@@ -53,7 +53,6 @@ QWidget* wishCenteredProgress(QWidget* parent) {
   return page;
 }
 
-
 // The managers' messages: a card per wish or complaint, newest as the server orders them.
 class WishListModel : public QAbstractListModel {
  public:
@@ -115,8 +114,8 @@ class WishCardDelegate : public ThemedRowDelegate {
     const int rowWidth = option.widget ? option.widget->width() : option.rect.width();
     const int width = std::max(80, textWidth(rowWidth));
     const QFontMetrics text(Theme::font(TextStyle::BodyMedium));
-    const QRect bounds = text.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap,
-                                           index.data().toString());
+    const QRect bounds =
+        text.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, index.data().toString());
     int height = bounds.height();
     if (!index.data(WishListModel::SubtitleRole).toString().isEmpty()) {
       height += QFontMetrics(Theme::font(TextStyle::BodySmall)).height() + 2;
@@ -169,9 +168,9 @@ class WishCardDelegate : public ThemedRowDelegate {
       const QFont small = Theme::font(TextStyle::BodySmall);
       painter->setFont(small);
       painter->setPen(colors.onSurfaceVariant);
-      painter->drawText(QRect(left, inner.top() + textBounds.height() + 2, width,
-                              QFontMetrics(small).height()),
-                        Qt::AlignLeft | Qt::AlignVCenter, subtitle);
+      painter->drawText(
+          QRect(left, inner.top() + textBounds.height() + 2, width, QFontMetrics(small).height()),
+          Qt::AlignLeft | Qt::AlignVCenter, subtitle);
     }
     const QRect remove = deleteRect(option.rect);
     paintMaterialIcon(*painter, u"delete", QRectF(remove.adjusted(8, 8, -8, -8)),
@@ -250,9 +249,7 @@ WishBoxScreen::WishBoxScreen(Services services, QWidget* parent)
     layout->addWidget(write, 1);
   }
   if (_services.wishes) {
-    connect(_services.wishes, &ChangeNotifier::changed, this, [this] {
-      _showSending();
-    });
+    connect(_services.wishes, &ChangeNotifier::changed, this, [this] { _showSending(); });
   }
   _retranslate();
   if (_manager) _rebuildMessages();

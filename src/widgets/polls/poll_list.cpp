@@ -81,10 +81,9 @@ void PollRowDelegate::paintRow(QPainter* painter, const QStyleOptionViewItem&, c
   paintMaterialIcon(*painter, u"poll", icon, closed ? colors.outline : colors.primary);
 
   const int textLeft = inside.left() + 24 + 16;
-  const int textRight = hasMenu ? menuButtonRect(rect.adjusted(-kSidePadding, 0, kSidePadding, 0))
-                                          .left() -
-                                      8
-                                : rect.right() - 16;
+  const int textRight =
+      hasMenu ? menuButtonRect(rect.adjusted(-kSidePadding, 0, kSidePadding, 0)).left() - 8
+              : rect.right() - 16;
   const QFont questionFont = Theme::font(TextStyle::TitleMedium);
   const QFont subtitleFont = Theme::font(TextStyle::BodySmall);
   const QFontMetrics questionMetrics(questionFont);
@@ -102,8 +101,8 @@ void PollRowDelegate::paintRow(QPainter* painter, const QStyleOptionViewItem&, c
   painter->drawText(
       QRect(textLeft, top + questionMetrics.height(), width, subtitleMetrics.height()),
       Qt::AlignLeft | Qt::AlignVCenter,
-      subtitleMetrics.elidedText(index.data(PollListModel::SubtitleRole).toString(),
-                                 Qt::ElideRight, width));
+      subtitleMetrics.elidedText(index.data(PollListModel::SubtitleRole).toString(), Qt::ElideRight,
+                                 width));
   if (hasMenu) {
     const QRect button = menuButtonRect(rect.adjusted(-kSidePadding, 0, kSidePadding, 0));
     paintMaterialIcon(*painter, u"more_vert", QRectF(button.adjusted(8, 8, -8, -8)),

@@ -113,17 +113,15 @@ void ReportCamperDelegate::paintRow(QPainter* painter, const QStyleOptionViewIte
   const int top = rect.center().y() - (nameMetrics.height() + groupMetrics.height()) / 2;
   painter->setFont(nameFont);
   painter->setPen(colors.onSurface);
-  painter->drawText(QRect(left, top, width, nameMetrics.height()),
-                    Qt::AlignLeft | Qt::AlignVCenter,
+  painter->drawText(QRect(left, top, width, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                     nameMetrics.elidedText(index.data().toString(), Qt::ElideRight, width));
   painter->setFont(groupFont);
   painter->setPen(index.data(ReportCamperModel::NoPointsRole).toBool() ? colors.outline
-                                                                        : colors.onSurfaceVariant);
-  painter->drawText(
-      QRect(left, top + nameMetrics.height(), width, groupMetrics.height()),
-      Qt::AlignLeft | Qt::AlignVCenter,
-      groupMetrics.elidedText(index.data(ReportCamperModel::SubtitleRole).toString(),
-                              Qt::ElideRight, width));
+                                                                       : colors.onSurfaceVariant);
+  painter->drawText(QRect(left, top + nameMetrics.height(), width, groupMetrics.height()),
+                    Qt::AlignLeft | Qt::AlignVCenter,
+                    groupMetrics.elidedText(index.data(ReportCamperModel::SubtitleRole).toString(),
+                                            Qt::ElideRight, width));
 }
 
 bool ReportCamperDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,

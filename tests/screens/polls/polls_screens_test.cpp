@@ -13,12 +13,12 @@
 
 #include "screens/polls/poll_form_screen.h"
 #include "screens/polls/polls_screen.h"
-#include "widgets/polls/poll_list.h"
 #include "services/api/endpoint_fixture.h"
 #include "support/wait_until.h"
 #include "widgets/common/dialogs.h"
 #include "widgets/common/progress_ring.h"
 #include "widgets/common/snack_bar.h"
+#include "widgets/polls/poll_list.h"
 
 namespace {
 
