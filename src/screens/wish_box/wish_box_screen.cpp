@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
@@ -17,6 +18,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <functional>
@@ -60,6 +62,12 @@ class WishListModel : public QAbstractListModel {
   using QAbstractListModel::QAbstractListModel;
 
   void setWishes(QList<Wish> wishes) {
+    // The holder notifies on every change of its flags too; the same messages keep the view's
+    // scroll position and current row.
+    const auto same = [](const Wish& a, const Wish& b) {
+      return a.nId == b.nId && a.sText == b.sText && a.sType == b.sType && a.dCreated == b.dCreated;
+    };
+    if (std::equal(wishes.cbegin(), wishes.cend(), _wishes.cbegin(), _wishes.cend(), same)) return;
     beginResetModel();
     _wishes = std::move(wishes);
     endResetModel();
@@ -122,6 +130,15 @@ class WishCardDelegate : public ThemedRowDelegate {
     }
     height = std::max(height, kWishDeleteButton);
     return QSize(rowWidth, height + 2 * kWishCardPadding + kWishCardGap);
+  }
+
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override {
+    if (event->type() == QEvent::ToolTip && deleteRect(option.rect).contains(event->pos())) {
+      QToolTip::showText(event->globalPos(), wishText("Vymazat", "Delete"), view);
+      return true;
+    }
+    return ThemedRowDelegate::helpEvent(event, view, option, index);
   }
 
   bool editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
