@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -143,10 +144,16 @@ TEST_F(WishBoxScreenTest, ManagersSeeTheMessagesTab) {
   EXPECT_EQ(screen->cardSubtitles(), (QStringList{"3.7.2024 11:05", ""}));
   EXPECT_EQ(server.count("GET", kWishes), 3);  // loaded once by the screen
 
+  // The Delete key on a card asks and then deletes that message; the card goes with it.
   server.on("DELETE", QStringLiteral("/api/v2/wishes/2"), empty(204));
-  runTask(screen->deleteWish(2));
+  QListView* list = screen->messageList();
+  ASSERT_EQ(list->model()->rowCount(), 2);
+  list->setCurrentIndex(list->model()->index(1, 0));
+  QTest::keyClick(list, Qt::Key_Delete);
   ASSERT_TRUE(waitUntil([&] { return provider->wishes().size() == 1; }));
+  EXPECT_EQ(server.count("DELETE", "/api/v2/wishes/2"), 1);
   EXPECT_EQ(screen->cardSubtitles().size(), 1);
+  EXPECT_EQ(list->model()->rowCount(), 1);
 }
 
 }  // namespace
