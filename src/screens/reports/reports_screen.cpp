@@ -130,6 +130,7 @@ void ReportsScreen::_applyRole() {
     return;
   }
   _buildManagerView(layout);
+  _managerView->show();  // added after the screen may have been shown
 
   connect(_services.reports, &ChangeNotifier::changed, this, [this] {
     _rebuildJobs();

@@ -143,14 +143,12 @@ class WishCardDelegate : public ThemedRowDelegate {
 
   bool editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override {
-    if (event->type() == QEvent::MouseButtonRelease) {
-      const auto* mouse = static_cast<QMouseEvent*>(event);
-      if (mouse->button() != Qt::LeftButton ||
-          !deleteRect(option.rect).contains(mouse->position().toPoint())) {
-        return false;
-      }
-    } else if (event->type() != QEvent::KeyPress ||
-               static_cast<QKeyEvent*>(event)->key() != Qt::Key_Delete) {
+    // The Delete key reaches the screen's filter on the list instead: the view passes only keys
+    // with text to its delegate.
+    if (event->type() != QEvent::MouseButtonRelease) return false;
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton ||
+        !deleteRect(option.rect).contains(mouse->position().toPoint())) {
       return false;
     }
     if (_onDelete) _onDelete(index.data(WishListModel::IdRole).toLongLong());
@@ -368,6 +366,7 @@ QWidget* WishBoxScreen::_buildMessagesTab() {
         spawn(deleteWish(id), QStringLiteral("WishBoxScreen.delete"), ErrorKind::caught);
       },
       _listView));
+  _listView->installEventFilter(this);  // the Delete key on a card
   _list = new PullToRefresh(_listView, _messages);
   QPointer<WishBoxProvider> wishes(_services.wishes);
   _list->setOnRefresh([wishes]() -> QCoro::Task<void> {
@@ -501,6 +500,15 @@ void WishBoxScreen::_placeSendRing() {
 
 bool WishBoxScreen::eventFilter(QObject* watched, QEvent* event) {
   if (watched == _send && event->type() == QEvent::Resize) _placeSendRing();
+  if (watched == _listView && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+    const QModelIndex current = _listView->currentIndex();
+    if (current.isValid()) {
+      const qint64 id = current.data(WishListModel::IdRole).toLongLong();
+      spawn(deleteWish(id), QStringLiteral("WishBoxScreen.delete"), ErrorKind::caught);
+      return true;
+    }
+  }
   return QWidget::eventFilter(watched, event);
 }
 

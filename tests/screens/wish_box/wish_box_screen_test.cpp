@@ -146,6 +146,7 @@ TEST_F(WishBoxScreenTest, ManagersSeeTheMessagesTab) {
 
   // The Delete key on a card asks and then deletes that message; the card goes with it.
   server.on("DELETE", QStringLiteral("/api/v2/wishes/2"), empty(204));
+  screen->tabs()->setCurrentIndex(1);
   QListView* list = screen->messageList();
   ASSERT_EQ(list->model()->rowCount(), 2);
   list->setCurrentIndex(list->model()->index(1, 0));
