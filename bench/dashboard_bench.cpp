@@ -148,6 +148,18 @@ int main(int argc, char** argv) {
       },
       50);
   std::printf("yardstick: sorting %d numbers %.3f ms\n", kStoredEvents, g_sortYardstickMs);
+  {
+    // A box that cannot be read gives an empty list, which would make the figures meaningless.
+    DataProvider data(camp.database());
+    wait(data.loadData());
+    if (data.events().size() != kStoredEvents || data.campers().size() != kStoredCampers ||
+        !data.summary()) {
+      std::fprintf(stderr, "stored data not read back: %lld events, %lld campers\n",
+                   static_cast<long long>(data.events().size()),
+                   static_cast<long long>(data.campers().size()));
+      return 1;
+    }
+  }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
