@@ -132,6 +132,9 @@ TEST_F(SettingsScreenTest, AYearChangeStoresSyncsAndSaysSo) {
     return QString();
   };
   EXPECT_FALSE(lastKarmaQuery().contains(QStringLiteral("year")));
+  // The screen rebuilt its cards with the stored year.
+  year = screen->findChild<QComboBox*>(QStringLiteral("yearChoice"));
+  ASSERT_NE(year, nullptr);
   emit year->activated(year->findText(QStringLiteral("2024")));
   ASSERT_TRUE(
       waitUntil([&] { return count(QStringLiteral("GET"), karmaPath) == karmaBefore + 2; }));
