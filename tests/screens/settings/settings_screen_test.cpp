@@ -131,14 +131,14 @@ TEST_F(SettingsScreenTest, AYearChangeStoresSyncsAndSaysSo) {
     }
     return QString();
   };
-  EXPECT_FALSE(lastKarmaQuery().contains(QStringLiteral("year")));
+  EXPECT_FALSE(lastKarmaQuery().contains(QStringLiteral("nYear")));
   // The screen rebuilt its cards with the stored year.
   year = screen->findChild<QComboBox*>(QStringLiteral("yearChoice"));
   ASSERT_NE(year, nullptr);
   emit year->activated(year->findText(QStringLiteral("2024")));
   ASSERT_TRUE(
       waitUntil([&] { return count(QStringLiteral("GET"), karmaPath) == karmaBefore + 2; }));
-  EXPECT_TRUE(lastKarmaQuery().contains(QStringLiteral("year=2024")))
+  EXPECT_TRUE(lastKarmaQuery().contains(QStringLiteral("nYear=2024")))
       << lastKarmaQuery().toStdString();
   ASSERT_TRUE(
       waitUntil([&] { return snackText().startsWith(QStringLiteral("Rok změněn na 2024")); }));
