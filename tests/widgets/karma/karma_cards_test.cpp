@@ -109,7 +109,8 @@ TEST_F(KarmaCardsTest, PersonCardShowsValueLegendAndHistoryButton) {
   serveGiven(0, 0);
   PersonKarmaCard* card = showCard();
   EXPECT_EQ(card->valueText(), QStringLiteral("120.0"));
-  ASSERT_NE(card->historyButton(), nullptr);
+  // The history answers on its own: the button comes with it.
+  ASSERT_TRUE(waitFor([&] { return card->historyButton() != nullptr; }));
   EXPECT_EQ(card->historyButton()->text(), QStringLiteral("Průběh karmy →"));
   EXPECT_TRUE(card->givenChipTexts().isEmpty());  // both amounts 0 hide the section
 
