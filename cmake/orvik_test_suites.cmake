@@ -13,6 +13,10 @@ set(_ORVIK_LIST_SUITES_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/orvik_list_suites.cmake
 # orvik_add_test_suites(<target> [TIMEOUT <seconds per suite>] [ENVIRONMENT <VAR=value>...])
 function(orvik_add_test_suites target)
   cmake_parse_arguments(arg "" "TIMEOUT" "ENVIRONMENT" ${ARGN})
+  # A test binary starts once per suite. As a position-independent executable its several hundred
+  # thousand sanitizer-instrumented globals are relocated at every start, half of what the start costs;
+  # linked at a fixed address they are resolved by the linker once.
+  target_link_options(${target} PRIVATE -no-pie)
   if(NOT arg_TIMEOUT)
     set(arg_TIMEOUT 900)
   endif()
