@@ -404,28 +404,28 @@ QCoro::Task<void> EventDetailScreen::showAttachmentPickerSheet() {
 }
 
 QCoro::Task<void> EventDetailScreen::pickAndUploadImage(MediaSource source) {
+  return _pickAndUpload(source, /*video=*/false);
+}
+
+QCoro::Task<void> EventDetailScreen::pickAndUploadVideo(MediaSource source) {
+  return _pickAndUpload(source, /*video=*/true);
+}
+
+QCoro::Task<void> EventDetailScreen::_pickAndUpload(MediaSource source, bool video) {
   QPointer<EventDetailScreen> self(this);
-  auto pending5 = pickAttachmentImage(source, this, _services.picker);
-  const std::optional<PickedMedia> picked = co_await std::move(pending5);
+  auto picking = video ? pickAttachmentVideo(source, this, _services.picker)
+                       : pickAttachmentImage(source, this, _services.picker);
+  const std::optional<PickedMedia> picked = co_await std::move(picking);
   if (!picked || !isMounted(self)) co_return;
   const std::optional<QString> user = co_await _services.userName();
   if (!isMounted(self)) co_return;
   const QString name = buildEventAttachmentFileName(
       picked->path, user.value_or(QStringLiteral("user")),
       source == MediaSource::camera ? AttachmentSource::camera : AttachmentSource::gallery,
-      QStringLiteral("foto"));
-  auto pending6 = _chooseImageUploadFlow(name, picked->path);
-  co_await std::move(pending6);
-}
-
-QCoro::Task<std::optional<DrawingEditorResult>> EventDetailScreen::_openEditor(
-    std::optional<QString> path, std::optional<QString> name) {
-  AppNavigator* navigator = appNavigatorKey();
-  if (!navigator) co_return std::nullopt;
-  auto* editor = new DrawingEditorScreen(path, name, kDetailCanvas);
-  auto pending7 = pushForResult<DrawingEditorResult>(navigator, editor);
-  const std::optional<DrawingEditorResult> result = co_await std::move(pending7);
-  co_return result;
+      video ? QStringLiteral("video") : QStringLiteral("foto"));
+  auto uploading =
+      video ? _uploadVideoFile(name, picked->path) : _chooseImageUploadFlow(name, picked->path);
+  co_await std::move(uploading);
 }
 
 QCoro::Task<void> EventDetailScreen::_chooseImageUploadFlow(QString fileName, QString path) {
@@ -499,21 +499,6 @@ QCoro::Task<void> EventDetailScreen::_uploadImageAttachment(QString fileName, QS
     _rebuild();
   }
   if (failure) std::rethrow_exception(failure);
-}
-
-QCoro::Task<void> EventDetailScreen::pickAndUploadVideo(MediaSource source) {
-  QPointer<EventDetailScreen> self(this);
-  auto pending17 = pickAttachmentVideo(source, this, _services.picker);
-  const std::optional<PickedMedia> picked = co_await std::move(pending17);
-  if (!picked || !isMounted(self)) co_return;
-  const std::optional<QString> user = co_await _services.userName();
-  if (!isMounted(self)) co_return;
-  const QString name = buildEventAttachmentFileName(
-      picked->path, user.value_or(QStringLiteral("user")),
-      source == MediaSource::camera ? AttachmentSource::camera : AttachmentSource::gallery,
-      QStringLiteral("video"));
-  auto pending18 = _uploadVideoFile(name, picked->path);
-  co_await std::move(pending18);
 }
 
 QCoro::Task<void> EventDetailScreen::_uploadVideoFile(QString fileName, QString path) {

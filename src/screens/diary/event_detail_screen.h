@@ -131,6 +131,8 @@ class EventDetailScreen : public QWidget {
   void _refreshEventFromLocalStore();
   void _finishPendingCommentSubmit();
   void _rebuild();
+  // Picks a picture or a video, names it after the user and uploads it.
+  QCoro::Task<void> _pickAndUpload(MediaSource source, bool video);
   QCoro::Task<void> _chooseImageUploadFlow(QString fileName, QString path);
   QCoro::Task<void> _uploadImageAttachment(QString fileName, QString path);
   QCoro::Task<void> _uploadVideoFile(QString fileName, QString path);
