@@ -41,7 +41,7 @@ class AttachmentsServiceTest : public endpoint_test::EndpointTest {
     gallery.emplace(api.get(), &database, &auth);
   }
   void TearDown() override {
-    closeAllBoxes();
+    testing_support::closeAllBoxes();
     SecureStore::install(nullptr);
     EndpointTest::TearDown();
   }
