@@ -189,7 +189,19 @@ std::optional<QString> AttachmentDetailScreen::pageError(int index) const {
 }
 
 QUrl AttachmentDetailScreen::browserUrl(int index) const {
-  return QUrl(ApiConfig::mediaUrlWithToken(_attachments.at(index).sUrlFull, _token));
+  // The token percent-encoded: an "&" or "#" in it would otherwise cut the query short.
+  QString path = _attachments.at(index).sUrlFull;
+  QString fragment;
+  if (const qsizetype hash = path.indexOf(u'#'); hash >= 0) {
+    fragment = path.mid(hash);
+    path.truncate(hash);
+  }
+  QString url = ApiConfig::currentBaseUrl() + path;
+  if (_token && !_token->isEmpty()) {
+    url += (path.contains(u'?') ? QStringLiteral("&") : QStringLiteral("?")) +
+           QStringLiteral("token=") + QString::fromLatin1(QUrl::toPercentEncoding(*_token));
+  }
+  return QUrl(url + fragment, QUrl::StrictMode);
 }
 
 QString AttachmentDetailScreen::title() const {
