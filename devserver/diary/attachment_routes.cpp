@@ -51,8 +51,9 @@ std::optional<std::pair<qint64, qint64>> requestedMediaRange(const QByteArray& h
   }
   const qint64 first = firstText.toLongLong(&okFirst);
   qint64 last = lastText.isEmpty() ? size - 1 : lastText.toLongLong(&okLast);
-  if (!okFirst || !okLast || first < 0 || last < first) return std::nullopt;
+  if (!okFirst || !okLast || first < 0) return std::nullopt;
   if (first >= size) return std::pair<qint64, qint64>{1, 0};
+  if (last < first) return std::nullopt;
   return std::pair<qint64, qint64>{first, std::min(last, size - 1)};
 }
 
