@@ -85,27 +85,33 @@ std::optional<QPixmap> AttachmentPreviewImages::picture(const QString& url) {
   _loading.insert(url);
   HttpHeaders headers;
   if (_token) headers.append({"Authorization", ("Bearer " + *_token).toUtf8()});
-  QPointer<AttachmentPreviewImages> self(this);
-  auto load = [self, url, headers]() -> QCoro::Task<void> {
-    QByteArray bytes;
-    bool ok = true;
-    try {
-      bytes = co_await ImageCache::shared().fetch(QUrl(url), headers);
-    } catch (const std::exception&) {
-      ok = false;
-    }
-    if (!self) co_return;
-    self->_loading.remove(url);
-    QPixmap pixmap;
-    if (ok && pixmap.loadFromData(bytes)) {
-      self->_pictures.insert(url, pixmap);
-    } else {
-      self->_failed.insert(url);
-    }
-    emit self->loaded();
-  };
-  spawn(load(), QStringLiteral("AttachmentPreviewImages.load"), ErrorKind::caught);
+  spawn(_load(QPointer<AttachmentPreviewImages>(this), url, headers),
+        QStringLiteral("AttachmentPreviewImages.load"), ErrorKind::caught);
   return std::nullopt;
+}
+
+// A free coroutine: its parameters live in its frame, unlike a lambda's captures, which would go
+// with the lambda while the fetch still runs.
+QCoro::Task<void> AttachmentPreviewImages::_load(QPointer<AttachmentPreviewImages> self,
+                                                 QString url, HttpHeaders headers) {
+  QByteArray bytes;
+  bool ok = true;
+  try {
+    const QUrl target(url);
+    auto pending = ImageCache::shared().fetch(target, headers);
+    bytes = co_await std::move(pending);
+  } catch (const std::exception&) {
+    ok = false;
+  }
+  if (!self) co_return;
+  self->_loading.remove(url);
+  QPixmap pixmap;
+  if (ok && pixmap.loadFromData(bytes)) {
+    self->_pictures.insert(url, pixmap);
+  } else {
+    self->_failed.insert(url);
+  }
+  emit self->loaded();
 }
 
 // ---- Card delegate ----

@@ -5,6 +5,7 @@
 // the chosen filter; taps go back through the operations it was given.
 
 #include <QAbstractListModel>
+#include <QCoro/QCoroTask>
 #include <QHash>
 #include <QPixmap>
 #include <QPointer>
@@ -15,6 +16,7 @@
 #include <optional>
 
 #include "models/diary/attachment.h"
+#include "platform/image_cache/image_cache.h"
 #include "services/attachments/attachment_gallery_rules.h"
 
 class QAbstractButton;
@@ -65,6 +67,8 @@ class AttachmentPreviewImages : public QObject {
   void loaded();
 
  private:
+  static QCoro::Task<void> _load(QPointer<AttachmentPreviewImages> self, QString url,
+                                 HttpHeaders headers);
   QHash<QString, QPixmap> _pictures;
   QSet<QString> _loading;
   QSet<QString> _failed;
