@@ -437,6 +437,7 @@ TEST_F(AttachmentsScreenTest, ClosingTheScreenAtAnyWaitTouchesNothingAfter) {
       ASSERT_TRUE(waitFor([&] { return button(overlay(), "Odeslat bez úprav"); }));
       button(overlay(), "Odeslat bez úprav")->click();
       if (QString(gate) == "quiet") {
+        ASSERT_TRUE(waitFor([&] { return world.time.pending() > 0; })) << "the poll waits";
         world.time.advance(std::chrono::milliseconds(4000));
       }
     }
