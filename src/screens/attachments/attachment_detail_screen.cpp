@@ -4,13 +4,19 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 
 #include "app/app_provider_registry.h"
 #include "config/api_config.h"
@@ -24,6 +30,7 @@
 #include "widgets/common/back_button.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/network_image_view.h"
+#include "widgets/common/progress_ring.h"
 #include "widgets/common/snack_bar.h"
 
 namespace {
@@ -38,21 +45,139 @@ QToolButton* detailRoundButton(const char* icon, QWidget* parent) {
   return button;
 }
 
-QLabel* detailWhiteLabel(const QString& text, int pointSize = 0) {
-  auto* label = new QLabel(text);
-  label->setTextFormat(Qt::PlainText);
-  label->setAlignment(Qt::AlignCenter);
-  label->setWordWrap(true);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, Qt::white);
-  label->setPalette(palette);
-  if (pointSize > 0) {
-    QFont font = label->font();
-    font.setPointSize(pointSize);
-    label->setFont(font);
+// A picture fitted inside the page, zoomable between 0.5 and 4 times (wheel; a drag pans a
+// zoomed picture, a double click returns to 1), with a white progress circle while it loads and
+// its own error view. The current zoom is the "zoom" property.
+class DetailPictureView : public QWidget {
+ public:
+  DetailPictureView(const MediaRequest& request, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("detailPicture"));
+    setProperty("zoom", _zoom);
+    _loader = new NetworkImageView(this);
+    _loader->hide();
+    auto* layout = new QVBoxLayout(this);
+    layout->addStretch(1);
+    _ring = new ProgressRing(40, this);
+    _ring->setColor(QColor(Qt::white));
+    layout->addWidget(_ring, 0, Qt::AlignCenter);
+    _error = new QWidget(this);
+    auto* errorLayout = new QVBoxLayout(_error);
+    auto* icon = new QLabel;
+    icon->setPixmap(materialIconPixmap(u"broken_image", 64, Qt::white));
+    icon->setAlignment(Qt::AlignCenter);
+    errorLayout->addWidget(icon);
+    errorLayout->addWidget(whiteMediaLabel(QStringLiteral("Nepodařilo se načíst obrázek")));
+    errorLayout->addWidget(whiteMediaLabel(QStringLiteral("Obrázek není dostupný offline"), 9));
+    layout->addWidget(_error);
+    layout->addStretch(1);
+    connect(_loader, &NetworkImageView::stateChanged, this, [this] { _sync(); });
+    _loader->setSource(request.url, request.headers);
+    _sync();
   }
-  return label;
-}
+
+  void setZoom(double zoom) {
+    _zoom = std::clamp(zoom, 0.5, 4.0);
+    if (_zoom <= 1.0) _pan = {};
+    setProperty("zoom", _zoom);
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (_loader->state() != NetworkImageView::State::Loaded) return;
+    const QImage& image = _loader->image();
+    const QSizeF fitted = QSizeF(image.size()).scaled(QSizeF(size()), Qt::KeepAspectRatio) * _zoom;
+    const QPointF centre = QPointF(width() / 2.0, height() / 2.0) + _pan;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(centre - QPointF(fitted.width() / 2, fitted.height() / 2), fitted),
+                      image);
+  }
+  void wheelEvent(QWheelEvent* event) override {
+    if (_loader->state() != NetworkImageView::State::Loaded) return QWidget::wheelEvent(event);
+    setZoom(_zoom * std::pow(1.0015, event->angleDelta().y()));
+    event->accept();
+  }
+  void mousePressEvent(QMouseEvent* event) override {
+    _dragFrom = event->position();
+    QWidget::mousePressEvent(event);
+  }
+  void mouseMoveEvent(QMouseEvent* event) override {
+    if (_zoom > 1.0 && (event->buttons() & Qt::LeftButton)) {
+      _pan += event->position() - _dragFrom;
+      _dragFrom = event->position();
+      update();
+    }
+  }
+  void mouseDoubleClickEvent(QMouseEvent*) override { setZoom(1.0); }
+
+ private:
+  void _sync() {
+    const NetworkImageView::State state = _loader->state();
+    _ring->setVisible(state == NetworkImageView::State::Loading ||
+                      state == NetworkImageView::State::Empty);
+    _error->setVisible(state == NetworkImageView::State::Failed);
+    update();
+  }
+
+  NetworkImageView* _loader;
+  ProgressRing* _ring;
+  QWidget* _error;
+  double _zoom = 1.0;
+  QPointF _pan;
+  QPointF _dragFrom;
+};
+
+// One dot per page near the bottom: the current one wider (10 instead of 6) and white, the others
+// translucent; the change of page slides over 200 ms. The current page is the "current" property.
+class DetailPageDots : public QWidget {
+ public:
+  DetailPageDots(int count, int current, QWidget* parent)
+      : QWidget(parent), _count(count), _shown(current) {
+    setObjectName(QStringLiteral("pageDots"));
+    setProperty("current", current);
+    setFixedHeight(20);
+    _slide = new QVariantAnimation(this);
+    _slide->setDuration(200);
+    connect(_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+      _shown = value.toDouble();
+      update();
+    });
+  }
+  void setCurrent(int current) {
+    setProperty("current", current);
+    _slide->stop();
+    _slide->setStartValue(_shown);
+    _slide->setEndValue(double(current));
+    _slide->start();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    QList<double> widths;
+    double total = 0;
+    for (int i = 0; i < _count; ++i) {
+      const double nearness = std::max(0.0, 1.0 - std::abs(_shown - i));
+      widths << 6 + 4 * nearness;
+      total += widths.last() + (i + 1 < _count ? 8 : 0);
+    }
+    double x = (width() - total) / 2;
+    for (int i = 0; i < _count; ++i) {
+      const double nearness = std::max(0.0, 1.0 - std::abs(_shown - i));
+      painter.setBrush(QColor(255, 255, 255, 110 + int(145 * nearness)));
+      painter.drawRoundedRect(QRectF(x, (height() - 6) / 2.0, widths[i], 6), 3, 3);
+      x += widths[i] + 8;
+    }
+  }
+
+ private:
+  int _count;
+  double _shown;
+  QVariantAnimation* _slide;
+};
 
 }  // namespace
 
@@ -96,7 +221,7 @@ AttachmentDetailScreen::AttachmentDetailScreen(QList<EventAttachment> attachment
   auto* layout = new QVBoxLayout(this);
   auto* bar = new QHBoxLayout;
   bar->addWidget(new BackButton(this));
-  _title = detailWhiteLabel(QString());
+  _title = whiteMediaLabel(QString());
   _title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   bar->addWidget(_title, 1);
   if (_onEdit) {
@@ -134,7 +259,13 @@ AttachmentDetailScreen::AttachmentDetailScreen(QList<EventAttachment> attachment
   body->addWidget(_pages, 1);
   body->addWidget(_next, 0, Qt::AlignVCenter);
   layout->addLayout(body, 1);
+  if (count() > 1) {
+    _dots = new DetailPageDots(count(), _index, this);
+    layout->addWidget(_dots);
+  }
   _rebuild();
+  // After the opener has given the services and the page is up.
+  QTimer::singleShot(0, this, [this] { _activateCurrent(); });
 }
 
 QWidget* AttachmentDetailScreen::_buildPage(int index) {
@@ -142,45 +273,123 @@ QWidget* AttachmentDetailScreen::_buildPage(int index) {
   auto* page = new QWidget;
   auto* layout = new QVBoxLayout(page);
   if (attachment.isVideo() || attachment.isAudio()) {
-    // No back-end here plays a stream that needs the bearer header.
-    _errors.insert(index, kDesktopUnsupportedVideo);
-    layout->addStretch(1);
-    auto* icon = new QLabel;
-    icon->setPixmap(materialIconPixmap(u"desktop_access_disabled", 64, Qt::white));
-    icon->setAlignment(Qt::AlignCenter);
-    layout->addWidget(icon);
-    layout->addWidget(
-        detailWhiteLabel(QStringLiteral("Přehrávání videa není na tomto zařízení podporováno")));
-    if (attachment.sUrlThumbnail && !attachment.sUrlThumbnail->isEmpty()) {
-      auto* thumbnail = new NetworkImageView(page);
-      const MediaRequest request = buildMediaRequest(*attachment.sUrlThumbnail, _token);
-      thumbnail->setSource(request.url, request.headers);
-      thumbnail->setFixedHeight(200);
-      layout->addWidget(thumbnail);
-    }
-    auto* open = new QPushButton(QStringLiteral("Otevřít v prohlížeči"));
-    open->setObjectName(QStringLiteral("openInBrowser"));
-    connect(open, &QPushButton::clicked, this, [this, index] {
-      const QUrl url = browserUrl(index);
-      if (_services.openExternally) {
-        _services.openExternally(url);
-      } else {
-        QDesktopServices::openUrl(url);
-      }
-    });
-    layout->addWidget(open, 0, Qt::AlignCenter);
-    layout->addStretch(1);
+    layout->setContentsMargins(0, 0, 0, 0);
+    _mediaHosts.insert(index, page);
+    _showMediaState(index);
     return page;
   }
   if (const std::optional<QString> path = eventAttachmentImagePath(attachment)) {
-    auto* image = new NetworkImageView(page);
-    const MediaRequest request = buildMediaRequest(*path, _token);
-    image->setSource(request.url, request.headers);
-    layout->addWidget(image, 1);
+    layout->addWidget(new DetailPictureView(buildMediaRequest(*path, _token), page), 1);
   } else {
     layout->addStretch(1);
   }
   return page;
+}
+
+QWidget* AttachmentDetailScreen::_unsupportedView(int index) {
+  const EventAttachment& attachment = _attachments.at(index);
+  auto* view = new QWidget;
+  auto* layout = new QVBoxLayout(view);
+  layout->addStretch(1);
+  auto* icon = new QLabel;
+  icon->setPixmap(materialIconPixmap(u"desktop_access_disabled", 64, Qt::white));
+  icon->setAlignment(Qt::AlignCenter);
+  layout->addWidget(icon);
+  layout->addWidget(
+      whiteMediaLabel(QStringLiteral("Přehrávání videa není na tomto zařízení podporováno")));
+  if (attachment.sUrlThumbnail && !attachment.sUrlThumbnail->isEmpty()) {
+    auto* thumbnail = new NetworkImageView(view);
+    const MediaRequest request = buildMediaRequest(*attachment.sUrlThumbnail, _token);
+    thumbnail->setSource(request.url, request.headers);
+    thumbnail->setFixedHeight(200);
+    layout->addWidget(thumbnail);
+  }
+  auto* open = new QPushButton(QStringLiteral("Otevřít v prohlížeči"));
+  open->setObjectName(QStringLiteral("openInBrowser"));
+  connect(open, &QPushButton::clicked, this, [this, index] {
+    const QUrl url = browserUrl(index);
+    if (_services.openExternally) {
+      _services.openExternally(url);
+    } else {
+      QDesktopServices::openUrl(url);
+    }
+  });
+  layout->addWidget(open, 0, Qt::AlignCenter);
+  layout->addStretch(1);
+  return view;
+}
+
+void AttachmentDetailScreen::_showMediaState(int index) {
+  QWidget* host = _mediaHosts.value(index);
+  if (!host) return;
+  AttachmentMediaPlayer* player = _players.value(index);
+  QWidget* playerView = nullptr;
+  QWidget* content = nullptr;
+  if (const auto error = pageError(index); error && *error == kDesktopUnsupportedVideo) {
+    content = _unsupportedView(index);
+  } else if (error) {
+    content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    layout->addStretch(1);
+    auto* icon = new QLabel;
+    icon->setPixmap(materialIconPixmap(u"videocam_off", 64, Qt::white));
+    icon->setAlignment(Qt::AlignCenter);
+    layout->addWidget(icon);
+    auto* text = whiteMediaLabel(*error);
+    text->setObjectName(QStringLiteral("mediaError"));
+    layout->addWidget(text);
+    layout->addWidget(whiteMediaLabel(QStringLiteral("Video je dostupné pouze online"), 9));
+    layout->addStretch(1);
+  } else if (player && _ready.contains(index)) {
+    content = playerView = player->view(host);
+  } else {
+    content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    layout->addStretch(1);
+    auto* ring = new ProgressRing(40, content);
+    ring->setColor(QColor(Qt::white));
+    layout->addWidget(ring, 0, Qt::AlignCenter);
+    layout->addWidget(whiteMediaLabel(QStringLiteral("Načítání videa...")));
+    layout->addStretch(1);
+  }
+  // One state at a time: what the page showed before goes (the player's view only with it).
+  for (QWidget* old : host->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (old != playerView) delete old;
+  }
+  host->layout()->addWidget(content);
+}
+
+void AttachmentDetailScreen::_prepare(int index) {
+  if (_players.contains(index)) return;
+  const EventAttachment& attachment = _attachments.at(index);
+  const MediaRequest request = buildMediaRequest(attachment.sUrlFull, _token);
+  AttachmentMediaPlayer* player =
+      _services.createPlayer ? _services.createPlayer(attachment, request, this)
+                             : createStreamingMediaPlayer(request, !attachment.isVideo(), this);
+  // Stored before it can fail, so that the page is not prepared again while the screen is open.
+  _players.insert(index, player);
+  connect(player, &AttachmentMediaPlayer::prepared, this, [this, index, player] {
+    _ready.insert(index);
+    if (index == _index) player->play();
+    _showMediaState(index);
+  });
+  connect(player, &AttachmentMediaPlayer::failed, this, [this, index](const QString& error) {
+    _errors.insert(index, error == kDesktopUnsupportedVideo
+                              ? error
+                              : QStringLiteral("Nepodařilo se načíst video: ") + error);
+    _showMediaState(index);
+  });
+  player->prepare();
+}
+
+void AttachmentDetailScreen::_activateCurrent() {
+  if (_attachments.isEmpty()) return;
+  if (!current().isVideo() && !current().isAudio()) return;
+  if (AttachmentMediaPlayer* player = _players.value(_index)) {
+    player->play();
+  } else {
+    _prepare(_index);
+  }
 }
 
 std::optional<QString> AttachmentDetailScreen::pageError(int index) const {
@@ -222,8 +431,46 @@ void AttachmentDetailScreen::_rebuild() {
 
 void AttachmentDetailScreen::goTo(int index) {
   if (index < 0 || index >= count() || index == _index) return;
+  if (AttachmentMediaPlayer* player = _players.value(_index)) player->pause();
+  const int from = _index;
   _index = index;
+  _slidePages(from, index);
   _rebuild();
+  if (_dots) static_cast<DetailPageDots*>(_dots)->setCurrent(index);
+  _activateCurrent();
+}
+
+void AttachmentDetailScreen::_slidePages(int from, int to) {
+  // Pictures of both pages side by side, moved across the pager over 300 ms; the pages themselves
+  // switch at once, so the state never waits on the animation.
+  delete _slide;
+  if (!_pages->isVisible() || _pages->width() <= 0) return;
+  const QPixmap old = _pages->widget(from)->grab();
+  _pages->setCurrentIndex(to);
+  const QPixmap next = _pages->widget(to)->grab();
+  const int w = _pages->width();
+  QPixmap strip(w * 2, _pages->height());
+  strip.fill(Qt::black);
+  {
+    QPainter painter(&strip);
+    painter.drawPixmap(to > from ? 0 : w, 0, old);
+    painter.drawPixmap(to > from ? w : 0, 0, next);
+  }
+  auto* overlay = new QLabel(_pages);
+  overlay->setPixmap(strip);
+  overlay->setGeometry(to > from ? 0 : -w, 0, w * 2, _pages->height());
+  overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
+  overlay->show();
+  _slide = overlay;
+  auto* animation = new QVariantAnimation(overlay);
+  animation->setDuration(300);
+  animation->setEasingCurve(QEasingCurve::InOutCubic);
+  animation->setStartValue(to > from ? 0 : -w);
+  animation->setEndValue(to > from ? -w : 0);
+  connect(animation, &QVariantAnimation::valueChanged, overlay,
+          [overlay](const QVariant& x) { overlay->move(x.toInt(), 0); });
+  connect(animation, &QVariantAnimation::finished, overlay, &QObject::deleteLater);
+  animation->start();
 }
 
 void AttachmentDetailScreen::showEvent(QShowEvent* event) {

@@ -4,19 +4,25 @@
 // arrow keys, the action that links the shown attachment to further events and, when the opener
 // gives one, the action that edits the shown picture.
 //
-// So far a video or audio page shows the view for a device that cannot play it here: a crossed-out
-// desktop and "Otevřít v prohlížeči", which opens the file in the browser with the token as an
-// encoded query item. In-page playback with the bearer header is not built yet.
+// A video or audio page plays in the page: its player is prepared when the page is first shown
+// (streamed with the bearer header, see AttachmentMediaPlayer), paused when the user pages away
+// and resumed, not prepared again, when they come back. A failed preparation keeps its text for
+// the page. Where nothing here can play the file, the page shows a crossed-out desktop and
+// "Otevřít v prohlížeči", which opens the file in the browser with the token as an encoded query
+// item.
 
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QList>
+#include <QPointer>
+#include <QSet>
 #include <QWidget>
 #include <functional>
 #include <optional>
 
 #include "models/diary/event.h"
 #include "services/diary/event_attachments.h"
+#include "widgets/attachments/attachment_media_player.h"
 
 class QLabel;
 class QPushButton;
@@ -25,9 +31,6 @@ class QToolButton;
 
 using AttachmentEditAction = std::function<void(const EventAttachment&)>;
 
-// The marker stored for a page whose video no back-end here can play.
-inline const QString kDesktopUnsupportedVideo = QStringLiteral("__desktop_unsupported__");
-
 class AttachmentDetailScreen : public QWidget {
   Q_OBJECT
  public:
@@ -35,7 +38,10 @@ class AttachmentDetailScreen : public QWidget {
     std::function<QList<Event>()> events;  // every event stored locally
     std::function<QCoro::Task<EventAttachmentLinkResult>(qint64 attachmentId, QList<qint64>)> link;
     std::function<void(const QUrl&)> openExternally;  // null: the desktop's browser
-    static Services fromRegistry();                   // empty without a registry
+    // null: the system's streaming player
+    std::function<AttachmentMediaPlayer*(const EventAttachment&, const MediaRequest&, QObject*)>
+        createPlayer;
+    static Services fromRegistry();  // empty without a registry
   };
 
   AttachmentDetailScreen(QList<EventAttachment> attachments, int index,
@@ -56,6 +62,9 @@ class AttachmentDetailScreen : public QWidget {
   std::optional<QString> pageError(int index) const;
   // The browser address of a video page: base URL + sUrlFull with the token as a query item.
   QUrl browserUrl(int index) const;
+  // The page's player once its preparation started, and whether it is ready.
+  AttachmentMediaPlayer* player(int index) const { return _players.value(index); }
+  bool isPlayerReady(int index) const { return _ready.contains(index); }
 
   void goTo(int index);
   // The linking flow for the shown attachment.
@@ -68,6 +77,11 @@ class AttachmentDetailScreen : public QWidget {
  private:
   QWidget* _buildPage(int index);
   void _rebuild();
+  void _activateCurrent();
+  void _prepare(int index);
+  void _showMediaState(int index);
+  QWidget* _unsupportedView(int index);
+  void _slidePages(int from, int to);
 
   QList<EventAttachment> _attachments;
   int _index;
@@ -75,12 +89,17 @@ class AttachmentDetailScreen : public QWidget {
   AttachmentEditAction _onEdit;
   Services _services;
   QHash<int, QString> _errors;
+  QHash<int, AttachmentMediaPlayer*> _players;  // children of this screen
+  QSet<int> _ready;
+  QHash<int, QWidget*> _mediaHosts;
   QLabel* _title = nullptr;
   QStackedWidget* _pages = nullptr;
   QPushButton* _edit = nullptr;
   QToolButton* _link = nullptr;
   QToolButton* _previous = nullptr;
   QToolButton* _next = nullptr;
+  QWidget* _dots = nullptr;  // only with two or more pages
+  QPointer<QWidget> _slide;  // the running page slide
 };
 
 // Pushes the page over `attachments` at `attachment` (found by id; else `initialIndex`, clamped)

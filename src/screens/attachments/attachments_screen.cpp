@@ -36,6 +36,11 @@ namespace {
 
 const QSize kGalleryCanvas(2048, 2048);
 
+// Pulling the list down runs the full load; the screen may have gone by the time the pull ends.
+QCoro::Task<void> refreshGallery(QPointer<AttachmentsScreen> screen) {
+  if (screen) co_await screen->load();
+}
+
 QWidget* galleryStateView(const QString& icon, const QString& text, QLabel** message = nullptr) {
   auto* view = new QWidget;
   auto* layout = new QVBoxLayout(view);
@@ -162,6 +167,7 @@ AttachmentsScreen::AttachmentsScreen(Services services, QWidget* parent)
     if (self) self->openLinkedEvent(event.nId);
   };
   _content = new AttachmentsListContent(actions);
+  _content->setOnRefresh([self] { return refreshGallery(self); });
   listLayout->addWidget(_content, 1);
   _states->addWidget(_listPage);
 

@@ -13,10 +13,13 @@
 #include "config/api_config.h"
 #include "l10n/app_localizations.h"
 #include "platform/image_cache/image_cache.h"
+#include "utils/number_formatter.h"
 #include "utils/spawn.h"
+#include "widgets/attachments/audio_comment_player.h"
 #include "widgets/common/adaptive_breakpoints.h"
 #include "widgets/common/chip.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/pull_to_refresh.h"
 #include "widgets/common/theme.h"
 
 namespace {
@@ -24,6 +27,7 @@ namespace {
 constexpr int kCardPadding = 12;
 constexpr int kCardTitleHeight = 44;
 constexpr int kCardEventRowHeight = 40;
+constexpr int kCardPlayerHeight = 48;
 constexpr int kCardMoreHeight = 24;
 constexpr int kGalleryPanelWidth = 220;
 
@@ -40,8 +44,6 @@ QString eventRowDate(const AttachmentEvent& event) {
   }
   return time.isValid() ? time.toString(QStringLiteral("d.M.yyyy HH:mm")) : QString();
 }
-
-QString pointsText(double points) { return QString::number(points); }
 
 }  // namespace
 
@@ -140,6 +142,10 @@ AttachmentCardDelegate::Layout AttachmentCardDelegate::layoutFor(const Attachmen
   }
   layout.title = QRect(inner.left(), y, inner.width(), kCardTitleHeight);
   y = layout.title.bottom() + 1;
+  if (a.isAudio()) {
+    layout.player = QRect(inner.left(), y, inner.width(), kCardPlayerHeight);
+    y = layout.player.bottom() + 1;
+  }
   const int listed = listedEvents(a);
   if (listed > 0) y += 20;  // divider and caption
   for (int i = 0; i < listed; ++i) {
@@ -164,10 +170,20 @@ QSize AttachmentCardDelegate::sizeHint(const QStyleOptionViewItem& option,
       static_cast<const QSortFilterProxyModel*>(index.model())->mapToSource(index);
   const Attachment& a = model->attachments().at(source.row());
   const Layout layout = layoutFor(a, QRect(0, 0, width, 100000));
-  int bottom = layout.title.bottom();
+  int bottom = layout.player.isEmpty() ? layout.title.bottom() : layout.player.bottom();
   if (!layout.eventRows.isEmpty()) bottom = layout.eventRows.last().bottom();
   if (!layout.moreEvents.isEmpty()) bottom = layout.moreEvents.bottom();
-  return QSize(width, bottom + 1 + kCardPadding + (a.isAudio() ? 48 : 0));
+  return QSize(width, bottom + 1 + kCardPadding);
+}
+
+void AttachmentCardDelegate::updateEditorGeometry(QWidget* editor,
+                                                  const QStyleOptionViewItem& option,
+                                                  const QModelIndex& index) const {
+  const auto* proxy = qobject_cast<const QSortFilterProxyModel*>(index.model());
+  const auto* model = proxy ? qobject_cast<const AttachmentsModel*>(proxy->sourceModel()) : nullptr;
+  if (!model) return;
+  const Attachment& a = model->attachments().at(proxy->mapToSource(index).row());
+  editor->setGeometry(layoutFor(a, option.rect.adjusted(4, 4, -4, -4)).player);
 }
 
 void AttachmentCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -264,11 +280,20 @@ void AttachmentCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem
                       colors.primary);
     paintMaterialIcon(*painter, u"chevron_right", QRectF(row.right() - 20, row.top() + 10, 20, 20),
                       colors.onSurfaceVariant);
-    const QRect text(row.left() + 28, row.top(), row.width() - 56, row.height());
-    QString first = event.sNote.value_or(QString());
+    QRect text(row.left() + 28, row.top(), row.width() - 56, row.height());
     if (event.fPoints) {
-      first += (first.isEmpty() ? QString() : QStringLiteral("  ")) + pointsText(*event.fPoints);
+      // As the shared points view shows them (FormattedPoints), from the number's text form.
+      const QVariant points(QString::number(*event.fPoints));
+      const QString shown = formatPoints(points);
+      const QFont font = Theme::font(TextStyle::LabelLarge);
+      const int width = QFontMetrics(font).horizontalAdvance(shown) + 8;
+      painter->setFont(font);
+      painter->setPen(getPointsColor(points));
+      painter->drawText(QRect(text.right() - width, text.top(), width, text.height()),
+                        Qt::AlignRight | Qt::AlignVCenter, shown);
+      text.setRight(text.right() - width);
     }
+    const QString first = event.sNote.value_or(QString());
     painter->setFont(Theme::font(TextStyle::BodyMedium));
     painter->setPen(colors.onSurface);
     painter->drawText(
@@ -385,8 +410,9 @@ AttachmentsListContent::AttachmentsListContent(AttachmentCardActions actions, QW
   row->addSpacing(16);
   auto* gridStack = new QStackedWidget;
   _grid = makeView(_gridDelegate, true);
+  _gridPull = new PullToRefresh(_grid);
   _emptyFilter = makeEmpty();
-  gridStack->addWidget(_grid);
+  gridStack->addWidget(_gridPull);
   gridStack->addWidget(_emptyFilter);
   row->addWidget(gridStack, 1);
   _modes->addWidget(_panelPage);
@@ -407,8 +433,9 @@ AttachmentsListContent::AttachmentsListContent(AttachmentCardActions actions, QW
   column->addLayout(chips);
   auto* listStack = new QStackedWidget;
   _list = makeView(_listDelegate, false);
+  _listPull = new PullToRefresh(_list);
   _emptyFilterNarrow = makeEmpty();
-  listStack->addWidget(_list);
+  listStack->addWidget(_listPull);
   listStack->addWidget(_emptyFilterNarrow);
   column->addWidget(listStack, 1);
   _modes->addWidget(_chipsPage);
@@ -423,6 +450,15 @@ AttachmentsListContent::AttachmentsListContent(AttachmentCardActions actions, QW
 
 QListView* AttachmentsListContent::view() const { return _usesGrid ? _grid : _list; }
 
+PullToRefresh* AttachmentsListContent::pullToRefresh() const {
+  return _usesGrid ? _gridPull : _listPull;
+}
+
+void AttachmentsListContent::setOnRefresh(std::function<QCoro::Task<void>()> refresh) {
+  _gridPull->setOnRefresh(refresh);
+  _listPull->setOnRefresh(std::move(refresh));
+}
+
 QAbstractButton* AttachmentsListContent::filterButton(AttachmentTypeFilter filter,
                                                       bool panel) const {
   const int i = int(filter);
@@ -434,10 +470,22 @@ void AttachmentsListContent::setAttachments(QList<Attachment> attachments) {
   _model->setAttachments(std::move(attachments));
   _refreshLabels();
   _relayout();
+  _attachAudioPlayers();
 }
 
 void AttachmentsListContent::setToken(std::optional<QString> token) {
-  _images->setToken(std::move(token));
+  _images->setToken(token);
+  if (token != _token) {
+    // The players carry the token they were made with.
+    _token = std::move(token);
+    for (QListView* view : {_grid, _list}) {
+      // The view deletes the widget it replaces.
+      for (int row = 0; row < _proxy->rowCount(); ++row) {
+        view->setIndexWidget(_proxy->index(row, 0), nullptr);
+      }
+    }
+    _attachAudioPlayers();
+  }
   update();
 }
 
@@ -445,6 +493,26 @@ void AttachmentsListContent::selectFilter(AttachmentTypeFilter filter) {
   _proxy->setFilter(filter);
   _refreshLabels();
   _relayout();
+  _attachAudioPlayers();
+}
+
+void AttachmentsListContent::_attachAudioPlayers() {
+  for (QListView* view : {_grid, _list}) {
+    for (int row = 0; row < _proxy->rowCount(); ++row) {
+      const QModelIndex index = _proxy->index(row, 0);
+      const Attachment& a = _model->attachments().at(_proxy->mapToSource(index).row());
+      if (!a.isAudio() || view->indexWidget(index)) continue;
+      AudioCommentPlayerArgs args;
+      args.url = a.sUrlFull;
+      args.durationMs = int(attachmentDurationMs(a.nDuration));
+      args.mimeType = a.sMimeType;
+      args.token = _token;
+      args.compact = true;
+      auto* player = new AudioCommentPlayer(std::move(args));
+      player->setObjectName(QStringLiteral("attachmentAudioPlayer"));
+      view->setIndexWidget(index, player);
+    }
+  }
 }
 
 void AttachmentsListContent::_refreshLabels() {
@@ -458,10 +526,10 @@ void AttachmentsListContent::_refreshLabels() {
     _panelTiles.at(i)->setChecked(filter == _proxy->filter());
   }
   const bool empty = _proxy->rowCount() == 0;
-  static_cast<QStackedWidget*>(_grid->parentWidget())
-      ->setCurrentWidget(empty ? static_cast<QWidget*>(_emptyFilter) : _grid);
-  static_cast<QStackedWidget*>(_list->parentWidget())
-      ->setCurrentWidget(empty ? static_cast<QWidget*>(_emptyFilterNarrow) : _list);
+  static_cast<QStackedWidget*>(_gridPull->parentWidget())
+      ->setCurrentWidget(empty ? static_cast<QWidget*>(_emptyFilter) : _gridPull);
+  static_cast<QStackedWidget*>(_listPull->parentWidget())
+      ->setCurrentWidget(empty ? static_cast<QWidget*>(_emptyFilterNarrow) : _listPull);
 }
 
 void AttachmentsListContent::resizeEvent(QResizeEvent* event) {

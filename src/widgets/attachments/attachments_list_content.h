@@ -22,6 +22,7 @@
 class QAbstractButton;
 class QLabel;
 class QListView;
+class PullToRefresh;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -92,11 +93,15 @@ class AttachmentCardDelegate : public QStyledItemDelegate {
   bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
   void setTileSize(QSize size) { _tile = size; }
+  // Puts a card's inline player (an index widget) over its place in the card.
+  void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) const override;
 
   // Where the parts of a card lie within `card`.
   struct Layout {
     QRect preview;  // empty for a voice comment
     QRect title;
+    QRect player;  // the inline player of a voice comment, else empty
     QList<QRect> eventRows;
     QRect moreEvents;  // empty when every event is listed
   };
@@ -126,6 +131,9 @@ class AttachmentsListContent : public QWidget {
   QSize tileSize() const { return _tileSize; }
   AttachmentTypeCounts counts() const { return _counts; }
   QListView* view() const;
+  // Pulling the shown list down from its top runs `refresh`.
+  PullToRefresh* pullToRefresh() const;
+  void setOnRefresh(std::function<QCoro::Task<void>()> refresh);
   AttachmentsFilterProxy* proxy() const { return _proxy; }
   AttachmentCardDelegate* gridDelegate() const { return _gridDelegate; }
   AttachmentCardDelegate* listDelegate() const { return _listDelegate; }
@@ -138,6 +146,8 @@ class AttachmentsListContent : public QWidget {
  private:
   void _relayout();
   void _refreshLabels();
+  // An AudioCommentPlayer on every shown audio card that has none yet.
+  void _attachAudioPlayers();
 
   AttachmentsModel* _model;
   AttachmentsFilterProxy* _proxy;
@@ -149,6 +159,8 @@ class AttachmentsListContent : public QWidget {
   QWidget* _chipsPage = nullptr;
   QListView* _grid = nullptr;
   QListView* _list = nullptr;
+  PullToRefresh* _gridPull = nullptr;
+  PullToRefresh* _listPull = nullptr;
   QLabel* _emptyFilter = nullptr;
   QLabel* _emptyFilterNarrow = nullptr;
   QList<QAbstractButton*> _chips;
@@ -157,4 +169,5 @@ class AttachmentsListContent : public QWidget {
   bool _usesGrid = false;
   int _columns = 0;
   QSize _tileSize;
+  std::optional<QString> _token;
 };

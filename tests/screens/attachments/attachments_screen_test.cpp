@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 
 #include "navigation/app_navigator.h"
@@ -25,7 +26,9 @@
 #include "utils/spawn.h"
 #include "widgets/attachments/attachment_event_pickers.h"
 #include "widgets/attachments/attachments_list_content.h"
+#include "widgets/attachments/audio_comment_player.h"
 #include "widgets/common/modal_overlay.h"
+#include "widgets/common/pull_to_refresh.h"
 #include "widgets/common/video_upload_progress_dialog.h"
 
 namespace {
@@ -245,6 +248,15 @@ TEST_F(AttachmentsScreenTest, StatesFollowTheLoadAndTheOfflineCopy) {
     }
     if (c.title.endsWith("(offline)")) EXPECT_TRUE(screen->offlineBanner()->isVisibleTo(screen));
   }
+
+  // Pulling the offline copy down runs the full load, which reaches the server again.
+  world.fetchFails = false;
+  world.answer = [] { return QList<Attachment>{galleryAttachment(4, "d.jpg")}; };
+  const int fetches = world.fetches;
+  runTask(screen->content()->pullToRefresh()->refresh());
+  EXPECT_EQ(world.fetches, fetches + 1);
+  EXPECT_EQ(screen->title(), "Přílohy");
+  EXPECT_FALSE(screen->offlineBanner()->isVisibleTo(screen));
 }
 
 TEST_F(AttachmentsScreenTest, AnImageGoesToTheChosenEventOnlyWhenTheEditorSaves) {
@@ -420,6 +432,54 @@ TEST_F(AttachmentsScreenTest, AWideLandscapeWindowShowsThePanelAndAGridOfAtMostT
   window->resize(480, 820);
   QApplication::processEvents();
   EXPECT_FALSE(content->usesGrid());
+}
+
+TEST_F(AttachmentsScreenTest, AudioCardsPlayInlineWithTheirLengthAndOpenNothing) {
+  // A length up to 1000 counts as seconds, above as milliseconds.
+  world.answer = [] {
+    Attachment seconds = galleryAttachment(1, "voice.m4a");
+    seconds.nDuration = 45;
+    seconds.sMimeType = QStringLiteral("audio/mp4");
+    Attachment millis = galleryAttachment(2, "song.mp3");
+    millis.nDuration = 45000;
+    return QList<Attachment>{seconds, millis, galleryAttachment(3, "a.jpg")};
+  };
+  openLoaded();
+  QApplication::processEvents();
+  AttachmentsListContent* content = screen->content();
+  QListView* view = content->view();
+  for (int row = 0; row < 2; ++row) {
+    SCOPED_TRACE(row);
+    const QModelIndex index = content->proxy()->index(row, 0);
+    auto* player = qobject_cast<AudioCommentPlayer*>(view->indexWidget(index));
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->args().durationMs, 45000);
+    EXPECT_TRUE(player->args().compact);
+    EXPECT_EQ(player->args().token, QStringLiteral("tok"));
+    EXPECT_EQ(player->args().label, std::nullopt);
+    // Inside its card, below the title.
+    const QRect card = view->visualRect(index);
+    EXPECT_TRUE(card.contains(player->geometry())) << player->geometry().y() << " " << card.y();
+    EXPECT_GT(player->geometry().top(), card.top() + 30);
+  }
+  EXPECT_EQ(qobject_cast<const AudioCommentPlayer*>(
+                content->view()->indexWidget(content->proxy()->index(0, 0)))
+                ->args()
+                .mimeType,
+            QStringLiteral("audio/mp4"));
+  EXPECT_EQ(view->indexWidget(content->proxy()->index(2, 0)), nullptr);
+
+  // A tap on an audio card opens nothing; the picture's preview opens the pager.
+  const QModelIndex audio = content->proxy()->index(0, 0);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                    view->visualRect(audio).topLeft() + QPoint(20, 20));
+  QApplication::processEvents();
+  EXPECT_EQ(qobject_cast<AttachmentDetailScreen*>(navigator->topPage()), nullptr);
+
+  content->selectFilter(AttachmentTypeFilter::audioComments);
+  QApplication::processEvents();
+  EXPECT_EQ(content->proxy()->rowCount(), 2);
+  EXPECT_NE(view->indexWidget(content->proxy()->index(1, 0)), nullptr);
 }
 
 TEST_F(AttachmentsScreenTest, ClosingTheScreenAtAnyWaitTouchesNothingAfter) {
