@@ -64,6 +64,13 @@ void RangeMediaDevice::start() {
   _request(0, generation);
 }
 
+void RangeMediaDevice::interrupt() {
+  QMutexLocker lock(&_mutex);
+  _interrupted = true;
+  if (_failure.isEmpty()) _failure = QStringLiteral("interrupted");
+  _arrived.wakeAll();
+}
+
 int RangeMediaDevice::requestCount() const {
   QMutexLocker lock(&_mutex);
   return _requests;
@@ -105,6 +112,7 @@ bool RangeMediaDevice::seek(qint64 pos) {
   int generation = 0;
   {
     QMutexLocker lock(&_mutex);
+    if (_interrupted) return false;
     const qint64 end = _bufferStart + _buffer.size();
     const bool buffered =
         _failure.isEmpty() && pos >= _bufferStart && (pos < end || (pos == end && !_ended));

@@ -45,6 +45,10 @@ class RangeMediaDevice : public QIODevice {
   qint64 bytesAvailable() const override;
   void close() override;
 
+  // Ends every read, waiting or later, with an error. A player whose thread may be waiting in a
+  // read for data that only this thread can deliver is stopped after this, not before.
+  void interrupt();
+
   // Requests made so far.
   int requestCount() const;
 
@@ -84,4 +88,5 @@ class RangeMediaDevice : public QIODevice {
   QString _failure;
   int _requests = 0;
   bool _pullQueued = false;
+  bool _interrupted = false;
 };

@@ -1,9 +1,11 @@
 #include "widgets/attachments/attachment_media_player.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QPainter>
 #include <QPointer>
@@ -64,7 +66,9 @@ class StreamingMediaPlayer : public AttachmentMediaPlayer {
   StreamingMediaPlayer(MediaRequest request, bool audioOnly, QObject* parent)
       : AttachmentMediaPlayer(parent), _request(std::move(request)), _audioOnly(audioOnly) {}
   ~StreamingMediaPlayer() override {
-    // The player reads the device (a back-end may do so from its own thread): it goes first.
+    // The player reads the device (a back-end may do so from its own thread, waiting for data
+    // only this thread delivers): the reads end first, then the player goes, then the device.
+    if (_device) _device->interrupt();
     if (_player) _player->stop();
     _player.reset();
     _device.reset();
@@ -139,8 +143,12 @@ class StreamingMediaPlayer : public AttachmentMediaPlayer {
       _fail(kDesktopUnsupportedVideo);
       return;
     }
-    _audio = std::make_unique<QAudioOutput>();
-    _player->setAudioOutput(_audio.get());
+    // Without any audio device a back-end may write its sound to nowhere and fail: the picture
+    // still plays, silently.
+    if (!QMediaDevices::audioOutputs().isEmpty()) {
+      _audio = std::make_unique<QAudioOutput>();
+      _player->setAudioOutput(_audio.get());
+    }
     if (!_audioOnly) {
       _sink = std::make_unique<QVideoSink>();
       _player->setVideoSink(_sink.get());

@@ -217,4 +217,29 @@ TEST(MediaRangeTest, AReaderOnAnotherThreadWaitsForTheData) {
   EXPECT_EQ(got, media.file.mid(60));
 }
 
+TEST(MediaRangeTest, InterruptLetsAWaitingReaderGo) {
+  // The head arrives, the body is held: a reader on another thread waits until interrupted.
+  testing_support::ScriptedServer server;
+  auto held = testing_support::ScriptedReply::text(206, QByteArray(100, 'x'), "video/mp4");
+  held.headers.append(std::pair<QByteArray, QByteArray>("Content-Range", "bytes 0-99/100"));
+  held.chunkBytes = 10;
+  held.streamHeld = [] { return true; };
+  server.on("GET", QStringLiteral("/clip.mp4"), held);
+  RangeMediaDevice device(MediaRequest{QUrl(server.baseUrl() + "/clip.mp4"), {}});
+  ASSERT_TRUE(startAndWait(device));
+  qint64 result = 0;
+  std::unique_ptr<QThread> reader(QThread::create([&] {
+    char buffer[16];
+    result = device.read(buffer, sizeof buffer);
+  }));
+  reader->start();
+  QTest::qWait(100);
+  EXPECT_FALSE(reader->isFinished()) << "waiting for the body";
+  device.interrupt();
+  EXPECT_TRUE(testing_support::waitFor([&] { return reader->isFinished(); }));
+  reader->wait();
+  EXPECT_EQ(result, -1);
+  EXPECT_FALSE(device.seek(50)) << "no new request after an interrupt";
+}
+
 }  // namespace
