@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMediaDevices>
+#include <QMediaFormat>
 #include <QMediaPlayer>
 #include <QPainter>
 #include <QPointer>
@@ -138,6 +139,12 @@ class StreamingMediaPlayer : public AttachmentMediaPlayer {
 
  private:
   void _onDeviceReady() {
+    // A back-end that decodes no format at all (a media framework without its plugins) cannot
+    // play here, and some fail while the player is being made: the browser is the way then.
+    if (QMediaFormat().supportedFileFormats(QMediaFormat::Decode).isEmpty()) {
+      _fail(kDesktopUnsupportedVideo);
+      return;
+    }
     _player = std::make_unique<QMediaPlayer>();
     if (!_player->isAvailable()) {
       _fail(kDesktopUnsupportedVideo);
