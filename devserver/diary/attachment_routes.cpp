@@ -16,7 +16,8 @@
 //   POST /data/video-upload?action=finalize {"uploadId", "eventId", "sName"}
 //                                           -> 201 {"data": {"attachmentId"}}, once every chunk
 //                                              arrived and they add up to the announced size
-//   GET  /media/<kind>/<file>  the stored file; the access token as a bearer header or "token="
+//   GET  /media/<kind>/<file>  the stored file; the access token as a bearer header or "token=";
+//                              one "Range: bytes=" range answers 206 with that part, or 416
 //
 // Every route needs a valid access token (401 otherwise). An upload belongs to the user who opened
 // it.
@@ -27,6 +28,59 @@
 namespace devserver {
 
 namespace {
+
+// One "bytes=" range of a file of `size` bytes as [first, last]; none when the header asks for
+// none this server serves (no header, several ranges, another unit); first > last when it cannot
+// be satisfied.
+std::optional<std::pair<qint64, qint64>> requestedMediaRange(const QByteArray& header,
+                                                             qint64 size) {
+  const QByteArray value = header.trimmed();
+  if (!value.startsWith("bytes=") || value.contains(',')) return std::nullopt;
+  const QByteArray spec = value.mid(6).trimmed();
+  const qsizetype dash = spec.indexOf('-');
+  if (dash < 0) return std::nullopt;
+  bool okFirst = true;
+  bool okLast = true;
+  const QByteArray firstText = spec.left(dash).trimmed();
+  const QByteArray lastText = spec.mid(dash + 1).trimmed();
+  if (firstText.isEmpty()) {  // the last n bytes
+    const qint64 n = lastText.toLongLong(&okLast);
+    if (!okLast || n < 0) return std::nullopt;
+    if (n == 0) return std::pair<qint64, qint64>{1, 0};
+    return std::pair<qint64, qint64>{std::max<qint64>(0, size - n), size - 1};
+  }
+  const qint64 first = firstText.toLongLong(&okFirst);
+  qint64 last = lastText.isEmpty() ? size - 1 : lastText.toLongLong(&okLast);
+  if (!okFirst || !okLast || first < 0) return std::nullopt;
+  if (first >= size) return std::pair<qint64, qint64>{1, 0};
+  if (last < first) return std::nullopt;
+  return std::pair<qint64, qint64>{first, std::min(last, size - 1)};
+}
+
+// The whole file, or with a satisfiable Range header its part as 206 (a player seeks so), or 416.
+QHttpServerResponse mediaResponse(const DevMedia& media, const QByteArray& rangeHeader) {
+  const QByteArray type =
+      media.contentType.isEmpty() ? QByteArray("application/octet-stream") : media.contentType;
+  const qint64 size = media.bytes.size();
+  const std::optional<std::pair<qint64, qint64>> range = requestedMediaRange(rangeHeader, size);
+  if (!range) {
+    QHttpServerResponse whole(type, media.bytes);
+    whole.setHeader("Accept-Ranges", "bytes");
+    return whole;
+  }
+  if (range->first > range->second) {
+    QHttpServerResponse refused(QHttpServerResponse::StatusCode::RequestRangeNotSatisfiable);
+    refused.setHeader("Content-Range", "bytes */" + QByteArray::number(size));
+    return refused;
+  }
+  QHttpServerResponse part(type, media.bytes.mid(range->first, range->second - range->first + 1),
+                           QHttpServerResponse::StatusCode::PartialContent);
+  part.setHeader("Accept-Ranges", "bytes");
+  part.setHeader("Content-Range", "bytes " + QByteArray::number(range->first) + '-' +
+                                      QByteArray::number(range->second) + '/' +
+                                      QByteArray::number(size));
+  return part;
+}
 
 using namespace routes;
 
@@ -250,10 +304,7 @@ void registerAttachmentRoutes(DevServer& server) {
         if (!allowed) return unauthorized();
         const DevMedia* media = server.store().diary().media(request.http.url().path());
         if (!media) return errorResponse(404, QStringLiteral("Not found"));
-        return QHttpServerResponse(media->contentType.isEmpty()
-                                       ? QByteArray("application/octet-stream")
-                                       : media->contentType,
-                                   media->bytes);
+        return mediaResponse(*media, request.header("Range"));
       });
 }
 

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "devserver/diary/demo_media.h"
+
 namespace devserver {
 
 namespace {
@@ -185,6 +187,7 @@ bool DiaryStore::loadDemoDataChecked(const Json& root, QString* error) {
   for (const DevCamper& camper : loaded._campers) putCamper(camper);
   for (const DevEvent& event : loaded._events) putEvent(event);
   _lastCommentId = std::max(_lastCommentId, loaded._lastCommentId);
+  seedDemoMedia(*this);
   return true;
 }
 

@@ -20,6 +20,7 @@
 #include "providers/auth/auth_provider.h"
 #include "providers/qr_games_provider.h"
 #include "providers/settings_provider.h"
+#include "screens/attachments/attachments_routes.h"
 #include "screens/auth/auth_routes.h"
 #include "screens/campers/campers_routes.h"
 #include "screens/chat/chat_routes.h"
@@ -195,7 +196,6 @@ QList<AppRoute> homeRoutes() {
                      {{QStringLiteral("code"),
                        state.queryParam(QStringLiteral("code")).value_or(QStringLiteral("none"))}});
                }},
-      plain(QStringLiteral("attachments"), QStringLiteral("AttachmentsScreen")),
       AppRoute{QStringLiteral("qr-scan/:code"),
                [](const RouteState& state) {
                  return placeholder(
@@ -242,7 +242,7 @@ QList<AppRoute> homeRoutes() {
   };
   // The built features, each from its own folder.
   home << authHomeRoutes() << notificationsRoutes() << diagnosticsRoutes() << diaryRoutes()
-       << chatRoutes() << campersRoutes() << soundLibraryRoutes();
+       << chatRoutes() << campersRoutes() << soundLibraryRoutes() << attachmentsRoutes();
   home << pollsRoutes() << wishBoxRoutes() << reportsRoutes();
   return home;
 }

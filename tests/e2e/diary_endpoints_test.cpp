@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 
 #include "e2e/auth_test_env.h"
 #include "models/diary/attachment.h"
@@ -341,6 +342,25 @@ TEST_F(DiaryEndpointsE2ETest, TheDemoDataFillsTheDiaryOfThisYear) {
   EXPECT_GE(runTask(api->fetchCampers()).size(), 8);
   EXPECT_GE(runTask(api->fetchGroups()).size(), 3);
   EXPECT_FALSE(runTask(api->fetchKarmaLeaderboard(thisYear())).isEmpty());
+  // The gallery starts with two drawn pictures and a short clip on the demo events.
+  const QList<Attachment> gallery = runTask(api->fetchAttachments());
+  ASSERT_EQ(gallery.size(), 3);
+  int pictures = 0;
+  for (const Attachment& a : gallery) {
+    if (a.isVideo()) {
+      const devserver::DevMedia* clip = server.store().diary().media(a.sUrlFull);
+      ASSERT_NE(clip, nullptr);
+      EXPECT_EQ(clip->bytes.mid(4, 4), QByteArray("ftyp")) << "an MP4 file";
+    } else if (a.isImage()) {
+      const devserver::DevMedia* picture = server.store().diary().media(a.sUrlFull);
+      ASSERT_NE(picture, nullptr);
+      EXPECT_EQ(QImage::fromData(picture->bytes).size(), QSize(640, 360));
+      EXPECT_TRUE(a.sUrlSmall.has_value()) << "previews are ready";
+      ++pictures;
+    }
+    EXPECT_FALSE(a.aEvents.value_or(QList<AttachmentEvent>()).isEmpty());
+  }
+  EXPECT_EQ(pictures, 2);
 
   devserver::DevStore store;
   for (const char* bad : {R"({"users": [], "events": {}})",

@@ -1,0 +1,300 @@
+// The attachment pager: titles and buttons per position, the arrow keys, the players of video and
+// audio pages (prepared once, paused and resumed, a failure kept), the view for videos this device
+// cannot play, closing mid-preparation, and the linking flow with its summary.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
+#include <QUrlQuery>
+#include <QWheelEvent>
+
+#include "config/api_config.h"
+#include "screens/attachments/attachment_detail_screen.h"
+#include "screens/screen_window_env.h"
+#include "support/run_task.h"
+#include "support/scripted_server.h"
+#include "utils/spawn.h"
+#include "widgets/common/modal_overlay.h"
+#include "widgets/common/network_image_view.h"
+
+namespace {
+
+using screen_test::waitFor;
+using testing_support::runTask;
+
+EventAttachment detailPage(qint64 id, const QString& file) {
+  EventAttachment a;
+  a.nId = id;
+  a.sName = file;
+  a.sFile = file;
+  a.sUrlFull = QStringLiteral("/media/") + file;
+  return a;
+}
+
+class AttachmentDetailScreenTest : public screen_test::ScreenWindowEnv<::testing::Test> {
+ protected:
+  void SetUp() override {
+    openWindow();
+    auto* home = new QWidget;
+    home->setObjectName(QStringLiteral("home"));
+    navigator->push(home, QStringLiteral("/home"));
+    showWindow();
+  }
+  void TearDown() override { closeWindow(); }
+
+  AttachmentDetailScreen* open(QList<EventAttachment> pages, int index,
+                               AttachmentEditAction edit = {}) {
+    screen = new AttachmentDetailScreen(std::move(pages), index, QStringLiteral("a&b c"), edit);
+    AttachmentDetailScreen::Services s;
+    s.events = [this] { return events; };
+    s.link = [this](qint64 id, QList<qint64> ids) -> QCoro::Task<EventAttachmentLinkResult> {
+      linked.append({id, ids});
+      co_return EventAttachmentLinkResult{1, 1, 0};
+    };
+    s.openExternally = [this](const QUrl& url) { opened << url; };
+    if (fakePlayers) {
+      s.createPlayer = [this](const EventAttachment&, const MediaRequest& request,
+                              QObject* parent) -> AttachmentMediaPlayer* {
+        auto* player = new FakeAttachmentMediaPlayer(parent);
+        players << player;
+        requests << request;
+        return player;
+      };
+    }
+    screen->setServices(s);
+    navigator->push(screen, QStringLiteral("/home/detail"));
+    QApplication::processEvents();
+    return screen;
+  }
+  // Whether the screen took the key.
+  bool press(Qt::Key key, bool repeat = false) {
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, QString(), repeat);
+    QApplication::sendEvent(screen, &event);
+    return event.isAccepted();
+  }
+
+  QPointer<AttachmentDetailScreen> screen;
+  QList<Event> events;
+  QList<std::pair<qint64, QList<qint64>>> linked;
+  QList<QUrl> opened;
+  bool fakePlayers = true;
+  QList<QPointer<FakeAttachmentMediaPlayer>> players;
+  QList<MediaRequest> requests;
+};
+
+int labelsReading(QWidget* screen, const QString& text) {
+  int count = 0;
+  for (auto* label : screen->findChildren<QLabel*>()) count += label->text() == text;
+  return count;
+}
+bool pageShows(QWidget* screen, const QString& text) { return labelsReading(screen, text) > 0; }
+
+TEST_F(AttachmentDetailScreenTest, TitlesButtonsAndArrowKeysFollowThePosition) {
+  open({detailPage(1, "a.jpg"), detailPage(2, "b.jpg"), detailPage(3, "c.mp4")}, 1);
+  EXPECT_EQ(screen->title(), "Obrázek 2/3");
+  EXPECT_TRUE(screen->previousButton()->isVisibleTo(screen));
+  EXPECT_TRUE(screen->nextButton()->isVisibleTo(screen));
+  EXPECT_FALSE(press(Qt::Key_Right, true)) << "a held key's repeat is passed on";
+  EXPECT_EQ(screen->currentIndex(), 1);
+  EXPECT_TRUE(press(Qt::Key_Right));
+  EXPECT_EQ(screen->title(), "Video 3/3");
+  EXPECT_FALSE(screen->nextButton()->isVisibleTo(screen));
+  EXPECT_FALSE(press(Qt::Key_Right)) << "passed on at the end";
+  EXPECT_FALSE(press(Qt::Key_Escape));
+  EXPECT_TRUE(press(Qt::Key_Left));
+  EXPECT_TRUE(press(Qt::Key_Left));
+  EXPECT_EQ(screen->currentIndex(), 0);
+  EXPECT_FALSE(press(Qt::Key_Left));
+  EXPECT_EQ(screen->editButton(), nullptr) << "no edit action without an operation";
+  QWidget* dots = screen->findChild<QWidget*>("pageDots");
+  ASSERT_NE(dots, nullptr);
+  EXPECT_EQ(dots->property("current").toInt(), 0);
+  screen->goTo(2);
+  EXPECT_EQ(dots->property("current").toInt(), 2);
+  EXPECT_TRUE(screen->linkButton()->isVisibleTo(screen));
+  navigator->maybePop();
+
+  open({detailPage(1, "a.jpg")}, 0);
+  EXPECT_EQ(screen->title(), "Obrázek");
+  EXPECT_EQ(screen->findChild<QWidget*>("pageDots"), nullptr);
+  EXPECT_FALSE(screen->previousButton()->isVisibleTo(screen));
+  EXPECT_FALSE(screen->nextButton()->isVisibleTo(screen));
+  EXPECT_FALSE(press(Qt::Key_Left));
+  EXPECT_FALSE(press(Qt::Key_Right));
+}
+
+TEST_F(AttachmentDetailScreenTest, OpeningFindsTheAttachmentElseTheFirstPage) {
+  const QList<EventAttachment> pages = {detailPage(1, "a.jpg"), detailPage(2, "b.jpg")};
+  openAttachmentDetail(pages, window.get(), detailPage(2, "b.jpg"));
+  auto* detail = qobject_cast<AttachmentDetailScreen*>(navigator->topPage());
+  ASSERT_NE(detail, nullptr);
+  EXPECT_EQ(detail->currentIndex(), 1);
+  navigator->maybePop();
+  openAttachmentDetail(pages, window.get(), detailPage(9, "x.jpg"));
+  detail = qobject_cast<AttachmentDetailScreen*>(navigator->topPage());
+  ASSERT_NE(detail, nullptr);
+  EXPECT_EQ(detail->currentIndex(), 0);
+}
+
+TEST_F(AttachmentDetailScreenTest, PagingAwayPausesAndBackResumesWithoutPreparingAgain) {
+  ApiConfig::setCurrentBaseUrl(QStringLiteral("https://camp.example"));
+  open({detailPage(1, "clip.mp4"), detailPage(2, "a.jpg"), detailPage(3, "voice.m4a")}, 0);
+  ASSERT_EQ(players.size(), 1);
+  EXPECT_EQ(players[0]->prepares, 1);
+  // The stream is asked for with the header, never with the token in the address.
+  EXPECT_EQ(requests[0].url.toString(), "https://camp.example/media/clip.mp4");
+  ASSERT_EQ(requests[0].headers.size(), 1);
+  EXPECT_EQ(requests[0].headers[0].second, QByteArray("Bearer a&b c"));
+  EXPECT_EQ(labelsReading(screen, "Načítání videa..."), 2) << "the video and the audio page";
+
+  players[0]->finishPreparing();
+  EXPECT_TRUE(screen->isPlayerReady(0));
+  EXPECT_EQ(players[0]->plays, 1) << "the current page starts at once";
+  EXPECT_NE(screen->findChild<QWidget*>("fakePlayerView"), nullptr);
+  EXPECT_EQ(labelsReading(screen, "Načítání videa..."), 1);
+
+  screen->goTo(1);
+  EXPECT_EQ(players[0]->pauses, 1);
+  EXPECT_FALSE(players[0]->playing);
+  screen->goTo(0);
+  EXPECT_EQ(players[0]->plays, 2);
+  EXPECT_EQ(players[0]->prepares, 1);
+  EXPECT_EQ(players.size(), 1);
+
+  // An audio page gets a player of its own; one that gets ready after the user left waits.
+  screen->goTo(2);
+  EXPECT_EQ(screen->title(), "Obrázek 3/3");
+  ASSERT_EQ(players.size(), 2);
+  screen->goTo(1);
+  players[1]->finishPreparing();
+  EXPECT_TRUE(screen->isPlayerReady(2));
+  EXPECT_EQ(players[1]->plays, 0);
+  ApiConfig::resetForTests();
+}
+
+TEST_F(AttachmentDetailScreenTest, AFailedPreparationKeepsItsText) {
+  open({detailPage(1, "clip.mp4"), detailPage(2, "a.jpg")}, 0);
+  ASSERT_EQ(players.size(), 1);
+  players[0]->failPreparing(QStringLiteral("HTTP 404"));
+  EXPECT_EQ(screen->pageError(0), QStringLiteral("Nepodařilo se načíst video: HTTP 404"));
+  EXPECT_TRUE(pageShows(screen, "Nepodařilo se načíst video: HTTP 404"));
+  EXPECT_TRUE(pageShows(screen, "Video je dostupné pouze online"));
+  screen->goTo(1);
+  screen->goTo(0);
+  EXPECT_EQ(screen->pageError(0), QStringLiteral("Nepodařilo se načíst video: HTTP 404"));
+  EXPECT_EQ(players[0]->prepares, 1) << "not prepared again while the screen is open";
+  EXPECT_EQ(players.size(), 1);
+  EXPECT_EQ(screen->findChild<QPushButton*>("openInBrowser"), nullptr);
+}
+
+TEST_F(AttachmentDetailScreenTest, AVideoNothingHereCanPlayOffersTheBrowserWithTheTokenEncoded) {
+  ApiConfig::setCurrentBaseUrl(QStringLiteral("https://camp.example"));
+  open({detailPage(1, "clip.mp4"), detailPage(2, "a.jpg")}, 0);
+  ASSERT_EQ(players.size(), 1);
+  players[0]->failPreparing(kDesktopUnsupportedVideo);
+  EXPECT_EQ(screen->pageError(0), kDesktopUnsupportedVideo);
+  EXPECT_EQ(screen->pageError(1), std::nullopt);
+  EXPECT_TRUE(pageShows(screen, "Přehrávání videa není na tomto zařízení podporováno"));
+  auto* browser = screen->findChild<QPushButton*>("openInBrowser");
+  ASSERT_NE(browser, nullptr);
+  browser->click();
+  ASSERT_EQ(opened.size(), 1);
+  EXPECT_EQ(opened[0].host(), "camp.example");
+  EXPECT_EQ(QUrlQuery(opened[0]).queryItemValue("token", QUrl::FullyDecoded), "a&b c");
+  ApiConfig::resetForTests();
+}
+
+TEST_F(AttachmentDetailScreenTest, ClosingMidPreparationTouchesNothingAfter) {
+  // The system's player against a server that holds its answer until the screen is gone.
+  testing_support::ScriptedServer server;
+  bool release = false;
+  auto held = testing_support::ScriptedReply::text(206, "abcd", "video/mp4");
+  held.headers.append(std::pair<QByteArray, QByteArray>("Content-Range", "bytes 0-3/4"));
+  held.readyWhen = [&] { return release; };
+  server.on("GET", QStringLiteral("/media/clip.mp4"), held);
+  ApiConfig::setCurrentBaseUrl(server.baseUrl());
+  fakePlayers = false;
+  open({detailPage(1, "clip.mp4")}, 0);
+  ASSERT_TRUE(waitFor([&] { return server.count("GET", QStringLiteral("/media/clip.mp4")) == 1; }));
+  EXPECT_EQ(server.requests().last().header("authorization"), QByteArray("Bearer a&b c"));
+  navigator->maybePop();
+  ASSERT_TRUE(waitFor([&] { return screen.isNull(); }));
+  release = true;
+  QTest::qWait(100);
+  ApiConfig::resetForTests();
+}
+
+TEST_F(AttachmentDetailScreenTest, PicturesZoomWithinTheirBoundsAndAFailedOneSaysSo) {
+  testing_support::ScriptedServer server;
+  QImage image(40, 30, QImage::Format_RGB32);
+  image.fill(Qt::green);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  server.on("GET", QStringLiteral("/media/a.png"),
+            testing_support::ScriptedReply::text(200, png, "image/png"));
+  server.on("GET", QStringLiteral("/media/b.jpg"), testing_support::ScriptedReply::empty(404));
+  ApiConfig::setCurrentBaseUrl(server.baseUrl());
+  open({detailPage(1, "a.png"), detailPage(2, "b.jpg")}, 0);
+  // The two pictures, in page order.
+  QList<QWidget*> pictures(2);
+  for (auto* picture : screen->findChildren<QWidget*>("detailPicture")) {
+    auto* loader = picture->findChild<NetworkImageView*>();
+    ASSERT_NE(loader, nullptr);
+    pictures[loader->source().path().endsWith("a.png") ? 0 : 1] = picture;
+  }
+  ASSERT_TRUE(pictures[0] && pictures[1]);
+  auto wheel = [&](int delta) {
+    QWheelEvent event(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(pictures[0], &event);
+    return pictures[0]->property("zoom").toDouble();
+  };
+  // Once loaded, the wheel zooms up to 4 times and down to half.
+  EXPECT_TRUE(waitFor([&] { return wheel(2000) == 4.0; }));
+  EXPECT_EQ(wheel(-20000), 0.5);
+
+  QLabel* failure = nullptr;
+  for (auto* label : pictures[1]->findChildren<QLabel*>()) {
+    if (label->text() == "Nepodařilo se načíst obrázek") failure = label;
+  }
+  ASSERT_NE(failure, nullptr);
+  EXPECT_TRUE(waitFor([&] { return failure->isVisibleTo(pictures[1]); }));
+  EXPECT_TRUE(pageShows(pictures[1], "Obrázek není dostupný offline"));
+  ApiConfig::resetForTests();
+}
+
+TEST_F(AttachmentDetailScreenTest, LinkingAsksForEventsAndSummarisesTheRun) {
+  open({detailPage(4, "a.jpg")}, 0);
+  runTask(screen->linkCurrentAttachment());
+  EXPECT_EQ(snackBarText(), "Žádné události k dispozici");
+  EXPECT_TRUE(linked.isEmpty());
+
+  Event first;
+  first.nId = 10;
+  first.sPersonName = QStringLiteral("Eva");
+  Event second;
+  second.nId = 11;
+  events = {first, second};
+  auto flow = screen->linkCurrentAttachment();
+  ASSERT_TRUE(
+      waitFor([&] { return overlay() && overlay()->findChild<QListWidget*>("eventList"); }));
+  auto* rows = overlay()->findChild<QListWidget*>("eventList");
+  for (int i = 0; i < rows->count(); ++i) rows->item(i)->setCheckState(Qt::Checked);
+  overlay()->findChild<QPushButton*>("linkConfirm")->click();
+  runTask(std::move(flow));
+  ASSERT_EQ(linked.size(), 1);
+  EXPECT_EQ(linked[0].first, 4);
+  EXPECT_EQ(linked[0].second.size(), 2);
+  EXPECT_EQ(snackBarText(), "1 přiřazeno, 1 již přiřazeno");
+}
+
+}  // namespace
