@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_provider_registry.h"
+#include "l10n/app_localizations.h"
 #include "navigation/app_navigator.h"
 #include "navigation/page_result.h"
 #include "navigation/router.h"

@@ -1,0 +1,62 @@
+#include "widgets/feed/feed_card_delegate.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include "widgets/common/theme.h"
+#include "widgets/feed/feed_model.h"
+
+namespace {
+// The most a card grows; the card sits centred in wider lists.
+constexpr int kFeedCardMaxWidth = 840;
+constexpr int kFeedEndRowLoading = 48;
+constexpr int kFeedEndRowRetry = 48;
+}  // namespace
+
+FeedCardDelegate::FeedCardDelegate(Measure measure, QObject* parent)
+    : QStyledItemDelegate(parent), _measure(std::move(measure)) {}
+
+QSize FeedCardDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) const {
+  const int width = std::min(option.rect.width(), kFeedCardMaxWidth);
+  if (index.data(feed_rows::EndRowRole).toBool()) {
+    if (index.data(feed_rows::LoadingRole).toBool()) return {width, kFeedEndRowLoading};
+    if (index.data(feed_rows::RetryRole).toBool()) return {width, kFeedEndRowRetry};
+    return {width, 1};
+  }
+  const auto entry = index.data(feed_rows::EntryRole).value<std::shared_ptr<FeedEntry>>();
+  if (!entry) return {width, 1};
+  Height& known = _heights[entry.get()];
+  if (known.height <= 0 || known.revision != entry->revision || known.width != width) {
+    known = {entry->revision, width, _measure ? _measure(entry, width) : 120};
+    ++_measured;
+  }
+  return {width, known.height};
+}
+
+void FeedCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
+  const ColorScheme& colors = Theme::instance().colors();
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing);
+  if (index.data(feed_rows::EndRowRole).toBool()) {
+    painter->setPen(colors.primary);
+    if (index.data(feed_rows::LoadingRole).toBool()) {
+      const QRect ring(option.rect.center() - QPoint(8, 8), QSize(16, 16));
+      painter->drawArc(ring, 90 * 16, 270 * 16);
+    } else if (index.data(feed_rows::RetryRole).toBool()) {
+      painter->drawText(option.rect, Qt::AlignCenter, QStringLiteral("Zkusit znovu"));
+    }
+    painter->restore();
+    return;
+  }
+  const QRect card = option.rect.adjusted(12, 6, -12, -6);
+  QPainterPath path;
+  path.addRoundedRect(card, 12, 12);
+  painter->fillPath(path, colors.surfaceContainerLow);
+  painter->setPen(colors.onSurface);
+  painter->drawText(card.adjusted(16, 14, -16, -10),
+                    Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                    index.data(Qt::DisplayRole).toString());
+  painter->restore();
+}
