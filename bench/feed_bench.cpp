@@ -72,9 +72,13 @@ struct FeedBenchFigures {
   double frameMs = 0;
 };
 
-// Grows a feed to `target` entries, an append and a painted viewport at a time; the figures are
-// those of the appends and frames made at the end (the last five).
-FeedBenchFigures feedBenchGrow(int target) {
+struct FeedBenchRun {
+  FeedBenchFigures at100;    // the appends from 100 to 300 entries
+  FeedBenchFigures at10000;  // the last four appends before 10,000
+};
+
+// Grows one feed to 10,000 entries, an append and a painted viewport at a time.
+FeedBenchRun feedBenchGrow() {
   qint64 next = 1;
   SocialFeedScreen screen(feedBenchServices(&next));
   screen.resize(kFeedBenchViewport);
@@ -82,54 +86,58 @@ FeedBenchFigures feedBenchGrow(int target) {
   QApplication::processEvents();
   QImage frame(kFeedBenchViewport, QImage::Format_ARGB32_Premultiplied);
   FeedModel* model = screen.model();
-  FeedBenchFigures figures;
-  int measured = 0;
-  while (model->entries().size() < target) {
-    const bool last = model->entries().size() + kFeedBenchPage * 5 >= target;
+  FeedBenchRun run;
+  int small = 0;
+  int large = 0;
+  while (model->entries().size() < 10000) {
+    const qsizetype before = model->entries().size();
     const double append = feedBenchMicros([&] {
       QCoro::Task<void> loading = model->loadPage(true);
       (void)loading;
       QApplication::processEvents();
     });
     const double paint = feedBenchMicros([&] { screen.render(&frame); });
-    if (last) {
-      figures.appendUs += append;
-      figures.frameMs += paint / 1000.0;
-      ++measured;
+    FeedBenchFigures* into = nullptr;
+    if (before >= 100 && before < 300) {
+      into = &run.at100;
+      ++small;
+    } else if (before >= 10000 - 4 * kFeedBenchPage) {
+      into = &run.at10000;
+      ++large;
+    }
+    if (into) {
+      into->appendUs += append;
+      into->frameMs += paint / 1000.0;
     }
   }
-  if (measured > 0) {
-    figures.appendUs /= measured;
-    figures.frameMs /= measured;
+  for (auto [figures, count] : {std::pair{&run.at100, small}, std::pair{&run.at10000, large}}) {
+    if (count == 0) continue;
+    figures->appendUs /= count;
+    figures->frameMs /= count;
   }
-  return figures;
+  return run;
 }
 
 double g_feedFillUs = 0;
-FeedBenchFigures g_feedAt100;
 
-void BM_FeedAppendAndPaint(benchmark::State& state) {
-  const int target = int(state.range(0));
-  FeedBenchFigures figures;
-  for (auto _ : state) figures = feedBenchGrow(target);
-  state.counters["us_per_append"] = figures.appendUs;
-  state.counters["ms_per_frame"] = figures.frameMs;
-  state.counters["append_x_yardstick"] = figures.appendUs / g_feedFillUs;
-  state.counters["frame_x_yardstick"] = figures.frameMs * 1000.0 / g_feedFillUs;
-  if (target == 100) g_feedAt100 = figures;
-  if (target == 10000 && g_feedAt100.appendUs > 0) {
-    std::printf("append: %.0f us at 100, %.0f us at 10000 (x%.2f; aim at most x2)\n",
-                g_feedAt100.appendUs, figures.appendUs, figures.appendUs / g_feedAt100.appendUs);
-    std::printf("frame: %.2f ms at 100, %.2f ms at 10000 (x%.2f)\n", g_feedAt100.frameMs,
-                figures.frameMs, figures.frameMs / g_feedAt100.frameMs);
-  }
+void BM_FeedGrowTo10000(benchmark::State& state) {
+  FeedBenchRun run;
+  for (auto _ : state) run = feedBenchGrow();
+  state.counters["us_per_append_at_100"] = run.at100.appendUs;
+  state.counters["us_per_append_at_10000"] = run.at10000.appendUs;
+  state.counters["ms_per_frame_at_100"] = run.at100.frameMs;
+  state.counters["ms_per_frame_at_10000"] = run.at10000.frameMs;
+  std::printf(
+      "append: %.0f us at 100 (x%.1f yardstick), %.0f us at 10000 (x%.1f yardstick): "
+      "x%.2f (aim at most x2)\n",
+      run.at100.appendUs, run.at100.appendUs / g_feedFillUs, run.at10000.appendUs,
+      run.at10000.appendUs / g_feedFillUs, run.at10000.appendUs / run.at100.appendUs);
+  std::printf("frame: %.2f ms at 100 (x%.1f yardstick), %.2f ms at 10000 (x%.1f yardstick)\n",
+              run.at100.frameMs, run.at100.frameMs * 1000.0 / g_feedFillUs, run.at10000.frameMs,
+              run.at10000.frameMs * 1000.0 / g_feedFillUs);
 }
 
-BENCHMARK(BM_FeedAppendAndPaint)
-    ->Arg(100)
-    ->Arg(10000)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FeedGrowTo10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

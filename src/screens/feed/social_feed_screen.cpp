@@ -472,12 +472,8 @@ int SocialFeedScreen::_measure(const std::shared_ptr<FeedEntry>& entry, int widt
   QWidget* live = nullptr;
   if (const FeedCardSlot slot = _cards.value(entry.get()); slot.frame)
     live = slot.frame->findChild<QWidget*>(QStringLiteral("feedCard"));
-  // A row without a card is measured with a card made for the moment.
-  std::unique_ptr<QWidget> scratch;
-  if (!live) {
-    scratch.reset(_makeCard(entry));
-    live = scratch.get();
-  }
+  // A row far from the viewport has no card: its height is estimated, the card corrects it.
+  if (!live) return feedCardHeightEstimate(*entry, cardWidth, fontMetrics()) + 12;
   live->resize(cardWidth, live->height());
   int height = live->hasHeightForWidth() ? live->heightForWidth(cardWidth) : -1;
   if (height < 0) height = live->sizeHint().height();
@@ -533,6 +529,9 @@ void SocialFeedScreen::_syncCards() {
     frameLayout->addWidget(_makeCard(entry));
     _list->setIndexWidget(index, frame);
     _cards.insert(entry.get(), FeedCardSlot{frame, QPersistentModelIndex(index)});
+    // The card knows its height exactly; the estimate made without it goes.
+    _delegate->forget(entry.get());
+    _delegate->heightChanged(index);
   }
 }
 

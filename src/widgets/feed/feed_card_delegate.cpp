@@ -19,16 +19,18 @@ FeedCardDelegate::FeedCardDelegate(Measure measure, QObject* parent)
 QSize FeedCardDelegate::sizeHint(const QStyleOptionViewItem& option,
                                  const QModelIndex& index) const {
   const int width = std::min(option.rect.width(), kFeedCardMaxWidth);
-  if (index.data(feed_rows::EndRowRole).toBool()) {
+  // Asked for every row at every layout: a known height costs one cheap role and a look-up.
+  const auto* key =
+      reinterpret_cast<const FeedEntry*>(index.data(feed_rows::EntryKeyRole).value<quintptr>());
+  if (!key) {
     if (index.data(feed_rows::LoadingRole).toBool()) return {width, kFeedEndRowLoading};
     if (index.data(feed_rows::RetryRole).toBool()) return {width, kFeedEndRowRetry};
     return {width, 1};
   }
-  const auto entry = index.data(feed_rows::EntryRole).value<std::shared_ptr<FeedEntry>>();
-  if (!entry) return {width, 1};
-  Height& known = _heights[entry.get()];
-  if (known.height <= 0 || known.revision != entry->revision || known.width != width) {
-    known = {entry->revision, width, _measure ? _measure(entry, width) : 120};
+  Height& known = _heights[key];
+  if (known.height <= 0 || known.revision != key->revision || known.width != width) {
+    const auto entry = index.data(feed_rows::EntryRole).value<std::shared_ptr<FeedEntry>>();
+    known = {key->revision, width, _measure && entry ? _measure(entry, width) : 120};
     ++_measured;
   }
   return {width, known.height};

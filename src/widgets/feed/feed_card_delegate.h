@@ -25,6 +25,8 @@ class FeedCardDelegate : public QStyledItemDelegate {
 
   // The row's height may have changed (its entry's revision moved on).
   void heightChanged(const QModelIndex& index) { emit sizeHintChanged(index); }
+  // Measures the entry again at its next layout.
+  void forget(const FeedEntry* entry) { _heights.remove(entry); }
   // Forgets the heights of entries no longer listed.
   void clear() { _heights.clear(); }
   int measuredCount() const { return _measured; }

@@ -212,6 +212,34 @@ QString feedAttachmentPicture(const EventAttachment& attachment) {
   return attachment.sUrlFull;
 }
 
+int feedCardHeightEstimate(const FeedEntry& entry, int width, const QFontMetrics& metrics) {
+  const int line = metrics.lineSpacing();
+  const int inner = std::max(1, width - 32);
+  if (const auto poll = entry.poll()) {
+    return 72 + int(poll->aOptions.size()) * 44 + line;
+  }
+  const std::shared_ptr<Event> event = entry.event();
+  if (!event) return 1;
+  int height = 14 + 44 + 10;  // the header
+  const QString note = event->sNote.value_or(QString());
+  if (!note.isEmpty()) {
+    const QRect wrapped = metrics.boundingRect(QRect(0, 0, inner, 100000), Qt::TextWordWrap, note);
+    const bool collapsed = feedNoteIsLong(note) && !entry.card.noteExpanded;
+    height += (collapsed ? std::min(wrapped.height(), line * 3) : wrapped.height()) + 10;
+    if (collapsed) height += line + 6;
+  }
+  if (event->aAttachments && !event->aAttachments->isEmpty()) height += width;
+  height += 4 + 36;  // the reaction bar
+  const qsizetype comments = event->aComments ? event->aComments->size() : 0;
+  if (comments > 0) {
+    const bool collapsed = comments >= 3 && !entry.card.commentsExpanded;
+    const qsizetype rows = collapsed ? 2 : comments;
+    height += 4 + int(rows) * (std::max(28, line * 2) + 6) + (comments >= 3 ? line + 12 : 0);
+  }
+  height += entry.card.inputOpen ? 4 + 12 + std::max(40, line * 2 + 20) : 12;
+  return height;
+}
+
 QCoro::Task<void> submitFeedTextComment(QPointer<FeedModel> model, std::shared_ptr<FeedEntry> entry,
                                         std::shared_ptr<FeedCardServices> services) {
   const std::shared_ptr<Event> event = entry ? entry->event() : nullptr;

@@ -21,6 +21,7 @@
 
 #include "config/media_request.h"
 #include "models/diary/camper.h"
+#include "models/diary/event.h"
 #include "services/diary/event_comments.h"
 #include "services/diary/event_reactions_controller.h"
 
@@ -28,6 +29,7 @@ struct FeedEntry;
 class FeedModel;
 class FeedReactionBar;
 class NetworkImageView;
+class QFontMetrics;
 class QLabel;
 class QPlainTextEdit;
 class QToolButton;
@@ -71,6 +73,10 @@ bool feedNoteIsLong(const QString& note);
 // The path of an attachment's picture: a video's thumbnail (else small, else full), an image's
 // medium (else small, else full).
 QString feedAttachmentPicture(const EventAttachment& attachment);
+
+// The height of the card of `entry` at `width`, estimated from its contents without making it:
+// the rows without a card yet get this, the card itself then gives the exact height.
+int feedCardHeightEstimate(const FeedEntry& entry, int width, const QFontMetrics& metrics);
 
 // The comment flows of an entry. `still shown` is: the entry is in `model` and the screen open.
 QCoro::Task<void> submitFeedTextComment(QPointer<FeedModel> model, std::shared_ptr<FeedEntry> entry,

@@ -58,6 +58,8 @@ QVariant FeedModel::data(const QModelIndex& index, int role) const {
       return endRow && _failedWaiting && !_loading;
     case feed_rows::EntryRole:
       return endRow ? QVariant() : QVariant::fromValue(_entries[index.row()]);
+    case feed_rows::EntryKeyRole:
+      return endRow ? quintptr(0) : reinterpret_cast<quintptr>(_entries[index.row()].get());
     case Qt::AccessibleTextRole:
     case Qt::DisplayRole: {
       if (endRow) return QString();

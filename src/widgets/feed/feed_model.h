@@ -71,6 +71,9 @@ enum Role {
   EndRowRole,                    // bool
   LoadingRole,                   // bool, on the end row
   RetryRole,                     // bool, on the end row: a page failed, a tap tries again
+  // quintptr: the entry's address, 0 for the end row; cheap enough to ask for every row at
+  // every layout (the shared pointer of EntryRole costs an allocation per ask).
+  EntryKeyRole,
 };
 }  // namespace feed_rows
 
