@@ -46,13 +46,13 @@ constexpr int kFeedListTopSpace = 8;
 QString feedFilterLabel(EventOriginFilter filter) {
   switch (filter) {
     case EventOriginFilter::users:
-      return QStringLiteral("Od uživatelů");
+      return AppLocalizations::pair(QStringLiteral("Od uživatelů"), QStringLiteral("From users"));
     case EventOriginFilter::system:
-      return QStringLiteral("Od systému");
+      return AppLocalizations::pair(QStringLiteral("Od systému"), QStringLiteral("From system"));
     case EventOriginFilter::all:
       break;
   }
-  return QStringLiteral("Vše");
+  return AppLocalizations::pair(QStringLiteral("Vše"), QStringLiteral("All"));
 }
 
 QCoro::Task<void> feedNothingToDo() { co_return; }
@@ -218,8 +218,9 @@ SocialFeedScreen::SocialFeedScreen(Services services, QWidget* parent)
   bar->addWidget(_autoButton);
   _refreshButton = new QToolButton(this);
   _refreshButton->setObjectName(QStringLiteral("refreshButton"));
-  _refreshButton->setToolTip(QStringLiteral("Obnovit"));
-  _refreshButton->setAccessibleName(QStringLiteral("Obnovit"));
+  _refreshButton->setToolTip(
+      AppLocalizations::pair(QStringLiteral("Obnovit"), QStringLiteral("Refresh")));
+  _refreshButton->setAccessibleName(_refreshButton->toolTip());
   _refreshButton->setIcon(makeMaterialIcon(u"refresh", colors.onSurfaceVariant));
   connect(_refreshButton, &QToolButton::clicked, this,
           [this] { spawn(refresh(), QStringLiteral("SocialFeed.refreshButton")); });
@@ -265,16 +266,21 @@ SocialFeedScreen::SocialFeedScreen(Services services, QWidget* parent)
   emptyLayout->addWidget(_emptyLabel);
   emptyLayout->addStretch(1);
 
-  _topButton = feedRoundButton("scrollTopButton", QStringLiteral("Nahoru"), u"arrow_upward",
-                               colors.primaryContainer, colors.onPrimaryContainer, 40, this);
+  _topButton = feedRoundButton(
+      "scrollTopButton", AppLocalizations::pair(QStringLiteral("Nahoru"), QStringLiteral("Top")),
+      u"arrow_upward", colors.primaryContainer, colors.onPrimaryContainer, 40, this);
   connect(_topButton, &QToolButton::clicked, this, [this] { _list->scrollToTop(); });
   _topButton->hide();
-  _addPoll = feedRoundButton("addPollButton", QStringLiteral("Přidat anketu"), u"poll",
-                             QColor(0xff, 0x98, 0x00), Qt::white, 40, this);
+  _addPoll = feedRoundButton(
+      "addPollButton",
+      AppLocalizations::pair(QStringLiteral("Přidat anketu"), QStringLiteral("Add poll")), u"poll",
+      QColor(0xff, 0x98, 0x00), Qt::white, 40, this);
   connect(_addPoll, &QToolButton::clicked, this,
           [this] { spawn(addPoll(), QStringLiteral("SocialFeed.addPoll")); });
-  _addEvent = feedRoundButton("addEventButton", QStringLiteral("Přidat událost"), u"event_note",
-                              QColor(0x4c, 0xaf, 0x50), Qt::white, 40, this);
+  _addEvent = feedRoundButton(
+      "addEventButton",
+      AppLocalizations::pair(QStringLiteral("Přidat událost"), QStringLiteral("Add event")),
+      u"event_note", QColor(0x4c, 0xaf, 0x50), Qt::white, 40, this);
   connect(_addEvent, &QToolButton::clicked, this, [this] {
     setActionMenuOpen(false);
     if (_services.openAddEvent) _services.openAddEvent();
@@ -381,8 +387,11 @@ void SocialFeedScreen::setAutoRefreshEnabled(bool enabled) {
   _autoButton->setChecked(enabled);
   _autoButton->setIcon(makeMaterialIcon(enabled ? u"sync" : u"sync_disabled",
                                         enabled ? colors.primary : colors.onSurfaceVariant));
-  const QString tip = enabled ? QStringLiteral("Vypnout automatické obnovování")
-                              : QStringLiteral("Zapnout automatické obnovování");
+  const QString tip = enabled
+                          ? AppLocalizations::pair(QStringLiteral("Vypnout automatické obnovování"),
+                                                   QStringLiteral("Disable auto-refresh"))
+                          : AppLocalizations::pair(QStringLiteral("Zapnout automatické obnovování"),
+                                                   QStringLiteral("Enable auto-refresh"));
   _autoButton->setToolTip(tip);
   _autoButton->setAccessibleName(tip);
   if (changed) _autoRefresh->setEnabled(enabled);
@@ -428,7 +437,10 @@ void SocialFeedScreen::_onScroll(bool byUser) {
 }
 
 QString SocialFeedScreen::title() const {
-  return _model->isOffline() ? QStringLiteral("Nástěnka (offline)") : QStringLiteral("Nástěnka");
+  return _model->isOffline()
+             ? AppLocalizations::pair(QStringLiteral("Nástěnka (offline)"),
+                                      QStringLiteral("Noticeboard (offline)"))
+             : AppLocalizations::pair(QStringLiteral("Nástěnka"), QStringLiteral("Noticeboard"));
 }
 
 QString SocialFeedScreen::areaState() const {
@@ -461,7 +473,8 @@ void SocialFeedScreen::_updateState() {
   _spinner->setVisible(state == QStringLiteral("loading"));
   _offlineView->setVisible(state == QStringLiteral("offline"));
   _empty->setVisible(state == QStringLiteral("empty"));
-  _emptyLabel->setText(QStringLiteral("Žádné události pro filtr ") +
+  _emptyLabel->setText(AppLocalizations::pair(QStringLiteral("Žádné události pro filtr "),
+                                              QStringLiteral("No events for filter ")) +
                        feedFilterLabel(_model->originFilter()));
   _placeOverlays();
   QTimer::singleShot(0, this, [this] { _syncCards(); });
@@ -500,19 +513,22 @@ QWidget* SocialFeedScreen::_makeCard(const std::shared_ptr<FeedEntry>& entry) {
 }
 
 void SocialFeedScreen::_syncCards() {
+  // Placing or dropping a card lays the list out again, which can come back here.
+  if (_syncingCards) return;
+  _syncingCards = true;
   const QRect area = _list->viewport()->rect();
   const int reach = area.height();
   const QRect near = area.adjusted(0, -reach, 0, reach);
   // Drop the cards that moved out of reach; the view itself drops those of removed rows.
-  for (auto it = _cards.begin(); it != _cards.end();) {
+  QList<const FeedEntry*> gone;
+  for (auto it = _cards.cbegin(); it != _cards.cend(); ++it) {
     const FeedCardSlot& slot = it.value();
     const bool listed = slot.frame && slot.index.isValid();
-    if (listed && _list->visualRect(slot.index).intersects(near)) {
-      ++it;
-      continue;
-    }
-    if (listed) _list->setIndexWidget(slot.index, nullptr);
-    it = _cards.erase(it);
+    if (!listed || !_list->visualRect(slot.index).intersects(near)) gone << it.key();
+  }
+  for (const FeedEntry* key : gone) {
+    const FeedCardSlot slot = _cards.take(key);
+    if (slot.frame && slot.index.isValid()) _list->setIndexWidget(slot.index, nullptr);
   }
   const QModelIndex first = _list->indexAt(QPoint(area.center().x(), 0));
   int row = first.isValid() ? first.row() : 0;
@@ -533,6 +549,7 @@ void SocialFeedScreen::_syncCards() {
     _delegate->forget(entry.get());
     _delegate->heightChanged(index);
   }
+  _syncingCards = false;
 }
 
 void SocialFeedScreen::resizeEvent(QResizeEvent* event) {

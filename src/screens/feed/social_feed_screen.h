@@ -123,5 +123,6 @@ class SocialFeedScreen : public QWidget {
   bool _autoRefreshOn = false;
   bool _menuOpen = false;
   bool _started = false;
+  bool _syncingCards = false;
   std::optional<int> _year;
 };

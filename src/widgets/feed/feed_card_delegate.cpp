@@ -27,13 +27,16 @@ QSize FeedCardDelegate::sizeHint(const QStyleOptionViewItem& option,
     if (index.data(feed_rows::RetryRole).toBool()) return {width, kFeedEndRowRetry};
     return {width, 1};
   }
-  Height& known = _heights[key];
-  if (known.height <= 0 || known.revision != key->revision || known.width != width) {
-    const auto entry = index.data(feed_rows::EntryRole).value<std::shared_ptr<FeedEntry>>();
-    known = {key->revision, width, _measure && entry ? _measure(entry, width) : 120};
-    ++_measured;
-  }
-  return {width, known.height};
+  const auto known = _heights.constFind(key);
+  if (known != _heights.cend() && known->height > 0 && known->revision == key->revision &&
+      known->width == width)
+    return {width, known->height};
+  // Measuring may lay out a card, so no reference into the cache is held across it.
+  const auto entry = index.data(feed_rows::EntryRole).value<std::shared_ptr<FeedEntry>>();
+  const int height = _measure && entry ? _measure(entry, width) : 120;
+  _heights.insert(key, Height{key->revision, width, height});
+  ++_measured;
+  return {width, height};
 }
 
 void FeedCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

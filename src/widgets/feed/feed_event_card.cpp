@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <exception>
 
+#include "l10n/app_localizations.h"
 #include "services/diary/event_filters.h"
 #include "utils/date_formatter.h"
 #include "utils/error_utils.h"
@@ -294,7 +295,10 @@ QCoro::Task<void> submitFeedAudioComment(QPointer<FeedModel> model,
     entry->card.sending = false;
     entry->card.inputOpen = false;
     feedEntryTouched(model, entry);
-    feedShowMessage(*services, QStringLiteral("Odesílání hlasové zprávy..."), 4000);
+    feedShowMessage(*services,
+                    AppLocalizations::pair(QStringLiteral("Odesílání hlasové zprávy..."),
+                                           QStringLiteral("Sending voice message...")),
+                    4000);
   };
   std::function<bool()> shown = [model, entry, services] {
     return feedEntryShown(model, entry, *services);
@@ -349,7 +353,10 @@ QCoro::Task<void> submitFeedSoundComment(QPointer<FeedModel> model,
   }
   entry->card.inputOpen = false;
   feedEntryTouched(model, entry);
-  feedShowMessage(*services, QStringLiteral("Odesílání zvukové reakce..."), 4000);
+  feedShowMessage(*services,
+                  AppLocalizations::pair(QStringLiteral("Odesílání zvukové reakce..."),
+                                         QStringLiteral("Sending sound reaction...")),
+                  4000);
   if (services->sync) {
     // With the selected year, as every other comment: a run without one would pull the current
     // year's summary over the selected one's.
@@ -416,6 +423,12 @@ FeedEventCard::FeedEventCard(FeedModel* model, std::shared_ptr<FeedEntry> entry,
   _readMore->setStyleSheet(
       QStringLiteral("color: %1; font-weight: 500;").arg(Theme::css(colors.primary)));
   _readMore->installEventFilter(this);
+  _longPress.setSingleShot(true);
+  _longPress.setInterval(500);
+  connect(&_longPress, &QTimer::timeout, this, [this] {
+    _longPressed = true;
+    if (_services->openDetail) _services->openDetail(_entry->event());
+  });
   noteLayout->addWidget(_note);
   noteLayout->addWidget(_readMore);
   outer->addWidget(noteBox);
@@ -515,12 +528,20 @@ FeedEventCard::FeedEventCard(FeedModel* model, std::shared_ptr<FeedEntry> entry,
   connect(close, &QToolButton::clicked, this, [this] { closeCommentInput(); });
   input->addWidget(close);
   VoiceCommentButtonArgs voice;
-  voice.tooltip = QStringLiteral("Podržte mikrofon pro nahrání hlasové zprávy");
+  voice.tooltip =
+      AppLocalizations::pair(QStringLiteral("Podržte mikrofon pro nahrání hlasové zprávy"),
+                             QStringLiteral("Hold the microphone to record a voice message"));
   voice.onPermissionDenied = [this] {
-    feedShowMessage(*_services, QStringLiteral("Mikrofon není povolený"), 4000);
+    feedShowMessage(*_services,
+                    AppLocalizations::pair(QStringLiteral("Mikrofon není povolený"),
+                                           QStringLiteral("Microphone permission is disabled")),
+                    4000);
   };
   voice.onTooShort = [this] {
-    feedShowMessage(*_services, QStringLiteral("Hlasová zpráva je moc krátká"), 4000);
+    feedShowMessage(*_services,
+                    AppLocalizations::pair(QStringLiteral("Hlasová zpráva je moc krátká"),
+                                           QStringLiteral("Voice message is too short")),
+                    4000);
   };
   voice.onRecorded = [this](const VoiceCommentRecording& recording) {
     spawn(submitAudioComment(recording), QStringLiteral("FeedEventCard.voice"));
@@ -773,11 +794,20 @@ QCoro::Task<void> FeedEventCard::submitSoundComment(QString soundId) {
 }
 
 bool FeedEventCard::eventFilter(QObject* watched, QEvent* event) {
+  const bool onNote = watched == _note || watched == _readMore;
+  if (onNote && event->type() == QEvent::MouseButtonPress) {
+    // A press held for the long-press time opens the detail; a shorter one toggles the note.
+    _longPressed = false;
+    _longPress.start();
+    return true;
+  }
   if (event->type() == QEvent::MouseButtonRelease) {
     const auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() == Qt::LeftButton) {
-      if (watched == _note || watched == _readMore) {
-        toggleNote();
+      if (onNote) {
+        const bool wasLong = _longPressed || !_longPress.isActive();
+        _longPress.stop();
+        if (!wasLong) toggleNote();
         return true;
       }
       if (watched == _picture && _services->openAttachments) {
@@ -790,10 +820,6 @@ bool FeedEventCard::eventFilter(QObject* watched, QEvent* event) {
         return true;
       }
     }
-  }
-  if (event->type() == QEvent::MouseButtonDblClick && watched == _note && _services->openDetail) {
-    _services->openDetail(_entry->event());
-    return true;
   }
   if (watched == _field && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);

@@ -14,6 +14,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -167,4 +168,6 @@ class FeedEventCard : public QWidget {
   SoundLibraryButton* _sound = nullptr;
   QLabel* _error = nullptr;
   QWidget* _inputGap = nullptr;
+  QTimer _longPress;
+  bool _longPressed = false;
 };

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include "screens/diary/diary_screens_env.h"
@@ -368,6 +369,32 @@ TEST_F(SocialFeedScreenTest, RefreshesComeFromTheYearTheDetailAndThePollFormNotT
   script.pages = {feedScreenPage({feedScreenEvent(4)}, false)};
   testing_support::runTask(screen->addPoll());
   EXPECT_EQ(script.pageCalls, 4);
+}
+
+TEST_F(SocialFeedScreenTest, TheNextPageIsAsked200PixelsBeforeTheEndAndNahoruShowsPast400) {
+  QList<std::shared_ptr<Event>> events;
+  for (qint64 id = 1; id <= 30; ++id) events << feedScreenEvent(id);
+  script.pages = {feedScreenPage(events, true), feedScreenPage({feedScreenEvent(99)}, false)};
+  SocialFeedScreen* screen = open();
+  QScrollBar* bar = screen->listView()->verticalScrollBar();
+  ASSERT_TRUE(waitFor([&] { return bar->maximum() > 1000; }));
+  EXPECT_EQ(script.pageCalls, 1);
+  EXPECT_FALSE(screen->scrollTopButton()->isVisibleTo(screen));
+  bar->setValue(401);
+  EXPECT_TRUE(screen->scrollTopButton()->isVisibleTo(screen));
+  // Near the end the cards replace the estimated heights by their own; let that settle first.
+  for (int i = 0; i < 5; ++i) {
+    bar->setValue(bar->maximum() - 600);
+    QTest::qWait(20);
+  }
+  bar->setValue(bar->maximum() - 201);
+  QTest::qWait(20);
+  EXPECT_EQ(script.pageCalls, 1);
+  bar->setValue(bar->maximum() - 200);
+  ASSERT_TRUE(waitFor([&] { return script.pageCalls == 2 && !screen->model()->isLoading(); }));
+  EXPECT_EQ(screen->model()->nextPage(), 3);
+  bar->setValue(0);
+  EXPECT_FALSE(screen->scrollTopButton()->isVisibleTo(screen));
 }
 
 TEST_F(SocialFeedScreenTest, AddPollOnlyForManagers) {
