@@ -15,6 +15,7 @@
 
 #include <QAbstractHttpServer>
 #include <QByteArray>
+#include <QDateTime>
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
 #include <QList>
@@ -116,6 +117,10 @@ class DevServer : public QAbstractHttpServer {
 
   DevStore& store() { return _store; }
   const DevStore& store() const { return _store; }
+
+  // The polls the event list shows among its events, each with its creation time (UTC), as the
+  // user of that id sees them. Set by the polls' routes; unset, the list holds events only.
+  std::function<QList<std::pair<QDateTime, Json>>(qint64 userId)> feedPolls;
 
   // The user whose valid access token the request carries, or none.
   const DevUser* authorizedUser(const DevRequest& request) const;

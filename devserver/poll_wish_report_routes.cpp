@@ -147,6 +147,15 @@ void registerPollWishReportRoutes(DevServer& server) {
   const auto forbidden = [] { return errorResponse(403, QStringLiteral("Managers only")); };
 
   // ---- polls ----
+  server.feedPolls = [state](qint64 userId) {
+    QList<std::pair<QDateTime, Json>> listed;
+    for (const DevPoll& poll : std::as_const(state->polls)) {
+      Json json = state->pollJson(poll, userId);
+      json["sType"] = "poll";
+      listed.append({QDateTime::fromString(poll.created, Qt::ISODateWithMs).toUTC(), json});
+    }
+    return listed;
+  };
   route(Method::Get, "/api/v2/polls", [state](const DevRequest&, const DevUser& user) {
     Json list = Json::array();
     const QList<DevPoll> polls = state->polls.values();  // oldest first

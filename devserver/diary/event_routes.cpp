@@ -46,7 +46,7 @@ std::optional<QList<qint64>> idList(const Json& body, const char* key) {
   return ids;
 }
 
-QHttpServerResponse listEvents(DevServer& server, const DevRequest& request) {
+QHttpServerResponse listEvents(DevServer& server, const DevRequest& request, const DevUser& user) {
   const QUrlQuery query = queryOf(request);
   const auto positive = [&query](const char* key, int fallback) -> std::optional<int> {
     const QString name = QString::fromLatin1(key);
@@ -74,13 +74,31 @@ QHttpServerResponse listEvents(DevServer& server, const DevRequest& request) {
   }
 
   const DiaryStore& diary = server.store().diary();
-  const QList<const DevEvent*> all = diary.events(year, since);
+  const QList<const DevEvent*> found = diary.events(year, since);
+  // The feed's list: the polls of the year among the events, newest first as the events are. A
+  // sync (modifiedSince) gets events only.
+  QList<std::pair<QDateTime, Json>> polls;
+  if (!since && server.feedPolls) {
+    for (auto& poll : server.feedPolls(user.id)) {
+      if (!year || poll.first.date().year() == *year) polls << std::move(poll);
+    }
+    std::stable_sort(polls.begin(), polls.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+  }
+  QList<std::pair<const DevEvent*, const Json*>> all;
+  qsizetype nextPoll = 0;
+  for (const DevEvent* event : found) {
+    while (nextPoll < polls.size() && polls[nextPoll].first > event->timeUtc)
+      all.append({nullptr, &polls[nextPoll++].second});
+    all.append({event, nullptr});
+  }
+  while (nextPoll < polls.size()) all.append({nullptr, &polls[nextPoll++].second});
   const qsizetype total = all.size();
   const qsizetype totalPages = (total + *limit - 1) / *limit;
   Json events = Json::array();
   for (qsizetype i = qsizetype(*page - 1) * *limit; i < total && events.size() < size_t(*limit);
        ++i) {
-    events.push_back(diary.eventJson(*all[i]));
+    events.push_back(all[i].first ? diary.eventJson(*all[i].first) : *all[i].second);
   }
   Json deleted = Json::array();
   for (const qint64 id : diary.deletedEventIds(since)) deleted.push_back({{"nId", id}});
@@ -230,8 +248,8 @@ void registerEventRoutes(DevServer& server) {
     };
   };
   server.addRoute(Method::Get, QStringLiteral("/api/v2/event"),
-                  guarded([&server](const DevRequest& request, const DevUser&) {
-                    return listEvents(server, request);
+                  guarded([&server](const DevRequest& request, const DevUser& user) {
+                    return listEvents(server, request, user);
                   }));
   server.addRoute(Method::Post, QStringLiteral("/api/v2/event"),
                   guarded([&server](const DevRequest& request, const DevUser& user) {

@@ -27,6 +27,7 @@
 #include "screens/dashboard/dashboard_routes.h"
 #include "screens/diagnostics/diagnostics_routes.h"
 #include "screens/diary/diary_routes.h"
+#include "screens/feed/feed_routes.h"
 #include "screens/games/games_routes.h"
 #include "screens/notifications/notifications_routes.h"
 #include "screens/placeholder_screen.h"
@@ -182,7 +183,6 @@ QList<AppRoute> homeRoutes() {
 
   QList<AppRoute> home = {
       plain(QStringLiteral("equipment"), QStringLiteral("EquipmentGroupsScreen")),
-      plain(QStringLiteral("feed"), QStringLiteral("SocialFeedScreen")),
       plain(QStringLiteral("drawing"), QStringLiteral("DrawingGamesScreen")),
       plain(QStringLiteral("flashlight"), QStringLiteral("FlashlightScreen")),
       plain(QStringLiteral("noise-meter"), QStringLiteral("NoiseMeterScreen")),
@@ -243,7 +243,7 @@ QList<AppRoute> homeRoutes() {
   // The built features, each from its own folder.
   home << authHomeRoutes() << notificationsRoutes() << diagnosticsRoutes() << diaryRoutes()
        << chatRoutes() << campersRoutes() << soundLibraryRoutes() << attachmentsRoutes();
-  home << pollsRoutes() << wishBoxRoutes() << reportsRoutes();
+  home << pollsRoutes() << wishBoxRoutes() << reportsRoutes() << feedRoutes();
   return home;
 }
 

@@ -9,6 +9,7 @@
 #include <QUrlQuery>
 
 #include "auth_test_env.h"
+#include "models/diary/paginated_events.h"
 #include "models/diary/poll.h"
 #include "models/reports/report_job.h"
 #include "models/wish_box/wish.h"
@@ -53,6 +54,29 @@ TEST_F(PollWishReportE2E, OneVotePerUserAndClosedPollsRefuseVotes) {
   poll = Poll::fromJson(runTask(api->fetchPolls()).first());
   EXPECT_TRUE(poll.bClosed);
   EXPECT_FALSE(poll.nMyVote.has_value());
+}
+
+TEST_F(PollWishReportE2E, TheEventListShowsPollsAmongTheEventsButASyncDoesNot) {
+  signIn(kLeader);
+  runTask(
+      api->createPoll(QStringLiteral("Kam?"), {QStringLiteral("Les"), QStringLiteral("Louka")}));
+  const PaginatedEvents page = runTask(api->fetchEvents(1));
+  qsizetype polls = 0;
+  for (const FeedItem& item : page.feedItems) {
+    if (const auto* poll = std::get_if<PollFeedItem>(&item)) {
+      ++polls;
+      EXPECT_EQ(poll->poll->sQuestion, QStringLiteral("Kam?"));
+    }
+  }
+  EXPECT_EQ(polls, 1);
+  ASSERT_FALSE(page.feedItems.isEmpty());
+  EXPECT_TRUE(std::holds_alternative<PollFeedItem>(page.feedItems.first()))
+      << "the newest entry comes first";
+  EXPECT_EQ(page.events.size(), page.feedItems.size() - 1) << "the poll is no event";
+  const PaginatedEvents sync =
+      runTask(api->fetchEvents(1, QStringLiteral("2000-01-01T00:00:00.000Z")));
+  for (const FeedItem& item : sync.feedItems)
+    EXPECT_TRUE(std::holds_alternative<EventFeedItem>(item));
 }
 
 TEST_F(PollWishReportE2E, OnlyManagersReadAndDeleteWishes) {

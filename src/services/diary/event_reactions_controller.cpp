@@ -64,7 +64,7 @@ QCoro::Task<void> EventReactionsController::_sendQueued() {
     if (last) _fallback = last;
   }
   _sending = false;
-  _shown = last ? last : _fallback;
+  if (last || _fallback || !_keepGuess) _shown = last ? last : _fallback;
   emit changed();
   emit settled();
 }

@@ -36,6 +36,9 @@ class EventReactionsController : public QObject {
   void setReactions(std::optional<ReactionData> reactions);
   // A tap on `key`: shown at once, sent after the requests still queued.
   void tap(const QString& key);
+  // When the last request fails and nothing was ever confirmed: keep showing the guess instead of
+  // going back to no reactions (the feed does so; the detail goes back).
+  void setKeepsGuessWithoutConfirmed(bool keep) { _keepGuess = keep; }
   // Requests are queued or on their way.
   bool isSending() const { return _sending; }
 
@@ -56,4 +59,5 @@ class EventReactionsController : public QObject {
   std::optional<ReactionData> _fallback;
   QList<Pending> _queue;
   bool _sending = false;
+  bool _keepGuess = false;
 };

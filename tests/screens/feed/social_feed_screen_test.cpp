@@ -1,0 +1,454 @@
+// The noticeboard screen with scripted pages, reactions, comment store, sync and event fetch: its
+// event cards (header, note, pictures), the inline comments, the screen's refreshes and menus,
+// and closing the screen while any of its requests is on its way.
+
+#include <gtest/gtest.h>
+
+#include <QCoro/QCoroSignal>
+#include <QLabel>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QToolButton>
+
+#include "screens/diary/diary_screens_env.h"
+#include "screens/feed/social_feed_screen.h"
+#include "utils/change_notifier.h"
+#include "utils/spawn.h"
+#include "widgets/feed/feed_auto_refresh.h"
+#include "widgets/feed/feed_event_card.h"
+#include "widgets/feed/feed_reaction_bar.h"
+
+using diary_test::waitFor;
+
+namespace {
+
+// A wait the test opens; open from the start unless held.
+struct FeedGate {
+  ChangeNotifier opened;
+  bool open = true;
+  void release() {
+    open = true;
+    opened.notifyListeners();
+  }
+};
+
+QCoro::Task<void> feedPass(std::shared_ptr<FeedGate> gate) {
+  if (!gate->open) co_await qCoro(&gate->opened, &ChangeNotifier::changed);
+}
+
+std::shared_ptr<Event> feedScreenEvent(qint64 id, qint64 originator = 5) {
+  auto e = std::make_shared<Event>();
+  e->nId = id;
+  e->nOriginatorId = originator;
+  e->sOriginatorName = QStringLiteral("Vedoucí");
+  e->sNote = QStringLiteral("note %1").arg(id);
+  return e;
+}
+
+EventComment feedComment(const QString& name, const QString& note) {
+  EventComment c;
+  c.sName = name;
+  c.sNote = note;
+  return c;
+}
+
+PaginatedEvents feedScreenPage(QList<std::shared_ptr<Event>> events, bool hasNext) {
+  PaginatedEvents p;
+  p.events = events;
+  for (const auto& e : events) p.feedItems << EventFeedItem{e};
+  p.pagination.hasNext = hasNext;
+  return p;
+}
+
+// Everything the screen asks for, answered or held by the test.
+struct FeedScreenScript {
+  QList<std::optional<PaginatedEvents>> pages;
+  std::shared_ptr<FeedGate> pageGate = std::make_shared<FeedGate>();
+  int pageCalls = 0;
+  std::shared_ptr<FeedGate> reactionGate = std::make_shared<FeedGate>();
+  int reactionCalls = 0;
+  std::shared_ptr<FeedGate> storeGate = std::make_shared<FeedGate>();
+  bool failStore = false;
+  QList<std::shared_ptr<PendingComment>> stored;
+  std::shared_ptr<FeedGate> syncGate = std::make_shared<FeedGate>();
+  QList<std::optional<int>> syncYears;
+  std::shared_ptr<FeedGate> fetchGate = std::make_shared<FeedGate>();
+  std::optional<Event> fetched;
+  int fetchCalls = 0;
+  QList<std::shared_ptr<Event>> local;
+  std::optional<int> year = 2026;
+  bool manager = false;
+  bool detailAnswer = false;
+  bool pollAnswer = false;
+  int detailCalls = 0;
+  int pollCalls = 0;
+  EventOriginFilter stored_filter = EventOriginFilter::all;
+  ChangeNotifier settings;
+};
+
+SocialFeedScreen::Services feedScreenServices(FeedScreenScript* s) {
+  SocialFeedScreen::Services services;
+  services.model.fetchPage = [s](int, std::optional<int>) -> QCoro::Task<PaginatedEvents> {
+    ++s->pageCalls;
+    std::optional<PaginatedEvents> answer =
+        s->pages.isEmpty() ? std::nullopt : s->pages.takeFirst();
+    co_await feedPass(s->pageGate);
+    if (!answer) throw std::runtime_error("Server nedostupný");
+    co_return *answer;
+  };
+  services.model.fetchReactions = [s](qint64) -> QCoro::Task<std::optional<ReactionData>> {
+    ++s->reactionCalls;
+    co_await feedPass(s->reactionGate);
+    co_return ReactionData{{{QStringLiteral("like"), 1}}, std::nullopt};
+  };
+  services.model.localEvents = [s](std::optional<int>) { return s->local; };
+  services.model.selectedYear = [s] { return s->year; };
+  services.settings = &s->settings;
+  services.storedFilter = [s] { return s->stored_filter; };
+  services.storeFilter = [s](EventOriginFilter f) { s->stored_filter = f; };
+  services.isManager = [s] { return s->manager; };
+  services.cards.makeReactions = [](qint64) {
+    return new EventReactionsController(
+        [](bool, QString) -> QCoro::Task<std::optional<ReactionData>> { co_return std::nullopt; });
+  };
+  services.cards.fetchEventDetail = [s](qint64) -> QCoro::Task<std::optional<Event>> {
+    ++s->fetchCalls;
+    co_await feedPass(s->fetchGate);
+    co_return s->fetched;
+  };
+  services.cards.localEvent = [s](qint64 id) -> std::shared_ptr<Event> {
+    for (const auto& e : s->local) {
+      if (e->nId == id) return e;
+    }
+    return nullptr;
+  };
+  services.cards.addPendingComment = [s](std::shared_ptr<PendingComment> c) -> QCoro::Task<void> {
+    co_await feedPass(s->storeGate);
+    if (s->failStore) throw std::runtime_error("Disk je plný");
+    s->stored << c;
+  };
+  services.cards.sync = [s](std::optional<int> year) -> QCoro::Task<void> {
+    s->syncYears << year;
+    co_await feedPass(s->syncGate);
+  };
+  services.cards.selectedYear = [s] { return s->year; };
+  services.cards.documentsDirectory = [] { return QDir::tempPath(); };
+  services.cards.openAttachments = [](QList<EventAttachment>, int) {};
+  services.openDetail = [s](std::shared_ptr<Event>) -> QCoro::Task<bool> {
+    ++s->detailCalls;
+    co_return s->detailAnswer;
+  };
+  services.openPollCreate = [s]() -> QCoro::Task<bool> {
+    ++s->pollCalls;
+    co_return s->pollAnswer;
+  };
+  services.openAddEvent = [] {};
+  return services;
+}
+
+class SocialFeedScreenTest : public diary_test::DiaryScreensEnv {
+ protected:
+  FeedScreenScript script;
+
+  SocialFeedScreen* open() {
+    auto* screen = push(new SocialFeedScreen(feedScreenServices(&script)));
+    EXPECT_TRUE(waitFor([&] { return script.pageCalls > 0 && !screen->model()->isLoading(); }));
+    return screen;
+  }
+  FeedEventCard* card(SocialFeedScreen* screen, int row) {
+    FeedEventCard* found = nullptr;
+    waitFor([&] { return (found = qobject_cast<FeedEventCard*>(screen->cardAt(row))) != nullptr; });
+    return found;
+  }
+};
+
+TEST_F(SocialFeedScreenTest, TheHeaderNamesPersonsAndTheNoteOpensAfter120Characters) {
+  auto five = feedScreenEvent(1);
+  five->aPersons = QList<EventPerson>{};
+  for (const char* name : {"Adam", "Bára", "Cyril", "Dana", "Eva"}) {
+    EventPerson p;
+    p.sName = QString::fromUtf8(name);
+    five->aPersons->append(p);
+  }
+  auto three = feedScreenEvent(2);
+  three->aPersons = five->aPersons->mid(0, 3);
+  (*three->aPersons)[1].sName = QStringLiteral(" ");
+  auto blank = feedScreenEvent(3);
+  blank->sNote = QString(120, u'a');
+  auto longNote = feedScreenEvent(4);
+  longNote->sNote = QString(121, u'a');
+  longNote->sOriginatorName.reset();
+  script.pages = {feedScreenPage({five, three, blank, longNote}, false)};
+  SocialFeedScreen* screen = open();
+
+  EXPECT_EQ(card(screen, 0)->avatarCircles(), (QStringList{"A", "B", "+3"}));
+  EXPECT_EQ(card(screen, 1)->avatarCircles(), (QStringList{"A", "?", "C"}));
+  EXPECT_EQ(card(screen, 1)->personsLabel()->text(), QStringLiteral("Adam, Neznámý, Cyril"));
+  EXPECT_EQ(feedPersonsLabel(*blank), QStringLiteral("Neznámý"));
+  EXPECT_EQ(feedWriterLine(*longNote), QStringLiteral("Neznámý")) << "no time stamp, no writer";
+  EXPECT_FALSE(feedNoteIsLong(*blank->sNote));
+  EXPECT_TRUE(feedNoteIsLong(*longNote->sNote));
+  FeedEventCard* longCard = card(screen, 3);
+  ASSERT_TRUE(longCard);
+  EXPECT_TRUE(longCard->readMoreLabel()->isVisibleTo(longCard));
+  longCard->toggleNote();
+  EXPECT_FALSE(longCard->readMoreLabel()->isVisibleTo(longCard));
+  EXPECT_TRUE(longCard->entry()->card.noteExpanded) << "kept with the entry";
+  FeedEventCard* shortCard = card(screen, 2);
+  ASSERT_TRUE(shortCard);
+  EXPECT_FALSE(shortCard->readMoreLabel()->isVisibleTo(shortCard));
+  shortCard->toggleNote();
+  EXPECT_FALSE(shortCard->entry()->card.noteExpanded) << "a short note ignores taps";
+}
+
+TEST_F(SocialFeedScreenTest, PicturesCarryTheTokenOnlyWhenThereIsOne) {
+  auto event = feedScreenEvent(1);
+  EventAttachment picture;
+  picture.sUrlFull = QStringLiteral("/media/full.jpg");
+  picture.sUrlMedium = QStringLiteral("/media/medium.jpg");
+  EventAttachment video;
+  video.sMediaType = QStringLiteral("video");
+  video.sUrlFull = QStringLiteral("/media/v.mp4");
+  video.sUrlSmall = QStringLiteral("/media/v-small.jpg");
+  event->aAttachments = QList<EventAttachment>{picture, video};
+  script.pages = {feedScreenPage({event}, false)};
+  SocialFeedScreen* screen = open();
+  FeedEventCard* c = card(screen, 0);
+  ASSERT_TRUE(c);
+  EXPECT_TRUE(c->pictureRequest().url.toString().endsWith(QStringLiteral("/media/medium.jpg")));
+  EXPECT_TRUE(c->pictureRequest().headers.isEmpty()) << "no Authorization without a token";
+  EXPECT_FALSE(c->previousButton()->isVisibleTo(c));
+  EXPECT_TRUE(c->nextButton()->isVisibleTo(c));
+  c->showPage(1);
+  EXPECT_TRUE(c->pictureRequest().url.toString().endsWith(QStringLiteral("/media/v-small.jpg")));
+  EXPECT_TRUE(c->previousButton()->isVisibleTo(c));
+  EXPECT_FALSE(c->nextButton()->isVisibleTo(c));
+}
+
+TEST_F(SocialFeedScreenTest, ThreeCommentsShowTheButtonAndTheLastTwo) {
+  auto event = feedScreenEvent(1);
+  event->aComments = QList<EventComment>{feedComment("Ája", "první"), feedComment("Bob", "druhý"),
+                                         feedComment("   ", "třetí")};
+  script.pages = {feedScreenPage({event}, false)};
+  SocialFeedScreen* screen = open();
+  FeedEventCard* c = card(screen, 0);
+  ASSERT_TRUE(c && c->showAllCommentsButton());
+  EXPECT_EQ(c->showAllCommentsButton()->text(), QStringLiteral("Zobrazit všechny komentáře (3)"));
+  EXPECT_EQ(c->commentRowTexts(),
+            (QStringList{QStringLiteral("Bob  druhý"), QStringLiteral("     třetí")}));
+  c->toggleComments();
+  EXPECT_EQ(c->commentRowTexts().size(), 3);
+  EXPECT_EQ(c->showAllCommentsButton()->text(), QStringLiteral("Skrýt komentáře"));
+}
+
+TEST_F(SocialFeedScreenTest, ATextCommentIsQueuedSyncedWithTheYearAndTheEventFetchedAgain) {
+  script.pages = {feedScreenPage({feedScreenEvent(1)}, false)};
+  SocialFeedScreen* screen = open();
+  FeedEventCard* c = card(screen, 0);
+  ASSERT_TRUE(c);
+  c->openCommentInput();
+  c->commentField()->setPlainText(QStringLiteral("   "));
+  testing_support::runTask(c->submitComment());
+  EXPECT_TRUE(script.stored.isEmpty()) << "blanks send nothing";
+  EXPECT_TRUE(c->entry()->card.inputOpen) << "and keep the input open";
+
+  Event fresh = *feedScreenEvent(1);
+  fresh.aComments = QList<EventComment>{feedComment("Já", "Ahoj")};
+  script.fetched = fresh;
+  c->commentField()->setPlainText(QStringLiteral("  Ahoj "));
+  script.storeGate->open = false;
+  spawn(c->submitComment(), QStringLiteral("test"));
+  EXPECT_TRUE(c->entry()->card.sending);
+  EXPECT_FALSE(c->sendButton()->isVisibleTo(c));
+  // While one is sending, every other kind is ignored.
+  testing_support::runTask(c->submitSoundComment(QStringLiteral("s1")));
+  testing_support::runTask(c->submitAudioComment({QStringLiteral("/tmp/x.m4a"), 900}));
+  script.storeGate->release();
+  ASSERT_TRUE(waitFor([&] { return script.fetchCalls == 1; }));
+  ASSERT_EQ(script.stored.size(), 1);
+  EXPECT_EQ(script.stored[0]->text, QStringLiteral("Ahoj"));
+  EXPECT_EQ(script.syncYears, (QList<std::optional<int>>{2026}));
+  EXPECT_EQ(snackBarText(), QStringLiteral("Odesílání komentáře…"));
+  FeedEventCard* after = card(screen, 0);
+  ASSERT_TRUE(waitFor([&] { return after->commentRowTexts().size() == 1; }));
+  EXPECT_FALSE(after->entry()->card.inputOpen);
+  EXPECT_FALSE(after->entry()->card.sending);
+  EXPECT_TRUE(after->entry()->card.draft.isEmpty());
+}
+
+TEST_F(SocialFeedScreenTest, OfflineOrFailingTheCardTakesTheLocalEventAndSoundsSyncTheYear) {
+  script.pages = {std::nullopt};
+  auto local = feedScreenEvent(1);
+  script.local = {local};
+  SocialFeedScreen* screen = open();
+  ASSERT_TRUE(screen->model()->isOffline());
+  EXPECT_EQ(screen->title(), QStringLiteral("Nástěnka (offline)"));
+  FeedEventCard* c = card(screen, 0);
+  ASSERT_TRUE(c);
+  EXPECT_FALSE(c->reactionBar()->reactButton()->isEnabled());
+
+  auto stored = std::make_shared<Event>(*local);
+  stored->aComments = QList<EventComment>{feedComment("Já", "Offline")};
+  script.local = {stored};
+  testing_support::runTask(c->submitSoundComment(QStringLiteral("s1")));
+  ASSERT_EQ(script.stored.size(), 1);
+  EXPECT_EQ(script.stored[0]->type, QStringLiteral("sound"));
+  EXPECT_EQ(script.syncYears, (QList<std::optional<int>>{2026})) << "sounds sync the year too";
+  EXPECT_EQ(script.fetchCalls, 0) << "offline: no request";
+  EXPECT_EQ(snackBarText(), QStringLiteral("Odesílání zvukové reakce..."));
+  ASSERT_TRUE(waitFor([&] { return card(screen, 0)->commentRowTexts().size() == 1; }));
+}
+
+TEST_F(SocialFeedScreenTest, AFailedStoreEndsSendingShowsTheErrorAndKeepsTheText) {
+  script.pages = {feedScreenPage({feedScreenEvent(1)}, false)};
+  SocialFeedScreen* screen = open();
+  FeedEventCard* c = card(screen, 0);
+  ASSERT_TRUE(c);
+  c->openCommentInput();
+  c->commentField()->setPlainText(QStringLiteral("Ahoj"));
+  script.failStore = true;
+  testing_support::runTask(c->submitComment());
+  FeedEventCard* after = card(screen, 0);
+  EXPECT_FALSE(after->entry()->card.sending);
+  EXPECT_TRUE(after->entry()->card.inputOpen);
+  EXPECT_EQ(after->commentField()->toPlainText(), QStringLiteral("Ahoj"));
+  EXPECT_TRUE(after->errorLabel()->isVisibleTo(after));
+  EXPECT_TRUE(after->errorLabel()->text().contains(QStringLiteral("Disk je plný")));
+  EXPECT_TRUE(script.syncYears.isEmpty()) << "nothing queued, no run";
+}
+
+TEST_F(SocialFeedScreenTest, ReactionsHandedOverAnewReplaceTheCardsGuessOnlyByIdentity) {
+  script.reactionGate->open = false;
+  script.pages = {feedScreenPage({feedScreenEvent(1)}, false)};
+  SocialFeedScreen* screen = open();
+  FeedEventCard* c = card(screen, 0);
+  ASSERT_TRUE(c);
+  c->reactionBar()->handleReaction(QStringLiteral("fire"));  // fails; nothing confirmed: kept
+  ASSERT_TRUE(waitFor([&] { return !c->entry()->reactions->isSending(); }));
+  EXPECT_EQ(c->reactionBar()->chipKeys(), (QStringList{QStringLiteral("fire")}));
+  c->refresh();  // the same (absent) data again
+  EXPECT_EQ(c->reactionBar()->chipKeys(), (QStringList{QStringLiteral("fire")}));
+  script.reactionGate->release();  // the feed's fetch lands: new data
+  ASSERT_TRUE(waitFor([&] {
+    return card(screen, 0)->reactionBar()->chipKeys() == QStringList{QStringLiteral("like")};
+  }));
+}
+
+TEST_F(SocialFeedScreenTest, RefreshesComeFromTheYearTheDetailAndThePollFormNotTheFilter) {
+  script.pages = {feedScreenPage({feedScreenEvent(1, 0)}, false)};
+  SocialFeedScreen* screen = open();
+  EXPECT_FALSE(screen->autoRefresh()->isEnabled()) << "auto refresh is off at every open";
+  EXPECT_EQ(screen->autoRefreshButton()->toolTip(),
+            QStringLiteral("Zapnout automatické obnovování"));
+  screen->autoRefreshButton()->click();
+  EXPECT_TRUE(screen->autoRefresh()->isEnabled());
+  screen->autoRefreshButton()->click();
+  EXPECT_FALSE(screen->autoRefresh()->isEnabled());
+
+  screen->setOriginFilter(EventOriginFilter::users);
+  EXPECT_EQ(script.stored_filter, EventOriginFilter::users);
+  ASSERT_TRUE(waitFor([&] { return screen->areaState() == QStringLiteral("empty"); }));
+  EXPECT_EQ(screen->emptyText(), QStringLiteral("Žádné události pro filtr Od uživatelů"));
+  EXPECT_EQ(script.pageCalls, 1) << "a filter change never reloads";
+  screen->setOriginFilter(EventOriginFilter::all);
+
+  script.pages = {feedScreenPage({feedScreenEvent(2)}, false)};
+  script.year = 2025;
+  script.settings.notifyListeners();
+  ASSERT_TRUE(waitFor([&] { return script.pageCalls == 2 && !screen->model()->isLoading(); }));
+  EXPECT_EQ(screen->model()->entryAt(0)->event()->nId, 2) << "a year change starts at page 1";
+
+  testing_support::runTask(screen->openDetail(feedScreenEvent(2)));
+  EXPECT_EQ(script.pageCalls, 2) << "a detail answering false keeps the feed";
+  script.detailAnswer = true;
+  script.pages = {feedScreenPage({feedScreenEvent(3)}, false)};
+  testing_support::runTask(screen->openDetail(feedScreenEvent(2)));
+  EXPECT_EQ(script.pageCalls, 3);
+  script.pollAnswer = true;
+  script.pages = {feedScreenPage({feedScreenEvent(4)}, false)};
+  testing_support::runTask(screen->addPoll());
+  EXPECT_EQ(script.pageCalls, 4);
+}
+
+TEST_F(SocialFeedScreenTest, TheNextPageIsAsked200PixelsBeforeTheEndAndNahoruShowsPast400) {
+  QList<std::shared_ptr<Event>> events;
+  for (qint64 id = 1; id <= 30; ++id) events << feedScreenEvent(id);
+  script.pages = {feedScreenPage(events, true), feedScreenPage({feedScreenEvent(99)}, false)};
+  SocialFeedScreen* screen = open();
+  QScrollBar* bar = screen->listView()->verticalScrollBar();
+  ASSERT_TRUE(waitFor([&] { return bar->maximum() > 1000; }));
+  EXPECT_EQ(script.pageCalls, 1);
+  EXPECT_FALSE(screen->scrollTopButton()->isVisibleTo(screen));
+  bar->setValue(401);
+  EXPECT_TRUE(screen->scrollTopButton()->isVisibleTo(screen));
+  // Near the end the cards replace the estimated heights by their own; let that settle first.
+  for (int i = 0; i < 5; ++i) {
+    bar->setValue(bar->maximum() - 600);
+    QTest::qWait(20);
+  }
+  bar->setValue(bar->maximum() - 201);
+  QTest::qWait(20);
+  EXPECT_EQ(script.pageCalls, 1);
+  bar->setValue(bar->maximum() - 200);
+  ASSERT_TRUE(waitFor([&] { return script.pageCalls == 2 && !screen->model()->isLoading(); }));
+  EXPECT_EQ(screen->model()->nextPage(), 3);
+  bar->setValue(0);
+  EXPECT_FALSE(screen->scrollTopButton()->isVisibleTo(screen));
+}
+
+TEST_F(SocialFeedScreenTest, AddPollOnlyForManagers) {
+  script.pages = {feedScreenPage({}, false)};
+  SocialFeedScreen* screen = open();
+  screen->setActionMenuOpen(true);
+  EXPECT_TRUE(screen->addEventButton()->isVisibleTo(screen));
+  EXPECT_FALSE(screen->addPollButton()->isVisibleTo(screen));
+  script.manager = true;
+  screen->setActionMenuOpen(false);
+  screen->setActionMenuOpen(true);
+  EXPECT_TRUE(screen->addPollButton()->isVisibleTo(screen));
+}
+
+// Closing the screen at each await: nothing is touched after (ASan reports any use).
+TEST_F(SocialFeedScreenTest, ClosingAtAnyAwaitTouchesNothingAfter) {
+  using Gate = std::shared_ptr<FeedGate> FeedScreenScript::*;
+  struct Case {
+    const char* what;
+    Gate gate;
+    bool comment;  // the wait comes with a comment; else with a refresh
+  };
+  const QList<Case> cases = {
+      {"page", &FeedScreenScript::pageGate, false},
+      {"reactions", &FeedScreenScript::reactionGate, false},
+      {"comment store", &FeedScreenScript::storeGate, true},
+      {"sync", &FeedScreenScript::syncGate, true},
+      {"event fetch", &FeedScreenScript::fetchGate, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto closing = std::make_unique<FeedScreenScript>();
+    closing->pages = {feedScreenPage({feedScreenEvent(1)}, true),
+                      feedScreenPage({feedScreenEvent(2)}, true)};
+    auto* screen = push(new SocialFeedScreen(feedScreenServices(closing.get())));
+    ASSERT_TRUE(waitFor([&] { return closing->pageCalls > 0 && !screen->model()->isLoading(); }));
+    FeedEventCard* first = card(screen, 0);
+    ASSERT_TRUE(first);
+    ((*closing).*c.gate)->open = false;
+    if (c.comment) {
+      first->openCommentInput();
+      first->commentField()->setPlainText(QStringLiteral("Ahoj"));
+      spawn(first->submitComment(), QStringLiteral("test"));
+    } else {
+      spawn(screen->refresh(), QStringLiteral("test"));
+    }
+    QApplication::processEvents();
+    navigator->maybePop();
+    QTest::qWait(20);
+    ((*closing).*c.gate)->release();
+    QTest::qWait(30);
+    EXPECT_LE(closing->fetchCalls, c.gate == &FeedScreenScript::fetchGate ? 1 : 0)
+        << "no event fetched after the screen closed";
+  }
+}
+
+}  // namespace
