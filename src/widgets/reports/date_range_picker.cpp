@@ -2,6 +2,7 @@
 
 #include <QDateEdit>
 #include <QFormLayout>
+#include <QPushButton>
 #include <QPointer>
 #include <QVariant>
 
