@@ -184,11 +184,7 @@ void Frame::dropPayload() noexcept {
   }
 }
 
-Frame Frame::pendingText(const Key& key, TextRef text) {
-  Frame frame(key, text);
-  text.block->addRef();
-  return frame;
-}
+Frame Frame::pendingText(const Key& key, TextRef text) { return Frame(key, text); }
 
 void Frame::makeText() const {
   // The string first: should it fail, the frame still holds its text.

@@ -12,7 +12,7 @@
 //   by makeFrame carries the links of the keystore's skip list after it (linkSlots of them), so
 //   that one allocation per record holds the frame, its sharing and its index node.
 // - The key is held compactly: an integer in place, a text in a small block of its own. key()
-//   makes a Key of it; compareKey and keyEquals compare without making one.
+//   makes a Key of it; intKey, textKey and keyEquals read it without making one.
 // - A loaded frame may hold its text value as a TextRef into a block of the load (pendingText)
 //   instead of a string: value() makes the string the first time it is asked for, so that a box
 //   of many text records costs no string per record until they are read. valueKind() tells the
@@ -135,6 +135,7 @@ class Frame {
   Frame(const Key& key, TextRef text) : _pending(true) {
     setKey(key);
     _payload.text = text;
+    text.block->addRef();
   }
   void setKey(const Key& key);
   void copyKey(const Frame& other);
@@ -226,13 +227,23 @@ int drawFrameSlots() noexcept;
 }  // namespace detail
 
 // A shared frame in one allocation with its links (none for a deletion frame, which is never
-// linked into an index).
+// linked into an index), built in place from the arguments of a Frame constructor: a Frame, a
+// key and a value, or a key and the TextRef of a loaded text (which takes a reference to its
+// block, as pendingText does).
 template <class... Args>
 FramePtr makeFrame(Args&&... args) {
-  Frame made(std::forward<Args>(args)...);
-  const int slots = made.isDeleted() ? 0 : detail::drawFrameSlots();
+  int slots = detail::drawFrameSlots();
+  if constexpr (sizeof...(Args) == 1) {
+    if ((args.isDeleted() && ...)) slots = 0;
+  }
   void* memory = detail::takeFrameMemory(slots);
-  auto* frame = new (memory) Frame(std::move(made));
+  Frame* frame;
+  try {
+    frame = new (memory) Frame(std::forward<Args>(args)...);
+  } catch (...) {
+    detail::giveFrameMemory(memory, slots);
+    throw;
+  }
   frame->_slots = static_cast<std::uint8_t>(slots);
   frame->_refs = 1;
   return FramePtr::adopt(frame);
