@@ -187,6 +187,8 @@ TEST(Keystore, RandomOperationsAgreeWithAMapModel) {
         for (const auto& [k, v] : now) nowKeys.push_back(k);
         ASSERT_EQ(keystore.getKeys(), nowKeys)
             << "seed " << seed << " step " << step << " choice " << choice;
+        // Replacing, restoring and removing frames relinks them: every span and tail stays exact.
+        ASSERT_TRUE(keystore.frames().verify()) << "seed " << seed << " step " << step;
       }
     }
     DeferredQueue::instance().drain();

@@ -189,9 +189,17 @@ class IndexableSkipList {
     std::size_t rank[maxLevels];
     if (Node* found = search(key, update, rank)) {
       if constexpr (Nodes::kReplacesNodes) {
-        // The new node takes the old one's place: same predecessors, same position.
-        unlink(found, update, rank);
-        link(makeNode(key, std::move(value)), update, rank);
+        // The new node takes the old one's place: straight into its links when it has as many
+        // levels, else the old one is unlinked and the new one linked at the same position. (Its
+        // levels are its own: keeping or capping the old ones would let repeated overwrites wear
+        // the levels down until searches walk level 0.)
+        Node* node = makeNode(key, std::move(value));
+        if (Nodes::levels(node) == Nodes::levels(found)) {
+          takePlace(found, node, update);
+        } else {
+          unlink(found, update, rank);
+          link(node, update, rank);
+        }
         return _nodes.take(found);
       } else {
         std::optional<V> old(std::move(Nodes::value(found)));
@@ -347,6 +355,20 @@ class IndexableSkipList {
       } else if (_tail[level] && _tailRank[level] >= newRank) {
         ++_tailRank[level];
       }
+    }
+  }
+
+  // Puts `node`, of as many levels, where `found` stands (update[] from its search).
+  void takePlace(Node* found, Node* node, Node** update) {
+    const int levels = Nodes::levels(found);
+    Link* from = Nodes::links(found);
+    Link* to = Nodes::links(node);
+    for (int level = 0; level < levels; ++level) {
+      to[level] = from[level];
+      linkOf(update[level], level).next = node;
+    }
+    for (int level = 0; level < _height; ++level) {
+      if (_tail[level] == found) _tail[level] = node;
     }
   }
 
