@@ -29,7 +29,7 @@ TEST(ChunkMemory, HugeChunksAreAlignedAndWritable) {
 // Slots from several threads at once, over many chunks: no slot is handed out twice while held,
 // and every slot holds what its owner wrote.
 TEST(ChunkMemory, PoolSlotsAreDistinctAcrossThreadsAndReused) {
-  using Pool = SlotPool<48, 16>;
+  SlotPool pool;
   constexpr int kThreads = 4;
   constexpr int kSlots = 20000;
   std::vector<std::vector<void*>> held(kThreads);
@@ -38,7 +38,7 @@ TEST(ChunkMemory, PoolSlotsAreDistinctAcrossThreadsAndReused) {
     threads.emplace_back([&, t] {
       for (int round = 0; round < 2; ++round) {
         for (int i = 0; i < kSlots; ++i) {
-          void* slot = Pool::instance().take();
+          void* slot = pool.take(48, 3);
           std::memset(slot, t + 1, 48);
           held[t].push_back(slot);
         }
@@ -46,7 +46,7 @@ TEST(ChunkMemory, PoolSlotsAreDistinctAcrossThreadsAndReused) {
           ASSERT_EQ(static_cast<unsigned char*>(slot)[47], t + 1);
         }
         if (round == 0) {
-          for (void* slot : held[t]) Pool::instance().give(slot);
+          for (void* slot : held[t]) pool.give(slot, 48, 3);
           held[t].clear();
         }
       }
@@ -61,21 +61,28 @@ TEST(ChunkMemory, PoolSlotsAreDistinctAcrossThreadsAndReused) {
     }
   }
   for (const auto& slots : held) {
-    for (void* slot : slots) Pool::instance().give(slot);
+    for (void* slot : slots) pool.give(slot, 48, 3);
   }
 }
 
 TEST(ChunkMemory, PooledFramesLiveAndDieLikeOthers) {
-  std::weak_ptr<Frame> watcher;
-  {
-    FramePtr frame = makeFrame(Key(std::int64_t{7}), Value(std::string(100, 'x')));
+  // Each size of frame (by its link slots) comes and goes through the pool; a frame lives as long
+  // as a reference to it, and its text key with it.
+  for (int round = 0; round < 64; ++round) {
+    FramePtr frame =
+        makeFrame(Key(std::string("key ") + std::to_string(round)), Value(std::string(100, 'x')));
     FramePtr shared = frame;
-    watcher = frame;
+    EXPECT_EQ(shared.useCount(), 2u);
+    EXPECT_GE(frame->linkSlots(), 1);
     frame.reset();
-    EXPECT_FALSE(watcher.expired());
+    EXPECT_EQ(shared.useCount(), 1u);
     EXPECT_EQ(shared->value().as<std::string>(), std::string(100, 'x'));
+    EXPECT_EQ(shared->key(), Key(std::string("key ") + std::to_string(round)));
+    FramePtr moved = std::move(shared);
+    EXPECT_FALSE(shared);
+    EXPECT_EQ(moved.useCount(), 1u);
   }
-  EXPECT_TRUE(watcher.expired());
+  EXPECT_EQ(makeFrame(Frame::deleted(Key(std::int64_t{3})))->linkSlots(), 0);
 }
 
 }  // namespace

@@ -124,8 +124,7 @@ TEST(Keystore, RandomOperationsAgreeWithAMapModel) {
       return state;
     };
     auto makeFrame = [&](const Op& op) {
-      return std::make_shared<Frame>(op.value ? Frame(op.key, Value(*op.value))
-                                              : Frame::deleted(op.key));
+      return qorm::makeFrame(op.value ? Frame(op.key, Value(*op.value)) : Frame::deleted(op.key));
     };
     auto account = [&](Model& state, const Op& op) {
       if (state.count(op.key)) ++deleted;
@@ -188,6 +187,8 @@ TEST(Keystore, RandomOperationsAgreeWithAMapModel) {
         for (const auto& [k, v] : now) nowKeys.push_back(k);
         ASSERT_EQ(keystore.getKeys(), nowKeys)
             << "seed " << seed << " step " << step << " choice " << choice;
+        // Replacing, restoring and removing frames relinks them: every span and tail stays exact.
+        ASSERT_TRUE(keystore.frames().verify()) << "seed " << seed << " step " << step;
       }
     }
     DeferredQueue::instance().drain();
@@ -213,9 +214,9 @@ TEST(Keystore, LoadingCountsSupersededFramesAndRaisesTheCounter) {
   bool announced = false;
   auto s = notifier.watch([&](const BoxEvent&) { announced = true; });
   for (int i = 0; i < 3; ++i)
-    keystore.insert(std::make_shared<Frame>(Key(std::int64_t{1}), Value(i)), false);
-  keystore.insert(std::make_shared<Frame>(Key(std::int64_t{2}), Value("x")), false);
-  keystore.insert(std::make_shared<Frame>(Frame::deleted(Key(std::int64_t{2}))), false);
+    keystore.insert(qorm::makeFrame(Key(std::int64_t{1}), Value(i)), false);
+  keystore.insert(qorm::makeFrame(Key(std::int64_t{2}), Value("x")), false);
+  keystore.insert(qorm::makeFrame(Frame::deleted(Key(std::int64_t{2}))), false);
   DeferredQueue::instance().drain();
   EXPECT_FALSE(announced);
   EXPECT_EQ(keystore.getKeys(), std::vector<Key>{Key(std::int64_t{1})});
@@ -230,14 +231,14 @@ TEST(Keystore, FailedBatchesAnnounceTheirUndo) {
   std::vector<BoxEvent> events;
   auto s = notifier.watch([&](const BoxEvent& e) { events.push_back(e); });
   Key k(std::int64_t{5});
-  keystore.insert(std::make_shared<Frame>(k, Value("old")), false);
-  keystore.beginTransaction({std::make_shared<Frame>(k, Value("first"))});
-  keystore.beginTransaction({std::make_shared<Frame>(k, Value("second"))});
+  keystore.insert(qorm::makeFrame(k, Value("old")), false);
+  keystore.beginTransaction({qorm::makeFrame(k, Value("first"))});
+  keystore.beginTransaction({qorm::makeFrame(k, Value("second"))});
   keystore.cancelTransaction();
   EXPECT_EQ(keystore.get(k)->value(), Value("second"));
   keystore.cancelTransaction();
   EXPECT_EQ(keystore.get(k)->value(), Value("old"));
-  keystore.beginTransaction({std::make_shared<Frame>(Key("new"), Value(1))});
+  keystore.beginTransaction({qorm::makeFrame(Key("new"), Value(1))});
   keystore.cancelTransaction();
   EXPECT_FALSE(keystore.containsKey(Key("new")));
   DeferredQueue::instance().drain();

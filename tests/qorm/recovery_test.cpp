@@ -1,6 +1,7 @@
 // What an open makes of box files cut or damaged at any byte, and of interrupted compactions.
 #include <gtest/gtest.h>
 
+#include "qorm/io/frame_io_helper.h"
 #include "qorm_test_support.h"
 
 namespace qorm::test {
@@ -86,6 +87,46 @@ TEST(Recovery, ADamagedByteCutsTheFileAtItsFrame) {
     EXPECT_EQ(readBytes(g.boxPath("sample")),
               std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(start)))
         << "byte " << pos;
+    box->close();
+  }
+}
+
+// The file is read through a window: frames that straddle its edges, one frame longer than it,
+// and cuts around its edges load as they would from one buffer.
+TEST(Recovery, FramesAroundTheReadWindowsEdgesLoadAndCutAlike) {
+  constexpr std::size_t kWindow = FrameIoHelper::kWindowBytes;
+  StoreFixture f;
+  std::map<std::int64_t, std::string> written;
+  {
+    auto box = f.store->openBox<Value>("wide");
+    for (std::int64_t k = 0; k < 1500; ++k) written[k] = std::string(90 + k % 17, 'a' + k % 26);
+    written[1500] = std::string(kWindow * 2 + 5, 'w');
+    for (std::int64_t k = 1501; k < 1510; ++k) written[k] = "after " + std::to_string(k);
+    for (const auto& [key, text] : written) box->put(key, Value(text));
+    box->close();
+  }
+  const auto bytes = readBytes(f.boxPath("wide"));
+  const auto ends = frameEnds(bytes);
+  const std::size_t bigStart = ends[1499];
+  ASSERT_GT(bigStart, kWindow);
+  const std::vector<std::size_t> cuts = {
+      kWindow - 1, kWindow,        kWindow + 1,      bigStart + 3, bigStart + kWindow,
+      ends[1500],  ends[1500] + 1, bytes.size() - 1, bytes.size()};
+  StoreFixture g;
+  for (const auto cut : cuts) {
+    std::size_t whole = 0;
+    while (whole < ends.size() && ends[whole] <= cut) ++whole;
+    const std::size_t good = whole == 0 ? 0 : ends[whole - 1];
+    writeBytes(g.boxPath("wide"),
+               std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(cut)));
+    LogCapture log;
+    auto box = g.store->openBox<Value>("wide");
+    EXPECT_EQ(log.count("Repairing damaged box file."), cut == good ? 0 : 1) << "cut " << cut;
+    ASSERT_EQ(box->length(), whole) << "cut " << cut;
+    for (std::int64_t k = 0; k < static_cast<std::int64_t>(whole); ++k) {
+      ASSERT_EQ(*box->get(k), Value(written[k])) << "cut " << cut << " key " << k;
+    }
+    EXPECT_EQ(readBytes(g.boxPath("wide")).size(), good) << "cut " << cut;
     box->close();
   }
 }

@@ -176,9 +176,9 @@ void FileStorageBackend::initialize(const TypeRegistryImpl& registry, Keystore& 
   if (_registry) throw QormError("The storage backend is already initialized.");
   _registry = &registry;
   if (!_lockHeld) throw QormError("The box is not locked.");
-  if (!_writeHandle) throw QormError("The box file is not open.");
+  if (!_readHandle || !_writeHandle) throw QormError("The box file is not open.");
   std::uint64_t lengthRead = 0;
-  auto recoveryOffset = _frameReader.framesFromFile(_boxPath, keystore, _registry, &lengthRead);
+  auto recoveryOffset = _frameReader.framesFromFile(*_readHandle, keystore, _registry, &lengthRead);
   if (recoveryOffset == -1) {
     // The frames loaded end here, so the next one goes here: a length asked for before the read
     // could name a different file or a different end.

@@ -323,7 +323,7 @@ FramePtr BinaryReaderImpl::readFrame(std::size_t frameOffset, TextBlock* texts) 
   if (availableBytes() == 0) {
     frame = makeFrame(Frame::deleted(std::move(key)));
   } else if (const char* text = texts ? keepText(*texts) : nullptr) {
-    frame = makeFrame(Frame::pendingText(std::move(key), TextRef{texts, text, availableBytes()}));
+    frame = makeFrame(key, TextRef{texts, text, availableBytes()});
   } else {
     frame = makeFrame(std::move(key), read());
   }

@@ -328,7 +328,12 @@ std::int64_t BinaryWriterImpl::writeFrame(const Frame& frame) {
   try {
     reserveBytes(4);
     _offset += 4;
-    writeKey(frame.key());
+    if (!frame.hasTextKey() && frame.intKey() >= 0 && frame.intKey() <= kMaxIntKey) {
+      writeByte(0);  // an integer key in range, written without making a Key of it
+      writeUint32(static_cast<std::uint32_t>(frame.intKey()));
+    } else {
+      writeKey(frame.key());
+    }
     if (!frame.isDeleted()) write(frame.value());
     const std::size_t length = (_offset - start) + 4;
     if (length > std::numeric_limits<std::uint32_t>::max()) {

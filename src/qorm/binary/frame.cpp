@@ -1,10 +1,14 @@
 #include "qorm/binary/frame.h"
 
+#include <bit>
 #include <functional>
+#include <random>
 
 namespace qorm {
 
 static_assert(std::is_nothrow_move_constructible_v<Value>, "a frame's move must not throw");
+static_assert(sizeof(Frame) <= 80 && alignof(Frame) <= alignof(FrameLink),
+              "the links follow the frame");
 
 namespace {
 
@@ -14,15 +18,111 @@ std::string lengthText(const std::optional<std::int64_t>& length) {
 
 }  // namespace
 
-Frame::Frame(const Frame& other) : _key(other._key) {
-  takePayload(other);
+Frame::Frame(const Frame& other) {
+  copyKey(other);
+  try {
+    takePayload(other);
+  } catch (...) {
+    dropKey();
+    throw;
+  }
   copyFields(other);
 }
 
-Frame::Frame(Frame&& other) noexcept : _key(std::move(other._key)) {
+Frame::Frame(Frame&& other) noexcept : _key(other._key), _textKey(other._textKey) {
+  other._textKey = false;  // the text block is this frame's now
   takePayload(std::move(other));
   copyFields(other);
 }
+
+void Frame::setKey(const Key& key) {
+  if (const auto* integer = std::get_if<std::int64_t>(&key)) {
+    _key.integer = *integer;
+    _textKey = false;
+    return;
+  }
+  const auto& text = std::get<std::string>(key);
+  const auto size = static_cast<std::uint32_t>(text.size());
+  _key.text = new char[sizeof size + text.size()];
+  std::memcpy(_key.text, &size, sizeof size);
+  std::memcpy(_key.text + sizeof size, text.data(), text.size());
+  _textKey = true;
+}
+
+void Frame::copyKey(const Frame& other) {
+  if (!other._textKey) {
+    _key = other._key;
+    _textKey = false;
+    return;
+  }
+  const std::size_t bytes = sizeof(std::uint32_t) + other.loadTextKeySize();
+  _key.text = new char[bytes];
+  std::memcpy(_key.text, other._key.text, bytes);
+  _textKey = true;
+}
+
+void Frame::dropKey() noexcept {
+  if (_textKey) delete[] _key.text;
+  _textKey = false;
+}
+
+Key Frame::key() const {
+  if (_textKey) return Key(std::string(textKey()));
+  return Key(_key.integer);
+}
+
+bool Frame::keyEquals(const Key& key) const {
+  if (const auto* integer = std::get_if<std::int64_t>(&key)) {
+    return !_textKey && _key.integer == *integer;
+  }
+  return _textKey && textKey() == std::get<std::string>(key);
+}
+
+void Frame::destroy(Frame* frame) noexcept {
+  const int slots = frame->_slots;
+  frame->~Frame();
+  detail::giveFrameMemory(frame, slots);
+}
+
+namespace detail {
+
+namespace {
+
+constexpr std::size_t frameBytes(int slots) {
+  return 80 + static_cast<std::size_t>(slots) * sizeof(FrameLink);
+}
+
+// Frames of every size (by their link slots) from one pool, never destroyed: frames freed by
+// static destructors at exit still find it.
+SlotPool& framePool() {
+  static SlotPool* pool = new SlotPool;
+  return *pool;
+}
+
+}  // namespace
+
+static_assert(frameBytes(0) % SlotPool::kSlotAlignment == 0 &&
+              sizeof(FrameLink) % SlotPool::kSlotAlignment == 0 && 13 <= SlotPool::kSizeClasses);
+
+void* takeFrameMemory(int slots) { return framePool().take(frameBytes(slots), slots); }
+void giveFrameMemory(void* memory, int slots) noexcept {
+  framePool().give(memory, frameBytes(slots), slots);
+}
+
+int drawFrameSlots() noexcept {
+  // xorshift64*, seeded once per thread; each further level with probability one quarter.
+  thread_local std::uint64_t state = [] {
+    std::random_device device;
+    return (std::uint64_t{device()} << 32 | device()) | 1;
+  }();
+  state ^= state >> 12;
+  state ^= state << 25;
+  state ^= state >> 27;
+  const std::uint64_t bits = (state * 0x2545F4914F6CDD1DULL) >> 32;
+  return std::countr_zero(bits | (std::uint64_t{1} << 22)) / 2 + 1;
+}
+
+}  // namespace detail
 
 Frame& Frame::operator=(const Frame& other) {
   if (this != &other) {
@@ -35,7 +135,10 @@ Frame& Frame::operator=(const Frame& other) {
 Frame& Frame::operator=(Frame&& other) noexcept {
   if (this != &other) {
     dropPayload();
-    _key = std::move(other._key);
+    dropKey();
+    _key = other._key;
+    _textKey = other._textKey;
+    other._textKey = false;
     takePayload(std::move(other));
     copyFields(other);
   }
@@ -81,10 +184,7 @@ void Frame::dropPayload() noexcept {
   }
 }
 
-Frame Frame::pendingText(Key key, TextRef text) {
-  text.block->addRef();
-  return Frame(std::move(key), text);
-}
+Frame Frame::pendingText(const Key& key, TextRef text) { return Frame(key, text); }
 
 void Frame::makeText() const {
   // The string first: should it fail, the frame still holds its text.
@@ -95,14 +195,14 @@ void Frame::makeText() const {
   held.block->release();
 }
 
-Frame Frame::deleted(Key key) {
-  Frame frame(std::move(key), Value());
+Frame Frame::deleted(const Key& key) {
+  Frame frame(key, Value());
   frame._deleted = true;
   return frame;
 }
 
-Frame Frame::lazy(Key key, std::int64_t length, std::int64_t offset) {
-  Frame frame(std::move(key), Value());
+Frame Frame::lazy(const Key& key, std::int64_t length, std::int64_t offset) {
+  Frame frame(key, Value());
   frame._lazy = true;
   frame.setLength(length);
   frame._offset = offset;
@@ -111,7 +211,7 @@ Frame Frame::lazy(Key key, std::int64_t length, std::int64_t offset) {
 
 Frame Frame::toLazy() const {
   if (_deleted) return *this;
-  Frame frame(_key, Value());  // a lazy frame holds no value, so its text is not made
+  Frame frame(key(), Value());  // a lazy frame holds no value, so its text is not made
   frame._lazy = true;
   frame._length = _length;
   frame._hasLength = _hasLength;
@@ -120,7 +220,7 @@ Frame Frame::toLazy() const {
 }
 
 std::string Frame::toString() const {
-  const std::string key = keyToString(_key);
+  const std::string key = keyToString(this->key());
   if (_deleted) return "Frame.deleted(key: " + key + ", length: " + lengthText(length()) + ")";
   if (_lazy) {
     return "Frame.lazy(key: " + key + ", length: " + lengthText(length()) +
@@ -134,11 +234,11 @@ std::size_t Frame::hashCode() const {
   static const std::size_t kTypeHash = std::hash<std::string_view>()("Frame");
   const std::size_t lengthHash =
       _hasLength ? std::hash<std::int64_t>()(static_cast<std::int64_t>(_length)) : 0;
-  return kTypeHash ^ keyHash(_key) ^ hashValue(value()) ^ lengthHash ^ (_deleted ? 1231 : 1237);
+  return kTypeHash ^ keyHash(key()) ^ hashValue(value()) ^ lengthHash ^ (_deleted ? 1231 : 1237);
 }
 
 bool Frame::operator==(const Frame& other) const {
-  return _key == other._key && value() == other.value() && length() == other.length() &&
+  return key() == other.key() && value() == other.value() && length() == other.length() &&
          _deleted == other._deleted;
 }
 

@@ -7,8 +7,12 @@
 //   it has been written or read. offset: position of its first byte in the box file, -1 while it
 //   is not in the file. Both are set by the writer's caller / the reader and later by compaction.
 // - Frames are shared (FramePtr, made by makeFrame) between the keystore and the batch being
-// written, so the backend's
-//   updates of length and offset are seen by the keystore.
+//   written, so the backend's updates of length and offset are seen by the keystore. A FramePtr
+//   counts its references in the frame itself (one thread at a time: the box's), and a frame made
+//   by makeFrame carries the links of the keystore's skip list after it (linkSlots of them), so
+//   that one allocation per record holds the frame, its sharing and its index node.
+// - The key is held compactly: an integer in place, a text in a small block of its own. key()
+//   makes a Key of it; intKey, textKey and keyEquals read it without making one.
 // - A loaded frame may hold its text value as a TextRef into a block of the load (pendingText)
 //   instead of a string: value() makes the string the first time it is asked for, so that a box
 //   of many text records costs no string per record until they are read. valueKind() tells the
@@ -21,10 +25,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "qorm/binary/key.h"
 #include "qorm/binary/value.h"
@@ -33,23 +40,45 @@
 
 namespace qorm {
 
+class Frame;
+class FramePtr;
+
+// One level of a frame in the keystore's skip list: the next frame on that level and the span to
+// it (see indexable_skip_list.h).
+struct FrameLink {
+  Frame* next = nullptr;
+  std::size_t span = 0;
+};
+
 class Frame {
  public:
-  Frame(Key key, Value value) : _key(std::move(key)) {
+  Frame(const Key& key, Value value) {
+    setKey(key);
     new (&_payload.value) Value(std::move(value));
   }
   Frame(const Frame& other);
   Frame(Frame&& other) noexcept;
   Frame& operator=(const Frame& other);
   Frame& operator=(Frame&& other) noexcept;
-  ~Frame() { dropPayload(); }
+  ~Frame() {
+    dropPayload();
+    dropKey();
+  }
 
-  static Frame deleted(Key key);
-  static Frame lazy(Key key, std::int64_t length, std::int64_t offset);
+  static Frame deleted(const Key& key);
+  static Frame lazy(const Key& key, std::int64_t length, std::int64_t offset);
   // A value frame whose value is the text at `text` (valid UTF-8); takes a reference to the block.
-  static Frame pendingText(Key key, TextRef text);
+  static Frame pendingText(const Key& key, TextRef text);
 
-  const Key& key() const { return _key; }
+  Key key() const;
+  bool hasTextKey() const { return _textKey; }
+  // Only for an integer key / a text key.
+  std::int64_t intKey() const { return _key.integer; }
+  std::string_view textKey() const {
+    return {_key.text + sizeof(std::uint32_t), loadTextKeySize()};
+  }
+  bool keyEquals(const Key& key) const;
+
   const Value& value() const {
     if (_pending) makeText();
     return _payload.value;
@@ -75,7 +104,21 @@ class Frame {
   std::size_t hashCode() const;
   bool operator==(const Frame& other) const;
 
+  // The skip-list links after a frame made by makeFrame: linkSlots() of them, the first
+  // linkLevels() in use while the frame is in an index.
+  FrameLink* links() {
+    return std::launder(reinterpret_cast<FrameLink*>(reinterpret_cast<char*>(this) + kLinkOffset));
+  }
+  int linkSlots() const { return _slots; }
+  int linkLevels() const { return _levels; }
+  void setLinkLevels(int levels) { _levels = static_cast<std::uint8_t>(levels); }
+
  private:
+  friend class FramePtr;
+  template <class... Args>
+  friend FramePtr makeFrame(Args&&... args);
+  static constexpr std::size_t kLinkOffset = 80;
+
   // The value, or while _pending the text it will be made of: a loaded text costs no more room.
   union Payload {
     Payload() {}
@@ -83,33 +126,127 @@ class Frame {
     Value value;
     TextRef text;
   };
+  // An integer key in place; a text key as its byte count (u32) and bytes in a block of its own.
+  union KeyBits {
+    std::int64_t integer;
+    char* text;
+  };
 
-  Frame(Key key, TextRef text) : _key(std::move(key)), _pending(true) { _payload.text = text; }
+  Frame(const Key& key, TextRef text) : _pending(true) {
+    setKey(key);
+    _payload.text = text;
+    text.block->addRef();
+  }
+  void setKey(const Key& key);
+  void copyKey(const Frame& other);
+  void dropKey() noexcept;
+  std::size_t loadTextKeySize() const {
+    std::uint32_t n;
+    std::memcpy(&n, _key.text, sizeof n);
+    return n;
+  }
   void makeText() const;
   void dropPayload() noexcept;
   // Copies (or moves) the other frame's payload into this one, whose payload is gone.
   void takePayload(const Frame& other);
   void takePayload(Frame&& other) noexcept;
   void copyFields(const Frame& other) noexcept;
+  static void destroy(Frame* frame) noexcept;
 
   // Packed: a box holds one frame per live record.
-  Key _key;
   mutable Payload _payload;
+  KeyBits _key{};
   std::int64_t _offset = -1;
   std::uint32_t _length = 0;
+  // References of FramePtrs; not copied with the frame.
+  std::uint32_t _refs = 0;
+  std::uint8_t _slots = 0;
+  std::uint8_t _levels = 0;
+  bool _textKey = false;
   bool _hasLength = false;
   bool _deleted = false;
   bool _lazy = false;
   mutable bool _pending = false;
 };
 
-using FramePtr = std::shared_ptr<Frame>;
+// A shared frame: counts its references in the frame; the last one destroys it and gives its
+// memory (with its links) back to the frame pools.
+class FramePtr {
+ public:
+  FramePtr() = default;
+  FramePtr(std::nullptr_t) {}
+  FramePtr(const FramePtr& other) noexcept : _frame(other._frame) {
+    if (_frame) ++_frame->_refs;
+  }
+  FramePtr(FramePtr&& other) noexcept : _frame(other._frame) { other._frame = nullptr; }
+  FramePtr& operator=(FramePtr other) noexcept {
+    std::swap(_frame, other._frame);
+    return *this;
+  }
+  ~FramePtr() { reset(); }
 
-// A shared frame whose object and control block take one slot of the frame pool: a box of many
-// records then costs no allocator call and no allocator header per frame.
+  // Shares a frame made by makeFrame (the keystore's index holds its frames so).
+  static FramePtr share(Frame* frame) noexcept {
+    FramePtr ptr;
+    ptr._frame = frame;
+    ++frame->_refs;
+    return ptr;
+  }
+  // Gives up this reference without dropping it: the caller now holds it.
+  Frame* release() noexcept { return std::exchange(_frame, nullptr); }
+  // Takes over a reference given up by release().
+  static FramePtr adopt(Frame* frame) noexcept {
+    FramePtr ptr;
+    ptr._frame = frame;
+    return ptr;
+  }
+
+  void reset() noexcept {
+    if (_frame && --_frame->_refs == 0) Frame::destroy(_frame);
+    _frame = nullptr;
+  }
+  Frame* get() const { return _frame; }
+  Frame* operator->() const { return _frame; }
+  Frame& operator*() const { return *_frame; }
+  explicit operator bool() const { return _frame != nullptr; }
+  bool operator==(const FramePtr& other) const { return _frame == other._frame; }
+  bool operator==(std::nullptr_t) const { return _frame == nullptr; }
+  std::uint32_t useCount() const { return _frame ? _frame->_refs : 0; }
+
+ private:
+  Frame* _frame = nullptr;
+};
+
+namespace detail {
+// Memory for a frame with `slots` links after it, from the frame pool of that size.
+void* takeFrameMemory(int slots);
+void giveFrameMemory(void* memory, int slots) noexcept;
+// Link slots for a new frame: 1, 2, ... with each further one at a quarter of the chance, so
+// that the skip list's levels come out as if drawn when it links the frame.
+int drawFrameSlots() noexcept;
+}  // namespace detail
+
+// A shared frame in one allocation with its links (none for a deletion frame, which is never
+// linked into an index), built in place from the arguments of a Frame constructor: a Frame, a
+// key and a value, or a key and the TextRef of a loaded text (which takes a reference to its
+// block, as pendingText does).
 template <class... Args>
 FramePtr makeFrame(Args&&... args) {
-  return std::allocate_shared<Frame>(PoolAllocator<Frame>(), std::forward<Args>(args)...);
+  int slots = detail::drawFrameSlots();
+  if constexpr (sizeof...(Args) == 1) {
+    if ((args.isDeleted() && ...)) slots = 0;
+  }
+  void* memory = detail::takeFrameMemory(slots);
+  Frame* frame;
+  try {
+    frame = new (memory) Frame(std::forward<Args>(args)...);
+  } catch (...) {
+    detail::giveFrameMemory(memory, slots);
+    throw;
+  }
+  frame->_slots = static_cast<std::uint8_t>(slots);
+  frame->_refs = 1;
+  return FramePtr::adopt(frame);
 }
 
 }  // namespace qorm

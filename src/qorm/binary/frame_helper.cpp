@@ -4,31 +4,59 @@
 
 namespace qorm {
 
+namespace {
+std::uint32_t frameLengthAt(const std::uint8_t* p) {
+  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+         std::uint32_t(p[3]) << 24;
+}
+}  // namespace
+
+FrameReplay::FrameReplay(FrameInserter& keystore, const TypeRegistryImpl* registry,
+                         std::size_t expectedBytes)
+    : _keystore(keystore), _registry(registry) {
+  // Frames and index nodes take about a quarter of the file's bytes or more (all of them for small
+  // records); asking for less wastes no memory on files of large records.
+  keystore.expectBytes(expectedBytes / 4);
+  expectPooledBytes(expectedBytes / 4);
+  // Texts stay in one block until they are read; the frames that hold them keep it.
+  if (expectedBytes > 0) _texts = TextBlock::create(expectedBytes);
+}
+
+FrameReplay::~FrameReplay() {
+  if (!_texts) return;
+  _texts->trim();
+  _texts->release();
+}
+
+std::size_t FrameReplay::feed(std::span<const std::uint8_t> bytes, std::uint64_t position,
+                              bool last) {
+  if (_failedAt != -1) return 0;
+  BinaryReaderImpl reader(bytes, _registry);
+  while (!reader.isExhausted()) {
+    const std::size_t at = reader.usedBytes();
+    const std::size_t left = bytes.size() - at;
+    // A frame cut off by the end of these bytes is read with the next ones; at the end of the
+    // file it is torn, as is a length that cannot be a frame's.
+    _wanted = left < 4 ? 4 : frameLengthAt(bytes.data() + at);
+    const bool complete = left >= 4 && _wanted >= 8 && left >= _wanted;
+    if (!complete && !last && (left < 4 || _wanted >= 8)) return at;
+    FramePtr frame =
+        complete ? reader.readFrame(static_cast<std::size_t>(position + at), _texts) : nullptr;
+    if (!frame) {
+      _failedAt = static_cast<std::int64_t>(position + at);
+      return at;
+    }
+    _keystore.insert(std::move(frame), false);
+  }
+  return bytes.size();
+}
+
 std::int64_t FrameHelper::framesFromBytes(std::span<const std::uint8_t> bytes,
                                           FrameInserter& keystore,
                                           const TypeRegistryImpl* registry) {
-  // Frames and index nodes take about a quarter of the file's bytes or more (all of them for small
-  // records); asking for less wastes no memory on files of large records.
-  keystore.expectBytes(bytes.size() / 4);
-  expectPooledBytes(bytes.size() / 4);
-  BinaryReaderImpl reader(bytes, registry);
-  // Texts stay in one block until they are read; the frames that hold them keep it.
-  struct HeldBlock {
-    TextBlock* block;
-    ~HeldBlock() {
-      if (!block) return;
-      block->trim();
-      block->release();
-    }
-  };
-  const HeldBlock texts{bytes.empty() ? nullptr : TextBlock::create(bytes.size())};
-  while (!reader.isExhausted()) {
-    const std::size_t position = reader.usedBytes();
-    FramePtr frame = reader.readFrame(position, texts.block);
-    if (!frame) return static_cast<std::int64_t>(position);
-    keystore.insert(std::move(frame), false);
-  }
-  return -1;
+  FrameReplay replay(keystore, registry, bytes.size());
+  replay.feed(bytes, 0, true);
+  return replay.failedAt();
 }
 
 }  // namespace qorm

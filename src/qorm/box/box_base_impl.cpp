@@ -97,15 +97,17 @@ void BoxBaseImpl::deleteAll(const std::vector<Key>& keys) {
 void BoxBaseImpl::checkBatch(const std::vector<FramePtr>& frames) const {
   // Refused before anything changes: a half-applied batch would leave the index showing values
   // that never reach the file.
-  std::map<const QormObject*, const Key*> claimed;
+  std::map<const QormObject*, Key> claimed;
   for (const auto& frame : frames) {
-    checkKey(frame->key());
+    if (frame->hasTextKey() || frame->intKey() < 0 || frame->intKey() > kMaxIntKey) {
+      checkKey(frame->key());
+    }
     if (frame->isDeleted() || frame->valueKind() != ValueKind::Record) continue;
     auto object = frame->value().recordAs<QormObject>();
     if (!object) continue;
     const Key* key = nullptr;
     if (auto it = claimed.find(object.get()); it != claimed.end()) {
-      key = it->second;
+      key = &it->second;
     } else if (const BoxBaseImpl* linked = QormObjectInternal::linkedBox(*object)) {
       if (linked != this) {
         throw QormError(
@@ -113,12 +115,12 @@ void BoxBaseImpl::checkBatch(const std::vector<FramePtr>& frames) const {
       }
       key = &*object->key();
     }
-    if (key && *key != frame->key()) {
+    if (key && !frame->keyEquals(*key)) {
       throw QormError(
           "The same instance of a QormObject cannot be stored with two different keys (\"" +
           keyToString(*key) + "\" and \"" + keyToString(frame->key()) + "\").");
     }
-    claimed.emplace(object.get(), &frame->key());
+    claimed.emplace(object.get(), frame->key());
   }
 }
 

@@ -2,21 +2,21 @@
 //
 // Contract:
 // - Keys are ordered by Compare, a functor returning a negative number, 0 or a positive number.
-// - insert replaces the value of a present key in place and returns the old value; erase returns
-//   the removed value. Both take expected logarithmic time.
+// - insert replaces the value of a present key and returns the old value; erase returns the
+//   removed value. Both take expected logarithmic time.
 // - Every node stores, per level, the number of level-0 steps from its predecessor on that level
 //   to itself (its span); insert and erase keep all spans exact (verify() checks them).
 // - Iteration walks level 0 from the head each time and sees later changes; erasing the node an
 //   iterator stands on invalidates that iterator only.
 // - At most maxLevels (12) levels; the height grows by at most one level per insert and shrinks by
 //   at most one per erase.
-// - KeyOfValue, when given, is a functor that finds a value's key in the value itself (the
-// keystore's
-//   frames carry their keys): nodes then hold no copy of the key, and insert's key must be the
-//   value's.
-// - Nodes are carved from chunks that double from 8 KiB to 2 MiB as the list grows
-// (chunk_memory.h):
-//   a small box costs little, a large one takes its nodes from huge pages.
+// - Nodes says what a node is. OwnedNodes<K, V> (the default): the list makes a node per entry
+//   holding the key and the value, carved from chunks that double from 8 KiB to 2 MiB as the list
+//   grows (chunk_memory.h): a small list costs little, a large one takes its nodes from huge
+//   pages. An intrusive Nodes instead links values that are nodes themselves (the keystore's
+//   frames carry their key and their links): the list then allocates nothing, a value keeps the
+//   number of link slots it was made with, and a replaced value's node is unlinked and the new
+//   one linked in its place.
 #pragma once
 
 #include <algorithm>
@@ -35,162 +35,66 @@
 
 namespace qorm {
 
-template <class K, class V, class Compare, class KeyOfValue = void>
-class IndexableSkipList {
-  static constexpr bool kStoresKey = std::is_void_v<KeyOfValue>;
-  struct NoKey {};
-  using StoredKey = std::conditional_t<kStoresKey, K, NoKey>;
-  static StoredKey storedKey(const K& key) {
-    if constexpr (kStoresKey) {
-      return key;
-    } else {
-      return NoKey{};
-    }
-  }
+// One level of a node: the next node on that level and the span to it.
+template <class Node>
+struct SkipLink {
+  Node* next = nullptr;
+  std::size_t span = 0;
+};
+
+// Nodes the list makes itself, each holding a key and a value.
+template <class K, class V>
+class OwnedNodes {
+ public:
   struct Node;
-  struct Link {
-    Node* next = nullptr;
-    std::size_t span = 0;
-  };
+  using Link = SkipLink<Node>;
   struct Node {
-    Node(const K& k, V v, int l) : key(storedKey(k)), value(std::move(v)), levels(l) {}
-    [[no_unique_address]] StoredKey key;
+    Node(const K& k, V v, int l) : key(k), value(std::move(v)), levels(l) {}
+    K key;
     V value;
     int levels;
-    Link* links() {
-      return std::launder(reinterpret_cast<Link*>(reinterpret_cast<char*>(this) + linkOffset));
-    }
   };
-  static constexpr std::size_t linkOffset =
-      (sizeof(Node) + alignof(Link) - 1) & ~(alignof(Link) - 1);
+  static constexpr bool kReplacesNodes = false;
 
- public:
-  static constexpr int maxLevels = 12;
+  OwnedNodes() = default;
+  OwnedNodes(const OwnedNodes&) = delete;
+  OwnedNodes& operator=(const OwnedNodes&) = delete;
+  ~OwnedNodes() { dropChunks(); }
 
-  explicit IndexableSkipList(Compare compare = Compare())
-      : _compare(std::move(compare)), _random(seed()) {}
-  ~IndexableSkipList() { clear(); }
-  IndexableSkipList(const IndexableSkipList&) = delete;
-  IndexableSkipList& operator=(const IndexableSkipList&) = delete;
-
-  std::size_t length() const { return _length; }
-  int height() const { return _height; }
-
-  // The value replaced, or nothing when the key was new.
-  std::optional<V> insert(const K& key, V value) {
-    if (_length > 0 && _compare(key, keyOf(_tail[0])) > 0) {
-      append(key, std::move(value));
-      return std::nullopt;
-    }
-    Node* update[maxLevels];
-    std::size_t rank[maxLevels];
-    if (Node* found = search(key, update, rank)) {
-      std::optional<V> old(std::move(found->value));
-      found->value = std::move(value);
-      return old;
-    }
-    int top = std::min(drawLevel(), _height);
-    // Allocated before anything changes, so that a failed copy of the key leaves the list as it
-    // was.
-    Node* node = allocate(key, std::move(value), top + 1);
-    if (top == _height) {
-      update[top] = nullptr;  // the head
-      rank[top] = 0;
-      ++_height;
-    }
-    std::size_t newRank = rank[0] + 1;
-    for (int level = 0; level < _height; ++level) {
-      Link& prev = linkOf(update[level], level);
-      if (level <= top) {
-        Link& mine = node->links()[level];
-        mine.next = prev.next;
-        mine.span = newRank - rank[level];
-        prev.next = node;
-        if (mine.next) {
-          Link& succ = mine.next->links()[level];
-          succ.span = succ.span - mine.span + 1;
-        }
-      } else if (prev.next) {
-        prev.next->links()[level].span += 1;
-      }
-    }
-    // Levels above the height have no nodes, hence no tails.
-    for (int level = 0; level < _height; ++level) {
-      if (level <= top && !node->links()[level].next) {
-        _tail[level] = node;
-        _tailRank[level] = newRank;
-      } else if (_tail[level] && _tailRank[level] >= newRank) {
-        ++_tailRank[level];
-      }
-    }
-    ++_length;
-    return std::nullopt;
+  static Link* links(Node* node) {
+    return std::launder(reinterpret_cast<Link*>(reinterpret_cast<char*>(node) + linkOffset));
   }
+  static int levels(const Node* node) { return node->levels; }
+  static const K& key(const Node* node) { return node->key; }
+  static V* found(Node* node) { return node ? &node->value : nullptr; }
+  static V& value(Node* node) { return node->value; }
 
-  // The value removed, or nothing when the key was absent.
-  std::optional<V> erase(const K& key) {
-    Node* update[maxLevels];
-    std::size_t rank[maxLevels];
-    Node* node = search(key, update, rank);
-    if (!node) return std::nullopt;
-    for (int level = 0; level < _height; ++level) {
-      Link& prev = linkOf(update[level], level);
-      if (level < node->levels) {
-        Link& mine = node->links()[level];
-        prev.next = mine.next;
-        if (mine.next) {
-          Link& succ = mine.next->links()[level];
-          succ.span = succ.span + mine.span - 1;
-        }
-      } else if (prev.next) {
-        prev.next->links()[level].span -= 1;
-      }
+  // A node of `drawn` levels for a new entry.
+  Node* make(const K& key, V value, int drawn) {
+    void* memory = takeMemory(drawn);
+    Node* node;
+    try {
+      node = new (memory) Node(key, std::move(value), drawn);
+    } catch (...) {
+      giveMemory(memory, drawn);
+      throw;
     }
-    std::size_t removedRank = rank[0] + 1;
-    for (int level = 0; level < _height; ++level) {
-      if (_tail[level] == node) {
-        _tail[level] = update[level];
-        _tailRank[level] = update[level] ? rank[level] : 0;
-      } else if (_tail[level] && _tailRank[level] > removedRank) {
-        --_tailRank[level];
-      }
-    }
-    if (node->levels == _height && _height > 1 && !_head[_height - 1].next) --_height;
-    --_length;
-    std::optional<V> old(std::move(node->value));
-    release(node);
+    Link* l = links(node);
+    for (int i = 0; i < drawn; ++i) new (&l[i]) Link{};
+    return node;
+  }
+  // The node's value, the node gone.
+  V take(Node* node) {
+    V old(std::move(node->value));
+    drop(node);
     return old;
   }
-
-  // The value stored under the key, or null.
-  V* find(const K& key) {
-    Node* cursor = nullptr;
-    for (int level = _height - 1; level >= 0; --level) {
-      for (Node* next = linkOf(cursor, level).next; next && _compare(key, keyOf(next)) > 0;
-           next = linkOf(cursor, level).next) {
-        cursor = next;
-      }
-    }
-    Node* next = linkOf(cursor, 0).next;
-    if (next && _compare(key, keyOf(next)) == 0) return &next->value;
-    return nullptr;
+  void drop(Node* node) {
+    int n = node->levels;
+    node->~Node();
+    giveMemory(node, n);
   }
-  const V* find(const K& key) const { return const_cast<IndexableSkipList*>(this)->find(key); }
-
-  void clear() {
-    Node* node = _head[0].next;
-    while (node) {
-      Node* next = node->links()[0].next;
-      release(node);
-      node = next;
-    }
-    for (auto& link : _head) link = Link{};
-    for (auto& tail : _tail) tail = nullptr;
-    for (auto& r : _tailRank) r = 0;
-    _height = 1;
-    _length = 0;
-    dropChunks();
-  }
+  void dropAll() { dropChunks(); }
 
   // About `bytes` of nodes are coming (a replay): the next chunk is that large (up to 2 MiB) rather
   // than growing to it one doubling at a time.
@@ -198,150 +102,18 @@ class IndexableSkipList {
     while (_expectedChunk < kHugeChunkBytes && _expectedChunk * 2 <= bytes) _expectedChunk *= 2;
   }
 
-  // Whether every span equals the distance its definition gives; for tests.
-  bool verify() const {
-    auto* self = const_cast<IndexableSkipList*>(this);
-    for (int level = 0; level < maxLevels; ++level) {
-      std::size_t rankOfPrev = 0;
-      std::size_t rank = 0;
-      Node* onLevel = self->_head[level].next;
-      if (level >= _height && onLevel) return false;
-      Node* last = nullptr;
-      for (Node* node = self->_head[0].next; node; node = node->links()[0].next) {
-        ++rank;
-        if (node == onLevel) {
-          if (node->links()[level].span != rank - rankOfPrev) return false;
-          rankOfPrev = rank;
-          last = node;
-          onLevel = node->links()[level].next;
-        }
-      }
-      if (onLevel) return false;
-      if (_tail[level] != last || (last && _tailRank[level] != rankOfPrev)) return false;
-    }
-    return rankCount() == _length;
-  }
-
-  class iterator {
-   public:
-    iterator() = default;
-    const K& key() const { return keyOf(_node); }
-    V& value() const { return _node->value; }
-    iterator& operator++() {
-      _node = _node->links()[0].next;
-      return *this;
-    }
-    bool operator==(const iterator& other) const { return _node == other._node; }
-    // Dereferencing gives the iterator itself, so range-for loops can ask key() and value().
-    const iterator& operator*() const { return *this; }
-
-   private:
-    friend class IndexableSkipList;
-    explicit iterator(Node* node) : _node(node) {}
-    Node* _node = nullptr;
-  };
-
-  iterator begin() const { return iterator(_head[0].next); }
-  iterator end() const { return iterator(nullptr); }
-
  private:
-  Link& linkOf(Node* node, int level) { return node ? node->links()[level] : _head[level]; }
-
-  static const K& keyOf(const Node* node) {
-    if constexpr (kStoresKey) {
-      return node->key;
-    } else {
-      return KeyOfValue()(node->value);
-    }
-  }
-
-  // Beyond the last key (replaying a file of ascending keys): the tails are the predecessors on
-  // every level, and only the levels of the new node change. Above them the tails have no
-  // successor whose span would grow, and no tail moves.
-  void append(const K& key, V value) {
-    int top = std::min(drawLevel(), _height);
-    Node* node = allocate(key, std::move(value), top + 1);
-    if (top == _height) {
-      _tail[top] = nullptr;  // the head
-      _tailRank[top] = 0;
-      ++_height;
-    }
-    const std::size_t newRank = _length + 1;
-    Link* links = node->links();
-    for (int level = 0; level <= top; ++level) {
-      linkOf(_tail[level], level).next = node;
-      links[level].next = nullptr;
-      links[level].span = newRank - _tailRank[level];
-      _tail[level] = node;
-      _tailRank[level] = newRank;
-    }
-    ++_length;
-  }
-
-  // Fills update with the last node before the key on every level in use (null for the head) and
-  // rank with that node's position (the head is 0). Returns the key's node or null.
-  Node* search(const K& key, Node** update, std::size_t* rank) {
-    Node* cursor = nullptr;
-    std::size_t position = 0;
-    for (int level = _height - 1; level >= 0; --level) {
-      for (Node* next = linkOf(cursor, level).next; next && _compare(key, keyOf(next)) > 0;
-           next = linkOf(cursor, level).next) {
-        position += next->links()[level].span;
-        cursor = next;
-      }
-      update[level] = cursor;
-      rank[level] = position;
-    }
-    Node* next = linkOf(cursor, 0).next;
-    if (next && _compare(key, keyOf(next)) == 0) return next;
-    return nullptr;
-  }
-
-  static std::uint64_t seed() {
-    std::random_device device;
-    return (std::uint64_t{device()} << 32 | device()) | 1;
-  }
-
-  // Each further level with probability one quarter, from 0 up to maxLevels - 1: a node then has
-  // 1.33 links on average instead of 2 (a box holds one node per record), and a search makes
-  // about as many comparisons. The bits come from xorshift64*: a few instructions per node, where
-  // a Mersenne twister would be the dearest step of appending a node.
-  int drawLevel() {
-    _random ^= _random >> 12;
-    _random ^= _random << 25;
-    _random ^= _random >> 27;
-    const std::uint64_t bits = (_random * 0x2545F4914F6CDD1DULL) >> 32;
-    return std::countr_zero(bits | (std::uint64_t{1} << (2 * (maxLevels - 1)))) / 2;
-  }
-
-  // Nodes come from chunks carved in order, and go back to a free list per height: a box of
-  // 100,000 records would otherwise cost 100,000 calls of the allocator at open.
+  static constexpr std::size_t linkOffset =
+      (sizeof(Node) + alignof(Link) - 1) & ~(alignof(Link) - 1);
   static constexpr std::size_t kFirstChunkBytes = 8 * 1024;
+  static constexpr int kMaxLevels = 12;
 
   static std::size_t nodeBytes(int levels) {
     return linkOffset + sizeof(Link) * static_cast<std::size_t>(levels);
   }
 
-  Node* allocate(const K& key, V value, int levels) {
-    void* memory = takeMemory(levels);
-    Node* node;
-    try {
-      node = new (memory) Node(key, std::move(value), levels);
-    } catch (...) {
-      giveMemory(memory, levels);
-      throw;
-    }
-    Link* links = reinterpret_cast<Link*>(static_cast<char*>(memory) + linkOffset);
-    for (int i = 0; i < levels; ++i) new (&links[i]) Link{};
-    return node;
-  }
-
-  void release(Node* node) {
-    int levels = node->levels;
-    node->~Node();
-    giveMemory(node, levels);
-  }
-
+  // Nodes come from chunks carved in order, and go back to a free list per height: a list of
+  // 100,000 entries would otherwise cost 100,000 calls of the allocator.
   void* takeMemory(int levels) {
     if (FreeSlot* slot = _free[levels - 1]) {
       _free[levels - 1] = slot->next;
@@ -377,21 +149,6 @@ class IndexableSkipList {
     _chunkLeft = 0;
   }
 
-  std::size_t rankCount() const {
-    std::size_t n = 0;
-    for (Node* node = _head[0].next; node; node = node->links()[0].next) ++n;
-    return n;
-  }
-
-  Compare _compare;
-  Link _head[maxLevels];
-  // The last node on each level (null: none, the head) and its position.
-  Node* _tail[maxLevels] = {};
-  std::size_t _tailRank[maxLevels] = {};
-  int _height = 1;
-  std::size_t _length = 0;
-  std::uint64_t _random;
-
   struct FreeSlot {
     FreeSlot* next;
   };
@@ -402,7 +159,320 @@ class IndexableSkipList {
   std::size_t _expectedChunk = kFirstChunkBytes;
   char* _chunkCursor = nullptr;
   std::size_t _chunkLeft = 0;
-  FreeSlot* _free[maxLevels] = {};
+  FreeSlot* _free[kMaxLevels] = {};
+};
+
+template <class K, class V, class Compare, class Nodes = OwnedNodes<K, V>>
+class IndexableSkipList {
+  using Node = typename Nodes::Node;
+  using Link = typename Nodes::Link;  // next and span
+
+ public:
+  static constexpr int maxLevels = 12;
+
+  explicit IndexableSkipList(Compare compare = Compare())
+      : _compare(std::move(compare)), _random(seed()) {}
+  ~IndexableSkipList() { clear(); }
+  IndexableSkipList(const IndexableSkipList&) = delete;
+  IndexableSkipList& operator=(const IndexableSkipList&) = delete;
+
+  std::size_t length() const { return _length; }
+  int height() const { return _height; }
+
+  // The value replaced, or nothing when the key was new.
+  std::optional<V> insert(const K& key, V value) {
+    if (_length > 0 && compare(key, _tail[0]) > 0) {
+      append(key, std::move(value));
+      return std::nullopt;
+    }
+    Node* update[maxLevels];
+    std::size_t rank[maxLevels];
+    if (Node* found = search(key, update, rank)) {
+      if constexpr (Nodes::kReplacesNodes) {
+        // The new node takes the old one's place: straight into its links when it has as many
+        // levels, else the old one is unlinked and the new one linked at the same position. (Its
+        // levels are its own: keeping or capping the old ones would let repeated overwrites wear
+        // the levels down until searches walk level 0.)
+        Node* node = makeNode(key, std::move(value));
+        if (Nodes::levels(node) == Nodes::levels(found)) {
+          takePlace(found, node, update);
+        } else {
+          unlink(found, update, rank);
+          link(node, update, rank);
+        }
+        return _nodes.take(found);
+      } else {
+        std::optional<V> old(std::move(Nodes::value(found)));
+        Nodes::value(found) = std::move(value);
+        return old;
+      }
+    }
+    // Made before anything changes, so that a failed copy of the key leaves the list as it was.
+    link(makeNode(key, std::move(value)), update, rank);
+    ++_length;
+    return std::nullopt;
+  }
+
+  // The value removed, or nothing when the key was absent.
+  std::optional<V> erase(const K& key) {
+    Node* update[maxLevels];
+    std::size_t rank[maxLevels];
+    Node* node = search(key, update, rank);
+    if (!node) return std::nullopt;
+    unlink(node, update, rank);
+    if (Nodes::levels(node) == _height && _height > 1 && !_head[_height - 1].next) --_height;
+    --_length;
+    return std::optional<V>(_nodes.take(node));
+  }
+
+  // What the list holds under the key (Nodes::found), or null.
+  auto find(const K& key) {
+    Node* cursor = nullptr;
+    for (int level = _height - 1; level >= 0; --level) {
+      for (Node* next = linkOf(cursor, level).next; next && compare(key, next) > 0;
+           next = linkOf(cursor, level).next) {
+        cursor = next;
+      }
+    }
+    Node* next = linkOf(cursor, 0).next;
+    return Nodes::found(next && compare(key, next) == 0 ? next : nullptr);
+  }
+  auto find(const K& key) const { return const_cast<IndexableSkipList*>(this)->find(key); }
+
+  void clear() {
+    Node* node = _head[0].next;
+    while (node) {
+      Node* next = Nodes::links(node)[0].next;
+      _nodes.drop(node);
+      node = next;
+    }
+    for (auto& l : _head) l = Link{};
+    for (auto& tail : _tail) tail = nullptr;
+    for (auto& r : _tailRank) r = 0;
+    _height = 1;
+    _length = 0;
+    _nodes.dropAll();
+  }
+
+  void expectBytes(std::size_t bytes) { _nodes.expectBytes(bytes); }
+
+  // Whether every span equals the distance its definition gives; for tests.
+  bool verify() const {
+    auto* self = const_cast<IndexableSkipList*>(this);
+    for (int level = 0; level < maxLevels; ++level) {
+      std::size_t rankOfPrev = 0;
+      std::size_t r = 0;
+      Node* onLevel = self->_head[level].next;
+      if (level >= _height && onLevel) return false;
+      Node* last = nullptr;
+      for (Node* node = self->_head[0].next; node; node = Nodes::links(node)[0].next) {
+        ++r;
+        if (node == onLevel) {
+          if (Nodes::links(node)[level].span != r - rankOfPrev) return false;
+          rankOfPrev = r;
+          last = node;
+          onLevel = Nodes::links(node)[level].next;
+        }
+      }
+      if (onLevel) return false;
+      if (_tail[level] != last || (last && _tailRank[level] != rankOfPrev)) return false;
+    }
+    return rankCount() == _length;
+  }
+
+  class iterator {
+   public:
+    iterator() = default;
+    decltype(auto) key() const { return Nodes::key(_node); }
+    decltype(auto) value() const { return Nodes::value(_node); }
+    iterator& operator++() {
+      _node = Nodes::links(_node)[0].next;
+      return *this;
+    }
+    bool operator==(const iterator& other) const { return _node == other._node; }
+    // Dereferencing gives the iterator itself, so range-for loops can ask key() and value().
+    const iterator& operator*() const { return *this; }
+
+   private:
+    friend class IndexableSkipList;
+    explicit iterator(Node* node) : _node(node) {}
+    Node* _node = nullptr;
+  };
+
+  iterator begin() const { return iterator(_head[0].next); }
+  iterator end() const { return iterator(nullptr); }
+
+ private:
+  Link& linkOf(Node* node, int level) { return node ? Nodes::links(node)[level] : _head[level]; }
+  int compare(const K& key, const Node* node) const {
+    if constexpr (requires { Nodes::compare(_compare, key, node); }) {
+      return Nodes::compare(_compare, key, node);
+    } else {
+      return _compare(key, Nodes::key(node));
+    }
+  }
+
+  // A node for a new entry, at most one level above the height: an owned one of a drawn height,
+  // an intrusive one of the slots it was made with.
+  Node* makeNode(const K& key, V value) {
+    if constexpr (Nodes::kReplacesNodes) {
+      return _nodes.make(key, std::move(value), _height + 1);
+    } else {
+      return _nodes.make(key, std::move(value), std::min(drawLevel(), _height) + 1);
+    }
+  }
+
+  // Links `node` in after update[] (the last nodes before its key on every level in use, null for
+  // the head), rank[] their positions; the node's levels are at most one above the height.
+  void link(Node* node, Node** update, std::size_t* rank) {
+    const int top = Nodes::levels(node) - 1;
+    if (top == _height) {
+      update[top] = nullptr;  // the head
+      rank[top] = 0;
+      ++_height;
+    }
+    const std::size_t newRank = rank[0] + 1;
+    Link* mine = Nodes::links(node);
+    for (int level = 0; level < _height; ++level) {
+      Link& prev = linkOf(update[level], level);
+      if (level <= top) {
+        mine[level].next = prev.next;
+        mine[level].span = newRank - rank[level];
+        prev.next = node;
+        if (mine[level].next) {
+          Link& succ = Nodes::links(mine[level].next)[level];
+          succ.span = succ.span - mine[level].span + 1;
+        }
+      } else if (prev.next) {
+        Nodes::links(prev.next)[level].span += 1;
+      }
+    }
+    // Levels above the height have no nodes, hence no tails.
+    for (int level = 0; level < _height; ++level) {
+      if (level <= top && !mine[level].next) {
+        _tail[level] = node;
+        _tailRank[level] = newRank;
+      } else if (_tail[level] && _tailRank[level] >= newRank) {
+        ++_tailRank[level];
+      }
+    }
+  }
+
+  // Puts `node`, of as many levels, where `found` stands (update[] from its search).
+  void takePlace(Node* found, Node* node, Node** update) {
+    const int levels = Nodes::levels(found);
+    Link* from = Nodes::links(found);
+    Link* to = Nodes::links(node);
+    for (int level = 0; level < levels; ++level) {
+      to[level] = from[level];
+      linkOf(update[level], level).next = node;
+    }
+    for (int level = 0; level < _height; ++level) {
+      if (_tail[level] == found) _tail[level] = node;
+    }
+  }
+
+  // Takes `node`, found with update[] and rank[], out of every level; the height stays.
+  void unlink(Node* node, Node** update, std::size_t* rank) {
+    const int levels = Nodes::levels(node);
+    for (int level = 0; level < _height; ++level) {
+      Link& prev = linkOf(update[level], level);
+      if (level < levels) {
+        Link& mine = Nodes::links(node)[level];
+        prev.next = mine.next;
+        if (mine.next) {
+          Link& succ = Nodes::links(mine.next)[level];
+          succ.span = succ.span + mine.span - 1;
+        }
+      } else if (prev.next) {
+        Nodes::links(prev.next)[level].span -= 1;
+      }
+    }
+    const std::size_t removedRank = rank[0] + 1;
+    for (int level = 0; level < _height; ++level) {
+      if (_tail[level] == node) {
+        _tail[level] = update[level];
+        _tailRank[level] = update[level] ? rank[level] : 0;
+      } else if (_tail[level] && _tailRank[level] > removedRank) {
+        --_tailRank[level];
+      }
+    }
+  }
+
+  // Beyond the last key (replaying a file of ascending keys): the tails are the predecessors on
+  // every level, and only the levels of the new node change. Above them the tails have no
+  // successor whose span would grow, and no tail moves.
+  void append(const K& key, V value) {
+    Node* node = makeNode(key, std::move(value));
+    const int top = Nodes::levels(node) - 1;
+    if (top == _height) {
+      _tail[top] = nullptr;  // the head
+      _tailRank[top] = 0;
+      ++_height;
+    }
+    const std::size_t newRank = _length + 1;
+    Link* l = Nodes::links(node);
+    for (int level = 0; level <= top; ++level) {
+      linkOf(_tail[level], level).next = node;
+      l[level].next = nullptr;
+      l[level].span = newRank - _tailRank[level];
+      _tail[level] = node;
+      _tailRank[level] = newRank;
+    }
+    ++_length;
+  }
+
+  // Fills update with the last node before the key on every level in use (null for the head) and
+  // rank with that node's position (the head is 0). Returns the key's node or null.
+  Node* search(const K& key, Node** update, std::size_t* rank) {
+    Node* cursor = nullptr;
+    std::size_t position = 0;
+    for (int level = _height - 1; level >= 0; --level) {
+      for (Node* next = linkOf(cursor, level).next; next && compare(key, next) > 0;
+           next = linkOf(cursor, level).next) {
+        position += Nodes::links(next)[level].span;
+        cursor = next;
+      }
+      update[level] = cursor;
+      rank[level] = position;
+    }
+    Node* next = linkOf(cursor, 0).next;
+    if (next && compare(key, next) == 0) return next;
+    return nullptr;
+  }
+
+  static std::uint64_t seed() {
+    std::random_device device;
+    return (std::uint64_t{device()} << 32 | device()) | 1;
+  }
+
+  // Each further level with probability one quarter, from 0 up to maxLevels - 1: a node then has
+  // 1.33 links on average instead of 2 (a box holds one node per record), and a search makes
+  // about as many comparisons. The bits come from xorshift64*: a few instructions per node, where
+  // a Mersenne twister would be the dearest step of appending a node.
+  int drawLevel() {
+    _random ^= _random >> 12;
+    _random ^= _random << 25;
+    _random ^= _random >> 27;
+    const std::uint64_t bits = (_random * 0x2545F4914F6CDD1DULL) >> 32;
+    return std::countr_zero(bits | (std::uint64_t{1} << (2 * (maxLevels - 1)))) / 2;
+  }
+
+  std::size_t rankCount() const {
+    std::size_t n = 0;
+    for (Node* node = _head[0].next; node; node = Nodes::links(node)[0].next) ++n;
+    return n;
+  }
+
+  Compare _compare;
+  Nodes _nodes;
+  Link _head[maxLevels];
+  // The last node on each level (null: none, the head) and its position.
+  Node* _tail[maxLevels] = {};
+  std::size_t _tailRank[maxLevels] = {};
+  int _height = 1;
+  std::size_t _length = 0;
+  std::uint64_t _random;
 };
 
 }  // namespace qorm

@@ -15,7 +15,7 @@ std::uint32_t utf16Lead(std::uint32_t cp) {
   return cp < 0x10000 ? cp : 0xD800 + ((cp - 0x10000) >> 10);
 }
 
-std::uint32_t decodeAt(const std::string& s, std::size_t i) {
+std::uint32_t decodeAt(std::string_view s, std::size_t i) {
   auto b = static_cast<unsigned char>(s[i]);
   auto at = [&](std::size_t j) {
     return j < s.size() ? static_cast<std::uint32_t>(static_cast<unsigned char>(s[j]) & 0x3F) : 0u;
@@ -26,7 +26,7 @@ std::uint32_t decodeAt(const std::string& s, std::size_t i) {
   return ((b & 0x07u) << 18) | (at(i + 1) << 12) | (at(i + 2) << 6) | at(i + 3);
 }
 
-int compareTexts(const std::string& a, const std::string& b) {
+int compareTexts(std::string_view a, std::string_view b) {
   std::size_t n = std::min(a.size(), b.size());
   std::size_t i = 0;
   while (i < n && a[i] == b[i]) ++i;
@@ -60,6 +60,16 @@ int defaultKeyComparator(const Key& a, const Key& b) {
   return compareTexts(std::get<std::string>(a), std::get<std::string>(b));
 }
 
+int compareKeyToFrame(const Key& key, const Frame& frame) {
+  const auto* integer = std::get_if<std::int64_t>(&key);
+  if (integer && !frame.hasTextKey()) {
+    return *integer > frame.intKey() ? 1 : (*integer == frame.intKey() ? 0 : -1);
+  }
+  if (integer) return -1;
+  if (!frame.hasTextKey()) return 1;
+  return compareTexts(std::get<std::string>(key), frame.textKey());
+}
+
 Keystore::Keystore(BoxBaseImpl* box, ChangeNotifier& notifier) : _box(box), _notifier(notifier) {}
 
 FramePtr Keystore::insert(FramePtr frame, bool notify) {
@@ -67,9 +77,7 @@ FramePtr Keystore::insert(FramePtr frame, bool notify) {
   if (frame->isDeleted()) {
     if (auto removed = _index.erase(frame->key())) displaced = std::move(*removed);
   } else {
-    if (const auto* k = std::get_if<std::int64_t>(&frame->key()); k && *k > _autoIncrement) {
-      _autoIncrement = *k;
-    }
+    if (!frame->hasTextKey() && frame->intKey() > _autoIncrement) _autoIncrement = frame->intKey();
     if (auto object = storedObject(*frame); object && _box) {
       if (const BoxBaseImpl* linked = QormObjectInternal::linkedBox(*object)) {
         if (linked != _box) {
@@ -228,14 +236,14 @@ std::vector<Key> Keystore::getKeys() const {
 std::vector<Frame*> Keystore::liveFramePointers() const {
   std::vector<Frame*> frames;
   frames.reserve(_index.length());
-  for (const auto& node : _index) frames.push_back(node.value().get());
+  for (const auto& node : _index) frames.push_back(node.value());
   return frames;
 }
 
 std::vector<FramePtr> Keystore::liveFrames() const {
   std::vector<FramePtr> frames;
   frames.reserve(_index.length());
-  for (const auto& node : _index) frames.push_back(node.value());
+  for (const auto& node : _index) frames.push_back(FramePtr::share(node.value()));
   return frames;
 }
 

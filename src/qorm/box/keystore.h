@@ -48,14 +48,44 @@ struct KeyLess {
   bool operator()(const Key& a, const Key& b) const { return KeyComparator()(a, b) < 0; }
 };
 
-// The index finds each key in its frame, so that nodes hold no copy of it.
-struct FrameKey {
-  const Key& operator()(const FramePtr& frame) const { return frame->key(); }
+// -1, 0 or 1: the key against the frame's, in defaultKeyComparator order.
+int compareKeyToFrame(const Key& key, const Frame& frame);
+
+// The keystore's index links the frames themselves (their links follow them, frame.h): one
+// allocation per record. A linked frame holds one reference for the index.
+struct FrameNodes {
+  using Node = Frame;
+  using Link = FrameLink;
+  static constexpr bool kReplacesNodes = true;
+  static FrameLink* links(Frame* frame) { return frame->links(); }
+  static int levels(const Frame* frame) { return frame->linkLevels(); }
+  static Key key(const Frame* frame) { return frame->key(); }
+  static int compare(const KeyComparator&, const Key& key, const Frame* frame) {
+    // Two integers are the common case (and the whole of most boxes): no call for them.
+    if (const auto* k = std::get_if<std::int64_t>(&key); k && !frame->hasTextKey()) {
+      const std::int64_t other = frame->intKey();
+      return *k > other ? 1 : (*k == other ? 0 : -1);
+    }
+    return compareKeyToFrame(key, *frame);
+  }
+  static Frame* found(Frame* frame) { return frame; }
+  static Frame* value(Frame* frame) { return frame; }
+
+  // Links as many of the frame's slots as the list may use now (at most `cap`).
+  Frame* make(const Key&, FramePtr frame, int cap) {
+    Frame* node = frame.release();
+    node->setLinkLevels(std::min(node->linkSlots(), cap));
+    return node;
+  }
+  FramePtr take(Frame* frame) { return FramePtr::adopt(frame); }
+  void drop(Frame* frame) { FramePtr::adopt(frame); }
+  void dropAll() {}
+  void expectBytes(std::size_t) {}
 };
 
 class Keystore : public FrameInserter {
  public:
-  using Index = IndexableSkipList<Key, FramePtr, KeyComparator, FrameKey>;
+  using Index = IndexableSkipList<Key, FramePtr, KeyComparator, FrameNodes>;
 
   // box may be null (a keystore without a box links no objects).
   Keystore(BoxBaseImpl* box, ChangeNotifier& notifier);
@@ -82,12 +112,9 @@ class Keystore : public FrameInserter {
 
   bool containsKey(const Key& key) const { return _index.find(key) != nullptr; }
   // The live frame of the key, or null.
-  const Frame* get(const Key& key) const {
-    auto* frame = _index.find(key);
-    return frame ? frame->get() : nullptr;
-  }
+  const Frame* get(const Key& key) const { return _index.find(key); }
 
-  // Live views in key order: iterate with key() and value() (the FramePtr).
+  // Live views in key order: iterate with key() and value() (the Frame*).
   const Index& frames() const { return _index; }
   std::vector<Key> getKeys() const;
   std::vector<FramePtr> liveFrames() const;

@@ -10,14 +10,11 @@
 // - allocateChunk(bytes) returns `bytes` of uninitialised memory aligned to kChunkAlignment (and to
 //   2 MiB for chunks of that size or more), or throws std::bad_alloc; releaseChunk gives it back
 //   with the same size.
-// - SlotPool<Size, Align> hands out slots of one size from chunks that grow from 64 KiB to 2 MiB
-//   as the pool grows (at once to the size expectPooledBytes asks for). Freed slots are kept for
-//   the next allocation; the chunks stay with the process (the pool is for objects that come and go
-//   by the box-load, and reuses their memory). Thread-safe. Under AddressSanitizer every slot is a
+// - SlotPool hands out slots of a few sizes from chunks that grow from 64 KiB to 2 MiB as the
+//   pool grows (at once to the size expectPooledBytes asks for). Freed slots are kept for the next
+//   allocation of their size; the chunks stay with the pool (it is for objects that come and go by
+//   the box-load, and reuses their memory). Thread-safe. Under AddressSanitizer every slot is a
 //   plain allocation, so that the sanitizer still sees each object's lifetime.
-// - PoolAllocator<T> is a standard allocator that takes single objects from the SlotPool of their
-//   size (std::allocate_shared puts the object and its control block into one slot) and larger
-//   arrays from operator new.
 #pragma once
 
 #include <atomic>
@@ -47,44 +44,48 @@ std::size_t chunkBytesExpected() noexcept;
 #endif
 #endif
 
-template <std::size_t Size, std::size_t Align>
+// Slots of up to kSizeClasses sizes (multiples of kSlotAlignment), all carved in order from one
+// run of chunks, with a list of freed slots per size: one pool per size would leave a partly used
+// chunk (a huge page, once the chunks are large) per size.
 class SlotPool {
-  static constexpr std::size_t kAlign = Align < alignof(void*) ? alignof(void*) : Align;
-  static constexpr std::size_t kSlot = (Size + kAlign - 1) / kAlign * kAlign;
-  static_assert(kSlot >= sizeof(void*) && kAlign <= kChunkAlignment);
-
  public:
-  static SlotPool& instance() {
-    // Never destroyed: objects freed by static destructors at exit still find their pool.
-    static SlotPool* pool = new SlotPool;
-    return *pool;
-  }
+  static constexpr int kSizeClasses = 16;
+  static constexpr std::size_t kSlotAlignment = 16;
 
-  void* take() {
+  SlotPool() = default;
+  SlotPool(const SlotPool&) = delete;
+  SlotPool& operator=(const SlotPool&) = delete;
+
+  // `bytes` is the size of the class `sizeClass`, the same at every call for that class.
+  void* take(std::size_t bytes, int sizeClass) {
 #ifdef QORM_POOLS_OFF
-    return ::operator new(kSlot, std::align_val_t(kAlign));
+    (void)sizeClass;
+    return ::operator new(bytes, std::align_val_t(kSlotAlignment));
 #else
     Lock lock(_busy);
-    if (FreeSlot* slot = _free) {
-      _free = slot->next;
+    if (FreeSlot* slot = _free[sizeClass]) {
+      _free[sizeClass] = slot->next;
       return slot;
     }
-    if (_left < kSlot) grow();
+    if (_left < bytes) grow(bytes);
     void* slot = _cursor;
-    _cursor += kSlot;
-    _left -= kSlot;
+    _cursor += bytes;
+    _left -= bytes;
     return slot;
 #endif
   }
 
-  void give(void* memory) noexcept {
+  void give(void* memory, std::size_t bytes, int sizeClass) noexcept {
 #ifdef QORM_POOLS_OFF
-    ::operator delete(memory, std::align_val_t(kAlign));
+    (void)bytes;
+    (void)sizeClass;
+    ::operator delete(memory, std::align_val_t(kSlotAlignment));
 #else
+    (void)bytes;
     Lock lock(_busy);
     auto* slot = static_cast<FreeSlot*>(memory);
-    slot->next = _free;
-    _free = slot;
+    slot->next = _free[sizeClass];
+    _free[sizeClass] = slot;
 #endif
   }
 
@@ -105,9 +106,11 @@ class SlotPool {
     std::atomic_flag& _flag;
   };
 
-  void grow() {
+  // What is left of the old chunk stays unused: less than one slot.
+  void grow(std::size_t atLeast) {
     const std::size_t expected = chunkBytesExpected();
-    const std::size_t bytes = expected > _nextChunk ? expected : _nextChunk;
+    std::size_t bytes = expected > _nextChunk ? expected : _nextChunk;
+    while (bytes < atLeast) bytes *= 2;
     _nextChunk = bytes;
     _cursor = static_cast<char*>(allocateChunk(bytes));
     _left = bytes;
@@ -115,35 +118,10 @@ class SlotPool {
   }
 
   std::atomic_flag _busy;
-  FreeSlot* _free = nullptr;
+  FreeSlot* _free[kSizeClasses] = {};
   char* _cursor = nullptr;
   std::size_t _left = 0;
   std::size_t _nextChunk = std::size_t{64} << 10;
-};
-
-template <class T>
-class PoolAllocator {
- public:
-  using value_type = T;
-  PoolAllocator() = default;
-  template <class U>
-  PoolAllocator(const PoolAllocator<U>&) {}
-
-  T* allocate(std::size_t n) {
-    if (n == 1) return static_cast<T*>(SlotPool<sizeof(T), alignof(T)>::instance().take());
-    return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(alignof(T))));
-  }
-  void deallocate(T* p, std::size_t n) noexcept {
-    if (n == 1) {
-      SlotPool<sizeof(T), alignof(T)>::instance().give(p);
-      return;
-    }
-    ::operator delete(p, std::align_val_t(alignof(T)));
-  }
-  template <class U>
-  bool operator==(const PoolAllocator<U>&) const {
-    return true;
-  }
 };
 
 }  // namespace qorm
