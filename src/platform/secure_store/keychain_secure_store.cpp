@@ -2,10 +2,43 @@
 
 #include <qt6keychain/keychain.h>
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
+#include <QFuture>
+#include <QLibrary>
+#include <QtConcurrent/QtConcurrentRun>
 #include <memory>
 
 namespace {
+
+// The session opened ahead, awaited by the first operations; finished (or never started) afterwards.
+QFuture<void>& sessionAhead() {
+  static QFuture<void> future;
+  return future;
+}
+
+// QtKeychain reaches the keyring through libsecret, which keeps one shared Secret Service connection
+// per process and opens its session once. Asking for that connection with a session, blocking, is
+// what the library offers for threads. The library is loaded by name, as QtKeychain loads it.
+void openKeyringSession() {
+  QLibrary library(QStringLiteral("secret-1"), 0);
+  if (!library.load()) return;  // QtKeychain then reports the missing keyring at the first read
+  // SecretService *secret_service_get_sync(SecretServiceFlags, GCancellable *, GError **)
+  using GetSync = void* (*)(int flags, void* cancellable, void** error);
+  constexpr int kOpenSession = 1 << 1;  // SECRET_SERVICE_OPEN_SESSION
+  const auto getSync = reinterpret_cast<GetSync>(library.resolve("secret_service_get_sync"));
+  if (!getSync) return;
+  // Without an error location a failure returns null and the first read meets it again and reports
+  // it. The reference is kept for the process's life: the shared connection must not close between
+  // this and the first read.
+  [[maybe_unused]] void* service = getSync(kOpenSession, nullptr, nullptr);
+}
+
+QCoro::Task<void> sessionOpened() {
+  QFuture<void> pending = sessionAhead();
+  if (pending.isFinished()) co_return;
+  co_await pending;
+}
 
 struct JobDeleter {
   void operator()(QKeychain::Job* job) const { job->deleteLater(); }
@@ -31,7 +64,12 @@ QCoro::Task<void> runJob(QKeychain::Job* job) {
 
 KeychainSecureStore::KeychainSecureStore(QString service) : _service(std::move(service)) {}
 
+void KeychainSecureStore::openSessionAhead() {
+  sessionAhead() = QtConcurrent::run(openKeyringSession);
+}
+
 QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key) {
+  co_await sessionOpened();
   auto job = makeJob<QKeychain::ReadPasswordJob>(_service, key);
   co_await runJob(job.get());
   if (job->error() == QKeychain::EntryNotFound) co_return std::nullopt;
@@ -43,6 +81,7 @@ QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key) {
 }
 
 QCoro::Task<void> KeychainSecureStore::write(QString key, QString value) {
+  co_await sessionOpened();
   auto job = makeJob<QKeychain::WritePasswordJob>(_service, key);
   job->setTextData(value);
   co_await runJob(job.get());
@@ -53,6 +92,7 @@ QCoro::Task<void> KeychainSecureStore::write(QString key, QString value) {
 }
 
 QCoro::Task<void> KeychainSecureStore::remove(QString key) {
+  co_await sessionOpened();
   auto job = makeJob<QKeychain::DeletePasswordJob>(_service, key);
   co_await runJob(job.get());
   if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound) {
