@@ -10,6 +10,7 @@
 #include "platform/app_links/incoming_link_source.h"
 #include "platform/app_links/single_instance_channel.h"
 #include "platform/lifecycle/app_lifecycle.h"
+#include "platform/notifications/freedesktop_notifier.h"
 #include "platform/secure_store/keychain_secure_store.h"
 #include "services/diagnostics/error_report_service.h"
 #include "services/storage/database_service.h"
@@ -77,7 +78,8 @@ QCoro::Task<void> runApp(Running* running) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The keyring's session takes longest of what the start-up waits for: it opens beside the toolkit.
+  // The keyring's session takes longest of what the start-up waits for: it opens beside the
+  // toolkit.
   KeychainSecureStore::openSessionAhead();
   OrvikApplication app(argc, argv);
 
@@ -111,6 +113,7 @@ int main(int argc, char** argv) {
   // Work that the first frame needs and the start-up does not, done beside it on another core: the
   // font database (loaded when the first text is measured; its functions are thread-safe).
   QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
+  FreedesktopNotifier::connectAhead();
   const int code = app.exec();
   // Widgets must go before the QApplication, and before the registry and services they point into.
   running.window.reset();

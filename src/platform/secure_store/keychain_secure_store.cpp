@@ -11,15 +11,17 @@
 
 namespace {
 
-// The session opened ahead, awaited by the first operations; finished (or never started) afterwards.
+// The session opened ahead, awaited by the first operations; finished (or never started)
+// afterwards.
 QFuture<void>& sessionAhead() {
   static QFuture<void> future;
   return future;
 }
 
-// QtKeychain reaches the keyring through libsecret, which keeps one shared Secret Service connection
-// per process and opens its session once. Asking for that connection with a session, blocking, is
-// what the library offers for threads. The library is loaded by name, as QtKeychain loads it.
+// QtKeychain reaches the keyring through libsecret, which keeps one shared Secret Service
+// connection per process and opens its session once. Asking for that connection with a session,
+// blocking, is what the library offers for threads. The library is loaded by name, as QtKeychain
+// loads it.
 void openKeyringSession() {
   QLibrary library(QStringLiteral("secret-1"), 0);
   if (!library.load()) return;  // QtKeychain then reports the missing keyring at the first read
