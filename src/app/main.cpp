@@ -1,5 +1,4 @@
 #include <QFontDatabase>
-#include <QLibrary>
 #include <QThreadPool>
 #include <QTimer>
 #include <memory>
@@ -11,6 +10,8 @@
 #include "platform/app_links/incoming_link_source.h"
 #include "platform/app_links/single_instance_channel.h"
 #include "platform/lifecycle/app_lifecycle.h"
+#include "platform/notifications/freedesktop_notifier.h"
+#include "platform/secure_store/keychain_secure_store.h"
 #include "services/diagnostics/error_report_service.h"
 #include "services/storage/database_service.h"
 #include "startup_probe.h"
@@ -77,6 +78,9 @@ QCoro::Task<void> runApp(Running* running) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The keyring's session takes longest of what the start-up waits for: it opens beside the
+  // toolkit.
+  KeychainSecureStore::openSessionAhead();
   OrvikApplication app(argc, argv);
 
   // One instance per user: a later launch with a link hands the link over and ends.
@@ -107,13 +111,9 @@ int main(int argc, char** argv) {
   });
   QTimer::singleShot(0, &app, [&running] { spawn(runApp(&running), QStringLiteral("zone")); });
   // Work that the first frame needs and the start-up does not, done beside it on another core: the
-  // font database (loaded when the first text is measured; its functions are thread-safe) and the
-  // keyring library that the secure storage loads at its first read.
-  QThreadPool::globalInstance()->start([] {
-    QFontDatabase::families();
-    QLibrary keyring(QStringLiteral("secret-1"), 0);
-    keyring.load();
-  });
+  // font database (loaded when the first text is measured; its functions are thread-safe).
+  QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
+  FreedesktopNotifier::connectAhead();
   const int code = app.exec();
   // Widgets must go before the QApplication, and before the registry and services they point into.
   running.window.reset();

@@ -12,6 +12,24 @@
 
 using testing_support::runTask;
 
+// The start-up opens the keyring's session on a pool thread; the operations that follow on this
+// thread must wait for it and then use it: they see their own values.
+TEST(KeychainSecureStoreIntegration, WorksOverTheSessionOpenedAhead) {
+  if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "no D-Bus session";
+  KeychainSecureStore::openSessionAhead();
+  KeychainSecureStore store(QStringLiteral("orvik-test-") +
+                            QUuid::createUuid().toString(QUuid::WithoutBraces));
+  const QString key = QStringLiteral("access_token");
+  try {
+    runTask(store.write(key, QStringLiteral("t1")), std::chrono::seconds(20));
+  } catch (const SecureStoreError& error) {
+    GTEST_SKIP() << "no Secret Service answers: " << error.what();
+  }
+  EXPECT_EQ(runTask(store.read(key)), QStringLiteral("t1"));
+  runTask(store.remove(key));
+  EXPECT_EQ(runTask(store.read(key)), std::nullopt);
+}
+
 TEST(KeychainSecureStoreIntegration, StoresReadsAndDeletesThroughTheKeyring) {
   if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "no D-Bus session";
   // A service of its own, so nothing of a real user's keyring is touched.

@@ -4,6 +4,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusPendingReply>
+#include <QThreadPool>
 #include <QVariantMap>
 #include <stdexcept>
 
@@ -24,6 +25,11 @@ const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 
 FreedesktopNotifier::FreedesktopNotifier(QDBusConnection connection)
     : _connection(std::move(connection)) {}
+
+void FreedesktopNotifier::connectAhead() {
+  // The session bus is one connection per process, kept by Qt and safe to ask for from any thread.
+  QThreadPool::globalInstance()->start([] { QDBusConnection::sessionBus(); });
+}
 
 QCoro::Task<void> FreedesktopNotifier::setUp(QString appName) {
   if (!_connection.isConnected()) {

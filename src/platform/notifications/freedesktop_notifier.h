@@ -19,6 +19,11 @@ class FreedesktopNotifier : public DesktopNotifier {
   QCoro::Task<void> setUp(QString appName) override;
   QCoro::Task<void> show(DesktopToast toast) override;
 
+  // Connects to the session bus on a pool thread (loading the D-Bus library, authenticating, the
+  // bus's greeting), so that the start-up's set-up finds the connection made. Call after the
+  // application object exists.
+  static void connectAhead();
+
  private:
   QDBusConnection _connection;
   QString _appName;

@@ -2,10 +2,76 @@
 
 #include <qt6keychain/keychain.h>
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
+#include <QFuture>
+#include <QLibrary>
+#include <QtConcurrent/QtConcurrentRun>
 #include <memory>
 
 namespace {
+
+// The session opened ahead, awaited by the first operations; finished (or never started)
+// afterwards.
+QFuture<void>& sessionAhead() {
+  static QFuture<void> future;
+  return future;
+}
+
+// QtKeychain reaches the keyring through libsecret, whose password calls share one back-end per
+// process (the Secret Service connection with its encrypted session, opened once). Asking for that
+// back-end here makes the session on this thread; the library has only an asynchronous form of
+// the call, so it runs in a main context of this thread's own. Loaded by name, as QtKeychain
+// loads it; the back-end's reference is kept for the process's life, so the session stays open.
+struct KeyringBackendWait {
+  bool done = false;
+  void* backend = nullptr;
+  void* (*finish)(void* result, void** error) = nullptr;
+};
+
+void keyringBackendReady(void* /*source*/, void* result, void* data) {
+  auto* wait = static_cast<KeyringBackendWait*>(data);
+  // Without an error location a failure gives none; the first read meets it again and reports it.
+  wait->backend = wait->finish(result, nullptr);
+  wait->done = true;
+}
+
+void openKeyringSession() {
+  QLibrary library(QStringLiteral("secret-1"), 0);
+  if (!library.load()) return;  // QtKeychain then reports the missing keyring at the first read
+  using Ready = void (*)(void* source, void* result, void* data);
+  // void secret_backend_get(SecretBackendFlags, GCancellable *, GAsyncReadyCallback, gpointer)
+  using Get = void (*)(int flags, void* cancellable, Ready ready, void* data);
+  using Finish = void* (*)(void* result, void** error);
+  using NewContext = void* (*)();
+  using ContextCall = void (*)(void* context);
+  using Iterate = int (*)(void* context, int mayBlock);
+  const auto get = reinterpret_cast<Get>(library.resolve("secret_backend_get"));
+  const auto finish = reinterpret_cast<Finish>(library.resolve("secret_backend_get_finish"));
+  // GLib is loaded with libsecret; its symbols resolve through it.
+  const auto newContext = reinterpret_cast<NewContext>(library.resolve("g_main_context_new"));
+  const auto push =
+      reinterpret_cast<ContextCall>(library.resolve("g_main_context_push_thread_default"));
+  const auto pop =
+      reinterpret_cast<ContextCall>(library.resolve("g_main_context_pop_thread_default"));
+  const auto iterate = reinterpret_cast<Iterate>(library.resolve("g_main_context_iteration"));
+  if (!get || !finish || !newContext || !push || !pop || !iterate) return;
+  constexpr int kOpenSession = 1 << 1;  // SECRET_BACKEND_OPEN_SESSION
+  // The context is never freed: the back-end's connection keeps delivering its signals to it.
+  void* context = newContext();
+  push(context);
+  KeyringBackendWait wait;
+  wait.finish = finish;
+  get(kOpenSession, nullptr, keyringBackendReady, &wait);
+  while (!wait.done) iterate(context, 1);
+  pop(context);
+}
+
+QCoro::Task<void> sessionOpened() {
+  QFuture<void> pending = sessionAhead();
+  if (pending.isFinished()) co_return;
+  co_await pending;
+}
 
 struct JobDeleter {
   void operator()(QKeychain::Job* job) const { job->deleteLater(); }
@@ -31,7 +97,12 @@ QCoro::Task<void> runJob(QKeychain::Job* job) {
 
 KeychainSecureStore::KeychainSecureStore(QString service) : _service(std::move(service)) {}
 
+void KeychainSecureStore::openSessionAhead() {
+  sessionAhead() = QtConcurrent::run(openKeyringSession);
+}
+
 QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key) {
+  co_await sessionOpened();
   auto job = makeJob<QKeychain::ReadPasswordJob>(_service, key);
   co_await runJob(job.get());
   if (job->error() == QKeychain::EntryNotFound) co_return std::nullopt;
@@ -43,6 +114,7 @@ QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key) {
 }
 
 QCoro::Task<void> KeychainSecureStore::write(QString key, QString value) {
+  co_await sessionOpened();
   auto job = makeJob<QKeychain::WritePasswordJob>(_service, key);
   job->setTextData(value);
   co_await runJob(job.get());
@@ -53,6 +125,7 @@ QCoro::Task<void> KeychainSecureStore::write(QString key, QString value) {
 }
 
 QCoro::Task<void> KeychainSecureStore::remove(QString key) {
+  co_await sessionOpened();
   auto job = makeJob<QKeychain::DeletePasswordJob>(_service, key);
   co_await runJob(job.get());
   if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound) {
