@@ -29,6 +29,7 @@
 #include "screens/games/games_routes.h"
 #include "screens/notifications/notifications_routes.h"
 #include "screens/placeholder_screen.h"
+#include "screens/equipment/equipment_routes.h"
 #include "screens/polls/polls_routes.h"
 #include "screens/reports/reports_routes.h"
 #include "screens/settings/settings_routes.h"
@@ -180,7 +181,6 @@ QList<AppRoute> homeRoutes() {
        plain(QStringLiteral("competition"), QStringLiteral("ExplorerCompetitionScreen"))});
 
   QList<AppRoute> home = {
-      plain(QStringLiteral("equipment"), QStringLiteral("EquipmentGroupsScreen")),
       plain(QStringLiteral("feed"), QStringLiteral("SocialFeedScreen")),
       plain(QStringLiteral("drawing"), QStringLiteral("DrawingGamesScreen")),
       plain(QStringLiteral("flashlight"), QStringLiteral("FlashlightScreen")),
@@ -188,13 +188,6 @@ QList<AppRoute> homeRoutes() {
       settingsRoute(),
       withId(QStringLiteral("qr-debug/:gameId"), QStringLiteral("QrDebugScreen"),
              QStringLiteral("gameId"), QStringLiteral("gameId")),
-      AppRoute{QStringLiteral("barcode"),
-               [](const RouteState& state) {
-                 return placeholder(
-                     QStringLiteral("EquipmentBarcodeSearchScreen"),
-                     {{QStringLiteral("code"),
-                       state.queryParam(QStringLiteral("code")).value_or(QStringLiteral("none"))}});
-               }},
       plain(QStringLiteral("attachments"), QStringLiteral("AttachmentsScreen")),
       AppRoute{QStringLiteral("qr-scan/:code"),
                [](const RouteState& state) {
@@ -243,7 +236,7 @@ QList<AppRoute> homeRoutes() {
   // The built features, each from its own folder.
   home << authHomeRoutes() << notificationsRoutes() << diagnosticsRoutes() << diaryRoutes()
        << chatRoutes() << campersRoutes() << soundLibraryRoutes();
-  home << pollsRoutes() << wishBoxRoutes() << reportsRoutes();
+  home << equipmentRoutes() << pollsRoutes() << wishBoxRoutes() << reportsRoutes();
   return home;
 }
 
