@@ -14,12 +14,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <stdexcept>
+#include <vector>
 
 #include "app/app_provider_registry.h"
 #include "l10n/app_localizations.h"
 #include "navigation/app_navigator.h"
 #include "screens/equipment/equipment_navigation.h"
-#include "screens/placeholder_screen.h"
 #include "services/api/api_service.h"
 #include "utils/error_utils.h"
 #include "utils/spawn.h"
@@ -88,26 +88,10 @@ EquipmentBarcodeSearchScreen::EquipmentBarcodeSearchScreen(Services services,
                                                            QWidget* parent)
     : QWidget(parent), _services(std::move(services)) {
   setObjectName(QStringLiteral("EquipmentBarcodeSearchScreen"));
-  if (!_services.openItem) {
-    _services.openItem = [](QWidget* screen, const EquipmentItem& item, bool,
-                            const EquipmentGroup&) -> QCoro::Task<bool> {
-      AppNavigator* navigator = equipmentNavigatorOf(screen);
-      if (navigator) {
-        navigator->push(new PlaceholderScreen(
-            QStringLiteral("EquipmentItemDetailScreen"),
-            {{QStringLiteral("itemId"), QString::number(item.nId)}}));
-      }
-      co_return false;
-    };
-  }
+  if (!_services.openItem) _services.openItem = pushEquipmentItemDetail;
   if (!_services.openGroup) {
     _services.openGroup = [](QWidget* screen, const EquipmentGroup& group, qint64 locationId) {
-      AppNavigator* navigator = equipmentNavigatorOf(screen);
-      if (!navigator) return;
-      navigator->push(new PlaceholderScreen(
-          QStringLiteral("EquipmentGroupDetailScreen"),
-          {{QStringLiteral("groupId"), QString::number(group.nId)},
-           {QStringLiteral("initialLocationId"), QString::number(locationId)}}));
+      pushEquipmentGroupDetail(screen, group, locationId);
     };
   }
   const ColorScheme& colors = Theme::instance().colors();
@@ -248,12 +232,14 @@ QCoro::Task<void> EquipmentBarcodeSearchScreen::search() {
 }
 
 QCoro::Task<void> EquipmentBarcodeSearchScreen::_loadPlaces(quint64 generation,
-                                                           QList<EquipmentLocation> places) {
+                                                            QList<EquipmentLocation> places) {
   QPointer<EquipmentBarcodeSearchScreen> self(this);
   ApiService* api = _services.api;
-  QList<QCoro::Task<EquipmentLocationDetail>> tasks;
+  // Every request starts here at once; the waits below only collect them.
+  std::vector<QCoro::Task<EquipmentLocationDetail>> tasks;
+  tasks.reserve(places.size());
   for (const EquipmentLocation& place : places) {
-    tasks.append(api->fetchEquipmentLocationDetail(place.nId));
+    tasks.push_back(api->fetchEquipmentLocationDetail(place.nId));
   }
   QHash<qint64, PlaceDetails> details;
   for (int i = 0; i < places.size(); ++i) {
@@ -350,8 +336,8 @@ void EquipmentBarcodeSearchScreen::_show() {
       color = colors.error;
     } else if (state == u"idle") {
       icon = QStringLiteral("qr_code_scanner");
-      text = barcodeText("Zadejte čárový kód a stiskněte Hledat",
-                         "Enter a barcode and press Search");
+      text =
+          barcodeText("Zadejte čárový kód a stiskněte Hledat", "Enter a barcode and press Search");
     } else {
       icon = QStringLiteral("search_off");
       text = barcodeText("Nic nenalezeno pro\n\"", "Nothing found for\n\"") + _lastQuery +
@@ -390,8 +376,8 @@ void EquipmentBarcodeSearchScreen::_show() {
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     for (int i = 0; i < lines.size(); ++i) {
-      auto* label = barcodePlainLabel(
-          lines[i], i == 0 ? TextStyle::BodyLarge : TextStyle::BodySmall, row);
+      auto* label =
+          barcodePlainLabel(lines[i], i == 0 ? TextStyle::BodyLarge : TextStyle::BodySmall, row);
       if (i > 0 && lines[i] == barcodeText("Načítám…", "Loading…")) {
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, colors.outline);
@@ -432,8 +418,8 @@ void EquipmentBarcodeSearchScreen::_show() {
     }
   }
   if (!_result->locations.isEmpty()) {
-    addHeading(barcodeText("Umístění (", "Places (") +
-               QString::number(_result->locations.size()) + QStringLiteral(")"));
+    addHeading(barcodeText("Umístění (", "Places (") + QString::number(_result->locations.size()) +
+               QStringLiteral(")"));
     for (int i = 0; i < _result->locations.size(); ++i) {
       const EquipmentLocation& place = _result->locations[i];
       QStringList lines{place.sName};

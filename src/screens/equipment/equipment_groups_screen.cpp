@@ -22,7 +22,6 @@
 #include "l10n/app_localizations.h"
 #include "navigation/app_navigator.h"
 #include "screens/equipment/equipment_navigation.h"
-#include "screens/placeholder_screen.h"
 #include "services/api/api_service.h"
 #include "utils/error_utils.h"
 #include "utils/spawn.h"
@@ -78,8 +77,8 @@ class EquipmentGroupCardDelegate : public QStyledItemDelegate {
     paintMaterialIcon(*painter, u"chevron_right", chevron, colors.onSurfaceVariant);
     right = chevron.left() - 8;
     if (group.sRole) {
-      const QString chip = managed ? groupsText("správce", "manager")
-                                   : groupsText("prohlížeč", "viewer");
+      const QString chip =
+          managed ? groupsText("správce", "manager") : groupsText("prohlížeč", "viewer");
       QFont chipFont = Theme::font(TextStyle::LabelSmall);
       painter->setFont(chipFont);
       const double width = QFontMetricsF(chipFont).horizontalAdvance(chip) + 16;
@@ -329,11 +328,7 @@ EquipmentGroupsScreen::EquipmentGroupsScreen(Services services, QWidget* parent)
   setObjectName(QStringLiteral("EquipmentGroupsScreen"));
   if (!_services.openGroup) {
     _services.openGroup = [](QWidget* screen, const EquipmentGroup& group) {
-      AppNavigator* navigator = equipmentNavigatorOf(screen);
-      if (!navigator) return;
-      navigator->push(new PlaceholderScreen(
-          QStringLiteral("EquipmentGroupDetailScreen"),
-          {{QStringLiteral("groupId"), QString::number(group.nId)}}));
+      pushEquipmentGroupDetail(screen, group);
     };
   }
   auto* layout = new QVBoxLayout(this);

@@ -1,13 +1,22 @@
 #pragma once
-// The navigator that shows an equipment page: the nearest one above it, else the application's.
+// How the equipment pages open one another: the navigator that shows a page, and the pushes of
+// the group detail and the item detail that every list shares.
 
+#include <QCoro/QCoroTask>
 #include <QWidget>
+#include <optional>
 
-#include "navigation/app_navigator.h"
+#include "models/equipment/equipment_records.h"
 
-inline AppNavigator* equipmentNavigatorOf(QWidget* widget) {
-  for (QWidget* w = widget; w; w = w->parentWidget()) {
-    if (auto* navigator = qobject_cast<AppNavigator*>(w)) return navigator;
-  }
-  return appNavigatorKey();
-}
+class AppNavigator;
+
+// The nearest navigator above `widget`, else the application's.
+AppNavigator* equipmentNavigatorOf(QWidget* widget);
+
+// Pushes the group's detail (filtered to `locationId` when given) on `from`'s navigator.
+void pushEquipmentGroupDetail(QWidget* from, const EquipmentGroup& group,
+                              std::optional<qint64> locationId = std::nullopt);
+
+// Pushes the item's detail and waits for it: true when something was changed there.
+QCoro::Task<bool> pushEquipmentItemDetail(QWidget* from, EquipmentItem item, bool canEdit,
+                                          EquipmentGroup group);

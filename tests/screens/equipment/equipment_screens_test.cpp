@@ -10,6 +10,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include "screens/equipment/equipment_barcode_search_screen.h"
 #include "screens/equipment/equipment_groups_screen.h"
@@ -25,7 +26,8 @@ using testing_support::waitUntil;
 
 const QString kEquipmentGroupsPath = QStringLiteral("/api/v2/equipment/groups");
 
-Json equipmentGroupJson(qint64 id, const char* name, Json description = nullptr, Json role = "manager") {
+Json equipmentGroupJson(qint64 id, const char* name, Json description = nullptr,
+                        Json role = "manager") {
   return Json{{"nId", id}, {"sName", name}, {"sDescription", description}, {"sRole", role}};
 }
 
@@ -41,7 +43,7 @@ TEST(EquipmentGroupsColumns, WideColumnCount) {
     double width;
     int columns;
   } cases[] = {{1, 2000, 1}, {0, 2000, 1}, {5, 1000, 3}, {5, 700, 2},
-               {2, 1000, 2}, {5, 299, 1}, {5, 5000, 3}};
+               {2, 1000, 2}, {5, 299, 1},  {5, 5000, 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.count << " at " << c.width);
     EXPECT_EQ(EquipmentGroupsContent::_wideColumnCount(c.count, c.width), c.columns);
@@ -51,7 +53,7 @@ TEST(EquipmentGroupsColumns, WideColumnCount) {
 class EquipmentGroupsScreenTest : public EndpointTest {
  protected:
   void TearDown() override {
-    delete screen.equipmentData();
+    delete screen.data();
     EndpointTest::TearDown();
   }
   EquipmentGroupsScreen* open(QSize size = {480, 800}) {
@@ -83,7 +85,8 @@ TEST_F(EquipmentGroupsScreenTest, NotFoundIsNoGroupsAndAFailureTheOfflineView) {
   ASSERT_TRUE(waitUntil([&] { return loaded() && screen->bodyState() != "loading"; }));
   EXPECT_EQ(screen->bodyState(), "offline");
 
-  server.on("GET", kEquipmentGroupsPath, reply(200, equipmentData(Json::array({equipmentGroupJson(1, "Stany")}))));
+  server.on("GET", kEquipmentGroupsPath,
+            reply(200, equipmentData(Json::array({equipmentGroupJson(1, "Stany")}))));
   screen->offlineView()->retryButton()->click();
   ASSERT_TRUE(waitUntil([&] { return loaded() && screen->bodyState() == "content"; }));
   EXPECT_EQ(screen->groups().size(), 1);
@@ -91,9 +94,10 @@ TEST_F(EquipmentGroupsScreenTest, NotFoundIsNoGroupsAndAFailureTheOfflineView) {
 
 TEST_F(EquipmentGroupsScreenTest, FilterTrimsAndLowersAndSurvivesAReload) {
   server.on("GET", kEquipmentGroupsPath,
-            reply(200, equipmentData(Json::array({equipmentGroupJson(1, "Stany"),
-                                         equipmentGroupJson(2, "Kuchyně", "hrnce a STANové kolíky"),
-                                         equipmentGroupJson(3, "Sport", nullptr, "viewer")}))));
+            reply(200, equipmentData(
+                           Json::array({equipmentGroupJson(1, "Stany"),
+                                        equipmentGroupJson(2, "Kuchyně", "hrnce a STANové kolíky"),
+                                        equipmentGroupJson(3, "Sport", nullptr, "viewer")}))));
   open();
   ASSERT_TRUE(waitUntil([&] { return loaded(); }));
   EquipmentGroupsContent* content = screen->content();
@@ -104,7 +108,8 @@ TEST_F(EquipmentGroupsScreenTest, FilterTrimsAndLowersAndSurvivesAReload) {
   EXPECT_TRUE(content->foundLabel()->isVisibleTo(screen));
 
   screen->refreshButton()->click();
-  ASSERT_TRUE(waitUntil([&] { return server.count("GET", kEquipmentGroupsPath) == 2 && loaded(); }));
+  ASSERT_TRUE(
+      waitUntil([&] { return server.count("GET", kEquipmentGroupsPath) == 2 && loaded(); }));
   EXPECT_EQ(content->searchField()->text(), " STAN ");
   EXPECT_EQ(content->filter()->rowCount(), 2);
 
@@ -130,10 +135,12 @@ TEST_F(EquipmentGroupsScreenTest, GridOnlyInWideLandscape) {
   QApplication::processEvents();
   EXPECT_EQ(screen->content()->columnCount(), 1);
 
-  server.on("GET", kEquipmentGroupsPath, reply(200, equipmentData(Json::array({equipmentGroupJson(1, "G")}))));
+  server.on("GET", kEquipmentGroupsPath,
+            reply(200, equipmentData(Json::array({equipmentGroupJson(1, "G")}))));
   screen->resize(1280, 800);
   screen->refreshButton()->click();
-  ASSERT_TRUE(waitUntil([&] { return server.count("GET", kEquipmentGroupsPath) == 2 && loaded(); }));
+  ASSERT_TRUE(
+      waitUntil([&] { return server.count("GET", kEquipmentGroupsPath) == 2 && loaded(); }));
   QApplication::processEvents();
   EXPECT_EQ(screen->content()->columnCount(), 1);
 }
@@ -142,8 +149,10 @@ TEST_F(EquipmentGroupsScreenTest, AnOlderAnswerArrivingLaterIsDropped) {
   bool releaseFirst = false;
   int calls = 0;
   server.on("GET", kEquipmentGroupsPath, [&](const RecordedRequest&) {
+    ++calls;
+    const char* name = calls == 1 ? "Old" : "New";
     ScriptedReply answer =
-        ScriptedReply::json(200, equipmentData(Json::array({equipmentGroupJson(++calls, calls == 1 ? "Old" : "New")})));
+        ScriptedReply::json(200, equipmentData(Json::array({equipmentGroupJson(calls, name)})));
     if (calls == 1) answer.readyWhen = [&] { return releaseFirst; };
     return answer;
   });
@@ -165,7 +174,7 @@ TEST_F(EquipmentGroupsScreenTest, ClosingDuringTheLoadTouchesNothing) {
   server.on("GET", kEquipmentGroupsPath, held);
   open();
   ASSERT_TRUE(waitUntil([&] { return server.count("GET", kEquipmentGroupsPath) == 1; }));
-  delete screen.equipmentData();
+  delete screen.data();
   release = true;
   QTest::qWait(100);
 }
@@ -175,18 +184,19 @@ class BarcodeSearchScreenTest : public EndpointTest {
   void SetUp() override {
     EndpointTest::SetUp();
     server.on("GET", kEquipmentGroupsPath,
-              reply(200, equipmentData(Json::array({equipmentGroupJson(1, "Stany"),
-                                           equipmentGroupJson(2, "Sport", nullptr, "viewer")}))));
-    server.on("GET", "/api/v2/equipment/items/1",
-              reply(200, equipmentData(Json::array({equipmentItemJson(10, 1, "Stan A", "EQ-15"),
-                                           equipmentItemJson(11, 1, "Stan B", "EQ-150")}))));
+              reply(200, equipmentData(
+                             Json::array({equipmentGroupJson(1, "Stany"),
+                                          equipmentGroupJson(2, "Sport", nullptr, "viewer")}))));
+    server.on(
+        "GET", "/api/v2/equipment/items/1",
+        reply(200, equipmentData(Json::array({equipmentItemJson(10, 1, "Stan A", "EQ-15"),
+                                              equipmentItemJson(11, 1, "Stan B", "EQ-150")}))));
     server.on("GET", "/api/v2/equipment/items/2",
               reply(200, equipmentData(Json::array({equipmentItemJson(20, 2, "Míč", "ABC")}))));
-    server.on("GET", "/api/v2/equipment/locations/1",
-              reply(200, equipmentData(Json::array({Json{{"nId", 5},
-                                                {"sName", "Sklad"},
-                                                {"nGroupId", 1},
-                                                {"sBarcode", "EQ-15"}}}))));
+    server.on(
+        "GET", "/api/v2/equipment/locations/1",
+        reply(200, equipmentData(Json::array({Json{
+                       {"nId", 5}, {"sName", "Sklad"}, {"nGroupId", 1}, {"sBarcode", "EQ-15"}}}))));
     server.on("GET", "/api/v2/equipment/locations/2", reply(200, equipmentData(Json::array())));
     server.on("GET", "/api/v2/equipment/location/5",
               reply(200, Json{{"data",
@@ -300,7 +310,8 @@ TEST_F(BarcodeSearchScreenTest, WedgeScansKeepTheFocusAndTheLatestSearchWins) {
   // The first search's group list is held back until the second has finished.
   bool releaseFirst = false;
   int calls = 0;
-  const Json groups = equipmentData(Json::array({equipmentGroupJson(1, "Stany"), equipmentGroupJson(2, "Sport")}));
+  const Json groups =
+      equipmentData(Json::array({equipmentGroupJson(1, "Stany"), equipmentGroupJson(2, "Sport")}));
   server.on("GET", kEquipmentGroupsPath, [&](const RecordedRequest&) {
     ScriptedReply answer = ScriptedReply::json(200, groups);
     if (++calls == 1) answer.readyWhen = [&] { return releaseFirst; };
