@@ -9,6 +9,8 @@
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
+#include "platform/audio/audio_player.h"
+#include "platform/audio/audio_recorder.h"
 #include "utils/date_formatter.h"
 #include "widgets/attachments/audio_comment_player.h"
 #include "widgets/attachments/sound_library_button.h"
