@@ -4,7 +4,7 @@
 #include "navigation/app_navigator.h"
 #include "navigation/page_result.h"
 #include "screens/equipment/equipment_group_detail_screen.h"
-#include "screens/placeholder_screen.h"
+#include "screens/equipment/equipment_item_detail_screen.h"
 
 AppNavigator* equipmentNavigatorOf(QWidget* widget) {
   for (QWidget* w = widget; w; w = w->parentWidget()) {
@@ -23,13 +23,10 @@ void pushEquipmentGroupDetail(QWidget* from, const EquipmentGroup& group,
 
 QCoro::Task<bool> pushEquipmentItemDetail(QWidget* from, EquipmentItem item, bool canEdit,
                                           EquipmentGroup group) {
-  // So far only a stand-in page: the item's detail answers no change.
-  Q_UNUSED(canEdit);
-  Q_UNUSED(group);
   AppNavigator* navigator = equipmentNavigatorOf(from);
-  if (!navigator) co_return false;
-  auto* page = new PlaceholderScreen(QStringLiteral("EquipmentItemDetailScreen"),
-                                     {{QStringLiteral("itemId"), QString::number(item.nId)}});
+  if (!navigator || !AppProviderRegistry::instance()) co_return false;
+  auto* page = new EquipmentItemDetailScreen(EquipmentItemDetailScreen::Services::fromRegistry(),
+                                             std::move(item), canEdit, std::move(group));
   const std::optional<bool> changed = co_await pushForResult<bool>(navigator, page);
   co_return changed.value_or(false);
 }
