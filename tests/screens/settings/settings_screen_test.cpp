@@ -19,6 +19,7 @@
 #include "providers/notification_provider.h"
 #include "screens/dashboard/dashboard_app_env.h"
 #include "services/diary/pending_changes_service.h"
+#include "services/storage/box_catalog.h"
 #include "services/storage/database_service.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/settings/settings_adaptive_layout.h"
