@@ -60,6 +60,8 @@ class EquipmentItemDetailTest : public EndpointTest {
   }
   void TearDown() override {
     window.reset();
+    // The page's wait ends after the navigator has gone: let it finish while this fixture lives.
+    EXPECT_TRUE(waitUntil([&] { return !waiting; }));
     EndpointTest::TearDown();
   }
   EquipmentItemDetailScreen* open(bool canEdit) {
