@@ -479,6 +479,7 @@ EquipmentGroupDetailScreen::EquipmentGroupDetailScreen(Services services, Equipm
   _view->setFrameShape(QFrame::NoFrame);
   _view->setMouseTracking(true);
   _view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  _view->viewport()->installEventFilter(this);
   connect(_view, &QListView::activated, this, [this](const QModelIndex& index) {
     spawn(openItemRow(index.row()), QStringLiteral("EquipmentGroupDetailScreen.item"),
           ErrorKind::caught);
@@ -617,6 +618,12 @@ QString EquipmentGroupDetailScreen::bodyState() const {
   if (_error) return QStringLiteral("error");
   if (_items.isEmpty()) return QStringLiteral("empty");
   return _filter->rowCount() == 0 ? QStringLiteral("nomatch") : QStringLiteral("list");
+}
+
+bool EquipmentGroupDetailScreen::eventFilter(QObject* watched, QEvent* event) {
+  // The cells follow the list's own width, which settles after this widget's resize.
+  if (watched == _view->viewport() && event->type() == QEvent::Resize) _layoutItems();
+  return QWidget::eventFilter(watched, event);
 }
 
 void EquipmentGroupDetailScreen::resizeEvent(QResizeEvent* event) {

@@ -239,6 +239,7 @@ EquipmentGroupsContent::EquipmentGroupsContent(std::function<QCoro::Task<void>()
   _view->setFrameShape(QFrame::NoFrame);
   _view->setMouseTracking(true);
   _view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  _view->viewport()->installEventFilter(this);
   _view->setAccessibleName(groupsText("Skupiny vybavení", "Equipment groups"));
   connect(_view, &QListView::activated, this,
           [this](const QModelIndex& index) { openRow(index.row()); });
@@ -270,6 +271,12 @@ void EquipmentGroupsContent::openRow(int row) {
   const QModelIndex index = _filter->index(row, 0);
   if (!index.isValid() || !_open) return;
   _open(index.data(EquipmentGroupsModel::GroupRole).value<EquipmentGroup>());
+}
+
+bool EquipmentGroupsContent::eventFilter(QObject* watched, QEvent* event) {
+  // The cells follow the list's own width, which settles after this widget's resize.
+  if (watched == _view->viewport() && event->type() == QEvent::Resize) _layoutCards();
+  return QWidget::eventFilter(watched, event);
 }
 
 void EquipmentGroupsContent::resizeEvent(QResizeEvent* event) {
