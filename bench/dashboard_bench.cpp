@@ -27,6 +27,9 @@ constexpr int kStoredEvents = 10000;
 constexpr int kStoredCampers = 500;
 
 double g_sortYardstickMs = 0;
+// The last figure of each benchmark, printed together at the end.
+double g_readMs = 0;
+double g_buildMs = 0;
 
 template <class F>
 double milliseconds(F&& work, int repeats) {
@@ -95,6 +98,7 @@ void BM_ReadStoredData(benchmark::State& state) {
   };
   for (auto _ : state) read();
   const double ms = milliseconds(read, 3);
+  g_readMs = ms;
   state.counters["ms"] = ms;
   state.counters["x_yardstick"] = ms / g_sortYardstickMs;
 }
@@ -112,6 +116,7 @@ void BM_BuildContent(benchmark::State& state) {
   };
   for (auto _ : state) build();
   const double ms = milliseconds(build, 10);
+  g_buildMs = ms;
   state.counters["ms"] = ms;
   state.counters["x_yardstick"] = ms / g_sortYardstickMs;
 }
@@ -143,9 +148,28 @@ int main(int argc, char** argv) {
       },
       50);
   std::printf("yardstick: sorting %d numbers %.3f ms\n", kStoredEvents, g_sortYardstickMs);
+  {
+    // A box that cannot be read gives an empty list, which would make the figures meaningless.
+    DataProvider data(camp.database());
+    wait(data.loadData());
+    if (data.events().size() != kStoredEvents || data.campers().size() != kStoredCampers ||
+        !data.summary()) {
+      std::fprintf(stderr, "stored data not read back: %lld events, %lld campers\n",
+                   static_cast<long long>(data.events().size()),
+                   static_cast<long long>(data.campers().size()));
+      return 1;
+    }
+  }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  if (g_readMs > 0 && g_buildMs > 0) {
+    std::printf(
+        "dashboard content from %d stored events and %d campers: reading %.1f ms (%.1f x "
+        "yardstick), building the cards %.2f ms (%.2f x yardstick)\n",
+        kStoredEvents, kStoredCampers, g_readMs, g_readMs / g_sortYardstickMs, g_buildMs,
+        g_buildMs / g_sortYardstickMs);
+  }
   g_camp = nullptr;
   return 0;
 }

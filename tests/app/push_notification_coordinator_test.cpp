@@ -165,8 +165,12 @@ TEST_F(PushHandlersTest, RefreshPushesReachTheirHolders) {
 
 TEST_F(PushHandlersTest, AContentPushWithSyncOffRefreshesOnlyTheUnreadCount) {
   const QString count = QStringLiteral("/data/notifications/count");
-  // Let the notification poll's first request pass before counting.
-  QTest::qWait(300);
+  // Let the start's own requests (the notification poll, the update check, ...) pass before
+  // counting: on a busy machine they come later than any fixed wait.
+  for (qsizetype seen = -1, round = 0; seen != server.requests().size() && round < 20; ++round) {
+    seen = server.requests().size();
+    QTest::qWait(300);
+  }
   server.clearRequests();
   push(ContentChangePushEvent{QStringLiteral("event"), 3});
   EXPECT_TRUE(waitUntil([&] { return server.countRequests(QStringLiteral("GET"), count) == 1; }));

@@ -4,10 +4,14 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <chrono>
 
@@ -24,6 +28,7 @@
 #include "utils/spawn.h"
 #include "widgets/common/back_button.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/progress_ring.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/common/theme.h"
 
@@ -93,6 +98,82 @@ QFrame* camperFormCard(const QString& title, QWidget* parent, QVBoxLayout** body
   return card;
 }
 
+// Roles of a recipient choice: the full name and the e-mail address shown under it.
+constexpr int kRecipientNameRole = Qt::UserRole + 1;
+constexpr int kRecipientEmailRole = Qt::UserRole + 2;
+
+// A recipient choice in the open list: the full name over the e-mail address in small grey
+// letters; "Žádný" on one line.
+class CamperRecipientDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    if (index.data(kRecipientEmailRole).isValid())
+      size.setHeight(std::max(size.height(), option.fontMetrics.height() * 2 + 12));
+    return size;
+  }
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    const QVariant email = index.data(kRecipientEmailRole);
+    if (!email.isValid()) {
+      QStyledItemDelegate::paint(painter, option, index);
+      return;
+    }
+    QStyleOptionViewItem background = option;
+    initStyleOption(&background, index);
+    background.text.clear();
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : nullptr;
+    if (style) style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
+    const ColorScheme& colors = Theme::instance().colors();
+    const QRect text = option.rect.adjusted(12, 4, -12, -4);
+    painter->save();
+    painter->setFont(option.font);
+    painter->setPen(colors.onSurface);
+    const QRect nameRect(text.left(), text.top(), text.width(), text.height() / 2);
+    painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
+                      option.fontMetrics.elidedText(index.data(kRecipientNameRole).toString(),
+                                                    Qt::ElideRight, text.width()));
+    QFont small = option.font;
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    painter->setFont(small);
+    painter->setPen(colors.grey600);
+    const QRect emailRect(text.left(), nameRect.bottom(), text.width(), text.height() / 2);
+    painter->drawText(
+        emailRect, Qt::AlignLeft | Qt::AlignVCenter,
+        QFontMetrics(small).elidedText(email.toString(), Qt::ElideRight, text.width()));
+    painter->restore();
+  }
+};
+
+// The closed recipient field: "<full name> (<e-mail>)" cut with an ellipsis to its width, so a
+// long address never widens the form.
+class CamperRecipientBox : public QComboBox {
+ public:
+  explicit CamperRecipientBox(QWidget* parent) : QComboBox(parent) {
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    setMinimumContentsLength(12);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setItemDelegate(new CamperRecipientDelegate(this));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    const QRect field =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    option.currentText =
+        fontMetrics().elidedText(option.currentText, Qt::ElideRight, field.width() - 4);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+  }
+};
+
 QLabel* camperFieldError(QWidget* parent) {
   auto* label = new QLabel(parent);
   label->setObjectName(QStringLiteral("fieldError"));
@@ -137,11 +218,27 @@ AddEditCamperScreen::AddEditCamperScreen(Services services, std::optional<Camper
     line->addAction(makeMaterialIcon(icon, Theme::instance().colors().onSurfaceVariant),
                     QLineEdit::LeadingPosition);
     body->addWidget(line);
+    auto* below = new QHBoxLayout;
+    below->setContentsMargins(0, 0, 0, 0);
     if (withError) {
       QLabel* error = camperFieldError(content);
-      body->addWidget(error);
+      below->addWidget(error, 1);
       _errors << error;
     }
+    below->addStretch();
+    if (maxLength > 0) {
+      auto* counter = new QLabel(content);
+      counter->setObjectName(QStringLiteral("fieldCounter"));
+      counter->setStyleSheet(QStringLiteral("color: #757575; font-size: 11px;"));
+      const auto count = [counter, line, maxLength] {
+        counter->setText(QStringLiteral("%1/%2").arg(line->text().size()).arg(maxLength));
+      };
+      count();
+      connect(line, &QLineEdit::textChanged, counter, count);
+      below->addWidget(counter, 0, Qt::AlignRight | Qt::AlignTop);
+      _counters.insert(line, counter);
+    }
+    body->addLayout(below);
     return line;
   };
 
@@ -156,8 +253,8 @@ AddEditCamperScreen::AddEditCamperScreen(Services services, std::optional<Camper
   basic->addWidget(new QLabel(QStringLiteral("Skupina *"), content));
   _group = new QComboBox(content);
   _group->setAccessibleName(QStringLiteral("Skupina *"));
-  _group->addItem(QString());  // nothing chosen yet
   for (const auto& group : _services.data->groups()) _group->addItem(group->sName, group->nId);
+  _group->setCurrentIndex(-1);  // nothing chosen yet
   basic->addWidget(_group);
   QLabel* groupError = camperFieldError(content);
   basic->addWidget(groupError);
@@ -169,11 +266,13 @@ AddEditCamperScreen::AddEditCamperScreen(Services services, std::optional<Camper
                  u"email", 150, true);
   _phone = field(contact, QStringLiteral("Telefon"), QStringLiteral("+420123456789"), u"phone", 13,
                  true);
+  _email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+  _phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
 
   QVBoxLayout* settings = nullptr;
   layout->addWidget(camperFormCard(QStringLiteral("Nastavení"), content, &settings));
   settings->addWidget(new QLabel(QStringLiteral("Notifikace - příjemce"), content));
-  _recipient = new QComboBox(content);
+  _recipient = new CamperRecipientBox(content);
   _recipient->setAccessibleName(QStringLiteral("Notifikace - příjemce"));
   _recipient->setPlaceholderText(QStringLiteral("Vyberte táborníka"));
   _recipient->addItem(QStringLiteral("Žádný"));
@@ -181,7 +280,13 @@ AddEditCamperScreen::AddEditCamperScreen(Services services, std::optional<Camper
     if (!person->sEmail || person->sEmail->isEmpty()) continue;
     _recipient->addItem(person->fullName() + QStringLiteral(" (") + *person->sEmail + u')',
                         person->nId);
+    const int added = _recipient->count() - 1;
+    _recipient->setItemData(added, person->fullName(), kRecipientNameRole);
+    _recipient->setItemData(added, *person->sEmail, kRecipientEmailRole);
+    _recipient->setItemData(added, person->fullName() + u'\n' + *person->sEmail,
+                            Qt::AccessibleTextRole);
   }
+  _recipient->setCurrentIndex(0);
   settings->addWidget(_recipient);
 
   _passwordBlock = new QWidget(content);
@@ -212,6 +317,9 @@ AddEditCamperScreen::AddEditCamperScreen(Services services, std::optional<Camper
       edit ? QStringLiteral("Uložit změny") : QStringLiteral("Přidat táborníka"), content);
   _save->setObjectName(QStringLiteral("camperSave"));
   _save->setIcon(makeMaterialIcon(u"save", Theme::instance().colors().onPrimary));
+  _savingRing = new ProgressRing(18, _save);
+  _savingRing->setColor(QColor(Qt::white));
+  _savingRing->hide();
   connect(_save, &QPushButton::clicked, this,
           [this] { spawn(save(), QStringLiteral("AddEditCamperScreen.save")); });
   layout->addWidget(_save);
@@ -231,6 +339,11 @@ AddEditCamperScreen::AddEditCamperScreen(Services services, std::optional<Camper
   }
 }
 
+QString AddEditCamperScreen::counterText(const QLineEdit* field) const {
+  const QLabel* counter = _counters.value(field);
+  return counter ? counter->text() : QString();
+}
+
 bool AddEditCamperScreen::showsPassword() const { return _passwordBlock->isVisibleTo(this); }
 
 QStringList AddEditCamperScreen::errorTexts() const {
@@ -245,8 +358,8 @@ bool AddEditCamperScreen::_validate() {
   const std::optional<QString> checks[] = {
       camperRequiredError(_name->text(), QStringLiteral("Jméno je povinné")),
       camperRequiredError(_surname->text(), QStringLiteral("Příjmení je povinné")),
-      _group->currentData().isValid() ? std::nullopt
-                                      : std::optional<QString>(QStringLiteral("Vyberte skupinu")),
+      _group->currentIndex() >= 0 ? std::nullopt
+                                  : std::optional<QString>(QStringLiteral("Vyberte skupinu")),
       camperEmailError(_email->text()),
       camperPhoneError(_phone->text()),
       showsPassword() ? camperPasswordError(_password->text()) : std::nullopt,
@@ -266,6 +379,16 @@ void AddEditCamperScreen::_setSaving(bool saving) {
   _save->setText(saving        ? QStringLiteral("Ukládám...")
                  : isEditing() ? QStringLiteral("Uložit změny")
                                : QStringLiteral("Přidat táborníka"));
+  // While saving the ring stands where the icon stood, before the label.
+  _save->setIcon(saving ? QIcon()
+                        : makeMaterialIcon(u"save", Theme::instance().colors().onPrimary));
+  if (saving) {
+    const int label = _save->fontMetrics().horizontalAdvance(_save->text());
+    const int ring = _savingRing->diameter();
+    const int x = std::max(4, (_save->width() - label) / 2 - ring - 8);
+    _savingRing->move(x, (_save->height() - ring) / 2);
+  }
+  _savingRing->setVisible(saving);
 }
 
 QCoro::Task<void> AddEditCamperScreen::save() {

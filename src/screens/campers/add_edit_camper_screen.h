@@ -8,6 +8,7 @@
 // The password block shows when adding, and when editing oneself or as a manager.
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "utils/json.h"
 
 class DataProvider;
+class ProgressRing;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -63,6 +65,10 @@ class AddEditCamperScreen : public QWidget {
   QPushButton* saveButton() const { return _save; }
   // The messages standing under the fields after a save, in field order.
   QStringList errorTexts() const;
+  // "<length>/<maximum>" under a field with a maximum length; empty for other fields.
+  QString counterText(const QLineEdit* field) const;
+  // The white ring that stands in for the save icon while saving.
+  ProgressRing* savingRing() const { return _savingRing; }
 
   QCoro::Task<void> save();
 
@@ -85,6 +91,8 @@ class AddEditCamperScreen : public QWidget {
   QComboBox* _recipient = nullptr;
   QWidget* _passwordBlock = nullptr;
   QPushButton* _save = nullptr;
+  ProgressRing* _savingRing = nullptr;
+  QHash<const QLineEdit*, QLabel*> _counters;
   QList<QLabel*> _errors;  // name, surname, group, e-mail, telephone, password
 };
 

@@ -1,15 +1,19 @@
 #include "screens/campers/person_detail_screen.h"
 
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+#include <algorithm>
 
 #include "app/app_provider_registry.h"
 #include "config/api_config.h"
@@ -27,16 +31,68 @@
 #include "services/auth/auth_service.h"
 #include "utils/error_utils.h"
 #include "utils/spawn.h"
+#include "widgets/attachments/media_pickers.h"
 #include "widgets/campers/person_detail_views.h"
+#include "widgets/common/adaptive_breakpoints.h"
+#include "widgets/common/adaptive_page.h"
 #include "widgets/common/back_button.h"
+#include "widgets/common/collapsible_header_scaffold.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/network_image_view.h"
+#include "widgets/common/progress_ring.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/common/theme.h"
 #include "widgets/diary/event_avatar.h"
 #include "widgets/person/person_karma_card.h"
 
 namespace {
+
+// The camper's photo fitted inside a black area, zoomed by the wheel between half and four times;
+// a ring while it loads, a white broken-image sign when it cannot be loaded.
+class CamperPhotoView : public NetworkImageView {
+ public:
+  static constexpr double kMinZoom = 0.5;
+  static constexpr double kMaxZoom = 4.0;
+
+  explicit CamperPhotoView(QWidget* parent) : NetworkImageView(parent) {
+    _ring = new ProgressRing(40, this);
+    _ring->setColor(QColor(Qt::white));
+    _ring->hide();
+    connect(this, &NetworkImageView::stateChanged, this,
+            [this](State state) { _ring->setVisible(state == State::Loading); });
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    NetworkImageView::resizeEvent(event);
+    _ring->move((width() - _ring->width()) / 2, (height() - _ring->height()) / 2);
+  }
+  void wheelEvent(QWheelEvent* event) override {
+    _zoom = std::clamp(_zoom * (event->angleDelta().y() > 0 ? 1.25 : 0.8), kMinZoom, kMaxZoom);
+    update();
+    event->accept();
+  }
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.fillRect(rect(), Qt::black);
+    if (state() == State::Loaded && !image().isNull()) {
+      QSizeF size = image().size();
+      size.scale(QSizeF(this->size()), Qt::KeepAspectRatio);
+      size *= _zoom;
+      const QRectF target(width() / 2.0 - size.width() / 2, height() / 2.0 - size.height() / 2,
+                          size.width(), size.height());
+      painter.drawImage(target, image());
+    } else if (state() == State::Failed) {
+      const QRectF icon(width() / 2.0 - 32, height() / 2.0 - 32, 64, 64);
+      paintMaterialIcon(painter, QStringLiteral("broken_image"), icon, Qt::white);
+    }
+  }
+
+ private:
+  ProgressRing* _ring = nullptr;
+  double _zoom = 1.0;
+};
 
 // The photo on a black page, fitted inside it, under a black header with the name.
 QWidget* fullScreenCamperPhoto(const QString& path, const QString& name,
@@ -54,8 +110,7 @@ QWidget* fullScreenCamperPhoto(const QString& path, const QString& name,
   title->setTextFormat(Qt::PlainText);
   header->addWidget(title, 1);
   layout->addLayout(header);
-  auto* image = new NetworkImageView(page);
-  image->setFit(NetworkImageView::Fit::Contain);
+  auto* image = new CamperPhotoView(page);
   HttpHeaders headers;
   if (token) headers.append({"Authorization", "Bearer " + token->toUtf8()});
   image->setSource(QUrl(ApiConfig::mediaUrl(path)), headers);
@@ -81,12 +136,6 @@ PersonDetailScreen::Services PersonDetailScreen::Services::fromRegistry() {
   services.sync = [sync](std::optional<int> year) { return sync->sync(false, year); };
   AuthService* auth = registry->read<AuthService>();
   services.accessToken = [auth] { return auth->getAccessToken(); };
-  services.pickImage = []() -> QCoro::Task<std::optional<QString>> {
-    const QString file = QFileDialog::getOpenFileName(
-        nullptr, QString(), QString(), QStringLiteral("Images (*.png *.jpg *.jpeg *.webp)"));
-    if (file.isEmpty()) co_return std::nullopt;
-    co_return file;
-  };
   services.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
   services.editCamper = [](const Camper& camper) {
     spawn(openCamperForm(camper), QStringLiteral("PersonDetailScreen.edit"));
@@ -111,63 +160,51 @@ PersonDetailScreen::PersonDetailScreen(Services services, qint64 camperId, QWidg
   setObjectName(QStringLiteral("PersonDetailScreen"));
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  auto* header = new QHBoxLayout;
-  header->setContentsMargins(8, 8, 8, 8);
-  header->addWidget(new BackButton(this));
-  auto* title = new QLabel(tr2("Detail táborníka", "Camper detail"), this);
-  title->setFont(Theme::font(TextStyle::TitleLarge));
-  header->addWidget(title, 1);
+  _scaffold =
+      new CollapsibleHeaderScaffold(tr2("Detail táborníka", "Camper detail"), nullptr, this);
+  outer->addWidget(_scaffold);
   const QColor iconColor = Theme::instance().colors().onSurface;
-  _edit = new QToolButton(this);
+  _edit = new QToolButton;
   _edit->setObjectName(QStringLiteral("editCamper"));
+  _edit->setAutoRaise(true);
   _edit->setIcon(makeMaterialIcon(u"edit", iconColor));
   _edit->setToolTip(tr2("Upravit táborníka", "Edit camper"));
   _edit->setAccessibleName(_edit->toolTip());
-  header->addWidget(_edit);
-  _addEvent = new QToolButton(this);
+  _scaffold->setActions({_edit});
+  _addEvent = makeCampersFab(u"event_note", tr2("Přidat událost", "Add event"));
   _addEvent->setObjectName(QStringLiteral("addEventForCamper"));
-  _addEvent->setIcon(makeMaterialIcon(u"event_note", iconColor));
-  _addEvent->setToolTip(tr2("Přidat událost", "Add event"));
-  _addEvent->setAccessibleName(_addEvent->toolTip());
-  header->addWidget(_addEvent);
-  outer->addLayout(header);
+  _scaffold->setFloatingActionButton(_addEvent);
   connect(_edit, &QToolButton::clicked, this, [this] {
     if (auto camper = _services.data->getCamper(_id); camper && _services.editCamper)
       _services.editCamper(*camper);
   });
-  connect(_addEvent, &QToolButton::clicked, this, [this] {
+  connect(_addEvent, &QPushButton::clicked, this, [this] {
     if (auto camper = _services.data->getCamper(_id); camper && _services.addEvent)
       _services.addEvent(*camper);
   });
 
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  auto* content = new QWidget(scroll);
+  auto* content = new QWidget;
   _body = new QVBoxLayout(content);
-  scroll->setWidget(content);
-  outer->addWidget(scroll, 1);
+  _body->setContentsMargins(0, 0, 0, 0);
+  _scaffold->setBody(content);
 
   const DataProvider* data = _services.data;
   const CamperLookup camper = [data](qint64 id) { return data->getCamper(id); };
   _notFound = new QLabel(tr2("Táborník nenalezen", "Camper not found"), content);
   _notFound->setAlignment(Qt::AlignCenter);
-  _body->addWidget(_notFound);
+  _body->addWidget(_notFound, 1);
   _profileSlot = new QWidget(content);
   new QVBoxLayout(_profileSlot);
   _profileSlot->layout()->setContentsMargins(0, 0, 0, 0);
-  _body->addWidget(_profileSlot);
   _karmaCard =
       new PersonKarmaCard(_services.karma, _id, _services.settings->selectedYear(), content);
-  _body->addWidget(_karmaCard);
   _history = new PersonEventHistorySection(
       EventAvatarSources{camper, _images.get()},
       [this](const Event& event) {
         if (_services.openEvent) _services.openEvent(event);
       },
       content);
-  _body->addWidget(_history);
-  _body->addStretch();
+  _arrange();
 
   connect(_services.data, &ChangeNotifier::changed, this, [this] { _rebuild(); });
   connect(_services.settings, &ChangeNotifier::changed, this, [this] { _rebuild(); });
@@ -183,15 +220,66 @@ QString PersonDetailScreen::notFoundText() const {
   return _notFound->isVisibleTo(this) ? _notFound->text() : QString();
 }
 
+void PersonDetailScreen::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  _arrange();
+}
+
+// Puts the three slots into the column, or into the row of the page frame, when the window's
+// class asks for the other arrangement.
+void PersonDetailScreen::_arrange() {
+  const AdaptiveBreakpoints breakpoints = AdaptiveBreakpoints::of(this);
+  const bool wide = breakpoints.isLandscape() && breakpoints.isTabletOrLarger();
+  if (_arranged && wide == _wide) return;
+  _arranged = true;
+  _wide = wide;
+  QWidget* old = _arrangement;
+  _arrangement = new QWidget(_body->parentWidget());
+  auto* outer = new QVBoxLayout(_arrangement);
+  outer->setContentsMargins(0, 0, 0, 0);
+  if (wide) {
+    auto* row = new QWidget;
+    auto* rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    auto* left = new QWidget(row);
+    auto* leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->addWidget(_profileSlot);
+    leftLayout->addWidget(_karmaCard);
+    leftLayout->addStretch();
+    rowLayout->addWidget(left, 1, Qt::AlignTop);
+    rowLayout->addWidget(_history, 1, Qt::AlignTop);
+    auto* page = new AdaptivePage(row, AdaptivePage::kListWidth, _arrangement);
+    page->setPadding(QMargins());
+    page->setSafeArea(false);
+    outer->addWidget(page);
+  } else {
+    outer->addWidget(_profileSlot);
+    outer->addWidget(_karmaCard);
+    outer->addWidget(_history);
+  }
+  // Room below the last item, so the floating button covers none of it.
+  outer->addSpacing(88);
+  outer->addStretch();
+  _body->addWidget(_arrangement);
+  if (old) old->deleteLater();
+  _showSlots(_services.data->getCamper(_id) != nullptr);
+}
+
+void PersonDetailScreen::_showSlots(bool found) {
+  _notFound->setVisible(!found);
+  _edit->setVisible(found);
+  _addEvent->setVisible(found);
+  _arrangement->setVisible(found);
+  _profileSlot->setVisible(found);
+  _karmaCard->setVisible(found);
+  _history->setVisible(found);
+}
+
 void PersonDetailScreen::_rebuild() {
   const std::shared_ptr<Camper> camper = _services.data->getCamper(_id);
   const std::optional<int> year = _services.settings->selectedYear();
-  _notFound->setVisible(!camper);
-  _edit->setVisible(camper != nullptr);
-  _addEvent->setVisible(camper != nullptr);
-  _profileSlot->setVisible(camper != nullptr);
-  _karmaCard->setVisible(camper != nullptr);
-  _history->setVisible(camper != nullptr);
+  _showSlots(camper != nullptr);
   if (!camper) return;
 
   // Later: the camera badge that started an upload may still be handling its click.
@@ -246,9 +334,23 @@ QCoro::Task<void> PersonDetailScreen::_readToken() {
 
 QCoro::Task<void> PersonDetailScreen::uploadPhoto() {
   QPointer<PersonDetailScreen> self(this);
-  if (!_services.pickImage || _uploading) co_return;
-  const std::optional<QString> file = co_await _services.pickImage();
-  if (!self || !file) co_return;
+  if (_uploading) co_return;
+  std::optional<PickedMedia> picked;
+  std::optional<QString> pickFailure;
+  try {
+    picked = co_await pickImageWithin(MediaSource::gallery, QSize(kPhotoMaxWidth, 0), kPhotoQuality,
+                                      this, _services.picker);
+  } catch (const std::exception& error) {
+    pickFailure = describeError(error);
+  }
+  if (!self) co_return;
+  if (pickFailure) {
+    showSnackBar(this, QStringLiteral("Nepodařilo se nahrát fotku: ") + *pickFailure,
+                 SnackBarVariant::Error);
+    co_return;
+  }
+  if (!picked) co_return;
+  const QString file = picked->path;
   _uploading = true;
   _rebuild();
   const auto upload = _services.uploadPhoto;
@@ -256,7 +358,7 @@ QCoro::Task<void> PersonDetailScreen::uploadPhoto() {
   const qint64 id = _id;
   std::optional<QString> failure;
   try {
-    co_await upload(id, *file);
+    co_await upload(id, file);
     if (self) {
       // The year shown here: a sync without one would put the all-years summary in its place.
       const std::optional<int> year = _services.settings->selectedYear();

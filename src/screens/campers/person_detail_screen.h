@@ -1,8 +1,10 @@
 #pragma once
 // "/home/persons/<id>": one camper from the local data with the profile card, the karma card of
 // the selected year and the history of the camper's events. It follows the data holder and the
-// selected year. An administrator can upload a new photo: it goes up, then a sync of the selected
-// year brings the new path. Without the camper locally: only "Táborník nenalezen".
+// selected year. An administrator can upload a new photo (picked at most 1024 wide, quality 85): it
+// goes up, then a sync of the selected year brings the new path. Without the camper locally: only
+// "Táborník nenalezen". In a landscape window of tablet size or more the profile and karma stand
+// beside the history; otherwise the three make one column.
 
 #include <QCoro/QCoroTask>
 #include <QUrl>
@@ -15,12 +17,15 @@
 #include "models/diary/event.h"
 
 class AvatarImages;
+class CollapsibleHeaderScaffold;
 class DataProvider;
+class MediaPicker;
 class KarmaProvider;
 class PersonEventHistorySection;
 class PersonKarmaCard;
 class PersonProfileCard;
 class QLabel;
+class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 class SettingsProvider;
@@ -38,8 +43,8 @@ class PersonDetailScreen : public QWidget {
     // A sync run of the year, awaited.
     std::function<QCoro::Task<void>(std::optional<int> year)> sync;
     std::function<QCoro::Task<std::optional<QString>>()> accessToken;
-    // A picked image file, or none when the user cancelled.
-    std::function<QCoro::Task<std::optional<QString>>()> pickImage;
+    // Where the photo is picked from; null: the installed picker.
+    MediaPicker* picker = nullptr;
     // Opens the link when the system can open it.
     std::function<void(const QUrl&)> openUrl;
     std::function<void(const Camper&)> editCamper;
@@ -47,6 +52,10 @@ class PersonDetailScreen : public QWidget {
     std::function<void(const Event&)> openEvent;
     static Services fromRegistry();
   };
+
+  // The picked photo's limits: its width (the height is free) and the quality of a scaled copy.
+  static constexpr int kPhotoMaxWidth = 1024;
+  static constexpr int kPhotoQuality = 85;
 
   PersonDetailScreen(Services services, qint64 camperId, QWidget* parent = nullptr);
   ~PersonDetailScreen() override;
@@ -57,13 +66,22 @@ class PersonDetailScreen : public QWidget {
   PersonKarmaCard* karmaCard() const { return _karmaCard; }
   PersonEventHistorySection* history() const { return _history; }
   QToolButton* editButton() const { return _edit; }
-  QToolButton* addEventButton() const { return _addEvent; }
+  // The floating button that adds an event for the camper.
+  QPushButton* addEventButton() const { return _addEvent; }
+  CollapsibleHeaderScaffold* scaffold() const { return _scaffold; }
+  // Profile and karma beside the history (a landscape window of tablet size or more).
+  bool isWide() const { return _wide; }
   bool isUploading() const { return _uploading; }
 
   QCoro::Task<void> uploadPhoto();
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   void _rebuild();
+  void _arrange();
+  void _showSlots(bool found);
   QCoro::Task<void> _readToken();
 
   Services _services;
@@ -71,12 +89,16 @@ class PersonDetailScreen : public QWidget {
   std::optional<QString> _token;
   bool _uploading = false;
   std::unique_ptr<AvatarImages> _images;
+  CollapsibleHeaderScaffold* _scaffold = nullptr;
   QVBoxLayout* _body = nullptr;
+  QWidget* _arrangement = nullptr;  // the column, or the row in its page frame
+  bool _wide = false;
+  bool _arranged = false;
   QLabel* _notFound = nullptr;
   QWidget* _profileSlot = nullptr;
   PersonProfileCard* _profile = nullptr;
   PersonKarmaCard* _karmaCard = nullptr;
   PersonEventHistorySection* _history = nullptr;
   QToolButton* _edit = nullptr;
-  QToolButton* _addEvent = nullptr;
+  QPushButton* _addEvent = nullptr;
 };

@@ -3,9 +3,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/app_provider_registry.h"
@@ -15,6 +15,7 @@
 #include "screens/campers/add_edit_camper_screen.h"
 #include "services/auth/auth_service.h"
 #include "utils/spawn.h"
+#include "widgets/campers/person_detail_views.h"
 #include "widgets/campers/persons_list_content.h"
 #include "widgets/common/back_button.h"
 #include "widgets/common/icons.h"
@@ -56,14 +57,9 @@ PersonsListScreen::PersonsListScreen(Services services, QWidget* parent)
       this);
   layout->addWidget(_content, 1);
 
-  _add = new QToolButton(this);
+  _add = makeCampersFab(u"person_add", tr2("Přidat táborníka", "Add camper"), this);
   _add->setObjectName(QStringLiteral("addCamperFab"));
-  _add->setIcon(makeMaterialIcon(u"person_add", Theme::instance().colors().onPrimaryContainer));
-  _add->setIconSize(QSize(24, 24));
-  _add->setFixedSize(56, 56);
-  _add->setToolTip(tr2("Přidat táborníka", "Add camper"));
-  _add->setAccessibleName(_add->toolTip());
-  connect(_add, &QToolButton::clicked, this, [this] {
+  connect(_add, &QPushButton::clicked, this, [this] {
     if (_services.addCamper) _services.addCamper();
   });
   _add->raise();

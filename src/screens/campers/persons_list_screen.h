@@ -12,7 +12,7 @@
 class AvatarImages;
 class DataProvider;
 class PersonsListContent;
-class QToolButton;
+class QPushButton;
 
 class PersonsListScreen : public QWidget {
   Q_OBJECT
@@ -29,7 +29,7 @@ class PersonsListScreen : public QWidget {
   ~PersonsListScreen() override;
 
   PersonsListContent* content() const { return _content; }
-  QToolButton* addButton() const { return _add; }
+  QPushButton* addButton() const { return _add; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -41,5 +41,5 @@ class PersonsListScreen : public QWidget {
   Services _services;
   std::unique_ptr<AvatarImages> _images;
   PersonsListContent* _content = nullptr;
-  QToolButton* _add = nullptr;
+  QPushButton* _add = nullptr;
 };

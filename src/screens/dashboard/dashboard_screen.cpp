@@ -249,7 +249,6 @@ void DashboardScreen::_afterFirstPaint() {
   _updateHeader();
   _updateBanners();
   _updateContent();
-  const std::optional<int> year = registry->read<SettingsProvider>()->selectedYear();
   // The first sync comes before the rest unless the previous user's queued changes wait for an
   // answer: they must not go out under this user's name first.
   if (!_auth->userSwitched()) _syncOnce();

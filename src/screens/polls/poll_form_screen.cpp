@@ -16,6 +16,7 @@
 #include "utils/spawn.h"
 #include "widgets/common/back_button.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/progress_ring.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/common/theme.h"
 
@@ -224,11 +225,9 @@ void PollFormScreen::_retranslate() {
       pollFormText("Na co chcete hlasovat?", "What do you want to vote on?"));
   _question->setAccessibleName(_questionLabel->text());
   _add->setText(pollFormText("Přidat možnost", "Add option"));
-  _save->setText(_submitting ? QStringLiteral("…")
-                 : _editing  ? pollFormText("Uložit", "Save")
-                             : pollFormText("Vytvořit anketu", "Create poll"));
-  _save->setAccessibleName(_editing ? pollFormText("Uložit", "Save")
-                                    : pollFormText("Vytvořit anketu", "Create poll"));
+  setButtonBusy(
+      _save, _submitting,
+      _editing ? pollFormText("Uložit", "Save") : pollFormText("Vytvořit anketu", "Create poll"));
   _questionError->setText(requiredFieldText());
   for (OptionRow& row : _options) row.error->setText(requiredFieldText());
   _updateOptions();

@@ -3,11 +3,10 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QMenu>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -25,8 +24,10 @@
 #include "widgets/common/back_button.h"
 #include "widgets/common/dialogs.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/progress_ring.h"
 #include "widgets/common/pull_to_refresh.h"
 #include "widgets/common/theme.h"
+#include "widgets/polls/poll_list.h"
 
 namespace {
 
@@ -105,10 +106,7 @@ PollsScreen::PollsScreen(Services services, QWidget* parent)
   _loadingPage = new QWidget(_body);
   {
     auto* column = new QVBoxLayout(_loadingPage);
-    auto* progress = new QProgressBar(_loadingPage);
-    progress->setRange(0, 0);
-    progress->setTextVisible(false);
-    progress->setFixedWidth(160);
+    auto* progress = new ProgressRing(40, _loadingPage);
     column->addStretch();
     column->addWidget(progress, 0, Qt::AlignCenter);
     column->addStretch();
@@ -129,16 +127,29 @@ PollsScreen::PollsScreen(Services services, QWidget* parent)
   }
   _emptyText = new QLabel(_body);
   _emptyText->setAlignment(Qt::AlignCenter);
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  auto* tiles = new QWidget(scroll);
-  _tiles = new QVBoxLayout(tiles);
-  _tiles->setContentsMargins(16, 8, 16, 88);
-  _tiles->setSpacing(8);
-  _tiles->addStretch(1);
-  scroll->setWidget(tiles);
-  _list = new PullToRefresh(scroll, _body);
+  _listView = new QListView;
+  _listView->setObjectName(QStringLiteral("pollList"));
+  _listView->setFrameShape(QFrame::NoFrame);
+  _listView->setUniformItemSizes(true);
+  _listView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  _listView->setMouseTracking(true);
+  _listView->setContextMenuPolicy(Qt::CustomContextMenu);
+  _model = new PollListModel(_listView);
+  _listView->setModel(_model);
+  QPointer<QListView> view(_listView);
+  _listView->setItemDelegate(new PollRowDelegate(
+      [this, view](int row, const QRect& button) {
+        if (view) _popupMenu(row, view->viewport()->mapToGlobal(button.bottomLeft()));
+      },
+      _listView));
+  connect(_listView, &QListView::customContextMenuRequested, this, [this](const QPoint& pos) {
+    QModelIndex index = _listView->indexAt(pos);
+    if (!index.isValid()) index = _listView->currentIndex();
+    if (!index.isValid()) return;
+    _popupMenu(index.row(),
+               _listView->viewport()->mapToGlobal(_listView->visualRect(index).center()));
+  });
+  _list = new PullToRefresh(_listView, _body);
   QPointer<PollsScreen> guard(this);
   _list->setOnRefresh([guard]() -> QCoro::Task<void> {
     // Not a coroutine itself: its captures would die with the stored function.
@@ -177,8 +188,31 @@ QString PollsScreen::bodyState() const {
 
 QStringList PollsScreen::subtitles() const {
   QStringList texts;
-  for (const QLabel* label : _subtitles) texts << label->text();
+  for (int row = 0; row < _model->rowCount(); ++row) {
+    texts << _model->index(row).data(PollListModel::SubtitleRole).toString();
+  }
   return texts;
+}
+
+QMenu* PollsScreen::tileMenu(int row) {
+  if (row < 0 || row >= _model->rowCount()) return nullptr;
+  if (!_model->index(row).data(PollListModel::HasMenuRole).toBool()) return nullptr;
+  const Poll poll = _model->pollAt(row);
+  auto* menu = new QMenu(this);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  for (const QString& value : menuValuesFor(poll)) {
+    const QString text = value == u"edit"    ? pollsText("Upravit", "Edit")
+                         : value == u"close" ? pollsText("Uzavřít", "Close poll")
+                                             : pollsText("Vymazat", "Delete");
+    QAction* action = menu->addAction(text);
+    action->setData(value);
+    connect(action, &QAction::triggered, this, [this, value, poll] { _onMenu(value, poll); });
+  }
+  return menu;
+}
+
+void PollsScreen::_popupMenu(int row, const QPoint& globalPos) {
+  if (QMenu* menu = tileMenu(row)) menu->popup(globalPos);
 }
 
 QCoro::Task<void> PollsScreen::load() {
@@ -290,14 +324,7 @@ void PollsScreen::_rebuild() {
   _add->setText(pollsText("Nová anketa", "New poll"));
   _add->setAccessibleName(_add->text());
 
-  while (_tiles->count() > 1) {
-    QLayoutItem* item = _tiles->takeAt(0);
-    if (QWidget* widget = item->widget()) widget->deleteLater();
-    delete item;
-  }
-  _subtitles.clear();
-  _tileMenus.clear();
-
+  _model->setPolls(_polls, manager);
   if (_loading) {
     _body->setCurrentWidget(_loadingPage);
     return;
@@ -310,56 +337,6 @@ void PollsScreen::_rebuild() {
   if (_polls.isEmpty()) {
     _body->setCurrentWidget(_emptyText);
     return;
-  }
-  QWidget* container = _tiles->parentWidget();
-  for (int i = 0; i < _polls.size(); ++i) {
-    const Poll& poll = _polls[i];
-    auto* tile = new QFrame(container);
-    tile->setObjectName(QStringLiteral("pollTile"));
-    tile->setFrameShape(QFrame::StyledPanel);
-    auto* row = new QHBoxLayout(tile);
-    row->setContentsMargins(16, 12, 8, 12);
-    auto* icon = new QLabel(tile);
-    icon->setPixmap(materialIconPixmap(QStringLiteral("poll"), 24,
-                                       poll.bClosed ? colors.outline : colors.primary,
-                                       devicePixelRatioF()));
-    auto* texts = new QVBoxLayout;
-    auto* question = new QLabel(poll.sQuestion, tile);
-    question->setTextFormat(Qt::PlainText);
-    question->setWordWrap(true);
-    question->setFont(Theme::font(TextStyle::TitleMedium));
-    const QString total = pollsText("%1 hlasů celkem", "%1 votes total").arg(poll.totalVotes());
-    auto* subtitle =
-        new QLabel(poll.bClosed ? pollsText("Uzavřeno · ", "Closed · ") + total : total, tile);
-    subtitle->setObjectName(QStringLiteral("subtitle"));
-    subtitle->setFont(Theme::font(TextStyle::BodySmall));
-    texts->addWidget(question);
-    texts->addWidget(subtitle);
-    row->addWidget(icon);
-    row->addLayout(texts, 1);
-    _subtitles << subtitle;
-    QToolButton* menuButton = nullptr;
-    if (manager) {
-      menuButton = new QToolButton(tile);
-      menuButton->setObjectName(QStringLiteral("pollTileMenu"));
-      menuButton->setAutoRaise(true);
-      menuButton->setPopupMode(QToolButton::InstantPopup);
-      menuButton->setIcon(makeMaterialIcon(QStringLiteral("more_vert"), colors.onSurfaceVariant));
-      menuButton->setAccessibleName(pollsText("Další možnosti", "More options"));
-      auto* menu = new QMenu(menuButton);
-      for (const QString& value : menuValuesFor(poll)) {
-        const QString text = value == u"edit"    ? pollsText("Upravit", "Edit")
-                             : value == u"close" ? pollsText("Uzavřít", "Close poll")
-                                                 : pollsText("Vymazat", "Delete");
-        QAction* action = menu->addAction(text);
-        action->setData(value);
-        connect(action, &QAction::triggered, this, [this, value, poll] { _onMenu(value, poll); });
-      }
-      menuButton->setMenu(menu);
-      row->addWidget(menuButton);
-    }
-    _tileMenus << menuButton;
-    _tiles->insertWidget(i, tile);
   }
   _body->setCurrentWidget(_list);
 }

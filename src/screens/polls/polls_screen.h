@@ -13,10 +13,12 @@
 class ApiService;
 class PullToRefresh;
 class QLabel;
+class QListView;
+class QMenu;
+class PollListModel;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
-class QVBoxLayout;
 class QWidget;
 struct ConfirmDialogOptions;
 
@@ -49,9 +51,13 @@ class PollsScreen : public QWidget {
   QToolButton* refreshButton() const { return _refresh; }
   QLabel* errorLabel() const { return _errorText; }
   QPushButton* retryButton() const { return _retry; }
-  // The tiles' subtitles and menu buttons, in list order (a null menu for non-managers).
+  // The rows' subtitles, in list order.
   QStringList subtitles() const;
-  QList<QToolButton*> tileMenus() const { return _tileMenus; }
+  // The list of polls shown (a row per poll).
+  QListView* listView() const { return _listView; }
+  // Builds the manager's menu of the poll in `row` (its actions carry the menu values); null for
+  // non-managers. The menu deletes itself once closed.
+  QMenu* tileMenu(int row);
 
   QCoro::Task<void> load();
   QCoro::Task<void> closePoll(qint64 id);
@@ -64,6 +70,7 @@ class PollsScreen : public QWidget {
  private:
   void _rebuild();
   void _onMenu(const QString& value, const Poll& poll);
+  void _popupMenu(int row, const QPoint& globalPos);
 
   Services _services;
   QList<Poll> _polls;
@@ -79,8 +86,7 @@ class PollsScreen : public QWidget {
   QPushButton* _retry = nullptr;
   QLabel* _emptyText = nullptr;
   PullToRefresh* _list = nullptr;
-  QVBoxLayout* _tiles = nullptr;
-  QList<QLabel*> _subtitles;
-  QList<QToolButton*> _tileMenus;
+  QListView* _listView = nullptr;
+  PollListModel* _model = nullptr;
   QPushButton* _add = nullptr;
 };

@@ -6,8 +6,8 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -30,9 +30,11 @@
 #include "widgets/common/back_button.h"
 #include "widgets/common/chip.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/progress_ring.h"
 #include "widgets/common/pull_to_refresh.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/common/theme.h"
+#include "widgets/reports/report_camper_list.h"
 
 namespace {
 
@@ -86,7 +88,6 @@ ReportsScreen::ReportsScreen(Services services, QWidget* parent)
       return showDateRangePicker(context, std::move(options));
     };
   }
-  _manager = _services.isManager && _services.isManager();
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   auto* bar = new QHBoxLayout;
@@ -97,17 +98,39 @@ ReportsScreen::ReportsScreen(Services services, QWidget* parent)
   bar->addWidget(_title, 1);
   layout->addLayout(bar);
   _title->setText(reportsText("Vysvědčení", "Report cards"));
+  if (_services.auth) {
+    connect(_services.auth, &ChangeNotifier::changed, this, [this] { _applyRole(); });
+  }
+  _applyRole();
+}
 
-  if (!_manager || !_services.reports || !_services.data) {
-    _noPermission = new QLabel(this);
-    _noPermission->setAlignment(Qt::AlignCenter);
-    _noPermission->setWordWrap(true);
-    _noPermission->setText(reportsText("Nemáte oprávnění zobrazit tuto obrazovku",
-                                       "You don't have permission to view this screen"));
-    layout->addWidget(_noPermission, 1);
+void ReportsScreen::_applyRole() {
+  const bool manager =
+      _services.isManager && _services.isManager() && _services.reports && _services.data;
+  if (_roleApplied && manager == _manager) return;
+  _roleApplied = true;
+  _manager = manager;
+  auto* layout = static_cast<QVBoxLayout*>(this->layout());
+  if (!manager) {
+    if (_managerView) _managerView->hide();
+    if (!_noPermission) {
+      _noPermission = new QLabel(this);
+      _noPermission->setAlignment(Qt::AlignCenter);
+      _noPermission->setWordWrap(true);
+      _noPermission->setText(reportsText("Nemáte oprávnění zobrazit tuto obrazovku",
+                                         "You don't have permission to view this screen"));
+      layout->addWidget(_noPermission, 1);
+    }
+    _noPermission->show();
+    return;
+  }
+  if (_noPermission) _noPermission->hide();
+  if (_managerView) {
+    _managerView->show();
     return;
   }
   _buildManagerView(layout);
+  _managerView->show();  // added after the screen may have been shown
 
   connect(_services.reports, &ChangeNotifier::changed, this, [this] {
     _rebuildJobs();
@@ -115,6 +138,7 @@ ReportsScreen::ReportsScreen(Services services, QWidget* parent)
   });
   connect(_services.data, &ChangeNotifier::changed, this, [this] {
     _marksStale = true;
+    _campersStale = true;
     _rebuildCampers();
     _rebuildControls();
   });
@@ -180,9 +204,28 @@ void ReportsScreen::_buildManagerView(QVBoxLayout* layout) {
   selectRow->addWidget(_clearAll);
   selectRow->addStretch(1);
   column->addLayout(selectRow);
-  _campersLayout = new QVBoxLayout;
-  _campersLayout->setSpacing(2);
-  column->addLayout(_campersLayout);
+  _camperList = new QListView(content);
+  _camperList->setObjectName(QStringLiteral("camperList"));
+  _camperList->setFrameShape(QFrame::NoFrame);
+  _camperList->setUniformItemSizes(true);
+  _camperList->setMouseTracking(true);
+  // The page scrolls as a whole: the list is as tall as its rows.
+  _camperList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  _camperList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  _camperList->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  _camperList->setAccessibleName(reportsText("Táborníci", "Campers"));
+  _camperModel = new ReportCamperModel(_camperList);
+  _camperProxy = new ReportCamperGroupProxy(_camperList);
+  _camperProxy->setSourceModel(_camperModel);
+  _camperList->setModel(_camperProxy);
+  _camperList->setItemDelegate(new ReportCamperDelegate(_camperList));
+  connect(_camperModel, &ReportCamperModel::toggled, this,
+          [this](qint64 id, bool on) { setSelected(id, on); });
+  connect(_camperProxy, &QAbstractItemModel::modelReset, this, [this] { _fitCamperList(); });
+  connect(_camperProxy, &QAbstractItemModel::layoutChanged, this, [this] { _fitCamperList(); });
+  connect(_camperProxy, &QAbstractItemModel::rowsInserted, this, [this] { _fitCamperList(); });
+  connect(_camperProxy, &QAbstractItemModel::rowsRemoved, this, [this] { _fitCamperList(); });
+  column->addWidget(_camperList);
 
   auto* periodDivider = new QFrame(content);
   periodDivider->setFrameShape(QFrame::HLine);
@@ -206,6 +249,8 @@ void ReportsScreen::_buildManagerView(QVBoxLayout* layout) {
   periodRow->addStretch(1);
   column->addLayout(periodRow);
   auto* rangeRow = new QHBoxLayout;
+  _periodIcon = new QLabel(content);
+  rangeRow->addWidget(_periodIcon);
   _periodLabel = new QLabel(content);
   _periodLabel->setObjectName(QStringLiteral("periodLabel"));
   _pickRange = new QPushButton(content);
@@ -253,6 +298,7 @@ void ReportsScreen::_buildManagerView(QVBoxLayout* layout) {
   scroll->setWidget(outer);
 
   auto* pull = new PullToRefresh(scroll, this);
+  _managerView = pull;
   QPointer<ReportsProvider> reports(_services.reports);
   pull->setOnRefresh([reports]() -> QCoro::Task<void> {
     return reports ? reports->loadJobs() : []() -> QCoro::Task<void> { co_return; }();
@@ -266,13 +312,14 @@ ReportPeriod ReportsScreen::period() const {
                       std::nullopt};
 }
 
-void ReportsScreen::_refreshMarking() {
+bool ReportsScreen::_refreshMarking() {
   const ReportPeriod current = period();
-  if (!_marksStale && _markedPeriod == current) return;
+  if (!_marksStale && _markedPeriod == current) return false;
   _withPoints = personsWithPoints(_services.data->events(), current);
   _markedPeriod = current;
   _marksStale = false;
   ++_markingRuns;
+  return true;
 }
 
 QSet<qint64> ReportsScreen::campersWithoutPoints() const {
@@ -299,9 +346,10 @@ void ReportsScreen::setGroupFilter(std::optional<qint64> groupId) {
 }
 
 void ReportsScreen::selectAllListed() {
-  for (const auto& camper : _services.data->campers()) {
-    if (!camper || (_groupFilter && camper->nGroupId != *_groupFilter)) continue;
-    if (!_selected.contains(camper->nId)) _selected << camper->nId;
+  // The rows the group filter lets through, hidden ones keep their ticks.
+  for (int row = 0; row < _camperProxy->rowCount(); ++row) {
+    const qint64 id = _camperProxy->index(row, 0).data(ReportCamperModel::IdRole).toLongLong();
+    if (!_selected.contains(id)) _selected << id;
   }
   _rebuildCampers();
   _rebuildControls();
@@ -336,10 +384,21 @@ void ReportsScreen::setFormat(const QString& format) {
   (_format == u"pdf" ? _pdfChoice : _zipChoice)->setChecked(true);
 }
 
+QAbstractItemModel* ReportsScreen::listedCampers() const { return _camperProxy; }
+
 QStringList ReportsScreen::camperSubtitles() const {
   QStringList texts;
-  for (const QLabel* label : _camperSubtitles) texts << label->text();
+  if (!_camperProxy) return texts;
+  for (int row = 0; row < _camperProxy->rowCount(); ++row) {
+    texts << _camperProxy->index(row, 0).data(ReportCamperModel::SubtitleRole).toString();
+  }
   return texts;
+}
+
+void ReportsScreen::_fitCamperList() {
+  const int rows = _camperProxy->rowCount();
+  _camperList->setFixedHeight(rows * ReportCamperDelegate::kRowHeight +
+                              2 * _camperList->frameWidth());
 }
 
 QStringList ReportsScreen::jobTitles() const {
@@ -383,11 +442,7 @@ void ReportsScreen::_rebuildJobs() {
         title = reportsText("Čeká ve frontě", "Queued");
         break;
       case ReportJobStatus::running: {
-        auto* progress = new QProgressBar(tile);
-        progress->setRange(0, 0);
-        progress->setTextVisible(false);
-        progress->setFixedSize(24, 8);
-        leading = progress;
+        leading = new ProgressRing(24, tile);
         title = reportsText("Generuje se", "Generating");
         break;
       }
@@ -413,10 +468,8 @@ void ReportsScreen::_rebuildJobs() {
     row->addLayout(texts, 1);
     if (job.status == ReportJobStatus::done) {
       if (_downloading == job.nId) {
-        auto* progress = new QProgressBar(tile);
-        progress->setRange(0, 0);
-        progress->setTextVisible(false);
-        progress->setFixedSize(24, 8);
+        auto* progress = new ProgressRing(24, tile);
+        progress->setObjectName(QStringLiteral("downloading"));
         row->addWidget(progress);
       } else {
         auto* button = new QPushButton(tile);
@@ -437,9 +490,8 @@ void ReportsScreen::_rebuildJobs() {
   }
 }
 
-void ReportsScreen::_rebuildCampers() {
-  _refreshMarking();
-  // Chips: "Všechny skupiny", then one per group.
+void ReportsScreen::_rebuildChips() {
+  // "Všechny skupiny", then one per group.
   QLayout* chipRow = _chips->layout();
   while (QLayoutItem* item = chipRow->takeAt(0)) {
     if (QWidget* widget = item->widget()) widget->deleteLater();
@@ -448,11 +500,9 @@ void ReportsScreen::_rebuildCampers() {
   const auto addChip = [this, chipRow](const QString& text, std::optional<qint64> groupId) {
     auto* chip = new Chip(text, _chips);
     chip->setCheckable(true);
-    chip->setChecked(_groupFilter == groupId);
     chip->setAccessibleName(text);
-    connect(chip, &Chip::clicked, this, [this, groupId] {
-      QTimer::singleShot(0, this, [this, groupId] { setGroupFilter(groupId); });
-    });
+    chip->setProperty("groupId", groupId ? QVariant(*groupId) : QVariant());
+    connect(chip, &Chip::clicked, this, [this, groupId] { setGroupFilter(groupId); });
     chipRow->addWidget(chip);
   };
   addChip(reportsText("Všechny skupiny", "All groups"), std::nullopt);
@@ -460,44 +510,27 @@ void ReportsScreen::_rebuildCampers() {
     if (group) addChip(group->sName, group->nId);
   }
   static_cast<QHBoxLayout*>(chipRow)->addStretch(1);
+}
 
-  clearReportsLayout(_campersLayout);
-  _camperChecks.clear();
-  _camperSubtitles.clear();
-  const ColorScheme& colors = Theme::instance().colors();
-  QWidget* container = _campersHeading->parentWidget();
-  for (const auto& camper : _services.data->campers()) {
-    if (!camper || (_groupFilter && camper->nGroupId != *_groupFilter)) continue;
-    auto* row = new QWidget(container);
-    auto* column = new QVBoxLayout(row);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto* check = new QCheckBox(camper->sName + u' ' + camper->sSurname, row);
-    check->setChecked(_selected.contains(camper->nId));
-    const qint64 id = camper->nId;
-    connect(check, &QCheckBox::toggled, this, [this, id](bool on) {
-      // After the click's handling: the rebuild replaces this checkbox.
-      QTimer::singleShot(0, this, [this, id, on] { setSelected(id, on); });
-    });
-    const bool noPoints = !_withPoints.contains(camper->nId);
-    auto* subtitle =
-        new QLabel(noPoints ? camper->sGroupName + reportsText(" • bez událostí", " • no events")
-                            : camper->sGroupName,
-                   row);
-    subtitle->setTextFormat(Qt::PlainText);
-    subtitle->setFont(Theme::font(TextStyle::BodySmall));
-    if (noPoints) {
-      QPalette palette = subtitle->palette();
-      palette.setColor(QPalette::WindowText, colors.outline);
-      subtitle->setPalette(palette);
+void ReportsScreen::_rebuildCampers() {
+  if (_campersStale) {
+    QList<ReportCamperModel::Row> rows;
+    for (const auto& camper : _services.data->campers()) {
+      if (camper)
+        rows << ReportCamperModel::Row{camper->nId, camper->nGroupId, camper->fullName(),
+                                       camper->sGroupName};
     }
-    subtitle->setContentsMargins(24, 0, 0, 4);
-    column->addWidget(check);
-    column->addWidget(subtitle);
-    _campersLayout->addWidget(row);
-    _camperChecks << check;
-    _camperSubtitles << subtitle;
+    _camperModel->setCampers(std::move(rows));
+    _rebuildChips();
+    _campersStale = false;
   }
+  if (_refreshMarking()) _camperModel->setWithPoints(_withPoints);
+  _camperProxy->setGroup(_groupFilter);
+  for (Chip* chip : _chips->findChildren<Chip*>()) {
+    const QVariant groupId = chip->property("groupId");
+    chip->setChecked(groupId.isValid() ? _groupFilter == groupId.toLongLong() : !_groupFilter);
+  }
+  _camperModel->setSelected(QSet<qint64>(_selected.cbegin(), _selected.cend()));
 
   // Once in the screen's life: the campers with points, right after this frame.
   if (!_preselectionDone && !_preselectionQueued) {
@@ -530,6 +563,9 @@ void ReportsScreen::_rebuildControls() {
   _yearChoice->setText(reportsText("Rok z nastavení", "Year from Settings"));
   _customChoice->setText(reportsText("Vlastní období", "Custom range"));
   const ColorScheme& colors = Theme::instance().colors();
+  _periodIcon->setPixmap(materialIconPixmap(
+      _customPeriod ? QStringLiteral("date_range") : QStringLiteral("calendar_today"), 24,
+      colors.onSurfaceVariant, devicePixelRatioF()));
   if (_customPeriod) {
     _periodLabel->setText(_range ? reportsDayText(_range->first) + QStringLiteral(" – ") +
                                        reportsDayText(_range->second)
@@ -551,11 +587,9 @@ void ReportsScreen::_rebuildControls() {
   _zipChoice->setText(reportFormatLabel(QStringLiteral("zip")));
   _pdfChoice->setText(reportFormatLabel(QStringLiteral("pdf")));
   const bool creating = _services.reports->isCreating();
-  _generate->setText(creating
-                         ? QStringLiteral("…")
-                         : reportsText("Vygenerovat vysvědčení (%1)", "Generate report cards (%1)")
-                               .arg(_selected.size()));
-  _generate->setAccessibleName(_generate->text());
+  setButtonBusy(_generate, creating,
+                reportsText("Vygenerovat vysvědčení (%1)", "Generate report cards (%1)")
+                    .arg(_selected.size()));
   _generate->setEnabled(!_selected.isEmpty() && !creating && !(_customPeriod && !_range));
 }
 
@@ -625,7 +659,9 @@ QCoro::Task<void> ReportsScreen::download(ReportJob job) {
 
 void ReportsScreen::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::LanguageChange && _manager) {
+  if (event->type() == QEvent::LanguageChange && _managerView) {
+    _campersStale = true;  // the chips' texts
+    _camperModel->refreshTexts();
     _rebuildJobs();
     _rebuildCampers();
     _rebuildControls();

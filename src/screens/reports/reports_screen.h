@@ -21,9 +21,13 @@ class ChangeNotifier;
 class DataProvider;
 class QButtonGroup;
 class QCheckBox;
+class QAbstractItemModel;
 class QLabel;
+class QListView;
 class QPushButton;
 class QVBoxLayout;
+class ReportCamperGroupProxy;
+class ReportCamperModel;
 class ReportDownloadService;
 class ReportsProvider;
 class SettingsProvider;
@@ -64,14 +68,16 @@ class ReportsScreen : public QWidget {
 
   QPushButton* generateButton() const { return _generate; }
   QLabel* periodLabel() const { return _periodLabel; }
-  // The listed campers' rows: checkbox and subtitle, in list order.
-  QList<QCheckBox*> camperChecks() const { return _camperChecks; }
+  // The campers listed under the group filter, in list order, and their subtitles.
+  QAbstractItemModel* listedCampers() const;
+  QListView* camperList() const { return _camperList; }
   QStringList camperSubtitles() const;
   // The job tiles' titles and subtitles, in the provider's order.
   QStringList jobTitles() const;
   QStringList jobSubtitles() const;
   QList<QPushButton*> downloadButtons() const { return _downloadButtons; }
-  // The text shown to someone who is not a manager; null for managers.
+  // The text shown to someone who is not a manager; null until the screen first showed it (a
+  // change of role switches between it and the manager's view).
   QLabel* noPermissionLabel() const { return _noPermission; }
 
   QCoro::Task<void> generate();
@@ -82,14 +88,20 @@ class ReportsScreen : public QWidget {
   void changeEvent(QEvent* event) override;
 
  private:
+  // Shows the manager's view or the refusal, as the role is now; built at the first need.
+  void _applyRole();
   void _buildManagerView(QVBoxLayout* layout);
   void _rebuildJobs();
   void _rebuildCampers();
   void _rebuildControls();
-  void _refreshMarking();
+  // Works the marking out again when the data or the period changed; true when it did.
+  bool _refreshMarking();
+  void _rebuildChips();
+  void _fitCamperList();
 
   Services _services;
   bool _manager = false;
+  bool _roleApplied = false;
   QList<qint64> _selected;
   std::optional<qint64> _groupFilter;
   bool _onlyUsers = true;
@@ -103,10 +115,12 @@ class ReportsScreen : public QWidget {
   QSet<qint64> _withPoints;
   std::optional<ReportPeriod> _markedPeriod;
   bool _marksStale = true;
+  bool _campersStale = true;
   int _markingRuns = 0;
 
   QLabel* _title = nullptr;
   QLabel* _noPermission = nullptr;
+  QWidget* _managerView = nullptr;
   QWidget* _jobsSection = nullptr;
   QVBoxLayout* _jobsLayout = nullptr;
   QLabel* _jobsHeading = nullptr;
@@ -115,10 +129,13 @@ class ReportsScreen : public QWidget {
   QButtonGroup* _chipGroup = nullptr;
   QPushButton* _selectAll = nullptr;
   QPushButton* _clearAll = nullptr;
-  QVBoxLayout* _campersLayout = nullptr;
+  QListView* _camperList = nullptr;
+  ReportCamperModel* _camperModel = nullptr;
+  ReportCamperGroupProxy* _camperProxy = nullptr;
   QLabel* _periodHeading = nullptr;
   QPushButton* _yearChoice = nullptr;
   QPushButton* _customChoice = nullptr;
+  QLabel* _periodIcon = nullptr;
   QLabel* _periodLabel = nullptr;
   QPushButton* _pickRange = nullptr;
   QCheckBox* _onlyUsersSwitch = nullptr;
@@ -126,8 +143,6 @@ class ReportsScreen : public QWidget {
   QPushButton* _zipChoice = nullptr;
   QPushButton* _pdfChoice = nullptr;
   QPushButton* _generate = nullptr;
-  QList<QCheckBox*> _camperChecks;
-  QList<QLabel*> _camperSubtitles;
   QList<QLabel*> _jobTitles;
   QList<QLabel*> _jobSubtitles;
   QList<QPushButton*> _downloadButtons;

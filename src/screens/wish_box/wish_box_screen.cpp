@@ -1,19 +1,27 @@
 #include "screens/wish_box/wish_box_screen.h"
 
+#include <QAbstractListModel>
 #include <QButtonGroup>
 #include <QDateTime>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 #include "app/app_provider_registry.h"
@@ -25,9 +33,11 @@
 #include "widgets/common/back_button.h"
 #include "widgets/common/dialogs.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/progress_ring.h"
 #include "widgets/common/pull_to_refresh.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/common/theme.h"
+#include "widgets/common/themed_row_delegate.h"
 
 namespace {
 
@@ -38,15 +48,158 @@ QString wishText(const char* cs, const char* en) {
 QWidget* wishCenteredProgress(QWidget* parent) {
   auto* page = new QWidget(parent);
   auto* column = new QVBoxLayout(page);
-  auto* progress = new QProgressBar(page);
-  progress->setRange(0, 0);
-  progress->setTextVisible(false);
-  progress->setFixedWidth(160);
+  auto* progress = new ProgressRing(40, page);
   column->addStretch();
   column->addWidget(progress, 0, Qt::AlignCenter);
   column->addStretch();
   return page;
 }
+
+// The managers' messages: a card per wish or complaint, newest as the server orders them.
+class WishListModel : public QAbstractListModel {
+ public:
+  enum Role { SubtitleRole = Qt::UserRole + 1, ComplaintRole, IdRole };
+  using QAbstractListModel::QAbstractListModel;
+
+  void setWishes(QList<Wish> wishes) {
+    // The holder notifies on every change of its flags too; the same messages keep the view's
+    // scroll position and current row.
+    const auto same = [](const Wish& a, const Wish& b) {
+      return a.nId == b.nId && a.sText == b.sText && a.sType == b.sType && a.dCreated == b.dCreated;
+    };
+    if (std::equal(wishes.cbegin(), wishes.cend(), _wishes.cbegin(), _wishes.cend(), same)) return;
+    beginResetModel();
+    _wishes = std::move(wishes);
+    endResetModel();
+  }
+  int rowCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() ? 0 : int(_wishes.size());
+  }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid() || index.row() >= _wishes.size()) return {};
+    const Wish& wish = _wishes[index.row()];
+    switch (role) {
+      case Qt::DisplayRole:
+      case Qt::AccessibleTextRole:
+        return wish.sText;
+      case SubtitleRole:
+        return wish.dCreated ? wishCreatedText(*wish.dCreated) : QString();
+      case ComplaintRole:
+        return wish.sType == WishType::complaint;
+      case IdRole:
+        return wish.nId;
+      default:
+        return {};
+    }
+  }
+
+ private:
+  QList<Wish> _wishes;
+};
+
+constexpr int kWishCardPadding = 12;
+constexpr int kWishCardGap = 8;
+constexpr int kWishDeleteButton = 40;
+
+// Paints a message as a tinted card (the primary container for wishes, the error container for
+// complaints) with its whole text wrapped, and a delete button at its end.
+class WishCardDelegate : public ThemedRowDelegate {
+ public:
+  using Delete = std::function<void(qint64 id)>;
+  WishCardDelegate(Delete onDelete, QObject* parent)
+      : ThemedRowDelegate(0, parent), _onDelete(std::move(onDelete)) {}
+
+  static QRect cardRect(const QRect& row) {
+    return row.adjusted(kSidePadding, kWishCardGap / 2, -kSidePadding, -kWishCardGap / 2);
+  }
+  static QRect deleteRect(const QRect& row) {
+    const QRect card = cardRect(row);
+    return QRect(card.right() - kWishDeleteButton - 4, card.center().y() - kWishDeleteButton / 2,
+                 kWishDeleteButton, kWishDeleteButton);
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const int rowWidth = option.widget ? option.widget->width() : option.rect.width();
+    const int width = std::max(80, textWidth(rowWidth));
+    const QFontMetrics text(Theme::font(TextStyle::BodyMedium));
+    const QRect bounds =
+        text.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, index.data().toString());
+    int height = bounds.height();
+    if (!index.data(WishListModel::SubtitleRole).toString().isEmpty()) {
+      height += QFontMetrics(Theme::font(TextStyle::BodySmall)).height() + 2;
+    }
+    height = std::max(height, kWishDeleteButton);
+    return QSize(rowWidth, height + 2 * kWishCardPadding + kWishCardGap);
+  }
+
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override {
+    if (event->type() == QEvent::ToolTip && deleteRect(option.rect).contains(event->pos())) {
+      QToolTip::showText(event->globalPos(), wishText("Vymazat", "Delete"), view);
+      return true;
+    }
+    return ThemedRowDelegate::helpEvent(event, view, option, index);
+  }
+
+  bool editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+    // The Delete key reaches the screen's filter on the list instead: the view passes only keys
+    // with text to its delegate.
+    if (event->type() != QEvent::MouseButtonRelease) return false;
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton ||
+        !deleteRect(option.rect).contains(mouse->position().toPoint())) {
+      return false;
+    }
+    if (_onDelete) _onDelete(index.data(WishListModel::IdRole).toLongLong());
+    return true;
+  }
+
+ protected:
+  void paintRow(QPainter* painter, const QStyleOptionViewItem& option, const QRect&,
+                const QModelIndex& index, const ColorScheme& colors) const override {
+    const bool complaint = index.data(WishListModel::ComplaintRole).toBool();
+    const QRect card = cardRect(option.rect);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(card), 12, 12);
+    painter->fillPath(path, complaint ? colors.errorContainer : colors.primaryContainer);
+    const QColor ink = complaint ? colors.onErrorContainer : colors.onPrimaryContainer;
+    const QRect inner = card.adjusted(16, kWishCardPadding, -8, -kWishCardPadding);
+    paintMaterialIcon(*painter, complaint ? u"flag" : u"star",
+                      QRectF(inner.left(), inner.top(), 24, 24), ink);
+    const int left = inner.left() + 24 + 16;
+    const int width = deleteRect(option.rect).left() - 8 - left;
+    const QFont textFont = Theme::font(TextStyle::BodyMedium);
+    const QFontMetrics textMetrics(textFont);
+    const QString text = index.data().toString();
+    const QRect textBounds =
+        textMetrics.boundingRect(QRect(left, inner.top(), width, 100000), Qt::TextWordWrap, text);
+    painter->setFont(textFont);
+    painter->setPen(ink);
+    painter->drawText(QRect(left, inner.top(), width, textBounds.height()),
+                      Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
+    const QString subtitle = index.data(WishListModel::SubtitleRole).toString();
+    if (!subtitle.isEmpty()) {
+      const QFont small = Theme::font(TextStyle::BodySmall);
+      painter->setFont(small);
+      painter->setPen(colors.onSurfaceVariant);
+      painter->drawText(
+          QRect(left, inner.top() + textBounds.height() + 2, width, QFontMetrics(small).height()),
+          Qt::AlignLeft | Qt::AlignVCenter, subtitle);
+    }
+    const QRect remove = deleteRect(option.rect);
+    paintMaterialIcon(*painter, u"delete", QRectF(remove.adjusted(8, 8, -8, -8)),
+                      colors.onSurfaceVariant);
+  }
+
+ private:
+  static int textWidth(int rowWidth) {
+    // The card's side padding, its inner padding, the icon and the delete button.
+    return rowWidth - 2 * kSidePadding - 16 - 24 - 16 - kWishDeleteButton - 4 - 8;
+  }
+
+  Delete _onDelete;
+};
 
 }  // namespace
 
@@ -111,13 +264,7 @@ WishBoxScreen::WishBoxScreen(Services services, QWidget* parent)
     layout->addWidget(write, 1);
   }
   if (_services.wishes) {
-    connect(_services.wishes, &ChangeNotifier::changed, this, [this] {
-      const bool sending = _services.wishes->isSending();
-      _send->setEnabled(!sending);
-      _send->setIcon(
-          sending ? QIcon()
-                  : makeMaterialIcon(QStringLiteral("send"), Theme::instance().colors().onPrimary));
-    });
+    connect(_services.wishes, &ChangeNotifier::changed, this, [this] { _showSending(); });
   }
   _retranslate();
   if (_manager) _rebuildMessages();
@@ -205,16 +352,22 @@ QWidget* WishBoxScreen::_buildMessagesTab() {
   }
   _emptyText = new QLabel(_messages);
   _emptyText->setAlignment(Qt::AlignCenter);
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  auto* cards = new QWidget(scroll);
-  _cards = new QVBoxLayout(cards);
-  _cards->setContentsMargins(16, 8, 16, 16);
-  _cards->setSpacing(8);
-  _cards->addStretch(1);
-  scroll->setWidget(cards);
-  _list = new PullToRefresh(scroll, _messages);
+  _listView = new QListView;
+  _listView->setObjectName(QStringLiteral("wishList"));
+  _listView->setFrameShape(QFrame::NoFrame);
+  _listView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  _listView->setResizeMode(QListView::Adjust);  // the cards' heights follow the width
+  _listView->setWordWrap(true);
+  auto* model = new WishListModel(_listView);
+  _model = model;
+  _listView->setModel(model);
+  _listView->setItemDelegate(new WishCardDelegate(
+      [this](qint64 id) {
+        spawn(deleteWish(id), QStringLiteral("WishBoxScreen.delete"), ErrorKind::caught);
+      },
+      _listView));
+  _listView->installEventFilter(this);  // the Delete key on a card
+  _list = new PullToRefresh(_listView, _messages);
   QPointer<WishBoxProvider> wishes(_services.wishes);
   _list->setOnRefresh([wishes]() -> QCoro::Task<void> {
     return wishes ? wishes->loadWishes() : []() -> QCoro::Task<void> { co_return; }();
@@ -243,7 +396,10 @@ QString WishBoxScreen::messagesState() const {
 
 QStringList WishBoxScreen::cardSubtitles() const {
   QStringList texts;
-  for (const QLabel* label : _subtitles) texts << (label ? label->text() : QString());
+  if (!_model) return texts;
+  for (int row = 0; row < _model->rowCount(); ++row) {
+    texts << _model->index(row, 0).data(WishListModel::SubtitleRole).toString();
+  }
   return texts;
 }
 
@@ -303,23 +459,63 @@ void WishBoxScreen::_retranslate() {
       _type == WishType::wish ? wishText("Napiš své přání nebo nápad…", "Write your wish or idea…")
                               : wishText("Napiš svou stížnost…", "Write your complaint…"));
   _text->setAccessibleName(_text->placeholderText());
-  _send->setText(wishText("Odeslat", "Send"));
+  _showSending();
   if (_retry) _retry->setText(wishText("Zkusit znovu", "Try again"));
   if (_errorText)
     _errorText->setText(wishText("Nepodařilo se načíst zprávy.", "Could not load messages."));
   if (_emptyText) _emptyText->setText(wishText("Žádné zprávy táborníků", "No camper messages"));
 }
 
+void WishBoxScreen::_showSending() {
+  const bool sending = _services.wishes && _services.wishes->isSending();
+  _send->setEnabled(!sending);
+  _send->setText(wishText("Odeslat", "Send"));
+  _send->setAccessibleName(_send->text());
+  // While sending, a small ring takes the icon's place and the label stays.
+  if (sending && !_sendRing) {
+    _sendRing = new ProgressRing(18, _send);
+    _sendRing->setObjectName(QStringLiteral("sendingRing"));
+    _send->installEventFilter(this);
+  }
+  const QColor ink = Theme::instance().colors().onPrimary;
+  QPixmap blank(18, 18);
+  blank.fill(Qt::transparent);
+  _send->setIconSize(QSize(18, 18));
+  _send->setIcon(sending ? QIcon(blank) : makeMaterialIcon(QStringLiteral("send"), ink));
+  if (_sendRing) {
+    _sendRing->setColor(_send->palette().color(QPalette::Disabled, QPalette::ButtonText));
+    _sendRing->setVisible(sending);
+    _placeSendRing();
+  }
+}
+
+void WishBoxScreen::_placeSendRing() {
+  if (!_sendRing) return;
+  // Where the style draws the icon: icon and label centred together, 4 pixels apart.
+  const int textWidth = _send->fontMetrics().horizontalAdvance(_send->text());
+  const int contentWidth = _send->iconSize().width() + 4 + textWidth;
+  const int x = std::max(0, (_send->width() - contentWidth) / 2);
+  _sendRing->move(x, (_send->height() - _sendRing->height()) / 2);
+}
+
+bool WishBoxScreen::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == _send && event->type() == QEvent::Resize) _placeSendRing();
+  if (watched == _listView && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+    const QModelIndex current = _listView->currentIndex();
+    if (current.isValid()) {
+      const qint64 id = current.data(WishListModel::IdRole).toLongLong();
+      spawn(deleteWish(id), QStringLiteral("WishBoxScreen.delete"), ErrorKind::caught);
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
 void WishBoxScreen::_rebuildMessages() {
   if (!_messages || !_services.wishes) return;
   const WishBoxProvider& provider = *_services.wishes;
-  while (_cards->count() > 1) {
-    QLayoutItem* item = _cards->takeAt(0);
-    if (QWidget* widget = item->widget()) widget->deleteLater();
-    delete item;
-  }
-  _subtitles.clear();
-  _deleteButtons.clear();
+  static_cast<WishListModel*>(_model)->setWishes(provider.wishes());
   if (provider.isLoading()) {
     _messages->setCurrentWidget(_loadingPage);
     return;
@@ -331,51 +527,6 @@ void WishBoxScreen::_rebuildMessages() {
   if (provider.wishes().isEmpty()) {
     _messages->setCurrentWidget(_emptyText);
     return;
-  }
-  const ColorScheme& colors = Theme::instance().colors();
-  QWidget* container = _cards->parentWidget();
-  for (int i = 0; i < provider.wishes().size(); ++i) {
-    const Wish& wish = provider.wishes()[i];
-    const bool complaint = wish.sType == WishType::complaint;
-    auto* card = new QFrame(container);
-    card->setObjectName(complaint ? QStringLiteral("complaintCard") : QStringLiteral("wishCard"));
-    card->setAutoFillBackground(true);
-    QPalette palette = card->palette();
-    palette.setColor(QPalette::Window, complaint ? colors.errorContainer : colors.primaryContainer);
-    card->setPalette(palette);
-    auto* row = new QHBoxLayout(card);
-    row->setContentsMargins(16, 12, 8, 12);
-    auto* icon = new QLabel(card);
-    icon->setPixmap(materialIconPixmap(
-        complaint ? QStringLiteral("flag") : QStringLiteral("star"), 24,
-        complaint ? colors.onErrorContainer : colors.onPrimaryContainer, devicePixelRatioF()));
-    auto* texts = new QVBoxLayout;
-    auto* title = new QLabel(wish.sText, card);
-    title->setTextFormat(Qt::PlainText);
-    title->setWordWrap(true);
-    texts->addWidget(title);
-    QLabel* subtitle = nullptr;
-    if (wish.dCreated) {
-      subtitle = new QLabel(wishCreatedText(*wish.dCreated), card);
-      subtitle->setTextFormat(Qt::PlainText);
-      subtitle->setFont(Theme::font(TextStyle::BodySmall));
-      texts->addWidget(subtitle);
-    }
-    auto* remove = new QPushButton(card);
-    remove->setFlat(true);
-    remove->setIcon(makeMaterialIcon(QStringLiteral("delete"), colors.onSurfaceVariant));
-    remove->setToolTip(wishText("Vymazat", "Delete"));
-    remove->setAccessibleName(remove->toolTip());
-    const qint64 id = wish.nId;
-    connect(remove, &QPushButton::clicked, this, [this, id] {
-      spawn(deleteWish(id), QStringLiteral("WishBoxScreen.delete"), ErrorKind::caught);
-    });
-    row->addWidget(icon);
-    row->addLayout(texts, 1);
-    row->addWidget(remove);
-    _subtitles << subtitle;
-    _deleteButtons << remove;
-    _cards->insertWidget(i, card);
   }
   _messages->setCurrentWidget(_list);
 }

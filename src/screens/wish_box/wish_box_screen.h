@@ -13,13 +13,15 @@
 
 #include "models/wish_box/wish.h"
 
+class ProgressRing;
 class PullToRefresh;
+class QAbstractListModel;
+class QListView;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
 class QTabWidget;
-class QVBoxLayout;
 class WishBoxProvider;
 struct ConfirmDialogOptions;
 
@@ -44,6 +46,8 @@ class WishBoxScreen : public QWidget {
   void setType(WishType type);
   QPlainTextEdit* textField() const { return _text; }
   QPushButton* sendButton() const { return _send; }
+  // The ring shown in place of the send icon while sending; null before the first send.
+  ProgressRing* sendingRing() const { return _sendRing; }
   QPushButton* wishChoice() const { return _wishChoice; }
   QPushButton* complaintChoice() const { return _complaintChoice; }
   // Null for non-managers, who get the write tab alone.
@@ -52,19 +56,23 @@ class WishBoxScreen : public QWidget {
   QString messagesState() const;
   // The cards' subtitles ("" without a creation time), in list order.
   QStringList cardSubtitles() const;
-  QList<QPushButton*> deleteButtons() const { return _deleteButtons; }
+  // The managers' list of messages (a card per message); null for non-managers.
+  QListView* messageList() const { return _listView; }
 
   QCoro::Task<void> send();
   QCoro::Task<void> deleteWish(qint64 id);
 
  protected:
   void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QWidget* _buildWriteTab();
   QWidget* _buildMessagesTab();
   void _retranslate();
   void _rebuildMessages();
+  void _showSending();
+  void _placeSendRing();
 
   Services _services;
   bool _manager = false;
@@ -78,6 +86,7 @@ class WishBoxScreen : public QWidget {
   QPlainTextEdit* _text = nullptr;
   QLabel* _counter = nullptr;
   QPushButton* _send = nullptr;
+  ProgressRing* _sendRing = nullptr;
 
   QStackedWidget* _messages = nullptr;
   QWidget* _loadingPage = nullptr;
@@ -86,7 +95,6 @@ class WishBoxScreen : public QWidget {
   QPushButton* _retry = nullptr;
   QLabel* _emptyText = nullptr;
   PullToRefresh* _list = nullptr;
-  QVBoxLayout* _cards = nullptr;
-  QList<QLabel*> _subtitles;
-  QList<QPushButton*> _deleteButtons;
+  QListView* _listView = nullptr;
+  QAbstractListModel* _model = nullptr;
 };

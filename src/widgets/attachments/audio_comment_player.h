@@ -14,7 +14,7 @@
 
 #include <QCoro/QCoroTask>
 
-class AudioPlayer;
+#include "platform/audio/audio_player.h"
 class QLabel;
 class QProgressBar;
 class QToolButton;

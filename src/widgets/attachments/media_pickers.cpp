@@ -7,6 +7,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QUuid>
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -45,14 +46,21 @@ void MediaPicker::install(MediaPicker* picker) { installedMediaPicker = picker; 
 
 PickedMedia fitPickedImage(const QString& path, int maxSide, int quality,
                            const QString& scratchDir) {
+  return fitPickedImage(path, QSize(maxSide, maxSide), quality, scratchDir);
+}
+
+PickedMedia fitPickedImage(const QString& path, QSize maxSize, int quality,
+                           const QString& scratchDir) {
+  const int maxWidth = maxSize.width() > 0 ? maxSize.width() : std::numeric_limits<int>::max();
+  const int maxHeight = maxSize.height() > 0 ? maxSize.height() : std::numeric_limits<int>::max();
   const QString name = QFileInfo(path).fileName();
   QImageReader reader(path);
   reader.setAutoTransform(true);
   const QByteArray format = reader.format();
   QImage image = reader.read();
-  if (image.isNull() || (image.width() <= maxSide && image.height() <= maxSide))
+  if (image.isNull() || (image.width() <= maxWidth && image.height() <= maxHeight))
     return {path, name};
-  image = image.scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  image = image.scaled(maxWidth, maxHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation);
   const QString folder =
       QDir(scratchDir).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces));
   if (!QDir().mkpath(folder))
@@ -66,14 +74,20 @@ PickedMedia fitPickedImage(const QString& path, int maxSide, int quality,
   return {target, name};
 }
 
-QCoro::Task<std::optional<PickedMedia>> pickAttachmentImage(MediaSource source, QWidget* context,
-                                                            MediaPicker* picker) {
+QCoro::Task<std::optional<PickedMedia>> pickImageWithin(MediaSource source, QSize maxSize,
+                                                        int quality, QWidget* context,
+                                                        MediaPicker* picker) {
   Q_UNUSED(source);  // no camera here: both sources choose a file
   MediaPicker& chosen = picker ? *picker : MediaPicker::instance();
   const std::optional<QString> file = co_await chosen.chooseImageFile(context);
   if (!file) co_return std::nullopt;
-  co_return fitPickedImage(*file, kAttachmentImageMaxSide, kAttachmentImageQuality,
-                           pickScratchDir());
+  co_return fitPickedImage(*file, maxSize, quality, pickScratchDir());
+}
+
+QCoro::Task<std::optional<PickedMedia>> pickAttachmentImage(MediaSource source, QWidget* context,
+                                                            MediaPicker* picker) {
+  return pickImageWithin(source, QSize(kAttachmentImageMaxSide, kAttachmentImageMaxSide),
+                         kAttachmentImageQuality, context, picker);
 }
 
 QCoro::Task<std::optional<PickedMedia>> pickAttachmentVideo(MediaSource source, QWidget* context,

@@ -8,6 +8,7 @@
 // A cancelled pick gives none; a picker that fails throws to the caller.
 
 #include <QCoro/QCoroTask>
+#include <QSize>
 #include <QString>
 #include <optional>
 
@@ -51,9 +52,18 @@ QCoro::Task<std::optional<PickedMedia>> pickAttachmentVideo(MediaSource source,
                                                             QWidget* context = nullptr,
                                                             MediaPicker* picker = nullptr);
 
+// A picture from `source` scaled to fit within `maxSize` (a side of 0 or less is not limited) and
+// written at `quality` when it had to be scaled, or none when cancelled.
+QCoro::Task<std::optional<PickedMedia>> pickImageWithin(MediaSource source, QSize maxSize,
+                                                        int quality, QWidget* context = nullptr,
+                                                        MediaPicker* picker = nullptr);
+
 // The scaling step of pickAttachmentImage, for callers that have a file already: `path` itself
 // when it fits within `maxSide` (or cannot be read as a picture, which the caller reports), else a
 // scaled copy in a new folder under `scratchDir`. Throws std::runtime_error when the copy cannot be
 // written.
 PickedMedia fitPickedImage(const QString& path, int maxSide, int quality,
+                           const QString& scratchDir);
+// The same with a limit per side; a side of 0 or less is not limited.
+PickedMedia fitPickedImage(const QString& path, QSize maxSize, int quality,
                            const QString& scratchDir);

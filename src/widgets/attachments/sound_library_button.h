@@ -18,7 +18,7 @@
 
 #include "models/sound_entry.h"
 
-class AudioPlayer;
+#include "platform/audio/audio_player.h"
 class QLabel;
 class QStackedWidget;
 class SoundGridModel;

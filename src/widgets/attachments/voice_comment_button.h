@@ -15,7 +15,7 @@
 #include <memory>
 #include <optional>
 
-class AudioRecorder;
+#include "platform/audio/audio_recorder.h"
 class Clock;
 class QLabel;
 class WaveformView;

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -31,6 +32,17 @@ QUrl camperPhoneUrl(const QString& phone) {
   return url;
 }
 
+QPushButton* makeCampersFab(QStringView icon, const QString& tooltip, QWidget* parent) {
+  auto* button = new QPushButton(parent);
+  button->setProperty("variant", QStringLiteral("fab"));
+  button->setIcon(makeMaterialIcon(icon, Theme::instance().colors().onPrimaryContainer));
+  button->setIconSize(QSize(24, 24));
+  button->setFixedSize(56, 56);
+  button->setToolTip(tooltip);
+  button->setAccessibleName(tooltip);
+  return button;
+}
+
 EventOriginCounts EventOriginCounts::fromEvents(const RecordList<Event>& events) {
   EventOriginCounts counts;
   for (const auto& event : events) {
@@ -54,6 +66,22 @@ class PersonPhoto : public NetworkImageView {
   void mouseReleaseEvent(QMouseEvent* event) override {
     NetworkImageView::mouseReleaseEvent(event);
     if (_onTap && event->button() == Qt::LeftButton) _onTap();
+  }
+
+ private:
+  std::function<void()> _onTap;
+};
+
+// A history item: a click anywhere on the card opens its event.
+class PersonHistoryCard : public QFrame {
+ public:
+  PersonHistoryCard(std::function<void()> onTap, QWidget* parent)
+      : QFrame(parent), _onTap(std::move(onTap)) {}
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    QFrame::mouseReleaseEvent(event);
+    if (_onTap && event->button() == Qt::LeftButton && rect().contains(event->pos())) _onTap();
   }
 
  private:
@@ -228,7 +256,11 @@ void PersonEventHistorySection::_rebuild() {
   }
   const ColorScheme& colors = Theme::instance().colors();
   for (const auto& event : shown) {
-    auto* card = new QFrame(this);
+    const Event copy = *event;
+    const auto open = [this, copy] {
+      if (_openEvent) _openEvent(copy);
+    };
+    auto* card = new PersonHistoryCard(open, this);
     card->setObjectName(QStringLiteral("card"));
     card->setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(card);
@@ -265,15 +297,13 @@ void PersonEventHistorySection::_rebuild() {
                         0, Qt::AlignRight);
     trailing->addWidget(new EventIndicators(*event, card), 0, Qt::AlignRight);
     row->addLayout(trailing);
-    const Event copy = *event;
-    auto* open = new QToolButton(card);
-    open->setAutoRaise(true);
-    open->setIcon(makeMaterialIcon(u"chevron_right", colors.onSurfaceVariant));
-    open->setAccessibleName(QStringLiteral("#%1").arg(event->nId));
-    connect(open, &QToolButton::clicked, this, [this, copy] {
-      if (_openEvent) _openEvent(copy);
-    });
-    row->addWidget(open);
+    // The keyboard's way to the event.
+    auto* openButton = new QToolButton(card);
+    openButton->setAutoRaise(true);
+    openButton->setIcon(makeMaterialIcon(u"chevron_right", colors.onSurfaceVariant));
+    openButton->setAccessibleName(QStringLiteral("#%1").arg(event->nId));
+    connect(openButton, &QToolButton::clicked, this, open);
+    row->addWidget(openButton);
     _items->addWidget(card);
   }
 }

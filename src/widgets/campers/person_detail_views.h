@@ -15,6 +15,7 @@
 
 class Chip;
 class QLabel;
+class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 
@@ -22,6 +23,9 @@ class QVBoxLayout;
 // parts of its own to the link).
 QUrl camperMailUrl(const QString& email);
 QUrl camperPhoneUrl(const QString& phone);
+
+// The round floating button of the campers pages: `icon`, with `tooltip` as its accessible name.
+QPushButton* makeCampersFab(QStringView icon, const QString& tooltip, QWidget* parent = nullptr);
 
 struct EventOriginCounts {
   int all = 0;

@@ -19,6 +19,7 @@
 #include "utils/initials.h"
 #include "utils/number_formatter.h"
 #include "widgets/common/adaptive_breakpoints.h"
+#include "widgets/common/adaptive_page.h"
 #include "widgets/common/chip.h"
 #include "widgets/common/theme.h"
 #include "widgets/diary/event_avatar.h"
@@ -192,7 +193,7 @@ PersonsListContent::PersonsListContent(AvatarImages* images, OnTap onTap, QWidge
   _noCampers->setAlignment(Qt::AlignCenter);
   _pages->addWidget(_noCampers);
 
-  auto* page = new QWidget(_pages);
+  auto* page = new QWidget;
   auto* pageLayout = new QHBoxLayout(page);
   pageLayout->setContentsMargins(0, 0, 0, 0);
   _panel = new QFrame(page);
@@ -200,6 +201,10 @@ PersonsListContent::PersonsListContent(AvatarImages* images, OnTap onTap, QWidge
   _panel->setFixedWidth(kPersonsPanelWidth);
   _panelLayout = new QVBoxLayout(_panel);
   pageLayout->addWidget(_panel);
+  auto* divider = new QFrame(page);
+  divider->setFrameShape(QFrame::VLine);
+  pageLayout->addWidget(divider);
+  _divider = divider;
   auto* column = new QVBoxLayout;
   auto* chipsScroll = new QScrollArea(page);
   chipsScroll->setFrameShape(QFrame::NoFrame);
@@ -235,7 +240,8 @@ PersonsListContent::PersonsListContent(AvatarImages* images, OnTap onTap, QWidge
   _filteredEmpty->setAlignment(Qt::AlignCenter);
   column->addWidget(_filteredEmpty, 1);
   pageLayout->addLayout(column, 1);
-  _pages->addWidget(page);
+  _frame = new AdaptivePage(page, AdaptivePage::kListWidth, _pages);
+  _pages->addWidget(_frame);
   chipsScroll->setObjectName(QStringLiteral("personsGroupChips"));
   _chips->setProperty("scroll", QVariant::fromValue<QObject*>(chipsScroll));
   _updateLayout();
@@ -312,9 +318,22 @@ void PersonsListContent::_rebuildFilters() {
     tile->setCheckable(true);
     tile->setChecked(id == chosen);
     tile->setFlat(id != chosen);
-    const QFontMetrics metrics(tile->font());
-    tile->setText(metrics.elidedText(name, Qt::ElideRight, kPersonsPanelWidth - 80) +
-                  QStringLiteral("   ") + QString::number(count));
+    // The name first, cut with an ellipsis, then the count in bold.
+    auto* tileRow = new QHBoxLayout(tile);
+    tileRow->setContentsMargins(12, 0, 12, 0);
+    auto* nameLabel = new QLabel(tile);
+    nameLabel->setTextFormat(Qt::PlainText);
+    nameLabel->setText(
+        nameLabel->fontMetrics().elidedText(name, Qt::ElideRight, kPersonsPanelWidth - 80));
+    auto* countLabel = new QLabel(QString::number(count), tile);
+    QFont boldCount = countLabel->font();
+    boldCount.setBold(true);
+    countLabel->setFont(boldCount);
+    for (QLabel* part : {nameLabel, countLabel})
+      part->setAttribute(Qt::WA_TransparentForMouseEvents);
+    tileRow->addWidget(nameLabel, 1);
+    tileRow->addWidget(countLabel);
+    tile->setMinimumHeight(40);
     tile->setAccessibleName(name);
     connect(tile, &QPushButton::clicked, this, [this, value] { chooseGroup(value); });
     if (_panelLayout->count() == 0) {
@@ -337,6 +356,14 @@ void PersonsListContent::_rebuildFilters() {
   _panelLayout->addStretch();
 }
 
+int PersonsListContent::gridWidth() const {
+  // The frame's content width, less the panel, its divider and the gaps beside them.
+  const QMargins padding = _frame->effectivePadding();
+  const int available =
+      std::min(width() - padding.left() - padding.right(), AdaptivePage::kListWidth);
+  return std::max(0, available - 265);
+}
+
 void PersonsListContent::_updateLayout() {
   const AdaptiveBreakpoints breakpoints = AdaptiveBreakpoints::of(this);
   _wide = breakpoints.isLandscape() && breakpoints.isTabletOrLarger();
@@ -345,13 +372,14 @@ void PersonsListContent::_updateLayout() {
   _filteredEmpty->setText(noCampers);
   _pages->setCurrentIndex(_campers.isEmpty() ? 0 : 1);
   _panel->setVisible(_wide);
+  _divider->setVisible(_wide);
   if (auto* scroll = qobject_cast<QWidget*>(_chips->property("scroll").value<QObject*>()))
     scroll->setVisible(!_wide);
   const bool none = _filter->rowCount() == 0;
   _view->setVisible(!none);
   _filteredEmpty->setVisible(none);
   if (_wide) {
-    const int gridWidth = std::max(0, width() - 265);
+    const int gridWidth = this->gridWidth();
     _columns = personsGridColumns(gridWidth, _filter->rowCount());
     _view->setViewMode(QListView::IconMode);
     _view->setFlow(QListView::LeftToRight);

@@ -17,6 +17,7 @@
 #include "services/storage/database_service.h"  // RecordList
 #include "widgets/common/themed_row_delegate.h"
 
+class AdaptivePage;
 class AvatarImages;
 class Chip;
 class QButtonGroup;
@@ -108,6 +109,10 @@ class PersonsListContent : public QWidget {
   QString footerText() const;
   QStringList chipTexts() const;
   QListView* view() const { return _view; }
+  // The page frame of both layouts (at most 1200 wide, top centre, the window's side margins).
+  AdaptivePage* frame() const { return _frame; }
+  // The width the wide layout's grid of cards gets.
+  int gridWidth() const;
   PersonsGroupFilter* filter() const { return _filter; }
 
  protected:
@@ -127,11 +132,13 @@ class PersonsListContent : public QWidget {
   bool _wide = false;
   int _columns = 1;
   QStackedWidget* _pages = nullptr;  // 0 no campers, 1 content
+  AdaptivePage* _frame = nullptr;
   QLabel* _noCampers = nullptr;
   QWidget* _chips = nullptr;
   QHBoxLayout* _chipsLayout = nullptr;
   QList<Chip*> _chipButtons;
   QWidget* _panel = nullptr;
+  QWidget* _divider = nullptr;  // between the panel and the grid
   QVBoxLayout* _panelLayout = nullptr;
   QLabel* _footer = nullptr;
   QListView* _view = nullptr;

@@ -131,51 +131,62 @@ DashboardUpdateBanner::DashboardUpdateBanner(UpdateProvider* provider, QWidget* 
   refresh();
 }
 
+DashboardUpdateBannerRow dashboardUpdateBannerRow(DownloadStatus status, double progress,
+                                                  const std::optional<QString>& error,
+                                                  const std::optional<QString>& file,
+                                                  const QString& version) {
+  DashboardUpdateBannerRow row;
+  switch (status) {
+    case DownloadStatus::idle:
+    case DownloadStatus::cancelled:
+      row.text = tr2("Dostupná nová verze ", "New version ") + version +
+                 AppLocalizations::pair(QString(), QStringLiteral(" is available"));
+      row.action = tr2("Stáhnout", "Download");
+      row.closable = true;
+      break;
+    case DownloadStatus::downloading:
+      row.text = tr2("Stahování... ", "Downloading... ") +
+                 QString::number(static_cast<int>(std::lround(progress * 100))) +
+                 QStringLiteral(" %");
+      row.action = tr2("Zrušit", "Cancel");
+      row.showsBar = true;
+      if (progress > 0) row.barValue = static_cast<int>(std::lround(progress * 1000));
+      break;
+    case DownloadStatus::completed:
+      row.text = tr2("Staženo: ", "Downloaded: ") + QFileInfo(file.value_or(QString())).fileName();
+      // The folder is offered only when there is a file to find in it.
+      if (file) row.action = tr2("Otevřít složku", "Open folder");
+      row.closable = true;
+      break;
+    case DownloadStatus::failed:
+      row.text = error.value_or(tr2("Stahování selhalo", "Download failed"));
+      row.action = tr2("Zkusit znovu", "Try again");
+      row.closable = true;
+      break;
+  }
+  return row;
+}
+
 void DashboardUpdateBanner::refresh() {
   if (!_provider || !_provider->available() || _provider->dismissed()) {
     setVisible(false);
     return;
   }
   const UpdateProvider& p = *_provider;
-  const QString version = p.available()->version;
-  _bar->setVisible(false);
-  _close->setVisible(false);
-  _primary->setVisible(true);
+  const DashboardUpdateBannerRow row = dashboardUpdateBannerRow(
+      p.downloadStatus(), p.progress(), p.errorText(), p.downloadedFile(), p.available()->version);
+  _text->setText(row.text);
+  _primary->setVisible(row.action.has_value());
+  _primary->setText(row.action.value_or(QString()));
+  _primary->setAccessibleName(_primary->text());
+  _close->setVisible(row.closable);
   _close->setToolTip(tr2("Zavřít", "Close"));
   _close->setAccessibleName(_close->toolTip());
-  switch (p.downloadStatus()) {
-    case DownloadStatus::idle:
-    case DownloadStatus::cancelled:
-      _text->setText(tr2("Dostupná nová verze ", "New version ") + version +
-                     AppLocalizations::pair(QString(), QStringLiteral(" is available")));
-      _primary->setText(tr2("Stáhnout", "Download"));
-      _close->setVisible(true);
-      break;
-    case DownloadStatus::downloading: {
-      const int percent = static_cast<int>(std::lround(p.progress() * 100));
-      _text->setText(tr2("Stahování... ", "Downloading... ") + QString::number(percent) +
-                     QStringLiteral(" %"));
-      _primary->setText(tr2("Zrušit", "Cancel"));
-      _bar->setVisible(true);
-      // Runs without a value until the first progress arrives.
-      _bar->setRange(0, p.progress() > 0 ? 1000 : 0);
-      _bar->setValue(static_cast<int>(p.progress() * 1000));
-      break;
-    }
-    case DownloadStatus::completed:
-      _text->setText(tr2("Staženo: ", "Downloaded: ") +
-                     QFileInfo(p.downloadedFile().value_or(QString())).fileName());
-      _primary->setText(tr2("Otevřít složku", "Open folder"));
-      _primary->setVisible(p.downloadedFile().has_value());
-      _close->setVisible(true);
-      break;
-    case DownloadStatus::failed:
-      _text->setText(p.errorText().value_or(tr2("Stahování selhalo", "Download failed")));
-      _primary->setText(tr2("Zkusit znovu", "Try again"));
-      _close->setVisible(true);
-      break;
+  _bar->setVisible(row.showsBar);
+  if (row.showsBar) {
+    _bar->setRange(0, row.barValue ? 1000 : 0);
+    _bar->setValue(row.barValue.value_or(0));
   }
-  _primary->setAccessibleName(_primary->text());
   setVisible(true);
 }
 

@@ -13,7 +13,9 @@
 #include <QUrl>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
+enum class DownloadStatus;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -42,6 +44,21 @@ class DashboardUpdateDownloadOptionsSheet : public QWidget {
   QPushButton* _inApp = nullptr;
   QPushButton* _browser = nullptr;
 };
+
+// What the banner shows in one download state: its text, its button's label (none: no button),
+// whether it can be closed and, while downloading, its bar, whose value is in thousandths (none:
+// a bar that runs without a value, until the first progress arrives).
+struct DashboardUpdateBannerRow {
+  QString text;
+  std::optional<QString> action;
+  bool closable = false;
+  bool showsBar = false;
+  std::optional<int> barValue;
+};
+DashboardUpdateBannerRow dashboardUpdateBannerRow(DownloadStatus status, double progress,
+                                                  const std::optional<QString>& error,
+                                                  const std::optional<QString>& file,
+                                                  const QString& version);
 
 class DashboardUpdateBanner : public QWidget {
   Q_OBJECT

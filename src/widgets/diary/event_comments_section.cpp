@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
+// The players and the recorder the comment views own are destroyed here.
 #include "platform/audio/audio_player.h"
 #include "platform/audio/audio_recorder.h"
 #include "utils/date_formatter.h"

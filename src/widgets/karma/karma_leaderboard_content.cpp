@@ -234,7 +234,7 @@ void KarmaLeaderboardContent::_rebuildSummary() {
       {tr2("Osob", "People"), QString::number(entries.size())},
       {tr2("Průměr", "Average"), karmaText(karmaAverage(entries))},
   };
-  auto* chipRow = new QHBoxLayout;
+  auto* chipRow = new KarmaWrapLayout;
   for (const auto& [label, value] : chips) {
     auto* chip = new QLabel(label + QStringLiteral(": ") + value, _summary);
     chip->setTextFormat(Qt::PlainText);
@@ -242,7 +242,6 @@ void KarmaLeaderboardContent::_rebuildSummary() {
     chipRow->addWidget(chip);
     _chips << chip;
   }
-  chipRow->addStretch();
   _summaryLayout->addLayout(chipRow);
 
   auto* topTitle = new QLabel(tr2("První trojka", "Top three"), _summary);

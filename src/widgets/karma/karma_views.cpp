@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 
 #include "utils/karma_format.h"
@@ -120,4 +121,52 @@ void KarmaLineChart::paintEvent(QPaintEvent*) {
   painter.fillPath(fill, karmaTint(color, 0.2));
   painter.setPen(QPen(color, 2));
   painter.drawPath(line);
+}
+
+KarmaWrapLayout::KarmaWrapLayout(int spacing, QWidget* parent) : QLayout(parent), _gap(spacing) {
+  setContentsMargins(0, 0, 0, 0);
+}
+
+KarmaWrapLayout::~KarmaWrapLayout() {
+  while (QLayoutItem* item = takeAt(0)) delete item;
+}
+
+void KarmaWrapLayout::addItem(QLayoutItem* item) { _items.append(item); }
+
+QLayoutItem* KarmaWrapLayout::takeAt(int index) {
+  if (index < 0 || index >= _items.size()) return nullptr;
+  return _items.takeAt(index);
+}
+
+QSize KarmaWrapLayout::minimumSize() const {
+  QSize size;
+  for (const QLayoutItem* item : _items) size = size.expandedTo(item->minimumSize());
+  const QMargins m = contentsMargins();
+  return size + QSize(m.left() + m.right(), m.top() + m.bottom());
+}
+
+void KarmaWrapLayout::setGeometry(const QRect& rect) {
+  QLayout::setGeometry(rect);
+  _place(rect, true);
+}
+
+int KarmaWrapLayout::_place(const QRect& rect, bool apply) const {
+  const QRect area = rect.marginsRemoved(contentsMargins());
+  int x = area.x();
+  int y = area.y();
+  int rowHeight = 0;
+  for (QLayoutItem* item : _items) {
+    if (item->isEmpty()) continue;
+    const QSize hint = item->sizeHint();
+    if (x > area.x() && x + hint.width() > area.right() + 1) {
+      x = area.x();
+      y += rowHeight + _gap;
+      rowHeight = 0;
+    }
+    if (apply) item->setGeometry(QRect(QPoint(x, y), hint));
+    x += hint.width() + _gap;
+    rowHeight = std::max(rowHeight, hint.height());
+  }
+  const QMargins m = contentsMargins();
+  return y + rowHeight - rect.y() + m.bottom();
 }

@@ -3,6 +3,7 @@
 // karma history.
 
 #include <QLabel>
+#include <QLayout>
 #include <QList>
 #include <QWidget>
 
@@ -24,6 +25,32 @@ class KarmaStatusBadge : public QLabel {
 
  private:
   bool _gold;
+};
+
+// Lays its items out in rows, left to right, starting a new row when the next item would not fit
+// the width: the karma cards' chips wrap instead of widening the card.
+class KarmaWrapLayout : public QLayout {
+ public:
+  explicit KarmaWrapLayout(int spacing = 8, QWidget* parent = nullptr);
+  ~KarmaWrapLayout() override;
+
+  void addItem(QLayoutItem* item) override;
+  int count() const override { return int(_items.size()); }
+  QLayoutItem* itemAt(int index) const override { return _items.value(index); }
+  QLayoutItem* takeAt(int index) override;
+  Qt::Orientations expandingDirections() const override { return {}; }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override { return _place(QRect(0, 0, width, 0), false); }
+  QSize sizeHint() const override { return minimumSize(); }
+  QSize minimumSize() const override;
+  void setGeometry(const QRect& rect) override;
+
+ private:
+  // Places the items within `rect` (when `apply`) and gives the height they take.
+  int _place(const QRect& rect, bool apply) const;
+
+  QList<QLayoutItem*> _items;
+  int _gap;
 };
 
 // Removes every item of `layout` (nested layouts with their items); the widgets are deleted later,

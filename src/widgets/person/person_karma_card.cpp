@@ -134,7 +134,7 @@ void PersonKarmaCard::_rebuild() {
 
   const QList<KarmaTitle> titles = detail->profile.allTitles();
   if (!titles.isEmpty()) {
-    auto* titleRow = new QHBoxLayout;
+    auto* titleRow = new KarmaWrapLayout;
     for (const KarmaTitle& title : titles) {
       auto* chip = new QPushButton(title.emoji + u' ' + title.title, _body);
       chip->setObjectName(QStringLiteral("karmaTitleChip"));
@@ -153,7 +153,6 @@ void PersonKarmaCard::_rebuild() {
       titleRow->addWidget(chip);
       _titleChips << chip;
     }
-    titleRow->addStretch();
     _bodyLayout->addLayout(titleRow);
   }
 

@@ -208,7 +208,16 @@ class DrawingEditorScreenTest : public ::testing::Test {
     QCoreApplication::processEvents();
     return screen;
   }
-  std::optional<DrawingEditorResult> result() { return runTask(std::move(*awaited)); }
+  std::optional<DrawingEditorResult> result() {
+    QCoro::Task<std::optional<DrawingEditorResult>> task = std::move(*awaited);
+    awaited.reset();
+    return runTask(std::move(task));
+  }
+  // A page still open at the end leaves here, and its waiter, resumed from the event loop, ends.
+  void TearDown() override {
+    navigator.setPages({});
+    if (awaited) result();
+  }
 
   AppNavigator navigator;
   std::optional<QCoro::Task<std::optional<DrawingEditorResult>>> awaited;

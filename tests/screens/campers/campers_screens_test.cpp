@@ -5,11 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QImage>
+#include <QImageReader>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 #include "platform/preferences/fake_preference_store.h"
@@ -24,10 +29,15 @@
 #include "services/diagnostics/device_info_service.h"
 #include "services/storage/settings_service.h"
 #include "support/scripted_server.h"
+#include "widgets/attachments/media_pickers.h"
 #include "widgets/campers/person_detail_views.h"
 #include "widgets/campers/persons_list_content.h"
+#include "widgets/common/adaptive_page.h"
+#include "widgets/common/collapsible_header_scaffold.h"
 #include "widgets/common/offline_widget.h"
+#include "widgets/common/progress_ring.h"
 #include "widgets/karma/karma_leaderboard_content.h"
+#include "widgets/person/person_karma_card.h"
 
 namespace {
 
@@ -98,6 +108,7 @@ class CampersScreensTest : public diary_test::DiaryScreensEnv {
     s.isManager = [this] { return manager; };
     s.updateCamper = [this](qint64 id, Json changes) -> QCoro::Task<Json> {
       sent << changes;
+      if (form) ringWhileSaving << form->savingRing()->isVisibleTo(form);
       if (patchFails) throw std::runtime_error("PATCH /data/camper/7 failed: 500");
       co_return Json{{"data", {{"nId", id}, {"passwordChanged", passwordChanged}}}};
     };
@@ -122,6 +133,8 @@ class CampersScreensTest : public diary_test::DiaryScreensEnv {
   QList<std::optional<int>> syncs;
   QList<Json> sent;
   QList<bool> closed;
+  QPointer<AddEditCamperScreen> form;  // the form whose save is under way
+  QList<bool> ringWhileSaving;
 };
 
 TEST_F(CampersScreensTest, PasswordBlockWhenAddingEditingOneselfOrAsManager) {
@@ -158,7 +171,7 @@ TEST_F(CampersScreensTest, AddQueuesTheCamperAndSyncsOnlyWhenOnline) {
               (QStringList{"Jméno je povinné", "Příjmení je povinné", "Vyberte skupinu"}));
     form->nameField()->setText(QStringLiteral(" Petr "));
     form->surnameField()->setText(QStringLiteral("Dlouhý"));
-    form->groupField()->setCurrentIndex(1);
+    form->groupField()->setCurrentIndex(0);
     form->passwordField()->setText(QStringLiteral("12345"));
     runTask(form->save());
     EXPECT_EQ(form->errorTexts(), QStringList{"Heslo musí mít alespoň 6 znaků"});
@@ -179,8 +192,24 @@ TEST_F(CampersScreensTest, AddQueuesTheCamperAndSyncsOnlyWhenOnline) {
 TEST_F(CampersScreensTest, EditSendsOnlineKeepsTheFormOnFailure) {
   const Camper eva = *data->getCamper(7);
   userId = QStringLiteral("7");
-  AddEditCamperScreen* form = push(new AddEditCamperScreen(formServices(), eva));
+  form = push(new AddEditCamperScreen(formServices(), eva));
   EXPECT_EQ(form->nameField()->text(), QStringLiteral("Eva"));
+  // Counters under the fields with a maximum length, none under the password.
+  EXPECT_EQ(form->counterText(form->nameField()), QStringLiteral("3/50"));
+  EXPECT_EQ(form->counterText(form->emailField()), QStringLiteral("15/150"));
+  EXPECT_EQ(form->counterText(form->phoneField()), QStringLiteral("0/13"));
+  EXPECT_TRUE(form->counterText(form->passwordField()).isEmpty());
+  form->phoneField()->setText(QStringLiteral("+420123456789"));
+  EXPECT_EQ(form->counterText(form->phoneField()), QStringLiteral("13/13"));
+  form->phoneField()->clear();
+  // The recipient choices: "Žádný", then each camper with an e-mail; the open list shows the name
+  // over the address, the closed field both on one line.
+  ASSERT_EQ(form->recipientField()->count(), 2);
+  EXPECT_EQ(form->recipientField()->itemText(1), QStringLiteral("Eva Malá (eva@example.org)"));
+  EXPECT_EQ(form->recipientField()->itemData(1, Qt::UserRole + 1).toString(),
+            QStringLiteral("Eva Malá"));
+  EXPECT_EQ(form->recipientField()->itemData(1, Qt::UserRole + 2).toString(),
+            QStringLiteral("eva@example.org"));
   EXPECT_EQ(form->groupField()->currentData().toLongLong(), 3);
   EXPECT_EQ(form->recipientField()->currentText(), QStringLiteral("Žádný"));
   EXPECT_EQ(form->passwordField()->placeholderText(),
@@ -211,6 +240,9 @@ TEST_F(CampersScreensTest, EditSendsOnlineKeepsTheFormOnFailure) {
   EXPECT_EQ(snackBarText(), QStringLiteral("Táborník upraven (heslo změněno)"));
   EXPECT_EQ(syncs, QList<std::optional<int>>{2026});
   EXPECT_EQ(closed, QList<bool>{true});
+  // The white ring stood in for the save icon during each PATCH, and is gone after it.
+  EXPECT_EQ(ringWhileSaving, (QList<bool>{true, true}));
+  EXPECT_FALSE(form->savingRing()->isVisibleTo(form));
 }
 
 TEST_F(CampersScreensTest, LeaderboardYearMenuChoiceAndBodyStates) {
@@ -309,6 +341,31 @@ TEST_F(CampersScreensTest, PersonsListFilterFallsBackWhenTheChoiceVanishes) {
   EXPECT_EQ(content.state(), QStringLiteral("empty"));
 }
 
+TEST_F(CampersScreensTest, PersonsListSitsInThePageFrameAndItsGridTakesTheFramesWidth) {
+  PersonsListContent content(nullptr, {});
+  RecordList<Camper> many;
+  for (int i = 1; i <= 10; ++i) many << camper(i, "A", "B", "Vlci");
+  content.setData(many, data->groups(), nullptr);
+  ASSERT_NE(content.frame(), nullptr);
+  EXPECT_EQ(content.frame()->maxContentWidth(), AdaptivePage::kListWidth);
+  // A wide desktop window: at most 1200 of content, the panel beside the grid.
+  content.resize(1600, 900);
+  content.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(content.isWide());
+  EXPECT_EQ(content.gridWidth(), 1200 - 265);
+  EXPECT_EQ(content.gridColumns(), 3);
+  // Narrower than the frame's maximum: the window's side margins (32 each) come off first.
+  content.resize(1100, 900);
+  QApplication::processEvents();
+  EXPECT_EQ(content.gridWidth(), 1100 - 64 - 265);
+  EXPECT_EQ(content.gridColumns(), 2);
+  content.resize(480, 820);
+  QApplication::processEvents();
+  EXPECT_FALSE(content.isWide());
+  EXPECT_EQ(content.gridColumns(), 1);
+}
+
 TEST(PersonDetailViewsTest, HistoryCountsAllEventsAndHeadsTheShownOnes) {
   RecordList<Event> events;
   for (int i = 0; i < 5; ++i) {
@@ -338,8 +395,31 @@ TEST(PersonDetailViewsTest, HistoryCountsAllEventsAndHeadsTheShownOnes) {
   EXPECT_FALSE(odd.hasQuery());
 }
 
+// Gives the file it was told to, or none (a cancelled pick).
+class CamperPhotoPicker : public MediaPicker {
+ public:
+  std::optional<QString> chosen;
+  // A copy: returning the member itself would move it out.
+  QCoro::Task<std::optional<QString>> chooseImageFile(QWidget*) override {
+    const std::optional<QString> answer = chosen;
+    co_return answer;
+  }
+  QCoro::Task<std::optional<QString>> chooseVideoFile(QWidget*) override { co_return std::nullopt; }
+};
+
+QString writeCamperPhoto(const QTemporaryDir& dir, const QString& name, QSize size) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(Qt::darkCyan);
+  const QString path = dir.filePath(name);
+  EXPECT_TRUE(image.save(path, "PNG"));
+  return path;
+}
+
 TEST_F(CampersScreensTest, PersonDetailBadgeForAdministratorsAndUploadThenSyncOfTheYear) {
   ASSERT_TRUE(waitFor([&] { return !settings->isLoading(); }));
+  QTemporaryDir photos;
+  CamperPhotoPicker picker;
+  picker.chosen = writeCamperPhoto(photos, QStringLiteral("eva.png"), {800, 600});
   runTask(settings->setSelectedYear(2025));
   bool admin = false;
   QStringList calls;
@@ -348,9 +428,7 @@ TEST_F(CampersScreensTest, PersonDetailBadgeForAdministratorsAndUploadThenSyncOf
   services.settings = settings.get();
   services.karma = karma.get();
   services.isAdmin = [&] { return admin; };
-  services.pickImage = []() -> QCoro::Task<std::optional<QString>> {
-    co_return QStringLiteral("/tmp/photo.jpg");
-  };
+  services.picker = &picker;
   services.uploadPhoto = [&](qint64 id, QString file) -> QCoro::Task<QString> {
     calls << QStringLiteral("upload %1 %2").arg(id).arg(file);
     co_return QStringLiteral("/media/p.jpg");
@@ -377,7 +455,7 @@ TEST_F(CampersScreensTest, PersonDetailBadgeForAdministratorsAndUploadThenSyncOf
   auto* detail = push(new PersonDetailScreen(services, 7));
   ASSERT_NE(detail->profileCard()->cameraBadge(), nullptr);
   runTask(detail->uploadPhoto());
-  EXPECT_EQ(calls, (QStringList{"upload 7 /tmp/photo.jpg", "sync 2025"}));
+  EXPECT_EQ(calls, (QStringList{"upload 7 " + *picker.chosen, "sync 2025"}));
   EXPECT_FALSE(detail->isUploading());
   EXPECT_TRUE(snackBarText().isEmpty());
 
@@ -385,10 +463,103 @@ TEST_F(CampersScreensTest, PersonDetailBadgeForAdministratorsAndUploadThenSyncOf
     throw std::runtime_error("Request failed: 413");
     co_return QString();
   };
+  // A cancelled pick: nothing goes up, nothing is said.
+  calls.clear();
+  const std::optional<QString> photo = picker.chosen;
+  picker.chosen.reset();
+  runTask(detail->uploadPhoto());
+  EXPECT_TRUE(calls.isEmpty());
+  EXPECT_FALSE(detail->isUploading());
+  EXPECT_TRUE(snackBarText().isEmpty());
+  picker.chosen = photo;
+
   auto* failing = push(new PersonDetailScreen(services, 7));
   runTask(failing->uploadPhoto());
   EXPECT_TRUE(snackBarText().startsWith(QStringLiteral("Nepodařilo se nahrát fotku: ")));
-  EXPECT_EQ(calls.size(), 2);  // no sync after a failed upload
+  EXPECT_EQ(calls.size(), 0);  // no sync after a failed upload
+}
+
+TEST_F(CampersScreensTest, PersonDetailPhotoIsPickedAtMost1024WideWithTheHeightFree) {
+  QTemporaryDir photos;
+  CamperPhotoPicker picker;
+  QStringList uploaded;
+  PersonDetailScreen::Services services;
+  services.data = data.get();
+  services.settings = settings.get();
+  services.karma = karma.get();
+  services.isAdmin = [] { return true; };
+  services.picker = &picker;
+  services.uploadPhoto = [&](qint64, QString file) -> QCoro::Task<QString> {
+    uploaded << file;
+    co_return QStringLiteral("/media/p.jpg");
+  };
+  services.sync = [](std::optional<int>) -> QCoro::Task<void> { co_return; };
+  auto* detail = push(new PersonDetailScreen(services, 7));
+
+  struct Case {
+    QSize picked;
+    QSize sent;
+    bool scaled;
+  };
+  const Case cases[] = {
+      {{3000, 1500}, {1024, 512}, true},
+      {{2048, 4096}, {1024, 2048}, true},  // only the width is limited
+      {{800, 3000}, {800, 3000}, false},
+      {{1024, 700}, {1024, 700}, false},
+  };
+  for (const Case& c : cases) {
+    const QString name = QStringLiteral("p%1x%2.png").arg(c.picked.width()).arg(c.picked.height());
+    picker.chosen = writeCamperPhoto(photos, name, c.picked);
+    uploaded.clear();
+    runTask(detail->uploadPhoto());
+    ASSERT_EQ(uploaded.size(), 1) << name.toStdString();
+    EXPECT_EQ(uploaded.first() != *picker.chosen, c.scaled) << name.toStdString();
+    EXPECT_EQ(QImageReader(uploaded.first()).size(), c.sent) << name.toStdString();
+    EXPECT_EQ(QImageReader(*picker.chosen).size(), c.picked);  // the picked file stays as it was
+  }
+}
+
+TEST_F(CampersScreensTest, PersonDetailFrameAndLayoutFollowTheWindow) {
+  PersonDetailScreen::Services services;
+  services.data = data.get();
+  services.settings = settings.get();
+  services.karma = karma.get();
+  services.isAdmin = [] { return false; };
+
+  auto* missing = push(new PersonDetailScreen(services, 99));
+  EXPECT_FALSE(missing->addEventButton()->isVisibleTo(missing));
+  navigator->maybePop();
+
+  auto* detail = push(new PersonDetailScreen(services, 7));
+  CollapsibleHeaderScaffold* scaffold = detail->scaffold();
+  EXPECT_EQ(scaffold->title(), QStringLiteral("Detail táborníka"));
+  EXPECT_EQ(scaffold->headerHeight(), CollapsibleHeaderScaffold::kExpandedHeight);
+  // The edit action sits in the header, adding an event is the floating button.
+  EXPECT_EQ(detail->editButton()->parentWidget()->parentWidget(), scaffold);
+  EXPECT_EQ(detail->addEventButton()->parentWidget(), scaffold);
+  EXPECT_TRUE(detail->editButton()->isVisibleTo(detail));
+  EXPECT_TRUE(detail->addEventButton()->isVisibleTo(detail));
+
+  // A phone-sized window: one column, profile, karma, history.
+  EXPECT_FALSE(detail->isWide());
+  const auto top = [&](QWidget* w) { return w->mapTo(detail, QPoint()).y(); };
+  const auto left = [&](QWidget* w) { return w->mapTo(detail, QPoint()).x(); };
+  EXPECT_LT(top(detail->profileCard()), top(detail->karmaCard()));
+  EXPECT_LT(top(detail->karmaCard()), top(detail->history()));
+
+  // A landscape desktop window: profile above karma on the left, the history on the right.
+  window->resize(1280, 800);
+  QApplication::processEvents();
+  EXPECT_TRUE(detail->isWide());
+  ASSERT_TRUE(waitFor([&] { return detail->history()->isVisible(); }));
+  QApplication::processEvents();
+  EXPECT_LT(top(detail->profileCard()), top(detail->karmaCard()));
+  EXPECT_GT(left(detail->history()), left(detail->karmaCard()));
+  EXPECT_EQ(top(detail->history()), top(detail->profileCard()->parentWidget()));
+  window->resize(480, 820);
+  QApplication::processEvents();
+  EXPECT_FALSE(detail->isWide());
+  EXPECT_TRUE(detail->history()->isVisibleTo(detail));
 }
 
 }  // namespace

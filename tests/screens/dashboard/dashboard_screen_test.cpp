@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
@@ -46,6 +47,8 @@ namespace {
 using DashboardScreenTest = dashboard_test::DashboardAppEnv;
 using dashboard_test::kManifest;
 using dashboard_test::kMe;
+
+const QString kKarmaDashboard = QStringLiteral("/api/v2/karma/dashboard");
 
 TEST_F(DashboardScreenTest, FirstFrameSyncsOnceEvenOfflineChecksOnceAndAppliesThePolicy) {
   DashboardScreen* dashboard = signIn();
@@ -137,6 +140,75 @@ TEST_F(DashboardScreenTest, ClosedWhileMeAndTheSignOutDialogWaitNothingIsTouched
   QTest::qWait(200);
   EXPECT_TRUE(settings()->quickActionsServerConfig().isEmpty());
   EXPECT_TRUE(app.context->authProvider()->isAuthenticated());
+}
+
+// The karma cards load once when the first frame is out, again when the sync that frame started
+// has ended, and after each sync asked for by hand; a sync of someone else starts none.
+TEST_F(DashboardScreenTest, KarmaLoadsOnTheFirstFrameAfterItsFirstSyncAndAfterAManualSync) {
+  const auto karmaLoads = [&] { return count(QStringLiteral("GET"), kKarmaDashboard); };
+  startSignedOut();
+  server.holdAnswers(QStringLiteral("/data/groups"));  // the first sync waits on its first answer
+  DashboardScreen* dashboard = signInNow();
+  ASSERT_NE(dashboard, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 1; }));
+  ASSERT_TRUE(waitUntil([&] { return karmaLoads() == 1; }));
+  QTest::qWait(200);
+  EXPECT_EQ(karmaLoads(), 1) << "one load for the first frame";
+
+  server.releaseHeld();
+  ASSERT_TRUE(waitUntil([&] { return karmaLoads() == 2; }));
+  ASSERT_TRUE(waitUntil([&] { return sync()->status() != SyncStatus::syncing; }));
+  QTest::qWait(100);
+  EXPECT_EQ(karmaLoads(), 2) << "one more once the first sync has ended";
+
+  dashboard->appBarActions()->syncButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return karmaLoads() == 3; }));
+  ASSERT_TRUE(waitUntil([&] { return sync()->status() != SyncStatus::syncing; }));
+
+  // Regained connectivity syncs, but the cards keep what they loaded.
+  const int syncs = sync()->requestCount();
+  source->change({ConnectionType::wifi});
+  ASSERT_TRUE(waitUntil([&] { return sync()->requestCount() == syncs + 1; }));
+  ASSERT_TRUE(waitUntil([&] { return sync()->status() != SyncStatus::syncing; }));
+  QTest::qWait(100);
+  EXPECT_EQ(karmaLoads(), 3);
+}
+
+// The first card of the left column once the first sync has filled the content.
+QWidget* firstCardAfterSync(DashboardScreen* dashboard, SyncProvider* sync) {
+  if (!waitUntil([&] { return sync->status() != SyncStatus::syncing; })) return nullptr;
+  if (!waitUntil([&] { return dashboard->shownBody() == QStringLiteral("content"); }))
+    return nullptr;
+  QApplication::processEvents();
+  const QList<QWidget*> left = dashboard->content()->leftColumn();
+  return left.isEmpty() ? nullptr : left.first();
+}
+
+// A user who is a camper sees their statistics card first; anyone else the quick actions.
+TEST_F(DashboardScreenTest, WithoutACamperTheQuickActionsComeFirst) {
+  DashboardScreen* dashboard = signIn();
+  ASSERT_NE(dashboard, nullptr);
+  EXPECT_EQ(firstCardAfterSync(dashboard, sync()), dashboard->quickActions());
+  EXPECT_EQ(dashboard->content()->items().personalStats, nullptr);
+}
+
+TEST_F(DashboardScreenTest, TheUsersOwnCamperCardComesFirst) {
+  server.store().diary().putGroup({3, QStringLiteral("Vedoucí"), QStringLiteral("V")});
+  devserver::DevCamper own;
+  own.id = 7;  // the signed-in user's id
+  own.groupId = 3;
+  own.name = QStringLiteral("Jana");
+  own.surname = QStringLiteral("Nová");
+  server.store().diary().putCamper(own);
+  DashboardScreen* dashboard = signIn();
+  ASSERT_NE(dashboard, nullptr);
+  ASSERT_NE(firstCardAfterSync(dashboard, sync()), nullptr);
+  // The card is made from the stored data the sync brought.
+  ASSERT_TRUE(waitUntil([&] {
+    QWidget* stats = dashboard->content()->items().personalStats;
+    return stats && dashboard->content()->leftColumn().value(0) == stats;
+  }));
+  EXPECT_EQ(dashboard->content()->leftColumn().value(1), dashboard->quickActions());
 }
 
 }  // namespace

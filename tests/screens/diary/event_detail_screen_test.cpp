@@ -120,7 +120,8 @@ struct FakeDetailWorld {
     co_return ReactionData{{{"like", 2}}, std::nullopt};
   }
   QCoro::Task<void> upload(QString name, bool video) {
-    co_await gate(video ? "video" : "upload");
+    const char* const step = video ? "video" : "upload";
+    co_await gate(step);
     if (uploadFails) throw std::runtime_error("offline");
     uploads << (video ? "video:" + name : name);
   }

@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -15,7 +16,9 @@
 #include "services/api/endpoint_fixture.h"
 #include "support/wait_until.h"
 #include "widgets/common/dialogs.h"
+#include "widgets/common/progress_ring.h"
 #include "widgets/common/snack_bar.h"
+#include "widgets/polls/poll_list.h"
 
 namespace {
 
@@ -37,9 +40,11 @@ Json pollJson(qint64 id, std::initializer_list<int> votes, bool closed = false) 
               {"bClosed", closed}};
 }
 
-QStringList menuTexts(QToolButton* button) {
+QStringList menuTexts(QMenu* menu) {
   QStringList values;
-  for (QAction* action : button->menu()->actions()) values << action->data().toString();
+  if (!menu) return values;
+  for (QAction* action : menu->actions()) values << action->data().toString();
+  delete menu;
   return values;
 }
 
@@ -96,16 +101,31 @@ TEST_F(PollsScreenTest, ManagerMenusFollowVotesAndState) {
   open(true);
   ASSERT_TRUE(waitUntil([&] { return loaded(); }));
   EXPECT_EQ(screen->bodyState(), QStringLiteral("list"));
-  ASSERT_EQ(screen->tileMenus().size(), 3);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(menuTexts(screen->tileMenus()[i]), cases[i].values);
+  ASSERT_EQ(screen->listView()->model()->rowCount(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(menuTexts(screen->tileMenu(i)), cases[i].values);
   EXPECT_EQ(screen->subtitles(),
             (QStringList{"0 hlasů celkem", "1 hlasů celkem", "Uzavřeno · 0 hlasů celkem"}));
   EXPECT_TRUE(screen->addButton()->isVisibleTo(screen));
+
+  // A click on the row's menu button opens that poll's menu, and its action reaches the poll.
+  QListView* view = screen->listView();
+  const QRect row = view->visualRect(view->model()->index(2, 0));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                    PollRowDelegate::menuButtonRect(row).center());
+  auto* menu = screen->findChild<QMenu*>();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->actions().size(), 1);
+  confirmAnswer = false;
+  menu->actions()[0]->trigger();
+  ASSERT_TRUE(waitUntil([&] { return !asked.isEmpty(); }));
+  EXPECT_EQ(asked.last(), QStringLiteral("Smazat anketu?"));
+  menu->close();
   delete screen.data();
 
   open(false);
   ASSERT_TRUE(waitUntil([&] { return loaded(); }));
-  EXPECT_EQ(screen->tileMenus(), (QList<QToolButton*>{nullptr, nullptr, nullptr}));
+  ASSERT_EQ(screen->listView()->model()->rowCount(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(screen->tileMenu(i), nullptr);
   EXPECT_FALSE(screen->addButton()->isVisibleTo(screen));
 }
 
@@ -290,6 +310,11 @@ TEST_F(PollFormTest, SaveStaysDisabledUntilTheServerAnswered) {
   ASSERT_TRUE(waitUntil([&] { return server.count("POST", kPolls) == 1; }));
   EXPECT_FALSE(form->saveButton()->isEnabled());
   EXPECT_TRUE(form->isSubmitting());
+  ProgressRing* ring = buttonRing(form->saveButton());
+  ASSERT_NE(ring, nullptr);  // a small ring instead of the label
+  EXPECT_TRUE(ring->isVisibleTo(form->saveButton()));
+  EXPECT_TRUE(form->saveButton()->text().isEmpty());
+  EXPECT_EQ(form->saveButton()->accessibleName(), QStringLiteral("Vytvořit anketu"));
   answer = true;
   ASSERT_TRUE(waitUntil([&] { return closes == 1; }));
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
 
@@ -20,7 +21,10 @@
 #include "support/prague_time_zone.h"
 #include "support/scripted_server.h"
 #include "support/wait_until.h"
+#include "utils/change_notifier.h"
+#include "widgets/common/progress_ring.h"
 #include "widgets/common/snack_bar.h"
+#include "widgets/reports/report_camper_list.h"
 
 namespace {
 
@@ -140,13 +144,27 @@ TEST_F(ReportsScreenTest, SelectAllUnderAFilterAndTheGenerateButton) {
   EXPECT_FALSE(screen->generateButton()->isEnabled());
   screen->setSelected(3, true);
   screen->setGroupFilter(10);
-  EXPECT_EQ(screen->camperChecks().size(), 2);
+  EXPECT_EQ(screen->listedCampers()->rowCount(), 2);
   screen->selectAllListed();
   EXPECT_EQ(screen->selection(), (QList<qint64>{3, 1, 2}));
   EXPECT_EQ(screen->generateButton()->text(), QStringLiteral("Vygenerovat vysvědčení (3)"));
   EXPECT_TRUE(screen->generateButton()->isEnabled());
   screen->clearSelection();  // hidden campers too
   EXPECT_TRUE(screen->selection().isEmpty());
+
+  // A click on a row ticks that camper, a second one unticks it; Space on the row does the same.
+  QListView* list = screen->camperList();
+  const QModelIndex first = list->model()->index(1, 0);
+  ASSERT_EQ(first.data(ReportCamperModel::IdRole).toLongLong(), 2);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(first).center());
+  EXPECT_EQ(screen->selection(), (QList<qint64>{2}));
+  EXPECT_EQ(first.data(Qt::CheckStateRole).toInt(), Qt::Checked);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(first).center());
+  EXPECT_TRUE(screen->selection().isEmpty());
+  list->setCurrentIndex(first);
+  QTest::keyClick(list, Qt::Key_Space);
+  EXPECT_EQ(screen->selection(), (QList<qint64>{2}));
+  EXPECT_EQ(screen->generateButton()->text(), QStringLiteral("Vygenerovat vysvědčení (1)"));
 }
 
 TEST_F(ReportsScreenTest, GeneratingSendsTheRangeAndEmptiesTheSelection) {
@@ -167,8 +185,13 @@ TEST_F(ReportsScreenTest, GeneratingSendsTheRangeAndEmptiesTheSelection) {
   screen->generateButton()->click();
   ASSERT_TRUE(waitUntil([&] { return server.count("POST", kJobs) == 1; }));
   EXPECT_FALSE(screen->generateButton()->isEnabled());  // while creating
+  ProgressRing* ring = buttonRing(screen->generateButton());
+  ASSERT_NE(ring, nullptr);
+  EXPECT_TRUE(ring->isVisibleTo(screen->generateButton()));
   answer = true;
   ASSERT_TRUE(waitUntil([&] { return screen->selection().isEmpty(); }));
+  EXPECT_FALSE(ring->isVisibleTo(screen->generateButton()));
+  EXPECT_EQ(screen->generateButton()->text(), QStringLiteral("Vygenerovat vysvědčení (0)"));
   const Json body = server.requestsTo("POST", kJobs)[0].json();
   EXPECT_EQ(
       body.dump(),
@@ -182,11 +205,41 @@ TEST_F(ReportsScreenTest, TheJobPollsRedrawsDoNotRepeatTheMarking) {
   open();
   ASSERT_TRUE(waitUntil([&] { return !screen->selection().isEmpty(); }));
   const int runs = screen->markingRuns();
-  for (int i = 0; i < 5; ++i) reports->notifyListeners();
+  for (int i = 0; i < 5; ++i) {
+    reports->notifyListeners();
+    screen->camperList()->viewport()->repaint();
+  }
   screen->setGroupFilter(20);
   EXPECT_EQ(screen->markingRuns(), runs);
   runTask(data->loadData());
   EXPECT_EQ(screen->markingRuns(), runs + 1);
+}
+
+TEST_F(ReportsScreenTest, AChangeOfRoleSwitchesBetweenTheRefusalAndTheManagersView) {
+  ChangeNotifier role;
+  bool manager = false;
+  ReportsScreen::Services s;
+  s.data = data.get();
+  s.reports = reports.get();
+  s.isManager = [&manager] { return manager; };
+  s.auth = &role;
+  screen = push(new ReportsScreen(s));
+  ASSERT_NE(screen->noPermissionLabel(), nullptr);
+  EXPECT_EQ(screen->generateButton(), nullptr);
+
+  manager = true;
+  role.notifyListeners();
+  ASSERT_NE(screen->generateButton(), nullptr);
+  EXPECT_TRUE(screen->generateButton()->isVisibleTo(screen));
+  EXPECT_FALSE(screen->noPermissionLabel()->isVisibleTo(screen));
+  ASSERT_TRUE(waitUntil([&] { return server.count("GET", kJobs) == 1; }));
+
+  manager = false;
+  role.notifyListeners();
+  EXPECT_TRUE(screen->noPermissionLabel()->isVisibleTo(screen));
+  EXPECT_FALSE(screen->generateButton()->isVisibleTo(screen));
+  navigator->maybePop();  // before the role it watches goes
+  QApplication::processEvents();
 }
 
 TEST_F(ReportsScreenTest, JobTilesAndANonManager) {

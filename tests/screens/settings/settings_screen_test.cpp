@@ -110,6 +110,8 @@ TEST_F(SettingsScreenTest, AYearChangeStoresSyncsAndSaysSo) {
   EXPECT_EQ(year->itemText(0), QStringLiteral("Všechny roky"));
   EXPECT_EQ(year->itemText(1), QString::number(QDate::currentDate().year()));
   const int before = sync()->requestCount();
+  const QString karmaPath = QStringLiteral("/api/v2/karma/dashboard");
+  const int karmaBefore = count(QStringLiteral("GET"), karmaPath);
   emit year->activated(0);
   ASSERT_TRUE(waitUntil([&] {
     return snackText() == QStringLiteral("Zobrazují se všechny roky - data aktualizována");
@@ -118,6 +120,29 @@ TEST_F(SettingsScreenTest, AYearChangeStoresSyncsAndSaysSo) {
   EXPECT_EQ(settings()->selectedYear(), std::nullopt);
   EXPECT_EQ(sync()->requestCount(), before + 1);
   EXPECT_EQ(sync()->lastRequestedYear(), std::nullopt);
+  // The dashboard's karma cards load again, once, for every year.
+  ASSERT_TRUE(
+      waitUntil([&] { return count(QStringLiteral("GET"), karmaPath) == karmaBefore + 1; }));
+  QTest::qWait(100);
+  EXPECT_EQ(count(QStringLiteral("GET"), karmaPath), karmaBefore + 1);
+  const auto lastKarmaQuery = [&] {
+    const QList<devserver::RecordedRequest>& requests = server.requests();
+    for (auto it = requests.crbegin(); it != requests.crend(); ++it) {
+      if (it->path == karmaPath) return it->query;
+    }
+    return QString();
+  };
+  EXPECT_FALSE(lastKarmaQuery().contains(QStringLiteral("nYear")));
+  // The screen rebuilt its cards with the stored year.
+  year = screen->findChild<QComboBox*>(QStringLiteral("yearChoice"));
+  ASSERT_NE(year, nullptr);
+  emit year->activated(year->findText(QStringLiteral("2024")));
+  ASSERT_TRUE(
+      waitUntil([&] { return count(QStringLiteral("GET"), karmaPath) == karmaBefore + 2; }));
+  EXPECT_TRUE(lastKarmaQuery().contains(QStringLiteral("nYear=2024")))
+      << lastKarmaQuery().toStdString();
+  ASSERT_TRUE(
+      waitUntil([&] { return snackText().startsWith(QStringLiteral("Rok změněn na 2024")); }));
 
   const QStringList endings[] = {{"cs", "Rok změněn na 2024 - data aktualizována"},
                                  {"en", "Rok změněn na 2024 - data refreshed"}};

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -15,6 +16,7 @@
 #include "support/prague_time_zone.h"
 #include "support/wait_until.h"
 #include "widgets/common/dialogs.h"
+#include "widgets/common/progress_ring.h"
 #include "widgets/common/snack_bar.h"
 
 namespace {
@@ -94,6 +96,25 @@ TEST_F(WishBoxScreenTest, SendingTrimsSkipsBlanksAndKeepsTextOnFailure) {
   EXPECT_TRUE(screen->textField()->toPlainText().isEmpty());
   EXPECT_EQ(screen->type(), WishType::complaint);
 
+  // While sending, the button is off and a ring takes the icon's place; the label stays.
+  bool answer = false;
+  server.on("POST", kWishes, [&answer](const RecordedRequest&) {
+    ScriptedReply r = empty(201);
+    r.readyWhen = [&answer] { return answer; };
+    return r;
+  });
+  screen->textField()->setPlainText(QStringLiteral("Víc her"));
+  QCoro::Task<void> sending = screen->send();
+  ASSERT_TRUE(waitUntil([&] { return server.count("POST", kWishes) == 3; }));
+  EXPECT_FALSE(screen->sendButton()->isEnabled());
+  EXPECT_EQ(screen->sendButton()->text(), QStringLiteral("Odeslat"));
+  ASSERT_NE(screen->sendingRing(), nullptr);
+  EXPECT_TRUE(screen->sendingRing()->isVisibleTo(screen->sendButton()));
+  answer = true;
+  runTask(std::move(sending));
+  EXPECT_TRUE(screen->sendButton()->isEnabled());
+  EXPECT_FALSE(screen->sendingRing()->isVisibleTo(screen->sendButton()));
+
   // Input stops at 500 characters.
   screen->textField()->setPlainText(QString(520, u'a'));
   EXPECT_EQ(screen->textField()->toPlainText().size(), 500);
@@ -123,10 +144,17 @@ TEST_F(WishBoxScreenTest, ManagersSeeTheMessagesTab) {
   EXPECT_EQ(screen->cardSubtitles(), (QStringList{"3.7.2024 11:05", ""}));
   EXPECT_EQ(server.count("GET", kWishes), 3);  // loaded once by the screen
 
+  // The Delete key on a card asks and then deletes that message; the card goes with it.
   server.on("DELETE", QStringLiteral("/api/v2/wishes/2"), empty(204));
-  runTask(screen->deleteWish(2));
+  screen->tabs()->setCurrentIndex(1);
+  QListView* list = screen->messageList();
+  ASSERT_EQ(list->model()->rowCount(), 2);
+  list->setCurrentIndex(list->model()->index(1, 0));
+  QTest::keyClick(list, Qt::Key_Delete);
   ASSERT_TRUE(waitUntil([&] { return provider->wishes().size() == 1; }));
+  EXPECT_EQ(server.count("DELETE", "/api/v2/wishes/2"), 1);
   EXPECT_EQ(screen->cardSubtitles().size(), 1);
+  EXPECT_EQ(list->model()->rowCount(), 1);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -166,6 +167,133 @@ TEST_F(UpdateBannerTest, FinishedDownloadIsOfferedByItsFolderNeverByTheFile) {
   // Opening the folder changes nothing: the file stays offered until the user resets.
   EXPECT_EQ(provider.downloadStatus(), DownloadStatus::completed);
   EXPECT_TRUE(file.exists());
+}
+
+TEST(DashboardUpdateBannerRowTest, EachDownloadStateShowsItsTextButtonAndBar) {
+  const QString none;
+  const struct {
+    const char* label;
+    DownloadStatus status;
+    double progress;
+    std::optional<QString> error, file;
+    QString text;
+    std::optional<QString> action;
+    bool closable, bar;
+    std::optional<int> barValue;
+  } cases[] = {
+      {"offered",
+       DownloadStatus::idle,
+       0,
+       {},
+       {},
+       "Dostupná nová verze 2.0.0",
+       "Stáhnout",
+       true,
+       false,
+       {}},
+      {"cancelled",
+       DownloadStatus::cancelled,
+       0.3,
+       {},
+       {},
+       "Dostupná nová verze 2.0.0",
+       "Stáhnout",
+       true,
+       false,
+       {}},
+      {"partway",
+       DownloadStatus::downloading,
+       0.456,
+       {},
+       {},
+       "Stahování... 46 %",
+       "Zrušit",
+       false,
+       true,
+       456},
+      {"no progress yet",
+       DownloadStatus::downloading,
+       0,
+       {},
+       {},
+       "Stahování... 0 %",
+       "Zrušit",
+       false,
+       true,
+       {}},
+      {"failed with a reason",
+       DownloadStatus::failed,
+       0.5,
+       UpdateProvider::kTimeoutText,
+       {},
+       UpdateProvider::kTimeoutText,
+       "Zkusit znovu",
+       true,
+       false,
+       {}},
+      {"failed without one",
+       DownloadStatus::failed,
+       0,
+       {},
+       {},
+       "Stahování selhalo",
+       "Zkusit znovu",
+       true,
+       false,
+       {}},
+      {"done",
+       DownloadStatus::completed,
+       1,
+       {},
+       QStringLiteral("/tmp/dl/Orvik-2_0.deb"),
+       "Staženo: Orvik-2_0.deb",
+       "Otevřít složku",
+       true,
+       false,
+       {}},
+      {"done, file gone", DownloadStatus::completed, 1, {}, {}, "Staženo: ", {}, true, false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const DashboardUpdateBannerRow row =
+        dashboardUpdateBannerRow(c.status, c.progress, c.error, c.file, QStringLiteral("2.0.0"));
+    EXPECT_EQ(row.text, c.text);
+    EXPECT_EQ(row.action, c.action);
+    EXPECT_EQ(row.closable, c.closable);
+    EXPECT_EQ(row.showsBar, c.bar);
+    EXPECT_EQ(row.barValue, c.barValue);
+  }
+  AppLocalizations::setLocale(QStringLiteral("en"));
+  EXPECT_EQ(
+      dashboardUpdateBannerRow(DownloadStatus::failed, 0, {}, {}, QStringLiteral("2.0.0")).text,
+      QStringLiteral("Download failed"));
+  EXPECT_EQ(
+      dashboardUpdateBannerRow(DownloadStatus::downloading, 0.456, {}, {}, QStringLiteral("2.0.0"))
+          .text,
+      QStringLiteral("Downloading... 46 %"));
+  AppLocalizations::setLocale(QStringLiteral("cs"));
+}
+
+// The banner over a running download shows the row of its progress.
+TEST_F(UpdateBannerTest, ADownloadInProgressShowsItsShareAndABar) {
+  // The head goes out, the body never: the download runs with no progress yet.
+  ScriptedReply stalled = ScriptedReply::text(200, installerBytes, "application/octet-stream");
+  stalled.chunkBytes = 1024;
+  stalled.streamHeld = [] { return true; };
+  server.on("GET", QStringLiteral("/files/slow.deb"), stalled);
+  DashboardUpdateDownloadOptionsSheet* sheet =
+      offer({{"version", "2.0.0"}, {"downloads", {{"linux_deb", url("/files/slow.deb")}}}});
+  ASSERT_TRUE(sheet && sheet->downloadInAppEntry());
+  sheet->downloadInAppEntry()->click();
+  ASSERT_TRUE(waitUntil([&] { return provider.downloadStatus() == DownloadStatus::downloading; }));
+  EXPECT_EQ(banner->textLabel()->text(), QStringLiteral("Stahování... 0 %"));
+  EXPECT_TRUE(banner->progressBar()->isVisibleTo(banner));
+  EXPECT_EQ(banner->progressBar()->maximum(), 0);  // runs without a value
+  EXPECT_FALSE(banner->closeButton()->isVisibleTo(banner));
+  banner->primaryButton()->click();  // "Zrušit"
+  ASSERT_TRUE(waitUntil([&] { return provider.downloadStatus() == DownloadStatus::cancelled; }));
+  EXPECT_FALSE(banner->progressBar()->isVisibleTo(banner));
+  EXPECT_EQ(banner->primaryButton()->text(), QStringLiteral("Stáhnout"));
 }
 
 }  // namespace

@@ -109,7 +109,8 @@ TEST_F(KarmaCardsTest, PersonCardShowsValueLegendAndHistoryButton) {
   serveGiven(0, 0);
   PersonKarmaCard* card = showCard();
   EXPECT_EQ(card->valueText(), QStringLiteral("120.0"));
-  ASSERT_NE(card->historyButton(), nullptr);
+  // The history answers on its own: the button comes with it.
+  ASSERT_TRUE(waitFor([&] { return card->historyButton() != nullptr; }));
   EXPECT_EQ(card->historyButton()->text(), QStringLiteral("Průběh karmy →"));
   EXPECT_TRUE(card->givenChipTexts().isEmpty());  // both amounts 0 hide the section
 
@@ -175,6 +176,15 @@ TEST_F(KarmaCardsTest, TitlesWithoutDescriptionAreDisabledChips) {
   EXPECT_EQ(card->titleChips().at(0)->text(), QStringLiteral("⭐ Hvězda"));
   EXPECT_TRUE(card->titleChips().at(0)->isEnabled());
   EXPECT_FALSE(card->titleChips().at(1)->isEnabled());
+
+  // Chips that do not fit side by side wrap to a second row instead of widening the card.
+  const int both =
+      card->titleChips().at(0)->sizeHint().width() + card->titleChips().at(1)->sizeHint().width();
+  window->resize(both, 400);
+  card->resize(both, 400);
+  QApplication::processEvents();
+  EXPECT_GT(card->titleChips().at(1)->y(), card->titleChips().at(0)->y());
+  EXPECT_LE(card->width(), both);
 }
 
 TEST_F(KarmaCardsTest, TheHistoryChartHasIntegerLeftLabelsAndNoVerticalGrid) {
