@@ -23,8 +23,8 @@
 #include "app/app_provider_registry.h"
 #include "l10n/app_localizations.h"
 #include "navigation/app_navigator.h"
+#include "screens/equipment/add_edit_equipment_item_screen.h"
 #include "screens/equipment/equipment_navigation.h"
-#include "screens/placeholder_screen.h"
 #include "services/api/api_service.h"
 #include "utils/error_utils.h"
 #include "utils/spawn.h"
@@ -304,13 +304,8 @@ EquipmentGroupDetailScreen::EquipmentGroupDetailScreen(Services services, Equipm
   setObjectName(QStringLiteral("EquipmentGroupDetailScreen"));
   if (!_services.openItem) _services.openItem = pushEquipmentItemDetail;
   if (!_services.openAdd) {
-    _services.openAdd = [](QWidget* screen, const EquipmentGroup& owner) -> QCoro::Task<bool> {
-      if (AppNavigator* navigator = equipmentNavigatorOf(screen)) {
-        navigator->push(
-            new PlaceholderScreen(QStringLiteral("AddEditEquipmentItemScreen"),
-                                  {{QStringLiteral("groupId"), QString::number(owner.nId)}}));
-      }
-      co_return false;
+    _services.openAdd = [](QWidget* screen, const EquipmentGroup& owner) {
+      return openEquipmentItemForm(screen, owner, std::nullopt, std::nullopt);
     };
   }
   if (!_services.pickLocation) _services.pickLocation = pickGroupLocationInSheet;

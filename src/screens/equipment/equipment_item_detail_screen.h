@@ -12,13 +12,20 @@
 
 #include "models/equipment/equipment_api_results.h"
 #include "printing/label/label_printer_driver.h"
+#include "widgets/attachments/media_pickers.h"
 
 class ApiService;
 class QLabel;
-class QListWidget;
+class EquipmentDetailList;
+class QPushButton;
+class QFrame;
+class QScrollArea;
+class QStackedWidget;
 class QTabWidget;
+class QVBoxLayout;
 class QToolButton;
 struct ConfirmDialogOptions;
+enum class ImageAttachmentEditChoice;
 
 class EquipmentItemDetailScreen : public QWidget {
   Q_OBJECT
@@ -37,6 +44,27 @@ class EquipmentItemDetailScreen : public QWidget {
     std::function<QCoro::Task<void>(QByteArray bytes, QString host, int port)> sendLabel;
     // A yes/no question; by default the confirm dialog. None: dismissed.
     std::function<QCoro::Task<std::optional<bool>>(QWidget* screen, ConfirmDialogOptions)> confirm;
+    // The forms, pushed and awaited: true after a save. By default the item, loan and service
+    // forms on the screen's navigator.
+    std::function<QCoro::Task<bool>(QWidget* screen, EquipmentItem item)> editItem;
+    std::function<QCoro::Task<bool>(QWidget* screen, EquipmentItem item)> addLoan;
+    std::function<QCoro::Task<bool>(QWidget* screen, EquipmentItem item,
+                                    std::optional<EquipmentServiceRecord> record)>
+        serviceForm;
+    // The card's place steps: the group's items at the item's own place, or an outer place's
+    // barcode search.
+    std::function<void(QWidget* screen, const EquipmentGroup& group,
+                       std::optional<qint64> locationId)>
+        openGroup;
+    std::function<void(QWidget* screen, const QString& code)> openBarcode;
+    // A new photo: the source sheet and the picker (none when cancelled), the question whether
+    // to edit it first, and the image editor over it (the edited copy's path, none when left).
+    std::function<QCoro::Task<std::optional<PickedMedia>>(QWidget* screen)> pickPhoto;
+    std::function<QCoro::Task<std::optional<ImageAttachmentEditChoice>>(QWidget* screen)>
+        editChoice;
+    std::function<QCoro::Task<std::optional<QString>>(QWidget* screen, QString path,
+                                                      QString fileName)>
+        editImage;
     static Services fromRegistry();
   };
 
@@ -52,8 +80,32 @@ class EquipmentItemDetailScreen : public QWidget {
   QCoro::Task<void> _deleteAttachment(EquipmentAttachment attachment);
   QCoro::Task<void> _setMainPhoto(EquipmentAttachment attachment);
   QCoro::Task<void> _printLabel();
+  // The forms: each sets the changed flag after a save; a loan or a record reloads its list.
+  QCoro::Task<void> _editItem();
+  QCoro::Task<void> _addLoan();
+  QCoro::Task<void> _addService();
+  QCoro::Task<void> _editService(EquipmentServiceRecord record);
+  // A photo picked, then sent as it is or edited first: the original and then the edited copy.
+  QCoro::Task<void> _uploadAttachment();
+  QCoro::Task<void> _chooseEquipmentImageUploadFlow(QString path);
+  QCoro::Task<void> _uploadEquipmentAttachmentFile(QString path);
+  // The text after the last slash or backslash, or the whole path.
+  static QString _fileNameFromPath(const QString& path);
   // Leaves the page with the changed flag.
   void closeWithResult();
+  // The filters of the loans ("all", "active", "returned") and the service records ("all", a
+  // kind, "other"); they hold across the switches between the narrow and the wide layout.
+  void setLoanStatus(const QString& status);
+  void setServiceType(const QString& type);
+  const QString& loanStatus() const { return _loanStatus; }
+  const QString& serviceType() const { return _serviceType; }
+  // The selected section: 0 loans, 1 service, 2 attachments.
+  int section() const;
+  // A landscape window of tablet size or more: the side panel beside the content.
+  bool isWide() const { return _wide; }
+  QWidget* sidePanel() const;
+  QWidget* loanPanel() const { return _loanPanel; }
+  QWidget* servicePanel() const { return _servicePanel; }
 
   bool changed() const { return _changed; }
   bool canEdit() const { return _canEdit; }
@@ -68,14 +120,20 @@ class EquipmentItemDetailScreen : public QWidget {
   QTabWidget* tabs() const { return _tabs; }
   QToolButton* printButton() const { return _print; }
   QToolButton* refreshButton() const { return _refresh; }
-  // The card's lines (name, barcode, kind, place, and for editors price and document number).
+  QToolButton* editButton() const { return _edit; }
+  QPushButton* addLoanButton() const { return _addLoanButton; }
+  QPushButton* addServiceButton() const { return _addServiceButton; }
+  QPushButton* addAttachmentButton() const { return _addAttachmentButton; }
+  // The card's rows as "<label>: <value>" (place, barcode, kind, quantity, note, and for editors
+  // price and document number).
   QStringList cardLines() const;
-  QListWidget* loansList() const { return _loansList; }
-  QListWidget* serviceList() const { return _serviceList; }
-  QListWidget* attachmentsList() const { return _attachmentsList; }
+  EquipmentDetailList* loansList() const { return _loansList; }
+  EquipmentDetailList* serviceList() const { return _serviceList; }
+  EquipmentDetailList* attachmentsList() const { return _attachmentsList; }
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   QCoro::Task<void> _loadToken();
@@ -86,6 +144,11 @@ class EquipmentItemDetailScreen : public QWidget {
   void _showError(const QString& prefix, const QString& text);
   void _rebuildCard();
   void _rebuildLists();
+  void _onAction(int list, int row, const QString& action);
+  QWidget* _buildFilterPanel(int which);
+  void _rebuildPanels();
+  void _selectSection(int index);
+  void _applyLayout();
 
   Services _services;
   EquipmentItem _item;
@@ -103,15 +166,37 @@ class EquipmentItemDetailScreen : public QWidget {
   quint64 _serviceGeneration = 0;
   quint64 _attachmentsGeneration = 0;
   bool _changed = false;
+  QString _loanStatus = QStringLiteral("all");
+  QString _serviceType = QStringLiteral("all");
+  QList<EquipmentLoan> _shownLoans;
+  QList<EquipmentServiceRecord> _shownService;
+  int _section = 0;
+  bool _wide = false;
   bool _guarded = false;
 
   QLabel* _title = nullptr;
   QToolButton* _print = nullptr;
   QToolButton* _refresh = nullptr;
+  QToolButton* _edit = nullptr;
+  QPushButton* _addLoanButton = nullptr;
+  QPushButton* _addServiceButton = nullptr;
+  QPushButton* _addAttachmentButton = nullptr;
   QWidget* _card = nullptr;
-  QList<QLabel*> _cardLabels;
+  QList<QWidget*> _cardRows;
+  QStringList _cardTexts;
   QTabWidget* _tabs = nullptr;
-  QListWidget* _loansList = nullptr;
-  QListWidget* _serviceList = nullptr;
-  QListWidget* _attachmentsList = nullptr;
+  QList<QWidget*> _pages;  // the three contents, in the tabs or in the wide body
+  QWidget* _wideBody = nullptr;
+  QScrollArea* _side = nullptr;
+  QVBoxLayout* _sideColumn = nullptr;
+  QStackedWidget* _content = nullptr;
+  QList<QPushButton*> _sectionRows;
+  QFrame* _panelDivider = nullptr;
+  QWidget* _loanPanel = nullptr;
+  QWidget* _servicePanel = nullptr;
+  QList<QPushButton*> _filterChips[2];
+  QLabel* _summaries[2] = {nullptr, nullptr};
+  EquipmentDetailList* _loansList = nullptr;
+  EquipmentDetailList* _serviceList = nullptr;
+  EquipmentDetailList* _attachmentsList = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <QUrlQuery>
+#include <cmath>
 
 #include "config/api_config.h"
 #include "config/media_request.h"
@@ -72,4 +73,23 @@ std::optional<QDate> equipmentServiceDate(const QString& text) {
   const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
   if (!date.isValid()) return std::nullopt;
   return date;
+}
+
+std::optional<qint64> equipmentWholeNumber(const QString& text) {
+  static const QRegularExpression pattern(QStringLiteral(R"(^[+-]?[0-9]+$)"));
+  if (!pattern.match(text).hasMatch()) return std::nullopt;
+  bool ok = false;
+  const qint64 value = text.toLongLong(&ok);
+  if (!ok) return std::nullopt;
+  return value;
+}
+
+std::optional<double> equipmentDecimalNumber(const QString& text) {
+  static const QRegularExpression pattern(QStringLiteral(R"(^[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)$)"));
+  if (!pattern.match(text).hasMatch()) return std::nullopt;
+  bool ok = false;
+  const double value = text.toDouble(&ok);
+  // A run of digits too long for a double reads as infinity, which JSON cannot carry.
+  if (!ok || !std::isfinite(value)) return std::nullopt;
+  return value;
 }

@@ -42,3 +42,9 @@ QUrl equipmentDocumentUrl(const QString& urlFull, const std::optional<QString>& 
 // seconds with a fraction and a zone ("Z", "+02:00", "+0200") optional. None when it is no such
 // text: the form then keeps the record's own date unless the user picks one.
 std::optional<QDate> equipmentServiceDate(const QString& text);
+
+// The forms' number fields, given the trimmed text. A whole number: optional sign and decimal
+// digits that fit in 64 bits ("12", not "2.5"). A decimal number: written with a point ("12.50",
+// ".5", "3"), never with a comma, and finite. None for anything else.
+std::optional<qint64> equipmentWholeNumber(const QString& text);
+std::optional<double> equipmentDecimalNumber(const QString& text);

@@ -3,6 +3,7 @@
 #include "app/app_provider_registry.h"
 #include "navigation/app_navigator.h"
 #include "navigation/page_result.h"
+#include "screens/equipment/equipment_barcode_search_screen.h"
 #include "screens/equipment/equipment_group_detail_screen.h"
 #include "screens/equipment/equipment_item_detail_screen.h"
 
@@ -19,6 +20,13 @@ void pushEquipmentGroupDetail(QWidget* from, const EquipmentGroup& group,
   if (!navigator || !AppProviderRegistry::instance()) return;
   navigator->push(new EquipmentGroupDetailScreen(
       EquipmentGroupDetailScreen::Services::fromRegistry(), group, locationId));
+}
+
+void pushEquipmentBarcodeSearch(QWidget* from, const QString& code) {
+  AppNavigator* navigator = equipmentNavigatorOf(from);
+  if (!navigator || !AppProviderRegistry::instance()) return;
+  navigator->push(new EquipmentBarcodeSearchScreen(
+      EquipmentBarcodeSearchScreen::Services::fromRegistry(), code));
 }
 
 QCoro::Task<bool> pushEquipmentItemDetail(QWidget* from, EquipmentItem item, bool canEdit,

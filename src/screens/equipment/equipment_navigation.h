@@ -17,6 +17,9 @@ AppNavigator* equipmentNavigatorOf(QWidget* widget);
 void pushEquipmentGroupDetail(QWidget* from, const EquipmentGroup& group,
                               std::optional<qint64> locationId = std::nullopt);
 
+// Pushes the barcode search started with `code` on `from`'s navigator.
+void pushEquipmentBarcodeSearch(QWidget* from, const QString& code);
+
 // Pushes the item's detail and waits for it: true when something was changed there.
 QCoro::Task<bool> pushEquipmentItemDetail(QWidget* from, EquipmentItem item, bool canEdit,
                                           EquipmentGroup group);
