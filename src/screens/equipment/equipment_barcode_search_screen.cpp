@@ -27,50 +27,12 @@
 #include "widgets/common/icons.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/common/theme.h"
+#include "widgets/equipment/equipment_detail_rows.h"
 
 namespace {
 
 QString barcodeText(const char* cs, const char* en) {
   return AppLocalizations::pair(QString::fromUtf8(cs), QString::fromUtf8(en));
-}
-
-// A result row: a frame that runs its action when clicked or activated from the keyboard.
-class BarcodeResultRow : public QFrame {
- public:
-  BarcodeResultRow(std::function<void()> action, QWidget* parent)
-      : QFrame(parent), _action(std::move(action)) {
-    setObjectName(QStringLiteral("barcodeResultRow"));
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
-  }
-  void activate() {
-    if (_action) _action();
-  }
-
- protected:
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-      activate();
-    }
-  }
-  void keyPressEvent(QKeyEvent* event) override {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
-        event->key() == Qt::Key_Space) {
-      activate();
-      return;
-    }
-    QFrame::keyPressEvent(event);
-  }
-
- private:
-  std::function<void()> _action;
-};
-
-QLabel* barcodePlainLabel(const QString& text, TextStyle style, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setFont(Theme::font(style));
-  return label;
 }
 
 }  // namespace
@@ -154,16 +116,19 @@ EquipmentBarcodeSearchScreen::EquipmentBarcodeSearchScreen(Services services,
     column->addWidget(_retry, 0, Qt::AlignCenter);
     column->addStretch();
   }
-  auto* scroll = new QScrollArea(_body);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  _listPage = scroll;
-  auto* rows = new QWidget(scroll);
-  _rows = new QVBoxLayout(rows);
-  _rows->setContentsMargins(16, 8, 16, 16);
-  _rows->setSpacing(4);
-  _rows->addStretch(1);
-  scroll->setWidget(rows);
+  _list = new EquipmentDetailList(QString(), _body);
+  _list->setOpensRows(true);
+  connect(_list, &EquipmentDetailList::rowActivated, this, [this](int row) {
+    if (row < 0 || row >= _rowTargets.size()) return;
+    const auto [kind, index] = _rowTargets[row];
+    if (kind == 1) {
+      spawn(openItemRow(index), QStringLiteral("EquipmentBarcodeSearchScreen.item"),
+            ErrorKind::caught);
+    } else if (kind == 2) {
+      openPlaceRow(index);
+    }
+  });
+  _listPage = _list;
   _body->addWidget(_loadingPage);
   _body->addWidget(_messagePage);
   _body->addWidget(_listPage);
@@ -289,14 +254,10 @@ QString EquipmentBarcodeSearchScreen::bodyState() const {
 
 QStringList EquipmentBarcodeSearchScreen::listTexts() const {
   QStringList texts;
-  for (int i = 0; i < _rows->count(); ++i) {
-    QWidget* widget = _rows->itemAt(i)->widget();
-    if (!widget) continue;
-    QStringList lines;
-    if (auto* label = qobject_cast<QLabel*>(widget)) lines << label->text();
-    for (const QLabel* label : widget->findChildren<QLabel*>()) {
-      if (!label->text().isEmpty()) lines << label->text();
-    }
+  for (const EquipmentDetailRow& row : _list->model()->rows()) {
+    QStringList lines{row.title};
+    if (!row.subtitle.isEmpty()) lines << row.subtitle;
+    lines << row.chips;
     texts << lines.join(QLatin1Char('\n'));
   }
   return texts;
@@ -316,11 +277,6 @@ void EquipmentBarcodeSearchScreen::_show() {
   _searchButton->setEnabled(!_loading);
   _retry->setText(barcodeText("Zkusit znovu", "Try again"));
 
-  while (_rows->count() > 1) {
-    QLayoutItem* item = _rows->takeAt(0);
-    if (QWidget* widget = item->widget()) widget->deleteLater();
-    delete item;
-  }
   const QString state = bodyState();
   if (state == u"loading") {
     _body->setCurrentWidget(_loadingPage);
@@ -355,51 +311,26 @@ void EquipmentBarcodeSearchScreen::_show() {
     return;
   }
 
-  QWidget* container = _rows->parentWidget();
-  int at = 0;
+  QList<EquipmentDetailRow> rows;
+  _rowTargets.clear();
   auto addHeading = [&](const QString& text) {
-    auto* heading = barcodePlainLabel(text, TextStyle::TitleSmall, container);
-    heading->setObjectName(QStringLiteral("barcodeHeading"));
-    _rows->insertWidget(at++, heading);
+    EquipmentDetailRow heading;
+    heading.heading = true;
+    heading.title = text;
+    rows << heading;
+    _rowTargets << std::pair<int, int>{0, 0};
   };
   auto addRow = [&](const QString& icon, const QStringList& lines, const QStringList& chips,
-                    std::function<void()> action) {
-    auto* row = new BarcodeResultRow(std::move(action), container);
-    row->setAccessibleName(lines.value(0));
-    auto* rowLayout = new QHBoxLayout(row);
-    rowLayout->setContentsMargins(8, 8, 8, 8);
-    auto* leading = new QLabel(row);
-    leading->setFixedSize(48, 48);
-    leading->setAlignment(Qt::AlignCenter);
-    leading->setPixmap(materialIconPixmap(icon, 32, colors.primary, devicePixelRatioF()));
-    rowLayout->addWidget(leading);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    for (int i = 0; i < lines.size(); ++i) {
-      auto* label =
-          barcodePlainLabel(lines[i], i == 0 ? TextStyle::BodyLarge : TextStyle::BodySmall, row);
-      if (i > 0 && lines[i] == barcodeText("Načítám…", "Loading…")) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, colors.outline);
-        label->setPalette(palette);
-      }
-      texts->addWidget(label);
-    }
-    if (!chips.isEmpty()) {
-      auto* chipRow = new QHBoxLayout;
-      for (const QString& chip : chips) {
-        auto* label = barcodePlainLabel(chip, TextStyle::LabelSmall, row);
-        label->setObjectName(QStringLiteral("barcodeChildChip"));
-        chipRow->addWidget(label);
-      }
-      chipRow->addStretch(1);
-      texts->addLayout(chipRow);
-    }
-    rowLayout->addLayout(texts, 1);
-    _rows->insertWidget(at++, row);
+                    int kind, int index) {
+    EquipmentDetailRow row;
+    row.icon = icon;
+    row.title = lines.value(0);
+    row.subtitle = lines.mid(1).join(u'\n');
+    row.chips = chips;
+    rows << row;
+    _rowTargets << std::pair<int, int>{kind, index};
   };
 
-  QPointer<EquipmentBarcodeSearchScreen> self(this);
   if (!_result->items.isEmpty()) {
     addHeading(barcodeText("Předměty (", "Items (") + QString::number(_result->items.size()) +
                QStringLiteral(")"));
@@ -409,12 +340,7 @@ void EquipmentBarcodeSearchScreen::_show() {
       if (item.sBarcode) lines << *item.sBarcode;
       const auto group = _result->groupsById.constFind(item.nGroupId);
       if (group != _result->groupsById.constEnd()) lines << group->sName;
-      addRow(QStringLiteral("inventory_2"), lines, {}, [self, i] {
-        if (self) {
-          spawn(self->openItemRow(i), QStringLiteral("EquipmentBarcodeSearchScreen.item"),
-                ErrorKind::caught);
-        }
-      });
+      addRow(QStringLiteral("inventory_2"), lines, {}, 1, i);
     }
   }
   if (!_result->locations.isEmpty()) {
@@ -436,10 +362,9 @@ void EquipmentBarcodeSearchScreen::_show() {
       } else {
         lines << barcodeText("Načítám…", "Loading…");
       }
-      addRow(QStringLiteral("place"), lines, chips, [self, i] {
-        if (self) self->openPlaceRow(i);
-      });
+      addRow(QStringLiteral("place"), lines, chips, 2, i);
     }
   }
+  _list->show(false, std::move(rows));
   _body->setCurrentWidget(_listPage);
 }

@@ -13,6 +13,7 @@
 #include "models/equipment/equipment_api_results.h"
 
 class ApiService;
+class EquipmentDetailList;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -57,6 +58,7 @@ class EquipmentBarcodeSearchScreen : public QWidget {
   QLabel* messageLabel() const { return _message; }
   // The texts of the result list in order: headings and each row's lines joined by "\n".
   QStringList listTexts() const;
+  EquipmentDetailList* resultList() const { return _list; }
 
  protected:
   void changeEvent(QEvent* event) override;
@@ -85,5 +87,6 @@ class EquipmentBarcodeSearchScreen : public QWidget {
   QLabel* _message = nullptr;
   QPushButton* _retry = nullptr;
   QWidget* _listPage = nullptr;
-  QVBoxLayout* _rows = nullptr;
+  EquipmentDetailList* _list = nullptr;
+  QList<std::pair<int, int>> _rowTargets;  // per row: 0 heading, 1 item, 2 place; its index
 };

@@ -20,8 +20,10 @@
 #include "l10n/app_localizations.h"
 #include "navigation/app_navigator.h"
 #include "navigation/page_result.h"
+#include "platform/url_launcher/url_opener.h"
 #include "printing/printer_service.h"
 #include "providers/printer_settings_provider.h"
+#include "screens/attachments/attachment_detail_screen.h"
 #include "screens/attachments/drawing_editor_screen.h"
 #include "screens/equipment/add_edit_equipment_item_screen.h"
 #include "screens/equipment/add_equipment_loan_screen.h"
@@ -172,6 +174,12 @@ EquipmentItemDetailScreen::EquipmentItemDetailScreen(Services services, Equipmen
     };
   }
   if (!_services.openBarcode) _services.openBarcode = pushEquipmentBarcodeSearch;
+  if (!_services.openPicture) {
+    _services.openPicture = [](QWidget* screen, QList<EventAttachment> pictures, int index,
+                               std::optional<QString> token) {
+      openAttachmentDetail(std::move(pictures), screen, std::nullopt, index, {}, std::move(token));
+    };
+  }
   if (!_services.pickPhoto) _services.pickPhoto = pickEquipmentPhoto;
   if (!_services.editChoice) _services.editChoice = showImageAttachmentEditChoiceSheet;
   if (!_services.editImage) _services.editImage = editEquipmentPhoto;
@@ -226,6 +234,10 @@ EquipmentItemDetailScreen::EquipmentItemDetailScreen(Services services, Equipmen
       itemDetailText("Žádné servisní záznamy", "No service records"), _tabs);
   _attachmentsList =
       new EquipmentDetailList(itemDetailText("Žádné přílohy", "No attachments"), _tabs);
+  _attachmentsList->setOpensRows(true);
+  connect(_attachmentsList, &EquipmentDetailList::rowActivated, this, [this](int row) {
+    if (row >= 0 && row < _attachments.size()) _openAttachment(_attachments[row]);
+  });
   for (EquipmentDetailList* list : {_loansList, _serviceList, _attachmentsList}) {
     const int which = list == _loansList ? 0 : list == _serviceList ? 1 : 2;
     connect(list, &EquipmentDetailList::actionChosen, this,
@@ -563,6 +575,28 @@ QString EquipmentItemDetailScreen::_fileNameFromPath(const QString& path) {
   return cut < 0 ? path : path.mid(cut + 1);
 }
 
+void EquipmentItemDetailScreen::_openAttachment(const EquipmentAttachment& attachment) {
+  if (attachment.isPdf()) {
+    UrlOpener::instance().openUrl(equipmentDocumentUrl(attachment.sUrlFull, _token));
+    return;
+  }
+  QList<EventAttachment> pictures;
+  int index = 0;
+  for (const EquipmentAttachment& other : std::as_const(_attachments)) {
+    if (other.isPdf()) continue;
+    if (other.nId == attachment.nId) index = static_cast<int>(pictures.size());
+    EventAttachment picture;
+    picture.nId = other.nId;
+    picture.sName = other.sAttachmentName.value_or(itemDetailText("Fotografie", "Photo"));
+    picture.sFile = picture.sName;
+    picture.sUrlFull = other.sUrlFull;
+    picture.sUrlSmall = other.sUrlSmall;
+    picture.sUrlMini = other.sUrlMini;
+    pictures << picture;
+  }
+  _services.openPicture(this, std::move(pictures), index, _token);
+}
+
 QCoro::Task<void> EquipmentItemDetailScreen::_uploadAttachment() {
   QPointer<EquipmentItemDetailScreen> self(this);
   const std::optional<PickedMedia> picked = co_await _services.pickPhoto(this);
@@ -781,10 +815,13 @@ EquipmentDetailRow itemDetailAttachmentRow(const EquipmentAttachment& attachment
   EquipmentDetailRow row;
   const bool main = attachment.nAttachmentId && attachment.nAttachmentId == mainPhotoId;
   row.icon = attachment.isPdf() ? QStringLiteral("picture_as_pdf") : QStringLiteral("image");
-  row.title = attachment.sAttachmentName.value_or(QString());
+  row.title = attachment.sAttachmentName.value_or(attachment.isPdf()
+                                                      ? itemDetailText("Dokument", "Document")
+                                                      : itemDetailText("Fotografie", "Photo"));
   row.subtitle = attachment.isPdf() ? itemDetailText("PDF dokument", "PDF document")
                                     : itemDetailText("Obrázek", "Image");
-  if (attachment.nFileSize) row.chips << formatEquipmentAttachmentSize(*attachment.nFileSize);
+  if (attachment.nFileSize)
+    row.subtitle += QStringLiteral(" · ") + formatEquipmentAttachmentSize(*attachment.nFileSize);
   if (main) row.chips << itemDetailText("Hlavní", "Main");
   row.note = attachment.sNote.value_or(QString()).trimmed();
   if (canEdit) {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+#include "models/diary/event.h"
 #include "models/equipment/equipment_api_results.h"
 #include "printing/label/label_printer_driver.h"
 #include "widgets/attachments/media_pickers.h"
@@ -57,6 +58,10 @@ class EquipmentItemDetailScreen : public QWidget {
                        std::optional<qint64> locationId)>
         openGroup;
     std::function<void(QWidget* screen, const QString& code)> openBarcode;
+    // A picture of the attachments opened full size: the item's pictures, the tapped one's index.
+    std::function<void(QWidget* screen, QList<EventAttachment> pictures, int index,
+                       std::optional<QString> token)>
+        openPicture;
     // A new photo: the source sheet and the picker (none when cancelled), the question whether
     // to edit it first, and the image editor over it (the edited copy's path, none when left).
     std::function<QCoro::Task<std::optional<PickedMedia>>(QWidget* screen)> pickPhoto;
@@ -87,6 +92,9 @@ class EquipmentItemDetailScreen : public QWidget {
   QCoro::Task<void> _editService(EquipmentServiceRecord record);
   // A photo picked, then sent as it is or edited first: the original and then the edited copy.
   QCoro::Task<void> _uploadAttachment();
+  // A document in the external application (the token only for the current server), a picture
+  // full size.
+  void _openAttachment(const EquipmentAttachment& attachment);
   QCoro::Task<void> _chooseEquipmentImageUploadFlow(QString path);
   QCoro::Task<void> _uploadEquipmentAttachmentFile(QString path);
   // The text after the last slash or backslash, or the whole path.

@@ -104,8 +104,10 @@ QSize EquipmentDetailRowDelegate::sizeHint(const QStyleOptionViewItem& option,
   if (!model || index.row() >= model->rows().size()) return {0, 72};
   const EquipmentDetailRow& row = model->rows()[index.row()];
   const int width = option.rect.width() > 0 ? option.rect.width() : 480;
+  if (row.heading) return {width, 40};
   const int content = detailRowContentWidth(width - 2 * kSidePadding);
-  int height = 12 + 22 + 18;  // title and the line under it
+  const int subtitleLines = row.subtitle.isEmpty() ? 0 : row.subtitle.count(u'\n') + 1;
+  int height = 12 + 22 + 18 * subtitleLines;  // the title and the lines under it
   const QList<QRect> chips = detailRowChipRects(row.chips, content);
   if (!chips.isEmpty()) height += 8 + chips.last().bottom() + 1;
   const int note = detailRowNoteHeight(row.note, content);
@@ -123,6 +125,14 @@ void EquipmentDetailRowDelegate::paintRow(QPainter* painter, const QStyleOptionV
   const EquipmentDetailRow& row = model->rows()[index.row()];
   painter->save();
   painter->setRenderHint(QPainter::Antialiasing);
+  if (row.heading) {
+    painter->setFont(detailRowFont(TextStyle::TitleSmall));
+    painter->setPen(colors.onSurface);
+    painter->drawText(rect.adjusted(4, 12, 0, 0), Qt::AlignLeft | Qt::AlignTop,
+                      painter->fontMetrics().elidedText(row.title, Qt::ElideRight, rect.width()));
+    painter->restore();
+    return;
+  }
   const bool last = index.row() == model->rowCount() - 1;
   const QRect card = rect.adjusted(0, 4, 0, -4 - (last ? kDetailListTail : 0));
   QPainterPath shape;
@@ -147,9 +157,13 @@ void EquipmentDetailRowDelegate::paintRow(QPainter* painter, const QStyleOptionV
   y += 22;
   painter->setFont(detailRowFont(TextStyle::LabelMedium));
   painter->setPen(colors.onSurfaceVariant);
-  painter->drawText(QRect(left, y, content, 18), Qt::AlignLeft | Qt::AlignVCenter,
-                    painter->fontMetrics().elidedText(row.subtitle, Qt::ElideRight, content));
-  y += 18;
+  if (!row.subtitle.isEmpty()) {
+    for (const QString& line : row.subtitle.split(u'\n')) {
+      painter->drawText(QRect(left, y, content, 18), Qt::AlignLeft | Qt::AlignVCenter,
+                        painter->fontMetrics().elidedText(line, Qt::ElideRight, content));
+      y += 18;
+    }
+  }
 
   const QList<QRect> chips = detailRowChipRects(row.chips, content);
   if (!chips.isEmpty()) y += 8;
@@ -211,9 +225,20 @@ EquipmentDetailList::EquipmentDetailList(const QString& emptyText, QWidget* pare
   _view->setModel(_model);
   _view->setItemDelegate(new EquipmentDetailRowDelegate(_view));
   _view->viewport()->installEventFilter(this);
-  // Enter on a card opens its menu, so the actions are reachable without a mouse.
-  connect(_view, &QListView::activated, this,
-          [this](const QModelIndex& index) { openMenu(index.row()); });
+  // Enter opens the card, or its menu where cards do not open, so the actions are reachable
+  // without a mouse; the context-menu key always opens the menu.
+  connect(_view, &QListView::activated, this, [this](const QModelIndex& index) {
+    if (_opensRows) {
+      emit rowActivated(index.row());
+    } else {
+      openMenu(index.row());
+    }
+  });
+  _view->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(_view, &QListView::customContextMenuRequested, this, [this](const QPoint& at) {
+    const QModelIndex index = _view->indexAt(at);
+    openMenu(index.isValid() ? index.row() : _view->currentIndex().row());
+  });
   _stack->addWidget(_view);
 }
 
@@ -256,10 +281,16 @@ bool EquipmentDetailList::eventFilter(QObject* watched, QEvent* event) {
   if (watched == _view->viewport() && event->type() == QEvent::MouseButtonRelease) {
     const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
     const QModelIndex index = _view->indexAt(at);
-    if (index.isValid() &&
+    if (!index.isValid() || _model->rows()[index.row()].heading)
+      return QWidget::eventFilter(watched, event);
+    if (!_model->rows()[index.row()].actions.isEmpty() &&
         EquipmentDetailRowDelegate::menuRect(detailRowCard(_view->visualRect(index)))
             .contains(at)) {
       openMenu(index.row());
+      return true;
+    }
+    if (_opensRows) {
+      emit rowActivated(index.row());
       return true;
     }
   }

@@ -1,5 +1,6 @@
 #pragma once
-// The item detail's three lists (loans, service records, attachments) as one kind of view: a
+// The equipment lists of cards (an item's loans, service records and attachments, the barcode
+// search's results) as one kind of view: a
 // model of cards, a delegate that paints each from the theme at paint time (an avatar with the
 // icon, the title, a line under it, chips of small facts, a shaded note), and a holder that shows
 // a progress ring while its list loads, a grey text when it is empty and the cards otherwise. A
@@ -24,10 +25,11 @@ struct EquipmentRowAction {
 };
 
 struct EquipmentDetailRow {
-  QString icon;        // Material icon name in the avatar
-  bool accent = true;  // the avatar on the primary container; false: on a neutral surface
+  bool heading = false;  // a section heading: only the title, no card
+  QString icon;          // Material icon name in the avatar
+  bool accent = true;    // the avatar on the primary container; false: on a neutral surface
   QString title;
-  QString subtitle;
+  QString subtitle;  // one small line per "\n"-separated part
   QStringList chips;
   QString note;  // trimmed; empty: no note box
   QList<EquipmentRowAction> actions;
@@ -75,9 +77,12 @@ class EquipmentDetailList : public QWidget {
   EquipmentDetailRowsModel* model() const { return _model; }
   // Opens the card's menu at the card's menu button.
   void openMenu(int row);
+  // Cards that open on a click or Enter (rowActivated); otherwise Enter opens the card's menu.
+  void setOpensRows(bool opens) { _opensRows = opens; }
 
  signals:
   void actionChosen(int row, const QString& action);
+  void rowActivated(int row);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -87,4 +92,5 @@ class EquipmentDetailList : public QWidget {
   QLabel* _empty = nullptr;
   QListView* _view = nullptr;
   EquipmentDetailRowsModel* _model = nullptr;
+  bool _opensRows = false;
 };

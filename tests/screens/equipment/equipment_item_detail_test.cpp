@@ -16,8 +16,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "config/api_config.h"
 #include "navigation/app_navigator.h"
 #include "navigation/page_result.h"
+#include "platform/url_launcher/url_opener.h"
 #include "printing/printer_exception.h"
 #include "screens/equipment/equipment_item_detail_screen.h"
 #include "services/api/endpoint_fixture.h"
@@ -99,6 +101,13 @@ class EquipmentItemDetailTest : public EndpointTest {
       forms << QStringLiteral("group %1 at %2").arg(group.nId).arg(location.value_or(0));
     };
     s.openBarcode = [this](QWidget*, const QString& code) { forms << "barcode " + code; };
+    s.openPicture = [this](QWidget*, QList<EventAttachment> pictures, int index,
+                           std::optional<QString> token) {
+      forms << QStringLiteral("picture %1 of %2 %3")
+                   .arg(pictures[index].sUrlFull)
+                   .arg(pictures.size())
+                   .arg(token.value_or("none"));
+    };
     s.pickPhoto = [this](QWidget*) -> QCoro::Task<std::optional<PickedMedia>> {
       co_return PickedMedia{photos.filePath("tent.jpg"), "tent.jpg"};
     };
@@ -280,6 +289,32 @@ TEST_F(EquipmentItemDetailTest, CardShowsThePlacePathWhoseEndsLeadOn) {
   steps[0]->click();
   steps[1]->click();
   EXPECT_EQ(forms, (QStringList{"barcode L1", "group 1 at 3"}));
+}
+
+TEST_F(EquipmentItemDetailTest, AnAttachmentOpensForEveryUser) {
+  server.on(
+      "GET", kItemAttachments,
+      ScriptedReply::json(
+          200, Json{{"data",
+                     Json::array({{{"nId", 41}, {"sType", "image"}, {"sUrlFull", "/m/a.jpg"}},
+                                  {{"nId", 42},
+                                   {"sType", "document"},
+                                   {"sAttachmentName", "Revize"},
+                                   {"sUrlFull", "/docs/r.pdf?old=1"}},
+                                  {{"nId", 43}, {"sType", "image"}, {"sUrlFull", "/m/b.jpg"}}})}}));
+  FakeUrlOpener opener;
+  UrlOpener::install(&opener);
+  open(false);
+  ASSERT_TRUE(waitUntil([&] { return loaded() && screen->token(); }));
+  const EquipmentDetailRowsModel* rows = screen->attachmentsList()->model();
+  EXPECT_EQ(rows->rows()[0].title, QString::fromUtf8("Fotografie"));
+  EXPECT_EQ(rows->rows()[1].subtitle, QString::fromUtf8("PDF dokument"));
+  emit screen->attachmentsList()->rowActivated(2);
+  emit screen->attachmentsList()->rowActivated(1);
+  UrlOpener::install(nullptr);
+  EXPECT_EQ(forms, QStringList{"picture /m/b.jpg of 2 t"});
+  ASSERT_EQ(opener.opened.size(), 1);
+  EXPECT_EQ(opener.opened[0], QUrl(ApiConfig::currentBaseUrl() + "/docs/r.pdf?token=t"));
 }
 
 TEST_F(EquipmentItemDetailTest, PhotoGoesAsItIsOrAsTheOriginalAndTheEditedCopy) {

@@ -18,6 +18,7 @@
 #include "support/wait_until.h"
 #include "widgets/common/offline_widget.h"
 #include "widgets/common/snack_bar.h"
+#include "widgets/equipment/equipment_detail_rows.h"
 
 namespace {
 
@@ -266,7 +267,12 @@ TEST_F(BarcodeSearchScreenTest, FindsItemsAndPlacesAndOpensThem) {
   EXPECT_EQ(texts.value(2), QString::fromUtf8("Umístění (1)"));
   EXPECT_EQ(texts.value(3), QString::fromUtf8("Sklad\nAreál › Sklad\nEQ-15\nPolice"));
 
-  screen->openPlaceRow(0);
+  // A click on the place's card; the headings open nothing.
+  QListView* view = screen->resultList()->view();
+  const QPoint place = view->visualRect(view->model()->index(3, 0)).center();
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(40, place.y()));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                    QPoint(40, view->visualRect(view->model()->index(2, 0)).center().y()));
   EXPECT_EQ(groupsOpened, (QList<std::pair<qint64, qint64>>{{1, 5}}));
 
   // True from the item searches again; false does not.
