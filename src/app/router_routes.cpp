@@ -27,6 +27,7 @@
 #include "screens/dashboard/dashboard_routes.h"
 #include "screens/diagnostics/diagnostics_routes.h"
 #include "screens/diary/diary_routes.h"
+#include "screens/equipment/equipment_routes.h"
 #include "screens/feed/feed_routes.h"
 #include "screens/games/games_routes.h"
 #include "screens/notifications/notifications_routes.h"
@@ -182,20 +183,12 @@ QList<AppRoute> homeRoutes() {
        plain(QStringLiteral("competition"), QStringLiteral("ExplorerCompetitionScreen"))});
 
   QList<AppRoute> home = {
-      plain(QStringLiteral("equipment"), QStringLiteral("EquipmentGroupsScreen")),
       plain(QStringLiteral("drawing"), QStringLiteral("DrawingGamesScreen")),
       plain(QStringLiteral("flashlight"), QStringLiteral("FlashlightScreen")),
       plain(QStringLiteral("noise-meter"), QStringLiteral("NoiseMeterScreen")),
       settingsRoute(),
       withId(QStringLiteral("qr-debug/:gameId"), QStringLiteral("QrDebugScreen"),
              QStringLiteral("gameId"), QStringLiteral("gameId")),
-      AppRoute{QStringLiteral("barcode"),
-               [](const RouteState& state) {
-                 return placeholder(
-                     QStringLiteral("EquipmentBarcodeSearchScreen"),
-                     {{QStringLiteral("code"),
-                       state.queryParam(QStringLiteral("code")).value_or(QStringLiteral("none"))}});
-               }},
       AppRoute{QStringLiteral("qr-scan/:code"),
                [](const RouteState& state) {
                  return placeholder(
@@ -243,7 +236,7 @@ QList<AppRoute> homeRoutes() {
   // The built features, each from its own folder.
   home << authHomeRoutes() << notificationsRoutes() << diagnosticsRoutes() << diaryRoutes()
        << chatRoutes() << campersRoutes() << soundLibraryRoutes() << attachmentsRoutes();
-  home << pollsRoutes() << wishBoxRoutes() << reportsRoutes() << feedRoutes();
+  home << equipmentRoutes() << pollsRoutes() << wishBoxRoutes() << reportsRoutes() << feedRoutes();
   return home;
 }
 

@@ -153,6 +153,9 @@ void AppNavigator::_backPressed() {
 void AppNavigator::_detach(QWidget* page, std::any result) {
   if (!page) return;
   if (const auto outcome = _outcomes.take(page)) outcome->complete(std::move(result));
+  // Its wait has ended: the page's later deletion, which may come after the navigator's own end,
+  // must not reach back into the navigator.
+  disconnect(page, &QObject::destroyed, this, nullptr);
   page->setProperty(kUnmounted, true);
   removeWidget(page);
   page->hide();

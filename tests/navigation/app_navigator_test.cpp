@@ -80,6 +80,17 @@ TEST(AppNavigatorTest, AnAwaitedPageEndsTheWaitWhenTheNavigatorGoesAway) {
   EXPECT_EQ(runTask(pushForResult<int>(navigator, pageWithBack("page"))), std::nullopt);
 }
 
+TEST(AppNavigatorTest, ANavigatorEndingRightAfterAPopOfAnAwaitedPageIsLeftAlone) {
+  auto* navigator = new AppNavigator;
+  navigator->push(new QWidget);
+  // The popped page's deletion is deferred; the navigator goes first (ASan watches).
+  QTimer::singleShot(0, [navigator] {
+    navigator->maybePop();
+    delete navigator;
+  });
+  EXPECT_EQ(runTask(pushForResult<int>(navigator, pageWithBack("page"))), std::nullopt);
+}
+
 TEST(AppNavigatorTest, APageMayRefuseABackPopButNotItsOwnResult) {
   AppNavigator navigator;
   navigator.push(new QWidget);

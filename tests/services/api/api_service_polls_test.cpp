@@ -4,38 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
-#include <QStandardPaths>
-
 #include "models/reports/report_job.h"
 #include "models/wish_box/wish.h"
 #include "services/api/endpoint_fixture.h"
+#include "support/python_json.h"
 
 namespace {
 
 using namespace endpoint_test;
 
-// The object's keys in the order the bytes carry them, as Python's json module reads them with
-// an object_pairs_hook (duplicates kept).
-QStringList pythonKeyOrder(const QByteArray& body) {
-  const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-  if (python.isEmpty()) {
-    ADD_FAILURE() << "python3 is missing (scripts/install-deps installs it)";
-    return {};
-  }
-  QProcess process;
-  process.start(python, {QStringLiteral("-c"),
-                         QStringLiteral("import json,sys\n"
-                                        "pairs=json.load(sys.stdin,object_pairs_hook=list)\n"
-                                        "print('\\n'.join(k for k,_ in pairs))")});
-  process.write(body);
-  process.closeWriteChannel();
-  if (!process.waitForFinished(30000) || process.exitCode() != 0) {
-    ADD_FAILURE() << "python refused the body: " << process.readAllStandardError().toStdString();
-    return {};
-  }
-  return QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-}
+using testing_support::pythonKeyOrder;
 
 QCoro::Task<std::string> createJob(ApiService& api, std::optional<int> year,
                                    std::optional<QString> from, std::optional<QString> to) {

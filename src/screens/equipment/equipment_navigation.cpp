@@ -1,0 +1,40 @@
+#include "screens/equipment/equipment_navigation.h"
+
+#include "app/app_provider_registry.h"
+#include "navigation/app_navigator.h"
+#include "navigation/page_result.h"
+#include "screens/equipment/equipment_barcode_search_screen.h"
+#include "screens/equipment/equipment_group_detail_screen.h"
+#include "screens/equipment/equipment_item_detail_screen.h"
+
+AppNavigator* equipmentNavigatorOf(QWidget* widget) {
+  for (QWidget* w = widget; w; w = w->parentWidget()) {
+    if (auto* navigator = qobject_cast<AppNavigator*>(w)) return navigator;
+  }
+  return appNavigatorKey();
+}
+
+void pushEquipmentGroupDetail(QWidget* from, const EquipmentGroup& group,
+                              std::optional<qint64> locationId) {
+  AppNavigator* navigator = equipmentNavigatorOf(from);
+  if (!navigator || !AppProviderRegistry::instance()) return;
+  navigator->push(new EquipmentGroupDetailScreen(
+      EquipmentGroupDetailScreen::Services::fromRegistry(), group, locationId));
+}
+
+void pushEquipmentBarcodeSearch(QWidget* from, const QString& code) {
+  AppNavigator* navigator = equipmentNavigatorOf(from);
+  if (!navigator || !AppProviderRegistry::instance()) return;
+  navigator->push(new EquipmentBarcodeSearchScreen(
+      EquipmentBarcodeSearchScreen::Services::fromRegistry(), code));
+}
+
+QCoro::Task<bool> pushEquipmentItemDetail(QWidget* from, EquipmentItem item, bool canEdit,
+                                          EquipmentGroup group) {
+  AppNavigator* navigator = equipmentNavigatorOf(from);
+  if (!navigator || !AppProviderRegistry::instance()) co_return false;
+  auto* page = new EquipmentItemDetailScreen(EquipmentItemDetailScreen::Services::fromRegistry(),
+                                             std::move(item), canEdit, std::move(group));
+  const std::optional<bool> changed = co_await pushForResult<bool>(navigator, page);
+  co_return changed.value_or(false);
+}

@@ -1,0 +1,96 @@
+#pragma once
+// The equipment lists of cards (an item's loans, service records and attachments, the barcode
+// search's results) as one kind of view: a
+// model of cards, a delegate that paints each from the theme at paint time (an avatar with the
+// icon, the title, a line under it, chips of small facts, a shaded note), and a holder that shows
+// a progress ring while its list loads, a grey text when it is empty and the cards otherwise. A
+// card with actions has a menu button at its end; the holder reports the chosen action.
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include "widgets/common/themed_row_delegate.h"
+
+class QLabel;
+class QListView;
+class QStackedWidget;
+
+struct EquipmentRowAction {
+  QString id;
+  QString label;
+  bool destructive = false;  // shown in red
+};
+
+struct EquipmentDetailRow {
+  bool heading = false;  // a section heading: only the title, no card
+  QString icon;          // Material icon name in the avatar
+  bool accent = true;    // the avatar on the primary container; false: on a neutral surface
+  QString title;
+  QString subtitle;  // one small line per "\n"-separated part
+  QStringList chips;
+  QString note;  // trimmed; empty: no note box
+  QList<EquipmentRowAction> actions;
+};
+
+class EquipmentDetailRowsModel : public QAbstractListModel {
+  Q_OBJECT
+ public:
+  enum Roles { RowRole = Qt::UserRole + 1 };
+  using QAbstractListModel::QAbstractListModel;
+
+  void setRows(QList<EquipmentDetailRow> rows);
+  const QList<EquipmentDetailRow>& rows() const { return _rows; }
+  int rowCount(const QModelIndex& parent = {}) const override;
+  // Display: the title; accessible text: every line of the card joined by " · ".
+  QVariant data(const QModelIndex& index, int role) const override;
+
+ private:
+  QList<EquipmentDetailRow> _rows;
+};
+
+class EquipmentDetailRowDelegate : public ThemedRowDelegate {
+  Q_OBJECT
+ public:
+  explicit EquipmentDetailRowDelegate(QObject* parent = nullptr);
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  // The menu button's place in a card's rect.
+  static QRect menuRect(const QRect& row);
+
+ protected:
+  void paintRow(QPainter* painter, const QStyleOptionViewItem& option, const QRect& rect,
+                const QModelIndex& index, const ColorScheme& colors) const override;
+};
+
+class EquipmentDetailList : public QWidget {
+  Q_OBJECT
+ public:
+  EquipmentDetailList(const QString& emptyText, QWidget* parent = nullptr);
+
+  // While `loading` only the ring shows, even over rows of an earlier load.
+  void show(bool loading, QList<EquipmentDetailRow> rows);
+  // "loading", "empty" or "list".
+  QString state() const;
+  QListView* view() const { return _view; }
+  EquipmentDetailRowsModel* model() const { return _model; }
+  // Opens the card's menu at the card's menu button.
+  void openMenu(int row);
+  // Cards that open on a click or Enter (rowActivated); otherwise Enter opens the card's menu.
+  void setOpensRows(bool opens) { _opensRows = opens; }
+
+ signals:
+  void actionChosen(int row, const QString& action);
+  void rowActivated(int row);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QStackedWidget* _stack = nullptr;
+  QLabel* _empty = nullptr;
+  QListView* _view = nullptr;
+  EquipmentDetailRowsModel* _model = nullptr;
+  bool _opensRows = false;
+};

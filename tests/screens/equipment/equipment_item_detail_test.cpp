@@ -1,0 +1,466 @@
+// The item detail against a scripted server: the five loads at once, each confirmed action's call
+// and the one list it reloads, the main photo by its link, printing's three outcomes, the card's
+// editor-only lines, and leaving with the changed flag however the page is left.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "config/api_config.h"
+#include "navigation/app_navigator.h"
+#include "navigation/page_result.h"
+#include "platform/url_launcher/url_opener.h"
+#include "printing/printer_exception.h"
+#include "screens/equipment/equipment_item_detail_screen.h"
+#include "services/api/endpoint_fixture.h"
+#include "support/wait_until.h"
+#include "widgets/attachments/attachment_upload_feedback.h"
+#include "widgets/common/back_button.h"
+#include "widgets/common/dialogs.h"
+#include "widgets/common/snack_bar.h"
+#include "widgets/equipment/equipment_detail_rows.h"
+
+namespace {
+
+using namespace endpoint_test;
+using testing_support::runTask;
+using testing_support::waitUntil;
+
+const QString kItemLoans = QStringLiteral("/api/v2/equipment/loans/7");
+const QString kItemAttachments = QStringLiteral("/api/v2/equipment/item/7/attachments");
+
+class EquipmentItemDetailTest : public EndpointTest {
+ protected:
+  void SetUp() override {
+    EndpointTest::SetUp();
+    server.fallback([this](const RecordedRequest& request) {
+      const QString path = request.path;
+      if (request.method == "GET" && path.contains("loans")) {
+        return ScriptedReply::json(
+            200, Json{{"data", Json::array({{{"nId", 31}, {"sExternalName", "Petr"}}})}});
+      }
+      if (request.method == "GET" && path.contains("attachments")) {
+        return ScriptedReply::json(200, Json{{"data", Json::array({{{"nId", 41},
+                                                                    {"nAttachmentId", 90},
+                                                                    {"sType", "image"},
+                                                                    {"sUrlFull", "/m/a.jpg"},
+                                                                    {"nFileSize", 1536}}})}});
+      }
+      if (request.method == "GET") return ScriptedReply::json(200, Json{{"data", Json::array()}});
+      return ScriptedReply::json(200, Json{{"data", {{"nId", 1}}}});
+    });
+    window = std::make_unique<QWidget>();
+    window->resize(480, 820);
+    auto* layout = new QVBoxLayout(window.get());
+    navigator = new AppNavigator(window.get());
+    layout->addWidget(navigator);
+    navigator->push(new QWidget);
+    window->show();
+  }
+  void TearDown() override {
+    window.reset();
+    // The page's wait ends after the navigator has gone: let it finish while this fixture lives.
+    EXPECT_TRUE(waitUntil([&] { return !waiting; }));
+    EndpointTest::TearDown();
+  }
+  EquipmentItemDetailScreen* open(bool canEdit) {
+    EquipmentItemDetailScreen::Services s;
+    s.api = api.get();
+    s.accessToken = []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("t"); };
+    s.labelPrinter = [this] { return printer; };
+    s.sendLabel = [this](QByteArray bytes, QString host, int port) -> QCoro::Task<void> {
+      sent << bytes;
+      if (printFails) throw PrinterException(QStringLiteral("Nelze se připojit"));
+      Q_UNUSED(host);
+      Q_UNUSED(port);
+      co_return;
+    };
+    s.confirm = [this](QWidget*, ConfirmDialogOptions options) -> QCoro::Task<std::optional<bool>> {
+      asked << options.message;
+      co_return answer;
+    };
+    s.editItem = [this](QWidget*, EquipmentItem item) -> QCoro::Task<bool> {
+      forms << QStringLiteral("item %1").arg(item.nId);
+      co_return formSaves;
+    };
+    s.addLoan = [this](QWidget*, EquipmentItem item) -> QCoro::Task<bool> {
+      forms << QStringLiteral("loan %1").arg(item.nId);
+      co_return formSaves;
+    };
+    s.openGroup = [this](QWidget*, const EquipmentGroup& group, std::optional<qint64> location) {
+      forms << QStringLiteral("group %1 at %2").arg(group.nId).arg(location.value_or(0));
+    };
+    s.openBarcode = [this](QWidget*, const QString& code) { forms << "barcode " + code; };
+    s.openPicture = [this](QWidget*, QList<EventAttachment> pictures, int index,
+                           std::optional<QString> token) {
+      forms << QStringLiteral("picture %1 of %2 %3")
+                   .arg(pictures[index].sUrlFull)
+                   .arg(pictures.size())
+                   .arg(token.value_or("none"));
+    };
+    s.pickPhoto = [this](QWidget*) -> QCoro::Task<std::optional<PickedMedia>> {
+      co_return PickedMedia{photos.filePath("tent.jpg"), "tent.jpg"};
+    };
+    s.editChoice = [this](QWidget*) -> QCoro::Task<std::optional<ImageAttachmentEditChoice>> {
+      co_return choice;
+    };
+    s.editImage = [this](QWidget*, QString path,
+                         QString fileName) -> QCoro::Task<std::optional<QString>> {
+      forms << QStringLiteral("editor %1 %2").arg(QFileInfo(path).fileName(), fileName);
+      if (!editorSaves) co_return std::nullopt;
+      co_return photos.filePath(fileName);
+    };
+    s.serviceForm = [this](QWidget*, EquipmentItem item,
+                           std::optional<EquipmentServiceRecord> record) -> QCoro::Task<bool> {
+      forms << QStringLiteral("service %1 %2").arg(item.nId).arg(record ? record->nId : 0);
+      co_return formSaves;
+    };
+    EquipmentItem item;
+    item.nId = 7;
+    item.sName = QStringLiteral("Stan");
+    item.sBarcode = QStringLiteral("EQ-7");
+    item.fPrice = 1200;
+    item.sDocumentNumber = QStringLiteral("F-1");
+    item.nMainPhotoId = 90;
+    item.nLocationId = 3;
+    EquipmentGroup group;
+    group.nId = 1;
+    screen = new EquipmentItemDetailScreen(s, item, canEdit, group);
+    result.reset();
+    waiting = true;
+    auto wait = [this]() -> QCoro::Task<void> {
+      result = co_await pushForResult<bool>(navigator, screen);
+      waiting = false;
+    };
+    spawnWait = wait;
+    task.emplace(spawnWait());
+    return screen;
+  }
+  bool loaded() const {
+    return screen && !screen->loadingLoans() && !screen->loadingService() &&
+           !screen->loadingAttachments();
+  }
+
+  std::unique_ptr<QWidget> window;
+  AppNavigator* navigator = nullptr;
+  QPointer<EquipmentItemDetailScreen> screen;
+  EquipmentItemDetailScreen::LabelPrinter printer;
+  bool printFails = false;
+  QList<QByteArray> sent;
+  std::optional<bool> answer = true;
+  QStringList asked;
+  QStringList forms;
+  bool formSaves = true;
+  QTemporaryDir photos;
+  std::optional<ImageAttachmentEditChoice> choice;
+  bool editorSaves = true;
+  std::optional<bool> result;
+  bool waiting = false;
+  std::function<QCoro::Task<void>()> spawnWait;
+  std::optional<QCoro::Task<void>> task;
+};
+
+TEST_F(EquipmentItemDetailTest, FiveLoadsAtOnceAndEditorOnlyCardLines) {
+  open(false);
+  ASSERT_TRUE(waitUntil([&] { return loaded() && screen->token(); }));
+  QStringList paths;
+  for (const RecordedRequest& request : server.requests()) paths << request.path;
+  EXPECT_TRUE(paths.contains(kItemLoans));
+  EXPECT_TRUE(paths.contains("/api/v2/equipment/service/7"));
+  EXPECT_TRUE(paths.contains(kItemAttachments));
+  EXPECT_EQ(screen->loans().size(), 1);
+  EXPECT_FALSE(screen->cardLines().join("|").contains("F-1"));
+  EXPECT_TRUE(screen->loansList()->model()->rows()[0].actions.isEmpty());  // no menus
+  EXPECT_TRUE(screen->attachmentsList()->model()->rows()[0].actions.isEmpty());
+  EXPECT_EQ(screen->serviceList()->state(), QStringLiteral("empty"));
+  EXPECT_TRUE(screen->attachmentsList()
+                  ->model()
+                  ->index(0)
+                  .data(Qt::AccessibleTextRole)
+                  .toString()
+                  .contains(QString::fromUtf8("1.5 KB · Hlavní")));
+}
+
+TEST_F(EquipmentItemDetailTest, ConfirmedActionsCallTheirEndpointAndReloadOnlyTheirList) {
+  open(true);
+  ASSERT_TRUE(waitUntil([&] { return loaded(); }));
+  EXPECT_TRUE(screen->cardLines().contains(QString::fromUtf8("Cena: 1200.00 Kč")));
+  EXPECT_TRUE(screen->cardLines().contains(QString::fromUtf8("Č. dokladu: F-1")));
+  const int loans = server.count("GET", kItemLoans);
+  const int attachments = server.count("GET", kItemAttachments);
+
+  answer.reset();  // dismissed: nothing is sent
+  runTask(screen->_returnLoan(screen->loans()[0]));
+  EXPECT_EQ(server.requests().last().method, "GET");
+  EXPECT_FALSE(screen->changed());
+
+  answer = true;
+  // Through the card's menu, as the user chooses it.
+  const QList<EquipmentRowAction> menu = screen->loansList()->model()->rows()[0].actions;
+  ASSERT_EQ(menu.size(), 2);
+  EXPECT_EQ(menu[0].label, QString::fromUtf8("Označit jako vráceno"));
+  EXPECT_TRUE(menu[1].destructive);
+  screen->loansList()->openMenu(0);
+  auto* popup = screen->loansList()->findChild<QMenu*>();
+  ASSERT_NE(popup, nullptr);
+  popup->findChild<QAction*>("return")->trigger();
+  ASSERT_TRUE(waitUntil([&] { return server.count("GET", kItemLoans) == loans + 1; }));
+  popup->close();
+  EXPECT_TRUE(asked.last().contains("Petr"));
+  const QList<RecordedRequest> returned = server.requestsTo("PATCH", "/api/v2/equipment/loan/31");
+  ASSERT_EQ(returned.size(), 1);
+  EXPECT_EQ(returned[0].json(), (Json{{"bReturned", true}}));
+  EXPECT_EQ(server.count("GET", kItemLoans), loans + 1);
+  EXPECT_EQ(server.count("GET", kItemAttachments), attachments);
+  EXPECT_TRUE(screen->changed());
+
+  runTask(screen->_setMainPhoto(screen->attachments()[0]));
+  const QList<RecordedRequest> main =
+      server.requestsTo("PATCH", "/api/v2/equipment/item/7/main-photo");
+  ASSERT_EQ(main.size(), 1);
+  EXPECT_EQ(main[0].json(), (Json{{"nAttachmentId", 41}}));  // the link, not the file
+  EXPECT_EQ(server.count("GET", kItemAttachments), attachments + 1);
+  EXPECT_EQ(server.count("GET", kItemLoans), loans + 1);
+}
+
+TEST_F(EquipmentItemDetailTest, FormsSetTheFlagAndReloadOnlyTheirList) {
+  open(false);
+  ASSERT_TRUE(waitUntil([&] { return loaded(); }));
+  EXPECT_EQ(screen->editButton(), nullptr);
+  EXPECT_EQ(screen->addLoanButton(), nullptr);
+  EXPECT_EQ(screen->addServiceButton(), nullptr);
+  navigator->maybePop();
+  ASSERT_TRUE(waitUntil([&] { return !waiting; }));
+
+  open(true);
+  ASSERT_TRUE(waitUntil([&] { return loaded(); }));
+  const int loans = server.count("GET", kItemLoans);
+  const QString service = QStringLiteral("/api/v2/equipment/service/7");
+  const int records = server.count("GET", service);
+
+  formSaves = false;  // left without saving: nothing changes, nothing reloads
+  screen->addLoanButton()->click();
+  screen->addServiceButton()->click();
+  QTest::qWait(50);
+  EXPECT_FALSE(screen->changed());
+  EXPECT_EQ(server.count("GET", kItemLoans), loans);
+
+  formSaves = true;
+  screen->editButton()->click();
+  QTest::qWait(50);
+  EXPECT_TRUE(screen->changed());
+  EXPECT_EQ(server.count("GET", kItemLoans), loans);  // the item is never read again
+  screen->addLoanButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return server.count("GET", kItemLoans) == loans + 1; }));
+  EquipmentServiceRecord record;
+  record.nId = 40;
+  runTask(screen->_editService(record));
+  EXPECT_EQ(server.count("GET", service), records + 1);
+  EXPECT_EQ(server.count("GET", kItemLoans), loans + 1);
+  EXPECT_EQ(forms, (QStringList{"loan 7", "service 7 0", "item 7", "loan 7", "service 7 40"}));
+}
+
+TEST_F(EquipmentItemDetailTest, CardShowsThePlacePathWhoseEndsLeadOn) {
+  server.on(
+      "GET", "/api/v2/equipment/item/7",
+      ScriptedReply::json(
+          200, Json{{"data",
+                     {{"locationPath", Json::array({
+                                           {{"nId", 1}, {"sName", "Areál"}, {"sBarcode", "L1"}},
+                                           {{"nId", 2}, {"sName", "Sklad"}},
+                                           {{"nId", 3}, {"sName", "Police"}, {"sBarcode", "L3"}},
+                                       })}}}}));
+  open(false);
+  ASSERT_TRUE(waitUntil([&] { return screen->locationPath().has_value(); }));
+  EXPECT_EQ(screen->cardLines(), (QStringList{QString::fromUtf8("Umístění: Areál › Sklad › Police"),
+                                              "Barcode: EQ-7", QString::fromUtf8("Typ: Obecné")}));
+  const QList<QPushButton*> steps = screen->findChildren<QPushButton*>("locationStep");
+  ASSERT_EQ(steps.size(), 2);  // the middle step has no barcode and is plain text
+  steps[0]->click();
+  steps[1]->click();
+  EXPECT_EQ(forms, (QStringList{"barcode L1", "group 1 at 3"}));
+}
+
+TEST_F(EquipmentItemDetailTest, AnAttachmentOpensForEveryUser) {
+  server.on(
+      "GET", kItemAttachments,
+      ScriptedReply::json(
+          200, Json{{"data",
+                     Json::array({{{"nId", 41}, {"sType", "image"}, {"sUrlFull", "/m/a.jpg"}},
+                                  {{"nId", 42},
+                                   {"sType", "document"},
+                                   {"sAttachmentName", "Revize"},
+                                   {"sUrlFull", "/docs/r.pdf?old=1"}},
+                                  {{"nId", 43}, {"sType", "image"}, {"sUrlFull", "/m/b.jpg"}}})}}));
+  FakeUrlOpener opener;
+  UrlOpener::install(&opener);
+  open(false);
+  ASSERT_TRUE(waitUntil([&] { return loaded() && screen->token(); }));
+  const EquipmentDetailRowsModel* rows = screen->attachmentsList()->model();
+  EXPECT_EQ(rows->rows()[0].title, QString::fromUtf8("Fotografie"));
+  EXPECT_EQ(rows->rows()[1].subtitle, QString::fromUtf8("PDF dokument"));
+  emit screen->attachmentsList()->rowActivated(2);
+  emit screen->attachmentsList()->rowActivated(1);
+  UrlOpener::install(nullptr);
+  EXPECT_EQ(forms, QStringList{"picture /m/b.jpg of 2 t"});
+  ASSERT_EQ(opener.opened.size(), 1);
+  EXPECT_EQ(opener.opened[0], QUrl(ApiConfig::currentBaseUrl() + "/docs/r.pdf?token=t"));
+}
+
+TEST_F(EquipmentItemDetailTest, PhotoGoesAsItIsOrAsTheOriginalAndTheEditedCopy) {
+  for (const char* name : {"tent.jpg", "tent_upraveno.jpg"}) {
+    QFile file(photos.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("jpeg");
+  }
+  const QString upload = QStringLiteral("/api/v2/equipment/item/7/attachment");
+  int uploads = 0;
+  server.on("POST", upload, [&uploads](const RecordedRequest&) {
+    // The first upload fails; the edited copy must follow all the same.
+    return ++uploads == 2 ? ScriptedReply::json(500, Json{{"error", "plný disk"}})
+                          : ScriptedReply::json(200, Json{{"data", {{"nId", 1}}}});
+  });
+  auto sentNames = [&] {
+    QStringList names;
+    for (const RecordedRequest& request : server.requestsTo("POST", upload)) {
+      const QByteArray body = request.body;
+      const qsizetype at = body.indexOf("filename=\"") + 10;
+      names << QString::fromUtf8(body.mid(at, body.indexOf('"', at) - at));
+    }
+    return names;
+  };
+  open(true);
+  ASSERT_TRUE(waitUntil([&] { return loaded(); }));
+  const int reloads = server.count("GET", kItemAttachments);
+
+  choice.reset();  // the question dismissed
+  runTask(screen->_uploadAttachment());
+  choice = ImageAttachmentEditChoice::sendOriginal;
+  runTask(screen->_uploadAttachment());
+  EXPECT_EQ(sentNames(), QStringList{"tent.jpg"});
+  EXPECT_EQ(server.count("GET", kItemAttachments), reloads + 1);
+  EXPECT_TRUE(screen->changed());
+
+  choice = ImageAttachmentEditChoice::editBeforeUpload;
+  editorSaves = false;  // left the editor: nothing goes
+  runTask(screen->_uploadAttachment());
+  EXPECT_EQ(sentNames().size(), 1);
+  editorSaves = true;
+  screen->addAttachmentButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return sentNames().size() == 3; }));
+  EXPECT_EQ(sentNames(), (QStringList{"tent.jpg", "tent.jpg", "tent_upraveno.jpg"}));
+  EXPECT_EQ(forms, (QStringList{"editor tent.jpg tent_upraveno.jpg",
+                                "editor tent.jpg tent_upraveno.jpg"}));
+  ASSERT_TRUE(waitUntil([&] { return server.count("GET", kItemAttachments) == reloads + 2; }));
+  EXPECT_TRUE(waitUntil([&] {
+    return SnackBarHost::of(window.get())->current() &&
+           SnackBarHost::of(window.get())
+               ->current()
+               ->text()
+               .startsWith(QString::fromUtf8("Chyba uploadu: "));
+  }));
+}
+
+TEST_F(EquipmentItemDetailTest, WideWindowShowsTheSidePanelAndKeepsSectionAndFilters) {
+  open(true);
+  ASSERT_TRUE(waitUntil([&] { return loaded(); }));
+  EXPECT_FALSE(screen->isWide());  // portrait: the tabs, no panel
+  EXPECT_FALSE(screen->loanPanel()->isVisible());
+  window->resize(1280, 800);
+  ASSERT_TRUE(waitUntil([&] { return screen->isWide(); }));
+  EXPECT_EQ(screen->sidePanel()->width(), 336);
+  EXPECT_TRUE(screen->loanPanel()->isVisible());
+  EXPECT_FALSE(screen->servicePanel()->isVisible());
+  screen->findChild<QPushButton*>("section_2")->click();
+  EXPECT_FALSE(screen->loanPanel()->isVisible());
+  EXPECT_FALSE(screen->servicePanel()->isVisible());
+  screen->findChild<QPushButton*>("section_0")->click();
+  screen->loanPanel()->findChild<QPushButton*>("filter_returned")->click();
+  EXPECT_EQ(screen->loansList()->model()->rowCount(), 0);  // the one loan is active
+  const QString summary = screen->loanPanel()->findChild<QLabel*>("filterSummary")->text();
+  EXPECT_TRUE(summary.contains(QString::fromUtf8("Zobrazeno: 0")));
+  EXPECT_TRUE(summary.contains(QString::fromUtf8("Aktivní: 1")));
+  screen->findChild<QPushButton*>("section_1")->click();
+  EXPECT_TRUE(screen->servicePanel()->isVisible());
+
+  window->resize(480, 820);
+  ASSERT_TRUE(waitUntil([&] { return !screen->isWide(); }));
+  EXPECT_EQ(screen->tabs()->currentIndex(), 1);
+  EXPECT_EQ(screen->loanStatus(), QStringLiteral("returned"));
+  EXPECT_EQ(screen->loansList()->model()->rowCount(), 0);
+  EXPECT_FALSE(screen->servicePanel()->isVisible());
+}
+
+TEST_F(EquipmentItemDetailTest, PrintingOutcomes) {
+  open(false);
+  runTask(screen->_printLabel());
+  EXPECT_TRUE(sent.isEmpty());
+  EXPECT_TRUE(SnackBarHost::of(window.get())
+                  ->current()
+                  ->text()
+                  .startsWith(QString::fromUtf8("Štítková tiskárna není nastavena.")));
+
+  printer.host = QStringLiteral("127.0.0.1");
+  printer.type = LabelPrinterType::zebra;
+  runTask(screen->_printLabel());
+  ASSERT_EQ(sent.size(), 1);
+  EXPECT_TRUE(sent[0].startsWith("^XA"));
+  printer.type = LabelPrinterType::datamax;
+  printFails = true;
+  runTask(screen->_printLabel());
+  ASSERT_EQ(sent.size(), 2);
+  EXPECT_FALSE(sent[1].startsWith("^XA"));
+  EXPECT_EQ(SnackBarHost::of(window.get())->current()->text(),
+            QString::fromUtf8("Tisk selhal: PrinterException: Nelze se připojit"));
+}
+
+TEST_F(EquipmentItemDetailTest, EveryWayBackClosesWithTheChangedFlag) {
+  using Leave = std::function<void(AppNavigator*, EquipmentItemDetailScreen*)>;
+  struct Case {
+    const char* label;
+    bool change;
+    Leave leave;
+  } cases[] = {
+      {"navigator pop, unchanged", false, [](AppNavigator* n, auto*) { n->maybePop(); }},
+      {"navigator pop, changed", true, [](AppNavigator* n, auto*) { n->maybePop(); }},
+      {"back control, changed", true,
+       [](AppNavigator*, EquipmentItemDetailScreen* page) {
+         page->findChild<BackButton*>()->click();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    open(true);
+    ASSERT_TRUE(waitUntil([&] { return loaded(); }));
+    if (c.change) runTask(screen->_deleteLoan(screen->loans()[0]));
+    c.leave(navigator, screen.data());
+    ASSERT_TRUE(waitUntil([&] { return !waiting; }));
+    EXPECT_EQ(result, std::optional<bool>(c.change));
+  }
+}
+
+TEST_F(EquipmentItemDetailTest, ClosingDuringTheLoadsTouchesNothing) {
+  bool release = false;
+  ScriptedReply held = ScriptedReply::json(200, Json{{"data", Json::array()}});
+  held.readyWhen = [&] { return release; };
+  server.on("GET", kItemLoans, held);
+  open(true);
+  ASSERT_TRUE(waitUntil([&] { return server.count("GET", kItemLoans) == 1; }));
+  navigator->maybePop();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  release = true;
+  QTest::qWait(100);
+  EXPECT_FALSE(screen);
+}
+
+}  // namespace
