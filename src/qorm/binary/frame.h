@@ -218,9 +218,9 @@ class FramePtr {
 };
 
 namespace detail {
-// Memory for a frame with `slots` links after it, from the frame pool of that size.
-void* takeFrameMemory(int slots);
-void giveFrameMemory(void* memory, int slots) noexcept;
+// Memory for a frame with `linkSlots` links after it, from the frame pool of that size.
+void* takeFrameMemory(int linkSlots);
+void giveFrameMemory(void* memory, int linkSlots) noexcept;
 // Link slots for a new frame: 1, 2, ... with each further one at a quarter of the chance, so
 // that the skip list's levels come out as if drawn when it links the frame.
 int drawFrameSlots() noexcept;
@@ -232,19 +232,19 @@ int drawFrameSlots() noexcept;
 // block, as pendingText does).
 template <class... Args>
 FramePtr makeFrame(Args&&... args) {
-  int slots = detail::drawFrameSlots();
+  int linkSlots = detail::drawFrameSlots();
   if constexpr (sizeof...(Args) == 1) {
-    if ((args.isDeleted() && ...)) slots = 0;
+    if ((args.isDeleted() && ...)) linkSlots = 0;
   }
-  void* memory = detail::takeFrameMemory(slots);
+  void* memory = detail::takeFrameMemory(linkSlots);
   Frame* frame;
   try {
     frame = new (memory) Frame(std::forward<Args>(args)...);
   } catch (...) {
-    detail::giveFrameMemory(memory, slots);
+    detail::giveFrameMemory(memory, linkSlots);
     throw;
   }
-  frame->_slots = static_cast<std::uint8_t>(slots);
+  frame->_slots = static_cast<std::uint8_t>(linkSlots);
   frame->_refs = 1;
   return FramePtr::adopt(frame);
 }
