@@ -429,6 +429,16 @@ QCoro::Task<void> EventDetailScreen::_pickAndUpload(MediaSource source, bool vid
   co_await std::move(uploading);
 }
 
+QCoro::Task<std::optional<DrawingEditorResult>> EventDetailScreen::_openEditor(
+    std::optional<QString> path, std::optional<QString> name) {
+  AppNavigator* navigator = appNavigatorKey();
+  if (!navigator) co_return std::nullopt;
+  auto* editor = new DrawingEditorScreen(path, name, kDetailCanvas);
+  auto pending7 = pushForResult<DrawingEditorResult>(navigator, editor);
+  const std::optional<DrawingEditorResult> result = co_await std::move(pending7);
+  co_return result;
+}
+
 QCoro::Task<void> EventDetailScreen::_chooseImageUploadFlow(QString fileName, QString path) {
   QPointer<EventDetailScreen> self(this);
   const std::optional<ImageAttachmentEditChoice> choice =
