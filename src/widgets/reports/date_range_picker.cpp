@@ -2,8 +2,8 @@
 
 #include <QDateEdit>
 #include <QFormLayout>
-#include <QPushButton>
 #include <QPointer>
+#include <QPushButton>
 #include <QVariant>
 
 #include "l10n/app_localizations.h"
