@@ -17,6 +17,7 @@
 #include "providers/diary/data_provider.h"
 #include "screens/dashboard/dashboard_screen.h"
 #include "services/storage/database_service.h"
+#include "utils/clock.h"
 #include "utils/spawn.h"
 #include "widgets/diary/dashboard_recent_events.h"
 #include "widgets/diary/event_avatar.h"
@@ -127,6 +128,7 @@ BENCHMARK(BM_BuildContent)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  pinLocalTimeZone();  // as the application does
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("orvik-dashboard-bench"));

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "utils/clock.h"
 #include "utils/spawn.h"
 #include "widgets/diary/event_row_delegate.h"
 #include "widgets/diary/events_list_model.h"
@@ -121,6 +122,7 @@ BENCHMARK(BM_PaintViewport)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  pinLocalTimeZone();  // as the application does
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   // The yardsticks: plain work of the same size on this machine, in this run.

@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "screens/feed/social_feed_screen.h"
+#include "utils/clock.h"
 #include "utils/spawn.h"
 
 namespace {
@@ -142,6 +143,7 @@ BENCHMARK(BM_FeedGrowTo10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  pinLocalTimeZone();  // as the application does
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QImage image(kFeedBenchViewport, QImage::Format_ARGB32_Premultiplied);

@@ -15,6 +15,7 @@
 #include "services/diagnostics/error_report_service.h"
 #include "services/storage/database_service.h"
 #include "startup_probe.h"
+#include "utils/clock.h"
 #include "utils/spawn.h"
 
 namespace {
@@ -78,6 +79,7 @@ QCoro::Task<void> runApp(Running* running) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  pinLocalTimeZone();
   // The keyring's session takes longest of what the start-up waits for: it opens beside the
   // toolkit.
   KeychainSecureStore::openSessionAhead();

@@ -1,5 +1,10 @@
 #include "utils/clock.h"
 
+#include <QFileInfo>
+
+#include <cstdlib>
+#include <ctime>
+
 namespace {
 const Clock kSystemClock;
 const Clock* gInstalledClock = nullptr;
@@ -7,3 +12,9 @@ const Clock* gInstalledClock = nullptr;
 
 const Clock& Clock::instance() { return gInstalledClock ? *gInstalledClock : kSystemClock; }
 void Clock::install(const Clock* clock) { gInstalledClock = clock; }
+
+void pinLocalTimeZone() {
+  if (std::getenv("TZ") != nullptr || !QFileInfo::exists(QStringLiteral("/etc/localtime"))) return;
+  ::setenv("TZ", ":/etc/localtime", 0);
+  ::tzset();
+}

@@ -27,3 +27,10 @@ class FixedClock : public Clock {
  private:
   QDateTime _now;
 };
+
+// Names the machine's zone to the C library once, as TZ=":/etc/localtime", when TZ is unset and
+// that file exists. Without TZ, glibc looks at /etc/localtime again at every local-time conversion
+// (a system call each), which was most of what reading 10,000 stored event times cost; Qt takes
+// this value as the system zone. A change of the machine's zone is seen at the next start. Call it
+// first in main, before any thread starts (it sets the environment).
+void pinLocalTimeZone();

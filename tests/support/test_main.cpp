@@ -6,8 +6,10 @@
 
 #include "platform/notifications/fake_desktop_notifier.h"
 #include "support/test_home.h"
+#include "utils/clock.h"
 
 int main(int argc, char** argv) {
+  pinLocalTimeZone();
   qputenv("QT_QPA_PLATFORM", "offscreen");
   ::testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+#include <QTimeZone>
+
 #include "utils/clock.h"
 
 namespace {
@@ -70,3 +73,21 @@ TEST_F(DateFormatterTest, AbsoluteTimeIsShortForToday) {
 }
 
 }  // namespace
+
+// The test main pins the zone as the application's main does: local times must still be the
+// machine's own zone, as the file /etc/localtime names it.
+TEST(PinnedLocalTimeZone, LocalTimesAreTheMachinesZone) {
+  const QFileInfo file(QStringLiteral("/etc/localtime"));
+  const QString target = file.symLinkTarget();
+  const qsizetype at = target.indexOf(QStringLiteral("zoneinfo/"));
+  if (qgetenv("TZ") != ":/etc/localtime" || at < 0) {
+    GTEST_SKIP() << "TZ was set by the caller, or /etc/localtime names no zone";
+  }
+  const QByteArray id = target.mid(at + 9).toUtf8();
+  EXPECT_EQ(QTimeZone::systemTimeZoneId(), id);
+  const QTimeZone zone(id);
+  for (const QDate day : {QDate(2026, 1, 15), QDate(2026, 7, 15)}) {
+    const QDateTime local(day, QTime(12, 0), Qt::LocalTime);
+    EXPECT_EQ(local.offsetFromUtc(), zone.offsetFromUtc(local)) << day.toString().toStdString();
+  }
+}
