@@ -182,8 +182,9 @@ TEST_F(KarmaCardsTest, TitlesWithoutDescriptionAreDisabledChips) {
       card->titleChips().at(0)->sizeHint().width() + card->titleChips().at(1)->sizeHint().width();
   window->resize(both, 400);
   card->resize(both, 400);
-  QApplication::processEvents();
-  EXPECT_GT(card->titleChips().at(1)->y(), card->titleChips().at(0)->y());
+  // The relayout is posted; a loaded machine may need more than one turn of the event loop.
+  EXPECT_TRUE(waitUntil(
+      [&] { return card->titleChips().at(1)->y() > card->titleChips().at(0)->y(); }, 2000));
   EXPECT_LE(card->width(), both);
 }
 
