@@ -14,7 +14,7 @@
 namespace qorm {
 namespace {
 
-constexpr double kTwoPow63 = 9223372036854775808.0;
+using detail::kTwoPow63;
 
 std::uint32_t loadUint32(const std::uint8_t* p) {
   return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |

@@ -15,7 +15,7 @@ namespace qorm {
 namespace {
 
 constexpr std::int64_t kMaxSafeInteger = 9007199254740991LL;  // 2^53 - 1
-constexpr double kTwoPow63 = 9223372036854775808.0;
+using detail::kTwoPow63;
 
 constexpr const char* kPrecisionWarning =
     "WARNING: integer above 2^53 written; the box stores numbers as 64-bit floats, so precision is "

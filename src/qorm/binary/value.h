@@ -128,6 +128,9 @@ class Record {
 };
 
 namespace detail {
+// 2^63 as a double: the first double that no 64-bit integer holds.
+inline constexpr double kTwoPow63 = 9223372036854775808.0;
+
 bool sameItem(std::int64_t a, std::int64_t b);
 bool sameItem(double a, double b);
 bool sameItem(const std::string& a, const std::string& b);
