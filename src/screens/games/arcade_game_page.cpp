@@ -159,6 +159,13 @@ void ArcadeGamePage::showEvent(QShowEvent* event) {
   for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
     if (auto* navigator = qobject_cast<AppNavigator*>(w)) {
       connect(navigator, &AppNavigator::pagesChanged, this, [this] { _onPagesChanged(); });
+      // Every way back (the back control, Escape, the mouse's back button) asks the navigator to
+      // pop; the game is saved on the way out and the pop is never held back.
+      QPointer<ArcadeGamePage> page(this);
+      navigator->setPopGuard(this, [page] {
+        if (page) page->_onPopped();
+        return true;
+      });
       break;
     }
   }
@@ -267,12 +274,17 @@ void ArcadeGamePage::onApplicationDetached() {
   if (_plugin->saveMoments() & arcadeSaveOnDetach) _save();
 }
 
-void ArcadeGamePage::_onPagesChanged() {
+void ArcadeGamePage::_onPopped() {
   // Left by back navigation: saved once, while the game is still being played.
-  if (_popSaved || AppNavigator::isMounted(this)) return;
+  if (_popSaved) return;
   _popSaved = true;
   if (_plugin->saveMoments() & arcadeSaveOnPop) _save();
   _clock.stop();
+}
+
+void ArcadeGamePage::_onPagesChanged() {
+  // Off the stack by any way (a pop or the stack replaced): the clock stops.
+  if (!AppNavigator::isMounted(this)) _clock.stop();
 }
 
 void ArcadeGamePage::_onTabChanged(int index) {

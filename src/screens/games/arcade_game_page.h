@@ -64,6 +64,7 @@ class ArcadeGamePage : public QWidget {
   void _showGame();
   void _updateStatus();
   void _onTabChanged(int index);
+  void _onPopped();
   void _onPagesChanged();
 
   std::unique_ptr<ArcadeGamePlugin> _plugin;

@@ -166,6 +166,31 @@ TEST_F(ArcadeGamePageTest, SavesOnPauseButNotAtDisposal) {
   EXPECT_FALSE(saved("easy"));
 }
 
+TEST_F(ArcadeGamePageTest, OnlyAPopSavesAndAPopIsNeverHeldBack) {
+  CounterGamePlugin* game = nullptr;
+  ArcadeGamePage* page = open(game);
+  ASSERT_TRUE(waitUntil([page] { return page->isStarted(); }));
+  page->startNewGame();
+  key(page, Qt::Key_Up);
+  // The stack replaced by a new location is no pop: the clock stops, nothing is saved.
+  QWidget* home = navigator->pages().first().widget;
+  navigator->setPages({navigator->pages().first()});
+  EXPECT_FALSE(page->clock()->isActive());
+  QTest::qWait(50);
+  EXPECT_FALSE(saved("easy"));
+
+  // A pop (back, Escape, the mouse's back button) goes through at once and saves.
+  ArcadeGamePage* second = open(game);
+  ASSERT_TRUE(waitUntil([second] { return second->isStarted(); }));
+  second->startNewGame();
+  key(second, Qt::Key_Up);
+  ASSERT_TRUE(navigator->maybePop());
+  EXPECT_EQ(navigator->topPage(), home);
+  EXPECT_FALSE(second->clock()->isActive());
+  ASSERT_TRUE(waitUntil([this] { return saved("easy") != nullptr; }));
+  EXPECT_FALSE(navigator->maybePop()) << "the last page stays";
+}
+
 TEST_F(ArcadeGamePageTest, AFailedRestoreKeepsThePickerAndTheSavedGame) {
   runTask(service->saveGameState(std::make_shared<ArcadeSavedGame>(
       QStringLiteral("counter"), QStringLiteral("easy"), QStringLiteral("{broken"), 0, 3, kNow)));
