@@ -36,13 +36,13 @@ std::optional<std::pair<qint64, qint64>> requestedMediaRange(const QByteArray& h
                                                              qint64 size) {
   const QByteArray value = header.trimmed();
   if (!value.startsWith("bytes=") || value.contains(',')) return std::nullopt;
-  const QByteArray spec = value.mid(6).trimmed();
-  const qsizetype dash = spec.indexOf('-');
+  const QByteArray range = value.mid(6).trimmed();
+  const qsizetype dash = range.indexOf('-');
   if (dash < 0) return std::nullopt;
   bool okFirst = true;
   bool okLast = true;
-  const QByteArray firstText = spec.left(dash).trimmed();
-  const QByteArray lastText = spec.mid(dash + 1).trimmed();
+  const QByteArray firstText = range.left(dash).trimmed();
+  const QByteArray lastText = range.mid(dash + 1).trimmed();
   if (firstText.isEmpty()) {  // the last n bytes
     const qint64 n = lastText.toLongLong(&okLast);
     if (!okLast || n < 0) return std::nullopt;

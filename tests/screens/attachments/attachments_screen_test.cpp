@@ -83,7 +83,8 @@ struct GalleryWorld {
   QCoro::Task<QList<Attachment>> fetch(bool quiet) {
     ++fetches;
     if (quiet) quietFetchTimes << time.now().count();
-    co_await gate(quiet ? "quiet" : "fetch");
+    const char* step = quiet ? "quiet" : "fetch";
+    co_await gate(step);
     if (fetchFails) throw std::runtime_error("offline");
     const QList<Attachment> list = answer();
     co_return list;
