@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
 #include <limits>
 #include <map>
+#include <thread>
 
 #include "qorm/io/fault_injecting_file_system.h"
 #include "qorm_test_support.h"
@@ -209,6 +211,51 @@ TEST(Box, WritesDuringABackgroundCompactionAreKept) {
       again[keyToString(key)] = toString(*reopened->get(key));
     EXPECT_EQ(again, live) << name;
     EXPECT_FALSE(std::filesystem::exists(f.dir.file("background.qormc"))) << name;
+    reopened->close();
+  }
+}
+
+// A write whose frames are in the file has succeeded, whatever the compaction it sets off meets:
+// one that cannot start or cannot finish is logged, the file keeps every record, and compacting
+// works again afterwards.
+TEST(Box, WriteSucceedsWhenItsCompactionFails) {
+  struct Case {
+    const char* name;
+    Op operation;  // on the compaction file
+  };
+  for (const auto& c : {Case{"starting: the copy cannot be created", Op::open},
+                        Case{"finishing: the rename fails", Op::rename}}) {
+    FaultInjectingFileSystem fs(FileSystem::standard());
+    StoreFixture f(fs);
+    auto box = f.store->openBox<Value>("failing");
+    std::vector<std::pair<Key, Value>> all;
+    for (int i = 0; i < 100; ++i) all.emplace_back(i, Value(i));
+    box->putAllValues(all);
+    for (int i = 0; i < 60; ++i) box->put(i, Value(-i));
+    fs.failNext(c.operation, ".qormc");
+    LogCapture log;
+    EXPECT_NO_THROW(box->put(60, Value("sets off the compaction"))) << c.name;
+    // A background copy is finished by the first write after it is done.
+    for (int i = 0; i < 2000 && log.lines().empty(); ++i) {
+      EXPECT_NO_THROW(box->put(61, Value(i))) << c.name;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(log.lines().size(), 1u) << c.name;
+    EXPECT_EQ(log.lines()[0].rfind("Could not compact box failing: ", 0), 0u) << log.lines()[0];
+    std::map<std::string, std::string> live;
+    for (const auto& key : box->keys()) live[keyToString(key)] = toString(*box->get(key));
+    EXPECT_EQ(live.at("60"), "sets off the compaction") << c.name;
+    EXPECT_NO_THROW(box->waitForCompaction()) << c.name;
+    box->put(0, Value("again"));
+    live["0"] = "again";
+    EXPECT_NO_THROW(box->compact()) << c.name;
+    EXPECT_EQ(frameEnds(readBytes(f.boxPath("failing"))).size(), box->length()) << c.name;
+    box->close();
+    auto reopened = f.store->openBox<Value>("failing");
+    std::map<std::string, std::string> again;
+    for (const auto& key : reopened->keys())
+      again[keyToString(key)] = toString(*reopened->get(key));
+    EXPECT_EQ(again, live) << c.name;
     reopened->close();
   }
 }

@@ -12,11 +12,11 @@ struct IntCompare {
   int operator()(int a, int b) const { return a < b ? -1 : (a > b ? 1 : 0); }
 };
 
-using List = IndexableSkipList<int, int, IntCompare>;
+using IntSkipList = IndexableSkipList<int, int, IntCompare>;
 
 TEST(IndexableSkipList, AgreesWithAnOrderedMapAndKeepsSpansExact) {
   std::mt19937 random(7);
-  List list;
+  IntSkipList list;
   std::map<int, int> model;
   for (int step = 0; step < 20000; ++step) {
     int key = static_cast<int>(random() % 600);
@@ -57,9 +57,9 @@ TEST(IndexableSkipList, AgreesWithAnOrderedMapAndKeepsSpansExact) {
 }
 
 TEST(IndexableSkipList, HeightStaysWithinTwelveLevelsAndClearResets) {
-  List list;
+  IntSkipList list;
   for (int i = 0; i < 100000; ++i) list.insert(i, i);
-  EXPECT_LE(list.height(), List::maxLevels);
+  EXPECT_LE(list.height(), IntSkipList::maxLevels);
   EXPECT_GT(list.height(), 6);  // a level per four nodes: about 9 for 100,000
   EXPECT_TRUE(list.verify());
   for (int i = 0; i < 100000; i += 2) list.erase(i);

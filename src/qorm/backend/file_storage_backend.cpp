@@ -98,17 +98,19 @@ class RunCopier {
   std::size_t _outLength = 0;
 };
 
-// Sorts the (offset, length) pairs of the live frames, which come in key order. In a box whose
-// keys are written in ascending order (appended records, overwrites that sweep the keys) that is
-// a few ascending runs of offsets: they are merged instead of sorted from scratch.
-void sortByOffset(std::vector<std::pair<std::uint64_t, std::uint64_t>>& pairs) {
+// Sorts the live frames, which come in key order, by offset. In a box whose keys are written in
+// ascending order (appended records, overwrites that sweep the keys) that is a few ascending runs
+// of offsets: they are merged instead of sorted from scratch.
+template <class Placed>
+void sortByOffset(std::vector<Placed>& frames) {
   constexpr std::size_t kMergedRuns = 16;
+  const auto byOffset = [](const Placed& a, const Placed& b) { return a.offset < b.offset; };
   std::vector<std::size_t> runStarts{0};
-  for (std::size_t i = 1; i < pairs.size(); ++i) {
-    if (pairs[i].first < pairs[i - 1].first) {
+  for (std::size_t i = 1; i < frames.size(); ++i) {
+    if (frames[i].offset < frames[i - 1].offset) {
       runStarts.push_back(i);
       if (runStarts.size() > kMergedRuns) {
-        std::sort(pairs.begin(), pairs.end());
+        std::sort(frames.begin(), frames.end(), byOffset);
         return;
       }
     }
@@ -119,37 +121,14 @@ void sortByOffset(std::vector<std::pair<std::uint64_t, std::uint64_t>>& pairs) {
     for (std::size_t r = 0; r < runStarts.size(); r += 2) {
       merged.push_back(runStarts[r]);
       if (r + 1 == runStarts.size()) break;
-      const std::size_t end = r + 2 < runStarts.size() ? runStarts[r + 2] : pairs.size();
-      const auto base = pairs.begin();
+      const std::size_t end = r + 2 < runStarts.size() ? runStarts[r + 2] : frames.size();
+      const auto base = frames.begin();
       std::inplace_merge(base + static_cast<std::ptrdiff_t>(runStarts[r]),
                          base + static_cast<std::ptrdiff_t>(runStarts[r + 1]),
-                         base + static_cast<std::ptrdiff_t>(end));
+                         base + static_cast<std::ptrdiff_t>(end), byOffset);
     }
     runStarts.swap(merged);
   }
-}
-
-// The first position of the ascending `items` whose key is `key` or more, searched from `hint`
-// onwards by doubling steps when the key lies ahead (the common case), else from the start: a walk
-// over keys that mostly ascend costs about one step each.
-template <class Items, class KeyOf>
-std::size_t nextAtOrAfter(const Items& items, std::size_t hint, std::uint64_t key, KeyOf keyOf) {
-  const auto less = [&](const auto& item, std::uint64_t k) { return keyOf(item) < k; };
-  if (hint >= items.size() || (hint > 0 && keyOf(items[hint - 1]) >= key)) {
-    return static_cast<std::size_t>(std::lower_bound(items.begin(), items.end(), key, less) -
-                                    items.begin());
-  }
-  std::size_t low = hint;
-  std::size_t step = 1;
-  while (low + step < items.size() && keyOf(items[low + step]) < key) {
-    low += step;
-    step *= 2;
-  }
-  const std::size_t high = std::min(items.size(), low + step + 1);
-  return static_cast<std::size_t>(
-      std::lower_bound(items.begin() + static_cast<std::ptrdiff_t>(low),
-                       items.begin() + static_cast<std::ptrdiff_t>(high), key, less) -
-      items.begin());
 }
 
 const char* const kOffsetsMismatch =
@@ -268,39 +247,44 @@ void FileStorageBackend::writeFrames(const std::vector<FramePtr>& frames) {
     _writeOffset += static_cast<std::uint64_t>(*frame->length());
   }
   _writeHandle->setPosition(_writeOffset);
+  if (_background) {
+    // A running compaction moves these to the end of its copy; deletion frames are never live.
+    for (const auto& frame : frames) {
+      if (!frame->isDeleted()) _background->appended.push_back(frame);
+    }
+  }
 }
 
 std::string FileStorageBackend::compactionPath() const {
   return _boxPath.substr(0, _boxPath.size() - 5) + ".qormc";
 }
 
-// The live frames in file order, as plain (offset, length) pairs: cheap to sort and to walk.
-// Frames that lie back to back become one run; their new offsets are the running total.
+// The live frames in file order, with their (offset, length): cheap to sort and to walk. Frames
+// that lie back to back become one run; their new offsets are the running total.
 FileStorageBackend::CompactionPlan FileStorageBackend::planCompaction(
-    const std::vector<Frame*>& frames) const {
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> sorted;
-  sorted.reserve(frames.size());
-  for (const auto& frame : frames) {
-    if (frame->offset() == -1) continue;
-    if (!frame->length()) throw QormError(kOffsetsMismatch);
-    sorted.emplace_back(static_cast<std::uint64_t>(frame->offset()),
-                        static_cast<std::uint64_t>(*frame->length()));
-  }
-  sortByOffset(sorted);
+    const Keystore& keystore) const {
   CompactionPlan plan;
   plan.end = _writeOffset;
-  plan.oldOffsets.reserve(sorted.size());
-  std::uint64_t position = 0;
-  for (const auto& [offset, length] : sorted) {
-    // Live frames never overlap; offsets that do were never the file's.
-    if (offset < position) throw QormError(kOffsetsMismatch);
-    if (plan.runs.empty() || plan.runs.back().first + plan.runs.back().second != offset) {
-      plan.runs.emplace_back(offset, 0);
-    }
-    plan.runs.back().second += length;
-    plan.oldOffsets.push_back(offset);
-    position = offset + length;
+  plan.frames.reserve(keystore.length());
+  for (const auto& node : keystore.frames()) {
+    Frame* frame = node.value();
+    if (frame->offset() == -1) continue;
+    if (!frame->length()) throw QormError(kOffsetsMismatch);
+    plan.frames.push_back({static_cast<std::uint64_t>(frame->offset()),
+                           static_cast<std::uint64_t>(*frame->length()), FramePtr::share(frame)});
   }
+  sortByOffset(plan.frames);
+  std::uint64_t position = 0;
+  for (const auto& placed : plan.frames) {
+    // Live frames never overlap; offsets that do were never the file's.
+    if (placed.offset < position) throw QormError(kOffsetsMismatch);
+    if (plan.runs.empty() || plan.runs.back().first + plan.runs.back().second != placed.offset) {
+      plan.runs.emplace_back(placed.offset, 0);
+    }
+    plan.runs.back().second += placed.length;
+    position = placed.offset + placed.length;
+  }
+  if (position > plan.end) throw QormError(kOffsetsMismatch);
   return plan;
 }
 
@@ -316,11 +300,11 @@ CompactionBuffers& FileStorageBackend::buffers() {
   return *_buffers;
 }
 
-void FileStorageBackend::compact(const std::vector<Frame*>& frames) {
+void FileStorageBackend::compact(const Keystore& keystore) {
   if (_compactionScheduled) return;
   if (!_readHandle || !_writeHandle) throw QormError("The box file is not open.");
   _compactionScheduled = true;
-  auto plan = planCompaction(frames);
+  auto plan = planCompaction(keystore);
   auto out = _fs.open(compactionPath(), OpenMode::truncate);
   try {
     copyRuns(plan, *_readHandle, *out, buffers());
@@ -332,14 +316,15 @@ void FileStorageBackend::compact(const std::vector<Frame*>& frames) {
     throw;  // the next open of the box deletes the partial copy
   }
   out->close();
-  commitCompaction(plan, frames);
+  std::vector<FramePtr> appended;
+  commitCompaction(plan, appended);
 }
 
-void FileStorageBackend::startCompaction(const std::vector<Frame*>& frames) {
+void FileStorageBackend::startCompaction(const Keystore& keystore) {
   if (_compactionScheduled || _background) return;
   if (!_readHandle || !_writeHandle) throw QormError("The box file is not open.");
   auto background = std::make_unique<Background>();
-  background->plan = planCompaction(frames);
+  background->plan = planCompaction(keystore);
   // The worker reads through a handle of its own: the engine keeps appending through its handles.
   background->source = _fs.open(_boxPath, OpenMode::read);
   background->out = _fs.open(compactionPath(), OpenMode::truncate);
@@ -375,7 +360,7 @@ std::unique_ptr<FileStorageBackend::Background> FileStorageBackend::joinBackgrou
   return background;
 }
 
-void FileStorageBackend::finishCompaction(const std::vector<Frame*>& frames) {
+void FileStorageBackend::finishCompaction() {
   auto background = joinBackground();
   if (!background) return;
   closeQuietly(*background->source);
@@ -395,7 +380,7 @@ void FileStorageBackend::finishCompaction(const std::vector<Frame*>& frames) {
     throw;  // compaction stays off; the next open of the box deletes the partial copy
   }
   out.close();
-  commitCompaction(background->plan, frames);
+  commitCompaction(background->plan, background->appended);
 }
 
 void FileStorageBackend::abandonCompaction() {
@@ -411,44 +396,7 @@ void FileStorageBackend::abandonCompaction() {
   }
 }
 
-void FileStorageBackend::commitCompaction(const CompactionPlan& plan,
-                                          const std::vector<Frame*>& frames) {
-  // The new offsets are worked out before the rename, so that nothing can fail between the rename
-  // and moving the frames to the new file (a later compaction would copy the wrong bytes). A frame
-  // from before the copy moves to where its run went; one appended since, to the copied tail.
-  std::vector<std::int64_t> moved(frames.size(), -1);
-  std::uint64_t copied = 0;
-  for (const auto& run : plan.runs) copied += run.second;
-  {
-    // New offset of the i-th copied frame: the old one less the gaps before its run.
-    std::vector<std::uint64_t> runShift(plan.runs.size());
-    std::uint64_t total = 0;
-    for (std::size_t r = 0; r < plan.runs.size(); ++r) {
-      runShift[r] = plan.runs[r].first - total;
-      total += plan.runs[r].second;
-    }
-    std::size_t frameAt = 0;
-    std::size_t runAt = 0;
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-      const std::int64_t offset = frames[i]->offset();
-      if (offset == -1) continue;
-      const auto old = static_cast<std::uint64_t>(offset);
-      if (old >= plan.end) {
-        moved[i] = static_cast<std::int64_t>(copied + (old - plan.end));
-        continue;
-      }
-      // Frames in key order mostly come in ascending runs of offsets: each search starts where
-      // the last one ended.
-      frameAt = nextAtOrAfter(plan.oldOffsets, frameAt, old, [](std::uint64_t o) { return o; });
-      if (frameAt == plan.oldOffsets.size() || plan.oldOffsets[frameAt] != old) {
-        throw QormError(kOffsetsMismatch);
-      }
-      // The run holding the frame: the last that starts at or before it.
-      runAt = nextAtOrAfter(plan.runs, runAt, old + 1, [](const auto& r) { return r.first; });
-      moved[i] = static_cast<std::int64_t>(old - runShift[runAt - 1]);
-    }
-  }
-
+void FileStorageBackend::commitCompaction(CompactionPlan& plan, std::vector<FramePtr>& appended) {
   const auto target = compactionPath();
   _readHandle->close();
   _writeHandle->close();
@@ -466,8 +414,19 @@ void FileStorageBackend::commitCompaction(const CompactionPlan& plan,
     open();
     throw;
   }
-  for (std::size_t i = 0; i < frames.size(); ++i) {
-    if (moved[i] != -1) frames[i]->setOffset(moved[i]);
+  // Nothing between the rename and here can fail: the frames are found in the new file from now
+  // on, or a later compaction would copy the wrong bytes. The copied frames lie back to back in
+  // their former order, the ones appended since follow them as they followed the old copy.
+  std::uint64_t copied = 0;
+  for (auto& placed : plan.frames) {
+    placed.frame->setOffset(static_cast<std::int64_t>(copied));
+    copied += placed.length;
+    placed.frame.reset();
+  }
+  for (auto& frame : appended) {
+    frame->setOffset(static_cast<std::int64_t>(
+        copied + (static_cast<std::uint64_t>(frame->offset()) - plan.end)));
+    frame.reset();
   }
   _compactionScheduled = false;
   _directorySyncPending = true;

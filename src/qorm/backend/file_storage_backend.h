@@ -78,11 +78,11 @@ class FileStorageBackend : public StorageBackend {
   void initialize(const TypeRegistryImpl& registry, Keystore& keystore) override;
   void encodeFrames(const std::vector<FramePtr>& frames) override;
   void writeFrames(const std::vector<FramePtr>& frames) override;
-  void compact(const std::vector<Frame*>& frames) override;
-  void startCompaction(const std::vector<Frame*>& frames) override;
+  void compact(const Keystore& keystore) override;
+  void startCompaction(const Keystore& keystore) override;
   bool compactionRunning() const override { return _background != nullptr; }
   bool compactionCopied() const override;
-  void finishCompaction(const std::vector<Frame*>& frames) override;
+  void finishCompaction() override;
   void clear() override;
   void forceToDisk() override;
   void close() override;
@@ -92,13 +92,22 @@ class FileStorageBackend : public StorageBackend {
   bool holdsLock() const { return _lockHeld; }
 
  private:
+  // A live frame as the copy found it. The reference keeps the frame while the copy runs: one
+  // superseded meanwhile is moved to the new file too, harmlessly (its bytes are copied as well).
+  struct PlacedFrame {
+    std::uint64_t offset;
+    std::uint64_t length;
+    FramePtr frame;
+  };
   struct CompactionPlan {
     std::vector<std::pair<std::uint64_t, std::uint64_t>> runs;  // (offset, length), ascending
-    std::vector<std::uint64_t> oldOffsets;                      // of the copied frames, ascending
-    std::uint64_t end = 0;  // the write offset when the copy began
+    std::vector<PlacedFrame> frames;  // the copied frames, ascending by offset
+    std::uint64_t end = 0;            // the write offset when the copy began
   };
   struct Background {
     CompactionPlan plan;
+    // The value frames appended while the worker copies: they go to the end of the new file.
+    std::vector<FramePtr> appended;
     std::unique_ptr<File> source;
     std::unique_ptr<File> out;
     std::thread worker;
@@ -106,10 +115,10 @@ class FileStorageBackend : public StorageBackend {
     std::exception_ptr error;  // the worker's failure; read after the join
   };
 
-  CompactionPlan planCompaction(const std::vector<Frame*>& frames) const;
+  CompactionPlan planCompaction(const Keystore& keystore) const;
   static void copyRuns(const CompactionPlan& plan, File& from, File& to,
                        CompactionBuffers& buffers);
-  void commitCompaction(const CompactionPlan& plan, const std::vector<Frame*>& frames);
+  void commitCompaction(CompactionPlan& plan, std::vector<FramePtr>& appended);
   std::unique_ptr<Background> joinBackground();
   void abandonCompaction();
   CompactionBuffers& buffers();

@@ -7,11 +7,11 @@
 //   batch (encoding it itself when encodeFrames was not called for it); on success every frame
 //   carries its file offset. On failure the file is as it was before the call and the frames'
 //   offsets are unchanged.
-// - compact rewrites the file with exactly the given live frames. startCompaction may do the same
-//   work in the background: compactionRunning says one was started and not finished,
-//   compactionCopied that finishCompaction will not wait; finishCompaction (given the live frames
-//   at that moment) completes it, throwing its failure. A backend without background work
-//   compacts at once.
+// - compact rewrites the file with exactly the keystore's live frames and moves their offsets into
+//   the new file. startCompaction may do the same work in the background: compactionRunning says
+//   one was started and not finished, compactionCopied that finishCompaction will not wait;
+//   finishCompaction completes it (the frames live when it started, and those appended since, move
+//   to the new file), throwing its failure. A backend without background work compacts at once.
 // - clear empties the file; forceToDisk forces the file's content and size to the disk; close
 //   releases everything the backend holds.
 #pragma once
@@ -36,11 +36,11 @@ class StorageBackend {
   virtual void encodeFrames(const std::vector<FramePtr>& frames) = 0;
   virtual void writeFrames(const std::vector<FramePtr>& frames) = 0;
   // The frames are the keystore's own; the backend moves their offsets into the new file.
-  virtual void compact(const std::vector<Frame*>& frames) = 0;
-  virtual void startCompaction(const std::vector<Frame*>& frames) { compact(frames); }
+  virtual void compact(const Keystore& keystore) = 0;
+  virtual void startCompaction(const Keystore& keystore) { compact(keystore); }
   virtual bool compactionRunning() const { return false; }
   virtual bool compactionCopied() const { return false; }
-  virtual void finishCompaction(const std::vector<Frame*>& /*frames*/) {}
+  virtual void finishCompaction() {}
   virtual void clear() = 0;
   virtual void forceToDisk() = 0;
   virtual void close() = 0;

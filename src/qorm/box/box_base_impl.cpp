@@ -155,20 +155,27 @@ void BoxBaseImpl::writeFrames(std::vector<FramePtr> frames) {
   }
   _writing = false;
   _keystore.commitTransaction();
-  performCompactionIfNeeded();
+  // The batch is in the file and committed, so the write has succeeded whatever the compaction
+  // does: a compaction that cannot start or finish is logged, the box file keeps every record,
+  // and a later write tries again (once enough is obsolete, or when the copy was renamed in vain).
+  try {
+    performCompactionIfNeeded();
+  } catch (const std::exception& error) {
+    Logger::i("Could not compact box " + _name + ": " + error.what());
+  }
 }
 
 void BoxBaseImpl::performCompactionIfNeeded() {
   if (_backend->compactionRunning()) {
     // Finished on this thread once the worker has copied; until then writes just append.
     if (!_backend->compactionCopied()) return;
-    _backend->finishCompaction(_keystore.liveFramePointers());
+    _backend->finishCompaction();
   }
   if (!defaultCompactionStrategy(static_cast<std::int64_t>(_keystore.length()),
                                  _keystore.deletedEntries())) {
     return;
   }
-  if (_backend->supportsCompaction()) _backend->startCompaction(_keystore.liveFramePointers());
+  if (_backend->supportsCompaction()) _backend->startCompaction(_keystore);
   // The frames superseded from here on are copied too, and counted again.
   _keystore.resetDeletedEntries();
 }
@@ -176,7 +183,7 @@ void BoxBaseImpl::performCompactionIfNeeded() {
 void BoxBaseImpl::waitForCompaction() {
   DeferredQueue::OperationScope scope;
   checkOpen();
-  if (_backend->compactionRunning()) _backend->finishCompaction(_keystore.liveFramePointers());
+  if (_backend->compactionRunning()) _backend->finishCompaction();
 }
 
 std::size_t BoxBaseImpl::clear() {
@@ -193,9 +200,9 @@ std::size_t BoxBaseImpl::clear() {
 void BoxBaseImpl::compact() {
   DeferredQueue::OperationScope scope;
   checkOpen();
-  if (_backend->compactionRunning()) _backend->finishCompaction(_keystore.liveFramePointers());
+  if (_backend->compactionRunning()) _backend->finishCompaction();
   if (_backend->supportsCompaction() && _keystore.deletedEntries() != 0) {
-    _backend->compact(_keystore.liveFramePointers());
+    _backend->compact(_keystore);
   }
   _keystore.resetDeletedEntries();
 }
@@ -207,7 +214,7 @@ void BoxBaseImpl::close() {
   if (_backend->compactionRunning()) {
     // The old file holds everything whether this works or not: a failure only costs the space.
     try {
-      _backend->finishCompaction(_keystore.liveFramePointers());
+      _backend->finishCompaction();
     } catch (const std::exception& error) {
       Logger::i(std::string("Could not compact box ") + _name + ": " + error.what());
     }

@@ -14,9 +14,10 @@
 //   thrown).
 // - After each successful write the box starts compacting its file when more than 60 value frames
 //   are obsolete and they are more than 15 % of the live entries (both strict). The copy runs on
-//   the backend's worker while writes go on; the first write after the copy is done finishes it
-//   (a failure then reaches that write's caller, whose frames are written), as do compact,
-//   waitForCompaction and close (which logs a failure). Writes never wait for it.
+//   the backend's worker while writes go on; the first write after the copy is done finishes it,
+//   as do compact, waitForCompaction and close. Writes never wait for it, and a write never fails
+//   for it: a compaction that cannot start or finish on a write's path (or at close) is logged,
+//   and the file keeps every record; compact and waitForCompaction throw the failure.
 // - Every operation but close, initialize and getFrames fails with QormError "The box is closed."
 //   once the box is closed; close twice does nothing.
 // - Change events are delivered after the operation returns (DeferredQueue).

@@ -233,13 +233,6 @@ std::vector<Key> Keystore::getKeys() const {
   return keys;
 }
 
-std::vector<Frame*> Keystore::liveFramePointers() const {
-  std::vector<Frame*> frames;
-  frames.reserve(_index.length());
-  for (const auto& node : _index) frames.push_back(node.value());
-  return frames;
-}
-
 std::vector<FramePtr> Keystore::liveFrames() const {
   std::vector<FramePtr> frames;
   frames.reserve(_index.length());

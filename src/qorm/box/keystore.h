@@ -118,9 +118,6 @@ class Keystore : public FrameInserter {
   const Index& frames() const { return _index; }
   std::vector<Key> getKeys() const;
   std::vector<FramePtr> liveFrames() const;
-  // The same frames without shared ownership, for a caller that uses them while the index holds
-  // them (a compaction).
-  std::vector<Frame*> liveFramePointers() const;
 
   ChangeNotifier& notifier() { return _notifier; }
   Subscription watch(std::function<void(const BoxEvent&)> onEvent,
