@@ -143,8 +143,8 @@ TEST(Box, CompactsOnlyAboveSixtyObsoleteFramesAndFifteenPercent) {
 // during the copy must be in the new file at the offsets the frames are given (a later compaction
 // copies from them), and a clear or a close in the middle must lose nothing it should keep.
 TEST(Box, WritesDuringABackgroundCompactionAreKept) {
-  enum class End { waited, byClear, byClose, copyFails };
-  for (const auto end : {End::waited, End::byClear, End::byClose, End::copyFails}) {
+  enum class End { waited, byClear, byClose, copyFails, caughtUp };
+  for (const auto end : {End::waited, End::byClear, End::byClose, End::copyFails, End::caughtUp}) {
     const int name = static_cast<int>(end);
     FaultInjectingFileSystem fs(FileSystem::standard());
     StoreFixture f(fs);
@@ -154,13 +154,15 @@ TEST(Box, WritesDuringABackgroundCompactionAreKept) {
     box->putAllValues(all);
     for (int i = 0; i < 60; ++i) box->put(i, Value(-i));
     // The worker waits until the writes below are done: before forcing its copy, or before
-    // writing it when forcing it is to fail.
+    // writing it (when forcing it is to fail, and to have it catch up).
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     auto hold = [released] { released.wait(); };
     if (end == End::copyFails) {
       fs.beforeNext(Op::write, ".qormc", hold);
       fs.failNext(Op::sync, ".qormc");
+    } else if (end == End::caughtUp) {
+      fs.beforeNext(Op::write, ".qormc", hold);
     } else {
       fs.beforeNext(Op::sync, ".qormc", hold);
     }
@@ -175,6 +177,7 @@ TEST(Box, WritesDuringABackgroundCompactionAreKept) {
     for (const auto& key : box->keys()) live[keyToString(key)] = toString(*box->get(key));
     switch (end) {
       case End::waited:
+      case End::caughtUp:
         box->waitForCompaction();
         EXPECT_LT(readBytes(f.boxPath("background")).size(), sizeBefore);
         // A second compaction copies from the offsets the first one gave.

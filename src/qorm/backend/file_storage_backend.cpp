@@ -98,19 +98,17 @@ class RunCopier {
   std::size_t _outLength = 0;
 };
 
-// Sorts the live frames, which come in key order, by offset. In a box whose keys are written in
-// ascending order (appended records, overwrites that sweep the keys) that is a few ascending runs
-// of offsets: they are merged instead of sorted from scratch.
-template <class Placed>
-void sortByOffset(std::vector<Placed>& frames) {
+// Sorts the (offset, length) pairs of the live frames, which come in key order. In a box whose
+// keys are written in ascending order (appended records, overwrites that sweep the keys) that is
+// a few ascending runs of offsets: they are merged instead of sorted from scratch.
+void sortByOffset(std::vector<std::pair<std::uint64_t, std::uint64_t>>& pairs) {
   constexpr std::size_t kMergedRuns = 16;
-  const auto byOffset = [](const Placed& a, const Placed& b) { return a.offset < b.offset; };
   std::vector<std::size_t> runStarts{0};
-  for (std::size_t i = 1; i < frames.size(); ++i) {
-    if (frames[i].offset < frames[i - 1].offset) {
+  for (std::size_t i = 1; i < pairs.size(); ++i) {
+    if (pairs[i].first < pairs[i - 1].first) {
       runStarts.push_back(i);
       if (runStarts.size() > kMergedRuns) {
-        std::sort(frames.begin(), frames.end(), byOffset);
+        std::sort(pairs.begin(), pairs.end());
         return;
       }
     }
@@ -121,15 +119,19 @@ void sortByOffset(std::vector<Placed>& frames) {
     for (std::size_t r = 0; r < runStarts.size(); r += 2) {
       merged.push_back(runStarts[r]);
       if (r + 1 == runStarts.size()) break;
-      const std::size_t end = r + 2 < runStarts.size() ? runStarts[r + 2] : frames.size();
-      const auto base = frames.begin();
+      const std::size_t end = r + 2 < runStarts.size() ? runStarts[r + 2] : pairs.size();
+      const auto base = pairs.begin();
       std::inplace_merge(base + static_cast<std::ptrdiff_t>(runStarts[r]),
                          base + static_cast<std::ptrdiff_t>(runStarts[r + 1]),
-                         base + static_cast<std::ptrdiff_t>(end), byOffset);
+                         base + static_cast<std::ptrdiff_t>(end));
     }
     runStarts.swap(merged);
   }
 }
+
+// The worker copies what the box appended during its copy as well, in at most this many rounds:
+// the rest is left to the finish.
+constexpr int kCatchUpRounds = 4;
 
 const char* const kOffsetsMismatch =
     "Could not compact box: the frame offsets do not match the file.";
@@ -247,42 +249,39 @@ void FileStorageBackend::writeFrames(const std::vector<FramePtr>& frames) {
     _writeOffset += static_cast<std::uint64_t>(*frame->length());
   }
   _writeHandle->setPosition(_writeOffset);
-  if (_background) {
-    // A running compaction moves these to the end of its copy; deletion frames are never live.
-    for (const auto& frame : frames) {
-      if (!frame->isDeleted()) _background->appended.push_back(frame);
-    }
-  }
+  // A running compaction's worker may copy these too, now that they are in the file.
+  if (_background) _background->published.store(_writeOffset, std::memory_order_release);
 }
 
 std::string FileStorageBackend::compactionPath() const {
   return _boxPath.substr(0, _boxPath.size() - 5) + ".qormc";
 }
 
-// The live frames in file order, with their (offset, length): cheap to sort and to walk. Frames
-// that lie back to back become one run; their new offsets are the running total.
-FileStorageBackend::CompactionPlan FileStorageBackend::planCompaction(
-    const Keystore& keystore) const {
-  CompactionPlan plan;
-  plan.end = _writeOffset;
-  plan.frames.reserve(keystore.length());
+// The live frames in file order, as plain (offset, length) pairs: cheap to sort and to walk.
+// Frames that lie back to back become one run.
+FileStorageBackend::CompactionPlan FileStorageBackend::planCompaction(const Keystore& keystore) {
+  auto& placed = _placed;
+  placed.clear();
+  placed.reserve(keystore.length());
   for (const auto& node : keystore.frames()) {
-    Frame* frame = node.value();
+    const Frame* frame = node.value();
     if (frame->offset() == -1) continue;
     if (!frame->length()) throw QormError(kOffsetsMismatch);
-    plan.frames.push_back({static_cast<std::uint64_t>(frame->offset()),
-                           static_cast<std::uint64_t>(*frame->length()), FramePtr::share(frame)});
+    placed.emplace_back(static_cast<std::uint64_t>(frame->offset()),
+                        static_cast<std::uint64_t>(*frame->length()));
   }
-  sortByOffset(plan.frames);
+  sortByOffset(placed);
+  CompactionPlan plan;
+  plan.end = _writeOffset;
   std::uint64_t position = 0;
-  for (const auto& placed : plan.frames) {
+  for (const auto& [offset, length] : placed) {
     // Live frames never overlap; offsets that do were never the file's.
-    if (placed.offset < position) throw QormError(kOffsetsMismatch);
-    if (plan.runs.empty() || plan.runs.back().first + plan.runs.back().second != placed.offset) {
-      plan.runs.emplace_back(placed.offset, 0);
+    if (offset < position) throw QormError(kOffsetsMismatch);
+    if (plan.runs.empty() || plan.runs.back().first + plan.runs.back().second != offset) {
+      plan.runs.emplace_back(offset, 0);
     }
-    plan.runs.back().second += placed.length;
-    position = placed.offset + placed.length;
+    plan.runs.back().second += length;
+    position = offset + length;
   }
   if (position > plan.end) throw QormError(kOffsetsMismatch);
   return plan;
@@ -316,8 +315,7 @@ void FileStorageBackend::compact(const Keystore& keystore) {
     throw;  // the next open of the box deletes the partial copy
   }
   out->close();
-  std::vector<FramePtr> appended;
-  commitCompaction(plan, appended);
+  commitCompaction(plan, keystore);
 }
 
 void FileStorageBackend::startCompaction(const Keystore& keystore) {
@@ -325,6 +323,7 @@ void FileStorageBackend::startCompaction(const Keystore& keystore) {
   if (!_readHandle || !_writeHandle) throw QormError("The box file is not open.");
   auto background = std::make_unique<Background>();
   background->plan = planCompaction(keystore);
+  background->published.store(_writeOffset, std::memory_order_relaxed);
   // The worker reads through a handle of its own: the engine keeps appending through its handles.
   background->source = _fs.open(_boxPath, OpenMode::read);
   background->out = _fs.open(compactionPath(), OpenMode::truncate);
@@ -335,6 +334,17 @@ void FileStorageBackend::startCompaction(const Keystore& keystore) {
     background->worker = std::thread([b, held] {
       try {
         copyRuns(b->plan, *b->source, *b->out, *held);
+        // The frames appended meanwhile lie behind the copied ones in both files.
+        std::uint64_t at = b->plan.end;
+        for (int round = 0; round < kCatchUpRounds; ++round) {
+          const std::uint64_t to = b->published.load(std::memory_order_acquire);
+          if (to <= at) break;
+          RunCopier copier(*b->source, *b->out, *held, to);
+          copier.copy(at, to - at);
+          copier.finish();
+          at = to;
+        }
+        b->copiedTo = at;
         // The part copied here is forced before the rename (see finishCompaction for the tail).
         b->out->sync();
       } catch (const std::exception&) {
@@ -360,7 +370,7 @@ std::unique_ptr<FileStorageBackend::Background> FileStorageBackend::joinBackgrou
   return background;
 }
 
-void FileStorageBackend::finishCompaction() {
+void FileStorageBackend::finishCompaction(const Keystore& keystore) {
   auto background = joinBackground();
   if (!background) return;
   closeQuietly(*background->source);
@@ -370,9 +380,10 @@ void FileStorageBackend::finishCompaction() {
     // The frames appended while the worker copied: not forced before the rename, since appends
     // are plain writes anyway; everything the old file held when the copy began was forced.
     if (!_readHandle || !_writeHandle) throw QormError("The box file is not open.");
-    if (_writeOffset > background->plan.end) {
+    const std::uint64_t from = background->copiedTo;
+    if (_writeOffset > from) {
       RunCopier copier(*_readHandle, out, buffers(), _writeOffset);
-      copier.copy(background->plan.end, _writeOffset - background->plan.end);
+      copier.copy(from, _writeOffset - from);
       copier.finish();
     }
   } catch (const std::exception&) {
@@ -380,7 +391,7 @@ void FileStorageBackend::finishCompaction() {
     throw;  // compaction stays off; the next open of the box deletes the partial copy
   }
   out.close();
-  commitCompaction(background->plan, background->appended);
+  commitCompaction(background->plan, keystore);
 }
 
 void FileStorageBackend::abandonCompaction() {
@@ -396,7 +407,50 @@ void FileStorageBackend::abandonCompaction() {
   }
 }
 
-void FileStorageBackend::commitCompaction(CompactionPlan& plan, std::vector<FramePtr>& appended) {
+void FileStorageBackend::commitCompaction(const CompactionPlan& plan, const Keystore& keystore) {
+  // The new offsets are worked out before the rename, so that nothing can fail between the rename
+  // and moving the frames to the new file (a later compaction would copy the wrong bytes). A frame
+  // from before the copy moves to where its run went; one appended since, behind the copied runs.
+  std::uint64_t copied = 0;
+  for (const auto& run : plan.runs) copied += run.second;
+  auto& moved = _moved;
+  moved.clear();
+  moved.reserve(keystore.length());
+  {
+    // The run of an offset: frames in key order mostly come in ascending runs of offsets, so the
+    // last run found is tried first.
+    std::vector<std::uint64_t> runShift(plan.runs.size());
+    std::uint64_t total = 0;
+    for (std::size_t r = 0; r < plan.runs.size(); ++r) {
+      runShift[r] = plan.runs[r].first - total;
+      total += plan.runs[r].second;
+    }
+    std::size_t r = 0;
+    for (const auto& node : keystore.frames()) {
+      Frame* frame = node.value();
+      if (frame->offset() == -1) continue;
+      const auto old = static_cast<std::uint64_t>(frame->offset());
+      const std::uint64_t length =
+          frame->length() ? static_cast<std::uint64_t>(*frame->length()) : 0;
+      if (old >= plan.end) {
+        moved.emplace_back(frame, static_cast<std::int64_t>(copied + (old - plan.end)));
+        continue;
+      }
+      const auto& runs = plan.runs;
+      if (r >= runs.size() || old < runs[r].first ||
+          (r + 1 < runs.size() && old >= runs[r + 1].first)) {
+        const auto after =
+            std::upper_bound(runs.begin(), runs.end(), old,
+                             [](std::uint64_t o, const auto& run) { return o < run.first; });
+        if (after == runs.begin()) throw QormError(kOffsetsMismatch);
+        r = static_cast<std::size_t>(after - runs.begin()) - 1;
+      }
+      // Only a frame the copy holds whole can be found in the new file.
+      if (old + length > runs[r].first + runs[r].second) throw QormError(kOffsetsMismatch);
+      moved.emplace_back(frame, static_cast<std::int64_t>(old - runShift[r]));
+    }
+  }
+
   const auto target = compactionPath();
   _readHandle->close();
   _writeHandle->close();
@@ -414,20 +468,8 @@ void FileStorageBackend::commitCompaction(CompactionPlan& plan, std::vector<Fram
     open();
     throw;
   }
-  // Nothing between the rename and here can fail: the frames are found in the new file from now
-  // on, or a later compaction would copy the wrong bytes. The copied frames lie back to back in
-  // their former order, the ones appended since follow them as they followed the old copy.
-  std::uint64_t copied = 0;
-  for (auto& placed : plan.frames) {
-    placed.frame->setOffset(static_cast<std::int64_t>(copied));
-    copied += placed.length;
-    placed.frame.reset();
-  }
-  for (auto& frame : appended) {
-    frame->setOffset(static_cast<std::int64_t>(
-        copied + (static_cast<std::uint64_t>(frame->offset()) - plan.end)));
-    frame.reset();
-  }
+  for (const auto& [frame, offset] : moved) frame->setOffset(offset);
+  moved.clear();
   _compactionScheduled = false;
   _directorySyncPending = true;
   open();

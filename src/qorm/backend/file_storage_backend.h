@@ -25,11 +25,12 @@
 //   leaves the box file untouched, and compaction of this backend stays off until the box is
 //   reopened ("Could not compact box: Unexpected EOF." when the file ends before a live frame).
 // - startCompaction does the same copy on a worker thread while the box keeps appending: the
-//   worker copies the live frames of the file as it was at the start and forces them to the disk;
-//   finishCompaction (on the box's thread, once compactionCopied says the worker is done, or
-//   waiting for it) copies the frames appended since, renames and moves the offsets. Those
-//   appended frames are not forced before the rename: they are plain appends, as durable as they
-//   were in the old file. A clear or a close abandons a running compaction (the copy is deleted).
+//   worker copies the live frames of the file as it was at the start, then the frames appended
+//   meanwhile, and forces them to the disk; finishCompaction (on the box's thread, once
+//   compactionCopied says the worker is done, or waiting for it) copies the frames appended since,
+//   renames and moves the offsets of the live frames (one walk over them). Those last appended
+//   frames are not forced before the rename: they are plain appends, as durable as they were in
+//   the old file. A clear or a close abandons a running compaction (the copy is deleted).
 // - Durability: appends (puts and deletes) are plain writes: they survive a crash of the process,
 //   not a power cut. Forced to the disk are: clear (through forceToDisk, with the directory of a
 //   compaction before it, so that cleared records cannot come back), the compaction file before
@@ -82,7 +83,7 @@ class FileStorageBackend : public StorageBackend {
   void startCompaction(const Keystore& keystore) override;
   bool compactionRunning() const override { return _background != nullptr; }
   bool compactionCopied() const override;
-  void finishCompaction() override;
+  void finishCompaction(const Keystore& keystore) override;
   void clear() override;
   void forceToDisk() override;
   void close() override;
@@ -92,33 +93,27 @@ class FileStorageBackend : public StorageBackend {
   bool holdsLock() const { return _lockHeld; }
 
  private:
-  // A live frame as the copy found it. The reference keeps the frame while the copy runs: one
-  // superseded meanwhile is moved to the new file too, harmlessly (its bytes are copied as well).
-  struct PlacedFrame {
-    std::uint64_t offset;
-    std::uint64_t length;
-    FramePtr frame;
-  };
   struct CompactionPlan {
     std::vector<std::pair<std::uint64_t, std::uint64_t>> runs;  // (offset, length), ascending
-    std::vector<PlacedFrame> frames;  // the copied frames, ascending by offset
-    std::uint64_t end = 0;            // the write offset when the copy began
+    std::uint64_t end = 0;  // the write offset when the copy began
   };
   struct Background {
     CompactionPlan plan;
-    // The value frames appended while the worker copies: they go to the end of the new file.
-    std::vector<FramePtr> appended;
     std::unique_ptr<File> source;
     std::unique_ptr<File> out;
     std::thread worker;
+    // The write offset as the box's thread last published it: the worker copies the frames
+    // appended meanwhile as well, so that little is left for the finish on the box's thread.
+    std::atomic<std::uint64_t> published = 0;
+    std::uint64_t copiedTo = 0;  // the old file's bytes from plan.end to here are copied too
     std::atomic<bool> copied = false;
     std::exception_ptr error;  // the worker's failure; read after the join
   };
 
-  CompactionPlan planCompaction(const Keystore& keystore) const;
+  CompactionPlan planCompaction(const Keystore& keystore);
   static void copyRuns(const CompactionPlan& plan, File& from, File& to,
                        CompactionBuffers& buffers);
-  void commitCompaction(CompactionPlan& plan, std::vector<FramePtr>& appended);
+  void commitCompaction(const CompactionPlan& plan, const Keystore& keystore);
   std::unique_ptr<Background> joinBackground();
   void abandonCompaction();
   CompactionBuffers& buffers();
@@ -139,6 +134,9 @@ class FileStorageBackend : public StorageBackend {
   const TypeRegistryImpl* _registry = nullptr;
   bool _compactionScheduled = false;
   std::unique_ptr<CompactionBuffers> _buffers;
+  // Kept from one compaction to the next: the live frames' (offset, length), and their new offsets.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> _placed;
+  std::vector<std::pair<Frame*, std::int64_t>> _moved;
   std::unique_ptr<Background> _background;  // a compaction copying on its worker
   bool _lockHeld = false;
   // A failed write whose bytes could not be cut off yet.

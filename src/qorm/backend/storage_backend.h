@@ -10,8 +10,9 @@
 // - compact rewrites the file with exactly the keystore's live frames and moves their offsets into
 //   the new file. startCompaction may do the same work in the background: compactionRunning says
 //   one was started and not finished, compactionCopied that finishCompaction will not wait;
-//   finishCompaction completes it (the frames live when it started, and those appended since, move
-//   to the new file), throwing its failure. A backend without background work compacts at once.
+//   finishCompaction completes it, moving the keystore's live frames (those appended since the
+//   start too) into the new file, and throws its failure. A backend without background work
+//   compacts at once.
 // - clear empties the file; forceToDisk forces the file's content and size to the disk; close
 //   releases everything the backend holds.
 #pragma once
@@ -40,7 +41,7 @@ class StorageBackend {
   virtual void startCompaction(const Keystore& keystore) { compact(keystore); }
   virtual bool compactionRunning() const { return false; }
   virtual bool compactionCopied() const { return false; }
-  virtual void finishCompaction() {}
+  virtual void finishCompaction(const Keystore& /*keystore*/) {}
   virtual void clear() = 0;
   virtual void forceToDisk() = 0;
   virtual void close() = 0;

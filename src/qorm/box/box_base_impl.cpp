@@ -74,6 +74,13 @@ void BoxBaseImpl::putAllValues(const std::vector<std::pair<Key, Value>>& entries
   writeFrames(std::move(frames));
 }
 
+void BoxBaseImpl::putAllValues(std::vector<std::pair<Key, Value>>&& entries) {
+  std::vector<FramePtr> frames;
+  frames.reserve(entries.size());
+  for (auto& [key, value] : entries) frames.push_back(makeFrame(key, std::move(value)));
+  writeFrames(std::move(frames));
+}
+
 std::int64_t BoxBaseImpl::addValue(Value value) {
   DeferredQueue::OperationScope scope;
   checkOpen();
@@ -169,7 +176,7 @@ void BoxBaseImpl::performCompactionIfNeeded() {
   if (_backend->compactionRunning()) {
     // Finished on this thread once the worker has copied; until then writes just append.
     if (!_backend->compactionCopied()) return;
-    _backend->finishCompaction();
+    _backend->finishCompaction(_keystore);
   }
   if (!defaultCompactionStrategy(static_cast<std::int64_t>(_keystore.length()),
                                  _keystore.deletedEntries())) {
@@ -183,7 +190,7 @@ void BoxBaseImpl::performCompactionIfNeeded() {
 void BoxBaseImpl::waitForCompaction() {
   DeferredQueue::OperationScope scope;
   checkOpen();
-  if (_backend->compactionRunning()) _backend->finishCompaction();
+  if (_backend->compactionRunning()) _backend->finishCompaction(_keystore);
 }
 
 std::size_t BoxBaseImpl::clear() {
@@ -200,7 +207,7 @@ std::size_t BoxBaseImpl::clear() {
 void BoxBaseImpl::compact() {
   DeferredQueue::OperationScope scope;
   checkOpen();
-  if (_backend->compactionRunning()) _backend->finishCompaction();
+  if (_backend->compactionRunning()) _backend->finishCompaction(_keystore);
   if (_backend->supportsCompaction() && _keystore.deletedEntries() != 0) {
     _backend->compact(_keystore);
   }
@@ -214,7 +221,7 @@ void BoxBaseImpl::close() {
   if (_backend->compactionRunning()) {
     // The old file holds everything whether this works or not: a failure only costs the space.
     try {
-      _backend->finishCompaction();
+      _backend->finishCompaction(_keystore);
     } catch (const std::exception& error) {
       Logger::i(std::string("Could not compact box ") + _name + ": " + error.what());
     }

@@ -200,6 +200,7 @@ class IndexableSkipList {
           unlink(found, update, rank);
           link(node, update, rank);
         }
+        keepFinger(update, rank);
         return _nodes.take(found);
       } else {
         std::optional<V> old(std::move(Nodes::value(found)));
@@ -209,6 +210,7 @@ class IndexableSkipList {
     }
     // Made before anything changes, so that a failed copy of the key leaves the list as it was.
     link(makeNode(key, std::move(value)), update, rank);
+    keepFinger(update, rank);
     ++_length;
     return std::nullopt;
   }
@@ -221,6 +223,7 @@ class IndexableSkipList {
     if (!node) return std::nullopt;
     unlink(node, update, rank);
     if (Nodes::levels(node) == _height && _height > 1 && !_head[_height - 1].next) --_height;
+    keepFinger(update, rank);
     --_length;
     return std::optional<V>(_nodes.take(node));
   }
@@ -249,6 +252,7 @@ class IndexableSkipList {
     for (auto& l : _head) l = Link{};
     for (auto& tail : _tail) tail = nullptr;
     for (auto& r : _tailRank) r = 0;
+    _fingerHeight = 0;
     _height = 1;
     _length = 0;
     _nodes.dropAll();
@@ -404,6 +408,7 @@ class IndexableSkipList {
   // successor whose span would grow, and no tail moves.
   void append(const K& key, V value) {
     Node* node = makeNode(key, std::move(value));
+    _fingerHeight = 0;
     const int top = Nodes::levels(node) - 1;
     if (top == _height) {
       _tail[top] = nullptr;  // the head
@@ -424,10 +429,19 @@ class IndexableSkipList {
 
   // Fills update with the last node before the key on every level in use (null for the head) and
   // rank with that node's position (the head is 0). Returns the key's node or null.
+  // A key beyond the finger (the last insert's or erase's predecessors) is searched from there on
+  // the levels where that is further on than the descent: overwrites that sweep the keys, and
+  // sorted batches, then mostly read nodes the last search has just read.
   Node* search(const K& key, Node** update, std::size_t* rank) {
     Node* cursor = nullptr;
     std::size_t position = 0;
+    const int fingered =
+        _fingerHeight > 0 && _finger[0] && compare(key, _finger[0]) > 0 ? _fingerHeight : 0;
     for (int level = _height - 1; level >= 0; --level) {
+      if (level < fingered && _fingerRank[level] > position) {
+        cursor = _finger[level];
+        position = _fingerRank[level];
+      }
       for (Node* next = linkOf(cursor, level).next; next && compare(key, next) > 0;
            next = linkOf(cursor, level).next) {
         position += Nodes::links(next)[level].span;
@@ -439,6 +453,14 @@ class IndexableSkipList {
     Node* next = linkOf(cursor, 0).next;
     if (next && compare(key, next) == 0) return next;
     return nullptr;
+  }
+
+  // Remembers the predecessors of the key just inserted or erased (they stay in the list, at the
+  // same positions, until the next insert or erase, which sets them anew).
+  void keepFinger(Node* const* update, const std::size_t* rank) {
+    _fingerHeight = _height;
+    std::copy(update, update + _height, _finger);
+    std::copy(rank, rank + _height, _fingerRank);
   }
 
   static std::uint64_t seed() {
@@ -473,6 +495,10 @@ class IndexableSkipList {
   int _height = 1;
   std::size_t _length = 0;
   std::uint64_t _random;
+  // The finger: levels in use (0: none), the predecessor on each (null: the head) and its position.
+  int _fingerHeight = 0;
+  Node* _finger[maxLevels] = {};
+  std::size_t _fingerRank[maxLevels] = {};
 };
 
 }  // namespace qorm
