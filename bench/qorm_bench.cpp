@@ -103,9 +103,8 @@ void QormPutBatch(benchmark::State& state) {
   const std::int64_t space = state.range(1);
   std::vector<std::pair<qorm::Key, qorm::Value>> batch(100);
   for (auto _ : state) {
-    // Built anew each time, as LevelDB's WriteBatch is below, and handed over to the box.
     for (auto& entry : batch) entry = {keyOf(i++, space), value};
-    q.box->putAllValues(std::move(batch));
+    q.box->putAllValues(batch);
   }
   state.SetItemsProcessed(state.iterations() * 100);
 }

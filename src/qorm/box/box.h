@@ -81,7 +81,7 @@ class Box : public BoxBaseImpl {
     std::vector<std::pair<Key, Value>> values;
     values.reserve(entries.size());
     for (auto& [key, value] : entries) values.emplace_back(key, Traits::toValue(std::move(value)));
-    putAllValues(std::move(values));
+    putAllValues(values);
   }
 
   // Stores the value under the next automatic key and returns the key.

@@ -74,13 +74,6 @@ void BoxBaseImpl::putAllValues(const std::vector<std::pair<Key, Value>>& entries
   writeFrames(std::move(frames));
 }
 
-void BoxBaseImpl::putAllValues(std::vector<std::pair<Key, Value>>&& entries) {
-  std::vector<FramePtr> frames;
-  frames.reserve(entries.size());
-  for (auto& [key, value] : entries) frames.push_back(makeFrame(key, std::move(value)));
-  writeFrames(std::move(frames));
-}
-
 std::int64_t BoxBaseImpl::addValue(Value value) {
   DeferredQueue::OperationScope scope;
   checkOpen();

@@ -93,8 +93,6 @@ class BoxBaseImpl : public InspectableBox, public std::enable_shared_from_this<B
 
   void putValue(const Key& key, Value value);
   void putAllValues(const std::vector<std::pair<Key, Value>>& entries);
-  // The same, taking the values over instead of copying them.
-  void putAllValues(std::vector<std::pair<Key, Value>>&& entries);
   std::int64_t addValue(Value value);
   void deleteKey(const Key& key);
   void deleteAll(const std::vector<Key>& keys);
