@@ -17,6 +17,8 @@
 #include "startup_probe.h"
 #include "utils/clock.h"
 #include "utils/spawn.h"
+#include "utils/startup_heap.h"
+#include "widgets/common/icons.h"
 
 namespace {
 
@@ -79,6 +81,7 @@ QCoro::Task<void> runApp(Running* running) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  prepareStartupHeap();
   pinLocalTimeZone();
   // The keyring's session takes longest of what the start-up waits for: it opens beside the
   // toolkit.
@@ -113,8 +116,12 @@ int main(int argc, char** argv) {
   });
   QTimer::singleShot(0, &app, [&running] { spawn(runApp(&running), QStringLiteral("zone")); });
   // Work that the first frame needs and the start-up does not, done beside it on another core: the
-  // font database (loaded when the first text is measured; its functions are thread-safe).
-  QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
+  // font database (loaded when the first text is measured; its functions are thread-safe) and the
+  // icon font with its list of names (loaded when the first icon is drawn).
+  QThreadPool::globalInstance()->start([] {
+    QFontDatabase::families();
+    loadMaterialIconFont();
+  });
   FreedesktopNotifier::connectAhead();
   const int code = app.exec();
   // Widgets must go before the QApplication, and before the registry and services they point into.

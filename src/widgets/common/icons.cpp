@@ -83,6 +83,8 @@ char32_t materialCodepoint(QStringView name) {
 
 bool hasMaterialIcon(QStringView name) { return materialCodepoint(name) != 0; }
 
+void loadMaterialIconFont() { materialIconFont(); }
+
 void paintMaterialIcon(QPainter& p, QStringView name, const QRectF& rect, const QColor& color) {
   const char32_t codepoint = materialCodepoint(name);
   if (codepoint == 0) return;

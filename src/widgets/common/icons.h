@@ -27,3 +27,8 @@ QIcon makeMaterialIcon(QStringView name, const QColor& color, int size = 24);
 
 // True when the font is installed and has a glyph for `name` (after the style-suffix fallback).
 bool hasMaterialIcon(QStringView name);
+
+// Loads the icon font and its list of names now; otherwise the first icon drawn does. Safe on any
+// thread, once the application object exists: a start-up runs it beside the first screen's build,
+// and a caller that needs the font meanwhile waits for it.
+void loadMaterialIconFont();
