@@ -12,6 +12,7 @@
 #include "platform/lifecycle/app_lifecycle.h"
 #include "platform/notifications/freedesktop_notifier.h"
 #include "platform/secure_store/keychain_secure_store.h"
+#include "services/auth/auth_service.h"
 #include "services/diagnostics/error_report_service.h"
 #include "services/storage/database_service.h"
 #include "startup_probe.h"
@@ -85,7 +86,7 @@ int main(int argc, char** argv) {
   pinLocalTimeZone();
   // The keyring's session takes longest of what the start-up waits for: it opens beside the
   // toolkit.
-  KeychainSecureStore::openSessionAhead();
+  KeychainSecureStore::openSessionAhead(AuthService::startupKeys());
   OrvikApplication app(argc, argv);
 
   // One instance per user: a later launch with a link hands the link over and ends.
