@@ -58,7 +58,8 @@ TEST(KeychainSecureStoreIntegration, ValuesReadAheadNeverHideAChange) {
   EXPECT_EQ(runTask(store.read(QStringLiteral("refresh_token"))), std::nullopt);
   // A later read asks the keyring again and still sees the stored value.
   EXPECT_EQ(runTask(store.read(QStringLiteral("access_token"))), QStringLiteral("a1 ✓"));
-  for (const char* key : {"access_token", "user_id"}) runTask(store.remove(QString::fromLatin1(key)));
+  for (const char* key : {"access_token", "user_id"})
+    runTask(store.remove(QString::fromLatin1(key)));
 }
 
 TEST(KeychainSecureStoreIntegration, StoresReadsAndDeletesThroughTheKeyring) {

@@ -108,8 +108,7 @@ QHash<QString, QString> lookUpAhead(QLibrary& library, void* backend, void* cont
   using Ready = void (*)(void* source, void* result, void* data);
   using SearchPaths = void (*)(void* service, const void* schema, void* attributes,
                                void* cancellable, Ready ready, void* data);
-  using GetSecrets = void* (*)(void* service, const char** paths, void* cancellable,
-                               void** error);
+  using GetSecrets = void* (*)(void* service, const char** paths, void* cancellable, void** error);
   using HashFunction = unsigned (*)(const void*);
   using EqualFunction = int (*)(const void*, const void*);
   using HashNew = void* (*)(HashFunction, EqualFunction);
@@ -121,8 +120,8 @@ QHash<QString, QString> lookUpAhead(QLibrary& library, void* backend, void* cont
   using GetText = const char* (*)(void* value);
   const auto serviceType = reinterpret_cast<GetType>(library.resolve("secret_service_get_type"));
   const auto isA = reinterpret_cast<IsA>(library.resolve("g_type_check_instance_is_a"));
-  const auto searchPaths = reinterpret_cast<SearchPaths>(
-      library.resolve("secret_service_search_for_dbus_paths"));
+  const auto searchPaths =
+      reinterpret_cast<SearchPaths>(library.resolve("secret_service_search_for_dbus_paths"));
   const auto searchFinish = reinterpret_cast<PathSearch::Finish>(
       library.resolve("secret_service_search_for_dbus_paths_finish"));
   const auto getSecrets = reinterpret_cast<GetSecrets>(
@@ -136,9 +135,9 @@ QHash<QString, QString> lookUpAhead(QLibrary& library, void* backend, void* cont
   const auto strvFree = reinterpret_cast<StrvFree>(library.resolve("g_strfreev"));
   const auto errorFree = reinterpret_cast<ErrorFree>(library.resolve("g_error_free"));
   const auto getText = reinterpret_cast<GetText>(library.resolve("secret_value_get_text"));
-  if (!serviceType || !isA || !searchPaths || !searchFinish || !getSecrets || !strHash || !strEqual || !hashNew ||
-      !hashInsert || !hashLookup || !hashUnref || !strvFree || !errorFree ||
-      !getText) {
+  if (!serviceType || !isA || !searchPaths || !searchFinish || !getSecrets || !strHash ||
+      !strEqual || !hashNew || !hashInsert || !hashLookup || !hashUnref || !strvFree ||
+      !errorFree || !getText) {
     return values;
   }
   // The back-end just opened, the one QtKeychain's calls use, with its session: asking for the

@@ -24,8 +24,8 @@ class KeychainSecureStore : public SecureStore {
   // reads four keys one after another before its first screen; there they cost the main thread
   // two or three round trips each). What was looked up answers only the first read of its key in
   // this process, and a write or removal of the key drops it; a key the lookup did not find (an
-  // absent key, a locked keyring, a binary entry, a failed call) is read as usual. Skipped where QtKeychain talks
-  // to KWallet rather than the Secret Service (a KDE session).
+  // absent key, a locked keyring, a binary entry, a failed call) is read as usual. Skipped where
+  // QtKeychain talks to KWallet rather than the Secret Service (a KDE session).
   static void openSessionAhead(const QStringList& readAheadKeys = {},
                                const QString& readAheadService = defaultService());
 
