@@ -12,11 +12,14 @@
 #include "platform/lifecycle/app_lifecycle.h"
 #include "platform/notifications/freedesktop_notifier.h"
 #include "platform/secure_store/keychain_secure_store.h"
+#include "services/auth/auth_service.h"
 #include "services/diagnostics/error_report_service.h"
 #include "services/storage/database_service.h"
 #include "startup_probe.h"
 #include "utils/clock.h"
 #include "utils/spawn.h"
+#include "utils/startup_heap.h"
+#include "widgets/common/icons.h"
 
 namespace {
 
@@ -79,10 +82,11 @@ QCoro::Task<void> runApp(Running* running) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  prepareStartupHeap();
   pinLocalTimeZone();
   // The keyring's session takes longest of what the start-up waits for: it opens beside the
   // toolkit.
-  KeychainSecureStore::openSessionAhead();
+  KeychainSecureStore::openSessionAhead(AuthService::startupKeys());
   OrvikApplication app(argc, argv);
 
   // One instance per user: a later launch with a link hands the link over and ends.
@@ -113,8 +117,12 @@ int main(int argc, char** argv) {
   });
   QTimer::singleShot(0, &app, [&running] { spawn(runApp(&running), QStringLiteral("zone")); });
   // Work that the first frame needs and the start-up does not, done beside it on another core: the
-  // font database (loaded when the first text is measured; its functions are thread-safe).
-  QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
+  // font database (loaded when the first text is measured; its functions are thread-safe) and the
+  // icon font with its list of names (loaded when the first icon is drawn).
+  QThreadPool::globalInstance()->start([] {
+    QFontDatabase::families();
+    loadMaterialIconFont();
+  });
   FreedesktopNotifier::connectAhead();
   const int code = app.exec();
   // Widgets must go before the QApplication, and before the registry and services they point into.

@@ -30,6 +30,38 @@ TEST(KeychainSecureStoreIntegration, WorksOverTheSessionOpenedAhead) {
   EXPECT_EQ(runTask(store.read(key)), std::nullopt);
 }
 
+// The start-up's entries fetched ahead answer the first reads; a value changed or removed since is
+// never answered from that fetch, and a key it did not return is read from the keyring.
+TEST(KeychainSecureStoreIntegration, ValuesReadAheadNeverHideAChange) {
+  if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "no D-Bus session";
+  const QString service =
+      QStringLiteral("orvik-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+  KeychainSecureStore store(service);
+  try {
+    runTask(store.write(QStringLiteral("access_token"), QStringLiteral("a1 ✓")),
+            std::chrono::seconds(20));
+  } catch (const SecureStoreError& error) {
+    GTEST_SKIP() << "no Secret Service answers: " << error.what();
+  }
+  runTask(store.write(QStringLiteral("user_id"), QStringLiteral("7")));
+  runTask(store.write(QStringLiteral("group_id"), QStringLiteral("3")));
+  KeychainSecureStore::openSessionAhead(
+      {QStringLiteral("access_token"), QStringLiteral("user_id"), QStringLiteral("group_id"),
+       QStringLiteral("refresh_token")},
+      service);
+
+  EXPECT_EQ(runTask(store.read(QStringLiteral("access_token"))), QStringLiteral("a1 ✓"));
+  runTask(store.write(QStringLiteral("user_id"), QStringLiteral("8")));
+  EXPECT_EQ(runTask(store.read(QStringLiteral("user_id"))), QStringLiteral("8"));
+  runTask(store.remove(QStringLiteral("group_id")));
+  EXPECT_EQ(runTask(store.read(QStringLiteral("group_id"))), std::nullopt);
+  EXPECT_EQ(runTask(store.read(QStringLiteral("refresh_token"))), std::nullopt);
+  // A later read asks the keyring again and still sees the stored value.
+  EXPECT_EQ(runTask(store.read(QStringLiteral("access_token"))), QStringLiteral("a1 ✓"));
+  for (const char* key : {"access_token", "user_id"})
+    runTask(store.remove(QString::fromLatin1(key)));
+}
+
 TEST(KeychainSecureStoreIntegration, StoresReadsAndDeletesThroughTheKeyring) {
   if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "no D-Bus session";
   // A service of its own, so nothing of a real user's keyring is touched.

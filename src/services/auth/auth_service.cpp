@@ -137,6 +137,11 @@ QCoro::Task<void> AuthService::_deleteSecureValue(QString key) {
   co_await SecureStorageQueue::run<void>(std::move(job));
 }
 
+QStringList AuthService::startupKeys() {
+  return {QLatin1String(kAccessToken), QLatin1String(kUserId), QLatin1String(kUserName),
+          QLatin1String(kGroupId)};
+}
+
 QCoro::Task<std::optional<QString>> AuthService::getAccessToken() {
   co_return co_await _readSecureValue(QString::fromLatin1(kAccessToken));
 }

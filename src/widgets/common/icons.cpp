@@ -1,13 +1,17 @@
 #include "widgets/common/icons.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
 #include <QHash>
+#include <QIconEngine>
 #include <QPainter>
 #include <QRawFont>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStyle>
+#include <QStyleOption>
 #include <QtDebug>
 #include <cmath>
 
@@ -83,6 +87,8 @@ char32_t materialCodepoint(QStringView name) {
 
 bool hasMaterialIcon(QStringView name) { return materialCodepoint(name) != 0; }
 
+void loadMaterialIconFont() { materialIconFont(); }
+
 void paintMaterialIcon(QPainter& p, QStringView name, const QRectF& rect, const QColor& color) {
   const char32_t codepoint = materialCodepoint(name);
   if (codepoint == 0) return;
@@ -106,13 +112,73 @@ QPixmap materialIconPixmap(QStringView name, int size, const QColor& color, qrea
   return pixmap;
 }
 
-QIcon makeMaterialIcon(QStringView name, const QColor& color, int size) {
-  QIcon icon;
-  QColor faded = color;
-  faded.setAlphaF(0.38);
-  for (const qreal dpr : {1.0, 2.0}) {
-    icon.addPixmap(materialIconPixmap(name, size, color, dpr), QIcon::Normal);
-    icon.addPixmap(materialIconPixmap(name, size, faded, dpr), QIcon::Disabled);
+namespace {
+
+// A button's icon drawn when it is first shown, at the size and device pixel ratio it is shown at
+// (a screen builds dozens of icons and shows few of them at once; most are never drawn disabled).
+// Never larger than the size it was made for, as a picture of that size would be; disabled, the
+// colour is faded; selected, the style tints it as it tints any icon.
+class MaterialIconEngine final : public QIconEngine {
+ public:
+  MaterialIconEngine(QString name, QColor color, int size)
+      : _name(std::move(name)), _color(std::move(color)), _size(qMax(1, size)) {}
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
+    const int side = qMin(rect.width(), rect.height());
+    const QRectF square(rect.x() + (rect.width() - side) / 2.0,
+                        rect.y() + (rect.height() - side) / 2.0, side, side);
+    paintMaterialIcon(*painter, _name, square, colorFor(mode));
   }
-  return icon;
+
+  QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+    const int side = qMin(_size, qMin(size.width(), size.height()));
+    return QSize(side, side);
+  }
+
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return scaledPixmap(size, mode, state, 1.0);
+  }
+
+  // `size` in device pixels.
+  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State, qreal scale) override {
+    const int limit = qMax(1, int(std::lround(_size * qMax(1.0, scale))));
+    const int side = qMax(0, qMin(limit, qMin(size.width(), size.height())));
+    if (side == 0) return {};
+    const quint64 key = (quint64(side) << 8) | quint64(mode);
+    if (const auto it = _drawn.constFind(key); it != _drawn.constEnd()) return *it;
+    QPixmap drawn = materialIconPixmap(_name, side, colorFor(mode));
+    if (mode == QIcon::Selected) {
+      if (const QStyle* style = QApplication::style()) {
+        QStyleOption option;
+        option.palette = QApplication::palette();
+        drawn = style->generatedIconPixmap(QIcon::Selected, drawn, &option);
+      }
+    }
+    _drawn.insert(key, drawn);
+    return drawn;
+  }
+
+  QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {QSize(_size, _size)}; }
+
+  QString key() const override { return QStringLiteral("orvik-material"); }
+  QIconEngine* clone() const override { return new MaterialIconEngine(_name, _color, _size); }
+
+ private:
+  QColor colorFor(QIcon::Mode mode) const {
+    if (mode != QIcon::Disabled) return _color;
+    QColor faded = _color;
+    faded.setAlphaF(0.38);
+    return faded;
+  }
+
+  QString _name;
+  QColor _color;
+  int _size;
+  QHash<quint64, QPixmap> _drawn;  // by side in device pixels and mode
+};
+
+}  // namespace
+
+QIcon makeMaterialIcon(QStringView name, const QColor& color, int size) {
+  return QIcon(new MaterialIconEngine(name.toString(), color, size));
 }

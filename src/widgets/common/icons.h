@@ -22,8 +22,14 @@ void paintMaterialIcon(QPainter& painter, QStringView name, const QRectF& rect,
 // The icon as a pixmap of `size` logical pixels at the device pixel ratio `dpr`; transparent where
 // the icon is unknown.
 QPixmap materialIconPixmap(QStringView name, int size, const QColor& color, qreal dpr = 1.0);
-// The icon for buttons: `color` when enabled, a faded form when disabled.
+// The icon for buttons: `color` when enabled, a faded form when disabled. Drawn when shown, at the
+// size shown, never larger than `size`.
 QIcon makeMaterialIcon(QStringView name, const QColor& color, int size = 24);
 
 // True when the font is installed and has a glyph for `name` (after the style-suffix fallback).
 bool hasMaterialIcon(QStringView name);
+
+// Loads the icon font and its list of names now; otherwise the first icon drawn does. Safe on any
+// thread, once the application object exists: a start-up runs it beside the first screen's build,
+// and a caller that needs the font meanwhile waits for it.
+void loadMaterialIconFont();

@@ -67,6 +67,37 @@ TEST(MaterialIcons, UnknownNamesDrawNothing) {
   EXPECT_EQ(inkOf(makeMaterialIcon(QStringLiteral("no_such_icon"), Qt::black).pixmap(24, 24)), 0);
 }
 
+// A button's icon is drawn at the size asked for, never above the size it was made for, in its
+// colour when enabled and faded when disabled.
+TEST(MaterialIcons, ButtonIconsDrawAtTheirSizeAndFadeWhenDisabled) {
+  const QIcon icon = makeMaterialIcon(QStringLiteral("add"), QColor(0x12, 0x34, 0x56), 24);
+  EXPECT_FALSE(icon.isNull());
+  EXPECT_EQ(icon.actualSize(QSize(16, 16)), QSize(16, 16));
+  EXPECT_EQ(icon.actualSize(QSize(48, 48)), QSize(24, 24));
+  EXPECT_EQ(icon.pixmap(QSize(16, 16)).size(), QSize(16, 16));
+  EXPECT_EQ(icon.pixmap(QSize(64, 40)).size(), QSize(24, 24));
+  // The same picture as the plain pixmap of that size.
+  EXPECT_EQ(icon.pixmap(QSize(24, 24)).toImage(),
+            materialIconPixmap(QStringLiteral("add"), 24, QColor(0x12, 0x34, 0x56)).toImage());
+  const QImage disabled =
+      icon.pixmap(QSize(24, 24), QIcon::Disabled).toImage().convertToFormat(QImage::Format_ARGB32);
+  int strongest = 0;
+  for (int y = 0; y < disabled.height(); ++y) {
+    for (int x = 0; x < disabled.width(); ++x)
+      strongest = qMax(strongest, qAlpha(disabled.pixel(x, y)));
+  }
+  EXPECT_GT(strongest, 0);
+  EXPECT_LE(strongest, 0.38 * 255 + 1);
+  // Painted straight into a larger rectangle, the glyph is centred and shows.
+  QPixmap canvas(40, 40);
+  canvas.fill(Qt::transparent);
+  {
+    QPainter p(&canvas);
+    icon.paint(&p, QRect(0, 0, 40, 40));
+  }
+  EXPECT_GT(inkOf(canvas), 24);
+}
+
 TEST(MaterialIcons, StyleSuffixesFallBackToThePlainIcon) {
   const QImage plain = materialIconPixmap(QStringLiteral("shield"), 24, Qt::black).toImage();
   for (const char* name : {"shield_outlined", "shield_rounded", "shield_sharp"}) {
