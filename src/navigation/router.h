@@ -49,8 +49,8 @@ struct RouteState {
 
 struct AppRoute {
   QString path;
-  std::function<QWidget*(const RouteState&)> builder;
-  QList<AppRoute> routes;
+  std::function<QWidget*(const RouteState&)> builder = {};
+  QList<AppRoute> routes = {};
 };
 
 class AppRouter : public QObject {

@@ -277,10 +277,10 @@ TEST_F(FeedModelTest, ClosedDuringAPageOrAReactionFetchNothingIsTouched) {
 // Taps answered by the test: each tap's answer is held until released (none: a failure).
 struct FeedTapScript {
   struct Tap {
-    bool removal;
+    bool removal = false;
     QString key;
     std::shared_ptr<ChangeNotifier> gate = std::make_shared<ChangeNotifier>();
-    std::optional<ReactionData> answer;
+    std::optional<ReactionData> answer = {};
   };
   QList<std::shared_ptr<Tap>> taps;
   void answer(int index, std::optional<ReactionData> data) {
