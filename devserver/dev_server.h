@@ -93,7 +93,7 @@ struct ScriptedAnswer {
   int status = 200;
   QByteArray body;
   QByteArray contentType = "application/json";
-  HeaderList headers;
+  HeaderList headers = {};
   bool withDate = true;  // false: an answer without the "Date" header
 };
 

@@ -3,9 +3,7 @@
 // screens/<feature>/<feature>_routes.cpp; this table joins them with the stand-ins of the screens
 // still to come (PlaceholderScreen, so far).
 
-#include <QProgressBar>
 #include <QUrl>
-#include <QVBoxLayout>
 #include <QVariantMap>
 
 #include "l10n/app_localizations.h"
@@ -37,6 +35,7 @@
 #include "screens/settings/settings_routes.h"
 #include "screens/sound_library/sound_library_routes.h"
 #include "screens/wish_box/wish_box_routes.h"
+#include "widgets/common/loading_page.h"
 
 namespace {
 
@@ -243,18 +242,8 @@ QList<AppRoute> homeRoutes() {
 namespace {
 // "/": only a centred busy indicator, shown until the redirect moves on.
 QWidget* busyPage() {
-  auto* page = new QWidget;
+  QWidget* page = makeLoadingPage();
   page->setObjectName(QStringLiteral("StartPage"));
-  auto* layout = new QVBoxLayout(page);
-  auto* progress = new QProgressBar(page);
-  progress->setRange(0, 0);
-  progress->setTextVisible(false);
-  progress->setFixedWidth(160);
-  progress->setAccessibleName(
-      AppLocalizations::pair(QStringLiteral("Načítání"), QStringLiteral("Loading")));
-  layout->addStretch();
-  layout->addWidget(progress, 0, Qt::AlignCenter);
-  layout->addStretch();
   return page;
 }
 }  // namespace

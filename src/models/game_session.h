@@ -9,7 +9,7 @@
 
 struct GameSession {
   qint64 id = 0;
-  QString status;
+  QString status = {};
 
   // "nId" (a number or a decimal text; 0 otherwise) and "sStatus" (empty when absent).
   static GameSession fromJson(const Json& object) {

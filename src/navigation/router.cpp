@@ -100,11 +100,21 @@ void AppRouter::refresh() {
     QTimer::singleShot(0, this, &AppRouter::refresh);
     return;
   }
-  const QString current = currentLocation();
+  // A page pushed past the router has no location of its own; read as "/", it would send a
+  // signed-in user home and close the pages in use. The rules judge the routed page below it.
+  const QString current = _routedLocation();
   bool failed = false;
   const std::optional<QString> target = _redirected(current, {}, _navigator->canPop(), failed);
   if (failed || !target || *target == current) return;
   go(*target);
+}
+
+QString AppRouter::_routedLocation() const {
+  const QList<AppNavigator::Page>& pages = _navigator->pages();
+  for (auto page = pages.crbegin(); page != pages.crend(); ++page) {
+    if (!page->location.isEmpty()) return page->location;
+  }
+  return currentLocation();
 }
 
 std::optional<QString> AppRouter::_redirected(const QString& location, const std::any& extra,

@@ -49,8 +49,8 @@ struct RouteState {
 
 struct AppRoute {
   QString path;
-  std::function<QWidget*(const RouteState&)> builder;
-  QList<AppRoute> routes;
+  std::function<QWidget*(const RouteState&)> builder = {};
+  QList<AppRoute> routes = {};
 };
 
 class AppRouter : public QObject {
@@ -88,6 +88,9 @@ class AppRouter : public QObject {
   struct Match;
   void _navigate(const QString& location, std::any extra, bool push);
   std::optional<QList<Match>> _match(const QString& path) const;
+  // The location of the top-most page the router built or pushed (pages pushed directly onto the
+  // navigator have none).
+  QString _routedLocation() const;
   std::optional<QString> _redirected(const QString& location, const std::any& extra, bool stacked,
                                      bool& failed) const;
 

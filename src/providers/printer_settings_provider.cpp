@@ -43,11 +43,14 @@ QCoro::Task<void> PrinterSettingsProvider::loadSettings() {
   const std::optional<qint64> port = co_await store->getInt(kLabelPortKey);
   if (!self) co_return;
 
-  _receiptAddress = address;
-  _labelType =
-      type == QStringLiteral("zebra") ? LabelPrinterType::zebra : LabelPrinterType::datamax;
-  _labelHost = host.value_or(QString());
-  _labelPort = port ? static_cast<int>(*port) : kDefaultLabelPort;
+  // What the user set meanwhile is newer than what the store held when it was read.
+  if (!_setBeforeLoad.receiptAddress) _receiptAddress = address;
+  if (!_setBeforeLoad.labelType) {
+    _labelType =
+        type == QStringLiteral("zebra") ? LabelPrinterType::zebra : LabelPrinterType::datamax;
+  }
+  if (!_setBeforeLoad.labelHost) _labelHost = host.value_or(QString());
+  if (!_setBeforeLoad.labelPort) _labelPort = port ? static_cast<int>(*port) : kDefaultLabelPort;
   notifyListeners();
 }
 
@@ -64,6 +67,7 @@ QCoro::Task<void> PrinterSettingsProvider::setReceiptPrinterAddress(
   std::shared_ptr<PreferenceStore> store = _store;
   if (address && address->isEmpty()) address.reset();
   _receiptAddress = address;
+  if (!_loaded) _setBeforeLoad.receiptAddress = true;
   if (address) {
     co_await store->setString(kReceiptAddressKey, *address);
   } else {
@@ -77,6 +81,7 @@ QCoro::Task<void> PrinterSettingsProvider::setLabelPrinterType(LabelPrinterType 
   QPointer self(this);
   std::shared_ptr<PreferenceStore> store = _store;
   _labelType = type;
+  if (!_loaded) _setBeforeLoad.labelType = true;
   co_await store->setString(kLabelTypeKey, labelTypeText(type));
   if (!self) co_return;
   notifyListeners();
@@ -86,6 +91,7 @@ QCoro::Task<void> PrinterSettingsProvider::setLabelPrinterHost(QString host) {
   QPointer self(this);
   std::shared_ptr<PreferenceStore> store = _store;
   _labelHost = host;
+  if (!_loaded) _setBeforeLoad.labelHost = true;
   co_await store->setString(kLabelHostKey, host);
   if (!self) co_return;
   notifyListeners();
@@ -95,6 +101,7 @@ QCoro::Task<void> PrinterSettingsProvider::setLabelPrinterPort(int port) {
   QPointer self(this);
   std::shared_ptr<PreferenceStore> store = _store;
   _labelPort = port;
+  if (!_loaded) _setBeforeLoad.labelPort = true;
   co_await store->setInt(kLabelPortKey, port);
   if (!self) co_return;
   notifyListeners();

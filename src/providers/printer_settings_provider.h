@@ -9,7 +9,8 @@
 // Datamax.
 //
 // Setters change the value in memory, wait for the store's write (a failure propagates, the value
-// stays changed) and then notify. No address (or an empty one) removes the stored key.
+// stays changed) and then notify. No address (or an empty one) removes the stored key. A value set
+// before the load has ended wins over the stored one the load read: the load leaves it alone.
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -62,4 +63,11 @@ class PrinterSettingsProvider : public ChangeNotifier {
   QString _labelHost;
   int _labelPort = kDefaultLabelPort;
   bool _loaded = false;
+  // Which values a setter changed while the load was still reading the store.
+  struct SetBeforeLoad {
+    bool receiptAddress = false;
+    bool labelType = false;
+    bool labelHost = false;
+    bool labelPort = false;
+  } _setBeforeLoad;
 };

@@ -19,6 +19,7 @@
 
 #include "navigation/router.h"
 #include "providers/printer_settings_provider.h"
+#include "providers/settings_provider.h"
 #include "screens/equipment/add_equipment_loan_screen.h"
 #include "screens/equipment/add_equipment_service_screen.h"
 #include "screens/equipment/equipment_form_page.h"
@@ -125,10 +126,16 @@ class EquipmentWalkTest : public ::testing::Test {
 };
 
 TEST_F(EquipmentWalkTest, FromTheGroupsToAnItemAndItsRecordsAndBack) {
+  // The dashboard's reading of the user's server settings answers only once the group is open:
+  // the settings it stores then must leave the pages in use alone.
+  server.holdAnswers(QStringLiteral("/data/me"));
   app.start();
   ASSERT_TRUE(runTask(app.context->authProvider()->login(QStringLiteral("skladnik"),
                                                          QStringLiteral("skladnik-heslo"))));
   ASSERT_TRUE(app.waitForLocation(QStringLiteral("/home"))) << app.location().toStdString();
+  // The dashboard has painted and asked for them.
+  ASSERT_TRUE(waitUntil(
+      [&] { return server.countRequests(QStringLiteral("GET"), QStringLiteral("/data/me")) > 0; }));
   // The label printer as the printer settings would set it.
   auto* printers = app.registry->read<PrinterSettingsProvider>();
   runTask(printers->ensureLoaded());
@@ -141,8 +148,6 @@ TEST_F(EquipmentWalkTest, FromTheGroupsToAnItemAndItsRecordsAndBack) {
   auto* groups = app.waitForPage<EquipmentGroupsScreen>();
   ASSERT_NE(groups, nullptr) << app.location().toStdString();
   ASSERT_TRUE(waitUntil([&] { return !groups->isLoading() && groups->groups().size() == 2; }));
-  // The session's start-up settles first (a late redirect would rebuild the stack).
-  QTest::qWait(300);
   ASSERT_EQ(app.topPage(), groups);
   ASSERT_TRUE(clickRow(groups->content()->view(), QString::fromUtf8("Táborový sklad")));
 
@@ -150,6 +155,16 @@ TEST_F(EquipmentWalkTest, FromTheGroupsToAnItemAndItsRecordsAndBack) {
   QPointer<EquipmentGroupDetailScreen> group = app.waitForPage<EquipmentGroupDetailScreen>();
   ASSERT_NE(group, nullptr);
   ASSERT_TRUE(waitUntil([&] { return group && !group->isLoading() && !group->items().isEmpty(); }));
+  {
+    QObject listener;
+    bool settingsStored = false;
+    QObject::connect(app.context->settingsProvider(), &ChangeNotifier::changed, &listener,
+                     [&settingsStored] { settingsStored = true; });
+    server.releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return settingsStored; }));
+  }
+  ASSERT_TRUE(group);
+  ASSERT_EQ(app.topPage(), group.data());
   QTest::keyClicks(group->searchField(), QStringLiteral("jurta"));
   auto* cards = group->findChild<QListView*>(QStringLiteral("equipmentItemCards"));
   ASSERT_NE(cards, nullptr);

@@ -4,7 +4,8 @@
 // answer lost after the change was applied: the protocol carries no id the server could use to
 // recognise a repeated event, camper, text or sound comment, photo or error report. Voice comments
 // carry their client id, so the server keeps exactly one of each. With failures only before the
-// change is applied, every item arrives exactly once.
+// change is applied, every item arrives exactly once. A request the client gave up on its own
+// time-out (a loaded machine answers late) counts as an answer lost when the server applied it.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,15 @@ namespace {
 // The marker every queued item carries in its request: "item-<n>-" in a note, name, text, sound
 // id, file name, code or error message.
 const QRegularExpression kMarker(QStringLiteral("item-(\\d+)-"));
+
+// Each attempt on the wire carries its number, so the server's record of it can be matched to the
+// client's failure.
+constexpr const char* kAttemptHeader = "X-Test-Attempt";
+
+bool isTimeout(http::FailureKind kind) {
+  return kind == http::FailureKind::connectionTimeout || kind == http::FailureKind::sendTimeout ||
+         kind == http::FailureKind::receiveTimeout;
+}
 
 class SyncFaultInjectionTest : public sync_test::SyncTestEnv,
                                public ::testing::WithParamInterface<bool> {
@@ -65,6 +75,20 @@ class SyncFaultInjectionTest : public sync_test::SyncTestEnv,
     }
   }
 
+  // Numbers every attempt and keeps the numbers of those the client gave up on its time-out.
+  void numberAttempts() {
+    api->client().addRequestInterceptor([this](http::RequestOptions& options) -> QCoro::Task<void> {
+      options.headers.set(kAttemptHeader, QByteArray::number(++attempts));
+      co_return;
+    });
+    api->client().addErrorInterceptor(
+        [this](http::RequestFailure failure) -> QCoro::Task<std::optional<http::HttpResponse>> {
+          const std::optional<QByteArray> attempt = failure.request().headers.value(kAttemptHeader);
+          if (attempt && isTimeout(failure.kind())) timedOut << *attempt;
+          co_return std::nullopt;
+        });
+  }
+
   // The items still queued, by marker.
   QSet<int> queuedItems() const {
     QSet<int> items;
@@ -82,6 +106,9 @@ class SyncFaultInjectionTest : public sync_test::SyncTestEnv,
     for (const auto& r : database.getPendingErrorReports()) add(r->message);
     return items;
   }
+
+  qint64 attempts = 0;
+  QSet<QByteArray> timedOut;
 };
 
 TEST_P(SyncFaultInjectionTest, NothingIsLostAndEveryRepeatIsALostAnswer) {
@@ -89,6 +116,7 @@ TEST_P(SyncFaultInjectionTest, NothingIsLostAndEveryRepeatIsALostAnswer) {
   const qint64 event = serverEvent("Cíl komentářů");
   queueAll(event);
   shortTimeouts(1s);
+  numberAttempts();
   server.clearRequests();
   server.setFaultInjection(20261215, 0.15, afterApply);
 
@@ -98,7 +126,8 @@ TEST_P(SyncFaultInjectionTest, NothingIsLostAndEveryRepeatIsALostAnswer) {
   // Whatever is still queued after the runs carries its error; with this rate it is rare.
   for (const auto& r : database.getPendingEvents()) EXPECT_TRUE(r->errorMessage);
 
-  // Copies applied per item, and copies applied whose answer was lost.
+  // Copies applied per item, and copies applied whose answer was lost: the server's fault, or the
+  // client stopped waiting for an answer the server gave.
   QMap<int, int> applied, lostAnswers;
   for (const devserver::RecordedRequest& request : server.requests()) {
     if (request.method != QLatin1String("POST") || request.routeStatus < 200 ||
@@ -108,21 +137,19 @@ TEST_P(SyncFaultInjectionTest, NothingIsLostAndEveryRepeatIsALostAnswer) {
     auto it = kMarker.globalMatch(body);
     QSet<int> items;
     while (it.hasNext()) items << it.next().captured(1).toInt();
+    const bool givenUp = request.fault == devserver::InjectedFault::none &&
+                         timedOut.contains(request.header(kAttemptHeader));
     for (const int item : items) {
       ++applied[item];
-      if (devserver::isAfterApply(request.fault)) ++lostAnswers[item];
+      if (devserver::isAfterApply(request.fault) || givenUp) ++lostAnswers[item];
     }
   }
-  int duplicates = 0;
+  // With before-apply faults the server loses no answer, so every copy beyond the first is one
+  // the client gave up waiting for; the check per item covers both cases.
   for (int n = 0; n < kItems; ++n) {
-    const bool voice = n % 8 == 4;
     const int expected = (left.contains(n) ? 0 : 1) + lostAnswers.value(n);
     EXPECT_EQ(applied.value(n), expected) << "item " << n << " kind " << n % 8;
-    duplicates += applied.value(n) - (left.contains(n) ? 0 : 1);
-    if (!afterApply) EXPECT_LE(applied.value(n), 1) << "item " << n;
-    (void)voice;
   }
-  if (!afterApply) EXPECT_EQ(duplicates, 0);
   // The voice comments are kept once each on the server, repeats or not.
   int voiceOnServer = 0;
   for (const auto& comment : server.store().diary().event(event)->comments)

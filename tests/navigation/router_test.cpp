@@ -178,6 +178,27 @@ TEST_F(RouterTest, ANotificationRerunsTheRedirectForTheCurrentLocation) {
   EXPECT_EQ(pageNames(navigator), (QStringList{"login"}));
 }
 
+TEST_F(RouterTest, APagePushedPastTheRouterIsJudgedByTheRoutedPageBelow) {
+  // The application's rule for a signed-in user: only the start and the sign-in go home.
+  bool signedIn = true;
+  make([&signedIn](const RouteState& state) -> std::optional<QString> {
+    const bool entry = state.path == u'/' || state.path == QStringLiteral("/login");
+    if (signedIn) return entry ? std::optional<QString>(QStringLiteral("/home")) : std::nullopt;
+    if (state.path != QStringLiteral("/login")) return QStringLiteral("/login");
+    return std::nullopt;
+  });
+  router->go(QStringLiteral("/home/events"));
+  QPointer<QWidget> detail = named(QStringLiteral("detail"));
+  navigator.push(detail);
+  source.notifyListeners();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_TRUE(detail);
+  EXPECT_EQ(pageNames(navigator), (QStringList{"home", "events", "detail"}));
+  signedIn = false;
+  source.notifyListeners();
+  EXPECT_EQ(pageNames(navigator), (QStringList{"login"}));
+}
+
 // ---- The application's rules ----
 
 struct RedirectCase {

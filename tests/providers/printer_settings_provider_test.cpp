@@ -87,6 +87,49 @@ TEST_F(PrinterSettingsProviderTest, PrintActionsWaitForTheLoad) {
   EXPECT_TRUE(configured);
 }
 
+TEST_F(PrinterSettingsProviderTest, ValuesSetDuringTheLoadWin) {
+  // Each read takes the stored value when asked and answers only when released, so what the load
+  // reads is older than what a setter stores meanwhile.
+  class StaleReadStore : public FakePreferenceStore {
+   public:
+    QCoro::Task<std::optional<QString>> getString(QString key) override {
+      std::optional<QString> value = co_await FakePreferenceStore::getString(key);
+      co_await qCoro(this, &FakePreferenceStore::writesReleased);
+      co_return value;
+    }
+    QCoro::Task<std::optional<qint64>> getInt(QString key) override {
+      std::optional<qint64> value = co_await FakePreferenceStore::getInt(key);
+      co_await qCoro(this, &FakePreferenceStore::writesReleased);
+      co_return value;
+    }
+  };
+  auto stale = std::make_shared<StaleReadStore>();
+  stale->values()["printer_receipt_bt_address"] = QStringLiteral("AA:BB");
+  stale->values()["printer_label_type"] = QStringLiteral("zebra");
+  stale->values()["printer_label_host"] = QStringLiteral("10.0.0.5");
+  stale->values()["printer_label_port"] = qint64(6101);
+  PrinterSettingsProvider provider(stale);
+
+  runTask(provider.setReceiptPrinterAddress(std::nullopt));
+  runTask(provider.setLabelPrinterHost(QStringLiteral("192.168.1.50")));
+  runTask(provider.setLabelPrinterPort(9200));
+  ASSERT_FALSE(provider.isLoaded());
+  for (int i = 0; i < 10 && !provider.isLoaded(); ++i) {
+    QTest::qWait(5);
+    stale->releaseWrites();
+  }
+  ASSERT_TRUE(waitUntil([&] { return provider.isLoaded(); }));
+
+  EXPECT_EQ(provider.receiptPrinterAddress(), std::nullopt);
+  EXPECT_EQ(provider.labelPrinterHost(), QStringLiteral("192.168.1.50"));
+  EXPECT_EQ(provider.labelPrinterPort(), 9200);
+  // What nobody set comes from the store.
+  EXPECT_EQ(provider.labelPrinterType(), LabelPrinterType::zebra);
+  EXPECT_FALSE(stale->values().contains("printer_receipt_bt_address"));
+  EXPECT_EQ(stale->values().value("printer_label_host"), QStringLiteral("192.168.1.50"));
+  EXPECT_EQ(stale->values().value("printer_label_port").toLongLong(), 9200);
+}
+
 TEST_F(PrinterSettingsProviderTest, SettersWriteThenNotify) {
   auto provider = makeProvider();
   store->holdWrites(true);

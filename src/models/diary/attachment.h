@@ -17,9 +17,9 @@ struct EventAttachment;
 // One event an attachment is linked to.
 struct AttachmentEvent {
   qint64 nId = 0;
-  std::optional<QString> sNote;
-  std::optional<double> fPoints;      // finite
-  std::optional<QString> dtInserted;  // the server's insertion time text
+  std::optional<QString> sNote = {};
+  std::optional<double> fPoints = {};      // finite
+  std::optional<QString> dtInserted = {};  // the server's insertion time text
 
   // "nId" a number (cut to an integer); "sNote" text or null; "fPoints" a number or a decimal
   // text (a text that is no number fails), anything else none; "dtInserted" a text, the "date" of

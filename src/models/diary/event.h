@@ -37,11 +37,11 @@ struct EventTimestamp {
 struct EventPerson {
   qint64 personId = 0;
   bool bPrimary = false;
-  std::optional<double> points;  // this person's own points, finite
-  std::optional<QString> sName;
-  std::optional<QString> sSurname;
-  std::optional<QString> sNickname;
-  std::optional<qint64> nNotify;
+  std::optional<double> points = {};  // this person's own points, finite
+  std::optional<QString> sName = {};
+  std::optional<QString> sSurname = {};
+  std::optional<QString> sNickname = {};
+  std::optional<qint64> nNotify = {};
 
   static EventPerson fromJson(const Json& json);
   Json toJson() const;
@@ -52,11 +52,11 @@ struct EventPerson {
 
 // The recording of a voice comment.
 struct EventCommentAudio {
-  QString sUrl;
-  std::optional<QString> sMimeType;
+  QString sUrl = {};
+  std::optional<QString> sMimeType = {};
   qint64 nDurationMs = 0;
-  std::optional<qint64> nSizeBytes;
-  std::optional<QString> sOriginalName;
+  std::optional<qint64> nSizeBytes = {};
+  std::optional<QString> sOriginalName = {};
 
   static EventCommentAudio fromJson(const Json& json);
   Json toJson() const;
@@ -64,17 +64,17 @@ struct EventCommentAudio {
 
 struct EventComment {
   qint64 nId = 0;
-  QString sNote;
-  QString sName;
+  QString sNote = {};
+  QString sName = {};
   qint64 personId = 0;
-  std::optional<EventTimestamp> dtInserted;
+  std::optional<EventTimestamp> dtInserted = {};
   QString sType = QStringLiteral("text");  // "text", "audio" or "sound"
-  std::optional<EventCommentAudio> audio;
-  std::optional<QString> soundId;
-  std::optional<QString> soundUrl;
-  std::optional<QString> soundEmoji;
-  std::optional<QString> soundNameCs;
-  std::optional<qint64> soundDurationMs;
+  std::optional<EventCommentAudio> audio = {};
+  std::optional<QString> soundId = {};
+  std::optional<QString> soundUrl = {};
+  std::optional<QString> soundEmoji = {};
+  std::optional<QString> soundNameCs = {};
+  std::optional<qint64> soundDurationMs = {};
 
   static EventComment fromJson(const Json& json);
   Json toJson() const;
@@ -88,15 +88,15 @@ struct EventComment {
 // A file attached to an event; the URL fields are server media paths.
 struct EventAttachment {
   qint64 nId = 0;
-  QString sFile;
-  QString sName;
-  QString sUrlFull;
-  std::optional<QString> sUrlSmall;
-  std::optional<QString> sUrlMini;
-  std::optional<QString> sMediaType;  // "video", "audio" or another kind (an image)
-  std::optional<QString> sUrlThumbnail;
-  std::optional<QString> sUrlMedium;
-  std::optional<QString> sUrlLarge;
+  QString sFile = {};
+  QString sName = {};
+  QString sUrlFull = {};
+  std::optional<QString> sUrlSmall = {};
+  std::optional<QString> sUrlMini = {};
+  std::optional<QString> sMediaType = {};  // "video", "audio" or another kind (an image)
+  std::optional<QString> sUrlThumbnail = {};
+  std::optional<QString> sUrlMedium = {};
+  std::optional<QString> sUrlLarge = {};
 
   static EventAttachment fromJson(const Json& json);
   Json toJson() const;
@@ -110,15 +110,15 @@ struct EventAttachment {
 struct Event {
   qint64 nId = 0;
   qint64 personId = 0;  // the primary person; 0 when none is given
-  std::optional<QString> sNote;
-  std::optional<EventTimestamp> dtTimeStamp;
-  std::optional<QString> points;  // the text of a decimal number
-  std::optional<QString> sPersonName;
+  std::optional<QString> sNote = {};
+  std::optional<EventTimestamp> dtTimeStamp = {};
+  std::optional<QString> points = {};  // the text of a decimal number
+  std::optional<QString> sPersonName = {};
   qint64 nOriginatorId = 0;  // 0: created by the system
-  std::optional<QString> sOriginatorName;
-  std::optional<QList<EventComment>> aComments;
-  std::optional<QList<EventAttachment>> aAttachments;
-  std::optional<QList<EventPerson>> aPersons;
+  std::optional<QString> sOriginatorName = {};
+  std::optional<QList<EventComment>> aComments = {};
+  std::optional<QList<EventAttachment>> aAttachments = {};
+  std::optional<QList<EventPerson>> aPersons = {};
 
   static Event fromJson(const Json& json);
   Json toJson() const;

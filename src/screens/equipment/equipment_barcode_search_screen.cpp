@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -25,6 +24,7 @@
 #include "utils/spawn.h"
 #include "widgets/common/back_button.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/loading_page.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/common/theme.h"
 #include "widgets/equipment/equipment_detail_rows.h"
@@ -87,17 +87,7 @@ EquipmentBarcodeSearchScreen::EquipmentBarcodeSearchScreen(Services services,
   layout->addWidget(divider);
 
   _body = new QStackedWidget(this);
-  _loadingPage = new QWidget(_body);
-  {
-    auto* column = new QVBoxLayout(_loadingPage);
-    auto* progress = new QProgressBar(_loadingPage);
-    progress->setRange(0, 0);
-    progress->setTextVisible(false);
-    progress->setFixedWidth(160);
-    column->addStretch();
-    column->addWidget(progress, 0, Qt::AlignCenter);
-    column->addStretch();
-  }
+  _loadingPage = makeLoadingPage(_body);
   _messagePage = new QWidget(_body);
   {
     auto* column = new QVBoxLayout(_messagePage);

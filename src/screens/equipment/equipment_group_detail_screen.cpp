@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -32,6 +31,7 @@
 #include "widgets/common/back_button.h"
 #include "widgets/common/bottom_sheet.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/loading_page.h"
 #include "widgets/common/pull_to_refresh.h"
 #include "widgets/common/theme.h"
 
@@ -328,17 +328,7 @@ EquipmentGroupDetailScreen::EquipmentGroupDetailScreen(Services services, Equipm
   layout->addLayout(bar);
 
   _body = new QStackedWidget(this);
-  _loadingPage = new QWidget(_body);
-  {
-    auto* column = new QVBoxLayout(_loadingPage);
-    auto* progress = new QProgressBar(_loadingPage);
-    progress->setRange(0, 0);
-    progress->setTextVisible(false);
-    progress->setFixedWidth(160);
-    column->addStretch();
-    column->addWidget(progress, 0, Qt::AlignCenter);
-    column->addStretch();
-  }
+  _loadingPage = makeLoadingPage(_body);
   _errorPage = new QWidget(_body);
   {
     auto* column = new QVBoxLayout(_errorPage);

@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QProgressBar>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
@@ -29,6 +28,7 @@
 #include "widgets/common/adaptive_page.h"
 #include "widgets/common/back_button.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/loading_page.h"
 #include "widgets/common/offline_widget.h"
 #include "widgets/common/pull_to_refresh.h"
 #include "widgets/common/theme.h"
@@ -354,17 +354,7 @@ EquipmentGroupsScreen::EquipmentGroupsScreen(Services services, QWidget* parent)
   layout->addLayout(bar);
 
   _body = new QStackedWidget(this);
-  _loadingPage = new QWidget(_body);
-  {
-    auto* column = new QVBoxLayout(_loadingPage);
-    auto* progress = new QProgressBar(_loadingPage);
-    progress->setRange(0, 0);
-    progress->setTextVisible(false);
-    progress->setFixedWidth(160);
-    column->addStretch();
-    column->addWidget(progress, 0, Qt::AlignCenter);
-    column->addStretch();
-  }
+  _loadingPage = makeLoadingPage(_body);
   _offline = new OfflineWidget([this] { _startLoad(); }, _body);
   QPointer<EquipmentGroupsScreen> guard(this);
   auto refresh = [guard]() -> QCoro::Task<void> {

@@ -426,33 +426,16 @@ EQUIPMENT_ITEM_LIST_LOAD(_loadAttachments, fetchEquipmentAttachments, _attachmen
                          _loadingAttachments, _attachmentsGeneration)
 #undef EQUIPMENT_ITEM_LIST_LOAD
 
-QCoro::Task<bool> EquipmentItemDetailScreen::_confirmed(QString title, QString message,
-                                                        QString confirmLabel, bool destructive) {
-  ConfirmDialogOptions options;
-  options.title = std::move(title);
-  options.message = std::move(message);
-  options.confirmLabel = std::move(confirmLabel);
-  options.cancelLabel = itemDetailText("Zrušit", "Cancel");
-  options.destructive = destructive;
-  const std::optional<bool> answer = co_await _services.confirm(this, options);
-  co_return answer == true;
-}
-
 void EquipmentItemDetailScreen::_showError(const QString& prefix, const QString& text) {
   showSnackBar(this, prefix + text, SnackBarVariant::Error);
 }
 
-QCoro::Task<void> EquipmentItemDetailScreen::_returnLoan(EquipmentLoan loan) {
+QCoro::Task<void> EquipmentItemDetailScreen::_applyThenReload(QCoro::Task<void> call,
+                                                              ListLoad reload) {
   QPointer<EquipmentItemDetailScreen> self(this);
-  const QString message =
-      itemDetailText("Označit výpůjčku od %1 jako vrácenou?", "Mark the loan to %1 as returned?")
-          .arg(loan.borrowerName());
-  const bool ok = co_await _confirmed(itemDetailText("Vrátit předmět?", "Return item?"), message,
-                                      itemDetailText("Vrátit", "Return"), false);
-  if (!isMounted(self) || !ok) co_return;
   std::optional<QString> failure;
   try {
-    co_await _services.api->returnEquipmentLoan(loan.nId);
+    co_await std::move(call);
   } catch (const std::exception&) {
     failure = describeError(std::current_exception());
   }
@@ -462,57 +445,71 @@ QCoro::Task<void> EquipmentItemDetailScreen::_returnLoan(EquipmentLoan loan) {
     co_return;
   }
   _changed = true;
-  co_await _loadLoans();
+  co_await (this->*reload)();
 }
 
-// A confirmed deletion: the question, the call with the shown id, then that list again.
-#define EQUIPMENT_ITEM_DELETE(method, type, cs, en, call, reload)                  \
-  QCoro::Task<void> EquipmentItemDetailScreen::method(type value) {                \
-    QPointer<EquipmentItemDetailScreen> self(this);                                \
-    const bool ok = co_await _confirmed(                                           \
-        itemDetailText(cs, en),                                                    \
-        itemDetailText("Tato akce je nevratná.", "This action cannot be undone."), \
-        itemDetailText("Smazat", "Delete"), true);                                 \
-    if (!isMounted(self) || !ok) co_return;                                        \
-    std::optional<QString> failure;                                                \
-    try {                                                                          \
-      co_await _services.api->call(value.nId);                                     \
-    } catch (const std::exception&) {                                              \
-      failure = describeError(std::current_exception());                           \
-    }                                                                              \
-    if (!isMounted(self)) co_return;                                               \
-    if (failure) {                                                                 \
-      _showError(itemDetailText("Chyba: ", "Error: "), *failure);                  \
-      co_return;                                                                   \
-    }                                                                              \
-    _changed = true;                                                               \
-    co_await reload();                                                             \
-  }
+QCoro::Task<void> EquipmentItemDetailScreen::_confirmThenApply(ConfirmDialogOptions question,
+                                                               ChangeCall call, ListLoad reload) {
+  QPointer<EquipmentItemDetailScreen> self(this);
+  question.cancelLabel = itemDetailText("Zrušit", "Cancel");
+  QCoro::Task<std::optional<bool>> asking = _services.confirm(this, std::move(question));
+  const std::optional<bool> answer = co_await std::move(asking);
+  if (!isMounted(self) || answer != true) co_return;
+  co_await _applyThenReload(call(), reload);
+}
 
-EQUIPMENT_ITEM_DELETE(_deleteLoan, EquipmentLoan, "Smazat výpůjčku?", "Delete loan?",
-                      deleteEquipmentLoan, _loadLoans)
-EQUIPMENT_ITEM_DELETE(_deleteService, EquipmentServiceRecord, "Smazat záznam?", "Delete record?",
-                      deleteEquipmentServiceRecord, _loadService)
-EQUIPMENT_ITEM_DELETE(_deleteAttachment, EquipmentAttachment, "Smazat přílohu?",
-                      "Delete attachment?", deleteEquipmentAttachment, _loadAttachments)
-#undef EQUIPMENT_ITEM_DELETE
+namespace {
+
+ConfirmDialogOptions itemDeletionQuestion(const char* cs, const char* en) {
+  return ConfirmDialogOptions{
+      .title = itemDetailText(cs, en),
+      .message = itemDetailText("Tato akce je nevratná.", "This action cannot be undone."),
+      .confirmLabel = itemDetailText("Smazat", "Delete"),
+      .destructive = true};
+}
+
+}  // namespace
+
+QCoro::Task<void> EquipmentItemDetailScreen::_returnLoan(EquipmentLoan loan) {
+  ApiService* api = _services.api;
+  return _confirmThenApply(
+      ConfirmDialogOptions{.title = itemDetailText("Vrátit předmět?", "Return item?"),
+                           .message = itemDetailText("Označit výpůjčku od %1 jako vrácenou?",
+                                                     "Mark the loan to %1 as returned?")
+                                          .arg(loan.borrowerName()),
+                           .confirmLabel = itemDetailText("Vrátit", "Return")},
+      [api, id = loan.nId] { return api->returnEquipmentLoan(id); },
+      &EquipmentItemDetailScreen::_loadLoans);
+}
+
+QCoro::Task<void> EquipmentItemDetailScreen::_deleteLoan(EquipmentLoan loan) {
+  ApiService* api = _services.api;
+  return _confirmThenApply(
+      itemDeletionQuestion("Smazat výpůjčku?", "Delete loan?"),
+      [api, id = loan.nId] { return api->deleteEquipmentLoan(id); },
+      &EquipmentItemDetailScreen::_loadLoans);
+}
+
+QCoro::Task<void> EquipmentItemDetailScreen::_deleteService(EquipmentServiceRecord record) {
+  ApiService* api = _services.api;
+  return _confirmThenApply(
+      itemDeletionQuestion("Smazat záznam?", "Delete record?"),
+      [api, id = record.nId] { return api->deleteEquipmentServiceRecord(id); },
+      &EquipmentItemDetailScreen::_loadService);
+}
+
+QCoro::Task<void> EquipmentItemDetailScreen::_deleteAttachment(EquipmentAttachment attachment) {
+  ApiService* api = _services.api;
+  return _confirmThenApply(
+      itemDeletionQuestion("Smazat přílohu?", "Delete attachment?"),
+      [api, id = attachment.nId] { return api->deleteEquipmentAttachment(id); },
+      &EquipmentItemDetailScreen::_loadAttachments);
+}
 
 QCoro::Task<void> EquipmentItemDetailScreen::_setMainPhoto(EquipmentAttachment attachment) {
-  QPointer<EquipmentItemDetailScreen> self(this);
-  std::optional<QString> failure;
-  try {
-    // The link between the item and the file, not the file's own id.
-    co_await _services.api->setEquipmentMainPhoto(_item.nId, attachment.nId);
-  } catch (const std::exception&) {
-    failure = describeError(std::current_exception());
-  }
-  if (!isMounted(self)) co_return;
-  if (failure) {
-    _showError(itemDetailText("Chyba: ", "Error: "), *failure);
-    co_return;
-  }
-  _changed = true;
-  co_await _loadAttachments();
+  // The link between the item and the file, not the file's own id.
+  co_await _applyThenReload(_services.api->setEquipmentMainPhoto(_item.nId, attachment.nId),
+                            &EquipmentItemDetailScreen::_loadAttachments);
 }
 
 QCoro::Task<void> EquipmentItemDetailScreen::_printLabel() {

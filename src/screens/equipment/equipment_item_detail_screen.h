@@ -146,8 +146,14 @@ class EquipmentItemDetailScreen : public QWidget {
  private:
   QCoro::Task<void> _loadToken();
   QCoro::Task<void> _loadLocationPath();
-  QCoro::Task<bool> _confirmed(QString title, QString message, QString confirmLabel,
-                               bool destructive);
+  using ListLoad = QCoro::Task<void> (EquipmentItemDetailScreen::*)();
+  using ChangeCall = std::function<QCoro::Task<void>()>;
+  // Awaits a change's call: a failure is shown and changes nothing; a success marks the item
+  // changed and loads the list it touched again.
+  QCoro::Task<void> _applyThenReload(QCoro::Task<void> call, ListLoad reload);
+  // Asks first; the call starts only once the user has confirmed, then as _applyThenReload.
+  QCoro::Task<void> _confirmThenApply(ConfirmDialogOptions question, ChangeCall call,
+                                      ListLoad reload);
   void _startAll();
   void _showError(const QString& prefix, const QString& text);
   void _rebuildCard();

@@ -3,7 +3,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
@@ -20,6 +19,7 @@
 #include "utils/spawn.h"
 #include "widgets/common/back_button.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/loading_page.h"
 #include "widgets/common/theme.h"
 
 NotificationsScreen::Services NotificationsScreen::Services::fromRegistry() {
@@ -61,18 +61,8 @@ NotificationsScreen::NotificationsScreen(Services services, QWidget* parent)
   layout->addLayout(bar);
 
   _body = new QStackedWidget(this);
-  _loading = new QWidget(_body);
+  _loading = makeLoadingPage(_body);
   _loading->setObjectName(QStringLiteral("loading"));
-  {
-    auto* column = new QVBoxLayout(_loading);
-    auto* progress = new QProgressBar(_loading);
-    progress->setRange(0, 0);
-    progress->setTextVisible(false);
-    progress->setFixedWidth(160);
-    column->addStretch();
-    column->addWidget(progress, 0, Qt::AlignCenter);
-    column->addStretch();
-  }
   _empty = new QWidget(_body);
   _empty->setObjectName(QStringLiteral("empty"));
   {

@@ -29,11 +29,11 @@ class QVBoxLayout;
 QString formatArcadeDuration(qint64 seconds);
 
 struct ArcadeVariantChoice {
-  QString id;
-  QString label;
-  std::optional<QString> description;
-  std::optional<QString> icon;  // Material icon name
-  std::optional<QColor> color;
+  QString id = {};
+  QString label = {};
+  std::optional<QString> description = {};
+  std::optional<QString> icon = {};  // Material icon name
+  std::optional<QColor> color = {};
   bool disabled = false;
 };
 

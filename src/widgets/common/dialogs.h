@@ -51,11 +51,11 @@ class DialogOverlay : public ModalOverlay {
 };
 
 struct ConfirmDialogOptions {
-  QString title;
-  QString message;
-  QString confirmLabel;      // empty: "OK"
-  QString cancelLabel;       // empty: "Zrušit" / "Cancel"
-  bool destructive = false;  // the confirm button in the error colour
+  QString title = {};
+  QString message = {};
+  QString confirmLabel = {};  // empty: "OK"
+  QString cancelLabel = {};   // empty: "Zrušit" / "Cancel"
+  bool destructive = false;   // the confirm button in the error colour
 };
 
 // true for the confirm button, false for the cancel button, none when dismissed.

@@ -26,11 +26,11 @@ enum class SnackBarVariant {
 struct SnackBarOptions {
   QString text;
   SnackBarVariant variant = SnackBarVariant::Plain;
-  QString icon;  // drawn before the text
+  QString icon = {};  // drawn before the text
   int iconSize = 20;
   std::chrono::milliseconds duration{4000};
-  QString actionLabel;           // a text button at the end when not empty
-  std::function<void()> action;  // run when the action is pressed; the snack bar hides first
+  QString actionLabel = {};           // a text button at the end when not empty
+  std::function<void()> action = {};  // run when the action is pressed; the snack bar hides first
 };
 
 class SnackBar : public QWidget {

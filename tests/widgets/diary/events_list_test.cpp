@@ -10,6 +10,7 @@
 
 #include "screens/diary/diary_screens_env.h"
 #include "screens/diary/events_list_screen.h"
+#include "support/scripted_pages.h"
 #include "utils/change_notifier.h"
 #include "utils/spawn.h"
 #include "widgets/common/pull_to_refresh.h"
@@ -18,60 +19,16 @@
 #include "widgets/diary/events_list_model.h"
 
 using diary_test::waitFor;
+using testing_support::pagedEvent;
+using testing_support::ScriptedPages;
 
 namespace {
-
-std::shared_ptr<Event> event(qint64 id, qint64 originator, std::optional<QString> time = {}) {
-  auto e = std::make_shared<Event>();
-  e->nId = id;
-  e->nOriginatorId = originator;
-  e->sNote = QStringLiteral("note %1").arg(id);
-  if (time) e->dtTimeStamp = EventTimestamp::fromText(*time);
-  return e;
-}
 
 PaginatedEvents page(QList<std::shared_ptr<Event>> events, bool hasNext) {
   PaginatedEvents p;
   p.events = std::move(events);
   p.pagination.hasNext = hasNext;
   return p;
-}
-
-// One held fetch: it answers when the test releases it (a page, or a failure when none).
-struct HeldPage {
-  ChangeNotifier gate;
-  std::optional<PaginatedEvents> answer;
-};
-
-// Pages answered by the test: at once from `queued` (none: a failure), or held while `hold`.
-struct ScriptedPages {
-  struct Call {
-    int page;
-    std::optional<int> year;
-  };
-  QList<Call> calls;
-  QList<qint64> reactionCalls;
-  QList<std::shared_ptr<HeldPage>> held;
-  bool hold = false;
-  QList<std::optional<PaginatedEvents>> queued;
-  std::optional<int> year = 2026;
-  QList<std::shared_ptr<Event>> local;
-
-  void release(int index, std::optional<PaginatedEvents> answer) {
-    held[index]->answer = std::move(answer);
-    held[index]->gate.notifyListeners();
-  }
-};
-
-QCoro::Task<PaginatedEvents> scriptedPage(std::shared_ptr<HeldPage> held,
-                                          std::optional<PaginatedEvents> immediate) {
-  std::optional<PaginatedEvents> answer = std::move(immediate);
-  if (held) {
-    co_await qCoro(&held->gate, &ChangeNotifier::changed);
-    answer = held->answer;
-  }
-  if (!answer) throw std::runtime_error("unreachable");
-  co_return *answer;
 }
 
 QCoro::Task<std::optional<ReactionCounts>> scriptedReactions(qint64 eventId) {
@@ -82,16 +39,7 @@ QCoro::Task<std::optional<ReactionCounts>> scriptedReactions(qint64 eventId) {
 
 EventsListModel::Sources sourcesOf(ScriptedPages* pages) {
   EventsListModel::Sources s;
-  s.fetchPage = [pages](int number, std::optional<int> year) {
-    pages->calls.append({number, year});
-    if (pages->hold) {
-      pages->held.append(std::make_shared<HeldPage>());
-      return scriptedPage(pages->held.last(), std::nullopt);
-    }
-    std::optional<PaginatedEvents> answer =
-        pages->queued.isEmpty() ? std::nullopt : pages->queued.takeFirst();
-    return scriptedPage(nullptr, std::move(answer));
-  };
+  s.fetchPage = [pages](int number, std::optional<int> year) { return pages->fetch(number, year); };
   s.fetchReactions = [pages](qint64 id) {
     pages->reactionCalls << id;
     return scriptedReactions(id);
@@ -120,7 +68,7 @@ TEST_F(EventsListModelTest, OnePageAtATimeAndReactionsInTheServersOrder) {
   EXPECT_FALSE(model.canFetchMore({}));
   ASSERT_EQ(pages.calls.size(), 1);
   EXPECT_EQ(pages.calls[0].year, 2026);
-  pages.release(0, page({event(1, 5), event(2, 5)}, true));
+  pages.release(0, page({pagedEvent(1, 5), pagedEvent(2, 5)}, true));
   ASSERT_TRUE(waitFor([&] { return !model.isLoading(); }));
   EXPECT_EQ(ids(model.visibleEvents()), (QList<qint64>{1, 2}));
   EXPECT_EQ(model.rowCount(), 3) << "two events and the end row";
@@ -132,8 +80,8 @@ TEST_F(EventsListModelTest, OnePageAtATimeAndReactionsInTheServersOrder) {
 }
 
 TEST_F(EventsListModelTest, AFilterLoadsOnUntilAMatchOrTheLastPage) {
-  pages.queued = {page({event(1, 0)}, true), page({event(2, 0)}, true),
-                  page({event(3, 7), event(4, 0)}, true)};
+  pages.queued = {page({pagedEvent(1, 0)}, true), page({pagedEvent(2, 0)}, true),
+                  page({pagedEvent(3, 7), pagedEvent(4, 0)}, true)};
   model.setOriginFilter(EventOriginFilter::users);
   testing_support::runTask(model.loadPage());
   ASSERT_TRUE(waitFor([&] { return pages.calls.size() == 3 && !model.isLoading(); }));
@@ -142,7 +90,7 @@ TEST_F(EventsListModelTest, AFilterLoadsOnUntilAMatchOrTheLastPage) {
   EXPECT_EQ(ids(model.visibleEvents()), (QList<qint64>{3}));
 
   ScriptedPages only;
-  only.queued = {page({event(1, 0)}, true), page({event(2, 0)}, false)};
+  only.queued = {page({pagedEvent(1, 0)}, true), page({pagedEvent(2, 0)}, false)};
   EventsListModel systemOnly(sourcesOf(&only));
   systemOnly.setOriginFilter(EventOriginFilter::users);
   testing_support::runTask(systemOnly.loadPage());
@@ -153,8 +101,8 @@ TEST_F(EventsListModelTest, AFilterLoadsOnUntilAMatchOrTheLastPage) {
 }
 
 TEST_F(EventsListModelTest, OfflineOnlyWhenTheFirstPageOfASequenceFails) {
-  pages.local = {event(1, 5, QStringLiteral("2026-07-01 10:00:00")), event(2, 5),
-                 event(3, 5, QStringLiteral("2026-07-05 10:00:00"))};
+  pages.local = {pagedEvent(1, 5, QStringLiteral("2026-07-01 10:00:00")), pagedEvent(2, 5),
+                 pagedEvent(3, 5, QStringLiteral("2026-07-05 10:00:00"))};
   pages.queued = {std::nullopt};
   testing_support::runTask(model.loadPage());
   EXPECT_TRUE(model.isOffline());
@@ -164,7 +112,7 @@ TEST_F(EventsListModelTest, OfflineOnlyWhenTheFirstPageOfASequenceFails) {
   EXPECT_FALSE(model.canFetchMore({}));
 
   // A refresh tries the server again from page 1 and leaves offline mode.
-  pages.queued = {page({event(9, 5)}, true), std::nullopt};
+  pages.queued = {page({pagedEvent(9, 5)}, true), std::nullopt};
   testing_support::runTask(model.refresh());
   EXPECT_FALSE(model.isOffline());
   EXPECT_EQ(pages.calls.last().page, 1);
@@ -178,7 +126,7 @@ TEST_F(EventsListModelTest, OfflineOnlyWhenTheFirstPageOfASequenceFails) {
   testing_support::runTask(model.loadPage(false));
   EXPECT_EQ(pages.calls.size(), calls);
   EXPECT_TRUE(model.index(1).data(event_rows::RetryRole).toBool());
-  pages.queued = {page({event(10, 5)}, false)};
+  pages.queued = {page({pagedEvent(10, 5)}, false)};
   testing_support::runTask(model.loadPage(true));
   EXPECT_EQ(pages.calls.last().page, 2);
   EXPECT_EQ(ids(model.visibleEvents()), (QList<qint64>{9, 10}));
@@ -186,7 +134,7 @@ TEST_F(EventsListModelTest, OfflineOnlyWhenTheFirstPageOfASequenceFails) {
 }
 
 TEST_F(EventsListModelTest, ARefreshDuringALoadDropsTheOldPageAndFetchesPageOne) {
-  pages.queued = {page({event(1, 5)}, true)};
+  pages.queued = {page({pagedEvent(1, 5)}, true)};
   testing_support::runTask(model.loadPage());
   pages.hold = true;
   spawn(model.loadPage(), QStringLiteral("test"));  // page 2 on its way
@@ -200,11 +148,11 @@ TEST_F(EventsListModelTest, ARefreshDuringALoadDropsTheOldPageAndFetchesPageOne)
   ASSERT_EQ(pages.calls.size(), 3);
   EXPECT_EQ(pages.calls[1].page, 2);
   EXPECT_EQ(pages.calls[2].page, 1) << "the refresh fetches page 1 at once";
-  pages.release(0, page({event(2, 5)}, true));  // the old page 2 answers late
+  pages.release(0, page({pagedEvent(2, 5)}, true));  // the old page 2 answers late
   QTest::qWait(20);
   EXPECT_TRUE(model.visibleEvents().isEmpty()) << "the old page never lands in the new list";
   EXPECT_TRUE(model.isLoading());
-  pages.release(1, page({event(7, 5)}, true));
+  pages.release(1, page({pagedEvent(7, 5)}, true));
   ASSERT_TRUE(waitFor([&] { return refreshed; }));
   EXPECT_EQ(ids(model.visibleEvents()), (QList<qint64>{7}));
   EXPECT_EQ(model.nextPage(), 2);
@@ -248,7 +196,7 @@ TEST_F(EventsListScreenTest, EmptyViewsNameTheFilterAndOfflineTheTitle) {
 
 TEST_F(EventsListScreenTest, YearChangesAndATrueDetailResultReloadFromPageOne) {
   QList<std::shared_ptr<Event>> many;
-  for (int i = 1; i <= 30; ++i) many << event(i, 5);
+  for (int i = 1; i <= 30; ++i) many << pagedEvent(i, 5);
   pages.queued = {page(many, true)};
   EventsListScreen* screen = open(true);
   ASSERT_TRUE(waitFor([&] { return screen->model()->visibleEvents().size() == 30; }));
@@ -257,7 +205,7 @@ TEST_F(EventsListScreenTest, YearChangesAndATrueDetailResultReloadFromPageOne) {
   settings.notifyListeners();  // the same year: nothing happens
   QTest::qWait(20);
   EXPECT_EQ(pages.calls.size(), before);
-  pages.queued = {page({event(40, 5)}, true)};
+  pages.queued = {page({pagedEvent(40, 5)}, true)};
   pages.year = 2025;
   settings.notifyListeners();
   ASSERT_TRUE(waitFor([&] { return pages.calls.size() == before + 1; }));
@@ -265,7 +213,7 @@ TEST_F(EventsListScreenTest, YearChangesAndATrueDetailResultReloadFromPageOne) {
   EXPECT_EQ(pages.calls[before].year, 2025);
   ASSERT_TRUE(waitFor([&] { return ids(screen->model()->visibleEvents()) == QList<qint64>{40}; }));
 
-  pages.queued = {page({event(41, 5)}, true)};
+  pages.queued = {page({pagedEvent(41, 5)}, true)};
   testing_support::runTask(screen->openRow(0));
   EXPECT_EQ(opened, (QList<qint64>{40}));
   EXPECT_EQ(pages.calls.last().page, 1);
@@ -274,14 +222,14 @@ TEST_F(EventsListScreenTest, YearChangesAndATrueDetailResultReloadFromPageOne) {
 
 TEST_F(EventsListScreenTest, TheNextPageIsAskedForNearTheEnd) {
   QList<std::shared_ptr<Event>> many;
-  for (int i = 1; i <= 50; ++i) many << event(i, 5);
+  for (int i = 1; i <= 50; ++i) many << pagedEvent(i, 5);
   pages.queued = {page(many, true)};
   EventsListScreen* screen = open();
   ASSERT_TRUE(waitFor([&] { return screen->model()->visibleEvents().size() == 50; }));
   QTest::qWait(50);
   ASSERT_EQ(pages.calls.size(), 1) << "the first page fills the view";
   QScrollBar* bar = screen->listView()->verticalScrollBar();
-  pages.queued = {page({event(51, 5)}, false)};
+  pages.queued = {page({pagedEvent(51, 5)}, false)};
   bar->setValue(bar->maximum() - 250);
   QTest::qWait(20);
   EXPECT_EQ(pages.calls.size(), 1);

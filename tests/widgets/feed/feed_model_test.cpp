@@ -9,6 +9,7 @@
 
 #include "services/diary/event_reactions_controller.h"
 #include "support/run_task.h"
+#include "support/scripted_pages.h"
 #include "support/wait_until.h"
 #include "utils/change_notifier.h"
 #include "utils/spawn.h"
@@ -16,18 +17,11 @@
 #include "widgets/feed/feed_model.h"
 #include "widgets/feed/feed_reaction_bar.h"
 
+using testing_support::pagedEvent;
+using testing_support::ScriptedPages;
 using testing_support::waitFor;
 
 namespace {
-
-std::shared_ptr<Event> feedEvent(qint64 id, qint64 originator, std::optional<QString> time = {}) {
-  auto e = std::make_shared<Event>();
-  e->nId = id;
-  e->nOriginatorId = originator;
-  e->sNote = QStringLiteral("note %1").arg(id);
-  if (time) e->dtTimeStamp = EventTimestamp::fromText(*time);
-  return e;
-}
 
 std::shared_ptr<Poll> feedPoll(qint64 id) {
   auto p = std::make_shared<Poll>();
@@ -47,60 +41,22 @@ PaginatedEvents feedPage(QList<FeedItem> items, bool hasNext) {
   return p;
 }
 
-struct FeedHeldAnswer {
-  ChangeNotifier gate;
-  std::optional<PaginatedEvents> answer;
-};
-
-// Pages answered at once from `queued` (none: a failure), or held while `hold`.
-struct FeedScript {
-  QList<int> calls;
-  QList<qint64> reactionCalls;
-  QList<std::shared_ptr<FeedHeldAnswer>> held;
-  bool hold = false;
-  QList<std::optional<PaginatedEvents>> queued;
-  QList<std::shared_ptr<Event>> local;
-
-  void release(int index, std::optional<PaginatedEvents> answer) {
-    held[index]->answer = std::move(answer);
-    held[index]->gate.notifyListeners();
-  }
-};
-
-QCoro::Task<PaginatedEvents> feedScriptedPage(std::shared_ptr<FeedHeldAnswer> held,
-                                              std::optional<PaginatedEvents> immediate) {
-  std::optional<PaginatedEvents> answer = std::move(immediate);
-  if (held) {
-    co_await qCoro(&held->gate, &ChangeNotifier::changed);
-    answer = held->answer;
-  }
-  if (!answer) throw std::runtime_error("Server nedostupný");
-  co_return *answer;
-}
-
 QCoro::Task<std::optional<ReactionData>> feedScriptedReactions(qint64 eventId) {
   if (eventId == 2) co_return ReactionData{{{QStringLiteral("wow"), 1}}, std::nullopt};
   co_return std::nullopt;
 }
 
-FeedModel::Sources feedSourcesOf(FeedScript* script) {
+FeedModel::Sources feedSourcesOf(ScriptedPages* script) {
   FeedModel::Sources s;
-  s.fetchPage = [script](int number, std::optional<int>) {
-    script->calls << number;
-    if (script->hold) {
-      script->held << std::make_shared<FeedHeldAnswer>();
-      return feedScriptedPage(script->held.last(), std::nullopt);
-    }
-    std::optional<PaginatedEvents> answer =
-        script->queued.isEmpty() ? std::nullopt : script->queued.takeFirst();
-    return feedScriptedPage(nullptr, std::move(answer));
+  s.fetchPage = [script](int number, std::optional<int> year) {
+    return script->fetch(number, year);
   };
   s.fetchReactions = [script](qint64 id) {
     script->reactionCalls << id;
     return feedScriptedReactions(id);
   };
   s.localEvents = [script](std::optional<int>) { return script->local; };
-  s.selectedYear = [] { return std::optional<int>(2026); };
+  s.selectedYear = [script] { return script->year; };
   return s;
 }
 
@@ -116,16 +72,16 @@ QList<qint64> feedIds(const QAbstractItemModel& model) {
 
 class FeedModelTest : public ::testing::Test {
  protected:
-  FeedScript script;
+  ScriptedPages script;
   FeedModel model{feedSourcesOf(&script)};
   FeedOriginProxy proxy{&model};
 };
 
 TEST_F(FeedModelTest, PagesAppendEventsAndPollsInTheServersOrderWithTheirReactions) {
-  script.queued = {feedPage({EventFeedItem{feedEvent(1, 5)}, PollFeedItem{feedPoll(1)},
-                             EventFeedItem{feedEvent(2, 5)}},
+  script.queued = {feedPage({EventFeedItem{pagedEvent(1, 5)}, PollFeedItem{feedPoll(1)},
+                             EventFeedItem{pagedEvent(2, 5)}},
                             true),
-                   feedPage({EventFeedItem{feedEvent(3, 5)}}, false)};
+                   feedPage({EventFeedItem{pagedEvent(3, 5)}}, false)};
   testing_support::runTask(model.loadPage());
   EXPECT_EQ(feedIds(model), (QList<qint64>{1, 1, 2}));
   EXPECT_EQ(model.rowCount(), 4) << "three entries and the end row";
@@ -152,7 +108,7 @@ TEST_F(FeedModelTest, PagesAppendEventsAndPollsInTheServersOrderWithTheirReactio
   EXPECT_EQ(feedIds(model), (QList<qint64>{1, 2}));
 
   testing_support::runTask(model.loadPage());
-  EXPECT_EQ(script.calls, (QList<int>{1, 2}));
+  EXPECT_EQ(script.pageNumbers(), (QList<int>{1, 2}));
   EXPECT_EQ(model.rowCount(), 3) << "no end row after the last page";
   testing_support::runTask(model.loadPage());
   EXPECT_EQ(script.calls.size(), 2) << "nothing asked after the last page";
@@ -160,9 +116,9 @@ TEST_F(FeedModelTest, PagesAppendEventsAndPollsInTheServersOrderWithTheirReactio
 
 TEST_F(FeedModelTest, AFilterHidesWithoutReloadingAndLoadsOnUntilSomethingShows) {
   script.queued = {
-      feedPage({EventFeedItem{feedEvent(1, 0)}}, true),
-      feedPage({EventFeedItem{feedEvent(2, 0)}}, true),
-      feedPage({EventFeedItem{feedEvent(3, 7)}, EventFeedItem{feedEvent(4, 0)}}, true)};
+      feedPage({EventFeedItem{pagedEvent(1, 0)}}, true),
+      feedPage({EventFeedItem{pagedEvent(2, 0)}}, true),
+      feedPage({EventFeedItem{pagedEvent(3, 7)}, EventFeedItem{pagedEvent(4, 0)}}, true)};
   model.setOriginFilter(EventOriginFilter::users);
   testing_support::runTask(model.loadPage());
   ASSERT_TRUE(waitFor([&] { return script.calls.size() == 3 && !model.isLoading(); }));
@@ -177,22 +133,22 @@ TEST_F(FeedModelTest, AFilterHidesWithoutReloadingAndLoadsOnUntilSomethingShows)
   EXPECT_EQ(script.calls.size(), 3) << "a filter change never reloads";
 
   // Pages that never match run out: the filter-empty state.
-  FeedScript only;
-  only.queued = {feedPage({EventFeedItem{feedEvent(1, 0)}}, true),
-                 feedPage({EventFeedItem{feedEvent(2, 0)}}, false)};
+  ScriptedPages only;
+  only.queued = {feedPage({EventFeedItem{pagedEvent(1, 0)}}, true),
+                 feedPage({EventFeedItem{pagedEvent(2, 0)}}, false)};
   FeedModel systemOnly(feedSourcesOf(&only));
   FeedOriginProxy systemProxy(&systemOnly);
   systemOnly.setOriginFilter(EventOriginFilter::users);
   testing_support::runTask(systemOnly.loadPage());
   ASSERT_TRUE(waitFor([&] { return !systemOnly.hasMorePages(); }));
-  EXPECT_EQ(only.calls, (QList<int>{1, 2}));
+  EXPECT_EQ(only.pageNumbers(), (QList<int>{1, 2}));
   EXPECT_EQ(systemProxy.rowCount(), 0);
   EXPECT_EQ(systemOnly.visibleCount(), 0);
 }
 
 TEST_F(FeedModelTest, AFailedFirstPageShowsTheLocalEventsUntilARefresh) {
-  script.local = {feedEvent(1, 5, QStringLiteral("2026-07-01 10:00:00")), feedEvent(2, 5),
-                  feedEvent(3, 5, QStringLiteral("2026-07-05 10:00:00"))};
+  script.local = {pagedEvent(1, 5, QStringLiteral("2026-07-01 10:00:00")), pagedEvent(2, 5),
+                  pagedEvent(3, 5, QStringLiteral("2026-07-05 10:00:00"))};
   script.queued = {std::nullopt};
   testing_support::runTask(model.loadPage());
   EXPECT_TRUE(model.isOffline());
@@ -203,15 +159,15 @@ TEST_F(FeedModelTest, AFailedFirstPageShowsTheLocalEventsUntilARefresh) {
   EXPECT_EQ(script.calls.size(), 1) << "offline: no page until a refresh";
   EXPECT_TRUE(script.reactionCalls.isEmpty());
 
-  script.queued = {feedPage({EventFeedItem{feedEvent(9, 5)}}, true)};
+  script.queued = {feedPage({EventFeedItem{pagedEvent(9, 5)}}, true)};
   testing_support::runTask(model.refresh());
   EXPECT_FALSE(model.isOffline());
-  EXPECT_EQ(script.calls.last(), 1);
+  EXPECT_EQ(script.calls.last().page, 1);
   EXPECT_EQ(feedIds(model), (QList<qint64>{9}));
 }
 
 TEST_F(FeedModelTest, AFailedLaterPageWaitsForTheUserInsteadOfAskingAgainAtOnce) {
-  script.queued = {feedPage({EventFeedItem{feedEvent(1, 5)}}, true), std::nullopt};
+  script.queued = {feedPage({EventFeedItem{pagedEvent(1, 5)}}, true), std::nullopt};
   testing_support::runTask(model.loadPage());
   testing_support::runTask(model.loadPage());
   EXPECT_FALSE(model.isOffline()) << "the items stay";
@@ -224,14 +180,14 @@ TEST_F(FeedModelTest, AFailedLaterPageWaitsForTheUserInsteadOfAskingAgainAtOnce)
   testing_support::runTask(model.loadPage(false));
   EXPECT_EQ(script.calls.size(), 2);
   // A scroll or a tap does.
-  script.queued = {feedPage({EventFeedItem{feedEvent(2, 5)}}, false)};
+  script.queued = {feedPage({EventFeedItem{pagedEvent(2, 5)}}, false)};
   testing_support::runTask(model.loadPage(true));
-  EXPECT_EQ(script.calls, (QList<int>{1, 2, 2}));
+  EXPECT_EQ(script.pageNumbers(), (QList<int>{1, 2, 2}));
   EXPECT_EQ(feedIds(model), (QList<qint64>{1, 2}));
 }
 
 TEST_F(FeedModelTest, ARefreshDuringALoadDropsTheOldPageAndFetchesPageOne) {
-  script.queued = {feedPage({EventFeedItem{feedEvent(1, 5)}}, true)};
+  script.queued = {feedPage({EventFeedItem{pagedEvent(1, 5)}}, true)};
   testing_support::runTask(model.loadPage());
   script.hold = true;
   spawn(model.loadPage(), QStringLiteral("test"));  // page 2 on its way
@@ -242,12 +198,13 @@ TEST_F(FeedModelTest, ARefreshDuringALoadDropsTheOldPageAndFetchesPageOne) {
         *done = true;
       }(&model, &refreshed),
       QStringLiteral("test"));
-  ASSERT_EQ(script.calls, (QList<int>{1, 2, 1})) << "the refresh is not dropped by the guard";
-  script.release(0, feedPage({EventFeedItem{feedEvent(2, 5)}}, true));  // the stale page 2
+  ASSERT_EQ(script.pageNumbers(), (QList<int>{1, 2, 1}))
+      << "the refresh is not dropped by the guard";
+  script.release(0, feedPage({EventFeedItem{pagedEvent(2, 5)}}, true));  // the stale page 2
   QTest::qWait(20);
   EXPECT_TRUE(feedIds(model).isEmpty()) << "a stale page never lands in the cleared list";
   EXPECT_TRUE(model.isLoading());
-  script.release(1, feedPage({EventFeedItem{feedEvent(7, 5)}}, true));
+  script.release(1, feedPage({EventFeedItem{pagedEvent(7, 5)}}, true));
   ASSERT_TRUE(waitFor([&] { return refreshed; }));
   EXPECT_EQ(feedIds(model), (QList<qint64>{7}));
   EXPECT_EQ(model.nextPage(), 2);
@@ -256,7 +213,7 @@ TEST_F(FeedModelTest, ARefreshDuringALoadDropsTheOldPageAndFetchesPageOne) {
 TEST_F(FeedModelTest, AnAnswerThatIsNoProperPageEndsTheFeedWithNothingAppended) {
   PaginatedEvents improper = feedPage({}, true);
   improper.proper = false;
-  script.queued = {feedPage({EventFeedItem{feedEvent(1, 5)}}, true), improper};
+  script.queued = {feedPage({EventFeedItem{pagedEvent(1, 5)}}, true), improper};
   testing_support::runTask(model.loadPage());
   testing_support::runTask(model.loadPage());
   EXPECT_FALSE(model.hasMorePages());
@@ -269,7 +226,7 @@ TEST_F(FeedModelTest, ClosedDuringAPageOrAReactionFetchNothingIsTouched) {
   auto* owned = new FeedModel(feedSourcesOf(&script));
   spawn(owned->loadPage(), QStringLiteral("test"));
   delete owned;
-  script.release(0, feedPage({EventFeedItem{feedEvent(1, 5)}}, true));
+  script.release(0, feedPage({EventFeedItem{pagedEvent(1, 5)}}, true));
   QTest::qWait(20);  // ASan reports any touch of the deleted model
   SUCCEED();
 }
@@ -277,10 +234,10 @@ TEST_F(FeedModelTest, ClosedDuringAPageOrAReactionFetchNothingIsTouched) {
 // Taps answered by the test: each tap's answer is held until released (none: a failure).
 struct FeedTapScript {
   struct Tap {
-    bool removal;
+    bool removal = false;
     QString key;
     std::shared_ptr<ChangeNotifier> gate = std::make_shared<ChangeNotifier>();
-    std::optional<ReactionData> answer;
+    std::optional<ReactionData> answer = {};
   };
   QList<std::shared_ptr<Tap>> taps;
   void answer(int index, std::optional<ReactionData> data) {
