@@ -26,97 +26,109 @@ QCoro::Task<void> SettingsProvider::_loadSettings() {
   _isLoading = true;
   notifyListeners();
 
-  // Each value is held as soon as it arrives, so a failing read leaves the earlier ones in place.
+  // Each value is held as soon as it arrives, so a failing read leaves the earlier ones in place;
+  // a value set while the load runs is newer than the one it reads, and stays.
   auto year = co_await settings->getSelectedYear();
   if (!self) co_return;
-  _selectedYear = year;
+  if (_loadMayTake(Field::year)) _selectedYear = year;
   auto theme = co_await settings->getThemeMode();
   if (!self) co_return;
-  _themeMode = theme;
+  if (_loadMayTake(Field::theme)) _themeMode = theme;
   auto locale = co_await settings->getLocale();
   if (!self) co_return;
-  _locale = std::move(locale);
+  if (_loadMayTake(Field::locale)) _locale = std::move(locale);
   auto visible = co_await settings->getVisibleQuickActions();
   if (!self) co_return;
-  _visibleQuickActions = std::move(visible);
+  if (_loadMayTake(Field::visibleQuickActions)) _visibleQuickActions = std::move(visible);
   auto overrides = co_await settings->getQuickActionsUserOverrides();
   if (!self) co_return;
-  _quickActionsUserOverrides = std::move(overrides);
+  if (_loadMayTake(Field::quickActionOverrides)) _quickActionsUserOverrides = std::move(overrides);
   auto quickActionsPolicy = co_await settings->getQuickActionsServerConfig();
   if (!self) co_return;
-  _quickActionsServerConfig = std::move(quickActionsPolicy);
+  if (_loadMayTake(Field::quickActionsServer))
+    _quickActionsServerConfig = std::move(quickActionsPolicy);
   auto games = co_await settings->getGamesServerConfig();
   if (!self) co_return;
-  _gamesServerConfig = std::move(games);
+  if (_loadMayTake(Field::gamesServer)) _gamesServerConfig = std::move(games);
   const bool qrScanLock = co_await settings->getQrScanLock();
   if (!self) co_return;
-  _qrScanLock = qrScanLock;
+  if (_loadMayTake(Field::qrScanLock)) _qrScanLock = qrScanLock;
   const bool useHwScanner = co_await settings->getUseHwScanner();
   if (!self) co_return;
-  _useHwScanner = useHwScanner;
+  if (_loadMayTake(Field::hwScanner)) _useHwScanner = useHwScanner;
   const bool fcmContentSync = co_await settings->getFcmContentSyncEnabled();
   if (!self) co_return;
-  _fcmContentSyncEnabled = fcmContentSync;
+  if (_loadMayTake(Field::fcmContentSync)) _fcmContentSyncEnabled = fcmContentSync;
   const auto originFilter = co_await settings->getSocialFeedOriginFilter();
   if (!self) co_return;
-  _socialFeedOriginFilter = EventOriginFilterX::fromName(originFilter);
+  if (_loadMayTake(Field::feedFilter))
+    _socialFeedOriginFilter = EventOriginFilterX::fromName(originFilter);
 
   _isLoading = false;
+  _setWhileLoading.reset();
   notifyListeners();
 }
 
 QCoro::Task<void> SettingsProvider::setSelectedYear(std::optional<int> year) {
-  if (year == _selectedYear) co_return;
+  // While loading, the same value as the one held may still differ from the stored one.
+  if (!_isLoading && year == _selectedYear) co_return;
   QPointer<SettingsProvider> self(this);
   _selectedYear = year;
+  _markSetWhileLoading(Field::year);
   co_await _settings->setSelectedYear(year);
   if (self) notifyListeners();
 }
 
 QCoro::Task<void> SettingsProvider::setThemeMode(ThemeMode mode) {
-  if (mode == _themeMode) co_return;
+  if (!_isLoading && mode == _themeMode) co_return;
   QPointer<SettingsProvider> self(this);
   _themeMode = mode;
+  _markSetWhileLoading(Field::theme);
   co_await _settings->setThemeMode(mode);
   if (self) notifyListeners();
 }
 
 QCoro::Task<void> SettingsProvider::setLocale(std::optional<QLocale> locale) {
-  if (locale == _locale) co_return;
+  if (!_isLoading && locale == _locale) co_return;
   QPointer<SettingsProvider> self(this);
   _locale = locale;
+  _markSetWhileLoading(Field::locale);
   co_await _settings->setLocale(std::move(locale));
   if (self) notifyListeners();
 }
 
 QCoro::Task<void> SettingsProvider::setQrScanLock(bool value) {
-  if (value == _qrScanLock) co_return;
+  if (!_isLoading && value == _qrScanLock) co_return;
   QPointer<SettingsProvider> self(this);
   _qrScanLock = value;
+  _markSetWhileLoading(Field::qrScanLock);
   co_await _settings->setQrScanLock(value);
   if (self) notifyListeners();
 }
 
 QCoro::Task<void> SettingsProvider::setUseHwScanner(bool value) {
-  if (value == _useHwScanner) co_return;
+  if (!_isLoading && value == _useHwScanner) co_return;
   QPointer<SettingsProvider> self(this);
   _useHwScanner = value;
+  _markSetWhileLoading(Field::hwScanner);
   co_await _settings->setUseHwScanner(value);
   if (self) notifyListeners();
 }
 
 QCoro::Task<void> SettingsProvider::setFcmContentSyncEnabled(bool value) {
-  if (value == _fcmContentSyncEnabled) co_return;
+  if (!_isLoading && value == _fcmContentSyncEnabled) co_return;
   QPointer<SettingsProvider> self(this);
   _fcmContentSyncEnabled = value;
+  _markSetWhileLoading(Field::fcmContentSync);
   co_await _settings->setFcmContentSyncEnabled(value);
   if (self) notifyListeners();
 }
 
 QCoro::Task<void> SettingsProvider::setSocialFeedOriginFilter(EventOriginFilter filter) {
-  if (filter == _socialFeedOriginFilter) co_return;
+  if (!_isLoading && filter == _socialFeedOriginFilter) co_return;
   QPointer<SettingsProvider> self(this);
   _socialFeedOriginFilter = filter;
+  _markSetWhileLoading(Field::feedFilter);
   co_await _settings->setSocialFeedOriginFilter(EventOriginFilterX::name(filter));
   if (self) notifyListeners();
 }
@@ -124,6 +136,7 @@ QCoro::Task<void> SettingsProvider::setSocialFeedOriginFilter(EventOriginFilter 
 QCoro::Task<void> SettingsProvider::applyServerQuickActions(QMap<QString, QString> policy) {
   QPointer<SettingsProvider> self(this);
   _quickActionsServerConfig = policy;
+  _markSetWhileLoading(Field::quickActionsServer);
   co_await _settings->setQuickActionsServerConfig(std::move(policy));
   if (self) notifyListeners();
 }
@@ -131,6 +144,7 @@ QCoro::Task<void> SettingsProvider::applyServerQuickActions(QMap<QString, QStrin
 QCoro::Task<void> SettingsProvider::applyServerGamesConfig(QMap<QString, QString> config) {
   QPointer<SettingsProvider> self(this);
   _gamesServerConfig = config;
+  _markSetWhileLoading(Field::gamesServer);
   co_await _settings->setGamesServerConfig(std::move(config));
   if (self) notifyListeners();
 }
@@ -147,6 +161,8 @@ QCoro::Task<void> SettingsProvider::setQuickActionVisible(QString key, bool visi
   QStringList overrides = _quickActionsUserOverrides;
   if (!overrides.contains(key)) overrides.append(key);
   _quickActionsUserOverrides = overrides;
+  _markSetWhileLoading(Field::visibleQuickActions);
+  _markSetWhileLoading(Field::quickActionOverrides);
 
   SettingsService* settings = _settings;
   co_await settings->setVisibleQuickActions(std::move(visibleSet));

@@ -15,6 +15,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <bitset>
 #include <optional>
 
 #include "models/diary/event_origin_filter.h"
@@ -82,6 +83,26 @@ class SettingsProvider : public ChangeNotifier {
   QCoro::Task<void> _loadSettings();
   QString policyOf(const QString& key) const;
 
+  // The values a setter changed while the load was reading the store: the load leaves them alone.
+  enum class Field {
+    year,
+    theme,
+    locale,
+    visibleQuickActions,
+    quickActionOverrides,
+    quickActionsServer,
+    gamesServer,
+    qrScanLock,
+    hwScanner,
+    fcmContentSync,
+    feedFilter,
+    count
+  };
+  void _markSetWhileLoading(Field field) {
+    if (_isLoading) _setWhileLoading.set(size_t(field));
+  }
+  bool _loadMayTake(Field field) const { return !_setWhileLoading.test(size_t(field)); }
+
   SettingsService* _settings;
   ApiService* _api;
   bool _isLoading = false;
@@ -97,4 +118,5 @@ class SettingsProvider : public ChangeNotifier {
   bool _fcmContentSyncEnabled = true;
   EventOriginFilter _socialFeedOriginFilter = EventOriginFilter::all;
   std::optional<QString> _serverUrl;
+  std::bitset<size_t(Field::count)> _setWhileLoading;
 };

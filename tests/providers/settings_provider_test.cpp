@@ -260,6 +260,40 @@ TEST_F(SettingsProviderTest, TheInitialLoadHoldsTheStoredValues) {
   EXPECT_EQ(store->writeLog(), QStringList());
 }
 
+// What a setter holds and stores while the load still reads is newer than what the load reads:
+// the load leaves it, also when it equals the value held before the load (the stored one differs).
+TEST_F(SettingsProviderTest, ValuesSetWhileTheLoadReadsWinAndStayStored) {
+  auto& v = store->values();
+  v.insert(QStringLiteral("selected_year"), qint64(2024));
+  v.insert(QStringLiteral("theme_mode"), QStringLiteral("dark"));
+  v.insert(QStringLiteral("locale_code"), QStringLiteral("en"));
+  v.insert(QStringLiteral("quick_actions_server_config"), QStringLiteral(R"({"chat":"forced"})"));
+  store->holdReads(true);
+  auto provider = makeProvider();
+  ASSERT_TRUE(provider->isLoading());
+
+  // The year a fresh holder starts with (this year), stored as 2024.
+  runTask(provider->setSelectedYear(2026));
+  runTask(provider->setThemeMode(ThemeMode::light));
+  runTask(provider->applyServerQuickActions({{QStringLiteral("chat"), QStringLiteral("hidden")}}));
+  store->holdReads(false);
+  for (int i = 0; i < 20 && provider->isLoading(); ++i) store->releaseReads();
+  ASSERT_FALSE(provider->isLoading());
+
+  EXPECT_EQ(provider->selectedYear(), 2026);
+  EXPECT_EQ(provider->themeMode(), ThemeMode::light);
+  EXPECT_TRUE(provider->isQuickActionHidden(QStringLiteral("chat")));
+  // What nobody set comes from the store.
+  EXPECT_EQ(provider->locale()->language(), QLocale::English);
+  EXPECT_EQ(stored(QStringLiteral("selected_year")).toLongLong(), 2026);
+  EXPECT_EQ(stored(QStringLiteral("theme_mode")), QStringLiteral("light"));
+
+  // Once loaded, setting the held value again writes nothing.
+  store->clearWriteLog();
+  runTask(provider->setThemeMode(ThemeMode::light));
+  EXPECT_EQ(store->writeLog(), QStringList());
+}
+
 TEST_F(SettingsProviderTest, AFailingReadEndsTheLoadThereAndReportsACrash) {
   std::vector<UncaughtError> reports;
   setUncaughtErrorHandler([&reports](const UncaughtError& e) { reports.push_back(e); });

@@ -40,28 +40,37 @@ QCoro::Task<void> FakePreferenceStore::write(QString key, QVariant value) {
 
 QCoro::Task<bool> FakePreferenceStore::containsKey(QString key) { co_return _values.contains(key); }
 
+QCoro::Task<void> FakePreferenceStore::readGate() {
+  if (_holdReads) co_await qCoro(this, &FakePreferenceStore::readsReleased);
+}
+
 QCoro::Task<std::optional<QString>> FakePreferenceStore::getString(QString key) {
   const auto value = read(key, QMetaType::QString, "a text");
+  co_await readGate();
   co_return value ? std::optional(value->toString()) : std::nullopt;
 }
 
 QCoro::Task<std::optional<qint64>> FakePreferenceStore::getInt(QString key) {
   const auto value = read(key, QMetaType::LongLong, "an integer");
+  co_await readGate();
   co_return value ? std::optional(value->toLongLong()) : std::nullopt;
 }
 
 QCoro::Task<std::optional<double>> FakePreferenceStore::getDouble(QString key) {
   const auto value = read(key, QMetaType::Double, "a number");
+  co_await readGate();
   co_return value ? std::optional(value->toDouble()) : std::nullopt;
 }
 
 QCoro::Task<std::optional<bool>> FakePreferenceStore::getBool(QString key) {
   const auto value = read(key, QMetaType::Bool, "a boolean");
+  co_await readGate();
   co_return value ? std::optional(value->toBool()) : std::nullopt;
 }
 
 QCoro::Task<std::optional<QStringList>> FakePreferenceStore::getStringList(QString key) {
   const auto value = read(key, QMetaType::QStringList, "a list of texts");
+  co_await readGate();
   co_return value ? std::optional(value->toStringList()) : std::nullopt;
 }
 

@@ -3,7 +3,8 @@
 //
 // Values keep the type they were written with, and a read of another type fails as the real store's
 // does. Tests can make writes fail, hold every write until released (to see what happens while one
-// is pending), make the read of chosen keys fail, and read the log of completed writes.
+// is pending), hold every read, make the read of chosen keys fail, and read the log of completed
+// writes.
 
 #include <QMap>
 #include <QObject>
@@ -42,6 +43,10 @@ class FakePreferenceStore : public QObject, public PreferenceStore {
   void holdWrites(bool hold) { _holdWrites = hold; }
   void releaseWrites() { emit writesReleased(); }
   int pendingWrites() const { return _pending; }
+  // While held, each read takes the value stored when it is asked and answers it only at the next
+  // `releaseReads`: what it answers may be older than the store by then.
+  void holdReads(bool hold) { _holdReads = hold; }
+  void releaseReads() { emit readsReleased(); }
 
   // Keys of the writes that took effect, in order ("-key" for a removal).
   const QStringList& writeLog() const { return _writeLog; }
@@ -49,9 +54,11 @@ class FakePreferenceStore : public QObject, public PreferenceStore {
 
  signals:
   void writesReleased();
+  void readsReleased();
 
  private:
   QCoro::Task<void> write(QString key, QVariant value);
+  QCoro::Task<void> readGate();
   std::optional<QVariant> read(const QString& key, QMetaType::Type type,
                                const char* typeName) const;
 
@@ -60,5 +67,6 @@ class FakePreferenceStore : public QObject, public PreferenceStore {
   QStringList _writeLog;
   bool _failWrites = false;
   bool _holdWrites = false;
+  bool _holdReads = false;
   int _pending = 0;
 };
