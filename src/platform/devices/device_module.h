@@ -76,6 +76,7 @@ class DeviceModule {
   virtual ~DeviceModule() = default;
   // Whether the media back-end decodes any format (one without its plugins decodes none).
   virtual bool canDecodeMedia() = 0;
+  // Throws std::runtime_error when no media back-end can play here (canDecodeMedia() is false).
   virtual std::unique_ptr<MediaPlayback> createPlayback(MediaPlayback::Events events,
                                                         MediaPlayback::Options options) = 0;
   virtual bool hasAudioInput() = 0;

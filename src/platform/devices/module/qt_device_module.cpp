@@ -176,6 +176,9 @@ class QtDeviceModule : public DeviceModule {
   }
   std::unique_ptr<MediaPlayback> createPlayback(MediaPlayback::Events events,
                                                 MediaPlayback::Options options) override {
+    // Qt's GStreamer back-end crashes while making a player when GStreamer lacks its base
+    // plugins, and then decodes no format at all.
+    if (!canDecodeMedia()) throw std::runtime_error("no media back-end can play here");
     return std::make_unique<QtMediaPlayback>(std::move(events), options);
   }
   bool hasAudioInput() override { return !QMediaDevices::defaultAudioInput().isNull(); }
