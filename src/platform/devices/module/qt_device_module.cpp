@@ -23,6 +23,7 @@ class QtMediaPlayback : public MediaPlayback {
  public:
   QtMediaPlayback(Events events, Options options) : _events(std::move(events)) {
     QMediaPlayer* player = &_player;
+    QObject* receiver = &_receiver;
     if (!options.soundOnlyWithOutputs || !QMediaDevices::audioOutputs().isEmpty()) {
       _audio = std::make_unique<QAudioOutput>();
       _player.setAudioOutput(_audio.get());
@@ -30,23 +31,23 @@ class QtMediaPlayback : public MediaPlayback {
     if (options.video) {
       _sink = std::make_unique<QVideoSink>();
       _player.setVideoSink(_sink.get());
-      QObject::connect(_sink.get(), &QVideoSink::videoFrameChanged, player,
+      QObject::connect(_sink.get(), &QVideoSink::videoFrameChanged, receiver,
                        [this](const QVideoFrame& frame) {
                          if (_events.frame) _events.frame(frame.toImage());
                        });
     }
-    QObject::connect(player, &QMediaPlayer::playbackStateChanged, player,
+    QObject::connect(player, &QMediaPlayer::playbackStateChanged, receiver,
                      [this](QMediaPlayer::PlaybackState state) {
                        if (_events.playingChanged)
                          _events.playingChanged(state == QMediaPlayer::PlayingState);
                      });
-    QObject::connect(player, &QMediaPlayer::positionChanged, player, [this](qint64 ms) {
+    QObject::connect(player, &QMediaPlayer::positionChanged, receiver, [this](qint64 ms) {
       if (_events.positionChanged) _events.positionChanged(ms);
     });
-    QObject::connect(player, &QMediaPlayer::durationChanged, player, [this](qint64 ms) {
+    QObject::connect(player, &QMediaPlayer::durationChanged, receiver, [this](qint64 ms) {
       if (_events.durationChanged) _events.durationChanged(ms);
     });
-    QObject::connect(player, &QMediaPlayer::mediaStatusChanged, player,
+    QObject::connect(player, &QMediaPlayer::mediaStatusChanged, receiver,
                      [this](QMediaPlayer::MediaStatus status) {
                        if (!_events.statusChanged) return;
                        switch (status) {
@@ -65,7 +66,7 @@ class QtMediaPlayback : public MediaPlayback {
                            return;
                        }
                      });
-    QObject::connect(player, &QMediaPlayer::errorOccurred, player,
+    QObject::connect(player, &QMediaPlayer::errorOccurred, receiver,
                      [this](QMediaPlayer::Error error, const QString& text) {
                        if (_events.failed) _events.failed(error == QMediaPlayer::FormatError, text);
                      });
@@ -73,8 +74,8 @@ class QtMediaPlayback : public MediaPlayback {
 
   // The player goes before its output and sink, and reports nothing while it goes.
   ~QtMediaPlayback() override {
-    QObject::disconnect(&_player, nullptr, nullptr, nullptr);
-    if (_sink) QObject::disconnect(_sink.get(), nullptr, nullptr, nullptr);
+    QObject::disconnect(&_player, nullptr, &_receiver, nullptr);
+    if (_sink) QObject::disconnect(_sink.get(), nullptr, &_receiver, nullptr);
     _player.stop();
   }
 
@@ -93,6 +94,8 @@ class QtMediaPlayback : public MediaPlayback {
 
  private:
   Events _events;
+  // The context of the connections that report to the callbacks.
+  QObject _receiver;
   // Declared before the player, so the player is destroyed first.
   std::unique_ptr<QAudioOutput> _audio;
   std::unique_ptr<QVideoSink> _sink;
