@@ -2,6 +2,7 @@
 # and the Qt-based test binaries. Sources are globbed by folder so the layering is decided here, once.
 
 set(CMAKE_AUTOMOC ON)
+include(GNUInstallDirs)
 set(CMAKE_AUTORCC ON)
 
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network WebSockets Concurrent Test)
@@ -18,6 +19,8 @@ list(TRANSFORM ORVIK_UI_DIRS PREPEND "src/" OUTPUT_VARIABLE _ui_dirs)
 orvik_sources(ORVIK_CORE_SOURCES ${_core_dirs})
 orvik_sources(ORVIK_UI_SOURCES ${_ui_dirs})
 list(REMOVE_ITEM ORVIK_UI_SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/src/app/main.cpp")
+# The devices module's sources are a library of their own (below).
+list(FILTER ORVIK_CORE_SOURCES EXCLUDE REGEX "/src/platform/devices/module/")
 
 add_library(orvik_core STATIC ${ORVIK_CORE_SOURCES})
 target_include_directories(orvik_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
@@ -32,13 +35,31 @@ find_package(Qt6 6.4 REQUIRED COMPONENTS DBus)
 find_package(QCoro6 REQUIRED COMPONENTS DBus)
 target_link_libraries(orvik_core PUBLIC Qt6::DBus QCoro6::DBus)
 
-# The receipt printer: Bluetooth LE.
-find_package(Qt6 6.4 REQUIRED COMPONENTS Bluetooth)
-target_link_libraries(orvik_core PUBLIC Qt6::Bluetooth)
-
-# Sounds (the games' celebration tones) go to the default audio output through Qt Multimedia.
-find_package(Qt6 6.4 REQUIRED COMPONENTS Multimedia)
-target_link_libraries(orvik_core PUBLIC Qt6::Multimedia)
+# Sound, video and the receipt printer's Bluetooth LE go through Qt Multimedia and Qt Bluetooth, which
+# bring some thirty libraries and their relocations with them: they live in the devices module
+# (platform/devices/device_module.h), opened at the first use of a device, so a start loads none of them.
+# Its sources are compiled once, into a static library that the module and the tests of the
+# implementation link. The module needs nothing of orvik_core: only the headers of the interfaces it
+# implements, and SignalLatch, whose meta-object it gets from a moc of its own.
+find_package(Qt6 6.4 REQUIRED COMPONENTS Bluetooth Multimedia)
+orvik_sources(ORVIK_DEVICES_SOURCES src/platform/devices/module)
+set(_devices_entry "${CMAKE_CURRENT_SOURCE_DIR}/src/platform/devices/module/module_entry.cpp")
+list(REMOVE_ITEM ORVIK_DEVICES_SOURCES "${_devices_entry}")
+add_library(orvik_devices_impl STATIC ${ORVIK_DEVICES_SOURCES})
+set_target_properties(orvik_devices_impl PROPERTIES POSITION_INDEPENDENT_CODE ON)
+target_include_directories(orvik_devices_impl PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
+target_link_libraries(orvik_devices_impl PUBLIC
+  Qt6::Core Qt6::Gui Qt6::DBus Qt6::Multimedia Qt6::Bluetooth QCoro6::Core QCoro6::DBus)
+orvik_unity(orvik_devices_impl)
+add_library(orvik_devices MODULE "${_devices_entry}" src/utils/signal_latch.h)
+target_link_libraries(orvik_devices PRIVATE orvik_devices_impl)
+# Next to the executable, where the loader looks first.
+set_target_properties(orvik_devices PROPERTIES LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
+set(ORVIK_DEVICES_INSTALL_DIR "${CMAKE_INSTALL_LIBDIR}/orvik")
+file(RELATIVE_PATH _devices_from_bin "/${CMAKE_INSTALL_BINDIR}" "/${ORVIK_DEVICES_INSTALL_DIR}")
+set_property(SOURCE src/platform/devices/device_module_loader.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+  "ORVIK_DEVICE_MODULE_FILE=\"${CMAKE_SHARED_MODULE_PREFIX}orvik_devices${CMAKE_SHARED_MODULE_SUFFIX}\""
+  "ORVIK_DEVICE_MODULE_INSTALL_DIR=\"${_devices_from_bin}\"")
 
 # QR codes shown on screen (QR login codes) are drawn from libqrencode's symbols.
 find_package(PkgConfig REQUIRED)
@@ -71,6 +92,10 @@ orvik_unity(orvik_ui)
 
 add_executable(orvik src/app/main.cpp)
 target_link_libraries(orvik PRIVATE orvik_ui)
+# The executable runs without the module, but its devices need it.
+add_dependencies(orvik orvik_devices)
+install(TARGETS orvik RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+install(TARGETS orvik_devices LIBRARY DESTINATION "${ORVIK_DEVICES_INSTALL_DIR}")
 
 if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/devserver/CMakeLists.txt")
   add_subdirectory(devserver)

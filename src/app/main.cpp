@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QFontDatabase>
 #include <QThreadPool>
 #include <QTimer>
@@ -9,6 +10,7 @@
 #include "orvik_application.h"
 #include "platform/app_links/incoming_link_source.h"
 #include "platform/app_links/single_instance_channel.h"
+#include "platform/devices/device_module_loader.h"
 #include "platform/lifecycle/app_lifecycle.h"
 #include "platform/notifications/freedesktop_notifier.h"
 #include "platform/secure_store/keychain_secure_store.h"
@@ -20,6 +22,7 @@
 #include "utils/spawn.h"
 #include "utils/startup_heap.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/snack_bar.h"
 
 namespace {
 
@@ -108,6 +111,13 @@ int main(int argc, char** argv) {
   AppLifecycleSource::install(&lifecycle);
 
   Running running;
+  // Sound, video and Bluetooth need the devices module: when it cannot be loaded, the user learns
+  // why the first time a device is asked for.
+  setDeviceModuleFailureHandler([&running](const QString& text) {
+    QWidget* window = QApplication::activeWindow();
+    if (!window) window = running.window.get();
+    if (window) showSnackBar(window, text, SnackBarVariant::Error);
+  });
   // A link from a later launch brings the window to the front.
   QObject::connect(&links, &SingleInstanceChannel::linkReceived, &app, [&running] {
     if (!running.window) return;
@@ -126,6 +136,7 @@ int main(int argc, char** argv) {
   FreedesktopNotifier::connectAhead();
   const int code = app.exec();
   // Widgets must go before the QApplication, and before the registry and services they point into.
+  setDeviceModuleFailureHandler(nullptr);
   running.window.reset();
   running.registry.reset();
   AppLifecycleSource::install(nullptr);

@@ -1,13 +1,13 @@
 #include "platform/audio/audio_player.h"
 
-#include <QAudioOutput>
 #include <QCoro/QCoroSignal>
-#include <QMediaPlayer>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QUrl>
 #include <chrono>
 
+#include "platform/devices/device_module.h"
+#include "platform/devices/device_module_loader.h"
 #include "utils/object_gone.h"
 
 QString withoutTokens(QString text) {
@@ -24,11 +24,8 @@ class SystemAudioPlayer : public AudioPlayer {
   Q_OBJECT
  public:
   ~SystemAudioPlayer() override {
-    if (_player) {
-      disconnect(_player, nullptr, this, nullptr);
-      _player->stop();
-      delete _player;
-    }
+    // The playback reports nothing while it goes.
+    _player.reset();
     // A start still waiting ends now, and finds the player gone.
     _closing = true;
     emit settled(QStringLiteral("closed"));
@@ -37,13 +34,13 @@ class SystemAudioPlayer : public AudioPlayer {
   QCoro::Task<void> play(QString url, std::optional<QString> mimeType) override {
     Q_UNUSED(mimeType);  // the media back-end finds the type from the data itself
     QPointer<SystemAudioPlayer> self(this);
-    QMediaPlayer& player = media();
+    MediaPlayback& player = media();
     player.stop();
     const QUrl source = url.startsWith(u'/') ? QUrl::fromLocalFile(url) : QUrl(url);
     player.setSource(source);
     player.setPosition(0);
     player.play();
-    if (player.playbackState() != QMediaPlayer::PlayingState) {
+    if (!player.isPlaying()) {
       const std::optional<QString> outcome = co_await qCoro(
           this, &SystemAudioPlayer::settled, std::chrono::milliseconds(kStartTimeout));
       if (!self || _closing) throw ObjectGone("the player was closed while it started");
@@ -65,34 +62,27 @@ class SystemAudioPlayer : public AudioPlayer {
   void settled(QString error);
 
  private:
-  QMediaPlayer& media() {
+  // Throws DeviceModuleUnavailable when the devices module cannot be loaded.
+  MediaPlayback& media() {
     if (_player) return *_player;
-    _output = new QAudioOutput(this);
-    _player = new QMediaPlayer(this);
-    _player->setAudioOutput(_output);
-    connect(_player, &QMediaPlayer::playbackStateChanged, this,
-            [this](QMediaPlayer::PlaybackState state) {
-              const bool playing = state == QMediaPlayer::PlayingState;
-              if (playing) emit settled(QString());
-              emit playingChanged(playing);
-            });
-    connect(_player, &QMediaPlayer::positionChanged, this,
-            [this](qint64 ms) { emit positionChanged(ms); });
-    connect(_player, &QMediaPlayer::mediaStatusChanged, this,
-            [this](QMediaPlayer::MediaStatus status) {
-              if (status == QMediaPlayer::EndOfMedia) emit completed();
-              if (status == QMediaPlayer::InvalidMedia)
-                emit settled(QStringLiteral("invalid media"));
-            });
-    connect(_player, &QMediaPlayer::errorOccurred, this,
-            [this](QMediaPlayer::Error, const QString& text) {
-              emit settled(text.isEmpty() ? QStringLiteral("playback error") : text);
-            });
+    MediaPlayback::Events events;
+    events.playingChanged = [this](bool playing) {
+      if (playing) emit settled(QString());
+      emit playingChanged(playing);
+    };
+    events.positionChanged = [this](qint64 ms) { emit positionChanged(ms); };
+    events.statusChanged = [this](MediaPlayback::Status status) {
+      if (status == MediaPlayback::Status::ended) emit completed();
+      if (status == MediaPlayback::Status::invalid) emit settled(QStringLiteral("invalid media"));
+    };
+    events.failed = [this](bool, const QString& text) {
+      emit settled(text.isEmpty() ? QStringLiteral("playback error") : text);
+    };
+    _player = deviceModule().createPlayback(std::move(events), {});
     return *_player;
   }
 
-  QAudioOutput* _output = nullptr;
-  QMediaPlayer* _player = nullptr;
+  std::unique_ptr<MediaPlayback> _player;
   bool _closing = false;
 };
 

@@ -1,12 +1,8 @@
 #include "platform/audio/audio_recorder.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSource>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QMediaDevices>
 #include <QStandardPaths>
 #include <QtEndian>
 #include <cmath>
@@ -14,6 +10,8 @@
 #include <stdexcept>
 
 #include "platform/audio/m4a_encoder.h"
+#include "platform/devices/device_module.h"
+#include "platform/devices/device_module_loader.h"
 
 QString recordingPath(const QString& prefix, qint64 nowMs) {
   const QString folder =
@@ -85,32 +83,31 @@ class SystemAudioRecorder : public AudioRecorder {
  public:
   ~SystemAudioRecorder() override { cancel(); }
 
-  bool hasPermission() override { return !QMediaDevices::defaultAudioInput().isNull(); }
+  // Without the devices module there is no microphone to record from (the loader says why).
+  bool hasPermission() override {
+    try {
+      return deviceModule().hasAudioInput();
+    } catch (const DeviceModuleUnavailable&) {
+      return false;
+    }
+  }
 
   void start(const QString& path) override {
     cancel();
-    const QAudioDevice device = QMediaDevices::defaultAudioInput();
-    if (device.isNull()) throw std::runtime_error("no microphone");
-    QAudioFormat format;
-    format.setSampleRate(M4aEncoder::kSampleRate);
-    format.setChannelCount(M4aEncoder::kChannels);
-    format.setSampleFormat(QAudioFormat::Int16);
-    if (!device.isFormatSupported(format)) {
-      throw std::runtime_error("the microphone cannot record 44,100 Hz 16-bit stereo");
-    }
+    std::unique_ptr<AudioCapture> capture =
+        deviceModule().openAudioInput(M4aEncoder::kSampleRate, M4aEncoder::kChannels);
     _sink.open(path);
-    _source = std::make_unique<QAudioSource>(device, format);
-    _input = _source->start();
+    _input = capture->start();
     if (!_input) {
       _sink.discard();
-      _source.reset();
       throw std::runtime_error("the microphone could not be opened");
     }
+    _capture = std::move(capture);
     connect(_input, &QIODevice::readyRead, this, [this] { pump(); });
   }
 
   std::optional<QString> stop() override {
-    if (!_source) return std::nullopt;
+    if (!_capture) return std::nullopt;
     pump();
     closeSource();
     try {
@@ -127,7 +124,7 @@ class SystemAudioRecorder : public AudioRecorder {
     _sink.discard();
   }
 
-  bool isRecording() const override { return _source != nullptr; }
+  bool isRecording() const override { return _capture != nullptr; }
 
  private:
   void pump() {
@@ -146,15 +143,14 @@ class SystemAudioRecorder : public AudioRecorder {
   }
 
   void closeSource() {
-    if (!_source) return;
+    if (!_capture) return;
     if (_input) disconnect(_input, nullptr, this, nullptr);
-    _source->stop();
     _input = nullptr;
-    _source.reset();
+    _capture.reset();
   }
 
   PcmRecordingSink _sink;
-  std::unique_ptr<QAudioSource> _source;
+  std::unique_ptr<AudioCapture> _capture;
   QIODevice* _input = nullptr;
 };
 

@@ -37,7 +37,7 @@ class AudioRecorder : public QObject {
   void levelChanged(double dbfs);
 };
 
-// The system's recorder (QAudioSource created at the first start).
+// The system's recorder (the devices module's microphone, opened at the first start).
 std::unique_ptr<AudioRecorder> createSystemAudioRecorder();
 
 // Where recordings are written: a folder of this application under the temporary location, only

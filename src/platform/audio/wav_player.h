@@ -1,6 +1,6 @@
 #pragma once
-// Plays a WAV file held in memory (the synthesised celebration sounds). One process-wide player,
-// replaceable for tests.
+// Plays a WAV file held in memory (the synthesised celebration sounds). One process-wide player
+// (the devices module's, loaded at the first call), replaceable for tests.
 //
 // Without an output device nothing plays and nothing is reported: a missing speaker is no error
 // to show. Each call plays on its own, so two sounds may overlap.

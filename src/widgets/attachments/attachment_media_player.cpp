@@ -1,23 +1,18 @@
 #include "widgets/attachments/attachment_media_player.h"
 
-#include <QAudioDevice>
-#include <QAudioOutput>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
-#include <QMediaDevices>
-#include <QMediaFormat>
-#include <QMediaPlayer>
 #include <QPainter>
 #include <QPointer>
 #include <QSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QVideoFrame>
-#include <QVideoSink>
 #include <memory>
 
 #include "l10n/app_localizations.h"
+#include "platform/devices/device_module.h"
+#include "platform/devices/device_module_loader.h"
 #include "services/attachments/range_media_device.h"
 #include "widgets/common/icons.h"
 
@@ -88,9 +83,7 @@ class StreamingMediaPlayer : public AttachmentMediaPlayer {
   void pause() override {
     if (_player) _player->pause();
   }
-  bool isPlaying() const override {
-    return _player && _player->playbackState() == QMediaPlayer::PlayingState;
-  }
+  bool isPlaying() const override { return _player && _player->isPlaying(); }
 
   QWidget* view(QWidget* parent) override {
     if (_view) return _view;
@@ -141,55 +134,52 @@ class StreamingMediaPlayer : public AttachmentMediaPlayer {
   void _onDeviceReady() {
     // A back-end that decodes no format at all (a media framework without its plugins) cannot
     // play here, and some fail while the player is being made: the browser is the way then.
-    if (QMediaFormat().supportedFileFormats(QMediaFormat::Decode).isEmpty()) {
+    DeviceModule* devices = nullptr;
+    try {
+      devices = &deviceModule();
+    } catch (const DeviceModuleUnavailable& error) {
+      _fail(QString::fromUtf8(error.what()));
+      return;
+    }
+    if (!devices->canDecodeMedia()) {
       _fail(kDesktopUnsupportedVideo);
       return;
     }
-    _player = std::make_unique<QMediaPlayer>();
+    MediaPlayback::Events events;
+    if (!_audioOnly) {
+      events.frame = [this](const QImage& frame) {
+        if (_frames) _frames->setFrame(frame);
+      };
+    }
+    events.statusChanged = [this](MediaPlayback::Status status) {
+      if (status == MediaPlayback::Status::loaded && !_prepared && !_failed) {
+        _prepared = true;
+        emit prepared();
+      }
+    };
+    events.failed = [this](bool formatError, const QString& text) {
+      if (!_prepared) {
+        // A format no back-end here decodes: the browser may still play it.
+        _fail(formatError ? kDesktopUnsupportedVideo : text);
+        return;
+      }
+      if (_errorView) {
+        _errorText->setText(text);
+        _frames->hide();
+        _errorView->show();
+      }
+    };
+    events.playingChanged = [this](bool) { _updateControls(); };
+    events.positionChanged = [this](qint64) { _updateControls(); };
+    events.durationChanged = [this](qint64) { _updateControls(); };
+    // Without any audio device a back-end may write its sound to nowhere and fail: the picture
+    // still plays, silently.
+    _player = devices->createPlayback(std::move(events),
+                                      {.video = !_audioOnly, .soundOnlyWithOutputs = true});
     if (!_player->isAvailable()) {
       _fail(kDesktopUnsupportedVideo);
       return;
     }
-    // Without any audio device a back-end may write its sound to nowhere and fail: the picture
-    // still plays, silently.
-    if (!QMediaDevices::audioOutputs().isEmpty()) {
-      _audio = std::make_unique<QAudioOutput>();
-      _player->setAudioOutput(_audio.get());
-    }
-    if (!_audioOnly) {
-      _sink = std::make_unique<QVideoSink>();
-      _player->setVideoSink(_sink.get());
-      connect(_sink.get(), &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
-        if (_frames) _frames->setFrame(frame.toImage());
-      });
-    }
-    connect(_player.get(), &QMediaPlayer::mediaStatusChanged, this,
-            [this](QMediaPlayer::MediaStatus status) {
-              const bool loaded = status == QMediaPlayer::LoadedMedia ||
-                                  status == QMediaPlayer::BufferingMedia ||
-                                  status == QMediaPlayer::BufferedMedia;
-              if (loaded && !_prepared && !_failed) {
-                _prepared = true;
-                emit prepared();
-              }
-            });
-    connect(_player.get(), &QMediaPlayer::errorOccurred, this,
-            [this](QMediaPlayer::Error error, const QString& text) {
-              if (!_prepared) {
-                // A format no back-end here decodes: the browser may still play it.
-                _fail(error == QMediaPlayer::FormatError ? kDesktopUnsupportedVideo : text);
-                return;
-              }
-              if (_errorView) {
-                _errorText->setText(text);
-                _frames->hide();
-                _errorView->show();
-              }
-            });
-    connect(_player.get(), &QMediaPlayer::playbackStateChanged, this,
-            [this] { _updateControls(); });
-    connect(_player.get(), &QMediaPlayer::positionChanged, this, [this] { _updateControls(); });
-    connect(_player.get(), &QMediaPlayer::durationChanged, this, [this] { _updateControls(); });
     _player->setSourceDevice(_device.get(), _request.url);
   }
 
@@ -218,9 +208,7 @@ class StreamingMediaPlayer : public AttachmentMediaPlayer {
   bool _failed = false;
   // Declared before the player, so the player is destroyed first.
   std::unique_ptr<RangeMediaDevice> _device;
-  std::unique_ptr<QAudioOutput> _audio;
-  std::unique_ptr<QVideoSink> _sink;
-  std::unique_ptr<QMediaPlayer> _player;
+  std::unique_ptr<MediaPlayback> _player;
   QPointer<QWidget> _view;
   QPointer<MediaFrameView> _frames;
   QPointer<QWidget> _errorView;

@@ -1,4 +1,4 @@
-#include "platform/bluetooth/qt_bluetooth_printer_channel.h"
+#include "platform/devices/module/qt_bluetooth_printer_channel.h"
 
 #include <QBluetoothAddress>
 #include <QBluetoothDeviceInfo>
@@ -25,10 +25,6 @@ bool writable(const QLowEnergyCharacteristic& characteristic) {
 }
 
 }  // namespace
-
-std::shared_ptr<BluetoothPrinterChannel> BluetoothPrinterChannel::createSystemChannel() {
-  return std::make_shared<QtBluetoothPrinterChannel>();
-}
 
 QtBluetoothPrinterChannel::QtBluetoothPrinterChannel(QObject* parent) : QObject(parent) {}
 

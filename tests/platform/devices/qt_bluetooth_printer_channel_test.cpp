@@ -1,4 +1,4 @@
-#include "platform/bluetooth/qt_bluetooth_printer_channel.h"
+#include "platform/devices/module/qt_bluetooth_printer_channel.h"
 
 #include <gtest/gtest.h>
 
