@@ -21,16 +21,16 @@ class QToolButton;
 
 struct AudioCommentPlayerArgs {
   // The server path of the audio file.
-  QString url;
+  QString url{};
   // The length in milliseconds; 0 or less when not given.
   int durationMs = 0;
-  std::optional<QString> mimeType;
+  std::optional<QString> mimeType{};
   // The user's access token, added to media paths.
-  std::optional<QString> token;
+  std::optional<QString> token{};
   // The smaller layout (feed comments, attachment cards).
   bool compact = false;
   // The caption; none: "Hlasová zpráva".
-  std::optional<QString> label;
+  std::optional<QString> label{};
 };
 
 // Whole minutes, ":" and the remaining whole seconds as two digits: 0:07, 1:05, 12:00.
