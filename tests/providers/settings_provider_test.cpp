@@ -13,6 +13,7 @@
 #include "services/auth/auth_service.h"
 #include "services/diagnostics/device_info_service.h"
 #include "support/run_task.h"
+#include "support/wait_until.h"
 #include "utils/clock.h"
 #include "utils/spawn.h"
 
@@ -277,8 +278,10 @@ TEST_F(SettingsProviderTest, ValuesSetWhileTheLoadReadsWinAndStayStored) {
   runTask(provider->setThemeMode(ThemeMode::light));
   runTask(provider->applyServerQuickActions({{QStringLiteral("chat"), QStringLiteral("hidden")}}));
   store->holdReads(false);
-  for (int i = 0; i < 20 && provider->isLoading(); ++i) store->releaseReads();
-  ASSERT_FALSE(provider->isLoading());
+  ASSERT_TRUE(waitUntil([&] {
+    store->releaseReads();
+    return !provider->isLoading();
+  }));
 
   EXPECT_EQ(provider->selectedYear(), 2026);
   EXPECT_EQ(provider->themeMode(), ThemeMode::light);
