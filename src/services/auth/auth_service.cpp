@@ -103,15 +103,15 @@ void AuthService::readAheadSession() {
   std::function<QCoro::Task<void>()> job = [store]() -> QCoro::Task<void> {
     QHash<QString, std::optional<QString>> values;
     // The token alone first: a locked keyring asks to be unlocked once, not once per key.
-    const QString tokenKey = QString::fromLatin1(kAccessToken);
+    const QStringList startup = startupKeys();
+    const QString tokenKey = startup.first();
     try {
       const std::optional<QString> token = co_await store->read(tokenKey);
       values.insert(tokenKey, token);
     } catch (const SecureStoreError&) {
       co_return;  // nothing read ahead: the sign-in check reads and reports it itself
     }
-    QList<QString> keys{QString::fromLatin1(kUserId), QString::fromLatin1(kUserName),
-                        QString::fromLatin1(kGroupId)};
+    const QStringList keys = startup.mid(1);
     // Started together (tasks run at once up to their first wait), awaited in turn.
     std::vector<QCoro::Task<std::optional<QString>>> reads;
     for (const QString& key : keys) reads.push_back(store->read(key));

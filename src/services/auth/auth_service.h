@@ -26,7 +26,8 @@ class AuthService {
   static constexpr const char* kUserName = "user_name";
   static constexpr const char* kGroupId = "group_id";
   static constexpr const char* kGroupName = "group_name";
-  // What a start-up reads before its first screen: whether someone is signed in, and who.
+  // What a start-up reads before its first screen: whether someone is signed in (the access token,
+  // first), and who.
   static QStringList startupKeys();
 
   // Uses SecureStore::instance() (the keyring unless a test installed another) when `store` is
