@@ -42,6 +42,8 @@ struct Running {
 };
 
 QCoro::Task<void> afterFirstFrame(Running* running) {
+  // Later keyring operations go through libsecret's session: it opens now, off the main thread.
+  KeychainSecureStore::openSessionAhead();
   co_await running->bootstrap->afterRunApp(*running->context);
   // A box that cannot be opened is reported and stays closed; its readers see the engine's error.
   QCoro::Task<void> opening = DatabaseService::openWaitingBoxes();
@@ -87,9 +89,8 @@ QCoro::Task<void> runApp(Running* running) {
 int main(int argc, char** argv) {
   prepareStartupHeap();
   pinLocalTimeZone();
-  // The keyring's session takes longest of what the start-up waits for: it opens beside the
-  // toolkit.
-  KeychainSecureStore::openSessionAhead(AuthService::startupKeys());
+  // The keyring answers the start-up's first reads: they are asked for beside the next steps.
+  KeychainSecureStore::lookUpAhead(AuthService::startupKeys());
   OrvikApplication app(argc, argv);
 
   // One instance per user: a later launch with a link hands the link over and ends.

@@ -7,6 +7,7 @@
 
 #include <QUuid>
 
+#include "platform/secure_store/secret_service_lookup.h"
 #include "services/auth/auth_service.h"
 #include "support/run_task.h"
 
@@ -45,10 +46,9 @@ TEST(KeychainSecureStoreIntegration, ValuesReadAheadNeverHideAChange) {
   }
   runTask(store.write(QStringLiteral("user_id"), QStringLiteral("7")));
   runTask(store.write(QStringLiteral("group_id"), QStringLiteral("3")));
-  KeychainSecureStore::openSessionAhead(
-      {QStringLiteral("access_token"), QStringLiteral("user_id"), QStringLiteral("group_id"),
-       QStringLiteral("refresh_token")},
-      service);
+  KeychainSecureStore::lookUpAhead({QStringLiteral("access_token"), QStringLiteral("user_id"),
+                                    QStringLiteral("group_id"), QStringLiteral("refresh_token")},
+                                   service);
 
   EXPECT_EQ(runTask(store.read(QStringLiteral("access_token"))), QStringLiteral("a1 ✓"));
   runTask(store.write(QStringLiteral("user_id"), QStringLiteral("8")));
@@ -86,4 +86,32 @@ TEST(KeychainSecureStoreIntegration, StoresReadsAndDeletesThroughTheKeyring) {
   EXPECT_FALSE(runTask(auth.isAuthenticated()));
   EXPECT_EQ(runTask(auth.getUserName()), std::nullopt);
   runTask(store.remove(key));  // deleting an absent key succeeds
+}
+
+// The lookup over the bus decrypts what QtKeychain stored and tells an absent key from one it
+// cannot read.
+TEST(KeychainSecureStoreIntegration, LooksEntriesUpOverTheBus) {
+  if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "no D-Bus session";
+  const QString service =
+      QStringLiteral("orvik-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+  KeychainSecureStore store(service);
+  // Longer than a block, so the padding and the chaining both show.
+  const QString token = QStringLiteral("eyJhbGciOiJIUzI1NiJ9.tajné-✓-") + QString(40, QChar(u'x'));
+  try {
+    runTask(store.write(QStringLiteral("access_token"), token), std::chrono::seconds(20));
+  } catch (const SecureStoreError& error) {
+    GTEST_SKIP() << "no Secret Service answers: " << error.what();
+  }
+  runTask(store.write(QStringLiteral("user_id"), QStringLiteral("7")));
+  const QHash<QString, std::optional<QString>> found = lookUpSecretServiceEntries(
+      service,
+      {QStringLiteral("access_token"), QStringLiteral("user_id"), QStringLiteral("refresh_token")});
+  const QHash<QString, std::optional<QString>> expected = {
+      {QStringLiteral("access_token"), token},
+      {QStringLiteral("user_id"), QStringLiteral("7")},
+      {QStringLiteral("refresh_token"), std::nullopt}};
+  EXPECT_EQ(found, expected);
+  EXPECT_TRUE(lookUpSecretServiceEntries(service, {}).isEmpty());
+  for (const char* key : {"access_token", "user_id"})
+    runTask(store.remove(QString::fromLatin1(key)));
 }

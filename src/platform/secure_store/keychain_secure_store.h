@@ -15,19 +15,21 @@ class KeychainSecureStore : public SecureStore {
   QCoro::Task<void> write(QString key, QString value) override;
   QCoro::Task<void> remove(QString key) override;
 
-  // Opens the keyring's encrypted session on a pool thread, so that the first read finds it open.
-  // Its key exchange and round trips are the slowest part of a first read; started at the top of
-  // the process, they run beside the toolkit's start. Every operation of a keychain store waits for
-  // it first, so none races it with a session of its own. Call once, before any operation.
-  //
-  // On the same thread, `readAheadKeys` of `readAheadService` are then looked up (the start-up
-  // reads four keys one after another before its first screen; there they cost the main thread
-  // two or three round trips each). What was looked up answers only the first read of its key in
-  // this process, and a write or removal of the key drops it; a key the lookup did not find (an
-  // absent key, a locked keyring, a binary entry, a failed call) is read as usual. Skipped where
-  // QtKeychain talks to KWallet rather than the Secret Service (a KDE session).
-  static void openSessionAhead(const QStringList& readAheadKeys = {},
-                               const QString& readAheadService = defaultService());
+  // Looks `keys` of `service` up in the Secret Service on a pool thread, straight over the session
+  // bus (see secret_service_lookup.h): the start-up reads four keys one after another before its
+  // first screen, and through QtKeychain the first read would also wait for libsecret to load and
+  // open its session. What the lookup told of a key (its text, or that it has no entry) answers
+  // only the first read of that key in this process, and a write or removal of the key drops it;
+  // a key the lookup could not tell (a locked keyring, a binary entry, a failed call) is read as
+  // usual. Every operation of a keychain store waits for the lookup first. Skipped where QtKeychain
+  // talks to KWallet rather than the Secret Service (a KDE session). Needs no QCoreApplication
+  // yet: Qt's bus connections live on a thread of their own.
+  static void lookUpAhead(const QStringList& keys, const QString& service = defaultService());
+
+  // Opens libsecret's session (the one QtKeychain's calls share) on a pool thread; the first
+  // operation that needs QtKeychain waits for it, and starts it if nobody has. Loading the library
+  // and its key exchange take tens of milliseconds, on the main thread otherwise.
+  static void openSessionAhead();
 
  private:
   QString _service;
