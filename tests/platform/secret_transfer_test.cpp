@@ -58,7 +58,7 @@ TEST(SecretTransfer, PaddingIsCheckedAndRemoved) {
     QByteArray plain;
     std::optional<QByteArray> expected;
   };
-  const QByteArray text = QByteArray("tajné ✓").left(12);
+  const QByteArray text("tajné ✓ o");  // 12 bytes
   const std::vector<Case> cases = {
       {"four bytes of padding", text + QByteArray(4, '\x04'), text},
       {"a whole block of padding", QByteArray(16, '\x10'), QByteArray()},

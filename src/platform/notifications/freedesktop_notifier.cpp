@@ -1,12 +1,15 @@
 #include "platform/notifications/freedesktop_notifier.h"
 
 #include <QCoro/QCoroDBusPendingCall>
+#include <QCoro/QCoroFuture>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusPendingReply>
-#include <QThreadPool>
+#include <QFuture>
 #include <QVariantMap>
+#include <QtConcurrent/QtConcurrentRun>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -21,23 +24,46 @@ const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
           .toStdString());
 }
 
+QDBusMessage serverInformationCall() {
+  return QDBusMessage::createMethodCall(kService, kPath, kInterface,
+                                        QStringLiteral("GetServerInformation"));
+}
+
+// The question the first set-up asks, sent ahead on the session bus; taken once, by a notifier on
+// that bus.
+struct ProbeAhead {
+  QFuture<QDBusPendingCall> call;
+  bool taken = true;
+};
+
+ProbeAhead& probeAhead() {
+  static ProbeAhead probe;
+  return probe;
+}
+
 }  // namespace
 
 FreedesktopNotifier::FreedesktopNotifier(QDBusConnection connection)
     : _connection(std::move(connection)) {}
 
 void FreedesktopNotifier::connectAhead() {
-  // The session bus is one connection per process, kept by Qt and safe to ask for from any thread.
-  QThreadPool::globalInstance()->start([] { QDBusConnection::sessionBus(); });
+  // The session bus is one connection per process, kept by Qt and safe to use from any thread.
+  probeAhead().call = QtConcurrent::run([] {
+    return QDBusConnection::sessionBus().asyncCall(serverInformationCall(), kCallTimeoutMs);
+  });
+  probeAhead().taken = false;
 }
 
 QCoro::Task<void> FreedesktopNotifier::setUp(QString appName) {
   if (!_connection.isConnected()) {
     fail(QStringLiteral("No D-Bus session bus"), _connection.lastError());
   }
-  const QDBusMessage message = QDBusMessage::createMethodCall(
-      kService, kPath, kInterface, QStringLiteral("GetServerInformation"));
-  QDBusPendingCall call = _connection.asyncCall(message, kCallTimeoutMs);
+  const bool sessionBus = _connection.name() == QDBusConnection::sessionBus().name();
+  QFuture<QDBusPendingCall> asked = sessionBus && !std::exchange(probeAhead().taken, true)
+                                        ? probeAhead().call
+                                        : QtFuture::makeReadyFuture(_connection.asyncCall(
+                                              serverInformationCall(), kCallTimeoutMs));
+  QDBusPendingCall call = co_await asked;
   co_await call;
   if (call.isError()) fail(QStringLiteral("No desktop notification service"), call.error());
   _appName = std::move(appName);

@@ -20,8 +20,9 @@ class FreedesktopNotifier : public DesktopNotifier {
   QCoro::Task<void> show(DesktopToast toast) override;
 
   // Connects to the session bus on a pool thread (loading the D-Bus library, authenticating, the
-  // bus's greeting), so that the start-up's set-up finds the connection made. Call after the
-  // application object exists.
+  // bus's greeting) and sends the set-up's question there, so that the start-up's set-up of a
+  // notifier on the session bus finds its answer come or coming. Call after the application
+  // object exists.
   static void connectAhead();
 
  private:
