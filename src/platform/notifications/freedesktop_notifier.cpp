@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "utils/waiting_threads.h"
+
 namespace {
 
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
@@ -48,7 +50,7 @@ FreedesktopNotifier::FreedesktopNotifier(QDBusConnection connection)
 
 void FreedesktopNotifier::connectAhead() {
   // The session bus is one connection per process, kept by Qt and safe to use from any thread.
-  probeAhead().call = QtConcurrent::run([] {
+  probeAhead().call = QtConcurrent::run(&waitingThreads(), [] {
     return QDBusConnection::sessionBus().asyncCall(serverInformationCall(), kCallTimeoutMs);
   });
   probeAhead().taken = false;

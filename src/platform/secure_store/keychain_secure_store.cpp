@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/secure_store/secret_service_lookup.h"
+#include "utils/waiting_threads.h"
 
 namespace {
 
@@ -163,12 +164,12 @@ KeychainSecureStore::KeychainSecureStore(QString service) : _service(std::move(s
 void KeychainSecureStore::lookUpAhead(const QStringList& keys, const QString& service) {
   // One lookup at a time fills the values.
   lookupAhead().waitForFinished();
-  lookupAhead() = QtConcurrent::run(lookUpKeys, service, keys);
+  lookupAhead() = QtConcurrent::run(&waitingThreads(), lookUpKeys, service, keys);
 }
 
 void KeychainSecureStore::openSessionAhead() {
   if (std::exchange(sessionStarted(), true)) return;
-  sessionAhead() = QtConcurrent::run(openKeyringSession);
+  sessionAhead() = QtConcurrent::run(&waitingThreads(), openKeyringSession);
 }
 
 QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key) {

@@ -134,8 +134,10 @@ DashboardScreen::DashboardScreen(AuthProvider* auth, QWidget* parent)
   _stack->addWidget(_initialSync);
   _stack->addWidget(_empty);
   column->addWidget(_stack, 1);
-  _scaffold->setBody(body);
+  // The pull-to-refresh wrapper first: it takes the scroll area in, and moving it while it already
+  // holds the body would restyle every widget of the body.
   _scaffold->setOnRefresh([this]() -> QCoro::Task<void> { return _handleManualSync(); });
+  _scaffold->setBody(body);
 
   SettingsProvider* settings = registry ? registry->read<SettingsProvider>() : nullptr;
   _quickActions = new DashboardQuickActions(settings);

@@ -8,12 +8,12 @@
 #include <QIconEngine>
 #include <QPainter>
 #include <QRawFont>
-#include <QRegularExpression>
 #include <QSet>
 #include <QStyle>
 #include <QStyleOption>
 #include <QtDebug>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -28,19 +28,63 @@ struct MaterialIconFont {
   QHash<QString, char32_t> glyphs;  // name -> codepoint, only codepoints the font really has
 };
 
+bool isNameCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+// The list's entries, `"name": hex`, wherever they stand in the file; a codepoint the font lacks is
+// left out. Scanned by hand: a pattern over the whole text took a few milliseconds of the start.
 QHash<QString, char32_t> readCodepoints(const QString& path, const QRawFont& raw) {
   QHash<QString, char32_t> glyphs;
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return glyphs;
-  static const QRegularExpression entry(QStringLiteral("\"([a-z0-9_]+)\"\\s*:\\s*([0-9a-fA-F]+)"));
-  const QString text = QString::fromUtf8(file.readAll());
-  for (auto it = entry.globalMatch(text); it.hasNext();) {
-    const QRegularExpressionMatch m = it.next();
-    bool ok = false;
-    const uint codepoint = m.captured(2).toUInt(&ok, 16);
-    if (ok && raw.supportsCharacter(char32_t(codepoint))) glyphs.insert(m.captured(1), codepoint);
+  if (!file.open(QIODevice::ReadOnly)) return glyphs;
+  const QByteArray text = file.readAll();
+  const char* const end = text.constData() + text.size();
+  const char* p = text.constData();
+  glyphs.reserve(2400);
+  while (p < end) {
+    const auto* open = static_cast<const char*>(std::memchr(p, '"', size_t(end - p)));
+    if (!open) break;
+    p = open + 1;
+    const char* nameEnd = p;
+    while (nameEnd < end && isNameCharacter(*nameEnd)) ++nameEnd;
+    if (nameEnd == p || nameEnd == end || *nameEnd != '"') continue;
+    const char* q = nameEnd + 1;
+    while (q < end && isSpace(*q)) ++q;
+    if (q == end || *q != ':') continue;
+    ++q;
+    while (q < end && isSpace(*q)) ++q;
+    uint codepoint = 0;
+    const char* digits = q;
+    // More than eight digits cannot be a codepoint; such an entry is skipped.
+    while (q < end && hexValue(*q) >= 0 && q - digits <= 8)
+      codepoint = codepoint * 16 + uint(hexValue(*q++));
+    if (q == digits || q - digits > 8) continue;
+    p = q;
+    if (raw.supportsCharacter(char32_t(codepoint))) {
+      glyphs.insert(QString::fromLatin1(open + 1, nameEnd - open - 1), codepoint);
+    }
   }
   return glyphs;
+}
+
+// The names with their codepoints, read once; a second caller waits for the first.
+const QHash<QString, char32_t>& materialIconNames() {
+  static const QHash<QString, char32_t> names = [] {
+    const QRawFont raw(kMaterialFontPath, 24);
+    if (!raw.isValid()) return QHash<QString, char32_t>();
+    return readCodepoints(kMaterialCodepointsPath, raw);
+  }();
+  return names;
 }
 
 const MaterialIconFont& materialIconFont() {
@@ -54,8 +98,7 @@ const MaterialIconFont& materialIconFont() {
       return out;
     }
     out.family = families.first();
-    const QRawFont raw(kMaterialFontPath, 24);
-    out.glyphs = readCodepoints(kMaterialCodepointsPath, raw);
+    out.glyphs = materialIconNames();
     return out;
   }();
   return font;
@@ -88,6 +131,8 @@ char32_t materialCodepoint(QStringView name) {
 bool hasMaterialIcon(QStringView name) { return materialCodepoint(name) != 0; }
 
 void loadMaterialIconFont() { materialIconFont(); }
+
+void loadMaterialIconNames() { materialIconNames(); }
 
 void paintMaterialIcon(QPainter& p, QStringView name, const QRectF& rect, const QColor& color) {
   const char32_t codepoint = materialCodepoint(name);

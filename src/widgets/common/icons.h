@@ -33,3 +33,5 @@ bool hasMaterialIcon(QStringView name);
 // thread, once the application object exists: a start-up runs it beside the first screen's build,
 // and a caller that needs the font meanwhile waits for it.
 void loadMaterialIconFont();
+// Only the list of names (the part of loading that needs no font database), for a second thread.
+void loadMaterialIconNames();

@@ -272,7 +272,9 @@ void DashboardAppBarActions::setState(int pendingCount, qint64 unreadCount, bool
   _pending->setStyleSheet(
       QStringLiteral("QPushButton { color: %1; font-weight: bold; }").arg(Theme::css(color)));
   _badge->setText(unreadCount > 99 ? QStringLiteral("99+") : QString::number(unreadCount));
-  _badge->adjustSize();
+  // Sized only when shown: measuring the badge polishes its own style sheet and loads its small
+  // font, which the dashboard's first frame (with nothing unread) does not need.
+  if (unreadCount > 0) _badge->adjustSize();
   _badge->setVisible(unreadCount > 0);
   _sync->setEnabled(!syncing);
   _syncRing->setVisible(syncing);
