@@ -103,9 +103,8 @@ DashboardScreen::DashboardScreen(AuthProvider* auth, QWidget* parent)
   _enrollment->setObjectName(QStringLiteral("enrollmentBanner"));
   _enrollment->setProperty("role", QStringLiteral("filledCard"));
   auto* enrollmentRow = new QHBoxLayout(_enrollment);
-  auto* shield = new QLabel(_enrollment);
-  shield->setPixmap(materialIconPixmap(u"shield", 24, Theme::instance().colors().primary));
-  enrollmentRow->addWidget(shield);
+  enrollmentRow->addWidget(new MaterialIconLabel(QStringLiteral("shield"), 24,
+                                                 Theme::instance().colors().primary, _enrollment));
   _enrollmentText = new QLabel(_enrollment);
   _enrollmentText->setWordWrap(true);
   enrollmentRow->addWidget(_enrollmentText, 1);

@@ -14,6 +14,7 @@
 #include <QtDebug>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -226,4 +227,16 @@ class MaterialIconEngine final : public QIconEngine {
 
 QIcon makeMaterialIcon(QStringView name, const QColor& color, int size) {
   return QIcon(new MaterialIconEngine(name.toString(), color, size));
+}
+
+MaterialIconLabel::MaterialIconLabel(QString name, int size, QColor color, QWidget* parent)
+    : QLabel(parent), _name(std::move(name)), _size(qMax(1, size)), _color(std::move(color)) {
+  setFixedSize(_size, _size);
+}
+
+void MaterialIconLabel::showEvent(QShowEvent* event) {
+  if (!std::exchange(_drawn, true)) {
+    setPixmap(materialIconPixmap(_name, _size, _color, devicePixelRatioF()));
+  }
+  QLabel::showEvent(event);
 }

@@ -10,6 +10,7 @@
 
 #include <QColor>
 #include <QIcon>
+#include <QLabel>
 #include <QPixmap>
 #include <QRectF>
 #include <QStringView>
@@ -35,3 +36,19 @@ bool hasMaterialIcon(QStringView name);
 void loadMaterialIconFont();
 // Only the list of names (the part of loading that needs no font database), for a second thread.
 void loadMaterialIconNames();
+
+// A label that shows the icon `name`, drawn when the label is first shown (a screen builds banners
+// and cards that stay hidden; their icons cost nothing until then). As large as the icon.
+class MaterialIconLabel : public QLabel {
+ public:
+  MaterialIconLabel(QString name, int size, QColor color, QWidget* parent = nullptr);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  QString _name;
+  int _size;
+  QColor _color;
+  bool _drawn = false;
+};

@@ -32,9 +32,7 @@ QWidget* dashboardStrip(QWidget* parent, const QString& background, const QStrin
   if (leading) {
     row->addWidget(leading);
   } else {
-    auto* iconLabel = new QLabel(strip);
-    iconLabel->setPixmap(materialIconPixmap(icon, 20, iconColor, strip->devicePixelRatioF()));
-    row->addWidget(iconLabel);
+    row->addWidget(new MaterialIconLabel(icon, 20, iconColor, strip));
   }
   text = new QLabel(strip);
   text->setWordWrap(true);

@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QWidget>
 
 #include "widgets/common/icons.h"
 
@@ -106,6 +107,23 @@ TEST(MaterialIcons, StyleSuffixesFallBackToThePlainIcon) {
         << name;
   }
   EXPECT_FALSE(hasMaterialIcon(QStringLiteral("no_such_icon_outlined")));
+}
+
+// The icon label draws its picture when first shown, the same picture as the pixmap, and keeps its
+// size either way.
+TEST(MaterialIcons, IconLabelsDrawWhenFirstShown) {
+  QWidget window;
+  auto* label = new MaterialIconLabel(QStringLiteral("shield"), 20, Qt::black, &window);
+  EXPECT_EQ(label->size(), QSize(20, 20));
+  EXPECT_EQ(label->sizeHint(), QSize(20, 20));
+  window.resize(100, 100);
+  EXPECT_TRUE(label->pixmap().isNull());
+  window.show();
+  ASSERT_FALSE(label->pixmap().isNull());
+  EXPECT_EQ(label->pixmap().toImage(),
+            materialIconPixmap(QStringLiteral("shield"), 20, Qt::black, label->devicePixelRatioF())
+                .toImage());
+  EXPECT_EQ(label->size(), QSize(20, 20));
 }
 
 }  // namespace
