@@ -49,11 +49,13 @@ MyApp::~MyApp() { qApp->removeEventFilter(this); }
 void MyApp::_applySettings(bool animate) {
   const std::optional<QLocale>& locale = _settings->locale();
   AppLocalizations::setLocale(locale.value_or(QLocale::system()));
-  // The first call applies the theme even when its mode is the one the theme starts in (System):
-  // until then the application has neither its palette nor its style sheet.
+  // The first call applies the theme even when its mode is the one the theme starts in (System),
+  // unless the start-up applied that mode already: until then the application has neither its
+  // palette nor its style sheet.
   const bool first = !_themeApplied;
   _themeApplied = true;
-  if (!first && Theme::instance().mode() == _settings->themeMode()) return;
+  if ((!first || Theme::instance().applied()) && Theme::instance().mode() == _settings->themeMode())
+    return;
   if (animate && !first && isVisible()) _fadeFromSnapshot();
   Theme::instance().setMode(_settings->themeMode());
 }

@@ -7,6 +7,7 @@
 #include "services/sync/background_sync_service.h"
 #include "services/watch/wear_bridge.h"
 #include "utils/spawn.h"
+#include "widgets/common/theme.h"
 
 AppBootstrap::AppBootstrap(std::unique_ptr<StartupLogger> logger) : _logger(std::move(logger)) {}
 
@@ -42,7 +43,13 @@ QCoro::Task<std::unique_ptr<AppContext>> AppBootstrap::init() {
       std::move(database), std::move(deviceInfo), serverUrl, std::move(settings));
   AuthProvider* auth = graph->providers.authProvider.get();
 
-  co_await auth->checkAuthStatus();
+  // The sign-in check may wait for the keyring: the theme the window applies first is applied
+  // meanwhile (the check runs up to its first wait before the theme, its result is awaited after).
+  QCoro::Task<void> signInCheck = auth->checkAuthStatus();
+  if (!Theme::instance().applied()) {
+    Theme::instance().setMode(graph->providers.settingsProvider->themeMode());
+  }
+  co_await std::move(signInCheck);
   _logger->log(QStringLiteral("checkAuthStatus OK: isAuthenticated=") +
                (auth->isAuthenticated() ? QStringLiteral("true") : QStringLiteral("false")));
 

@@ -294,7 +294,11 @@ void Theme::apply() {
     QApplication::setFont(base);
   }
   app->setStyleSheet(styleSheet(c));
+  // The sheet is parsed when the first widget is polished: parsed here, while the start-up may be
+  // waiting, rather than inside the first window's build.
+  QWidget().ensurePolished();
   _applying = false;
+  _applied = true;
 }
 
 QString Theme::styleSheet(const ColorScheme& c) {

@@ -66,6 +66,8 @@ class Theme : public QObject {
   static QColor seedColor() { return QColor(0x21, 0x96, 0xF3); }
 
   ThemeMode mode() const { return _mode; }
+  // True once the palette and style sheet of the current mode are the application's.
+  bool applied() const { return _applied; }
   // Switches the scheme; in System mode the scheme follows the desktop's light or dark preference.
   void setMode(ThemeMode mode);
   bool isDark() const { return _colors.dark; }
@@ -113,4 +115,5 @@ class Theme : public QObject {
   bool _systemDarkAtStart = false;
   int _systemOverride = -1;  // -1 none, 0 light, 1 dark
   bool _applying = false;
+  bool _applied = false;
 };
