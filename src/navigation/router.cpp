@@ -202,6 +202,7 @@ void AppRouter::_navigate(const QString& location, std::any extra, bool push) {
 
   RouteState state = stateFor(target, extra, push);
   state.pathParameters = matches->last().params;
+  state.host = _navigator;
   const auto build = [&state](const Match& match) -> QWidget* {
     try {
       return match.route->builder ? match.route->builder(state) : new QWidget;

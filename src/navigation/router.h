@@ -35,6 +35,9 @@ struct RouteState {
   // The page will lie on top of other pages (a push onto a non-empty stack, or a refresh of such a
   // page); a go replaces the whole stack.
   bool stacked = false;
+  // Where the page will live (the navigator); null when only the redirect is asked. A page made
+  // there from the start is styled once, rather than again for its whole tree when it is moved in.
+  QWidget* host = nullptr;
 
   QString param(const QString& name) const { return pathParameters.value(name); }
   // The segment read as a decimal integer (0 when it is not one).

@@ -133,6 +133,31 @@ TEST_F(RouterTest, ExtraAndQueryReachTheBuilder) {
   EXPECT_EQ(std::any_cast<QVariantMap>(seen->extra).value("k"), 1);
 }
 
+// A builder may make its page in the navigator from the start; the router then pushes it as any
+// other page, for a go and for a push alike.
+TEST_F(RouterTest, BuildersMayMakeTheirPageInTheNavigator) {
+  QList<QWidget*> hosts;
+  const auto inHost = [&hosts](const QString& name) {
+    return [&hosts, name](const RouteState& state) -> QWidget* {
+      hosts << state.host;
+      auto* page = new QWidget(state.host);
+      page->setObjectName(name);
+      return page;
+    };
+  };
+  QList<AppRoute> routes = {AppRoute{QStringLiteral("/a"), inHost(QStringLiteral("a"))},
+                            AppRoute{QStringLiteral("/b"), inHost(QStringLiteral("b"))}};
+  AppRouter local(&navigator, routes, {}, {}, {});
+  local.go(QStringLiteral("/a"));
+  local.push(QStringLiteral("/b"));
+  EXPECT_EQ(hosts, (QList<QWidget*>{&navigator, &navigator}));
+  EXPECT_EQ(pageNames(navigator), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+  EXPECT_EQ(navigator.currentWidget()->objectName(), QStringLiteral("b"));
+  EXPECT_EQ(navigator.count(), 2);
+  navigator.maybePop();
+  EXPECT_EQ(navigator.currentWidget()->objectName(), QStringLiteral("a"));
+}
+
 TEST_F(RouterTest, LocationsWithoutARouteGoToTheExceptionHandler) {
   make();
   router->go(QStringLiteral("/home"));

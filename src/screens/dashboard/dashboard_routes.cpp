@@ -7,10 +7,11 @@
 
 AppRoute dashboardRoute(QList<AppRoute> children) {
   return AppRoute{QStringLiteral("/home"),
-                  [](const RouteState&) -> QWidget* {
+                  [](const RouteState& state) -> QWidget* {
                     AppProviderRegistry* registry = AppProviderRegistry::instance();
                     if (!registry) return new PlaceholderScreen(QStringLiteral("DashboardScreen"));
-                    return new DashboardScreen(registry->read<AuthProvider>());
+                    // The first screen of most starts: made in place.
+                    return new DashboardScreen(registry->read<AuthProvider>(), state.host);
                   },
                   std::move(children)};
 }
