@@ -139,7 +139,7 @@ DashboardScreen::DashboardScreen(AuthProvider* auth, QWidget* parent)
   _scaffold->setBody(body);
 
   SettingsProvider* settings = registry ? registry->read<SettingsProvider>() : nullptr;
-  _quickActions = new DashboardQuickActions(settings);
+  _quickActions = new DashboardQuickActions(settings, _content->itemHost());
   _images = std::make_unique<AvatarImages>();
   // The data holder is looked up only when an avatar is painted: making it reads every stored
   // camper and event, which must not hold back the first frame.
@@ -153,9 +153,9 @@ DashboardScreen::DashboardScreen(AuthProvider* auth, QWidget* parent)
       [](std::shared_ptr<Event> event) {
         pushTo(QStringLiteral("/home/events/") + QString::number(event->nId), Event(*event));
       },
-      nullptr);
-  _summary = new DashboardSummaryCard;
-  _lastSync = new DashboardLastSyncText;
+      _content->itemHost());
+  _summary = new DashboardSummaryCard(_content->itemHost());
+  _lastSync = new DashboardLastSyncText(_content->itemHost());
   _placeKarmaCards();
   // Until the first frame is out the content is the quick actions and the recent events in their
   // loading state; the stored data is read after that frame.

@@ -159,6 +159,8 @@ class DashboardContentList : public QWidget {
   explicit DashboardContentList(QWidget* parent = nullptr);
 
   void setItems(Items items);
+  // Where the items live: an item made there is not moved (and restyled) by setItems.
+  QWidget* itemHost() const { return _row; }
   const Items& items() const { return _items; }
   bool isWide() const { return _wide; }
   // The items of the left column (all of them in the compact layout), then the right column's.
