@@ -19,16 +19,26 @@ list(TRANSFORM ORVIK_UI_DIRS PREPEND "src/" OUTPUT_VARIABLE _ui_dirs)
 orvik_sources(ORVIK_CORE_SOURCES ${_core_dirs})
 orvik_sources(ORVIK_UI_SOURCES ${_ui_dirs})
 list(REMOVE_ITEM ORVIK_UI_SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/src/app/main.cpp")
-# The devices module's sources are a library of their own (below).
-list(FILTER ORVIK_CORE_SOURCES EXCLUDE REGEX "/src/platform/devices/module/")
+# The modules' sources are libraries of their own (below).
+list(FILTER ORVIK_CORE_SOURCES EXCLUDE REGEX "/src/platform/(devices|network)/module/")
 
 add_library(orvik_core STATIC ${ORVIK_CORE_SOURCES})
 target_include_directories(orvik_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
 target_compile_definitions(orvik_core PUBLIC ORVIK_VERSION="${PROJECT_VERSION}")
 target_link_libraries(orvik_core PUBLIC
-  qorm Qt6::Core Qt6::Gui Qt6::Network Qt6::WebSockets Qt6::Concurrent
-  QCoro6::Core QCoro6::Network QCoro6::WebSockets nlohmann_json::nlohmann_json qt6keychain)
+  qorm Qt6::Core Qt6::Gui Qt6::Concurrent QCoro6::Core nlohmann_json::nlohmann_json qt6keychain)
 orvik_unity(orvik_core)
+# Where an installation puts the modules, from the executable's folder.
+set(ORVIK_MODULE_INSTALL_DIR "${CMAKE_INSTALL_LIBDIR}/orvik")
+file(RELATIVE_PATH _modules_from_bin "/${CMAKE_INSTALL_BINDIR}" "/${ORVIK_MODULE_INSTALL_DIR}")
+set_property(SOURCE src/platform/modules/module_loader.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+  "ORVIK_MODULE_INSTALL_DIR=\"${_modules_from_bin}\"")
+
+# A module is built next to the executable, where the loader looks first.
+function(orvik_module name)
+  set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
+  install(TARGETS ${name} LIBRARY DESTINATION "${ORVIK_MODULE_INSTALL_DIR}")
+endfunction()
 
 # Desktop toasts: the freedesktop notification service on the session bus.
 find_package(Qt6 6.4 REQUIRED COMPONENTS DBus)
@@ -53,18 +63,40 @@ target_link_libraries(orvik_devices_impl PUBLIC
 orvik_unity(orvik_devices_impl)
 add_library(orvik_devices MODULE "${_devices_entry}" src/utils/signal_latch.h)
 target_link_libraries(orvik_devices PRIVATE orvik_devices_impl)
-# Next to the executable, where the loader looks first.
-set_target_properties(orvik_devices PROPERTIES LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
-set(ORVIK_DEVICES_INSTALL_DIR "${CMAKE_INSTALL_LIBDIR}/orvik")
-file(RELATIVE_PATH _devices_from_bin "/${CMAKE_INSTALL_BINDIR}" "/${ORVIK_DEVICES_INSTALL_DIR}")
+orvik_module(orvik_devices)
 set_property(SOURCE src/platform/devices/device_module_loader.cpp APPEND PROPERTY COMPILE_DEFINITIONS
-  "ORVIK_DEVICE_MODULE_FILE=\"${CMAKE_SHARED_MODULE_PREFIX}orvik_devices${CMAKE_SHARED_MODULE_SUFFIX}\""
-  "ORVIK_DEVICE_MODULE_INSTALL_DIR=\"${_devices_from_bin}\"")
+  "ORVIK_DEVICE_MODULE_FILE=\"${CMAKE_SHARED_MODULE_PREFIX}orvik_devices${CMAKE_SHARED_MODULE_SUFFIX}\"")
 
-# QR codes shown on screen (QR login codes) are drawn from libqrencode's symbols.
+# HTTP, the chat's WebSocket, the label printer's TCP and the network information go through Qt
+# Network and Qt WebSockets, which bring Kerberos and the proxy resolver with them: they live in the
+# network module (platform/network/network_module.h), opened after the first frame or at the first
+# request, so a start loads none of them. Built like the devices module.
+orvik_sources(ORVIK_NETWORK_SOURCES src/platform/network/module)
+set(_network_entry "${CMAKE_CURRENT_SOURCE_DIR}/src/platform/network/module/module_entry.cpp")
+list(REMOVE_ITEM ORVIK_NETWORK_SOURCES "${_network_entry}")
+add_library(orvik_network_impl STATIC ${ORVIK_NETWORK_SOURCES} src/utils/signal_latch.h)
+set_target_properties(orvik_network_impl PROPERTIES POSITION_INDEPENDENT_CODE ON)
+target_include_directories(orvik_network_impl PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
+target_link_libraries(orvik_network_impl PUBLIC Qt6::Core Qt6::Network Qt6::WebSockets QCoro6::Core)
+orvik_unity(orvik_network_impl)
+add_library(orvik_network MODULE "${_network_entry}")
+target_link_libraries(orvik_network PRIVATE orvik_network_impl)
+orvik_module(orvik_network)
+# Tests and benchmarks reach their servers through it too: a copy sits next to their binaries (the
+# devices module does not: its tests open it from here, or test its absence).
+foreach(_dir tests bench)
+  add_custom_command(TARGET orvik_network POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/${_dir}"
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different "$<TARGET_FILE:orvik_network>" "${CMAKE_BINARY_DIR}/${_dir}/")
+endforeach()
+set_property(SOURCE src/platform/network/network_module_loader.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+  "ORVIK_NETWORK_MODULE_FILE=\"${CMAKE_SHARED_MODULE_PREFIX}orvik_network${CMAKE_SHARED_MODULE_SUFFIX}\"")
+
+# QR codes shown on screen (QR login codes) are drawn from libqrencode's symbols; only its header
+# is used here: the library is opened at the first code (see qr_code_image.cpp).
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
-target_link_libraries(orvik_core PUBLIC PkgConfig::QRENCODE)
+target_include_directories(orvik_core PRIVATE ${QRENCODE_INCLUDE_DIRS})
 
 # Recordings are encoded to AAC-LC in M4A by libavcodec/libavformat; one source file wraps them, kept
 # out of the unity batches so their C headers and macros stay in it.
@@ -94,10 +126,9 @@ add_executable(orvik src/app/main.cpp)
 # Qt's own libraries first among the executable's: the loader looks every symbol up in that order,
 # and most of the start's lookups are Qt's.
 target_link_libraries(orvik PRIVATE Qt6::Widgets Qt6::Gui Qt6::Core orvik_ui)
-# The executable runs without the module, but its devices need it.
-add_dependencies(orvik orvik_devices)
+# The executable starts without the modules, but its devices and its network need them.
+add_dependencies(orvik orvik_devices orvik_network)
 install(TARGETS orvik RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
-install(TARGETS orvik_devices LIBRARY DESTINATION "${ORVIK_DEVICES_INSTALL_DIR}")
 
 if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/devserver/CMakeLists.txt")
   add_subdirectory(devserver)

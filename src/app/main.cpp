@@ -10,8 +10,9 @@
 #include "orvik_application.h"
 #include "platform/app_links/incoming_link_source.h"
 #include "platform/app_links/single_instance_channel.h"
-#include "platform/devices/device_module_loader.h"
 #include "platform/lifecycle/app_lifecycle.h"
+#include "platform/modules/module_loader.h"
+#include "platform/network/network_module_loader.h"
 #include "platform/notifications/freedesktop_notifier.h"
 #include "platform/secure_store/keychain_secure_store.h"
 #include "services/auth/auth_service.h"
@@ -42,6 +43,8 @@ struct Running {
 };
 
 QCoro::Task<void> afterFirstFrame(Running* running) {
+  // The runtime's first requests need the network module: it loads now, off the main thread.
+  loadNetworkModuleAhead();
   // Later keyring operations go through libsecret's session: it opens now, off the main thread.
   KeychainSecureStore::openSessionAhead();
   co_await running->bootstrap->afterRunApp(*running->context);
@@ -112,9 +115,9 @@ int main(int argc, char** argv) {
   AppLifecycleSource::install(&lifecycle);
 
   Running running;
-  // Sound, video and Bluetooth need the devices module: when it cannot be loaded, the user learns
-  // why the first time a device is asked for.
-  setDeviceModuleFailureHandler([&running](const QString& text) {
+  // Sound, video and Bluetooth need the devices module, the server and the chat the network module:
+  // when one cannot be loaded, the user learns why the first time it is needed.
+  setModuleFailureHandler([&running](const QString& text) {
     QWidget* window = QApplication::activeWindow();
     if (!window) window = running.window.get();
     if (window) showSnackBar(window, text, SnackBarVariant::Error);
@@ -139,7 +142,7 @@ int main(int argc, char** argv) {
   FreedesktopNotifier::connectAhead();
   const int code = app.exec();
   // Widgets must go before the QApplication, and before the registry and services they point into.
-  setDeviceModuleFailureHandler(nullptr);
+  setModuleFailureHandler(nullptr);
   running.window.reset();
   running.registry.reset();
   AppLifecycleSource::install(nullptr);

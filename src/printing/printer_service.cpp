@@ -1,11 +1,12 @@
 #include "printing/printer_service.h"
 
+#include <QCoro/QCoroSignal>
 #include <QPointer>
-#include <QTcpSocket>
 
+#include "platform/modules/module_loader.h"
+#include "platform/network/network_module_loader.h"
 #include "printing/printer_exception.h"
 #include "utils/object_gone.h"
-#include "utils/signal_latch.h"
 
 namespace {
 
@@ -59,51 +60,16 @@ QCoro::Task<void> PrinterService::sendLabelBytes(QByteArray bytes, QString host,
   }
   // Nothing of the service is touched once the first wait has begun.
   const std::chrono::milliseconds connectTimeout = _connectTimeout;
-  QTcpSocket socket;
-  SignalLatch latch;
-  QObject::connect(&socket, &QTcpSocket::connected, &latch, &SignalLatch::fire);
-  QObject::connect(&socket, &QTcpSocket::bytesWritten, &latch, &SignalLatch::fire);
-  QObject::connect(&socket, &QTcpSocket::disconnected, &latch, &SignalLatch::fire);
-  QObject::connect(&socket, &QTcpSocket::errorOccurred, &latch, &SignalLatch::fire);
-
-  // Whatever goes wrong, the socket is shut before the error leaves.
-  auto fail = [&](const QString& reason) {
-    socket.abort();
-    return labelConnectionError(host, port, reason);
-  };
-
-  socket.connectToHost(host, static_cast<quint16>(port));
-  while (socket.state() != QAbstractSocket::ConnectedState) {
-    if (socket.error() != QAbstractSocket::UnknownSocketError ||
-        socket.state() == QAbstractSocket::UnconnectedState) {
-      throw fail(socket.errorString());
-    }
-    latch.reset();
-    const bool woke = co_await latch.wait(connectTimeout);
-    if (!woke && socket.state() != QAbstractSocket::ConnectedState) {
-      throw fail(QStringLiteral("Socket operation timed out"));
-    }
+  net::NetworkModule* module = nullptr;
+  try {
+    module = &networkModule();
+  } catch (const ModuleUnavailable& error) {
+    throw labelConnectionError(host, port, QString::fromUtf8(error.what()));
   }
-
-  socket.write(bytes);
-  while (socket.bytesToWrite() > 0) {
-    if (socket.state() != QAbstractSocket::ConnectedState) throw fail(socket.errorString());
-    latch.reset();
-    const bool woke = co_await latch.wait(kLabelIoTimeout);
-    if (socket.error() != QAbstractSocket::UnknownSocketError) throw fail(socket.errorString());
-    if (!woke) throw fail(QStringLiteral("Socket operation timed out"));
-  }
-
-  latch.reset();
-  socket.disconnectFromHost();
-  if (socket.state() != QAbstractSocket::UnconnectedState) {
-    const bool closed = co_await latch.wait(kLabelIoTimeout);
-    if (!closed) throw fail(QStringLiteral("Socket operation timed out"));
-  }
-  if (socket.error() != QAbstractSocket::UnknownSocketError &&
-      socket.error() != QAbstractSocket::RemoteHostClosedError) {
-    throw fail(socket.errorString());
-  }
+  QCoro::Task<std::optional<QString>> sending =
+      module->sendOverTcp(host, static_cast<quint16>(port), bytes, connectTimeout, kLabelIoTimeout);
+  const std::optional<QString> failure = co_await std::move(sending);
+  if (failure) throw labelConnectionError(host, port, *failure);
 }
 
 QCoro::Task<void> PrinterService::sendReceiptBytes(QByteArray bytes, QString address) {

@@ -5,7 +5,8 @@
 // smallest version that holds it), drawn black on white with a quiet zone of four modules, and
 // scaled by whole pixels per module so that no module is blurred: the image is the largest such
 // square that fits `maxSidePixels` (at least one pixel per module). A text that cannot be encoded
-// (empty, or too long for any version) gives a null image.
+// (empty, or too long for any version) gives a null image, as does every text when libqrencode
+// cannot be opened (that is logged once).
 
 #include <QImage>
 #include <QString>

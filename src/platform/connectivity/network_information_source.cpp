@@ -1,38 +1,35 @@
 #include "platform/connectivity/network_information_source.h"
 
-#include <QNetworkInformation>
+#include "platform/network/network_module_loader.h"
 
 NetworkInformationSource::NetworkInformationSource(QObject* parent) : ConnectivitySource(parent) {
-  _available =
-      QNetworkInformation::instance() != nullptr ||
-      QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
-  if (!_available) return;
-  QNetworkInformation* info = QNetworkInformation::instance();
-  const auto announce = [this] { emit connectivityChanged(current()); };
-  connect(info, &QNetworkInformation::reachabilityChanged, this, announce);
-  connect(info, &QNetworkInformation::transportMediumChanged, this, announce);
+  try {
+    _watch = networkModule().watchNetworkLink([this] { emit connectivityChanged(current()); });
+  } catch (const std::exception&) {
+    // Nothing is known without the module: the device counts as connected.
+  }
 }
+
+NetworkInformationSource::~NetworkInformationSource() = default;
 
 QCoro::Task<QList<ConnectionType>> NetworkInformationSource::checkConnectivity() {
   co_return current();
 }
 
 QList<ConnectionType> NetworkInformationSource::current() const {
-  const QNetworkInformation* info = _available ? QNetworkInformation::instance() : nullptr;
-  if (!info) return {ConnectionType::other};
-  if (info->reachability() == QNetworkInformation::Reachability::Disconnected) {
-    return {ConnectionType::none};
-  }
-  switch (info->transportMedium()) {
-    case QNetworkInformation::TransportMedium::Ethernet:
+  switch (_watch ? _watch->current() : net::NetworkLink::unknown) {
+    case net::NetworkLink::offline:
+      return {ConnectionType::none};
+    case net::NetworkLink::ethernet:
       return {ConnectionType::ethernet};
-    case QNetworkInformation::TransportMedium::WiFi:
+    case net::NetworkLink::wifi:
       return {ConnectionType::wifi};
-    case QNetworkInformation::TransportMedium::Cellular:
+    case net::NetworkLink::cellular:
       return {ConnectionType::mobile};
-    case QNetworkInformation::TransportMedium::Bluetooth:
+    case net::NetworkLink::bluetooth:
       return {ConnectionType::bluetooth};
-    case QNetworkInformation::TransportMedium::Unknown:
+    case net::NetworkLink::unknown:
+    case net::NetworkLink::other:
       break;
   }
   return {ConnectionType::other};

@@ -90,6 +90,6 @@ class DeviceModule {
 
 // The module's one exported function, by this name: the module when it was built for
 // `interfaceVersion`, else null. The version changes with every change of this header.
-inline constexpr int kDeviceModuleInterfaceVersion = 1;
+// It answers a DeviceModule*, as every module's entry answers its module (module_loader.h).
+inline constexpr int kDeviceModuleInterfaceVersion = 2;
 inline constexpr char kDeviceModuleEntry[] = "orvikDeviceModule";
-using DeviceModuleEntry = DeviceModule* (*)(int interfaceVersion);

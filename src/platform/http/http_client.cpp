@@ -2,15 +2,13 @@
 
 #include <QCoro/QCoroSignal>
 #include <QFile>
-#include <QHttpMultiPart>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QPointer>
 #include <QSaveFile>
 #include <QTimer>
 #include <QUuid>
 #include <cmath>
 
+#include "platform/modules/module_loader.h"
+#include "platform/network/network_module_loader.h"
 #include "utils/spawn.h"
 
 namespace http {
@@ -48,40 +46,28 @@ Json decodeBody(const QByteArray& bytes, const std::optional<QByteArray>& conten
   return bytes.toStdString();
 }
 
-FailureKind kindOfNetworkError(QNetworkReply::NetworkError error) {
+FailureKind kindOf(net::ReplyError error) {
   switch (error) {
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::BackgroundRequestNotAllowedError:
-    case QNetworkReply::UnknownNetworkError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyConnectionClosedError:
-    case QNetworkReply::ProxyNotFoundError:
-    case QNetworkReply::ProxyTimeoutError:
+    case net::ReplyError::connection:
       return FailureKind::connectionError;
-    case QNetworkReply::SslHandshakeFailedError:
+    case net::ReplyError::certificate:
       return FailureKind::badCertificate;
-    case QNetworkReply::TimeoutError:
+    case net::ReplyError::timeout:
       return FailureKind::receiveTimeout;
-    case QNetworkReply::OperationCanceledError:
+    case net::ReplyError::cancelled:
       return FailureKind::cancel;
-    case QNetworkReply::ProtocolFailure:
-    case QNetworkReply::ProtocolUnknownError:
-    case QNetworkReply::ProtocolInvalidOperationError:
-    case QNetworkReply::InsecureRedirectError:
-    case QNetworkReply::TooManyRedirectsError:
+    case net::ReplyError::protocol:
       return FailureKind::badResponse;
-    default:
-      return FailureKind::unknown;
+    case net::ReplyError::none:
+    case net::ReplyError::other:
+      break;
   }
+  return FailureKind::unknown;
 }
 
-Headers responseHeaders(const QNetworkReply& reply) {
+Headers responseHeaders(const net::Reply& reply) {
   Headers headers;
-  for (const auto& [name, value] : reply.rawHeaderPairs()) headers.set(name, value);
+  for (const auto& [name, value] : reply.headers()) headers.set(name, value);
   return headers;
 }
 
@@ -94,16 +80,13 @@ struct Transfer {
   QString fileError;
 };
 
-// Wakes the request's coroutine when its reply finishes or is destroyed (with the client that owns
-// it). It lives in the coroutine's frame, so the wake-up, which QCoro delivers through the event
-// loop, still arrives when the reply is already gone.
+// Wakes the request's coroutine when its reply finishes or goes (with the client that owns it). It
+// lives in the coroutine's frame, so the wake-up, which QCoro delivers through the event loop,
+// still arrives when the reply is already gone.
 class ReplyWaiter : public QObject {
   Q_OBJECT
  public:
-  explicit ReplyWaiter(QNetworkReply* reply) {
-    connect(reply, &QNetworkReply::finished, this, &ReplyWaiter::done);
-    connect(reply, &QObject::destroyed, this, &ReplyWaiter::done);
-  }
+  void wake() { emit done(); }
  signals:
   void done();
 };
@@ -111,22 +94,24 @@ class ReplyWaiter : public QObject {
 }  // namespace
 
 HttpClient::HttpClient(ClientOptions options, QObject* parent)
-    : QObject(parent), _options(std::move(options)), _network(new QNetworkAccessManager(this)) {
-  // A redirect to another origin would carry the request's Authorization header there.
-  _network->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
-}
+    : QObject(parent), _options(std::move(options)) {}
 
 HttpClient::~HttpClient() {
   *_alive = false;
   // Aborting finishes each reply at once; its request then fails with `cancel` without touching
   // this client.
   const auto replies = _inFlight;
-  for (QNetworkReply* reply : replies) reply->abort();
+  for (net::Reply* reply : replies) reply->abort();
 }
 
 void HttpClient::abortAll() {
   const auto replies = _inFlight;
-  for (QNetworkReply* reply : replies) reply->abort();
+  for (net::Reply* reply : replies) reply->abort();
+}
+
+net::Network& HttpClient::_wire() {
+  if (!_network) _network = networkModule().createNetwork();
+  return *_network;
 }
 
 void HttpClient::addRequestInterceptor(RequestInterceptor interceptor) {
@@ -208,228 +193,213 @@ QCoro::Task<HttpResponse> HttpClient::_perform(RequestOptions options,
   headers.merge(options.headers);
 
   // The body, built anew for every send.
-  QByteArray bytes;
-  QIODevice* device = nullptr;
-  QHttpMultiPart* multipart = nullptr;
-  std::unique_ptr<QObject> bodyOwner;  // owns the device or multipart until the reply takes them
+  net::Request request;
+  request.url = url;
+  request.method = options.method;
   if (const Json* value = std::get_if<Json>(&options.body)) {
     if (!allNumbersFinite(*value)) {
       throw RequestFailure(options, std::nullopt, FailureKind::unknown,
                            QStringLiteral("request body holds a number that is not finite"));
     }
-    bytes = json::dump(*value);
+    request.body = json::dump(*value);
     if (!headers.contains("Content-Type")) headers.set("Content-Type", "application/json");
   } else if (const BytesBody* raw = std::get_if<BytesBody>(&options.body)) {
-    bytes = raw->bytes;
+    request.body = raw->bytes;
     if (!raw->contentType.isEmpty()) headers.set("Content-Type", raw->contentType);
   } else if (const FormData* form = std::get_if<FormData>(&options.body)) {
-    multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     // Qt's own boundary may hold "=" and "/", which an unquoted header parameter cannot carry:
     // strict multipart parsers refuse such a body. Letters and digits only.
-    multipart->setBoundary("orvik-" + QUuid::createUuid().toByteArray(QUuid::Id128));
-    bodyOwner.reset(multipart);
+    request.formBoundary = "orvik-" + QUuid::createUuid().toByteArray(QUuid::Id128);
+    std::vector<net::FormPart> parts;
     for (const auto& [name, value] : form->fields) {
-      QHttpPart part;
-      part.setRawHeader("Content-Disposition", "form-data; name=" + quotedFormValue(name));
-      part.setBody(value.toUtf8());
-      multipart->append(part);
+      net::FormPart part;
+      part.headers.append({"Content-Disposition", "form-data; name=" + quotedFormValue(name)});
+      part.body = value.toUtf8();
+      parts.push_back(std::move(part));
     }
     for (const auto& [name, file] : form->files) {
-      QHttpPart part;
-      part.setRawHeader("Content-Disposition", "form-data; name=" + quotedFormValue(name) +
-                                                   "; filename=" + quotedFormValue(file.fileName));
-      part.setRawHeader("Content-Type", file.contentType.isEmpty()
-                                            ? mediaTypeForFileName(file.fileName)
-                                            : file.contentType);
+      net::FormPart part;
+      part.headers.append(
+          {"Content-Disposition", "form-data; name=" + quotedFormValue(name) +
+                                      "; filename=" + quotedFormValue(file.fileName)});
+      part.headers.append({"Content-Type", file.contentType.isEmpty()
+                                               ? mediaTypeForFileName(file.fileName)
+                                               : file.contentType});
       if (file.bytes) {
-        part.setBody(*file.bytes);
+        part.body = *file.bytes;
       } else {
-        auto* source = new QFile(file.path, multipart);
+        auto source = std::make_unique<QFile>(file.path);
         if (!source->open(QIODevice::ReadOnly)) {
           throw RequestFailure(
               options, std::nullopt, FailureKind::unknown,
               QStringLiteral("cannot read %1: %2").arg(file.fileName, source->errorString()));
         }
-        part.setBodyDevice(source);
+        part.device = std::move(source);
       }
-      multipart->append(part);
+      parts.push_back(std::move(part));
     }
-    headers.set("Content-Type", "multipart/form-data; boundary=" + multipart->boundary());
+    request.form = std::move(parts);
+    headers.set("Content-Type", "multipart/form-data; boundary=" + request.formBoundary);
   } else if (const StreamBody* stream = std::get_if<StreamBody>(&options.body)) {
     std::unique_ptr<QIODevice> opened = stream->open ? stream->open() : nullptr;
     if (!opened || !opened->isReadable()) {
       throw RequestFailure(options, std::nullopt, FailureKind::unknown,
                            QStringLiteral("request body stream cannot be opened"));
     }
-    device = opened.release();
-    bodyOwner.reset(device);
+    request.device = std::move(opened);
     if (!stream->contentType.isEmpty()) headers.set("Content-Type", stream->contentType);
     if (stream->length >= 0) headers.set("Content-Length", QByteArray::number(stream->length));
   }
+  for (const auto& [name, value] : headers.items()) request.headers.append({name, value});
 
-  QNetworkRequest request(url);
-  for (const auto& [name, value] : headers.items()) request.setRawHeader(name, value);
-
-  QNetworkReply* rawReply = nullptr;
-  if (multipart) {
-    rawReply = _network->sendCustomRequest(request, options.method, multipart);
-  } else if (device) {
-    rawReply = _network->sendCustomRequest(request, options.method, device);
-  } else if (std::holds_alternative<std::monostate>(options.body) && options.method == "GET") {
-    rawReply = _network->get(request);
-  } else {
-    rawReply = _network->sendCustomRequest(request, options.method, bytes);
+  net::Network* wire = nullptr;
+  try {
+    wire = &_wire();
+  } catch (const ModuleUnavailable& error) {
+    throw RequestFailure(options, std::nullopt, FailureKind::unknown,
+                         QString::fromUtf8(error.what()));
   }
-  QPointer<QNetworkReply> reply(rawReply);
-  if (bodyOwner) bodyOwner.release()->setParent(rawReply);
-  _inFlight.insert(rawReply);
 
   auto transfer = std::make_shared<Transfer>();
-  const auto abortAs = [transfer, reply](FailureKind kind, QString message) {
-    if (!reply || reply->isFinished() || transfer->abortedAs) return;
-    transfer->abortedAs = kind;
-    transfer->abortMessage = std::move(message);
-    reply->abort();
-  };
-
   const auto connectTimeout = options.connectTimeout.value_or(_options.connectTimeout);
   const auto receiveTimeout = options.receiveTimeout.value_or(_options.receiveTimeout);
   const auto sendTimeout = options.sendTimeout ? options.sendTimeout : _options.sendTimeout;
 
-  auto* connectTimer = new QTimer(rawReply);
-  connectTimer->setSingleShot(true);
-  connectTimer->setInterval(connectTimeout);
-  QObject::connect(connectTimer, &QTimer::timeout, rawReply, [abortAs, connectTimeout] {
+  // The timers and the waiter outlive the reply (declared before it): the reply's events, which
+  // end with it, may touch them.
+  ReplyWaiter waiter;
+  QTimer connectTimer;
+  connectTimer.setSingleShot(true);
+  connectTimer.setInterval(connectTimeout);
+  QTimer sendTimer;
+  sendTimer.setSingleShot(true);
+  if (sendTimeout) sendTimer.setInterval(*sendTimeout);
+  QTimer receiveTimer;
+  receiveTimer.setSingleShot(true);
+  receiveTimer.setInterval(receiveTimeout);
+  net::Reply* current = nullptr;  // set once sent; the events come after that
+
+  const auto abortAs = [transfer, &current](FailureKind kind, QString message) {
+    if (!current || current->isFinished() || transfer->abortedAs) return;
+    transfer->abortedAs = kind;
+    transfer->abortMessage = std::move(message);
+    current->abort();
+  };
+  const auto connected = [&connectTimer, &sendTimer, sendTimeout] {
+    if (!connectTimer.isActive()) return;
+    connectTimer.stop();
+    if (sendTimeout) sendTimer.start();
+  };
+  const auto receiving = [connected, &sendTimer, &receiveTimer] {
+    connected();
+    sendTimer.stop();
+    receiveTimer.start();
+  };
+  const bool toFile = !options.saveTo.isEmpty();
+
+  net::Reply::Events events;
+  events.startedConnecting = [&connectTimer] { connectTimer.start(); };
+  events.uploadProgress = [connected, &sendTimer, sendTimeout, onProgress = options.onSendProgress](
+                              qint64 sent, qint64 total) {
+    if (sent > 0) connected();
+    if (sendTimeout && sendTimer.isActive()) sendTimer.start();
+    if (onProgress) onProgress(sent, total);
+  };
+  events.requestSent = receiving;
+  events.metaData = [receiving, transfer, &current, toFile, saveTo = options.saveTo, abortAs] {
+    receiving();
+    if (!toFile || transfer->file || !current) return;
+    const int status = current->status();
+    if (status < 200 || status > 299) return;
+    transfer->file = std::make_unique<QSaveFile>(saveTo);
+    if (!transfer->file->open(QIODevice::WriteOnly)) {
+      transfer->fileError = transfer->file->errorString();
+      abortAs(FailureKind::unknown,
+              QStringLiteral("cannot write %1: %2").arg(saveTo, transfer->fileError));
+    }
+  };
+  events.readyRead = [receiving, transfer, &current, abortAs] {
+    receiving();
+    if (!current) return;
+    const QByteArray chunk = current->readAll();
+    if (transfer->file) {
+      if (transfer->file->write(chunk) != chunk.size()) {
+        abortAs(FailureKind::unknown,
+                QStringLiteral("cannot write: %1").arg(transfer->file->errorString()));
+      }
+    } else {
+      transfer->buffer += chunk;
+    }
+  };
+  events.downloadProgress = [receiving, onProgress = options.onReceiveProgress](qint64 received,
+                                                                                qint64 total) {
+    receiving();
+    if (onProgress) onProgress(received, total);
+  };
+  events.finished = [&waiter] { waiter.wake(); };
+
+  std::unique_ptr<net::Reply> reply = wire->send(std::move(request), std::move(events));
+  current = reply.get();
+  _inFlight.insert(current);
+
+  QObject::connect(&connectTimer, &QTimer::timeout, &connectTimer, [abortAs, connectTimeout] {
     abortAs(FailureKind::connectionTimeout,
             QStringLiteral("no connection within %1 ms").arg(connectTimeout.count()));
   });
-  auto* sendTimer = new QTimer(rawReply);
-  sendTimer->setSingleShot(true);
-  if (sendTimeout) sendTimer->setInterval(*sendTimeout);
-  QObject::connect(sendTimer, &QTimer::timeout, rawReply, [abortAs, sendTimeout] {
+  QObject::connect(&sendTimer, &QTimer::timeout, &sendTimer, [abortAs, sendTimeout] {
     abortAs(FailureKind::sendTimeout,
             QStringLiteral("upload paused for %1 ms").arg(sendTimeout->count()));
   });
-  auto* receiveTimer = new QTimer(rawReply);
-  receiveTimer->setSingleShot(true);
-  receiveTimer->setInterval(receiveTimeout);
-  QObject::connect(receiveTimer, &QTimer::timeout, rawReply, [abortAs, receiveTimeout] {
+  QObject::connect(&receiveTimer, &QTimer::timeout, &receiveTimer, [abortAs, receiveTimeout] {
     abortAs(FailureKind::receiveTimeout,
             QStringLiteral("no answer within %1 ms").arg(receiveTimeout.count()));
   });
-  connectTimer->start();
-
-  const auto connected = [connectTimer, sendTimer, sendTimeout] {
-    if (!connectTimer->isActive()) return;
-    connectTimer->stop();
-    if (sendTimeout) sendTimer->start();
-  };
-  QObject::connect(rawReply, &QNetworkReply::socketStartedConnecting, connectTimer,
-                   [connectTimer] { connectTimer->start(); });
-  QObject::connect(rawReply, &QNetworkReply::uploadProgress, rawReply,
-                   [connected, sendTimer, sendTimeout, onProgress = options.onSendProgress](
-                       qint64 sent, qint64 total) {
-                     if (sent > 0) connected();
-                     if (sendTimeout && sendTimer->isActive()) sendTimer->start();
-                     if (onProgress) onProgress(sent, total);
-                   });
-  QObject::connect(rawReply, &QNetworkReply::requestSent, rawReply,
-                   [connected, sendTimer, receiveTimer] {
-                     connected();
-                     sendTimer->stop();
-                     receiveTimer->start();
-                   });
-  const auto receiving = [connected, sendTimer, receiveTimer] {
-    connected();
-    sendTimer->stop();
-    receiveTimer->start();
-  };
-  const bool toFile = !options.saveTo.isEmpty();
-  QObject::connect(
-      rawReply, &QNetworkReply::metaDataChanged, rawReply,
-      [receiving, transfer, reply, toFile, saveTo = options.saveTo, abortAs] {
-        receiving();
-        if (!toFile || transfer->file || !reply) return;
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (status < 200 || status > 299) return;
-        transfer->file = std::make_unique<QSaveFile>(saveTo);
-        if (!transfer->file->open(QIODevice::WriteOnly)) {
-          transfer->fileError = transfer->file->errorString();
-          abortAs(FailureKind::unknown,
-                  QStringLiteral("cannot write %1: %2").arg(saveTo, transfer->fileError));
-        }
-      });
-  QObject::connect(
-      rawReply, &QNetworkReply::readyRead, rawReply, [receiving, transfer, reply, abortAs] {
-        receiving();
-        if (!reply) return;
-        const QByteArray chunk = reply->readAll();
-        if (transfer->file) {
-          if (transfer->file->write(chunk) != chunk.size()) {
-            abortAs(FailureKind::unknown,
-                    QStringLiteral("cannot write: %1").arg(transfer->file->errorString()));
-          }
-        } else {
-          transfer->buffer += chunk;
-        }
-      });
-  QObject::connect(
-      rawReply, &QNetworkReply::downloadProgress, rawReply,
-      [receiving, onProgress = options.onReceiveProgress](qint64 received, qint64 total) {
-        receiving();
-        if (onProgress) onProgress(received, total);
-      });
+  connectTimer.start();
   if (options.cancelToken) {
-    QObject::connect(options.cancelToken.get(), &CancelToken::cancelled, rawReply,
+    QObject::connect(options.cancelToken.get(), &CancelToken::cancelled, &waiter,
                      [abortAs] { abortAs(FailureKind::cancel, QStringLiteral("cancelled")); });
   }
 
-  if (!rawReply->isFinished()) {
-    ReplyWaiter waiter(rawReply);
-    co_await qCoro(&waiter, &ReplyWaiter::done);
-  }
+  if (!reply->isFinished()) co_await qCoro(&waiter, &ReplyWaiter::done);
 
-  // The reply may already be gone when this client was destroyed while it ran.
-  if (!*alive || !reply) {
+  // The reply is gone when this client was destroyed while it ran.
+  if (!*alive || reply->isGone()) {
     throw RequestFailure(options, std::nullopt, FailureKind::cancel,
                          QStringLiteral("client closed"));
   }
-  _inFlight.remove(rawReply);
-  reply->deleteLater();
-  connectTimer->stop();
-  sendTimer->stop();
-  receiveTimer->stop();
+  _inFlight.remove(current);
+  connectTimer.stop();
+  sendTimer.stop();
+  receiveTimer.stop();
   if (!transfer->file) transfer->buffer += reply->readAll();
 
   if (transfer->abortedAs) {
     throw RequestFailure(options, std::nullopt, *transfer->abortedAs, transfer->abortMessage);
   }
 
-  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  const QNetworkReply::NetworkError error = reply->error();
-  if (!status.isValid()) {
-    throw RequestFailure(options, std::nullopt, kindOfNetworkError(error), reply->errorString());
+  const int status = reply->status();
+  const net::ReplyError error = reply->error();
+  if (status == 0) {
+    throw RequestFailure(options, std::nullopt, kindOf(error), reply->errorString());
   }
 
   HttpResponse response;
-  response.statusCode = status.toInt();
+  response.statusCode = status;
   response.headers = responseHeaders(*reply);
   response.bytes = std::move(transfer->buffer);
   response.data = decodeBody(response.bytes, response.headers.value("Content-Type"));
 
-  const bool accepted =
-      options.acceptStatus ? options.acceptStatus(status.toInt()) : response.isSuccess();
+  const bool accepted = options.acceptStatus ? options.acceptStatus(status) : response.isSuccess();
   if (!accepted) {
     throw RequestFailure(options, std::move(response), FailureKind::badResponse,
-                         QStringLiteral("status %1").arg(status.toInt()));
+                         QStringLiteral("status %1").arg(status));
   }
   // The reply reports an error for every status outside 2xx; an accepted one is not a failure,
-  // while a transport error (codes below 200) still is.
-  const bool errorOfStatus = !response.isSuccess() && error >= QNetworkReply::ContentAccessDenied;
-  if (error != QNetworkReply::NoError && !errorOfStatus) {
+  // while a transport error still is.
+  const bool errorOfStatus = !response.isSuccess() && reply->errorIsOfStatus();
+  if (error != net::ReplyError::none && !errorOfStatus) {
     // A success status whose body broke off.
-    throw RequestFailure(options, std::move(response), kindOfNetworkError(error),
-                         reply->errorString());
+    throw RequestFailure(options, std::move(response), kindOf(error), reply->errorString());
   }
   if (transfer->file && !transfer->file->commit()) {
     throw RequestFailure(

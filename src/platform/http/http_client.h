@@ -1,6 +1,6 @@
 #pragma once
-// An HTTP client over QNetworkAccessManager with interceptors, in the shape every server call of
-// the application needs.
+// An HTTP client over the network module's connection pool (platform/network) with interceptors, in
+// the shape every server call of the application needs.
 //
 // A request goes: request interceptors (in order; they may change the options or throw) → the wire
 // → on a status outside 200..299 or any transport failure, error interceptors (in order). An error
@@ -24,8 +24,10 @@
 #include "platform/http/cancel_token.h"
 #include "platform/http/http_types.h"
 
-class QNetworkAccessManager;
-class QNetworkReply;
+namespace net {
+class Network;
+class Reply;
+}  // namespace net
 
 namespace http {
 
@@ -86,12 +88,15 @@ class HttpClient : public QObject {
 
  private:
   QCoro::Task<HttpResponse> _perform(RequestOptions options, std::shared_ptr<bool> alive);
+  // The connection pool, made at the first request (the module is opened then); throws
+  // ModuleUnavailable.
+  net::Network& _wire();
 
   ClientOptions _options;
-  QNetworkAccessManager* _network;
+  std::unique_ptr<net::Network> _network;
   QList<RequestInterceptor> _requestInterceptors;
   QList<ErrorInterceptor> _errorInterceptors;
-  QSet<QNetworkReply*> _inFlight;
+  QSet<net::Reply*> _inFlight;
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 

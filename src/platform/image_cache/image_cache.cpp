@@ -1,17 +1,16 @@
 #include "platform/image_cache/image_cache.h"
 
-#include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroSignal>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <algorithm>
 
+#include "platform/modules/module_loader.h"
+#include "platform/network/network_module_loader.h"
 #include "utils/change_notifier.h"
 #include "utils/clock.h"
 
@@ -25,10 +24,13 @@ std::string shown(const QUrl& url) {
       .toStdString();
 }
 
-struct ReplyDeleter {
-  void operator()(QNetworkReply* reply) const {
-    if (reply) reply->deleteLater();
-  }
+// Wakes the download's coroutine when its reply ends (it lives in the coroutine's frame).
+class DownloadWaiter : public QObject {
+  Q_OBJECT
+ public:
+  void wake() { emit done(); }
+ signals:
+  void done();
 };
 
 }  // namespace
@@ -42,14 +44,13 @@ struct ImageCache::Inflight {
   QString error;
 };
 
-ImageCache::ImageCache(ImageCacheOptions options, QNetworkAccessManager* network, QObject* parent)
-    : QObject(parent), _options(std::move(options)), _network(network) {
+ImageCache::ImageCache(ImageCacheOptions options, QObject* parent)
+    : QObject(parent), _options(std::move(options)) {
   if (_options.directory.isEmpty()) {
     _options.directory =
         QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/images");
   }
   QDir().mkpath(_options.directory);
-  if (!_network) _network = new QNetworkAccessManager(this);
 }
 
 ImageCache::~ImageCache() = default;
@@ -202,23 +203,28 @@ QCoro::Task<QByteArray> ImageCache::fetch(QUrl url, HttpHeaders headers) {
 }
 
 QCoro::Task<QByteArray> ImageCache::download(QUrl url, HttpHeaders headers) {
-  QNetworkRequest request(url);
-  for (const auto& [name, value] : headers) request.setRawHeader(name, value);
-  request.setTransferTimeout(int(_options.timeout.count()));
+  net::Request request;
+  request.url = url;
+  request.headers = std::move(headers);
+  request.transferTimeout = _options.timeout;
   // The caller's headers (a bearer token among them) must never follow a redirect to another host.
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                       QNetworkRequest::SameOriginRedirectPolicy);
-  std::unique_ptr<QNetworkReply, ReplyDeleter> reply(_network->get(request));
-  QPointer<QNetworkReply> guard(reply.get());
-  co_await qCoro(reply.get()).waitForFinished();
-  if (!guard) {
-    reply.release();
-    throw ImageCacheError("Image download cancelled: " + shown(url));
+  request.followRedirects = true;
+  try {
+    if (!_network) _network = networkModule().createNetwork();
+  } catch (const ModuleUnavailable& error) {
+    throw ImageCacheError("Image download failed (" + std::string(error.what()) +
+                          "): " + shown(url));
   }
-  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  if (reply->error() != QNetworkReply::NoError || !status.isValid() || status.toInt() / 100 != 2) {
+  DownloadWaiter waiter;
+  net::Reply::Events events;
+  events.finished = [&waiter] { waiter.wake(); };
+  std::unique_ptr<net::Reply> reply = _network->send(std::move(request), std::move(events));
+  if (!reply->isFinished()) co_await qCoro(&waiter, &DownloadWaiter::done);
+  if (reply->isGone()) throw ImageCacheError("Image download cancelled: " + shown(url));
+  const int status = reply->status();
+  if (reply->error() != net::ReplyError::none || status / 100 != 2) {
     const QString reason =
-        status.isValid() ? QStringLiteral("HTTP %1").arg(status.toInt()) : reply->errorString();
+        status != 0 ? QStringLiteral("HTTP %1").arg(status) : reply->errorString();
     throw ImageCacheError("Image download failed (" + reason.toStdString() + "): " + shown(url));
   }
   QByteArray bytes = reply->readAll();
@@ -227,3 +233,5 @@ QCoro::Task<QByteArray> ImageCache::download(QUrl url, HttpHeaders headers) {
   }
   co_return bytes;
 }
+
+#include "image_cache.moc"

@@ -30,7 +30,9 @@
 #include <optional>
 #include <stdexcept>
 
-class QNetworkAccessManager;
+namespace net {
+class Network;
+}  // namespace net
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
@@ -50,8 +52,7 @@ struct ImageCacheOptions {
 class ImageCache : public QObject {
   Q_OBJECT
  public:
-  explicit ImageCache(ImageCacheOptions options = {}, QNetworkAccessManager* network = nullptr,
-                      QObject* parent = nullptr);
+  explicit ImageCache(ImageCacheOptions options = {}, QObject* parent = nullptr);
   ~ImageCache() override;
 
   // The cache of the application (made on first use, with the default options).
@@ -86,6 +87,6 @@ class ImageCache : public QObject {
   QCoro::Task<QByteArray> download(QUrl url, HttpHeaders headers);
 
   ImageCacheOptions _options;
-  QNetworkAccessManager* _network = nullptr;
+  std::unique_ptr<net::Network> _network;  // made at the first download
   QHash<QString, std::shared_ptr<Inflight>> _inflight;
 };

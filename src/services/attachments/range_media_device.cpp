@@ -2,14 +2,13 @@
 
 #include <QDeadlineTimer>
 #include <QMutexLocker>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QThread>
 #include <algorithm>
 #include <cstring>
 #include <optional>
 #include <utility>
+
+#include "platform/network/network_module_loader.h"
 
 namespace {
 
@@ -37,18 +36,11 @@ std::optional<std::pair<qint64, qint64>> parseContentRange(const QByteArray& hea
 
 }  // namespace
 
-RangeMediaDevice::RangeMediaDevice(MediaRequest request, QNetworkAccessManager* network,
-                                   QObject* parent)
-    : QIODevice(parent),
-      _mediaRequest(std::move(request)),
-      _network(network ? network : new QNetworkAccessManager(this)) {}
+RangeMediaDevice::RangeMediaDevice(MediaRequest request, QObject* parent)
+    : QIODevice(parent), _mediaRequest(std::move(request)) {}
 
 RangeMediaDevice::~RangeMediaDevice() {
-  if (_reply) {
-    _reply->disconnect(this);
-    _reply->abort();
-    delete _reply.data();
-  }
+  _reply.reset();
   QMutexLocker lock(&_mutex);
   _failure = QStringLiteral("closed");
   _arrived.wakeAll();
@@ -91,13 +83,10 @@ qint64 RangeMediaDevice::bytesAvailable() const {
   return std::max<qint64>(_bufferStart + _buffer.size() - _position, 0);
 }
 
+void RangeMediaDevice::_dropReply() { _reply.reset(); }
+
 void RangeMediaDevice::close() {
-  if (_reply) {
-    _reply->disconnect(this);
-    _reply->abort();
-    _reply->deleteLater();
-    _reply = nullptr;
-  }
+  _dropReply();
   {
     QMutexLocker lock(&_mutex);
     _failure = QStringLiteral("closed");
@@ -147,32 +136,38 @@ void RangeMediaDevice::_request(qint64 from, int generation) {
     if (generation != _generation) return;  // a later seek asks for its own part
     ++_requests;
   }
-  if (_reply) {
-    _reply->disconnect(this);
-    _reply->abort();
-    _reply->deleteLater();
-  }
-  QNetworkRequest request(_mediaRequest.url);
-  for (const auto& [name, value] : _mediaRequest.headers) request.setRawHeader(name, value);
-  request.setRawHeader("Range", "bytes=" + QByteArray::number(from) + '-');
+  _dropReply();
+  net::Request request;
+  request.url = _mediaRequest.url;
+  for (const auto& [name, value] : _mediaRequest.headers) request.headers.append({name, value});
+  request.headers.append({"Range", "bytes=" + QByteArray::number(from) + '-'});
   // A redirect is not followed: the header must not reach another address.
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                       QNetworkRequest::ManualRedirectPolicy);
-  QNetworkReply* reply = _network->get(request);
-  reply->setReadBufferSize(kRangeReplyBufferBytes);
-  _reply = reply;
+  request.followRedirects = false;
+  request.readBufferSize = kRangeReplyBufferBytes;
+  try {
+    if (!_network) _network = networkModule().createNetwork();
+  } catch (const std::exception& error) {
+    _fail(QString::fromUtf8(error.what()));
+    return;
+  }
+  // The events name the reply they belong to: a later request's reply replaces it.
+  auto reply = std::make_shared<net::Reply*>(nullptr);
+  net::Reply::Events events;
+  events.metaData = [this, reply] { _onHead(*reply); };
+  events.readyRead = [this] { _pull(); };
+  events.finished = [this, reply] { _onFinished(*reply); };
+  _reply = _network->send(std::move(request), std::move(events));
+  *reply = _reply.get();
   _replyGeneration = generation;
-  connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] { _onHead(reply); });
-  connect(reply, &QNetworkReply::readyRead, this, [this] { _pull(); });
-  connect(reply, &QNetworkReply::finished, this, [this, reply] { _onFinished(reply); });
 }
 
-bool RangeMediaDevice::_current(QNetworkReply* reply) const {
-  return reply && reply == _reply && _replyGeneration == _generation;
+bool RangeMediaDevice::_current(const net::Reply* reply) const {
+  return reply && reply == _reply.get() && _replyGeneration == _generation;
 }
 
-void RangeMediaDevice::_onHead(QNetworkReply* reply) {
-  const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+void RangeMediaDevice::_onHead(net::Reply* reply) {
+  if (!reply) return;
+  const int status = reply->status();
   if (status == 0) return;  // no head yet
   QString failure;
   {
@@ -181,7 +176,7 @@ void RangeMediaDevice::_onHead(QNetworkReply* reply) {
     _headSeen = true;
     const qint64 from = _bufferStart + _buffer.size();
     if (status == 206) {
-      const auto range = parseContentRange(reply->rawHeader("Content-Range"));
+      const auto range = parseContentRange(reply->header("Content-Range"));
       if (!range || range->first != from) {
         failure = QStringLiteral("unexpected Content-Range");
       } else {
@@ -189,7 +184,7 @@ void RangeMediaDevice::_onHead(QNetworkReply* reply) {
       }
     } else if (status == 200) {
       bool ok = false;
-      const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+      const qint64 length = reply->header("Content-Length").trimmed().toLongLong(&ok);
       if (!ok || length < 0) {
         failure = QStringLiteral("no file size");
       } else {
@@ -214,7 +209,7 @@ void RangeMediaDevice::_onHead(QNetworkReply* reply) {
 }
 
 void RangeMediaDevice::_pull() {
-  QNetworkReply* reply = _reply;
+  net::Reply* reply = _reply.get();
   if (!reply) return;
   _onHead(reply);
   bool grew = false;
@@ -235,7 +230,7 @@ void RangeMediaDevice::_pull() {
       _buffer.append(chunk);
     }
     if (reply->isFinished() && reply->bytesAvailable() == 0 &&
-        reply->error() == QNetworkReply::NoError) {
+        reply->error() == net::ReplyError::none) {
       _ended = true;
     }
     if (grew || _ended) _arrived.wakeAll();
@@ -252,7 +247,7 @@ void RangeMediaDevice::_schedulePull() {
       this, [this] { _pull(); }, Qt::QueuedConnection);
 }
 
-void RangeMediaDevice::_onFinished(QNetworkReply* reply) {
+void RangeMediaDevice::_onFinished(net::Reply* reply) {
   {
     QMutexLocker lock(&_mutex);
     if (!_current(reply)) return;
@@ -261,12 +256,13 @@ void RangeMediaDevice::_onFinished(QNetworkReply* reply) {
   bool headSeen = false;
   {
     QMutexLocker lock(&_mutex);
+    // A reader may have closed the device or sought elsewhere while the last part was read.
+    if (!_current(reply)) return;
     headSeen = _headSeen;
   }
-  const QNetworkReply::NetworkError error = reply->error();
   if (!headSeen) {
     _fail(reply->errorString());
-  } else if (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) {
+  } else if (reply->error() != net::ReplyError::none && !reply->errorIsOfStatus()) {
     // The connection broke mid-file (an error status was already handled with the head).
     _fail(reply->errorString());
   }

@@ -20,20 +20,21 @@
 #include <QMutex>
 #include <QPointer>
 #include <QWaitCondition>
+#include <memory>
 
 #include "config/media_request.h"
 
-class QNetworkAccessManager;
-class QNetworkReply;
+namespace net {
+class Network;
+class Reply;
+}  // namespace net
 
 inline constexpr qint64 kRangeMediaBufferLimit = 4 * 1024 * 1024;
 
 class RangeMediaDevice : public QIODevice {
   Q_OBJECT
  public:
-  // `network` null: the device makes its own.
-  RangeMediaDevice(MediaRequest request, QNetworkAccessManager* network = nullptr,
-                   QObject* parent = nullptr);
+  explicit RangeMediaDevice(MediaRequest request, QObject* parent = nullptr);
   ~RangeMediaDevice() override;
 
   void start();
@@ -62,17 +63,19 @@ class RangeMediaDevice : public QIODevice {
 
  private:
   void _request(qint64 from, int generation);
-  bool _current(QNetworkReply* reply) const;
-  void _onHead(QNetworkReply* reply);
+  bool _current(const net::Reply* reply) const;
+  void _onHead(net::Reply* reply);
   void _pull();
   void _schedulePull();
-  void _onFinished(QNetworkReply* reply);
+  void _onFinished(net::Reply* reply);
+  // Drops the current request: no event of it comes after.
+  void _dropReply();
   void _fail(const QString& text);
 
   MediaRequest _mediaRequest;
-  QNetworkAccessManager* _network;
-  QPointer<QNetworkReply> _reply;  // this thread only
-  int _replyGeneration = -1;       // the seek generation _reply was asked for
+  std::unique_ptr<net::Network> _network;  // made at the first request
+  std::unique_ptr<net::Reply> _reply;      // this thread only
+  int _replyGeneration = -1;               // the seek generation _reply was asked for
 
   mutable QMutex _mutex;  // guards everything below
   QWaitCondition _arrived;

@@ -1,11 +1,11 @@
 #include "services/chat/chat_socket_service.h"
 
 #include <QUrl>
-#include <QWebSocket>
 
 #include "config/api_config.h"
 #include "models/chat/chat_records.h"
 #include "models/record_fields.h"
+#include "platform/network/network_module_loader.h"
 #include "services/api/api_service.h"
 #include "services/auth/auth_service.h"
 #include "utils/debug_log.h"
@@ -66,17 +66,24 @@ QCoro::Task<void> ChatSocketService::connect() {
     co_return;
   }
 
-  auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
-  _channel = socket;
-  QObject::connect(socket, &QWebSocket::connected, this, [this, socket] { _onOpened(socket); });
-  QObject::connect(socket, &QWebSocket::disconnected, this,
-                   [this, socket] { _onDisconnected(socket); });
-  QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
-                   [this, socket](QAbstractSocket::SocketError) { _onDisconnected(socket); });
-  QObject::connect(socket, &QWebSocket::textMessageReceived, this, &ChatSocketService::_onData);
+  // The events name the connection they belong to: a later one replaces it.
+  auto socket = std::make_shared<const net::WebSocket*>(nullptr);
+  net::WebSocket::Events events;
+  events.opened = [this, socket] { _onOpened(*socket); };
+  events.closed = [this, socket] { _onDisconnected(*socket); };
   // Binary frames are not the chat's: nothing listens to them.
-  socket->open(QUrl(ApiConfig::chatWsUrlWithToken(*token)));
-  if (_channel == socket && _status == ChatSocketStatus::connecting) {
+  events.text = [this](const QString& text) { _onData(text); };
+  try {
+    _channel = networkModule().createWebSocket(std::move(events));
+  } catch (const std::exception&) {
+    // Without the network module there is no chat; the user has been told why.
+    _setStatus(ChatSocketStatus::disconnected);
+    _endAttempt();
+    co_return;
+  }
+  *socket = _channel.get();
+  _channel->open(QUrl(ApiConfig::chatWsUrlWithToken(*token)));
+  if (_channel && _channel.get() == *socket && _status == ChatSocketStatus::connecting) {
     AttemptWait wait{this};
     co_await wait;
   }
@@ -95,13 +102,8 @@ void ChatSocketService::disconnect(bool permanent) {
 }
 
 void ChatSocketService::_dropChannel() {
-  if (QWebSocket* socket = _channel.data()) {
-    _channel = nullptr;
-    // Listeners first, so closing is never taken for a drop.
-    QObject::disconnect(socket, nullptr, this, nullptr);
-    socket->close();
-    socket->deleteLater();
-  }
+  // Its events end with it, so closing is never taken for a drop.
+  _channel.reset();
 }
 
 void ChatSocketService::_endAttempt() {
@@ -128,7 +130,7 @@ void ChatSocketService::sendMessage(const QString& text, std::optional<qint64> a
 
 void ChatSocketService::_send(const QByteArray& frame) {
   if (!_channel || _status != ChatSocketStatus::connected) return;
-  _channel->sendTextMessage(QString::fromUtf8(frame));
+  _channel->sendText(QString::fromUtf8(frame));
 }
 
 void ChatSocketService::_setStatus(ChatSocketStatus status) {
@@ -143,17 +145,15 @@ void ChatSocketService::_post(ChatSocketEvent event) {
       this, [this, event = std::move(event)] { emit this->event(event); }, Qt::QueuedConnection);
 }
 
-void ChatSocketService::_onOpened(QWebSocket* socket) {
-  if (socket != _channel) return;
+void ChatSocketService::_onOpened(const net::WebSocket* socket) {
+  if (!socket || socket != _channel.get()) return;
   _setStatus(ChatSocketStatus::connected);
   _endAttempt();
 }
 
-void ChatSocketService::_onDisconnected(QWebSocket* socket) {
-  if (socket != _channel) return;
-  _channel = nullptr;
-  QObject::disconnect(socket, nullptr, this, nullptr);
-  socket->deleteLater();
+void ChatSocketService::_onDisconnected(const net::WebSocket* socket) {
+  if (!socket || socket != _channel.get()) return;
+  _channel.reset();
   if (_closedForGood) {
     _setStatus(ChatSocketStatus::disconnected);
   } else {

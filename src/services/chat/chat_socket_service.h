@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <chrono>
 #include <coroutine>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -25,7 +26,9 @@
 
 class ApiService;
 class AuthService;
-class QWebSocket;
+namespace net {
+class WebSocket;
+}  // namespace net
 
 enum class ChatSocketStatus { connecting, connected, reconnecting, disconnected };
 // "ChatSocketStatus.<name>".
@@ -64,8 +67,8 @@ class ChatSocketService : public QObject {
   void _send(const QByteArray& frame);
   void _setStatus(ChatSocketStatus status);
   void _post(ChatSocketEvent event);
-  void _onOpened(QWebSocket* socket);
-  void _onDisconnected(QWebSocket* socket);
+  void _onOpened(const net::WebSocket* socket);
+  void _onDisconnected(const net::WebSocket* socket);
   void _onData(const QString& text);
   void _scheduleReconnect();
   QCoro::Task<void> _reconnect(quint64 generation);
@@ -83,7 +86,7 @@ class ChatSocketService : public QObject {
 
   AuthService* _auth;
   ApiService* _api;
-  QPointer<QWebSocket> _channel;
+  std::unique_ptr<net::WebSocket> _channel;
   QTimer _reconnectTimer;
   std::optional<QString> _room;
   bool _closedForGood = true;

@@ -92,7 +92,7 @@ TEST(DeviceFactoriesWithoutTheModule, EveryDeviceFailsWithTheLoadersText) {
   ASSERT_FALSE(
       QFile::exists(QDir(QCoreApplication::applicationDirPath()).filePath(deviceModuleFileName())));
   QStringList shown;
-  setDeviceModuleFailureHandler([&shown](const QString& text) { shown << text; });
+  setModuleFailureHandler([&shown](const QString& text) { shown << text; });
 
   QString loaderText;
   try {
@@ -130,7 +130,7 @@ TEST(DeviceFactoriesWithoutTheModule, EveryDeviceFailsWithTheLoadersText) {
 
   QCoreApplication::processEvents();
   EXPECT_EQ(shown, QStringList{loaderText});
-  setDeviceModuleFailureHandler(nullptr);
+  setModuleFailureHandler(nullptr);
 }
 
 }  // namespace

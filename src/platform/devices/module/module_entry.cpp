@@ -4,6 +4,6 @@
 
 #include "platform/devices/module/qt_device_module.h"
 
-extern "C" Q_DECL_EXPORT DeviceModule* orvikDeviceModule(int interfaceVersion) {
+extern "C" Q_DECL_EXPORT void* orvikDeviceModule(int interfaceVersion) {
   return interfaceVersion == kDeviceModuleInterfaceVersion ? &qtDeviceModule() : nullptr;
 }
