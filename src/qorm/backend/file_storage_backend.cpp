@@ -144,6 +144,7 @@ FileStorageBackend::FileStorageBackend(FileSystem& fs, std::string boxPath, std:
 FileStorageBackend::~FileStorageBackend() {
   // A box dropped without close: its worker must not outlive the files it copies.
   if (_background && _background->worker.joinable()) _background->worker.join();
+  joinRetired();
 }
 
 void FileStorageBackend::open() {
@@ -452,13 +453,15 @@ void FileStorageBackend::commitCompaction(const CompactionPlan& plan, const Keys
   }
 
   const auto target = compactionPath();
-  _readHandle->close();
+  // The read handle stays open across the rename, so that the replaced file is freed when it is
+  // closed, on the closing thread, instead of inside the rename on this one.
+  std::unique_ptr<File> old = std::move(_readHandle);
   _writeHandle->close();
-  _readHandle.reset();
   _writeHandle.reset();
   try {
     _fs.rename(target, _boxPath);
   } catch (const FileError&) {
+    closeQuietly(*old);
     try {
       if (_fs.exists(target)) _fs.remove(target);
     } catch (const FileError& removeError) {
@@ -472,7 +475,37 @@ void FileStorageBackend::commitCompaction(const CompactionPlan& plan, const Keys
   moved.clear();
   _compactionScheduled = false;
   _directorySyncPending = true;
+  retire(std::move(old));
   open();
+}
+
+void FileStorageBackend::retire(std::unique_ptr<File> old) {
+  joinRetired();
+  auto retired = std::make_unique<Retired>();
+  retired->file = std::move(old);
+  Retired* r = retired.get();
+  try {
+    retired->closer = std::thread([r] {
+      try {
+        r->file->close();
+      } catch (const FileError& error) {
+        r->error = error.what();
+      }
+    });
+  } catch (const std::system_error&) {
+    closeQuietly(*retired->file);  // no thread to spare: closed here
+    return;
+  }
+  _retired = std::move(retired);
+}
+
+void FileStorageBackend::joinRetired() {
+  if (!_retired) return;
+  if (_retired->closer.joinable()) _retired->closer.join();
+  if (!_retired->error.empty()) {
+    Logger::i("Could not close " + _retired->file->path() + ": " + _retired->error);
+  }
+  _retired.reset();
 }
 
 void FileStorageBackend::syncDirectoryIfPending() {
@@ -510,6 +543,7 @@ void FileStorageBackend::close() {
     handle.reset();
   };
   abandonCompaction();  // the box finishes a copied compaction before it closes the backend
+  joinRetired();
   try {
     syncDirectoryIfPending();
   } catch (const FileError&) {

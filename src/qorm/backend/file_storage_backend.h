@@ -21,9 +21,12 @@
 //   renames it over the box file, moves the frames' offsets to the new file and reopens the
 //   handles. The directory is forced later, by the next clear or the close: until then a power
 //   cut may bring back the old box file, which is whole and holds what the new one holds (and
-//   the appends after the compaction are no more durable than any other append). A failed copy
-//   leaves the box file untouched, and compaction of this backend stays off until the box is
-//   reopened ("Could not compact box: Unexpected EOF." when the file ends before a live frame).
+//   the appends after the compaction are no more durable than any other append). The old file's
+//   last handle is closed on a thread of its own after the rename: that close frees the replaced
+//   file's cached pages, which would otherwise cost the box's thread as long as the rename. A
+//   failed copy leaves the box file untouched, and compaction of this backend stays off until
+//   the box is reopened ("Could not compact box: Unexpected EOF." when the file ends before a live
+//   frame).
 // - startCompaction does the same copy on a worker thread while the box keeps appending: the
 //   worker copies the live frames of the file as it was at the start, then the frames appended
 //   meanwhile, and forces them to the disk; finishCompaction (on the box's thread, once
@@ -115,6 +118,9 @@ class FileStorageBackend : public StorageBackend {
                        CompactionBuffers& buffers);
   void commitCompaction(const CompactionPlan& plan, const Keystore& keystore);
   std::unique_ptr<Background> joinBackground();
+  // Closes the replaced file's last handle on a thread of its own; joinRetired waits for it.
+  void retire(std::unique_ptr<File> old);
+  void joinRetired();
   void abandonCompaction();
   CompactionBuffers& buffers();
   void releaseLock();
@@ -138,6 +144,12 @@ class FileStorageBackend : public StorageBackend {
   std::vector<std::pair<std::uint64_t, std::uint64_t>> _placed;
   std::vector<std::pair<Frame*, std::int64_t>> _moved;
   std::unique_ptr<Background> _background;  // a compaction copying on its worker
+  struct Retired {
+    std::unique_ptr<File> file;
+    std::string error;  // its close's failure, logged on the box's thread at the join
+    std::thread closer;
+  };
+  std::unique_ptr<Retired> _retired;  // the replaced box file, being closed
   bool _lockHeld = false;
   // A failed write whose bytes could not be cut off yet.
   bool _dirtyTail = false;
