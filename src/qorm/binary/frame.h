@@ -13,10 +13,10 @@
 //   that one allocation per record holds the frame, its sharing and its index node.
 // - The key is held compactly: an integer in place, a text in a small block of its own. key()
 //   makes a Key of it; intKey, textKey and keyEquals read it without making one.
-// - A loaded frame may hold its text value as a TextRef into a block of the load (pendingText)
-//   instead of a string: value() makes the string the first time it is asked for, so that a box
-//   of many text records costs no string per record until they are read. valueKind() tells the
-//   kind without making it.
+// - A frame may hold its text value as a TextRef into a block (pendingText: a block of the load,
+//   or of the box's puts) instead of a string: value() makes the string the first time it is
+//   asked for, so that a box of many text records costs no string per record until they are
+//   read. valueKind() tells the kind without making it, heldText() gives the text itself.
 // - Equality: keys, values, lengths and deleted flags equal; offset and lazy take no part.
 //   hashCode is consistent with it.
 // - toString: "Frame.deleted(key: k, length: l)", "Frame.lazy(key: k, length: l, offset: o)",
@@ -84,6 +84,8 @@ class Frame {
     return _payload.value;
   }
   ValueKind valueKind() const { return _pending ? ValueKind::String : _payload.value.kind(); }
+  // The text this frame holds in a block instead of a value, or null.
+  const TextRef* heldText() const { return _pending ? &_payload.text : nullptr; }
   bool isDeleted() const { return _deleted; }
   bool isLazy() const { return _lazy; }
 
@@ -135,7 +137,7 @@ class Frame {
   Frame(const Key& key, TextRef text) : _pending(true) {
     setKey(key);
     _payload.text = text;
-    text.block->addRef();
+    text.block->hold(text.size);
   }
   void setKey(const Key& key);
   void copyKey(const Frame& other);

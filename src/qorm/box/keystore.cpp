@@ -102,7 +102,7 @@ FramePtr Keystore::insert(FramePtr frame, bool notify) {
     }
   }
   if (notify && !(frame->isDeleted() && !displaced)) {
-    _notifier.notify(*frame, displaced ? displaced->value() : Value());
+    _notifier.notify(*frame, displaced.get());
   }
   return displaced;
 }

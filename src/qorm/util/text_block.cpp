@@ -11,12 +11,17 @@ namespace qorm {
 
 namespace {
 constexpr std::size_t kPageBytes = 4096;
-}
+// The chunk of the last 2 MiB block that went, or null.
+std::atomic<void*> spareHugeChunk{nullptr};
+}  // namespace
+
+const std::size_t TextBlock::kHeaderBytes = sizeof(TextBlock);
 
 TextBlock* TextBlock::create(std::size_t capacity) {
   const std::size_t wanted = sizeof(TextBlock) + capacity;
   const std::size_t mapped = (wanted + kPageBytes - 1) / kPageBytes * kPageBytes;
-  void* memory = allocateChunk(mapped);
+  void* memory = mapped == kHugeChunkBytes ? spareHugeChunk.exchange(nullptr) : nullptr;
+  if (!memory) memory = allocateChunk(mapped);
   return new (memory) TextBlock(mapped, capacity);
 }
 
@@ -24,7 +29,9 @@ void TextBlock::release() noexcept {
   if (_refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
   const std::size_t mapped = _mapped;
   this->~TextBlock();
-  releaseChunk(this, mapped);
+  void* chunk = this;
+  if (mapped == kHugeChunkBytes) chunk = spareHugeChunk.exchange(chunk);
+  if (chunk) releaseChunk(chunk, mapped);
 }
 
 const char* TextBlock::append(std::string_view bytes) noexcept {
