@@ -140,6 +140,34 @@ TEST(Box, LongTextsPutStayInBlocksUntilReadAndAMostlyReplacedBlockGoes) {
   reopened->close();
 }
 
+TEST(Box, TextsPutIntoBlocksOfTwoMebibytesReadBackWhole) {
+  // 6 MB of texts: past the small blocks into blocks of 2 MiB, which the second box takes from
+  // those the first one left (their old bytes still in them) or from the chunks made ahead.
+  constexpr int kKeys = 6000;
+  auto textOf = [](int box, int key) {
+    return std::to_string(box * 100000 + key) +
+           std::string(1000, static_cast<char>('a' + key % 26));
+  };
+  StoreFixture f;
+  for (int round = 0; round < 2; ++round) {
+    const std::string name = "big" + std::to_string(round);
+    auto box = f.store->openBox<Value>(name);
+    std::vector<std::pair<Key, Value>> batch;
+    for (int i = 0; i < kKeys; ++i) {
+      batch.emplace_back(i, Value(textOf(round, i)));
+      if (batch.size() == 100) {
+        box->putAllValues(batch);
+        batch.clear();
+      }
+    }
+    for (int i = 0; i < kKeys; i += 7) ASSERT_EQ(*box->get(i), Value(textOf(round, i))) << i;
+    box->close();
+    auto reopened = f.store->openBox<Value>(name);
+    for (int i = 0; i < kKeys; ++i) ASSERT_EQ(*reopened->get(i), Value(textOf(round, i))) << i;
+    reopened->close();
+  }
+}
+
 TEST(Box, CompactsOnlyAboveSixtyObsoleteFramesAndFifteenPercent) {
   struct Case {
     int entries;

@@ -15,9 +15,12 @@
 //   less than a quarter of the bytes appended are still held by frames: the block is then mostly
 //   texts that were replaced, kept by a few live ones (which the box makes into strings of their
 //   own, so that the block goes).
-// - One block of 2 MiB that went is kept for the next one of that size (a box that keeps putting
-//   texts fills and drops such blocks in turn): a fresh one would be a fresh huge page, zeroed by
-//   the system when it is first touched.
+// - Up to two chunks of 2 MiB are kept ready for the next blocks of that size (a box that keeps
+//   putting texts fills and drops such blocks in turn): blocks of that size that went, and fresh
+//   chunks that a thread of their own touches ahead of time once such blocks are asked for. A
+//   fresh chunk is zeroed by the system page by page as it is first touched, which would cost
+//   the putting thread more than copying the texts into it. So a process that has filled such
+//   blocks keeps up to 4 MiB for them.
 #pragma once
 
 #include <atomic>
