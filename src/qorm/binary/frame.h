@@ -111,6 +111,10 @@ class Frame {
   FrameLink* links() {
     return std::launder(reinterpret_cast<FrameLink*>(reinterpret_cast<char*>(this) + kLinkOffset));
   }
+  // The keystore's mark on the frames of the batch it is applying (see beginTransaction).
+  bool inBatch() const { return _inBatch; }
+  void setInBatch(bool inBatch) { _inBatch = inBatch; }
+
   int linkSlots() const { return _slots; }
   int linkLevels() const { return _levels; }
   void setLinkLevels(int levels) { _levels = static_cast<std::uint8_t>(levels); }
@@ -169,6 +173,7 @@ class Frame {
   bool _deleted = false;
   bool _lazy = false;
   mutable bool _pending = false;
+  bool _inBatch = false;  // not copied with the frame
 };
 
 // A shared frame: counts its references in the frame; the last one destroys it and gives its
