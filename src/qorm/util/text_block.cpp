@@ -44,6 +44,13 @@ bool roomForSpare() noexcept {
   return false;
 }
 
+bool spareLeft() noexcept {
+  for (auto& spare : spareHugeChunks) {
+    if (spare.load() != nullptr) return true;
+  }
+  return false;
+}
+
 // Fills the empty spare places with fresh chunks, touched page by page: the system zeroes fresh
 // memory when it is first touched, which costs the putting thread more than the copy into it.
 void prepareSpareChunks() noexcept {
@@ -81,7 +88,9 @@ TextBlock* TextBlock::create(std::size_t capacity) {
   void* memory = nullptr;
   if (mapped == kHugeChunkBytes) {
     memory = takeSpareChunk();
-    prepareSpareChunks();
+    // Fresh chunks only once none is left: a box that replaces its texts gives back blocks as
+    // fast as it takes them, and those are better than fresh ones.
+    if (!spareLeft()) prepareSpareChunks();
   }
   if (!memory) memory = allocateChunk(mapped);
   return new (memory) TextBlock(mapped, capacity);
