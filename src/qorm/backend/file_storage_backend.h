@@ -22,7 +22,7 @@
 //   handles. The directory is forced later, by the next clear or the close: until then a power
 //   cut may bring back the old box file, which is whole and holds what the new one holds (and
 //   the appends after the compaction are no more durable than any other append). The old file's
-//   last handle is closed on a thread of its own after the rename: that close frees the replaced
+//   last handle is closed on a background thread after the rename: that close frees the replaced
 //   file's cached pages, which would otherwise cost the box's thread as long as the rename. A
 //   failed copy leaves the box file untouched, and compaction of this backend stays off until
 //   the box is reopened ("Could not compact box: Unexpected EOF." when the file ends before a live
@@ -45,9 +45,9 @@
 
 #include <atomic>
 #include <exception>
+#include <future>
 #include <memory>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -104,7 +104,7 @@ class FileStorageBackend : public StorageBackend {
     CompactionPlan plan;
     std::unique_ptr<File> source;
     std::unique_ptr<File> out;
-    std::thread worker;
+    std::future<void> done;  // ready once the worker is through with this
     // The write offset as the box's thread last published it: the worker copies the frames
     // appended meanwhile as well, so that little is left for the finish on the box's thread.
     std::atomic<std::uint64_t> published = 0;
@@ -118,7 +118,7 @@ class FileStorageBackend : public StorageBackend {
                        CompactionBuffers& buffers);
   void commitCompaction(const CompactionPlan& plan, const Keystore& keystore);
   std::unique_ptr<Background> joinBackground();
-  // Closes the replaced file's last handle on a thread of its own; joinRetired waits for it.
+  // Closes the replaced file's last handle on a background thread; joinRetired waits for it.
   void retire(std::unique_ptr<File> old);
   void joinRetired();
   void abandonCompaction();
@@ -147,7 +147,7 @@ class FileStorageBackend : public StorageBackend {
   struct Retired {
     std::unique_ptr<File> file;
     std::string error;  // its close's failure, logged on the box's thread at the join
-    std::thread closer;
+    std::future<void> closed;
   };
   std::unique_ptr<Retired> _retired;  // the replaced box file, being closed
   bool _lockHeld = false;
