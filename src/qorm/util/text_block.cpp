@@ -6,8 +6,8 @@
 #include <cstring>
 #include <new>
 #include <system_error>
-#include <thread>
 
+#include "qorm/util/background_threads.h"
 #include "qorm/util/chunk_memory.h"
 
 namespace qorm {
@@ -17,7 +17,7 @@ namespace {
 constexpr std::size_t kPageBytes = 4096;
 
 // 2 MiB chunks ready for the next blocks of that size: blocks that went, or chunks made and
-// touched ahead of time on a thread of their own. Plain atomics, so that the thread needs
+// touched ahead of time on a background thread. Plain atomics, so that the thread needs
 // nothing that a static destructor could take away at exit.
 std::atomic<void*> spareHugeChunks[2];
 std::atomic<bool> preparingSpares{false};
@@ -56,7 +56,7 @@ bool spareLeft() noexcept {
 void prepareSpareChunks() noexcept {
   if (preparingSpares.exchange(true)) return;
   try {
-    std::thread([] {
+    BackgroundThreads::run([] {
       while (roomForSpare()) {
         void* chunk = nullptr;
         try {
@@ -72,7 +72,7 @@ void prepareSpareChunks() noexcept {
         }
       }
       preparingSpares.store(false);
-    }).detach();
+    });
   } catch (const std::system_error&) {
     preparingSpares.store(false);  // no thread to spare: blocks are made when needed
   }

@@ -17,7 +17,7 @@
 //   own, so that the block goes).
 // - Up to two chunks of 2 MiB are kept ready for the next blocks of that size (a box that keeps
 //   putting texts fills and drops such blocks in turn): blocks of that size that went, and fresh
-//   chunks that a thread of their own touches ahead of time once none is left. A fresh chunk is
+//   chunks that a background thread touches ahead of time once none is left. A fresh chunk is
 //   zeroed by the system page by page as it is first touched, which would cost the putting
 //   thread more than copying the texts into it. So a process that has filled such blocks keeps
 //   up to 4 MiB for them.
