@@ -46,9 +46,7 @@ QCoro::Task<std::unique_ptr<AppContext>> AppBootstrap::init() {
   // The sign-in check may wait for the keyring: the theme the window applies first is applied
   // meanwhile (the check runs up to its first wait before the theme, its result is awaited after).
   QCoro::Task<void> signInCheck = auth->checkAuthStatus();
-  if (!Theme::instance().applied()) {
-    Theme::instance().setMode(graph->providers.settingsProvider->themeMode());
-  }
+  Theme::instance().setMode(graph->providers.settingsProvider->themeMode());
   co_await std::move(signInCheck);
   _logger->log(QStringLiteral("checkAuthStatus OK: isAuthenticated=") +
                (auth->isAuthenticated() ? QStringLiteral("true") : QStringLiteral("false")));
