@@ -327,7 +327,7 @@ struct Level {
     db.reset(raw);
   }
   static std::string key(std::int64_t k) {
-    char buffer[16];
+    char buffer[24];  // room for any 64-bit value: the compiler checks the format's widest output
     std::snprintf(buffer, sizeof buffer, "%010lld", static_cast<long long>(k));
     return buffer;
   }

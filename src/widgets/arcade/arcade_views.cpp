@@ -72,9 +72,10 @@ class ArcadeRowDelegate : public ThemedRowDelegate {
       paintMaterialIcon(*painter, _icon, badge.adjusted(8, 8, -8, -8), _color);
     }
     const int textLeft = badge.right() + 16;
-    const QString trailing =
-        index.data(_ranked ? ArcadeLeaderboardModel::ScoreTextRole : ArcadeHistoryModel::DateRole)
-            .toString();
+    const QString trailing = index
+                                 .data(_ranked ? int(ArcadeLeaderboardModel::ScoreTextRole)
+                                               : int(ArcadeHistoryModel::DateRole))
+                                 .toString();
     QFont trailingFont = Theme::font(_ranked ? TextStyle::TitleMedium : TextStyle::LabelSmall);
     trailingFont.setBold(_ranked);
     const int trailingWidth =
