@@ -91,7 +91,9 @@ qt_add_resources(orvik_ui orvik_assets PREFIX "/" FILES assets/logo.png)
 orvik_unity(orvik_ui)
 
 add_executable(orvik src/app/main.cpp)
-target_link_libraries(orvik PRIVATE orvik_ui)
+# Qt's own libraries first among the executable's: the loader looks every symbol up in that order,
+# and most of the start's lookups are Qt's.
+target_link_libraries(orvik PRIVATE Qt6::Widgets Qt6::Gui Qt6::Core orvik_ui)
 # The executable runs without the module, but its devices need it.
 add_dependencies(orvik orvik_devices)
 install(TARGETS orvik RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
