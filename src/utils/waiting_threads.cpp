@@ -2,14 +2,17 @@
 
 #include <QThreadPool>
 
+namespace {
+
+// Waiting costs no core: a few threads, whatever the machine.
+struct WaitingPool : QThreadPool {
+  WaitingPool() { setMaxThreadCount(4); }
+};
+
+}  // namespace
+
 QThreadPool& waitingThreads() {
-  // Waiting costs no core: a few threads, whatever the machine. Destroyed at the process's end, it
-  // waits for the calls still out (each has its own time-out).
-  static QThreadPool pool;
-  static const bool sized = [] {
-    pool.setMaxThreadCount(4);
-    return true;
-  }();
-  (void)sized;
+  // Destroyed at the process's end, it waits for the calls still out (each has its own time-out).
+  static WaitingPool pool;
   return pool;
 }

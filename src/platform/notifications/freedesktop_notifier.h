@@ -19,7 +19,7 @@ class FreedesktopNotifier : public DesktopNotifier {
   QCoro::Task<void> setUp(QString appName) override;
   QCoro::Task<void> show(DesktopToast toast) override;
 
-  // Connects to the session bus on a pool thread (loading the D-Bus library, authenticating, the
+  // Connects to the session bus on another thread (loading the D-Bus library, authenticating, the
   // bus's greeting) and sends the set-up's question there, so that the start-up's set-up of a
   // notifier on the session bus finds its answer come or coming. Call after the application
   // object exists.

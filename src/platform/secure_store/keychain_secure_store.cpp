@@ -16,9 +16,9 @@
 
 namespace {
 
-// The lookup of the start-up's keys and libsecret's session, each started at most once, on pool
-// threads. Every operation waits for the lookup (it fills the values below); an operation that
-// needs QtKeychain then waits for the session, starting it if nobody has.
+// The lookup of the start-up's keys and libsecret's session, each started at most once, on the
+// threads for waiting work. Every operation waits for the lookup (it fills the values below); an
+// operation that needs QtKeychain then waits for the session, starting it if nobody has.
 QFuture<void>& lookupAhead() {
   static QFuture<void> future;
   return future;
@@ -51,7 +51,7 @@ void keyringBackendReady(void* /*source*/, void* result, void* data) {
 }
 
 // What the lookup told of each key, by service: its text, or none for a key without an entry.
-// Filled on the pool thread before `lookupAhead()` finishes, used and changed afterwards on the
+// Filled on the lookup's thread before `lookupAhead()` finishes, used and changed afterwards on the
 // thread of the stores' operations only.
 QHash<QString, QHash<QString, std::optional<QString>>>& valuesAhead() {
   static QHash<QString, QHash<QString, std::optional<QString>>> values;

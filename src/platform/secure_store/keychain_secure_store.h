@@ -15,7 +15,7 @@ class KeychainSecureStore : public SecureStore {
   QCoro::Task<void> write(QString key, QString value) override;
   QCoro::Task<void> remove(QString key) override;
 
-  // Looks `keys` of `service` up in the Secret Service on a pool thread, straight over the session
+  // Looks `keys` of `service` up in the Secret Service on another thread, straight over the session
   // bus (see secret_service_lookup.h): the start-up reads four keys one after another before its
   // first screen, and through QtKeychain the first read would also wait for libsecret to load and
   // open its session. What the lookup told of a key (its text, or that it has no entry) answers
@@ -26,7 +26,7 @@ class KeychainSecureStore : public SecureStore {
   // yet: Qt's bus connections live on a thread of their own.
   static void lookUpAhead(const QStringList& keys, const QString& service = defaultService());
 
-  // Opens libsecret's session (the one QtKeychain's calls share) on a pool thread; the first
+  // Opens libsecret's session (the one QtKeychain's calls share) on another thread; the first
   // operation that needs QtKeychain waits for it, and starts it if nobody has. Loading the library
   // and its key exchange take tens of milliseconds, on the main thread otherwise.
   static void openSessionAhead();

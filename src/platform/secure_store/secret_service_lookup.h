@@ -14,8 +14,8 @@
 #include <optional>
 
 // For each key of `service` whose entry could be told: its text, or none when the keyring has no
-// entry of that key at all. A key is left out when it has several entries, a locked one, an entry
-// that is not text, or when a call fails; then every key is left out if the session or the fetch
-// of the secrets failed.
+// entry of that key at all (the searches tell that, without a session). A key is left out when it
+// has several entries, a locked one, an entry that is not text, or when its search fails; when
+// there are secrets to fetch and the session or the fetch fails, every key is left out.
 QHash<QString, std::optional<QString>> lookUpSecretServiceEntries(const QString& service,
                                                                   const QStringList& keys);
