@@ -6,6 +6,7 @@
 #include <map>
 #include <thread>
 
+#include "qorm/binary/binary_writer_impl.h"
 #include "qorm/io/fault_injecting_file_system.h"
 #include "qorm_test_support.h"
 
@@ -67,6 +68,7 @@ TEST(Box, WhatTheFrameCannotHoldIsRefusedBeforeAnythingChanges) {
       {"bad key after a good one", {{1, Value(1)}, {std::int64_t{-5}, Value(2)}}},
       {"no adapter", {{2, Value(1)}, {1, Value(std::make_shared<Unregistered>())}}},
       {"invalid UTF-8", {{1, Value("new")}, {2, Value(std::string("\xFF"))}}},
+      {"invalid UTF-8 in a long text", {{1, Value(std::string(100, 'a') + "\xFF")}}},
       {"big integer too long", {{1, Value(BigInt::parse(std::string(256, '9')))}}},
       {"integer rounding to 2^63", {{1, Value(std::numeric_limits<std::int64_t>::max())}}},
       {"nested too deep", {{2, Value(2)}, {1, deep}}},
@@ -88,6 +90,82 @@ TEST(Box, WhatTheFrameCannotHoldIsRefusedBeforeAnythingChanges) {
   box->put(std::string(255, 'k'), Value(1));
   box->put(std::int64_t{4294967295}, Value(1));
   EXPECT_EQ(box->length(), 3u);
+}
+
+TEST(Box, LongTextsPutStayInBlocksUntilReadAndAMostlyReplacedBlockGoes) {
+  StoreFixture f;
+  auto box = f.store->openBox<Value>("texts");
+  auto textOf = [](int key, int round) {
+    return std::string(90, 'a' + static_cast<char>(key % 26)) + std::to_string(round * 10000 + key);
+  };
+  // Written as the text values they are: the same bytes as a frame of a string value.
+  box->put(1, Value(textOf(1, 0)));
+  ASSERT_NE(box->keystore().get(1)->heldText(), nullptr);
+  BinaryWriterImpl writer(f.store.get(), 4096);
+  writer.writeFrame(Frame(Key(std::int64_t{1}), Value(textOf(1, 0))));
+  const auto written = writer.toBytes();
+  EXPECT_EQ(readBytes(f.boxPath("texts")),
+            std::vector<std::uint8_t>(written.begin(), written.end()));
+  std::vector<BoxEvent> events;
+  auto s = box->watch([&](const BoxEvent& e) { events.push_back(e); });
+  box->put(2, Value(textOf(2, 0)));
+  box->deleteKey(1);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].value, Value(textOf(2, 0)));
+  EXPECT_TRUE(events[1].deleted);
+  EXPECT_EQ(events[1].value, Value(textOf(1, 0))) << "the deleted value, made from its block";
+  s.cancel();
+
+  // Key 0 stays in the first block while every other text of it is replaced: once a compaction
+  // starts, it is made a string of its own and the block goes.
+  constexpr int kKeys = 600;  // their texts fill most of the first 64 KiB block
+  std::vector<std::pair<Key, Value>> all;
+  for (int i = 0; i < kKeys; ++i) all.emplace_back(i, Value(textOf(i, 0)));
+  box->putAllValues(all);
+  const TextBlock* first = box->keystore().get(0)->heldText()->block;
+  EXPECT_EQ(box->keystore().get(kKeys - 1)->heldText()->block, first);
+  for (int i = 1; i < kKeys; ++i) box->put(i, Value(textOf(i, 1)));
+  box->waitForCompaction();
+  box->compact();
+  EXPECT_EQ(box->keystore().get(0)->heldText(), nullptr) << "its block was mostly replaced texts";
+  ASSERT_NE(box->keystore().get(kKeys - 1)->heldText(), nullptr) << "the block being filled";
+  EXPECT_NE(box->keystore().get(kKeys - 1)->heldText()->block, first);
+
+  EXPECT_EQ(*box->get(0), Value(textOf(0, 0)));
+  EXPECT_EQ(*box->get(kKeys - 1), Value(textOf(kKeys - 1, 1)));
+  EXPECT_EQ(box->keystore().get(kKeys - 1)->heldText(), nullptr) << "made a string when read";
+  box->close();
+  auto reopened = f.store->openBox<Value>("texts");
+  for (int i = 0; i < kKeys; ++i) ASSERT_EQ(*reopened->get(i), Value(textOf(i, i == 0 ? 0 : 1)));
+  reopened->close();
+}
+
+TEST(Box, TextsPutIntoBlocksOfTwoMebibytesReadBackWhole) {
+  // 6 MB of texts: past the small blocks into blocks of 2 MiB, which the second box takes from
+  // those the first one left (their old bytes still in them) or from the chunks made ahead.
+  constexpr int kKeys = 6000;
+  auto textOf = [](int box, int key) {
+    return std::to_string(box * 100000 + key) +
+           std::string(1000, static_cast<char>('a' + key % 26));
+  };
+  StoreFixture f;
+  for (int round = 0; round < 2; ++round) {
+    const std::string name = "big" + std::to_string(round);
+    auto box = f.store->openBox<Value>(name);
+    std::vector<std::pair<Key, Value>> batch;
+    for (int i = 0; i < kKeys; ++i) {
+      batch.emplace_back(i, Value(textOf(round, i)));
+      if (batch.size() == 100) {
+        box->putAllValues(batch);
+        batch.clear();
+      }
+    }
+    for (int i = 0; i < kKeys; i += 7) ASSERT_EQ(*box->get(i), Value(textOf(round, i))) << i;
+    box->close();
+    auto reopened = f.store->openBox<Value>(name);
+    for (int i = 0; i < kKeys; ++i) ASSERT_EQ(*reopened->get(i), Value(textOf(round, i))) << i;
+    reopened->close();
+  }
 }
 
 TEST(Box, CompactsOnlyAboveSixtyObsoleteFramesAndFifteenPercent) {

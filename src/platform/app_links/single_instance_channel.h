@@ -5,15 +5,15 @@
 // private runtime directory when there is one, so no other user can connect). A later launch with
 // a link connects, writes the link as one line of UTF-8 and exits; the running instance reads
 // lines of at most kMaxLinkBytes and emits each one that is a valid URL. Stale sockets of an
-// instance that ended without cleaning up are removed before listening.
+// instance that ended without cleaning up are removed before listening. The socket file is made
+// readable and writable by the user alone, and connections from other users are dropped.
 
 #include <QObject>
 #include <QString>
 #include <QUrl>
 #include <chrono>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 class SingleInstanceChannel : public QObject {
   Q_OBJECT
@@ -40,9 +40,16 @@ class SingleInstanceChannel : public QObject {
   void linkReceived(const QUrl& link);
 
  private:
+  class Peer;
+
   void _accept();
-  void _read(QLocalSocket* socket);
+  void _close();
 
   QString _name;
-  QLocalServer* _server = nullptr;
+  int _listener = -1;
+  QSocketNotifier* _listenerNotifier = nullptr;
+  // The socket file this instance made, removed at the end only while it is still that file.
+  QString _socketPath;
+  quint64 _socketDevice = 0;
+  quint64 _socketInode = 0;
 };

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
 #include <system_error>
 
 #include "qorm/backend/lock_props.h"
 #include "qorm/binary/binary_writer_impl.h"
 #include "qorm/box/keystore.h"
+#include "qorm/util/background_threads.h"
 #include "qorm/util/logger.h"
 #include "qorm/util/qorm_error.h"
 
@@ -143,7 +145,8 @@ FileStorageBackend::FileStorageBackend(FileSystem& fs, std::string boxPath, std:
 
 FileStorageBackend::~FileStorageBackend() {
   // A box dropped without close: its worker must not outlive the files it copies.
-  if (_background && _background->worker.joinable()) _background->worker.join();
+  if (_background && _background->done.valid()) _background->done.wait();
+  joinRetired();
 }
 
 void FileStorageBackend::open() {
@@ -330,8 +333,10 @@ void FileStorageBackend::startCompaction(const Keystore& keystore) {
   _compactionScheduled = true;
   Background* b = background.get();
   CompactionBuffers* held = &buffers();
+  auto done = std::make_shared<std::promise<void>>();
+  background->done = done->get_future();
   try {
-    background->worker = std::thread([b, held] {
+    BackgroundThreads::run([b, held, done] {
       try {
         copyRuns(b->plan, *b->source, *b->out, *held);
         // The frames appended meanwhile lie behind the copied ones in both files.
@@ -351,6 +356,7 @@ void FileStorageBackend::startCompaction(const Keystore& keystore) {
         b->error = std::current_exception();
       }
       b->copied.store(true, std::memory_order_release);
+      done->set_value();  // the last touch: the box's thread may free b once it sees either
     });
   } catch (const std::system_error&) {
     _compactionScheduled = false;
@@ -366,7 +372,7 @@ bool FileStorageBackend::compactionCopied() const {
 
 std::unique_ptr<FileStorageBackend::Background> FileStorageBackend::joinBackground() {
   auto background = std::move(_background);
-  if (background && background->worker.joinable()) background->worker.join();
+  if (background && background->done.valid()) background->done.wait();
   return background;
 }
 
@@ -452,13 +458,15 @@ void FileStorageBackend::commitCompaction(const CompactionPlan& plan, const Keys
   }
 
   const auto target = compactionPath();
-  _readHandle->close();
+  // The read handle stays open across the rename, so that the replaced file is freed when it is
+  // closed, on the closing thread, instead of inside the rename on this one.
+  std::unique_ptr<File> old = std::move(_readHandle);
   _writeHandle->close();
-  _readHandle.reset();
   _writeHandle.reset();
   try {
     _fs.rename(target, _boxPath);
   } catch (const FileError&) {
+    closeQuietly(*old);
     try {
       if (_fs.exists(target)) _fs.remove(target);
     } catch (const FileError& removeError) {
@@ -472,7 +480,40 @@ void FileStorageBackend::commitCompaction(const CompactionPlan& plan, const Keys
   moved.clear();
   _compactionScheduled = false;
   _directorySyncPending = true;
+  retire(std::move(old));
   open();
+}
+
+void FileStorageBackend::retire(std::unique_ptr<File> old) {
+  joinRetired();
+  auto retired = std::make_unique<Retired>();
+  retired->file = std::move(old);
+  Retired* r = retired.get();
+  auto done = std::make_shared<std::promise<void>>();
+  retired->closed = done->get_future();
+  try {
+    BackgroundThreads::run([r, done] {
+      try {
+        r->file->close();
+      } catch (const FileError& error) {
+        r->error = error.what();
+      }
+      done->set_value();
+    });
+  } catch (const std::system_error&) {
+    closeQuietly(*retired->file);  // no thread to spare: closed here
+    return;
+  }
+  _retired = std::move(retired);
+}
+
+void FileStorageBackend::joinRetired() {
+  if (!_retired) return;
+  if (_retired->closed.valid()) _retired->closed.wait();
+  if (!_retired->error.empty()) {
+    Logger::i("Could not close " + _retired->file->path() + ": " + _retired->error);
+  }
+  _retired.reset();
 }
 
 void FileStorageBackend::syncDirectoryIfPending() {
@@ -510,6 +551,7 @@ void FileStorageBackend::close() {
     handle.reset();
   };
   abandonCompaction();  // the box finishes a copied compaction before it closes the backend
+  joinRetired();
   try {
     syncDirectoryIfPending();
   } catch (const FileError&) {

@@ -21,9 +21,12 @@
 //   renames it over the box file, moves the frames' offsets to the new file and reopens the
 //   handles. The directory is forced later, by the next clear or the close: until then a power
 //   cut may bring back the old box file, which is whole and holds what the new one holds (and
-//   the appends after the compaction are no more durable than any other append). A failed copy
-//   leaves the box file untouched, and compaction of this backend stays off until the box is
-//   reopened ("Could not compact box: Unexpected EOF." when the file ends before a live frame).
+//   the appends after the compaction are no more durable than any other append). The old file's
+//   last handle is closed on a background thread after the rename: that close frees the replaced
+//   file's cached pages, which would otherwise cost the box's thread as long as the rename. A
+//   failed copy leaves the box file untouched, and compaction of this backend stays off until
+//   the box is reopened ("Could not compact box: Unexpected EOF." when the file ends before a live
+//   frame).
 // - startCompaction does the same copy on a worker thread while the box keeps appending: the
 //   worker copies the live frames of the file as it was at the start, then the frames appended
 //   meanwhile, and forces them to the disk; finishCompaction (on the box's thread, once
@@ -42,9 +45,9 @@
 
 #include <atomic>
 #include <exception>
+#include <future>
 #include <memory>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -101,7 +104,7 @@ class FileStorageBackend : public StorageBackend {
     CompactionPlan plan;
     std::unique_ptr<File> source;
     std::unique_ptr<File> out;
-    std::thread worker;
+    std::future<void> done;  // ready once the worker is through with this
     // The write offset as the box's thread last published it: the worker copies the frames
     // appended meanwhile as well, so that little is left for the finish on the box's thread.
     std::atomic<std::uint64_t> published = 0;
@@ -115,6 +118,9 @@ class FileStorageBackend : public StorageBackend {
                        CompactionBuffers& buffers);
   void commitCompaction(const CompactionPlan& plan, const Keystore& keystore);
   std::unique_ptr<Background> joinBackground();
+  // Closes the replaced file's last handle on a background thread; joinRetired waits for it.
+  void retire(std::unique_ptr<File> old);
+  void joinRetired();
   void abandonCompaction();
   CompactionBuffers& buffers();
   void releaseLock();
@@ -138,6 +144,12 @@ class FileStorageBackend : public StorageBackend {
   std::vector<std::pair<std::uint64_t, std::uint64_t>> _placed;
   std::vector<std::pair<Frame*, std::int64_t>> _moved;
   std::unique_ptr<Background> _background;  // a compaction copying on its worker
+  struct Retired {
+    std::unique_ptr<File> file;
+    std::string error;  // its close's failure, logged on the box's thread at the join
+    std::future<void> closed;
+  };
+  std::unique_ptr<Retired> _retired;  // the replaced box file, being closed
   bool _lockHeld = false;
   // A failed write whose bytes could not be cut off yet.
   bool _dirtyTail = false;

@@ -14,6 +14,7 @@
 namespace qorm {
 namespace {
 
+constexpr std::uint8_t kStringTypeId = 4;
 constexpr std::int64_t kMaxSafeInteger = 9007199254740991LL;  // 2^53 - 1
 using detail::kTwoPow63;
 
@@ -266,7 +267,7 @@ void BinaryWriterImpl::write(const Value& value, bool /*withTypeId*/) {
       writeBool(value.as<bool>());
       return;
     case ValueKind::String:
-      writeByte(4);
+      writeByte(kStringTypeId);
       writeString(value.as<std::string>());
       return;
     case ValueKind::QormList:
@@ -334,7 +335,13 @@ std::int64_t BinaryWriterImpl::writeFrame(const Frame& frame) {
     } else {
       writeKey(frame.key());
     }
-    if (!frame.isDeleted()) write(frame.value());
+    if (const TextRef* text = frame.heldText()) {
+      // A text held in a block is written as the text value it stands for, without making it.
+      writeByte(kStringTypeId);
+      writeString(std::string_view(text->data, text->size));
+    } else if (!frame.isDeleted()) {
+      write(frame.value());
+    }
     const std::size_t length = (_offset - start) + 4;
     if (length > std::numeric_limits<std::uint32_t>::max()) {
       throw QormError("Cannot write frame of " + std::to_string(length) +

@@ -155,7 +155,7 @@ void Frame::copyFields(const Frame& other) noexcept {
 
 void Frame::takePayload(const Frame& other) {
   if (other._pending) {
-    other._payload.text.block->addRef();
+    other._payload.text.block->hold(other._payload.text.size);
     _payload.text = other._payload.text;
     _pending = true;
   } else {
@@ -167,7 +167,7 @@ void Frame::takePayload(const Frame& other) {
 void Frame::takePayload(Frame&& other) noexcept {
   if (other._pending) {
     // The other frame keeps its own reference: it stays a whole frame.
-    other._payload.text.block->addRef();
+    other._payload.text.block->hold(other._payload.text.size);
     _payload.text = other._payload.text;
     _pending = true;
   } else {
@@ -178,7 +178,7 @@ void Frame::takePayload(Frame&& other) noexcept {
 
 void Frame::dropPayload() noexcept {
   if (_pending) {
-    _payload.text.block->release();
+    _payload.text.block->drop(_payload.text.size);
   } else {
     _payload.value.~Value();
   }
@@ -192,7 +192,7 @@ void Frame::makeText() const {
   std::string made(held.data, held.size);
   new (&_payload.value) Value(std::move(made));
   _pending = false;
-  held.block->release();
+  held.block->drop(held.size);
 }
 
 Frame Frame::deleted(const Key& key) {

@@ -13,10 +13,10 @@
 //   that one allocation per record holds the frame, its sharing and its index node.
 // - The key is held compactly: an integer in place, a text in a small block of its own. key()
 //   makes a Key of it; intKey, textKey and keyEquals read it without making one.
-// - A loaded frame may hold its text value as a TextRef into a block of the load (pendingText)
-//   instead of a string: value() makes the string the first time it is asked for, so that a box
-//   of many text records costs no string per record until they are read. valueKind() tells the
-//   kind without making it.
+// - A frame may hold its text value as a TextRef into a block (pendingText: a block of the load,
+//   or of the box's puts) instead of a string: value() makes the string the first time it is
+//   asked for, so that a box of many text records costs no string per record until they are
+//   read. valueKind() tells the kind without making it, heldText() gives the text itself.
 // - Equality: keys, values, lengths and deleted flags equal; offset and lazy take no part.
 //   hashCode is consistent with it.
 // - toString: "Frame.deleted(key: k, length: l)", "Frame.lazy(key: k, length: l, offset: o)",
@@ -84,6 +84,8 @@ class Frame {
     return _payload.value;
   }
   ValueKind valueKind() const { return _pending ? ValueKind::String : _payload.value.kind(); }
+  // The text this frame holds in a block instead of a value, or null.
+  const TextRef* heldText() const { return _pending ? &_payload.text : nullptr; }
   bool isDeleted() const { return _deleted; }
   bool isLazy() const { return _lazy; }
 
@@ -109,6 +111,10 @@ class Frame {
   FrameLink* links() {
     return std::launder(reinterpret_cast<FrameLink*>(reinterpret_cast<char*>(this) + kLinkOffset));
   }
+  // The keystore's mark on the frames of the batch it is applying (see beginTransaction).
+  bool inBatch() const { return _inBatch; }
+  void setInBatch(bool inBatch) { _inBatch = inBatch; }
+
   int linkSlots() const { return _slots; }
   int linkLevels() const { return _levels; }
   void setLinkLevels(int levels) { _levels = static_cast<std::uint8_t>(levels); }
@@ -135,7 +141,7 @@ class Frame {
   Frame(const Key& key, TextRef text) : _pending(true) {
     setKey(key);
     _payload.text = text;
-    text.block->addRef();
+    text.block->hold(text.size);
   }
   void setKey(const Key& key);
   void copyKey(const Frame& other);
@@ -167,6 +173,7 @@ class Frame {
   bool _deleted = false;
   bool _lazy = false;
   mutable bool _pending = false;
+  bool _inBatch = false;  // not copied with the frame
 };
 
 // A shared frame: counts its references in the frame; the last one destroys it and gives its

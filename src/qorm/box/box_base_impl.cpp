@@ -11,6 +11,18 @@
 
 namespace qorm {
 
+namespace {
+
+// Texts kept in the put blocks: longer than a string holds in its own room (those cost no
+// allocation anyway) and short enough that a few fit a block.
+const std::size_t kInlineTextChars = std::string().capacity();
+constexpr std::size_t kKeptTextChars = 16 << 10;
+constexpr std::size_t kFirstTextBlock = std::size_t{64} << 10;
+// The block header and its texts fill the chunk exactly: a huge page when the block is 2 MiB.
+std::size_t textBlockCapacity(std::size_t chunk) { return chunk - TextBlock::kHeaderBytes; }
+
+}  // namespace
+
 bool defaultCompactionStrategy(std::int64_t entries, std::int64_t deletedEntries) {
   return deletedEntries > 60 &&
          static_cast<double>(deletedEntries) / static_cast<double>(entries) > 0.15;
@@ -23,9 +35,11 @@ BoxBaseImpl::BoxBaseImpl(QormImpl& store, std::string name, std::unique_ptr<Stor
       _backend(std::move(backend)),
       _keystore(this, _notifier),
       _valueType(valueType),
-      _valueTypeName(std::move(valueTypeName)) {}
+      _valueTypeName(std::move(valueTypeName)),
+      _nextTextBlock(kFirstTextBlock) {}
 
 BoxBaseImpl::~BoxBaseImpl() {
+  if (_texts) _texts->release();  // the frames that still point into it keep it
   if (!_open) return;
   // A box dropped without close (a failed open, the end of the process): release its files.
   _open = false;
@@ -61,17 +75,45 @@ const Value* BoxBaseImpl::getValue(const Key& key) const {
   return frame ? &frame->value() : nullptr;
 }
 
+const char* BoxBaseImpl::keepText(std::string_view text) {
+  if (text.size() <= kInlineTextChars || text.size() > kKeptTextChars) return nullptr;
+  if (const char* kept = _texts ? _texts->append(text) : nullptr) return kept;
+  TextBlock* block = TextBlock::create(textBlockCapacity(_nextTextBlock));
+  if (_nextTextBlock < kHugeChunkBytes) _nextTextBlock *= 2;
+  if (_texts) _texts->release();
+  _texts = block;
+  return _texts->append(text);
+}
+
+template <class V>
+FramePtr BoxBaseImpl::makeValueFrame(const Key& key, V&& value) {
+  if (value.kind() == ValueKind::String) {
+    const std::string& text = value.template as<std::string>();
+    if (const char* kept = keepText(text))
+      return makeFrame(key, TextRef{_texts, kept, text.size()});
+  }
+  return makeFrame(key, std::forward<V>(value));
+}
+
 void BoxBaseImpl::putValue(const Key& key, Value value) {
   std::vector<FramePtr> frames;
-  frames.push_back(makeFrame(key, std::move(value)));
+  frames.push_back(makeValueFrame(key, std::move(value)));
   writeFrames(std::move(frames));
 }
 
 void BoxBaseImpl::putAllValues(const std::vector<std::pair<Key, Value>>& entries) {
   std::vector<FramePtr> frames;
   frames.reserve(entries.size());
-  for (const auto& [key, value] : entries) frames.push_back(makeFrame(key, value));
+  for (const auto& [key, value] : entries) frames.push_back(makeValueFrame(key, value));
   writeFrames(std::move(frames));
+}
+
+void BoxBaseImpl::releaseSparseTexts() {
+  for (const auto& node : _keystore.frames()) {
+    const Frame* frame = node.value();
+    const TextRef* text = frame->heldText();
+    if (text && text->block != _texts && text->block->sparse()) frame->value();  // made a string
+  }
 }
 
 std::int64_t BoxBaseImpl::addValue(Value value) {
@@ -175,6 +217,7 @@ void BoxBaseImpl::performCompactionIfNeeded() {
                                  _keystore.deletedEntries())) {
     return;
   }
+  releaseSparseTexts();
   if (_backend->supportsCompaction()) _backend->startCompaction(_keystore);
   // The frames superseded from here on are copied too, and counted again.
   _keystore.resetDeletedEntries();
@@ -201,6 +244,7 @@ void BoxBaseImpl::compact() {
   DeferredQueue::OperationScope scope;
   checkOpen();
   if (_backend->compactionRunning()) _backend->finishCompaction(_keystore);
+  releaseSparseTexts();
   if (_backend->supportsCompaction() && _keystore.deletedEntries() != 0) {
     _backend->compact(_keystore);
   }

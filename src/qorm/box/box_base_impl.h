@@ -2,8 +2,12 @@
 // face is Box<E> (box.h).
 //
 // Contract:
-// - Eager: every live value is in memory; reads never touch the file. A loaded value that is one
-//   long text stays as bytes in a block of the load until it is first read.
+// - Eager: every live value is in memory; reads never touch the file. A value that is one long
+//   text (loaded, or put) stays as bytes in a block of texts until it is first read: the put
+//   ones in the box's own blocks, which grow from 64 KiB to 2 MiB (huge pages), so that a run of
+//   puts costs no allocation and no page fault per record. When a compaction starts, the texts
+//   left in blocks that are mostly replaced texts become strings of their own, and those blocks
+//   go: replaced texts take less than three quarters of any block after that.
 // - Writes are synchronous. A write encodes its frames, applies them to the index (announcing
 //   them), appends them to the file in one write and returns; when the append fails the index is
 //   restored and the failure is rethrown. A batch is checked and encoded before anything changes:
@@ -28,6 +32,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <typeindex>
 #include <utility>
 #include <vector>
@@ -114,6 +119,11 @@ class BoxBaseImpl : public InspectableBox, public std::enable_shared_from_this<B
   void writeFrames(std::vector<FramePtr> frames);
   void checkBatch(const std::vector<FramePtr>& frames) const;
   void performCompactionIfNeeded();
+  // A value frame for the key; a text value of kept length goes into the put blocks.
+  template <class V>
+  FramePtr makeValueFrame(const Key& key, V&& value);
+  const char* keepText(std::string_view text);
+  void releaseSparseTexts();
 
   QormImpl& _store;
   std::string _name;
@@ -124,6 +134,8 @@ class BoxBaseImpl : public InspectableBox, public std::enable_shared_from_this<B
   std::string _valueTypeName;
   bool _open = true;
   bool _writing = false;
+  TextBlock* _texts = nullptr;  // the put block being filled (one reference held here)
+  std::size_t _nextTextBlock;   // the size of the next one
 };
 
 }  // namespace qorm

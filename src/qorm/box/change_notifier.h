@@ -50,8 +50,9 @@ class ChangeNotifier {
  public:
   Subscription watch(std::function<void(const BoxEvent&)> onEvent,
                      std::function<void()> onDone = {});
-  // Announces the frame: its key with deletedValue for a delete frame, else with its value.
-  void notify(const Frame& frame, const Value& deletedValue = Value());
+  // Announces the frame: its key with the displaced frame's value (or none) for a delete frame,
+  // else with its value.
+  void notify(const Frame& frame, const Frame* displaced = nullptr);
   void emit(BoxEvent event);
   void close();
   bool isClosed() const { return _closed; }

@@ -102,7 +102,7 @@ FramePtr Keystore::insert(FramePtr frame, bool notify) {
     }
   }
   if (notify && !(frame->isDeleted() && !displaced)) {
-    _notifier.notify(*frame, displaced ? displaced->value() : Value());
+    _notifier.notify(*frame, displaced.get());
   }
   return displaced;
 }
@@ -125,25 +125,20 @@ bool Keystore::beginTransaction(const std::vector<FramePtr>& frames) {
   transaction.displaced.clear();
   // Whether a displaced frame is one of this batch's own: only the first frame of a key in the
   // batch displaces a frame from before it, and what later ones displace an undo must not bring
-  // back. A small batch is searched directly, a large one through its sorted frame addresses.
-  constexpr std::size_t kSearchedDirectly = 16;
-  std::vector<const Frame*> batchFrames;
-  if (frames.size() > kSearchedDirectly) {
-    batchFrames.reserve(frames.size());
-    for (const auto& frame : frames) batchFrames.push_back(frame.get());
-    std::sort(batchFrames.begin(), batchFrames.end());
-  }
-  auto isBatchFrame = [&](const Frame* frame) {
-    if (frames.size() > kSearchedDirectly) {
-      return std::binary_search(batchFrames.begin(), batchFrames.end(), frame);
+  // back. The batch's frames carry a mark while it is applied, taken off however this ends.
+  struct BatchMarks {
+    const std::vector<FramePtr>& frames;
+    explicit BatchMarks(const std::vector<FramePtr>& f) : frames(f) {
+      for (const auto& frame : frames) frame->setInBatch(true);
     }
-    return std::any_of(frames.begin(), frames.end(),
-                       [&](const FramePtr& f) { return f.get() == frame; });
-  };
+    ~BatchMarks() {
+      for (const auto& frame : frames) frame->setInBatch(false);
+    }
+  } marks(frames);
   bool changed = false;
   for (const auto& frame : frames) {
     auto displaced = insert(frame, true);
-    const bool ownFrame = displaced && isBatchFrame(displaced.get());
+    const bool ownFrame = displaced && displaced->inBatch();
     // A key written again after its first frame in the batch has that frame to displace (unless
     // the batch deleted it in between, which lists it twice: harmless for the undo).
     if (!frame->isDeleted() && !ownFrame) transaction.written.push_back(frame->key());

@@ -8,8 +8,14 @@ namespace qorm {
 
 void* allocateChunk(std::size_t bytes) {
   if (bytes < kHugeChunkBytes) {
-    void* memory =
-        ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    // Faulted in whole by the mapping: the chunk is carved from its start and filled, and a
+    // page fault per 4 KiB costs about twice as much as the system's filling of the same pages
+    // within the one call.
+    int flags = MAP_PRIVATE | MAP_ANONYMOUS;
+#ifdef MAP_POPULATE
+    flags |= MAP_POPULATE;
+#endif
+    void* memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, flags, -1, 0);
     if (memory == MAP_FAILED) throw std::bad_alloc();
     return memory;
   }

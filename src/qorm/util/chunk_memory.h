@@ -9,7 +9,8 @@
 // Contract:
 // - allocateChunk(bytes) returns `bytes` of uninitialised memory aligned to kChunkAlignment (and to
 //   2 MiB for chunks of that size or more), or throws std::bad_alloc; releaseChunk gives it back
-//   with the same size.
+//   with the same size. A chunk under 2 MiB is resident at once (its users fill it from the
+//   start); a larger one arrives a huge page at a time as it is touched.
 // - SlotPool hands out slots of a few sizes from chunks that grow from 64 KiB to 2 MiB as the
 //   pool grows (at once to the size expectPooledBytes asks for). Freed slots are kept for the next
 //   allocation of their size; the chunks stay with the pool (it is for objects that come and go by

@@ -11,6 +11,16 @@
 //   addRef / release are thread-safe.
 // - append copies bytes to the end and returns where they are, or nullptr when they do not fit.
 // - trim gives the unused end back to the system (once the last append is done).
+// - hold / drop: a frame's reference together with the bytes of its text. sparse() tells that
+//   less than a quarter of the bytes appended are still held by frames: the block is then mostly
+//   texts that were replaced, kept by a few live ones (which the box makes into strings of their
+//   own, so that the block goes).
+// - Up to two chunks of 2 MiB are kept ready for the next blocks of that size (a box that keeps
+//   putting texts fills and drops such blocks in turn): blocks of that size that went, and fresh
+//   chunks that a background thread touches ahead of time once none is left. A fresh chunk is
+//   zeroed by the system page by page as it is first touched, which would cost the putting
+//   thread more than copying the texts into it. So a process that has filled such blocks keeps
+//   up to 4 MiB for them.
 #pragma once
 
 #include <atomic>
@@ -21,12 +31,23 @@ namespace qorm {
 
 class TextBlock {
  public:
+  // A block of kHeaderBytes + capacity bytes fills its chunk of the system's memory exactly.
+  static const std::size_t kHeaderBytes;
   static TextBlock* create(std::size_t capacity);
   TextBlock(const TextBlock&) = delete;
   TextBlock& operator=(const TextBlock&) = delete;
 
   void addRef() noexcept { _refs.fetch_add(1, std::memory_order_relaxed); }
   void release() noexcept;
+  void hold(std::size_t bytes) noexcept {
+    _held.fetch_add(bytes, std::memory_order_relaxed);
+    addRef();
+  }
+  void drop(std::size_t bytes) noexcept {
+    _held.fetch_sub(bytes, std::memory_order_relaxed);
+    release();
+  }
+  bool sparse() const noexcept { return _held.load(std::memory_order_relaxed) * 4 < _used; }
 
   const char* append(std::string_view bytes) noexcept;
   void trim() noexcept;
@@ -36,7 +57,8 @@ class TextBlock {
   char* data() noexcept { return reinterpret_cast<char*>(this + 1); }
 
   std::atomic<std::size_t> _refs{1};
-  std::size_t _mapped;  // bytes of the chunk, this header included
+  std::atomic<std::size_t> _held{0};  // bytes of the texts that frames hold
+  std::size_t _mapped;                // bytes of the chunk, this header included
   std::size_t _capacity;
   std::size_t _used = 0;
 };

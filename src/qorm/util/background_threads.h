@@ -1,0 +1,26 @@
+// BackgroundThreads: runs the engine's background work (compaction copies, closing a replaced
+// file) on threads that are kept for the next task instead of being started for each one.
+//
+// Why: starting and ending a thread costs the starting thread some tens of microseconds, and a
+// box that keeps replacing its records compacts every few hundred writes, twice a thread each
+// time.
+//
+// Contract:
+// - run(task) starts the task at once on a thread of its own: a parked one, or a new one when
+//   none is parked. Tasks never wait for each other. A thread parks for a while after its task
+//   and then ends. Throws std::system_error when a new thread is needed and cannot be started;
+//   the task has then not run.
+// - The task must not throw. Whoever waits for it keeps its own completion (see the callers).
+// - Parked threads hold no resources of the caller; the process may end while they are parked.
+#pragma once
+
+#include <functional>
+
+namespace qorm {
+
+class BackgroundThreads {
+ public:
+  static void run(std::function<void()> task);
+};
+
+}  // namespace qorm

@@ -1,0 +1,54 @@
+#include "qorm/util/background_threads.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
+
+namespace qorm::test {
+namespace {
+
+// A compaction copy that waits on a slow disk must not hold up another box's work, and a thread
+// kept from an earlier task takes the next one.
+TEST(BackgroundThreads, ATaskNeverWaitsForAnotherAndParkedThreadsAreReused) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  // Each promise is shared with its task: set_value may still touch it once the waiter is woken.
+  using Ran = std::shared_ptr<std::promise<std::thread::id>>;
+  Ran blockedRan = std::make_shared<Ran::element_type>();
+  auto blocked = blockedRan->get_future();
+  BackgroundThreads::run([blockedRan, released] {
+    blockedRan->set_value(std::this_thread::get_id());
+    released.wait();
+  });
+  const auto blockedThread = blocked.get();
+
+  Ran otherRan = std::make_shared<Ran::element_type>();
+  auto other = otherRan->get_future();
+  BackgroundThreads::run([otherRan] { otherRan->set_value(std::this_thread::get_id()); });
+  ASSERT_EQ(other.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+      << "the second task waited for the first";
+  const auto otherThread = other.get();
+  EXPECT_NE(otherThread, blockedThread);
+  release.set_value();
+
+  // A thread parks after its task, and the next task runs on the thread parked last.
+  auto ranOn = [] {
+    Ran ran = std::make_shared<Ran::element_type>();
+    auto id = ran->get_future();
+    BackgroundThreads::run([ran] { ran->set_value(std::this_thread::get_id()); });
+    return id.get();
+  };
+  auto last = ranOn();
+  for (int i = 0; i < 3; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // until it has parked
+    const auto next = ranOn();
+    EXPECT_EQ(next, last) << "round " << i << ": a new thread was started";
+    last = next;
+  }
+}
+
+}  // namespace
+}  // namespace qorm::test
