@@ -20,13 +20,13 @@ orvik_sources(ORVIK_CORE_SOURCES ${_core_dirs})
 orvik_sources(ORVIK_UI_SOURCES ${_ui_dirs})
 list(REMOVE_ITEM ORVIK_UI_SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/src/app/main.cpp")
 # The modules' sources are libraries of their own (below).
-list(FILTER ORVIK_CORE_SOURCES EXCLUDE REGEX "/src/platform/(devices|network)/module/")
+list(FILTER ORVIK_CORE_SOURCES EXCLUDE REGEX "/src/platform/(devices|network|secure_store)/module/")
 
 add_library(orvik_core STATIC ${ORVIK_CORE_SOURCES})
 target_include_directories(orvik_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
 target_compile_definitions(orvik_core PUBLIC ORVIK_VERSION="${PROJECT_VERSION}")
 target_link_libraries(orvik_core PUBLIC
-  qorm Qt6::Core Qt6::Gui Qt6::Concurrent QCoro6::Core nlohmann_json::nlohmann_json qt6keychain)
+  qorm Qt6::Core Qt6::Gui Qt6::Concurrent QCoro6::Core nlohmann_json::nlohmann_json)
 orvik_unity(orvik_core)
 # Where an installation puts the modules, from the executable's folder.
 set(ORVIK_MODULE_INSTALL_DIR "${CMAKE_INSTALL_LIBDIR}/orvik")
@@ -82,12 +82,30 @@ orvik_unity(orvik_network_impl)
 add_library(orvik_network MODULE "${_network_entry}")
 target_link_libraries(orvik_network PRIVATE orvik_network_impl)
 orvik_module(orvik_network)
-# Tests and benchmarks reach their servers through it too: a copy sits next to their binaries (the
-# devices module does not: its tests open it from here, or test its absence).
-foreach(_dir tests bench)
-  add_custom_command(TARGET orvik_network POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/${_dir}"
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different "$<TARGET_FILE:orvik_network>" "${CMAKE_BINARY_DIR}/${_dir}/")
+# The keyring's entries go through QtKeychain once the start-up's own lookup has been used: it lives in
+# the keyring module (platform/secure_store/keyring_module.h), opened at that first use.
+orvik_sources(ORVIK_KEYRING_SOURCES src/platform/secure_store/module)
+set(_keyring_entry "${CMAKE_CURRENT_SOURCE_DIR}/src/platform/secure_store/module/module_entry.cpp")
+list(REMOVE_ITEM ORVIK_KEYRING_SOURCES "${_keyring_entry}")
+add_library(orvik_keyring_impl STATIC ${ORVIK_KEYRING_SOURCES})
+set_target_properties(orvik_keyring_impl PROPERTIES POSITION_INDEPENDENT_CODE ON)
+target_include_directories(orvik_keyring_impl PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
+target_link_libraries(orvik_keyring_impl PUBLIC Qt6::Core QCoro6::Core qt6keychain)
+orvik_unity(orvik_keyring_impl)
+add_library(orvik_keyring MODULE "${_keyring_entry}")
+target_link_libraries(orvik_keyring PRIVATE orvik_keyring_impl)
+orvik_module(orvik_keyring)
+set_property(SOURCE src/platform/secure_store/keyring_module_loader.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+  "ORVIK_KEYRING_MODULE_FILE=\"${CMAKE_SHARED_MODULE_PREFIX}orvik_keyring${CMAKE_SHARED_MODULE_SUFFIX}\"")
+
+# Tests and benchmarks reach their servers and the keyring through these two too: a copy of each sits
+# next to their binaries (the devices module does not: its tests open it from here, or test its absence).
+foreach(_module orvik_network orvik_keyring)
+  foreach(_dir tests bench)
+    add_custom_command(TARGET ${_module} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/${_dir}"
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different "$<TARGET_FILE:${_module}>" "${CMAKE_BINARY_DIR}/${_dir}/")
+  endforeach()
 endforeach()
 set_property(SOURCE src/platform/network/network_module_loader.cpp APPEND PROPERTY COMPILE_DEFINITIONS
   "ORVIK_NETWORK_MODULE_FILE=\"${CMAKE_SHARED_MODULE_PREFIX}orvik_network${CMAKE_SHARED_MODULE_SUFFIX}\"")
@@ -127,7 +145,7 @@ add_executable(orvik src/app/main.cpp)
 # and most of the start's lookups are Qt's.
 target_link_libraries(orvik PRIVATE Qt6::Widgets Qt6::Gui Qt6::Core orvik_ui)
 # The executable starts without the modules, but its devices and its network need them.
-add_dependencies(orvik orvik_devices orvik_network)
+add_dependencies(orvik orvik_devices orvik_network orvik_keyring)
 install(TARGETS orvik RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 
 if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/devserver/CMakeLists.txt")

@@ -3,6 +3,7 @@
 #include <QCoro/QCoroSignal>
 #include <QFile>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QUuid>
 #include <cmath>
@@ -341,6 +342,11 @@ QCoro::Task<HttpResponse> HttpClient::_perform(RequestOptions options,
   std::unique_ptr<net::Reply> reply = wire->send(std::move(request), std::move(events));
   current = reply.get();
   _inFlight.insert(current);
+  // However the request ends (its frame may also go while it waits), the client forgets it before
+  // it goes.
+  const auto untrack = qScopeGuard([this, alive, current] {
+    if (*alive) _inFlight.remove(current);
+  });
 
   QObject::connect(&connectTimer, &QTimer::timeout, &connectTimer, [abortAs, connectTimeout] {
     abortAs(FailureKind::connectionTimeout,
@@ -367,7 +373,6 @@ QCoro::Task<HttpResponse> HttpClient::_perform(RequestOptions options,
     throw RequestFailure(options, std::nullopt, FailureKind::cancel,
                          QStringLiteral("client closed"));
   }
-  _inFlight.remove(current);
   connectTimer.stop();
   sendTimer.stop();
   receiveTimer.stop();

@@ -1,9 +1,6 @@
 #include "platform/secure_store/keychain_secure_store.h"
 
-#include <qt6keychain/keychain.h>
-
 #include <QCoro/QCoroFuture>
-#include <QCoro/QCoroSignal>
 #include <QFuture>
 #include <QHash>
 #include <QLibrary>
@@ -11,6 +8,8 @@
 #include <memory>
 #include <utility>
 
+#include "platform/modules/module_loader.h"
+#include "platform/secure_store/keyring_module_loader.h"
 #include "platform/secure_store/secret_service_lookup.h"
 #include "utils/waiting_threads.h"
 
@@ -137,24 +136,14 @@ QCoro::Task<void> sessionOpened() {
   co_await pending;
 }
 
-struct JobDeleter {
-  void operator()(QKeychain::Job* job) const { job->deleteLater(); }
-};
-
-template <typename JobType>
-std::unique_ptr<JobType, JobDeleter> makeJob(const QString& service, const QString& key) {
-  auto* job = new JobType(service);
-  job->setAutoDelete(false);
-  job->setKey(key);
-  return std::unique_ptr<JobType, JobDeleter>(job);
-}
-
-QCoro::Task<void> runJob(QKeychain::Job* job) {
-  // Some back-ends finish a job inside start(); the flag catches that.
-  auto done = std::make_shared<bool>(false);
-  QObject::connect(job, &QKeychain::Job::finished, job, [done] { *done = true; });
-  job->start();
-  if (!*done) co_await qCoro(job, &QKeychain::Job::finished);
+// The keyring module, or the failure its loader tells (as a secure-store error).
+keyring::KeyringModule& keyringOr(const QString& what, const QString& key) {
+  try {
+    return keyringModule();
+  } catch (const ModuleUnavailable& error) {
+    throw SecureStoreError(QStringLiteral("secure storage %1 of %2 failed: %3")
+                               .arg(what, key, QString::fromUtf8(error.what())));
+  }
 }
 
 }  // namespace
@@ -178,26 +167,27 @@ QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key) {
     co_return std::move(*ahead);
   }
   co_await sessionOpened();
-  auto job = makeJob<QKeychain::ReadPasswordJob>(_service, key);
-  co_await runJob(job.get());
-  if (job->error() == QKeychain::EntryNotFound) co_return std::nullopt;
-  if (job->error() != QKeychain::NoError) {
+  keyring::KeyringModule& module = keyringOr(QStringLiteral("read"), key);
+  QCoro::Task<keyring::Outcome> reading = module.read(_service, key);
+  keyring::Outcome outcome = co_await std::move(reading);
+  if (outcome.status == keyring::Outcome::Status::notFound) co_return std::nullopt;
+  if (outcome.status == keyring::Outcome::Status::failed) {
     throw SecureStoreError(
-        QStringLiteral("secure storage read of %1 failed: %2").arg(key, job->errorString()));
+        QStringLiteral("secure storage read of %1 failed: %2").arg(key, outcome.error));
   }
-  co_return job->textData();
+  co_return std::move(outcome.value);
 }
 
 QCoro::Task<void> KeychainSecureStore::write(QString key, QString value) {
   co_await lookedUp();
   dropValueAhead(_service, key);
   co_await sessionOpened();
-  auto job = makeJob<QKeychain::WritePasswordJob>(_service, key);
-  job->setTextData(value);
-  co_await runJob(job.get());
-  if (job->error() != QKeychain::NoError) {
+  keyring::KeyringModule& module = keyringOr(QStringLiteral("write"), key);
+  QCoro::Task<keyring::Outcome> writing = module.write(_service, key, value);
+  const keyring::Outcome outcome = co_await std::move(writing);
+  if (outcome.status != keyring::Outcome::Status::done) {
     throw SecureStoreError(
-        QStringLiteral("secure storage write of %1 failed: %2").arg(key, job->errorString()));
+        QStringLiteral("secure storage write of %1 failed: %2").arg(key, outcome.error));
   }
 }
 
@@ -205,10 +195,11 @@ QCoro::Task<void> KeychainSecureStore::remove(QString key) {
   co_await lookedUp();
   dropValueAhead(_service, key);
   co_await sessionOpened();
-  auto job = makeJob<QKeychain::DeletePasswordJob>(_service, key);
-  co_await runJob(job.get());
-  if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound) {
+  keyring::KeyringModule& module = keyringOr(QStringLiteral("delete"), key);
+  QCoro::Task<keyring::Outcome> removing = module.remove(_service, key);
+  const keyring::Outcome outcome = co_await std::move(removing);
+  if (outcome.status == keyring::Outcome::Status::failed) {
     throw SecureStoreError(
-        QStringLiteral("secure storage delete of %1 failed: %2").arg(key, job->errorString()));
+        QStringLiteral("secure storage delete of %1 failed: %2").arg(key, outcome.error));
   }
 }

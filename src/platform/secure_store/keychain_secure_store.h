@@ -1,5 +1,6 @@
 #pragma once
-// SecureStore over QtKeychain: one keyring entry per key under the service name given.
+// SecureStore over QtKeychain (in the keyring module, platform/secure_store/keyring_module.h): one
+// keyring entry per key under the service name given.
 
 #include <QStringList>
 

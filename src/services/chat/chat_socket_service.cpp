@@ -141,8 +141,10 @@ void ChatSocketService::_setStatus(ChatSocketStatus status) {
 }
 
 void ChatSocketService::_post(ChatSocketEvent event) {
+  // Held by pointer: GCC 12 takes the variant moved into the call's capture for uninitialised.
+  auto held = std::make_shared<const ChatSocketEvent>(std::move(event));
   QMetaObject::invokeMethod(
-      this, [this, event = std::move(event)] { emit this->event(event); }, Qt::QueuedConnection);
+      this, [this, held] { emit this->event(*held); }, Qt::QueuedConnection);
 }
 
 void ChatSocketService::_onOpened(const net::WebSocket* socket) {
