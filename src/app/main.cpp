@@ -15,6 +15,7 @@
 #include "platform/network/network_module_loader.h"
 #include "platform/notifications/freedesktop_notifier.h"
 #include "platform/secure_store/keychain_secure_store.h"
+#include "platform/secure_store/keyring_module_loader.h"
 #include "services/auth/auth_service.h"
 #include "services/diagnostics/error_report_service.h"
 #include "services/storage/database_service.h"
@@ -43,8 +44,10 @@ struct Running {
 };
 
 QCoro::Task<void> afterFirstFrame(Running* running) {
-  // The runtime's first requests need the network module: it loads now, off the main thread.
+  // The runtime's first requests need the network module, its first keyring writes the keyring
+  // module: they load now, off the main thread.
   loadNetworkModuleAhead();
+  loadKeyringModuleAhead();
   // Later keyring operations go through libsecret's session: it opens now, off the main thread.
   KeychainSecureStore::openSessionAhead();
   co_await running->bootstrap->afterRunApp(*running->context);

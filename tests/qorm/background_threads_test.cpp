@@ -5,6 +5,7 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <set>
 #include <thread>
 
 namespace qorm::test {
@@ -34,19 +35,20 @@ TEST(BackgroundThreads, ATaskNeverWaitsForAnotherAndParkedThreadsAreReused) {
   EXPECT_NE(otherThread, blockedThread);
   release.set_value();
 
-  // A thread parks after its task, and the next task runs on the thread parked last.
+  // A thread parks after its task, and the next task runs on a parked one: the three threads that
+  // ran so far are all there is (which of them parked last depends on when each was woken).
   auto ranOn = [] {
     Ran ran = std::make_shared<Ran::element_type>();
     auto id = ran->get_future();
     BackgroundThreads::run([ran] { ran->set_value(std::this_thread::get_id()); });
     return id.get();
   };
-  auto last = ranOn();
+  std::set<std::thread::id> known{blockedThread, otherThread};
+  known.insert(ranOn());
   for (int i = 0; i < 3; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));  // until it has parked
     const auto next = ranOn();
-    EXPECT_EQ(next, last) << "round " << i << ": a new thread was started";
-    last = next;
+    EXPECT_TRUE(known.contains(next)) << "round " << i << ": a new thread was started";
   }
 }
 

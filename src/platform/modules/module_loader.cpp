@@ -1,11 +1,17 @@
 #include "platform/modules/module_loader.h"
 
+#include <dlfcn.h>
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QThreadPool>
 #include <QTimer>
+
+#include "utils/waiting_threads.h"
 
 namespace {
 
@@ -67,6 +73,14 @@ void* ModuleLoader::open() {
 QStringList moduleFolders() {
   const QString here = QCoreApplication::applicationDirPath();
   return {here, QDir::cleanPath(QDir(here).filePath(QStringLiteral(ORVIK_MODULE_INSTALL_DIR)))};
+}
+
+void loadModuleAhead(const QString& fileName) {
+  const QString path = findModule(fileName, moduleFolders());
+  if (path.isEmpty()) return;
+  // Only the library, as QLibrary opens it, so nothing here is shared with the loader; the handle
+  // is never closed: the module stays for the process.
+  waitingThreads().start([file = QFile::encodeName(path)] { dlopen(file.constData(), RTLD_LAZY); });
 }
 
 void* openReportingFailure(ModuleLoader& loader) {

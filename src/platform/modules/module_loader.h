@@ -49,6 +49,11 @@ QStringList moduleFolders();
 // The first path of `fileName` in `folders`, or empty.
 QString findModule(const QString& fileName, const QStringList& folders);
 
+// Loads the library of the module `fileName` on a thread for waiting work, so that its first use on
+// the UI thread finds it loaded instead of loading it there (the loader opens it again: then only
+// its count goes up). Harmless when it is loaded already or cannot be.
+void loadModuleAhead(const QString& fileName);
+
 // Opens `loader`'s module; its first failure in the process is also handed to the failure handler,
 // after the current event, so the user learns why a part of the application does not work.
 void* openReportingFailure(ModuleLoader& loader);

@@ -13,6 +13,5 @@ QString networkModuleFileName();
 // The process's module; throws ModuleUnavailable.
 net::NetworkModule& networkModule();
 
-// Loads the module's library on a thread for waiting work, so that the first use on the UI thread
-// finds it loaded instead of loading it there. Harmless when it is loaded already or cannot be.
+// Loads the module's library ahead (platform/modules/module_loader.h).
 void loadNetworkModuleAhead();

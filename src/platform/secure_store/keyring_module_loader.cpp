@@ -10,3 +10,5 @@ keyring::KeyringModule& keyringModule() {
                              keyring::kKeyringModuleInterfaceVersion);
   return *static_cast<keyring::KeyringModule*>(openReportingFailure(loader));
 }
+
+void loadKeyringModuleAhead() { loadModuleAhead(keyringModuleFileName()); }

@@ -12,3 +12,6 @@ QString keyringModuleFileName();
 
 // The process's module; throws ModuleUnavailable.
 keyring::KeyringModule& keyringModule();
+
+// Loads the module's library ahead (platform/modules/module_loader.h).
+void loadKeyringModuleAhead();
