@@ -1,5 +1,8 @@
 #include "startup_logger.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDebug>
 #include <QFile>
 
@@ -7,12 +10,34 @@
 
 StartupLogger::StartupLogger(QString path) : _path(std::move(path)) {}
 
-void StartupLogger::start() {
-  _file = _path;
-  QFile file(_path);
-  if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    file.write("--- startup ---\n");
+StartupLogger::~StartupLogger() {
+  if (_fd >= 0) ::close(_fd);
+}
+
+namespace {
+// The whole of `bytes`, or as much as the file takes: a failed write is swallowed.
+void writeAll(int fd, const QByteArray& bytes) {
+  qsizetype done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+    if (n > 0) {
+      done += n;
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return;
+    }
   }
+}
+}  // namespace
+
+void StartupLogger::start() {
+  if (_fd >= 0) ::close(_fd);
+  // One descriptor for the whole start: each line is one write, in the file once `log` returns,
+  // without opening the file again for every line.
+  _fd =
+      ::open(QFile::encodeName(_path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (_fd >= 0) writeAll(_fd, QByteArrayLiteral("--- startup ---\n"));
 }
 
 void StartupLogger::log(const QString& message) {
@@ -21,10 +46,5 @@ void StartupLogger::log(const QString& message) {
                                     QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz")),
                                 message);
   qInfo().noquote() << line;
-  if (!_file) return;
-  QFile file(*_file);
-  if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-    file.write(line.toUtf8());
-    file.close();
-  }
+  if (_fd >= 0) writeAll(_fd, line.toUtf8());
 }

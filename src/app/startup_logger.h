@@ -7,13 +7,15 @@
 // console still gets every line.
 
 #include <QString>
-#include <optional>
 
 class StartupLogger {
  public:
   static constexpr auto kFileName = "orvik_startup.log";
 
   explicit StartupLogger(QString path = QString::fromLatin1(kFileName));
+  ~StartupLogger();
+  StartupLogger(const StartupLogger&) = delete;
+  StartupLogger& operator=(const StartupLogger&) = delete;
 
   void start();
   void log(const QString& message);
@@ -22,5 +24,5 @@ class StartupLogger {
 
  private:
   QString _path;
-  std::optional<QString> _file;  // set by start, even when creating the file failed
+  int _fd = -1;  // the file, from start on; -1 when it could not be made
 };
