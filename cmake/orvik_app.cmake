@@ -34,10 +34,28 @@ file(RELATIVE_PATH _modules_from_bin "/${CMAKE_INSTALL_BINDIR}" "/${ORVIK_MODULE
 set_property(SOURCE src/platform/modules/module_loader.cpp APPEND PROPERTY COMPILE_DEFINITIONS
   "ORVIK_MODULE_INSTALL_DIR=\"${_modules_from_bin}\"")
 
-# A module is built next to the executable, where the loader looks first.
-function(orvik_module name)
+# orvik_add_module(<name> <folder> LIBRARIES <libraries...> [MOC <headers...>] LOADER <source> DEFINE <macro>)
+# A module of the application: its folder's sources (but module_entry.cpp) compiled once into
+# <name>_impl, which the module and the tests of its implementation link, and the module <name> with
+# the entry, built next to the executable, where the loader looks first. A module links none of our
+# libraries: headers it uses from elsewhere (SignalLatch) get a moc of their own in the module. The
+# loader's source learns the module's file name as <macro>.
+function(orvik_add_module name folder)
+  cmake_parse_arguments(M "" "LOADER;DEFINE" "LIBRARIES;MOC" ${ARGN})
+  orvik_sources(_sources ${folder})
+  set(_entry "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/module_entry.cpp")
+  list(REMOVE_ITEM _sources "${_entry}")
+  add_library(${name}_impl STATIC ${_sources})
+  set_target_properties(${name}_impl PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  target_include_directories(${name}_impl PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  target_link_libraries(${name}_impl PUBLIC ${M_LIBRARIES})
+  orvik_unity(${name}_impl)
+  add_library(${name} MODULE "${_entry}" ${M_MOC})
+  target_link_libraries(${name} PRIVATE ${name}_impl)
   set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
   install(TARGETS ${name} LIBRARY DESTINATION "${ORVIK_MODULE_INSTALL_DIR}")
+  set_property(SOURCE ${M_LOADER} APPEND PROPERTY COMPILE_DEFINITIONS
+    "${M_DEFINE}=\"${CMAKE_SHARED_MODULE_PREFIX}${name}${CMAKE_SHARED_MODULE_SUFFIX}\"")
 endfunction()
 
 # Desktop toasts: the freedesktop notification service on the session bus.
@@ -48,55 +66,26 @@ target_link_libraries(orvik_core PUBLIC Qt6::DBus QCoro6::DBus)
 # Sound, video and the receipt printer's Bluetooth LE go through Qt Multimedia and Qt Bluetooth, which
 # bring some thirty libraries and their relocations with them: they live in the devices module
 # (platform/devices/device_module.h), opened at the first use of a device, so a start loads none of them.
-# Its sources are compiled once, into a static library that the module and the tests of the
-# implementation link. The module needs nothing of orvik_core: only the headers of the interfaces it
-# implements, and SignalLatch, whose meta-object it gets from a moc of its own.
 find_package(Qt6 6.4 REQUIRED COMPONENTS Bluetooth Multimedia)
-orvik_sources(ORVIK_DEVICES_SOURCES src/platform/devices/module)
-set(_devices_entry "${CMAKE_CURRENT_SOURCE_DIR}/src/platform/devices/module/module_entry.cpp")
-list(REMOVE_ITEM ORVIK_DEVICES_SOURCES "${_devices_entry}")
-add_library(orvik_devices_impl STATIC ${ORVIK_DEVICES_SOURCES})
-set_target_properties(orvik_devices_impl PROPERTIES POSITION_INDEPENDENT_CODE ON)
-target_include_directories(orvik_devices_impl PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
-target_link_libraries(orvik_devices_impl PUBLIC
-  Qt6::Core Qt6::Gui Qt6::DBus Qt6::Multimedia Qt6::Bluetooth QCoro6::Core QCoro6::DBus)
-orvik_unity(orvik_devices_impl)
-add_library(orvik_devices MODULE "${_devices_entry}" src/utils/signal_latch.h)
-target_link_libraries(orvik_devices PRIVATE orvik_devices_impl)
-orvik_module(orvik_devices)
-set_property(SOURCE src/platform/devices/device_module_loader.cpp APPEND PROPERTY COMPILE_DEFINITIONS
-  "ORVIK_DEVICE_MODULE_FILE=\"${CMAKE_SHARED_MODULE_PREFIX}orvik_devices${CMAKE_SHARED_MODULE_SUFFIX}\"")
+orvik_add_module(orvik_devices src/platform/devices/module
+  LIBRARIES Qt6::Core Qt6::Gui Qt6::DBus Qt6::Multimedia Qt6::Bluetooth QCoro6::Core QCoro6::DBus
+  MOC src/utils/signal_latch.h
+  LOADER src/platform/devices/device_module_loader.cpp DEFINE ORVIK_DEVICE_MODULE_FILE)
 
 # HTTP, the chat's WebSocket, the label printer's TCP and the network information go through Qt
 # Network and Qt WebSockets, which bring Kerberos and the proxy resolver with them: they live in the
-# network module (platform/network/network_module.h), opened after the first frame or at the first
-# request, so a start loads none of them. Built like the devices module.
-orvik_sources(ORVIK_NETWORK_SOURCES src/platform/network/module)
-set(_network_entry "${CMAKE_CURRENT_SOURCE_DIR}/src/platform/network/module/module_entry.cpp")
-list(REMOVE_ITEM ORVIK_NETWORK_SOURCES "${_network_entry}")
-add_library(orvik_network_impl STATIC ${ORVIK_NETWORK_SOURCES} src/utils/signal_latch.h)
-set_target_properties(orvik_network_impl PROPERTIES POSITION_INDEPENDENT_CODE ON)
-target_include_directories(orvik_network_impl PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
-target_link_libraries(orvik_network_impl PUBLIC Qt6::Core Qt6::Network Qt6::WebSockets QCoro6::Core)
-orvik_unity(orvik_network_impl)
-add_library(orvik_network MODULE "${_network_entry}")
-target_link_libraries(orvik_network PRIVATE orvik_network_impl)
-orvik_module(orvik_network)
+# network module (platform/network/network_module.h), loaded after the first frame and opened at the
+# first request, so a start loads none of them.
+orvik_add_module(orvik_network src/platform/network/module
+  LIBRARIES Qt6::Core Qt6::Network Qt6::WebSockets QCoro6::Core
+  MOC src/utils/signal_latch.h
+  LOADER src/platform/network/network_module_loader.cpp DEFINE ORVIK_NETWORK_MODULE_FILE)
+
 # The keyring's entries go through QtKeychain once the start-up's own lookup has been used: it lives in
 # the keyring module (platform/secure_store/keyring_module.h), opened at that first use.
-orvik_sources(ORVIK_KEYRING_SOURCES src/platform/secure_store/module)
-set(_keyring_entry "${CMAKE_CURRENT_SOURCE_DIR}/src/platform/secure_store/module/module_entry.cpp")
-list(REMOVE_ITEM ORVIK_KEYRING_SOURCES "${_keyring_entry}")
-add_library(orvik_keyring_impl STATIC ${ORVIK_KEYRING_SOURCES})
-set_target_properties(orvik_keyring_impl PROPERTIES POSITION_INDEPENDENT_CODE ON)
-target_include_directories(orvik_keyring_impl PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
-target_link_libraries(orvik_keyring_impl PUBLIC Qt6::Core QCoro6::Core qt6keychain)
-orvik_unity(orvik_keyring_impl)
-add_library(orvik_keyring MODULE "${_keyring_entry}")
-target_link_libraries(orvik_keyring PRIVATE orvik_keyring_impl)
-orvik_module(orvik_keyring)
-set_property(SOURCE src/platform/secure_store/keyring_module_loader.cpp APPEND PROPERTY COMPILE_DEFINITIONS
-  "ORVIK_KEYRING_MODULE_FILE=\"${CMAKE_SHARED_MODULE_PREFIX}orvik_keyring${CMAKE_SHARED_MODULE_SUFFIX}\"")
+orvik_add_module(orvik_keyring src/platform/secure_store/module
+  LIBRARIES Qt6::Core QCoro6::Core qt6keychain
+  LOADER src/platform/secure_store/keyring_module_loader.cpp DEFINE ORVIK_KEYRING_MODULE_FILE)
 
 # Tests and benchmarks reach their servers and the keyring through these two too: a copy of each sits
 # next to their binaries (the devices module does not: its tests open it from here, or test its absence).
@@ -107,8 +96,6 @@ foreach(_module orvik_network orvik_keyring)
       COMMAND ${CMAKE_COMMAND} -E copy_if_different "$<TARGET_FILE:${_module}>" "${CMAKE_BINARY_DIR}/${_dir}/")
   endforeach()
 endforeach()
-set_property(SOURCE src/platform/network/network_module_loader.cpp APPEND PROPERTY COMPILE_DEFINITIONS
-  "ORVIK_NETWORK_MODULE_FILE=\"${CMAKE_SHARED_MODULE_PREFIX}orvik_network${CMAKE_SHARED_MODULE_SUFFIX}\"")
 
 # QR codes shown on screen (QR login codes) are drawn from libqrencode's symbols; only its header
 # is used here: the library is opened at the first code (see qr_code_image.cpp).
