@@ -2,17 +2,20 @@
 
 #include "platform/devices/device_module.h"
 
+namespace {
+const QString kDeviceModuleTitle = QStringLiteral("Modul zvuku, videa a Bluetooth");
+}  // namespace
+
 DeviceModuleLoader::DeviceModuleLoader(QString fileName, QStringList folders)
-    : _loader(QStringLiteral("Modul zvuku, videa a Bluetooth"), std::move(fileName),
-              std::move(folders), kDeviceModuleEntry, kDeviceModuleInterfaceVersion) {}
+    : _loader(kDeviceModuleTitle, std::move(fileName), std::move(folders), kDeviceModuleEntry,
+              kDeviceModuleInterfaceVersion) {}
 
 DeviceModule& DeviceModuleLoader::module() { return *static_cast<DeviceModule*>(_loader.open()); }
 
 QString deviceModuleFileName() { return QStringLiteral(ORVIK_DEVICE_MODULE_FILE); }
 
 DeviceModule& deviceModule() {
-  static ModuleLoader loader(QStringLiteral("Modul zvuku, videa a Bluetooth"),
-                             deviceModuleFileName(), moduleFolders(), kDeviceModuleEntry,
-                             kDeviceModuleInterfaceVersion);
+  static ModuleLoader loader(kDeviceModuleTitle, deviceModuleFileName(), moduleFolders(),
+                             kDeviceModuleEntry, kDeviceModuleInterfaceVersion);
   return *static_cast<DeviceModule*>(openReportingFailure(loader));
 }

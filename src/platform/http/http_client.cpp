@@ -10,6 +10,7 @@
 
 #include "platform/modules/module_loader.h"
 #include "platform/network/network_module_loader.h"
+#include "utils/signal_latch.h"
 #include "utils/spawn.h"
 
 namespace http {
@@ -79,17 +80,6 @@ struct Transfer {
   QByteArray buffer;  // the body, unless written to the file
   std::unique_ptr<QSaveFile> file;
   QString fileError;
-};
-
-// Wakes the request's coroutine when its reply finishes or goes (with the client that owns it). It
-// lives in the coroutine's frame, so the wake-up, which QCoro delivers through the event loop,
-// still arrives when the reply is already gone.
-class ReplyWaiter : public QObject {
-  Q_OBJECT
- public:
-  void wake() { emit done(); }
- signals:
-  void done();
 };
 
 }  // namespace
@@ -266,9 +256,11 @@ QCoro::Task<HttpResponse> HttpClient::_perform(RequestOptions options,
   const auto receiveTimeout = options.receiveTimeout.value_or(_options.receiveTimeout);
   const auto sendTimeout = options.sendTimeout ? options.sendTimeout : _options.sendTimeout;
 
-  // The timers and the waiter outlive the reply (declared before it): the reply's events, which
-  // end with it, may touch them.
-  ReplyWaiter waiter;
+  // The timers and the latch outlive the reply (declared before it): the reply's events, which
+  // end with it, may touch them. The latch is fired when the reply finishes or goes with the client
+  // that owns it; it lives in this frame, so the wake-up, which QCoro delivers through the event
+  // loop, still arrives when the reply is already gone.
+  SignalLatch ended;
   QTimer connectTimer;
   connectTimer.setSingleShot(true);
   connectTimer.setInterval(connectTimeout);
@@ -337,7 +329,7 @@ QCoro::Task<HttpResponse> HttpClient::_perform(RequestOptions options,
     receiving();
     if (onProgress) onProgress(received, total);
   };
-  events.finished = [&waiter] { waiter.wake(); };
+  events.finished = [&ended] { ended.fire(); };
 
   std::unique_ptr<net::Reply> reply = wire->send(std::move(request), std::move(events));
   current = reply.get();
@@ -362,11 +354,11 @@ QCoro::Task<HttpResponse> HttpClient::_perform(RequestOptions options,
   });
   connectTimer.start();
   if (options.cancelToken) {
-    QObject::connect(options.cancelToken.get(), &CancelToken::cancelled, &waiter,
+    QObject::connect(options.cancelToken.get(), &CancelToken::cancelled, &ended,
                      [abortAs] { abortAs(FailureKind::cancel, QStringLiteral("cancelled")); });
   }
 
-  if (!reply->isFinished()) co_await qCoro(&waiter, &ReplyWaiter::done);
+  if (!ended.hasFired() && !reply->isFinished()) co_await qCoro(&ended, &SignalLatch::fired);
 
   // The reply is gone when this client was destroyed while it ran.
   if (!*alive || reply->isGone()) {
@@ -470,5 +462,3 @@ QCoro::Task<HttpResponse> HttpClient::download(QString url, QString filePath,
 }
 
 }  // namespace http
-
-#include "http_client.moc"

@@ -13,6 +13,7 @@
 #include "platform/network/network_module_loader.h"
 #include "utils/change_notifier.h"
 #include "utils/clock.h"
+#include "utils/signal_latch.h"
 
 namespace {
 
@@ -23,15 +24,6 @@ std::string shown(const QUrl& url) {
   return url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment)
       .toStdString();
 }
-
-// Wakes the download's coroutine when its reply ends (it lives in the coroutine's frame).
-class DownloadWaiter : public QObject {
-  Q_OBJECT
- public:
-  void wake() { emit done(); }
- signals:
-  void done();
-};
 
 }  // namespace
 
@@ -215,11 +207,12 @@ QCoro::Task<QByteArray> ImageCache::download(QUrl url, HttpHeaders headers) {
     throw ImageCacheError("Image download failed (" + std::string(error.what()) +
                           "): " + shown(url));
   }
-  DownloadWaiter waiter;
+  // Fired when the reply ends; it lives in this frame, so QCoro's queued wake-up finds it.
+  SignalLatch ended;
   net::Reply::Events events;
-  events.finished = [&waiter] { waiter.wake(); };
+  events.finished = [&ended] { ended.fire(); };
   std::unique_ptr<net::Reply> reply = _network->send(std::move(request), std::move(events));
-  if (!reply->isFinished()) co_await qCoro(&waiter, &DownloadWaiter::done);
+  if (!ended.hasFired() && !reply->isFinished()) co_await qCoro(&ended, &SignalLatch::fired);
   if (reply->isGone()) throw ImageCacheError("Image download cancelled: " + shown(url));
   const int status = reply->status();
   if (reply->error() != net::ReplyError::none || status / 100 != 2) {
@@ -233,5 +226,3 @@ QCoro::Task<QByteArray> ImageCache::download(QUrl url, HttpHeaders headers) {
   }
   co_return bytes;
 }
-
-#include "image_cache.moc"

@@ -59,26 +59,24 @@ class QtReply final : public net::Reply {
   QtReply(QNetworkReply* reply, Events events) : _reply(reply), _events(std::move(events)) {
     // The context object goes with this wrapper: no event reaches a destroyed one.
     QObject* context = &_context;
-    const auto call = [](const std::function<void()>& f) { fire(f); };
     QObject::connect(reply, &QNetworkReply::socketStartedConnecting, context,
-                     [this, call] { call(_events.startedConnecting); });
+                     [this] { fire(_events.startedConnecting); });
     QObject::connect(
         reply, &QNetworkReply::uploadProgress, context,
         [this](qint64 sent, qint64 total) { fire(_events.uploadProgress, sent, total); });
     QObject::connect(reply, &QNetworkReply::requestSent, context,
-                     [this, call] { call(_events.requestSent); });
+                     [this] { fire(_events.requestSent); });
     QObject::connect(reply, &QNetworkReply::metaDataChanged, context,
-                     [this, call] { call(_events.metaData); });
+                     [this] { fire(_events.metaData); });
     QObject::connect(reply, &QNetworkReply::readyRead, context,
-                     [this, call] { call(_events.readyRead); });
+                     [this] { fire(_events.readyRead); });
     QObject::connect(
         reply, &QNetworkReply::downloadProgress, context,
         [this](qint64 received, qint64 total) { fire(_events.downloadProgress, received, total); });
-    QObject::connect(reply, &QNetworkReply::finished, context,
-                     [this, call] { call(_events.finished); });
-    QObject::connect(reply, &QObject::destroyed, context, [this, call] {
+    QObject::connect(reply, &QNetworkReply::finished, context, [this] { fire(_events.finished); });
+    QObject::connect(reply, &QObject::destroyed, context, [this] {
       _gone = true;
-      call(_events.finished);
+      fire(_events.finished);
     });
   }
 
