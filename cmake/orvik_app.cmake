@@ -137,6 +137,7 @@ install(TARGETS orvik RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 
 if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/devserver/CMakeLists.txt")
   add_subdirectory(devserver)
+  add_subdirectory(tools/screens)
 endif()
 
 if(BUILD_TESTING)

@@ -3,6 +3,7 @@
 // screens/<feature>/<feature>_routes.cpp; this table joins them with the stand-ins of the screens
 // still to come (PlaceholderScreen, so far).
 
+#include <QRegularExpression>
 #include <QUrl>
 #include <QVariantMap>
 
@@ -253,6 +254,97 @@ QList<AppRoute> appRoutes() {
       AppRoute{QStringLiteral("/"), [](const RouteState&) { return busyPage(); }}};
   routes << authRoutes() << dashboardRoute(homeRoutes());
   return routes;
+}
+
+namespace {
+
+// "/home/games/2048" → "games-2048", "/home" → "dashboard", "/login" → "login".
+QString renderNameOf(const QString& location) {
+  QStringList parts = location.split(u'/', Qt::SkipEmptyParts);
+  if (parts.value(0) == QLatin1String("home")) parts.removeFirst();
+  if (parts.isEmpty()) return QStringLiteral("dashboard");
+  return parts.join(u'-');
+}
+
+RenderAccount accountOf(const QString& location) {
+  if (location == QLatin1String("/server-selection")) return RenderAccount::firstStart;
+  if (location == QLatin1String("/mfa-verify")) return RenderAccount::secondStep;
+  if (location.startsWith(QLatin1String("/home"))) return RenderAccount::leader;
+  return RenderAccount::signedOut;
+}
+
+// Every route's full path, parents first.
+void collectRoutePaths(const QList<AppRoute>& routes, const QString& prefix, QStringList& out) {
+  for (const AppRoute& route : routes) {
+    QString path = route.path.startsWith(u'/') ? route.path : prefix + u'/' + route.path;
+    if (path.isEmpty()) path = QStringLiteral("/");
+    out << path;
+    collectRoutePaths(route.routes, path == u'/' ? QString() : path, out);
+  }
+}
+
+bool locationMatches(const QString& pattern, const QString& location) {
+  const QStringList want = pattern.split(u'/', Qt::SkipEmptyParts);
+  const QStringList have = location.split(u'?').first().split(u'/', Qt::SkipEmptyParts);
+  if (want.size() != have.size()) return false;
+  for (qsizetype i = 0; i < want.size(); ++i) {
+    if (!want[i].startsWith(u':') && want[i] != have[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+QList<RenderEntry> appRenderEntries() {
+  QList<RenderEntry> featured;
+  featured << authRenderEntries() << diaryRenderEntries() << campersRenderEntries()
+           << chatRenderEntries() << equipmentRenderEntries() << pollsRenderEntries()
+           << attachmentsRenderEntries();
+  QStringList paths;
+  collectRoutePaths(appRoutes(), QString(), paths);
+  QList<RenderEntry> entries;
+  QSet<QString> names;
+  for (const QString& path : paths) {
+    // "/" is the start's busy page.
+    if (path == u'/') continue;
+    QString location = path;
+    if (path.contains(u':')) {
+      // A feature that lists the route shows it with what its openers pass; the stand-ins are
+      // shown for the first of whatever they name.
+      const bool listed =
+          std::any_of(featured.cbegin(), featured.cend(),
+                      [&](const RenderEntry& e) { return locationMatches(path, e.location); });
+      if (listed) continue;
+      static const QRegularExpression parameter(QStringLiteral(":[A-Za-z]+"));
+      location.replace(parameter, QStringLiteral("1"));
+    }
+    RenderEntry entry{renderNameOf(location), location, accountOf(location)};
+    // A feature's own entry of the same name (with the extra its openers pass) stands instead.
+    const auto own = std::find_if(featured.cbegin(), featured.cend(),
+                                  [&](const RenderEntry& e) { return e.name == entry.name; });
+    entries << (own != featured.cend() ? *own : entry);
+    names.insert(entry.name);
+  }
+  for (const RenderEntry& entry : featured) {
+    if (names.contains(entry.name)) continue;
+    names.insert(entry.name);
+    entries << entry;
+  }
+  return entries;
+}
+
+QStringList routesWithoutRenderEntry(const QList<RenderEntry>& entries) {
+  QStringList paths;
+  collectRoutePaths(appRoutes(), QString(), paths);
+  QStringList missing;
+  for (const QString& path : paths) {
+    if (path == u'/') continue;
+    const bool shown = std::any_of(entries.cbegin(), entries.cend(), [&](const RenderEntry& e) {
+      return locationMatches(path, e.location);
+    });
+    if (!shown) missing << path;
+  }
+  return missing;
 }
 
 RedirectFacts RedirectFacts::of(const AuthProvider& auth, const SettingsProvider& settings) {

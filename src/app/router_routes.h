@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "models/qr_game.h"
+#include "navigation/render_entry.h"
 #include "navigation/router.h"
 
 // A device position handed along with a QR game.
@@ -50,6 +51,13 @@ std::optional<QString> appRedirect(const RedirectFacts& facts, const RouteState&
 // Locations that match nothing: links of the application's own scheme are left to the link
 // handler, anything else goes home.
 void appRouteException(AppRouter& router, const QString& location);
+
+// Every route's render entries: one for each route without parameters (a location alone shows
+// it), and those the features list beside their routes (the extras their openers pass, what their
+// pages open). Names are unique.
+QList<RenderEntry> appRenderEntries();
+// The routes' paths ("/home/events/:id") that no entry shows.
+QStringList routesWithoutRenderEntry(const QList<RenderEntry>& entries);
 
 // The first game with this id among the QR games loaded so far, if any.
 std::optional<QrGame> findLoadedQrGame(qint64 id);

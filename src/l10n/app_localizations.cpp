@@ -80,7 +80,14 @@ bool AppLocalizations::setLocale(const QString& localeName) {
   return setLocale(QLocale(localeName));
 }
 
+namespace {
+AppLocalizations::PairObserver gPairObserver = nullptr;
+}  // namespace
+
+void AppLocalizations::setPairObserver(PairObserver observer) { gPairObserver = observer; }
+
 QString AppLocalizations::pair(const QString& cs, const QString& en) {
+  if (gPairObserver) gPairObserver(cs, en);
   return of().isEnglish() ? en : cs;
 }
 

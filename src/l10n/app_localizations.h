@@ -74,6 +74,11 @@ class AppLocalizations {
   // The inline-pair rule for texts without a getter: `en` when the active localisation is English,
   // else `cs`.
   static QString pair(const QString& cs, const QString& en);
+  // Hears of every pair `pair` is asked for (null: nobody, the default). The layout check learns
+  // which texts belong to which language this way, to find a text left in the other language after
+  // a live switch.
+  using PairObserver = void (*)(const QString& cs, const QString& en);
+  static void setPairObserver(PairObserver observer);
 
   // The canonical locale name, "cs" or "en".
   const QString& localeName() const { return _localeName; }

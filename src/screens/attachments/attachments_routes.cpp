@@ -15,3 +15,14 @@ QList<AppRoute> attachmentsRoutes() {
                    },
                    {}}};
 }
+
+QList<RenderEntry> attachmentsRenderEntries() {
+  using namespace render_steps;
+  return {
+      RenderEntry{QStringLiteral("attachments-detail"),
+                  QStringLiteral("/home/attachments"),
+                  RenderAccount::leader,
+                  {},
+                  [](QWidget* page) { return activateRow(page, 0); }},
+  };
+}

@@ -5,6 +5,7 @@
 
 #include <QList>
 
+#include "navigation/render_entry.h"
 #include "navigation/router.h"
 
 // "/server-selection", "/login" and "/mfa-verify".
@@ -13,3 +14,5 @@ QList<AppRoute> authRoutes();
 QList<AppRoute> authHomeRoutes();
 // "login-codes" below "/home/games/qr/manage".
 AppRoute qrLoginCodesRoute();
+// What the pictures and the layout check show of the feature beyond its plain locations.
+QList<RenderEntry> authRenderEntries();

@@ -49,3 +49,18 @@ QList<AppRoute> campersRoutes() {
                    }),
   };
 }
+
+QList<RenderEntry> campersRenderEntries() {
+  using namespace render_steps;
+  return {
+      RenderEntry{QStringLiteral("persons-10"), QStringLiteral("/home/persons/10")},
+      RenderEntry{
+          QStringLiteral("persons-add"),
+          QStringLiteral("/home/persons"),
+          RenderAccount::leader,
+          {},
+          [](QWidget* page) { return clickButton(page, QStringLiteral("Přidat táborníka")); }},
+      RenderEntry{QStringLiteral("karma-camper"), QStringLiteral("/home/karma"),
+                  RenderAccount::camper},
+  };
+}

@@ -36,3 +36,14 @@ QList<AppRoute> chatRoutes() {
   rooms.routes = {conversation};
   return {rooms};
 }
+
+QList<RenderEntry> chatRenderEntries() {
+  return {
+      RenderEntry{
+          QStringLiteral("chat-general"), QStringLiteral("/home/chat/general"),
+          RenderAccount::leader,
+          [] {
+            return std::any(QVariantMap{{QStringLiteral("title"), QStringLiteral("general")}});
+          }},
+  };
+}

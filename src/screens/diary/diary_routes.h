@@ -4,7 +4,10 @@
 
 #include <QList>
 
+#include "navigation/render_entry.h"
 #include "navigation/router.h"
 
 // "events" and "pending".
 QList<AppRoute> diaryRoutes();
+// What the pictures and the layout check show of the feature beyond its plain locations.
+QList<RenderEntry> diaryRenderEntries();

@@ -29,3 +29,27 @@ QList<AppRoute> equipmentRoutes() {
                {}},
   };
 }
+
+QList<RenderEntry> equipmentRenderEntries() {
+  using namespace render_steps;
+  return {
+      RenderEntry{QStringLiteral("equipment-group"),
+                  QStringLiteral("/home/equipment"),
+                  RenderAccount::leader,
+                  {},
+                  [](QWidget* page) { return activateRow(page, 0); }},
+      RenderEntry{QStringLiteral("equipment-item"),
+                  QStringLiteral("/home/equipment"),
+                  RenderAccount::leader,
+                  {},
+                  [](QWidget* page) {
+                    if (!activateRow(page, 0)) return false;
+                    wait(800);
+                    QWidget* window = page->window();
+                    return activateRow(window->findChild<QWidget*>(
+                                           QStringLiteral("EquipmentGroupDetailScreen")),
+                                       0) ||
+                           activateRow(window, 0);
+                  }},
+  };
+}

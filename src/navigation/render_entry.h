@@ -1,0 +1,61 @@
+#pragma once
+// How a route is shown for its pictures and for the layout check (tools/screens): the location, the
+// account it is seen under, the extra value its openers pass along, and what to open on top of the
+// route's page (a pushed page, a sheet, a dialog) to show more than its first view.
+//
+// Every feature lists its entries beside its routes (`<feature>RenderEntries()` in
+// screens/<feature>/<feature>_routes.cpp); the route table joins them (`appRenderEntries()`). The
+// entries run against the stand-in server's demo data, signed in as its demo users.
+
+#include <QList>
+#include <QString>
+#include <any>
+#include <functional>
+
+class QWidget;
+class QAbstractButton;
+
+enum class RenderAccount {
+  firstStart,  // no server chosen yet: the server selection
+  signedOut,   // a server, no session: the sign-in form
+  secondStep,  // the demo administrator signed in up to the e-mailed code
+  leader,      // the demo leader ("vedouci")
+  camper,      // the demo camper ("tabornik")
+};
+
+struct RenderEntry {
+  // Names the pictures (<name>-<width>-<theme>-<lang>.png): lower case, digits and '-'.
+  QString name;
+  QString location;
+  RenderAccount account = RenderAccount::leader;
+  // The extra value the route's openers pass, made once the demo data is loaded. Empty: none.
+  std::function<std::any()> extra = {};
+  // Opens what the entry shows on top of the location's page, given the top page; false when what
+  // it looks for is not there (the check reports that, so an entry cannot silently show nothing).
+  std::function<bool(QWidget* page)> open = {};
+};
+
+namespace render_steps {
+
+// The visible button (QAbstractButton) below `root` whose text, accessible name or tool tip is
+// `label`, or null.
+QAbstractButton* findButton(QWidget* root, const QString& label);
+// Clicks that button; false when there is none.
+bool clickButton(QWidget* root, const QString& label);
+// Clicks the centre of the `row`-th row of the first visible item view below `root` that has one
+// (a mouse click); false when there is none.
+bool activateRow(QWidget* root, int row = 0);
+// Clicks the first visible widget of class `className` (by its meta-object's name or any base's)
+// below `root`; false when there is none.
+bool clickFirstOf(QWidget* root, const char* className);
+
+// Clicks the visible label or button below `root` showing `text` (a label's click reaches the card
+// or row it lies on); false when there is none.
+bool clickText(QWidget* root, const QString& text);
+// Types `text` into the visible line edit below `root` whose accessible name or placeholder is
+// `field`; false when there is none.
+bool typeInto(QWidget* root, const QString& field, const QString& text);
+// Lets the event loop run for `ms` (a request answered, a page pushed).
+void wait(int ms);
+
+}  // namespace render_steps

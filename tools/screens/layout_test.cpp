@@ -1,0 +1,106 @@
+// The layout check over every render entry: one test per entry, one suite per group (feature), so
+// that the groups run side by side, each in a process of its own with its own application. And the
+// check's own test: every rule finds its planted fault.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <memory>
+
+#include "tools/screens/known_faults.h"
+#include "tools/screens/planted_faults.h"
+#include "app/router_routes.h"
+#include "tools/screens/render_groups.h"
+#include "tools/screens/render_session.h"
+#include "utils/clock.h"
+
+namespace {
+
+std::unique_ptr<RenderSession> gSession;
+
+RenderSession& session() {
+  if (!gSession) gSession = std::make_unique<RenderSession>();
+  return *gSession;
+}
+
+class LayoutEntryTest : public ::testing::Test {
+ public:
+  explicit LayoutEntryTest(RenderEntry entry) : _entry(std::move(entry)) {}
+  void TestBody() override {
+    QString error;
+    ASSERT_TRUE(session().ready(&error)) << error.toStdString();
+    // Failing renderings are kept for a look: <build>/layout-check/<picture>.
+    const QString folder = QStringLiteral(ORVIK_LAYOUT_SHOTS_DIR);
+    QString listError;
+    const QList<KnownFault> known =
+        loadKnownFaults(QStringLiteral(ORVIK_KNOWN_FAULTS_FILE), &listError);
+    ASSERT_TRUE(listError.isEmpty()) << listError.toStdString();
+    QSet<int> used;
+    const auto onShot = [&](const RenderShot& shot) {
+      bool failed = false;
+      for (const LayoutFault& fault : shot.faults) {
+        const auto it = std::find_if(known.cbegin(), known.cend(), [&](const KnownFault& k) {
+          return k.matches(_entry.name, fault);
+        });
+        if (it != known.cend()) {
+          used.insert(it->line);
+          continue;
+        }
+        failed = true;
+        ADD_FAILURE() << shot.fileName().toStdString() << ": " << fault.text().toStdString();
+      }
+      if (!failed) return;
+      QDir().mkpath(folder);
+      shot.image.save(folder + u'/' + shot.fileName());
+    };
+    ASSERT_TRUE(session().render(_entry, RenderSession::widths(), true, onShot, &error))
+        << error.toStdString();
+    for (const KnownFault& k : known) {
+      if (k.entry == _entry.name && !used.contains(k.line)) {
+        ADD_FAILURE() << "known_faults.txt:" << k.line << " (" << k.rule.toStdString() << " "
+                      << k.widgetPattern.toStdString()
+                      << ") no longer happens: remove the line";
+      }
+    }
+  }
+
+ private:
+  RenderEntry _entry;
+};
+
+TEST(LayoutCheckRoutes, EveryRouteHasARenderEntry) {
+  const QStringList missing = routesWithoutRenderEntry(appRenderEntries());
+  EXPECT_TRUE(missing.isEmpty()) << missing.join(QStringLiteral(", ")).toStdString();
+}
+
+TEST(LayoutCheckSelfTest, EveryRuleFindsItsPlantedFaultAndNothingElse) {
+  const QStringList problems = layout_check::selfTest();
+  for (const QString& problem : problems) ADD_FAILURE() << problem.toStdString();
+}
+
+std::string testName(const QString& text) {
+  QString name = text;
+  name.replace(u'-', u'_');
+  return name.toStdString();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  pinLocalTimeZone();
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  ::testing::InitGoogleTest(&argc, argv);
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("orvik"));
+  QApplication::setOrganizationName(QStringLiteral("orvik"));
+  for (const RenderEntry& entry : selectRenderEntries({})) {
+    const std::string suite = "Layout_" + testName(renderGroupOf(entry));
+    ::testing::RegisterTest(suite.c_str(), testName(entry.name).c_str(), nullptr, nullptr, __FILE__,
+                            __LINE__,
+                            [entry]() -> ::testing::Test* { return new LayoutEntryTest(entry); });
+  }
+  const int status = RUN_ALL_TESTS();
+  gSession.reset();
+  return status;
+}

@@ -1,0 +1,357 @@
+#include "tools/screens/render_session.h"
+
+#include <QApplication>
+#include <QCoro/QCoroTask>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QEventLoop>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+#include <optional>
+
+#include "app/app.h"
+#include "app/app_bootstrap.h"
+#include "app/app_context.h"
+#include "app/app_provider_registry.h"
+#include "config/api_config.h"
+#include "devserver/dev_server.h"
+#include "l10n/app_localizations.h"
+#include "models/qorm_for_qt.h"
+#include "navigation/app_navigator.h"
+#include "navigation/router.h"
+#include "platform/preferences/fake_preference_store.h"
+#include "platform/secure_store/fake_secure_store.h"
+#include "providers/auth/auth_provider.h"
+#include "providers/settings_provider.h"
+#include "widgets/common/theme.h"
+
+namespace {
+
+QSet<QString>& czechSeen() {
+  static QSet<QString> texts;
+  return texts;
+}
+QSet<QString>& englishSeen() {
+  static QSet<QString> texts;
+  return texts;
+}
+void seePair(const QString& cs, const QString& en) {
+  if (cs == en) return;
+  czechSeen().insert(cs);
+  englishSeen().insert(en);
+}
+
+// Runs `task` to its end in a local event loop; false when it threw or took too long.
+template <class T>
+QCoro::Task<void> driveRenderTask(QCoro::Task<T> task, std::shared_ptr<bool> done,
+                                  std::shared_ptr<bool> failed, QEventLoop* loop) {
+  try {
+    co_await std::move(task);
+  } catch (const std::exception& e) {
+    qWarning().noquote() << "orvik-screens:" << e.what();
+    *failed = true;
+  }
+  *done = true;
+  loop->quit();
+}
+
+template <class T>
+bool finish(QCoro::Task<T> task, int timeoutMs = 15000) {
+  QEventLoop loop;
+  auto done = std::make_shared<bool>(false);
+  auto failed = std::make_shared<bool>(false);
+  driveRenderTask(std::move(task), done, failed, &loop);
+  if (!*done) {
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  return *done && !*failed;
+}
+
+void wait(int ms) {
+  QDeadlineTimer deadline(ms);
+  while (!deadline.hasExpired()) {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// Forces a rebuild of a page the router would otherwise keep.
+struct RebuildMarker {};
+
+struct AccountLogin {
+  const char* user;
+  const char* password;
+};
+
+std::optional<AccountLogin> loginOf(RenderAccount account) {
+  switch (account) {
+    case RenderAccount::firstStart:
+    case RenderAccount::signedOut:
+      return std::nullopt;
+    case RenderAccount::secondStep:
+      return AccountLogin{"admin", "admin-demo"};
+    case RenderAccount::leader:
+      return AccountLogin{"vedouci", "vedouci-demo"};
+    case RenderAccount::camper:
+      return AccountLogin{"tabornik", "tabornik-demo"};
+  }
+  return std::nullopt;
+}
+
+void closeRenderBoxes() {
+  auto& store = qorm::Qorm();
+  for (const std::string& name : store.openBoxNames()) {
+    if (auto box = store.getBoxWithoutCheckInternal(name)) box->close();
+  }
+}
+
+}  // namespace
+
+QString RenderShot::fileName() const {
+  return QStringLiteral("%1-%2-%3-%4.png").arg(entry).arg(width).arg(theme, language);
+}
+
+struct RenderSession::Private {
+  devserver::DevServer server;
+  bool serverUp = false;
+  QString serverError;
+  QTemporaryDir root{QDir::tempPath() + QStringLiteral("/orvik-screens-XXXXXX")};
+  int homes = 0;
+
+  std::optional<RenderAccount> account;
+  std::unique_ptr<FakeSecureStore> secure;
+  std::shared_ptr<FakePreferenceStore> preferences;
+  std::unique_ptr<AppBootstrap> bootstrap;
+  std::unique_ptr<AppContext> context;
+  std::unique_ptr<AppProviderRegistry> registry;
+  std::unique_ptr<MyApp> window;
+
+  void stop() {
+    window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    registry.reset();
+    context.reset();
+    bootstrap.reset();
+    closeRenderBoxes();
+    SecureStore::install(nullptr);
+    PreferenceStore::setInstance(nullptr);
+    secure.reset();
+    preferences.reset();
+    account.reset();
+  }
+
+  // A fresh home: the application's files, its settings and its start-up log.
+  void newHome() {
+    const QString home = root.path() + QStringLiteral("/home-%1").arg(++homes);
+    for (const char* var :
+         {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
+      const QString dir = home + u'/' + QString::fromLatin1(var).toLower();
+      QDir().mkpath(dir);
+      qputenv(var, dir.toLocal8Bit());
+    }
+    QDir().mkpath(home + QStringLiteral("/tmp"));
+    qputenv("TMPDIR", (home + QStringLiteral("/tmp")).toLocal8Bit());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                       home + QStringLiteral("/xdg_config_home"));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       home + QStringLiteral("/xdg_config_home"));
+    QDir::setCurrent(home);
+  }
+
+  bool start(RenderAccount wanted, QString* error) {
+    stop();
+    newHome();
+    secure = std::make_unique<FakeSecureStore>();
+    preferences = std::make_shared<FakePreferenceStore>();
+    SecureStore::install(secure.get());
+    PreferenceStore::setInstance(preferences);
+    if (wanted != RenderAccount::firstStart) {
+      preferences->values()[QStringLiteral("server_url")] = server.url().toString();
+    }
+    bootstrap = std::make_unique<AppBootstrap>(std::make_unique<StartupLogger>());
+    std::unique_ptr<AppContext> made;
+    const auto initialise = [this, &made]() -> QCoro::Task<void> {
+      made = co_await bootstrap->init();
+    };
+    if (!finish(initialise()) || !made) {
+      if (error) *error = QStringLiteral("the application did not start");
+      return false;
+    }
+    context = std::move(made);
+    registry = AppProviderRegistry::build(*context);
+    registry->enterViewTree();
+    bootstrap->beforeRunApp();
+    window = std::make_unique<MyApp>(context->authProvider(), context->settingsProvider());
+    window->resize(800, kHeight);
+    window->show();
+    finish(bootstrap->afterRunApp(*context));
+    wait(300);
+    if (const std::optional<AccountLogin> login = loginOf(wanted)) {
+      auto signIn = [this, login]() -> QCoro::Task<void> {
+        co_await context->authProvider()->login(QString::fromLatin1(login->user),
+                                                QString::fromLatin1(login->password));
+      };
+      if (!finish(signIn())) {
+        if (error) *error = QStringLiteral("signing in as %1 failed").arg(login->user);
+        return false;
+      }
+      const QString expected = wanted == RenderAccount::secondStep ? QStringLiteral("/mfa-verify")
+                                                                   : QStringLiteral("/home");
+      QDeadlineTimer deadline(10000);
+      while (window->router()->currentLocation() != expected && !deadline.hasExpired()) wait(20);
+      if (window->router()->currentLocation() != expected) {
+        if (error)
+          *error = QStringLiteral("signed in as %1, the application shows %2, not %3")
+                       .arg(login->user, window->router()->currentLocation(), expected);
+        return false;
+      }
+      // The first sync brings the camp's data.
+      settle(1500);
+    } else {
+      settle(300);
+    }
+    account = wanted;
+    return true;
+  }
+
+  // Lets the application finish what it is doing: requests answered, pages loaded, animations
+  // (the theme's cross-fade, sheets sliding in) done.
+  void settle(int atLeastMs = 250) {
+    QDeadlineTimer minimum(atLeastMs);
+    QDeadlineTimer limit(atLeastMs + 5000);
+    qsizetype requests = server.requests().size();
+    int quietTicks = 0;
+    while (!limit.hasExpired()) {
+      wait(40);
+      const qsizetype now = server.requests().size();
+      const bool fading = window && window->findChild<QWidget*>(QStringLiteral("themeFade"));
+      if (now == requests && !fading) {
+        ++quietTicks;
+      } else {
+        quietTicks = 0;
+        requests = now;
+      }
+      if (minimum.hasExpired() && quietTicks >= 5) break;
+    }
+  }
+
+  void setTheme(bool dark) {
+    finish(context->settingsProvider()->setThemeMode(dark ? ThemeMode::dark : ThemeMode::light));
+  }
+  void setLanguage(const QString& language) {
+    finish(context->settingsProvider()->setLocale(QLocale(language)));
+  }
+
+  bool show(const RenderEntry& entry, int width, QString* error) {
+    AppRouter* router = window->router();
+    window->resize(width, kHeight);
+    std::any extra = entry.extra ? entry.extra() : std::any();
+    const bool underHome = entry.location.startsWith(QLatin1String("/home/"));
+    if (underHome) {
+      // As the route's openers do: over the dashboard.
+      router->go(QStringLiteral("/home"));
+      settle(100);
+      router->push(entry.location, std::move(extra));
+    } else {
+      router->go(entry.location, extra.has_value() ? std::move(extra) : std::any(RebuildMarker{}));
+    }
+    settle(400);
+    const QString shownAt = router->currentLocation();
+    if (shownAt != entry.location) {
+      if (error)
+        *error =
+            QStringLiteral("%1 shows %2 instead of %3").arg(entry.name, shownAt, entry.location);
+      return false;
+    }
+    if (entry.open) {
+      if (!entry.open(window->navigator()->topPage())) {
+        if (error) *error = QStringLiteral("%1: what it opens is not there").arg(entry.name);
+        return false;
+      }
+      settle(500);
+    }
+    return true;
+  }
+};
+
+RenderSession::RenderSession() : d(std::make_unique<Private>()) {
+  AppLocalizations::setPairObserver(&seePair);
+  d->serverUp = d->server.loadDemoData(QString(), &d->serverError) && d->server.start();
+  if (d->serverUp) {
+    const QString origin = d->server.url().toString();
+    QString ws = origin;
+    ws.replace(QLatin1String("http://"), QLatin1String("ws://"));
+    ApiConfig::setFixedHosts({origin, ws, {QStringLiteral("127.0.0.1")}});
+  } else if (d->serverError.isEmpty()) {
+    d->serverError = QStringLiteral("the stand-in server did not start");
+  }
+}
+
+RenderSession::~RenderSession() {
+  d->stop();
+  AppLocalizations::setPairObserver(nullptr);
+}
+
+bool RenderSession::ready(QString* error) const {
+  if (!d->serverUp && error) *error = d->serverError;
+  return d->serverUp;
+}
+
+const QSet<QString>& RenderSession::czechTexts() { return czechSeen(); }
+const QSet<QString>& RenderSession::englishTexts() { return englishSeen(); }
+
+bool RenderSession::render(const RenderEntry& entry, const QList<int>& widths, bool check,
+                           const std::function<void(const RenderShot&)>& onShot, QString* error) {
+  if (!d->serverUp) {
+    if (error) *error = d->serverError;
+    return false;
+  }
+  if (d->account != entry.account && !d->start(entry.account, error)) return false;
+
+  for (const int width : widths) {
+    d->setLanguage(QStringLiteral("cs"));
+    d->setTheme(false);
+    if (!d->show(entry, width, error)) return false;
+    QWidget* window = d->window.get();
+    const auto capture = [&](const char* theme, const char* language,
+                             const std::function<QList<LayoutFault>(const QImage&)>& extraCheck) {
+      RenderShot shot;
+      shot.entry = entry.name;
+      shot.width = width;
+      shot.theme = QString::fromLatin1(theme);
+      shot.language = QString::fromLatin1(language);
+      shot.image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      if (check) {
+        shot.faults = layout_check::checkWindow(window, shot.image, width);
+        if (extraCheck) shot.faults << extraCheck(shot.image);
+        shot.faults << layout_check::checkCheckables(window);
+      }
+      onShot(shot);
+    };
+    capture("light", "cs", {});
+    const ColorScheme light = Theme::instance().colors();
+    d->setTheme(true);
+    d->settle(300);
+    const ColorScheme dark = Theme::instance().colors();
+    capture("dark", "cs", [&](const QImage& image) {
+      return layout_check::checkThemeSwitch(window, image, light, dark);
+    });
+    if (width == kEnglishWidth) {
+      d->setLanguage(QStringLiteral("en"));
+      d->settle(300);
+      capture("dark", "en", [&](const QImage&) {
+        return layout_check::checkLanguage(window, QStringLiteral("en"), czechSeen(),
+                                           englishSeen());
+      });
+      d->setTheme(false);
+      d->settle(300);
+      capture("light", "en", [&](const QImage& image) {
+        return layout_check::checkThemeSwitch(window, image, dark, light);
+      });
+    }
+  }
+  return true;
+}
