@@ -131,7 +131,8 @@ struct RenderSession::Private {
 
   void stop() {
     window.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Waits for pages that left with the window end now (after the event in which they left).
+    wait(100);
     registry.reset();
     context.reset();
     bootstrap.reset();

@@ -54,6 +54,8 @@ CollapsibleHeaderScaffold::CollapsibleHeaderScaffold(const QString& title, QWidg
           &CollapsibleHeaderScaffold::relayout);
 
   _header = new Header(this);
+  // The header lies over the top of the scrolling content, which passes under it as it collapses.
+  _header->setProperty("overlay", true);
   _title = new QLabel(_header);
   _title->setTextFormat(Qt::PlainText);
   _title->setFont(Theme::font(TextStyle::TitleLarge));
@@ -122,6 +124,7 @@ void CollapsibleHeaderScaffold::setActions(const QList<QWidget*>& actions) {
 void CollapsibleHeaderScaffold::setFloatingActionButton(QWidget* button) {
   if (_fab) _fab->deleteLater();
   _fab = button;
+  if (_fab) _fab->setProperty("overlay", true);  // floats over the content's corner
   if (button) {
     button->setParent(this);
     button->show();
