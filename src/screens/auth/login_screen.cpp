@@ -1,6 +1,7 @@
 #include "screens/auth/login_screen.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,19 +38,24 @@ QLabel* caption(const QString& text, QWidget* parent) {
   return label;
 }
 
+// An error line keeps the height of one line of its text while it is empty: the form is centred
+// in the page, so a line that appeared would move every field above it.
+void reserveLoginErrorLine(QLabel* label) {
+  const QMargins margins = label->contentsMargins();
+  label->setMinimumHeight(QFontMetrics(label->font()).lineSpacing() + margins.top() +
+                          margins.bottom());
+}
+
 QLabel* fieldError(QWidget* parent) {
   auto* label = new QLabel(parent);
   label->setProperty("role", "error");
   label->setFont(Theme::font(TextStyle::BodySmall));
   label->setContentsMargins(12, 2, 0, 0);
-  label->hide();
+  reserveLoginErrorLine(label);
   return label;
 }
 
-void showFieldError(QLabel* label, const QString& message) {
-  label->setText(message);
-  label->setVisible(!message.isEmpty());
-}
+void showFieldError(QLabel* label, const QString& message) { label->setText(message); }
 
 }  // namespace
 
@@ -168,7 +174,7 @@ LoginScreen::LoginScreen(AuthProvider* auth, AuthService* authService, SettingsP
   _error->setAlignment(Qt::AlignCenter);
   _error->setWordWrap(true);
   _error->setContentsMargins(0, 8, 0, 8);
-  _error->hide();
+  reserveLoginErrorLine(_error);
   form->addWidget(_error);
 
   form->addSpacing(8);
@@ -272,14 +278,23 @@ QCoro::Task<void> LoginScreen::_loadSavedUsername() {
 
 bool LoginScreen::_validate() {
   bool valid = true;
+  QLineEdit* firstEmpty = nullptr;
   if (!_savedUserName) {
     const bool empty = _userName->text().isEmpty();
     showFieldError(_userNameError, empty ? QStringLiteral("Zadejte uživatelské jméno") : QString());
     valid = valid && !empty;
+    if (empty) firstEmpty = _userName;
   }
   const bool emptyPassword = _password->text().isEmpty();
   showFieldError(_passwordError, emptyPassword ? QStringLiteral("Zadejte heslo") : QString());
+  if (emptyPassword && !firstEmpty) firstEmpty = _password;
+  if (firstEmpty) firstEmpty->setFocus(Qt::OtherFocusReason);
   return valid && !emptyPassword;
+}
+
+void LoginScreen::_focusPasswordForRetry() {
+  _password->setFocus(Qt::OtherFocusReason);
+  _password->selectAll();
 }
 
 QCoro::Task<void> LoginScreen::_handleLogin() {
@@ -296,6 +311,9 @@ QCoro::Task<void> LoginScreen::_handleLogin() {
     goTo(QStringLiteral("/home"));
   } else if (auth->mfaChallenge()) {
     pushTo(QStringLiteral("/mfa-verify"));
+  } else {
+    // Refused: the password is what is typed again, so it takes the focus with its text selected.
+    _focusPasswordForRetry();
   }
 }
 
@@ -352,7 +370,9 @@ void LoginScreen::_refreshAuth() {
   const bool loading = _auth && _auth->isLoading();
   const std::optional<QString> error = _auth ? _auth->error() : std::nullopt;
   _error->setText(error.value_or(QString()));
-  _error->setVisible(error.has_value());
+  // A disabled button hands its focus on along the tab chain, which would leave it on the server
+  // indicator; the password field keeps it while the attempt runs.
+  if (loading && _signIn->hasFocus()) _password->setFocus(Qt::OtherFocusReason);
   _signIn->setEnabled(!loading);
   setButtonBusy(_signIn, loading, QStringLiteral("Přihlásit se"));
 }
