@@ -1,7 +1,6 @@
 #include "screens/auth/login_screen.h"
 
 #include <QAction>
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,12 +37,10 @@ QLabel* caption(const QString& text, QWidget* parent) {
   return label;
 }
 
-// An error line keeps the height of one line of its text while it is empty: the form is centred
-// in the page, so a line that appeared would move every field above it.
-void reserveLoginErrorLine(QLabel* label) {
-  const QMargins margins = label->contentsMargins();
-  label->setMinimumHeight(QFontMetrics(label->font()).lineSpacing() + margins.top() +
-                          margins.bottom());
+// An error line stays shown, one blank line high while there is no error: the form is centred in
+// the page, so a line that appeared would move every field above it.
+void setLoginErrorLine(QLabel* label, const QString& message) {
+  label->setText(message.isEmpty() ? QString(QChar(0x00A0)) : message);
 }
 
 QLabel* fieldError(QWidget* parent) {
@@ -51,11 +48,11 @@ QLabel* fieldError(QWidget* parent) {
   label->setProperty("role", "error");
   label->setFont(Theme::font(TextStyle::BodySmall));
   label->setContentsMargins(12, 2, 0, 0);
-  reserveLoginErrorLine(label);
+  setLoginErrorLine(label, QString());
   return label;
 }
 
-void showFieldError(QLabel* label, const QString& message) { label->setText(message); }
+void showFieldError(QLabel* label, const QString& message) { setLoginErrorLine(label, message); }
 
 }  // namespace
 
@@ -174,7 +171,7 @@ LoginScreen::LoginScreen(AuthProvider* auth, AuthService* authService, SettingsP
   _error->setAlignment(Qt::AlignCenter);
   _error->setWordWrap(true);
   _error->setContentsMargins(0, 8, 0, 8);
-  reserveLoginErrorLine(_error);
+  setLoginErrorLine(_error, QString());
   form->addWidget(_error);
 
   form->addSpacing(8);
@@ -369,7 +366,7 @@ void LoginScreen::_refreshForm() {
 void LoginScreen::_refreshAuth() {
   const bool loading = _auth && _auth->isLoading();
   const std::optional<QString> error = _auth ? _auth->error() : std::nullopt;
-  _error->setText(error.value_or(QString()));
+  setLoginErrorLine(_error, error.value_or(QString()));
   // A disabled button hands its focus on along the tab chain, which would leave it on the server
   // indicator; the password field keeps it while the attempt runs.
   if (loading && _signIn->hasFocus()) _password->setFocus(Qt::OtherFocusReason);
