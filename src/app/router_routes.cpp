@@ -28,6 +28,7 @@
 #include "screens/diary/diary_routes.h"
 #include "screens/equipment/equipment_routes.h"
 #include "screens/feed/feed_routes.h"
+#include "screens/games/game_catalog.h"
 #include "screens/games/games_routes.h"
 #include "screens/notifications/notifications_routes.h"
 #include "screens/placeholder_screen.h"
@@ -69,6 +70,19 @@ QString arcadeScreenName(const QString& segment) {
     name += part.left(1).toUpper() + part.mid(1);
   }
   return name + QStringLiteral("Screen");
+}
+
+// A game without its page yet: its catalogue title and a line that the game is still to come.
+QWidget* arcadeGamePlaceholder(const QString& segment) {
+  GameDefinition game;
+  game.id = segment;
+  const auto title = [game] { return gameTitle(game); };
+  const auto note = [] {
+    return AppLocalizations::pair(
+        QStringLiteral("Tato hra v této verzi ještě není k dispozici."),
+        QStringLiteral("This game is not available in this version yet."));
+  };
+  return new PlaceholderScreen(arcadeScreenName(segment), title, note);
 }
 
 // The QR game of a route: from the extra value, else from the games already loaded, else none.
@@ -167,7 +181,7 @@ QList<AppRoute> homeRoutes() {
                       }}}),
   };
   for (const QString& segment : arcadeGameSegments())
-    games << arcadeGameRoute(segment, [segment] { return placeholder(arcadeScreenName(segment)); });
+    games << arcadeGameRoute(segment, [segment] { return arcadeGamePlaceholder(segment); });
   games << plain(
       QStringLiteral("explorer"), QStringLiteral("WorldExplorerScreen"),
       {plain(QStringLiteral("settings"), QStringLiteral("WorldExplorerSettingsScreen")),

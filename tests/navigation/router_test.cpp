@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QPointer>
 #include <QVariantMap>
 
 #include "app/router_routes.h"
+#include "l10n/app_localizations.h"
 #include "models/diary/event.h"
 #include "models/explorer_trail.h"
 #include "models/game_session.h"
@@ -428,6 +430,51 @@ TEST_F(RouteTableTest, EveryArcadeGameHasItsScreen) {
     ASSERT_NE(page, nullptr) << segment.toStdString();
     EXPECT_TRUE(page->screenName().startsWith(QStringLiteral("Game"))) << segment.toStdString();
     EXPECT_EQ(navigator.pages().size(), 3);  // home, games, the game
+  }
+}
+
+TEST_F(RouteTableTest, StandInsShowTheirTitleInTheLanguageNotTheScreenName) {
+  struct Case {
+    const char* location;
+    const char* screen;
+    const char* titleCs;
+    const char* titleEn;
+    const char* noteEn;
+  };
+  const char* gameNote = "This game is not available in this version yet.";
+  const char* screenNote = "This screen is not in this version yet.";
+  const Case cases[] = {
+      {"/home/games/2048", "Game2048Screen", "2048", "2048", gameNote},
+      {"/home/games/lights-out", "GameLightsOutScreen", "Zhasni!", "Lights Out", gameNote},
+      {"/home/games/veda-vozeda", "GameVedaVozedaScreen", "Dado-ridize", "Wheel Morpho", gameNote},
+      {"/home/compass", "CompassScreen", "Kompas", "Compass", screenNote},
+      {"/home/games/qr/manage", "QrManageScreen", "Správa QR her", "QR games management",
+       screenNote},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.location);
+    QPointer<PlaceholderScreen> screen = open(QString::fromUtf8(c.location));
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->objectName(), QString::fromUtf8(c.screen));
+    EXPECT_EQ(screen->title(), QString::fromUtf8(c.titleCs));
+    // The open page follows a change of language.
+    AppLocalizations::setLocale(QStringLiteral("en"));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->title(), QString::fromUtf8(c.titleEn));
+    auto* note = screen->findChild<QLabel*>(QStringLiteral("placeholderNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text(), QString::fromUtf8(c.noteEn));
+    AppLocalizations::setLocale(QStringLiteral("cs"));
+    QCoreApplication::processEvents();
+  }
+  // Every game of the catalogue shows its title; none is left with its screen name.
+  for (const QString& segment : arcadeGameSegments()) {
+    PlaceholderScreen* page = open(QStringLiteral("/home/games/") + segment);
+    ASSERT_NE(page, nullptr);
+    EXPECT_NE(page->title(), page->screenName()) << segment.toStdString();
+    EXPECT_FALSE(page->title().isEmpty()) << segment.toStdString();
   }
 }
 

@@ -37,19 +37,22 @@ QLabel* caption(const QString& text, QWidget* parent) {
   return label;
 }
 
+// An error line stays shown, one blank line high while there is no error: the form is centred in
+// the page, so a line that appeared would move every field above it.
+void setLoginErrorLine(QLabel* label, const QString& message) {
+  label->setText(message.isEmpty() ? QString(QChar(0x00A0)) : message);
+}
+
 QLabel* fieldError(QWidget* parent) {
   auto* label = new QLabel(parent);
   label->setProperty("role", "error");
   label->setFont(Theme::font(TextStyle::BodySmall));
   label->setContentsMargins(12, 2, 0, 0);
-  label->hide();
+  setLoginErrorLine(label, QString());
   return label;
 }
 
-void showFieldError(QLabel* label, const QString& message) {
-  label->setText(message);
-  label->setVisible(!message.isEmpty());
-}
+void showFieldError(QLabel* label, const QString& message) { setLoginErrorLine(label, message); }
 
 }  // namespace
 
@@ -168,7 +171,7 @@ LoginScreen::LoginScreen(AuthProvider* auth, AuthService* authService, SettingsP
   _error->setAlignment(Qt::AlignCenter);
   _error->setWordWrap(true);
   _error->setContentsMargins(0, 8, 0, 8);
-  _error->hide();
+  setLoginErrorLine(_error, QString());
   form->addWidget(_error);
 
   form->addSpacing(8);
@@ -272,14 +275,23 @@ QCoro::Task<void> LoginScreen::_loadSavedUsername() {
 
 bool LoginScreen::_validate() {
   bool valid = true;
+  QLineEdit* firstEmpty = nullptr;
   if (!_savedUserName) {
     const bool empty = _userName->text().isEmpty();
     showFieldError(_userNameError, empty ? QStringLiteral("Zadejte uživatelské jméno") : QString());
     valid = valid && !empty;
+    if (empty) firstEmpty = _userName;
   }
   const bool emptyPassword = _password->text().isEmpty();
   showFieldError(_passwordError, emptyPassword ? QStringLiteral("Zadejte heslo") : QString());
+  if (emptyPassword && !firstEmpty) firstEmpty = _password;
+  if (firstEmpty) firstEmpty->setFocus(Qt::OtherFocusReason);
   return valid && !emptyPassword;
+}
+
+void LoginScreen::_focusPasswordForRetry() {
+  _password->setFocus(Qt::OtherFocusReason);
+  _password->selectAll();
 }
 
 QCoro::Task<void> LoginScreen::_handleLogin() {
@@ -296,6 +308,9 @@ QCoro::Task<void> LoginScreen::_handleLogin() {
     goTo(QStringLiteral("/home"));
   } else if (auth->mfaChallenge()) {
     pushTo(QStringLiteral("/mfa-verify"));
+  } else {
+    // Refused: the password is what is typed again, so it takes the focus with its text selected.
+    _focusPasswordForRetry();
   }
 }
 
@@ -351,8 +366,10 @@ void LoginScreen::_refreshForm() {
 void LoginScreen::_refreshAuth() {
   const bool loading = _auth && _auth->isLoading();
   const std::optional<QString> error = _auth ? _auth->error() : std::nullopt;
-  _error->setText(error.value_or(QString()));
-  _error->setVisible(error.has_value());
+  setLoginErrorLine(_error, error.value_or(QString()));
+  // A disabled button hands its focus on along the tab chain, which would leave it on the server
+  // indicator; the password field keeps it while the attempt runs.
+  if (loading && _signIn->hasFocus()) _password->setFocus(Qt::OtherFocusReason);
   _signIn->setEnabled(!loading);
   setButtonBusy(_signIn, loading, QStringLiteral("Přihlásit se"));
 }

@@ -5,9 +5,11 @@
 // circle; then, with a remembered name, a quick form that asks only for the password ("Vítej
 // zpět," and the name), else the full form. "To nejsem já" (after a confirmation) forgets the
 // remembered name, shows the full form and opens the server selection on top. A successful
-// sign-in goes to "/home"; one that needs a second factor pushes "/mfa-verify"; a failed one stays
-// and shows AuthProvider's error. The server indicator at the bottom names the host in use and
-// forgets the server when pressed, which sends the router to the server selection.
+// sign-in goes to "/home"; one that needs a second factor pushes "/mfa-verify"; a failed one stays,
+// shows AuthProvider's error and puts the focus back in the password field, its text selected.
+// The error lines keep their space while empty, so the fields never move when one appears. The
+// server indicator at the bottom names the host in use and forgets the server when pressed, which
+// sends the router to the server selection.
 //
 // The texts are Czech in both locales.
 
@@ -50,7 +52,9 @@ class LoginScreen : public QWidget {
   QCoro::Task<void> _loadSavedUsername();
   QCoro::Task<void> _handleLogin();
   QCoro::Task<void> _switchToFullForm();
+  // Fills the messages of the empty fields and focuses the first of them.
   bool _validate();
+  void _focusPasswordForRetry();
   void _refreshForm();
   void _refreshAuth();
   void _refreshServer();

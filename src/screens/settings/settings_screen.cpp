@@ -124,6 +124,9 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QWidget(parent) {
     };
     connect(registry->read<SettingsProvider>(), &ChangeNotifier::changed, this, queueRebuild);
     connect(registry->read<NotificationProvider>(), &ChangeNotifier::changed, this, queueRebuild);
+    // The cards take their icons' and accents' colours when they are made: a switch of theme
+    // makes them again, as any change of the settings does.
+    connect(&Theme::instance(), &Theme::changed, this, queueRebuild);
     spawn(_loadDiagnostics(), QStringLiteral("SettingsScreen.diagnostics"), ErrorKind::caught);
   }
   _rebuild();

@@ -1,18 +1,85 @@
 #include "widgets/settings/settings_adaptive_layout.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QListWidget>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "widgets/common/adaptive_breakpoints.h"
+#include "widgets/common/adaptive_page.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/theme.h"
 
 namespace {
 constexpr int kSettingsPickerWidth = 248;
-constexpr int kSettingsPageWidth = 840;
+constexpr int kSettingsPickerRowHeight = 44;
+constexpr int kSettingsPickerIconSize = 24;
+// The item role holding a section's Material icon name.
+constexpr int kSettingsPickerIconRole = Qt::UserRole + 1;
+
+// The rows of the section list, painted from the theme as it is at paint time: a switch of theme
+// only repaints them (a style sheet or icons made once would keep the old scheme's colours).
+class SettingsPickerDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    const ColorScheme& colors = Theme::instance().colors();
+    const bool selected = option.state & QStyle::State_Selected;
+    const bool hovered = option.state & QStyle::State_MouseOver;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRectF row = QRectF(option.rect).adjusted(4, 2, -4, -2);
+    QColor fill = Qt::transparent;
+    if (selected) {
+      fill = colors.primaryContainer;
+    } else if (hovered) {
+      fill = Theme::withOpacity(colors.onSurface, 0.08);
+    }
+    if (fill.alpha() > 0) {
+      QPainterPath shape;
+      shape.addRoundedRect(row, 8, 8);
+      painter->fillPath(shape, fill);
+    }
+    if (option.state & QStyle::State_HasFocus) {
+      // The keyboard's place in the list.
+      painter->setPen(QPen(colors.primary, 2));
+      painter->setBrush(Qt::NoBrush);
+      painter->drawRoundedRect(row.adjusted(1, 1, -1, -1), 8, 8);
+    }
+    const QColor ink = selected ? colors.onPrimaryContainer : colors.onSurfaceVariant;
+    const QRectF icon(row.left() + 8, row.center().y() - kSettingsPickerIconSize / 2.0,
+                      kSettingsPickerIconSize, kSettingsPickerIconSize);
+    paintMaterialIcon(*painter, index.data(kSettingsPickerIconRole).toString(), icon, ink);
+    const QRect text = row.toRect().adjusted(8 + kSettingsPickerIconSize + 12, 0, -8, 0);
+    painter->setFont(option.font);
+    painter->setPen(selected ? colors.onPrimaryContainer : colors.onSurface);
+    const QString title = option.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(),
+                                                        Qt::ElideRight, text.width());
+    painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, title);
+    painter->restore();
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
+    return QSize(option.rect.width(), kSettingsPickerRowHeight);
+  }
+};
+
+// The 1-wide line between the list and the section, in the outline colour of the scheme shown.
+class SettingsPaneDivider : public QWidget {
+ public:
+  explicit SettingsPaneDivider(QWidget* parent) : QWidget(parent) { setFixedWidth(1); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter(this).fillRect(rect(), Theme::instance().colors().outlineVariant);
+  }
+};
+
 }  // namespace
 
 int settingsClampedIndex(int index, int count) {
@@ -32,33 +99,27 @@ SettingsAdaptiveLayout::SettingsAdaptiveLayout(QList<SettingsSection> sections, 
   _picker->setFixedWidth(kSettingsPickerWidth);
   _picker->setTextElideMode(Qt::ElideRight);
   _picker->setFrameShape(QFrame::NoFrame);
-  _picker->setStyleSheet(
-      QStringLiteral(
-          "QListWidget { background: %1; } QListWidget::item { border-radius: 8px; padding: 8px; }"
-          " QListWidget::item:selected { background: %2; color: %3; }")
-          .arg(Theme::css(Theme::instance().colors().surface),
-               Theme::css(Theme::instance().colors().primaryContainer),
-               Theme::css(Theme::instance().colors().onPrimaryContainer)));
+  // The list's own background is the application style's surface, which follows the theme.
+  _picker->setItemDelegate(new SettingsPickerDelegate(_picker));
+  _picker->setMouseTracking(true);
+  _picker->setUniformItemSizes(true);
+  _picker->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   connect(_picker, &QListWidget::currentRowChanged, this, [this](int row) {
     if (row >= 0 && row != _selected) select(row);
   });
   row->addWidget(_picker);
-  _divider = new QFrame(this);
-  _divider->setFixedWidth(1);
-  _divider->setStyleSheet(
-      QStringLiteral("background: %1;").arg(Theme::css(Theme::instance().colors().outlineVariant)));
+  _divider = new SettingsPaneDivider(this);
   row->addWidget(_divider);
-  // The page that holds the layout scrolls it.
-  _scroll = new QWidget(this);
-  auto* page = _scroll;
-  auto* pageRow = new QHBoxLayout(page);
-  pageRow->setContentsMargins(0, 0, 0, 0);
-  _column = new QWidget(page);
-  _column->setMaximumWidth(kSettingsPageWidth);
+  // The page that holds the layout scrolls it. The column fills the pane up to the form width and
+  // stays centred beyond it: the cards grow with the window instead of keeping their size hints.
+  _column = new QWidget;
   _columnLayout = new QVBoxLayout(_column);
   _columnLayout->setContentsMargins(16, 16, 16, 16);
   _columnLayout->setSpacing(16);
-  pageRow->addWidget(_column, 1, Qt::AlignTop | Qt::AlignHCenter);
+  auto* page = new AdaptivePage(_column, AdaptivePage::kFormWidth, this);
+  page->setPadding(QMargins());
+  page->setSafeArea(false);
+  _scroll = page;
   row->addWidget(_scroll, 1);
   _selected = settingsClampedIndex(initialIndex, int(sections.size()));
   setSections(std::move(sections));
@@ -78,9 +139,8 @@ void SettingsAdaptiveLayout::setSections(QList<SettingsSection> sections) {
   const QSignalBlocker block(_picker);
   _picker->clear();
   for (const SettingsSection& section : _sections) {
-    auto* item = new QListWidgetItem(
-        makeMaterialIcon(section.icon, Theme::instance().colors().onSurfaceVariant, 24),
-        section.title, _picker);
+    auto* item = new QListWidgetItem(section.title, _picker);
+    item->setData(kSettingsPickerIconRole, section.icon);
     item->setToolTip(section.title);
   }
   relayout(true);

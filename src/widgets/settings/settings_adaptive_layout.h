@@ -1,10 +1,11 @@
 #pragma once
 // The layout of a settings page: on a landscape window of tablet size or larger, the list of
 // sections (248 wide) beside the selected section; otherwise every section's view in one column
-// without the section titles (each card carries its own heading). Both inside a page at most 840
-// wide; the page holding the layout scrolls it. The selected index lives as long as the layout:
-// switching between the two forms keeps it, and new sections clamp it (an index past the end
-// selects the last).
+// without the section titles (each card carries its own heading). Both inside a page that the
+// cards fill up to 840 wide, centred beyond that; the page holding the layout scrolls it. The
+// selected index lives as long as the layout: switching between the two forms keeps it, and new
+// sections clamp it (an index past the end selects the last). The list and its divider paint
+// from the theme at paint time, so a switch of theme shows at once.
 
 #include <QList>
 #include <QPointer>

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -124,10 +125,22 @@ SettingsThemeModeCard::SettingsThemeModeCard(ThemeMode mode,
       {ThemeMode::light, tr2("Světlý", "Light"), QStringLiteral("light_mode")},
       {ThemeMode::dark, tr2("Tmavý", "Dark"), QStringLiteral("dark_mode")}};
   for (const auto& [segmentMode, label, icon] : segments) {
-    auto* button = new QPushButton(makeMaterialIcon(icon, Theme::instance().colors().onSurface, 18),
-                                   label, this);
+    auto* button = new QPushButton(label, this);
     button->setCheckable(true);
     button->setChecked(segmentMode == mode);
+    // The theme has no checked look of its own for a button: the selected segment is the filled
+    // kind, the others the tonal one.
+    const QString iconName = icon;
+    const auto showChecked = [button, iconName](bool checked) {
+      const ColorScheme& colors = Theme::instance().colors();
+      button->setIcon(
+          makeMaterialIcon(iconName, checked ? colors.onPrimary : colors.onSecondaryContainer, 18));
+      button->setProperty("variant", checked ? QStringLiteral("filled") : QStringLiteral("tonal"));
+      button->style()->unpolish(button);
+      button->style()->polish(button);
+    };
+    showChecked(button->isChecked());
+    connect(button, &QPushButton::toggled, button, showChecked);
     group->addButton(button);
     const ThemeMode chosen = segmentMode;
     connect(button, &QPushButton::clicked, this, [onChanged, chosen, mode] {

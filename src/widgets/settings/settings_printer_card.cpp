@@ -32,10 +32,16 @@ QFrame* printerCardDivider() {
   return line;
 }
 
+// The card outlives the settings screen's rebuilds, so its icons are drawn again in the new
+// scheme's colours when the theme switches.
 QLabel* rowIcon(const char* name) {
   auto* icon = new QLabel;
-  icon->setPixmap(materialIconPixmap(QString::fromLatin1(name), 24,
-                                     Theme::instance().colors().onSurfaceVariant));
+  const auto draw = [icon, name] {
+    icon->setPixmap(materialIconPixmap(QString::fromLatin1(name), 24,
+                                       Theme::instance().colors().onSurfaceVariant));
+  };
+  draw();
+  QObject::connect(&Theme::instance(), &Theme::changed, icon, draw);
   icon->setFixedSize(32, 32);
   icon->setAlignment(Qt::AlignCenter);
   return icon;
@@ -43,7 +49,12 @@ QLabel* rowIcon(const char* name) {
 
 QToolButton* rowButton(const char* icon, const QString& tooltip) {
   auto* button = new QToolButton;
-  button->setIcon(makeMaterialIcon(QString::fromLatin1(icon), Theme::instance().colors().primary));
+  const auto draw = [button, icon] {
+    button->setIcon(
+        makeMaterialIcon(QString::fromLatin1(icon), Theme::instance().colors().primary));
+  };
+  draw();
+  QObject::connect(&Theme::instance(), &Theme::changed, button, draw);
   button->setToolTip(tooltip);
   button->setAccessibleName(tooltip);
   button->setAutoRaise(true);

@@ -93,6 +93,36 @@ TEST_F(LoginScreenTest, FullFormValidatesAndSendsTheTrimmedNameAndTheExactPasswo
   }
 }
 
+TEST_F(LoginScreenTest, AFailedAttemptLeavesTheFieldsInPlaceAndTheFocusInThePassword) {
+  struct Case {
+    const char* name;
+    QString typedPassword;
+    QString message;
+  };
+  const Case cases[] = {
+      {"refused by the server", QStringLiteral("špatné heslo"),
+       QStringLiteral("Neplatné přihlašovací údaje")},
+      {"no password", QString(), QStringLiteral("Zadejte heslo")},
+  };
+  LoginScreen* screen = openLoaded();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    userName(screen)->setText(QString::fromUtf8(kLeader.username));
+    password(screen)->setText(c.typedPassword);
+    QApplication::processEvents();
+    const QPoint before = password(screen)->mapTo(window.get(), QPoint(0, 0));
+    // Pressed with the mouse, as a user does: the button takes the focus first.
+    QTest::mouseClick(button(screen, QStringLiteral("Přihlásit se")), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !authProvider->isLoading(); }));
+    ASSERT_TRUE(waitFor([&] { return showsText(screen, c.message); }));
+    QApplication::processEvents();
+    EXPECT_EQ(password(screen)->mapTo(window.get(), QPoint(0, 0)), before);
+    EXPECT_EQ(QApplication::focusWidget(), password(screen));
+    EXPECT_EQ(password(screen)->selectedText(), c.typedPassword);
+    EXPECT_EQ(location(), QStringLiteral("/login"));
+  }
+}
+
 TEST_F(LoginScreenTest, SuccessGoesHomeAndTheButtonShowsProgressMeanwhile) {
   LoginScreen* screen = openLoaded();
   userName(screen)->setText(QString::fromUtf8(kLeader.username));

@@ -8,6 +8,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -22,6 +24,7 @@
 #include "services/storage/box_catalog.h"
 #include "services/storage/database_service.h"
 #include "widgets/common/snack_bar.h"
+#include "widgets/common/theme.h"
 #include "widgets/settings/settings_adaptive_layout.h"
 
 using devserver::Method;
@@ -100,6 +103,105 @@ TEST(SettingsAdaptiveLayoutTest, AnIndexPastTheEndSelectsTheLastAndNoSectionsSho
   EXPECT_EQ(layout.selectedIndex(), 0);
   layout.setSections({});
   EXPECT_TRUE(layout.shownChildren().isEmpty());
+}
+
+// A card that asks for little room, as the short settings cards do.
+QFrame* settingsNarrowCard(const QString& heading) {
+  auto* card = new QFrame;
+  card->setProperty("role", QStringLiteral("card"));
+  auto* column = new QVBoxLayout(card);
+  column->addWidget(new QLabel(heading));
+  return card;
+}
+
+// Colours closer than this per channel count as the same (anti-aliasing).
+bool settingsNearColor(const QColor& a, const QColor& b, int tolerance = 12) {
+  return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+         std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+class SettingsLayoutLookTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Theme::instance().setMode(ThemeMode::light);
+    Theme::instance().apply();
+  }
+  void TearDown() override { Theme::instance().setMode(ThemeMode::light); }
+
+  static void showAt(QWidget& window, int width, int height) {
+    window.resize(width, height);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // The pointer away from the list, so that no row shows its hover tint.
+    QTest::mouseMove(&window, QPoint(width - 1, height - 1));
+    QApplication::processEvents();
+  }
+};
+
+TEST_F(SettingsLayoutLookTest, CardsFillThePaneUpToTheFormWidthAndStayCentred) {
+  struct Case {
+    int width;
+    int height;
+    bool wide;
+  };
+  const Case cases[] = {{480, 820, false}, {1300, 800, true}, {1900, 1000, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    SettingsAdaptiveLayout layout({{"Vzhled", "palette", settingsNarrowCard("Vzhled")},
+                                   {"Server", "dns", settingsNarrowCard("Server")}});
+    showAt(layout, c.width, c.height);
+    ASSERT_EQ(layout.isWide(), c.wide);
+    // The pane beside the list (248) and its divider (1), or the whole width.
+    const int paneLeft = c.wide ? 249 : 0;
+    const int paneWidth = c.width - paneLeft;
+    for (QWidget* card : layout.shownChildren()) {
+      const QRect at(card->mapTo(&layout, QPoint(0, 0)), card->size());
+      // 16 of padding on either side of the column.
+      EXPECT_EQ(at.width(), std::min(paneWidth, 840) - 32);
+      EXPECT_NEAR(at.center().x(), paneLeft + paneWidth / 2, 1);
+    }
+  }
+}
+
+TEST_F(SettingsLayoutLookTest, ALiveSwitchToDarkRepaintsTheSectionList) {
+  SettingsAdaptiveLayout layout({{"Přihlášení", "qr_code_scanner", settingsNarrowCard("A")},
+                                 {"Vzhled", "palette", settingsNarrowCard("B")},
+                                 {"Jazyk", "language", settingsNarrowCard("C")}},
+                                1);
+  showAt(layout, 1300, 800);
+  ASSERT_TRUE(layout.isWide());
+  Theme::instance().setMode(ThemeMode::dark);
+  QApplication::processEvents();
+  const ColorScheme& dark = Theme::instance().colors();
+  ASSERT_TRUE(dark.dark);
+  const QImage shot = layout.grab().toImage();
+  QListWidget* picker = layout.picker();
+  const auto pixel = [&](QPoint inPicker) {
+    return shot.pixelColor(picker->viewport()->mapTo(&layout, inPicker));
+  };
+  const auto rowEnd = [&](int row) {
+    const QRect rect = picker->visualItemRect(picker->item(row));
+    return QPoint(rect.right() - 12, rect.center().y());
+  };
+  const int below = picker->visualItemRect(picker->item(2)).bottom() + 40;
+  EXPECT_TRUE(settingsNearColor(pixel(QPoint(picker->width() / 2, below)), dark.surface))
+      << pixel(QPoint(picker->width() / 2, below)).name().toStdString();
+  EXPECT_TRUE(settingsNearColor(pixel(rowEnd(0)), dark.surface))
+      << pixel(rowEnd(0)).name().toStdString();
+  EXPECT_TRUE(settingsNearColor(pixel(rowEnd(1)), dark.primaryContainer))
+      << pixel(rowEnd(1)).name().toStdString();
+  // The line between the list and the pane.
+  EXPECT_TRUE(settingsNearColor(shot.pixelColor(248, 400), dark.outlineVariant, 4))
+      << shot.pixelColor(248, 400).name().toStdString();
+  // A title reads light on the dark list: its brightest pixel is near the text colour.
+  const QRect title = picker->visualItemRect(picker->item(0)).adjusted(44, 4, -40, -4);
+  int brightest = 0;
+  for (int x = title.left(); x <= title.right(); ++x) {
+    for (int y = title.top(); y <= title.bottom(); ++y) {
+      brightest = std::max(brightest, qGray(pixel(QPoint(x, y)).rgb()));
+    }
+  }
+  EXPECT_GT(brightest, qGray(dark.onSurface.rgb()) - 40);
 }
 
 TEST_F(SettingsScreenTest, AYearChangeStoresSyncsAndSaysSo) {
