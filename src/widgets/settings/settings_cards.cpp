@@ -16,6 +16,7 @@
 #include "l10n/app_localizations.h"
 #include "services/app_links_status_service.h"
 #include "utils/spawn.h"
+#include "widgets/common/button_kind.h"
 #include "widgets/common/dialogs.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/progress_ring.h"
@@ -34,14 +35,14 @@ QLabel* settingsGreyText(const QString& text, QWidget* parent) {
   return label;
 }
 
-QPushButton* settingsOutlinedButton(const QString& objectName, const QString& icon,
-                                    const QString& text, const QColor& color, QWidget* parent) {
+// A card's action: the theme's kind, its icon in the kind's label colour.
+QPushButton* settingsActionButton(const QString& objectName, const QString& icon,
+                                  const QString& text, ButtonKind kind, QWidget* parent) {
+  const QColor color = buttonContentColor(kind, Theme::instance().colors());
   auto* button = new QPushButton(makeMaterialIcon(icon, color, 20), text, parent);
   button->setObjectName(objectName);
   button->setCursor(Qt::PointingHandCursor);
-  button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %1; "
-                                       "border-radius: 18px; padding: 8px 16px; }")
-                            .arg(Theme::css(color)));
+  setButtonKind(button, kind);
   return button;
 }
 
@@ -128,6 +129,7 @@ SettingsThemeModeCard::SettingsThemeModeCard(ThemeMode mode,
                                    label, this);
     button->setCheckable(true);
     button->setChecked(segmentMode == mode);
+    setButtonKind(button, ButtonKind::segment);
     group->addButton(button);
     const ThemeMode chosen = segmentMode;
     connect(button, &QPushButton::clicked, this, [onChanged, chosen, mode] {
@@ -280,9 +282,9 @@ SettingsDataMaintenanceCard::SettingsDataMaintenanceCard(std::function<void()> o
                        "Clearing local data forces a full resynchronization from the server."),
                    parent) {
   setObjectName(QStringLiteral("SettingsDataMaintenanceCard"));
-  auto* button = settingsOutlinedButton(QStringLiteral("clearLocalData"), QStringLiteral("delete"),
-                                        tr2("Vymazat lokální data", "Clear local data"),
-                                        Theme::instance().colors().red700, this);
+  auto* button = settingsActionButton(QStringLiteral("clearLocalData"), QStringLiteral("delete"),
+                                      tr2("Vymazat lokální data", "Clear local data"),
+                                      ButtonKind::danger, this);
   connect(button, &QPushButton::clicked, this, [onClear = std::move(onClear)] {
     if (onClear) onClear();
   });
@@ -296,9 +298,9 @@ SettingsServerCard::SettingsServerCard(const QString& serverUrl, std::function<v
   auto* url = settingsGreyText(serverUrl, this);
   url->setTextFormat(Qt::PlainText);
   body()->addWidget(url);
-  auto* button = settingsOutlinedButton(QStringLiteral("changeServer"), QStringLiteral("dns"),
-                                        tr2("Změnit server", "Change server"),
-                                        Theme::instance().colors().primary, this);
+  auto* button =
+      settingsActionButton(QStringLiteral("changeServer"), QStringLiteral("dns"),
+                           tr2("Změnit server", "Change server"), ButtonKind::outlined, this);
   connect(button, &QPushButton::clicked, this, [onChange = std::move(onChange)] {
     if (onChange) onChange();
   });
