@@ -50,27 +50,29 @@ void setButtonKind(QAbstractButton* button, ButtonKind kind) {
   }
 }
 
-QColor buttonContentColor(ButtonKind kind, const ColorScheme& c, bool checked) {
+QColor buttonContentColor(ButtonKind kind, const ColorScheme& c, std::optional<bool> checked) {
+  const bool on = checked.value_or(false);
+  const bool off = checked.has_value() && !*checked;
   switch (kind) {
     case ButtonKind::filled:
-      return c.onPrimary;
+      return off ? c.primary : c.onPrimary;
     case ButtonKind::tonal:
-      return c.onSecondaryContainer;
+      return off ? c.onSurfaceVariant : c.onSecondaryContainer;
     case ButtonKind::danger:
-      return c.onError;
+      return off ? c.onErrorContainer : c.onError;
     case ButtonKind::fab:
-      return checked ? c.onPrimary : c.onPrimaryContainer;
+      return on ? c.onPrimary : c.onPrimaryContainer;
     case ButtonKind::outlined:
     case ButtonKind::segment:
     case ButtonKind::text:
     case ButtonKind::elevated:
-      return checked ? c.onSecondaryContainer : c.primary;
+      return on ? c.onSecondaryContainer : c.primary;
     case ButtonKind::chip:
     case ButtonKind::navigation:
     case ButtonKind::icon:
-      return checked ? c.onSecondaryContainer : c.onSurfaceVariant;
+      return on ? c.onSecondaryContainer : c.onSurfaceVariant;
     case ButtonKind::card:
-      return checked ? c.onSecondaryContainer : c.onSurface;
+      return on ? c.onSecondaryContainer : c.onSurface;
   }
   return c.onSurface;
 }

@@ -7,8 +7,8 @@
 // QPushButton kinds:
 //   filled      the default (no variant, or "filled"): primary with onPrimary. Checkable: primary
 //               while checked, surfaceContainerHighest with primary text while not.
-//   tonal       secondaryContainer with onSecondaryContainer; unchecked toggle on
-//               surfaceContainerHighest.
+//   tonal       secondaryContainer with onSecondaryContainer; an unchecked toggle lies flat
+//               (transparent, onSurfaceVariant).
 //   outlined    transparent, primary text, an outline; checked: secondaryContainer with
 //               onSecondaryContainer (a choice among a few, such as a format or a period).
 //   segment     an outlined button that sits flush with its neighbours in a segmented choice.
@@ -26,8 +26,8 @@
 //               labels keeps its layout's); checked: secondaryContainer with onSecondaryContainer.
 // QToolButton kinds (icon buttons):
 //   icon        the default: transparent, onSurfaceVariant; checked: the tonal fill.
-//   tonal, filled, outlined as above, for an icon; a checkable one is surfaceContainerHighest
-//               while unchecked.
+//   tonal, filled, outlined as above, for an icon (a checkable filled one is
+//               surfaceContainerHighest with a primary icon while unchecked).
 //   text        an icon with its text in primary (a link-like row).
 //   fab         the floating action button.
 // Another kind on a QToolButton draws as the icon button.
@@ -37,6 +37,7 @@
 // from `buttonContentColor` so that it contrasts with what the kind paints under it.
 
 #include <QColor>
+#include <optional>
 
 class QAbstractButton;
 struct ColorScheme;
@@ -66,6 +67,7 @@ const char* buttonVariantName(ButtonKind kind);
 // Best called before the button is shown: a later call may reset a minimum height of its own.
 void setButtonKind(QAbstractButton* button, ButtonKind kind);
 
-// The colour a kind draws its label in at rest (or checked): the colour for an icon on it. A plain
-// filled or tonal button's; their checkable forms are not meant to carry an icon.
-QColor buttonContentColor(ButtonKind kind, const ColorScheme& colors, bool checked = false);
+// The colour a kind draws its label in: the colour for an icon on it. `checked` is empty for a
+// button that is not checkable (a checkable filled or tonal button is another colour while off).
+QColor buttonContentColor(ButtonKind kind, const ColorScheme& colors,
+                          std::optional<bool> checked = std::nullopt);

@@ -148,6 +148,9 @@ QString themeButtonKinds(const ColorScheme& c) {
   const ThemeButtonPaint selected{c.secondaryContainer, c.onSecondaryContainer, none};
   const ThemeButtonPaint selectedOutlined{c.secondaryContainer, c.onSecondaryContainer, c.outline};
   const ThemeButtonPaint toggleOff{c.surfaceContainerHighest, c.primary, none};
+  // secondaryContainer and surfaceContainerHighest are nearly alike in the light scheme: an
+  // unchecked tonal toggle lies flat on its surface instead.
+  const ThemeButtonPaint tonalOff{none, c.onSurfaceVariant, none};
   const ThemeButtonPaint textRest{none, c.primary, none};
   const QString textGeometry = QStringLiteral(
       "border: 2px solid transparent; border-radius: 20px; padding: 8px 12px; min-height: 20px;");
@@ -177,7 +180,7 @@ QString themeButtonKinds(const ColorScheme& c) {
        QStringLiteral("border: 2px solid transparent;"),
        {c.secondaryContainer, c.onSecondaryContainer, none},
        selected,
-       {c.surfaceContainerHighest, c.onSurfaceVariant, none},
+       tonalOff,
        c.primary,
        {},
        disabledFill},
@@ -272,15 +275,15 @@ QString themeButtonKinds(const ColorScheme& c) {
        {},
        none},
       {QStringLiteral("QToolButton[variant=\"tonal\"]"),
-       QStringLiteral("border-radius: 24px;"),
+       QStringLiteral("border-radius: 20px;"),
        {c.secondaryContainer, c.onSecondaryContainer, none},
        selected,
-       {c.surfaceContainerHighest, c.onSurfaceVariant, none},
+       tonalOff,
        c.primary,
        {},
        disabledFill},
       {QStringLiteral("QToolButton[variant=\"filled\"]"),
-       QStringLiteral("border-radius: 24px;"),
+       QStringLiteral("border-radius: 20px;"),
        {c.primary, c.onPrimary, none},
        {c.primary, c.onPrimary, none},
        toggleOff,

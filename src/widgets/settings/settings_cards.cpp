@@ -358,10 +358,9 @@ SettingsAppLinksCard::SettingsAppLinksCard(QWidget* parent)
           "If a link from an email doesn't open the app directly, check the verification status "
           "here and enable \"Open supported links\" in the app settings if needed."),
       this));
-  auto* open =
-      settingsOutlinedButton(QStringLiteral("openLinkSettings"), QStringLiteral("open_in_new"),
-                             tr2("Otevřít nastavení odkazů", "Open link settings"),
-                             Theme::instance().colors().primary, this);
+  auto* open = settingsActionButton(
+      QStringLiteral("openLinkSettings"), QStringLiteral("open_in_new"),
+      tr2("Otevřít nastavení odkazů", "Open link settings"), ButtonKind::outlined, this);
   // The desktop has no settings page of an application's links: the button leads nowhere.
   body()->addWidget(open);
   spawn(load(), QStringLiteral("SettingsAppLinksCard.load"), ErrorKind::caught);

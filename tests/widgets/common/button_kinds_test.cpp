@@ -111,8 +111,7 @@ KindWindow showKind(const KindCase& kindCase, std::optional<bool> checked) {
       kindCase.kind.value_or(kindCase.tool ? ButtonKind::icon : ButtonKind::filled);
   if (kindCase.tool) {
     auto* tool = new QToolButton;
-    tool->setIcon(
-        makeMaterialIcon(u"favorite", buttonContentColor(kind, colors, checked.value_or(false))));
+    tool->setIcon(makeMaterialIcon(u"favorite", buttonContentColor(kind, colors, checked)));
     tool->setIconSize(QSize(24, 24));
     tool->setAccessibleName(QStringLiteral("Oblíbené"));
     shown.button = tool;
