@@ -19,6 +19,7 @@
 #include "utils/qr_code_image.h"
 #include "utils/spawn.h"
 #include "widgets/common/bottom_sheet.h"
+#include "widgets/common/button_kind.h"
 #include "widgets/common/collapsible_header_scaffold.h"
 #include "widgets/common/dialogs.h"
 #include "widgets/common/icons.h"
@@ -206,10 +207,9 @@ QWidget* QrLoginCodesScreen::_card(const QrLoginCode& code) {
                          28, code.bEnabled ? colors.primary : colors.outline, devicePixelRatioF()));
   row->addWidget(qrIcon);
   auto* open = new QPushButton(code.displayName() + u'\n' + subtitleOf(code));
-  open->setFlat(true);
-  open->setProperty("variant", QStringLiteral("text"));
+  // The code's name and subtitle, left-aligned as a row of a list.
+  setButtonKind(open, ButtonKind::navigation);
   open->setAccessibleName(code.displayName());
-  open->setStyleSheet(QStringLiteral("text-align: left;"));
   row->addWidget(open, 1);
   if (!code.bEnabled) {
     auto* chip = new QLabel(tr2("Zakázáno", "Disabled"));

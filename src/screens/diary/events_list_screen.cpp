@@ -18,6 +18,7 @@
 #include "services/auth/auth_service.h"
 #include "services/diary/events_list_service.h"
 #include "utils/spawn.h"
+#include "widgets/common/button_kind.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/progress_ring.h"
 #include "widgets/common/pull_to_refresh.h"
@@ -164,11 +165,10 @@ EventsListScreen::EventsListScreen(Services services, QWidget* parent)
   _add->setObjectName(QStringLiteral("addEventButton"));
   _add->setAccessibleName(QStringLiteral("Přidat událost"));
   _add->setToolTip(QStringLiteral("Přidat událost"));
-  _add->setIcon(makeMaterialIcon(u"add", colors.onPrimaryContainer));
+  setButtonKind(_add, ButtonKind::fab);
+  _add->setIcon(makeMaterialIcon(u"add", buttonContentColor(ButtonKind::fab, colors)));
   _add->setIconSize(QSize(24, 24));
   _add->setFixedSize(56, 56);
-  _add->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 16px; }")
-                          .arg(Theme::css(colors.primaryContainer)));
   connect(_add, &QToolButton::clicked, this, [this] {
     if (_services.openAddEvent) _services.openAddEvent();
   });

@@ -39,6 +39,7 @@
 #include "widgets/common/adaptive_breakpoints.h"
 #include "widgets/common/back_button.h"
 #include "widgets/common/bottom_sheet.h"
+#include "widgets/common/button_kind.h"
 #include "widgets/common/dialogs.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/snack_bar.h"
@@ -102,8 +103,7 @@ QCoro::Task<std::optional<PickedMedia>> pickEquipmentPhoto(QWidget* screen) {
   for (int i = 0; i < 2; ++i) {
     auto* row = new QPushButton(makeMaterialIcon(rows[i].first, colors.onSurfaceVariant),
                                 rows[i].second, content);
-    row->setFlat(true);
-    row->setStyleSheet(QStringLiteral("text-align: left; padding: 12px;"));
+    setButtonKind(row, ButtonKind::navigation);
     QObject::connect(row, &QPushButton::clicked, row, [row, i] { BottomSheet::close(row, i); });
     column->addWidget(row);
   }
@@ -317,10 +317,7 @@ EquipmentItemDetailScreen::EquipmentItemDetailScreen(Services services, Equipmen
         itemDetailText(kItemDetailSections[i].cs, kItemDetailSections[i].en), sideContent);
     row->setObjectName(QStringLiteral("section_%1").arg(i));
     row->setCheckable(true);
-    row->setFlat(true);
-    row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 10px 16px; } "
-                                      "QPushButton:checked { background: %1; color: %2; }")
-                           .arg(colors.primaryContainer.name(), colors.onPrimaryContainer.name()));
+    setButtonKind(row, ButtonKind::navigation);
     connect(row, &QPushButton::clicked, this, [this, i] { _selectSection(i); });
     _sectionRows << row;
     _sideColumn->addWidget(row);
@@ -690,11 +687,9 @@ void EquipmentItemDetailScreen::_rebuildCard() {
       }
       auto* link = new QPushButton(step.name, parent);
       link->setObjectName(QStringLiteral("locationStep"));
-      link->setFlat(true);
+      // A step of the path is a chip that opens the place.
+      setButtonKind(link, ButtonKind::chip);
       link->setCursor(Qt::PointingHandCursor);
-      link->setStyleSheet(QStringLiteral("QPushButton { color: %1; text-decoration: underline; "
-                                         "border: none; padding: 0; }")
-                              .arg(colors.primary.name()));
       QPointer<EquipmentItemDetailScreen> self(this);
       const bool last = step.id == own;
       connect(link, &QPushButton::clicked, this, [self, step, last] {
@@ -894,6 +889,7 @@ QWidget* EquipmentItemDetailScreen::_buildFilterPanel(int which) {
     const QString value = QString::fromLatin1(filter[0]);
     chip->setObjectName(QStringLiteral("filter_") + value);
     chip->setCheckable(true);
+    setButtonKind(chip, ButtonKind::chip);
     // A chip cannot be deselected: a press, also on the chosen one, chooses its value.
     connect(chip, &QPushButton::clicked, this, [this, which, value] {
       if (which == 0) {

@@ -22,6 +22,7 @@
 #include "utils/spawn.h"
 #include "widgets/common/adaptive_breakpoints.h"
 #include "widgets/common/back_button.h"
+#include "widgets/common/button_kind.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/progress_ring.h"
 #include "widgets/common/snack_bar.h"
@@ -221,6 +222,7 @@ QWidget* GamesListScreen::_card(const GameDefinition& entry, QWidget* parent) {
   const ColorScheme& colors = Theme::instance().colors();
   auto* card = new QPushButton(parent);
   card->setObjectName(QStringLiteral("gameCard_") + entry.id);
+  setButtonKind(card, ButtonKind::card);
   card->setAccessibleName(gameTitle(entry));
   card->setMinimumHeight(72);
   auto* row = new QHBoxLayout(card);
@@ -271,6 +273,7 @@ QWidget* GamesListScreen::_sectionPanel(QWidget* parent, int sessions) {
     row->setProperty("count", count);
     row->setCheckable(true);
     row->setChecked(_selected == section);
+    setButtonKind(row, ButtonKind::navigation);
     connect(row, &QPushButton::clicked, this, [this, section] { selectSection(section); });
     column->addWidget(row);
   };

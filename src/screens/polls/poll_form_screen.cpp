@@ -15,6 +15,7 @@
 #include "services/api/api_service.h"
 #include "utils/spawn.h"
 #include "widgets/common/back_button.h"
+#include "widgets/common/button_kind.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/progress_ring.h"
 #include "widgets/common/snack_bar.h"
@@ -98,8 +99,9 @@ PollFormScreen::PollFormScreen(Services services, std::optional<Poll> editing, Q
 
   _add = new QPushButton(form);
   _add->setObjectName(QStringLiteral("addOption"));
-  _add->setFlat(true);
-  _add->setIcon(makeMaterialIcon(QStringLiteral("add"), Theme::instance().colors().primary));
+  setButtonKind(_add, ButtonKind::text);
+  _add->setIcon(makeMaterialIcon(QStringLiteral("add"),
+                                 buttonContentColor(ButtonKind::text, Theme::instance().colors())));
   connect(_add, &QPushButton::clicked, this, [this] { addOption(); });
   column->addWidget(_add, 0, Qt::AlignLeft);
 

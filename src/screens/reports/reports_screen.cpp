@@ -28,6 +28,7 @@
 #include "services/reports/report_job_text.h"
 #include "utils/spawn.h"
 #include "widgets/common/back_button.h"
+#include "widgets/common/button_kind.h"
 #include "widgets/common/chip.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/progress_ring.h"
@@ -474,8 +475,9 @@ void ReportsScreen::_rebuildJobs() {
       } else {
         auto* button = new QPushButton(tile);
         button->setObjectName(QStringLiteral("download"));
-        button->setFlat(true);
-        button->setIcon(makeMaterialIcon(QStringLiteral("download"), colors.primary));
+        setButtonKind(button, ButtonKind::text);
+        button->setIcon(makeMaterialIcon(QStringLiteral("download"),
+                                         buttonContentColor(ButtonKind::text, colors)));
         button->setAccessibleName(reportsText("Stáhnout", "Download"));
         connect(button, &QPushButton::clicked, this, [this, job] {
           spawn(download(job), QStringLiteral("ReportsScreen.download"), ErrorKind::caught);

@@ -18,6 +18,7 @@
 #include "providers/arcade_score_provider.h"
 #include "utils/spawn.h"
 #include "widgets/common/adaptive_breakpoints.h"
+#include "widgets/common/button_kind.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/progress_ring.h"
 #include "widgets/common/theme.h"
@@ -179,6 +180,9 @@ ArcadeVariantSelector::ArcadeVariantSelector(QString icon, QColor color, QString
     button->setObjectName(QStringLiteral("arcadeVariant_") + choice.id);
     button->setAccessibleName(choice.label);
     button->setEnabled(!choice.disabled);
+    // The chosen variant is the checked one; the click itself chooses, in setSelectedId.
+    button->setCheckable(true);
+    setButtonKind(button, ButtonKind::outlined);
     if (choice.icon) {
       const ColorScheme& colors = Theme::instance().colors();
       button->setIcon(makeMaterialIcon(
@@ -215,20 +219,11 @@ void ArcadeVariantSelector::setSelectedId(const QString& id) {
 }
 
 void ArcadeVariantSelector::_restyle() {
-  const ColorScheme& colors = Theme::instance().colors();
   for (int i = 0; i < _buttons.size(); ++i) {
     const ArcadeVariantChoice& choice = _choices[i];
     const bool selected = !choice.disabled && choice.id == _selectedId;
     _buttons[i]->setProperty("selected", selected);
-    _buttons[i]->setStyleSheet(
-        selected
-            ? QStringLiteral(
-                  "QPushButton { background: %1; border: 2px solid %2; font-weight: bold; }")
-                  .arg(Theme::css(colors.primaryContainer), Theme::css(colors.primary))
-            : QStringLiteral(
-                  "QPushButton { background: transparent; border: 1px solid %1; color: %2; }")
-                  .arg(Theme::css(colors.outline),
-                       Theme::css(choice.disabled ? colors.onSurfaceVariant : colors.onSurface)));
+    _buttons[i]->setChecked(selected);
   }
 }
 
@@ -358,6 +353,7 @@ ArcadeLeaderboardVariantSwitcher::ArcadeLeaderboardVariantSwitcher(
     segment->setObjectName(QStringLiteral("arcadeSegment_") + choice.id);
     segment->setCheckable(true);
     segment->setAutoExclusive(true);
+    setButtonKind(segment, ButtonKind::segment);
     segment->setChecked(choice.id == selectedId);
     const QString id = choice.id;
     connect(segment, &QPushButton::clicked, this, [holder, game, id, onChanged] {
@@ -808,16 +804,13 @@ void ArcadeGameScaffold::_updatePanel() {
   _panelTabs->setObjectName(QStringLiteral("arcadePanelTabs"));
   auto* tabs = new QHBoxLayout(_panelTabs);
   const QStringList labels = panelTabLabels();
-  const ColorScheme& colors = Theme::instance().colors();
   for (int i = 0; i < labels.size(); ++i) {
     auto* tab = new QPushButton(labels[i], _panelTabs);
     tab->setObjectName(QStringLiteral("arcadePanelTab_%1").arg(i));
     tab->setMinimumHeight(40);
-    const bool selected = i == _index;
-    tab->setStyleSheet(selected
-                           ? QStringLiteral("QPushButton { background: %1; font-weight: bold; }")
-                                 .arg(Theme::css(colors.primaryContainer))
-                           : QStringLiteral("QPushButton { background: transparent; }"));
+    tab->setCheckable(true);
+    tab->setChecked(i == _index);
+    setButtonKind(tab, ButtonKind::segment);
     connect(tab, &QPushButton::clicked, this, [this, i] { setCurrentIndex(i); });
     tabs->addWidget(tab, 1);
   }

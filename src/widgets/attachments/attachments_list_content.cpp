@@ -17,6 +17,7 @@
 #include "utils/spawn.h"
 #include "widgets/attachments/audio_comment_player.h"
 #include "widgets/common/adaptive_breakpoints.h"
+#include "widgets/common/button_kind.h"
 #include "widgets/common/chip.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/pull_to_refresh.h"
@@ -396,8 +397,7 @@ AttachmentsListContent::AttachmentsListContent(AttachmentCardActions actions, QW
   for (AttachmentTypeFilter filter : kAttachmentTypeFilters) {
     auto* tile = new QPushButton;
     tile->setCheckable(true);
-    tile->setFlat(true);
-    tile->setStyleSheet(QStringLiteral("text-align: left; padding: 8px;"));
+    setButtonKind(tile, ButtonKind::navigation);
     connect(tile, &QPushButton::clicked, this, [this, filter] { selectFilter(filter); });
     panelLayout->addWidget(tile);
     _panelTiles << tile;

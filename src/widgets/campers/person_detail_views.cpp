@@ -11,6 +11,7 @@
 #include "config/api_config.h"
 #include "l10n/app_localizations.h"
 #include "utils/number_formatter.h"
+#include "widgets/common/button_kind.h"
 #include "widgets/common/chip.h"
 #include "widgets/common/formatted_points.h"
 #include "widgets/common/icons.h"
@@ -143,9 +144,10 @@ PersonProfileCard::PersonProfileCard(const Camper& camper, std::optional<QString
     button->setObjectName(QStringLiteral("contactRow"));
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setAutoRaise(true);
+    // A contact opens like a link: the text kind, in primary.
+    setButtonKind(button, ButtonKind::text);
     button->setIcon(makeMaterialIcon(icon, colors.onSurfaceVariant));
     button->setText(label + QStringLiteral(": ") + value);
-    button->setStyleSheet(QStringLiteral("color: #2196F3;"));
     button->setProperty("url", url);
     const auto onLink = callbacks.onLink;
     connect(button, &QToolButton::clicked, this, [onLink, url] {

@@ -20,6 +20,7 @@
 #include "utils/number_formatter.h"
 #include "widgets/common/adaptive_breakpoints.h"
 #include "widgets/common/adaptive_page.h"
+#include "widgets/common/button_kind.h"
 #include "widgets/common/chip.h"
 #include "widgets/common/theme.h"
 #include "widgets/diary/event_avatar.h"
@@ -317,7 +318,7 @@ void PersonsListContent::_rebuildFilters() {
     tile->setObjectName(QStringLiteral("personsFilterTile"));
     tile->setCheckable(true);
     tile->setChecked(id == chosen);
-    tile->setFlat(id != chosen);
+    setButtonKind(tile, ButtonKind::navigation);
     // The name first, cut with an ellipsis, then the count in bold.
     auto* tileRow = new QHBoxLayout(tile);
     tileRow->setContentsMargins(12, 0, 12, 0);

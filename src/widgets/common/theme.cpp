@@ -67,6 +67,258 @@ QString cssColor(const QColor& color) {
       .arg(color.alpha());
 }
 
+// ---- the button kinds (the contract is in button_kind.h) ----
+
+// The colours of one look of a button; an invalid border leaves the kind's own border colours.
+struct ThemeButtonPaint {
+  QColor background, text, border;
+};
+
+struct ThemeButtonLook {
+  QString selector;  // the kind's selector, e.g. QPushButton[variant="outlined"]
+  QString geometry;  // border width, radius, padding, alignment: the rest look's shape
+  ThemeButtonPaint rest, checked;
+  ThemeButtonPaint off;       // a checkable button while unchecked
+  QColor focusBorder;         // the border while the button has the keyboard focus
+  QString focusGeometry;      // what else changes with the focus (a thicker border)
+  QColor disabledBackground;  // transparent kinds stay transparent
+};
+
+// A Material state layer: `overlay` over `base` at `opacity` (over nothing: the overlay alone).
+QColor themeStateLayer(const QColor& base, const QColor& overlay, double opacity) {
+  if (base.alpha() == 0) return Theme::withOpacity(overlay, opacity);
+  return Theme::blend(base, overlay, opacity);
+}
+
+QString themeButtonPaintCss(const ThemeButtonPaint& paint) {
+  QString css = QStringLiteral("background: %1; color: %2;")
+                    .arg(cssColor(paint.background), cssColor(paint.text));
+  if (paint.border.isValid())
+    css += QStringLiteral(" border-color: %1;").arg(cssColor(paint.border));
+  return css;
+}
+
+// Every state of a kind, each rule as specific as the default kind's rule for the same states plus
+// the kind's own selector, so that a kind's look never leaks into another kind's button: rest,
+// hover, pressed; checked and its hover and press; a checkable button while unchecked and its
+// hover and press; focus; disabled.
+QString themeButtonRules(const ThemeButtonLook& look, const ColorScheme& c) {
+  const QString& p = look.selector;
+  // The sheet has no pseudo-state for "checkable" on buttons; the property is matched at polish.
+  const QString off = p + QStringLiteral("[checkable=\"true\"]:!checked");
+  QString rules;
+  const auto rule = [&rules](const QString& selectors, const QString& body) {
+    rules += selectors + QStringLiteral(" { ") + body + QStringLiteral(" }\n");
+  };
+  const auto layers = [&](const QString& prefix, const ThemeButtonPaint& paint) {
+    rule(prefix + QStringLiteral(":hover"),
+         QStringLiteral("background: %1;")
+             .arg(cssColor(themeStateLayer(paint.background, paint.text, 0.08))));
+    rule(prefix + QStringLiteral(":pressed"),
+         QStringLiteral("background: %1;")
+             .arg(cssColor(themeStateLayer(paint.background, paint.text, 0.12))));
+  };
+  rule(p, look.geometry + u' ' + themeButtonPaintCss(look.rest));
+  layers(p, look.rest);
+  rule(p + QStringLiteral(":checked"), themeButtonPaintCss(look.checked));
+  layers(p + QStringLiteral(":checked"), look.checked);
+  rule(off, themeButtonPaintCss(look.off));
+  layers(off, look.off);
+  rule(p + QStringLiteral(":focus, ") + off + QStringLiteral(":focus"),
+       QStringLiteral("border-color: %1; %2").arg(cssColor(look.focusBorder), look.focusGeometry));
+  const QString disabledText = cssColor(Theme::withOpacity(c.onSurface, 0.38));
+  const QString disabledLine = cssColor(Theme::withOpacity(c.onSurface, 0.12));
+  rule(p + QStringLiteral(":disabled, ") + off + QStringLiteral(":disabled"),
+       QStringLiteral("background: %1; color: %2;%3")
+           .arg(cssColor(look.disabledBackground), disabledText,
+                look.rest.border.isValid() && look.rest.border.alpha() > 0
+                    ? QStringLiteral(" border-color: %1;").arg(disabledLine)
+                    : QString()));
+  // Checked but disabled still shows which one was chosen.
+  rule(p + QStringLiteral(":checked:disabled"),
+       QStringLiteral("background: %1;").arg(disabledLine));
+  return rules;
+}
+
+QString themeButtonKinds(const ColorScheme& c) {
+  const QColor none(Qt::transparent);
+  const QColor keep;  // no border colour of its own
+  const QString shadowLine = cssColor(Theme::withOpacity(c.shadow, c.dark ? 0.6 : 0.18));
+  const QColor disabledFill = Theme::withOpacity(c.onSurface, 0.12);
+  const ThemeButtonPaint selected{c.secondaryContainer, c.onSecondaryContainer, none};
+  const ThemeButtonPaint selectedOutlined{c.secondaryContainer, c.onSecondaryContainer, c.outline};
+  const ThemeButtonPaint toggleOff{c.surfaceContainerHighest, c.primary, none};
+  // secondaryContainer and surfaceContainerHighest are nearly alike in the light scheme: an
+  // unchecked tonal toggle lies flat on its surface instead.
+  const ThemeButtonPaint tonalOff{none, c.onSurfaceVariant, none};
+  const ThemeButtonPaint textRest{none, c.primary, none};
+  const QString textGeometry = QStringLiteral(
+      "border: 2px solid transparent; border-radius: 20px; padding: 8px 12px; min-height: 20px;");
+  const QString outlinedGeometry = QStringLiteral("border: 1px solid; padding: 9px 23px;");
+
+  const ThemeButtonLook looks[] = {
+      // filled: the default of every QPushButton
+      {QStringLiteral("QPushButton"),
+       QStringLiteral("border: 2px solid transparent; border-radius: 20px; padding: 8px 22px; "
+                      "min-height: 20px; font-weight: 600;"),
+       {c.primary, c.onPrimary, none},
+       {c.primary, c.onPrimary, none},
+       toggleOff,
+       c.onPrimaryContainer,
+       {},
+       disabledFill},
+      // a flat push button is a text button
+      {QStringLiteral("QPushButton:flat"),
+       textGeometry,
+       textRest,
+       selected,
+       textRest,
+       c.primary,
+       {},
+       none},
+      {QStringLiteral("QPushButton[variant=\"tonal\"]"),
+       QStringLiteral("border: 2px solid transparent;"),
+       {c.secondaryContainer, c.onSecondaryContainer, none},
+       selected,
+       tonalOff,
+       c.primary,
+       {},
+       disabledFill},
+      {QStringLiteral("QPushButton[variant=\"outlined\"]"),
+       outlinedGeometry,
+       {none, c.primary, c.outline},
+       selectedOutlined,
+       {none, c.primary, c.outline},
+       c.primary,
+       QStringLiteral("border-width: 2px; padding: 8px 22px;"),
+       none},
+      {QStringLiteral("QPushButton[variant=\"segment\"]"),
+       QStringLiteral("border: 1px solid; padding: 9px 13px;"),
+       {none, c.onSurface, c.outline},
+       selectedOutlined,
+       {none, c.onSurface, c.outline},
+       c.primary,
+       QStringLiteral("border-width: 2px; padding: 8px 12px;"),
+       none},
+      {QStringLiteral("QPushButton[variant=\"text\"]"),
+       textGeometry,
+       textRest,
+       selected,
+       textRest,
+       c.primary,
+       {},
+       none},
+      {QStringLiteral("QPushButton[variant=\"danger\"]"),
+       QStringLiteral("border: 2px solid transparent;"),
+       {c.error, c.onError, none},
+       {c.error, c.onError, none},
+       {c.errorContainer, c.onErrorContainer, none},
+       c.onErrorContainer,
+       {},
+       disabledFill},
+      {QStringLiteral("QPushButton[variant=\"elevated\"]"),
+       QStringLiteral("border: 2px solid transparent; border-bottom: 1px solid %1;")
+           .arg(shadowLine),
+       {c.surfaceContainerLow, c.primary, keep},
+       {c.secondaryContainer, c.onSecondaryContainer, keep},
+       {c.surfaceContainerLow, c.primary, keep},
+       c.primary,
+       {},
+       disabledFill},
+      {QStringLiteral("QPushButton[variant=\"fab\"]"),
+       QStringLiteral("border: 2px solid transparent; border-bottom: 1px solid %1; "
+                      "border-radius: 16px; padding: 16px 20px; min-height: 24px;")
+           .arg(shadowLine),
+       {c.primaryContainer, c.onPrimaryContainer, keep},
+       {c.primary, c.onPrimary, keep},
+       {c.primaryContainer, c.onPrimaryContainer, keep},
+       c.primary,
+       {},
+       disabledFill},
+      {QStringLiteral("QPushButton[variant=\"chip\"]"),
+       QStringLiteral("border: 1px solid; border-radius: 8px; padding: 5px 15px; min-height: 20px; "
+                      "font-weight: 500;"),
+       {none, c.onSurfaceVariant, c.outline},
+       {c.secondaryContainer, c.onSecondaryContainer, c.secondaryContainer},
+       {none, c.onSurfaceVariant, c.outline},
+       c.primary,
+       QStringLiteral("border-width: 2px; padding: 4px 14px;"),
+       none},
+      // A card holds its own labels and layout: no padding of the button's, and no minimum height
+      // (-1 leaves the card's own minimum and its layout's alone; any length would replace them).
+      {QStringLiteral("QPushButton[variant=\"card\"]"),
+       QStringLiteral("border: 2px solid transparent; border-radius: 12px; padding: 0px; "
+                      "min-height: -1px; font-weight: 400; text-align: left;"),
+       {c.surfaceContainerLow, c.onSurface, none},
+       selected,
+       {c.surfaceContainerLow, c.onSurface, none},
+       c.primary,
+       {},
+       Theme::withOpacity(c.onSurface, 0.04)},
+      {QStringLiteral("QPushButton[variant=\"navigation\"]"),
+       QStringLiteral("border: 2px solid transparent; border-radius: 20px; padding: 9px 16px; "
+                      "min-height: -1px; font-weight: 500; text-align: left;"),
+       {none, c.onSurfaceVariant, none},
+       selected,
+       {none, c.onSurfaceVariant, none},
+       c.primary,
+       {},
+       none},
+
+      // icon buttons: the default of every QToolButton
+      {QStringLiteral("QToolButton"),
+       QStringLiteral("border: 2px solid transparent; border-radius: 20px; padding: 6px;"),
+       {none, c.onSurfaceVariant, none},
+       selected,
+       {none, c.onSurfaceVariant, none},
+       c.primary,
+       {},
+       none},
+      {QStringLiteral("QToolButton[variant=\"tonal\"]"),
+       QStringLiteral("border-radius: 20px;"),
+       {c.secondaryContainer, c.onSecondaryContainer, none},
+       selected,
+       tonalOff,
+       c.primary,
+       {},
+       disabledFill},
+      {QStringLiteral("QToolButton[variant=\"filled\"]"),
+       QStringLiteral("border-radius: 20px;"),
+       {c.primary, c.onPrimary, none},
+       {c.primary, c.onPrimary, none},
+       toggleOff,
+       c.onPrimaryContainer,
+       {},
+       disabledFill},
+      {QStringLiteral("QToolButton[variant=\"outlined\"]"),
+       QStringLiteral("border: 1px solid; border-radius: 20px; padding: 7px;"),
+       {none, c.onSurfaceVariant, c.outline},
+       selectedOutlined,
+       {none, c.onSurfaceVariant, c.outline},
+       c.primary,
+       QStringLiteral("border-width: 2px; padding: 6px;"),
+       none},
+      {QStringLiteral("QToolButton[variant=\"text\"]"),
+       QStringLiteral("padding: 6px 10px;"),
+       textRest,
+       selected,
+       textRest,
+       c.primary,
+       {},
+       none},
+      {QStringLiteral("QToolButton[variant=\"fab\"]"),
+       QStringLiteral("border-bottom: 1px solid %1; border-radius: 16px;").arg(shadowLine),
+       {c.primaryContainer, c.onPrimaryContainer, keep},
+       {c.primary, c.onPrimary, keep},
+       {c.primaryContainer, c.onPrimaryContainer, keep},
+       c.primary,
+       {},
+       disabledFill},
+  };
+  QString rules;
+  for (const ThemeButtonLook& look : looks) rules += themeButtonRules(look, c);
+  return rules;
+}
 }  // namespace
 
 QString Theme::css(const QColor& color) { return cssColor(color); }
@@ -302,13 +554,7 @@ void Theme::apply() {
 }
 
 QString Theme::styleSheet(const ColorScheme& c) {
-  const QString hoverOnPrimary = cssColor(blend(c.primary, c.onPrimary, 0.08));
-  const QString pressedOnPrimary = cssColor(blend(c.primary, c.onPrimary, 0.12));
   const QString state8 = cssColor(withOpacity(c.onSurface, 0.08));
-  const QString state12 = cssColor(withOpacity(c.onSurface, 0.12));
-  const QString primary8 = cssColor(withOpacity(c.primary, 0.08));
-  const QString primary12 = cssColor(withOpacity(c.primary, 0.12));
-  const QString disabledBg = cssColor(withOpacity(c.onSurface, 0.12));
   const QString disabledFg = cssColor(withOpacity(c.onSurface, 0.38));
 
   QString sheet = QStringLiteral(R"(
@@ -316,46 +562,7 @@ QMainWindow, QDialog, QStackedWidget#pageStack { background: %surface; }
 QToolTip { background: %inverseSurface; color: %onInverseSurface; border: none; padding: 4px 8px;
   border-radius: 4px; }
 
-QPushButton { background: %primary; color: %onPrimary; border: 2px solid transparent; border-radius: 20px;
-  padding: 8px 22px; min-height: 20px; font-weight: 600; }
-QPushButton:hover { background: %hoverOnPrimary; }
-QPushButton:pressed { background: %pressedOnPrimary; }
-QPushButton:focus { border-color: %onPrimaryContainer; }
-QPushButton:disabled { background: %disabledBg; color: %disabledFg; }
-QPushButton[variant="tonal"] { background: %secondaryContainer; color: %onSecondaryContainer; }
-QPushButton[variant="tonal"]:hover { background: %tonalHover; }
-QPushButton[variant="outlined"] { background: transparent; color: %primary; border: 1px solid %outline;
-  padding: 9px 23px; }
-QPushButton[variant="outlined"]:hover { background: %primary8; }
-QPushButton[variant="outlined"]:focus { border: 2px solid %primary; padding: 8px 22px; }
-QPushButton[variant="text"] { background: transparent; color: %primary; padding: 8px 10px; }
-QPushButton[variant="text"]:hover { background: %primary8; }
-QPushButton[variant="text"]:pressed { background: %primary12; }
-QPushButton[variant="text"]:focus { border-color: %primary; }
-QPushButton[variant="danger"] { background: %error; color: %onError; }
-QPushButton[variant="text"]:disabled, QPushButton[variant="outlined"]:disabled { background: transparent;
-  color: %disabledFg; }
-QPushButton[variant="elevated"] { background: %surfaceContainerLow; color: %primary;
-  border-bottom: 1px solid %shadowLine; }
-QPushButton[variant="elevated"]:hover { background: %primary8; }
-QPushButton[variant="fab"] { background: %primaryContainer; color: %onPrimaryContainer; border-radius: 16px;
-  padding: 16px 20px; min-height: 24px; border-bottom: 1px solid %shadowLine; }
-QPushButton[variant="fab"]:hover { background: %fabHover; }
-QPushButton[variant="fab"]:focus { border: 2px solid %primary; }
-
-QToolButton { background: transparent; color: %onSurfaceVariant; border: 2px solid transparent;
-  border-radius: 20px; padding: 6px; }
-QToolButton:hover { background: %state8; }
-QToolButton:pressed { background: %state12; }
-QToolButton:focus { border-color: %primary; }
-QToolButton:disabled { color: %disabledFg; }
-QToolButton[variant="tonal"] { background: %secondaryContainer; color: %onSecondaryContainer;
-  border-radius: 24px; }
-QToolButton[variant="tonal"]:hover { background: %tonalHover; }
-QToolButton[variant="tonal"]:disabled { background: %disabledBg; }
-QToolButton[variant="filled"] { background: %primary; color: %onPrimary; border-radius: 24px; }
-QToolButton[variant="filled"]:hover { background: %hoverOnPrimary; }
-
+%buttonKinds
 QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QDateTimeEdit, QComboBox {
   background: %surfaceContainerHighest; color: %onSurface; border: none;
   border-bottom: 1px solid %onSurfaceVariant; border-top-left-radius: 4px; border-top-right-radius: 4px;
@@ -433,18 +640,10 @@ QFrame[role="inputChip"] { background: transparent; border: 1px solid %outlineVa
 QFrame[role="outlinedCard"] { background: %surface; border: 1px solid %outlineVariant; border-radius: 12px; }
 )");
   const std::pair<const char*, QString> roles[] = {
-      {"%onPrimaryContainer", cssColor(c.onPrimaryContainer)},
-      {"%primaryContainer", cssColor(c.primaryContainer)},
-      {"%fabHover", cssColor(blend(c.primaryContainer, c.onPrimaryContainer, 0.08))},
       {"%onPrimary", cssColor(c.onPrimary)},
-      {"%primary12", primary12},
-      {"%primary8", primary8},
       {"%primary", cssColor(c.primary)},
-      {"%hoverOnPrimary", hoverOnPrimary},
-      {"%pressedOnPrimary", pressedOnPrimary},
       {"%onSecondaryContainer", cssColor(c.onSecondaryContainer)},
       {"%secondaryContainer", cssColor(c.secondaryContainer)},
-      {"%tonalHover", cssColor(blend(c.secondaryContainer, c.onSecondaryContainer, 0.08))},
       {"%onInverseSurface", cssColor(c.onInverseSurface)},
       {"%inverseSurface", cssColor(c.inverseSurface)},
       {"%surfaceContainerHighest", cssColor(c.surfaceContainerHighest)},
@@ -455,12 +654,9 @@ QFrame[role="outlinedCard"] { background: %surface; border: 1px solid %outlineVa
       {"%surface", cssColor(c.surface)},
       {"%outlineVariant", cssColor(c.outlineVariant)},
       {"%outline", cssColor(c.outline)},
-      {"%onError", cssColor(c.onError)},
       {"%error", cssColor(c.error)},
-      {"%state12", state12},
       {"%state8", state8},
       {"%disabledBgLight", cssColor(withOpacity(c.onSurface, 0.04))},
-      {"%disabledBg", disabledBg},
       {"%disabledFg", disabledFg},
       {"%scrollHandleHover", cssColor(withOpacity(c.onSurface, 0.45))},
       {"%scrollHandle", cssColor(withOpacity(c.onSurface, 0.28))},
@@ -469,5 +665,6 @@ QFrame[role="outlinedCard"] { background: %surface; border: 1px solid %outlineVa
       {"%shadowLine", cssColor(withOpacity(c.shadow, c.dark ? 0.6 : 0.18))},
   };
   for (const auto& [key, value] : roles) sheet.replace(QLatin1String(key), value);
+  sheet.replace(QLatin1String("%buttonKinds"), themeButtonKinds(c));
   return sheet;
 }

@@ -100,7 +100,15 @@ class Theme : public QObject {
   void setSystemPrefersDark(bool dark);
   void clearSystemPreference();
 
-  // The application style sheet of a scheme.
+  // The application style sheet of a scheme. Buttons are drawn by kind, one rule set per kind
+  // (button_kind.h lists them and sets them): filled (every QPushButton unless it names another),
+  // tonal, outlined, segment, text (also every flat QPushButton), danger, elevated, fab, chip,
+  // card, navigation; and the icon button (every QToolButton) with its tonal, filled and outlined
+  // forms. Each kind has a rest, hover, pressed, focus and disabled look, and a checkable button of
+  // any kind looks different checked and unchecked (a chosen choice: secondaryContainer with
+  // onSecondaryContainer). The kind's text contrasts with its fill in both schemes; a view sets the
+  // kind (`setButtonKind`, or the `variant` property before the button is shown) and never colours
+  // a button itself.
   static QString styleSheet(const ColorScheme& colors);
 
  signals:

@@ -12,6 +12,7 @@
 #include "l10n/app_localizations.h"
 #include "models/diary/summary.h"
 #include "widgets/common/adaptive_breakpoints.h"
+#include "widgets/common/button_kind.h"
 #include "widgets/common/dialogs.h"
 #include "widgets/common/formatted_points.h"
 #include "widgets/common/icons.h"
@@ -212,7 +213,7 @@ DashboardAppBarActions::DashboardAppBarActions(Actions actions, QWidget* parent)
   row->setSpacing(0);
   _pending = new QPushButton(this);
   _pending->setObjectName(QStringLiteral("pendingChangesButton"));
-  _pending->setFlat(true);
+  setButtonKind(_pending, ButtonKind::text);
   _pending->setCursor(Qt::PointingHandCursor);
   connect(_pending, &QPushButton::clicked, this, [a = actions.openPending] {
     if (a) a();
@@ -266,9 +267,8 @@ void DashboardAppBarActions::setState(int pendingCount, qint64 unreadCount, bool
   const ColorScheme& colors = Theme::instance().colors();
   const QColor color = pendingCount >= 1 ? colors.orange700 : colors.onSurface;
   _pending->setIcon(makeMaterialIcon(QStringLiteral("cloud_upload"), color, 20));
+  // The icon's colour tells that changes wait; the count is the text button's own, which reads.
   _pending->setText(QString::number(pendingCount));
-  _pending->setStyleSheet(
-      QStringLiteral("QPushButton { color: %1; font-weight: bold; }").arg(Theme::css(color)));
   _badge->setText(unreadCount > 99 ? QStringLiteral("99+") : QString::number(unreadCount));
   // Sized only when shown: measuring the badge polishes its own style sheet and loads its small
   // font, which the dashboard's first frame (with nothing unread) does not need.

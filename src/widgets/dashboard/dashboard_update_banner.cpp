@@ -14,6 +14,7 @@
 #include "providers/update_provider.h"
 #include "utils/spawn.h"
 #include "widgets/common/bottom_sheet.h"
+#include "widgets/common/button_kind.h"
 #include "widgets/common/icons.h"
 
 namespace {
@@ -28,7 +29,7 @@ DashboardUpdateBanner::UrlOpener& opener() {
 // One entry of the options sheet: a title over a smaller subtitle.
 QPushButton* sheetEntry(const QString& title, const QString& subtitle, QWidget* parent) {
   auto* entry = new QPushButton(parent);
-  entry->setFlat(true);
+  setButtonKind(entry, ButtonKind::navigation);
   entry->setAccessibleName(title);
   entry->setAccessibleDescription(subtitle);
   auto* column = new QVBoxLayout(entry);

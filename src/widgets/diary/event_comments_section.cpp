@@ -15,6 +15,7 @@
 #include "utils/date_formatter.h"
 #include "widgets/attachments/audio_comment_player.h"
 #include "widgets/attachments/sound_library_button.h"
+#include "widgets/common/button_kind.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/progress_ring.h"
 #include "widgets/common/theme.h"
@@ -162,10 +163,13 @@ EventCommentsSection::EventCommentsSection(EventCommentsSectionArgs args, QWidge
     _send->setToolTip(QStringLiteral("Odeslat komentář"));
     _send->setAccessibleName(QStringLiteral("Odeslat komentář"));
     _send->setEnabled(!_args.isSubmitting);
+    // An icon beside the field: a text button, its icon in the kind's own colour.
+    setButtonKind(_send, ButtonKind::text);
     if (_args.isSubmitting) {
       new ProgressRing(18, _send);
     } else {
-      _send->setIcon(makeMaterialIcon(QStringLiteral("send"), colors.primary));
+      _send->setIcon(
+          makeMaterialIcon(QStringLiteral("send"), buttonContentColor(ButtonKind::text, colors)));
     }
     connect(_send, &QPushButton::clicked, this, [this] {
       if (_args.onSubmitComment) _args.onSubmitComment();

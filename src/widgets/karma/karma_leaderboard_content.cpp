@@ -13,6 +13,7 @@
 #include "l10n/app_localizations.h"
 #include "utils/karma_format.h"
 #include "widgets/common/adaptive_breakpoints.h"
+#include "widgets/common/button_kind.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/pull_to_refresh.h"
 #include "widgets/common/theme.h"
@@ -251,12 +252,23 @@ void KarmaLeaderboardContent::_rebuildSummary() {
     const KarmaLeaderboardEntry entry = entries.at(i);
     auto* tile = new QPushButton(_summary);
     tile->setObjectName(QStringLiteral("karmaTopEntry"));
-    tile->setFlat(true);
-    tile->setText(QStringLiteral("%1  %2  %3")
-                      .arg(i + 1)
-                      .arg(karmaEntryName(entry), karmaText(entry.fKarma)));
-    tile->setStyleSheet(QStringLiteral("text-align: left; color: %1; font-weight: bold;")
-                            .arg(Theme::css(karmaColor(entry.fKarma))));
+    setButtonKind(tile, ButtonKind::navigation);
+    tile->setMinimumHeight(40);
+    tile->setAccessibleName(QStringLiteral("%1  %2  %3")
+                                .arg(i + 1)
+                                .arg(karmaEntryName(entry), karmaText(entry.fKarma)));
+    // The rank and name read in the row's own colour; the karma keeps its colour of meaning.
+    auto* tileRow = new QHBoxLayout(tile);
+    tileRow->setContentsMargins(16, 0, 16, 0);
+    auto* name = new QLabel(QStringLiteral("%1  %2").arg(i + 1).arg(karmaEntryName(entry)), tile);
+    name->setTextFormat(Qt::PlainText);
+    name->setFont(bold);
+    auto* value = new QLabel(karmaText(entry.fKarma), tile);
+    value->setFont(bold);
+    value->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(karmaColor(entry.fKarma))));
+    for (QLabel* part : {name, value}) part->setAttribute(Qt::WA_TransparentForMouseEvents);
+    tileRow->addWidget(name, 1);
+    tileRow->addWidget(value);
     connect(tile, &QPushButton::clicked, this, [this, entry] {
       if (_onTap) _onTap(entry);
     });

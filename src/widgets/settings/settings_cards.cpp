@@ -17,6 +17,7 @@
 #include "l10n/app_localizations.h"
 #include "services/app_links_status_service.h"
 #include "utils/spawn.h"
+#include "widgets/common/button_kind.h"
 #include "widgets/common/dialogs.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/progress_ring.h"
@@ -35,14 +36,14 @@ QLabel* settingsGreyText(const QString& text, QWidget* parent) {
   return label;
 }
 
-QPushButton* settingsOutlinedButton(const QString& objectName, const QString& icon,
-                                    const QString& text, const QColor& color, QWidget* parent) {
+// A card's action: the theme's kind, its icon in the kind's label colour.
+QPushButton* settingsActionButton(const QString& objectName, const QString& icon,
+                                  const QString& text, ButtonKind kind, QWidget* parent) {
+  const QColor color = buttonContentColor(kind, Theme::instance().colors());
   auto* button = new QPushButton(makeMaterialIcon(icon, color, 20), text, parent);
   button->setObjectName(objectName);
   button->setCursor(Qt::PointingHandCursor);
-  button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %1; "
-                                       "border-radius: 18px; padding: 8px 16px; }")
-                            .arg(Theme::css(color)));
+  setButtonKind(button, kind);
   return button;
 }
 
@@ -125,22 +126,11 @@ SettingsThemeModeCard::SettingsThemeModeCard(ThemeMode mode,
       {ThemeMode::light, tr2("Světlý", "Light"), QStringLiteral("light_mode")},
       {ThemeMode::dark, tr2("Tmavý", "Dark"), QStringLiteral("dark_mode")}};
   for (const auto& [segmentMode, label, icon] : segments) {
-    auto* button = new QPushButton(label, this);
+    auto* button = new QPushButton(makeMaterialIcon(icon, Theme::instance().colors().onSurface, 18),
+                                   label, this);
     button->setCheckable(true);
     button->setChecked(segmentMode == mode);
-    // The theme has no checked look of its own for a button: the selected segment is the filled
-    // kind, the others the tonal one.
-    const QString iconName = icon;
-    const auto showChecked = [button, iconName](bool checked) {
-      const ColorScheme& colors = Theme::instance().colors();
-      button->setIcon(
-          makeMaterialIcon(iconName, checked ? colors.onPrimary : colors.onSecondaryContainer, 18));
-      button->setProperty("variant", checked ? QStringLiteral("filled") : QStringLiteral("tonal"));
-      button->style()->unpolish(button);
-      button->style()->polish(button);
-    };
-    showChecked(button->isChecked());
-    connect(button, &QPushButton::toggled, button, showChecked);
+    setButtonKind(button, ButtonKind::segment);
     group->addButton(button);
     const ThemeMode chosen = segmentMode;
     connect(button, &QPushButton::clicked, this, [onChanged, chosen, mode] {
@@ -293,9 +283,9 @@ SettingsDataMaintenanceCard::SettingsDataMaintenanceCard(std::function<void()> o
                        "Clearing local data forces a full resynchronization from the server."),
                    parent) {
   setObjectName(QStringLiteral("SettingsDataMaintenanceCard"));
-  auto* button = settingsOutlinedButton(QStringLiteral("clearLocalData"), QStringLiteral("delete"),
-                                        tr2("Vymazat lokální data", "Clear local data"),
-                                        Theme::instance().colors().red700, this);
+  auto* button = settingsActionButton(QStringLiteral("clearLocalData"), QStringLiteral("delete"),
+                                      tr2("Vymazat lokální data", "Clear local data"),
+                                      ButtonKind::danger, this);
   connect(button, &QPushButton::clicked, this, [onClear = std::move(onClear)] {
     if (onClear) onClear();
   });
@@ -309,9 +299,9 @@ SettingsServerCard::SettingsServerCard(const QString& serverUrl, std::function<v
   auto* url = settingsGreyText(serverUrl, this);
   url->setTextFormat(Qt::PlainText);
   body()->addWidget(url);
-  auto* button = settingsOutlinedButton(QStringLiteral("changeServer"), QStringLiteral("dns"),
-                                        tr2("Změnit server", "Change server"),
-                                        Theme::instance().colors().primary, this);
+  auto* button =
+      settingsActionButton(QStringLiteral("changeServer"), QStringLiteral("dns"),
+                           tr2("Změnit server", "Change server"), ButtonKind::outlined, this);
   connect(button, &QPushButton::clicked, this, [onChange = std::move(onChange)] {
     if (onChange) onChange();
   });
@@ -369,10 +359,9 @@ SettingsAppLinksCard::SettingsAppLinksCard(QWidget* parent)
           "If a link from an email doesn't open the app directly, check the verification status "
           "here and enable \"Open supported links\" in the app settings if needed."),
       this));
-  auto* open =
-      settingsOutlinedButton(QStringLiteral("openLinkSettings"), QStringLiteral("open_in_new"),
-                             tr2("Otevřít nastavení odkazů", "Open link settings"),
-                             Theme::instance().colors().primary, this);
+  auto* open = settingsActionButton(
+      QStringLiteral("openLinkSettings"), QStringLiteral("open_in_new"),
+      tr2("Otevřít nastavení odkazů", "Open link settings"), ButtonKind::outlined, this);
   // The desktop has no settings page of an application's links: the button leads nowhere.
   body()->addWidget(open);
   spawn(load(), QStringLiteral("SettingsAppLinksCard.load"), ErrorKind::caught);

@@ -14,6 +14,7 @@
 #include "providers/printer_settings_provider.h"
 #include "utils/error_utils.h"
 #include "utils/spawn.h"
+#include "widgets/common/button_kind.h"
 #include "widgets/common/dialogs.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/progress_ring.h"
@@ -127,7 +128,7 @@ SettingsPrinterCard::SettingsPrinterCard(const QString& title, PrinterSettingsPr
   _zebraSegment = new QPushButton(QStringLiteral("Zebra (ZPL)"));
   for (QPushButton* segment : {_datamaxSegment, _zebraSegment}) {
     segment->setCheckable(true);
-    segment->setProperty("variant", "segment");
+    setButtonKind(segment, ButtonKind::segment);
     segments->addWidget(segment, 1);
   }
   _typeGroup->addButton(_datamaxSegment, static_cast<int>(LabelPrinterType::datamax));
@@ -259,7 +260,7 @@ QCoro::Task<std::optional<BluetoothDevice>> SettingsPrinterCard::choosePrinter(
   QPointer<DialogOverlay> guard(dialog);
   for (int i = 0; i < devices.size(); ++i) {
     auto* entry = new QPushButton;
-    entry->setFlat(true);
+    setButtonKind(entry, ButtonKind::navigation);
     entry->setAccessibleName(devices[i].name + QStringLiteral(", ") + devices[i].address);
     entry->setObjectName(QStringLiteral("printerEntry"));
     auto* row = new QHBoxLayout(entry);

@@ -1,0 +1,202 @@
+// Every button kind of the application style, rendered unchecked and checked in both schemes, read
+// back from the pixels: the label contrasts with the fill under it (WCAG 4.5:1), a checkable button
+// shows whether it is checked, and a flat button is not a primary block. The renders are left in
+// widget_renders/ next to the test binary for a look by eye.
+
+#include <gtest/gtest.h>
+
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+#include <optional>
+
+#include "widget_test_support.h"
+#include "widgets/common/button_kind.h"
+#include "widgets/common/icons.h"
+#include "widgets/common/theme.h"
+
+namespace {
+
+double relativeLuminance(const QColor& color) {
+  const auto linear = [](double c) {
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) +
+         0.0722 * linear(color.blueF());
+}
+
+double contrastRatio(const QColor& a, const QColor& b) {
+  const double la = relativeLuminance(a), lb = relativeLuminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// What a button's rendering shows in its middle band, clear of rounded ends and borders: the fill
+// (the most frequent colour) and the label (the pixel that stands out from the fill the most).
+struct ButtonPixels {
+  QColor fill, label;
+};
+
+ButtonPixels readButton(const QImage& image) {
+  const int w = image.width(), h = image.height();
+  const int x0 = std::min(h / 2, w / 2 - int(0.3 * h)), x1 = w - 1 - x0;
+  const int y0 = h / 2 - int(0.3 * h), y1 = h / 2 + int(0.3 * h);
+  QHash<QRgb, int> counts;
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) ++counts[image.pixel(x, y)];
+  QRgb fill = 0;
+  int most = -1;
+  for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+    if (it.value() > most) most = it.value(), fill = it.key();
+  }
+  ButtonPixels pixels{QColor(fill), QColor(fill)};
+  double best = 1;
+  for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+    const double ratio = contrastRatio(QColor(it.key()), pixels.fill);
+    if (ratio > best) best = ratio, pixels.label = QColor(it.key());
+  }
+  return pixels;
+}
+
+struct KindCase {
+  const char* name;
+  bool tool = false;               // a QToolButton with an icon, else a QPushButton with text
+  std::optional<ButtonKind> kind;  // none: the widget's default look
+  bool flat = false;               // QPushButton::setFlat
+  bool card = false;               // a card holding labels of its own, as screens build them
+};
+
+const KindCase kKindCases[] = {
+    {"filled", false, std::nullopt},
+    {"filledNamed", false, ButtonKind::filled},
+    {"tonal", false, ButtonKind::tonal},
+    {"outlined", false, ButtonKind::outlined},
+    {"segment", false, ButtonKind::segment},
+    {"text", false, ButtonKind::text},
+    {"flat", false, std::nullopt, true},
+    {"danger", false, ButtonKind::danger},
+    {"elevated", false, ButtonKind::elevated},
+    {"fab", false, ButtonKind::fab},
+    {"chip", false, ButtonKind::chip},
+    {"navigation", false, ButtonKind::navigation},
+    {"card", false, ButtonKind::card, false, true},
+    {"icon", true, std::nullopt},
+    {"iconTonal", true, ButtonKind::tonal},
+    {"iconFilled", true, ButtonKind::filled},
+    {"iconOutlined", true, ButtonKind::outlined},
+};
+
+// A window in the surface colour holding the case's button, shown: checkable and `checked` unless
+// that is empty. The button has no focus and no pointer over it, so its rest (or checked) look
+// shows.
+struct KindWindow {
+  std::unique_ptr<QWidget> window;
+  QAbstractButton* button = nullptr;
+};
+
+KindWindow showKind(const KindCase& kindCase, std::optional<bool> checked) {
+  KindWindow shown;
+  shown.window = std::make_unique<QWidget>();
+  shown.window->setObjectName(QStringLiteral("buttonKindWindow"));
+  shown.window->setAttribute(Qt::WA_StyledBackground);
+  shown.window->setStyleSheet(QStringLiteral("#buttonKindWindow { background: %1; }")
+                                  .arg(Theme::css(Theme::instance().colors().surface)));
+  auto* column = new QVBoxLayout(shown.window.get());
+  const ColorScheme& colors = Theme::instance().colors();
+  const ButtonKind kind =
+      kindCase.kind.value_or(kindCase.tool ? ButtonKind::icon : ButtonKind::filled);
+  if (kindCase.tool) {
+    auto* tool = new QToolButton;
+    tool->setIcon(makeMaterialIcon(u"favorite", buttonContentColor(kind, colors, checked)));
+    tool->setIconSize(QSize(24, 24));
+    tool->setAccessibleName(QStringLiteral("Oblíbené"));
+    shown.button = tool;
+  } else {
+    auto* push = new QPushButton(kindCase.card ? QString() : QStringLiteral("Uložit změny"));
+    push->setFlat(kindCase.flat);
+    if (kindCase.card) {
+      push->setMinimumHeight(72);
+      auto* row = new QHBoxLayout(push);
+      row->setContentsMargins(16, 12, 16, 12);
+      auto* title = new QLabel(QStringLiteral("Pexeso"));
+      title->setFont(Theme::font(TextStyle::TitleMedium));
+      row->addWidget(title, 1);
+    }
+    shown.button = push;
+  }
+  if (kindCase.kind) setButtonKind(shown.button, *kindCase.kind);
+  shown.button->setCheckable(checked.has_value());
+  shown.button->setChecked(checked.value_or(false));
+  shown.button->setFocusPolicy(Qt::NoFocus);
+  column->addWidget(shown.button, 0, kindCase.card ? Qt::Alignment() : Qt::AlignLeft);
+  column->addStretch(1);
+  shown.window->resize(320, 140);
+  shown.window->show();
+  QTest::mouseMove(shown.window.get(), QPoint(318, 138));
+  QApplication::processEvents();
+  return shown;
+}
+
+QImage grabButton(const KindWindow& shown) {
+  const QImage all = shown.window->grab().toImage();
+  const QRect at(shown.button->mapTo(shown.window.get(), QPoint(0, 0)), shown.button->size());
+  return all.copy(QRect(at.topLeft() * all.devicePixelRatio(), at.size() * all.devicePixelRatio()));
+}
+
+class ButtonKinds : public ::testing::Test {
+ protected:
+  void TearDown() override { Theme::instance().setMode(ThemeMode::light); }
+};
+
+TEST_F(ButtonKinds, LabelsReadAndCheckedStatesShowInBothSchemes) {
+  const QString dir = widget_test::renderDir();
+  for (ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+    Theme::instance().setMode(mode);
+    const ColorScheme& colors = Theme::instance().colors();
+    for (const KindCase& kindCase : kKindCases) {
+      const QString name = QStringLiteral("button_%1_%2")
+                               .arg(QString::fromLatin1(kindCase.name),
+                                    colors.dark ? QStringLiteral("dark") : QStringLiteral("light"));
+      SCOPED_TRACE(name.toStdString());
+      ButtonPixels looks[2];
+      for (bool checked : {false, true}) {
+        const KindWindow shown = showKind(kindCase, checked);
+        const QImage image = grabButton(shown);
+        image.save(
+            QStringLiteral("%1/%2_%3.png")
+                .arg(dir, name, checked ? QStringLiteral("checked") : QStringLiteral("unchecked")));
+        looks[checked] = readButton(image);
+        EXPECT_GE(contrastRatio(looks[checked].label, looks[checked].fill), 4.5)
+            << (checked ? "checked" : "unchecked") << ": label "
+            << looks[checked].label.name().toStdString() << " on "
+            << looks[checked].fill.name().toStdString();
+      }
+      // Checked and unchecked fills are told apart at a glance, not by a shade.
+      EXPECT_GE(contrastRatio(looks[0].fill, looks[1].fill), 1.15)
+          << looks[0].fill.name().toStdString() << " / " << looks[1].fill.name().toStdString();
+      if (kindCase.flat) {
+        EXPECT_EQ(looks[0].fill.rgb(), colors.surface.rgb()) << "a flat button lies on its surface";
+        EXPECT_GE(contrastRatio(looks[0].fill, colors.primary), 3.0);
+      }
+    }
+  }
+}
+
+// A kind given to a button already on screen applies at once, as a flat button's look does.
+TEST_F(ButtonKinds, KindSetOnAShownButtonTakesEffect) {
+  const ColorScheme& colors = Theme::instance().colors();
+  KindWindow shown = showKind({"filled", false, std::nullopt}, std::nullopt);
+  EXPECT_EQ(readButton(grabButton(shown)).fill.rgb(), colors.primary.rgb());
+  setButtonKind(shown.button, ButtonKind::text);
+  QApplication::processEvents();
+  EXPECT_EQ(readButton(grabButton(shown)).fill.rgb(), colors.surface.rgb());
+  setButtonKind(shown.button, ButtonKind::tonal);
+  QApplication::processEvents();
+  EXPECT_EQ(readButton(grabButton(shown)).fill.rgb(), colors.secondaryContainer.rgb());
+}
+
+}  // namespace
