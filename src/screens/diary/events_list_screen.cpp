@@ -19,6 +19,7 @@
 #include "services/diary/events_list_service.h"
 #include "utils/spawn.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/list_rows.h"
 #include "widgets/common/progress_ring.h"
 #include "widgets/common/pull_to_refresh.h"
 #include "widgets/common/theme.h"
@@ -132,6 +133,7 @@ EventsListScreen::EventsListScreen(Services services, QWidget* parent)
   _delegate =
       new EventRowDelegate(EventAvatarSources{_services.camper, _images.get()}, false, this);
   _list->setItemDelegate(_delegate);
+  fitListRowsToViewport(_list);
   _list->setModel(_model);
   _pull = new PullToRefresh(_list, this);
   _pull->setOnRefresh([model = QPointer<EventsListModel>(_model)] {

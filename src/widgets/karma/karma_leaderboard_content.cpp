@@ -14,6 +14,7 @@
 #include "utils/karma_format.h"
 #include "widgets/common/adaptive_breakpoints.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/list_rows.h"
 #include "widgets/common/pull_to_refresh.h"
 #include "widgets/common/theme.h"
 #include "widgets/karma/karma_views.h"
@@ -187,6 +188,7 @@ KarmaLeaderboardContent::KarmaLeaderboardContent(OnPersonTap onTap, QWidget* par
   _list->setModel(_model);
   _list->setItemDelegate(new KarmaLeaderboardRowDelegate(_list));
   _list->setUniformItemSizes(true);
+  fitListRowsToViewport(_list);
   _list->setFrameShape(QFrame::NoFrame);
   _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   _list->setAccessibleName(tr2("Karma žebříček", "Karma leaderboard"));
@@ -251,12 +253,11 @@ void KarmaLeaderboardContent::_rebuildSummary() {
     const KarmaLeaderboardEntry entry = entries.at(i);
     auto* tile = new QPushButton(_summary);
     tile->setObjectName(QStringLiteral("karmaTopEntry"));
-    tile->setFlat(true);
+    // The theme's tonal kind: its text reads on its container in both themes.
+    tile->setProperty("variant", QStringLiteral("tonal"));
     tile->setText(QStringLiteral("%1  %2  %3")
                       .arg(i + 1)
                       .arg(karmaEntryName(entry), karmaText(entry.fKarma)));
-    tile->setStyleSheet(QStringLiteral("text-align: left; color: %1; font-weight: bold;")
-                            .arg(Theme::css(karmaColor(entry.fKarma))));
     connect(tile, &QPushButton::clicked, this, [this, entry] {
       if (_onTap) _onTap(entry);
     });
