@@ -18,6 +18,7 @@
 #include "services/auth/auth_service.h"
 #include "services/diary/events_list_service.h"
 #include "utils/spawn.h"
+#include "widgets/common/back_button.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/list_rows.h"
 #include "widgets/common/progress_ring.h"
@@ -104,7 +105,8 @@ EventsListScreen::EventsListScreen(Services services, QWidget* parent)
   layout->setSpacing(0);
 
   auto* bar = new QHBoxLayout;
-  bar->setContentsMargins(16, 12, 8, 4);
+  bar->setContentsMargins(8, 12, 8, 4);
+  bar->addWidget(new BackButton(this));
   _title = new QLabel(this);
   _title->setObjectName(QStringLiteral("title"));
   _title->setFont(Theme::font(TextStyle::TitleLarge));
