@@ -28,7 +28,9 @@
 #include "widgets/common/back_button.h"
 #include "widgets/common/bottom_sheet.h"
 #include "widgets/common/dialogs.h"
+#include "widgets/common/flow_layout.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/list_rows.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/common/theme.h"
 #include "widgets/diary/camper_picker.h"
@@ -41,55 +43,6 @@ constexpr int kNoteMaxLength = 500;
 constexpr int kLongPressMs = 500;
 constexpr int kFirstRepeatMs = 200;
 constexpr int kRepeatMs = 100;
-
-// Chips wrapped over as many lines as they need.
-class FlowLayout : public QLayout {
- public:
-  explicit FlowLayout(QWidget* parent) : QLayout(parent) { setContentsMargins(0, 0, 0, 0); }
-  ~FlowLayout() override {
-    while (QLayoutItem* item = takeAt(0)) delete item;
-  }
-  void addItem(QLayoutItem* item) override { _items << item; }
-  int count() const override { return int(_items.size()); }
-  QLayoutItem* itemAt(int index) const override { return _items.value(index); }
-  QLayoutItem* takeAt(int index) override {
-    return index >= 0 && index < _items.size() ? _items.takeAt(index) : nullptr;
-  }
-  Qt::Orientations expandingDirections() const override { return {}; }
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
-  void setGeometry(const QRect& rect) override {
-    QLayout::setGeometry(rect);
-    arrange(rect, true);
-  }
-  QSize sizeHint() const override { return minimumSize(); }
-  QSize minimumSize() const override {
-    QSize size;
-    for (QLayoutItem* item : _items) size = size.expandedTo(item->minimumSize());
-    return size;
-  }
-
- private:
-  int arrange(const QRect& rect, bool apply) const {
-    const int gap = 6;
-    int x = rect.x();
-    int y = rect.y();
-    int lineHeight = 0;
-    for (QLayoutItem* item : _items) {
-      const QSize hint = item->sizeHint();
-      if (x + hint.width() > rect.right() + 1 && lineHeight > 0) {
-        x = rect.x();
-        y += lineHeight + gap;
-        lineHeight = 0;
-      }
-      if (apply) item->setGeometry(QRect(QPoint(x, y), hint));
-      x += hint.width() + gap;
-      lineHeight = std::max(lineHeight, hint.height());
-    }
-    return y + lineHeight - rect.y();
-  }
-  QList<QLayoutItem*> _items;
-};
 
 // A framed box that reports clicks on itself (not on the buttons inside it).
 class ClickableFrame : public QFrame {
@@ -450,7 +403,7 @@ void AddEventScreen::_rebuildChips() {
   }
   auto* chips = new QWidget(_camperBox);
   chips->setObjectName(QStringLiteral("camperChips"));
-  auto* flow = new FlowLayout(chips);
+  auto* flow = new FlowLayout(chips, 6);
   for (const auto& camper : _selectedCampers) {
     auto* chip = new QFrame(chips);
     chip->setObjectName(QStringLiteral("camperChip"));
@@ -623,6 +576,7 @@ void AddEventScreen::_fillPicker(QWidget* content, const QList<std::shared_ptr<C
   list->setMouseTracking(true);
   list->setSelectionMode(QAbstractItemView::NoSelection);
   list->setItemDelegate(new CamperRowDelegate(list));
+  fitListRowsToViewport(list);
   list->setModel(proxy);
   layout->addWidget(list, 1);
 

@@ -18,8 +18,10 @@
 #include "services/auth/auth_service.h"
 #include "services/diary/events_list_service.h"
 #include "utils/spawn.h"
+#include "widgets/common/back_button.h"
 #include "widgets/common/button_kind.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/list_rows.h"
 #include "widgets/common/progress_ring.h"
 #include "widgets/common/pull_to_refresh.h"
 #include "widgets/common/theme.h"
@@ -104,7 +106,8 @@ EventsListScreen::EventsListScreen(Services services, QWidget* parent)
   layout->setSpacing(0);
 
   auto* bar = new QHBoxLayout;
-  bar->setContentsMargins(16, 12, 8, 4);
+  bar->setContentsMargins(8, 12, 8, 4);
+  bar->addWidget(new BackButton(this));
   _title = new QLabel(this);
   _title->setObjectName(QStringLiteral("title"));
   _title->setFont(Theme::font(TextStyle::TitleLarge));
@@ -133,6 +136,7 @@ EventsListScreen::EventsListScreen(Services services, QWidget* parent)
   _delegate =
       new EventRowDelegate(EventAvatarSources{_services.camper, _images.get()}, false, this);
   _list->setItemDelegate(_delegate);
+  fitListRowsToViewport(_list);
   _list->setModel(_model);
   _pull = new PullToRefresh(_list, this);
   _pull->setOnRefresh([model = QPointer<EventsListModel>(_model)] {

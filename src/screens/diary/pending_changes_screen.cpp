@@ -24,6 +24,7 @@
 #include "utils/spawn.h"
 #include "widgets/common/adaptive_breakpoints.h"
 #include "widgets/common/adaptive_page.h"
+#include "widgets/common/back_button.h"
 #include "widgets/common/progress_ring.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/common/theme.h"
@@ -165,7 +166,8 @@ PendingChangesScreen::PendingChangesScreen(Services services, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   auto* bar = new QHBoxLayout;
-  bar->setContentsMargins(16, 12, 8, 4);
+  bar->setContentsMargins(8, 12, 8, 4);
+  bar->addWidget(new BackButton(this));
   auto* title = new QLabel(this);
   title->setObjectName(QStringLiteral("title"));
   title->setFont(Theme::font(TextStyle::TitleLarge));

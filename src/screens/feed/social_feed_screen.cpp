@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
@@ -24,7 +25,9 @@
 #include "services/auth/auth_service.h"
 #include "services/diary/events_list_service.h"
 #include "utils/spawn.h"
+#include "widgets/common/back_button.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/list_rows.h"
 #include "widgets/common/offline_widget.h"
 #include "widgets/common/progress_ring.h"
 #include "widgets/common/pull_to_refresh.h"
@@ -67,6 +70,21 @@ QCoro::Task<bool> feedOpenEventDetail(std::shared_ptr<Event> event) {
 class FeedListView : public QListView {
  public:
   FeedListView() { setViewportMargins(0, kFeedListTopSpace, 0, kFeedListBottomSpace); }
+};
+
+// The row's widget: holds the interactive card where the delegate paints the card's surface.
+class FeedCardFrame : public QWidget {
+ public:
+  explicit FeedCardFrame(QWidget* card) : _card(card) { card->setParent(this); }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    _card->setGeometry(feedCardRect(rect()));
+  }
+
+ private:
+  QWidget* _card;
 };
 
 QToolButton* feedRoundButton(const char* name, const QString& label, QStringView icon,
@@ -201,7 +219,8 @@ SocialFeedScreen::SocialFeedScreen(Services services, QWidget* parent)
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   auto* bar = new QHBoxLayout;
-  bar->setContentsMargins(16, 12, 8, 4);
+  bar->setContentsMargins(8, 12, 8, 4);
+  bar->addWidget(new BackButton(this));
   _title = new QLabel(this);
   _title->setObjectName(QStringLiteral("title"));
   _title->setFont(Theme::font(TextStyle::TitleLarge));
@@ -239,6 +258,7 @@ SocialFeedScreen::SocialFeedScreen(Services services, QWidget* parent)
   _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   _list->setSelectionMode(QAbstractItemView::NoSelection);
   _list->setItemDelegate(_delegate);
+  fitListRowsToViewport(_list);
   _list->setModel(_proxy);
   _pull = new PullToRefresh(_list, this);
   _pull->setOnRefresh([self] { return self ? self->refresh() : feedNothingToDo(); });
@@ -480,17 +500,15 @@ void SocialFeedScreen::_updateState() {
   QTimer::singleShot(0, this, [this] { _syncCards(); });
 }
 
-int SocialFeedScreen::_measure(const std::shared_ptr<FeedEntry>& entry, int width) {
-  const int cardWidth = std::max(1, width - 24);
+int SocialFeedScreen::_measure(const std::shared_ptr<FeedEntry>& entry, int cardWidth) {
   QWidget* live = nullptr;
   if (const FeedCardSlot slot = _cards.value(entry.get()); slot.frame)
     live = slot.frame->findChild<QWidget*>(QStringLiteral("feedCard"));
   // A row far from the viewport has no card: its height is estimated, the card corrects it.
-  if (!live) return feedCardHeightEstimate(*entry, cardWidth, fontMetrics()) + 12;
-  live->resize(cardWidth, live->height());
+  if (!live) return feedCardHeightEstimate(*entry, cardWidth, fontMetrics());
   int height = live->hasHeightForWidth() ? live->heightForWidth(cardWidth) : -1;
   if (height < 0) height = live->sizeHint().height();
-  return height + 12;
+  return height;
 }
 
 QWidget* SocialFeedScreen::_makeCard(const std::shared_ptr<FeedEntry>& entry) {
@@ -539,10 +557,7 @@ void SocialFeedScreen::_syncCards() {
     if (_list->visualRect(index).top() > near.bottom()) break;
     const auto entry = index.data(feed_rows::EntryRole).value<std::shared_ptr<FeedEntry>>();
     if (!entry || _cards.value(entry.get()).frame) continue;
-    auto* frame = new QWidget;
-    auto* frameLayout = new QVBoxLayout(frame);
-    frameLayout->setContentsMargins(12, 6, 12, 6);
-    frameLayout->addWidget(_makeCard(entry));
+    auto* frame = new FeedCardFrame(_makeCard(entry));
     _list->setIndexWidget(index, frame);
     _cards.insert(entry.get(), FeedCardSlot{frame, QPersistentModelIndex(index)});
     // The card knows its height exactly; the estimate made without it goes.

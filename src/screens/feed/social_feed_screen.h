@@ -93,7 +93,7 @@ class SocialFeedScreen : public QWidget {
   void _placeOverlays();
   void _syncCards();
   QWidget* _makeCard(const std::shared_ptr<FeedEntry>& entry);
-  int _measure(const std::shared_ptr<FeedEntry>& entry, int width);
+  int _measure(const std::shared_ptr<FeedEntry>& entry, int cardWidth);
 
   Services _services;
   std::shared_ptr<FeedCardServices> _cardServices;

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "widgets/common/list_rows.h"
 #include "widgets/common/theme.h"
 
 ThemedRowDelegate::ThemedRowDelegate(int rowHeight, QObject* parent)
@@ -26,5 +27,5 @@ void ThemedRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 }
 
 QSize ThemedRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-  return QSize(option.rect.width(), _rowHeight);
+  return listRowHint(option, _rowHeight);
 }

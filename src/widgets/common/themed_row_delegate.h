@@ -2,7 +2,7 @@
 // The base of the row delegates of long lists: a row painted from the theme's colours as they are
 // at paint time, so a switch of theme repaints every list without rebuilding it. It paints the
 // row's background (the hover and focus tints of the surface) and leaves the content to the
-// subclass.
+// subclass. Its rows take the list's viewport's width (widgets/common/list_rows.h), never more.
 
 #include <QStyledItemDelegate>
 

@@ -9,6 +9,7 @@
 #include "utils/date_formatter.h"
 #include "utils/number_formatter.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/list_rows.h"
 #include "widgets/common/theme.h"
 
 namespace {
@@ -98,11 +99,11 @@ QSize EventRowDelegate::sizeHint(const QStyleOptionViewItem& option,
   if (index.data(event_rows::EndRowRole).toBool()) {
     const bool busy =
         index.data(event_rows::LoadingRole).toBool() || index.data(event_rows::RetryRole).toBool();
-    return {option.rect.width(), busy ? kEndRowBusyHeight : kEndRowHeight};
+    return listRowHint(option, busy ? kEndRowBusyHeight : kEndRowHeight);
   }
   const auto event = index.data(event_rows::EventRole).value<std::shared_ptr<Event>>();
-  if (!event) return {option.rect.width(), kEndRowHeight};
-  const int width = std::max(200, option.rect.width());
+  if (!event) return listRowHint(option, kEndRowHeight);
+  const int width = std::max(200, listRowWidth(option));
   const int textWidth = width - 2 * kRowMarginX - 2 * kCardPadding -
                         eventAvatarSize(*event, EventAvatarSubject::person).width() - 2 * kRowGap -
                         rightColumnWidth(*event);
@@ -114,7 +115,7 @@ QSize EventRowDelegate::sizeHint(const QStyleOptionViewItem& option,
     height += kLineGap + QFontMetrics(rowNoteFont()).height();
   }
   height = std::max(height, eventAvatarSize(*event, EventAvatarSubject::person).height());
-  return {width, height + 2 * kCardPadding + 2 * kRowMarginY};
+  return listRowHint(option, height + 2 * kCardPadding + 2 * kRowMarginY);
 }
 
 void EventRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

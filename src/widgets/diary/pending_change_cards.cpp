@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "utils/number_formatter.h"
+#include "widgets/common/flow_layout.h"
 #include "widgets/common/theme.h"
 
 namespace {
@@ -92,7 +93,8 @@ PendingChangeDismissibleCard* makePendingEventCard(std::shared_ptr<PendingEvent>
   auto* note = plainLabel(event->note, nullptr, "eventNote");
   note->setWordWrap(true);
   body->addWidget(note);
-  auto* chips = new QHBoxLayout;
+  // The persons' chips flow onto more lines in a narrow window.
+  auto* chips = new FlowLayout(nullptr, 6);
   for (const QString& name : personNames) {
     auto* chip = plainLabel(name, nullptr, "personChip");
     chip->setStyleSheet(
@@ -100,7 +102,6 @@ PendingChangeDismissibleCard* makePendingEventCard(std::shared_ptr<PendingEvent>
             .arg(Theme::css(Theme::instance().colors().outlineVariant)));
     chips->addWidget(chip);
   }
-  chips->addStretch(1);
   body->addLayout(chips);
   auto* points = plainLabel(pendingEventPointsText(event->points), nullptr, "eventPoints");
   QFont bold = points->font();

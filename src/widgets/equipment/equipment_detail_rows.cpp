@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "widgets/common/icons.h"
+#include "widgets/common/list_rows.h"
 #include "widgets/common/progress_ring.h"
 #include "widgets/common/theme.h"
 
@@ -103,8 +104,9 @@ QSize EquipmentDetailRowDelegate::sizeHint(const QStyleOptionViewItem& option,
   const auto* model = qobject_cast<const EquipmentDetailRowsModel*>(index.model());
   if (!model || index.row() >= model->rows().size()) return {0, 72};
   const EquipmentDetailRow& row = model->rows()[index.row()];
-  const int width = option.rect.width() > 0 ? option.rect.width() : 480;
-  if (row.heading) return {width, 40};
+  const int measured = listRowWidth(option);
+  const int width = measured > 0 ? measured : 480;
+  if (row.heading) return listRowHint(option, 40);
   const int content = detailRowContentWidth(width - 2 * kSidePadding);
   const int subtitleLines = row.subtitle.isEmpty() ? 0 : row.subtitle.count(u'\n') + 1;
   int height = 12 + 22 + 18 * subtitleLines;  // the title and the lines under it
@@ -113,7 +115,7 @@ QSize EquipmentDetailRowDelegate::sizeHint(const QStyleOptionViewItem& option,
   const int note = detailRowNoteHeight(row.note, content);
   if (note > 0) height += 8 + note;
   const bool last = index.row() == model->rowCount() - 1;
-  return {width, std::max(72, height + 12) + 8 + (last ? kDetailListTail : 0)};
+  return listRowHint(option, std::max(72, height + 12) + 8 + (last ? kDetailListTail : 0));
 }
 
 void EquipmentDetailRowDelegate::paintRow(QPainter* painter, const QStyleOptionViewItem& option,
@@ -224,6 +226,7 @@ EquipmentDetailList::EquipmentDetailList(const QString& emptyText, QWidget* pare
   _model = new EquipmentDetailRowsModel(this);
   _view->setModel(_model);
   _view->setItemDelegate(new EquipmentDetailRowDelegate(_view));
+  fitListRowsToViewport(_view);
   _view->viewport()->installEventFilter(this);
   // Enter opens the card, or its menu where cards do not open, so the actions are reachable
   // without a mouse; the context-menu key always opens the menu.

@@ -2,41 +2,57 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
+#include "widgets/common/list_rows.h"
 #include "widgets/common/theme.h"
 #include "widgets/feed/feed_model.h"
 
 namespace {
-// The most a card grows; the card sits centred in wider lists.
-constexpr int kFeedCardMaxWidth = 840;
 constexpr int kFeedEndRowLoading = 48;
 constexpr int kFeedEndRowRetry = 48;
+constexpr int kFeedCardRadius = 12;
 }  // namespace
+
+int feedCardWidth(int rowWidth) {
+  return std::clamp(rowWidth - 2 * kFeedCardMarginX, 1, kFeedCardMaxWidth);
+}
+
+QRect feedCardRect(const QRect& row) {
+  const int width = feedCardWidth(row.width());
+  return QRect(row.x() + (row.width() - width) / 2, row.y() + kFeedCardMarginY, width,
+               std::max(0, row.height() - 2 * kFeedCardMarginY));
+}
 
 FeedCardDelegate::FeedCardDelegate(Measure measure, QObject* parent)
     : QStyledItemDelegate(parent), _measure(std::move(measure)) {}
 
 QSize FeedCardDelegate::sizeHint(const QStyleOptionViewItem& option,
                                  const QModelIndex& index) const {
-  const int width = std::min(option.rect.width(), kFeedCardMaxWidth);
   // Asked for every row at every layout: a known height costs one cheap role and a look-up.
   const auto* key =
       reinterpret_cast<const FeedEntry*>(index.data(feed_rows::EntryKeyRole).value<quintptr>());
   if (!key) {
-    if (index.data(feed_rows::LoadingRole).toBool()) return {width, kFeedEndRowLoading};
-    if (index.data(feed_rows::RetryRole).toBool()) return {width, kFeedEndRowRetry};
-    return {width, 1};
+    if (index.data(feed_rows::LoadingRole).toBool()) return listRowHint(option, kFeedEndRowLoading);
+    if (index.data(feed_rows::RetryRole).toBool()) return listRowHint(option, kFeedEndRowRetry);
+    return listRowHint(option, 1);
   }
+  const int width = feedCardWidth(listRowWidth(option));
   const auto known = _heights.constFind(key);
   if (known != _heights.cend() && known->height > 0 && known->revision == key->revision &&
       known->width == width)
-    return {width, known->height};
+    return listRowHint(option, known->height + 2 * kFeedCardMarginY);
   // Measuring may lay out a card, so no reference into the cache is held across it.
   const auto entry = index.data(feed_rows::EntryRole).value<std::shared_ptr<FeedEntry>>();
-  const int height = _measure && entry ? _measure(entry, width) : 120;
+  const int height = _measure && entry ? _measure(entry, width) : 108;
   _heights.insert(key, Height{key->revision, width, height});
   ++_measured;
-  return {width, height};
+  return listRowHint(option, height + 2 * kFeedCardMarginY);
+}
+
+void FeedCardDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                            const QModelIndex&) const {
+  editor->setGeometry(option.rect);
 }
 
 void FeedCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -55,13 +71,8 @@ void FeedCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->restore();
     return;
   }
-  const QRect card = option.rect.adjusted(12, 6, -12, -6);
   QPainterPath path;
-  path.addRoundedRect(card, 12, 12);
+  path.addRoundedRect(feedCardRect(option.rect), kFeedCardRadius, kFeedCardRadius);
   painter->fillPath(path, colors.surfaceContainerLow);
-  painter->setPen(colors.onSurface);
-  painter->drawText(card.adjusted(16, 14, -16, -10),
-                    Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                    index.data(Qt::DisplayRole).toString());
   painter->restore();
 }

@@ -85,6 +85,28 @@ class FeedAvatarCircles : public QWidget {
   bool _stacked;
 };
 
+// The carousel: a square as wide as the card. It answers its height for a width, so the card's
+// height measured for a width counts the picture at that width.
+class FeedCarouselBox : public QWidget {
+ public:
+  explicit FeedCarouselBox(QWidget* parent) : QWidget(parent) {
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+  }
+  std::function<void()> onResize;
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override { return std::max(1, width); }
+  QSize sizeHint() const override { return {320, 320}; }
+  QSize minimumSizeHint() const override { return {1, 1}; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    if (onResize) onResize();
+  }
+};
+
 // The carousel's page dots.
 class FeedCarouselDots : public QWidget {
  public:
@@ -433,7 +455,9 @@ FeedEventCard::FeedEventCard(FeedModel* model, std::shared_ptr<FeedEntry> entry,
   noteLayout->addWidget(_readMore);
   outer->addWidget(noteBox);
 
-  _carousel = new QWidget(this);
+  auto* carousel = new FeedCarouselBox(this);
+  carousel->onResize = [this] { _placeCarousel(); };
+  _carousel = carousel;
   _carousel->setObjectName(QStringLiteral("feedMediaCarousel"));
   _picture = new NetworkImageView(_carousel);
   _picture->setFit(NetworkImageView::Fit::Cover);
@@ -563,6 +587,8 @@ FeedEventCard::FeedEventCard(FeedModel* model, std::shared_ptr<FeedEntry> entry,
   _error->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(colors.error)));
   inputOuter->addWidget(_error);
   outer->addWidget(_inputRow);
+  // Height the row gives beyond the card's own (measured at a narrower width) stays below it.
+  outer->addStretch(1);
 
   refresh();
 }
@@ -838,10 +864,9 @@ void FeedEventCard::resizeEvent(QResizeEvent* event) {
 }
 
 void FeedEventCard::_placeCarousel() {
-  if (_carousel->isHidden()) return;
-  // A square as wide as the card.
-  const int side = std::max(1, width());
-  if (_carousel->height() != side) _carousel->setFixedHeight(side);
+  if (!_dots || _carousel->isHidden()) return;
+  // The layout keeps the carousel a square as wide as the card.
+  const int side = std::max(1, _carousel->width());
   _picture->setGeometry(0, 0, side, side);
   _prev->move(8, (side - _prev->height()) / 2);
   _next->move(side - 8 - _next->width(), (side - _next->height()) / 2);

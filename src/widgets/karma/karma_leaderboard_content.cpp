@@ -15,6 +15,7 @@
 #include "widgets/common/adaptive_breakpoints.h"
 #include "widgets/common/button_kind.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/list_rows.h"
 #include "widgets/common/pull_to_refresh.h"
 #include "widgets/common/theme.h"
 #include "widgets/karma/karma_views.h"
@@ -188,6 +189,7 @@ KarmaLeaderboardContent::KarmaLeaderboardContent(OnPersonTap onTap, QWidget* par
   _list->setModel(_model);
   _list->setItemDelegate(new KarmaLeaderboardRowDelegate(_list));
   _list->setUniformItemSizes(true);
+  fitListRowsToViewport(_list);
   _list->setFrameShape(QFrame::NoFrame);
   _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   _list->setAccessibleName(tr2("Karma žebříček", "Karma leaderboard"));

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "models/karma_models.h"
+#include "widgets/common/flow_layout.h"
 
 // The status label on a pill: light amber with dark amber text for a gold status, light grey with
 // dark grey text otherwise. Clickable when `onClick` is set.
@@ -27,30 +28,11 @@ class KarmaStatusBadge : public QLabel {
   bool _gold;
 };
 
-// Lays its items out in rows, left to right, starting a new row when the next item would not fit
-// the width: the karma cards' chips wrap instead of widening the card.
-class KarmaWrapLayout : public QLayout {
+// The karma cards' chips wrap instead of widening the card.
+class KarmaWrapLayout : public FlowLayout {
  public:
-  explicit KarmaWrapLayout(int spacing = 8, QWidget* parent = nullptr);
-  ~KarmaWrapLayout() override;
-
-  void addItem(QLayoutItem* item) override;
-  int count() const override { return int(_items.size()); }
-  QLayoutItem* itemAt(int index) const override { return _items.value(index); }
-  QLayoutItem* takeAt(int index) override;
-  Qt::Orientations expandingDirections() const override { return {}; }
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override { return _place(QRect(0, 0, width, 0), false); }
-  QSize sizeHint() const override { return minimumSize(); }
-  QSize minimumSize() const override;
-  void setGeometry(const QRect& rect) override;
-
- private:
-  // Places the items within `rect` (when `apply`) and gives the height they take.
-  int _place(const QRect& rect, bool apply) const;
-
-  QList<QLayoutItem*> _items;
-  int _gap;
+  explicit KarmaWrapLayout(int spacing = 8, QWidget* parent = nullptr)
+      : FlowLayout(parent, spacing) {}
 };
 
 // Removes every item of `layout` (nested layouts with their items); the widgets are deleted later,

@@ -79,7 +79,8 @@ FeedPollCard::FeedPollCard(PollFeedItem item, std::function<void(const PollFeedI
       _deleted(std::move(deleted)),
       _services(std::move(services)) {
   setObjectName(QStringLiteral("FeedPollCard"));
-  setFrameShape(QFrame::StyledPanel);
+  // The feed paints the card's rounded surface under it; a panel frame would square it off.
+  setFrameShape(QFrame::NoFrame);
   if (!_services.confirmDelete) {
     _services.confirmDelete = [](QWidget* context) {
       ConfirmDialogOptions options;
@@ -171,11 +172,18 @@ void FeedPollCard::_rebuild() {
   _menu->menu()->actions().first()->setText(pollCardText("Vymazat", "Delete"));
   _question->setText(poll.sQuestion);
 
+  // The old rows are hidden at once: until they are deleted they would lie over the new ones.
   while (QLayoutItem* child = _body->takeAt(0)) {
-    if (QWidget* widget = child->widget()) widget->deleteLater();
+    if (QWidget* widget = child->widget()) {
+      widget->hide();
+      widget->deleteLater();
+    }
     if (QLayout* inner = child->layout()) {
       while (QLayoutItem* innerChild = inner->takeAt(0)) {
-        if (QWidget* w = innerChild->widget()) w->deleteLater();
+        if (QWidget* w = innerChild->widget()) {
+          w->hide();
+          w->deleteLater();
+        }
         delete innerChild;
       }
     }

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSet>
 #include <QToolButton>
 
 #include "screens/diary/diary_screens_env.h"
@@ -159,6 +160,39 @@ TEST_F(PendingChangesScreenTest, PointsOnEventCardsAreGreenFromZeroAndRedBelow) 
                            .value<QColor>();
     EXPECT_EQ(color == Theme::instance().colors().green700, c.green) << c.text;
   }
+}
+
+TEST_F(PendingChangesScreenTest, PersonChipsFlowOntoMoreLinesInANarrowWindow) {
+  RecordList<Camper> campers;
+  QList<qint64> ids;
+  for (int i = 1; i <= 6; ++i) {
+    campers << diary_test::camper(i, QStringLiteral("Bohumila"),
+                                  QStringLiteral("Nováková %1").arg(i));
+    ids << i;
+  }
+  storeCampers(campers);
+  queueEvent(ids, 1);
+  PendingChangesScreen* screen = open();
+  QList<qsizetype> lineCounts;
+  for (const int width : {480, 1300}) {
+    SCOPED_TRACE(width);
+    window->resize(width, 820);
+    QApplication::processEvents();
+    ASSERT_EQ(cards(screen).size(), 1);
+    PendingChangeDismissibleCard* card = cards(screen).first();
+    const QList<QLabel*> chips = card->findChildren<QLabel*>(QStringLiteral("personChip"));
+    ASSERT_EQ(chips.size(), 6);
+    QSet<int> lines;
+    for (QLabel* chip : chips) {
+      const QRect inCard(chip->mapTo(card, QPoint(0, 0)), chip->size());
+      EXPECT_TRUE(card->rect().contains(inCard)) << chip->text().toStdString();
+      EXPECT_GE(chip->width(), chip->sizeHint().width()) << "a chip is never cut";
+      lines.insert(inCard.top());
+    }
+    lineCounts << lines.size();
+  }
+  EXPECT_GT(lineCounts[0], 1) << "six names do not fit one line of a phone";
+  EXPECT_LT(lineCounts[1], lineCounts[0]) << "a wide window takes more of them on a line";
 }
 
 TEST_F(PendingChangesScreenTest, VoiceLabelsRoundSecondsHalfAwayFromZero) {

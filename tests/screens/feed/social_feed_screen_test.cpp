@@ -5,23 +5,33 @@
 #include <gtest/gtest.h>
 
 #include <QCoro/QCoroSignal>
+#include <QDir>
 #include <QLabel>
 #include <QListView>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QStyleOptionViewItem>
 #include <QToolButton>
 
 #include "screens/diary/diary_screens_env.h"
 #include "screens/feed/social_feed_screen.h"
 #include "utils/change_notifier.h"
 #include "utils/spawn.h"
+#include "widgets/common/theme.h"
 #include "widgets/feed/feed_auto_refresh.h"
+#include "widgets/feed/feed_card_delegate.h"
 #include "widgets/feed/feed_event_card.h"
 #include "widgets/feed/feed_reaction_bar.h"
 
 using diary_test::waitFor;
 
 namespace {
+
+struct ShotThemeName {
+  const char* name;
+  ThemeMode mode;
+};
 
 // A wait the test opens; open from the start unless held.
 struct FeedGate {
@@ -200,6 +210,125 @@ TEST_F(SocialFeedScreenTest, TheHeaderNamesPersonsAndTheNoteOpensAfter120Charact
   EXPECT_FALSE(shortCard->readMoreLabel()->isVisibleTo(shortCard));
   shortCard->toggleNote();
   EXPECT_FALSE(shortCard->entry()->card.noteExpanded) << "a short note ignores taps";
+}
+
+// Each text of `card` lies inside it, at least as tall as its font's line and never narrower than
+// a one-line text needs: a squeezed card cuts accents off ("Guláš" as "Gulas") and badges.
+void expectFeedTextsFit(QWidget* card, const char* where) {
+  for (QLabel* label : card->findChildren<QLabel*>()) {
+    if (!label->isVisibleTo(card) || label->text().isEmpty()) continue;
+    const std::string text = std::string(where) + ": " + label->text().left(30).toStdString();
+    const QRect inCard(label->mapTo(card, QPoint(0, 0)), label->size());
+    EXPECT_TRUE(card->rect().contains(inCard)) << text;
+    EXPECT_GE(label->contentsRect().height(), QFontMetrics(label->font()).height()) << text;
+    const int needed =
+        label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+    EXPECT_GE(label->height(), needed) << text;
+    if (!label->wordWrap()) {
+      EXPECT_GE(label->width(), label->sizeHint().width()) << text;
+    }
+  }
+}
+
+TEST_F(SocialFeedScreenTest, CardsAreCentredAtMost840WideAndEveryTextFits) {
+  auto pair = feedScreenEvent(1);
+  pair->aPersons = QList<EventPerson>{};
+  for (const char* name : {"Anna", "Jakub"}) {
+    EventPerson person;
+    person.sName = QString::fromUtf8(name);
+    pair->aPersons->append(person);
+  }
+  pair->points = QStringLiteral("0.5");
+  pair->sOriginatorName = QStringLiteral("Věra Vedoucí");
+  pair->sNote = QStringLiteral("Pomoc se stavbou ohniště");
+  auto pictured = feedScreenEvent(2);
+  pictured->sPersonName = QStringLiteral("Matěj");
+  pictured->points = QStringLiteral("3");
+  pictured->sNote = QStringLiteral("Pomoc v kuchyni");
+  EventAttachment picture;
+  picture.sUrlFull = QStringLiteral("/media/full.jpg");
+  pictured->aAttachments = QList<EventAttachment>{picture};
+  auto talkative = feedScreenEvent(3);
+  talkative->sNote = QString(30, u'Š') + QStringLiteral(" ") + QString(100, u'á');
+  talkative->aComments = QList<EventComment>{feedComment("Ája", "Výborně!")};
+  auto poll = std::make_shared<Poll>();
+  poll->nId = 9;
+  poll->sQuestion = QStringLiteral("Co si dáme k večeři?");
+  poll->aOptions = {PollOption{1, QStringLiteral("Guláš"), 3},
+                    PollOption{2, QStringLiteral("Špagety"), 0}};
+  poll->nMyVote = 1;
+  poll->sOriginatorName = QStringLiteral("vedoucí");
+  PaginatedEvents page = feedScreenPage({pair, pictured, talkative}, false);
+  page.feedItems.prepend(PollFeedItem{poll});
+  script.pages = {page};
+  SocialFeedScreen* screen = open();
+  QListView* list = screen->listView();
+  struct LightAgain {
+    ~LightAgain() { Theme::instance().setMode(ThemeMode::light); }
+  } lightAgain;
+
+  for (const int width : {480, 1300}) {
+    SCOPED_TRACE(width);
+    window->resize(width, 1000);
+    const int cardWidth = std::min(840, list->viewport()->width() - 24);
+    // The rows are laid out again for the new width and every card is made.
+    ASSERT_TRUE(waitFor([&] {
+      for (int row = 0; row < 4; ++row) {
+        QWidget* c = screen->cardAt(row);
+        if (!c || c->width() != std::min(840, list->viewport()->width() - 24)) return false;
+        if (c->height() < c->heightForWidth(c->width())) return false;
+      }
+      return true;
+    }));
+    QTest::qWait(20);
+    EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
+    for (int row = 0; row < 4; ++row) {
+      QWidget* c = screen->cardAt(row);
+      ASSERT_TRUE(c);
+      const QRect inViewport(c->mapTo(list->viewport(), QPoint(0, 0)), c->size());
+      EXPECT_LE(inViewport.width(), 840);
+      EXPECT_EQ(inViewport.width(), cardWidth);
+      const int right = list->viewport()->width() - inViewport.right() - 1;
+      EXPECT_LE(std::abs(inViewport.left() - right), 1)
+          << "centred: " << inViewport.left() << " vs " << right;
+      EXPECT_GE(c->height(), c->heightForWidth(c->width())) << "the row holds the whole card";
+      const QRect rowRect = list->visualRect(screen->proxy()->index(row, 0));
+      EXPECT_TRUE(rowRect.contains(inViewport)) << "row " << row;
+      expectFeedTextsFit(c, row == 0 ? "poll" : "event");
+    }
+    for (const ShotThemeName& theme :
+         {ShotThemeName{"light", ThemeMode::light}, ShotThemeName{"dark", ThemeMode::dark}}) {
+      Theme::instance().setMode(theme.mode);
+      QApplication::processEvents();
+      const QString folder = QStringLiteral(ORVIK_SCREENSHOT_DIR);
+      QDir().mkpath(folder);
+      window->grab().save(folder + QStringLiteral("/feed-%1-%2.png").arg(width).arg(theme.name));
+    }
+    Theme::instance().setMode(ThemeMode::light);
+    QApplication::processEvents();
+  }
+
+  // Under a card the delegate paints its surface only, none of the entry's text.
+  QImage under(QSize(480, 200), QImage::Format_ARGB32);
+  const ColorScheme& colors = Theme::instance().colors();
+  under.fill(colors.surface);
+  QStyleOptionViewItem option;
+  option.rect = QRect(0, 0, 480, 200);
+  option.widget = list;
+  {
+    QPainter painter(&under);
+    list->itemDelegate()->paint(&painter, option, screen->proxy()->index(1, 0));
+  }
+  const QRect surface = feedCardRect(option.rect).adjusted(12, 12, -12, -12);
+  int foreign = 0;
+  for (int y = surface.top(); y <= surface.bottom(); ++y) {
+    for (int x = surface.left(); x <= surface.right(); ++x) {
+      if (under.pixel(x, y) != colors.surfaceContainerLow.rgb()) ++foreign;
+    }
+  }
+  EXPECT_EQ(foreign, 0) << "pixels of text painted under the card, e.g. "
+                        << under.pixelColor(surface.center()).name().toStdString() << " for "
+                        << colors.surfaceContainerLow.name().toStdString();
 }
 
 TEST_F(SocialFeedScreenTest, PicturesCarryTheTokenOnlyWhenThereIsOne) {
