@@ -137,8 +137,7 @@ class CamperRecipientDelegate : public QStyledItemDelegate {
     painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
                       option.fontMetrics.elidedText(index.data(kRecipientNameRole).toString(),
                                                     Qt::ElideRight, text.width()));
-    QFont small = option.font;
-    small.setPointSizeF(small.pointSizeF() * 0.85);
+    const QFont small = scaledFont(option.font, 0.85);
     painter->setFont(small);
     painter->setPen(colors.grey600);
     const QRect emailRect(text.left(), nameRect.bottom(), text.width(), text.height() / 2);

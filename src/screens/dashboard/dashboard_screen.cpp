@@ -208,6 +208,10 @@ void DashboardScreen::_placeKarmaCards() {
   _liveKarmaCard = _karma->liveCard();
 }
 
+DashboardKarmaUserCard* DashboardScreen::karmaUserCard() const {
+  return _karma ? _karma->userCard() : nullptr;
+}
+
 QString DashboardScreen::shownBody() const {
   if (_stack->currentWidget() == _initialSync) return QStringLiteral("initialSync");
   if (_stack->currentWidget() == _empty) return QStringLiteral("empty");

@@ -33,6 +33,7 @@ class ConnectivityProvider;
 class DashboardAppBarActions;
 class DashboardContentList;
 class DashboardInitialSyncScreen;
+class DashboardKarmaUserCard;
 class DashboardLastSyncText;
 class DashboardQuickActions;
 class DashboardRecentEvents;
@@ -74,6 +75,8 @@ class DashboardScreen : public QWidget {
   DashboardStatusBanners* banners() const { return _banners; }
   DashboardAppBarActions* appBarActions() const { return _actions; }
   DashboardSpeedDial* speedDial() const { return _speedDial; }
+  // The user's own karma card; null without a registry.
+  DashboardKarmaUserCard* karmaUserCard() const;
   QLabel* emptyLabel() const { return _empty; }
   // The shown part: "content", "initialSync" or "empty".
   QString shownBody() const;

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QResizeEvent>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
@@ -32,6 +33,7 @@
 #include "widgets/common/progress_ring.h"
 #include "widgets/common/pull_to_refresh.h"
 #include "widgets/common/snack_bar.h"
+#include "widgets/common/speed_dial.h"
 #include "widgets/common/theme.h"
 #include "widgets/diary/event_origin_filter_menu.h"
 #include "widgets/feed/feed_auto_refresh.h"
@@ -291,23 +293,32 @@ SocialFeedScreen::SocialFeedScreen(Services services, QWidget* parent)
       u"arrow_upward", colors.primaryContainer, colors.onPrimaryContainer, 40, this);
   connect(_topButton, &QToolButton::clicked, this, [this] { _list->scrollToTop(); });
   _topButton->hide();
-  _addPoll = feedRoundButton(
-      "addPollButton",
-      AppLocalizations::pair(QStringLiteral("Přidat anketu"), QStringLiteral("Add poll")), u"poll",
-      QColor(0xff, 0x98, 0x00), Qt::white, 40, this);
-  connect(_addPoll, &QToolButton::clicked, this,
-          [this] { spawn(addPoll(), QStringLiteral("SocialFeed.addPoll")); });
-  _addEvent = feedRoundButton(
-      "addEventButton",
-      AppLocalizations::pair(QStringLiteral("Přidat událost"), QStringLiteral("Add event")),
-      u"event_note", QColor(0x4c, 0xaf, 0x50), Qt::white, 40, this);
-  connect(_addEvent, &QToolButton::clicked, this, [this] {
-    setActionMenuOpen(false);
-    if (_services.openAddEvent) _services.openAddEvent();
-  });
-  _menuButton = feedRoundButton("fabMenuToggle", QStringLiteral("Akce"), u"add",
-                                colors.primaryContainer, colors.onPrimaryContainer, 56, this);
-  connect(_menuButton, &QToolButton::clicked, this, [this] { setActionMenuOpen(!_menuOpen); });
+  // The action menu: every entry with its label beside its button.
+  _actionDial = new SpeedDial(
+      [](bool) {
+        return AppLocalizations::pair(QStringLiteral("Akce"), QStringLiteral("Actions"));
+      },
+      this);
+  _actionDial->setObjectName(QStringLiteral("feedActionDial"));
+  _menuButton = _actionDial->mainButton();
+  _menuButton->setObjectName(QStringLiteral("fabMenuToggle"));
+  _addPoll = _actionDial->addEntry(
+      QStringLiteral("addPollButton"), QStringLiteral("poll"), QColor(0xff, 0x98, 0x00),
+      [] {
+        return AppLocalizations::pair(QStringLiteral("Přidat anketu"), QStringLiteral("Add poll"));
+      },
+      [this] { spawn(addPoll(), QStringLiteral("SocialFeed.addPoll")); });
+  _addEvent = _actionDial->addEntry(
+      QStringLiteral("addEventButton"), QStringLiteral("event_note"), QColor(0x4c, 0xaf, 0x50),
+      [] {
+        return AppLocalizations::pair(QStringLiteral("Přidat událost"),
+                                      QStringLiteral("Add event"));
+      },
+      [this] {
+        setActionMenuOpen(false);
+        if (_services.openAddEvent) _services.openAddEvent();
+      });
+  connect(_actionDial, &SpeedDial::mainClicked, this, [this] { setActionMenuOpen(!_menuOpen); });
   setActionMenuOpen(false);
 
   _autoRefresh = new SocialFeedAutoRefreshController(
@@ -419,11 +430,8 @@ void SocialFeedScreen::setAutoRefreshEnabled(bool enabled) {
 
 void SocialFeedScreen::setActionMenuOpen(bool open) {
   _menuOpen = open;
-  const ColorScheme& colors = Theme::instance().colors();
-  _menuButton->setIcon(makeMaterialIcon(open ? u"close" : u"add", colors.onPrimaryContainer));
-  const bool manager = _services.isManager && _services.isManager();
-  _addPoll->setVisible(open && manager);
-  _addEvent->setVisible(open);
+  _actionDial->setEntryShown(_addPoll, _services.isManager && _services.isManager());
+  _actionDial->setOpen(open);
   _placeOverlays();
 }
 
@@ -578,18 +586,12 @@ void SocialFeedScreen::_placeOverlays() {
   _offlineView->setGeometry(area);
   _spinner->move(area.center() - QPoint(_spinner->width() / 2, _spinner->height() / 2));
   const int right = width() - 16;
-  int bottom = height() - 16;
-  _menuButton->move(right - _menuButton->width(), bottom - _menuButton->height());
-  bottom -= _menuButton->height() + 16;
-  for (QToolButton* entry : {_addEvent, _addPoll}) {
-    if (entry->isHidden()) continue;
-    entry->move(right - 8 - entry->width(), bottom - entry->height());
-    bottom -= entry->height() + 12;
-  }
+  const QSize dial = _actionDial->sizeHint();
+  _actionDial->setGeometry(right - dial.width(), height() - 16 - dial.height(), dial.width(),
+                           dial.height());
   if (!_topButton->isHidden()) {
-    _topButton->move(right - 8 - _topButton->width(), bottom - _topButton->height());
+    _topButton->move(right - 8 - _topButton->width(), _actionDial->y() - 8 - _topButton->height());
   }
-  for (QWidget* w : {static_cast<QWidget*>(_menuButton), static_cast<QWidget*>(_addEvent),
-                     static_cast<QWidget*>(_addPoll), static_cast<QWidget*>(_topButton)})
-    w->raise();
+  _actionDial->raise();
+  _topButton->raise();
 }

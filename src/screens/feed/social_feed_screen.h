@@ -27,10 +27,12 @@ class FeedCardDelegate;
 class OfflineWidget;
 class ProgressRing;
 class PullToRefresh;
+class QAbstractButton;
 class QLabel;
 class QListView;
 class QToolButton;
 class SocialFeedAutoRefreshController;
+class SpeedDial;
 
 class SocialFeedScreen : public QWidget {
   Q_OBJECT
@@ -68,9 +70,10 @@ class SocialFeedScreen : public QWidget {
   QToolButton* autoRefreshButton() const { return _autoButton; }
   QToolButton* refreshButton() const { return _refreshButton; }
   QToolButton* scrollTopButton() const { return _topButton; }
-  QToolButton* menuButton() const { return _menuButton; }
-  QToolButton* addPollButton() const { return _addPoll; }
-  QToolButton* addEventButton() const { return _addEvent; }
+  QAbstractButton* menuButton() const { return _menuButton; }
+  QAbstractButton* addPollButton() const { return _addPoll; }
+  QAbstractButton* addEventButton() const { return _addEvent; }
+  SpeedDial* actionDial() const { return _actionDial; }
   EventOriginFilterMenu* filterMenu() const { return _filterMenu; }
   // The interactive card over a proxy row, or null.
   QWidget* cardAt(int row) const;
@@ -112,9 +115,10 @@ class SocialFeedScreen : public QWidget {
   QWidget* _empty = nullptr;
   QLabel* _emptyLabel = nullptr;
   QToolButton* _topButton = nullptr;
-  QToolButton* _menuButton = nullptr;
-  QToolButton* _addPoll = nullptr;
-  QToolButton* _addEvent = nullptr;
+  SpeedDial* _actionDial = nullptr;
+  QAbstractButton* _menuButton = nullptr;
+  QAbstractButton* _addPoll = nullptr;
+  QAbstractButton* _addEvent = nullptr;
   struct FeedCardSlot {
     QPointer<QWidget> frame;
     QPersistentModelIndex index;

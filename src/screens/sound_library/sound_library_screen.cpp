@@ -153,8 +153,7 @@ class PendingTileDelegate : public QStyledItemDelegate {
     painter->drawText(r.name, Qt::AlignLeft | Qt::AlignVCenter,
                       QFontMetrics(font).elidedText(entry.nameCs, Qt::ElideRight, r.name.width()));
     if (entry.proposerName) {
-      font = option.font;
-      font.setPointSizeF(font.pointSizeF() * 0.85);
+      font = scaledFont(option.font, 0.85);
       painter->setFont(font);
       painter->setPen(colors.onSurfaceVariant);
       painter->drawText(r.proposer, Qt::AlignLeft | Qt::AlignVCenter,
@@ -308,9 +307,7 @@ SoundLibraryScreen::SoundLibraryScreen(Services services, bool openModerationTab
   auto* bar = new QHBoxLayout;
   bar->addWidget(new BackButton(this));
   auto* title = new QLabel(libraryText("Zvuková knihovna", "Sound library"), this);
-  QFont titleFont = title->font();
-  titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
-  title->setFont(titleFont);
+  title->setFont(scaledFont(title->font(), 1.3));
   bar->addWidget(title, 1);
   if (_isManager) {
     auto* add = new QToolButton(this);

@@ -100,9 +100,7 @@ SoundLibrarySheet::SoundLibrarySheet(SoundLibraryService* service,
   auto* hint = new QLabel(
       pickerText("Klepněte pro náhled, znovu pro odeslání", "Tap to preview, tap again to send"));
   hint->setAlignment(Qt::AlignCenter);
-  QFont small = hint->font();
-  small.setPointSizeF(small.pointSizeF() * 0.85);
-  hint->setFont(small);
+  hint->setFont(scaledFont(hint->font(), 0.85));
   hint->setStyleSheet(QStringLiteral("color: %1;").arg(colors.onSurfaceVariant.name()));
   listColumn->addWidget(hint);
   _model = new SoundGridModel(this);

@@ -76,8 +76,7 @@ SoundProposeSheet::SoundProposeSheet(Options options, QWidget* parent)
                                               : sheetText("Navrhnout zvuk", "Propose a sound"),
                            this);
   title->setObjectName(QStringLiteral("soundProposeTitle"));
-  QFont titleFont = title->font();
-  titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
+  QFont titleFont = scaledFont(title->font(), 1.3);
   titleFont.setBold(true);
   title->setFont(titleFont);
   column->addWidget(title);
@@ -151,9 +150,7 @@ SoundProposeSheet::SoundProposeSheet(Options options, QWidget* parent)
   _emoji->setAccessibleName(QStringLiteral("Emoji"));
   _emoji->setFixedWidth(90);
   _emoji->setAlignment(Qt::AlignCenter);
-  QFont emojiFont = _emoji->font();
-  emojiFont.setPointSizeF(emojiFont.pointSizeF() * 1.6);
-  _emoji->setFont(emojiFont);
+  _emoji->setFont(scaledFont(_emoji->font(), 1.6));
   emojiColumn->addWidget(_emoji);
   _emojiError = fieldError(this);
   emojiColumn->addWidget(_emojiError);

@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "widgets/common/back_button.h"
 #include "widgets/common/theme.h"
@@ -18,6 +19,13 @@ class PinnedScrollArea : public QScrollArea {
   using QScrollArea::QScrollArea;
   using QScrollArea::setViewportMargins;
 };
+
+// The room a header action takes: 48 for an icon button, its own width for a wider view (a
+// button with a count beside its icon, or a row of buttons given as one view).
+int headerActionWidth(const QWidget* action) {
+  return std::max({CollapsibleHeaderScaffold::kActionWidth, action->sizeHint().width(),
+                   action->minimumWidth()});
+}
 }  // namespace
 
 class CollapsibleHeaderScaffold::Header : public QWidget {
@@ -25,6 +33,11 @@ class CollapsibleHeaderScaffold::Header : public QWidget {
   explicit Header(CollapsibleHeaderScaffold* owner) : QWidget(owner), _owner(owner) {}
 
  protected:
+  // An action whose size hint changed (a longer count, a retranslated text) is placed again.
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::LayoutRequest) _owner->relayout();
+    return QWidget::event(event);
+  }
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     const auto& c = Theme::instance().colors();
@@ -149,7 +162,8 @@ QMargins CollapsibleHeaderScaffold::titlePadding() const {
   if (_titleEndPadding) {
     end = int(*_titleEndPadding);
   } else if (!_actions.isEmpty()) {
-    end = 48 * int(_actions.size()) + 16;
+    end = 16;
+    for (const auto& action : _actions) end += action ? headerActionWidth(action) : kActionWidth;
   }
   return QMargins(start, 0, end, 16);
 }
@@ -165,6 +179,12 @@ double CollapsibleHeaderScaffold::collapse() const {
 
 void CollapsibleHeaderScaffold::resizeEvent(QResizeEvent*) { relayout(); }
 
+bool CollapsibleHeaderScaffold::event(QEvent* event) {
+  // The floating button changed its size hint (a speed dial opening): it keeps its corner.
+  if (event->type() == QEvent::LayoutRequest) relayout();
+  return QWidget::event(event);
+}
+
 void CollapsibleHeaderScaffold::relayout() {
   const int h = headerHeight();
   if (_pull) {
@@ -177,8 +197,8 @@ void CollapsibleHeaderScaffold::relayout() {
   _header->raise();
   _header->update();
 
-  // The toolbar row: leading at the start, actions at the end, each 48 wide and centred in the 56
-  // row.
+  // The toolbar row: leading at the start, actions at the end, each 48 high and centred in the 56
+  // row, 48 wide or as wide as it asks to be.
   const bool autoBack = !_leading && _canGoBack;
   _back->setVisible(autoBack);
   if (QWidget* leading = _leading ? _leading.data() : (autoBack ? _back : nullptr)) {
@@ -188,8 +208,9 @@ void CollapsibleHeaderScaffold::relayout() {
   int x = width() - 4;
   for (int i = int(_actions.size()) - 1; i >= 0; --i) {
     if (!_actions[i]) continue;
-    x -= 48;
-    _actions[i]->setGeometry(x, (kToolbarHeight - 48) / 2, 48, 48);
+    const int w = headerActionWidth(_actions[i]);
+    x -= w;
+    _actions[i]->setGeometry(x, (kToolbarHeight - 48) / 2, w, 48);
   }
 
   const QMargins padding = titlePadding();

@@ -6,8 +6,11 @@
 // and the actions; the title sits at the bottom of the header on one line, cut with an
 // ellipsis, 1.35 times its collapsed size while fully expanded. Its padding: start 64 with a
 // leading view or when the page can go back (then a back button is shown when no leading view was
-// given), else 16; bottom 16; end the given title end padding, else 48 per action plus 16 with
-// actions, else 16. The floating action button floats at the bottom end of the page.
+// given), else 16; bottom 16; end the given title end padding, else, with actions, the width of the
+// actions plus 16, else 16. An action is 48 wide, or as wide as its size hint (or minimum width)
+// when that is more (each action keeps its own room: the title never runs under one). The floating
+// action button floats at the bottom end of the page at its size hint, and is placed again when
+// that changes.
 
 #include <QList>
 #include <QMargins>
@@ -27,6 +30,7 @@ class CollapsibleHeaderScaffold : public QWidget {
   static constexpr int kExpandedHeight = 112;
   static constexpr int kToolbarHeight = 56;
   static constexpr double kExpandedTitleScale = 1.35;
+  static constexpr int kActionWidth = 48;
 
   explicit CollapsibleHeaderScaffold(const QString& title, QWidget* body = nullptr,
                                      QWidget* parent = nullptr);
@@ -49,6 +53,7 @@ class CollapsibleHeaderScaffold : public QWidget {
 
   QWidget* body() const { return _body; }
   QScrollArea* scrollArea() const { return _scroll; }
+  QLabel* titleLabel() const { return _title; }
   // The title's padding: left = start, right = end, bottom; top is 0.
   QMargins titlePadding() const;
   int headerHeight() const;
@@ -62,6 +67,7 @@ class CollapsibleHeaderScaffold : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   void relayout();

@@ -452,6 +452,16 @@ void Theme::recompute() {
   emit changed();
 }
 
+QFont scaledFont(QFont font, double factor) {
+  if (!(factor > 0) || !std::isfinite(factor)) return font;
+  if (font.pixelSize() > 0) {
+    font.setPixelSize(std::max(1, int(std::lround(font.pixelSize() * factor))));
+  } else if (font.pointSizeF() > 0) {
+    font.setPointSizeF(font.pointSizeF() * factor);
+  }
+  return font;
+}
+
 QFont Theme::font(TextStyle style) {
   QFont font = QApplication::font();
   auto set = [&](int px, QFont::Weight weight, double tracking = 0) {

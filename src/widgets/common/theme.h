@@ -125,3 +125,8 @@ class Theme : public QObject {
   bool _applying = false;
   bool _applied = false;
 };
+
+// `font` `factor` times as large. The type scale sets pixel sizes, for which `pointSizeF()` is -1:
+// a pixel-sized font is scaled by its pixel size (rounded, at least 1), a point-sized one by its
+// point size. A factor that is not a positive number leaves the font as it is.
+QFont scaledFont(QFont font, double factor);

@@ -1,9 +1,11 @@
 #include "widgets/dashboard/dashboard_cards.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QToolButton>
@@ -41,16 +43,91 @@ QWidget* dashboardStrip(QWidget* parent, const QString& background, const QStrin
   return strip;
 }
 
-QToolButton* dashboardIconButton(const QString& icon, QWidget* parent) {
+constexpr int kDashboardActionSize = 48;
+
+// A header icon button, 48 square; its owner draws its icon in the theme's text colour.
+QToolButton* dashboardIconButton(QWidget* parent) {
   auto* button = new QToolButton(parent);
-  button->setIcon(makeMaterialIcon(icon, Theme::instance().colors().onSurface, 24));
   button->setIconSize(QSize(24, 24));
+  button->setFixedSize(kDashboardActionSize, kDashboardActionSize);
   button->setAutoRaise(true);
   button->setCursor(Qt::PointingHandCursor);
   return button;
 }
 
 }  // namespace
+
+// The pending-changes button: the upload icon and the count in bold beside it, orange from one
+// change up, else in the text colour. Painted from the theme at paint time, so a switch of theme
+// needs nothing of it; its hover, pressed and focus looks are the flat icon buttons'.
+class DashboardPendingButton : public QAbstractButton {
+ public:
+  explicit DashboardPendingButton(QWidget* parent) : QAbstractButton(parent) {
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_Hover);
+    setText(QStringLiteral("0"));
+  }
+
+  void setCount(int count) {
+    if (count == _count) return;
+    _count = count;
+    setText(QString::number(count));
+    updateGeometry();
+    update();
+  }
+  int count() const { return _count; }
+  QColor color() const {
+    const ColorScheme& colors = Theme::instance().colors();
+    return _count >= 1 ? colors.orange700 : colors.onSurface;
+  }
+
+  QSize sizeHint() const override {
+    const int content = kIcon + kGap + QFontMetrics(countFont()).horizontalAdvance(text());
+    return {std::max(kDashboardActionSize, content + 2 * kPadding), kDashboardActionSize};
+  }
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    const ColorScheme& colors = Theme::instance().colors();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF pill = QRectF(rect()).adjusted(2, 4, -2, -4);
+    QColor layer = Qt::transparent;
+    if (isDown())
+      layer = Theme::withOpacity(colors.onSurface, 0.12);
+    else if (underMouse())
+      layer = Theme::withOpacity(colors.onSurface, 0.08);
+    painter.setBrush(layer);
+    painter.setPen(hasFocus() ? QPen(colors.primary, 2) : QPen(Qt::NoPen));
+    painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+
+    const QFont font = countFont();
+    const QFontMetricsF metrics(font);
+    const double content = kIcon + kGap + metrics.horizontalAdvance(text());
+    const double x = std::max(double(kPadding), (width() - content) / 2);
+    const QColor ink = color();
+    paintMaterialIcon(painter, u"cloud_upload", QRectF(x, (height() - kIcon) / 2.0, kIcon, kIcon),
+                      ink);
+    painter.setFont(font);
+    painter.setPen(ink);
+    painter.drawText(QRectF(x + kIcon + kGap, 0, width() - x - kIcon - kGap, height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, text());
+  }
+
+ private:
+  static constexpr int kIcon = 20;
+  static constexpr int kGap = 4;
+  static constexpr int kPadding = 10;
+  static QFont countFont() {
+    QFont font = Theme::font(TextStyle::LabelLarge);
+    font.setBold(true);
+    return font;
+  }
+
+  int _count = -1;
+};
 
 // ---- DashboardStatusBanners ----
 
@@ -73,6 +150,11 @@ DashboardStatusBanners::DashboardStatusBanners(QWidget* updateBanner, QWidget* p
   _syncing = dashboardStrip(this, Theme::css(Theme::instance().colors().primaryContainer), {}, {},
                             _syncingText, ring);
   _syncing->setObjectName(QStringLiteral("syncingBanner"));
+  // The strip's colour is the scheme's: set again for the other scheme.
+  connect(&Theme::instance(), &Theme::changed, _syncing, [strip = _syncing] {
+    strip->setStyleSheet(QStringLiteral("QFrame { background: %1; }")
+                             .arg(Theme::css(Theme::instance().colors().primaryContainer)));
+  });
   QFont small = _syncingText->font();
   small.setPixelSize(13);
   _syncingText->setFont(small);
@@ -211,64 +293,61 @@ DashboardAppBarActions::DashboardAppBarActions(Actions actions, QWidget* parent)
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
-  _pending = new QPushButton(this);
-  _pending->setObjectName(QStringLiteral("pendingChangesButton"));
-  setButtonKind(_pending, ButtonKind::text);
-  _pending->setCursor(Qt::PointingHandCursor);
-  connect(_pending, &QPushButton::clicked, this, [a = actions.openPending] {
-    if (a) a();
-  });
-  row->addWidget(_pending);
-
-  _notifications = dashboardIconButton(QStringLiteral("notifications"), this);
-  _notifications->setObjectName(QStringLiteral("notificationsButton"));
+  const auto addButton = [&](QAbstractButton* button, const char* name,
+                             std::function<void()> action) {
+    button->setObjectName(QString::fromLatin1(name));
+    connect(button, &QAbstractButton::clicked, this, [action = std::move(action)] {
+      if (action) action();
+    });
+    row->addWidget(button);
+  };
+  _pending = new DashboardPendingButton(this);
+  addButton(_pending, "pendingChangesButton", std::move(actions.openPending));
+  _notifications = dashboardIconButton(this);
+  addButton(_notifications, "notificationsButton", std::move(actions.openNotifications));
   _badge = new QLabel(_notifications);
   _badge->setObjectName(QStringLiteral("unreadBadge"));
   _badge->setAlignment(Qt::AlignCenter);
-  _badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; "
-                                       "font-size: 10px; padding: 0 4px;")
-                            .arg(Theme::css(Theme::instance().colors().error),
-                                 Theme::css(Theme::instance().colors().onError)));
-  _badge->move(18, 0);
+  // Over the bell's top end corner; clicks go through to the button.
+  _badge->move(26, 4);
+  _badge->setAttribute(Qt::WA_TransparentForMouseEvents);
   _badge->hide();
-  connect(_notifications, &QToolButton::clicked, this, [a = actions.openNotifications] {
-    if (a) a();
-  });
-  row->addWidget(_notifications);
-
-  _sync = dashboardIconButton(QStringLiteral("sync"), this);
-  _sync->setObjectName(QStringLiteral("syncButton"));
+  _sync = dashboardIconButton(this);
+  addButton(_sync, "syncButton", std::move(actions.sync));
   _syncRing = new ProgressRing(20, _sync);
-  _syncRing->move(8, 8);
+  _syncRing->move((kDashboardActionSize - 20) / 2, (kDashboardActionSize - 20) / 2);
+  _syncRing->setAttribute(Qt::WA_TransparentForMouseEvents);
   _syncRing->hide();
-  connect(_sync, &QToolButton::clicked, this, [a = actions.sync] {
-    if (a) a();
-  });
-  row->addWidget(_sync);
-
-  _settings = dashboardIconButton(QStringLiteral("settings"), this);
-  _settings->setObjectName(QStringLiteral("settingsButton"));
-  connect(_settings, &QToolButton::clicked, this, [a = actions.openSettings] {
-    if (a) a();
-  });
-  row->addWidget(_settings);
-
-  _logout = dashboardIconButton(QStringLiteral("logout"), this);
-  _logout->setObjectName(QStringLiteral("logoutButton"));
-  connect(_logout, &QToolButton::clicked, this, [a = actions.logout] {
-    if (a) a();
-  });
-  row->addWidget(_logout);
+  _settings = dashboardIconButton(this);
+  addButton(_settings, "settingsButton", std::move(actions.openSettings));
+  _logout = dashboardIconButton(this);
+  addButton(_logout, "logoutButton", std::move(actions.logout));
+  // The icons and the badge hold colours of the scheme they were made in.
+  connect(&Theme::instance(), &Theme::changed, this, [this] { _applyColors(); });
+  _applyColors();
   setState(0, 0, false);
 }
 
-void DashboardAppBarActions::setState(int pendingCount, qint64 unreadCount, bool syncing) {
-  _pendingCount = pendingCount;
+QAbstractButton* DashboardAppBarActions::pendingButton() const { return _pending; }
+
+QList<QAbstractButton*> DashboardAppBarActions::buttons() const {
+  return {_pending, _notifications, _sync, _settings, _logout};
+}
+
+void DashboardAppBarActions::_applyColors() {
   const ColorScheme& colors = Theme::instance().colors();
-  const QColor color = pendingCount >= 1 ? colors.orange700 : colors.onSurface;
-  _pending->setIcon(makeMaterialIcon(QStringLiteral("cloud_upload"), color, 20));
-  // The icon's colour tells that changes wait; the count is the text button's own, which reads.
-  _pending->setText(QString::number(pendingCount));
+  const std::pair<QToolButton*, QStringView> icons[] = {
+      {_notifications, u"notifications"}, {_settings, u"settings"}, {_logout, u"logout"}};
+  for (const auto& [button, icon] : icons)
+    button->setIcon(makeMaterialIcon(icon, colors.onSurface));
+  _sync->setIcon(_syncing ? QIcon() : makeMaterialIcon(u"sync", colors.onSurface));
+  _badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; "
+                                       "font-size: 10px; padding: 0 4px;")
+                            .arg(Theme::css(colors.error), Theme::css(colors.onError)));
+}
+
+void DashboardAppBarActions::setState(int pendingCount, qint64 unreadCount, bool syncing) {
+  _pending->setCount(pendingCount);
   _badge->setText(unreadCount > 99 ? QStringLiteral("99+") : QString::number(unreadCount));
   // Sized only when shown: measuring the badge polishes its own style sheet and loads its small
   // font, which the dashboard's first frame (with nothing unread) does not need.
@@ -276,10 +355,17 @@ void DashboardAppBarActions::setState(int pendingCount, qint64 unreadCount, bool
   _badge->setVisible(unreadCount > 0);
   _sync->setEnabled(!syncing);
   _syncRing->setVisible(syncing);
-  _sync->setIcon(syncing ? QIcon()
-                         : makeMaterialIcon(QStringLiteral("sync"), colors.onSurface, 24));
+  if (syncing != _syncing) {
+    _syncing = syncing;
+    _sync->setIcon(syncing ? QIcon()
+                           : makeMaterialIcon(u"sync", Theme::instance().colors().onSurface));
+  }
   retranslate();
 }
+
+int DashboardAppBarActions::pendingCount() const { return _pending->count(); }
+
+QColor DashboardAppBarActions::pendingColor() const { return _pending->color(); }
 
 void DashboardAppBarActions::changeEvent(QEvent* event) {
   if (event->type() == QEvent::LanguageChange) retranslate();
@@ -287,8 +373,9 @@ void DashboardAppBarActions::changeEvent(QEvent* event) {
 }
 
 void DashboardAppBarActions::retranslate() {
-  _pending->setAccessibleName(tr2("Čekající změny", "Pending changes") + QStringLiteral(": ") +
-                              QString::number(_pendingCount));
+  _pending->setToolTip(tr2("Čekající změny", "Pending changes"));
+  _pending->setAccessibleName(_pending->toolTip() + QStringLiteral(": ") +
+                              QString::number(_pending->count()));
   _notifications->setToolTip(tr2("Notifikace", "Notifications"));
   _notifications->setAccessibleName(_notifications->toolTip());
   _sync->setToolTip(tr2("Synchronizovat", "Sync"));
@@ -369,15 +456,15 @@ DashboardContentList::DashboardContentList(QWidget* parent) : QWidget(parent) {
   outer->setSpacing(0);
   _row = new QWidget(this);
   _row->setMaximumWidth(1200);
-  auto* columns = new QHBoxLayout(_row);
-  columns->setContentsMargins(0, 0, 0, 0);
-  columns->setSpacing(24);
+  _columns = new QHBoxLayout(_row);
+  _columns->setContentsMargins(0, 0, 0, 0);
+  _columns->setSpacing(24);
   _left = new QVBoxLayout;
   _left->setSpacing(16);
   _right = new QVBoxLayout;
   _right->setSpacing(16);
-  columns->addLayout(_left, 5);
-  columns->addLayout(_right, 6);
+  _columns->addLayout(_left, 5);
+  _columns->addLayout(_right, 6);
   outer->addWidget(_row, 1, Qt::AlignTop);
 }
 
@@ -416,7 +503,11 @@ void DashboardContentList::relayout() {
     if (item) (wide ? _right : _left)->addWidget(item);
   }
   _left->addStretch(1);
-  _right->addStretch(1);
+  // The compact list is one column over the whole width: the right column then holds nothing
+  // (not even its stretch, which would keep its share of the row) and takes no room.
+  if (wide) _right->addStretch(1);
+  _columns->setStretch(0, wide ? 5 : 1);
+  _columns->setStretch(1, wide ? 6 : 0);
   const int side = wide ? int(breakpoints.horizontalPadding()) : 16;
   layout()->setContentsMargins(side, 16, side, 88);
 }

@@ -4,6 +4,7 @@
 // confirmation, the initial-sync view and the content list that lays the cards out in one or two
 // columns. They keep nothing themselves: their owner hands in the values.
 
+#include <QColor>
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QList>
@@ -13,7 +14,9 @@
 #include <optional>
 
 class FormattedPoints;
+class QAbstractButton;
 class ProgressRing;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QToolButton;
@@ -87,7 +90,10 @@ class DashboardSummaryCard : public QWidget {
   QDateTime _updatedAt;
 };
 
-// The header's row: pending changes, notifications, sync, settings, sign out.
+// The header's row: pending changes, notifications, sync, settings, sign out, each a button of its
+// own, 48 high and at least 48 wide; the row's size hint is their widths together. Icons follow the
+// theme; texts follow the language.
+class DashboardPendingButton;
 class DashboardAppBarActions : public QWidget {
   Q_OBJECT
  public:
@@ -97,27 +103,33 @@ class DashboardAppBarActions : public QWidget {
   DashboardAppBarActions(Actions actions, QWidget* parent = nullptr);
 
   void setState(int pendingCount, qint64 unreadCount, bool syncing);
-  QPushButton* pendingButton() const { return _pending; }
+  QAbstractButton* pendingButton() const;
   QToolButton* notificationsButton() const { return _notifications; }
   QToolButton* syncButton() const { return _sync; }
   QToolButton* settingsButton() const { return _settings; }
   QToolButton* logoutButton() const { return _logout; }
   QLabel* unreadBadge() const { return _badge; }
+  // The five, in the order shown.
+  QList<QAbstractButton*> buttons() const;
+  int pendingCount() const;
+  // The pending count's colour: orange from one change up, else the text colour.
+  QColor pendingColor() const;
 
  protected:
   void changeEvent(QEvent* event) override;
 
  private:
   void retranslate();
+  void _applyColors();
 
-  int _pendingCount = 0;
-  QPushButton* _pending = nullptr;
+  DashboardPendingButton* _pending = nullptr;
   QToolButton* _notifications = nullptr;
   QLabel* _badge = nullptr;
   QToolButton* _sync = nullptr;
   ProgressRing* _syncRing = nullptr;
   QToolButton* _settings = nullptr;
   QToolButton* _logout = nullptr;
+  bool _syncing = false;
 };
 
 // The sign-out question, with the number of queued changes that would be lost when there are any.
@@ -177,6 +189,7 @@ class DashboardContentList : public QWidget {
   bool _wide = false;
   bool _laidOut = false;
   QWidget* _row = nullptr;
+  QHBoxLayout* _columns = nullptr;
   QVBoxLayout* _left = nullptr;
   QVBoxLayout* _right = nullptr;
 };

@@ -71,7 +71,8 @@ DashboardKarmaUserCard::DashboardKarmaUserCard(KarmaProvider* karma, std::option
     : QWidget(parent), _karma(karma), _userId(std::move(userId)), _year(year) {
   setObjectName(QStringLiteral("DashboardKarmaUserCard"));
   const KarmaCardFrame frame = makeKarmaCardFrame(this);
-  frame.title->setText(tr2("Moje karma", "My karma"));
+  _title = frame.title;
+  _title->setText(tr2("Moje karma", "My karma"));
   _progress = frame.progress;
   _body = frame.body;
   _bodyLayout = frame.bodyLayout;
@@ -86,7 +87,16 @@ void DashboardKarmaUserCard::setState(std::optional<QString> userId, std::option
   _rebuild();
 }
 
+void DashboardKarmaUserCard::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::LanguageChange) {
+    _title->setText(tr2("Moje karma", "My karma"));
+    _rebuild();
+  }
+}
+
 bool DashboardKarmaUserCard::showsProgress() const { return _progress->isVisibleTo(this); }
+QString DashboardKarmaUserCard::titleText() const { return _title->text(); }
 QString DashboardKarmaUserCard::valueText() const { return _value ? _value->text() : QString(); }
 QString DashboardKarmaUserCard::noDataText() const { return _noData ? _noData->text() : QString(); }
 
@@ -234,13 +244,16 @@ DashboardPersonalStatsCard::DashboardPersonalStatsCard(
     : QWidget(parent) {
   Q_UNUSED(token);
   setObjectName(QStringLiteral("DashboardPersonalStatsCard"));
-  const ColorScheme& colors = Theme::instance().colors();
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   auto* frame = new QFrame(this);
   frame->setObjectName(QStringLiteral("statsCard"));
-  frame->setStyleSheet(QStringLiteral("QFrame#statsCard { background: %1; border-radius: 12px; }")
-                           .arg(Theme::css(colors.primaryContainer)));
+  const auto paintFrame = [frame] {
+    frame->setStyleSheet(QStringLiteral("QFrame#statsCard { background: %1; border-radius: 12px; }")
+                             .arg(Theme::css(Theme::instance().colors().primaryContainer)));
+  };
+  paintFrame();
+  connect(&Theme::instance(), &Theme::changed, frame, paintFrame);
   outer->addWidget(frame);
   auto* layout = new QVBoxLayout(frame);
 
@@ -257,13 +270,19 @@ DashboardPersonalStatsCard::DashboardPersonalStatsCard(
     top->addWidget(image);
   } else {
     auto* avatar = new QLabel(frame);
-    avatar->setPixmap(materialIconPixmap(u"person", 48, colors.onPrimaryContainer));
+    const auto paintAvatar = [avatar] {
+      avatar->setPixmap(
+          materialIconPixmap(u"person", 48, Theme::instance().colors().onPrimaryContainer));
+    };
+    paintAvatar();
+    connect(&Theme::instance(), &Theme::changed, avatar, paintAvatar);
     avatar->setFixedSize(80, 80);
     avatar->setAlignment(Qt::AlignCenter);
     top->addWidget(avatar);
   }
   auto* names = new QVBoxLayout;
-  names->addWidget(new QLabel(tr2("Můj profil", "My profile"), frame));
+  _profileLabel = new QLabel(frame);
+  names->addWidget(_profileLabel);
   auto* name = new QToolButton(frame);
   name->setObjectName(QStringLiteral("statsName"));
   name->setText(camper.fullName());
@@ -279,15 +298,13 @@ DashboardPersonalStatsCard::DashboardPersonalStatsCard(
   nickname->setTextFormat(Qt::PlainText);
   names->addWidget(nickname);
   top->addLayout(names, 1);
-  auto* edit = new QToolButton(frame);
-  edit->setObjectName(QStringLiteral("statsEdit"));
-  edit->setIcon(makeMaterialIcon(u"edit", karma_colors::blue));
-  edit->setToolTip(tr2("Upravit profil", "Edit profile"));
-  edit->setAccessibleName(edit->toolTip());
-  connect(edit, &QToolButton::clicked, this, [onEdit] {
+  _edit = new QToolButton(frame);
+  _edit->setObjectName(QStringLiteral("statsEdit"));
+  _edit->setIcon(makeMaterialIcon(u"edit", karma_colors::blue));
+  connect(_edit, &QToolButton::clicked, this, [onEdit] {
     if (onEdit) onEdit();
   });
-  top->addWidget(edit);
+  top->addWidget(_edit);
   layout->addLayout(top);
   auto* divider = new QFrame(frame);
   divider->setFrameShape(QFrame::HLine);
@@ -297,15 +314,16 @@ DashboardPersonalStatsCard::DashboardPersonalStatsCard(
   const QString points = summary ? summary->fPoints : QStringLiteral("0");
   _pointsColor = getPointsColor(points);
   auto* stats = new QHBoxLayout;
-  const auto statItem = [&](QStringView icon, const QColor& color, QWidget* value,
-                            const QString& label) {
+  const auto statItem = [&](QStringView icon, const QColor& color, QWidget* value) {
     auto* column = new QVBoxLayout;
     auto* iconLabel = new QLabel(frame);
     iconLabel->setPixmap(materialIconPixmap(icon, 24, color));
     column->addWidget(iconLabel, 0, Qt::AlignHCenter);
     column->addWidget(value, 0, Qt::AlignHCenter);
-    column->addWidget(greyKarmaText(label, frame), 0, Qt::AlignHCenter);
+    QLabel* caption = greyKarmaText(QString(), frame);
+    column->addWidget(caption, 0, Qt::AlignHCenter);
     stats->addLayout(column, 1);
+    return caption;
   };
   const auto boldValue = [&](const QString& text, const QColor& color) {
     auto* label = new QLabel(text, frame);
@@ -313,17 +331,30 @@ DashboardPersonalStatsCard::DashboardPersonalStatsCard(
     label->setStyleSheet(QStringLiteral("font-weight: bold; color: %1;").arg(Theme::css(color)));
     return label;
   };
-  statItem(u"groups", karma_colors::blue, boldValue(group, karma_colors::blue),
-           tr2("Skupina", "Group"));
+  _groupCaption = statItem(u"groups", karma_colors::blue, boldValue(group, karma_colors::blue));
   QFont boldFont = font();
   boldFont.setBold(true);
   auto* pointsView = new FormattedPoints(points, std::nullopt, boldFont, frame);
-  statItem(u"emoji_events", _pointsColor, pointsView, tr2("Body", "Points"));
-  statItem(u"event", karma_colors::orange,
-           boldValue(QString::number(eventsCount), karma_colors::orange),
-           tr2("Události", "Events"));
+  _pointsCaption = statItem(u"emoji_events", _pointsColor, pointsView);
+  _eventsCaption = statItem(u"event", karma_colors::orange,
+                            boldValue(QString::number(eventsCount), karma_colors::orange));
   layout->addLayout(stats);
   _stats = {group, pointsView->text(), QString::number(eventsCount)};
+  _retranslate();
+}
+
+void DashboardPersonalStatsCard::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::LanguageChange) _retranslate();
+}
+
+void DashboardPersonalStatsCard::_retranslate() {
+  _profileLabel->setText(tr2("Můj profil", "My profile"));
+  _edit->setToolTip(tr2("Upravit profil", "Edit profile"));
+  _edit->setAccessibleName(_edit->toolTip());
+  _groupCaption->setText(tr2("Skupina", "Group"));
+  _pointsCaption->setText(tr2("Body", "Points"));
+  _eventsCaption->setText(tr2("Události", "Events"));
 }
 
 // ---- The section on the dashboard

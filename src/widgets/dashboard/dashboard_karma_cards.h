@@ -19,6 +19,7 @@ class KarmaLineChart;
 class KarmaProvider;
 class ProgressRing;
 class QLabel;
+class QToolButton;
 class QVBoxLayout;
 class SettingsProvider;
 
@@ -30,9 +31,13 @@ class DashboardKarmaUserCard : public QWidget {
   void setState(std::optional<QString> userId, std::optional<int> year);
 
   bool showsProgress() const;
+  QString titleText() const;
   QString valueText() const;   // empty without a detail
   QString noDataText() const;  // the grey text while shown, else empty
   KarmaLineChart* chart() const { return _chart; }
+
+ protected:
+  void changeEvent(QEvent* event) override;
 
  private:
   void _rebuild();
@@ -40,6 +45,7 @@ class DashboardKarmaUserCard : public QWidget {
   KarmaProvider* _karma;
   std::optional<QString> _userId;
   std::optional<int> _year;
+  QLabel* _title = nullptr;
   ProgressRing* _progress = nullptr;
   QWidget* _body = nullptr;
   QVBoxLayout* _bodyLayout = nullptr;
@@ -87,9 +93,19 @@ class DashboardPersonalStatsCard : public QWidget {
   QStringList statTexts() const { return _stats; }
   QColor pointsColor() const { return _pointsColor; }
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
+  void _retranslate();
+
   QStringList _stats;
   QColor _pointsColor;
+  QLabel* _profileLabel = nullptr;
+  QToolButton* _edit = nullptr;
+  QLabel* _groupCaption = nullptr;
+  QLabel* _pointsCaption = nullptr;
+  QLabel* _eventsCaption = nullptr;
 };
 
 // The three cards for the signed-in user. `start` (after the dashboard's first frame) reads the

@@ -2,14 +2,10 @@
 
 #include <QAbstractButton>
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
-#include <QPushButton>
 #include <QResizeEvent>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 #include <cmath>
 
 #include "l10n/app_localizations.h"
@@ -128,16 +124,14 @@ class QuickActionButton : public QAbstractButton {
       painter.drawText(pill, Qt::AlignCenter, badge);
     }
 
-    QFont font = Theme::font(TextStyle::LabelLarge);
-    font.setBold(true);
     const double available = width() - 16.0;
-    const double advance = QFontMetricsF(font).horizontalAdvance(_action.label);
-    if (advance > available && advance > 0) {
-      font.setPointSizeF(std::max(1.0, font.pointSizeF() * available / advance));
-    }
+    const QFont font = dashboardQuickActionLabelFont(_action.label, available);
     painter.setFont(font);
     painter.setPen(_action.color);
-    painter.drawText(QRectF(8, 62, available, 24), Qt::AlignCenter, _action.label);
+    // Far too narrow a card cuts the label rather than overdrawing its neighbours.
+    const QString shown =
+        QFontMetricsF(font).elidedText(_action.label, Qt::ElideRight, std::max(0.0, available));
+    painter.drawText(QRectF(8, 62, available, 24), Qt::AlignCenter, shown);
   }
 
  private:
@@ -248,6 +242,18 @@ QList<DashboardQuickAction> buildDashboardQuickActions(qint64 chatUnread,
   return actions;
 }
 
+QFont dashboardQuickActionLabelFont(const QString& label, double width) {
+  QFont font = Theme::font(TextStyle::LabelLarge);
+  font.setBold(true);
+  const double advance = QFontMetricsF(font).horizontalAdvance(label);
+  if (advance <= width || advance <= 0 || width <= 0) return font;
+  font = scaledFont(font, width / advance);
+  // Pixel sizes are whole numbers: one less where the rounding went up.
+  if (QFontMetricsF(font).horizontalAdvance(label) > width && font.pixelSize() > 1)
+    font.setPixelSize(font.pixelSize() - 1);
+  return font;
+}
+
 int dashboardQuickActionColumnCount(int count, double width) {
   const double w = std::isfinite(width) ? width : 0.0;
   int columns = std::clamp(int(std::floor((w + 8) / 112)), 2, 5);
@@ -332,119 +338,31 @@ void DashboardQuickActions::changeEvent(QEvent* event) {
     _hint->setText(tr2("Žádné akce nejsou povoleny. Zapněte je v Nastavení.",
                        "No actions are enabled. Turn them on in Settings."));
   }
+  if (event && event->type() == QEvent::LanguageChange && !_actions.isEmpty()) {
+    // The actions were handed in with their titles in the language of that moment.
+    for (DashboardQuickAction& action : _actions) {
+      if (auto definition = dashboardQuickActionDefinition(action.key))
+        action.label = definition->label();
+    }
+    rebuild();
+  }
   if (event) QWidget::changeEvent(event);
 }
 
 // ---- DashboardSpeedDial ----
 
-namespace {
-
-QPushButton* speedDialButton(const QString& icon, const QColor& color, int size, QWidget* parent) {
-  auto* button = new QPushButton(parent);
-  button->setFixedSize(size, size);
-  button->setIcon(makeMaterialIcon(icon, Qt::white, size / 2));
-  button->setIconSize(QSize(size / 2, size / 2));
-  button->setCursor(Qt::PointingHandCursor);
-  button->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: "
-                                       "%2px; } QPushButton:focus { border: 2px solid %3; }")
-                            .arg(Theme::css(color))
-                            .arg(size / 4)
-                            .arg(Theme::css(color.darker(140))));
-  return button;
-}
-
-QLabel* speedDialLabel(QWidget* parent) {
-  auto* label = new QLabel(parent);
-  QFont font = Theme::font(TextStyle::LabelLarge);
-  font.setWeight(QFont::Medium);
-  label->setFont(font);
-  label->setProperty("role", QStringLiteral("card"));
-  label->setContentsMargins(12, 6, 12, 6);
-  label->setAutoFillBackground(true);
-  label->setBackgroundRole(QPalette::Base);
-  return label;
-}
-
-}  // namespace
-
 DashboardSpeedDial::DashboardSpeedDial(std::function<void()> toggle, std::function<void()> addEvent,
                                        std::function<void()> addCamper, QWidget* parent)
-    : QWidget(parent) {
+    : SpeedDial([](bool open) { return open ? tr2("Zavřít", "Close") : tr2("Přidat", "Add"); },
+                parent) {
   setObjectName(QStringLiteral("DashboardSpeedDial"));
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  _items = new QWidget(this);
-  auto* items = new QVBoxLayout(_items);
-  items->setContentsMargins(0, 0, 0, 16);
-  items->setSpacing(12);
-  const auto addItem = [&](QLabel*& label, QPushButton*& button, const QString& icon,
-                           const QColor& color, std::function<void()> action) {
-    auto* row = new QHBoxLayout;
-    row->setSpacing(12);
-    row->addStretch(1);
-    label = speedDialLabel(_items);
-    row->addWidget(label);
-    button = speedDialButton(icon, color, 40, _items);
-    connect(button, &QPushButton::clicked, this, [action] {
-      if (action) action();
-    });
-    row->addWidget(button);
-    items->addLayout(row);
-  };
-  addItem(_addEventLabel, _addEvent, QStringLiteral("event_note"), QColor(kGreen),
-          std::move(addEvent));
-  addItem(_addCamperLabel, _addCamper, QStringLiteral("person_add"), QColor(kBlue),
-          std::move(addCamper));
-  layout->addWidget(_items, 0, Qt::AlignRight);
-  _items->hide();
-  _main = speedDialButton(QStringLiteral("add"), Theme::instance().colors().primary, 56, this);
-  _main->setObjectName(QStringLiteral("speedDialMain"));
-  connect(_main, &QPushButton::clicked, this, [toggle = std::move(toggle)] {
+  _addEvent = addEntry(
+      QStringLiteral("speedDialAddEvent"), QStringLiteral("event_note"), QColor(kGreen),
+      [] { return tr2("Přidat událost", "Add event"); }, std::move(addEvent));
+  _addCamper = addEntry(
+      QStringLiteral("speedDialAddCamper"), QStringLiteral("person_add"), QColor(kBlue),
+      [] { return tr2("Přidat táborníka", "Add camper"); }, std::move(addCamper));
+  connect(this, &SpeedDial::mainClicked, this, [toggle = std::move(toggle)] {
     if (toggle) toggle();
   });
-  layout->addWidget(_main, 0, Qt::AlignRight);
-  retranslate();
-}
-
-void DashboardSpeedDial::setOpen(bool open) {
-  if (_open == open) return;
-  _open = open;
-  _items->setVisible(open);
-  // The plus turns by an eighth while open.
-  auto* turn = new QVariantAnimation(this);
-  turn->setDuration(200);
-  turn->setStartValue(open ? 0.0 : 45.0);
-  turn->setEndValue(open ? 45.0 : 0.0);
-  connect(turn, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-    QPixmap icon = materialIconPixmap(u"add", 28, Qt::white, devicePixelRatioF());
-    QPixmap turned(icon.size());
-    turned.setDevicePixelRatio(icon.devicePixelRatio());
-    turned.fill(Qt::transparent);
-    QPainter painter(&turned);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QPointF centre(icon.width() / 2.0 / icon.devicePixelRatio(),
-                         icon.height() / 2.0 / icon.devicePixelRatio());
-    painter.translate(centre);
-    painter.rotate(value.toDouble());
-    painter.translate(-centre);
-    painter.drawPixmap(0, 0, icon);
-    painter.end();
-    _main->setIcon(QIcon(turned));
-  });
-  turn->start(QAbstractAnimation::DeleteWhenStopped);
-  adjustSize();
-}
-
-void DashboardSpeedDial::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::LanguageChange) retranslate();
-  QWidget::changeEvent(event);
-}
-
-void DashboardSpeedDial::retranslate() {
-  _addEventLabel->setText(tr2("Přidat událost", "Add event"));
-  _addCamperLabel->setText(tr2("Přidat táborníka", "Add camper"));
-  _addEvent->setAccessibleName(_addEventLabel->text());
-  _addCamper->setAccessibleName(_addCamperLabel->text());
-  _main->setAccessibleName(_open ? tr2("Zavřít", "Close") : tr2("Přidat", "Add"));
 }

@@ -8,6 +8,7 @@
 // card asks it again on every change of the holder.
 
 #include <QColor>
+#include <QFont>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -15,8 +16,9 @@
 #include <functional>
 #include <optional>
 
+#include "widgets/common/speed_dial.h"
+
 class QLabel;
-class QPushButton;
 class SettingsProvider;
 
 struct DashboardQuickActionDefinition {
@@ -46,6 +48,10 @@ struct DashboardQuickAction {
 // One action per definition, in table order; tapping one runs `open` with its key.
 QList<DashboardQuickAction> buildDashboardQuickActions(qint64 chatUnread,
                                                        std::function<void(const QString&)> open);
+
+// The bold label font of a quick action whose label has `width` to itself: the type scale's large
+// label, scaled down (never up) until the label fits on its one line.
+QFont dashboardQuickActionLabelFont(const QString& label, double width);
 
 // The grid's columns for `count` actions in `width`: floor((width + 8) / 112) within 2 … 5, then
 // never more than the actions (a width that is not finite counts as 0).
@@ -95,30 +101,19 @@ class DashboardQuickActions : public QWidget {
   QWidget* _grid = nullptr;
 };
 
-// The floating button with its two extra actions (add event, add camper) shown while open.
-class DashboardSpeedDial : public QWidget {
+// The dashboard's speed dial: the entries "Přidat událost" (event_note, green) and "Přidat
+// táborníka" (person_add, blue). The main button runs `toggle`; the owner holds the open flag and
+// calls setOpen.
+class DashboardSpeedDial : public SpeedDial {
   Q_OBJECT
  public:
   DashboardSpeedDial(std::function<void()> toggle, std::function<void()> addEvent,
                      std::function<void()> addCamper, QWidget* parent = nullptr);
 
-  void setOpen(bool open);
-  bool isOpen() const { return _open; }
-  QPushButton* mainButton() const { return _main; }
-  QPushButton* addEventButton() const { return _addEvent; }
-  QPushButton* addCamperButton() const { return _addCamper; }
-
- protected:
-  void changeEvent(QEvent* event) override;
+  QAbstractButton* addEventButton() const { return _addEvent; }
+  QAbstractButton* addCamperButton() const { return _addCamper; }
 
  private:
-  void retranslate();
-
-  bool _open = false;
-  QWidget* _items = nullptr;
-  QLabel* _addEventLabel = nullptr;
-  QLabel* _addCamperLabel = nullptr;
-  QPushButton* _addEvent = nullptr;
-  QPushButton* _addCamper = nullptr;
-  QPushButton* _main = nullptr;
+  QAbstractButton* _addEvent = nullptr;
+  QAbstractButton* _addCamper = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "widgets/dashboard/dashboard_update_banner.h"
 
 #include <QDesktopServices>
+#include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include "widgets/common/bottom_sheet.h"
 #include "widgets/common/button_kind.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/theme.h"
 
 namespace {
 
@@ -39,9 +41,7 @@ QPushButton* sheetEntry(const QString& title, const QString& subtitle, QWidget* 
   name->setObjectName(QStringLiteral("title"));
   auto* detail = new QLabel(subtitle, entry);
   detail->setObjectName(QStringLiteral("subtitle"));
-  QFont small = detail->font();
-  small.setPointSizeF(small.pointSizeF() * 0.9);
-  detail->setFont(small);
+  detail->setFont(scaledFont(detail->font(), 0.9));
   column->addWidget(name);
   column->addWidget(detail);
   entry->setMinimumHeight(column->sizeHint().height());
@@ -189,6 +189,11 @@ void DashboardUpdateBanner::refresh() {
     _bar->setValue(row.barValue.value_or(0));
   }
   setVisible(true);
+}
+
+void DashboardUpdateBanner::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::LanguageChange) refresh();
 }
 
 void DashboardUpdateBanner::_onPrimary() {

@@ -77,6 +77,9 @@ class DashboardUpdateBanner : public QWidget {
   QToolButton* closeButton() const { return _close; }
   QProgressBar* progressBar() const { return _bar; }
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
   void refresh();
   void _onPrimary();

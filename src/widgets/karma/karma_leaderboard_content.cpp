@@ -105,7 +105,7 @@ void KarmaLeaderboardRowDelegate::paintRow(QPainter* painter, const QStyleOption
   // Rank, amber and larger for a gold status.
   QFont rankFont = Theme::font(TextStyle::TitleSmall);
   rankFont.setBold(true);
-  if (entry.status.gold) rankFont.setPointSizeF(rankFont.pointSizeF() * 1.2);
+  if (entry.status.gold) rankFont = scaledFont(rankFont, 1.2);
   painter->setFont(rankFont);
   painter->setPen(entry.status.gold ? karma_colors::amber : colors.grey600);
   const QRect rankRect(inner.left(), inner.top(), 44, inner.height());

@@ -20,6 +20,7 @@
 #include "support/app_harness.h"
 #include "support/wait_until.h"
 #include "widgets/common/dialogs.h"
+#include "widgets/dashboard/dashboard_cards.h"
 
 namespace dashboard_test {
 
@@ -77,6 +78,26 @@ class DashboardAppEnv : public ::testing::Test {
   DashboardScreen* signIn() {
     startSignedOut();
     return signInNow();
+  }
+  // The stand-in server's demo camp (groups, campers, a diary of this year, karma), online, with
+  // its leader "vedouci" (a camper too) signed in; answers the dashboard once its cards are shown.
+  DashboardScreen* signInToDemoCamp() {
+    QString error;
+    EXPECT_TRUE(server.loadDemoData({}, &error)) << error.toStdString();
+    source->change({ConnectionType::wifi});
+    startSignedOut();
+    EXPECT_TRUE(runTask(app.context->authProvider()->login(QStringLiteral("vedouci"),
+                                                           QStringLiteral("vedouci-demo"))));
+    EXPECT_TRUE(app.waitForLocation(QStringLiteral("/home")));
+    DashboardScreen* dashboard = app.waitForPage<DashboardScreen>();
+    if (!dashboard) return nullptr;
+    const bool shown = testing_support::waitUntil([&] {
+      return sync()->status() != SyncStatus::syncing &&
+             dashboard->shownBody() == QStringLiteral("content") &&
+             dashboard->content()->items().personalStats;
+    });
+    EXPECT_TRUE(shown) << "the demo camp's cards";
+    return shown ? dashboard : nullptr;
   }
 
   int count(const QString& method, const QString& path) const {

@@ -19,6 +19,7 @@
 #include "utils/change_notifier.h"
 #include "utils/spawn.h"
 #include "widgets/common/theme.h"
+#include "widgets/common/speed_dial.h"
 #include "widgets/feed/feed_auto_refresh.h"
 #include "widgets/feed/feed_card_delegate.h"
 #include "widgets/feed/feed_event_card.h"
@@ -536,6 +537,30 @@ TEST_F(SocialFeedScreenTest, AddPollOnlyForManagers) {
   screen->setActionMenuOpen(false);
   screen->setActionMenuOpen(true);
   EXPECT_TRUE(screen->addPollButton()->isVisibleTo(screen));
+}
+
+// Each entry of the open menu carries its title beside its button, whole and inside the screen.
+TEST_F(SocialFeedScreenTest, EveryMenuEntryShowsItsLabel) {
+  script.pages = {feedScreenPage({}, false)};
+  script.manager = true;
+  SocialFeedScreen* screen = open();
+  screen->setActionMenuOpen(true);
+  const struct {
+    QAbstractButton* button;
+    const char* title;
+  } entries[] = {{screen->addPollButton(), "Přidat anketu"},
+                 {screen->addEventButton(), "Přidat událost"}};
+  for (const auto& entry : entries) {
+    SCOPED_TRACE(entry.title);
+    const QLabel* label = screen->actionDial()->entryLabel(entry.button);
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->isVisibleTo(screen));
+    EXPECT_EQ(label->text(), QString::fromUtf8(entry.title));
+    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+    const QRect shown(label->mapTo(screen, QPoint()), label->size());
+    EXPECT_TRUE(screen->rect().contains(shown));
+    EXPECT_LT(shown.right(), entry.button->mapTo(screen, QPoint()).x());
+  }
 }
 
 // Closing the screen at each await: nothing is touched after (ASan reports any use).

@@ -6,11 +6,13 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
+#include <cmath>
 
 #include "widget_test_support.h"
 #include "widgets/common/adaptive_breakpoints.h"
 #include "widgets/common/adaptive_page.h"
 #include "widgets/common/collapsible_header_scaffold.h"
+#include "widgets/common/theme.h"
 
 namespace {
 
@@ -72,6 +74,38 @@ TEST(CollapsibleHeaderScaffold, TitlePaddingFollowsLeadingBackAndActions) {
   EXPECT_EQ(page.titlePadding().right(), 20);
 }
 
+// A header action wider than an icon button (a row of buttons, a count beside an icon) keeps its
+// own room, collapsed and expanded, and the title stops before the first action.
+TEST(CollapsibleHeaderScaffold, WideActionsKeepTheirWidthAndTheTitleStopsBeforeThem) {
+  auto* body = new QLabel(QStringLiteral("body"));
+  body->setMinimumHeight(2000);
+  CollapsibleHeaderScaffold page(QStringLiteral("Titulek, který by rád zabral celý řádek"), body);
+  auto* row = new QWidget;
+  row->setFixedWidth(200);
+  auto* icon = new QToolButton;
+  page.setActions({row, icon});
+  page.resize(480, 600);
+  page.show();
+  QApplication::processEvents();
+  EXPECT_EQ(page.titlePadding().right(), 200 + 48 + 16);
+  QLabel* title = nullptr;
+  for (auto* label : page.findChildren<QLabel*>()) {
+    if (label != body) title = label;
+  }
+  ASSERT_NE(title, nullptr);
+  for (int scrolled : {0, 400}) {
+    page.scrollArea()->verticalScrollBar()->setValue(scrolled);
+    SCOPED_TRACE(scrolled);
+    EXPECT_EQ(row->geometry(), QRect(480 - 4 - 48 - 200, 4, 200, 48));
+    EXPECT_EQ(icon->geometry(), QRect(480 - 4 - 48, 4, 48, 48));
+    EXPECT_LE(title->geometry().right(), row->geometry().left());
+  }
+  // A row that grows (a longer count) is placed again.
+  row->setFixedWidth(240);
+  QApplication::processEvents();
+  EXPECT_EQ(row->geometry().left(), 480 - 4 - 48 - 240);
+}
+
 TEST(CollapsibleHeaderScaffold, CollapsesToThePinnedToolbarAsTheBodyScrolls) {
   auto* body = new QLabel(QStringLiteral("body"));
   body->setMinimumHeight(2000);
@@ -98,6 +132,36 @@ TEST(CollapsibleHeaderScaffold, CollapsesToThePinnedToolbarAsTheBodyScrolls) {
   ASSERT_NE(title, nullptr);
   EXPECT_TRUE(title->text().endsWith(QChar(0x2026)));
   EXPECT_LE(title->geometry().right(), 400 - 16);
+}
+
+// The type scale sets pixel sizes: scaling goes by them (a point size would be -1 and end as a
+// 1-point font with a warning), a point-sized font by its point size, and a factor that is no
+// positive number changes nothing.
+TEST(ScaledFont, ScalesPixelAndPointSizedFontsWithoutWarnings) {
+  static QStringList warnings;
+  warnings.clear();
+  const QtMessageHandler previous = qInstallMessageHandler(
+      [](QtMsgType, const QMessageLogContext&, const QString& message) { warnings << message; });
+  for (TextStyle style : {TextStyle::TitleLarge, TextStyle::LabelLarge, TextStyle::BodySmall}) {
+    const QFont base = Theme::font(style);
+    ASSERT_GT(base.pixelSize(), 0);
+    for (double factor : {0.85, 0.9, 1.2, 1.6}) {
+      const QFont scaled = scaledFont(base, factor);
+      EXPECT_EQ(scaled.pixelSize(), int(std::lround(base.pixelSize() * factor)))
+          << base.pixelSize() << " x " << factor;
+      EXPECT_EQ(factor < 1, QFontMetricsF(scaled).height() < QFontMetricsF(base).height());
+      EXPECT_EQ(scaled.weight(), base.weight());
+    }
+  }
+  QFont points;
+  points.setPointSizeF(10);
+  EXPECT_DOUBLE_EQ(scaledFont(points, 1.3).pointSizeF(), 13);
+  EXPECT_EQ(scaledFont(Theme::font(TextStyle::LabelSmall), 0.01).pixelSize(), 1);
+  for (double factor : {0.0, -1.0, std::nan("")})
+    EXPECT_EQ(scaledFont(Theme::font(TextStyle::TitleLarge), factor).pixelSize(), 22);
+  qInstallMessageHandler(previous);
+  EXPECT_TRUE(warnings.filter(QStringLiteral("Point size")).isEmpty())
+      << warnings.join(u'\n').toStdString();
 }
 
 }  // namespace

@@ -88,4 +88,32 @@ TEST(DashboardContentListTest, TwoColumnsOnlyInALandscapeTabletWindow) {
   EXPECT_EQ(columnsIn(QSize(480, 820), false).first.first(), QStringLiteral("quick"));
 }
 
+// The compact list is one column over the whole width (inset 16), with no empty column beside it;
+// the wide one shares the row 5 to 6.
+TEST(DashboardContentListTest, TheCompactListUsesTheWholeWidth) {
+  for (const QSize size : {QSize(480, 820), QSize(1300, 800)}) {
+    SCOPED_TRACE(size.width());
+    QWidget window;
+    window.resize(size);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* list = new DashboardContentList;
+    layout->addWidget(list);
+    auto* quick = new QLabel(QStringLiteral("quick"));
+    auto* recent = new QLabel(QStringLiteral("recent"));
+    list->setItems({nullptr, quick, nullptr, nullptr, recent, nullptr, nullptr});
+    window.show();
+    QApplication::processEvents();
+    list->relayout();
+    QApplication::processEvents();
+    if (!list->isWide()) {
+      EXPECT_EQ(quick->width(), size.width() - 32);
+      EXPECT_EQ(recent->width(), size.width() - 32);
+    } else {
+      EXPECT_GT(recent->x(), quick->x() + quick->width());
+      EXPECT_NEAR(double(quick->width()) / recent->width(), 5.0 / 6.0, 0.05);
+    }
+  }
+}
+
 }  // namespace

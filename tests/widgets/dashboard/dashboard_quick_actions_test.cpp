@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <limits>
 
+#include "l10n/app_localizations.h"
 #include "platform/preferences/fake_preference_store.h"
 #include "platform/secure_store/fake_secure_store.h"
 #include "providers/settings_provider.h"
@@ -156,6 +159,40 @@ TEST(DashboardQuickActionTableTest, FollowsTheSettingsKeysAndNamesUnknownKeysByT
   EXPECT_EQ(unknown.label(), QStringLiteral("nope"));
   EXPECT_EQ(dashboardQuickActionDefinition(QStringLiteral("noise_meter"))->label(),
             QStringLiteral("Hlukomer"));
+}
+
+// A label too long for its card is scaled down to fit on its line, not to a 1-point ellipsis; one
+// that fits keeps the full size.
+TEST(DashboardQuickActionLabelTest, ALongLabelShrinksToFitAndStaysReadable) {
+  const QFont full = dashboardQuickActionLabelFont(QStringLiteral("Hry"), 90);
+  ASSERT_GT(full.pixelSize(), 0);
+  for (const char* label : {"Zvuková knihovna", "Schránka přání", "Report cards"}) {
+    SCOPED_TRACE(label);
+    const QString text = QString::fromUtf8(label);
+    const double width = QFontMetricsF(full).horizontalAdvance(text) * 0.75;
+    const QFont fitted = dashboardQuickActionLabelFont(text, width);
+    EXPECT_LE(QFontMetricsF(fitted).horizontalAdvance(text), width);
+    EXPECT_LT(fitted.pixelSize(), full.pixelSize());
+    EXPECT_GE(fitted.pixelSize(), full.pixelSize() * 0.75 - 1.5);
+    EXPECT_TRUE(fitted.bold());
+  }
+}
+
+// The cards were given their titles in one language; a switch retitles them.
+TEST_F(DashboardQuickActionsTest, ASwitchOfLanguageRetitlesTheActions) {
+  const auto titles = [&] {
+    QStringList out;
+    for (auto* button : card->grid()->findChildren<QAbstractButton*>()) out << button->text();
+    out.sort();
+    return out;
+  };
+  EXPECT_EQ(titles(), (QStringList{"Hry", "Nástěnka", "Táborníci"}));
+  AppLocalizations::setLocale(QStringLiteral("en"));
+  QCoreApplication::sendPostedEvents();
+  QEvent change(QEvent::LanguageChange);
+  QCoreApplication::sendEvent(card.get(), &change);
+  EXPECT_EQ(titles(), (QStringList{"Campers", "Games", "Noticeboard"}));
+  AppLocalizations::setLocale(QStringLiteral("cs"));
 }
 
 }  // namespace
