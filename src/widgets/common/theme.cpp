@@ -399,6 +399,7 @@ ColorScheme ColorScheme::fromSeed(const QColor& seed, bool dark) {
   }
   c.shadow = QColor(0, 0, 0);
   c.scrim = QColor(0, 0, 0);
+  if (dark) c.grey600 = QColor(0xBD, 0xBD, 0xBD);
   return c;
 }
 

@@ -30,12 +30,15 @@ struct ColorScheme {
   QColor inverseSurface, onInverseSurface;
   QColor outline, outlineVariant, shadow, scrim;
 
-  // Fixed Material shades, the same in both schemes.
+  // Fixed Material shades, the same in both schemes (but the grey of secondary texts).
   QColor red700{0xD3, 0x2F, 0x2F};
   QColor green700{0x38, 0x8E, 0x3C};
   QColor orange700{0xF5, 0x7C, 0x00};
   QColor amber700{0xFF, 0xA0, 0x00};
-  QColor grey600{0x75, 0x75, 0x75};
+  // The grey of secondary texts: Material grey 600 reads at under 4.5:1 on the light surfaces and
+  // on the dark ones, so each scheme takes the nearest grey that reads (grey 700 on light, grey
+  // 400 on dark).
+  QColor grey600{0x61, 0x61, 0x61};
 
   // Builds the scheme of `seed` for the given brightness.
   static ColorScheme fromSeed(const QColor& seed, bool dark);
