@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include "l10n/app_localizations.h"
+#include "widgets/common/app_date_locale.h"
 #include "widgets/common/dialogs.h"
 
 DateRangePickerOptions reportRangeBounds(QDate today, std::optional<DayRange> initial) {
@@ -28,6 +29,7 @@ QCoro::Task<std::optional<DayRange>> showDateRangePicker(QWidget* context,
     edit->setCalendarPopup(true);
     edit->setDisplayFormat(QStringLiteral("d.M.yyyy"));
     edit->setDateRange(options.firstDay, options.lastDay);
+    followAppLanguage(edit);
     return edit;
   };
   QDateEdit* from = makeEdit(start.first);
