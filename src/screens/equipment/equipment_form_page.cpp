@@ -37,10 +37,12 @@ QCoro::Task<std::optional<QDate>> pickEquipmentDate(QWidget* context, QDate init
   dialog->body()->addWidget(calendar);
   QPointer<DialogOverlay> guard(dialog);
   QPointer<QCalendarWidget> picked(calendar);
-  dialog->addButton(AppLocalizations::pair(QStringLiteral("Zrušit"), QStringLiteral("Cancel")),
-                    QStringLiteral("text"), [guard] {
-                      if (guard) guard->finish(std::nullopt);
-                    });
+  dialog->addButton(
+      [] { return AppLocalizations::pair(QStringLiteral("Zrušit"), QStringLiteral("Cancel")); },
+      QStringLiteral("text"),
+      [guard] {
+        if (guard) guard->finish(std::nullopt);
+      });
   dialog->addButton(QStringLiteral("OK"), QStringLiteral("text"), [guard, picked] {
     if (guard && picked) guard->finish(QVariant(picked->selectedDate()));
   });

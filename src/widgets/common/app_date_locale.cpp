@@ -28,19 +28,27 @@ void lookOfAppCalendar(QCalendarWidget* calendar) {
   }
 }
 
+void setAppCalendarLocale(QCalendarWidget* calendar, const QLocale& locale) {
+  const QDate selected = calendar->selectedDate();
+  calendar->setLocale(locale);
+  // A new first day of the week moves the days, but the calendar leaves its highlight in the old
+  // cell, on another day: select the day again.
+  calendar->setSelectedDate(selected);
+  lookOfAppCalendar(calendar);
+}
+
 void applyAppDateLocale(QWidget* widget) {
   const QLocale locale = appDateLocale();
-  widget->setLocale(locale);
   if (auto* calendar = qobject_cast<QCalendarWidget*>(widget)) {
-    lookOfAppCalendar(calendar);
+    setAppCalendarLocale(calendar, locale);
   } else if (auto* edit = qobject_cast<QDateTimeEdit*>(widget)) {
+    edit->setLocale(locale);
     // The popup is a window of its own and inherits no locale from the edit.
     if (edit->calendarPopup()) {
-      if (QCalendarWidget* popup = edit->calendarWidget()) {
-        popup->setLocale(locale);
-        lookOfAppCalendar(popup);
-      }
+      if (QCalendarWidget* popup = edit->calendarWidget()) setAppCalendarLocale(popup, locale);
     }
+  } else {
+    widget->setLocale(locale);
   }
 }
 

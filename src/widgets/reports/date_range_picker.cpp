@@ -43,10 +43,12 @@ QCoro::Task<std::optional<DayRange>> showDateRangePicker(QWidget* context,
   form->addRow(to->accessibleName(), to);
   dialog->body()->addLayout(form);
   QPointer<DialogOverlay> guard(dialog);
-  dialog->addButton(AppLocalizations::pair(QStringLiteral("Zrušit"), QStringLiteral("Cancel")),
-                    QStringLiteral("text"), [guard] {
-                      if (guard) guard->finish(std::nullopt);
-                    });
+  dialog->addButton(
+      [] { return AppLocalizations::pair(QStringLiteral("Zrušit"), QStringLiteral("Cancel")); },
+      QStringLiteral("text"),
+      [guard] {
+        if (guard) guard->finish(std::nullopt);
+      });
   QPointer<QDateEdit> fromGuard(from);
   QPointer<QDateEdit> toGuard(to);
   auto* confirm =

@@ -8,6 +8,7 @@
 #include <QCalendarWidget>
 #include <QDateEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 #include <functional>
@@ -37,6 +38,12 @@ QList<QCalendarWidget*> popupsOfDateEdits(QWidget* window) {
   QList<QCalendarWidget*> popups;
   for (QDateEdit* edit : window->findChildren<QDateEdit*>()) popups << edit->calendarWidget();
   return popups;
+}
+
+// The day the calendar highlights.
+QString highlightedDay(QCalendarWidget* calendar) {
+  auto* days = calendar->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+  return days ? days->selectionModel()->currentIndex().data().toString() : QString();
 }
 
 // The month as the calendar's navigation bar shows it.
@@ -86,6 +93,7 @@ TEST(AppDateLocale, PickersNameMonthsAndDaysInTheAppLanguageAndFollowASwitch) {
       EXPECT_EQ(calendar->locale().language(), QLocale::Czech);
       EXPECT_EQ(shownMonth(calendar), QString::fromUtf8("prosinec"));
       EXPECT_EQ(calendar->firstDayOfWeek(), Qt::Monday);
+      EXPECT_EQ(highlightedDay(calendar), QStringLiteral("23"));
     }
 
     AppLocalizations::setLocale(QStringLiteral("en"));
@@ -93,6 +101,9 @@ TEST(AppDateLocale, PickersNameMonthsAndDaysInTheAppLanguageAndFollowASwitch) {
     for (QCalendarWidget* calendar : c.calendars(window.get())) {
       EXPECT_EQ(calendar->locale().language(), QLocale::English);
       EXPECT_EQ(shownMonth(calendar), QStringLiteral("December"));
+      // The week now starts on Sunday, and the highlight stays on the day picked.
+      EXPECT_EQ(calendar->firstDayOfWeek(), Qt::Sunday);
+      EXPECT_EQ(highlightedDay(calendar), QStringLiteral("23"));
     }
     cancelPicker(window.get());
     testing_support::runTask(std::move(waiting));
