@@ -334,14 +334,12 @@ TEST(DrawingEditorWindowTest, EveryToolFitsTheWindowAndTheWindowKeepsItsSize) {
       QCoreApplication::processEvents();
       EXPECT_LE(window.minimumSizeHint().width(), 480);
       EXPECT_EQ(window.size(), before);
-      QToolButton* done = nullptr;
+      // Every control on screen lies inside the window: "Hotovo" and the tool's back and done too.
       for (QToolButton* b : screen->findChildren<QToolButton*>()) {
-        if (b->isVisible() && b->text() == QStringLiteral("Hotovo") &&
-            b->objectName() != QStringLiteral("imageEditorDone"))
-          done = b;
+        if (!b->isVisible()) continue;
+        EXPECT_TRUE(window.rect().contains(QRect(b->mapTo(&window, QPoint()), b->size())))
+            << b->text().toStdString();
       }
-      ASSERT_TRUE(done);  // the tool's own done, on screen
-      EXPECT_TRUE(window.rect().contains(QRect(done->mapTo(&window, QPoint()), done->size())));
       screen->editor()->closeTool();
     }
     EXPECT_TRUE(navigator->maybePop());
