@@ -220,8 +220,11 @@ AttachmentDetailScreen::AttachmentDetailScreen(QList<EventAttachment> attachment
 
   auto* layout = new QVBoxLayout(this);
   auto* bar = new QHBoxLayout;
-  bar->addWidget(new BackButton(this));
+  auto* back = new BackButton(this);
+  back->setIconColor(QColor(Qt::white));  // black in both themes
+  bar->addWidget(back);
   _title = whiteMediaLabel(QString());
+  _title->setObjectName(QStringLiteral("attachmentTitle"));
   _title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   bar->addWidget(_title, 1);
   if (_onEdit) {

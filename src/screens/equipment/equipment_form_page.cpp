@@ -17,6 +17,7 @@
 #include "navigation/app_navigator.h"
 #include "providers/diary/data_provider.h"
 #include "screens/equipment/equipment_navigation.h"
+#include "widgets/common/app_date_locale.h"
 #include "widgets/common/back_button.h"
 #include "widgets/common/dialogs.h"
 #include "widgets/common/icons.h"
@@ -32,13 +33,16 @@ QCoro::Task<std::optional<QDate>> pickEquipmentDate(QWidget* context, QDate init
   calendar->setDateRange(first, last);
   calendar->setSelectedDate(std::clamp(initial, first, last));
   calendar->setAccessibleName(dialog->title());
+  followAppLanguage(calendar);
   dialog->body()->addWidget(calendar);
   QPointer<DialogOverlay> guard(dialog);
   QPointer<QCalendarWidget> picked(calendar);
-  dialog->addButton(AppLocalizations::pair(QStringLiteral("Zrušit"), QStringLiteral("Cancel")),
-                    QStringLiteral("text"), [guard] {
-                      if (guard) guard->finish(std::nullopt);
-                    });
+  dialog->addButton(
+      [] { return AppLocalizations::pair(QStringLiteral("Zrušit"), QStringLiteral("Cancel")); },
+      QStringLiteral("text"),
+      [guard] {
+        if (guard) guard->finish(std::nullopt);
+      });
   dialog->addButton(QStringLiteral("OK"), QStringLiteral("text"), [guard, picked] {
     if (guard && picked) guard->finish(QVariant(picked->selectedDate()));
   });

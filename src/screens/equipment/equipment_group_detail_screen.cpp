@@ -30,6 +30,7 @@
 #include "widgets/common/adaptive_breakpoints.h"
 #include "widgets/common/back_button.h"
 #include "widgets/common/bottom_sheet.h"
+#include "widgets/common/card_grid.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/loading_page.h"
 #include "widgets/common/pull_to_refresh.h"
@@ -135,6 +136,12 @@ class EquipmentGroupItemDelegate : public QStyledItemDelegate {
                         smallMetrics.elidedText(*item.sLocationName, Qt::ElideRight, width - 18));
     }
     painter->restore();
+  }
+
+  // The whole grid cell: the card is drawn over it, and all of it opens the item.
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
+    return cardGridCellSize(option,
+                            QSize(option.rect.width(), kGroupItemListHeight + kGroupItemGap));
   }
 };
 
@@ -461,6 +468,7 @@ EquipmentGroupDetailScreen::EquipmentGroupDetailScreen(Services services, Equipm
   _view->setResizeMode(QListView::Adjust);
   _view->setMovement(QListView::Static);
   _view->setUniformItemSizes(true);
+  _view->setSpacing(0);
   _view->setFrameShape(QFrame::NoFrame);
   _view->setMouseTracking(true);
   _view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -625,10 +633,8 @@ void EquipmentGroupDetailScreen::_layoutItems() {
   const AdaptiveBreakpoints breakpoints = AdaptiveBreakpoints::of(this);
   const bool grid = breakpoints.isLandscape() && breakpoints.isTabletOrLarger();
   _columns = grid ? equipmentGroupDetailWideColumnCount(breakpoints.width()) : 1;
-  const int available = std::max(1, _view->viewport()->width());
-  const int cellWidth = std::max(1, (available + kGroupItemGap) / _columns - 1);
-  _view->setGridSize(
-      QSize(cellWidth, (grid ? kGroupItemGridHeight : kGroupItemListHeight) + kGroupItemGap));
+  setCardGrid(_view, _columns,
+              (grid ? kGroupItemGridHeight : kGroupItemListHeight) + kGroupItemGap);
 }
 
 void EquipmentGroupDetailScreen::_show() {

@@ -27,6 +27,7 @@
 #include "widgets/common/adaptive_breakpoints.h"
 #include "widgets/common/adaptive_page.h"
 #include "widgets/common/back_button.h"
+#include "widgets/common/card_grid.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/loading_page.h"
 #include "widgets/common/offline_widget.h"
@@ -130,7 +131,7 @@ class EquipmentGroupCardDelegate : public QStyledItemDelegate {
   }
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
-    return QSize(option.rect.width(), kGroupCardHeight + kGroupCardGap);
+    return cardGridCellSize(option, QSize(option.rect.width(), kGroupCardHeight + kGroupCardGap));
   }
 };
 
@@ -315,11 +316,9 @@ void EquipmentGroupsContent::_update() {
 void EquipmentGroupsContent::_layoutCards() {
   const AdaptiveBreakpoints breakpoints = AdaptiveBreakpoints::of(this);
   const bool grid = breakpoints.isLandscape() && breakpoints.isTabletOrLarger();
-  const int available = std::max(1, _view->viewport()->width());
-  _columns = grid ? _wideColumnCount(_filter->rowCount(), available) : 1;
-  // A cell holds its card and the gap on its right and below, so the cards meet the edges.
-  const int cellWidth = std::max(1, (available + kGroupCardGap) / _columns - 1);
-  _view->setGridSize(QSize(cellWidth, kGroupCardHeight + kGroupCardGap));
+  _columns = grid ? _wideColumnCount(_filter->rowCount(), cardGridLayoutWidth(_view)) : 1;
+  // A cell holds its card and the gap on its right and below.
+  setCardGrid(_view, _columns, kGroupCardHeight + kGroupCardGap);
 }
 
 EquipmentGroupsScreen::Services EquipmentGroupsScreen::Services::fromRegistry() {

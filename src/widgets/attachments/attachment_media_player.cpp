@@ -225,9 +225,9 @@ QLabel* whiteMediaLabel(const QString& text, int pointSize) {
   label->setTextFormat(Qt::PlainText);
   label->setAlignment(Qt::AlignCenter);
   label->setWordWrap(true);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, Qt::white);
-  label->setPalette(palette);
+  // Media lie on black in either theme. The label's own sheet, not its palette: the application's
+  // sheet gives every label the theme's text colour, over any palette.
+  label->setStyleSheet(QStringLiteral("QLabel { color: white; }"));
   if (pointSize > 0) {
     QFont font = label->font();
     font.setPointSize(pointSize);

@@ -8,14 +8,22 @@
 
 BackButton::BackButton(QWidget* parent) : QToolButton(parent) {
   setObjectName(QStringLiteral("backButton"));
-  setIcon(makeMaterialIcon(QStringLiteral("arrow_back"), Theme::instance().colors().onSurface));
   setIconSize(QSize(24, 24));
   setFixedSize(48, 48);
   hide();
-  connect(&Theme::instance(), &Theme::changed, this, [this] {
-    setIcon(makeMaterialIcon(QStringLiteral("arrow_back"), Theme::instance().colors().onSurface));
-  });
+  _updateIcon();
+  connect(&Theme::instance(), &Theme::changed, this, [this] { _updateIcon(); });
   _retranslate();
+}
+
+void BackButton::setIconColor(std::optional<QColor> color) {
+  _iconColor = std::move(color);
+  _updateIcon();
+}
+
+void BackButton::_updateIcon() {
+  setIcon(makeMaterialIcon(QStringLiteral("arrow_back"),
+                           _iconColor.value_or(Theme::instance().colors().onSurface)));
 }
 
 void BackButton::setCanGoBack(bool canGoBack) {

@@ -4,7 +4,9 @@
 // one of them is pressed, so a page frame only has to hold one (the collapsible header holds its
 // own).
 
+#include <QColor>
 #include <QToolButton>
+#include <optional>
 
 class BackButton : public QToolButton {
   Q_OBJECT
@@ -14,6 +16,9 @@ class BackButton : public QToolButton {
   bool canGoBack() const { return _canGoBack; }
   // Shows the control while the page can go back, hides it otherwise.
   void setCanGoBack(bool canGoBack);
+  // The arrow's colour on a page whose background does not follow the theme (a viewer over
+  // black); none: the theme's text colour, kept across theme switches.
+  void setIconColor(std::optional<QColor> color);
 
  signals:
   void canGoBackChanged(bool canGoBack);
@@ -23,6 +28,8 @@ class BackButton : public QToolButton {
 
  private:
   void _retranslate();
+  void _updateIcon();
 
   bool _canGoBack = false;
+  std::optional<QColor> _iconColor;
 };

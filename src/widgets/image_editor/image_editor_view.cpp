@@ -5,13 +5,13 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QSlider>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -24,7 +24,7 @@ namespace image_editor {
 
 namespace {
 
-constexpr int kOptionsMainBar = 0;
+constexpr int kNoToolPage = 0;
 
 QString paintModeIcon(PaintMode mode) {
   switch (mode) {
@@ -130,7 +130,110 @@ const QList<QColor>& paintColours() {
   return colours;
 }
 
+// Lays its items out left to right and starts a new row where the next one would pass the right
+// edge, so a row of tools fits any width down to that of its widest item and never widens the
+// window.
+class EditorFlowLayout : public QLayout {
+ public:
+  explicit EditorFlowLayout(QWidget* parent = nullptr, int gap = 4) : QLayout(parent), _gap(gap) {
+    setContentsMargins(0, 0, 0, 0);
+  }
+  ~EditorFlowLayout() override {
+    while (QLayoutItem* item = takeAt(0)) delete item;
+  }
+
+  void addItem(QLayoutItem* item) override { _items << item; }
+  int count() const override { return int(_items.size()); }
+  QLayoutItem* itemAt(int index) const override { return _items.value(index); }
+  QLayoutItem* takeAt(int index) override {
+    return index >= 0 && index < _items.size() ? _items.takeAt(index) : nullptr;
+  }
+  Qt::Orientations expandingDirections() const override { return {}; }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override { return _arrange(QRect(0, 0, width, 0), false); }
+  QSize minimumSize() const override {
+    QSize size;
+    for (QLayoutItem* item : _items) {
+      if (!item->isEmpty()) size = size.expandedTo(item->minimumSize());
+    }
+    const QMargins m = contentsMargins();
+    return size + QSize(m.left() + m.right(), m.top() + m.bottom());
+  }
+  // All items in one row.
+  QSize sizeHint() const override {
+    int width = 0;
+    int height = 0;
+    for (QLayoutItem* item : _items) {
+      if (item->isEmpty()) continue;
+      width += (width > 0 ? _gap : 0) + item->sizeHint().width();
+      height = std::max(height, item->sizeHint().height());
+    }
+    const QMargins m = contentsMargins();
+    return QSize(width + m.left() + m.right(), height + m.top() + m.bottom());
+  }
+  void setGeometry(const QRect& rect) override {
+    QLayout::setGeometry(rect);
+    _arrange(rect, true);
+  }
+
+ private:
+  // Places the items in `rect` (when `place`) and answers the height they take.
+  int _arrange(const QRect& rect, bool place) const {
+    const QMargins m = contentsMargins();
+    const QRect area = rect.marginsRemoved(m);
+    int x = area.x();
+    int y = area.y();
+    int rowHeight = 0;
+    for (QLayoutItem* item : _items) {
+      if (item->isEmpty()) continue;
+      const QSize size = item->sizeHint()
+                             .boundedTo(QSize(std::max(1, area.width()), QWIDGETSIZE_MAX))
+                             .expandedTo(item->minimumSize());
+      if (x > area.x() && x + size.width() > area.x() + area.width()) {
+        x = area.x();
+        y += rowHeight + _gap;
+        rowHeight = 0;
+      }
+      if (place) item->setGeometry(QRect(QPoint(x, y), size));
+      x += size.width() + _gap;
+      rowHeight = std::max(rowHeight, size.height());
+    }
+    return y + rowHeight - rect.y() + m.bottom();
+  }
+
+  QList<QLayoutItem*> _items;
+  int _gap;
+};
+
 }  // namespace
+
+// The open tool's controls, one page per tool and an empty one for none. Unlike a stacked widget
+// it takes the size of the page shown alone: a hidden page's long row must not widen the window.
+class EditorToolPages : public QWidget {
+ public:
+  explicit EditorToolPages(QWidget* parent) : QWidget(parent) {
+    _column = new QVBoxLayout(this);
+    _column->setContentsMargins(0, 0, 0, 0);
+  }
+  void addWidget(QWidget* page) {
+    page->setParent(this);
+    _pages << page;
+    _column->addWidget(page);
+    page->setVisible(_pages.size() - 1 == _current);
+  }
+  int currentIndex() const { return _current; }
+  void setCurrentIndex(int index) {
+    _current = index;
+    for (int i = 0; i < _pages.size(); ++i) _pages[i]->setVisible(i == index);
+    // The empty page takes no room at all.
+    setVisible(index != kNoToolPage);
+  }
+
+ private:
+  QVBoxLayout* _column;
+  QList<QWidget*> _pages;
+  int _current = 0;
+};
 
 // The picture at the screen's size, with the stroke being drawn and the selected layer's frame.
 class EditorCanvas : public QWidget {
@@ -363,8 +466,8 @@ ImageEditorView::ImageEditorView(std::optional<QString> imagePath, QSize canvasS
   _layerBar->hide();
   column->addWidget(_layerBar);
 
-  _options = new QStackedWidget(this);
-  _buildMainBar();
+  _options = new EditorToolPages(this);
+  _options->addWidget(new QWidget);  // no tool open
   _options->addWidget(_buildPaintOptions());
   _options->addWidget(_buildTextOptions());
   _options->addWidget(_buildCropOptions());
@@ -373,8 +476,12 @@ ImageEditorView::ImageEditorView(std::optional<QString> imagePath, QSize canvasS
   _options->addWidget(_buildBlurOptions());
   _options->addWidget(_buildEmojiOptions());
   _options->addWidget(new QWidget(_options));  // stickers open their own panel
+  _options->setCurrentIndex(kNoToolPage);
   column->addWidget(_options);
   _options->setEnabled(_document.has_value());
+  _buildMainBar();
+  column->addWidget(_mainBar);
+  _mainBar->setEnabled(_document.has_value());
   _changed();
 }
 
@@ -411,30 +518,60 @@ void ImageEditorView::_previewWith(Operation pending) {
 }
 
 void ImageEditorView::_buildMainBar() {
-  _mainBar = new QWidget(_options);
-  auto* row = new QHBoxLayout(_mainBar);
+  _mainBar = new QWidget(this);
+  _mainBar->setObjectName(QStringLiteral("imageEditorTools"));
+  auto* row = new EditorFlowLayout(_mainBar);
+  row->setContentsMargins(4, 4, 4, 4);
+  // The open tool shows as the checked one; the stickers open a panel of their own and stay
+  // unchecked.
+  _tools = new QButtonGroup(_mainBar);
+  _tools->setExclusive(true);
   for (const EditorTool tool : _configs.tools) {
     if (tool == EditorTool::stickers && !_configs.stickersEnabled) continue;
     const ToolLook look = toolLook(tool);
     auto* button = _button(QString::fromLatin1(look.icon), _i18n.*look.name, _mainBar);
     button->setObjectName(QStringLiteral("imageEditorTool%1").arg(static_cast<int>(tool)));
+    button->setCheckable(tool != EditorTool::stickers);
+    _tools->addButton(button, static_cast<int>(tool));
     connect(button, &QToolButton::clicked, this, [this, tool] { openTool(tool); });
     row->addWidget(button);
   }
-  row->addStretch(1);
-  _options->insertWidget(kOptionsMainBar, _mainBar);
 }
 
-// A tool's row: its controls, then back and done.
-static QHBoxLayout* toolRow(QWidget* page) {
+void ImageEditorView::_showActiveTool() {
+  if (!_tools) return;
+  QAbstractButton* open = _activeTool ? _tools->button(static_cast<int>(*_activeTool)) : nullptr;
+  if (open) {
+    open->setChecked(true);
+    return;
+  }
+  // An exclusive group keeps its checked button; it lets go of it only while not exclusive.
+  if (QAbstractButton* checked = _tools->checkedButton()) {
+    _tools->setExclusive(false);
+    checked->setChecked(false);
+    _tools->setExclusive(true);
+  }
+}
+
+// A tool's row: back, its controls (wrapping onto more rows where the width runs out), then done.
+// Answers the layout that takes the controls.
+static QLayout* toolRow(QWidget* page, QToolButton* back) {
   auto* row = new QHBoxLayout(page);
   row->setContentsMargins(4, 4, 4, 4);
-  return row;
+  if (back) row->addWidget(back, 0, Qt::AlignTop);
+  auto* controls = new EditorFlowLayout;
+  row->addLayout(controls, 1);
+  return controls;
+}
+
+// Puts `done` at the right end of the row that `toolRow` made on `page`.
+static void endToolRow(QWidget* page, QToolButton* done) {
+  static_cast<QHBoxLayout*>(page->layout())->addWidget(done, 0, Qt::AlignTop);
 }
 
 QWidget* ImageEditorView::_buildPaintOptions() {
   auto* page = new QWidget(_options);
-  auto* row = toolRow(page);
+  QLayout* row = toolRow(page, nullptr);
   _modes = new QButtonGroup(page);
   for (const PaintMode mode : _configs.paintModes) {
     auto* button = _button(paintModeIcon(mode), paintModeName(mode, _i18n), page);
@@ -477,21 +614,20 @@ QWidget* ImageEditorView::_buildPaintOptions() {
   row->addWidget(opacity);
   auto* done = _button(QStringLiteral("done"), _i18n.done, page);
   connect(done, &QToolButton::clicked, this, &ImageEditorView::closeTool);
-  row->addWidget(done);
+  endToolRow(page, done);
   return page;
 }
 
 QWidget* ImageEditorView::_buildTextOptions() {
   auto* page = new QWidget(_options);
-  auto* row = toolRow(page);
-  QToolButton* back = _backButton(page);
-  row->addWidget(back);
+  QLayout* row = toolRow(page, _backButton(page));
   _textInput = new QLineEdit(page);
   _textInput->setObjectName(QStringLiteral("imageEditorTextInput"));
   _textInput->setPlaceholderText(_i18n.textHint);
   _textInput->setAccessibleName(_i18n.textTool);
   connect(_textInput, &QLineEdit::returnPressed, this, &ImageEditorView::applyTool);
-  row->addWidget(_textInput, 1);
+  _textInput->setMinimumWidth(160);
+  row->addWidget(_textInput);
   _textAlign = new QComboBox(page);
   _textAlign->setAccessibleName(_i18n.textAlign);
   _textAlign->setToolTip(_i18n.textAlign);
@@ -509,16 +645,13 @@ QWidget* ImageEditorView::_buildTextOptions() {
   _textBackground = _button(QStringLiteral("format_color_fill"), _i18n.textBackground, page);
   _textBackground->setCheckable(true);
   row->addWidget(_textBackground);
-  QToolButton* done = _applyButton(page, QStringLiteral("imageEditorTextDone"));
-  row->addWidget(done);
+  endToolRow(page, _applyButton(page, QStringLiteral("imageEditorTextDone")));
   return page;
 }
 
 QWidget* ImageEditorView::_buildCropOptions() {
   auto* page = new QWidget(_options);
-  auto* row = toolRow(page);
-  QToolButton* back = _backButton(page);
-  row->addWidget(back);
+  QLayout* row = toolRow(page, _backButton(page));
   auto preview = [this] {
     _pendingTransform.crop = _cropFor(_pendingRatio);
     _previewWith(_pendingTransform);
@@ -564,20 +697,21 @@ QWidget* ImageEditorView::_buildCropOptions() {
     });
     row->addWidget(reset);
   }
-  row->addStretch(1);
-  QToolButton* done = _applyButton(page, QStringLiteral("imageEditorCropDone"));
-  row->addWidget(done);
+  endToolRow(page, _applyButton(page, QStringLiteral("imageEditorCropDone")));
   return page;
 }
 
 QWidget* ImageEditorView::_buildTuneOptions() {
   auto* page = new QWidget(_options);
   auto* outer = new QVBoxLayout(page);
-  auto* grid = new QHBoxLayout;
+  auto* grid = new EditorFlowLayout(nullptr, 8);
   for (int i = 0; i < kTuneSliderCount; ++i) {
-    auto* cell = new QVBoxLayout;
-    auto* label = new QLabel(_i18n.tuneSliders.value(i), page);
-    auto* slider = new QSlider(Qt::Vertical, page);
+    // A slider and its name move to the next row together.
+    auto* cellWidget = new QWidget(page);
+    auto* cell = new QVBoxLayout(cellWidget);
+    cell->setContentsMargins(0, 0, 0, 0);
+    auto* label = new QLabel(_i18n.tuneSliders.value(i), cellWidget);
+    auto* slider = new QSlider(Qt::Vertical, cellWidget);
     slider->setRange(-100, 100);
     slider->setAccessibleName(_i18n.tuneSliders.value(i));
     slider->setObjectName(QStringLiteral("imageEditorTune%1").arg(i));
@@ -589,7 +723,7 @@ QWidget* ImageEditorView::_buildTuneOptions() {
     _tuneSliders.push_back(slider);
     cell->addWidget(slider, 0, Qt::AlignHCenter);
     cell->addWidget(label, 0, Qt::AlignHCenter);
-    grid->addLayout(cell);
+    grid->addWidget(cellWidget);
   }
   outer->addLayout(grid);
   auto* row = new QHBoxLayout;
@@ -604,7 +738,8 @@ QWidget* ImageEditorView::_buildTuneOptions() {
 
 QWidget* ImageEditorView::_buildFilterOptions() {
   auto* page = new QWidget(_options);
-  auto* row = toolRow(page);
+  auto* row = new QHBoxLayout(page);
+  row->setContentsMargins(4, 4, 4, 4);
   QToolButton* back = _backButton(page);
   row->addWidget(back);
   _filters = new QListWidget(page);
@@ -626,7 +761,8 @@ QWidget* ImageEditorView::_buildFilterOptions() {
 
 QWidget* ImageEditorView::_buildBlurOptions() {
   auto* page = new QWidget(_options);
-  auto* row = toolRow(page);
+  auto* row = new QHBoxLayout(page);
+  row->setContentsMargins(4, 4, 4, 4);
   QToolButton* back = _backButton(page);
   row->addWidget(back);
   _blurSlider = new QSlider(Qt::Horizontal, page);
@@ -712,12 +848,15 @@ void ImageEditorView::_fillEmoji() {
 
 void ImageEditorView::openTool(EditorTool tool) {
   if (!_document) return;
+  // The text layer being edited survives the close of the tool open before.
+  const std::optional<int> editing = tool == EditorTool::text ? _editingText : std::nullopt;
   closeTool();
   if (tool == EditorTool::stickers) {
     _openStickers();
     return;
   }
   _activeTool = tool;
+  _editingText = editing;
   _pendingTune = _document->tune();
   _pendingFilter = _document->filter();
   _pendingBlur = _document->blur();
@@ -736,13 +875,15 @@ void ImageEditorView::openTool(EditorTool tool) {
   if (tool == EditorTool::text && !_editingText) _textInput->clear();
   if (tool == EditorTool::emoji) _fillEmoji();
   _options->setCurrentIndex(optionsPage(tool));
+  _showActiveTool();
 }
 
 void ImageEditorView::closeTool() {
   _activeTool.reset();
   _editingText.reset();
   _preview.reset();
-  if (_options) _options->setCurrentIndex(kOptionsMainBar);
+  if (_options) _options->setCurrentIndex(kNoToolPage);
+  _showActiveTool();
   _refreshPreview();
 }
 

@@ -23,12 +23,12 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QSlider;
-class QStackedWidget;
 class QToolButton;
 
 namespace image_editor {
 
 class EditorCanvas;
+class EditorToolPages;
 
 class ImageEditorView : public QWidget {
   Q_OBJECT
@@ -89,6 +89,8 @@ class ImageEditorView : public QWidget {
   void _fillEmoji();
   void _changed();
   void _refreshPreview();
+  // Checks the open tool's button in the tool row, or none.
+  void _showActiveTool();
   QToolButton* _button(const QString& icon, const QString& name, QWidget* parent);
   // A tool's back (closes it unchanged) and done (applies its pending change) buttons.
   QToolButton* _backButton(QWidget* page);
@@ -121,8 +123,11 @@ class ImageEditorView : public QWidget {
 
   EditorCanvas* _canvas = nullptr;
   QLabel* _status = nullptr;
-  QStackedWidget* _options = nullptr;
+  // The open tool's controls, above the tool row; hidden while no tool is open.
+  EditorToolPages* _options = nullptr;
+  // The tool row: one checkable button per tool, the open one checked.
   QWidget* _mainBar = nullptr;
+  QButtonGroup* _tools = nullptr;
   QWidget* _layerBar = nullptr;
   QToolButton* _undoButton = nullptr;
   QToolButton* _redoButton = nullptr;

@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include "l10n/app_localizations.h"
+#include "widgets/common/app_date_locale.h"
 #include "widgets/common/dialogs.h"
 
 DateRangePickerOptions reportRangeBounds(QDate today, std::optional<DayRange> initial) {
@@ -28,6 +29,7 @@ QCoro::Task<std::optional<DayRange>> showDateRangePicker(QWidget* context,
     edit->setCalendarPopup(true);
     edit->setDisplayFormat(QStringLiteral("d.M.yyyy"));
     edit->setDateRange(options.firstDay, options.lastDay);
+    followAppLanguage(edit);
     return edit;
   };
   QDateEdit* from = makeEdit(start.first);
@@ -41,10 +43,12 @@ QCoro::Task<std::optional<DayRange>> showDateRangePicker(QWidget* context,
   form->addRow(to->accessibleName(), to);
   dialog->body()->addLayout(form);
   QPointer<DialogOverlay> guard(dialog);
-  dialog->addButton(AppLocalizations::pair(QStringLiteral("Zrušit"), QStringLiteral("Cancel")),
-                    QStringLiteral("text"), [guard] {
-                      if (guard) guard->finish(std::nullopt);
-                    });
+  dialog->addButton(
+      [] { return AppLocalizations::pair(QStringLiteral("Zrušit"), QStringLiteral("Cancel")); },
+      QStringLiteral("text"),
+      [guard] {
+        if (guard) guard->finish(std::nullopt);
+      });
   QPointer<QDateEdit> fromGuard(from);
   QPointer<QDateEdit> toGuard(to);
   auto* confirm =

@@ -21,8 +21,10 @@
 #include "support/run_task.h"
 #include "support/scripted_server.h"
 #include "utils/spawn.h"
+#include "widgets/common/back_button.h"
 #include "widgets/common/modal_overlay.h"
 #include "widgets/common/network_image_view.h"
+#include "widgets/common/theme.h"
 
 namespace {
 
@@ -128,6 +130,44 @@ TEST_F(AttachmentDetailScreenTest, TitlesButtonsAndArrowKeysFollowThePosition) {
   EXPECT_FALSE(screen->nextButton()->isVisibleTo(screen));
   EXPECT_FALSE(press(Qt::Key_Left));
   EXPECT_FALSE(press(Qt::Key_Right));
+}
+
+// The brightest pixel of `widget` in the window's picture.
+int detailBrightestIn(QWidget* window, QWidget* widget, const QImage& shot) {
+  const QRect area(widget->mapTo(window, QPoint()), widget->size());
+  int brightest = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      if (shot.rect().contains(x, y))
+        brightest = std::max(brightest, shot.pixelColor(x, y).value());
+    }
+  }
+  return brightest;
+}
+
+TEST_F(AttachmentDetailScreenTest, TitleTextsAndBackAreLightOnBlackInBothThemes) {
+  for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+    SCOPED_TRACE(mode == ThemeMode::light ? "light" : "dark");
+    Theme::instance().setMode(mode);
+    open({detailPage(1, "a.mp4"), detailPage(2, "b.jpg")}, 0);
+    QApplication::processEvents();
+    const QImage shot = window->grab().toImage();
+    QLabel* title = screen->findChild<QLabel*>("attachmentTitle");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), "Video 1/2");
+    QList<QWidget*> texts{title, screen->findChild<BackButton*>()};
+    for (QLabel* label : screen->findChildren<QLabel*>()) {
+      if (label->text() == QStringLiteral("Načítání videa...")) texts << label;
+    }
+    ASSERT_EQ(texts.size(), 3);
+    for (QWidget* text : texts) {
+      ASSERT_TRUE(text && text->isVisible());
+      EXPECT_GE(detailBrightestIn(window.get(), text, shot), 200)
+          << text->metaObject()->className();
+    }
+    navigator->maybePop();
+  }
+  Theme::instance().setMode(ThemeMode::light);
 }
 
 TEST_F(AttachmentDetailScreenTest, OpeningFindsTheAttachmentElseTheFirstPage) {

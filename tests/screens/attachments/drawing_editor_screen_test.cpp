@@ -7,9 +7,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <chrono>
 
 #include "l10n/app_localizations.h"
@@ -26,6 +30,7 @@ namespace {
 
 using image_editor::Layer;
 using image_editor::LayerKind;
+using image_editor::PaintMode;
 using testing_support::runTask;
 using testing_support::waitFor;
 
@@ -301,6 +306,101 @@ TEST_F(DrawingEditorScreenTest, EveryToolHasAnAccessibleNameAndTakesFocus) {
   screen->editor()->stickerPanel()->findChild<QToolButton*>("stickerTile1")->click();
   ASSERT_EQ(screen->editor()->document()->layers().size(), 1u);
   EXPECT_EQ(screen->editor()->document()->layers()[0].width, 140);
+}
+
+// The editor in a window the size of the user's: every tool's row fits it, so the window neither
+// grows while the editor is open nor stays grown after it closes.
+TEST(DrawingEditorWindowTest, EveryToolFitsTheWindowAndTheWindowKeepsItsSize) {
+  for (const int width : {480, 1280}) {
+    SCOPED_TRACE(width);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* navigator = new AppNavigator(&window);
+    layout->addWidget(navigator);
+    navigator->push(new QWidget);
+    window.resize(width, 800);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QSize before = window.size();
+
+    auto* screen = new DrawingEditorScreen(std::nullopt, std::nullopt, QSize(64, 48));
+    navigator->push(screen);
+    QCoreApplication::processEvents();
+    for (const image_editor::EditorTool tool : buildDrawingEditorConfigs(screen).tools) {
+      SCOPED_TRACE(static_cast<int>(tool));
+      if (tool == image_editor::EditorTool::stickers) continue;  // a sheet over the editor
+      screen->editor()->openTool(tool);
+      QCoreApplication::processEvents();
+      EXPECT_LE(window.minimumSizeHint().width(), 480);
+      EXPECT_EQ(window.size(), before);
+      // Every control on screen lies inside the window: "Hotovo" and the tool's back and done too.
+      for (QToolButton* b : screen->findChildren<QToolButton*>()) {
+        if (!b->isVisible()) continue;
+        EXPECT_TRUE(window.rect().contains(QRect(b->mapTo(&window, QPoint()), b->size())))
+            << b->text().toStdString();
+      }
+      screen->editor()->closeTool();
+    }
+    EXPECT_TRUE(navigator->maybePop());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.size(), before);
+  }
+}
+
+TEST_F(DrawingEditorScreenTest, TheOpenToolAndThePaintModeShowAsChecked) {
+  DrawingEditorScreen* screen = pushEditor();
+  auto toolButton = [screen](image_editor::EditorTool tool) {
+    return screen->findChild<QToolButton*>(
+        QStringLiteral("imageEditorTool%1").arg(static_cast<int>(tool)));
+  };
+  auto checkedTools = [screen] {
+    QStringList names;
+    for (QToolButton* b : screen->findChildren<QToolButton*>()) {
+      if (b->objectName().startsWith(QStringLiteral("imageEditorTool")) && b->isChecked())
+        names << b->objectName();
+    }
+    return names;
+  };
+  EXPECT_TRUE(checkedTools().isEmpty());
+  toolButton(image_editor::EditorTool::text)->click();
+  EXPECT_EQ(screen->editor()->activeTool(), image_editor::EditorTool::text);
+  EXPECT_EQ(checkedTools(), QStringList{toolButton(image_editor::EditorTool::text)->objectName()});
+  toolButton(image_editor::EditorTool::paint)->click();
+  EXPECT_EQ(checkedTools(), QStringList{toolButton(image_editor::EditorTool::paint)->objectName()});
+
+  // The paint modes: one checked, the one in use.
+  auto* arrow = screen->findChild<QToolButton*>(
+      QStringLiteral("imageEditorPaintMode%1").arg(static_cast<int>(PaintMode::arrow)));
+  auto* freeStyle = screen->findChild<QToolButton*>(
+      QStringLiteral("imageEditorPaintMode%1").arg(static_cast<int>(PaintMode::freeStyle)));
+  ASSERT_TRUE(arrow && freeStyle);
+  EXPECT_TRUE(freeStyle->isChecked());
+  arrow->click();
+  EXPECT_EQ(screen->editor()->paintMode(), PaintMode::arrow);
+  EXPECT_TRUE(arrow->isChecked());
+  EXPECT_FALSE(freeStyle->isChecked());
+
+  screen->editor()->closeTool();
+  EXPECT_TRUE(checkedTools().isEmpty());
+}
+
+TEST_F(DrawingEditorScreenTest, EditingATextLayerChangesItInsteadOfAddingOne) {
+  DrawingEditorScreen* screen = pushEditor();
+  image_editor::ImageEditorView* editor = screen->editor();
+  editor->openTool(image_editor::EditorTool::text);
+  auto* input = screen->findChild<QLineEdit*>("imageEditorTextInput");
+  input->setText(QStringLiteral("Ahoj"));
+  editor->applyTool();
+  ASSERT_EQ(editor->document()->layers().size(), 1u);
+  ASSERT_TRUE(editor->selectedLayer());
+  screen->findChild<QToolButton*>("imageEditorLayerEdit")->click();
+  EXPECT_EQ(input->text(), QStringLiteral("Ahoj"));
+  input->setText(QStringLiteral("Nazdar"));
+  editor->applyTool();
+  ASSERT_EQ(editor->document()->layers().size(), 1u);
+  EXPECT_EQ(editor->document()->layers()[0].text, QStringLiteral("Nazdar"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -226,20 +227,59 @@ TEST_F(EquipmentGroupDetailTest, EmptyErrorAndManagerButtons) {
   EXPECT_TRUE(screen->errorLabel()->text().startsWith("Chyba: "));
 }
 
-TEST_F(EquipmentGroupDetailTest, GridColumnsFollowTheWindow) {
-  server.on("GET", path, reply(200, Json{{"data", Json::array({groupDetailItemJson(1, "A")})}}));
+// How many cards the list really lays out in its first row.
+int groupDetailCardsInFirstRow(const QListView* view) {
+  const QModelIndex first = view->model()->index(0, 0);
+  int inRow = 0;
+  for (int row = 0; row < view->model()->rowCount(); ++row) {
+    if (view->visualRect(view->model()->index(row, 0)).top() == view->visualRect(first).top())
+      ++inRow;
+  }
+  return inRow;
+}
+
+TEST_F(EquipmentGroupDetailTest, GridColumnsFollowTheWindowAndAllFitInTheRow) {
+  Json items = Json::array();
+  for (int i = 1; i <= 6; ++i) items.push_back(groupDetailItemJson(i, "Stan Jurta", 5, "Sklad"));
+  server.on("GET", path, reply(200, Json{{"data", items}}));
   open(QStringLiteral("manager"), std::nullopt, {1200, 800});
   ASSERT_TRUE(waitUntil([&] { return loaded(); }));
-  EXPECT_EQ(screen->columnCount(), 3);
-  screen->resize(700, 650);
-  QApplication::processEvents();
-  EXPECT_EQ(screen->columnCount(), 2);
-  screen->resize(2000, 1000);
-  QApplication::processEvents();
-  EXPECT_EQ(screen->columnCount(), 4);
-  screen->resize(700, 1000);  // portrait: the list
-  QApplication::processEvents();
-  EXPECT_EQ(screen->columnCount(), 1);
+  auto* view = screen->findChild<QListView*>("equipmentItemCards");
+  ASSERT_NE(view, nullptr);
+  struct Case {
+    QSize window;
+    int columns;
+  };
+  // 1280 is the width a user met with two cards a row; 700 high is portrait only at 700 wide.
+  const Case cases[] = {
+      {{1200, 800}, 3}, {{1280, 800}, 3}, {{700, 650}, 2}, {{2000, 1000}, 4}, {{700, 1000}, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.window.width() << "x" << c.window.height());
+    screen->resize(c.window);
+    QApplication::processEvents();
+    view->doItemsLayout();
+    EXPECT_EQ(screen->columnCount(), c.columns);
+    EXPECT_EQ(groupDetailCardsInFirstRow(view), c.columns);
+    // Each card spans its whole cell, so its name has room and all of it takes the click.
+    const QRect card = view->visualRect(view->model()->index(0, 0));
+    EXPECT_EQ(card.width(), view->gridSize().width());
+    EXPECT_GE(card.width() * c.columns, view->viewport()->width() - 40);
+  }
+}
+
+TEST_F(EquipmentGroupDetailTest, AClickAnywhereOnACardOpensItsItem) {
+  server.on("GET", path,
+            reply(200, Json{{"data", Json::array({groupDetailItemJson(1, "Stan Jurta"),
+                                                  groupDetailItemJson(2, "Kotlík")})}}));
+  open(QStringLiteral("viewer"), std::nullopt, {1280, 800});
+  ASSERT_TRUE(waitUntil([&] { return loaded(); }));
+  auto* view = screen->findChild<QListView*>("equipmentItemCards");
+  view->doItemsLayout();
+  const QRect second = view->visualRect(view->model()->index(1, 0));
+  // Near the card's far corner, well away from its icon.
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, second.bottomRight() - QPoint(30, 30));
+  ASSERT_TRUE(waitUntil([&] { return !opened.isEmpty(); }));
+  EXPECT_EQ(opened, (QList<std::pair<qint64, bool>>{{2, false}}));
 }
 
 TEST_F(EquipmentGroupDetailTest, AnOlderReloadArrivingLaterIsDroppedAndClosingTouchesNothing) {

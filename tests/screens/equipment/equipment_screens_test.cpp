@@ -132,6 +132,13 @@ TEST_F(EquipmentGroupsScreenTest, GridOnlyInWideLandscape) {
   ASSERT_TRUE(waitUntil([&] { return loaded(); }));
   QApplication::processEvents();
   EXPECT_EQ(screen->content()->columnCount(), 3);
+  // The three columns counted are the three the list lays out in a row, each card its whole cell.
+  QListView* view = screen->content()->view();
+  view->doItemsLayout();
+  const QRect first = view->visualRect(view->model()->index(0, 0));
+  EXPECT_EQ(view->visualRect(view->model()->index(2, 0)).top(), first.top());
+  EXPECT_GT(view->visualRect(view->model()->index(3, 0)).top(), first.top());
+  EXPECT_EQ(first.size(), view->gridSize());
   screen->resize(500, 900);  // portrait: the single-column list
   QApplication::processEvents();
   EXPECT_EQ(screen->content()->columnCount(), 1);
