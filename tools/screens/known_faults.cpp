@@ -28,7 +28,8 @@ QList<KnownFault> loadKnownFaults(const QString& path, QString* error) {
     if (line.isEmpty() || line.startsWith(u'#')) continue;
     const QStringList parts = line.split(QRegularExpression(QStringLiteral("\\s+")));
     if (parts.size() != 3) {
-      if (error) *error = QStringLiteral("%1:%2: expected <entry> <rule> <widget>").arg(path).arg(number);
+      if (error)
+        *error = QStringLiteral("%1:%2: expected <entry> <rule> <widget>").arg(path).arg(number);
       continue;
     }
     known << KnownFault{parts[0], parts[1], parts[2], number};

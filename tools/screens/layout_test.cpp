@@ -8,9 +8,9 @@
 #include <QDir>
 #include <memory>
 
+#include "app/router_routes.h"
 #include "tools/screens/known_faults.h"
 #include "tools/screens/planted_faults.h"
-#include "app/router_routes.h"
 #include "tools/screens/render_groups.h"
 #include "tools/screens/render_session.h"
 #include "utils/clock.h"
@@ -59,8 +59,7 @@ class LayoutEntryTest : public ::testing::Test {
     for (const KnownFault& k : known) {
       if (k.entry == _entry.name && !used.contains(k.line)) {
         ADD_FAILURE() << "known_faults.txt:" << k.line << " (" << k.rule.toStdString() << " "
-                      << k.widgetPattern.toStdString()
-                      << ") no longer happens: remove the line";
+                      << k.widgetPattern.toStdString() << ") no longer happens: remove the line";
       }
     }
   }
