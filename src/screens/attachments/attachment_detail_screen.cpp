@@ -231,7 +231,9 @@ AttachmentDetailScreen::AttachmentDetailScreen(QList<EventAttachment> attachment
     _edit = new QPushButton(makeMaterialIcon(u"edit", Qt::white), QString(), this);
     _edit->setToolTip(tr2("Upravit obrázek", "Edit image"));
     _edit->setAccessibleName(_edit->toolTip());
-    _edit->setFlat(true);
+    // A bare icon like the link action beside it: the filled kind's light fill in the dark theme
+    // would take the white pencil.
+    _edit->setProperty("variant", QStringLiteral("text"));
     connect(_edit, &QPushButton::clicked, this, [this] {
       if (current().isImage()) _onEdit(current());
     });

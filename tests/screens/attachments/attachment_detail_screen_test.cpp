@@ -149,7 +149,7 @@ TEST_F(AttachmentDetailScreenTest, TitleTextsAndBackAreLightOnBlackInBothThemes)
   for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
     SCOPED_TRACE(mode == ThemeMode::light ? "light" : "dark");
     Theme::instance().setMode(mode);
-    open({detailPage(1, "a.mp4"), detailPage(2, "b.jpg")}, 0);
+    open({detailPage(1, "a.mp4"), detailPage(2, "b.jpg")}, 0, [](const EventAttachment&) {});
     QApplication::processEvents();
     const QImage shot = window->grab().toImage();
     QLabel* title = screen->findChild<QLabel*>("attachmentTitle");
@@ -165,6 +165,15 @@ TEST_F(AttachmentDetailScreenTest, TitleTextsAndBackAreLightOnBlackInBothThemes)
       EXPECT_GE(detailBrightestIn(window.get(), text, shot), 200)
           << text->metaObject()->className();
     }
+    // On a picture's page the edit action is a light pencil on the black bar, not on a light fill.
+    screen->goTo(1);
+    QApplication::processEvents();
+    QPushButton* edit = screen->editButton();
+    ASSERT_TRUE(edit && edit->isVisible());
+    const QImage pictureShot = window->grab().toImage();
+    EXPECT_GE(detailBrightestIn(window.get(), edit, pictureShot), 200);
+    const QPoint edge = edit->mapTo(window.get(), QPoint(4, edit->height() / 2));
+    EXPECT_LE(pictureShot.pixelColor(edge).value(), 60);
     navigator->maybePop();
   }
   Theme::instance().setMode(ThemeMode::light);
