@@ -32,6 +32,9 @@ namespace {
 
 constexpr std::chrono::seconds kListTimeout{10};
 constexpr int kMaxColumnWidth = 600;
+// A radio button's own height is its text's (20 px), too small a target to hit; the card's top
+// margin gives up what the taller button takes.
+constexpr int kServerRadioHeight = 28;
 
 // A card of the list: the whole card chooses its entry, not only the radio button.
 class ServerCard : public QFrame {
@@ -145,12 +148,13 @@ ServerSelectionScreen::ServerSelectionScreen(SettingsProvider* settings, QWidget
   // The custom address card lives for the whole screen, so its field keeps what was typed.
   _customCard = new ServerCard([this] { choose(kCustomValue); }, listHost);
   auto* customColumn = new QVBoxLayout(_customCard);
-  customColumn->setContentsMargins(12, 10, 16, 12);
+  customColumn->setContentsMargins(12, 6, 16, 12);
   customColumn->setSpacing(4);
   _customRadio = new QRadioButton(QStringLiteral("Vlastní adresa"), _customCard);
   _customRadio->setAutoExclusive(false);
   _customRadio->setAccessibleName(QStringLiteral("Vlastní adresa"));
   _customRadio->setFont(Theme::font(TextStyle::TitleMedium));
+  _customRadio->setMinimumHeight(kServerRadioHeight);
   connect(_customRadio, &QRadioButton::clicked, this, [this] { choose(kCustomValue); });
   customColumn->addWidget(_customRadio);
   _customHint = new QLabel(QStringLiteral("Zadejte URL serveru ručně"), _customCard);
@@ -303,13 +307,14 @@ void ServerSelectionScreen::_rebuildList() {
   for (const ServerEntry& entry : std::as_const(_servers)) {
     auto* card = new ServerCard([this, url = entry.url] { choose(url); }, listHost);
     auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(12, 10, 16, 12);
+    column->setContentsMargins(12, 6, 16, 12);
     column->setSpacing(2);
     auto* radio = new QRadioButton(literalButtonText(entry.name), card);
     radio->setAutoExclusive(false);
     radio->setAccessibleName(entry.name);
     radio->setAccessibleDescription(entry.url);
     radio->setFont(Theme::font(TextStyle::TitleMedium));
+    radio->setMinimumHeight(kServerRadioHeight);
     connect(radio, &QRadioButton::clicked, this, [this, url = entry.url] { choose(url); });
     column->addWidget(radio);
     auto* url = new QLabel(entry.url, card);

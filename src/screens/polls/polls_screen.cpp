@@ -42,6 +42,12 @@ AppNavigator* pollsNavigatorOf(QWidget* widget) {
   return appNavigatorKey();
 }
 
+// The refresh button's icon in the current scheme's colour (icons are pixmaps: a switch of scheme
+// needs a new one).
+QIcon pollsRefreshIcon() {
+  return makeMaterialIcon(QStringLiteral("refresh"), Theme::instance().colors().onSurfaceVariant);
+}
+
 }  // namespace
 
 PollsScreen::Services PollsScreen::Services::fromRegistry() {
@@ -101,6 +107,8 @@ PollsScreen::PollsScreen(Services services, QWidget* parent)
           [this] { spawn(load(), QStringLiteral("PollsScreen.load"), ErrorKind::caught); });
   bar->addWidget(_refresh);
   layout->addLayout(bar);
+  connect(&Theme::instance(), &Theme::changed, _refresh,
+          [refresh = _refresh] { refresh->setIcon(pollsRefreshIcon()); });
 
   _body = new QStackedWidget(this);
   _loadingPage = new QWidget(_body);
@@ -165,6 +173,9 @@ PollsScreen::PollsScreen(Services services, QWidget* parent)
   _add->setObjectName(QStringLiteral("addPoll"));
   _add->setProperty("variant", QStringLiteral("filled"));
   _add->setIcon(makeMaterialIcon(QStringLiteral("add"), Theme::instance().colors().onPrimary));
+  connect(&Theme::instance(), &Theme::changed, _add, [add = _add] {
+    add->setIcon(makeMaterialIcon(QStringLiteral("add"), Theme::instance().colors().onPrimary));
+  });
   connect(_add, &QPushButton::clicked, this, [this] {
     spawn(openForm(std::nullopt), QStringLiteral("PollsScreen.create"), ErrorKind::caught);
   });
@@ -312,10 +323,9 @@ void PollsScreen::changeEvent(QEvent* event) {
 }
 
 void PollsScreen::_rebuild() {
-  const ColorScheme& colors = Theme::instance().colors();
   const bool manager = _services.isManager && _services.isManager();
   _title->setText(pollsText("Ankety", "Polls"));
-  _refresh->setIcon(makeMaterialIcon(QStringLiteral("refresh"), colors.onSurfaceVariant));
+  _refresh->setIcon(pollsRefreshIcon());
   _refresh->setAccessibleName(pollsText("Obnovit", "Refresh"));
   _refresh->setEnabled(!_loading);
   _retry->setText(pollsText("Zkusit znovu", "Try again"));

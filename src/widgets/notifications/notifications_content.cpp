@@ -12,7 +12,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QTextLayout>
 #include <QVBoxLayout>
@@ -23,6 +22,7 @@
 #include "utils/date_formatter.h"
 #include "widgets/common/adaptive_breakpoints.h"
 #include "widgets/common/chip.h"
+#include "widgets/common/flow_layout.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/relative_time.h"
 #include "widgets/common/swipe_dismiss_card.h"
@@ -671,6 +671,11 @@ NotificationsContent::NotificationsContent(Callbacks callbacks, QWidget* parent)
   });
   _pull = new PullToRefresh(_list, this);
   root->addWidget(_pull, 1);
+  // The overview panel takes its background, icons and texts' colours from the scheme it was
+  // built in; a switch of scheme builds it again.
+  connect(&Theme::instance(), &Theme::changed, this, [this] {
+    if (_side && _wide) _rebuild();
+  });
 }
 
 void NotificationsContent::setOnRefresh(PullToRefresh::Refresh refresh) {
@@ -736,16 +741,12 @@ void NotificationsContent::_rebuild() {
 }
 
 QWidget* NotificationsContent::_buildChips() {
-  auto* scroll = new QScrollArea;
-  scroll->setObjectName(QStringLiteral("filterChips"));
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // The chips wrap onto further lines when the window is narrow, so every filter stays in sight
+  // without scrolling sideways.
   auto* host = new QWidget;
-  auto* row = new QHBoxLayout(host);
+  host->setObjectName(QStringLiteral("filterChips"));
+  auto* row = new FlowLayout(host, 8);
   row->setContentsMargins(12, 8, 12, 8);
-  row->setSpacing(8);
   for (NotificationsFilter filter : allNotificationsFilters()) {
     auto* chip = new Chip(notificationsFilterLabel(filter), host);
     chip->setObjectName(QStringLiteral("filterChip_") + filterKey(filter));
@@ -759,10 +760,7 @@ QWidget* NotificationsContent::_buildChips() {
     });
     row->addWidget(chip);
   }
-  row->addStretch(1);
-  scroll->setWidget(host);
-  scroll->setFixedHeight(host->sizeHint().height() + 4);
-  return scroll;
+  return host;
 }
 
 QWidget* NotificationsContent::_buildOverviewPanel() {
@@ -824,9 +822,11 @@ QWidget* NotificationsContent::_buildOverviewPanel() {
     auto* title = new NotificationTextLabel(_notifications.first().sTitle, 2, panel);
     title->setObjectName(QStringLiteral("latestTitle"));
     column->addWidget(title);
+    // Secondary text in the scheme's own grey, which reads on the panel in both schemes.
+    RelativeTime::Style secondary = RelativeTime::defaultSecondaryStyle();
+    secondary.color = colors.grey600;
     auto* time =
-        new RelativeTime(_notifications.first().createdAt(), RelativeTime::defaultSecondaryStyle(),
-                         RelativeTime::defaultSecondaryStyle(), false, panel);
+        new RelativeTime(_notifications.first().createdAt(), secondary, secondary, false, panel);
     time->setObjectName(QStringLiteral("latestTime"));
     column->addWidget(time);
   }

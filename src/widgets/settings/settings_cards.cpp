@@ -102,6 +102,9 @@ QCheckBox* SettingsCard::addSwitchRow(const QString& objectName, const QString& 
   toggle->setAccessibleName(title);
   toggle->setChecked(value);
   toggle->setEnabled(enabled);
+  // A check box without text is only as big as its indicator; the row's switch is a target of
+  // a fingertip's size, the indicator centred in it.
+  toggle->setMinimumSize(32, 32);
   connect(toggle, &QCheckBox::toggled, this, [onChanged = std::move(onChanged)](bool on) {
     if (onChanged) onChanged(on);
   });
