@@ -441,12 +441,16 @@ FeedEventCard::FeedEventCard(FeedModel* model, std::shared_ptr<FeedEntry> entry,
   _persons = new QLabel(header);
   _persons->setObjectName(QStringLiteral("personsLabel"));
   _persons->setTextFormat(Qt::PlainText);
+  // Several names, or the writer and the time, do not fit beside the badge on a narrow card: they
+  // wrap onto more lines.
+  _persons->setWordWrap(true);
   QFont bold = Theme::font(TextStyle::TitleMedium);
   bold.setBold(true);
   _persons->setFont(bold);
   _writer = new QLabel(header);
   _writer->setObjectName(QStringLiteral("writerLabel"));
   _writer->setTextFormat(Qt::PlainText);
+  _writer->setWordWrap(true);
   lines->addWidget(_persons);
   lines->addWidget(_writer);
   _avatar = new QWidget(header);
