@@ -247,8 +247,10 @@ QCoro::Task<void> EventsListScreen::openRow(int row) {
 }
 
 QString EventsListScreen::title() const {
-  return _model->isOffline() ? QStringLiteral("Všechny události (offline)")
-                             : QStringLiteral("Všechny události");
+  return _model->isOffline() ? AppLocalizations::pair(QStringLiteral("Všechny události (offline)"),
+                                                      QStringLiteral("All events (offline)"))
+                             : AppLocalizations::pair(QStringLiteral("Všechny události"),
+                                                      QStringLiteral("All events"));
 }
 
 bool EventsListScreen::showsSpinner() const {
@@ -287,7 +289,9 @@ void EventsListScreen::_recolorAddButton() {
 
 void EventsListScreen::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::LanguageChange) _retranslateAddButton();
+  if (event->type() != QEvent::LanguageChange || !_model) return;
+  _retranslateAddButton();
+  _updateState();
 }
 
 void EventsListScreen::resizeEvent(QResizeEvent* event) {
