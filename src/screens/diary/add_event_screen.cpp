@@ -19,6 +19,7 @@
 #include <stdexcept>
 
 #include "app/app_provider_registry.h"
+#include "l10n/app_localizations.h"
 #include "navigation/app_navigator.h"
 #include "providers/diary/data_provider.h"
 #include "providers/settings_provider.h"
@@ -288,7 +289,7 @@ QWidget* AddEventScreen::_buildPointsPicker() {
   row->addStretch(1);
   const auto makeButton = [picker](const QString& icon, const QString& name) {
     auto* button = new QToolButton(picker);
-    button->setIcon(makeMaterialIcon(icon, Theme::instance().colors().onSecondaryContainer));
+    button->setProperty("iconName", icon);
     button->setIconSize(QSize(24, 24));
     button->setObjectName(name);
     button->setAccessibleName(name);
@@ -321,12 +322,11 @@ QWidget* AddEventScreen::_buildPointsPicker() {
   big.setBold(true);
   _value->setFont(big);
   valueLayout->addWidget(_value);
-  auto* unit = new QLabel(QStringLiteral("bodů"), valueBox);
-  unit->setAlignment(Qt::AlignCenter);
-  unit->setFont(Theme::font(TextStyle::LabelSmall));
-  unit->setStyleSheet(
-      QStringLiteral("color: %1;").arg(Theme::css(Theme::instance().colors().grey600)));
-  valueLayout->addWidget(unit);
+  _unit = new QLabel(AppLocalizations::pair(QStringLiteral("bodů"), QStringLiteral("points")),
+                     valueBox);
+  _unit->setAlignment(Qt::AlignCenter);
+  _unit->setFont(Theme::font(TextStyle::LabelSmall));
+  valueLayout->addWidget(_unit);
   _valueBox = valueBox;
   row->addWidget(valueBox);
   row->addWidget(_plus);
@@ -340,6 +340,8 @@ QWidget* AddEventScreen::_buildPointsPicker() {
   _slider->setRange(int(kMinPoints * 2), int(kMaxPoints * 2));
   _slider->setSingleStep(1);
   _slider->setPageStep(10);
+  // The thumb is small; the whole 32 px band is what a finger or pointer aims at.
+  _slider->setMinimumHeight(32);
   connect(_slider, &QSlider::valueChanged, this,
           [this](int halves) { _setPoints(roundPointsToTwoDecimals(halves / 2.0)); });
   layout->addWidget(_slider);
@@ -350,7 +352,28 @@ QWidget* AddEventScreen::_buildPointsPicker() {
   ends->addStretch(1);
   ends->addWidget(new QLabel(QStringLiteral("50"), picker));
   layout->addLayout(ends);
+  _restylePointsPicker();
+  connect(&Theme::instance(), &Theme::changed, this, [this] {
+    _restylePointsPicker();
+    _updatePoints();
+  });
   return picker;
+}
+
+void AddEventScreen::_restylePointsPicker() {
+  const ColorScheme& colors = Theme::instance().colors();
+  for (QToolButton* button : {_minus, _plus}) {
+    button->setIcon(
+        makeMaterialIcon(button->property("iconName").toString(), colors.onSecondaryContainer));
+  }
+  _unit->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(colors.grey600)));
+}
+
+void AddEventScreen::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::LanguageChange && _unit) {
+    _unit->setText(AppLocalizations::pair(QStringLiteral("bodů"), QStringLiteral("points")));
+  }
 }
 
 void AddEventScreen::_setPoints(double points) {

@@ -78,9 +78,12 @@ class AddEventScreen : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   QWidget* _buildPointsPicker();
+  // The picker's icons and unit in the current scheme (a theme switch calls it again).
+  void _restylePointsPicker();
   void _setPoints(double points);
   void _updatePoints();
   void _rebuildChips();
@@ -107,6 +110,7 @@ class AddEventScreen : public QWidget {
   QToolButton* _plus = nullptr;
   QFrame* _valueBox = nullptr;
   QLabel* _value = nullptr;
+  QLabel* _unit = nullptr;
   QSlider* _slider = nullptr;
   QPushButton* _saveButton = nullptr;
   QString _searchText;  // the picker's search text; emptied whenever the picker closes

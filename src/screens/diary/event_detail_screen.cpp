@@ -147,6 +147,9 @@ EventDetailScreen::EventDetailScreen(Services services, qint64 eventId,
   layout->addWidget(_scroll, 1);
 
   if (initialEvent) _event = std::move(initialEvent);
+  // The cards take their backgrounds and icons from the scheme when built: a theme switch builds
+  // them again in the new scheme.
+  connect(&Theme::instance(), &Theme::changed, this, [this] { _rebuild(); });
   _rebuild();
   _start(_init(), QStringLiteral("EventDetailScreen.init"));
 }
@@ -809,6 +812,11 @@ void EventDetailScreen::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   const bool two = eventDetailUsesTwoColumns(window()->size());
   if (two != _twoColumns) _rebuild();
+}
+
+void EventDetailScreen::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::LanguageChange) _rebuild();
 }
 
 void EventDetailScreen::_rebuild() {

@@ -123,6 +123,8 @@ class EventDetailScreen : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  // Every text and colour of the screen is made by `_rebuild`: a language switch rebuilds it.
+  void changeEvent(QEvent* event) override;
 
  private:
   QCoro::Task<void> _init();

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_provider_registry.h"
+#include "l10n/app_localizations.h"
 #include "navigation/app_navigator.h"
 #include "navigation/router.h"
 #include "providers/diary/data_provider.h"
@@ -167,10 +168,12 @@ EventsListScreen::EventsListScreen(Services services, QWidget* parent)
 
   _add = new QToolButton(this);
   _add->setObjectName(QStringLiteral("addEventButton"));
-  _add->setAccessibleName(QStringLiteral("Přidat událost"));
-  _add->setToolTip(QStringLiteral("Přidat událost"));
+  // The button floats over the list's bottom corner, like any floating action button.
+  _add->setProperty("overlay", true);
   setButtonKind(_add, ButtonKind::fab);
-  _add->setIcon(makeMaterialIcon(u"add", buttonContentColor(ButtonKind::fab, colors)));
+  _retranslateAddButton();
+  _recolorAddButton();
+  connect(&Theme::instance(), &Theme::changed, this, [this] { _recolorAddButton(); });
   _add->setIconSize(QSize(24, 24));
   _add->setFixedSize(56, 56);
   connect(_add, &QToolButton::clicked, this, [this] {
@@ -244,8 +247,10 @@ QCoro::Task<void> EventsListScreen::openRow(int row) {
 }
 
 QString EventsListScreen::title() const {
-  return _model->isOffline() ? QStringLiteral("Všechny události (offline)")
-                             : QStringLiteral("Všechny události");
+  return _model->isOffline() ? AppLocalizations::pair(QStringLiteral("Všechny události (offline)"),
+                                                      QStringLiteral("All events (offline)"))
+                             : AppLocalizations::pair(QStringLiteral("Všechny události"),
+                                                      QStringLiteral("All events"));
 }
 
 bool EventsListScreen::showsSpinner() const {
@@ -268,6 +273,25 @@ void EventsListScreen::_updateState() {
   _placeOverlays();
   // An end row in view after a layout is the view's own fetchMore (canFetchMore keeps a failed
   // page waiting for the user); scrolling near the end is _onScroll.
+}
+
+void EventsListScreen::_retranslateAddButton() {
+  const QString text =
+      AppLocalizations::pair(QStringLiteral("Přidat událost"), QStringLiteral("Add event"));
+  _add->setAccessibleName(text);
+  _add->setToolTip(text);
+}
+
+void EventsListScreen::_recolorAddButton() {
+  _add->setIcon(
+      makeMaterialIcon(u"add", buttonContentColor(ButtonKind::fab, Theme::instance().colors())));
+}
+
+void EventsListScreen::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::LanguageChange || !_model) return;
+  _retranslateAddButton();
+  _updateState();
 }
 
 void EventsListScreen::resizeEvent(QResizeEvent* event) {

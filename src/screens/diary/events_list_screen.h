@@ -57,9 +57,13 @@ class EventsListScreen : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   QCoro::Task<void> _start();
+  // The add button's texts in the current language and its icon in the current scheme.
+  void _retranslateAddButton();
+  void _recolorAddButton();
   void _updateState();
   void _onScroll(bool byUser);
   void _onYearChanged();

@@ -191,6 +191,12 @@ PendingChangesScreen::PendingChangesScreen(Services services, QWidget* parent)
   if (_services.sync) {
     connect(_services.sync, &ChangeNotifier::changed, this, [this] { _updateSyncAction(); });
   }
+  // The sync icon and the section icons are drawn in the scheme's colours: a theme switch draws
+  // them again.
+  connect(&Theme::instance(), &Theme::changed, this, [this] {
+    _updateSyncAction();
+    _rebuild();
+  });
   changeEvent(nullptr);
   _rebuild();
 }

@@ -239,10 +239,8 @@ SocialFeedScreen::SocialFeedScreen(Services services, QWidget* parent)
   bar->addWidget(_autoButton);
   _refreshButton = new QToolButton(this);
   _refreshButton->setObjectName(QStringLiteral("refreshButton"));
-  _refreshButton->setToolTip(
-      AppLocalizations::pair(QStringLiteral("Obnovit"), QStringLiteral("Refresh")));
-  _refreshButton->setAccessibleName(_refreshButton->toolTip());
-  _refreshButton->setIcon(makeMaterialIcon(u"refresh", colors.onSurfaceVariant));
+  _retranslateRefreshButton();
+  _recolorRefreshButton();
   connect(_refreshButton, &QToolButton::clicked, this,
           [this] { spawn(refresh(), QStringLiteral("SocialFeed.refreshButton")); });
   bar->addWidget(_refreshButton);
@@ -255,7 +253,8 @@ SocialFeedScreen::SocialFeedScreen(Services services, QWidget* parent)
       this);
   _list = new FeedListView;
   _list->setObjectName(QStringLiteral("feedList"));
-  _list->setAccessibleName(QStringLiteral("Nástěnka"));
+  _list->setAccessibleName(
+      AppLocalizations::pair(QStringLiteral("Nástěnka"), QStringLiteral("Noticeboard")));
   _list->setFrameShape(QFrame::NoFrame);
   _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   _list->setSelectionMode(QAbstractItemView::NoSelection);
@@ -300,6 +299,9 @@ SocialFeedScreen::SocialFeedScreen(Services services, QWidget* parent)
       },
       this);
   _actionDial->setObjectName(QStringLiteral("feedActionDial"));
+  // The dial and the scroll-to-top button float over the list's bottom corner.
+  _actionDial->setProperty("overlay", true);
+  _topButton->setProperty("overlay", true);
   _menuButton = _actionDial->mainButton();
   _menuButton->setObjectName(QStringLiteral("fabMenuToggle"));
   _addPoll = _actionDial->addEntry(
@@ -325,6 +327,11 @@ SocialFeedScreen::SocialFeedScreen(Services services, QWidget* parent)
       [self] { return self ? self->refresh() : feedNothingToDo(); },
       [self] { return isMounted(self) && !self->_model->isLoading(); }, this);
   setAutoRefreshEnabled(false);
+  // The header's icons are drawn in the scheme's colours: a theme switch draws them again.
+  connect(&Theme::instance(), &Theme::changed, this, [this] {
+    _recolorRefreshButton();
+    setAutoRefreshEnabled(_autoRefreshOn);
+  });
 
   connect(_model, &FeedModel::stateChanged, this, [this] { _updateState(); });
   connect(_proxy, &QAbstractItemModel::rowsInserted, this, [this] { _updateState(); });
@@ -573,6 +580,27 @@ void SocialFeedScreen::_syncCards() {
     _delegate->heightChanged(index);
   }
   _syncingCards = false;
+}
+
+void SocialFeedScreen::_retranslateRefreshButton() {
+  _refreshButton->setToolTip(
+      AppLocalizations::pair(QStringLiteral("Obnovit"), QStringLiteral("Refresh")));
+  _refreshButton->setAccessibleName(_refreshButton->toolTip());
+}
+
+void SocialFeedScreen::_recolorRefreshButton() {
+  _refreshButton->setIcon(
+      makeMaterialIcon(u"refresh", Theme::instance().colors().onSurfaceVariant));
+}
+
+void SocialFeedScreen::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::LanguageChange || !_model) return;
+  _retranslateRefreshButton();
+  setAutoRefreshEnabled(_autoRefreshOn);
+  _list->setAccessibleName(
+      AppLocalizations::pair(QStringLiteral("Nástěnka"), QStringLiteral("Noticeboard")));
+  _updateState();
 }
 
 void SocialFeedScreen::resizeEvent(QResizeEvent* event) {

@@ -87,6 +87,7 @@ class SocialFeedScreen : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   QCoro::Task<void> _start();
@@ -94,6 +95,9 @@ class SocialFeedScreen : public QWidget {
   void _onSettingsChanged();
   void _updateState();
   void _placeOverlays();
+  // The refresh button's texts in the current language and its icon in the current scheme.
+  void _retranslateRefreshButton();
+  void _recolorRefreshButton();
   void _syncCards();
   QWidget* _makeCard(const std::shared_ptr<FeedEntry>& entry);
   int _measure(const std::shared_ptr<FeedEntry>& entry, int cardWidth);

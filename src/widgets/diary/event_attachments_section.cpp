@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "config/media_request.h"
+#include "l10n/app_localizations.h"
 #include "services/diary/event_attachments.h"
 #include "widgets/common/bottom_sheet.h"
 #include "widgets/common/icons.h"
@@ -182,7 +183,8 @@ EventAttachmentsSection::EventAttachmentsSection(QList<EventAttachment> attachme
   auto* icon = new QLabel(this);
   icon->setPixmap(materialIconPixmap(u"photo_library", 22, colors.primary, devicePixelRatioF()));
   header->addWidget(icon);
-  auto* title = new QLabel(QStringLiteral("Přílohy"), this);
+  auto* title = new QLabel(
+      AppLocalizations::pair(QStringLiteral("Přílohy"), QStringLiteral("Attachments")), this);
   title->setFont(Theme::font(TextStyle::TitleMedium));
   header->addWidget(title);
   const qsizetype total = attachments.size() + pending.size();

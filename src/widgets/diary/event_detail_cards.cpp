@@ -79,7 +79,8 @@ EventDetailMetaCard::EventDetailMetaCard(const Event& event, QWidget* parent) : 
   icon->setPixmap(materialIconPixmap(u"person", 18, colors.onSurfaceVariant));
   info->addWidget(icon);
   auto* texts = new QVBoxLayout;
-  auto* label = new QLabel(QStringLiteral("Od"), this);
+  auto* label =
+      new QLabel(AppLocalizations::pair(QStringLiteral("Od"), QStringLiteral("From")), this);
   label->setFont(Theme::font(TextStyle::LabelSmall));
   texts->addWidget(label);
   const QString name = event.sOriginatorName && !event.sOriginatorName->isEmpty()

@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "l10n/app_localizations.h"
@@ -32,6 +34,35 @@
 #include "widgets/feed/feed_reaction_bar.h"
 
 namespace {
+
+double feedCardLuminance(const QColor& color) {
+  const auto channel = [](double c) {
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) +
+         0.0722 * channel(color.blueF());
+}
+
+double feedCardContrast(const QColor& a, const QColor& b) {
+  const double la = feedCardLuminance(a);
+  const double lb = feedCardLuminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// `color` with its hue and saturation kept and its lightness moved away from `background`'s
+// until the two read at `ratio` (a meaning colour, such as the points' red or green, stays
+// recognisable on a light and on a dark card).
+QColor feedCardLegibleColor(const QColor& color, const QColor& background, double ratio) {
+  if (feedCardContrast(color, background) >= ratio) return color;
+  const bool darker = feedCardLuminance(background) > 0.18;
+  QColor moved = color.toHsl();
+  for (int step = 0; step < 100 && feedCardContrast(moved, background) < ratio; ++step) {
+    const int lightness = std::clamp(moved.lightness() + (darker ? -4 : 4), 0, 255);
+    moved.setHsl(moved.hslHue(), moved.hslSaturation(), lightness, moved.alpha());
+    if (lightness == 0 || lightness == 255) break;
+  }
+  return moved.toRgb();
+}
 
 constexpr int kFeedNoteLongAfter = 120;
 const QString kFeedUnknown = QStringLiteral("Neznámý");
@@ -395,9 +426,6 @@ FeedEventCard::FeedEventCard(FeedModel* model, std::shared_ptr<FeedEntry> entry,
     : QWidget(parent), _model(model), _entry(std::move(entry)), _services(std::move(services)) {
   setObjectName(QStringLiteral("FeedEventCard"));
   setAttribute(Qt::WA_StyledBackground);
-  const ColorScheme& colors = Theme::instance().colors();
-  setStyleSheet(QStringLiteral("#FeedEventCard { background: %1; border-radius: 12px; }")
-                    .arg(Theme::css(colors.surfaceContainerLow)));
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
@@ -413,13 +441,16 @@ FeedEventCard::FeedEventCard(FeedModel* model, std::shared_ptr<FeedEntry> entry,
   _persons = new QLabel(header);
   _persons->setObjectName(QStringLiteral("personsLabel"));
   _persons->setTextFormat(Qt::PlainText);
+  // Several names, or the writer and the time, do not fit beside the badge on a narrow card: they
+  // wrap onto more lines.
+  _persons->setWordWrap(true);
   QFont bold = Theme::font(TextStyle::TitleMedium);
   bold.setBold(true);
   _persons->setFont(bold);
   _writer = new QLabel(header);
   _writer->setObjectName(QStringLiteral("writerLabel"));
   _writer->setTextFormat(Qt::PlainText);
-  _writer->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(colors.grey600)));
+  _writer->setWordWrap(true);
   lines->addWidget(_persons);
   lines->addWidget(_writer);
   _avatar = new QWidget(header);
@@ -442,8 +473,6 @@ FeedEventCard::FeedEventCard(FeedModel* model, std::shared_ptr<FeedEntry> entry,
   _note->installEventFilter(this);
   _readMore = new QLabel(QStringLiteral("číst více"), noteBox);
   _readMore->setObjectName(QStringLiteral("readMore"));
-  _readMore->setStyleSheet(
-      QStringLiteral("color: %1; font-weight: 500;").arg(Theme::css(colors.primary)));
   _readMore->installEventFilter(this);
   _longPress.setSingleShot(true);
   _longPress.setInterval(500);
@@ -471,6 +500,8 @@ FeedEventCard::FeedEventCard(FeedModel* model, std::shared_ptr<FeedEntry> entry,
   _next->setAccessibleName(QStringLiteral("Další"));
   _next->setIcon(makeMaterialIcon(u"chevron_right", Qt::white));
   for (QToolButton* arrow : {_prev, _next}) {
+    // The arrows lie over the picture's edges, as a carousel's do.
+    arrow->setProperty("overlay", true);
     arrow->setIconSize(QSize(20, 20));
     arrow->setFixedSize(32, 32);
     arrow->setStyleSheet(
@@ -479,6 +510,7 @@ FeedEventCard::FeedEventCard(FeedModel* model, std::shared_ptr<FeedEntry> entry,
   connect(_prev, &QToolButton::clicked, this, [this] { showPage(_entry->card.carouselPage - 1); });
   connect(_next, &QToolButton::clicked, this, [this] { showPage(_entry->card.carouselPage + 1); });
   _dots = new FeedCarouselDots(_carousel);
+  _dots->setProperty("overlay", true);
   _dots->hide();
   outer->addWidget(_carousel);
 
@@ -539,7 +571,6 @@ FeedEventCard::FeedEventCard(FeedModel* model, std::shared_ptr<FeedEntry> entry,
   _send = new QToolButton(_inputRow);
   _send->setObjectName(QStringLiteral("sendComment"));
   _send->setAccessibleName(QStringLiteral("Odeslat"));
-  _send->setIcon(makeMaterialIcon(u"send", colors.primary));
   connect(_send, &QToolButton::clicked, this,
           [this] { spawn(submitComment(), QStringLiteral("FeedEventCard.comment")); });
   input->addWidget(_send);
@@ -548,7 +579,6 @@ FeedEventCard::FeedEventCard(FeedModel* model, std::shared_ptr<FeedEntry> entry,
   auto* close = new QToolButton(_inputRow);
   close->setObjectName(QStringLiteral("closeComment"));
   close->setAccessibleName(QStringLiteral("Zavřít"));
-  close->setIcon(makeMaterialIcon(u"close", colors.grey600));
   connect(close, &QToolButton::clicked, this, [this] { closeCommentInput(); });
   input->addWidget(close);
   VoiceCommentButtonArgs voice;
@@ -584,13 +614,30 @@ FeedEventCard::FeedEventCard(FeedModel* model, std::shared_ptr<FeedEntry> entry,
   _error->setObjectName(QStringLiteral("commentError"));
   _error->setTextFormat(Qt::PlainText);
   _error->setWordWrap(true);
-  _error->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(colors.error)));
   inputOuter->addWidget(_error);
   outer->addWidget(_inputRow);
   // Height the row gives beyond the card's own (measured at a narrower width) stays below it.
   outer->addStretch(1);
 
+  _applyThemeColors();
+  connect(&Theme::instance(), &Theme::changed, this, [this] {
+    _applyThemeColors();
+    refresh();
+  });
   refresh();
+}
+
+void FeedEventCard::_applyThemeColors() {
+  const ColorScheme& colors = Theme::instance().colors();
+  setStyleSheet(QStringLiteral("#FeedEventCard { background: %1; border-radius: 12px; }")
+                    .arg(Theme::css(colors.surfaceContainerLow)));
+  _writer->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(colors.grey600)));
+  _readMore->setStyleSheet(
+      QStringLiteral("color: %1; font-weight: 500;").arg(Theme::css(colors.primary)));
+  _send->setIcon(makeMaterialIcon(u"send", colors.primary));
+  if (auto* close = findChild<QToolButton*>(QStringLiteral("closeComment")))
+    close->setIcon(makeMaterialIcon(u"close", colors.grey600));
+  _error->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(colors.error)));
 }
 
 FeedEventCard::~FeedEventCard() = default;
@@ -626,16 +673,21 @@ void FeedEventCard::refresh() {
   _persons->setText(feedPersonsLabel(*event));
   _writer->setText(feedWriterLine(*event));
   const QString points = event->points.value_or(QStringLiteral("0"));
-  const QColor pointsColor = getPointsColor(points);
+  // The badge is tinted with the points' own colour over the card; the text keeps that hue but
+  // takes a tone that reads on the tint in either scheme.
+  const QColor hue = getPointsColor(points);
+  const QColor badge =
+      Theme::blend(Theme::instance().colors().surfaceContainerLow, hue, 31 / 255.0);
+  const QColor pointsColor = feedCardLegibleColor(hue, badge, 3.5);
   _points->setText(formatPoints(points) + QStringLiteral(" b"));
   _points->setStyleSheet(
       QStringLiteral("QLabel { color: %1; font-size: 18pt; font-weight: 900; padding: 6px 10px; "
                      "border-radius: 10px; border: 1.5px solid rgba(%2,%3,%4,102); "
                      "background: rgba(%2,%3,%4,31); }")
           .arg(Theme::css(pointsColor))
-          .arg(pointsColor.red())
-          .arg(pointsColor.green())
-          .arg(pointsColor.blue()));
+          .arg(hue.red())
+          .arg(hue.green())
+          .arg(hue.blue()));
 
   const QString note = event->sNote.value_or(QString());
   _note->parentWidget()->setVisible(!note.isEmpty());

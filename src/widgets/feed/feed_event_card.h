@@ -137,6 +137,9 @@ class FeedEventCard : public QWidget {
 
  private:
   void _placeCarousel();
+  // The card's own colours (background, secondary texts, icons) from the current scheme; a theme
+  // switch applies them again.
+  void _applyThemeColors();
   void _buildComments();
   void _changed();
 

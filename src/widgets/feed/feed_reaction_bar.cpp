@@ -29,7 +29,6 @@ FeedReactionBar::FeedReactionBar(EventReactionsController* reactions,
                                  std::function<void()> onComment, QWidget* parent)
     : QWidget(parent), _reactions(reactions), _onComment(std::move(onComment)) {
   setObjectName(QStringLiteral("FeedReactionBar"));
-  const ColorScheme& colors = Theme::instance().colors();
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(4);
@@ -40,7 +39,6 @@ FeedReactionBar::FeedReactionBar(EventReactionsController* reactions,
   row->addWidget(_chipArea, 1);
   _react = new QToolButton(this);
   _react->setObjectName(QStringLiteral("reactButton"));
-  _react->setIcon(makeMaterialIcon(u"add_reaction", colors.onSurfaceVariant));
   _react->setIconSize(QSize(22, 22));
   _react->setAutoRaise(true);
   connect(_react, &QToolButton::clicked, this,
@@ -49,7 +47,6 @@ FeedReactionBar::FeedReactionBar(EventReactionsController* reactions,
   _comment = new QToolButton(this);
   _comment->setObjectName(QStringLiteral("commentButton"));
   _comment->setAccessibleName(QStringLiteral("Komentovat"));
-  _comment->setIcon(makeMaterialIcon(u"chat_bubble_outline", colors.onSurfaceVariant));
   _comment->setIconSize(QSize(22, 22));
   _comment->setAutoRaise(true);
   connect(_comment, &QToolButton::clicked, this, [this] {
@@ -59,7 +56,19 @@ FeedReactionBar::FeedReactionBar(EventReactionsController* reactions,
   if (_reactions) {
     connect(_reactions, &EventReactionsController::changed, this, [this] { _rebuild(); });
   }
+  _recolorButtons();
+  // The icons and the chips' colours are the scheme's: a theme switch draws them again.
+  connect(&Theme::instance(), &Theme::changed, this, [this] {
+    _recolorButtons();
+    _rebuild();
+  });
   setOffline(false);
+}
+
+void FeedReactionBar::_recolorButtons() {
+  const ColorScheme& colors = Theme::instance().colors();
+  _react->setIcon(makeMaterialIcon(u"add_reaction", colors.onSurfaceVariant));
+  _comment->setIcon(makeMaterialIcon(u"chat_bubble_outline", colors.onSurfaceVariant));
 }
 
 void FeedReactionBar::setOffline(bool offline) {

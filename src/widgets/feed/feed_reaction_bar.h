@@ -48,6 +48,7 @@ class FeedReactionBar : public QWidget {
 
  private:
   void _rebuild();
+  void _recolorButtons();
 
   QPointer<EventReactionsController> _reactions;
   std::function<void()> _onComment;
