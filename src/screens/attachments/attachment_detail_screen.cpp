@@ -1,6 +1,7 @@
 #include "screens/attachments/attachment_detail_screen.h"
 
 #include <QDesktopServices>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -32,6 +33,7 @@
 #include "widgets/common/network_image_view.h"
 #include "widgets/common/progress_ring.h"
 #include "widgets/common/snack_bar.h"
+#include "widgets/common/theme.h"
 
 namespace {
 
@@ -220,14 +222,20 @@ AttachmentDetailScreen::AttachmentDetailScreen(QList<EventAttachment> attachment
 
   auto* layout = new QVBoxLayout(this);
   auto* bar = new QHBoxLayout;
-  bar->addWidget(new BackButton(this));
+  auto* back = new BackButton(this);
+  // The arrow is white on the black page in both schemes; connected after the button's own
+  // redraw on a switch of scheme, so this one has the last word.
+  const auto whiteBack = [back] {
+    back->setIcon(makeMaterialIcon(QStringLiteral("arrow_back"), Qt::white));
+  };
+  whiteBack();
+  connect(&Theme::instance(), &Theme::changed, back, whiteBack);
+  bar->addWidget(back);
   _title = whiteMediaLabel(QString());
   _title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   bar->addWidget(_title, 1);
   if (_onEdit) {
     _edit = new QPushButton(makeMaterialIcon(u"edit", Qt::white), QString(), this);
-    _edit->setToolTip(tr2("Upravit obrázek", "Edit image"));
-    _edit->setAccessibleName(_edit->toolTip());
     _edit->setFlat(true);
     connect(_edit, &QPushButton::clicked, this, [this] {
       if (current().isImage()) _onEdit(current());
@@ -237,8 +245,6 @@ AttachmentDetailScreen::AttachmentDetailScreen(QList<EventAttachment> attachment
   _link = new QToolButton(this);
   _link->setObjectName(QStringLiteral("linkAttachment"));
   _link->setIcon(makeMaterialIcon(u"event", Qt::white));
-  _link->setToolTip(QStringLiteral("Přiřadit k události"));
-  _link->setAccessibleName(_link->toolTip());
   _link->setAutoRaise(true);
   connect(_link, &QToolButton::clicked, this, [this] {
     spawn(linkCurrentAttachment(), QStringLiteral("AttachmentDetail.link"), ErrorKind::caught);
@@ -414,12 +420,23 @@ QUrl AttachmentDetailScreen::browserUrl(int index) const {
 }
 
 QString AttachmentDetailScreen::title() const {
-  QString title = current().isVideo() ? QStringLiteral("Video") : QStringLiteral("Obrázek");
+  QString title = current().isVideo() ? QStringLiteral("Video") : tr2("Obrázek", "Image");
   if (count() >= 2) title += QStringLiteral(" %1/%2").arg(_index + 1).arg(count());
   return title;
 }
 
+void AttachmentDetailScreen::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) _rebuild();
+  QWidget::changeEvent(event);
+}
+
 void AttachmentDetailScreen::_rebuild() {
+  _link->setToolTip(tr2("Přiřadit k události", "Link to an event"));
+  _link->setAccessibleName(_link->toolTip());
+  if (_edit) {
+    _edit->setToolTip(tr2("Upravit obrázek", "Edit image"));
+    _edit->setAccessibleName(_edit->toolTip());
+  }
   if (_attachments.isEmpty()) return;
   _title->setText(title());
   _pages->setCurrentIndex(_index);

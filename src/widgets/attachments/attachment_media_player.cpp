@@ -225,9 +225,9 @@ QLabel* whiteMediaLabel(const QString& text, int pointSize) {
   label->setTextFormat(Qt::PlainText);
   label->setAlignment(Qt::AlignCenter);
   label->setWordWrap(true);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, Qt::white);
-  label->setPalette(palette);
+  // White on the black media page in both schemes: the label's own sheet, so the application
+  // sheet's text colour of the scheme does not win over it.
+  label->setStyleSheet(QStringLiteral("color: white;"));
   if (pointSize > 0) {
     QFont font = label->font();
     font.setPointSize(pointSize);
