@@ -224,8 +224,10 @@ AddEditCamperScreen::AddEditCamperScreen(Services services, std::optional<Camper
       line->setAccessibleName(caption->text());
     };
     if (maxLength > 0) line->setMaxLength(maxLength);
-    line->addAction(makeMaterialIcon(icon, Theme::instance().colors().onSurfaceVariant),
-                    QLineEdit::LeadingPosition);
+    QAction* glyph =
+        line->addAction(makeMaterialIcon(icon, Theme::instance().colors().onSurfaceVariant),
+                        QLineEdit::LeadingPosition);
+    _fieldIcons << std::pair(glyph, icon.toString());
     body->addWidget(line);
     auto* below = new QHBoxLayout;
     below->setContentsMargins(0, 0, 0, 0);
@@ -330,12 +332,17 @@ AddEditCamperScreen::AddEditCamperScreen(Services services, std::optional<Camper
   QAction* toggle = _password->addAction(
       makeMaterialIcon(u"visibility_off", Theme::instance().colors().onSurfaceVariant),
       QLineEdit::TrailingPosition);
-  connect(toggle, &QAction::triggered, this, [this, toggle] {
+  const auto drawToggle = [this, toggle] {
+    const bool hidden = _password->echoMode() == QLineEdit::Password;
+    toggle->setIcon(makeMaterialIcon(hidden ? u"visibility_off" : u"visibility",
+                                     Theme::instance().colors().onSurfaceVariant));
+  };
+  connect(toggle, &QAction::triggered, this, [this, drawToggle] {
     const bool hidden = _password->echoMode() == QLineEdit::Password;
     _password->setEchoMode(hidden ? QLineEdit::Normal : QLineEdit::Password);
-    toggle->setIcon(makeMaterialIcon(hidden ? u"visibility" : u"visibility_off",
-                                     Theme::instance().colors().onSurfaceVariant));
+    drawToggle();
   });
+  connect(&Theme::instance(), &Theme::changed, toggle, drawToggle);
   settings->addWidget(_passwordBlock);
   const bool self = edit && _services.userId() == QString::number(_camper->nId);
   _passwordBlock->setVisible(!edit || self || _services.isManager());
@@ -390,6 +397,9 @@ void AddEditCamperScreen::_retranslate() {
 
 void AddEditCamperScreen::_recolour() {
   const ColorScheme& colors = Theme::instance().colors();
+  for (const auto& [action, name] : std::as_const(_fieldIcons))
+    action->setIcon(makeMaterialIcon(name, colors.onSurfaceVariant));
+  if (!_saving) _save->setIcon(makeMaterialIcon(u"save", colors.onPrimary));
   for (QLabel* counter : std::as_const(_counters))
     counter->setStyleSheet(
         QStringLiteral("color: %1; font-size: 11px;").arg(Theme::css(colors.grey600)));

@@ -17,6 +17,7 @@
 #include "utils/json.h"
 
 class DataProvider;
+class QAction;
 class ProgressRing;
 class QComboBox;
 class QLabel;
@@ -100,6 +101,8 @@ class AddEditCamperScreen : public QWidget {
   ProgressRing* _savingRing = nullptr;
   QHash<const QLineEdit*, QLabel*> _counters;
   QList<QLabel*> _errors;  // name, surname, group, e-mail, telephone, password
+  // The fields' leading icons by name, drawn again on a switch of scheme.
+  QList<std::pair<QAction*, QString>> _fieldIcons;
   // Each sets one text of the form in the current language.
   QList<std::function<void()>> _texts;
 };
