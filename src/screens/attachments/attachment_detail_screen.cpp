@@ -1,6 +1,7 @@
 #include "screens/attachments/attachment_detail_screen.h"
 
 #include <QDesktopServices>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -32,6 +33,7 @@
 #include "widgets/common/network_image_view.h"
 #include "widgets/common/progress_ring.h"
 #include "widgets/common/snack_bar.h"
+#include "widgets/common/theme.h"
 
 namespace {
 
@@ -242,8 +244,6 @@ AttachmentDetailScreen::AttachmentDetailScreen(QList<EventAttachment> attachment
   _link = new QToolButton(this);
   _link->setObjectName(QStringLiteral("linkAttachment"));
   _link->setIcon(makeMaterialIcon(u"event", Qt::white));
-  _link->setToolTip(QStringLiteral("Přiřadit k události"));
-  _link->setAccessibleName(_link->toolTip());
   _link->setAutoRaise(true);
   connect(_link, &QToolButton::clicked, this, [this] {
     spawn(linkCurrentAttachment(), QStringLiteral("AttachmentDetail.link"), ErrorKind::caught);
@@ -419,12 +419,23 @@ QUrl AttachmentDetailScreen::browserUrl(int index) const {
 }
 
 QString AttachmentDetailScreen::title() const {
-  QString title = current().isVideo() ? QStringLiteral("Video") : QStringLiteral("Obrázek");
+  QString title = current().isVideo() ? QStringLiteral("Video") : tr2("Obrázek", "Image");
   if (count() >= 2) title += QStringLiteral(" %1/%2").arg(_index + 1).arg(count());
   return title;
 }
 
+void AttachmentDetailScreen::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) _rebuild();
+  QWidget::changeEvent(event);
+}
+
 void AttachmentDetailScreen::_rebuild() {
+  _link->setToolTip(tr2("Přiřadit k události", "Link to an event"));
+  _link->setAccessibleName(_link->toolTip());
+  if (_edit) {
+    _edit->setToolTip(tr2("Upravit obrázek", "Edit image"));
+    _edit->setAccessibleName(_edit->toolTip());
+  }
   if (_attachments.isEmpty()) return;
   _title->setText(title());
   _pages->setCurrentIndex(_index);

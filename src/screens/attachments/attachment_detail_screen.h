@@ -73,6 +73,7 @@ class AttachmentDetailScreen : public QWidget {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   QWidget* _buildPage(int index);

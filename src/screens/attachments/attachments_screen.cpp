@@ -1,5 +1,6 @@
 #include "screens/attachments/attachments_screen.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -26,6 +27,7 @@
 #include "widgets/attachments/attachment_upload_feedback.h"
 #include "widgets/attachments/attachments_list_content.h"
 #include "widgets/common/back_button.h"
+#include "widgets/common/button_kind.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/progress_ring.h"
 #include "widgets/common/snack_bar.h"
@@ -41,20 +43,24 @@ QCoro::Task<void> refreshGallery(QPointer<AttachmentsScreen> screen) {
   if (screen) co_await screen->load();
 }
 
-QWidget* galleryStateView(const QString& icon, const QString& text, QLabel** message = nullptr) {
+QWidget* galleryStateView(const QString& icon, QLabel** message) {
   auto* view = new QWidget;
   auto* layout = new QVBoxLayout(view);
   layout->addStretch(1);
   auto* glyph = new QLabel;
-  glyph->setPixmap(materialIconPixmap(icon, 64, Theme::instance().colors().onSurfaceVariant));
+  const auto drawGlyph = [glyph, icon] {
+    glyph->setPixmap(materialIconPixmap(icon, 64, Theme::instance().colors().onSurfaceVariant));
+  };
+  drawGlyph();
+  QObject::connect(&Theme::instance(), &Theme::changed, glyph, drawGlyph);
   glyph->setAlignment(Qt::AlignCenter);
   layout->addWidget(glyph);
-  auto* label = new QLabel(text);
+  auto* label = new QLabel;
   label->setAlignment(Qt::AlignCenter);
   label->setWordWrap(true);
   label->setTextFormat(Qt::PlainText);
   layout->addWidget(label);
-  if (message) *message = label;
+  *message = label;
   return view;
 }
 
@@ -116,16 +122,25 @@ AttachmentsScreen::AttachmentsScreen(Services services, QWidget* parent)
   loadingLayout->addWidget(new ProgressRing, 0, Qt::AlignCenter);
   _states->addWidget(_loadingView);
 
-  _errorView = galleryStateView(QStringLiteral("cloud_off"), QString(), &_errorMessage);
+  _errorView = galleryStateView(QStringLiteral("cloud_off"), &_errorMessage);
   _errorView->setObjectName(QStringLiteral("AttachmentsErrorView"));
-  auto* hint = new QLabel(tr2("Zkontrolujte připojení k internetu a zkuste to znovu.",
-                              "Check your internet connection and try again."));
+  auto* hint = new QLabel;
+  _texts << [hint] {
+    hint->setText(tr2("Zkontrolujte připojení k internetu a zkuste to znovu.",
+                      "Check your internet connection and try again."));
+  };
   hint->setAlignment(Qt::AlignCenter);
   hint->setWordWrap(true);
   auto* errorLayout = static_cast<QVBoxLayout*>(_errorView->layout());
   errorLayout->addWidget(hint);
-  auto* retry = new QPushButton(makeMaterialIcon(u"refresh", Theme::instance().colors().primary),
-                                tr2("Zkusit znovu", "Try again"));
+  auto* retry = new QPushButton;
+  const auto drawRetry = [retry] {
+    retry->setIcon(makeMaterialIcon(
+        u"refresh", buttonContentColor(ButtonKind::filled, Theme::instance().colors())));
+  };
+  drawRetry();
+  connect(&Theme::instance(), &Theme::changed, retry, drawRetry);
+  _texts << [retry] { retry->setText(tr2("Zkusit znovu", "Try again")); };
   retry->setObjectName(QStringLiteral("retryButton"));
   connect(retry, &QPushButton::clicked, this,
           [this] { _start(load(), QStringLiteral("AttachmentsScreen.retry")); });
@@ -133,8 +148,9 @@ AttachmentsScreen::AttachmentsScreen(Services services, QWidget* parent)
   errorLayout->addStretch(1);
   _states->addWidget(_errorView);
 
-  _emptyView =
-      galleryStateView(QStringLiteral("attach_file"), tr2("Žádné přílohy", "No attachments"));
+  QLabel* emptyText = nullptr;
+  _emptyView = galleryStateView(QStringLiteral("attach_file"), &emptyText);
+  _texts << [emptyText] { emptyText->setText(tr2("Žádné přílohy", "No attachments")); };
   static_cast<QVBoxLayout*>(_emptyView->layout())->addStretch(1);
   _emptyView->setObjectName(QStringLiteral("AttachmentsEmptyView"));
   _states->addWidget(_emptyView);
@@ -148,11 +164,15 @@ AttachmentsScreen::AttachmentsScreen(Services services, QWidget* parent)
   auto* bannerIcon = new QLabel;
   bannerIcon->setPixmap(materialIconPixmap(u"cloud_off", 24, Theme::instance().colors().orange700));
   bannerRow->addWidget(bannerIcon);
-  auto* bannerText = new QLabel(
-      tr2("Jste offline. Zobrazena jsou uložená data.", "You are offline. Saved data is shown."));
+  auto* bannerText = new QLabel;
+  _texts << [bannerText] {
+    bannerText->setText(
+        tr2("Jste offline. Zobrazena jsou uložená data.", "You are offline. Saved data is shown."));
+  };
   bannerText->setWordWrap(true);
   bannerRow->addWidget(bannerText, 1);
-  auto* bannerRetry = new QPushButton(tr2("Zkusit znovu", "Try again"));
+  auto* bannerRetry = new QPushButton;
+  _texts << [bannerRetry] { bannerRetry->setText(tr2("Zkusit znovu", "Try again")); };
   bannerRetry->setProperty("variant", QStringLiteral("text"));
   connect(bannerRetry, &QPushButton::clicked, this,
           [this] { _start(load(), QStringLiteral("AttachmentsScreen.bannerRetry")); });
@@ -175,9 +195,16 @@ AttachmentsScreen::AttachmentsScreen(Services services, QWidget* parent)
   _fab->setObjectName(QStringLiteral("uploadAttachmentFab"));
   _fab->setIconSize(QSize(24, 24));
   _fab->setFixedSize(56, 56);
-  _fab->setToolTip(tr2("Nahrát přílohu", "Upload attachment"));
-  _fab->setAccessibleName(_fab->toolTip());
+  setButtonKind(_fab, ButtonKind::fab);
+  // It floats over the page's lower corner.
+  _fab->setProperty("overlay", true);
+  _texts << [fab = _fab] {
+    fab->setToolTip(tr2("Nahrát přílohu", "Upload attachment"));
+    fab->setAccessibleName(fab->toolTip());
+  };
   connect(_fab, &QToolButton::clicked, this, [this] { openUploadSheet(); });
+  connect(&Theme::instance(), &Theme::changed, this, [this] { _rebuild(); });
+  for (const std::function<void()>& text : _texts) text();
   _rebuild();
 }
 
@@ -292,10 +319,17 @@ void AttachmentsScreen::_rebuild() {
   }
   _fab->setVisible(!_isOffline);
   _fab->setEnabled(!_isUploading);
-  const ColorScheme& colors = Theme::instance().colors();
-  _fab->setIcon(_isUploading ? makeMaterialIcon(u"hourglass_empty", Qt::white)
-                             : makeMaterialIcon(u"add_photo_alternate", colors.onPrimaryContainer));
+  const QColor icon = buttonContentColor(ButtonKind::fab, Theme::instance().colors());
+  _fab->setIcon(makeMaterialIcon(_isUploading ? u"hourglass_empty" : u"add_photo_alternate", icon));
   _fab->raise();
+}
+
+void AttachmentsScreen::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) {
+    for (const std::function<void()>& text : _texts) text();
+    _rebuild();
+  }
+  QWidget::changeEvent(event);
 }
 
 void AttachmentsScreen::resizeEvent(QResizeEvent* event) {

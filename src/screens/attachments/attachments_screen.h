@@ -76,6 +76,7 @@ class AttachmentsScreen : public QWidget {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   QCoro::Task<void> _quietReload();
@@ -110,4 +111,6 @@ class AttachmentsScreen : public QWidget {
   QWidget* _banner = nullptr;
   AttachmentsListContent* _content = nullptr;
   QToolButton* _fab = nullptr;
+  // Each sets one fixed text of the page in the current language.
+  QList<std::function<void()>> _texts;
 };

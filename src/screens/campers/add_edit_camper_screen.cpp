@@ -1,6 +1,7 @@
 #include "screens/campers/add_edit_camper_screen.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include <chrono>
 
 #include "app/app_provider_registry.h"
+#include "l10n/app_localizations.h"
 #include "navigation/app_navigator.h"
 #include "navigation/page_result.h"
 #include "providers/auth/auth_provider.h"
@@ -40,7 +42,7 @@ std::optional<QString> camperRequiredError(const QString& text, const QString& m
 std::optional<QString> camperEmailError(const QString& text) {
   const QString email = text.trimmed();
   if (email.isEmpty()) return std::nullopt;
-  const QString message = QStringLiteral("Neplatný formát e-mailu");
+  const QString message = tr2("Neplatný formát e-mailu", "Invalid e-mail format");
   const qsizetype at = email.indexOf(u'@');
   if (at < 1 || email.count(u'@') != 1) return message;
   const QString domain = email.mid(at + 1);
@@ -56,12 +58,12 @@ std::optional<QString> camperPhoneError(const QString& text) {
   // ASCII digits only: a digit of another script is no telephone number here.
   static const QRegularExpression pattern(QStringLiteral("^\\+[0-9]{12}$"));
   if (pattern.match(phone).hasMatch()) return std::nullopt;
-  return QStringLiteral("Formát: +XXXXXXXXXXXX (13 znaků)");
+  return tr2("Formát: +XXXXXXXXXXXX (13 znaků)", "Format: +XXXXXXXXXXXX (13 characters)");
 }
 
 std::optional<QString> camperPasswordError(const QString& text) {
   if (text.isEmpty() || text.toUcs4().size() >= 6) return std::nullopt;
-  return QStringLiteral("Heslo musí mít alespoň 6 znaků");
+  return tr2("Heslo musí mít alespoň 6 znaků", "The password needs at least 6 characters");
 }
 
 AddEditCamperScreen::Services AddEditCamperScreen::Services::fromRegistry() {
@@ -87,13 +89,13 @@ AddEditCamperScreen::Services AddEditCamperScreen::Services::fromRegistry() {
 
 namespace {
 
-QFrame* camperFormCard(const QString& title, QWidget* parent, QVBoxLayout** body) {
+QFrame* camperFormCard(QWidget* parent, QVBoxLayout** body, QLabel** heading) {
   auto* card = new QFrame(parent);
   card->setObjectName(QStringLiteral("card"));
   auto* layout = new QVBoxLayout(card);
-  auto* heading = new QLabel(title, card);
-  heading->setFont(Theme::font(TextStyle::TitleMedium));
-  layout->addWidget(heading);
+  *heading = new QLabel(card);
+  (*heading)->setFont(Theme::font(TextStyle::TitleMedium));
+  layout->addWidget(*heading);
   *body = layout;
   return card;
 }
@@ -176,7 +178,6 @@ class CamperRecipientBox : public QComboBox {
 QLabel* camperFieldError(QWidget* parent) {
   auto* label = new QLabel(parent);
   label->setObjectName(QStringLiteral("fieldError"));
-  label->setStyleSheet(QStringLiteral("color: #D32F2F;"));
   label->hide();
   return label;
 }
@@ -193,9 +194,12 @@ AddEditCamperScreen::AddEditCamperScreen(Services services, std::optional<Camper
   auto* header = new QHBoxLayout;
   header->setContentsMargins(8, 8, 8, 8);
   header->addWidget(new BackButton(this));
-  auto* title = new QLabel(
-      edit ? QStringLiteral("Upravit táborníka") : QStringLiteral("Přidat táborníka"), this);
+  auto* title = new QLabel(this);
   title->setFont(Theme::font(TextStyle::TitleLarge));
+  _texts << [title, edit] {
+    title->setText(edit ? tr2("Upravit táborníka", "Edit camper")
+                        : tr2("Přidat táborníka", "Add camper"));
+  };
   header->addWidget(title, 1);
   outer->addLayout(header);
 
@@ -207,15 +211,23 @@ AddEditCamperScreen::AddEditCamperScreen(Services services, std::optional<Camper
   scroll->setWidget(content);
   outer->addWidget(scroll, 1);
 
-  const auto field = [&](QVBoxLayout* body, const QString& label, const QString& hint,
-                         QStringView icon, int maxLength, bool withError) {
-    body->addWidget(new QLabel(label, content));
+  // A field's label and hint, each a Czech and an English text.
+  using TextPair = std::pair<const char*, const char*>;
+  const auto field = [&](QVBoxLayout* body, TextPair label, TextPair hint, QStringView icon,
+                         int maxLength, bool withError) {
+    auto* caption = new QLabel(content);
+    body->addWidget(caption);
     auto* line = new QLineEdit(content);
-    line->setPlaceholderText(hint);
-    line->setAccessibleName(label);
+    _texts << [caption, line, label, hint] {
+      caption->setText(tr2(label.first, label.second));
+      line->setPlaceholderText(tr2(hint.first, hint.second));
+      line->setAccessibleName(caption->text());
+    };
     if (maxLength > 0) line->setMaxLength(maxLength);
-    line->addAction(makeMaterialIcon(icon, Theme::instance().colors().onSurfaceVariant),
-                    QLineEdit::LeadingPosition);
+    QAction* glyph =
+        line->addAction(makeMaterialIcon(icon, Theme::instance().colors().onSurfaceVariant),
+                        QLineEdit::LeadingPosition);
+    _fieldIcons << std::pair(glyph, icon.toString());
     body->addWidget(line);
     auto* below = new QHBoxLayout;
     below->setContentsMargins(0, 0, 0, 0);
@@ -228,7 +240,6 @@ AddEditCamperScreen::AddEditCamperScreen(Services services, std::optional<Camper
     if (maxLength > 0) {
       auto* counter = new QLabel(content);
       counter->setObjectName(QStringLiteral("fieldCounter"));
-      counter->setStyleSheet(QStringLiteral("color: #757575; font-size: 11px;"));
       const auto count = [counter, line, maxLength] {
         counter->setText(QStringLiteral("%1/%2").arg(line->text().size()).arg(maxLength));
       };
@@ -242,16 +253,25 @@ AddEditCamperScreen::AddEditCamperScreen(Services services, std::optional<Camper
   };
 
   QVBoxLayout* basic = nullptr;
-  layout->addWidget(camperFormCard(QStringLiteral("Základní údaje"), content, &basic));
-  _name =
-      field(basic, QStringLiteral("Jméno *"), QStringLiteral("Zadejte jméno"), u"person", 50, true);
-  _surname = field(basic, QStringLiteral("Příjmení *"), QStringLiteral("Zadejte příjmení"),
+  const auto heading = [this](QLabel* label, const char* cs, const char* en) {
+    _texts << [label, cs, en] { label->setText(tr2(cs, en)); };
+  };
+  QLabel* basicHeading = nullptr;
+  layout->addWidget(camperFormCard(content, &basic, &basicHeading));
+  heading(basicHeading, "Základní údaje", "Basic details");
+  _name = field(basic, {"Jméno *", "First name *"}, {"Zadejte jméno", "Enter the first name"},
+                u"person", 50, true);
+  _surname = field(basic, {"Příjmení *", "Surname *"}, {"Zadejte příjmení", "Enter the surname"},
                    u"person_outline", 50, true);
-  _nickname = field(basic, QStringLiteral("Přezdívka"), QStringLiteral("Zadejte přezdívku"),
+  _nickname = field(basic, {"Přezdívka", "Nickname"}, {"Zadejte přezdívku", "Enter a nickname"},
                     u"badge", 50, false);
-  basic->addWidget(new QLabel(QStringLiteral("Skupina *"), content));
+  auto* groupCaption = new QLabel(content);
+  basic->addWidget(groupCaption);
   _group = new QComboBox(content);
-  _group->setAccessibleName(QStringLiteral("Skupina *"));
+  _texts << [groupCaption, group = _group] {
+    groupCaption->setText(tr2("Skupina *", "Group *"));
+    group->setAccessibleName(groupCaption->text());
+  };
   for (const auto& group : _services.data->groups()) _group->addItem(group->sName, group->nId);
   _group->setCurrentIndex(-1);  // nothing chosen yet
   basic->addWidget(_group);
@@ -260,21 +280,30 @@ AddEditCamperScreen::AddEditCamperScreen(Services services, std::optional<Camper
   _errors << groupError;
 
   QVBoxLayout* contact = nullptr;
-  layout->addWidget(camperFormCard(QStringLiteral("Kontaktní údaje"), content, &contact));
-  _email = field(contact, QStringLiteral("E-mail"), QStringLiteral("jan.novak@example.com"),
+  QLabel* contactHeading = nullptr;
+  layout->addWidget(camperFormCard(content, &contact, &contactHeading));
+  heading(contactHeading, "Kontaktní údaje", "Contact details");
+  _email = field(contact, {"E-mail", "E-mail"}, {"jan.novak@example.com", "jan.novak@example.com"},
                  u"email", 150, true);
-  _phone = field(contact, QStringLiteral("Telefon"), QStringLiteral("+420123456789"), u"phone", 13,
-                 true);
+  _phone =
+      field(contact, {"Telefon", "Phone"}, {"+420123456789", "+420123456789"}, u"phone", 13, true);
   _email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
   _phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
 
   QVBoxLayout* settings = nullptr;
-  layout->addWidget(camperFormCard(QStringLiteral("Nastavení"), content, &settings));
-  settings->addWidget(new QLabel(QStringLiteral("Notifikace - příjemce"), content));
+  QLabel* settingsHeading = nullptr;
+  layout->addWidget(camperFormCard(content, &settings, &settingsHeading));
+  heading(settingsHeading, "Nastavení", "Settings");
+  auto* recipientCaption = new QLabel(content);
+  settings->addWidget(recipientCaption);
   _recipient = new CamperRecipientBox(content);
-  _recipient->setAccessibleName(QStringLiteral("Notifikace - příjemce"));
-  _recipient->setPlaceholderText(QStringLiteral("Vyberte táborníka"));
-  _recipient->addItem(QStringLiteral("Žádný"));
+  _recipient->addItem(QString());
+  _texts << [recipientCaption, recipient = _recipient] {
+    recipientCaption->setText(tr2("Notifikace - příjemce", "Notifications - recipient"));
+    recipient->setAccessibleName(recipientCaption->text());
+    recipient->setPlaceholderText(tr2("Vyberte táborníka", "Choose a camper"));
+    recipient->setItemText(0, tr2("Žádný", "None"));
+  };
   for (const auto& person : _services.data->campers()) {
     if (!person->sEmail || person->sEmail->isEmpty()) continue;
     _recipient->addItem(person->fullName() + QStringLiteral(" (") + *person->sEmail + u')',
@@ -294,26 +323,31 @@ AddEditCamperScreen::AddEditCamperScreen(Services services, std::optional<Camper
   auto* divider = new QFrame(_passwordBlock);
   divider->setFrameShape(QFrame::HLine);
   passwordLayout->addWidget(divider);
-  _password = field(
-      passwordLayout, edit ? QStringLiteral("Nové heslo") : QStringLiteral("Heslo"),
-      edit ? QStringLiteral("Ponechte prázdné pro zachování") : QStringLiteral("Min. 6 znaků"),
-      u"lock", 0, true);
+  _password = field(passwordLayout,
+                    edit ? TextPair{"Nové heslo", "New password"} : TextPair{"Heslo", "Password"},
+                    edit ? TextPair{"Ponechte prázdné pro zachování", "Leave empty to keep it"}
+                         : TextPair{"Min. 6 znaků", "At least 6 characters"},
+                    u"lock", 0, true);
   _password->setEchoMode(QLineEdit::Password);
   QAction* toggle = _password->addAction(
       makeMaterialIcon(u"visibility_off", Theme::instance().colors().onSurfaceVariant),
       QLineEdit::TrailingPosition);
-  connect(toggle, &QAction::triggered, this, [this, toggle] {
+  const auto drawToggle = [this, toggle] {
+    const bool hidden = _password->echoMode() == QLineEdit::Password;
+    toggle->setIcon(makeMaterialIcon(hidden ? u"visibility_off" : u"visibility",
+                                     Theme::instance().colors().onSurfaceVariant));
+  };
+  connect(toggle, &QAction::triggered, this, [this, drawToggle] {
     const bool hidden = _password->echoMode() == QLineEdit::Password;
     _password->setEchoMode(hidden ? QLineEdit::Normal : QLineEdit::Password);
-    toggle->setIcon(makeMaterialIcon(hidden ? u"visibility" : u"visibility_off",
-                                     Theme::instance().colors().onSurfaceVariant));
+    drawToggle();
   });
+  connect(&Theme::instance(), &Theme::changed, toggle, drawToggle);
   settings->addWidget(_passwordBlock);
   const bool self = edit && _services.userId() == QString::number(_camper->nId);
   _passwordBlock->setVisible(!edit || self || _services.isManager());
 
-  _save = new QPushButton(
-      edit ? QStringLiteral("Uložit změny") : QStringLiteral("Přidat táborníka"), content);
+  _save = new QPushButton(content);
   _save->setObjectName(QStringLiteral("camperSave"));
   _save->setIcon(makeMaterialIcon(u"save", Theme::instance().colors().onPrimary));
   _savingRing = new ProgressRing(18, _save);
@@ -336,6 +370,41 @@ AddEditCamperScreen::AddEditCamperScreen(Services services, std::optional<Camper
     const int recipient = notify == 0 ? 0 : _recipient->findData(notify);
     _recipient->setCurrentIndex(recipient >= 0 ? recipient : 0);
   }
+  connect(&Theme::instance(), &Theme::changed, this, [this] { _recolour(); });
+  _recolour();
+  _retranslate();
+}
+
+void AddEditCamperScreen::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) _retranslate();
+  QWidget::changeEvent(event);
+}
+
+void AddEditCamperScreen::_retranslate() {
+  for (const std::function<void()>& text : _texts) text();
+  _save->setText(_saving       ? tr2("Ukládám...", "Saving...")
+                 : isEditing() ? tr2("Uložit změny", "Save changes")
+                               : tr2("Přidat táborníka", "Add camper"));
+  // The errors on show are said again in the new language; none appears that was not shown.
+  QList<QLabel*> hidden;
+  for (QLabel* error : std::as_const(_errors)) {
+    if (!error->isVisibleTo(this)) hidden << error;
+  }
+  if (hidden.size() == _errors.size()) return;
+  _validate();
+  for (QLabel* error : std::as_const(hidden)) error->hide();
+}
+
+void AddEditCamperScreen::_recolour() {
+  const ColorScheme& colors = Theme::instance().colors();
+  for (const auto& [action, name] : std::as_const(_fieldIcons))
+    action->setIcon(makeMaterialIcon(name, colors.onSurfaceVariant));
+  if (!_saving) _save->setIcon(makeMaterialIcon(u"save", colors.onPrimary));
+  for (QLabel* counter : std::as_const(_counters))
+    counter->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 11px;").arg(Theme::css(colors.grey600)));
+  for (QLabel* error : std::as_const(_errors))
+    error->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(colors.error)));
 }
 
 QString AddEditCamperScreen::counterText(const QLineEdit* field) const {
@@ -355,10 +424,11 @@ QStringList AddEditCamperScreen::errorTexts() const {
 
 bool AddEditCamperScreen::_validate() {
   const std::optional<QString> checks[] = {
-      camperRequiredError(_name->text(), QStringLiteral("Jméno je povinné")),
-      camperRequiredError(_surname->text(), QStringLiteral("Příjmení je povinné")),
-      _group->currentIndex() >= 0 ? std::nullopt
-                                  : std::optional<QString>(QStringLiteral("Vyberte skupinu")),
+      camperRequiredError(_name->text(), tr2("Jméno je povinné", "The first name is required")),
+      camperRequiredError(_surname->text(), tr2("Příjmení je povinné", "The surname is required")),
+      _group->currentIndex() >= 0
+          ? std::nullopt
+          : std::optional<QString>(tr2("Vyberte skupinu", "Choose a group")),
       camperEmailError(_email->text()),
       camperPhoneError(_phone->text()),
       showsPassword() ? camperPasswordError(_password->text()) : std::nullopt,
@@ -375,9 +445,9 @@ bool AddEditCamperScreen::_validate() {
 void AddEditCamperScreen::_setSaving(bool saving) {
   _saving = saving;
   _save->setEnabled(!saving);
-  _save->setText(saving        ? QStringLiteral("Ukládám...")
-                 : isEditing() ? QStringLiteral("Uložit změny")
-                               : QStringLiteral("Přidat táborníka"));
+  _save->setText(saving        ? tr2("Ukládám...", "Saving...")
+                 : isEditing() ? tr2("Uložit změny", "Save changes")
+                               : tr2("Přidat táborníka", "Add camper"));
   // While saving the ring stands where the icon stood, before the label.
   _save->setIcon(saving ? QIcon()
                         : makeMaterialIcon(u"save", Theme::instance().colors().onPrimary));
@@ -443,8 +513,10 @@ QCoro::Task<void> AddEditCamperScreen::_add() {
   if (online && requestSync) requestSync(year);
   if (!self) co_return;
   QWidget* window = self->window();
-  showSnackBar(window, online ? QStringLiteral("Táborník uložen a odesílá se...")
-                              : QStringLiteral("Táborník uložen lokálně (odešle se po připojení)"));
+  showSnackBar(window,
+               online ? tr2("Táborník uložen a odesílá se...", "Camper saved and being sent...")
+                      : tr2("Táborník uložen lokálně (odešle se po připojení)",
+                            "Camper saved locally (it is sent once online)"));
   closeCamperForm(self, _services.close, true);
 }
 
@@ -452,7 +524,7 @@ QCoro::Task<void> AddEditCamperScreen::_edit() {
   QPointer<AddEditCamperScreen> self(this);
   if (!_services.isOnline()) {
     SnackBarOptions options;
-    options.text = QStringLiteral("Editace je možná pouze online");
+    options.text = tr2("Editace je možná pouze online", "Editing is possible only online");
     options.duration = std::chrono::seconds(4);
     SnackBarHost::of(this)->show(options);
     co_return;
@@ -487,8 +559,9 @@ QCoro::Task<void> AddEditCamperScreen::_edit() {
     co_return;
   }
   if (requestSync) requestSync(year);
-  showSnackBar(self->window(), passwordChanged ? QStringLiteral("Táborník upraven (heslo změněno)")
-                                               : QStringLiteral("Táborník upraven"));
+  showSnackBar(self->window(), passwordChanged ? tr2("Táborník upraven (heslo změněno)",
+                                                     "Camper updated (password changed)")
+                                               : tr2("Táborník upraven", "Camper updated"));
   closeCamperForm(self, _services.close, true);
 }
 

@@ -3,7 +3,7 @@
 // sync run sends (so it works offline), and a sync starts at once when the last run found the
 // server. With a camper it edits that camper on the server at once, only while the last sync found
 // it reachable. A successful save closes the page with true; a failure shows its text on red and
-// keeps the form as it was. Texts are fixed Czech.
+// keeps the form as it was. Its texts follow the application's language.
 //
 // The password block shows when adding, and when editing oneself or as a manager.
 
@@ -17,6 +17,7 @@
 #include "utils/json.h"
 
 class DataProvider;
+class QAction;
 class ProgressRing;
 class QComboBox;
 class QLabel;
@@ -72,8 +73,14 @@ class AddEditCamperScreen : public QWidget {
 
   QCoro::Task<void> save();
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
   bool _validate();
+  void _retranslate();
+  // The counters' grey and the errors' red, from the current scheme.
+  void _recolour();
   QCoro::Task<void> _add();
   QCoro::Task<void> _edit();
   void _setSaving(bool saving);
@@ -94,6 +101,10 @@ class AddEditCamperScreen : public QWidget {
   ProgressRing* _savingRing = nullptr;
   QHash<const QLineEdit*, QLabel*> _counters;
   QList<QLabel*> _errors;  // name, surname, group, e-mail, telephone, password
+  // The fields' leading icons by name, drawn again on a switch of scheme.
+  QList<std::pair<QAction*, QString>> _fieldIcons;
+  // Each sets one text of the form in the current language.
+  QList<std::function<void()>> _texts;
 };
 
 // Pushes the form (for `camper`, or empty to add one) and waits for it: true after a save, false

@@ -1,5 +1,6 @@
 #include "screens/campers/karma_leaderboard_screen.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -17,6 +18,7 @@
 #include "utils/clock.h"
 #include "utils/spawn.h"
 #include "widgets/common/back_button.h"
+#include "widgets/common/button_kind.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/offline_widget.h"
 #include "widgets/common/progress_ring.h"
@@ -44,17 +46,14 @@ KarmaLeaderboardScreen::KarmaLeaderboardScreen(Services services, QWidget* paren
   auto* header = new QHBoxLayout;
   header->setContentsMargins(8, 8, 8, 8);
   header->addWidget(new BackButton(this));
-  auto* title = new QLabel(tr2("Karma žebříček", "Karma leaderboard"), this);
-  title->setFont(Theme::font(TextStyle::TitleLarge));
-  header->addWidget(title, 1);
+  _title = new QLabel(this);
+  _title->setFont(Theme::font(TextStyle::TitleLarge));
+  header->addWidget(_title, 1);
 
   _yearButton = new QToolButton(this);
   _yearButton->setObjectName(QStringLiteral("karmaYearButton"));
-  _yearButton->setToolTip(tr2("Filtr roku", "Year filter"));
-  _yearButton->setAccessibleName(_yearButton->toolTip());
   _yearButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   _yearButton->setLayoutDirection(Qt::RightToLeft);  // the arrow after the year
-  _yearButton->setIcon(makeMaterialIcon(u"arrow_drop_down", Theme::instance().colors().onSurface));
   _yearButton->setPopupMode(QToolButton::InstantPopup);
   _yearMenu = new QMenu(_yearButton);
   connect(_yearMenu, &QMenu::aboutToShow, this, [this] { prepareYearMenu(); });
@@ -63,9 +62,6 @@ KarmaLeaderboardScreen::KarmaLeaderboardScreen(Services services, QWidget* paren
 
   _refresh = new QToolButton(this);
   _refresh->setObjectName(QStringLiteral("karmaRefreshButton"));
-  _refresh->setToolTip(tr2("Obnovit", "Refresh"));
-  _refresh->setAccessibleName(_refresh->toolTip());
-  _refresh->setIcon(makeMaterialIcon(u"refresh", Theme::instance().colors().onSurface));
   connect(_refresh, &QToolButton::clicked, this,
           [this] { spawn(refresh(), QStringLiteral("KarmaLeaderboardScreen.refresh")); });
   header->addWidget(_refresh);
@@ -80,7 +76,7 @@ KarmaLeaderboardScreen::KarmaLeaderboardScreen(Services services, QWidget* paren
   _offline = new OfflineWidget(
       [this] { spawn(refresh(), QStringLiteral("KarmaLeaderboardScreen.retry")); }, _stack);
   _stack->addWidget(_offline);
-  _empty = new QLabel(tr2("Žádná karma data", "No karma data"), _stack);
+  _empty = new QLabel(_stack);
   _empty->setAlignment(Qt::AlignCenter);
   _stack->addWidget(_empty);
   _content = new KarmaLeaderboardContent(
@@ -97,7 +93,9 @@ KarmaLeaderboardScreen::KarmaLeaderboardScreen(Services services, QWidget* paren
     _updateYearButton();
     _rebuild();
   });
-  _updateYearButton();
+  connect(&Theme::instance(), &Theme::changed, this, [this] { _recolour(); });
+  _recolour();
+  _retranslate();
   _rebuild();
   // The first frame shows what the holder held; the load starts right after it.
   QTimer::singleShot(0, this, [this] {
@@ -160,6 +158,28 @@ void KarmaLeaderboardScreen::_rebuild() {
     _content->setState(karma.leaderboard(), _services.settings->selectedYear());
     _stack->setCurrentIndex(3);
   }
+}
+
+void KarmaLeaderboardScreen::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) _retranslate();
+  QWidget::changeEvent(event);
+}
+
+void KarmaLeaderboardScreen::_retranslate() {
+  _title->setText(tr2("Karma žebříček", "Karma leaderboard"));
+  _yearButton->setToolTip(tr2("Filtr roku", "Year filter"));
+  _yearButton->setAccessibleName(_yearButton->toolTip());
+  _refresh->setToolTip(tr2("Obnovit", "Refresh"));
+  _refresh->setAccessibleName(_refresh->toolTip());
+  _empty->setText(tr2("Žádná karma data", "No karma data"));
+  _updateYearButton();
+}
+
+void KarmaLeaderboardScreen::_recolour() {
+  // Icons are pictures in a fixed colour: drawn again in the new scheme's icon colour.
+  const QColor icon = buttonContentColor(ButtonKind::icon, Theme::instance().colors());
+  _yearButton->setIcon(makeMaterialIcon(u"arrow_drop_down", icon));
+  _refresh->setIcon(makeMaterialIcon(u"refresh", icon));
 }
 
 void KarmaLeaderboardScreen::_updateYearButton() {

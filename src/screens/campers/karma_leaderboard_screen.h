@@ -45,11 +45,18 @@ class KarmaLeaderboardScreen : public QWidget {
   void chooseYear(std::optional<int> year);
   QCoro::Task<void> refresh();
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
   void _rebuild();
   void _updateYearButton();
+  void _retranslate();
+  // The header's icons, in the current scheme's colours.
+  void _recolour();
 
   Services _services;
+  QLabel* _title = nullptr;
   QToolButton* _yearButton = nullptr;
   QToolButton* _refresh = nullptr;
   QMenu* _yearMenu = nullptr;

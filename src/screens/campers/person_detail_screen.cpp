@@ -1,6 +1,7 @@
 #include "screens/campers/person_detail_screen.h"
 
 #include <QDesktopServices>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -36,6 +37,7 @@
 #include "widgets/common/adaptive_breakpoints.h"
 #include "widgets/common/adaptive_page.h"
 #include "widgets/common/back_button.h"
+#include "widgets/common/button_kind.h"
 #include "widgets/common/collapsible_header_scaffold.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/network_image_view.h"
@@ -160,18 +162,19 @@ PersonDetailScreen::PersonDetailScreen(Services services, qint64 camperId, QWidg
   setObjectName(QStringLiteral("PersonDetailScreen"));
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  _scaffold =
-      new CollapsibleHeaderScaffold(tr2("Detail táborníka", "Camper detail"), nullptr, this);
+  _scaffold = new CollapsibleHeaderScaffold(QString(), nullptr, this);
   outer->addWidget(_scaffold);
-  const QColor iconColor = Theme::instance().colors().onSurface;
   _edit = new QToolButton;
   _edit->setObjectName(QStringLiteral("editCamper"));
   _edit->setAutoRaise(true);
-  _edit->setIcon(makeMaterialIcon(u"edit", iconColor));
-  _edit->setToolTip(tr2("Upravit táborníka", "Edit camper"));
-  _edit->setAccessibleName(_edit->toolTip());
+  const auto drawEdit = [edit = _edit] {
+    edit->setIcon(makeMaterialIcon(
+        u"edit", buttonContentColor(ButtonKind::icon, Theme::instance().colors())));
+  };
+  drawEdit();
+  connect(&Theme::instance(), &Theme::changed, _edit, drawEdit);
   _scaffold->setActions({_edit});
-  _addEvent = makeCampersFab(u"event_note", tr2("Přidat událost", "Add event"));
+  _addEvent = makeCampersFab(u"event_note", QString());
   _addEvent->setObjectName(QStringLiteral("addEventForCamper"));
   _scaffold->setFloatingActionButton(_addEvent);
   connect(_edit, &QToolButton::clicked, this, [this] {
@@ -190,7 +193,7 @@ PersonDetailScreen::PersonDetailScreen(Services services, qint64 camperId, QWidg
 
   const DataProvider* data = _services.data;
   const CamperLookup camper = [data](qint64 id) { return data->getCamper(id); };
-  _notFound = new QLabel(tr2("Táborník nenalezen", "Camper not found"), content);
+  _notFound = new QLabel(content);
   _notFound->setAlignment(Qt::AlignCenter);
   _body->addWidget(_notFound, 1);
   _profileSlot = new QWidget(content);
@@ -208,6 +211,9 @@ PersonDetailScreen::PersonDetailScreen(Services services, qint64 camperId, QWidg
 
   connect(_services.data, &ChangeNotifier::changed, this, [this] { _rebuild(); });
   connect(_services.settings, &ChangeNotifier::changed, this, [this] { _rebuild(); });
+  // The profile and the history draw their icons and secondary texts in the scheme's colours.
+  connect(&Theme::instance(), &Theme::changed, this, [this] { _rebuild(); });
+  _retranslate();
   _rebuild();
   QTimer::singleShot(0, this, [this] {
     if (_services.accessToken) spawn(_readToken(), QStringLiteral("PersonDetailScreen.token"));
@@ -218,6 +224,24 @@ PersonDetailScreen::~PersonDetailScreen() = default;
 
 QString PersonDetailScreen::notFoundText() const {
   return _notFound->isVisibleTo(this) ? _notFound->text() : QString();
+}
+
+void PersonDetailScreen::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) {
+    _retranslate();
+    _rebuild();
+  }
+  QWidget::changeEvent(event);
+}
+
+void PersonDetailScreen::_retranslate() {
+  _scaffold->setTitle(tr2("Detail táborníka", "Camper detail"));
+  _edit->setToolTip(tr2("Upravit táborníka", "Edit camper"));
+  _edit->setAccessibleName(_edit->toolTip());
+  const QString addEvent = tr2("Přidat událost", "Add event");
+  _addEvent->setToolTip(addEvent);
+  _addEvent->setAccessibleName(addEvent);
+  _notFound->setText(tr2("Táborník nenalezen", "Camper not found"));
 }
 
 void PersonDetailScreen::resizeEvent(QResizeEvent* event) {

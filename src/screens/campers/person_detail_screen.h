@@ -77,9 +77,11 @@ class PersonDetailScreen : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void _rebuild();
+  void _retranslate();
   void _arrange();
   void _showSlots(bool found);
   QCoro::Task<void> _readToken();

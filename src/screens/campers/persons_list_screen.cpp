@@ -1,5 +1,6 @@
 #include "screens/campers/persons_list_screen.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -45,9 +46,9 @@ PersonsListScreen::PersonsListScreen(Services services, QWidget* parent)
   auto* header = new QHBoxLayout;
   header->setContentsMargins(8, 8, 8, 8);
   header->addWidget(new BackButton(this));
-  auto* title = new QLabel(tr2("Všichni táborníci", "All campers"), this);
-  title->setFont(Theme::font(TextStyle::TitleLarge));
-  header->addWidget(title, 1);
+  _title = new QLabel(this);
+  _title->setFont(Theme::font(TextStyle::TitleLarge));
+  header->addWidget(_title, 1);
   layout->addLayout(header);
   _content = new PersonsListContent(
       _images.get(),
@@ -57,12 +58,13 @@ PersonsListScreen::PersonsListScreen(Services services, QWidget* parent)
       this);
   layout->addWidget(_content, 1);
 
-  _add = makeCampersFab(u"person_add", tr2("Přidat táborníka", "Add camper"), this);
+  _add = makeCampersFab(u"person_add", QString(), this);
   _add->setObjectName(QStringLiteral("addCamperFab"));
   connect(_add, &QPushButton::clicked, this, [this] {
     if (_services.addCamper) _services.addCamper();
   });
   _add->raise();
+  _retranslate();
 
   connect(_services.data, &ChangeNotifier::changed, this, [this] { _reload(); });
   _reload();
@@ -89,4 +91,16 @@ void PersonsListScreen::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   _add->move(width() - _add->width() - 16, height() - _add->height() - 16);
   _add->raise();
+}
+
+void PersonsListScreen::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) _retranslate();
+  QWidget::changeEvent(event);
+}
+
+void PersonsListScreen::_retranslate() {
+  _title->setText(tr2("Všichni táborníci", "All campers"));
+  const QString add = tr2("Přidat táborníka", "Add camper");
+  _add->setToolTip(add);
+  _add->setAccessibleName(add);
 }

@@ -12,6 +12,7 @@
 class AvatarImages;
 class DataProvider;
 class PersonsListContent;
+class QLabel;
 class QPushButton;
 
 class PersonsListScreen : public QWidget {
@@ -33,13 +34,16 @@ class PersonsListScreen : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void _reload();
+  void _retranslate();
   QCoro::Task<void> _readToken();
 
   Services _services;
   std::unique_ptr<AvatarImages> _images;
+  QLabel* _title = nullptr;
   PersonsListContent* _content = nullptr;
   QPushButton* _add = nullptr;
 };

@@ -29,6 +29,7 @@
 #include "widgets/common/adaptive_page.h"
 #include "widgets/common/back_button.h"
 #include "widgets/common/bottom_sheet.h"
+#include "widgets/common/button_kind.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/network_image_view.h"
 #include "widgets/common/progress_ring.h"
@@ -85,8 +86,6 @@ ChatConversationScreen::ChatConversationScreen(Services services, QString room,
     };
   }
   if (!_services.pickImage) _services.pickImage = pickFromGallery;
-  const ColorScheme& colors = Theme::instance().colors();
-
   auto* content = new QWidget;
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
@@ -104,7 +103,6 @@ ChatConversationScreen::ChatConversationScreen(Services services, QString room,
   if (!isDmRoom(_room)) {
     _members = new QToolButton(this);
     _members->setObjectName(QStringLiteral("membersAction"));
-    _members->setIcon(makeMaterialIcon(u"people", colors.onSurface));
     connect(_members, &QToolButton::clicked, this, [this] { _openMembers(); });
     bar->addWidget(_members);
   }
@@ -149,7 +147,6 @@ ChatConversationScreen::ChatConversationScreen(Services services, QString room,
   inputRow->setContentsMargins(8, 6, 8, 8);
   _attach = new QToolButton(this);
   _attach->setObjectName(QStringLiteral("attachButton"));
-  _attach->setIcon(makeMaterialIcon(u"attach_file", colors.onSurface));
   connect(_attach, &QToolButton::clicked, this, [this] {
     spawn(attachImage(), QStringLiteral("ChatConversationScreen.attach"), ErrorKind::caught);
   });
@@ -172,7 +169,6 @@ ChatConversationScreen::ChatConversationScreen(Services services, QString room,
   inputRow->addWidget(_input, 1);
   _sendButton = new QToolButton(this);
   _sendButton->setObjectName(QStringLiteral("sendButton"));
-  _sendButton->setIcon(makeMaterialIcon(u"send", colors.primary));
   connect(_sendButton, &QToolButton::clicked, this, [this] {
     spawn(send(), QStringLiteral("ChatConversationScreen.send"), ErrorKind::caught);
   });
@@ -193,6 +189,8 @@ ChatConversationScreen::ChatConversationScreen(Services services, QString room,
   connect(_model, &QAbstractItemModel::rowsInserted, this, &ChatConversationScreen::_rebuild);
   connect(_model, &QAbstractItemModel::rowsRemoved, this, &ChatConversationScreen::_rebuild);
   spawn(_loadToken(), QStringLiteral("ChatConversationScreen.token"), ErrorKind::caught);
+  connect(&Theme::instance(), &Theme::changed, this, [this] { _recolour(); });
+  _recolour();
   _retranslate();
   _rebuild();
 }
@@ -250,8 +248,16 @@ void ChatConversationScreen::_setSending(bool sending) {
   _sending = sending;
   _attach->setEnabled(!sending);
   _sendButton->setEnabled(!sending);
+  _recolour();
+}
+
+void ChatConversationScreen::_recolour() {
   const ColorScheme& colors = Theme::instance().colors();
-  _sendButton->setIcon(makeMaterialIcon(sending ? u"hourglass_empty" : u"send", colors.primary));
+  const QColor icon = buttonContentColor(ButtonKind::icon, colors);
+  if (_members) _members->setIcon(makeMaterialIcon(u"people", icon));
+  _attach->setIcon(makeMaterialIcon(u"attach_file", icon));
+  // Sending is the bar's main action: its arrow in primary.
+  _sendButton->setIcon(makeMaterialIcon(_sending ? u"hourglass_empty" : u"send", colors.primary));
 }
 
 QCoro::Task<void> ChatConversationScreen::send() {

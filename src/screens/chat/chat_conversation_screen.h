@@ -62,6 +62,8 @@ class ChatConversationScreen : public QWidget {
  private:
   void _rebuild();
   void _retranslate();
+  // The bar's icons, in the current scheme's colours.
+  void _recolour();
   void _setSending(bool sending);
   void _scrollToBottom();
   void _openMembers();

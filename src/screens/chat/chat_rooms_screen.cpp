@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +26,7 @@
 #include "widgets/chat/chat_person_checklist.h"
 #include "widgets/common/adaptive_page.h"
 #include "widgets/common/back_button.h"
+#include "widgets/common/button_kind.h"
 #include "widgets/common/dialogs.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/network_snack_bar.h"
@@ -73,7 +75,10 @@ QLabel* chatBadge(qint64 count, QWidget* parent) {
 void clearChatRows(QVBoxLayout* layout) {
   while (layout->count() > 0) {
     QLayoutItem* item = layout->takeAt(0);
-    if (QWidget* w = item->widget()) w->deleteLater();
+    if (QWidget* w = item->widget()) {
+      w->hide();  // gone from the page now, deleted once its events are done
+      w->deleteLater();
+    }
     delete item;
   }
 }
@@ -218,8 +223,6 @@ ChatRoomsScreen::ChatRoomsScreen(Services services, QWidget* parent)
   if (!_services.pickPerson) _services.pickPerson = showChatNewDmDialog;
   if (!_services.createRoomDialog) _services.createRoomDialog = showChatCreateRoomDialog;
   if (!_services.invite) _services.invite = showChatInviteDialog;
-  const ColorScheme& colors = Theme::instance().colors();
-
   auto* content = new QWidget;
   auto* column = new QVBoxLayout(content);
   auto* bar = new QHBoxLayout;
@@ -229,9 +232,6 @@ ChatRoomsScreen::ChatRoomsScreen(Services services, QWidget* parent)
   bar->addWidget(title, 1);
   _newRoom = new QToolButton(this);
   _newRoom->setObjectName(QStringLiteral("newRoomButton"));
-  _newRoom->setIcon(makeMaterialIcon(u"add", colors.onPrimaryContainer));
-  _newRoom->setToolTip(L::pair(QStringLiteral("Nová místnost"), QStringLiteral("New room")));
-  _newRoom->setAccessibleName(_newRoom->toolTip());
   connect(_newRoom, &QToolButton::clicked, this, [this] {
     spawn(createRoom(), QStringLiteral("ChatRoomsScreen.createRoom"), ErrorKind::caught);
   });
@@ -239,14 +239,10 @@ ChatRoomsScreen::ChatRoomsScreen(Services services, QWidget* parent)
   column->addLayout(bar);
 
   auto* dmHeader = new QHBoxLayout;
-  dmHeader->addWidget(
-      new QLabel(L::pair(QStringLiteral("Přímé zprávy"), QStringLiteral("Direct messages"))), 1);
+  _dmHeading = new QLabel(this);
+  dmHeader->addWidget(_dmHeading, 1);
   _newDm = new QToolButton(this);
   _newDm->setObjectName(QStringLiteral("newConversationButton"));
-  _newDm->setIcon(makeMaterialIcon(u"add", colors.onSurface));
-  _newDm->setToolTip(
-      L::pair(QStringLiteral("Nová konverzace"), QStringLiteral("New conversation")));
-  _newDm->setAccessibleName(_newDm->toolTip());
   connect(_newDm, &QToolButton::clicked, this, [this] {
     spawn(startNewConversation(), QStringLiteral("ChatRoomsScreen.newConversation"),
           ErrorKind::caught);
@@ -259,7 +255,8 @@ ChatRoomsScreen::ChatRoomsScreen(Services services, QWidget* parent)
   auto* divider = new QFrame(this);
   divider->setFrameShape(QFrame::HLine);
   column->addWidget(divider);
-  column->addWidget(new QLabel(L::pair(QStringLiteral("Místnosti"), QStringLiteral("Rooms"))));
+  _roomsHeading = new QLabel(this);
+  column->addWidget(_roomsHeading);
   _roomRows = new QWidget(this);
   _roomLayout = new QVBoxLayout(_roomRows);
   column->addWidget(_roomRows);
@@ -287,7 +284,38 @@ ChatRoomsScreen::ChatRoomsScreen(Services services, QWidget* parent)
     spawn(_chat->pollUnread(), QStringLiteral("ChatProvider.pollUnread"), ErrorKind::caught);
     spawn(_chat->loadRooms(), QStringLiteral("ChatProvider.loadRooms"), ErrorKind::caught);
   }
+  // The rows draw their icons in the scheme's colours too.
+  connect(&Theme::instance(), &Theme::changed, this, [this] {
+    _recolour();
+    _rebuild();
+  });
+  _recolour();
+  _retranslate();
   _rebuild();
+}
+
+void ChatRoomsScreen::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) {
+    _retranslate();
+    _rebuild();
+  }
+  QWidget::changeEvent(event);
+}
+
+void ChatRoomsScreen::_retranslate() {
+  _dmHeading->setText(L::pair(QStringLiteral("Přímé zprávy"), QStringLiteral("Direct messages")));
+  _roomsHeading->setText(L::pair(QStringLiteral("Místnosti"), QStringLiteral("Rooms")));
+  _newRoom->setToolTip(L::pair(QStringLiteral("Nová místnost"), QStringLiteral("New room")));
+  _newRoom->setAccessibleName(_newRoom->toolTip());
+  _newDm->setToolTip(
+      L::pair(QStringLiteral("Nová konverzace"), QStringLiteral("New conversation")));
+  _newDm->setAccessibleName(_newDm->toolTip());
+}
+
+void ChatRoomsScreen::_recolour() {
+  const QColor icon = buttonContentColor(ButtonKind::icon, Theme::instance().colors());
+  _newRoom->setIcon(makeMaterialIcon(u"add", icon));
+  _newDm->setIcon(makeMaterialIcon(u"add", icon));
 }
 
 void ChatRoomsScreen::openPerson(const ChatPerson& person) {
@@ -403,7 +431,8 @@ void ChatRoomsScreen::_rebuild() {
       if (summary.isPrivate() && summary.nCreatorId && me && *summary.nCreatorId == *me) {
         auto* invite = new QToolButton(row);
         invite->setObjectName(QStringLiteral("inviteButton"));
-        invite->setIcon(makeMaterialIcon(u"person_add", colors.onSurface));
+        invite->setIcon(
+            makeMaterialIcon(u"person_add", buttonContentColor(ButtonKind::icon, colors)));
         invite->setToolTip(L::pair(QStringLiteral("Pozvat"), QStringLiteral("Invite")));
         invite->setAccessibleName(invite->toolTip());
         connect(invite, &QToolButton::clicked, this, [this, roomName] {

@@ -64,8 +64,14 @@ class ChatRoomsScreen : public QWidget {
   QCoro::Task<void> createRoom();
   QCoro::Task<void> inviteToRoom(QString room);
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
   void _rebuild();
+  void _retranslate();
+  // The header buttons' icons, in the current scheme's colours.
+  void _recolour();
 
   Services _services;
   QPointer<ChatProvider> _chat;
@@ -75,5 +81,7 @@ class ChatRoomsScreen : public QWidget {
   QVBoxLayout* _roomLayout = nullptr;
   QToolButton* _newDm = nullptr;
   QToolButton* _newRoom = nullptr;
+  QLabel* _dmHeading = nullptr;
+  QLabel* _roomsHeading = nullptr;
   QString _roomsState;
 };

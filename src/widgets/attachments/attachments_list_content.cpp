@@ -1,5 +1,6 @@
 #include "widgets/attachments/attachments_list_content.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
@@ -19,6 +20,7 @@
 #include "widgets/common/adaptive_breakpoints.h"
 #include "widgets/common/button_kind.h"
 #include "widgets/common/chip.h"
+#include "widgets/common/flow_layout.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/pull_to_refresh.h"
 #include "widgets/common/theme.h"
@@ -30,7 +32,8 @@ constexpr int kCardTitleHeight = 44;
 constexpr int kCardEventRowHeight = 40;
 constexpr int kCardPlayerHeight = 48;
 constexpr int kCardMoreHeight = 24;
-constexpr int kGalleryPanelWidth = 220;
+// Wide enough for the longest filter ("Audio komentáře") beside its count.
+constexpr int kGalleryPanelWidth = 240;
 
 QString cardTitle(const Attachment& a) { return a.sPersonName.value_or(a.sName); }
 
@@ -379,8 +382,7 @@ AttachmentsListContent::AttachmentsListContent(AttachmentCardActions actions, QW
     return view;
   };
   auto makeEmpty = [] {
-    auto* label = new QLabel(
-        tr2("Žádné přílohy pro vybraný filtr", "No attachments for the selected filter"));
+    auto* label = new QLabel;
     label->setAlignment(Qt::AlignCenter);
     label->setObjectName(QStringLiteral("emptyFilter"));
     return label;
@@ -421,7 +423,8 @@ AttachmentsListContent::AttachmentsListContent(AttachmentCardActions actions, QW
   _chipsPage = new QWidget;
   auto* column = new QVBoxLayout(_chipsPage);
   column->setContentsMargins(0, 0, 0, 0);
-  auto* chips = new QHBoxLayout;
+  // The chips wrap onto a second line in a narrow window rather than widening it.
+  auto* chips = new FlowLayout;
   for (AttachmentTypeFilter filter : kAttachmentTypeFilters) {
     auto* chip = new Chip;
     chip->setCheckable(true);
@@ -429,7 +432,6 @@ AttachmentsListContent::AttachmentsListContent(AttachmentCardActions actions, QW
     chips->addWidget(chip);
     _chips << chip;
   }
-  chips->addStretch(1);
   column->addLayout(chips);
   auto* listStack = new QStackedWidget;
   _list = makeView(_listDelegate, false);
@@ -525,11 +527,19 @@ void AttachmentsListContent::_refreshLabels() {
     _panelTiles.at(i)->setText(QStringLiteral("%1\t%2").arg(label).arg(count));
     _panelTiles.at(i)->setChecked(filter == _proxy->filter());
   }
+  for (QLabel* label : {_emptyFilter, _emptyFilterNarrow})
+    label->setText(
+        tr2("Žádné přílohy pro vybraný filtr", "No attachments for the selected filter"));
   const bool empty = _proxy->rowCount() == 0;
   static_cast<QStackedWidget*>(_gridPull->parentWidget())
       ->setCurrentWidget(empty ? static_cast<QWidget*>(_emptyFilter) : _gridPull);
   static_cast<QStackedWidget*>(_listPull->parentWidget())
       ->setCurrentWidget(empty ? static_cast<QWidget*>(_emptyFilterNarrow) : _listPull);
+}
+
+void AttachmentsListContent::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) _refreshLabels();
+  QWidget::changeEvent(event);
 }
 
 void AttachmentsListContent::resizeEvent(QResizeEvent* event) {

@@ -142,6 +142,7 @@ class AttachmentsListContent : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void _relayout();

@@ -36,7 +36,14 @@ QUrl camperPhoneUrl(const QString& phone) {
 QPushButton* makeCampersFab(QStringView icon, const QString& tooltip, QWidget* parent) {
   auto* button = new QPushButton(parent);
   button->setProperty("variant", QStringLiteral("fab"));
-  button->setIcon(makeMaterialIcon(icon, Theme::instance().colors().onPrimaryContainer));
+  // It floats over the page's lower corner.
+  button->setProperty("overlay", true);
+  const auto draw = [button, name = icon.toString()] {
+    button->setIcon(
+        makeMaterialIcon(name, buttonContentColor(ButtonKind::fab, Theme::instance().colors())));
+  };
+  draw();
+  QObject::connect(&Theme::instance(), &Theme::changed, button, draw);
   button->setIconSize(QSize(24, 24));
   button->setFixedSize(56, 56);
   button->setToolTip(tooltip);
@@ -297,7 +304,9 @@ void PersonEventHistorySection::_rebuild() {
     trailing->addWidget(new FormattedPoints(event->points.value_or(QStringLiteral("0")),
                                             QStringLiteral("b"), bold, card),
                         0, Qt::AlignRight);
-    trailing->addWidget(new EventIndicators(*event, card), 0, Qt::AlignRight);
+    // An event without indicators gets no empty strip of them.
+    if (!eventIndicatorsSize(*event).isEmpty())
+      trailing->addWidget(new EventIndicators(*event, card), 0, Qt::AlignRight);
     row->addLayout(trailing);
     // The keyboard's way to the event.
     auto* openButton = new QToolButton(card);

@@ -244,6 +244,9 @@ PersonsListContent::PersonsListContent(AvatarImages* images, OnTap onTap, QWidge
   _frame = new AdaptivePage(page, AdaptivePage::kListWidth, _pages);
   _pages->addWidget(_frame);
   chipsScroll->setObjectName(QStringLiteral("personsGroupChips"));
+  // One row of group chips, as many as there are groups: the row scrolls sideways when they are
+  // wider than the window.
+  chipsScroll->setProperty("scrollsSideways", true);
   _chips->setProperty("scroll", QVariant::fromValue<QObject*>(chipsScroll));
   _updateLayout();
 }
