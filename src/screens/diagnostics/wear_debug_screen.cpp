@@ -25,7 +25,12 @@ QToolButton* wearActionButton(const QString& tooltip, const QString& icon, QWidg
   auto* button = new QToolButton(parent);
   button->setToolTip(tooltip);
   button->setAccessibleName(tooltip);
-  button->setIcon(makeMaterialIcon(icon, parent->palette().color(QPalette::WindowText)));
+  // The icon is drawn in the scheme's ink, so it is drawn again when the scheme changes.
+  const auto paint = [button, icon] {
+    button->setIcon(makeMaterialIcon(icon, Theme::instance().colors().onSurface));
+  };
+  paint();
+  QObject::connect(&Theme::instance(), &Theme::changed, button, paint);
   button->setAutoRaise(true);
   return button;
 }

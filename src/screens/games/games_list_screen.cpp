@@ -1,5 +1,6 @@
 #include "screens/games/games_list_screen.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -108,27 +109,29 @@ GamesListScreen::GamesListScreen(QWidget* parent) : QWidget(parent) {
   auto* bar = new QHBoxLayout;
   bar->setContentsMargins(8, 8, 8, 8);
   bar->addWidget(new BackButton(this));
-  auto* title = new QLabel(gamesText("Hry", "Games"), this);
-  title->setFont(Theme::font(TextStyle::TitleLarge));
-  bar->addWidget(title, 1);
-  auto* refresh = new QToolButton(this);
-  refresh->setObjectName(QStringLiteral("gamesRefresh"));
-  refresh->setIcon(makeMaterialIcon(u"refresh", Theme::instance().colors().onSurface));
-  refresh->setToolTip(gamesText("Obnovit", "Refresh"));
-  refresh->setAccessibleName(refresh->toolTip());
-  connect(refresh, &QToolButton::clicked, this, [this] {
+  _title = new QLabel(this);
+  _title->setFont(Theme::font(TextStyle::TitleLarge));
+  bar->addWidget(_title, 1);
+  _refresh = new QToolButton(this);
+  _refresh->setObjectName(QStringLiteral("gamesRefresh"));
+  connect(_refresh, &QToolButton::clicked, this, [this] {
     if (_qr)
       spawn(_qr->fetchGames(), QStringLiteral("QrGamesProvider.fetchGames"), ErrorKind::caught);
   });
-  bar->addWidget(refresh);
+  bar->addWidget(_refresh);
   _manage = new QToolButton(this);
   _manage->setObjectName(QStringLiteral("gamesQrManage"));
-  _manage->setIcon(makeMaterialIcon(u"manage_accounts", Theme::instance().colors().onSurface));
-  _manage->setToolTip(gamesText("Správa QR her", "QR Games Management"));
-  _manage->setAccessibleName(_manage->toolTip());
   connect(_manage, &QToolButton::clicked, this,
           [] { pushTo(QStringLiteral("/home/games/qr/manage")); });
   bar->addWidget(_manage);
+  _retranslate();
+  _paintIcons();
+  // The icons are drawn in the scheme's ink and the cards take its containers: both follow a
+  // switch.
+  connect(&Theme::instance(), &Theme::changed, this, [this] {
+    _paintIcons();
+    _rebuild();
+  });
   root->addLayout(bar);
   _body = new QWidget(this);
   _bodyLayout = new QVBoxLayout(_body);
@@ -147,6 +150,28 @@ GamesListScreen::GamesListScreen(QWidget* parent) : QWidget(parent) {
       connect(auth, &ChangeNotifier::changed, this, rebuild);
   }
   _rebuild();
+}
+
+void GamesListScreen::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::LanguageChange) {
+    _retranslate();
+    _rebuild();
+  }
+}
+
+void GamesListScreen::_retranslate() {
+  _title->setText(gamesText("Hry", "Games"));
+  _refresh->setToolTip(gamesText("Obnovit", "Refresh"));
+  _refresh->setAccessibleName(_refresh->toolTip());
+  _manage->setToolTip(gamesText("Správa QR her", "QR Games Management"));
+  _manage->setAccessibleName(_manage->toolTip());
+}
+
+void GamesListScreen::_paintIcons() {
+  const QColor ink = Theme::instance().colors().onSurface;
+  _refresh->setIcon(makeMaterialIcon(u"refresh", ink));
+  _manage->setIcon(makeMaterialIcon(u"manage_accounts", ink));
 }
 
 void GamesListScreen::showEvent(QShowEvent* event) {

@@ -13,6 +13,7 @@
 #include "screens/games/game_catalog.h"
 
 class QVBoxLayout;
+class QLabel;
 class QToolButton;
 class QrGamesProvider;
 
@@ -53,9 +54,13 @@ class GamesListScreen : public QWidget {
  protected:
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void _rebuild();
+  // The bar's texts in the current language and its icons in the current scheme.
+  void _retranslate();
+  void _paintIcons();
   QWidget* _statusLine(QWidget* parent);
   QWidget* _card(const GameDefinition& entry, QWidget* parent);
   QWidget* _sectionPanel(QWidget* parent, int sessions);
@@ -66,6 +71,8 @@ class GamesListScreen : public QWidget {
   bool _fetchAsked = false;
   int _gridColumns = 0;
   QPointer<QrGamesProvider> _qr;
+  QLabel* _title = nullptr;
+  QToolButton* _refresh = nullptr;
   QToolButton* _manage = nullptr;
   QWidget* _body = nullptr;
   QVBoxLayout* _bodyLayout = nullptr;

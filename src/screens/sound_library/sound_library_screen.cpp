@@ -312,7 +312,12 @@ SoundLibraryScreen::SoundLibraryScreen(Services services, bool openModerationTab
   if (_isManager) {
     auto* add = new QToolButton(this);
     add->setObjectName(QStringLiteral("soundLibraryAdd"));
-    add->setIcon(makeMaterialIcon(u"library_add", colors.onSurfaceVariant));
+    // Drawn in the scheme's ink, so drawn again when the scheme changes.
+    const auto paintAdd = [add] {
+      add->setIcon(makeMaterialIcon(u"library_add", Theme::instance().colors().onSurfaceVariant));
+    };
+    paintAdd();
+    connect(&Theme::instance(), &Theme::changed, add, paintAdd);
     add->setToolTip(libraryText("Přidat zvuk", "Add sound"));
     add->setAccessibleName(add->toolTip());
     connect(add, &QToolButton::clicked, this, [this] {

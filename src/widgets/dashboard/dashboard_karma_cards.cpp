@@ -4,6 +4,8 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -22,6 +24,7 @@
 #include "widgets/common/progress_ring.h"
 #include "widgets/common/theme.h"
 #include "widgets/dashboard/dashboard_karma_refresh.h"
+#include "widgets/dashboard/dashboard_legible.h"
 #include "widgets/karma/karma_views.h"
 
 namespace {
@@ -55,11 +58,37 @@ KarmaCardFrame makeKarmaCardFrame(QWidget* owner) {
   return {title, progress, body, bodyLayout};
 }
 
-QLabel* greyKarmaText(const QString& text, QWidget* parent) {
+// Secondary text in the scheme's grey, painted again when the scheme changes. On the stats card's
+// tinted background (`onPrimaryContainer`) the grey takes the nearest tone that reads there.
+QLabel* greyKarmaText(const QString& text, QWidget* parent, bool onPrimaryContainer = false) {
   auto* label = new QLabel(text, parent);
   label->setTextFormat(Qt::PlainText);
-  label->setStyleSheet(QStringLiteral("color: #757575;"));
+  const auto paint = [label, onPrimaryContainer] {
+    const ColorScheme& colors = Theme::instance().colors();
+    const QColor grey = onPrimaryContainer ? dashboard_legible::legible(
+                                                 colors.grey600, colors.primaryContainer, 4.5)
+                                           : colors.grey600;
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(grey)));
+  };
+  paint();
+  QObject::connect(&Theme::instance(), &Theme::changed, label, paint);
   return label;
+}
+
+// An emoji as a picture: its colours are the font's, not the scheme's, and it sits beside a name
+// and a caption that say the same in words.
+QPixmap karmaEmojiPicture(const QString& emoji, const QFont& base, qreal devicePixelRatio) {
+  QFont font = base;
+  font.setPixelSize(24);
+  const QFontMetrics metrics(font);
+  const QSize size(std::max(32, metrics.horizontalAdvance(emoji) + 4), metrics.height() + 4);
+  QPixmap picture(size * devicePixelRatio);
+  picture.setDevicePixelRatio(devicePixelRatio);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  painter.setFont(font);
+  painter.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter, emoji);
+  return picture;
 }
 
 }  // namespace
@@ -198,7 +227,9 @@ void DashboardLiveKarmaCard::_rebuild() {
     chip->setObjectName(QStringLiteral("karmaLivePerson"));
     chip->setAccessibleName(emoji + u' ' + (*person)->sName + u' ' + label);
     auto* column = new QVBoxLayout(chip);
-    auto* icon = new QLabel(emoji, chip);
+    auto* icon = new QLabel(chip);
+    icon->setPixmap(karmaEmojiPicture(emoji, icon->font(), icon->devicePixelRatioF()));
+    icon->setAccessibleName(emoji);
     icon->setAlignment(Qt::AlignCenter);
     column->addWidget(icon);
     auto* name = new QLabel((*person)->sName, chip);
@@ -300,7 +331,6 @@ DashboardPersonalStatsCard::DashboardPersonalStatsCard(
   top->addLayout(names, 1);
   _edit = new QToolButton(frame);
   _edit->setObjectName(QStringLiteral("statsEdit"));
-  _edit->setIcon(makeMaterialIcon(u"edit", karma_colors::blue));
   connect(_edit, &QToolButton::clicked, this, [onEdit] {
     if (onEdit) onEdit();
   });
@@ -314,30 +344,51 @@ DashboardPersonalStatsCard::DashboardPersonalStatsCard(
   const QString points = summary ? summary->fPoints : QStringLiteral("0");
   _pointsColor = getPointsColor(points);
   auto* stats = new QHBoxLayout;
-  const auto statItem = [&](QStringView icon, const QColor& color, QWidget* value) {
+  // Each stat keeps its colour's meaning; the tone is the scheme's, so it is set again on a switch.
+  struct StatInk {
+    QLabel* icon;
+    QStringView iconName;
+    QLabel* value;
+    QColor color;
+  };
+  QList<StatInk> inks;
+  const auto statItem = [&](QStringView icon, const QColor& color, QLabel* value) {
     auto* column = new QVBoxLayout;
     auto* iconLabel = new QLabel(frame);
-    iconLabel->setPixmap(materialIconPixmap(icon, 24, color));
     column->addWidget(iconLabel, 0, Qt::AlignHCenter);
     column->addWidget(value, 0, Qt::AlignHCenter);
-    QLabel* caption = greyKarmaText(QString(), frame);
+    QLabel* caption = greyKarmaText(QString(), frame, true);
     column->addWidget(caption, 0, Qt::AlignHCenter);
     stats->addLayout(column, 1);
+    inks.append({iconLabel, icon, value, color});
     return caption;
   };
-  const auto boldValue = [&](const QString& text, const QColor& color) {
+  const auto boldValue = [&](const QString& text) {
     auto* label = new QLabel(text, frame);
     label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(QStringLiteral("font-weight: bold; color: %1;").arg(Theme::css(color)));
     return label;
   };
-  _groupCaption = statItem(u"groups", karma_colors::blue, boldValue(group, karma_colors::blue));
+  _groupCaption = statItem(u"groups", karma_colors::blue, boldValue(group));
   QFont boldFont = font();
   boldFont.setBold(true);
   auto* pointsView = new FormattedPoints(points, std::nullopt, boldFont, frame);
   _pointsCaption = statItem(u"emoji_events", _pointsColor, pointsView);
-  _eventsCaption = statItem(u"event", karma_colors::orange,
-                            boldValue(QString::number(eventsCount), karma_colors::orange));
+  _eventsCaption =
+      statItem(u"event", karma_colors::orange, boldValue(QString::number(eventsCount)));
+  const auto paintInks = [this, inks] {
+    const QColor background = Theme::instance().colors().primaryContainer;
+    _edit->setIcon(
+        makeMaterialIcon(u"edit", dashboard_legible::legible(karma_colors::blue, background, 3.0)));
+    for (const StatInk& ink : inks) {
+      ink.icon->setPixmap(materialIconPixmap(
+          ink.iconName, 24, dashboard_legible::legible(ink.color, background, 3.0)));
+      ink.value->setStyleSheet(
+          QStringLiteral("font-weight: bold; color: %1;")
+              .arg(Theme::css(dashboard_legible::legible(ink.color, background, 4.5))));
+    }
+  };
+  paintInks();
+  connect(&Theme::instance(), &Theme::changed, this, paintInks);
   layout->addLayout(stats);
   _stats = {group, pointsView->text(), QString::number(eventsCount)};
   _retranslate();

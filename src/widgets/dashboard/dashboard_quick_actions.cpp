@@ -12,6 +12,7 @@
 #include "providers/settings_provider.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/theme.h"
+#include "widgets/dashboard/dashboard_legible.h"
 
 namespace {
 
@@ -109,8 +110,11 @@ class QuickActionButton : public QAbstractButton {
     painter.setBrush(fill);
     painter.drawRoundedRect(card, 12, 12);
 
+    // The action's own colour, in a tone that reads on the card of the current scheme.
+    const QColor iconInk = dashboard_legible::legible(_action.color, fill, 3.0);
+    const QColor labelInk = dashboard_legible::legible(_action.color, fill, 4.5);
     const QRectF icon(width() / 2.0 - 16, 22, 32, 32);
-    paintMaterialIcon(painter, _action.icon, icon, _action.color);
+    paintMaterialIcon(painter, _action.icon, icon, iconInk);
     if (_action.badgeCount > 0) {
       const QString badge =
           _action.badgeCount > 99 ? QStringLiteral("99+") : QString::number(_action.badgeCount);
@@ -127,7 +131,7 @@ class QuickActionButton : public QAbstractButton {
     const double available = width() - 16.0;
     const QFont font = dashboardQuickActionLabelFont(_action.label, available);
     painter.setFont(font);
-    painter.setPen(_action.color);
+    painter.setPen(labelInk);
     // Far too narrow a card cuts the label rather than overdrawing its neighbours.
     const QString shown =
         QFontMetricsF(font).elidedText(_action.label, Qt::ElideRight, std::max(0.0, available));
