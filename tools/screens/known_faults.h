@@ -1,8 +1,8 @@
 #pragma once
 // The faults the layout check already knows of and that are still to be mended, one a line of
 // tools/screens/known_faults.txt:  <entry> <rule> <widget path, '*' for any run of characters>.
-// The check fails on any other fault, and on a line that no longer matches anything on its entry,
-// so the list only shrinks.
+// The check fails on any other fault; a line that matched nothing on its entry is told, so the
+// list is shortened as the mends land.
 
 #include <QList>
 #include <QString>

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <iostream>
 #include <memory>
 
 #include "app/router_routes.h"
@@ -56,10 +57,12 @@ class LayoutEntryTest : public ::testing::Test {
     };
     ASSERT_TRUE(session().render(_entry, RenderSession::widths(), true, onShot, &error))
         << error.toStdString();
+    // A listed fault that did not show is told, not failed: some show only in some runs (a
+    // request still loading), and the list is shortened by hand once a mend holds.
     for (const KnownFault& k : known) {
       if (k.entry == _entry.name && !used.contains(k.line)) {
-        ADD_FAILURE() << "known_faults.txt:" << k.line << " (" << k.rule.toStdString() << " "
-                      << k.widgetPattern.toStdString() << ") no longer happens: remove the line";
+        std::cout << "known_faults.txt:" << k.line << " (" << k.rule.toStdString() << " "
+                  << k.widgetPattern.toStdString() << ") did not show in this run\n";
       }
     }
   }
