@@ -101,6 +101,17 @@ std::optional<AccountLogin> loginOf(RenderAccount account) {
   return std::nullopt;
 }
 
+// Free coroutines with their arguments held in their frames: a task that outlives `finish`'s
+// time-out must not reach into a caller's stack or a lambda object that is gone.
+QCoro::Task<void> initialiseInto(AppBootstrap* bootstrap,
+                                 std::shared_ptr<std::unique_ptr<AppContext>> made) {
+  *made = co_await bootstrap->init();
+}
+
+QCoro::Task<void> signInAs(AuthProvider* auth, QString user, QString password) {
+  co_await auth->login(std::move(user), std::move(password));
+}
+
 void closeRenderBoxes() {
   auto& store = qorm::Qorm();
   for (const std::string& name : store.openBoxNames()) {
@@ -173,15 +184,12 @@ struct RenderSession::Private {
       preferences->values()[QStringLiteral("server_url")] = server.url().toString();
     }
     bootstrap = std::make_unique<AppBootstrap>(std::make_unique<StartupLogger>());
-    std::unique_ptr<AppContext> made;
-    const auto initialise = [this, &made]() -> QCoro::Task<void> {
-      made = co_await bootstrap->init();
-    };
-    if (!finish(initialise()) || !made) {
+    auto made = std::make_shared<std::unique_ptr<AppContext>>();
+    if (!finish(initialiseInto(bootstrap.get(), made)) || !*made) {
       if (error) *error = QStringLiteral("the application did not start");
       return false;
     }
-    context = std::move(made);
+    context = std::move(*made);
     registry = AppProviderRegistry::build(*context);
     registry->enterViewTree();
     bootstrap->beforeRunApp();
@@ -191,11 +199,8 @@ struct RenderSession::Private {
     finish(bootstrap->afterRunApp(*context));
     wait(300);
     if (const std::optional<AccountLogin> login = loginOf(wanted)) {
-      auto signIn = [this, login]() -> QCoro::Task<void> {
-        co_await context->authProvider()->login(QString::fromLatin1(login->user),
-                                                QString::fromLatin1(login->password));
-      };
-      if (!finish(signIn())) {
+      if (!finish(signInAs(context->authProvider(), QString::fromLatin1(login->user),
+                           QString::fromLatin1(login->password)))) {
         if (error) *error = QStringLiteral("signing in as %1 failed").arg(login->user);
         return false;
       }
