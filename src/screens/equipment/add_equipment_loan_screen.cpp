@@ -45,7 +45,7 @@ AddEquipmentLoanScreen::AddEquipmentLoanScreen(Services services, EquipmentItem 
   _external->setAccessibleName(_external->text());
   column()->addWidget(_external);
   auto* subtitle = new QLabel(QString::fromUtf8("Osoba není v systému"), this);
-  subtitle->setStyleSheet(QStringLiteral("color: #757575;"));
+  subtitle->setProperty("role", QStringLiteral("secondary"));
   column()->addWidget(subtitle);
 
   _camper = addChoice(QString::fromUtf8("Táborník *"), u"person");

@@ -1,5 +1,6 @@
 #include "screens/equipment/equipment_group_detail_screen.h"
 
+#include <QAction>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,7 +11,6 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QToolButton>
@@ -30,11 +30,14 @@
 #include "widgets/common/adaptive_breakpoints.h"
 #include "widgets/common/back_button.h"
 #include "widgets/common/bottom_sheet.h"
+#include "widgets/common/button_kind.h"
 #include "widgets/common/card_grid.h"
+#include "widgets/common/flow_layout.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/loading_page.h"
 #include "widgets/common/pull_to_refresh.h"
 #include "widgets/common/theme.h"
+#include "widgets/equipment/equipment_header_action.h"
 
 namespace {
 
@@ -45,6 +48,10 @@ QString groupDetailText(const char* cs, const char* en) {
 constexpr int kGroupItemGap = 12;
 constexpr int kGroupItemGridHeight = 176;
 constexpr int kGroupItemListHeight = 104;
+// The filter chips' icons, in the order of the chips.
+constexpr QStringView kGroupDetailChipIcons[] = {u"location_on",    u"check_circle", u"outbox",
+                                                 u"directions_car", u"build",        u"devices",
+                                                 u"category"};
 
 QString groupItemTypeIcon(const std::optional<QString>& type) {
   if (type == u"vehicle") return QStringLiteral("directions_car");
@@ -317,7 +324,6 @@ EquipmentGroupDetailScreen::EquipmentGroupDetailScreen(Services services, Equipm
   }
   if (!_services.pickLocation) _services.pickLocation = pickGroupLocationInSheet;
 
-  const ColorScheme& colors = Theme::instance().colors();
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   auto* bar = new QHBoxLayout;
@@ -327,9 +333,8 @@ EquipmentGroupDetailScreen::EquipmentGroupDetailScreen(Services services, Equipm
   _title->setTextFormat(Qt::PlainText);
   _title->setFont(Theme::font(TextStyle::TitleLarge));
   bar->addWidget(_title, 1);
-  _refresh = new QToolButton(this);
-  _refresh->setObjectName(QStringLiteral("refresh"));
-  _refresh->setAutoRaise(true);
+  _refresh = new EquipmentHeaderAction(QStringLiteral("refresh"), QStringLiteral("refresh"),
+                                       QStringLiteral("Obnovit"), QStringLiteral("Refresh"), this);
   connect(_refresh, &QToolButton::clicked, this, [this] { _startLoad(); });
   bar->addWidget(_refresh);
   layout->addLayout(bar);
@@ -339,9 +344,8 @@ EquipmentGroupDetailScreen::EquipmentGroupDetailScreen(Services services, Equipm
   _errorPage = new QWidget(_body);
   {
     auto* column = new QVBoxLayout(_errorPage);
-    auto* icon = new QLabel(_errorPage);
-    icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(materialIconPixmap(u"error_outline", 48, colors.error, devicePixelRatioF()));
+    _errorIcon = new QLabel(_errorPage);
+    _errorIcon->setAlignment(Qt::AlignCenter);
     _errorText = new QLabel(_errorPage);
     _errorText->setTextFormat(Qt::PlainText);
     _errorText->setAlignment(Qt::AlignCenter);
@@ -349,7 +353,7 @@ EquipmentGroupDetailScreen::EquipmentGroupDetailScreen(Services services, Equipm
     _retry = new QPushButton(_errorPage);
     connect(_retry, &QPushButton::clicked, this, [this] { _startLoad(); });
     column->addStretch();
-    column->addWidget(icon);
+    column->addWidget(_errorIcon);
     column->addWidget(_errorText);
     column->addWidget(_retry, 0, Qt::AlignCenter);
     column->addStretch();
@@ -357,19 +361,17 @@ EquipmentGroupDetailScreen::EquipmentGroupDetailScreen(Services services, Equipm
   _emptyPage = new QWidget(_body);
   {
     auto* column = new QVBoxLayout(_emptyPage);
-    auto* icon = new QLabel(_emptyPage);
-    icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(materialIconPixmap(u"category", 64, colors.outline, devicePixelRatioF()));
+    _emptyIcon = new QLabel(_emptyPage);
+    _emptyIcon->setAlignment(Qt::AlignCenter);
     _emptyText = new QLabel(_emptyPage);
     _emptyText->setAlignment(Qt::AlignCenter);
     _addFirst = new QPushButton(_emptyPage);
     _addFirst->setObjectName(QStringLiteral("addFirstItem"));
-    _addFirst->setIcon(makeMaterialIcon(u"add", colors.primary));
     connect(_addFirst, &QPushButton::clicked, this, [this] {
       spawn(_navigateToAdd(), QStringLiteral("EquipmentGroupDetailScreen.add"), ErrorKind::caught);
     });
     column->addStretch();
-    column->addWidget(icon);
+    column->addWidget(_emptyIcon);
     column->addWidget(_emptyText);
     column->addWidget(_addFirst, 0, Qt::AlignCenter);
     column->addStretch();
@@ -381,38 +383,29 @@ EquipmentGroupDetailScreen::EquipmentGroupDetailScreen(Services services, Equipm
   _search = new QLineEdit(_listPage);
   _search->setObjectName(QStringLiteral("equipmentItemSearch"));
   _search->setClearButtonEnabled(true);
-  _search->addAction(makeMaterialIcon(u"search", colors.onSurfaceVariant),
-                     QLineEdit::LeadingPosition);
+  _searchIcon = _search->addAction(QIcon(), QLineEdit::LeadingPosition);
   connect(_search, &QLineEdit::textChanged, this, [this](const QString& text) {
     EquipmentGroupItemFilters next = _filter->filters();
     next.query = text.toLower().trimmed();
     _setFilters(std::move(next));
   });
   listColumn->addWidget(_search);
-  auto* chipScroll = new QScrollArea(_listPage);
-  chipScroll->setFrameShape(QFrame::NoFrame);
-  chipScroll->setFixedHeight(44);
-  chipScroll->setWidgetResizable(true);
-  chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* chipRow = new QWidget(chipScroll);
-  auto* chips = new QHBoxLayout(chipRow);
+  // The chips wrap onto as many lines as the width needs, so every filter stays in view without
+  // scrolling the row sideways.
+  auto* chipRow = new QWidget(_listPage);
+  chipRow->setObjectName(QStringLiteral("equipmentFilterChips"));
+  auto* chips = new FlowLayout(chipRow, 8);
   chips->setContentsMargins(0, 4, 0, 4);
-  chips->setSpacing(8);
-  const char* chipIcons[] = {"location_on", "check_circle", "outbox",  "directions_car",
-                             "build",       "devices",      "category"};
   for (int i = 0; i < 7; ++i) {
     auto* chip = new QToolButton(chipRow);
     chip->setObjectName(QStringLiteral("equipmentFilterChip"));
     chip->setCheckable(true);
     chip->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    chip->setIcon(makeMaterialIcon(QString::fromLatin1(chipIcons[i]), colors.onSurfaceVariant, 15));
     chip->setFixedHeight(36);
     chips->addWidget(chip);
     _chips << chip;
   }
-  chips->addStretch(1);
-  chipScroll->setWidget(chipRow);
-  listColumn->addWidget(chipScroll);
+  listColumn->addWidget(chipRow);
   connect(_chips[0], &QToolButton::clicked, this, [this] {
     spawn(_pickLocation(), QStringLiteral("EquipmentGroupDetailScreen.location"),
           ErrorKind::caught);
@@ -443,7 +436,6 @@ EquipmentGroupDetailScreen::EquipmentGroupDetailScreen(Services services, Equipm
   _shown->setFont(Theme::font(TextStyle::BodySmall));
   _clear = new QPushButton(_shownRow);
   _clear->setFlat(true);
-  _clear->setIcon(makeMaterialIcon(u"filter_alt_off", colors.primary, 18));
   connect(_clear, &QPushButton::clicked, this, [this] { _clearFilters(); });
   shownLayout->addWidget(_shown, 1);
   shownLayout->addWidget(_clear);
@@ -499,8 +491,7 @@ EquipmentGroupDetailScreen::EquipmentGroupDetailScreen(Services services, Equipm
 
   _add = new QPushButton(this);
   _add->setObjectName(QStringLiteral("addEquipmentItem"));
-  _add->setProperty("variant", QStringLiteral("filled"));
-  _add->setIcon(makeMaterialIcon(u"add", colors.onPrimary));
+  setButtonKind(_add, ButtonKind::filled);
   connect(_add, &QPushButton::clicked, this, [this] {
     spawn(_navigateToAdd(), QStringLiteral("EquipmentGroupDetailScreen.add"), ErrorKind::caught);
   });
@@ -510,8 +501,25 @@ EquipmentGroupDetailScreen::EquipmentGroupDetailScreen(Services services, Equipm
   fabRow->addWidget(_add);
   layout->addLayout(fabRow);
 
+  connect(&Theme::instance(), &Theme::changed, this, [this] { _redrawIcons(); });
+  _redrawIcons();
   _show();
   _startLoad();
+}
+
+void EquipmentGroupDetailScreen::_redrawIcons() {
+  const ColorScheme& colors = Theme::instance().colors();
+  const qreal dpr = devicePixelRatioF();
+  _errorIcon->setPixmap(materialIconPixmap(u"error_outline", 48, colors.error, dpr));
+  _emptyIcon->setPixmap(materialIconPixmap(u"category", 64, colors.outline, dpr));
+  _addFirst->setIcon(makeMaterialIcon(u"add", buttonContentColor(ButtonKind::filled, colors)));
+  _searchIcon->setIcon(makeMaterialIcon(u"search", colors.onSurfaceVariant));
+  for (int i = 0; i < _chips.size(); ++i) {
+    _chips[i]->setIcon(makeMaterialIcon(kGroupDetailChipIcons[i], colors.onSurfaceVariant, 15));
+  }
+  _clear->setIcon(
+      makeMaterialIcon(u"filter_alt_off", buttonContentColor(ButtonKind::text, colors), 18));
+  _add->setIcon(makeMaterialIcon(u"add", buttonContentColor(ButtonKind::filled, colors)));
 }
 
 void EquipmentGroupDetailScreen::_startLoad() {
@@ -638,12 +646,8 @@ void EquipmentGroupDetailScreen::_layoutItems() {
 }
 
 void EquipmentGroupDetailScreen::_show() {
-  const ColorScheme& colors = Theme::instance().colors();
   const bool manager = _group.isManager();
   _title->setText(_group.sName);
-  _refresh->setIcon(makeMaterialIcon(u"refresh", colors.onSurfaceVariant));
-  _refresh->setToolTip(groupDetailText("Obnovit", "Refresh"));
-  _refresh->setAccessibleName(_refresh->toolTip());
   _retry->setText(groupDetailText("Zkusit znovu", "Try again"));
   _emptyText->setText(
       groupDetailText("V této skupině zatím nic není", "There are no items in this group yet"));

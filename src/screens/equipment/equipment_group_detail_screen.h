@@ -134,6 +134,8 @@ class EquipmentGroupDetailScreen : public QWidget {
   void _setFilters(EquipmentGroupItemFilters filters);
   void _show();
   void _layoutItems();
+  // The pictures in the current scheme's colours.
+  void _redrawIcons();
 
   Services _services;
   EquipmentGroup _group;
@@ -149,13 +151,16 @@ class EquipmentGroupDetailScreen : public QWidget {
   QStackedWidget* _body = nullptr;
   QWidget* _loadingPage = nullptr;
   QWidget* _errorPage = nullptr;
+  QLabel* _errorIcon = nullptr;
   QLabel* _errorText = nullptr;
   QPushButton* _retry = nullptr;
   QWidget* _emptyPage = nullptr;
+  QLabel* _emptyIcon = nullptr;
   QLabel* _emptyText = nullptr;
   QPushButton* _addFirst = nullptr;
   QWidget* _listPage = nullptr;
   QLineEdit* _search = nullptr;
+  QAction* _searchIcon = nullptr;
   QList<QToolButton*> _chips;
   QWidget* _shownRow = nullptr;
   QLabel* _shown = nullptr;

@@ -1,5 +1,6 @@
 #include "screens/equipment/equipment_groups_screen.h"
 
+#include <QAction>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,6 +34,7 @@
 #include "widgets/common/offline_widget.h"
 #include "widgets/common/pull_to_refresh.h"
 #include "widgets/common/theme.h"
+#include "widgets/equipment/equipment_header_action.h"
 
 namespace {
 
@@ -198,8 +200,14 @@ EquipmentGroupsContent::EquipmentGroupsContent(std::function<QCoro::Task<void>()
   _search = new QLineEdit(column);
   _search->setObjectName(QStringLiteral("equipmentGroupSearch"));
   _search->setClearButtonEnabled(true);
-  _search->addAction(makeMaterialIcon(u"search", Theme::instance().colors().onSurfaceVariant),
-                     QLineEdit::LeadingPosition);
+  QAction* searchIcon =
+      _search->addAction(makeMaterialIcon(u"search", Theme::instance().colors().onSurfaceVariant),
+                         QLineEdit::LeadingPosition);
+  // The pictures are drawn in one scheme's colours: a live switch draws them again.
+  connect(&Theme::instance(), &Theme::changed, this, [this, searchIcon] {
+    searchIcon->setIcon(makeMaterialIcon(u"search", Theme::instance().colors().onSurfaceVariant));
+    _update();
+  });
   connect(_search, &QLineEdit::textChanged, this, [this] { _update(); });
   layout->addWidget(_search);
   _found = new QLabel(column);
@@ -345,9 +353,8 @@ EquipmentGroupsScreen::EquipmentGroupsScreen(Services services, QWidget* parent)
   _title = new QLabel(this);
   _title->setFont(Theme::font(TextStyle::TitleLarge));
   bar->addWidget(_title, 1);
-  _refresh = new QToolButton(this);
-  _refresh->setObjectName(QStringLiteral("refresh"));
-  _refresh->setAutoRaise(true);
+  _refresh = new EquipmentHeaderAction(QStringLiteral("refresh"), QStringLiteral("refresh"),
+                                       QStringLiteral("Obnovit"), QStringLiteral("Refresh"), this);
   connect(_refresh, &QToolButton::clicked, this, [this] { _startLoad(); });
   bar->addWidget(_refresh);
   layout->addLayout(bar);
@@ -416,9 +423,6 @@ void EquipmentGroupsScreen::changeEvent(QEvent* event) {
 
 void EquipmentGroupsScreen::_show() {
   _title->setText(groupsText("Vybavení", "Equipment"));
-  _refresh->setIcon(makeMaterialIcon(u"refresh", Theme::instance().colors().onSurfaceVariant));
-  _refresh->setToolTip(groupsText("Obnovit", "Refresh"));
-  _refresh->setAccessibleName(_refresh->toolTip());
   if (_loading) {
     _body->setCurrentWidget(_loadingPage);
   } else if (_error) {

@@ -1,5 +1,6 @@
 #include "screens/equipment/equipment_item_detail_screen.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -41,10 +42,12 @@
 #include "widgets/common/bottom_sheet.h"
 #include "widgets/common/button_kind.h"
 #include "widgets/common/dialogs.h"
+#include "widgets/common/flow_layout.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/common/theme.h"
 #include "widgets/equipment/equipment_detail_rows.h"
+#include "widgets/equipment/equipment_header_action.h"
 
 namespace {
 
@@ -60,6 +63,16 @@ struct ItemDetailSection {
 constexpr ItemDetailSection kItemDetailSections[] = {{u"handshake", "Půjčky", "Loans"},
                                                      {u"build", "Servis", "Service"},
                                                      {u"photo_library", "Přílohy", "Attachments"}};
+
+// The lists' empty texts and their add buttons, by section.
+constexpr const char* kItemDetailEmptyTexts[][2] = {
+    {"Žádné výpůjčky", "No loans"},
+    {"Žádné servisní záznamy", "No service records"},
+    {"Žádné přílohy", "No attachments"}};
+constexpr const char* kItemDetailAddTexts[][2] = {
+    {"Půjčit", "Loan out"}, {"Přidat záznam", "Add record"}, {"Přidat", "Add"}};
+constexpr const char* kItemDetailFilterHeadings[][2] = {{"Filtrovat půjčky", "Filter loans"},
+                                                        {"Filtrovat servis", "Filter service"}};
 
 // The filter values of the two panels, each with its label.
 constexpr const char* kItemDetailLoanFilters[][3] = {
@@ -77,17 +90,6 @@ QString itemDetailTypeLabel(const std::optional<QString>& type) {
   if (type == u"tool") return QString::fromUtf8("Nářadí");
   if (type == u"electronics") return QStringLiteral("Elektronika");
   return QString::fromUtf8("Obecné");
-}
-
-QToolButton* itemDetailAction(QWidget* parent, const QString& objectName, QStringView icon,
-                              const QString& name) {
-  auto* button = new QToolButton(parent);
-  button->setObjectName(objectName);
-  button->setAutoRaise(true);
-  button->setIcon(makeMaterialIcon(icon, Theme::instance().colors().onSurfaceVariant));
-  button->setToolTip(name);
-  button->setAccessibleName(name);
-  return button;
 }
 
 // The photo's source ("Vyfotit" or "Vybrat z galerie"), then the picker; none when either is
@@ -197,14 +199,16 @@ EquipmentItemDetailScreen::EquipmentItemDetailScreen(Services services, Equipmen
   _title->setTextFormat(Qt::PlainText);
   _title->setFont(Theme::font(TextStyle::TitleLarge));
   bar->addWidget(_title, 1);
-  _print = itemDetailAction(this, QStringLiteral("printLabel"), u"print",
-                            QString::fromUtf8("Tisknout štítek"));
+  // The label printer's action is named in Czech in either language.
+  _print = new EquipmentHeaderAction(QStringLiteral("printLabel"), QStringLiteral("print"),
+                                     QString::fromUtf8("Tisknout štítek"),
+                                     QString::fromUtf8("Tisknout štítek"), this);
   connect(_print, &QToolButton::clicked, this, [this] {
     spawn(_printLabel(), QStringLiteral("EquipmentItemDetailScreen.print"), ErrorKind::caught);
   });
   bar->addWidget(_print);
-  _refresh = itemDetailAction(this, QStringLiteral("refresh"), u"refresh",
-                              itemDetailText("Obnovit", "Refresh"));
+  _refresh = new EquipmentHeaderAction(QStringLiteral("refresh"), QStringLiteral("refresh"),
+                                       QStringLiteral("Obnovit"), QStringLiteral("Refresh"), this);
   connect(_refresh, &QToolButton::clicked, this, [this] {
     spawn(_loadLoans(), QStringLiteral("EquipmentItemDetailScreen.loans"), ErrorKind::caught);
     spawn(_loadService(), QStringLiteral("EquipmentItemDetailScreen.service"), ErrorKind::caught);
@@ -213,8 +217,8 @@ EquipmentItemDetailScreen::EquipmentItemDetailScreen(Services services, Equipmen
   });
   bar->addWidget(_refresh);
   if (_canEdit) {
-    _edit = itemDetailAction(this, QStringLiteral("editItem"), u"edit",
-                             itemDetailText("Upravit", "Edit"));
+    _edit = new EquipmentHeaderAction(QStringLiteral("editItem"), QStringLiteral("edit"),
+                                      QStringLiteral("Upravit"), QStringLiteral("Edit"), this);
     connect(_edit, &QToolButton::clicked, this, [this] {
       spawn(_editItem(), QStringLiteral("EquipmentItemDetailScreen.edit"), ErrorKind::caught);
     });
@@ -228,12 +232,10 @@ EquipmentItemDetailScreen::EquipmentItemDetailScreen(Services services, Equipmen
   layout->addWidget(_card);
 
   _tabs = new QTabWidget(this);
-  const ColorScheme& colors = Theme::instance().colors();
-  _loansList = new EquipmentDetailList(itemDetailText("Žádné výpůjčky", "No loans"), _tabs);
-  _serviceList = new EquipmentDetailList(
-      itemDetailText("Žádné servisní záznamy", "No service records"), _tabs);
-  _attachmentsList =
-      new EquipmentDetailList(itemDetailText("Žádné přílohy", "No attachments"), _tabs);
+  // The texts and icons come from _retranslate and _redrawIcons at the end.
+  _loansList = new EquipmentDetailList(QString(), _tabs);
+  _serviceList = new EquipmentDetailList(QString(), _tabs);
+  _attachmentsList = new EquipmentDetailList(QString(), _tabs);
   _attachmentsList->setOpensRows(true);
   connect(_attachmentsList, &EquipmentDetailList::rowActivated, this, [this](int row) {
     if (row >= 0 && row < _attachments.size()) _openAttachment(_attachments[row]);
@@ -245,7 +247,7 @@ EquipmentItemDetailScreen::EquipmentItemDetailScreen(Services services, Equipmen
   }
   // A list with, for editors, its add button at the bottom right.
   auto page = [this](QWidget* list, QPushButton** add, const QString& objectName,
-                     const QString& text, auto onAdd) -> QWidget* {
+                     auto onAdd) -> QWidget* {
     if (!_canEdit) return list;
     auto* holder = new QWidget(_tabs);
     auto* column = new QVBoxLayout(holder);
@@ -255,34 +257,24 @@ EquipmentItemDetailScreen::EquipmentItemDetailScreen(Services services, Equipmen
     auto* row = new QHBoxLayout;
     row->setContentsMargins(16, 8, 16, 16);
     row->addStretch();
-    *add = new QPushButton(makeMaterialIcon(u"add", Theme::instance().colors().onPrimary), text,
-                           holder);
+    *add = new QPushButton(holder);
     (*add)->setObjectName(objectName);
-    (*add)->setAccessibleName(text);
     connect(*add, &QPushButton::clicked, this, onAdd);
     row->addWidget(*add);
     column->addLayout(row);
     return holder;
   };
-  _pages << page(_loansList, &_addLoanButton, QStringLiteral("addLoan"),
-                 itemDetailText("Půjčit", "Loan out"), [this] {
-                   spawn(_addLoan(), QStringLiteral("EquipmentItemDetailScreen.addLoan"),
-                         ErrorKind::caught);
-                 });
-  _pages << page(_serviceList, &_addServiceButton, QStringLiteral("addService"),
-                 itemDetailText("Přidat záznam", "Add record"), [this] {
-                   spawn(_addService(), QStringLiteral("EquipmentItemDetailScreen.addService"),
-                         ErrorKind::caught);
-                 });
-  _pages << page(_attachmentsList, &_addAttachmentButton, QStringLiteral("addAttachment"),
-                 itemDetailText("Přidat", "Add"), [this] {
-                   spawn(_uploadAttachment(), QStringLiteral("EquipmentItemDetailScreen.upload"),
-                         ErrorKind::caught);
-                 });
-  for (int i = 0; i < 3; ++i) {
-    _tabs->addTab(_pages[i], makeMaterialIcon(kItemDetailSections[i].icon, colors.onSurfaceVariant),
-                  itemDetailText(kItemDetailSections[i].cs, kItemDetailSections[i].en));
-  }
+  _pages << page(_loansList, &_addLoanButton, QStringLiteral("addLoan"), [this] {
+    spawn(_addLoan(), QStringLiteral("EquipmentItemDetailScreen.addLoan"), ErrorKind::caught);
+  });
+  _pages << page(_serviceList, &_addServiceButton, QStringLiteral("addService"), [this] {
+    spawn(_addService(), QStringLiteral("EquipmentItemDetailScreen.addService"), ErrorKind::caught);
+  });
+  _pages << page(_attachmentsList, &_addAttachmentButton, QStringLiteral("addAttachment"), [this] {
+    spawn(_uploadAttachment(), QStringLiteral("EquipmentItemDetailScreen.upload"),
+          ErrorKind::caught);
+  });
+  for (int i = 0; i < 3; ++i) _tabs->addTab(_pages[i], QString());
   connect(_tabs, &QTabWidget::currentChanged, this, [this](int index) {
     if (!_wide && index >= 0) _selectSection(index);
   });
@@ -312,9 +304,7 @@ EquipmentItemDetailScreen::EquipmentItemDetailScreen(Services services, Equipmen
   sectionsDivider->setFrameShape(QFrame::HLine);
   _sideColumn->addWidget(sectionsDivider);
   for (int i = 0; i < 3; ++i) {
-    auto* row = new QPushButton(
-        makeMaterialIcon(kItemDetailSections[i].icon, colors.onSurfaceVariant),
-        itemDetailText(kItemDetailSections[i].cs, kItemDetailSections[i].en), sideContent);
+    auto* row = new QPushButton(sideContent);
     row->setObjectName(QStringLiteral("section_%1").arg(i));
     row->setCheckable(true);
     setButtonKind(row, ButtonKind::navigation);
@@ -333,9 +323,61 @@ EquipmentItemDetailScreen::EquipmentItemDetailScreen(Services services, Equipmen
   layout->addWidget(_wideBody, 1);
   _wideBody->hide();
 
+  // A live switch of the scheme or the language reaches the open page: the icons are pictures in
+  // one scheme's colours, and the texts were chosen for one language.
+  connect(&Theme::instance(), &Theme::changed, this, [this] {
+    _redrawIcons();
+    _rebuildCard();
+  });
+  _retranslate();
+  _redrawIcons();
   _rebuildCard();
-  _rebuildLists();
   _startAll();
+}
+
+void EquipmentItemDetailScreen::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) _retranslate();
+  QWidget::changeEvent(event);
+}
+
+void EquipmentItemDetailScreen::_retranslate() {
+  EquipmentDetailList* lists[] = {_loansList, _serviceList, _attachmentsList};
+  QPushButton* adds[] = {_addLoanButton, _addServiceButton, _addAttachmentButton};
+  for (int i = 0; i < 3; ++i) {
+    const QString section = itemDetailText(kItemDetailSections[i].cs, kItemDetailSections[i].en);
+    // The tabs hold the pages only in the narrow layout; the wide one shows the section rows.
+    if (!_wide) _tabs->setTabText(i, section);
+    _sectionRows[i]->setText(section);
+    lists[i]->setEmptyText(
+        itemDetailText(kItemDetailEmptyTexts[i][0], kItemDetailEmptyTexts[i][1]));
+    if (adds[i]) {
+      adds[i]->setText(itemDetailText(kItemDetailAddTexts[i][0], kItemDetailAddTexts[i][1]));
+      adds[i]->setAccessibleName(adds[i]->text());
+    }
+  }
+  for (int which = 0; which < 2; ++which) {
+    _filterHeadings[which]->setText(
+        itemDetailText(kItemDetailFilterHeadings[which][0], kItemDetailFilterHeadings[which][1]));
+    for (int i = 0; i < _filterChips[which].size(); ++i) {
+      const auto& filter = which == 0 ? kItemDetailLoanFilters[i] : kItemDetailServiceFilters[i];
+      _filterChips[which][i]->setText(itemDetailText(filter[1], filter[2]));
+    }
+  }
+  // The cards' lines and the summaries are built from the texts of the language now.
+  _rebuildLists();
+}
+
+void EquipmentItemDetailScreen::_redrawIcons() {
+  const ColorScheme& colors = Theme::instance().colors();
+  for (int i = 0; i < 3; ++i) {
+    const QIcon icon = makeMaterialIcon(kItemDetailSections[i].icon, colors.onSurfaceVariant);
+    if (!_wide) _tabs->setTabIcon(i, icon);
+    _sectionRows[i]->setIcon(makeMaterialIcon(
+        kItemDetailSections[i].icon, buttonContentColor(ButtonKind::navigation, colors, false)));
+  }
+  for (QPushButton* add : {_addLoanButton, _addServiceButton, _addAttachmentButton}) {
+    if (add) add->setIcon(makeMaterialIcon(u"add", buttonContentColor(ButtonKind::filled, colors)));
+  }
 }
 
 void EquipmentItemDetailScreen::showEvent(QShowEvent* event) {
@@ -667,16 +709,24 @@ void EquipmentItemDetailScreen::_rebuildCard() {
   };
 
   if (_path && !_path->isEmpty()) {
-    QHBoxLayout* layout = addRow(u"place", QString::fromUtf8("Umístění"));
+    QHBoxLayout* row = addRow(u"place", QString::fromUtf8("Umístění"));
+    // The steps wrap over as many lines as they need; each step after the first keeps its " ›"
+    // with it on the same line.
+    auto* steps = new FlowLayout(nullptr, 4);
+    row->addLayout(steps, 1);
     QStringList names;
     const qint64 own = _path->last().id;
     for (int i = 0; i < _path->size(); ++i) {
       const LocationPathItem step = (*_path)[i];
       names << step.name;
-      QWidget* parent = layout->parentWidget();
+      auto* parent = new QWidget(row->parentWidget());
+      auto* layout = new QHBoxLayout(parent);
+      layout->setContentsMargins(0, 0, 0, 0);
+      layout->setSpacing(4);
+      steps->addWidget(parent);
       if (i > 0) {
-        auto* divider = new QLabel(QString::fromUtf8(" ›"), parent);
-        divider->setStyleSheet(QStringLiteral("color: #757575;"));
+        auto* divider = new QLabel(QString::fromUtf8("›"), parent);
+        divider->setProperty("role", QStringLiteral("secondary"));
         layout->addWidget(divider);
       }
       if (!step.barcode) {
@@ -703,7 +753,6 @@ void EquipmentItemDetailScreen::_rebuildCard() {
       });
       layout->addWidget(link);
     }
-    layout->addStretch(1);
     _cardTexts << QString::fromUtf8("Umístění: ") + names.join(QString::fromUtf8(" › "));
   } else if (_item.sLocationName) {
     addFact(u"place", QString::fromUtf8("Umístění"), *_item.sLocationName);
@@ -876,16 +925,17 @@ QWidget* EquipmentItemDetailScreen::_buildFilterPanel(int which) {
                                   : QStringLiteral("serviceFilterPanel"));
   auto* column = new QVBoxLayout(panel);
   column->setContentsMargins(16, 8, 16, 8);
-  auto* heading = new QLabel(which == 0 ? itemDetailText("Filtrovat půjčky", "Filter loans")
-                                        : itemDetailText("Filtrovat servis", "Filter service"),
-                             panel);
+  auto* heading = new QLabel(panel);
   heading->setFont(Theme::font(TextStyle::TitleSmall));
   column->addWidget(heading);
-  auto* chips = new QGridLayout;
+  _filterHeadings[which] = heading;
+  // The chips wrap to the panel's width: a longer language's labels take another line, not the
+  // panel sideways.
+  auto* chips = new FlowLayout(nullptr, 8);
   const int count = which == 0 ? 3 : 6;
   for (int i = 0; i < count; ++i) {
     const auto& filter = which == 0 ? kItemDetailLoanFilters[i] : kItemDetailServiceFilters[i];
-    auto* chip = new QPushButton(itemDetailText(filter[1], filter[2]), panel);
+    auto* chip = new QPushButton(panel);
     const QString value = QString::fromLatin1(filter[0]);
     chip->setObjectName(QStringLiteral("filter_") + value);
     chip->setCheckable(true);
@@ -898,7 +948,7 @@ QWidget* EquipmentItemDetailScreen::_buildFilterPanel(int which) {
         setServiceType(value);
       }
     });
-    chips->addWidget(chip, i / 3, i % 3);
+    chips->addWidget(chip);
     _filterChips[which] << chip;
   }
   column->addLayout(chips);

@@ -140,6 +140,7 @@ class EquipmentItemDetailScreen : public QWidget {
   EquipmentDetailList* attachmentsList() const { return _attachmentsList; }
 
  protected:
+  void changeEvent(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
@@ -156,6 +157,8 @@ class EquipmentItemDetailScreen : public QWidget {
                                       ListLoad reload);
   void _startAll();
   void _showError(const QString& prefix, const QString& text);
+  void _retranslate();
+  void _redrawIcons();
   void _rebuildCard();
   void _rebuildLists();
   void _onAction(int list, int row, const QString& action);
@@ -208,6 +211,7 @@ class EquipmentItemDetailScreen : public QWidget {
   QFrame* _panelDivider = nullptr;
   QWidget* _loanPanel = nullptr;
   QWidget* _servicePanel = nullptr;
+  QLabel* _filterHeadings[2] = {nullptr, nullptr};
   QList<QPushButton*> _filterChips[2];
   QLabel* _summaries[2] = {nullptr, nullptr};
   EquipmentDetailList* _loansList = nullptr;

@@ -214,7 +214,9 @@ EquipmentDetailList::EquipmentDetailList(const QString& emptyText, QWidget* pare
 
   _empty = new QLabel(emptyText, _stack);
   _empty->setAlignment(Qt::AlignCenter);
-  _empty->setStyleSheet(QStringLiteral("color: #757575;"));
+  _empty->setWordWrap(true);
+  // The theme's secondary text colour, which reads on either scheme's background.
+  _empty->setProperty("role", QStringLiteral("secondary"));
   _stack->addWidget(_empty);
 
   _view = new QListView(_stack);
@@ -253,6 +255,8 @@ void EquipmentDetailList::show(bool loading, QList<EquipmentDetailRow> rows) {
     _stack->setCurrentWidget(_model->rowCount() == 0 ? static_cast<QWidget*>(_empty) : _view);
   }
 }
+
+void EquipmentDetailList::setEmptyText(const QString& text) { _empty->setText(text); }
 
 QString EquipmentDetailList::state() const {
   if (_stack->currentIndex() == 0) return QStringLiteral("loading");

@@ -71,6 +71,8 @@ class EquipmentDetailList : public QWidget {
 
   // While `loading` only the ring shows, even over rows of an earlier load.
   void show(bool loading, QList<EquipmentDetailRow> rows);
+  // The grey text of an empty list (a page retranslating sets it again).
+  void setEmptyText(const QString& text);
   // "loading", "empty" or "list".
   QString state() const;
   QListView* view() const { return _view; }

@@ -310,4 +310,21 @@ TEST_F(EquipmentGroupDetailTest, AnOlderReloadArrivingLaterIsDroppedAndClosingTo
   QTest::qWait(100);
 }
 
+TEST_F(EquipmentGroupDetailTest, TheFilterChipsWrapToANarrowWindow) {
+  server.on("GET", path,
+            reply(200, Json{{"data", Json::array({groupDetailItemJson(1, "A", 5, "Sklad")})}}));
+  open();  // 480 wide
+  ASSERT_TRUE(waitUntil([&] { return loaded(); }));
+  QApplication::processEvents();
+  EXPECT_LE(screen->minimumSizeHint().width(), 480);
+  const QList<QToolButton*>& chips = screen->chips();
+  // Every chip in view on the page itself, on more than one line.
+  for (const QToolButton* chip : chips) {
+    SCOPED_TRACE(chip->text().toStdString());
+    EXPECT_TRUE(chip->isVisible());
+    EXPECT_TRUE(screen->rect().contains(QRect(chip->mapTo(screen, QPoint()), chip->size())));
+  }
+  EXPECT_GT(chips.last()->mapTo(screen, QPoint()).y(), chips.first()->mapTo(screen, QPoint()).y());
+}
+
 }  // namespace

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "config/api_config.h"
+#include "l10n/app_localizations.h"
 #include "navigation/app_navigator.h"
 #include "navigation/page_result.h"
 #include "platform/url_launcher/url_opener.h"
@@ -26,8 +29,10 @@
 #include "support/wait_until.h"
 #include "widgets/attachments/attachment_upload_feedback.h"
 #include "widgets/common/back_button.h"
+#include "widgets/common/button_kind.h"
 #include "widgets/common/dialogs.h"
 #include "widgets/common/snack_bar.h"
+#include "widgets/common/theme.h"
 #include "widgets/equipment/equipment_detail_rows.h"
 
 namespace {
@@ -461,6 +466,118 @@ TEST_F(EquipmentItemDetailTest, ClosingDuringTheLoadsTouchesNothing) {
   release = true;
   QTest::qWait(100);
   EXPECT_FALSE(screen);
+}
+
+// The colour of an icon's solid strokes: its most opaque pixel.
+QColor itemDetailIconInk(const QIcon& icon) {
+  const QImage image = icon.pixmap(24, 24).toImage().convertToFormat(QImage::Format_ARGB32);
+  QColor ink;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor pixel = image.pixelColor(x, y);
+      if (pixel.alpha() > ink.alpha() || !ink.isValid()) ink = pixel;
+    }
+  }
+  return ink;
+}
+
+// Gives the next test the light scheme and Czech back, however this one ends.
+struct ItemDetailLookRestorer {
+  ~ItemDetailLookRestorer() {
+    Theme::instance().setMode(ThemeMode::light);
+    AppLocalizations::setLocale(QStringLiteral("cs"));
+    QApplication::processEvents();
+  }
+};
+
+TEST_F(EquipmentItemDetailTest, ALiveSwitchRedrawsTheIconsAndRetranslatesTheOpenPage) {
+  ItemDetailLookRestorer restore;
+  Theme::instance().setMode(ThemeMode::light);
+  AppLocalizations::setLocale(QStringLiteral("cs"));
+  open(true);
+  ASSERT_TRUE(waitUntil([&] { return loaded(); }));
+  Theme::instance().setMode(ThemeMode::dark);
+  AppLocalizations::setLocale(QStringLiteral("en"));
+  ASSERT_TRUE(waitUntil([&] { return screen->refreshButton()->toolTip() == "Refresh"; }));
+
+  const ColorScheme& dark = Theme::instance().colors();
+  for (QToolButton* button :
+       {screen->printButton(), screen->refreshButton(), screen->editButton()}) {
+    SCOPED_TRACE(button->objectName().toStdString());
+    EXPECT_EQ(itemDetailIconInk(button->icon()).rgb(),
+              buttonContentColor(ButtonKind::icon, dark).rgb());
+  }
+  EXPECT_EQ(itemDetailIconInk(screen->tabs()->tabIcon(1)).rgb(), dark.onSurfaceVariant.rgb());
+
+  struct Case {
+    const char* label;
+    std::function<QString()> shown;
+    QString expected;
+  };
+  const auto emptyText = [](const EquipmentDetailList* list) {
+    for (const QLabel* label : list->findChildren<QLabel*>())
+      if (!label->text().isEmpty()) return label->text();
+    return QString();
+  };
+  const Case cases[] = {
+      {"loans tab", [&] { return screen->tabs()->tabText(0); }, "Loans"},
+      {"attachments tab", [&] { return screen->tabs()->tabText(2); }, "Attachments"},
+      {"add loan", [&] { return screen->addLoanButton()->text(); }, "Loan out"},
+      {"add record", [&] { return screen->addServiceButton()->accessibleName(); }, "Add record"},
+      {"edit tip", [&] { return screen->editButton()->toolTip(); }, "Edit"},
+      {"print tip, Czech in either language", [&] { return screen->printButton()->toolTip(); },
+       QString::fromUtf8("Tisknout štítek")},
+      {"section row", [&] { return screen->findChild<QPushButton*>("section_1")->text(); },
+       "Service"},
+      {"loan filter",
+       [&] { return screen->loanPanel()->findChild<QPushButton*>("filter_returned")->text(); },
+       "Returned"},
+      {"service summary",
+       [&] {
+         return screen->servicePanel()
+             ->findChild<QLabel*>("filterSummary")
+             ->text()
+             .section(u'\n', 0, 0);
+       },
+       "Summary"},
+      {"empty service list", [&] { return emptyText(screen->serviceList()); },
+       "No service records"},
+      {"loan card", [&] { return screen->loansList()->model()->rows().value(0).subtitle; },
+       "Active"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(c.shown(), c.expected);
+  }
+}
+
+TEST_F(EquipmentItemDetailTest, TheSidePanelWrapsALongPlacePathInsteadOfScrollingSideways) {
+  Json steps = Json::array();
+  const char* names[] = {"Areál tábora Jelenovská", "Hlavní sklad u jídelny", "Regál se stany",
+                         "Horní police vlevo"};
+  for (int i = 0; i < 4; ++i)
+    steps.push_back({{"nId", i + 1}, {"sName", names[i]}, {"sBarcode", "L" + std::to_string(i)}});
+  server.on("GET", "/api/v2/equipment/item/7",
+            ScriptedReply::json(200, Json{{"data", {{"locationPath", steps}}}}));
+  open(true);
+  window->resize(1280, 800);
+  ASSERT_TRUE(waitUntil([&] {
+    return screen->isWide() && screen->findChildren<QPushButton*>("locationStep").size() == 4;
+  }));
+  auto* side = qobject_cast<QScrollArea*>(screen->sidePanel());
+  ASSERT_NE(side, nullptr);
+  const QList<QPushButton*> shown = screen->findChildren<QPushButton*>("locationStep");
+  // The steps take more lines: the last one lies below the first, and none reaches past the panel.
+  ASSERT_TRUE(waitUntil([&] {
+    return shown.last()->mapTo(side->viewport(), QPoint()).y() >
+           shown.first()->mapTo(side->viewport(), QPoint()).y();
+  }));
+  EXPECT_EQ(side->horizontalScrollBar()->maximum(), 0);
+  for (const QPushButton* step : shown) {
+    SCOPED_TRACE(step->text().toStdString());
+    EXPECT_LE(step->mapTo(side->viewport(), QPoint(step->width(), 0)).x(),
+              side->viewport()->width());
+  }
 }
 
 }  // namespace
