@@ -753,6 +753,13 @@ void EquipmentItemDetailScreen::_rebuildCard() {
       });
       layout->addWidget(link);
     }
+    // The icon and the label stay beside the first line of steps when the steps take more.
+    const int firstLine = steps->itemAt(0)->sizeHint().height();
+    for (int i = 0; i < 2; ++i) {
+      QWidget* lead = row->itemAt(i)->widget();
+      lead->setMinimumHeight(firstLine);
+      row->setAlignment(lead, Qt::AlignTop);
+    }
     _cardTexts << QString::fromUtf8("Umístění: ") + names.join(QString::fromUtf8(" › "));
   } else if (_item.sLocationName) {
     addFact(u"place", QString::fromUtf8("Umístění"), *_item.sLocationName);

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "widgets/common/icons.h"
 #include "widgets/common/list_rows.h"
@@ -36,12 +37,15 @@ QFont detailRowFont(TextStyle style) { return Theme::font(style); }
 
 // The chips' places, left to right and wrapping, inside `width` from the origin.
 QList<QRect> detailRowChipRects(const QStringList& chips, int width) {
-  const QFontMetrics metrics(detailRowFont(TextStyle::LabelMedium));
+  // The text's exact width rounded up: the whole-pixel advance rounds a tracked label's width down,
+  // and the painter then cuts the last characters of a text that would have fitted.
+  const QFontMetricsF metrics(detailRowFont(TextStyle::LabelMedium));
   QList<QRect> rects;
   int x = 0;
   int y = 0;
   for (const QString& chip : chips) {
-    const int w = std::min(kDetailRowChipMaxWidth, metrics.horizontalAdvance(chip) + 16);
+    const int w = std::min(kDetailRowChipMaxWidth,
+                           static_cast<int>(std::ceil(metrics.horizontalAdvance(chip))) + 16);
     if (x > 0 && x + w > width) {
       x = 0;
       y += kDetailRowChipHeight + 6;
