@@ -8,11 +8,15 @@
 #include "deep_link_controller.h"
 #include "l10n/app_localizations.h"
 #include "providers/auth/auth_provider.h"
+#include "providers/diary/data_provider.h"
+#include "providers/health_sync_provider.h"
+#include "providers/server_change.h"
 #include "providers/settings_provider.h"
 #include "router.h"
 #include "services/auth/auth_service.h"
 #include "utils/spawn.h"
 #include "widgets/common/dialogs.h"
+#include "widgets/settings/settings_cards.h"
 
 namespace {
 
@@ -60,36 +64,49 @@ std::optional<QString> storedServerHost() {
   return url.host();
 }
 
-QCoro::Task<void> confirmServerSwitch(QPointer<AppNavigator> context, QString host, QString route) {
+// The link's own question, with the changes a switch would delete named in it.
+QCoro::Task<bool> askDeepLinkServerSwitch(QPointer<AppNavigator> context, QString host,
+                                          int queued) {
+  if (!isMounted(context)) co_return false;
   ConfirmDialogOptions options;
   options.title =
       AppLocalizations::pair(QStringLiteral("Přepnout server?"), QStringLiteral("Switch server?"));
-  options.message = AppLocalizations::pair(
-      QStringLiteral("Tento odkaz je pro jiný server (%1). Chcete se na něj přepnout?").arg(host),
-      QStringLiteral("This link is for a different server (%1). Do you want to switch to it?")
-          .arg(host));
+  options.message = settingsDataLossText(
+      AppLocalizations::pair(
+          QStringLiteral("Tento odkaz je pro jiný server (%1). Chcete se na něj přepnout?")
+              .arg(host),
+          QStringLiteral("This link is for a different server (%1). Do you want to switch to it?")
+              .arg(host)),
+      queued);
   options.confirmLabel =
       AppLocalizations::pair(QStringLiteral("Přepnout"), QStringLiteral("Switch"));
   options.cancelLabel = AppLocalizations::pair(QStringLiteral("Zrušit"), QStringLiteral("Cancel"));
-  const std::optional<bool> answer = co_await showConfirmDialog(context.data(), std::move(options));
-  if (answer != true) co_return;
-  if (!isMounted(context)) co_return;
+  QCoro::Task<std::optional<bool>> asking = showConfirmDialog(context.data(), std::move(options));
+  const std::optional<bool> answer = co_await std::move(asking);
+  co_return answer == true && isMounted(context);
+}
 
-  AuthProvider* auth = AppProviderRegistry::lookup<AuthProvider>();
+QCoro::Task<void> confirmServerSwitch(QPointer<AppNavigator> context, QString host, QString route) {
   SettingsProvider* settings = AppProviderRegistry::lookup<SettingsProvider>();
-  AuthService* authService = AppProviderRegistry::lookup<AuthService>();
-  if (!auth || !settings || !authService) co_return;
-  QPointer<AuthProvider> authGuard(auth);
+  if (!settings) co_return;
+  // The same change as the settings screen's: sign out properly first (the old server revokes its
+  // refresh token; a failed sign-out stops the switch here), then the old server's queue and cache
+  // go, so nothing of them reaches the linked server.
+  ServerChangeParts parts{AppProviderRegistry::lookup<AuthProvider>(), settings,
+                          AppProviderRegistry::lookup<DataProvider>(),
+                          AppProviderRegistry::lookup<HealthSyncProvider>(),
+                          AppProviderRegistry::lookup<AuthService>()};
+  const ServerChangeConfirmation confirm = [context, host](int queued) {
+    return askDeepLinkServerSwitch(context, host, queued);
+  };
+  // Remembered before the server is forgotten: the redirect that follows must find it.
+  const std::function<void()> rememberRoute = [route] { pendingDeepLink() = route; };
   QPointer<SettingsProvider> settingsGuard(settings);
-  // Sign out properly first: the old server revokes its refresh token and the signed-in state ends
-  // with the tokens. Only removing the tokens would leave the user "signed in" without them, and
-  // the old session alive on the old server. A failed sign-out stops the switch here.
-  if (auth->isAuthenticated()) co_await auth->logout();
-  if (!authGuard || !settingsGuard) co_return;
-  pendingDeepLink() = route;
-  co_await settings->changeServer(authService);
-  if (!settingsGuard) co_return;
-  co_await settings->setServer(QStringLiteral("https://") + host);
+  QCoro::Task<bool> changing =
+      changeServerConfirmed(std::move(parts), ServerChangeQuestion::always, confirm, rememberRoute);
+  const bool left = co_await std::move(changing);
+  if (!left || !settingsGuard) co_return;
+  co_await settingsGuard->setServer(QStringLiteral("https://") + host);
 }
 
 QCoro::Task<void> handleHostAwareRoute(QPointer<AppNavigator> context, std::optional<QString> host,

@@ -68,7 +68,9 @@ class SettingsProvider : public ChangeNotifier {
   // anything is stored or changed.
   QCoro::Task<void> setServer(QString url);
   // Forgets the server (removes the stored URL) and clears the signed-in user's tokens, then
-  // notifies.
+  // notifies. Only the last step of leaving a server: the screens leave through
+  // changeServerConfirmed (providers/server_change.h), which first signs out and deletes the old
+  // server's queues and cached data.
   QCoro::Task<void> changeServer(AuthService* auth);
 
   // The server's "forced" and "hidden" win; "enabled" and "disabled" are defaults that the user's

@@ -176,6 +176,66 @@ TEST_F(SyncRunTest, PullsFullThenIncrementallyWithDeletionsAndAWatermarkFromBefo
                                           {added, QStringLiteral("Nová")}}));
 }
 
+// The same leader, under the same id, on a second stand-in server: the first server's watermark
+// is not asked there, and the first server's events do not stay beside the second's, also when the
+// second has none.
+TEST_F(SyncRunTest, AnotherServerIsPulledInFullWhateverTheFirstServersWatermark) {
+  devserver::DevServer other;
+  ASSERT_TRUE(other.start());
+  devserver::DevUser leader;
+  leader.id = auth_test::kLeader.id;
+  leader.username = QString::fromLatin1(auth_test::kLeader.username);
+  leader.groupId = 3;
+  leader.groupName = QStringLiteral("Vedoucí");
+  other.store().addUser(leader, QString::fromUtf8(auth_test::kLeader.password), 100);
+
+  struct Case {
+    const char* what;
+    bool otherHasAnEvent;
+  };
+  // In this order: the event put on the other server stays there.
+  const Case cases[] = {{"the other server has none", false},
+                        {"the other server has one event", true}};
+  serverEvent("První A");
+  serverEvent("První B");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    api->changeServer(server.url().toString());
+    signIn(auth_test::kLeader);
+    runSync();
+    ASSERT_EQ(database.getEvents().size(), 2);
+    ASSERT_TRUE(database.getLastSync(QStringLiteral("events")));
+
+    QStringList expected;
+    if (c.otherHasAnEvent) {
+      devserver::DevEvent event;
+      event.persons << devserver::DevEventPerson{sync_test::kEva, true, std::nullopt};
+      event.note = QStringLiteral("Druhý");
+      event.points = 1;
+      event.timeUtc = QDateTime::currentDateTimeUtc();
+      event.originatorId = auth_test::kLeader.id;
+      other.store().diary().putEvent(std::move(event));
+      expected << QStringLiteral("Druhý");
+    }
+    api->changeServer(other.url().toString());
+    signIn(auth_test::kLeader);
+    other.clearRequests();
+    runSync();
+
+    bool asked = false;
+    for (const auto& request : other.requests()) {
+      if (request.path != QLatin1String("/api/v2/event") || request.method != QLatin1String("GET"))
+        continue;
+      asked = true;
+      EXPECT_FALSE(QUrlQuery(request.query).hasQueryItem(QStringLiteral("modifiedSince")));
+    }
+    EXPECT_TRUE(asked);
+    QStringList notes;
+    for (const auto& event : database.getEvents()) notes << event->sNote.value_or(QString());
+    EXPECT_EQ(notes, expected);
+  }
+}
+
 TEST_F(SyncRunTest, AnIncrementalPullWithoutChangesWritesNothing) {
   serverEvent("Jedna");
   runSync();

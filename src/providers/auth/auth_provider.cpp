@@ -2,9 +2,12 @@
 
 #include <QPointer>
 
+#include "config/api_config.h"
+#include "config/server_origin.h"
 #include "models/auth/login_outcome.h"
 #include "services/api/api_service.h"
 #include "services/auth/auth_service.h"
+#include "utils/spawn.h"
 
 AuthProvider::AuthProvider(AuthService* auth, ApiService* api, QObject* parent)
     : ChangeNotifier(parent), _auth(auth), _api(api) {}
@@ -15,6 +18,42 @@ bool AuthProvider::isManager() const {
   bool ok = false;
   const qint64 group = _groupId.value_or(QStringLiteral("0")).toLongLong(&ok, 10);
   return ok && group > 2;
+}
+
+QString AuthProvider::_currentOrigin() const {
+  return serverOriginKey(_api ? _api->baseUrl() : ApiConfig::currentBaseUrl());
+}
+
+bool AuthProvider::switchedServer() const {
+  return _userSwitched && _previousUserOrigin && *_previousUserOrigin != _currentOrigin();
+}
+
+QCoro::Task<AuthProvider::StoredOwner> AuthProvider::_readStoredOwner() {
+  AuthService* auth = _auth;
+  StoredOwner owner;
+  owner.userId = co_await auth->getLastSessionUserId();
+  owner.origin = co_await auth->getLastSessionOrigin();
+  co_return owner;
+}
+
+QCoro::Task<void> AuthProvider::_saveOwner(std::optional<QString> userId,
+                                           std::optional<QString> origin) {
+  AuthService* auth = _auth;
+  if (userId) co_await auth->saveLastSessionUserId(*userId);
+  if (origin) co_await auth->saveLastSessionOrigin(*origin);
+}
+
+bool AuthProvider::_takeSwitchFrom(const StoredOwner& owner) {
+  if (!owner.userId) return false;
+  const bool otherUser = owner.userId != _userId;
+  // An owner stored before the server was stored with it is taken to be of this server.
+  const bool otherServer = owner.origin && *owner.origin != _currentOrigin();
+  if (!otherUser && !otherServer) return false;
+  _userSwitched = true;
+  _previousUserName = owner.userName;
+  _previousUserId = owner.userId;
+  _previousUserOrigin = owner.origin;
+  return true;
 }
 
 void AuthProvider::_failLoading() {
@@ -42,7 +81,13 @@ QCoro::Task<void> AuthProvider::checkAuthStatus() {
     const bool signedIn = co_await _auth->isAuthenticated();
     if (!self) co_return;
     _isAuthenticated = signedIn;
-    if (signedIn) co_await _readIdentity();
+    if (signedIn) {
+      co_await _readIdentity();
+      if (!self) co_return;
+      const StoredOwner owner = co_await _readStoredOwner();
+      if (!self) co_return;
+      _takeSwitchFrom(owner);
+    }
   } catch (...) {
     if (self) _failLoading();
     throw;
@@ -53,8 +98,7 @@ QCoro::Task<void> AuthProvider::checkAuthStatus() {
 }
 
 QCoro::Task<void> AuthProvider::_finalizeSession(QString userName, bool enrollmentRequired,
-                                                 std::optional<QString> previousSessionUserId,
-                                                 std::optional<QString> previousUserName) {
+                                                 StoredOwner previousOwner) {
   QPointer<AuthProvider> self(this);
   _isAuthenticated = true;
   _enrollmentRequired = enrollmentRequired;
@@ -62,11 +106,15 @@ QCoro::Task<void> AuthProvider::_finalizeSession(QString userName, bool enrollme
   if (!self) co_return;
   co_await _auth->saveLastLoginUsername(userName);
   if (!self) co_return;
-  if (previousSessionUserId && previousSessionUserId != _userId) {
-    _userSwitched = true;
-    _previousUserName = previousUserName;
-    _previousUserId = previousSessionUserId;
-  }
+  // Decided afresh: the owner who left an earlier question unanswered may be the one back now.
+  _userSwitched = false;
+  _previousUserName.reset();
+  _previousUserId.reset();
+  _previousUserOrigin.reset();
+  if (_takeSwitchFrom(previousOwner)) co_return;
+  // The account owns what is stored from now on; a switch keeps the previous owner stored until
+  // it is answered.
+  co_await _saveOwner(_userId, _currentOrigin());
 }
 
 QCoro::Task<bool> AuthProvider::login(QString userName, QString password) {
@@ -77,11 +125,11 @@ QCoro::Task<bool> AuthProvider::login(QString userName, QString password) {
   _mfaMethods.clear();
   notifyListeners();
 
-  std::optional<QString> previousSessionUserId;
-  std::optional<QString> previousUserName;
+  StoredOwner previousOwner;
   try {
-    previousSessionUserId = co_await _auth->getLastSessionUserId();
-    previousUserName = co_await _auth->getLastLoginUsername();
+    previousOwner = co_await _readStoredOwner();
+    if (!self) co_return false;
+    previousOwner.userName = co_await _auth->getLastLoginUsername();
   } catch (...) {
     if (self) _failLoading();
     throw;
@@ -93,7 +141,7 @@ QCoro::Task<bool> AuthProvider::login(QString userName, QString password) {
     if (!self) co_return false;
     if (outcome.success()) {
       co_await _finalizeSession(userName, outcome.success()->enrollmentRequired,
-                                previousSessionUserId, previousUserName);
+                                std::move(previousOwner));
       if (!self) co_return false;
       _isLoading = false;
       notifyListeners();
@@ -132,8 +180,9 @@ QCoro::Task<bool> AuthProvider::verifyMfaCode(QString code) {
 
   const QString challenge = *_mfaChallenge;
   try {
-    const std::optional<QString> previousSessionUserId = co_await _auth->getLastSessionUserId();
-    const std::optional<QString> previousUserName = co_await _auth->getLastLoginUsername();
+    StoredOwner previousOwner = co_await _readStoredOwner();
+    if (!self) co_return false;
+    previousOwner.userName = co_await _auth->getLastLoginUsername();
     if (!self) co_return false;
     const LoginOutcome outcome = co_await _api->loginVerify(challenge, code);
     if (!self) co_return false;
@@ -143,7 +192,7 @@ QCoro::Task<bool> AuthProvider::verifyMfaCode(QString code) {
       _mfaMethods.clear();
       _mfaUsername.reset();
       co_await _finalizeSession(userName, outcome.success()->enrollmentRequired,
-                                previousSessionUserId, previousUserName);
+                                std::move(previousOwner));
       if (!self) co_return false;
       _isLoading = false;
       notifyListeners();
@@ -200,7 +249,8 @@ QCoro::Task<void> AuthProvider::logout() {
   try {
     if (_userName) co_await _auth->saveLastLoginUsername(*_userName);
     if (!self) co_return;
-    if (_userId) co_await _auth->saveLastSessionUserId(*_userId);
+    // While a switch is unanswered what is stored is still the previous owner's: that owner stays.
+    if (!_userSwitched) co_await _saveOwner(_userId, _currentOrigin());
     if (!self) co_return;
     co_await _api->logout();
     if (!self) co_return;
@@ -222,16 +272,25 @@ QCoro::Task<void> AuthProvider::logoutAndRestorePreviousUser() {
   AuthService* auth = _auth;
   const std::optional<QString> previousUserName = _previousUserName;
   const std::optional<QString> previousUserId = _previousUserId;
+  const std::optional<QString> previousUserOrigin = _previousUserOrigin;
   co_await logout();
   if (!self) co_return;
   if (previousUserName) co_await auth->saveLastLoginUsername(*previousUserName);
   if (previousUserId) co_await auth->saveLastSessionUserId(*previousUserId);
+  if (previousUserOrigin) co_await auth->saveLastSessionOrigin(*previousUserOrigin);
 }
 
 void AuthProvider::clearUserSwitchFlag() {
+  const bool wasSwitched = _userSwitched;
   _userSwitched = false;
   _previousUserName.reset();
   _previousUserId.reset();
+  _previousUserOrigin.reset();
+  // Answered while signed in: the previous owner's data is gone, this account owns what follows.
+  if (wasSwitched && _isAuthenticated && _userId) {
+    spawn(_saveOwner(_userId, _currentOrigin()), QStringLiteral("AuthProvider.saveOwner"),
+          ErrorKind::caught);
+  }
 }
 
 void AuthProvider::clearEnrollmentFlag() {

@@ -1,9 +1,14 @@
 #pragma once
 // The signed-in state: whether someone is signed in, who, in which group (and so with which
 // rights), whether a second factor is pending, whether the last sign-in switched to another user,
-// and the error text of the last attempt. The sign-in screens drive it, the router's redirect and
-// the feature screens read it, and the server client calls `logout` when a session cannot be
-// renewed.
+// and the error text of the last attempt.
+//
+// What is queued and cached on this device belongs to one owner: a (server, user id) pair, stored
+// as the last session's user id and server. A sign-in of another user, or of the same user id on
+// another server, is a user switch; while one is unanswered the previous owner stays stored, so a
+// sign-out or a restart does not hand the previous owner's queue to the new account. The sign-in
+// screens drive it, the router's redirect and the feature screens read it, and the server client
+// calls `logout` when a session cannot be renewed.
 //
 // Every change notifies the listeners. Error texts are Czech in both locales. A failure of the
 // token store or of the preferences never leaves `isLoading` set: the router would otherwise wait
@@ -46,6 +51,10 @@ class AuthProvider : public ChangeNotifier {
   bool userSwitched() const { return _userSwitched; }
   const std::optional<QString>& previousUserName() const { return _previousUserName; }
   const std::optional<QString>& previousUserId() const { return _previousUserId; }
+  // The server (serverOriginKey) of the previous owner, when it is known.
+  const std::optional<QString>& previousUserOrigin() const { return _previousUserOrigin; }
+  // The switch came from another server: everything cached belongs to that server.
+  bool switchedServer() const;
   const std::optional<QString>& mfaChallenge() const { return _mfaChallenge; }
   const QStringList& mfaMethods() const { return _mfaMethods; }
   const std::optional<QString>& mfaUsername() const { return _mfaUsername; }
@@ -56,7 +65,9 @@ class AuthProvider : public ChangeNotifier {
   // Group 3 or above (absent or not a number counts as 0).
   bool isManager() const;
 
-  // The start-up check: signed in when an access token is stored (no server call).
+  // The start-up check: signed in when an access token is stored (no server call). A stored owner
+  // that is not the signed-in account (a switch left unanswered when the application ended) is a
+  // user switch again.
   QCoro::Task<void> checkAuthStatus();
 
   // True when signed in; false when a second factor is needed (see mfaChallenge) or the attempt
@@ -74,13 +85,25 @@ class AuthProvider : public ChangeNotifier {
   // Signs out and offers the user who was signed in before the last switch at the next sign-in.
   QCoro::Task<void> logoutAndRestorePreviousUser();
 
-  void clearUserSwitchFlag();  // does not notify
+  // Does not notify. Signed in, the account becomes the owner of what is stored (written without
+  // waiting); signed out, the stored owner stays.
+  void clearUserSwitchFlag();
   void clearEnrollmentFlag();
 
  private:
+  // The stored owner of the local data, read before a sign-in replaces anything.
+  struct StoredOwner {
+    std::optional<QString> userId;
+    std::optional<QString> origin;
+    std::optional<QString> userName;
+  };
+  QCoro::Task<StoredOwner> _readStoredOwner();
+  QCoro::Task<void> _saveOwner(std::optional<QString> userId, std::optional<QString> origin);
+  // Flags a switch when `owner` is not the signed-in account on the current server.
+  bool _takeSwitchFrom(const StoredOwner& owner);
+  QString _currentOrigin() const;
   QCoro::Task<void> _finalizeSession(QString userName, bool enrollmentRequired,
-                                     std::optional<QString> previousSessionUserId,
-                                     std::optional<QString> previousUserName);
+                                     StoredOwner previousOwner);
   QCoro::Task<void> _readIdentity();
   void _failLoading();
 
@@ -96,6 +119,7 @@ class AuthProvider : public ChangeNotifier {
   bool _userSwitched = false;
   std::optional<QString> _previousUserName;
   std::optional<QString> _previousUserId;
+  std::optional<QString> _previousUserOrigin;
   std::optional<QString> _mfaChallenge;
   QStringList _mfaMethods;
   std::optional<QString> _mfaUsername;

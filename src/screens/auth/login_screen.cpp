@@ -10,10 +10,14 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "app/app_provider_registry.h"
 #include "config/api_config.h"
 #include "navigation/app_navigator.h"
 #include "navigation/router.h"
 #include "providers/auth/auth_provider.h"
+#include "providers/diary/data_provider.h"
+#include "providers/health_sync_provider.h"
+#include "providers/server_change.h"
 #include "providers/settings_provider.h"
 #include "providers/update_provider.h"
 #include "services/auth/auth_service.h"
@@ -24,6 +28,7 @@
 #include "widgets/common/progress_ring.h"
 #include "widgets/common/theme.h"
 #include "widgets/dashboard/dashboard_update_banner.h"
+#include "widgets/settings/settings_cards.h"
 
 namespace {
 
@@ -216,9 +221,7 @@ LoginScreen::LoginScreen(AuthProvider* auth, AuthService* authService, SettingsP
   connect(_notMe, &QPushButton::clicked, this,
           [this] { spawn(_switchToFullForm(), QStringLiteral("LoginScreen._switchToFullForm")); });
   connect(_server, &QPushButton::clicked, this, [this] {
-    if (_settings) {
-      spawn(_settings->changeServer(_authService), QStringLiteral("LoginScreen.changeServer"));
-    }
+    spawn(_changeServer(), QStringLiteral("LoginScreen.changeServer"), ErrorKind::caught);
   });
 
   auto recolour = [this, personIcon, lockIcon] {
@@ -350,6 +353,21 @@ QCoro::Task<void> LoginScreen::_switchToFullForm() {
   _refreshForm();
   // A new user may belong to another server.
   pushTo(QStringLiteral("/server-selection"));
+}
+
+QCoro::Task<void> LoginScreen::_changeServer() {
+  if (!_settings) co_return;
+  // Signed out already, so the question comes only when a queue would be lost: the same change as
+  // the settings screen's, so the previous server's queue never reaches the next one.
+  ServerChangeParts parts{_auth, _settings, AppProviderRegistry::lookup<DataProvider>(),
+                          AppProviderRegistry::lookup<HealthSyncProvider>(), _authService};
+  const QPointer<QWidget> context(this);
+  const ServerChangeConfirmation confirm = [context](int queued) {
+    return askSettingsServerChange(context, queued);
+  };
+  QCoro::Task<bool> changing =
+      changeServerConfirmed(std::move(parts), ServerChangeQuestion::whenQueued, confirm);
+  co_await std::move(changing);
 }
 
 void LoginScreen::_refreshForm() {

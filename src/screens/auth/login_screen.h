@@ -8,8 +8,9 @@
 // sign-in goes to "/home"; one that needs a second factor pushes "/mfa-verify"; a failed one stays,
 // shows AuthProvider's error and puts the focus back in the password field, its text selected.
 // The error lines keep their space while empty, so the fields never move when one appears. The
-// server indicator at the bottom names the host in use and forgets the server when pressed, which
-// sends the router to the server selection.
+// server indicator at the bottom names the host in use and, pressed, leaves that server the way
+// the settings do (asking first when changes are queued, which are then deleted), which sends the
+// router to the server selection.
 //
 // The texts are Czech in both locales.
 
@@ -52,6 +53,7 @@ class LoginScreen : public QWidget {
   QCoro::Task<void> _loadSavedUsername();
   QCoro::Task<void> _handleLogin();
   QCoro::Task<void> _switchToFullForm();
+  QCoro::Task<void> _changeServer();
   // Fills the messages of the empty fields and focuses the first of them.
   bool _validate();
   void _focusPasswordForRetry();

@@ -291,7 +291,15 @@ QCoro::Task<void> DashboardScreen::_handleUserSwitch() {
     // this user's to see.
     ArcadeScoreProvider* arcade = registry->read<ArcadeScoreProvider>();
     if (arcade && arcade->service()) arcade->service()->clearUserData();
-    _auth->clearUserSwitchFlag();
+    QPointer<AuthProvider> auth(_auth);
+    if (auth->switchedServer()) {
+      // Nor are another server's cached campers and events this server's: they go before the
+      // first sync run (held back until the flag is cleared) fills the boxes again.
+      co_await clearPreviousUserChanges(data);
+      if (!auth) co_return;
+    }
+    auth->clearUserSwitchFlag();
+    if (!self) co_return;
     _syncOnce();
     co_return;
   }

@@ -8,6 +8,8 @@
 // regained connectivity, checks for an update, takes the server's quick-action and game policy
 // from "/data/me", refreshes the karma cards, reads the access token and, after a switch of user
 // with changes of the previous user still queued, asks whether to sign out again or delete them.
+// A switch is another user, or the same user id on another server; from another server, what is
+// cached goes too, also when nothing is queued.
 // The first sync of the selected year starts as soon as no such question is open: until it is
 // answered no sync run sends anything, and each time the dashboard is shown again it asks again.
 // Signing out discards every queued change (the warning names them all) and their files.

@@ -20,6 +20,7 @@
 #include "providers/karma_provider.h"
 #include "providers/notification_provider.h"
 #include "providers/printer_settings_provider.h"
+#include "providers/server_change.h"
 #include "providers/settings_provider.h"
 #include "providers/sync_provider.h"
 #include "services/api/api_service.h"
@@ -88,15 +89,6 @@ QCoro::Task<QString> applySettingsSelectedYearChange(
 
 QString settingsYearChangedMessage(const QString& firstPart) {
   return firstPart + QStringLiteral(" - ") + tr2("data aktualizována", "data refreshed");
-}
-
-QString settingsDataLossText(const QString& text, int pendingCount) {
-  if (pendingCount < 1) return text;
-  return text + QStringLiteral("\n\n") +
-         AppLocalizations::pair(
-             QStringLiteral("Máte %1 nevysynchronizovaných změn, které budou ztraceny."),
-             QStringLiteral("You have %1 unsynced changes that will be lost."))
-             .arg(pendingCount);
 }
 
 SettingsScreen::SettingsScreen(QWidget* parent) : QWidget(parent) {
@@ -336,33 +328,20 @@ QCoro::Task<void> SettingsScreen::_clearLocalData() {
 }
 
 QCoro::Task<void> SettingsScreen::_changeServer() {
-  QPointer<SettingsScreen> self(this);
   AppProviderRegistry* registry = AppProviderRegistry::instance();
   if (!registry) co_return;
-  DataProvider* data = registry->read<DataProvider>();
-  const QString text =
-      settingsDataLossText(tr2("Budete odhlášeni a budete si muset vybrat server znovu.",
-                               "You will be signed out and will need to choose a server again."),
-                           allPendingChangesCount(data));
-  const std::optional<bool> confirmed = co_await showSettingsServerChangeConfirmationDialog(
-      this, tr2("Změnit server?", "Change server?"), text, tr2("Zrušit", "Cancel"),
-      tr2("Pokračovat", "Continue"));
-  if (!self || confirmed != true) co_return;
-  // Confirmed: from here on the long-lived holders finish the change even when signing out closes
-  // this screen.
-  QPointer<AuthProvider> auth(registry->read<AuthProvider>());
-  QPointer<SettingsProvider> settings(registry->read<SettingsProvider>());
-  QPointer<DataProvider> heldData(data);
-  QPointer<HealthSyncProvider> health(registry->read<HealthSyncProvider>());
-  AuthService* authService = registry->read<AuthService>();
-  // Signing out properly ends the session on the old server and the signed-in state with it.
-  if (auth && auth->isAuthenticated()) co_await auth->logout();
-  if (!heldData || !settings) co_return;
-  // The old server's data and queue must never reach the next one.
-  co_await clearPreviousUserChanges(heldData.data());
-  if (health) co_await health->clearLocalData();
-  if (!settings) co_return;
-  co_await settings->changeServer(authService);
+  // Once confirmed, the long-lived holders finish the change even when signing out closes this
+  // screen.
+  ServerChangeParts parts{registry->read<AuthProvider>(), registry->read<SettingsProvider>(),
+                          registry->read<DataProvider>(), registry->read<HealthSyncProvider>(),
+                          registry->read<AuthService>()};
+  const QPointer<QWidget> context(this);
+  const ServerChangeConfirmation confirm = [context](int queued) {
+    return askSettingsServerChange(context, queued);
+  };
+  QCoro::Task<bool> changing =
+      changeServerConfirmed(std::move(parts), ServerChangeQuestion::always, confirm);
+  co_await std::move(changing);
 }
 
 void SettingsScreen::changeEvent(QEvent* event) {

@@ -64,6 +64,7 @@ void dropReadAhead() { readAhead().values.clear(); }
 
 const QString kLastLoginUsername = QStringLiteral("last_login_username");
 const QString kLastSessionUserId = QStringLiteral("last_session_user_id");
+const QString kLastSessionOrigin = QStringLiteral("last_session_origin");
 
 }  // namespace
 
@@ -220,4 +221,14 @@ QCoro::Task<void> AuthService::saveLastSessionUserId(QString id) {
 QCoro::Task<std::optional<QString>> AuthService::getLastSessionUserId() {
   const auto preferences = PreferenceStore::instance();
   co_return co_await preferences->getString(kLastSessionUserId);
+}
+
+QCoro::Task<void> AuthService::saveLastSessionOrigin(QString origin) {
+  const auto preferences = PreferenceStore::instance();
+  co_await preferences->setString(kLastSessionOrigin, origin);
+}
+
+QCoro::Task<std::optional<QString>> AuthService::getLastSessionOrigin() {
+  const auto preferences = PreferenceStore::instance();
+  co_return co_await preferences->getString(kLastSessionOrigin);
 }

@@ -62,6 +62,10 @@ class AuthService {
   QCoro::Task<void> clearLastLoginUsername();
   QCoro::Task<void> saveLastSessionUserId(QString id);
   QCoro::Task<std::optional<QString>> getLastSessionUserId();
+  // The server (serverOriginKey) of the last session's user: with the user id it names who owns
+  // what is queued and cached on this device.
+  QCoro::Task<void> saveLastSessionOrigin(QString origin);
+  QCoro::Task<std::optional<QString>> getLastSessionOrigin();
 
   // The signed-in session of the process, shared by every instance: sign-in and sign-out each
   // begin a new one. Requests and sync runs keep the generation they were started in; one whose

@@ -288,6 +288,22 @@ QCoro::Task<void> DatabaseService::setLastSync(QString name, QDateTime time) {
                    qorm::Value(json::toUtcIso(time).toStdString()));
   co_return;
 }
+
+std::optional<QDateTime> DatabaseService::getLastSyncFor(const QString& name,
+                                                         const QString& origin) const {
+  const auto stored =
+      _metadata()->get(textKey(QStringLiteral("last_sync_") + name + QStringLiteral("_origin")));
+  const std::string* text = stored ? stored->getIf<std::string>() : nullptr;
+  if (text == nullptr || QString::fromStdString(*text) != origin) return std::nullopt;
+  return getLastSync(name);
+}
+
+QCoro::Task<void> DatabaseService::setLastSyncFor(QString name, QDateTime time, QString origin) {
+  // The server first: a mark without it would be taken for none, never for another server's.
+  _metadata()->put(textKey(QStringLiteral("last_sync_") + name + QStringLiteral("_origin")),
+                   qorm::Value(origin.toStdString()));
+  co_await setLastSync(std::move(name), std::move(time));
+}
 // -- end sync watermark --
 
 void DatabaseService::_updateLastSync(const QString& name) {

@@ -127,6 +127,11 @@ class DatabaseService {
   // Stores `time` as the last-sync time "last_sync_<name>", as UTC ISO 8601 with "Z": the events
   // pull keeps the server's time of its first page, not the time it finished.
   QCoro::Task<void> setLastSync(QString name, QDateTime time);
+  // The same mark kept for one server (serverOriginKey), beside it under
+  // "last_sync_<name>_origin": a mark taken on another server, or stored before the server was
+  // stored with it, is none here, so one server's "since" is never asked of another.
+  std::optional<QDateTime> getLastSyncFor(const QString& name, const QString& origin) const;
+  QCoro::Task<void> setLastSyncFor(QString name, QDateTime time, QString origin);
   // -- end sync watermark --
 
   // ---- Pending changes ----

@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QFile>
 
+#include "config/server_origin.h"
 #include "models/diary/camper.h"
 #include "models/diary/event.h"
 #include "models/diary/group.h"
@@ -412,7 +413,10 @@ QCoro::Task<void> SyncService::syncEvents(quint64 session) {
   const std::shared_ptr<bool> alive = _alive;
   DatabaseService* db = _database;
   ApiService* api = _api;
-  const std::optional<QDateTime> lastSync = db->getLastSync(QStringLiteral("events"));
+  // The mark of the server this run talks to; another server's (or an unknown one's) is not
+  // asked: the pull is then a full one that replaces what is stored.
+  const QString origin = serverOriginKey(api->baseUrl());
+  const std::optional<QDateTime> lastSync = db->getLastSyncFor(QStringLiteral("events"), origin);
   std::optional<QString> since;
   if (lastSync) {
     since = json::toUtcIso(lastSync->addMSecs(-kEventsPullOverlap.count()));
@@ -450,13 +454,15 @@ QCoro::Task<void> SyncService::syncEvents(quint64 session) {
       return stored && stored->toJson() == event->toJson();
     });
   }
-  if (events.isEmpty()) co_return;
+  // A full pull replaces even with nothing: what is stored may be another server's.
+  if (events.isEmpty() && lastSync) co_return;
   if (lastSync) {
     co_await db->mergeEvents(std::move(events));
   } else {
     co_await db->saveEvents(std::move(events));
   }
-  co_await db->setLastSync(QStringLiteral("events"), watermark.value_or(askedAt).toUTC());
+  co_await db->setLastSyncFor(QStringLiteral("events"), watermark.value_or(askedAt).toUTC(),
+                              origin);
 }
 
 bool SyncService::_isOfflineError(const std::exception_ptr& error) {

@@ -20,7 +20,9 @@
 // pull was under way is pulled by the next run (repeats merge by id), whatever the device clock
 // says. Events the overlap brings back unchanged are not written: a pull without real changes
 // writes nothing and keeps the stored watermark. A later page that is not a proper page fails the
-// pull: nothing is written and the watermark stays, so the next run asks again.
+// pull: nothing is written and the watermark stays, so the next run asks again. The watermark is
+// kept with the server it was taken on; on any other server the pull is a full one, which replaces
+// the stored events even when it brings none.
 //
 // A run belongs to the session it started in (AuthService::sessionGeneration): each step and each
 // queued item first checks that the session is still the same, and a run whose user signed out

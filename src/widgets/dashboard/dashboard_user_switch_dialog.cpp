@@ -100,29 +100,3 @@ QList<std::shared_ptr<Event>> pendingDashboardReactionEvents(
   }
   return result;
 }
-
-QCoro::Task<QStringList> clearPreviousUserChanges(DataProvider* data) {
-  // Files first, read from the records that name them; the records go afterwards in any case.
-  QStringList files;
-  for (const auto& attachment : data->pendingAttachments()) files << attachment->filePath;
-  for (const auto& comment : data->pendingComments()) {
-    if (comment->audioFilePath && !comment->audioFilePath->isEmpty())
-      files << *comment->audioFilePath;
-  }
-  QStringList failed;
-  for (const QString& path : files) {
-    try {
-      co_await deletePendingAttachmentFile(path);
-    } catch (const std::exception&) {
-      failed << path;
-    }
-  }
-  // Every other subsystem's queue, then the four diary queues.
-  clearRegisteredPendingQueues();
-  co_await data->clearAllData();
-  co_return failed;
-}
-
-int allPendingChangesCount(const DataProvider* data) {
-  return (data ? data->pendingChangesCount() : 0) + countRegisteredPendingChanges();
-}

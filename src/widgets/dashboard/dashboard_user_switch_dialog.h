@@ -14,6 +14,8 @@
 #include <optional>
 
 #include "models/diary/event.h"
+// What the dialog's answer "clear" deletes, and the count it names.
+#include "providers/server_change.h"
 
 class DataProvider;
 class DatabaseService;
@@ -34,12 +36,3 @@ QCoro::Task<std::optional<DashboardUserSwitchAction>> showDashboardUserSwitchPen
 QList<std::shared_ptr<Event>> pendingDashboardReactionEvents(
     const QList<std::shared_ptr<Event>>& events, const QSet<qint64>& loading,
     const QHash<qint64, QVariant>& fetched);
-
-// Everything the previous user left queued, so that nothing is sent under the next user's name:
-// the queued photo, video and voice files first, then every queue (the four diary queues, QR scans
-// and chat messages) and the local reference data. Files that could not be deleted are answered
-// (their records are gone all the same: they must never be sent).
-QCoro::Task<QStringList> clearPreviousUserChanges(DataProvider* data);
-// Every change that clearPreviousUserChanges would discard: the four diary queues and every other
-// registered queue.
-int allPendingChangesCount(const DataProvider* data);

@@ -449,3 +449,25 @@ QCoro::Task<std::optional<bool>> showSettingsDataMaintenanceConfirmationDialog(
   return settingsConfirmation(context, std::move(title), std::move(text), std::move(cancel),
                               std::move(confirm), true);
 }
+
+QString settingsDataLossText(const QString& text, int pendingCount) {
+  if (pendingCount < 1) return text;
+  return text + QStringLiteral("\n\n") +
+         AppLocalizations::pair(
+             QStringLiteral("Máte %1 nevysynchronizovaných změn, které budou ztraceny."),
+             QStringLiteral("You have %1 unsynced changes that will be lost."))
+             .arg(pendingCount);
+}
+
+QCoro::Task<bool> askSettingsServerChange(QPointer<QWidget> context, int queued) {
+  if (!context) co_return false;
+  const QString text =
+      settingsDataLossText(tr2("Budete odhlášeni a budete si muset vybrat server znovu.",
+                               "You will be signed out and will need to choose a server again."),
+                           queued);
+  QCoro::Task<std::optional<bool>> asking = showSettingsServerChangeConfirmationDialog(
+      context.data(), tr2("Změnit server?", "Change server?"), text, tr2("Zrušit", "Cancel"),
+      tr2("Pokračovat", "Continue"));
+  const std::optional<bool> answer = co_await std::move(asking);
+  co_return answer == true && context;
+}

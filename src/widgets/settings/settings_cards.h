@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -129,3 +130,10 @@ QCoro::Task<std::optional<bool>> showSettingsServerChangeConfirmationDialog(
     QWidget* context, QString title, QString text, QString cancel, QString confirm);
 QCoro::Task<std::optional<bool>> showSettingsDataMaintenanceConfirmationDialog(
     QWidget* context, QString title, QString text, QString cancel, QString confirm);
+
+// `text`, followed, when changes are queued, by a paragraph that they will be lost.
+QString settingsDataLossText(const QString& text, int pendingCount);
+// The question before the server in use is left (from the settings or the sign-in screen's server
+// button), naming the queued changes it deletes: true for "Pokračovat", false otherwise, also when
+// `context` went away meanwhile.
+QCoro::Task<bool> askSettingsServerChange(QPointer<QWidget> context, int queued);

@@ -1,0 +1,18 @@
+#include "config/server_origin.h"
+
+#include <QUrl>
+
+QString serverOriginKey(const QString& baseUrl) {
+  const QString text = baseUrl.trimmed();
+  const QUrl url(text, QUrl::StrictMode);
+  const QString scheme = url.scheme().toLower();
+  if (!url.isValid() || url.host().isEmpty() ||
+      (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+    return text;
+  }
+  const int defaultPort = scheme == QLatin1String("https") ? 443 : 80;
+  QString path = url.path(QUrl::FullyEncoded);
+  while (path.endsWith(u'/')) path.chop(1);
+  return scheme + QStringLiteral("://") + url.host(QUrl::FullyEncoded).toLower() +
+         QStringLiteral(":") + QString::number(url.port(defaultPort)) + path;
+}

@@ -1,0 +1,55 @@
+#include "providers/server_change.h"
+
+#include "providers/auth/auth_provider.h"
+#include "providers/diary/data_provider.h"
+#include "providers/health_sync_provider.h"
+#include "providers/settings_provider.h"
+#include "services/diary/pending_changes_service.h"
+
+QCoro::Task<QStringList> clearPreviousUserChanges(DataProvider* data) {
+  // Files first, read from the records that name them; the records go afterwards in any case.
+  QStringList files;
+  for (const auto& attachment : data->pendingAttachments()) files << attachment->filePath;
+  for (const auto& comment : data->pendingComments()) {
+    if (comment->audioFilePath && !comment->audioFilePath->isEmpty())
+      files << *comment->audioFilePath;
+  }
+  QStringList failed;
+  for (const QString& path : files) {
+    try {
+      co_await deletePendingAttachmentFile(path);
+    } catch (const std::exception&) {
+      failed << path;
+    }
+  }
+  // Every other subsystem's queue, then the four diary queues.
+  clearRegisteredPendingQueues();
+  co_await data->clearAllData();
+  co_return failed;
+}
+
+int allPendingChangesCount(const DataProvider* data) {
+  return (data ? data->pendingChangesCount() : 0) + countRegisteredPendingChanges();
+}
+
+QCoro::Task<bool> changeServerConfirmed(ServerChangeParts parts, ServerChangeQuestion question,
+                                        ServerChangeConfirmation confirm,
+                                        std::function<void()> beforeForgetting) {
+  const int queued = allPendingChangesCount(parts.data.data());
+  if (question == ServerChangeQuestion::always || queued > 0) {
+    QCoro::Task<bool> asking = confirm(queued);
+    const bool confirmed = co_await std::move(asking);
+    if (!confirmed) co_return false;
+  }
+  if (!parts.settings) co_return false;
+  // Signing out properly ends the session on the old server and the signed-in state with it.
+  if (parts.auth && parts.auth->isAuthenticated()) co_await parts.auth->logout();
+  if (!parts.settings) co_return false;
+  // The old server's queue and cache must never reach the next one.
+  if (parts.data) co_await clearPreviousUserChanges(parts.data.data());
+  if (parts.health) co_await parts.health->clearLocalData();
+  if (!parts.settings) co_return false;
+  if (beforeForgetting) beforeForgetting();
+  co_await parts.settings->changeServer(parts.authService);
+  co_return true;
+}

@@ -1,0 +1,52 @@
+#pragma once
+// Queued and cached data belong to one (server, user id). Here is what ends that owner's data on
+// this device, and the one way to leave the server in use: the settings screen, the sign-in
+// screen's server button and a link for another server all go through `changeServerConfirmed`,
+// so none of them can hand one server's queue to the next.
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+
+class AuthProvider;
+class AuthService;
+class DataProvider;
+class HealthSyncProvider;
+class SettingsProvider;
+
+// Everything the previous owner left queued, so that nothing is sent under the next owner's name:
+// the queued photo, video and voice files first, then every queue (the four diary queues, QR scans
+// and chat messages) and the local reference data with its sync marks. Files that could not be
+// deleted are answered (their records are gone all the same: they must never be sent).
+QCoro::Task<QStringList> clearPreviousUserChanges(DataProvider* data);
+// Every change that clearPreviousUserChanges would discard: the four diary queues and every other
+// registered queue. 0 without a data holder.
+int allPendingChangesCount(const DataProvider* data);
+
+// The long-lived holders a server change works on; any of them may be gone by the time it is
+// reached (then its step is skipped, or the change stops before the server is forgotten).
+struct ServerChangeParts {
+  QPointer<AuthProvider> auth;
+  QPointer<SettingsProvider> settings;
+  QPointer<DataProvider> data;
+  QPointer<HealthSyncProvider> health;
+  AuthService* authService = nullptr;
+};
+
+enum class ServerChangeQuestion {
+  always,      // the change signs out: asked every time
+  whenQueued,  // already signed out: asked only when something would be deleted
+};
+
+// The question, given the number of queued changes the change deletes; true goes on.
+using ServerChangeConfirmation = std::function<QCoro::Task<bool>(int queued)>;
+
+// Asks (as `question` says), then: signs out properly while signed in (the old server revokes its
+// refresh token; a sign-out that fails stops the change there and reaches the caller), deletes
+// every queue with its files and the cached data, runs `beforeForgetting`, and forgets the server
+// with the tokens (SettingsProvider::changeServer), after which the router shows the server
+// selection. Answers whether the server was left.
+QCoro::Task<bool> changeServerConfirmed(ServerChangeParts parts, ServerChangeQuestion question,
+                                        ServerChangeConfirmation confirm,
+                                        std::function<void()> beforeForgetting = {});
