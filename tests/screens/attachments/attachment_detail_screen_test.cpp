@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
@@ -276,15 +277,36 @@ class AttachmentOutsideOpenTest : public AttachmentDetailScreenTest {
   FakeUrlOpener opener;
 };
 
-TEST_F(AttachmentOutsideOpenTest,
-       AVideoNothingHereCanPlayIsDownloadedWithTheHeaderAndOpenedLocally) {
-  server.on("GET", QStringLiteral("/media/clip.mp4"),
-            testing_support::ScriptedReply::text(200, "....ftyp", "video/mp4"));
+TEST_F(AttachmentOutsideOpenTest, AnUnplayableVideoIsDownloadedWithTheHeaderAndOpenedLocally) {
+  bool release = false;
+  auto held = testing_support::ScriptedReply::text(200, "....ftyp", "video/mp4");
+  held.readyWhen = [&] { return release; };
+  server.on("GET", QStringLiteral("/media/clip.mp4"), held);
   QPushButton* browser = unsupportedPage(detailPage(1, "clip.mp4"));
   ASSERT_NE(browser, nullptr);
   browser->click();
+  // While the file comes, the button says so and takes no second tap.
+  ASSERT_TRUE(waitFor([&] { return server.count("GET", QStringLiteral("/media/clip.mp4")) == 1; }));
+  EXPECT_FALSE(browser->isEnabled());
+  EXPECT_EQ(browser->text(), QStringLiteral("Stahování videa..."));
+  for (const int width : {480, 1300}) {
+    window->resize(width, 820);
+    for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+      Theme::instance().setMode(mode);
+      QApplication::processEvents();
+      const QString folder = QStringLiteral(ORVIK_SCREENSHOT_DIR);
+      QDir().mkpath(folder);
+      window->grab().save(folder + QStringLiteral("/attachment-download-%1-%2.png")
+                                       .arg(width)
+                                       .arg(mode == ThemeMode::dark ? "dark" : "light"));
+    }
+  }
+  Theme::instance().setMode(ThemeMode::light);
+  release = true;
   ASSERT_TRUE(waitFor([&] { return !opener.opened.isEmpty(); }));
-  EXPECT_EQ(server.requests().last().header("authorization"), QByteArray("Bearer a&b c"));
+  const auto fetched = server.requestsTo("GET", QStringLiteral("/media/clip.mp4"));
+  ASSERT_EQ(fetched.size(), 1);
+  EXPECT_EQ(fetched.first().header("authorization"), QByteArray("Bearer a&b c"));
   ASSERT_EQ(opener.opened.size(), 1);
   const QUrl local = opener.opened[0];
   ASSERT_TRUE(local.isLocalFile()) << local.toString().toStdString();
@@ -292,6 +314,7 @@ TEST_F(AttachmentOutsideOpenTest,
   EXPECT_EQ(QFileInfo(local.toLocalFile()).absolutePath(), privateDownloadDir());
   EXPECT_EQ(QFileInfo(local.toLocalFile()).fileName(), QStringLiteral("clip.mp4"));
   EXPECT_TRUE(waitFor([&] { return browser->isEnabled(); }));
+  EXPECT_EQ(browser->text(), QStringLiteral("Otevřít v prohlížeči"));
 }
 
 TEST_F(AttachmentOutsideOpenTest, AFailedOrForeignVideoIsReportedAndNothingOpens) {
