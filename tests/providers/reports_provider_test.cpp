@@ -136,7 +136,8 @@ class ReportDownloadTest : public EndpointTest {
 TEST_F(ReportDownloadTest, FetchesWithTheHeaderAndOpensOnlyTheLocalFile) {
   const QString path = QStringLiteral("/api/v2/reports/12/download");
   ScriptedReply file = ScriptedReply::text(200, "%PDF-1.4\n", "application/pdf");
-  file.headers.append({"Content-Disposition", "attachment; filename=\"../../../x.sh\""});
+  file.headers.append(std::pair<QByteArray, QByteArray>("Content-Disposition",
+                                                        "attachment; filename=\"../../../x.sh\""));
   server.on("GET", path, file);
   ReportJob done;
   done.nId = 12;

@@ -25,7 +25,8 @@ const QString kPrivateDownloadTestToken = QStringLiteral("secret-token");
 
 ScriptedReply documentNamed(const QByteArray& disposition) {
   ScriptedReply reply = ScriptedReply::text(200, "%PDF-1.4\n", "application/pdf");
-  if (!disposition.isEmpty()) reply.headers.append({"Content-Disposition", disposition});
+  if (!disposition.isEmpty())
+    reply.headers.append(std::pair<QByteArray, QByteArray>("Content-Disposition", disposition));
   return reply;
 }
 

@@ -175,7 +175,7 @@ class PlayerTest : public ::testing::Test {
     server.fallback([this](const testing_support::RecordedRequest& request) {
       if (missing.contains(request.path)) return testing_support::ScriptedReply::text(404, "");
       auto reply = testing_support::ScriptedReply::text(206, "abcd", "audio/mp4");
-      reply.headers.append({"Content-Range", "bytes 0-3/4"});
+      reply.headers.append(std::pair<QByteArray, QByteArray>("Content-Range", "bytes 0-3/4"));
       return reply;
     });
     ApiConfig::setCurrentBaseUrl(server.baseUrl());
