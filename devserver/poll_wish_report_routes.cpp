@@ -15,10 +15,11 @@
 //   GET    /api/v2/reports/<id>         -> {"data": job}; each read moves the job on: pending,
 //                                          then running with "done" counting up, then done (failed
 //                                          when it names no persons)
-//   GET    /api/v2/reports/<id>/download?token=<access token>
-//                                       -> the file of the token's user's done job
+//   GET    /api/v2/reports/<id>/download
+//                                       -> the file of the asking user's done job, named in its
+//                                          Content-Disposition
 //
-// Every route but the download needs a valid access token in the header (401 otherwise).
+// Every route needs a valid access token in the header (401 otherwise).
 
 #include <QDateTime>
 #include <QHash>
@@ -305,28 +306,26 @@ void registerPollWishReportRoutes(DevServer& server) {
           FeedbackState::advance(*job);
           return jsonResponse({{"data", FeedbackState::jobJson(*job)}});
         });
-  // The browser cannot send the bearer header: the token comes in the query.
-  server.addRoute(
-      Method::Get, QStringLiteral("/api/v2/reports/<arg>/download"),
-      [&server, state](const DevRequest& request) {
-        const QString token =
-            queryOf(request).queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded);
-        const std::optional<qint64> userId =
-            token.isEmpty() ? std::nullopt : server.store().userForAccessToken(token);
-        if (!userId) return unauthorized();
-        const std::optional<qint64> id = idArg(request);
-        auto job = id ? state->jobs.find(*id) : state->jobs.end();
-        if (job == state->jobs.end() || job->ownerId != *userId) {
-          return errorResponse(404, QStringLiteral("No such job"));
-        }
-        if (job->status != u"done") {
-          return errorResponse(409, QStringLiteral("The report is not ready"));
-        }
-        const bool pdf = job->request.value("format", "zip") == "pdf";
-        return QHttpServerResponse(pdf ? "application/pdf" : "application/zip",
-                                   pdf ? QByteArray("%PDF-1.4\n%%EOF\n")
-                                       : QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'));
-      });
+  // Fetched by the application itself with the bearer header, then opened from a local file.
+  route(Method::Get, "/api/v2/reports/<arg>/download",
+        [state](const DevRequest& request, const DevUser& user) {
+          const std::optional<qint64> id = idArg(request);
+          auto job = id ? state->jobs.find(*id) : state->jobs.end();
+          if (job == state->jobs.end() || job->ownerId != user.id) {
+            return errorResponse(404, QStringLiteral("No such job"));
+          }
+          if (job->status != u"done") {
+            return errorResponse(409, QStringLiteral("The report is not ready"));
+          }
+          const bool pdf = job->request.value("format", "zip") == "pdf";
+          QHttpServerResponse response(pdf ? "application/pdf" : "application/zip",
+                                       pdf ? QByteArray("%PDF-1.4\n%%EOF\n")
+                                           : QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'));
+          response.setHeader("Content-Disposition", "attachment; filename=\"vysvedceni-" +
+                                                        QByteArray::number(job->id) +
+                                                        (pdf ? ".pdf\"" : ".zip\""));
+          return response;
+        });
 }
 
 }  // namespace devserver

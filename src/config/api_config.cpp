@@ -36,8 +36,6 @@ std::optional<QString>& currentBase() {
 
 QString id(qint64 value) { return QString::number(value); }
 
-bool hasToken(const std::optional<QString>& token) { return token && !token->isEmpty(); }
-
 }  // namespace
 
 QString ApiConfig::defaultBaseUrl() { return QStringLiteral(ORVIK_DEFAULT_BASE_URL); }
@@ -87,25 +85,6 @@ QStringList ApiConfig::webHosts() { return hosts().webHosts; }
 QString ApiConfig::mediaUrl(const QString& path, const std::optional<QString>& token) {
   (void)token;  // sent by the caller as the Authorization header, never in the URL
   return currentBaseUrl() + path;
-}
-
-QString ApiConfig::mediaUrlWithToken(const QString& path, const std::optional<QString>& token) {
-  if (!path.startsWith(QLatin1String("/media/")) || !hasToken(token))
-    return currentBaseUrl() + path;
-  QString cut = path;
-  const qsizetype hash = cut.indexOf(u'#');
-  if (hash >= 0) cut.truncate(hash);
-  const QString joiner = cut.contains(u'?') ? QStringLiteral("&") : QStringLiteral("?");
-  return currentBaseUrl() + cut + joiner + QStringLiteral("token=") + *token;
-}
-
-QString ApiConfig::reportDownloadUrlWithToken(qint64 reportId,
-                                              const std::optional<QString>& token) {
-  QString url = currentBaseUrl() + reportDownloadEndpoint(reportId);
-  if (hasToken(token)) {
-    url += QStringLiteral("?token=") + QString::fromLatin1(QUrl::toPercentEncoding(*token));
-  }
-  return url;
 }
 
 QString ApiConfig::chatWsUrlWithToken(const QString& token) {

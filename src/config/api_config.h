@@ -45,12 +45,6 @@ class ApiConfig {
   // ---- Absolute URLs ----
   // Current base URL + path; the token is never put into the URL (callers send it as a header).
   static QString mediaUrl(const QString& path, const std::optional<QString>& token = std::nullopt);
-  // For players and browsers that cannot send headers: a "/media/" path gets "token=" in its query
-  // (its fragment dropped); any other path, or no token, gives base URL + path unchanged.
-  static QString mediaUrlWithToken(const QString& path, const std::optional<QString>& token);
-  // "?token=" with the percent-encoded token only when there is a non-empty one: a token with "&"
-  // or "#" would otherwise cut the query short.
-  static QString reportDownloadUrlWithToken(qint64 reportId, const std::optional<QString>& token);
   // The chat socket's URL with the percent-encoded token: the fixed chat endpoint for the built-in
   // server, else the current server's own origin. Never logged: it carries the token.
   static QString chatWsUrlWithToken(const QString& token);

@@ -1,16 +1,33 @@
 #include "services/report_download_service.h"
 
+#include <QDebug>
 #include <QUrl>
 
 #include "config/api_config.h"
+#include "config/media_request.h"
 #include "models/reports/report_job.h"
 #include "platform/url_launcher/url_opener.h"
 #include "services/auth/auth_service.h"
+#include "services/downloads/private_download.h"
 
 QCoro::Task<void> ReportDownloadService::downloadAndOpen(ReportJob job) {
   const std::optional<QString> token = co_await _auth->getAccessToken();
-  const QUrl url(ApiConfig::reportDownloadUrlWithToken(job.nId, token));
-  if (!UrlOpener::instance().openUrl(url)) {
+  const MediaRequest request = buildMediaRequest(ApiConfig::reportDownloadEndpoint(job.nId), token);
+  const QString extension =
+      job.format == QLatin1String("pdf") ? QStringLiteral("pdf") : QStringLiteral("zip");
+  PrivateDownloadNaming naming;
+  naming.fallbackName = QStringLiteral("vysvedceni-%1.%2").arg(job.nId).arg(extension);
+  // The job's own kind first: a name of the other kind from the server is still a report card.
+  naming.extensions = {extension,
+                       extension == u"pdf" ? QStringLiteral("zip") : QStringLiteral("pdf")};
+  QString path;
+  try {
+    path = co_await downloadPrivately(request, naming);
+  } catch (const std::exception& e) {
+    qInfo().noquote() << "[Reports] download failed:" << e.what();
+    throw ReportDownloadFailure("Stažení vysvědčení se nezdařilo");
+  }
+  if (!UrlOpener::instance().openUrl(QUrl::fromLocalFile(path))) {
     throw ReportDownloadFailure("Nepodařilo se otevřít stažení vysvědčení");
   }
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Opens a finished report card's download in the user's browser, with the signed-in user's token
-// in the query (the browser cannot send the bearer header).
+// Fetches a finished report card's file from the current server with the signed-in user's bearer
+// header into the application's private download folder and opens the local copy with the
+// desktop's program for it (see services/downloads/private_download.h: no token in a URL).
 
 #include <QCoro/QCoroTask>
 #include <stdexcept>
@@ -8,7 +9,7 @@
 class AuthService;
 struct ReportJob;
 
-// The platform refused to open the download; the message is the text the user sees.
+// The download failed or the desktop refused the file; the message is the text the user sees.
 class ReportDownloadFailure : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -20,8 +21,10 @@ class ReportDownloadService {
 
   AuthService* authService() const { return _auth; }
 
-  // Builds the job's download URL on the current server and hands it to the UrlOpener; fails with
-  // ReportDownloadFailure "Nepodařilo se otevřít stažení vysvědčení" when it is refused.
+  // Downloads the job's file (named as the server names it, a ".pdf" or ".zip" kept, else
+  // "vysvedceni-<id>" with the job's format) and opens it. Fails with ReportDownloadFailure:
+  // "Stažení vysvědčení se nezdařilo" when the file did not arrive (nothing is opened then),
+  // "Nepodařilo se otevřít stažení vysvědčení" when the desktop refused it.
   QCoro::Task<void> downloadAndOpen(ReportJob job);
 
  private:

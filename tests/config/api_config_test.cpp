@@ -19,35 +19,12 @@ class ApiConfigTest : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(ApiConfigTest, MediaUrlWithToken) {
-  const struct {
-    const char* path;
-    std::optional<QString> token;
-    const char* url;
-  } cases[] = {
-      {"/media/a/full.jpg#frag", QStringLiteral("T"), "https://s.example/media/a/full.jpg?token=T"},
-      {"/media/a.jpg?size=m#x", QStringLiteral("T"),
-       "https://s.example/media/a.jpg?size=m&token=T"},
-      {"/static/a.jpg#frag", QStringLiteral("T"), "https://s.example/static/a.jpg#frag"},
-      {"/media/a.jpg#frag", QString(), "https://s.example/media/a.jpg#frag"},
-      {"/media/a.jpg#frag", std::nullopt, "https://s.example/media/a.jpg#frag"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(ApiConfig::mediaUrlWithToken(QString::fromUtf8(c.path), c.token),
-              QString::fromUtf8(c.url))
-        << c.path;
-  }
+TEST_F(ApiConfigTest, MediaUrlNeverCarriesTheToken) {
   EXPECT_EQ(ApiConfig::mediaUrl(QStringLiteral("/media/a.jpg#f"), QStringLiteral("T")),
             QStringLiteral("https://s.example/media/a.jpg#f"));
 }
 
 TEST_F(ApiConfigTest, AbsoluteUrlsFollowTheCurrentServer) {
-  EXPECT_EQ(ApiConfig::reportDownloadUrlWithToken(9, QString()),
-            QStringLiteral("https://s.example/api/v2/reports/9/download"));
-  EXPECT_EQ(ApiConfig::reportDownloadUrlWithToken(9, QStringLiteral("T")),
-            QStringLiteral("https://s.example/api/v2/reports/9/download?token=T"));
-  EXPECT_EQ(ApiConfig::reportDownloadUrlWithToken(9, QStringLiteral("a+b&c=d#e")),
-            QStringLiteral("https://s.example/api/v2/reports/9/download?token=a%2Bb%26c%3Dd%23e"));
   EXPECT_EQ(ApiConfig::versionCheckFallbackUrl(),
             QStringLiteral("https://s.example/app/version.json"));
   ApiConfig::setCurrentBaseUrl(QStringLiteral("http://other:8080"));

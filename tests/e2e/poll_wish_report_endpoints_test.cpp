@@ -1,9 +1,11 @@
 // Polls, wishes and report jobs against the stand-in server: one vote per user, closed polls
 // refuse votes, only managers list wishes, and a job moves from queued to done while it is polled
-// and then downloads with the token in the query.
+// and then downloads with the bearer header into the private folder, opened from there.
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QUrlQuery>
@@ -14,6 +16,9 @@
 #include "models/reports/report_job.h"
 #include "models/wish_box/wish.h"
 #include "platform/http/http_types.h"
+#include "platform/url_launcher/url_opener.h"
+#include "services/downloads/private_download.h"
+#include "services/report_download_service.h"
 #include "support/wait_until.h"
 
 using testing_support::runTask;
@@ -93,7 +98,7 @@ TEST_F(PollWishReportE2E, OnlyManagersReadAndDeleteWishes) {
   EXPECT_TRUE(runTask(api->fetchWishes()).isEmpty());
 }
 
-TEST_F(PollWishReportE2E, AJobRunsToDoneAndDownloadsWithTheQueryToken) {
+TEST_F(PollWishReportE2E, AJobRunsToDoneAndDownloadsWithTheHeaderIntoThePrivateFolder) {
   signIn(kLeader);
   ReportJob job = runTask(api->createReportJob({20, 21}, true, QStringLiteral("zip"), 2024));
   EXPECT_EQ(job.status, ReportJobStatus::pending);
@@ -111,21 +116,32 @@ TEST_F(PollWishReportE2E, AJobRunsToDoneAndDownloadsWithTheQueryToken) {
   EXPECT_EQ(runTask(api->fetchReportJob(empty.nId)).status, ReportJobStatus::failed);
 
   const std::optional<QString> token = runTask(auth->getAccessToken());
-  QNetworkAccessManager network;
-  const auto status = [&network](const QString& url) {
-    QNetworkReply* reply = network.get(QNetworkRequest(QUrl(url)));
-    testing_support::waitUntil([reply] { return reply->isFinished(); });
-    const int code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    reply->deleteLater();
-    return code;
-  };
-  const QString download = server.url().toString(QUrl::StripTrailingSlash) +
-                           QStringLiteral("/api/v2/reports/%1/download").arg(job.nId);
   ASSERT_TRUE(token);
-  EXPECT_EQ(status(download + QStringLiteral("?token=") +
-                   QString::fromLatin1(QUrl::toPercentEncoding(*token))),
-            200);
-  EXPECT_EQ(status(download), 401);
+  FakeUrlOpener opener;
+  UrlOpener::install(&opener);
+  ReportDownloadService downloads(auth.get());
+  runTask(downloads.downloadAndOpen(job));
+  UrlOpener::install(nullptr);
+  ASSERT_EQ(opener.opened.size(), 1);
+  const QUrl opened = opener.opened.first();
+  EXPECT_TRUE(opened.isLocalFile()) << opened.toString().toStdString();
+  EXPECT_FALSE(opened.toString(QUrl::FullyEncoded).contains(*token));
+  EXPECT_EQ(QFileInfo(opened.toLocalFile()).absolutePath(), privateDownloadDir());
+  EXPECT_EQ(QFileInfo(opened.toLocalFile()).fileName(),
+            QStringLiteral("vysvedceni-%1.zip").arg(job.nId));
+  QFile file(opened.toLocalFile());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(file.readAll().startsWith("PK"));
+
+  // A token in the query no longer opens it: nothing accepts a URL that would carry one.
+  QNetworkAccessManager network;
+  QNetworkReply* reply = network.get(
+      QNetworkRequest(QUrl(server.url().toString(QUrl::StripTrailingSlash) +
+                           QStringLiteral("/api/v2/reports/%1/download?token=").arg(job.nId) +
+                           QString::fromLatin1(QUrl::toPercentEncoding(*token)))));
+  testing_support::waitUntil([reply] { return reply->isFinished(); });
+  EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 401);
+  reply->deleteLater();
 }
 
 }  // namespace

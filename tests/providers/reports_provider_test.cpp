@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QSignalSpy>
 
 #include "models/reports/report_job.h"
 #include "platform/url_launcher/url_opener.h"
 #include "providers/reports_provider.h"
 #include "services/api/endpoint_fixture.h"
+#include "services/downloads/private_download.h"
 #include "services/report_download_service.h"
 #include "support/run_task.h"
 
@@ -131,18 +133,46 @@ class ReportDownloadTest : public EndpointTest {
   ReportDownloadService downloads{&auth};
 };
 
-TEST_F(ReportDownloadTest, OpensTheDownloadWithTheEncodedTokenOrWithout) {
+TEST_F(ReportDownloadTest, FetchesWithTheHeaderAndOpensOnlyTheLocalFile) {
+  const QString path = QStringLiteral("/api/v2/reports/12/download");
+  ScriptedReply file = ScriptedReply::text(200, "%PDF-1.4\n", "application/pdf");
+  file.headers.append(std::pair<QByteArray, QByteArray>("Content-Disposition",
+                                                        "attachment; filename=\"../../../x.sh\""));
+  server.on("GET", path, file);
   ReportJob done;
   done.nId = 12;
+  done.format = QStringLiteral("pdf");
   store.values().insert(QStringLiteral("access_token"), QStringLiteral("a b&c"));
   runTask(downloads.downloadAndOpen(done));
+  ASSERT_EQ(server.count("GET", path), 1);
+  EXPECT_EQ(server.requestsTo("GET", path).first().target, path);
+  EXPECT_EQ(server.requestsTo("GET", path).first().header("authorization"), "Bearer a b&c");
+  ASSERT_EQ(opener.opened.size(), 1);
+  const QUrl opened = opener.opened.first();
+  ASSERT_TRUE(opened.isLocalFile());
+  EXPECT_EQ(QFileInfo(opened.toLocalFile()).absolutePath(), privateDownloadDir());
+  EXPECT_EQ(QFileInfo(opened.toLocalFile()).fileName(), QStringLiteral("x.pdf"));
+
+  // Without a token the request goes without the header.
   store.values().insert(QStringLiteral("access_token"), QString());
   runTask(downloads.downloadAndOpen(done));
-  ASSERT_EQ(opener.opened.size(), 2);
-  EXPECT_EQ(opener.opened[0].toString(QUrl::FullyEncoded),
-            server.baseUrl() + QStringLiteral("/api/v2/reports/12/download?token=a%20b%26c"));
-  EXPECT_EQ(opener.opened[1].toString(), server.baseUrl() + "/api/v2/reports/12/download");
+  EXPECT_FALSE(server.requestsTo("GET", path).last().header("authorization"));
+}
 
+TEST_F(ReportDownloadTest, AFileThatDoesNotArriveOrIsRefusedFails) {
+  const QString path = QStringLiteral("/api/v2/reports/12/download");
+  ReportJob done;
+  done.nId = 12;
+  server.on("GET", path, ScriptedReply::json(409, Json{{"error", "not ready"}}));
+  try {
+    runTask(downloads.downloadAndOpen(done));
+    ADD_FAILURE() << "a download that did not arrive must fail";
+  } catch (const ReportDownloadFailure& failure) {
+    EXPECT_STREQ(failure.what(), "Stažení vysvědčení se nezdařilo");
+  }
+  EXPECT_TRUE(opener.opened.isEmpty());
+
+  server.on("GET", path, ScriptedReply::text(200, "PK", "application/zip"));
   opener.succeeds = false;
   try {
     runTask(downloads.downloadAndOpen(done));

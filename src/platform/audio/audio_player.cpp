@@ -33,21 +33,19 @@ class SystemAudioPlayer : public AudioPlayer {
 
   QCoro::Task<void> play(QString url, std::optional<QString> mimeType) override {
     Q_UNUSED(mimeType);  // the media back-end finds the type from the data itself
-    QPointer<SystemAudioPlayer> self(this);
     MediaPlayback& player = media();
     player.stop();
-    const QUrl source = url.startsWith(u'/') ? QUrl::fromLocalFile(url) : QUrl(url);
-    player.setSource(source);
-    player.setPosition(0);
-    player.play();
-    if (!player.isPlaying()) {
-      const std::optional<QString> outcome = co_await qCoro(
-          this, &SystemAudioPlayer::settled, std::chrono::milliseconds(kStartTimeout));
-      if (!self || _closing) throw ObjectGone("the player was closed while it started");
-      if (!outcome) throw std::runtime_error("the sound did not start in time");
-      if (!outcome->isEmpty()) throw std::runtime_error(withoutTokens(*outcome).toStdString());
-    }
-    co_return;
+    player.setSource(url.startsWith(u'/') ? QUrl::fromLocalFile(url) : QUrl(url));
+    co_await _startSource();
+  }
+
+  QCoro::Task<void> playDevice(QIODevice* device, QUrl name,
+                               std::optional<QString> mimeType) override {
+    Q_UNUSED(mimeType);
+    MediaPlayback& player = media();
+    player.stop();
+    player.setSourceDevice(device, name);
+    co_await _startSource();
   }
 
   void pause() override {
@@ -62,6 +60,21 @@ class SystemAudioPlayer : public AudioPlayer {
   void settled(QString error);
 
  private:
+  // Plays the source just set from its beginning; completes once it plays.
+  QCoro::Task<void> _startSource() {
+    QPointer<SystemAudioPlayer> self(this);
+    MediaPlayback& player = media();
+    player.setPosition(0);
+    player.play();
+    if (!player.isPlaying()) {
+      const std::optional<QString> outcome = co_await qCoro(
+          this, &SystemAudioPlayer::settled, std::chrono::milliseconds(kStartTimeout));
+      if (!self || _closing) throw ObjectGone("the player was closed while it started");
+      if (!outcome) throw std::runtime_error("the sound did not start in time");
+      if (!outcome->isEmpty()) throw std::runtime_error(withoutTokens(*outcome).toStdString());
+    }
+  }
+
   // Throws DeviceModuleUnavailable when the devices module cannot be loaded.
   MediaPlayback& media() {
     if (_player) return *_player;

@@ -1,6 +1,7 @@
 #pragma once
-// Plays one audio source (a URL or a local file) at a time. Behind an interface so views can be
-// tested with a fake; the system's player creates its QMediaPlayer at the first play, not before.
+// Plays one audio source (a URL, a local file or a device) at a time. Behind an interface so views
+// can be tested with a fake; the system's player creates its QMediaPlayer at the first play, not
+// before.
 //
 // play() starts from the beginning of the source every time and completes once the source plays,
 // or throws when it cannot be played. All calls and signals are on the UI thread.
@@ -9,15 +10,23 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+
+class QIODevice;
 
 class AudioPlayer : public QObject {
   Q_OBJECT
  public:
   using QObject::QObject;
   virtual QCoro::Task<void> play(QString url, std::optional<QString> mimeType) = 0;
+  // Plays what `device` reads (open and seekable; the caller keeps it until stop() or the next
+  // play). `name` names the source for the back-end: a file of the server is read this way so that
+  // its request carries the bearer header, and no URL with a token reaches the back-end.
+  virtual QCoro::Task<void> playDevice(QIODevice* device, QUrl name,
+                                       std::optional<QString> mimeType) = 0;
   virtual void pause() = 0;
   virtual void stop() = 0;
 
@@ -46,6 +55,11 @@ class FakeAudioPlayer : public AudioPlayer {
     emit playingChanged(true);
     co_return;
   }
+  QCoro::Task<void> playDevice(QIODevice* device, QUrl name,
+                               std::optional<QString> mimeType) override {
+    devices << device;
+    co_await play(name.toString(QUrl::FullyEncoded), std::move(mimeType));
+  }
   void pause() override {
     ++pauses;
     playing = false;
@@ -66,7 +80,8 @@ class FakeAudioPlayer : public AudioPlayer {
   void emitPosition(qint64 ms) { emit positionChanged(ms); }
 
   std::optional<QString> failure;
-  QStringList played;
+  QStringList played;  // every source, a device's by its name
+  QList<QIODevice*> devices;
   QStringList mimeTypes;
   bool playing = false;
   int pauses = 0;

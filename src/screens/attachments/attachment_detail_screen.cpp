@@ -1,6 +1,6 @@
 #include "screens/attachments/attachment_detail_screen.h"
 
-#include <QDesktopServices>
+#include <QDebug>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -26,6 +26,7 @@
 #include "navigation/app_navigator.h"
 #include "providers/diary/data_provider.h"
 #include "services/api/api_service.h"
+#include "services/downloads/private_download.h"
 #include "utils/spawn.h"
 #include "widgets/attachments/attachment_event_pickers.h"
 #include "widgets/common/back_button.h"
@@ -311,13 +312,10 @@ QWidget* AttachmentDetailScreen::_unsupportedView(int index) {
   }
   auto* open = new QPushButton(QStringLiteral("Otevřít v prohlížeči"));
   open->setObjectName(QStringLiteral("openInBrowser"));
-  connect(open, &QPushButton::clicked, this, [this, index] {
-    const QUrl url = browserUrl(index);
-    if (_services.openExternally) {
-      _services.openExternally(url);
-    } else {
-      QDesktopServices::openUrl(url);
-    }
+  const QPointer<QPushButton> button(open);
+  connect(open, &QPushButton::clicked, this, [this, index, button] {
+    spawn(openOutside(index, button), QStringLiteral("AttachmentDetail.openOutside"),
+          ErrorKind::caught);
   });
   layout->addWidget(open, 0, Qt::AlignCenter);
   layout->addStretch(1);
@@ -402,20 +400,48 @@ std::optional<QString> AttachmentDetailScreen::pageError(int index) const {
   return std::nullopt;
 }
 
-QUrl AttachmentDetailScreen::browserUrl(int index) const {
-  // The token percent-encoded: an "&" or "#" in it would otherwise cut the query short.
-  QString path = _attachments.at(index).sUrlFull;
-  QString fragment;
-  if (const qsizetype hash = path.indexOf(u'#'); hash >= 0) {
-    fragment = path.mid(hash);
-    path.truncate(hash);
+QCoro::Task<void> AttachmentDetailScreen::openOutside(int index, QPointer<QPushButton> button) {
+  QPointer<AttachmentDetailScreen> self(this);
+  if (index < 0 || index >= count() || _openingOutside.contains(index)) co_return;
+  const EventAttachment attachment = _attachments.at(index);
+  const MediaRequest request = buildMediaRequest(attachment.sUrlFull, _token);
+  // Only a file of the server in use is fetched: a path that leads elsewhere is not followed.
+  if (request.url.isEmpty() || !isSameOrigin(request.url, QUrl(ApiConfig::currentBaseUrl()))) {
+    showSnackBar(this, tr2("Video se nepodařilo otevřít", "Could not open the video"),
+                 SnackBarVariant::Error);
+    co_return;
   }
-  QString url = ApiConfig::currentBaseUrl() + path;
-  if (_token && !_token->isEmpty()) {
-    url += (path.contains(u'?') ? QStringLiteral("&") : QStringLiteral("?")) +
-           QStringLiteral("token=") + QString::fromLatin1(QUrl::toPercentEncoding(*_token));
+  _openingOutside.insert(index);
+  if (button) {
+    button->setEnabled(false);
+    button->setText(tr2("Stahování videa...", "Downloading the video..."));
   }
-  return QUrl(url + fragment, QUrl::StrictMode);
+  PrivateDownloadNaming naming;
+  naming.fallbackName = attachment.sName.isEmpty() ? attachment.sFile : attachment.sName;
+  naming.extensions =
+      attachment.isVideo()
+          ? QStringList{QStringLiteral("mp4"),  QStringLiteral("mov"), QStringLiteral("avi"),
+                        QStringLiteral("webm"), QStringLiteral("mkv"), QStringLiteral("m4v")}
+          : QStringList{QStringLiteral("m4a"),  QStringLiteral("aac"), QStringLiteral("mp3"),
+                        QStringLiteral("wav"),  QStringLiteral("ogg"), QStringLiteral("opus"),
+                        QStringLiteral("flac"), QStringLiteral("webm")};
+  std::optional<QString> failure;
+  try {
+    co_await downloadAndOpenPrivately(request, naming);
+  } catch (const std::exception& e) {
+    failure = QString::fromUtf8(e.what());
+  }
+  if (!isMounted(self)) co_return;
+  _openingOutside.remove(index);
+  if (button) {
+    button->setEnabled(true);
+    button->setText(QStringLiteral("Otevřít v prohlížeči"));
+  }
+  if (failure) {
+    qInfo().noquote() << "[Attachments] video not opened:" << *failure;
+    showSnackBar(this, tr2("Video se nepodařilo otevřít", "Could not open the video"),
+                 SnackBarVariant::Error);
+  }
 }
 
 QString AttachmentDetailScreen::title() const {

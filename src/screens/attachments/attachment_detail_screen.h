@@ -8,8 +8,9 @@
 // (streamed with the bearer header, see AttachmentMediaPlayer), paused when the user pages away
 // and resumed, not prepared again, when they come back. A failed preparation keeps its text for
 // the page. Where nothing here can play the file, the page shows a crossed-out desktop and
-// "Otevřít v prohlížeči", which opens the file in the browser with the token as an encoded query
-// item.
+// "Otevřít v prohlížeči", which downloads the file of the current server (with the bearer header)
+// into the private download folder and opens the local copy with the desktop's program; a path
+// that leads to another server is refused, and the token never enters a URL.
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -37,7 +38,6 @@ class AttachmentDetailScreen : public QWidget {
   struct Services {
     std::function<QList<Event>()> events;  // every event stored locally
     std::function<QCoro::Task<EventAttachmentLinkResult>(qint64 attachmentId, QList<qint64>)> link;
-    std::function<void(const QUrl&)> openExternally;  // null: the desktop's browser
     // null: the system's streaming player
     std::function<AttachmentMediaPlayer*(const EventAttachment&, const MediaRequest&, QObject*)>
         createPlayer;
@@ -60,8 +60,9 @@ class AttachmentDetailScreen : public QWidget {
   QToolButton* nextButton() const { return _next; }
   // The error text stored for the page, if any.
   std::optional<QString> pageError(int index) const;
-  // The browser address of a video page: base URL + sUrlFull with the token as a query item.
-  QUrl browserUrl(int index) const;
+  // The page's file downloaded and opened outside (see above); `button` shows the download and is
+  // enabled again after it. A failure shows a red snack bar and opens nothing.
+  QCoro::Task<void> openOutside(int index, QPointer<QPushButton> button = {});
   // The page's player once its preparation started, and whether it is ready.
   AttachmentMediaPlayer* player(int index) const { return _players.value(index); }
   bool isPlayerReady(int index) const { return _ready.contains(index); }
@@ -93,6 +94,7 @@ class AttachmentDetailScreen : public QWidget {
   QHash<int, AttachmentMediaPlayer*> _players;  // children of this screen
   QSet<int> _ready;
   QHash<int, QWidget*> _mediaHosts;
+  QSet<int> _openingOutside;  // pages whose file is on its way to the desktop
   QLabel* _title = nullptr;
   QStackedWidget* _pages = nullptr;
   QPushButton* _edit = nullptr;

@@ -1,5 +1,6 @@
 #include "screens/equipment/equipment_item_detail_screen.h"
 
+#include <QDebug>
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -13,15 +14,16 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <stdexcept>
 
 #include "app/app_provider_registry.h"
+#include "config/media_request.h"
 #include "l10n/app_localizations.h"
 #include "navigation/app_navigator.h"
 #include "navigation/page_result.h"
-#include "platform/url_launcher/url_opener.h"
 #include "printing/printer_service.h"
 #include "providers/printer_settings_provider.h"
 #include "screens/attachments/attachment_detail_screen.h"
@@ -34,6 +36,7 @@
 #include "services/api/api_service.h"
 #include "services/attachments/attachment_names.h"
 #include "services/auth/auth_service.h"
+#include "services/downloads/private_download.h"
 #include "utils/error_utils.h"
 #include "utils/spawn.h"
 #include "widgets/attachments/attachment_upload_feedback.h"
@@ -613,7 +616,8 @@ QString EquipmentItemDetailScreen::_fileNameFromPath(const QString& path) {
 
 void EquipmentItemDetailScreen::_openAttachment(const EquipmentAttachment& attachment) {
   if (attachment.isPdf()) {
-    UrlOpener::instance().openUrl(equipmentDocumentUrl(attachment.sUrlFull, _token));
+    spawn(_openDocument(attachment), QStringLiteral("EquipmentItemDetail.openDocument"),
+          ErrorKind::caught);
     return;
   }
   QList<EventAttachment> pictures;
@@ -631,6 +635,32 @@ void EquipmentItemDetailScreen::_openAttachment(const EquipmentAttachment& attac
     pictures << picture;
   }
   _services.openPicture(this, std::move(pictures), index, _token);
+}
+
+QCoro::Task<void> EquipmentItemDetailScreen::_openDocument(EquipmentAttachment attachment) {
+  QPointer<EquipmentItemDetailScreen> self(this);
+  // One download per document at a time: a second tap while it comes adds nothing.
+  if (_openingDocuments.contains(attachment.nId)) co_return;
+  _openingDocuments.insert(attachment.nId);
+  PrivateDownloadNaming naming;
+  naming.fallbackName =
+      attachment.sAttachmentName.value_or(_fileNameFromPath(QUrl(attachment.sUrlFull).path()));
+  naming.extensions = {QStringLiteral("pdf")};
+  const MediaRequest request = buildMediaRequest(attachment.sUrlFull, _token);
+  std::optional<QString> failure;
+  try {
+    co_await downloadAndOpenPrivately(request, naming);
+  } catch (const std::exception& e) {
+    failure = QString::fromUtf8(e.what());
+  }
+  if (!isMounted(self)) co_return;
+  _openingDocuments.remove(attachment.nId);
+  if (failure) {
+    qInfo().noquote() << "[Equipment] document not opened:" << *failure;
+    showSnackBar(this,
+                 itemDetailText("Dokument se nepodařilo otevřít", "Could not open the document"),
+                 SnackBarVariant::Error);
+  }
 }
 
 QCoro::Task<void> EquipmentItemDetailScreen::_uploadAttachment() {

@@ -6,6 +6,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QList>
+#include <QSet>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -92,9 +93,11 @@ class EquipmentItemDetailScreen : public QWidget {
   QCoro::Task<void> _editService(EquipmentServiceRecord record);
   // A photo picked, then sent as it is or edited first: the original and then the edited copy.
   QCoro::Task<void> _uploadAttachment();
-  // A document in the external application (the token only for the current server), a picture
-  // full size.
+  // A document downloaded into the private folder and opened from there (the bearer header only
+  // for the current server), a picture full size.
   void _openAttachment(const EquipmentAttachment& attachment);
+  // Fetches and opens the document; a failure shows a red snack bar and opens nothing.
+  QCoro::Task<void> _openDocument(EquipmentAttachment attachment);
   QCoro::Task<void> _chooseEquipmentImageUploadFlow(QString path);
   QCoro::Task<void> _uploadEquipmentAttachmentFile(QString path);
   // The text after the last slash or backslash, or the whole path.
@@ -176,6 +179,7 @@ class EquipmentItemDetailScreen : public QWidget {
   QList<EquipmentAttachment> _attachments;
   std::optional<QList<LocationPathItem>> _path;
   std::optional<QString> _token;
+  QSet<qint64> _openingDocuments;  // documents on their way to the desktop
   bool _loadingLoans = true;
   bool _loadingService = true;
   bool _loadingAttachments = true;

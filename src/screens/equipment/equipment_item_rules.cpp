@@ -1,11 +1,7 @@
 #include "screens/equipment/equipment_item_rules.h"
 
 #include <QRegularExpression>
-#include <QUrlQuery>
 #include <cmath>
-
-#include "config/api_config.h"
-#include "config/media_request.h"
 
 bool equipmentLoanMatchesStatus(const EquipmentLoan& loan, const QString& status) {
   if (status == u"active") return !loan.dtReturnDate.has_value();
@@ -50,19 +46,6 @@ QString formatEquipmentAttachmentSize(qint64 bytes) {
   if (bytes < 1024) return QString::number(bytes) + QStringLiteral(" B");
   if (bytes < 1048576) return QString::number(bytes / 1024.0, 'f', 1) + QStringLiteral(" KB");
   return QString::number(bytes / 1048576.0, 'f', 1) + QStringLiteral(" MB");
-}
-
-QUrl equipmentDocumentUrl(const QString& urlFull, const std::optional<QString>& token) {
-  QUrl url(ApiConfig::currentBaseUrl() + urlFull);
-  if (!token || token->isEmpty() || !isSameOrigin(url, QUrl(ApiConfig::currentBaseUrl()))) {
-    return url;
-  }
-  QUrlQuery query;
-  // Fully encoded, so "&", "#", "+" or "=" in a token cannot end or split the parameter.
-  query.setQueryItems(
-      {{QStringLiteral("token"), QString::fromLatin1(QUrl::toPercentEncoding(*token))}});
-  url.setQuery(query.query(QUrl::FullyEncoded), QUrl::StrictMode);
-  return url;
 }
 
 std::optional<QDate> equipmentServiceDate(const QString& text) {

@@ -1,6 +1,6 @@
 #pragma once
 // The item detail's small rules: the loan and service filters and their summaries, attachment
-// sizes, a document's address and the reading of a service record's date.
+// sizes and the reading of a service record's date.
 
 #include <QDate>
 #include <QList>
@@ -32,11 +32,6 @@ EquipmentServiceSummary equipmentServiceSummary(const QList<EquipmentServiceReco
 
 // "512 B", "1.5 KB", "1024.0 KB", "1.0 MB".
 QString formatEquipmentAttachmentSize(qint64 bytes);
-
-// A document's address: the current base URL followed by `urlFull`. The token replaces the query
-// only when the address stays on the current server (scheme, host and port); a path that leads
-// elsewhere ("@other.host/x.pdf") is opened without it. The token is percent-encoded.
-QUrl equipmentDocumentUrl(const QString& urlFull, const std::optional<QString>& token);
 
 // The day of a record's date as the server writes it: a date, or a date-time with "T" or a blank,
 // seconds with a fraction and a zone ("Z", "+02:00", "+0200") optional. None when it is no such

@@ -7,16 +7,25 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <chrono>
+#include <stdexcept>
 
-#include "config/api_config.h"
+#include "config/media_request.h"
 #include "l10n/app_localizations.h"
 #include "platform/audio/audio_player.h"
+#include "services/attachments/range_media_device.h"
 #include "utils/debug_log.h"
 #include "utils/object_gone.h"
+#include "utils/signal_latch.h"
 #include "utils/spawn.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/common/theme.h"
+
+namespace {
+// How long the server may take to answer for the file before the start counts as failed.
+constexpr std::chrono::seconds kAudioCommentSourceTimeout{20};
+}  // namespace
 
 QString audioClockText(qint64 ms) {
   const qint64 seconds = std::max<qint64>(0, ms) / 1000;
@@ -85,6 +94,11 @@ AudioCommentPlayer::AudioCommentPlayer(AudioCommentPlayerArgs args, QWidget* par
 AudioCommentPlayer::~AudioCommentPlayer() {
   *_alive = false;
   if (_player) disconnect(_player.get(), nullptr, this, nullptr);
+  // The player reads the source: its reads end, then the player goes, then the source.
+  if (_source) _source->interrupt();
+  if (_player) _player->stop();
+  _player.reset();
+  _source.reset();
 }
 
 double AudioCommentPlayer::progress() const {
@@ -108,14 +122,32 @@ void AudioCommentPlayer::toggle() {
 QCoro::Task<void> AudioCommentPlayer::start() {
   QPointer<AudioCommentPlayer> self(this);
   const std::shared_ptr<bool> alive = _alive;
-  const QString url = ApiConfig::mediaUrlWithToken(_args.url, _args.token);
+  const MediaRequest request = buildMediaRequest(_args.url, _args.token);
   const std::optional<QString> mimeType = _args.mimeType;
   _isLoading = true;
   _position = 0;
   refresh();
+  // A fresh source for every start: the one before is read no more once the player has stopped.
+  _player->stop();
+  _dropSource();
+  _source = std::make_unique<RangeMediaDevice>(request);
+  RangeMediaDevice* source = _source.get();
   std::optional<QString> failure;
   try {
-    co_await _player->play(url, mimeType);
+    SignalLatch answered;
+    std::optional<QString> refused;
+    connect(source, &RangeMediaDevice::ready, &answered, [&answered] { answered.fire(); });
+    connect(source, &RangeMediaDevice::failed, &answered,
+            [&answered, &refused](const QString& error) {
+              refused = error;
+              answered.fire();
+            });
+    source->start();
+    const bool settled = co_await answered.wait(kAudioCommentSourceTimeout);
+    if (!self || !*alive) co_return;
+    if (!settled) throw std::runtime_error("the server did not answer in time");
+    if (refused) throw std::runtime_error(refused->toStdString());
+    co_await _player->playDevice(source, request.url, mimeType);
   } catch (const ObjectGone&) {
     co_return;
   } catch (const std::exception& e) {
@@ -132,6 +164,12 @@ QCoro::Task<void> AudioCommentPlayer::start() {
   }
   _isLoading = false;
   refresh();
+}
+
+void AudioCommentPlayer::_dropSource() {
+  // A back-end may be waiting in a read on its own thread: the reads end before the device goes.
+  if (_source) _source->interrupt();
+  _source.reset();
 }
 
 void AudioCommentPlayer::refresh() {

@@ -2,10 +2,10 @@
 // The inline player of anything audible the server holds: voice and sound comments, audio
 // attachments. One row: a play/pause control, the caption, a thin progress bar and the time.
 //
-// Every start plays from the beginning (a paused message is not resumed); media paths get the
-// access token in their query (ApiConfig::mediaUrlWithToken). A start that fails returns the row
-// to idle and shows "Hlasovou zprávu se nepodařilo přehrát". Closed mid-start, the row is touched
-// no more.
+// Every start plays from the beginning (a paused message is not resumed); the file is read through
+// a RangeMediaDevice, so the access token goes as the bearer header to the current server only and
+// never into a URL. A start that fails returns the row to idle and shows "Hlasovou zprávu se
+// nepodařilo přehrát". Closed mid-start, the row is touched no more.
 
 #include <QString>
 #include <QWidget>
@@ -15,9 +15,11 @@
 #include <QCoro/QCoroTask>
 
 #include "platform/audio/audio_player.h"
+
 class QLabel;
 class QProgressBar;
 class QToolButton;
+class RangeMediaDevice;
 
 struct AudioCommentPlayerArgs {
   // The server path of the audio file.
@@ -25,7 +27,7 @@ struct AudioCommentPlayerArgs {
   // The length in milliseconds; 0 or less when not given.
   int durationMs = 0;
   std::optional<QString> mimeType{};
-  // The user's access token, added to media paths.
+  // The user's access token, sent as the bearer header.
   std::optional<QString> token{};
   // The smaller layout (feed comments, attachment cards).
   bool compact = false;
@@ -60,9 +62,11 @@ class AudioCommentPlayer : public QWidget {
  private:
   QCoro::Task<void> start();
   void refresh();
+  void _dropSource();
 
   AudioCommentPlayerArgs _args;
   std::unique_ptr<AudioPlayer> _player;
+  std::unique_ptr<RangeMediaDevice> _source;  // what the player reads; made at each start
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
   bool _isPlaying = false;
   bool _isLoading = false;

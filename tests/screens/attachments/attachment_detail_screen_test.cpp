@@ -6,24 +6,28 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QToolButton>
-#include <QUrlQuery>
 #include <QWheelEvent>
 
 #include "config/api_config.h"
+#include "platform/url_launcher/url_opener.h"
 #include "screens/attachments/attachment_detail_screen.h"
 #include "screens/screen_window_env.h"
+#include "services/downloads/private_download.h"
 #include "support/run_task.h"
 #include "support/scripted_server.h"
 #include "utils/spawn.h"
 #include "widgets/common/back_button.h"
 #include "widgets/common/modal_overlay.h"
 #include "widgets/common/network_image_view.h"
+#include "widgets/common/snack_bar.h"
 #include "widgets/common/theme.h"
 
 namespace {
@@ -60,7 +64,6 @@ class AttachmentDetailScreenTest : public screen_test::ScreenWindowEnv<::testing
       linked.append({id, ids});
       co_return EventAttachmentLinkResult{1, 1, 0};
     };
-    s.openExternally = [this](const QUrl& url) { opened << url; };
     if (fakePlayers) {
       s.createPlayer = [this](const EventAttachment&, const MediaRequest& request,
                               QObject* parent) -> AttachmentMediaPlayer* {
@@ -85,7 +88,6 @@ class AttachmentDetailScreenTest : public screen_test::ScreenWindowEnv<::testing
   QPointer<AttachmentDetailScreen> screen;
   QList<Event> events;
   QList<std::pair<qint64, QList<qint64>>> linked;
-  QList<QUrl> opened;
   bool fakePlayers = true;
   QList<QPointer<FakeAttachmentMediaPlayer>> players;
   QList<MediaRequest> requests;
@@ -243,21 +245,100 @@ TEST_F(AttachmentDetailScreenTest, AFailedPreparationKeepsItsText) {
   EXPECT_EQ(screen->findChild<QPushButton*>("openInBrowser"), nullptr);
 }
 
-TEST_F(AttachmentDetailScreenTest, AVideoNothingHereCanPlayOffersTheBrowserWithTheTokenEncoded) {
-  ApiConfig::setCurrentBaseUrl(QStringLiteral("https://camp.example"));
-  open({detailPage(1, "clip.mp4"), detailPage(2, "a.jpg")}, 0);
-  ASSERT_EQ(players.size(), 1);
-  players[0]->failPreparing(kDesktopUnsupportedVideo);
-  EXPECT_EQ(screen->pageError(0), kDesktopUnsupportedVideo);
-  EXPECT_EQ(screen->pageError(1), std::nullopt);
-  EXPECT_TRUE(pageShows(screen, "Přehrávání videa není na tomto zařízení podporováno"));
-  auto* browser = screen->findChild<QPushButton*>("openInBrowser");
+// The page of a video nothing here plays, on a server that serves `clip`; the opener records.
+class AttachmentOutsideOpenTest : public AttachmentDetailScreenTest {
+ protected:
+  void SetUp() override {
+    AttachmentDetailScreenTest::SetUp();
+    ApiConfig::setCurrentBaseUrl(server.baseUrl());
+    UrlOpener::install(&opener);
+  }
+  void TearDown() override {
+    UrlOpener::install(nullptr);
+    ApiConfig::resetForTests();
+    AttachmentDetailScreenTest::TearDown();
+  }
+  QPushButton* unsupportedPage(const EventAttachment& clip) {
+    open({clip, detailPage(2, "a.jpg")}, 0);
+    EXPECT_EQ(players.size(), 1);
+    if (players.isEmpty()) return nullptr;
+    players[0]->failPreparing(kDesktopUnsupportedVideo);
+    EXPECT_EQ(screen->pageError(0), kDesktopUnsupportedVideo);
+    EXPECT_TRUE(pageShows(screen, "Přehrávání videa není na tomto zařízení podporováno"));
+    return screen->findChild<QPushButton*>("openInBrowser");
+  }
+  // Whether a snack bar other than `before` shows `text`.
+  bool showsNewSnack(const QString& text, const SnackBar* before) {
+    SnackBarHost* host = SnackBarHost::of(window.get());
+    return host && host->current() && host->current() != before && host->current()->text() == text;
+  }
+
+  testing_support::ScriptedServer server;
+  FakeUrlOpener opener;
+};
+
+TEST_F(AttachmentOutsideOpenTest, AnUnplayableVideoIsDownloadedWithTheHeaderAndOpenedLocally) {
+  bool release = false;
+  auto held = testing_support::ScriptedReply::text(200, "....ftyp", "video/mp4");
+  held.readyWhen = [&] { return release; };
+  server.on("GET", QStringLiteral("/media/clip.mp4"), held);
+  QPushButton* browser = unsupportedPage(detailPage(1, "clip.mp4"));
   ASSERT_NE(browser, nullptr);
   browser->click();
-  ASSERT_EQ(opened.size(), 1);
-  EXPECT_EQ(opened[0].host(), "camp.example");
-  EXPECT_EQ(QUrlQuery(opened[0]).queryItemValue("token", QUrl::FullyDecoded), "a&b c");
-  ApiConfig::resetForTests();
+  // While the file comes, the button says so and takes no second tap.
+  ASSERT_TRUE(waitFor([&] { return server.count("GET", QStringLiteral("/media/clip.mp4")) == 1; }));
+  EXPECT_FALSE(browser->isEnabled());
+  EXPECT_EQ(browser->text(), QStringLiteral("Stahování videa..."));
+  for (const int width : {480, 1300}) {
+    window->resize(width, 820);
+    for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+      Theme::instance().setMode(mode);
+      QApplication::processEvents();
+      const QString folder = QStringLiteral(ORVIK_SCREENSHOT_DIR);
+      QDir().mkpath(folder);
+      window->grab().save(folder + QStringLiteral("/attachment-download-%1-%2.png")
+                                       .arg(width)
+                                       .arg(mode == ThemeMode::dark ? "dark" : "light"));
+    }
+  }
+  Theme::instance().setMode(ThemeMode::light);
+  release = true;
+  ASSERT_TRUE(waitFor([&] { return !opener.opened.isEmpty(); }));
+  const auto fetched = server.requestsTo("GET", QStringLiteral("/media/clip.mp4"));
+  ASSERT_EQ(fetched.size(), 1);
+  EXPECT_EQ(fetched.first().header("authorization"), QByteArray("Bearer a&b c"));
+  ASSERT_EQ(opener.opened.size(), 1);
+  const QUrl local = opener.opened[0];
+  ASSERT_TRUE(local.isLocalFile()) << local.toString().toStdString();
+  EXPECT_FALSE(local.toString(QUrl::FullyEncoded).contains(QStringLiteral("token")));
+  EXPECT_EQ(QFileInfo(local.toLocalFile()).absolutePath(), privateDownloadDir());
+  EXPECT_EQ(QFileInfo(local.toLocalFile()).fileName(), QStringLiteral("clip.mp4"));
+  EXPECT_TRUE(waitFor([&] { return browser->isEnabled(); }));
+  EXPECT_EQ(browser->text(), QStringLiteral("Otevřít v prohlížeči"));
+}
+
+TEST_F(AttachmentOutsideOpenTest, AFailedOrForeignVideoIsReportedAndNothingOpens) {
+  testing_support::ScriptedServer other;
+  other.on("GET", QStringLiteral("/clip.mp4"),
+           testing_support::ScriptedReply::text(200, "....ftyp", "video/mp4"));
+  server.on("GET", QStringLiteral("/media/clip.mp4"),
+            testing_support::ScriptedReply::text(404, ""));
+  EventAttachment foreign = detailPage(1, "clip.mp4");
+  foreign.sUrlFull = QStringLiteral("@127.0.0.1:%1/clip.mp4").arg(other.port());
+  for (const EventAttachment& clip : {detailPage(1, "clip.mp4"), foreign}) {
+    SCOPED_TRACE(clip.sUrlFull.toStdString());
+    QPushButton* browser = unsupportedPage(clip);
+    ASSERT_NE(browser, nullptr);
+    const QPointer<SnackBar> before = SnackBarHost::of(window.get())->current();
+    browser->click();
+    EXPECT_TRUE(waitFor(
+        [&] { return showsNewSnack(QStringLiteral("Video se nepodařilo otevřít"), before); }));
+    navigator->maybePop();
+    ASSERT_TRUE(waitFor([&] { return screen.isNull(); }));
+    players.clear();
+  }
+  EXPECT_TRUE(opener.opened.isEmpty());
+  EXPECT_EQ(other.requests().size(), 0);
 }
 
 TEST_F(AttachmentDetailScreenTest, ClosingMidPreparationTouchesNothingAfter) {

@@ -26,6 +26,7 @@
 #include "printing/printer_exception.h"
 #include "screens/equipment/equipment_item_detail_screen.h"
 #include "services/api/endpoint_fixture.h"
+#include "services/downloads/private_download.h"
 #include "support/wait_until.h"
 #include "widgets/attachments/attachment_upload_feedback.h"
 #include "widgets/common/back_button.h"
@@ -304,9 +305,11 @@ TEST_F(EquipmentItemDetailTest, AnAttachmentOpensForEveryUser) {
                      Json::array({{{"nId", 41}, {"sType", "image"}, {"sUrlFull", "/m/a.jpg"}},
                                   {{"nId", 42},
                                    {"sType", "document"},
-                                   {"sAttachmentName", "Revize"},
+                                   {"sAttachmentName", "../Revize.sh"},
                                    {"sUrlFull", "/docs/r.pdf?old=1"}},
                                   {{"nId", 43}, {"sType", "image"}, {"sUrlFull", "/m/b.jpg"}}})}}));
+  server.on("GET", QStringLiteral("/docs/r.pdf"),
+            ScriptedReply::text(200, "%PDF-1.4\n", "application/pdf"));
   FakeUrlOpener opener;
   UrlOpener::install(&opener);
   open(false);
@@ -316,10 +319,40 @@ TEST_F(EquipmentItemDetailTest, AnAttachmentOpensForEveryUser) {
   EXPECT_EQ(rows->rows()[1].subtitle, QString::fromUtf8("PDF dokument"));
   emit screen->attachmentsList()->rowActivated(2);
   emit screen->attachmentsList()->rowActivated(1);
+  EXPECT_TRUE(waitUntil([&] { return !opener.opened.isEmpty(); }));
   UrlOpener::install(nullptr);
   EXPECT_EQ(forms, QStringList{"picture /m/b.jpg of 2 t"});
+  // The document comes with the header, its own query kept, and only the local copy is opened.
+  const QList<RecordedRequest> fetched = server.requestsTo("GET", QStringLiteral("/docs/r.pdf"));
+  ASSERT_EQ(fetched.size(), 1);
+  EXPECT_EQ(fetched.first().target, QStringLiteral("/docs/r.pdf?old=1"));
+  EXPECT_EQ(fetched.first().header("authorization"), "Bearer t");
   ASSERT_EQ(opener.opened.size(), 1);
-  EXPECT_EQ(opener.opened[0], QUrl(ApiConfig::currentBaseUrl() + "/docs/r.pdf?token=t"));
+  ASSERT_TRUE(opener.opened[0].isLocalFile());
+  EXPECT_FALSE(opener.opened[0].hasQuery());
+  const QFileInfo local(opener.opened[0].toLocalFile());
+  EXPECT_EQ(local.absolutePath(), privateDownloadDir());
+  EXPECT_EQ(local.fileName(), QStringLiteral("Revize.pdf"));
+}
+
+TEST_F(EquipmentItemDetailTest, ADocumentThatDoesNotArriveIsReportedAndNotOpened) {
+  server.on("GET", kItemAttachments,
+            ScriptedReply::json(200, Json{{"data", Json::array({{{"nId", 42},
+                                                                 {"sType", "document"},
+                                                                 {"sUrlFull", "/docs/r.pdf"}}})}}));
+  server.on("GET", QStringLiteral("/docs/r.pdf"), ScriptedReply::text(404, "gone"));
+  FakeUrlOpener opener;
+  UrlOpener::install(&opener);
+  open(false);
+  ASSERT_TRUE(waitUntil([&] { return loaded() && screen->token(); }));
+  emit screen->attachmentsList()->rowActivated(0);
+  EXPECT_TRUE(waitUntil([&] {
+    return SnackBarHost::of(window.get())->current() &&
+           SnackBarHost::of(window.get())->current()->text() ==
+               QString::fromUtf8("Dokument se nepodařilo otevřít");
+  }));
+  UrlOpener::install(nullptr);
+  EXPECT_TRUE(opener.opened.isEmpty());
 }
 
 TEST_F(EquipmentItemDetailTest, PhotoGoesAsItIsOrAsTheOriginalAndTheEditedCopy) {

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "config/api_config.h"
 #include "screens/equipment/equipment_item_rules.h"
 
 namespace {
@@ -55,28 +54,6 @@ TEST(EquipmentItemRules, AttachmentSizes) {
   EXPECT_EQ(formatEquipmentAttachmentSize(1536), "1.5 KB");
   EXPECT_EQ(formatEquipmentAttachmentSize(1048575), "1024.0 KB");
   EXPECT_EQ(formatEquipmentAttachmentSize(1048576), "1.0 MB");
-}
-
-TEST(EquipmentItemRules, DocumentTokenOnlyForTheCurrentServer) {
-  ApiConfig::resetForTests();
-  ApiConfig::setCurrentBaseUrl(QStringLiteral("https://camp.example:8443"));
-  struct Case {
-    const char* urlFull;
-    std::optional<QString> token;
-    const char* expected;
-  } cases[] = {
-      {"/media/a.pdf?x=1", QStringLiteral("t&k#1"),
-       "https://camp.example:8443/media/a.pdf?token=t%26k%231"},
-      {"/media/a.pdf", std::nullopt, "https://camp.example:8443/media/a.pdf"},
-      {"@other.host/x.pdf", QStringLiteral("secret"), "https://camp.example:8443@other.host/x.pdf"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.urlFull);
-    const QUrl url = equipmentDocumentUrl(QString::fromUtf8(c.urlFull), c.token);
-    EXPECT_EQ(url.toString(QUrl::FullyEncoded), QString::fromUtf8(c.expected));
-    if (url.host() != u"camp.example") EXPECT_FALSE(url.query().contains("secret"));
-  }
-  ApiConfig::resetForTests();
 }
 
 TEST(EquipmentItemRules, ServiceDatesTheServerWrites) {

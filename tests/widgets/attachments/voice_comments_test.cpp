@@ -12,6 +12,7 @@
 #include "config/api_config.h"
 #include "platform/audio/audio_player.h"
 #include "platform/audio/audio_recorder.h"
+#include "support/scripted_server.h"
 #include "support/wait_until.h"
 #include "utils/clock.h"
 #include "widgets/attachments/audio_comment_player.h"
@@ -166,8 +167,20 @@ TEST_F(VoiceButtonTest, ClosingTheButtonMidRecordingHandsNothingOver) {
   EXPECT_EQ(calls.tooShort, 0);
 }
 
+// The row over a fake player, reading its files from a scripted server that answers every path
+// with four bytes as a range (404 for the paths in `missing`).
 class PlayerTest : public ::testing::Test {
  protected:
+  void SetUp() override {
+    server.fallback([this](const testing_support::RecordedRequest& request) {
+      if (missing.contains(request.path)) return testing_support::ScriptedReply::text(404, "");
+      auto reply = testing_support::ScriptedReply::text(206, "abcd", "audio/mp4");
+      reply.headers.append(std::pair<QByteArray, QByteArray>("Content-Range", "bytes 0-3/4"));
+      return reply;
+    });
+    ApiConfig::setCurrentBaseUrl(server.baseUrl());
+  }
+  void TearDown() override { ApiConfig::resetForTests(); }
   AudioCommentPlayer* makePlayer(AudioCommentPlayerArgs args) {
     auto player = std::make_unique<FakeAudioPlayer>();
     fake = player.get();
@@ -175,6 +188,13 @@ class PlayerTest : public ::testing::Test {
     window.show();
     return view;
   }
+  // The tap, and the wait until the start has ended either way.
+  void startPlaying() {
+    view->toggle();
+    EXPECT_TRUE(testing_support::waitUntil([&] { return !view->isLoading(); }));
+  }
+  testing_support::ScriptedServer server;
+  QStringList missing;
   QWidget window;
   FakeAudioPlayer* fake = nullptr;
   AudioCommentPlayer* view = nullptr;
@@ -187,14 +207,14 @@ TEST_F(PlayerTest, TimeAndProgressFollowThePosition) {
 
   makePlayer({QStringLiteral("/media/a.m4a"), 0});
   EXPECT_EQ(view->timeText(), QStringLiteral("0:00"));
-  view->toggle();
+  startPlaying();
   fake->emitPosition(2);
   EXPECT_EQ(view->progress(), 1.0);
 
   delete view;
   makePlayer({QStringLiteral("/media/b.m4a"), 65'000});
   EXPECT_EQ(view->timeText(), QStringLiteral("1:05"));
-  view->toggle();
+  startPlaying();
   fake->emitPosition(7'900);
   EXPECT_EQ(view->timeText(), QStringLiteral("0:07"));
   EXPECT_NEAR(view->progress(), 7.9 / 65, 1e-9);
@@ -203,24 +223,29 @@ TEST_F(PlayerTest, TimeAndProgressFollowThePosition) {
   EXPECT_EQ(view->timeText(), QStringLiteral("1:05"));
 }
 
-TEST_F(PlayerTest, EveryStartPlaysTheTokenisedUrlFromTheBeginning) {
-  ApiConfig::setCurrentBaseUrl(QStringLiteral("https://tabor.example"));
-  AudioCommentPlayerArgs args{QStringLiteral("/media/audio/v.m4a#x"), 3000,
+TEST_F(PlayerTest, EveryStartReadsTheFileWithTheHeaderAndNoTokenInAnyUrl) {
+  AudioCommentPlayerArgs args{QStringLiteral("/media/audio/v.m4a"), 3000,
                               QStringLiteral("audio/mp4"), QStringLiteral("t0k")};
   makePlayer(args);
-  view->toggle();
+  startPlaying();
   ASSERT_TRUE(view->isPlaying());
   fake->emitPosition(1500);
   view->toggle();  // pause
   EXPECT_EQ(fake->pauses, 1);
   EXPECT_FALSE(view->isPlaying());
-  view->toggle();
+  startPlaying();
   EXPECT_EQ(view->position(), 0);
-  EXPECT_EQ(fake->played,
-            (QStringList{QStringLiteral("https://tabor.example/media/audio/v.m4a?token=t0k"),
-                         QStringLiteral("https://tabor.example/media/audio/v.m4a?token=t0k")}));
+  const QString file = server.baseUrl() + QStringLiteral("/media/audio/v.m4a");
+  EXPECT_EQ(fake->played, (QStringList{file, file}));
+  ASSERT_EQ(fake->devices.size(), 2);
   EXPECT_EQ(fake->mimeTypes.first(), QStringLiteral("audio/mp4"));
-  ApiConfig::resetForTests();
+  const QList<testing_support::RecordedRequest> reads =
+      server.requestsTo("GET", QStringLiteral("/media/audio/v.m4a"));
+  ASSERT_GE(reads.size(), 2);
+  for (const auto& read : reads) {
+    EXPECT_EQ(read.header("authorization"), QByteArray("Bearer t0k"));
+    EXPECT_FALSE(read.target.contains(u"t0k")) << read.target.toStdString();
+  }
 }
 
 QStringList capturedLines;
@@ -229,19 +254,31 @@ void captureLines(QtMsgType, const QMessageLogContext&, const QString& line) {
 }
 
 TEST_F(PlayerTest, AFailedStartReturnsToIdleWithAMessageAndLogsNoToken) {
-  makePlayer({QStringLiteral("/media/v.m4a"), 1000, std::nullopt, QStringLiteral("s3cret")});
-  fake->failure = QStringLiteral("cannot open https://x/media/v.m4a?token=s3cret");
-  capturedLines.clear();
-  const QtMessageHandler previous = qInstallMessageHandler(captureLines);
-  view->toggle();
-  qInstallMessageHandler(previous);
-  EXPECT_FALSE(view->isPlaying());
-  EXPECT_FALSE(view->isLoading());
-  SnackBar* bar = SnackBarHost::of(view)->current();
-  ASSERT_TRUE(bar);
-  EXPECT_EQ(bar->text(), QStringLiteral("Hlasovou zprávu se nepodařilo přehrát"));
-  for (const QString& line : capturedLines)
-    EXPECT_FALSE(line.contains(u"s3cret")) << line.toStdString();
+  missing << QStringLiteral("/media/gone.m4a");
+  struct Case {
+    const char* path;
+    std::optional<QString> playerFailure;
+  };
+  const Case cases[] = {
+      {"/media/gone.m4a", std::nullopt},
+      {"/media/v.m4a", QStringLiteral("cannot open https://x/media/v.m4a?token=s3cret")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    delete view;
+    makePlayer({QString::fromUtf8(c.path), 1000, std::nullopt, QStringLiteral("s3cret")});
+    fake->failure = c.playerFailure;
+    capturedLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureLines);
+    startPlaying();
+    qInstallMessageHandler(previous);
+    EXPECT_FALSE(view->isPlaying());
+    SnackBar* bar = SnackBarHost::of(view)->current();
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->text(), QStringLiteral("Hlasovou zprávu se nepodařilo přehrát"));
+    for (const QString& line : capturedLines)
+      EXPECT_FALSE(line.contains(u"s3cret")) << line.toStdString();
+  }
 }
 
 TEST(WaveformLines, SpacingWidthLengthAndFading) {

@@ -1,0 +1,57 @@
+#pragma once
+// Files of the server that the user opens with another program (a report card, an equipment
+// document, a video nothing here can play) are fetched in-process into a folder only this user can
+// read, and only the local file is handed to the desktop. The bearer token travels as the header of
+// buildMediaRequest (so only to the current server), never in a URL: a URL given to the desktop
+// shows in the process list, in the browser's history and in the server's access logs.
+//
+// A name from outside (the answer's Content-Disposition, a name in the record) is reduced to a safe
+// base name inside the folder, and its extension must be one the caller expects: a server cannot
+// plant a script or a launcher that the desktop would then run.
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QStringList>
+#include <stdexcept>
+
+#include "config/media_request.h"
+#include "platform/http/http_types.h"
+
+// The folder cannot be made, the request has no address, or the desktop refused the file. The text
+// is for the log; each screen shows its own.
+class PrivateDownloadFailure : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// "downloads" under the application's cache folder, created mode 0700 (and made so again when it
+// exists). Throws PrivateDownloadFailure when it cannot be made or is not a plain folder.
+QString privateDownloadDir();
+
+// How a download is named: `fallbackName` when the answer names no file; `extensions` are the
+// lower-case extensions (without dot) accepted from any name, the first one replacing any other.
+struct PrivateDownloadNaming {
+  QString fallbackName;
+  QStringList extensions;
+};
+
+// The file name a Content-Disposition value gives ("filename*=UTF-8''…" before "filename=…"), as
+// sent (folders and all); empty when it names none.
+QString contentDispositionFileName(const QByteArray& value);
+
+// The local name for `name`: its last path segment made safe (safeFileName), `fallbackName` when
+// that leaves nothing, with its extension replaced by the first accepted one when it is not
+// accepted.
+QString privateDownloadFileName(const QString& name, const PrivateDownloadNaming& naming);
+
+// GETs `request` (its URL and headers as given) into privateDownloadDir() under
+// privateDownloadFileName of the answer's name (else the fallback), a free name ("-2", "-3" …
+// before the extension) when one of that name exists. Gives the local path. Every failure (no URL,
+// the folder, the network, a status other than 2xx) passes on and leaves no file behind.
+QCoro::Task<QString> downloadPrivately(MediaRequest request, PrivateDownloadNaming naming,
+                                       http::ProgressCallback onProgress = {});
+
+// downloadPrivately, then the local file handed to UrlOpener; PrivateDownloadFailure when the
+// desktop refuses it. Gives the local path.
+QCoro::Task<QString> downloadAndOpenPrivately(MediaRequest request, PrivateDownloadNaming naming,
+                                              http::ProgressCallback onProgress = {});
