@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -30,6 +31,7 @@
 #include "widgets/common/back_button.h"
 #include "widgets/common/button_kind.h"
 #include "widgets/common/chip.h"
+#include "widgets/common/flow_layout.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/progress_ring.h"
 #include "widgets/common/pull_to_refresh.h"
@@ -58,6 +60,13 @@ void clearReportsLayout(QVBoxLayout* layout) {
     if (QWidget* widget = item->widget()) widget->deleteLater();
     delete item;
   }
+}
+
+QString reportsTitleText() { return reportsText("Vysvědčení", "Report cards"); }
+
+QString reportsNoPermissionText() {
+  return reportsText("Nemáte oprávnění zobrazit tuto obrazovku",
+                     "You don't have permission to view this screen");
 }
 
 QString reportsSomethingWrong() {
@@ -98,7 +107,7 @@ ReportsScreen::ReportsScreen(Services services, QWidget* parent)
   _title->setFont(Theme::font(TextStyle::TitleLarge));
   bar->addWidget(_title, 1);
   layout->addLayout(bar);
-  _title->setText(reportsText("Vysvědčení", "Report cards"));
+  _title->setText(reportsTitleText());
   if (_services.auth) {
     connect(_services.auth, &ChangeNotifier::changed, this, [this] { _applyRole(); });
   }
@@ -118,8 +127,7 @@ void ReportsScreen::_applyRole() {
       _noPermission = new QLabel(this);
       _noPermission->setAlignment(Qt::AlignCenter);
       _noPermission->setWordWrap(true);
-      _noPermission->setText(reportsText("Nemáte oprávnění zobrazit tuto obrazovku",
-                                         "You don't have permission to view this screen"));
+      _noPermission->setText(reportsNoPermissionText());
       layout->addWidget(_noPermission, 1);
     }
     _noPermission->show();
@@ -188,8 +196,9 @@ void ReportsScreen::_buildManagerView(QVBoxLayout* layout) {
 
   _campersHeading = reportsHeading(content);
   column->addWidget(_campersHeading);
+  // The group chips wrap to further lines rather than widen the page on a phone.
   _chips = new QWidget(content);
-  new QHBoxLayout(_chips);
+  new FlowLayout(_chips);
   _chips->layout()->setContentsMargins(0, 0, 0, 0);
   column->addWidget(_chips);
   auto* selectRow = new QHBoxLayout;
@@ -264,11 +273,23 @@ void ReportsScreen::_buildManagerView(QVBoxLayout* layout) {
   rangeRow->addWidget(_pickRange);
   column->addLayout(rangeRow);
 
+  // The box and its caption side by side: a check box's own text never wraps, and this one is
+  // longer than a phone's width in Czech. The box is a fingertip's target; a click on the caption
+  // toggles it too.
+  auto* onlyUsersRow = new QHBoxLayout;
   _onlyUsersSwitch = new QCheckBox(content);
   _onlyUsersSwitch->setObjectName(QStringLiteral("onlyUsers"));
+  _onlyUsersSwitch->setMinimumSize(32, 32);
   _onlyUsersSwitch->setChecked(true);
   connect(_onlyUsersSwitch, &QCheckBox::toggled, this, [this](bool on) { setOnlyUsers(on); });
-  column->addWidget(_onlyUsersSwitch);
+  onlyUsersRow->addWidget(_onlyUsersSwitch, 0, Qt::AlignTop);
+  _onlyUsersCaption = new QLabel(content);
+  _onlyUsersCaption->setObjectName(QStringLiteral("onlyUsersCaption"));
+  _onlyUsersCaption->setWordWrap(true);
+  _onlyUsersCaption->setMinimumHeight(32);
+  _onlyUsersCaption->installEventFilter(this);
+  onlyUsersRow->addWidget(_onlyUsersCaption, 1);
+  column->addLayout(onlyUsersRow);
 
   _formatHeading = reportsHeading(content);
   column->addWidget(_formatHeading);
@@ -511,7 +532,6 @@ void ReportsScreen::_rebuildChips() {
   for (const auto& group : _services.data->groups()) {
     if (group) addChip(group->sName, group->nId);
   }
-  static_cast<QHBoxLayout*>(chipRow)->addStretch(1);
 }
 
 void ReportsScreen::_rebuildCampers() {
@@ -583,8 +603,9 @@ void ReportsScreen::_rebuildControls() {
             .arg(year ? QString::number(*year) : reportsText("Všechny roky", "All years")));
     _pickRange->setVisible(false);
   }
-  _onlyUsersSwitch->setText(
+  _onlyUsersCaption->setText(
       reportsText("Počítat jen body přidělené uživatelem", "Count only user-awarded points"));
+  _onlyUsersSwitch->setAccessibleName(_onlyUsersCaption->text());
   _formatHeading->setText(reportsText("Formát výstupu", "Output format"));
   _zipChoice->setText(reportFormatLabel(QStringLiteral("zip")));
   _pdfChoice->setText(reportFormatLabel(QStringLiteral("pdf")));
@@ -659,9 +680,24 @@ QCoro::Task<void> ReportsScreen::download(ReportJob job) {
   _rebuildJobs();
 }
 
+bool ReportsScreen::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == _onlyUsersCaption && event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+      _onlyUsersSwitch->isEnabled()) {
+    _onlyUsersSwitch->toggle();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
 void ReportsScreen::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::LanguageChange && _managerView) {
+  if (event->type() != QEvent::LanguageChange) return;
+  _title->setText(reportsTitleText());
+  if (_noPermission) {
+    _noPermission->setText(reportsNoPermissionText());
+  }
+  if (_managerView) {
     _campersStale = true;  // the chips' texts
     _camperModel->refreshTexts();
     _rebuildJobs();

@@ -86,6 +86,7 @@ class ReportsScreen : public QWidget {
 
  protected:
   void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // Shows the manager's view or the refusal, as the role is now; built at the first need.
@@ -139,6 +140,7 @@ class ReportsScreen : public QWidget {
   QLabel* _periodLabel = nullptr;
   QPushButton* _pickRange = nullptr;
   QCheckBox* _onlyUsersSwitch = nullptr;
+  QLabel* _onlyUsersCaption = nullptr;
   QLabel* _formatHeading = nullptr;
   QPushButton* _zipChoice = nullptr;
   QPushButton* _pdfChoice = nullptr;

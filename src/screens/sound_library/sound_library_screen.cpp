@@ -31,6 +31,7 @@
 #include "widgets/attachments/sound_propose_sheet.h"
 #include "widgets/attachments/waveform_view.h"
 #include "widgets/common/back_button.h"
+#include "widgets/common/button_kind.h"
 #include "widgets/common/dialogs.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/progress_ring.h"
@@ -219,13 +220,15 @@ class PendingTileDelegate : public QStyledItemDelegate {
   PendingModel* _model;
 };
 
-QWidget* emptyStatePage(const QString& text, QWidget* parent) {
+// A page with one centred line; its text is set by the caller (and again on a language switch).
+QWidget* emptyStatePage(QLabel** label, QWidget* parent) {
   auto* page = new QWidget(parent);
   auto* column = new QVBoxLayout(page);
   column->addStretch(3);
-  auto* label = new QLabel(text, page);
-  label->setAlignment(Qt::AlignCenter);
-  column->addWidget(label);
+  *label = new QLabel(page);
+  (*label)->setAlignment(Qt::AlignCenter);
+  (*label)->setWordWrap(true);
+  column->addWidget(*label);
   column->addStretch(7);
   return page;
 }
@@ -301,25 +304,16 @@ SoundLibraryScreen::SoundLibraryScreen(Services services, bool openModerationTab
     _services.isAdmin = [auth] { return auth && auth->isAdmin(); };
   }
   _isManager = _services.isManager();
-  const ColorScheme& colors = Theme::instance().colors();
 
   auto* column = new QVBoxLayout(this);
   auto* bar = new QHBoxLayout;
   bar->addWidget(new BackButton(this));
-  auto* title = new QLabel(libraryText("Zvuková knihovna", "Sound library"), this);
-  title->setFont(scaledFont(title->font(), 1.3));
-  bar->addWidget(title, 1);
+  _title = new QLabel(this);
+  _title->setFont(scaledFont(_title->font(), 1.3));
+  bar->addWidget(_title, 1);
   if (_isManager) {
     auto* add = new QToolButton(this);
     add->setObjectName(QStringLiteral("soundLibraryAdd"));
-    // Drawn in the scheme's ink, so drawn again when the scheme changes.
-    const auto paintAdd = [add] {
-      add->setIcon(makeMaterialIcon(u"library_add", Theme::instance().colors().onSurfaceVariant));
-    };
-    paintAdd();
-    connect(&Theme::instance(), &Theme::changed, add, paintAdd);
-    add->setToolTip(libraryText("Přidat zvuk", "Add sound"));
-    add->setAccessibleName(add->toolTip());
     connect(add, &QToolButton::clicked, this, [this] {
       spawn(openSheet(true), QStringLiteral("SoundLibraryScreen.add"), ErrorKind::caught);
     });
@@ -334,12 +328,12 @@ SoundLibraryScreen::SoundLibraryScreen(Services services, bool openModerationTab
   auto* galleryEmpty = new QListView;
   galleryEmpty->setFrameShape(QFrame::NoFrame);
   auto* emptyPull = new PullToRefresh(galleryEmpty, _galleryStack);
-  auto* emptyLabel =
-      new QLabel(libraryText("Zatím žádné zvuky", "No sounds yet"), galleryEmpty->viewport());
-  emptyLabel->setAlignment(Qt::AlignCenter);
+  _galleryEmpty = new QLabel(galleryEmpty->viewport());
+  _galleryEmpty->setAlignment(Qt::AlignCenter);
+  _galleryEmpty->setWordWrap(true);
   auto* emptyColumn = new QVBoxLayout(galleryEmpty->viewport());
   emptyColumn->addStretch(3);
-  emptyColumn->addWidget(emptyLabel);
+  emptyColumn->addWidget(_galleryEmpty);
   emptyColumn->addStretch(7);
   _galleryStack->addWidget(emptyPull);
   _galleryModel = new SoundGridModel(this);
@@ -377,11 +371,10 @@ SoundLibraryScreen::SoundLibraryScreen(Services services, bool openModerationTab
   if (_isManager) {
     _tabs = new QTabWidget(this);
     _tabs->setObjectName(QStringLiteral("soundLibraryTabs"));
-    _tabs->addTab(galleryPage, libraryText("Galerie", "Gallery"));
+    _tabs->addTab(galleryPage, QString());
     _pendingStack = new QStackedWidget;
     _pendingStack->addWidget(loadingPage(_pendingStack));
-    _pendingStack->addWidget(emptyStatePage(
-        libraryText("Žádné čekající návrhy", "No pending proposals"), _pendingStack));
+    _pendingStack->addWidget(emptyStatePage(&_pendingEmpty, _pendingStack));
     _pendingModel = new PendingModel(this);
     _pendingModel->playing = [this](const QString& id) { return _playing.contains(id); };
     _pendingModel->busy = [this](const QString& id) { return _busy.contains(id); };
@@ -403,14 +396,11 @@ SoundLibraryScreen::SoundLibraryScreen(Services services, bool openModerationTab
     pendingPull->setOnRefresh(
         [this]() -> QCoro::Task<void> { co_await _services.sounds->fetchPending(); });
     _pendingStack->addWidget(pendingPull);
-    _tabs->addTab(_pendingStack, libraryText("Moderace", "Moderation"));
+    _tabs->addTab(_pendingStack, QString());
     _badge = new QLabel(_tabs);
     _badge->setObjectName(QStringLiteral("soundLibraryBadge"));
     _badge->setAlignment(Qt::AlignCenter);
     _badge->setMinimumWidth(18);
-    _badge->setStyleSheet(
-        QStringLiteral("background: %1; color: %2; border-radius: 9px; padding: 0 5px;")
-            .arg(colors.error.name(), colors.onError.name()));
     _tabs->tabBar()->setTabButton(1, QTabBar::RightSide, _badge);
     if (openModerationTab) _tabs->setCurrentIndex(1);
     column->addWidget(_tabs, 1);
@@ -418,15 +408,18 @@ SoundLibraryScreen::SoundLibraryScreen(Services services, bool openModerationTab
     column->addWidget(galleryPage, 1);
   }
 
-  auto* propose = new QPushButton(makeMaterialIcon(u"add", colors.onPrimaryContainer),
-                                  libraryText("Navrhnout zvuk", "Propose sound"), this);
-  propose->setObjectName(QStringLiteral("soundLibraryPropose"));
-  connect(propose, &QPushButton::clicked, this, [this] {
+  _propose = new QPushButton(this);
+  _propose->setObjectName(QStringLiteral("soundLibraryPropose"));
+  setButtonKind(_propose, ButtonKind::fab);
+  connect(_propose, &QPushButton::clicked, this, [this] {
     spawn(openSheet(false), QStringLiteral("SoundLibraryScreen.propose"), ErrorKind::caught);
   });
-  column->addWidget(propose, 0, Qt::AlignRight);
-  _propose = propose;
+  column->addWidget(_propose, 0, Qt::AlignRight);
 
+  // The icons and the badge are drawn in the scheme's inks, so drawn again when it changes.
+  paintScheme();
+  connect(&Theme::instance(), &Theme::changed, this, &SoundLibraryScreen::paintScheme);
+  retranslate();
   connect(_services.sounds, &ChangeNotifier::changed, this, &SoundLibraryScreen::rebuild);
   rebuild();
   // The loads start once the first frame is out.
@@ -453,6 +446,44 @@ bool SoundLibraryScreen::eventFilter(QObject* watched, QEvent* event) {
   }
   return QWidget::eventFilter(watched, event);
 }
+
+void SoundLibraryScreen::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::LanguageChange) retranslate();
+}
+
+void SoundLibraryScreen::retranslate() {
+  _title->setText(libraryText("Zvuková knihovna", "Sound library"));
+  _galleryEmpty->setText(libraryText("Zatím žádné zvuky", "No sounds yet"));
+  _propose->setText(libraryText("Navrhnout zvuk", "Propose sound"));
+  _propose->setAccessibleName(_propose->text());
+  if (_addAction) {
+    _addAction->setToolTip(libraryText("Přidat zvuk", "Add sound"));
+    _addAction->setAccessibleName(_addAction->toolTip());
+  }
+  if (_tabs) {
+    _tabs->setTabText(0, libraryText("Galerie", "Gallery"));
+    _tabs->setTabText(1, libraryText("Moderace", "Moderation"));
+    _pendingEmpty->setText(libraryText("Žádné čekající návrhy", "No pending proposals"));
+    // The tiles' captions are painted from the language at paint time.
+    _pendingList->viewport()->update();
+  }
+}
+
+void SoundLibraryScreen::paintScheme() {
+  const ColorScheme& colors = Theme::instance().colors();
+  _propose->setIcon(makeMaterialIcon(u"add", buttonContentColor(ButtonKind::fab, colors)));
+  if (auto* add = qobject_cast<QToolButton*>(_addAction)) {
+    add->setIcon(makeMaterialIcon(u"library_add", colors.onSurfaceVariant));
+  }
+  if (_badge) {
+    _badge->setStyleSheet(
+        QStringLiteral("background: %1; color: %2; border-radius: 9px; padding: 0 5px;")
+            .arg(Theme::css(colors.error), Theme::css(colors.onError)));
+  }
+}
+
+QWidget* SoundLibraryScreen::proposeButton() const { return _propose; }
 
 // Read on every use: it follows a change of the signed-in user.
 bool SoundLibraryScreen::canDelete() const { return _services.isAdmin(); }

@@ -20,6 +20,7 @@ class AudioPlayer;
 class AuthProvider;
 class QLabel;
 class QListView;
+class QPushButton;
 class QStackedWidget;
 class QTabWidget;
 class QVBoxLayout;
@@ -56,7 +57,7 @@ class SoundLibraryScreen : public QWidget {
   // The moderation tab's badge, else null.
   QLabel* badge() const { return _badge; }
   QWidget* addAction() const { return _addAction; }
-  QWidget* proposeButton() const { return _propose; }
+  QWidget* proposeButton() const;
   SoundGridView* galleryGrid() const { return _grid; }
   QListView* pendingList() const { return _pendingList; }
 
@@ -71,20 +72,28 @@ class SoundLibraryScreen : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   QCoro::Task<void> runPendingAction(QString id, std::function<QCoro::Task<void>()> action,
                                      QString success);
   AudioPlayer* playerFor(const QString& key);
+  // Sets every text the screen shows in the current language.
+  void retranslate();
+  // Paints the badge and the propose button's icon in the current scheme.
+  void paintScheme();
   void rebuild();
   void rebuildPending();
 
   Services _services;
   bool _isManager = false;
+  QLabel* _title = nullptr;
+  QLabel* _galleryEmpty = nullptr;
+  QLabel* _pendingEmpty = nullptr;
   QTabWidget* _tabs = nullptr;
   QLabel* _badge = nullptr;
   QWidget* _addAction = nullptr;
-  QWidget* _propose = nullptr;
+  QPushButton* _propose = nullptr;
   QStackedWidget* _galleryStack = nullptr;
   SoundGridModel* _galleryModel = nullptr;
   SoundGridView* _grid = nullptr;

@@ -9,17 +9,30 @@
 
 #include "utils/karma_format.h"
 #include "widgets/common/theme.h"
+#include "widgets/dashboard/dashboard_legible.h"
 
 KarmaStatusBadge::KarmaStatusBadge(const KarmaStatus& status, QWidget* parent)
     : QLabel(parent), _gold(status.gold) {
   setObjectName(QStringLiteral("karmaStatusBadge"));
   setTextFormat(Qt::PlainText);
   setText(status.label);
-  const QString background = _gold ? QStringLiteral("#FFECB3") : QStringLiteral("#EEEEEE");
-  const QString foreground = _gold ? QStringLiteral("#FF6F00") : QStringLiteral("#424242");
+  paintScheme();
+  connect(&Theme::instance(), &Theme::changed, this, &KarmaStatusBadge::paintScheme);
+}
+
+void KarmaStatusBadge::paintScheme() {
+  // The pill lies on a card of either scheme: a gold status is an amber tint of the surface with
+  // the deep orange in the tone that reads on it, another a raised grey with the variant ink.
+  const ColorScheme& colors = Theme::instance().colors();
+  QColor background = colors.surfaceContainerHighest;
+  QColor foreground = colors.onSurfaceVariant;
+  if (_gold) {
+    background = Theme::blend(colors.surface, colors.amber700, colors.dark ? 0.24 : 0.28);
+    foreground = dashboard_legible::legible(QColor(0xFF, 0x6F, 0x00), background, 4.5);
+  }
   setStyleSheet(QStringLiteral(
                     "QLabel { background: %1; color: %2; border-radius: 10px; padding: 2px 10px; }")
-                    .arg(background, foreground));
+                    .arg(Theme::css(background), Theme::css(foreground)));
 }
 
 void KarmaStatusBadge::mouseReleaseEvent(QMouseEvent* event) {

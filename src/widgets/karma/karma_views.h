@@ -10,8 +10,9 @@
 #include "models/karma_models.h"
 #include "widgets/common/flow_layout.h"
 
-// The status label on a pill: light amber with dark amber text for a gold status, light grey with
-// dark grey text otherwise. Clickable when `onClick` is set.
+// The status label on a pill: an amber tint with deep orange text for a gold status, a raised grey
+// with the variant ink otherwise, in the current scheme (painted again when it changes). Emits
+// `clicked` on a click.
 class KarmaStatusBadge : public QLabel {
   Q_OBJECT
  public:
@@ -25,6 +26,8 @@ class KarmaStatusBadge : public QLabel {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  void paintScheme();
+
   bool _gold;
 };
 

@@ -7,10 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
+#include "l10n/app_localizations.h"
 #include "models/diary/group.h"
 #include "models/reports/report_job.h"
 #include "providers/reports_provider.h"
@@ -260,6 +264,44 @@ TEST_F(ReportsScreenTest, JobTilesAndANonManager) {
   ASSERT_NE(screen->noPermissionLabel(), nullptr);
   EXPECT_EQ(screen->noPermissionLabel()->text(),
             QStringLiteral("Nemáte oprávnění zobrazit tuto obrazovku"));
+}
+
+// The points switch: its long caption wraps on a phone's width instead of widening the page, a
+// click on the caption toggles it, and the request carries the choice; the title and the caption
+// follow a live language switch.
+TEST_F(ReportsScreenTest, ThePointsSwitchWrapsTogglesByItsCaptionAndFollowsTheLanguage) {
+  open();
+  ASSERT_TRUE(waitUntil([&] { return !screen->selection().isEmpty(); }));
+  auto* page = screen->findChild<QScrollArea*>();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return page->width() <= 480; }));
+  EXPECT_EQ(page->horizontalScrollBar()->maximum(), 0);
+  auto* box = screen->findChild<QCheckBox*>(QStringLiteral("onlyUsers"));
+  auto* caption = screen->findChild<QLabel*>(QStringLiteral("onlyUsersCaption"));
+  ASSERT_TRUE(box && caption);
+  EXPECT_GE(std::min(box->width(), box->height()), 24);
+  EXPECT_TRUE(box->isChecked());
+  QTest::mouseClick(caption, Qt::LeftButton);
+  EXPECT_FALSE(box->isChecked());
+
+  server.on("POST", kJobs,
+            ScriptedReply::json(201, Json{{"data", {{"nId", 9}, {"status", "queued"}}}}));
+  screen->generateButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return server.count("POST", kJobs) == 1; }));
+  EXPECT_EQ(server.requestsTo("POST", kJobs)[0].json()["onlyUsers"], false);
+
+  const auto shows = [this](const QString& text) {
+    for (const QLabel* label : screen->findChildren<QLabel*>()) {
+      if (label->text() == text && label->isVisibleTo(screen)) return true;
+    }
+    return false;
+  };
+  AppLocalizations::setLocale(QStringLiteral("en"));
+  EXPECT_TRUE(waitUntil([&] { return shows(QStringLiteral("Report cards")); }));
+  EXPECT_EQ(caption->text(), QStringLiteral("Count only user-awarded points"));
+  EXPECT_EQ(box->accessibleName(), caption->text());
+  AppLocalizations::setLocale(QStringLiteral("cs"));
+  EXPECT_TRUE(waitUntil([&] { return shows(QStringLiteral("Vysvědčení")); }));
 }
 
 }  // namespace

@@ -4,15 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QTabWidget>
 
+#include "l10n/app_localizations.h"
 #include "platform/audio/audio_player.h"
 #include "providers/sound_library_provider.h"
 #include "screens/sound_library/sound_library_screen.h"
 #include "services/api/endpoint_fixture.h"
 #include "services/sound_library_service.h"
 #include "support/wait_until.h"
+#include "widgets/common/theme.h"
 
 using namespace endpoint_test;
 using testing_support::runTask;
@@ -51,6 +54,8 @@ class SoundLibraryScreenTest : public EndpointTest {
   }
   void TearDown() override {
     delete screen;
+    AppLocalizations::setLocale(QStringLiteral("cs"));
+    Theme::instance().setMode(ThemeMode::light);
     provider.reset();
     service.reset();
     EndpointTest::TearDown();
@@ -177,4 +182,57 @@ TEST_F(SoundLibraryScreenTest, ClosingTheScreenMidActionTouchesNothing) {
   delete screen;
   release = true;
   runTask(std::move(approving));
+}
+
+// A live language switch reaches the title, the tabs, the actions and the empty state; the
+// moderation badge and the icons take the new scheme's inks.
+TEST_F(SoundLibraryScreenTest, TextsAndInksFollowALiveSwitch) {
+  server.on("GET", kPendingPath, reply(200, screenList("pending", 0)));
+  open(Role::manager);
+  const auto texts = [this] {
+    QStringList shown;
+    for (const QLabel* label : screen->findChildren<QLabel*>()) shown << label->text();
+    return shown;
+  };
+  struct Expected {
+    const char* locale;
+    const char* title;
+    const char* gallery;
+    const char* moderation;
+    const char* add;
+    const char* propose;
+    const char* noProposals;
+  };
+  const Expected cases[] = {
+      {"en", "Sound library", "Gallery", "Moderation", "Add sound", "Propose sound",
+       "No pending proposals"},
+      {"cs", "Zvuková knihovna", "Galerie", "Moderace", "Přidat zvuk", "Navrhnout zvuk",
+       "Žádné čekající návrhy"},
+  };
+  for (const Expected& c : cases) {
+    SCOPED_TRACE(c.locale);
+    AppLocalizations::setLocale(QString::fromLatin1(c.locale));
+    EXPECT_TRUE(waitUntil([&] { return texts().contains(QString::fromUtf8(c.title)); }));
+    EXPECT_TRUE(texts().contains(QString::fromUtf8(c.noProposals)));
+    EXPECT_EQ(screen->tabs()->tabText(0), QString::fromUtf8(c.gallery));
+    EXPECT_EQ(screen->tabs()->tabText(1), QString::fromUtf8(c.moderation));
+    EXPECT_EQ(screen->addAction()->toolTip(), QString::fromUtf8(c.add));
+    EXPECT_EQ(qobject_cast<QAbstractButton*>(screen->proposeButton())->text(),
+              QString::fromUtf8(c.propose));
+  }
+
+  for (ThemeMode mode : {ThemeMode::dark, ThemeMode::light}) {
+    Theme::instance().setMode(mode);
+    const ColorScheme& colors = Theme::instance().colors();
+    EXPECT_TRUE(screen->badge()->styleSheet().contains(Theme::css(colors.error)));
+    const QImage icon =
+        qobject_cast<QAbstractButton*>(screen->proposeButton())->icon().pixmap(24).toImage();
+    QSet<QRgb> inks;
+    for (int y = 0; y < icon.height(); ++y) {
+      for (int x = 0; x < icon.width(); ++x) {
+        if (qAlpha(icon.pixel(x, y)) == 255) inks << (icon.pixel(x, y) & 0xFFFFFF);
+      }
+    }
+    EXPECT_EQ(inks, QSet<QRgb>{colors.onPrimaryContainer.rgb() & 0xFFFFFF});
+  }
 }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHash>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 
@@ -20,8 +22,10 @@
 #include "support/wait_until.h"
 #include "widgets/common/formatted_points.h"
 #include "widgets/common/modal_overlay.h"
+#include "widgets/common/theme.h"
 #include "widgets/dashboard/dashboard_karma_cards.h"
 #include "widgets/dashboard/dashboard_karma_refresh.h"
+#include "widgets/dashboard/dashboard_legible.h"
 #include "widgets/karma/karma_leaderboard_content.h"
 #include "widgets/karma/karma_views.h"
 #include "widgets/person/person_karma_card.h"
@@ -369,3 +373,47 @@ TEST(KarmaLeaderboardTextsTest, NamesInitialsSubtitlesAndAverage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pill's fill (its most frequent colour) and the ink that stands out most from it.
+std::pair<QColor, QColor> karmaBadgeInks(QWidget* badge) {
+  const QImage shot = badge->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  QHash<QRgb, int> counts;
+  for (int y = 0; y < shot.height(); ++y) {
+    for (int x = 0; x < shot.width(); ++x) ++counts[shot.pixel(x, y)];
+  }
+  QRgb fill = 0;
+  for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+    if (it.value() > counts.value(fill)) fill = it.key();
+  }
+  QColor ink = QColor(fill);
+  for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+    if (dashboard_legible::contrast(QColor(it.key()), QColor(fill)) >
+        dashboard_legible::contrast(ink, QColor(fill))) {
+      ink = QColor(it.key());
+    }
+  }
+  return {QColor(fill), ink};
+}
+
+}  // namespace
+
+// The status pill reads in both schemes and takes the new one on a live switch: a dark pill on
+// the dark cards, a light one on the light cards, the text at 4.5:1 on it.
+TEST(KarmaStatusBadgeTest, ReadsInBothSchemesAndFollowsASwitch) {
+  for (const bool gold : {false, true}) {
+    Theme::instance().setMode(ThemeMode::light);
+    KarmaStatusBadge badge(KarmaStatus{QStringLiteral("Slušňák"), gold});
+    badge.resize(badge.sizeHint());
+    for (const ThemeMode mode : {ThemeMode::dark, ThemeMode::light}) {
+      SCOPED_TRACE(testing::Message() << "gold " << gold << ", dark " << (mode == ThemeMode::dark));
+      Theme::instance().setMode(mode);
+      const auto [fill, ink] = karmaBadgeInks(&badge);
+      EXPECT_EQ(dashboard_legible::relativeLuminance(fill) < 0.18, mode == ThemeMode::dark)
+          << fill.name().toStdString();
+      EXPECT_GE(dashboard_legible::contrast(fill, ink), 4.5)
+          << fill.name().toStdString() << " " << ink.name().toStdString();
+    }
+  }
+}
