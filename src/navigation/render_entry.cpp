@@ -106,3 +106,13 @@ void wait(int ms) {
 }
 
 }  // namespace render_steps
+
+RenderEntry clickingEntry(QString name, QString location, QString label, RenderAccount account) {
+  return RenderEntry{
+      std::move(name),
+      std::move(location),
+      account,
+      {},
+      [label = std::move(label)](QWidget* page) { return render_steps::clickButton(page, label); },
+      RenderCoverage::sheet};
+}

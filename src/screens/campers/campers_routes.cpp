@@ -54,12 +54,8 @@ QList<RenderEntry> campersRenderEntries() {
   using namespace render_steps;
   return {
       RenderEntry{QStringLiteral("persons-10"), QStringLiteral("/home/persons/10")},
-      RenderEntry{
-          QStringLiteral("persons-add"),
-          QStringLiteral("/home/persons"),
-          RenderAccount::leader,
-          {},
-          [](QWidget* page) { return clickButton(page, QStringLiteral("Přidat táborníka")); }},
+      clickingEntry(QStringLiteral("persons-add"), QStringLiteral("/home/persons"),
+                    QStringLiteral("Přidat táborníka")),
       RenderEntry{QStringLiteral("karma-camper"), QStringLiteral("/home/karma"),
                   RenderAccount::camper},
   };
