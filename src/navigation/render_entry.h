@@ -53,8 +53,12 @@ RenderEntry clickingEntry(QString name, QString location, QString label,
 
 namespace render_steps {
 
+// How the renderer finds a label in the other language: an entry's steps name what they click in
+// Czech, and the renderer, which sees every Czech/English pair given, opens them in English too.
+void setOtherLanguageLabels(std::function<QString(const QString&)> otherLanguage);
+
 // The visible button (QAbstractButton) below `root` whose text, accessible name or tool tip is
-// `label`, or null.
+// `label` (or its other language's form), or null.
 QAbstractButton* findButton(QWidget* root, const QString& label);
 // Clicks that button; false when there is none.
 bool clickButton(QWidget* root, const QString& label);

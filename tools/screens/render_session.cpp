@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QHash>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <optional>
@@ -39,10 +40,15 @@ QSet<QString>& englishSeen() {
   static QSet<QString> texts;
   return texts;
 }
+QHash<QString, QString>& englishOfCzech() {
+  static QHash<QString, QString> pairs;
+  return pairs;
+}
 void seePair(const QString& cs, const QString& en) {
   if (cs == en) return;
   czechSeen().insert(cs);
   englishSeen().insert(en);
+  englishOfCzech().insert(cs, en);
 }
 
 // Runs `task` to its end in a local event loop; false when it threw or took too long.
@@ -204,7 +210,7 @@ struct RenderSession::Private {
   // done. It is done once the stand-in server has heard nothing new and nothing has moved for a
   // while; a fixed wait would cost its full length on every rendering even where nothing happens.
   void settle(int atLeastMs = 0) {
-    constexpr int kQuietMs = 160;
+    constexpr int kQuietMs = 250;
     QDeadlineTimer minimum(atLeastMs);
     QDeadlineTimer limit(atLeastMs + 5000);
     qsizetype requests = server.requests().size();
@@ -262,6 +268,8 @@ struct RenderSession::Private {
 
 RenderSession::RenderSession() : d(std::make_unique<Private>()) {
   AppLocalizations::setPairObserver(&seePair);
+  render_steps::setOtherLanguageLabels(
+      [](const QString& label) { return englishOfCzech().value(label); });
   d->serverUp = d->server.loadDemoData(QString(), &d->serverError) && d->server.start();
   if (d->serverUp) {
     const QString origin = d->server.url().toString();
@@ -275,6 +283,7 @@ RenderSession::RenderSession() : d(std::make_unique<Private>()) {
 
 RenderSession::~RenderSession() {
   d->stop();
+  render_steps::setOtherLanguageLabels({});
   AppLocalizations::setPairObserver(nullptr);
 }
 
@@ -340,7 +349,13 @@ bool RenderSession::render(const RenderEntry& entry, const QList<int>& widths, b
     });
     if (width == englishWidthFor(entry)) {
       d->setLanguage(QStringLiteral("en"));
-      d->settle();
+      if (entry.coverage == RenderCoverage::full) {
+        d->settle();
+      } else if (!d->show(entry, width, error)) {
+        // A sheet or dialog is modal: nobody switches the language under it. It is opened anew in
+        // English, where a text left in Czech is a missing translation.
+        return false;
+      }
       capture("dark", "en", [&](const QImage&) {
         return layout_check::checkLanguage(window, QStringLiteral("en"), czechSeen(),
                                            englishSeen());
