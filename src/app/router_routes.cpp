@@ -314,7 +314,7 @@ QList<RenderEntry> appRenderEntries() {
   QList<RenderEntry> featured;
   featured << authRenderEntries() << diaryRenderEntries() << campersRenderEntries()
            << chatRenderEntries() << equipmentRenderEntries() << pollsRenderEntries()
-           << attachmentsRenderEntries() << settingsRenderEntries();
+           << attachmentsRenderEntries();
   QStringList paths;
   collectRoutePaths(appRoutes(), QString(), paths);
   QList<RenderEntry> entries;

@@ -7,12 +7,3 @@ AppRoute settingsRoute() {
                   [](const RouteState&) -> QWidget* { return new SettingsScreen; },
                   {}};
 }
-
-QList<RenderEntry> settingsRenderEntries() {
-  return {
-      clickingEntry(QStringLiteral("settings-clear-data"), QStringLiteral("/home/settings"),
-                    QStringLiteral("Vymazat lokální data")),
-      clickingEntry(QStringLiteral("settings-change-server"), QStringLiteral("/home/settings"),
-                    QStringLiteral("Změnit server")),
-  };
-}
