@@ -58,8 +58,5 @@ QList<RenderEntry> diaryRenderEntries() {
       RenderEntry{QStringLiteral("events-1"), QStringLiteral("/home/events/1")},
       clickingEntry(QStringLiteral("events-add"), QStringLiteral("/home/events"),
                     QStringLiteral("Přidat událost")),
-      // The event's edit dialog, from its app bar.
-      clickingEntry(QStringLiteral("events-1-edit"), QStringLiteral("/home/events/1"),
-                    QStringLiteral("Upravit událost")),
   };
 }
