@@ -28,6 +28,7 @@
 #include "screens/diary/diary_routes.h"
 #include "screens/equipment/equipment_routes.h"
 #include "screens/feed/feed_routes.h"
+#include "screens/games/arcade_game_plugin.h"
 #include "screens/games/game_catalog.h"
 #include "screens/games/games_routes.h"
 #include "screens/notifications/notifications_routes.h"
@@ -333,6 +334,14 @@ QList<RenderEntry> appRenderEntries() {
       location.replace(parameter, QStringLiteral("1"));
     }
     RenderEntry entry{renderNameOf(location), location, accountOf(location)};
+    // The games not in this version yet share one stand-in page: the first is rendered in full,
+    // the others only where their own title could make a difference.
+    const QString segment = location.section(u'/', 3);
+    const qsizetype arcade = arcadeGameSegments().indexOf(segment);
+    if (location.startsWith(QLatin1String("/home/games/")) && arcade > 0 &&
+        !makeArcadeGamePlugin(segment)) {
+      entry.coverage = RenderCoverage::narrow;
+    }
     // A feature's own entry of the same name (with the extra its openers pass) stands instead.
     const auto own = std::find_if(featured.cbegin(), featured.cend(),
                                   [&](const RenderEntry& e) { return e.name == entry.name; });

@@ -28,15 +28,28 @@ void sendClick(QWidget* target, const QPoint& at) {
   QApplication::sendEvent(target, &release);
 }
 
+std::function<QString(const QString&)>& otherLanguageLabels() {
+  static std::function<QString(const QString&)> otherLanguage;
+  return otherLanguage;
+}
+
 }  // namespace
+
+void setOtherLanguageLabels(std::function<QString(const QString&)> otherLanguage) {
+  otherLanguageLabels() = std::move(otherLanguage);
+}
 
 QAbstractButton* findButton(QWidget* root, const QString& label) {
   if (!root) return nullptr;
+  const QString other = otherLanguageLabels() ? otherLanguageLabels()(label) : QString();
   for (QAbstractButton* button : root->findChildren<QAbstractButton*>()) {
     if (!shownIn(button, root)) continue;
-    if (button->text() == label || button->accessibleName() == label ||
-        button->toolTip() == label) {
-      return button;
+    for (const QString& wanted : {label, other}) {
+      if (wanted.isEmpty()) continue;
+      if (button->text() == wanted || button->accessibleName() == wanted ||
+          button->toolTip() == wanted) {
+        return button;
+      }
     }
   }
   return nullptr;
@@ -106,3 +119,13 @@ void wait(int ms) {
 }
 
 }  // namespace render_steps
+
+RenderEntry clickingEntry(QString name, QString location, QString label, RenderAccount account) {
+  return RenderEntry{
+      std::move(name),
+      std::move(location),
+      account,
+      {},
+      [label = std::move(label)](QWidget* page) { return render_steps::clickButton(page, label); },
+      RenderCoverage::sheet};
+}

@@ -23,6 +23,15 @@ enum class RenderAccount {
   camper,      // the demo camper ("tabornik")
 };
 
+// How many renderings an entry gets. Each costs a page built, painted and checked, so entries that
+// add little at every width (stand-ins of one shape, a sheet over a screen already rendered in
+// full) take fewer.
+enum class RenderCoverage {
+  full,    // 480, 800 and 1300 wide, light and dark; English too at 800
+  sheet,   // 480 and 1300 wide, light and dark; English too at 480
+  narrow,  // 480 wide, light and dark, English too: a stand-in of the same shape as one in full
+};
+
 struct RenderEntry {
   // Names the pictures (<name>-<width>-<theme>-<lang>.png): lower case, digits and '-'.
   QString name;
@@ -33,12 +42,23 @@ struct RenderEntry {
   // Opens what the entry shows on top of the location's page, given the top page; false when what
   // it looks for is not there (the check reports that, so an entry cannot silently show nothing).
   std::function<bool(QWidget* page)> open = {};
+  RenderCoverage coverage = RenderCoverage::full;
 };
+
+// An entry that shows `location` and clicks its button `label` (text, accessible name or tool tip):
+// the sheet, dialog or page a screen opens from one of its main buttons, rendered at the narrow and
+// the wide width (the screen under it is rendered in full by its own entry).
+RenderEntry clickingEntry(QString name, QString location, QString label,
+                          RenderAccount account = RenderAccount::leader);
 
 namespace render_steps {
 
+// How the renderer finds a label in the other language: an entry's steps name what they click in
+// Czech, and the renderer, which sees every Czech/English pair given, opens them in English too.
+void setOtherLanguageLabels(std::function<QString(const QString&)> otherLanguage);
+
 // The visible button (QAbstractButton) below `root` whose text, accessible name or tool tip is
-// `label`, or null.
+// `label` (or its other language's form), or null.
 QAbstractButton* findButton(QWidget* root, const QString& label);
 // Clicks that button; false when there is none.
 bool clickButton(QWidget* root, const QString& label);

@@ -4,11 +4,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <memory>
 
 #include "support/box_support.h"
+#include "support/private_home.h"
 
 namespace testing_support {
 namespace {
@@ -20,22 +20,8 @@ QString gBaseTemp;  // the machine's temporary folder, before any test replaced 
 class TestHomeListener : public ::testing::EmptyTestEventListener {
   void OnTestStart(const ::testing::TestInfo&) override {
     gHome = std::make_unique<QTemporaryDir>(gBaseTemp + QStringLiteral("/orvik-test-XXXXXX"));
-    const QString root = gHome->path();
-    for (const char* var :
-         {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
-      const QString dir = root + u'/' + QString::fromLatin1(var).toLower();
-      QDir().mkpath(dir);
-      qputenv(var, dir.toLocal8Bit());
-    }
-    QDir().mkpath(root + QStringLiteral("/tmp"));
-    qputenv("TMPDIR", (root + QStringLiteral("/tmp")).toLocal8Bit());
-    // QSettings caches its paths; make it read the new config home.
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
-                       root + QStringLiteral("/xdg_config_home"));
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                       root + QStringLiteral("/xdg_config_home"));
     gOriginalCwd = QDir::currentPath();
-    QDir::setCurrent(root);
+    enterPrivateHome(gHome->path());
   }
 
   void OnTestEnd(const ::testing::TestInfo&) override {

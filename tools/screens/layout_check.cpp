@@ -25,7 +25,9 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include "widgets/common/modal_overlay.h"
 #include "widgets/common/theme.h"
@@ -89,10 +91,24 @@ double channelLinear(int c) {
   return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
 }
 
-double luminance(const QColor& c) {
-  return 0.2126 * channelLinear(c.red()) + 0.7152 * channelLinear(c.green()) +
-         0.0722 * channelLinear(c.blue());
+// The contrast rule reads up to a hundred thousand pixels per widget: the channels' linear values
+// are looked up, not raised to a power each time.
+const std::array<double, 256>& linearChannels() {
+  static const std::array<double, 256> table = [] {
+    std::array<double, 256> values{};
+    for (int c = 0; c < 256; ++c) values[size_t(c)] = channelLinear(c);
+    return values;
+  }();
+  return table;
 }
+
+double luminanceOf(QRgb p) {
+  const std::array<double, 256>& linear = linearChannels();
+  return 0.2126 * linear[size_t(qRed(p))] + 0.7152 * linear[size_t(qGreen(p))] +
+         0.0722 * linear[size_t(qBlue(p))];
+}
+
+double luminance(const QColor& c) { return luminanceOf(c.rgb()); }
 
 int fontPixels(const QFont& font) {
   if (font.pixelSize() > 0) return font.pixelSize();
@@ -203,35 +219,36 @@ Contrast measureContrast(const QImage& shot, const QRect& area) {
   const QRect rect = area.intersected(shot.rect());
   if (rect.width() < 4 || rect.height() < 4) return result;
   const int step = std::max(1, int(std::sqrt(double(rect.width()) * rect.height() / 120000.0)));
-  QHash<quint32, int> bins;
+  // The background is the most frequent colour, counted in bins of five bits per channel.
+  std::vector<int> bins(size_t(1) << 15, 0);
   for (int y = rect.top(); y <= rect.bottom(); y += step) {
     const QRgb* line = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
     for (int x = rect.left(); x <= rect.right(); x += step) {
       const QRgb p = line[x];
-      ++bins[((qRed(p) >> 3) << 10) | ((qGreen(p) >> 3) << 5) | (qBlue(p) >> 3)];
+      ++bins[size_t(((qRed(p) >> 3) << 10) | ((qGreen(p) >> 3) << 5) | (qBlue(p) >> 3))];
     }
   }
-  quint32 mode = 0;
-  int modeCount = -1;
-  for (auto it = bins.cbegin(); it != bins.cend(); ++it) {
-    if (it.value() > modeCount) mode = it.key(), modeCount = it.value();
-  }
+  const quint32 mode = quint32(std::max_element(bins.cbegin(), bins.cend()) - bins.cbegin());
   const QColor background(int(((mode >> 10) & 31) << 3) | 4, int(((mode >> 5) & 31) << 3) | 4,
                           int((mode & 31) << 3) | 4);
   const double lb = luminance(background);
   double best = 1;
-  QColor bestColor = background;
+  QRgb bestColor = background.rgb();
+  // Runs of one colour (most of a surface) are measured once.
+  QRgb last = bestColor;
   for (int y = rect.top(); y <= rect.bottom(); y += step) {
     const QRgb* line = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
     for (int x = rect.left(); x <= rect.right(); x += step) {
-      const QColor c = QColor::fromRgb(line[x]);
-      const double l = luminance(c);
+      const QRgb p = line[x] | 0xff000000u;
+      if (p == last) continue;
+      last = p;
+      const double l = luminanceOf(p);
       const double ratio = (std::max(l, lb) + 0.05) / (std::min(l, lb) + 0.05);
-      if (ratio > best) best = ratio, bestColor = c;
+      if (ratio > best) best = ratio, bestColor = p;
     }
   }
   result.ratio = best;
-  result.text = bestColor;
+  result.text = QColor::fromRgb(bestColor);
   result.background = background;
   result.measured = true;
   return result;
@@ -540,16 +557,45 @@ QList<LayoutFault> checkThemeSwitch(QWidget* window, const QImage& shot, const C
   if (stale.isEmpty()) return out;
 
   const QRect bounds = shot.rect();
-  std::vector<char> staleAt(size_t(bounds.width()) * bounds.height(), 0);
+  const int cols = bounds.width();
+  const int rows = bounds.height();
+  if (cols <= 0 || rows <= 0) return out;
+  std::vector<char> staleAt(size_t(cols) * rows, 0);
   std::vector<char> claimed(staleAt.size(), 0);
-  for (int y = 0; y < bounds.height(); ++y) {
+  const auto nearStale = [&](QRgb p) {
+    const QColor c = QColor::fromRgb(p);
+    return std::any_of(stale.cbegin(), stale.cend(),
+                       [&](const QColor& s) { return near(c, s, 2); });
+  };
+  // Surfaces are long runs of one colour: each run is compared with the stale colours once.
+  for (int y = 0; y < rows; ++y) {
     const QRgb* line = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
-    for (int x = 0; x < bounds.width(); ++x) {
-      const QColor c = QColor::fromRgb(line[x]);
-      staleAt[size_t(y) * bounds.width() + x] =
-          std::any_of(stale.cbegin(), stale.cend(), [&](const QColor& s) { return near(c, s, 2); });
+    QRgb last = line[0];
+    char lastStale = nearStale(last);
+    for (int x = 0; x < cols; ++x) {
+      if (line[x] != last) last = line[x], lastStale = nearStale(last);
+      staleAt[size_t(y) * cols + x] = lastStale;
     }
   }
+  // The stale pixels no widget has claimed yet, summed over every rectangle from the top left
+  // corner: a widget's count is then four look-ups instead of a walk over its pixels. Claims are
+  // few (pictures, then each widget reported), and each builds the sums anew.
+  std::vector<qint32> sums(size_t(cols + 1) * (rows + 1), 0);
+  const auto sumUp = [&] {
+    for (int y = 0; y < rows; ++y) {
+      qint32 row = 0;
+      for (int x = 0; x < cols; ++x) {
+        const size_t at = size_t(y) * cols + x;
+        row += (staleAt[at] && !claimed[at]) ? 1 : 0;
+        sums[size_t(y + 1) * (cols + 1) + x + 1] = sums[size_t(y) * (cols + 1) + x + 1] + row;
+      }
+    }
+  };
+  const auto unclaimedStaleIn = [&](const QRect& rect) -> qint64 {
+    const auto at = [&](int x, int y) { return qint64(sums[size_t(y) * (cols + 1) + x]); };
+    return at(rect.right() + 1, rect.bottom() + 1) - at(rect.left(), rect.bottom() + 1) -
+           at(rect.right() + 1, rect.top()) + at(rect.left(), rect.top());
+  };
   QList<QWidget*> widgets = checkedWidgets(window);
   const auto depth = [window](const QWidget* w) {
     int d = 0;
@@ -562,7 +608,7 @@ QList<LayoutFault> checkThemeSwitch(QWidget* window, const QImage& shot, const C
                    [&](QWidget* a, QWidget* b) { return depth(a) < depth(b); });
   const auto claim = [&](const QRect& rect) {
     for (int y = rect.top(); y <= rect.bottom(); ++y) {
-      for (int x = rect.left(); x <= rect.right(); ++x) claimed[size_t(y) * bounds.width() + x] = 1;
+      for (int x = rect.left(); x <= rect.right(); ++x) claimed[size_t(y) * cols + x] = 1;
     }
   };
   // Pictures keep their own colours: their pixels count for nobody.
@@ -573,19 +619,15 @@ QList<LayoutFault> checkThemeSwitch(QWidget* window, const QImage& shot, const C
       claim(visibleRectInWindow(widget, window).intersected(bounds));
     }
   }
+  sumUp();
   for (QWidget* widget : widgets) {
     const QRect rect = visibleRectInWindow(widget, window).intersected(bounds);
     if (rect.isEmpty()) continue;
-    qint64 count = 0;
-    for (int y = rect.top(); y <= rect.bottom(); ++y) {
-      for (int x = rect.left(); x <= rect.right(); ++x) {
-        const size_t at = size_t(y) * bounds.width() + x;
-        if (staleAt[at] && !claimed[at]) ++count;
-      }
-    }
+    const qint64 count = unclaimedStaleIn(rect);
     const qint64 area = qint64(rect.width()) * rect.height();
     if (count < 300 || count * 10 < area * 4) continue;
     claim(rect);
+    sumUp();
     out << LayoutFault{QStringLiteral("stale-theme"), objectPath(widget),
                        QStringLiteral("%1 % of it keeps the former scheme's colours")
                            .arg(count * 100 / std::max<qint64>(area, 1))};

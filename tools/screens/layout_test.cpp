@@ -1,11 +1,13 @@
-// The layout check over every render entry: one test per entry, one suite per group (feature), so
-// that the groups run side by side, each in a process of its own with its own application. And the
+// The layout check over every render entry: one test per entry, one suite per group (feature, a
+// large one in parts), so that they run side by side, each in a process of its own with its own
+// application. And the
 // check's own test: every rule finds its planted fault.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QMap>
 #include <iostream>
 #include <memory>
 
@@ -55,7 +57,7 @@ class LayoutEntryTest : public ::testing::Test {
       QDir().mkpath(folder);
       shot.image.save(folder + u'/' + shot.fileName());
     };
-    ASSERT_TRUE(session().render(_entry, RenderSession::widths(), true, onShot, &error))
+    ASSERT_TRUE(session().render(_entry, RenderSession::widthsFor(_entry), true, onShot, &error))
         << error.toStdString();
     // A listed fault that did not show is told, not failed: some show only in some runs (a
     // request still loading), and the list is shortened by hand once a mend holds.
@@ -96,11 +98,28 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("orvik"));
   QApplication::setOrganizationName(QStringLiteral("orvik"));
+  // A large group is split into suites of a few entries each, so that ctest spreads it over the
+  // cores instead of waiting on one long process at the end of the run.
+  constexpr int kEntriesPerSuite = 12;
+  QMap<QString, QList<RenderEntry>> groups;
+  QStringList order;
   for (const RenderEntry& entry : selectRenderEntries({})) {
-    const std::string suite = "Layout_" + testName(renderGroupOf(entry));
-    ::testing::RegisterTest(suite.c_str(), testName(entry.name).c_str(), nullptr, nullptr, __FILE__,
-                            __LINE__,
-                            [entry]() -> ::testing::Test* { return new LayoutEntryTest(entry); });
+    const QString group = renderGroupOf(entry);
+    if (!groups.contains(group)) order << group;
+    groups[group] << entry;
+  }
+  for (const QString& group : order) {
+    const QList<RenderEntry>& members = groups[group];
+    const qsizetype parts = (members.size() + kEntriesPerSuite - 1) / kEntriesPerSuite;
+    for (qsizetype i = 0; i < members.size(); ++i) {
+      const RenderEntry& entry = members[i];
+      // Parts of equal size: entry i goes to part i * parts / size.
+      std::string suite = "Layout_" + testName(group);
+      if (parts > 1) suite += "_" + std::to_string(i * parts / members.size() + 1);
+      ::testing::RegisterTest(suite.c_str(), testName(entry.name).c_str(), nullptr, nullptr,
+                              __FILE__, __LINE__,
+                              [entry]() -> ::testing::Test* { return new LayoutEntryTest(entry); });
+    }
   }
   const int status = RUN_ALL_TESTS();
   gSession.reset();

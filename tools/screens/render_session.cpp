@@ -1,13 +1,14 @@
 #include "tools/screens/render_session.h"
 
+#include <QAbstractAnimation>
 #include <QApplication>
 #include <QCoro/QCoroTask>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
-#include <QSettings>
+#include <QHash>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QWidget>
 #include <optional>
 
@@ -18,13 +19,15 @@
 #include "config/api_config.h"
 #include "devserver/dev_server.h"
 #include "l10n/app_localizations.h"
-#include "models/qorm_for_qt.h"
 #include "navigation/app_navigator.h"
 #include "navigation/router.h"
 #include "platform/preferences/fake_preference_store.h"
 #include "platform/secure_store/fake_secure_store.h"
 #include "providers/auth/auth_provider.h"
 #include "providers/settings_provider.h"
+#include "tests/support/box_support.h"
+#include "tests/support/private_home.h"
+#include "tests/support/run_task.h"
 #include "widgets/common/theme.h"
 
 namespace {
@@ -37,37 +40,27 @@ QSet<QString>& englishSeen() {
   static QSet<QString> texts;
   return texts;
 }
+QHash<QString, QString>& englishOfCzech() {
+  static QHash<QString, QString> pairs;
+  return pairs;
+}
 void seePair(const QString& cs, const QString& en) {
   if (cs == en) return;
   czechSeen().insert(cs);
   englishSeen().insert(en);
+  englishOfCzech().insert(cs, en);
 }
 
 // Runs `task` to its end in a local event loop; false when it threw or took too long.
 template <class T>
-QCoro::Task<void> driveRenderTask(QCoro::Task<T> task, std::shared_ptr<bool> done,
-                                  std::shared_ptr<bool> failed, QEventLoop* loop) {
+bool finish(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds(15)) {
   try {
-    co_await std::move(task);
+    testing_support::runTask(std::move(task), timeout);
+    return true;
   } catch (const std::exception& e) {
     qWarning().noquote() << "orvik-screens:" << e.what();
-    *failed = true;
+    return false;
   }
-  *done = true;
-  loop->quit();
-}
-
-template <class T>
-bool finish(QCoro::Task<T> task, int timeoutMs = 15000) {
-  QEventLoop loop;
-  auto done = std::make_shared<bool>(false);
-  auto failed = std::make_shared<bool>(false);
-  driveRenderTask(std::move(task), done, failed, &loop);
-  if (!*done) {
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
-  return *done && !*failed;
 }
 
 void wait(int ms) {
@@ -112,13 +105,6 @@ QCoro::Task<void> signInAs(AuthProvider* auth, QString user, QString password) {
   co_await auth->login(std::move(user), std::move(password));
 }
 
-void closeRenderBoxes() {
-  auto& store = qorm::Qorm();
-  for (const std::string& name : store.openBoxNames()) {
-    if (auto box = store.getBoxWithoutCheckInternal(name)) box->close();
-  }
-}
-
 }  // namespace
 
 QString RenderShot::fileName() const {
@@ -147,7 +133,7 @@ struct RenderSession::Private {
     registry.reset();
     context.reset();
     bootstrap.reset();
-    closeRenderBoxes();
+    testing_support::closeAllBoxes();
     SecureStore::install(nullptr);
     PreferenceStore::setInstance(nullptr);
     secure.reset();
@@ -157,20 +143,7 @@ struct RenderSession::Private {
 
   // A fresh home: the application's files, its settings and its start-up log.
   void newHome() {
-    const QString home = root.path() + QStringLiteral("/home-%1").arg(++homes);
-    for (const char* var :
-         {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
-      const QString dir = home + u'/' + QString::fromLatin1(var).toLower();
-      QDir().mkpath(dir);
-      qputenv(var, dir.toLocal8Bit());
-    }
-    QDir().mkpath(home + QStringLiteral("/tmp"));
-    qputenv("TMPDIR", (home + QStringLiteral("/tmp")).toLocal8Bit());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
-                       home + QStringLiteral("/xdg_config_home"));
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                       home + QStringLiteral("/xdg_config_home"));
-    QDir::setCurrent(home);
+    testing_support::enterPrivateHome(root.path() + QStringLiteral("/home-%1").arg(++homes));
   }
 
   bool start(RenderAccount wanted, QString* error) {
@@ -223,24 +196,34 @@ struct RenderSession::Private {
     return true;
   }
 
+  // Whether something is still moving: the theme's cross-fade, a sheet sliding in.
+  bool animating() const {
+    if (!window) return false;
+    if (window->findChild<QWidget*>(QStringLiteral("themeFade"))) return true;
+    const QList<QAbstractAnimation*> animations = window->findChildren<QAbstractAnimation*>();
+    return std::any_of(animations.cbegin(), animations.cend(), [](const QAbstractAnimation* a) {
+      return a->state() == QAbstractAnimation::Running;
+    });
+  }
+
   // Lets the application finish what it is doing: requests answered, pages loaded, animations
-  // (the theme's cross-fade, sheets sliding in) done.
-  void settle(int atLeastMs = 250) {
+  // done. It is done once the stand-in server has heard nothing new and nothing has moved for a
+  // while; a fixed wait would cost its full length on every rendering even where nothing happens.
+  void settle(int atLeastMs = 0) {
+    constexpr int kQuietMs = 250;
     QDeadlineTimer minimum(atLeastMs);
     QDeadlineTimer limit(atLeastMs + 5000);
     qsizetype requests = server.requests().size();
-    int quietTicks = 0;
+    QElapsedTimer quiet;
+    quiet.start();
     while (!limit.hasExpired()) {
-      wait(40);
+      wait(10);
       const qsizetype now = server.requests().size();
-      const bool fading = window && window->findChild<QWidget*>(QStringLiteral("themeFade"));
-      if (now == requests && !fading) {
-        ++quietTicks;
-      } else {
-        quietTicks = 0;
+      if (now != requests || animating()) {
         requests = now;
+        quiet.restart();
       }
-      if (minimum.hasExpired() && quietTicks >= 5) break;
+      if (minimum.hasExpired() && quiet.elapsed() >= kQuietMs) break;
     }
   }
 
@@ -259,12 +242,12 @@ struct RenderSession::Private {
     if (underHome) {
       // As the route's openers do: over the dashboard.
       router->go(QStringLiteral("/home"));
-      settle(100);
+      settle();
       router->push(entry.location, std::move(extra));
     } else {
       router->go(entry.location, extra.has_value() ? std::move(extra) : std::any(RebuildMarker{}));
     }
-    settle(400);
+    settle();
     const QString shownAt = router->currentLocation();
     if (shownAt != entry.location) {
       if (error)
@@ -277,7 +260,7 @@ struct RenderSession::Private {
         if (error) *error = QStringLiteral("%1: what it opens is not there").arg(entry.name);
         return false;
       }
-      settle(500);
+      settle();
     }
     return true;
   }
@@ -285,6 +268,8 @@ struct RenderSession::Private {
 
 RenderSession::RenderSession() : d(std::make_unique<Private>()) {
   AppLocalizations::setPairObserver(&seePair);
+  render_steps::setOtherLanguageLabels(
+      [](const QString& label) { return englishOfCzech().value(label); });
   d->serverUp = d->server.loadDemoData(QString(), &d->serverError) && d->server.start();
   if (d->serverUp) {
     const QString origin = d->server.url().toString();
@@ -298,12 +283,29 @@ RenderSession::RenderSession() : d(std::make_unique<Private>()) {
 
 RenderSession::~RenderSession() {
   d->stop();
+  render_steps::setOtherLanguageLabels({});
   AppLocalizations::setPairObserver(nullptr);
 }
 
 bool RenderSession::ready(QString* error) const {
   if (!d->serverUp && error) *error = d->serverError;
   return d->serverUp;
+}
+
+QList<int> RenderSession::widthsFor(const RenderEntry& entry) {
+  switch (entry.coverage) {
+    case RenderCoverage::full:
+      return widths();
+    case RenderCoverage::sheet:
+      return {widths().first(), widths().last()};
+    case RenderCoverage::narrow:
+      return {widths().first()};
+  }
+  return widths();
+}
+
+int RenderSession::englishWidthFor(const RenderEntry& entry) {
+  return entry.coverage == RenderCoverage::full ? kEnglishWidth : widths().first();
 }
 
 const QSet<QString>& RenderSession::czechTexts() { return czechSeen(); }
@@ -340,20 +342,28 @@ bool RenderSession::render(const RenderEntry& entry, const QList<int>& widths, b
     capture("light", "cs", {});
     const ColorScheme light = Theme::instance().colors();
     d->setTheme(true);
-    d->settle(300);
+    d->settle();
     const ColorScheme dark = Theme::instance().colors();
     capture("dark", "cs", [&](const QImage& image) {
       return layout_check::checkThemeSwitch(window, image, light, dark);
     });
-    if (width == kEnglishWidth) {
+    if (width == englishWidthFor(entry)) {
       d->setLanguage(QStringLiteral("en"));
-      d->settle(300);
+      if (entry.coverage == RenderCoverage::full) {
+        d->settle();
+      } else if (!d->show(entry, width, error)) {
+        // A sheet or dialog is modal: nobody switches the language under it. It is opened anew in
+        // English, where a text left in Czech is a missing translation.
+        return false;
+      }
       capture("dark", "en", [&](const QImage&) {
         return layout_check::checkLanguage(window, QStringLiteral("en"), czechSeen(),
                                            englishSeen());
       });
+      // The way back to the light scheme is looked at once per screen, on its full entry.
+      if (entry.coverage != RenderCoverage::full) continue;
       d->setTheme(false);
-      d->settle(300);
+      d->settle();
       capture("light", "en", [&](const QImage& image) {
         return layout_check::checkThemeSwitch(window, image, dark, light);
       });

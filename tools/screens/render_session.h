@@ -40,9 +40,9 @@ class RenderSession {
   // False (with the reason) when the stand-in server could not start.
   bool ready(QString* error) const;
 
-  // Shows `entry` at each width (light and dark, Czech; English too at 800), checking each
-  // rendering when `check` is set. `onShot` hears of each rendering as it is made. Answers false,
-  // with the reason, when the entry could not be shown at all.
+  // Shows `entry` at each width (light and dark, Czech; English too at englishWidthFor), checking
+  // each rendering when `check` is set. `onShot` hears of each rendering as it is made. Answers
+  // false, with the reason, when the entry could not be shown at all.
   bool render(const RenderEntry& entry, const QList<int>& widths, bool check,
               const std::function<void(const RenderShot&)>& onShot, QString* error);
 
@@ -52,9 +52,12 @@ class RenderSession {
 
   // The widths every route is rendered at.
   static QList<int> widths() { return {480, 800, 1300}; }
+  // The widths `entry` is rendered at, by its coverage.
+  static QList<int> widthsFor(const RenderEntry& entry);
   static constexpr int kHeight = 900;
-  // The width at which English is rendered too.
+  // The width at which English is rendered too (of a full entry; the others: their narrowest).
   static constexpr int kEnglishWidth = 800;
+  static int englishWidthFor(const RenderEntry& entry);
 
  private:
   struct Private;

@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
         ++faults;
       }
     };
-    if (!session.render(entry, RenderSession::widths(), check, save, &error)) {
+    if (!session.render(entry, RenderSession::widthsFor(entry), check, save, &error)) {
       out << "orvik-screens: " << error << Qt::endl;
       ++failures;
     } else {

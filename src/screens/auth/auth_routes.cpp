@@ -74,5 +74,8 @@ QList<RenderEntry> authRenderEntries() {
                     wait(800);
                     return true;
                   }},
+      clickingEntry(QStringLiteral("login-codes-add"),
+                    QStringLiteral("/home/games/qr/manage/login-codes"),
+                    QStringLiteral("Přidat hráče")),
   };
 }

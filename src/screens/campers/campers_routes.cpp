@@ -54,12 +54,13 @@ QList<RenderEntry> campersRenderEntries() {
   using namespace render_steps;
   return {
       RenderEntry{QStringLiteral("persons-10"), QStringLiteral("/home/persons/10")},
-      RenderEntry{
-          QStringLiteral("persons-add"),
-          QStringLiteral("/home/persons"),
-          RenderAccount::leader,
-          {},
-          [](QWidget* page) { return clickButton(page, QStringLiteral("Přidat táborníka")); }},
+      clickingEntry(QStringLiteral("persons-add"), QStringLiteral("/home/persons"),
+                    QStringLiteral("Přidat táborníka")),
+      // The camper's form and the event form, filled from the camper.
+      clickingEntry(QStringLiteral("persons-10-edit"), QStringLiteral("/home/persons/10"),
+                    QStringLiteral("Upravit táborníka")),
+      clickingEntry(QStringLiteral("persons-10-add-event"), QStringLiteral("/home/persons/10"),
+                    QStringLiteral("Přidat událost")),
       RenderEntry{QStringLiteral("karma-camper"), QStringLiteral("/home/karma"),
                   RenderAccount::camper},
   };

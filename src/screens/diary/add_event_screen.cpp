@@ -356,6 +356,8 @@ QWidget* AddEventScreen::_buildPointsPicker() {
   connect(&Theme::instance(), &Theme::changed, this, [this] {
     _restylePointsPicker();
     _updatePoints();
+    // The chips' icons are painted in the scheme's colours when made: made anew, they follow it.
+    _rebuildChips();
   });
   return picker;
 }

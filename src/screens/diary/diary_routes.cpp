@@ -56,11 +56,7 @@ QList<RenderEntry> diaryRenderEntries() {
   using namespace render_steps;
   return {
       RenderEntry{QStringLiteral("events-1"), QStringLiteral("/home/events/1")},
-      RenderEntry{
-          QStringLiteral("events-add"),
-          QStringLiteral("/home/events"),
-          RenderAccount::leader,
-          {},
-          [](QWidget* page) { return clickButton(page, QStringLiteral("Přidat událost")); }},
+      clickingEntry(QStringLiteral("events-add"), QStringLiteral("/home/events"),
+                    QStringLiteral("Přidat událost")),
   };
 }

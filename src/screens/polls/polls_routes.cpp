@@ -20,10 +20,7 @@ QList<AppRoute> pollsRoutes() {
 QList<RenderEntry> pollsRenderEntries() {
   using namespace render_steps;
   return {
-      RenderEntry{QStringLiteral("polls-new"),
-                  QStringLiteral("/home/polls"),
-                  RenderAccount::leader,
-                  {},
-                  [](QWidget* page) { return clickButton(page, QStringLiteral("Nová anketa")); }},
+      clickingEntry(QStringLiteral("polls-new"), QStringLiteral("/home/polls"),
+                    QStringLiteral("Nová anketa")),
   };
 }
