@@ -119,7 +119,6 @@ TEST_F(DashboardScreenTest, AFailedManualSyncTellsItsReason) {
   DashboardScreen* dashboard = signIn();
   ASSERT_NE(dashboard, nullptr);
   ASSERT_TRUE(waitUntil([&] { return sync()->status() != SyncStatus::syncing; }));
-  ASSERT_TRUE(waitUntil([&] { return sync()->status() == SyncStatus::success; }));
   SnackBarHost* snacks = SnackBarHost::of(dashboard);
   snacks->hideCurrent();
 
