@@ -65,11 +65,12 @@ TEST_F(SyncHostileAnswersTest, AHugeOrEndlesslyNestedAnswerFailsTheRunWithItsTex
     const char* label;
     ScriptedAnswer answer;
     QString text;
+    int reports;  // the same text as an earlier report is not reported again
   } rows[] = {
-      {"deep 200", hostileAnswer(200, deep), QStringLiteral("příliš velká")},
-      {"deep 500", hostileAnswer(500, deep), QStringLiteral("HTTP 500")},
+      {"deep 200", hostileAnswer(200, deep), QStringLiteral("příliš velká"), 1},
+      {"deep 500", hostileAnswer(500, deep), QStringLiteral("HTTP 500"), 1},
       {"33 MB", hostileAnswer(200, QByteArray(33 * 1024 * 1024, ' ')),
-       QStringLiteral("příliš velká")},
+       QStringLiteral("příliš velká"), 0},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.label);
@@ -84,7 +85,7 @@ TEST_F(SyncHostileAnswersTest, AHugeOrEndlesslyNestedAnswerFailsTheRunWithItsTex
     for (const auto& request : server.requests()) {
       if (request.path == QLatin1String("/api/v2/errors") && request.json()) ++reports;
     }
-    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(reports, row.reports);
   }
   EXPECT_EQ(runSync().status, SyncStatus::success);
   EXPECT_EQ(database.getGroups().size(), 2);
