@@ -2,6 +2,9 @@
 
 #include <QPointer>
 
+#include "l10n/app_localizations.h"
+#include "utils/error_utils.h"
+
 SyncProvider::SyncProvider(SyncService* service, DataProvider* data, QObject* parent)
     : ChangeNotifier(parent), _service(service), _data(data) {}
 
@@ -25,6 +28,7 @@ QCoro::Task<void> SyncProvider::sync(bool manual, std::optional<int> year) {
   for (;;) {
     _status = SyncStatus::syncing;
     _currentStep.reset();
+    _lastError.reset();
     _followUp = false;
     notifyListeners();
 
@@ -35,10 +39,12 @@ QCoro::Task<void> SyncProvider::sync(bool manual, std::optional<int> year) {
       self->_currentStep = step;
       self->notifyListeners();
     };
+    std::optional<QString> thrown;
     try {
       result = co_await service->syncAll(runYear, onStep);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
       result.reset();
+      thrown = describeError(error);
     }
     if (!self) co_return;
     if (result && result->status == SyncStatus::success) {
@@ -48,9 +54,11 @@ QCoro::Task<void> SyncProvider::sync(bool manual, std::optional<int> year) {
     } else if (result) {
       _status = SyncStatus::error;
       _isOnline = !result->isOffline;
+      _lastError = result->message.value_or(QString());
     } else {
       _status = SyncStatus::error;
       _isOnline = false;
+      _lastError = thrown.value_or(QString());
     }
     if (data) co_await data->loadData();
     if (!self) co_return;
@@ -62,4 +70,12 @@ QCoro::Task<void> SyncProvider::sync(bool manual, std::optional<int> year) {
     if (!again) co_return;
     runYear = _followUpYear;
   }
+}
+
+std::optional<QString> SyncProvider::failureText() const {
+  if (_status != SyncStatus::error || !_lastError) return std::nullopt;
+  const QString prefix = AppLocalizations::pair(QStringLiteral("Synchronizace selhala"),
+                                                QStringLiteral("Sync failed"));
+  if (_lastError->isEmpty()) return prefix;
+  return prefix + QStringLiteral(": ") + *_lastError;
 }

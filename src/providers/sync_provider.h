@@ -1,6 +1,7 @@
 #pragma once
 // Starts sync runs and shows their state: the status, the end time of the last successful run,
-// whether the last run found the server, and the progress text of the run under way.
+// whether the last run found the server, the progress text of the run under way, and the error
+// text of the last run when it failed.
 //
 // One run at a time. A request that arrives while a run is under way returns at once, but it is
 // remembered: when the run ends, one more run follows (with the year of the latest such request),
@@ -31,6 +32,12 @@ class SyncProvider : public ChangeNotifier {
   const std::optional<QDateTime>& lastSyncTime() const { return _lastSyncTime; }
   bool isOnline() const { return _isOnline; }
   const std::optional<QString>& currentStep() const { return _currentStep; }
+  // The error text of the last run when it failed (describeError of its failure); none after a
+  // successful run and while a run is under way.
+  const std::optional<QString>& lastError() const { return _lastError; }
+  // The line a screen shows for the last failed run, "Synchronizace selhala: …" in the user's
+  // language; none unless the last run failed.
+  std::optional<QString> failureText() const;
 
   // Every request made, a remembered one included, and the year of the latest.
   int requestCount() const { return _requests; }
@@ -50,6 +57,7 @@ class SyncProvider : public ChangeNotifier {
   std::optional<QDateTime> _lastSyncTime;
   bool _isOnline = true;
   std::optional<QString> _currentStep;
+  std::optional<QString> _lastError;
   bool _running = false;
   bool _followUp = false;
   std::optional<int> _followUpYear;

@@ -120,11 +120,61 @@ ORVIK_JSON_READER(readDateTime, QDateTime, toDateTime)
 
 QString toUtcIso(const QDateTime& time) { return time.toUTC().toString(Qt::ISODateWithMs); }
 
-std::optional<Json> parse(const QByteArray& bytes) {
-  Json value =
-      Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, /*allow_exceptions=*/false);
-  if (value.is_discarded()) return std::nullopt;
+namespace {
+
+// Whether the brackets outside strings in `text` nest deeper than `limit`. Run before the parser,
+// so a hostile value is refused before any of it is built. Broken JSON is left to the parser.
+bool nestsDeeperThan(std::string_view text, int limit) {
+  int depth = 0;
+  bool inString = false;
+  bool escaped = false;
+  for (const char c : text) {
+    if (inString) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        inString = false;
+      }
+      continue;
+    }
+    switch (c) {
+      case '"':
+        inString = true;
+        break;
+      case '[':
+      case '{':
+        if (++depth > limit) return true;
+        break;
+      case ']':
+      case '}':
+        --depth;
+        break;
+      default:
+        break;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<Json> parse(std::string_view text, ParseError* error) {
+  if (nestsDeeperThan(text, kMaxDepth)) {
+    if (error) *error = ParseError::tooDeep;
+    return std::nullopt;
+  }
+  Json value = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+  if (value.is_discarded()) {
+    if (error) *error = ParseError::invalid;
+    return std::nullopt;
+  }
   return value;
+}
+
+std::optional<Json> parse(const QByteArray& bytes, ParseError* error) {
+  return parse(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), error);
 }
 
 QByteArray dump(const Json& value) {

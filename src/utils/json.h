@@ -48,8 +48,23 @@ std::optional<QDateTime> toDateTime(const Json& value);
 // UTC ISO-8601 with milliseconds and "Z", the form every date-time sent to the server takes.
 QString toUtcIso(const QDateTime& time);
 
-// Parses a UTF-8 body; none for invalid JSON.
-std::optional<Json> parse(const QByteArray& bytes);
+// How deep arrays and objects may nest in a parsed value. The encoder and every reader that walks
+// a value recurse once per level; a value nested without bound from outside would exhaust the
+// stack, so none deeper than this is ever built.
+inline constexpr int kMaxDepth = 64;
+
+enum class ParseError {
+  invalid,  // not JSON
+  tooDeep,  // arrays and objects nested deeper than kMaxDepth
+};
+
+// Parses a UTF-8 body; none for invalid JSON and for a value nested deeper than kMaxDepth (then
+// `error`, when given, says which).
+std::optional<Json> parse(const QByteArray& bytes, ParseError* error = nullptr);
+std::optional<Json> parse(std::string_view text, ParseError* error = nullptr);
+inline std::optional<Json> parse(const char* text, ParseError* error = nullptr) {
+  return parse(std::string_view(text), error);
+}
 QByteArray dump(const Json& value);
 
 inline std::string str(const QString& s) { return s.toStdString(); }

@@ -326,3 +326,76 @@ TEST(HttpClient, DestroyingTheClientFailsItsRequestsAsCancelled) {
     EXPECT_EQ(failure.kind(), FailureKind::cancel);
   }
 }
+
+TEST(HttpClient, AnAnswerKeptInMemoryIsRefusedPastTheSizeLimitWhileDownloadsStream) {
+  ScriptedServer server;
+  // Past the real limit, announced and not: the length header alone, and a body that only grows.
+  const QByteArray huge(33 * 1024 * 1024, ' ');
+  server.on("GET", "/huge", ScriptedReply::text(200, huge, "application/json"));
+  ScriptedReply unannounced = ScriptedReply::text(200, huge, "application/json");
+  unannounced.chunkBytes = 4 * 1024 * 1024;
+  unannounced.chunkIntervalMs = 1;
+  unannounced.withContentLength = false;
+  server.on("GET", "/growing", unannounced);
+  server.on("GET", "/error", ScriptedReply::text(500, huge, "application/json"));
+  server.on("GET", "/download.bin", ScriptedReply::text(200, huge, "application/octet-stream"));
+  HttpClient client(optionsFor(server));
+
+  for (const char* path : {"/huge", "/growing", "/error"}) {
+    SCOPED_TRACE(path);
+    const RequestFailure failure = expectFailure(client.get(QString::fromLatin1(path)));
+    EXPECT_EQ(failure.kind(), FailureKind::tooLarge);
+    EXPECT_FALSE(failure.response());
+    EXPECT_TRUE(failure.describe().startsWith(QStringLiteral("Odpověď serveru je příliš velká")))
+        << failure.describe().toStdString();
+  }
+
+  const QString target = testHome() + QStringLiteral("/download.bin");
+  runTask(client.download(server.baseUrl() + QStringLiteral("/download.bin"), target));
+  EXPECT_EQ(QFileInfo(target).size(), huge.size());
+  // The client goes on answering.
+  server.on("GET", "/small", ScriptedReply::json(200, Json{{"ok", true}}));
+  EXPECT_EQ(runTask(client.get(QStringLiteral("/small"))).data["ok"], true);
+}
+
+TEST(HttpClient, JsonNestedTooDeeplyFailsTheRequestAndTheClientGoesOn) {
+  ScriptedServer server;
+  const QByteArray deep = QByteArray(100000, '[') + QByteArray(100000, ']');
+  server.on("GET", "/deep", ScriptedReply::text(200, deep, "application/json"));
+  server.on("GET", "/deep-error", ScriptedReply::text(500, deep, "application/json"));
+  server.on("GET", "/fine", ScriptedReply::json(200, Json{{"ok", true}}));
+  HttpClient client(optionsFor(server));
+
+  const RequestFailure failure = expectFailure(client.get(QStringLiteral("/deep")));
+  EXPECT_EQ(failure.kind(), FailureKind::tooLarge);
+  EXPECT_FALSE(failure.response());
+  // A failure status keeps its answer, the refused body as a text, whose description is cut short.
+  const RequestFailure refused = expectFailure(client.get(QStringLiteral("/deep-error")));
+  ASSERT_TRUE(refused.response());
+  EXPECT_TRUE(refused.response()->data.is_string());
+  EXPECT_LT(refused.describe().size(), 400);
+  EXPECT_EQ(runTask(client.get(QStringLiteral("/fine"))).data["ok"], true);
+}
+
+TEST(HttpClient, AnAnswerThatDripsFailsAtTheDeadlineAndTheNextRequestGoesOn) {
+  ScriptedServer server;
+  ScriptedReply drip = ScriptedReply::json(200, Json{{"data", std::string(40, 'x')}});
+  drip.chunkBytes = 1;
+  drip.chunkIntervalMs = 50;  // well inside the receive time-out: only the deadline ends it
+  server.on("GET", "/drip", drip);
+  server.on("GET", "/fine", ScriptedReply::json(200, Json{{"ok", true}}));
+  HttpClient client(optionsFor(server));
+  client.setTimeouts(std::chrono::milliseconds(5000), std::chrono::milliseconds(2000));
+  client.setAnswerLimits(std::chrono::milliseconds(1000), client.options().maxAnswerBytes);
+
+  const RequestFailure failure = expectFailure(client.get(QStringLiteral("/drip")));
+  EXPECT_EQ(failure.kind(), FailureKind::receiveTimeout);
+  EXPECT_TRUE(failure.message().contains(QStringLiteral("1000 ms")))
+      << failure.message().toStdString();
+  EXPECT_EQ(runTask(client.get(QStringLiteral("/fine"))).data["ok"], true);
+
+  // A download is not held to it: it ends when its bytes stop coming.
+  const QString target = testHome() + QStringLiteral("/drip.json");
+  runTask(client.download(server.baseUrl() + QStringLiteral("/drip"), target));
+  EXPECT_GT(QFileInfo(target).size(), 40);
+}

@@ -85,4 +85,33 @@ TEST(JsonWriting, InvalidUtf8DoesNotThrow) {
   EXPECT_EQ(json::parse("{not json"), std::nullopt);
 }
 
+TEST(JsonParsing, ValuesNestedBeyondTheLimitAreRefusedBeforeAnyIsBuilt) {
+  const auto nested = [](int depth, const char* inner = "1") {
+    QByteArray text;
+    for (int i = 0; i < depth; ++i) text += i % 2 ? "{\"k\":" : "[";
+    text += inner;
+    for (int i = depth - 1; i >= 0; --i) text += i % 2 ? "}" : "]";
+    return text;
+  };
+  json::ParseError error = json::ParseError::invalid;
+  // What a hostile server sends: the encoder, or any reader walking it, would exhaust the stack.
+  EXPECT_EQ(json::parse(nested(100000), &error), std::nullopt);
+  EXPECT_EQ(error, json::ParseError::tooDeep);
+  EXPECT_EQ(json::parse(nested(json::kMaxDepth + 1)), std::nullopt);
+  const std::optional<Json> deepest = json::parse(nested(json::kMaxDepth));
+  ASSERT_TRUE(deepest);
+  EXPECT_EQ(json::parse(json::dump(*deepest)), deepest);
+
+  // Brackets inside texts, escaped quotes among them, are no nesting.
+  const QByteArray brackets = "[\"" + QByteArray(500, '[') + "\\\"{{{\"]";
+  const std::optional<Json> text = json::parse(brackets);
+  ASSERT_TRUE(text);
+  EXPECT_EQ((*text)[0].get<std::string>().size(), 504u);
+  EXPECT_TRUE(json::parse(nested(json::kMaxDepth, "\"]]]]}}}\"")));
+
+  error = json::ParseError::tooDeep;
+  EXPECT_EQ(json::parse("[1,", &error), std::nullopt);
+  EXPECT_EQ(error, json::ParseError::invalid);
+}
+
 }  // namespace

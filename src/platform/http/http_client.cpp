@@ -6,6 +6,7 @@
 #include <QScopeGuard>
 #include <QTimer>
 #include <QUuid>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/modules/module_loader.h"
@@ -39,13 +40,24 @@ QByteArray quotedFormValue(const QString& text) {
   return '"' + bytes + '"';
 }
 
-Json decodeBody(const QByteArray& bytes, const std::optional<QByteArray>& contentType) {
+// `tooDeep` tells of JSON that was refused for its nesting (the body is then kept as a text).
+Json decodeBody(const QByteArray& bytes, const std::optional<QByteArray>& contentType,
+                bool& tooDeep) {
+  tooDeep = false;
   if (bytes.isEmpty()) return nullptr;
   const bool mayBeJson = !contentType || contentType->toLower().contains("json");
   if (mayBeJson) {
-    if (auto parsed = json::parse(bytes)) return *parsed;
+    json::ParseError error = json::ParseError::invalid;
+    if (auto parsed = json::parse(bytes, &error)) return *parsed;
+    tooDeep = error == json::ParseError::tooDeep;
   }
   return bytes.toStdString();
+}
+
+// Whether an upload goes out before the answer: its time is not the answer's.
+bool uploadsBody(const RequestBody& body) {
+  return std::holds_alternative<BytesBody>(body) || std::holds_alternative<FormData>(body) ||
+         std::holds_alternative<StreamBody>(body);
 }
 
 FailureKind kindOf(net::ReplyError error) {
@@ -255,6 +267,12 @@ QCoro::Task<HttpResponse> HttpClient::_perform(RequestOptions options,
   const auto connectTimeout = options.connectTimeout.value_or(_options.connectTimeout);
   const auto receiveTimeout = options.receiveTimeout.value_or(_options.receiveTimeout);
   const auto sendTimeout = options.sendTimeout ? options.sendTimeout : _options.sendTimeout;
+  const bool toFile = !options.saveTo.isEmpty();
+  // A request that asks for a longer wait than the deadline allows gets it whole.
+  const auto answerDeadline = options.answerDeadline.value_or(std::max(
+      _options.answerDeadline, options.receiveTimeout.value_or(std::chrono::milliseconds(0))));
+  const bool deadlineAfterUpload = uploadsBody(options.body);
+  const qint64 maxAnswerBytes = _options.maxAnswerBytes;
 
   // The timers and the latch outlive the reply (declared before it): the reply's events, which
   // end with it, may touch them. The latch is fired when the reply finishes or goes with the client
@@ -270,6 +288,9 @@ QCoro::Task<HttpResponse> HttpClient::_perform(RequestOptions options,
   QTimer receiveTimer;
   receiveTimer.setSingleShot(true);
   receiveTimer.setInterval(receiveTimeout);
+  QTimer deadlineTimer;
+  deadlineTimer.setSingleShot(true);
+  deadlineTimer.setInterval(answerDeadline);
   net::Reply* current = nullptr;  // set once sent; the events come after that
 
   const auto abortAs = [transfer, &current](FailureKind kind, QString message) {
@@ -288,7 +309,10 @@ QCoro::Task<HttpResponse> HttpClient::_perform(RequestOptions options,
     sendTimer.stop();
     receiveTimer.start();
   };
-  const bool toFile = !options.saveTo.isEmpty();
+  const auto refuseTooLarge = [abortAs, maxAnswerBytes] {
+    abortAs(FailureKind::tooLarge,
+            QStringLiteral("answer larger than %1 bytes").arg(maxAnswerBytes));
+  };
 
   net::Reply::Events events;
   events.startedConnecting = [&connectTimer] { connectTimer.start(); };
@@ -298,22 +322,39 @@ QCoro::Task<HttpResponse> HttpClient::_perform(RequestOptions options,
     if (sendTimeout && sendTimer.isActive()) sendTimer.start();
     if (onProgress) onProgress(sent, total);
   };
-  events.requestSent = receiving;
-  events.metaData = [receiving, transfer, &current, toFile, saveTo = options.saveTo, abortAs] {
+  events.requestSent = [receiving, &deadlineTimer, toFile, deadlineAfterUpload] {
     receiving();
-    if (!toFile || transfer->file || !current) return;
-    const int status = current->status();
-    if (status < 200 || status > 299) return;
-    transfer->file = std::make_unique<QSaveFile>(saveTo);
-    if (!transfer->file->open(QIODevice::WriteOnly)) {
-      transfer->fileError = transfer->file->errorString();
-      abortAs(FailureKind::unknown,
-              QStringLiteral("cannot write %1: %2").arg(saveTo, transfer->fileError));
-    }
+    if (!toFile && deadlineAfterUpload && !deadlineTimer.isActive()) deadlineTimer.start();
   };
-  events.readyRead = [receiving, transfer, &current, abortAs] {
+  events.metaData = [receiving, transfer, &current, toFile, saveTo = options.saveTo, abortAs,
+                     refuseTooLarge, maxAnswerBytes] {
     receiving();
     if (!current) return;
+    const int status = current->status();
+    if (toFile && !transfer->file && status >= 200 && status <= 299) {
+      transfer->file = std::make_unique<QSaveFile>(saveTo);
+      if (!transfer->file->open(QIODevice::WriteOnly)) {
+        transfer->fileError = transfer->file->errorString();
+        abortAs(FailureKind::unknown,
+                QStringLiteral("cannot write %1: %2").arg(saveTo, transfer->fileError));
+        return;
+      }
+    }
+    if (!transfer->file) {
+      // A body kept in memory whose announced length is beyond the limit is refused before any
+      // of it is read.
+      bool known = false;
+      const qint64 length = current->header("Content-Length").trimmed().toLongLong(&known);
+      if (known && length > maxAnswerBytes) refuseTooLarge();
+    }
+  };
+  events.readyRead = [receiving, transfer, &current, abortAs, refuseTooLarge, maxAnswerBytes] {
+    receiving();
+    if (!current || transfer->abortedAs) return;
+    if (!transfer->file && transfer->buffer.size() + current->bytesAvailable() > maxAnswerBytes) {
+      refuseTooLarge();
+      return;
+    }
     const QByteArray chunk = current->readAll();
     if (transfer->file) {
       if (transfer->file->write(chunk) != chunk.size()) {
@@ -352,7 +393,12 @@ QCoro::Task<HttpResponse> HttpClient::_perform(RequestOptions options,
     abortAs(FailureKind::receiveTimeout,
             QStringLiteral("no answer within %1 ms").arg(receiveTimeout.count()));
   });
+  QObject::connect(&deadlineTimer, &QTimer::timeout, &deadlineTimer, [abortAs, answerDeadline] {
+    abortAs(FailureKind::receiveTimeout,
+            QStringLiteral("no whole answer within %1 ms").arg(answerDeadline.count()));
+  });
   connectTimer.start();
+  if (!toFile && !deadlineAfterUpload) deadlineTimer.start();
   if (options.cancelToken) {
     QObject::connect(options.cancelToken.get(), &CancelToken::cancelled, &ended,
                      [abortAs] { abortAs(FailureKind::cancel, QStringLiteral("cancelled")); });
@@ -368,7 +414,14 @@ QCoro::Task<HttpResponse> HttpClient::_perform(RequestOptions options,
   connectTimer.stop();
   sendTimer.stop();
   receiveTimer.stop();
-  if (!transfer->file) transfer->buffer += reply->readAll();
+  deadlineTimer.stop();
+  if (!transfer->file && !transfer->abortedAs) {
+    if (transfer->buffer.size() + reply->bytesAvailable() > maxAnswerBytes) {
+      throw RequestFailure(options, std::nullopt, FailureKind::tooLarge,
+                           QStringLiteral("answer larger than %1 bytes").arg(maxAnswerBytes));
+    }
+    transfer->buffer += reply->readAll();
+  }
 
   if (transfer->abortedAs) {
     throw RequestFailure(options, std::nullopt, *transfer->abortedAs, transfer->abortMessage);
@@ -384,9 +437,15 @@ QCoro::Task<HttpResponse> HttpClient::_perform(RequestOptions options,
   response.statusCode = status;
   response.headers = responseHeaders(*reply);
   response.bytes = std::move(transfer->buffer);
-  response.data = decodeBody(response.bytes, response.headers.value("Content-Type"));
+  bool tooDeep = false;
+  response.data = decodeBody(response.bytes, response.headers.value("Content-Type"), tooDeep);
 
   const bool accepted = options.acceptStatus ? options.acceptStatus(status) : response.isSuccess();
+  if (accepted && tooDeep) {
+    // No reader could walk such a value; the caller gets no answer rather than a text in its place.
+    throw RequestFailure(options, std::nullopt, FailureKind::tooLarge,
+                         QStringLiteral("JSON nested deeper than %1 levels").arg(json::kMaxDepth));
+  }
   if (!accepted) {
     throw RequestFailure(options, std::move(response), FailureKind::badResponse,
                          QStringLiteral("status %1").arg(status));

@@ -10,8 +10,14 @@
 //
 // Time-outs: the connect time-out runs until the request has started going out; the send time-out
 // (when set) limits the pause between upload steps; the receive time-out limits each pause while
-// waiting for and reading the answer. A request whose client is destroyed fails with the kind
-// `cancel`.
+// waiting for and reading the answer. The answer deadline limits a whole request kept in memory, so
+// a server that sends a byte now and then cannot hold it for ever: from the start for a request
+// without an upload body, from the end of the upload for one with, never for a download to a file.
+// A request whose client is destroyed fails with the kind `cancel`.
+//
+// An answer kept in memory may hold at most `maxAnswerBytes`; a larger one fails with the kind
+// `tooLarge` as soon as it grows past that (downloads to a file have no limit). So does a body that
+// holds JSON nested deeper than json::kMaxDepth.
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -36,6 +42,8 @@ struct ClientOptions {
   std::chrono::milliseconds connectTimeout{30000};
   std::chrono::milliseconds receiveTimeout{30000};
   std::optional<std::chrono::milliseconds> sendTimeout;
+  std::chrono::milliseconds answerDeadline{60000};
+  qint64 maxAnswerBytes = 32 * 1024 * 1024;
   Headers headers;  // default headers of every request
 };
 
@@ -59,6 +67,11 @@ class HttpClient : public QObject {
   void setTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds receive) {
     _options.connectTimeout = connect;
     _options.receiveTimeout = receive;
+  }
+  // Tests shorten the whole answer's deadline and lower the size limit.
+  void setAnswerLimits(std::chrono::milliseconds deadline, qint64 maxBytes) {
+    _options.answerDeadline = deadline;
+    _options.maxAnswerBytes = maxBytes;
   }
 
   void addRequestInterceptor(RequestInterceptor interceptor);

@@ -81,6 +81,8 @@ QString failureKindName(FailureKind kind) {
       return QStringLiteral("connectionError");
     case FailureKind::badResponse:
       return QStringLiteral("badResponse");
+    case FailureKind::tooLarge:
+      return QStringLiteral("tooLarge");
     case FailureKind::unknown:
       break;
   }

@@ -104,6 +104,8 @@ struct RequestOptions {
   std::optional<std::chrono::milliseconds>
       sendTimeout;  // none: the client's (none there: no limit)
   std::optional<std::chrono::milliseconds> receiveTimeout;  // none: the client's
+  // The whole answer's limit (none: the client's, or the receive time-out when that is longer).
+  std::optional<std::chrono::milliseconds> answerDeadline;
   std::shared_ptr<CancelToken> cancelToken;
   // When set, a success answer's body is written to this file (atomically: the file appears
   // complete or not at all) instead of being kept in memory.
@@ -140,6 +142,7 @@ enum class FailureKind {
   cancel,
   connectionError,
   badResponse,
+  tooLarge,  // an answer kept in memory outgrew the client's limit, or nested too deeply
   unknown,
 };
 

@@ -1,6 +1,9 @@
 // The one-line Czech text of a request failure (see utils/error_utils.h): the reason when no answer
 // came, else the status and the server's own error text, with the method and path of the request.
+// An answer refused for its size names that, in the user's language: the body the server's text
+// would come from was never kept.
 
+#include "l10n/app_localizations.h"
 #include "platform/http/http_types.h"
 #include "utils/json.h"
 
@@ -23,6 +26,10 @@ QString reasonText(FailureKind kind) {
       return QStringLiteral("Požadavek zrušen");
     case FailureKind::connectionError:
       return QStringLiteral("Bez připojení k serveru");
+    case FailureKind::tooLarge:
+      // Not a fault of the connection: the user should not look for one.
+      return AppLocalizations::pair(QStringLiteral("Odpověď serveru je příliš velká"),
+                                    QStringLiteral("The server's answer is too large"));
     case FailureKind::badResponse:
     case FailureKind::unknown:
       break;
@@ -77,7 +84,8 @@ QString describeRequestFailure(const RequestFailure& failure) {
   const QString requestText =
       QString::fromLatin1(request.method) + u' ' + uri.path(QUrl::FullyEncoded);
   const auto& response = failure.response();
-  if (!response) return reasonText(failure.kind()) + kSeparator + requestText;
+  if (!response || failure.kind() == FailureKind::tooLarge)
+    return reasonText(failure.kind()) + kSeparator + requestText;
   const QString status =
       response->statusCode ? QString::number(*response->statusCode) : QStringLiteral("null");
   return QStringLiteral("HTTP ") + status + u' ' + requestText + kSeparator +

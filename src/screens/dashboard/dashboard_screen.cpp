@@ -400,8 +400,12 @@ QCoro::Task<void> DashboardScreen::_handleManualSync() {
   AppProviderRegistry* registry = AppProviderRegistry::instance();
   if (!registry) co_return;
   const std::optional<int> year = registry->read<SettingsProvider>()->selectedYear();
-  co_await registry->read<SyncProvider>()->sync(true, year);
+  QPointer<SyncProvider> sync(registry->read<SyncProvider>());
+  co_await sync->sync(true, year);
   if (!self) co_return;
+  // The user asked for this run: its failure is told, not only kept in the provider.
+  if (const std::optional<QString> failure = sync ? sync->failureText() : std::nullopt)
+    showSnackBar(this, *failure, SnackBarVariant::Error);
   _refreshKarmaData(year);
   spawn(_fetchServerQuickActions(), QStringLiteral("DashboardScreen.me"), ErrorKind::caught);
 }

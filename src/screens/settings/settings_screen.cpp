@@ -321,8 +321,14 @@ QCoro::Task<void> SettingsScreen::_clearLocalData() {
   co_await registry->read<HealthSyncProvider>()->clearLocalData();
   if (!self) co_return;
   const std::optional<int> year = registry->read<SettingsProvider>()->selectedYear();
-  co_await registry->read<SyncProvider>()->sync(true, year);
+  QPointer<SyncProvider> sync(registry->read<SyncProvider>());
+  co_await sync->sync(true, year);
   if (!self) co_return;
+  // The data are gone from the device either way; a failed download again must not read as done.
+  if (const std::optional<QString> failure = sync ? sync->failureText() : std::nullopt) {
+    showSnackBar(this, *failure, SnackBarVariant::Error);
+    co_return;
+  }
   showSettingsMessage(this, tr2("Lokální data vymazána a znovu synchronizována",
                                 "Local data cleared and synchronized again"));
 }

@@ -172,9 +172,15 @@ class ApiService : public QObject {
   // Whether a rejection's body says the audio format is not supported.
   static bool _isUnsupportedAudioFormat(const Json& body);
 
+  // How a list answer is read. `lenient`: another success status, an empty body or an absent list
+  // member gives an empty list. `whole`, for a caller that replaces its stored copy with the list:
+  // those fail, so that only a proper list (possibly an empty one) replaces what is stored.
+  enum class ListAnswer { lenient, whole };
+
   // The first page of the gallery (`limit` items); an empty list for another status or an empty
-  // body.
-  QCoro::Task<QList<Attachment>> fetchAttachments(int limit = 50);
+  // body (a failure with ListAnswer::whole).
+  QCoro::Task<QList<Attachment>> fetchAttachments(int limit = 50,
+                                                  ListAnswer answer = ListAnswer::lenient);
   // The new attachment's id. The file part is named `name` when given, else after the file.
   QCoro::Task<qint64> uploadAttachment(qint64 eventId, QString filePath,
                                        std::optional<QString> name = {});
@@ -190,15 +196,18 @@ class ApiService : public QObject {
   // "video/mp4", "video/webm" or "video/quicktime" by the name's extension; "video/mp4" otherwise.
   static QString _mimeTypeFromVideoName(const QString& name);
 
-  // Campers in the answer's order; an empty list for another status or an empty body.
-  QCoro::Task<QList<Camper>> fetchCampers();
+  // Campers in the answer's order; an empty list for another status or an empty body (a failure
+  // with ListAnswer::whole).
+  QCoro::Task<QList<Camper>> fetchCampers(ListAnswer answer = ListAnswer::lenient);
   // The bodies go out as given (a "sPassword" in them is masked in debug lines).
   QCoro::Task<Json> createCamper(Json camper);
   QCoro::Task<Json> updateCamper(qint64 id, Json changes);
   // The new photo's media path, or "" when the answer names none.
   QCoro::Task<QString> uploadCamperPhoto(qint64 id, QString filePath);
   QCoro::Task<std::optional<SummaryData>> fetchSummary(std::optional<int> year = {});
-  QCoro::Task<QList<Group>> fetchGroups();
+  // The groups of "data"."groups"; an empty list for another status, an empty body or no
+  // "groups" (a failure with ListAnswer::whole).
+  QCoro::Task<QList<Group>> fetchGroups(ListAnswer answer = ListAnswer::lenient);
 
   // An answer 404 gives an empty list; other request failures pass on.
   QCoro::Task<QList<KarmaLeaderboardEntry>> fetchKarmaLeaderboard(std::optional<int> year = {});

@@ -48,7 +48,7 @@ QString ApiService::_mimeTypeFromVideoName(const QString& name) {
   return QStringLiteral("video/mp4");
 }
 
-QCoro::Task<QList<Attachment>> ApiService::fetchAttachments(int limit) {
+QCoro::Task<QList<Attachment>> ApiService::fetchAttachments(int limit, ListAnswer answer) {
   try {
     http::RequestOptions options = request("GET", QStringLiteral("/data/attachments"));
     options.query = {{QStringLiteral("limit"), QString::number(limit)},
@@ -56,7 +56,10 @@ QCoro::Task<QList<Attachment>> ApiService::fetchAttachments(int limit) {
                      {QStringLiteral("includeEvent"), QStringLiteral("true")}};
     const http::HttpResponse response = co_await send(std::move(options));
     QList<Attachment> attachments;
-    if (response.statusCode != 200 || !hasBody(response)) co_return attachments;
+    if (response.statusCode != 200 || !hasBody(response)) {
+      if (answer == ListAnswer::whole) unexpectedResponse(response);
+      co_return attachments;
+    }
     record_json::requireObject(response.data, "gallery answer");
     const Json* data = record_json::member(response.data, "data");
     if (!data) throw RecordTypeError("gallery answer: \"data\" is missing.");
@@ -65,6 +68,8 @@ QCoro::Task<QList<Attachment>> ApiService::fetchAttachments(int limit) {
       if (!list->is_array())
         throw RecordTypeError("gallery answer: \"attachments\" must be a list.");
       for (const Json& entry : *list) attachments << Attachment::fromJson(entry);
+    } else if (answer == ListAnswer::whole) {
+      throw RecordTypeError("gallery answer: \"attachments\" is missing.");
     }
     co_return attachments;
   } catch (...) {

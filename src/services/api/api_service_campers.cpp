@@ -36,12 +36,15 @@ const Json& karmaData(const http::HttpResponse& response) {
 
 }  // namespace
 
-QCoro::Task<QList<Camper>> ApiService::fetchCampers() {
+QCoro::Task<QList<Camper>> ApiService::fetchCampers(ListAnswer answer) {
   try {
     const http::HttpResponse response =
         co_await send(request("GET", QStringLiteral("/data/camper/")));
     QList<Camper> campers;
-    if (response.statusCode != 200 || !hasBody(response)) co_return campers;
+    if (response.statusCode != 200 || !hasBody(response)) {
+      if (answer == ListAnswer::whole) unexpectedResponse(response);
+      co_return campers;
+    }
     // An object whose values are the campers; its keys (the ids again) are not used.
     record_json::requireObject(response.data, "camper list");
     for (const auto& [key, value] : response.data.items()) campers << Camper::fromJson(value);
@@ -124,12 +127,15 @@ QCoro::Task<std::optional<SummaryData>> ApiService::fetchSummary(std::optional<i
   }
 }
 
-QCoro::Task<QList<Group>> ApiService::fetchGroups() {
+QCoro::Task<QList<Group>> ApiService::fetchGroups(ListAnswer answer) {
   try {
     const http::HttpResponse response =
         co_await send(request("GET", QStringLiteral("/data/groups")));
     QList<Group> groups;
-    if (response.statusCode != 200 || !hasBody(response)) co_return groups;
+    if (response.statusCode != 200 || !hasBody(response)) {
+      if (answer == ListAnswer::whole) unexpectedResponse(response);
+      co_return groups;
+    }
     record_json::requireObject(response.data, "groups answer");
     const Json* data = record_json::member(response.data, "data");
     if (!data) throw RecordTypeError("groups answer: \"data\" is missing.");
@@ -137,6 +143,8 @@ QCoro::Task<QList<Group>> ApiService::fetchGroups() {
     if (const Json* list = record_json::member(*data, "groups")) {
       if (!list->is_array()) throw RecordTypeError("groups answer: \"groups\" must be a list.");
       for (const Json& entry : *list) groups << Group::fromJson(entry);
+    } else if (answer == ListAnswer::whole) {
+      throw RecordTypeError("groups answer: \"groups\" is missing.");
     }
     co_return groups;
   } catch (...) {

@@ -20,7 +20,9 @@ QCoro::Task<QList<Attachment>> AttachmentsService::fetchAttachments() {
 }
 
 QCoro::Task<QList<Attachment>> AttachmentsService::fetchAndCacheAttachments() {
-  QList<Attachment> attachments = co_await _api->fetchAttachments();
+  // Only a proper list replaces the offline copy: an empty or odd answer keeps it.
+  QList<Attachment> attachments =
+      co_await _api->fetchAttachments(50, ApiService::ListAnswer::whole);
   co_await _database->saveAttachments(attachments);
   co_return attachments;
 }

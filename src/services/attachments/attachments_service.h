@@ -26,8 +26,9 @@ class AttachmentsService {
 
   // The server's first page of 50 in its order; failures pass on.
   QCoro::Task<QList<Attachment>> fetchAttachments();
-  // Fetches, saves the list as the offline copy, then answers it. A failed request or an
-  // unreadable answer passes on and leaves the offline copy as it was.
+  // Fetches, saves the list as the offline copy, then answers it. A failed request, an unreadable
+  // answer or one that is no proper list (another success status, an empty body) passes on and
+  // leaves the offline copy as it was.
   QCoro::Task<QList<Attachment>> fetchAndCacheAttachments();
   // The offline copy; a stored entry that does not read fails.
   QList<Attachment> getCachedAttachments() const;

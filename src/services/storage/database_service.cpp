@@ -573,12 +573,12 @@ QList<Json> DatabaseService::_readJsonCache(const QString& key) const {
   }
   QList<Json> items;
   for (const std::string& text : texts) {
-    Json item = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (item.is_discarded() || !item.is_object()) {
+    std::optional<Json> item = json::parse(text);
+    if (!item || !item->is_object()) {
       throw RecordTypeError("The cache \"" + key.toStdString() +
                             "\" holds an item that is no JSON object.");
     }
-    items << std::move(item);
+    items << std::move(*item);
   }
   return items;
 }

@@ -386,7 +386,8 @@ QCoro::Task<int> SyncService::syncPendingExplorerRevisits() {
 
 QCoro::Task<void> SyncService::syncGroups() {
   const std::shared_ptr<bool> alive = _alive;
-  const QList<Group> groups = co_await _api->fetchGroups();
+  // Only a proper list replaces the stored groups: an empty or odd answer keeps them.
+  const QList<Group> groups = co_await _api->fetchGroups(ApiService::ListAnswer::whole);
   requireAlive(alive);
   RecordList<Group> records;
   for (const Group& group : groups) records << std::make_shared<Group>(group);
@@ -395,7 +396,8 @@ QCoro::Task<void> SyncService::syncGroups() {
 
 QCoro::Task<void> SyncService::syncCampers() {
   const std::shared_ptr<bool> alive = _alive;
-  const QList<Camper> campers = co_await _api->fetchCampers();
+  // Only a proper list replaces the stored campers: without them nothing could be queued offline.
+  const QList<Camper> campers = co_await _api->fetchCampers(ApiService::ListAnswer::whole);
   requireAlive(alive);
   RecordList<Camper> records;
   for (const Camper& camper : campers) records << std::make_shared<Camper>(camper);

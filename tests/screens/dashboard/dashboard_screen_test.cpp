@@ -33,6 +33,7 @@
 #include "support/wait_until.h"
 #include "widgets/common/collapsible_header_scaffold.h"
 #include "widgets/common/dialogs.h"
+#include "widgets/common/snack_bar.h"
 #include "widgets/dashboard/dashboard_cards.h"
 #include "widgets/dashboard/dashboard_quick_actions.h"
 
@@ -97,6 +98,40 @@ TEST_F(DashboardScreenTest, AFailedMeChangesNoStoredPolicy) {
   EXPECT_EQ(settings()->gamesServerConfig(),
             (QMap<QString, QString>{{QStringLiteral("chess"), QStringLiteral("hidden")}}));
   EXPECT_FALSE(dashboard->quickActions()->shownKeys().contains(QStringLiteral("chat")));
+}
+
+// No reader ever holds such a value: the answer fails as a whole, and the dashboard goes on.
+TEST_F(DashboardScreenTest, AMeNestedBeyondAnyReaderIsRefusedAndTheAppRunsOn) {
+  startSignedOut();
+  ScriptedAnswer deep;
+  deep.body = QByteArray(100000, '[') + QByteArray(100000, ']');
+  server.scriptNext(Method::Get, kMe, deep);
+  DashboardScreen* dashboard = signInNow();
+  ASSERT_NE(dashboard, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return count(QStringLiteral("GET"), kMe) == 1; }));
+  ASSERT_TRUE(waitUntil([&] { return sync()->status() != SyncStatus::syncing; }));
+  QTest::qWait(100);
+  EXPECT_TRUE(settings()->quickActionsServerConfig().isEmpty());
+  EXPECT_EQ(app.topPage(), dashboard);
+}
+
+TEST_F(DashboardScreenTest, AFailedManualSyncTellsItsReason) {
+  DashboardScreen* dashboard = signIn();
+  ASSERT_NE(dashboard, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return sync()->status() != SyncStatus::syncing; }));
+  SnackBarHost* snacks = SnackBarHost::of(dashboard);
+  snacks->hideCurrent();
+
+  ScriptedAnswer gone;
+  gone.status = 204;
+  gone.body.clear();
+  server.scriptNext(Method::Get, QStringLiteral("/data/groups"), gone);
+  dashboard->appBarActions()->syncButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return snacks->current() != nullptr; }));
+  EXPECT_EQ(sync()->status(), SyncStatus::error);
+  EXPECT_TRUE(snacks->current()->text().startsWith(QStringLiteral("Synchronizace selhala: ")))
+      << snacks->current()->text().toStdString();
+  EXPECT_TRUE(snacks->current()->text().contains(QStringLiteral("204")));
 }
 
 TEST_F(DashboardScreenTest, SignOutWarnsOfEveryQueueAndClearsThemAll) {

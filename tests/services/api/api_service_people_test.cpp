@@ -183,6 +183,60 @@ TEST_F(PeopleEndpointsTest, TheGalleryAndItsLinksFoldOnlyWhatTheyMay) {
   EXPECT_TRUE(server.requestsTo("PUT", path).constFirst().body.isEmpty());
 }
 
+// What a caller that replaces its stored copy asks for: anything but a proper list fails, so an
+// empty or odd answer never empties the boxes.
+TEST_F(PeopleEndpointsTest, AWholeListIsOnlyAProperAnswerOfStatus200) {
+  using Answer = ApiService::ListAnswer;
+  const Call campers = [](ApiService& api) -> QCoro::Task<std::string> {
+    co_return listOutcome(co_await api.fetchCampers(Answer::whole));
+  };
+  const Call groups = [](ApiService& api) -> QCoro::Task<std::string> {
+    co_return listOutcome(co_await api.fetchGroups(Answer::whole));
+  };
+  const Call gallery = [](ApiService& api) -> QCoro::Task<std::string> {
+    co_return listOutcome(co_await api.fetchAttachments(50, Answer::whole));
+  };
+  const ScriptedReply html =
+      ScriptedReply::text(200, "<html><body>Maintenance</body></html>", "text/html");
+  const ScriptedReply emptyOk = ScriptedReply::text(200, "", "application/json");
+  const Json group = {{"nId", 4}, {"sName", "Orli"}, {"sEventPrefix", "OR"}};
+  const Json item = {{"nId", 3}, {"sName", "a.jpg"}, {"sFile", "3_a.jpg"}, {"sUrlFull", "/m/3"}};
+  const QString camperPath = QStringLiteral("/data/camper/");
+  const QString groupsPath = QStringLiteral("/data/groups");
+  const QString galleryPath = QStringLiteral("/data/attachments");
+  runTable(campers,
+           {
+               {"campers", "GET", camperPath, reply(200, {{"1", camperJson(1, "A")}}), "value: 1"},
+               {"no campers", "GET", camperPath, reply(200, Json::object()), "empty"},
+               {"empty 200", "GET", camperPath, emptyOk, "fails: 200"},
+               {"204", "GET", camperPath, empty(204), "fails: 204"},
+               {"202", "GET", camperPath, reply(202, Json::object()), "fails: 202"},
+               {"html", "GET", camperPath, html, "fails"},
+           });
+  runTable(
+      groups,
+      {
+          {"groups", "GET", groupsPath, reply(200, {{"data", {{"groups", {group}}}}}), "value: 1"},
+          {"no groups", "GET", groupsPath, reply(200, {{"data", {{"groups", Json::array()}}}}),
+           "empty"},
+          {"groups missing", "GET", groupsPath, reply(200, {{"data", Json::object()}}), "fails"},
+          {"empty 200", "GET", groupsPath, emptyOk, "fails: 200"},
+          {"204", "GET", groupsPath, empty(204), "fails: 204"},
+          {"html", "GET", groupsPath, html, "fails"},
+      });
+  runTable(gallery, {
+                        {"items", "GET", galleryPath,
+                         reply(200, {{"data", {{"attachments", {item}}}}}), "value: 1"},
+                        {"no items", "GET", galleryPath,
+                         reply(200, {{"data", {{"attachments", Json::array()}}}}), "empty"},
+                        {"list missing", "GET", galleryPath, reply(200, {{"data", Json::object()}}),
+                         "fails"},
+                        {"empty 200", "GET", galleryPath, emptyOk, "fails: 200"},
+                        {"204", "GET", galleryPath, empty(204), "fails: 204"},
+                        {"html", "GET", galleryPath, html, "fails"},
+                    });
+}
+
 TEST_F(PeopleEndpointsTest, AnImageUploadAnswersTheIntegerIdOfTheNewItem) {
   const QString path = writePhotoFile(QStringLiteral("tmp_4711.png"));
   const Call call = [path](ApiService& api) -> QCoro::Task<std::string> {

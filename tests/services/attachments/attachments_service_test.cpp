@@ -75,6 +75,11 @@ TEST_F(AttachmentsServiceTest, AFetchIsSavedBeforeItIsAnsweredAndAFailureKeepsTh
       {"dropped connection", ScriptedReply::dropped()},
       {"unreadable record", reply(200, galleryAnswer({Json{{"nId", 3}}}))},
       {"attachments not a list", reply(200, Json{{"data", {{"attachments", 5}}}})},
+      // No list at all is no empty gallery: the copy must not be emptied by it.
+      {"no list", reply(200, Json{{"data", Json::object()}})},
+      {"empty 200", ScriptedReply::text(200, "", "application/json")},
+      {"204", ScriptedReply::empty(204)},
+      {"html", ScriptedReply::text(200, "<html>Údržba</html>", "text/html")},
   };
   for (const Failure& failure : failures) {
     SCOPED_TRACE(failure.label);
