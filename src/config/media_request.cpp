@@ -20,13 +20,14 @@ bool isSameOrigin(const QUrl& a, const QUrl& b) {
 
 std::optional<MediaHeader> bearerHeaderFor(const QUrl& target, const QUrl& origin,
                                            const std::optional<QString>& token) {
-  if (!token || token->isEmpty() || !isSameOrigin(target, origin)) return std::nullopt;
+  if (!token || !isSameOrigin(target, origin)) return std::nullopt;
   return MediaHeader{QByteArrayLiteral("Authorization"), "Bearer " + token->toUtf8()};
 }
 
 MediaRequest mediaRequestForUrl(const QUrl& url, const std::optional<QString>& token) {
   MediaRequest request;
   request.url = url;
+  if (!token || token->isEmpty()) return request;
   if (const auto header = bearerHeaderFor(url, QUrl(ApiConfig::currentBaseUrl()), token)) {
     request.headers.append(*header);
   }

@@ -26,8 +26,9 @@ struct MediaRequest {
 // scheme's default port when none is written).
 bool isSameOrigin(const QUrl& a, const QUrl& b);
 
-// The "Authorization: Bearer <token>" header for a request to `target`: none without a non-empty
-// token, or when `target` is not on `origin` (the base URL of the client that sends it).
+// The "Authorization: Bearer <token>" header for a request to `target`: none without a token, or
+// when `target` is not on `origin` (the base URL of the client that sends it). A stored empty token
+// is sent as it is: the server answers for it.
 std::optional<MediaHeader> bearerHeaderFor(const QUrl& target, const QUrl& origin,
                                            const std::optional<QString>& token);
 

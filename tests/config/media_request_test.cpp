@@ -106,7 +106,9 @@ TEST_F(MediaRequestTest, NoTokenNoHeader) {
   EXPECT_TRUE(buildMediaRequest(QStringLiteral("/a.jpg"), std::nullopt).headers.isEmpty());
   EXPECT_TRUE(buildMediaRequest(QStringLiteral("/a.jpg"), QString()).headers.isEmpty());
   EXPECT_FALSE(bearerHeaderFor(QUrl(QStringLiteral("https://camp.example/a")),
-                               QUrl(QStringLiteral("https://camp.example")), QString()));
+                               QUrl(QStringLiteral("https://camp.example")), std::nullopt));
+  EXPECT_FALSE(bearerHeaderFor(QUrl(QStringLiteral("https://other.example/a")),
+                               QUrl(QStringLiteral("https://camp.example")), QStringLiteral("t")));
   EXPECT_TRUE(isSameOrigin(QUrl(QStringLiteral("HTTPS://Camp.Example/x")),
                            QUrl(QStringLiteral("https://camp.example:443"))));
   EXPECT_FALSE(isSameOrigin(QUrl(QStringLiteral("http://camp.example/x")),
