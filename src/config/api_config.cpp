@@ -2,6 +2,8 @@
 
 #include <QUrl>
 
+#include "config/media_request.h"
+
 // Settings of the build (cmake/orvik_app.cmake); the fallbacks keep a build without them working.
 #ifndef ORVIK_DEFAULT_BASE_URL
 #define ORVIK_DEFAULT_BASE_URL "https://server.orvik.example"
@@ -83,8 +85,25 @@ QString ApiConfig::serverListUrl() {
 QStringList ApiConfig::webHosts() { return hosts().webHosts; }
 
 QString ApiConfig::mediaUrl(const QString& path, const std::optional<QString>& token) {
-  (void)token;  // sent by the caller as the Authorization header, never in the URL
-  return currentBaseUrl() + path;
+  (void)token;  // sent by the caller as a header, never in the URL
+  const QUrl base(currentBaseUrl() + u'/');
+  if (!base.isValid() || base.host().isEmpty()) return {};
+  QUrl url;
+  if (path.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+      path.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
+    // A server may name its own files by their full address; one of any other place is refused.
+    url = QUrl(path, QUrl::StrictMode);
+    if (!url.userInfo().isEmpty()) return {};
+  } else if (path.startsWith(u'/') && !path.startsWith(QLatin1String("//"))) {
+    // Resolved below the base URL (a proxied server's path prefix stays); the "." keeps a first
+    // segment with a colon from being read as a scheme of its own.
+    url = base.resolved(QUrl(u'.' + path));
+  } else {
+    // "@host/x", "//host/x", ".host/x", "x": glued to the base these would name another server.
+    return {};
+  }
+  if (!url.isValid() || !isSameOrigin(url, base)) return {};
+  return url.toString(QUrl::FullyEncoded);
 }
 
 QString ApiConfig::chatWsUrlWithToken(const QString& token) {

@@ -3,8 +3,9 @@
 // not follow the chosen server, and the builders of request paths and absolute URLs.
 //
 // A base URL is an origin (scheme, host, optional port) without a trailing slash; every path begins
-// with "/" and absolute URLs are plain concatenations of the two. The fixed hosts are settings of
-// the build (see cmake/orvik_app.cmake); tests may replace them at run time.
+// with "/". Media addresses are resolved on the base URL (see mediaUrl); the other absolute URLs
+// are concatenations of the base URL and a path of this client's own. The fixed hosts are settings
+// of the build (see cmake/orvik_app.cmake); tests may replace them at run time.
 
 #include <QString>
 #include <QStringList>
@@ -43,7 +44,10 @@ class ApiConfig {
   static QStringList webHosts();
 
   // ---- Absolute URLs ----
-  // Current base URL + path; the token is never put into the URL (callers send it as a header).
+  // The server media `path` as an address on the current server: resolved below the base URL when
+  // it begins with a single "/", kept when it is an absolute http(s) address on the current
+  // server. Empty for any other path (it would name another server). The token is never put into
+  // the URL; callers send it as a header (config/media_request.h).
   static QString mediaUrl(const QString& path, const std::optional<QString>& token = std::nullopt);
   // The chat socket's URL with the percent-encoded token: the fixed chat endpoint for the built-in
   // server, else the current server's own origin. Never logged: it carries the token.

@@ -4,7 +4,7 @@
 
 namespace {
 
-int portOrDefault(const QUrl& url) {
+int mediaOriginPort(const QUrl& url) {
   const QString scheme = url.scheme().toLower();
   return url.port(scheme == QLatin1String("https") ? 443 : 80);
 }
@@ -15,15 +15,27 @@ bool isSameOrigin(const QUrl& a, const QUrl& b) {
   return a.isValid() && b.isValid() && !a.host().isEmpty() &&
          a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
          a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
-         portOrDefault(a) == portOrDefault(b);
+         mediaOriginPort(a) == mediaOriginPort(b);
+}
+
+std::optional<MediaHeader> bearerHeaderFor(const QUrl& target, const QUrl& origin,
+                                           const std::optional<QString>& token) {
+  if (!token || !isSameOrigin(target, origin)) return std::nullopt;
+  return MediaHeader{QByteArrayLiteral("Authorization"), "Bearer " + token->toUtf8()};
+}
+
+MediaRequest mediaRequestForUrl(const QUrl& url, const std::optional<QString>& token) {
+  MediaRequest request;
+  request.url = url;
+  if (!token || token->isEmpty()) return request;
+  if (const auto header = bearerHeaderFor(url, QUrl(ApiConfig::currentBaseUrl()), token)) {
+    request.headers.append(*header);
+  }
+  return request;
 }
 
 MediaRequest buildMediaRequest(const QString& path, const std::optional<QString>& token) {
-  MediaRequest request;
-  if (path.isEmpty()) return request;
-  request.url = QUrl(ApiConfig::mediaUrl(path));
-  if (token && !token->isEmpty() && isSameOrigin(request.url, QUrl(ApiConfig::currentBaseUrl()))) {
-    request.headers.append({QByteArrayLiteral("Authorization"), "Bearer " + token->toUtf8()});
-  }
-  return request;
+  const QString url = ApiConfig::mediaUrl(path);
+  if (url.isEmpty()) return {};
+  return mediaRequestForUrl(QUrl(url), token);
 }

@@ -1,11 +1,12 @@
 #pragma once
-// How every view asks for a picture or other media file of the server: the URL (the current base
-// URL followed by the media path, as ApiConfig::mediaUrl builds it) and the request headers.
+// How every request that carries the bearer token is built: the media views ask for a picture or
+// other media file of the server through buildMediaRequest, the server client sets its header
+// through bearerHeaderFor.
 //
-// The bearer token goes only to the current server: the header is added only when the built URL
-// has the base URL's scheme, host and port. A path that turns the concatenation into another
-// address ("@other.host/a.jpg", "evil.example/x" after a base without a port, ...) is still
-// requested, but without the token.
+// The bearer token goes only to the current server: the header is added only when the URL has the
+// server's scheme, host and port. A server-supplied media path that does not begin with a single
+// "/" ("@other.host/a.jpg", "//other.host/a.jpg", "evil.example/x", ...) is refused outright: no
+// URL, nothing requested, the view shows its placeholder.
 
 #include <QByteArray>
 #include <QList>
@@ -14,16 +15,27 @@
 #include <QUrl>
 #include <optional>
 
+using MediaHeader = QPair<QByteArray, QByteArray>;
+
 struct MediaRequest {
   QUrl url;
-  QList<QPair<QByteArray, QByteArray>> headers;
+  QList<MediaHeader> headers;
 };
 
 // True when both URLs have the same scheme, host (both without regard to case) and port (the
 // scheme's default port when none is written).
 bool isSameOrigin(const QUrl& a, const QUrl& b);
 
-// The request for `path` on the current server; the "Authorization: Bearer <token>" header when a
-// non-empty token is given and the URL stays on the current server. An empty path gives an empty
-// URL (nothing to load).
+// The "Authorization: Bearer <token>" header for a request to `target`: none without a token, or
+// when `target` is not on `origin` (the base URL of the client that sends it). A stored empty token
+// is sent as it is: the server answers for it.
+std::optional<MediaHeader> bearerHeaderFor(const QUrl& target, const QUrl& origin,
+                                           const std::optional<QString>& token);
+
+// The request for the media `path` on the current server (ApiConfig::mediaUrl); the bearer header
+// when a non-empty token is given. A refused or empty path gives an empty URL and no header.
 MediaRequest buildMediaRequest(const QString& path, const std::optional<QString>& token);
+
+// The request for an address already made: the bearer header only when `url` is on the current
+// server.
+MediaRequest mediaRequestForUrl(const QUrl& url, const std::optional<QString>& token);

@@ -1,8 +1,9 @@
 // The image download and redirects: the caller's headers (a bearer token among them) never reach
-// another host.
+// another host, whoever built the request and whenever the server in use changed.
 
 #include <gtest/gtest.h>
 
+#include "config/api_config.h"
 #include "platform/image_cache/image_cache.h"
 #include "support/run_task.h"
 #include "support/scripted_server.h"
@@ -29,6 +30,7 @@ TEST(ImageCacheRedirect, IsFollowedOnTheSameServerButNeverToAnotherWithTheCaller
   own.on("GET", "/media/here.png", redirectTo(own.baseUrl() + QStringLiteral("/media/moved.png")));
   own.on("GET", "/media/away.png", redirectTo(other.baseUrl() + QStringLiteral("/away.png")));
 
+  ApiConfig::setCurrentBaseUrl(own.baseUrl());
   ImageCacheOptions options;
   options.directory = testing_support::testHome() + QStringLiteral("/images");
   options.timeout = std::chrono::milliseconds(5000);
@@ -37,9 +39,58 @@ TEST(ImageCacheRedirect, IsFollowedOnTheSameServerButNeverToAnotherWithTheCaller
 
   EXPECT_EQ(runTask(cache.fetch(QUrl(own.baseUrl() + QStringLiteral("/media/here.png")), headers)),
             QByteArray(64, 'p'));
+  const QList<RecordedRequest> moved = own.requestsTo("GET", QStringLiteral("/media/moved.png"));
+  ASSERT_EQ(moved.size(), 1);
+  EXPECT_EQ(moved[0].header("authorization"), QByteArray("Bearer secret"));
   EXPECT_THROW(
       runTask(cache.fetch(QUrl(own.baseUrl() + QStringLiteral("/media/away.png")), headers)),
       ImageCacheError);
   for (const RecordedRequest& request : other.requests())
     EXPECT_EQ(request.header("authorization"), std::nullopt);
+  ApiConfig::resetForTests();
+}
+
+// A view hands the cache the headers it built; the cache sends the token only where the request
+// goes to the current server at the moment it leaves.
+TEST(ImageCacheOrigin, DropsTheTokenOffTheCurrentServerAndAfterAServerSwitch) {
+  ScriptedServer own;
+  ScriptedServer other;
+  const auto picture = [](const RecordedRequest&) {
+    return ScriptedReply::text(200, QByteArray(16, 'q'), "image/png");
+  };
+  own.fallback(picture);
+  other.fallback(picture);
+  ImageCacheOptions options;
+  options.directory = testing_support::testHome() + QStringLiteral("/origin-images");
+  options.timeout = std::chrono::milliseconds(5000);
+  ImageCache cache(options);
+  // Any spelling of the header name is the same header.
+  const HttpHeaders headers{{QByteArray("Authorization"), QByteArray("Bearer secret")},
+                            {QByteArray("authorization"), QByteArray("Bearer secret")},
+                            {QByteArray("Accept"), QByteArray("image/*")}};
+  const auto fetchFrom = [&cache, &headers](const ScriptedServer& server, const char* path) {
+    return runTask(cache.fetch(QUrl(server.baseUrl() + QString::fromUtf8(path)), headers));
+  };
+
+  ApiConfig::setCurrentBaseUrl(own.baseUrl());
+  EXPECT_EQ(fetchFrom(own, "/media/mine.png"), QByteArray(16, 'q'));
+  EXPECT_EQ(fetchFrom(other, "/media/foreign.png"), QByteArray(16, 'q'));
+  // The user switched servers after the view had built its request for the old one.
+  ApiConfig::setCurrentBaseUrl(other.baseUrl() + QStringLiteral("/prefix"));
+  EXPECT_EQ(fetchFrom(own, "/media/stale.png"), QByteArray(16, 'q'));
+  EXPECT_EQ(fetchFrom(other, "/media/now-mine.png"), QByteArray(16, 'q'));
+  ApiConfig::resetForTests();
+
+  const auto tokenOf = [](const ScriptedServer& server, const char* path) {
+    const QList<RecordedRequest> found = server.requestsTo("GET", QString::fromUtf8(path));
+    EXPECT_EQ(found.size(), 1) << path;
+    return found.isEmpty() ? std::nullopt : found[0].header("authorization");
+  };
+  EXPECT_TRUE(tokenOf(own, "/media/mine.png").has_value());
+  EXPECT_EQ(tokenOf(other, "/media/foreign.png"), std::nullopt);
+  EXPECT_EQ(tokenOf(own, "/media/stale.png"), std::nullopt);
+  EXPECT_TRUE(tokenOf(other, "/media/now-mine.png").has_value());
+  for (const RecordedRequest& request :
+       other.requestsTo("GET", QStringLiteral("/media/foreign.png")))
+    EXPECT_EQ(request.header("accept"), QByteArray("image/*"));
 }

@@ -9,6 +9,8 @@
 #include <QStandardPaths>
 #include <algorithm>
 
+#include "config/api_config.h"
+#include "config/media_request.h"
 #include "platform/modules/module_loader.h"
 #include "platform/network/network_module_loader.h"
 #include "utils/change_notifier.h"
@@ -195,6 +197,13 @@ QCoro::Task<QByteArray> ImageCache::fetch(QUrl url, HttpHeaders headers) {
 }
 
 QCoro::Task<QByteArray> ImageCache::download(QUrl url, HttpHeaders headers) {
+  // The bearer token is for the current server only. Checked here, when the request leaves, and
+  // not where it was made: a view may hold its request while the user switches servers.
+  if (!isSameOrigin(url, QUrl(ApiConfig::currentBaseUrl()))) {
+    headers.removeIf([](const QPair<QByteArray, QByteArray>& header) {
+      return header.first.compare("authorization", Qt::CaseInsensitive) == 0;
+    });
+  }
   net::Request request;
   request.url = url;
   request.headers = std::move(headers);

@@ -14,6 +14,8 @@
 // - A download fails (ImageCacheError) on a network error, on an HTTP status outside 2xx and on an
 // empty body.
 // - file: URLs are read from disk and never cached.
+// - A bearer token ("Authorization" header) is sent only to the current server's origin; on a
+//   request to any other address the header is dropped when the download starts.
 // The cache lives on the UI thread; its methods must not be called from other threads.
 
 #include <QByteArray>

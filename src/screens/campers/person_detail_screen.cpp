@@ -17,7 +17,7 @@
 #include <algorithm>
 
 #include "app/app_provider_registry.h"
-#include "config/api_config.h"
+#include "config/media_request.h"
 #include "l10n/app_localizations.h"
 #include "navigation/app_navigator.h"
 #include "navigation/router.h"
@@ -113,9 +113,8 @@ QWidget* fullScreenCamperPhoto(const QString& path, const QString& name,
   header->addWidget(title, 1);
   layout->addLayout(header);
   auto* image = new CamperPhotoView(page);
-  HttpHeaders headers;
-  if (token) headers.append({"Authorization", "Bearer " + token->toUtf8()});
-  image->setSource(QUrl(ApiConfig::mediaUrl(path)), headers);
+  const MediaRequest request = buildMediaRequest(path, token);
+  image->setSource(request.url, request.headers);
   layout->addWidget(image, 1);
   return page;
 }

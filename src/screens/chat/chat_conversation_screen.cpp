@@ -17,6 +17,7 @@
 #include <QWheelEvent>
 
 #include "app/app_provider_registry.h"
+#include "config/media_request.h"
 #include "l10n/app_localizations.h"
 #include "navigation/app_navigator.h"
 #include "providers/chat_provider.h"
@@ -403,8 +404,7 @@ ChatAttachmentViewerScreen::ChatAttachmentViewerScreen(QString imageUrl,
   layout->addLayout(bar);
   auto* image = new NetworkImageView;
   image->setFit(NetworkImageView::Fit::Contain);
-  HttpHeaders headers;
-  if (token) headers.append({"Authorization", "Bearer " + token->toUtf8()});
-  image->setSource(QUrl(_imageUrl), headers);
+  const MediaRequest request = mediaRequestForUrl(QUrl(_imageUrl), token);
+  image->setSource(request.url, request.headers);
   layout->addWidget(new ZoomableImage(image, this), 1);
 }

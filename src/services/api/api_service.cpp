@@ -159,8 +159,10 @@ QCoro::Task<void> ApiService::_onRequest(http::RequestOptions& options) {
     throw http::RequestFailure(options, std::nullopt, http::FailureKind::cancel, kSessionEnded);
   }
   // The server may have changed during the read as well: the URL checked is the one sent.
-  if (token && _isOwnOrigin(_client->resolve(options)))
-    options.headers.set("Authorization", "Bearer " + token->toUtf8());
+  if (const auto header =
+          bearerHeaderFor(_client->resolve(options), QUrl(_client->baseUrl()), token)) {
+    options.headers.set(header->first, header->second);
+  }
 }
 
 bool ApiService::_isCurrentSession(const http::RequestOptions& request) const {
@@ -315,7 +317,10 @@ QCoro::Task<bool> ApiService::_doRefreshRequest(QString refreshToken, quint64 se
   options.path = QStringLiteral("/auth/refresh");
   options.body = Json{{"refresh_token", json::str(refreshToken)}};
   options.headers.set("X-Supports-Rotation", "1");
-  if (access) options.headers.set("Authorization", "Bearer " + access->toUtf8());
+  if (const auto header = bearerHeaderFor(_refreshClient->resolve(options),
+                                          QUrl(_refreshClient->baseUrl()), access)) {
+    options.headers.set(header->first, header->second);
+  }
   const http::HttpResponse response = co_await _refreshClient->send(std::move(options));
 
   if (response.statusCode != 200 || !response.data.is_object()) co_return false;

@@ -8,7 +8,7 @@
 #include <QUrl>
 #include <stdexcept>
 
-#include "config/api_config.h"
+#include "config/media_request.h"
 #include "platform/http/http_client.h"
 #include "platform/image_cache/image_cache.h"
 #include "services/attachments/attachment_names.h"
@@ -57,12 +57,16 @@ QCoro::Task<QString> downloadEditableAttachmentImage(std::optional<QString> acce
   const QString source = attachment.sUrlLarge && !attachment.sUrlLarge->isEmpty()
                              ? *attachment.sUrlLarge
                              : attachment.sUrlFull;
-  http::ClientOptions options;
-  if (accessToken) {
-    options.headers = http::Headers{{"Authorization", ("Bearer " + *accessToken).toUtf8()}};
+  // The token goes only to the current server; a path naming another one is not downloaded.
+  const MediaRequest request = buildMediaRequest(source, accessToken);
+  if (request.url.isEmpty()) {
+    throw std::runtime_error(QStringLiteral("Obrázek není na tomto serveru").toStdString());
   }
+  http::ClientOptions options;
+  for (const auto& [name, value] : request.headers) options.headers.set(name, value);
   http::HttpClient client(options);
-  const http::HttpResponse response = co_await client.download(ApiConfig::mediaUrl(source), path);
+  const http::HttpResponse response =
+      co_await client.download(request.url.toString(QUrl::FullyEncoded), path);
   if (!response.isSuccess()) {
     QFile::remove(path);
     throw std::runtime_error(

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "config/api_config.h"
+#include "config/media_request.h"
 #include "l10n/app_localizations.h"
 #include "platform/image_cache/image_cache.h"
 #include "utils/number_formatter.h"
@@ -85,15 +86,21 @@ bool AttachmentsFilterProxy::filterAcceptsRow(int row, const QModelIndex&) const
 
 // ---- Pictures ----
 
-std::optional<QPixmap> AttachmentPreviewImages::picture(const QString& url) {
+std::optional<QPixmap> AttachmentPreviewImages::picture(const QString& path) {
+  const MediaRequest request = buildMediaRequest(path, _token);
+  if (request.url.isEmpty()) return std::nullopt;
+  const QString url = request.url.toString(QUrl::FullyEncoded);
   if (const auto it = _pictures.constFind(url); it != _pictures.constEnd()) return *it;
   if (_loading.contains(url) || _failed.contains(url)) return std::nullopt;
   _loading.insert(url);
-  HttpHeaders headers;
-  if (_token) headers.append({"Authorization", ("Bearer " + *_token).toUtf8()});
-  spawn(_load(QPointer<AttachmentPreviewImages>(this), url, headers),
+  spawn(_load(QPointer<AttachmentPreviewImages>(this), url, request.headers),
         QStringLiteral("AttachmentPreviewImages.load"), ErrorKind::caught);
   return std::nullopt;
+}
+
+bool AttachmentPreviewImages::failed(const QString& path) const {
+  const QString url = ApiConfig::mediaUrl(path);
+  return url.isEmpty() || _failed.contains(url);
 }
 
 // A free coroutine: its parameters live in its frame, unlike a lambda's captures, which would go
@@ -208,11 +215,7 @@ void AttachmentCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem
   if (!layout.preview.isEmpty()) {
     const std::optional<QString> path = attachmentPreviewPath(a);
     std::optional<QPixmap> picture;
-    QString url;
-    if (path) {
-      url = ApiConfig::currentBaseUrl() + *path;
-      picture = _images ? _images->picture(url) : std::nullopt;
-    }
+    if (path) picture = _images ? _images->picture(*path) : std::nullopt;
     QPainterPath clip;
     clip.addRoundedRect(layout.preview, 8, 8);
     painter->setClipPath(clip);
@@ -226,7 +229,7 @@ void AttachmentCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     } else {
       const bool dark = !path;
       painter->fillRect(layout.preview, dark ? QColor(0x21, 0x21, 0x21) : colors.surfaceVariant);
-      const bool failed = path && _images && _images->failed(url);
+      const bool failed = path && _images && _images->failed(*path);
       const QString icon = (dark || (failed && a.isVideo())) ? QStringLiteral("play_circle_outline")
                            : failed                          ? QStringLiteral("broken_image")
                                                              : QStringLiteral("hourglass_empty");

@@ -54,15 +54,17 @@ class AttachmentsFilterProxy : public QSortFilterProxyModel {
   AttachmentTypeFilter _filter = AttachmentTypeFilter::all;
 };
 
-// The pictures of the cards, fetched through the image cache with the authorisation headers.
+// The pictures of the cards, fetched through the image cache (buildMediaRequest: the token goes
+// only to the current server). Kept by their address on the current server.
 class AttachmentPreviewImages : public QObject {
   Q_OBJECT
  public:
   using QObject::QObject;
   void setToken(std::optional<QString> token) { _token = std::move(token); }
-  // The picture when loaded; starts its load (once) otherwise.
-  std::optional<QPixmap> picture(const QString& url);
-  bool failed(const QString& url) const { return _failed.contains(url); }
+  // The picture of the server media `path` when loaded; starts its load (once) otherwise.
+  std::optional<QPixmap> picture(const QString& path);
+  // True when the load failed, or the path was refused (it named another server).
+  bool failed(const QString& path) const;
 
  signals:
   void loaded();

@@ -8,7 +8,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "config/api_config.h"
+#include "config/media_request.h"
 #include "l10n/app_localizations.h"
 #include "utils/number_formatter.h"
 #include "widgets/common/button_kind.h"
@@ -105,13 +105,14 @@ PersonProfileCard::PersonProfileCard(const Camper& camper, std::optional<QString
   auto* outer = new QVBoxLayout(this);
   auto* photoBox = new QWidget(this);
   photoBox->setFixedSize(100, 100);
-  if (camper.sProfileImage && !camper.sProfileImage->isEmpty()) {
+  // A path the server should not have sent (one naming another host) shows the placeholder.
+  const MediaRequest photoRequest =
+      buildMediaRequest(camper.sProfileImage.value_or(QString()), token);
+  if (!photoRequest.url.isEmpty()) {
     auto* photo = new PersonPhoto(callbacks.onPhotoTap, photoBox);
     photo->setFixedSize(100, 100);
     photo->setCornerRadius(50);
-    HttpHeaders headers;
-    if (token) headers.append({"Authorization", "Bearer " + token->toUtf8()});
-    photo->setSource(QUrl(ApiConfig::mediaUrl(*camper.sProfileImage)), headers);
+    photo->setSource(photoRequest.url, photoRequest.headers);
   } else {
     auto* icon = new QLabel(photoBox);
     icon->setFixedSize(100, 100);

@@ -6,6 +6,7 @@
 #include <QTextOption>
 
 #include "config/api_config.h"
+#include "config/media_request.h"
 #include "platform/image_cache/image_cache.h"
 #include "utils/error_kind.h"
 #include "utils/spawn.h"
@@ -22,14 +23,11 @@ constexpr int kChatSidePadding = 12;
 constexpr int kTickSize = 14;
 
 QCoro::Task<void> loadChatThumbnail(QPointer<ChatBubbleDelegate> delegate,
-                                    QPointer<QAbstractItemView> view, QString url,
-                                    std::optional<QString> token,
+                                    QPointer<QAbstractItemView> view, MediaRequest request,
                                     std::function<void(std::optional<QImage>)> done) {
-  HttpHeaders headers;
-  if (token) headers.append({"Authorization", "Bearer " + token->toUtf8()});
   std::optional<QImage> image;
   try {
-    const QByteArray bytes = co_await ImageCache::shared().fetch(QUrl(url), headers);
+    const QByteArray bytes = co_await ImageCache::shared().fetch(request.url, request.headers);
     QImage decoded;
     if (decoded.loadFromData(bytes)) image = decoded;
   } catch (const ImageCacheError&) {
@@ -44,6 +42,11 @@ QCoro::Task<void> loadChatThumbnail(QPointer<ChatBubbleDelegate> delegate,
 
 ChatBubbleDelegate::ChatBubbleDelegate(QAbstractItemView* view)
     : QStyledItemDelegate(view), _view(view) {}
+
+MediaRequest ChatBubbleDelegate::thumbnailRequest(const QString& file,
+                                                  const std::optional<QString>& token) {
+  return buildMediaRequest(QStringLiteral("/media/small/") + file + QStringLiteral("=#"), token);
+}
 
 QString ChatBubbleDelegate::thumbnailUrl(const QString& file) {
   return ApiConfig::mediaUrl(QStringLiteral("/media/small/") + file + QStringLiteral("=#"));
@@ -135,7 +138,7 @@ void ChatBubbleDelegate::_load(const QString& file) const {
     self->_thumbState.insert(file, image ? Thumb::loaded : Thumb::failed);
     if (image) self->_thumbs.insert(file, *image);
   };
-  spawn(loadChatThumbnail(self, _view, thumbnailUrl(file), _token, done),
+  spawn(loadChatThumbnail(self, _view, thumbnailRequest(file, _token), done),
         QStringLiteral("ChatBubbleDelegate.thumbnail"), ErrorKind::caught);
 }
 

@@ -14,6 +14,8 @@
 #include <QStyledItemDelegate>
 #include <optional>
 
+#include "config/media_request.h"
+
 class QAbstractItemView;
 
 class ChatBubbleDelegate : public QStyledItemDelegate {
@@ -26,6 +28,8 @@ class ChatBubbleDelegate : public QStyledItemDelegate {
   void setToken(std::optional<QString> token) { _token = std::move(token); }
   // The URLs of an attachment file's small and full image.
   static QString thumbnailUrl(const QString& file);
+  // The thumbnail's request; the token goes only to the current server.
+  static MediaRequest thumbnailRequest(const QString& file, const std::optional<QString>& token);
   static QString fullImageUrl(const QString& file);
   // The rectangle of the row's thumbnail, when it has one.
   std::optional<QRect> thumbnailRect(const QStyleOptionViewItem& option,

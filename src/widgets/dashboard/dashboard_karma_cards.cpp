@@ -9,7 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "config/api_config.h"
+#include "config/media_request.h"
 #include "l10n/app_localizations.h"
 #include "providers/auth/auth_provider.h"
 #include "providers/diary/data_provider.h"
@@ -270,10 +270,9 @@ void DashboardLiveKarmaCard::_rebuild() {
 
 DashboardPersonalStatsCard::DashboardPersonalStatsCard(
     const Camper& camper, std::optional<PersonSummary> summary, int eventsCount,
-    std::optional<QString> token, QHash<QString, QString> headers, std::function<void()> onNameTap,
-    std::function<void()> onEdit, QWidget* parent)
+    std::optional<QString> token, std::function<void()> onNameTap, std::function<void()> onEdit,
+    QWidget* parent)
     : QWidget(parent) {
-  Q_UNUSED(token);
   setObjectName(QStringLiteral("DashboardPersonalStatsCard"));
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -289,15 +288,14 @@ DashboardPersonalStatsCard::DashboardPersonalStatsCard(
   auto* layout = new QVBoxLayout(frame);
 
   auto* top = new QHBoxLayout;
-  if (camper.sProfileImage) {
+  // A path naming another host is refused and shows the placeholder, like no photo at all.
+  const MediaRequest photo = buildMediaRequest(camper.sProfileImage.value_or(QString()), token);
+  if (!photo.url.isEmpty()) {
     auto* image = new NetworkImageView(frame);
     image->setPreferredSize(QSize(80, 80));
     image->setFixedSize(80, 80);
     image->setCornerRadius(40);
-    HttpHeaders requestHeaders;
-    for (auto it = headers.cbegin(); it != headers.cend(); ++it)
-      requestHeaders.append({it.key().toUtf8(), it.value().toUtf8()});
-    image->setSource(QUrl(ApiConfig::mediaUrl(*camper.sProfileImage)), requestHeaders);
+    image->setSource(photo.url, photo.headers);
     top->addWidget(image);
   } else {
     auto* avatar = new QLabel(frame);
@@ -460,12 +458,10 @@ void DashboardKarmaSection::updateStats() {
   }
   const std::optional<int> year = _settings->selectedYear();
   const int events = static_cast<int>(_data->getEventsForPerson(camper->nId, year).size());
-  QHash<QString, QString> headers;
-  if (_token) headers.insert(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + *_token);
   const qint64 id = camper->nId;
   const Camper shown = *camper;
   _stats = new DashboardPersonalStatsCard(
-      shown, _data->getPersonSummary(id), events, _token, headers,
+      shown, _data->getPersonSummary(id), events, _token,
       [this, id] {
         if (openPerson) openPerson(id);
       },

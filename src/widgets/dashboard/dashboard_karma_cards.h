@@ -86,8 +86,8 @@ class DashboardPersonalStatsCard : public QWidget {
  public:
   DashboardPersonalStatsCard(const Camper& camper, std::optional<PersonSummary> summary,
                              int eventsCount, std::optional<QString> token,
-                             QHash<QString, QString> headers, std::function<void()> onNameTap,
-                             std::function<void()> onEdit, QWidget* parent = nullptr);
+                             std::function<void()> onNameTap, std::function<void()> onEdit,
+                             QWidget* parent = nullptr);
 
   // Group, points and events values as shown.
   QStringList statTexts() const { return _stats; }

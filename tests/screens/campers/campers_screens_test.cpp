@@ -6,17 +6,20 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QComboBox>
 #include <QImage>
 #include <QImageReader>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include "config/api_config.h"
 #include "platform/preferences/fake_preference_store.h"
 #include "providers/karma_provider.h"
 #include "providers/settings_provider.h"
@@ -34,6 +37,7 @@
 #include "widgets/campers/persons_list_content.h"
 #include "widgets/common/adaptive_page.h"
 #include "widgets/common/collapsible_header_scaffold.h"
+#include "widgets/common/network_image_view.h"
 #include "widgets/common/offline_widget.h"
 #include "widgets/common/progress_ring.h"
 #include "widgets/karma/karma_leaderboard_content.h"
@@ -560,6 +564,69 @@ TEST_F(CampersScreensTest, PersonDetailFrameAndLayoutFollowTheWindow) {
   QApplication::processEvents();
   EXPECT_FALSE(detail->isWide());
   EXPECT_TRUE(detail->history()->isVisibleTo(detail));
+}
+
+// The profile photo and its full-screen page load with the token, and only from the server in use:
+// a photo path naming another host shows the placeholder and nothing is asked of that host.
+TEST_F(CampersScreensTest, PersonDetailPhotosSendTheTokenOnlyToTheServerInUse) {
+  testing_support::ScriptedServer hostile;
+  const auto picture = [](const testing_support::RecordedRequest&) {
+    QImage image(20, 20, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return ScriptedReply::text(200, png, "image/png");
+  };
+  server.on("GET", QStringLiteral("/media/campers/eva.png"), picture);
+  hostile.fallback(picture);
+  ApiConfig::setCurrentBaseUrl(server.baseUrl());
+  PersonDetailScreen::Services services;
+  services.data = data.get();
+  services.settings = settings.get();
+  services.karma = karma.get();
+  services.isAdmin = [] { return false; };
+  services.accessToken = []() -> QCoro::Task<std::optional<QString>> {
+    co_return QStringLiteral("eva-token");
+  };
+
+  auto eva = camper(7, "Eva", "Malá", "Vlci");
+  eva->nGroupId = 3;
+  eva->sProfileImage = QStringLiteral("@127.0.0.1:%1/eva.png").arg(hostile.port());
+  storeCampers({eva});
+  auto* refused = push(new PersonDetailScreen(services, 7));
+  ASSERT_TRUE(waitFor([&] { return refused->profileCard() != nullptr; }));
+  EXPECT_TRUE(refused->profileCard()->findChildren<NetworkImageView*>().isEmpty());
+  navigator->maybePop();
+
+  eva->sProfileImage = QStringLiteral("/media/campers/eva.png");
+  storeCampers({eva});
+  auto* detail = push(new PersonDetailScreen(services, 7));
+  NetworkImageView* photo = nullptr;
+  ASSERT_TRUE(waitFor([&] {
+    photo = detail->profileCard() ? detail->profileCard()->findChild<NetworkImageView*>() : nullptr;
+    return photo != nullptr;
+  }));
+  QWidget* const before = navigator->topPage();
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 10), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(10, 10), QPointF(10, 10), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(photo, &press);
+  QApplication::sendEvent(photo, &release);
+  ASSERT_TRUE(waitFor([&] { return navigator->topPage() != before; }));
+  EXPECT_EQ(navigator->topPage()->objectName(), QStringLiteral("FullScreenImageScreen"));
+  auto* full = navigator->topPage()->findChild<NetworkImageView*>();
+  ASSERT_NE(full, nullptr);
+  EXPECT_EQ(full->source(), QUrl(server.baseUrl() + QStringLiteral("/media/campers/eva.png")));
+  ASSERT_TRUE(waitFor([&] {
+    return !server.requestsTo("GET", QStringLiteral("/media/campers/eva.png")).isEmpty();
+  }));
+  for (const auto& request : server.requestsTo("GET", QStringLiteral("/media/campers/eva.png")))
+    EXPECT_EQ(request.header("authorization"), QByteArray("Bearer eva-token"));
+  EXPECT_TRUE(hostile.requests().isEmpty());
+  ApiConfig::resetForTests();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <QDir>
 
+#include "config/api_config.h"
 #include "platform/image_cache/image_cache.h"
 #include "support/run_task.h"
 #include "support/test_home.h"
@@ -22,7 +23,10 @@ namespace {
 class ImageCacheTest : public ::testing::Test {
  protected:
   void SetUp() override { Clock::install(&clock); }
-  void TearDown() override { Clock::install(nullptr); }
+  void TearDown() override {
+    Clock::install(nullptr);
+    ApiConfig::resetForTests();
+  }
   ImageCache makeCache(qint64 maxBytes) {
     ImageCacheOptions options;
     options.directory = testing_support::testHome() + QStringLiteral("/images");
@@ -67,8 +71,9 @@ TEST_F(ImageCacheTest, DownloadsOnceServesFreshFromDiskAndRefetchesWhenStale) {
   server.answer("/p.png", HttpAnswer{200, widget_test::pngBytes(Qt::red), "image/png", 80});
   ImageCache cache = makeCache(1 << 20);
   const QUrl image = server.url("/p.png");
+  ApiConfig::setCurrentBaseUrl(image.adjusted(QUrl::RemovePath).toString());
 
-  // Two views asking at once share one download; headers go with it.
+  // Two views asking at once share one download; headers go with it (to the current server).
   auto first = cache.fetch(image, {{"Authorization", "Bearer t0k"}});
   auto second = cache.fetch(image);
   EXPECT_FALSE(runTask(std::move(first)).isEmpty());

@@ -308,14 +308,14 @@ TEST_F(KarmaCardsTest, PersonalStatsWithoutSummaryRow) {
   camper.sName = QStringLiteral("Eva");
   camper.sSurname = QStringLiteral("Malá");
   camper.sGroupName = QStringLiteral("Lišky");
-  DashboardPersonalStatsCard bare(camper, std::nullopt, 4, std::nullopt, {}, {}, {});
+  DashboardPersonalStatsCard bare(camper, std::nullopt, 4, std::nullopt, {}, {});
   EXPECT_EQ(bare.statTexts(), (QStringList{"Lišky", "0,00", "4"}));
   EXPECT_EQ(bare.pointsColor(), QColor(0x21, 0x96, 0xF3));
 
   PersonSummary row;
   row.sName = QStringLiteral("Vlci");
   row.fPoints = QStringLiteral("12.5");
-  DashboardPersonalStatsCard summed(camper, row, 4, std::nullopt, {}, {}, {});
+  DashboardPersonalStatsCard summed(camper, row, 4, std::nullopt, {}, {});
   EXPECT_EQ(summed.statTexts(), (QStringList{"Vlci", "+12,50", "4"}));
 }
 
