@@ -37,8 +37,9 @@ QCoro::Task<void> pollAttachmentPreviewRefresh(AttachmentPreviewPoll poll);
 QCoro::Task<void> evictAttachmentCacheUrls(QStringList urls, ImageCache* cache = nullptr);
 
 // Downloads the attachment's large picture (else the full one) from the current server, with the
-// bearer token when one is given, into "attachment_edits" of the temporary folder as
-// "attachment_<id>_<microseconds><extension>" (editableAttachmentExtension of its sName). Every
-// failure (folder, network, a status other than 2xx) passes on; no partial file stays.
+// bearer token when one is given, into the private folder "attachment_edits" (platform/files/
+// private_dirs.h) as "attachment_<id>_<microseconds><extension>" (editableAttachmentExtension of
+// its sName). Every failure (folder, network, a status other than 2xx) passes on; no partial file
+// stays.
 QCoro::Task<QString> downloadEditableAttachmentImage(std::optional<QString> accessToken,
                                                      EventAttachment attachment);
