@@ -157,7 +157,7 @@ TEST_F(AuthProviderTest, SignInWhoseTokensCannotBeStoredSaysWhyAndKeepsNothing) 
     EXPECT_EQ(asked[0].header("authorization"), std::nullopt);
     // ... and what it answered is nowhere: not in the store, not in any file of the home.
     EXPECT_TRUE(store.values().isEmpty());
-    for (const QByteArray secret : {QByteArray("access-b7c1f0"), QByteArray("refresh-93ad2e")}) {
+    for (const QByteArray& secret : {QByteArray("access-b7c1f0"), QByteArray("refresh-93ad2e")}) {
       EXPECT_EQ(filesHolding(testing_support::testHome(), secret), QStringList()) << secret.data();
     }
     if (c.noKeyring) {
