@@ -18,8 +18,8 @@
 
 #include "l10n/app_localizations.h"
 #include "navigation/app_navigator.h"
-#include "platform/files/private_dirs.h"
 #include "navigation/page_result.h"
+#include "platform/files/private_dirs.h"
 #include "support/run_task.h"
 #include "support/wait_until.h"
 #include "utils/clock.h"
