@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -132,4 +134,43 @@ TEST_F(Startup, UnwritableWorkingDirectoryStillReachesTheConsole) {
   }
   ASSERT_EQ(lines.size(), 9) << gConsole.join(u'\n').toStdString();
   EXPECT_EQ(lines.mid(1, 7), kStepLines);
+}
+
+// A desktop without a session bus (so without any keyring): the start goes on, signed out, through
+// every step, with the keyring store itself rather than a fake. The start runs in a process of its
+// own (this binary again, running only StartWithoutSessionBusChild.Run), since a process reaches
+// its session bus once.
+namespace {
+const char* kStartWithoutBusVariable = "ORVIK_TEST_START_WITHOUT_BUS";
+}  // namespace
+
+TEST(StartWithoutSessionBusChild, Run) {
+  if (qEnvironmentVariableIsEmpty(kStartWithoutBusVariable))
+    GTEST_SKIP() << "started by StartWithoutSessionBus only";
+  const QStringList messages = runStart();
+  ASSERT_EQ(messages.size(), 9) << messages.join(u'\n').toStdString();
+  EXPECT_EQ(messages.mid(1, 7), kStepLines) << messages.join(u'\n').toStdString();
+}
+
+TEST(StartWithoutSessionBus, ReachesTheLastStepSignedOut) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QString::fromLatin1(kStartWithoutBusVariable), QStringLiteral("1"));
+  environment.insert(
+      QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+      QStringLiteral("unix:path=") + testing_support::testHome() + QStringLiteral("/no-bus-here"));
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    environment.remove(QString::fromLatin1(name));
+  }
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  QProcess child;
+  child.setProcessEnvironment(environment);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--gtest_filter=StartWithoutSessionBusChild.Run")});
+  ASSERT_TRUE(child.waitForStarted());
+  ASSERT_TRUE(child.waitForFinished(180000));
+  const QByteArray output = child.readAll();
+  EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+  EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+  EXPECT_FALSE(output.contains("Uncaught error")) << output.toStdString();
 }

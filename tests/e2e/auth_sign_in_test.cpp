@@ -331,3 +331,26 @@ TEST_F(SignInTest, ASignOutDuringAHeldRefreshIsNotUndoneByTheRefresh) {
   EXPECT_EQ(stored("access_token"), std::nullopt);
   EXPECT_EQ(stored("refresh_token"), std::nullopt);
 }
+
+// No keyring on this desktop: nobody is signed in at the start, and a sign-in that the server
+// accepts, by password or by a second factor, says that it cannot be kept and keeps nothing.
+TEST_F(SignInTest, WithoutAnyKeyringNoSignInIsKept) {
+  const QString text =
+      QStringLiteral("Zabezpečené úložiště není dostupné, přihlášení nelze uložit.");
+  secure.setUnavailable(true);
+  EXPECT_NO_THROW(runTask(provider->checkAuthStatus()));
+  EXPECT_FALSE(provider->isAuthenticated());
+
+  EXPECT_FALSE(login(kLeader.username, kLeader.password));
+  EXPECT_EQ(provider->error(), text);
+  EXPECT_FALSE(provider->isAuthenticated());
+
+  const QString code = startMfa();
+  ASSERT_EQ(code.size(), 6);
+  EXPECT_FALSE(runTask(provider->verifyMfaCode(code)));
+  EXPECT_EQ(provider->error(), text);
+  EXPECT_EQ(provider->mfaChallenge(), std::nullopt) << "the accepted code is spent";
+  EXPECT_FALSE(provider->isAuthenticated());
+  EXPECT_FALSE(provider->isLoading());
+  EXPECT_TRUE(secure.values().isEmpty());
+}

@@ -1,9 +1,7 @@
 #include "platform/audio/audio_recorder.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 #include <QtEndian>
 #include <cmath>
 #include <cstdlib>
@@ -12,15 +10,10 @@
 #include "platform/audio/m4a_encoder.h"
 #include "platform/devices/device_module.h"
 #include "platform/devices/device_module_loader.h"
+#include "platform/files/private_dirs.h"
 
 QString recordingPath(const QString& prefix, qint64 nowMs) {
-  const QString folder =
-      QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
-          .filePath(QStringLiteral("orvik_recordings_%1").arg(QCoreApplication::applicationPid()));
-  if (QDir().mkpath(folder)) {
-    QFile::setPermissions(folder,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  }
+  const QString folder = privateScratchDir(QStringLiteral("recordings"));
   return QDir(folder).filePath(prefix + QString::number(nowMs) + QStringLiteral(".m4a"));
 }
 

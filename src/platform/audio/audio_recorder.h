@@ -40,8 +40,9 @@ class AudioRecorder : public QObject {
 // The system's recorder (the devices module's microphone, opened at the first start).
 std::unique_ptr<AudioRecorder> createSystemAudioRecorder();
 
-// Where recordings are written: a folder of this application under the temporary location, only
-// for its owner. "<folder>/<prefix><ms since the epoch>.m4a".
+// Where recordings are written: the application's private folder for them (platform/files/
+// private_dirs.h), made when missing. "<folder>/<prefix><ms since the epoch>.m4a". Throws when no
+// private folder can be had.
 QString recordingPath(const QString& prefix, qint64 nowMs);
 
 // Cuts interleaved 16-bit stereo PCM at 44,100 Hz into 100 ms blocks and gives each block's peak

@@ -24,6 +24,10 @@ QCoro::Task<void> FakeSecureStore::_begin(Op op, const QString& key) {
   const QString entry = opName(op) + u':' + key;
   if (_latency.count() > 0) co_await QCoro::sleepFor(_latency);
   _log.append(entry);
+  if (_unavailable) {
+    throw SecureStoreError(QStringLiteral("fake secure store: %1 failed: no keyring").arg(entry),
+                           SecureStoreError::Kind::unavailable);
+  }
   for (auto it = _failures.begin(); it != _failures.end(); ++it) {
     if (it->op != op || (!it->key.isEmpty() && it->key != key)) continue;
     if (--it->remaining <= 0) _failures.erase(it);

@@ -20,6 +20,9 @@ class FakeSecureStore : public SecureStore {
   // The next `times` operations of kind `op` (on `key`, or on any key when empty) fail with
   // SecureStoreError.
   void failNext(Op op, int times = 1, QString key = {});
+  // While set, every operation fails as a store without any keyring behind it
+  // (SecureStoreError::unavailable()), and touches no value.
+  void setUnavailable(bool unavailable) { _unavailable = unavailable; }
   // Every operation first waits this long on a timer (0: completes without suspending).
   void setLatency(std::chrono::milliseconds latency) { _latency = latency; }
 
@@ -40,4 +43,5 @@ class FakeSecureStore : public SecureStore {
   QList<Failure> _failures;
   QStringList _log;
   std::chrono::milliseconds _latency{0};
+  bool _unavailable = false;
 };

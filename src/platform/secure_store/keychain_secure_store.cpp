@@ -1,6 +1,8 @@
 #include "platform/secure_store/keychain_secure_store.h"
 
 #include <QCoro/QCoroFuture>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QFuture>
 #include <QHash>
 #include <QLibrary>
@@ -136,13 +138,48 @@ QCoro::Task<void> sessionOpened() {
   co_await pending;
 }
 
-// The keyring module, or the failure its loader tells (as a secure-store error).
+// Whether any keyring could answer: a session bus, and on it a keyring service that runs or that
+// the bus would start. Asked only after a failure, to tell "no keyring on this desktop" (nothing is
+// or can be stored) from a keyring that refused (locked, denied: the values are there but unknown).
+bool keyringReachable() {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) return false;
+  constexpr int kBusTimeoutMs = 2000;
+  const auto busCall = [&bus](const QString& method) {
+    QDBusMessage message = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), method);
+    const QDBusMessage reply = bus.call(message, QDBus::Block, kBusTimeoutMs);
+    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+               ? reply.arguments().first().toStringList()
+               : QStringList();
+  };
+  const QStringList names =
+      busCall(QStringLiteral("ListNames")) + busCall(QStringLiteral("ListActivatableNames"));
+  for (const QString& keyringName :
+       {QStringLiteral("org.freedesktop.secrets"), QStringLiteral("org.kde.kwalletd5"),
+        QStringLiteral("org.kde.kwalletd6")}) {
+    if (names.contains(keyringName)) return true;
+  }
+  return false;
+}
+
+SecureStoreError keyringFailure(const QString& what, const QString& key, const QString& text) {
+  const SecureStoreError::Kind kind =
+      keyringReachable() ? SecureStoreError::Kind::failed : SecureStoreError::Kind::unavailable;
+  return SecureStoreError(QStringLiteral("secure storage %1 of %2 failed: %3").arg(what, key, text),
+                          kind);
+}
+
+// The keyring module, or the failure its loader tells (as a secure-store error). Without the
+// module nothing can reach a keyring.
 keyring::KeyringModule& keyringOr(const QString& what, const QString& key) {
   try {
     return keyringModule();
   } catch (const ModuleUnavailable& error) {
     throw SecureStoreError(QStringLiteral("secure storage %1 of %2 failed: %3")
-                               .arg(what, key, QString::fromUtf8(error.what())));
+                               .arg(what, key, QString::fromUtf8(error.what())),
+                           SecureStoreError::Kind::unavailable);
   }
 }
 
@@ -172,8 +209,7 @@ QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key) {
   keyring::Outcome outcome = co_await std::move(reading);
   if (outcome.status == keyring::Outcome::Status::notFound) co_return std::nullopt;
   if (outcome.status == keyring::Outcome::Status::failed) {
-    throw SecureStoreError(
-        QStringLiteral("secure storage read of %1 failed: %2").arg(key, outcome.error));
+    throw keyringFailure(QStringLiteral("read"), key, outcome.error);
   }
   co_return std::move(outcome.value);
 }
@@ -186,8 +222,7 @@ QCoro::Task<void> KeychainSecureStore::write(QString key, QString value) {
   QCoro::Task<keyring::Outcome> writing = module.write(_service, key, value);
   const keyring::Outcome outcome = co_await std::move(writing);
   if (outcome.status != keyring::Outcome::Status::done) {
-    throw SecureStoreError(
-        QStringLiteral("secure storage write of %1 failed: %2").arg(key, outcome.error));
+    throw keyringFailure(QStringLiteral("write"), key, outcome.error);
   }
 }
 
@@ -199,7 +234,6 @@ QCoro::Task<void> KeychainSecureStore::remove(QString key) {
   QCoro::Task<keyring::Outcome> removing = module.remove(_service, key);
   const keyring::Outcome outcome = co_await std::move(removing);
   if (outcome.status == keyring::Outcome::Status::failed) {
-    throw SecureStoreError(
-        QStringLiteral("secure storage delete of %1 failed: %2").arg(key, outcome.error));
+    throw keyringFailure(QStringLiteral("delete"), key, outcome.error);
   }
 }

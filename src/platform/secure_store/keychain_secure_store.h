@@ -1,6 +1,8 @@
 #pragma once
 // SecureStore over QtKeychain (in the keyring module, platform/secure_store/keyring_module.h): one
-// keyring entry per key under the service name given.
+// keyring entry per key under the service name given. A failure counts as "unavailable"
+// (SecureStoreError::unavailable) when the keyring module cannot be opened, or when there is no
+// session bus or no keyring service on it that runs or could be started.
 
 #include <QStringList>
 

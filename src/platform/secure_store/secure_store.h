@@ -3,7 +3,10 @@
 //
 // The application's store is the desktop keyring (Secret Service through QtKeychain); unit tests
 // install an in-memory FakeSecureStore. There is no plain-file fallback: when no keyring answers,
-// operations fail with SecureStoreError and the caller decides.
+// operations fail with SecureStoreError and the caller decides. An error tells whether no keyring
+// could be reached at all (no session bus, no keyring service on it, the keyring module missing):
+// then nothing is stored there, nothing can be, and a caller may take that as "no value", while
+// any other failure (a locked or refusing keyring) leaves the stored values unknown.
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -12,12 +15,18 @@
 
 class SecureStoreError : public std::runtime_error {
  public:
-  explicit SecureStoreError(const QString& message)
-      : std::runtime_error(message.toStdString()), _message(message) {}
+  enum class Kind { failed, unavailable };
+
+  explicit SecureStoreError(const QString& message, Kind kind = Kind::failed)
+      : std::runtime_error(message.toStdString()), _message(message), _kind(kind) {}
   const QString& message() const { return _message; }
+  Kind kind() const { return _kind; }
+  // No keyring answers at all (see above).
+  bool unavailable() const { return _kind == Kind::unavailable; }
 
  private:
   QString _message;
+  Kind _kind;
 };
 
 class SecureStore {

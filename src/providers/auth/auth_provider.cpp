@@ -4,13 +4,32 @@
 
 #include "config/api_config.h"
 #include "config/server_origin.h"
+#include "l10n/app_localizations.h"
 #include "models/auth/login_outcome.h"
+#include "platform/secure_store/secure_store.h"
 #include "services/api/api_service.h"
 #include "services/auth/auth_service.h"
 #include "utils/spawn.h"
 
 AuthProvider::AuthProvider(AuthService* auth, ApiService* api, QObject* parent)
     : ChangeNotifier(parent), _auth(auth), _api(api) {}
+
+namespace {
+const QString kStorageUnavailableCs =
+    QStringLiteral("Zabezpečené úložiště není dostupné, přihlášení nelze uložit.");
+const QString kStorageUnavailableEn =
+    QStringLiteral("Secure storage is not available; the sign-in cannot be stored.");
+}  // namespace
+
+QString AuthProvider::secureStorageUnavailableText() {
+  return AppLocalizations::pair(kStorageUnavailableCs, kStorageUnavailableEn);
+}
+
+void AuthProvider::retranslateError() {
+  if (_error == kStorageUnavailableCs || _error == kStorageUnavailableEn) {
+    _error = secureStorageUnavailableText();
+  }
+}
 
 bool AuthProvider::isAdmin() const { return _groupId == QStringLiteral("4"); }
 
@@ -77,6 +96,7 @@ QCoro::Task<void> AuthProvider::checkAuthStatus() {
   QPointer<AuthProvider> self(this);
   _isLoading = true;
   notifyListeners();
+  bool noKeyring = false;
   try {
     const bool signedIn = co_await _auth->isAuthenticated();
     if (!self) co_return;
@@ -88,11 +108,25 @@ QCoro::Task<void> AuthProvider::checkAuthStatus() {
       if (!self) co_return;
       _takeSwitchFrom(owner);
     }
+  } catch (const SecureStoreError& error) {
+    // A desktop without any keyring has nobody signed in, and the start goes on to the sign-in;
+    // a keyring that is there but refused leaves the stored state unknown, and is passed on.
+    if (!error.unavailable()) {
+      if (self) _failLoading();
+      throw;
+    }
+    noKeyring = true;
   } catch (...) {
     if (self) _failLoading();
     throw;
   }
   if (!self) co_return;
+  if (noKeyring) {
+    _isAuthenticated = false;
+    _userId.reset();
+    _userName.reset();
+    _groupId.reset();
+  }
   _isLoading = false;
   notifyListeners();
 }
@@ -157,6 +191,14 @@ QCoro::Task<bool> AuthProvider::login(QString userName, QString password) {
       _error = outcome.failure()->reason == LoginFailureReason::network ? kNetworkError
                                                                         : kInvalidCredentials;
     }
+  } catch (const SecureStoreError& error) {
+    if (!self) co_return false;
+    if (error.unavailable()) {
+      _error = secureStorageUnavailableText();
+    } else {
+      _error = kNetworkError;
+    }
+    _isAuthenticated = false;
   } catch (const std::exception&) {
     if (!self) co_return false;
     _error = kNetworkError;
@@ -221,6 +263,17 @@ QCoro::Task<bool> AuthProvider::verifyMfaCode(QString code) {
           break;
       }
     }
+  } catch (const SecureStoreError& error) {
+    if (!error.unavailable()) {
+      if (self) _failLoading();
+      throw;
+    }
+    if (!self) co_return false;
+    // The code was right, but the session cannot be kept; the challenge is spent, so the sign-in
+    // starts over (with the text shown there).
+    _error = secureStorageUnavailableText();
+    _isAuthenticated = false;
+    cancelMfa();
   } catch (...) {
     if (self) _failLoading();
     throw;

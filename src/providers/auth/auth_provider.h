@@ -40,6 +40,10 @@ class AuthProvider : public ChangeNotifier {
   static inline const QString kTooManyAttempts =
       QStringLiteral("Příliš mnoho pokusů, přihlaste se znovu");
 
+  // The one error text in Czech and English: a sign-in the server accepted, but no keyring is
+  // reachable to keep it (and nothing is kept anywhere else).
+  static QString secureStorageUnavailableText();
+
   AuthProvider(AuthService* auth, ApiService* api, QObject* parent = nullptr);
 
   bool isAuthenticated() const { return _isAuthenticated; }
@@ -67,7 +71,8 @@ class AuthProvider : public ChangeNotifier {
 
   // The start-up check: signed in when an access token is stored (no server call). A stored owner
   // that is not the signed-in account (a switch left unanswered when the application ended) is a
-  // user switch again.
+  // user switch again. Where no keyring can be reached at all, nothing can be stored: signed out,
+  // and nothing is thrown.
   QCoro::Task<void> checkAuthStatus();
 
   // True when signed in; false when a second factor is needed (see mfaChallenge) or the attempt
@@ -84,6 +89,10 @@ class AuthProvider : public ChangeNotifier {
   QCoro::Task<void> logout();
   // Signs out and offers the user who was signed in before the last switch at the next sign-in.
   QCoro::Task<void> logoutAndRestorePreviousUser();
+
+  // Puts an error text that has a language (secureStorageUnavailableText) into the active one;
+  // does not notify. For screens that show `error` on a language change.
+  void retranslateError();
 
   // Does not notify. Signed in, the account becomes the owner of what is stored (written without
   // waiting); signed out, the stored owner stays.

@@ -1,6 +1,7 @@
 #include "screens/attachments/drawing_editor_screen.h"
 
 #include <QCoro/QCoroFuture>
+#include <QDebug>
 #include <QDir>
 #include <QEvent>
 #include <QGridLayout>
@@ -14,6 +15,7 @@
 
 #include "l10n/app_localizations.h"
 #include "navigation/app_navigator.h"
+#include "platform/files/private_dirs.h"
 #include "utils/clock.h"
 #include "utils/safe_file_name.h"
 #include "utils/spawn.h"
@@ -368,7 +370,14 @@ QCoro::Task<> DrawingEditorScreen::_confirmClose() {
 QCoro::Task<> DrawingEditorScreen::finish(QByteArray bytes) {
   QPointer<DrawingEditorScreen> self(this);
   const std::optional<QString> name = _fileName;
-  const QString directory = QDir::tempPath();
+  // The drawing waits for its upload in a folder only this user can read.
+  QString directory;
+  try {
+    directory = privateScratchDir(QStringLiteral("drawings"));
+  } catch (const std::exception& error) {
+    qWarning().noquote() << "The drawing cannot be kept:" << error.what();
+  }
+  if (directory.isEmpty()) co_return;
   // Off the event loop: the page may close meanwhile, and the file is written all the same.
   QFuture<std::optional<DrawingEditorResult>> writing = QtConcurrent::run(
       [bytes, directory, name] { return saveDrawingEditorImage(bytes, directory, name); });

@@ -1,6 +1,7 @@
 #include "screens/auth/login_screen.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -249,6 +250,15 @@ LoginScreen::LoginScreen(AuthProvider* auth, AuthService* authService, SettingsP
 }
 
 LoginScreen::~LoginScreen() = default;
+
+void LoginScreen::changeEvent(QEvent* event) {
+  // The form is Czech in both languages; an error that has a language follows the switch.
+  if (event->type() == QEvent::LanguageChange && _auth) {
+    _auth->retranslateError();
+    _refreshAuth();
+  }
+  QWidget::changeEvent(event);
+}
 
 QString LoginScreen::serverLabel(const QString& url) {
   const QUrl parsed(url, QUrl::StrictMode);

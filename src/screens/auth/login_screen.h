@@ -49,6 +49,9 @@ class LoginScreen : public QWidget {
   // or the whole text when it is not a URL.
   static QString serverLabel(const QString& url);
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
   QCoro::Task<void> _loadSavedUsername();
   QCoro::Task<void> _handleLogin();

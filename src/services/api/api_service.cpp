@@ -151,7 +151,7 @@ QCoro::Task<void> ApiService::_onRequest(http::RequestOptions& options) {
   // The token is for the current server only.
   if (!_auth || !_isOwnOrigin(options.uri)) co_return;
   const auto alive = _alive;
-  const std::optional<QString> token = co_await _auth->getAccessToken();
+  const std::optional<QString> token = co_await _auth->getRequestAccessToken();
   if (!*alive) co_return;
   // The token read waited behind other secure-storage jobs; a sign-out or another sign-in may have
   // run meanwhile, and the token read now is not the one of the session that made the request.

@@ -119,6 +119,8 @@ class ApiService : public QObject {
   const RefreshTiming& refreshTiming() const { return _timing; }
 
   // ---- Sign-in and account (api_service_auth.cpp) ----
+  // A sign-in whose tokens cannot be stored because no keyring is reachable fails with that
+  // SecureStoreError (unavailable()), not with an outcome.
   QCoro::Task<LoginOutcome> login(QString userName, QString password);
   QCoro::Task<LoginOutcome> loginVerify(QString challenge, QString code);
   QCoro::Task<bool> mfaSendEmail(QString challenge);

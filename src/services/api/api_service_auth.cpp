@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "models/auth/login_outcome.h"
+#include "platform/secure_store/secure_store.h"
 #include "services/api/api_endpoint_helpers.h"
 #include "services/api/api_service.h"
 #include "services/auth/auth_service.h"
@@ -143,6 +144,11 @@ QCoro::Task<LoginOutcome> ApiService::login(QString userName, QString password) 
       co_return LoginFailure::of(LoginFailureReason::invalidCredentials);
     }
     ORVIK_DEBUG_LOG(QStringLiteral("❌ Login error: ") + QString::fromUtf8(failure.what()));
+  } catch (const SecureStoreError& error) {
+    // The server let the user in, but with no keyring the session cannot be kept: the caller says
+    // so rather than blaming the connection.
+    if (error.unavailable()) throw;
+    ORVIK_DEBUG_LOG(QStringLiteral("❌ Login error: ") + error.message());
   } catch (...) {
     ORVIK_DEBUG_LOG(QStringLiteral("❌ Login error: ") + failureText(std::current_exception()));
   }
@@ -177,6 +183,8 @@ QCoro::Task<LoginOutcome> ApiService::loginVerify(QString challenge, QString cod
       }
       ORVIK_DEBUG_LOG(QStringLiteral("❌ loginVerify error: ") + QString::fromUtf8(failure.what()));
     }
+  } catch (const SecureStoreError& error) {
+    if (error.unavailable()) throw;  // as in login
   } catch (const std::exception&) {
     // An answer that cannot be read counts as no answer.
   }

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "config/media_request.h"
+#include "platform/files/private_dirs.h"
 #include "platform/http/http_client.h"
 #include "platform/image_cache/image_cache.h"
 #include "services/attachments/attachment_names.h"
@@ -46,10 +47,8 @@ QCoro::Task<void> evictAttachmentCacheUrls(QStringList urls, ImageCache* cache) 
 
 QCoro::Task<QString> downloadEditableAttachmentImage(std::optional<QString> accessToken,
                                                      EventAttachment attachment) {
-  const QString folder = QDir(QDir::tempPath()).filePath(QStringLiteral("attachment_edits"));
-  if (!QDir().mkpath(folder)) {
-    throw std::runtime_error(("Nelze vytvořit složku " + folder).toStdString());
-  }
+  // The photo is the user's: it waits in a folder only they can read (throws when none can be had).
+  const QString folder = privateScratchDir(QStringLiteral("attachment_edits"));
   const QString path = QDir(folder).filePath(
       QStringLiteral("attachment_") + QString::number(attachment.nId) + QLatin1Char('_') +
       QString::number(QDateTime::currentMSecsSinceEpoch() * 1000) +

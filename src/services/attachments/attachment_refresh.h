@@ -38,7 +38,7 @@ QCoro::Task<void> evictAttachmentCacheUrls(QStringList urls, ImageCache* cache =
 
 // Downloads the attachment's large picture (else the full one) from the current server, with the
 // bearer token when one is given (buildMediaRequest: a path naming another server fails without a
-// request), into "attachment_edits" of the temporary folder as
+// request), into the private folder "attachment_edits" (platform/files/private_dirs.h) as
 // "attachment_<id>_<microseconds><extension>" (editableAttachmentExtension of its sName). Every
 // failure (folder, network, a status other than 2xx) passes on; no partial file stays.
 QCoro::Task<QString> downloadEditableAttachmentImage(std::optional<QString> accessToken,

@@ -146,6 +146,14 @@ QStringList AuthService::startupKeys() {
 QCoro::Task<std::optional<QString>> AuthService::getAccessToken() {
   co_return co_await _readSecureValue(QString::fromLatin1(kAccessToken));
 }
+QCoro::Task<std::optional<QString>> AuthService::getRequestAccessToken() {
+  try {
+    co_return co_await _readSecureValue(QString::fromLatin1(kAccessToken));
+  } catch (const SecureStoreError& error) {
+    if (!error.unavailable()) throw;
+  }
+  co_return std::nullopt;
+}
 QCoro::Task<std::optional<QString>> AuthService::getRefreshToken() {
   co_return co_await _readSecureValue(QString::fromLatin1(kRefreshToken));
 }

@@ -41,6 +41,11 @@ class AuthService {
   QCoro::Task<std::optional<QString>> getGroupId();
   QCoro::Task<std::optional<QString>> getGroupName();
 
+  // The access token a request sends: as getAccessToken, but none when no keyring can be reached
+  // at all (nothing is stored there, so nobody is signed in and the request goes out without one).
+  // Any other failure of the store reaches the caller.
+  QCoro::Task<std::optional<QString>> getRequestAccessToken();
+
   // A stored, non-empty access token; no server call, the refresh token is not looked at.
   QCoro::Task<bool> isAuthenticated();
 

@@ -1,14 +1,13 @@
 #include "services/update/update_service.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QUrl>
 #include <stdexcept>
 
 #include "config/api_config.h"
+#include "platform/files/private_dirs.h"
 #include "platform/http/http_client.h"
 #include "services/diagnostics/device_info_service.h"
 #include "utils/debug_log.h"
@@ -168,11 +167,7 @@ QCoro::Task<std::optional<UpdateInfo>> UpdateService::checkForUpdate() {
 }
 
 QString UpdateService::downloadDirectory() {
-  QString temp = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
-  if (temp.isEmpty()) temp = QDir::tempPath();
-  QString app = QCoreApplication::applicationName();
-  if (app.isEmpty()) app = QStringLiteral("orvik");
-  return QDir(temp).filePath(safeFileName(app) + QStringLiteral("/apk_downloads"));
+  return privateScratchPath(QStringLiteral("apk_downloads"));
 }
 
 QString UpdateService::installerFileName(const QString& url) {
@@ -191,19 +186,8 @@ QString UpdateService::installerFileName(const QString& url) {
 QCoro::Task<QString> UpdateService::downloadApk(QString url,
                                                 std::shared_ptr<http::CancelToken> cancel,
                                                 std::function<void(double)> onProgress) {
-  const QString directory = downloadDirectory();
-  const QString appFolder = QFileInfo(directory).path();
-  if (!QDir().mkpath(directory)) {
-    throw std::runtime_error(
-        QStringLiteral("Cannot create the download folder %1").arg(directory).toStdString());
-  }
-  // The application's temporary folder is its own: others may not read or plant files there.
-  const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-  if (!QFile::setPermissions(appFolder, ownerOnly) ||
-      !QFile::setPermissions(directory, ownerOnly)) {
-    throw std::runtime_error(
-        QStringLiteral("Cannot protect the download folder %1").arg(directory).toStdString());
-  }
+  // The installer runs later: nobody else may read it or plant one in its place.
+  const QString directory = privateScratchDir(QStringLiteral("apk_downloads"));
   const QString path = QDir(directory).filePath(installerFileName(url));
   if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) QFile::remove(path);
 

@@ -65,7 +65,7 @@ class UpdateService {
   // installer kinds it runs.
   static QStringList platformDownloadKeys();
   static QStringList platformInstallerSuffixes();
-  // The private folder downloads go to: "<application temp folder>/apk_downloads".
+  // The private folder downloads go to (platform/files/private_dirs.h), "apk_downloads".
   static QString downloadDirectory();
   // The local name of a download: the last non-empty path segment of the URL reduced to a safe
   // base name ("orvik_update" when the path has none). Never leaves the download folder.

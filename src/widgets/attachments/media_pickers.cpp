@@ -10,6 +10,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "platform/files/private_dirs.h"
 namespace {
 
 class FileDialogMediaPicker : public MediaPicker {
@@ -33,7 +34,8 @@ class FileDialogMediaPicker : public MediaPicker {
 
 MediaPicker* installedMediaPicker = nullptr;
 
-QString pickScratchDir() { return QDir(QDir::tempPath()).filePath(QStringLiteral("orvik_picks")); }
+// A picked image made smaller waits for its upload where only this user can read it.
+QString pickScratchDir() { return privateScratchDir(QStringLiteral("picks")); }
 
 }  // namespace
 

@@ -1,13 +1,20 @@
 // AuthProvider without a server: the start-up check over the token store, the roles, and the person
-// id.
+// id; and a sign-in against a scripted server where no keyring can be reached.
 
 #include <gtest/gtest.h>
 
+#include <QDirIterator>
+#include <QFile>
+
+#include "config/api_config.h"
+#include "l10n/app_localizations.h"
 #include "platform/secure_store/fake_secure_store.h"
 #include "providers/auth/auth_provider.h"
 #include "services/api/api_service.h"
 #include "services/auth/auth_service.h"
 #include "support/run_task.h"
+#include "support/scripted_server.h"
+#include "support/test_home.h"
 #include "utils/user_person_id.h"
 
 using testing_support::runTask;
@@ -74,6 +81,97 @@ TEST_F(AuthProviderTest, FailingTokenStoreAtStartUpDoesNotLeaveLoading) {
   EXPECT_ANY_THROW(runTask(provider.checkAuthStatus()));
   EXPECT_FALSE(provider.isLoading());
   EXPECT_FALSE(provider.isAuthenticated());
+}
+
+// A desktop without any keyring (no session bus, or no Secret Service on it): nobody can be
+// signed in there, so the start goes on signed out instead of failing.
+TEST_F(AuthProviderTest, WithoutAnyKeyringTheStartUpCheckIsSignedOut) {
+  secure.values().insert(QStringLiteral("access_token"), QStringLiteral("a"));
+  secure.setUnavailable(true);
+  AuthProvider provider(&auth, &api);
+  EXPECT_NO_THROW(runTask(provider.checkAuthStatus()));
+  EXPECT_FALSE(provider.isAuthenticated());
+  EXPECT_FALSE(provider.isLoading());
+  EXPECT_EQ(provider.userId(), std::nullopt);
+}
+
+namespace {
+
+// Every file below `folder` whose bytes hold `needle`.
+QStringList filesHolding(const QString& folder, const QByteArray& needle) {
+  QStringList found;
+  QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::System,
+                     QDirIterator::Subdirectories);
+  while (files.hasNext()) {
+    QFile file(files.next());
+    if (file.open(QIODevice::ReadOnly) && file.readAll().contains(needle)) {
+      found << file.fileName();
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
+// The server accepts the sign-in, but its tokens cannot be kept: the user is told why, in the
+// active language, and the tokens are written nowhere. A keyring that is there but refuses the
+// write stays a failed sign-in with the usual text.
+TEST_F(AuthProviderTest, SignInWhoseTokensCannotBeStoredSaysWhyAndKeepsNothing) {
+  struct Case {
+    const char* name;
+    bool noKeyring;
+    QString error;
+  };
+  const Case cases[] = {
+      {"no keyring", true,
+       QStringLiteral("Zabezpečené úložiště není dostupné, přihlášení nelze uložit.")},
+      {"refusing keyring", false, AuthProvider::kNetworkError},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::ScriptedServer server;
+    server.on("POST", QStringLiteral("/auth/login"),
+              testing_support::ScriptedReply::json(200, Json{{"access_token", "access-b7c1f0"},
+                                                             {"refresh_token", "refresh-93ad2e"},
+                                                             {"userId", "15"},
+                                                             {"userName", "jana"},
+                                                             {"groupId", "3"},
+                                                             {"groupName", "Vedoucí"}}));
+    FakeSecureStore store;
+    AuthService tokens(&store);
+    ApiService client(&tokens, nullptr, server.baseUrl());
+    AuthProvider provider(&tokens, &client);
+    if (c.noKeyring) {
+      store.setUnavailable(true);
+    } else {
+      store.failNext(FakeSecureStore::Op::write);
+    }
+
+    EXPECT_FALSE(runTask(provider.login(QStringLiteral("jana"), QStringLiteral("heslo"))));
+    EXPECT_EQ(provider.error(), c.error);
+    EXPECT_FALSE(provider.isAuthenticated());
+    EXPECT_FALSE(provider.isLoading());
+    // The sign-in reached the server (without a token to send) ...
+    const auto asked = server.requestsTo("POST", QStringLiteral("/auth/login"));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].header("authorization"), std::nullopt);
+    // ... and what it answered is nowhere: not in the store, not in any file of the home.
+    EXPECT_TRUE(store.values().isEmpty());
+    for (const QByteArray& secret : {QByteArray("access-b7c1f0"), QByteArray("refresh-93ad2e")}) {
+      EXPECT_EQ(filesHolding(testing_support::testHome(), secret), QStringList()) << secret.data();
+    }
+    if (c.noKeyring) {
+      // The text follows a switch of the language while it is shown.
+      AppLocalizations::setLocale(QStringLiteral("en"));
+      provider.retranslateError();
+      EXPECT_EQ(provider.error(),
+                QStringLiteral("Secure storage is not available; the sign-in cannot be stored."));
+      AppLocalizations::setLocale(QStringLiteral("cs"));
+      provider.retranslateError();
+      EXPECT_EQ(provider.error(), c.error);
+    }
+  }
+  ApiConfig::resetForTests();
 }
 
 TEST(UserPersonIdTest, OnlyDecimalIntegers) {

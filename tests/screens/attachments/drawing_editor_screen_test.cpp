@@ -19,6 +19,7 @@
 #include "l10n/app_localizations.h"
 #include "navigation/app_navigator.h"
 #include "navigation/page_result.h"
+#include "platform/files/private_dirs.h"
 #include "support/run_task.h"
 #include "support/wait_until.h"
 #include "utils/clock.h"
@@ -275,9 +276,11 @@ TEST_F(DrawingEditorScreenTest, ThePageClosedDuringTheWriteStillWritesAndIsNotTo
   navigator.popWith({});  // the page leaves and is deleted while the file is written
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   runTask(std::move(writing));
-  const QString path =
-      QDir::tempPath() + QStringLiteral("/drawing_exports/closed_during_write.jpg");
+  // In the application's private folder, not in the shared temporary one.
+  const QString path = privateScratchPath(QStringLiteral("drawings")) +
+                       QStringLiteral("/drawing_exports/closed_during_write.jpg");
   EXPECT_TRUE(QFile::exists(path));
+  EXPECT_FALSE(QFile::exists(QDir::tempPath() + QStringLiteral("/drawing_exports")));
   QFile::remove(path);
   EXPECT_EQ(navigator.topPage(), screen);
 }

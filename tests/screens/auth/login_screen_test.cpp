@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QPixmap>
 #include <QToolButton>
 
+#include "l10n/app_localizations.h"
 #include "sign_in_screens_env.h"
 #include "widgets/common/dialogs.h"
 #include "widgets/common/progress_ring.h"
+#include "widgets/common/theme.h"
 
 using auth_test::kAdmin;
 using auth_test::kLeader;
@@ -272,4 +275,42 @@ TEST_F(LoginScreenTest, StartsTheUpdateObservationAndShowsTheLogo) {
     }
   }
   EXPECT_TRUE(logoShown);
+}
+
+// No keyring on this desktop: the server accepts the sign-in, the screen says why it cannot be
+// kept, in the active language (and again after a switch), and stays on the sign-in. Pictures:
+// <build>/screenshots/login-no-keyring-<width>-<theme>-<language>.png.
+TEST_F(LoginScreenTest, WithoutAnyKeyringTheScreenSaysTheSignInCannotBeKept) {
+  secure.setUnavailable(true);
+  LoginScreen* screen = openLoaded();
+  userName(screen)->setText(QString::fromUtf8(kLeader.username));
+  password(screen)->setText(QString::fromUtf8(kLeader.password));
+  signIn(screen);
+  const QString cs = QStringLiteral("Zabezpečené úložiště není dostupné, přihlášení nelze uložit.");
+  const QString en =
+      QStringLiteral("Secure storage is not available; the sign-in cannot be stored.");
+  ASSERT_TRUE(waitFor([&] { return showsText(screen, cs); }));
+  EXPECT_EQ(location(), QStringLiteral("/login"));
+  EXPECT_TRUE(secure.values().isEmpty());
+
+  const QString folder = QStringLiteral(ORVIK_SCREENSHOT_DIR);
+  QDir().mkpath(folder);
+  for (const char* language : {"cs", "en"}) {
+    AppLocalizations::setLocale(QString::fromLatin1(language));
+    QApplication::processEvents();
+    EXPECT_TRUE(showsText(screen, std::string(language) == "cs" ? cs : en)) << language;
+    for (const int width : {480, 1300}) {
+      for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+        Theme::instance().setMode(mode);
+        window->resize(width, 820);
+        QApplication::processEvents();
+        window->grab().save(folder + QStringLiteral("/login-no-keyring-%1-%2-%3.png")
+                                         .arg(width)
+                                         .arg(mode == ThemeMode::dark ? "dark" : "light")
+                                         .arg(QString::fromLatin1(language)));
+      }
+    }
+  }
+  AppLocalizations::setLocale(QStringLiteral("cs"));
+  Theme::instance().setMode(ThemeMode::light);
 }

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QTemporaryDir>
 
+#include "platform/files/private_dirs.h"
 #include "support/run_task.h"
+#include "support/test_home.h"
 
 namespace {
 
@@ -80,3 +83,27 @@ TEST(MediaPickersTest, ACancelledPickGivesNone) {
 }
 
 }  // namespace
+
+// A picked picture made smaller waits in the application's private folder, never under the fixed
+// name in the shared temporary folder, even where someone made that name first.
+TEST(MediaPickersTest, ScaledPicksGoToThePrivateFolder) {
+  const QByteArray previousTmp = qgetenv("TMPDIR");
+  const QString temp = testing_support::testHome() + QStringLiteral("/shared-tmp");
+  const QString theirs = testing_support::testHome() + QStringLiteral("/theirs");
+  ASSERT_TRUE(QDir().mkpath(temp));
+  ASSERT_TRUE(QDir().mkpath(theirs));
+  ASSERT_TRUE(QFile::link(theirs, temp + QStringLiteral("/orvik_picks")));
+  qputenv("TMPDIR", QFile::encodeName(temp));
+
+  QTemporaryDir source;
+  ScriptedMediaPicker picker;
+  picker.chosen = writePicture(source, QStringLiteral("velká.png"), {6000, 4000}, "PNG");
+  const std::optional<PickedMedia> picked =
+      testing_support::runTask(pickAttachmentImage(MediaSource::gallery, nullptr, &picker));
+  qputenv("TMPDIR", previousTmp);
+
+  ASSERT_TRUE(picked.has_value());
+  EXPECT_TRUE(picked->path.startsWith(privateScratchPath(QStringLiteral("picks")) + u'/'))
+      << picked->path.toStdString();
+  EXPECT_TRUE(QDir(theirs).isEmpty());
+}
