@@ -466,6 +466,8 @@ QList<LayoutFault> checkLanguage(QWidget* window, const QString& language,
                            .arg(QString::fromLatin1(where), shown(text), language)};
   };
   for (QWidget* widget : checkedWidgets(window)) {
+    // A text that is one language in every language (a card the camp prints in Czech) says so.
+    if (declares(widget, "keepsLanguage")) continue;
     if (auto* label = qobject_cast<QLabel*>(widget)) look(widget, label->text(), "text");
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
       look(widget, button->text(), "text");

@@ -734,6 +734,8 @@ void EquipmentItemDetailScreen::_rebuildCard() {
     auto* text = new QLabel(value, layout->parentWidget());
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
+    // The card's labels and values are Czech in every language, as the printed card is.
+    text->setProperty("keepsLanguage", true);
     layout->addWidget(text, 1);
     _cardTexts << label + QStringLiteral(": ") + value;
   };
