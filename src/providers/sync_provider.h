@@ -29,6 +29,8 @@ class SyncProvider : public ChangeNotifier {
   SyncProvider(SyncService* service, DataProvider* data, QObject* parent = nullptr);
 
   SyncStatus status() const { return _status; }
+  // True from a run's start until it, its follow-up and the reload after them are done.
+  bool isRunning() const { return _running; }
   const std::optional<QDateTime>& lastSyncTime() const { return _lastSyncTime; }
   bool isOnline() const { return _isOnline; }
   const std::optional<QString>& currentStep() const { return _currentStep; }

@@ -293,10 +293,13 @@ void ReportsScreen::_buildManagerView(QVBoxLayout* layout) {
 
   _formatHeading = reportsHeading(content);
   column->addWidget(_formatHeading);
-  auto* formatRow = new QHBoxLayout;
+  // The two choices wrap onto a second line where a narrow window cannot hold both side by side.
+  auto* formatChoices = new QWidget(content);
+  auto* formatRow = new FlowLayout(formatChoices);
+  formatRow->setContentsMargins(0, 0, 0, 0);
   auto* formatGroup = new QButtonGroup(content);
-  _zipChoice = new QPushButton(content);
-  _pdfChoice = new QPushButton(content);
+  _zipChoice = new QPushButton(formatChoices);
+  _pdfChoice = new QPushButton(formatChoices);
   for (QPushButton* choice : {_zipChoice, _pdfChoice}) {
     choice->setCheckable(true);
     choice->setProperty("variant", QStringLiteral("outlined"));
@@ -306,8 +309,7 @@ void ReportsScreen::_buildManagerView(QVBoxLayout* layout) {
   _zipChoice->setChecked(true);
   connect(_zipChoice, &QPushButton::clicked, this, [this] { setFormat(QStringLiteral("zip")); });
   connect(_pdfChoice, &QPushButton::clicked, this, [this] { setFormat(QStringLiteral("pdf")); });
-  formatRow->addStretch(1);
-  column->addLayout(formatRow);
+  column->addWidget(formatChoices);
 
   _generate = new QPushButton(content);
   _generate->setObjectName(QStringLiteral("generate"));

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "l10n/app_localizations.h"
 #include "widgets/common/progress_ring.h"
 #include "widgets/common/theme.h"
 #include "widgets/diary/event_change_action.h"
@@ -14,6 +15,10 @@
 namespace {
 
 constexpr int kEventNoteMaxLength = 500;
+
+QString eventDialogText(const char* cs, const char* en) {
+  return AppLocalizations::pair(QString::fromUtf8(cs), QString::fromUtf8(en));
+}
 
 QLabel* fieldLabel(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
@@ -42,11 +47,11 @@ EventEditDialog::EventEditDialog(QWidget* context, const QString& note, double p
                                  EventEditAction onSave)
     : DialogOverlay(context), _onSave(std::move(onSave)), _run(makeEventChangeActionRun()) {
   setObjectName(QStringLiteral("EventEditDialog"));
-  setTitle(QStringLiteral("Upravit událost"));
-  body()->addWidget(fieldLabel(QStringLiteral("Poznámka"), this));
+  setTitle(eventDialogText("Upravit událost", "Edit event"));
+  body()->addWidget(fieldLabel(eventDialogText("Poznámka", "Note"), this));
   _note = new QPlainTextEdit(this);
   _note->setObjectName(QStringLiteral("noteField"));
-  _note->setAccessibleName(QStringLiteral("Poznámka"));
+  _note->setAccessibleName(eventDialogText("Poznámka", "Note"));
   _note->setPlainText(note.left(kEventNoteMaxLength));
   _note->setFixedHeight(_note->fontMetrics().lineSpacing() * 3 + 16);
   _note->setTabChangesFocus(true);
@@ -58,11 +63,11 @@ EventEditDialog::EventEditDialog(QWidget* context, const QString& note, double p
   _noteError = errorLabel(this);
   body()->addWidget(_noteError);
 
-  body()->addWidget(fieldLabel(QStringLiteral("Body"), this));
+  body()->addWidget(fieldLabel(eventDialogText("Body", "Points"), this));
   _points = new QLineEdit(this);
   _points->setObjectName(QStringLiteral("pointsField"));
-  _points->setAccessibleName(QStringLiteral("Body"));
-  _points->setPlaceholderText(QStringLiteral("-50 až 50"));
+  _points->setAccessibleName(eventDialogText("Body", "Points"));
+  _points->setPlaceholderText(eventDialogText("-50 až 50", "-50 to 50"));
   _points->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   _points->setText(eventEditPointsText(points));
   body()->addWidget(_points);
@@ -70,10 +75,10 @@ EventEditDialog::EventEditDialog(QWidget* context, const QString& note, double p
   body()->addWidget(_pointsError);
 
   QPointer<EventEditDialog> guard(this);
-  _cancel = addButton(QStringLiteral("Zrušit"), QStringLiteral("text"), [guard] {
+  _cancel = addButton(eventDialogText("Zrušit", "Cancel"), QStringLiteral("text"), [guard] {
     if (guard) guard->finish(false);
   });
-  _save = addButton(QStringLiteral("Uložit"), QString(), [guard] {
+  _save = addButton(eventDialogText("Uložit", "Save"), QString(), [guard] {
     if (guard) guard->save();
   });
   setInitialFocus(_note);
@@ -92,7 +97,7 @@ bool EventEditDialog::isSaving() const { return _run->isRunning(); }
 void EventEditDialog::_setSaving(bool saving) {
   _save->setEnabled(!saving);
   _cancel->setEnabled(!saving);
-  setButtonBusy(_save, saving, QStringLiteral("Uložit"));
+  setButtonBusy(_save, saving, eventDialogText("Uložit", "Save"));
 }
 
 void EventEditDialog::save() {
@@ -122,19 +127,20 @@ EventDeleteConfirmationDialog::EventDeleteConfirmationDialog(QWidget* context, q
                                                              EventDeleteAction onDelete)
     : DialogOverlay(context), _onDelete(std::move(onDelete)), _run(makeEventChangeActionRun()) {
   setObjectName(QStringLiteral("EventDeleteConfirmationDialog"));
-  setTitle(QStringLiteral("Smazat událost"));
+  setTitle(eventDialogText("Smazat událost", "Delete event"));
   _message =
-      new QLabel(QStringLiteral("Opravdu chcete smazat událost #") + QString::number(eventId) +
-                     QStringLiteral("? Tuto akci nelze vrátit zpět."),
+      new QLabel(eventDialogText("Opravdu chcete smazat událost #%1? Tuto akci nelze vrátit zpět.",
+                                 "Do you really want to delete event #%1? This cannot be undone.")
+                     .arg(eventId),
                  this);
   _message->setTextFormat(Qt::PlainText);
   _message->setWordWrap(true);
   body()->addWidget(_message);
   QPointer<EventDeleteConfirmationDialog> guard(this);
-  _cancel = addButton(QStringLiteral("Zrušit"), QStringLiteral("text"), [guard] {
+  _cancel = addButton(eventDialogText("Zrušit", "Cancel"), QStringLiteral("text"), [guard] {
     if (guard) guard->finish(false);
   });
-  _delete = addButton(QStringLiteral("Smazat"), QStringLiteral("danger"), [guard] {
+  _delete = addButton(eventDialogText("Smazat", "Delete"), QStringLiteral("danger"), [guard] {
     if (guard) guard->confirm();
   });
   setInitialFocus(_cancel);
@@ -147,7 +153,7 @@ bool EventDeleteConfirmationDialog::isDeleting() const { return _run->isRunning(
 void EventDeleteConfirmationDialog::_setDeleting(bool deleting) {
   _delete->setEnabled(!deleting);
   _cancel->setEnabled(!deleting);
-  setButtonBusy(_delete, deleting, QStringLiteral("Smazat"));
+  setButtonBusy(_delete, deleting, eventDialogText("Smazat", "Delete"));
   if (ProgressRing* ring = buttonRing(_delete)) ring->setColor(QColor(Qt::white));
 }
 

@@ -118,14 +118,16 @@ TEST_F(DashboardScreenTest, AMeNestedBeyondAnyReaderIsRefusedAndTheAppRunsOn) {
 TEST_F(DashboardScreenTest, AFailedManualSyncTellsItsReason) {
   DashboardScreen* dashboard = signIn();
   ASSERT_NE(dashboard, nullptr);
-  ASSERT_TRUE(waitUntil([&] { return sync()->status() != SyncStatus::syncing; }));
+  // The first run's reload done too: a request during it would only be its follow-up.
+  ASSERT_TRUE(waitUntil([&] { return !sync()->isRunning(); }));
   SnackBarHost* snacks = SnackBarHost::of(dashboard);
   snacks->hideCurrent();
 
   ScriptedAnswer gone;
   gone.status = 204;
   gone.body.clear();
-  server.scriptNext(Method::Get, QStringLiteral("/data/groups"), gone);
+  // Every groups answer for a while: the dashboard's own reads take one too, not only the run.
+  server.scriptNext(Method::Get, QStringLiteral("/data/groups"), gone, 10);
   dashboard->appBarActions()->syncButton()->click();
   ASSERT_TRUE(waitUntil([&] { return snacks->current() != nullptr; }));
   EXPECT_EQ(sync()->status(), SyncStatus::error);
