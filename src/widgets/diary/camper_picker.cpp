@@ -1,4 +1,5 @@
 #include "widgets/diary/camper_picker.h"
+#include "widgets/common/check_indicator.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -126,15 +127,7 @@ void CamperRowDelegate::paintRow(QPainter* painter, const QStyleOptionViewItem& 
       groupMetrics.elidedText(index.data(CamperPickerModel::GroupRole).toString(), Qt::ElideRight,
                               texts.width()));
 
-  QStyleOptionButton check;
-  check.rect = tick;
-  check.state = QStyle::State_Enabled;
-  check.state |=
-      index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
-  check.palette = option.palette;
-  const QWidget* view = option.widget;
-  QStyle* style = view ? view->style() : QApplication::style();
-  style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &check, painter, view);
+  paintCheckIndicator(painter, tick, index.data(Qt::CheckStateRole).toInt() == Qt::Checked, colors);
 }
 
 bool CamperRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,

@@ -1,4 +1,5 @@
 #include "widgets/reports/report_camper_list.h"
+#include "widgets/common/check_indicator.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -94,15 +95,7 @@ void ReportCamperDelegate::paintRow(QPainter* painter, const QStyleOptionViewIte
                                     const ColorScheme& colors) const {
   constexpr int kTick = 20;
   const QRect tick(rect.left(), rect.center().y() - kTick / 2, kTick, kTick);
-  QStyleOptionButton check;
-  check.rect = tick;
-  check.state = QStyle::State_Enabled;
-  check.state |=
-      index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
-  check.palette = option.palette;
-  const QWidget* view = option.widget;
-  QStyle* style = view ? view->style() : QApplication::style();
-  style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &check, painter, view);
+  paintCheckIndicator(painter, tick, index.data(Qt::CheckStateRole).toInt() == Qt::Checked, colors);
 
   const int left = tick.right() + 16;
   const int width = rect.right() - left;
