@@ -314,7 +314,8 @@ QList<RenderEntry> appRenderEntries() {
   QList<RenderEntry> featured;
   featured << authRenderEntries() << diaryRenderEntries() << campersRenderEntries()
            << chatRenderEntries() << equipmentRenderEntries() << pollsRenderEntries()
-           << attachmentsRenderEntries();
+           << attachmentsRenderEntries() << settingsRenderEntries() << dashboardRenderEntries()
+           << soundLibraryRenderEntries();
   QStringList paths;
   collectRoutePaths(appRoutes(), QString(), paths);
   QList<RenderEntry> entries;

@@ -4,10 +4,14 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
+#include <algorithm>
 
 namespace render_steps {
 namespace {
@@ -56,7 +60,15 @@ QAbstractButton* findButton(QWidget* root, const QString& label) {
 }
 
 bool clickButton(QWidget* root, const QString& label) {
+  // A page may still be loading what holds the button (an app bar filled once its data come, a
+  // card built after a request): it gets a few seconds before the step counts as failed.
+  QPointer<QWidget> alive(root);
   QAbstractButton* button = findButton(root, label);
+  QDeadlineTimer deadline(5000);
+  while (!button && alive && !deadline.hasExpired()) {
+    wait(20);
+    button = alive ? findButton(alive, label) : nullptr;
+  }
   if (!button) return false;
   button->click();
   return true;
@@ -74,6 +86,31 @@ bool activateRow(QWidget* root, int row) {
     return true;
   }
   return false;
+}
+
+bool activateRowShowing(QWidget* root, const QString& text) {
+  if (!root) return false;
+  const QString other = otherLanguageLabels() ? otherLanguageLabels()(text) : QString();
+  for (QAbstractItemView* view : root->findChildren<QAbstractItemView*>()) {
+    if (!shownIn(view, root) || !view->model()) continue;
+    QAbstractItemModel* model = view->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+      const QModelIndex index = model->index(row, 0);
+      const QString shown = index.data(Qt::DisplayRole).toString();
+      if (shown != text && (other.isEmpty() || shown != other)) continue;
+      view->scrollTo(index);
+      const QRect rect = view->visualRect(index);
+      if (rect.isEmpty()) continue;
+      sendClick(view->viewport(), rect.center());
+      return true;
+    }
+  }
+  return false;
+}
+
+bool clickButtonIn(QWidget* root, const QString& section, const QString& label) {
+  if (!findButton(root, label) && activateRowShowing(root, section)) wait(100);
+  return clickButton(root, label);
 }
 
 bool clickFirstOf(QWidget* root, const char* className) {
@@ -114,8 +151,11 @@ bool typeInto(QWidget* root, const QString& field, const QString& text) {
 }
 
 void wait(int ms) {
-  QDeadlineTimer deadline(ms);
-  while (!deadline.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  // A loop that sleeps until its timer or an event wakes it: spinning processEvents() would burn a
+  // core for every millisecond waited, and the renderer spends most of its time waiting.
+  QEventLoop loop;
+  QTimer::singleShot(std::max(ms, 0), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+  loop.exec();
 }
 
 }  // namespace render_steps

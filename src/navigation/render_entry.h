@@ -65,6 +65,12 @@ bool clickButton(QWidget* root, const QString& label);
 // Clicks the centre of the `row`-th row of the first visible item view below `root` that has one
 // (a mouse click); false when there is none.
 bool activateRow(QWidget* root, int row = 0);
+// Clicks the row showing `text` (or its other language's form) in a visible item view below
+// `root`; false when no view shows it.
+bool activateRowShowing(QWidget* root, const QString& text);
+// Clicks the button `label`; where no such button shows (a wide layout shows one section at a
+// time), first the row `section` that holds it.
+bool clickButtonIn(QWidget* root, const QString& section, const QString& label);
 // Clicks the first visible widget of class `className` (by its meta-object's name or any base's)
 // below `root`; false when there is none.
 bool clickFirstOf(QWidget* root, const char* className);

@@ -63,12 +63,11 @@ bool finish(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono
   }
 }
 
+// Sleeps in the event loop (never spins), then deletes what asked to be deleted meanwhile: the
+// renderer runs inside a nested loop, where deferred deletes would otherwise wait for its end.
 void wait(int ms) {
-  QDeadlineTimer deadline(ms);
-  while (!deadline.hasExpired()) {
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
+  render_steps::wait(ms);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // Forces a rebuild of a page the router would otherwise keep.

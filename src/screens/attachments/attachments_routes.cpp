@@ -24,5 +24,7 @@ QList<RenderEntry> attachmentsRenderEntries() {
                   RenderAccount::leader,
                   {},
                   [](QWidget* page) { return activateRow(page, 0); }},
+      clickingEntry(QStringLiteral("attachments-upload"), QStringLiteral("/home/attachments"),
+                    QStringLiteral("Nahrát přílohu")),
   };
 }

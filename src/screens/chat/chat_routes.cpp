@@ -45,5 +45,9 @@ QList<RenderEntry> chatRenderEntries() {
           [] {
             return std::any(QVariantMap{{QStringLiteral("title"), QStringLiteral("general")}});
           }},
+      clickingEntry(QStringLiteral("chat-new-room"), QStringLiteral("/home/chat"),
+                    QStringLiteral("Nová místnost")),
+      clickingEntry(QStringLiteral("chat-new-dm"), QStringLiteral("/home/chat"),
+                    QStringLiteral("Nová konverzace")),
   };
 }

@@ -15,3 +15,10 @@ AppRoute dashboardRoute(QList<AppRoute> children) {
                   },
                   std::move(children)};
 }
+
+QList<RenderEntry> dashboardRenderEntries() {
+  return {
+      clickingEntry(QStringLiteral("dashboard-sign-out"), QStringLiteral("/home"),
+                    QStringLiteral("Odhlásit se")),
+  };
+}

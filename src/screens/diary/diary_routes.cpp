@@ -58,5 +58,10 @@ QList<RenderEntry> diaryRenderEntries() {
       RenderEntry{QStringLiteral("events-1"), QStringLiteral("/home/events/1")},
       clickingEntry(QStringLiteral("events-add"), QStringLiteral("/home/events"),
                     QStringLiteral("Přidat událost")),
+      // The event's own dialogs, from its app bar.
+      clickingEntry(QStringLiteral("events-1-edit"), QStringLiteral("/home/events/1"),
+                    QStringLiteral("Upravit událost")),
+      clickingEntry(QStringLiteral("events-1-delete"), QStringLiteral("/home/events/1"),
+                    QStringLiteral("Smazat událost")),
   };
 }

@@ -51,5 +51,32 @@ QList<RenderEntry> equipmentRenderEntries() {
                                        0) ||
                            activateRow(window, 0);
                   }},
+      // The group's add-item form and the item's loan form, from their main buttons.
+      RenderEntry{QStringLiteral("equipment-group-add"),
+                  QStringLiteral("/home/equipment"),
+                  RenderAccount::leader,
+                  {},
+                  [](QWidget* page) {
+                    if (!activateRow(page, 0)) return false;
+                    wait(800);
+                    return clickButton(page->window(), QStringLiteral("Přidat položku"));
+                  },
+                  RenderCoverage::sheet},
+      RenderEntry{
+          QStringLiteral("equipment-item-loan"),
+          QStringLiteral("/home/equipment"),
+          RenderAccount::leader,
+          {},
+          [](QWidget* page) {
+            if (!activateRow(page, 0)) return false;
+            wait(800);
+            QWidget* window = page->window();
+            if (!activateRow(
+                    window->findChild<QWidget*>(QStringLiteral("EquipmentGroupDetailScreen")), 0))
+              return false;
+            wait(800);
+            return clickButton(window, QStringLiteral("Půjčit"));
+          },
+          RenderCoverage::sheet},
   };
 }

@@ -3,10 +3,11 @@
 #include <QApplication>
 #include <QPalette>
 #include <QStyle>
-#include <QStyleFactory>
 #include <QStyleHints>
 #include <algorithm>
 #include <cmath>
+
+#include "widgets/common/app_style.h"
 
 namespace {
 
@@ -516,12 +517,9 @@ void Theme::apply() {
   if (!app || _applying) return;
   _applying = true;
   const ColorScheme& c = _colors;
-  // Fusion draws what the style sheet leaves alone (check boxes, sliders, menus) from the palette
-  // alone, so the rest of the application matches the scheme on every desktop.
-  if (!QApplication::style() ||
-      QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0) {
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-  }
+  // Fusion draws what the style sheet leaves alone (sliders, menus) from the palette alone, so the
+  // rest of the application matches the scheme on every desktop; the tick boxes are our own.
+  if (!qobject_cast<AppStyle*>(QApplication::style())) QApplication::setStyle(new AppStyle);
   QPalette pal;
   pal.setColor(QPalette::Window, c.surface);
   pal.setColor(QPalette::WindowText, c.onSurface);

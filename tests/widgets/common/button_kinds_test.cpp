@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -197,6 +200,51 @@ TEST_F(ButtonKinds, KindSetOnAShownButtonTakesEffect) {
   setButtonKind(shown.button, ButtonKind::tonal);
   QApplication::processEvents();
   EXPECT_EQ(readButton(grabButton(shown)).fill.rgb(), colors.secondaryContainer.rgb());
+}
+
+// Tick boxes and radio buttons outside list rows: their mark stands out from the surface (3:1, as
+// for any control's outline) and checked differs from unchecked, in both schemes.
+TEST_F(ButtonKinds, TickBoxesAndRadioButtonsStandOutInBothSchemes) {
+  for (ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+    Theme::instance().setMode(mode);
+    const ColorScheme& colors = Theme::instance().colors();
+    for (bool radio : {false, true}) {
+      SCOPED_TRACE((colors.dark ? "dark " : "light ") + std::string(radio ? "radio" : "check"));
+      QImage marks[2];
+      for (bool checked : {false, true}) {
+        QWidget window;
+        window.setObjectName(QStringLiteral("tickWindow"));
+        window.setAttribute(Qt::WA_StyledBackground);
+        window.setStyleSheet(
+            QStringLiteral("#tickWindow { background: %1; }").arg(Theme::css(colors.surface)));
+        auto* column = new QVBoxLayout(&window);
+        QAbstractButton* box = radio ? static_cast<QAbstractButton*>(new QRadioButton)
+                                     : static_cast<QAbstractButton*>(new QCheckBox);
+        box->setText(QStringLiteral("Jen uživatelé"));
+        box->setChecked(checked);
+        box->setFocusPolicy(Qt::NoFocus);
+        column->addWidget(box);
+        window.resize(240, 80);
+        window.show();
+        QApplication::processEvents();
+        QStyleOptionButton option;
+        option.initFrom(box);
+        const QRect indicator = box->style()->subElementRect(
+            radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator, &option, box);
+        const QImage all = window.grab().toImage();
+        marks[checked] =
+            all.copy(QRect(box->mapTo(&window, indicator.topLeft()) * all.devicePixelRatio(),
+                           indicator.size() * all.devicePixelRatio()));
+        double strongest = 1;
+        for (int y = 0; y < marks[checked].height(); ++y)
+          for (int x = 0; x < marks[checked].width(); ++x)
+            strongest = std::max(strongest,
+                                 contrastRatio(QColor(marks[checked].pixel(x, y)), colors.surface));
+        EXPECT_GE(strongest, 3.0) << (checked ? "checked" : "unchecked");
+      }
+      EXPECT_NE(marks[0], marks[1]);
+    }
+  }
 }
 
 }  // namespace
