@@ -435,24 +435,39 @@ TEST(Box, FailuresAfterTheCompactionsRenameLoseNothing) {
 }
 
 // Cleared records must not come back after a power cut: the clear is forced to the disk, after the
-// directory when a compaction renamed its file into place since (or the old file could return). A
-// failure to force is reported; the box is empty all the same, like its file.
+// directory (a compaction may have renamed its file into place, in this session or an earlier one
+// that never got to force it, and a power cut could bring the old file back). A failure to force
+// is reported; the box is empty all the same, like its file.
 TEST(Box, ClearIsForcedToTheDisk) {
+  enum class Before { nothing, compaction, compactionOfAnEarlierSession };
   struct Case {
     const char* name;
-    bool compactFirst;
+    Before before;
     Op operation;
     const char* suffix;
   };
-  for (const auto& c : {Case{"file", false, Op::sync, ".qorm"},
-                        Case{"directory after a compaction", true, Op::syncDirectory, ""}}) {
+  for (const auto& c :
+       {Case{"file", Before::nothing, Op::sync, ".qorm"},
+        Case{"directory after a compaction", Before::compaction, Op::syncDirectory, ""},
+        Case{"directory after an earlier session's compaction whose close could not force it",
+             Before::compactionOfAnEarlierSession, Op::syncDirectory, ""}}) {
     FaultInjectingFileSystem fs(FileSystem::standard());
     StoreFixture f(fs);
     auto box = f.store->openBox<Value>("cleared");
     box->putAll({{1, Value(1)}, {2, Value(2)}});
-    if (c.compactFirst) {
+    if (c.before != Before::nothing) {
       box->put(1, Value("again"));
       box->compact();
+    }
+    if (c.before == Before::compactionOfAnEarlierSession) {
+      fs.failNext(Op::syncDirectory, "");
+      EXPECT_THROW(box->close(), FileError) << c.name;
+      box = f.store->openBox<Value>("cleared");
+      bool forced = false;
+      fs.beforeNext(Op::syncDirectory, "", [&] { forced = true; });
+      EXPECT_EQ(box->clear(), 2u) << c.name;
+      EXPECT_TRUE(forced) << c.name << ": the clear forced the directory";
+      box->putAll({{1, Value(1)}, {2, Value(2)}});
     }
     fs.failNext(c.operation, c.suffix);
     EXPECT_THROW(box->clear(), FileError) << c.name;

@@ -534,8 +534,11 @@ void FileStorageBackend::clear() {
 void FileStorageBackend::forceToDisk() {
   if (!_writeHandle) throw QormError("The box file is not open.");
   // A compaction's rename that has not reached the disk could be undone by a power cut, bringing
-  // back the old file with everything in it: the directory goes first.
-  syncDirectoryIfPending();
+  // back the old file with everything in it: the directory goes first. Always, not only after a
+  // compaction of this backend: the rename may be an earlier session's, which never got to force
+  // it (a box that is never closed, or whose close failed).
+  _fs.syncDirectory(parentDirectory(_boxPath, _fs.separator()));
+  _directorySyncPending = false;
   _writeHandle->sync();
 }
 

@@ -35,10 +35,10 @@
 //   frames are not forced before the rename: they are plain appends, as durable as they were in
 //   the old file. A clear or a close abandons a running compaction (the copy is deleted).
 // - Durability: appends (puts and deletes) are plain writes: they survive a crash of the process,
-//   not a power cut. Forced to the disk are: clear (through forceToDisk, with the directory of a
-//   compaction before it, so that cleared records cannot come back), the compaction file before
-//   its rename, the directory at close after a compaction, and the backend manager's completion
-//   of an interrupted compaction.
+//   not a power cut. Forced to the disk are: clear (through forceToDisk, with the directory before
+//   it, whoever renamed a compaction into place, so that cleared records cannot come back), the
+//   compaction file before its rename, the directory at close after a compaction, and the backend
+//   manager's completion of an interrupted compaction.
 // - Without open handles (a compaction whose reopen failed) every operation but close fails with
 //   QormError "The box file is not open.".
 #pragma once
