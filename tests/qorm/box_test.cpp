@@ -297,14 +297,15 @@ TEST(Box, WritesDuringABackgroundCompactionAreKept) {
 }
 
 // A write whose frames are in the file has succeeded, whatever the compaction it sets off meets:
-// one that cannot start or cannot finish is logged, the file keeps every record, and compacting
-// works again afterwards.
+// one that cannot start, copy or finish is logged, the file keeps every record, and compacting
+// works again afterwards, on its own at the next threshold as well as when asked.
 TEST(Box, WriteSucceedsWhenItsCompactionFails) {
   struct Case {
     const char* name;
     Op operation;  // on the compaction file
   };
   for (const auto& c : {Case{"starting: the copy cannot be created", Op::open},
+                        Case{"copying: a write of the copy fails", Op::write},
                         Case{"finishing: the rename fails", Op::rename}}) {
     FaultInjectingFileSystem fs(FileSystem::standard());
     StoreFixture f(fs);
@@ -327,6 +328,14 @@ TEST(Box, WriteSucceedsWhenItsCompactionFails) {
     for (const auto& key : box->keys()) live[keyToString(key)] = toString(*box->get(key));
     EXPECT_EQ(live.at("60"), "sets off the compaction") << c.name;
     EXPECT_NO_THROW(box->waitForCompaction()) << c.name;
+    for (int i = 0; i < 200 && !box->backend().compactionRunning(); ++i) {
+      box->put(i % 100, Value(i));
+      live[std::to_string(i % 100)] = toString(Value(i));
+    }
+    ASSERT_TRUE(box->backend().compactionRunning())
+        << c.name << ": no compaction at a later threshold";
+    EXPECT_NO_THROW(box->waitForCompaction()) << c.name;
+    EXPECT_EQ(frameEnds(readBytes(f.boxPath("failing"))).size(), box->length()) << c.name;
     box->put(0, Value("again"));
     live["0"] = "again";
     EXPECT_NO_THROW(box->compact()) << c.name;
@@ -341,23 +350,46 @@ TEST(Box, WriteSucceedsWhenItsCompactionFails) {
   }
 }
 
-TEST(Box, CompactionThatMeetsTheEndOfTheFileChangesNothing) {
-  StoreFixture f;
-  auto box = f.store->openBox<Value>("short");
-  for (int i = 0; i < 5; ++i) box->put(i, Value(std::string(50, 'a')));
-  box->put(0, Value("again"));
-  auto bytes = readBytes(f.boxPath("short"));
-  std::filesystem::resize_file(f.boxPath("short"), bytes.size() - 3);
-  try {
-    box->compact();
-    FAIL();
-  } catch (const QormError& e) {
-    EXPECT_EQ(e.message(), "Could not compact box: Unexpected EOF.");
+// A failed compaction leaves the box file as it was. Only a file that does not match the frames'
+// offsets (it ends before a live frame) turns compaction off until the box is reopened: a later
+// attempt would meet the same. After a failure of the file system the next compaction runs.
+TEST(Box, FailedCompactionChangesNothingAndOnlyAMismatchEndsCompacting) {
+  enum class Fault { fileEndsEarly, copyWriteFails };
+  for (const auto fault : {Fault::fileEndsEarly, Fault::copyWriteFails}) {
+    const bool mismatch = fault == Fault::fileEndsEarly;
+    const char* name = mismatch ? "the file ends before a live frame" : "a write of the copy fails";
+    FaultInjectingFileSystem fs(FileSystem::standard());
+    StoreFixture f(fs);
+    auto box = f.store->openBox<Value>("short");
+    for (int i = 0; i < 5; ++i) box->put(i, Value(std::string(50, 'a')));
+    box->put(0, Value("again"));
+    auto bytes = readBytes(f.boxPath("short"));
+    if (mismatch) {
+      bytes.resize(bytes.size() - 3);
+      std::filesystem::resize_file(f.boxPath("short"), bytes.size());
+    } else {
+      fs.failNext(Op::write, ".qormc");
+    }
+    try {
+      box->compact();
+      ADD_FAILURE() << name;
+    } catch (const QormError& e) {
+      EXPECT_TRUE(mismatch) << name;
+      EXPECT_EQ(e.message(), "Could not compact box: Unexpected EOF.");
+    } catch (const FileError&) {
+      EXPECT_FALSE(mismatch) << name;
+    }
+    EXPECT_EQ(readBytes(f.boxPath("short")), bytes) << name;
+    box->put(1, Value("x"));
+    EXPECT_NO_THROW(box->compact()) << name;  // a mismatch: no longer compacts, and does nothing
+    EXPECT_EQ(box->keystore().deletedEntries(), 0) << name;
+    const auto frames = frameEnds(readBytes(f.boxPath("short"))).size();
+    if (mismatch) {
+      EXPECT_GT(frames, box->length()) << name;
+    } else {
+      EXPECT_EQ(frames, box->length()) << name << ": compacted";
+    }
   }
-  EXPECT_EQ(readBytes(f.boxPath("short")).size(), bytes.size() - 3);
-  box->put(1, Value("x"));
-  EXPECT_NO_THROW(box->compact());  // no longer compacts, and says so by doing nothing
-  EXPECT_EQ(box->keystore().deletedEntries(), 0);
 }
 
 TEST(Box, FailedRenameKeepsTheBoxFileAndTheBoxUsable) {

@@ -24,9 +24,10 @@
 //   the appends after the compaction are no more durable than any other append). The old file's
 //   last handle is closed on a background thread after the rename: that close frees the replaced
 //   file's cached pages, which would otherwise cost the box's thread as long as the rename. A
-//   failed copy leaves the box file untouched, and compaction of this backend stays off until
-//   the box is reopened ("Could not compact box: Unexpected EOF." when the file ends before a live
-//   frame).
+//   failed copy leaves the box file untouched. When the frames' offsets do not match the file
+//   ("Could not compact box: Unexpected EOF." when it ends before a live frame), compaction of
+//   this backend stays off until the box is reopened; after any other failure (the file system's)
+//   the next compaction runs.
 // - startCompaction does the same copy on a worker thread while the box keeps appending: the
 //   worker copies the live frames of the file as it was at the start, then the frames appended
 //   meanwhile, and forces them to the disk; finishCompaction (on the box's thread, once
@@ -117,6 +118,8 @@ class FileStorageBackend : public StorageBackend {
   static void copyRuns(const CompactionPlan& plan, File& from, File& to,
                        CompactionBuffers& buffers);
   void commitCompaction(const CompactionPlan& plan, const Keystore& keystore);
+  // Compaction stays off after a failure only when the offsets do not match the file.
+  void compactionFailed(const std::exception_ptr& error);
   std::unique_ptr<Background> joinBackground();
   // Closes the replaced file's last handle on a background thread; joinRetired waits for it.
   void retire(std::unique_ptr<File> old);
