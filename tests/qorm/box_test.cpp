@@ -392,19 +392,35 @@ TEST(Box, FailedCompactionChangesNothingAndOnlyAMismatchEndsCompacting) {
   }
 }
 
+// The box file's write handle is closed just before the rename: a failure there is one of the
+// rename's, and the box goes on with its old file.
 TEST(Box, FailedRenameKeepsTheBoxFileAndTheBoxUsable) {
-  FaultInjectingFileSystem fs(FileSystem::standard());
-  StoreFixture f(fs);
-  auto box = f.store->openBox<Value>("rename");
-  for (int i = 0; i < 3; ++i) box->put(1, Value(i));
-  fs.failNext(Op::rename, ".qormc");
-  EXPECT_THROW(box->compact(), FileError);
-  EXPECT_FALSE(std::filesystem::exists(f.dir.file("rename.qormc")));
-  box->put(2, Value("after"));
-  box->close();
-  auto reopened = f.store->openBox<Value>("rename");
-  EXPECT_EQ(*reopened->get(1), Value(2));
-  EXPECT_EQ(*reopened->get(2), Value("after"));
+  struct Case {
+    const char* name;
+    Op operation;
+    const char* suffix;
+  };
+  for (const auto& c : {Case{"the rename fails", Op::rename, ".qormc"},
+                        Case{"closing the box file before the rename fails", Op::close, ".qorm"}}) {
+    FaultInjectingFileSystem fs(FileSystem::standard());
+    StoreFixture f(fs);
+    auto box = f.store->openBox<Value>("rename");
+    for (int i = 0; i < 3; ++i) box->put(1, Value(i));
+    const auto before = readBytes(f.boxPath("rename"));
+    fs.failNext(c.operation, c.suffix);
+    EXPECT_THROW(box->compact(), FileError) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(f.dir.file("rename.qormc"))) << c.name;
+    EXPECT_EQ(readBytes(f.boxPath("rename")), before) << c.name;
+    EXPECT_NO_THROW(box->put(2, Value("after"))) << c.name;
+    box->put(1, Value(3));
+    EXPECT_NO_THROW(box->compact()) << c.name << ": compacts again";
+    EXPECT_EQ(frameEnds(readBytes(f.boxPath("rename"))).size(), 2u) << c.name;
+    box->close();
+    auto reopened = f.store->openBox<Value>("rename");
+    EXPECT_EQ(*reopened->get(1), Value(3)) << c.name;
+    EXPECT_EQ(*reopened->get(2), Value("after")) << c.name;
+    reopened->close();
+  }
 }
 
 // After the rename the compaction has happened, whatever fails next: the frames must be found in

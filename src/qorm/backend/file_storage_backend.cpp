@@ -493,9 +493,11 @@ void FileStorageBackend::commitCompaction(const CompactionPlan& plan, const Keys
   // The read handle stays open across the rename, so that the replaced file is freed when it is
   // closed, on the closing thread, instead of inside the rename on this one.
   std::unique_ptr<File> old = std::move(_readHandle);
-  _writeHandle->close();
-  _writeHandle.reset();
   try {
+    // Closed whether close(2) reports a failure or not, so never kept: a failure is one of the
+    // rename's, and the box goes on with handles of its old file.
+    std::unique_ptr<File> writer = std::move(_writeHandle);
+    writer->close();
     _fs.rename(target, _boxPath);
   } catch (const FileError&) {
     closeQuietly(*old);

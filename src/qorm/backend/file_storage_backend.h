@@ -24,7 +24,9 @@
 //   the appends after the compaction are no more durable than any other append). The old file's
 //   last handle is closed on a background thread after the rename: that close frees the replaced
 //   file's cached pages, which would otherwise cost the box's thread as long as the rename. A
-//   failed copy leaves the box file untouched. When the frames' offsets do not match the file
+//   failed copy leaves the box file untouched; so do a failed rename and a failed close of the
+//   write handle just before it (the compaction file is deleted and the box file reopened). When
+//   the frames' offsets do not match the file
 //   ("Could not compact box: Unexpected EOF." when it ends before a live frame), compaction of
 //   this backend stays off until the box is reopened; after any other failure (the file system's)
 //   the next compaction runs.

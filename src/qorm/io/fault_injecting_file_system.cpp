@@ -48,12 +48,18 @@ class FaultInjectingFile : public File {
     _base->lockExclusive();
   }
   bool isStillAtPath() override { return _base->isStillAtPath(); }
-  // Closing always works, also after a crash: the kernel closes the files of a dead process.
-  void close() override { _base->close(); }
+  // Closing always closes, also after a crash: the kernel closes the files of a dead process. Only
+  // an armed fault reports a failure, after the file is closed.
+  void close() override {
+    if (_closed) return;
+    _closed = true;
+    _fs.close(path(), [&] { _base->close(); });
+  }
 
  private:
   FaultInjectingFileSystem& _fs;
   std::unique_ptr<File> _base;
+  bool _closed = false;  // a second close does nothing, and fails nothing
 };
 
 }  // namespace
@@ -113,6 +119,18 @@ void FaultInjectingFileSystem::check(Operation operation, const std::string& pat
     return;
   }
   throw FileError(fault.error, "injected fault:", path);
+}
+
+void FaultInjectingFileSystem::close(const std::string& path,
+                                     const std::function<void()>& doClose) {
+  Fault fault;
+  if (!take(Operation::close, path, fault)) {
+    doClose();
+    return;
+  }
+  if (fault.action) fault.action();
+  doClose();
+  if (!fault.action) throw FileError(fault.error, "injected fault:", path);
 }
 
 void FaultInjectingFileSystem::write(
