@@ -13,10 +13,12 @@ class FaultInjectingFile : public File {
 
   std::size_t read(std::span<std::uint8_t> dst) override {
     _fs.check(FaultInjectingFileSystem::Operation::read, path());
+    _fs.countRead();
     return _base->read(dst);
   }
   std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> dst) override {
     _fs.check(FaultInjectingFileSystem::Operation::read, path());
+    _fs.countRead();
     return _base->readAt(offset, dst);
   }
   void write(std::span<const std::uint8_t> src) override {

@@ -57,6 +57,9 @@ class FaultInjectingFileSystem : public FileSystem {
   bool crashed() const { return _crashed; }
   // How many writes reached the base file system (counting the faulty ones).
   int writeCount() const { return _writes; }
+  // How many reads of opened files reached the base file system.
+  int readCount() const { return _reads; }
+  void countRead() { ++_reads; }
 
   char separator() const override { return _base.separator(); }
   std::unique_ptr<File> open(const std::string& path, OpenMode mode) override;
@@ -99,6 +102,7 @@ class FaultInjectingFileSystem : public FileSystem {
   std::vector<Fault> _faults;
   std::atomic<bool> _crashed = false;
   std::atomic<int> _writes = 0;
+  std::atomic<int> _reads = 0;
 };
 
 }  // namespace qorm
