@@ -174,11 +174,6 @@ std::vector<std::uint8_t> FaultInjectingFileSystem::readFile(const std::string& 
   return _base.readFile(path);
 }
 
-std::unique_ptr<FileBytes> FaultInjectingFileSystem::mapFile(const std::string& path) {
-  check(Operation::read, path);
-  return _base.mapFile(path);
-}
-
 bool FaultInjectingFileSystem::exists(const std::string& path) {
   check(Operation::read, path);
   return _base.exists(path);
