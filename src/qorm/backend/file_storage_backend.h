@@ -20,16 +20,17 @@
 // - compact copies the live frames as raw bytes into "<name>.qormc", forces that file to the disk,
 //   renames it over the box file, moves the frames' offsets to the new file and reopens the
 //   handles. The directory is forced later, by the next clear or the close: until then a power
-//   cut may bring back the old box file, which is whole and holds what the new one holds (and
-//   the appends after the compaction are no more durable than any other append). The old file's
-//   last handle is closed on a background thread after the rename: that close frees the replaced
-//   file's cached pages, which would otherwise cost the box's thread as long as the rename. A
-//   failed copy leaves the box file untouched; so do a failed rename and a failed close of the
-//   write handle just before it (the compaction file is deleted and the box file reopened). When
-//   the frames' offsets do not match the file
-//   ("Could not compact box: Unexpected EOF." when it ends before a live frame), compaction of
-//   this backend stays off until the box is reopened; after any other failure (the file system's)
-//   the next compaction runs.
+//   cut may bring back an earlier box file as it was when it was last forced itself (the frames
+//   its compaction forced, or none when it was created or cleared since), with any of the frames
+//   appended to it after that missing: not what the new file holds (FORMAT.md, Durability). The
+//   old file's last handle is closed on a background thread after the rename: that close frees
+//   the replaced file's cached pages, which would otherwise cost the box's thread as long as the
+//   rename. A failed copy leaves the box file untouched; so do a failed rename and a failed close
+//   of the write handle just before it (the compaction file is deleted and the box file
+//   reopened). When the frames' offsets do not match the file ("Could not compact box:
+//   Unexpected EOF." when it ends before a live frame), compaction of this backend stays off
+//   until the box is reopened; after any other failure (the file system's) the next compaction
+//   runs.
 // - startCompaction does the same copy on a worker thread while the box keeps appending: the
 //   worker copies the live frames of the file as it was at the start, then the frames appended
 //   meanwhile, and forces them to the disk; finishCompaction (on the box's thread, once
