@@ -612,8 +612,8 @@ void freshProcessOpens(int rounds) {
     const double mbs = static_cast<double>(q.bytesOnDisk) / 1e6 / q.seconds;
     const double resident = grownBy(q) / static_cast<double>(q.bytesOnDisk);
     std::printf(
-        "aim: fresh open >= 500 MB/s: %s (%.0f); resident memory <= 2x the file: %s (%.2f)\n",
-        mbs >= 500 ? "met" : "NOT met", mbs, resident <= 2.0 ? "met" : "NOT met", resident);
+        "aim: fresh open >= 1000 MB/s: %s (%.0f); resident memory <= 1.5x the file: %s (%.2f)\n",
+        mbs >= 1000 ? "met" : "NOT met", mbs, resident <= 1.5 ? "met" : "NOT met", resident);
   }
   for (const auto& dir : {qormDir, sqliteDir, levelDir}) std::filesystem::remove_all(dir);
 }

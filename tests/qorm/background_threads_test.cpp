@@ -1,6 +1,8 @@
 #include "qorm/util/background_threads.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <future>
@@ -50,6 +52,34 @@ TEST(BackgroundThreads, ATaskNeverWaitsForAnotherAndParkedThreadsAreReused) {
     const auto next = ranOn();
     EXPECT_TRUE(known.contains(next)) << "round " << i << ": a new thread was started";
   }
+}
+
+// A child forked while threads are parked has none of them: its tasks (a compaction's copy) must
+// get threads of its own instead of being handed to a parked thread that only the parent has.
+TEST(BackgroundThreads, AForkedChildRunsItsTasks) {
+  auto ranOnce = std::make_shared<std::promise<void>>();
+  auto once = ranOnce->get_future();
+  BackgroundThreads::run([ranOnce] { ranOnce->set_value(); });
+  once.wait();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // until its thread has parked
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto ran = std::make_shared<std::promise<void>>();
+    auto done = ran->get_future();
+    BackgroundThreads::run([ran] { ran->set_value(); });
+    ::_exit(done.wait_for(std::chrono::seconds(10)) == std::future_status::ready ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child's task never ran";
+
+  // The parent's parked threads still serve it.
+  auto ranAfter = std::make_shared<std::promise<void>>();
+  auto after = ranAfter->get_future();
+  BackgroundThreads::run([ranAfter] { ranAfter->set_value(); });
+  EXPECT_EQ(after.wait_for(std::chrono::seconds(10)), std::future_status::ready);
 }
 
 }  // namespace

@@ -297,14 +297,15 @@ TEST(Box, WritesDuringABackgroundCompactionAreKept) {
 }
 
 // A write whose frames are in the file has succeeded, whatever the compaction it sets off meets:
-// one that cannot start or cannot finish is logged, the file keeps every record, and compacting
-// works again afterwards.
+// one that cannot start, copy or finish is logged, the file keeps every record, and compacting
+// works again afterwards, on its own at the next threshold as well as when asked.
 TEST(Box, WriteSucceedsWhenItsCompactionFails) {
   struct Case {
     const char* name;
     Op operation;  // on the compaction file
   };
   for (const auto& c : {Case{"starting: the copy cannot be created", Op::open},
+                        Case{"copying: a write of the copy fails", Op::write},
                         Case{"finishing: the rename fails", Op::rename}}) {
     FaultInjectingFileSystem fs(FileSystem::standard());
     StoreFixture f(fs);
@@ -327,6 +328,14 @@ TEST(Box, WriteSucceedsWhenItsCompactionFails) {
     for (const auto& key : box->keys()) live[keyToString(key)] = toString(*box->get(key));
     EXPECT_EQ(live.at("60"), "sets off the compaction") << c.name;
     EXPECT_NO_THROW(box->waitForCompaction()) << c.name;
+    for (int i = 0; i < 200 && !box->backend().compactionRunning(); ++i) {
+      box->put(i % 100, Value(i));
+      live[std::to_string(i % 100)] = toString(Value(i));
+    }
+    ASSERT_TRUE(box->backend().compactionRunning())
+        << c.name << ": no compaction at a later threshold";
+    EXPECT_NO_THROW(box->waitForCompaction()) << c.name;
+    EXPECT_EQ(frameEnds(readBytes(f.boxPath("failing"))).size(), box->length()) << c.name;
     box->put(0, Value("again"));
     live["0"] = "again";
     EXPECT_NO_THROW(box->compact()) << c.name;
@@ -341,38 +350,77 @@ TEST(Box, WriteSucceedsWhenItsCompactionFails) {
   }
 }
 
-TEST(Box, CompactionThatMeetsTheEndOfTheFileChangesNothing) {
-  StoreFixture f;
-  auto box = f.store->openBox<Value>("short");
-  for (int i = 0; i < 5; ++i) box->put(i, Value(std::string(50, 'a')));
-  box->put(0, Value("again"));
-  auto bytes = readBytes(f.boxPath("short"));
-  std::filesystem::resize_file(f.boxPath("short"), bytes.size() - 3);
-  try {
-    box->compact();
-    FAIL();
-  } catch (const QormError& e) {
-    EXPECT_EQ(e.message(), "Could not compact box: Unexpected EOF.");
+// A failed compaction leaves the box file as it was. Only a file that does not match the frames'
+// offsets (it ends before a live frame) turns compaction off until the box is reopened: a later
+// attempt would meet the same. After a failure of the file system the next compaction runs.
+TEST(Box, FailedCompactionChangesNothingAndOnlyAMismatchEndsCompacting) {
+  enum class Fault { fileEndsEarly, copyWriteFails };
+  for (const auto fault : {Fault::fileEndsEarly, Fault::copyWriteFails}) {
+    const bool mismatch = fault == Fault::fileEndsEarly;
+    const char* name = mismatch ? "the file ends before a live frame" : "a write of the copy fails";
+    FaultInjectingFileSystem fs(FileSystem::standard());
+    StoreFixture f(fs);
+    auto box = f.store->openBox<Value>("short");
+    for (int i = 0; i < 5; ++i) box->put(i, Value(std::string(50, 'a')));
+    box->put(0, Value("again"));
+    auto bytes = readBytes(f.boxPath("short"));
+    if (mismatch) {
+      bytes.resize(bytes.size() - 3);
+      std::filesystem::resize_file(f.boxPath("short"), bytes.size());
+    } else {
+      fs.failNext(Op::write, ".qormc");
+    }
+    try {
+      box->compact();
+      ADD_FAILURE() << name;
+    } catch (const QormError& e) {
+      EXPECT_TRUE(mismatch) << name;
+      EXPECT_EQ(e.message(), "Could not compact box: Unexpected EOF.");
+    } catch (const FileError&) {
+      EXPECT_FALSE(mismatch) << name;
+    }
+    EXPECT_EQ(readBytes(f.boxPath("short")), bytes) << name;
+    box->put(1, Value("x"));
+    EXPECT_NO_THROW(box->compact()) << name;  // a mismatch: no longer compacts, and does nothing
+    EXPECT_EQ(box->keystore().deletedEntries(), 0) << name;
+    const auto frames = frameEnds(readBytes(f.boxPath("short"))).size();
+    if (mismatch) {
+      EXPECT_GT(frames, box->length()) << name;
+    } else {
+      EXPECT_EQ(frames, box->length()) << name << ": compacted";
+    }
   }
-  EXPECT_EQ(readBytes(f.boxPath("short")).size(), bytes.size() - 3);
-  box->put(1, Value("x"));
-  EXPECT_NO_THROW(box->compact());  // no longer compacts, and says so by doing nothing
-  EXPECT_EQ(box->keystore().deletedEntries(), 0);
 }
 
+// The box file's write handle is closed just before the rename: a failure there is one of the
+// rename's, and the box goes on with its old file.
 TEST(Box, FailedRenameKeepsTheBoxFileAndTheBoxUsable) {
-  FaultInjectingFileSystem fs(FileSystem::standard());
-  StoreFixture f(fs);
-  auto box = f.store->openBox<Value>("rename");
-  for (int i = 0; i < 3; ++i) box->put(1, Value(i));
-  fs.failNext(Op::rename, ".qormc");
-  EXPECT_THROW(box->compact(), FileError);
-  EXPECT_FALSE(std::filesystem::exists(f.dir.file("rename.qormc")));
-  box->put(2, Value("after"));
-  box->close();
-  auto reopened = f.store->openBox<Value>("rename");
-  EXPECT_EQ(*reopened->get(1), Value(2));
-  EXPECT_EQ(*reopened->get(2), Value("after"));
+  struct Case {
+    const char* name;
+    Op operation;
+    const char* suffix;
+  };
+  for (const auto& c : {Case{"the rename fails", Op::rename, ".qormc"},
+                        Case{"closing the box file before the rename fails", Op::close, ".qorm"}}) {
+    FaultInjectingFileSystem fs(FileSystem::standard());
+    StoreFixture f(fs);
+    auto box = f.store->openBox<Value>("rename");
+    for (int i = 0; i < 3; ++i) box->put(1, Value(i));
+    const auto before = readBytes(f.boxPath("rename"));
+    fs.failNext(c.operation, c.suffix);
+    EXPECT_THROW(box->compact(), FileError) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(f.dir.file("rename.qormc"))) << c.name;
+    EXPECT_EQ(readBytes(f.boxPath("rename")), before) << c.name;
+    EXPECT_NO_THROW(box->put(2, Value("after"))) << c.name;
+    box->put(1, Value(3));
+    EXPECT_NO_THROW(box->compact()) << c.name << ": compacts again";
+    EXPECT_EQ(frameEnds(readBytes(f.boxPath("rename"))).size(), 2u) << c.name;
+    box->close();
+    auto reopened = f.store->openBox<Value>("rename");
+    EXPECT_EQ(*reopened->get(1), Value(3)) << c.name;
+    EXPECT_EQ(*reopened->get(2), Value("after")) << c.name;
+    reopened->close();
+  }
 }
 
 // After the rename the compaction has happened, whatever fails next: the frames must be found in
@@ -435,24 +483,39 @@ TEST(Box, FailuresAfterTheCompactionsRenameLoseNothing) {
 }
 
 // Cleared records must not come back after a power cut: the clear is forced to the disk, after the
-// directory when a compaction renamed its file into place since (or the old file could return). A
-// failure to force is reported; the box is empty all the same, like its file.
+// directory (a compaction may have renamed its file into place, in this session or an earlier one
+// that never got to force it, and a power cut could bring the old file back). A failure to force
+// is reported; the box is empty all the same, like its file.
 TEST(Box, ClearIsForcedToTheDisk) {
+  enum class Before { nothing, compaction, compactionOfAnEarlierSession };
   struct Case {
     const char* name;
-    bool compactFirst;
+    Before before;
     Op operation;
     const char* suffix;
   };
-  for (const auto& c : {Case{"file", false, Op::sync, ".qorm"},
-                        Case{"directory after a compaction", true, Op::syncDirectory, ""}}) {
+  for (const auto& c :
+       {Case{"file", Before::nothing, Op::sync, ".qorm"},
+        Case{"directory after a compaction", Before::compaction, Op::syncDirectory, ""},
+        Case{"directory after an earlier session's compaction whose close could not force it",
+             Before::compactionOfAnEarlierSession, Op::syncDirectory, ""}}) {
     FaultInjectingFileSystem fs(FileSystem::standard());
     StoreFixture f(fs);
     auto box = f.store->openBox<Value>("cleared");
     box->putAll({{1, Value(1)}, {2, Value(2)}});
-    if (c.compactFirst) {
+    if (c.before != Before::nothing) {
       box->put(1, Value("again"));
       box->compact();
+    }
+    if (c.before == Before::compactionOfAnEarlierSession) {
+      fs.failNext(Op::syncDirectory, "");
+      EXPECT_THROW(box->close(), FileError) << c.name;
+      box = f.store->openBox<Value>("cleared");
+      bool forced = false;
+      fs.beforeNext(Op::syncDirectory, "", [&] { forced = true; });
+      EXPECT_EQ(box->clear(), 2u) << c.name;
+      EXPECT_TRUE(forced) << c.name << ": the clear forced the directory";
+      box->putAll({{1, Value(1)}, {2, Value(2)}});
     }
     fs.failNext(c.operation, c.suffix);
     EXPECT_THROW(box->clear(), FileError) << c.name;

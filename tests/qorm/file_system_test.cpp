@@ -143,6 +143,13 @@ TEST(FaultInjectingFileSystem, OtherOperationsFailOnceForMatchingPaths) {
   EXPECT_THROW(fs.rename(path, dir.file("f.qorm")), FileError);
   EXPECT_TRUE(fs.exists(path));
   EXPECT_NO_THROW(fs.rename(path, dir.file("f.qorm")));
+
+  // A failed close has closed the file all the same, as close(2) does.
+  fs.failNext(FaultInjectingFileSystem::Operation::close, ".qorm");
+  EXPECT_THROW(other->close(), FileError);
+  EXPECT_NO_THROW(other->close());
+  EXPECT_THROW(other->write(bytes({1})), FileError);
+  EXPECT_NO_THROW(fs.open(dir.file("g.qorm"), OpenMode::append)->close());
 }
 
 }  // namespace

@@ -249,5 +249,58 @@ TEST(Keystore, FailedBatchesAnnounceTheirUndo) {
   EXPECT_TRUE(events[4].deleted);
 }
 
+// A text held in a block becomes a string only when it is read. A clear or an undo that nobody
+// listens to must not make strings for events that go nowhere (a clear of 100,000 texts would copy
+// each of them twice); a listener gets every value.
+TEST(Keystore, ClearAndUndoMakeEventValuesOnlyForListeners) {
+  enum class Operation { clear, undo };
+  for (const auto operation : {Operation::clear, Operation::undo}) {
+    for (const bool listening : {false, true}) {
+      const std::string name = std::string(operation == Operation::clear ? "clear" : "undo") +
+                               (listening ? ", listened to" : ", unheard");
+      ChangeNotifier notifier;
+      Keystore keystore(nullptr, notifier);
+      TextBlock* block = TextBlock::create(4096);
+      auto heldText = [&](std::int64_t key, const std::string& text) {
+        return qorm::makeFrame(Key(key), TextRef{block, block->append(text), text.size()});
+      };
+      const std::string stored(100, 's');
+      const std::string batch(100, 'b');
+      FramePtr old = heldText(1, stored);   // in the keystore before
+      FramePtr added = heldText(2, batch);  // written by the undone batch
+      block->release();                     // the frames hold it now
+      keystore.insert(old, false);
+      std::vector<BoxEvent> events;
+      Subscription subscription;
+      if (listening) subscription = notifier.watch([&](const BoxEvent& e) { events.push_back(e); });
+
+      if (operation == Operation::clear) {
+        keystore.clear();
+      } else {
+        ASSERT_TRUE(keystore.beginTransaction(
+            {qorm::makeFrame(Key(std::int64_t{1}), Value("new")), added}));
+        DeferredQueue::instance().drain();
+        events.clear();  // the batch's own
+        keystore.cancelTransaction();
+        EXPECT_EQ(keystore.get(Key(std::int64_t{1})), old.get()) << name;
+        EXPECT_FALSE(keystore.containsKey(Key(std::int64_t{2}))) << name;
+      }
+      DeferredQueue::instance().drain();
+      EXPECT_EQ(old->heldText() == nullptr, listening) << name;
+      if (operation == Operation::undo) EXPECT_EQ(added->heldText() == nullptr, listening) << name;
+      if (!listening) {
+        EXPECT_TRUE(events.empty()) << name;
+        continue;
+      }
+      std::vector<BoxEvent> expected{BoxEvent{1, Value(stored), operation == Operation::clear}};
+      if (operation == Operation::undo) expected.push_back(BoxEvent{2, Value(batch), true});
+      EXPECT_EQ(events, expected) << name;
+      for (std::size_t i = 0; i < std::min(events.size(), expected.size()); ++i) {
+        EXPECT_EQ(events[i].deleted, expected[i].deleted) << name << " event " << i;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qorm

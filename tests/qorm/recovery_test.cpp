@@ -1,6 +1,11 @@
 // What an open makes of box files cut or damaged at any byte, and of interrupted compactions.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "qorm/binary/binary_writer_impl.h"
+#include "qorm/box/keystore.h"
+#include "qorm/io/fault_injecting_file_system.h"
 #include "qorm/io/frame_io_helper.h"
 #include "qorm_test_support.h"
 
@@ -129,6 +134,44 @@ TEST(Recovery, FramesAroundTheReadWindowsEdgesLoadAndCutAlike) {
     EXPECT_EQ(readBytes(g.boxPath("wide")).size(), good) << "cut " << cut;
     box->close();
   }
+}
+
+// Another process that ignores the lock appends while the file loads: a frame that lies beyond the
+// length the load saw at its start takes a few reads of its own size, not one read per byte.
+TEST(Recovery, AFrameAppendedDuringTheLoadIsReadInAFewReads) {
+  using Op = FaultInjectingFileSystem::Operation;
+  FaultInjectingFileSystem fs(FileSystem::standard());
+  StoreFixture f(fs);
+  {
+    auto box = f.store->openBox<Value>("grows");
+    for (int k = 0; k < 20; ++k) box->put(k, Value(std::string(100, 'a')));
+    box->close();
+  }
+  const auto path = f.boxPath("grows");
+  const auto before = readBytes(path);
+  const std::string text(FrameIoHelper::kWindowBytes + 40000, 'w');
+  BinaryWriterImpl writer(f.store.get(), 4096);
+  writer.writeFrame(Frame(Key(std::int64_t{99}), Value(text)));
+  const auto appended = writer.toBytes();
+  auto append = [&] {
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    out.write(reinterpret_cast<const char*>(appended.data()),
+              static_cast<std::streamsize>(appended.size()));
+  };
+
+  auto file = fs.open(path, OpenMode::read);
+  // The load asks for the length first, then reads: the append comes in between.
+  fs.beforeNext(Op::read, ".qorm", [&] { fs.beforeNext(Op::read, ".qorm", append); });
+  ChangeNotifier notifier;
+  Keystore keystore(nullptr, notifier);
+  FrameIoHelper helper(fs);
+  const int readsBefore = fs.readCount();
+  std::uint64_t lengthRead = 0;
+  EXPECT_EQ(helper.framesFromFile(*file, keystore, f.store.get(), &lengthRead), -1);
+  EXPECT_LE(fs.readCount() - readsBefore, 8);
+  EXPECT_EQ(lengthRead, before.size() + appended.size());
+  ASSERT_EQ(keystore.length(), 21u);
+  EXPECT_EQ(keystore.get(Key(std::int64_t{99}))->value(), Value(text));
 }
 
 TEST(Recovery, AValidChecksumOverUndecodableContentFailsTheOpenAndCutsNothing) {

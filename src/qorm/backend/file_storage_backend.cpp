@@ -31,6 +31,25 @@ constexpr const char* kSharedBoxWarning =
 // file protects nothing, so such a lock is given up and taken again on the new file.
 constexpr int kLockAttempts = 8;
 
+// The frames' offsets do not match the file (it ends before a live frame, or they overlap): a
+// later compaction of this backend would meet the same, so compaction stays off until the box is
+// reopened and its offsets are read from the file again. Any other failure of a compaction (the
+// file system's) may pass, and a later one tries again.
+class OffsetsMismatch : public QormError {
+ public:
+  using QormError::QormError;
+};
+
+bool isOffsetsMismatch(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const OffsetsMismatch&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 void closeQuietly(File& file) {
   try {
     file.close();
@@ -77,7 +96,7 @@ class RunCopier {
         std::min<std::uint64_t>(kBytes, offset < _end ? _end - offset : 0));
     _windowLength =
         wanted == 0 ? 0 : _from.readAt(offset, std::span(_buffers.window.get(), wanted));
-    if (_windowLength == 0) throw QormError("Could not compact box: Unexpected EOF.");
+    if (_windowLength == 0) throw OffsetsMismatch("Could not compact box: Unexpected EOF.");
   }
 
   void add(const std::uint8_t* bytes, std::size_t n) {
@@ -269,7 +288,7 @@ FileStorageBackend::CompactionPlan FileStorageBackend::planCompaction(const Keys
   for (const auto& node : keystore.frames()) {
     const Frame* frame = node.value();
     if (frame->offset() == -1) continue;
-    if (!frame->length()) throw QormError(kOffsetsMismatch);
+    if (!frame->length()) throw OffsetsMismatch(kOffsetsMismatch);
     placed.emplace_back(static_cast<std::uint64_t>(frame->offset()),
                         static_cast<std::uint64_t>(*frame->length()));
   }
@@ -279,14 +298,14 @@ FileStorageBackend::CompactionPlan FileStorageBackend::planCompaction(const Keys
   std::uint64_t position = 0;
   for (const auto& [offset, length] : placed) {
     // Live frames never overlap; offsets that do were never the file's.
-    if (offset < position) throw QormError(kOffsetsMismatch);
+    if (offset < position) throw OffsetsMismatch(kOffsetsMismatch);
     if (plan.runs.empty() || plan.runs.back().first + plan.runs.back().second != offset) {
       plan.runs.emplace_back(offset, 0);
     }
     plan.runs.back().second += length;
     position = offset + length;
   }
-  if (position > plan.end) throw QormError(kOffsetsMismatch);
+  if (position > plan.end) throw OffsetsMismatch(kOffsetsMismatch);
   return plan;
 }
 
@@ -306,26 +325,38 @@ void FileStorageBackend::compact(const Keystore& keystore) {
   if (_compactionScheduled) return;
   if (!_readHandle || !_writeHandle) throw QormError("The box file is not open.");
   _compactionScheduled = true;
-  auto plan = planCompaction(keystore);
-  auto out = _fs.open(compactionPath(), OpenMode::truncate);
+  CompactionPlan plan;
+  std::unique_ptr<File> out;
   try {
+    plan = planCompaction(keystore);
+    out = _fs.open(compactionPath(), OpenMode::truncate);
     copyRuns(plan, *_readHandle, *out, buffers());
     // Durability: the copy must be on the disk before it replaces the box file, or a power cut
     // after the rename could leave a short box file in place of a whole one.
     out->sync();
+    out->close();
   } catch (const std::exception&) {
-    closeQuietly(*out);
+    if (out) closeQuietly(*out);
+    compactionFailed(std::current_exception());
     throw;  // the next open of the box deletes the partial copy
   }
-  out->close();
   commitCompaction(plan, keystore);
+}
+
+void FileStorageBackend::compactionFailed(const std::exception_ptr& error) {
+  _compactionScheduled = isOffsetsMismatch(error);
 }
 
 void FileStorageBackend::startCompaction(const Keystore& keystore) {
   if (_compactionScheduled || _background) return;
   if (!_readHandle || !_writeHandle) throw QormError("The box file is not open.");
   auto background = std::make_unique<Background>();
-  background->plan = planCompaction(keystore);
+  try {
+    background->plan = planCompaction(keystore);
+  } catch (const std::exception&) {
+    compactionFailed(std::current_exception());
+    throw;
+  }
   background->published.store(_writeOffset, std::memory_order_relaxed);
   // The worker reads through a handle of its own: the engine keeps appending through its handles.
   background->source = _fs.open(_boxPath, OpenMode::read);
@@ -392,11 +423,12 @@ void FileStorageBackend::finishCompaction(const Keystore& keystore) {
       copier.copy(from, _writeOffset - from);
       copier.finish();
     }
+    out.close();
   } catch (const std::exception&) {
     closeQuietly(out);
-    throw;  // compaction stays off; the next open of the box deletes the partial copy
+    compactionFailed(std::current_exception());
+    throw;  // the next open of the box deletes the partial copy
   }
-  out.close();
   commitCompaction(background->plan, keystore);
 }
 
@@ -405,7 +437,7 @@ void FileStorageBackend::abandonCompaction() {
   if (!background) return;
   closeQuietly(*background->source);
   closeQuietly(*background->out);
-  if (!background->error) _compactionScheduled = false;
+  _compactionScheduled = background->error && isOffsetsMismatch(background->error);
   try {
     _fs.remove(compactionPath());
   } catch (const FileError& error) {
@@ -448,11 +480,11 @@ void FileStorageBackend::commitCompaction(const CompactionPlan& plan, const Keys
         const auto after =
             std::upper_bound(runs.begin(), runs.end(), old,
                              [](std::uint64_t o, const auto& run) { return o < run.first; });
-        if (after == runs.begin()) throw QormError(kOffsetsMismatch);
+        if (after == runs.begin()) throw OffsetsMismatch(kOffsetsMismatch);
         r = static_cast<std::size_t>(after - runs.begin()) - 1;
       }
       // Only a frame the copy holds whole can be found in the new file.
-      if (old + length > runs[r].first + runs[r].second) throw QormError(kOffsetsMismatch);
+      if (old + length > runs[r].first + runs[r].second) throw OffsetsMismatch(kOffsetsMismatch);
       moved.emplace_back(frame, static_cast<std::int64_t>(old - runShift[r]));
     }
   }
@@ -461,9 +493,11 @@ void FileStorageBackend::commitCompaction(const CompactionPlan& plan, const Keys
   // The read handle stays open across the rename, so that the replaced file is freed when it is
   // closed, on the closing thread, instead of inside the rename on this one.
   std::unique_ptr<File> old = std::move(_readHandle);
-  _writeHandle->close();
-  _writeHandle.reset();
   try {
+    // Closed whether close(2) reports a failure or not, so never kept: a failure is one of the
+    // rename's, and the box goes on with handles of its old file.
+    std::unique_ptr<File> writer = std::move(_writeHandle);
+    writer->close();
     _fs.rename(target, _boxPath);
   } catch (const FileError&) {
     closeQuietly(*old);
@@ -534,8 +568,11 @@ void FileStorageBackend::clear() {
 void FileStorageBackend::forceToDisk() {
   if (!_writeHandle) throw QormError("The box file is not open.");
   // A compaction's rename that has not reached the disk could be undone by a power cut, bringing
-  // back the old file with everything in it: the directory goes first.
-  syncDirectoryIfPending();
+  // back the old file with everything in it: the directory goes first. Always, not only after a
+  // compaction of this backend: the rename may be an earlier session's, which never got to force
+  // it (a box that is never closed, or whose close failed).
+  _fs.syncDirectory(parentDirectory(_boxPath, _fs.separator()));
+  _directorySyncPending = false;
   _writeHandle->sync();
 }
 

@@ -20,13 +20,17 @@
 // - compact copies the live frames as raw bytes into "<name>.qormc", forces that file to the disk,
 //   renames it over the box file, moves the frames' offsets to the new file and reopens the
 //   handles. The directory is forced later, by the next clear or the close: until then a power
-//   cut may bring back the old box file, which is whole and holds what the new one holds (and
-//   the appends after the compaction are no more durable than any other append). The old file's
-//   last handle is closed on a background thread after the rename: that close frees the replaced
-//   file's cached pages, which would otherwise cost the box's thread as long as the rename. A
-//   failed copy leaves the box file untouched, and compaction of this backend stays off until
-//   the box is reopened ("Could not compact box: Unexpected EOF." when the file ends before a live
-//   frame).
+//   cut may bring back an earlier box file as it was when it was last forced itself (the frames
+//   its compaction forced, or none when it was created or cleared since), with any of the frames
+//   appended to it after that missing: not what the new file holds (FORMAT.md, Durability). The
+//   old file's last handle is closed on a background thread after the rename: that close frees
+//   the replaced file's cached pages, which would otherwise cost the box's thread as long as the
+//   rename. A failed copy leaves the box file untouched; so do a failed rename and a failed close
+//   of the write handle just before it (the compaction file is deleted and the box file
+//   reopened). When the frames' offsets do not match the file ("Could not compact box:
+//   Unexpected EOF." when it ends before a live frame), compaction of this backend stays off
+//   until the box is reopened; after any other failure (the file system's) the next compaction
+//   runs.
 // - startCompaction does the same copy on a worker thread while the box keeps appending: the
 //   worker copies the live frames of the file as it was at the start, then the frames appended
 //   meanwhile, and forces them to the disk; finishCompaction (on the box's thread, once
@@ -35,10 +39,10 @@
 //   frames are not forced before the rename: they are plain appends, as durable as they were in
 //   the old file. A clear or a close abandons a running compaction (the copy is deleted).
 // - Durability: appends (puts and deletes) are plain writes: they survive a crash of the process,
-//   not a power cut. Forced to the disk are: clear (through forceToDisk, with the directory of a
-//   compaction before it, so that cleared records cannot come back), the compaction file before
-//   its rename, the directory at close after a compaction, and the backend manager's completion
-//   of an interrupted compaction.
+//   not a power cut. Forced to the disk are: clear (through forceToDisk, with the directory before
+//   it, whoever renamed a compaction into place, so that cleared records cannot come back), the
+//   compaction file before its rename, the directory at close after a compaction, and the backend
+//   manager's completion of an interrupted compaction.
 // - Without open handles (a compaction whose reopen failed) every operation but close fails with
 //   QormError "The box file is not open.".
 #pragma once
@@ -117,6 +121,8 @@ class FileStorageBackend : public StorageBackend {
   static void copyRuns(const CompactionPlan& plan, File& from, File& to,
                        CompactionBuffers& buffers);
   void commitCompaction(const CompactionPlan& plan, const Keystore& keystore);
+  // Compaction stays off after a failure only when the offsets do not match the file.
+  void compactionFailed(const std::exception_ptr& error);
   std::unique_ptr<Background> joinBackground();
   // Closes the replaced file's last handle on a background thread; joinRetired waits for it.
   void retire(std::unique_ptr<File> old);

@@ -13,8 +13,8 @@
 //   finishCompaction completes it, moving the keystore's live frames (those appended since the
 //   start too) into the new file, and throws its failure. A backend without background work
 //   compacts at once.
-// - clear empties the file; forceToDisk forces the file's content and size to the disk; close
-//   releases everything the backend holds.
+// - clear empties the file; forceToDisk forces the file's content and size to the disk, and its
+//   name in the directory; close releases everything the backend holds.
 #pragma once
 
 #include <string>

@@ -31,11 +31,15 @@ Subscription ChangeNotifier::watch(std::function<void(const BoxEvent&)> onEvent,
   return Subscription(state);
 }
 
+bool ChangeNotifier::listening() {
+  if (_closed || _subscribers.empty()) return false;
+  std::erase_if(_subscribers, [](const auto& s) { return s->cancelled; });
+  return !_subscribers.empty();
+}
+
 void ChangeNotifier::notify(const Frame& frame, const Frame* displaced) {
   // Nobody to tell: no event, and no copy of the value for it (nor a string made of a held text).
-  if (_closed || _subscribers.empty()) return;
-  std::erase_if(_subscribers, [](const auto& s) { return s->cancelled; });
-  if (_subscribers.empty()) return;
+  if (!listening()) return;
   if (frame.isDeleted()) {
     emit(BoxEvent{frame.key(), displaced ? displaced->value() : Value(), true});
   } else {

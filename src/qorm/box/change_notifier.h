@@ -54,6 +54,8 @@ class ChangeNotifier {
   // else with its value.
   void notify(const Frame& frame, const Frame* displaced = nullptr);
   void emit(BoxEvent event);
+  // Whether an event emitted now reaches anyone: an event for nobody needs no value made for it.
+  bool listening();
   void close();
   bool isClosed() const { return _closed; }
 

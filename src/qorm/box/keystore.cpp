@@ -170,6 +170,9 @@ void Keystore::cancelTransaction() {
   if (_transactions.empty()) return;
   KeyTransaction cancelled = std::move(_transactions.front());
   _transactions.pop_front();
+  // Values for the undo's events only when someone receives them: a held text would be made a
+  // string, and copied, for nobody.
+  const bool heard = _notifier.listening();
 
   for (auto& entry : cancelled.displaced) {
     // Plain references rather than a structured binding: clang before 16 refuses to capture
@@ -187,7 +190,7 @@ void Keystore::cancelTransaction() {
       continue;
     }
     _index.insert(key, frame);
-    _notifier.emit(BoxEvent{key, frame->value(), false});
+    if (heard) _notifier.emit(BoxEvent{key, frame->value(), false});
   }
 
   for (const auto& key : cancelled.written) {
@@ -203,7 +206,7 @@ void Keystore::cancelTransaction() {
       continue;
     }
     if (restored) continue;  // restored above
-    if (auto removed = _index.erase(key)) {
+    if (auto removed = _index.erase(key); removed && heard) {
       _notifier.emit(BoxEvent{key, (*removed)->value(), true});
     }
   }
@@ -212,9 +215,12 @@ void Keystore::cancelTransaction() {
 std::size_t Keystore::clear() {
   auto frames = liveFrames();
   _index.clear();
+  // Values for the events only when someone receives them: every held text would be made a
+  // string, and copied again into its event, for nobody.
+  const bool heard = _notifier.listening();
   for (const auto& frame : frames) {
     if (auto object = storedObject(*frame)) QormObjectInternal::dispose(*object);
-    _notifier.emit(BoxEvent{frame->key(), frame->value(), true});
+    if (heard) _notifier.emit(BoxEvent{frame->key(), frame->value(), true});
   }
   _deletedEntries = 0;
   _autoIncrement = -1;

@@ -13,10 +13,12 @@ class FaultInjectingFile : public File {
 
   std::size_t read(std::span<std::uint8_t> dst) override {
     _fs.check(FaultInjectingFileSystem::Operation::read, path());
+    _fs.countRead();
     return _base->read(dst);
   }
   std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> dst) override {
     _fs.check(FaultInjectingFileSystem::Operation::read, path());
+    _fs.countRead();
     return _base->readAt(offset, dst);
   }
   void write(std::span<const std::uint8_t> src) override {
@@ -48,12 +50,18 @@ class FaultInjectingFile : public File {
     _base->lockExclusive();
   }
   bool isStillAtPath() override { return _base->isStillAtPath(); }
-  // Closing always works, also after a crash: the kernel closes the files of a dead process.
-  void close() override { _base->close(); }
+  // Closing always closes, also after a crash: the kernel closes the files of a dead process. Only
+  // an armed fault reports a failure, after the file is closed.
+  void close() override {
+    if (_closed) return;
+    _closed = true;
+    _fs.close(path(), [&] { _base->close(); });
+  }
 
  private:
   FaultInjectingFileSystem& _fs;
   std::unique_ptr<File> _base;
+  bool _closed = false;  // a second close does nothing, and fails nothing
 };
 
 }  // namespace
@@ -115,6 +123,18 @@ void FaultInjectingFileSystem::check(Operation operation, const std::string& pat
   throw FileError(fault.error, "injected fault:", path);
 }
 
+void FaultInjectingFileSystem::close(const std::string& path,
+                                     const std::function<void()>& doClose) {
+  Fault fault;
+  if (!take(Operation::close, path, fault)) {
+    doClose();
+    return;
+  }
+  if (fault.action) fault.action();
+  doClose();
+  if (!fault.action) throw FileError(fault.error, "injected fault:", path);
+}
+
 void FaultInjectingFileSystem::write(
     const std::string& path, std::span<const std::uint8_t> src,
     const std::function<void(std::span<const std::uint8_t>)>& doWrite) {
@@ -152,11 +172,6 @@ std::unique_ptr<File> FaultInjectingFileSystem::open(const std::string& path, Op
 std::vector<std::uint8_t> FaultInjectingFileSystem::readFile(const std::string& path) {
   check(Operation::read, path);
   return _base.readFile(path);
-}
-
-std::unique_ptr<FileBytes> FaultInjectingFileSystem::mapFile(const std::string& path) {
-  check(Operation::read, path);
-  return _base.mapFile(path);
 }
 
 bool FaultInjectingFileSystem::exists(const std::string& path) {

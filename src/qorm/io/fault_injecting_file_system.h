@@ -6,7 +6,8 @@
 // - a torn write puts a prefix into the file, then a few garbled bytes, and then "crashes": from
 //   then on every call of this file system fails, as if the process had died mid-write. Tests then
 //   reopen the files through an intact file system to see what a restart would find;
-// - any other operation (open, truncate, rename, sync, lock, remove) can be made to fail once;
+// - any other operation (open, truncate, rename, sync, lock, remove, close) can be made to fail
+//   once; a failed close has closed the file all the same, as close(2) does;
 // - or an action can be run just before the next matching operation, which then goes ahead: a test
 //   lets another store act in the middle of an open or a compaction.
 // Files opened through it may be used from another thread (a compaction copies on a worker): the
@@ -25,7 +26,18 @@ namespace qorm {
 
 class FaultInjectingFileSystem : public FileSystem {
  public:
-  enum class Operation { open, write, truncate, sync, rename, remove, lock, read, syncDirectory };
+  enum class Operation {
+    open,
+    write,
+    truncate,
+    sync,
+    rename,
+    remove,
+    lock,
+    read,
+    syncDirectory,
+    close
+  };
 
   explicit FaultInjectingFileSystem(FileSystem& base) : _base(base) {}
 
@@ -45,11 +57,13 @@ class FaultInjectingFileSystem : public FileSystem {
   bool crashed() const { return _crashed; }
   // How many writes reached the base file system (counting the faulty ones).
   int writeCount() const { return _writes; }
+  // How many reads of opened files reached the base file system.
+  int readCount() const { return _reads; }
+  void countRead() { ++_reads; }
 
   char separator() const override { return _base.separator(); }
   std::unique_ptr<File> open(const std::string& path, OpenMode mode) override;
   std::vector<std::uint8_t> readFile(const std::string& path) override;
-  std::unique_ptr<FileBytes> mapFile(const std::string& path) override;
   bool exists(const std::string& path) override;
   void createFile(const std::string& path) override;
   void remove(const std::string& path) override;
@@ -60,6 +74,9 @@ class FaultInjectingFileSystem : public FileSystem {
 
   // Used by the files this file system opens.
   void check(Operation operation, const std::string& path);
+  // Closes one file through `doClose`; an armed fault throws once it is closed. A crash fails no
+  // close.
+  void close(const std::string& path, const std::function<void()>& doClose);
   // Performs one write through `doWrite` (which writes a given span), applying an armed fault.
   void write(const std::string& path, std::span<const std::uint8_t> src,
              const std::function<void(std::span<const std::uint8_t>)>& doWrite);
@@ -84,6 +101,7 @@ class FaultInjectingFileSystem : public FileSystem {
   std::vector<Fault> _faults;
   std::atomic<bool> _crashed = false;
   std::atomic<int> _writes = 0;
+  std::atomic<int> _reads = 0;
 };
 
 }  // namespace qorm

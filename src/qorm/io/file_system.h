@@ -91,13 +91,6 @@ class File {
   std::string _path;
 };
 
-// The bytes of a whole file, valid while this object lives.
-class FileBytes {
- public:
-  virtual ~FileBytes() = default;
-  virtual std::span<const std::uint8_t> bytes() const = 0;
-};
-
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -111,10 +104,6 @@ class FileSystem {
   virtual std::unique_ptr<File> open(const std::string& path, OpenMode mode) = 0;
   // All bytes of the file, read in one piece.
   virtual std::vector<std::uint8_t> readFile(const std::string& path) = 0;
-  // All bytes of the file as one view, for reading it once: mapped into memory where the platform
-  // can (nothing is copied, and pages already cached cost no fresh memory), else read. A mapped
-  // view must not outlive changes to the file's length by others: the box lock ensures that.
-  virtual std::unique_ptr<FileBytes> mapFile(const std::string& path);
   virtual bool exists(const std::string& path) = 0;
   // Creates an empty file when none exists; an existing file is kept as it is.
   virtual void createFile(const std::string& path) = 0;

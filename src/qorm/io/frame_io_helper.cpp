@@ -22,14 +22,18 @@ std::int64_t FrameIoHelper::framesFromFile(File& file, FrameInserter& keystore,
   std::uint8_t* window = kept.get();
   std::size_t capacity = kWindowBytes;
 
-  const std::uint64_t expected = file.length();
+  std::uint64_t expected = file.length();
   FrameReplay replay(keystore, registry, static_cast<std::size_t>(expected));
   std::uint64_t read = 0;  // bytes read from the file so far
   std::size_t held = 0;    // of them, not yet replayed, at the start of the window
   for (;;) {
     if (held == capacity) {
       // One frame fills the window: make room for the whole of it, though not for more than the
-      // file can still hold (a damaged length field asks for up to 4 GiB).
+      // file can still hold (a damaged length field asks for up to 4 GiB). The length seen at the
+      // start may be outgrown (another process that ignores the lock appended): then it is asked
+      // again, or the window would grow by one byte per read.
+      if (held + (expected > read ? expected - read : 0) < replay.wanted())
+        expected = file.length();
       const std::uint64_t fileLeft = expected > read ? expected - read : 0;
       const std::size_t bigger = static_cast<std::size_t>(std::max<std::uint64_t>(
           capacity + 1, std::min<std::uint64_t>(replay.wanted(), held + fileLeft + 1)));

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,36 +14,6 @@ FileError::FileError(int errorNumber, const std::string& operation, const std::s
     : std::system_error(errorNumber, std::generic_category(), operation + " " + path),
       _operation(operation),
       _path(path) {}
-
-namespace {
-
-class ReadBytes : public FileBytes {
- public:
-  explicit ReadBytes(std::vector<std::uint8_t> bytes) : _bytes(std::move(bytes)) {}
-  std::span<const std::uint8_t> bytes() const override { return _bytes; }
-
- private:
-  std::vector<std::uint8_t> _bytes;
-};
-
-class MappedBytes : public FileBytes {
- public:
-  MappedBytes(void* address, std::size_t length) : _address(address), _length(length) {}
-  ~MappedBytes() override { ::munmap(_address, _length); }
-  std::span<const std::uint8_t> bytes() const override {
-    return {static_cast<const std::uint8_t*>(_address), _length};
-  }
-
- private:
-  void* _address;
-  std::size_t _length;
-};
-
-}  // namespace
-
-std::unique_ptr<FileBytes> FileSystem::mapFile(const std::string& path) {
-  return std::make_unique<ReadBytes>(readFile(path));
-}
 
 std::string parentDirectory(const std::string& path, char separator) {
   auto cut = path.find_last_of(separator);
@@ -213,28 +182,6 @@ std::vector<std::uint8_t> PosixFileSystem::readFile(const std::string& path) {
   }
   file->close();
   return bytes;
-}
-
-std::unique_ptr<FileBytes> PosixFileSystem::mapFile(const std::string& path) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) fail("open", path);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    int saved = errno;
-    ::close(fd);
-    throw FileError(saved, "stat", path);
-  }
-  const auto length = static_cast<std::size_t>(st.st_size);
-  // Populated at once: one call instead of a page fault per page of the file.
-  void* address = length == 0
-                      ? MAP_FAILED
-                      : ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-  ::close(fd);
-  if (address == MAP_FAILED) return FileSystem::mapFile(path);  // empty, or not mappable: read it
-  return std::make_unique<MappedBytes>(address, length);
 }
 
 bool PosixFileSystem::exists(const std::string& path) {

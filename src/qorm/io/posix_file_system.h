@@ -14,7 +14,6 @@ class PosixFileSystem : public FileSystem {
   char separator() const override { return '/'; }
   std::unique_ptr<File> open(const std::string& path, OpenMode mode) override;
   std::vector<std::uint8_t> readFile(const std::string& path) override;
-  std::unique_ptr<FileBytes> mapFile(const std::string& path) override;
   bool exists(const std::string& path) override;
   void createFile(const std::string& path) override;
   void remove(const std::string& path) override;

@@ -1,5 +1,7 @@
 #include "qorm/util/background_threads.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -27,8 +29,25 @@ struct ThreadPark {
   std::vector<ParkedThread*> parked;
 };
 
+ThreadPark& park();
+
+// A forked child has only the thread that forked: the parked threads are the parent's, and a task
+// handed to one of them would never run. The park is held across the fork, so that its list is
+// whole in the child, which then forgets the threads it does not have.
+void holdParkForFork() { park().mutex.lock(); }
+void releaseParkInParent() { park().mutex.unlock(); }
+void releaseParkInChild() {
+  ThreadPark& threads = park();
+  threads.parked.clear();
+  threads.mutex.unlock();
+}
+
 ThreadPark& park() {
-  static ThreadPark* threads = new ThreadPark;
+  static ThreadPark* threads = [] {
+    auto* made = new ThreadPark;
+    ::pthread_atfork(holdParkForFork, releaseParkInParent, releaseParkInChild);
+    return made;
+  }();
   return *threads;
 }
 

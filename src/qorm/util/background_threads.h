@@ -12,6 +12,8 @@
 //   the task has then not run.
 // - The task must not throw. Whoever waits for it keeps its own completion (see the callers).
 // - Parked threads hold no resources of the caller; the process may end while they are parked.
+// - Fork-safe: a forked child starts threads of its own for its tasks (the parked ones stay the
+//   parent's).
 #pragma once
 
 #include <functional>
