@@ -74,8 +74,9 @@ bool clickButton(QWidget* root, const QString& label) {
   return true;
 }
 
-bool activateRow(QWidget* root, int row) {
-  if (!root) return false;
+namespace {
+
+bool activateRowNow(QWidget* root, int row) {
   for (QAbstractItemView* view : root->findChildren<QAbstractItemView*>()) {
     if (!shownIn(view, root) || !view->model() || view->model()->rowCount() <= row) continue;
     const QModelIndex index = view->model()->index(row, 0);
@@ -84,6 +85,20 @@ bool activateRow(QWidget* root, int row) {
     if (rect.isEmpty()) continue;
     sendClick(view->viewport(), rect.center());
     return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool activateRow(QWidget* root, int row) {
+  // The list may still be waiting for its first answer.
+  QPointer<QWidget> alive(root);
+  QDeadlineTimer deadline(5000);
+  while (alive) {
+    if (activateRowNow(alive, row)) return true;
+    if (deadline.hasExpired()) break;
+    wait(20);
   }
   return false;
 }

@@ -28,6 +28,7 @@
 #include "tests/support/box_support.h"
 #include "tests/support/private_home.h"
 #include "tests/support/run_task.h"
+#include "widgets/common/modal_overlay.h"
 #include "widgets/common/theme.h"
 
 namespace {
@@ -233,7 +234,20 @@ struct RenderSession::Private {
     finish(context->settingsProvider()->setLocale(QLocale(language)));
   }
 
+  // Ends the sheets and dialogs the last rendering left open, as a user dismissing them would: one
+  // left over would cover the next page and swallow the clicks of its steps.
+  void closeOverlays() {
+    bool closed = false;
+    for (ModalOverlay* overlay : window->findChildren<ModalOverlay*>()) {
+      if (overlay->isFinished()) continue;
+      overlay->finish(std::nullopt);
+      closed = true;
+    }
+    if (closed) settle();
+  }
+
   bool show(const RenderEntry& entry, int width, QString* error) {
+    closeOverlays();
     AppRouter* router = window->router();
     window->resize(width, kHeight);
     std::any extra = entry.extra ? entry.extra() : std::any();

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "app/app_provider_registry.h"
+#include "l10n/app_localizations.h"
 #include "navigation/app_navigator.h"
 #include "navigation/page_result.h"
 #include "screens/equipment/equipment_item_rules.h"
@@ -19,10 +20,10 @@
 
 namespace {
 // The kinds an item may take, the value sent and its label, in the order offered.
-constexpr const char* kEquipmentItemKinds[][2] = {{"general", "Obecné"},
-                                                  {"tool", "Nářadí"},
-                                                  {"electronics", "Elektronika"},
-                                                  {"vehicle", "Vozidlo"}};
+constexpr const char* kEquipmentItemKinds[][3] = {{"general", "Obecné", "General"},
+                                                  {"tool", "Nářadí", "Tool"},
+                                                  {"electronics", "Elektronika", "Electronics"},
+                                                  {"vehicle", "Vozidlo", "Vehicle"}};
 }  // namespace
 
 AddEditEquipmentItemScreen::Services AddEditEquipmentItemScreen::Services::fromRegistry() {
@@ -40,24 +41,24 @@ AddEditEquipmentItemScreen::AddEditEquipmentItemScreen(Services services,
                                                        QWidget* parent)
     : EquipmentFormPage(
           QStringLiteral("AddEditEquipmentItemScreen"),
-          item ? QStringLiteral("Upravit předmět") : QString::fromUtf8("Přidat předmět"), parent),
+          item ? tr2("Upravit předmět", "Edit item") : tr2("Přidat předmět", "Add item"), parent),
       _services(std::move(services)),
       _item(std::move(item)),
       _groupId(group ? group->nId : groupId.value_or(0)) {
-  _name = addLine(QString::fromUtf8("Název *"), u"inventory_2");
-  _typeBox = addChoice(QStringLiteral("Typ"), u"category");
+  _name = addLine(tr2("Název *", "Name *"), u"inventory_2");
+  _typeBox = addChoice(tr2("Typ", "Type"), u"category");
   for (const auto& kind : kEquipmentItemKinds) {
-    _typeBox->addItem(QString::fromUtf8(kind[1]), QString::fromLatin1(kind[0]));
+    _typeBox->addItem(tr2(kind[1], kind[2]), QString::fromLatin1(kind[0]));
   }
-  _location = addChoice(QString::fromUtf8("Umístění"), u"place");
-  _location->addItem(QString::fromUtf8("— bez umístění —"));
-  _quantity = addLine(QString::fromUtf8("Počet kusů"), u"numbers");
+  _location = addChoice(tr2("Umístění", "Place"), u"place");
+  _location->addItem(tr2("— bez umístění —", "— no place —"));
+  _quantity = addLine(tr2("Počet kusů", "Quantity"), u"numbers");
   _quantity->setInputMethodHints(Qt::ImhDigitsOnly);
-  _price = addLine(QString::fromUtf8("Pořizovací cena (Kč)"), u"payments");
+  _price = addLine(tr2("Pořizovací cena (Kč)", "Purchase price (CZK)"), u"payments");
   _price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  _document = addLine(QString::fromUtf8("Číslo dokladu"), u"receipt");
-  _note = addNote(QString::fromUtf8("Poznámka"), u"notes", 3);
-  addSaveButton(isEdit() ? QString::fromUtf8("Uložit změny") : QString::fromUtf8("Přidat předmět"),
+  _document = addLine(tr2("Číslo dokladu", "Document number"), u"receipt");
+  _note = addNote(tr2("Poznámka", "Note"), u"notes", 3);
+  addSaveButton(isEdit() ? tr2("Uložit změny", "Save changes") : tr2("Přidat předmět", "Add item"),
                 u"save", [this] {
                   spawn(save(), QStringLiteral("AddEditEquipmentItemScreen.save"),
                         ErrorKind::caught);
@@ -127,13 +128,13 @@ bool AddEditEquipmentItemScreen::_validate() {
   const QString price = _price->text().trimmed();
   const std::optional<QString> checks[] = {
       _name->text().trimmed().isEmpty()
-          ? std::optional<QString>(QString::fromUtf8("Název je povinný"))
+          ? std::optional<QString>(tr2("Název je povinný", "The name is required"))
           : std::nullopt,
       !quantity.isEmpty() && !equipmentWholeNumber(quantity)
-          ? std::optional<QString>(QString::fromUtf8("Zadejte celé číslo"))
+          ? std::optional<QString>(tr2("Zadejte celé číslo", "Enter a whole number"))
           : std::nullopt,
       !price.isEmpty() && !equipmentDecimalNumber(price)
-          ? std::optional<QString>(QString::fromUtf8("Zadejte číslo"))
+          ? std::optional<QString>(tr2("Zadejte číslo", "Enter a number"))
           : std::nullopt,
   };
   const bool name = showCheck(_name, checks[0]);

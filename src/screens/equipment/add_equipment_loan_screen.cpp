@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "app/app_provider_registry.h"
+#include "l10n/app_localizations.h"
 #include "navigation/app_navigator.h"
 #include "navigation/page_result.h"
 #include "providers/diary/data_provider.h"
@@ -34,31 +35,31 @@ AddEquipmentLoanScreen::Services AddEquipmentLoanScreen::Services::fromRegistry(
 AddEquipmentLoanScreen::AddEquipmentLoanScreen(Services services, EquipmentItem item,
                                                QWidget* parent)
     : EquipmentFormPage(QStringLiteral("AddEquipmentLoanScreen"),
-                        QString::fromUtf8("Půjčit: ") + item.sName, parent),
+                        tr2("Půjčit: ", "Loan out: ") + item.sName, parent),
       _services(std::move(services)),
       _item(std::move(item)) {
   if (!_services.today) _services.today = [] { return QDate::currentDate(); };
   if (!_services.pickDate) _services.pickDate = pickEquipmentDate;
 
-  _external = new QCheckBox(QString::fromUtf8("Externí půjčovatel"), this);
+  _external = new QCheckBox(tr2("Externí půjčovatel", "External borrower"), this);
   _external->setObjectName(QStringLiteral("externalBorrower"));
   _external->setAccessibleName(_external->text());
   column()->addWidget(_external);
-  auto* subtitle = new QLabel(QString::fromUtf8("Osoba není v systému"), this);
+  auto* subtitle = new QLabel(tr2("Osoba není v systému", "The person is not in the system"), this);
   subtitle->setProperty("role", QStringLiteral("secondary"));
   column()->addWidget(subtitle);
 
-  _camper = addChoice(QString::fromUtf8("Táborník *"), u"person");
-  _externalName = addLine(QString::fromUtf8("Jméno půjčovatele *"), u"person_outline");
+  _camper = addChoice(tr2("Táborník *", "Camper *"), u"person");
+  _externalName = addLine(tr2("Jméno půjčovatele *", "Borrower's name *"), u"person_outline");
   QPointer<AddEquipmentLoanScreen> self(this);
-  _returnDate =
-      addPickField(QStringLiteral("Vrátit do"), u"event", QStringLiteral("Vybrat datum"), [self] {
+  _returnDate = addPickField(
+      tr2("Vrátit do", "Return by"), u"event", tr2("Vybrat datum", "Pick a date"), [self] {
         if (self)
           spawn(self->pickReturnDate(), QStringLiteral("AddEquipmentLoanScreen.date"),
                 ErrorKind::caught);
       });
-  _note = addNote(QString::fromUtf8("Poznámka"), u"notes", 2);
-  addSaveButton(QString::fromUtf8("Půjčit"), u"handshake", [this] {
+  _note = addNote(tr2("Poznámka", "Note"), u"notes", 2);
+  addSaveButton(tr2("Půjčit", "Loan out"), u"handshake", [this] {
     spawn(save(), QStringLiteral("AddEquipmentLoanScreen.save"), ErrorKind::caught);
   });
 
@@ -110,12 +111,12 @@ bool AddEquipmentLoanScreen::_validate() {
   if (_external->isChecked()) {
     return showCheck(_externalName,
                      _externalName->text().trimmed().isEmpty()
-                         ? std::optional<QString>(QString::fromUtf8("Jméno je povinné"))
+                         ? std::optional<QString>(tr2("Jméno je povinné", "The name is required"))
                          : std::nullopt);
   }
-  return showCheck(_camper, _chosenCamper
-                                ? std::nullopt
-                                : std::optional<QString>(QString::fromUtf8("Vyberte táborníka")));
+  return showCheck(
+      _camper, _chosenCamper ? std::nullopt
+                             : std::optional<QString>(tr2("Vyberte táborníka", "Choose a camper")));
 }
 
 QCoro::Task<void> AddEquipmentLoanScreen::save() {

@@ -554,6 +554,12 @@ void AttachmentsListContent::_relayout() {
   const AdaptiveBreakpoints breakpoints = AdaptiveBreakpoints::of(this);
   _usesGrid = breakpoints.isLandscape() && breakpoints.isTabletOrLarger();
   _modes->setCurrentWidget(_usesGrid ? _panelPage : _chipsPage);
+  // A stack is as wide as its widest page: the hidden one (the wide panel with its fixed width)
+  // must not keep a narrow window from narrowing.
+  _panelPage->setSizePolicy(_usesGrid ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+                            _usesGrid ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+  _chipsPage->setSizePolicy(_usesGrid ? QSizePolicy::Ignored : QSizePolicy::Preferred,
+                            _usesGrid ? QSizePolicy::Ignored : QSizePolicy::Preferred);
   if (!_usesGrid) {
     _columns = 0;
     _tileSize = {};

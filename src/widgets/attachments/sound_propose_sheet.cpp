@@ -43,7 +43,7 @@ QString tooLargeText() {
 
 QLabel* fieldError(QWidget* parent) {
   auto* label = new QLabel(parent);
-  label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::instance().colors().error.name()));
+  label->setProperty("role", QStringLiteral("error"));
   label->hide();
   return label;
 }
@@ -103,7 +103,8 @@ SoundProposeSheet::SoundProposeSheet(Options options, QWidget* parent)
   _source->addWidget(recording);
   auto* none = new QLabel(
       sheetText("Vyberte nebo nahrajte MP3 (max 5 MB)", "Select or record an MP3 (max 5 MB)"));
-  none->setStyleSheet(QStringLiteral("color: %1;").arg(colors.onSurfaceVariant.name()));
+  // A role, not a colour: the sheet stays open across a theme switch.
+  none->setProperty("role", QStringLiteral("secondary"));
   _source->addWidget(none);
   auto* fileRow = new QWidget(_source);
   auto* fileLayout = new QHBoxLayout(fileRow);

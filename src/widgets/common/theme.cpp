@@ -629,7 +629,7 @@ QTabBar::tab { background: transparent; color: %onSurfaceVariant; padding: 12px 
 QTabBar::tab:selected { color: %primary; border-bottom: 3px solid %primary; }
 QTabBar::tab:hover { background: %state8; }
 
-QCheckBox, QRadioButton { color: %onSurface; spacing: 10px; }
+QCheckBox, QRadioButton { color: %onSurface; spacing: 10px; min-height: 32px; }
 QSlider::groove:horizontal { background: %secondaryContainer; height: 4px; border-radius: 2px; }
 QSlider::sub-page:horizontal { background: %primary; height: 4px; border-radius: 2px; }
 QSlider::handle:horizontal { background: %primary; width: 20px; height: 20px; margin: -8px 0;
