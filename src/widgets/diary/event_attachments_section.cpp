@@ -43,6 +43,27 @@ void paintTileIcon(QPainter& p, const QRect& rect, QStringView icon, const QColo
                     color);
 }
 
+// The play badge of a video tile. The tile's picture is a child view that covers the tile once
+// loaded, so the badge is a child of its own stacked above it rather than painted by the tile.
+class EventTilePlayBadge : public QWidget {
+ public:
+  explicit EventTilePlayBadge(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF badge(rect().center().x() - 18, rect().center().y() - 14, 36, 28);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 0x8A));
+    p.drawRoundedRect(badge, 6, 6);
+    paintMaterialIcon(p, u"play_arrow", badge.adjusted(6, 2, -6, -2), Qt::white);
+  }
+};
+
 }  // namespace
 
 EventAttachmentTile::EventAttachmentTile(EventAttachment attachment, std::optional<QString> token,
@@ -71,10 +92,15 @@ EventAttachmentTile::EventAttachmentTile(EventAttachment attachment, std::option
     _image->hide();
     _image->setSource(request.url, request.headers);
   }
+  if (_attachment.isVideo()) {
+    _badge = new EventTilePlayBadge(this);
+    _badge->raise();
+  }
 }
 
 void EventAttachmentTile::resizeEvent(QResizeEvent*) {
   if (_image) _image->setGeometry(rect());
+  if (_badge) _badge->setGeometry(rect());
 }
 
 void EventAttachmentTile::paintEvent(QPaintEvent*) {
@@ -95,14 +121,6 @@ void EventAttachmentTile::paintEvent(QPaintEvent*) {
     p.setPen(QPen(Theme::instance().colors().primary, 2));
     p.setBrush(Qt::NoBrush);
     p.drawArc(spin, 90 * 16, -270 * 16);
-  }
-  if (video) {
-    // The play badge over every video tile, above the picture.
-    const QRectF badge(rect().center().x() - 18, rect().center().y() - 14, 36, 28);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, 0x8A));
-    p.drawRoundedRect(badge, 6, 6);
-    paintMaterialIcon(p, u"play_arrow", badge.adjusted(6, 2, -6, -2), Qt::white);
   }
 }
 

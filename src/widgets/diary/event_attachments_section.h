@@ -49,6 +49,7 @@ class EventAttachmentTile : public QWidget {
   EventAttachment _attachment;
   std::function<void(const EventAttachment&)> _onOpen;
   NetworkImageView* _image = nullptr;
+  QWidget* _badge = nullptr;  // videos: the play badge above the picture
 };
 
 // One queued attachment: the local copy (a video camera box for a video) under a veil with an
