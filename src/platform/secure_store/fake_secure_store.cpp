@@ -1,6 +1,9 @@
 #include "platform/secure_store/fake_secure_store.h"
 
+#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
+
+#include "utils/change_notifier.h"
 
 namespace {
 QString opName(FakeSecureStore::Op op) {
@@ -16,12 +19,26 @@ QString opName(FakeSecureStore::Op op) {
 }
 }  // namespace
 
+FakeSecureStore::FakeSecureStore() : _released(std::make_unique<ChangeNotifier>()) {}
+
+FakeSecureStore::~FakeSecureStore() = default;
+
+void FakeSecureStore::releaseHeld() {
+  _holding = false;
+  _released->notifyListeners();
+}
+
 void FakeSecureStore::failNext(Op op, int times, QString key) {
   _failures.append({op, std::move(key), times});
 }
 
 QCoro::Task<void> FakeSecureStore::_begin(Op op, const QString& key) {
   const QString entry = opName(op) + u':' + key;
+  if (_holding) {
+    ++_heldCount;
+    while (_holding) co_await qCoro(_released.get(), &ChangeNotifier::changed);
+    --_heldCount;
+  }
   if (_latency.count() > 0) co_await QCoro::sleepFor(_latency);
   _log.append(entry);
   if (_unavailable) {

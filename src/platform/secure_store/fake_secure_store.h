@@ -6,11 +6,17 @@
 #include <QHash>
 #include <QStringList>
 #include <chrono>
+#include <memory>
 
 #include "platform/secure_store/secure_store.h"
 
+class ChangeNotifier;
+
 class FakeSecureStore : public SecureStore {
  public:
+  FakeSecureStore();
+  ~FakeSecureStore() override;
+
   enum class Op { read, write, remove };
 
   QCoro::Task<std::optional<QString>> read(QString key) override;
@@ -25,6 +31,11 @@ class FakeSecureStore : public SecureStore {
   void setUnavailable(bool unavailable) { _unavailable = unavailable; }
   // Every operation first waits this long on a timer (0: completes without suspending).
   void setLatency(std::chrono::milliseconds latency) { _latency = latency; }
+  // From now on every operation waits before it begins until releaseHeld(): a test so acts
+  // "while the keyring answers". heldCount() tells how many wait.
+  void holdOperations() { _holding = true; }
+  void releaseHeld();
+  int heldCount() const { return _heldCount; }
 
   // Direct access, outside the asynchronous interface.
   QHash<QString, QString>& values() { return _values; }
@@ -44,4 +55,7 @@ class FakeSecureStore : public SecureStore {
   QStringList _log;
   std::chrono::milliseconds _latency{0};
   bool _unavailable = false;
+  bool _holding = false;
+  int _heldCount = 0;
+  std::unique_ptr<ChangeNotifier> _released;
 };

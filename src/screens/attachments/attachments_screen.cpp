@@ -22,6 +22,7 @@
 #include "services/attachments/attachments_service.h"
 #include "services/auth/auth_service.h"
 #include "services/storage/database_service.h"
+#include "utils/holding_task.h"
 #include "utils/spawn.h"
 #include "widgets/attachments/attachment_event_pickers.h"
 #include "widgets/attachments/attachment_upload_feedback.h"
@@ -66,26 +67,35 @@ QWidget* galleryStateView(const QString& icon, QLabel** message) {
 
 }  // namespace
 
-AttachmentsScreen::Services AttachmentsScreen::Services::fromRegistry() {
-  AppProviderRegistry* registry = AppProviderRegistry::instance();
-  if (!registry) throw std::logic_error("AttachmentsScreen: no registry");
-  AuthService* auth = registry->read<AuthService>();
-  auto service = std::make_shared<AttachmentsService>(registry->read<ApiService>(),
-                                                      registry->read<DatabaseService>(), auth);
-  QPointer<DataProvider> data(registry->read<DataProvider>());
+AttachmentsScreen::Services AttachmentsScreen::Services::overServer(ApiService* api,
+                                                                    DatabaseService* database,
+                                                                    AuthService* auth) {
+  auto service = std::make_shared<AttachmentsService>(api, database, auth);
   Services s;
-  s.fetchAndCache = [service] { return service->fetchAndCacheAttachments(); };
-  s.fetch = [service] { return service->fetchAttachments(); };
+  s.fetchAndCache = [service] {
+    return whileHolding(service, service->fetchAndCacheAttachments());
+  };
+  s.fetch = [service] { return whileHolding(service, service->fetchAttachments()); };
   s.cached = [service] { return service->getCachedAttachments(); };
-  s.accessToken = [service] { return service->getAccessToken(); };
+  s.accessToken = [service] { return whileHolding(service, service->getAccessToken()); };
   s.userName = [auth] { return auth->getUserName(); };
   s.upload = [service](qint64 id, QString path, QString name) {
-    return service->uploadAttachment(id, std::move(path), std::move(name));
+    return whileHolding(service, service->uploadAttachment(id, std::move(path), std::move(name)));
   };
   s.uploadVideo = [service](qint64 id, QString path, QString name,
                             ApiService::UploadProgress progress) {
-    return service->uploadVideo(id, std::move(path), std::move(name), std::move(progress));
+    return whileHolding(
+        service, service->uploadVideo(id, std::move(path), std::move(name), std::move(progress)));
   };
+  return s;
+}
+
+AttachmentsScreen::Services AttachmentsScreen::Services::fromRegistry() {
+  AppProviderRegistry* registry = AppProviderRegistry::instance();
+  if (!registry) throw std::logic_error("AttachmentsScreen: no registry");
+  QPointer<DataProvider> data(registry->read<DataProvider>());
+  Services s = overServer(registry->read<ApiService>(), registry->read<DatabaseService>(),
+                          registry->read<AuthService>());
   s.events = [data] {
     QList<Event> events;
     if (!data) return events;

@@ -17,6 +17,8 @@
 #include "widgets/attachments/media_pickers.h"
 
 class AttachmentsListContent;
+class AuthService;
+class DatabaseService;
 class MediaPicker;
 class QLabel;
 class QStackedWidget;
@@ -41,6 +43,10 @@ class AttachmentsScreen : public QWidget {
     AttachmentPollWait wait;                                   // null: timers
     MediaPicker* picker = nullptr;                             // null: the installed one
     bool cameraAvailable = false;
+    // The calls through the gallery's own gateway over these services (all outlive every
+    // screen); each call keeps the gateway until it has ended, the screen may close meanwhile.
+    static Services overServer(ApiService* api, DatabaseService* database, AuthService* auth);
+    // overServer with the registry's services, and the registry's events.
     static Services fromRegistry();
   };
 

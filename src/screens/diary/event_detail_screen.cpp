@@ -27,11 +27,13 @@
 #include "services/diary/event_comments.h"
 #include "services/diary/event_reactions_controller.h"
 #include "services/diary/pending_changes_service.h"
+#include "utils/holding_task.h"
 #include "utils/spawn.h"
 #include "widgets/attachments/attachment_upload_feedback.h"
 #include "widgets/common/adaptive_page.h"
 #include "widgets/common/back_button.h"
 #include "widgets/common/progress_ring.h"
+#include "widgets/common/pull_to_refresh.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/common/theme.h"
 #include "widgets/diary/event_attachments_section.h"
@@ -48,46 +50,71 @@ constexpr QSize kDetailCanvas(2048, 2048);
 
 QString detailErrorText(const std::exception_ptr& error) { return exceptionText(error); }
 
+// Pulling the page down runs the load; the screen may have gone by the time the pull ends.
+QCoro::Task<void> reloadShownEventDetail(QPointer<EventDetailScreen> screen) {
+  if (screen) co_await screen->loadEventDetail();
+}
+
+// A view that is replaced may hold the button whose click replaced it: it goes after the click,
+// and out of the page at once.
+void retireDetailView(QWidget* view) {
+  if (!view) return;
+  view->hide();
+  view->setParent(nullptr);
+  view->deleteLater();
+}
+
 }  // namespace
 
-EventDetailScreen::Services EventDetailScreen::Services::fromRegistry() {
-  AppProviderRegistry* registry = AppProviderRegistry::instance();
-  if (!registry) throw std::logic_error("EventDetailScreen: no registry");
-  auto service = std::make_shared<EventDetailService>(registry->read<ApiService>(),
-                                                      registry->read<AuthService>());
-  AuthService* auth = registry->read<AuthService>();
-  QPointer<DataProvider> data(registry->read<DataProvider>());
-  QPointer<SettingsProvider> settings(registry->read<SettingsProvider>());
-  QPointer<SyncProvider> sync(registry->read<SyncProvider>());
-  QPointer<PrinterSettingsProvider> printer(registry->read<PrinterSettingsProvider>());
+EventDetailScreen::Services EventDetailScreen::Services::overServer(ApiService* api,
+                                                                    AuthService* auth) {
+  auto service = std::make_shared<EventDetailService>(api, auth);
   Services s;
-  s.loadAuthContext = [service] { return service->loadAuthContext(); };
-  s.fetchEventDetail = [service](qint64 id) { return service->fetchEventDetail(id); };
-  s.fetchReactions = [service](qint64 id) { return service->fetchReactions(id); };
+  s.loadAuthContext = [service] { return whileHolding(service, service->loadAuthContext()); };
+  s.fetchEventDetail = [service](qint64 id) {
+    return whileHolding(service, service->fetchEventDetail(id));
+  };
+  s.fetchReactions = [service](qint64 id) {
+    return whileHolding(service, service->fetchReactions(id));
+  };
   s.sendReaction = [service](qint64 id, bool removal, QString key) {
-    return removal ? service->removeReaction(id) : service->addReaction(id, key);
+    return whileHolding(service,
+                        removal ? service->removeReaction(id) : service->addReaction(id, key));
   };
   s.uploadAttachment = [service](qint64 id, QString path, QString name) {
-    return service->uploadAttachment(id, path, name);
+    return whileHolding(service, service->uploadAttachment(id, path, name));
   };
   s.uploadVideo = [service](qint64 id, QString path, QString name,
                             ApiService::UploadProgress progress) {
-    return service->uploadVideo(id, path, name, std::move(progress));
+    return whileHolding(service, service->uploadVideo(id, path, name, std::move(progress)));
   };
-  s.fetchLinkableAttachments = [service] { return service->fetchLinkableAttachments(); };
+  s.fetchLinkableAttachments = [service] {
+    return whileHolding(service, service->fetchLinkableAttachments());
+  };
   s.linkAttachments = [service](QList<qint64> ids, qint64 id) {
-    return service->linkAttachments(ids, id);
+    return whileHolding(service, service->linkAttachments(ids, id));
   };
   s.updateEvent = [service](qint64 id, QString note, double points, QList<qint64> add,
                             QList<qint64> remove, QList<Json> personPoints) {
-    return service->updateEvent(id, note, points, add, remove, personPoints);
+    return whileHolding(service, service->updateEvent(id, note, points, add, remove, personPoints));
   };
-  s.deleteEvent = [service](qint64 id) { return service->deleteEvent(id); };
+  s.deleteEvent = [service](qint64 id) { return whileHolding(service, service->deleteEvent(id)); };
   s.userName = [auth]() -> QCoro::Task<std::optional<QString>> {
     if (!auth) co_return std::nullopt;
     const std::optional<QString> name = co_await auth->getUserName();
     co_return name;
   };
+  return s;
+}
+
+EventDetailScreen::Services EventDetailScreen::Services::fromRegistry() {
+  AppProviderRegistry* registry = AppProviderRegistry::instance();
+  if (!registry) throw std::logic_error("EventDetailScreen: no registry");
+  QPointer<DataProvider> data(registry->read<DataProvider>());
+  QPointer<SettingsProvider> settings(registry->read<SettingsProvider>());
+  QPointer<SyncProvider> sync(registry->read<SyncProvider>());
+  QPointer<PrinterSettingsProvider> printer(registry->read<PrinterSettingsProvider>());
+  Services s = overServer(registry->read<ApiService>(), registry->read<AuthService>());
   s.data = [data] { return data.data(); };
   s.selectedYear = [settings] {
     return settings ? settings->selectedYear() : std::optional<int>();
@@ -141,15 +168,24 @@ EventDetailScreen::EventDetailScreen(Services services, qint64 eventId,
   _actionsSlot = new QVBoxLayout;
   bar->addLayout(_actionsSlot);
   layout->addLayout(bar);
-  _scroll = new QScrollArea(this);
+  _scroll = new QScrollArea;
   _scroll->setWidgetResizable(true);
   _scroll->setFrameShape(QFrame::NoFrame);
-  layout->addWidget(_scroll, 1);
+  _pull = new PullToRefresh(_scroll, this);
+  QPointer<EventDetailScreen> self(this);
+  _pull->setOnRefresh([self] { return reloadShownEventDetail(self); });
+  layout->addWidget(_pull, 1);
+  // The page's one body: the cards are made once and updated where they stand, so a change keeps
+  // the scroll position, a playing comment and a recording under way.
+  _content = new QWidget;
+  _bodyLayout = new QVBoxLayout(_content);
+  _bodyLayout->addStretch(1);
+  _scroll->setWidget(_content);
 
   if (initialEvent) _event = std::move(initialEvent);
   // The cards take their backgrounds and icons from the scheme when built: a theme switch builds
   // them again in the new scheme.
-  connect(&Theme::instance(), &Theme::changed, this, [this] { _rebuild(); });
+  connect(&Theme::instance(), &Theme::changed, this, [this] { _restyle(); });
   _rebuild();
   _start(_init(), QStringLiteral("EventDetailScreen.init"));
 }
@@ -816,7 +852,25 @@ void EventDetailScreen::resizeEvent(QResizeEvent* event) {
 
 void EventDetailScreen::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::LanguageChange) _rebuild();
+  if (event->type() == QEvent::LanguageChange) _restyle();
+}
+
+void EventDetailScreen::_restyle() {
+  // Icons and colours are drawn when a view is made: a new scheme or language makes them again.
+  // Called from the theme's or the language's change, never from a view of this screen.
+  delete _actions;
+  _actions = nullptr;
+  delete _stateView;
+  _stateView = nullptr;
+  _bodyState = BodyState::none;
+  delete _cardsHost;
+  _cardsHost = nullptr;
+  _main = nullptr;
+  _meta = nullptr;
+  _reactionsBar = nullptr;
+  _comments = nullptr;
+  _attachments = nullptr;
+  _rebuild();
 }
 
 void EventDetailScreen::_rebuild() {
@@ -824,130 +878,164 @@ void EventDetailScreen::_rebuild() {
   if (window() != this) _window = window();
   _title->setText(title());
   _twoColumns = eventDetailUsesTwoColumns(window()->size());
-  if (_actions) {
-    _actions->hide();
-    _actions->deleteLater();
-    _actions = nullptr;
-  }
-  QPointer<EventDetailScreen> self(this);
-  if (_event) {
-    EventDetailActions actions;
-    actions.canEdit = canEditEvent();
-    actions.canManagePersons = canManageEventPersons();
-    actions.printing = _isPrinting;
-    actions.onPrint = [self] {
-      if (self) self->_start(self->printEvent(), QStringLiteral("EventDetail.print"));
-    };
-    actions.onCopy = [self] {
-      if (self) self->copyEvent();
-    };
-    actions.onManagePersons = [self] {
-      if (self)
-        self->_start(self->showPersonManagementSheet(), QStringLiteral("EventDetail.persons"));
-    };
-    actions.onEdit = [self] {
-      if (self) self->_start(self->showEditDialog(), QStringLiteral("EventDetail.edit"));
-    };
-    actions.onDelete = [self] {
-      if (self) self->_start(self->showDeleteConfirmation(), QStringLiteral("EventDetail.delete"));
-    };
-    _actions = new EventDetailAppBarActions(actions, this);
-    _actionsSlot->addWidget(_actions);
-  }
-
-  // The comment field survives the rebuild: take it out of the old section first.
-  if (_commentField->parent()) {
-    _commentField->hide();
-    _commentField->setParent(nullptr);
-  }
-  QWidget* old = _scroll->takeWidget();
-  _comments = nullptr;
-  _attachments = nullptr;
-  if (old) old->deleteLater();
-  auto* content = new QWidget;
-  _content = content;
-  auto* layout = new QVBoxLayout(content);
+  _updateActions();
+  BodyState state = BodyState::content;
   if (_isLoading || !_authLoaded) {
-    auto* ring = new ProgressRing(40, content);
-    ring->setObjectName(QStringLiteral("loading"));
-    layout->addStretch(1);
-    layout->addWidget(ring, 0, Qt::AlignCenter);
-    layout->addStretch(1);
+    state = BodyState::loading;
   } else if (_errorMessage) {
-    layout->addWidget(new EventDetailStateView(
-        [self] {
-          if (self) self->_start(self->loadEventDetail(), QStringLiteral("EventDetail.retry"));
-        },
-        content));
+    state = BodyState::error;
   } else if (!_event) {
-    layout->addWidget(new EventDetailStateView({}, content));
+    state = BodyState::notFound;
+  }
+  if (state != _bodyState) {
+    retireDetailView(_stateView);
+    _stateView = nullptr;
+  }
+  _bodyState = state;
+  QPointer<EventDetailScreen> self(this);
+  if (state != BodyState::content) {
+    if (_cardsHost) _cardsHost->hide();
+    if (!_stateView) {
+      if (state == BodyState::loading) {
+        _stateView = new QWidget;
+        auto* loading = new QVBoxLayout(_stateView);
+        auto* ring = new ProgressRing(40, _stateView);
+        ring->setObjectName(QStringLiteral("loading"));
+        loading->addStretch(1);
+        loading->addWidget(ring, 0, Qt::AlignCenter);
+        loading->addStretch(1);
+      } else if (state == BodyState::error) {
+        _stateView = new EventDetailStateView([self] {
+          if (self) self->_start(self->loadEventDetail(), QStringLiteral("EventDetail.retry"));
+        });
+      } else {
+        _stateView = new EventDetailStateView({});
+      }
+      _bodyLayout->insertWidget(_bodyLayout->count() - 1, _stateView, 1);
+    }
+    // The state view takes the page's height; the closing stretch gives it back to the cards.
+    _bodyLayout->setStretch(_bodyLayout->count() - 1, 0);
+    return;
+  }
+  _bodyLayout->setStretch(_bodyLayout->count() - 1, 1);
+  _showCards();
+}
+
+void EventDetailScreen::_updateActions() {
+  if (!_event) {
+    retireDetailView(_actions);
+    _actions = nullptr;
+    return;
+  }
+  const std::pair<bool, bool> shape{canEditEvent(), canManageEventPersons()};
+  if (_actions && _actionsShape == shape) {
+    _actions->setPrinting(_isPrinting);
+    return;
+  }
+  retireDetailView(_actions);
+  _actionsShape = shape;
+  QPointer<EventDetailScreen> self(this);
+  EventDetailActions actions;
+  actions.canEdit = shape.first;
+  actions.canManagePersons = shape.second;
+  actions.printing = _isPrinting;
+  actions.onPrint = [self] {
+    if (self) self->_start(self->printEvent(), QStringLiteral("EventDetail.print"));
+  };
+  actions.onCopy = [self] {
+    if (self) self->copyEvent();
+  };
+  actions.onManagePersons = [self] {
+    if (self)
+      self->_start(self->showPersonManagementSheet(), QStringLiteral("EventDetail.persons"));
+  };
+  actions.onEdit = [self] {
+    if (self) self->_start(self->showEditDialog(), QStringLiteral("EventDetail.edit"));
+  };
+  actions.onDelete = [self] {
+    if (self) self->_start(self->showDeleteConfirmation(), QStringLiteral("EventDetail.delete"));
+  };
+  _actions = new EventDetailAppBarActions(actions, this);
+  _actionsSlot->addWidget(_actions);
+}
+
+EventCommentsSectionArgs EventDetailScreen::_commentsArgs() {
+  QPointer<EventDetailScreen> self(this);
+  QPointer<DataProvider> dataRef(_services.data ? _services.data() : nullptr);
+  EventCommentsSectionArgs comments;
+  comments.comments = _event->aComments.value_or(QList<EventComment>());
+  comments.showAllComments = _showAllComments;
+  comments.showCommentInput = _showCommentInput;
+  comments.isSubmitting = _isSubmittingComment;
+  comments.commentField = _commentField.get();
+  comments.accessToken = _accessToken;
+  comments.images = _images.get();
+  comments.profileImageFor = [dataRef](const EventComment& comment) -> std::optional<QString> {
+    if (!dataRef) return std::nullopt;
+    std::shared_ptr<Camper> camper = dataRef->getCamper(comment.personId);
+    return camper ? camper->sProfileImage : std::nullopt;
+  };
+  comments.onShowAllComments = [self] {
+    if (!self) return;
+    self->_showAllComments = true;
+    self->_rebuild();
+  };
+  comments.onShowCommentInput = [self] {
+    if (!self) return;
+    self->_showCommentInput = true;
+    self->_rebuild();
+  };
+  comments.onCancelCommentInput = [self] {
+    if (!self) return;
+    self->_showCommentInput = false;
+    self->_commentField->clear();
+    self->_rebuild();
+  };
+  comments.onSubmitComment = [self] {
+    if (self) self->_start(self->submitComment(), QStringLiteral("EventDetail.comment"));
+  };
+  comments.onSubmitAudioComment = [self](const VoiceCommentRecording& recording) {
+    if (self) {
+      self->_start(self->submitAudioComment(recording), QStringLiteral("EventDetail.voice"));
+    }
+  };
+  comments.onSubmitSoundComment = [self](const QString& soundId) {
+    if (self) self->_start(self->submitSoundComment(soundId), QStringLiteral("EventDetail.sound"));
+  };
+  comments.showMessage = [self](const QString& text) {
+    if (self) showSnackBar(self, text);
+  };
+  comments.recorder = _services.recorder;
+  return comments;
+}
+
+void EventDetailScreen::_showCards() {
+  const Event& event = *_event;
+  DataProvider* data = _services.data ? _services.data() : nullptr;
+  QList<std::shared_ptr<PendingAttachment>> pending;
+  if (data) pending = data->getPendingAttachmentsForEvent(_eventId);
+  if (_main) {
+    _main->setEvent(event);
+    _meta->setEvent(event);
+    _comments->apply(_commentsArgs());
+    _attachments->apply(_eventAttachments(), pending, _isUploadingAttachment, _accessToken);
   } else {
-    const Event& event = *_event;
-    EventAvatarSources sources;
-    DataProvider* data = _services.data ? _services.data() : nullptr;
+    QPointer<EventDetailScreen> self(this);
     QPointer<DataProvider> dataRef(data);
+    EventAvatarSources sources;
     sources.camper = [dataRef](qint64 id) { return dataRef ? dataRef->getCamper(id) : nullptr; };
     sources.images = _images.get();
-    auto* bar = new EventReactionsBar([self](const QString& key) {
+    _reactionsBar = new EventReactionsBar([self](const QString& key) {
       if (self) self->_reactions->tap(key);
     });
-    bar->setReactions(_reactions->reactions(), _isLoadingReactions);
-    auto* main = new EventDetailMainCard(
+    _main = new EventDetailMainCard(
         event, sources,
         [self](qint64 id) {
           if (self && self->_services.openPersonDetail) self->_services.openPersonDetail(id);
         },
-        bar, content);
-    auto* meta = new EventDetailMetaCard(event, content);
-
-    EventCommentsSectionArgs comments;
-    comments.comments = event.aComments.value_or(QList<EventComment>());
-    comments.showAllComments = _showAllComments;
-    comments.showCommentInput = _showCommentInput;
-    comments.isSubmitting = _isSubmittingComment;
-    comments.commentField = _commentField.get();
-    comments.accessToken = _accessToken;
-    comments.images = _images.get();
-    comments.profileImageFor = [dataRef](const EventComment& comment) -> std::optional<QString> {
-      if (!dataRef) return std::nullopt;
-      std::shared_ptr<Camper> camper = dataRef->getCamper(comment.personId);
-      return camper ? camper->sProfileImage : std::nullopt;
-    };
-    comments.onShowAllComments = [self] {
-      if (!self) return;
-      self->_showAllComments = true;
-      self->_rebuild();
-    };
-    comments.onShowCommentInput = [self] {
-      if (!self) return;
-      self->_showCommentInput = true;
-      self->_rebuild();
-    };
-    comments.onCancelCommentInput = [self] {
-      if (!self) return;
-      self->_showCommentInput = false;
-      self->_commentField->clear();
-      self->_rebuild();
-    };
-    comments.onSubmitComment = [self] {
-      if (self) self->_start(self->submitComment(), QStringLiteral("EventDetail.comment"));
-    };
-    comments.onSubmitAudioComment = [self](const VoiceCommentRecording& recording) {
-      if (self) {
-        self->_start(self->submitAudioComment(recording), QStringLiteral("EventDetail.voice"));
-      }
-    };
-    comments.onSubmitSoundComment = [self](const QString& soundId) {
-      if (self)
-        self->_start(self->submitSoundComment(soundId), QStringLiteral("EventDetail.sound"));
-    };
-    comments.showMessage = [self](const QString& text) {
-      if (self) showSnackBar(self, text);
-    };
-    _comments = new EventCommentsSection(comments, content);
-
-    QList<std::shared_ptr<PendingAttachment>> pending;
-    if (data) pending = data->getPendingAttachmentsForEvent(_eventId);
+        _reactionsBar, _content);
+    _meta = new EventDetailMetaCard(event, _content);
+    _comments = new EventCommentsSection(_commentsArgs(), _content);
     _attachments = new EventAttachmentsSection(
         _eventAttachments(), pending, _isUploadingAttachment, _accessToken,
         [self] {
@@ -965,29 +1053,39 @@ void EventDetailScreen::_rebuild() {
           openAttachmentDetail(self->_eventAttachments(), self, attachment, 0, edit,
                                self->_accessToken);
         },
-        nullptr, content);
-
-    if (_twoColumns) {
-      auto* row = new QWidget(content);
-      auto* columns = new QHBoxLayout(row);
-      auto* left = new QVBoxLayout;
-      left->addWidget(main);
-      left->addWidget(meta);
-      left->addStretch(1);
-      auto* right = new QVBoxLayout;
-      right->addWidget(_comments);
-      right->addWidget(_attachments);
-      right->addStretch(1);
-      columns->addLayout(left, 1);
-      columns->addLayout(right, 1);
-      layout->addWidget(new AdaptivePage(row, AdaptivePage::kListWidth, content));
-    } else {
-      layout->addWidget(main);
-      layout->addWidget(meta);
-      layout->addWidget(_comments);
-      layout->addWidget(_attachments);
-    }
-    layout->addStretch(1);
+        nullptr, _content);
   }
-  _scroll->setWidget(content);
+  _reactionsBar->setReactions(_reactions->reactions(), _isLoadingReactions);
+  if (!_cardsHost || _arrangedTwoColumns != _twoColumns) _arrangeCards();
+  _cardsHost->show();
+}
+
+void EventDetailScreen::_arrangeCards() {
+  // The cards move into the new arrangement; only the frame around them is made again.
+  const QList<QWidget*> cards = {_main, _meta, _comments, _attachments};
+  for (QWidget* card : cards) card->setParent(_content);
+  retireDetailView(_cardsHost);
+  _arrangedTwoColumns = _twoColumns;
+  if (_twoColumns) {
+    auto* row = new QWidget;
+    auto* columns = new QHBoxLayout(row);
+    auto* left = new QVBoxLayout;
+    left->addWidget(_main);
+    left->addWidget(_meta);
+    left->addStretch(1);
+    auto* right = new QVBoxLayout;
+    right->addWidget(_comments);
+    right->addWidget(_attachments);
+    right->addStretch(1);
+    columns->addLayout(left, 1);
+    columns->addLayout(right, 1);
+    _cardsHost = new AdaptivePage(row, AdaptivePage::kListWidth, _content);
+  } else {
+    _cardsHost = new QWidget(_content);
+    auto* column = new QVBoxLayout(_cardsHost);
+    column->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* card : cards) column->addWidget(card);
+  }
+  _bodyLayout->insertWidget(0, _cardsHost);
+  for (QWidget* card : cards) card->show();
 }

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "models/diary/attachment.h"
 #include "models/diary/event.h"
@@ -28,17 +29,24 @@
 #include "services/diary/event_detail_service.h"
 #include "widgets/attachments/media_pickers.h"
 
+class AudioRecorder;
+class AuthService;
 class AvatarImages;
 class DataProvider;
 class EventAttachmentsSection;
 class EventCommentsSection;
 class EventDetailAppBarActions;
+class EventDetailMainCard;
+class EventDetailMetaCard;
+class EventReactionsBar;
 class EventReactionsController;
 class PrinterSettingsProvider;
 class QLabel;
+class PullToRefresh;
 class QLineEdit;
 class QScrollArea;
 class QVBoxLayout;
+struct EventCommentsSectionArgs;
 struct VoiceCommentRecording;
 
 class EventDetailScreen : public QWidget {
@@ -74,7 +82,13 @@ class EventDetailScreen : public QWidget {
     std::function<void(QString note, double points)> openAddEvent;
     std::function<void(qint64 personId)> openPersonDetail;
     MediaPicker* picker = nullptr;  // null: the installed one
+    // The voice comments' recorder; null: the system's microphone.
+    std::function<std::unique_ptr<AudioRecorder>()> recorder;
     bool cameraAvailable = false;
+    // The calls through the screen's own gateway over `api` and `auth` (both outlive every
+    // screen); each call keeps the gateway until it has ended, the screen may close meanwhile.
+    static Services overServer(ApiService* api, AuthService* auth);
+    // overServer with the registry's clients, and the registry's data, settings, sync and printer.
     static Services fromRegistry();
   };
 
@@ -102,7 +116,10 @@ class EventDetailScreen : public QWidget {
   EventAttachmentsSection* attachmentsSection() const { return _attachments; }
   // Null while no event is shown.
   EventDetailAppBarActions* appBarActions() const { return _actions; }
+  // The page's body: the cards while an event is shown, else the state view.
   QWidget* content() const { return _content; }
+  QScrollArea* scrollArea() const { return _scroll; }
+  PullToRefresh* pullToRefresh() const { return _pull; }
 
   // The screen's actions, as its views start them; each returns once it has ended.
   QCoro::Task<void> loadEventDetail();
@@ -123,7 +140,7 @@ class EventDetailScreen : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
-  // Every text and colour of the screen is made by `_rebuild`: a language switch rebuilds it.
+  // Icons and colours are drawn when a view is made: a language switch makes the views again.
   void changeEvent(QEvent* event) override;
 
  private:
@@ -132,7 +149,15 @@ class EventDetailScreen : public QWidget {
   QCoro::Task<void> _loadReactions();
   void _refreshEventFromLocalStore();
   void _finishPendingCommentSubmit();
+  enum class BodyState { none, loading, error, notFound, content };
+  // Shows the state in the views where they stand.
   void _rebuild();
+  // Makes every view again, in the current scheme and language.
+  void _restyle();
+  void _updateActions();
+  void _showCards();
+  void _arrangeCards();
+  EventCommentsSectionArgs _commentsArgs();
   // Picks a picture or a video, names it after the user and uploads it.
   QCoro::Task<void> _pickAndUpload(MediaSource source, bool video);
   QCoro::Task<void> _chooseImageUploadFlow(QString fileName, QString path);
@@ -170,9 +195,20 @@ class EventDetailScreen : public QWidget {
   EventReactionsController* _reactions = nullptr;
   QLabel* _title = nullptr;
   QVBoxLayout* _actionsSlot = nullptr;
+  PullToRefresh* _pull = nullptr;
   QScrollArea* _scroll = nullptr;
   QWidget* _content = nullptr;
+  QVBoxLayout* _bodyLayout = nullptr;
+  BodyState _bodyState = BodyState::none;
+  QWidget* _stateView = nullptr;
+  // The frame the cards stand in: one column, or two in an adaptive page.
+  QWidget* _cardsHost = nullptr;
+  bool _arrangedTwoColumns = false;
   EventDetailAppBarActions* _actions = nullptr;
+  std::pair<bool, bool> _actionsShape;  // may edit, may manage persons
+  EventDetailMainCard* _main = nullptr;
+  EventDetailMetaCard* _meta = nullptr;
+  EventReactionsBar* _reactionsBar = nullptr;
   EventCommentsSection* _comments = nullptr;
   EventAttachmentsSection* _attachments = nullptr;
   QPointer<QWidget> _window;

@@ -43,6 +43,27 @@ void paintTileIcon(QPainter& p, const QRect& rect, QStringView icon, const QColo
                     color);
 }
 
+// The play badge of a video tile. The tile's picture is a child view that covers the tile once
+// loaded, so the badge is a child of its own stacked above it rather than painted by the tile.
+class EventTilePlayBadge : public QWidget {
+ public:
+  explicit EventTilePlayBadge(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF badge(rect().center().x() - 18, rect().center().y() - 14, 36, 28);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 0x8A));
+    p.drawRoundedRect(badge, 6, 6);
+    paintMaterialIcon(p, u"play_arrow", badge.adjusted(6, 2, -6, -2), Qt::white);
+  }
+};
+
 }  // namespace
 
 EventAttachmentTile::EventAttachmentTile(EventAttachment attachment, std::optional<QString> token,
@@ -71,10 +92,15 @@ EventAttachmentTile::EventAttachmentTile(EventAttachment attachment, std::option
     _image->hide();
     _image->setSource(request.url, request.headers);
   }
+  if (_attachment.isVideo()) {
+    _badge = new EventTilePlayBadge(this);
+    _badge->raise();
+  }
 }
 
 void EventAttachmentTile::resizeEvent(QResizeEvent*) {
   if (_image) _image->setGeometry(rect());
+  if (_badge) _badge->setGeometry(rect());
 }
 
 void EventAttachmentTile::paintEvent(QPaintEvent*) {
@@ -95,14 +121,6 @@ void EventAttachmentTile::paintEvent(QPaintEvent*) {
     p.setPen(QPen(Theme::instance().colors().primary, 2));
     p.setBrush(Qt::NoBrush);
     p.drawArc(spin, 90 * 16, -270 * 16);
-  }
-  if (video) {
-    // The play badge over every video tile, above the picture.
-    const QRectF badge(rect().center().x() - 18, rect().center().y() - 14, 36, 28);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, 0x8A));
-    p.drawRoundedRect(badge, 6, 6);
-    paintMaterialIcon(p, u"play_arrow", badge.adjusted(6, 2, -6, -2), Qt::white);
   }
 }
 
@@ -173,7 +191,7 @@ EventAttachmentsSection::EventAttachmentsSection(QList<EventAttachment> attachme
                                                  std::function<void()> onAdd,
                                                  std::function<void(const EventAttachment&)> onOpen,
                                                  ImageCache* cache, QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent), _onOpen(std::move(onOpen)), _cache(cache) {
   setObjectName(QStringLiteral("EventAttachmentsSection"));
   const ColorScheme& colors = Theme::instance().colors();
   auto* layout = new QVBoxLayout(this);
@@ -187,60 +205,91 @@ EventAttachmentsSection::EventAttachmentsSection(QList<EventAttachment> attachme
       AppLocalizations::pair(QStringLiteral("Přílohy"), QStringLiteral("Attachments")), this);
   title->setFont(Theme::font(TextStyle::TitleMedium));
   header->addWidget(title);
-  const qsizetype total = attachments.size() + pending.size();
-  _badge = new QLabel(total > 0 ? QString::number(total) : QString(), this);
+  _badge = new QLabel(this);
   _badge->setObjectName(QStringLiteral("attachmentsBadge"));
   _badge->setAlignment(Qt::AlignCenter);
   _badge->setMinimumWidth(22);
   _badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; "
                                        "padding: 1px 6px;")
                             .arg(Theme::css(colors.primary), Theme::css(colors.onPrimary)));
-  _badge->setVisible(total > 0);
   header->addWidget(_badge);
   header->addStretch(1);
-  if (uploading) {
-    header->addWidget(new ProgressRing(20, this));
-  } else {
-    _add = new QPushButton(this);
-    _add->setObjectName(QStringLiteral("addAttachmentButton"));
-    _add->setIcon(makeMaterialIcon(u"add_a_photo", colors.primary));
-    _add->setToolTip(QStringLiteral("Přidat přílohu"));
-    _add->setAccessibleName(QStringLiteral("Přidat přílohu"));
-    _add->setProperty("variant", QStringLiteral("text"));
-    connect(_add, &QPushButton::clicked, this, [onAdd] {
-      if (onAdd) onAdd();
-    });
-    header->addWidget(_add);
-  }
+  _uploading = new ProgressRing(20, this);
+  header->addWidget(_uploading);
+  _add = new QPushButton(this);
+  _add->setObjectName(QStringLiteral("addAttachmentButton"));
+  _add->setIcon(makeMaterialIcon(u"add_a_photo", colors.primary));
+  _add->setToolTip(QStringLiteral("Přidat přílohu"));
+  _add->setAccessibleName(QStringLiteral("Přidat přílohu"));
+  _add->setProperty("variant", QStringLiteral("text"));
+  connect(_add, &QPushButton::clicked, this, [onAdd] {
+    if (onAdd) onAdd();
+  });
+  header->addWidget(_add);
   layout->addLayout(header);
+  apply(std::move(attachments), std::move(pending), uploading, std::move(token));
+}
 
+void EventAttachmentsSection::apply(QList<EventAttachment> attachments,
+                                    QList<std::shared_ptr<PendingAttachment>> pending,
+                                    bool uploading, std::optional<QString> token) {
+  const qsizetype total = attachments.size() + pending.size();
+  _badge->setText(total > 0 ? QString::number(total) : QString());
+  _badge->setVisible(total > 0);
+  _uploading->setVisible(uploading);
+  _add->setVisible(!uploading);
+
+  // The tiles stay while they would show the same: a tile loads its picture when made.
+  Json key = Json::array();
+  key.push_back(token.value_or(QString()).toStdString());
+  for (const EventAttachment& attachment : attachments) key.push_back(attachment.toJson());
+  for (const auto& queued : pending) {
+    key.push_back(queued
+                      ? Json::array({queued->localId.toStdString(), queued->filePath.toStdString(),
+                                     queued->statusIndex, queued->isVideo})
+                      : Json());
+  }
+  std::string dumped = key.dump();
+  if (_body && dumped == _bodyKey) return;
+  _bodyKey = std::move(dumped);
+  if (_body) {
+    _body->hide();
+    _body->deleteLater();
+  }
+  _empty = nullptr;
+  _tiles.clear();
+  _body = new QWidget(this);
+  auto* body = new QVBoxLayout(_body);
+  body->setContentsMargins(0, 0, 0, 0);
+  static_cast<QVBoxLayout*>(layout())->addWidget(_body);
   if (total == 0) {
-    _empty = new QLabel(QStringLiteral("Žádné přílohy"), this);
+    _empty = new QLabel(QStringLiteral("Žádné přílohy"), _body);
     _empty->setObjectName(QStringLiteral("noAttachments"));
     QFont italic = Theme::font(TextStyle::BodyMedium);
     italic.setItalic(true);
     _empty->setFont(italic);
-    _empty->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(colors.grey600)));
-    layout->addWidget(_empty);
+    _empty->setStyleSheet(
+        QStringLiteral("color: %1;").arg(Theme::css(Theme::instance().colors().grey600)));
+    body->addWidget(_empty);
     return;
   }
   auto* grid = new QGridLayout;
   grid->setSpacing(8);
   int index = 0;
   for (const EventAttachment& attachment : attachments) {
-    auto* tile = new EventAttachmentTile(attachment, token, onOpen, cache, this);
+    auto* tile = new EventAttachmentTile(attachment, token, _onOpen, _cache, _body);
     _tiles << tile;
     grid->addWidget(tile, index / kAttachmentColumns, index % kAttachmentColumns);
     ++index;
   }
   for (const auto& queued : pending) {
-    auto* tile = new PendingAttachmentTile(queued, this);
+    auto* tile = new PendingAttachmentTile(queued, _body);
     _tiles << tile;
     grid->addWidget(tile, index / kAttachmentColumns, index % kAttachmentColumns);
     ++index;
   }
   for (int column = 0; column < kAttachmentColumns; ++column) grid->setColumnStretch(column, 1);
-  layout->addLayout(grid);
+  body->addLayout(grid);
 }
 
 QString EventAttachmentsSection::badgeText() const {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "models/diary/attachment.h"
 #include "models/diary/event.h"
@@ -49,6 +50,7 @@ class EventAttachmentTile : public QWidget {
   EventAttachment _attachment;
   std::function<void(const EventAttachment&)> _onOpen;
   NetworkImageView* _image = nullptr;
+  QWidget* _badge = nullptr;  // videos: the play badge above the picture
 };
 
 // One queued attachment: the local copy (a video camera box for a video) under a veil with an
@@ -80,18 +82,29 @@ class EventAttachmentsSection : public QWidget {
                           std::function<void(const EventAttachment&)> onOpen,
                           ImageCache* cache = nullptr, QWidget* parent = nullptr);
 
+  // Shows these where the section stands; the tiles are made again only when they would show
+  // something else.
+  void apply(QList<EventAttachment> attachments, QList<std::shared_ptr<PendingAttachment>> pending,
+             bool uploading, std::optional<QString> token);
+
   // Empty when there is nothing to count.
   QString badgeText() const;
   // "Žádné přílohy" when there is nothing, else empty.
   QString emptyText() const;
   // The tiles in grid order: server attachments, then queued ones.
   QList<QWidget*> tiles() const { return _tiles; }
+  // Hidden while an upload runs (a spinner stands there instead).
   QPushButton* addButton() const { return _add; }
 
  private:
+  std::function<void(const EventAttachment&)> _onOpen;
+  ImageCache* _cache;
   QLabel* _badge = nullptr;
-  QLabel* _empty = nullptr;
+  QWidget* _uploading = nullptr;
   QPushButton* _add = nullptr;
+  QWidget* _body = nullptr;
+  std::string _bodyKey;
+  QLabel* _empty = nullptr;
   QList<QWidget*> _tiles;
 };
 

@@ -1,19 +1,22 @@
 #pragma once
 // The comments block of the event detail: the comments (text, voice, library sound) with avatar
 // and relative time, the last two only until the older ones are unfolded, and the input row for a
-// new text, voice or sound comment. It holds no state: its host gives the flags and the text field
-// and receives every action.
+// new text, voice or sound comment. It holds no state of its own: its host gives the flags and the
+// text field, receives every action and applies each change to the same section.
 
 #include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
 
 #include "models/diary/event.h"
 #include "widgets/attachments/voice_comment_button.h"
 
+class AudioRecorder;
 class AvatarImages;
 class QLabel;
 class QLineEdit;
@@ -45,6 +48,8 @@ struct EventCommentsSectionArgs {
   std::function<void(const VoiceCommentRecording&)> onSubmitAudioComment;
   std::function<void(const QString& soundId)> onSubmitSoundComment;
   std::function<void(const QString& message)> showMessage;
+  // The voice button's recorder; null: the system's microphone.
+  std::function<std::unique_ptr<AudioRecorder>()> recorder;
 };
 
 class EventCommentsSection : public QWidget {
@@ -52,6 +57,10 @@ class EventCommentsSection : public QWidget {
  public:
   explicit EventCommentsSection(EventCommentsSectionArgs args, QWidget* parent = nullptr);
   ~EventCommentsSection() override;
+
+  // Shows `args` where the section stands: the comment rows are made again only when the shown
+  // comments changed, and the input row stays while it is open (a recording under way goes on).
+  void apply(EventCommentsSectionArgs args);
 
   // Empty without comments.
   QString badgeText() const;
@@ -64,12 +73,23 @@ class EventCommentsSection : public QWidget {
   SoundLibraryButton* soundButton() const { return _sound; }
 
  private:
+  void _showComments();
+  void _openInput();
+  void _closeInput();
+  void _showSubmitting();
+
   EventCommentsSectionArgs _args;
   QLabel* _badge = nullptr;
+  QWidget* _list = nullptr;
+  std::string _listKey;
   QPushButton* _older = nullptr;
+  QWidget* _input = nullptr;
+  QPushButton* _add = nullptr;
   QPushButton* _send = nullptr;
+  QWidget* _sending = nullptr;
   VoiceCommentButton* _voice = nullptr;
   SoundLibraryButton* _sound = nullptr;
   QStringList _bodies;
   QPointer<QLineEdit> _field;
+  QMetaObject::Connection _fieldSubmits;
 };

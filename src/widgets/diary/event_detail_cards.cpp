@@ -33,26 +33,49 @@ QFrame* detailDivider(QWidget* parent) {
   return line;
 }
 
+// A replaced part may hold the widget whose signal replaced it: it goes afterwards.
+void retireDetailCardPart(QWidget* part) {
+  if (!part) return;
+  part->hide();
+  part->deleteLater();
+}
+
 }  // namespace
 
 EventDetailMainCard::EventDetailMainCard(const Event& event, EventAvatarSources sources,
                                          std::function<void(qint64)> onOpenPerson,
                                          EventReactionsBar* reactions, QWidget* parent)
-    : QFrame(parent) {
+    : QFrame(parent), _sources(std::move(sources)), _onOpenPerson(std::move(onOpenPerson)) {
   setObjectName(QStringLiteral("EventDetailMainCard"));
-  _background = eventDetailCardColor(event.pointsValue(), Theme::instance().isDark());
   setAutoFillBackground(true);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(detailDivider(this));
+  if (reactions) {
+    reactions->setParent(this);
+    layout->addWidget(reactions);
+  }
+  setEvent(event);
+}
+
+void EventDetailMainCard::setEvent(const Event& event) {
+  std::string key = event.toJson().dump();
+  if (_body && key == _eventKey) return;
+  _eventKey = std::move(key);
+  _background = eventDetailCardColor(event.pointsValue(), Theme::instance().isDark());
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, _background);
   setPalette(palette);
-  auto* layout = new QVBoxLayout(this);
-  if (event.sNote && !event.sNote->isEmpty()) {
-    _showsNote = true;
+  retireDetailCardPart(_body);
+  _body = new QWidget(this);
+  auto* layout = new QVBoxLayout(_body);
+  layout->setContentsMargins(0, 0, 0, 0);
+  _showsNote = event.sNote && !event.sNote->isEmpty();
+  if (_showsNote) {
     auto* label = new QLabel(
-        AppLocalizations::pair(QStringLiteral("Poznámka"), QStringLiteral("Note")), this);
+        AppLocalizations::pair(QStringLiteral("Poznámka"), QStringLiteral("Note")), _body);
     label->setFont(Theme::font(TextStyle::LabelMedium));
     layout->addWidget(label);
-    auto* note = new QLabel(*event.sNote, this);
+    auto* note = new QLabel(*event.sNote, _body);
     note->setObjectName(QStringLiteral("note"));
     note->setTextFormat(Qt::PlainText);
     note->setWordWrap(true);
@@ -60,33 +83,43 @@ EventDetailMainCard::EventDetailMainCard(const Event& event, EventAvatarSources 
     big.setBold(true);
     note->setFont(big);
     layout->addWidget(note);
-    layout->addWidget(detailDivider(this));
+    layout->addWidget(detailDivider(_body));
   }
-  layout->addWidget(new EventPersonsSummary(event, sources, std::move(onOpenPerson), this));
-  layout->addWidget(detailDivider(this));
-  if (reactions) {
-    reactions->setParent(this);
-    layout->addWidget(reactions);
-  }
+  layout->addWidget(new EventPersonsSummary(event, _sources, _onOpenPerson, _body));
+  // Above the divider and the reactions, which stay.
+  static_cast<QVBoxLayout*>(this->layout())->insertWidget(0, _body);
 }
 
 EventDetailMetaCard::EventDetailMetaCard(const Event& event, QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("EventDetailMetaCard"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  setEvent(event);
+}
+
+void EventDetailMetaCard::setEvent(const Event& event) {
+  const QString name = event.sOriginatorName && !event.sOriginatorName->isEmpty()
+                           ? *event.sOriginatorName
+                           : QStringLiteral("Neznámý");
+  std::string key = name.toStdString();
+  if (event.dtTimeStamp) key += '\n' + event.dtTimeStamp->toJson().dump();
+  if (_body && key == _eventKey) return;
+  _eventKey = std::move(key);
+  retireDetailCardPart(_body);
+  _body = new QWidget(this);
+  layout()->addWidget(_body);
   const ColorScheme& colors = Theme::instance().colors();
-  auto* row = new QHBoxLayout(this);
+  auto* row = new QHBoxLayout(_body);
   auto* info = new QHBoxLayout;
-  auto* icon = new QLabel(this);
+  auto* icon = new QLabel(_body);
   icon->setPixmap(materialIconPixmap(u"person", 18, colors.onSurfaceVariant));
   info->addWidget(icon);
   auto* texts = new QVBoxLayout;
   auto* label =
-      new QLabel(AppLocalizations::pair(QStringLiteral("Od"), QStringLiteral("From")), this);
+      new QLabel(AppLocalizations::pair(QStringLiteral("Od"), QStringLiteral("From")), _body);
   label->setFont(Theme::font(TextStyle::LabelSmall));
   texts->addWidget(label);
-  const QString name = event.sOriginatorName && !event.sOriginatorName->isEmpty()
-                           ? *event.sOriginatorName
-                           : QStringLiteral("Neznámý");
-  auto* value = new QLabel(name, this);
+  auto* value = new QLabel(name, _body);
   value->setObjectName(QStringLiteral("originator"));
   value->setTextFormat(Qt::PlainText);
   texts->addWidget(value);
@@ -94,11 +127,12 @@ EventDetailMetaCard::EventDetailMetaCard(const Event& event, QWidget* parent) : 
   row->addLayout(info, 1);
   if (event.dtTimeStamp) {
     auto* time = new QHBoxLayout;
-    auto* calendar = new QLabel(this);
+    auto* calendar = new QLabel(_body);
     calendar->setPixmap(materialIconPixmap(u"calendar_today", 16, colors.onSurfaceVariant));
     time->addWidget(calendar);
     time->addWidget(
-        new RelativeTime(event.dtTimeStamp->dateTime(), std::nullopt, std::nullopt, true, this), 1);
+        new RelativeTime(event.dtTimeStamp->dateTime(), std::nullopt, std::nullopt, true, _body),
+        1);
     row->addLayout(time, 1);
   }
 }
@@ -131,6 +165,11 @@ EventDetailAppBarActions::EventDetailAppBarActions(EventDetailActions actions, Q
     add(QStringLiteral("Upravit událost"), u"edit", _actions.onEdit);
     add(QStringLiteral("Smazat událost"), u"delete_outline", _actions.onDelete);
   }
+}
+
+void EventDetailAppBarActions::setPrinting(bool printing) {
+  _actions.printing = printing;
+  if (QToolButton* print = button(QStringLiteral("Tisknout"))) print->setEnabled(!printing);
 }
 
 QStringList EventDetailAppBarActions::tooltips() const {

@@ -8,6 +8,7 @@
 #include <QSizeF>
 #include <QWidget>
 #include <functional>
+#include <string>
 
 #include "models/diary/event.h"
 #include "widgets/diary/event_avatar.h"
@@ -26,11 +27,18 @@ class EventDetailMainCard : public QFrame {
   EventDetailMainCard(const Event& event, EventAvatarSources sources,
                       std::function<void(qint64)> onOpenPerson, EventReactionsBar* reactions,
                       QWidget* parent = nullptr);
+  // Shows `event` in this card; the note and the persons are made again only when the event
+  // changed, the reactions bar stays.
+  void setEvent(const Event& event);
   QColor backgroundColor() const { return _background; }
   // Whether the note block is shown.
   bool showsNote() const { return _showsNote; }
 
  private:
+  EventAvatarSources _sources;
+  std::function<void(qint64)> _onOpenPerson;
+  QWidget* _body = nullptr;
+  std::string _eventKey;
   QColor _background;
   bool _showsNote = false;
 };
@@ -39,6 +47,11 @@ class EventDetailMetaCard : public QFrame {
   Q_OBJECT
  public:
   explicit EventDetailMetaCard(const Event& event, QWidget* parent = nullptr);
+  void setEvent(const Event& event);
+
+ private:
+  QWidget* _body = nullptr;
+  std::string _eventKey;
 };
 
 struct EventDetailActions {
@@ -53,6 +66,8 @@ class EventDetailAppBarActions : public QWidget {
   Q_OBJECT
  public:
   explicit EventDetailAppBarActions(EventDetailActions actions, QWidget* parent = nullptr);
+  // The print button is disabled while a run goes.
+  void setPrinting(bool printing);
   // The tooltips of the buttons shown, in order.
   QStringList tooltips() const;
   QToolButton* button(const QString& tooltip) const;

@@ -62,7 +62,11 @@ QString EventReactionsBar::chipText(const QString& key) const { return _chipText
 
 void EventReactionsBar::_rebuild() {
   while (QLayoutItem* item = _chips->takeAt(0)) {
-    if (QWidget* widget = item->widget()) widget->deleteLater();
+    // A chip may be the one whose click is being handled: out of sight now, deleted after.
+    if (QWidget* widget = item->widget()) {
+      widget->hide();
+      widget->deleteLater();
+    }
     delete item;
   }
   _chipKeys.clear();

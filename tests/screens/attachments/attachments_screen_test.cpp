@@ -16,12 +16,16 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "devserver/diary/diary_store.h"
 #include "navigation/app_navigator.h"
+#include "platform/secure_store/fake_secure_store.h"
 #include "screens/attachments/attachment_detail_screen.h"
 #include "screens/attachments/attachments_screen.h"
 #include "screens/screen_window_env.h"
 #include "services/attachments/attachment_event_choice.h"
+#include "services/storage/database_service.h"
 #include "support/run_task.h"
+#include "support/served_client.h"
 #include "support/virtual_waits.h"
 #include "utils/spawn.h"
 #include "widgets/attachments/attachment_event_pickers.h"
@@ -483,35 +487,89 @@ TEST_F(AttachmentsScreenTest, AudioCardsPlayInlineWithTheirLengthAndOpenNothing)
   EXPECT_NE(view->indexWidget(content->proxy()->index(1, 0)), nullptr);
 }
 
+// The gallery's own gateway over the stand-in server, its answers held back while the screen
+// closes: nothing of the screen is touched afterwards, and the gateway still finishes its work on
+// live memory (the full load stores its offline copy after the answer came).
 TEST_F(AttachmentsScreenTest, ClosingTheScreenAtAnyWaitTouchesNothingAfter) {
-  for (const char* gate : {"fetch", "upload", "quiet"}) {
-    SCOPED_TRACE(gate);
-    world.reached.clear();
-    world.held = {QString::fromUtf8(gate)};
-    world.quietFetchTimes.clear();
-    open();
-    if (QString(gate) != "fetch") {
-      world.release("fetch");
-      ASSERT_TRUE(waitFor([&] { return screen->view() != AttachmentsScreen::View::loading; }));
+  FakeSecureStore secure;
+  struct Installed {
+    explicit Installed(SecureStore* store) { SecureStore::install(store); }
+    ~Installed() { SecureStore::install(nullptr); }
+  } installed(&secure);
+  testing_support::ServedClient served(secure);
+  DatabaseService database;
+  runTask(database.init());
+  devserver::DevAttachment stored;
+  stored.name = QStringLiteral("a.jpg");
+  stored.file = QStringLiteral("a.jpg");
+  stored.mediaType = QStringLiteral("image");
+  stored.mimeType = QStringLiteral("image/jpeg");
+  stored.insertedUtc = QDateTime::currentDateTimeUtc();
+  served.diary().addAttachment(stored, {QByteArray("jpeg"), QByteArray("image/jpeg")});
+  for (const Event& event : events) {
+    devserver::DevEvent put;
+    put.id = event.nId;
+    put.note = *event.sNote;
+    put.timeUtc = QDateTime::currentDateTimeUtc();
+    served.diary().putEvent(put);
+  }
+  // Only the screen may hold the gateway: a copy kept here would keep it alive.
+  const auto servedServices = [&] {
+    AttachmentsScreen::Services real =
+        AttachmentsScreen::Services::overServer(served.api.get(), &database, &served.auth);
+    AttachmentsScreen::Services with = services();
+    with.fetchAndCache = real.fetchAndCache;
+    with.fetch = real.fetch;
+    with.cached = real.cached;
+    with.accessToken = real.accessToken;
+    with.userName = real.userName;
+    with.upload = real.upload;
+    with.uploadVideo = real.uploadVideo;
+    return with;
+  };
+
+  struct Case {
+    const char* name;
+    QString held;  // the path whose answers are held
+  };
+  const QList<Case> cases = {{"fetch", "/data/attachments"},
+                             {"upload", "/data/attachments/5"},
+                             {"quiet", "/data/attachments"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    runTask(database.saveAttachments({}));
+    const bool first = QString(c.name) == "fetch";
+    if (first) served.server.holdAnswers(c.held);
+    screen = new AttachmentsScreen(servedServices());
+    navigator->push(screen, QStringLiteral("/home/attachments"));
+    if (!first) {
+      ASSERT_TRUE(waitFor([&] { return screen->view() == AttachmentsScreen::View::list; }));
+      if (QString(c.name) == "upload") served.server.holdAnswers(c.held);
       start(screen->pickAndUploadImage(MediaSource::gallery));
       ASSERT_TRUE(chooseEvent(5));
       ASSERT_TRUE(waitFor([&] { return button(overlay(), "Odeslat bez úprav"); }));
       button(overlay(), "Odeslat bez úprav")->click();
-      if (QString(gate) == "quiet") {
+      if (QString(c.name) == "quiet") {
         ASSERT_TRUE(waitFor([&] { return world.time.pending() > 0; })) << "the poll waits";
+        runTask(database.saveAttachments({}));
+        served.server.holdAnswers(c.held);
         world.time.advance(std::chrono::milliseconds(4000));
       }
     }
-    ASSERT_TRUE(waitFor([&] { return world.reached.contains(gate); }));
+    ASSERT_TRUE(waitFor([&] { return served.server.heldCount() > 0; }));
     navigator->maybePop();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    world.held.clear();
-    world.release(QString::fromUtf8(gate));
+    EXPECT_TRUE(screen.isNull());
+    served.server.releaseHeld();
+    if (first) {
+      ASSERT_TRUE(waitFor([&] { return !database.getAttachments().isEmpty(); }))
+          << "the offline copy is stored once the answer came";
+    }
+    QTest::qWait(100);
     for (int i = 0; i < 6; ++i) {
       world.time.advance(std::chrono::milliseconds(4000));
       QApplication::processEvents();
     }
-    EXPECT_TRUE(screen.isNull());
     EXPECT_EQ(navigator->topPage()->objectName(), "home");
   }
 }

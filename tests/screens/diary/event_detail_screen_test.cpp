@@ -5,27 +5,34 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 
 #include "diary_screens_env.h"
 #include "navigation/page_result.h"
+#include "platform/audio/audio_recorder.h"
 #include "platform/preferences/fake_preference_store.h"
 #include "printing/printer_exception.h"
 #include "printing/receipt/esc_pos_receipt_builder.h"
 #include "providers/printer_settings_provider.h"
 #include "screens/attachments/drawing_editor_screen.h"
 #include "screens/diary/event_detail_screen.h"
+#include "support/served_client.h"
 #include "support/virtual_waits.h"
 #include "utils/change_notifier.h"
 #include "utils/spawn.h"
 #include "widgets/attachments/voice_comment_button.h"
+#include "widgets/common/pull_to_refresh.h"
 #include "widgets/diary/event_attachments_section.h"
 #include "widgets/diary/event_comments_section.h"
 #include "widgets/diary/event_detail_cards.h"
 #include "widgets/diary/event_dialogs.h"
 #include "widgets/diary/event_print_dialog.h"
+#include "widgets/diary/event_reactions_bar.h"
 
 namespace {
 
@@ -230,12 +237,38 @@ class EventDetailScreenTest : public diary_test::DiaryScreensEnv {
     s.wait = [w](std::chrono::milliseconds d) { return w->time.wait(d); };
     s.openAddEvent = [this](QString note, double points) { copied = {note, points}; };
     s.picker = &picker;
+    s.recorder = [this] {
+      auto made = std::make_unique<FakeAudioRecorder>();
+      recorder = made.get();
+      return std::unique_ptr<AudioRecorder>(std::move(made));
+    };
     return s;
   }
 
   EventDetailScreen* open(std::optional<Event> initial = std::nullopt) {
-    screen = push(new EventDetailScreen(services(), 42, initial));
+    return open(services(), std::move(initial));
+  }
+  EventDetailScreen* open(EventDetailScreen::Services with,
+                          std::optional<Event> initial = std::nullopt) {
+    screen = push(new EventDetailScreen(std::move(with), 42, initial));
     return screen;
+  }
+  // The screen's own gateway over the stand-in server; the rest as services() gives it.
+  EventDetailScreen::Services servedServices(testing_support::ServedClient& served) {
+    EventDetailScreen::Services s =
+        EventDetailScreen::Services::overServer(served.api.get(), &served.auth);
+    const EventDetailScreen::Services fake = services();
+    s.data = fake.data;
+    s.selectedYear = fake.selectedYear;
+    s.sync = fake.sync;
+    s.documentsDirectory = fake.documentsDirectory;
+    s.printerSettings = fake.printerSettings;
+    s.sendReceipt = fake.sendReceipt;
+    s.downloadEditableImage = fake.downloadEditableImage;
+    s.wait = fake.wait;
+    s.openAddEvent = fake.openAddEvent;
+    s.picker = fake.picker;
+    return s;
   }
   // Opens the screen and waits for the first load.
   EventDetailScreen* openLoaded(std::optional<Event> initial = std::nullopt) {
@@ -257,6 +290,7 @@ class EventDetailScreenTest : public diary_test::DiaryScreensEnv {
   std::unique_ptr<PrinterSettingsProvider> printer;
   QPointer<EventDetailScreen> screen;
   std::optional<std::pair<QString, double>> copied;
+  QPointer<FakeAudioRecorder> recorder;
 };
 
 TEST_F(EventDetailScreenTest, LoadsFromTheServerElseTheLocalCopyElseTheShownEvent) {
@@ -437,6 +471,127 @@ TEST_F(EventDetailScreenTest, CommentsShowTheLastTwoAndQueueTheTrimmedTextWithTh
   runTask(screen->submitSoundComment("s1"));
   EXPECT_EQ(data->pendingComments().size(), 2);
   EXPECT_EQ(world.syncs, (QList<std::optional<int>>{2024, 2024}));
+}
+
+// A change goes into the cards where they stand: the same card widgets, the page where the user
+// scrolled it, and a voice recording under way goes on.
+TEST_F(EventDetailScreenTest, ChangesUpdateTheCardsWhereTheyStand) {
+  Event event = detailEvent(7, 1);
+  QList<EventComment> comments;
+  for (int i = 1; i <= 8; ++i) {
+    EventComment comment;
+    comment.nId = i;
+    comment.sName = "Jana";
+    comment.sNote = QStringLiteral("komentář %1").arg(i);
+    comments << comment;
+  }
+  event.aComments = comments;
+  world.fetches = {[event] { return std::optional<Event>(event); }};
+  window->resize(480, 520);
+  openLoaded();
+  ASSERT_TRUE(waitFor([&] { return world.reactionFetches == 1 && screen->reactions(); }));
+  button(screen, "Zobrazit starší komentáře (6)")->click();
+  QApplication::processEvents();
+  const auto cards = [&] {
+    QWidget* body = screen->content();
+    return QList<QWidget*>{body->findChild<EventDetailMainCard*>(),
+                           body->findChild<EventDetailMetaCard*>(), screen->commentsSection(),
+                           screen->attachmentsSection(), body->findChild<EventReactionsBar*>()};
+  };
+  const QList<QWidget*> before = cards();
+  ASSERT_FALSE(before.contains(nullptr));
+  QScrollBar* scroll = screen->scrollArea()->verticalScrollBar();
+  ASSERT_TRUE(waitFor([&] { return scroll->maximum() > 100; }))
+      << "the page is taller than the window: " << scroll->maximum() << " "
+      << screen->content()->height() << " " << screen->scrollArea()->height();
+  scroll->setValue(scroll->maximum() / 2);
+  const int position = scroll->value();
+  QPointer<VoiceCommentButton> voice;
+
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+  };
+  const QList<Step> steps = {
+      {"the comment input opens",
+       [&] {
+         button(screen, "Přidat komentář")->click();
+         ASSERT_TRUE(screen->showCommentInput());
+         voice = screen->commentsSection()->voiceButton();
+         ASSERT_TRUE(voice);
+         voice->startRecording();
+         ASSERT_TRUE(voice->isRecording());
+       }},
+      {"a reaction",
+       [&] {
+         QPushButton* chip = nullptr;
+         for (auto* b : screen->content()->findChildren<QPushButton*>("reactionChip")) {
+           if (b->accessibleName() == "like" && b->isVisibleTo(screen)) chip = b;
+         }
+         ASSERT_TRUE(chip);
+         chip->click();
+         ASSERT_TRUE(waitFor([&] { return !screen->reactions()->myType; })) << "undone";
+       }},
+      {"an upload starts",
+       [&] {
+         world.held = {"upload"};
+         start(screen->pickAndUploadImage(MediaSource::gallery));
+         ASSERT_TRUE(waitFor([&] { return button(overlay(), "Odeslat bez úprav"); }));
+         button(overlay(), "Odeslat bez úprav")->click();
+         ASSERT_TRUE(waitFor([&] { return world.reached.contains("upload"); }));
+         EXPECT_TRUE(screen->isUploadingAttachment());
+         EXPECT_FALSE(screen->attachmentsSection()->addButton()->isVisibleTo(screen));
+       }},
+      {"the upload ends and the event reloads",
+       [&] {
+         const int fetches = world.fetchCount;
+         world.release("upload");
+         ASSERT_TRUE(waitFor(
+             [&] { return !screen->isUploadingAttachment() && world.fetchCount > fetches; }));
+         EXPECT_TRUE(screen->attachmentsSection()->addButton()->isVisibleTo(screen));
+       }},
+      {"printing",
+       [&] {
+         world.held = {"print"};
+         start(screen->printEvent());
+         ASSERT_TRUE(waitFor([&] { return world.reached.contains("print"); }));
+         EXPECT_TRUE(screen->isPrinting());
+         world.release("print");
+         ASSERT_TRUE(waitFor([&] { return !screen->isPrinting(); }));
+       }},
+      {"a reload", [&] { runTask(screen->loadEventDetail()); }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    QApplication::processEvents();
+    EXPECT_EQ(cards(), before);
+    EXPECT_EQ(scroll->value(), position);
+    ASSERT_TRUE(voice);
+    EXPECT_EQ(screen->commentsSection()->voiceButton(), voice.data());
+    EXPECT_TRUE(voice->isRecording());
+  }
+  EXPECT_EQ(recorder->cancels, 0);
+  voice->cancelRecording();
+}
+
+// Pulling the page down runs the load once; the event stays on screen while it runs.
+TEST_F(EventDetailScreenTest, PullingDownRunsTheLoadOnceAndKeepsTheEventShown) {
+  openLoaded();
+  const int before = world.fetchCount;
+  world.held = {"fetch"};
+  world.fetches = {[] { return std::optional<Event>(detailEvent(7, 0, "nová")); }};
+  auto pulled = screen->pullToRefresh()->refresh();
+  ASSERT_TRUE(waitFor([&] { return world.reached.count("fetch") == 2; }));
+  EXPECT_TRUE(screen->pullToRefresh()->isRefreshing());
+  EXPECT_EQ(screen->event()->sNote, "Úklid");
+  EXPECT_FALSE(screen->content()->findChild<QWidget*>("loading"));
+  EXPECT_TRUE(screen->commentsSection()->isVisibleTo(screen));
+  world.release("fetch");
+  runTask(std::move(pulled));
+  EXPECT_EQ(world.fetchCount, before + 1);
+  EXPECT_EQ(screen->event()->sNote, "nová");
+  EXPECT_FALSE(screen->pullToRefresh()->isRefreshing());
 }
 
 TEST_F(EventDetailScreenTest, AVoiceCommentUnderThreeHundredMillisecondsQueuesNothing) {
@@ -627,38 +782,46 @@ TEST_F(EventDetailScreenTest, AVideoWhoseUploadFailsAfterTheScreenClosedIsStillQ
   EXPECT_FALSE(overlay());  // the progress dialog closed with it
 }
 
-// Closing the screen while each wait is open: nothing but the queue is touched afterwards (the
-// sanitizers watch for any access to the deleted screen).
+// Closing the screen while each wait is open, with the screen's own gateway over the stand-in
+// server and the token store (their answers held back), and the other collaborators held at their
+// gates: nothing of the screen is touched afterwards, and the gateway's calls still end on live
+// memory (the sanitizers watch for both).
 TEST_F(EventDetailScreenTest, ClosingTheScreenAtAnyWaitIsClean) {
+  testing_support::ServedClient served(secure);
   struct Case {
-    const char* gate;
-    std::function<void()> run;
+    const char* name;
+    // The server path whose answers are held; "keyring": the token store's reads; empty: the
+    // wait is the fake gate of `name`.
+    QString held;
+    std::function<void()> run;  // none: the wait comes while the screen opens
   };
   const QList<Case> cases = {
-      {"auth", [] {}},
-      {"fetch", [] {}},
-      {"reactions", [] {}},
+      {"auth", "keyring", {}},
+      {"fetch", "/api/v2/event/42", {}},
+      {"reactions", "/api/v2/reactions/42", {}},
       {"sync",
+       {},
        [this] {
          screen->commentField()->setText("ahoj");
          start(screen->submitComment());
        }},
-      {"upload",
+      {"upload", "/data/attachments/42",
        [this] {
          start(screen->pickAndUploadImage(MediaSource::gallery));
          ASSERT_TRUE(waitFor([&] { return button(overlay(), "Odeslat bez úprav"); }));
          button(overlay(), "Odeslat bez úprav")->click();
        }},
       {"download",
+       {},
        [this] {
          EventAttachment attachment;
          attachment.nId = 1;
          attachment.sName = "a.jpg";
          start(screen->editExistingImageAttachment(attachment));
        }},
-      {"linkable", [this] { start(screen->showLinkAttachmentSheet()); }},
-      {"print", [this] { start(screen->printEvent()); }},
-      {"delete",
+      {"linkable", "/data/attachments", [this] { start(screen->showLinkAttachmentSheet()); }},
+      {"print", {}, [this] { start(screen->printEvent()); }},
+      {"delete", "/api/v2/event/42",
        [this] {
          start(screen->showDeleteConfirmation());
          ASSERT_TRUE(waitFor([&] { return overlay() != nullptr; }));
@@ -666,27 +829,55 @@ TEST_F(EventDetailScreenTest, ClosingTheScreenAtAnyWaitIsClean) {
        }},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     world.reset();
-    const bool early =
-        QString(c.gate) == "auth" || QString(c.gate) == "fetch" || QString(c.gate) == "reactions";
-    if (early) world.held = {c.gate};
-    open();
-    if (!early) {
-      ASSERT_TRUE(waitFor([&] { return screen->event() && !screen->isLoading(); })) << c.gate;
-      world.held = {c.gate};
+    devserver::DevEvent stored;
+    stored.id = 42;
+    stored.note = QStringLiteral("Úklid");
+    stored.points = 1.5;
+    stored.originatorId = testing_support::ServedClient::kLeaderId;
+    stored.originatorName = QStringLiteral("Jana");
+    stored.timeUtc = QDateTime::currentDateTimeUtc();
+    served.diary().putEvent(stored);
+    const auto hold = [&] {
+      if (c.held == "keyring") {
+        secure.holdOperations();
+      } else if (!c.held.isEmpty()) {
+        served.server.holdAnswers(c.held);
+      } else {
+        world.held = {c.name};
+      }
+    };
+    const auto waiting = [&] {
+      if (c.held == "keyring") return secure.heldCount() > 0;
+      if (!c.held.isEmpty()) return served.server.heldCount() > 0;
+      return world.reached.contains(c.name);
+    };
+    if (!c.run) hold();
+    open(servedServices(served));
+    if (c.run) {
+      ASSERT_TRUE(waitFor([&] { return screen->event() && !screen->isLoading(); }));
+      hold();
       c.run();
     }
-    ASSERT_TRUE(waitFor([&] { return world.reached.contains(c.gate); })) << c.gate;
+    ASSERT_TRUE(waitFor(waiting));
     QPointer<EventDetailScreen> gone = screen;
     if (ModalOverlay* modal = overlay()) modal->finish(std::nullopt);
     while (navigator->topPage() != nullptr && navigator->topPage()->objectName() != "home") {
       navigator->maybePop();
     }
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_TRUE(waitFor([&] { return gone.isNull(); })) << c.gate;
-    world.release(c.gate);
-    for (int i = 0; i < 20; ++i) QApplication::processEvents();
-    EXPECT_EQ(navigator->topPage()->objectName(), "home") << c.gate;
+    ASSERT_TRUE(waitFor([&] { return gone.isNull(); }));
+    secure.clearLog();
+    secure.releaseHeld();
+    served.server.releaseHeld();
+    world.release(c.name);
+    if (c.held == "keyring") {
+      // The gateway goes on to its second read once the first has answered.
+      ASSERT_TRUE(waitFor([&] { return secure.log().contains("read:user_id"); }));
+    }
+    QTest::qWait(100);
+    EXPECT_EQ(navigator->topPage()->objectName(), "home");
   }
 }
 

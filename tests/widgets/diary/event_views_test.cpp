@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QCoro/QCoroSignal>
 #include <QLineEdit>
@@ -10,7 +11,9 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 
+#include "config/media_request.h"
 #include "models/diary/event_labels.h"
 #include "screens/diary/diary_screens_env.h"
 #include "utils/change_notifier.h"
@@ -234,6 +237,42 @@ TEST_F(EventDialogsTest, AttachmentsCardCountsBothKindsAndAVideoWithoutThumbnail
   EventAttachmentsSection empty({}, {}, false, std::nullopt, {}, {});
   EXPECT_EQ(empty.badgeText(), QString());
   EXPECT_EQ(empty.emptyText(), QStringLiteral("Žádné přílohy"));
+}
+
+// The picture of a video tile is a child view; the play badge must still lie on top of it.
+TEST_F(EventDialogsTest, AVideoTilesPlayBadgeLiesOverItsLoadedThumbnail) {
+  QTemporaryDir cacheDir;
+  ImageCacheOptions options;
+  options.directory = cacheDir.path();
+  ImageCache cache(options);
+  EventAttachment video;
+  video.sName = QStringLiteral("v.mp4");
+  video.sUrlFull = QStringLiteral("/media/v.mp4");
+  video.sUrlThumbnail = QStringLiteral("/media/v_thumb.png");
+  video.sMediaType = QStringLiteral("video");
+  const QColor green(0, 200, 0);
+  QImage thumbnail(64, 64, QImage::Format_RGB32);
+  thumbnail.fill(green);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(thumbnail.save(&buffer, "PNG"));
+  ASSERT_TRUE(cache.store(buildMediaRequest(*video.sUrlThumbnail, std::nullopt).url, png));
+
+  EventAttachmentTile tile(video, std::nullopt, {}, &cache);
+  tile.resize(120, 120);
+  tile.show();
+  ASSERT_NE(tile.image(), nullptr);
+  ASSERT_TRUE(waitFor([&] { return tile.image()->state() == NetworkImageView::State::Loaded; }));
+  QApplication::processEvents();
+  const QImage shot = tile.grab().toImage();
+  const QPoint centre = tile.rect().center();
+  const QColor arrow = shot.pixelColor(centre);
+  EXPECT_GT(arrow.red(), 200) << "the white play arrow in the middle";
+  EXPECT_GT(arrow.blue(), 200);
+  const QColor veil = shot.pixelColor(centre - QPoint(15, 0));
+  EXPECT_LT(veil.green(), 150) << "the badge's dark box beside the arrow";
+  EXPECT_EQ(shot.pixelColor(10, centre.y()), green) << "the thumbnail around the badge";
 }
 
 TEST_F(EventDialogsTest, LinkSheetKeepsSelectionsTheSearchHides) {
