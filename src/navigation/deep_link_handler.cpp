@@ -104,7 +104,8 @@ QCoro::Task<void> confirmServerSwitch(QPointer<AppNavigator> context, QString ho
   QPointer<SettingsProvider> settingsGuard(settings);
   QCoro::Task<bool> changing =
       changeServerConfirmed(std::move(parts), ServerChangeQuestion::always, confirm, rememberRoute);
-  const bool left = co_await std::move(changing);
+  const QPointer<QWidget> where(context.data());
+  const bool left = co_await tellServerChangeFailure(std::move(changing), where);
   if (!left || !settingsGuard) co_return;
   co_await settingsGuard->setServer(QStringLiteral("https://") + host);
 }

@@ -266,12 +266,21 @@ QCoro::Task<void> ChatProvider::_queueAndSend(QString room, QString text,
   message.attachmentId = attachmentId;
   message.createdAt = Clock::instance().now();
   message.personId = _myPersonId;
+  // Written as going out when it can at once, so the usual path writes once; the mark is taken
+  // back below when the chance went while the write waited.
+  const quint64 connection = _connection;
+  if (_canSendInto(room)) message.sentAfterId = _newestConfirmedId(room);
   co_await savePendingMessage(message);
   if (!self || _session != session || !_started) co_return;
+  const bool sendNow = _canSendInto(room) && _connection == connection;
+  if (message.sentAfterId && !sendNow) {
+    message.sentAfterId.reset();
+    _persistQueued(message);
+  }
   _pendingByRoom[room].append(message);
   emit queuedAppended(room);
   notifyListeners();
-  if (_canSendInto(room)) {
+  if (sendNow) {
     _sentOnConnection.insert(message.localId, _connection);
     _socket->sendMessage(text, attachmentId);
   }
@@ -334,18 +343,19 @@ void ChatProvider::_onJoined(const ChatJoinedPayload& payload) {
   emit roomChanged(room);
   notifyListeners();
 
-  // A queued message the history already holds as one's own went through before (its echo was
-  // lost in a drop, or it went out while the join was on its way): one history message each.
+  // A queued message that went out before (its echo lost in a drop) may be in the history: one of
+  // one's own with the same content, newer than the room's newest confirmed message when it first
+  // went out; one history message each. One that never went out cannot be there, however alike.
   if (_myPersonId && _pendingByRoom.contains(room)) {
     const QList<PendingChatMessage> queued = _pendingByRoom.value(room);
     QSet<qsizetype> matched;
     QList<int> delivered;
     for (qsizetype q = 0; q < queued.size(); ++q) {
-      const qint64 writtenMs = queued[q].createdAt.toMSecsSinceEpoch();
+      if (!queued[q].sentAfterId) continue;
       for (qsizetype h = 0; h < payload.history.size(); ++h) {
         const ChatMessage2& m = payload.history[h];
         if (!matched.contains(h) && m.personId == *_myPersonId && sameContent(queued[q], m) &&
-            m.ts >= writtenMs) {
+            m.id > *queued[q].sentAfterId) {
           matched.insert(h);
           delivered.append(static_cast<int>(q));
           break;
@@ -354,6 +364,7 @@ void ChatProvider::_onJoined(const ChatJoinedPayload& payload) {
     }
     // From the back, so the indices given to the lists stay right.
     for (auto it = delivered.crbegin(); it != delivered.crend(); ++it) _dropQueued(room, *it);
+    for (const qsizetype h : std::as_const(matched)) _usedUp(room, payload.history[h]);
   }
   _flushQueue(room);
   if (_isForeground && openRoom() == room) _socket->sendRead();
@@ -361,14 +372,48 @@ void ChatProvider::_onJoined(const ChatJoinedPayload& payload) {
 
 void ChatProvider::_flushQueue(const QString& room) {
   if (_socket->room() != room) return;
-  const QList<PendingChatMessage> queued = _pendingByRoom.value(room);
-  for (const PendingChatMessage& message : queued) {
+  const auto it = _pendingByRoom.find(room);
+  if (it == _pendingByRoom.end()) return;
+  const qint64 newest = _newestConfirmedId(room);
+  for (PendingChatMessage& message : *it) {
     // Already sent on this connection: its echo is on its way.
     const auto sent = _sentOnConnection.constFind(message.localId);
     if (sent != _sentOnConnection.constEnd() && *sent == _connection) continue;
+    // The first going out sets the mark; a later one keeps it, as the first may have arrived.
+    if (!message.sentAfterId) {
+      message.sentAfterId = newest;
+      _persistQueued(message);
+    }
     _sentOnConnection.insert(message.localId, _connection);
     _socket->sendMessage(message.text, message.attachmentId);
   }
+}
+
+qint64 ChatProvider::_newestConfirmedId(const QString& room) const {
+  qint64 newest = 0;
+  for (const qint64 id : _messageIds.value(room)) newest = std::max(newest, id);
+  return newest;
+}
+
+void ChatProvider::_usedUp(const QString& room, const ChatMessage2& delivered) {
+  // This confirmed message now stands for one queued message: no other with the same content may
+  // take it for its own at a later join (after a restart as well).
+  const auto it = _pendingByRoom.find(room);
+  if (it == _pendingByRoom.end()) return;
+  for (PendingChatMessage& message : *it) {
+    if (message.sentAfterId && *message.sentAfterId < delivered.id &&
+        sameContent(message, delivered)) {
+      message.sentAfterId = delivered.id;
+      _persistQueued(message);
+    }
+  }
+}
+
+void ChatProvider::_persistQueued(const PendingChatMessage& message) {
+  // The box writes before this returns, so a delete that follows cannot be overtaken by it. A
+  // failed write keeps the older mark, which can only make a later join send it once more.
+  spawn(savePendingMessage(message), QStringLiteral("ChatProvider.savePendingMessage"),
+        ErrorKind::caught);
 }
 
 void ChatProvider::_dropQueued(const QString& room, int index) {
@@ -391,6 +436,7 @@ void ChatProvider::_onMessage(const ChatMessage2& message) {
     for (qsizetype i = 0; i < queued.size(); ++i) {
       if (sameContent(queued[i], message)) {
         _dropQueued(room, static_cast<int>(i));
+        _usedUp(room, message);
         break;
       }
     }

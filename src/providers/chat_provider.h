@@ -7,9 +7,10 @@
 // Every message written is stored in the box first, shown at once with id -1, sent when the
 // socket has joined its room, sent again at each later join of that room, and removed when the
 // server's echo comes back. A queued message keeps its writer: only the signed-in person's own are
-// loaded and sent. At a join, a queued message that the history already holds as one's own (same
-// text and attachment, not older than its writing, one for one) counts as delivered, and one sent
-// on this very connection is not sent twice.
+// loaded and sent. At a join, a queued message that went out before and that the history holds as
+// one's own (same text and attachment, with an id above the room's newest confirmed id when it
+// first went out, one for one) counts as delivered; no clock is compared. One sent on this very
+// connection is not sent twice.
 //
 // The socket has one joined room per connection; conversations may stack, so the open rooms are a
 // stack: closing the top one joins the one below again.
@@ -134,6 +135,10 @@ class ChatProvider : public ChangeNotifier {
   void _flushQueue(const QString& room);
   // Drops the queued message at `index` of `room` from memory and the box.
   void _dropQueued(const QString& room, int index);
+  qint64 _newestConfirmedId(const QString& room) const;
+  // `delivered` was taken as the delivery of a queued message: the others step over it.
+  void _usedUp(const QString& room, const ChatMessage2& delivered);
+  void _persistQueued(const PendingChatMessage& message);
   void _restartPolls();
   void _stopPolls();
   void _notifyAfterFrame();

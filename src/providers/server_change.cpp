@@ -7,13 +7,18 @@
 #include "services/diary/pending_changes_service.h"
 
 QCoro::Task<QStringList> clearPreviousUserChanges(DataProvider* data) {
-  // Files first, read from the records that name them; the records go afterwards in any case.
+  // The files are named by the records, so their paths are read before anything goes.
   QStringList files;
   for (const auto& attachment : data->pendingAttachments()) files << attachment->filePath;
   for (const auto& comment : data->pendingComments()) {
     if (comment->audioFilePath && !comment->audioFilePath->isEmpty())
       files << *comment->audioFilePath;
   }
+  // The diary boxes first: their keyring step is what can refuse, and then nothing else has gone.
+  co_await data->clearAllData();
+  // Every other subsystem's queue (each failure is logged there), then the files; a file that
+  // stays is answered, not thrown: its record is gone, so it is never sent.
+  clearRegisteredPendingQueues();
   QStringList failed;
   for (const QString& path : files) {
     try {
@@ -22,9 +27,6 @@ QCoro::Task<QStringList> clearPreviousUserChanges(DataProvider* data) {
       failed << path;
     }
   }
-  // Every other subsystem's queue, then the four diary queues.
-  clearRegisteredPendingQueues();
-  co_await data->clearAllData();
   co_return failed;
 }
 

@@ -16,9 +16,11 @@ class HealthSyncProvider;
 class SettingsProvider;
 
 // Everything the previous owner left queued, so that nothing is sent under the next owner's name:
-// the queued photo, video and voice files first, then every queue (the four diary queues, QR scans
-// and chat messages) and the local reference data with its sync marks. Files that could not be
-// deleted are answered (their records are gone all the same: they must never be sent).
+// the four diary queues with the local reference data and its sync marks, then every other queue
+// (QR scans, chat messages...), then the queued photo, video and voice files. When the keyring
+// refuses to let the queued campers' passwords go (PendingCamperPasswordsNotRemoved), it throws
+// before anything is deleted. Files that could not be deleted are answered (their records are gone
+// all the same: they must never be sent).
 QCoro::Task<QStringList> clearPreviousUserChanges(DataProvider* data);
 // Every change that clearPreviousUserChanges would discard: the four diary queues and every other
 // registered queue. 0 without a data holder.
@@ -44,9 +46,11 @@ using ServerChangeConfirmation = std::function<QCoro::Task<bool>(int queued)>;
 
 // Asks (as `question` says), then: signs out properly while signed in (the old server revokes its
 // refresh token; a sign-out that fails stops the change there and reaches the caller), deletes
-// every queue with its files and the cached data, runs `beforeForgetting`, and forgets the server
-// with the tokens (SettingsProvider::changeServer), after which the router shows the server
-// selection. Answers whether the server was left.
+// every queue with its files and the cached data (a clearing that fails has deleted nothing: the
+// change stops there, signed out on the old server with its queue kept, and the error reaches the
+// caller), runs `beforeForgetting`, and forgets the server with the tokens
+// (SettingsProvider::changeServer), after which the router shows the server selection. Answers
+// whether the server was left.
 QCoro::Task<bool> changeServerConfirmed(ServerChangeParts parts, ServerChangeQuestion question,
                                         ServerChangeConfirmation confirm,
                                         std::function<void()> beforeForgetting = {});

@@ -164,6 +164,9 @@ TEST(RecordAdapters, RoundTripsKeepEveryFieldWithNullsAndNestedRecords) {
   message.createdAt = kCreated;
   message.attachmentId = 77;
   EXPECT_EQ(roundTrip(message)->attachmentId, 77);
+  EXPECT_EQ(roundTrip(message)->sentAfterId, std::nullopt) << "not sent yet";
+  message.sentAfterId = 0;
+  EXPECT_EQ(roundTrip(message)->sentAfterId, 0) << "sent into an empty room";
 }
 
 TEST(RecordAdapters, HandMadeRecordsTakeDefaultsAndIgnoreWhatTheyDoNotKnow) {

@@ -9,6 +9,7 @@
 #include "providers/chat_provider.h"
 #include "services/storage/box_catalog.h"
 #include "support/chat_env.h"
+#include "utils/clock.h"
 
 using namespace std::chrono_literals;
 using testing_support::ChatEnv;
@@ -324,5 +325,132 @@ TEST_F(ChatProviderTest, FiveOfflineMessagesArriveOnceWhereverTheFlushIsCut) {
     }
   }
 }
+
+}  // namespace
+
+namespace {
+
+// The device's clock, minutes off the server's (which keeps the true time).
+class ChatSkewedClock : public Clock {
+ public:
+  explicit ChatSkewedClock(qint64 offsetSeconds) : _offset(offsetSeconds) {}
+  QDateTime now() const override { return QDateTime::currentDateTime().addSecs(_offset); }
+
+ private:
+  qint64 _offset;
+};
+
+// Whether a queued message counts as delivered at a join must not hang on the device's clock.
+class ChatClockOffTest : public ChatProviderTest, public ::testing::WithParamInterface<qint64> {
+ protected:
+  ChatClockOffTest() : clock(GetParam()) { Clock::install(&clock); }
+  ~ChatClockOffTest() override { Clock::install(nullptr); }
+
+  int framesOfType(const char* type) const {
+    return static_cast<int>(env.framesReceived()
+                                .filter(QStringLiteral("\"type\":\"%1\"").arg(QLatin1String(type)))
+                                .size());
+  }
+  // Drops the connection and waits for the next one to have joined `room` and read it, so that a
+  // message now goes out at once on it.
+  void dropAndRejoin(const QString& room) {
+    const int reads = framesOfType("read");
+    env.hub().dropAll();
+    ASSERT_TRUE(waitUntil([&] { return framesOfType("read") > reads; }));
+    ASSERT_TRUE(waitUntil([&] { return chat.status() == ChatSocketStatus::connected; }));
+    ASSERT_EQ(chat.roomState(room).joined, true);
+  }
+  // Posts a marker and waits for the server to have it: whatever the connection sent before it
+  // (a flush at the join) has arrived by then.
+  void settle(const QString& room) {
+    const QString marker = QStringLiteral("marker-%1").arg(++markers);
+    runTask(chat.sendMessage(room, marker));
+    ASSERT_TRUE(waitUntil([&] { return serverTexts(room).contains(marker); }));
+    ASSERT_TRUE(waitUntil([&] { return chat.queuedCount(room) == 0; }));
+  }
+  QStringList serverTextsWithout(const QString& room, const QString& prefix) {
+    QStringList out = serverTexts(room);
+    out.removeIf([&](const QString& t) { return t.startsWith(prefix); });
+    return out;
+  }
+
+  ChatSkewedClock clock;
+  int markers = 0;
+};
+
+TEST_P(ChatClockOffTest, ASecondIdenticalMessageWrittenOfflineIsSent) {
+  const QString room = QStringLiteral("general");
+  start(room);
+  runTask(chat.sendMessage(room, QStringLiteral("ok")));
+  ASSERT_TRUE(waitUntil([&] { return chat.queuedCount(room) == 0; }));
+
+  socket.setReconnectDelay(300ms);
+  env.hub().dropAll();
+  ASSERT_TRUE(waitUntil([&] { return chat.status() == ChatSocketStatus::reconnecting; }));
+  runTask(chat.sendMessage(room, QStringLiteral("ok")));
+  ASSERT_TRUE(waitUntil([&] { return chat.status() == ChatSocketStatus::connected; }));
+  settle(room);
+  EXPECT_EQ(serverTextsWithout(room, QStringLiteral("marker")), (QStringList{"ok", "ok"}));
+  EXPECT_TRUE(chatBox()->values().empty());
+}
+
+// The connection drops right after the server stored the message, before its echo came back;
+// the next join (on a reconnect, or after a sign-out and sign-in that read the queue from the box)
+// finds it in the history and sends it no more.
+TEST_P(ChatClockOffTest, AMessageWhoseEchoADropLostIsPostedOnce) {
+  const QString room = QStringLiteral("general");
+  start(room);
+  for (const bool signedOutBetween : {false, true}) {
+    SCOPED_TRACE(signedOutBetween ? "sign-out between" : "reconnect");
+    const QString text = signedOutBetween ? QStringLiteral("twice?") : QStringLiteral("once?");
+    socket.setReconnectDelay(30ms);
+    env.hub().dropAfterFrame(3, true);  // join, read, then the message
+    dropAndRejoin(room);
+    if (signedOutBetween) socket.setReconnectDelay(1h);
+    runTask(chat.sendMessage(room, text));
+    ASSERT_TRUE(waitUntil([&] { return serverTexts(room).contains(text); }));
+    if (signedOutBetween) {
+      ASSERT_TRUE(waitUntil([&] { return chat.status() != ChatSocketStatus::connected; }));
+      chat.disconnect();
+      ASSERT_EQ(chatBox()->values().size(), 1u) << "the echo never came";
+      start(room);
+    }
+    ASSERT_TRUE(waitUntil([&] { return chat.queuedCount(room) == 0; }));
+    settle(room);
+    EXPECT_EQ(serverTexts(room).count(text), 1);
+    EXPECT_TRUE(chatBox()->values().empty());
+  }
+}
+
+// Two alike messages went out on one connection; the server stored the first and dropped the
+// connection, so the second never arrived, and the first one's echo came (handed over as the socket
+// would). After a sign-out and sign-in the first one in the history is not taken for the second:
+// that one is sent.
+TEST_P(ChatClockOffTest, AConfirmedMessageStandsForOneQueuedMessageOnly) {
+  const QString room = QStringLiteral("general");
+  start(room);
+  socket.setReconnectDelay(30ms);
+  env.hub().dropAfterFrame(3, true);  // join, read, the first; nothing more is read
+  dropAndRejoin(room);
+  socket.setReconnectDelay(1h);
+  runTask(chat.sendMessage(room, QStringLiteral("ok")));
+  runTask(chat.sendMessage(room, QStringLiteral("ok")));
+  ASSERT_TRUE(waitUntil([&] { return chat.status() != ChatSocketStatus::connected; }));
+  ASSERT_EQ(serverTexts(room).count(QStringLiteral("ok")), 1);
+  const qint64 first = env.hub().room(room)->messages.last().id;
+  post(ChatMessageEvent{{room, first, 1, "vedouci", "ok", std::nullopt, std::nullopt, 5}});
+  ASSERT_EQ(chat.queuedCount(room), 1);
+  chat.disconnect();
+  ASSERT_EQ(chatBox()->values().size(), 1u);
+  start(room);
+  settle(room);
+  EXPECT_EQ(serverTextsWithout(room, QStringLiteral("marker")), (QStringList{"ok", "ok"}));
+  EXPECT_TRUE(chatBox()->values().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(MinutesOff, ChatClockOffTest, ::testing::Values(-300, 300),
+                         [](const ::testing::TestParamInfo<qint64>& info) {
+                           return info.param < 0 ? std::string("Behind") : std::string("Ahead");
+                         });
 
 }  // namespace

@@ -57,7 +57,8 @@ TEST_F(PrinterSettingsProviderTest, LoadsStoredValuesAndDefaults) {
   EXPECT_TRUE(stored->isLabelConfigured());
 }
 
-TEST_F(PrinterSettingsProviderTest, PrintActionsWaitForTheLoad) {
+// What a first reader waits on (the print actions' own waits are tested with their screens).
+TEST_F(PrinterSettingsProviderTest, EnsureLoadedEndsOnceTheStoredValuesAreIn) {
   // A store that answers later: the load is still under way when the first reader looks.
   class SlowStore : public FakePreferenceStore {
    public:
@@ -73,12 +74,12 @@ TEST_F(PrinterSettingsProviderTest, PrintActionsWaitForTheLoad) {
   EXPECT_FALSE(provider.isLabelConfigured());
   bool checked = false;
   bool configured = false;
-  auto printAction = [&]() -> QCoro::Task<void> {
+  auto firstReader = [&]() -> QCoro::Task<void> {
     co_await provider.ensureLoaded();
     configured = provider.isLabelConfigured();
     checked = true;
   };
-  QCoro::Task<void> action = printAction();
+  QCoro::Task<void> reading = firstReader();
   for (int i = 0; i < 3; ++i) {
     QTest::qWait(5);
     slow->releaseWrites();

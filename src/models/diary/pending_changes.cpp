@@ -163,7 +163,8 @@ const BoxSchema<PendingChatMessage>& pendingChatMessageSchema() {
        boxField(4, "createdAt", &R::createdAt),
        boxFieldOr(5, "statusIndex", &R::statusIndex, kPendingStatusPending),
        boxField(6, "errorMessage", &R::errorMessage),
-       boxFieldOmittedWhenNull(7, "personId", &R::personId)});
+       boxFieldOmittedWhenNull(7, "personId", &R::personId),
+       boxFieldOmittedWhenNull(8, "sentAfterId", &R::sentAfterId)});
   return schema;
 }
 

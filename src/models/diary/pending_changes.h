@@ -162,6 +162,10 @@ struct PendingChatMessage : qorm::QormObject {
   // The writer: only the signed-in person's own messages are loaded and sent. Records written
   // before the writer was kept have none and stay in the box untouched.
   std::optional<qint64> personId;
+  // The room's newest confirmed message id when this message first went out; null while it never
+  // has. Ids grow within a room, so only the writer's messages above it can be its delivery: the
+  // device's clock, which may be minutes off the server's, decides nothing.
+  std::optional<qint64> sentAfterId;
 };
 
 class PendingEventAdapter : public qorm::TypeAdapter<PendingEvent> {

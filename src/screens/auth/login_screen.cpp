@@ -377,7 +377,7 @@ QCoro::Task<void> LoginScreen::_changeServer() {
   };
   QCoro::Task<bool> changing =
       changeServerConfirmed(std::move(parts), ServerChangeQuestion::whenQueued, confirm);
-  co_await std::move(changing);
+  co_await tellServerChangeFailure(std::move(changing), context);
 }
 
 void LoginScreen::_refreshForm() {

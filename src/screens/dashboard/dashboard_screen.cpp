@@ -34,6 +34,7 @@
 #include "services/auth/auth_service.h"
 #include "services/diary/events_list_service.h"
 #include "services/update/update_service.h"
+#include "utils/error_utils.h"
 #include "utils/spawn.h"
 #include "widgets/common/collapsible_header_scaffold.h"
 #include "widgets/common/icons.h"
@@ -419,16 +420,27 @@ QCoro::Task<void> DashboardScreen::_handleLogout() {
   const int count = allPendingChangesCount(data);
   const std::optional<bool> confirmed = co_await showDashboardLogoutConfirmationDialog(this, count);
   if (!self || confirmed != true) co_return;
-  AuthProvider* auth = _auth;
+  QPointer<AuthProvider> auth(_auth);
   // Every queue with its files, not only the diary's: what stayed would go out under the next
-  // user's name.
-  const QStringList failed = co_await clearPreviousUserChanges(data);
-  if (!failed.isEmpty()) {
-    qWarning().noquote() << QStringLiteral("Queued files not deleted at sign-out: ") +
-                                failed.join(QStringLiteral(", "));
+  // user's name. A clearing that fails has deleted nothing, so the user stays signed in with every
+  // change and is told; so is a sign-out that fails after the clearing.
+  std::optional<QString> failure;
+  try {
+    const QStringList failed = co_await clearPreviousUserChanges(data);
+    if (!failed.isEmpty()) {
+      qWarning().noquote() << QStringLiteral("Queued files not deleted at sign-out: ") +
+                                  failed.join(QStringLiteral(", "));
+    }
+    if (auth) co_await auth->logout();
+  } catch (const std::exception&) {
+    failure = describeError(std::current_exception());
   }
-  co_await auth->logout();
   if (!self) co_return;
+  if (failure) {
+    showSnackBar(this, tr2("Odhlášení se nezdařilo: %1", "Sign-out failed: %1").arg(*failure),
+                 SnackBarVariant::Error);
+    co_return;
+  }
   goTo(QStringLiteral("/login"));
 }
 

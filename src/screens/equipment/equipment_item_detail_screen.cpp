@@ -139,14 +139,8 @@ EquipmentItemDetailScreen::Services EquipmentItemDetailScreen::Services::fromReg
   s.api = registry->read<ApiService>();
   AuthService* auth = registry->read<AuthService>();
   s.accessToken = [auth]() { return auth->getAccessToken(); };
-  PrinterSettingsProvider* printers = registry->read<PrinterSettingsProvider>();
-  s.labelPrinter = [printers] {
-    LabelPrinter printer;
-    printer.type = printers->labelPrinterType();
-    printer.host = printers->labelPrinterHost();
-    printer.port = printers->labelPrinterPort();
-    return printer;
-  };
+  QPointer<PrinterSettingsProvider> printers(registry->read<PrinterSettingsProvider>());
+  s.printerSettings = [printers] { return printers.data(); };
   return s;
 }
 
@@ -556,17 +550,24 @@ QCoro::Task<void> EquipmentItemDetailScreen::_setMainPhoto(EquipmentAttachment a
 
 QCoro::Task<void> EquipmentItemDetailScreen::_printLabel() {
   QPointer<EquipmentItemDetailScreen> self(this);
-  const LabelPrinter printer = _services.labelPrinter ? _services.labelPrinter() : LabelPrinter{};
-  if (printer.host.isEmpty()) {
+  // The settings may be read here for the first time: their stored values are still on the way.
+  QPointer<PrinterSettingsProvider> settings(_services.printerSettings ? _services.printerSettings()
+                                                                       : nullptr);
+  if (settings) co_await settings->ensureLoaded();
+  if (!isMounted(self)) co_return;
+  if (!settings || !settings->isLabelConfigured()) {
     showSnackBar(this, QString::fromUtf8("Štítková tiskárna není nastavena. Nastavte ji v "
                                          "Nastavení → Tiskárny."));
     co_return;
   }
+  const LabelPrinterType type = settings->labelPrinterType();
+  const QString host = settings->labelPrinterHost();
+  const int port = settings->labelPrinterPort();
   std::optional<QString> failure;
   try {
-    const std::unique_ptr<LabelPrinterDriver> driver = LabelPrinterDriver::forType(printer.type);
+    const std::unique_ptr<LabelPrinterDriver> driver = LabelPrinterDriver::forType(type);
     QByteArray bytes = driver->buildEquipmentLabel(_item);
-    co_await _services.sendLabel(std::move(bytes), printer.host, printer.port);
+    co_await _services.sendLabel(std::move(bytes), host, port);
   } catch (const std::exception&) {
     failure = describeError(std::current_exception());
   }

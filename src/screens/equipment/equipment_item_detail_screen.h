@@ -17,6 +17,7 @@
 #include "widgets/attachments/media_pickers.h"
 
 class ApiService;
+class PrinterSettingsProvider;
 class QLabel;
 class EquipmentDetailList;
 class QPushButton;
@@ -32,16 +33,11 @@ enum class ImageAttachmentEditChoice;
 class EquipmentItemDetailScreen : public QWidget {
   Q_OBJECT
  public:
-  struct LabelPrinter {
-    LabelPrinterType type = LabelPrinterType::datamax;
-    QString host;
-    int port = 9100;
-  };
   struct Services {
     ApiService* api = nullptr;
     std::function<QCoro::Task<std::optional<QString>>()> accessToken;
-    // The label printer as the settings hold it now.
-    std::function<LabelPrinter()> labelPrinter;
+    // The printer settings; the print waits for their stored values before it looks at them.
+    std::function<PrinterSettingsProvider*()> printerSettings;
     // Sends a label's bytes; by default the one printer service.
     std::function<QCoro::Task<void>(QByteArray bytes, QString host, int port)> sendLabel;
     // A yes/no question; by default the confirm dialog. None: dismissed.

@@ -26,6 +26,7 @@
 #include "services/api/api_service.h"
 #include "services/auth/auth_service.h"
 #include "services/diagnostics/device_info_service.h"
+#include "utils/error_utils.h"
 #include "utils/spawn.h"
 #include "widgets/common/collapsible_header_scaffold.h"
 #include "widgets/common/icons.h"
@@ -316,8 +317,22 @@ QCoro::Task<void> SettingsScreen::_clearLocalData() {
       this, tr2("Vymazat lokální data?", "Clear local data?"), text, tr2("Zrušit", "Cancel"),
       tr2("Vymazat", "Delete"));
   if (!self || confirmed != true) co_return;
-  co_await clearPreviousUserChanges(data);
+  // A clearing that fails has deleted nothing: no download again, and the user hears why.
+  std::optional<QString> failure;
+  try {
+    co_await clearPreviousUserChanges(data);
+  } catch (const std::exception&) {
+    failure = describeError(std::current_exception());
+  }
   if (!self) co_return;
+  if (failure) {
+    showSnackBar(
+        this,
+        tr2("Lokální data se nepodařilo vymazat: %1", "Local data could not be cleared: %1")
+            .arg(*failure),
+        SnackBarVariant::Error);
+    co_return;
+  }
   co_await registry->read<HealthSyncProvider>()->clearLocalData();
   if (!self) co_return;
   const std::optional<int> year = registry->read<SettingsProvider>()->selectedYear();
@@ -347,7 +362,7 @@ QCoro::Task<void> SettingsScreen::_changeServer() {
   };
   QCoro::Task<bool> changing =
       changeServerConfirmed(std::move(parts), ServerChangeQuestion::always, confirm);
-  co_await std::move(changing);
+  co_await tellServerChangeFailure(std::move(changing), context);
 }
 
 void SettingsScreen::changeEvent(QEvent* event) {

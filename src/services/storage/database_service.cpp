@@ -187,19 +187,38 @@ QCoro::Task<void> DatabaseService::openWaitingBoxes() {
   if (firstFailure) std::rethrow_exception(firstFailure);
 }
 
+QString PendingCamperPasswordsNotRemoved::describe() const {
+  return QStringLiteral(
+             "Hesla čekajících táborníků se nepodařilo odstranit ze zabezpečeného "
+             "úložiště (%1); nic nebylo smazáno")
+      .arg(QString::fromUtf8(what()));
+}
+
 QCoro::Task<void> DatabaseService::clearAll() {
+  // The passwords first, while every record still stands: a keyring that refuses leaves all as it
+  // was. A camper queued during that wait has its password removed by the next turn, so no box is
+  // emptied with a secret of its records left behind.
+  QStringList removed;
+  for (;;) {
+    QStringList camperIds;
+    for (const auto& camper : getPendingCampers()) {
+      if (!removed.contains(camper->localId)) camperIds << camper->localId;
+    }
+    if (camperIds.isEmpty()) break;
+    co_await _removePendingCamperPasswords(camperIds);
+    removed << camperIds;
+  }
+  // The campers whose passwords went come first, so that no later failure leaves one queued
+  // without its password and without the mark that says it had one.
+  _pendingCampers()->clear();
   _campers()->clear();
   _events()->clear();
   _summary()->clear();
   _metadata()->clear();
   _pendingEvents()->clear();
   _groups()->clear();
-  QStringList camperIds;
-  for (const auto& camper : getPendingCampers()) camperIds << camper->localId;
-  _pendingCampers()->clear();
   _pendingComments()->clear();
   _pendingAttachments()->clear();
-  co_await _removePendingCamperPasswords(camperIds);
 }
 
 // ---- Reference data ----
@@ -468,15 +487,35 @@ QCoro::Task<void> DatabaseService::_movePendingCamperPasswords() {
 }
 
 QCoro::Task<void> DatabaseService::_removePendingCamperPasswords(QStringList localIds) {
-  std::exception_ptr first;
-  for (const QString& localId : localIds) {
+  // Read first, so that a removal that fails half-way can put back what went before it.
+  QList<std::pair<QString, QString>> held;
+  QString failure;
+  try {
+    for (const QString& localId : localIds) {
+      const QString key = PendingCamper::passwordStorageKey(localId);
+      const std::optional<QString> password = co_await secureRead(key);
+      if (password) held.append({key, *password});
+    }
+  } catch (const std::exception& error) {
+    throw PendingCamperPasswordsNotRemoved(error.what());
+  }
+  qsizetype done = 0;
+  try {
+    for (; done < held.size(); ++done) co_await secureRemove(held[done].first);
+  } catch (const std::exception& error) {
+    failure = QString::fromUtf8(error.what());
+  }
+  if (failure.isNull()) co_return;
+  for (qsizetype i = 0; i < done; ++i) {
     try {
-      co_await secureRemove(PendingCamper::passwordStorageKey(localId));
-    } catch (...) {
-      if (!first) first = std::current_exception();
+      co_await secureWrite(held[i].first, held[i].second);
+    } catch (const std::exception&) {
+      // Its record stays with the mark, so a sync run reports the lost password instead of
+      // creating the camper without one.
+      ORVIK_DEBUG_LOG(QStringLiteral("❌ Could not put back a queued camper's password"));
     }
   }
-  if (first) std::rethrow_exception(first);
+  throw PendingCamperPasswordsNotRemoved(failure.toStdString());
 }
 
 // ---- Error reports ----

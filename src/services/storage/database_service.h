@@ -24,6 +24,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "models/diagnostics/pending_error_report.h"
@@ -33,6 +34,7 @@
 #include "models/diary/group.h"
 #include "models/diary/pending_changes.h"
 #include "models/diary/summary.h"
+#include "utils/error_utils.h"
 #include "utils/json.h"
 
 struct ArcadeGameResult;
@@ -40,6 +42,16 @@ struct ArcadeSavedGame;
 
 template <class T>
 using RecordList = QList<std::shared_ptr<T>>;
+
+// Clearing stopped before any box was emptied: the keyring did not let the queued campers'
+// passwords go. It reads as what failed and that nothing was deleted; what() is the keyring's own
+// error.
+class PendingCamperPasswordsNotRemoved : public std::runtime_error, public DescribedFailure {
+ public:
+  using std::runtime_error::runtime_error;
+  QString describe() const override;
+  QString stackText() const override { return {}; }
+};
 
 class DatabaseService {
  public:
@@ -91,8 +103,10 @@ class DatabaseService {
   const QString& directory() const { return _directory; }
   bool isInitialized() const { return _initialized; }
 
-  // Empties campers, events, summary, metadata, the four diary queues and groups, in that order,
-  // and removes the secure entries of the queued campers; every other box stays.
+  // Removes the secure entries of the queued campers, then empties the queued campers, campers,
+  // events, summary, metadata, the other three diary queues and groups; every other box stays.
+  // The keyring goes first because it is what fails: a removal that fails puts back the entries
+  // already removed, empties no box and throws PendingCamperPasswordsNotRemoved.
   QCoro::Task<void> clearAll();
 
   // ---- Reference data ----
@@ -240,6 +254,8 @@ class DatabaseService {
   QList<Json> _readJsonCache(const QString& key) const;
   void _writeJsonCache(const QString& key, const QList<Json>& items);
   QCoro::Task<void> _movePendingCamperPasswords();
+  // Removes the entries of `localIds`, all or none (as far as the keyring lets the removed ones be
+  // written back).
   QCoro::Task<void> _removePendingCamperPasswords(QStringList localIds);
 
   QString _directory;

@@ -15,12 +15,15 @@
 
 #include "config/api_config.h"
 #include "l10n/app_localizations.h"
+#include "navigation/app_navigator.h"
 #include "services/app_links_status_service.h"
+#include "utils/error_utils.h"
 #include "utils/spawn.h"
 #include "widgets/common/button_kind.h"
 #include "widgets/common/dialogs.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/progress_ring.h"
+#include "widgets/common/snack_bar.h"
 #include "widgets/common/theme.h"
 
 namespace {
@@ -470,4 +473,23 @@ QCoro::Task<bool> askSettingsServerChange(QPointer<QWidget> context, int queued)
       tr2("Pokračovat", "Continue"));
   const std::optional<bool> answer = co_await std::move(asking);
   co_return answer == true && context;
+}
+
+QCoro::Task<bool> tellServerChangeFailure(QCoro::Task<bool> changing, QPointer<QWidget> context) {
+  std::optional<QString> failure;
+  bool left = false;
+  try {
+    left = co_await std::move(changing);
+  } catch (const std::exception&) {
+    failure = describeError(std::current_exception());
+  }
+  if (!failure) co_return left;
+  QWidget* where = context ? context.data() : appNavigatorKey();
+  if (where) {
+    showSnackBar(
+        where,
+        tr2("Server se nepodařilo změnit: %1", "The server could not be changed: %1").arg(*failure),
+        SnackBarVariant::Error);
+  }
+  co_return false;
 }

@@ -137,3 +137,7 @@ QString settingsDataLossText(const QString& text, int pendingCount);
 // button), naming the queued changes it deletes: true for "Pokračovat", false otherwise, also when
 // `context` went away meanwhile.
 QCoro::Task<bool> askSettingsServerChange(QPointer<QWidget> context, int queued);
+// Waits for a server change (changeServerConfirmed) and answers whether the server was left. One
+// that fails is told in a snack bar, on `context` or, when signing out closed it, on whatever the
+// navigator shows; it then answers false.
+QCoro::Task<bool> tellServerChangeFailure(QCoro::Task<bool> changing, QPointer<QWidget> context);

@@ -216,12 +216,34 @@ void SettingsPrinterCard::saveLabelPrinter() {
   bool ok = false;
   int port = _portField->text().trimmed().toInt(&ok, 10);
   if (!ok) port = PrinterSettingsProvider::kDefaultLabelPort;
-  spawn(_provider->setLabelPrinterHost(host), QStringLiteral("SettingsPrinterCard.setHost"),
-        ErrorKind::caught);
-  spawn(_provider->setLabelPrinterPort(port), QStringLiteral("SettingsPrinterCard.setPort"),
-        ErrorKind::caught);
   if (QWidget* focused = focusWidget()) focused->clearFocus();
-  notice(QStringLiteral("Nastavení štítkové tiskárny uloženo"), 2000);
+  spawn(storeLabelPrinter(host, port), QStringLiteral("SettingsPrinterCard.save"),
+        ErrorKind::caught);
+}
+
+QCoro::Task<void> SettingsPrinterCard::storeLabelPrinter(QString host, int port) {
+  QPointer self(this);
+  QPointer<PrinterSettingsProvider> provider = _provider;
+  // Both writes start at once, the host first; "saved" is said only once the store has both.
+  QCoro::Task<void> hostWrite = provider->setLabelPrinterHost(host);
+  QCoro::Task<void> portWrite = provider->setLabelPrinterPort(port);
+  QString failure;
+  try {
+    co_await std::move(hostWrite);
+  } catch (const std::exception& error) {
+    failure = describeError(error);
+  }
+  try {
+    co_await std::move(portWrite);
+  } catch (const std::exception& error) {
+    if (failure.isNull()) failure = describeError(error);
+  }
+  if (!self) co_return;
+  if (failure.isNull()) {
+    notice(QStringLiteral("Nastavení štítkové tiskárny uloženo"), 2000);
+  } else {
+    notice(QStringLiteral("Nastavení štítkové tiskárny se nepodařilo uložit: ") + failure, 4000);
+  }
 }
 
 QCoro::Task<void> SettingsPrinterCard::searchPrinters() {

@@ -3,7 +3,8 @@
 // devices, the label printer's language, address and port.
 //
 // The address and port fields are filled once from the holder; the rows follow its changes.
-// Saving trims the address and reads the port as a decimal number (9100 when it is none). A search
+// Saving trims the address and reads the port as a decimal number (9100 when it is none); the card
+// says it saved once both writes are done, or shows why they failed. A search
 // for receipt printers asks the channel for the paired devices and offers them in the dialog
 // "Vybrat tiskárnu"; a card closed meanwhile is never touched again and changes nothing. Texts
 // are Czech only.
@@ -43,6 +44,8 @@ class SettingsPrinterCard : public QWidget {
  private:
   void updateRows();
   void saveLabelPrinter();
+  // Writes both values and then says whether the store took them.
+  QCoro::Task<void> storeLabelPrinter(QString host, int port);
   QCoro::Task<void> searchPrinters();
   void notice(const QString& text, int milliseconds);
 

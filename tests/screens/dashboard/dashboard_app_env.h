@@ -14,10 +14,13 @@
 #include "platform/connectivity/fake_connectivity_source.h"
 #include "providers/auth/auth_provider.h"
 #include "providers/connectivity_provider.h"
+#include "providers/diary/data_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/sync_provider.h"
 #include "screens/dashboard/dashboard_screen.h"
+#include "services/diary/pending_changes_service.h"
 #include "support/app_harness.h"
+#include "support/run_task.h"
 #include "support/wait_until.h"
 #include "widgets/common/dialogs.h"
 #include "widgets/dashboard/dashboard_cards.h"
@@ -111,6 +114,24 @@ class DashboardAppEnv : public ::testing::Test {
       if (!overlay->isFinished()) return overlay;
     }
     return nullptr;
+  }
+
+  // A queued diary event and a queued camper with a password, kept in the keyring; the keyring
+  // then refuses the next removal of that password. Answers the password's keyring key.
+  QString queueChangesWithAKeyringThatKeepsThePassword() {
+    DataProvider* data = app.registry->read<DataProvider>();
+    runTask(data->addPendingEvent(createPendingEvent(QStringLiteral("Hra"), {20}, 1)));
+    PendingCamperInput input;
+    input.name = QStringLiteral("Petr");
+    input.surname = QStringLiteral("Malý");
+    input.groupId = 1;
+    input.password = QStringLiteral("tajne-heslo");
+    const std::shared_ptr<PendingCamper> camper = createPendingCamper(input);
+    runTask(data->addPendingCamper(camper));
+    const QString key = PendingCamper::passwordStorageKey(camper->localId);
+    EXPECT_EQ(app.secure.values().value(key), QStringLiteral("tajne-heslo"));
+    app.secure.failNext(FakeSecureStore::Op::remove, 1, key);
+    return key;
   }
 
   int manifestChecksBefore = 0;

@@ -161,6 +161,41 @@ TEST_F(DashboardScreenTest, SignOutWarnsOfEveryQueueAndClearsThemAll) {
   EXPECT_FALSE(app.context->authProvider()->isAuthenticated());
 }
 
+// The keyring refuses to let a queued camper's password go: nothing is deleted, the user stays
+// signed in and is told; once the keyring lets go, the same sign-out goes through.
+TEST_F(DashboardScreenTest, ASignOutTheKeyringRefusesDeletesNothingAndSaysWhy) {
+  DashboardScreen* dashboard = signIn();
+  ASSERT_NE(dashboard, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return count(QStringLiteral("GET"), kMe) == 1; }));
+  ASSERT_TRUE(waitUntil([&] { return sync()->status() != SyncStatus::syncing; }));
+  const QString passwordKey = queueChangesWithAKeyringThatKeepsThePassword();
+  DataProvider* data = app.registry->read<DataProvider>();
+  ASSERT_EQ(data->pendingChangesCount(), 2);
+
+  dashboard->appBarActions()->logoutButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return openDialog() != nullptr; }));
+  openDialog()->finish(QVariant(true));
+  SnackBarHost* snacks = SnackBarHost::of(app.window.get());
+  ASSERT_TRUE(waitUntil([&] { return snacks->current() != nullptr; }));
+  EXPECT_TRUE(snacks->current()->text().startsWith(
+      QStringLiteral("Odhlášení se nezdařilo: Hesla čekajících táborníků")))
+      << snacks->current()->text().toStdString();
+  EXPECT_TRUE(app.context->authProvider()->isAuthenticated());
+  EXPECT_EQ(count(QStringLiteral("POST"), QStringLiteral("/auth/logout")), 0);
+  EXPECT_EQ(data->pendingChangesCount(), 2);
+  EXPECT_EQ(app.context->database()->getPendingEvents().size(), 1);
+  EXPECT_EQ(app.context->database()->getPendingCampers().size(), 1);
+  EXPECT_EQ(app.secure.values().value(passwordKey), QStringLiteral("tajne-heslo"));
+
+  dashboard->appBarActions()->logoutButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return openDialog() != nullptr; }));
+  openDialog()->finish(QVariant(true));
+  ASSERT_TRUE(app.waitForLocation(QStringLiteral("/login")));
+  EXPECT_EQ(data->pendingChangesCount(), 0);
+  EXPECT_FALSE(app.secure.values().contains(passwordKey));
+  EXPECT_FALSE(app.context->authProvider()->isAuthenticated());
+}
+
 TEST_F(DashboardScreenTest, ClosedWhileMeAndTheSignOutDialogWaitNothingIsTouched) {
   server.holdAnswers(kMe);
   DashboardScreen* dashboard = signIn();

@@ -22,8 +22,10 @@
 #include "l10n/app_localizations.h"
 #include "navigation/app_navigator.h"
 #include "navigation/page_result.h"
+#include "platform/preferences/fake_preference_store.h"
 #include "platform/url_launcher/url_opener.h"
 #include "printing/printer_exception.h"
+#include "providers/printer_settings_provider.h"
 #include "screens/equipment/equipment_item_detail_screen.h"
 #include "services/api/endpoint_fixture.h"
 #include "services/downloads/private_download.h"
@@ -83,12 +85,11 @@ class EquipmentItemDetailTest : public EndpointTest {
     EquipmentItemDetailScreen::Services s;
     s.api = api.get();
     s.accessToken = []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("t"); };
-    s.labelPrinter = [this] { return printer; };
+    s.printerSettings = [this] { return printers.get(); };
     s.sendLabel = [this](QByteArray bytes, QString host, int port) -> QCoro::Task<void> {
       sent << bytes;
+      printedTo << host + ':' + QString::number(port);
       if (printFails) throw PrinterException(QStringLiteral("Nelze se připojit"));
-      Q_UNUSED(host);
-      Q_UNUSED(port);
       co_return;
     };
     s.confirm = [this](QWidget*, ConfirmDialogOptions options) -> QCoro::Task<std::optional<bool>> {
@@ -160,9 +161,13 @@ class EquipmentItemDetailTest : public EndpointTest {
   std::unique_ptr<QWidget> window;
   AppNavigator* navigator = nullptr;
   QPointer<EquipmentItemDetailScreen> screen;
-  EquipmentItemDetailScreen::LabelPrinter printer;
+  // The real settings over a store of the test's own; a fresh one stands for a first reader.
+  std::shared_ptr<FakePreferenceStore> preferences = std::make_shared<FakePreferenceStore>();
+  std::unique_ptr<PrinterSettingsProvider> printers =
+      std::make_unique<PrinterSettingsProvider>(preferences);
   bool printFails = false;
   QList<QByteArray> sent;
+  QStringList printedTo;  // host:port of each label sent
   std::optional<bool> answer = true;
   QStringList asked;
   QStringList forms;
@@ -448,18 +453,46 @@ TEST_F(EquipmentItemDetailTest, PrintingOutcomes) {
                   ->text()
                   .startsWith(QString::fromUtf8("Štítková tiskárna není nastavena.")));
 
-  printer.host = QStringLiteral("127.0.0.1");
-  printer.type = LabelPrinterType::zebra;
+  runTask(printers->setLabelPrinterHost(QStringLiteral("127.0.0.1")));
+  runTask(printers->setLabelPrinterType(LabelPrinterType::zebra));
   runTask(screen->_printLabel());
   ASSERT_EQ(sent.size(), 1);
   EXPECT_TRUE(sent[0].startsWith("^XA"));
-  printer.type = LabelPrinterType::datamax;
+  runTask(printers->setLabelPrinterType(LabelPrinterType::datamax));
   printFails = true;
   runTask(screen->_printLabel());
   ASSERT_EQ(sent.size(), 2);
   EXPECT_FALSE(sent[1].startsWith("^XA"));
   EXPECT_EQ(SnackBarHost::of(window.get())->current()->text(),
             QString::fromUtf8("Tisk selhal: PrinterException: Nelze se připojit"));
+}
+
+// Printing right after the start, when the print is the settings' first reader: the stored
+// printer is still being read, and the print waits for it instead of finding none.
+TEST_F(EquipmentItemDetailTest, APrintBeforeTheStoredPrinterIsReadWaitsForIt) {
+  preferences->values()[PrinterSettingsProvider::kLabelHostKey] = QStringLiteral("10.0.0.5");
+  preferences->values()[PrinterSettingsProvider::kLabelPortKey] = qint64(6101);
+  preferences->values()[PrinterSettingsProvider::kLabelTypeKey] = QStringLiteral("zebra");
+  preferences->holdReads(true);
+  printers = std::make_unique<PrinterSettingsProvider>(preferences);
+  open(false);
+  bool done = false;
+  auto print = [](QPointer<EquipmentItemDetailScreen> page, bool* finished) -> QCoro::Task<void> {
+    co_await page->_printLabel();
+    *finished = true;
+  };
+  QCoro::Task<void> printing = print(screen, &done);
+  ASSERT_FALSE(printers->isLoaded());
+  for (int i = 0; i < 10 && !printers->isLoaded(); ++i) {
+    QTest::qWait(5);
+    preferences->releaseReads();
+  }
+  ASSERT_TRUE(waitUntil([&] { return done; }));
+  ASSERT_EQ(sent.size(), 1);
+  EXPECT_TRUE(sent[0].startsWith("^XA"));
+  EXPECT_EQ(printedTo, QStringList{"10.0.0.5:6101"});
+  EXPECT_EQ(SnackBarHost::of(window.get())->current()->text(),
+            QString::fromUtf8("Štítek vytištěn ✓"));
 }
 
 TEST_F(EquipmentItemDetailTest, EveryWayBackClosesWithTheChangedFlag) {

@@ -349,6 +349,53 @@ TEST_F(SettingsScreenTest, AServerChangeSignsOutClearsTheQueuesAndForgetsTheServ
   EXPECT_FALSE(app.preferences->values().contains(QStringLiteral("server_url")));
 }
 
+// The keyring refuses to let a queued camper's password go: clearing deletes nothing, downloads
+// nothing again and says why.
+TEST_F(SettingsScreenTest, AClearingTheKeyringRefusesDeletesNothingAndSaysWhy) {
+  SettingsScreen* screen = openSettings();
+  ASSERT_NE(screen, nullptr);
+  const QString passwordKey = queueChangesWithAKeyringThatKeepsThePassword();
+  DataProvider* data = app.registry->read<DataProvider>();
+  const auto camperPulls = [&] {
+    int n = 0;
+    for (const auto& r : server.requests()) n += r.path.startsWith(QStringLiteral("/data/camper"));
+    return n;
+  };
+  const int pulls = camperPulls();
+  screen->findChild<QPushButton*>(QStringLiteral("clearLocalData"))->click();
+  ASSERT_TRUE(waitUntil([&] { return openDialog() != nullptr; }));
+  openDialog()->finish(QVariant(true));
+  ASSERT_TRUE(waitUntil([&] { return !snackText().isEmpty(); }));
+  EXPECT_TRUE(snackText().startsWith(
+      QStringLiteral("Lokální data se nepodařilo vymazat: Hesla čekajících táborníků")))
+      << snackText().toStdString();
+  EXPECT_EQ(data->pendingChangesCount(), 2);
+  EXPECT_EQ(app.context->database()->getPendingCampers().size(), 1);
+  EXPECT_EQ(app.secure.values().value(passwordKey), QStringLiteral("tajne-heslo"));
+  EXPECT_EQ(camperPulls(), pulls) << "no download again";
+}
+
+// The same refusal during a server change: signed out on the old server, which stays in use with
+// its queue, and told why the change stopped.
+TEST_F(SettingsScreenTest, AServerChangeTheKeyringRefusesKeepsTheServerAndItsQueue) {
+  SettingsScreen* screen = openSettings();
+  ASSERT_NE(screen, nullptr);
+  const QString passwordKey = queueChangesWithAKeyringThatKeepsThePassword();
+  DataProvider* data = app.registry->read<DataProvider>();
+  screen->findChild<QPushButton*>(QStringLiteral("changeServer"))->click();
+  ASSERT_TRUE(waitUntil([&] { return openDialog() != nullptr; }));
+  openDialog()->finish(QVariant(true));
+  ASSERT_TRUE(waitUntil([&] { return !snackText().isEmpty(); }));
+  EXPECT_TRUE(snackText().startsWith(
+      QStringLiteral("Server se nepodařilo změnit: Hesla čekajících táborníků")))
+      << snackText().toStdString();
+  EXPECT_FALSE(app.context->authProvider()->isAuthenticated());
+  EXPECT_TRUE(settings()->serverUrl().has_value());
+  EXPECT_EQ(app.preferences->values().value(QStringLiteral("server_url")), server.url().toString());
+  EXPECT_EQ(data->pendingChangesCount(), 2);
+  EXPECT_EQ(app.secure.values().value(passwordKey), QStringLiteral("tajne-heslo"));
+}
+
 TEST_F(SettingsScreenTest, ClosedDuringTheConfirmationNothingHappens) {
   SettingsScreen* screen = openSettings();
   ASSERT_NE(screen, nullptr);

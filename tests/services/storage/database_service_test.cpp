@@ -333,6 +333,41 @@ TEST_F(DatabaseServiceTest, AQueuedCampersPasswordLivesInSecureStorageOnly) {
   EXPECT_FALSE(secure.values().contains(PendingCamper::passwordStorageKey(QStringLiteral("3"))));
 }
 
+// A keyring that refuses one removal: the passwords removed before it are put back and no box is
+// emptied, so the queue and its secrets stay together; the next clearing goes through.
+TEST_F(DatabaseServiceTest, AClearingTheKeyringRefusesTakesNothing) {
+  init();
+  runTask(database.savePendingCamper(pendingCamper("1", QStringLiteral("pw1"))));
+  runTask(database.savePendingCamper(pendingCamper("2", QStringLiteral("pw2"))));
+  auto event = std::make_shared<PendingEvent>();
+  event->localId = QStringLiteral("5");
+  event->createdAt = kNow;
+  runTask(database.savePendingEvent(event));
+  const QString first = PendingCamper::passwordStorageKey(QStringLiteral("1"));
+  const QString second = PendingCamper::passwordStorageKey(QStringLiteral("2"));
+  secure.failNext(FakeSecureStore::Op::remove, 1, second);
+
+  try {
+    runTask(database.clearAll());
+    ADD_FAILURE() << "the refusal must reach the caller";
+  } catch (const PendingCamperPasswordsNotRemoved& error) {
+    EXPECT_TRUE(describeError(error).startsWith(
+        QStringLiteral("Hesla čekajících táborníků se nepodařilo odstranit")))
+        << describeError(error).toStdString();
+  }
+  EXPECT_EQ(secure.values().value(first), QStringLiteral("pw1")) << "put back";
+  EXPECT_EQ(secure.values().value(second), QStringLiteral("pw2"));
+  EXPECT_EQ(database.getPendingCampers().size(), 2);
+  EXPECT_EQ(database.getPendingEvents().size(), 1);
+  EXPECT_EQ(runTask(database.getPendingCamperPassword(QStringLiteral("1"))), QStringLiteral("pw1"));
+
+  runTask(database.clearAll());
+  EXPECT_TRUE(database.getPendingCampers().isEmpty());
+  EXPECT_TRUE(database.getPendingEvents().isEmpty());
+  EXPECT_FALSE(secure.values().contains(first));
+  EXPECT_FALSE(secure.values().contains(second));
+}
+
 TEST_F(DatabaseServiceTest, AFailingSecureWriteStoresNothing) {
   init();
   secure.failNext(FakeSecureStore::Op::write);

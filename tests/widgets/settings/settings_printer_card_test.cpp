@@ -99,6 +99,37 @@ TEST_F(SettingsPrinterCardTest, SavingTheLabelPrinter) {
   EXPECT_EQ(store->values().value("printer_label_type"), QStringLiteral("zebra"));
 }
 
+TEST_F(SettingsPrinterCardTest, SavedIsSaidOnlyOnceTheStoreHasTheValues) {
+  SettingsPrinterCard* card = makeCard();
+  auto fields = card->findChildren<QLineEdit*>();
+  ASSERT_EQ(fields.size(), 2);
+
+  store->holdWrites(true);
+  fields[0]->setText(QStringLiteral("10.0.0.7"));
+  fields[1]->setText(QStringLiteral("6101"));
+  button(card, QStringLiteral("Uložit"))->click();
+  QApplication::processEvents();
+  EXPECT_EQ(store->pendingWrites(), 2);
+  EXPECT_EQ(snackText(), QString()) << "nothing is stored yet";
+  store->releaseWrites();
+  ASSERT_TRUE(waitFor([&] { return !snackText().isEmpty(); }));
+  EXPECT_EQ(snackText(), QStringLiteral("Nastavení štítkové tiskárny uloženo"));
+  EXPECT_EQ(store->values().value("printer_label_host"), QStringLiteral("10.0.0.7"));
+  EXPECT_EQ(store->values().value("printer_label_port").toLongLong(), 6101);
+
+  // A store that refuses: the card says so, never "saved".
+  SnackBarHost::of(&window)->hideCurrent();
+  store->holdWrites(false);
+  store->setFailWrites(true);
+  fields[0]->setText(QStringLiteral("10.0.0.8"));
+  button(card, QStringLiteral("Uložit"))->click();
+  ASSERT_TRUE(waitFor([&] { return !snackText().isEmpty(); }));
+  EXPECT_TRUE(
+      snackText().startsWith(QStringLiteral("Nastavení štítkové tiskárny se nepodařilo uložit: ")))
+      << snackText().toStdString();
+  EXPECT_EQ(store->values().value("printer_label_host"), QStringLiteral("10.0.0.7"));
+}
+
 TEST_F(SettingsPrinterCardTest, ChoosingAndRemovingTheReceiptPrinter) {
   SettingsPrinterCard* card = makeCard();
   EXPECT_FALSE(tool(card, QStringLiteral("Odebrat tiskárnu"))->isVisible());
