@@ -58,5 +58,16 @@ QList<RenderEntry> diaryRenderEntries() {
       RenderEntry{QStringLiteral("events-1"), QStringLiteral("/home/events/1")},
       clickingEntry(QStringLiteral("events-add"), QStringLiteral("/home/events"),
                     QStringLiteral("Přidat událost")),
+      // The image editor, as a new drawing from the event's attachments opens it.
+      RenderEntry{QStringLiteral("events-1-drawing"),
+                  QStringLiteral("/home/events/1"),
+                  RenderAccount::leader,
+                  {},
+                  [](QWidget* page) {
+                    if (!clickButton(page, QStringLiteral("Přidat přílohu"))) return false;
+                    wait(300);
+                    return clickButton(page->window(), QStringLiteral("Nakreslit obrázek"));
+                  },
+                  RenderCoverage::sheet},
   };
 }
