@@ -52,21 +52,39 @@ QList<AppRoute> diaryRoutes() {
   };
 }
 
+namespace {
+
+bool openDiaryDrawing(QWidget* page) {
+  using namespace render_steps;
+  if (!clickButton(page, QStringLiteral("Přidat přílohu"))) return false;
+  wait(300);
+  return clickButton(page->window(), QStringLiteral("Nakreslit obrázek"));
+}
+
+}  // namespace
+
 QList<RenderEntry> diaryRenderEntries() {
   using namespace render_steps;
   return {
       RenderEntry{QStringLiteral("events-1"), QStringLiteral("/home/events/1")},
       clickingEntry(QStringLiteral("events-add"), QStringLiteral("/home/events"),
                     QStringLiteral("Přidat událost")),
-      // The image editor, as a new drawing from the event's attachments opens it.
+      // The image editor, as a new drawing from the event's attachments opens it, and its crop
+      // frame.
       RenderEntry{QStringLiteral("events-1-drawing"),
                   QStringLiteral("/home/events/1"),
                   RenderAccount::leader,
                   {},
+                  openDiaryDrawing,
+                  RenderCoverage::sheet},
+      RenderEntry{QStringLiteral("events-1-drawing-crop"),
+                  QStringLiteral("/home/events/1"),
+                  RenderAccount::leader,
+                  {},
                   [](QWidget* page) {
-                    if (!clickButton(page, QStringLiteral("Přidat přílohu"))) return false;
+                    if (!openDiaryDrawing(page)) return false;
                     wait(300);
-                    return clickButton(page->window(), QStringLiteral("Nakreslit obrázek"));
+                    return clickButton(page->window(), QStringLiteral("Oříznout"));
                   },
                   RenderCoverage::sheet},
   };

@@ -23,6 +23,7 @@
 
 #include "widgets/common/bottom_sheet.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/theme.h"
 #include "widgets/image_editor/emoji_catalog.h"
 
 namespace image_editor {
@@ -30,6 +31,8 @@ namespace image_editor {
 namespace {
 
 constexpr int kNoToolPage = 0;
+// The Material icon a button of the editor shows, kept to draw it again in another scheme.
+constexpr const char* kEditorIconProperty = "imageEditorIcon";
 
 QString paintModeIcon(PaintMode mode) {
   switch (mode) {
@@ -245,12 +248,15 @@ class EditorToolPages : public QWidget {
 class EditorCanvas : public QWidget {
  public:
   static constexpr double kMaxZoom = 8.0;
+  static constexpr double kCropHandleRoom = 12.0;
 
   explicit EditorCanvas(ImageEditorView* view) : QWidget(view), _view(view) {
     setObjectName(QStringLiteral("imageEditorCanvas"));
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(160, 160);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // The picture keeps its own colours in either scheme.
+    setProperty("showsPicture", true);
     // The open polygon follows the pointer between its clicks.
     setMouseTracking(true);
   }
@@ -268,7 +274,10 @@ class EditorCanvas : public QWidget {
     const ImageDocument* doc = shown();
     if (!doc) return 1.0;
     const QSize size = doc->canvasSize();
-    return std::min({1.0, double(width()) / size.width(), double(height()) / size.height()});
+    // While cropping the picture leaves room around it for the handles on its edges.
+    const double room = _view->_activeTool == EditorTool::cropRotate ? 2 * kCropHandleRoom : 0;
+    return std::min({1.0, std::max(1.0, width() - room) / size.width(),
+                     std::max(1.0, height() - room) / size.height()});
   }
 
   // Screen pixels per pixel of the picture at full size.
@@ -698,6 +707,10 @@ class EditorCanvas : public QWidget {
     outside.addRect(r);
     outside.addRect(f);
     painter.fillPath(outside, QColor(0, 0, 0, 140));
+    // A dark edge under the white line: the frame shows on a light picture too.
+    painter.setPen(QPen(QColor(0, 0, 0, 110), 4));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(f);
     painter.setPen(QPen(Qt::white, 2));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(f);
@@ -913,10 +926,20 @@ ImageEditorView::ImageEditorView(std::optional<QString> imagePath, QSize canvasS
   _buildMainBar();
   column->addWidget(_mainBar);
   _mainBar->setEnabled(_document.has_value());
+  // The icons are drawn in the scheme's colour: a switch of the scheme draws them again.
+  connect(&Theme::instance(), &Theme::changed, this, &ImageEditorView::_tintIcons);
   _changed();
 }
 
 ImageEditorView::~ImageEditorView() = default;
+
+void ImageEditorView::_tintIcons() {
+  const QColor colour = Theme::instance().colors().onSurface;
+  for (QToolButton* button : findChildren<QToolButton*>()) {
+    const QString icon = button->property(kEditorIconProperty).toString();
+    if (!icon.isEmpty()) button->setIcon(makeMaterialIcon(icon, colour));
+  }
+}
 
 QWidget* ImageEditorView::canvas() const { return _canvas; }
 
@@ -926,7 +949,8 @@ double ImageEditorView::zoom() const { return _canvas->zoom(); }
 
 QToolButton* ImageEditorView::_button(const QString& icon, const QString& name, QWidget* parent) {
   auto* button = new QToolButton(parent);
-  button->setIcon(makeMaterialIcon(icon, palette().color(QPalette::ButtonText)));
+  button->setProperty(kEditorIconProperty, icon);
+  button->setIcon(makeMaterialIcon(icon, Theme::instance().colors().onSurface));
   button->setText(name);
   button->setToolTip(name);
   button->setAccessibleName(name);

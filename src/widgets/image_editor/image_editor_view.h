@@ -100,6 +100,8 @@ class ImageEditorView : public QWidget {
   void _refreshPreview();
   // Checks the open tool's button in the tool row, or none.
   void _showActiveTool();
+  // Draws the buttons' icons again in the current scheme's colour.
+  void _tintIcons();
   QToolButton* _button(const QString& icon, const QString& name, QWidget* parent);
   // A tool's back (closes it unchanged) and done (applies its pending change) buttons.
   QToolButton* _backButton(QWidget* page);
