@@ -52,6 +52,17 @@ QList<AppRoute> diaryRoutes() {
   };
 }
 
+namespace {
+
+bool openDiaryDrawing(QWidget* page) {
+  using namespace render_steps;
+  if (!clickButton(page, QStringLiteral("Přidat přílohu"))) return false;
+  wait(300);
+  return clickButton(page->window(), QStringLiteral("Nakreslit obrázek"));
+}
+
+}  // namespace
+
 QList<RenderEntry> diaryRenderEntries() {
   using namespace render_steps;
   return {
@@ -63,5 +74,23 @@ QList<RenderEntry> diaryRenderEntries() {
                     QStringLiteral("Upravit událost")),
       clickingEntry(QStringLiteral("events-1-delete"), QStringLiteral("/home/events/1"),
                     QStringLiteral("Smazat událost")),
+      // The image editor, as a new drawing from the event's attachments opens it, and its crop
+      // frame.
+      RenderEntry{QStringLiteral("events-1-drawing"),
+                  QStringLiteral("/home/events/1"),
+                  RenderAccount::leader,
+                  {},
+                  openDiaryDrawing,
+                  RenderCoverage::sheet},
+      RenderEntry{QStringLiteral("events-1-drawing-crop"),
+                  QStringLiteral("/home/events/1"),
+                  RenderAccount::leader,
+                  {},
+                  [](QWidget* page) {
+                    if (!openDiaryDrawing(page)) return false;
+                    wait(300);
+                    return clickButton(page->window(), QStringLiteral("Oříznout"));
+                  },
+                  RenderCoverage::sheet},
   };
 }

@@ -12,11 +12,14 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <utility>
 
 #include "l10n/app_localizations.h"
+#include "platform/image_cache/image_cache.h"
 #include "services/diary/event_filters.h"
 #include "utils/date_formatter.h"
 #include "utils/error_utils.h"
@@ -67,53 +70,124 @@ QColor feedCardLegibleColor(const QColor& color, const QColor& background, doubl
 constexpr int kFeedNoteLongAfter = 120;
 const QString kFeedUnknown = QStringLiteral("Neznámý");
 
-// The header's circles, painted: initials or letters on grey, the counter on dark grey.
+// The header's circles, painted: a camper's photo where there is one, else (and while it fails)
+// initials or letters on grey, the counter on dark grey. The photos come through the image cache
+// with the requests the card made; the same circles set again ask for nothing.
 class FeedAvatarCircles : public QWidget {
  public:
-  FeedAvatarCircles(QStringList circles, bool stacked, QWidget* parent)
-      : QWidget(parent), _circles(std::move(circles)), _stacked(stacked) {
+  explicit FeedAvatarCircles(QWidget* parent) : QWidget(parent) { setFixedSize(sizeHint()); }
+
+  void set(const QStringList& texts, bool stacked, const QList<MediaRequest>& photos) {
+    bool same = stacked == _stacked && texts.size() == _circles.size();
+    for (qsizetype i = 0; same && i < texts.size(); ++i) {
+      const Circle& c = _circles[i];
+      const MediaRequest photo = photos.value(i);
+      same = c.text == texts[i] && c.request.url == photo.url && c.request.headers == photo.headers;
+    }
+    if (same) return;
+    _stacked = stacked;
+    _circles.clear();
+    const quint64 generation = ++_generation;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+      Circle circle;
+      circle.text = texts[i];
+      circle.request = photos.value(i);
+      circle.photo =
+          circle.request.url.isEmpty() ? FeedAvatarPhoto::none : FeedAvatarPhoto::loading;
+      _circles << circle;
+    }
+    for (qsizetype i = 0; i < _circles.size(); ++i) {
+      if (_circles[i].photo == FeedAvatarPhoto::loading)
+        spawn(load(int(i), generation), QStringLiteral("FeedAvatarCircles"), ErrorKind::caught);
+    }
     setFixedSize(sizeHint());
+    update();
   }
+
   QSize sizeHint() const override {
     if (!_stacked) return {44, 44};
     return {35 + 22 * int(std::max<qsizetype>(0, _circles.size() - 1)), 35};
   }
-  const QStringList& circles() const { return _circles; }
+  QStringList circles() const {
+    QStringList texts;
+    for (const Circle& c : _circles) texts << c.text;
+    return texts;
+  }
+  QList<FeedAvatarPhoto> photos() const {
+    QList<FeedAvatarPhoto> states;
+    for (const Circle& c : _circles) states << c.photo;
+    return states;
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
     QFont font = p.font();
     font.setBold(true);
-    if (!_stacked) {
-      p.setPen(Qt::NoPen);
-      p.setBrush(QColor(0x9e, 0x9e, 0x9e));
-      p.drawEllipse(rect());
-      font.setPointSizeF(13);
-      p.setFont(font);
-      p.setPen(Qt::white);
-      p.drawText(rect(), Qt::AlignCenter, _circles.value(0));
-      return;
-    }
-    font.setPointSizeF(10.4);
+    font.setPointSizeF(_stacked ? 10.4 : 13);
     p.setFont(font);
     for (int i = 0; i < _circles.size(); ++i) {
-      const QRectF ring(i * 22, 0, 35, 35);
+      const Circle& circle = _circles[i];
+      QRectF face = rect();
+      if (_stacked) {
+        const QRectF ring(i * 22, 0, 35, 35);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawEllipse(ring);
+        face = ring.adjusted(1.5, 1.5, -1.5, -1.5);
+      }
+      if (circle.photo == FeedAvatarPhoto::shown) {
+        QPainterPath clip;
+        clip.addEllipse(face);
+        p.save();
+        p.setClipPath(clip);
+        QSizeF size = circle.image.size();
+        size.scale(face.size(), Qt::KeepAspectRatioByExpanding);
+        p.drawImage(QRectF(face.center() - QPointF(size.width() / 2, size.height() / 2), size),
+                    circle.image);
+        p.restore();
+        continue;
+      }
+      const bool counter = circle.text.startsWith(u'+') && circle.text.size() > 1;
       p.setPen(Qt::NoPen);
-      p.setBrush(Qt::white);
-      p.drawEllipse(ring);
-      const bool counter = _circles[i].startsWith(u'+') && _circles[i].size() > 1;
       p.setBrush(counter ? QColor(0x42, 0x42, 0x42) : QColor(0x9e, 0x9e, 0x9e));
-      p.drawEllipse(ring.adjusted(1.5, 1.5, -1.5, -1.5));
+      p.drawEllipse(face);
+      if (circle.photo == FeedAvatarPhoto::loading) continue;
       p.setPen(Qt::white);
-      p.drawText(ring, Qt::AlignCenter, _circles[i]);
+      p.drawText(_stacked ? QRectF(i * 22, 0, 35, 35) : face, Qt::AlignCenter, circle.text);
     }
   }
 
  private:
-  QStringList _circles;
-  bool _stacked;
+  struct Circle {
+    QString text;
+    MediaRequest request;
+    FeedAvatarPhoto photo = FeedAvatarPhoto::none;
+    QImage image;
+  };
+
+  QCoro::Task<void> load(int index, quint64 generation) {
+    QPointer<FeedAvatarCircles> self(this);
+    const MediaRequest request = _circles[index].request;
+    QImage image;
+    try {
+      const QByteArray bytes = co_await ImageCache::shared().fetch(request.url, request.headers);
+      image = QImage::fromData(bytes);
+    } catch (const std::exception& e) {
+      qInfo().noquote() << "[Feed] camper photo failed:" << e.what();
+    }
+    if (!self || self->_generation != generation || index >= self->_circles.size()) co_return;
+    Circle& circle = self->_circles[index];
+    circle.photo = image.isNull() ? FeedAvatarPhoto::failed : FeedAvatarPhoto::shown;
+    circle.image = std::move(image);
+    self->update();
+  }
+
+  QList<Circle> _circles;
+  bool _stacked = false;
+  quint64 _generation = 0;
 };
 
 // The carousel: a square as wide as the card. It answers its height for a width, so the card's
@@ -453,10 +527,8 @@ FeedEventCard::FeedEventCard(FeedModel* model, std::shared_ptr<FeedEntry> entry,
   _writer->setWordWrap(true);
   lines->addWidget(_persons);
   lines->addWidget(_writer);
-  _avatar = new QWidget(header);
-  _avatar->setLayout(new QHBoxLayout);
-  _avatar->layout()->setContentsMargins(0, 0, 0, 0);
-  headerRow->addWidget(_avatar);
+  _avatar = new FeedAvatarCircles(header);
+  headerRow->addWidget(_avatar, 0, Qt::AlignVCenter);
   headerRow->addLayout(lines, 1);
   _points = new QLabel(header);
   _points->setObjectName(QStringLiteral("pointsBadge"));
@@ -654,22 +726,30 @@ void FeedEventCard::refresh() {
       _entry->reactions->setReactions(given ? std::optional<ReactionData>(*given) : std::nullopt);
     }
   }
-  const std::shared_ptr<Camper> camper =
-      _services->camper ? _services->camper(event->personId) : nullptr;
+  const auto camperOf = [this](qint64 id) -> std::shared_ptr<Camper> {
+    return _services->camper ? _services->camper(id) : nullptr;
+  };
+  // A camper's photo, through the one builder of the server's media requests.
+  const auto photoOf = [this](const std::shared_ptr<Camper>& camper) {
+    if (!camper || !camper->sProfileImage || camper->sProfileImage->isEmpty())
+      return MediaRequest{};
+    return buildMediaRequest(*camper->sProfileImage, _services->token);
+  };
+  const std::shared_ptr<Camper> camper = camperOf(event->personId);
   const QStringList circles = feedAvatarCircles(*event, camper);
   const bool stacked = event->aPersons && event->aPersons->size() >= 2;
-  for (QWidget* old : _avatar->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-    delete old;
-  if (!stacked && camper && camper->sProfileImage && !camper->sProfileImage->isEmpty()) {
-    auto* photo = new NetworkImageView(_avatar);
-    photo->setFixedSize(44, 44);
-    photo->setCornerRadius(22);
-    const MediaRequest request = buildMediaRequest(*camper->sProfileImage, _services->token);
-    photo->setSource(request.url, request.headers);
-    _avatar->layout()->addWidget(photo);
+  QList<MediaRequest> photos;
+  if (stacked) {
+    // The persons' circles come first; the counter, when there is one, has no photo.
+    const QList<EventPerson>& persons = *event->aPersons;
+    for (qsizetype i = 0; i < circles.size() && i < persons.size(); ++i) {
+      const bool counter = i == circles.size() - 1 && circles.size() < persons.size();
+      photos << (counter ? MediaRequest{} : photoOf(camperOf(persons[i].personId)));
+    }
   } else {
-    _avatar->layout()->addWidget(new FeedAvatarCircles(circles, stacked, _avatar));
+    photos << photoOf(camper);
   }
+  static_cast<FeedAvatarCircles*>(_avatar)->set(circles, stacked, photos);
   _persons->setText(feedPersonsLabel(*event));
   _writer->setText(feedWriterLine(*event));
   const QString points = event->points.value_or(QStringLiteral("0"));
@@ -812,12 +892,14 @@ QStringList FeedEventCard::commentRowTexts() const {
 }
 
 QStringList FeedEventCard::avatarCircles() const {
-  for (auto* circles : _avatar->findChildren<QWidget*>()) {
-    if (const auto* painted = dynamic_cast<const FeedAvatarCircles*>(circles))
-      return painted->circles();
-  }
-  return {};
+  return static_cast<const FeedAvatarCircles*>(_avatar)->circles();
 }
+
+QList<FeedAvatarPhoto> FeedEventCard::avatarPhotos() const {
+  return static_cast<const FeedAvatarCircles*>(_avatar)->photos();
+}
+
+QWidget* FeedEventCard::carouselPicture() const { return _picture; }
 
 void FeedEventCard::_changed() {
   if (_model) _model->entryChanged(_entry.get());
@@ -879,6 +961,7 @@ bool FeedEventCard::eventFilter(QObject* watched, QEvent* event) {
     _longPress.start();
     return true;
   }
+  if (watched == _picture && _handleCarouselInput(event)) return true;
   if (event->type() == QEvent::MouseButtonRelease) {
     const auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() == Qt::LeftButton) {
@@ -908,6 +991,55 @@ bool FeedEventCard::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QWidget::eventFilter(watched, event);
+}
+
+bool FeedEventCard::_handleCarouselInput(QEvent* event) {
+  const int count = int(_entry->event()->aAttachments.value_or(QList<EventAttachment>{}).size());
+  switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() != Qt::LeftButton) return false;
+      _swipeFrom = mouse->position();
+      _swiping = false;
+      return true;
+    }
+    case QEvent::MouseMove: {
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      if (!_swipeFrom || !(mouse->buttons() & Qt::LeftButton)) return false;
+      const QPointF moved = mouse->position() - *_swipeFrom;
+      // Sideways more than down: a swipe, and the picture follows the finger.
+      if (!_swiping && std::abs(moved.x()) > 10 && std::abs(moved.x()) > std::abs(moved.y()))
+        _swiping = count > 1;
+      if (_swiping) _picture->move(int(std::lround(moved.x() / 2)), 0);
+      return true;
+    }
+    case QEvent::MouseButtonRelease: {
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() != Qt::LeftButton || !_swipeFrom) return false;
+      const double moved = mouse->position().x() - _swipeFrom->x();
+      _swipeFrom.reset();
+      if (!std::exchange(_swiping, false)) return false;  // a tap: the detail opens
+      _picture->move(0, 0);
+      const double enough = std::max(40.0, _picture->width() * 0.15);
+      if (moved <= -enough) showPage(_entry->card.carouselPage + 1);
+      if (moved >= enough) showPage(_entry->card.carouselPage - 1);
+      return true;
+    }
+    case QEvent::Wheel: {
+      // A touchpad's sideways scroll pages too; an up-and-down one scrolls the feed.
+      const auto* wheel = static_cast<QWheelEvent*>(event);
+      const QPoint delta = wheel->angleDelta();
+      if (std::abs(delta.x()) <= std::abs(delta.y())) return false;
+      _wheelSideways += delta.x();
+      if (std::abs(_wheelSideways) >= 120) {
+        showPage(_entry->card.carouselPage + (_wheelSideways < 0 ? 1 : -1));
+        _wheelSideways = 0;
+      }
+      return true;
+    }
+    default:
+      return false;
+  }
 }
 
 void FeedEventCard::resizeEvent(QResizeEvent* event) {

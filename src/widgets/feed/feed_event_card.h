@@ -13,6 +13,7 @@
 // put into the entry.
 
 #include <QCoro/QCoroTask>
+#include <QPointF>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -69,6 +70,10 @@ QString feedWriterLine(const Event& event);
 // The circles of the header: one initials circle for fewer than two persons; for more, a letter
 // per person up to three, from four on the first two and "+<rest>".
 QStringList feedAvatarCircles(const Event& event, const std::shared_ptr<Camper>& camper);
+// How a camper's photo stands in a circle of the header: none (letters), on its way (a plain grey
+// circle), shown, or failed (the letters again).
+enum class FeedAvatarPhoto { none, loading, shown, failed };
+
 // A note longer than 120 characters opens with "číst více".
 bool feedNoteIsLong(const QString& note);
 // The path of an attachment's picture: a video's thumbnail (else small, else full), an image's
@@ -105,6 +110,12 @@ class FeedEventCard : public QWidget {
   QLabel* personsLabel() const { return _persons; }
   QLabel* writerLabel() const { return _writer; }
   QStringList avatarCircles() const;
+  // Each circle's photo, in the order of avatarCircles().
+  QList<FeedAvatarPhoto> avatarPhotos() const;
+  // The painted circles of the header.
+  QWidget* avatarView() const { return _avatar; }
+  // The carousel's picture, which takes the taps and the swipes.
+  QWidget* carouselPicture() const;
   QLabel* noteLabel() const { return _note; }
   QLabel* readMoreLabel() const { return _readMore; }
   FeedReactionBar* reactionBar() const { return _bar; }
@@ -137,6 +148,8 @@ class FeedEventCard : public QWidget {
 
  private:
   void _placeCarousel();
+  // Presses, drags and sideways scrolls on the carousel's picture; true when taken.
+  bool _handleCarouselInput(QEvent* event);
   // The card's own colours (background, secondary texts, icons) from the current scheme; a theme
   // switch applies them again.
   void _applyThemeColors();
@@ -173,4 +186,8 @@ class FeedEventCard : public QWidget {
   QWidget* _inputGap = nullptr;
   QTimer _longPress;
   bool _longPressed = false;
+  // A press on the carousel's picture, and whether it has become a sideways swipe.
+  std::optional<QPointF> _swipeFrom;
+  bool _swiping = false;
+  int _wheelSideways = 0;
 };

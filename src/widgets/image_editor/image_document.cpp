@@ -369,29 +369,44 @@ void drawStroke(Canvas& canvas, const Stroke& stroke) {
   }
 }
 
+// The pixels a crop keeps of a picture of `size` (already turned), none for the whole picture.
+// Each edge is rounded on its own: the kept size is then the same at every scale the picture is
+// rendered at, and a crop up to the right or bottom edge never loses its last column or row.
+std::optional<QRect> cropPixels(const Transform& t, QSize size) {
+  const QRectF fraction = t.crop.intersected(QRectF(0, 0, 1, 1));
+  if (fraction.isEmpty() || fraction == QRectF(0, 0, 1, 1)) return std::nullopt;
+  const auto edge = [](double at, int length) {
+    return std::clamp(static_cast<int>(std::lround(at * length)), 0, length);
+  };
+  int left = edge(fraction.left(), size.width());
+  int top = edge(fraction.top(), size.height());
+  int right = edge(fraction.right(), size.width());
+  int bottom = edge(fraction.bottom(), size.height());
+  // At least one pixel, inside the picture.
+  if (right <= left) {
+    left = std::min(left, size.width() - 1);
+    right = left + 1;
+  }
+  if (bottom <= top) {
+    top = std::min(top, size.height() - 1);
+    bottom = top + 1;
+  }
+  return QRect(left, top, right - left, bottom - top);
+}
+
 QImage transformed(const QImage& image, const Transform& t) {
   QImage out = image;
   const int turns = ((t.quarterTurnsLeft % 4) + 4) % 4;
   if (turns) out = out.transformed(QTransform().rotate(-90.0 * turns));
   if (t.flip) out = out.mirrored(true, false);
-  const QRectF fraction = t.crop.intersected(QRectF(0, 0, 1, 1));
-  if (!fraction.isEmpty() && fraction != QRectF(0, 0, 1, 1)) {
-    const QRect pixels(
-        static_cast<int>(std::lround(fraction.x() * out.width())),
-        static_cast<int>(std::lround(fraction.y() * out.height())),
-        std::max(1, static_cast<int>(std::lround(fraction.width() * out.width()))),
-        std::max(1, static_cast<int>(std::lround(fraction.height() * out.height()))));
-    out = out.copy(pixels.intersected(out.rect()));
-  }
+  if (const std::optional<QRect> pixels = cropPixels(t, out.size())) out = out.copy(*pixels);
   return out;
 }
 
 QSize transformedSize(QSize size, const Transform& t) {
   if (((t.quarterTurnsLeft % 4) + 4) % 2) size.transpose();
-  const QRectF fraction = t.crop.intersected(QRectF(0, 0, 1, 1));
-  if (fraction.isEmpty() || fraction == QRectF(0, 0, 1, 1)) return size;
-  return {std::max(1, static_cast<int>(std::lround(fraction.width() * size.width()))),
-          std::max(1, static_cast<int>(std::lround(fraction.height() * size.height())))};
+  if (const std::optional<QRect> pixels = cropPixels(t, size)) return pixels->size();
+  return size;
 }
 
 void drawLayer(QPainter& painter, const Canvas& canvas, const Layer& layer) {
@@ -530,6 +545,14 @@ std::vector<Layer> ImageDocument::layers() const {
     if (const auto* remove = std::get_if<RemoveLayer>(&op)) layers.remove(remove->id);
   });
   return {layers.cbegin(), layers.cend()};
+}
+
+std::vector<Stroke> ImageDocument::strokes() const {
+  std::vector<Stroke> strokes;
+  forEachStep([&](const Operation& op) {
+    if (const auto* add = std::get_if<AddStroke>(&op)) strokes.push_back(add->stroke);
+  });
+  return strokes;
 }
 
 std::optional<Layer> ImageDocument::layer(int id) const {

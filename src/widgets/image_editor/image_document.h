@@ -162,6 +162,8 @@ class ImageDocument {
   bool isModified() const { return _applied > 0 || !_settled.empty(); }
 
   std::vector<Layer> layers() const;
+  // The strokes and censor regions in the order they were made.
+  std::vector<Stroke> strokes() const;
   std::optional<Layer> layer(int id) const;
   TuneValues tune() const;
   int filter() const;

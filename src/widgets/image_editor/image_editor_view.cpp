@@ -8,16 +8,22 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollArea>
 #include <QSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include "widgets/common/bottom_sheet.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/theme.h"
 #include "widgets/image_editor/emoji_catalog.h"
 
 namespace image_editor {
@@ -25,6 +31,8 @@ namespace image_editor {
 namespace {
 
 constexpr int kNoToolPage = 0;
+// The Material icon a button of the editor shows, kept to draw it again in another scheme.
+constexpr const char* kEditorIconProperty = "imageEditorIcon";
 
 QString paintModeIcon(PaintMode mode) {
   switch (mode) {
@@ -235,14 +243,22 @@ class EditorToolPages : public QWidget {
   int _current = 0;
 };
 
-// The picture at the screen's size, with the stroke being drawn and the selected layer's frame.
+// The picture at the screen's size, with the stroke being drawn, the selected layer's frame and the
+// crop frame. Move and zoom magnify and shift what is shown here only: the document never changes.
 class EditorCanvas : public QWidget {
  public:
+  static constexpr double kMaxZoom = 8.0;
+  static constexpr double kCropHandleRoom = 12.0;
+
   explicit EditorCanvas(ImageEditorView* view) : QWidget(view), _view(view) {
     setObjectName(QStringLiteral("imageEditorCanvas"));
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(160, 160);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // The picture keeps its own colours in either scheme.
+    setProperty("showsPicture", true);
+    // The open polygon follows the pointer between its clicks.
+    setMouseTracking(true);
   }
 
   void invalidate() {
@@ -258,14 +274,41 @@ class EditorCanvas : public QWidget {
     const ImageDocument* doc = shown();
     if (!doc) return 1.0;
     const QSize size = doc->canvasSize();
-    return std::min({1.0, double(width()) / size.width(), double(height()) / size.height()});
+    // While cropping the picture leaves room around it for the handles on its edges.
+    const double room = _view->_activeTool == EditorTool::cropRotate ? 2 * kCropHandleRoom : 0;
+    return std::min({1.0, std::max(1.0, width() - room) / size.width(),
+                     std::max(1.0, height() - room) / size.height()});
+  }
+
+  // Screen pixels per pixel of the picture at full size.
+  double displayScale() const { return fitScale() * _zoom; }
+  double zoom() const { return _zoom; }
+
+  // Zooms keeping the picture's point under `anchor` (the centre when none) where it is.
+  void setZoom(double zoom, std::optional<QPointF> anchor = std::nullopt) {
+    zoom = std::clamp(zoom, 1.0, kMaxZoom);
+    const QPointF at = anchor.value_or(QRectF(rect()).center());
+    const QPointF fraction = toFraction(at);
+    _zoom = zoom;
+    const QSizeF size = shownSize();
+    const QPointF topLeft(at.x() - fraction.x() * size.width(),
+                          at.y() - fraction.y() * size.height());
+    _pan = clampedPan(topLeft + QPointF(size.width() / 2, size.height() / 2) -
+                      QRectF(rect()).center());
+    invalidate();
+  }
+
+  void resetZoom() {
+    _zoom = 1.0;
+    _pan = {};
+    invalidate();
   }
 
   QRectF pictureRect() const {
-    const ImageDocument* doc = shown();
-    if (!doc) return {};
-    const QSizeF size = QSizeF(doc->canvasSize()) * fitScale();
-    return QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+    if (!shown()) return {};
+    const QSizeF size = shownSize();
+    const QPointF centre = QRectF(rect()).center() + clampedPan(_pan);
+    return QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size);
   }
 
   QPointF toFraction(const QPointF& at) const {
@@ -274,35 +317,123 @@ class EditorCanvas : public QWidget {
     return {(at.x() - r.x()) / r.width(), (at.y() - r.y()) / r.height()};
   }
 
-  QRectF layerBox(const Layer& layer) const {
+  QPointF toCanvas(const QPointF& fraction) const {
     const QRectF r = pictureRect();
-    const double s = fitScale() * layer.scale;
+    return {r.x() + fraction.x() * r.width(), r.y() + fraction.y() * r.height()};
+  }
+
+  QRectF layerBox(const Layer& layer) const {
+    const double s = displayScale() * layer.scale;
     double w = layer.width > 0 ? layer.width : layer.fontSize;
     double h = w;
     if (layer.kind == LayerKind::text) {
       w = layer.fontSize * std::max<qsizetype>(1, layer.text.size()) * 0.6;
       h = layer.fontSize * 1.3;
     }
-    const QPointF centre(r.x() + layer.center.x() * r.width(),
-                         r.y() + layer.center.y() * r.height());
+    const QPointF centre = toCanvas(layer.center);
     return QRectF(centre.x() - w * s / 2, centre.y() - h * s / 2, w * s, h * s);
   }
 
+  bool polygonOpen() const { return !_polygon.isEmpty(); }
+
+  // Makes the open polygon a stroke when it has at least three corners; fewer make none.
+  void finishPolygon() {
+    const QVector<QPointF> corners = std::exchange(_polygon, {});
+    update();
+    if (corners.size() < 3) return;
+    Stroke stroke = _view->_style;
+    stroke.mode = PaintMode::polygon;
+    stroke.points = corners;
+    _view->_commitStroke(std::move(stroke));
+  }
+
+  // Keys the canvas answers itself: the open polygon's, move and zoom's, the crop frame's.
+  bool handleKey(QKeyEvent* event) {
+    const int key = event->key();
+    if (polygonOpen()) {
+      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        finishPolygon();
+        return true;
+      }
+      if (key == Qt::Key_Escape) {
+        _polygon.clear();
+        update();
+        return true;
+      }
+      if (key == Qt::Key_Backspace) {
+        _polygon.removeLast();
+        update();
+        return true;
+      }
+    }
+    if (_view->_activeTool == EditorTool::cropRotate) return cropKey(event);
+    if (!movingAndZooming()) return false;
+    const double step = 40;
+    switch (key) {
+      case Qt::Key_Plus:
+      case Qt::Key_Equal:
+        setZoom(_zoom * 1.25);
+        return true;
+      case Qt::Key_Minus:
+        setZoom(_zoom / 1.25);
+        return true;
+      case Qt::Key_0:
+        resetZoom();
+        return true;
+      case Qt::Key_Left:
+        panBy({step, 0});
+        return true;
+      case Qt::Key_Right:
+        panBy({-step, 0});
+        return true;
+      case Qt::Key_Up:
+        panBy({0, step});
+        return true;
+      case Qt::Key_Down:
+        panBy({0, -step});
+        return true;
+      default:
+        return false;
+    }
+  }
+
  protected:
+  bool event(QEvent* event) override {
+    // Enter and Escape belong to an open polygon before any shortcut of the window.
+    if (event->type() == QEvent::ShortcutOverride && polygonOpen()) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter) {
+        event->accept();
+        return true;
+      }
+    }
+    if (event->type() == QEvent::NativeGesture) {
+      const auto* gesture = static_cast<QNativeGestureEvent*>(event);
+      if (gesture->gestureType() == Qt::ZoomNativeGesture) {
+        setZoom(_zoom * (1.0 + gesture->value()), gesture->position());
+        return true;
+      }
+    }
+    return QWidget::event(event);
+  }
+
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     const ImageDocument* doc = shown();
     if (!doc) return;
-    if (_cache.isNull()) _cache = doc->render(fitScale());
-    const QRectF r = pictureRect();
-    painter.drawImage(r, _cache);
-    if (_drawing && _points.size() > 0) {
-      QPen pen(_view->_style.color, std::max(1.0, _view->_style.width * fitScale()));
-      painter.setPen(pen);
-      QPolygonF line;
-      for (const QPointF& p : _points) line << p;
-      painter.drawPolyline(line);
+    // Rendered at the scale shown, up to full size; beyond that the full picture is magnified.
+    const double scale = std::min(1.0, displayScale());
+    if (_cache.isNull() || _cacheScale != scale) {
+      _cache = doc->render(scale);
+      _cacheScale = scale;
     }
+    const QRectF r = pictureRect();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, _zoom * fitScale() <= 1.0);
+    painter.drawImage(r, _cache);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (_drawing && !_points.isEmpty()) paintLiveStroke(painter);
+    if (polygonOpen()) paintOpenPolygon(painter);
+    if (_view->_activeTool == EditorTool::cropRotate) paintCropFrame(painter);
     if (_view->_selected) {
       if (const std::optional<Layer> layer = doc->layer(*_view->_selected)) {
         Layer shownLayer = *layer;
@@ -316,13 +447,52 @@ class EditorCanvas : public QWidget {
 
   void resizeEvent(QResizeEvent*) override { invalidate(); }
 
+  void wheelEvent(QWheelEvent* event) override {
+    if (!shown() || !(movingAndZooming() || (event->modifiers() & Qt::ControlModifier))) {
+      event->ignore();
+      return;
+    }
+    const double notches = event->angleDelta().y() / 120.0;
+    if (notches == 0) {
+      event->ignore();
+      return;
+    }
+    setZoom(_zoom * std::pow(1.25, notches), event->position());
+    event->accept();
+  }
+
+  void mouseDoubleClickEvent(QMouseEvent* event) override {
+    if (event->button() != Qt::LeftButton) return;
+    if (polygonOpen()) {
+      // The first click of the two placed the last corner already.
+      finishPolygon();
+      _releaseIgnored = true;
+      return;
+    }
+    if (movingAndZooming()) {
+      resetZoom();
+      _releaseIgnored = true;
+      return;
+    }
+    mousePressEvent(event);
+  }
+
   void mousePressEvent(QMouseEvent* event) override {
     ImageDocument* doc = _view->document();
     if (!doc || event->button() != Qt::LeftButton) return;
     setFocus(Qt::MouseFocusReason);
     _press = event->position();
-    const bool painting =
-        _view->_activeTool == EditorTool::paint && _view->_paintMode != PaintMode::moveAndZoom;
+    _releaseIgnored = false;
+    if (_view->_activeTool == EditorTool::cropRotate) {
+      startCropDrag(event->position());
+      return;
+    }
+    if (movingAndZooming()) {
+      _panning = true;
+      _panStart = clampedPan(_pan);
+      return;
+    }
+    const bool painting = _view->_activeTool == EditorTool::paint;
     if (!painting) {
       const std::vector<Layer> layers = doc->layers();
       for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
@@ -336,17 +506,31 @@ class EditorCanvas : public QWidget {
       _view->selectLayer(std::nullopt);
       return;
     }
+    // A polygon's corners are placed by clicks, on release.
+    if (_view->_paintMode == PaintMode::polygon) return;
     _drawing = true;
     _points = {event->position()};
   }
 
   void mouseMoveEvent(QMouseEvent* event) override {
+    _pointer = event->position();
+    if (polygonOpen()) update();
+    if (!(event->buttons() & Qt::LeftButton)) return;
+    if (_crop) {
+      dragCrop(event->position());
+      return;
+    }
+    if (_panning) {
+      _pan = clampedPan(_panStart + (event->position() - _press));
+      update();
+      return;
+    }
     if (_drawing) {
       _points << event->position();
       update();
       return;
     }
-    if (!_view->_selected || !(event->buttons() & Qt::LeftButton)) return;
+    if (!_view->_selected) return;
     const QRectF r = pictureRect();
     const QPointF delta = event->position() - _press;
     _dragLayer = _dragStart;
@@ -362,6 +546,18 @@ class EditorCanvas : public QWidget {
   }
 
   void mouseReleaseEvent(QMouseEvent* event) override {
+    if (event->button() != Qt::LeftButton) return;
+    if (std::exchange(_releaseIgnored, false)) return;
+    if (_crop) {
+      dragCrop(event->position());
+      _crop.reset();
+      return;
+    }
+    if (std::exchange(_panning, false)) return;
+    if (_view->_activeTool == EditorTool::paint && _view->_paintMode == PaintMode::polygon) {
+      placePolygonCorner(event->position());
+      return;
+    }
     if (_drawing) {
       _drawing = false;
       _points << event->position();
@@ -380,10 +576,258 @@ class EditorCanvas : public QWidget {
   }
 
  private:
+  // Which edges of the crop frame a drag moves; none of them: the whole frame.
+  struct CropGrab {
+    bool left = false, top = false, right = false, bottom = false;
+    QRectF start;
+    QPointF pressFraction;
+    bool moves() const { return !left && !top && !right && !bottom; }
+  };
+
+  bool movingAndZooming() const {
+    return _view->_activeTool == EditorTool::paint && _view->_paintMode == PaintMode::moveAndZoom;
+  }
+
+  QSizeF shownSize() const {
+    const ImageDocument* doc = shown();
+    return doc ? QSizeF(doc->canvasSize()) * displayScale() : QSizeF();
+  }
+
+  // A shift of the picture that keeps it covering the canvas where it is larger, centred where not.
+  QPointF clampedPan(QPointF pan) const {
+    const QSizeF size = shownSize();
+    const double roomX = std::max(0.0, (size.width() - width()) / 2);
+    const double roomY = std::max(0.0, (size.height() - height()) / 2);
+    return {std::clamp(pan.x(), -roomX, roomX), std::clamp(pan.y(), -roomY, roomY)};
+  }
+
+  void panBy(QPointF delta) {
+    _pan = clampedPan(clampedPan(_pan) + delta);
+    update();
+  }
+
+  void placePolygonCorner(const QPointF& at) {
+    const double closeDistance = 10;
+    if (_polygon.size() >= 3 && QLineF(toCanvas(_polygon.first()), at).length() <= closeDistance) {
+      finishPolygon();
+      return;
+    }
+    _polygon << toFraction(at);
+    update();
+  }
+
+  void paintLiveStroke(QPainter& painter) {
+    const Stroke& style = _view->_style;
+    QColor colour = style.color;
+    colour.setAlphaF(std::clamp(style.opacity, 0.0, 1.0));
+    painter.setPen(
+        QPen(colour, std::max(1.0, style.width), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    const QPointF first = _points.first(), last = _points.last();
+    const QRectF box = QRectF(first, last).normalized();
+    switch (_view->_paintMode) {
+      case PaintMode::line:
+      case PaintMode::dashLine:
+      case PaintMode::dashDotLine:
+      case PaintMode::arrow:
+        painter.drawLine(first, last);
+        break;
+      case PaintMode::rectangle:
+      case PaintMode::pixelate:
+      case PaintMode::blur:
+      case PaintMode::hexagon:
+        painter.drawRect(box);
+        break;
+      case PaintMode::circle:
+        painter.drawEllipse(box);
+        break;
+      default:
+        painter.drawPolyline(QPolygonF(_points));
+        break;
+    }
+  }
+
+  void paintOpenPolygon(QPainter& painter) {
+    const Stroke& style = _view->_style;
+    QPolygonF corners;
+    for (const QPointF& p : std::as_const(_polygon)) corners << toCanvas(p);
+    painter.setPen(
+        QPen(style.color, std::max(1.0, style.width), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPolyline(corners);
+    painter.setPen(QPen(style.color, 1, Qt::DashLine));
+    painter.drawLine(corners.last(), _pointer);
+    painter.setPen(QPen(Qt::white, 1.5));
+    painter.setBrush(style.color);
+    for (const QPointF& p : std::as_const(corners)) painter.drawEllipse(p, 4, 4);
+  }
+
+  QRectF cropFrame() const {
+    const QRectF c = _view->_pendingCrop;
+    return QRectF(toCanvas(c.topLeft()), toCanvas(c.bottomRight()));
+  }
+
+  // A handle: the edges it moves and where it lies on the canvas.
+  struct CropHandle {
+    CropGrab grab;
+    QPointF at;
+  };
+  static CropHandle cropHandle(bool left, bool top, bool right, bool bottom, QPointF at) {
+    CropHandle handle;
+    handle.grab.left = left;
+    handle.grab.top = top;
+    handle.grab.right = right;
+    handle.grab.bottom = bottom;
+    handle.at = at;
+    return handle;
+  }
+
+  // The handles: the corners always, the edges' middles only for a free crop.
+  QList<CropHandle> cropHandles() const {
+    const QRectF f = cropFrame();
+    QList<CropHandle> handles{
+        cropHandle(true, true, false, false, f.topLeft()),
+        cropHandle(false, true, true, false, f.topRight()),
+        cropHandle(true, false, false, true, f.bottomLeft()),
+        cropHandle(false, false, true, true, f.bottomRight()),
+    };
+    if (!_view->_lockedRatio()) {
+      handles << cropHandle(true, false, false, false, {f.left(), f.center().y()})
+              << cropHandle(false, false, true, false, {f.right(), f.center().y()})
+              << cropHandle(false, true, false, false, {f.center().x(), f.top()})
+              << cropHandle(false, false, false, true, {f.center().x(), f.bottom()});
+    }
+    return handles;
+  }
+
+  void paintCropFrame(QPainter& painter) {
+    const QRectF r = pictureRect();
+    const QRectF f = cropFrame();
+    QPainterPath outside;
+    outside.addRect(r);
+    outside.addRect(f);
+    painter.fillPath(outside, QColor(0, 0, 0, 140));
+    // A dark edge under the white line: the frame shows on a light picture too.
+    painter.setPen(QPen(QColor(0, 0, 0, 110), 4));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(f);
+    painter.setPen(QPen(Qt::white, 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(f);
+    painter.setPen(QPen(QColor(0, 0, 0, 120), 1));
+    painter.setBrush(Qt::white);
+    for (const CropHandle& handle : cropHandles()) painter.drawEllipse(handle.at, 7, 7);
+  }
+
+  void startCropDrag(const QPointF& at) {
+    const double reach = 18;
+    CropGrab grab;
+    double nearest = reach;
+    bool found = false;
+    for (const CropHandle& handle : cropHandles()) {
+      const double distance = QLineF(handle.at, at).length();
+      if (distance <= nearest) {
+        nearest = distance;
+        grab = handle.grab;
+        found = true;
+      }
+    }
+    if (!found && !cropFrame().contains(at)) return;
+    grab.start = _view->_pendingCrop;
+    grab.pressFraction = toFraction(at);
+    _crop = grab;
+  }
+
+  void dragCrop(const QPointF& at) {
+    const QRectF r = pictureRect();
+    if (!_crop || r.isEmpty()) return;
+    const CropGrab& grab = *_crop;
+    const QPointF p(std::clamp(toFraction(at).x(), 0.0, 1.0),
+                    std::clamp(toFraction(at).y(), 0.0, 1.0));
+    // Never smaller than a finger's width on the screen.
+    const double minW = std::min(1.0, 24 / r.width());
+    const double minH = std::min(1.0, 24 / r.height());
+    QRectF c = grab.start;
+    if (grab.moves()) {
+      const QPointF delta = toFraction(at) - grab.pressFraction;
+      c.moveTo(std::clamp(c.x() + delta.x(), 0.0, 1.0 - c.width()),
+               std::clamp(c.y() + delta.y(), 0.0, 1.0 - c.height()));
+    } else if (const std::optional<double> ratio = _view->_lockedRatio()) {
+      // A corner with a ratio: the opposite corner stays, the frame keeps its proportions and fits
+      // both inside the pointer's reach and inside the picture.
+      const QSizeF pixels = QSizeF(shown()->canvasSize());
+      const QPointF anchor(grab.left ? c.right() : c.left(), grab.top ? c.bottom() : c.top());
+      const double dirX = grab.left ? -1 : 1, dirY = grab.top ? -1 : 1;
+      const double roomW = (dirX > 0 ? 1 - anchor.x() : anchor.x()) * pixels.width();
+      const double roomH = (dirY > 0 ? 1 - anchor.y() : anchor.y()) * pixels.height();
+      double w = std::max(minW, dirX * (p.x() - anchor.x())) * pixels.width();
+      double h = std::max(minH, dirY * (p.y() - anchor.y())) * pixels.height();
+      w = std::min({w, h * *ratio, roomW, roomH * *ratio});
+      h = w / *ratio;
+      const double fw = w / pixels.width(), fh = h / pixels.height();
+      c = QRectF(dirX > 0 ? anchor.x() : anchor.x() - fw, dirY > 0 ? anchor.y() : anchor.y() - fh,
+                 fw, fh);
+    } else {
+      double left = c.left(), top = c.top(), right = c.right(), bottom = c.bottom();
+      if (grab.left) left = std::min(p.x(), right - minW);
+      if (grab.right) right = std::max(p.x(), left + minW);
+      if (grab.top) top = std::min(p.y(), bottom - minH);
+      if (grab.bottom) bottom = std::max(p.y(), top + minH);
+      c = QRectF(QPointF(std::max(0.0, left), std::max(0.0, top)),
+                 QPointF(std::min(1.0, right), std::min(1.0, bottom)));
+    }
+    _view->_pendingCrop = c;
+    update();
+  }
+
+  // Arrows move the frame by a hundredth of the picture, with Shift they move its right or bottom
+  // edge.
+  bool cropKey(QKeyEvent* event) {
+    QPointF delta;
+    switch (event->key()) {
+      case Qt::Key_Left:
+        delta = {-0.01, 0};
+        break;
+      case Qt::Key_Right:
+        delta = {0.01, 0};
+        break;
+      case Qt::Key_Up:
+        delta = {0, -0.01};
+        break;
+      case Qt::Key_Down:
+        delta = {0, 0.01};
+        break;
+      default:
+        return false;
+    }
+    QRectF c = _view->_pendingCrop;
+    if ((event->modifiers() & Qt::ShiftModifier) && !_view->_lockedRatio()) {
+      c.setRight(std::clamp(c.right() + delta.x(), c.left() + 0.02, 1.0));
+      c.setBottom(std::clamp(c.bottom() + delta.y(), c.top() + 0.02, 1.0));
+    } else {
+      c.moveTo(std::clamp(c.x() + delta.x(), 0.0, 1.0 - c.width()),
+               std::clamp(c.y() + delta.y(), 0.0, 1.0 - c.height()));
+    }
+    _view->_pendingCrop = c;
+    update();
+    return true;
+  }
+
   ImageEditorView* _view;
   QImage _cache;
+  double _cacheScale = 0;
+  double _zoom = 1.0;
+  // The picture's centre from the canvas's centre, in screen pixels.
+  QPointF _pan;
+  bool _panning = false;
+  QPointF _panStart;
   bool _drawing = false;
   QVector<QPointF> _points;
+  // The open polygon's corners (fractions of the picture).
+  QVector<QPointF> _polygon;
+  QPointF _pointer;
+  bool _releaseIgnored = false;
+  std::optional<CropGrab> _crop;
   QPointF _press;
   bool _moved = false;
   Layer _dragLayer;
@@ -482,14 +926,31 @@ ImageEditorView::ImageEditorView(std::optional<QString> imagePath, QSize canvasS
   _buildMainBar();
   column->addWidget(_mainBar);
   _mainBar->setEnabled(_document.has_value());
+  // The icons are drawn in the scheme's colour: a switch of the scheme draws them again.
+  connect(&Theme::instance(), &Theme::changed, this, &ImageEditorView::_tintIcons);
   _changed();
 }
 
 ImageEditorView::~ImageEditorView() = default;
 
+void ImageEditorView::_tintIcons() {
+  const QColor colour = Theme::instance().colors().onSurface;
+  for (QToolButton* button : findChildren<QToolButton*>()) {
+    const QString icon = button->property(kEditorIconProperty).toString();
+    if (!icon.isEmpty()) button->setIcon(makeMaterialIcon(icon, colour));
+  }
+}
+
+QWidget* ImageEditorView::canvas() const { return _canvas; }
+
+QRectF ImageEditorView::pictureOnCanvas() const { return _canvas->pictureRect(); }
+
+double ImageEditorView::zoom() const { return _canvas->zoom(); }
+
 QToolButton* ImageEditorView::_button(const QString& icon, const QString& name, QWidget* parent) {
   auto* button = new QToolButton(parent);
-  button->setIcon(makeMaterialIcon(icon, palette().color(QPalette::ButtonText)));
+  button->setProperty(kEditorIconProperty, icon);
+  button->setIcon(makeMaterialIcon(icon, Theme::instance().colors().onSurface));
   button->setText(name);
   button->setToolTip(name);
   button->setAccessibleName(name);
@@ -583,7 +1044,7 @@ QWidget* ImageEditorView::_buildPaintOptions() {
   }
   connect(_modes, &QButtonGroup::idClicked, this,
           [this](int id) { setPaintMode(static_cast<PaintMode>(id)); });
-  auto* colour = new QComboBox(page);
+  auto* colour = _penColour = new QComboBox(page);
   colour->setAccessibleName(_i18n.paintColor);
   colour->setToolTip(_i18n.paintColor);
   for (const QColor& c : paintColours()) {
@@ -594,28 +1055,93 @@ QWidget* ImageEditorView::_buildPaintOptions() {
   connect(colour, &QComboBox::currentIndexChanged, this,
           [this, colour](int) { _style.color = colour->currentData().value<QColor>(); });
   row->addWidget(colour);
-  auto* width = new QSlider(Qt::Horizontal, page);
+  auto* width = _penWidth = new QSlider(Qt::Horizontal, page);
   width->setRange(1, 80);
   width->setValue(static_cast<int>(_style.width));
   width->setAccessibleName(_i18n.paintLineWidth);
   width->setToolTip(_i18n.paintStrokeWidth);
   connect(width, &QSlider::valueChanged, this, [this](int v) { _style.width = v; });
   row->addWidget(width);
-  auto* fill = _button(QStringLiteral("format_color_fill"), _i18n.paintToggleFill, page);
+  auto* fill = _penFill = _button(QStringLiteral("format_color_fill"), _i18n.paintToggleFill, page);
   fill->setCheckable(true);
   connect(fill, &QToolButton::toggled, this, [this](bool on) { _style.fill = on; });
   row->addWidget(fill);
-  auto* opacity = new QSlider(Qt::Horizontal, page);
+  auto* opacity = _penOpacity = new QSlider(Qt::Horizontal, page);
   opacity->setRange(5, 100);
   opacity->setValue(100);
   opacity->setAccessibleName(_i18n.paintChangeOpacity);
   opacity->setToolTip(_i18n.paintOpacity);
   connect(opacity, &QSlider::valueChanged, this, [this](int v) { _style.opacity = v / 100.0; });
   row->addWidget(opacity);
+  // More: the tool's own pens, each a free-hand pen ready to draw with.
+  auto* more = _button(QStringLiteral("more_horiz"), _i18n.more, page);
+  more->setObjectName(QStringLiteral("imageEditorPaintMore"));
+  more->setPopupMode(QToolButton::InstantPopup);
+  auto* pens = new QMenu(more);
+  for (int i = 0; i < _i18n.paintCustom.size(); ++i) {
+    QAction* pen = pens->addAction(_i18n.paintCustom[i]);
+    connect(pen, &QAction::triggered, this, [this, i] { _useCustomPen(i); });
+  }
+  more->setMenu(pens);
+  row->addWidget(more);
   auto* done = _button(QStringLiteral("done"), _i18n.done, page);
   connect(done, &QToolButton::clicked, this, &ImageEditorView::closeTool);
   endToolRow(page, done);
   return page;
+}
+
+namespace {
+
+struct EditorCustomPen {
+  QColor colour;
+  double width;
+  double opacity;
+};
+
+// A see-through marker, a fine pen and a broad brush.
+const EditorCustomPen kEditorCustomPens[] = {
+    {QColor(0xFD, 0xD8, 0x35), 28, 0.45},
+    {QColor(Qt::black), 2, 1.0},
+    {QColor(0x1E, 0x88, 0xE5), 48, 1.0},
+};
+
+}  // namespace
+
+void ImageEditorView::_useCustomPen(int index) {
+  if (index < 0 || index >= int(std::size(kEditorCustomPens))) return;
+  const EditorCustomPen& pen = kEditorCustomPens[index];
+  _style.color = pen.colour;
+  _style.width = pen.width;
+  _style.opacity = pen.opacity;
+  _style.fill = false;
+  setPaintMode(PaintMode::freeStyle);
+  _showPenControls();
+}
+
+void ImageEditorView::_showPenControls() {
+  if (_penColour) {
+    const QSignalBlocker quiet(_penColour);
+    int found = _penColour->findData(_style.color);
+    if (found < 0) {
+      QPixmap swatch(16, 16);
+      swatch.fill(_style.color);
+      _penColour->addItem(QIcon(swatch), _style.color.name(), _style.color);
+      found = _penColour->count() - 1;
+    }
+    _penColour->setCurrentIndex(found);
+  }
+  if (_penWidth) {
+    const QSignalBlocker quiet(_penWidth);
+    _penWidth->setValue(static_cast<int>(std::lround(_style.width)));
+  }
+  if (_penOpacity) {
+    const QSignalBlocker quiet(_penOpacity);
+    _penOpacity->setValue(static_cast<int>(std::lround(_style.opacity * 100)));
+  }
+  if (_penFill) {
+    const QSignalBlocker quiet(_penFill);
+    _penFill->setChecked(_style.fill);
+  }
 }
 
 QWidget* ImageEditorView::_buildTextOptions() {
@@ -652,15 +1178,14 @@ QWidget* ImageEditorView::_buildTextOptions() {
 QWidget* ImageEditorView::_buildCropOptions() {
   auto* page = new QWidget(_options);
   QLayout* row = toolRow(page, _backButton(page));
-  auto preview = [this] {
-    _pendingTransform.crop = _cropFor(_pendingRatio);
-    _previewWith(_pendingTransform);
-  };
+  // A turn starts the frame again (at the ratio chosen); a flip mirrors it with the picture.
+  auto preview = [this] { _previewCrop(); };
   if (_configs.cropRotate) {
     auto* rotate = _button(QStringLiteral("rotate_left"), _i18n.cropRotate, page);
     rotate->setObjectName(QStringLiteral("imageEditorRotate"));
     connect(rotate, &QToolButton::clicked, this, [this, preview] {
       ++_pendingTransform.quarterTurnsLeft;
+      _pendingCrop = _cropFor(_pendingRatio);
       preview();
     });
     row->addWidget(rotate);
@@ -670,6 +1195,7 @@ QWidget* ImageEditorView::_buildCropOptions() {
     flip->setObjectName(QStringLiteral("imageEditorFlip"));
     connect(flip, &QToolButton::clicked, this, [this, preview] {
       _pendingTransform.flip = !_pendingTransform.flip;
+      _pendingCrop.moveLeft(1 - _pendingCrop.right());
       preview();
     });
     row->addWidget(flip);
@@ -683,6 +1209,7 @@ QWidget* ImageEditorView::_buildCropOptions() {
     connect(_ratio, &QComboBox::currentIndexChanged, this, [this, preview](int index) {
       if (index < 0 || index >= int(_configs.aspectRatios.size())) return;
       _pendingRatio = _configs.aspectRatios[index].ratio;
+      _pendingCrop = _cropFor(_pendingRatio);
       preview();
     });
     row->addWidget(_ratio);
@@ -692,7 +1219,11 @@ QWidget* ImageEditorView::_buildCropOptions() {
     connect(reset, &QToolButton::clicked, this, [this, preview] {
       _pendingTransform = {};
       _pendingRatio.reset();
-      if (_ratio) _ratio->setCurrentIndex(0);
+      _pendingCrop = QRectF(0, 0, 1, 1);
+      if (_ratio) {
+        const QSignalBlocker quiet(_ratio);
+        _ratio->setCurrentIndex(0);
+      }
       preview();
     });
     row->addWidget(reset);
@@ -862,6 +1393,16 @@ void ImageEditorView::openTool(EditorTool tool) {
   _pendingBlur = _document->blur();
   _pendingTransform = {};
   _pendingRatio.reset();
+  _pendingCrop = QRectF(0, 0, 1, 1);
+  if (tool == EditorTool::cropRotate) {
+    // The frame goes over the whole picture, fitted to the canvas.
+    _canvas->resetZoom();
+    if (_ratio) {
+      const QSignalBlocker quiet(_ratio);
+      _ratio->setCurrentIndex(0);
+    }
+    _previewCrop();
+  }
   if (tool == EditorTool::tune) {
     for (int i = 0; i < kTuneSliderCount; ++i) {
       const QSignalBlocker quiet(_tuneSliders[i]);
@@ -879,6 +1420,8 @@ void ImageEditorView::openTool(EditorTool tool) {
 }
 
 void ImageEditorView::closeTool() {
+  // An open polygon is kept as far as it was drawn.
+  if (_canvas) _canvas->finishPolygon();
   _activeTool.reset();
   _editingText.reset();
   _preview.reset();
@@ -900,6 +1443,21 @@ QRectF ImageEditorView::_cropFor(const std::optional<double>& ratio) const {
   return QRectF(0, (1 - h) / 2, 1, h);
 }
 
+std::optional<double> ImageEditorView::_lockedRatio() const {
+  if (!_pendingRatio || !_document) return std::nullopt;
+  if (*_pendingRatio > 0) return *_pendingRatio;
+  // The picture's own proportions, as turned.
+  QSize size = _document->canvasSize();
+  if (((_pendingTransform.quarterTurnsLeft % 4) + 4) % 2) size.transpose();
+  return double(size.width()) / size.height();
+}
+
+void ImageEditorView::_previewCrop() {
+  Transform whole = _pendingTransform;
+  whole.crop = QRectF(0, 0, 1, 1);
+  _previewWith(whole);
+}
+
 void ImageEditorView::applyTool() {
   if (!_document || !_activeTool) return;
   switch (*_activeTool) {
@@ -914,7 +1472,7 @@ void ImageEditorView::applyTool() {
       break;
     case EditorTool::cropRotate: {
       Transform t = _pendingTransform;
-      t.crop = _cropFor(_pendingRatio);
+      t.crop = _pendingCrop;
       if (t.quarterTurnsLeft % 4 != 0 || t.flip || t.crop != QRectF(0, 0, 1, 1))
         _document->apply(t);
       break;
@@ -967,6 +1525,7 @@ void ImageEditorView::_openStickers() {
 }
 
 void ImageEditorView::setPaintMode(PaintMode mode) {
+  if (_canvas && mode != _paintMode) _canvas->finishPolygon();
   _paintMode = mode;
   if (_modes) {
     if (QAbstractButton* button = _modes->button(static_cast<int>(mode))) button->setChecked(true);
@@ -982,9 +1541,8 @@ void ImageEditorView::addLayer(Layer layer) {
 
 void ImageEditorView::_commitStroke(Stroke stroke) {
   if (!_document || stroke.points.isEmpty()) return;
-  // Strokes are drawn in full-size pixels; the pen was chosen at the screen's size.
-  const double scale = _canvas->fitScale();
-  stroke.width /= scale;
+  // Strokes are drawn in full-size pixels; the pen was chosen at the screen's size, as zoomed.
+  stroke.width /= _canvas->displayScale();
   _document->apply(AddStroke{std::move(stroke)});
   _changed();
 }
@@ -1047,6 +1605,7 @@ void ImageEditorView::_changed() {
 }
 
 void ImageEditorView::keyPressEvent(QKeyEvent* event) {
+  if (_canvas->hasFocus() && _canvas->handleKey(event)) return;
   if (event->matches(QKeySequence::Undo)) {
     undo();
     return;

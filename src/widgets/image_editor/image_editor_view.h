@@ -67,6 +67,15 @@ class ImageEditorView : public QWidget {
   // Paint settings used by the next stroke.
   Stroke& strokeStyle() { return _style; }
 
+  // The canvas the picture is shown on, and where on it the picture lies.
+  QWidget* canvas() const;
+  QRectF pictureOnCanvas() const;
+  // Move and zoom's magnification of the shown picture (1: fitted to the canvas). It changes what
+  // is shown only, never the document or its export.
+  double zoom() const;
+  // The crop tool's frame: fractions of the picture as turned and flipped by the tool.
+  QRectF cropRect() const { return _pendingCrop; }
+
  signals:
   void completed(const QByteArray& bytes);
   void closeRequested();
@@ -91,6 +100,8 @@ class ImageEditorView : public QWidget {
   void _refreshPreview();
   // Checks the open tool's button in the tool row, or none.
   void _showActiveTool();
+  // Draws the buttons' icons again in the current scheme's colour.
+  void _tintIcons();
   QToolButton* _button(const QString& icon, const QString& name, QWidget* parent);
   // A tool's back (closes it unchanged) and done (applies its pending change) buttons.
   QToolButton* _backButton(QWidget* page);
@@ -100,6 +111,14 @@ class ImageEditorView : public QWidget {
   void _commitStroke(Stroke stroke);
   void _commitLayer(const Layer& layer);
   QRectF _cropFor(const std::optional<double>& ratio) const;
+  // Width over height in pixels that the crop frame keeps; none for a free crop.
+  std::optional<double> _lockedRatio() const;
+  // The pictures turned and flipped as the crop tool has them, shown whole under the frame.
+  void _previewCrop();
+  // One of the paint tool's own pens ("Custom 1" to "Custom 3").
+  void _useCustomPen(int index);
+  // The paint tool's controls show `_style`.
+  void _showPenControls();
 
   ImageEditorConfigs _configs;
   ImageEditorI18n _i18n;
@@ -117,6 +136,7 @@ class ImageEditorView : public QWidget {
   int _pendingFilter = 0;
   double _pendingBlur = 0;
   Transform _pendingTransform;
+  QRectF _pendingCrop{0, 0, 1, 1};
   std::optional<double> _pendingRatio;
   std::optional<int> _editingText;
   QStringList _recentEmoji;
@@ -133,6 +153,10 @@ class ImageEditorView : public QWidget {
   QToolButton* _redoButton = nullptr;
   QToolButton* _doneButton = nullptr;
   QButtonGroup* _modes = nullptr;
+  QComboBox* _penColour = nullptr;
+  QSlider* _penWidth = nullptr;
+  QSlider* _penOpacity = nullptr;
+  QToolButton* _penFill = nullptr;
   QLineEdit* _textInput = nullptr;
   QComboBox* _textAlign = nullptr;
   QSlider* _textSize = nullptr;

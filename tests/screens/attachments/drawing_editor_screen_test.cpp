@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QFile>
@@ -9,11 +10,14 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <chrono>
 
 #include "l10n/app_localizations.h"
@@ -25,6 +29,7 @@
 #include "utils/clock.h"
 #include "widgets/common/back_button.h"
 #include "widgets/common/dialogs.h"
+#include "widgets/common/widget_test_support.h"
 #include "widgets/image_editor/image_editor_view.h"
 
 namespace {
@@ -34,6 +39,7 @@ using image_editor::LayerKind;
 using image_editor::PaintMode;
 using testing_support::runTask;
 using testing_support::waitFor;
+using widget_test::sendMouse;
 
 QByteArray jpegBytes() { return image_editor::ImageDocument::blank({20, 20}).exportJpeg(); }
 
@@ -404,6 +410,226 @@ TEST_F(DrawingEditorScreenTest, EditingATextLayerChangesItInsteadOfAddingOne) {
   editor->applyTool();
   ASSERT_EQ(editor->document()->layers().size(), 1u);
   EXPECT_EQ(editor->document()->layers()[0].text, QStringLiteral("Nazdar"));
+}
+
+// A red-and-blue picture of `size` in `dir`, for the editor to open.
+QString editorPicture(const QTemporaryDir& dir, QSize size) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  QPainter painter(&image);
+  painter.fillRect(QRect(size.width() / 2, 0, size.width() - size.width() / 2, size.height()),
+                   Qt::blue);
+  painter.end();
+  const QString path = dir.filePath(QStringLiteral("editor_picture.png"));
+  EXPECT_TRUE(image.save(path));
+  return path;
+}
+
+// A press at `from`, moves to `to` and a release there, on the editor's canvas.
+void dragOnCanvas(QWidget* canvas, QPointF from, QPointF to) {
+  sendMouse(canvas, QEvent::MouseButtonPress, from);
+  for (int step = 1; step <= 4; ++step) {
+    sendMouse(canvas, QEvent::MouseMove, from + (to - from) * step / 4.0, Qt::NoButton);
+  }
+  sendMouse(canvas, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
+
+void clickOnCanvas(QWidget* canvas, QPointF at) {
+  sendMouse(canvas, QEvent::MouseButtonPress, at);
+  sendMouse(canvas, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+}
+
+void expectRectNear(const QRectF& actual, const QRectF& expected, double tolerance = 0.01) {
+  EXPECT_NEAR(actual.x(), expected.x(), tolerance);
+  EXPECT_NEAR(actual.y(), expected.y(), tolerance);
+  EXPECT_NEAR(actual.width(), expected.width(), tolerance);
+  EXPECT_NEAR(actual.height(), expected.height(), tolerance);
+}
+
+TEST_F(DrawingEditorScreenTest, TheCropFrameIsDraggedByItsHandlesAndExportsWhatItFrames) {
+  QTemporaryDir dir;
+  DrawingEditorScreen* screen = pushEditor(editorPicture(dir, {400, 300}));
+  image_editor::ImageEditorView* editor = screen->editor();
+  editor->openTool(image_editor::EditorTool::cropRotate);
+  QCoreApplication::processEvents();
+  QWidget* canvas = editor->canvas();
+  const QRectF r = editor->pictureOnCanvas();
+  ASSERT_FALSE(r.isEmpty());
+  expectRectNear(editor->cropRect(), QRectF(0, 0, 1, 1));
+  // While cropping the whole picture stays in view, the frame over it.
+  EXPECT_EQ(editor->pictureOnCanvas(), r);
+
+  const QPointF quarter(r.width() / 4, r.height() / 4);
+  dragOnCanvas(canvas, r.topLeft(), r.topLeft() + QPointF(quarter.x(), 2 * quarter.y()));
+  dragOnCanvas(canvas, r.bottomRight(), r.bottomRight() - QPointF(quarter.x(), 0));
+  expectRectNear(editor->cropRect(), QRectF(0.25, 0.5, 0.5, 0.5));
+  // An edge handle moves that edge alone; a drag inside moves the frame, never out of the picture.
+  dragOnCanvas(canvas, QPointF(r.center().x(), r.bottom()),
+               QPointF(r.center().x(), r.bottom() - quarter.y()));
+  expectRectNear(editor->cropRect(), QRectF(0.25, 0.5, 0.5, 0.25));
+  const QPointF inside = r.topLeft() + QPointF(r.width() * 0.5, r.height() * 0.6);
+  dragOnCanvas(canvas, inside, inside + QPointF(-r.width(), 0));
+  expectRectNear(editor->cropRect(), QRectF(0, 0.5, 0.5, 0.25));
+
+  const QRectF framed = editor->cropRect();
+  editor->applyTool();
+  const QSize size = editor->document()->canvasSize();
+  EXPECT_NEAR(size.width(), framed.width() * 400, 1);
+  EXPECT_NEAR(size.height(), framed.height() * 300, 1);
+  EXPECT_EQ(QImage::fromData(editor->document()->exportJpeg()).size(), size);
+}
+
+TEST_F(DrawingEditorScreenTest, ARatioKeepsTheFramesProportionsWhileItsCornerIsDragged) {
+  QTemporaryDir dir;
+  DrawingEditorScreen* screen = pushEditor(editorPicture(dir, {400, 300}));
+  image_editor::ImageEditorView* editor = screen->editor();
+  editor->openTool(image_editor::EditorTool::cropRotate);
+  QCoreApplication::processEvents();
+  auto* ratio = screen->findChild<QComboBox*>("imageEditorRatio");
+  ASSERT_TRUE(ratio);
+  ratio->setCurrentIndex(ratio->findText(QStringLiteral("1*1")));
+  const auto square = [&] {
+    const QRectF c = editor->cropRect();
+    return std::abs(c.width() * 400 - c.height() * 300) <= 1.5;
+  };
+  expectRectNear(editor->cropRect(), QRectF(0.125, 0, 0.75, 1));
+  const QRectF r = editor->pictureOnCanvas();
+  const QPointF corner(r.x() + 0.875 * r.width(), r.bottom());
+  dragOnCanvas(editor->canvas(), corner, corner - QPointF(r.width() * 0.3, r.height() * 0.1));
+  EXPECT_TRUE(square());
+  EXPECT_LT(editor->cropRect().width(), 0.75);
+  EXPECT_NEAR(editor->cropRect().x(), 0.125, 0.01) << "the opposite corner stays";
+  editor->applyTool();
+  const QSize size = editor->document()->canvasSize();
+  EXPECT_NEAR(size.width(), size.height(), 1);
+}
+
+TEST_F(DrawingEditorScreenTest, MoveAndZoomChangesThePreviewNeverTheExport) {
+  QTemporaryDir dir;
+  DrawingEditorScreen* screen = pushEditor(editorPicture(dir, {1600, 1200}));
+  image_editor::ImageEditorView* editor = screen->editor();
+  editor->openTool(image_editor::EditorTool::paint);
+  editor->setPaintMode(PaintMode::moveAndZoom);
+  QCoreApplication::processEvents();
+  QWidget* canvas = editor->canvas();
+  const QByteArray exported = editor->document()->exportJpeg();
+  const QImage shownBefore = canvas->grab().toImage();
+  const QRectF fitted = editor->pictureOnCanvas();
+
+  const QPointF centre = QRectF(canvas->rect()).center();
+  for (int notch = 0; notch < 6; ++notch) {
+    QWheelEvent wheel(centre, canvas->mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(canvas, &wheel);
+  }
+  QCoreApplication::processEvents();
+  const double zoom = editor->zoom();
+  EXPECT_GT(zoom, 3.5);
+  EXPECT_NEAR(editor->pictureOnCanvas().width(), fitted.width() * zoom, 1);
+  EXPECT_NE(canvas->grab().toImage(), shownBefore);
+  // A drag pans the zoomed picture.
+  const QRectF zoomed = editor->pictureOnCanvas();
+  dragOnCanvas(canvas, centre, centre + QPointF(-20, 10));
+  EXPECT_NEAR(editor->pictureOnCanvas().x(), zoomed.x() - 20, 0.5);
+  EXPECT_NEAR(editor->pictureOnCanvas().y(), zoomed.y() + 10, 0.5);
+  EXPECT_FALSE(editor->isModified());
+  EXPECT_EQ(editor->document()->exportJpeg(), exported);
+
+  // A stroke drawn on the zoomed picture lands where it was drawn on the picture.
+  editor->setPaintMode(PaintMode::line);
+  const QRectF shown = editor->pictureOnCanvas();
+  const QPointF from = shown.topLeft() + QPointF(shown.width() * 0.4, shown.height() * 0.5);
+  const QPointF to = shown.topLeft() + QPointF(shown.width() * 0.6, shown.height() * 0.5);
+  dragOnCanvas(canvas, from, to);
+  const std::vector<image_editor::Stroke> strokes = editor->document()->strokes();
+  ASSERT_EQ(strokes.size(), 1u);
+  EXPECT_NEAR(strokes[0].points.first().x(), 0.4, 0.005);
+  EXPECT_NEAR(strokes[0].points.last().x(), 0.6, 0.005);
+  EXPECT_NEAR(strokes[0].points.last().y(), 0.5, 0.005);
+  // A double click in move-and-zoom fits the picture again.
+  editor->setPaintMode(PaintMode::moveAndZoom);
+  sendMouse(canvas, QEvent::MouseButtonDblClick, centre);
+  EXPECT_DOUBLE_EQ(editor->zoom(), 1.0);
+  EXPECT_EQ(editor->pictureOnCanvas(), fitted);
+}
+
+TEST_F(DrawingEditorScreenTest, APolygonIsMadeOfClickedPointsAndClosedByADoubleClickOrEnter) {
+  DrawingEditorScreen* screen = pushEditor();
+  image_editor::ImageEditorView* editor = screen->editor();
+  editor->openTool(image_editor::EditorTool::paint);
+  editor->setPaintMode(PaintMode::polygon);
+  editor->strokeStyle().fill = true;
+  editor->strokeStyle().color = Qt::blue;
+  QCoreApplication::processEvents();
+  QWidget* canvas = editor->canvas();
+  const QRectF r = editor->pictureOnCanvas();
+  const auto point = [&r](double fx, double fy) {
+    return r.topLeft() + QPointF(r.width() * fx, r.height() * fy);
+  };
+  clickOnCanvas(canvas, point(0.1, 0.9));
+  clickOnCanvas(canvas, point(0.9, 0.9));
+  EXPECT_FALSE(editor->isModified()) << "open until it is closed";
+  clickOnCanvas(canvas, point(0.1, 0.1));
+  sendMouse(canvas, QEvent::MouseButtonDblClick, point(0.1, 0.1));
+  sendMouse(canvas, QEvent::MouseButtonRelease, point(0.1, 0.1), Qt::LeftButton, Qt::NoButton);
+  std::vector<image_editor::Stroke> strokes = editor->document()->strokes();
+  ASSERT_EQ(strokes.size(), 1u);
+  EXPECT_EQ(strokes[0].mode, PaintMode::polygon);
+  ASSERT_EQ(strokes[0].points.size(), 3);
+  EXPECT_NEAR(strokes[0].points[1].x(), 0.9, 0.01);
+  const QImage out = QImage::fromData(editor->document()->exportJpeg());
+  const QColor inside = out.pixelColor(int(out.width() * 0.3), int(out.height() * 0.7));
+  const QColor beyond = out.pixelColor(int(out.width() * 0.75), int(out.height() * 0.25));
+  EXPECT_GT(inside.blue(), 200);
+  EXPECT_LT(inside.red(), 60);
+  EXPECT_GT(beyond.red(), 200) << "outside the triangle the canvas stays white";
+
+  // Enter closes a polygon too; fewer than three points make none.
+  clickOnCanvas(canvas, point(0.5, 0.1));
+  clickOnCanvas(canvas, point(0.9, 0.1));
+  clickOnCanvas(canvas, point(0.9, 0.5));
+  QTest::keyClick(canvas, Qt::Key_Return);
+  EXPECT_EQ(editor->document()->strokes().size(), 2u);
+  clickOnCanvas(canvas, point(0.5, 0.5));
+  clickOnCanvas(canvas, point(0.6, 0.5));
+  QTest::keyClick(canvas, Qt::Key_Return);
+  EXPECT_EQ(editor->document()->strokes().size(), 2u);
+}
+
+TEST_F(DrawingEditorScreenTest, MoreOffersTheThreeCustomPens) {
+  for (const char* locale : {"cs", "en"}) {
+    SCOPED_TRACE(locale);
+    AppLocalizations::setLocale(QString::fromLatin1(locale));
+    DrawingEditorScreen* screen = pushEditor();
+    image_editor::ImageEditorView* editor = screen->editor();
+    editor->openTool(image_editor::EditorTool::paint);
+    editor->setPaintMode(PaintMode::arrow);
+    QCoreApplication::processEvents();
+    const QString more =
+        QByteArray(locale) == "en" ? QStringLiteral("More") : QStringLiteral("Více");
+    QToolButton* button = nullptr;
+    for (QToolButton* b : screen->findChildren<QToolButton*>()) {
+      if (b->isVisible() && b->accessibleName() == more) button = b;
+    }
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(button->menu());
+    QStringList names;
+    for (QAction* action : button->menu()->actions()) names << action->text();
+    EXPECT_EQ(names, (QStringList{"Custom 1", "Custom 2", "Custom 3"}));
+    // Each pen is a freestyle pen of its own; they differ from one another.
+    std::vector<image_editor::Stroke> pens;
+    for (QAction* action : button->menu()->actions()) {
+      action->trigger();
+      EXPECT_EQ(editor->paintMode(), PaintMode::freeStyle);
+      pens.push_back(editor->strokeStyle());
+    }
+    EXPECT_NE(pens[0].color, pens[1].color);
+    EXPECT_NE(pens[1].width, pens[2].width);
+    EXPECT_LT(pens[0].opacity, 1.0) << "the first is a see-through marker";
+    navigator.setPages({});
+    if (awaited) result();
+  }
+  AppLocalizations::setLocale(QStringLiteral("cs"));
 }
 
 }  // namespace

@@ -14,12 +14,15 @@
 #include <QStyleOptionViewItem>
 #include <QToolButton>
 
+#include "config/api_config.h"
 #include "screens/diary/diary_screens_env.h"
 #include "screens/feed/social_feed_screen.h"
+#include "support/scripted_server.h"
 #include "utils/change_notifier.h"
 #include "utils/spawn.h"
 #include "widgets/common/speed_dial.h"
 #include "widgets/common/theme.h"
+#include "widgets/common/widget_test_support.h"
 #include "widgets/feed/feed_auto_refresh.h"
 #include "widgets/feed/feed_card_delegate.h"
 #include "widgets/feed/feed_event_card.h"
@@ -96,6 +99,9 @@ struct FeedScreenScript {
   int pollCalls = 0;
   EventOriginFilter stored_filter = EventOriginFilter::all;
   ChangeNotifier settings;
+  std::optional<QString> token;
+  QHash<qint64, std::shared_ptr<Camper>> campers;
+  QList<int> openedAt;  // the pages the attachment detail was opened at
 };
 
 SocialFeedScreen::Services feedScreenServices(FeedScreenScript* s) {
@@ -145,7 +151,9 @@ SocialFeedScreen::Services feedScreenServices(FeedScreenScript* s) {
   };
   services.cards.selectedYear = [s] { return s->year; };
   services.cards.documentsDirectory = [] { return QDir::tempPath(); };
-  services.cards.openAttachments = [](QList<EventAttachment>, int) {};
+  services.cards.openAttachments = [s](QList<EventAttachment>, int index) { s->openedAt << index; };
+  services.cards.token = s->token;
+  services.cards.camper = [s](qint64 id) { return s->campers.value(id); };
   services.openDetail = [s](std::shared_ptr<Event>) -> QCoro::Task<bool> {
     ++s->detailCalls;
     co_return s->detailAnswer;
@@ -354,6 +362,113 @@ TEST_F(SocialFeedScreenTest, PicturesCarryTheTokenOnlyWhenThereIsOne) {
   EXPECT_TRUE(c->pictureRequest().url.toString().endsWith(QStringLiteral("/media/v-small.jpg")));
   EXPECT_TRUE(c->previousButton()->isVisibleTo(c));
   EXPECT_FALSE(c->nextButton()->isVisibleTo(c));
+}
+
+std::shared_ptr<Camper> feedCamper(qint64 id, const QString& name, std::optional<QString> photo) {
+  auto camper = std::make_shared<Camper>();
+  camper->nId = id;
+  camper->sName = name;
+  camper->sProfileImage = std::move(photo);
+  return camper;
+}
+
+EventPerson feedPerson(qint64 id, const QString& name) {
+  EventPerson person;
+  person.personId = id;
+  person.sName = name;
+  return person;
+}
+
+// The campers' photos come from our server through the media requests, the token with them; a photo
+// that fails gives way to the letters, in the stacked circles and in the single one.
+TEST_F(SocialFeedScreenTest, CamperPhotosFillTheCirclesAndAFailedOneShowsTheLetters) {
+  testing_support::ScriptedServer own;
+  own.on("GET", "/media/adam.png",
+         testing_support::ScriptedReply::text(200, widget_test::pngBytes(Qt::blue, {40, 40}),
+                                              "image/png"));
+  own.on("GET", "/media/bara.png", testing_support::ScriptedReply::empty(404));
+  ApiConfig::setCurrentBaseUrl(own.baseUrl());
+  struct ResetOrigin {
+    ~ResetOrigin() { ApiConfig::resetForTests(); }
+  } resetOrigin;
+  script.token = QStringLiteral("feed-token");
+  script.campers = {{1, feedCamper(1, "Adam", QStringLiteral("/media/adam.png"))},
+                    {2, feedCamper(2, "Bára", QStringLiteral("/media/bara.png"))},
+                    {3, feedCamper(3, "Cyril", std::nullopt)}};
+  auto stacked = feedScreenEvent(1);
+  stacked->aPersons =
+      QList<EventPerson>{feedPerson(1, "Adam"), feedPerson(2, "Bára"), feedPerson(3, "Cyril")};
+  auto single = feedScreenEvent(2);
+  single->personId = 2;
+  single->sPersonName = QStringLiteral("Bára Malá");
+  script.pages = {feedScreenPage({stacked, single}, false)};
+  SocialFeedScreen* screen = open();
+  FeedEventCard* three = card(screen, 0);
+  FeedEventCard* one = card(screen, 1);
+  ASSERT_TRUE(three && one);
+  using Photo = FeedAvatarPhoto;
+  EXPECT_TRUE(waitFor([&] {
+    return three->avatarPhotos() == QList<Photo>{Photo::shown, Photo::failed, Photo::none} &&
+           one->avatarPhotos() == QList<Photo>{Photo::failed};
+  })) << "photos not settled";
+  EXPECT_EQ(three->avatarCircles(), (QStringList{"A", "B", "C"}));
+  EXPECT_EQ(one->avatarCircles(), QStringList{"BM"});
+
+  const QList<testing_support::RecordedRequest> asked = own.requestsTo("GET", "/media/adam.png");
+  ASSERT_FALSE(asked.isEmpty());
+  EXPECT_EQ(asked.first().header("authorization"), QByteArray("Bearer feed-token"));
+  // The circles as painted: the photo in the first, grey with a letter in the failed one.
+  const QImage painted = three->avatarView()->grab().toImage();
+  EXPECT_EQ(painted.pixelColor(17, 17), QColor(Qt::blue));
+  EXPECT_EQ(painted.pixelColor(22 + 17, 6), QColor(0x9e, 0x9e, 0x9e));
+  // A refresh of the card asks no failed photo again.
+  const int failedAsks = own.count("GET", "/media/bara.png");
+  one->refresh();
+  three->refresh();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(own.count("GET", "/media/bara.png"), failedAsks);
+}
+
+// Sideways drags of the picture page the carousel, with the mouse or a finger (which reaches the
+// card as the mouse); a tap, or a drag too short to be a swipe, opens the detail at the page shown.
+TEST_F(SocialFeedScreenTest, ASwipePagesTheCarouselAndATapOpensTheDetail) {
+  auto event = feedScreenEvent(1);
+  QList<EventAttachment> pictures;
+  for (int i = 0; i < 3; ++i) {
+    EventAttachment picture;
+    picture.sUrlFull = QStringLiteral("/media/p%1.jpg").arg(i);
+    pictures << picture;
+  }
+  event->aAttachments = pictures;
+  script.pages = {feedScreenPage({event}, false)};
+  SocialFeedScreen* screen = open();
+  FeedEventCard* c = card(screen, 0);
+  ASSERT_TRUE(c);
+  QWidget* picture = c->carouselPicture();
+  ASSERT_TRUE(picture);
+  const double w = picture->width();
+  const double y = picture->height() / 2.0;
+  const auto swipe = [&](double from, double to) {
+    widget_test::sendMouse(picture, QEvent::MouseButtonPress, QPointF(w * from, y));
+    for (int step = 1; step <= 5; ++step) {
+      widget_test::sendMouse(picture, QEvent::MouseMove,
+                             QPointF(w * (from + (to - from) * step / 5), y + step), Qt::NoButton);
+    }
+    widget_test::sendMouse(picture, QEvent::MouseButtonRelease, QPointF(w * to, y + 5),
+                           Qt::LeftButton, Qt::NoButton);
+  };
+  swipe(0.8, 0.3);
+  EXPECT_EQ(c->entry()->card.carouselPage, 1);
+  swipe(0.8, 0.3);
+  swipe(0.8, 0.3);
+  EXPECT_EQ(c->entry()->card.carouselPage, 2) << "the last page stays";
+  swipe(0.2, 0.7);
+  EXPECT_EQ(c->entry()->card.carouselPage, 1);
+  EXPECT_TRUE(c->pictureRequest().url.toString().endsWith(QStringLiteral("/media/p1.jpg")));
+  EXPECT_TRUE(script.openedAt.isEmpty()) << "a swipe opens nothing";
+  swipe(0.5, 0.5 + 4 / w);
+  EXPECT_EQ(c->entry()->card.carouselPage, 1);
+  EXPECT_EQ(script.openedAt, QList<int>{1});
 }
 
 TEST_F(SocialFeedScreenTest, ThreeCommentsShowTheButtonAndTheLastTwo) {

@@ -250,6 +250,60 @@ TEST(ImageDocumentTest, EachToolChangesTheExportWhereItActs) {
   }
 }
 
+// A free crop is any rectangle of the picture, not only a centred ratio: the export is exactly
+// that rectangle's pixels, also at the picture's right and bottom edges and after a turn.
+TEST(ImageDocumentTest, AFreeCropExportsExactlyItsRectangle) {
+  struct Case {
+    const char* name;
+    QSize picture;
+    int quarterTurns;
+    QRect pixels;  // of the picture as turned
+  };
+  const Case cases[] = {
+      {"inside", {400, 300}, 0, {30, 20, 250, 170}},
+      {"touching the right and bottom edges", {401, 299}, 0, {133, 101, 268, 198}},
+      {"off centre after a turn", {300, 400}, 1, {7, 211, 173, 59}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImageDocument doc = halves(c.picture);
+    QSize turned = c.picture;
+    if (c.quarterTurns % 2) turned.transpose();
+    const QRectF crop(double(c.pixels.x()) / turned.width(), double(c.pixels.y()) / turned.height(),
+                      double(c.pixels.width()) / turned.width(),
+                      double(c.pixels.height()) / turned.height());
+    doc.apply(Transform{c.quarterTurns, false, crop});
+    EXPECT_EQ(doc.canvasSize(), c.pixels.size());
+    EXPECT_EQ(doc.renderExport().size(), c.pixels.size());
+  }
+  // The left part of a red-and-blue picture is red only.
+  ImageDocument doc = halves({400, 300});
+  doc.apply(Transform{0, false, QRectF(0.05, 0.1, 0.4, 0.5)});
+  const QImage out = doc.renderExport();
+  EXPECT_TRUE(near(at(out, 0.0, 0.0), Qt::red));
+  EXPECT_TRUE(near(at(out, 1.0, 1.0), Qt::red));
+}
+
+// A polygon is the shape its clicked points enclose: three points fill a triangle, and its
+// outline alone leaves the inside as it was.
+TEST(ImageDocumentTest, AThreePointPolygonFillsATriangle) {
+  const QPointF a(0.1, 0.9), b(0.9, 0.9), c(0.1, 0.1);
+  for (const bool fill : {true, false}) {
+    SCOPED_TRACE(fill ? "filled" : "outline");
+    ImageDocument doc = ImageDocument::blank({200, 200});
+    doc.apply(AddStroke{stroke(PaintMode::polygon, {a, b, c}, Qt::blue, 4, fill)});
+    const QImage out = doc.renderExport();
+    // Inside the triangle, near its right angle.
+    EXPECT_EQ(near(at(out, 0.3, 0.7), Qt::blue), fill);
+    EXPECT_EQ(near(at(out, 0.3, 0.7), Qt::white), !fill);
+    // Beyond the long side, inside the bounding box: never painted.
+    EXPECT_TRUE(near(at(out, 0.75, 0.25), Qt::white));
+    // On the edges the outline shows either way.
+    EXPECT_TRUE(near(at(out, 0.5, 0.9), Qt::blue));
+    EXPECT_TRUE(near(at(out, 0.1, 0.5), Qt::blue));
+  }
+}
+
 TEST(ImageDocumentTest, UndoAndRedoGiveBackThePreviousExportExactly) {
   ImageDocument doc = halves({240, 160});
   doc.apply(AddStroke{stroke(PaintMode::arrow, {{0.1, 0.1}, {0.9, 0.9}}, Qt::yellow)});
