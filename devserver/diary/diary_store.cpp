@@ -1,6 +1,7 @@
 #include "devserver/diary/diary_store.h"
 
 #include <QLocale>
+#include <QSet>
 #include <QTimeZone>
 #include <QUuid>
 #include <algorithm>
@@ -174,7 +175,7 @@ bool DiaryStore::loadDemoDataChecked(const Json& root, QString* error) {
       return fail(QStringLiteral("demo event %1 has unreadable reactions").arg(event.id));
     }
     for (const auto& [userId, type] : reactions.items()) {
-      if (!type.is_string()) {
+      if (!type.is_string() || !isReactionType(QString::fromStdString(type.get<std::string>()))) {
         return fail(QStringLiteral("demo event %1 has an unreadable reaction").arg(event.id));
       }
       event.reactions.insert(QString::fromStdString(userId).toLongLong(),

@@ -26,9 +26,6 @@ QString pickerText(const char* cs, const char* en) {
   return AppLocalizations::pair(QString::fromUtf8(cs), QString::fromUtf8(en));
 }
 
-QString previewUrl(const QString& url) {
-  return url.startsWith(QLatin1String("http")) ? url : ApiConfig::currentBaseUrl() + url;
-}
 
 }  // namespace
 
@@ -173,7 +170,7 @@ void SoundLibrarySheet::tapSound(int row) {
 
 QCoro::Task<void> SoundLibrarySheet::preview(SoundEntry sound) {
   QPointer<SoundLibrarySheet> self(this);
-  const QString url = previewUrl(sound.url);
+  const QString url = ApiConfig::soundFileUrl(sound.url);
   bool failed = false;
   try {
     co_await _player->play(url, std::nullopt);
