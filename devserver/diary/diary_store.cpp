@@ -56,6 +56,14 @@ std::optional<QDateTime> demoTime(const Json& entry) {
 
 }  // namespace
 
+bool isReactionType(const QString& type) {
+  static const QSet<QString> types{QStringLiteral("like"), QStringLiteral("love"),
+                                   QStringLiteral("haha"), QStringLiteral("wow"),
+                                   QStringLiteral("sad"),  QStringLiteral("angry"),
+                                   QStringLiteral("fire"), QStringLiteral("poop")};
+  return types.contains(type);
+}
+
 // ---- Demo data ----
 
 bool DiaryStore::loadDemoData(const Json& root, QString* error) {

@@ -87,9 +87,11 @@ TEST_F(SoundEndpoints, AHostileIdStaysInItsOwnPathSegment) {
   runTask(api->deleteSound(hostile));
   const auto& sent = server.requests();
   ASSERT_EQ(sent.size(), 2);
-  EXPECT_EQ(sent[0].target, QStringLiteral("/api/v2/admin/sounds/x%2F..%2F..%2Fusers%3Fid%3D1%23f/approve"));
+  EXPECT_EQ(sent[0].target,
+            QStringLiteral("/api/v2/admin/sounds/x%2F..%2F..%2Fusers%3Fid%3D1%23f/approve"));
   EXPECT_EQ(sent[1].method, "DELETE");
-  EXPECT_EQ(sent[1].target, QStringLiteral("/api/v2/admin/sounds/x%2F..%2F..%2Fusers%3Fid%3D1%23f"));
+  EXPECT_EQ(sent[1].target,
+            QStringLiteral("/api/v2/admin/sounds/x%2F..%2F..%2Fusers%3Fid%3D1%23f"));
 
   for (const char* id : {"", ".", ".."}) {
     EXPECT_THROW(runTask(api->deleteSound(QString::fromLatin1(id))), std::invalid_argument) << id;
