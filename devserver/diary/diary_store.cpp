@@ -1,6 +1,7 @@
 #include "devserver/diary/diary_store.h"
 
 #include <QLocale>
+#include <QSet>
 #include <QTimeZone>
 #include <QUuid>
 #include <algorithm>
@@ -54,6 +55,14 @@ std::optional<QDateTime> demoTime(const Json& entry) {
 }
 
 }  // namespace
+
+bool isReactionType(const QString& type) {
+  static const QSet<QString> types{QStringLiteral("like"), QStringLiteral("love"),
+                                   QStringLiteral("haha"), QStringLiteral("wow"),
+                                   QStringLiteral("sad"),  QStringLiteral("angry"),
+                                   QStringLiteral("fire"), QStringLiteral("poop")};
+  return types.contains(type);
+}
 
 // ---- Demo data ----
 
@@ -174,7 +183,7 @@ bool DiaryStore::loadDemoDataChecked(const Json& root, QString* error) {
       return fail(QStringLiteral("demo event %1 has unreadable reactions").arg(event.id));
     }
     for (const auto& [userId, type] : reactions.items()) {
-      if (!type.is_string()) {
+      if (!type.is_string() || !isReactionType(QString::fromStdString(type.get<std::string>()))) {
         return fail(QStringLiteral("demo event %1 has an unreadable reaction").arg(event.id));
       }
       event.reactions.insert(QString::fromStdString(userId).toLongLong(),

@@ -67,6 +67,10 @@ struct DevComment {
   QString clientId;  // a voice upload's client id: a repeated upload answers the stored comment
 };
 
+// The reaction types the client shows ("like", "love", "haha", "wow", "sad", "angry", "fire",
+// "poop"); a reaction of any other type is refused.
+bool isReactionType(const QString& type);
+
 struct DevEvent {
   qint64 id = 0;
   QString note;

@@ -11,7 +11,8 @@
 //                                -> {"success", "data": event}; only its originator, else 403
 //   DELETE /api/v2/event/<id>   -> {"success": true}; only its originator, else 403
 //   GET    /api/v2/reactions/<id>           -> {"data": {"counts": {type: n}, "myType"}}
-//   POST   /api/v2/reactions/<id> {"sType"} -> the same, with the user's reaction set
+//   POST   /api/v2/reactions/<id> {"sType"} -> the same, with the user's reaction set; 400 for a
+//                                             type the client does not know
 //   DELETE /api/v2/reactions/<id>           -> the same, with the user's reaction removed
 //
 // Every route needs a valid access token (401 otherwise).
@@ -28,7 +29,6 @@ using namespace routes;
 
 constexpr int kDefaultPageSize = 50;
 constexpr int kMaxPageSize = 200;
-constexpr qsizetype kMaxReactionType = 32;
 
 QString nameOf(const DiaryStore& diary, const DevUser& user) {
   return diary.personName(user.id).value_or(user.username);
@@ -225,9 +225,8 @@ QHttpServerResponse reactions(DevServer& server, const DevRequest& request, cons
   if (method == Method::Post) {
     const std::optional<Json> body = request.jsonObject();
     const std::optional<QString> type = body ? textMember(*body, "sType") : std::nullopt;
-    if (!type || type->trimmed().isEmpty() || type->size() > kMaxReactionType) {
-      return errorResponse(400, QStringLiteral("sType is required"));
-    }
+    if (!type) return errorResponse(400, QStringLiteral("sType is required"));
+    if (!isReactionType(*type)) return errorResponse(400, QStringLiteral("Unknown reaction type"));
     event->reactions.insert(user.id, *type);
     diary.touchEvent(*id);
   } else if (method == Method::Delete) {

@@ -38,6 +38,12 @@ std::optional<QString>& currentBase() {
 
 QString id(qint64 value) { return QString::number(value); }
 
+// A text as one path segment, encoded as a URI component: everything but letters, digits and
+// - _ . ! ~ * ' ( ) is percent-encoded (UTF-8), so a "/" or "?" in it cannot change the path.
+QString uriComponent(const QString& text) {
+  return QString::fromLatin1(QUrl::toPercentEncoding(text, QByteArrayLiteral("!~*'()")));
+}
+
 }  // namespace
 
 QString ApiConfig::defaultBaseUrl() { return QStringLiteral(ORVIK_DEFAULT_BASE_URL); }
@@ -104,6 +110,14 @@ QString ApiConfig::mediaUrl(const QString& path, const std::optional<QString>& t
   }
   if (!url.isValid() || !isSameOrigin(url, base)) return {};
   return url.toString(QUrl::FullyEncoded);
+}
+
+QString ApiConfig::soundFileUrl(const QString& url) {
+  if (url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+      url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
+    return url;
+  }
+  return mediaUrl(url);
 }
 
 QString ApiConfig::chatWsUrlWithToken(const QString& token) {
@@ -190,24 +204,26 @@ QString ApiConfig::linkAttachmentEndpoint(qint64 first, qint64 second) {
 }
 
 QString ApiConfig::chatRoomMembersEndpoint(const QString& room) {
-  return QStringLiteral("/api/v2/chat/rooms/") +
-         QString::fromLatin1(QUrl::toPercentEncoding(room)) + QStringLiteral("/members");
+  return QStringLiteral("/api/v2/chat/rooms/") + uriComponent(room) + QStringLiteral("/members");
 }
 
 QString ApiConfig::explorerCellDetail(const QString& cellId) {
   return QStringLiteral("/api/v2/explorer/cells/") + cellId;
 }
 
+// A sound id comes from the server or an administrator's typing: encoded, it names only its sound.
 QString ApiConfig::soundDeleteEndpoint(const QString& soundId) {
-  return QStringLiteral("/api/v2/admin/sounds/") + soundId;
+  return QStringLiteral("/api/v2/admin/sounds/") + uriComponent(soundId);
 }
 
 QString ApiConfig::soundApproveEndpoint(const QString& soundId) {
-  return QStringLiteral("/api/v2/admin/sounds/") + soundId + QStringLiteral("/approve");
+  return QStringLiteral("/api/v2/admin/sounds/") + uriComponent(soundId) +
+         QStringLiteral("/approve");
 }
 
 QString ApiConfig::soundRejectEndpoint(const QString& soundId) {
-  return QStringLiteral("/api/v2/admin/sounds/") + soundId + QStringLiteral("/reject");
+  return QStringLiteral("/api/v2/admin/sounds/") + uriComponent(soundId) +
+         QStringLiteral("/reject");
 }
 
 QString ApiConfig::arcadeLeaderboard(const QString& game, const QString& variant) {

@@ -49,6 +49,9 @@ class ApiConfig {
   // server. Empty for any other path (it would name another server). The token is never put into
   // the URL; callers send it as a header (config/media_request.h).
   static QString mediaUrl(const QString& path, const std::optional<QString>& token = std::nullopt);
+  // A library sound's file, played without a token: a full http(s) address unchanged (the library
+  // may keep its files elsewhere), any other `url` as mediaUrl resolves it on the current server.
+  static QString soundFileUrl(const QString& url);
   // The chat socket's URL with the percent-encoded token: the fixed chat endpoint for the built-in
   // server, else the current server's own origin. Never logged: it carries the token.
   static QString chatWsUrlWithToken(const QString& token);
@@ -108,6 +111,7 @@ class ApiConfig {
   static QString qrLoginCodeRegenerate(qint64 personId);
   static QString explorerCellDetail(const QString& cellId);
   static QString explorerSharingViewer(qint64 viewerId);
+  // The sound id is URI-component encoded.
   static QString soundDeleteEndpoint(const QString& soundId);
   static QString soundApproveEndpoint(const QString& soundId);
   static QString soundRejectEndpoint(const QString& soundId);

@@ -27,7 +27,5 @@ QCoro::Task<void> ReportDownloadService::downloadAndOpen(ReportJob job) {
     qInfo().noquote() << "[Reports] download failed:" << e.what();
     throw ReportDownloadFailure("Stažení vysvědčení se nezdařilo");
   }
-  if (!UrlOpener::instance().openUrl(QUrl::fromLocalFile(path))) {
-    throw ReportDownloadFailure("Nepodařilo se otevřít stažení vysvědčení");
-  }
+  if (!UrlOpener::instance().openUrl(QUrl::fromLocalFile(path))) throw ReportOpenFailure(path);
 }

@@ -4,6 +4,7 @@
 // desktop's program for it (see services/downloads/private_download.h: no token in a URL).
 
 #include <QCoro/QCoroTask>
+#include <QString>
 #include <stdexcept>
 
 class AuthService;
@@ -15,6 +16,19 @@ class ReportDownloadFailure : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The file arrived, but no program of the desktop opened it: the report card is fine and waits at
+// `localPath`.
+class ReportOpenFailure : public ReportDownloadFailure {
+ public:
+  explicit ReportOpenFailure(QString localPath)
+      : ReportDownloadFailure("Nepodařilo se otevřít stažení vysvědčení"),
+        _localPath(std::move(localPath)) {}
+  const QString& localPath() const { return _localPath; }
+
+ private:
+  QString _localPath;
+};
+
 class ReportDownloadService {
  public:
   explicit ReportDownloadService(AuthService* auth) : _auth(auth) {}
@@ -24,7 +38,7 @@ class ReportDownloadService {
   // Downloads the job's file (named as the server names it, a ".pdf" or ".zip" kept, else
   // "vysvedceni-<id>" with the job's format) and opens it. Fails with ReportDownloadFailure:
   // "Stažení vysvědčení se nezdařilo" when the file did not arrive (nothing is opened then),
-  // "Nepodařilo se otevřít stažení vysvědčení" when the desktop refused it.
+  // ReportOpenFailure ("Nepodařilo se otevřít stažení vysvědčení") when the desktop refused it.
   QCoro::Task<void> downloadAndOpen(ReportJob job);
 
  private:

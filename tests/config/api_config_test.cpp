@@ -65,8 +65,6 @@ TEST_F(ApiConfigTest, PathBuilders) {
       {ApiConfig::qrCheckpointCreate(2), "/api/v2/qr/game/2/checkpoint"},
       {ApiConfig::soundApproveEndpoint(QStringLiteral("s-1")), "/api/v2/admin/sounds/s-1/approve"},
       {ApiConfig::explorerCellDetail(QStringLiteral("8a1e")), "/api/v2/explorer/cells/8a1e"},
-      {ApiConfig::chatRoomMembersEndpoint(QStringLiteral("Oddíl 1/A")),
-       "/api/v2/chat/rooms/Odd%C3%ADl%201%2FA/members"},
       {ApiConfig::arcadeLeaderboard(QStringLiteral("sudoku"), QStringLiteral("easy")),
        "/api/v2/arcade/leaderboard?game=sudoku&variant=easy"},
       {ApiConfig::wordsDaily(QStringLiteral("wordle"), 5, 5),
@@ -75,6 +73,55 @@ TEST_F(ApiConfigTest, PathBuilders) {
        "/api/v2/words/pool?game=hangman&count=50&min_length=4&max_length=9&pos=noun"},
   };
   for (const auto& [built, expected] : cases) EXPECT_EQ(built, QString::fromUtf8(expected));
+}
+
+// Text arguments are one path segment each, encoded as a URI component: letters, digits and
+// - _ . ! ~ * ' ( ) stay, everything else is percent-encoded as UTF-8, so an id from outside never
+// reaches another path or a query.
+TEST_F(ApiConfigTest, TextArgumentsAreEncodedAsAURIComponent) {
+  struct Row {
+    const char* argument;
+    const char* encoded;
+  };
+  const Row rows[] = {
+      {"Oddíl 1/A", "Odd%C3%ADl%201%2FA"},
+      {"a-b_c.d~e", "a-b_c.d~e"},
+      {"!'()*", "!'()*"},
+      {"?#&=+;,:@$%", "%3F%23%26%3D%2B%3B%2C%3A%40%24%25"},
+      {"../../users/1", "..%2F..%2Fusers%2F1"},
+      {"", ""},
+  };
+  for (const Row& row : rows) {
+    const QString argument = QString::fromUtf8(row.argument);
+    const QString encoded = QString::fromUtf8(row.encoded);
+    EXPECT_EQ(ApiConfig::chatRoomMembersEndpoint(argument),
+              QStringLiteral("/api/v2/chat/rooms/") + encoded + QStringLiteral("/members"))
+        << row.argument;
+    EXPECT_EQ(ApiConfig::soundDeleteEndpoint(argument),
+              QStringLiteral("/api/v2/admin/sounds/") + encoded)
+        << row.argument;
+    EXPECT_EQ(ApiConfig::soundApproveEndpoint(argument),
+              QStringLiteral("/api/v2/admin/sounds/") + encoded + QStringLiteral("/approve"))
+        << row.argument;
+    EXPECT_EQ(ApiConfig::soundRejectEndpoint(argument),
+              QStringLiteral("/api/v2/admin/sounds/") + encoded + QStringLiteral("/reject"))
+        << row.argument;
+  }
+}
+
+// A library sound plays without a token: a full address as it is, a path on the current server,
+// nothing for a path that glued to the base URL would name another server.
+TEST_F(ApiConfigTest, SoundFileUrls) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/media/sounds/tada.mp3", "https://s.example/media/sounds/tada.mp3"},
+      {"https://cdn.example/tada.mp3", "https://cdn.example/tada.mp3"},
+      {"http://s.example/a.wav", "http://s.example/a.wav"},
+      {"@evil.example/x.mp3", ""},
+      {"//evil.example/x.mp3", ""},
+      {"sounds/x.mp3", ""},
+  };
+  for (const auto& [url, expected] : cases)
+    EXPECT_EQ(ApiConfig::soundFileUrl(QString::fromUtf8(url)), QString::fromUtf8(expected)) << url;
 }
 
 TEST_F(ApiConfigTest, NormalizeBaseUrl) {

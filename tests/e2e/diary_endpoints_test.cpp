@@ -154,10 +154,21 @@ TEST_F(DiaryEndpointsE2ETest, PagesOfFiftyFollowTheYearNewestFirst) {
 
 TEST_F(DiaryEndpointsE2ETest, ReactionsCountPerTypeAndKnowTheUsersOwn) {
   const qint64 id = createEvent({20}, 1);
-  std::optional<ReactionData> reactions = runTask(api->addReaction(id, QStringLiteral("heart")));
+  std::optional<ReactionData> reactions = runTask(api->addReaction(id, QStringLiteral("love")));
   ASSERT_TRUE(reactions);
-  EXPECT_EQ(reactionCountOf(reactions->counts, QStringLiteral("heart")), 1);
-  EXPECT_EQ(reactions->myType, QStringLiteral("heart"));
+  EXPECT_EQ(reactionCountOf(reactions->counts, QStringLiteral("love")), 1);
+  EXPECT_EQ(reactions->myType, QStringLiteral("love"));
+  // A type the client would not show is refused, and the user's reaction stays.
+  server.clearRequests();
+  for (const char* unknown : {"heart", "clap", "", " love"}) {
+    EXPECT_FALSE(runTask(api->addReaction(id, QString::fromUtf8(unknown)))) << unknown;
+  }
+  for (const devserver::RecordedRequest& request : server.requests()) {
+    if (request.method == QLatin1String("POST") &&
+        request.path.startsWith(QLatin1String("/api/v2/reactions/")))
+      EXPECT_EQ(request.routeStatus, 400);
+  }
+  EXPECT_EQ(runTask(api->fetchReactions(id))->myType, QStringLiteral("love"));
   reactions = runTask(api->addReaction(id, QStringLiteral("haha")));
   EXPECT_EQ(reactions->counts, (ReactionCounts{{QStringLiteral("haha"), 1}}));
   reactions = runTask(api->removeReaction(id));

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
 
 #include "e2e/sync_test_env.h"
 #include "models/diary/camper.h"
@@ -12,6 +13,7 @@
 #include "models/diary/group.h"
 #include "models/diary/summary.h"
 #include "models/qorm_for_qt.h"
+#include "support/wait_until.h"
 #include "utils/clock.h"
 
 using namespace std::chrono_literals;
@@ -293,6 +295,46 @@ TEST_F(SyncRunTest, AnAttachmentTheServerHasIsNotSentAgainWhenItsCopyCannotBeDel
                                  QStringLiteral("/data/attachments/%1").arg(event)),
             1);
   QDir(copy).removeRecursively();
+}
+
+// Every attachment that fails to upload is reported once, as a caught, not fatal failure of the
+// attachment queue, whether the server refused it or its copy was gone; a sent one is not.
+TEST_F(SyncRunTest, EachFailedAttachmentIsReportedAsACaughtAttachmentFailure) {
+  ErrorReporter::setService(errorReports.get());
+  const std::shared_ptr<void> unset(nullptr, [](void*) { ErrorReporter::setService(nullptr); });
+  const qint64 event = serverEvent("Na serveru");
+  const auto gone = queuePhoto(event, QStringLiteral("pryc.jpg"));
+  QFile::remove(gone->filePath);
+  queuePhoto(event, QStringLiteral("odmitnuto.jpg"));
+  queuePhoto(event, QStringLiteral("dobre.jpg"));
+  server.scriptNext(devserver::Method::Post, QStringLiteral("/data/attachments/%1").arg(event),
+                    {500, R"({"error":"disk full"})"});
+
+  runSync();
+
+  const auto attachmentReports = [this] {
+    QList<Json> reports;
+    for (const auto& request : server.requests()) {
+      if (request.path != QLatin1String("/api/v2/errors") || !request.json()) continue;
+      if ((*request.json())["sContext"] == "sync-pending-attachment") reports << *request.json();
+    }
+    return reports;
+  };
+  ASSERT_TRUE(testing_support::waitUntil([&] { return attachmentReports().size() >= 2; }));
+  QTest::qWait(50);
+  const QList<Json> reports = attachmentReports();
+  ASSERT_EQ(reports.size(), 2);
+  for (const auto& attachment : database.getPendingAttachments())
+    EXPECT_EQ(attachment->statusIndex, kPendingStatusError);
+  EXPECT_EQ(database.getPendingAttachments().size(), 2) << "the good one was sent";
+  QString reported;
+  for (const Json& report : reports) {
+    EXPECT_EQ(report["sType"], "caught");
+    EXPECT_EQ(report["bFatal"], false);
+    reported += QString::fromStdString(report["sMessage"].get<std::string>()) + u'|';
+  }
+  EXPECT_TRUE(reported.contains(QStringLiteral("pryc.jpg"))) << reported.toStdString();
+  EXPECT_TRUE(reported.contains(QStringLiteral("500"))) << reported.toStdString();
 }
 
 TEST_F(SyncRunTest, AQueuedCamperWhosePasswordTheKeyringLostIsNotCreatedWithoutIt) {

@@ -1,4 +1,4 @@
-// Karma (so far a stand-in holder).
+// Karma: the leaderboard, the live karma of the day and the per-person detail, from the server.
 
 #include "app/app_context.h"
 #include "app/app_provider_registry.h"

@@ -1,4 +1,4 @@
-// Report cards (so far stand-ins).
+// Report cards: the jobs of the signed-in user and the download of a finished one.
 
 #include "app/app_context.h"
 #include "app/app_provider_registry.h"

@@ -1,4 +1,4 @@
-// The wish box (so far a stand-in holder).
+// The wish box: sending wishes and complaints, and the messages managers read.
 
 #include "app/app_context.h"
 #include "app/app_provider_registry.h"

@@ -75,7 +75,7 @@ class SystemAudioPlayer : public AudioPlayer {
     }
   }
 
-  // Throws DeviceModuleUnavailable when the devices module cannot be loaded.
+  // Throws SoundUnavailableHere when the devices module cannot be loaded or makes no player.
   MediaPlayback& media() {
     if (_player) return *_player;
     MediaPlayback::Events events;
@@ -91,7 +91,12 @@ class SystemAudioPlayer : public AudioPlayer {
     events.failed = [this](bool, const QString& text) {
       emit settled(text.isEmpty() ? QStringLiteral("playback error") : text);
     };
-    _player = deviceModule().createPlayback(std::move(events), {});
+    try {
+      _player = deviceModule().createPlayback(std::move(events), {});
+    } catch (const std::exception& error) {
+      // Without the module, or without a back-end in it, no source of any kind will play.
+      throw SoundUnavailableHere(error.what());
+    }
     return *_player;
   }
 

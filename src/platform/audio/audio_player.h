@@ -37,6 +37,14 @@ class AudioPlayer : public QObject {
   void completed();
 };
 
+// No sound can play on this machine: the devices module cannot be opened, or no media back-end
+// decodes anything here. Every source fails the same way, so trying another one is of no use.
+struct SoundUnavailableHere : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Plays through the devices module; play() and playDevice() throw SoundUnavailableHere when no
+// sound can play here.
 std::unique_ptr<AudioPlayer> createSystemAudioPlayer();
 
 // A failure text that is safe to log: any "token=" query value of a URL in it is cut out.
@@ -50,6 +58,7 @@ class FakeAudioPlayer : public AudioPlayer {
   QCoro::Task<void> play(QString url, std::optional<QString> mimeType) override {
     played << url;
     mimeTypes << mimeType.value_or(QString());
+    if (unavailableHere) throw SoundUnavailableHere("no sound can play here");
     if (failure) throw std::runtime_error(failure->toStdString());
     playing = true;
     emit playingChanged(true);
@@ -80,7 +89,8 @@ class FakeAudioPlayer : public AudioPlayer {
   void emitPosition(qint64 ms) { emit positionChanged(ms); }
 
   std::optional<QString> failure;
-  QStringList played;  // every source, a device's by its name
+  bool unavailableHere = false;  // plays as a machine without sound: SoundUnavailableHere
+  QStringList played;            // every source, a device's by its name
   QList<QIODevice*> devices;
   QStringList mimeTypes;
   bool playing = false;

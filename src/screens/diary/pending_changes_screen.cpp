@@ -159,8 +159,13 @@ PendingChangesScreen::PendingChangesScreen(Services services, QWidget* parent)
   setObjectName(QStringLiteral("PendingChangesScreen"));
   if (!_services.requestSync && _services.sync) {
     QPointer<SyncProvider> sync(_services.sync);
+    // What escapes a run the user asked for (a box that cannot be read) is a report, never a
+    // crash: the run's outcome shows on the cards again.
     _services.requestSync = [sync](std::optional<int> year) {
-      if (sync) spawn(sync->sync(false, year), QStringLiteral("PendingChangesScreen.sync"));
+      if (sync) {
+        spawn(sync->sync(false, year), QStringLiteral("PendingChangesScreen.sync"),
+              ErrorKind::caught);
+      }
     };
   }
   auto* layout = new QVBoxLayout(this);
@@ -353,7 +358,8 @@ QList<PendingChangesContentSection> PendingChangesScreen::_sections() {
             AppLocalizations::of().pendingChangesArcadeSummary(arcadeCount),
             arcade && arcade->isSyncing(), [arcade] {
               if (arcade)
-                spawn(arcade->syncPending(), QStringLiteral("ArcadeScoreProvider.syncPending"));
+                spawn(arcade->syncPending(), QStringLiteral("ArcadeScoreProvider.syncPending"),
+                      ErrorKind::caught);
             });
         return new PendingChangeSection(AppLocalizations::pair(QStringLiteral("Herní výsledky"),
                                                                QStringLiteral("Game results")),
@@ -370,7 +376,8 @@ QList<PendingChangesContentSection> PendingChangesScreen::_sections() {
             AppLocalizations::of().pendingChangesStopwatchSummary(stopwatchCount),
             stopwatch && stopwatch->isSyncing(), [stopwatch] {
               if (stopwatch)
-                spawn(stopwatch->syncPending(), QStringLiteral("StopwatchProvider.syncPending"));
+                spawn(stopwatch->syncPending(), QStringLiteral("StopwatchProvider.syncPending"),
+                      ErrorKind::caught);
             });
         return new PendingChangeSection(
             AppLocalizations::pair(QStringLiteral("Stopky"), QStringLiteral("Stopwatch")),

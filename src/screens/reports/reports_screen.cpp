@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDate>
+#include <QDir>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -664,14 +665,26 @@ QCoro::Task<void> ReportsScreen::download(ReportJob job) {
   _downloading = job.nId;
   _rebuildJobs();
   bool opened = false;
+  // Where the file waits when it arrived but nothing here opens it.
+  std::optional<QString> unopened;
   try {
     co_await _services.downloads->downloadAndOpen(job);
     opened = true;
+  } catch (const ReportOpenFailure& failure) {
+    unopened = failure.localPath();
   } catch (const std::exception&) {
     opened = false;
   }
   if (!isMounted(self)) co_return;
-  if (!opened) {
+  if (unopened) {
+    // The report card is fine: what is missing is a program for it, and the user can still take
+    // the file from where it is.
+    showSnackBar(this, reportsText("Vysvědčení je stažené, ale žádný program ho tu neumí otevřít: "
+                                   "%1",
+                                   "The report card was downloaded, but no program here can open "
+                                   "it: %1")
+                           .arg(QDir::toNativeSeparators(*unopened)));
+  } else if (!opened) {
     showSnackBar(this, reportsText("Stažení se nezdařilo — vysvědčení možná ještě není hotové "
                                    "nebo vypršelo",
                                    "Download failed — the report may not be ready yet or has "

@@ -50,11 +50,6 @@ QString libraryText(const char* cs, const char* en) {
 
 QString actionFailedText() { return libraryText("Akce se nezdařila", "Action failed"); }
 
-// An entry's url unchanged when it is a full address, else on the current server, without token.
-QString soundFullUrl(const QString& url) {
-  return url.startsWith(QLatin1String("http")) ? url : ApiConfig::currentBaseUrl() + url;
-}
-
 struct PendingTileRects {
   QRect emoji, name, proposer, play, strip, reject, approve;
 };
@@ -576,7 +571,7 @@ void SoundLibraryScreen::playCell(int row) {
     if (k.startsWith(u"g:")) highlighted << k.mid(2);
   }
   _galleryModel->setHighlighted(highlighted);
-  spawn(playSoundOn(this, _players.value(key), soundFullUrl(entry.url),
+  spawn(playSoundOn(this, _players.value(key), ApiConfig::soundFileUrl(entry.url),
                     [this, key] {
                       _playing.remove(key);
                       _galleryModel->setHighlighted(QString());
@@ -599,7 +594,7 @@ void SoundLibraryScreen::togglePendingPlay(int row) {
   player->stop();
   _playing.insert(key);
   rebuildPending();
-  spawn(playSoundOn(this, _players.value(key), soundFullUrl(entry.url),
+  spawn(playSoundOn(this, _players.value(key), ApiConfig::soundFileUrl(entry.url),
                     [this, key] {
                       _playing.remove(key);
                       rebuildPending();

@@ -413,6 +413,8 @@ QCoro::Task<void> WishBoxScreen::send() {
   if (sent) {
     _text->clear();
     showSnackBar(this, wishText("Vzkaz byl odeslán. Děkujeme!", "Message sent. Thank you!"));
+    // A manager's own message belongs in the messages tab at once, not after the next refresh.
+    if (_manager) co_await _services.wishes->loadWishes();
   } else {
     showSnackBar(this, wishText("Nepodařilo se odeslat vzkaz. Zkus to znovu.",
                                 "Could not send message. Please try again."));

@@ -39,6 +39,13 @@ http::FormData soundForm(QList<std::pair<QString, QString>> fields, const QStrin
   return form;
 }
 
+// An id that, even encoded, names no sound of its own: the collection itself ("") or a step up the
+// path ("." and ".." are dot segments however they are written).
+void requireSoundId(const QString& soundId) {
+  if (soundId.isEmpty() || soundId == u"." || soundId == u"..")
+    throw std::invalid_argument("Invalid sound id: \"" + soundId.toStdString() + '"');
+}
+
 }  // namespace
 
 QCoro::Task<QList<Json>> ApiService::getSounds() {
@@ -112,6 +119,7 @@ QCoro::Task<Json> ApiService::adminAddSound(QString file, QString id, QString na
 
 QCoro::Task<void> ApiService::approveSound(QString soundId) {
   try {
+    requireSoundId(soundId);
     const QString path = ApiConfig::soundApproveEndpoint(soundId);
     ORVIK_DEBUG_LOG(QStringLiteral("🔊 Approving sound: POST ") + path);
     co_await send(request("POST", path));
@@ -123,6 +131,7 @@ QCoro::Task<void> ApiService::approveSound(QString soundId) {
 
 QCoro::Task<void> ApiService::rejectSound(QString soundId, std::optional<QString> reason) {
   try {
+    requireSoundId(soundId);
     const QString path = ApiConfig::soundRejectEndpoint(soundId);
     ORVIK_DEBUG_LOG(QStringLiteral("🔊 Rejecting sound: POST ") + path);
     Json body = Json::object();
@@ -136,6 +145,7 @@ QCoro::Task<void> ApiService::rejectSound(QString soundId, std::optional<QString
 
 QCoro::Task<void> ApiService::deleteSound(QString soundId) {
   try {
+    requireSoundId(soundId);
     const QString path = ApiConfig::soundDeleteEndpoint(soundId);
     ORVIK_DEBUG_LOG(QStringLiteral("🔊 Deleting sound: DELETE ") + path);
     co_await send(request("DELETE", path));

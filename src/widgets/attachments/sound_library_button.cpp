@@ -16,6 +16,7 @@
 #include "widgets/common/bottom_sheet.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/progress_ring.h"
+#include "widgets/common/snack_bar.h"
 #include "widgets/common/theme.h"
 
 namespace {
@@ -24,10 +25,6 @@ enum PickerPage { kPickerFailed, kPickerLoading, kPickerEmpty, kPickerList };
 
 QString pickerText(const char* cs, const char* en) {
   return AppLocalizations::pair(QString::fromUtf8(cs), QString::fromUtf8(en));
-}
-
-QString previewUrl(const QString& url) {
-  return url.startsWith(QLatin1String("http")) ? url : ApiConfig::currentBaseUrl() + url;
 }
 
 }  // namespace
@@ -173,18 +170,33 @@ void SoundLibrarySheet::tapSound(int row) {
 
 QCoro::Task<void> SoundLibrarySheet::preview(SoundEntry sound) {
   QPointer<SoundLibrarySheet> self(this);
-  const QString url = previewUrl(sound.url);
+  const QString url = ApiConfig::soundFileUrl(sound.url);
   bool failed = false;
+  bool unavailable = false;
   try {
     co_await _player->play(url, std::nullopt);
   } catch (const ObjectGone&) {
     co_return;
+  } catch (const SoundUnavailableHere& e) {
+    qInfo().noquote() << "[SoundLibrary] no sound here:" << QString::fromUtf8(e.what());
+    unavailable = true;
   } catch (const std::exception& e) {
     qInfo().noquote() << "[SoundLibrary] preview failed:"
                       << withoutTokens(QString::fromUtf8(e.what()));
     failed = true;
   }
-  if (!self || !failed) co_return;
+  if (!self) co_return;
+  if (unavailable) {
+    // No preview will ever play here: the sound stays chosen, so the next tap sends it as it does
+    // after a preview, and the user is told why there is nothing to hear (once per sheet).
+    if (!_toldUnavailable) {
+      _toldUnavailable = true;
+      showSnackBar(this, pickerText("Zvuk tu nelze přehrát. Klepněte znovu pro odeslání.",
+                                    "Sound cannot play here. Tap again to send."));
+    }
+    co_return;
+  }
+  if (!failed) co_return;
   if (_previewId && *_previewId == sound.id) _previewId.reset();
   refresh();
 }

@@ -59,6 +59,7 @@ class SoundLibrarySheet : public QWidget {
   bool _loadFailed = false;
   std::optional<QString> _previewId;
   bool _sending = false;
+  bool _toldUnavailable = false;  // that no sound can play on this machine
   int _loadGeneration = 0;
   QStackedWidget* _body = nullptr;
   QLabel* _emptyText = nullptr;

@@ -112,12 +112,15 @@ TEST(DeviceFactoriesWithoutTheModule, EveryDeviceFailsWithTheLoadersText) {
   }
   EXPECT_EQ(channel->connectedAddress(), std::nullopt);
 
+  // The player says that no sound plays here at all, not that this one sound failed.
   std::unique_ptr<AudioPlayer> player = createSystemAudioPlayer();
-  try {
-    runTask(player->play(QStringLiteral("/tmp/sound.m4a"), std::nullopt));
-    ADD_FAILURE() << "the sound played";
-  } catch (const std::runtime_error& error) {
-    EXPECT_EQ(QString::fromUtf8(error.what()), loaderText);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    try {
+      runTask(player->play(QStringLiteral("/tmp/sound.m4a"), std::nullopt));
+      ADD_FAILURE() << "the sound played";
+    } catch (const SoundUnavailableHere& error) {
+      EXPECT_EQ(QString::fromUtf8(error.what()), loaderText);
+    }
   }
 
   std::unique_ptr<AudioRecorder> recorder = createSystemAudioRecorder();

@@ -12,9 +12,11 @@
 #include <QSet>
 #include <QToolButton>
 
+#include "providers/sync_provider.h"
 #include "screens/diary/diary_screens_env.h"
 #include "services/diary/pending_changes_service.h"
 #include "support/test_home.h"
+#include "utils/spawn.h"
 #include "widgets/common/swipe_dismiss_card.h"
 #include "widgets/common/theme.h"
 #include "widgets/diary/pending_change_cards.h"
@@ -138,6 +140,35 @@ TEST_F(PendingChangesScreenTest, ListsEveryDiaryQueueWithItsStatusAndError) {
   retries[0]->click();
   screen->syncAllButton()->click();
   EXPECT_EQ(syncRequests, (QList<std::optional<int>>{2025, 2025}));
+}
+
+// A card's retry runs the sync provider's run without waiting: what escapes it is filed as a caught
+// error, not as a crash of the application.
+TEST_F(PendingChangesScreenTest, AFailureEscapingARetriedRunIsFiledAsCaught) {
+  std::vector<UncaughtError> filed;
+  setUncaughtErrorHandler([&filed](const UncaughtError& e) { filed.push_back(e); });
+  SyncProvider sync(nullptr, data.get());
+  // The run asks its hold first; a store that cannot be read there fails the whole run.
+  sync.setHold([]() -> bool { throw std::runtime_error("Box \"auth\" is closed."); });
+  queueEvent({99}, 1, kPendingStatusError, QStringLiteral("Server neodpovídá"));
+  PendingChangesScreen::Services s;
+  s.data = data.get();
+  s.sync = &sync;
+  s.selectedYear = [this] { return year; };
+  PendingChangesScreen* screen = push(new PendingChangesScreen(s));
+  QPushButton* retry = nullptr;
+  for (auto* b : screen->findChildren<QPushButton*>(QStringLiteral("retryButton"))) {
+    if (b->isVisibleTo(screen)) retry = b;
+  }
+  ASSERT_NE(retry, nullptr);
+  retry->click();
+  ASSERT_TRUE(waitFor([&] { return !filed.empty(); }));
+  setUncaughtErrorHandler({});
+  ASSERT_EQ(filed.size(), 1u);
+  EXPECT_EQ(filed[0].context, QStringLiteral("PendingChangesScreen.sync"));
+  EXPECT_EQ(filed[0].kind, ErrorKind::caught);
+  EXPECT_FALSE(filed[0].fatal);
+  EXPECT_EQ(filed[0].message, QStringLiteral("Box \"auth\" is closed."));
 }
 
 TEST_F(PendingChangesScreenTest, PointsOnEventCardsAreGreenFromZeroAndRedBelow) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
@@ -17,11 +18,14 @@
 #include "l10n/app_localizations.h"
 #include "models/diary/group.h"
 #include "models/reports/report_job.h"
+#include "platform/url_launcher/url_opener.h"
 #include "providers/reports_provider.h"
 #include "screens/diary/diary_screens_env.h"
 #include "services/api/api_service.h"
 #include "services/auth/auth_service.h"
 #include "services/diagnostics/device_info_service.h"
+#include "services/downloads/private_download.h"
+#include "services/report_download_service.h"
 #include "support/prague_time_zone.h"
 #include "support/scripted_server.h"
 #include "support/wait_until.h"
@@ -91,6 +95,7 @@ class ReportsScreenTest : public diary_test::DiaryScreensEnv {
     ReportsScreen::Services s;
     s.data = data.get();
     s.reports = reports.get();
+    s.downloads = &downloads;
     s.isManager = [manager] { return manager; };
     s.pickRange = [this](QWidget*,
                          DateRangePickerOptions options) -> QCoro::Task<std::optional<DayRange>> {
@@ -110,6 +115,7 @@ class ReportsScreenTest : public diary_test::DiaryScreensEnv {
   DeviceInfoService deviceInfo;
   std::unique_ptr<ApiService> api;
   std::unique_ptr<ReportsProvider> reports;
+  ReportDownloadService downloads{&auth};
   QPointer<ReportsScreen> screen;
   std::optional<DayRange> picked;
   std::optional<DateRangePickerOptions> bounds;
@@ -244,6 +250,36 @@ TEST_F(ReportsScreenTest, AChangeOfRoleSwitchesBetweenTheRefusalAndTheManagersVi
   EXPECT_FALSE(screen->generateButton()->isVisibleTo(screen));
   navigator->maybePop();  // before the role it watches goes
   QApplication::processEvents();
+}
+
+// A report card that did not arrive may not be ready; one that arrived and that no program here
+// opens is fine, and the user learns where it is.
+TEST_F(ReportsScreenTest, ADownloadFailureSaysWhatFailed) {
+  FakeUrlOpener opener;
+  UrlOpener::install(&opener);
+  ReportJob done;
+  done.nId = 7;
+  done.format = QStringLiteral("pdf");
+  const QString path = QStringLiteral("/api/v2/reports/7/download");
+  open();
+
+  server.on("GET", path, ScriptedReply::text(200, "%PDF-1.4\n", "application/pdf"));
+  opener.succeeds = false;
+  runTask(screen->download(done));
+  ASSERT_EQ(opener.opened.size(), 1);
+  const QString file = QDir::toNativeSeparators(opener.opened.first().toLocalFile());
+  EXPECT_EQ(QFileInfo(file).absolutePath(), privateDownloadDir());
+  EXPECT_EQ(
+      snackBarText(),
+      QStringLiteral("Vysvědčení je stažené, ale žádný program ho tu neumí otevřít: ") + file);
+
+  server.on("GET", path, ScriptedReply::json(409, Json{{"error", "not ready"}}));
+  runTask(screen->download(done));
+  EXPECT_EQ(opener.opened.size(), 1);
+  EXPECT_EQ(
+      snackBarText(),
+      QStringLiteral("Stažení se nezdařilo — vysvědčení možná ještě není hotové nebo vypršelo"));
+  UrlOpener::install(nullptr);
 }
 
 TEST_F(ReportsScreenTest, JobTilesAndANonManager) {

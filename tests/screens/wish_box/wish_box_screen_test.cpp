@@ -120,6 +120,31 @@ TEST_F(WishBoxScreenTest, SendingTrimsSkipsBlanksAndKeepsTextOnFailure) {
   EXPECT_EQ(screen->textField()->toPlainText().size(), 500);
 }
 
+// A manager who sends a message finds it in the messages tab right away; a failed send asks for
+// nothing.
+TEST_F(WishBoxScreenTest, AManagersSentMessageShowsInTheMessagesTab) {
+  server.on("GET", kWishes, reply(200, Json{{"data", Json::array()}}));
+  open(true);
+  ASSERT_TRUE(
+      waitUntil([&] { return server.count("GET", kWishes) == 1 && !provider->isLoading(); }));
+  EXPECT_EQ(screen->messagesState(), QStringLiteral("empty"));
+
+  server.on("POST", kWishes, reply(500, Json::object()));
+  screen->textField()->setPlainText(QStringLiteral("Víc her"));
+  runTask(screen->send());
+  EXPECT_EQ(server.count("GET", kWishes), 1);
+
+  server.on("POST", kWishes, empty(201));
+  server.on(
+      "GET", kWishes,
+      reply(200, Json{{"data", {Json{{"nId", 5}, {"sText", "Víc her"}, {"sType", "wish"}}}}}));
+  runTask(screen->send());
+  EXPECT_EQ(server.count("GET", kWishes), 2);
+  EXPECT_EQ(screen->messagesState(), QStringLiteral("list"));
+  ASSERT_EQ(provider->wishes().size(), 1);
+  EXPECT_EQ(provider->wishes().first().sText, QStringLiteral("Víc her"));
+}
+
 TEST_F(WishBoxScreenTest, ManagersSeeTheMessagesTab) {
   testing_support::PragueTimeZone prague;
   server.on("GET", kWishes, reply(500, Json::object()));

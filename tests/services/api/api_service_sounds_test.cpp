@@ -77,3 +77,25 @@ TEST_F(SoundEndpoints, ModerationCallsSendTheirBodiesToTheIdsPath) {
   EXPECT_EQ(sent[3].method, "DELETE");
   EXPECT_EQ(sent[3].path, QStringLiteral("/api/v2/admin/sounds/buch"));
 }
+
+// An id from outside stays one path segment; ids that would name the collection or a step up are
+// refused before anything is sent.
+TEST_F(SoundEndpoints, AHostileIdStaysInItsOwnPathSegment) {
+  server.fallback([](const RecordedRequest&) { return reply(200, {{"success", true}}); });
+  const QString hostile = QStringLiteral("x/../../users?id=1#f");
+  runTask(api->approveSound(hostile));
+  runTask(api->deleteSound(hostile));
+  const auto& sent = server.requests();
+  ASSERT_EQ(sent.size(), 2);
+  EXPECT_EQ(sent[0].target,
+            QStringLiteral("/api/v2/admin/sounds/x%2F..%2F..%2Fusers%3Fid%3D1%23f/approve"));
+  EXPECT_EQ(sent[1].method, "DELETE");
+  EXPECT_EQ(sent[1].target,
+            QStringLiteral("/api/v2/admin/sounds/x%2F..%2F..%2Fusers%3Fid%3D1%23f"));
+
+  for (const char* id : {"", ".", ".."}) {
+    EXPECT_THROW(runTask(api->deleteSound(QString::fromLatin1(id))), std::invalid_argument) << id;
+    EXPECT_THROW(runTask(api->rejectSound(QString::fromLatin1(id))), std::invalid_argument) << id;
+  }
+  EXPECT_EQ(server.requests().size(), 2);
+}

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QTest>
 
 #include "platform/audio/audio_player.h"
 #include "platform/audio/audio_recorder.h"
@@ -101,6 +102,31 @@ TEST_F(SoundViewsTest, AFinishedPreviewPreviewsAgain) {
   EXPECT_EQ(sheet->previewId(), QStringLiteral("a"));
   EXPECT_TRUE(picks.isEmpty());
   EXPECT_EQ(player_->played.size(), 2);
+}
+
+// Where no sound can play, the first preview says so once and the sound stays chosen, so a second
+// tap sends it; a preview that fails for its own reason only loses its highlight.
+TEST_F(SoundViewsTest, WithoutSoundHereThePickerSaysSoOnceAndASecondTapSends) {
+  openSheet();
+  QStringList told;
+  QObject::connect(SnackBarHost::of(sheet), &SnackBarHost::shown,
+                   [&told](SnackBar* bar) { told << bar->text(); });
+  player_->failure = QStringLiteral("404");
+  sheet->tapSound(0);
+  ASSERT_TRUE(waitUntil([&] { return !sheet->previewId(); }));
+  EXPECT_TRUE(told.isEmpty());
+
+  player_->unavailableHere = true;
+  sheet->tapSound(0);
+  QTest::qWait(20);
+  EXPECT_EQ(sheet->previewId(), QStringLiteral("a"));
+  EXPECT_EQ(told, (QStringList{"Zvuk tu nelze přehrát. Klepněte znovu pro odeslání."}));
+  sheet->tapSound(1);
+  QTest::qWait(20);
+  EXPECT_EQ(sheet->previewId(), QStringLiteral("b"));
+  EXPECT_EQ(told.size(), 1) << "said once";
+  sheet->tapSound(1);
+  EXPECT_EQ(picks, (QStringList{"b"}));
 }
 
 TEST_F(SoundViewsTest, OpeningThePickerTwiceReadsTheServerOnce) {
