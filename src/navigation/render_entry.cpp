@@ -76,15 +76,19 @@ bool clickButton(QWidget* root, const QString& label) {
 
 namespace {
 
+// Clicks the centre of `index` in `view`; false when it shows nowhere.
+bool clickIndex(QAbstractItemView* view, const QModelIndex& index) {
+  view->scrollTo(index);
+  const QRect rect = view->visualRect(index);
+  if (rect.isEmpty()) return false;
+  sendClick(view->viewport(), rect.center());
+  return true;
+}
+
 bool activateRowNow(QWidget* root, int row) {
   for (QAbstractItemView* view : root->findChildren<QAbstractItemView*>()) {
     if (!shownIn(view, root) || !view->model() || view->model()->rowCount() <= row) continue;
-    const QModelIndex index = view->model()->index(row, 0);
-    view->scrollTo(index);
-    const QRect rect = view->visualRect(index);
-    if (rect.isEmpty()) continue;
-    sendClick(view->viewport(), rect.center());
-    return true;
+    if (clickIndex(view, view->model()->index(row, 0))) return true;
   }
   return false;
 }
@@ -113,11 +117,7 @@ bool activateRowShowing(QWidget* root, const QString& text) {
       const QModelIndex index = model->index(row, 0);
       const QString shown = index.data(Qt::DisplayRole).toString();
       if (shown != text && (other.isEmpty() || shown != other)) continue;
-      view->scrollTo(index);
-      const QRect rect = view->visualRect(index);
-      if (rect.isEmpty()) continue;
-      sendClick(view->viewport(), rect.center());
-      return true;
+      if (clickIndex(view, index)) return true;
     }
   }
   return false;

@@ -261,6 +261,9 @@ struct RenderSession::Private {
       router->go(entry.location, extra.has_value() ? std::move(extra) : std::any(RebuildMarker{}));
     }
     settle();
+    // Once more: the page left behind may have held the window wider than it was asked to be.
+    window->resize(width, kHeight);
+    settle();
     const QString shownAt = router->currentLocation();
     if (shownAt != entry.location) {
       if (error)

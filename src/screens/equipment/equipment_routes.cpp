@@ -30,6 +30,21 @@ QList<AppRoute> equipmentRoutes() {
   };
 }
 
+namespace {
+
+// Opens the first group, then its first item; false when either is not there.
+bool openFirstEquipmentItem(QWidget* page) {
+  using namespace render_steps;
+  if (!activateRow(page, 0)) return false;
+  wait(800);
+  QWidget* window = page->window();
+  return activateRow(window->findChild<QWidget*>(QStringLiteral("EquipmentGroupDetailScreen")),
+                     0) ||
+         activateRow(window, 0);
+}
+
+}  // namespace
+
 QList<RenderEntry> equipmentRenderEntries() {
   using namespace render_steps;
   return {
@@ -42,15 +57,7 @@ QList<RenderEntry> equipmentRenderEntries() {
                   QStringLiteral("/home/equipment"),
                   RenderAccount::leader,
                   {},
-                  [](QWidget* page) {
-                    if (!activateRow(page, 0)) return false;
-                    wait(800);
-                    QWidget* window = page->window();
-                    return activateRow(window->findChild<QWidget*>(
-                                           QStringLiteral("EquipmentGroupDetailScreen")),
-                                       0) ||
-                           activateRow(window, 0);
-                  }},
+                  openFirstEquipmentItem},
       // The group's add-item form and the item's loan form, from their main buttons.
       RenderEntry{QStringLiteral("equipment-group-add"),
                   QStringLiteral("/home/equipment"),
@@ -62,21 +69,15 @@ QList<RenderEntry> equipmentRenderEntries() {
                     return clickButton(page->window(), QStringLiteral("Přidat položku"));
                   },
                   RenderCoverage::sheet},
-      RenderEntry{
-          QStringLiteral("equipment-item-loan"),
-          QStringLiteral("/home/equipment"),
-          RenderAccount::leader,
-          {},
-          [](QWidget* page) {
-            if (!activateRow(page, 0)) return false;
-            wait(800);
-            QWidget* window = page->window();
-            if (!activateRow(
-                    window->findChild<QWidget*>(QStringLiteral("EquipmentGroupDetailScreen")), 0))
-              return false;
-            wait(800);
-            return clickButton(window, QStringLiteral("Půjčit"));
-          },
-          RenderCoverage::sheet},
+      RenderEntry{QStringLiteral("equipment-item-loan"),
+                  QStringLiteral("/home/equipment"),
+                  RenderAccount::leader,
+                  {},
+                  [](QWidget* page) {
+                    if (!openFirstEquipmentItem(page)) return false;
+                    wait(800);
+                    return clickButton(page->window(), QStringLiteral("Půjčit"));
+                  },
+                  RenderCoverage::sheet},
   };
 }
