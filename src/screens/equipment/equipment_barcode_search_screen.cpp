@@ -20,6 +20,7 @@
 #include "navigation/app_navigator.h"
 #include "screens/equipment/equipment_navigation.h"
 #include "services/api/api_service.h"
+#include "services/auth/auth_service.h"
 #include "utils/error_utils.h"
 #include "utils/spawn.h"
 #include "widgets/common/back_button.h"
@@ -28,6 +29,7 @@
 #include "widgets/common/snack_bar.h"
 #include "widgets/common/theme.h"
 #include "widgets/equipment/equipment_detail_rows.h"
+#include "widgets/equipment/equipment_pictures.h"
 
 namespace {
 
@@ -42,6 +44,8 @@ EquipmentBarcodeSearchScreen::Services EquipmentBarcodeSearchScreen::Services::f
   if (!registry) throw std::logic_error("EquipmentBarcodeSearchScreen: no registry");
   Services s;
   s.api = registry->read<ApiService>();
+  AuthService* auth = registry->read<AuthService>();
+  s.accessToken = [auth]() { return auth->getAccessToken(); };
   return s;
 }
 
@@ -126,6 +130,7 @@ EquipmentBarcodeSearchScreen::EquipmentBarcodeSearchScreen(Services services,
 
   _show();
   _focusField();
+  spawn(_loadToken(), QStringLiteral("EquipmentBarcodeSearchScreen.token"), ErrorKind::caught);
   if (initialCode) {
     _field->setText(*initialCode);
     // The search starts once the first frame is on screen.
@@ -184,6 +189,21 @@ QCoro::Task<void> EquipmentBarcodeSearchScreen::search() {
   _loading = false;
   _show();
   _focusField();
+}
+
+QCoro::Task<void> EquipmentBarcodeSearchScreen::_loadToken() {
+  QPointer<EquipmentBarcodeSearchScreen> self(this);
+  std::optional<QString> token;
+  if (_services.accessToken) {
+    try {
+      token = co_await _services.accessToken();
+    } catch (const std::exception&) {
+      token.reset();  // the photos are asked for without the header
+    }
+  }
+  if (!isMounted(self)) co_return;
+  // Known now, with or without a token: the photos' spinners give way to the photos.
+  _list->thumbnails()->setToken(std::move(token));
 }
 
 QCoro::Task<void> EquipmentBarcodeSearchScreen::_loadPlaces(quint64 generation,
@@ -310,10 +330,8 @@ void EquipmentBarcodeSearchScreen::_show() {
     rows << heading;
     _rowTargets << std::pair<int, int>{0, 0};
   };
-  auto addRow = [&](const QString& icon, const QStringList& lines, const QStringList& chips,
+  auto addRow = [&](EquipmentDetailRow row, const QStringList& lines, const QStringList& chips,
                     int kind, int index) {
-    EquipmentDetailRow row;
-    row.icon = icon;
     row.title = lines.value(0);
     row.subtitle = lines.mid(1).join(u'\n');
     row.chips = chips;
@@ -330,7 +348,14 @@ void EquipmentBarcodeSearchScreen::_show() {
       if (item.sBarcode) lines << *item.sBarcode;
       const auto group = _result->groupsById.constFind(item.nGroupId);
       if (group != _result->groupsById.constEnd()) lines << group->sName;
-      addRow(QStringLiteral("inventory_2"), lines, {}, 1, i);
+      EquipmentDetailRow row;
+      row.icon = QStringLiteral("inventory_2");
+      // The item's photo in a square, a spinner until the token is known; the icon without one
+      // or when it cannot be loaded.
+      row.pictureSize = kEquipmentSearchThumbnail;
+      row.picture = item.sMainPhotoUrlSmall.value_or(QString());
+      row.pictureSpinner = true;
+      addRow(row, lines, {}, 1, i);
     }
   }
   if (!_result->locations.isEmpty()) {
@@ -352,7 +377,9 @@ void EquipmentBarcodeSearchScreen::_show() {
       } else {
         lines << barcodeText("Načítám…", "Loading…");
       }
-      addRow(QStringLiteral("place"), lines, chips, 2, i);
+      EquipmentDetailRow row;
+      row.icon = QStringLiteral("place");
+      addRow(row, lines, chips, 2, i);
     }
   }
   _list->show(false, std::move(rows));

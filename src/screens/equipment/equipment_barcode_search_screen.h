@@ -31,6 +31,8 @@ class EquipmentBarcodeSearchScreen : public QWidget {
         openItem;
     // Opens a group's detail filtered to one place.
     std::function<void(QWidget* screen, const EquipmentGroup& group, qint64 locationId)> openGroup;
+    // The user's token for the items' photos; read once when the screen opens.
+    std::function<QCoro::Task<std::optional<QString>>()> accessToken;
     static Services fromRegistry();
   };
 
@@ -64,6 +66,7 @@ class EquipmentBarcodeSearchScreen : public QWidget {
   void changeEvent(QEvent* event) override;
 
  private:
+  QCoro::Task<void> _loadToken();
   QCoro::Task<void> _loadPlaces(quint64 generation, QList<EquipmentLocation> places);
   void _startSearch();
   void _show();
