@@ -330,6 +330,9 @@ EquipmentItemDetailScreen::EquipmentItemDetailScreen(Services services, Equipmen
   _sideColumn->addWidget(_servicePanel);
   _sideColumn->addStretch(1);
   layout->addWidget(_wideBody, 1);
+  // The side panel's fixed width would keep a narrowing window from getting below it; the narrow
+  // layout takes over at the resize instead.
+  _wideBody->setMinimumWidth(1);
   _wideBody->hide();
 
   // A live switch of the scheme or the language reaches the open page: the icons are pictures in

@@ -54,6 +54,16 @@ QList<RenderEntry> equipmentRenderEntries() {
   return {
       // A code found on an item and on a place: both headings, a row of each kind.
       RenderEntry{QStringLiteral("barcode"), QStringLiteral("/home/barcode?code=EQ-15")},
+      RenderEntry{QStringLiteral("equipment-group"),
+                  QStringLiteral("/home/equipment"),
+                  RenderAccount::leader,
+                  {},
+                  [](QWidget* page) { return activateRow(page, 0); }},
+      RenderEntry{QStringLiteral("equipment-item"),
+                  QStringLiteral("/home/equipment"),
+                  RenderAccount::leader,
+                  {},
+                  [](QWidget* page) { return openEquipmentItemForRender(page, 0); }},
       // The drill: its main photo on the card, its pictures in the attachments section.
       RenderEntry{QStringLiteral("equipment-item-photos"),
                   QStringLiteral("/home/equipment"),
@@ -88,15 +98,5 @@ QList<RenderEntry> equipmentRenderEntries() {
                     return true;
                   },
                   RenderCoverage::sheet},
-      RenderEntry{QStringLiteral("equipment-group"),
-                  QStringLiteral("/home/equipment"),
-                  RenderAccount::leader,
-                  {},
-                  [](QWidget* page) { return activateRow(page, 0); }},
-      RenderEntry{QStringLiteral("equipment-item"),
-                  QStringLiteral("/home/equipment"),
-                  RenderAccount::leader,
-                  {},
-                  [](QWidget* page) { return openEquipmentItemForRender(page, 0); }},
   };
 }
