@@ -1,5 +1,6 @@
 #include "screens/equipment/equipment_barcode_search_screen.h"
 
+#include <QAction>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -24,6 +25,7 @@
 #include "utils/error_utils.h"
 #include "utils/spawn.h"
 #include "widgets/common/back_button.h"
+#include "widgets/common/button_kind.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/loading_page.h"
 #include "widgets/common/snack_bar.h"
@@ -60,7 +62,6 @@ EquipmentBarcodeSearchScreen::EquipmentBarcodeSearchScreen(Services services,
       pushEquipmentGroupDetail(screen, group, locationId);
     };
   }
-  const ColorScheme& colors = Theme::instance().colors();
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   auto* bar = new QHBoxLayout;
@@ -75,14 +76,12 @@ EquipmentBarcodeSearchScreen::EquipmentBarcodeSearchScreen(Services services,
   searchRow->setContentsMargins(16, 8, 16, 8);
   _field = new QLineEdit(this);
   _field->setObjectName(QStringLiteral("barcodeField"));
-  _field->addAction(makeMaterialIcon(u"qr_code", colors.onSurfaceVariant),
-                    QLineEdit::LeadingPosition);
+  _fieldIcon = _field->addAction(QIcon(), QLineEdit::LeadingPosition);
   connect(_field, &QLineEdit::returnPressed, this, [this] { _startSearch(); });
   searchRow->addWidget(_field, 1);
   _searchButton = new QPushButton(this);
   _searchButton->setObjectName(QStringLiteral("barcodeSearch"));
   _searchButton->setProperty("variant", QStringLiteral("filled"));
-  _searchButton->setIcon(makeMaterialIcon(u"search", colors.onPrimary));
   connect(_searchButton, &QPushButton::clicked, this, [this] { _startSearch(); });
   searchRow->addWidget(_searchButton);
   layout->addLayout(searchRow);
@@ -128,6 +127,8 @@ EquipmentBarcodeSearchScreen::EquipmentBarcodeSearchScreen(Services services,
   _body->addWidget(_listPage);
   layout->addWidget(_body, 1);
 
+  // The icons are pictures in one scheme's colours: drawn again when the scheme switches.
+  connect(&Theme::instance(), &Theme::changed, this, [this] { _show(); });
   _show();
   _focusField();
   spawn(_loadToken(), QStringLiteral("EquipmentBarcodeSearchScreen.token"), ErrorKind::caught);
@@ -284,6 +285,9 @@ void EquipmentBarcodeSearchScreen::_show() {
   _field->setPlaceholderText(barcodeText("Zadejte čárový kód...", "Enter barcode..."));
   _field->setAccessibleName(_field->placeholderText());
   _searchButton->setText(barcodeText("Hledat", "Search"));
+  _fieldIcon->setIcon(makeMaterialIcon(u"qr_code", colors.onSurfaceVariant));
+  _searchButton->setIcon(
+      makeMaterialIcon(u"search", buttonContentColor(ButtonKind::filled, colors, std::nullopt)));
   _searchButton->setEnabled(!_loading);
   _retry->setText(barcodeText("Zkusit znovu", "Try again"));
 

@@ -13,6 +13,7 @@
 #include "models/equipment/equipment_api_results.h"
 
 class ApiService;
+class QAction;
 class EquipmentDetailList;
 class QLabel;
 class QLineEdit;
@@ -82,6 +83,7 @@ class EquipmentBarcodeSearchScreen : public QWidget {
 
   QLabel* _title = nullptr;
   QLineEdit* _field = nullptr;
+  QAction* _fieldIcon = nullptr;
   QPushButton* _searchButton = nullptr;
   QStackedWidget* _body = nullptr;
   QWidget* _loadingPage = nullptr;

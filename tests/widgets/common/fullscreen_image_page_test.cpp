@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLayout>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -35,6 +36,7 @@ class FullScreenImagePageTest : public ::testing::Test {
     auto page = std::make_unique<FullScreenImagePage>(buildMediaRequest(path, QStringLiteral("t")));
     page->resize(400, 448);
     page->show();
+    page->layout()->activate();  // the view has its size before anything is measured
     EXPECT_TRUE(waitUntil([&] { return page->imageView()->state() != u"loading"; }));
     return page;
   }
@@ -113,8 +115,7 @@ TEST_F(FullScreenImagePageTest, APictureThatCannotBeLoadedShowsTheBrokenIconOnBl
   // The page is black around a half-transparent white icon, whatever the scheme.
   const QImage shot = page->grab().toImage();
   EXPECT_EQ(shot.pixelColor(2, shot.height() - 2), QColor(Qt::black));
-  EXPECT_FALSE(
-      testing_support::paintedArea(page->imageView(), QColor(138, 138, 138), 20).isEmpty());
+  EXPECT_FALSE(testing_support::paintedArea(page.get(), QColor(138, 138, 138), 20).isEmpty());
 }
 
 }  // namespace
