@@ -549,9 +549,10 @@ QHttpServerResponse chatAttachment(DevServer& server, const DevRequest& request)
   if (!hub.enterable(*room, user->id)) return errorResponse(404, QStringLiteral("Room not found"));
   const auto [id, stored] = hub.addAttachment(safeFileName(*file->fileName));
   const DevMedia media{file->body, file->contentType};
-  for (const QString& path :
-       {QStringLiteral("/media/small/") + stored, QStringLiteral("/media/small/") + stored + u'=',
-        QStringLiteral("/media/chat/") + stored}) {
+  // Where the clients ask for it: they end both addresses with "=#", whose "=" is part of the path
+  // and whose "#" only starts an empty fragment.
+  for (const QString& path : {QStringLiteral("/media/small/") + stored + u'=',
+                              QStringLiteral("/media/") + stored + u'='}) {
     server.store().diary().putMedia(path, media);
   }
   return jsonResponse({{"data", {{"attachmentId", id}, {"fileName", stored.toStdString()}}}});

@@ -29,6 +29,8 @@
 #include <QMap>
 #include <memory>
 
+#include "devserver/diary/demo_media.h"
+#include "devserver/diary/diary_store.h"
 #include "devserver/multipart.h"
 #include "devserver/route_helpers.h"
 
@@ -98,11 +100,17 @@ std::shared_ptr<EquipmentState> seedEquipment() {
 
 class EquipmentRoutes {
  public:
-  explicit EquipmentRoutes(DevServer& server) : _server(server), _state(seedEquipment()) {}
+  explicit EquipmentRoutes(DevServer& server) : _server(server), _state(seedEquipment()) {
+    seedPhotos();
+  }
 
   void registerAll();
 
  private:
+  // The demo file's "photos": pictures drawn here, attached to their items (the first of an item
+  // marked "main" as its main photo).
+  void seedPhotos();
+
   using Handler = std::function<QHttpServerResponse(const DevRequest&, const DevUser&)>;
   void route(Method method, const char* pattern, Handler handler) {
     _server.addRoute(method, QString::fromLatin1(pattern),
@@ -260,6 +268,42 @@ QHttpServerResponse EquipmentRoutes::itemBody(const DevRequest& request, const D
   _state->items.insert(id, stored);
   if (itemId) return jsonResponse({{"data", {{"nId", id}}}});
   return jsonResponse({{"data", {{"itemId", id}}}}, 201);
+}
+
+void EquipmentRoutes::seedPhotos() {
+  QFile file(QStringLiteral(":/devserver/demo_data.json"));
+  if (!file.open(QIODevice::ReadOnly)) return;
+  const QByteArray bytes = file.readAll();
+  const Json root =
+      Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+  if (!root.is_object() || !root.contains("equipment")) return;
+  for (const Json& photo : root["equipment"].value("photos", Json::array())) {
+    const qint64 itemId = idOf(photo, "nEquipmentId");
+    if (!_state->items.contains(itemId)) continue;
+    const qint64 fileId = _state->nextFileId++;
+    const QString name =
+        QString::fromStdString(photo.value("sAttachmentName", std::string("foto.bmp")));
+    const QString path =
+        QStringLiteral("/media/equipment/%1_%2").arg(fileId).arg(safeFileName(name));
+    const QByteArray picture = demoPictureBmp(photo.value("width", 320), photo.value("height", 240),
+                                              photo.value("variant", 0));
+    _server.store().diary().putMedia(path, DevMedia{picture, QByteArrayLiteral("image/bmp")});
+    const qint64 linkId = EquipmentState::nextId(_state->attachments);
+    _state->attachments.insert(linkId, Json{{"nId", linkId},
+                                            {"nEquipmentId", itemId},
+                                            {"nAttachmentId", fileId},
+                                            {"sAttachmentName", name.toStdString()},
+                                            {"sType", "image"},
+                                            {"sMimeType", "image/bmp"},
+                                            {"nFileSize", picture.size()},
+                                            {"sUrlFull", path.toStdString()},
+                                            {"sUrlSmall", path.toStdString()},
+                                            {"sUrlMini", path.toStdString()},
+                                            {"sNote", nullptr}});
+    Json& item = _state->items[itemId];
+    if (photo.value("main", false) && !item.contains("nMainPhotoLink"))
+      item["nMainPhotoLink"] = linkId;
+  }
 }
 
 void EquipmentRoutes::registerAll() {

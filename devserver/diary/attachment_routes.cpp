@@ -16,8 +16,9 @@
 //   POST /data/video-upload?action=finalize {"uploadId", "eventId", "sName"}
 //                                           -> 201 {"data": {"attachmentId"}}, once every chunk
 //                                              arrived and they add up to the announced size
-//   GET  /media/<kind>/<file>  the stored file; the access token as a bearer header or "token=";
-//                              one "Range: bytes=" range answers 206 with that part, or 416
+//   GET  /media/<kind>/<file>  the stored file (a chat image's full size: /media/<file>); the
+//                              access token as a bearer header or "token="; one "Range: bytes="
+//                              range answers 206 with that part, or 416
 //
 // Every route needs a valid access token (401 otherwise). An upload belongs to the user who opened
 // it.
@@ -294,18 +295,20 @@ void registerAttachmentRoutes(DevServer& server) {
         }
         return errorResponse(400, QStringLiteral("action must be init, chunk or finalize"));
       });
-  server.addRoute(
-      Method::Get, QStringLiteral("/media/<arg>/<arg>"), [&server](const DevRequest& request) {
-        bool allowed = server.authorizedUser(request) != nullptr;
-        if (!allowed) {
-          const QString token = queryOf(request).queryItemValue(QStringLiteral("token"));
-          allowed = !token.isEmpty() && server.store().userForAccessToken(token);
-        }
-        if (!allowed) return unauthorized();
-        const DevMedia* media = server.store().diary().media(request.http.url().path());
-        if (!media) return errorResponse(404, QStringLiteral("Not found"));
-        return mediaResponse(*media, request.header("Range"));
-      });
+  const auto serveMedia = [&server](const DevRequest& request) {
+    bool allowed = server.authorizedUser(request) != nullptr;
+    if (!allowed) {
+      const QString token = queryOf(request).queryItemValue(QStringLiteral("token"));
+      allowed = !token.isEmpty() && server.store().userForAccessToken(token);
+    }
+    if (!allowed) return unauthorized();
+    const DevMedia* media = server.store().diary().media(request.http.url().path());
+    if (!media) return errorResponse(404, QStringLiteral("Not found"));
+    return mediaResponse(*media, request.header("Range"));
+  };
+  // Files by kind ("/media/attachments/…"), and a chat image's full size right under "/media/".
+  server.addRoute(Method::Get, QStringLiteral("/media/<arg>/<arg>"), serveMedia);
+  server.addRoute(Method::Get, QStringLiteral("/media/<arg>"), serveMedia);
 }
 
 }  // namespace devserver

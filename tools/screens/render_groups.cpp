@@ -3,7 +3,8 @@
 #include "app/router_routes.h"
 
 QString renderGroupOf(const RenderEntry& entry) {
-  const QStringList parts = entry.location.split(u'/', Qt::SkipEmptyParts);
+  // The path alone: a location's query ("?code=…") names no group.
+  const QStringList parts = entry.location.section(u'?', 0, 0).split(u'/', Qt::SkipEmptyParts);
   if (parts.isEmpty()) return QStringLiteral("start");
   if (parts.first() != QLatin1String("home")) return QStringLiteral("auth");
   if (parts.size() == 1) return QStringLiteral("dashboard");

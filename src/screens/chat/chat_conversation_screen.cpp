@@ -8,13 +8,11 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 #include "app/app_provider_registry.h"
 #include "config/media_request.h"
@@ -32,7 +30,6 @@
 #include "widgets/common/bottom_sheet.h"
 #include "widgets/common/button_kind.h"
 #include "widgets/common/icons.h"
-#include "widgets/common/network_image_view.h"
 #include "widgets/common/progress_ring.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/common/theme.h"
@@ -205,6 +202,7 @@ QCoro::Task<void> ChatConversationScreen::_loadToken() {
   if (!_services.auth) co_return;
   const std::optional<QString> token = co_await _services.auth->getAccessToken();
   if (!isMounted(self)) co_return;
+  _token = token;
   _delegate->setToken(token);
   _list->viewport()->update();
 }
@@ -343,7 +341,8 @@ bool ChatConversationScreen::eventFilter(QObject* watched, QEvent* event) {
       const std::optional<QRect> thumb = _delegate->thumbnailRect(option, index);
       const QString file = _model->data(index, ChatMessageModel::AttachmentFileRole).toString();
       if (thumb && thumb->contains(mouse->position().toPoint()) && !file.isEmpty()) {
-        _services.pushPage(new ChatAttachmentViewerScreen(ChatBubbleDelegate::fullImageUrl(file)));
+        _services.pushPage(
+            new ChatAttachmentViewerScreen(ChatBubbleDelegate::fullImageUrl(file), _token));
         return true;
       }
     }
@@ -353,58 +352,10 @@ bool ChatConversationScreen::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- the image viewer ----
 
-namespace {
-
-class ZoomableImage : public QScrollArea {
- public:
-  explicit ZoomableImage(NetworkImageView* image, QWidget* parent)
-      : QScrollArea(parent), _image(image) {
-    setWidget(image);
-    setAlignment(Qt::AlignCenter);
-    setFrameShape(QFrame::NoFrame);
-    setStyleSheet(QStringLiteral("background: black;"));
-    setWidgetResizable(false);
-  }
-
- protected:
-  void resizeEvent(QResizeEvent* event) override {
-    QScrollArea::resizeEvent(event);
-    _apply();
-  }
-  void wheelEvent(QWheelEvent* event) override {
-    _zoom = std::clamp(_zoom * (event->angleDelta().y() > 0 ? 1.25 : 0.8), 0.5, 5.0);
-    _apply();
-    event->accept();
-  }
-
- private:
-  void _apply() { _image->resize(viewport()->size() * _zoom); }
-  NetworkImageView* _image;
-  double _zoom = 1.0;
-};
-
-}  // namespace
-
 ChatAttachmentViewerScreen::ChatAttachmentViewerScreen(QString imageUrl,
                                                        std::optional<QString> token,
                                                        QWidget* parent)
-    : QWidget(parent), _imageUrl(std::move(imageUrl)) {
+    : FullScreenImagePage(mediaRequestForUrl(QUrl(imageUrl), token), parent),
+      _imageUrl(std::move(imageUrl)) {
   setObjectName(QStringLiteral("ChatAttachmentViewerScreen"));
-  setAutoFillBackground(true);
-  QPalette black = palette();
-  black.setColor(QPalette::Window, Qt::black);
-  black.setColor(QPalette::WindowText, Qt::white);
-  setPalette(black);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  auto* bar = new QHBoxLayout;
-  bar->setContentsMargins(8, 8, 8, 8);
-  bar->addWidget(new BackButton(this));
-  bar->addStretch(1);
-  layout->addLayout(bar);
-  auto* image = new NetworkImageView;
-  image->setFit(NetworkImageView::Fit::Contain);
-  const MediaRequest request = mediaRequestForUrl(QUrl(_imageUrl), token);
-  image->setSource(request.url, request.headers);
-  layout->addWidget(new ZoomableImage(image, this), 1);
 }

@@ -13,6 +13,8 @@
 #include <functional>
 #include <optional>
 
+#include "widgets/common/fullscreen_image_page.h"
+
 class AuthService;
 class ChatBubbleDelegate;
 class ChatMessageModel;
@@ -85,10 +87,12 @@ class ChatConversationScreen : public QWidget {
   QPlainTextEdit* _input = nullptr;
   QToolButton* _sendButton = nullptr;
   bool _sending = false;
+  std::optional<QString> _token;  // for the full image's request
 };
 
-// An attached image in full size on a black page, zoomable (0.5 to 5 times) and pannable.
-class ChatAttachmentViewerScreen : public QWidget {
+// An attached image in full size on a black page, zoomable (0.5 to 5 times) and pannable. The
+// bearer header goes with the request only when `imageUrl` is on the current server.
+class ChatAttachmentViewerScreen : public FullScreenImagePage {
   Q_OBJECT
  public:
   explicit ChatAttachmentViewerScreen(QString imageUrl, std::optional<QString> token = {},

@@ -1,5 +1,6 @@
 #include "screens/equipment/equipment_barcode_search_screen.h"
 
+#include <QAction>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -20,14 +21,17 @@
 #include "navigation/app_navigator.h"
 #include "screens/equipment/equipment_navigation.h"
 #include "services/api/api_service.h"
+#include "services/auth/auth_service.h"
 #include "utils/error_utils.h"
 #include "utils/spawn.h"
 #include "widgets/common/back_button.h"
+#include "widgets/common/button_kind.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/loading_page.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/common/theme.h"
 #include "widgets/equipment/equipment_detail_rows.h"
+#include "widgets/equipment/equipment_pictures.h"
 
 namespace {
 
@@ -42,6 +46,8 @@ EquipmentBarcodeSearchScreen::Services EquipmentBarcodeSearchScreen::Services::f
   if (!registry) throw std::logic_error("EquipmentBarcodeSearchScreen: no registry");
   Services s;
   s.api = registry->read<ApiService>();
+  AuthService* auth = registry->read<AuthService>();
+  s.accessToken = [auth]() { return auth->getAccessToken(); };
   return s;
 }
 
@@ -56,7 +62,6 @@ EquipmentBarcodeSearchScreen::EquipmentBarcodeSearchScreen(Services services,
       pushEquipmentGroupDetail(screen, group, locationId);
     };
   }
-  const ColorScheme& colors = Theme::instance().colors();
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   auto* bar = new QHBoxLayout;
@@ -71,14 +76,12 @@ EquipmentBarcodeSearchScreen::EquipmentBarcodeSearchScreen(Services services,
   searchRow->setContentsMargins(16, 8, 16, 8);
   _field = new QLineEdit(this);
   _field->setObjectName(QStringLiteral("barcodeField"));
-  _field->addAction(makeMaterialIcon(u"qr_code", colors.onSurfaceVariant),
-                    QLineEdit::LeadingPosition);
+  _fieldIcon = _field->addAction(QIcon(), QLineEdit::LeadingPosition);
   connect(_field, &QLineEdit::returnPressed, this, [this] { _startSearch(); });
   searchRow->addWidget(_field, 1);
   _searchButton = new QPushButton(this);
   _searchButton->setObjectName(QStringLiteral("barcodeSearch"));
   _searchButton->setProperty("variant", QStringLiteral("filled"));
-  _searchButton->setIcon(makeMaterialIcon(u"search", colors.onPrimary));
   connect(_searchButton, &QPushButton::clicked, this, [this] { _startSearch(); });
   searchRow->addWidget(_searchButton);
   layout->addLayout(searchRow);
@@ -124,8 +127,11 @@ EquipmentBarcodeSearchScreen::EquipmentBarcodeSearchScreen(Services services,
   _body->addWidget(_listPage);
   layout->addWidget(_body, 1);
 
+  // The icons are pictures in one scheme's colours: drawn again when the scheme switches.
+  connect(&Theme::instance(), &Theme::changed, this, [this] { _show(); });
   _show();
   _focusField();
+  spawn(_loadToken(), QStringLiteral("EquipmentBarcodeSearchScreen.token"), ErrorKind::caught);
   if (initialCode) {
     _field->setText(*initialCode);
     // The search starts once the first frame is on screen.
@@ -184,6 +190,21 @@ QCoro::Task<void> EquipmentBarcodeSearchScreen::search() {
   _loading = false;
   _show();
   _focusField();
+}
+
+QCoro::Task<void> EquipmentBarcodeSearchScreen::_loadToken() {
+  QPointer<EquipmentBarcodeSearchScreen> self(this);
+  std::optional<QString> token;
+  if (_services.accessToken) {
+    try {
+      token = co_await _services.accessToken();
+    } catch (const std::exception&) {
+      token.reset();  // the photos are asked for without the header
+    }
+  }
+  if (!isMounted(self)) co_return;
+  // Known now, with or without a token: the photos' spinners give way to the photos.
+  _list->thumbnails()->setToken(std::move(token));
 }
 
 QCoro::Task<void> EquipmentBarcodeSearchScreen::_loadPlaces(quint64 generation,
@@ -264,6 +285,9 @@ void EquipmentBarcodeSearchScreen::_show() {
   _field->setPlaceholderText(barcodeText("Zadejte čárový kód...", "Enter barcode..."));
   _field->setAccessibleName(_field->placeholderText());
   _searchButton->setText(barcodeText("Hledat", "Search"));
+  _fieldIcon->setIcon(makeMaterialIcon(u"qr_code", colors.onSurfaceVariant));
+  _searchButton->setIcon(
+      makeMaterialIcon(u"search", buttonContentColor(ButtonKind::filled, colors, std::nullopt)));
   _searchButton->setEnabled(!_loading);
   _retry->setText(barcodeText("Zkusit znovu", "Try again"));
 
@@ -310,10 +334,8 @@ void EquipmentBarcodeSearchScreen::_show() {
     rows << heading;
     _rowTargets << std::pair<int, int>{0, 0};
   };
-  auto addRow = [&](const QString& icon, const QStringList& lines, const QStringList& chips,
+  auto addRow = [&](EquipmentDetailRow row, const QStringList& lines, const QStringList& chips,
                     int kind, int index) {
-    EquipmentDetailRow row;
-    row.icon = icon;
     row.title = lines.value(0);
     row.subtitle = lines.mid(1).join(u'\n');
     row.chips = chips;
@@ -330,7 +352,14 @@ void EquipmentBarcodeSearchScreen::_show() {
       if (item.sBarcode) lines << *item.sBarcode;
       const auto group = _result->groupsById.constFind(item.nGroupId);
       if (group != _result->groupsById.constEnd()) lines << group->sName;
-      addRow(QStringLiteral("inventory_2"), lines, {}, 1, i);
+      EquipmentDetailRow row;
+      row.icon = QStringLiteral("inventory_2");
+      // The item's photo in a square, a spinner until the token is known; the icon without one
+      // or when it cannot be loaded.
+      row.pictureSize = kEquipmentSearchThumbnail;
+      row.picture = item.sMainPhotoUrlSmall.value_or(QString());
+      row.pictureSpinner = true;
+      addRow(row, lines, {}, 1, i);
     }
   }
   if (!_result->locations.isEmpty()) {
@@ -352,7 +381,9 @@ void EquipmentBarcodeSearchScreen::_show() {
       } else {
         lines << barcodeText("Načítám…", "Loading…");
       }
-      addRow(QStringLiteral("place"), lines, chips, 2, i);
+      EquipmentDetailRow row;
+      row.icon = QStringLiteral("place");
+      addRow(row, lines, chips, 2, i);
     }
   }
   _list->show(false, std::move(rows));

@@ -13,6 +13,7 @@
 #include "models/equipment/equipment_api_results.h"
 
 class ApiService;
+class QAction;
 class EquipmentDetailList;
 class QLabel;
 class QLineEdit;
@@ -31,6 +32,8 @@ class EquipmentBarcodeSearchScreen : public QWidget {
         openItem;
     // Opens a group's detail filtered to one place.
     std::function<void(QWidget* screen, const EquipmentGroup& group, qint64 locationId)> openGroup;
+    // The user's token for the items' photos; read once when the screen opens.
+    std::function<QCoro::Task<std::optional<QString>>()> accessToken;
     static Services fromRegistry();
   };
 
@@ -64,6 +67,7 @@ class EquipmentBarcodeSearchScreen : public QWidget {
   void changeEvent(QEvent* event) override;
 
  private:
+  QCoro::Task<void> _loadToken();
   QCoro::Task<void> _loadPlaces(quint64 generation, QList<EquipmentLocation> places);
   void _startSearch();
   void _show();
@@ -79,6 +83,7 @@ class EquipmentBarcodeSearchScreen : public QWidget {
 
   QLabel* _title = nullptr;
   QLineEdit* _field = nullptr;
+  QAction* _fieldIcon = nullptr;
   QPushButton* _searchButton = nullptr;
   QStackedWidget* _body = nullptr;
   QWidget* _loadingPage = nullptr;

@@ -25,6 +25,7 @@
 #include "screens/equipment/add_edit_equipment_item_screen.h"
 #include "screens/equipment/equipment_navigation.h"
 #include "services/api/api_service.h"
+#include "services/auth/auth_service.h"
 #include "utils/error_utils.h"
 #include "utils/spawn.h"
 #include "widgets/common/adaptive_breakpoints.h"
@@ -38,6 +39,7 @@
 #include "widgets/common/pull_to_refresh.h"
 #include "widgets/common/theme.h"
 #include "widgets/equipment/equipment_header_action.h"
+#include "widgets/equipment/equipment_pictures.h"
 
 namespace {
 
@@ -69,10 +71,11 @@ QString groupItemTypeLabel(const std::optional<QString>& type) {
 
 bool groupItemLoaned(const EquipmentItem& item) { return item.nActiveLoans.value_or(0) > 0; }
 
-// One item as a card: the type box, name, barcode, the type and loan chips, the place.
+// One item as a card: its photo or the type box, name, barcode, the type and loan chips, the place.
 class EquipmentGroupItemDelegate : public QStyledItemDelegate {
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+  EquipmentGroupItemDelegate(EquipmentThumbnails* thumbnails, QObject* parent)
+      : QStyledItemDelegate(parent), _thumbnails(thumbnails) {}
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override {
@@ -90,12 +93,9 @@ class EquipmentGroupItemDelegate : public QStyledItemDelegate {
       painter->drawPath(shape);
     }
     const bool loaned = groupItemLoaned(item);
-    const QRectF box(card.left() + 12, card.top() + 12, 52, 52);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(loaned ? colors.errorContainer : colors.surfaceContainerHighest);
-    painter->drawRoundedRect(box, 8, 8);
-    paintMaterialIcon(*painter, groupItemTypeIcon(item.sType), box.adjusted(12, 12, -12, -12),
-                      loaned ? colors.onErrorContainer : colors.onSurfaceVariant);
+    const QRectF box(card.left() + 12, card.top() + 12, kEquipmentCardThumbnail,
+                     kEquipmentCardThumbnail);
+    _paintThumbnail(painter, item, box, loaned, colors);
     const QRectF chevron(card.right() - 32, card.top() + 26, 24, 24);
     paintMaterialIcon(*painter, u"chevron_right", chevron, colors.onSurfaceVariant);
 
@@ -145,6 +145,32 @@ class EquipmentGroupItemDelegate : public QStyledItemDelegate {
     painter->restore();
   }
 
+ private:
+  // The photo cropped to the square; a spinner while it loads; the type box without one or when it
+  // cannot be loaded.
+  void _paintThumbnail(QPainter* painter, const EquipmentItem& item, const QRectF& box, bool loaned,
+                       const ColorScheme& colors) const {
+    using State = EquipmentThumbnails::State;
+    const QString photo = item.sMainPhotoUrlSmall.value_or(QString());
+    const State state = photo.isEmpty() ? State::failed : _thumbnails->state(photo);
+    if (state == State::loaded) {
+      paintEquipmentThumbnail(*painter, box, _thumbnails->image(photo), 8);
+      return;
+    }
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(loaned ? colors.errorContainer : colors.surfaceContainerHighest);
+    painter->drawRoundedRect(box, 8, 8);
+    if (state != State::failed) {
+      paintEquipmentSpinner(*painter, box, colors.primary, _thumbnails->spinnerPhase());
+      return;
+    }
+    paintMaterialIcon(*painter, groupItemTypeIcon(item.sType), box.adjusted(12, 12, -12, -12),
+                      loaned ? colors.onErrorContainer : colors.onSurfaceVariant);
+  }
+
+  EquipmentThumbnails* _thumbnails;
+
+ public:
   // The whole grid cell: the card is drawn over it, and all of it opens the item.
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
     return cardGridCellSize(option,
@@ -308,6 +334,8 @@ EquipmentGroupDetailScreen::Services EquipmentGroupDetailScreen::Services::fromR
   if (!registry) throw std::logic_error("EquipmentGroupDetailScreen: no registry");
   Services s;
   s.api = registry->read<ApiService>();
+  AuthService* auth = registry->read<AuthService>();
+  s.accessToken = [auth]() { return auth->getAccessToken(); };
   return s;
 }
 
@@ -453,7 +481,8 @@ EquipmentGroupDetailScreen::EquipmentGroupDetailScreen(Services services, Equipm
   _view = new QListView;
   _view->setObjectName(QStringLiteral("equipmentItemCards"));
   _view->setModel(_filter);
-  _view->setItemDelegate(new EquipmentGroupItemDelegate(_view));
+  _thumbnails = new EquipmentThumbnails(_view);
+  _view->setItemDelegate(new EquipmentGroupItemDelegate(_thumbnails, _view));
   _view->setViewMode(QListView::IconMode);
   _view->setFlow(QListView::LeftToRight);
   _view->setWrapping(true);
@@ -534,6 +563,17 @@ QCoro::Task<void> EquipmentGroupDetailScreen::_load() {
   _loading = true;
   _error.reset();
   _show();
+  std::optional<QString> token;
+  if (_services.accessToken) {
+    try {
+      token = co_await _services.accessToken();
+    } catch (const std::exception&) {
+      token.reset();  // no token: the thumbnails are asked for without the header
+    }
+    if (!isMounted(self) || generation != _generation) co_return;
+  }
+  _token = token;
+  _thumbnails->setToken(_token);
   std::optional<QList<EquipmentItem>> read;
   std::optional<QString> failure;
   try {

@@ -16,6 +16,7 @@
 #include "models/equipment/equipment_records.h"
 
 class ApiService;
+class EquipmentThumbnails;
 class PullToRefresh;
 class QLabel;
 class QLineEdit;
@@ -82,6 +83,8 @@ class EquipmentGroupDetailScreen : public QWidget {
   };
   struct Services {
     ApiService* api = nullptr;
+    // The user's token for the thumbnails, read at each load (none: asked for without it).
+    std::function<QCoro::Task<std::optional<QString>>()> accessToken;
     // Opens an item's detail and answers whether something changed there.
     std::function<QCoro::Task<bool>(QWidget* screen, const EquipmentItem& item, bool canEdit,
                                     const EquipmentGroup& group)>
@@ -110,6 +113,7 @@ class EquipmentGroupDetailScreen : public QWidget {
   const QList<EquipmentItem>& items() const { return _items; }
   bool isLoading() const { return _loading; }
   const std::optional<QString>& error() const { return _error; }
+  const std::optional<QString>& token() const { return _token; }
   const EquipmentGroupItemFilters& filters() const { return _filter->filters(); }
   const std::optional<QString>& locationFilterName() const { return _locationName; }
   // "loading", "error", "empty", "nomatch" or "list".
@@ -143,6 +147,7 @@ class EquipmentGroupDetailScreen : public QWidget {
   bool _loading = true;
   std::optional<QString> _error;
   std::optional<QString> _locationName;
+  std::optional<QString> _token;
   quint64 _generation = 0;
   int _columns = 1;
 
@@ -171,5 +176,6 @@ class EquipmentGroupDetailScreen : public QWidget {
   QListView* _view = nullptr;
   EquipmentGroupItemsModel* _model = nullptr;
   EquipmentGroupItemsFilter* _filter = nullptr;
+  EquipmentThumbnails* _thumbnails = nullptr;
   QPushButton* _add = nullptr;
 };

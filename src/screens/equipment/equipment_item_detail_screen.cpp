@@ -26,7 +26,6 @@
 #include "navigation/page_result.h"
 #include "printing/printer_service.h"
 #include "providers/printer_settings_provider.h"
-#include "screens/attachments/attachment_detail_screen.h"
 #include "screens/attachments/drawing_editor_screen.h"
 #include "screens/equipment/add_edit_equipment_item_screen.h"
 #include "screens/equipment/add_equipment_loan_screen.h"
@@ -51,6 +50,7 @@
 #include "widgets/common/theme.h"
 #include "widgets/equipment/equipment_detail_rows.h"
 #include "widgets/equipment/equipment_header_action.h"
+#include "widgets/equipment/equipment_pictures.h"
 
 namespace {
 
@@ -173,12 +173,10 @@ EquipmentItemDetailScreen::EquipmentItemDetailScreen(Services services, Equipmen
     };
   }
   if (!_services.openBarcode) _services.openBarcode = pushEquipmentBarcodeSearch;
-  if (!_services.openPicture) {
-    _services.openPicture = [](QWidget* screen, QList<EventAttachment> pictures, int index,
-                               std::optional<QString> token) {
-      openAttachmentDetail(std::move(pictures), screen, std::nullopt, index, {}, std::move(token));
-    };
-  }
+  // An equipment picture is no gallery attachment: it opens in a viewer of its own, which offers
+  // nothing of the gallery's (linking it to an event would take the equipment link's id for a
+  // gallery attachment's).
+  if (!_services.openPicture) _services.openPicture = pushEquipmentPhoto;
   if (!_services.pickPhoto) _services.pickPhoto = pickEquipmentPhoto;
   if (!_services.editChoice) _services.editChoice = showImageAttachmentEditChoiceSheet;
   if (!_services.editImage) _services.editImage = editEquipmentPhoto;
@@ -226,6 +224,14 @@ EquipmentItemDetailScreen::EquipmentItemDetailScreen(Services services, Equipmen
   _card = new QWidget(this);
   auto* cardLayout = new QVBoxLayout(_card);
   cardLayout->setContentsMargins(16, 4, 16, 8);
+  if (_item.sMainPhotoUrlFull) {
+    // Kept across the card's rebuilds: the picture stays while the facts are laid out again.
+    _photo = new EquipmentMainPhoto(*_item.sMainPhotoUrlFull, _card);
+    connect(_photo, &EquipmentMainPhoto::opened, this, [this] {
+      if (_item.sMainPhotoUrlFull) _services.openPicture(this, *_item.sMainPhotoUrlFull, _token);
+    });
+    cardLayout->addWidget(_photo);
+  }
   layout->addWidget(_card);
 
   _tabs = new QTabWidget(this);
@@ -318,6 +324,9 @@ EquipmentItemDetailScreen::EquipmentItemDetailScreen(Services services, Equipmen
   _sideColumn->addWidget(_servicePanel);
   _sideColumn->addStretch(1);
   layout->addWidget(_wideBody, 1);
+  // The side panel's fixed width would keep a narrowing window from getting below it; the narrow
+  // layout takes over at the resize instead.
+  _wideBody->setMinimumWidth(1);
   _wideBody->hide();
 
   // A live switch of the scheme or the language reaches the open page: the icons are pictures in
@@ -418,6 +427,8 @@ QCoro::Task<void> EquipmentItemDetailScreen::_loadToken() {
   }
   if (!isMounted(self) || !token) co_return;
   _token = token;
+  if (_photo) _photo->setToken(_token);
+  _attachmentsList->thumbnails()->setToken(_token);
   _rebuildCard();
 }
 
@@ -621,21 +632,7 @@ void EquipmentItemDetailScreen::_openAttachment(const EquipmentAttachment& attac
           ErrorKind::caught);
     return;
   }
-  QList<EventAttachment> pictures;
-  int index = 0;
-  for (const EquipmentAttachment& other : std::as_const(_attachments)) {
-    if (other.isPdf()) continue;
-    if (other.nId == attachment.nId) index = static_cast<int>(pictures.size());
-    EventAttachment picture;
-    picture.nId = other.nId;
-    picture.sName = other.sAttachmentName.value_or(itemDetailText("Fotografie", "Photo"));
-    picture.sFile = picture.sName;
-    picture.sUrlFull = other.sUrlFull;
-    picture.sUrlSmall = other.sUrlSmall;
-    picture.sUrlMini = other.sUrlMini;
-    pictures << picture;
-  }
-  _services.openPicture(this, std::move(pictures), index, _token);
+  _services.openPicture(this, attachment.sUrlFull, _token);
 }
 
 QCoro::Task<void> EquipmentItemDetailScreen::_openDocument(EquipmentAttachment attachment) {
@@ -896,6 +893,20 @@ EquipmentDetailRow itemDetailAttachmentRow(const EquipmentAttachment& attachment
   EquipmentDetailRow row;
   const bool main = attachment.nAttachmentId && attachment.nAttachmentId == mainPhotoId;
   row.icon = attachment.isPdf() ? QStringLiteral("picture_as_pdf") : QStringLiteral("image");
+  row.pictureSize = kEquipmentAttachmentThumbnail;
+  if (attachment.isPdf()) {
+    row.errorTone = true;
+  } else {
+    // The smallest the server has; an empty shaded square until the token is known.
+    for (const std::optional<QString>& url :
+         {attachment.sUrlMini, attachment.sUrlSmall, std::optional<QString>(attachment.sUrlFull)}) {
+      if (url && !url->isEmpty()) {
+        row.picture = *url;
+        break;
+      }
+    }
+    row.pictureFailedIcon = QStringLiteral("broken_image");
+  }
   row.title = attachment.sAttachmentName.value_or(attachment.isPdf()
                                                       ? itemDetailText("Dokument", "Document")
                                                       : itemDetailText("Fotografie", "Photo"));

@@ -11,7 +11,6 @@
 #include <functional>
 #include <optional>
 
-#include "models/diary/event.h"
 #include "models/equipment/equipment_api_results.h"
 #include "printing/label/label_printer_driver.h"
 #include "widgets/attachments/media_pickers.h"
@@ -20,6 +19,7 @@ class ApiService;
 class PrinterSettingsProvider;
 class QLabel;
 class EquipmentDetailList;
+class EquipmentMainPhoto;
 class QPushButton;
 class QFrame;
 class QScrollArea;
@@ -55,9 +55,9 @@ class EquipmentItemDetailScreen : public QWidget {
                        std::optional<qint64> locationId)>
         openGroup;
     std::function<void(QWidget* screen, const QString& code)> openBarcode;
-    // A picture of the attachments opened full size: the item's pictures, the tapped one's index.
-    std::function<void(QWidget* screen, QList<EventAttachment> pictures, int index,
-                       std::optional<QString> token)>
+    // A picture (the main photo, an image attachment) opened full size by its media path: by
+    // default the equipment's own black viewer on the screen's navigator.
+    std::function<void(QWidget* screen, const QString& path, const std::optional<QString>& token)>
         openPicture;
     // A new photo: the source sheet and the picker (none when cancelled), the question whether
     // to edit it first, and the image editor over it (the edited copy's path, none when left).
@@ -90,7 +90,7 @@ class EquipmentItemDetailScreen : public QWidget {
   // A photo picked, then sent as it is or edited first: the original and then the edited copy.
   QCoro::Task<void> _uploadAttachment();
   // A document downloaded into the private folder and opened from there (the bearer header only
-  // for the current server), a picture full size.
+  // for the current server), a picture full size in the equipment's own viewer.
   void _openAttachment(const EquipmentAttachment& attachment);
   // Fetches and opens the document; a failure shows a red snack bar and opens nothing.
   QCoro::Task<void> _openDocument(EquipmentAttachment attachment);
@@ -134,6 +134,8 @@ class EquipmentItemDetailScreen : public QWidget {
   // The card's rows as "<label>: <value>" (place, barcode, kind, quantity, note, and for editors
   // price and document number).
   QStringList cardLines() const;
+  // The card's main photo, when the item has one.
+  EquipmentMainPhoto* mainPhoto() const { return _photo; }
   EquipmentDetailList* loansList() const { return _loansList; }
   EquipmentDetailList* serviceList() const { return _serviceList; }
   EquipmentDetailList* attachmentsList() const { return _attachmentsList; }
@@ -199,6 +201,7 @@ class EquipmentItemDetailScreen : public QWidget {
   QPushButton* _addServiceButton = nullptr;
   QPushButton* _addAttachmentButton = nullptr;
   QWidget* _card = nullptr;
+  EquipmentMainPhoto* _photo = nullptr;
   QList<QWidget*> _cardRows;
   QStringList _cardTexts;
   QTabWidget* _tabs = nullptr;

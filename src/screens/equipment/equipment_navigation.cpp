@@ -1,11 +1,13 @@
 #include "screens/equipment/equipment_navigation.h"
 
 #include "app/app_provider_registry.h"
+#include "config/media_request.h"
 #include "navigation/app_navigator.h"
 #include "navigation/page_result.h"
 #include "screens/equipment/equipment_barcode_search_screen.h"
 #include "screens/equipment/equipment_group_detail_screen.h"
 #include "screens/equipment/equipment_item_detail_screen.h"
+#include "widgets/common/fullscreen_image_page.h"
 
 AppNavigator* equipmentNavigatorOf(QWidget* widget) {
   for (QWidget* w = widget; w; w = w->parentWidget()) {
@@ -27,6 +29,14 @@ void pushEquipmentBarcodeSearch(QWidget* from, const QString& code) {
   if (!navigator || !AppProviderRegistry::instance()) return;
   navigator->push(new EquipmentBarcodeSearchScreen(
       EquipmentBarcodeSearchScreen::Services::fromRegistry(), code));
+}
+
+void pushEquipmentPhoto(QWidget* from, const QString& path, const std::optional<QString>& token) {
+  AppNavigator* navigator = equipmentNavigatorOf(from);
+  if (!navigator) return;
+  auto* viewer = new FullScreenImagePage(buildMediaRequest(path, token));
+  viewer->setObjectName(QStringLiteral("EquipmentPhotoViewer"));
+  navigator->push(viewer);
 }
 
 QCoro::Task<bool> pushEquipmentItemDetail(QWidget* from, EquipmentItem item, bool canEdit,

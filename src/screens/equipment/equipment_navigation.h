@@ -1,6 +1,6 @@
 #pragma once
 // How the equipment pages open one another: the navigator that shows a page, and the pushes of
-// the group detail and the item detail that every list shares.
+// the group detail, the item detail and the photo viewer that every list shares.
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
@@ -19,6 +19,10 @@ void pushEquipmentGroupDetail(QWidget* from, const EquipmentGroup& group,
 
 // Pushes the barcode search started with `code` on `from`'s navigator.
 void pushEquipmentBarcodeSearch(QWidget* from, const QString& code);
+
+// Pushes the black full-screen viewer of the picture at the media `path` on `from`'s navigator:
+// requested with the bearer header when `token` is known (and only at the current server).
+void pushEquipmentPhoto(QWidget* from, const QString& path, const std::optional<QString>& token);
 
 // Pushes the item's detail and waits for it: true when something was changed there.
 QCoro::Task<bool> pushEquipmentItemDetail(QWidget* from, EquipmentItem item, bool canEdit,

@@ -16,6 +16,7 @@
 #include "widgets/common/list_rows.h"
 #include "widgets/common/progress_ring.h"
 #include "widgets/common/theme.h"
+#include "widgets/equipment/equipment_pictures.h"
 
 namespace {
 
@@ -23,7 +24,6 @@ constexpr int kDetailRowAvatar = 40;
 constexpr int kDetailRowChipHeight = 24;
 constexpr int kDetailRowChipMaxWidth = 220;
 constexpr int kDetailRowMargin = 12;
-constexpr int kDetailRowTextLeft = kDetailRowMargin + kDetailRowAvatar + 12;
 constexpr int kDetailRowMenu = 32;
 // The free space after the last card (part of its row), so that it clears a floating button.
 constexpr int kDetailListTail = 88;
@@ -64,8 +64,17 @@ int detailRowNoteHeight(const QString& note, int width) {
          16;
 }
 
-int detailRowContentWidth(int rowWidth) {
-  return std::max(120, rowWidth - kDetailRowTextLeft - kDetailRowMenu - kDetailRowMargin);
+// The avatar's or the picture's side, and where the text begins after it.
+int detailRowLead(const EquipmentDetailRow& row) {
+  return row.pictureSize > 0 ? row.pictureSize : kDetailRowAvatar;
+}
+
+int detailRowTextLeft(const EquipmentDetailRow& row) {
+  return kDetailRowMargin + detailRowLead(row) + 12;
+}
+
+int detailRowContentWidth(const EquipmentDetailRow& row, int rowWidth) {
+  return std::max(120, rowWidth - detailRowTextLeft(row) - kDetailRowMenu - kDetailRowMargin);
 }
 
 }  // namespace
@@ -95,8 +104,9 @@ QVariant EquipmentDetailRowsModel::data(const QModelIndex& index, int role) cons
   return {};
 }
 
-EquipmentDetailRowDelegate::EquipmentDetailRowDelegate(QObject* parent)
-    : ThemedRowDelegate(72, parent) {}
+EquipmentDetailRowDelegate::EquipmentDetailRowDelegate(EquipmentThumbnails* thumbnails,
+                                                       QObject* parent)
+    : ThemedRowDelegate(72, parent), _thumbnails(thumbnails) {}
 
 QRect EquipmentDetailRowDelegate::menuRect(const QRect& row) {
   return QRect(row.right() - kDetailRowMargin - kDetailRowMenu, row.top() + 12, kDetailRowMenu,
@@ -111,9 +121,10 @@ QSize EquipmentDetailRowDelegate::sizeHint(const QStyleOptionViewItem& option,
   const int measured = listRowWidth(option);
   const int width = measured > 0 ? measured : 480;
   if (row.heading) return listRowHint(option, 40);
-  const int content = detailRowContentWidth(width - 2 * kSidePadding);
+  const int content = detailRowContentWidth(row, width - 2 * kSidePadding);
   const int subtitleLines = row.subtitle.isEmpty() ? 0 : row.subtitle.count(u'\n') + 1;
   int height = 12 + 22 + 18 * subtitleLines;  // the title and the lines under it
+  height = std::max(height, 12 + detailRowLead(row));
   const QList<QRect> chips = detailRowChipRects(row.chips, content);
   if (!chips.isEmpty()) height += 8 + chips.last().bottom() + 1;
   const int note = detailRowNoteHeight(row.note, content);
@@ -145,16 +156,10 @@ void EquipmentDetailRowDelegate::paintRow(QPainter* painter, const QStyleOptionV
   shape.addRoundedRect(card, 12, 12);
   painter->fillPath(shape, colors.surfaceContainerLow);
 
-  const QRect avatar(card.left() + kDetailRowMargin, card.top() + 12, kDetailRowAvatar,
-                     kDetailRowAvatar);
-  painter->setPen(Qt::NoPen);
-  painter->setBrush(row.accent ? colors.primaryContainer : colors.surfaceContainerHighest);
-  painter->drawEllipse(avatar);
-  paintMaterialIcon(*painter, row.icon, QRectF(avatar).adjusted(10, 10, -10, -10),
-                    row.accent ? colors.onPrimaryContainer : colors.onSurfaceVariant);
+  _paintLead(painter, row, card, colors);
 
-  const int left = card.left() + kDetailRowTextLeft;
-  const int content = detailRowContentWidth(card.width());
+  const int left = card.left() + detailRowTextLeft(row);
+  const int content = detailRowContentWidth(row, card.width());
   int y = card.top() + 12;
   painter->setFont(detailRowFont(TextStyle::TitleSmall));
   painter->setPen(colors.onSurface);
@@ -204,6 +209,41 @@ void EquipmentDetailRowDelegate::paintRow(QPainter* painter, const QStyleOptionV
   painter->restore();
 }
 
+void EquipmentDetailRowDelegate::_paintLead(QPainter* painter, const EquipmentDetailRow& row,
+                                            const QRect& card, const ColorScheme& colors) const {
+  const int side = detailRowLead(row);
+  const QRect lead(card.left() + kDetailRowMargin, card.top() + 12, side, side);
+  painter->setPen(Qt::NoPen);
+  if (row.pictureSize <= 0) {
+    painter->setBrush(row.accent ? colors.primaryContainer : colors.surfaceContainerHighest);
+    painter->drawEllipse(lead);
+    paintMaterialIcon(*painter, row.icon, QRectF(lead).adjusted(10, 10, -10, -10),
+                      row.accent ? colors.onPrimaryContainer : colors.onSurfaceVariant);
+    return;
+  }
+  const qreal radius = 8;
+  using State = EquipmentThumbnails::State;
+  const State state =
+      row.picture.isEmpty() || !_thumbnails ? State::failed : _thumbnails->state(row.picture);
+  if (state == State::loaded) {
+    paintEquipmentThumbnail(*painter, lead, _thumbnails->image(row.picture), radius);
+    return;
+  }
+  painter->setBrush(row.errorTone ? colors.errorContainer : colors.surfaceContainerHighest);
+  painter->drawRoundedRect(lead, radius, radius);
+  if (state != State::failed) {
+    if (row.pictureSpinner)
+      paintEquipmentSpinner(*painter, lead, colors.primary, _thumbnails->spinnerPhase());
+    return;
+  }
+  // No picture, or one that failed: the row's icon (or the one for a failed picture).
+  const QString icon =
+      !row.picture.isEmpty() && !row.pictureFailedIcon.isEmpty() ? row.pictureFailedIcon : row.icon;
+  const qreal inset = side * 0.25;
+  paintMaterialIcon(*painter, icon, QRectF(lead).adjusted(inset, inset, -inset, -inset),
+                    row.errorTone ? colors.onErrorContainer : colors.onSurfaceVariant);
+}
+
 EquipmentDetailList::EquipmentDetailList(const QString& emptyText, QWidget* parent)
     : QWidget(parent) {
   auto* layout = new QVBoxLayout(this);
@@ -231,7 +271,8 @@ EquipmentDetailList::EquipmentDetailList(const QString& emptyText, QWidget* pare
   _view->setSelectionMode(QAbstractItemView::NoSelection);
   _model = new EquipmentDetailRowsModel(this);
   _view->setModel(_model);
-  _view->setItemDelegate(new EquipmentDetailRowDelegate(_view));
+  _thumbnails = new EquipmentThumbnails(_view);
+  _view->setItemDelegate(new EquipmentDetailRowDelegate(_thumbnails, _view));
   fitListRowsToViewport(_view);
   _view->viewport()->installEventFilter(this);
   // Enter opens the card, or its menu where cards do not open, so the actions are reachable

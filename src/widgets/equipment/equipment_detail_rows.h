@@ -2,9 +2,10 @@
 // The equipment lists of cards (an item's loans, service records and attachments, the barcode
 // search's results) as one kind of view: a
 // model of cards, a delegate that paints each from the theme at paint time (an avatar with the
-// icon, the title, a line under it, chips of small facts, a shaded note), and a holder that shows
-// a progress ring while its list loads, a grey text when it is empty and the cards otherwise. A
-// card with actions has a menu button at its end; the holder reports the chosen action.
+// icon or a thumbnail, the title, a line under it, chips of small facts, a shaded note), and a
+// holder that shows a progress ring while its list loads, a grey text when it is empty and the
+// cards otherwise. A card with actions has a menu button at its end; the holder reports the chosen
+// action.
 
 #include <QAbstractListModel>
 #include <QList>
@@ -14,6 +15,7 @@
 
 #include "widgets/common/themed_row_delegate.h"
 
+class EquipmentThumbnails;
 class QLabel;
 class QListView;
 class QStackedWidget;
@@ -33,6 +35,15 @@ struct EquipmentDetailRow {
   QStringList chips;
   QString note;  // trimmed; empty: no note box
   QList<EquipmentRowAction> actions;
+  // A rounded square of this size in place of the round avatar (0: the avatar), with the icon on
+  // it, or the server's picture at `picture` (a media path) through the list's thumbnails.
+  int pictureSize = 0;
+  bool errorTone = false;  // the square on the error container (a document)
+  QString picture;
+  // What the square shows until the picture is there: a spinner (true) or only its shade; and
+  // the icon a picture that failed shows instead (empty: `icon`).
+  bool pictureSpinner = false;
+  QString pictureFailedIcon;
 };
 
 class EquipmentDetailRowsModel : public QAbstractListModel {
@@ -54,7 +65,7 @@ class EquipmentDetailRowsModel : public QAbstractListModel {
 class EquipmentDetailRowDelegate : public ThemedRowDelegate {
   Q_OBJECT
  public:
-  explicit EquipmentDetailRowDelegate(QObject* parent = nullptr);
+  explicit EquipmentDetailRowDelegate(EquipmentThumbnails* thumbnails, QObject* parent = nullptr);
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   // The menu button's place in a card's rect.
   static QRect menuRect(const QRect& row);
@@ -62,6 +73,12 @@ class EquipmentDetailRowDelegate : public ThemedRowDelegate {
  protected:
   void paintRow(QPainter* painter, const QStyleOptionViewItem& option, const QRect& rect,
                 const QModelIndex& index, const ColorScheme& colors) const override;
+
+ private:
+  void _paintLead(QPainter* painter, const EquipmentDetailRow& row, const QRect& card,
+                  const ColorScheme& colors) const;
+
+  EquipmentThumbnails* _thumbnails;
 };
 
 class EquipmentDetailList : public QWidget {
@@ -81,6 +98,8 @@ class EquipmentDetailList : public QWidget {
   void openMenu(int row);
   // Cards that open on a click or Enter (rowActivated); otherwise Enter opens the card's menu.
   void setOpensRows(bool opens) { _opensRows = opens; }
+  // The rows' pictures; their token comes from the page.
+  EquipmentThumbnails* thumbnails() const { return _thumbnails; }
 
  signals:
   void actionChosen(int row, const QString& action);
@@ -94,5 +113,6 @@ class EquipmentDetailList : public QWidget {
   QLabel* _empty = nullptr;
   QListView* _view = nullptr;
   EquipmentDetailRowsModel* _model = nullptr;
+  EquipmentThumbnails* _thumbnails = nullptr;
   bool _opensRows = false;
 };

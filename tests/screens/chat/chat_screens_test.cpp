@@ -23,7 +23,9 @@
 #include "services/storage/box_catalog.h"
 #include "support/chat_env.h"
 #include "support/test_home.h"
+#include "widgets/chat/chat_bubble_delegate.h"
 #include "widgets/chat/chat_message_model.h"
+#include "widgets/common/fullscreen_image_page.h"
 
 using namespace std::chrono_literals;
 using screen_test::ScreenWindowEnv;
@@ -161,6 +163,43 @@ TEST_F(ChatScreensTest, AQueuedImageShowsAClockThenItsThumbnailAfterTheEcho) {
   ASSERT_TRUE(
       waitUntil([&] { return model->rowCount() == 1 && model->messageAt(0).attachmentFile; }));
   EXPECT_NE(model->checkmark(0), u"sending");
+}
+
+TEST_F(ChatScreensTest, ATappedThumbnailOpensTheFullImageFromTheServer) {
+  signInAs(1);
+  const QString file = QDir(testing_support::testHome()).filePath(QStringLiteral("big.png"));
+  QImage picture(40, 30, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  picture.save(file);
+  auto* screen = openConversation(QStringLiteral("general"));
+  runTask(chat->uploadAndSendAttachment(QStringLiteral("general"), file));
+  ChatMessageModel* model = screen->model();
+  ASSERT_TRUE(
+      waitUntil([&] { return model->rowCount() == 1 && model->messageAt(0).attachmentFile; }));
+  const QString stored = *model->messageAt(0).attachmentFile;
+  QListView* list = screen->messageList();
+  QTest::qWait(20);  // laid out
+  QStyleOptionViewItem option;
+  option.rect = list->visualRect(model->index(0));
+  auto* delegate = qobject_cast<ChatBubbleDelegate*>(list->itemDelegate());
+  ASSERT_NE(delegate, nullptr);
+  const std::optional<QRect> thumb = delegate->thumbnailRect(option, model->index(0));
+  ASSERT_TRUE(thumb.has_value());
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, thumb->center());
+  auto* viewer = qobject_cast<ChatAttachmentViewerScreen*>(navigator->topPage());
+  ASSERT_NE(viewer, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return viewer->imageView()->state() != u"loading"; }));
+  EXPECT_EQ(viewer->imageView()->state(), u"loaded");
+  EXPECT_EQ(viewer->imageView()->image().size(), QSize(40, 30));
+  EXPECT_EQ(viewer->imageView()->image().pixelColor(20, 15), QColor(Qt::red));
+  // Asked at the server's own path, the token in the header and never in the address.
+  EXPECT_FALSE(viewer->request().url.hasQuery());
+  QList<devserver::RecordedRequest> asked;
+  for (const auto& request : env.server.requests()) {
+    if (request.path == QStringLiteral("/media/") + stored + u'=') asked << request;
+  }
+  ASSERT_EQ(asked.size(), 1);
+  EXPECT_TRUE(asked[0].header("authorization").startsWith("Bearer "));
 }
 
 TEST_F(ChatScreensTest, InviteOnlyOnOnesOwnPrivateRoom) {

@@ -13,7 +13,9 @@
 
 #include "screens/equipment/equipment_group_detail_screen.h"
 #include "services/api/endpoint_fixture.h"
+#include "support/painted_area.h"
 #include "support/wait_until.h"
+#include "widgets/equipment/equipment_pictures.h"
 
 namespace {
 
@@ -135,6 +137,7 @@ class EquipmentGroupDetailTest : public EndpointTest {
                                    std::optional<qint64> place = {}, QSize size = {480, 800}) {
     EquipmentGroupDetailScreen::Services s;
     s.api = api.get();
+    s.accessToken = [this]() -> QCoro::Task<std::optional<QString>> { co_return token; };
     s.openItem = [this](QWidget*, const EquipmentItem& item, bool canEdit,
                         const EquipmentGroup&) -> QCoro::Task<bool> {
       opened << std::make_pair(item.nId, canEdit);
@@ -162,6 +165,7 @@ class EquipmentGroupDetailTest : public EndpointTest {
   bool itemAnswer = false;
   std::optional<EquipmentGroupDetailScreen::LocationChoice> pickAnswer;
   QList<std::pair<qint64, QString>> offered;
+  std::optional<QString> token = QStringLiteral("t");
   const QString path = QStringLiteral("/api/v2/equipment/items/1");
 };
 
@@ -280,6 +284,38 @@ TEST_F(EquipmentGroupDetailTest, AClickAnywhereOnACardOpensItsItem) {
   QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, second.bottomRight() - QPoint(30, 30));
   ASSERT_TRUE(waitUntil([&] { return !opened.isEmpty(); }));
   EXPECT_EQ(opened, (QList<std::pair<qint64, bool>>{{2, false}}));
+}
+
+TEST_F(EquipmentGroupDetailTest, PhotosAre52SquaresWithTheHeaderOnlyWhenThereIsAToken) {
+  Json withPhoto = groupDetailItemJson(1, "Stan Jurta");
+  withPhoto["sMainPhotoUrlSmall"] = "/m/s.png";
+  Json brokenPhoto = groupDetailItemJson(2, "Kotlík");
+  brokenPhoto["sMainPhotoUrlSmall"] = "/m/gone.png";
+  server.on("GET", path, reply(200, Json{{"data", Json::array({withPhoto, brokenPhoto})}}));
+  server.on("GET", "/m/s.png",
+            ScriptedReply::text(200, testing_support::plainPng(Qt::red, {40, 60}), "image/png"));
+  server.on("GET", "/m/gone.png", ScriptedReply::text(404, "gone"));
+  const struct {
+    std::optional<QString> token;
+    std::optional<QByteArray> header;
+  } cases[] = {{QStringLiteral("t"), QByteArray("Bearer t")}, {std::nullopt, std::nullopt}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.token.value_or("no token").toStdString());
+    token = c.token;
+    const int asked = int(server.requestsTo("GET", "/m/s.png").size());
+    open();
+    ASSERT_TRUE(waitUntil([&] { return loaded(); }));
+    QWidget* cards = screen->findChild<QListView*>("equipmentItemCards")->viewport();
+    ASSERT_TRUE(waitUntil([&] { return !testing_support::paintedArea(cards, Qt::red).isEmpty(); }));
+    // Cropped to fill the square, whatever the picture's own shape.
+    EXPECT_EQ(testing_support::paintedArea(cards, Qt::red).size(),
+              QSize(kEquipmentCardThumbnail, kEquipmentCardThumbnail));
+    const QList<RecordedRequest> photos = server.requestsTo("GET", "/m/s.png");
+    ASSERT_GT(photos.size(), asked);
+    EXPECT_EQ(photos.last().header("authorization"), c.header);
+    EXPECT_TRUE(waitUntil([&] { return !server.requestsTo("GET", "/m/gone.png").isEmpty(); }));
+    delete screen.data();
+  }
 }
 
 TEST_F(EquipmentGroupDetailTest, AnOlderReloadArrivingLaterIsDroppedAndClosingTouchesNothing) {

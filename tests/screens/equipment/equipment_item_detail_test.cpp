@@ -26,17 +26,21 @@
 #include "platform/url_launcher/url_opener.h"
 #include "printing/printer_exception.h"
 #include "providers/printer_settings_provider.h"
+#include "screens/attachments/attachment_detail_screen.h"
 #include "screens/equipment/equipment_item_detail_screen.h"
 #include "services/api/endpoint_fixture.h"
 #include "services/downloads/private_download.h"
+#include "support/painted_area.h"
 #include "support/wait_until.h"
 #include "widgets/attachments/attachment_upload_feedback.h"
 #include "widgets/common/back_button.h"
 #include "widgets/common/button_kind.h"
 #include "widgets/common/dialogs.h"
+#include "widgets/common/fullscreen_image_page.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/common/theme.h"
 #include "widgets/equipment/equipment_detail_rows.h"
+#include "widgets/equipment/equipment_pictures.h"
 
 namespace {
 
@@ -108,13 +112,11 @@ class EquipmentItemDetailTest : public EndpointTest {
       forms << QStringLiteral("group %1 at %2").arg(group.nId).arg(location.value_or(0));
     };
     s.openBarcode = [this](QWidget*, const QString& code) { forms << "barcode " + code; };
-    s.openPicture = [this](QWidget*, QList<EventAttachment> pictures, int index,
-                           std::optional<QString> token) {
-      forms << QStringLiteral("picture %1 of %2 %3")
-                   .arg(pictures[index].sUrlFull)
-                   .arg(pictures.size())
-                   .arg(token.value_or("none"));
-    };
+    if (!ownViewer) {
+      s.openPicture = [this](QWidget*, const QString& path, const std::optional<QString>& token) {
+        forms << QStringLiteral("picture %1 %2").arg(path, token.value_or("none"));
+      };
+    }
     s.pickPhoto = [this](QWidget*) -> QCoro::Task<std::optional<PickedMedia>> {
       co_return PickedMedia{photos.filePath("tent.jpg"), "tent.jpg"};
     };
@@ -139,6 +141,7 @@ class EquipmentItemDetailTest : public EndpointTest {
     item.fPrice = 1200;
     item.sDocumentNumber = QStringLiteral("F-1");
     item.nMainPhotoId = 90;
+    item.sMainPhotoUrlFull = mainPhoto;
     item.nLocationId = 3;
     EquipmentGroup group;
     group.nId = 1;
@@ -165,6 +168,8 @@ class EquipmentItemDetailTest : public EndpointTest {
   std::shared_ptr<FakePreferenceStore> preferences = std::make_shared<FakePreferenceStore>();
   std::unique_ptr<PrinterSettingsProvider> printers =
       std::make_unique<PrinterSettingsProvider>(preferences);
+  bool ownViewer = false;  // pictures open in the screen's default viewer
+  std::optional<QString> mainPhoto;
   bool printFails = false;
   QList<QByteArray> sent;
   QStringList printedTo;  // host:port of each label sent
@@ -326,7 +331,7 @@ TEST_F(EquipmentItemDetailTest, AnAttachmentOpensForEveryUser) {
   emit screen->attachmentsList()->rowActivated(1);
   EXPECT_TRUE(waitUntil([&] { return !opener.opened.isEmpty(); }));
   UrlOpener::install(nullptr);
-  EXPECT_EQ(forms, QStringList{"picture /m/b.jpg of 2 t"});
+  EXPECT_EQ(forms, QStringList{"picture /m/b.jpg t"});
   // The document comes with the header, its own query kept, and only the local copy is opened.
   const QList<RecordedRequest> fetched = server.requestsTo("GET", QStringLiteral("/docs/r.pdf"));
   ASSERT_EQ(fetched.size(), 1);
@@ -338,6 +343,110 @@ TEST_F(EquipmentItemDetailTest, AnAttachmentOpensForEveryUser) {
   const QFileInfo local(opener.opened[0].toLocalFile());
   EXPECT_EQ(local.absolutePath(), privateDownloadDir());
   EXPECT_EQ(local.fileName(), QStringLiteral("Revize.pdf"));
+}
+
+TEST_F(EquipmentItemDetailTest, PhotosOpenTheEquipmentViewerNeverTheGalleryDetail) {
+  server.on("GET", "/m/main.png",
+            ScriptedReply::text(200, testing_support::plainPng(Qt::red, {60, 40}), "image/png"));
+  ownViewer = true;
+  mainPhoto = QStringLiteral("/m/main.png");
+  open(false);
+  ASSERT_NE(screen->mainPhoto(), nullptr);
+  ASSERT_TRUE(waitUntil([&] { return loaded() && screen->mainPhoto()->state() == u"loaded"; }));
+  const QList<MediaHeader> bearer{{"Authorization", "Bearer t"}};
+  const auto viewerOnTop = [&]() {
+    return qobject_cast<FullScreenImagePage*>(navigator->topPage());
+  };
+
+  QTest::mouseClick(screen->mainPhoto(), Qt::LeftButton);
+  FullScreenImagePage* viewer = viewerOnTop();
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_EQ(viewer->objectName(), QStringLiteral("EquipmentPhotoViewer"));
+  EXPECT_EQ(viewer->request().url.path(), QStringLiteral("/m/main.png"));
+  EXPECT_EQ(viewer->request().headers, bearer);
+  navigator->maybePop();
+  ASSERT_EQ(navigator->topPage(), screen.data());
+
+  // An image attachment: its own full size in the same viewer; the gallery's detail page, whose
+  // actions take a gallery attachment's id, never opens for an equipment link.
+  emit screen->attachmentsList()->rowActivated(0);
+  viewer = viewerOnTop();
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_EQ(viewer->request().url.path(), QStringLiteral("/m/a.jpg"));
+  EXPECT_EQ(viewer->request().headers, bearer);
+  EXPECT_TRUE(window->findChildren<AttachmentDetailScreen*>().isEmpty());
+  ASSERT_TRUE(waitUntil([&] { return viewer->imageView()->state() != u"loading"; }));
+  EXPECT_EQ(viewer->imageView()->state(), u"failed");  // not served: the broken-image icon
+  navigator->maybePop();
+}
+
+TEST_F(EquipmentItemDetailTest, TheMainPhotoFitsTheCardAtMost300HighAndAFailedOneIs80) {
+  server.on("GET", "/m/tall.png",
+            ScriptedReply::text(200, testing_support::plainPng(Qt::red, {100, 200}), "image/png"));
+  server.on("GET", "/m/wide.png",
+            ScriptedReply::text(200, testing_support::plainPng(Qt::red, {300, 100}), "image/png"));
+  const struct {
+    const char* path;
+    const char* state;
+    std::function<QSize(int width)> painted;  // of the card's width
+  } cases[] = {
+      {"/m/tall.png", "loaded", [](int) { return QSize(150, 300); }},
+      {"/m/wide.png", "loaded", [](int width) { return QSize(width, (width + 2) / 3); }},
+      {"/m/gone.png", "failed", [](int) { return QSize(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    mainPhoto = QString::fromLatin1(c.path);
+    open(false);
+    EquipmentMainPhoto* photo = screen->mainPhoto();
+    ASSERT_NE(photo, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return photo->state() == QLatin1String(c.state); }));
+    QTest::qWait(20);  // laid out again for the picture's height
+    const QSize expected = c.painted(photo->width());
+    if (expected.isEmpty()) {
+      EXPECT_EQ(photo->height(), EquipmentMainPhoto::kFailedHeight);
+    } else {
+      EXPECT_EQ(photo->height(), expected.height());
+      // Within a pixel: an edge falling between two pixels is blended into its neighbour.
+      const QSize painted = testing_support::paintedArea(photo, Qt::red).size();
+      EXPECT_NEAR(painted.width(), expected.width(), 1);
+      EXPECT_NEAR(painted.height(), expected.height(), 1);
+    }
+    EXPECT_EQ(
+        server.requestsTo("GET", QString::fromLatin1(c.path)).value(0).header("authorization"),
+        "Bearer t");
+    navigator->maybePop();
+    ASSERT_TRUE(waitUntil([&] { return !waiting; }));
+  }
+}
+
+TEST_F(EquipmentItemDetailTest, AttachmentRowsShowTheirSmallestPictureIn56SquaresWithTheHeader) {
+  server.on(
+      "GET", kItemAttachments,
+      ScriptedReply::json(
+          200,
+          Json{{"data",
+                Json::array({{{"nId", 41},
+                              {"sType", "image"},
+                              {"sUrlFull", "/m/full.png"},
+                              {"sUrlSmall", "/m/small.png"},
+                              {"sUrlMini", "/m/mini.png"}},
+                             {{"nId", 42}, {"sType", "document"}, {"sUrlFull", "/m/r.pdf"}}})}}));
+  server.on("GET", "/m/mini.png",
+            ScriptedReply::text(200, testing_support::plainPng(Qt::red, {30, 20}), "image/png"));
+  open(false);
+  ASSERT_TRUE(waitUntil([&] { return loaded() && screen->token(); }));
+  screen->tabs()->setCurrentIndex(2);
+  QWidget* rows = screen->attachmentsList()->view()->viewport();
+  ASSERT_TRUE(waitUntil([&] { return !testing_support::paintedArea(rows, Qt::red).isEmpty(); }));
+  EXPECT_EQ(testing_support::paintedArea(rows, Qt::red).size(),
+            QSize(kEquipmentAttachmentThumbnail, kEquipmentAttachmentThumbnail));
+  const QList<RecordedRequest> asked = server.requestsTo("GET", "/m/mini.png");
+  ASSERT_EQ(asked.size(), 1);
+  EXPECT_EQ(asked[0].header("authorization"), "Bearer t");
+  // Only the smallest, and nothing for the document.
+  EXPECT_TRUE(server.requestsTo("GET", "/m/small.png").isEmpty());
+  EXPECT_TRUE(server.requestsTo("GET", "/m/r.pdf").isEmpty());
 }
 
 TEST_F(EquipmentItemDetailTest, ADocumentThatDoesNotArriveIsReportedAndNotOpened) {

@@ -15,10 +15,12 @@
 #include "screens/equipment/equipment_barcode_search_screen.h"
 #include "screens/equipment/equipment_groups_screen.h"
 #include "services/api/endpoint_fixture.h"
+#include "support/painted_area.h"
 #include "support/wait_until.h"
 #include "widgets/common/offline_widget.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/equipment/equipment_detail_rows.h"
+#include "widgets/equipment/equipment_pictures.h"
 
 namespace {
 
@@ -220,6 +222,7 @@ class BarcodeSearchScreenTest : public EndpointTest {
   EquipmentBarcodeSearchScreen* open(std::optional<QString> code = {}) {
     EquipmentBarcodeSearchScreen::Services s;
     s.api = api.get();
+    s.accessToken = []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("t"); };
     s.openItem = [this](QWidget*, const EquipmentItem& item, bool canEdit,
                         const EquipmentGroup&) -> QCoro::Task<bool> {
       itemsOpened << std::make_pair(item.nId, canEdit);
@@ -291,6 +294,29 @@ TEST_F(BarcodeSearchScreenTest, FindsItemsAndPlacesAndOpensThem) {
   itemChanged = false;
   testing_support::runTask(screen->openItemRow(0));
   EXPECT_EQ(server.count("GET", kEquipmentGroupsPath), before + 1);
+}
+
+TEST_F(BarcodeSearchScreenTest, AFoundItemsPhotoIsA48SquareWithTheHeaderAndWithoutOneItsIcon) {
+  Json photographed = equipmentItemJson(20, 2, "Míč", "ABC");
+  photographed["sMainPhotoUrlSmall"] = "/m/mic.png";
+  server.on("GET", "/api/v2/equipment/items/2",
+            reply(200, equipmentData(
+                           Json::array({photographed, equipmentItemJson(21, 2, "Síť", "abc")}))));
+  server.on("GET", "/m/mic.png",
+            ScriptedReply::text(200, testing_support::plainPng(Qt::red, {90, 30}), "image/png"));
+  open(QStringLiteral("ABC"));
+  ASSERT_TRUE(waitUntil([&] { return settled() && screen->result(); }));
+  ASSERT_EQ(screen->result()->items.size(), 2);
+  QWidget* rows = screen->resultList()->view()->viewport();
+  ASSERT_TRUE(waitUntil([&] { return !testing_support::paintedArea(rows, Qt::red).isEmpty(); }));
+  const QRect photo = testing_support::paintedArea(rows, Qt::red);
+  EXPECT_EQ(photo.size(), QSize(kEquipmentSearchThumbnail, kEquipmentSearchThumbnail));
+  // Only the first item's row holds it; the second, without a photo, asks for nothing.
+  QListView* view = screen->resultList()->view();
+  EXPECT_TRUE(view->visualRect(view->model()->index(1, 0)).contains(photo));
+  const QList<RecordedRequest> asked = server.requestsTo("GET", "/m/mic.png");
+  ASSERT_EQ(asked.size(), 1);
+  EXPECT_EQ(asked[0].header("authorization"), "Bearer t");
 }
 
 TEST_F(BarcodeSearchScreenTest, InitialCodeSearchesAfterTheFirstFrameAndViewerCannotEdit) {
