@@ -287,22 +287,24 @@ TEST_F(EquipmentGroupDetailTest, AClickAnywhereOnACardOpensItsItem) {
 }
 
 TEST_F(EquipmentGroupDetailTest, PhotosAre52SquaresWithTheHeaderOnlyWhenThereIsAToken) {
-  Json withPhoto = groupDetailItemJson(1, "Stan Jurta");
-  withPhoto["sMainPhotoUrlSmall"] = "/m/s.png";
-  Json brokenPhoto = groupDetailItemJson(2, "Kotlík");
-  brokenPhoto["sMainPhotoUrlSmall"] = "/m/gone.png";
-  server.on("GET", path, reply(200, Json{{"data", Json::array({withPhoto, brokenPhoto})}}));
-  server.on("GET", "/m/s.png",
-            ScriptedReply::text(200, testing_support::plainPng(Qt::red, {40, 60}), "image/png"));
-  server.on("GET", "/m/gone.png", ScriptedReply::text(404, "gone"));
+  // Each case its own picture: one already in the image cache would be asked for no more.
   const struct {
+    const char* photo;
     std::optional<QString> token;
     std::optional<QByteArray> header;
-  } cases[] = {{QStringLiteral("t"), QByteArray("Bearer t")}, {std::nullopt, std::nullopt}};
+  } cases[] = {{"/m/s1.png", QStringLiteral("t"), QByteArray("Bearer t")},
+               {"/m/s2.png", std::nullopt, std::nullopt}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.token.value_or("no token").toStdString());
+    Json withPhoto = groupDetailItemJson(1, "Stan Jurta");
+    withPhoto["sMainPhotoUrlSmall"] = c.photo;
+    Json brokenPhoto = groupDetailItemJson(2, "Kotlík");
+    brokenPhoto["sMainPhotoUrlSmall"] = "/m/gone.png";
+    server.on("GET", path, reply(200, Json{{"data", Json::array({withPhoto, brokenPhoto})}}));
+    server.on("GET", c.photo,
+              ScriptedReply::text(200, testing_support::plainPng(Qt::red, {40, 60}), "image/png"));
+    server.on("GET", "/m/gone.png", ScriptedReply::text(404, "gone"));
     token = c.token;
-    const int asked = int(server.requestsTo("GET", "/m/s.png").size());
     open();
     ASSERT_TRUE(waitUntil([&] { return loaded(); }));
     QWidget* cards = screen->findChild<QListView*>("equipmentItemCards")->viewport();
@@ -310,8 +312,8 @@ TEST_F(EquipmentGroupDetailTest, PhotosAre52SquaresWithTheHeaderOnlyWhenThereIsA
     // Cropped to fill the square, whatever the picture's own shape.
     EXPECT_EQ(testing_support::paintedArea(cards, Qt::red).size(),
               QSize(kEquipmentCardThumbnail, kEquipmentCardThumbnail));
-    const QList<RecordedRequest> photos = server.requestsTo("GET", "/m/s.png");
-    ASSERT_GT(photos.size(), asked);
+    const QList<RecordedRequest> photos = server.requestsTo("GET", c.photo);
+    ASSERT_EQ(photos.size(), 1);
     EXPECT_EQ(photos.last().header("authorization"), c.header);
     EXPECT_TRUE(waitUntil([&] { return !server.requestsTo("GET", "/m/gone.png").isEmpty(); }));
     delete screen.data();
