@@ -149,11 +149,17 @@ QCoro::Task<std::optional<ChatCreateRoomResult>> showChatCreateRoomDialog(
   auto* publicChoice =
       new QRadioButton(L::pair(QStringLiteral("Veřejná"), QStringLiteral("Public")));
   publicChoice->setObjectName(QStringLiteral("public"));
-  publicChoice->setIcon(makeMaterialIcon(u"public", Theme::instance().colors().onSurface));
   auto* privateChoice =
       new QRadioButton(L::pair(QStringLiteral("Soukromá"), QStringLiteral("Private")));
   privateChoice->setObjectName(QStringLiteral("private"));
-  privateChoice->setIcon(makeMaterialIcon(u"lock", Theme::instance().colors().onSurface));
+  // Icons are pixels of one scheme: drawn again when the scheme changes under the open dialog.
+  const auto paintChoiceIcons = [publicChoice, privateChoice] {
+    const QColor ink = Theme::instance().colors().onSurface;
+    publicChoice->setIcon(makeMaterialIcon(u"public", ink));
+    privateChoice->setIcon(makeMaterialIcon(u"lock", ink));
+  };
+  paintChoiceIcons();
+  QObject::connect(&Theme::instance(), &Theme::changed, publicChoice, paintChoiceIcons);
   publicChoice->setChecked(true);
   auto* group = new QButtonGroup(dialog);
   group->addButton(publicChoice);
