@@ -16,3 +16,8 @@ QList<AppRoute> feedRoutes() {
                {}},
   };
 }
+
+QList<RenderEntry> feedRenderEntries() {
+  return {clickingEntry(QStringLiteral("feed-actions"), QStringLiteral("/home/feed"),
+                        QStringLiteral("Akce"))};
+}
