@@ -16,6 +16,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "support/painted_area.h"
 #include "support/scripted_server.h"
 #include "support/wait_until.h"
 
@@ -51,13 +52,7 @@ class HttpTestServer {
 
 // A small PNG of one colour.
 inline QByteArray pngBytes(QColor color, QSize size = QSize(8, 6)) {
-  QImage image(size, QImage::Format_RGB32);
-  image.fill(color);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
+  return testing_support::plainPng(color, size);
 }
 
 inline void sendMouse(QWidget* widget, QEvent::Type type, QPointF pos,
