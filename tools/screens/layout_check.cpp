@@ -219,16 +219,30 @@ Contrast measureContrast(const QImage& shot, const QRect& area) {
   const QRect rect = area.intersected(shot.rect());
   if (rect.width() < 4 || rect.height() < 4) return result;
   const int step = std::max(1, int(std::sqrt(double(rect.width()) * rect.height() / 120000.0)));
-  // The background is the most frequent colour, counted in bins of five bits per channel.
-  std::vector<int> bins(size_t(1) << 15, 0);
+  // The background is the most frequent colour, counted in bins of five bits per channel. The
+  // bins are kept between calls and only the ones counted into are emptied again: a check measures
+  // every text of every rendering, and a fresh 128 KB table each time was most of what it cost.
+  static std::vector<int> bins(size_t(1) << 15, 0);
+  const auto binOf = [](QRgb p) {
+    return size_t(((qRed(p) >> 3) << 10) | ((qGreen(p) >> 3) << 5) | (qBlue(p) >> 3));
+  };
+  size_t modeBin = 0;
+  int modeCount = -1;
   for (int y = rect.top(); y <= rect.bottom(); y += step) {
     const QRgb* line = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
     for (int x = rect.left(); x <= rect.right(); x += step) {
-      const QRgb p = line[x];
-      ++bins[size_t(((qRed(p) >> 3) << 10) | ((qGreen(p) >> 3) << 5) | (qBlue(p) >> 3))];
+      const size_t bin = binOf(line[x]);
+      const int count = ++bins[bin];
+      // The lowest bin wins a tie, as a scan of the whole table would choose.
+      if (count > modeCount || (count == modeCount && bin < modeBin))
+        modeBin = bin, modeCount = count;
     }
   }
-  const quint32 mode = quint32(std::max_element(bins.cbegin(), bins.cend()) - bins.cbegin());
+  for (int y = rect.top(); y <= rect.bottom(); y += step) {
+    const QRgb* line = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
+    for (int x = rect.left(); x <= rect.right(); x += step) bins[binOf(line[x])] = 0;
+  }
+  const quint32 mode = quint32(modeBin);
   const QColor background(int(((mode >> 10) & 31) << 3) | 4, int(((mode >> 5) & 31) << 3) | 4,
                           int((mode & 31) << 3) | 4);
   const double lb = luminance(background);
@@ -562,8 +576,11 @@ QList<LayoutFault> checkThemeSwitch(QWidget* window, const QImage& shot, const C
   const int cols = bounds.width();
   const int rows = bounds.height();
   if (cols <= 0 || rows <= 0) return out;
-  std::vector<char> staleAt(size_t(cols) * rows, 0);
-  std::vector<char> claimed(staleAt.size(), 0);
+  // Kept between renderings: tables of a window's size, allocated afresh each time, cost more in
+  // page faults than the scan that fills them.
+  static std::vector<char> staleAt, claimed;
+  staleAt.assign(size_t(cols) * rows, 0);
+  claimed.assign(staleAt.size(), 0);
   const auto nearStale = [&](QRgb p) {
     const QColor c = QColor::fromRgb(p);
     return std::any_of(stale.cbegin(), stale.cend(),
@@ -582,7 +599,8 @@ QList<LayoutFault> checkThemeSwitch(QWidget* window, const QImage& shot, const C
   // The stale pixels no widget has claimed yet, summed over every rectangle from the top left
   // corner: a widget's count is then four look-ups instead of a walk over its pixels. Claims are
   // few (pictures, then each widget reported), and each builds the sums anew.
-  std::vector<qint32> sums(size_t(cols + 1) * (rows + 1), 0);
+  static std::vector<qint32> sums;
+  sums.assign(size_t(cols + 1) * (rows + 1), 0);
   const auto sumUp = [&] {
     for (int y = 0; y < rows; ++y) {
       qint32 row = 0;
