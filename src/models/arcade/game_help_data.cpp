@@ -392,7 +392,8 @@ const std::vector<GameHelpRow>& gameHelpRows() {
        {"Dole v zásobníku jsou zamíchané dílky obrázku.",
         "Přetáhni dílek na jeho správné místo na hrací ploše — bledý podklad napoví.",
         "Správně umístěný dílek zapadne a zůstane na místě.",
-        "Chybné umístění se počítá jako chyba a dílek se vrátí do zásobníku.",
+        "Chybné umístění se počítá jako chyba a dílek zůstane ležet na ploše, odkud ho můžeš "
+        "přetáhnout znovu.",
         "Skóre závisí na počtu chyb a celkovém čase.",
         "Lehce: 3×3 (9 dílků), Středně: 4×4 (16 dílků), Těžce: 5×5 (25 dílků).",
         "Před hrou si můžeš obrázek přelosovat nebo vybrat z galerie."},

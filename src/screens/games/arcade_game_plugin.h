@@ -22,18 +22,13 @@
 #include <optional>
 #include <stdexcept>
 
+#include "game_logic/arcade/arcade_restore_error.h"
 #include "models/arcade/arcade_records.h"
 #include "utils/json.h"
 #include "widgets/arcade/arcade_views.h"
 
 class QKeyEvent;
 class QWidget;
-
-// A saved game's text that the game cannot read.
-class ArcadeRestoreError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // When a game is saved while it is being played.
 enum ArcadeSaveMoment : int {

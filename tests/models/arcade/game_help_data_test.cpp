@@ -51,6 +51,15 @@ TEST(GameHelpData, TheTableAndItsLookups) {
   EXPECT_TRUE(vlci->controls->endsWith(QStringLiteral("tlačítkem „Ukončit tah\".")))
       << vlci->controls->toStdString();
   EXPECT_EQ(GameHelpData::forGame(QStringLiteral("match3"))->rules.size(), 12);
+  // A missed piece stays where it was dropped, to be dragged again; it does not go back to the
+  // tray.
+  const GameHelpData* jigsaw = GameHelpData::forGame(QStringLiteral("jigsaw"));
+  ASSERT_NE(jigsaw, nullptr);
+  ASSERT_EQ(jigsaw->rules.size(), 7);
+  EXPECT_EQ(jigsaw->rules[3].toStdString(),
+            QStringLiteral("Chybné umístění se počítá jako chyba a dílek zůstane ležet na ploše, "
+                           "odkud ho můžeš přetáhnout znovu.")
+                .toStdString());
 }
 
 }  // namespace

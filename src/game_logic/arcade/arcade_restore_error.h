@@ -1,0 +1,9 @@
+#pragma once
+// A saved game's text that the game cannot read: the game's logic throws it, the game page catches
+// it.
+
+#include <stdexcept>
+
+struct ArcadeRestoreError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
