@@ -1,0 +1,82 @@
+// The jigsaw's board: one frame at 1000 px of a 5 × 5 puzzle with 24 pieces placed and the last one
+// dragged over it, in ms per frame and as a ratio to a yardstick measured in the same run (drawing
+// the whole picture once into the same frame), so runs on other machines compare.
+
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <chrono>
+#include <cstdio>
+
+#include "game_logic/arcade/jigsaw/jigsaw_logic.h"
+#include "screens/games/pictures/jigsaw_board_painter.h"
+
+namespace {
+
+constexpr int kBoard = 1000;
+
+template <class F>
+double milliseconds(F&& work, int repeats) {
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < repeats; ++i) work();
+  const auto end = std::chrono::steady_clock::now();
+  return std::chrono::duration<double, std::milli>(end - start).count() / repeats;
+}
+
+QImage photoLikePicture() {
+  QImage picture(800, 800, QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x)
+      picture.setPixelColor(x, y, QColor((x * 7 + y) % 256, (y * 3) % 256, (x ^ y) % 256));
+  return picture;
+}
+
+double g_pictureYardstickMs = 0;
+
+void BM_JigsawBoardFrame(benchmark::State& state) {
+  const QImage picture = photoLikePicture();
+  QString placed;
+  for (int i = 0; i < 25; ++i) placed += i < 24 ? QStringLiteral("true,") : QStringLiteral("false");
+  const GameJigsawLogic game = GameJigsawLogic::fromJson(
+      QStringLiteral(
+          R"({"variant":"hard","imageFile":"a.png","seed":4242,"placed":[%1],"trayOrder":[24],"wrongDrops":0})")
+          .arg(placed));
+  QImage frame(kBoard, kBoard, QImage::Format_ARGB32_Premultiplied);
+  const JigsawDraggedPiece dragged{24, QPointF(kBoard * 0.6, kBoard * 0.55)};
+  const auto paint = [&] {
+    frame.fill(Qt::white);
+    QPainter painter(&frame);
+    paintJigsawBoard(painter, QRectF(0, 0, kBoard, kBoard), picture, game, Qt::gray, dragged);
+  };
+  paint();
+  for (auto _ : state) paint();
+  const double ms = milliseconds(paint, 10);
+  state.counters["ms_per_frame"] = ms;
+  state.counters["x_yardstick"] = ms / g_pictureYardstickMs;
+}
+
+BENCHMARK(BM_JigsawBoardFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  const QImage picture = photoLikePicture();
+  QImage frame(kBoard, kBoard, QImage::Format_ARGB32_Premultiplied);
+  g_pictureYardstickMs = milliseconds(
+      [&] {
+        frame.fill(Qt::white);
+        QPainter painter(&frame);
+        painter.drawImage(QRectF(0, 0, kBoard, kBoard), picture);
+      },
+      20);
+  std::printf("yardstick: drawing the %dx%d picture into a %d px frame %.3f ms\n", picture.width(),
+              picture.height(), kBoard, g_pictureYardstickMs);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
