@@ -17,6 +17,7 @@
 #include "navigation/app_navigator.h"
 #include "navigation/deep_link_controller.h"
 #include "navigation/router.h"
+#include "screens/games/arcade_game_page.h"
 #include "screens/placeholder_screen.h"
 #include "utils/change_notifier.h"
 
@@ -427,6 +428,13 @@ TEST_F(RouteTableTest, EveryArcadeGameHasItsScreen) {
   }
   for (const QString& segment : arcadeGameSegments()) {
     PlaceholderScreen* page = open(QStringLiteral("/home/games/") + segment);
+    if (makeArcadeGamePlugin(segment)) {
+      // A game built into this version opens its own page.
+      EXPECT_NE(qobject_cast<ArcadeGamePage*>(navigator.topPage()), nullptr)
+          << segment.toStdString();
+      EXPECT_EQ(navigator.pages().size(), 3);
+      continue;
+    }
     ASSERT_NE(page, nullptr) << segment.toStdString();
     EXPECT_TRUE(page->screenName().startsWith(QStringLiteral("Game"))) << segment.toStdString();
     EXPECT_EQ(navigator.pages().size(), 3);  // home, games, the game
@@ -471,6 +479,7 @@ TEST_F(RouteTableTest, StandInsShowTheirTitleInTheLanguageNotTheScreenName) {
   }
   // Every game of the catalogue shows its title; none is left with its screen name.
   for (const QString& segment : arcadeGameSegments()) {
+    if (makeArcadeGamePlugin(segment)) continue;  // its own page, titled by its game
     PlaceholderScreen* page = open(QStringLiteral("/home/games/") + segment);
     ASSERT_NE(page, nullptr);
     EXPECT_NE(page->title(), page->screenName()) << segment.toStdString();

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
-struct ArcadeRestoreError : std::runtime_error {
+class ArcadeRestoreError : public std::runtime_error {
+ public:
   using std::runtime_error::runtime_error;
 };

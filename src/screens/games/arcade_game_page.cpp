@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -11,15 +13,21 @@
 
 #include "l10n/app_localizations.h"
 #include "navigation/app_navigator.h"
+#include "platform/lifecycle/app_lifecycle.h"
 #include "providers/arcade_score_provider.h"
 #include "screens/games/arcade_resume.h"
+#include "screens/games/pictures/pexeso_plugin.h"
 #include "services/arcade/arcade_score_service.h"
+#include "services/arcade/label_image_service.h"
 #include "utils/clock.h"
 #include "utils/error_utils.h"
 #include "utils/spawn.h"
 #include "widgets/arcade/arcade_dialogs.h"
 #include "widgets/arcade/game_help_view.h"
+#include "widgets/common/chip.h"
+#include "widgets/common/dialogs.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/progress_ring.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/common/theme.h"
 
@@ -55,8 +63,10 @@ void registerArcadeGamePage(const QString& catalogueId, ArcadeGamePluginFactory 
 
 std::unique_ptr<ArcadeGamePlugin> makeArcadeGamePlugin(const QString& catalogueId) {
   const auto it = arcadeGamePages().constFind(catalogueId);
-  if (it == arcadeGamePages().constEnd() || !*it) return nullptr;
-  return (*it)();
+  if (it != arcadeGamePages().constEnd() && *it) return (*it)();
+  // The games built into this version, one line each.
+  if (catalogueId == u"pexeso") return makePexesoPlugin();
+  return nullptr;
 }
 
 // ---- The page ----
@@ -77,7 +87,30 @@ ArcadeGamePage::ArcadeGamePage(std::unique_ptr<ArcadeGamePlugin> plugin,
       [this](const QString& id) { _variant = id; }, [this] { startNewGame(); }, _gameTab);
   _gameTab->addWidget(_selector);
   _gameView = _plugin->view();
-  _gameTab->addWidget(_gameView);
+  _playArea = _gameView;
+  if (_plugin->pictures() != ArcadePictures::none) {
+    _playArea = new QWidget;
+    _playArea->setObjectName(QStringLiteral("arcadePlayArea"));
+    auto* play = new QVBoxLayout(_playArea);
+    play->setContentsMargins(0, 0, 0, 0);
+    auto* chip = new Chip(AppLocalizations::pair(QStringLiteral("Offline — obrázky z cache"),
+                                                 QStringLiteral("Offline — using cached images")));
+    chip->setObjectName(QStringLiteral("arcadeOfflineChip"));
+    chip->setIcon(QStringLiteral("wifi_off"));
+    chip->setFocusPolicy(Qt::NoFocus);
+    chip->setHidden(true);
+    _offlineChip = chip;
+    play->addWidget(chip, 0, Qt::AlignHCenter);
+    play->addWidget(_gameView, 1);
+    _loadingView = new QWidget;
+    _loadingView->setObjectName(QStringLiteral("arcadeImagesLoading"));
+    auto* loading = new QVBoxLayout(_loadingView);
+    loading->addWidget(new ProgressRing(40), 0, Qt::AlignCenter);
+    _gameTab->addWidget(_loadingView);
+    _errorView = _buildErrorView();
+    _gameTab->addWidget(_errorView);
+  }
+  _gameTab->addWidget(_playArea);
 
   ArcadeGamePlugin* game = _plugin.get();
   const auto labelOf = [choices](const QString& id) { return arcadeVariantLabel(choices, id); };
@@ -106,9 +139,14 @@ ArcadeGamePage::ArcadeGamePage(std::unique_ptr<ArcadeGamePlugin> plugin,
        _history},
       {AppLocalizations::pair(QStringLiteral("Žebříček"), QStringLiteral("Leaderboard")),
        _leaderboard}};
+  if (_plugin->offersClearImageCache()) {
+    config.actions << _clearCacheButton();
+    config.landscapeActions << _clearCacheButton();
+  }
   const GameHelpData* help =
       _plugin->helpId() ? GameHelpData::forGame(*_plugin->helpId()) : nullptr;
-  if (help) {
+  if (help && !_plugin->showsHelpButton()) config.rulesContent = new GameHelpContent(*help);
+  if (help && _plugin->showsHelpButton()) {
     auto* helpButton = new QToolButton;
     helpButton->setObjectName(QStringLiteral("arcadeHelpButton"));
     helpButton->setIcon(makeMaterialIcon(u"help_outline", Theme::instance().colors().onSurface));
@@ -139,12 +177,14 @@ ArcadeGamePage::ArcadeGamePage(std::unique_ptr<ArcadeGamePlugin> plugin,
   });
   connect(game, &ArcadeGamePlugin::ended, this,
           [this] { spawn(_onEnded(), QStringLiteral("ArcadeGamePage.end")); });
-  if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-    connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
-      if (s == Qt::ApplicationSuspended || s == Qt::ApplicationHidden) onApplicationPaused();
-    });
+  connect(&AppLifecycleSource::instance(), &AppLifecycleSource::stateChanged, this,
+          [this](AppLifecycleState state) {
+            if (state == AppLifecycleState::paused) onApplicationPaused();
+            if (state == AppLifecycleState::detached) onApplicationDetached();
+          });
+  // The desktop source never reports detached: closing the application is its detach.
+  if (auto* app = QCoreApplication::instance())
     connect(app, &QCoreApplication::aboutToQuit, this, [this] { onApplicationDetached(); });
-  }
   _showPicker();
   _updateStatus();
 }
@@ -201,18 +241,27 @@ QCoro::Task<void> ArcadeGamePage::_initialStep() {
   ArcadeVariantLabelOf labelOf = [choices](const ArcadeSavedGame& saved) {
     return arcadeVariantLabel(choices, saved.variant);
   };
-  const std::optional<QString> title = _plugin->title();
+  const std::optional<QString> title = _plugin->resumeTitle();
   co_await handleArcadeSavedGameChoice(this, _plugin->savedGameId(), onResume, service, variantIds,
                                        labelOf, title, onDiscard, _plugin->showsSavedScore());
   if (self) self->_started = true;
 }
 
 void ArcadeGamePage::startNewGame() {
+  if (_plugin->pictures() != ArcadePictures::none && !_imageFiles) {
+    spawn(_loadImagesAndStart(), QStringLiteral("ArcadeGamePage.loadImages"));
+    return;
+  }
+  _startNow();
+}
+
+void ArcadeGamePage::_startNow() {
   _clock.stop();
   if (_scores && _scores->service()) {
     spawn(_scores->service()->clearSavedGame(_plugin->savedGameId(), _variant),
           QStringLiteral("ArcadeScoreService.clearSavedGame"), ErrorKind::caught);
   }
+  if (_imageFiles) _plugin->setPictureFiles(*_imageFiles);
   _plugin->create(_variant);
   _hasGame = true;
   _elapsed = 0;
@@ -241,6 +290,15 @@ bool ArcadeGamePage::resume(const ArcadeSavedGame& saved) {
   _elapsed = saved.elapsedSeconds;
   _hasGame = true;
   _playing = !_plugin->isFinished();
+  if (_plugin->pictures() != ArcadePictures::none) {
+    const QStringList files = _plugin->restoredPictureFiles();
+    if (!files.isEmpty()) _imageFiles = files;
+  }
+  // A game saved already over is shown as it ended; its saved game must not be offered again.
+  if (!_playing && _scores && _scores->service()) {
+    spawn(_scores->service()->clearSavedGame(_plugin->savedGameId(), saved.variant),
+          QStringLiteral("ArcadeScoreService.clearSavedGame"), ErrorKind::caught);
+  }
   _popSaved = false;
   _showGame();
   if (_playing) {
@@ -329,6 +387,10 @@ QCoro::Task<void> ArcadeGamePage::_onEnded() {
   if (_plugin->showsInlineResult()) co_return;
   std::function<void()> onNewGame = [self] {
     if (!isMounted(self)) return;
+    if (self->_plugin->startsNextGameAtOnce() && self->_imageFiles) {
+      self->_startNow();
+      return;
+    }
     self->_clock.stop();
     self->_hasGame = false;
     self->_elapsed = 0;
@@ -341,13 +403,129 @@ QCoro::Task<void> ArcadeGamePage::_onEnded() {
                                   end.title, noExtraActions);
 }
 
-void ArcadeGamePage::_showPicker() { _gameTab->setCurrentWidget(_selector); }
+void ArcadeGamePage::_showPicker() {
+  if (_loadingImages && _loadingView) {
+    _gameTab->setCurrentWidget(_loadingView);
+  } else if (_imageError && _errorView) {
+    _gameTab->setCurrentWidget(_errorView);
+  } else {
+    _gameTab->setCurrentWidget(_selector);
+  }
+}
 
-void ArcadeGamePage::_showGame() { _gameTab->setCurrentWidget(_gameView); }
+void ArcadeGamePage::_showGame() { _gameTab->setCurrentWidget(_playArea); }
 
 void ArcadeGamePage::_updateStatus() {
-  _scaffold->setSubtitle(_hasGame ? _plugin->statusLine(_elapsed, _scaffold->isLandscape())
-                                  : QString());
+  const bool landscape = _scaffold->isLandscape();
+  _scaffold->setSubtitle(_hasGame ? _plugin->statusLine(_elapsed, landscape) : QString());
+  if (_offlineChip) _offlineChip->setVisible(_fromCache && !landscape);
+  if (_hasGame) _plugin->showElapsed(_elapsed, landscape);
+}
+
+// ---- Picture games ----
+
+QWidget* ArcadeGamePage::_buildErrorView() {
+  auto* view = new QWidget;
+  view->setObjectName(QStringLiteral("arcadeImagesError"));
+  auto* layout = new QVBoxLayout(view);
+  layout->addStretch(1);
+  auto* icon = new QLabel;
+  icon->setPixmap(materialIconPixmap(u"wifi_off", 48, QColor(0xBD, 0xBD, 0xBD)));
+  icon->setAlignment(Qt::AlignCenter);
+  layout->addWidget(icon);
+  auto* text = new QLabel(AppLocalizations::pair(
+      QStringLiteral("Nelze načíst obrázky — zkus to znovu po připojení k internetu"),
+      QStringLiteral("Cannot load images — try again when online")));
+  text->setObjectName(QStringLiteral("arcadeImagesErrorText"));
+  text->setAlignment(Qt::AlignCenter);
+  text->setWordWrap(true);
+  QPalette palette = text->palette();
+  palette.setColor(QPalette::WindowText, QColor(0x75, 0x75, 0x75));
+  text->setPalette(palette);
+  layout->addWidget(text);
+  auto* retry =
+      new QPushButton(AppLocalizations::pair(QStringLiteral("Znovu"), QStringLiteral("Again")));
+  retry->setObjectName(QStringLiteral("arcadeImagesRetry"));
+  retry->setProperty("variant", QStringLiteral("tonal"));
+  connect(retry, &QPushButton::clicked, this,
+          [this] { spawn(_loadImagesAndStart(), QStringLiteral("ArcadeGamePage.loadImages")); });
+  layout->addWidget(retry, 0, Qt::AlignHCenter);
+  layout->addStretch(1);
+  return view;
+}
+
+QCoro::Task<bool> ArcadeGamePage::_loadImages() {
+  QPointer<ArcadeGamePage> self(this);
+  _loadingImages = true;
+  _imageError.reset();
+  if (!_hasGame) _showPicker();
+  ApiService* api = _scores && _scores->service() ? _scores->service()->api() : nullptr;
+  std::optional<LabelImageFiles> loaded;
+  if (api) {
+    LabelImageService images(api);
+    try {
+      loaded = co_await images.getAllFiles();
+    } catch (const std::exception&) {
+      loaded.reset();
+    }
+  }
+  if (!isMounted(self)) co_return false;
+  _loadingImages = false;
+  if (!loaded || loaded->files.size() < _plugin->minimumPictures()) {
+    _imageError = AppLocalizations::pair(
+        QStringLiteral("Nelze načíst obrázky — zkus to znovu po připojení k internetu"),
+        QStringLiteral("Cannot load images — try again when online"));
+    if (!_hasGame) _showPicker();
+    co_return false;
+  }
+  _imageFiles = loaded->files;
+  _fromCache = loaded->fromCache;
+  if (!_hasGame) _showPicker();
+  _updateStatus();
+  co_return true;
+}
+
+QCoro::Task<void> ArcadeGamePage::_loadImagesAndStart() {
+  QPointer<ArcadeGamePage> self(this);
+  if (_loadingImages) co_return;
+  const bool ok = co_await _loadImages();
+  if (ok && isMounted(self)) _startNow();
+}
+
+QToolButton* ArcadeGamePage::_clearCacheButton() {
+  auto* button = new QToolButton;
+  button->setObjectName(QStringLiteral("arcadeClearImageCache"));
+  button->setIcon(makeMaterialIcon(u"cleaning_services", Theme::instance().colors().onSurface));
+  const QString tip = AppLocalizations::pair(QStringLiteral("Vymazat cache obrázků"),
+                                             QStringLiteral("Clear image cache"));
+  button->setToolTip(tip);
+  button->setAccessibleName(tip);
+  connect(button, &QToolButton::clicked, this, [this] {
+    spawn(_confirmClearCache(), QStringLiteral("ArcadeGamePage.clearImageCache"));
+  });
+  return button;
+}
+
+QCoro::Task<void> ArcadeGamePage::_confirmClearCache() {
+  QPointer<ArcadeGamePage> self(this);
+  ConfirmDialogOptions options;
+  options.title = AppLocalizations::pair(QStringLiteral("Vymazat cache obrázků"),
+                                         QStringLiteral("Clear image cache"));
+  options.message = AppLocalizations::pair(
+      QStringLiteral("Obrázky budou při příštím spuštění staženy znovu. Pokračovat?"),
+      QStringLiteral("Images will be re-downloaded on next launch. Continue?"));
+  options.confirmLabel = options.title;
+  options.cancelLabel = AppLocalizations::pair(QStringLiteral("Zavřít"), QStringLiteral("Close"));
+  const std::optional<bool> answer = co_await showConfirmDialog(this, options);
+  if (!isMounted(self) || !answer || !*answer) co_return;
+  LabelImageCacheManager::clearCache();
+  LabelImageService::clearListCache();
+  // The running game goes on; the next start loads the list again.
+  _imageFiles.reset();
+  _fromCache = false;
+  _updateStatus();
+  showSnackBar(this, AppLocalizations::pair(QStringLiteral("Cache obrázků vymazána"),
+                                            QStringLiteral("Image cache cleared")));
 }
 
 void ArcadeGamePage::keyPressEvent(QKeyEvent* event) {

@@ -10,17 +10,24 @@
 // result is stored and sent, then the result dialog shows; a failed store shows its error on red
 // and no result. The "My results" tab loads the history, the "Leaderboard" tab the leaderboard.
 // Only key-downs reach the game, and only while it is played.
+//
+// A picture game's first start loads the server's picture list (a spinner meanwhile); a failed
+// load or too few pictures show an error view whose "Znovu" loads again and starts; a list from
+// the cache shows the offline chip above the game in portrait. The list stays for the page's later
+// games until the image cache is cleared.
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 #include "screens/games/arcade_game_plugin.h"
 
 class ArcadeScoreProvider;
 class QStackedWidget;
+class QToolButton;
 
 class ArcadeGamePage : public QWidget {
   Q_OBJECT
@@ -42,6 +49,14 @@ class ArcadeGamePage : public QWidget {
   QTimer* clock() { return &_clock; }
   // True once the first-frame step (the resume question) has run to its end.
   bool isStarted() const { return _started; }
+  // Picture games: the loaded list (none before a load and after the cache was cleared), whether
+  // it came from the cache, and whether it is loading.
+  const std::optional<QStringList>& imageFiles() const { return _imageFiles; }
+  bool isLoadingImages() const { return _loadingImages; }
+  const std::optional<QString>& imageError() const { return _imageError; }
+  QWidget* loadingView() const { return _loadingView; }
+  QWidget* errorView() const { return _errorView; }
+  QWidget* offlineChip() const { return _offlineChip; }
 
   void startNewGame();
   // One second of the game clock (its timer calls this; tests call it for a fake clock).
@@ -59,6 +74,12 @@ class ArcadeGamePage : public QWidget {
  private:
   QCoro::Task<void> _initialStep();
   QCoro::Task<void> _onEnded();
+  QCoro::Task<bool> _loadImages();
+  QCoro::Task<void> _loadImagesAndStart();
+  QCoro::Task<void> _confirmClearCache();
+  void _startNow();
+  QWidget* _buildErrorView();
+  QToolButton* _clearCacheButton();
   void _save();
   void _showPicker();
   void _showGame();
@@ -75,6 +96,14 @@ class ArcadeGamePage : public QWidget {
   ArcadeHistoryTab* _history = nullptr;
   ArcadeLeaderboardTab* _leaderboard = nullptr;
   QWidget* _gameView = nullptr;
+  QWidget* _playArea = nullptr;  // the game view, under the offline chip in picture games
+  QWidget* _loadingView = nullptr;
+  QWidget* _errorView = nullptr;
+  QWidget* _offlineChip = nullptr;
+  std::optional<QStringList> _imageFiles;
+  std::optional<QString> _imageError;
+  bool _fromCache = false;
+  bool _loadingImages = false;
   QTimer _clock;
   QString _variant;
   QString _leaderboardVariant;

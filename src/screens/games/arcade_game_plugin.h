@@ -8,6 +8,11 @@
 // and score, its status line and its end. It says `changed` after a move that changes the game
 // and `ended` when the game is over.
 //
+// Every setting past these has a default that keeps a game without it as it was: picture games
+// say `pictures()` and the page loads the server's list before the first game (a spinner, the
+// error view with "Znovu", the offline chip); `offersClearImageCache`, `showsHelpButton`,
+// `resumeTitle` and `startsNextGameAtOnce` are the smaller choices a game may make.
+//
 // Room for later frames: a picture picker or another view before the game starts
 // (`preGameView`) and a result shown inside the game view instead of the dialog
 // (`showsInlineResult`).
@@ -47,6 +52,12 @@ struct ArcadeGameEnd {
   QString title;        // the dialog's title
 };
 
+// Pictures a game deals from.
+enum class ArcadePictures {
+  none,
+  listOnce,  // the server's list, loaded before the first game and kept for the page's later ones
+};
+
 class ArcadeGamePlugin : public QObject {
   Q_OBJECT
  public:
@@ -74,6 +85,28 @@ class ArcadeGamePlugin : public QObject {
   // Later frames: a view before the game and a result inside the game view.
   virtual QWidget* preGameView() { return nullptr; }
   virtual bool showsInlineResult() const { return false; }
+
+  // Pictures: the kind, the fewest the game accepts, the list to deal the next games from (given
+  // before `create`) and, after `restore`, the pictures the restored game holds (empty: keep the
+  // page's list).
+  virtual ArcadePictures pictures() const { return ArcadePictures::none; }
+  virtual int minimumPictures() const { return 1; }
+  virtual void setPictureFiles(const QStringList& files) { Q_UNUSED(files) }
+  virtual QStringList restoredPictureFiles() const { return {}; }
+  // The clear-image-cache action, first in both action rows.
+  virtual bool offersClearImageCache() const { return false; }
+  // Whether the portrait actions hold the help button (the rules stay in the landscape panel).
+  virtual bool showsHelpButton() const { return true; }
+  // The game as the resume question names it; none: "hru".
+  virtual std::optional<QString> resumeTitle() const { return std::nullopt; }
+  // The result dialog's "Nová hra" starts the next game of the variant at once (pictures
+  // permitting) instead of showing the variant choice.
+  virtual bool startsNextGameAtOnce() const { return false; }
+  // The play time, after every tick and change, for a game that shows it in its view.
+  virtual void showElapsed(qint64 elapsedSeconds, bool landscape) {
+    Q_UNUSED(elapsedSeconds)
+    Q_UNUSED(landscape)
+  }
 
   virtual void create(const QString& variant) = 0;
   // Rebuilds the game from the saved one; a text it cannot read fails with ArcadeRestoreError and
