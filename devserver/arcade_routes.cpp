@@ -1,6 +1,6 @@
 // The single-player games: results per user, leaderboards, the one game state kept on the server,
-// and the two picture sets with generated pictures (plain coloured squares, so the image games
-// have something to show on a fresh machine).
+// and the two picture sets with generated pictures (distinct drawn shapes, so the image games
+// have something to show on a fresh machine and no two slide tiles or jigsaw pieces look alike).
 //
 //   POST /api/v2/arcade/result {"game", "variant", "score", "playTimeSeconds", "playedAt",
 //                               "metadata"} -> {"data": {"saved": true}}; 400 for another shape
@@ -11,14 +11,14 @@
 //   POST /api/v2/arcade/game-state {"game", "variant", "state_json"} -> {"data": {"saved": true}}
 //   GET  /api/v2/label-images -> {"data": {"images": [{"sFile", "sUrl", "nWidth", "nHeight"}]}}
 //   GET  /qr-label-images/znacky-manifest.json -> [{"file", "code", "name", "category"}]
-//   GET  /qr-label-images/<file> -> the picture (BMP), 404 for a name not in either set
+//   GET  /qr-label-images/<file> -> the picture (PNG, 256 px), 404 for a name not in either set
 // Every /api/v2 route answers 401 without a valid access token.
 
 #include <QHash>
-#include <QtEndian>
 #include <algorithm>
 #include <memory>
 
+#include "devserver/label_pictures.h"
 #include "devserver/route_helpers.h"
 
 namespace devserver {
@@ -38,50 +38,9 @@ struct ArcadeState {
   QHash<qint64, QHash<QString, QString>> gameStates;  // user -> "<game>/<variant>" -> state text
 };
 
-const QStringList& labelImageFiles() {
-  static const QStringList files = {
-      QStringLiteral("zvire_liska.bmp"), QStringLiteral("zvire_jezek.bmp"),
-      QStringLiteral("zvire_sova.bmp"),  QStringLiteral("vec_stan.bmp"),
-      QStringLiteral("vec_kompas.bmp"),  QStringLiteral("vec_batoh.bmp"),
-      QStringLiteral("vec_lucerna.bmp"), QStringLiteral("vec_kanoe.bmp")};
-  return files;
-}
+const QStringList& labelImageFiles() { return standInLabelPictures(); }
 
-const QStringList& signFiles() {
-  static const QStringList files = {
-      QStringLiteral("znacka_stop.bmp"), QStringLiteral("znacka_prednost.bmp"),
-      QStringLiteral("znacka_zakaz_vjezdu.bmp"), QStringLiteral("znacka_prechod.bmp")};
-  return files;
-}
-
-// A 32 × 32 square of one colour, chosen by the name, as a 24-bit BMP.
-QByteArray squarePicture(const QString& name) {
-  constexpr int kSide = 32;
-  const uint hash = qHash(name);
-  const char blue = char(hash & 0xff), green = char((hash >> 8) & 0xff),
-             red = char((hash >> 16) & 0xff);
-  const int rowBytes = kSide * 3;  // already a multiple of four
-  const int pixelBytes = rowBytes * kSide;
-  QByteArray bmp(54 + pixelBytes, '\0');
-  auto put32 = [&bmp](int at, quint32 v) { qToLittleEndian(v, bmp.data() + at); };
-  auto put16 = [&bmp](int at, quint16 v) { qToLittleEndian(v, bmp.data() + at); };
-  bmp[0] = 'B';
-  bmp[1] = 'M';
-  put32(2, quint32(bmp.size()));
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, kSide);
-  put32(22, kSide);
-  put16(26, 1);
-  put16(28, 24);
-  put32(34, quint32(pixelBytes));
-  for (int i = 0; i < kSide * kSide; ++i) {
-    bmp[54 + i * 3] = blue;
-    bmp[54 + i * 3 + 1] = green;
-    bmp[54 + i * 3 + 2] = red;
-  }
-  return bmp;
-}
+const QStringList& signFiles() { return standInSignPictures(); }
 
 bool isWhole(const Json& body, const char* key) {
   const auto it = body.find(key);
@@ -176,8 +135,8 @@ void registerArcadeRoutes(DevServer& server) {
                     for (const QString& file : labelImageFiles()) {
                       images.push_back({{"sFile", file.toStdString()},
                                         {"sUrl", ("/qr-label-images/" + file).toStdString()},
-                                        {"nWidth", 32},
-                                        {"nHeight", 32}});
+                                        {"nWidth", 256},
+                                        {"nHeight", 256}});
                     }
                     return jsonResponse({{"data", {{"images", images}}}});
                   });
@@ -198,7 +157,7 @@ void registerArcadeRoutes(DevServer& server) {
                     const QString file = request.args.value(0);
                     if (!labelImageFiles().contains(file) && !signFiles().contains(file))
                       return errorResponse(404, QStringLiteral("No such picture"));
-                    return QHttpServerResponse("image/bmp", squarePicture(file));
+                    return QHttpServerResponse("image/png", standInPicture(file));
                   });
 }
 

@@ -315,7 +315,7 @@ QList<RenderEntry> appRenderEntries() {
   featured << authRenderEntries() << diaryRenderEntries() << campersRenderEntries()
            << chatRenderEntries() << equipmentRenderEntries() << pollsRenderEntries()
            << attachmentsRenderEntries() << settingsRenderEntries() << dashboardRenderEntries()
-           << soundLibraryRenderEntries() << feedRenderEntries();
+           << soundLibraryRenderEntries() << feedRenderEntries() << gamesRenderEntries();
   QStringList paths;
   collectRoutePaths(appRoutes(), QString(), paths);
   QList<RenderEntry> entries;

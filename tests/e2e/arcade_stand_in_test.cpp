@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QHash>
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
+#include <QTransform>
+#include <algorithm>
 
 #include "e2e/auth_test_env.h"
 #include "models/arcade/arcade_records.h"
@@ -58,18 +61,42 @@ TEST_F(ArcadeStandInTest, ResultsLeaderboardAndGameState) {
 TEST_F(ArcadeStandInTest, PictureSetsAndPictures) {
   signIn(auth_test::kLeader);
   LabelImageService service(api.get());
-  const LabelImageFiles all = runTask(service.getAllFiles());
-  EXPECT_FALSE(all.fromCache);
-  ASSERT_GE(all.files.size(), 2);
-  QNetworkAccessManager network;
-  for (const QString& file : {all.files.first(), all.files.last()}) {
-    ImageCacheOptions options;
-    QTemporaryDir dir;
-    options.directory = dir.path();
-    ImageCache cache(options, &network);
-    const QByteArray bytes = runTask(cache.fetch(QUrl(LabelImageService::imageUrl(file))));
-    EXPECT_FALSE(QImage::fromData(bytes).isNull()) << file.toStdString();
+  const LabelImageFiles labels = runTask(service.getImageFiles());
+  const LabelImageFiles signs = runTask(service.getZnackyFiles());
+  EXPECT_FALSE(labels.fromCache || signs.fromCache);
+  EXPECT_GE(labels.files.size(), 24);
+  EXPECT_GE(signs.files.size(), 8);
+  // Named "<category>_<name>", two categories with five pictures or more.
+  QHash<QString, int> categories;
+  for (const QString& file : labels.files) {
+    EXPECT_TRUE(file.contains(u'_')) << file.toStdString();
+    ++categories[file.section(u'_', 0, 0)];
   }
+  EXPECT_GE(std::count_if(categories.cbegin(), categories.cend(), [](int n) { return n >= 5; }), 2);
+
+  // Every picture its own: 256 px, unlike every other one and unlike itself turned, some on a
+  // transparent ground.
+  QNetworkAccessManager network;
+  ImageCacheOptions options;
+  QTemporaryDir dir;
+  options.directory = dir.path();
+  ImageCache cache(options, &network);
+  QList<QImage> seen;
+  int transparent = 0;
+  for (const QString& file : labels.files + signs.files) {
+    SCOPED_TRACE(file.toStdString());
+    const QByteArray bytes = runTask(cache.fetch(QUrl(LabelImageService::imageUrl(file))));
+    const QImage image = QImage::fromData(bytes).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(256, 256));
+    for (const int angle : {90, 180, 270}) {
+      EXPECT_NE(image.transformed(QTransform().rotate(angle)), image) << angle;
+    }
+    for (const QImage& other : seen) EXPECT_NE(image, other);
+    seen << image;
+    if (qAlpha(image.pixel(255, 128)) == 0) ++transparent;
+  }
+  EXPECT_GE(transparent, 4);
 }
 
 }  // namespace

@@ -149,10 +149,7 @@ ArcadeGamePage::ArcadeGamePage(std::unique_ptr<ArcadeGamePlugin> plugin,
   if (help && _plugin->showsHelpButton()) {
     auto* helpButton = new QToolButton;
     helpButton->setObjectName(QStringLiteral("arcadeHelpButton"));
-    helpButton->setIcon(makeMaterialIcon(u"help_outline", Theme::instance().colors().onSurface));
-    const QString tip = AppLocalizations::pair(QStringLiteral("Nápověda"), QStringLiteral("Hint"));
-    helpButton->setToolTip(tip);
-    helpButton->setAccessibleName(tip);
+    _helpButton = helpButton;
     const GameHelpData data = *help;
     connect(helpButton, &QToolButton::clicked, this,
             [this, data] { GameHelpDialog::show(this, data); });
@@ -185,8 +182,38 @@ ArcadeGamePage::ArcadeGamePage(std::unique_ptr<ArcadeGamePlugin> plugin,
   // The desktop source never reports detached: closing the application is its detach.
   if (auto* app = QCoreApplication::instance())
     connect(app, &QCoreApplication::aboutToQuit, this, [this] { onApplicationDetached(); });
+  connect(&Theme::instance(), &Theme::changed, this, [this] { _recolour(); });
+  _retranslate();
+  _recolour();
   _showPicker();
   _updateStatus();
+}
+
+void ArcadeGamePage::_retranslate() {
+  if (_helpButton) {
+    const QString tip = AppLocalizations::pair(QStringLiteral("Nápověda"), QStringLiteral("Hint"));
+    _helpButton->setToolTip(tip);
+    _helpButton->setAccessibleName(tip);
+  }
+  for (QToolButton* button : _clearCacheButtons) {
+    const QString tip = AppLocalizations::pair(QStringLiteral("Vymazat cache obrázků"),
+                                               QStringLiteral("Clear image cache"));
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+  }
+}
+
+void ArcadeGamePage::_recolour() {
+  // Icons are drawn in the scheme's colour, so a scheme switch draws them again.
+  const QColor colour = Theme::instance().colors().onSurface;
+  if (_helpButton) _helpButton->setIcon(makeMaterialIcon(u"help_outline", colour));
+  for (QToolButton* button : _clearCacheButtons)
+    button->setIcon(makeMaterialIcon(u"cleaning_services", colour));
+}
+
+void ArcadeGamePage::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::LanguageChange) _retranslate();
 }
 
 // Disposal saves nothing: the timers and views go with the page.
@@ -495,11 +522,7 @@ QCoro::Task<void> ArcadeGamePage::_loadImagesAndStart() {
 QToolButton* ArcadeGamePage::_clearCacheButton() {
   auto* button = new QToolButton;
   button->setObjectName(QStringLiteral("arcadeClearImageCache"));
-  button->setIcon(makeMaterialIcon(u"cleaning_services", Theme::instance().colors().onSurface));
-  const QString tip = AppLocalizations::pair(QStringLiteral("Vymazat cache obrázků"),
-                                             QStringLiteral("Clear image cache"));
-  button->setToolTip(tip);
-  button->setAccessibleName(tip);
+  _clearCacheButtons << button;
   connect(button, &QToolButton::clicked, this, [this] {
     spawn(_confirmClearCache(), QStringLiteral("ArcadeGamePage.clearImageCache"));
   });

@@ -70,6 +70,7 @@ class ArcadeGamePage : public QWidget {
  protected:
   void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   QCoro::Task<void> _initialStep();
@@ -79,6 +80,9 @@ class ArcadeGamePage : public QWidget {
   QCoro::Task<void> _confirmClearCache();
   void _startNow();
   QWidget* _buildErrorView();
+  // The page's own action buttons in the current language and scheme.
+  void _retranslate();
+  void _recolour();
   QToolButton* _clearCacheButton();
   void _save();
   void _showPicker();
@@ -100,6 +104,8 @@ class ArcadeGamePage : public QWidget {
   QWidget* _loadingView = nullptr;
   QWidget* _errorView = nullptr;
   QWidget* _offlineChip = nullptr;
+  QToolButton* _helpButton = nullptr;
+  QList<QToolButton*> _clearCacheButtons;
   std::optional<QStringList> _imageFiles;
   std::optional<QString> _imageError;
   bool _fromCache = false;

@@ -20,6 +20,7 @@ QString pexesoMoves(const Json& metadata) {
 // One of the three items above the board: a bold value over a small grey label.
 struct PexesoInfoItem {
   QLabel* value;
+  QLabel* caption;
   QWidget* widget;
 };
 
@@ -45,8 +46,25 @@ PexesoInfoItem pexesoInfoItem(const QString& label, const QString& name) {
   caption->setPalette(palette);
   layout->addWidget(value);
   layout->addWidget(caption);
-  return {value, widget};
+  return {value, caption, widget};
 }
+
+// The view re-reads its captions when the language changes.
+class PexesoView : public QWidget {
+ public:
+  explicit PexesoView(QLabel*& gridCaption) : _gridCaption(gridCaption) {}
+
+ protected:
+  void changeEvent(QEvent* event) override {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange && _gridCaption)
+      _gridCaption->setText(
+          AppLocalizations::pair(QStringLiteral("Mřížka"), QStringLiteral("Grid")));
+  }
+
+ private:
+  QLabel*& _gridCaption;
+};
 
 }  // namespace
 
@@ -80,7 +98,7 @@ QStringList PexesoPlugin::restoredPictureFiles() const {
 
 QWidget* PexesoPlugin::view() {
   if (_view) return _view;
-  auto* view = new QWidget;
+  auto* view = new PexesoView(_gridCaption);
   view->setObjectName(QStringLiteral("pexesoView"));
   auto* layout = new QVBoxLayout(view);
   layout->setContentsMargins(8, 8, 8, 8);
@@ -94,6 +112,7 @@ QWidget* PexesoPlugin::view() {
   const PexesoInfoItem moves =
       pexesoInfoItem(QStringLiteral("Tahy"), QStringLiteral("pexesoMoves"));
   const PexesoInfoItem time = pexesoInfoItem(QStringLiteral("Čas"), QStringLiteral("pexesoTime"));
+  _gridCaption = grid.caption;
   row->addWidget(grid.widget, 1);
   row->addWidget(moves.widget, 1);
   row->addWidget(time.widget, 1);

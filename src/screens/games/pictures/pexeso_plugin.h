@@ -12,6 +12,7 @@
 #include "screens/games/arcade_game_plugin.h"
 
 class PexesoBoardView;
+class QLabel;
 
 class PexesoPlugin : public ArcadeGamePlugin {
   Q_OBJECT
@@ -70,6 +71,7 @@ class PexesoPlugin : public ArcadeGamePlugin {
   QTimer _flipBack;
   QPointer<QWidget> _view;
   PexesoBoardView* _board = nullptr;
+  QLabel* _gridCaption = nullptr;
 };
 
 std::unique_ptr<ArcadeGamePlugin> makePexesoPlugin();
