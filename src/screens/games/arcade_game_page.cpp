@@ -1,6 +1,7 @@
 #include "screens/games/arcade_game_page.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroTimer>
 #include <QGuiApplication>
 #include <QHash>
 #include <QKeyEvent>
@@ -84,7 +85,11 @@ ArcadeGamePage::ArcadeGamePage(std::unique_ptr<ArcadeGamePlugin> plugin,
   _gameTab->setObjectName(QStringLiteral("arcadeGameTab"));
   _selector = new ArcadeVariantSelector(
       _plugin->icon(), _plugin->color(), _plugin->title(), choices, _variant,
-      [this](const QString& id) { _variant = id; }, [this] { startNewGame(); }, _gameTab);
+      [this](const QString& id) {
+        _variant = id;
+        if (_plugin->leaderboardFollowsPlayedVariant()) _leaderboardVariant = id;
+      },
+      [this] { startNewGame(); }, _gameTab);
   _gameTab->addWidget(_selector);
   _gameView = _plugin->view();
   _playArea = _gameView;
@@ -121,9 +126,12 @@ ArcadeGamePage::ArcadeGamePage(std::unique_ptr<ArcadeGamePlugin> plugin,
     return game->historySubtitle(r, label);
   };
   _history = new ArcadeHistoryTab(scores, _plugin->icon(), _plugin->color(), builders);
-  auto* switcher = new ArcadeLeaderboardVariantSwitcher(
-      scores, _plugin->leaderboardGameId(), _leaderboardVariant, choices,
-      [this](const QString& id) { _leaderboardVariant = id; });
+  ArcadeLeaderboardVariantSwitcher* switcher = nullptr;
+  if (_plugin->leaderboardHasSwitcher()) {
+    switcher = new ArcadeLeaderboardVariantSwitcher(
+        scores, _plugin->leaderboardGameId(), _leaderboardVariant, choices,
+        [this](const QString& id) { _leaderboardVariant = id; });
+  }
   _leaderboard = new ArcadeLeaderboardTab(
       scores, _plugin->leaderboardGameId(), [this] { return _leaderboardVariant; },
       [this, game, labelOf](const ArcadeLeaderboardEntry& entry) {
@@ -143,6 +151,8 @@ ArcadeGamePage::ArcadeGamePage(std::unique_ptr<ArcadeGamePlugin> plugin,
     config.actions << _clearCacheButton();
     config.landscapeActions << _clearCacheButton();
   }
+  config.actions << _plugin->extraActions(false);
+  config.landscapeActions << _plugin->extraActions(true);
   const GameHelpData* help =
       _plugin->helpId() ? GameHelpData::forGame(*_plugin->helpId()) : nullptr;
   if (help && !_plugin->showsHelpButton()) config.rulesContent = new GameHelpContent(*help);
@@ -290,6 +300,7 @@ void ArcadeGamePage::_startNow() {
   }
   if (_imageFiles) _plugin->setPictureFiles(*_imageFiles);
   _plugin->create(_variant);
+  if (_plugin->leaderboardFollowsPlayedVariant()) _leaderboardVariant = _variant;
   _hasGame = true;
   _elapsed = 0;
   _playing = true;
@@ -314,6 +325,7 @@ bool ArcadeGamePage::resume(const ArcadeSavedGame& saved) {
   }
   _variant = saved.variant;
   _selector->setSelectedId(saved.variant);
+  if (_plugin->leaderboardFollowsPlayedVariant()) _leaderboardVariant = _variant;
   _elapsed = saved.elapsedSeconds;
   _hasGame = true;
   _playing = !_plugin->isFinished();
@@ -385,6 +397,12 @@ QCoro::Task<void> ArcadeGamePage::_onEnded() {
   if (!_playing) co_return;
   _clock.stop();
   _playing = false;
+  if (const int delay = _plugin->endDelayMs(); delay > 0) {
+    // The finishing move shows before the result covers it.
+    const std::chrono::milliseconds wait(delay);
+    co_await QCoro::sleepFor(wait);
+    if (!isMounted(self)) co_return;
+  }
   const ArcadeGameEnd end = _plugin->end(_elapsed);
   ArcadeScoreProvider* scores = _scores;
   if (!scores || !scores->service()) co_return;

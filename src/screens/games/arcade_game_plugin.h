@@ -102,6 +102,19 @@ class ArcadeGamePlugin : public QObject {
   // The result dialog's "Nová hra" starts the next game of the variant at once (pictures
   // permitting) instead of showing the variant choice.
   virtual bool startsNextGameAtOnce() const { return false; }
+  // The leaderboard: with its variant switcher (default), or without one, following the played
+  // variant; `leaderboardFollowsPlayedVariant` makes the variant choice, a start and a resume set
+  // it also while the switcher shows.
+  virtual bool leaderboardHasSwitcher() const { return true; }
+  virtual bool leaderboardFollowsPlayedVariant() const { return !leaderboardHasSwitcher(); }
+  // Buttons of the game's own, placed before the help button in the portrait row (landscape:
+  // before the upload button in the panel); the page owns them once asked for.
+  virtual QList<QWidget*> extraActions(bool landscape) {
+    Q_UNUSED(landscape)
+    return {};
+  }
+  // A wait after the finishing move before the result is stored and shown (milliseconds).
+  virtual int endDelayMs() const { return 0; }
   // The play time, after every tick and change, for a game that shows it in its view.
   virtual void showElapsed(qint64 elapsedSeconds, bool landscape) {
     Q_UNUSED(elapsedSeconds)

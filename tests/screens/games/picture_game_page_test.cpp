@@ -56,6 +56,19 @@ class PictureCounterPlugin : public CounterGamePlugin {
   QStringList given;
 };
 
+// The counter game whose leaderboard has no switcher and follows the played variant, with an
+// action of its own.
+class FollowingCounterPlugin : public CounterGamePlugin {
+ public:
+  bool leaderboardHasSwitcher() const override { return false; }
+  QList<QWidget*> extraActions(bool landscape) override {
+    auto* button = new QToolButton;
+    button->setObjectName(landscape ? QStringLiteral("counterWide")
+                                    : QStringLiteral("counterTall"));
+    return {button};
+  }
+};
+
 class PictureGamePageTest : public endpoint_test::EndpointTest {
  protected:
   void SetUp() override {
@@ -349,6 +362,26 @@ TEST_F(PictureGamePageTest, PexesoIsSavedAtPauseAndPopAndAPairSavedInItsLookResu
   EXPECT_EQ(reopened->imageFiles()->size(), 12) << "later games deal from the saved pictures";
   again->tapCard(pairs[1].first);
   EXPECT_TRUE(again->state()->cards[pairs[1].first].isFaceUp) << "the game takes flips again";
+}
+
+TEST_F(PictureGamePageTest, WithoutASwitcherTheLeaderboardFollowsThePlayedVariant) {
+  ArcadeGamePage* page = openPage(std::make_unique<FollowingCounterPlugin>());
+  EXPECT_EQ(page->findChild<ArcadeLeaderboardVariantSwitcher*>(), nullptr);
+  EXPECT_NE(page->findChild<QToolButton*>(QStringLiteral("counterTall")), nullptr);
+  start(page, "hard");
+  EXPECT_EQ(page->leaderboardVariant(), QStringLiteral("hard"));
+  page->scaffold()->setCurrentIndex(2);
+  ASSERT_TRUE(waitUntil(
+      [this] { return server.count("GET", QStringLiteral("/api/v2/arcade/leaderboard")) > 0; }));
+  EXPECT_TRUE(server.requestsTo("GET", QStringLiteral("/api/v2/arcade/leaderboard"))
+                  .last()
+                  .target.contains(QStringLiteral("variant=hard")));
+
+  // With the switcher (the default) a start leaves the leaderboard's variant alone.
+  ArcadeGamePage* plain = openPage(std::make_unique<CounterGamePlugin>());
+  EXPECT_NE(plain->findChild<ArcadeLeaderboardVariantSwitcher*>(), nullptr);
+  start(plain, "hard");
+  EXPECT_EQ(plain->leaderboardVariant(), QStringLiteral("easy"));
 }
 
 }  // namespace
