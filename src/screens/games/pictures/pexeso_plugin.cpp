@@ -51,19 +51,13 @@ PexesoInfoItem pexesoInfoItem(const QString& label, const QString& name) {
 
 // The view re-reads its captions when the language changes.
 class PexesoView : public QWidget {
- public:
-  explicit PexesoView(QLabel*& gridCaption) : _gridCaption(gridCaption) {}
-
  protected:
   void changeEvent(QEvent* event) override {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange && _gridCaption)
-      _gridCaption->setText(
-          AppLocalizations::pair(QStringLiteral("Mřížka"), QStringLiteral("Grid")));
+    if (event->type() != QEvent::LanguageChange) return;
+    if (auto* caption = findChild<QLabel*>(QStringLiteral("pexesoGridCaption")))
+      caption->setText(AppLocalizations::pair(QStringLiteral("Mřížka"), QStringLiteral("Grid")));
   }
-
- private:
-  QLabel*& _gridCaption;
 };
 
 }  // namespace
@@ -98,7 +92,7 @@ QStringList PexesoPlugin::restoredPictureFiles() const {
 
 QWidget* PexesoPlugin::view() {
   if (_view) return _view;
-  auto* view = new PexesoView(_gridCaption);
+  auto* view = new PexesoView;
   view->setObjectName(QStringLiteral("pexesoView"));
   auto* layout = new QVBoxLayout(view);
   layout->setContentsMargins(8, 8, 8, 8);
@@ -112,7 +106,7 @@ QWidget* PexesoPlugin::view() {
   const PexesoInfoItem moves =
       pexesoInfoItem(QStringLiteral("Tahy"), QStringLiteral("pexesoMoves"));
   const PexesoInfoItem time = pexesoInfoItem(QStringLiteral("Čas"), QStringLiteral("pexesoTime"));
-  _gridCaption = grid.caption;
+  grid.caption->setObjectName(QStringLiteral("pexesoGridCaption"));
   row->addWidget(grid.widget, 1);
   row->addWidget(moves.widget, 1);
   row->addWidget(time.widget, 1);

@@ -12,7 +12,6 @@
 #include "screens/games/arcade_game_plugin.h"
 
 class PexesoBoardView;
-class QLabel;
 
 class PexesoPlugin : public ArcadeGamePlugin {
   Q_OBJECT
@@ -71,7 +70,6 @@ class PexesoPlugin : public ArcadeGamePlugin {
   QTimer _flipBack;
   QPointer<QWidget> _view;
   PexesoBoardView* _board = nullptr;
-  QLabel* _gridCaption = nullptr;
 };
 
 std::unique_ptr<ArcadeGamePlugin> makePexesoPlugin();
