@@ -16,8 +16,8 @@
 #include "navigation/app_navigator.h"
 #include "platform/lifecycle/app_lifecycle.h"
 #include "providers/arcade_score_provider.h"
+#include "screens/games/arcade_games.h"
 #include "screens/games/arcade_resume.h"
-#include "screens/games/pictures/pexeso_plugin.h"
 #include "services/arcade/arcade_score_service.h"
 #include "services/arcade/label_image_service.h"
 #include "utils/clock.h"
@@ -65,8 +65,8 @@ void registerArcadeGamePage(const QString& catalogueId, ArcadeGamePluginFactory 
 std::unique_ptr<ArcadeGamePlugin> makeArcadeGamePlugin(const QString& catalogueId) {
   const auto it = arcadeGamePages().constFind(catalogueId);
   if (it != arcadeGamePages().constEnd() && *it) return (*it)();
-  // The games built into this version, one line each.
-  if (catalogueId == u"pexeso") return makePexesoPlugin();
+  for (const ArcadeGameEntry& game : builtInArcadeGames())
+    if (game.catalogueId == catalogueId) return game.factory();
   return nullptr;
 }
 

@@ -147,6 +147,13 @@ class ArcadeGamePlugin : public QObject {
 
 // The game pages by catalogue id: "/home/games/<id>" opens the page of a registered game.
 using ArcadeGamePluginFactory = std::function<std::unique_ptr<ArcadeGamePlugin>()>;
+// A game built into this version: each group of games lists its own (screens/games/<group>/
+// <group>_games.h) and arcade_games.cpp joins the groups, one line each.
+struct ArcadeGameEntry {
+  QString catalogueId;
+  ArcadeGamePluginFactory factory;
+};
+// A page registered at run time (tests) stands before a built-in game of the same id.
 void registerArcadeGamePage(const QString& catalogueId, ArcadeGamePluginFactory factory);
-// A new plug-in of the game registered under `catalogueId`, or none.
+// A new plug-in of the game registered or built in under `catalogueId`, or none.
 std::unique_ptr<ArcadeGamePlugin> makeArcadeGamePlugin(const QString& catalogueId);
