@@ -1,7 +1,6 @@
 #include "screens/games/arcade_game_page.h"
 
 #include <QCoreApplication>
-#include <QCoro/QCoroTimer>
 #include <QGuiApplication>
 #include <QHash>
 #include <QKeyEvent>
@@ -12,8 +11,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "game_logic/arcade/game_random.h"
 #include "l10n/app_localizations.h"
 #include "navigation/app_navigator.h"
+#include "platform/image_cache/image_cache.h"
 #include "platform/lifecycle/app_lifecycle.h"
 #include "providers/arcade_score_provider.h"
 #include "screens/games/arcade_games.h"
@@ -24,6 +25,7 @@
 #include "utils/error_utils.h"
 #include "utils/spawn.h"
 #include "widgets/arcade/arcade_dialogs.h"
+#include "widgets/arcade/arcade_image_picker_header.h"
 #include "widgets/arcade/game_help_view.h"
 #include "widgets/common/chip.h"
 #include "widgets/common/dialogs.h"
@@ -50,6 +52,27 @@ QString ArcadeGamePlugin::leaderboardSubtitle(const ArcadeLeaderboardEntry& entr
 }
 
 namespace {
+
+QString arcadeImagesErrorText() {
+  return AppLocalizations::pair(
+      QStringLiteral("Nelze načíst obrázky — zkus to znovu po připojení k internetu"),
+      QStringLiteral("Cannot load images — try again when online"));
+}
+
+// A picture of the server's sets through the shared picture cache, decoded; a null image when it
+// cannot be fetched or read.
+QCoro::Task<QImage> arcadeDecodePicture(QString file) {
+  QImage image;
+  try {
+    const QUrl url(LabelImageService::imageUrl(file));
+    QCoro::Task<QByteArray> fetch = LabelImageCacheManager::instance().fetch(url);
+    const QByteArray bytes = co_await std::move(fetch);
+    image = QImage::fromData(bytes);
+  } catch (const std::exception&) {
+    image = QImage();
+  }
+  co_return image;
+}
 
 QHash<QString, ArcadeGamePluginFactory>& arcadeGamePages() {
   static QHash<QString, ArcadeGamePluginFactory> pages;
@@ -182,8 +205,9 @@ ArcadeGamePage::ArcadeGamePage(std::unique_ptr<ArcadeGamePlugin> plugin,
     _updateStatus();
     if (_plugin->saveMoments() & arcadeSaveAfterChange) _save();
   });
-  connect(game, &ArcadeGamePlugin::ended, this,
-          [this] { spawn(_onEnded(), QStringLiteral("ArcadeGamePage.end")); });
+  connect(game, &ArcadeGamePlugin::ended, this, [this] { _onEnded(); });
+  _endDelay.setSingleShot(true);
+  connect(&_endDelay, &QTimer::timeout, this, [this] { finishEndDelay(); });
   connect(&AppLifecycleSource::instance(), &AppLifecycleSource::stateChanged, this,
           [this](AppLifecycleState state) {
             if (state == AppLifecycleState::paused) onApplicationPaused();
@@ -272,6 +296,8 @@ QCoro::Task<void> ArcadeGamePage::_initialStep() {
     if (self) {
       self->_variant = saved.variant;
       self->_selector->setSelectedId(saved.variant);
+      if (self->_plugin->pictures() == ArcadePictures::sections)
+        spawn(self->_loadImageList(), QStringLiteral("ArcadeGamePage.loadImageList"));
     }
     co_return;
   };
@@ -281,10 +307,19 @@ QCoro::Task<void> ArcadeGamePage::_initialStep() {
   const std::optional<QString> title = _plugin->resumeTitle();
   co_await handleArcadeSavedGameChoice(this, _plugin->savedGameId(), onResume, service, variantIds,
                                        labelOf, title, onDiscard, _plugin->showsSavedScore());
-  if (self) self->_started = true;
+  if (!self) co_return;
+  self->_started = true;
+  // A picker game offers its pictures unless a game was resumed or a load already runs.
+  if (self->_plugin->pictures() == ArcadePictures::sections && !self->_hasGame &&
+      !self->_imageFiles && !self->_loadingImages)
+    spawn(self->_loadImageList(), QStringLiteral("ArcadeGamePage.loadImageList"));
 }
 
 void ArcadeGamePage::startNewGame() {
+  if (_plugin->pictures() == ArcadePictures::sections) {
+    spawn(_startWithPicture(), QStringLiteral("ArcadeGamePage.startWithPicture"));
+    return;
+  }
   if (_plugin->pictures() != ArcadePictures::none && !_imageFiles) {
     spawn(_loadImagesAndStart(), QStringLiteral("ArcadeGamePage.loadImages"));
     return;
@@ -322,6 +357,16 @@ bool ArcadeGamePage::resume(const ArcadeSavedGame& saved) {
                      QString::fromUtf8(error.what()),
                  SnackBarVariant::Error);
     return false;
+  }
+  if (_plugin->pictures() == ArcadePictures::sections) {
+    // The game goes on only over its own picture: decode it first, then resume again with it.
+    const QStringList files = _plugin->restoredPictureFiles();
+    if (files.isEmpty() || _imageFile != files.first() || _image.isNull()) {
+      spawn(_resumeWithPicture(saved), QStringLiteral("ArcadeGamePage.resumeWithPicture"));
+      return true;
+    }
+    _selectedImage = files.first();
+    _showPickerHeader();
   }
   _variant = saved.variant;
   _selector->setSelectedId(saved.variant);
@@ -377,11 +422,16 @@ void ArcadeGamePage::_onPopped() {
   _popSaved = true;
   if (_plugin->saveMoments() & arcadeSaveOnPop) _save();
   _clock.stop();
+  // A game finished in its last moment before the result showed: its result is stored now, before
+  // the page and its wait go.
+  if (_endPending) finishEndDelay();
 }
 
 void ArcadeGamePage::_onPagesChanged() {
   // Off the stack by any way (a pop or the stack replaced): the clock stops.
-  if (!AppNavigator::isMounted(this)) _clock.stop();
+  if (AppNavigator::isMounted(this)) return;
+  _clock.stop();
+  if (_endPending) finishEndDelay();
 }
 
 void ArcadeGamePage::_onTabChanged(int index) {
@@ -392,22 +442,38 @@ void ArcadeGamePage::_onTabChanged(int index) {
           QStringLiteral("ArcadeScoreProvider.fetchLeaderboard"), ErrorKind::caught);
 }
 
-QCoro::Task<void> ArcadeGamePage::_onEnded() {
-  QPointer<ArcadeGamePage> self(this);
-  if (!_playing) co_return;
+void ArcadeGamePage::_onEnded() {
+  if (!_playing) return;
   _clock.stop();
   _playing = false;
-  if (const int delay = _plugin->endDelayMs(); delay > 0) {
-    // The finishing move shows before the result covers it.
-    const std::chrono::milliseconds wait(delay);
-    co_await QCoro::sleepFor(wait);
-    if (!isMounted(self)) co_return;
+  _updateStatus();  // the finishing move's count shows during the wait
+  // Cleared at once, not after the wait: a page left during it must not offer the finished game.
+  if (_scores && _scores->service()) {
+    spawn(_scores->service()->clearSavedGame(_plugin->savedGameId(), _variant),
+          QStringLiteral("ArcadeScoreService.clearSavedGame"), ErrorKind::caught);
   }
+  // The finishing move shows before the result covers it.
+  if (const int delay = _plugin->endDelayMs(); delay > 0) {
+    _endPending = true;
+    _endDelay.start(delay);
+    return;
+  }
+  spawn(_showEnd(), QStringLiteral("ArcadeGamePage.end"));
+}
+
+void ArcadeGamePage::finishEndDelay() {
+  _endDelay.stop();
+  if (!_endPending) return;
+  _endPending = false;
+  // Also when the page was left meanwhile: the result is stored, only the dialog is not shown.
+  spawn(_showEnd(), QStringLiteral("ArcadeGamePage.end"));
+}
+
+QCoro::Task<void> ArcadeGamePage::_showEnd() {
+  QPointer<ArcadeGamePage> self(this);
   const ArcadeGameEnd end = _plugin->end(_elapsed);
   ArcadeScoreProvider* scores = _scores;
   if (!scores || !scores->service()) co_return;
-  spawn(scores->service()->clearSavedGame(_plugin->savedGameId(), _variant),
-        QStringLiteral("ArcadeScoreService.clearSavedGame"), ErrorKind::caught);
   auto result =
       std::make_shared<ArcadeGameResult>(_plugin->resultGameId(), _variant, end.score, _elapsed,
                                          Clock::instance().now(), false, end.metadata);
@@ -440,6 +506,7 @@ QCoro::Task<void> ArcadeGamePage::_onEnded() {
     self->_hasGame = false;
     self->_elapsed = 0;
     self->_playing = false;
+    self->_pickerAfterGame();
     self->_showPicker();
     self->_updateStatus();
   };
@@ -492,8 +559,13 @@ QWidget* ArcadeGamePage::_buildErrorView() {
       new QPushButton(AppLocalizations::pair(QStringLiteral("Znovu"), QStringLiteral("Again")));
   retry->setObjectName(QStringLiteral("arcadeImagesRetry"));
   retry->setProperty("variant", QStringLiteral("tonal"));
-  connect(retry, &QPushButton::clicked, this,
-          [this] { spawn(_loadImagesAndStart(), QStringLiteral("ArcadeGamePage.loadImages")); });
+  connect(retry, &QPushButton::clicked, this, [this] {
+    if (_plugin->pictures() == ArcadePictures::sections) {
+      spawn(_loadImageList(), QStringLiteral("ArcadeGamePage.loadImageList"));
+      return;
+    }
+    spawn(_loadImagesAndStart(), QStringLiteral("ArcadeGamePage.loadImages"));
+  });
   layout->addWidget(retry, 0, Qt::AlignHCenter);
   layout->addStretch(1);
   return view;
@@ -581,4 +653,138 @@ void ArcadeGamePage::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QWidget::keyPressEvent(event);
+}
+
+// ---- Picker games ----
+
+QCoro::Task<void> ArcadeGamePage::_loadImageList() {
+  QPointer<ArcadeGamePage> self(this);
+  if (_loadingImages) co_return;
+  _loadingImages = true;
+  _imageError.reset();
+  if (!_hasGame) _showPicker();
+  ApiService* api = _scores && _scores->service() ? _scores->service()->api() : nullptr;
+  std::optional<LabelImageFiles> loaded;
+  QList<LabelImageSection> sections;
+  if (api) {
+    LabelImageService images(api);
+    try {
+      // Both lists at once; each task runs from its call.
+      QCoro::Task<LabelImageFiles> all = images.getAllFiles();
+      QCoro::Task<QList<LabelImageSection>> parts = images.getFileSections(
+          AppLocalizations::pair(QStringLiteral("Zvířátka a věci"),
+                                 QStringLiteral("Animals & objects")),
+          AppLocalizations::pair(QStringLiteral("Pozemní značky"), QStringLiteral("Road signs")));
+      loaded = co_await std::move(all);
+      sections = co_await std::move(parts);
+    } catch (const std::exception&) {
+      loaded.reset();
+    }
+  }
+  if (!isMounted(self)) co_return;
+  _loadingImages = false;
+  if (!loaded || loaded->files.size() < std::max(1, _plugin->minimumPictures())) {
+    _imageError = arcadeImagesErrorText();
+    if (!_hasGame) _showPicker();
+    co_return;
+  }
+  _imageFiles = loaded->files;
+  _imageSections = sections;
+  _fromCache = loaded->fromCache;
+  if (!_selectedImage) _drawImage();
+  _showPickerHeader();
+  if (!_hasGame) _showPicker();
+  _updateStatus();
+}
+
+QCoro::Task<void> ArcadeGamePage::_startWithPicture() {
+  QPointer<ArcadeGamePage> self(this);
+  // Before the list has arrived nothing is chosen, and the start does nothing.
+  if (!_selectedImage || _loadingImages) co_return;
+  _clock.stop();
+  _hasGame = false;
+  _playing = false;
+  const QString file = *_selectedImage;
+  _loadingImages = true;
+  _imageError.reset();
+  _showPicker();
+  _updateStatus();
+  const QImage image = co_await arcadeDecodePicture(file);
+  if (!isMounted(self)) co_return;
+  _loadingImages = false;
+  if (image.isNull()) {
+    _imageError = arcadeImagesErrorText();
+    _showPicker();
+    co_return;
+  }
+  _image = image;
+  _imageFile = file;
+  _plugin->setPicture(file, image);
+  _startNow();
+}
+
+QCoro::Task<void> ArcadeGamePage::_resumeWithPicture(ArcadeSavedGame saved) {
+  QPointer<ArcadeGamePage> self(this);
+  const QStringList files = _plugin->restoredPictureFiles();
+  const QString file = files.isEmpty() ? QString() : files.first();
+  _loadingImages = true;
+  _imageError.reset();
+  if (!_hasGame) _showPicker();
+  QImage image;
+  if (!file.isEmpty()) image = co_await arcadeDecodePicture(file);
+  if (!isMounted(self)) co_return;
+  _loadingImages = false;
+  if (image.isNull()) {
+    // Not resumed, and the saved game stays stored for a later visit; a new game can be chosen.
+    showSnackBar(this, arcadeImagesErrorText(), SnackBarVariant::Error);
+    spawn(_loadImageList(), QStringLiteral("ArcadeGamePage.loadImageList"));
+    co_return;
+  }
+  _image = image;
+  _imageFile = file;
+  _plugin->setPicture(file, image);
+  resume(saved);
+}
+
+void ArcadeGamePage::selectImage(const QString& file) {
+  _selectedImage = file;
+  _showPickerHeader();
+}
+
+void ArcadeGamePage::_drawImage() {
+  if (!_imageFiles || _imageFiles->isEmpty()) return;
+  GameRandom& random = GameRandom::forClass(u"picture-picker");
+  _selectedImage = _imageFiles->at(random.nextInt(int(_imageFiles->size())));
+}
+
+void ArcadeGamePage::_showPickerHeader() {
+  if (_plugin->pictures() != ArcadePictures::sections) return;
+  if (!_selectedImage) {
+    _selector->setHeader(nullptr);
+    _pickerHeader = nullptr;
+    return;
+  }
+  QPointer<ArcadeGamePage> self(this);
+  auto* header = new ArcadeImagePickerHeader(
+      *_selectedImage, _imageFiles.value_or(QStringList()), &LabelImageService::imageUrl,
+      [self](const QString& file) {
+        if (self) self->selectImage(file);
+      },
+      _imageSections);
+  _selector->setHeader(header);
+  _pickerHeader = header;
+}
+
+void ArcadeGamePage::_pickerAfterGame() {
+  if (_plugin->pictures() != ArcadePictures::sections) return;
+  _image = QImage();
+  _imageFile.clear();
+  if (_imageFiles && !_imageFiles->isEmpty()) {
+    _drawImage();
+    _showPickerHeader();
+    return;
+  }
+  // After a resumed game the list was never loaded: load it now, so "Přelosovat" and the gallery
+  // have more than the one picture to offer.
+  if (!_loadingImages) spawn(_loadImageList(), QStringLiteral("ArcadeGamePage.loadImageList"));
 }

@@ -15,8 +15,15 @@
 // load or too few pictures show an error view whose "Znovu" loads again and starts; a list from
 // the cache shows the offline chip above the game in portrait. The list stays for the page's later
 // games until the image cache is cleared.
+//
+// A picker game loads the list with its two sections on entry (unless a saved game is resumed) and
+// draws a picture at random; the picture and "Přelosovat" / "Vybrat obrázek" stand above the
+// variant choice. A start decodes the chosen picture first (a spinner; a failure shows the error
+// view), a resume decodes the saved game's picture (a failure says so, keeps the saved game and
+// loads the list), and after each game the picker proposes another picture.
 
 #include <QCoro/QCoroTask>
+#include <QImage>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -24,7 +31,9 @@
 #include <optional>
 
 #include "screens/games/arcade_game_plugin.h"
+#include "services/arcade/label_image_service.h"
 
+class ArcadeImagePickerHeader;
 class ArcadeScoreProvider;
 class QStackedWidget;
 class QToolButton;
@@ -57,10 +66,21 @@ class ArcadeGamePage : public QWidget {
   QWidget* loadingView() const { return _loadingView; }
   QWidget* errorView() const { return _errorView; }
   QWidget* offlineChip() const { return _offlineChip; }
+  // Picker games: the chosen picture, the sections the gallery offers, the decoded picture of the
+  // running game and the header above the variant choice (none before the list has arrived).
+  const std::optional<QString>& selectedImage() const { return _selectedImage; }
+  const std::optional<QList<LabelImageSection>>& imageSections() const { return _imageSections; }
+  const QImage& image() const { return _image; }
+  ArcadeImagePickerHeader* pickerHeader() const { return _pickerHeader; }
+  void selectImage(const QString& file);
 
   void startNewGame();
   // One second of the game clock (its timer calls this; tests call it for a fake clock).
   void tick();
+  // The wait between a finishing move and the result (the plug-in's `endDelayMs`); its end stores
+  // and shows the result (the timer calls it; tests call it for a fake clock).
+  QTimer* endDelayTimer() { return &_endDelay; }
+  void finishEndDelay();
   // Resumes `saved`; false (picker and saved game kept) when the game cannot read it.
   bool resume(const ArcadeSavedGame& saved);
   // The application lifecycle.
@@ -74,10 +94,18 @@ class ArcadeGamePage : public QWidget {
 
  private:
   QCoro::Task<void> _initialStep();
-  QCoro::Task<void> _onEnded();
+  void _onEnded();
+  QCoro::Task<void> _showEnd();
   QCoro::Task<bool> _loadImages();
   QCoro::Task<void> _loadImagesAndStart();
   QCoro::Task<void> _confirmClearCache();
+  // Picker games.
+  QCoro::Task<void> _loadImageList();
+  QCoro::Task<void> _startWithPicture();
+  QCoro::Task<void> _resumeWithPicture(ArcadeSavedGame saved);
+  void _drawImage();
+  void _showPickerHeader();
+  void _pickerAfterGame();
   void _startNow();
   QWidget* _buildErrorView();
   // The page's own action buttons in the current language and scheme.
@@ -110,7 +138,14 @@ class ArcadeGamePage : public QWidget {
   std::optional<QString> _imageError;
   bool _fromCache = false;
   bool _loadingImages = false;
+  std::optional<QString> _selectedImage;
+  std::optional<QList<LabelImageSection>> _imageSections;
+  QImage _image;
+  QString _imageFile;  // the file `_image` was decoded from
+  ArcadeImagePickerHeader* _pickerHeader = nullptr;
   QTimer _clock;
+  QTimer _endDelay;
+  bool _endPending = false;
   QString _variant;
   QString _leaderboardVariant;
   qint64 _elapsed = 0;

@@ -10,12 +10,12 @@
 //
 // Every setting past these has a default that keeps a game without it as it was: picture games
 // say `pictures()` and the page loads the server's list before the first game (a spinner, the
-// error view with "Znovu", the offline chip); `offersClearImageCache`, `showsHelpButton`,
+// error view with "Znovu", the offline chip), or, for `ArcadePictures::sections`, on entry, and
+// offers the picture picker above the variant choice; `offersClearImageCache`, `showsHelpButton`,
 // `resumeTitle` and `startsNextGameAtOnce` are the smaller choices a game may make.
 //
-// Room for later frames: a picture picker or another view before the game starts
-// (`preGameView`) and a result shown inside the game view instead of the dialog
-// (`showsInlineResult`).
+// Room for later frames: another view before the game starts (`preGameView`) and a result shown
+// inside the game view instead of the dialog (`showsInlineResult`).
 
 #include <QColor>
 #include <QList>
@@ -32,6 +32,7 @@
 #include "utils/json.h"
 #include "widgets/arcade/arcade_views.h"
 
+class QImage;
 class QKeyEvent;
 class QWidget;
 
@@ -56,6 +57,9 @@ struct ArcadeGameEnd {
 enum class ArcadePictures {
   none,
   listOnce,  // the server's list, loaded before the first game and kept for the page's later ones
+  // The server's list with its two sections, loaded on entry; the player picks one picture above
+  // the variant choice and each game is played over that picture, decoded before it starts.
+  sections,
 };
 
 class ArcadeGamePlugin : public QObject {
@@ -93,6 +97,12 @@ class ArcadeGamePlugin : public QObject {
   virtual int minimumPictures() const { return 1; }
   virtual void setPictureFiles(const QStringList& files) { Q_UNUSED(files) }
   virtual QStringList restoredPictureFiles() const { return {}; }
+  // Picker games: the chosen picture and its decoded image, given before `create`, and after
+  // `restore` once the restored game's picture (the first of `restoredPictureFiles`) is decoded.
+  virtual void setPicture(const QString& file, const QImage& image) {
+    Q_UNUSED(file)
+    Q_UNUSED(image)
+  }
   // The clear-image-cache action, first in both action rows.
   virtual bool offersClearImageCache() const { return false; }
   // Whether the portrait actions hold the help button (the rules stay in the landscape panel).

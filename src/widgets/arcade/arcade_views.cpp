@@ -159,6 +159,7 @@ ArcadeVariantSelector::ArcadeVariantSelector(QString icon, QColor color, QString
   outer->addWidget(scroll);
   auto* content = new QWidget;
   auto* column = new QVBoxLayout(content);
+  _column = column;
   column->setContentsMargins(24, 24, 24, 24);
   column->setSpacing(8);
   column->addStretch(1);
@@ -216,6 +217,17 @@ QPushButton* ArcadeVariantSelector::buttonOf(const QString& id) const {
 void ArcadeVariantSelector::setSelectedId(const QString& id) {
   _selectedId = id;
   _restyle();
+}
+
+void ArcadeVariantSelector::setHeader(QWidget* header) {
+  if (_header) {
+    _column->removeWidget(_header);
+    _header->hide();
+    _header->deleteLater();
+  }
+  _header = header;
+  // Under the top stretch, so the header and the choices stay centred together.
+  if (header) _column->insertWidget(1, header);
 }
 
 void ArcadeVariantSelector::_restyle() {

@@ -51,9 +51,15 @@ class ArcadeVariantSelector : public QWidget {
   QPushButton* buttonOf(const QString& id) const;
   QPushButton* startButton() const { return _start; }
   void setSelectedId(const QString& id);
+  // A view above the choices that scrolls with them (a picture picker); it replaces the one given
+  // before, which is deleted later (it may be the sender of what set the new one). Null: none.
+  void setHeader(QWidget* header);
+  QWidget* header() const { return _header; }
 
  private:
   void _restyle();
+  QVBoxLayout* _column = nullptr;
+  QPointer<QWidget> _header;
   QList<ArcadeVariantChoice> _choices;
   QString _selectedId;
   QList<QPushButton*> _buttons;
