@@ -1,0 +1,190 @@
+#include "screens/games/pictures/jigsaw_plugin.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "l10n/app_localizations.h"
+#include "screens/games/pictures/jigsaw_play_view.h"
+
+namespace {
+
+QString jigsawMisses(const Json& metadata) {
+  const auto it = metadata.find("wrongDrops");
+  if (it == metadata.end() || !it->is_number_integer()) return QStringLiteral("—");
+  return QString::number(it->get<qint64>());
+}
+
+QString jigsawPiecesText(const GameJigsawLogic& game) {
+  return AppLocalizations::pair(QStringLiteral("Dílky: "), QStringLiteral("Pieces: ")) +
+         QStringLiteral("%1/%2").arg(game.placedCount()).arg(game.totalPieces());
+}
+
+QString jigsawMissesText(const GameJigsawLogic& game) {
+  return AppLocalizations::pair(QStringLiteral("Chyby: "), QStringLiteral("Misses: ")) +
+         QString::number(game.wrongDrops());
+}
+
+QLabel* jigsawStatusText(const QString& name) {
+  auto* label = new QLabel;
+  label->setObjectName(name);
+  QFont bold = label->font();
+  bold.setPixelSize(14);
+  bold.setBold(true);
+  label->setFont(bold);
+  label->setAlignment(Qt::AlignCenter);
+  return label;
+}
+
+}  // namespace
+
+JigsawPlugin::JigsawPlugin() = default;
+JigsawPlugin::~JigsawPlugin() = default;
+
+QString JigsawPlugin::title() const {
+  return AppLocalizations::pair(QStringLiteral("Puzzle"), QStringLiteral("Jigsaw Puzzle"));
+}
+
+QList<ArcadeVariantChoice> JigsawPlugin::variants() const {
+  return {{QStringLiteral("easy"),
+           AppLocalizations::pair(QStringLiteral("Lehce 3×3"), QStringLiteral("Easy 3×3")),
+           QStringLiteral("9 dílků")},
+          {QStringLiteral("medium"),
+           AppLocalizations::pair(QStringLiteral("Středně 4×4"), QStringLiteral("Medium 4×4")),
+           QStringLiteral("16 dílků")},
+          {QStringLiteral("hard"),
+           AppLocalizations::pair(QStringLiteral("Těžce 5×5"), QStringLiteral("Hard 5×5")),
+           QStringLiteral("25 dílků")}};
+}
+
+void JigsawPlugin::setPicture(const QString& file, const QImage& image) {
+  _pictureFile = file;
+  _picture = image;
+  if (_play) _play->setPicture(image);
+}
+
+QStringList JigsawPlugin::restoredPictureFiles() const {
+  return _game ? QStringList{_game->imageFile()} : QStringList();
+}
+
+QWidget* JigsawPlugin::view() {
+  if (_view) return _view;
+  auto* view = new QWidget;
+  view->setObjectName(QStringLiteral("jigsawView"));
+  auto* layout = new QVBoxLayout(view);
+  layout->setContentsMargins(0, 8, 0, 0);
+  layout->setSpacing(0);
+  auto* status = new QWidget;
+  status->setObjectName(QStringLiteral("jigsawStatus"));
+  auto* row = new QHBoxLayout(status);
+  row->setContentsMargins(8, 0, 8, 0);
+  row->addWidget(jigsawStatusText(QStringLiteral("jigsawPieces")), 1);
+  row->addWidget(jigsawStatusText(QStringLiteral("jigsawMisses")), 1);
+  row->addWidget(jigsawStatusText(QStringLiteral("jigsawTime")), 1);
+  layout->addWidget(status);
+  _play = new JigsawPlayView([this](int piece, QPointF point) { dropPiece(piece, point); });
+  _play->setPicture(_picture);
+  layout->addWidget(_play, 1);
+  _view = view;
+  _refresh();
+  return view;
+}
+
+bool JigsawPlugin::keyDown(QKeyEvent* event) {
+  Q_UNUSED(event)
+  return false;
+}
+
+void JigsawPlugin::_refresh() {
+  if (!_view) return;
+  if (_play) _play->setGame(_game ? &*_game : nullptr);
+  if (!_game) return;
+  if (auto* pieces = _view->findChild<QLabel*>(QStringLiteral("jigsawPieces")))
+    pieces->setText(jigsawPiecesText(*_game));
+  if (auto* misses = _view->findChild<QLabel*>(QStringLiteral("jigsawMisses")))
+    misses->setText(jigsawMissesText(*_game));
+}
+
+void JigsawPlugin::create(const QString& variant) {
+  _variantId = variant;
+  _game =
+      GameJigsawLogic::create(jigsawVariantOf(variant).value_or(JigsawVariant::easy), _pictureFile);
+  _elapsed = 0;
+  _refresh();
+}
+
+void JigsawPlugin::restore(const ArcadeSavedGame& saved) {
+  // Read first: a text that does not read leaves the shown game as it was.
+  GameJigsawLogic game = GameJigsawLogic::fromJson(saved.stateJson);
+  _variantId = saved.variant;
+  _game = std::move(game);
+  _elapsed = saved.elapsedSeconds;
+  _refresh();
+}
+
+bool JigsawPlugin::isFinished() const { return _game && _game->isGameOver(); }
+
+QString JigsawPlugin::stateJson() const { return _game ? _game->toJson() : QString(); }
+
+qint64 JigsawPlugin::currentScore() const { return _game ? _game->computeScore(_elapsed) : 0; }
+
+void JigsawPlugin::showElapsed(qint64 elapsedSeconds, bool landscape) {
+  _elapsed = elapsedSeconds;
+  if (!_view) return;
+  if (auto* status = _view->findChild<QWidget*>(QStringLiteral("jigsawStatus")))
+    status->setVisible(!landscape);
+  if (auto* time = _view->findChild<QLabel*>(QStringLiteral("jigsawTime")))
+    time->setText(formatArcadeDuration(elapsedSeconds));
+}
+
+QString JigsawPlugin::statusLine(qint64 elapsedSeconds, bool landscape) const {
+  if (!_game) return {};
+  const QString label = arcadeVariantLabel(variants(), _variantId);
+  const QString time = formatArcadeDuration(elapsedSeconds);
+  if (landscape) {
+    const QString separator = QStringLiteral(" • ");
+    return label + separator + jigsawPiecesText(*_game) + separator + jigsawMissesText(*_game) +
+           separator + time;
+  }
+  const QString separator = QStringLiteral("  |  ");
+  return label + separator + jigsawPiecesText(*_game) + separator + time;
+}
+
+ArcadeGameEnd JigsawPlugin::end(qint64 elapsedSeconds) const {
+  ArcadeGameEnd e;
+  e.outcome = GameOutcome::win;
+  if (!_game) return e;
+  e.score = _game->computeScore(elapsedSeconds);
+  e.metadata = Json{{"wrongDrops", _game->wrongDrops()},
+                    {"pieces", _game->totalPieces()},
+                    {"imageFile", _game->imageFile().toStdString()},
+                    {"variant", _variantId.toStdString()}};
+  e.details = {AppLocalizations::pair(QStringLiteral("Chybné pokusy: "),
+                                      QStringLiteral("Wrong attempts: ")) +
+                   QString::number(_game->wrongDrops()),
+               AppLocalizations::pair(QStringLiteral("Čas: "), QStringLiteral("Time: ")) +
+                   formatArcadeDuration(elapsedSeconds)};
+  e.title = title();
+  return e;
+}
+
+QString JigsawPlugin::historyTitle(const ArcadeGameResult& result) const {
+  return QStringLiteral("%1 bodů  •  %2 chyb").arg(result.score).arg(jigsawMisses(result.metadata));
+}
+
+QString JigsawPlugin::leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
+                                          const QString& variantLabel) const {
+  return variantLabel + QStringLiteral(" • ") + jigsawMisses(entry.metadata) +
+         QStringLiteral(" chyb • ") + formatArcadeDuration(entry.playTimeSeconds);
+}
+
+void JigsawPlugin::dropPiece(int piece, QPointF point) {
+  if (!_game) return;
+  const JigsawDropResult result = _game->drop(piece, point);
+  if (result == JigsawDropResult::refused) return;
+  _refresh();
+  emit changed();
+  if (_game->isGameOver()) emit ended();
+}
+
+std::unique_ptr<ArcadeGamePlugin> makeJigsawPlugin() { return std::make_unique<JigsawPlugin>(); }
