@@ -374,7 +374,7 @@ bool ArcadeGamePage::resume(const ArcadeSavedGame& saved) {
   _elapsed = saved.elapsedSeconds;
   _hasGame = true;
   _playing = !_plugin->isFinished();
-  if (_plugin->pictures() != ArcadePictures::none) {
+  if (_plugin->pictures() == ArcadePictures::listOnce) {
     const QStringList files = _plugin->restoredPictureFiles();
     if (!files.isEmpty()) _imageFiles = files;
   }

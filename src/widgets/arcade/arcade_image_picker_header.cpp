@@ -50,23 +50,31 @@ ArcadeImagePickerHeader::ArcadeImagePickerHeader(QString currentFile, QStringLis
   auto* row = new QHBoxLayout;
   row->setSpacing(8);
   row->addStretch(1);
-  const QColor ink = Theme::instance().colors().primary;
   auto* shuffleButton = new QPushButton(
       AppLocalizations::pair(QStringLiteral("Přelosovat"), QStringLiteral("Shuffle image")), this);
   shuffleButton->setObjectName(QStringLiteral("arcadePickerShuffle"));
-  shuffleButton->setIcon(makeMaterialIcon(u"casino", ink));
   connect(shuffleButton, &QPushButton::clicked, this, [this] { shuffle(); });
   row->addWidget(shuffleButton);
   auto* pickButton = new QPushButton(
       AppLocalizations::pair(QStringLiteral("Vybrat obrázek"), QStringLiteral("Pick an image")),
       this);
   pickButton->setObjectName(QStringLiteral("arcadePickerGallery"));
-  pickButton->setIcon(makeMaterialIcon(u"photo_library", ink));
   connect(pickButton, &QPushButton::clicked, this, [this] { pickFromGallery(); });
   row->addWidget(pickButton);
   row->addStretch(1);
   column->addLayout(row);
   setCache(nullptr);
+  _recolour();
+  connect(&Theme::instance(), &Theme::changed, this, [this] { _recolour(); });
+}
+
+void ArcadeImagePickerHeader::_recolour() {
+  // The buttons are filled: their icons take the text colour on the scheme's primary.
+  const QColor ink = Theme::instance().colors().onPrimary;
+  if (auto* shuffle = findChild<QPushButton*>(QStringLiteral("arcadePickerShuffle")))
+    shuffle->setIcon(makeMaterialIcon(u"casino", ink));
+  if (auto* pick = findChild<QPushButton*>(QStringLiteral("arcadePickerGallery")))
+    pick->setIcon(makeMaterialIcon(u"photo_library", ink));
 }
 
 void ArcadeImagePickerHeader::setCache(ImageCache* cache) {

@@ -32,6 +32,7 @@ class ArcadeImagePickerHeader : public QWidget {
   void pickFromGallery();
 
  private:
+  void _recolour();
   QString _currentFile;
   QStringList _allFiles;
   std::function<QString(const QString&)> _imageUrl;

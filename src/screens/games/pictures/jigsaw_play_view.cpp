@@ -14,6 +14,7 @@ namespace {
 
 constexpr qreal kJigsawMargin = 12;
 constexpr qreal kJigsawTrayBox = JigsawPlayView::kTrayCell + 2 * JigsawPlayView::kTrayTab;
+constexpr qreal kJigsawTrayPadding = 8;  // the first and last piece's knobs clear the view's edge
 
 }  // namespace
 
@@ -58,13 +59,13 @@ QRectF JigsawPlayView::boardRect() const {
 
 QRectF JigsawPlayView::trayBoxOf(int index) const {
   const QRectF tray = trayRect();
-  return QRectF(tray.left() + index * kJigsawTrayBox - _trayScroll->value(), tray.top(),
-                kJigsawTrayBox, kJigsawTrayBox);
+  return QRectF(tray.left() + kJigsawTrayPadding + index * kJigsawTrayBox - _trayScroll->value(),
+                tray.top(), kJigsawTrayBox, kJigsawTrayBox);
 }
 
 void JigsawPlayView::_layoutTray() {
   const int pieces = _game ? int(_game->trayOrder().size()) : 0;
-  const int overflow = std::max(0, int(pieces * kJigsawTrayBox) - width());
+  const int overflow = std::max(0, int(pieces * kJigsawTrayBox + 2 * kJigsawTrayPadding) - width());
   _trayScroll->setRange(0, overflow);
   _trayScroll->setPageStep(std::max(1, width()));
   _trayScroll->setSingleStep(int(kJigsawTrayBox / 2));
