@@ -247,7 +247,9 @@ void ArcadeGamePage::_recolour() {
 
 void ArcadeGamePage::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::LanguageChange) _retranslate();
+  if (event->type() != QEvent::LanguageChange) return;
+  _retranslate();
+  if (_scaffold) _updateStatus();  // the status line is the game's text in the new language
 }
 
 // Disposal saves nothing: the timers and views go with the page.

@@ -1,5 +1,6 @@
 #include "screens/games/pictures/jigsaw_plugin.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -36,6 +37,21 @@ QLabel* jigsawStatusText(const QString& name) {
   return label;
 }
 
+// The view writes its counts again when the language changes.
+class JigsawView : public QWidget {
+ public:
+  explicit JigsawView(std::function<void()> onLanguage) : _onLanguage(std::move(onLanguage)) {}
+
+ protected:
+  void changeEvent(QEvent* event) override {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange && _onLanguage) _onLanguage();
+  }
+
+ private:
+  std::function<void()> _onLanguage;
+};
+
 }  // namespace
 
 JigsawPlugin::JigsawPlugin() = default;
@@ -69,7 +85,7 @@ QStringList JigsawPlugin::restoredPictureFiles() const {
 
 QWidget* JigsawPlugin::view() {
   if (_view) return _view;
-  auto* view = new QWidget;
+  auto* view = new JigsawView([this] { _refresh(); });
   view->setObjectName(QStringLiteral("jigsawView"));
   auto* layout = new QVBoxLayout(view);
   layout->setContentsMargins(0, 8, 0, 0);
