@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTest>
 
 #include "../../services/api/endpoint_fixture.h"
 #include "game_logic/arcade/game_random.h"
@@ -19,6 +20,7 @@
 #include "screens/games/arcade_game_page.h"
 #include "screens/games/pictures/jigsaw_play_view.h"
 #include "screens/games/pictures/jigsaw_plugin.h"
+#include "screens/games/pictures/slide_puzzle_board_view.h"
 #include "screens/games/pictures/slide_puzzle_plugin.h"
 #include "services/arcade/arcade_score_service.h"
 #include "services/arcade/label_image_service.h"
@@ -231,9 +233,12 @@ TEST_F(PickerGamePageTest, TheSlideResultShows900msAfterTheLastSlideAndTheNextGa
   EXPECT_FALSE(game->picture().isNull());
   EXPECT_FALSE(page->imageFiles().has_value()) << "a resumed game loads no list";
 
-  game->tapTile(0);  // not beside the gap
+  // Taps on the board: a tile away from the gap stays, the one beside it slides.
+  SlidePuzzleBoardView* board = game->board();
+  ASSERT_TRUE(waitUntil([board] { return board->isVisible() && board->width() > 0; }));
+  QTest::mouseClick(board, Qt::LeftButton, {}, board->cellRect(0).center().toPoint());
   EXPECT_EQ(game->game()->moves(), 39);
-  game->tapTile(8);
+  QTest::mouseClick(board, Qt::LeftButton, {}, board->cellRect(8).center().toPoint());
   EXPECT_TRUE(game->game()->isSolved());
   EXPECT_FALSE(page->isPlaying());
   EXPECT_FALSE(page->clock()->isActive());
