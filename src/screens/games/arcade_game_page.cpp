@@ -250,6 +250,7 @@ void ArcadeGamePage::changeEvent(QEvent* event) {
   if (event->type() != QEvent::LanguageChange) return;
   _retranslate();
   if (_scaffold) _updateStatus();  // the status line is the game's text in the new language
+  if (_pickerHeader) _showPickerHeader();
 }
 
 // Disposal saves nothing: the timers and views go with the page.
