@@ -84,6 +84,7 @@ class SettingsGame : public arcade_test::CounterGamePlugin {
     return keptVariant == variant;
   }
   bool clearsSavedGameOnStart() const override { return clearsOnStart; }
+  bool startsNextGameAtOnce() const override { return nextAtOnce; }
 
   enum class PreGame { none, panel, board };
   bool plain = false;
@@ -100,6 +101,7 @@ class SettingsGame : public arcade_test::CounterGamePlugin {
   int checks = 0;
   QString keptVariant;
   bool clearsOnStart = true;
+  bool nextAtOnce = false;
   std::optional<QList<ArcadeVariantChoice>> overrideVariants;
 
  private:
@@ -316,6 +318,21 @@ TEST_F(ArcadeGameSettingsTest, AResultDialogButtonRunsItsHandlerAndTheDialogStay
   EXPECT_EQ(game->reported, 1);
 }
 
+TEST_F(ArcadeGameSettingsTest, AGameWithoutPicturesMayStartItsNextGameAtOnce) {
+  SettingsGame* game = nullptr;
+  ArcadeGamePage* page = open(game, [](SettingsGame& g) { g.nextAtOnce = true; });
+  page->variantSelector()->buttonOf(QStringLiteral("hard"))->click();
+  page->startNewGame();
+  key(page, Qt::Key_Up);
+  key(page, Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([this] { return dialog() != nullptr; }));
+  dialog()->findChild<QPushButton*>(QStringLiteral("arcadeNewGameButton"))->click();
+  ASSERT_TRUE(waitUntil([page] { return page->isPlaying(); }));
+  EXPECT_EQ(game->created, (QStringList{QStringLiteral("hard"), QStringLiteral("hard")}));
+  EXPECT_EQ(game->points, 0);
+  EXPECT_EQ(shownInGameTab(page), game->view());
+}
+
 TEST_F(ArcadeGameSettingsTest, AGameWithItsOwnClockStoresItsOwnPlayTime) {
   SettingsGame* game = nullptr;
   ArcadeGamePage* page = open(game, [](SettingsGame& g) { g.ownClock = true; });
@@ -432,6 +449,16 @@ TEST_F(ArcadeGameSettingsTest, APanelOfItsOwnStandsBeforeTheGame) {
   emit game->choiceRequested();
   EXPECT_FALSE(page->hasGame());
   EXPECT_EQ(shownInGameTab(page), panel);
+  // Another variant picked during a game drops it: no result is stored under the new variant.
+  emit game->startRequested();
+  key(page, Qt::Key_Up);
+  emit game->variantRequested(QStringLiteral("easy"));
+  EXPECT_FALSE(page->hasGame());
+  EXPECT_EQ(page->currentVariant(), QStringLiteral("easy"));
+  EXPECT_EQ(shownInGameTab(page), panel);
+  key(page, Qt::Key_Return);
+  QTest::qWait(50);
+  EXPECT_EQ(server.count("POST", QStringLiteral("/api/v2/arcade/result")), 0);
 
   // The variants change under the frame's choice: a locked one opens, the start follows.
   SettingsGame* other = nullptr;
