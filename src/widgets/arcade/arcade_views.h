@@ -55,11 +55,16 @@ class ArcadeVariantSelector : public QWidget {
   // before, which is deleted later (it may be the sender of what set the new one). Null: none.
   void setHeader(QWidget* header);
   QWidget* header() const { return _header; }
+  // New texts, icons and states for the choices of the same ids (a choice that became available
+  // or not); the start button is off while the selected choice is disabled.
+  void setChoices(const QList<ArcadeVariantChoice>& choices);
 
  private:
   void _restyle();
+  void _updateStart();
   QVBoxLayout* _column = nullptr;
   QPointer<QWidget> _header;
+  QColor _color;  // of the choices without their own
   QList<ArcadeVariantChoice> _choices;
   QString _selectedId;
   QList<QPushButton*> _buttons;
@@ -190,6 +195,8 @@ class ArcadeGameScaffold : public QWidget {
     QList<QWidget*> landscapeActions;  // empty: none in the panel
     QWidget* rulesContent = nullptr;
     bool allowLandscapeZoom = false;
+    // The plain page: the app bar, the tabs and the selected tab in every orientation.
+    bool portraitOnly = false;
   };
   explicit ArcadeGameScaffold(Config config, QWidget* parent = nullptr);
 
