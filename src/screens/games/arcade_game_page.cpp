@@ -327,6 +327,7 @@ void ArcadeGamePage::_startNow() {
   _elapsed = 0;
   _playing = !_plugin->isFinished();
   _popSaved = false;
+  _paused = false;
   if (_playing) _startClock();
   _showGame();
   setFocus();
@@ -362,6 +363,7 @@ bool ArcadeGamePage::resume(const ArcadeSavedGame& saved) {
           QStringLiteral("ArcadeScoreService.clearSavedGame"), ErrorKind::caught);
   }
   _popSaved = false;
+  _paused = false;
   _showGame();
   if (_playing) {
     _startClock();
@@ -408,6 +410,13 @@ void ArcadeGamePage::_onPagesChanged() {
 }
 
 void ArcadeGamePage::_onTabChanged(int index) {
+  if (index != 0 && _playing && (_plugin->saveMoments() & arcadeSaveOnGameTabLeft)) {
+    _save();
+    _clock.stop();
+    _playing = false;
+    _paused = true;
+    _updateStatus();
+  }
   if (!_scores) return;
   if (index == 1) _scores->loadHistory(_plugin->resultGameId(), _variant);
   if (index == 2)
@@ -455,7 +464,9 @@ QCoro::Task<void> ArcadeGamePage::_onEnded() {
   if (_plugin->showsInlineResult()) co_return;
   std::function<void()> onNewGame = [self] {
     if (!isMounted(self)) return;
-    if (self->_plugin->startsNextGameAtOnce() && self->_imageFiles) {
+    // A game without pictures starts again at once; a picture game once its list is there.
+    const bool canDeal = self->_imageFiles || self->_plugin->pictures() == ArcadePictures::none;
+    if (self->_plugin->startsNextGameAtOnce() && canDeal) {
       self->_startNow();
       return;
     }
@@ -573,6 +584,7 @@ void ArcadeGamePage::_updateGameSettings(bool landscape) {
   _livesRow->setVisible(lives.has_value());
   const ArcadePhase phase = !_hasGame  ? ArcadePhase::choosing
                             : _playing ? ArcadePhase::playing
+                            : _paused  ? ArcadePhase::paused
                                        : ArcadePhase::finished;
   if (_phase == phase) return;
   _phase = phase;
@@ -593,6 +605,7 @@ bool ArcadeGamePage::eventFilter(QObject* watched, QEvent* event) {
 void ArcadeGamePage::_dropGame() {
   // Left for another game: nothing is saved and the saved game stays as it was.
   _clock.stop();
+  _paused = false;
   _hasGame = false;
   _elapsed = 0;
   _playing = false;

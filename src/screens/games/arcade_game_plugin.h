@@ -43,6 +43,9 @@ enum ArcadeSaveMoment : int {
   arcadeSaveOnPause = 2,      // the application is paused
   arcadeSaveOnDetach = 4,     // the application is detached (closing)
   arcadeSaveAfterChange = 8,  // after every move that changes the game
+  // Another tab is chosen: the game pauses there and is saved. It stays still (the game tab shows
+  // it paused) until the page is opened again and the saved game is offered.
+  arcadeSaveOnGameTabLeft = 16,
 };
 
 struct ArcadeGameEnd {
@@ -62,8 +65,8 @@ enum class ArcadeNewGameButton {
 };
 
 // What the page shows: the variant choice (or the game's own panel), a game being played, a game
-// that is over.
-enum class ArcadePhase { choosing, playing, finished };
+// that is over; `paused`: a game left on another tab (arcadeSaveOnGameTabLeft), shown still.
+enum class ArcadePhase { choosing, playing, finished, paused };
 
 // Lives for the heart row of the portrait actions.
 struct ArcadeLives {
