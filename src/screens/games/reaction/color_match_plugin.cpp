@@ -127,9 +127,9 @@ QWidget* ColorMatchPlugin::view() {
   small.setPixelSize(13);
   _hint->setFont(small);
   _hint->setAlignment(Qt::AlignCenter);
-  QPalette palette = _hint->palette();
-  palette.setColor(QPalette::WindowText, QColor(0x75, 0x75, 0x75));
-  _hint->setPalette(palette);
+  setReactionLabelColor(_hint, Theme::instance().colors().grey600);
+  connect(&Theme::instance(), &Theme::changed, _hint,
+          [hint = _hint] { setReactionLabelColor(hint, Theme::instance().colors().grey600); });
   layout->addWidget(_hint);
   _view = view;
   _refresh();

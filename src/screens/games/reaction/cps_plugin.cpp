@@ -236,12 +236,10 @@ class CpsClickArea : public QWidget {
                                                    : colors.onSurface;
     _icon->setPixmap(materialIconPixmap(u"ads_click", 64, text));
     for (QLabel* label : findChildren<QLabel*>()) {
-      QPalette palette = label->palette();
       QColor colour = text;
       if (label == _hint) colour.setAlphaF(0.7);
       if (label->objectName() == u"cpsResultRate") colour = colors.grey600;
-      palette.setColor(QPalette::WindowText, colour);
-      label->setPalette(palette);
+      setReactionLabelColor(label, colour);
     }
     update();
   }

@@ -1,5 +1,6 @@
 #include "screens/games/reaction/number_rush_plugin.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -16,7 +17,6 @@ namespace {
 
 constexpr int kNumberRushSide = 5;
 constexpr int kNumberRushSpacing = 6;
-const QColor kNumberRushGreen(0x4C, 0xAF, 0x50);
 
 QString numberRushTime(const Json& metadata) {
   const auto ms = metadata.find("time_ms");
@@ -28,6 +28,27 @@ QString numberRushTime(const Json& metadata) {
 }
 
 }  // namespace
+
+// "Nová hra" under the grid, in the current language and scheme.
+class NumberRushNewGameButton : public QPushButton {
+ public:
+  NumberRushNewGameButton() {
+    connect(&Theme::instance(), &Theme::changed, this, [this] { _restyle(); });
+    _restyle();
+  }
+
+ protected:
+  void changeEvent(QEvent* event) override {
+    QPushButton::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) _restyle();
+  }
+
+ private:
+  void _restyle() {
+    setText(AppLocalizations::pair(QStringLiteral("Nová hra"), QStringLiteral("New game")));
+    setIcon(makeMaterialIcon(u"refresh", Theme::instance().colors().primary));
+  }
+};
 
 // The 5×5 grid: empty tiles grey, a wrong tap red, the due number amber.
 class NumberRushBoard : public QWidget {
@@ -146,7 +167,7 @@ QWidget* NumberRushPlugin::view() {
   layout->addWidget(_chips);
   _board = new NumberRushBoard(this, [this](int index) { tapCell(index); });
   layout->addWidget(_board, 1);
-  _newGame = new QPushButton;
+  _newGame = new NumberRushNewGameButton;
   _newGame->setObjectName(QStringLiteral("numberRushNewGame"));
   _newGame->setProperty("variant", QStringLiteral("text"));
   connect(_newGame, &QPushButton::clicked, this, [this] { emit startRequested(); });
@@ -171,18 +192,13 @@ void NumberRushPlugin::showElapsed(qint64 elapsedSeconds, bool landscape) {
 
 void NumberRushPlugin::_refresh() {
   if (!_view) return;
-  if (_newGame) {
-    _newGame->setText(
-        AppLocalizations::pair(QStringLiteral("Nová hra"), QStringLiteral("New game")));
-    _newGame->setIcon(makeMaterialIcon(u"refresh", Theme::instance().colors().primary));
-  }
   if (!_game) {
     _board->update();
     return;
   }
   _timeChip->setValue(NumberRushGame::formatMs(_timeMs));
   if (_game->isFinished())
-    _targetChip->setValue(QStringLiteral("✓"), kNumberRushGreen);
+    _targetChip->setValue(QStringLiteral("✓"), reactionGreen());
   else
     _targetChip->setValue(QString::number(_game->nextTarget));
   _remainingChip->setValue(QString::number(_game->remaining()));

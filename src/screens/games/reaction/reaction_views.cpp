@@ -7,6 +7,16 @@
 #include "l10n/app_localizations.h"
 #include "widgets/common/theme.h"
 
+void setReactionLabelColor(QLabel* label, const QColor& color) {
+  label->setStyleSheet(
+      QStringLiteral("QLabel { color: %1; background: transparent; }").arg(Theme::css(color)));
+}
+
+QColor reactionGreen() {
+  const ColorScheme& colors = Theme::instance().colors();
+  return colors.dark ? QColor(0x81, 0xC7, 0x84) : colors.green700;
+}
+
 ReactionInfoChip::ReactionInfoChip(QString czech, QString english, int valuePixels, QWidget* parent)
     : QWidget(parent), _czech(std::move(czech)), _english(std::move(english)) {
   auto* layout = new QVBoxLayout(this);
@@ -43,10 +53,11 @@ void ReactionInfoChip::changeEvent(QEvent* event) {
 void ReactionInfoChip::_restyle() {
   _caption->setText(AppLocalizations::pair(_czech, _english));
   const ColorScheme& colors = Theme::instance().colors();
-  QPalette value = _value->palette();
-  value.setColor(QPalette::WindowText, _color.value_or(colors.onSurface));
-  _value->setPalette(value);
-  QPalette caption = _caption->palette();
-  caption.setColor(QPalette::WindowText, colors.grey600);
-  _caption->setPalette(caption);
+  setReactionLabelColor(_value, _color.value_or(colors.onSurface));
+  setReactionLabelColor(_caption, colors.grey600);
+}
+
+void ReactionGameView::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::LanguageChange && _onLanguageChange) _onLanguageChange();
 }

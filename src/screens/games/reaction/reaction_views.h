@@ -5,9 +5,16 @@
 #include <QColor>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class QLabel;
+
+// Colours a label's text (the application's style sheet sets every label's colour, so a palette
+// would not show).
+void setReactionLabelColor(QLabel* label, const QColor& color);
+// The green of a good value (points, a finished target), deep enough to read on either scheme.
+QColor reactionGreen();
 
 class ReactionInfoChip : public QWidget {
   Q_OBJECT
@@ -28,4 +35,19 @@ class ReactionInfoChip : public QWidget {
   std::optional<QColor> _color;
   QLabel* _value;
   QLabel* _caption;
+};
+
+// A game's view that tells its game of a language switch, for texts the game shows outside it
+// (the status line under the title).
+class ReactionGameView : public QWidget {
+  Q_OBJECT
+ public:
+  explicit ReactionGameView(std::function<void()> onLanguageChange, QWidget* parent = nullptr)
+      : QWidget(parent), _onLanguageChange(std::move(onLanguageChange)) {}
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
+  std::function<void()> _onLanguageChange;
 };

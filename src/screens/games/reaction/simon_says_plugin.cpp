@@ -217,7 +217,7 @@ void SimonSaysPlugin::selectVariant(const QString& id) {
 
 QWidget* SimonSaysPlugin::view() {
   if (_view) return _view;
-  auto* view = new QWidget;
+  auto* view = new ReactionGameView([this] { emit statusChanged(); });
   view->setObjectName(QStringLiteral("simonView"));
   auto* outer = new QVBoxLayout(view);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -292,16 +292,29 @@ void SimonSaysPlugin::_refresh() {
   if (!_view) return;
   const QString text = bannerText();
   QColor colour = Qt::transparent;
-  if (_phase == Phase::showingSequence) colour = QColor(0x21, 0x96, 0xF3);
-  if (_phase == Phase::playerInput) colour = kSimonGreen;
-  if (_phase == Phase::success) colour = QColor(0xFF, 0x98, 0x00);
+  // The phase's colour tints the banner; its text takes a deeper shade of it on the light scheme
+  // and a lighter one on the dark, so it reads on the tint.
+  QColor ink;
+  const bool dark = Theme::instance().colors().dark;
+  if (_phase == Phase::showingSequence) {
+    colour = QColor(0x21, 0x96, 0xF3);
+    ink = dark ? QColor(0x90, 0xCA, 0xF9) : QColor(0x15, 0x65, 0xC0);
+  }
+  if (_phase == Phase::playerInput) {
+    colour = kSimonGreen;
+    ink = dark ? QColor(0xA5, 0xD6, 0xA7) : QColor(0x2E, 0x7D, 0x32);
+  }
+  if (_phase == Phase::success) {
+    colour = QColor(0xFF, 0x98, 0x00);
+    ink = dark ? QColor(0xFF, 0xCC, 0x80) : QColor(0xBF, 0x36, 0x0C);
+  }
   _banner->setText(text);
   _banner->setStyleSheet(
       text.isEmpty() ? QStringLiteral("QLabel { background: transparent; }")
                      : QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; }")
-                           .arg(Theme::css(colour), Theme::css(Theme::withOpacity(colour, 0.1))));
+                           .arg(Theme::css(ink), Theme::css(Theme::withOpacity(colour, 0.1))));
   _roundChip->setValue(QString::number(_logic ? _logic->round() : 0));
-  _pointsChip->setValue(QString::number(_logic ? _logic->score() : 0), kSimonGreen);
+  _pointsChip->setValue(QString::number(_logic ? _logic->score() : 0), reactionGreen());
   _pad->update();
   _stack->setCurrentWidget(_phase == Phase::gameOver && _result ? _resultHolder : _active);
 }
@@ -337,9 +350,7 @@ void SimonSaysPlugin::_buildResult() {
   rounds->setObjectName(QStringLiteral("simonResultRounds"));
   rounds->setProperty("keepsLanguage", true);
   rounds->setAlignment(Qt::AlignCenter);
-  QPalette grey = rounds->palette();
-  grey.setColor(QPalette::WindowText, Theme::instance().colors().grey600);
-  rounds->setPalette(grey);
+  setReactionLabelColor(rounds, Theme::instance().colors().grey600);
   column->addWidget(rounds);
   auto* divider = new QFrame;
   divider->setFrameShape(QFrame::HLine);
