@@ -92,7 +92,7 @@ ArcadeGamePage::ArcadeGamePage(std::unique_ptr<ArcadeGamePlugin> plugin,
   _gameTab = new QStackedWidget;
   _gameTab->setObjectName(QStringLiteral("arcadeGameTab"));
   _selector = new ArcadeVariantSelector(
-      _plugin->icon(), _plugin->color(), _plugin->title(), choices, _variant,
+      _plugin->icon(), _plugin->color(), _plugin->variantChoiceTitle(), choices, _variant,
       [this](const QString& id) {
         _variant = id;
         if (_plugin->leaderboardFollowsPlayedVariant()) _leaderboardVariant = id;
@@ -134,7 +134,8 @@ ArcadeGamePage::ArcadeGamePage(std::unique_ptr<ArcadeGamePlugin> plugin,
   builders.subtitle = [game](const ArcadeGameResult& r, const QString& label) {
     return game->historySubtitle(r, label);
   };
-  _history = new ArcadeHistoryTab(scores, _plugin->icon(), _plugin->color(), builders);
+  _history = new ArcadeHistoryTab(scores, _plugin->icon(), _plugin->color(), builders,
+                                  _plugin->historyEmptyText());
   ArcadeLeaderboardVariantSwitcher* switcher = nullptr;
   if (_plugin->leaderboardHasSwitcher()) {
     switcher = new ArcadeLeaderboardVariantSwitcher(

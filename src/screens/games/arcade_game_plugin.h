@@ -191,6 +191,10 @@ class ArcadeGamePlugin : public QObject {
   // Whether a new game deletes the saved game of its variant (false: the game takes it over or
   // replaces it itself).
   virtual bool clearsSavedGameOnStart() const { return true; }
+  // The variant choice's heading (default: the title) and the text of an empty "My results"
+  // tab (none: the common one).
+  virtual QString variantChoiceTitle() const { return title(); }
+  virtual std::optional<QString> historyEmptyText() const { return std::nullopt; }
   // The play time, after every tick and change, for a game that shows it in its view.
   virtual void showElapsed(qint64 elapsedSeconds, bool landscape) {
     Q_UNUSED(elapsedSeconds)

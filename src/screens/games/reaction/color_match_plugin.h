@@ -37,6 +37,7 @@ class ColorMatchPlugin : public ArcadeGamePlugin {
   QString defaultVariant() const override { return QStringLiteral("normal"); }
   int saveMoments() const override { return arcadeSaveOnPop; }
   bool allowLandscapeZoom() const override { return true; }
+  QString variantChoiceTitle() const override { return QStringLiteral("Vyber obtížnost"); }
   std::optional<ArcadeLives> lives() const override;
   void phaseChanged(ArcadePhase phase) override { _playing = phase == ArcadePhase::playing; }
   void showElapsed(qint64 elapsedSeconds, bool landscape) override;

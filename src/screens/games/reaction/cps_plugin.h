@@ -34,6 +34,9 @@ class CpsPlugin : public ArcadeGamePlugin {
   std::optional<qint64> playTimeSeconds() const override { return _seconds(); }
   bool showsInlineResult() const override { return true; }
   bool leaderboardHasSwitcher() const override { return false; }
+  std::optional<QString> historyEmptyText() const override {
+    return QStringLiteral("Zatím žádné výsledky");
+  }
   QWidget* preGameView() override { return view(); }
   QList<QWidget*> extraActions(bool landscape) override;
   // Not resumable: nothing is looked up on entry.

@@ -29,6 +29,7 @@ class FlappyPlugin : public ArcadeGamePlugin {
   QString defaultVariant() const override { return QStringLiteral("normal"); }
   int saveMoments() const override { return arcadeSaveOnGameTabLeft; }
   bool usesPlainPage() const override { return true; }
+  QString variantChoiceTitle() const override { return QStringLiteral("Vyber obtížnost"); }
 
   QWidget* view() override;
   bool keyDown(QKeyEvent* event) override;

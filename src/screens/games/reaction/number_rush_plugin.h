@@ -38,6 +38,7 @@ class NumberRushPlugin : public ArcadeGamePlugin {
     return arcadeSaveOnPause | arcadeSaveOnDetach | arcadeSaveAfterChange;
   }
   bool allowLandscapeZoom() const override { return true; }
+  QString variantChoiceTitle() const override { return QStringLiteral("Připrav se"); }
   bool usesPageClock() const override { return false; }
   std::optional<qint64> playTimeSeconds() const override { return _timeMs / 1000; }
   bool startsNextGameAtOnce() const override { return true; }

@@ -50,6 +50,9 @@ class SimonSaysPlugin : public ArcadeGamePlugin {
   bool usesPageClock() const override { return false; }
   std::optional<qint64> playTimeSeconds() const override { return 0; }
   bool showsInlineResult() const override { return true; }
+  std::optional<QString> historyEmptyText() const override {
+    return QStringLiteral("Zatím žádné výsledky");
+  }
   QWidget* preGameView() override;
   QCoro::Task<std::optional<ArcadeResumeChoice>> checkResume(QWidget* context,
                                                              ArcadeScoreService* service) override;

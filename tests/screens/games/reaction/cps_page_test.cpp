@@ -46,6 +46,7 @@ TEST_F(CpsPageTest, TheFirstClickStartsAndCountsAndTheRateIsZeroInTheFirstSecond
   EXPECT_EQ(page->scaffold()->subtitle(), QStringLiteral("10 sekund"));
   EXPECT_EQ(game->shownTexts(), (QStringList{"10s", "0", "0.0"}));
   EXPECT_EQ(areaText("cpsPrompt"), QStringLiteral("Klikni pro start"));
+  EXPECT_EQ(page->historyTab()->emptyLabel()->text(), QStringLiteral("Zatím žádné výsledky"));
   click(1);
   EXPECT_TRUE(page->isPlaying());
   EXPECT_TRUE(game->secondTimer()->isActive());

@@ -36,6 +36,10 @@ TEST_F(FlappyPageTest, TheFirstFrameMovesNothingAndAStallMovesAtMostOneTwentieth
   ASSERT_TRUE(waitUntil([page] { return page->isStarted(); }));
   // The plain page starts at "normal".
   EXPECT_EQ(page->currentVariant(), QStringLiteral("normal"));
+  QStringList headings;
+  for (auto* label : page->variantSelector()->findChildren<QLabel*>()) headings << label->text();
+  EXPECT_TRUE(headings.contains(QStringLiteral("Vyber obtížnost")))
+      << headings.join(u'|').toStdString();
   page->variantSelector()->startButton()->click();
   ASSERT_TRUE(page->isPlaying());
   EXPECT_TRUE(frames->isRunning());
