@@ -148,6 +148,8 @@ ArcadeGamePage::ArcadeGamePage(std::unique_ptr<ArcadeGamePlugin> plugin,
         return game->leaderboardSubtitle(entry, labelOf(_leaderboardVariant));
       },
       switcher);
+  _leaderboard->model()->setScoreText(
+      [game](const ArcadeLeaderboardEntry& entry) { return game->leaderboardScoreText(entry); });
 
   ArcadeGameScaffold::Config config;
   config.title = _plugin->title();

@@ -195,6 +195,10 @@ class ArcadeGamePlugin : public QObject {
   // tab (none: the common one).
   virtual QString variantChoiceTitle() const { return title(); }
   virtual std::optional<QString> historyEmptyText() const { return std::nullopt; }
+  // How a leaderboard row's score reads (default: the plain number).
+  virtual QString leaderboardScoreText(const ArcadeLeaderboardEntry& entry) const {
+    return QString::number(entry.score);
+  }
   // The play time, after every tick and change, for a game that shows it in its view.
   virtual void showElapsed(qint64 elapsedSeconds, bool landscape) {
     Q_UNUSED(elapsedSeconds)

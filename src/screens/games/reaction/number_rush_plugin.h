@@ -62,6 +62,10 @@ class NumberRushPlugin : public ArcadeGamePlugin {
                           const QString& variantLabel) const override;
   QString leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
                               const QString& variantLabel) const override;
+  // The time the score stands for.
+  QString leaderboardScoreText(const ArcadeLeaderboardEntry& entry) const override {
+    return NumberRushGame::formatMs(NumberRushGame::kScoreMs - entry.score);
+  }
 
   // A tap on the tile at `index`.
   void tapCell(int index);

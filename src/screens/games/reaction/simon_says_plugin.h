@@ -73,6 +73,9 @@ class SimonSaysPlugin : public ArcadeGamePlugin {
                           const QString& variantLabel) const override;
   QString leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
                               const QString& variantLabel) const override;
+  QString leaderboardScoreText(const ArcadeLeaderboardEntry& entry) const override {
+    return QStringLiteral("%1 b").arg(entry.score);
+  }
 
   // A tap on the button of colour `color`.
   void tapColor(int color);

@@ -143,3 +143,30 @@ TEST_F(NumberRushPageTest, NewGameDiscardsTheGameAndItsSaveAndStartsAgainAtOnce)
 }
 
 }  // namespace
+
+namespace {
+
+using namespace reaction_test;
+
+class NumberRushLeaderboardTest : public ReactionPageTest {};
+
+TEST_F(NumberRushLeaderboardTest, TheLeaderboardShowsEachScoreAsTheTimeItStandsFor) {
+  server.on("GET", QStringLiteral("/api/v2/arcade/leaderboard"),
+            reply(200, Json::array({{{"displayName", "Eva"}, {"score", 216'600}},
+                                    {{"displayName", "Petr"}, {"score", 0}}})));
+  ArcadeGamePage* page = openPage(std::make_unique<NumberRushPlugin>());
+  ASSERT_TRUE(waitUntil([page] { return page->isStarted(); }));
+  page->scaffold()->setCurrentIndex(2);
+  ASSERT_TRUE(waitUntil([page] { return page->leaderboardTab()->state() == u"list"; }));
+  ArcadeLeaderboardModel* model = page->leaderboardTab()->model();
+  ASSERT_EQ(model->rowCount(), 2);
+  const auto scoreText = [model](int row) {
+    return model->data(model->index(row), ArcadeLeaderboardModel::ScoreTextRole).toString();
+  };
+  EXPECT_EQ(scoreText(0), QStringLiteral("01:23.4"));
+  EXPECT_EQ(scoreText(1), QStringLiteral("05:00.0"));
+  EXPECT_EQ(model->data(model->index(0), ArcadeLeaderboardModel::SubtitleRole).toString(),
+            QStringLiteral("5×5"));
+}
+
+}  // namespace
