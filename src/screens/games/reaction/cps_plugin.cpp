@@ -318,7 +318,12 @@ QWidget* CpsPlugin::view() {
   _again = new QPushButton(QStringLiteral("Znovu"));
   _again->setObjectName(QStringLiteral("cpsAgain"));
   _again->setProperty("keepsLanguage", true);
-  _again->setIcon(makeMaterialIcon(u"refresh", Theme::instance().colors().primary));
+  // On the filled button the icon takes the button's text colour.
+  const auto iconAgain = [again = _again] {
+    again->setIcon(makeMaterialIcon(u"refresh", Theme::instance().colors().onPrimary));
+  };
+  iconAgain();
+  connect(&Theme::instance(), &Theme::changed, _again, iconAgain);
   connect(_again, &QPushButton::clicked, this, [this] { reset(); });
   layout->addWidget(_again, 0, Qt::AlignHCenter);
   _view = view;

@@ -94,6 +94,41 @@ bool openSeededSimon(QWidget* top) {
   return page->isPlaying();
 }
 
+// A finished 5-second click test: its result in the area.
+bool openFinishedCps(QWidget* top) {
+  auto* page = qobject_cast<ArcadeGamePage*>(top);
+  auto* cps = page ? qobject_cast<CpsPlugin*>(page->plugin()) : nullptr;
+  if (!cps) return false;
+  cps->selectVariant(QStringLiteral("5s"));
+  for (int i = 0; i < 32; ++i) cps->registerClick();
+  for (int i = 0; i < 5; ++i) cps->tickSecond();
+  return cps->isFinished();
+}
+
+// Simon says' own panel before a game, "hard" chosen.
+bool openSimonPanel(QWidget* top) {
+  auto* page = qobject_cast<ArcadeGamePage*>(top);
+  auto* simon = page ? qobject_cast<SimonSaysPlugin*>(page->plugin()) : nullptr;
+  if (!simon) return false;
+  simon->selectVariant(QStringLiteral("hard"));
+  return !page->hasGame();
+}
+
+// Simon says' results after five completed rounds (a star).
+bool openSimonResult(QWidget* top) {
+  auto* page = qobject_cast<ArcadeGamePage*>(top);
+  auto* simon = page ? qobject_cast<SimonSaysPlugin*>(page->plugin()) : nullptr;
+  if (!simon) return false;
+  simon->startButton()->click();
+  const QList<int> sequence = {0, 3, 1, 2, 2, 0};
+  simon->setGame(
+      SimonSaysLogic::withSequence(SimonSaysVariant::byId(QStringLiteral("normal")), sequence),
+      SimonSaysPlugin::Phase::playerInput);
+  simon->tapColor(1);
+  simon->finishWait();
+  return simon->phase() == SimonSaysPlugin::Phase::gameOver;
+}
+
 }  // namespace
 
 QList<RenderEntry> reactionGameRenderEntries() {
@@ -136,5 +171,32 @@ QList<RenderEntry> reactionGameRenderEntries() {
                       [](QWidget* page) {
                         render_steps::wait(300);
                         return openSeededSimon(page);
-                      }}};
+                      }},
+          RenderEntry{QStringLiteral("games-cps-result"),
+                      QStringLiteral("/home/games/cps"),
+                      RenderAccount::leader,
+                      {},
+                      [](QWidget* page) {
+                        render_steps::wait(300);
+                        return openFinishedCps(page);
+                      },
+                      RenderCoverage::sheet},
+          RenderEntry{QStringLiteral("games-simon-says-panel"),
+                      QStringLiteral("/home/games/simon-says"),
+                      RenderAccount::leader,
+                      {},
+                      [](QWidget* page) {
+                        render_steps::wait(300);
+                        return openSimonPanel(page);
+                      },
+                      RenderCoverage::sheet},
+          RenderEntry{QStringLiteral("games-simon-says-result"),
+                      QStringLiteral("/home/games/simon-says"),
+                      RenderAccount::leader,
+                      {},
+                      [](QWidget* page) {
+                        render_steps::wait(300);
+                        return openSimonResult(page);
+                      },
+                      RenderCoverage::sheet}};
 }

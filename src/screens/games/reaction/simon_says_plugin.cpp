@@ -351,6 +351,8 @@ void SimonSaysPlugin::_buildResult() {
   rounds->setProperty("keepsLanguage", true);
   rounds->setAlignment(Qt::AlignCenter);
   setReactionLabelColor(rounds, Theme::instance().colors().grey600);
+  connect(&Theme::instance(), &Theme::changed, rounds,
+          [rounds] { setReactionLabelColor(rounds, Theme::instance().colors().grey600); });
   column->addWidget(rounds);
   auto* divider = new QFrame;
   divider->setFrameShape(QFrame::HLine);
@@ -359,7 +361,12 @@ void SimonSaysPlugin::_buildResult() {
   _again = new QPushButton(QStringLiteral("Hrát znovu"));
   _again->setObjectName(QStringLiteral("simonAgain"));
   _again->setProperty("keepsLanguage", true);
-  _again->setIcon(makeMaterialIcon(u"refresh", Theme::instance().colors().primary));
+  // On the filled button the icon takes the button's text colour.
+  const auto iconAgain = [again = _again] {
+    again->setIcon(makeMaterialIcon(u"refresh", Theme::instance().colors().onPrimary));
+  };
+  iconAgain();
+  connect(&Theme::instance(), &Theme::changed, _again, iconAgain);
   connect(_again, &QPushButton::clicked, this, [this] { playAgain(); });
   column->addWidget(_again, 0, Qt::AlignHCenter);
   column->addStretch(1);
