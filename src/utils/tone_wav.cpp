@@ -24,7 +24,7 @@ void appendLe16(QByteArray& out, quint16 value) {
 }  // namespace
 
 QByteArray buildToneWav(const QList<double>& frequencies, double noteDurationSeconds,
-                        double amplitude) {
+                        double amplitude, double releaseFraction) {
   const qint64 n = std::llround(noteDurationSeconds * kSampleRate);  // halves away from zero
   const qint64 samples = n * frequencies.size();
   const quint32 dataBytes = static_cast<quint32>(samples * 2);
@@ -47,7 +47,8 @@ QByteArray buildToneWav(const QList<double>& frequencies, double noteDurationSec
     for (qint64 j = 0; j < n; ++j) {
       const double jd = static_cast<double>(j);
       const double attack = jd < 220.5 ? jd / 220.5 : 1.0;
-      const double release = jd > 0.7 * n ? (n - jd) / (0.3 * n) : 1.0;
+      const double release =
+          jd > (1 - releaseFraction) * n ? (n - jd) / (releaseFraction * n) : 1.0;
       const double value =
           std::sin(2 * std::numbers::pi * f * jd / kSampleRate) * attack * release * amplitude;
       const auto sample =

@@ -421,7 +421,6 @@ TEST_F(RouteTableTest, LocationsResolveToTheirScreensWithTheirArguments) {
 TEST_F(RouteTableTest, EveryArcadeGameHasItsScreen) {
   const QList<QPair<QString, QString>> named = {{"lights-out", "GameLightsOutScreen"},
                                                 {"2048", "Game2048Screen"},
-                                                {"cps", "GameCpsScreen"},
                                                 {"veda-vozeda", "GameVedaVozedaScreen"}};
   for (const auto& [segment, screen] : named) {
     EXPECT_EQ(open(QStringLiteral("/home/games/") + segment)->screenName(), screen);

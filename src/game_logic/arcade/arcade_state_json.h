@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
+#include <QLocale>
 #include <QString>
 #include <cmath>
 #include <limits>
@@ -54,6 +55,21 @@ inline qint64 readInt(const QJsonObject& object, const QString& key, qint64 low,
   return qint64(value.toDouble());
 }
 
+// A finite number in [low, high], written as an integer or a real.
+inline double readReal(const QJsonObject& object, const QString& key, double low, double high) {
+  const QJsonValue value = required(object, key);
+  const double number = value.toDouble();
+  if (!value.isDouble() || !std::isfinite(number) || number < low || number > high)
+    fail(QStringLiteral("\"%1\" is not a number from %2 to %3").arg(key).arg(low).arg(high));
+  return number;
+}
+
+inline bool readBool(const QJsonObject& object, const QString& key) {
+  const QJsonValue value = required(object, key);
+  if (!value.isBool()) fail(QStringLiteral("\"%1\" is not true or false").arg(key));
+  return value.toBool();
+}
+
 inline QJsonArray readArray(const QJsonObject& object, const QString& key) {
   const QJsonValue value = required(object, key);
   if (!value.isArray()) fail(QStringLiteral("\"%1\" is not a list").arg(key));
@@ -82,6 +98,15 @@ inline QList<bool> readBoolList(const QJsonObject& object, const QString& key) {
     list << value.toBool();
   }
   return list;
+}
+
+// The shortest text that reads back as the same double (0.45, not 0.45000000000000001).
+inline QString real(double value) {
+  return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+inline QString boolean(bool value) {
+  return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
 // A JSON string literal (quotes and escapes included).

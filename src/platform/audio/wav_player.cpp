@@ -16,6 +16,14 @@ class SilentWavPlayer : public WavPlayer {
  public:
   bool hasOutputDevice() const override { return false; }
   void playWav(const QByteArray&) override {}
+  std::unique_ptr<WavVoice> openVoice() override { return std::make_unique<SilentVoice>(); }
+
+ private:
+  class SilentVoice : public WavVoice {
+   public:
+    void play(const QByteArray&) override {}
+    void stop() override {}
+  };
 };
 
 }  // namespace

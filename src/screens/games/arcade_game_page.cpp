@@ -115,7 +115,7 @@ ArcadeGamePage::ArcadeGamePage(std::unique_ptr<ArcadeGamePlugin> plugin,
   _gameTab = new QStackedWidget;
   _gameTab->setObjectName(QStringLiteral("arcadeGameTab"));
   _selector = new ArcadeVariantSelector(
-      _plugin->icon(), _plugin->color(), _plugin->title(), choices, _variant,
+      _plugin->icon(), _plugin->color(), _plugin->variantChoiceTitle(), choices, _variant,
       [this](const QString& id) {
         _variant = id;
         if (_plugin->leaderboardFollowsPlayedVariant()) _leaderboardVariant = id;
@@ -157,7 +157,8 @@ ArcadeGamePage::ArcadeGamePage(std::unique_ptr<ArcadeGamePlugin> plugin,
   builders.subtitle = [game](const ArcadeGameResult& r, const QString& label) {
     return game->historySubtitle(r, label);
   };
-  _history = new ArcadeHistoryTab(scores, _plugin->icon(), _plugin->color(), builders);
+  _history = new ArcadeHistoryTab(scores, _plugin->icon(), _plugin->color(), builders,
+                                  _plugin->historyEmptyText());
   ArcadeLeaderboardVariantSwitcher* switcher = nullptr;
   if (_plugin->leaderboardHasSwitcher()) {
     switcher = new ArcadeLeaderboardVariantSwitcher(
@@ -170,6 +171,8 @@ ArcadeGamePage::ArcadeGamePage(std::unique_ptr<ArcadeGamePlugin> plugin,
         return game->leaderboardSubtitle(entry, labelOf(_leaderboardVariant));
       },
       switcher);
+  _leaderboard->model()->setScoreText(
+      [game](const ArcadeLeaderboardEntry& entry) { return game->leaderboardScoreText(entry); });
 
   ArcadeGameScaffold::Config config;
   config.title = _plugin->title();
@@ -365,6 +368,7 @@ void ArcadeGamePage::_startNow() {
   _elapsed = 0;
   _playing = !_plugin->isFinished();
   _popSaved = false;
+  _paused = false;
   if (_playing) _startClock();
   _showGame();
   setFocus();
@@ -410,6 +414,7 @@ bool ArcadeGamePage::resume(const ArcadeSavedGame& saved) {
           QStringLiteral("ArcadeScoreService.clearSavedGame"), ErrorKind::caught);
   }
   _popSaved = false;
+  _paused = false;
   _showGame();
   if (_playing) {
     _startClock();
@@ -461,6 +466,13 @@ void ArcadeGamePage::_onPagesChanged() {
 }
 
 void ArcadeGamePage::_onTabChanged(int index) {
+  if (index != 0 && _playing && (_plugin->saveMoments() & arcadeSaveOnGameTabLeft)) {
+    _save();
+    _clock.stop();
+    _playing = false;
+    _paused = true;
+    _updateStatus();
+  }
   if (!_scores) return;
   if (index == 1) _scores->loadHistory(_plugin->resultGameId(), _variant);
   if (index == 2)
@@ -642,6 +654,7 @@ void ArcadeGamePage::_updateGameSettings(bool landscape) {
   _livesRow->setVisible(lives.has_value());
   const ArcadePhase phase = !_hasGame  ? ArcadePhase::choosing
                             : _playing ? ArcadePhase::playing
+                            : _paused  ? ArcadePhase::paused
                                        : ArcadePhase::finished;
   if (_phase == phase) return;
   _phase = phase;
@@ -662,6 +675,7 @@ bool ArcadeGamePage::eventFilter(QObject* watched, QEvent* event) {
 void ArcadeGamePage::_dropGame() {
   // Left for another game: nothing is saved and the saved game stays as it was.
   _clock.stop();
+  _paused = false;
   _hasGame = false;
   _elapsed = 0;
   _playing = false;

@@ -60,6 +60,7 @@ class ArcadeGamePage : public QWidget {
   bool hasGame() const { return _hasGame; }
   bool isPlaying() const { return _playing; }
   qint64 elapsedSeconds() const { return _elapsed; }
+  bool isPaused() const { return _paused; }
   QTimer* clock() { return &_clock; }
   // True once the first-frame step (the resume question) has run to its end.
   bool isStarted() const { return _started; }
@@ -184,4 +185,6 @@ class ArcadeGamePage : public QWidget {
   bool _firstShown = false;
   bool _started = false;
   bool _popSaved = false;
+  // Paused by leaving the game tab (arcadeSaveOnGameTabLeft).
+  bool _paused = false;
 };

@@ -45,6 +45,9 @@ enum ArcadeSaveMoment : int {
   arcadeSaveOnPause = 2,      // the application is paused
   arcadeSaveOnDetach = 4,     // the application is detached (closing)
   arcadeSaveAfterChange = 8,  // after every move that changes the game
+  // Another tab is chosen: the game pauses there and is saved. It stays still (the game tab shows
+  // it paused) until the page is opened again and the saved game is offered.
+  arcadeSaveOnGameTabLeft = 16,
 };
 
 struct ArcadeGameEnd {
@@ -64,8 +67,8 @@ enum class ArcadeNewGameButton {
 };
 
 // What the page shows: the variant choice (or the game's own panel), a game being played, a game
-// that is over.
-enum class ArcadePhase { choosing, playing, finished };
+// that is over; `paused`: a game left on another tab (arcadeSaveOnGameTabLeft), shown still.
+enum class ArcadePhase { choosing, playing, finished, paused };
 
 // Lives for the heart row of the portrait actions.
 struct ArcadeLives {
@@ -199,6 +202,14 @@ class ArcadeGamePlugin : public QObject {
   // Whether a new game deletes the saved game of its variant (false: the game takes it over or
   // replaces it itself).
   virtual bool clearsSavedGameOnStart() const { return true; }
+  // The variant choice's heading (default: the title) and the text of an empty "My results"
+  // tab (none: the common one).
+  virtual QString variantChoiceTitle() const { return title(); }
+  virtual std::optional<QString> historyEmptyText() const { return std::nullopt; }
+  // How a leaderboard row's score reads (default: the plain number).
+  virtual QString leaderboardScoreText(const ArcadeLeaderboardEntry& entry) const {
+    return QString::number(entry.score);
+  }
   // The play time, after every tick and change, for a game that shows it in its view.
   virtual void showElapsed(qint64 elapsedSeconds, bool landscape) {
     Q_UNUSED(elapsedSeconds)

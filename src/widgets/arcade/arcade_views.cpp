@@ -357,6 +357,13 @@ ArcadeLeaderboardModel::ArcadeLeaderboardModel(
   _reload();
 }
 
+void ArcadeLeaderboardModel::setScoreText(
+    std::function<QString(const ArcadeLeaderboardEntry&)> scoreText) {
+  beginResetModel();
+  _scoreText = std::move(scoreText);
+  endResetModel();
+}
+
 void ArcadeLeaderboardModel::_reload() {
   beginResetModel();
   _rows = _scores ? _scores->leaderboard() : QList<ArcadeLeaderboardEntry>{};
@@ -376,7 +383,7 @@ QVariant ArcadeLeaderboardModel::data(const QModelIndex& index, int role) const 
     case SubtitleRole:
       return _subtitle ? _subtitle(row) : QString();
     case ScoreTextRole:
-      return QString::number(row.score);
+      return _scoreText ? _scoreText(row) : QString::number(row.score);
     case RankRole:
       return index.row();
     default:

@@ -120,11 +120,14 @@ class ArcadeLeaderboardModel : public QAbstractListModel {
                          QObject* parent = nullptr);
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
+  // How a row's score reads (default: the plain number).
+  void setScoreText(std::function<QString(const ArcadeLeaderboardEntry&)> scoreText);
 
  private:
   void _reload();
   QPointer<ArcadeScoreProvider> _scores;
   std::function<QString(const ArcadeLeaderboardEntry&)> _subtitle;
+  std::function<QString(const ArcadeLeaderboardEntry&)> _scoreText;
   QList<ArcadeLeaderboardEntry> _rows;
 };
 

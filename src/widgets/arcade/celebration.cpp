@@ -50,6 +50,8 @@ GameResultCelebration::GameResultCelebration(GameOutcome outcome, QWidget* paren
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setAttribute(Qt::WA_NoSystemBackground);
   setObjectName(QStringLiteral("gameResultCelebration"));
+  // The confetti falls over what it celebrates.
+  setProperty("overlay", true);
   _frames.setInterval(16);
   connect(&_frames, &QTimer::timeout, this, [this] { step(16); });
 }

@@ -51,6 +51,17 @@ TEST(GameHelpData, TheTableAndItsLookups) {
   EXPECT_TRUE(vlci->controls->endsWith(QStringLiteral("tlačítkem „Ukončit tah\".")))
       << vlci->controls->toStdString();
   EXPECT_EQ(GameHelpData::forGame(QStringLiteral("match3"))->rules.size(), 12);
+  // Colour match is about one tile lighter or darker, not the ink of a word.
+  const GameHelpData* colors = GameHelpData::forGame(QStringLiteral("color_match"));
+  ASSERT_NE(colors, nullptr);
+  EXPECT_EQ(colors->title, QStringLiteral("Color Match"));
+  EXPECT_EQ(colors->intro, QStringLiteral("Najdi čtvereček, který je o kousek světlejší nebo "
+                                          "tmavší než ostatní."));
+  const QString rules = colors->rules.join(u' ');
+  for (const char* word : {"světlejší nebo tmavší", "levelu", "mřížka", "život"})
+    EXPECT_TRUE(rules.contains(QString::fromUtf8(word))) << word;
+  for (const char* word : {"slovo", "písm", "BARV", "čas"})
+    EXPECT_FALSE((colors->intro + rules).contains(QString::fromUtf8(word))) << word;
   // A missed piece stays where it was dropped, to be dragged again; it does not go back to the
   // tray.
   const GameHelpData* jigsaw = GameHelpData::forGame(QStringLiteral("jigsaw"));

@@ -10,6 +10,7 @@
 #include <QMediaDevices>
 #include <QMediaFormat>
 #include <QMediaPlayer>
+#include <QPointer>
 #include <QVideoFrame>
 #include <QVideoSink>
 #include <QtEndian>
@@ -151,25 +152,46 @@ WavPcm readWavPcm(const QByteArray& wav) {
 }
 
 // Plays through the system's default audio output. Each sound gets a sink of its own that deletes
-// itself, with its buffer, once it has played out or failed.
+// itself, with its buffer, once it has played out, failed or been stopped; none without a device
+// or for bytes that are no PCM WAV the device takes.
+QAudioSink* startWavSink(const QByteArray& wav) {
+  const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+  if (device.isNull() || !QCoreApplication::instance()) return nullptr;
+  WavPcm pcm = readWavPcm(wav);
+  if (!pcm.format.isValid() || !device.isFormatSupported(pcm.format)) return nullptr;
+  auto* sink = new QAudioSink(device, pcm.format, QCoreApplication::instance());
+  auto* buffer = new QBuffer(sink);
+  buffer->setData(pcm.samples);
+  buffer->open(QIODevice::ReadOnly);
+  QObject::connect(sink, &QAudioSink::stateChanged, sink, [sink](QAudio::State state) {
+    if (state == QAudio::IdleState || state == QAudio::StoppedState) sink->deleteLater();
+  });
+  sink->start(buffer);
+  return sink;
+}
+
+// Keeps its last sink (weakly: the sink deletes itself when it has played out) to stop it.
+class SystemWavVoice : public WavVoice {
+ public:
+  ~SystemWavVoice() override { stop(); }
+  void play(const QByteArray& wav) override {
+    stop();
+    _sink = startWavSink(wav);
+  }
+  void stop() override {
+    if (_sink) _sink->stop();
+    _sink.clear();
+  }
+
+ private:
+  QPointer<QAudioSink> _sink;
+};
+
 class SystemWavPlayer : public WavPlayer {
  public:
   bool hasOutputDevice() const override { return !QMediaDevices::defaultAudioOutput().isNull(); }
-
-  void playWav(const QByteArray& wav) override {
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull() || !QCoreApplication::instance()) return;
-    WavPcm pcm = readWavPcm(wav);
-    if (!pcm.format.isValid() || !device.isFormatSupported(pcm.format)) return;
-    auto* sink = new QAudioSink(device, pcm.format, QCoreApplication::instance());
-    auto* buffer = new QBuffer(sink);
-    buffer->setData(pcm.samples);
-    buffer->open(QIODevice::ReadOnly);
-    QObject::connect(sink, &QAudioSink::stateChanged, sink, [sink](QAudio::State state) {
-      if (state == QAudio::IdleState || state == QAudio::StoppedState) sink->deleteLater();
-    });
-    sink->start(buffer);
-  }
+  void playWav(const QByteArray& wav) override { startWavSink(wav); }
+  std::unique_ptr<WavVoice> openVoice() override { return std::make_unique<SystemWavVoice>(); }
 };
 
 class QtDeviceModule : public DeviceModule {

@@ -1,0 +1,67 @@
+#pragma once
+// Flappy on the game page (plain page): the world painted straight from the game on every frame
+// of its ticker, a tap anywhere or Space, Enter, Up or W (key-downs only) to flap. A new or
+// resumed game stands still until its first frame has set the clock's reference; a step is at most
+// 0.05 s. Leaving the game tab pauses and saves the game, which stays still until the page is
+// opened again.
+
+#include <QPointer>
+#include <memory>
+#include <optional>
+
+#include "game_logic/arcade/flappy/flappy_logic.h"
+#include "game_logic/arcade/frame_ticker.h"
+#include "screens/games/arcade_game_plugin.h"
+
+class FlappyPlugin : public ArcadeGamePlugin {
+  Q_OBJECT
+ public:
+  // The ticker that drives the game; none: a precise one at about 60 frames a second.
+  explicit FlappyPlugin(std::unique_ptr<FrameTicker> ticker = nullptr);
+  ~FlappyPlugin() override;
+
+  QString resultGameId() const override { return QStringLiteral("flappy"); }
+  std::optional<QString> helpId() const override { return QStringLiteral("flappy"); }
+  QString title() const override { return QStringLiteral("Flappy Bird"); }
+  QString icon() const override { return QStringLiteral("flight"); }
+  QColor color() const override { return QColor(0x03, 0xA9, 0xF4); }
+  QList<ArcadeVariantChoice> variants() const override;
+  QString defaultVariant() const override { return QStringLiteral("normal"); }
+  int saveMoments() const override { return arcadeSaveOnGameTabLeft; }
+  bool usesPlainPage() const override { return true; }
+  QString variantChoiceTitle() const override { return QStringLiteral("Vyber obtížnost"); }
+
+  QWidget* view() override;
+  bool keyDown(QKeyEvent* event) override;
+  void phaseChanged(ArcadePhase phase) override;
+
+  void create(const QString& variant) override;
+  void restore(const ArcadeSavedGame& saved) override;
+  bool isFinished() const override { return _game && _game->isGameOver; }
+  QString stateJson() const override { return _game ? _game->toJson() : QString(); }
+  qint64 currentScore() const override { return _game ? _game->score : 0; }
+  QString statusLine(qint64 elapsedSeconds, bool landscape) const override;
+  ArcadeGameEnd end(qint64 elapsedSeconds) const override;
+  QString historyTitle(const ArcadeGameResult& result) const override;
+  QString leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
+                              const QString& variantLabel) const override;
+
+  // A tap on the play area.
+  void tap();
+  const std::optional<FlappyGame>& game() const { return _game; }
+  FrameTicker* ticker() const { return _ticker.get(); }
+  QWidget* playArea() const { return _view; }
+  // Seeds the game of a render entry.
+  void setGame(const FlappyGame& game);
+
+ private:
+  void _onFrame(qint64 microseconds);
+  std::unique_ptr<FrameTicker> _ticker;
+  FrameSteps _steps;
+  std::optional<FlappyGame> _game;
+  QString _variantId = QStringLiteral("normal");
+  bool _playing = false;
+  QPointer<QWidget> _view;
+};
+
+std::unique_ptr<ArcadeGamePlugin> makeFlappyPlugin();
