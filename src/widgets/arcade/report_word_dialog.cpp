@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <iterator>
 
 #include "l10n/app_localizations.h"
 #include "services/api/api_service.h"

@@ -130,7 +130,8 @@ TEST_F(WordsGamePageTest, TheDailyChoiceWaitsForTheWordOfTheDay) {
   WordlePlugin* game = nullptr;
   ArcadeGamePage* page = openWordle(game);
   ASSERT_TRUE(waitUntil([this] { return server.count("GET", kDailyPath) == 1; }));
-  EXPECT_EQ(choice(game, QStringLiteral("daily")).description, QStringLiteral("Načítám slovo dne..."));
+  EXPECT_EQ(choice(game, QStringLiteral("daily")).description,
+            QStringLiteral("Načítám slovo dne..."));
   EXPECT_FALSE(page->variantSelector()->startButton()->isEnabled());
   release = true;
   ASSERT_TRUE(waitUntil([page] { return page->isStarted(); }));
@@ -201,8 +202,10 @@ TEST_F(WordsGamePageTest, EveryKeyIsSavedAndALeftGameIsOfferedUnderItsName) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   ArcadeGamePage* again = openWordle(game);
   ASSERT_TRUE(waitUntil([this] { return dialog() != nullptr; }));
-  EXPECT_TRUE(dialog()->findChild<QLabel*>(QStringLiteral("arcadeResumeText"))->text().contains(
-      QStringLiteral("Wordle")));
+  EXPECT_TRUE(dialog()
+                  ->findChild<QLabel*>(QStringLiteral("arcadeResumeText"))
+                  ->text()
+                  .contains(QStringLiteral("Wordle")));
   dialog()->findChild<QPushButton*>(QStringLiteral("arcadeResumeContinue"))->click();
   ASSERT_TRUE(waitUntil([again] { return again->isStarted(); }));
   EXPECT_TRUE(again->isPlaying());

@@ -66,7 +66,8 @@ class ReportWordDialogTest : public endpoint_test::EndpointTest {
 
 TEST_F(ReportWordDialogTest, SendsTheChosenReasonAndATrimmedNoteOnlyWhenThereIsOne) {
   open();
-  auto* offensive = dialog()->findChild<QRadioButton*>(QStringLiteral("reportWordReason_offensive"));
+  auto* offensive =
+      dialog()->findChild<QRadioButton*>(QStringLiteral("reportWordReason_offensive"));
   ASSERT_TRUE(offensive);
   EXPECT_TRUE(offensive->isChecked());
   dialog()->findChild<QPushButton*>(QStringLiteral("reportWordSubmit"))->click();
@@ -81,10 +82,15 @@ TEST_F(ReportWordDialogTest, SendsTheChosenReasonAndATrimmedNoteOnlyWhenThereIsO
     Json expected;
   };
   const Case cases[] = {
-      {QStringLiteral("   \n "), "invalid", {{"game", "hangman"}, {"word", "ŘEKA"}, {"reason", "invalid"}}},
+      {QStringLiteral("   \n "),
+       "invalid",
+       {{"game", "hangman"}, {"word", "ŘEKA"}, {"reason", "invalid"}}},
       {QStringLiteral("  není to podstatné jméno \n"),
        "other",
-       {{"game", "hangman"}, {"word", "ŘEKA"}, {"reason", "other"}, {"notes", "není to podstatné jméno"}}},
+       {{"game", "hangman"},
+        {"word", "ŘEKA"},
+        {"reason", "other"},
+        {"notes", "není to podstatné jméno"}}},
   };
   int sent = 1;
   for (const Case& c : cases) {
@@ -107,7 +113,8 @@ TEST_F(ReportWordDialogTest, SendsTheChosenReasonAndATrimmedNoteOnlyWhenThereIsO
 TEST_F(ReportWordDialogTest, AFailureSaysSoAndNothingShowsOnceTheOpenerClosed) {
   server.on("POST", kReportPath, reply(500, {{"error", "down"}}));
   submit(QString());
-  ASSERT_TRUE(waitUntil([this] { return snack() == QStringLiteral("Nepodařilo se odeslat hlášení"); }));
+  ASSERT_TRUE(
+      waitUntil([this] { return snack() == QStringLiteral("Nepodařilo se odeslat hlášení"); }));
   SnackBarHost::of(window.get())->hideCurrent();
 
   // The answer is held until the opener has gone.
@@ -122,8 +129,8 @@ TEST_F(ReportWordDialogTest, AFailureSaysSoAndNothingShowsOnceTheOpenerClosed) {
   release = true;
   // A report sent after it is answered after it, so the held one has been handled by then.
   server.on("POST", kReportPath, reply(200, Json::object()));
-  testing_support::runTask(api->reportWord(QStringLiteral("hangman"), QStringLiteral("ŘEKA"),
-                                           QStringLiteral("other")));
+  testing_support::runTask(
+      api->reportWord(QStringLiteral("hangman"), QStringLiteral("ŘEKA"), QStringLiteral("other")));
   EXPECT_EQ(server.count("POST", kReportPath), 3);
   EXPECT_EQ(snack(), QString());
 }

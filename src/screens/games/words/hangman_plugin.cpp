@@ -5,6 +5,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/app_provider_registry.h"
 #include "data/word_lists.h"
@@ -107,8 +108,8 @@ QList<ArcadeVariantChoice> HangmanPlugin::variants() const {
     ArcadeVariantChoice choice{variant.id, variant.label};
     choice.color = kHangmanGreen;
     if (variant.daily) {
-      choice.description =
-          todayLabel() + (done ? QStringLiteral(" • již odehráno") : QStringLiteral(" • Pouze online"));
+      choice.description = todayLabel() + (done ? QStringLiteral(" • již odehráno")
+                                                : QStringLiteral(" • Pouze online"));
       choice.icon = QStringLiteral("calendar_today");
       choice.disabled = done;
     } else {
@@ -312,7 +313,8 @@ QWidget* HangmanPlugin::view() {
         const QChar letter = label[0];
         const HangmanGame& game = *self->_game;
         if (game.guessedBases().contains(letter)) {
-          look.fill = game.isBaseInWord(letter) ? QColor(0x43, 0xA0, 0x47) : QColor(0x75, 0x75, 0x75);
+          look.fill =
+              game.isBaseInWord(letter) ? QColor(0x43, 0xA0, 0x47) : QColor(0x75, 0x75, 0x75);
           look.text = Qt::white;
           look.enabled = false;
         } else if (game.isFinished()) {
@@ -359,7 +361,8 @@ void HangmanPlugin::_refresh() {
           ? QString()
           : QStringLiteral("<span style=\"color:%1; font-size:13px\">Špatné: </span>"
                            "<span style=\"color:%2; font-size:13px; font-weight:600\">%3</span>")
-                .arg(colors.grey600.name(), colors.red700.name(), letters.join(QStringLiteral(", "))));
+                .arg(colors.grey600.name(), colors.red700.name(),
+                     letters.join(QStringLiteral(", "))));
   _keyboard->update();
 }
 
@@ -420,8 +423,8 @@ ArcadeGameEnd HangmanPlugin::end(qint64 elapsedSeconds) const {
                     {"word", _game->word().toStdString()},
                     {"variant", _variant.toStdString()}};
   if (won) {
-    e.title = AppLocalizations::pair(QStringLiteral("Uhodl jsi! 🎉"),
-                                     QStringLiteral("You guessed it! 🎉"));
+    e.title =
+        AppLocalizations::pair(QStringLiteral("Uhodl jsi! 🎉"), QStringLiteral("You guessed it! 🎉"));
     e.details = {QStringLiteral("Čas: ") + formatArcadeDuration(elapsedSeconds),
                  QStringLiteral("Špatné tipy: %1/%2")
                      .arg(_game->wrongGuesses())

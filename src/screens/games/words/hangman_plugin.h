@@ -81,7 +81,9 @@ class HangmanPlugin : public ArcadeGamePlugin {
   const QString& selectedVariant() const { return _selected; }
   void selectVariant(const QString& id);
   const std::optional<HangmanGame>& game() const { return _game; }
-  class ArcadeVariantSelector* selector() const { return _selector; }
+  class ArcadeVariantSelector* selector() const {
+    return _selector;
+  }
   HangmanGallowsView* gallows() const { return _gallows; }
   HangmanWordView* wordView() const { return _word; }
   WordKeyboard* keyboard() const { return _keyboard; }

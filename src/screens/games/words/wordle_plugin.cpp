@@ -279,7 +279,8 @@ void WordlePlugin::pressKey(const QString& label) {
 QString WordlePlugin::statusLine(qint64, bool) const {
   if (!_game) return {};
   if (_mode == kDaily)
-    return AppLocalizations::pair(QStringLiteral("Denní výzva"), QStringLiteral("Daily challenge")) +
+    return AppLocalizations::pair(QStringLiteral("Denní výzva"),
+                                  QStringLiteral("Daily challenge")) +
            QStringLiteral(" – ") + todayLabel();
   return AppLocalizations::pair(QStringLiteral("Volná hra"), QStringLiteral("Free play"));
 }
@@ -302,8 +303,9 @@ ArcadeGameEnd WordlePlugin::end(qint64) const {
                    : AppLocalizations::pair(QStringLiteral("Správné slovo bylo: %1"),
                                             QStringLiteral("The correct word was: %1"))
                          .arg(_game->targetWord())};
-  e.title = won ? AppLocalizations::pair(QStringLiteral("Výborně! 🎉"), QStringLiteral("Well done! 🎉"))
-                : AppLocalizations::pair(QStringLiteral("Škoda 😔"), QStringLiteral("Too bad 😔"));
+  e.title =
+      won ? AppLocalizations::pair(QStringLiteral("Výborně! 🎉"), QStringLiteral("Well done! 🎉"))
+          : AppLocalizations::pair(QStringLiteral("Škoda 😔"), QStringLiteral("Too bad 😔"));
   return e;
 }
 

@@ -45,9 +45,7 @@ class WordlePlugin : public ArcadeGamePlugin {
   int endDelayMs() const override { return kResultDelayMs; }
   QCoro::Task<std::optional<ArcadeResumeChoice>> checkResume(QWidget* context,
                                                              ArcadeScoreService* service) override;
-  bool keepsFinishedSavedGame(const QString& variant) const override {
-    return variant == u"daily";
-  }
+  bool keepsFinishedSavedGame(const QString& variant) const override { return variant == u"daily"; }
   bool clearsSavedGameOnStart() const override { return false; }
 
   QWidget* view() override;

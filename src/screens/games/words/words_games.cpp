@@ -1,12 +1,12 @@
 #include "screens/games/words/words_games.h"
 
+#include "app/app_provider_registry.h"
 #include "game_logic/arcade/hangman/hangman_logic.h"
 #include "game_logic/arcade/wordle/wordle_logic.h"
 #include "screens/games/arcade_game_page.h"
 #include "screens/games/words/hangman_plugin.h"
 #include "screens/games/words/wordle_plugin.h"
 #include "services/api/api_service.h"
-#include "app/app_provider_registry.h"
 #include "utils/clock.h"
 #include "utils/spawn.h"
 #include "widgets/arcade/report_word_dialog.h"
@@ -73,10 +73,9 @@ QList<RenderEntry> wordsGameRenderEntries() {
                       [](QWidget* page) {
                         render_steps::wait(300);
                         if (!openSeededHangman(page)) return false;
-                        spawn(showReportWordDialog(page->window(),
-                                                   AppProviderRegistry::lookup<ApiService>(),
-                                                   QStringLiteral("hangman"),
-                                                   QStringLiteral("ZÁHRADA")),
+                        spawn(showReportWordDialog(
+                                  page->window(), AppProviderRegistry::lookup<ApiService>(),
+                                  QStringLiteral("hangman"), QStringLiteral("ZÁHRADA")),
                               QStringLiteral("report word"));
                         render_steps::wait(300);
                         return true;
