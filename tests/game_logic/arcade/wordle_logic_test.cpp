@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -209,7 +211,9 @@ TEST(WordleWordsTest, TheListIsFixedAndTheDailyWordCountsWhole24HourPeriods) {
     const QDateTime local = QDateTime::fromString(QString::fromLatin1(m.local), Qt::ISODate);
     const QString word = wordleDailyWord(local);
     EXPECT_EQ(word, words.at(indexes[i].toInt()));
-    if (m.word) EXPECT_EQ(word, QString::fromLatin1(m.word));
+    if (m.word) {
+      EXPECT_EQ(word, QString::fromLatin1(m.word));
+    }
   }
   EXPECT_EQ(
       wordleDailyWord(QDateTime::fromString(QStringLiteral("2024-06-10T00:30:00"), Qt::ISODate)),

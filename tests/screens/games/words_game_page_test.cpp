@@ -31,6 +31,7 @@
 namespace {
 
 using endpoint_test::reply;
+using endpoint_test::ScriptedReply;
 using testing_support::runTask;
 using testing_support::waitUntil;
 
@@ -164,7 +165,7 @@ TEST_F(WordsGamePageTest, TodaysFinishedDailyGameBlocksTheDayAndYesterdaysDoesNo
   EXPECT_FALSE(page->variantSelector()->buttonOf(QStringLiteral("daily"))->isEnabled());
 
   // Yesterday's word finished: today's challenge is open, and nothing is offered.
-  navigator->pop();
+  navigator->maybePop();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   saveWordle("daily", finished(QStringLiteral("KOTEL")));
   ArcadeGamePage* again = openWordle(game);
@@ -198,7 +199,7 @@ TEST_F(WordsGamePageTest, EveryKeyIsSavedAndALeftGameIsOfferedUnderItsName) {
   game->pressKey(QStringLiteral("⌫"));
   EXPECT_EQ(game->message(), std::nullopt);
 
-  navigator->pop();
+  navigator->maybePop();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   ArcadeGamePage* again = openWordle(game);
   ASSERT_TRUE(waitUntil([this] { return dialog() != nullptr; }));
@@ -320,7 +321,7 @@ TEST_F(WordsGamePageTest, HangmanIsSavedOnBackOnlyAndALostGameShowsTheWord) {
   game->tapLetter(u'Q');
   page->tick();
   EXPECT_FALSE(service->getSavedGame(QStringLiteral("hangman"), QStringLiteral("easy")));
-  navigator->pop();
+  navigator->maybePop();
   ASSERT_TRUE(waitUntil([this] {
     return service->getSavedGame(QStringLiteral("hangman"), QStringLiteral("easy")) != nullptr;
   }));

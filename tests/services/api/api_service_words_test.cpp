@@ -23,9 +23,10 @@ QCoro::Task<std::string> poolOf(ApiService& api) {
 }
 
 QCoro::Task<std::string> validationOf(ApiService& api) {
-  const std::optional<Json> answer =
-      co_await api.validateWords({QStringLiteral("L"), QStringLiteral("E")},
-                                 QStringLiteral("7_2min"), {QStringLiteral("LES")});
+  const QStringList letters = {QStringLiteral("L"), QStringLiteral("E")};
+  const QStringList words = {QStringLiteral("LES")};
+  const QString variant = QStringLiteral("7_2min");
+  const std::optional<Json> answer = co_await api.validateWords(letters, variant, words);
   co_return answer ? "value: " + answer->dump() : std::string("empty");
 }
 

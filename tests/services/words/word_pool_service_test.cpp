@@ -78,7 +78,7 @@ class WordPoolServiceTest : public EndpointTest {
 TEST_F(WordPoolServiceTest, TenWordsLeftStartARefillElevenDoNot) {
   for (const int held : {11, 10}) {
     SCOPED_TRACE(held);
-    server.clearRequests();
+    const int before = poolRequests();
     const QStringList words = numbered(held);
     preferences->values().insert(kPoolKey, poolText(words));
     // The refill brings a word the pool holds, a new one twice, one of another length and a
@@ -93,7 +93,7 @@ TEST_F(WordPoolServiceTest, TenWordsLeftStartARefillElevenDoNot) {
     QStringList expected = words;
     expected.removeOne(*word);
     if (held == 10) {
-      ASSERT_TRUE(waitForPoolRequests(1));
+      ASSERT_TRUE(waitForPoolRequests(before + 1));
       ASSERT_TRUE(QTest::qWaitFor([&] { return storedPool().size() > 9; }, 5000));
       // Words absent from the pool as the refill read it, in the server's order, repeats kept.
       if (*word == words[0]) expected << words[0];
@@ -103,10 +103,12 @@ TEST_F(WordPoolServiceTest, TenWordsLeftStartARefillElevenDoNot) {
       server.on("GET", kPoolPath, reply(200, jsonWords({QStringLiteral("letadlo")})));
       EXPECT_EQ(runTask(service->getPoolWord(QStringLiteral("hangman"), 6, 9)),
                 QStringLiteral("letadlo"));
-      ASSERT_TRUE(waitForPoolRequests(2));
-      for (const auto& request : server.requestsTo("GET", kPoolPath))
-        EXPECT_TRUE(request.target.contains(QStringLiteral("min_length=6")))
-            << request.target.toStdString();
+      ASSERT_TRUE(waitForPoolRequests(before + 2));
+      const auto requests = server.requestsTo("GET", kPoolPath);
+      EXPECT_EQ(requests.size(), before + 2);
+      for (qsizetype i = before; i < requests.size(); ++i)
+        EXPECT_TRUE(requests[i].target.contains(QStringLiteral("min_length=6")))
+            << requests[i].target.toStdString();
     }
     EXPECT_EQ(storedPool(), expected);
   }
@@ -158,11 +160,11 @@ TEST_F(WordPoolServiceTest, AnEmptyServerListIsSavedAndCorruptEntriesReadAsEmpty
 
   for (const char* corrupt : {"not json", "{\"a\":1}", "[\"hrad\",3]", "\"hrad\""}) {
     SCOPED_TRACE(corrupt);
-    server.clearRequests();
+    const int before = poolRequests();
     preferences->values().insert(kPoolKey, QString::fromUtf8(corrupt));
     server.on("GET", kPoolPath, reply(200, jsonWords({QStringLiteral("vítr")})));
     EXPECT_EQ(poolWord(), QStringLiteral("vítr"));
-    ASSERT_TRUE(waitForPoolRequests(2));
+    ASSERT_TRUE(waitForPoolRequests(before + 2));
     EXPECT_TRUE(storedPool().size() <= 1);
     EXPECT_TRUE(QJsonDocument::fromJson(preferences->values().value(kPoolKey).toString().toUtf8())
                     .isArray());

@@ -19,6 +19,7 @@
 namespace {
 
 using endpoint_test::reply;
+using endpoint_test::ScriptedReply;
 using testing_support::waitUntil;
 
 const QString kReportPath = QStringLiteral("/api/v2/words/report");

@@ -6,6 +6,7 @@
 // meanwhile) and says so when none comes.
 
 #include <QPointer>
+#include <QToolButton>
 #include <optional>
 
 #include "game_logic/arcade/hangman/hangman_logic.h"
@@ -16,7 +17,6 @@ class HangmanGallowsView;
 class HangmanWordView;
 class QLabel;
 class QStackedWidget;
-class QToolButton;
 class WordKeyboard;
 class WordPoolService;
 

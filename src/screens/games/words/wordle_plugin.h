@@ -6,6 +6,7 @@
 // finished daily game of today's word is what marks the day as played.
 
 #include <QPointer>
+#include <QToolButton>
 #include <optional>
 
 #include "game_logic/arcade/wordle/wordle_logic.h"
@@ -13,7 +14,6 @@
 
 class ApiService;
 class QLabel;
-class QToolButton;
 class WordKeyboard;
 class WordPoolService;
 class WordleBoardView;
