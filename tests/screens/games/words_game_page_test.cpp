@@ -233,7 +233,7 @@ TEST_F(WordsGamePageTest, AThirdGuessWinStores400AndTheDialogOffersTheReport) {
   EXPECT_EQ(history[0]->score, 400);
   EXPECT_EQ(history[0]->metadata["attempts"], 3);
   EXPECT_EQ(history[0]->metadata["won"], true);
-  EXPECT_EQ(history[0]->metadata["word"], "balon");
+  EXPECT_EQ(history[0]->metadata["word"], "BALON");
   EXPECT_EQ(history[0]->metadata["date"], "2025-03-07");
   // The daily game stays saved, finished: the day is played.
   const auto saved = service->getSavedGame(QStringLiteral("wordle"), QStringLiteral("daily"));
@@ -349,6 +349,9 @@ TEST_F(WordsGamePageTest, HangmanIsSavedOnBackOnlyAndALostGameShowsTheWord) {
   const auto history = service->getHistory(QStringLiteral("hangman"), QStringLiteral("easy"));
   ASSERT_EQ(history.size(), 1);
   EXPECT_EQ(history[0]->score, 0);
+  ASSERT_TRUE(waitUntil([this] {
+    return !service->getSavedGame(QStringLiteral("hangman"), QStringLiteral("easy"));
+  }));
   EXPECT_EQ(history[0]->metadata["won"], false);
   EXPECT_EQ(history[0]->metadata["wrong"], 6);
   EXPECT_EQ(history[0]->metadata["word"], "LIŠKA");
