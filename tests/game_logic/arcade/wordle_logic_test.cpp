@@ -97,12 +97,12 @@ TEST(WordleLogicTest, SixWrongGuessesLoseAndAFinishedGameTakesNothing) {
 
 TEST(WordleLogicTest, KeyColoursTakeTheBestStateALetterReached) {
   const WordleGame game =
-      played(QStringLiteral("BALON"), {QStringLiteral("NOTES"), QStringLiteral("BANKA")});
+      played(QStringLiteral("BALON"), {QStringLiteral("NOTES"), QStringLiteral("KOLON")});
   EXPECT_EQ(game.letterState(u'N'), C);  // present first, then correct
-  EXPECT_EQ(game.letterState(u'O'), P);
+  EXPECT_EQ(game.letterState(u'O'), C);  // present, absent and correct in one guess
   EXPECT_EQ(game.letterState(u'T'), A);
-  EXPECT_EQ(game.letterState(u'Z'), State::unknown);
-  EXPECT_EQ(game.letterState(u'á'), C);
+  EXPECT_EQ(game.letterState(u'é'), A);  // folded to E
+  EXPECT_EQ(game.letterState(u'B'), State::unknown);
 }
 
 TEST(WordleLogicTest, StateTextReadsBackAndDamagedTextsAreRefused) {

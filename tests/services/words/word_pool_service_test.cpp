@@ -84,7 +84,7 @@ TEST_F(WordPoolServiceTest, TenWordsLeftStartARefillElevenDoNot) {
     // The refill brings a word the pool holds, a new one twice, one of another length and a
     // decomposed, blank-padded one.
     server.on("GET", kPoolPath,
-              reply(200, jsonWords({words[0], QStringLiteral("kůň"), QStringLiteral("kůň"),
+              reply(200, jsonWords({words[0], QStringLiteral("kůzle"), QStringLiteral("kůzle"),
                                     QStringLiteral("dlouhéslovo"),
                                     QStringLiteral(" z\u030Ce\u030Cna "), QString()})));
     const std::optional<QString> word = poolWord();
@@ -97,7 +97,7 @@ TEST_F(WordPoolServiceTest, TenWordsLeftStartARefillElevenDoNot) {
       ASSERT_TRUE(QTest::qWaitFor([&] { return storedPool().size() > 9; }, 5000));
       // Words absent from the pool as the refill read it, in the server's order, repeats kept.
       if (*word == words[0]) expected << words[0];
-      expected << QStringLiteral("kůň") << QStringLiteral("kůň") << QStringLiteral("žěna");
+      expected << QStringLiteral("kůzle") << QStringLiteral("kůzle") << QStringLiteral("žěna");
     } else {
       // A call that does ask the server, for another range: its two requests are all that come.
       server.on("GET", kPoolPath, reply(200, jsonWords({QStringLiteral("letadlo")})));
