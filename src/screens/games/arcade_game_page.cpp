@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -226,6 +227,19 @@ void ArcadeGamePage::_retranslate() {
     button->setAccessibleName(tip);
   }
   _styleNewGameButtons();
+  // -- language switch of the plain page --
+  // The tab bar shows in every orientation on the plain page, and the status line is the game's
+  // own text: both follow the language.
+  if (_scaffold) {
+    const QStringList tabs = {
+        AppLocalizations::pair(QStringLiteral("Hra"), QStringLiteral("Game")),
+        AppLocalizations::pair(QStringLiteral("Moje výsledky"), QStringLiteral("My results")),
+        AppLocalizations::pair(QStringLiteral("Žebříček"), QStringLiteral("Leaderboard"))};
+    for (int i = 0; i < tabs.size() && i < _scaffold->tabBar()->count(); ++i)
+      _scaffold->tabBar()->setTabText(i, tabs[i]);
+    _updateStatus();
+  }
+  // -- end language switch of the plain page --
 }
 
 void ArcadeGamePage::_recolour() {

@@ -6,6 +6,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 
 #include "app/app_provider_registry.h"
 #include "data/word_lists.h"
@@ -62,6 +63,33 @@ QLabel* hangmanStatChip(QHBoxLayout* row, const QString& label, const QString& n
   layout->addWidget(caption);
   row->addWidget(chip, 1);
   return value;
+}
+
+// The red of a missed letter, light enough to read on the dark surface.
+QColor hangmanRed(const ColorScheme& colors) { return colors.dark ? colors.error : colors.red700; }
+
+// The game view: its captions follow the language.
+class HangmanView : public QWidget {
+ public:
+  explicit HangmanView(std::function<void()> retranslate) : _retranslate(std::move(retranslate)) {}
+
+ protected:
+  void changeEvent(QEvent* event) override {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange && _retranslate) _retranslate();
+  }
+
+ private:
+  std::function<void()> _retranslate;
+};
+
+QString hangmanCaption(const char* name) {
+  const QString key = QString::fromLatin1(name);
+  if (key == u"hangmanWrong")
+    return AppLocalizations::pair(QStringLiteral("Špatně"), QStringLiteral("Wrong"));
+  if (key == u"hangmanTime")
+    return AppLocalizations::pair(QStringLiteral("Čas"), QStringLiteral("Time"));
+  return AppLocalizations::pair(QStringLiteral("Skóre"), QStringLiteral("Score"));
 }
 
 }  // namespace
@@ -277,21 +305,25 @@ void HangmanPlugin::phaseChanged(ArcadePhase phase) {
 
 QWidget* HangmanPlugin::view() {
   if (_view) return _view;
-  auto* view = new QWidget;
+  QPointer<HangmanPlugin> guard(this);
+  auto* view = new HangmanView([guard] {
+    if (!guard || !guard->_view) return;
+    for (const char* name : {"hangmanWrong", "hangmanTime", "hangmanScore"}) {
+      if (auto* caption = guard->_view->findChild<QLabel*>(QString::fromLatin1(name) +
+                                                           QStringLiteral("Caption")))
+        caption->setText(hangmanCaption(name));
+    }
+  });
   view->setObjectName(QStringLiteral("hangmanView"));
   auto* layout = new QVBoxLayout(view);
   layout->setContentsMargins(8, 8, 8, 0);
   layout->setSpacing(8);
   auto* stats = new QHBoxLayout;
-  _wrongValue = hangmanStatChip(
-      stats, AppLocalizations::pair(QStringLiteral("Špatně"), QStringLiteral("Wrong")),
-      QStringLiteral("hangmanWrong"));
-  _timeValue =
-      hangmanStatChip(stats, AppLocalizations::pair(QStringLiteral("Čas"), QStringLiteral("Time")),
-                      QStringLiteral("hangmanTime"));
-  _scoreValue = hangmanStatChip(
-      stats, AppLocalizations::pair(QStringLiteral("Skóre"), QStringLiteral("Score")),
-      QStringLiteral("hangmanScore"));
+  _wrongValue =
+      hangmanStatChip(stats, hangmanCaption("hangmanWrong"), QStringLiteral("hangmanWrong"));
+  _timeValue = hangmanStatChip(stats, hangmanCaption("hangmanTime"), QStringLiteral("hangmanTime"));
+  _scoreValue =
+      hangmanStatChip(stats, hangmanCaption("hangmanScore"), QStringLiteral("hangmanScore"));
   layout->addLayout(stats);
   _gallows = new HangmanGallowsView;
   layout->addWidget(_gallows, 1);
@@ -346,7 +378,7 @@ void HangmanPlugin::_refresh() {
   const int wrong = _game ? _game->wrongGuesses() : 0;
   const int limit = _game ? _game->maxWrongGuesses() : HangmanGame::kWrongLimit;
   _wrongValue->setText(QStringLiteral("%1/%2").arg(wrong).arg(limit));
-  _wrongValue->setStyleSheet(wrong > 0 ? QStringLiteral("color: %1;").arg(colors.red700.name())
+  _wrongValue->setStyleSheet(wrong > 0 ? QStringLiteral("color: %1;").arg(hangmanRed(colors).name())
                                        : QString());
   _timeValue->setText(formatArcadeDuration(_elapsed));
   _scoreValue->setText(QString::number(currentScore()));

@@ -48,7 +48,7 @@ void HangmanGallowsView::paintEvent(QPaintEvent*) {
   painter.drawLine(at(0.2, 0.92), at(0.2, 0.08));
   painter.drawLine(at(0.2, 0.08), at(0.62, 0.08));
   painter.drawLine(at(0.62, 0.08), at(0.62, 0.2));
-  pen.setColor(_lost ? colors.red700 : colors.onSurface);
+  pen.setColor(_lost ? (colors.dark ? colors.error : colors.red700) : colors.onSurface);
   pen.setWidthF(3);
   painter.setPen(pen);
   painter.setBrush(Qt::NoBrush);
@@ -103,7 +103,8 @@ void HangmanWordView::paintEvent(QPaintEvent*) {
       const QChar character = word[i];
       const bool revealed = _game->isLetterRevealed(character);
       // At the end every letter shows; those never revealed in red.
-      const QColor colour = finished && !revealed ? colors.red700 : colors.onSurface;
+      const QColor missed = colors.dark ? colors.error : colors.red700;
+      const QColor colour = finished && !revealed ? missed : colors.onSurface;
       const QRect box(left, top, kBoxWidth, kBoxHeight);
       painter.fillRect(QRect(left, top + kBoxHeight - 2, kBoxWidth, 2), colour);
       if (revealed || finished) {
