@@ -315,6 +315,10 @@ QWidget* HangmanPlugin::view() {
     }
   });
   view->setObjectName(QStringLiteral("hangmanView"));
+  // Colours of the scheme are written into the texts: a scheme switch writes them again.
+  connect(&Theme::instance(), &Theme::changed, view, [guard] {
+    if (guard) guard->_refresh();
+  });
   auto* layout = new QVBoxLayout(view);
   layout->setContentsMargins(8, 8, 8, 0);
   layout->setSpacing(8);
