@@ -228,8 +228,8 @@ void ArcadeGamePage::_retranslate() {
   }
   _styleNewGameButtons();
   // -- language switch of the plain page --
-  // The tab bar shows in every orientation on the plain page, and the status line is the game's
-  // own text: both follow the language.
+  // The title, the tab bar (shown in every orientation on the plain page) and the status line
+  // follow the language.
   if (_scaffold) {
     const QStringList tabs = {
         AppLocalizations::pair(QStringLiteral("Hra"), QStringLiteral("Game")),
@@ -237,6 +237,8 @@ void ArcadeGamePage::_retranslate() {
         AppLocalizations::pair(QStringLiteral("Žebříček"), QStringLiteral("Leaderboard"))};
     for (int i = 0; i < tabs.size() && i < _scaffold->tabBar()->count(); ++i)
       _scaffold->tabBar()->setTabText(i, tabs[i]);
+    if (auto* title = _scaffold->findChild<QLabel*>(QStringLiteral("arcadeTitle")))
+      title->setText(_plugin->title());
     _updateStatus();
   }
   // -- end language switch of the plain page --

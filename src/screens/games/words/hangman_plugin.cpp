@@ -115,6 +115,10 @@ HangmanPlugin::HangmanPlugin(WordPoolService* pools, ApiService* api) : _pools(p
 
 HangmanPlugin::~HangmanPlugin() = default;
 
+QString HangmanPlugin::title() const {
+  return AppLocalizations::pair(QStringLiteral("Šibenice"), QStringLiteral("Šibenice"));
+}
+
 QString HangmanPlugin::todayLabel() {
   const QDate today = Clock::instance().now().date();
   return QStringLiteral("%1. %2. %3").arg(today.day()).arg(today.month()).arg(today.year());

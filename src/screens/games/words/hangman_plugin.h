@@ -39,7 +39,8 @@ class HangmanPlugin : public ArcadeGamePlugin {
 
   QString resultGameId() const override { return QStringLiteral("hangman"); }
   std::optional<QString> helpId() const override { return QStringLiteral("hangman"); }
-  QString title() const override { return QStringLiteral("Šibenice"); }
+  // The same in both languages.
+  QString title() const override;
   QString icon() const override { return QStringLiteral("no_backpack"); }
   QColor color() const override { return QColor(0x79, 0x55, 0x48); }
   QList<ArcadeVariantChoice> variants() const override;

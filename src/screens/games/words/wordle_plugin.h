@@ -36,6 +36,8 @@ class WordlePlugin : public ArcadeGamePlugin {
   QString defaultVariant() const override { return QStringLiteral("daily"); }
   int saveMoments() const override { return arcadeSaveAfterChange; }
   bool usesPlainPage() const override { return true; }
+  // The history and the leaderboard follow the mode of the shown game.
+  bool leaderboardHasSwitcher() const override { return false; }
   bool usesPageClock() const override { return false; }
   std::optional<qint64> playTimeSeconds() const override { return 0; }
   ArcadeNewGameButton newGameButton() const override { return ArcadeNewGameButton::afterHelp; }
