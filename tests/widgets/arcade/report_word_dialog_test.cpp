@@ -125,6 +125,7 @@ TEST_F(ReportWordDialogTest, AFailureSaysSoAndNothingShowsOnceTheOpenerClosed) {
   server.on("POST", kReportPath, held);
   submit(QStringLiteral("x"));
   ASSERT_TRUE(waitUntil([this] { return dialog() == nullptr; }));
+  ASSERT_TRUE(waitUntil([this] { return server.count("POST", kReportPath) == 2; }));
   delete opener;
   opener = nullptr;
   release = true;
