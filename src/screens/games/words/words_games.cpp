@@ -66,6 +66,16 @@ QList<RenderEntry> wordsGameRenderEntries() {
                         render_steps::wait(300);
                         return openSeededHangman(page);
                       }},
+          // Hangman's own panel before the game: the four variants and the start button.
+          RenderEntry{QStringLiteral("games-hangman-choice"),
+                      QStringLiteral("/home/games/hangman"),
+                      RenderAccount::leader,
+                      {},
+                      [](QWidget* page) {
+                        render_steps::wait(300);
+                        return qobject_cast<ArcadeGamePage*>(page) != nullptr;
+                      },
+                      RenderCoverage::sheet},
           RenderEntry{QStringLiteral("games-report-word"),
                       QStringLiteral("/home/games/hangman"),
                       RenderAccount::leader,
