@@ -107,6 +107,8 @@ QCoro::Task<std::optional<ArcadeResumeChoice>> WordlePlugin::checkResume(
   _loadingDaily = false;
   emit variantsChanged();
   ArcadeResumeChoice choice;
+  // A game shown meanwhile (resumed from elsewhere) stays as it is.
+  if (_game) co_return choice;
   choice.variant = isDailyDone() ? kFree : kDaily;
   if (!service) co_return choice;
   const QStringList modes = {kDaily, kFree};
