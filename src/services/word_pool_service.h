@@ -1,10 +1,24 @@
 #pragma once
-// The server's word pools and the daily word of the word games, cached in the preferences.
+// The words of the word games: pools of server words per game and length range, and the word of
+// the day, both kept in the key-value preferences so that a game goes on offline and the server is
+// asked as rarely as possible.
 //
-// So far only the construction exists: it keeps the server client and the shared preference store
-// and makes no request.
+// Pools live under "words_pool_<game>_<min>_<max>_noun" as a JSON array of texts, in the order they
+// were added; taking a word removes it. A pool of 10 words or fewer is refilled in the background
+// (one request per call, never retried); an empty one also asks in the foreground. The daily word
+// lives under "words_daily_<game>_noun_<min>_<max>_date" and "…_word" and is used only on the local
+// day the stored date names.
+//
+// Words from the server are taken only in composed form (NFC), without surrounding blanks, and
+// only when their length in characters lies within the asked range; others are dropped, so no game
+// is handed an empty word or one it cannot show. Nothing here throws: a failure gives the caller's
+// fallback or none.
 
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QStringList>
 #include <memory>
+#include <optional>
 
 class ApiService;
 class PreferenceStore;
@@ -16,6 +30,21 @@ class WordPoolService {
 
   ApiService* api() const { return _api; }
   PreferenceStore* preferences() const { return _preferences.get(); }
+
+  // A random word of the game's pool for the range; when the pool is empty and the server gives
+  // none, a random word of `fallback`, or none without one.
+  QCoro::Task<std::optional<QString>> getPoolWord(QString game, int minLength, int maxLength,
+                                                  QStringList fallback = {});
+  // The day's word of the game for the range, from the cache of today or the server; none offline
+  // without today's cache.
+  QCoro::Task<std::optional<QString>> getDailyWord(QString game, int minLength, int maxLength);
+
+  static QString poolKey(const QString& game, int minLength, int maxLength);
+  static QString dailyDateKey(const QString& game, int minLength, int maxLength);
+  static QString dailyWordKey(const QString& game, int minLength, int maxLength);
+
+  // The server's words as the games take them: composed, trimmed, of a length in the range.
+  static QStringList usableWords(const QStringList& words, int minLength, int maxLength);
 
  private:
   ApiService* _api;

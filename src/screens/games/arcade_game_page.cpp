@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -253,6 +254,21 @@ void ArcadeGamePage::_retranslate() {
     button->setAccessibleName(tip);
   }
   _styleNewGameButtons();
+  // -- language switch of the plain page --
+  // The title, the tab bar (shown in every orientation on the plain page) and the status line
+  // follow the language.
+  if (_scaffold) {
+    const QStringList tabs = {
+        AppLocalizations::pair(QStringLiteral("Hra"), QStringLiteral("Game")),
+        AppLocalizations::pair(QStringLiteral("Moje výsledky"), QStringLiteral("My results")),
+        AppLocalizations::pair(QStringLiteral("Žebříček"), QStringLiteral("Leaderboard"))};
+    for (int i = 0; i < tabs.size() && i < _scaffold->tabBar()->count(); ++i)
+      _scaffold->tabBar()->setTabText(i, tabs[i]);
+    if (auto* title = _scaffold->findChild<QLabel*>(QStringLiteral("arcadeTitle")))
+      title->setText(_plugin->title());
+    _updateStatus();
+  }
+  // -- end language switch of the plain page --
 }
 
 void ArcadeGamePage::_recolour() {

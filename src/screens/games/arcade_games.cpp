@@ -2,12 +2,14 @@
 
 #include "screens/games/pictures/picture_games.h"
 #include "screens/games/reaction/reaction_games.h"
+#include "screens/games/words/words_games.h"
 
 const QList<ArcadeGameEntry>& builtInArcadeGames() {
   static const QList<ArcadeGameEntry> games = [] {
     QList<ArcadeGameEntry> all;
     all << pictureGames();
     all << reactionGames();
+    all << wordsGames();
     return all;
   }();
   return games;
@@ -17,5 +19,6 @@ QList<RenderEntry> builtInArcadeGameRenderEntries() {
   QList<RenderEntry> entries;
   entries << pictureGameRenderEntries();
   entries << reactionGameRenderEntries();
+  entries << wordsGameRenderEntries();
   return entries;
 }

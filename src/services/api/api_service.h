@@ -29,6 +29,7 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -66,6 +67,12 @@ struct ChatUnreadEntry;
 struct ChatAttachmentUpload {
   qint64 attachmentId = 0;
   QString fileName;
+};
+
+// The word of the day of a word game, with the date the server gives it for.
+struct DailyWord {
+  QString date;
+  QString word;
 };
 
 // The answer to a sign-in approval request.
@@ -313,6 +320,22 @@ class ApiService : public QObject {
   // passes on.
   QCoro::Task<QList<struct LabelImage>> fetchLabelImages();
   // ---- end of arcade ----
+
+  // ---- Words (api_service_words.cpp) ----
+  // The whole body of a 200 answer that is a JSON object (its "valid_words" and "score" are the
+  // caller's to read); every failure, also a time-out, gives none and never passes on.
+  QCoro::Task<std::optional<Json>> validateWords(QStringList letters, QString variant,
+                                                 QStringList words);
+  // Top-level "date" and "word" of GET /api/v2/words/daily (query game, pos, min_length,
+  // max_length); a missing or non-text member fails with RecordTypeError, other failures pass on.
+  QCoro::Task<DailyWord> fetchDailyWord(QString game, int minLength, int maxLength);
+  // The top-level "words" texts of GET /api/v2/words/pool (query game, count 50, min_length,
+  // max_length, pos); a missing list or a word that is no text fails with RecordTypeError.
+  QCoro::Task<QStringList> fetchWordPool(QString game, int minLength, int maxLength);
+  // POST /api/v2/words/report {"game", "word", "reason"} and "notes" only when not empty.
+  QCoro::Task<void> reportWord(QString game, QString word, QString reason,
+                               std::optional<QString> notes = std::nullopt);
+  // ---- end of words ----
 
   // ---- Polls, wishes and report cards (api_service_polls.cpp) ----
   // Every failure passes on: a request failure, and a "data" that is missing or of another kind

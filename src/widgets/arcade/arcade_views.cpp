@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -525,6 +526,9 @@ QString ArcadeSyncStatusButton::state() const {
 }
 
 void ArcadeSyncStatusButton::_refresh() {
+  // With nothing to show (no upload running, none waiting, no failure) it takes no room at all.
+  const auto settle =
+      qScopeGuard([this] { setVisible(!_ring->isHidden() || !_button->isHidden()); });
   const ColorScheme& colors = Theme::instance().colors();
   const bool syncing = _scores && _scores->isSyncing();
   _ring->setVisible(syncing);

@@ -107,6 +107,9 @@ QWidget* PexesoPlugin::view() {
       pexesoInfoItem(QStringLiteral("Tahy"), QStringLiteral("pexesoMoves"));
   const PexesoInfoItem time = pexesoInfoItem(QStringLiteral("Čas"), QStringLiteral("pexesoTime"));
   grid.caption->setObjectName(QStringLiteral("pexesoGridCaption"));
+  // These two captions are Czech in every language.
+  moves.caption->setProperty("keepsLanguage", true);
+  time.caption->setProperty("keepsLanguage", true);
   row->addWidget(grid.widget, 1);
   row->addWidget(moves.widget, 1);
   row->addWidget(time.widget, 1);

@@ -356,7 +356,7 @@ void SimonSaysPlugin::_buildResult() {
   column->addWidget(rounds);
   auto* divider = new QFrame;
   divider->setFrameShape(QFrame::HLine);
-  divider->setMaximumWidth(280);
+  divider->setFixedWidth(280);  // centred, a line takes no width of its own
   column->addWidget(divider, 0, Qt::AlignHCenter);
   _again = new QPushButton(QStringLiteral("Hrát znovu"));
   _again->setObjectName(QStringLiteral("simonAgain"));

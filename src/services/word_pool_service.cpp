@@ -1,0 +1,151 @@
+#include "services/word_pool_service.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QSet>
+
+#include "platform/preferences/preference_store.h"
+#include "services/api/api_service.h"
+#include "utils/clock.h"
+#include "utils/error_kind.h"
+#include "utils/spawn.h"
+
+namespace {
+
+int lengthOf(const QString& word) { return static_cast<int>(word.toUcs4().size()); }
+
+// A pool entry that is not a JSON array of texts reads as empty; the next save overwrites it.
+QCoro::Task<QStringList> loadPool(std::shared_ptr<PreferenceStore> preferences, QString key) {
+  std::optional<QString> text;
+  try {
+    text = co_await preferences->getString(key);
+  } catch (...) {
+    co_return QStringList();
+  }
+  if (!text || text->isEmpty()) co_return QStringList();
+  const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8());
+  if (!document.isArray()) co_return QStringList();
+  QStringList words;
+  for (const QJsonValue& value : document.array()) {
+    if (!value.isString()) co_return QStringList();
+    words << value.toString();
+  }
+  co_return words;
+}
+
+QCoro::Task<void> savePool(std::shared_ptr<PreferenceStore> preferences, QString key,
+                           QStringList words) {
+  const QByteArray text =
+      QJsonDocument(QJsonArray::fromStringList(words)).toJson(QJsonDocument::Compact);
+  co_await preferences->setString(key, QString::fromUtf8(text));
+}
+
+std::optional<QString> randomOf(const QStringList& words) {
+  if (words.isEmpty()) return std::nullopt;
+  return words.at(QRandomGenerator::global()->bounded(static_cast<int>(words.size())));
+}
+
+// The background refill: appends the fetched words the pool does not hold as it reads when the
+// answer came. Holds no pointer to the service, so it may outlive it.
+QCoro::Task<void> fetchAndAppend(ApiService* api, std::shared_ptr<PreferenceStore> preferences,
+                                 QString game, int minLength, int maxLength, QString key) {
+  try {
+    const QStringList answer = co_await api->fetchWordPool(game, minLength, maxLength);
+    const QStringList fetched = WordPoolService::usableWords(answer, minLength, maxLength);
+    QStringList pool = co_await loadPool(preferences, key);
+    const QSet<QString> held(pool.begin(), pool.end());
+    for (const QString& word : fetched) {
+      if (!held.contains(word)) pool << word;
+    }
+    co_await savePool(preferences, key, pool);
+  } catch (...) {
+    // A refill is best effort: the pool stays as it was.
+  }
+}
+
+}  // namespace
+
+QString WordPoolService::poolKey(const QString& game, int minLength, int maxLength) {
+  return QStringLiteral("words_pool_%1_%2_%3_noun").arg(game).arg(minLength).arg(maxLength);
+}
+
+QString WordPoolService::dailyDateKey(const QString& game, int minLength, int maxLength) {
+  return QStringLiteral("words_daily_%1_noun_%2_%3_date").arg(game).arg(minLength).arg(maxLength);
+}
+
+QString WordPoolService::dailyWordKey(const QString& game, int minLength, int maxLength) {
+  return QStringLiteral("words_daily_%1_noun_%2_%3_word").arg(game).arg(minLength).arg(maxLength);
+}
+
+QStringList WordPoolService::usableWords(const QStringList& words, int minLength, int maxLength) {
+  QStringList usable;
+  for (const QString& word : words) {
+    const QString composed = word.normalized(QString::NormalizationForm_C).trimmed();
+    const int length = lengthOf(composed);
+    if (!composed.isEmpty() && length >= minLength && length <= maxLength) usable << composed;
+  }
+  return usable;
+}
+
+QCoro::Task<std::optional<QString>> WordPoolService::getPoolWord(QString game, int minLength,
+                                                                 int maxLength,
+                                                                 QStringList fallback) {
+  ApiService* api = _api;
+  std::shared_ptr<PreferenceStore> preferences = _preferences;
+  const QString key = poolKey(game, minLength, maxLength);
+  QStringList pool = co_await loadPool(preferences, key);
+  if (pool.size() < 11) {
+    spawn(fetchAndAppend(api, preferences, game, minLength, maxLength, key),
+          QStringLiteral("word pool refill"), ErrorKind::caught);
+  }
+  if (pool.isEmpty()) {
+    try {
+      const QStringList answer = co_await api->fetchWordPool(game, minLength, maxLength);
+      pool = usableWords(answer, minLength, maxLength);
+      co_await savePool(preferences, key, pool);
+    } catch (...) {
+      co_return randomOf(fallback);
+    }
+  }
+  if (pool.isEmpty()) co_return randomOf(fallback);
+  const QString word =
+      pool.takeAt(QRandomGenerator::global()->bounded(static_cast<int>(pool.size())));
+  try {
+    co_await savePool(preferences, key, pool);
+  } catch (...) {
+    // The word is played all the same; the pool may hand it out once more.
+  }
+  co_return word;
+}
+
+QCoro::Task<std::optional<QString>> WordPoolService::getDailyWord(QString game, int minLength,
+                                                                  int maxLength) {
+  ApiService* api = _api;
+  std::shared_ptr<PreferenceStore> preferences = _preferences;
+  const QString today = Clock::instance().now().date().toString(QStringLiteral("yyyy-MM-dd"));
+  const QString dateKey = dailyDateKey(game, minLength, maxLength);
+  const QString wordKey = dailyWordKey(game, minLength, maxLength);
+  try {
+    const std::optional<QString> storedDate = co_await preferences->getString(dateKey);
+    if (storedDate && *storedDate == today) {
+      const std::optional<QString> stored = co_await preferences->getString(wordKey);
+      const QStringList usable =
+          stored ? usableWords({*stored}, minLength, maxLength) : QStringList();
+      if (usable.isEmpty()) co_return std::nullopt;
+      co_return usable.first();
+    }
+  } catch (...) {
+    // An unreadable cache is asked of the server again.
+  }
+  try {
+    const DailyWord daily = co_await api->fetchDailyWord(game, minLength, maxLength);
+    const QStringList usable = usableWords({daily.word}, minLength, maxLength);
+    if (usable.isEmpty()) co_return std::nullopt;
+    co_await preferences->setString(dateKey, daily.date);
+    co_await preferences->setString(wordKey, usable.first());
+    co_return usable.first();
+  } catch (...) {
+    co_return std::nullopt;
+  }
+}

@@ -1,0 +1,223 @@
+// The word pools and daily words against a scripted server and an in-memory preference store.
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTest>
+
+#include "platform/preferences/fake_preference_store.h"
+#include "services/api/endpoint_fixture.h"
+#include "services/word_pool_service.h"
+#include "utils/clock.h"
+
+namespace {
+
+using namespace endpoint_test;
+using testing_support::runTask;
+
+const QString kPoolPath = QStringLiteral("/api/v2/words/pool");
+const QString kDailyPath = QStringLiteral("/api/v2/words/daily");
+const QString kPoolKey = QStringLiteral("words_pool_hangman_4_6_noun");
+const QString kDateKey = QStringLiteral("words_daily_wordle_noun_5_5_date");
+const QString kWordKey = QStringLiteral("words_daily_wordle_noun_5_5_word");
+
+QStringList numbered(int count) {
+  QStringList words;
+  for (int i = 0; i < count; ++i) words << QStringLiteral("slov") + QChar(u'a' + i);
+  return words;
+}
+
+QString poolText(const QStringList& words) {
+  return QString::fromUtf8(
+      QJsonDocument(QJsonArray::fromStringList(words)).toJson(QJsonDocument::Compact));
+}
+
+Json jsonWords(const QStringList& words) {
+  Json list = Json::array();
+  for (const QString& word : words) list.push_back(word.toStdString());
+  return {{"words", list}};
+}
+
+class WordPoolServiceTest : public EndpointTest {
+ protected:
+  void SetUp() override {
+    EndpointTest::SetUp();
+    Clock::install(&clock);
+    service = std::make_unique<WordPoolService>(api.get(), preferences);
+  }
+  void TearDown() override {
+    service.reset();
+    Clock::install(nullptr);
+    EndpointTest::TearDown();
+  }
+
+  QStringList storedPool(const QString& key = kPoolKey) {
+    QStringList words;
+    const QJsonDocument document =
+        QJsonDocument::fromJson(preferences->values().value(key).toString().toUtf8());
+    for (const QJsonValue& value : document.array()) words << value.toString();
+    return words;
+  }
+  int poolRequests() const { return server.count("GET", kPoolPath); }
+  // Lets a background refill arrive and save.
+  bool waitForPoolRequests(int count) {
+    return QTest::qWaitFor(
+        [&] { return poolRequests() >= count && preferences->pendingWrites() == 0; }, 5000);
+  }
+  std::optional<QString> poolWord(QStringList fallback = {}) {
+    return runTask(service->getPoolWord(QStringLiteral("hangman"), 4, 6, fallback));
+  }
+  std::optional<QString> dailyWord() {
+    return runTask(service->getDailyWord(QStringLiteral("wordle"), 5, 5));
+  }
+
+  FixedClock clock{QDateTime(QDate(2025, 3, 7), QTime(9, 30))};
+  std::shared_ptr<FakePreferenceStore> preferences = std::make_shared<FakePreferenceStore>();
+  std::unique_ptr<WordPoolService> service;
+};
+
+TEST_F(WordPoolServiceTest, TenWordsLeftStartARefillElevenDoNot) {
+  for (const int held : {11, 10}) {
+    SCOPED_TRACE(held);
+    const int before = poolRequests();
+    const QStringList words = numbered(held);
+    preferences->values().insert(kPoolKey, poolText(words));
+    // The refill brings a word the pool holds, a new one twice, one of another length and a
+    // decomposed, blank-padded one.
+    server.on("GET", kPoolPath,
+              reply(200, jsonWords({words[0], QStringLiteral("kůzle"), QStringLiteral("kůzle"),
+                                    QStringLiteral("dlouhéslovo"),
+                                    QStringLiteral(" z\u030Ce\u030Cna "), QString()})));
+    const std::optional<QString> word = poolWord();
+    ASSERT_TRUE(word);
+    EXPECT_TRUE(words.contains(*word));
+    QStringList expected = words;
+    expected.removeOne(*word);
+    if (held == 10) {
+      ASSERT_TRUE(waitForPoolRequests(before + 1));
+      ASSERT_TRUE(QTest::qWaitFor([&] { return storedPool().size() > 9; }, 5000));
+      // Words absent from the pool as the refill read it, in the server's order, repeats kept.
+      if (*word == words[0]) expected << words[0];
+      expected << QStringLiteral("kůzle") << QStringLiteral("kůzle") << QStringLiteral("žěna");
+    } else {
+      // A call that does ask the server, for another range: its two requests are all that come.
+      server.on("GET", kPoolPath, reply(200, jsonWords({QStringLiteral("letadlo")})));
+      EXPECT_EQ(runTask(service->getPoolWord(QStringLiteral("hangman"), 6, 9)),
+                QStringLiteral("letadlo"));
+      ASSERT_TRUE(waitForPoolRequests(before + 2));
+      const auto requests = server.requestsTo("GET", kPoolPath);
+      EXPECT_EQ(requests.size(), before + 2);
+      for (qsizetype i = before; i < requests.size(); ++i)
+        EXPECT_TRUE(requests[i].target.contains(QStringLiteral("min_length=6")))
+            << requests[i].target.toStdString();
+    }
+    EXPECT_EQ(storedPool(), expected);
+  }
+}
+
+TEST_F(WordPoolServiceTest, AnEmptyPoolOnlineTakesTheForegroundBatchSavedBeforeThePick) {
+  const QStringList batch = {QStringLiteral("hrad"), QStringLiteral("most"),
+                             QStringLiteral("koza")};
+  server.on("GET", kPoolPath, reply(200, jsonWords(batch)));
+  const std::optional<QString> word = poolWord({QStringLiteral("HORA")});
+  ASSERT_TRUE(word);
+  EXPECT_TRUE(batch.contains(*word));
+  ASSERT_TRUE(waitForPoolRequests(2));
+  EXPECT_EQ(poolRequests(), 2);  // the foreground request and the refill, each of 50
+  // The foreground saved the whole batch, then the batch less the word; the refill saved once.
+  EXPECT_EQ(preferences->writeLog(), QStringList(3, kPoolKey));
+  const QStringList pool = storedPool();
+  EXPECT_FALSE(pool.isEmpty());
+  for (const QString& left : pool) EXPECT_TRUE(batch.contains(left));
+}
+
+TEST_F(WordPoolServiceTest, OfflineGivesAFallbackWordOrNoneAndLeavesTheEntry) {
+  server.on("GET", kPoolPath, reply(500, {{"error", "down"}}));
+  const QStringList fallback = {QStringLiteral("HORA"), QStringLiteral("ŘEKA")};
+  for (int i = 0; i < 5; ++i) {
+    const std::optional<QString> word = poolWord(fallback);
+    ASSERT_TRUE(word);
+    EXPECT_TRUE(fallback.contains(*word));
+  }
+  EXPECT_EQ(poolWord(), std::nullopt);
+  ASSERT_TRUE(waitForPoolRequests(12));
+  EXPECT_FALSE(preferences->values().contains(kPoolKey));
+  EXPECT_TRUE(preferences->writeLog().isEmpty());
+
+  // A store that cannot be read or written throws nothing either.
+  preferences->setFailingReads({kPoolKey});
+  preferences->setFailWrites(true);
+  server.on("GET", kPoolPath, reply(200, jsonWords({QStringLiteral("hrad")})));
+  EXPECT_EQ(poolWord(fallback).has_value(), true);
+  ASSERT_TRUE(waitForPoolRequests(14));
+}
+
+TEST_F(WordPoolServiceTest, AnEmptyServerListIsSavedAndCorruptEntriesReadAsEmpty) {
+  server.on("GET", kPoolPath, reply(200, jsonWords({})));
+  EXPECT_EQ(poolWord({QStringLiteral("HORA")}), QStringLiteral("HORA"));
+  EXPECT_EQ(poolWord(), std::nullopt);
+  ASSERT_TRUE(waitForPoolRequests(4));
+  EXPECT_EQ(preferences->values().value(kPoolKey).toString(), QStringLiteral("[]"));
+
+  for (const char* corrupt : {"not json", "{\"a\":1}", "[\"hrad\",3]", "\"hrad\""}) {
+    SCOPED_TRACE(corrupt);
+    const int before = poolRequests();
+    preferences->values().insert(kPoolKey, QString::fromUtf8(corrupt));
+    server.on("GET", kPoolPath, reply(200, jsonWords({QStringLiteral("vítr")})));
+    EXPECT_EQ(poolWord(), QStringLiteral("vítr"));
+    ASSERT_TRUE(waitForPoolRequests(before + 2));
+    EXPECT_TRUE(storedPool().size() <= 1);
+    EXPECT_TRUE(QJsonDocument::fromJson(preferences->values().value(kPoolKey).toString().toUtf8())
+                    .isArray());
+  }
+}
+
+TEST_F(WordPoolServiceTest, TheDailyWordIsCachedForTheLocalDayOnly) {
+  server.on("GET", kDailyPath, reply(200, {{"date", "2025-03-07"}, {"word", "balon"}}));
+  EXPECT_EQ(dailyWord(), QStringLiteral("balon"));
+  EXPECT_EQ(dailyWord(), QStringLiteral("balon"));
+  EXPECT_EQ(server.count("GET", kDailyPath), 1);
+  EXPECT_EQ(preferences->values().value(kDateKey).toString(), QStringLiteral("2025-03-07"));
+  EXPECT_EQ(preferences->values().value(kWordKey).toString(), QStringLiteral("balon"));
+
+  // The next local day, offline: yesterday's word is never given.
+  clock.set(QDateTime(QDate(2025, 3, 8), QTime(0, 5)));
+  server.on("GET", kDailyPath, reply(500, {{"error", "down"}}));
+  EXPECT_EQ(dailyWord(), std::nullopt);
+  EXPECT_EQ(server.count("GET", kDailyPath), 2);
+
+  // A server date of another form never hits the cache: every call asks again.
+  server.on("GET", kDailyPath, reply(200, {{"date", "8. 3. 2025"}, {"word", "koník"}}));
+  EXPECT_EQ(dailyWord(), QStringLiteral("koník"));
+  EXPECT_EQ(dailyWord(), QStringLiteral("koník"));
+  EXPECT_EQ(server.count("GET", kDailyPath), 4);
+}
+
+TEST_F(WordPoolServiceTest, ADailyAnswerThatIsNoUsableWordGivesNoneAndStoresNothing) {
+  struct Case {
+    const char* label;
+    Json body;
+    std::optional<QString> expected;
+  };
+  const Case cases[] = {
+      {"no word", {{"date", "2025-03-07"}}, std::nullopt},
+      {"a number as date", {{"date", 7}, {"word", "balon"}}, std::nullopt},
+      {"four letters", {{"date", "2025-03-07"}, {"word", "lask"}}, std::nullopt},
+      {"blanks only", {{"date", "2025-03-07"}, {"word", "     "}}, std::nullopt},
+      // Decomposed accents and blanks around: composed and trimmed.
+      {"decomposed", {{"date", "2025-03-07"}, {"word", " la\u0301ska "}}, QStringLiteral("láska")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    preferences->values().clear();
+    server.on("GET", kDailyPath, reply(200, c.body));
+    EXPECT_EQ(dailyWord(), c.expected);
+    EXPECT_EQ(preferences->values().value(kWordKey).toString(), c.expected.value_or(QString()));
+  }
+  // Separate ranges keep separate entries.
+  EXPECT_EQ(WordPoolService::dailyWordKey(QStringLiteral("hangman"), 4, 10),
+            QStringLiteral("words_daily_hangman_noun_4_10_word"));
+  EXPECT_EQ(WordPoolService::poolKey(QStringLiteral("hangman"), 6, 9),
+            QStringLiteral("words_pool_hangman_6_9_noun"));
+}
+
+}  // namespace
