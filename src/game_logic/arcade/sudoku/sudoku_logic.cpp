@@ -96,12 +96,23 @@ class SudokuCounter {
   int _found = 0;
 };
 
-// Fills the first empty cell in reading order with the values 1 to 9 in a shuffled order,
-// backtracking on a dead end.
+// Fills the empty cells with values tried in a shuffled order, backtracking on a dead end. The
+// cell filled next is the one with the fewest values left (the first in reading order among
+// equals): in reading order alone a dead end can be found late, and a few boards in a thousand
+// took tens of milliseconds.
 bool solveRandom(SudokuGrid& grid, SudokuMasks& masks, GameRandom& random) {
-  const auto empty = std::find(grid.begin(), grid.end(), 0);
-  if (empty == grid.end()) return true;
-  const int cell = int(empty - grid.begin());
+  int cell = -1;
+  int fewest = 10;
+  for (int i = 0; i < 81; ++i) {
+    if (grid[i] != 0) continue;
+    const int n = std::popcount(std::uint16_t(~masks.used(i) & kAllValues));
+    if (n < fewest) {
+      cell = i;
+      fewest = n;
+    }
+  }
+  if (cell < 0) return true;
+  if (fewest == 0) return false;
   QList<int> values{1, 2, 3, 4, 5, 6, 7, 8, 9};
   random.shuffle(values);
   const std::uint16_t used = masks.used(cell);
