@@ -32,6 +32,7 @@
 #include "widgets/arcade/arcade_dialogs.h"
 #include "widgets/arcade/arcade_views.h"
 
+class ArcadeScoreProvider;
 class ArcadeScoreService;
 class QKeyEvent;
 class QWidget;
@@ -193,6 +194,11 @@ class ArcadeGamePlugin : public QObject {
     Q_UNUSED(elapsedSeconds)
     Q_UNUSED(landscape)
   }
+
+  // ---- Stored results shown in play ----
+  // The page's results, handed over once when the page is built (none without a provider), for a
+  // game that shows its best stored score while it is played.
+  virtual void setScoreProvider(ArcadeScoreProvider* scores) { Q_UNUSED(scores) }
 
   virtual void create(const QString& variant) = 0;
   // Rebuilds the game from the saved one; a text it cannot read fails with ArcadeRestoreError and
