@@ -379,6 +379,8 @@ std::unique_ptr<ArcadeGamePlugin> makeSudokuPlugin() { return std::make_unique<S
 SudokuBoardView::SudokuBoardView(SudokuPlugin* plugin, QWidget* parent)
     : QWidget(parent), _plugin(plugin) {
   setObjectName(QStringLiteral("sudokuBoard"));
+  // A sheet of paper in either scheme: white cells and black lines are the board's own colours.
+  setProperty("showsPicture", true);
   setMinimumSize(180, 180);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   setAccessibleName(QStringLiteral("Sudoku"));
