@@ -456,7 +456,9 @@ QCoro::Task<void> ArcadeGamePage::_onEnded() {
   if (_plugin->showsInlineResult()) co_return;
   std::function<void()> onNewGame = [self] {
     if (!isMounted(self)) return;
-    if (self->_plugin->startsNextGameAtOnce() && self->_imageFiles) {
+    const bool picturesReady =
+        self->_plugin->pictures() == ArcadePictures::none || self->_imageFiles;
+    if (self->_plugin->startsNextGameAtOnce() && picturesReady) {
       self->_startNow();
       return;
     }
@@ -602,6 +604,8 @@ void ArcadeGamePage::_dropGame() {
 }
 
 void ArcadeGamePage::_selectVariant(const QString& id) {
+  // A game shown is of the old variant: it goes, unsaved, and stores no result under the new one.
+  if (_hasGame) _dropGame();
   _variant = id;
   _selector->setSelectedId(id);
   if (_plugin->leaderboardFollowsPlayedVariant()) _leaderboardVariant = id;

@@ -228,7 +228,8 @@ class ArcadeGamePlugin : public QObject {
   void startRequested();
   // The shown game is dropped unsaved and the variant choice shows again.
   void choiceRequested();
-  // The page's variant becomes `id` (a panel or menu of the game's own).
+  // The page's variant becomes `id` (a panel or menu of the game's own); a game shown is dropped
+  // unsaved first.
   void variantRequested(const QString& id);
   // The variants' texts or states changed: the variant choice is built again from `variants`.
   void variantsChanged();
