@@ -587,6 +587,9 @@ TEST_F(PuzzlePageTest, Game2048ThePushThatEndsSavesNothingAndTheEndForgetsTheSav
   EXPECT_EQ(history[0]->metadata["bestTile"], 64);
   EXPECT_EQ(game->historySubtitle(*history[0], QStringLiteral("3×3")),
             QStringLiteral("3x3 • Nejlepší dlaždice: 64 • 00:40"));
+  ArcadeLeaderboardEntry entry;
+  entry.playTimeSeconds = 40;
+  EXPECT_EQ(game->leaderboardSubtitle(entry, QStringLiteral("3×3")), QStringLiteral("3x3 • 00:40"));
   EXPECT_TRUE(page->findChild<QLabel*>(QStringLiteral("game2048Over"))->isVisible());
   EXPECT_TRUE(page->scaffold()->subtitle().contains(QStringLiteral("Nejlepší: 500")));
   ASSERT_TRUE(waitUntil([this] { return server.count("POST", kPuzzleResults) > 0; }));

@@ -213,6 +213,14 @@ QString Game2048Plugin::historySubtitle(const ArcadeGameResult& result, const QS
          formatArcadeDuration(result.playTimeSeconds);
 }
 
+QString Game2048Plugin::leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
+                                            const QString& variantLabel) const {
+  // The lists name a size by its id ("4x4"); the choice's label only differs by its sign.
+  QString id = variantLabel;
+  id.replace(QChar(0x00D7), u'x');
+  return id + QStringLiteral(" • ") + formatArcadeDuration(entry.playTimeSeconds);
+}
+
 std::unique_ptr<ArcadeGamePlugin> makeGame2048Plugin() {
   return std::make_unique<Game2048Plugin>();
 }

@@ -49,6 +49,8 @@ class Game2048Plugin : public ArcadeGamePlugin {
   ArcadeGameEnd end(qint64 elapsedSeconds) const override;
   QString historySubtitle(const ArcadeGameResult& result,
                           const QString& variantLabel) const override;
+  QString leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
+                              const QString& variantLabel) const override;
 
   // The size of a variant id: the number before its first "x", 4 when there is none.
   static int sizeFromVariant(const QString& id);
