@@ -99,6 +99,13 @@ bool openSeeded2048(QWidget* top) {
   return page->resume(saved);
 }
 
+// The sudoku choice as the page opens, once the pictures have loaded: the variants and the hint
+// switch.
+bool showSudokuChoice(QWidget* top) {
+  ArcadeGamePage* page = nullptr;
+  return puzzlePlugin<SudokuPlugin>(top, page) != nullptr;
+}
+
 RenderEntry puzzleEntry(const char* name, const char* route, bool (*open)(QWidget*)) {
   return RenderEntry{QString::fromLatin1(name),
                      QString::fromLatin1(route),
@@ -114,6 +121,7 @@ RenderEntry puzzleEntry(const char* name, const char* route, bool (*open)(QWidge
 
 QList<RenderEntry> puzzlesGameRenderEntries() {
   return {puzzleEntry("games-sudoku", "/home/games/sudoku", openSeededSudoku),
+          puzzleEntry("games-sudoku-choice", "/home/games/sudoku", showSudokuChoice),
           puzzleEntry("games-minesweeper", "/home/games/minesweeper", openSeededMinesweeper),
           puzzleEntry("games-lights-out", "/home/games/lights-out", openSeededLightsOut),
           puzzleEntry("games-2048", "/home/games/2048", openSeeded2048)};

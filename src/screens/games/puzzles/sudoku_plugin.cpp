@@ -12,6 +12,7 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 
 #include "l10n/app_localizations.h"
 #include "screens/games/puzzles/puzzle_widgets.h"
@@ -57,6 +58,18 @@ void drawPicture(QPainter& painter, const QImage& image, const QRectF& rect, boo
   painter.drawImage(placed, scaled);
   painter.restore();
 }
+
+// The choice panel reads its texts again when the language changes.
+class SudokuChoicePanel : public QWidget {
+ public:
+  std::function<void()> retranslate;
+
+ protected:
+  void changeEvent(QEvent* event) override {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange && retranslate) retranslate();
+  }
+};
 
 }  // namespace
 
@@ -109,7 +122,7 @@ void SudokuPlugin::setImageFiles(const QStringList& files) {
 
 QWidget* SudokuPlugin::preGameView() {
   if (_panel) return _panel;
-  auto* panel = new QWidget;
+  auto* panel = new SudokuChoicePanel;
   panel->setObjectName(QStringLiteral("sudokuChoice"));
   auto* layout = new QVBoxLayout(panel);
   layout->setContentsMargins(0, 0, 0, 8);
@@ -124,6 +137,8 @@ QWidget* SudokuPlugin::preGameView() {
         emit variantRequested(_variant);
         emit startRequested();
       });
+  // "Spustit hru" in both languages.
+  _selector->startButton()->setProperty("keepsLanguage", true);
   layout->addWidget(_selector, 1);
   auto* row = new QWidget;
   row->setObjectName(QStringLiteral("sudokuHintRow"));
@@ -152,9 +167,17 @@ QWidget* SudokuPlugin::preGameView() {
   _hintSwitch->setObjectName(QStringLiteral("sudokuHintSwitch"));
   _hintSwitch->setMinimumSize(32, 32);
   _hintSwitch->setChecked(_showHints);
-  _hintSwitch->setAccessibleName(hintTitle->text());
   connect(_hintSwitch, &QCheckBox::toggled, this, [this](bool on) { setShowHints(on); });
   rowLayout->addWidget(_hintSwitch);
+  QCheckBox* hintSwitch = _hintSwitch;
+  panel->retranslate = [hintTitle, hintText, hintSwitch] {
+    hintTitle->setText(AppLocalizations::pair(QStringLiteral("Nápověda"), QStringLiteral("Hint")));
+    hintText->setText(
+        AppLocalizations::pair(QStringLiteral("Označí chybně zadané číslo"),
+                               QStringLiteral("Highlights an incorrectly entered number")));
+    hintSwitch->setAccessibleName(hintTitle->text());
+  };
+  panel->retranslate();
   layout->addWidget(row);
   _panel = panel;
   return panel;
