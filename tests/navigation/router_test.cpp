@@ -423,6 +423,7 @@ TEST_F(RouteTableTest, EveryArcadeGameHasItsScreen) {
                                                 {"2048", "Game2048Screen"},
                                                 {"veda-vozeda", "GameVedaVozedaScreen"}};
   for (const auto& [segment, screen] : named) {
+    if (makeArcadeGamePlugin(segment)) continue;  // built by now: its page is checked below
     EXPECT_EQ(open(QStringLiteral("/home/games/") + segment)->screenName(), screen);
   }
   for (const QString& segment : arcadeGameSegments()) {
@@ -451,8 +452,6 @@ TEST_F(RouteTableTest, StandInsShowTheirTitleInTheLanguageNotTheScreenName) {
   const char* gameNote = "This game is not available in this version yet.";
   const char* screenNote = "This screen is not in this version yet.";
   const Case cases[] = {
-      {"/home/games/2048", "Game2048Screen", "2048", "2048", gameNote},
-      {"/home/games/lights-out", "GameLightsOutScreen", "Zhasni!", "Lights Out", gameNote},
       {"/home/games/veda-vozeda", "GameVedaVozedaScreen", "Dado-ridize", "Wheel Morpho", gameNote},
       {"/home/compass", "CompassScreen", "Kompas", "Compass", screenNote},
       {"/home/games/qr/manage", "QrManageScreen", "Správa QR her", "QR games management",

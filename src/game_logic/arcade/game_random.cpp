@@ -46,6 +46,12 @@ GameRandom& GameRandom::forClass(QStringView key) {
   return **it;
 }
 
+GameRandom GameRandom::fresh(QStringView key) {
+  if (!fixedGameSeed()) return GameRandom(QRandomGenerator::system()->generate64());
+  GameRandom& source = forClass(key);
+  return GameRandom(source._engine());
+}
+
 void GameRandom::fixSeed(std::optional<std::uint64_t> seed) {
   fixedGameSeed() = seed;
   if (!seed) return;

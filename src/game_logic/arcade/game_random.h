@@ -21,6 +21,10 @@ class GameRandom {
 
   // The generator of the game class `key` ("pexeso", "jigsaw", …), made at its first use.
   static GameRandom& forClass(QStringView key);
+  // A generator for one draw of the game class `key`, for games that take a new one every time:
+  // seeded by the platform, or, while a test seed is fixed, by the class generator's next draw, so
+  // the fixed seed gives a repeatable run of different draws.
+  static GameRandom fresh(QStringView key);
   // Fixes the seed of every generator made from now on and seeds again the class generators made
   // so far (each with the seed and its key, so two classes still differ); none returns to the
   // platform's seeds for later generators. For tests.

@@ -111,6 +111,7 @@ ArcadeGamePage::ArcadeGamePage(std::unique_ptr<ArcadeGamePlugin> plugin,
   setFocusPolicy(Qt::StrongFocus);
   _variant = _plugin->defaultVariant();
   _leaderboardVariant = _variant;
+  _plugin->setScoreProvider(scores);
   const QList<ArcadeVariantChoice> choices = _plugin->variants();
 
   _gameTab = new QStackedWidget;

@@ -33,6 +33,7 @@
 #include "widgets/arcade/arcade_dialogs.h"
 #include "widgets/arcade/arcade_views.h"
 
+class ArcadeScoreProvider;
 class QImage;
 class ArcadeScoreService;
 class QKeyEvent;
@@ -215,6 +216,11 @@ class ArcadeGamePlugin : public QObject {
     Q_UNUSED(elapsedSeconds)
     Q_UNUSED(landscape)
   }
+
+  // ---- Stored results shown in play ----
+  // The page's results, handed over once when the page is built (none without a provider), for a
+  // game that shows its best stored score while it is played.
+  virtual void setScoreProvider(ArcadeScoreProvider* scores) { Q_UNUSED(scores) }
 
   virtual void create(const QString& variant) = 0;
   // Rebuilds the game from the saved one; a text it cannot read fails with ArcadeRestoreError and

@@ -1,6 +1,7 @@
 #include "screens/games/arcade_games.h"
 
 #include "screens/games/pictures/picture_games.h"
+#include "screens/games/puzzles/puzzles_games.h"
 #include "screens/games/reaction/reaction_games.h"
 #include "screens/games/words/words_games.h"
 
@@ -10,6 +11,7 @@ const QList<ArcadeGameEntry>& builtInArcadeGames() {
     all << pictureGames();
     all << reactionGames();
     all << wordsGames();
+    all << puzzlesGames();
     return all;
   }();
   return games;
@@ -20,5 +22,6 @@ QList<RenderEntry> builtInArcadeGameRenderEntries() {
   entries << pictureGameRenderEntries();
   entries << reactionGameRenderEntries();
   entries << wordsGameRenderEntries();
+  entries << puzzlesGameRenderEntries();
   return entries;
 }

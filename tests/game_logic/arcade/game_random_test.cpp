@@ -73,3 +73,21 @@ TEST_F(GameRandomTest, AFixedSeedReachesTheClassGeneratorsMadeBeforeAndAfter) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GameRandomFreshTest, AFixedSeedGivesARepeatableRunOfDifferentFreshGenerators) {
+  const auto run = [] {
+    QList<int> draws;
+    for (int i = 0; i < 8; ++i) draws << GameRandom::fresh(u"fresh-test").nextInt(1'000'000);
+    return draws;
+  };
+  GameRandom::fixSeed(5);
+  const QList<int> first = run();
+  GameRandom::fixSeed(5);
+  EXPECT_EQ(run(), first);
+  EXPECT_GT(QSet<int>(first.begin(), first.end()).size(), 6);
+  GameRandom::fixSeed(std::nullopt);
+}
+
+}  // namespace

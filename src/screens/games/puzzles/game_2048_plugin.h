@@ -1,0 +1,104 @@
+#pragma once
+// 2048 on the game page: the banner "Hra skončila" over a finished board, the board of tiles and
+// the counters under it in portrait. Arrows or a swipe push the tiles; the game is saved after
+// every push that changes it (except the push that ends it), when the page is left and when the
+// application is paused or closed. The status line shows the best stored score of the size.
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <optional>
+
+#include "game_logic/arcade/game_2048/game_2048_logic.h"
+#include "screens/games/arcade_game_plugin.h"
+
+class Board2048;
+class PuzzleStatRow;
+class QLabel;
+
+class Game2048Plugin : public ArcadeGamePlugin {
+  Q_OBJECT
+ public:
+  enum class Push { left, right, up, down };
+
+  QString resultGameId() const override { return QStringLiteral("2048"); }
+  std::optional<QString> helpId() const override { return QStringLiteral("2048"); }
+  QString title() const override { return QStringLiteral("2048"); }
+  QString icon() const override { return QStringLiteral("grid_view"); }
+  QColor color() const override { return QColor(0xFF, 0x57, 0x22); }
+  QList<ArcadeVariantChoice> variants() const override;
+  QString defaultVariant() const override { return QStringLiteral("4x4"); }
+  int saveMoments() const override {
+    return arcadeSaveOnPop | arcadeSaveOnPause | arcadeSaveOnDetach | arcadeSaveAfterChange;
+  }
+  bool allowLandscapeZoom() const override { return true; }
+  bool showsSavedScore() const override { return true; }
+  bool leaderboardHasSwitcher() const override { return false; }
+  void setScoreProvider(ArcadeScoreProvider* scores) override;
+  void showElapsed(qint64 elapsedSeconds, bool landscape) override;
+  void phaseChanged(ArcadePhase phase) override;
+
+  QWidget* view() override;
+  bool keyDown(QKeyEvent* event) override;
+
+  void create(const QString& variant) override;
+  void restore(const ArcadeSavedGame& saved) override;
+  bool isFinished() const override { return _game && _game->isGameOver(); }
+  QString stateJson() const override { return _game ? _game->toJson() : QString(); }
+  qint64 currentScore() const override { return _game ? _game->score() : 0; }
+  QString statusLine(qint64 elapsedSeconds, bool landscape) const override;
+  ArcadeGameEnd end(qint64 elapsedSeconds) const override;
+  QString historySubtitle(const ArcadeGameResult& result,
+                          const QString& variantLabel) const override;
+  QString leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
+                              const QString& variantLabel) const override;
+
+  // The size of a variant id: the number before its first "x", 4 when there is none.
+  static int sizeFromVariant(const QString& id);
+  // A push (keys and swipes end here); false when it changed nothing.
+  bool push(Push direction);
+  // The end of a drag: its whole movement and its speed as it was let go (pixels per second).
+  void swipe(QPointF movement, QPointF endSpeed);
+  const std::optional<Game2048>& game() const { return _game; }
+  Board2048* board() const { return _board; }
+  // The best stored score of the played size, "-" without one.
+  QString bestText() const;
+
+ private:
+  void _refresh();
+  std::optional<Game2048> _game;
+  QString _variant = QStringLiteral("4x4");
+  qint64 _elapsed = 0;
+  bool _over = false;
+  QPointer<ArcadeScoreProvider> _scores;
+  QPointer<QWidget> _view;
+  QLabel* _banner = nullptr;
+  Board2048* _board = nullptr;
+  PuzzleStatRow* _stats = nullptr;
+};
+
+// The board: a frame of square tiles 6 px apart, each in the colour of its value. A drag over it
+// pushes at its end.
+class Board2048 : public QWidget {
+  Q_OBJECT
+ public:
+  explicit Board2048(Game2048Plugin* plugin, QWidget* parent = nullptr);
+  void setGame(const Game2048* game);
+  static QColor tileColor(int value);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  QPointer<Game2048Plugin> _plugin;
+  const Game2048* _game = nullptr;
+  QPointF _start;
+  QPointF _last;
+  QPointF _speed;
+  QElapsedTimer _moved;
+  bool _dragging = false;
+};
+
+std::unique_ptr<ArcadeGamePlugin> makeGame2048Plugin();
