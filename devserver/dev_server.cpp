@@ -107,6 +107,7 @@ void registerChatRoutes(DevServer& server);
 void registerArcadeRoutes(DevServer& server);
 void registerPollWishReportRoutes(DevServer& server);
 void registerSoundRoutes(DevServer& server);
+void registerStopwatchRoutes(DevServer& server);
 
 DevServer::DevServer(QObject* parent) : QAbstractHttpServer(parent) {
   registerAuthRoutes(*this);
@@ -139,6 +140,7 @@ DevServer::DevServer(QObject* parent) : QAbstractHttpServer(parent) {
   registerArcadeRoutes(*this);
   registerPollWishReportRoutes(*this);
   registerSoundRoutes(*this);
+  registerStopwatchRoutes(*this);
 }
 
 DevServer::~DevServer() { stop(); }
