@@ -135,7 +135,7 @@ TEST_F(StopwatchHolderTest, ARaceKeepsTheFirstTapAndSavesEveryFinisher) {
   for (const auto& r : holder->results())
     saved << r->camperName + u'=' + QString::number(r->elapsedMilliseconds);
   EXPECT_EQ(saved, (QStringList{"Petr Malý=61000", "Eva Nová=62999"}));
-  EXPECT_EQ(posted(), (QStringList{"22:61000", "20:62999"}));
+  EXPECT_EQ(posted(), (QStringList{"20:62999", "22:61000"})) << "the participants first";
   EXPECT_EQ(holder->state(), StopwatchTimerState::idle);
   EXPECT_FALSE(holder->raceStarted());
   EXPECT_TRUE(holder->raceFinishes().isEmpty());

@@ -8,6 +8,7 @@
 #include "e2e/auth_test_env.h"
 #include "models/stopwatch/stopwatch_records.h"
 #include "services/stopwatch/stopwatch_service.h"
+#include "services/storage/box_catalog.h"
 #include "services/storage/database_service.h"
 #include "support/box_support.h"
 
