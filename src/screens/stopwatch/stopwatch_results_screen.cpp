@@ -40,7 +40,12 @@ StopwatchResultsScreen::StopwatchResultsScreen(StopwatchProvider* stopwatch, QWi
   _view = makeStopwatchResultsView(_model, _body);
   _body->addWidget(_empty);
   _body->addWidget(_view);
-  layout->addWidget(_body, 1);
+  _body->setMaximumWidth(760);
+  auto* centre = new QHBoxLayout;
+  centre->addStretch(1);
+  centre->addWidget(_body, 100);
+  centre->addStretch(1);
+  layout->addLayout(centre, 1);
   if (_stopwatch)
     connect(_stopwatch, &ChangeNotifier::changed, this, [this] {
       // A tick changes no result.

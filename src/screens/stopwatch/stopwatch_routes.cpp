@@ -1,5 +1,7 @@
 #include "screens/stopwatch/stopwatch_routes.h"
 
+#include <QPushButton>
+
 #include "app/app_provider_registry.h"
 #include "providers/diary/data_provider.h"
 #include "providers/stopwatch/stopwatch_provider.h"
@@ -187,9 +189,19 @@ QList<RenderEntry> stopwatchRenderEntries() {
   RenderEntry person = clickingEntry(QStringLiteral("stopwatch-pick-camper"), sprint,
                                      QStringLiteral("Vybrat táborníka"));
   person.extra = [] { return selectForRender(kRenderSprint); };
-  RenderEntry participants = clickingEntry(QStringLiteral("stopwatch-pick-participants"), race,
-                                           QStringLiteral("Upravit účastníky (5)"));
-  participants.extra = [] { return selectForRender(kRenderRace); };
+  // The button's text carries the count, so it is found by its name.
+  RenderEntry participants{QStringLiteral("stopwatch-pick-participants"),
+                           race,
+                           RenderAccount::leader,
+                           [] { return selectForRender(kRenderRace); },
+                           [](QWidget* page) {
+                             auto* edit =
+                                 page->findChild<QPushButton*>(QStringLiteral("participants"));
+                             if (!edit || !edit->isVisible()) return false;
+                             edit->click();
+                             return true;
+                           },
+                           RenderCoverage::sheet};
   return {disciplines,  timing, stopped, raceEntry, raceStopped,
           resultsEntry, create, remove,  person,    participants};
 }

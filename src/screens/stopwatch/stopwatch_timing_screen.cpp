@@ -126,7 +126,14 @@ StopwatchTimingScreen::StopwatchTimingScreen(QString eventId, Services services,
   layout->addLayout(bar);
 
   _body = new QStackedWidget(this);
-  layout->addWidget(_body, 1);
+  // A phone's column on a wide window too: a timer and its buttons spread over 1300 pixels read
+  // as a table, not as a stopwatch.
+  _body->setMaximumWidth(760);
+  auto* centre = new QHBoxLayout;
+  centre->addStretch(1);
+  centre->addWidget(_body, 100);
+  centre->addStretch(1);
+  layout->addLayout(centre, 1);
 
   // ---- the standard body ----
   auto* scroll = new QScrollArea(_body);
