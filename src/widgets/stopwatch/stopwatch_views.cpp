@@ -781,8 +781,9 @@ void StopwatchResultsModel::rebuild() {
     row.number = i + 1;
     row.title = camper.best->camperName;
     row.time = formatStopwatchMs(camper.best->elapsedMilliseconds);
+    row.expanded = _expanded.contains(camper.best->camperId);
     _rows << row;
-    if (!_expanded.contains(camper.best->camperId)) continue;
+    if (!row.expanded) continue;
     for (Row child : stopwatchAttemptRows(camper.attempts, *camper.best)) {
       child.camper = i;
       _rows << child;
@@ -813,6 +814,8 @@ QVariant StopwatchResultsModel::data(const QModelIndex& index, int role) const {
       return row.best;
     case MarkRole:
       return row.mark;
+    case ExpandedRole:
+      return row.expanded;
     default:
       return {};
   }
@@ -843,7 +846,14 @@ class StopwatchResultsDelegate : public ThemedRowDelegate {
       const int timeWidth = QFontMetrics(bold).horizontalAdvance(time) + 8;
       const QFont title = stopwatchFont(16, 500);
       const int textLeft = badge.right() + 16;
-      const int textWidth = rect.right() - timeWidth - 12 - textLeft;
+      // Opens and closes the camper's attempts.
+      const QRect chevron(rect.right() - timeWidth - 32, rect.center().y() - 12, 24, 24);
+      stopwatchGlyph(*painter, chevron,
+                     index.data(StopwatchResultsModel::ExpandedRole).toBool()
+                         ? QStringLiteral("expand_less")
+                         : QStringLiteral("expand_more"),
+                     colors.onSurfaceVariant, 22);
+      const int textWidth = chevron.left() - 8 - textLeft;
       painter->setFont(title);
       painter->setPen(colors.onSurface);
       painter->drawText(

@@ -212,7 +212,15 @@ class StopwatchResultsModel : public QAbstractListModel {
   Q_OBJECT
  public:
   enum class Kind { camper, attempt, lap };
-  enum Role { KindRole = Qt::UserRole + 1, TitleRole, TimeRole, RankRole, BestRole, MarkRole };
+  enum Role {
+    KindRole = Qt::UserRole + 1,
+    TitleRole,
+    TimeRole,
+    RankRole,
+    BestRole,
+    MarkRole,
+    ExpandedRole
+  };
   using QAbstractListModel::QAbstractListModel;
   void setSummary(QList<StopwatchCamperResults> summary);
   // Expands or collapses the camper of a camper row.
@@ -227,7 +235,8 @@ class StopwatchResultsModel : public QAbstractListModel {
     QString time;
     int number = 0;  // rank, attempt or lap number
     bool best = false;
-    QString mark;  // a lap's mark
+    QString mark;           // a lap's mark
+    bool expanded = false;  // a camper row whose attempts show
   };
   const QList<Row>& rows() const { return _rows; }
 
