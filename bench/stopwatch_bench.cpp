@@ -40,9 +40,9 @@ struct RaceOnScreen {
       campers << camper;
       ids << camper.nId;
     }
-    holder.selectEvent(std::make_shared<StopwatchEvent>(
-        QStringLiteral("1"), QStringLiteral("Štafeta"), QDateTime::currentDateTime(), true, false,
-        ids));
+    holder.selectEvent(
+        std::make_shared<StopwatchEvent>(QStringLiteral("1"), QStringLiteral("Štafeta"),
+                                         QDateTime::currentDateTime(), true, false, ids));
     StopwatchTimingScreen::Services services;
     services.stopwatch = &holder;
     services.campers = [this] { return campers; };
@@ -104,8 +104,8 @@ int main(int argc, char** argv) {
   g_race = &race;
   for (int i = 0; i < 200; ++i) race.repaintDisplay();  // warm
   g_yardstickUs = microseconds([&race] { race.repaintDisplay(); }, 2000);
-  std::printf("yardstick: repainting the %dx%d time display alone %.1f us\n",
-              race.display->width(), race.display->height(), g_yardstickUs);
+  std::printf("yardstick: repainting the %dx%d time display alone %.1f us\n", race.display->width(),
+              race.display->height(), g_yardstickUs);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
