@@ -78,7 +78,15 @@ std::optional<qint64> StopwatchProvider::_person() const {
 }
 
 int StopwatchProvider::pendingCount() const {
-  return _service ? _service->pendingCount(_person()) : 0;
+  if (!_service) return 0;
+  try {
+    return _service->pendingCount(_person());
+  } catch (const std::exception& error) {
+    // A box that cannot be read holds nothing that could be sent either; the screens that show
+    // the count keep working.
+    stopkyLog(QStringLiteral("pendingCount CHYBA: ") + describeError(error));
+    return 0;
+  }
 }
 
 std::optional<qint64> StopwatchProvider::finishMsOf(qint64 camperId) const {
