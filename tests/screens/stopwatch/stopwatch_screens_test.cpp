@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -20,6 +21,7 @@
 #include "services/stopwatch/stopwatch_env.h"
 #include "utils/initials.h"
 #include "utils/monotonic_clock.h"
+#include "widgets/common/dialogs.h"
 #include "widgets/stopwatch/stopwatch_views.h"
 
 namespace {
@@ -275,6 +277,48 @@ TEST_F(StopwatchScreensTest, ResultsMarkEveryBestAndShowASingleAttemptsLapsOnly)
   EXPECT_EQ(rows, (QStringList{"Pokus 1 (nejlepší)", "Pokus 2 (nejlepší)", "Pokus 3"}));
   holder->selectEvent(nullptr);
   EXPECT_EQ(screen->bodyState(), QStringLiteral("empty"));
+}
+
+TEST_F(StopwatchScreensTest, TheListCreatesOnlyNamedDisciplinesAndDeletesOnlyOnYes) {
+  std::optional<bool> answer;
+  StopwatchListScreen::Services services;
+  services.stopwatch = holder.get();
+  services.confirm = [&answer](QWidget*, ConfirmDialogOptions) -> QCoro::Task<std::optional<bool>> {
+    co_return answer;
+  };
+  auto* list = new StopwatchListScreen(services);
+  navigator->push(list);
+  EXPECT_EQ(list->bodyState(), QStringLiteral("empty"));
+
+  // Blanks only: the dialog stays open and nothing is made.
+  auto created = showStopwatchCreateDialog(list);
+  ASSERT_TRUE(waitFor([this] { return overlay() != nullptr; }));
+  auto* name = overlay()->findChild<QLineEdit*>(QStringLiteral("eventName"));
+  ASSERT_NE(name, nullptr);
+  name->setText(QStringLiteral("   "));
+  screen_test::button(overlay(), QStringLiteral("Vytvořit"))->click();
+  EXPECT_FALSE(overlay()->isFinished());
+  name->setText(QStringLiteral(" Skok z místa "));
+  overlay()->findChild<QCheckBox*>(QStringLiteral("raceMode"))->click();
+  screen_test::button(overlay(), QStringLiteral("Vytvořit"))->click();
+  const std::optional<StopwatchNewEvent> made = runTask(std::move(created));
+  ASSERT_TRUE(made.has_value());
+  EXPECT_EQ(made->name, QStringLiteral("Skok z místa"));
+  EXPECT_TRUE(made->isRaceMode);
+
+  const auto first = discipline(false, QStringLiteral("Sprint"));
+  storeTime(first->id, 20, 9000);
+  ASSERT_EQ(list->bodyState(), QStringLiteral("list"));
+  for (const std::optional<bool> no : {std::optional<bool>(false), std::optional<bool>()}) {
+    answer = no;
+    EXPECT_FALSE(runTask(list->confirmDelete(first->id)));
+  }
+  EXPECT_EQ(holder->events().size(), 1);
+  answer = true;
+  EXPECT_TRUE(runTask(list->confirmDelete(first->id)));
+  ASSERT_TRUE(waitFor([this] { return holder->events().isEmpty(); }));
+  EXPECT_TRUE(service->getResultsForEvent(first->id).isEmpty());
+  EXPECT_EQ(list->bodyState(), QStringLiteral("empty"));
 }
 
 }  // namespace
