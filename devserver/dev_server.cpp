@@ -108,6 +108,7 @@ void registerArcadeRoutes(DevServer& server);
 void registerPollWishReportRoutes(DevServer& server);
 void registerSoundRoutes(DevServer& server);
 void registerWordRoutes(DevServer& server);
+void registerStopwatchRoutes(DevServer& server);
 
 DevServer::DevServer(QObject* parent) : QAbstractHttpServer(parent) {
   registerAuthRoutes(*this);
@@ -141,6 +142,7 @@ DevServer::DevServer(QObject* parent) : QAbstractHttpServer(parent) {
   registerPollWishReportRoutes(*this);
   registerSoundRoutes(*this);
   registerWordRoutes(*this);
+  registerStopwatchRoutes(*this);
 }
 
 DevServer::~DevServer() { stop(); }

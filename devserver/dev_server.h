@@ -121,6 +121,9 @@ class DevServer : public QAbstractHttpServer {
   // The polls the event list shows among its events, each with its creation time (UTC), as the
   // user of that id sees them. Set by the polls' routes; unset, the list holds events only.
   std::function<QList<std::pair<QDateTime, Json>>(qint64 userId)> feedPolls;
+  // The stopwatch results the user of that id posted, in the order they arrived (for tests). Set
+  // by the stopwatch's routes.
+  std::function<QList<Json>(qint64 userId)> stopwatchResults;
 
   // The user whose valid access token the request carries, or none.
   const DevUser* authorizedUser(const DevRequest& request) const;

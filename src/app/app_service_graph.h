@@ -29,7 +29,7 @@
 #include "services/diagnostics/error_report_service.h"
 #include "services/notifications/local_notification_service.h"
 #include "services/notifications/push_notification_service.h"
-#include "services/stopwatch_service.h"
+#include "services/stopwatch/stopwatch_service.h"
 #include "services/storage/database_service.h"
 #include "services/storage/settings_service.h"
 #include "services/sync/sync_service.h"

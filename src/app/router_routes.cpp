@@ -37,6 +37,7 @@
 #include "screens/reports/reports_routes.h"
 #include "screens/settings/settings_routes.h"
 #include "screens/sound_library/sound_library_routes.h"
+#include "screens/stopwatch/stopwatch_routes.h"
 #include "screens/wish_box/wish_box_routes.h"
 #include "widgets/common/loading_page.h"
 
@@ -234,15 +235,6 @@ QList<AppRoute> homeRoutes() {
                             {{QStringLiteral("setId"), intText(state, QStringLiteral("setId"))},
                              {QStringLiteral("setName"), quizSetName(state)}});
                       }}}),
-      plain(
-          QStringLiteral("stopwatch"), QStringLiteral("StopwatchListScreen"),
-          {AppRoute{QStringLiteral(":eventId"),
-                    [](const RouteState& state) {
-                      return placeholder(
-                          QStringLiteral("StopwatchTimingScreen"),
-                          {{QStringLiteral("eventId"), state.param(QStringLiteral("eventId"))}});
-                    },
-                    {plain(QStringLiteral("results"), QStringLiteral("StopwatchResultsScreen"))}}}),
       plain(QStringLiteral("compass"), QStringLiteral("CompassScreen"),
             {plain(QStringLiteral("settings"), QStringLiteral("CompassSettingsScreen"))}),
       AppRoute{QStringLiteral("games"), [](const RouteState&) { return buildGamesListScreen(); },
@@ -252,6 +244,7 @@ QList<AppRoute> homeRoutes() {
   home << authHomeRoutes() << notificationsRoutes() << diagnosticsRoutes() << diaryRoutes()
        << chatRoutes() << campersRoutes() << soundLibraryRoutes() << attachmentsRoutes();
   home << equipmentRoutes() << pollsRoutes() << wishBoxRoutes() << reportsRoutes() << feedRoutes();
+  home << stopwatchRoutes();
   return home;
 }
 
@@ -316,6 +309,7 @@ QList<RenderEntry> appRenderEntries() {
            << chatRenderEntries() << equipmentRenderEntries() << pollsRenderEntries()
            << attachmentsRenderEntries() << settingsRenderEntries() << dashboardRenderEntries()
            << soundLibraryRenderEntries() << feedRenderEntries() << gamesRenderEntries();
+  featured << stopwatchRenderEntries();
   QStringList paths;
   collectRoutePaths(appRoutes(), QString(), paths);
   QList<RenderEntry> entries;

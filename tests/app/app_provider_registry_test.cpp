@@ -22,7 +22,7 @@
 #include "providers/quiz_provider.h"
 #include "providers/reports_provider.h"
 #include "providers/sound_library_provider.h"
-#include "providers/stopwatch_provider.h"
+#include "providers/stopwatch/stopwatch_provider.h"
 #include "providers/sync_provider.h"
 #include "providers/wish_box_provider.h"
 #include "providers/world_explorer_provider.h"

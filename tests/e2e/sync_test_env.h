@@ -12,7 +12,7 @@
 #include "services/arcade/arcade_score_service.h"
 #include "services/diagnostics/error_report_service.h"
 #include "services/diary/pending_changes_service.h"
-#include "services/stopwatch_service.h"
+#include "services/stopwatch/stopwatch_service.h"
 #include "services/storage/box_catalog.h"
 #include "services/storage/database_service.h"
 #include "services/sync/qr_scan_sync_service.h"

@@ -12,6 +12,7 @@
 #include "models/diary/group.h"
 #include "models/diary/pending_changes.h"
 #include "models/diary/summary.h"
+#include "models/stopwatch/stopwatch_records.h"
 #include "qorm/binary/binary_reader_impl.h"
 #include "qorm/binary/binary_writer_impl.h"
 #include "qorm/registry/type_registry_impl.h"
@@ -39,6 +40,8 @@ inline void registerRecordAdapters(qorm::TypeRegistryImpl& registry) {
   registry.registerAdapter(PendingChatMessageAdapter());
   registry.registerAdapter(ArcadeGameResultAdapter());
   registry.registerAdapter(ArcadeSavedGameAdapter());
+  registry.registerAdapter(StopwatchEventAdapter());
+  registry.registerAdapter(StopwatchResultAdapter());
 }
 
 class Registry : public qorm::TypeRegistryImpl {

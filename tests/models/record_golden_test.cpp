@@ -188,6 +188,21 @@ const std::vector<Golden>& goldens() {
              ->put("2048_4x4", std::make_shared<ArcadeSavedGame>(
                                    "2048", "4x4", "{\"board\":[[2,0],[0,4]]}", 120, 45, kLocal));
        }},
+      {"stopwatch_events",
+       [](qorm::QormImpl& store) {
+         store.openBox<StopwatchEvent>("stopwatch_events")
+             ->put("1721039400123",
+                   std::make_shared<StopwatchEvent>("1721039400123", "Štafeta", kLocal, true, false,
+                                                    QList<qint64>{7, 9}));
+       }},
+      {"stopwatch_results",
+       [](qorm::QormImpl& store) {
+         auto box = store.openBox<StopwatchResult>("stopwatch_results");
+         box->add(std::make_shared<StopwatchResult>("1721039400123", 7, "Eva Malá", 3723456, kLocal,
+                                                    false, QList<qint64>{60000, 150500}, 11));
+         box->add(
+             std::make_shared<StopwatchResult>("1721039400123", 9, "Jan Lišky", 61000, kUtc, true));
+       }},
   };
   return all;
 }
@@ -273,6 +288,14 @@ TEST(RecordGolden, FilesReadBackWithTheirContents) {
                 ->get("0b6c1d2e-8f00-4c3a-9d51-0a1b2c3d4e5f")
                 ->text,
             QStringLiteral("Ahoj 👋"));
+  const auto race = store->openBox<StopwatchEvent>("stopwatch_events")->get("1721039400123");
+  EXPECT_TRUE(race->isRaceMode);
+  EXPECT_EQ(race->participantIds, (QList<qint64>{7, 9}));
+  auto times = store->openBox<StopwatchResult>("stopwatch_results");
+  EXPECT_EQ(times->get(0)->lapTimes, (QList<qint64>{60000, 150500}));
+  EXPECT_EQ(times->get(0)->measuredBy, 11);
+  EXPECT_EQ(times->get(1)->measuredBy, std::nullopt);
+  EXPECT_TRUE(times->get(1)->synced);
 }
 
 }  // namespace

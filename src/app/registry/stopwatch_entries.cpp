@@ -1,14 +1,29 @@
-// The race stopwatch (so far a stand-in holder).
+// The race stopwatch: its one state holder over the stopwatch service.
+
+#include <QPointer>
 
 #include "app/app_context.h"
 #include "app/app_provider_registry.h"
 #include "app/registry/registry_entries.h"
-#include "providers/stopwatch_provider.h"
+#include "providers/auth/auth_provider.h"
+#include "providers/stopwatch/stopwatch_provider.h"
+#include "utils/user_person_id.h"
 
 void registerStopwatch(AppProviderRegistry& registry) {
   using Kind = RegistryEntryKind;
   using R = AppProviderRegistry;
   registry.addCreated<StopwatchProvider>("StopwatchProvider", Kind::lazyObservable, [](R& r) {
-    return std::make_unique<StopwatchProvider>(r.context().stopwatch());
+    auto stopwatch = std::make_unique<StopwatchProvider>(r.context().stopwatch());
+    // Times are the signed-in account's: stamped with it, and only its own are counted.
+    QPointer<AuthProvider> auth(r.read<AuthProvider>());
+    stopwatch->setSignedInPerson([auth]() -> std::optional<qint64> {
+      return auth ? parseUserPersonId(auth->userId()) : std::nullopt;
+    });
+    // Another account's count once the user changes.
+    if (auth) {
+      QObject::connect(auth.data(), &ChangeNotifier::changed, stopwatch.get(),
+                       &ChangeNotifier::notifyListeners);
+    }
+    return stopwatch;
   });
 }

@@ -16,7 +16,7 @@
 #include "providers/arcade_score_provider.h"
 #include "providers/diary/data_provider.h"
 #include "providers/settings_provider.h"
-#include "providers/stopwatch_provider.h"
+#include "providers/stopwatch/stopwatch_provider.h"
 #include "providers/sync_provider.h"
 #include "providers/world_explorer_provider.h"
 #include "services/diary/pending_changes_service.h"

@@ -337,6 +337,12 @@ class ApiService : public QObject {
                                std::optional<QString> notes = std::nullopt);
   // ---- end of words ----
 
+  // ---- Stopwatch (api_service_stopwatch.cpp) ----
+  // POST /api/v2/stopwatch/results with the result's upload body; the answer's body is not read,
+  // any 2xx is success; every failure passes on.
+  QCoro::Task<void> postStopwatchResult(const struct StopwatchResult& result);
+  // ---- end of stopwatch ----
+
   // ---- Polls, wishes and report cards (api_service_polls.cpp) ----
   // Every failure passes on: a request failure, and a "data" that is missing or of another kind
   // (RecordTypeError), or a report job that does not read.

@@ -16,6 +16,7 @@ const BoxCatalog& BoxCatalog::all() {
     registerDiagnosticsBoxes(c);
     registerArcadeBoxes(c);
     registerGameBoxes(c);
+    registerStopwatchBoxes(c);
     registerChatBoxes(c);
     registerPrintingBoxes(c);
     registerHealthBoxes(c);
@@ -93,9 +94,7 @@ void registerQrGameBoxes(BoxCatalog& catalog) {
 void registerGameBoxes(BoxCatalog& catalog) {
   // 23 ExploredCellAdapter, 24 CellRevisitAdapter,
   // 28 ExplorerTrailAdapter, 29 ExplorerWaypointAdapter and the boxes "explorer_cells",
-  // "explorer_revisits", "explorer_trails", "explorer_waypoints" with the world explorer;
-  // 25 StopwatchEventAdapter, 26 StopwatchResultAdapter and "stopwatch_events",
-  // "stopwatch_results" with the stopwatch.
+  // "explorer_revisits", "explorer_trails", "explorer_waypoints" with the world explorer.
   catalog.box<qorm::Value>(DatabaseService::kGameSessionsBox);
   catalog.box<qorm::Value>(DatabaseService::kGameInvitationsBox);
 }

@@ -39,6 +39,8 @@
 
 struct ArcadeGameResult;
 struct ArcadeSavedGame;
+struct StopwatchEvent;
+struct StopwatchResult;
 
 template <class T>
 using RecordList = QList<std::shared_ptr<T>>;
@@ -243,10 +245,25 @@ class DatabaseService {
   // Empties both arcade boxes (the signed-in user's results and saved games).
   static void clearArcadeBoxes();
 
-  // ---- Stopwatch ----
-  // saveStopwatchEvent,
-  // getStopwatchEvents, deleteStopwatchEvent, saveStopwatchResult, getStopwatchResults,
-  // getUnsyncedStopwatchResults, markStopwatchResultSynced come with their records.
+  // ---- Stopwatch (services/stopwatch/database_service_stopwatch.cpp) ----
+  // Every discipline, newest createdAt first.
+  RecordList<StopwatchEvent> getStopwatchEvents() const;
+  // Puts the discipline under its id, replacing one with the same id.
+  QCoro::Task<void> saveStopwatchEvent(std::shared_ptr<StopwatchEvent> event);
+  // Deletes the discipline, then every result of it, sent or not.
+  QCoro::Task<void> deleteStopwatchEvent(QString eventId);
+  // The discipline's results, fastest first (equal times in the order they were added).
+  RecordList<StopwatchResult> getStopwatchResults(const QString& eventId) const;
+  // Adds the result under the next automatic integer key; the record becomes the stored object.
+  QCoro::Task<void> saveStopwatchResult(std::shared_ptr<StopwatchResult> result);
+  // The results not yet sent, in the order they were added; a fresh list on every call.
+  RecordList<StopwatchResult> getUnsyncedStopwatchResults() const;
+  // Sets `synced` and saves the record in place (a failed save leaves it unsent).
+  QCoro::Task<void> markStopwatchResultSynced(std::shared_ptr<StopwatchResult> result);
+  // Unsent results of every account; 0 while the box is not open.
+  static int countUnsyncedStopwatchResults();
+  // Deletes every unsent result (the sent ones stay as their disciplines' history).
+  static void clearUnsyncedStopwatchResults();
 
  private:
   // metadata "last_sync_<name>" = now.

@@ -8,7 +8,7 @@
 #include "services/auth/auth_service.h"
 #include "services/diagnostics/device_info_service.h"
 #include "services/diagnostics/error_report_service.h"
-#include "services/stopwatch_service.h"
+#include "services/stopwatch/stopwatch_service.h"
 #include "services/storage/database_service.h"
 #include "services/storage/settings_service.h"
 #include "services/sync/qr_scan_sync_service.h"
