@@ -140,13 +140,11 @@ ArcadeGamePage::ArcadeGamePage(std::unique_ptr<ArcadeGamePlugin> plugin,
       switcher);
 
   ArcadeGameScaffold::Config config;
-  config.title = _plugin->title();
+  config.title = [game] { return game->title(); };
   config.tabs = {
-      {AppLocalizations::pair(QStringLiteral("Hra"), QStringLiteral("Game")), _gameTab},
-      {AppLocalizations::pair(QStringLiteral("Moje výsledky"), QStringLiteral("My results")),
-       _history},
-      {AppLocalizations::pair(QStringLiteral("Žebříček"), QStringLiteral("Leaderboard")),
-       _leaderboard}};
+      {arcadeTextPair(QStringLiteral("Hra"), QStringLiteral("Game")), _gameTab},
+      {arcadeTextPair(QStringLiteral("Moje výsledky"), QStringLiteral("My results")), _history},
+      {arcadeTextPair(QStringLiteral("Žebříček"), QStringLiteral("Leaderboard")), _leaderboard}};
   if (_plugin->offersClearImageCache()) {
     config.actions << _clearCacheButton();
     config.landscapeActions << _clearCacheButton();
