@@ -323,6 +323,95 @@ const QWidget* widestMinimum(const QWidget* widget, int width) {
   return found;
 }
 
+// --- stale-theme, small icons ---
+
+// An icon is a few hundred pixels: far too few for the surface rule, which looks for large parts
+// of a widget. Its ink is found instead: pixels of a colour the former scheme draws with (text and
+// icon roles) that the new one draws with nowhere, other than the widget's own background (the
+// former scheme's text colour is often the new one's surface, where it shows nothing).
+QList<LayoutFault> checkStaleIcons(QWidget* window, const QImage& shot, const ColorScheme& before,
+                                   const ColorScheme& now) {
+  struct Ink {
+    const char* role;
+    QColor former, current;
+  };
+  const QList<Ink> inks = {
+      {"onSurface", before.onSurface, now.onSurface},
+      {"onSurfaceVariant", before.onSurfaceVariant, now.onSurfaceVariant},
+      {"primary", before.primary, now.primary},
+      {"onPrimaryContainer", before.onPrimaryContainer, now.onPrimaryContainer},
+      {"onSecondaryContainer", before.onSecondaryContainer, now.onSecondaryContainer},
+      {"secondary", before.secondary, now.secondary},
+      {"error", before.error, now.error},
+      {"outline", before.outline, now.outline},
+      {"grey600", before.grey600, now.grey600},
+  };
+  const QList<QColor> currentInks = {
+      now.onSurface,      now.onSurfaceVariant,     now.primary,
+      now.onPrimary,      now.onPrimaryContainer,   now.secondary,
+      now.onSecondary,    now.onSecondaryContainer, now.tertiary,
+      now.onTertiary,     now.onTertiaryContainer,  now.error,
+      now.onError,        now.onErrorContainer,     now.outline,
+      now.outlineVariant, now.inversePrimary,       now.onInverseSurface,
+      now.grey600};
+  const auto near = [](const QColor& a, const QColor& b, int tolerance) {
+    return std::abs(a.red() - b.red()) <= tolerance &&
+           std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+  };
+  QList<Ink> stale;
+  for (const Ink& ink : inks) {
+    if (near(ink.former, ink.current, 8)) continue;
+    if (std::any_of(currentInks.cbegin(), currentInks.cend(),
+                    [&](const QColor& c) { return near(ink.former, c, 8); })) {
+      continue;
+    }
+    stale << ink;
+  }
+  QList<LayoutFault> out;
+  if (stale.isEmpty()) return out;
+  constexpr int kMaxIconSide = 64;
+  // A 24-px icon in the former colours leaves well over this many pixels of its ink.
+  constexpr int kMinInkPixels = 12;
+  for (QWidget* widget : checkedWidgets(window)) {
+    bool icon = false;
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) icon = !button->icon().isNull();
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+      const QSize size = label->pixmap().deviceIndependentSize().toSize();
+      icon = !label->pixmap().isNull() && size.width() <= kMaxIconSide &&
+             size.height() <= kMaxIconSide;
+    }
+    if (!icon || declares(widget, "showsPicture")) continue;
+    const QRect rect = visibleRectInWindow(widget, window).intersected(shot.rect());
+    if (rect.width() < 8 || rect.height() < 8) continue;
+    const Contrast measured = measureContrast(shot, rect);
+    const QColor background = measured.background;
+    QHash<int, int> counts;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+      const QRgb* line = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
+      for (int x = rect.left(); x <= rect.right(); ++x) {
+        const QColor c = QColor::fromRgb(line[x]);
+        if (near(c, background, 6)) continue;
+        for (int i = 0; i < stale.size(); ++i) {
+          if (near(c, stale[i].former, 2)) {
+            ++counts[i];
+            break;
+          }
+        }
+      }
+    }
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+      if (it.value() < kMinInkPixels) continue;
+      out << LayoutFault{QStringLiteral("stale-theme"), objectPath(widget),
+                         QStringLiteral("%1 px of its icon keep the former scheme's %2")
+                             .arg(it.value())
+                             .arg(QLatin1String(stale[it.key()].role))};
+      break;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 QString objectPath(const QWidget* widget) {
@@ -569,7 +658,7 @@ QList<LayoutFault> checkThemeSwitch(QWidget* window, const QImage& shot, const C
       stale << former;
     }
   }
-  QList<LayoutFault> out;
+  QList<LayoutFault> out = checkStaleIcons(window, shot, before, now);
   if (stale.isEmpty()) return out;
 
   const QRect bounds = shot.rect();
@@ -648,7 +737,11 @@ QList<LayoutFault> checkThemeSwitch(QWidget* window, const QImage& shot, const C
     if (count < 300 || count * 10 < area * 4) continue;
     claim(rect);
     sumUp();
-    out << LayoutFault{QStringLiteral("stale-theme"), objectPath(widget),
+    const QString path = objectPath(widget);
+    if (std::any_of(out.cbegin(), out.cend(),
+                    [&](const LayoutFault& f) { return f.widget == path; }))
+      continue;
+    out << LayoutFault{QStringLiteral("stale-theme"), path,
                        QStringLiteral("%1 % of it keeps the former scheme's colours")
                            .arg(count * 100 / std::max<qint64>(area, 1))};
   }
