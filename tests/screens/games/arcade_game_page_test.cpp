@@ -365,9 +365,9 @@ TEST_F(ArcadeGamePageTest, TheFrameFollowsLiveSwitchesAndKeepsItsControlsClear) 
   for (const ThemeMode mode : {ThemeMode::dark, ThemeMode::light}) {
     Theme::instance().setMode(mode);
     QCoreApplication::processEvents();
-    const QColor ink = Theme::instance().colors().onSurface;
-    EXPECT_EQ(inkOf(panelButton->icon()), ink);
-    EXPECT_EQ(inkOf(zoomButton->icon()), ink);
+    const QString ink = Theme::instance().colors().onSurface.name();
+    EXPECT_EQ(inkOf(panelButton->icon()).name(), ink);
+    EXPECT_EQ(inkOf(zoomButton->icon()).name(), ink);
   }
   Theme::instance().setMode(before);
 
