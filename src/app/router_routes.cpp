@@ -315,7 +315,8 @@ QList<RenderEntry> appRenderEntries() {
   featured << authRenderEntries() << diaryRenderEntries() << campersRenderEntries()
            << chatRenderEntries() << equipmentRenderEntries() << pollsRenderEntries()
            << attachmentsRenderEntries() << settingsRenderEntries() << dashboardRenderEntries()
-           << soundLibraryRenderEntries() << feedRenderEntries() << gamesRenderEntries();
+           << soundLibraryRenderEntries() << feedRenderEntries() << gamesRenderEntries()
+           << wishBoxRenderEntries();
   QStringList paths;
   collectRoutePaths(appRoutes(), QString(), paths);
   QList<RenderEntry> entries;
