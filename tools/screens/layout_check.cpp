@@ -326,10 +326,10 @@ const QWidget* widestMinimum(const QWidget* widget, int width) {
 // --- stale-theme, small icons ---
 
 // An icon is a few hundred pixels: far too few for the surface rule, which looks for large parts
-// of a widget. Its ink is found instead: pixels of a colour the former scheme draws with (text and
-// icon roles) that the new one draws with nowhere, other than the widget's own background (the
-// former scheme's text colour is often the new one's surface, where it shows nothing).
-QList<LayoutFault> checkStaleIcons(QWidget* window, const QImage& shot, const ColorScheme& before,
+// of a widget. Its ink is looked at instead: a text or accent colour of the former scheme that the
+// new one draws with nowhere (the former text colour is often a surface of the new scheme, so the
+// window's pixels alone cannot tell a stale icon from the background around it).
+QList<LayoutFault> checkStaleIcons(QWidget* window, const ColorScheme& before,
                                    const ColorScheme& now) {
   struct Ink {
     const char* role;
@@ -371,41 +371,44 @@ QList<LayoutFault> checkStaleIcons(QWidget* window, const QImage& shot, const Co
   QList<LayoutFault> out;
   if (stale.isEmpty()) return out;
   constexpr int kMaxIconSide = 64;
-  // A 24-px icon in the former colours leaves well over this many pixels of its ink.
+  // A 24-px icon drawn in one colour has well over this many opaque pixels of it.
   constexpr int kMinInkPixels = 12;
   for (QWidget* widget : checkedWidgets(window)) {
-    bool icon = false;
-    if (auto* button = qobject_cast<QAbstractButton*>(widget)) icon = !button->icon().isNull();
-    if (auto* label = qobject_cast<QLabel*>(widget)) {
-      const QSize size = label->pixmap().deviceIndependentSize().toSize();
-      icon = !label->pixmap().isNull() && size.width() <= kMaxIconSide &&
-             size.height() <= kMaxIconSide;
+    QImage image;
+    if (auto* button = qobject_cast<QAbstractButton*>(widget); button && !button->icon().isNull()) {
+      image = button->icon()
+                  .pixmap(button->iconSize(), button->isEnabled() ? QIcon::Normal : QIcon::Disabled,
+                          button->isChecked() ? QIcon::On : QIcon::Off)
+                  .toImage();
     }
-    if (!icon || declares(widget, "showsPicture")) continue;
-    const QRect rect = visibleRectInWindow(widget, window).intersected(shot.rect());
-    if (rect.width() < 8 || rect.height() < 8) continue;
-    const Contrast measured = measureContrast(shot, rect);
-    const QColor background = measured.background;
-    QHash<int, int> counts;
-    for (int y = rect.top(); y <= rect.bottom(); ++y) {
-      const QRgb* line = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
-      for (int x = rect.left(); x <= rect.right(); ++x) {
-        const QColor c = QColor::fromRgb(line[x]);
-        if (near(c, background, 6)) continue;
-        for (int i = 0; i < stale.size(); ++i) {
-          if (near(c, stale[i].former, 2)) {
-            ++counts[i];
-            break;
-          }
-        }
+    if (auto* label = qobject_cast<QLabel*>(widget); label && !label->pixmap().isNull()) {
+      const QSize size = label->pixmap().deviceIndependentSize().toSize();
+      if (size.width() <= kMaxIconSide && size.height() <= kMaxIconSide)
+        image = label->pixmap().toImage();
+    }
+    if (image.isNull() || declares(widget, "showsPicture")) continue;
+    // The icon's ink: its most frequent fully opaque colour. Read from the icon itself, not from
+    // the window, where the parent's background around it may be a colour of the former scheme.
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y) {
+      const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+      for (int x = 0; x < image.width(); ++x) {
+        if (qAlpha(line[x]) >= 250) ++counts[line[x] | 0xff000000u];
       }
     }
+    QRgb ink = 0;
+    int inkPixels = 0;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-      if (it.value() < kMinInkPixels) continue;
+      if (it.value() > inkPixels) ink = it.key(), inkPixels = it.value();
+    }
+    if (inkPixels < kMinInkPixels) continue;
+    const QColor inkColour = QColor::fromRgb(ink);
+    for (const Ink& role : stale) {
+      if (!near(inkColour, role.former, 2)) continue;
       out << LayoutFault{QStringLiteral("stale-theme"), objectPath(widget),
-                         QStringLiteral("%1 px of its icon keep the former scheme's %2")
-                             .arg(it.value())
-                             .arg(QLatin1String(stale[it.key()].role))};
+                         QStringLiteral("its icon is drawn in the former scheme's %1 (%2)")
+                             .arg(QLatin1String(role.role), inkColour.name())};
       break;
     }
   }
@@ -658,7 +661,7 @@ QList<LayoutFault> checkThemeSwitch(QWidget* window, const QImage& shot, const C
       stale << former;
     }
   }
-  QList<LayoutFault> out = checkStaleIcons(window, shot, before, now);
+  QList<LayoutFault> out = checkStaleIcons(window, before, now);
   if (stale.isEmpty()) return out;
 
   const QRect bounds = shot.rect();
