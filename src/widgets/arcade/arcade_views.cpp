@@ -897,6 +897,8 @@ void ArcadeGameScaffold::_updatePanel() {
   _panelTabs = new QWidget(_panel);
   _panelTabs->setObjectName(QStringLiteral("arcadePanelTabs"));
   auto* tabs = new QHBoxLayout(_panelTabs);
+  tabs->setContentsMargins(8, 0, 8, 0);
+  tabs->setSpacing(6);
   const QStringList labels = panelTabLabels();
   for (int i = 0; i < labels.size(); ++i) {
     auto* tab = new QPushButton(labels[i], _panelTabs);
@@ -906,7 +908,11 @@ void ArcadeGameScaffold::_updatePanel() {
     tab->setChecked(i == _index);
     setButtonKind(tab, ButtonKind::segment);
     connect(tab, &QPushButton::clicked, this, [this, i] { setCurrentIndex(i); });
-    tabs->addWidget(tab, 1);
+    // Each at least as wide as its label ("Moje výsledky" is twice "Pravidla"), the rest shared;
+    // three labels fit the narrow panel only with less padding than a segment's.
+    tab->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    tab->setStyleSheet(QStringLiteral("padding-left: 8px; padding-right: 8px;"));
+    tabs->addWidget(tab);
   }
   _panelBody->addWidget(_panelTabs);
 
