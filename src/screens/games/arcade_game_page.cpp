@@ -209,6 +209,7 @@ void ArcadeGamePage::_retranslate() {
     button->setToolTip(tip);
     button->setAccessibleName(tip);
   }
+  _updateStatus();  // the status line under the title, at once instead of at the next second
 }
 
 void ArcadeGamePage::_recolour() {

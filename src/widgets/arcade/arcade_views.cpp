@@ -293,12 +293,19 @@ ArcadeHistoryTab::ArcadeHistoryTab(ArcadeScoreProvider* scores, QString icon, QC
   _list->setItemDelegate(new ArcadeRowDelegate(icon, color, false, _list));
   _list->setUniformItemSizes(true);
   layout->addWidget(_list);
+  _ownEmptyText = emptyText.has_value();
   _empty = arcadeEmptyState(
       emptyText.value_or(arcadeText("Zatím žádné dokončené hry", "No completed games yet")), this);
   _empty->setObjectName(QStringLiteral("arcadeHistoryEmpty"));
   layout->addWidget(_empty);
   connect(_model, &QAbstractItemModel::modelReset, this, [this] { _refresh(); });
   _refresh();
+}
+
+void ArcadeHistoryTab::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::LanguageChange && !_ownEmptyText)
+    _empty->setText(arcadeText("Zatím žádné dokončené hry", "No completed games yet"));
 }
 
 void ArcadeHistoryTab::_refresh() {
@@ -406,22 +413,22 @@ ArcadeLeaderboardTab::ArcadeLeaderboardTab(
   connect(&Theme::instance(), &Theme::changed, errorIcon, paintIcon);
   errorIcon->setAlignment(Qt::AlignCenter);
   errorLayout->addWidget(errorIcon);
-  auto* errorText =
-      arcadeEmptyState(arcadeText("Žebříček nelze načíst", "Cannot load leaderboard"), error);
-  errorLayout->addWidget(errorText);
-  auto* retry = new QPushButton(arcadeText("Zkusit znovu", "Try again"), error);
-  retry->setObjectName(QStringLiteral("arcadeLeaderboardRetry"));
-  connect(retry, &QPushButton::clicked, this, [this] {
+  _errorText = arcadeEmptyState(QString(), error);
+  errorLayout->addWidget(_errorText);
+  _retry = new QPushButton(error);
+  _retry->setObjectName(QStringLiteral("arcadeLeaderboardRetry"));
+  connect(_retry, &QPushButton::clicked, this, [this] {
     if (_scores)
       spawn(_scores->fetchLeaderboard(_game, _variant ? _variant() : QString()),
             QStringLiteral("ArcadeScoreProvider.fetchLeaderboard"), ErrorKind::caught);
   });
-  errorLayout->addWidget(retry, 0, Qt::AlignCenter);
+  errorLayout->addWidget(_retry, 0, Qt::AlignCenter);
   errorLayout->addStretch(1);
   _pages->addWidget(error);
 
-  _pages->addWidget(
-      arcadeEmptyState(arcadeText("Žebříček je prázdný", "Leaderboard is empty"), _pages));
+  _emptyText = arcadeEmptyState(QString(), _pages);
+  _pages->addWidget(_emptyText);
+  _retranslate();
 
   _model = new ArcadeLeaderboardModel(scores, std::move(subtitle), this);
   auto* list = new QListView(_pages);
@@ -432,6 +439,17 @@ ArcadeLeaderboardTab::ArcadeLeaderboardTab(
   _pages->addWidget(list);
   if (scores) connect(scores, &ChangeNotifier::changed, this, [this] { _refresh(); });
   _refresh();
+}
+
+void ArcadeLeaderboardTab::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::LanguageChange) _retranslate();
+}
+
+void ArcadeLeaderboardTab::_retranslate() {
+  _errorText->setText(arcadeText("Žebříček nelze načíst", "Cannot load leaderboard"));
+  _retry->setText(arcadeText("Zkusit znovu", "Try again"));
+  _emptyText->setText(arcadeText("Žebříček je prázdný", "Leaderboard is empty"));
 }
 
 QString ArcadeLeaderboardTab::state() const {

@@ -93,11 +93,15 @@ class ArcadeHistoryTab : public QWidget {
   QListView* list() const { return _list; }
   QLabel* emptyLabel() const { return _empty; }
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
   void _refresh();
   ArcadeHistoryModel* _model;
   QListView* _list;
   QLabel* _empty;
+  bool _ownEmptyText = false;  // the caller's text, in its language, instead of the frame's
 };
 
 // The server's rows in server order.
@@ -142,8 +146,15 @@ class ArcadeLeaderboardTab : public QWidget {
   // "loading", "error", "empty" or "list".
   QString state() const;
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
+  void _retranslate();
   void _refresh();
+  QLabel* _errorText = nullptr;
+  QPushButton* _retry = nullptr;
+  QLabel* _emptyText = nullptr;
   QPointer<ArcadeScoreProvider> _scores;
   QString _game;
   std::function<QString()> _variant;

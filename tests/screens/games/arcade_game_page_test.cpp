@@ -344,6 +344,7 @@ TEST_F(ArcadeGamePageTest, TheFrameFollowsLiveSwitchesAndKeepsItsControlsClear) 
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents();
   EXPECT_EQ(frame->tabBar()->tabText(1), QStringLiteral("My results"));
+  EXPECT_EQ(page->historyTab()->emptyLabel()->text(), QStringLiteral("No completed games yet"));
   AppLocalizations::setLocale(QStringLiteral("cs"));
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents();

@@ -49,14 +49,30 @@ PexesoInfoItem pexesoInfoItem(const QString& label, const QString& name) {
   return {value, caption, widget};
 }
 
+QString pexesoCaption(int which) {
+  switch (which) {
+    case 0:
+      return AppLocalizations::pair(QStringLiteral("Mřížka"), QStringLiteral("Grid"));
+    case 1:
+      return AppLocalizations::pair(QStringLiteral("Tahy"), QStringLiteral("Moves"));
+    default:
+      return AppLocalizations::pair(QStringLiteral("Čas"), QStringLiteral("Time"));
+  }
+}
+
+const char* const kPexesoCaptions[] = {"pexesoGridCaption", "pexesoMovesCaption",
+                                       "pexesoTimeCaption"};
+
 // The view re-reads its captions when the language changes.
 class PexesoView : public QWidget {
  protected:
   void changeEvent(QEvent* event) override {
     QWidget::changeEvent(event);
     if (event->type() != QEvent::LanguageChange) return;
-    if (auto* caption = findChild<QLabel*>(QStringLiteral("pexesoGridCaption")))
-      caption->setText(AppLocalizations::pair(QStringLiteral("Mřížka"), QStringLiteral("Grid")));
+    for (int i = 0; i < 3; ++i) {
+      if (auto* caption = findChild<QLabel*>(QString::fromLatin1(kPexesoCaptions[i])))
+        caption->setText(pexesoCaption(i));
+    }
   }
 };
 
@@ -100,13 +116,12 @@ QWidget* PexesoPlugin::view() {
   info->setObjectName(QStringLiteral("pexesoInfo"));
   auto* row = new QHBoxLayout(info);
   row->setContentsMargins(0, 0, 0, 0);
-  const PexesoInfoItem grid =
-      pexesoInfoItem(AppLocalizations::pair(QStringLiteral("Mřížka"), QStringLiteral("Grid")),
-                     QStringLiteral("pexesoGrid"));
-  const PexesoInfoItem moves =
-      pexesoInfoItem(QStringLiteral("Tahy"), QStringLiteral("pexesoMoves"));
-  const PexesoInfoItem time = pexesoInfoItem(QStringLiteral("Čas"), QStringLiteral("pexesoTime"));
-  grid.caption->setObjectName(QStringLiteral("pexesoGridCaption"));
+  const PexesoInfoItem grid = pexesoInfoItem(pexesoCaption(0), QStringLiteral("pexesoGrid"));
+  const PexesoInfoItem moves = pexesoInfoItem(pexesoCaption(1), QStringLiteral("pexesoMoves"));
+  const PexesoInfoItem time = pexesoInfoItem(pexesoCaption(2), QStringLiteral("pexesoTime"));
+  grid.caption->setObjectName(QString::fromLatin1(kPexesoCaptions[0]));
+  moves.caption->setObjectName(QString::fromLatin1(kPexesoCaptions[1]));
+  time.caption->setObjectName(QString::fromLatin1(kPexesoCaptions[2]));
   row->addWidget(grid.widget, 1);
   row->addWidget(moves.widget, 1);
   row->addWidget(time.widget, 1);
