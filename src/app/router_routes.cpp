@@ -308,7 +308,8 @@ QList<RenderEntry> appRenderEntries() {
   featured << authRenderEntries() << diaryRenderEntries() << campersRenderEntries()
            << chatRenderEntries() << equipmentRenderEntries() << pollsRenderEntries()
            << attachmentsRenderEntries() << settingsRenderEntries() << dashboardRenderEntries()
-           << soundLibraryRenderEntries() << feedRenderEntries() << gamesRenderEntries();
+           << soundLibraryRenderEntries() << feedRenderEntries() << gamesRenderEntries()
+           << wishBoxRenderEntries();
   featured << stopwatchRenderEntries();
   QStringList paths;
   collectRoutePaths(appRoutes(), QString(), paths);

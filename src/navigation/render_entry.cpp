@@ -7,9 +7,13 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QTabBar>
 #include <QTimer>
+#include <QToolButton>
 #include <QWidget>
 #include <algorithm>
 
@@ -128,6 +132,26 @@ bool clickButtonIn(QWidget* root, const QString& section, const QString& label) 
   return clickButton(root, label);
 }
 
+bool openMenu(QWidget* root, const QString& label) {
+  QPointer<QWidget> alive(root);
+  auto* button = qobject_cast<QToolButton*>(findButton(root, label));
+  QDeadlineTimer deadline(5000);
+  while ((!button || !button->menu()) && alive && !deadline.hasExpired()) {
+    wait(20);
+    button = alive ? qobject_cast<QToolButton*>(findButton(alive, label)) : nullptr;
+  }
+  if (!button || !button->menu()) return false;
+  // Below the button and inside the window, as a menu stays inside its screen.
+  QMenu* menu = button->menu();
+  QWidget* window = button->window();
+  const QPoint below = button->mapTo(window, QPoint(0, button->height()));
+  menu->popup(window->mapToGlobal(below));
+  // Its items (and so its width) may be made as it opens.
+  const int x = std::max(0, std::min(below.x(), window->width() - menu->width()));
+  menu->move(window->mapToGlobal(QPoint(x, below.y())));
+  return true;
+}
+
 bool clickFirstOf(QWidget* root, const char* className) {
   if (!root) return false;
   for (QWidget* widget : root->findChildren<QWidget*>()) {
@@ -162,6 +186,31 @@ bool typeInto(QWidget* root, const QString& field, const QString& text) {
     edit->setText(text);
     return true;
   }
+  const QString other = otherLanguageLabels() ? otherLanguageLabels()(field) : QString();
+  for (QPlainTextEdit* edit : root->findChildren<QPlainTextEdit*>()) {
+    if (!shownIn(edit, root)) continue;
+    const bool named =
+        edit->accessibleName() == field || edit->placeholderText() == field ||
+        (!other.isEmpty() && (edit->accessibleName() == other || edit->placeholderText() == other));
+    if (!named) continue;
+    edit->setFocus();
+    edit->setPlainText(text);
+    return true;
+  }
+  return false;
+}
+
+bool chooseTab(QWidget* root, const QString& text) {
+  if (!root) return false;
+  const QString other = otherLanguageLabels() ? otherLanguageLabels()(text) : QString();
+  for (QTabBar* tabs : root->findChildren<QTabBar*>()) {
+    if (!shownIn(tabs, root)) continue;
+    for (int i = 0; i < tabs->count(); ++i) {
+      if (tabs->tabText(i) != text && (other.isEmpty() || tabs->tabText(i) != other)) continue;
+      tabs->setCurrentIndex(i);
+      return true;
+    }
+  }
   return false;
 }
 
@@ -183,4 +232,10 @@ RenderEntry clickingEntry(QString name, QString location, QString label, RenderA
       {},
       [label = std::move(label)](QWidget* page) { return render_steps::clickButton(page, label); },
       RenderCoverage::sheet};
+}
+
+RenderEntry menuEntry(QString name, QString location, QString label, RenderAccount account) {
+  RenderEntry entry = clickingEntry(std::move(name), std::move(location), label, account);
+  entry.open = [label](QWidget* page) { return render_steps::openMenu(page, label); };
+  return entry;
 }

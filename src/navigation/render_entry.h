@@ -50,6 +50,9 @@ struct RenderEntry {
 // the wide width (the screen under it is rendered in full by its own entry).
 RenderEntry clickingEntry(QString name, QString location, QString label,
                           RenderAccount account = RenderAccount::leader);
+// The same for a button that drops down a menu (a filter's choices): the menu opened.
+RenderEntry menuEntry(QString name, QString location, QString label,
+                      RenderAccount account = RenderAccount::leader);
 
 namespace render_steps {
 
@@ -71,6 +74,9 @@ bool activateRowShowing(QWidget* root, const QString& text);
 // Clicks the button `label`; where no such button shows (a wide layout shows one section at a
 // time), first the row `section` that holds it.
 bool clickButtonIn(QWidget* root, const QString& section, const QString& label);
+// Opens the drop-down menu of the button `label` as a press would, without waiting for a choice
+// (a press itself waits in the menu until one is made); false when no such button has a menu.
+bool openMenu(QWidget* root, const QString& label);
 // Clicks the first visible widget of class `className` (by its meta-object's name or any base's)
 // below `root`; false when there is none.
 bool clickFirstOf(QWidget* root, const char* className);
@@ -78,9 +84,12 @@ bool clickFirstOf(QWidget* root, const char* className);
 // Clicks the visible label or button below `root` showing `text` (a label's click reaches the card
 // or row it lies on); false when there is none.
 bool clickText(QWidget* root, const QString& text);
-// Types `text` into the visible line edit below `root` whose accessible name or placeholder is
-// `field`; false when there is none.
+// Types `text` into the visible line edit (or text box) below `root` whose accessible name or
+// placeholder is `field`; false when there is none.
 bool typeInto(QWidget* root, const QString& field, const QString& text);
+// Shows the tab `text` (or its other language's form) of a visible tab bar below `root`; false
+// when no tab bar has it.
+bool chooseTab(QWidget* root, const QString& text);
 // Lets the event loop run for `ms` (a request answered, a page pushed).
 void wait(int ms);
 

@@ -323,6 +323,98 @@ const QWidget* widestMinimum(const QWidget* widget, int width) {
   return found;
 }
 
+// --- stale-theme, small icons ---
+
+// An icon is a few hundred pixels: far too few for the surface rule, which looks for large parts
+// of a widget. Its ink is looked at instead: a text or accent colour of the former scheme that the
+// new one draws with nowhere (the former text colour is often a surface of the new scheme, so the
+// window's pixels alone cannot tell a stale icon from the background around it).
+QList<LayoutFault> checkStaleIcons(QWidget* window, const ColorScheme& before,
+                                   const ColorScheme& now) {
+  struct Ink {
+    const char* role;
+    QColor former, current;
+  };
+  const QList<Ink> inks = {
+      {"onSurface", before.onSurface, now.onSurface},
+      {"onSurfaceVariant", before.onSurfaceVariant, now.onSurfaceVariant},
+      {"primary", before.primary, now.primary},
+      {"onPrimaryContainer", before.onPrimaryContainer, now.onPrimaryContainer},
+      {"onSecondaryContainer", before.onSecondaryContainer, now.onSecondaryContainer},
+      {"secondary", before.secondary, now.secondary},
+      {"error", before.error, now.error},
+      {"outline", before.outline, now.outline},
+      {"grey600", before.grey600, now.grey600},
+  };
+  const QList<QColor> currentInks = {
+      now.onSurface,      now.onSurfaceVariant,     now.primary,
+      now.onPrimary,      now.onPrimaryContainer,   now.secondary,
+      now.onSecondary,    now.onSecondaryContainer, now.tertiary,
+      now.onTertiary,     now.onTertiaryContainer,  now.error,
+      now.onError,        now.onErrorContainer,     now.outline,
+      now.outlineVariant, now.inversePrimary,       now.onInverseSurface,
+      now.grey600};
+  const auto near = [](const QColor& a, const QColor& b, int tolerance) {
+    return std::abs(a.red() - b.red()) <= tolerance &&
+           std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+  };
+  QList<Ink> stale;
+  for (const Ink& ink : inks) {
+    if (near(ink.former, ink.current, 8)) continue;
+    if (std::any_of(currentInks.cbegin(), currentInks.cend(),
+                    [&](const QColor& c) { return near(ink.former, c, 8); })) {
+      continue;
+    }
+    stale << ink;
+  }
+  QList<LayoutFault> out;
+  if (stale.isEmpty()) return out;
+  constexpr int kMaxIconSide = 64;
+  // A 24-px icon drawn in one colour has well over this many opaque pixels of it.
+  constexpr int kMinInkPixels = 12;
+  for (QWidget* widget : checkedWidgets(window)) {
+    QImage image;
+    if (auto* button = qobject_cast<QAbstractButton*>(widget); button && !button->icon().isNull()) {
+      image = button->icon()
+                  .pixmap(button->iconSize(), button->isEnabled() ? QIcon::Normal : QIcon::Disabled,
+                          button->isChecked() ? QIcon::On : QIcon::Off)
+                  .toImage();
+    }
+    if (auto* label = qobject_cast<QLabel*>(widget); label && !label->pixmap().isNull()) {
+      const QSize size = label->pixmap().deviceIndependentSize().toSize();
+      if (size.width() <= kMaxIconSide && size.height() <= kMaxIconSide)
+        image = label->pixmap().toImage();
+    }
+    if (image.isNull() || declares(widget, "showsPicture")) continue;
+    // The icon's ink: its most frequent fully opaque colour. Read from the icon itself, not from
+    // the window, where the parent's background around it may be a colour of the former scheme.
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y) {
+      const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+      for (int x = 0; x < image.width(); ++x) {
+        if (qAlpha(line[x]) >= 250) ++counts[line[x] | 0xff000000u];
+      }
+    }
+    QRgb ink = 0;
+    int inkPixels = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+      if (it.value() > inkPixels) ink = it.key(), inkPixels = it.value();
+    }
+    if (inkPixels < kMinInkPixels) continue;
+    const QColor inkColour = QColor::fromRgb(ink);
+    for (const Ink& role : stale) {
+      if (!near(inkColour, role.former, 2)) continue;
+      out << LayoutFault{QStringLiteral("stale-theme"), objectPath(widget),
+                         QStringLiteral("its icon is drawn in the former scheme's %1 (%2)")
+                             .arg(QLatin1String(role.role), inkColour.name())};
+      break;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 QString objectPath(const QWidget* widget) {
@@ -569,7 +661,7 @@ QList<LayoutFault> checkThemeSwitch(QWidget* window, const QImage& shot, const C
       stale << former;
     }
   }
-  QList<LayoutFault> out;
+  QList<LayoutFault> out = checkStaleIcons(window, before, now);
   if (stale.isEmpty()) return out;
 
   const QRect bounds = shot.rect();
@@ -648,7 +740,11 @@ QList<LayoutFault> checkThemeSwitch(QWidget* window, const QImage& shot, const C
     if (count < 300 || count * 10 < area * 4) continue;
     claim(rect);
     sumUp();
-    out << LayoutFault{QStringLiteral("stale-theme"), objectPath(widget),
+    const QString path = objectPath(widget);
+    if (std::any_of(out.cbegin(), out.cend(),
+                    [&](const LayoutFault& f) { return f.widget == path; }))
+      continue;
+    out << LayoutFault{QStringLiteral("stale-theme"), path,
                        QStringLiteral("%1 % of it keeps the former scheme's colours")
                            .arg(count * 100 / std::max<qint64>(area, 1))};
   }

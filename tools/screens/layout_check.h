@@ -17,7 +17,8 @@
 //                    large or bold text), read from the rendered pixels
 //   checked-state    a checkable control looks the same checked and unchecked
 //   stale-language   a text stays in the other language after a live language switch
-//   stale-theme      a widget keeps the other theme's colours after a live theme switch
+//   stale-theme      a widget keeps the other theme's colours after a live theme switch, or an
+//                    icon is still drawn in the former scheme's text or accent colours
 // Disabled widgets are exempt from the contrast rule (their faded look is the point), and widgets
 // under an open modal overlay are not looked at: the overlay is.
 
@@ -62,7 +63,8 @@ QList<LayoutFault> checkLanguage(QWidget* window, const QString& language,
                                  const QSet<QString>& csTexts, const QSet<QString>& enTexts);
 
 // After a live switch from the scheme `before` to `now`: widgets of which a large part is painted
-// in colours that only `before` uses.
+// in colours that only `before` uses, and icons (of buttons, and small pictures of labels that do
+// not say "showsPicture") whose ink is a text or accent colour only `before` uses.
 QList<LayoutFault> checkThemeSwitch(QWidget* window, const QImage& shot, const ColorScheme& before,
                                     const ColorScheme& now);
 

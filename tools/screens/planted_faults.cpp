@@ -5,12 +5,14 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <functional>
 #include <memory>
 
 #include "l10n/app_localizations.h"
 #include "tools/screens/layout_check.h"
+#include "widgets/common/icons.h"
 #include "widgets/common/theme.h"
 
 namespace layout_check {
@@ -29,9 +31,32 @@ std::unique_ptr<QWidget> plantWindow() {
   layout->addWidget(new QLabel(QStringLiteral("Vše v pořádku")));
   auto* ok = new QPushButton(QStringLiteral("Uložit"));
   layout->addWidget(ok);
+  // An icon drawn again in each scheme, as every icon is.
+  auto* menu = new QToolButton;
+  menu->setIconSize(QSize(24, 24));
+  menu->setFixedSize(48, 48);
+  menu->setAutoRaise(true);
+  const auto paint = [menu] {
+    menu->setIcon(makeMaterialIcon(u"menu_open", Theme::instance().colors().onSurface));
+  };
+  paint();
+  QObject::connect(&Theme::instance(), &Theme::changed, menu, paint);
+  layout->addWidget(menu);
   layout->addStretch();
   window->resize(kPlantWidth, 400);
   return window;
+}
+
+// A live switch to the dark scheme and what the theme rule finds after it.
+QList<LayoutFault> switchToDark(QWidget* w, const QImage&) {
+  const ColorScheme before = Theme::instance().colors();
+  Theme::instance().setMode(ThemeMode::dark);
+  settleWidgets();
+  const QImage shot = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  QList<LayoutFault> faults = checkThemeSwitch(w, shot, before, Theme::instance().colors());
+  Theme::instance().setMode(ThemeMode::light);
+  settleWidgets();
+  return faults;
 }
 
 struct Plant {
@@ -138,16 +163,19 @@ QList<Plant> plants() {
                                  .arg(Theme::instance().colors().surfaceContainerLow.name()));
          w->layout()->addWidget(list);
        },
-       [](QWidget* w, const QImage&) {
-         const ColorScheme before = Theme::instance().colors();
-         Theme::instance().setMode(ThemeMode::dark);
-         settleWidgets();
-         const QImage shot = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
-         QList<LayoutFault> faults = checkThemeSwitch(w, shot, before, Theme::instance().colors());
-         Theme::instance().setMode(ThemeMode::light);
-         settleWidgets();
-         return faults;
-       }},
+       switchToDark},
+      {"stale-theme",
+       [](QWidget* w) {
+         // A small icon drawn once in the text colour, as a button that ignores the switch keeps
+         // it: too few pixels for the surfaces' rule.
+         auto* button = new QToolButton(w);
+         button->setIcon(makeMaterialIcon(u"menu_open", Theme::instance().colors().onSurface));
+         button->setIconSize(QSize(24, 24));
+         button->setFixedSize(48, 48);
+         button->setAutoRaise(true);
+         w->layout()->addWidget(button);
+       },
+       switchToDark},
   };
 }
 

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHash>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <optional>
@@ -69,6 +70,18 @@ bool finish(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono
 void wait(int ms) {
   render_steps::wait(ms);
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The window as the user sees it: with the drop-down menus open over it, which are windows of their
+// own and not in its grab.
+QImage grabWithPopups(QWidget* window) {
+  QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  QPainter painter(&image);
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (top == window || !top->isVisible() || top->windowType() != Qt::Popup) continue;
+    painter.drawPixmap(top->mapToGlobal(QPoint()) - window->mapToGlobal(QPoint()), top->grab());
+  }
+  return image;
 }
 
 // Forces a rebuild of a page the router would otherwise keep.
@@ -238,6 +251,10 @@ struct RenderSession::Private {
   // left over would cover the next page and swallow the clicks of its steps.
   void closeOverlays() {
     bool closed = false;
+    for (int i = 0; i < 8 && QApplication::activePopupWidget(); ++i) {
+      QApplication::activePopupWidget()->close();
+      closed = true;
+    }
     for (ModalOverlay* overlay : window->findChildren<ModalOverlay*>()) {
       if (overlay->isFinished()) continue;
       overlay->finish(std::nullopt);
@@ -347,7 +364,7 @@ bool RenderSession::render(const RenderEntry& entry, const QList<int>& widths, b
       shot.width = width;
       shot.theme = QString::fromLatin1(theme);
       shot.language = QString::fromLatin1(language);
-      shot.image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      shot.image = grabWithPopups(window);
       if (check) {
         shot.faults = layout_check::checkWindow(window, shot.image, width);
         if (extraCheck) shot.faults << extraCheck(shot.image);

@@ -63,5 +63,7 @@ QList<RenderEntry> campersRenderEntries() {
                     QStringLiteral("Přidat událost")),
       RenderEntry{QStringLiteral("karma-camper"), QStringLiteral("/home/karma"),
                   RenderAccount::camper},
+      menuEntry(QStringLiteral("karma-year-filter"), QStringLiteral("/home/karma"),
+                QStringLiteral("Filtr roku")),
   };
 }

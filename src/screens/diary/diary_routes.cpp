@@ -1,10 +1,15 @@
 #include "screens/diary/diary_routes.h"
 
+#include <QDeadlineTimer>
+
 #include "app/app_provider_registry.h"
+#include "providers/diary/data_provider.h"
 #include "screens/diary/event_detail_screen.h"
 #include "screens/diary/events_list_screen.h"
 #include "screens/diary/pending_changes_screen.h"
 #include "screens/placeholder_screen.h"
+#include "utils/clock.h"
+#include "utils/spawn.h"
 
 namespace {
 
@@ -54,6 +59,51 @@ QList<AppRoute> diaryRoutes() {
 
 namespace {
 
+// Changes waiting to be sent, one of each kind the page lists by cards, one refused by the server:
+// the stand-in server's demo data queues none. Stored under fixed keys, so each rendering shows the
+// same cards.
+bool queueDiaryChanges(QWidget*) {
+  auto* data = AppProviderRegistry::lookup<DataProvider>();
+  if (!data) return false;
+  const QDateTime at = Clock::instance().now().addSecs(-600);
+  auto event = std::make_shared<PendingEvent>();
+  event->localId = QStringLiteral("1700000000001");
+  event->personIds = {10};
+  event->note = QStringLiteral("Pomoc v kuchyni při přípravě večeře");
+  event->points = 5;
+  event->createdAt = at;
+  event->statusIndex = kPendingStatusError;
+  event->errorMessage = QStringLiteral("HTTP 503 POST /api/v2/events — nedostupné");
+  auto camper = std::make_shared<PendingCamper>();
+  camper->localId = QStringLiteral("1700000000002");
+  camper->sName = QStringLiteral("Eliška");
+  camper->sSurname = QStringLiteral("Nováková");
+  camper->nGroupId = 1;
+  camper->createdAt = at.addSecs(60);
+  auto comment = std::make_shared<PendingComment>();
+  comment->localId = QStringLiteral("1700000000003");
+  comment->eventId = 1;
+  comment->text = QStringLiteral("Skvělá práce, díky!");
+  comment->createdAt = at.addSecs(120);
+  auto done = std::make_shared<bool>(false);
+  spawn(
+      [](DataProvider* data, std::shared_ptr<PendingEvent> event,
+         std::shared_ptr<PendingCamper> camper, std::shared_ptr<PendingComment> comment,
+         std::shared_ptr<bool> done) -> QCoro::Task<void> {
+        try {
+          co_await data->addPendingEvent(std::move(event));
+          co_await data->addPendingCamper(std::move(camper));
+          co_await data->addPendingComment(std::move(comment));
+        } catch (...) {
+        }
+        *done = true;
+      }(data, event, camper, comment, done),
+      QStringLiteral("diaryRenderEntries.queue"), ErrorKind::caught);
+  QDeadlineTimer deadline(5000);
+  while (!*done && !deadline.hasExpired()) render_steps::wait(20);
+  return *done;
+}
+
 bool openDiaryDrawing(QWidget* page) {
   using namespace render_steps;
   if (!clickButton(page, QStringLiteral("Přidat přílohu"))) return false;
@@ -92,5 +142,13 @@ QList<RenderEntry> diaryRenderEntries() {
                     return clickButton(page->window(), QStringLiteral("Oříznout"));
                   },
                   RenderCoverage::sheet},
+      // The origin filter's choices, and the page of changes waiting to be sent with its cards.
+      menuEntry(QStringLiteral("events-origin-filter"), QStringLiteral("/home/events"),
+                QStringLiteral("Filtrovat události")),
+      RenderEntry{QStringLiteral("pending-cards"),
+                  QStringLiteral("/home/pending"),
+                  RenderAccount::leader,
+                  {},
+                  queueDiaryChanges},
   };
 }

@@ -116,7 +116,9 @@ void PendingChangesContent::_rebuild() {
             [this](int row) { QTimer::singleShot(0, this, [this, row] { selectSection(row); }); });
     bodyLayout->addWidget(_picker);
     auto* divider = new QFrame(_body);
-    divider->setFrameShape(QFrame::VLine);
+    divider->setFixedWidth(1);
+    divider->setStyleSheet(QStringLiteral("background: %1;")
+                               .arg(Theme::css(Theme::instance().colors().outlineVariant)));
     bodyLayout->addWidget(divider);
     if (QWidget* child = _visible[_selected].child()) listLayout->addWidget(child);
   } else {

@@ -617,9 +617,8 @@ void SocialFeedScreen::_placeOverlays() {
   const QSize dial = _actionDial->sizeHint();
   _actionDial->setGeometry(right - dial.width(), height() - 16 - dial.height(), dial.width(),
                            dial.height());
-  if (!_topButton->isHidden()) {
-    _topButton->move(right - 8 - _topButton->width(), _actionDial->y() - 8 - _topButton->height());
-  }
+  // Placed hidden too: it shows on a scroll, which does not lay the page out again.
+  _topButton->move(right - 8 - _topButton->width(), _actionDial->y() - 8 - _topButton->height());
   _actionDial->raise();
   _topButton->raise();
 }

@@ -177,13 +177,11 @@ ArcadeGamePage::ArcadeGamePage(std::unique_ptr<ArcadeGamePlugin> plugin,
       [game](const ArcadeLeaderboardEntry& entry) { return game->leaderboardScoreText(entry); });
 
   ArcadeGameScaffold::Config config;
-  config.title = _plugin->title();
+  config.title = [game] { return game->title(); };
   config.tabs = {
-      {AppLocalizations::pair(QStringLiteral("Hra"), QStringLiteral("Game")), _gameTab},
-      {AppLocalizations::pair(QStringLiteral("Moje výsledky"), QStringLiteral("My results")),
-       _history},
-      {AppLocalizations::pair(QStringLiteral("Žebříček"), QStringLiteral("Leaderboard")),
-       _leaderboard}};
+      {arcadeTextPair(QStringLiteral("Hra"), QStringLiteral("Game")), _gameTab},
+      {arcadeTextPair(QStringLiteral("Moje výsledky"), QStringLiteral("My results")), _history},
+      {arcadeTextPair(QStringLiteral("Žebříček"), QStringLiteral("Leaderboard")), _leaderboard}};
   if (_plugin->offersClearImageCache()) {
     config.actions << _clearCacheButton();
     config.landscapeActions << _clearCacheButton();
@@ -255,21 +253,7 @@ void ArcadeGamePage::_retranslate() {
     button->setAccessibleName(tip);
   }
   _styleNewGameButtons();
-  // -- language switch of the plain page --
-  // The title, the tab bar (shown in every orientation on the plain page) and the status line
-  // follow the language.
-  if (_scaffold) {
-    const QStringList tabs = {
-        AppLocalizations::pair(QStringLiteral("Hra"), QStringLiteral("Game")),
-        AppLocalizations::pair(QStringLiteral("Moje výsledky"), QStringLiteral("My results")),
-        AppLocalizations::pair(QStringLiteral("Žebříček"), QStringLiteral("Leaderboard"))};
-    for (int i = 0; i < tabs.size() && i < _scaffold->tabBar()->count(); ++i)
-      _scaffold->tabBar()->setTabText(i, tabs[i]);
-    if (auto* title = _scaffold->findChild<QLabel*>(QStringLiteral("arcadeTitle")))
-      title->setText(_plugin->title());
-    _updateStatus();
-  }
-  // -- end language switch of the plain page --
+  _updateStatus();  // the status line under the title, at once instead of at the next second
 }
 
 void ArcadeGamePage::_recolour() {

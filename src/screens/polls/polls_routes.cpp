@@ -1,8 +1,18 @@
 #include "screens/polls/polls_routes.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QDeadlineTimer>
+#include <QScrollBar>
+#include <memory>
+#include <optional>
+
 #include "app/app_provider_registry.h"
 #include "screens/placeholder_screen.h"
 #include "screens/polls/polls_screen.h"
+#include "services/api/api_service.h"
+#include "utils/spawn.h"
+#include "widgets/common/pull_to_refresh.h"
 
 QList<AppRoute> pollsRoutes() {
   return {
@@ -17,10 +27,68 @@ QList<AppRoute> pollsRoutes() {
   };
 }
 
+namespace {
+
+// A vote on a poll of the feed. The stand-in server's demo data has no poll: the step asks it for
+// one, loads the feed again and votes.
+bool voteInFeed(QWidget* page) {
+  using namespace render_steps;
+  auto* api = AppProviderRegistry::lookup<ApiService>();
+  if (!api) return false;
+  auto made = std::make_shared<std::optional<bool>>();
+  spawn(
+      [](ApiService* api, std::shared_ptr<std::optional<bool>> made) -> QCoro::Task<void> {
+        QString question = QStringLiteral("Co si dáme v sobotu k obědu?");
+        QList<QString> options = {QStringLiteral("Guláš"), QStringLiteral("Svíčková"),
+                                  QStringLiteral("Rajská omáčka s těstovinami")};
+        try {
+          co_await api->createPoll(std::move(question), std::move(options));
+          *made = true;
+        } catch (...) {
+          *made = false;
+        }
+      }(api, made),
+      QStringLiteral("pollsRenderEntries.createPoll"), ErrorKind::caught);
+  QDeadlineTimer deadline(5000);
+  while (!made->has_value() && !deadline.hasExpired()) wait(20);
+  if (!made->value_or(false)) return false;
+  auto* pull = page->findChild<PullToRefresh*>();
+  if (!pull) return false;
+  spawn(pull->refresh(), QStringLiteral("pollsRenderEntries.refresh"), ErrorKind::caught);
+  wait(500);
+  // The feed makes the cards of the rows near its viewport only: it is paged down to the poll.
+  auto* list = page->findChild<QAbstractItemView*>(QStringLiteral("feedList"));
+  if (!list) return false;
+  QScrollBar* bar = list->verticalScrollBar();
+  QAbstractButton* option = findButton(page, QStringLiteral("Guláš"));
+  for (int step = 0; !option && step < 40 && bar->value() < bar->maximum(); ++step) {
+    bar->setValue(bar->value() + list->viewport()->height() / 2);
+    wait(100);
+    option = findButton(page, QStringLiteral("Guláš"));
+  }
+  if (!option) return false;
+  // The poll's top at the top of the view, where its results will show.
+  QWidget* card = option;
+  while (card && card->objectName() != QLatin1String("feedCard")) card = card->parentWidget();
+  if (card) bar->setValue(bar->value() + card->mapTo(list->viewport(), QPoint()).y() - 8);
+  wait(200);
+  option->click();
+  wait(500);
+  return true;
+}
+
+}  // namespace
+
 QList<RenderEntry> pollsRenderEntries() {
   using namespace render_steps;
   return {
       clickingEntry(QStringLiteral("polls-new"), QStringLiteral("/home/polls"),
                     QStringLiteral("Nová anketa")),
+      RenderEntry{QStringLiteral("polls-vote"),
+                  QStringLiteral("/home/feed"),
+                  RenderAccount::leader,
+                  {},
+                  voteInFeed,
+                  RenderCoverage::sheet},
   };
 }

@@ -19,6 +19,7 @@
 #include "providers/arcade_score_provider.h"
 #include "utils/spawn.h"
 #include "widgets/common/adaptive_breakpoints.h"
+#include "widgets/common/back_button.h"
 #include "widgets/common/button_kind.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/progress_ring.h"
@@ -124,8 +125,13 @@ class ArcadeRowDelegate : public ThemedRowDelegate {
 QLabel* arcadeEmptyState(const QString& text, QWidget* parent) {
   auto* label = arcadeLabel(text, parent);
   label->setAlignment(Qt::AlignCenter);
-  label->setStyleSheet(
-      QStringLiteral("color: %1;").arg(Theme::css(Theme::instance().colors().grey600)));
+  // The grey of secondary texts is each scheme's own.
+  const auto paint = [label] {
+    label->setStyleSheet(
+        QStringLiteral("color: %1;").arg(Theme::css(Theme::instance().colors().grey600)));
+  };
+  paint();
+  QObject::connect(&Theme::instance(), &Theme::changed, label, paint);
   return label;
 }
 
@@ -334,12 +340,19 @@ ArcadeHistoryTab::ArcadeHistoryTab(ArcadeScoreProvider* scores, QString icon, QC
   _list->setItemDelegate(new ArcadeRowDelegate(icon, color, false, _list));
   _list->setUniformItemSizes(true);
   layout->addWidget(_list);
+  _ownEmptyText = emptyText.has_value();
   _empty = arcadeEmptyState(
       emptyText.value_or(arcadeText("Zatím žádné dokončené hry", "No completed games yet")), this);
   _empty->setObjectName(QStringLiteral("arcadeHistoryEmpty"));
   layout->addWidget(_empty);
   connect(_model, &QAbstractItemModel::modelReset, this, [this] { _refresh(); });
   _refresh();
+}
+
+void ArcadeHistoryTab::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::LanguageChange && !_ownEmptyText)
+    _empty->setText(arcadeText("Zatím žádné dokončené hry", "No completed games yet"));
 }
 
 void ArcadeHistoryTab::_refresh() {
@@ -447,25 +460,29 @@ ArcadeLeaderboardTab::ArcadeLeaderboardTab(
   auto* errorLayout = new QVBoxLayout(error);
   errorLayout->addStretch(1);
   auto* errorIcon = new QLabel(error);
-  errorIcon->setPixmap(materialIconPixmap(u"wifi_off", 48, Theme::instance().colors().grey600));
+  const auto paintIcon = [errorIcon] {
+    errorIcon->setPixmap(materialIconPixmap(u"wifi_off", 48, Theme::instance().colors().grey600));
+  };
+  paintIcon();
+  connect(&Theme::instance(), &Theme::changed, errorIcon, paintIcon);
   errorIcon->setAlignment(Qt::AlignCenter);
   errorLayout->addWidget(errorIcon);
-  auto* errorText =
-      arcadeEmptyState(arcadeText("Žebříček nelze načíst", "Cannot load leaderboard"), error);
-  errorLayout->addWidget(errorText);
-  auto* retry = new QPushButton(arcadeText("Zkusit znovu", "Try again"), error);
-  retry->setObjectName(QStringLiteral("arcadeLeaderboardRetry"));
-  connect(retry, &QPushButton::clicked, this, [this] {
+  _errorText = arcadeEmptyState(QString(), error);
+  errorLayout->addWidget(_errorText);
+  _retry = new QPushButton(error);
+  _retry->setObjectName(QStringLiteral("arcadeLeaderboardRetry"));
+  connect(_retry, &QPushButton::clicked, this, [this] {
     if (_scores)
       spawn(_scores->fetchLeaderboard(_game, _variant ? _variant() : QString()),
             QStringLiteral("ArcadeScoreProvider.fetchLeaderboard"), ErrorKind::caught);
   });
-  errorLayout->addWidget(retry, 0, Qt::AlignCenter);
+  errorLayout->addWidget(_retry, 0, Qt::AlignCenter);
   errorLayout->addStretch(1);
   _pages->addWidget(error);
 
-  _pages->addWidget(
-      arcadeEmptyState(arcadeText("Žebříček je prázdný", "Leaderboard is empty"), _pages));
+  _emptyText = arcadeEmptyState(QString(), _pages);
+  _pages->addWidget(_emptyText);
+  _retranslate();
 
   _model = new ArcadeLeaderboardModel(scores, std::move(subtitle), this);
   auto* list = new QListView(_pages);
@@ -476,6 +493,17 @@ ArcadeLeaderboardTab::ArcadeLeaderboardTab(
   _pages->addWidget(list);
   if (scores) connect(scores, &ChangeNotifier::changed, this, [this] { _refresh(); });
   _refresh();
+}
+
+void ArcadeLeaderboardTab::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::LanguageChange) _retranslate();
+}
+
+void ArcadeLeaderboardTab::_retranslate() {
+  _errorText->setText(arcadeText("Žebříček nelze načíst", "Cannot load leaderboard"));
+  _retry->setText(arcadeText("Zkusit znovu", "Try again"));
+  _emptyText->setText(arcadeText("Žebříček je prázdný", "Leaderboard is empty"));
 }
 
 QString ArcadeLeaderboardTab::state() const {
@@ -516,13 +544,30 @@ ArcadeSyncStatusButton::ArcadeSyncStatusButton(ArcadeScoreProvider* scores, QWid
   });
   layout->addWidget(_button);
   if (scores) connect(scores, &ChangeNotifier::changed, this, [this] { _refresh(); });
+  // The icons are drawn in the scheme's colours.
+  connect(&Theme::instance(), &Theme::changed, this, [this] { _refresh(); });
   _refresh();
+}
+
+void ArcadeSyncStatusButton::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::LanguageChange) _refresh();
 }
 
 QString ArcadeSyncStatusButton::state() const {
   if (!_ring->isHidden()) return QStringLiteral("ring");
   if (_button->isHidden()) return QStringLiteral("hidden");
   return _badge > 0 ? QStringLiteral("pending") : QStringLiteral("error");
+}
+
+void ArcadeSyncStatusButton::_showSelf(bool shown) {
+  // Nothing to show takes no place in its row. A button not yet placed in one is left as it is,
+  // so that it does not open as a window of its own.
+  if (!shown) {
+    hide();
+  } else if (parentWidget()) {
+    show();
+  }
 }
 
 void ArcadeSyncStatusButton::_refresh() {
@@ -535,10 +580,12 @@ void ArcadeSyncStatusButton::_refresh() {
   _badge = 0;
   if (syncing || !_scores) {
     _button->setVisible(false);
+    _showSelf(syncing);
     return;
   }
   if (const auto& error = _scores->lastSyncError()) {
     _button->setVisible(true);
+    _showSelf(true);
     _button->setIcon(makeMaterialIcon(u"cloud_off", colors.orange700));
     const QString tip = arcadeText("Sync selhal: ", "Sync failed: ") + *error;
     _button->setToolTip(tip);
@@ -547,6 +594,7 @@ void ArcadeSyncStatusButton::_refresh() {
   }
   const int pending = _scores->pendingCount();
   _button->setVisible(pending > 0);
+  _showSelf(pending > 0);
   if (pending == 0) return;
   _badge = pending;
   // The count sits on the icon as a small badge.
@@ -574,6 +622,31 @@ void ArcadeSyncStatusButton::_refresh() {
 
 // ---- Scaffold ----
 
+ArcadeText arcadeTextPair(QString cs, QString en) {
+  return [cs = std::move(cs), en = std::move(en)] { return AppLocalizations::pair(cs, en); };
+}
+
+namespace {
+
+// Hidden by its own choice, not merely not shown yet or just moved to another parent (Qt's own
+// rule for showing a widget a layout takes in).
+bool hiddenByItself(const QWidget* widget) {
+  return widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide);
+}
+
+// Moves `widget` under `parent` (into `row` when given), keeping it hidden if it hid itself.
+void moveKeepingVisibility(QWidget* widget, QWidget* parent, QBoxLayout* row) {
+  const bool shown = !hiddenByItself(widget);
+  if (row) {
+    row->addWidget(widget);
+  } else {
+    widget->setParent(parent);
+  }
+  widget->setVisible(shown);
+}
+
+}  // namespace
+
 ArcadeGameScaffold::ArcadeGameScaffold(Config config, QWidget* parent)
     : QWidget(parent), _config(std::move(config)) {
   setObjectName(QStringLiteral("arcadeGameScaffold"));
@@ -584,9 +657,10 @@ ArcadeGameScaffold::ArcadeGameScaffold(Config config, QWidget* parent)
   auto* portrait = new QVBoxLayout(_portrait);
   portrait->setContentsMargins(0, 0, 0, 0);
   auto* bar = new QHBoxLayout;
-  bar->setContentsMargins(56, 8, 8, 0);  // room for the back control
+  bar->setContentsMargins(8, 8, 8, 0);
+  bar->addWidget(new BackButton(_portrait));
   auto* titles = new QVBoxLayout;
-  _titleLabel = arcadeLabel(_config.title, _portrait);
+  _titleLabel = arcadeLabel(QString(), _portrait);
   _titleLabel->setFont(Theme::font(TextStyle::TitleLarge));
   _titleLabel->setObjectName(QStringLiteral("arcadeTitle"));
   titles->addWidget(_titleLabel);
@@ -596,12 +670,12 @@ ArcadeGameScaffold::ArcadeGameScaffold(Config config, QWidget* parent)
   _subtitleLabel->hide();
   titles->addWidget(_subtitleLabel);
   bar->addLayout(titles, 1);
-  for (QWidget* action : _config.actions) bar->addWidget(action);
+  for (QWidget* action : _config.actions) moveKeepingVisibility(action, _portrait, bar);
   portrait->addLayout(bar);
   _tabBar = new QTabBar(_portrait);
   _tabBar->setObjectName(QStringLiteral("arcadeTabBar"));
   _tabBar->setExpanding(true);
-  for (const Tab& tab : _config.tabs) _tabBar->addTab(tab.label);
+  for (int i = 0; i < _config.tabs.size(); ++i) _tabBar->addTab(QString());
   portrait->addWidget(_tabBar);
   // Only the tab bar changes the tab: the views take no swipes.
   _stack = new QStackedWidget(_portrait);
@@ -613,51 +687,97 @@ ArcadeGameScaffold::ArcadeGameScaffold(Config config, QWidget* parent)
   _landscapeLayer = new QWidget(this);
   _landscapeLayer->setObjectName(QStringLiteral("arcadeLandscape"));
   _landscapeLayer->installEventFilter(this);
-  _gameHolder = new QWidget(_landscapeLayer);
-  new QVBoxLayout(_gameHolder);
-  _gameHolder->layout()->setContentsMargins(0, 0, 0, 0);
-  _corner = new QWidget(_landscapeLayer);
-  auto* corner = new QHBoxLayout(_corner);
-  corner->setContentsMargins(0, 0, 0, 0);
+  _landscapeBar = new QWidget(_landscapeLayer);
+  _landscapeBar->setObjectName(QStringLiteral("arcadeLandscapeBar"));
+  auto* corner = new QHBoxLayout(_landscapeBar);
+  corner->setContentsMargins(8, 4, 8, 4);
+  corner->addWidget(new BackButton(_landscapeBar));
+  corner->addStretch(1);
   if (_config.allowLandscapeZoom) {
-    _zoomButton = new QToolButton(_corner);
+    _zoomButton = new QToolButton(_landscapeBar);
     _zoomButton->setObjectName(QStringLiteral("arcadeZoomButton"));
+    _zoomButton->setAutoRaise(true);
+    _zoomButton->setIconSize(QSize(24, 24));
+    _zoomButton->setFixedSize(48, 48);
     connect(_zoomButton, &QToolButton::clicked, this, [this] { toggleLandscapeZoom(); });
     corner->addWidget(_zoomButton);
   }
-  auto* menu = new QToolButton(_corner);
-  menu->setObjectName(QStringLiteral("arcadePanelButton"));
-  menu->setIcon(makeMaterialIcon(u"menu_open", Theme::instance().colors().onSurface));
-  menu->setToolTip(QStringLiteral("Panel"));
-  menu->setAccessibleName(QStringLiteral("Panel"));
-  connect(menu, &QToolButton::clicked, this, [this] { openPanelAtTab(_index); });
-  corner->addWidget(menu);
+  _panelButton = new QToolButton(_landscapeBar);
+  _panelButton->setObjectName(QStringLiteral("arcadePanelButton"));
+  _panelButton->setAutoRaise(true);
+  _panelButton->setIconSize(QSize(24, 24));
+  _panelButton->setFixedSize(48, 48);
+  _panelButton->setToolTip(QStringLiteral("Panel"));
+  _panelButton->setAccessibleName(QStringLiteral("Panel"));
+  connect(_panelButton, &QToolButton::clicked, this, [this] { openPanelAtTab(_index); });
+  corner->addWidget(_panelButton);
+  _gameArea = new QWidget(_landscapeLayer);
+  _gameArea->setObjectName(QStringLiteral("arcadeGameArea"));
+  _gameHolder = new QWidget(_gameArea);
+  new QVBoxLayout(_gameHolder);
+  _gameHolder->layout()->setContentsMargins(0, 0, 0, 0);
   _scrim = new QWidget(_landscapeLayer);
   _scrim->setObjectName(QStringLiteral("arcadeScrim"));
+  _scrim->setProperty("overlay", true);
   _scrim->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 46);"));
   _scrim->installEventFilter(this);
   _scrim->hide();
   _panel = new QWidget(_landscapeLayer);
   _panel->setObjectName(QStringLiteral("arcadeLandscapePanel"));
+  _panel->setProperty("overlay", true);
   _panel->setAutoFillBackground(true);
   _panelBody = new QVBoxLayout(_panel);
   _panel->hide();
   root->addWidget(_landscapeLayer);
   _landscapeLayer->hide();
+  _parking = new QWidget(this);
+  _parking->hide();
   if (_config.rulesContent) {
     _config.rulesContent->setParent(this);
     _config.rulesContent->hide();
   }
   _parkLandscapeActions();
+  connect(&Theme::instance(), &Theme::changed, this, [this] { _recolour(); });
+  _retranslate();
+  _recolour();
   relayout();
 }
 
 void ArcadeGameScaffold::_parkLandscapeActions() {
-  // The panel's actions belong to the frame; the panel only shows them while it is open.
-  for (QWidget* action : _config.landscapeActions) {
-    action->hide();
-    action->setParent(this);
+  // The panel's actions belong to the frame; the panel only shows them while it is open. Parked,
+  // each keeps its own choice to show or not (an empty upload button stays hidden in the panel).
+  for (QWidget* action : _config.landscapeActions) moveKeepingVisibility(action, _parking, nullptr);
+}
+
+void ArcadeGameScaffold::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::LanguageChange) _retranslate();
+}
+
+void ArcadeGameScaffold::_retranslate() {
+  _titleLabel->setText(_config.title ? _config.title() : QString());
+  for (int i = 0; i < _config.tabs.size(); ++i) {
+    const ArcadeText& label = _config.tabs[i].label;
+    _tabBar->setTabText(i, label ? label() : QString());
   }
+  _updateZoomButton();
+  if (_panelOpen) _updatePanel();
+}
+
+void ArcadeGameScaffold::_updateZoomButton() {
+  if (!_zoomButton) return;
+  _zoomButton->setIcon(makeMaterialIcon(_zoomEnabled ? u"zoom_in_map" : u"zoom_in",
+                                        Theme::instance().colors().onSurface));
+  const QString tip = _zoomEnabled ? arcadeText("Vypnout přiblížení", "Disable zoom")
+                                   : arcadeText("Zapnout přiblížení", "Enable zoom");
+  _zoomButton->setToolTip(tip);
+  _zoomButton->setAccessibleName(tip);
+}
+
+void ArcadeGameScaffold::_recolour() {
+  _updateZoomButton();
+  _panelButton->setIcon(makeMaterialIcon(u"menu_open", Theme::instance().colors().onSurface));
+  if (_panelOpen) _updatePanel();
 }
 
 void ArcadeGameScaffold::setSubtitle(const QString& subtitle) {
@@ -706,23 +826,15 @@ void ArcadeGameScaffold::relayout() {
   if (!_landscape) return;
   _landscapeLayer->setGeometry(rect());
   const QRect area = _landscapeLayer->rect();
+  const int barHeight = _landscapeBar->sizeHint().height();
+  _landscapeBar->setGeometry(0, 0, area.width(), barHeight);
+  _gameArea->setGeometry(0, barHeight, area.width(), std::max(0, area.height() - barHeight));
+  const QRect game = _gameArea->rect();
   const double scale = _config.allowLandscapeZoom && _zoomEnabled ? _zoomScale : 1.0;
-  const QSize zoomed(static_cast<int>(area.width() * scale),
-                     static_cast<int>(area.height() * scale));
+  const QSize zoomed(static_cast<int>(game.width() * scale),
+                     static_cast<int>(game.height() * scale));
   _gameHolder->setGeometry(
-      QRect(area.center() - QPoint(zoomed.width() / 2, zoomed.height() / 2), zoomed));
-  if (_zoomButton) {
-    const ColorScheme& colors = Theme::instance().colors();
-    _zoomButton->setIcon(
-        makeMaterialIcon(_zoomEnabled ? u"zoom_in_map" : u"zoom_in", colors.onSurface));
-    const QString tip = _zoomEnabled ? arcadeText("Vypnout přiblížení", "Disable zoom")
-                                     : arcadeText("Zapnout přiblížení", "Enable zoom");
-    _zoomButton->setToolTip(tip);
-    _zoomButton->setAccessibleName(tip);
-  }
-  _corner->adjustSize();
-  _corner->move(area.width() - _corner->width() - 8, 8);
-  _corner->raise();
+      QRect(game.center() - QPoint(zoomed.width() / 2, zoomed.height() / 2), zoomed));
   _scrim->setGeometry(area);
   const int panel = panelWidth();
   _panel->setGeometry(area.width() - panel, 0, panel, area.height());
@@ -798,6 +910,7 @@ void ArcadeGameScaffold::closePanel() {
 void ArcadeGameScaffold::toggleLandscapeZoom() {
   _zoomEnabled = !_zoomEnabled;
   if (!_zoomEnabled) _zoomScale = 1.0;  // back to identity when switched off
+  _updateZoomButton();
   relayout();
 }
 
@@ -810,8 +923,10 @@ void ArcadeGameScaffold::setZoomScale(double scale) {
 QStringList ArcadeGameScaffold::panelTabLabels() const {
   QStringList labels;
   for (int i = 0; i < _config.tabs.size(); ++i) {
+    const ArcadeText& label = _config.tabs[i].label;
     labels << (i == 0 && _config.rulesContent ? arcadeText("Pravidla", "Rules")
-                                              : _config.tabs[i].label);
+               : label                        ? label()
+                                              : QString());
   }
   return labels;
 }
@@ -836,7 +951,7 @@ void ArcadeGameScaffold::_updatePanel() {
   connect(close, &QToolButton::clicked, this, [this] { closePanel(); });
   headerRow->addWidget(close);
   auto* titles = new QVBoxLayout;
-  auto* title = new QLabel(_config.title, header);
+  auto* title = new QLabel(_config.title ? _config.title() : QString(), header);
   title->setTextFormat(Qt::PlainText);
   QFont bold = title->font();
   bold.setBold(true);
@@ -849,10 +964,7 @@ void ArcadeGameScaffold::_updatePanel() {
   if (!_config.landscapeActions.isEmpty()) {
     auto* actions = new QWidget(_panel);
     auto* row = new QHBoxLayout(actions);
-    for (QWidget* action : _config.landscapeActions) {
-      row->addWidget(action);
-      action->show();
-    }
+    for (QWidget* action : _config.landscapeActions) moveKeepingVisibility(action, actions, row);
     row->addStretch(1);
     _panelBody->addWidget(actions);
   }
@@ -860,6 +972,8 @@ void ArcadeGameScaffold::_updatePanel() {
   _panelTabs = new QWidget(_panel);
   _panelTabs->setObjectName(QStringLiteral("arcadePanelTabs"));
   auto* tabs = new QHBoxLayout(_panelTabs);
+  tabs->setContentsMargins(8, 0, 8, 0);
+  tabs->setSpacing(6);
   const QStringList labels = panelTabLabels();
   for (int i = 0; i < labels.size(); ++i) {
     auto* tab = new QPushButton(labels[i], _panelTabs);
@@ -869,7 +983,11 @@ void ArcadeGameScaffold::_updatePanel() {
     tab->setChecked(i == _index);
     setButtonKind(tab, ButtonKind::segment);
     connect(tab, &QPushButton::clicked, this, [this, i] { setCurrentIndex(i); });
-    tabs->addWidget(tab, 1);
+    // Each at least as wide as its label ("Moje výsledky" is twice "Pravidla"), the rest shared;
+    // three labels fit the narrow panel only with less padding than a segment's.
+    tab->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    tab->setStyleSheet(QStringLiteral("padding-left: 8px; padding-right: 8px;"));
+    tabs->addWidget(tab);
   }
   _panelBody->addWidget(_panelTabs);
 

@@ -19,6 +19,7 @@
 class ArcadeScoreProvider;
 class QLabel;
 class QListView;
+class QBoxLayout;
 class QPushButton;
 class QStackedWidget;
 class QTabBar;
@@ -103,11 +104,15 @@ class ArcadeHistoryTab : public QWidget {
   QListView* list() const { return _list; }
   QLabel* emptyLabel() const { return _empty; }
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
   void _refresh();
   ArcadeHistoryModel* _model;
   QListView* _list;
   QLabel* _empty;
+  bool _ownEmptyText = false;  // the caller's text, in its language, instead of the frame's
 };
 
 // The server's rows in server order.
@@ -155,8 +160,15 @@ class ArcadeLeaderboardTab : public QWidget {
   // "loading", "error", "empty" or "list".
   QString state() const;
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
+  void _retranslate();
   void _refresh();
+  QLabel* _errorText = nullptr;
+  QPushButton* _retry = nullptr;
+  QLabel* _emptyText = nullptr;
   QPointer<ArcadeScoreProvider> _scores;
   QString _game;
   std::function<QString()> _variant;
@@ -165,7 +177,7 @@ class ArcadeLeaderboardTab : public QWidget {
 };
 
 // The upload queue: a ring while sending, the count of unsent results to send them, or the last
-// error in orange to try again; nothing when all is sent.
+// error in orange to try again; nothing when all is sent (hidden, so it takes no place in its row).
 class ArcadeSyncStatusButton : public QWidget {
   Q_OBJECT
  public:
@@ -175,24 +187,35 @@ class ArcadeSyncStatusButton : public QWidget {
   QToolButton* button() const { return _button; }
   int badge() const { return _badge; }
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
   void _refresh();
+  void _showSelf(bool shown);
   QPointer<ArcadeScoreProvider> _scores;
   QToolButton* _button;
   QWidget* _ring;
   int _badge = 0;
 };
 
-// The frame of a game page.
+// A text of the frame, asked for again in the new language after a live switch.
+using ArcadeText = std::function<QString()>;
+// A Czech/English pair as such a text.
+ArcadeText arcadeTextPair(QString cs, QString en);
+
+// The frame of a game page. In portrait a bar (back control, title and subtitle, actions) over the
+// tabs; in landscape a slim bar (back control, zoom, panel) over the game, which is clipped to the
+// rest of the window when zoomed.
 class ArcadeGameScaffold : public QWidget {
   Q_OBJECT
  public:
   struct Tab {
-    QString label;
+    ArcadeText label;
     QWidget* view;
   };
   struct Config {
-    QString title;
+    ArcadeText title;
     QList<Tab> tabs;  // first the game tab
     QList<QWidget*> actions;
     QList<QWidget*> landscapeActions;  // empty: none in the panel
@@ -235,8 +258,13 @@ class ArcadeGameScaffold : public QWidget {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
+  // The texts in the current language and the icons in the current scheme.
+  void _retranslate();
+  void _recolour();
+  void _updateZoomButton();
   void _updatePanel();
   void _restoreViews();
   void _clearPanel();
@@ -254,9 +282,12 @@ class ArcadeGameScaffold : public QWidget {
   QTabBar* _tabBar = nullptr;
   QStackedWidget* _stack = nullptr;
   QWidget* _landscapeLayer = nullptr;
+  QWidget* _landscapeBar = nullptr;
+  QWidget* _gameArea = nullptr;  // clips the zoomed game to the window below the bar
   QWidget* _gameHolder = nullptr;
-  QWidget* _corner = nullptr;
   QToolButton* _zoomButton = nullptr;
+  QToolButton* _panelButton = nullptr;
+  QWidget* _parking = nullptr;  // hidden: holds the panel's actions while the panel is closed
   QWidget* _scrim = nullptr;
   QWidget* _panel = nullptr;
   QVBoxLayout* _panelBody = nullptr;

@@ -23,7 +23,12 @@ QPushButton* sheetEntry(QWidget* parent, const QString& icon, const QString& tex
   auto* entry =
       new QPushButton(subtitle.isEmpty() ? text : text + QLatin1Char('\n') + subtitle, parent);
   entry->setAccessibleName(text);
-  entry->setIcon(makeMaterialIcon(icon, Theme::instance().colors().onSurface));
+  // The sheet stays open across a theme switch: its icons are drawn again in the new scheme.
+  const auto paint = [entry, icon] {
+    entry->setIcon(makeMaterialIcon(icon, Theme::instance().colors().onSurface));
+  };
+  paint();
+  QObject::connect(&Theme::instance(), &Theme::changed, entry, paint);
   entry->setProperty("variant", QStringLiteral("text"));
   entry->setStyleSheet(QStringLiteral("text-align: left; padding: 10px 16px;"));
   return entry;
@@ -57,6 +62,8 @@ QCoro::Task<void> showAttachmentSourcePickerSheet(QWidget* context,
     layout->addWidget(divider);
     add(5, QStringLiteral("link"), pair("Přiřadit existující přílohu", "Link existing attachment"));
   }
+  // The choices stay together at the top of a sheet taller than they are.
+  layout->addStretch(1);
   const std::optional<QVariant> answer = co_await showModalBottomSheet(context, content);
   if (!answer) co_return;
   chosen = answer->toInt();

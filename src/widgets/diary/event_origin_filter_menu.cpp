@@ -75,7 +75,12 @@ void EventOriginFilterMenu::_rebuildMenu() {
     });
     if (entry.value == _current) _menu->setActiveAction(action);
   }
-  _menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: 48px; padding: 0 16px; }"));
+  // With icons in the menu the style shows no check mark: the current filter is the one in the
+  // primary colour and bold.
+  _menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: 48px; padding: 0 16px 0 8px; }"
+                                      " QMenu::icon { padding-left: 12px; }"
+                                      " QMenu::item:checked { color: %1; font-weight: bold; }")
+                           .arg(Theme::css(colors.primary)));
 }
 
 void EventOriginFilterMenu::paintEvent(QPaintEvent* event) {

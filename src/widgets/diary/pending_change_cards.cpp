@@ -54,8 +54,11 @@ QWidget* cardContent(const Record& record, QLayout* body, const PendingCardActio
   layout->setContentsMargins(8, 8, 8, 8);
   layout->addWidget(new PendingChangeStatusRow(pendingChangeStatusPresentation(record.status()),
                                                record.createdAt, content));
+  // A divider in the scheme's quiet line colour, not the frame's text-coloured line.
   auto* line = new QFrame(content);
-  line->setFrameShape(QFrame::HLine);
+  line->setFixedHeight(1);
+  line->setStyleSheet(
+      QStringLiteral("background: %1;").arg(Theme::css(Theme::instance().colors().outlineVariant)));
   layout->addWidget(line);
   auto* bodyHost = new QWidget(content);
   bodyHost->setLayout(body);

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "l10n/app_localizations.h"
 #include "utils/date_formatter.h"
@@ -25,6 +26,42 @@ QString colorCss(const QColor& color) {
   return QStringLiteral("color: %1;").arg(Theme::css(color));
 }
 
+double relativeLuminance(const QColor& c) {
+  const auto linear = [](double v) {
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+
+// `color` as text on `background`: the fixed status and badge colours (a light grey for waiting,
+// orange) are moved towards the scheme's text colour until they read.
+QColor readableOn(const QColor& color, const QColor& background) {
+  const QColor text = Theme::instance().colors().onSurface;
+  const double back = relativeLuminance(background);
+  QColor ink = color;
+  for (int step = 1; step <= 10; ++step) {
+    const double l = relativeLuminance(ink);
+    if ((std::max(l, back) + 0.05) / (std::min(l, back) + 0.05) >= 4.5) break;
+    ink = Theme::blend(color, text, step / 10.0);
+  }
+  return ink;
+}
+
+// The status texts are given in Czech; the English form goes by the status's icon.
+QString statusText(const PendingChangeStatusPresentation& status) {
+  switch (status.icon) {
+    case PendingChangeStatusIcon::schedule:
+      return AppLocalizations::pair(status.label, QStringLiteral("Waiting to be sent"));
+    case PendingChangeStatusIcon::cloudUpload:
+      return AppLocalizations::pair(status.label, QStringLiteral("Sending..."));
+    case PendingChangeStatusIcon::cloudDone:
+      return AppLocalizations::pair(status.label, QStringLiteral("Sent"));
+    case PendingChangeStatusIcon::cloudOff:
+      return AppLocalizations::pair(status.label, QStringLiteral("Error"));
+  }
+  return status.label;
+}
+
 }  // namespace
 
 PendingChangeSectionHeader::PendingChangeSectionHeader(const QString& title, const QString& icon,
@@ -43,11 +80,11 @@ PendingChangeSectionHeader::PendingChangeSectionHeader(const QString& title, con
   layout->addWidget(label);
   auto* badge = new QLabel(QString::number(count), this);
   badge->setObjectName(QStringLiteral("sectionCount"));
-  badge->setStyleSheet(
-      QStringLiteral("color: %1; background: %2; border-radius: 9px;"
-                     " padding: 1px 8px; font-weight: bold;")
-          .arg(Theme::css(Theme::instance().colors().orange700),
-               Theme::css(Theme::withOpacity(Theme::instance().colors().orange700, 0.15))));
+  const ColorScheme& colors = Theme::instance().colors();
+  const QColor tint = Theme::blend(colors.surface, colors.orange700, 0.15);
+  badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 9px;"
+                                      " padding: 1px 8px; font-weight: bold;")
+                           .arg(Theme::css(readableOn(colors.orange700, tint)), Theme::css(tint)));
   layout->addWidget(badge);
   layout->addStretch(1);
 }
@@ -87,12 +124,14 @@ PendingChangeStatusRow::PendingChangeStatusRow(const PendingChangeStatusPresenta
       break;
   }
   layout->addWidget(iconLabel(kind, status.color, 18, this));
-  auto* label = new QLabel(status.label, this);
+  auto* label = new QLabel(statusText(status), this);
   label->setObjectName(QStringLiteral("statusLabel"));
   QFont bold = label->font();
   bold.setBold(true);
   label->setFont(bold);
-  label->setStyleSheet(colorCss(status.color));
+  // On the card's surface (pendingChangeCard).
+  label->setStyleSheet(
+      colorCss(readableOn(status.color, Theme::instance().colors().surfaceContainerLow)));
   layout->addWidget(label);
   layout->addStretch(1);
   auto* time = new QLabel(formatRelativeTime(createdAt), this);
@@ -105,17 +144,18 @@ PendingChangeErrorBanner::PendingChangeErrorBanner(const QString& error, QWidget
     : QWidget(parent) {
   setObjectName(QStringLiteral("errorBanner"));
   setAttribute(Qt::WA_StyledBackground);
+  // The scheme's error container: a light red banner would glare on a dark card.
+  const ColorScheme& colors = Theme::instance().colors();
   setStyleSheet(QStringLiteral("#errorBanner { background: %1; border-radius: 8px; }")
-                    .arg(Theme::css(QColor(0xFF, 0xEB, 0xEE))));
+                    .arg(Theme::css(colors.errorContainer)));
   auto* layout = new QHBoxLayout(this);
-  layout->addWidget(
-      iconLabel(QStringLiteral("error_outline"), Theme::instance().colors().red700, 18, this), 0,
-      Qt::AlignTop);
+  layout->addWidget(iconLabel(QStringLiteral("error_outline"), colors.onErrorContainer, 18, this),
+                    0, Qt::AlignTop);
   auto* text = new QLabel(error, this);
   text->setObjectName(QStringLiteral("errorText"));
   text->setTextFormat(Qt::PlainText);  // the server's words
   text->setWordWrap(true);
-  text->setStyleSheet(colorCss(QColor(0xB7, 0x1C, 0x1C)));
+  text->setStyleSheet(colorCss(colors.onErrorContainer));
   layout->addWidget(text, 1);
 }
 

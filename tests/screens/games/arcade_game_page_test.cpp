@@ -18,6 +18,7 @@
 
 #include "../../services/api/endpoint_fixture.h"
 #include "counter_game_plugin.h"
+#include "l10n/app_localizations.h"
 #include "navigation/app_navigator.h"
 #include "providers/arcade_score_provider.h"
 #include "services/arcade/arcade_score_service.h"
@@ -26,7 +27,9 @@
 #include "support/box_support.h"
 #include "support/wait_until.h"
 #include "utils/clock.h"
+#include "widgets/common/back_button.h"
 #include "widgets/common/modal_overlay.h"
+#include "widgets/common/theme.h"
 
 namespace {
 
@@ -298,3 +301,79 @@ TEST_F(ArcadeGamePageTest, AWideWindowIsLandscape) {
 }
 
 }  // namespace
+
+namespace {
+
+// The colour of an icon's most opaque pixel: the colour it was drawn in.
+QColor inkOf(const QIcon& icon) {
+  const QImage image = icon.pixmap(24, 24).toImage();
+  QColor ink;
+  int alpha = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (c.alpha() > alpha) alpha = c.alpha(), ink = c;
+    }
+  }
+  ink.setAlpha(255);
+  return ink;
+}
+
+int visibleBackButtons(QWidget* page) {
+  int shown = 0;
+  for (BackButton* back : page->findChildren<BackButton*>()) shown += back->isVisible() ? 1 : 0;
+  return shown;
+}
+
+}  // namespace
+
+// The frame of a pushed game: a back control in both orientations, the tabs in the language and
+// the landscape controls in the scheme switched to while it shows, the landscape controls clear of
+// the game, and an upload button with nothing to send takes no place, in the bar or the panel.
+TEST_F(ArcadeGamePageTest, TheFrameFollowsLiveSwitchesAndKeepsItsControlsClear) {
+  CounterGamePlugin* game = nullptr;
+  ArcadeGamePage* page = open(game);
+  QCoreApplication::processEvents();
+  ArcadeGameScaffold* frame = page->scaffold();
+  EXPECT_EQ(visibleBackButtons(page), 1);
+  const QList<ArcadeSyncStatusButton*> uploads = frame->findChildren<ArcadeSyncStatusButton*>();
+  ASSERT_EQ(uploads.size(), 2);
+  for (ArcadeSyncStatusButton* upload : uploads) EXPECT_FALSE(upload->isVisible());
+
+  AppLocalizations::setLocale(QStringLiteral("en"));
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(frame->tabBar()->tabText(1), QStringLiteral("My results"));
+  EXPECT_EQ(page->historyTab()->emptyLabel()->text(), QStringLiteral("No completed games yet"));
+  AppLocalizations::setLocale(QStringLiteral("cs"));
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(frame->tabBar()->tabText(2), QStringLiteral("Žebříček"));
+
+  navigator->resize(1200, 600);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(frame->isLandscape());
+  EXPECT_EQ(visibleBackButtons(page), 1);
+  auto* panelButton = frame->findChild<QToolButton*>(QStringLiteral("arcadePanelButton"));
+  auto* zoomButton = frame->findChild<QToolButton*>(QStringLiteral("arcadeZoomButton"));
+  ASSERT_TRUE(panelButton && zoomButton);
+  QWidget* view = game->view();
+  const QRect viewRect(view->mapTo(frame, QPoint()), view->size());
+  for (QToolButton* control : {panelButton, zoomButton}) {
+    EXPECT_FALSE(QRect(control->mapTo(frame, QPoint()), control->size()).intersects(viewRect));
+  }
+  const ThemeMode before = Theme::instance().mode();
+  for (const ThemeMode mode : {ThemeMode::dark, ThemeMode::light}) {
+    Theme::instance().setMode(mode);
+    QCoreApplication::processEvents();
+    const QString ink = Theme::instance().colors().onSurface.name();
+    EXPECT_EQ(inkOf(panelButton->icon()).name(), ink);
+    EXPECT_EQ(inkOf(zoomButton->icon()).name(), ink);
+  }
+  Theme::instance().setMode(before);
+
+  frame->openPanelAtTab(1);
+  QCoreApplication::processEvents();
+  for (ArcadeSyncStatusButton* upload : uploads) EXPECT_FALSE(upload->isVisible());
+  frame->closePanel();
+}

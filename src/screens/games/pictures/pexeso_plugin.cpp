@@ -49,14 +49,31 @@ PexesoInfoItem pexesoInfoItem(const QString& label, const QString& name) {
   return {value, caption, widget};
 }
 
+QString pexesoCaption(int which) {
+  switch (which) {
+    case 0:
+      return AppLocalizations::pair(QStringLiteral("Mřížka"), QStringLiteral("Grid"));
+    // The moves and time captions are Czech in every language.
+    case 1:
+      return QStringLiteral("Tahy");
+    default:
+      return QStringLiteral("Čas");
+  }
+}
+
+const char* const kPexesoCaptions[] = {"pexesoGridCaption", "pexesoMovesCaption",
+                                       "pexesoTimeCaption"};
+
 // The view re-reads its captions when the language changes.
 class PexesoView : public QWidget {
  protected:
   void changeEvent(QEvent* event) override {
     QWidget::changeEvent(event);
     if (event->type() != QEvent::LanguageChange) return;
-    if (auto* caption = findChild<QLabel*>(QStringLiteral("pexesoGridCaption")))
-      caption->setText(AppLocalizations::pair(QStringLiteral("Mřížka"), QStringLiteral("Grid")));
+    for (int i = 0; i < 3; ++i) {
+      if (auto* caption = findChild<QLabel*>(QString::fromLatin1(kPexesoCaptions[i])))
+        caption->setText(pexesoCaption(i));
+    }
   }
 };
 
@@ -100,14 +117,13 @@ QWidget* PexesoPlugin::view() {
   info->setObjectName(QStringLiteral("pexesoInfo"));
   auto* row = new QHBoxLayout(info);
   row->setContentsMargins(0, 0, 0, 0);
-  const PexesoInfoItem grid =
-      pexesoInfoItem(AppLocalizations::pair(QStringLiteral("Mřížka"), QStringLiteral("Grid")),
-                     QStringLiteral("pexesoGrid"));
-  const PexesoInfoItem moves =
-      pexesoInfoItem(QStringLiteral("Tahy"), QStringLiteral("pexesoMoves"));
-  const PexesoInfoItem time = pexesoInfoItem(QStringLiteral("Čas"), QStringLiteral("pexesoTime"));
-  grid.caption->setObjectName(QStringLiteral("pexesoGridCaption"));
-  // These two captions are Czech in every language.
+  const PexesoInfoItem grid = pexesoInfoItem(pexesoCaption(0), QStringLiteral("pexesoGrid"));
+  const PexesoInfoItem moves = pexesoInfoItem(pexesoCaption(1), QStringLiteral("pexesoMoves"));
+  const PexesoInfoItem time = pexesoInfoItem(pexesoCaption(2), QStringLiteral("pexesoTime"));
+  grid.caption->setObjectName(QString::fromLatin1(kPexesoCaptions[0]));
+  moves.caption->setObjectName(QString::fromLatin1(kPexesoCaptions[1]));
+  time.caption->setObjectName(QString::fromLatin1(kPexesoCaptions[2]));
+  // "Tahy" and "Čas" are Czech in every language.
   moves.caption->setProperty("keepsLanguage", true);
   time.caption->setProperty("keepsLanguage", true);
   row->addWidget(grid.widget, 1);
