@@ -208,6 +208,10 @@ ArcadeGamePage::ArcadeGamePage(std::unique_ptr<ArcadeGamePlugin> plugin,
   config.allowLandscapeZoom = _plugin->allowLandscapeZoom();
   config.portraitOnly = _plugin->usesPlainPage();
   _scaffold = new ArcadeGameScaffold(std::move(config), this);
+  if (_plugin->titleKeepsLanguage()) {
+    if (auto* title = _scaffold->findChild<QLabel*>(QStringLiteral("arcadeTitle")))
+      title->setProperty("keepsLanguage", true);
+  }
   _scaffold->installEventFilter(this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

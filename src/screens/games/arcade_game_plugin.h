@@ -104,6 +104,8 @@ class ArcadeGamePlugin : public QObject {
   virtual std::optional<QString> helpId() const = 0;
   // The title in the current language.
   virtual QString title() const = 0;
+  // A title that is the same text in every language ("Hledání min").
+  virtual bool titleKeepsLanguage() const { return false; }
   virtual QString icon() const = 0;
   virtual QColor color() const = 0;
   virtual QList<ArcadeVariantChoice> variants() const = 0;
