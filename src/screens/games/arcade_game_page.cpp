@@ -49,6 +49,13 @@ QString ArcadeGamePlugin::leaderboardSubtitle(const ArcadeLeaderboardEntry& entr
   return variantLabel + QStringLiteral(" • ") + formatArcadeDuration(entry.playTimeSeconds);
 }
 
+QCoro::Task<std::optional<ArcadeResumeChoice>> ArcadeGamePlugin::checkResume(
+    QWidget* context, ArcadeScoreService* service) {
+  Q_UNUSED(context)
+  Q_UNUSED(service)
+  co_return std::nullopt;
+}
+
 namespace {
 
 QHash<QString, ArcadeGamePluginFactory>& arcadeGamePages() {

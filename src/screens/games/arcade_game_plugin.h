@@ -11,13 +11,12 @@
 // Every setting past these has a default that keeps a game without it as it was: picture games
 // say `pictures()` and the page loads the server's list before the first game (a spinner, the
 // error view with "Znovu", the offline chip); `offersClearImageCache`, `showsHelpButton`,
-// `resumeTitle` and `startsNextGameAtOnce` are the smaller choices a game may make.
-//
-// Room for later frames: a picture picker or another view before the game starts
-// (`preGameView`) and a result shown inside the game view instead of the dialog
-// (`showsInlineResult`).
+// `resumeTitle` and `startsNextGameAtOnce` are the smaller choices a game may make. Games that
+// live differently say so below: a plain page, a landscape view, lives, a new-game button, a
+// clock and play time of their own, their own resume check, a panel of their own before the game.
 
 #include <QColor>
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -30,8 +29,10 @@
 #include "game_logic/arcade/arcade_restore_error.h"
 #include "models/arcade/arcade_records.h"
 #include "utils/json.h"
+#include "widgets/arcade/arcade_dialogs.h"
 #include "widgets/arcade/arcade_views.h"
 
+class ArcadeScoreService;
 class QKeyEvent;
 class QWidget;
 
@@ -50,6 +51,31 @@ struct ArcadeGameEnd {
   Json metadata = Json::object();
   QStringList details;  // the dialog's lines
   QString title;        // the dialog's title
+};
+
+// Where the page's own "Nová hra" button stands in the action rows (it drops the shown game
+// unsaved and shows the variant choice again).
+enum class ArcadeNewGameButton {
+  none,
+  beforeHelp,  // after the game's extra actions
+  afterHelp,
+};
+
+// What the page shows: the variant choice (or the game's own panel), a game being played, a game
+// that is over.
+enum class ArcadePhase { choosing, playing, finished };
+
+// Lives for the heart row of the portrait actions.
+struct ArcadeLives {
+  int left = 0;
+  int total = 0;
+};
+
+// A game's own answer on entry: a saved game to resume, or else a variant to select (neither:
+// the variant choice as it is).
+struct ArcadeResumeChoice {
+  std::optional<ArcadeSavedGame> resume;
+  std::optional<QString> variant;
 };
 
 // Pictures a game deals from.
@@ -82,9 +108,18 @@ class ArcadeGamePlugin : public QObject {
   // The game view (owned by the page once asked for) and its key-downs (true: handled).
   virtual QWidget* view() = 0;
   virtual bool keyDown(QKeyEvent* event) = 0;
-  // Later frames: a view before the game and a result inside the game view.
+  // A game whose board is laid out differently across a wide window gives a second view for the
+  // landscape form (owned by the page once asked for); none: `view` in both.
+  virtual QWidget* landscapeView() { return nullptr; }
+  // Shown instead of the variant choice while no game runs (owned by the page once asked for); it
+  // starts a game by `startRequested` and picks a variant by `variantRequested`. It may be `view`
+  // itself, for a board that waits for its first move.
   virtual QWidget* preGameView() { return nullptr; }
+  // The result is shown inside the game view: no result dialog.
   virtual bool showsInlineResult() const { return false; }
+  // The plain page: an app bar with the title, the status line, the actions and the three tabs in
+  // every orientation, for a game that is not laid out for the landscape form (no side panel).
+  virtual bool usesPlainPage() const { return false; }
 
   // Pictures: the kind, the fewest the game accepts, the list to deal the next games from (given
   // before `create`) and, after `restore`, the pictures the restored game holds (empty: keep the
@@ -108,13 +143,51 @@ class ArcadeGamePlugin : public QObject {
   virtual bool leaderboardHasSwitcher() const { return true; }
   virtual bool leaderboardFollowsPlayedVariant() const { return !leaderboardHasSwitcher(); }
   // Buttons of the game's own, placed before the help button in the portrait row (landscape:
-  // before the upload button in the panel); the page owns them once asked for.
+  // before the upload button in the panel); the page owns them once asked for. A button may carry
+  // a menu (a choice of the game's own in the app bar) and may hide itself while it means nothing.
   virtual QList<QWidget*> extraActions(bool landscape) {
     Q_UNUSED(landscape)
     return {};
   }
+  // The page's "Nová hra" button, for games that may be left for another at any time.
+  virtual ArcadeNewGameButton newGameButton() const { return ArcadeNewGameButton::none; }
+  // Lives for the heart row (portrait, between the help and the upload buttons, while a game is
+  // shown); none: no row. Asked again after every change.
+  virtual std::optional<ArcadeLives> lives() const { return std::nullopt; }
+  // Buttons of the result dialog before its "Nová hra" (the dialog stays open when one is pressed).
+  virtual QList<ArcadeDialogAction> resultDialogActions() const { return {}; }
+  // The status line while no game is shown (none by default).
+  virtual QString choiceStatusLine(bool landscape) const {
+    Q_UNUSED(landscape)
+    return {};
+  }
+  // Told whenever the page moves between the choice, play and the end (actions that show only
+  // with a game, a clock of the game's own).
+  virtual void phaseChanged(ArcadePhase phase) { Q_UNUSED(phase) }
   // A wait after the finishing move before the result is stored and shown (milliseconds).
   virtual int endDelayMs() const { return 0; }
+  // Games that keep time themselves (tenths of a second, waits of their own, a fixed test time):
+  // false stops the page's one-second clock for good; the game says `statusChanged` when its own
+  // clock moves.
+  virtual bool usesPageClock() const { return true; }
+  // The play time the game measures itself, in seconds: stored in the result and the saved game
+  // and handed to `statusLine` and `end`; none: the page's clock.
+  virtual std::optional<qint64> playTimeSeconds() const { return std::nullopt; }
+  // A game that decides itself on entry whether and what to resume (asking in its own words, or
+  // not at all) answers here; none: the page asks its own question over the saved games of every
+  // variant. Runs once after the first frame; `context` is the page for dialogs.
+  virtual QCoro::Task<std::optional<ArcadeResumeChoice>> checkResume(QWidget* context,
+                                                                     ArcadeScoreService* service);
+  // A finished game whose saved game means something later (a daily game that marks the day as
+  // played): at its end the final state is saved instead of deleted, and a finished game resumed
+  // keeps it.
+  virtual bool keepsFinishedSavedGame(const QString& variant) const {
+    Q_UNUSED(variant)
+    return false;
+  }
+  // Whether a new game deletes the saved game of its variant (false: the game takes it over or
+  // replaces it itself).
+  virtual bool clearsSavedGameOnStart() const { return true; }
   // The play time, after every tick and change, for a game that shows it in its view.
   virtual void showElapsed(qint64 elapsedSeconds, bool landscape) {
     Q_UNUSED(elapsedSeconds)
@@ -125,7 +198,7 @@ class ArcadeGamePlugin : public QObject {
   // Rebuilds the game from the saved one; a text it cannot read fails with ArcadeRestoreError and
   // changes nothing.
   virtual void restore(const ArcadeSavedGame& saved) = 0;
-  // A restored game may already be over: it is shown, not played.
+  // A restored (or taken over) game may already be over: it is shown, not played.
   virtual bool isFinished() const = 0;
   virtual QString stateJson() const = 0;
   virtual qint64 currentScore() const = 0;
@@ -143,6 +216,16 @@ class ArcadeGamePlugin : public QObject {
  signals:
   void changed();
   void ended();
+  // The game's own clock moved: the status line is drawn again, nothing is saved.
+  void statusChanged();
+  // A new game of the page's variant at once (a start button or a "Nová hra" of the game's own).
+  void startRequested();
+  // The shown game is dropped unsaved and the variant choice shows again.
+  void choiceRequested();
+  // The page's variant becomes `id` (a panel or menu of the game's own).
+  void variantRequested(const QString& id);
+  // The variants' texts or states changed: the variant choice is built again from `variants`.
+  void variantsChanged();
 };
 
 // The game pages by catalogue id: "/home/games/<id>" opens the page of a registered game.
