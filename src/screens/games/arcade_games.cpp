@@ -1,11 +1,13 @@
 #include "screens/games/arcade_games.h"
 
+#include "screens/games/logic/logic_games.h"
 #include "screens/games/pictures/picture_games.h"
 
 const QList<ArcadeGameEntry>& builtInArcadeGames() {
   static const QList<ArcadeGameEntry> games = [] {
     QList<ArcadeGameEntry> all;
     all << pictureGames();
+    all << logicGames();
     return all;
   }();
   return games;
@@ -14,5 +16,6 @@ const QList<ArcadeGameEntry>& builtInArcadeGames() {
 QList<RenderEntry> builtInArcadeGameRenderEntries() {
   QList<RenderEntry> entries;
   entries << pictureGameRenderEntries();
+  entries << logicGameRenderEntries();
   return entries;
 }

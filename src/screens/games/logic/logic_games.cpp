@@ -1,0 +1,140 @@
+#include "screens/games/logic/logic_games.h"
+
+#include <QPushButton>
+
+#include "game_logic/arcade/game_random.h"
+#include "screens/games/arcade_game_page.h"
+#include "screens/games/logic/nonogram_plugin.h"
+#include "screens/games/logic/pipe_connect_plugin.h"
+#include "screens/games/logic/planarity_board_view.h"
+#include "screens/games/logic/planarity_plugin.h"
+#include "screens/games/logic/tents_plugin.h"
+
+QList<ArcadeGameEntry> logicGames() {
+  return {{QStringLiteral("nonogram"), makeNonogramPlugin},
+          {QStringLiteral("pipe-connect"), makePipeConnectPlugin},
+          {QStringLiteral("tents-trees"), makeTentsPlugin},
+          {QStringLiteral("planarity"), makePlanarityPlugin}};
+}
+
+namespace {
+
+constexpr std::uint64_t kSeed = 47;
+
+// Starts a game of `variant` on the page through its variant choice, dealt from the fixed seed.
+template <class Plugin>
+Plugin* startSeeded(QWidget* top, const QString& variant) {
+  auto* page = qobject_cast<ArcadeGamePage*>(top);
+  auto* plugin = page ? qobject_cast<Plugin*>(page->plugin()) : nullptr;
+  if (!plugin) return nullptr;
+  QPushButton* choice = page->variantSelector()->buttonOf(variant);
+  if (!choice) return nullptr;
+  choice->click();
+  GameRandom::fixSeed(kSeed);
+  page->variantSelector()->startButton()->click();
+  GameRandom::fixSeed(std::nullopt);
+  return page->hasGame() ? plugin : nullptr;
+}
+
+// A 10 × 10 picture half drawn: the first five rows filled as the hidden picture has them, two
+// cells of the sixth crossed.
+bool openSeededNonogram(QWidget* top) {
+  auto* plugin = startSeeded<NonogramPlugin>(top, QStringLiteral("hard"));
+  if (!plugin) return false;
+  GameRandom picture(kSeed);
+  for (int r = 0; r < 10; ++r) {
+    for (int c = 0; c < 10; ++c) {
+      const bool filled = picture.nextBool();
+      if (r < 5 && filled) plugin->tapCell(r, c);
+      if (r == 5 && !filled && c < 4) {
+        plugin->tapCell(r, c);
+        plugin->tapCell(r, c);
+      }
+    }
+  }
+  return plugin->game() && !plugin->game()->isSolved();
+}
+
+// A 7 × 7 board with three pipes joined and a fourth on its way.
+bool openSeededPipeConnect(QWidget* top) {
+  auto* plugin = startSeeded<PipeConnectPlugin>(top, QStringLiteral("medium"));
+  if (!plugin) return false;
+  GameRandom random(kSeed);
+  const QList<QList<PipeCell>> segments = PipeConnectGame::generateSegments(7, 5, random);
+  for (int color = 0; color < 4; ++color) {
+    const QList<PipeCell>& cells = segments[color];
+    const qsizetype upTo = color < 3 ? cells.size() : cells.size() / 2 + 1;
+    plugin->pressCell(cells[0].row, cells[0].col);
+    for (qsizetype i = 1; i < upTo; ++i) plugin->dragTo(cells[i].row, cells[i].col);
+    plugin->release();
+  }
+  return plugin->game() && !plugin->game()->isSolved();
+}
+
+// A 7 × 7 board with a few tents beside their trees, one marked grass.
+bool openSeededTents(QWidget* top) {
+  auto* plugin = startSeeded<TentsPlugin>(top, QStringLiteral("medium"));
+  if (!plugin || !plugin->game()) return false;
+  const TentsGame& game = *plugin->game();
+  int placed = 0;
+  for (int r = 0; r < game.size && placed < 3; ++r) {
+    for (int c = 0; c < game.size && placed < 3; ++c) {
+      if (!plugin->game()->trees[r][c]) continue;
+      const int steps[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+      for (const auto& d : steps) {
+        const int tr = r + d[0];
+        const int tc = c + d[1];
+        const TentsGame& now = *plugin->game();
+        if (tr < 0 || tc < 0 || tr >= now.size || tc >= now.size || now.trees[tr][tc] ||
+            now.player[tr][tc] != TentsMark::empty || now.touchesTent(tr, tc))
+          continue;
+        plugin->tapCell(tr, tc);
+        ++placed;
+        break;
+      }
+    }
+  }
+  for (int c = 0; c < game.size; ++c) {
+    const TentsGame& now = *plugin->game();
+    if (!now.trees[game.size - 1][c] && now.player[game.size - 1][c] == TentsMark::empty) {
+      plugin->tapCell(game.size - 1, c);
+      plugin->tapCell(game.size - 1, c);
+      break;
+    }
+  }
+  return placed > 0 && !plugin->game()->isWon;
+}
+
+// A 10-node tangle after one node was dragged across the board.
+bool openSeededPlanarity(QWidget* top) {
+  auto* plugin = startSeeded<PlanarityPlugin>(top, QStringLiteral("medium"));
+  if (!plugin || !plugin->board()) return false;
+  render_steps::wait(100);
+  PlanarityBoardView* board = plugin->board();
+  if (board->width() <= 0) return false;
+  const QPointF from = board->nodeCentre(3);
+  plugin->press(from);
+  plugin->drag(QPointF(board->width() * 0.8, board->height() * 0.2));
+  plugin->release();
+  return plugin->game() && plugin->game()->moves == 1 && !plugin->isFinished();
+}
+
+RenderEntry gameEntry(const QString& id, std::function<bool(QWidget*)> open) {
+  return RenderEntry{QStringLiteral("games-") + id,
+                     QStringLiteral("/home/games/") + id,
+                     RenderAccount::leader,
+                     {},
+                     [open = std::move(open)](QWidget* page) {
+                       render_steps::wait(300);
+                       return open(page);
+                     }};
+}
+
+}  // namespace
+
+QList<RenderEntry> logicGameRenderEntries() {
+  return {gameEntry(QStringLiteral("nonogram"), openSeededNonogram),
+          gameEntry(QStringLiteral("pipe-connect"), openSeededPipeConnect),
+          gameEntry(QStringLiteral("tents-trees"), openSeededTents),
+          gameEntry(QStringLiteral("planarity"), openSeededPlanarity)};
+}
