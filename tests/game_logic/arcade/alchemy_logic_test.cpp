@@ -207,3 +207,32 @@ TEST(AlchemyLogicTest, TextFormReadsBackAndDamagedTextsAreRefused) {
     EXPECT_THROW(AlchemyLogic::fromJson(QString::fromLatin1(damaged)), ArcadeRestoreError)
         << damaged;
 }
+
+TEST(AlchemyLogicTest, CopiesCompareAsSetsAndMergeKeepsTheLocalOrder) {
+  const auto copy = [](std::initializer_list<const char*> ids) {
+    QStringList list;
+    for (const char* id : ids) list << QString::fromLatin1(id);
+    return AlchemyLogic(list);
+  };
+  struct Case {
+    const char* name;
+    AlchemyLogic local;
+    AlchemyLogic server;
+    AlchemyCopies expected;
+  };
+  const QList<Case> cases = {
+      {"the same ids in another order", copy({"fire", "steam"}), copy({"steam", "fire"}),
+       AlchemyCopies::same},
+      {"the server has more", copy({"fire"}), copy({"fire", "mud"}), AlchemyCopies::serverHasMore},
+      {"this device has more", copy({"fire", "steam"}), copy({"fire"}),
+       AlchemyCopies::localHasMore},
+      {"each has its own", copy({"fire", "steam"}), copy({"fire", "mud"}),
+       AlchemyCopies::eachHasItsOwn},
+      {"both empty", copy({}), copy({}), AlchemyCopies::same},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(compareAlchemyCopies(c.local, c.server), c.expected) << c.name;
+  EXPECT_EQ(
+      mergeAlchemyCopies(copy({"steam", "fire"}), copy({"mud", "fire", "dust"})).discoveredIds(),
+      (QStringList{"steam", "fire", "mud", "dust"}));
+}

@@ -361,3 +361,18 @@ QList<AlchemyElement> AlchemyLogic::discoveredElements() const {
                    });
   return out;
 }
+
+AlchemyCopies compareAlchemyCopies(const AlchemyLogic& local, const AlchemyLogic& server) {
+  bool localOnly = false;
+  bool serverOnly = false;
+  for (const QString& id : local.discoveredIds()) localOnly |= !server.contains(id);
+  for (const QString& id : server.discoveredIds()) serverOnly |= !local.contains(id);
+  if (localOnly && serverOnly) return AlchemyCopies::eachHasItsOwn;
+  if (localOnly) return AlchemyCopies::localHasMore;
+  if (serverOnly) return AlchemyCopies::serverHasMore;
+  return AlchemyCopies::same;
+}
+
+AlchemyLogic mergeAlchemyCopies(const AlchemyLogic& local, const AlchemyLogic& server) {
+  return AlchemyLogic(local.discoveredIds() + server.discoveredIds());
+}

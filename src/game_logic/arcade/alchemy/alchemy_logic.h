@@ -55,3 +55,9 @@ class AlchemyLogic {
   void _add(const QString& id);
   QStringList _discovered;
 };
+
+// How two copies of the progress (this device's and the server's) differ, compared as sets.
+enum class AlchemyCopies { same, serverHasMore, localHasMore, eachHasItsOwn };
+AlchemyCopies compareAlchemyCopies(const AlchemyLogic& local, const AlchemyLogic& server);
+// The local ids in their order, then the server's ids the local copy lacks, in the server's order.
+AlchemyLogic mergeAlchemyCopies(const AlchemyLogic& local, const AlchemyLogic& server);

@@ -4,6 +4,7 @@
 
 #include "game_logic/arcade/game_random.h"
 #include "screens/games/arcade_game_page.h"
+#include "screens/games/logic/alchemy_page.h"
 #include "screens/games/logic/nonogram_plugin.h"
 #include "screens/games/logic/pipe_connect_plugin.h"
 #include "screens/games/logic/planarity_board_view.h"
@@ -14,7 +15,9 @@ QList<ArcadeGameEntry> logicGames() {
   return {{QStringLiteral("nonogram"), makeNonogramPlugin},
           {QStringLiteral("pipe-connect"), makePipeConnectPlugin},
           {QStringLiteral("tents-trees"), makeTentsPlugin},
-          {QStringLiteral("planarity"), makePlanarityPlugin}};
+          {QStringLiteral("planarity"), makePlanarityPlugin},
+          {QStringLiteral("alchemy"), [] { return std::unique_ptr<ArcadeGamePlugin>(); },
+           [](ArcadeScoreProvider* scores) -> QWidget* { return new AlchemyPage(scores); }}};
 }
 
 namespace {
@@ -119,6 +122,23 @@ bool openSeededPlanarity(QWidget* top) {
   return plugin->game() && plugin->game()->moves == 1 && !plugin->isFinished();
 }
 
+// Twelve elements found from the start ones, water picked for the next combination.
+bool openSeededAlchemy(QWidget* top) {
+  auto* page = qobject_cast<AlchemyPage*>(top);
+  if (!page) return false;
+  for (int i = 0; i < 30 && !page->isStarted(); ++i) render_steps::wait(100);
+  if (!page->isStarted()) return false;
+  const QList<std::pair<const char*, const char*>> pairs = {
+      {"fire", "water"}, {"earth", "water"}, {"air", "fire"},   {"earth", "fire"},
+      {"fire", "mud"},   {"air", "earth"},   {"lava", "water"}, {"brick", "water"}};
+  for (const auto& [a, b] : pairs) {
+    page->tapElement(QString::fromLatin1(a));
+    page->tapElement(QString::fromLatin1(b));
+  }
+  page->tapElement(QStringLiteral("water"));
+  return page->logic().score() >= 12 && page->selectedId().has_value();
+}
+
 RenderEntry gameEntry(const QString& id, std::function<bool(QWidget*)> open) {
   return RenderEntry{QStringLiteral("games-") + id,
                      QStringLiteral("/home/games/") + id,
@@ -136,5 +156,6 @@ QList<RenderEntry> logicGameRenderEntries() {
   return {gameEntry(QStringLiteral("nonogram"), openSeededNonogram),
           gameEntry(QStringLiteral("pipe-connect"), openSeededPipeConnect),
           gameEntry(QStringLiteral("tents-trees"), openSeededTents),
-          gameEntry(QStringLiteral("planarity"), openSeededPlanarity)};
+          gameEntry(QStringLiteral("planarity"), openSeededPlanarity),
+          gameEntry(QStringLiteral("alchemy"), openSeededAlchemy)};
 }
