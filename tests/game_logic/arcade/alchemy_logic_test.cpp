@@ -22,22 +22,23 @@
 
 namespace {
 
-QString peersDir() {
+QString alchemyPeersDir() {
   return QFileInfo(QStringLiteral(__FILE__)).dir().absoluteFilePath(QStringLiteral("../../peers"));
 }
 
-std::optional<QJsonObject> nodeCheck(const QJsonObject& input) {
+std::optional<QJsonObject> alchemyNodeCheck(const QJsonObject& input) {
   const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
   if (node.isEmpty()) {
     ADD_FAILURE() << "node is not installed (scripts/install-deps installs it)";
     return std::nullopt;
   }
-  if (!QFileInfo::exists(peersDir() + QStringLiteral("/node_modules/emoji-regex/package.json"))) {
+  if (!QFileInfo::exists(alchemyPeersDir() +
+                         QStringLiteral("/node_modules/emoji-regex/package.json"))) {
     ADD_FAILURE() << "emoji-regex is missing in tests/peers: run scripts/install-deps";
     return std::nullopt;
   }
   QProcess process;
-  process.setWorkingDirectory(peersDir());
+  process.setWorkingDirectory(alchemyPeersDir());
   process.start(node, {QStringLiteral("alchemy_check.mjs")});
   process.write(QJsonDocument(input).toJson(QJsonDocument::Compact));
   process.closeWriteChannel();
@@ -48,7 +49,7 @@ std::optional<QJsonObject> nodeCheck(const QJsonObject& input) {
   return QJsonDocument::fromJson(process.readAllStandardOutput()).object();
 }
 
-QStringList idsOf(const QList<AlchemyElement>& elements) {
+QStringList alchemyIdsOf(const QList<AlchemyElement>& elements) {
   QStringList ids;
   for (const AlchemyElement& e : elements) ids << e.id;
   return ids;
@@ -69,7 +70,7 @@ TEST(AlchemyLogicTest, CatalogueAndRecipesHoldTogether) {
   }
   EXPECT_EQ(ids.size(), 107);
   EXPECT_EQ(names.size(), 107);
-  EXPECT_EQ(idsOf(elements.mid(0, 4)), AlchemyLogic::startElements());
+  EXPECT_EQ(alchemyIdsOf(elements.mid(0, 4)), AlchemyLogic::startElements());
 
   // Every element but the start ones is made by exactly one recipe, in catalogue order.
   QHash<QString, int> made;
@@ -129,7 +130,7 @@ TEST(AlchemyLogicTest, TextsAgreeWithNode) {
   }
   for (const AlchemyRecipe& r : AlchemyLogic::recipes()) pairs << QJsonArray{r.second, r.first};
   const std::optional<QJsonObject> out =
-      nodeCheck({{"emoji", emoji}, {"names", names}, {"pairs", pairs}});
+      alchemyNodeCheck({{"emoji", emoji}, {"names", names}, {"pairs", pairs}});
   ASSERT_TRUE(out);
   const QJsonArray found = out->value(QStringLiteral("emoji")).toArray();
   ASSERT_EQ(found.size(), 107);
@@ -193,7 +194,7 @@ TEST(AlchemyLogicTest, TextFormReadsBackAndDamagedTextsAreRefused) {
   const AlchemyLogic logic = AlchemyLogic::fromJson(text);
   EXPECT_EQ(logic.discoveredIds(), (QStringList{"air", "mud", "unknown", "fire"}));
   EXPECT_EQ(logic.score(), 4);
-  EXPECT_EQ(idsOf(logic.discoveredElements()), (QStringList{"fire", "air", "mud"}));
+  EXPECT_EQ(alchemyIdsOf(logic.discoveredElements()), (QStringList{"fire", "air", "mud"}));
   EXPECT_EQ(AlchemyLogic::fromJson(logic.toJson()).toJson(), logic.toJson());
   EXPECT_EQ(logic.toJson(), QStringLiteral("[\"air\",\"mud\",\"unknown\",\"fire\"]"));
 

@@ -9,25 +9,25 @@
 
 namespace {
 
-QList<bool> line(const char* cells) {
+QList<bool> nonogramLine(const char* cells) {
   QList<bool> out;
   for (const char* c = cells; *c; ++c) out << (*c == '#');
   return out;
 }
 
 // A picture from rows of '#' (filled) and '.', padded with empty rows to the variant's size.
-NonogramGame gameOf(NonogramVariant variant, const QList<const char*>& rows) {
+NonogramGame nonogramGameOf(NonogramVariant variant, const QList<const char*>& rows) {
   const int n = nonogramVariantInfo(variant).size;
   QList<QList<bool>> picture;
   for (int r = 0; r < n; ++r) {
-    QList<bool> row = r < rows.size() ? line(rows[r]) : QList<bool>();
+    QList<bool> row = r < rows.size() ? nonogramLine(rows[r]) : QList<bool>();
     row.resize(n, false);
     picture << row;
   }
   return NonogramGame::fromPicture(variant, picture);
 }
 
-void fill(NonogramGame& game, int row, int col) { game.tapCell(row, col); }
+void nonogramFill(NonogramGame& game, int row, int col) { game.tapCell(row, col); }
 
 }  // namespace
 
@@ -38,9 +38,10 @@ TEST(NonogramLogicTest, CluesAreTheRunsOfEachLine) {
   };
   const QList<Case> cases = {{"##.#.", {2, 1}},    {"#######", {7}}, {".....", {0}},
                              {"#.#.#", {1, 1, 1}}, {"..###", {3}},   {"#....", {1}}};
-  for (const Case& c : cases) EXPECT_EQ(NonogramGame::runsOf(line(c.cells)), c.clue) << c.cells;
+  for (const Case& c : cases)
+    EXPECT_EQ(NonogramGame::runsOf(nonogramLine(c.cells)), c.clue) << c.cells;
 
-  const NonogramGame game = gameOf(NonogramVariant::easy, {"##.#.", "#....", "#...."});
+  const NonogramGame game = nonogramGameOf(NonogramVariant::easy, {"##.#.", "#....", "#...."});
   EXPECT_EQ(game.rowClues[0], (QList<int>{2, 1}));
   EXPECT_EQ(game.rowClues[4], QList<int>{0});
   EXPECT_EQ(game.colClues[0], QList<int>{3});
@@ -49,11 +50,11 @@ TEST(NonogramLogicTest, CluesAreTheRunsOfEachLine) {
 }
 
 TEST(NonogramLogicTest, AnEmptyLineIsSatisfiedUntilACellIsFilled) {
-  NonogramGame game = gameOf(NonogramVariant::easy, {"#...."});
+  NonogramGame game = nonogramGameOf(NonogramVariant::easy, {"#...."});
   EXPECT_TRUE(game.isRowSatisfied(3));
   EXPECT_TRUE(game.isColSatisfied(4));
   EXPECT_FALSE(game.isRowSatisfied(0));
-  fill(game, 3, 4);
+  nonogramFill(game, 3, 4);
   EXPECT_FALSE(game.isRowSatisfied(3));
   EXPECT_FALSE(game.isColSatisfied(4));
   // Crossed: counted as empty again.
@@ -65,11 +66,11 @@ TEST(NonogramLogicTest, AnEmptyLineIsSatisfiedUntilACellIsFilled) {
 }
 
 TEST(NonogramLogicTest, CrossingTheLastSurplusCellWins) {
-  NonogramGame game = gameOf(NonogramVariant::easy, {"##.#."});
-  fill(game, 0, 0);
-  fill(game, 0, 1);
-  fill(game, 0, 3);
-  fill(game, 0, 2);
+  NonogramGame game = nonogramGameOf(NonogramVariant::easy, {"##.#."});
+  nonogramFill(game, 0, 0);
+  nonogramFill(game, 0, 1);
+  nonogramFill(game, 0, 3);
+  nonogramFill(game, 0, 2);
   EXPECT_FALSE(game.isSolved());
   game.tapCell(0, 2);  // filled → crossed
   EXPECT_TRUE(game.isRowSatisfied(0));
@@ -78,11 +79,11 @@ TEST(NonogramLogicTest, CrossingTheLastSurplusCellWins) {
 
 TEST(NonogramLogicTest, AnyBoardMatchingEveryClueWins) {
   // Two filled cells on a diagonal: the other diagonal has the same clues.
-  NonogramGame game = gameOf(NonogramVariant::medium, {"#......", ".#....."});
-  fill(game, 0, 1);
-  fill(game, 1, 0);
+  NonogramGame game = nonogramGameOf(NonogramVariant::medium, {"#......", ".#....."});
+  nonogramFill(game, 0, 1);
+  nonogramFill(game, 1, 0);
   EXPECT_TRUE(game.isSolved());
-  fill(game, 6, 6);
+  nonogramFill(game, 6, 6);
   EXPECT_FALSE(game.isSolved());
 }
 

@@ -14,14 +14,14 @@ namespace {
 
 // Easy 5×5 along the snake: colour 0 row 0, colour 1 row 1 (right to left), colour 2 row 2,
 // colour 3 rows 3 and 4 (dots (3,4) and (4,4)).
-QList<QList<PipeCell>> snakeSegments() {
+QList<QList<PipeCell>> pipeSnakeSegments() {
   QList<PipeCell> path;
   for (int r = 0; r < 5; ++r)
     for (int i = 0; i < 5; ++i) path << PipeCell{r, r % 2 == 0 ? i : 4 - i};
   return {path.mid(0, 5), path.mid(5, 5), path.mid(10, 5), path.mid(15, 10)};
 }
 
-void draw(PipeConnectGame& game, int color, const QList<PipeCell>& cells) {
+void pipeDraw(PipeConnectGame& game, int color, const QList<PipeCell>& cells) {
   game.startPath(color, cells.first().row, cells.first().col);
   for (qsizetype i = 1; i < cells.size(); ++i)
     ASSERT_TRUE(game.addToPath(color, cells[i].row, cells[i].col)) << color << " step " << i;
@@ -65,7 +65,7 @@ TEST(PipeConnectLogicTest, EveryBoardIsSolvedByReplayingItsSegments) {
         dots << game.endpoints[color][0] << game.endpoints[color][1];
       }
       ASSERT_EQ(dots.size(), 2 * info.pairs);
-      for (int color = 0; color < info.pairs; ++color) draw(game, color, segments[color]);
+      for (int color = 0; color < info.pairs; ++color) pipeDraw(game, color, segments[color]);
       ASSERT_TRUE(game.isSolved()) << seed;
       EXPECT_EQ(game.moves, n * n - info.pairs);
       EXPECT_EQ(game.score(), best[int(variant)]);
@@ -74,10 +74,11 @@ TEST(PipeConnectLogicTest, EveryBoardIsSolvedByReplayingItsSegments) {
 }
 
 TEST(PipeConnectLogicTest, ADotRestartsItsPipe) {
-  PipeConnectGame game = PipeConnectGame::fromSegments(PipeConnectVariant::easy, snakeSegments());
-  draw(game, 0, {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}});
+  PipeConnectGame game =
+      PipeConnectGame::fromSegments(PipeConnectVariant::easy, pipeSnakeSegments());
+  pipeDraw(game, 0, {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}});
   ASSERT_TRUE(game.isPathComplete(0));
-  draw(game, 1, {{1, 0}, {1, 1}});
+  pipeDraw(game, 1, {{1, 0}, {1, 1}});
   game.startPath(0, 0, 4);
   ASSERT_NE(game.pathOf(0), nullptr);
   EXPECT_EQ(game.pathOf(0)->cells, (QList<PipeCell>{PipeCell{0, 4}}));
@@ -89,8 +90,9 @@ TEST(PipeConnectLogicTest, ADotRestartsItsPipe) {
 }
 
 TEST(PipeConnectLogicTest, SteppingBackCutsWithoutMoves) {
-  PipeConnectGame game = PipeConnectGame::fromSegments(PipeConnectVariant::easy, snakeSegments());
-  draw(game, 0, {{0, 0}, {0, 1}, {0, 2}, {0, 3}});
+  PipeConnectGame game =
+      PipeConnectGame::fromSegments(PipeConnectVariant::easy, pipeSnakeSegments());
+  pipeDraw(game, 0, {{0, 0}, {0, 1}, {0, 2}, {0, 3}});
   EXPECT_EQ(game.moves, 3);
   EXPECT_TRUE(game.addToPath(0, 0, 1));
   EXPECT_EQ(game.pathOf(0)->cells, (QList<PipeCell>{{0, 0}, {0, 1}}));
@@ -100,9 +102,10 @@ TEST(PipeConnectLogicTest, SteppingBackCutsWithoutMoves) {
 }
 
 TEST(PipeConnectLogicTest, EnteringAnotherPipeErasesItAndKeepsItsDots) {
-  PipeConnectGame game = PipeConnectGame::fromSegments(PipeConnectVariant::easy, snakeSegments());
-  draw(game, 1, {{1, 4}, {1, 3}, {1, 2}});
-  draw(game, 0, {{0, 0}, {0, 1}, {0, 2}});
+  PipeConnectGame game =
+      PipeConnectGame::fromSegments(PipeConnectVariant::easy, pipeSnakeSegments());
+  pipeDraw(game, 1, {{1, 4}, {1, 3}, {1, 2}});
+  pipeDraw(game, 0, {{0, 0}, {0, 1}, {0, 2}});
   EXPECT_TRUE(game.addToPath(0, 1, 2));
   EXPECT_EQ(game.pathOf(1), nullptr);
   EXPECT_EQ(game.grid[1][2], 0);
@@ -119,7 +122,8 @@ TEST(PipeConnectLogicTest, RefusedStepsChangeNothing) {
   };
   for (const Case& c : {Case{"another colour's dot", {1, 0}}, Case{"a diagonal", {1, 1}},
                         Case{"two cells away", {0, 2}}}) {
-    PipeConnectGame game = PipeConnectGame::fromSegments(PipeConnectVariant::easy, snakeSegments());
+    PipeConnectGame game =
+        PipeConnectGame::fromSegments(PipeConnectVariant::easy, pipeSnakeSegments());
     game.startPath(0, 0, 0);
     const PipeConnectGame before = game;
     EXPECT_FALSE(game.addToPath(0, c.to.row, c.to.col)) << c.name;
@@ -130,21 +134,23 @@ TEST(PipeConnectLogicTest, RefusedStepsChangeNothing) {
 }
 
 TEST(PipeConnectLogicTest, AnEmptyCellBlocksTheWin) {
-  PipeConnectGame game = PipeConnectGame::fromSegments(PipeConnectVariant::easy, snakeSegments());
-  const QList<QList<PipeCell>> segments = snakeSegments();
-  for (int color = 0; color < 3; ++color) draw(game, color, segments[color]);
-  draw(game, 3, {{3, 4}, {4, 4}});
+  PipeConnectGame game =
+      PipeConnectGame::fromSegments(PipeConnectVariant::easy, pipeSnakeSegments());
+  const QList<QList<PipeCell>> segments = pipeSnakeSegments();
+  for (int color = 0; color < 3; ++color) pipeDraw(game, color, segments[color]);
+  pipeDraw(game, 3, {{3, 4}, {4, 4}});
   EXPECT_TRUE(game.isPathComplete(3));
   EXPECT_FALSE(game.isSolved());
   // Past its own dot a pipe is no longer complete.
   EXPECT_TRUE(game.addToPath(3, 4, 3));
   EXPECT_FALSE(game.isPathComplete(3));
-  draw(game, 3, segments[3]);
+  pipeDraw(game, 3, segments[3]);
   EXPECT_TRUE(game.isSolved());
 }
 
 TEST(PipeConnectLogicTest, ScoreFallsTwoPerMoveToZero) {
-  PipeConnectGame game = PipeConnectGame::fromSegments(PipeConnectVariant::easy, snakeSegments());
+  PipeConnectGame game =
+      PipeConnectGame::fromSegments(PipeConnectVariant::easy, pipeSnakeSegments());
   for (const auto& [moves, score] :
        QList<std::pair<int, qint64>>{{0, 500}, {21, 458}, {249, 2}, {250, 0}, {400, 0}}) {
     game.moves = moves;

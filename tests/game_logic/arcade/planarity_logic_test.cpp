@@ -22,24 +22,24 @@
 
 namespace {
 
-QString peersDir() {
+QString planarityPeersDir() {
   return QFileInfo(QStringLiteral(__FILE__)).dir().absoluteFilePath(QStringLiteral("../../peers"));
 }
 
 // robust-segment-intersect's answers for the pairs, in one run of node.
-std::optional<QList<bool>> peerAnswers(const QJsonArray& pairs) {
+std::optional<QList<bool>> planarityPeerAnswers(const QJsonArray& pairs) {
   const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
   if (node.isEmpty()) {
     ADD_FAILURE() << "node is not installed (scripts/install-deps installs it)";
     return std::nullopt;
   }
-  if (!QFileInfo::exists(peersDir() +
+  if (!QFileInfo::exists(planarityPeersDir() +
                          QStringLiteral("/node_modules/robust-segment-intersect/package.json"))) {
     ADD_FAILURE() << "robust-segment-intersect is missing in tests/peers: run scripts/install-deps";
     return std::nullopt;
   }
   QProcess process;
-  process.setWorkingDirectory(peersDir());
+  process.setWorkingDirectory(planarityPeersDir());
   process.start(node, {QStringLiteral("segment_intersect.js")});
   process.write(QJsonDocument(pairs).toJson(QJsonDocument::Compact));
   process.closeWriteChannel();
@@ -53,13 +53,14 @@ std::optional<QList<bool>> peerAnswers(const QJsonArray& pairs) {
   return answers;
 }
 
-PlanarityGame layout(const QList<PlanarityPoint>& points, const QList<PlanarityEdge>& edges) {
+PlanarityGame planarityLayout(const QList<PlanarityPoint>& points,
+                              const QList<PlanarityEdge>& edges) {
   QList<PlanarityNode> nodes;
   for (int i = 0; i < points.size(); ++i) nodes << PlanarityNode{i, points[i].x, points[i].y};
   return PlanarityGame::fromLayout(nodes, edges);
 }
 
-QList<PlanarityNode> onCircle(int n) {
+QList<PlanarityNode> planarityOnCircle(int n) {
   QList<PlanarityNode> nodes;
   for (int i = 0; i < n; ++i) {
     const double a = 2 * M_PI * i / n;
@@ -108,7 +109,7 @@ TEST(PlanarityLogicTest, ExtremeTriangulationsArePlanarOnThePolygon) {
       seen.insert({a, b});
     }
     // On a convex polygon in id order the diagonals cross nothing.
-    ASSERT_EQ(PlanarityGame::fromLayout(onCircle(20), edges).crossingCount, 0) << seed;
+    ASSERT_EQ(PlanarityGame::fromLayout(planarityOnCircle(20), edges).crossingCount, 0) << seed;
   }
 }
 
@@ -145,7 +146,7 @@ TEST(PlanarityLogicTest, CrossingTestAgreesWithRobustSegmentIntersect) {
     ours << PlanarityGame::segmentsIntersect({p[0], p[1]}, {p[2], p[3]}, {p[4], p[5]},
                                              {p[6], p[7]});
   }
-  const std::optional<QList<bool>> theirs = peerAnswers(pairs);
+  const std::optional<QList<bool>> theirs = planarityPeerAnswers(pairs);
   ASSERT_TRUE(theirs);
   ASSERT_EQ(theirs->size(), ours.size());
   int crossing = 0;
@@ -213,7 +214,7 @@ TEST(PlanarityLogicTest, CrossingCountsInDegenerateLayouts) {
        {0, 1, 2}},
   };
   for (const Case& c : cases) {
-    const PlanarityGame game = layout(c.points, c.edges);
+    const PlanarityGame game = planarityLayout(c.points, c.edges);
     EXPECT_EQ(game.crossingCount, c.crossings) << c.name;
     EXPECT_EQ(game.crossingEdges, c.crossingEdges) << c.name;
   }
@@ -228,7 +229,7 @@ TEST(PlanarityLogicTest, LiningNodesUpAgainstAnEdgeIsNoWin) {
   for (const PlanarityNode& node : game.nodes) EXPECT_EQ(node.x, 0.02);
   EXPECT_GT(game.crossingCount, 0);
   // Untangled on the circle it is solved.
-  const QList<PlanarityNode> circle = onCircle(6);
+  const QList<PlanarityNode> circle = planarityOnCircle(6);
   for (int i = 0; i < 6; ++i) game.updateNodePosition(i, circle[i].x, circle[i].y);
   EXPECT_EQ(game.crossingCount, 0);
   EXPECT_TRUE(game.isSolved());
@@ -239,7 +240,8 @@ TEST(PlanarityLogicTest, LiningNodesUpAgainstAnEdgeIsNoWin) {
 }
 
 TEST(PlanarityLogicTest, StateTextReadsBackByteForByte) {
-  PlanarityGame game = layout({{0.1, 0.1}, {0.9, 0.9}, {0.1, 0.9}, {0.9, 0.1}}, {{0, 1}, {2, 3}});
+  PlanarityGame game =
+      planarityLayout({{0.1, 0.1}, {0.9, 0.9}, {0.1, 0.9}, {0.9, 0.1}}, {{0, 1}, {2, 3}});
   game.updateNodePosition(0, 0.123456789012345, 0.5);
   game.recordMove();
   game.recordMove();

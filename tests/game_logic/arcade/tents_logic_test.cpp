@@ -17,7 +17,7 @@ namespace {
 
 // Gives each tree, in row order, its own tent on a free orthogonal neighbour, never touching
 // another tent and never exceeding a hint; a placement whose counts meet every hint.
-std::optional<QList<TentsPos>> solve(const TentsGame& game) {
+std::optional<QList<TentsPos>> solveTents(const TentsGame& game) {
   const int n = game.size;
   QList<TentsPos> trees;
   for (int r = 0; r < n; ++r)
@@ -51,20 +51,20 @@ std::optional<QList<TentsPos>> solve(const TentsGame& game) {
   return tents;
 }
 
-int treeCount(const TentsGame& game) {
+int tentsTreeCount(const TentsGame& game) {
   int count = 0;
   for (const QList<bool>& row : game.trees)
     for (const bool tree : row) count += tree;
   return count;
 }
 
-int sum(const QList<int>& list) { return std::accumulate(list.begin(), list.end(), 0); }
+int tentsHintSum(const QList<int>& list) { return std::accumulate(list.begin(), list.end(), 0); }
 
-void expectSolvable(const TentsGame& game, int tents, const std::string& what) {
-  EXPECT_EQ(treeCount(game), tents) << what;
-  EXPECT_EQ(sum(game.rowHints), tents) << what;
-  EXPECT_EQ(sum(game.colHints), tents) << what;
-  const std::optional<QList<TentsPos>> placement = solve(game);
+void expectTentsSolvable(const TentsGame& game, int tents, const std::string& what) {
+  EXPECT_EQ(tentsTreeCount(game), tents) << what;
+  EXPECT_EQ(tentsHintSum(game.rowHints), tents) << what;
+  EXPECT_EQ(tentsHintSum(game.colHints), tents) << what;
+  const std::optional<QList<TentsPos>> placement = solveTents(game);
   ASSERT_TRUE(placement) << what;
   TentsGame played = game;
   for (const TentsPos& p : *placement) played.tap(p.row, p.col);
@@ -84,7 +84,7 @@ TEST_F(TentsLogicTest, EveryGeneratedPuzzleHasAWinningPlacement) {
       GameRandom::fixSeed(seed);
       const TentsGame game = TentsGame::generate(n, k);
       ASSERT_EQ(game.size, n);
-      expectSolvable(game, k, std::to_string(n) + " seed " + std::to_string(seed));
+      expectTentsSolvable(game, k, std::to_string(n) + " seed " + std::to_string(seed));
       if (HasFailure()) return;
     }
   }
@@ -95,7 +95,7 @@ TEST_F(TentsLogicTest, TheFallbackIsAValidPuzzleOfTheVariant) {
     const TentsGame game = TentsGame::fallback(n, k);
     EXPECT_EQ(game.size, n);
     EXPECT_FALSE(game.isWon);
-    expectSolvable(game, k, "fallback " + std::to_string(n));
+    expectTentsSolvable(game, k, "fallback " + std::to_string(n));
   }
 }
 

@@ -38,8 +38,8 @@ using endpoint_test::reply;
 using testing_support::runTask;
 using testing_support::waitUntil;
 
-const QDateTime kNow(QDate(2025, 7, 5), QTime(9, 3));
-constexpr std::uint64_t kSeed = 21;
+const QDateTime kLogicPagesNow(QDate(2025, 7, 5), QTime(9, 3));
+constexpr std::uint64_t kLogicPagesSeed = 21;
 
 class LogicGamePagesTest : public endpoint_test::EndpointTest {
  protected:
@@ -47,7 +47,7 @@ class LogicGamePagesTest : public endpoint_test::EndpointTest {
     EndpointTest::SetUp();
     SecureStore::install(&store);
     Clock::install(&clock);
-    GameRandom::fixSeed(kSeed);
+    GameRandom::fixSeed(kLogicPagesSeed);
     runTask(database.init());
     service = std::make_unique<ArcadeScoreService>(api.get(), &database);
     scores = std::make_unique<ArcadeScoreProvider>(service.get());
@@ -105,8 +105,9 @@ class LogicGamePagesTest : public endpoint_test::EndpointTest {
     return keys;
   }
   void saveGame(const char* game, const char* variant, const QString& state, qint64 elapsed) {
-    runTask(service->saveGameState(std::make_shared<ArcadeSavedGame>(
-        QString::fromLatin1(game), QString::fromLatin1(variant), state, 0, elapsed, kNow)));
+    runTask(service->saveGameState(
+        std::make_shared<ArcadeSavedGame>(QString::fromLatin1(game), QString::fromLatin1(variant),
+                                          state, 0, elapsed, kLogicPagesNow)));
   }
   void continueSaved(ArcadeGamePage* page) {
     ASSERT_TRUE(waitUntil([this] { return dialog() != nullptr; }));
@@ -121,7 +122,7 @@ class LogicGamePagesTest : public endpoint_test::EndpointTest {
   }
 
   DatabaseService database;
-  FixedClock clock{kNow};
+  FixedClock clock{kLogicPagesNow};
   std::unique_ptr<ArcadeScoreService> service;
   std::unique_ptr<ArcadeScoreProvider> scores;
   std::unique_ptr<AppNavigator> navigator;
@@ -146,7 +147,7 @@ TEST_F(LogicGamePagesTest, PicrossScoresItsSizeWhateverTheTimeAndKeepsNothing) {
 
   // The hidden picture is dealt from the fixed seed, one bit per cell.
   for (int i = 0; i < 3600; ++i) page->tick();
-  GameRandom picture(kSeed);
+  GameRandom picture(kLogicPagesSeed);
   for (int r = 0; r < 10; ++r)
     for (int c = 0; c < 10; ++c)
       if (picture.nextBool()) game->tapCell(r, c);
@@ -205,7 +206,7 @@ TEST_F(LogicGamePagesTest, PipeConnectDrawnWithTheMouseAndSolvedScoresTheBest) {
   PipeConnectPlugin* game = nullptr;
   ArcadeGamePage* page = open(game);
   start(page, "easy");
-  GameRandom random(kSeed);
+  GameRandom random(kLogicPagesSeed);
   const QList<QList<PipeCell>> segments = PipeConnectGame::generateSegments(5, 4, random);
   ASSERT_EQ(game->game()->endpoints[0][0], segments[0].first());
 
@@ -260,12 +261,12 @@ TEST_F(LogicGamePagesTest, PipeConnectDrawnWithTheMouseAndSolvedScoresTheBest) {
 // ---- Tents and trees ----
 
 // Trees at (0,1) and (3,2); the hints those of tents at (1,1) and (2,2), which touch.
-QString touchingTents() {
+QString touchingTentsState() {
   return TentsGame::fromTents(5, {{0, 1}, {3, 2}}, {{1, 1}, {2, 2}}).toJson();
 }
 
 TEST_F(LogicGamePagesTest, TentsMarksConflictsAndWarnsOnlyInPortraitOnceTheHintsFit) {
-  saveGame("tents_trees", "easy", touchingTents(), 3);
+  saveGame("tents_trees", "easy", touchingTentsState(), 3);
   TentsPlugin* game = nullptr;
   ArcadeGamePage* page = open(game);
   continueSaved(page);
@@ -362,7 +363,7 @@ TEST_F(LogicGamePagesTest, TentsIsSavedOnLeavingAndAWinAfter100SecondsScores700)
 // ---- Planarity ----
 
 // Two edges crossing in an X, and node 4 on its own beside node 0.
-QString crossedLayout(int moves) {
+QString crossedPlanarityLayout(int moves) {
   return QStringLiteral(
              "{\"nodes\":[{\"id\":0,\"x\":0.2,\"y\":0.2},{\"id\":1,\"x\":0.8,\"y\":0.8},"
              "{\"id\":2,\"x\":0.2,\"y\":0.8},{\"id\":3,\"x\":0.8,\"y\":0.2},"
@@ -372,7 +373,7 @@ QString crossedLayout(int moves) {
 }
 
 TEST_F(LogicGamePagesTest, PlanarityGrabsTheNearestNodeAndJudgesAtTheRelease) {
-  saveGame("planarity", "hard", crossedLayout(11), 95);
+  saveGame("planarity", "hard", crossedPlanarityLayout(11), 95);
   PlanarityPlugin* game = nullptr;
   ArcadeGamePage* page = open(game);
   continueSaved(page);
@@ -425,7 +426,7 @@ TEST_F(LogicGamePagesTest, PlanarityGrabsTheNearestNodeAndJudgesAtTheRelease) {
 }
 
 TEST_F(LogicGamePagesTest, PlanarityLayoutSavedWithoutCrossingsResumesStoppedAndIsNotOfferedAgain) {
-  QString solved = crossedLayout(3);
+  QString solved = crossedPlanarityLayout(3);
   solved.replace(QStringLiteral("{\"id\":3,\"x\":0.8,\"y\":0.2}"),
                  QStringLiteral("{\"id\":3,\"x\":0.1,\"y\":0.9}"));
   saveGame("planarity", "easy", solved, 20);

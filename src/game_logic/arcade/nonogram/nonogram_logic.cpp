@@ -4,17 +4,18 @@
 
 namespace {
 
-const NonogramVariantInfo kVariants[] = {{"easy", 5, 500}, {"medium", 7, 1000}, {"hard", 10, 2000}};
+const NonogramVariantInfo kNonogramVariants[] = {
+    {"easy", 5, 500}, {"medium", 7, 1000}, {"hard", 10, 2000}};
 
 }  // namespace
 
 const NonogramVariantInfo& nonogramVariantInfo(NonogramVariant variant) {
-  return kVariants[int(variant)];
+  return kNonogramVariants[int(variant)];
 }
 
 NonogramVariant nonogramVariantFromId(const QString& id) {
   for (int i = 0; i < 3; ++i)
-    if (id == QLatin1String(kVariants[i].id)) return NonogramVariant(i);
+    if (id == QLatin1String(kNonogramVariants[i].id)) return NonogramVariant(i);
   return NonogramVariant::easy;
 }
 

@@ -7,15 +7,15 @@
 
 namespace {
 
-const PipeConnectVariantInfo kVariants[] = {
+const PipeConnectVariantInfo kPipeVariants[] = {
     {"easy", 5, 4, 500}, {"medium", 7, 5, 1000}, {"hard", 9, 7, 2000}};
 
-bool onBoard(int n, int row, int col) { return row >= 0 && col >= 0 && row < n && col < n; }
+bool pipeOnBoard(int n, int row, int col) { return row >= 0 && col >= 0 && row < n && col < n; }
 
 // Right, left, down, up.
-constexpr int kSteps[4][2] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}};
+constexpr int kPipeSteps[4][2] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}};
 
-QList<PipeCell> warnsdorff(int n, PipeCell start, GameRandom& random) {
+QList<PipeCell> pipeWarnsdorff(int n, PipeCell start, GameRandom& random) {
   QList<QList<bool>> visited(n, QList<bool>(n, false));
   QList<PipeCell> path{start};
   visited[start.row][start.col] = true;
@@ -23,14 +23,14 @@ QList<PipeCell> warnsdorff(int n, PipeCell start, GameRandom& random) {
   for (int step = 1; step < n * n; ++step) {
     QList<PipeCell> candidates;
     int bound = 5;
-    for (const auto& d : kSteps) {
+    for (const auto& d : kPipeSteps) {
       const PipeCell next{current.row + d[0], current.col + d[1]};
-      if (!onBoard(n, next.row, next.col) || visited[next.row][next.col]) continue;
+      if (!pipeOnBoard(n, next.row, next.col) || visited[next.row][next.col]) continue;
       int degree = 0;
-      for (const auto& e : kSteps) {
+      for (const auto& e : kPipeSteps) {
         const int r = next.row + e[0];
         const int c = next.col + e[1];
-        if (onBoard(n, r, c) && !visited[r][c]) ++degree;
+        if (pipeOnBoard(n, r, c) && !visited[r][c]) ++degree;
       }
       if (degree < bound) {
         bound = degree;
@@ -47,7 +47,7 @@ QList<PipeCell> warnsdorff(int n, PipeCell start, GameRandom& random) {
   return path;
 }
 
-QList<PipeCell> snakePath(int n) {
+QList<PipeCell> pipeSnakePath(int n) {
   QList<PipeCell> path;
   for (int r = 0; r < n; ++r)
     for (int i = 0; i < n; ++i) path << PipeCell{r, r % 2 == 0 ? i : n - 1 - i};
@@ -57,12 +57,12 @@ QList<PipeCell> snakePath(int n) {
 }  // namespace
 
 const PipeConnectVariantInfo& pipeConnectVariantInfo(PipeConnectVariant variant) {
-  return kVariants[int(variant)];
+  return kPipeVariants[int(variant)];
 }
 
 PipeConnectVariant pipeConnectVariantFromId(const QString& id) {
   for (int i = 0; i < 3; ++i)
-    if (id == QLatin1String(kVariants[i].id)) return PipeConnectVariant(i);
+    if (id == QLatin1String(kPipeVariants[i].id)) return PipeConnectVariant(i);
   return PipeConnectVariant::easy;
 }
 
@@ -71,9 +71,9 @@ QList<QList<PipeCell>> PipeConnectGame::generateSegments(int n, int pairs, GameR
   for (int attempt = 0; attempt < 20 && path.size() < n * n; ++attempt) {
     const int row = random.nextInt(n);
     const int col = random.nextInt(n);
-    path = warnsdorff(n, {row, col}, random);
+    path = pipeWarnsdorff(n, {row, col}, random);
   }
-  if (path.size() < n * n) path = snakePath(n);
+  if (path.size() < n * n) path = pipeSnakePath(n);
   QList<int> lengths(pairs, 2);
   for (int rest = n * n - 2 * pairs; rest > 0; --rest) ++lengths[random.nextInt(pairs)];
   QList<QList<PipeCell>> segments;
@@ -120,14 +120,14 @@ void PipeConnectGame::_clearPath(int color) {
 }
 
 void PipeConnectGame::startPath(int color, int row, int col) {
-  if (!onBoard(size, row, col) || color < 0 || color >= pairCount) return;
+  if (!pipeOnBoard(size, row, col) || color < 0 || color >= pairCount) return;
   _clearPath(color);
   paths << PipePath{color, {PipeCell{row, col}}};
   grid[row][col] = color;
 }
 
 bool PipeConnectGame::addToPath(int color, int row, int col) {
-  if (!onBoard(size, row, col) || color < 0 || color >= pairCount) return false;
+  if (!pipeOnBoard(size, row, col) || color < 0 || color >= pairCount) return false;
   const std::optional<int> dot = endpointColorAt(row, col);
   if (dot && *dot != color) return false;
   qsizetype index = -1;

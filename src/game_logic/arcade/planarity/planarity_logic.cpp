@@ -23,20 +23,20 @@ const PlanarityVariant& PlanarityVariant::byId(const QString& id) {
 
 namespace {
 
-void triangulatePolygon(QList<PlanarityEdge>& edges, const QList<int>& polygon,
-                        GameRandom& random) {
+void planarityTriangulate(QList<PlanarityEdge>& edges, const QList<int>& polygon,
+                          GameRandom& random) {
   const int n = int(polygon.size());
   if (n <= 3) return;
   const int r = random.nextInt(n);
   const QList<int> q = polygon.mid(r) + polygon.mid(0, r);
   const int j = random.nextInt(n - 3) + 2;
   edges << PlanarityEdge{q[0], q[j]};
-  triangulatePolygon(edges, q.mid(0, j + 1), random);
-  triangulatePolygon(edges, q.mid(j) + QList<int>{q[0]}, random);
+  planarityTriangulate(edges, q.mid(0, j + 1), random);
+  planarityTriangulate(edges, q.mid(j) + QList<int>{q[0]}, random);
 }
 
-double cross(PlanarityPoint u, PlanarityPoint v) { return u.x * v.y - u.y * v.x; }
-PlanarityPoint minus(PlanarityPoint a, PlanarityPoint b) { return {a.x - b.x, a.y - b.y}; }
+double planarityCross(PlanarityPoint u, PlanarityPoint v) { return u.x * v.y - u.y * v.x; }
+PlanarityPoint planarityMinus(PlanarityPoint a, PlanarityPoint b) { return {a.x - b.x, a.y - b.y}; }
 
 }  // namespace
 
@@ -49,7 +49,7 @@ QList<PlanarityEdge> PlanarityGame::edgesOf(const PlanarityVariant& variant, Gam
   } else {
     QList<int> polygon;
     for (int i = 0; i < n; ++i) polygon << i;
-    triangulatePolygon(edges, polygon, random);
+    planarityTriangulate(edges, polygon, random);
   }
   return edges;
 }
@@ -84,10 +84,10 @@ PlanarityGame PlanarityGame::fromLayout(const QList<PlanarityNode>& nodes,
 
 bool PlanarityGame::segmentsIntersect(PlanarityPoint a, PlanarityPoint b, PlanarityPoint c,
                                       PlanarityPoint d) {
-  const double d1 = cross(minus(d, c), minus(a, c));
-  const double d2 = cross(minus(d, c), minus(b, c));
-  const double d3 = cross(minus(b, a), minus(c, a));
-  const double d4 = cross(minus(b, a), minus(d, a));
+  const double d1 = planarityCross(planarityMinus(d, c), planarityMinus(a, c));
+  const double d2 = planarityCross(planarityMinus(d, c), planarityMinus(b, c));
+  const double d3 = planarityCross(planarityMinus(b, a), planarityMinus(c, a));
+  const double d4 = planarityCross(planarityMinus(b, a), planarityMinus(d, a));
   if (std::isnan(d1) || std::isnan(d2) || std::isnan(d3) || std::isnan(d4)) return false;
   if (d1 == 0 && d2 == 0 && d3 == 0 && d4 == 0) {
     // On one line: a crossing when they overlap along a stretch, not when they only touch. The
@@ -132,7 +132,7 @@ void PlanarityGame::updateNodePosition(int index, double x, double y) {
 
 namespace {
 
-QString shortest(double value) {
+QString planarityShortest(double value) {
   QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
   // Written as a double, as the saved games have always had it.
   if (!text.contains(u'.') && !text.contains(u'e')) text += QStringLiteral(".0");
@@ -147,7 +147,7 @@ QString PlanarityGame::toJson() const {
     if (i > 0) out += u',';
     out += QStringLiteral("{\"id\":%1,\"x\":%2,\"y\":%3}")
                .arg(nodes[i].id)
-               .arg(shortest(nodes[i].x), shortest(nodes[i].y));
+               .arg(planarityShortest(nodes[i].x), planarityShortest(nodes[i].y));
   }
   out += QStringLiteral("],\"edges\":[");
   for (qsizetype i = 0; i < edges.size(); ++i) {

@@ -8,7 +8,7 @@
 namespace {
 
 // Orthogonal neighbours in the fixed order up, down, left, right.
-QList<TentsPos> orthogonal(int r, int c, int n) {
+QList<TentsPos> tentsOrthogonal(int r, int c, int n) {
   QList<TentsPos> out;
   if (r > 0) out << TentsPos{r - 1, c};
   if (r < n - 1) out << TentsPos{r + 1, c};
@@ -17,22 +17,22 @@ QList<TentsPos> orthogonal(int r, int c, int n) {
   return out;
 }
 
-bool isOrthogonal(const TentsPos& a, const TentsPos& b) {
+bool tentsIsOrthogonal(const TentsPos& a, const TentsPos& b) {
   return std::abs(a.row - b.row) + std::abs(a.col - b.col) == 1;
 }
 
-struct Matching {
+struct TentsMatching {
   QList<int> treeOfTent;  // by tent index, −1 unmatched
   QList<bool> treeMatched;
 };
 
 // Trees take tents by augmenting paths, in list order.
-Matching matchTreesToTents(const QList<TentsPos>& trees, const QList<TentsPos>& tents) {
-  Matching m{QList<int>(tents.size(), -1), QList<bool>(trees.size(), false)};
+TentsMatching tentsMatchTreesToTents(const QList<TentsPos>& trees, const QList<TentsPos>& tents) {
+  TentsMatching m{QList<int>(tents.size(), -1), QList<bool>(trees.size(), false)};
   QList<bool> visited;
   std::function<bool(int)> search = [&](int tree) {
     for (int t = 0; t < tents.size(); ++t) {
-      if (!isOrthogonal(trees[tree], tents[t]) || visited[t]) continue;
+      if (!tentsIsOrthogonal(trees[tree], tents[t]) || visited[t]) continue;
       visited[t] = true;
       if (m.treeOfTent[t] < 0 || search(m.treeOfTent[t])) {
         m.treeOfTent[t] = tree;
@@ -83,7 +83,7 @@ std::optional<TentsGame> TentsGame::tryGenerate(int n, int k, GameRandom& random
   QSet<TentsPos> used;
   QList<TentsPos> trees;
   for (const TentsPos& tent : tents) {
-    QList<TentsPos> around = orthogonal(tent.row, tent.col, n);
+    QList<TentsPos> around = tentsOrthogonal(tent.row, tent.col, n);
     random.shuffle(around);
     std::optional<TentsPos> chosen;
     for (const TentsPos& p : around) {
@@ -176,7 +176,7 @@ bool TentsGame::_validate() const {
 
 namespace {
 
-void listTreesAndTents(const TentsGame& g, QList<TentsPos>& trees, QList<TentsPos>& tents) {
+void tentsListTreesAndTents(const TentsGame& g, QList<TentsPos>& trees, QList<TentsPos>& tents) {
   for (int r = 0; r < g.size; ++r) {
     for (int c = 0; c < g.size; ++c) {
       if (g.trees[r][c]) trees << TentsPos{r, c};
@@ -190,9 +190,9 @@ void listTreesAndTents(const TentsGame& g, QList<TentsPos>& trees, QList<TentsPo
 bool TentsGame::_hasValidPairing() const {
   QList<TentsPos> treeList;
   QList<TentsPos> tentList;
-  listTreesAndTents(*this, treeList, tentList);
+  tentsListTreesAndTents(*this, treeList, tentList);
   if (treeList.size() != tentList.size()) return false;
-  const Matching m = matchTreesToTents(treeList, tentList);
+  const TentsMatching m = tentsMatchTreesToTents(treeList, tentList);
   for (const bool matched : m.treeMatched)
     if (!matched) return false;
   return true;
@@ -201,10 +201,10 @@ bool TentsGame::_hasValidPairing() const {
 TentsUnpaired TentsGame::getUnpaired() const {
   QList<TentsPos> treeList;
   QList<TentsPos> tentList;
-  listTreesAndTents(*this, treeList, tentList);
+  tentsListTreesAndTents(*this, treeList, tentList);
   TentsUnpaired out;
   if (treeList.isEmpty() && tentList.isEmpty()) return out;
-  const Matching m = matchTreesToTents(treeList, tentList);
+  const TentsMatching m = tentsMatchTreesToTents(treeList, tentList);
   for (int t = 0; t < tentList.size(); ++t)
     if (m.treeOfTent[t] < 0) out.tents.insert(tentList[t]);
   for (int i = 0; i < treeList.size(); ++i)
@@ -240,8 +240,8 @@ QString TentsGame::toJson() const {
 namespace {
 
 // A size × size grid of integers from `low` to `high`.
-QList<QList<int>> readGrid(const QJsonObject& object, const QString& key, int size, int low,
-                           int high) {
+QList<QList<int>> tentsReadGrid(const QJsonObject& object, const QString& key, int size, int low,
+                                int high) {
   const QJsonArray rows = arcade_json::readArray(object, key);
   if (rows.size() != size)
     arcade_json::fail(QStringLiteral("\"%1\" does not hold %2 rows").arg(key).arg(size));
@@ -273,8 +273,8 @@ TentsGame TentsGame::fromJson(const QString& text) {
   const int n = game.size;
   // Any number is no tree but 1, as the boards have always been read.
   for (const QList<int>& row :
-       readGrid(object, QStringLiteral("trees"), n, std::numeric_limits<int>::min(),
-                std::numeric_limits<int>::max())) {
+       tentsReadGrid(object, QStringLiteral("trees"), n, std::numeric_limits<int>::min(),
+                     std::numeric_limits<int>::max())) {
     QList<bool> cells;
     for (const int cell : row) cells << (cell == 1);
     game.trees << cells;
@@ -283,7 +283,7 @@ TentsGame TentsGame::fromJson(const QString& text) {
   game.colHints = arcade_json::readIntList(object, QStringLiteral("colHints"), 0, n);
   if (game.rowHints.size() != n || game.colHints.size() != n)
     arcade_json::fail(QStringLiteral("the hints do not hold %1 numbers").arg(n));
-  for (const QList<int>& row : readGrid(object, QStringLiteral("player"), n, 0, 2)) {
+  for (const QList<int>& row : tentsReadGrid(object, QStringLiteral("player"), n, 0, 2)) {
     QList<TentsMark> marks;
     for (const int mark : row) marks << TentsMark(mark);
     game.player << marks;

@@ -28,23 +28,23 @@
 
 namespace {
 
-const QString kGameId = QString::fromLatin1(AlchemyPage::kGame);
-const QString kVariantId = QString::fromLatin1(AlchemyPage::kVariant);
+const QString kAlchemyGameId = QString::fromLatin1(AlchemyPage::kGame);
+const QString kAlchemyVariantId = QString::fromLatin1(AlchemyPage::kVariant);
 
-QString variantLabel() {
+QString alchemyVariantLabel() {
   return AppLocalizations::pair(QStringLiteral("Klasický"), QStringLiteral("Classic"));
 }
 
-QString elementsUnit() {
+QString alchemyElementsUnit() {
   return AppLocalizations::pair(QStringLiteral(" prvků"), QStringLiteral(" elements"));
 }
 
-void showBar(QWidget* context, SnackBarOptions options) {
+void showAlchemyBar(QWidget* context, SnackBarOptions options) {
   SnackBarHost::of(context)->show(std::move(options));
 }
 
 // A copy's text read as progress; a text that does not read counts as no copy.
-std::optional<AlchemyLogic> readCopy(const QString& text) {
+std::optional<AlchemyLogic> readAlchemyCopy(const QString& text) {
   try {
     return AlchemyLogic::fromJson(text);
   } catch (const ArcadeRestoreError&) {
@@ -67,12 +67,12 @@ AlchemyPage::AlchemyPage(ArcadeScoreProvider* scores, QWidget* parent)
   _scroll->viewport()->setAutoFillBackground(false);
 
   ArcadeHistoryModel::Builders builders;
-  builders.variantLabel = [](const QString&) { return variantLabel(); };
+  builders.alchemyVariantLabel = [](const QString&) { return alchemyVariantLabel(); };
   builders.title = [](const ArcadeGameResult& result) {
     const auto it = result.metadata.find("discovered");
     const qint64 count =
         it != result.metadata.end() && it->is_number_integer() ? it->get<qint64>() : result.score;
-    return QString::number(count) + elementsUnit();
+    return QString::number(count) + alchemyElementsUnit();
   };
   builders.subtitle = [](const ArcadeGameResult&, const QString& label) { return label; };
   auto* history =
@@ -80,8 +80,8 @@ AlchemyPage::AlchemyPage(ArcadeScoreProvider* scores, QWidget* parent)
                            AppLocalizations::pair(QStringLiteral("Zatím žádné výsledky"),
                                                   QStringLiteral("No results yet")));
   auto* leaderboard = new ArcadeLeaderboardTab(
-      scores, kGameId, [] { return kVariantId; },
-      [](const ArcadeLeaderboardEntry&) { return variantLabel(); });
+      scores, kAlchemyGameId, [] { return kAlchemyVariantId; },
+      [](const ArcadeLeaderboardEntry&) { return alchemyVariantLabel(); });
 
   const auto resetButton = [this] {
     auto* button = new QToolButton;
@@ -118,9 +118,9 @@ AlchemyPage::AlchemyPage(ArcadeScoreProvider* scores, QWidget* parent)
   layout->addWidget(_scaffold);
   connect(_scaffold, &ArcadeGameScaffold::tabChanged, this, [this](int index) {
     if (!_scores) return;
-    if (index == 1) _scores->loadHistory(kGameId, kVariantId);
+    if (index == 1) _scores->loadHistory(kAlchemyGameId, kAlchemyVariantId);
     if (index == 2)
-      spawn(_scores->fetchLeaderboard(kGameId, kVariantId),
+      spawn(_scores->fetchLeaderboard(kAlchemyGameId, kAlchemyVariantId),
             QStringLiteral("ArcadeScoreProvider.fetchLeaderboard"), ErrorKind::caught);
   });
 
@@ -176,7 +176,7 @@ void AlchemyPage::resizeEvent(QResizeEvent* event) {
 
 void AlchemyPage::_refresh() {
   _scaffold->setSubtitle(QString::number(_logic.score()) + QStringLiteral(" / ") +
-                         QString::number(AlchemyLogic::elements().size()) + elementsUnit());
+                         QString::number(AlchemyLogic::elements().size()) + alchemyElementsUnit());
   const QSize window = this->window() ? this->window()->size() : size();
   _grid->setLandscape(_scaffold->isLandscape(), std::min(window.width(), window.height()));
   _grid->setElements(_logic.discoveredElements(), _selectedId);
@@ -209,17 +209,18 @@ QCoro::Task<bool> AlchemyPage::_push() {
 QCoro::Task<void> AlchemyPage::_persistLocal() {
   ArcadeScoreService* service = _service();
   if (!service) co_return;
-  co_await service->saveGameState(std::make_shared<ArcadeSavedGame>(
-      kGameId, kVariantId, _logic.toJson(), _logic.score(), _elapsed, Clock::instance().now()));
+  co_await service->saveGameState(
+      std::make_shared<ArcadeSavedGame>(kAlchemyGameId, kAlchemyVariantId, _logic.toJson(),
+                                        _logic.score(), _elapsed, Clock::instance().now()));
 }
 
 void AlchemyPage::_saveState() {
   ArcadeScoreService* service = _service();
   if (!service) return;
-  spawn(
-      service->saveGameState(std::make_shared<ArcadeSavedGame>(
-          kGameId, kVariantId, _logic.toJson(), _logic.score(), _elapsed, Clock::instance().now())),
-      QStringLiteral("ArcadeScoreService.saveGameState"), ErrorKind::caught);
+  spawn(service->saveGameState(
+            std::make_shared<ArcadeSavedGame>(kAlchemyGameId, kAlchemyVariantId, _logic.toJson(),
+                                              _logic.score(), _elapsed, Clock::instance().now())),
+        QStringLiteral("ArcadeScoreService.saveGameState"), ErrorKind::caught);
 }
 
 QCoro::Task<void> AlchemyPage::_initGame() {
@@ -232,8 +233,8 @@ QCoro::Task<void> AlchemyPage::_initGame() {
   }
   bool hasLocal = false;
   qint64 localElapsed = 0;
-  if (const auto saved = service->getSavedGame(kGameId, kVariantId)) {
-    if (std::optional<AlchemyLogic> local = readCopy(saved->stateJson)) {
+  if (const auto saved = service->getSavedGame(kAlchemyGameId, kAlchemyVariantId)) {
+    if (std::optional<AlchemyLogic> local = readAlchemyCopy(saved->stateJson)) {
       _logic = std::move(*local);
       _elapsed = saved->elapsedSeconds;
       localElapsed = saved->elapsedSeconds;
@@ -244,7 +245,7 @@ QCoro::Task<void> AlchemyPage::_initGame() {
   const ArcadeServerGameState server = co_await service->readServerGameState();
   if (!isMounted(self)) co_return;
   const std::optional<AlchemyLogic> serverCopy =
-      server.status == ArcadeServerGameState::Status::found ? readCopy(server.stateJson)
+      server.status == ArcadeServerGameState::Status::found ? readAlchemyCopy(server.stateJson)
                                                             : std::nullopt;
   if (server.status == ArcadeServerGameState::Status::failed) {
     // The server's copy is unknown: nothing goes over it before it has been read.
@@ -384,7 +385,7 @@ void AlchemyPage::tapElement(const QString& id) {
       options.action = [self] {
         if (isMounted(self)) self->combineWithItself();
       };
-      showBar(this, std::move(options));
+      showAlchemyBar(this, std::move(options));
     }
     return;
   }
@@ -417,7 +418,7 @@ void AlchemyPage::_tryCombine(const QString& a, const QString& b) {
         AppLocalizations::pair(QStringLiteral("Tato kombinace nic nevytvoří"),
                                QStringLiteral("This combination does not create anything"));
     options.duration = std::chrono::seconds(1);
-    showBar(this, std::move(options));
+    showAlchemyBar(this, std::move(options));
   } else if (const AlchemyElement* e = AlchemyLogic::element(*result)) {
     if (isNew) {
       options.text = e->emoji + QStringLiteral("  ") +
@@ -431,7 +432,7 @@ void AlchemyPage::_tryCombine(const QString& a, const QString& b) {
                                             QStringLiteral("You already know ") + e->name);
       options.duration = std::chrono::seconds(1);
     }
-    showBar(this, std::move(options));
+    showAlchemyBar(this, std::move(options));
   }
   if (result && isNew) spawn(_saveAndSubmit(), QStringLiteral("AlchemyPage.saveAndSubmit"));
   _refresh();
@@ -445,7 +446,7 @@ QCoro::Task<void> AlchemyPage::_saveAndSubmit() {
   _saveState();
   const int count = _logic.score();
   auto result = std::make_shared<ArcadeGameResult>(
-      kGameId, kVariantId, count, _elapsed, Clock::instance().now(), false,
+      kAlchemyGameId, kAlchemyVariantId, count, _elapsed, Clock::instance().now(), false,
       Json{{"discovered", count}, {"total_combinations", AlchemyLogic::totalCombinations()}});
   try {
     co_await scores->saveResult(std::move(result));
@@ -485,7 +486,7 @@ QCoro::Task<void> AlchemyPage::_retryServerSync() {
     const ArcadeServerGameState server = co_await service->readServerGameState();
     if (!isMounted(self)) co_return;
     const std::optional<AlchemyLogic> serverCopy =
-        server.status == ArcadeServerGameState::Status::found ? readCopy(server.stateJson)
+        server.status == ArcadeServerGameState::Status::found ? readAlchemyCopy(server.stateJson)
                                                               : std::nullopt;
     if (!serverCopy) {
       _retrying = false;
@@ -522,7 +523,7 @@ QCoro::Task<void> AlchemyPage::_confirmReset() {
   if (!isMounted(self) || !answer || !*answer) co_return;
   ArcadeScoreService* service = _service();
   if (!service) co_return;
-  co_await service->clearSavedGame(kGameId, kVariantId);
+  co_await service->clearSavedGame(kAlchemyGameId, kAlchemyVariantId);
   if (!isMounted(self)) co_return;
   _logic = AlchemyLogic();
   _selectedId.reset();

@@ -22,18 +22,18 @@ QList<ArcadeGameEntry> logicGames() {
 
 namespace {
 
-constexpr std::uint64_t kSeed = 47;
+constexpr std::uint64_t kLogicRenderSeed = 47;
 
 // Starts a game of `variant` on the page through its variant choice, dealt from the fixed seed.
 template <class Plugin>
-Plugin* startSeeded(QWidget* top, const QString& variant) {
+Plugin* startSeededLogicGame(QWidget* top, const QString& variant) {
   auto* page = qobject_cast<ArcadeGamePage*>(top);
   auto* plugin = page ? qobject_cast<Plugin*>(page->plugin()) : nullptr;
   if (!plugin) return nullptr;
   QPushButton* choice = page->variantSelector()->buttonOf(variant);
   if (!choice) return nullptr;
   choice->click();
-  GameRandom::fixSeed(kSeed);
+  GameRandom::fixSeed(kLogicRenderSeed);
   page->variantSelector()->startButton()->click();
   GameRandom::fixSeed(std::nullopt);
   return page->hasGame() ? plugin : nullptr;
@@ -42,9 +42,9 @@ Plugin* startSeeded(QWidget* top, const QString& variant) {
 // A 10 × 10 picture half drawn: the first five rows filled as the hidden picture has them, two
 // cells of the sixth crossed.
 bool openSeededNonogram(QWidget* top) {
-  auto* plugin = startSeeded<NonogramPlugin>(top, QStringLiteral("hard"));
+  auto* plugin = startSeededLogicGame<NonogramPlugin>(top, QStringLiteral("hard"));
   if (!plugin) return false;
-  GameRandom picture(kSeed);
+  GameRandom picture(kLogicRenderSeed);
   for (int r = 0; r < 10; ++r) {
     for (int c = 0; c < 10; ++c) {
       const bool filled = picture.nextBool();
@@ -60,9 +60,9 @@ bool openSeededNonogram(QWidget* top) {
 
 // A 7 × 7 board with three pipes joined and a fourth on its way.
 bool openSeededPipeConnect(QWidget* top) {
-  auto* plugin = startSeeded<PipeConnectPlugin>(top, QStringLiteral("medium"));
+  auto* plugin = startSeededLogicGame<PipeConnectPlugin>(top, QStringLiteral("medium"));
   if (!plugin) return false;
-  GameRandom random(kSeed);
+  GameRandom random(kLogicRenderSeed);
   const QList<QList<PipeCell>> segments = PipeConnectGame::generateSegments(7, 5, random);
   for (int color = 0; color < 4; ++color) {
     const QList<PipeCell>& cells = segments[color];
@@ -76,7 +76,7 @@ bool openSeededPipeConnect(QWidget* top) {
 
 // A 7 × 7 board with a few tents beside their trees, one marked grass.
 bool openSeededTents(QWidget* top) {
-  auto* plugin = startSeeded<TentsPlugin>(top, QStringLiteral("medium"));
+  auto* plugin = startSeededLogicGame<TentsPlugin>(top, QStringLiteral("medium"));
   if (!plugin || !plugin->game()) return false;
   const TentsGame& game = *plugin->game();
   int placed = 0;
@@ -110,7 +110,7 @@ bool openSeededTents(QWidget* top) {
 
 // A 10-node tangle after one node was dragged across the board.
 bool openSeededPlanarity(QWidget* top) {
-  auto* plugin = startSeeded<PlanarityPlugin>(top, QStringLiteral("medium"));
+  auto* plugin = startSeededLogicGame<PlanarityPlugin>(top, QStringLiteral("medium"));
   if (!plugin || !plugin->board()) return false;
   render_steps::wait(100);
   PlanarityBoardView* board = plugin->board();
@@ -139,7 +139,7 @@ bool openSeededAlchemy(QWidget* top) {
   return page->logic().score() >= 12 && page->selectedId().has_value();
 }
 
-RenderEntry gameEntry(const QString& id, std::function<bool(QWidget*)> open) {
+RenderEntry logicGameEntry(const QString& id, std::function<bool(QWidget*)> open) {
   return RenderEntry{QStringLiteral("games-") + id,
                      QStringLiteral("/home/games/") + id,
                      RenderAccount::leader,
@@ -153,9 +153,9 @@ RenderEntry gameEntry(const QString& id, std::function<bool(QWidget*)> open) {
 }  // namespace
 
 QList<RenderEntry> logicGameRenderEntries() {
-  return {gameEntry(QStringLiteral("nonogram"), openSeededNonogram),
-          gameEntry(QStringLiteral("pipe-connect"), openSeededPipeConnect),
-          gameEntry(QStringLiteral("tents-trees"), openSeededTents),
-          gameEntry(QStringLiteral("planarity"), openSeededPlanarity),
-          gameEntry(QStringLiteral("alchemy"), openSeededAlchemy)};
+  return {logicGameEntry(QStringLiteral("nonogram"), openSeededNonogram),
+          logicGameEntry(QStringLiteral("pipe-connect"), openSeededPipeConnect),
+          logicGameEntry(QStringLiteral("tents-trees"), openSeededTents),
+          logicGameEntry(QStringLiteral("planarity"), openSeededPlanarity),
+          logicGameEntry(QStringLiteral("alchemy"), openSeededAlchemy)};
 }

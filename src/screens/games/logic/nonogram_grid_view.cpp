@@ -7,11 +7,11 @@
 
 namespace {
 
-const QColor kBrown(0x79, 0x55, 0x48);
-const QColor kGrey400(0xBD, 0xBD, 0xBD);
-const QColor kGrey200(0xEE, 0xEE, 0xEE);
-const QColor kGrey(0x9E, 0x9E, 0x9E);
-const QColor kGreen(0x4C, 0xAF, 0x50);
+const QColor kNonogramBrown(0x79, 0x55, 0x48);
+const QColor kNonogramGrey400(0xBD, 0xBD, 0xBD);
+const QColor kNonogramGrey200(0xEE, 0xEE, 0xEE);
+const QColor kNonogramGrey(0x9E, 0x9E, 0x9E);
+const QColor kNonogramGreen(0x4C, 0xAF, 0x50);
 
 }  // namespace
 
@@ -75,7 +75,7 @@ void NonogramGridView::paintEvent(QPaintEvent*) {
   for (int c = 0; c < _game.size; ++c) {
     const QRect box = colClueRect(c);
     const QList<int>& clue = _game.colClues[c];
-    p.setPen(_game.isColSatisfied(c) ? kGreen : text);
+    p.setPen(_game.isColSatisfied(c) ? kNonogramGreen : text);
     // Pushed to the bottom of the box, one entry per 20 px.
     int top = box.bottom() + 1 - kClue * int(clue.size());
     for (const int entry : clue) {
@@ -87,7 +87,7 @@ void NonogramGridView::paintEvent(QPaintEvent*) {
   for (int r = 0; r < _game.size; ++r) {
     const QRect box = rowClueRect(r);
     const QList<int>& clue = _game.rowClues[r];
-    p.setPen(_game.isRowSatisfied(r) ? kGreen : text);
+    p.setPen(_game.isRowSatisfied(r) ? kNonogramGreen : text);
     int left = box.right() + 1 - kClue * int(clue.size());
     for (const int entry : clue) {
       p.drawText(QRect(left, box.top(), kClue, box.height()), Qt::AlignCenter,
@@ -102,15 +102,15 @@ void NonogramGridView::paintEvent(QPaintEvent*) {
     for (int c = 0; c < _game.size; ++c) {
       const QRectF tile = QRectF(cellRect(r, c)).adjusted(0.5, 0.5, -0.5, -0.5);
       const NonogramCell cell = _game.cells[r][c];
-      const QColor fill = cell == NonogramCell::filled    ? kBrown
-                          : cell == NonogramCell::crossed ? kGrey200
+      const QColor fill = cell == NonogramCell::filled    ? kNonogramBrown
+                          : cell == NonogramCell::crossed ? kNonogramGrey200
                                                           : QColor(Qt::white);
-      p.setPen(QPen(kGrey400, 1));
+      p.setPen(QPen(kNonogramGrey400, 1));
       p.setBrush(fill);
       p.drawRoundedRect(tile, 3, 3);
       if (cell == NonogramCell::crossed) {
         p.setFont(crossFont);
-        p.setPen(kGrey);
+        p.setPen(kNonogramGrey);
         p.drawText(tile, Qt::AlignCenter, QStringLiteral("×"));
       }
     }

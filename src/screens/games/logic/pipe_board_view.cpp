@@ -7,8 +7,8 @@
 
 namespace {
 
-const QRgb kColors[] = {0xFFE53935, 0xFF1E88E5, 0xFF43A047, 0xFFFDD835, 0xFFFF6F00,
-                        0xFF8E24AA, 0xFF00ACC1, 0xFF6D4C41, 0xFFEC407A};
+const QRgb kPipeColors[] = {0xFFE53935, 0xFF1E88E5, 0xFF43A047, 0xFFFDD835, 0xFFFF6F00,
+                            0xFF8E24AA, 0xFF00ACC1, 0xFF6D4C41, 0xFFEC407A};
 
 }  // namespace
 
@@ -19,7 +19,7 @@ PipeBoardView::PipeBoardView(Handlers handlers, QWidget* parent)
 }
 
 QColor PipeBoardView::colorOf(int color) {
-  return QColor::fromRgba(kColors[std::clamp(color, 0, 8)]);
+  return QColor::fromRgba(kPipeColors[std::clamp(color, 0, 8)]);
 }
 
 void PipeBoardView::setGame(const PipeConnectGame* game) {

@@ -9,7 +9,7 @@
 
 namespace {
 
-QString pipeMoves(const Json& metadata) {
+QString pipeMovesText(const Json& metadata) {
   const auto it = metadata.find("moves");
   if (it == metadata.end() || !it->is_number_integer()) return QStringLiteral("?");
   return QString::number(it->get<qint64>());
@@ -82,7 +82,9 @@ ArcadeGameEnd PipeConnectPlugin::end(qint64 elapsedSeconds) const {
 }
 
 QString PipeConnectPlugin::historyTitle(const ArcadeGameResult& result) const {
-  return QStringLiteral("%1 bodů  •  %2 tahů").arg(result.score).arg(pipeMoves(result.metadata));
+  return QStringLiteral("%1 bodů  •  %2 tahů")
+      .arg(result.score)
+      .arg(pipeMovesText(result.metadata));
 }
 
 QString PipeConnectPlugin::leaderboardSubtitle(const ArcadeLeaderboardEntry&,

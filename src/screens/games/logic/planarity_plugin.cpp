@@ -10,13 +10,13 @@
 
 namespace {
 
-QString planarityMoves(const Json& metadata) {
+QString planarityMovesText(const Json& metadata) {
   const auto it = metadata.find("moves");
   if (it == metadata.end() || !it->is_number_integer()) return QStringLiteral("—");
   return QString::number(it->get<qint64>());
 }
 
-QString chipLabel(const QString& name) {
+QString planarityChipLabel(const QString& name) {
   if (name == QLatin1String("crossings"))
     return AppLocalizations::pair(QStringLiteral("Křížení"), QStringLiteral("Crossings"));
   if (name == QLatin1String("moves"))
@@ -26,10 +26,10 @@ QString chipLabel(const QString& name) {
   return AppLocalizations::pair(QStringLiteral("Čas"), QStringLiteral("Time"));
 }
 
-const char* const kChips[] = {"crossings", "moves", "score", "time"};
+const char* const kPlanarityChips[] = {"crossings", "moves", "score", "time"};
 
 // One chip above the board: a large bold value over a small grey label.
-QWidget* infoChip(const QString& name) {
+QWidget* planarityInfoChip(const QString& name) {
   auto* chip = new QWidget;
   auto* layout = new QVBoxLayout(chip);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -41,7 +41,7 @@ QWidget* infoChip(const QString& name) {
   bold.setBold(true);
   value->setFont(bold);
   value->setAlignment(Qt::AlignCenter);
-  auto* label = new QLabel(chipLabel(name));
+  auto* label = new QLabel(planarityChipLabel(name));
   label->setObjectName(QStringLiteral("planarityChipLabel_") + name);
   QFont small = label->font();
   small.setPixelSize(11);
@@ -56,15 +56,15 @@ QWidget* infoChip(const QString& name) {
 }
 
 // The view reads its chip labels again when the language changes.
-class PlanarityView : public QWidget {
+class PlanarityPluginView : public QWidget {
  protected:
   void changeEvent(QEvent* event) override {
     QWidget::changeEvent(event);
     if (event->type() != QEvent::LanguageChange) return;
-    for (const char* name : kChips) {
+    for (const char* name : kPlanarityChips) {
       const QString key = QString::fromLatin1(name);
       if (auto* label = findChild<QLabel*>(QStringLiteral("planarityChipLabel_") + key))
-        label->setText(chipLabel(key));
+        label->setText(planarityChipLabel(key));
     }
   }
 };
@@ -80,7 +80,7 @@ QList<ArcadeVariantChoice> PlanarityPlugin::variants() const {
 
 QWidget* PlanarityPlugin::view() {
   if (_view) return _view;
-  auto* view = new PlanarityView;
+  auto* view = new PlanarityPluginView;
   view->setObjectName(QStringLiteral("planarityView"));
   auto* layout = new QVBoxLayout(view);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -89,7 +89,8 @@ QWidget* PlanarityPlugin::view() {
   _chips->setObjectName(QStringLiteral("planarityChips"));
   auto* row = new QHBoxLayout(_chips);
   row->setContentsMargins(16, 12, 16, 12);
-  for (const char* name : kChips) row->addWidget(infoChip(QString::fromLatin1(name)), 1);
+  for (const char* name : kPlanarityChips)
+    row->addWidget(planarityInfoChip(QString::fromLatin1(name)), 1);
   layout->addWidget(_chips);
   _board = new PlanarityBoardView(
       {[this](QPointF p) { press(p); }, [this](QPointF p) { drag(p); }, [this] { release(); }});
@@ -196,12 +197,12 @@ ArcadeGameEnd PlanarityPlugin::end(qint64 elapsedSeconds) const {
 QString PlanarityPlugin::historyTitle(const ArcadeGameResult& result) const {
   return QStringLiteral("%1 bodů  •  %2 tahů")
       .arg(result.score)
-      .arg(planarityMoves(result.metadata));
+      .arg(planarityMovesText(result.metadata));
 }
 
 QString PlanarityPlugin::leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
                                              const QString& variantLabel) const {
-  return variantLabel + QStringLiteral(" • ") + planarityMoves(entry.metadata) +
+  return variantLabel + QStringLiteral(" • ") + planarityMovesText(entry.metadata) +
          QStringLiteral(" tahů • ") + formatArcadeDuration(entry.playTimeSeconds);
 }
 

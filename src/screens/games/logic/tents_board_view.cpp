@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr double kSpacing = 2;
+constexpr double kTentsSpacing = 2;
 
 }  // namespace
 
@@ -33,10 +33,11 @@ QRectF TentsBoardView::_gridCell(int gridRow, int gridCol) const {
   const int k = _game.size + 1;
   // Square cells in the largest square that fits, centred.
   const double side = std::min(width(), height());
-  const double cell = (side - kSpacing * (k - 1)) / k;
+  const double cell = (side - kTentsSpacing * (k - 1)) / k;
   const double left = (width() - side) / 2;
   const double top = (height() - side) / 2;
-  return {left + gridCol * (cell + kSpacing), top + gridRow * (cell + kSpacing), cell, cell};
+  return {left + gridCol * (cell + kTentsSpacing), top + gridRow * (cell + kTentsSpacing), cell,
+          cell};
 }
 
 QRectF TentsBoardView::cellRect(int row, int col) const { return _gridCell(row + 1, col + 1); }

@@ -11,42 +11,42 @@
 
 namespace {
 
-struct TentsVariant {
+struct TentsVariantRow {
   const char* id;
   const char* label;
   int size;
   int tents;
 };
-const TentsVariant kVariants[] = {
+const TentsVariantRow kTentsVariants[] = {
     {"easy", "Lehce 5×5", 5, 4}, {"medium", "Středně 7×7", 7, 7}, {"hard", "Těžce 9×9", 9, 10}};
 
-const TentsVariant* tentsVariant(const QString& id) {
-  for (const TentsVariant& v : kVariants)
+const TentsVariantRow* tentsVariantRow(const QString& id) {
+  for (const TentsVariantRow& v : kTentsVariants)
     if (id == QLatin1String(v.id)) return &v;
   return nullptr;
 }
 
-QString legendTree() {
+QString tentsLegendTree() {
   return AppLocalizations::pair(QStringLiteral("🌳 strom"), QStringLiteral("🌳 tree"));
 }
-QString legendTent() {
+QString tentsLegendTent() {
   return AppLocalizations::pair(QStringLiteral("⛺ stan (klepni)"), QStringLiteral("⛺ tent (tap)"));
 }
 
 // The view reads its legend again when the language changes.
-class TentsView : public QWidget {
+class TentsPluginView : public QWidget {
  protected:
   void changeEvent(QEvent* event) override {
     QWidget::changeEvent(event);
     if (event->type() != QEvent::LanguageChange) return;
     if (auto* tree = findChild<QLabel*>(QStringLiteral("tentsLegendTree")))
-      tree->setText(legendTree());
+      tree->setText(tentsLegendTree());
     if (auto* tent = findChild<QLabel*>(QStringLiteral("tentsLegendTent")))
-      tent->setText(legendTent());
+      tent->setText(tentsLegendTent());
   }
 };
 
-QLabel* legendLabel(const QString& text, const QString& name) {
+QLabel* tentsLegendLabel(const QString& text, const QString& name) {
   auto* label = new QLabel(text);
   label->setObjectName(name);
   QFont f = label->font();
@@ -59,7 +59,7 @@ QLabel* legendLabel(const QString& text, const QString& name) {
 
 QList<ArcadeVariantChoice> TentsPlugin::variants() const {
   QList<ArcadeVariantChoice> choices;
-  for (const TentsVariant& v : kVariants) {
+  for (const TentsVariantRow& v : kTentsVariants) {
     choices << ArcadeVariantChoice{QString::fromLatin1(v.id), QString::fromUtf8(v.label),
                                    QStringLiteral("%1 stanů k umístění").arg(v.tents), icon(),
                                    color()};
@@ -69,7 +69,7 @@ QList<ArcadeVariantChoice> TentsPlugin::variants() const {
 
 QWidget* TentsPlugin::view() {
   if (_view) return _view;
-  auto* view = new TentsView;
+  auto* view = new TentsPluginView;
   view->setObjectName(QStringLiteral("tentsView"));
   auto* layout = new QVBoxLayout(view);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -110,10 +110,10 @@ QWidget* TentsPlugin::view() {
   legend->setContentsMargins(8, 4, 8, 8);
   legend->setSpacing(10);
   legend->addStretch(1);
-  legend->addWidget(legendLabel(legendTree(), QStringLiteral("tentsLegendTree")));
-  legend->addWidget(legendLabel(legendTent(), QStringLiteral("tentsLegendTent")));
+  legend->addWidget(tentsLegendLabel(tentsLegendTree(), QStringLiteral("tentsLegendTree")));
+  legend->addWidget(tentsLegendLabel(tentsLegendTent(), QStringLiteral("tentsLegendTent")));
   QLabel* grass =
-      legendLabel(QStringLiteral("· tráva (2× klepni)"), QStringLiteral("tentsLegendGrass"));
+      tentsLegendLabel(QStringLiteral("· tráva (2× klepni)"), QStringLiteral("tentsLegendGrass"));
   QPalette grey = grass->palette();
   grey.setColor(QPalette::WindowText, QColor(0x75, 0x75, 0x75));
   grass->setPalette(grey);
@@ -144,8 +144,8 @@ void TentsPlugin::showElapsed(qint64 elapsedSeconds, bool landscape) {
 bool TentsPlugin::keyDown(QKeyEvent*) { return false; }
 
 void TentsPlugin::create(const QString& variant) {
-  const TentsVariant* v = tentsVariant(variant);
-  if (!v) v = &kVariants[1];
+  const TentsVariantRow* v = tentsVariantRow(variant);
+  if (!v) v = &kTentsVariants[1];
   _variantId = QString::fromLatin1(v->id);
   _game = TentsGame::generate(v->size, v->tents);
   _elapsed = 0;
@@ -163,7 +163,7 @@ void TentsPlugin::restore(const ArcadeSavedGame& saved) {
 
 QString TentsPlugin::statusLine(qint64 elapsedSeconds, bool landscape) const {
   if (!_game) return {};
-  const TentsVariant* v = tentsVariant(_variantId);
+  const TentsVariantRow* v = tentsVariantRow(_variantId);
   const QString label = v ? QString::fromUtf8(v->label) : _variantId;
   if (!landscape) return label + QStringLiteral("  |  ") + formatArcadeDuration(elapsedSeconds);
   return label + QStringLiteral(" • ") + formatArcadeDuration(elapsedSeconds) +
