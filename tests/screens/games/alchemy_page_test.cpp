@@ -89,15 +89,17 @@ class AlchemyPageTest : public ::testing::Test {
     client->server.clearRequests();
   }
   ArcadeServerGameState onServer() { return runTask(service->readServerGameState()); }
-  int pushes() const { return client->server.countRequests(QStringLiteral("POST"), kAlchemyStatePath); }
+  int pushes() const {
+    return client->server.countRequests(QStringLiteral("POST"), kAlchemyStatePath);
+  }
   ModalOverlay* dialog() const { return ModalOverlay::topmost(navigator.get()); }
   QString bar() const {
     SnackBar* current = SnackBarHost::of(navigator.get())->current();
     return current ? current->text() : QString();
   }
-  static QStringList sorted(QStringList list) {
-    list.sort();
-    return list;
+  std::chrono::milliseconds duration() const {
+    SnackBar* current = SnackBarHost::of(navigator.get())->current();
+    return current ? current->options().duration : std::chrono::milliseconds(0);
   }
 
   FakeSecureStore store;
@@ -138,9 +140,11 @@ TEST_F(AlchemyPageTest, FirstOpeningWithoutCopiesPushesNothingUntilTheServerWasR
   page->tapElement(QStringLiteral("water"));
   page->tapElement(QStringLiteral("fire"));
   EXPECT_EQ(bar(), QStringLiteral("💨  Pára — již znáš"));
+  EXPECT_EQ(duration(), std::chrono::seconds(1));
   page->onApplicationResumed();
-  ASSERT_TRUE(waitUntil(
-      [this] { return client->server.countRequests(QStringLiteral("GET"), kAlchemyStatePath) == 2; }));
+  ASSERT_TRUE(waitUntil([this] {
+    return client->server.countRequests(QStringLiteral("GET"), kAlchemyStatePath) == 2;
+  }));
   QCoreApplication::processEvents();
   EXPECT_EQ(pushes(), 0);
   EXPECT_TRUE(page->mustPullBeforePush());
@@ -191,16 +195,16 @@ TEST_F(AlchemyPageTest, OpeningReconcilesTheTwoCopies) {
   };
   const QString sameReordered = AlchemyLogic({"steam", "fire", "water", "earth", "air"}).toJson();
   const QList<Case> cases = {
-      {"the same alchemyIds in another order", alchemyIds({"steam"}), sameReordered, alchemyIds({"steam"}),
-       sameReordered, 0, 42},
-      {"the server has more", alchemyIds({"steam"}), alchemyIds({"steam", "mud"}), alchemyIds({"steam", "mud"}),
-       alchemyIds({"steam", "mud"}), 0, 42},
-      {"this device has more", alchemyIds({"steam", "mud"}), alchemyIds({"steam"}), alchemyIds({"steam", "mud"}),
-       alchemyIds({"steam", "mud"}), 1, 42},
-      {"a local copy that does not read", QStringLiteral("{broken"), alchemyIds({"mud"}), alchemyIds({"mud"}),
-       alchemyIds({"mud"}), 0, 0},
-      {"a server copy that does not read", alchemyIds({"mud"}), QStringLiteral("[1,2]"), alchemyIds({"mud"}),
-       alchemyIds({"mud"}), 1, 42},
+      {"the same alchemyIds in another order", alchemyIds({"steam"}), sameReordered,
+       alchemyIds({"steam"}), sameReordered, 0, 42},
+      {"the server has more", alchemyIds({"steam"}), alchemyIds({"steam", "mud"}),
+       alchemyIds({"steam", "mud"}), alchemyIds({"steam", "mud"}), 0, 42},
+      {"this device has more", alchemyIds({"steam", "mud"}), alchemyIds({"steam"}),
+       alchemyIds({"steam", "mud"}), alchemyIds({"steam", "mud"}), 1, 42},
+      {"a local copy that does not read", QStringLiteral("{broken"), alchemyIds({"mud"}),
+       alchemyIds({"mud"}), alchemyIds({"mud"}), 0, 0},
+      {"a server copy that does not read", alchemyIds({"mud"}), QStringLiteral("[1,2]"),
+       alchemyIds({"mud"}), alchemyIds({"mud"}), 1, 42},
   };
   for (const Case& c : cases) {
     saveLocal(c.local, 42);
@@ -224,9 +228,9 @@ TEST_F(AlchemyPageTest, EachCopyWithItsOwnElementsAsksWhichToKeep) {
     QString kept;
     qint64 elapsed;
   };
-  for (const Case& c :
-       {Case{"alchemyMerge", alchemyIds({"steam", "mud"}), 42}, Case{"alchemyUseServer", alchemyIds({"mud"}), 0},
-        Case{"alchemyUseLocal", alchemyIds({"steam"}), 42}}) {
+  for (const Case& c : {Case{"alchemyMerge", alchemyIds({"steam", "mud"}), 42},
+                        Case{"alchemyUseServer", alchemyIds({"mud"}), 0},
+                        Case{"alchemyUseLocal", alchemyIds({"steam"}), 42}}) {
     saveLocal(alchemyIds({"steam"}), 42);
     saveOnServer(alchemyIds({"mud"}));
     AlchemyPage* page = open(false);
@@ -261,6 +265,7 @@ TEST_F(AlchemyPageTest, TapsPickLetGoAndCombineAnElementWithItself) {
   page->tapElement(QStringLiteral("fire"));
   EXPECT_EQ(page->selectedId(), QStringLiteral("fire"));
   EXPECT_EQ(bar(), QStringLiteral("🔥  Oheň vybrán — vyber druhý prvek"));
+  EXPECT_EQ(duration(), std::chrono::seconds(30));
   page->tapElement(QStringLiteral("fire"));
   EXPECT_FALSE(page->selectedId());
   EXPECT_EQ(bar(), QString()) << "letting go clears the bar";
@@ -269,6 +274,7 @@ TEST_F(AlchemyPageTest, TapsPickLetGoAndCombineAnElementWithItself) {
   page->tapElement(QStringLiteral("fire"));
   page->tapElement(QStringLiteral("house"));
   EXPECT_EQ(bar(), QStringLiteral("Tato kombinace nic nevytvoří"));
+  EXPECT_EQ(duration(), std::chrono::seconds(1));
   EXPECT_EQ(page->logic().score(), 7);
 
   // The picked element's bar combines it with itself.
@@ -279,6 +285,7 @@ TEST_F(AlchemyPageTest, TapsPickLetGoAndCombineAnElementWithItself) {
   picked->options().action();
   EXPECT_EQ(bar(), AlchemyLogic::element(QStringLiteral("city"))->emoji +
                        QStringLiteral("  Nový objev: Město!"));
+  EXPECT_EQ(duration(), std::chrono::seconds(2));
   EXPECT_TRUE(page->logic().contains(QStringLiteral("city")));
   ASSERT_TRUE(waitUntil([this] { return onServer().stateJson.contains(QStringLiteral("city")); }));
 
@@ -310,6 +317,22 @@ TEST_F(AlchemyPageTest, ResetClearsBothCopies) {
   AlchemyPage* again = open();
   EXPECT_EQ(again->logic().toJson(), alchemyIds({}));
   EXPECT_EQ(dialog(), nullptr);
+
+  // A reset whose push fails leaves the push pending.
+  again->tapElement(QStringLiteral("fire"));
+  again->tapElement(QStringLiteral("water"));
+  ASSERT_TRUE(waitUntil([this] { return onServer().stateJson == alchemyIds({"steam"}); }));
+  client->server.scriptNext(devserver::Method::Post, kAlchemyStatePath,
+                            devserver::ScriptedAnswer{500, "{\"error\":\"down\"}"});
+  again->findChild<QToolButton*>(QStringLiteral("alchemyReset"))->click();
+  ASSERT_TRUE(waitUntil([this] { return dialog() != nullptr; }));
+  for (auto* b : dialog()->findChildren<QPushButton*>())
+    if (b->text() == QStringLiteral("Resetovat")) b->click();
+  ASSERT_TRUE(waitUntil([again] { return again->isServerSyncPending(); }));
+  EXPECT_EQ(again->logic().score(), 4);
+  again->onApplicationResumed();
+  ASSERT_TRUE(waitUntil([again] { return !again->isServerSyncPending(); }));
+  EXPECT_EQ(onServer().stateJson, alchemyIds({}));
 }
 
 TEST_F(AlchemyPageTest, TheGridColumnsFollowTheWidthAndOrientation) {

@@ -67,7 +67,7 @@ AlchemyPage::AlchemyPage(ArcadeScoreProvider* scores, QWidget* parent)
   _scroll->viewport()->setAutoFillBackground(false);
 
   ArcadeHistoryModel::Builders builders;
-  builders.alchemyVariantLabel = [](const QString&) { return alchemyVariantLabel(); };
+  builders.variantLabel = [](const QString&) { return alchemyVariantLabel(); };
   builders.title = [](const ArcadeGameResult& result) {
     const auto it = result.metadata.find("discovered");
     const qint64 count =
