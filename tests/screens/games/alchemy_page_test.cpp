@@ -21,6 +21,7 @@
 #include "support/served_client.h"
 #include "support/wait_until.h"
 #include "utils/clock.h"
+#include "widgets/arcade/arcade_views.h"
 #include "widgets/common/dialogs.h"
 #include "widgets/common/snack_bar.h"
 
