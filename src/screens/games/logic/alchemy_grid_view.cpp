@@ -74,7 +74,8 @@ void AlchemyGridView::paintEvent(QPaintEvent*) {
     const AlchemyElement& e = _elements[i];
     const QRectF tile = tileRect(i);
     const bool selected = _selected == e.id;
-    p.setPen(selected ? QPen(colors.primary, 2) : QPen(QColor(0xE0, 0xE0, 0xE0), 1));
+    const QColor frame = colors.dark ? colors.outlineVariant : QColor(0xE0, 0xE0, 0xE0);
+    p.setPen(selected ? QPen(colors.primary, 2) : QPen(frame, 1));
     p.setBrush(selected ? colors.primaryContainer : colors.surfaceContainerLowest);
     p.drawRoundedRect(tile.adjusted(1, 1, -1, -1), 10, 10);
     // The emoji and up to two lines of the name, centred together.

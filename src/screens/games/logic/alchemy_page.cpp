@@ -39,10 +39,6 @@ QString alchemyElementsUnit() {
   return AppLocalizations::pair(QStringLiteral(" prvků"), QStringLiteral(" elements"));
 }
 
-void showAlchemyBar(QWidget* context, SnackBarOptions options) {
-  SnackBarHost::of(context)->show(std::move(options));
-}
-
 // A copy's text read as progress; a text that does not read counts as no copy.
 std::optional<AlchemyLogic> readAlchemyCopy(const QString& text) {
   try {
@@ -138,8 +134,23 @@ AlchemyPage::AlchemyPage(ArcadeScoreProvider* scores, QWidget* parent)
   _refresh();
 }
 
-// Closing saves and pushes nothing; the clock goes with the page.
-AlchemyPage::~AlchemyPage() = default;
+// Closing saves and pushes nothing; the clock and the page's bar go with the page.
+AlchemyPage::~AlchemyPage() { _hideOwnBar(); }
+
+void AlchemyPage::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  _hideOwnBar();
+}
+
+void AlchemyPage::_showBar(SnackBarOptions options) {
+  _barHost = SnackBarHost::of(this);
+  _bar = _barHost->show(std::move(options));
+}
+
+void AlchemyPage::_hideOwnBar() {
+  if (_bar && _barHost && _barHost->current() == _bar) _barHost->hideCurrent();
+  _bar = nullptr;
+}
 
 ArcadeScoreService* AlchemyPage::_service() const { return _scores ? _scores->service() : nullptr; }
 
@@ -166,7 +177,10 @@ void AlchemyPage::_recolour() {
 
 void AlchemyPage::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::LanguageChange) _retranslate();
+  if (event->type() != QEvent::LanguageChange) return;
+  _retranslate();
+  // The bar of the picked element says it again in the new language.
+  if (_bar && _barHost && _barHost->current() == _bar && _selectedId) _showSelectedBar();
 }
 
 void AlchemyPage::resizeEvent(QResizeEvent* event) {
@@ -372,33 +386,37 @@ void AlchemyPage::tapElement(const QString& id) {
   if (!_selectedId) {
     _selectedId = id;
     _refresh();
-    if (const AlchemyElement* e = AlchemyLogic::element(id)) {
-      SnackBarOptions options;
-      options.text =
-          e->emoji + QStringLiteral("  ") +
-          AppLocalizations::pair(e->name + QStringLiteral(" vybrán — vyber druhý prvek"),
-                                 e->name + QStringLiteral(" selected — choose the second element"));
-      options.duration = std::chrono::seconds(30);
-      options.actionLabel = AppLocalizations::pair(QStringLiteral("Spojit se sebou"),
-                                                   QStringLiteral("Combine with itself"));
-      QPointer<AlchemyPage> self(this);
-      options.action = [self] {
-        if (isMounted(self)) self->combineWithItself();
-      };
-      showAlchemyBar(this, std::move(options));
-    }
+    _showSelectedBar();
     return;
   }
   if (*_selectedId == id) {
     _selectedId.reset();
     _refresh();
-    SnackBarHost::of(this)->hideCurrent();
+    _hideOwnBar();
     return;
   }
   const QString first = *_selectedId;
   _tryCombine(first, id);
   _selectedId.reset();
   _refresh();
+}
+
+void AlchemyPage::_showSelectedBar() {
+  const AlchemyElement* e = _selectedId ? AlchemyLogic::element(*_selectedId) : nullptr;
+  if (!e) return;
+  SnackBarOptions options;
+  options.text =
+      e->emoji + QStringLiteral("  ") +
+      AppLocalizations::pair(e->name + QStringLiteral(" vybrán — vyber druhý prvek"),
+                             e->name + QStringLiteral(" selected — choose the second element"));
+  options.duration = std::chrono::seconds(30);
+  options.actionLabel = AppLocalizations::pair(QStringLiteral("Spojit se sebou"),
+                                               QStringLiteral("Combine with itself"));
+  QPointer<AlchemyPage> self(this);
+  options.action = [self] {
+    if (isMounted(self)) self->combineWithItself();
+  };
+  _showBar(std::move(options));
 }
 
 void AlchemyPage::combineWithItself() {
@@ -418,7 +436,7 @@ void AlchemyPage::_tryCombine(const QString& a, const QString& b) {
         AppLocalizations::pair(QStringLiteral("Tato kombinace nic nevytvoří"),
                                QStringLiteral("This combination does not create anything"));
     options.duration = std::chrono::seconds(1);
-    showAlchemyBar(this, std::move(options));
+    _showBar(std::move(options));
   } else if (const AlchemyElement* e = AlchemyLogic::element(*result)) {
     if (isNew) {
       options.text = e->emoji + QStringLiteral("  ") +
@@ -432,7 +450,7 @@ void AlchemyPage::_tryCombine(const QString& a, const QString& b) {
                                             QStringLiteral("You already know ") + e->name);
       options.duration = std::chrono::seconds(1);
     }
-    showAlchemyBar(this, std::move(options));
+    _showBar(std::move(options));
   }
   if (result && isNew) spawn(_saveAndSubmit(), QStringLiteral("AlchemyPage.saveAndSubmit"));
   _refresh();

@@ -26,6 +26,9 @@ class ArcadeGameScaffold;
 class ArcadeScoreProvider;
 class ArcadeScoreService;
 class QScrollArea;
+class SnackBar;
+struct SnackBarOptions;
+class SnackBarHost;
 class QToolButton;
 
 enum class AlchemySyncChoice { merge, useLocal, useServer };
@@ -60,6 +63,7 @@ class AlchemyPage : public QWidget {
  protected:
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:
@@ -72,6 +76,9 @@ class AlchemyPage : public QWidget {
   // Pushes the state; false (and pending) when the server did not take it.
   QCoro::Task<bool> _push();
   void _tryCombine(const QString& a, const QString& b);
+  void _showBar(SnackBarOptions options);
+  void _showSelectedBar();
+  void _hideOwnBar();
   void _saveState();
   void _refresh();
   void _retranslate();
@@ -93,4 +100,7 @@ class AlchemyPage : public QWidget {
   AlchemyGridView* _grid = nullptr;
   QToolButton* _helpButton = nullptr;
   QList<QToolButton*> _resetButtons;
+  // The bar this page shows: it goes with the page and follows the language.
+  QPointer<SnackBar> _bar;
+  QPointer<SnackBarHost> _barHost;
 };

@@ -5,6 +5,8 @@
 #include <QPainterPath>
 #include <cmath>
 
+#include "widgets/common/theme.h"
+
 namespace {
 
 const QRgb kPipeColors[] = {0xFFE53935, 0xFF1E88E5, 0xFF43A047, 0xFFFDD835, 0xFFFF6F00,
@@ -16,6 +18,7 @@ PipeBoardView::PipeBoardView(Handlers handlers, QWidget* parent)
     : QWidget(parent), _handlers(std::move(handlers)) {
   setObjectName(QStringLiteral("pipeBoard"));
   setMinimumSize(200, 200);
+  connect(&Theme::instance(), &Theme::changed, this, [this] { update(); });
 }
 
 QColor PipeBoardView::colorOf(int color) {
@@ -60,8 +63,10 @@ void PipeBoardView::paintEvent(QPaintEvent*) {
   const QRectF board = boardRect();
   const double cell = cellSize();
   const int n = _game.size;
-  p.fillRect(board, Qt::white);
-  p.setPen(QPen(QColor(0xE0, 0xE0, 0xE0), 1));
+  // White with light grey lines; in the dark scheme its own low surface and outline.
+  const ColorScheme& colors = Theme::instance().colors();
+  p.fillRect(board, colors.dark ? colors.surfaceContainerLow : QColor(Qt::white));
+  p.setPen(QPen(colors.dark ? colors.outlineVariant : QColor(0xE0, 0xE0, 0xE0), 1));
   for (int i = 0; i <= n; ++i) {
     p.drawLine(QPointF(board.left() + i * cell, board.top()),
                QPointF(board.left() + i * cell, board.bottom()));

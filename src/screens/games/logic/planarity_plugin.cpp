@@ -47,9 +47,7 @@ QWidget* planarityInfoChip(const QString& name) {
   small.setPixelSize(11);
   label->setFont(small);
   label->setAlignment(Qt::AlignCenter);
-  QPalette grey = label->palette();
-  grey.setColor(QPalette::WindowText, QColor(0x75, 0x75, 0x75));
-  label->setPalette(grey);
+  label->setStyleSheet(QStringLiteral("color: #757575;"));
   layout->addWidget(value);
   layout->addWidget(label);
   return chip;
@@ -103,9 +101,7 @@ QWidget* PlanarityPlugin::view() {
   QFont small = _hint->font();
   small.setPixelSize(12);
   _hint->setFont(small);
-  QPalette grey = _hint->palette();
-  grey.setColor(QPalette::WindowText, QColor(0x75, 0x75, 0x75));
-  _hint->setPalette(grey);
+  _hint->setStyleSheet(QStringLiteral("color: #757575;"));
   layout->addWidget(_hint);
   _view = view;
   _refresh();
@@ -123,12 +119,8 @@ void PlanarityPlugin::_refresh() {
                                             QString::fromLatin1(name));
     if (!value) return;
     value->setText(text);
-    QPalette palette = value->palette();
-    if (colour)
-      palette.setColor(QPalette::WindowText, *colour);
-    else
-      palette = QPalette();
-    value->setPalette(palette);
+    // The application's style sheet colours labels, so the chip's colour is one too.
+    value->setStyleSheet(colour ? QStringLiteral("color: %1;").arg(colour->name()) : QString());
   };
   const int crossings = _game->crossingCount;
   set("crossings", QString::number(crossings),

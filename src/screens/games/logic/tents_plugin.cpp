@@ -97,9 +97,7 @@ QWidget* TentsPlugin::view() {
   QFont small = _warningText->font();
   small.setPixelSize(12);
   _warningText->setFont(small);
-  QPalette palette = _warningText->palette();
-  palette.setColor(QPalette::WindowText, QColor(0xEF, 0x6C, 0x00));
-  _warningText->setPalette(palette);
+  _warningText->setStyleSheet(QStringLiteral("color: #EF6C00;"));
   warningRow->addWidget(_warningText, 0);
   warningRow->addStretch(1);
   layout->addWidget(_warning);
@@ -114,9 +112,7 @@ QWidget* TentsPlugin::view() {
   legend->addWidget(tentsLegendLabel(tentsLegendTent(), QStringLiteral("tentsLegendTent")));
   QLabel* grass =
       tentsLegendLabel(QStringLiteral("· tráva (2× klepni)"), QStringLiteral("tentsLegendGrass"));
-  QPalette grey = grass->palette();
-  grey.setColor(QPalette::WindowText, QColor(0x75, 0x75, 0x75));
-  grass->setPalette(grey);
+  grass->setStyleSheet(QStringLiteral("color: #757575;"));
   legend->addWidget(grass);
   legend->addStretch(1);
   layout->addWidget(_legend);
