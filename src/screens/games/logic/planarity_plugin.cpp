@@ -7,6 +7,7 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/games/logic/planarity_board_view.h"
+#include "widgets/common/theme.h"
 
 namespace {
 
@@ -47,7 +48,6 @@ QWidget* planarityInfoChip(const QString& name) {
   small.setPixelSize(11);
   label->setFont(small);
   label->setAlignment(Qt::AlignCenter);
-  label->setStyleSheet(QStringLiteral("color: #757575;"));
   layout->addWidget(value);
   layout->addWidget(label);
   return chip;
@@ -101,9 +101,9 @@ QWidget* PlanarityPlugin::view() {
   QFont small = _hint->font();
   small.setPixelSize(12);
   _hint->setFont(small);
-  _hint->setStyleSheet(QStringLiteral("color: #757575;"));
   layout->addWidget(_hint);
   _view = view;
+  connect(&Theme::instance(), &Theme::changed, view, [this] { _refresh(); });
   _refresh();
   return view;
 }
@@ -113,6 +113,14 @@ void PlanarityPlugin::_refresh() {
   _board->setGame(_game ? &*_game : nullptr, _dragged);
   _chips->setVisible(!_landscape);
   _hint->setVisible(!_landscape);
+  // Small grey texts in the scheme's grey that reads on its surface.
+  const QString grey = QStringLiteral("color: %1;").arg(Theme::instance().colors().grey600.name());
+  _hint->setStyleSheet(grey);
+  for (const char* name : kPlanarityChips) {
+    if (auto* label = _view->findChild<QLabel*>(QStringLiteral("planarityChipLabel_") +
+                                                QString::fromLatin1(name)))
+      label->setStyleSheet(grey);
+  }
   if (!_game) return;
   const auto set = [this](const char* name, const QString& text, std::optional<QColor> colour) {
     auto* value = _view->findChild<QLabel*>(QStringLiteral("planarityChipValue_") +

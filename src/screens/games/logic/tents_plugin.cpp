@@ -8,6 +8,7 @@
 #include "l10n/app_localizations.h"
 #include "screens/games/logic/tents_board_view.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/theme.h"
 
 namespace {
 
@@ -112,11 +113,11 @@ QWidget* TentsPlugin::view() {
   legend->addWidget(tentsLegendLabel(tentsLegendTent(), QStringLiteral("tentsLegendTent")));
   QLabel* grass =
       tentsLegendLabel(QStringLiteral("· tráva (2× klepni)"), QStringLiteral("tentsLegendGrass"));
-  grass->setStyleSheet(QStringLiteral("color: #757575;"));
   legend->addWidget(grass);
   legend->addStretch(1);
   layout->addWidget(_legend);
   _view = view;
+  connect(&Theme::instance(), &Theme::changed, view, [this] { _refresh(); });
   _refresh();
   return view;
 }
@@ -127,6 +128,10 @@ void TentsPlugin::_refresh() {
   const bool warn = _game && !_game->isWon && _game->hintsAllCorrect();
   _warning->setVisible(!_landscape && warn);
   _legend->setVisible(!_landscape);
+  // The grass item in the scheme's grey that reads on its surface.
+  if (auto* grass = _legend->findChild<QLabel*>(QStringLiteral("tentsLegendGrass")))
+    grass->setStyleSheet(
+        QStringLiteral("color: %1;").arg(Theme::instance().colors().grey600.name()));
 }
 
 void TentsPlugin::showElapsed(qint64 elapsedSeconds, bool landscape) {
