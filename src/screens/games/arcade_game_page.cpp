@@ -24,6 +24,7 @@
 #include "utils/error_utils.h"
 #include "utils/spawn.h"
 #include "widgets/arcade/arcade_dialogs.h"
+#include "widgets/arcade/arcade_lives_row.h"
 #include "widgets/arcade/game_help_view.h"
 #include "widgets/common/chip.h"
 #include "widgets/common/dialogs.h"
@@ -98,7 +99,7 @@ ArcadeGamePage::ArcadeGamePage(std::unique_ptr<ArcadeGamePlugin> plugin,
       },
       [this] { startNewGame(); }, _gameTab);
   _gameTab->addWidget(_selector);
-  _gameView = _plugin->view();
+  _gameView = _withLandscapeView(_plugin->view());
   _playArea = _gameView;
   if (_plugin->pictures() != ArcadePictures::none) {
     _playArea = new QWidget;
@@ -123,6 +124,7 @@ ArcadeGamePage::ArcadeGamePage(std::unique_ptr<ArcadeGamePlugin> plugin,
     _gameTab->addWidget(_errorView);
   }
   _gameTab->addWidget(_playArea);
+  _addPreGameView();
 
   ArcadeGamePlugin* game = _plugin.get();
   const auto labelOf = [choices](const QString& id) { return arcadeVariantLabel(choices, id); };
@@ -160,6 +162,7 @@ ArcadeGamePage::ArcadeGamePage(std::unique_ptr<ArcadeGamePlugin> plugin,
   }
   config.actions << _plugin->extraActions(false);
   config.landscapeActions << _plugin->extraActions(true);
+  _addActionsBeforeHelp(config);
   const GameHelpData* help =
       _plugin->helpId() ? GameHelpData::forGame(*_plugin->helpId()) : nullptr;
   if (help && !_plugin->showsHelpButton()) config.rulesContent = new GameHelpContent(*help);
@@ -173,10 +176,13 @@ ArcadeGamePage::ArcadeGamePage(std::unique_ptr<ArcadeGamePlugin> plugin,
     config.actions << helpButton;
     config.rulesContent = new GameHelpContent(data);
   }
+  _addActionsAfterHelp(config);
   config.actions << new ArcadeSyncStatusButton(scores);
   config.landscapeActions << new ArcadeSyncStatusButton(scores);
   config.allowLandscapeZoom = _plugin->allowLandscapeZoom();
+  config.portraitOnly = _plugin->usesPlainPage();
   _scaffold = new ArcadeGameScaffold(std::move(config), this);
+  _scaffold->installEventFilter(this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(_scaffold);
@@ -200,6 +206,7 @@ ArcadeGamePage::ArcadeGamePage(std::unique_ptr<ArcadeGamePlugin> plugin,
   if (auto* app = QCoreApplication::instance())
     connect(app, &QCoreApplication::aboutToQuit, this, [this] { onApplicationDetached(); });
   connect(&Theme::instance(), &Theme::changed, this, [this] { _recolour(); });
+  _connectGameRequests();
   _retranslate();
   _recolour();
   _showPicker();
@@ -218,6 +225,7 @@ void ArcadeGamePage::_retranslate() {
     button->setToolTip(tip);
     button->setAccessibleName(tip);
   }
+  _styleNewGameButtons();
 }
 
 void ArcadeGamePage::_recolour() {
@@ -226,6 +234,7 @@ void ArcadeGamePage::_recolour() {
   if (_helpButton) _helpButton->setIcon(makeMaterialIcon(u"help_outline", colour));
   for (QToolButton* button : _clearCacheButtons)
     button->setIcon(makeMaterialIcon(u"cleaning_services", colour));
+  _styleNewGameButtons();
 }
 
 void ArcadeGamePage::changeEvent(QEvent* event) {
@@ -268,6 +277,12 @@ QCoro::Task<void> ArcadeGamePage::_initialStep() {
   }
   QStringList variantIds;
   const QList<ArcadeVariantChoice> choices = _plugin->variants();
+  const bool decided = co_await _ownResumeCheck(service);
+  if (!self) co_return;
+  if (decided) {
+    _started = true;
+    co_return;
+  }
   for (const ArcadeVariantChoice& choice : choices) variantIds << choice.id;
   std::function<QCoro::Task<void>(const ArcadeSavedGame&)> onResume =
       [self](const ArcadeSavedGame& saved) -> QCoro::Task<void> {
@@ -301,7 +316,7 @@ void ArcadeGamePage::startNewGame() {
 
 void ArcadeGamePage::_startNow() {
   _clock.stop();
-  if (_scores && _scores->service()) {
+  if (_plugin->clearsSavedGameOnStart() && _scores && _scores->service()) {
     spawn(_scores->service()->clearSavedGame(_plugin->savedGameId(), _variant),
           QStringLiteral("ArcadeScoreService.clearSavedGame"), ErrorKind::caught);
   }
@@ -310,9 +325,9 @@ void ArcadeGamePage::_startNow() {
   if (_plugin->leaderboardFollowsPlayedVariant()) _leaderboardVariant = _variant;
   _hasGame = true;
   _elapsed = 0;
-  _playing = true;
+  _playing = !_plugin->isFinished();
   _popSaved = false;
-  _clock.start();
+  if (_playing) _startClock();
   _showGame();
   setFocus();
   _updateStatus();
@@ -341,14 +356,15 @@ bool ArcadeGamePage::resume(const ArcadeSavedGame& saved) {
     if (!files.isEmpty()) _imageFiles = files;
   }
   // A game saved already over is shown as it ended; its saved game must not be offered again.
-  if (!_playing && _scores && _scores->service()) {
+  if (!_playing && !_plugin->keepsFinishedSavedGame(saved.variant) && _scores &&
+      _scores->service()) {
     spawn(_scores->service()->clearSavedGame(_plugin->savedGameId(), saved.variant),
           QStringLiteral("ArcadeScoreService.clearSavedGame"), ErrorKind::caught);
   }
   _popSaved = false;
   _showGame();
   if (_playing) {
-    _clock.start();
+    _startClock();
     setFocus();
   }
   _updateStatus();
@@ -356,16 +372,16 @@ bool ArcadeGamePage::resume(const ArcadeSavedGame& saved) {
 }
 
 void ArcadeGamePage::tick() {
-  if (!_playing || !AppNavigator::isMounted(this)) return;
+  if (!_playing || !_plugin->usesPageClock() || !AppNavigator::isMounted(this)) return;
   ++_elapsed;
   _updateStatus();
 }
 
 void ArcadeGamePage::_save() {
   if (!_hasGame || !_playing || !_scores || !_scores->service()) return;
-  auto saved =
-      std::make_shared<ArcadeSavedGame>(_plugin->savedGameId(), _variant, _plugin->stateJson(),
-                                        _plugin->currentScore(), _elapsed, Clock::instance().now());
+  auto saved = std::make_shared<ArcadeSavedGame>(_plugin->savedGameId(), _variant,
+                                                 _plugin->stateJson(), _plugin->currentScore(),
+                                                 _playTime(), Clock::instance().now());
   spawn(_scores->service()->saveGameState(std::move(saved)),
         QStringLiteral("ArcadeScoreService.saveGameState"), ErrorKind::caught);
 }
@@ -404,19 +420,19 @@ QCoro::Task<void> ArcadeGamePage::_onEnded() {
   if (!_playing) co_return;
   _clock.stop();
   _playing = false;
+  _updateStatus();
   if (const int delay = _plugin->endDelayMs(); delay > 0) {
     // The finishing move shows before the result covers it.
     const std::chrono::milliseconds wait(delay);
     co_await QCoro::sleepFor(wait);
     if (!isMounted(self)) co_return;
   }
-  const ArcadeGameEnd end = _plugin->end(_elapsed);
+  const ArcadeGameEnd end = _plugin->end(_playTime());
   ArcadeScoreProvider* scores = _scores;
   if (!scores || !scores->service()) co_return;
-  spawn(scores->service()->clearSavedGame(_plugin->savedGameId(), _variant),
-        QStringLiteral("ArcadeScoreService.clearSavedGame"), ErrorKind::caught);
+  _settleSavedGameAtEnd(end);
   auto result =
-      std::make_shared<ArcadeGameResult>(_plugin->resultGameId(), _variant, end.score, _elapsed,
+      std::make_shared<ArcadeGameResult>(_plugin->resultGameId(), _variant, end.score, _playTime(),
                                          Clock::instance().now(), false, end.metadata);
   std::optional<ArcadeSyncResult> run;
   std::optional<QString> failure;
@@ -450,9 +466,9 @@ QCoro::Task<void> ArcadeGamePage::_onEnded() {
     self->_showPicker();
     self->_updateStatus();
   };
-  const QList<ArcadeDialogAction> noExtraActions;
+  const QList<ArcadeDialogAction> extraActions = _plugin->resultDialogActions();
   co_await showArcadeResultDialog(this, end.details, onNewGame, end.outcome, end.score, *run,
-                                  end.title, noExtraActions);
+                                  end.title, extraActions);
 }
 
 void ArcadeGamePage::_showPicker() {
@@ -461,7 +477,7 @@ void ArcadeGamePage::_showPicker() {
   } else if (_imageError && _errorView) {
     _gameTab->setCurrentWidget(_errorView);
   } else {
-    _gameTab->setCurrentWidget(_selector);
+    _gameTab->setCurrentWidget(_preGame ? _preGame : _selector);
   }
 }
 
@@ -469,9 +485,159 @@ void ArcadeGamePage::_showGame() { _gameTab->setCurrentWidget(_playArea); }
 
 void ArcadeGamePage::_updateStatus() {
   const bool landscape = _scaffold->isLandscape();
-  _scaffold->setSubtitle(_hasGame ? _plugin->statusLine(_elapsed, landscape) : QString());
+  _scaffold->setSubtitle(_hasGame ? _plugin->statusLine(_playTime(), landscape)
+                                  : _plugin->choiceStatusLine(landscape));
   if (_offlineChip) _offlineChip->setVisible(_fromCache && !landscape);
-  if (_hasGame) _plugin->showElapsed(_elapsed, landscape);
+  if (_hasGame) _plugin->showElapsed(_playTime(), landscape);
+  _updateGameSettings(landscape);
+}
+
+// ---- Settings a game may choose ----
+
+QWidget* ArcadeGamePage::_withLandscapeView(QWidget* view) {
+  QWidget* wide = _plugin->landscapeView();
+  if (!wide) return view;
+  // Both views stay built; the orientation picks the one shown.
+  _boards = new QStackedWidget;
+  _boards->setObjectName(QStringLiteral("arcadeGameViews"));
+  _portraitBoard = view;
+  _landscapeBoard = wide;
+  _boards->addWidget(view);
+  _boards->addWidget(wide);
+  return _boards;
+}
+
+void ArcadeGamePage::_addPreGameView() {
+  QWidget* own = _plugin->preGameView();
+  if (!own) return;
+  // A board that waits for its first move is its own panel.
+  if (own == _plugin->view()) {
+    _preGame = _playArea;
+    return;
+  }
+  _preGame = own;
+  _gameTab->addWidget(own);
+}
+
+void ArcadeGamePage::_addActionsBeforeHelp(ArcadeGameScaffold::Config& config) {
+  if (_plugin->newGameButton() != ArcadeNewGameButton::beforeHelp) return;
+  config.actions << _newGameButton();
+  config.landscapeActions << _newGameButton();
+}
+
+void ArcadeGamePage::_addActionsAfterHelp(ArcadeGameScaffold::Config& config) {
+  if (_plugin->newGameButton() == ArcadeNewGameButton::afterHelp) {
+    config.actions << _newGameButton();
+    config.landscapeActions << _newGameButton();
+  }
+  // Hidden until a game with lives is shown; in landscape the game shows them in its status.
+  _livesRow = new ArcadeLivesRow;
+  _livesRow->hide();
+  config.actions << _livesRow;
+}
+
+QToolButton* ArcadeGamePage::_newGameButton() {
+  auto* button = new QToolButton;
+  button->setObjectName(QStringLiteral("arcadePageNewGame"));
+  _newGameButtons << button;
+  connect(button, &QToolButton::clicked, this, [this] { _dropGame(); });
+  return button;
+}
+
+void ArcadeGamePage::_styleNewGameButtons() {
+  const QString tip =
+      AppLocalizations::pair(QStringLiteral("Nová hra"), QStringLiteral("New game"));
+  const QColor colour = Theme::instance().colors().onSurface;
+  for (QToolButton* button : _newGameButtons) {
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    button->setIcon(makeMaterialIcon(u"refresh", colour));
+  }
+}
+
+void ArcadeGamePage::_connectGameRequests() {
+  ArcadeGamePlugin* game = _plugin.get();
+  connect(game, &ArcadeGamePlugin::statusChanged, this, [this] { _updateStatus(); });
+  connect(game, &ArcadeGamePlugin::startRequested, this, [this] { startNewGame(); });
+  connect(game, &ArcadeGamePlugin::choiceRequested, this, [this] { _dropGame(); });
+  connect(game, &ArcadeGamePlugin::variantRequested, this,
+          [this](const QString& id) { _selectVariant(id); });
+  connect(game, &ArcadeGamePlugin::variantsChanged, this,
+          [this] { _selector->setChoices(_plugin->variants()); });
+}
+
+void ArcadeGamePage::_updateGameSettings(bool landscape) {
+  if (_boards) _boards->setCurrentWidget(landscape ? _landscapeBoard : _portraitBoard);
+  const std::optional<ArcadeLives> lives = _hasGame ? _plugin->lives() : std::nullopt;
+  if (lives) _livesRow->setLives(lives->left, lives->total);
+  _livesRow->setVisible(lives.has_value());
+  const ArcadePhase phase = !_hasGame  ? ArcadePhase::choosing
+                            : _playing ? ArcadePhase::playing
+                                       : ArcadePhase::finished;
+  if (_phase == phase) return;
+  _phase = phase;
+  _plugin->phaseChanged(phase);
+}
+
+bool ArcadeGamePage::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == _scaffold && event->type() == QEvent::Resize) {
+    // The scaffold turns at this resize; the status line, the offline chip and the game's view
+    // follow it at once, not at the next tick.
+    const bool wasLandscape = _scaffold->isLandscape();
+    _scaffold->relayout();
+    if (_scaffold->isLandscape() != wasLandscape) _updateStatus();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void ArcadeGamePage::_dropGame() {
+  // Left for another game: nothing is saved and the saved game stays as it was.
+  _clock.stop();
+  _hasGame = false;
+  _elapsed = 0;
+  _playing = false;
+  _showPicker();
+  _updateStatus();
+}
+
+void ArcadeGamePage::_selectVariant(const QString& id) {
+  _variant = id;
+  _selector->setSelectedId(id);
+  if (_plugin->leaderboardFollowsPlayedVariant()) _leaderboardVariant = id;
+  // The shown list follows the variant.
+  _onTabChanged(_scaffold->currentIndex());
+}
+
+void ArcadeGamePage::_startClock() {
+  if (_plugin->usesPageClock()) _clock.start();
+}
+
+qint64 ArcadeGamePage::_playTime() const { return _plugin->playTimeSeconds().value_or(_elapsed); }
+
+void ArcadeGamePage::_settleSavedGameAtEnd(const ArcadeGameEnd& end) {
+  ArcadeScoreService* service = _scores ? _scores->service() : nullptr;
+  if (!service) return;
+  if (!_plugin->keepsFinishedSavedGame(_variant)) {
+    spawn(service->clearSavedGame(_plugin->savedGameId(), _variant),
+          QStringLiteral("ArcadeScoreService.clearSavedGame"), ErrorKind::caught);
+    return;
+  }
+  // Kept as it ended, with its final score.
+  auto saved =
+      std::make_shared<ArcadeSavedGame>(_plugin->savedGameId(), _variant, _plugin->stateJson(),
+                                        end.score, _playTime(), Clock::instance().now());
+  spawn(service->saveGameState(std::move(saved)),
+        QStringLiteral("ArcadeScoreService.saveGameState"), ErrorKind::caught);
+}
+
+QCoro::Task<bool> ArcadeGamePage::_ownResumeCheck(ArcadeScoreService* service) {
+  QPointer<ArcadeGamePage> self(this);
+  const std::optional<ArcadeResumeChoice> choice = co_await _plugin->checkResume(this, service);
+  if (!self) co_return true;
+  if (!choice) co_return false;
+  const bool resumed = choice->resume && resume(*choice->resume);
+  if (!resumed && choice->variant) _selectVariant(*choice->variant);
+  co_return true;
 }
 
 // ---- Picture games ----

@@ -15,6 +15,11 @@
 // load or too few pictures show an error view whose "Znovu" loads again and starts; a list from
 // the cache shows the offline chip above the game in portrait. The list stays for the page's later
 // games until the image cache is cleared.
+//
+// A game may live differently (see ArcadeGamePlugin): on the plain page, with a view of its own
+// in landscape, with a lives row, a "Nová hra" button that drops the game unsaved, buttons of its
+// own in the result dialog, its own clock and play time, its own resume check, a finished saved
+// game kept, and its own panel before the game instead of the variant choice.
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -25,6 +30,7 @@
 
 #include "screens/games/arcade_game_plugin.h"
 
+class ArcadeLivesRow;
 class ArcadeScoreProvider;
 class QStackedWidget;
 class QToolButton;
@@ -57,6 +63,8 @@ class ArcadeGamePage : public QWidget {
   QWidget* loadingView() const { return _loadingView; }
   QWidget* errorView() const { return _errorView; }
   QWidget* offlineChip() const { return _offlineChip; }
+  // The hearts of a game with lives (hidden without a game or lives).
+  ArcadeLivesRow* livesRow() const { return _livesRow; }
 
   void startNewGame();
   // One second of the game clock (its timer calls this; tests call it for a fake clock).
@@ -68,6 +76,7 @@ class ArcadeGamePage : public QWidget {
   void onApplicationDetached();
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void changeEvent(QEvent* event) override;
@@ -91,6 +100,21 @@ class ArcadeGamePage : public QWidget {
   void _onTabChanged(int index);
   void _onPopped();
   void _onPagesChanged();
+  // The settings a game may choose past the common life.
+  QWidget* _withLandscapeView(QWidget* view);
+  void _addPreGameView();
+  void _addActionsBeforeHelp(ArcadeGameScaffold::Config& config);
+  void _addActionsAfterHelp(ArcadeGameScaffold::Config& config);
+  QToolButton* _newGameButton();
+  void _styleNewGameButtons();
+  void _connectGameRequests();
+  void _updateGameSettings(bool landscape);
+  void _dropGame();
+  void _selectVariant(const QString& id);
+  void _startClock();
+  qint64 _playTime() const;
+  void _settleSavedGameAtEnd(const ArcadeGameEnd& end);
+  QCoro::Task<bool> _ownResumeCheck(ArcadeScoreService* service);
 
   std::unique_ptr<ArcadeGamePlugin> _plugin;
   QPointer<ArcadeScoreProvider> _scores;
@@ -106,6 +130,13 @@ class ArcadeGamePage : public QWidget {
   QWidget* _offlineChip = nullptr;
   QToolButton* _helpButton = nullptr;
   QList<QToolButton*> _clearCacheButtons;
+  QStackedWidget* _boards = nullptr;  // the portrait and the landscape view of the game
+  QWidget* _portraitBoard = nullptr;
+  QWidget* _landscapeBoard = nullptr;
+  QWidget* _preGame = nullptr;  // shown instead of the variant choice
+  ArcadeLivesRow* _livesRow = nullptr;
+  QList<QToolButton*> _newGameButtons;
+  std::optional<ArcadePhase> _phase;
   std::optional<QStringList> _imageFiles;
   std::optional<QString> _imageError;
   bool _fromCache = false;

@@ -149,7 +149,10 @@ ArcadeVariantSelector::ArcadeVariantSelector(QString icon, QColor color, QString
                                              QList<ArcadeVariantChoice> choices, QString selectedId,
                                              std::function<void(const QString&)> onSelect,
                                              std::function<void()> onStart, QWidget* parent)
-    : QWidget(parent), _choices(std::move(choices)), _selectedId(std::move(selectedId)) {
+    : QWidget(parent),
+      _color(color),
+      _choices(std::move(choices)),
+      _selectedId(std::move(selectedId)) {
   setObjectName(QStringLiteral("arcadeVariantSelector"));
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -216,6 +219,37 @@ QPushButton* ArcadeVariantSelector::buttonOf(const QString& id) const {
 void ArcadeVariantSelector::setSelectedId(const QString& id) {
   _selectedId = id;
   _restyle();
+  _updateStart();
+}
+
+void ArcadeVariantSelector::setChoices(const QList<ArcadeVariantChoice>& choices) {
+  const ColorScheme& colors = Theme::instance().colors();
+  for (const ArcadeVariantChoice& choice : choices) {
+    for (int i = 0; i < _choices.size(); ++i) {
+      if (_choices[i].id != choice.id) continue;
+      _choices[i] = choice;
+      QPushButton* button = _buttons[i];
+      QString text = choice.label;
+      if (choice.description) text += u'\n' + *choice.description;
+      button->setText(text);
+      button->setAccessibleName(choice.label);
+      button->setEnabled(!choice.disabled);
+      if (choice.icon) {
+        const QColor tint =
+            choice.disabled ? colors.onSurfaceVariant : choice.color.value_or(_color);
+        button->setIcon(makeMaterialIcon(*choice.icon, tint));
+      }
+    }
+  }
+  _restyle();
+  _updateStart();
+}
+
+void ArcadeVariantSelector::_updateStart() {
+  bool disabled = false;
+  for (const ArcadeVariantChoice& choice : _choices)
+    if (choice.id == _selectedId) disabled = choice.disabled;
+  _start->setEnabled(!disabled);
 }
 
 void ArcadeVariantSelector::_restyle() {
@@ -628,7 +662,7 @@ int ArcadeGameScaffold::panelWidth() const {
 }
 
 void ArcadeGameScaffold::relayout() {
-  const bool landscape = width() > height();
+  const bool landscape = !_config.portraitOnly && width() > height();
   if (landscape != _landscape) {
     _landscape = landscape;
     QWidget* game = _config.tabs.isEmpty() ? nullptr : _config.tabs.first().view;

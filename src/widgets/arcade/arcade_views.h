@@ -51,9 +51,14 @@ class ArcadeVariantSelector : public QWidget {
   QPushButton* buttonOf(const QString& id) const;
   QPushButton* startButton() const { return _start; }
   void setSelectedId(const QString& id);
+  // New texts, icons and states for the choices of the same ids (a choice that became available
+  // or not); the start button is off while the selected choice is disabled.
+  void setChoices(const QList<ArcadeVariantChoice>& choices);
 
  private:
   void _restyle();
+  void _updateStart();
+  QColor _color;  // of the choices without their own
   QList<ArcadeVariantChoice> _choices;
   QString _selectedId;
   QList<QPushButton*> _buttons;
@@ -184,6 +189,8 @@ class ArcadeGameScaffold : public QWidget {
     QList<QWidget*> landscapeActions;  // empty: none in the panel
     QWidget* rulesContent = nullptr;
     bool allowLandscapeZoom = false;
+    // The plain page: the app bar, the tabs and the selected tab in every orientation.
+    bool portraitOnly = false;
   };
   explicit ArcadeGameScaffold(Config config, QWidget* parent = nullptr);
 
