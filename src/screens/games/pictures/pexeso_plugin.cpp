@@ -107,6 +107,9 @@ QWidget* PexesoPlugin::view() {
       pexesoInfoItem(QStringLiteral("Tahy"), QStringLiteral("pexesoMoves"));
   const PexesoInfoItem time = pexesoInfoItem(QStringLiteral("Čas"), QStringLiteral("pexesoTime"));
   grid.caption->setObjectName(QStringLiteral("pexesoGridCaption"));
+  // "Tahy" and "Čas" are Czech in both languages here, though other games translate them.
+  moves.caption->setProperty("keepsLanguage", true);
+  time.caption->setProperty("keepsLanguage", true);
   row->addWidget(grid.widget, 1);
   row->addWidget(moves.widget, 1);
   row->addWidget(time.widget, 1);
