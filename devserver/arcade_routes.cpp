@@ -7,7 +7,7 @@
 //   GET  /api/v2/arcade/leaderboard?game=&variant= -> a bare array, highest score first:
 //        [{"displayName", "score", "playTimeSeconds", "metadata", "playedAt"}]
 //   GET  /api/v2/arcade/game-state?game=elements&variant=classic -> {"data": {"state_json"}};
-//        404 when the user has none
+//        404 when the user has none; 500 for a read failed by DevServer::failNextGameStateRead
 //   POST /api/v2/arcade/game-state {"game", "variant", "state_json"} -> {"data": {"saved": true}}
 //   GET  /api/v2/label-images -> {"data": {"images": [{"sFile", "sUrl", "nWidth", "nHeight"}]}}
 //   GET  /qr-label-images/znacky-manifest.json -> [{"file", "code", "name", "category"}]
@@ -105,6 +105,8 @@ void registerArcadeRoutes(DevServer& server) {
       [&server, state](const DevRequest& request) {
         const DevUser* user = server.authorizedUser(request);
         if (!user) return unauthorized();
+        if (server.takeGameStateReadFailure())
+          return errorResponse(500, QStringLiteral("The saved state could not be read"));
         const QUrlQuery query = queryOf(request);
         const QString key = stateKey(query.queryItemValue(QStringLiteral("game")),
                                      query.queryItemValue(QStringLiteral("variant")));

@@ -146,6 +146,15 @@ class DevServer : public QAbstractHttpServer {
   const QList<RecordedRequest>& requests() const { return _requests; }
   int countRequests(const QString& method, const QString& path) const;
   void clearRequests() { _requests.clear(); }
+  // The next read of a game state kept on the server (GET /api/v2/arcade/game-state) answers 500,
+  // as a server that fails to read its copy; `count` reads in a row.
+  void failNextGameStateRead(int count = 1) { _failingGameStateReads += count; }
+  // Whether this read is one to fail (counted off); for the route.
+  bool takeGameStateReadFailure() {
+    if (_failingGameStateReads <= 0) return false;
+    --_failingGameStateReads;
+    return true;
+  }
 
   // -- held answers --
   // From now on the answer to every request whose path begins with `pathPrefix` is held back: the
@@ -219,6 +228,7 @@ class DevServer : public QAbstractHttpServer {
   void _failConnection(QTcpSocket* socket);
   std::mt19937 _faultRandom;
   double _faultRate = 0;
+  int _failingGameStateReads = 0;
   bool _faultAfterApply = true;
   // -- end fault injection --
 };

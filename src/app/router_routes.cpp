@@ -29,6 +29,7 @@
 #include "screens/equipment/equipment_routes.h"
 #include "screens/feed/feed_routes.h"
 #include "screens/games/arcade_game_plugin.h"
+#include "screens/games/arcade_games.h"
 #include "screens/games/game_catalog.h"
 #include "screens/games/games_routes.h"
 #include "screens/notifications/notifications_routes.h"
@@ -335,7 +336,7 @@ QList<RenderEntry> appRenderEntries() {
     const QString segment = location.section(u'/', 3);
     const qsizetype arcade = arcadeGameSegments().indexOf(segment);
     if (location.startsWith(QLatin1String("/home/games/")) && arcade > 0 &&
-        !makeArcadeGamePlugin(segment)) {
+        !hasArcadeGame(segment)) {
       entry.coverage = RenderCoverage::narrow;
     }
     // A feature's own entry of the same name (with the extra its openers pass) stands instead.

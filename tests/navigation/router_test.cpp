@@ -18,6 +18,7 @@
 #include "navigation/deep_link_controller.h"
 #include "navigation/router.h"
 #include "screens/games/arcade_game_page.h"
+#include "screens/games/arcade_games.h"
 #include "screens/placeholder_screen.h"
 #include "utils/change_notifier.h"
 
@@ -423,15 +424,17 @@ TEST_F(RouteTableTest, EveryArcadeGameHasItsScreen) {
                                                 {"2048", "Game2048Screen"},
                                                 {"veda-vozeda", "GameVedaVozedaScreen"}};
   for (const auto& [segment, screen] : named) {
-    if (makeArcadeGamePlugin(segment)) continue;  // built by now: its page is checked below
+    if (hasArcadeGame(segment)) continue;  // built by now: its page is checked below
     EXPECT_EQ(open(QStringLiteral("/home/games/") + segment)->screenName(), screen);
   }
   for (const QString& segment : arcadeGameSegments()) {
     PlaceholderScreen* page = open(QStringLiteral("/home/games/") + segment);
-    if (makeArcadeGamePlugin(segment)) {
+    if (hasArcadeGame(segment)) {
       // A game built into this version opens its own page.
-      EXPECT_NE(qobject_cast<ArcadeGamePage*>(navigator.topPage()), nullptr)
-          << segment.toStdString();
+      EXPECT_EQ(page, nullptr) << segment.toStdString();
+      if (makeArcadeGamePlugin(segment))
+        EXPECT_NE(qobject_cast<ArcadeGamePage*>(navigator.topPage()), nullptr)
+            << segment.toStdString();
       EXPECT_EQ(navigator.pages().size(), 3);
       continue;
     }
@@ -477,7 +480,7 @@ TEST_F(RouteTableTest, StandInsShowTheirTitleInTheLanguageNotTheScreenName) {
   }
   // Every game of the catalogue shows its title; none is left with its screen name.
   for (const QString& segment : arcadeGameSegments()) {
-    if (makeArcadeGamePlugin(segment)) continue;  // its own page, titled by its game
+    if (hasArcadeGame(segment)) continue;  // its own page, titled by its game
     PlaceholderScreen* page = open(QStringLiteral("/home/games/") + segment);
     ASSERT_NE(page, nullptr);
     EXPECT_NE(page->title(), page->screenName()) << segment.toStdString();

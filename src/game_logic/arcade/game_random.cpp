@@ -60,6 +60,10 @@ void GameRandom::fixSeed(std::optional<std::uint64_t> seed) {
   }
 }
 
+std::uint64_t GameRandom::clockSeed(std::int64_t clockMs) {
+  return fixedGameSeed().value_or(std::uint64_t(clockMs));
+}
+
 int GameRandom::nextInt(int bound) {
   if (bound <= 1) return 0;
   // Rejection on the raw outputs rather than a library distribution, whose draws differ between

@@ -29,6 +29,9 @@ class GameRandom {
   // so far (each with the seed and its key, so two classes still differ); none returns to the
   // platform's seeds for later generators. For tests.
   static void fixSeed(std::optional<std::uint64_t> seed);
+  // The seed of a game dealt from the clock: the fixed test seed while one is fixed, else the
+  // clock's milliseconds since the epoch.
+  static std::uint64_t clockSeed(std::int64_t clockMs);
 
   // A uniformly drawn integer in [0, bound); 0 when bound ≤ 1.
   int nextInt(int bound);

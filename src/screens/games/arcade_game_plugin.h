@@ -266,6 +266,11 @@ using ArcadeGamePluginFactory = std::function<std::unique_ptr<ArcadeGamePlugin>(
 struct ArcadeGameEntry {
   QString catalogueId;
   ArcadeGamePluginFactory factory;
+  // -- a page of the game's own --
+  // A game that does not live the common life (no variant choice, no end, copies of its own to
+  // reconcile) builds its whole page instead; its `factory` then gives none.
+  std::function<QWidget*(ArcadeScoreProvider* scores)> ownPage = {};
+  // -- end a page of the game's own --
 };
 // A page registered at run time (tests) stands before a built-in game of the same id.
 void registerArcadeGamePage(const QString& catalogueId, ArcadeGamePluginFactory factory);

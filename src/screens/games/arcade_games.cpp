@@ -1,5 +1,6 @@
 #include "screens/games/arcade_games.h"
 
+#include "screens/games/logic/logic_games.h"
 #include "screens/games/pictures/picture_games.h"
 #include "screens/games/puzzles/puzzles_games.h"
 #include "screens/games/reaction/reaction_games.h"
@@ -12,6 +13,7 @@ const QList<ArcadeGameEntry>& builtInArcadeGames() {
     all << reactionGames();
     all << wordsGames();
     all << puzzlesGames();
+    all << logicGames();
     return all;
   }();
   return games;
@@ -23,5 +25,12 @@ QList<RenderEntry> builtInArcadeGameRenderEntries() {
   entries << reactionGameRenderEntries();
   entries << wordsGameRenderEntries();
   entries << puzzlesGameRenderEntries();
+  entries << logicGameRenderEntries();
   return entries;
+}
+
+bool hasArcadeGame(const QString& catalogueId) {
+  for (const ArcadeGameEntry& game : builtInArcadeGames())
+    if (game.catalogueId == catalogueId && game.ownPage) return true;
+  return makeArcadeGamePlugin(catalogueId) != nullptr;
 }

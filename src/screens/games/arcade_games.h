@@ -8,4 +8,7 @@
 #include "screens/games/arcade_game_plugin.h"
 
 const QList<ArcadeGameEntry>& builtInArcadeGames();
+// Whether "/home/games/<catalogueId>" opens a game of this version (a plug-in on the game page or a
+// page of the game's own) rather than the stand-in.
+bool hasArcadeGame(const QString& catalogueId);
 QList<RenderEntry> builtInArcadeGameRenderEntries();

@@ -11,11 +11,13 @@ QWidget* buildGamesListScreen() { return new GamesListScreen(); }
 AppRoute arcadeGameRoute(const QString& segment, std::function<QWidget*()> fallback) {
   return AppRoute{segment,
                   [segment, fallback](const RouteState&) -> QWidget* {
-                    std::unique_ptr<ArcadeGamePlugin> plugin = makeArcadeGamePlugin(segment);
-                    if (!plugin) return fallback();
                     AppProviderRegistry* registry = AppProviderRegistry::instance();
                     ArcadeScoreProvider* scores =
                         registry ? registry->read<ArcadeScoreProvider>() : nullptr;
+                    for (const ArcadeGameEntry& game : builtInArcadeGames())
+                      if (game.catalogueId == segment && game.ownPage) return game.ownPage(scores);
+                    std::unique_ptr<ArcadeGamePlugin> plugin = makeArcadeGamePlugin(segment);
+                    if (!plugin) return fallback();
                     return new ArcadeGamePage(std::move(plugin), scores);
                   },
                   {}};

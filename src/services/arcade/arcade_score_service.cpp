@@ -127,6 +127,19 @@ QCoro::Task<std::optional<QString>> ArcadeScoreService::pullServerGameState() {
   }
 }
 
+QCoro::Task<ArcadeServerGameState> ArcadeScoreService::readServerGameState() {
+  ArcadeServerGameState state;
+  try {
+    const std::optional<QString> text = co_await _api->fetchArcadeGameState();
+    state.status =
+        text ? ArcadeServerGameState::Status::found : ArcadeServerGameState::Status::absent;
+    if (text) state.stateJson = *text;
+  } catch (const std::exception&) {
+    state.status = ArcadeServerGameState::Status::failed;
+  }
+  co_return state;
+}
+
 QCoro::Task<bool> ArcadeScoreService::pushServerGameState(QString stateJson) {
   try {
     co_await _api->postArcadeGameState(std::move(stateJson));

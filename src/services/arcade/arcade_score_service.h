@@ -29,6 +29,13 @@
 class ApiService;
 class DatabaseService;
 
+// What a read of the server's game copy found.
+struct ArcadeServerGameState {
+  enum class Status { found, absent, failed };
+  Status status = Status::failed;
+  QString stateJson;  // when found
+};
+
 template <class T>
 using ArcadeRecords = QList<std::shared_ptr<T>>;
 
@@ -62,6 +69,9 @@ class ArcadeScoreService {
 
   // The server's copy of the one game kept there; none for any failure.
   QCoro::Task<std::optional<QString>> pullServerGameState();
+  // The same read, telling a server without a copy from a read that failed, so that a caller
+  // never pushes over a copy it could not see.
+  QCoro::Task<ArcadeServerGameState> readServerGameState();
   // True when the server took it; false for any failure.
   QCoro::Task<bool> pushServerGameState(QString stateJson);
 

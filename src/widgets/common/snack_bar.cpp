@@ -49,19 +49,20 @@ SnackBar::SnackBar(SnackBarOptions options, QWidget* parent)
 
 QColor SnackBar::backgroundColor() const {
   const auto& c = Theme::instance().colors();
-  return _options.variant == SnackBarVariant::Error ? c.red700 : c.inverseSurface;
+  if (_options.variant == SnackBarVariant::Error) return c.red700;
+  if (_options.variant == SnackBarVariant::Success) return c.green700;
+  return c.inverseSurface;
 }
 
 void SnackBar::updateColors() {
   const auto& c = Theme::instance().colors();
-  const QColor fg =
-      _options.variant == SnackBarVariant::Error ? QColor(Qt::white) : c.onInverseSurface;
+  const bool coloured = _options.variant != SnackBarVariant::Plain;
+  const QColor fg = coloured ? QColor(Qt::white) : c.onInverseSurface;
   _label->setStyleSheet(QStringLiteral("color: %1;").arg(fg.name()));
   if (_icon)
     _icon->setPixmap(materialIconPixmap(_options.icon, _options.iconSize, fg, devicePixelRatioF()));
   if (_actionButton) {
-    const QColor action =
-        _options.variant == SnackBarVariant::Error ? QColor(Qt::white) : c.inversePrimary;
+    const QColor action = coloured ? QColor(Qt::white) : c.inversePrimary;
     _actionButton->setStyleSheet(
         QStringLiteral("QPushButton { color: %1; } QPushButton:focus { border-color: %1; }")
             .arg(action.name()));

@@ -19,8 +19,9 @@ class QLabel;
 class QPushButton;
 
 enum class SnackBarVariant {
-  Plain,  // inverse surface, the default
-  Error,  // red 700 with white text: failures, most often network ones
+  Plain,    // inverse surface, the default
+  Error,    // red 700 with white text: failures, most often network ones
+  Success,  // green 700 with white text: something found or done
 };
 
 struct SnackBarOptions {
