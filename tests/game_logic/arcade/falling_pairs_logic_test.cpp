@@ -98,7 +98,9 @@ TEST(FallingPairsLogic, WithTwoPicturesEveryPictureThatIsNoPairIsTheOther) {
     const QString before = game.current();
     if (game.isPair()) game.tap();
     game.next();
-    if (!game.isPair()) EXPECT_NE(game.current(), before);
+    if (!game.isPair()) {
+      EXPECT_NE(game.current(), before);
+    }
   }
   // One name listed twice deals only pairs and does not hang.
   GameFallingPairsLogic same({QStringLiteral("a"), QStringLiteral("a")}, FallingPairsVariant::easy,
