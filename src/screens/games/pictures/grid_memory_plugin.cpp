@@ -157,6 +157,7 @@ void GridMemoryPlugin::setGame(const GameGridMemoryLogic& game) {
   _variantId = QLatin1String(gridMemoryVariantInfo(game.variant()).id);
   if (game.phase() == GridMemoryPhase::memorize) _memorize.start();
   _refresh();
+  emit changed();  // the status line shows the seeded level
 }
 
 bool GridMemoryPlugin::isFinished() const { return _game && _game->gameOver(); }

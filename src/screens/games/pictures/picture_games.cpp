@@ -138,6 +138,7 @@ bool openSeededSpotIt(QWidget* top) {
   game.tap(game.targetIndex() == 0 ? 1 : 0);
   for (int i = 0; i < 5; ++i) game.tick();
   plugin->setGame(game);
+  plugin->gameClock()->stop();  // the picture shows the seeded time
   return waitForPage([plugin] {
     for (const QString& file : plugin->grid()->files())
       if (!plugin->grid()->isSettled(file)) return false;
@@ -169,6 +170,7 @@ bool openSeededBingo(QWidget* top) {
   game.tickDraw();
   game.tickDraw();
   plugin->setGame(game);
+  plugin->drawTimer()->stop();  // the ring shows the seeded countdown
   return waitForPage([plugin] {
     for (const QString& file : plugin->card()->files())
       if (!plugin->card()->isSettled(file)) return false;
