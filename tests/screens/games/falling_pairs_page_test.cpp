@@ -166,7 +166,9 @@ TEST_F(FallingPairsPageTest, AGameOfTapsAndLandingsLosesItsLivesAndStoresItsImag
 TEST_F(FallingPairsPageTest, APageClosedMidFallAndMidFlashTouchesNothingLater) {
   ArcadeGamePage* page = openGame();
   start(page);
-  game->tapPicture();  // a red flash running
+  game->tapPicture();  // the first picture is never a pair: a red flash running
+  EXPECT_EQ(game->flash(), std::optional<bool>(false));
+  EXPECT_EQ(page->livesRow()->left(), 2);
   ASSERT_TRUE(game->flashTimer()->isActive());
   QPointer<ArcadeGamePage> watched(page);
   navigator->maybePop();
