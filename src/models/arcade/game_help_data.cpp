@@ -381,7 +381,7 @@ const std::vector<GameHelpRow>& gameHelpRows() {
       {"falling_pairs",
        "Padající dvojice",
        "Tapni na padající obrázek, když je stejný jako předchozí.",
-       {"Obrázky padají shora dolů jeden po druhém.", "Vlevo nahoře vidíš předchozí obrázek.",
+       {"Obrázky padají shora dolů jeden po druhém.", "Nad hrací plochou vidíš předchozí obrázek.",
         "Pokud padající obrázek odpovídá předchozímu, tapni na něj!",
         "Tapnutí na neshodný obrázek = ztráta života.",
         "Proletěná dvojice bez tapnutí = ztráta života.",
@@ -432,7 +432,8 @@ const std::vector<GameHelpRow>& gameHelpRows() {
        "Zapamatuj si vzor označených buněk a zopakuj ho.",
        {"Na pár sekund se zobrazí mřížka s označenými buňkami.",
         "Po skrytí vzoru klepej na buňky, které byly označeny.",
-        "Správné buňky se trvale odkryjí, špatná buňka = konec kola.",
+        "Kolo se vyhodnotí, až klepneš na tolik buněk, kolik jich svítilo; špatná buňka = konec "
+        "hry.",
         "S každým kolem přibývá jedna buňka ke vzoru.",
         "Skóre roste s počtem úspěšně zapamatovaných buněk.",
         "Lehce: mřížka 4×4, Středně: 5×5, Těžce: 5×5 s více buňkami."},

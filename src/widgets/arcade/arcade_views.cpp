@@ -21,6 +21,7 @@
 #include "widgets/common/adaptive_breakpoints.h"
 #include "widgets/common/back_button.h"
 #include "widgets/common/button_kind.h"
+#include "widgets/common/flow_layout.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/progress_ring.h"
 #include "widgets/common/theme.h"
@@ -411,9 +412,9 @@ ArcadeLeaderboardVariantSwitcher::ArcadeLeaderboardVariantSwitcher(
     QWidget* parent)
     : QWidget(parent) {
   setObjectName(QStringLiteral("arcadeLeaderboardSwitcher"));
-  auto* row = new QHBoxLayout(this);
+  // The segments wrap onto a second line when long labels do not fit a narrow window.
+  auto* row = new FlowLayout(this, 0);
   row->setContentsMargins(16, 8, 16, 8);
-  row->setSpacing(0);
   QPointer<ArcadeScoreProvider> holder(scores);
   for (const ArcadeVariantChoice& choice : choices) {
     auto* segment = new QPushButton(choice.label, this);
@@ -432,7 +433,6 @@ ArcadeLeaderboardVariantSwitcher::ArcadeLeaderboardVariantSwitcher(
     row->addWidget(segment);
     _segments << segment;
   }
-  row->addStretch(1);
 }
 
 QPushButton* ArcadeLeaderboardVariantSwitcher::segmentOf(const QString& id) const {

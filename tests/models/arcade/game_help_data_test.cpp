@@ -71,6 +71,19 @@ TEST(GameHelpData, TheTableAndItsLookups) {
             QStringLiteral("Chybné umístění se počítá jako chyba a dílek zůstane ležet na ploše, "
                            "odkud ho můžeš přetáhnout znovu.")
                 .toStdString());
+  // Grid memory judges a round only after its last tap, and a wrong round ends the game; falling
+  // pairs shows the previous picture above the play area.
+  const GameHelpData* grid = GameHelpData::forGame(QStringLiteral("grid-memory"));
+  ASSERT_NE(grid, nullptr);
+  ASSERT_EQ(grid->rules.size(), 6);
+  EXPECT_EQ(grid->rules[2].toStdString(),
+            QStringLiteral("Kolo se vyhodnotí, až klepneš na tolik buněk, kolik jich svítilo; "
+                           "špatná buňka = konec hry.")
+                .toStdString());
+  const GameHelpData* falling = GameHelpData::forGame(QStringLiteral("falling_pairs"));
+  ASSERT_NE(falling, nullptr);
+  ASSERT_EQ(falling->rules.size(), 6);
+  EXPECT_EQ(falling->rules[1].toStdString(), "Nad hrací plochou vidíš předchozí obrázek.");
 }
 
 }  // namespace

@@ -2,16 +2,25 @@
 
 #include "game_logic/arcade/game_random.h"
 #include "screens/games/arcade_game_page.h"
+#include "screens/games/pictures/bingo_plugin.h"
+#include "screens/games/pictures/falling_pairs_plugin.h"
+#include "screens/games/pictures/grid_memory_plugin.h"
 #include "screens/games/pictures/jigsaw_plugin.h"
 #include "screens/games/pictures/pexeso_plugin.h"
+#include "screens/games/pictures/picture_grid_view.h"
 #include "screens/games/pictures/slide_puzzle_plugin.h"
+#include "screens/games/pictures/spot_it_plugin.h"
 #include "utils/clock.h"
 #include "widgets/arcade/arcade_image_picker_header.h"
 
 QList<ArcadeGameEntry> pictureGames() {
   return {{QStringLiteral("pexeso"), makePexesoPlugin},
           {QStringLiteral("slide-puzzle"), makeSlidePuzzlePlugin},
-          {QStringLiteral("jigsaw"), makeJigsawPlugin}};
+          {QStringLiteral("jigsaw"), makeJigsawPlugin},
+          {QStringLiteral("grid-memory"), makeGridMemoryPlugin},
+          {QStringLiteral("spot-it"), makeSpotItPlugin},
+          {QStringLiteral("bingo"), makeBingoPlugin},
+          {QStringLiteral("falling-pairs"), makeFallingPairsPlugin}};
 }
 
 namespace {
@@ -91,6 +100,110 @@ bool openSeededJigsaw(QWidget* top) {
   return plugin->game()->loosePieces().contains(loose);
 }
 
+// A medium grid-memory game at level 3, two cells of the round tapped.
+bool openSeededGridMemory(QWidget* top) {
+  auto* page = qobject_cast<ArcadeGamePage*>(top);
+  auto* plugin = page ? qobject_cast<GridMemoryPlugin*>(page->plugin()) : nullptr;
+  if (!plugin) return false;
+  page->startNewGame();
+  // The class's own generator, seeded: the game draws on from it once shown.
+  GameRandom::fixSeed(47);
+  GameGridMemoryLogic game(GridMemoryVariant::medium);
+  GameRandom::fixSeed(std::nullopt);
+  for (int round = 0; round < 2; ++round) {
+    while (game.phase() == GridMemoryPhase::memorize) game.tickMemorize();
+    const QList<int> pattern = game.pattern();
+    for (int cell : pattern) game.tap(cell);
+    game.startMemorize();
+  }
+  while (game.phase() == GridMemoryPhase::memorize) game.tickMemorize();
+  game.tap(game.pattern()[0]);
+  game.tap(game.pattern()[3]);
+  plugin->setGame(game);
+  render_steps::wait(300);
+  return page->isPlaying() && plugin->game()->tappedCells().size() == 2;
+}
+
+// A medium spot-it game over the stand-in server's pictures, 8 s in: three found, one miss.
+bool openSeededSpotIt(QWidget* top) {
+  auto* page = qobject_cast<ArcadeGamePage*>(top);
+  auto* plugin = page ? qobject_cast<SpotItPlugin*>(page->plugin()) : nullptr;
+  if (!plugin) return false;
+  page->startNewGame();
+  if (!waitForPage([page] { return page->isPlaying(); })) return false;
+  GameRandom::fixSeed(47);
+  GameSpotItLogic game(*page->imageFiles(), SpotItVariant::medium);
+  GameRandom::fixSeed(std::nullopt);
+  for (int i = 0; i < 3; ++i) game.tap(game.targetIndex());
+  game.tap(game.targetIndex() == 0 ? 1 : 0);
+  for (int i = 0; i < 5; ++i) game.tick();
+  plugin->setGame(game);
+  plugin->gameClock()->stop();  // the picture shows the seeded time
+  return waitForPage([plugin] {
+    for (const QString& file : plugin->grid()->files())
+      if (!plugin->grid()->isSettled(file)) return false;
+    return true;
+  });
+}
+
+// An easy bingo card over the stand-in server's pictures: three cells marked, one error, two
+// seconds of the drawn picture gone.
+bool openSeededBingo(QWidget* top) {
+  auto* page = qobject_cast<ArcadeGamePage*>(top);
+  auto* plugin = page ? qobject_cast<BingoPlugin*>(page->plugin()) : nullptr;
+  if (!plugin) return false;
+  page->startNewGame();
+  if (!waitForPage([page] { return page->isPlaying(); })) return false;
+  GameRandom::fixSeed(47);
+  GameBingoLogic game = GameBingoLogic::create(BingoVariant::easy, *page->imageFiles());
+  GameRandom::fixSeed(std::nullopt);
+  // Three cells on no common line: the corners top left and bottom right and the top middle.
+  const QList<int> toMark = {0, 8, 1};
+  while (game.marked().size() < toMark.size()) {
+    const qsizetype cell = game.card().indexOf(*game.currentDraw());
+    if (toMark.contains(int(cell)))
+      game.tapCell(int(cell));
+    else
+      game.advanceDraw();
+  }
+  game.tapCell(game.card().indexOf(*game.currentDraw()) == 4 ? 3 : 4);
+  game.tickDraw();
+  game.tickDraw();
+  plugin->setGame(game);
+  plugin->drawTimer()->stop();  // the ring shows the seeded countdown
+  return waitForPage([plugin] {
+    for (const QString& file : plugin->card()->files())
+      if (!plugin->card()->isSettled(file)) return false;
+    return true;
+  });
+}
+
+// A medium falling-pairs game over the stand-in server's pictures: a few pictures dealt, one life
+// lost, a pair halfway down, the frame clock held so the picture stays there.
+bool openSeededFallingPairs(QWidget* top) {
+  auto* page = qobject_cast<ArcadeGamePage*>(top);
+  auto* plugin = page ? qobject_cast<FallingPairsPlugin*>(page->plugin()) : nullptr;
+  if (!plugin) return false;
+  page->startNewGame();
+  if (!waitForPage([page] { return page->isPlaying(); })) return false;
+  GameRandom::fixSeed(47);
+  GameFallingPairsLogic game(*page->imageFiles(), FallingPairsVariant::medium);
+  GameRandom::fixSeed(std::nullopt);
+  game.tap();  // the first picture is never a pair: a life lost
+  game.next();
+  while (game.shown() < 6 || !game.isPair()) {
+    if (game.isPair()) game.tap();
+    game.next();
+  }
+  game.advanceFall(game.fallLength() / 2);
+  plugin->setGame(game);
+  plugin->frameTimer()->stop();
+  return waitForPage([plugin] {
+    const PictureGridView* picture = plugin->fallingPicture();
+    return !picture->files().isEmpty() && picture->isSettled(picture->files().first());
+  });
+}
+
 // The picker before a game: the list loaded and the fox chosen.
 bool openPicker(QWidget* top) {
   auto* page = qobject_cast<ArcadeGamePage*>(top);
@@ -127,6 +240,38 @@ QList<RenderEntry> pictureGameRenderEntries() {
                       [](QWidget* page) {
                         render_steps::wait(300);
                         return openSeededJigsaw(page);
+                      }},
+          RenderEntry{QStringLiteral("games-grid-memory"),
+                      QStringLiteral("/home/games/grid-memory"),
+                      RenderAccount::leader,
+                      {},
+                      [](QWidget* page) {
+                        render_steps::wait(300);
+                        return openSeededGridMemory(page);
+                      }},
+          RenderEntry{QStringLiteral("games-spot-it"),
+                      QStringLiteral("/home/games/spot-it"),
+                      RenderAccount::leader,
+                      {},
+                      [](QWidget* page) {
+                        render_steps::wait(300);
+                        return openSeededSpotIt(page);
+                      }},
+          RenderEntry{QStringLiteral("games-bingo"),
+                      QStringLiteral("/home/games/bingo"),
+                      RenderAccount::leader,
+                      {},
+                      [](QWidget* page) {
+                        render_steps::wait(300);
+                        return openSeededBingo(page);
+                      }},
+          RenderEntry{QStringLiteral("games-falling-pairs"),
+                      QStringLiteral("/home/games/falling-pairs"),
+                      RenderAccount::leader,
+                      {},
+                      [](QWidget* page) {
+                        render_steps::wait(300);
+                        return openSeededFallingPairs(page);
                       }},
           RenderEntry{QStringLiteral("games-jigsaw-picker"),
                       QStringLiteral("/home/games/jigsaw"),

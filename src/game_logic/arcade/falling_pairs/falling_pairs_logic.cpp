@@ -1,0 +1,102 @@
+#include "game_logic/arcade/falling_pairs/falling_pairs_logic.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game_logic/arcade/game_random.h"
+
+namespace {
+
+const FallingPairsVariantInfo kFallingPairsVariants[] = {
+    {"easy", 3000},
+    {"medium", 2200},
+    {"hard", 1600},
+};
+
+}  // namespace
+
+const FallingPairsVariantInfo& fallingPairsVariantInfo(FallingPairsVariant variant) {
+  return kFallingPairsVariants[int(variant)];
+}
+
+std::optional<FallingPairsVariant> fallingPairsVariantOf(const QString& id) {
+  for (int i = 0; i < 3; ++i)
+    if (id == QLatin1String(kFallingPairsVariants[i].id)) return FallingPairsVariant(i);
+  return std::nullopt;
+}
+
+GameFallingPairsLogic::GameFallingPairsLogic(QStringList files, FallingPairsVariant variant)
+    : GameFallingPairsLogic(std::move(files), variant, GameRandom::forClass(u"falling_pairs")) {}
+
+GameFallingPairsLogic::GameFallingPairsLogic(QStringList files, FallingPairsVariant variant,
+                                             GameRandom& random)
+    : _random(&random), _variant(variant), _files(std::move(files)) {
+  _current = _files.value(_random->nextInt(int(_files.size())));
+  startFall();
+}
+
+int GameFallingPairsLogic::fallMillis() const {
+  const double base = fallingPairsVariantInfo(_variant).baseFallMillis;
+  const double millis = std::round(base * std::pow(0.92, _shown / 10));
+  return std::max(800, int(millis));
+}
+
+bool GameFallingPairsLogic::tap() {
+  if (_over) return false;
+  if (isPair()) {
+    _score += 10 + 2 * (_shown / 10);
+    return true;
+  }
+  _loseLife();
+  return false;
+}
+
+bool GameFallingPairsLogic::landed() {
+  if (_over) return true;
+  if (isPair()) {
+    _loseLife();
+    return false;
+  }
+  return true;
+}
+
+void GameFallingPairsLogic::next() {
+  if (_over) return;
+  _previous = _current;
+  ++_shown;
+  if (_random->nextDouble() < kPairChance) {
+    _current = *_previous;
+  } else {
+    // A list of one name (also one that names a single picture twice) can only repeat it.
+    const bool another = std::any_of(_files.begin(), _files.end(),
+                                     [this](const QString& file) { return file != *_previous; });
+    do {
+      _current = _files.value(_random->nextInt(int(_files.size())));
+    } while (_current == *_previous && another);
+  }
+  startFall();
+}
+
+void GameFallingPairsLogic::startFall() {
+  _fallLength = fallMillis();
+  _fallElapsed = 0;
+  _fallDone = false;
+}
+
+bool GameFallingPairsLogic::advanceFall(qint64 millis) {
+  if (_over || _fallDone) return false;
+  _fallElapsed += std::max<qint64>(0, millis);
+  if (_fallElapsed < _fallLength) return false;
+  _fallDone = true;
+  return true;
+}
+
+double GameFallingPairsLogic::fallProgress() const {
+  if (_fallLength <= 0) return 1.0;
+  return std::clamp(double(_fallElapsed) / _fallLength, 0.0, 1.0);
+}
+
+void GameFallingPairsLogic::_loseLife() {
+  --_lives;
+  if (_lives <= 0) _over = true;
+}

@@ -1,0 +1,64 @@
+#include "game_logic/arcade/spot_it/spot_it_logic.h"
+
+#include <algorithm>
+
+#include "game_logic/arcade/game_random.h"
+
+namespace {
+
+const SpotItVariantInfo kSpotItVariants[] = {
+    {"easy", 3, 4},
+    {"medium", 4, 5},
+    {"hard", 5, 6},
+};
+
+}  // namespace
+
+const SpotItVariantInfo& spotItVariantInfo(SpotItVariant variant) {
+  return kSpotItVariants[int(variant)];
+}
+
+std::optional<SpotItVariant> spotItVariantOf(const QString& id) {
+  for (int i = 0; i < 3; ++i)
+    if (id == QLatin1String(kSpotItVariants[i].id)) return SpotItVariant(i);
+  return std::nullopt;
+}
+
+GameSpotItLogic::GameSpotItLogic(QStringList pool, SpotItVariant variant)
+    : GameSpotItLogic(std::move(pool), variant, GameRandom::forClass(u"spot_it")) {}
+
+GameSpotItLogic::GameSpotItLogic(QStringList pool, SpotItVariant variant, GameRandom& random)
+    : _random(&random), _variant(variant), _pool(std::move(pool)) {
+  nextRound();
+}
+
+void GameSpotItLogic::nextRound() {
+  QStringList copy = _pool;
+  _random->shuffle(copy);
+  _roundImages = copy.mid(0, std::min<qsizetype>(cellCount(), copy.size()));
+  _targetIndex = _random->nextInt(int(_roundImages.size()));
+}
+
+bool GameSpotItLogic::guess(int cell) {
+  if (cell == _targetIndex) {
+    ++_hits;
+    nextRound();
+    return true;
+  }
+  ++_errors;
+  return false;
+}
+
+bool GameSpotItLogic::tick() {
+  if (isOver()) return false;
+  --_timeLeft;
+  ++_secondsPlayed;
+  return isOver();
+}
+
+GameSpotItLogic::Tap GameSpotItLogic::tap(int cell) {
+  if (isOver() || cell < 0 || cell >= _roundImages.size()) return Tap::ignored;
+  if (guess(cell)) return Tap::hit;
+  _timeLeft = std::max(0, _timeLeft - kMissPenalty);
+  return Tap::miss;
+}

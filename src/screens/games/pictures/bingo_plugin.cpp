@@ -1,0 +1,248 @@
+#include "screens/games/pictures/bingo_plugin.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "game_logic/arcade/arcade_restore_error.h"
+#include "l10n/app_localizations.h"
+#include "screens/games/pictures/picture_grid_view.h"
+#include "widgets/common/theme.h"
+
+// The seconds left of a draw: a ring filled to its share of the draw time, the number inside.
+class BingoCountdownRing : public QWidget {
+ public:
+  BingoCountdownRing() {
+    setObjectName(QStringLiteral("bingoCountdown"));
+    setFixedSize(32, 32);
+  }
+  void setCountdown(int left, int total) {
+    _left = left;
+    _total = std::max(1, total);
+    update();
+  }
+  int left() const { return _left; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const ColorScheme& colors = Theme::instance().colors();
+    const QRectF ring = QRectF(rect()).adjusted(2, 2, -2, -2);
+    p.setPen(QPen(colors.surfaceContainerHighest, 3));
+    p.drawEllipse(ring);
+    p.setPen(QPen(QColor(0xFF, 0x98, 0x00), 3, Qt::SolidLine, Qt::RoundCap));
+    p.drawArc(ring, 90 * 16, -int(360 * 16 * std::clamp(_left / qreal(_total), 0.0, 1.0)));
+    QFont font = p.font();
+    font.setPixelSize(13);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(colors.onSurface);
+    p.drawText(rect(), Qt::AlignCenter, QString::number(_left));
+  }
+
+ private:
+  int _left = 0;
+  int _total = 1;
+};
+
+namespace {
+
+QString bingoErrors(const Json& metadata) {
+  const auto it = metadata.find("errors");
+  if (it == metadata.end() || !it->is_number_integer()) return QStringLiteral("—");
+  return QString::number(it->get<qint64>());
+}
+
+class BingoView : public QWidget {
+ public:
+  explicit BingoView(std::function<void()> retranslate) : _retranslate(std::move(retranslate)) {}
+
+ protected:
+  void changeEvent(QEvent* event) override {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) _retranslate();
+  }
+
+ private:
+  std::function<void()> _retranslate;
+};
+
+}  // namespace
+
+BingoPlugin::BingoPlugin() {
+  _drawTimer.setInterval(1000);
+  connect(&_drawTimer, &QTimer::timeout, this, [this] { tickDraw(); });
+}
+
+BingoPlugin::~BingoPlugin() = default;
+
+QString BingoPlugin::title() const {
+  return AppLocalizations::pair(QStringLiteral("Obrázkové bingo"), QStringLiteral("Picture Bingo"));
+}
+
+QList<ArcadeVariantChoice> BingoPlugin::variants() const {
+  return {{QStringLiteral("easy"),
+           AppLocalizations::pair(QStringLiteral("Lehce 3×3 • linie"),
+                                  QStringLiteral("Easy 3×3 • line")),
+           QStringLiteral("5 s na označení")},
+          {QStringLiteral("medium"),
+           AppLocalizations::pair(QStringLiteral("Středně 4×4 • linie"),
+                                  QStringLiteral("Medium 4×4 • line")),
+           QStringLiteral("4 s na označení")},
+          {QStringLiteral("hard"),
+           AppLocalizations::pair(QStringLiteral("Těžce 4×4 • celá karta"),
+                                  QStringLiteral("Hard 4×4 • full card")),
+           QStringLiteral("3 s na označení")}};
+}
+
+QCoro::Task<std::optional<ArcadeResumeChoice>> BingoPlugin::checkResume(
+    QWidget* context, ArcadeScoreService* service) {
+  Q_UNUSED(context)
+  Q_UNUSED(service)
+  co_return ArcadeResumeChoice{};  // nothing is ever saved
+}
+
+void BingoPlugin::phaseChanged(ArcadePhase phase) {
+  if (phase != ArcadePhase::playing) _drawTimer.stop();
+}
+
+void BingoPlugin::showElapsed(qint64 elapsedSeconds, bool landscape) {
+  Q_UNUSED(landscape)
+  _elapsed = elapsedSeconds;
+}
+
+QWidget* BingoPlugin::view() {
+  if (_view) return _view;
+  auto* view = new BingoView([this] { _refresh(); });
+  view->setObjectName(QStringLiteral("bingoView"));
+  auto* layout = new QVBoxLayout(view);
+  layout->setContentsMargins(12, 8, 12, 12);
+  layout->setSpacing(10);
+  auto* drawRow = new QHBoxLayout;
+  drawRow->setSpacing(12);
+  drawRow->addStretch(1);
+  _prompt = new QLabel;
+  _prompt->setObjectName(QStringLiteral("bingoPrompt"));
+  QFont bold = _prompt->font();
+  bold.setBold(true);
+  _prompt->setFont(bold);
+  drawRow->addWidget(_prompt);
+  _drawn = new PictureGridView([](int) {});
+  _drawn->setObjectName(QStringLiteral("bingoDrawn"));
+  _drawn->setFixedSize(64, 64);
+  drawRow->addWidget(_drawn);
+  _ring = new BingoCountdownRing;
+  drawRow->addWidget(_ring);
+  drawRow->addStretch(1);
+  layout->addLayout(drawRow);
+  _card = new PictureGridView([this](int cell) { tapCell(cell); });
+  _card->setObjectName(QStringLiteral("bingoCard"));
+  _card->setCornerRadius(6);
+  layout->addWidget(_card, 1);
+  _view = view;
+  _refresh();
+  return view;
+}
+
+void BingoPlugin::_refresh() {
+  if (!_view) return;
+  _prompt->setText(
+      AppLocalizations::pair(QStringLiteral("Losovaný obrázek:"), QStringLiteral("Drawn image:")));
+  if (!_game) return;
+  _drawn->setVisible(_game->currentDraw().has_value());
+  if (_game->currentDraw()) _drawn->setCells({*_game->currentDraw()}, 1);
+  _ring->setCountdown(_game->drawCountdown(), bingoVariantInfo(_game->variant()).drawSeconds);
+  _card->setCells(_game->card(), _game->gridSize(), _game->gridSize());
+  _card->setMarked(_game->marked());
+}
+
+bool BingoPlugin::keyDown(QKeyEvent* event) {
+  Q_UNUSED(event)
+  return false;
+}
+
+void BingoPlugin::create(const QString& variant) {
+  _variantId = variant;
+  _elapsed = 0;
+  _game.emplace(
+      GameBingoLogic::create(bingoVariantOf(variant).value_or(BingoVariant::easy), _files));
+  _drawTimer.start();
+  _refresh();
+}
+
+void BingoPlugin::restore(const ArcadeSavedGame& saved) {
+  Q_UNUSED(saved)
+  throw ArcadeRestoreError("bingo keeps no saved games");
+}
+
+void BingoPlugin::setGame(const GameBingoLogic& game) {
+  _game = game;
+  _variantId = QLatin1String(bingoVariantInfo(game.variant()).id);
+  if (!game.isWon()) _drawTimer.start();
+  _refresh();
+  emit changed();
+}
+
+bool BingoPlugin::isFinished() const { return _game && _game->isWon(); }
+
+qint64 BingoPlugin::currentScore() const { return _game ? _game->score(_elapsed) : 0; }
+
+QString BingoPlugin::statusLine(qint64 elapsedSeconds, bool landscape) const {
+  Q_UNUSED(landscape)
+  if (!_game) return {};
+  const QString separator = QStringLiteral("  |  ");
+  return arcadeVariantLabel(variants(), _variantId) + separator +
+         AppLocalizations::pair(QStringLiteral("Chyby: "), QStringLiteral("Errors: ")) +
+         QString::number(_game->errors()) + separator + formatArcadeDuration(elapsedSeconds);
+}
+
+ArcadeGameEnd BingoPlugin::end(qint64 elapsedSeconds) const {
+  ArcadeGameEnd e;
+  e.outcome = GameOutcome::win;
+  if (!_game) return e;
+  e.score = _game->score(elapsedSeconds);
+  e.metadata = Json{{"errors", _game->errors()}, {"variant", _variantId.toStdString()}};
+  e.details = {AppLocalizations::pair(QStringLiteral("Chyby: "), QStringLiteral("Errors: ")) +
+                   QString::number(_game->errors()),
+               AppLocalizations::pair(QStringLiteral("Čas: "), QStringLiteral("Time: ")) +
+                   formatArcadeDuration(elapsedSeconds)};
+  e.title = QStringLiteral("BINGO! 🎉");
+  return e;
+}
+
+QString BingoPlugin::historyTitle(const ArcadeGameResult& result) const {
+  return QStringLiteral("%1 bodů  •  %2 chyb").arg(result.score).arg(bingoErrors(result.metadata));
+}
+
+QString BingoPlugin::leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
+                                         const QString& variantLabel) const {
+  return variantLabel + QStringLiteral(" • ") + bingoErrors(entry.metadata) +
+         QStringLiteral(" chyb • ") + formatArcadeDuration(entry.playTimeSeconds);
+}
+
+void BingoPlugin::tapCell(int cell) {
+  if (!_game || _game->isWon()) return;
+  const int errorsBefore = _game->errors();
+  const bool right = _game->tapCell(cell);
+  if (!right && _game->errors() == errorsBefore) return;
+  if (right && !_game->isWon()) _drawTimer.start();  // the next draw gets its whole time
+  _refresh();
+  if (_game->isWon()) {
+    _drawTimer.stop();
+    emit ended();
+    return;
+  }
+  emit changed();
+}
+
+void BingoPlugin::tickDraw() {
+  if (!_game || _game->isWon()) return;
+  _game->tickDraw();
+  _refresh();
+}
+
+std::unique_ptr<ArcadeGamePlugin> makeBingoPlugin() { return std::make_unique<BingoPlugin>(); }

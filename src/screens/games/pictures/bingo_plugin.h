@@ -1,0 +1,77 @@
+#pragma once
+// Picture bingo on the game page: the drawn picture with its countdown ring above the card. Each
+// draw has its own one-second countdown beside the page's play clock; nothing is saved.
+
+#include <QPointer>
+#include <QTimer>
+#include <optional>
+
+#include "game_logic/arcade/bingo/bingo_logic.h"
+#include "screens/games/arcade_game_plugin.h"
+
+class BingoCountdownRing;
+class PictureGridView;
+class QLabel;
+
+class BingoPlugin : public ArcadeGamePlugin {
+  Q_OBJECT
+ public:
+  BingoPlugin();
+  ~BingoPlugin() override;
+
+  QString resultGameId() const override { return QStringLiteral("bingo"); }
+  std::optional<QString> helpId() const override { return QStringLiteral("bingo"); }
+  QString title() const override;
+  QString icon() const override { return QStringLiteral("apps"); }
+  QColor color() const override { return QColor(0xFF, 0x98, 0x00); }
+  QList<ArcadeVariantChoice> variants() const override;
+  QString defaultVariant() const override { return QStringLiteral("easy"); }
+  int saveMoments() const override { return arcadeSaveNone; }
+  ArcadePictures pictures() const override { return ArcadePictures::listOnce; }
+  int minimumPictures() const override { return GameBingoLogic::kMinimumPictures; }
+  void setPictureFiles(const QStringList& files) override { _files = files; }
+  bool clearsSavedGameOnStart() const override { return false; }
+  QCoro::Task<std::optional<ArcadeResumeChoice>> checkResume(QWidget* context,
+                                                             ArcadeScoreService* service) override;
+  void phaseChanged(ArcadePhase phase) override;
+  void showElapsed(qint64 elapsedSeconds, bool landscape) override;
+
+  QWidget* view() override;
+  bool keyDown(QKeyEvent* event) override;
+
+  void create(const QString& variant) override;
+  void restore(const ArcadeSavedGame& saved) override;
+  bool isFinished() const override;
+  QString stateJson() const override { return {}; }
+  qint64 currentScore() const override;
+  QString statusLine(qint64 elapsedSeconds, bool landscape) const override;
+  ArcadeGameEnd end(qint64 elapsedSeconds) const override;
+  QString historyTitle(const ArcadeGameResult& result) const override;
+  QString leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
+                              const QString& variantLabel) const override;
+
+  void tapCell(int cell);
+  // One second of the draw's countdown (its timer's end; tests call it for a fake clock).
+  void tickDraw();
+  QTimer* drawTimer() { return &_drawTimer; }
+  const std::optional<GameBingoLogic>& game() const { return _game; }
+  // Seeds the game of a render entry.
+  void setGame(const GameBingoLogic& game);
+  PictureGridView* card() const { return _card; }
+  PictureGridView* drawn() const { return _drawn; }
+
+ private:
+  void _refresh();
+  std::optional<GameBingoLogic> _game;
+  QString _variantId = QStringLiteral("easy");
+  QStringList _files;
+  qint64 _elapsed = 0;
+  QTimer _drawTimer;
+  QPointer<QWidget> _view;
+  QLabel* _prompt = nullptr;
+  PictureGridView* _drawn = nullptr;
+  BingoCountdownRing* _ring = nullptr;
+  PictureGridView* _card = nullptr;
+};
+
+std::unique_ptr<ArcadeGamePlugin> makeBingoPlugin();

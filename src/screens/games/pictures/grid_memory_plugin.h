@@ -1,0 +1,80 @@
+#pragma once
+// Grid memory on the game page: a heading that counts the memorising time down or asks for the
+// cells left, the board, and in recall the tapped count. Nothing is saved; the rules stay in the
+// landscape panel and the portrait row has no help button.
+
+#include <QPointer>
+#include <QTimer>
+#include <optional>
+
+#include "game_logic/arcade/grid_memory/grid_memory_logic.h"
+#include "screens/games/arcade_game_plugin.h"
+
+class GridMemoryBoardView;
+class QLabel;
+
+class GridMemoryPlugin : public ArcadeGamePlugin {
+  Q_OBJECT
+ public:
+  static constexpr int kNextRoundMs = 400;
+
+  GridMemoryPlugin();
+  ~GridMemoryPlugin() override;
+
+  QString resultGameId() const override { return QStringLiteral("grid-memory"); }
+  std::optional<QString> helpId() const override { return QStringLiteral("grid-memory"); }
+  QString title() const override;
+  QString icon() const override { return QStringLiteral("grid_on"); }
+  QColor color() const override { return QColor(0x3F, 0x51, 0xB5); }
+  QList<ArcadeVariantChoice> variants() const override;
+  QString defaultVariant() const override { return QStringLiteral("easy"); }
+  int saveMoments() const override { return arcadeSaveNone; }
+  bool allowLandscapeZoom() const override { return true; }
+  bool showsHelpButton() const override { return false; }
+  // Not resumable: there is nothing to offer on entry.
+  QCoro::Task<std::optional<ArcadeResumeChoice>> checkResume(QWidget* context,
+                                                             ArcadeScoreService* service) override;
+  bool clearsSavedGameOnStart() const override { return false; }
+  void phaseChanged(ArcadePhase phase) override;
+
+  QWidget* view() override;
+  bool keyDown(QKeyEvent* event) override;
+
+  void create(const QString& variant) override;
+  void restore(const ArcadeSavedGame& saved) override;
+  bool isFinished() const override;
+  QString stateJson() const override { return {}; }
+  qint64 currentScore() const override;
+  QString statusLine(qint64 elapsedSeconds, bool landscape) const override;
+  ArcadeGameEnd end(qint64 elapsedSeconds) const override;
+  QString historyTitle(const ArcadeGameResult& result) const override;
+  QString leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
+                              const QString& variantLabel) const override;
+
+  // A tap on cell `cell`.
+  void tapCell(int cell);
+  // One second of the memorising time and the end of the pause after a right round (the timers'
+  // ends; tests call them for a fake clock).
+  void tickMemorize();
+  void finishPause();
+  QTimer* memorizeTimer() { return &_memorize; }
+  QTimer* pauseTimer() { return &_pause; }
+  const std::optional<GameGridMemoryLogic>& game() const { return _game; }
+  // Seeds the game of a render entry.
+  void setGame(const GameGridMemoryLogic& game);
+  GridMemoryBoardView* board() const { return _board; }
+
+ private:
+  void _startMemorize();
+  void _refresh();
+  std::optional<GameGridMemoryLogic> _game;
+  QString _variantId = QStringLiteral("easy");
+  QTimer _memorize;
+  QTimer _pause;
+  QPointer<QWidget> _view;
+  GridMemoryBoardView* _board = nullptr;
+  QLabel* _heading = nullptr;
+  QLabel* _count = nullptr;
+};
+
+std::unique_ptr<ArcadeGamePlugin> makeGridMemoryPlugin();

@@ -1,0 +1,77 @@
+#pragma once
+// Spot it on the game page: the target above a bar of the time left and the grid of the round.
+// The game keeps its own 60-second clock (a miss takes 3 s off it); nothing is saved.
+
+#include <QPointer>
+#include <QTimer>
+#include <optional>
+
+#include "game_logic/arcade/spot_it/spot_it_logic.h"
+#include "screens/games/arcade_game_plugin.h"
+
+class PictureGridView;
+class QLabel;
+class SpotItTimeBar;
+
+class SpotItPlugin : public ArcadeGamePlugin {
+  Q_OBJECT
+ public:
+  SpotItPlugin();
+  ~SpotItPlugin() override;
+
+  QString resultGameId() const override { return QStringLiteral("spot_it"); }
+  std::optional<QString> helpId() const override { return QStringLiteral("spot_it"); }
+  QString title() const override;
+  QString icon() const override { return QStringLiteral("search"); }
+  QColor color() const override { return QColor(0x3F, 0x51, 0xB5); }
+  QList<ArcadeVariantChoice> variants() const override;
+  QString defaultVariant() const override { return QStringLiteral("easy"); }
+  int saveMoments() const override { return arcadeSaveNone; }
+  ArcadePictures pictures() const override { return ArcadePictures::listOnce; }
+  void setPictureFiles(const QStringList& files) override { _files = files; }
+  bool clearsSavedGameOnStart() const override { return false; }
+  QCoro::Task<std::optional<ArcadeResumeChoice>> checkResume(QWidget* context,
+                                                             ArcadeScoreService* service) override;
+  bool usesPageClock() const override { return false; }
+  std::optional<qint64> playTimeSeconds() const override;
+  void phaseChanged(ArcadePhase phase) override;
+
+  QWidget* view() override;
+  bool keyDown(QKeyEvent* event) override;
+
+  void create(const QString& variant) override;
+  void restore(const ArcadeSavedGame& saved) override;
+  bool isFinished() const override;
+  QString stateJson() const override { return {}; }
+  qint64 currentScore() const override;
+  QString statusLine(qint64 elapsedSeconds, bool landscape) const override;
+  ArcadeGameEnd end(qint64 elapsedSeconds) const override;
+  QString historyTitle(const ArcadeGameResult& result) const override;
+  QString historySubtitle(const ArcadeGameResult& result,
+                          const QString& variantLabel) const override;
+  QString leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
+                              const QString& variantLabel) const override;
+
+  void tapCell(int cell);
+  // One second of the game's clock (its timer's end; tests call it for a fake clock).
+  void tick();
+  QTimer* gameClock() { return &_clock; }
+  const std::optional<GameSpotItLogic>& game() const { return _game; }
+  // Seeds the game of a render entry.
+  void setGame(const GameSpotItLogic& game);
+  PictureGridView* grid() const { return _grid; }
+
+ private:
+  void _refresh();
+  std::optional<GameSpotItLogic> _game;
+  QString _variantId = QStringLiteral("easy");
+  QStringList _files;
+  QTimer _clock;
+  QPointer<QWidget> _view;
+  QLabel* _prompt = nullptr;
+  PictureGridView* _target = nullptr;
+  SpotItTimeBar* _bar = nullptr;
+  PictureGridView* _grid = nullptr;
+};
+
+std::unique_ptr<ArcadeGamePlugin> makeSpotItPlugin();
