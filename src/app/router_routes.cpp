@@ -28,6 +28,7 @@
 #include "screens/diary/diary_routes.h"
 #include "screens/equipment/equipment_routes.h"
 #include "screens/feed/feed_routes.h"
+#include "screens/field_tools/field_tools_routes.h"
 #include "screens/games/arcade_game_plugin.h"
 #include "screens/games/game_catalog.h"
 #include "screens/games/games_routes.h"
@@ -199,7 +200,6 @@ QList<AppRoute> homeRoutes() {
 
   QList<AppRoute> home = {
       plain(QStringLiteral("drawing"), QStringLiteral("DrawingGamesScreen")),
-      plain(QStringLiteral("flashlight"), QStringLiteral("FlashlightScreen")),
       plain(QStringLiteral("noise-meter"), QStringLiteral("NoiseMeterScreen")),
       settingsRoute(),
       withId(QStringLiteral("qr-debug/:gameId"), QStringLiteral("QrDebugScreen"),
@@ -252,6 +252,7 @@ QList<AppRoute> homeRoutes() {
   home << authHomeRoutes() << notificationsRoutes() << diagnosticsRoutes() << diaryRoutes()
        << chatRoutes() << campersRoutes() << soundLibraryRoutes() << attachmentsRoutes();
   home << equipmentRoutes() << pollsRoutes() << wishBoxRoutes() << reportsRoutes() << feedRoutes();
+  home << fieldToolsRoutes();
   return home;
 }
 
@@ -316,6 +317,7 @@ QList<RenderEntry> appRenderEntries() {
            << chatRenderEntries() << equipmentRenderEntries() << pollsRenderEntries()
            << attachmentsRenderEntries() << settingsRenderEntries() << dashboardRenderEntries()
            << soundLibraryRenderEntries() << feedRenderEntries() << gamesRenderEntries();
+  featured << fieldToolsRenderEntries();
   QStringList paths;
   collectRoutePaths(appRoutes(), QString(), paths);
   QList<RenderEntry> entries;
