@@ -53,12 +53,12 @@ const QList<TreeNode>& treeNodes() {
       if (entry.key.isLetter()) letters.insert(entry.code, entry.key);
     QList<TreeNode> list{{QString(), QChar(), 0.5, 0}};
     for (int depth = 1; depth <= 4; ++depth) {
-      const int slots = 1 << depth;
-      for (int slot = 0; slot < slots; ++slot) {
+      const int width = 1 << depth;
+      for (int slot = 0; slot < width; ++slot) {
         QString code;
         for (int bit = depth - 1; bit >= 0; --bit)
           code += (slot >> bit) & 1 ? QLatin1Char('-') : QLatin1Char('.');
-        list.append({code, letters.value(code), (slot + 0.5) / slots, depth});
+        list.append({code, letters.value(code), (slot + 0.5) / width, depth});
       }
     }
     return list;
