@@ -243,8 +243,6 @@ QList<AppRoute> homeRoutes() {
                           {{QStringLiteral("eventId"), state.param(QStringLiteral("eventId"))}});
                     },
                     {plain(QStringLiteral("results"), QStringLiteral("StopwatchResultsScreen"))}}}),
-      plain(QStringLiteral("compass"), QStringLiteral("CompassScreen"),
-            {plain(QStringLiteral("settings"), QStringLiteral("CompassSettingsScreen"))}),
       AppRoute{QStringLiteral("games"), [](const RouteState&) { return buildGamesListScreen(); },
                games},
   };

@@ -18,6 +18,7 @@
 #include "utils/spawn.h"
 
 using testing_support::runTask;
+using testing_support::waitUntil;
 
 namespace {
 

@@ -4,7 +4,10 @@
 #include <functional>
 
 #include "app/app_provider_registry.h"
+#include "providers/compass/compass_provider.h"
 #include "providers/flashlight/flashlight_provider.h"
+#include "providers/world_explorer_provider.h"
+#include "screens/field_tools/compass_screen.h"
 #include "screens/field_tools/flashlight_screen.h"
 #include "screens/placeholder_screen.h"
 #include "utils/spawn.h"
@@ -50,6 +53,21 @@ QList<AppRoute> fieldToolsRoutes() {
                  return new FlashlightScreen(registry->read<FlashlightProvider>());
                },
                {}},
+      AppRoute{QStringLiteral("compass"),
+               [](const RouteState&) -> QWidget* {
+                 AppProviderRegistry* registry = AppProviderRegistry::instance();
+                 if (!registry) return new PlaceholderScreen(QStringLiteral("CompassScreen"));
+                 return new CompassScreen(registry->read<CompassProvider>(),
+                                          registry->read<WorldExplorerProvider>());
+               },
+               {AppRoute{QStringLiteral("settings"),
+                         [](const RouteState&) -> QWidget* {
+                           AppProviderRegistry* registry = AppProviderRegistry::instance();
+                           if (!registry)
+                             return new PlaceholderScreen(QStringLiteral("CompassSettingsScreen"));
+                           return new CompassSettingsScreen(registry->read<CompassProvider>());
+                         },
+                         {}}}},
   };
 }
 

@@ -6,7 +6,7 @@
 #include "navigation/render_entry.h"
 #include "navigation/router.h"
 
-// "flashlight".
+// "flashlight", "compass" and "compass/settings".
 QList<AppRoute> fieldToolsRoutes();
 // The light on, the Morse tab sending and receiving.
 QList<RenderEntry> fieldToolsRenderEntries();
