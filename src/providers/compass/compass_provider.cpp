@@ -121,6 +121,8 @@ QCoro::Task<void> CompassProvider::start() {
   _barometer = startSensor(SensorKind::pressure);
   if (!_barometer) log(QStringLiteral("[Compass] barometer unsupported on this platform"));
   log(QStringLiteral("[Compass] _startBarometer OK"));
+  // Which sensors run shows on the screen (the level, the note without a heading sensor).
+  _dirty = true;
   log(QStringLiteral("[Compass] _startGps..."));
   co_await startGps(run);
   if (!self) co_return;

@@ -43,7 +43,6 @@ void paintCompassCard(QWidget* widget) {
 QLabel* smallLabel(QWidget* parent, TextStyle style = TextStyle::BodySmall) {
   auto* label = new QLabel(parent);
   QFont font = Theme::font(style);
-  font.setFeature("tnum", 1);
   label->setFont(font);
   return label;
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QSettings>
 #include <QSignalSpy>
@@ -72,6 +73,8 @@ class CompassTest : public ::testing::Test {
     for (auto t = 0ms; t < total; t += 50ms) {
       clock.advanceMs(50);
       waits.advance(50ms);
+      // A time-out ends the permission's wait through a queued signal.
+      QCoreApplication::processEvents();
     }
   }
 };

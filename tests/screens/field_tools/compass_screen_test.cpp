@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -66,6 +67,8 @@ class CompassScreenTest : public ::testing::Test {
     for (auto t = 0ms; t < total; t += 50ms) {
       clock.advanceMs(50);
       waits.advance(50ms);
+      // A time-out ends the permission's wait through a queued signal.
+      QCoreApplication::processEvents();
     }
   }
 };

@@ -137,7 +137,7 @@ TEST_F(FlashlightScreenTest, KeysKeyMorseOnTheReceivePanel) {
   // Tab ends the word and keeps the focus; another key is not taken.
   QTest::keyClick(panel, Qt::Key_Tab);
   EXPECT_EQ(light.decodedText(), QStringLiteral("R "));
-  EXPECT_TRUE(panel->hasFocus());
+  EXPECT_EQ(screen->focusWidget(), panel);
   QTest::keyClick(panel, Qt::Key_A);
   EXPECT_EQ(light.decodedText(), QStringLiteral("R "));
   EXPECT_EQ(screen->morseTree()->currentNode(), -1);

@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
 #include "models/qorm_for_qt.h"
