@@ -67,7 +67,11 @@ CompassScreen::CompassScreen(CompassProvider* compass, WorldExplorerProvider* ex
   _noHeading->setFont(Theme::font(TextStyle::BodySmall));
   layout->addWidget(_noHeading);
 
-  auto* panels = new QVBoxLayout;
+  // The panels span the width up to a readable measure, centred on a wide window.
+  auto* panelBox = new QWidget(this);
+  panelBox->setMaximumWidth(672);
+  panelBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  auto* panels = new QVBoxLayout(panelBox);
   panels->setContentsMargins(16, 4, 16, 8);
   panels->setSpacing(8);
   _lineLevel = new LineLevelPanel(this);
@@ -77,11 +81,15 @@ CompassScreen::CompassScreen(CompassProvider* compass, WorldExplorerProvider* ex
   _satellites = new SatellitePanel(this);
   for (QWidget* panel : {static_cast<QWidget*>(_lineLevel), static_cast<QWidget*>(_banner),
                          static_cast<QWidget*>(_gps), static_cast<QWidget*>(_satellites)}) {
-    panel->setMaximumWidth(640);
-    panels->addWidget(panel, 0, Qt::AlignHCenter);
+    panels->addWidget(panel);
     panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   }
-  layout->addLayout(panels);
+  auto* centred = new QHBoxLayout;
+  centred->setContentsMargins(0, 0, 0, 0);
+  centred->addStretch(1);
+  centred->addWidget(panelBox, 12);
+  centred->addStretch(1);
+  layout->addLayout(centred);
 
   connect(_compass, &ChangeNotifier::changed, this, [this] { _refresh(); });
   if (_explorer) connect(_explorer, &ChangeNotifier::changed, this, [this] { _refresh(); });
@@ -143,7 +151,7 @@ void CompassScreen::_refresh() {
   _bubble->setTilt(c.tiltX(), c.tiltY());
   _lineLevel->setVisible(level && !c.isFlat());
   _lineLevel->setAngle(rollDegrees(c.tiltX(), c.tiltY()));
-  _noHeading->setVisible(c.running() && !c.hasHeadingSource() && !c.heading());
+  _noHeading->setVisible(!c.hasHeadingSource() && !c.heading());
   _banner->setVisible(c.needsCalibration());
   _gps->setVisible(c.showGps());
   _gps->setFix(c.position());

@@ -50,7 +50,10 @@ QColor faded(QColor color, int alpha) {
 // The whole window as the light: one grey; a tap on it (not on its controls) calls `onTap`.
 class LightSurface : public QWidget {
  public:
-  explicit LightSurface(QWidget* parent) : QWidget(parent) { setAutoFillBackground(false); }
+  explicit LightSurface(QWidget* parent) : QWidget(parent) {
+    // The light is the user's grey in either scheme, like a picture.
+    setProperty("showsPicture", true);
+  }
   std::function<void()> onTap;
   QColor color = Qt::white;
 
@@ -117,6 +120,7 @@ class MorseReceivePanel : public QWidget {
 QSlider* brightnessSlider(QWidget* parent) {
   auto* slider = new QSlider(Qt::Horizontal, parent);
   slider->setRange(brightnessPosition(FlashlightProvider::kMinBrightness), kBrightnessSteps);
+  slider->setMinimumHeight(32);
   return slider;
 }
 
@@ -240,8 +244,12 @@ QWidget* FlashlightScreen::_buildTorchTab() {
   auto* rowBox = new QWidget(page);
   rowBox->setLayout(row);
   rowBox->setMaximumWidth(480);
-  column->addWidget(rowBox, 0, Qt::AlignHCenter);
   rowBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  auto* centred = new QHBoxLayout;
+  centred->addStretch(1);
+  centred->addWidget(rowBox, 4);
+  centred->addStretch(1);
+  column->addLayout(centred);
   column->addStretch(2);
   return page;
 }
@@ -301,6 +309,7 @@ QWidget* FlashlightScreen::_buildSendPanel() {
   _speed->setRange(1, 16);  // quarters: 0.25 to 4.0
   _speed->setPageStep(1);
   _speed->setTickPosition(QSlider::NoTicks);
+  _speed->setMinimumHeight(32);
   connect(_speed, &QSlider::valueChanged, this,
           [this](int quarters) { _light->setSpeed(quarters / 4.0); });
   speedRow->addWidget(_speed, 1);
@@ -586,7 +595,7 @@ void FlashlightScreen::_refresh() {
   _torchState->setText(light.isOn() ? lightText("Zapnuto", "On") : lightText("Vypnuto", "Off"));
   _torchState->setStyleSheet(
       QStringLiteral("color: %1;")
-          .arg(Theme::css(light.isOn() ? QColor(0xFF, 0xA0, 0x00) : faded(colors.onSurface, 120))));
+          .arg(Theme::css(light.isOn() ? QColor(0xFF, 0xA0, 0x00) : colors.onSurfaceVariant)));
 
   const bool receive = light.morseMode() == MorseMode::receive;
   (receive ? _receiveMode : _sendMode)->setChecked(true);
@@ -617,12 +626,12 @@ void FlashlightScreen::_refresh() {
   _codeBox->setStyleSheet(
       QStringLiteral("#morseCodeBox { background: %1; border-radius: 12px; color: %2; }")
           .arg(Theme::css(colors.surfaceContainerHighest),
-               Theme::css(keyed ? colors.primary : faded(colors.onSurface, 60))));
+               Theme::css(keyed ? colors.primary : colors.onSurfaceVariant)));
   const bool hasText = !light.decodedText().isEmpty();
   _clear->setVisible(hasText);
   _decoded->setText(hasText ? light.decodedText() : QStringLiteral("..."));
   _decoded->setStyleSheet(
       QStringLiteral("color: %1;")
-          .arg(Theme::css(hasText ? colors.onSurface : faded(colors.onSurface, 60))));
+          .arg(Theme::css(hasText ? colors.onSurface : colors.onSurfaceVariant)));
   _tree->setCode(light.currentCode());
 }
