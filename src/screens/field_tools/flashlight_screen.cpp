@@ -42,11 +42,6 @@ int brightnessPosition(double brightness) {
   return static_cast<int>(std::lround(brightness * kBrightnessSteps));
 }
 
-QColor faded(QColor color, int alpha) {
-  color.setAlpha(alpha);
-  return color;
-}
-
 // The whole window as the light: one grey; a tap on it (not on its controls) calls `onTap`.
 class LightSurface : public QWidget {
  public:
@@ -619,7 +614,7 @@ void FlashlightScreen::_refresh() {
   _sendingCode->setText(light.currentChar().isEmpty() ? QString()
                                                       : morse::codeOf(light.currentChar().at(0)));
   _sendingCode->setStyleSheet(
-      QStringLiteral("color: %1;").arg(Theme::css(faded(colors.onSurface, 150))));
+      QStringLiteral("color: %1;").arg(Theme::css(colors.onSurfaceVariant)));
 
   const bool keyed = !light.codeDisplay().isEmpty();
   _codeBox->setText(keyed ? light.codeDisplay() : QString(QChar(0x2014)));

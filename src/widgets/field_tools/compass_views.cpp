@@ -521,8 +521,8 @@ void GpsInfoPanel::setFix(const std::optional<PositionFix>& fix) {
   _waiting->setVisible(!fix);
   _values->setVisible(fix.has_value());
   _waiting->setText(compassText("Čekám na GPS…", "Waiting for GPS…"));
-  _waiting->setStyleSheet(QStringLiteral("color: %1;")
-                              .arg(Theme::css(alpha(Theme::instance().colors().onSurface, 120))));
+  _waiting->setStyleSheet(
+      QStringLiteral("color: %1;").arg(Theme::css(Theme::instance().colors().onSurfaceVariant)));
   if (!fix) return;
   _lat->setText(coordinateText(fix->latitude, true));
   _lng->setText(coordinateText(fix->longitude, false));

@@ -146,8 +146,9 @@ TEST_F(CompassTest, TheBannerComesAtTheSixSecondCheckOnlyWhileAHeadingSensorSend
   available = {SensorKind::heading};
   start();
   ASSERT_TRUE(compass->hasHeadingSource());
+  run(100ms);  // the first tick announces the sensors that run
   QSignalSpy changes(compass.get(), &CompassProvider::changed);
-  run(4000ms);  // the checks at 2 s and 4 s
+  run(3900ms);  // the checks at 2 s and 4 s
   EXPECT_FALSE(compass->needsCalibration());
   EXPECT_EQ(changes.count(), 0);
   run(1950ms);

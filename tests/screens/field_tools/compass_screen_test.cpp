@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -108,8 +108,8 @@ TEST_F(CompassScreenTest, TheLevelShowsOnceATiltSensorReads) {
 TEST_F(CompassScreenTest, ASilentHeadingSensorAsksForCalibrationUntilDismissed) {
   available = {SensorKind::heading};
   open();
-  EXPECT_FALSE(screen->noHeadingNote()->isVisible());
   run(4s);
+  EXPECT_FALSE(screen->noHeadingNote()->isVisible());
   EXPECT_FALSE(screen->banner()->isVisible());
   run(2s);
   ASSERT_TRUE(screen->banner()->isVisible());
