@@ -67,7 +67,7 @@ QString compassErrorText(const std::exception& error) { return QString::fromUtf8
 CompassProvider::Sources CompassProvider::Sources::system() {
   Sources s;
   s.sensor = [](SensorKind kind) { return createSystemSensor(kind); };
-  s.position = [] { return createSystemPositionSource(qEnvironmentVariable("ORVIK_NMEA_LOG")); };
+  s.position = [] { return createSystemPositionSource(); };
   s.preferences = [] { return PreferenceStore::instance(); };
   s.wait = systemTimedWait();
   s.log = [](const QString& line) { qInfo().noquote() << line; };
