@@ -28,6 +28,7 @@
 #include "screens/diary/diary_routes.h"
 #include "screens/equipment/equipment_routes.h"
 #include "screens/feed/feed_routes.h"
+#include "screens/field_tools/field_tools_routes.h"
 #include "screens/games/arcade_game_plugin.h"
 #include "screens/games/arcade_games.h"
 #include "screens/games/game_catalog.h"
@@ -201,7 +202,6 @@ QList<AppRoute> homeRoutes() {
 
   QList<AppRoute> home = {
       plain(QStringLiteral("drawing"), QStringLiteral("DrawingGamesScreen")),
-      plain(QStringLiteral("flashlight"), QStringLiteral("FlashlightScreen")),
       plain(QStringLiteral("noise-meter"), QStringLiteral("NoiseMeterScreen")),
       settingsRoute(),
       withId(QStringLiteral("qr-debug/:gameId"), QStringLiteral("QrDebugScreen"),
@@ -236,8 +236,6 @@ QList<AppRoute> homeRoutes() {
                             {{QStringLiteral("setId"), intText(state, QStringLiteral("setId"))},
                              {QStringLiteral("setName"), quizSetName(state)}});
                       }}}),
-      plain(QStringLiteral("compass"), QStringLiteral("CompassScreen"),
-            {plain(QStringLiteral("settings"), QStringLiteral("CompassSettingsScreen"))}),
       AppRoute{QStringLiteral("games"), [](const RouteState&) { return buildGamesListScreen(); },
                games},
   };
@@ -245,7 +243,7 @@ QList<AppRoute> homeRoutes() {
   home << authHomeRoutes() << notificationsRoutes() << diagnosticsRoutes() << diaryRoutes()
        << chatRoutes() << campersRoutes() << soundLibraryRoutes() << attachmentsRoutes();
   home << equipmentRoutes() << pollsRoutes() << wishBoxRoutes() << reportsRoutes() << feedRoutes();
-  home << stopwatchRoutes();
+  home << stopwatchRoutes() << fieldToolsRoutes();
   return home;
 }
 
@@ -311,7 +309,7 @@ QList<RenderEntry> appRenderEntries() {
            << attachmentsRenderEntries() << settingsRenderEntries() << dashboardRenderEntries()
            << soundLibraryRenderEntries() << feedRenderEntries() << gamesRenderEntries()
            << wishBoxRenderEntries();
-  featured << stopwatchRenderEntries();
+  featured << stopwatchRenderEntries() << fieldToolsRenderEntries();
   QStringList paths;
   collectRoutePaths(appRoutes(), QString(), paths);
   QList<RenderEntry> entries;

@@ -4,10 +4,13 @@
 //
 // So far only the construction exists: it keeps its services and its own SettingsService (which
 // holds no state, so it sees the same preferences as every other one). The desktop has no watch, so
-// there is no tracking status to follow.
+// there is no tracking status to follow. The positions shared
+// with the user are an empty list so far.
 
+#include <QList>
 #include <memory>
 
+#include "models/incoming_position.h"
 #include "services/storage/settings_service.h"
 #include "utils/change_notifier.h"
 
@@ -34,6 +37,8 @@ class WorldExplorerProvider : public ChangeNotifier {
   // Unsynced cells, revisits and finished trails.
   int pendingCount() const { return 0; }
   // -- end pending changes screen --
+  // The positions shared with the user (none until the explorer fetches them).
+  QList<IncomingPosition> incomingPositions() const { return {}; }
 
  private:
   ApiService* _api;

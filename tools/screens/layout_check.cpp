@@ -328,7 +328,9 @@ const QWidget* widestMinimum(const QWidget* widget, int width) {
 // An icon is a few hundred pixels: far too few for the surface rule, which looks for large parts
 // of a widget. Its ink is looked at instead: a text or accent colour of the former scheme that the
 // new one draws with nowhere (the former text colour is often a surface of the new scheme, so the
-// window's pixels alone cannot tell a stale icon from the background around it).
+// window's pixels alone cannot tell a stale icon from the background around it). A former ink that
+// the new scheme also draws with, as ink or as a container fill, tells nothing and is not looked
+// for.
 QList<LayoutFault> checkStaleIcons(QWidget* window, const ColorScheme& before,
                                    const ColorScheme& now) {
   struct Ink {
@@ -347,13 +349,13 @@ QList<LayoutFault> checkStaleIcons(QWidget* window, const ColorScheme& before,
       {"grey600", before.grey600, now.grey600},
   };
   const QList<QColor> currentInks = {
-      now.onSurface,      now.onSurfaceVariant,     now.primary,
-      now.onPrimary,      now.onPrimaryContainer,   now.secondary,
-      now.onSecondary,    now.onSecondaryContainer, now.tertiary,
-      now.onTertiary,     now.onTertiaryContainer,  now.error,
-      now.onError,        now.onErrorContainer,     now.outline,
-      now.outlineVariant, now.inversePrimary,       now.onInverseSurface,
-      now.grey600};
+      now.onSurface, now.onSurfaceVariant, now.primary, now.onPrimary, now.onPrimaryContainer,
+      now.secondary, now.onSecondary, now.onSecondaryContainer, now.tertiary, now.onTertiary,
+      now.onTertiaryContainer, now.error, now.onError, now.onErrorContainer, now.outline,
+      now.outlineVariant, now.inversePrimary, now.onInverseSurface, now.grey600,
+      // A filled badge's most frequent colour is its container fill, which in one scheme is often
+      // the other scheme's ink on that container.
+      now.primaryContainer, now.secondaryContainer, now.tertiaryContainer, now.errorContainer};
   const auto near = [](const QColor& a, const QColor& b, int tolerance) {
     return std::abs(a.red() - b.red()) <= tolerance &&
            std::abs(a.green() - b.green()) <= tolerance &&

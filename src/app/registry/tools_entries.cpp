@@ -3,8 +3,8 @@
 #include "app/app_context.h"
 #include "app/app_provider_registry.h"
 #include "app/registry/registry_entries.h"
-#include "providers/compass_provider.h"
-#include "providers/flashlight_provider.h"
+#include "providers/compass/compass_provider.h"
+#include "providers/flashlight/flashlight_provider.h"
 #include "providers/noise_meter_provider.h"
 
 void registerTools(AppProviderRegistry& registry) {

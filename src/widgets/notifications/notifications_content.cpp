@@ -31,9 +31,9 @@
 namespace {
 
 constexpr int kPanelWidth = 300;
-const QColor kBlue(0x21, 0x96, 0xF3);
-const QColor kGreen(0x4C, 0xAF, 0x50);
-const QColor kGrey(0x9E, 0x9E, 0x9E);
+const QColor kNoticeBlue(0x21, 0x96, 0xF3);
+const QColor kNoticeGreen(0x4C, 0xAF, 0x50);
+const QColor kNoticeGrey(0x9E, 0x9E, 0x9E);
 
 QString filterKey(NotificationsFilter filter) {
   switch (filter) {
@@ -396,7 +396,7 @@ QColor notificationRowTint(const AppNotification& n, bool expanded) {
     tint = n.iconColor();
     tint.setAlphaF(0.08);
   } else if (!n.bRead) {
-    tint = kBlue;
+    tint = kNoticeBlue;
     tint.setAlphaF(0.06);
   }
   return tint;
@@ -482,8 +482,8 @@ void NotificationRowDelegate::paintRow(QPainter* painter, const QStyleOptionView
   const int offset = _swiped.isValid() && _swiped == index ? _swipeOffset : 0;
   if (offset > 0) {
     // Behind the row while it is pulled aside: a check mark on green; the row itself over it.
-    paintSwipeBackground(*painter, option.rect, offset, kGreen, QStringLiteral("check"), Qt::white,
-                         0);
+    paintSwipeBackground(*painter, option.rect, offset, kNoticeGreen, QStringLiteral("check"),
+                         Qt::white, 0);
     painter->fillRect(option.rect.translated(offset, 0), colors.surface);
   }
   painter->translate(offset, 0);
@@ -523,10 +523,10 @@ void NotificationRowDelegate::paintRow(QPainter* painter, const QStyleOptionView
   if (security) {
     drawGlyph(painter, l.trailing,
               expanded ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
-              n.bRead ? kGrey : typeColor, kTileTrailing);
+              n.bRead ? kNoticeGrey : typeColor, kTileTrailing);
   } else if (!n.bRead) {
     painter->setPen(Qt::NoPen);
-    painter->setBrush(kBlue);
+    painter->setBrush(kNoticeBlue);
     painter->drawEllipse(QRectF(l.trailing.center().x() - 4, l.trailing.center().y() - 4, 8, 8));
   }
 }

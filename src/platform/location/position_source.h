@@ -1,0 +1,92 @@
+#pragma once
+// Where the device is: the location permission and a stream of position fixes that passes a fix on
+// only once it lies a set distance from the last one passed on (the distance filter).
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <cmath>
+#include <coroutine>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct PositionFix {
+  QDateTime time;
+  double latitude = 0;
+  double longitude = 0;
+  double altitude = std::numeric_limits<double>::quiet_NaN();  // metres
+  double accuracy = std::numeric_limits<double>::quiet_NaN();  // horizontal, metres
+  double heading = std::numeric_limits<double>::quiet_NaN();
+  double speed = std::numeric_limits<double>::quiet_NaN();
+};
+
+enum class LocationPermission { denied, deniedForever, whileInUse, always, unableToDetermine };
+
+// "LocationPermission.whileInUse" and so on.
+QString locationPermissionText(LocationPermission permission);
+
+// Metres between two points on a sphere of the given radius (haversine).
+double sphereDistanceMetres(double lat1, double lng1, double lat2, double lng2, double radius);
+
+class PositionSource : public QObject {
+  Q_OBJECT
+ public:
+  using QObject::QObject;
+  // Both fail (throw) when the platform cannot answer.
+  virtual QCoro::Task<LocationPermission> checkPermission() = 0;
+  virtual QCoro::Task<LocationPermission> requestPermission() = 0;
+  // Starts the fixes with the distance filter in metres; false when there is no source.
+  bool startStream(double distanceFilterMetres);
+  void stopStream();
+  bool streaming() const { return _streaming; }
+  double distanceFilter() const { return _filter; }
+
+ signals:
+  void fix(const PositionFix& fix);
+  void error(const QString& message);
+
+ protected:
+  virtual bool startUpdates() = 0;
+  virtual void stopUpdates() = 0;
+  // A fix of the platform: passed on unless it lies within the filter of the last one passed on.
+  void deliver(const PositionFix& fix);
+
+ private:
+  bool _streaming = false;
+  double _filter = 0;
+  std::optional<PositionFix> _last;
+};
+
+// The system's source: the NMEA log `nmeaLogPath` when one is named (replayed in real time), else
+// the platform's default source.
+std::unique_ptr<PositionSource> createSystemPositionSource(const QString& nmeaLogPath = {});
+
+// A source that tests drive.
+class FakePositionSource : public PositionSource {
+  Q_OBJECT
+ public:
+  // None: the answer never comes (a dialog left open); a text: the call fails with it.
+  std::optional<LocationPermission> permission = LocationPermission::whileInUse;
+  std::optional<LocationPermission> afterRequest = LocationPermission::whileInUse;
+  QString checkFailure;
+  QString requestFailure;
+  int requests = 0;
+
+  ~FakePositionSource() override;
+
+  QCoro::Task<LocationPermission> checkPermission() override;
+  QCoro::Task<LocationPermission> requestPermission() override;
+  void send(const PositionFix& position) { deliver(position); }
+  void fail(const QString& message) { emit error(message); }
+
+ protected:
+  bool startUpdates() override { return true; }
+  void stopUpdates() override {}
+
+ private:
+  QCoro::Task<LocationPermission> answer(std::optional<LocationPermission> value, QString failure);
+  std::vector<std::coroutine_handle<>> _unanswered;
+};
