@@ -159,12 +159,14 @@ ArcadeGamePage::ArcadeGamePage(std::unique_ptr<ArcadeGamePlugin> plugin,
   builders.subtitle = [game](const ArcadeGameResult& r, const QString& label) {
     return game->historySubtitle(r, label);
   };
+  builders.badge = [game](const ArcadeGameResult& r) { return game->historyBadge(r); };
   _history = new ArcadeHistoryTab(scores, _plugin->icon(), _plugin->color(), builders,
                                   _plugin->historyEmptyText());
   ArcadeLeaderboardVariantSwitcher* switcher = nullptr;
   if (_plugin->leaderboardHasSwitcher()) {
     switcher = new ArcadeLeaderboardVariantSwitcher(
-        scores, _plugin->leaderboardGameId(), _leaderboardVariant, choices,
+        scores, _plugin->leaderboardGameId(), _leaderboardVariant,
+        _plugin->leaderboardSwitcherChoices(),
         [this](const QString& id) { _leaderboardVariant = id; });
   }
   _leaderboard = new ArcadeLeaderboardTab(

@@ -210,6 +210,13 @@ class ArcadeGamePlugin : public QObject {
   virtual QString variantChoiceTitle() const { return title(); }
   virtual std::optional<QString> historyEmptyText() const { return std::nullopt; }
   // How a leaderboard row's score reads (default: the plain number).
+  // The round badge a history row starts with (none: the game's icon and colour).
+  virtual std::optional<ArcadeRowBadge> historyBadge(const ArcadeGameResult& result) const {
+    Q_UNUSED(result)
+    return std::nullopt;
+  }
+  // The leaderboard switcher's choices (default: the variants with their labels).
+  virtual QList<ArcadeVariantChoice> leaderboardSwitcherChoices() const { return variants(); }
   virtual QString leaderboardScoreText(const ArcadeLeaderboardEntry& entry) const {
     return QString::number(entry.score);
   }

@@ -70,10 +70,24 @@ class ArcadeRowDelegate : public ThemedRowDelegate {
         painter->drawText(badge, Qt::AlignCenter, QString::number(rank + 1));
       }
     } else {
+      // A game's own badge for this result, else the game's icon.
+      const QVariant ownColor = index.data(ArcadeHistoryModel::BadgeColorRole);
+      const QColor tint = ownColor.isValid() ? ownColor.value<QColor>() : _color;
+      const QString emoji = index.data(ArcadeHistoryModel::BadgeEmojiRole).toString();
+      const QString ownIcon = index.data(ArcadeHistoryModel::BadgeIconRole).toString();
       painter->setPen(Qt::NoPen);
-      painter->setBrush(Theme::withOpacity(_color, 0.15));
+      painter->setBrush(Theme::withOpacity(tint, 0.15));
       painter->drawEllipse(badge);
-      paintMaterialIcon(*painter, _icon, badge.adjusted(8, 8, -8, -8), _color);
+      if (!emoji.isEmpty()) {
+        QFont font = painter->font();
+        font.setPixelSize(18);
+        painter->setFont(font);
+        painter->setPen(colors.onSurface);
+        painter->drawText(badge, Qt::AlignCenter, emoji);
+      } else {
+        paintMaterialIcon(*painter, ownIcon.isEmpty() ? _icon : ownIcon,
+                          badge.adjusted(8, 8, -8, -8), tint);
+      }
     }
     const int textLeft = badge.right() + 16;
     const QString trailing = index
@@ -323,6 +337,16 @@ QVariant ArcadeHistoryModel::data(const QModelIndex& index, int role) const {
       return result->playedAt.toString(QStringLiteral("d.M.yyyy"));
     case SyncedRole:
       return result->synced;
+    case BadgeIconRole:
+    case BadgeEmojiRole:
+    case BadgeColorRole: {
+      const std::optional<ArcadeRowBadge> badge =
+          _builders.badge ? _builders.badge(*result) : std::nullopt;
+      if (!badge) return {};
+      if (role == BadgeIconRole) return badge->icon;
+      if (role == BadgeEmojiRole) return badge->emoji;
+      return badge->color;
+    }
     default:
       return {};
   }

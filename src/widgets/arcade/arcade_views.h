@@ -72,15 +72,31 @@ class ArcadeVariantSelector : public QWidget {
   QPushButton* _start = nullptr;
 };
 
+// The round badge a history row starts with when a game tells its results apart (won or not): an
+// icon or an emoji on its colour at 15 %; none: the game's icon and colour.
+struct ArcadeRowBadge {
+  QString icon;   // a material icon name, or empty
+  QString emoji;  // drawn instead of the icon when set
+  QColor color;
+};
+
 // The player's results, newest first.
 class ArcadeHistoryModel : public QAbstractListModel {
   Q_OBJECT
  public:
-  enum Role { SubtitleRole = Qt::UserRole + 1, DateRole, SyncedRole };
+  enum Role {
+    SubtitleRole = Qt::UserRole + 1,
+    DateRole,
+    SyncedRole,
+    BadgeIconRole,
+    BadgeEmojiRole,
+    BadgeColorRole
+  };
   struct Builders {
     std::function<QString(const QString& variant)> variantLabel;
     std::function<QString(const ArcadeGameResult&)> title;
     std::function<QString(const ArcadeGameResult&, const QString& variantLabel)> subtitle;
+    std::function<std::optional<ArcadeRowBadge>(const ArcadeGameResult&)> badge;
   };
   ArcadeHistoryModel(ArcadeScoreProvider* scores, Builders builders, QObject* parent = nullptr);
   int rowCount(const QModelIndex& parent = {}) const override;

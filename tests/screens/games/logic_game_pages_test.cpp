@@ -353,6 +353,17 @@ TEST_F(LogicGamePagesTest, TentsIsSavedOnLeavingAndAWinAfter100SecondsScores700)
   EXPECT_EQ(result->score, 700);
   EXPECT_EQ(keysOf(result->metadata), (QStringList{"won", "size", "variant"}));
   EXPECT_EQ(again->historyTitle(*result), QStringLiteral("700 bodů"));
+  // The history rows start with the tent badge; the leaderboard switcher names the variants by
+  // their first word.
+  scores->loadHistory(QStringLiteral("tents_trees"), QStringLiteral("easy"));
+  ArcadeHistoryModel* rows = reopened->historyTab()->model();
+  ASSERT_TRUE(waitUntil([rows] { return rows->rowCount() > 0; }));
+  EXPECT_EQ(rows->index(0).data(ArcadeHistoryModel::BadgeEmojiRole).toString(),
+            QStringLiteral("⛺"));
+  auto* switcher = reopened->leaderboardTab()->findChild<ArcadeLeaderboardVariantSwitcher*>();
+  ASSERT_NE(switcher, nullptr);
+  EXPECT_EQ(switcher->segmentOf(QStringLiteral("easy"))->text(), QStringLiteral("Lehce"));
+  EXPECT_EQ(switcher->segmentOf(QStringLiteral("hard"))->text(), QStringLiteral("Těžce"));
   EXPECT_EQ(TentsPlugin::scoreAfter(300), 100);
   EXPECT_EQ(TentsPlugin::scoreAfter(5000), 100);
   ASSERT_TRUE(waitUntil([this] {

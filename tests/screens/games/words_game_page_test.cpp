@@ -235,6 +235,12 @@ TEST_F(WordsGamePageTest, AThirdGuessWinStores400AndTheDialogOffersTheReport) {
   EXPECT_EQ(history[0]->metadata["won"], true);
   EXPECT_EQ(history[0]->metadata["word"], "BALON");
   EXPECT_EQ(history[0]->metadata["date"], "2025-03-07");
+  // Its history row starts with a green check; a lost game's with a red cross.
+  EXPECT_EQ(game->historyBadge(*history[0])->icon, QStringLiteral("check"));
+  ArcadeGameResult lost = *history[0];
+  lost.metadata["won"] = false;
+  EXPECT_EQ(game->historyBadge(lost)->icon, QStringLiteral("close"));
+  EXPECT_NE(game->historyBadge(lost)->color, game->historyBadge(*history[0])->color);
   // The daily game stays saved, finished: the day is played.
   const auto saved = service->getSavedGame(QStringLiteral("wordle"), QStringLiteral("daily"));
   ASSERT_TRUE(saved);

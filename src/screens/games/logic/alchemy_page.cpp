@@ -78,6 +78,9 @@ AlchemyPage::AlchemyPage(ArcadeScoreProvider* scores, QWidget* parent)
   auto* leaderboard = new ArcadeLeaderboardTab(
       scores, kAlchemyGameId, [] { return kAlchemyVariantId; },
       [](const ArcadeLeaderboardEntry&) { return alchemyVariantLabel(); });
+  leaderboard->model()->setScoreText([](const ArcadeLeaderboardEntry& entry) {
+    return QString::number(entry.score) + alchemyElementsUnit();
+  });
 
   const auto resetButton = [this] {
     auto* button = new QToolButton;

@@ -68,6 +68,19 @@ QList<ArcadeVariantChoice> TentsPlugin::variants() const {
   return choices;
 }
 
+QList<ArcadeVariantChoice> TentsPlugin::leaderboardSwitcherChoices() const {
+  QList<ArcadeVariantChoice> choices;
+  for (const TentsVariantRow& v : kTentsVariants) {
+    const QString label = QString::fromUtf8(v.label);
+    choices << ArcadeVariantChoice{QString::fromLatin1(v.id), label.section(u' ', 0, 0)};
+  }
+  return choices;
+}
+
+std::optional<ArcadeRowBadge> TentsPlugin::historyBadge(const ArcadeGameResult&) const {
+  return ArcadeRowBadge{{}, QStringLiteral("⛺"), color()};
+}
+
 QWidget* TentsPlugin::view() {
   if (_view) return _view;
   auto* view = new TentsPluginView;

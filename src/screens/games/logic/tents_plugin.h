@@ -21,6 +21,8 @@ class TentsPlugin : public ArcadeGamePlugin {
   QString icon() const override { return QStringLiteral("park"); }
   QColor color() const override { return QColor(0x4C, 0xAF, 0x50); }
   QList<ArcadeVariantChoice> variants() const override;
+  // The switcher names a variant by its label's first word ("Lehce").
+  QList<ArcadeVariantChoice> leaderboardSwitcherChoices() const override;
   QString defaultVariant() const override { return QStringLiteral("medium"); }
   int saveMoments() const override { return arcadeSaveOnPop; }
   bool allowLandscapeZoom() const override { return true; }
@@ -38,6 +40,7 @@ class TentsPlugin : public ArcadeGamePlugin {
   QString statusLine(qint64 elapsedSeconds, bool landscape) const override;
   ArcadeGameEnd end(qint64 elapsedSeconds) const override;
   QString historyTitle(const ArcadeGameResult& result) const override;
+  std::optional<ArcadeRowBadge> historyBadge(const ArcadeGameResult& result) const override;
 
   static qint64 scoreAfter(qint64 seconds) { return std::max<qint64>(100, 1000 - 3 * seconds); }
   void tapCell(int row, int col);

@@ -320,6 +320,13 @@ QString WordlePlugin::historyTitle(const ArcadeGameResult& result) const {
   return QStringLiteral("Nevyřešeno (") + wordleMetaText(result.metadata, "word") + u')';
 }
 
+std::optional<ArcadeRowBadge> WordlePlugin::historyBadge(const ArcadeGameResult& result) const {
+  const auto won = result.metadata.find("won");
+  if (won != result.metadata.end() && won->is_boolean() && won->get<bool>())
+    return ArcadeRowBadge{QStringLiteral("check"), {}, QColor(0x4C, 0xAF, 0x50)};
+  return ArcadeRowBadge{QStringLiteral("close"), {}, QColor(0xF4, 0x43, 0x36)};
+}
+
 QString WordlePlugin::historySubtitle(const ArcadeGameResult& result, const QString&) const {
   const auto it = result.metadata.find("variant");
   const QString mode = it != result.metadata.end() && it->is_string()
