@@ -96,7 +96,8 @@ QCoro::Task<void> FlashlightProvider::sendMorse() {
         _currentSymbol = dot ? morse::kDotSymbol : morse::kDashSymbol;
         notifyListeners();
         setTorch(true);
-        co_await _wait(std::chrono::milliseconds(dot ? dotMs() : dashMs()));
+        const std::chrono::milliseconds flash(dot ? dotMs() : dashMs());
+        co_await _wait(flash);
         if (!self || _sendGeneration != generation) co_return;
         // A cancel during the flash has switched the light off already.
         if (_isSending) setTorch(false);
