@@ -46,7 +46,8 @@ QCoro::Task<bool> runOnce(BackgroundSyncService::LogSink log) {
     SyncService sync(api.get(), database.get(), arcade.get(), stopwatch.get(), errorReports.get(),
                      qrScans);
 
-    if (!co_await auth->isAuthenticated()) {
+    const bool signedIn = co_await auth->isAuthenticated();
+    if (!signedIn) {
       log(QStringLiteral("Background sync skipped - not authenticated"));
       co_return true;
     }
