@@ -30,7 +30,7 @@ QList<AppRoute> pollsRoutes() {
 namespace {
 
 // A vote on a poll of the feed. The stand-in server's demo data has no poll: the step asks it for
-// one, loads the feed again and votes.
+// one (in place of its own from an earlier rendering), loads the feed again and votes.
 bool voteInFeed(QWidget* page) {
   using namespace render_steps;
   auto* api = AppProviderRegistry::lookup<ApiService>();
@@ -42,6 +42,14 @@ bool voteInFeed(QWidget* page) {
         QList<QString> options = {QStringLiteral("Guláš"), QStringLiteral("Svíčková"),
                                   QStringLiteral("Rajská omáčka s těstovinami")};
         try {
+          // The renderer shows this entry in every width and scheme against one stand-in server:
+          // the poll of an earlier rendering goes first, so the feed shows it once.
+          const QList<Json> polls = co_await api->fetchPolls();
+          for (const Json& poll : polls) {
+            if (poll.value("sQuestion", std::string()) != question.toStdString()) continue;
+            const qint64 id = poll.value("nId", qint64(0));
+            co_await api->deletePoll(id);
+          }
           co_await api->createPoll(std::move(question), std::move(options));
           *made = true;
         } catch (...) {
