@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QListView>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWebSocket>
@@ -29,6 +28,7 @@
 #include "services/storage/database_service.h"
 #include "widgets/chat/chat_bubble_delegate.h"
 #include "widgets/chat/chat_message_model.h"
+#include "widgets/common/growing_list_view.h"
 
 namespace {
 
@@ -99,6 +99,8 @@ class ChatBench {
     if (!waitChat([&] { return _chat->status() == ChatSocketStatus::connected; }))
       throw std::runtime_error("the chat does not connect");
     _view.resize(480, 800);
+    // As the conversation screen sets its list up.
+    _view.setRolesKeepingHeight({ChatMessageModel::CheckmarkRole});
     _model = std::make_unique<ChatMessageModel>(_chat.get(), QStringLiteral("general"));
     _view.setModel(_model.get());
     _view.setItemDelegate(new ChatBubbleDelegate(&_view));
@@ -144,7 +146,7 @@ class ChatBench {
   std::unique_ptr<ChatSocketService> _socket;
   std::unique_ptr<ChatProvider> _chat;
   std::unique_ptr<ChatMessageModel> _model;
-  QListView _view;
+  GrowingListView _view;
   QWebSocket _writer;
 };
 

@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListView>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -29,6 +28,7 @@
 #include "widgets/common/back_button.h"
 #include "widgets/common/bottom_sheet.h"
 #include "widgets/common/button_kind.h"
+#include "widgets/common/growing_list_view.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/progress_ring.h"
 #include "widgets/common/snack_bar.h"
@@ -119,15 +119,13 @@ ChatConversationScreen::ChatConversationScreen(Services services, QString room,
   _empty->setObjectName(QStringLiteral("emptyText"));
   _empty->setAlignment(Qt::AlignCenter);
   _empty->setProperty("role", "secondary");
-  _list = new QListView(this);
+  _list = new GrowingListView(this);
   _list->setObjectName(QStringLiteral("messages"));
   _list->setFrameShape(QFrame::NoFrame);
   _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   _list->setSelectionMode(QAbstractItemView::NoSelection);
-  _list->setUniformItemSizes(false);
-  _list->setResizeMode(QListView::Adjust);
-  _list->setLayoutMode(QListView::Batched);
-  _list->setBatchSize(200);
+  // A read receipt changes the ticks of many rows and the height of none.
+  _list->setRolesKeepingHeight({ChatMessageModel::CheckmarkRole});
   _model = new ChatMessageModel(_chat, _room, this);
   _delegate = new ChatBubbleDelegate(_list);
   _list->setModel(_model);

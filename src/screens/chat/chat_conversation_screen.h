@@ -20,7 +20,7 @@ class ChatBubbleDelegate;
 class ChatMessageModel;
 class ChatProvider;
 class QLabel;
-class QListView;
+class GrowingListView;
 class QPlainTextEdit;
 class QStackedWidget;
 class QToolButton;
@@ -49,7 +49,7 @@ class ChatConversationScreen : public QWidget {
   QPlainTextEdit* input() const { return _input; }
   QToolButton* sendButton() const { return _sendButton; }
   QToolButton* attachButton() const { return _attach; }
-  QListView* messageList() const { return _list; }
+  GrowingListView* messageList() const { return _list; }
   ChatMessageModel* model() const { return _model; }
   QLabel* emptyText() const { return _empty; }
   bool isSending() const { return _sending; }
@@ -80,7 +80,7 @@ class ChatConversationScreen : public QWidget {
   QLabel* _banner = nullptr;
   QStackedWidget* _body = nullptr;
   QLabel* _empty = nullptr;
-  QListView* _list = nullptr;
+  GrowingListView* _list = nullptr;
   ChatMessageModel* _model = nullptr;
   ChatBubbleDelegate* _delegate = nullptr;
   QToolButton* _attach = nullptr;

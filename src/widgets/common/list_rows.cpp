@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "widgets/common/growing_list_view.h"
+
 namespace {
 
 constexpr char kListRowsWatched[] = "orvikListRowsWatched";
@@ -42,15 +44,29 @@ class ListRowsWidthWatcher : public QObject {
   bool _pending = false;
 };
 
-const QListView* listRowsViewOf(const QStyleOptionViewItem& option) {
-  return qobject_cast<const QListView*>(option.widget);
+const QAbstractItemView* listRowsViewOf(const QStyleOptionViewItem& option) {
+  return qobject_cast<const QAbstractItemView*>(option.widget);
+}
+
+// Whether the view stretches every row to its viewport, so a hint need not give a width.
+bool listRowsStretched(const QAbstractItemView* view) {
+  if (qobject_cast<const GrowingListView*>(view)) return true;
+  const auto* list = qobject_cast<const QListView*>(view);
+  return list && list->viewMode() == QListView::ListMode &&
+         list->flow() == QListView::TopToBottom && !list->isWrapping();
 }
 
 }  // namespace
 
 int listRowWidth(const QStyleOptionViewItem& option) {
-  const QListView* view = listRowsViewOf(option);
-  if (!view) return std::max(0, option.rect.width());
+  const QAbstractItemView* view = listRowsViewOf(option);
+  if (!view || (!qobject_cast<const QListView*>(view) && !listRowsStretched(view))) {
+    return std::max(0, option.rect.width());
+  }
+  return listRowWidth(view);
+}
+
+int listRowWidth(const QAbstractScrollArea* view) {
   // The viewport as wide as it gets; a bar that is always on is already taken off.
   int width = view->maximumViewportSize().width();
   if (view->verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded &&
@@ -63,10 +79,7 @@ int listRowWidth(const QStyleOptionViewItem& option) {
 }
 
 QSize listRowHint(const QStyleOptionViewItem& option, int height) {
-  const QListView* view = listRowsViewOf(option);
-  const bool stretched = view && view->viewMode() == QListView::ListMode &&
-                         view->flow() == QListView::TopToBottom && !view->isWrapping();
-  return {stretched ? 0 : option.rect.width(), height};
+  return {listRowsStretched(listRowsViewOf(option)) ? 0 : option.rect.width(), height};
 }
 
 void fitListRowsToViewport(QListView* view) {

@@ -1,7 +1,8 @@
 #pragma once
 // Rows of a top-to-bottom list that fit its viewport, so the list never scrolls sideways.
 //
-// A QListView in list mode stretches every row to its viewport's width by itself: a row's size
+// A QListView in list mode (and a GrowingListView) stretches every row to its viewport's width by
+// itself: a row's size
 // hint only has to give the height. A hint as wide as the view (the option's rectangle when the
 // rows share one size) or as the viewport at the last layout makes the content wider than the
 // viewport as soon as the vertical scroll bar takes its place, and the list scrolls sideways by
@@ -10,6 +11,7 @@
 
 #include <QSize>
 
+class QAbstractScrollArea;
 class QListView;
 class QStyleOptionViewItem;
 
@@ -18,6 +20,8 @@ class QStyleOptionViewItem;
 // goes (which would lay the list out again and again at the edge); without the bar the row has a
 // little room to spare.
 int listRowWidth(const QStyleOptionViewItem& option);
+// The same for the list `view` itself.
+int listRowWidth(const QAbstractScrollArea* view);
 
 // The size hint of a row `height` high: no width in a top-to-bottom list without wrapping (the
 // view stretches the row to its viewport), the option's width elsewhere (a grid or a wrapping

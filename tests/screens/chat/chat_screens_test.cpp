@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
-#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -26,6 +25,7 @@
 #include "widgets/chat/chat_bubble_delegate.h"
 #include "widgets/chat/chat_message_model.h"
 #include "widgets/common/fullscreen_image_page.h"
+#include "widgets/common/growing_list_view.h"
 
 using namespace std::chrono_literals;
 using screen_test::ScreenWindowEnv;
@@ -177,7 +177,7 @@ TEST_F(ChatScreensTest, ATappedThumbnailOpensTheFullImageFromTheServer) {
   ASSERT_TRUE(
       waitUntil([&] { return model->rowCount() == 1 && model->messageAt(0).attachmentFile; }));
   const QString stored = *model->messageAt(0).attachmentFile;
-  QListView* list = screen->messageList();
+  GrowingListView* list = screen->messageList();
   QTest::qWait(20);  // laid out
   QStyleOptionViewItem option;
   option.rect = list->visualRect(model->index(0));
