@@ -1,7 +1,7 @@
 // The live chat end to end on loopback, in this process: another user writes messages into a room
 // through the stand-in server; they come in over the chat socket, through the chat holder and the
 // message model into a painted list view. Prints messages per second with 100 and with 10,000
-// messages already in the room, and the second as a share of the first (the aim: at least 0.5).
+// messages already in the room, and the second as a share of the first (the aim: at least 0.8).
 //
 // The data folder, settings and secure storage live in a throwaway folder and in memory.
 #include <benchmark/benchmark.h>
@@ -115,6 +115,13 @@ class ChatBench {
     waitChat([&] { return _writer.state() == QAbstractSocket::ConnectedState; });
     _writer.sendTextMessage(QString::fromUtf8(chatJoinFrame(QStringLiteral("general"))));
     waitChat([&] { return devserver::ChatHub::of(_server).frames().size() >= 2; });
+    // The room as a reader first sees it, laid out and painted at its end: the timed batches
+    // measure what each new message costs, not the opening.
+    _view.scrollToBottom();
+    _view.viewport()->repaint();
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 200) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   }
   ~ChatBench() {
     _chat->disconnect();

@@ -1,8 +1,8 @@
 // The noticeboard under load: 50-entry pages appended to the feed up to 10,000 entries, one
 // viewport painted after each append. Printed: µs per append and ms per frame with 100 and with
 // 10,000 entries loaded, each also as a ratio to a yardstick of the same run (filling the
-// viewport's image once), and the append at 10,000 as a ratio to the append at 100 (aim: at most
-// 2).
+// viewport's image once), and the append and the frame at 10,000 as ratios to those at 100 (aims:
+// at most 1.5 and 1.2).
 
 #include <benchmark/benchmark.h>
 
@@ -130,12 +130,14 @@ void BM_FeedGrowTo10000(benchmark::State& state) {
   state.counters["ms_per_frame_at_10000"] = run.at10000.frameMs;
   std::printf(
       "append: %.0f us at 100 (x%.1f yardstick), %.0f us at 10000 (x%.1f yardstick): "
-      "x%.2f (aim at most x2)\n",
+      "x%.2f (aim at most x1.5)\n",
       run.at100.appendUs, run.at100.appendUs / g_feedFillUs, run.at10000.appendUs,
       run.at10000.appendUs / g_feedFillUs, run.at10000.appendUs / run.at100.appendUs);
-  std::printf("frame: %.2f ms at 100 (x%.1f yardstick), %.2f ms at 10000 (x%.1f yardstick)\n",
-              run.at100.frameMs, run.at100.frameMs * 1000.0 / g_feedFillUs, run.at10000.frameMs,
-              run.at10000.frameMs * 1000.0 / g_feedFillUs);
+  std::printf(
+      "frame: %.2f ms at 100 (x%.1f yardstick), %.2f ms at 10000 (x%.1f yardstick): x%.2f (aim at "
+      "most x1.2)\n",
+      run.at100.frameMs, run.at100.frameMs * 1000.0 / g_feedFillUs, run.at10000.frameMs,
+      run.at10000.frameMs * 1000.0 / g_feedFillUs, run.at10000.frameMs / run.at100.frameMs);
 }
 
 BENCHMARK(BM_FeedGrowTo10000)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -2,13 +2,13 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <functional>
 
 #include "app/app_provider_registry.h"
 #include "l10n/app_localizations.h"
@@ -27,7 +27,6 @@
 #include "services/diary/events_list_service.h"
 #include "utils/spawn.h"
 #include "widgets/common/back_button.h"
-#include "widgets/common/growing_list_view.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/list_rows.h"
 #include "widgets/common/offline_widget.h"
@@ -70,21 +69,15 @@ QCoro::Task<bool> feedOpenEventDetail(std::shared_ptr<Event> event) {
   co_return deleted&&* deleted;
 }
 
-class FeedListView : public GrowingListView {
+class FeedListView : public QListView {
  public:
   FeedListView() { setViewportMargins(0, kFeedListTopSpace, 0, kFeedListBottomSpace); }
 };
 
 // The row's widget: holds the interactive card where the delegate paints the card's surface.
-// When the card's content asks for another height (a picture loaded, a note expanded, a text
-// set), `heightWanted` says so: the list measures that row again, and no other.
 class FeedCardFrame : public QWidget {
  public:
-  FeedCardFrame(QWidget* card, std::function<void()> heightWanted)
-      : _card(card), _heightWanted(std::move(heightWanted)) {
-    card->setParent(this);
-    card->installEventFilter(this);
-  }
+  explicit FeedCardFrame(QWidget* card) : _card(card) { card->setParent(this); }
 
  protected:
   void resizeEvent(QResizeEvent* event) override {
@@ -92,18 +85,8 @@ class FeedCardFrame : public QWidget {
     _card->setGeometry(feedCardRect(rect()));
   }
 
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == _card && event->type() == QEvent::LayoutRequest && _heightWanted &&
-        _card->width() > 0) {
-      const int wanted = _card->hasHeightForWidth() ? _card->heightForWidth(_card->width()) : -1;
-      if (wanted >= 0 && wanted != _card->height()) _heightWanted();
-    }
-    return QWidget::eventFilter(watched, event);
-  }
-
  private:
   QWidget* _card;
-  std::function<void()> _heightWanted;
 };
 
 QToolButton* feedRoundButton(const char* name, const QString& label, QStringView icon,
@@ -276,6 +259,7 @@ SocialFeedScreen::SocialFeedScreen(Services services, QWidget* parent)
   _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   _list->setSelectionMode(QAbstractItemView::NoSelection);
   _list->setItemDelegate(_delegate);
+  fitListRowsToViewport(_list);
   _list->setModel(_proxy);
   _pull = new PullToRefresh(_list, this);
   _pull->setOnRefresh([self] { return self ? self->refresh() : feedNothingToDo(); });
@@ -373,7 +357,7 @@ SocialFeedScreen::SocialFeedScreen(Services services, QWidget* parent)
   connect(_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { _onScroll(true); });
   connect(_list->verticalScrollBar(), &QScrollBar::rangeChanged, this,
           [this] { _onScroll(false); });
-  connect(_list, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+  connect(_list, &QListView::clicked, this, [this](const QModelIndex& index) {
     if (index.data(feed_rows::EndRowRole).toBool())
       spawn(_model->loadPage(true), QStringLiteral("SocialFeed.retryPage"));
   });
@@ -588,13 +572,7 @@ void SocialFeedScreen::_syncCards() {
     if (_list->visualRect(index).top() > near.bottom()) break;
     const auto entry = index.data(feed_rows::EntryRole).value<std::shared_ptr<FeedEntry>>();
     if (!entry || _cards.value(entry.get()).frame) continue;
-    const FeedEntry* key = entry.get();
-    auto* frame = new FeedCardFrame(_makeCard(entry), [this, key] {
-      const FeedCardSlot slot = _cards.value(key);
-      if (!slot.frame || !slot.index.isValid()) return;
-      _delegate->forget(key);
-      _delegate->heightChanged(slot.index);
-    });
+    auto* frame = new FeedCardFrame(_makeCard(entry));
     _list->setIndexWidget(index, frame);
     _cards.insert(entry.get(), FeedCardSlot{frame, QPersistentModelIndex(index)});
     // The card knows its height exactly; the estimate made without it goes.

@@ -29,7 +29,7 @@ class ProgressRing;
 class PullToRefresh;
 class QAbstractButton;
 class QLabel;
-class GrowingListView;
+class QListView;
 class QToolButton;
 class SocialFeedAutoRefreshController;
 class SpeedDial;
@@ -61,7 +61,7 @@ class SocialFeedScreen : public QWidget {
 
   FeedModel* model() const { return _model; }
   FeedOriginProxy* proxy() const { return _proxy; }
-  GrowingListView* listView() const { return _list; }
+  QListView* listView() const { return _list; }
   SocialFeedAutoRefreshController* autoRefresh() const { return _autoRefresh; }
   QString title() const;
   // What the list area shows: "loading", "offline", "list" or "empty".
@@ -107,7 +107,7 @@ class SocialFeedScreen : public QWidget {
   FeedModel* _model = nullptr;
   FeedOriginProxy* _proxy = nullptr;
   FeedCardDelegate* _delegate = nullptr;
-  GrowingListView* _list = nullptr;
+  QListView* _list = nullptr;
   PullToRefresh* _pull = nullptr;
   SocialFeedAutoRefreshController* _autoRefresh = nullptr;
   QLabel* _title = nullptr;

@@ -52,13 +52,17 @@ int GrowingListView::_rowCount() const {
   return m ? m->rowCount(rootIndex()) : 0;
 }
 
-int GrowingListView::_measureWidth() const { return listRowWidth(this); }
+int GrowingListView::rowWidth() const {
+  if (_rowWidth < 0) _rowWidth = listRowWidth(static_cast<const QAbstractScrollArea*>(this));
+  return _rowWidth;
+}
 
 void GrowingListView::_watchDelegate() const {
   QAbstractItemDelegate* delegate = itemDelegate();
   if (delegate == _watchedDelegate) return;
   if (_watchedDelegate) disconnect(_watchedDelegate, nullptr, this, nullptr);
   _watchedDelegate = delegate;
+  _stale = true;  // another delegate, other heights
   if (delegate) {
     connect(delegate, &QAbstractItemDelegate::sizeHintChanged, this,
             &GrowingListView::_onSizeHintChanged);
@@ -67,24 +71,47 @@ void GrowingListView::_watchDelegate() const {
 
 void GrowingListView::_onSizeHintChanged(const QModelIndex& index) {
   if (!index.isValid() || index.parent() != rootIndex() || _stale ||
-      _heights.size() != _rowCount() || _measuredWidth != _measureWidth()) {
+      _heights.size() != _rowCount() || _measuredWidth != rowWidth()) {
     _stale = true;
     scheduleDelayedItemsLayout();
     return;
   }
   const int row = index.row();
   const int height = _measure(row);
-  if (height == _heights[row]) return;
-  _heights[row] = height;
-  _retop(row);
+  bool changed = _remeasureWidgetRows();
+  if (height != _heights[row]) {
+    _heights[row] = height;
+    _retop(row);
+    changed = true;
+  }
+  if (!changed) return;
   updateGeometries();
   viewport()->update();
+}
+
+bool GrowingListView::_remeasureWidgetRows() {
+  if (!model() || _stale || _heights.size() != _rowCount()) return false;
+  int changedFrom = -1;
+  for (QObject* child : viewport()->children()) {
+    auto* widget = qobject_cast<QWidget*>(child);
+    if (!widget || widget->isHidden()) continue;
+    const QModelIndex index = indexAt(QPoint(0, widget->geometry().top()));
+    if (!index.isValid() || indexWidget(index) != widget) continue;
+    const int row = index.row();
+    const int height = _measure(row);
+    if (height == _heights[row]) continue;
+    _heights[row] = height;
+    changedFrom = changedFrom < 0 ? row : std::min(changedFrom, row);
+  }
+  if (changedFrom < 0) return false;
+  _retop(changedFrom);
+  return true;
 }
 
 void GrowingListView::_ensureMeasured() const {
   _watchDelegate();
   if (_pendingRemoval && _heights.size() != _rowCount()) _applyPendingRemoval();
-  if (_stale || _heights.size() != _rowCount() || _measuredWidth != _measureWidth()) {
+  if (_stale || _heights.size() != _rowCount() || _measuredWidth != rowWidth()) {
     _measureAll();
   }
 }
@@ -109,7 +136,7 @@ void GrowingListView::_onLayoutChanged() {
 
 void GrowingListView::_measureAll() const {
   const int rows = _rowCount();
-  _measuredWidth = _measureWidth();
+  _measuredWidth = rowWidth();
   _stale = false;
   _pendingRemoval.reset();
   _heights.resize(rows);
@@ -305,10 +332,20 @@ void GrowingListView::paintEvent(QPaintEvent* event) {
 }
 
 void GrowingListView::resizeEvent(QResizeEvent* event) {
+  _rowWidth = -1;
   const bool widthChanged = event->oldSize().width() != event->size().width();
   QAbstractItemView::resizeEvent(event);
   // The heights follow the width: measured again once the resizing of this pass is done.
   if (widthChanged) scheduleDelayedItemsLayout();
+}
+
+void GrowingListView::changeEvent(QEvent* event) {
+  // A style or font of other metrics gives the scroll bar another width.
+  if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange) {
+    _rowWidth = -1;
+    scheduleDelayedItemsLayout();
+  }
+  QAbstractItemView::changeEvent(event);
 }
 
 void GrowingListView::scrollContentsBy(int, int dy) {
@@ -328,6 +365,9 @@ void GrowingListView::updateGeometries() {
 
 bool GrowingListView::viewportEvent(QEvent* event) {
   switch (event->type()) {
+    case QEvent::Resize:
+      _rowWidth = -1;  // new margins or frame
+      break;
     case QEvent::HoverEnter:
     case QEvent::HoverMove:
       _setHover(indexAt(static_cast<QHoverEvent*>(event)->position().toPoint()));
@@ -356,7 +396,7 @@ QSize GrowingListView::viewportSizeHint() const { return {viewport()->width(), c
 void GrowingListView::rowsInserted(const QModelIndex& parent, int start, int end) {
   if (parent == rootIndex()) {
     const int added = end - start + 1;
-    const bool known = !_stale && _measuredWidth == _measureWidth();
+    const bool known = !_stale && _measuredWidth == rowWidth();
     if (known && _heights.size() == _rowCount()) {
       // Someone asked for a rectangle before this view heard of the rows: they are measured.
     } else if (known && _heights.size() + added == _rowCount() && start >= 0 &&
@@ -401,9 +441,10 @@ void GrowingListView::dataChanged(const QModelIndex& topLeft, const QModelIndex&
       !roles.isEmpty() && std::all_of(roles.cbegin(), roles.cend(), [this](int role) {
         return _rolesKeepingHeight.contains(role);
       });
-  if (!keepsHeight && topLeft.isValid() && bottomRight.isValid() &&
-      topLeft.parent() == rootIndex() && !_stale && _heights.size() == _rowCount() &&
-      _measuredWidth == _measureWidth()) {
+  const bool ours = topLeft.isValid() && bottomRight.isValid() && topLeft.parent() == rootIndex() &&
+                    bottomRight.parent() == rootIndex();
+  if (!keepsHeight && ours && !_stale && _heights.size() == _rowCount() &&
+      _measuredWidth == rowWidth()) {
     const int first = std::max(0, topLeft.row());
     const int last = std::min(static_cast<int>(_heights.size()) - 1, bottomRight.row());
     int changedFrom = -1;
@@ -419,5 +460,16 @@ void GrowingListView::dataChanged(const QModelIndex& topLeft, const QModelIndex&
       viewport()->update();
     }
   }
-  QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+  if (!ours || topLeft == bottomRight) {
+    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+    return;
+  }
+  // The base class would ask for the rectangle of every row in the range (a whole room for a
+  // read receipt); the band they cover is two look-ups. The rows here have no editors of their
+  // own to update.
+  const QRect top = visualRect(topLeft);
+  const QRect bottom = visualRect(model()->index(bottomRight.row(), 0, rootIndex()));
+  if (top.isValid() && bottom.isValid()) {
+    viewport()->update(top.united(bottom).intersected(viewport()->rect()));
+  }
 }

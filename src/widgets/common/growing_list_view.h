@@ -2,7 +2,9 @@
 // A top-to-bottom list of rows of their own heights that stays cheap as it grows: a row's height is
 // asked of its delegate when the row arrives, when its data changes and when the width changes,
 // never again for the rows that stayed. (A QListView lays every row out anew at each insertion, so
-// a feed or a chat room of 10,000 rows measured 10,000 rows for each message or page that came.)
+// a chat room of 10,000 rows measured 10,000 rows for each message that came.)
+// A delegate whose heights changed says so with sizeHintChanged (for one row, or for all with an
+// invalid index); doItemsLayout measures every row, as in any view.
 //
 // The rows fill the viewport's width (delegates answer listRowHint, widgets/common/list_rows.h) and
 // the list scrolls by pixels. Index widgets, selection, the current row, keyboard moves and
@@ -26,6 +28,9 @@ class GrowingListView : public QAbstractItemView {
 
   // The height of all rows together, in pixels.
   int contentHeight() const;
+  // The width rows are measured and laid out at: the viewport's widest less a scroll bar that may
+  // come (listRowWidth), so the bar coming or going measures nothing again.
+  int rowWidth() const;
 
   void setModel(QAbstractItemModel* model) override;
   QRect visualRect(const QModelIndex& index) const override;
@@ -43,6 +48,7 @@ class GrowingListView : public QAbstractItemView {
   QRegion visualRegionForSelection(const QItemSelection& selection) const override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
   void updateGeometries() override;
   bool viewportEvent(QEvent* event) override;
@@ -56,9 +62,6 @@ class GrowingListView : public QAbstractItemView {
 
  private:
   int _rowCount() const;
-  // The width rows are measured at: the viewport's widest less a scroll bar that may come, so the
-  // bar coming or going measures nothing again.
-  int _measureWidth() const;
   // Follows the delegate's word that one row's height changed (it measures that row only).
   void _watchDelegate() const;
   void _onSizeHintChanged(const QModelIndex& index);
@@ -67,6 +70,9 @@ class GrowingListView : public QAbstractItemView {
   void _ensureMeasured() const;
   void _measureAll() const;
   int _measure(int row) const;
+  // Measures again the rows that hold index widgets (a handful near the viewport): a widget's
+  // height can follow its content without a word to the delegate. False when none changed.
+  bool _remeasureWidgetRows();
   // Recomputes the tops of the rows from `row` on.
   void _retop(int row) const;
   // Takes rows announced as going out of the heights once the model has let them go (anything
@@ -81,6 +87,7 @@ class GrowingListView : public QAbstractItemView {
   mutable QList<int> _heights;
   mutable QList<int> _tops;  // _tops[i] is row i's top in the content; one more entry: the end
   mutable int _measuredWidth = -1;
+  mutable int _rowWidth = -1;  // rowWidth, until the view's size or style changes
   // The rows were reordered or replaced without detail: all are measured at the next need.
   mutable bool _stale = true;
   mutable std::optional<std::pair<int, int>> _pendingRemoval;

@@ -60,10 +60,9 @@ bool listRowsStretched(const QAbstractItemView* view) {
 
 int listRowWidth(const QStyleOptionViewItem& option) {
   const QAbstractItemView* view = listRowsViewOf(option);
-  if (!view || (!qobject_cast<const QListView*>(view) && !listRowsStretched(view))) {
-    return std::max(0, option.rect.width());
-  }
-  return listRowWidth(view);
+  if (const auto* growing = qobject_cast<const GrowingListView*>(view)) return growing->rowWidth();
+  if (!qobject_cast<const QListView*>(view)) return std::max(0, option.rect.width());
+  return listRowWidth(static_cast<const QAbstractScrollArea*>(view));
 }
 
 int listRowWidth(const QAbstractScrollArea* view) {

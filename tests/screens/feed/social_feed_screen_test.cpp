@@ -7,6 +7,7 @@
 #include <QCoro/QCoroSignal>
 #include <QDir>
 #include <QLabel>
+#include <QListView>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -20,7 +21,6 @@
 #include "utils/change_notifier.h"
 #include "utils/spawn.h"
 #include "widgets/attachments/voice_comment_button.h"
-#include "widgets/common/growing_list_view.h"
 #include "widgets/common/speed_dial.h"
 #include "widgets/common/theme.h"
 #include "widgets/common/widget_test_support.h"
@@ -272,7 +272,7 @@ TEST_F(SocialFeedScreenTest, CardsAreCentredAtMost840WideAndEveryTextFits) {
   page.feedItems.prepend(PollFeedItem{poll});
   script.pages = {page};
   SocialFeedScreen* screen = open();
-  GrowingListView* list = screen->listView();
+  QListView* list = screen->listView();
   struct LightAgain {
     ~LightAgain() { Theme::instance().setMode(ThemeMode::light); }
   } lightAgain;
