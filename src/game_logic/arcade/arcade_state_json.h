@@ -28,6 +28,29 @@ inline QJsonObject parseObject(const QString& text) {
   return document.object();
 }
 
+// For states that hold only integers (and texts): a number written with a fraction or an exponent
+// ("3.0", "3e0") anywhere outside a text fails, as the JSON reader keeps no difference between
+// 3 and 3.0.
+inline void requireIntegersOnly(const QString& text) {
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const QChar ch = text.at(i);
+    if (ch == u'"') {
+      for (++i; i < n && text.at(i) != u'"'; ++i)
+        if (text.at(i) == u'\\') ++i;
+      continue;
+    }
+    if (ch != u'-' && !ch.isDigit()) continue;
+    for (; i < n; ++i) {
+      const QChar in = text.at(i);
+      if (in == u'.' || in == u'e' || in == u'E')
+        fail(QStringLiteral("the saved game holds a number that is not an integer"));
+      if (in != u'-' && in != u'+' && !in.isDigit()) break;
+    }
+    --i;
+  }
+}
+
 inline QJsonValue required(const QJsonObject& object, const QString& key) {
   const auto it = object.constFind(key);
   if (it == object.constEnd()) fail(QStringLiteral("\"%1\" is missing").arg(key));

@@ -117,10 +117,11 @@ ArcadeGamePage::ArcadeGamePage(std::unique_ptr<ArcadeGamePlugin> plugin,
   _gameTab = new QStackedWidget;
   _gameTab->setObjectName(QStringLiteral("arcadeGameTab"));
   _selector = new ArcadeVariantSelector(
-      _plugin->icon(), _plugin->color(), _plugin->variantChoiceTitle(), choices, _variant,
+      _plugin->variantChoiceIcon(), _plugin->color(), _plugin->variantChoiceTitle(), choices,
+      _variant,
       [this](const QString& id) {
         _variant = id;
-        if (_plugin->leaderboardFollowsPlayedVariant()) _leaderboardVariant = id;
+        if (_plugin->leaderboardFollowsPick()) _leaderboardVariant = id;
       },
       [this] { startNewGame(); }, _gameTab);
   _gameTab->addWidget(_selector);
@@ -223,6 +224,13 @@ ArcadeGamePage::ArcadeGamePage(std::unique_ptr<ArcadeGamePlugin> plugin,
 
   _clock.setInterval(1000);
   connect(&_clock, &QTimer::timeout, this, [this] { tick(); });
+  if (_plugin->advancesByFrames()) {
+    _steps = FrameSteps(!_plugin->unclampedFrameTime());
+    _frames = makeFrameTicker();
+    _seconds = makeFrameTicker();
+    connect(_frames.get(), &FrameTicker::frame, this, [this](qint64 t) { _onFrame(t); });
+    connect(_seconds.get(), &FrameTicker::frame, this, [this](qint64 t) { _onSecondFrame(t); });
+  }
   connect(game, &ArcadeGamePlugin::changed, this, [this] {
     _updateStatus();
     if (_plugin->saveMoments() & arcadeSaveAfterChange) _save();
@@ -331,6 +339,8 @@ QCoro::Task<void> ArcadeGamePage::_initialStep() {
     if (self) {
       self->_variant = saved.variant;
       self->_selector->setSelectedId(saved.variant);
+      self->_plugin->variantShown(saved.variant);
+      if (self->_plugin->leaderboardFollowsStart()) self->_leaderboardVariant = saved.variant;
       if (self->_plugin->pictures() == ArcadePictures::sections)
         spawn(self->_loadImageList(), QStringLiteral("ArcadeGamePage.loadImageList"));
     }
@@ -363,14 +373,14 @@ void ArcadeGamePage::startNewGame() {
 }
 
 void ArcadeGamePage::_startNow() {
-  _clock.stop();
+  _stopClock();
   if (_plugin->clearsSavedGameOnStart() && _scores && _scores->service()) {
     spawn(_scores->service()->clearSavedGame(_plugin->savedGameId(), _variant),
           QStringLiteral("ArcadeScoreService.clearSavedGame"), ErrorKind::caught);
   }
   if (_imageFiles) _plugin->setPictureFiles(*_imageFiles);
   _plugin->create(_variant);
-  if (_plugin->leaderboardFollowsPlayedVariant()) _leaderboardVariant = _variant;
+  if (_plugin->leaderboardFollowsStart()) _leaderboardVariant = _variant;
   _hasGame = true;
   _elapsed = 0;
   _playing = !_plugin->isFinished();
@@ -383,7 +393,7 @@ void ArcadeGamePage::_startNow() {
 }
 
 bool ArcadeGamePage::resume(const ArcadeSavedGame& saved) {
-  _clock.stop();
+  _stopClock();
   try {
     _plugin->restore(saved);
   } catch (const ArcadeRestoreError& error) {
@@ -406,7 +416,8 @@ bool ArcadeGamePage::resume(const ArcadeSavedGame& saved) {
   }
   _variant = saved.variant;
   _selector->setSelectedId(saved.variant);
-  if (_plugin->leaderboardFollowsPlayedVariant()) _leaderboardVariant = _variant;
+  _plugin->variantShown(saved.variant);
+  if (_plugin->leaderboardFollowsStart()) _leaderboardVariant = _variant;
   _elapsed = saved.elapsedSeconds;
   _hasGame = true;
   _playing = !_plugin->isFinished();
@@ -446,20 +457,33 @@ void ArcadeGamePage::_save() {
         QStringLiteral("ArcadeScoreService.saveGameState"), ErrorKind::caught);
 }
 
-void ArcadeGamePage::onApplicationPaused() {
-  if (_plugin->saveMoments() & arcadeSaveOnPause) _save();
+void ArcadeGamePage::_saveAt(ArcadeSaveMoment moment) {
+  if (!(_plugin->saveMoments() & moment)) return;
+  if (_plugin->pausesWhenSaved())
+    _pauseAndSave();
+  else
+    _save();
 }
 
-void ArcadeGamePage::onApplicationDetached() {
-  if (_plugin->saveMoments() & arcadeSaveOnDetach) _save();
+void ArcadeGamePage::_pauseAndSave() {
+  if (!_hasGame || !_playing) return;
+  _save();
+  _stopClock();
+  _playing = false;
+  _paused = true;
+  _updateStatus();
 }
+
+void ArcadeGamePage::onApplicationPaused() { _saveAt(arcadeSaveOnPause); }
+
+void ArcadeGamePage::onApplicationDetached() { _saveAt(arcadeSaveOnDetach); }
 
 void ArcadeGamePage::_onPopped() {
   // Left by back navigation: saved once, while the game is still being played.
   if (_popSaved) return;
   _popSaved = true;
-  if (_plugin->saveMoments() & arcadeSaveOnPop) _save();
-  _clock.stop();
+  _saveAt(arcadeSaveOnPop);
+  _stopClock();
   // A game finished in its last moment before the result showed: its result is stored now, before
   // the page and its wait go.
   if (_endPending) finishEndDelay();
@@ -468,18 +492,13 @@ void ArcadeGamePage::_onPopped() {
 void ArcadeGamePage::_onPagesChanged() {
   // Off the stack by any way (a pop or the stack replaced): the clock stops.
   if (AppNavigator::isMounted(this)) return;
-  _clock.stop();
+  _stopClock();
   if (_endPending) finishEndDelay();
 }
 
 void ArcadeGamePage::_onTabChanged(int index) {
-  if (index != 0 && _playing && (_plugin->saveMoments() & arcadeSaveOnGameTabLeft)) {
-    _save();
-    _clock.stop();
-    _playing = false;
-    _paused = true;
-    _updateStatus();
-  }
+  // Every game saved here pauses: it stays still on the game tab until the page is opened again.
+  if (index != 0 && (_plugin->saveMoments() & arcadeSaveOnGameTabLeft)) _pauseAndSave();
   if (!_scores) return;
   if (index == 1) _scores->loadHistory(_plugin->resultGameId(), _variant);
   if (index == 2)
@@ -489,7 +508,7 @@ void ArcadeGamePage::_onTabChanged(int index) {
 
 void ArcadeGamePage::_onEnded() {
   if (!_playing) return;
-  _clock.stop();
+  _stopClock();
   _playing = false;
   _updateStatus();  // the finishing move's count shows during the wait
   // Settled at once, not after the wait: a page left during it must not offer the finished game.
@@ -546,7 +565,7 @@ QCoro::Task<void> ArcadeGamePage::_showEnd() {
       self->_startNow();
       return;
     }
-    self->_clock.stop();
+    self->_stopClock();
     self->_hasGame = false;
     self->_elapsed = 0;
     self->_playing = false;
@@ -681,7 +700,7 @@ bool ArcadeGamePage::eventFilter(QObject* watched, QEvent* event) {
 
 void ArcadeGamePage::_dropGame() {
   // Left for another game: nothing is saved and the saved game stays as it was.
-  _clock.stop();
+  _stopClock();
   _paused = false;
   _hasGame = false;
   _elapsed = 0;
@@ -695,13 +714,53 @@ void ArcadeGamePage::_selectVariant(const QString& id) {
   if (_hasGame) _dropGame();
   _variant = id;
   _selector->setSelectedId(id);
-  if (_plugin->leaderboardFollowsPlayedVariant()) _leaderboardVariant = id;
+  if (_plugin->leaderboardFollowsPick()) _leaderboardVariant = id;
   // The shown list follows the variant.
   _onTabChanged(_scaffold->currentIndex());
 }
 
 void ArcadeGamePage::_startClock() {
+  if (_frames) {
+    // A start or resume: the first frame only sets the reference, and play time counts from now.
+    _steps.reset();
+    _secondMarks.reset();
+    _frames->start();
+    _seconds->start();
+    return;
+  }
   if (_plugin->usesPageClock()) _clock.start();
+}
+
+void ArcadeGamePage::_stopClock() {
+  _clock.stop();
+  if (!_frames) return;
+  _frames->stop();
+  _seconds->stop();
+  _steps.reset();
+}
+
+void ArcadeGamePage::_onFrame(qint64 microseconds) {
+  if (!_hasGame || !_playing || !AppNavigator::isMounted(this)) return;
+  const std::optional<double> step = _steps.next(microseconds);
+  if (!step) return;
+  _plugin->advance(*step);
+  // The game may have said `ended` itself within its step.
+  if (!_playing) return;
+  if (_plugin->isFinished()) {
+    _onEnded();
+    return;
+  }
+  _updateStatus();
+}
+
+void ArcadeGamePage::_onSecondFrame(qint64 microseconds) {
+  if (!_playing) {
+    _secondMarks.reset(microseconds);
+    return;
+  }
+  if (!_secondMarks.next(microseconds) || !AppNavigator::isMounted(this)) return;
+  ++_elapsed;
+  _updateStatus();
 }
 
 qint64 ArcadeGamePage::_playTime() const { return _plugin->playTimeSeconds().value_or(_elapsed); }
@@ -842,8 +901,12 @@ QCoro::Task<void> ArcadeGamePage::_confirmClearCache() {
 void ArcadeGamePage::keyPressEvent(QKeyEvent* event) {
   // Key-downs only, and only while a game runs; a key the game listens to is handled even when
   // it changes nothing.
-  if (event->isAutoRepeat() || !_playing) {
+  if (event->isAutoRepeat()) {
     event->ignore();
+    return;
+  }
+  if (!_playing) {
+    event->setAccepted(_plugin->keyDownWhileStill(event));
     return;
   }
   if (_plugin->keyDown(event)) {
@@ -851,6 +914,19 @@ void ArcadeGamePage::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QWidget::keyPressEvent(event);
+}
+
+void ArcadeGamePage::keyReleaseEvent(QKeyEvent* event) {
+  // A held control lets go only at the key's real release.
+  if (event->isAutoRepeat() || !_playing) {
+    event->ignore();
+    return;
+  }
+  if (_plugin->keyUp(event)) {
+    event->accept();
+    return;
+  }
+  QWidget::keyReleaseEvent(event);
 }
 
 // ---- Picker games ----
@@ -899,7 +975,7 @@ QCoro::Task<void> ArcadeGamePage::_startWithPicture() {
   QPointer<ArcadeGamePage> self(this);
   // Before the list has arrived nothing is chosen, and the start does nothing.
   if (!_selectedImage || _loadingImages) co_return;
-  _clock.stop();
+  _stopClock();
   _hasGame = false;
   _playing = false;
   const QString file = *_selectedImage;

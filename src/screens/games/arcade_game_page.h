@@ -6,10 +6,14 @@
 // one-second clock; a resumed game takes the saved variant and time (a finished one is shown, not
 // played); a saved text the game cannot read keeps the picker and the saved game and says so. The
 // game is saved at the plug-in's moments (leaving by back navigation, the application paused or
-// closing, after a change) while it is played, never when the page is destroyed. At the end the
+// closing, after a change, leaving the game tab) while it is played, never when the page is
+// destroyed; leaving the game tab pauses it there, and so do the other moments of a game that
+// asks. At the end the
 // result is stored and sent, then the result dialog shows; a failed store shows its error on red
 // and no result. The "My results" tab loads the history, the "Leaderboard" tab the leaderboard.
-// Only key-downs reach the game, and only while it is played.
+// Key-downs (and key-ups, for held controls) reach the game only while it is played, never a
+// key's auto-repeat. A game that moves on its own is advanced on display frames by a frame ticker
+// and timed by a second ticker, both running only while it is played.
 //
 // A picture game's first start loads the server's picture list (a spinner meanwhile); a failed
 // load or too few pictures show an error view whose "Znovu" loads again and starts; a list from
@@ -34,6 +38,7 @@
 #include <memory>
 #include <optional>
 
+#include "game_logic/arcade/frame_ticker.h"
 #include "screens/games/arcade_game_plugin.h"
 #include "services/arcade/label_image_service.h"
 
@@ -62,6 +67,10 @@ class ArcadeGamePage : public QWidget {
   qint64 elapsedSeconds() const { return _elapsed; }
   bool isPaused() const { return _paused; }
   QTimer* clock() { return &_clock; }
+  // A game that moves on its own: the ticker that advances it and the one that counts its seconds
+  // (none for other games).
+  FrameTicker* frameTicker() const { return _frames.get(); }
+  FrameTicker* secondTicker() const { return _seconds.get(); }
   // True once the first-frame step (the resume question) has run to its end.
   bool isStarted() const { return _started; }
   // Picture games: the loaded list (none before a load and after the cache was cleared), whether
@@ -99,6 +108,7 @@ class ArcadeGamePage : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:
@@ -122,6 +132,8 @@ class ArcadeGamePage : public QWidget {
   void _recolour();
   QToolButton* _clearCacheButton();
   void _save();
+  void _saveAt(ArcadeSaveMoment moment);
+  void _pauseAndSave();
   void _showPicker();
   void _showGame();
   void _updateStatus();
@@ -140,6 +152,9 @@ class ArcadeGamePage : public QWidget {
   void _dropGame();
   void _selectVariant(const QString& id);
   void _startClock();
+  void _stopClock();
+  void _onFrame(qint64 microseconds);
+  void _onSecondFrame(qint64 microseconds);
   qint64 _playTime() const;
   void _settleSavedGameAtEnd(const ArcadeGameEnd& end);
   QCoro::Task<bool> _ownResumeCheck(ArcadeScoreService* service);
@@ -175,6 +190,10 @@ class ArcadeGamePage : public QWidget {
   QString _imageFile;  // the file `_image` was decoded from
   ArcadeImagePickerHeader* _pickerHeader = nullptr;
   QTimer _clock;
+  std::unique_ptr<FrameTicker> _frames;
+  std::unique_ptr<FrameTicker> _seconds;
+  FrameSteps _steps;
+  FrameSeconds _secondMarks;
   QTimer _endDelay;
   bool _endPending = false;
   QString _variant;

@@ -119,6 +119,19 @@ class ArcadeGamePlugin : public QObject {
   // The game view (owned by the page once asked for) and its key-downs (true: handled).
   virtual QWidget* view() = 0;
   virtual bool keyDown(QKeyEvent* event) = 0;
+  // Key-ups, for a game with controls that act while held (a throttle); like key-downs they come
+  // only while the game runs, and never a key's auto-repeat (which some systems send as pairs of
+  // releases and presses), so a held key stays held.
+  virtual bool keyUp(QKeyEvent* event) {
+    Q_UNUSED(event)
+    return false;
+  }
+  // A key-down while no game runs (the choice, a paused or finished game): true claims it (the
+  // game's arrows then move no focus and scroll nothing behind a still board); it changes nothing.
+  virtual bool keyDownWhileStill(QKeyEvent* event) const {
+    Q_UNUSED(event)
+    return false;
+  }
   // A game whose board is laid out differently across a wide window gives a second view for the
   // landscape form (owned by the page once asked for); none: `view` in both.
   virtual QWidget* landscapeView() { return nullptr; }
@@ -156,9 +169,13 @@ class ArcadeGamePlugin : public QObject {
   virtual bool startsNextGameAtOnce() const { return false; }
   // The leaderboard: with its variant switcher (default), or without one, following the played
   // variant; `leaderboardFollowsPlayedVariant` makes the variant choice, a start and a resume set
-  // it also while the switcher shows.
+  // it also while the switcher shows. The two halves may be chosen apart: a start and a resume
+  // (and the variant of a saved game the player discarded) set it by `leaderboardFollowsStart`, a
+  // pick in the variant choice (the page's or the game's own) by `leaderboardFollowsPick`.
   virtual bool leaderboardHasSwitcher() const { return true; }
   virtual bool leaderboardFollowsPlayedVariant() const { return !leaderboardHasSwitcher(); }
+  virtual bool leaderboardFollowsStart() const { return leaderboardFollowsPlayedVariant(); }
+  virtual bool leaderboardFollowsPick() const { return leaderboardFollowsPlayedVariant(); }
   // Buttons of the game's own, placed before the help button in the portrait row (landscape:
   // before the upload button in the panel); the page owns them once asked for. A button may carry
   // a menu (a choice of the game's own in the app bar) and may hide itself while it means nothing.
@@ -205,9 +222,10 @@ class ArcadeGamePlugin : public QObject {
   // Whether a new game deletes the saved game of its variant (false: the game takes it over or
   // replaces it itself).
   virtual bool clearsSavedGameOnStart() const { return true; }
-  // The variant choice's heading (default: the title) and the text of an empty "My results"
-  // tab (none: the common one).
+  // The variant choice's heading (default: the title), its icon (default: the game's) and the text
+  // of an empty "My results" tab (none: the common one).
   virtual QString variantChoiceTitle() const { return title(); }
+  virtual QString variantChoiceIcon() const { return icon(); }
   virtual std::optional<QString> historyEmptyText() const { return std::nullopt; }
   // How a leaderboard row's score reads (default: the plain number).
   // The round badge a history row starts with (none: the game's icon and colour).
@@ -225,6 +243,27 @@ class ArcadeGamePlugin : public QObject {
     Q_UNUSED(elapsedSeconds)
     Q_UNUSED(landscape)
   }
+
+  // ---- Games that move on their own ----
+  // A game that moves between inputs (vehicles, balls, a falling world) is advanced by the page on
+  // every display frame by the time since the previous one, in seconds: the first frame after a
+  // start or a resume only sets the reference, and a step is at most 0.05 s (a stalled machine
+  // slows the game instead of letting it jump), unless the game's rules take the real time
+  // (`unclampedFrameTime`). Its play time is counted on the frames of a second ticker in place of
+  // the one-second clock: a second is counted once a whole second has passed since the last one,
+  // at most one per frame, never while paused. Both tickers run only while the game is played. A
+  // step after which the game `isFinished` ends it (the tickers stop before the result is stored);
+  // a game may also say `ended` from inside its step.
+  virtual bool advancesByFrames() const { return false; }
+  virtual bool unclampedFrameTime() const { return false; }
+  virtual void advance(double seconds) { Q_UNUSED(seconds) }
+  // A save at a pop, an application pause or detach also pauses the game (as leaving the game tab
+  // does): the clock stops and the game stays still until the page is opened again. False: the
+  // game keeps running after such a save.
+  virtual bool pausesWhenSaved() const { return false; }
+  // The page's variant was set without the game's own panel (a discarded saved game preselects its
+  // variant; a resume takes the saved one): a panel of the game's own shows it as chosen.
+  virtual void variantShown(const QString& id) { Q_UNUSED(id) }
 
   // ---- Stored results shown in play ----
   // The page's results, handed over once when the page is built (none without a provider), for a

@@ -53,26 +53,33 @@ QCoro::Task<void> showArcadeResultDialog(QWidget* context, QStringList details,
     detail->setObjectName(QStringLiteral("arcadeResultDetail"));
     dialog->body()->addWidget(detail);
   }
-  const ColorScheme& colors = Theme::instance().colors();
-  QColor color = colors.grey600;
   QString icon = QStringLiteral("cloud_off");
   if (syncResult.synced > 0) {
-    color = colors.green700;
     icon = QStringLiteral("cloud_done");
-  } else if (!syncResult.errors.isEmpty()) {
-    color = colors.orange700;
   }
+  // The line's colour in the current scheme: green 700 is too faint for text on the dialog's
+  // surface in either scheme, so a sent result reads in a deeper (light) or paler (dark) green.
+  const auto colorOf = [sent = syncResult.synced > 0, failed = !syncResult.errors.isEmpty()] {
+    const ColorScheme& colors = Theme::instance().colors();
+    if (sent) return colors.dark ? QColor(0x81, 0xC7, 0x84) : QColor(0x1B, 0x5E, 0x20);
+    return failed ? colors.orange700 : colors.grey600;
+  };
   auto* status = new QWidget(dialog);
   status->setObjectName(QStringLiteral("arcadeSyncResultStatus"));
   auto* row = new QHBoxLayout(status);
   row->setContentsMargins(0, 8, 0, 0);
   auto* iconLabel = new QLabel(status);
-  iconLabel->setPixmap(materialIconPixmap(icon, 20, color));
   iconLabel->setObjectName(icon);
   row->addWidget(iconLabel, 0, Qt::AlignTop);
   auto* statusText = plainLabel(arcadeSyncResultStatusText(syncResult), status);
   statusText->setObjectName(QStringLiteral("arcadeSyncResultStatusText"));
-  statusText->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(color)));
+  const auto recolour = [iconLabel, statusText, icon, colorOf] {
+    const QColor color = colorOf();
+    iconLabel->setPixmap(materialIconPixmap(icon, 20, color));
+    statusText->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(color)));
+  };
+  recolour();
+  QObject::connect(&Theme::instance(), &Theme::changed, statusText, recolour);
   row->addWidget(statusText, 1);
   dialog->body()->addWidget(status);
 

@@ -18,6 +18,7 @@
 #include "utils/tone_wav.h"
 #include "widgets/arcade/celebration.h"
 #include "widgets/common/modal_overlay.h"
+#include "widgets/common/theme.h"
 
 namespace {
 
@@ -82,6 +83,23 @@ TEST_F(ArcadeDialogsTest, ExtraActionsComeFirstAndNewGameClosesBeforeItRuns) {
   testing_support::runTask(std::move(shown));
   EXPECT_FALSE(dialogOpenAtNewGame);
   EXPECT_FALSE(extraPressed);
+}
+
+TEST_F(ArcadeDialogsTest, TheSentLineReadsOnTheDialogInEitherSchemeAcrossASwitch) {
+  Theme::instance().setMode(ThemeMode::light);
+  auto shown = showArcadeResultDialog(
+      &window, {}, [] {}, GameOutcome::neutral, 10, ArcadeSyncResult{1, {}},
+      QStringLiteral("Konec hry"));
+  ASSERT_TRUE(waitUntil([this] { return dialog() != nullptr; }));
+  auto* line = dialog()->findChild<QLabel*>(QStringLiteral("arcadeSyncResultStatusText"));
+  ASSERT_NE(line, nullptr);
+  // Green 700 (#388e3c) reads at about 3.4:1 on the dialog in both schemes.
+  EXPECT_EQ(line->styleSheet(), QStringLiteral("color: #1b5e20;"));
+  Theme::instance().setMode(ThemeMode::dark);
+  EXPECT_EQ(line->styleSheet(), QStringLiteral("color: #81c784;")) << "drawn again on the switch";
+  Theme::instance().setMode(ThemeMode::light);
+  dialog()->findChild<QPushButton*>(QStringLiteral("arcadeNewGameButton"))->click();
+  testing_support::runTask(std::move(shown));
 }
 
 TEST_F(ArcadeDialogsTest, ConfettiBurstsOnceForALossAndThriceForAWin) {

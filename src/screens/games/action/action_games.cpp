@@ -1,0 +1,74 @@
+#include "screens/games/action/action_games.h"
+
+#include "game_logic/arcade/game_random.h"
+#include "screens/games/action/snake_plugin.h"
+#include "screens/games/arcade_game_page.h"
+#include "utils/clock.h"
+
+QList<ArcadeGameEntry> actionGames() { return {{QStringLiteral("snake"), makeSnakePlugin}}; }
+
+namespace {
+
+SnakePlugin* snakeOn(QWidget* top) {
+  auto* page = qobject_cast<ArcadeGamePage*>(top);
+  return page ? qobject_cast<SnakePlugin*>(page->plugin()) : nullptr;
+}
+
+// A "medium" snake of seven segments turning round its fourth meal, held still.
+bool openSeededSnake(QWidget* top, bool crashed) {
+  SnakePlugin* snake = snakeOn(top);
+  if (!snake) return false;
+  auto* page = static_cast<ArcadeGamePage*>(top);
+  GameRandom random(17);
+  GameSnakeLogic game(20, 20, &random);
+  game.snake = {{6, 9}, {6, 8}, {6, 7}, {7, 7}, {8, 7}, {8, 8}, {8, 9}};
+  game.food = {3, 12};
+  game.direction = game.nextDirection = SnakeDirection::right;
+  game.foodEaten = 6;
+  const ArcadeSavedGame seeded(QStringLiteral("snake"), QStringLiteral("medium"), game.toJson(),
+                               game.score(), 47, Clock::instance().now());
+  if (!page->resume(seeded)) return false;
+  // Still: the step timer of a rendering must not move the snake between pictures.
+  snake->stepTimer()->stop();
+  page->clock()->stop();
+  if (!crashed) return page->isPlaying();
+  // Up, left and down into its own body.
+  for (SnakeDirection turn : {SnakeDirection::up, SnakeDirection::left, SnakeDirection::down}) {
+    snake->swipe(turn);
+    snake->step();
+  }
+  return snake->isFinished();
+}
+
+}  // namespace
+
+QList<RenderEntry> actionGameRenderEntries() {
+  return {RenderEntry{QStringLiteral("games-snake"),
+                      QStringLiteral("/home/games/snake"),
+                      RenderAccount::leader,
+                      {},
+                      [](QWidget* page) {
+                        render_steps::wait(300);
+                        return openSeededSnake(page, false);
+                      }},
+          RenderEntry{QStringLiteral("games-snake-choice"),
+                      QStringLiteral("/home/games/snake"),
+                      RenderAccount::leader,
+                      {},
+                      [](QWidget* page) {
+                        render_steps::wait(300);
+                        SnakePlugin* snake = snakeOn(page);
+                        if (snake) emit snake->variantRequested(QStringLiteral("fast"));
+                        return snake != nullptr;
+                      },
+                      RenderCoverage::sheet},
+          RenderEntry{QStringLiteral("games-snake-crash"),
+                      QStringLiteral("/home/games/snake"),
+                      RenderAccount::leader,
+                      {},
+                      [](QWidget* page) {
+                        render_steps::wait(300);
+                        return openSeededSnake(page, true);
+                      },
+                      RenderCoverage::sheet}};
+}
