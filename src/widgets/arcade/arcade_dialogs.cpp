@@ -72,7 +72,8 @@ QCoro::Task<void> showArcadeResultDialog(QWidget* context, QStringList details,
   row->addWidget(iconLabel, 0, Qt::AlignTop);
   auto* statusText = plainLabel(arcadeSyncResultStatusText(syncResult), status);
   statusText->setObjectName(QStringLiteral("arcadeSyncResultStatusText"));
-  statusText->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(color)));
+  // The icon carries the outcome's colour; the text keeps the dialog's, as green or orange text
+  // would not read on it.
   row->addWidget(statusText, 1);
   dialog->body()->addWidget(status);
 
