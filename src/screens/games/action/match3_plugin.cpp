@@ -350,6 +350,11 @@ void Match3Plugin::setGame(const GameMatch3Logic& game) {
   _scheduleHint();
 }
 
+void Match3Plugin::variantShown(const QString& id) {
+  _variantId = id;
+  if (_selector) _selector->setSelectedId(id);
+}
+
 void Match3Plugin::phaseChanged(ArcadePhase phase) {
   _running = phase == ArcadePhase::playing && _game && !_game->isGameOver;
   if (_running) return;

@@ -66,6 +66,8 @@ class Match3Plugin : public ArcadeGamePlugin {
   // The leaderboard shows the variant picked, played or resumed, and the switcher's own pick.
   bool leaderboardFollowsPlayedVariant() const override { return true; }
   void setScoreProvider(ArcadeScoreProvider* scores) override { _scores = scores; }
+  // The variant of a discarded or resumed saved game shows as chosen.
+  void variantShown(const QString& id) override;
 
   QWidget* view() override;
   QWidget* preGameView() override;

@@ -342,6 +342,29 @@ TEST_F(Match3PageTest, TheChoiceSetsTheTileSetAndTheVariantAndTheLeaderboardFoll
   EXPECT_EQ(page->scaffold()->subtitle(), QStringLiteral("Nekonečná  |  Skóre: 0  |  00:00"));
 }
 
+TEST_F(Match3PageTest, ADiscardedSavedGamePreselectsItsVariantInTheChoice) {
+  runTask(service->saveGameState(std::make_shared<ArcadeSavedGame>(
+      QStringLiteral("match3"), QStringLiteral("timed"), logicOf(Match3Variant::timed).toJson(), 0,
+      30, clock.now())));
+  auto plugin = std::make_unique<Match3Plugin>();
+  game = plugin.get();
+  ArcadeGamePage* page = openPage(std::move(plugin));
+  ASSERT_TRUE(waitUntil([this] { return dialog() != nullptr; }));
+  auto* newGame = dialog()->findChild<QPushButton*>(QStringLiteral("arcadeResumeNewGame"));
+  ASSERT_NE(newGame, nullptr);
+  newGame->click();
+  ASSERT_TRUE(waitUntil([page] { return page->isStarted(); }));
+  auto* selector = page->findChild<ArcadeVariantSelector*>(QStringLiteral("match3VariantSelector"));
+  ASSERT_NE(selector, nullptr);
+  EXPECT_TRUE(selector->buttonOf(QStringLiteral("timed"))->isChecked());
+  EXPECT_FALSE(selector->buttonOf(QStringLiteral("moves"))->isChecked());
+  EXPECT_EQ(page->leaderboardVariant(), QStringLiteral("timed"));
+  EXPECT_EQ(service->getSavedGame(QStringLiteral("match3"), QStringLiteral("timed")), nullptr);
+  selector->startButton()->click();
+  ASSERT_TRUE(page->isPlaying());
+  EXPECT_EQ(game->game()->variant, Match3Variant::timed);
+}
+
 TEST_F(Match3PageTest, AGameIsSavedWhileItGoesOnAndAResumeRestoresItsTilesAndCounters) {
   ArcadeGamePage* page = openMatch3();
   GameMatch3Logic logic = logicOf(Match3Variant::endless);
