@@ -182,7 +182,7 @@ QWidget* Match3Plugin::view() {
 
 QWidget* Match3Plugin::preGameView() {
   if (_preGame) return _preGame;
-  auto* panel = new QWidget;
+  auto* panel = new Match3GameView([this] { _retranslate(); });
   panel->setObjectName(QStringLiteral("match3Choice"));
   auto* layout = new QVBoxLayout(panel);
   layout->setContentsMargins(0, 0, 0, 0);

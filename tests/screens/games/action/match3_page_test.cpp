@@ -321,6 +321,30 @@ TEST_F(Match3PageTest, TheResultHoldsItsStarsAndAPersonalBestOnlyAboveTheBestBef
   EXPECT_EQ(above->metadata["isPersonalBest"], true);
 }
 
+TEST_F(Match3PageTest, HistoryAndLeaderboardRowsNameMatchesStarsAndTime) {
+  Match3Plugin plugin;
+  ArcadeGameResult full(QStringLiteral("match3"), QStringLiteral("timed"), 4200, 120, clock.now(),
+                        false, Json{{"matches", 31}, {"stars", 2}});
+  EXPECT_EQ(plugin.historyTitle(full), QStringLiteral("4200 bodů  •  31 trojic"));
+  EXPECT_EQ(plugin.historySubtitle(full, QStringLiteral("Časovka")),
+            QStringLiteral("★★☆  Časovka • 02:00"));
+  // An older result without the counts.
+  ArcadeGameResult bare(QStringLiteral("match3"), QStringLiteral("moves"), 90, 75, clock.now(),
+                        false, Json::object());
+  EXPECT_EQ(plugin.historyTitle(bare), QStringLiteral("90 bodů  •  — trojic"));
+  EXPECT_EQ(plugin.historySubtitle(bare, QStringLiteral("Na tahy")),
+            QStringLiteral("Na tahy • 01:15"));
+  ArcadeLeaderboardEntry entry;
+  entry.score = 5100;
+  entry.playTimeSeconds = 187;
+  entry.metadata = Json{{"matches", 40}};
+  EXPECT_EQ(plugin.leaderboardSubtitle(entry, QStringLiteral("Na tahy")),
+            QStringLiteral("Na tahy • 40 trojic • 03:07"));
+  entry.metadata = Json::object();
+  EXPECT_EQ(plugin.leaderboardSubtitle(entry, QStringLiteral("Na tahy")),
+            QStringLiteral("Na tahy • — trojic • 03:07"));
+}
+
 TEST_F(Match3PageTest, TheChoiceSetsTheTileSetAndTheVariantAndTheLeaderboardFollowsThePick) {
   ArcadeGamePage* page = openMatch3();
   auto* sweets = page->findChild<Chip*>(QStringLiteral("match3TileSet_sweets"));
