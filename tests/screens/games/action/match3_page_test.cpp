@@ -72,9 +72,13 @@ class Match3PageTest : public ReactionPageTest {
       if (!last || result->playedAt > last->playedAt) last = result;
     return last;
   }
-  // Back to the page below; the game page goes.
-  void leave() {
-    navigator->popWith({});
+  // Back to the page below, the game page gone: by the back control (which saves a game in play)
+  // or, between the cases of a test, without a save that the next page would offer.
+  void leave(bool back = false) {
+    if (back)
+      EXPECT_TRUE(navigator->maybePop());
+    else
+      navigator->popWith({});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   void swap(int a, int b) {
@@ -417,6 +421,13 @@ TEST_F(Match3PageTest, AGameIsSavedWhileItGoesOnAndAResumeRestoresItsTilesAndCou
   EXPECT_TRUE(page->clock()->isActive());
   page->tick();
   EXPECT_EQ(page->elapsedSeconds(), 62);
+
+  // Leaving the page saves it again, as it stands.
+  leave(true);
+  ASSERT_TRUE(waitUntil([this] {
+    const auto again = service->getSavedGame(QStringLiteral("match3"), QStringLiteral("endless"));
+    return again && again->elapsedSeconds == 62;
+  }));
 }
 
 TEST_F(Match3PageTest, ASavedGameThatDoesNotReadIsRefusedAndKept) {
