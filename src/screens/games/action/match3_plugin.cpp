@@ -311,6 +311,7 @@ void Match3Plugin::_resetView() {
   _selected.reset();
   _finishing = false;
   _personalBest = false;
+  _endDelayMs = 0;
   _display = _game ? std::optional(_game->board) : std::nullopt;
   if (_board) {
     _board->shake({});
@@ -481,6 +482,10 @@ void Match3Plugin::_doSwap(int a, int b) {
   emit changed();
   _waveWait = WaveWait::swap;
   _waveTimer.start(kSwapMs);
+  if (_game->isGameOver) {
+    _endDelayMs = kSwapMs + int(_move.steps.size()) * (kShrinkMs + kFallMs);
+    _finishGame();
+  }
 }
 
 void Match3Plugin::finishWaveWait() {

@@ -73,6 +73,9 @@ class Match3Plugin : public ArcadeGamePlugin {
   QWidget* preGameView() override;
   bool keyDown(QKeyEvent* event) override;
   void phaseChanged(ArcadePhase phase) override;
+  // A move that ends the game ends it at once, so that leaving during its waves still stores the
+  // result; the result waits until the waves have been shown.
+  int endDelayMs() const override { return _endDelayMs; }
   void showElapsed(qint64 elapsedSeconds, bool landscape) override;
 
   void create(const QString& variant) override;
@@ -156,6 +159,7 @@ class Match3Plugin : public ArcadeGamePlugin {
   QVariantAnimation _lowPulse;
   // Taken when the game ends, before its result is stored.
   bool _personalBest = false;
+  int _endDelayMs = 0;
   bool _finishing = false;
 
   QPointer<QWidget> _view;

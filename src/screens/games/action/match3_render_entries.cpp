@@ -56,7 +56,11 @@ bool openFinishedMatch3(QWidget* top) {
   const GameMatch3Logic game = match3SeededGame(24);
   const ArcadeSavedGame seeded(QStringLiteral("match3"), QStringLiteral("moves"), game.toJson(),
                                game.score, 131, Clock::instance().now());
-  if (!page->resume(seeded)) return false;
+  // The tiles that come in are the same in every picture.
+  GameRandom::fixSeed(48);
+  const bool resumed = page->resume(seeded);
+  GameRandom::fixSeed(std::nullopt);
+  if (!resumed) return false;
   page->clock()->stop();
   const auto pair = match3->game()->findHint();
   if (!pair) return false;
@@ -64,6 +68,8 @@ bool openFinishedMatch3(QWidget* top) {
   match3->tapTile(pair->second);
   for (int wait = 0; wait < 200 && match3->isBusy(); ++wait) match3->finishWaveWait();
   if (!match3->isFinished()) return false;
+  // The result without the wait for the waves the loop above has already shown.
+  page->finishEndDelay();
   render_steps::wait(600);
   return !page->isPlaying();
 }

@@ -251,6 +251,49 @@ TEST_F(Match3PageTest, ATimedGameEndsAtTwoMinutesOrWhenTheShownMoveHasPlayedOut)
   }
 }
 
+TEST_F(Match3PageTest, TheLastMoveEndsTheGameAtOnceAndItsResultWaitsForItsWaves) {
+  {
+    SCOPED_TRACE("played out");
+    ArcadeGamePage* page = openMatch3();
+    GameMatch3Logic logic = logicOf(Match3Variant::moves);
+    logic.movesUsed = 24;
+    resumeWith(page, logic, 40);
+    swap(kMoveFrom, kMoveTo);
+    ASSERT_TRUE(game->isBusy());
+    // Over for the page: no clock, no saved game; the waves still show.
+    EXPECT_FALSE(page->isPlaying());
+    EXPECT_FALSE(page->clock()->isActive());
+    ASSERT_TRUE(page->endDelayTimer()->isActive());
+    // The swap and the one wave of this move.
+    EXPECT_EQ(page->endDelayTimer()->interval(), 150 + 250 + 320);
+    EXPECT_TRUE(results("match3", "moves").isEmpty());
+    playOut();
+    EXPECT_EQ(board()->tiles(), game->game()->board);
+    page->finishEndDelay();
+    ASSERT_TRUE(waitUntil([this] { return results("match3", "moves").size() == 1; }));
+    EXPECT_EQ(newest("moves")->score, 30);
+    EXPECT_EQ(newest("moves")->playTimeSeconds, 40);
+    ASSERT_TRUE(waitUntil([this] { return dialog() != nullptr; }));
+    dialog()->findChild<QPushButton*>(QStringLiteral("arcadeNewGameButton"))->click();
+    EXPECT_TRUE(waitUntil([this] { return dialog() == nullptr; }));
+    leave();
+  }
+  {
+    SCOPED_TRACE("left during the waves");
+    ArcadeGamePage* page = openMatch3();
+    GameMatch3Logic logic = logicOf(Match3Variant::moves);
+    logic.movesUsed = 24;
+    resumeWith(page, logic, 50);
+    swap(kMoveFrom, kMoveTo);
+    game->finishWaveWait();
+    leave(true);
+    ASSERT_TRUE(waitUntil([this] { return results("match3", "moves").size() == 2; }));
+    EXPECT_EQ(newest("moves")->playTimeSeconds, 50);
+    // Nothing is left to resume.
+    EXPECT_EQ(service->getSavedGame(QStringLiteral("match3"), QStringLiteral("moves")), nullptr);
+  }
+}
+
 TEST_F(Match3PageTest, StarsFollowTheTableOfEachVariant) {
   struct Case {
     Match3Variant variant;
