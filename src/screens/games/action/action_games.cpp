@@ -1,11 +1,15 @@
 #include "screens/games/action/action_games.h"
 
 #include "game_logic/arcade/game_random.h"
+#include "screens/games/action/match3_plugin.h"
+#include "screens/games/action/match3_render_entries.h"
 #include "screens/games/action/snake_plugin.h"
 #include "screens/games/arcade_game_page.h"
 #include "utils/clock.h"
 
-QList<ArcadeGameEntry> actionGames() { return {{QStringLiteral("snake"), makeSnakePlugin}}; }
+QList<ArcadeGameEntry> actionGames() {
+  return {{QStringLiteral("snake"), makeSnakePlugin}, {QStringLiteral("match3"), makeMatch3Plugin}};
+}
 
 namespace {
 
@@ -40,9 +44,7 @@ bool openSeededSnake(QWidget* top, bool crashed) {
   return snake->isFinished();
 }
 
-}  // namespace
-
-QList<RenderEntry> actionGameRenderEntries() {
+QList<RenderEntry> snakeRenderEntries() {
   return {RenderEntry{QStringLiteral("games-snake"),
                       QStringLiteral("/home/games/snake"),
                       RenderAccount::leader,
@@ -71,4 +73,10 @@ QList<RenderEntry> actionGameRenderEntries() {
                         return openSeededSnake(page, true);
                       },
                       RenderCoverage::sheet}};
+}
+
+}  // namespace
+
+QList<RenderEntry> actionGameRenderEntries() {
+  return snakeRenderEntries() + match3RenderEntries();
 }
