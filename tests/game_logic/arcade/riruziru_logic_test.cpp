@@ -358,6 +358,7 @@ TEST_F(RiruziruLogicTest, ASavedStateThatCannotBePlayedIsRefused) {
       QString(good).replace(QStringLiteral(":10,"), QStringLiteral(":1e999,")),
       // Growing the ground up to it would never end.
       QString(good).replace(QStringLiteral(":10,"), QStringLiteral(":100001,")),
+      QString(good).replace(QStringLiteral(":10,"), QStringLiteral(":-1e300,")),
       QString(good).replace(QStringLiteral(":20,"), QStringLiteral(":null,")),
   };
   for (const QString& text : bad)

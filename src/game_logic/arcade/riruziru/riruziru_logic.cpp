@@ -228,8 +228,8 @@ std::unique_ptr<GameRiruziruLogic> GameRiruziruLogic::fromJson(const QString& te
   const QJsonObject object = arcade_json::parseObject(text);
   const QString vehicleId = arcade_json::readString(object, QStringLiteral("vehicleId"));
   const double fuel = arcade_json::readReal(object, QStringLiteral("fuel"), kLowest, kHighest);
-  const double distance =
-      arcade_json::readReal(object, QStringLiteral("distanceTraveled"), kLowest, kMaxSavedDistance);
+  const double distance = arcade_json::readReal(object, QStringLiteral("distanceTraveled"),
+                                                -kMaxSavedDistance, kMaxSavedDistance);
   const double gravity =
       arcade_json::readReal(object, QStringLiteral("gravity"), kLowest, kHighest);
   const double multiplier =

@@ -49,7 +49,8 @@ class GameRiruziruLogic {
   static constexpr double kFlipLimit = 1.2;
   static constexpr double kCanRefill = 0.18;
   static constexpr double kCanHeight = 1.2;
-  // A saved distance beyond this is refused: the ground up to it would take too long to grow.
+  // A saved distance beyond this either way is refused: the ground up to it would take too long
+  // to grow, and no ride goes backwards from the start.
   static constexpr double kMaxSavedDistance = 100000;
 
   GameRiruziruLogic(const QString& vehicleId, double fuelMultiplier, double gravity,
@@ -114,7 +115,7 @@ class GameRiruziruLogic {
   // "vehicleId", "fuel", "distanceTraveled", "gravity", "fuelMultiplier".
   QString toJson() const;
   // Throws ArcadeRestoreError for a text that is not such an object, a missing key or one of the
-  // wrong type, a number that is not finite, or a distance beyond 100 km.
+  // wrong type, a number that is not finite, or a distance beyond 100 km either way.
   static std::unique_ptr<GameRiruziruLogic> fromJson(const QString& text);
 
  private:
