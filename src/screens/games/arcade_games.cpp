@@ -1,5 +1,6 @@
 #include "screens/games/arcade_games.h"
 
+#include "screens/games/action/action_games.h"
 #include "screens/games/logic/logic_games.h"
 #include "screens/games/pictures/picture_games.h"
 #include "screens/games/puzzles/puzzles_games.h"
@@ -14,6 +15,7 @@ const QList<ArcadeGameEntry>& builtInArcadeGames() {
     all << wordsGames();
     all << puzzlesGames();
     all << logicGames();
+    all << actionGames();
     return all;
   }();
   return games;
@@ -26,6 +28,7 @@ QList<RenderEntry> builtInArcadeGameRenderEntries() {
   entries << wordsGameRenderEntries();
   entries << puzzlesGameRenderEntries();
   entries << logicGameRenderEntries();
+  entries << actionGameRenderEntries();
   return entries;
 }
 
