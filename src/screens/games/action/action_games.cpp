@@ -30,6 +30,22 @@ bool openRiruziruRide(QWidget* top, bool waiting) {
   return page->hasGame();
 }
 
+// A ride on "hard" whose tank runs dry in its first step under gas: the result dialog.
+bool openRiruziruResult(QWidget* top) {
+  auto* page = qobject_cast<ArcadeGamePage*>(top);
+  auto* game = page ? qobject_cast<RiruziruPlugin*>(page->plugin()) : nullptr;
+  if (!game) return false;
+  const ArcadeSavedGame seeded(
+      QStringLiteral("riruziru"), QStringLiteral("hard"),
+      QStringLiteral(R"({"vehicleId":"tank","fuel":0.00001,"distanceTraveled":412.4,)"
+                     R"("gravity":24,"fuelMultiplier":1.6})"),
+      412, 188, Clock::instance().now());
+  if (!page->resume(seeded)) return false;
+  game->logic()->gasPressed = true;
+  render_steps::wait(600);
+  return game->isFinished();
+}
+
 }  // namespace
 
 QList<RenderEntry> actionGameRenderEntries() {
@@ -48,6 +64,15 @@ QList<RenderEntry> actionGameRenderEntries() {
                       [](QWidget* page) {
                         render_steps::wait(300);
                         return openRiruziruRide(page, true);
+                      },
+                      RenderCoverage::sheet},
+          RenderEntry{QStringLiteral("games-riruziru-result"),
+                      QStringLiteral("/home/games/riruziru"),
+                      RenderAccount::leader,
+                      {},
+                      [](QWidget* page) {
+                        render_steps::wait(300);
+                        return openRiruziruResult(page);
                       },
                       RenderCoverage::sheet}};
 }

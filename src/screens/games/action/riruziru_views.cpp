@@ -386,6 +386,7 @@ RiruziruGameView::RiruziruGameView(std::function<const GameRiruziruLogic*()> log
 
   auto* chip = new QFrame(this);
   chip->setObjectName(QStringLiteral("riruziruDistanceChip"));
+  chip->setAttribute(Qt::WA_StyledBackground);
   chip->setProperty("overlay", true);
   chip->setStyleSheet(QStringLiteral("#riruziruDistanceChip {") + plateStyle() + u'}');
   auto* chipRow = new QHBoxLayout(chip);
