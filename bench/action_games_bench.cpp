@@ -4,9 +4,9 @@
 // the start and at 1,000 m (where the ground has grown to some 1,900 points), and the frame in
 // which the ground grows there (the body rebuilt over all points, the cans laid anew).
 //
-// The game's own work beyond the world step is the terrain and can bookkeeping and the painting;
-// a ratio far above what painting alone explains would show work done per frame over the whole
-// ground instead of the visible part.
+// The game's step is also timed alone, without the painting: its ratio near 1 says the game adds
+// little to the world step; one far above it would show work done per step over the whole ground
+// (every point, every can) instead of the part around the vehicle.
 
 #include <box2d/box2d.h>
 
@@ -124,14 +124,16 @@ std::unique_ptr<GameRiruziruLogic> resumedAt(double x) {
           .arg(x, 0, 'g', 17));
 }
 
-void frame(GameRiruziruLogic& logic, QImage& image) {
+// A frame of the game; without an image, its step alone.
+void frame(GameRiruziruLogic& logic, QImage* image) {
   logic.update(kFrame);
-  QPainter painter(&image);
-  paintRiruziru(painter, logic, image.size());
+  if (!image) return;
+  QPainter painter(image);
+  paintRiruziru(painter, logic, image->size());
 }
 
 // The frames of a ride with gas held, without the ones in which the ground grew.
-double frameMs(double atX, QImage& image) {
+double frameMs(double atX, QImage* image) {
   double best = 1e9;
   for (int round = 0; round < kRounds; ++round) {
     std::unique_ptr<GameRiruziruLogic> logic =
@@ -158,7 +160,7 @@ double frameMs(double atX, QImage& image) {
 
 // The frame in which the ground grows: a resume just short of a growth, then the vehicle moved
 // past the point.
-double growthMs(double atX, QImage& image) {
+double growthMs(double atX, QImage* image) {
   // Resumed at x the ground ends at the first 143.4 + 72·k ≥ x + 80; a growth follows once the
   // chassis passes that end less 80.
   double end = 143.4;
@@ -187,7 +189,7 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
   QImage image(1280, 720, QImage::Format_ARGB32_Premultiplied);
-  frameMs(3, image);  // warm: fonts, caches
+  frameMs(3, &image);  // warm: fonts, caches
 
   const struct {
     const char* where;
@@ -196,12 +198,15 @@ int main(int argc, char** argv) {
   double bareAtDistance = 0;
   for (const auto& place : places) {
     const double bare = bareStepMs(place.x);
-    const double game = frameMs(place.x, image);
+    const double game = frameMs(place.x, &image);
+    const double step = frameMs(place.x, nullptr);
     std::printf("%-7s frame (step + 1280x720 painting) %.3f ms, bare world step %.3f ms: x%.1f\n",
                 place.where, game, bare, game / bare);
+    std::printf("%-7s the game's step alone %.4f ms: x%.1f of the bare step\n", place.where, step,
+                step / bare);
     bareAtDistance = bare;
   }
-  const double growth = growthMs(1000, image);
+  const double growth = growthMs(1000, &image);
   std::printf("1000 m  frame in which the ground grows %.3f ms: x%.1f of the bare step\n", growth,
               growth / bareAtDistance);
   return 0;
