@@ -28,6 +28,9 @@ target_compile_definitions(orvik_core PUBLIC ORVIK_VERSION="${PROJECT_VERSION}")
 target_link_libraries(orvik_core PUBLIC
   qorm Qt6::Core Qt6::Gui Qt6::Concurrent QCoro6::Core nlohmann_json::nlohmann_json)
 orvik_unity(orvik_core)
+# The physics games' rigid bodies; only game_logic/physics/ includes the engine.
+find_package(box2d REQUIRED)
+target_link_libraries(orvik_core PRIVATE box2d::box2d)
 # Where an installation puts the modules, from the executable's folder.
 set(ORVIK_MODULE_INSTALL_DIR "${CMAKE_INSTALL_LIBDIR}/orvik")
 file(RELATIVE_PATH _modules_from_bin "/${CMAKE_INSTALL_BINDIR}" "/${ORVIK_MODULE_INSTALL_DIR}")
