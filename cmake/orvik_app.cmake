@@ -122,6 +122,14 @@ set_property(SOURCE src/config/api_config.cpp APPEND PROPERTY COMPILE_DEFINITION
   "ORVIK_CHAT_WS_ENDPOINT=\"${ORVIK_CHAT_WS_ENDPOINT}\""
   "ORVIK_PUBLIC_WEB_HOST=\"${ORVIK_PUBLIC_WEB_HOST}\"")
 
+# The map tiles game's two tile services (a street map and aerial imagery); scripts/run points both
+# at the stand-in server.
+set(ORVIK_MAP_TILE_BASE "https://tile.openstreetmap.org" CACHE STRING "Street-map tile service base address")
+set(ORVIK_IMAGERY_TILE_BASE "https://server.arcgisonline.com" CACHE STRING "Aerial imagery tile service base address")
+set_property(SOURCE src/config/map_tile_config.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+  "ORVIK_MAP_TILE_BASE=\"${ORVIK_MAP_TILE_BASE}\""
+  "ORVIK_IMAGERY_TILE_BASE=\"${ORVIK_IMAGERY_TILE_BASE}\"")
+
 add_library(orvik_ui STATIC ${ORVIK_UI_SOURCES})
 target_link_libraries(orvik_ui PUBLIC orvik_core Qt6::Widgets)
 qt_add_resources(orvik_ui orvik_assets PREFIX "/" FILES assets/logo.png)
