@@ -66,9 +66,11 @@ target_link_libraries(orvik_core PUBLIC Qt6::DBus QCoro6::DBus)
 # Sound, video and the receipt printer's Bluetooth LE go through Qt Multimedia and Qt Bluetooth, which
 # bring some thirty libraries and their relocations with them: they live in the devices module
 # (platform/devices/device_module.h), opened at the first use of a device, so a start loads none of them.
-find_package(Qt6 6.4 REQUIRED COMPONENTS Bluetooth Multimedia)
+# The motion sensors (Qt Sensors) and the position (Qt Positioning) live there too, for the same reason.
+find_package(Qt6 6.4 REQUIRED COMPONENTS Bluetooth Multimedia Sensors Positioning)
 orvik_add_module(orvik_devices src/platform/devices/module
-  LIBRARIES Qt6::Core Qt6::Gui Qt6::DBus Qt6::Multimedia Qt6::Bluetooth QCoro6::Core QCoro6::DBus
+  LIBRARIES Qt6::Core Qt6::Gui Qt6::DBus Qt6::Multimedia Qt6::Bluetooth Qt6::Sensors Qt6::Positioning
+    QCoro6::Core QCoro6::DBus
   MOC src/utils/signal_latch.h
   LOADER src/platform/devices/device_module_loader.cpp DEFINE ORVIK_DEVICE_MODULE_FILE)
 
