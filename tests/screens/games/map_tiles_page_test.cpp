@@ -236,6 +236,35 @@ TEST_F(MapTilesPageTest, SolvingStoresTheResultClearsTheSavedGameAndStopsTheTaps
   EXPECT_EQ(game->game()->clicks, taps);
 }
 
+TEST_F(MapTilesPageTest, ThePlayTimeRunsOnWhileAnotherTabShows) {
+  ArcadeGamePage* page = open();
+  start(page, "map", 4);
+  page->scaffold()->setCurrentIndex(1);
+  page->tick();
+  page->tick();
+  EXPECT_EQ(page->elapsedSeconds(), 2);
+  EXPECT_TRUE(page->isPlaying());
+  EXPECT_EQ(game->currentScore(), 16000);
+}
+
+TEST_F(MapTilesPageTest, LeaderboardRowsNameThePlaceAndTheGridAndMissingValuesShowADash) {
+  ArcadeGamePage* page = open();
+  ASSERT_TRUE(waitUntil([page] { return page->isStarted(); }));
+  ArcadeLeaderboardEntry entry;
+  entry.playTimeSeconds = 75;
+  entry.metadata = Json{{"city", "Londýn (GB)"},
+                        {"coords", "51.5074°N, 0.1278°W"},
+                        {"source", "ortho"},
+                        {"gridSize", 4},
+                        {"clicks", 21}};
+  EXPECT_EQ(
+      game->leaderboardSubtitle(entry, QString()),
+      QStringLiteral("Londýn (GB)  •  51.5074°N, 0.1278°W\nOrtofoto 4×4  •  21 kliků  •  01:15"));
+  entry.metadata = Json{{"coords", ""}};
+  EXPECT_EQ(game->leaderboardSubtitle(entry, QString()),
+            QStringLiteral("—\nMapa —×—  •  — kliků  •  01:15"));
+}
+
 TEST_F(MapTilesPageTest, TheNewestOfTheSixSavedGamesIsOfferedAndResumed) {
   saveNow("map_3", mapSavedState(3), kMapNow.addSecs(-3600));
   saveNow("map_5", mapSavedState(5), kMapNow.addSecs(-60));
