@@ -53,26 +53,37 @@ QCoro::Task<void> showArcadeResultDialog(QWidget* context, QStringList details,
     detail->setObjectName(QStringLiteral("arcadeResultDetail"));
     dialog->body()->addWidget(detail);
   }
-  const ColorScheme& colors = Theme::instance().colors();
-  QColor color = colors.grey600;
   QString icon = QStringLiteral("cloud_off");
   if (syncResult.synced > 0) {
-    color = colors.green700;
     icon = QStringLiteral("cloud_done");
-  } else if (!syncResult.errors.isEmpty()) {
-    color = colors.orange700;
   }
+  const bool synced = syncResult.synced > 0;
+  const bool failed = !synced && !syncResult.errors.isEmpty();
   auto* status = new QWidget(dialog);
   status->setObjectName(QStringLiteral("arcadeSyncResultStatus"));
   auto* row = new QHBoxLayout(status);
   row->setContentsMargins(0, 8, 0, 0);
   auto* iconLabel = new QLabel(status);
-  iconLabel->setPixmap(materialIconPixmap(icon, 20, color));
   iconLabel->setObjectName(icon);
   row->addWidget(iconLabel, 0, Qt::AlignTop);
   auto* statusText = plainLabel(arcadeSyncResultStatusText(syncResult), status);
   statusText->setObjectName(QStringLiteral("arcadeSyncResultStatusText"));
-  statusText->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(color)));
+  // The scheme's colours, again when the scheme changes under the open dialog.
+  const auto paintStatus = [iconLabel, statusText, icon, synced, failed] {
+    const ColorScheme& colors = Theme::instance().colors();
+    QColor color = colors.grey600;
+    if (synced) {
+      // Green 700 reads at 3.4:1 on either dialog surface: green 900 on the light one, green 400
+      // on the dark one.
+      color = colors.dark ? QColor(0x66, 0xBB, 0x6A) : QColor(0x1B, 0x5E, 0x20);
+    } else if (failed) {
+      color = colors.orange700;
+    }
+    iconLabel->setPixmap(materialIconPixmap(icon, 20, color));
+    statusText->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(color)));
+  };
+  paintStatus();
+  QObject::connect(&Theme::instance(), &Theme::changed, status, paintStatus);
   row->addWidget(statusText, 1);
   dialog->body()->addWidget(status);
 

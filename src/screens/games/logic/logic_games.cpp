@@ -186,9 +186,14 @@ bool openSolvedMapTiles(QWidget* top, bool history) {
   for (int i = 0; i < rotations.size(); ++i)
     for (int t = 0; t < (4 - rotations[i] % 4) % 4; ++t) plugin->tapTile(i);
   if (!plugin->isFinished()) return false;
+  // The result is stored and sent before the dialog opens.
+  for (int i = 0; i < 30 && !render_steps::findButton(top->window(), QStringLiteral("Nová hra"));
+       ++i)
+    render_steps::wait(100);
   render_steps::wait(600);
-  if (!history) return true;
-  if (!render_steps::clickButton(top, QStringLiteral("Nová hra"))) return false;
+  if (!history)
+    return render_steps::findButton(top->window(), QStringLiteral("Nová hra")) != nullptr;
+  if (!render_steps::clickButton(top->window(), QStringLiteral("Nová hra"))) return false;
   render_steps::wait(200);
   page->scaffold()->setCurrentIndex(1);
   render_steps::wait(600);
