@@ -69,9 +69,11 @@ target_link_libraries(orvik_core PUBLIC Qt6::DBus QCoro6::DBus)
 # Sound, video and the receipt printer's Bluetooth LE go through Qt Multimedia and Qt Bluetooth, which
 # bring some thirty libraries and their relocations with them: they live in the devices module
 # (platform/devices/device_module.h), opened at the first use of a device, so a start loads none of them.
-find_package(Qt6 6.4 REQUIRED COMPONENTS Bluetooth Multimedia)
+# The motion sensors (Qt Sensors) and the position (Qt Positioning) live there too, for the same reason.
+find_package(Qt6 6.4 REQUIRED COMPONENTS Bluetooth Multimedia Sensors Positioning)
 orvik_add_module(orvik_devices src/platform/devices/module
-  LIBRARIES Qt6::Core Qt6::Gui Qt6::DBus Qt6::Multimedia Qt6::Bluetooth QCoro6::Core QCoro6::DBus
+  LIBRARIES Qt6::Core Qt6::Gui Qt6::DBus Qt6::Multimedia Qt6::Bluetooth Qt6::Sensors Qt6::Positioning
+    QCoro6::Core QCoro6::DBus
   MOC src/utils/signal_latch.h
   LOADER src/platform/devices/device_module_loader.cpp DEFINE ORVIK_DEVICE_MODULE_FILE)
 
@@ -124,6 +126,14 @@ set_property(SOURCE src/config/api_config.cpp APPEND PROPERTY COMPILE_DEFINITION
   "ORVIK_DOWNLOAD_ORIGIN=\"${ORVIK_DOWNLOAD_ORIGIN}\""
   "ORVIK_CHAT_WS_ENDPOINT=\"${ORVIK_CHAT_WS_ENDPOINT}\""
   "ORVIK_PUBLIC_WEB_HOST=\"${ORVIK_PUBLIC_WEB_HOST}\"")
+
+# The map tiles game's two tile services (a street map and aerial imagery); scripts/run points both
+# at the stand-in server.
+set(ORVIK_MAP_TILE_BASE "https://tile.openstreetmap.org" CACHE STRING "Street-map tile service base address")
+set(ORVIK_IMAGERY_TILE_BASE "https://server.arcgisonline.com" CACHE STRING "Aerial imagery tile service base address")
+set_property(SOURCE src/config/map_tile_config.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+  "ORVIK_MAP_TILE_BASE=\"${ORVIK_MAP_TILE_BASE}\""
+  "ORVIK_IMAGERY_TILE_BASE=\"${ORVIK_IMAGERY_TILE_BASE}\"")
 
 add_library(orvik_ui STATIC ${ORVIK_UI_SOURCES})
 target_link_libraries(orvik_ui PUBLIC orvik_core Qt6::Widgets)

@@ -109,6 +109,7 @@ void registerPollWishReportRoutes(DevServer& server);
 void registerSoundRoutes(DevServer& server);
 void registerWordRoutes(DevServer& server);
 void registerStopwatchRoutes(DevServer& server);
+void registerMapTileRoutes(DevServer& server);
 
 DevServer::DevServer(QObject* parent) : QAbstractHttpServer(parent) {
   registerAuthRoutes(*this);
@@ -143,6 +144,7 @@ DevServer::DevServer(QObject* parent) : QAbstractHttpServer(parent) {
   registerSoundRoutes(*this);
   registerWordRoutes(*this);
   registerStopwatchRoutes(*this);
+  registerMapTileRoutes(*this);
 }
 
 DevServer::~DevServer() { stop(); }
@@ -194,6 +196,10 @@ bool DevServer::loadDemoData(const QString& path, QString* error) {
 
 void DevServer::addRoute(Method method, const QString& pattern, Handler handler) {
   _routes << Route{method, compilePattern(pattern), std::move(handler)};
+}
+
+void DevServer::addRoute(Method method, const QRegularExpression& pattern, Handler handler) {
+  _routes << Route{method, pattern, std::move(handler)};
 }
 
 void DevServer::scriptNext(Method method, const QString& path, ScriptedAnswer answer, int count) {

@@ -140,6 +140,9 @@ class DevServer : public QAbstractHttpServer {
   // Registers a route. The pattern is a path whose segments may be "<arg>"; their values reach the
   // handler in DevRequest::args. Answers get the "Date" header the real server sends.
   void addRoute(Method method, const QString& pattern, Handler handler);
+  // Registers a route by a whole-path expression; its captured groups reach the handler in
+  // DevRequest::args. For paths whose segments are not whole values ("/<z>/<x>/<y>.png").
+  void addRoute(Method method, const QRegularExpression& pattern, Handler handler);
 
   // Test hooks.
   void scriptNext(Method method, const QString& path, ScriptedAnswer answer, int count = 1);

@@ -1,6 +1,7 @@
 #pragma once
 // What the devices module offers: the machine's sound, video and Bluetooth devices through Qt
-// Multimedia and Qt Bluetooth. The module is a library of its own, opened at the first use of a
+// Multimedia and Qt Bluetooth, its motion and field sensors through Qt Sensors and its position
+// through Qt Positioning. The module is a library of its own, opened at the first use of a
 // device (device_module_loader.h), so that a start of the application does not load and relocate
 // those libraries and their dependencies.
 //
@@ -10,6 +11,7 @@
 // makes are owned by the caller; the module stays loaded until the process ends.
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QImage>
 #include <QString>
 #include <QUrl>
@@ -71,6 +73,41 @@ class AudioCapture {
   virtual QIODevice* start() = 0;
 };
 
+// One motion or field sensor of the machine (a QSensor on a real back-end), its readings through a
+// callback in the units of platform/sensors/sensor_stream.h.
+class SensorReader {
+ public:
+  // The kinds, in SensorKind's order.
+  enum class Kind { heading, accelerometer, magnetometer, pressure };
+  using Reading = std::function<void(double x, double y, double z)>;
+  virtual ~SensorReader() = default;
+  // False when the back-end does not start.
+  virtual bool start() = 0;
+  virtual void stop() = 0;
+};
+
+// One position source (Qt Positioning's default source, or an NMEA log replayed in real time).
+class PositionReader {
+ public:
+  struct Fix {
+    QDateTime time;
+    double latitude = 0;
+    double longitude = 0;
+    double altitude = 0;  // NaN when unknown, as the values below
+    double accuracy = 0;  // horizontal, metres
+    double heading = 0;   // degrees
+    double speed = 0;     // m/s
+  };
+  struct Events {
+    std::function<void(const Fix& fix)> position;
+    std::function<void(const QString& text)> error;
+  };
+  virtual ~PositionReader() = default;
+  // False when the source does not start.
+  virtual bool start() = 0;
+  virtual void stop() = 0;
+};
+
 class DeviceModule {
  public:
   virtual ~DeviceModule() = default;
@@ -86,10 +123,18 @@ class DeviceModule {
   // The player of the default audio output, one for the process.
   virtual WavPlayer& wavPlayer() = 0;
   virtual std::shared_ptr<BluetoothPrinterChannel> createBluetoothChannel() = 0;
+  // The sensor of `kind` on the first back-end that is not one of Qt's stand-ins (identifiers
+  // starting with "dummy." or "generic."); null when there is none.
+  virtual std::unique_ptr<SensorReader> createSensor(SensorReader::Kind kind,
+                                                     SensorReader::Reading reading) = 0;
+  // The NMEA log `nmeaLogPath` when one is named, else the platform's default source; null when
+  // there is no source (no positioning back-end, a log that cannot be opened).
+  virtual std::unique_ptr<PositionReader> createPositionReader(const QString& nmeaLogPath,
+                                                               PositionReader::Events events) = 0;
 };
 
 // The module's one exported function, by this name: the module when it was built for
 // `interfaceVersion`, else null. The version changes with every change of this header.
 // It answers a DeviceModule*, as every module's entry answers its module (module_loader.h).
-inline constexpr int kDeviceModuleInterfaceVersion = 2;
+inline constexpr int kDeviceModuleInterfaceVersion = 3;
 inline constexpr char kDeviceModuleEntry[] = "orvikDeviceModule";

@@ -1,8 +1,13 @@
 #include "platform/location/position_source.h"
 
+#include <QPointer>
 #include <coroutine>
+#include <functional>
 #include <stdexcept>
 #include <vector>
+
+#include "platform/devices/device_module.h"
+#include "platform/devices/device_module_loader.h"
 
 QString locationPermissionText(LocationPermission permission) {
   switch (permission) {
@@ -92,24 +97,76 @@ QCoro::Task<LocationPermission> FakePositionSource::answer(std::optional<Locatio
 
 namespace {
 
-// So far only this: the platform's positions are not read yet; the permission reads as
-// undetermined and the stream fails to start.
-class AbsentPositionSource : public PositionSource {
+// The devices module's source (Qt Positioning), made at the first question so that making the
+// source loads nothing. A desktop asks the user nothing: with a source the position may be read,
+// without one the answer cannot be known.
+class SystemPositionSource : public PositionSource {
  public:
-  QCoro::Task<LocationPermission> checkPermission() override {
-    co_return LocationPermission::unableToDetermine;
-  }
-  QCoro::Task<LocationPermission> requestPermission() override {
-    co_return LocationPermission::unableToDetermine;
+  SystemPositionSource(QString nmeaLogPath, std::function<DeviceModule&()> module)
+      : _nmeaLogPath(std::move(nmeaLogPath)), _module(std::move(module)) {}
+  ~SystemPositionSource() override {
+    if (_reader) _reader->stop();
   }
 
+  QCoro::Task<LocationPermission> checkPermission() override {
+    co_return reader() ? LocationPermission::whileInUse : LocationPermission::unableToDetermine;
+  }
+  QCoro::Task<LocationPermission> requestPermission() override { return checkPermission(); }
+
  protected:
-  bool startUpdates() override { return false; }
-  void stopUpdates() override {}
+  bool startUpdates() override {
+    PositionReader* source = reader();
+    return source && source->start();
+  }
+  void stopUpdates() override {
+    if (_reader) _reader->stop();
+  }
+
+ private:
+  PositionReader* reader() {
+    if (_reader || _tried) return _reader.get();
+    _tried = true;
+    QPointer<SystemPositionSource> self(this);
+    PositionReader::Events events;
+    events.position = [self](const PositionReader::Fix& at) {
+      if (!self) return;
+      PositionFix fix;
+      fix.time = at.time;
+      fix.latitude = at.latitude;
+      fix.longitude = at.longitude;
+      fix.altitude = at.altitude;
+      fix.accuracy = at.accuracy;
+      fix.heading = at.heading;
+      fix.speed = at.speed;
+      self->deliver(fix);
+    };
+    events.error = [self](const QString& text) {
+      if (self) emit self->error(text);
+    };
+    try {
+      _reader = _module().createPositionReader(_nmeaLogPath, std::move(events));
+    } catch (const DeviceModuleUnavailable&) {
+      // Without the module there is no position to read (the loader says why).
+      _reader.reset();
+    }
+    return _reader.get();
+  }
+
+  QString _nmeaLogPath;
+  std::function<DeviceModule&()> _module;
+  std::unique_ptr<PositionReader> _reader;
+  bool _tried = false;
 };
 
 }  // namespace
 
-std::unique_ptr<PositionSource> createSystemPositionSource(const QString&) {
-  return std::make_unique<AbsentPositionSource>();
+std::unique_ptr<PositionSource> createSystemPositionSource(const QString& nmeaLogPath) {
+  return std::make_unique<SystemPositionSource>(nmeaLogPath,
+                                                []() -> DeviceModule& { return deviceModule(); });
+}
+
+std::unique_ptr<PositionSource> createSystemPositionSource(const QString& nmeaLogPath,
+                                                           DeviceModule& module) {
+  return std::make_unique<SystemPositionSource>(nmeaLogPath,
+                                                [&module]() -> DeviceModule& { return module; });
 }

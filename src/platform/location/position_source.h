@@ -13,6 +13,8 @@
 #include <optional>
 #include <vector>
 
+class DeviceModule;
+
 struct PositionFix {
   QDateTime time;
   double latitude = 0;
@@ -63,6 +65,10 @@ class PositionSource : public QObject {
 // The system's source: the NMEA log `nmeaLogPath` when one is named (replayed in real time), else
 // the platform's default source.
 std::unique_ptr<PositionSource> createSystemPositionSource(const QString& nmeaLogPath = {});
+// The same over `module` instead of the process's devices module (tests hand its implementation
+// in); `module` outlives the source.
+std::unique_ptr<PositionSource> createSystemPositionSource(const QString& nmeaLogPath,
+                                                           DeviceModule& module);
 
 // A source that tests drive.
 class FakePositionSource : public PositionSource {

@@ -60,6 +60,10 @@ QCoro::Task<std::optional<T>> compassWithin(QCoro::Task<T>&& task, std::chrono::
   co_return value;
 }
 
+// A recorded trip to replay instead of the machine's positions: a simulation for a desk without
+// GPS.
+const QString kNmeaLogKey = QStringLiteral("location_nmea_log");
+
 QString compassErrorText(const std::exception& error) { return QString::fromUtf8(error.what()); }
 
 }  // namespace
@@ -67,7 +71,7 @@ QString compassErrorText(const std::exception& error) { return QString::fromUtf8
 CompassProvider::Sources CompassProvider::Sources::system() {
   Sources s;
   s.sensor = [](SensorKind kind) { return createSystemSensor(kind); };
-  s.position = [] { return createSystemPositionSource(); };
+  s.position = [](const QString& nmeaLogPath) { return createSystemPositionSource(nmeaLogPath); };
   s.preferences = [] { return PreferenceStore::instance(); };
   s.wait = systemTimedWait();
   s.log = [](const QString& line) { qInfo().noquote() << line; };
@@ -168,7 +172,7 @@ void CompassProvider::releaseSensors() {
 QCoro::Task<void> CompassProvider::startGps(quint64 run) {
   QPointer<CompassProvider> self(this);
   if (!_positionSource && _sources.position) {
-    _positionSource = _sources.position();
+    _positionSource = _sources.position(_nmeaLogPath);
     if (_positionSource) {
       connect(_positionSource.get(), &PositionSource::fix, this, [this](const PositionFix& fix) {
         ++_fixesThisStream;
@@ -321,6 +325,15 @@ QCoro::Task<void> CompassProvider::loadSettings() {
         // A value of another type reads as the default.
       }
       if (!self) co_return;
+    }
+    try {
+      const std::optional<QString> log = co_await store->getString(kNmeaLogKey);
+      if (!self) co_return;
+      _nmeaLogPath = log.value_or(QString());
+    } catch (const PreferenceTypeError&) {
+      // A value of another type names no log.
+      if (!self) co_return;
+      _nmeaLogPath.clear();
     }
   }
   bool none = false;

@@ -31,8 +31,8 @@ class CompassProvider : public ChangeNotifier {
 
   struct Sources {
     std::function<std::unique_ptr<SensorStream>(SensorKind)> sensor;
-    // Made at the first start and kept.
-    std::function<std::unique_ptr<PositionSource>()> position;
+    // Made at the first start and kept, given the NMEA log the settings name (empty: none).
+    std::function<std::unique_ptr<PositionSource>(const QString& nmeaLogPath)> position;
     std::function<std::shared_ptr<PreferenceStore>()> preferences;
     TimedWait wait;
     std::function<void(const QString&)> log;
@@ -105,6 +105,9 @@ class CompassProvider : public ChangeNotifier {
   double _fieldStrength = 0;
   int _badFieldChecks = 0;
   bool _running = false;
+  // The NMEA log to replay instead of the system's positions ("location_nmea_log"), read with
+  // the switches at each start.
+  QString _nmeaLogPath;
   // Each run's number: a tick loop or a start of an earlier run ends when it sees another.
   quint64 _run = 0;
   bool _dirty = false;

@@ -111,9 +111,15 @@ class ArcadeRowDelegate : public ThemedRowDelegate {
     if (!subtitle.isEmpty()) {
       painter->setFont(Theme::font(TextStyle::BodySmall));
       painter->setPen(colors.onSurfaceVariant);
-      painter->drawText(
-          textRect, Qt::AlignLeft | Qt::AlignBottom,
-          QFontMetrics(painter->font()).elidedText(subtitle, Qt::ElideRight, textRect.width()));
+      // A subtitle of several lines (a game's three-line rows) stacks them up from the bottom,
+      // each cut to the width on its own.
+      const QStringList lines = subtitle.split(u'\n');
+      const QFontMetrics metrics(painter->font());
+      for (qsizetype i = 0; i < lines.size(); ++i) {
+        const int up = int(lines.size() - 1 - i) * metrics.lineSpacing();
+        painter->drawText(textRect.adjusted(0, 0, 0, -up), Qt::AlignLeft | Qt::AlignBottom,
+                          metrics.elidedText(lines[i], Qt::ElideRight, textRect.width()));
+      }
     }
     QRect trailingRect(rect.right() - trailingWidth, rect.top(), trailingWidth, rect.height());
     painter->setFont(trailingFont);
@@ -129,6 +135,15 @@ class ArcadeRowDelegate : public ThemedRowDelegate {
                         synced ? colors.green700 : colors.grey600);
     }
     painter->restore();
+  }
+
+  // A row grows by a line for each line its subtitle has past the first.
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = ThemedRowDelegate::sizeHint(option, index);
+    const qsizetype extra = index.data(ArcadeHistoryModel::SubtitleRole).toString().count(u'\n');
+    if (extra > 0)
+      size.rheight() += int(extra) * QFontMetrics(Theme::font(TextStyle::BodySmall)).lineSpacing();
+    return size;
   }
 
  private:

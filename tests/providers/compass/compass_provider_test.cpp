@@ -43,6 +43,7 @@ class CompassTest : public ::testing::Test {
   FakePositionSource* gps = nullptr;
   std::unique_ptr<FakePositionSource> gpsToHand = std::make_unique<FakePositionSource>();
   QStringList lines;
+  QStringList askedLogs;  // the NMEA log each position source was made for
   std::unique_ptr<CompassProvider> compass;
 
   void SetUp() override {
@@ -61,7 +62,10 @@ class CompassTest : public ::testing::Test {
       sensors[kind] = sensor.get();
       return sensor;
     };
-    s.position = [this]() -> std::unique_ptr<PositionSource> { return std::move(gpsToHand); };
+    s.position = [this](const QString& nmeaLogPath) -> std::unique_ptr<PositionSource> {
+      askedLogs << nmeaLogPath;
+      return std::move(gpsToHand);
+    };
     s.preferences = [this] { return prefs; };
     s.wait = waits.waiter();
     s.log = [this](const QString& line) { lines << line; };
@@ -302,6 +306,28 @@ TEST_F(CompassTest, AFailedWriteKeepsTheSwitch) {
   spawn(compass->setSetting(QStringLiteral("level"), false), QStringLiteral("test setting"));
   EXPECT_TRUE(compass->showLevel());
   EXPECT_EQ(changes.count(), 1);  // the switch shows the held value again
+}
+
+TEST_F(CompassTest, TheNmeaLogOfTheSettingsReachesThePositionSource) {
+  const QString file = QDir(testing_support::testHome()).filePath(QStringLiteral("nmea.ini"));
+  {
+    QSettings raw(file, QSettings::IniFormat);
+    raw.setValue(QStringLiteral("location_nmea_log"), QStringLiteral("/trips/ridge walk.nmea"));
+  }
+  prefs = std::make_shared<QSettingsPreferenceStore>(file);
+  compass = make();
+  start();
+  EXPECT_EQ(askedLogs, QStringList{QStringLiteral("/trips/ridge walk.nmea")});
+  EXPECT_TRUE(gps->streaming());
+
+  // Without the setting the system's own positions are asked for.
+  compass.reset();
+  askedLogs.clear();
+  gpsToHand = std::make_unique<FakePositionSource>();
+  prefs = std::make_shared<FakePreferenceStore>();
+  compass = make();
+  start();
+  EXPECT_EQ(askedLogs, QStringList{QString()});
 }
 
 }  // namespace

@@ -45,7 +45,9 @@ class CompassScreenTest : public ::testing::Test {
       sensors[kind] = sensor.get();
       return sensor;
     };
-    s.position = [this]() -> std::unique_ptr<PositionSource> { return std::move(gps); };
+    s.position = [this](const QString&) -> std::unique_ptr<PositionSource> {
+      return std::move(gps);
+    };
     s.preferences = [this] { return prefs; };
     s.wait = waits.waiter();
     compass = std::make_unique<CompassProvider>(s);

@@ -17,6 +17,8 @@
 #include <stdexcept>
 
 #include "platform/devices/module/qt_bluetooth_printer_channel.h"
+#include "platform/devices/module/qt_position_reader.h"
+#include "platform/devices/module/qt_sensor_reader.h"
 
 namespace {
 
@@ -226,6 +228,14 @@ class QtDeviceModule : public DeviceModule {
   WavPlayer& wavPlayer() override { return _wav; }
   std::shared_ptr<BluetoothPrinterChannel> createBluetoothChannel() override {
     return std::make_shared<QtBluetoothPrinterChannel>();
+  }
+  std::unique_ptr<SensorReader> createSensor(SensorReader::Kind kind,
+                                             SensorReader::Reading reading) override {
+    return createQtSensor(kind, std::move(reading));
+  }
+  std::unique_ptr<PositionReader> createPositionReader(const QString& nmeaLogPath,
+                                                       PositionReader::Events events) override {
+    return createQtPositionReader(nmeaLogPath, std::move(events));
   }
 
  private:

@@ -2,9 +2,12 @@
 
 #include <QPushButton>
 
+#include "config/api_config.h"
+#include "config/map_tile_config.h"
 #include "game_logic/arcade/game_random.h"
 #include "screens/games/arcade_game_page.h"
 #include "screens/games/logic/alchemy_page.h"
+#include "screens/games/logic/map_tiles_plugin.h"
 #include "screens/games/logic/nonogram_plugin.h"
 #include "screens/games/logic/pipe_connect_plugin.h"
 #include "screens/games/logic/planarity_board_view.h"
@@ -16,6 +19,7 @@ QList<ArcadeGameEntry> logicGames() {
           {QStringLiteral("pipe-connect"), makePipeConnectPlugin},
           {QStringLiteral("tents-trees"), makeTentsPlugin},
           {QStringLiteral("planarity"), makePlanarityPlugin},
+          {QStringLiteral("map-tiles"), makeMapTilesPlugin},
           {QStringLiteral("alchemy"), [] { return std::unique_ptr<ArcadeGamePlugin>(); },
            [](ArcadeScoreProvider* scores) -> QWidget* { return new AlchemyPage(scores); }}};
 }
@@ -139,6 +143,73 @@ bool openSeededAlchemy(QWidget* top) {
   return page->logic().score() >= 12 && page->selectedId().has_value();
 }
 
+// A 4 × 4 street map, tiles from the stand-in server the pictures are taken against, three taps
+// made and the tiles loaded.
+bool openSeededMapTiles(QWidget* top) {
+  auto* page = qobject_cast<ArcadeGamePage*>(top);
+  auto* plugin = page ? qobject_cast<MapTilesPlugin*>(page->plugin()) : nullptr;
+  if (!plugin) return false;
+  const QString standIn = ApiConfig::currentBaseUrl();
+  map_tile_config::setBases(standIn, standIn);
+  plugin->chooseGridSize(4);
+  GameRandom::fixSeed(kLogicRenderSeed);
+  plugin->startFromPanel();
+  GameRandom::fixSeed(std::nullopt);
+  if (!page->hasGame() || !plugin->game()) return false;
+  for (int i : {1, 6, 6}) plugin->tapTile(i);
+  for (int i = 0; i < 50; ++i) {
+    bool loading = false;
+    for (int t = 0; t < plugin->game()->tileCount(); ++t)
+      loading = loading || plugin->tileState(t) == MapTilesPlugin::TileState::loading;
+    if (!loading) break;
+    render_steps::wait(100);
+  }
+  render_steps::wait(300);
+  return plugin->tileState(0) == MapTilesPlugin::TileState::loaded && !plugin->isFinished();
+}
+
+// A 3 × 3 imagery grid solved after five seconds: the result dialog, or with `history` its new
+// game taken and the history tab with the stored result's three-line row.
+bool openSolvedMapTiles(QWidget* top, bool history) {
+  auto* page = qobject_cast<ArcadeGamePage*>(top);
+  auto* plugin = page ? qobject_cast<MapTilesPlugin*>(page->plugin()) : nullptr;
+  if (!plugin) return false;
+  const QString standIn = ApiConfig::currentBaseUrl();
+  map_tile_config::setBases(standIn, standIn);
+  plugin->chooseSource(QStringLiteral("ortho"));
+  GameRandom::fixSeed(kLogicRenderSeed);
+  plugin->startFromPanel();
+  GameRandom::fixSeed(std::nullopt);
+  if (!page->hasGame() || !plugin->game()) return false;
+  for (int i = 0; i < 5; ++i) page->tick();
+  const QList<int> rotations = plugin->game()->rotations;
+  for (int i = 0; i < rotations.size(); ++i)
+    for (int t = 0; t < (4 - rotations[i] % 4) % 4; ++t) plugin->tapTile(i);
+  if (!plugin->isFinished()) return false;
+  // The result is stored and sent before the dialog opens.
+  for (int i = 0; i < 30 && !render_steps::findButton(top->window(), QStringLiteral("Nová hra"));
+       ++i)
+    render_steps::wait(100);
+  render_steps::wait(600);
+  if (!history)
+    return render_steps::findButton(top->window(), QStringLiteral("Nová hra")) != nullptr;
+  if (!render_steps::clickButton(top->window(), QStringLiteral("Nová hra"))) return false;
+  render_steps::wait(200);
+  page->scaffold()->setCurrentIndex(1);
+  render_steps::wait(600);
+  return true;
+}
+
+// The panel with the imagery and 5 × 5 chosen.
+bool openMapTilesChoice(QWidget* top) {
+  auto* page = qobject_cast<ArcadeGamePage*>(top);
+  auto* plugin = page ? qobject_cast<MapTilesPlugin*>(page->plugin()) : nullptr;
+  if (!plugin || !plugin->choicePanel()) return false;
+  plugin->chooseSource(QStringLiteral("ortho"));
+  plugin->chooseGridSize(5);
+  return plugin->choicePanel()->isVisible();
+}
+
 RenderEntry logicGameEntry(const QString& id, std::function<bool(QWidget*)> open) {
   return RenderEntry{QStringLiteral("games-") + id,
                      QStringLiteral("/home/games/") + id,
@@ -157,5 +228,27 @@ QList<RenderEntry> logicGameRenderEntries() {
           logicGameEntry(QStringLiteral("pipe-connect"), openSeededPipeConnect),
           logicGameEntry(QStringLiteral("tents-trees"), openSeededTents),
           logicGameEntry(QStringLiteral("planarity"), openSeededPlanarity),
-          logicGameEntry(QStringLiteral("alchemy"), openSeededAlchemy)};
+          logicGameEntry(QStringLiteral("alchemy"), openSeededAlchemy),
+          logicGameEntry(QStringLiteral("map-tiles"), openSeededMapTiles),
+          [] {
+            RenderEntry choice = logicGameEntry(QStringLiteral("map-tiles"), openMapTilesChoice);
+            choice.name = QStringLiteral("games-map-tiles-choice");
+            return choice;
+          }(),
+          [] {
+            RenderEntry solved = logicGameEntry(QStringLiteral("map-tiles"), [](QWidget* top) {
+              return openSolvedMapTiles(top, false);
+            });
+            solved.name = QStringLiteral("games-map-tiles-solved");
+            solved.coverage = RenderCoverage::sheet;
+            return solved;
+          }(),
+          [] {
+            RenderEntry history = logicGameEntry(QStringLiteral("map-tiles"), [](QWidget* top) {
+              return openSolvedMapTiles(top, true);
+            });
+            history.name = QStringLiteral("games-map-tiles-history");
+            history.coverage = RenderCoverage::sheet;
+            return history;
+          }()};
 }

@@ -1,0 +1,132 @@
+// The system's sensors and positions over the devices module's own implementation: Qt's stand-in
+// sensor back-ends count as no sensor (a plain PC has only those), and an NMEA log replayed
+// through the position layer delivers its fixes through the distance filter.
+
+#include <gtest/gtest.h>
+
+#include <QAccelerometer>
+#include <QCompass>
+#include <QFile>
+#include <QMagnetometer>
+#include <QPressureSensor>
+#include <QSensor>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <cmath>
+
+#include "platform/devices/module/qt_device_module.h"
+#include "platform/devices/module/qt_sensor_reader.h"
+#include "platform/location/position_source.h"
+#include "platform/sensors/sensor_stream.h"
+#include "support/run_task.h"
+#include "support/wait_until.h"
+
+namespace {
+
+using testing_support::runTask;
+using testing_support::waitUntil;
+
+TEST(QtSensors, StandInBackEndsAreNoSensor) {
+  struct Case {
+    QList<QByteArray> identifiers;
+    std::optional<QByteArray> chosen;
+  };
+  const QList<Case> cases = {
+      {{}, std::nullopt},
+      {{"dummy.accelerometer"}, std::nullopt},
+      {{"dummy.compass", "generic.compass"}, std::nullopt},
+      {{"generic.compass", "iio-sensor-proxy.compass"}, QByteArray("iio-sensor-proxy.compass")},
+      // Only the prefix marks a stand-in.
+      {{"mydummy.accelerometer", "dummy.accelerometer"}, QByteArray("mydummy.accelerometer")},
+  };
+  for (const Case& c : cases) EXPECT_EQ(realSensorBackend(c.identifiers), c.chosen);
+}
+
+TEST(QtSensors, APlainPcWithOnlyStandInsHasNoSensorOfAnyKind) {
+  // The fault this guards against: Qt's dummy accelerometer reads a constant (0, 9.8, 0), which
+  // the level would show as a device standing upright.
+  ASSERT_TRUE(QSensor::sensorsForType(QAccelerometer::sensorType).contains("dummy.accelerometer"))
+      << "this machine has no Qt stand-in accelerometer to show the skip with";
+  const QList<std::pair<SensorKind, QByteArray>> kinds = {
+      {SensorKind::heading, QCompass::sensorType},
+      {SensorKind::accelerometer, QAccelerometer::sensorType},
+      {SensorKind::magnetometer, QMagnetometer::sensorType},
+      {SensorKind::pressure, QPressureSensor::sensorType}};
+  for (const auto& [kind, type] : kinds) {
+    if (realSensorBackend(QSensor::sensorsForType(type))) continue;  // a machine with hardware
+    std::unique_ptr<SensorStream> stream = createSystemSensor(kind, qtDeviceModule());
+    QSignalSpy readings(stream.get(), &SensorStream::reading);
+    EXPECT_FALSE(stream->start()) << type.toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(readings.count(), 0) << type.toStdString();
+  }
+}
+
+// NMEA sentences with their checksum.
+QByteArray nmeaSentence(const QByteArray& body) {
+  int sum = 0;
+  for (char c : body) sum ^= static_cast<unsigned char>(c);
+  return '$' + body + '*' + QByteArray::number(sum, 16).toUpper().rightJustified(2, '0') + "\r\n";
+}
+
+// "ddmm.mmmmm" (or "dddmm.mmmmm") of a positive angle.
+QByteArray nmeaAngle(double degrees, int width) {
+  const int whole = int(degrees);
+  const double minutes = (degrees - whole) * 60;
+  return QByteArray::number(whole).rightJustified(width, '0') +
+         QByteArray::number(minutes, 'f', 5).rightJustified(8, '0');
+}
+
+// One fix as GGA and RMC, `tenths` tenths of a second after 10:00:00 UTC on 1 July 2026.
+QByteArray nmeaFix(int tenths, double lat, double lon) {
+  const QByteArray time =
+      QStringLiteral("1000%1.%2").arg(tenths / 10, 2, 10, QChar(u'0')).arg(tenths % 10).toLatin1() +
+      '0';
+  const QByteArray la = nmeaAngle(lat, 2);
+  const QByteArray lo = nmeaAngle(lon, 3);
+  return nmeaSentence("GPGGA," + time + ',' + la + ",N," + lo + ",E,1,08,0.9,312.4,M,46.9,M,,") +
+         nmeaSentence("GPRMC," + time + ",A," + la + ",N," + lo + ",E,0.5,54.7,010726,,,A");
+}
+
+TEST(QtPosition, AnNmeaLogIsReplayedThroughTheFiveMetreFilter) {
+  const double lat = 49.3394, lon = 17.9967;
+  const double metre = 1 / 111195.0;  // degrees of latitude per metre on the filter's sphere
+  // 0 m, then 2 m on (dropped), 10 m (passed), 13 m (dropped: 3 m from the last passed), 30 m.
+  // Qt's replay takes the log's first fix for its clock and passes it on only at times, so the
+  // walk starts with a fix at the start point as a lead-in: passed or not, the same three pass.
+  const QList<double> north = {0, 0, 2, 10, 13, 30};
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("walk.nmea"));
+  QFile log(path);
+  ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+  for (int i = 0; i < north.size(); ++i) log.write(nmeaFix(i * 3, lat + north[i] * metre, lon));
+  log.close();
+
+  std::unique_ptr<PositionSource> source = createSystemPositionSource(path, qtDeviceModule());
+  QList<PositionFix> fixes;
+  QObject::connect(source.get(), &PositionSource::fix,
+                   [&fixes](const PositionFix& fix) { fixes << fix; });
+  EXPECT_EQ(runTask(source->checkPermission()), LocationPermission::whileInUse);
+  ASSERT_TRUE(source->startStream(5));
+  ASSERT_TRUE(waitUntil([&fixes] { return fixes.size() >= 3; }, 10000));
+  QCoreApplication::processEvents();
+  ASSERT_EQ(fixes.size(), 3);
+  const QList<double> passed = {0, 10, 30};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(fixes[i].latitude, lat + passed[i] * metre, 1e-6) << i;
+    EXPECT_NEAR(fixes[i].longitude, lon, 1e-6) << i;
+  }
+  EXPECT_NEAR(fixes[0].altitude, 312.4, 1e-6);
+  EXPECT_NEAR(fixes[0].heading, 54.7, 1e-6);
+  EXPECT_EQ(fixes[2].time.toUTC(), QDateTime(QDate(2026, 7, 1), QTime(10, 0, 1, 500), Qt::UTC));
+  source->stopStream();
+}
+
+TEST(QtPosition, ALogThatCannotBeOpenedIsNoSource) {
+  std::unique_ptr<PositionSource> source =
+      createSystemPositionSource(QStringLiteral("/nonexistent/trip.nmea"), qtDeviceModule());
+  EXPECT_EQ(runTask(source->checkPermission()), LocationPermission::unableToDetermine);
+  EXPECT_FALSE(source->startStream(5));
+}
+
+}  // namespace
