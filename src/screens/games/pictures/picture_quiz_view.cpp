@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <algorithm>
+#include <cmath>
 
 #include "l10n/app_localizations.h"
 #include "widgets/common/theme.h"
@@ -16,6 +17,28 @@ namespace {
 const QColor kRight(0x4C, 0xAF, 0x50);
 const QColor kWrong(0xF4, 0x43, 0x36);
 const QColor kUnpicked(0xE0, 0xE0, 0xE0);
+
+double relativeLuminance(const QColor& color) {
+  const auto channel = [](double c) {
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) +
+         0.0722 * channel(color.blueF());
+}
+
+double contrastRatio(const QColor& a, const QColor& b) {
+  const double la = relativeLuminance(a), lb = relativeLuminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The game's colour as text on `background`: as it is where it reads, else darker (a light
+// scheme) or lighter (a dark one) until it does. Cyan and orange are too light on white.
+QColor readableOn(QColor color, const QColor& background) {
+  const bool darken = relativeLuminance(background) > 0.4;
+  for (int step = 0; step < 12 && contrastRatio(color, background) < 4.5; ++step)
+    color = darken ? color.darker(112) : color.lighter(112);
+  return color;
+}
 
 // `image` cropped to fill `box`, centred.
 void drawCroppedPicture(QPainter& painter, const QRectF& box, const QImage& image) {
@@ -77,7 +100,7 @@ void PictureOptionsView::paintEvent(QPaintEvent*) {
     if (box.width() < 8) continue;
     QPainterPath card;
     card.addRoundedRect(box, 8, 8);
-    p.fillPath(card, Qt::white);
+    p.fillPath(card, Theme::instance().colors().surfaceContainerLowest);
     if (const QImage* image = _loads.image(_files[i])) {
       const QRectF inner = box.adjusted(4, 4, -4, -4);
       QPainterPath clip;
@@ -124,7 +147,8 @@ PictureQuizView::PictureQuizView(QWidget* picture, QColor accent,
   _shown->setFont(small);
   _points->setObjectName(QStringLiteral("pictureQuizPoints"));
   _points->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  _points->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(accent.name()));
+  _restyle();
+  connect(&Theme::instance(), &Theme::changed, this, [this] { _restyle(); });
   _next->setObjectName(QStringLiteral("pictureQuizNext"));
   // A filled button in the game's own colour; dark text reads on its light cyan and orange.
   _next->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: #212121; border: none;"
@@ -137,9 +161,16 @@ PictureQuizView::PictureQuizView(QWidget* picture, QColor accent,
   _next->setText(AppLocalizations::pair(QStringLiteral("Znovu"), QStringLiteral("Again")));
 }
 
+void PictureQuizView::_restyle() {
+  const QColor text = readableOn(_accent, Theme::instance().colors().surface);
+  _points->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(text.name()));
+}
+
 void PictureQuizView::setInfo(const QString& shown, const QString& points) {
+  const bool wider = points.size() != _points->text().size();
   _shown->setText(shown);
   _points->setText(points);
+  if (wider) _place();
 }
 
 void PictureQuizView::setAnswered(bool answered) {
@@ -165,9 +196,9 @@ void PictureQuizView::_place() {
   const QRect area = rect().adjusted(margin, 8, -margin, -margin);
   const bool across = width() > height();
   const auto placeInfo = [&](const QRect& row) {
-    _shown->setGeometry(row.x(), row.y(), row.width() * 2 / 3, infoHeight);
-    _points->setGeometry(row.x() + row.width() / 3, row.y(), row.width() - row.width() / 3,
-                         infoHeight);
+    const int points = std::min(row.width() / 2, _points->sizeHint().width());
+    _shown->setGeometry(row.x(), row.y(), row.width() - points - gap, infoHeight);
+    _points->setGeometry(row.right() + 1 - points, row.y(), points, infoHeight);
   };
   if (!across) {
     placeInfo(area);

@@ -78,6 +78,7 @@ class PictureQuizView : public QWidget {
 
  private:
   void _place();
+  void _restyle();
   QWidget* _picture;
   QColor _accent;
   std::function<void()> _retranslate;
