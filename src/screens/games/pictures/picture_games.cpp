@@ -10,7 +10,7 @@
 #include "screens/games/pictures/odd_one_out_plugin.h"
 #include "screens/games/pictures/pexeso_plugin.h"
 #include "screens/games/pictures/picture_grid_view.h"
-#include "screens/games/pictures/picture_quiz_view.h"
+#include "screens/games/pictures/picture_quiz_render_entries.h"
 #include "screens/games/pictures/pixel_reveal_plugin.h"
 #include "screens/games/pictures/slide_puzzle_plugin.h"
 #include "screens/games/pictures/spot_it_plugin.h"
@@ -211,76 +211,6 @@ bool openSeededFallingPairs(QWidget* top) {
   });
 }
 
-// Whether the quiz's options have their pictures (or failed to get them).
-bool quizSettled(const PictureQuizView* quiz) {
-  for (const QString& file : quiz->options()->files())
-    if (!quiz->options()->isSettled(file)) return false;
-  return true;
-}
-
-// A medium mosaic over the stand-in server's pictures in its second round: eleven tiles uncovered.
-bool openSeededMosaic(QWidget* top) {
-  auto* page = qobject_cast<ArcadeGamePage*>(top);
-  auto* plugin = page ? qobject_cast<MosaicPlugin*>(page->plugin()) : nullptr;
-  if (!plugin) return false;
-  page->startNewGame();
-  if (!waitForPage([page] { return page->isPlaying(); })) return false;
-  GameRandom random(47);
-  GameMosaicLogic game(*page->imageFiles(), MosaicVariant::medium, random);
-  game.guess(game.correctFile());
-  game.advance();
-  for (int i = 0; i < 11; ++i) game.revealNext();
-  plugin->setGame(game, std::nullopt);
-  plugin->revealTimer()->stop();  // the picture shows the seeded tiles
-  return waitForPage(
-      [plugin] { return plugin->pictureView()->isSettled() && quizSettled(plugin->quizView()); });
-}
-
-// An easy pixel-reveal round in its third phase, answered wrongly: the picture sharp, the right
-// card green, the picked one red, "Znovu" shown.
-bool openSeededPixelReveal(QWidget* top, bool answered) {
-  auto* page = qobject_cast<ArcadeGamePage*>(top);
-  auto* plugin = page ? qobject_cast<PixelRevealPlugin*>(page->plugin()) : nullptr;
-  if (!plugin) return false;
-  page->startNewGame();
-  if (!waitForPage([page] { return page->isPlaying(); })) return false;
-  GameRandom random(47);
-  GamePixelRevealLogic game(*page->imageFiles(), PixelRevealVariant::easy, random);
-  game.nextPhase();
-  game.nextPhase();
-  std::optional<QString> chosen;
-  if (answered) {
-    for (const QString& option : game.options())
-      if (option != game.correctFile()) chosen = option;
-    game.guess(*chosen);
-  }
-  plugin->setGame(game, chosen);
-  plugin->phaseTimer()->stop();
-  return waitForPage(
-      [plugin] { return plugin->pictureView()->isSettled() && quizSettled(plugin->quizView()); });
-}
-
-// A medium odd-one-out game at level 3 with one life lost, the miss's flash still showing.
-bool openSeededOddOneOut(QWidget* top) {
-  auto* page = qobject_cast<ArcadeGamePage*>(top);
-  auto* plugin = page ? qobject_cast<OddOneOutPlugin*>(page->plugin()) : nullptr;
-  if (!plugin) return false;
-  page->startNewGame();
-  if (!waitForPage([page] { return page->isPlaying(); })) return false;
-  GameRandom random(47);
-  GameOddOneOutLogic game(*page->imageFiles(), OddOneOutVariant::medium, random);
-  game.guess(game.oddIndex());
-  game.guess(game.oddIndex());
-  plugin->setGame(game);
-  plugin->tapCell(game.oddIndex() == 0 ? 1 : 0);
-  plugin->feedbackTimer()->stop();  // the flash stays for the picture
-  return waitForPage([plugin] {
-    for (const QString& file : plugin->grid()->files())
-      if (!plugin->grid()->isSettled(file)) return false;
-    return true;
-  });
-}
-
 // The picker before a game: the list loaded and the fox chosen.
 bool openPicker(QWidget* top) {
   auto* page = qobject_cast<ArcadeGamePage*>(top);
@@ -293,7 +223,7 @@ bool openPicker(QWidget* top) {
 
 }  // namespace
 
-QList<RenderEntry> pictureGameRenderEntries() {
+static QList<RenderEntry> pictureFrameRenderEntries() {
   return {RenderEntry{QStringLiteral("games-pexeso"),
                       QStringLiteral("/home/games/pexeso"),
                       RenderAccount::leader,
@@ -350,42 +280,14 @@ QList<RenderEntry> pictureGameRenderEntries() {
                         render_steps::wait(300);
                         return openSeededFallingPairs(page);
                       }},
-          RenderEntry{QStringLiteral("games-mosaic"),
-                      QStringLiteral("/home/games/mosaic"),
-                      RenderAccount::leader,
-                      {},
-                      [](QWidget* page) {
-                        render_steps::wait(300);
-                        return openSeededMosaic(page);
-                      }},
-          RenderEntry{QStringLiteral("games-pixel-reveal"),
-                      QStringLiteral("/home/games/pixel-reveal"),
-                      RenderAccount::leader,
-                      {},
-                      [](QWidget* page) {
-                        render_steps::wait(300);
-                        return openSeededPixelReveal(page, false);
-                      }},
-          RenderEntry{QStringLiteral("games-pixel-reveal-answered"),
-                      QStringLiteral("/home/games/pixel-reveal"),
-                      RenderAccount::leader,
-                      {},
-                      [](QWidget* page) {
-                        render_steps::wait(300);
-                        return openSeededPixelReveal(page, true);
-                      }},
-          RenderEntry{QStringLiteral("games-odd-one-out"),
-                      QStringLiteral("/home/games/odd-one-out"),
-                      RenderAccount::leader,
-                      {},
-                      [](QWidget* page) {
-                        render_steps::wait(300);
-                        return openSeededOddOneOut(page);
-                      }},
           RenderEntry{QStringLiteral("games-jigsaw-picker"),
                       QStringLiteral("/home/games/jigsaw"),
                       RenderAccount::leader,
                       {},
                       openPicker,
                       RenderCoverage::sheet}};
+}
+
+QList<RenderEntry> pictureGameRenderEntries() {
+  return pictureFrameRenderEntries() + pictureQuizRenderEntries();
 }
