@@ -9,9 +9,8 @@ namespace {
 // Where alpha sits among a premultiplied ARGB pixel's bytes in memory.
 constexpr int kAlpha = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? 3 : 0;
 
-struct Pixel {
-  float c[4];
-};
+// One pixel's four premultiplied channels, added and scaled together (one SIMD register).
+typedef float Pixel __attribute__((vector_size(16)));
 
 std::vector<float> gaussianKernel(double sigma, int radius) {
   std::vector<float> kernel(size_t(2 * radius + 1));
@@ -27,24 +26,20 @@ std::vector<float> gaussianKernel(double sigma, int radius) {
 
 // Blurs each of `lines` lines of `length` pixels of `in` and writes the results transposed into
 // `out` (line l, position x lands at x × lines + l), so the second pass reads its columns as rows.
+// The kernel is symmetric: the two pixels at the same distance share one product.
 void blurLinesTransposed(const std::vector<Pixel>& in, std::vector<Pixel>& out, int length,
                          int lines, const std::vector<float>& kernel, int radius) {
   std::vector<Pixel> padded(size_t(length + 2 * radius));
+  const float* half = kernel.data() + radius;  // half[k]: the weight at distance k
   for (int line = 0; line < lines; ++line) {
     const Pixel* row = in.data() + size_t(line) * length;
     for (int x = 0; x < length + 2 * radius; ++x)
       padded[size_t(x)] = row[std::clamp(x - radius, 0, length - 1)];
     for (int x = 0; x < length; ++x) {
-      float s0 = 0, s1 = 0, s2 = 0, s3 = 0;
-      const Pixel* window = padded.data() + x;
-      for (int k = 0; k <= 2 * radius; ++k) {
-        const float w = kernel[size_t(k)];
-        s0 += w * window[k].c[0];
-        s1 += w * window[k].c[1];
-        s2 += w * window[k].c[2];
-        s3 += w * window[k].c[3];
-      }
-      out[size_t(x) * lines + line] = Pixel{{s0, s1, s2, s3}};
+      const Pixel* centre = padded.data() + x + radius;
+      Pixel sum = half[0] * centre[0];
+      for (int k = 1; k <= radius; ++k) sum += half[k] * (centre[-k] + centre[k]);
+      out[size_t(x) * lines + line] = sum;
     }
   }
 }
@@ -62,7 +57,7 @@ QImage gaussianBlurred(const QImage& source, double sigma) {
   for (int y = 0; y < height; ++y) {
     const uchar* line = image.constScanLine(y);
     for (int x = 0; x < width; ++x)
-      for (int c = 0; c < 4; ++c) pixels[size_t(y) * width + x].c[c] = line[4 * x + c];
+      for (int c = 0; c < 4; ++c) pixels[size_t(y) * width + x][c] = line[4 * x + c];
   }
   std::vector<Pixel> columns(pixels.size());
   blurLinesTransposed(pixels, columns, width, height, kernel, radius);
@@ -73,9 +68,9 @@ QImage gaussianBlurred(const QImage& source, double sigma) {
     for (int x = 0; x < width; ++x) {
       const Pixel& p = pixels[size_t(y) * width + x];
       // Premultiplied colour never exceeds its alpha; rounding must not make it so.
-      const float alpha = std::clamp(std::round(p.c[kAlpha]), 0.0f, 255.0f);
+      const float alpha = std::clamp(std::round(p[kAlpha]), 0.0f, 255.0f);
       for (int c = 0; c < 4; ++c) {
-        const float v = c == kAlpha ? alpha : std::clamp(std::round(p.c[c]), 0.0f, alpha);
+        const float v = c == kAlpha ? alpha : std::clamp(std::round(p[c]), 0.0f, alpha);
         line[4 * x + c] = uchar(v);
       }
     }
