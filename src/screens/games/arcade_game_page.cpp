@@ -594,7 +594,7 @@ void ArcadeGamePage::_updateStatus() {
   const bool landscape = _scaffold->isLandscape();
   _scaffold->setSubtitle(_hasGame ? _plugin->statusLine(_playTime(), landscape)
                                   : _plugin->choiceStatusLine(landscape));
-  if (_offlineChip) _offlineChip->setVisible(_fromCache && !landscape);
+  if (_offlineChip) _offlineChip->setVisible(_fromCache && _plugin->showsOfflineChip(landscape));
   if (_hasGame) _plugin->showElapsed(_playTime(), landscape);
   _updateGameSettings(landscape);
 }

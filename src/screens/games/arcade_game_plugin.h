@@ -158,6 +158,9 @@ class ArcadeGamePlugin : public QObject {
     Q_UNUSED(file)
     Q_UNUSED(image)
   }
+  // Whether the offline chip shows above the game while the list came from the cache (default:
+  // in portrait only).
+  virtual bool showsOfflineChip(bool landscape) const { return !landscape; }
   // The clear-image-cache action, first in both action rows.
   virtual bool offersClearImageCache() const { return false; }
   // Whether the portrait actions hold the help button (the rules stay in the landscape panel).

@@ -6,8 +6,12 @@
 #include "screens/games/pictures/falling_pairs_plugin.h"
 #include "screens/games/pictures/grid_memory_plugin.h"
 #include "screens/games/pictures/jigsaw_plugin.h"
+#include "screens/games/pictures/mosaic_plugin.h"
+#include "screens/games/pictures/odd_one_out_plugin.h"
 #include "screens/games/pictures/pexeso_plugin.h"
 #include "screens/games/pictures/picture_grid_view.h"
+#include "screens/games/pictures/picture_quiz_render_entries.h"
+#include "screens/games/pictures/pixel_reveal_plugin.h"
 #include "screens/games/pictures/slide_puzzle_plugin.h"
 #include "screens/games/pictures/spot_it_plugin.h"
 #include "utils/clock.h"
@@ -20,7 +24,10 @@ QList<ArcadeGameEntry> pictureGames() {
           {QStringLiteral("grid-memory"), makeGridMemoryPlugin},
           {QStringLiteral("spot-it"), makeSpotItPlugin},
           {QStringLiteral("bingo"), makeBingoPlugin},
-          {QStringLiteral("falling-pairs"), makeFallingPairsPlugin}};
+          {QStringLiteral("falling-pairs"), makeFallingPairsPlugin},
+          {QStringLiteral("mosaic"), makeMosaicPlugin},
+          {QStringLiteral("pixel-reveal"), makePixelRevealPlugin},
+          {QStringLiteral("odd-one-out"), makeOddOneOutPlugin}};
 }
 
 namespace {
@@ -216,7 +223,7 @@ bool openPicker(QWidget* top) {
 
 }  // namespace
 
-QList<RenderEntry> pictureGameRenderEntries() {
+static QList<RenderEntry> pictureFrameRenderEntries() {
   return {RenderEntry{QStringLiteral("games-pexeso"),
                       QStringLiteral("/home/games/pexeso"),
                       RenderAccount::leader,
@@ -279,4 +286,8 @@ QList<RenderEntry> pictureGameRenderEntries() {
                       {},
                       openPicker,
                       RenderCoverage::sheet}};
+}
+
+QList<RenderEntry> pictureGameRenderEntries() {
+  return pictureFrameRenderEntries() + pictureQuizRenderEntries();
 }

@@ -1,37 +1,29 @@
 #include "screens/games/pictures/picture_grid_view.h"
 
-#include <QCoro/QCoroTask>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <algorithm>
 
-#include "platform/image_cache/image_cache.h"
-#include "services/arcade/label_image_service.h"
-#include "utils/spawn.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/theme.h"
 
-namespace {
-
-QCoro::Task<void> pictureGridFetch(QPointer<PictureGridView> view, QString file,
-                                   std::function<void(PictureGridView*, QImage)> done) {
-  QImage image;
-  try {
-    const QByteArray bytes =
-        co_await LabelImageCacheManager::instance().fetch(QUrl(LabelImageService::imageUrl(file)));
-    image = QImage::fromData(bytes);
-  } catch (const std::exception&) {
-    image = QImage();
-  }
-  if (view) done(view.data(), image);
+void drawFittedPicture(QPainter& painter, const QRectF& box, const QImage& image,
+                       int quarterTurns) {
+  const int turns = ((quarterTurns % 4) + 4) % 4;
+  const QSizeF upright = turns % 2 ? QSizeF(image.height(), image.width()) : QSizeF(image.size());
+  const QSizeF fitted = upright.scaled(box.size(), Qt::KeepAspectRatio);
+  painter.save();
+  painter.translate(box.center());
+  painter.rotate(90.0 * turns);
+  // In the turned frame an odd turn swaps the picture's width and height.
+  const QSizeF drawn = turns % 2 ? fitted.transposed() : fitted;
+  painter.drawImage(QRectF(QPointF(-drawn.width() / 2, -drawn.height() / 2), drawn), image);
+  painter.restore();
 }
 
-}  // namespace
-
 PictureGridView::PictureGridView(std::function<void(int)> onTap, QWidget* parent)
-    : QWidget(parent), _onTap(std::move(onTap)) {
+    : QWidget(parent), _onTap(std::move(onTap)), _loads(this, [this] { update(); }) {
   setMinimumSize(56, 56);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
@@ -40,8 +32,7 @@ void PictureGridView::setCells(const QStringList& files, int columns, int rows) 
   _files = files;
   _columns = std::max(1, columns);
   _rows = rows > 0 ? rows : std::max<int>(1, int((files.size() + _columns - 1) / _columns));
-  for (const QString& file : _files)
-    if (!_images.contains(file) && !_failed.contains(file)) _fetch(file);
+  for (const QString& file : _files) _loads.request(file);
   update();
 }
 
@@ -55,24 +46,12 @@ void PictureGridView::setTints(const QHash<int, QColor>& tints) {
   update();
 }
 
-bool PictureGridView::isSettled(const QString& file) const {
-  return _images.contains(file) || _failed.contains(file);
+void PictureGridView::setQuarterTurns(const QHash<int, int>& turns) {
+  _turns = turns;
+  update();
 }
 
-void PictureGridView::_fetch(const QString& file) {
-  if (_loading.contains(file)) return;
-  _loading.insert(file);
-  spawn(pictureGridFetch(this, file,
-                         [file](PictureGridView* view, QImage image) {
-                           view->_loading.remove(file);
-                           if (image.isNull())
-                             view->_failed.insert(file);
-                           else
-                             view->_images.insert(file, image);
-                           view->update();
-                         }),
-        QStringLiteral("PictureGridView.fetch"), ErrorKind::caught);
-}
+bool PictureGridView::isSettled(const QString& file) const { return _loads.isSettled(file); }
 
 QRectF PictureGridView::cellRect(int cell) const {
   if (cell < 0 || cell >= _files.size()) return {};
@@ -101,14 +80,10 @@ void PictureGridView::paintEvent(QPaintEvent*) {
     QPainterPath path;
     path.addRoundedRect(box, _radius, _radius);
     p.fillPath(path, Qt::white);
-    const auto image = _images.constFind(_files[cell]);
-    if (image != _images.constEnd()) {
+    if (const QImage* image = _loads.image(_files[cell])) {
       p.save();
       p.setClipPath(path);
-      const QRectF inner = box.adjusted(3, 3, -3, -3);
-      const QSizeF fitted = QSizeF(image->size()).scaled(inner.size(), Qt::KeepAspectRatio);
-      p.drawImage(QRectF(inner.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted),
-                  *image);
+      drawFittedPicture(p, box.adjusted(3, 3, -3, -3), *image, _turns.value(cell));
       p.restore();
     }
     if (const auto tint = _tints.constFind(cell); tint != _tints.constEnd())

@@ -1,8 +1,9 @@
 #pragma once
 // A grid of the server's pictures: columns × rows cells with a gap between them, the grid's aspect
 // kept and centred, each cell a picture fitted whole on a rounded card. A cell may carry a tint
-// (a flash) drawn over it, or be marked. Pictures come through the shared picture cache; one that
-// cannot be fetched leaves its card empty, still tappable.
+// (a flash) drawn over it, be marked, or show its picture turned by quarter turns. Pictures come
+// through the shared picture cache; one that cannot be fetched leaves its card empty, still
+// tappable.
 
 #include <QColor>
 #include <QHash>
@@ -12,6 +13,14 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
+
+#include "screens/games/pictures/picture_loads.h"
+
+class QPainter;
+
+// `image` fitted whole into `box`, centred, turned clockwise by `quarterTurns` quarter turns.
+void drawFittedPicture(QPainter& painter, const QRectF& box, const QImage& image,
+                       int quarterTurns = 0);
 
 class PictureGridView : public QWidget {
   Q_OBJECT
@@ -23,6 +32,10 @@ class PictureGridView : public QWidget {
   void setTints(const QHash<int, QColor>& tints);
   // Marked cells: the picture faded, a green edge and a check in the middle.
   void setMarked(const QSet<int>& marked);
+  // Clockwise quarter turns of cells' pictures (cells not named stand upright).
+  void setQuarterTurns(const QHash<int, int>& turns);
+  const QHash<int, int>& quarterTurns() const { return _turns; }
+  const QHash<int, QColor>& tints() const { return _tints; }
   void setCornerRadius(qreal radius) { _radius = radius; }
   void setGap(qreal gap) { _gap = gap; }
   const QStringList& files() const { return _files; }
@@ -35,7 +48,6 @@ class PictureGridView : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
 
  private:
-  void _fetch(const QString& file);
   std::function<void(int)> _onTap;
   QStringList _files;
   int _columns = 1;
@@ -44,7 +56,6 @@ class PictureGridView : public QWidget {
   qreal _radius = 8;
   QHash<int, QColor> _tints;
   QSet<int> _marked;
-  QHash<QString, QImage> _images;
-  QSet<QString> _failed;
-  QSet<QString> _loading;
+  QHash<int, int> _turns;
+  PictureLoads _loads;
 };

@@ -1,0 +1,73 @@
+#include "game_logic/arcade/odd_one_out/odd_one_out_logic.h"
+
+#include <algorithm>
+
+#include "game_logic/arcade/game_random.h"
+
+namespace {
+
+const char* const kOddOneOutIds[] = {"easy", "medium", "hard"};
+
+}  // namespace
+
+const char* oddOneOutVariantId(OddOneOutVariant variant) { return kOddOneOutIds[int(variant)]; }
+
+std::optional<OddOneOutVariant> oddOneOutVariantOf(const QString& id) {
+  for (int i = 0; i < 3; ++i)
+    if (id == QLatin1String(kOddOneOutIds[i])) return OddOneOutVariant(i);
+  return std::nullopt;
+}
+
+GameOddOneOutLogic::GameOddOneOutLogic(QStringList images, OddOneOutVariant variant)
+    : GameOddOneOutLogic(std::move(images), variant, GameRandom::forClass(u"odd_one_out")) {}
+
+GameOddOneOutLogic::GameOddOneOutLogic(QStringList images, OddOneOutVariant variant,
+                                       GameRandom& random)
+    : _random(&random), _variant(variant), _images(std::move(images)) {
+  _generateRound();
+}
+
+int GameOddOneOutLogic::gridSizeFor(OddOneOutVariant variant, int level) {
+  const int head = variant == OddOneOutVariant::hard ? 1 : 0;
+  return std::min(kMaxGrid, 3 + head + (std::max(1, level) - 1) / 4);
+}
+
+int GameOddOneOutLogic::oddQuarterTurns() const {
+  switch (_variant) {
+    case OddOneOutVariant::easy:
+      return 0;
+    case OddOneOutVariant::medium:
+      return 1;
+    case OddOneOutVariant::hard:
+      return 2;
+  }
+  return 0;
+}
+
+void GameOddOneOutLogic::_generateRound() {
+  const int count = int(_images.size());
+  _baseFile = _images.value(_random->nextInt(count));
+  if (_variant == OddOneOutVariant::easy) {
+    // A list naming one picture twice holds no other one: drawing again would never end.
+    const bool another = std::any_of(_images.cbegin(), _images.cend(),
+                                     [this](const QString& file) { return file != _baseFile; });
+    _oddFile = _images.value(_random->nextInt(count));
+    while (another && _oddFile == _baseFile) _oddFile = _images.value(_random->nextInt(count));
+  } else {
+    _oddFile = _baseFile;
+  }
+  _oddIndex = _random->nextInt(totalCells());
+}
+
+bool GameOddOneOutLogic::guess(int cell) {
+  if (_gameOver) return false;
+  if (cell == _oddIndex) {
+    _score += 10 * _level;
+    ++_level;
+    _generateRound();
+    return true;
+  }
+  --_lives;
+  if (_lives <= 0) _gameOver = true;
+  return false;
+}

@@ -1,0 +1,248 @@
+#include "screens/games/pictures/mosaic_plugin.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+
+#include "game_logic/arcade/arcade_restore_error.h"
+#include "l10n/app_localizations.h"
+#include "screens/games/pictures/picture_quiz_view.h"
+#include "widgets/common/theme.h"
+
+namespace {
+
+// "1.5 s/dílek" from 1500 ms: the description follows the game's own pace.
+QString secondsText(int ms) { return QString::number(ms / 1000.0, 'g', 3); }
+
+}  // namespace
+
+void paintMosaicCover(QPainter& painter, const QRectF& square, int gridSize,
+                      const QSet<int>& uncovered, bool answered) {
+  if (answered || square.isEmpty() || gridSize < 1) return;
+  const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+  const QSize pixels = (square.size() * dpr).toSize();
+  if (pixels.isEmpty()) return;
+  // A layer of its own: clearing a tile there lets the picture below show through it.
+  QImage layer(pixels, QImage::Format_ARGB32_Premultiplied);
+  layer.setDevicePixelRatio(dpr);
+  layer.fill(QColor(0x42, 0x42, 0x42));
+  {
+    QPainter cover(&layer);
+    cover.setCompositionMode(QPainter::CompositionMode_Clear);
+    // Whole device pixels per edge, so neighbouring tiles meet without a seam.
+    const auto edge = [&](int i, int length) { return qRound(qreal(i) * length / gridSize); };
+    for (int tile : uncovered) {
+      if (tile < 0 || tile >= gridSize * gridSize) continue;
+      const int column = tile % gridSize, row = tile / gridSize;
+      const int x0 = edge(column, pixels.width()), x1 = edge(column + 1, pixels.width());
+      const int y0 = edge(row, pixels.height()), y1 = edge(row + 1, pixels.height());
+      cover.fillRect(QRectF(x0 / dpr, y0 / dpr, (x1 - x0) / dpr, (y1 - y0) / dpr), Qt::transparent);
+    }
+  }
+  painter.drawImage(square, layer);
+}
+
+MosaicPictureView::MosaicPictureView(QWidget* parent)
+    : QWidget(parent), _loads(this, [this] { update(); }) {
+  setObjectName(QStringLiteral("mosaicPicture"));
+}
+
+void MosaicPictureView::show(const QString& file, int gridSize, const QSet<int>& uncovered,
+                             bool answered) {
+  _file = file;
+  _gridSize = gridSize;
+  _uncovered = uncovered;
+  _answered = answered;
+  if (!file.isEmpty()) _loads.request(file);
+  update();
+}
+
+QRectF MosaicPictureView::square() const {
+  const qreal side = std::min(width(), height());
+  return {(width() - side) / 2, (height() - side) / 2, side, side};
+}
+
+void MosaicPictureView::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  const QRectF box = square();
+  if (box.width() < 4) return;
+  QPainterPath clip;
+  clip.addRoundedRect(box, 8, 8);
+  p.setClipPath(clip);
+  p.fillRect(box, Theme::instance().colors().surfaceContainerHighest);
+  if (const QImage* image = _loads.image(_file)) {
+    const QSizeF covering =
+        QSizeF(image->size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
+    const qreal scale = covering.width() / image->width();
+    const QSizeF part(box.width() / scale, box.height() / scale);
+    p.drawImage(
+        box, *image,
+        QRectF(QPointF((image->width() - part.width()) / 2, (image->height() - part.height()) / 2),
+               part));
+  }
+  paintMosaicCover(p, box, _gridSize, _uncovered, _answered);
+}
+
+MosaicPlugin::MosaicPlugin() {
+  connect(&_reveal, &QTimer::timeout, this, [this] { revealTick(); });
+}
+
+MosaicPlugin::~MosaicPlugin() = default;
+
+QString MosaicPlugin::title() const {
+  return AppLocalizations::pair(QStringLiteral("Mozaika"), QStringLiteral("Mosaic"));
+}
+
+QList<ArcadeVariantChoice> MosaicPlugin::variants() const {
+  const auto choice = [](MosaicVariant variant, const QString& cs, const QString& en) {
+    const MosaicVariantInfo& info = mosaicVariantInfo(variant);
+    return ArcadeVariantChoice{QLatin1String(info.id), AppLocalizations::pair(cs, en),
+                               secondsText(info.tileIntervalMs) + QStringLiteral(" s/dílek")};
+  };
+  return {
+      choice(MosaicVariant::easy, QStringLiteral("Lehce 4×4"), QStringLiteral("Easy 4×4")),
+      choice(MosaicVariant::medium, QStringLiteral("Středně 6×6"), QStringLiteral("Medium 6×6")),
+      choice(MosaicVariant::hard, QStringLiteral("Těžce 8×8"), QStringLiteral("Hard 8×8"))};
+}
+
+QCoro::Task<std::optional<ArcadeResumeChoice>> MosaicPlugin::checkResume(
+    QWidget* context, ArcadeScoreService* service) {
+  Q_UNUSED(context)
+  Q_UNUSED(service)
+  co_return ArcadeResumeChoice{};  // nothing is ever saved
+}
+
+void MosaicPlugin::phaseChanged(ArcadePhase phase) {
+  if (phase != ArcadePhase::playing) _reveal.stop();
+}
+
+QWidget* MosaicPlugin::view() {
+  if (_quiz) return _quiz;
+  _picture = new MosaicPictureView;
+  _quiz = new PictureQuizView(
+      _picture, color(), [this](const QString& file) { pick(file); }, [this] { nextRound(); },
+      [this] { _refresh(); });
+  _quiz->setObjectName(QStringLiteral("mosaicView"));
+  _refresh();
+  return _quiz;
+}
+
+void MosaicPlugin::_refresh() {
+  if (!_quiz || !_game) return;
+  const GameMosaicLogic& game = *_game;
+  _quiz->setInfo(AppLocalizations::pair(QStringLiteral("%1/%2 dílků odkryto"),
+                                        QStringLiteral("%1/%2 tiles revealed"))
+                     .arg(game.revealedCount())
+                     .arg(game.totalTiles()),
+                 QStringLiteral("%1 bodů").arg(game.pointsNow()));
+  _picture->show(game.correctFile(), game.gridSize(), game.revealedIndices(), game.answered());
+  _quiz->options()->setOptions(
+      game.options(), game.answered() ? std::optional<QString>(game.correctFile()) : std::nullopt,
+      _chosen);
+  _quiz->setAnswered(game.answered());
+}
+
+bool MosaicPlugin::keyDown(QKeyEvent* event) {
+  Q_UNUSED(event)
+  return false;
+}
+
+void MosaicPlugin::create(const QString& variant) {
+  _variantId = mosaicVariantOf(variant) ? variant : QStringLiteral("easy");
+  _game.emplace(_files, mosaicVariantOf(_variantId).value_or(MosaicVariant::easy));
+  _chosen.reset();
+  _startReveal();
+  _refresh();
+}
+
+void MosaicPlugin::restore(const ArcadeSavedGame& saved) {
+  Q_UNUSED(saved)
+  throw ArcadeRestoreError("mosaic keeps no saved games");
+}
+
+void MosaicPlugin::setGame(const GameMosaicLogic& game, const std::optional<QString>& chosen) {
+  _game = game;
+  _variantId = QLatin1String(mosaicVariantInfo(game.variant()).id);
+  _chosen = chosen;
+  if (game.answered() || game.allRevealed())
+    _reveal.stop();
+  else
+    _startReveal();
+  _refresh();
+  emit statusChanged();
+}
+
+void MosaicPlugin::_startReveal() {
+  _reveal.stop();
+  if (!_game) return;
+  _reveal.setInterval(mosaicVariantInfo(_game->variant()).tileIntervalMs);
+  _reveal.start();
+}
+
+void MosaicPlugin::revealTick() {
+  if (!_game || _game->answered() || _game->isOver()) return;
+  _game->revealNext();
+  if (_game->allRevealed()) _reveal.stop();
+  _refresh();
+}
+
+void MosaicPlugin::pick(const QString& file) {
+  if (!_game || _game->answered() || _game->isOver()) return;
+  _reveal.stop();
+  _chosen = file;
+  _game->guess(file);
+  _refresh();
+  emit changed();
+}
+
+void MosaicPlugin::nextRound() {
+  if (!_game || !_game->answered() || _game->isOver()) return;
+  if (_game->advance()) {
+    _reveal.stop();
+    _refresh();
+    emit ended();
+    return;
+  }
+  _chosen.reset();
+  _refresh();
+  _startReveal();
+  emit statusChanged();
+}
+
+bool MosaicPlugin::isFinished() const { return _game && _game->isOver(); }
+
+qint64 MosaicPlugin::currentScore() const { return _game ? _game->score() : 0; }
+
+QString MosaicPlugin::statusLine(qint64 elapsedSeconds, bool landscape) const {
+  Q_UNUSED(landscape)
+  if (!_game) return {};
+  const QString separator = QStringLiteral("  |  ");
+  return arcadeVariantLabel(variants(), _variantId) + separator +
+         QStringLiteral("%1/%2").arg(_game->round() + 1).arg(GameMosaicLogic::kRounds) + separator +
+         formatArcadeDuration(elapsedSeconds);
+}
+
+ArcadeGameEnd MosaicPlugin::end(qint64 elapsedSeconds) const {
+  ArcadeGameEnd e;
+  e.outcome = GameOutcome::neutral;
+  e.score = _game ? _game->score() : 0;
+  e.metadata = Json{{"variant", _variantId.toStdString()}};
+  e.details = {AppLocalizations::pair(QStringLiteral("Čas: "), QStringLiteral("Time: ")) +
+               formatArcadeDuration(elapsedSeconds)};
+  e.title = title();
+  return e;
+}
+
+QString MosaicPlugin::historyTitle(const ArcadeGameResult& result) const {
+  return QStringLiteral("%1 bodů").arg(result.score);
+}
+
+QString MosaicPlugin::leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
+                                          const QString& variantLabel) const {
+  Q_UNUSED(entry)
+  return variantLabel;
+}
+
+std::unique_ptr<ArcadeGamePlugin> makeMosaicPlugin() { return std::make_unique<MosaicPlugin>(); }

@@ -1,0 +1,213 @@
+#include "screens/games/pictures/odd_one_out_plugin.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "game_logic/arcade/arcade_restore_error.h"
+#include "l10n/app_localizations.h"
+#include "screens/games/pictures/picture_grid_view.h"
+#include "widgets/common/theme.h"
+
+namespace {
+
+QString oddOneOutLevel(const Json& metadata) {
+  const auto it = metadata.find("level");
+  if (it == metadata.end() || !it->is_number_integer()) return QStringLiteral("—");
+  return QString::number(it->get<qint64>());
+}
+
+class OddOneOutView : public QWidget {
+ public:
+  explicit OddOneOutView(std::function<void()> retranslate)
+      : _retranslate(std::move(retranslate)) {}
+
+ protected:
+  void changeEvent(QEvent* event) override {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) _retranslate();
+  }
+
+ private:
+  std::function<void()> _retranslate;
+};
+
+}  // namespace
+
+OddOneOutPlugin::OddOneOutPlugin() {
+  _feedbackTimer.setSingleShot(true);
+  _feedbackTimer.setInterval(kFeedbackMs);
+  connect(&_feedbackTimer, &QTimer::timeout, this, [this] { finishFeedback(); });
+}
+
+OddOneOutPlugin::~OddOneOutPlugin() = default;
+
+QString OddOneOutPlugin::title() const {
+  return AppLocalizations::pair(QStringLiteral("Vetřelec"), QStringLiteral("Odd One Out"));
+}
+
+QList<ArcadeVariantChoice> OddOneOutPlugin::variants() const {
+  return {{QStringLiteral("easy"),
+           AppLocalizations::pair(QStringLiteral("Lehce — jiný obrázek"),
+                                  QStringLiteral("Easy — different image")),
+           QStringLiteral("mřížka od 3×3")},
+          {QStringLiteral("medium"),
+           AppLocalizations::pair(QStringLiteral("Středně — otočený 90°"),
+                                  QStringLiteral("Medium — rotated 90°")),
+           QStringLiteral("mřížka od 3×3")},
+          {QStringLiteral("hard"),
+           AppLocalizations::pair(QStringLiteral("Těžce — otočený 180°"),
+                                  QStringLiteral("Hard — rotated 180°")),
+           QStringLiteral("mřížka od 4×4")}};
+}
+
+QCoro::Task<std::optional<ArcadeResumeChoice>> OddOneOutPlugin::checkResume(
+    QWidget* context, ArcadeScoreService* service) {
+  Q_UNUSED(context)
+  Q_UNUSED(service)
+  co_return ArcadeResumeChoice{};  // nothing is ever saved
+}
+
+std::optional<ArcadeLives> OddOneOutPlugin::lives() const {
+  if (!_game) return std::nullopt;
+  return ArcadeLives{std::max(0, _game->lives()), GameOddOneOutLogic::kLives};
+}
+
+void OddOneOutPlugin::phaseChanged(ArcadePhase phase) {
+  if (phase == ArcadePhase::choosing) {
+    _feedbackTimer.stop();
+    _feedback.reset();
+  }
+}
+
+QWidget* OddOneOutPlugin::view() {
+  if (_view) return _view;
+  auto* view = new OddOneOutView([this] { _refresh(); });
+  view->setObjectName(QStringLiteral("oddOneOutView"));
+  auto* layout = new QVBoxLayout(view);
+  layout->setContentsMargins(12, 8, 12, 12);
+  layout->setSpacing(10);
+  _heading = new QLabel;
+  _heading->setObjectName(QStringLiteral("oddOneOutHeading"));
+  _heading->setAlignment(Qt::AlignCenter);
+  QFont bold = _heading->font();
+  bold.setBold(true);
+  _heading->setFont(bold);
+  layout->addWidget(_heading);
+  _grid = new PictureGridView([this](int cell) { tapCell(cell); });
+  _grid->setObjectName(QStringLiteral("oddOneOutGrid"));
+  _grid->setGap(6);
+  layout->addWidget(_grid, 1);
+  _view = view;
+  _refresh();
+  return view;
+}
+
+void OddOneOutPlugin::_refresh() {
+  if (!_view) return;
+  _heading->setText(AppLocalizations::pair(QStringLiteral("Najdi vetřelce!"),
+                                           QStringLiteral("Find the odd one!")));
+  if (!_game) return;
+  const GameOddOneOutLogic& game = *_game;
+  QStringList cells;
+  for (int i = 0; i < game.totalCells(); ++i)
+    cells << (i == game.oddIndex() ? game.oddFile() : game.baseFile());
+  _grid->setCells(cells, game.gridSize(), game.gridSize());
+  _grid->setQuarterTurns(game.oddQuarterTurns()
+                             ? QHash<int, int>{{game.oddIndex(), game.oddQuarterTurns()}}
+                             : QHash<int, int>{});
+  QHash<int, QColor> tints;
+  if (_feedback) {
+    const QColor green(0x4C, 0xAF, 0x50), red(0xF4, 0x43, 0x36);
+    // After a miss the round stands: its odd cell shows where the picture was.
+    if (!_feedback->second) tints.insert(game.oddIndex(), Theme::withOpacity(green, 0.4));
+    tints.insert(_feedback->first, Theme::withOpacity(_feedback->second ? green : red, 0.5));
+  }
+  _grid->setTints(tints);
+}
+
+bool OddOneOutPlugin::keyDown(QKeyEvent* event) {
+  Q_UNUSED(event)
+  return false;
+}
+
+void OddOneOutPlugin::create(const QString& variant) {
+  _variantId = oddOneOutVariantOf(variant) ? variant : QStringLiteral("easy");
+  _game.emplace(_files, oddOneOutVariantOf(_variantId).value_or(OddOneOutVariant::easy));
+  _feedbackTimer.stop();
+  _feedback.reset();
+  _refresh();
+}
+
+void OddOneOutPlugin::restore(const ArcadeSavedGame& saved) {
+  Q_UNUSED(saved)
+  throw ArcadeRestoreError("odd one out keeps no saved games");
+}
+
+void OddOneOutPlugin::setGame(const GameOddOneOutLogic& game) {
+  _game = game;
+  _variantId = QLatin1String(oddOneOutVariantId(game.variant()));
+  _feedbackTimer.stop();
+  _feedback.reset();
+  _refresh();
+  emit changed();
+}
+
+void OddOneOutPlugin::tapCell(int cell) {
+  if (!_game || _game->isGameOver() || _feedback) return;
+  if (cell < 0 || cell >= _game->totalCells()) return;
+  const bool hit = _game->guess(cell);
+  _feedback = std::make_pair(cell, hit);
+  _feedbackTimer.start();
+  _refresh();
+  emit changed();
+}
+
+void OddOneOutPlugin::finishFeedback() {
+  if (!_feedback) return;
+  _feedbackTimer.stop();
+  _feedback.reset();
+  _refresh();
+  if (_game && _game->isGameOver()) emit ended();
+}
+
+bool OddOneOutPlugin::isFinished() const { return _game && _game->isGameOver() && !_feedback; }
+
+qint64 OddOneOutPlugin::currentScore() const { return _game ? _game->score() : 0; }
+
+QString OddOneOutPlugin::statusLine(qint64 elapsedSeconds, bool landscape) const {
+  Q_UNUSED(landscape)
+  if (!_game) return {};
+  const QString separator = QStringLiteral("  |  ");
+  return arcadeVariantLabel(variants(), _variantId) + separator +
+         QStringLiteral("Level %1").arg(_game->level()) + separator +
+         formatArcadeDuration(elapsedSeconds);
+}
+
+ArcadeGameEnd OddOneOutPlugin::end(qint64 elapsedSeconds) const {
+  ArcadeGameEnd e;
+  e.outcome = GameOutcome::neutral;
+  if (!_game) return e;
+  e.score = _game->score();
+  e.metadata = Json{{"level", _game->level()}, {"variant", _variantId.toStdString()}};
+  e.details = {QStringLiteral("Level: %1").arg(_game->level()),
+               AppLocalizations::pair(QStringLiteral("Čas: "), QStringLiteral("Time: ")) +
+                   formatArcadeDuration(elapsedSeconds)};
+  e.title = title();
+  return e;
+}
+
+QString OddOneOutPlugin::historyTitle(const ArcadeGameResult& result) const {
+  return QStringLiteral("%1 bodů  •  Level %2")
+      .arg(result.score)
+      .arg(oddOneOutLevel(result.metadata));
+}
+
+QString OddOneOutPlugin::leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
+                                             const QString& variantLabel) const {
+  return variantLabel + QStringLiteral(" • Level ") + oddOneOutLevel(entry.metadata);
+}
+
+std::unique_ptr<ArcadeGamePlugin> makeOddOneOutPlugin() {
+  return std::make_unique<OddOneOutPlugin>();
+}

@@ -1,0 +1,84 @@
+#pragma once
+// Odd one out on the game page: "Najdi vetřelce!" above a square grid of one picture with one odd
+// cell (another picture, or the same one turned). A tap flashes green or red for 350 ms, during
+// which further taps do nothing; a miss also shows where the odd cell was. The lives show in the
+// portrait actions, the offline chip in both orientations. Nothing is saved.
+
+#include <QPointer>
+#include <QTimer>
+#include <optional>
+#include <utility>
+
+#include "game_logic/arcade/odd_one_out/odd_one_out_logic.h"
+#include "screens/games/arcade_game_plugin.h"
+
+class PictureGridView;
+class QLabel;
+
+class OddOneOutPlugin : public ArcadeGamePlugin {
+  Q_OBJECT
+ public:
+  static constexpr int kFeedbackMs = 350;
+
+  OddOneOutPlugin();
+  ~OddOneOutPlugin() override;
+
+  QString resultGameId() const override { return QStringLiteral("odd_one_out"); }
+  std::optional<QString> helpId() const override { return QStringLiteral("odd_one_out"); }
+  QString title() const override;
+  QString icon() const override { return QStringLiteral("difference"); }
+  QColor color() const override { return QColor(0x00, 0x96, 0x88); }
+  QList<ArcadeVariantChoice> variants() const override;
+  QString defaultVariant() const override { return QStringLiteral("easy"); }
+  int saveMoments() const override { return arcadeSaveNone; }
+  ArcadePictures pictures() const override { return ArcadePictures::listOnce; }
+  int minimumPictures() const override { return GameOddOneOutLogic::kMinimumPictures; }
+  void setPictureFiles(const QStringList& files) override { _files = files; }
+  bool showsOfflineChip(bool landscape) const override {
+    Q_UNUSED(landscape)
+    return true;
+  }
+  bool clearsSavedGameOnStart() const override { return false; }
+  QCoro::Task<std::optional<ArcadeResumeChoice>> checkResume(QWidget* context,
+                                                             ArcadeScoreService* service) override;
+  std::optional<ArcadeLives> lives() const override;
+  void phaseChanged(ArcadePhase phase) override;
+
+  QWidget* view() override;
+  bool keyDown(QKeyEvent* event) override;
+
+  void create(const QString& variant) override;
+  void restore(const ArcadeSavedGame& saved) override;
+  bool isFinished() const override;
+  QString stateJson() const override { return {}; }
+  qint64 currentScore() const override;
+  QString statusLine(qint64 elapsedSeconds, bool landscape) const override;
+  ArcadeGameEnd end(qint64 elapsedSeconds) const override;
+  QString historyTitle(const ArcadeGameResult& result) const override;
+  QString leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
+                              const QString& variantLabel) const override;
+
+  void tapCell(int cell);
+  // The end of the feedback pause (its timer's end; tests call it for a fake clock).
+  void finishFeedback();
+  QTimer* feedbackTimer() { return &_feedbackTimer; }
+  // The last tap while its feedback shows: (cell, hit).
+  const std::optional<std::pair<int, bool>>& feedback() const { return _feedback; }
+  const std::optional<GameOddOneOutLogic>& game() const { return _game; }
+  // Seeds the game of a render entry.
+  void setGame(const GameOddOneOutLogic& game);
+  PictureGridView* grid() const { return _grid; }
+
+ private:
+  void _refresh();
+  std::optional<GameOddOneOutLogic> _game;
+  QString _variantId = QStringLiteral("easy");
+  QStringList _files;
+  std::optional<std::pair<int, bool>> _feedback;
+  QTimer _feedbackTimer;
+  QPointer<QWidget> _view;
+  QLabel* _heading = nullptr;
+  PictureGridView* _grid = nullptr;
+};
+
+std::unique_ptr<ArcadeGamePlugin> makeOddOneOutPlugin();

@@ -1,0 +1,217 @@
+#include "screens/games/pictures/pixel_reveal_plugin.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include "game_logic/arcade/arcade_restore_error.h"
+#include "l10n/app_localizations.h"
+#include "screens/games/pictures/picture_blur.h"
+#include "screens/games/pictures/picture_quiz_view.h"
+#include "widgets/common/theme.h"
+
+BlurredPictureView::BlurredPictureView(QWidget* parent)
+    : QWidget(parent), _loads(this, [this] { update(); }) {
+  setObjectName(QStringLiteral("pixelRevealPicture"));
+}
+
+void BlurredPictureView::show(const QString& file, double sigma) {
+  if (file == _file && sigma == _sigma) return;
+  _file = file;
+  _sigma = sigma;
+  if (!file.isEmpty()) _loads.request(file);
+  update();
+}
+
+void BlurredPictureView::paintEvent(QPaintEvent*) {
+  const QImage* image = _loads.image(_file);
+  if (!image || width() < 4 || height() < 4) return;
+  const qreal dpr = devicePixelRatioF();
+  const QSizeF fitted = QSizeF(image->size()).scaled(QSizeF(size()), Qt::KeepAspectRatio);
+  const QRectF box(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2),
+                   fitted);
+  const QSize pixels = (fitted * dpr).toSize();
+  if (pixels.isEmpty()) return;
+  if (_shownFile != _file || _shownSize != pixels || _shownSigma != _sigma) {
+    QImage scaled = image->scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (_sigma > 0) {
+      _shown = gaussianBlurred(scaled, _sigma * dpr);
+      ++_blurCount;
+    } else {
+      _shown = scaled;
+    }
+    _shownFile = _file;
+    _shownSize = pixels;
+    _shownSigma = _sigma;
+  }
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  QPainterPath clip;
+  clip.addRoundedRect(box, 12, 12);
+  p.setClipPath(clip);
+  p.drawImage(box, _shown);
+}
+
+PixelRevealPlugin::PixelRevealPlugin() {
+  connect(&_phases, &QTimer::timeout, this, [this] { phaseTick(); });
+}
+
+PixelRevealPlugin::~PixelRevealPlugin() = default;
+
+QString PixelRevealPlugin::title() const {
+  return AppLocalizations::pair(QStringLiteral("Odhal obraz"), QStringLiteral("Pixel Reveal"));
+}
+
+QList<ArcadeVariantChoice> PixelRevealPlugin::variants() const {
+  // The description names the phase the game really keeps, taken from the same table.
+  const auto choice = [](PixelRevealVariant variant, const QString& cs, const QString& en) {
+    const PixelRevealVariantInfo& info = pixelRevealVariantInfo(variant);
+    return ArcadeVariantChoice{
+        QLatin1String(info.id), AppLocalizations::pair(cs, en),
+        QString::number(info.phaseIntervalMs / 1000.0, 'g', 3) + QStringLiteral(" s/fáze")};
+  };
+  return {choice(PixelRevealVariant::easy, QStringLiteral("Lehce"), QStringLiteral("Easy")),
+          choice(PixelRevealVariant::medium, QStringLiteral("Středně"), QStringLiteral("Medium")),
+          choice(PixelRevealVariant::hard, QStringLiteral("Těžce"), QStringLiteral("Hard"))};
+}
+
+QCoro::Task<std::optional<ArcadeResumeChoice>> PixelRevealPlugin::checkResume(
+    QWidget* context, ArcadeScoreService* service) {
+  Q_UNUSED(context)
+  Q_UNUSED(service)
+  co_return ArcadeResumeChoice{};  // nothing is ever saved
+}
+
+void PixelRevealPlugin::phaseChanged(ArcadePhase phase) {
+  if (phase != ArcadePhase::playing) _phases.stop();
+}
+
+QWidget* PixelRevealPlugin::view() {
+  if (_quiz) return _quiz;
+  _picture = new BlurredPictureView;
+  _quiz = new PictureQuizView(
+      _picture, color(), [this](const QString& file) { pick(file); }, [this] { nextRound(); },
+      [this] { _refresh(); });
+  _quiz->setObjectName(QStringLiteral("pixelRevealView"));
+  _refresh();
+  return _quiz;
+}
+
+void PixelRevealPlugin::_refresh() {
+  if (!_quiz || !_game) return;
+  const GamePixelRevealLogic& game = *_game;
+  _quiz->setInfo(AppLocalizations::pair(QStringLiteral("Fáze %1/8"), QStringLiteral("Phase %1/8"))
+                     .arg(game.phase() + 1),
+                 QStringLiteral("%1 bodů").arg(game.pointsNow()));
+  _picture->show(game.correctFile(), game.answered() ? 0.0 : game.currentBlur());
+  _quiz->options()->setOptions(
+      game.options(), game.answered() ? std::optional<QString>(game.correctFile()) : std::nullopt,
+      _chosen);
+  _quiz->setAnswered(game.answered());
+}
+
+bool PixelRevealPlugin::keyDown(QKeyEvent* event) {
+  Q_UNUSED(event)
+  return false;
+}
+
+void PixelRevealPlugin::create(const QString& variant) {
+  _variantId = pixelRevealVariantOf(variant) ? variant : QStringLiteral("easy");
+  _game.emplace(_files, pixelRevealVariantOf(_variantId).value_or(PixelRevealVariant::easy));
+  _chosen.reset();
+  _startPhases();
+  _refresh();
+}
+
+void PixelRevealPlugin::restore(const ArcadeSavedGame& saved) {
+  Q_UNUSED(saved)
+  throw ArcadeRestoreError("pixel reveal keeps no saved games");
+}
+
+void PixelRevealPlugin::setGame(const GamePixelRevealLogic& game,
+                                const std::optional<QString>& chosen) {
+  _game = game;
+  _variantId = QLatin1String(pixelRevealVariantInfo(game.variant()).id);
+  _chosen = chosen;
+  if (game.answered() || game.isLastPhase())
+    _phases.stop();
+  else
+    _startPhases();
+  _refresh();
+  emit statusChanged();
+}
+
+void PixelRevealPlugin::_startPhases() {
+  _phases.stop();
+  if (!_game) return;
+  _phases.setInterval(pixelRevealVariantInfo(_game->variant()).phaseIntervalMs);
+  _phases.start();
+}
+
+void PixelRevealPlugin::phaseTick() {
+  if (!_game || _game->answered() || _game->isOver()) return;
+  _game->nextPhase();
+  // Sharp: the round waits for the pick however long it takes.
+  if (_game->isLastPhase()) _phases.stop();
+  _refresh();
+}
+
+void PixelRevealPlugin::pick(const QString& file) {
+  if (!_game || _game->answered() || _game->isOver()) return;
+  _phases.stop();
+  _chosen = file;
+  _game->guess(file);
+  _refresh();
+  emit changed();
+}
+
+void PixelRevealPlugin::nextRound() {
+  if (!_game || !_game->answered() || _game->isOver()) return;
+  if (_game->advance()) {
+    _phases.stop();
+    _refresh();
+    emit ended();
+    return;
+  }
+  _chosen.reset();
+  _refresh();
+  _startPhases();
+  emit statusChanged();
+}
+
+bool PixelRevealPlugin::isFinished() const { return _game && _game->isOver(); }
+
+qint64 PixelRevealPlugin::currentScore() const { return _game ? _game->totalScore() : 0; }
+
+QString PixelRevealPlugin::statusLine(qint64 elapsedSeconds, bool landscape) const {
+  Q_UNUSED(landscape)
+  if (!_game) return {};
+  const QString separator = QStringLiteral("  |  ");
+  return arcadeVariantLabel(variants(), _variantId) + separator +
+         QStringLiteral("%1/%2").arg(_game->round() + 1).arg(GamePixelRevealLogic::kRounds) +
+         separator + formatArcadeDuration(elapsedSeconds);
+}
+
+ArcadeGameEnd PixelRevealPlugin::end(qint64 elapsedSeconds) const {
+  ArcadeGameEnd e;
+  e.outcome = GameOutcome::neutral;
+  e.score = _game ? _game->totalScore() : 0;
+  e.metadata = Json{{"variant", _variantId.toStdString()}};
+  e.details = {AppLocalizations::pair(QStringLiteral("Čas: "), QStringLiteral("Time: ")) +
+               formatArcadeDuration(elapsedSeconds)};
+  e.title = title();
+  return e;
+}
+
+QString PixelRevealPlugin::historyTitle(const ArcadeGameResult& result) const {
+  return QStringLiteral("%1 bodů").arg(result.score);
+}
+
+QString PixelRevealPlugin::leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
+                                               const QString& variantLabel) const {
+  Q_UNUSED(entry)
+  return variantLabel;
+}
+
+std::unique_ptr<ArcadeGamePlugin> makePixelRevealPlugin() {
+  return std::make_unique<PixelRevealPlugin>();
+}

@@ -1,0 +1,110 @@
+#pragma once
+// Pixel reveal on the game page: the round's picture blurred, sharper every phase until the pick,
+// and the four options below it (beside it across a wide window). Five rounds; "Znovu" after a
+// pick banks the round's points and leads to the next. Nothing is saved.
+
+#include <QImage>
+#include <QPointer>
+#include <QTimer>
+#include <optional>
+
+#include "game_logic/arcade/pixel_reveal/pixel_reveal_logic.h"
+#include "screens/games/arcade_game_plugin.h"
+#include "screens/games/pictures/picture_loads.h"
+
+class PictureQuizView;
+
+// The round's picture fitted whole into the view, corners rounded by 12, blurred by σ logical
+// pixels. The blur is worked out on the picture scaled to the size it is shown at, once for each
+// picture, size and σ, and kept for the paints that follow.
+class BlurredPictureView : public QWidget {
+  Q_OBJECT
+ public:
+  explicit BlurredPictureView(QWidget* parent = nullptr);
+  void show(const QString& file, double sigma);
+  double sigma() const { return _sigma; }
+  // How many blurs were worked out so far.
+  int blurCount() const { return _blurCount; }
+  bool isSettled() const { return _file.isEmpty() || _loads.isSettled(_file); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QString _file;
+  double _sigma = 0;
+  PictureLoads _loads;
+  QImage _shown;
+  QString _shownFile;
+  QSize _shownSize;
+  double _shownSigma = -1;
+  int _blurCount = 0;
+};
+
+class PixelRevealPlugin : public ArcadeGamePlugin {
+  Q_OBJECT
+ public:
+  PixelRevealPlugin();
+  ~PixelRevealPlugin() override;
+
+  QString resultGameId() const override { return QStringLiteral("pixel-reveal"); }
+  std::optional<QString> helpId() const override { return QStringLiteral("pixel-reveal"); }
+  QString title() const override;
+  QString icon() const override { return QStringLiteral("blur_on"); }
+  QColor color() const override { return QColor(0xFF, 0x98, 0x00); }
+  QList<ArcadeVariantChoice> variants() const override;
+  QString defaultVariant() const override { return QStringLiteral("easy"); }
+  int saveMoments() const override { return arcadeSaveNone; }
+  bool allowLandscapeZoom() const override { return true; }
+  ArcadePictures pictures() const override { return ArcadePictures::listOnce; }
+  int minimumPictures() const override { return GamePixelRevealLogic::kMinimumPictures; }
+  void setPictureFiles(const QStringList& files) override { _files = files; }
+  bool showsOfflineChip(bool landscape) const override {
+    Q_UNUSED(landscape)
+    return false;
+  }
+  bool showsHelpButton() const override { return false; }
+  bool clearsSavedGameOnStart() const override { return false; }
+  QCoro::Task<std::optional<ArcadeResumeChoice>> checkResume(QWidget* context,
+                                                             ArcadeScoreService* service) override;
+  void phaseChanged(ArcadePhase phase) override;
+
+  QWidget* view() override;
+  bool keyDown(QKeyEvent* event) override;
+
+  void create(const QString& variant) override;
+  void restore(const ArcadeSavedGame& saved) override;
+  bool isFinished() const override;
+  QString stateJson() const override { return {}; }
+  qint64 currentScore() const override;
+  QString statusLine(qint64 elapsedSeconds, bool landscape) const override;
+  ArcadeGameEnd end(qint64 elapsedSeconds) const override;
+  QString historyTitle(const ArcadeGameResult& result) const override;
+  QString leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
+                              const QString& variantLabel) const override;
+
+  // A tap on an option card, the "Znovu" button, and one phase interval (its timer's end; tests
+  // call it for a fake clock).
+  void pick(const QString& file);
+  void nextRound();
+  void phaseTick();
+  QTimer* phaseTimer() { return &_phases; }
+  const std::optional<GamePixelRevealLogic>& game() const { return _game; }
+  // Seeds the game of a render entry.
+  void setGame(const GamePixelRevealLogic& game, const std::optional<QString>& chosen);
+  PictureQuizView* quizView() const { return _quiz; }
+  BlurredPictureView* pictureView() const { return _picture; }
+
+ private:
+  void _startPhases();
+  void _refresh();
+  std::optional<GamePixelRevealLogic> _game;
+  QString _variantId = QStringLiteral("easy");
+  QStringList _files;
+  std::optional<QString> _chosen;
+  QTimer _phases;
+  QPointer<PictureQuizView> _quiz;
+  BlurredPictureView* _picture = nullptr;
+};
+
+std::unique_ptr<ArcadeGamePlugin> makePixelRevealPlugin();

@@ -1,0 +1,385 @@
+// Mosaic, pixel reveal and odd one out on the game page, against the stand-in picture list: the
+// rounds and their timers stepped by hand, what the views show after a pick, the stored result
+// with its metadata, and a page closed mid-round whose timers would have fired.
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "../../services/api/endpoint_fixture.h"
+#include "game_logic/arcade/game_random.h"
+#include "navigation/app_navigator.h"
+#include "providers/arcade_score_provider.h"
+#include "screens/games/arcade_game_page.h"
+#include "screens/games/pictures/mosaic_plugin.h"
+#include "screens/games/pictures/odd_one_out_plugin.h"
+#include "screens/games/pictures/picture_grid_view.h"
+#include "screens/games/pictures/picture_quiz_view.h"
+#include "screens/games/pictures/pixel_reveal_plugin.h"
+#include "services/arcade/arcade_score_service.h"
+#include "services/arcade/label_image_service.h"
+#include "services/storage/database_service.h"
+#include "support/box_support.h"
+#include "support/wait_until.h"
+#include "utils/clock.h"
+#include "widgets/arcade/arcade_lives_row.h"
+#include "widgets/arcade/arcade_views.h"
+#include "widgets/common/modal_overlay.h"
+
+namespace {
+
+using endpoint_test::reply;
+using testing_support::runTask;
+using testing_support::waitUntil;
+
+QString quizFile(int i) { return QStringLiteral("quiz_%1.png").arg(i); }
+
+QByteArray quizPng(int i) {
+  QImage image(60, 40, QImage::Format_RGB32);
+  image.fill(QColor::fromHsv((i * 47) % 360, 200, 220));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
+
+QStringList quizMetadataKeys(const ArcadeGameResult& result) {
+  QStringList keys;
+  for (const auto& item : result.metadata.items()) keys << QString::fromStdString(item.key());
+  return keys;
+}
+
+class PictureQuizPagesTest : public endpoint_test::EndpointTest {
+ protected:
+  void SetUp() override {
+    EndpointTest::SetUp();
+    SecureStore::install(&store);
+    Clock::install(&clock);
+    GameRandom::fixSeed(23);
+    runTask(database.init());
+    LabelImageService::clearListCache();
+    service = std::make_unique<ArcadeScoreService>(api.get(), &database);
+    scores = std::make_unique<ArcadeScoreProvider>(service.get());
+    server.on("POST", QStringLiteral("/api/v2/arcade/result"), reply(201, Json::object()));
+    server.on("GET", QStringLiteral("/qr-label-images/znacky-manifest.json"),
+              reply(200, Json::array()));
+    serveImages(8);
+    navigator = std::make_unique<AppNavigator>();
+    navigator->resize(400, 700);
+    navigator->push(new QWidget, QStringLiteral("/home"));
+    navigator->show();
+  }
+  void TearDown() override {
+    navigator.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    scores.reset();
+    service.reset();
+    testing_support::closeAllBoxes();
+    GameRandom::fixSeed(std::nullopt);
+    Clock::install(nullptr);
+    SecureStore::install(nullptr);
+    EndpointTest::TearDown();
+  }
+  void serveImages(int count) {
+    Json list = Json::array();
+    for (int i = 0; i < count; ++i) {
+      list.push_back({{"sFile", quizFile(i).toStdString()}, {"sUrl", "/x"}});
+      server.on("GET", QStringLiteral("/qr-label-images/") + quizFile(i),
+                testing_support::ScriptedReply::text(200, quizPng(i), "image/png"));
+    }
+    server.on("GET", QStringLiteral("/api/v2/label-images"),
+              reply(200, Json{{"data", {{"images", list}}}}));
+  }
+  template <class Plugin>
+  ArcadeGamePage* open(const QString& route, Plugin** plugin) {
+    auto made = std::make_unique<Plugin>();
+    *plugin = made.get();
+    auto* page = new ArcadeGamePage(std::move(made), scores.get());
+    navigator->push(page, QStringLiteral("/home/games/") + route);
+    return page;
+  }
+  static void start(ArcadeGamePage* page, const char* variant) {
+    ASSERT_TRUE(waitUntil([page] { return page->isStarted(); }));
+    page->variantSelector()->buttonOf(QString::fromLatin1(variant))->click();
+    page->variantSelector()->startButton()->click();
+    ASSERT_TRUE(waitUntil([page] { return page->isPlaying(); }));
+  }
+  ModalOverlay* dialog() const { return ModalOverlay::topmost(navigator.get()); }
+  QString dialogScore() const {
+    return dialog()->findChild<QLabel*>(QStringLiteral("arcadeResultScore"))->text();
+  }
+  // Pops the page with its timers running and lets them run past the time they would fire.
+  void closeAndWait(ArcadeGamePage* page, int waitMs) {
+    QPointer<ArcadeGamePage> watched(page);
+    navigator->maybePop();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(waitUntil([&watched] { return watched.isNull(); }));
+    QTest::qWait(waitMs);
+  }
+
+  DatabaseService database;
+  FixedClock clock{QDateTime(QDate(2025, 7, 6), QTime(10, 15))};
+  std::unique_ptr<ArcadeScoreService> service;
+  std::unique_ptr<ArcadeScoreProvider> scores;
+  std::unique_ptr<AppNavigator> navigator;
+};
+
+QString mosaicWrong(const GameMosaicLogic& game) {
+  for (const QString& option : game.options())
+    if (option != game.correctFile()) return option;
+  return {};
+}
+
+TEST_F(PictureQuizPagesTest, MosaicUncoversUntilThePickAndStoresFiveRounds) {
+  MosaicPlugin* game = nullptr;
+  ArcadeGamePage* page = open(QStringLiteral("mosaic"), &game);
+  start(page, "medium");
+  EXPECT_EQ(page->scaffold()->subtitle(), QStringLiteral("Středně 6×6  |  1/5  |  00:00"));
+  EXPECT_FALSE(page->offlineChip()->isVisible());
+  EXPECT_EQ(game->revealTimer()->interval(), 1500);
+  EXPECT_TRUE(game->revealTimer()->isActive());
+  PictureQuizView* quiz = game->quizView();
+  EXPECT_FALSE(quiz->nextButton()->isVisible());
+
+  int expected = 0;
+  for (int round = 0; round < 5; ++round) {
+    for (int i = 0; i < round; ++i) game->revealTick();
+    EXPECT_EQ(quiz->shownLabel()->text(), QStringLiteral("%1/36 dílků odkryto").arg(round));
+    EXPECT_EQ(quiz->pointsLabel()->text(), QStringLiteral("%1 bodů").arg(100 - 2 * round));
+    const GameMosaicLogic& logic = *game->game();
+    const bool right = round != 2;
+    game->pick(right ? logic.correctFile() : mosaicWrong(logic));
+    if (right) expected += 100 - 2 * round;
+    // The reveal stops at the pick; the cover is gone and the outcome shows on the cards.
+    EXPECT_FALSE(game->revealTimer()->isActive());
+    game->revealTick();
+    EXPECT_EQ(game->game()->revealedCount(), round);
+    EXPECT_EQ(quiz->shownLabel()->text(), QStringLiteral("%1/36 dílků odkryto").arg(round));
+    EXPECT_TRUE(quiz->nextButton()->isVisible());
+    EXPECT_EQ(quiz->nextButton()->text(), QStringLiteral("Znovu"));
+    const int correct = int(logic.options().indexOf(logic.correctFile()));
+    EXPECT_EQ(quiz->options()->borderOf(correct), QColor(0x4C, 0xAF, 0x50));
+    if (!right) {
+      const int chosen = int(logic.options().indexOf(*game->chosen()));
+      EXPECT_EQ(quiz->options()->borderOf(chosen), QColor(0xF4, 0x43, 0x36));
+      EXPECT_EQ(quiz->options()->borderWidthOf(chosen), 3);
+    }
+    // A second pick in the answered round is ignored.
+    game->pick(logic.correctFile());
+    EXPECT_EQ(page->plugin()->currentScore(), expected);
+    quiz->nextButton()->click();
+    if (round < 4) {
+      EXPECT_TRUE(game->revealTimer()->isActive());
+      EXPECT_FALSE(quiz->nextButton()->isVisible());
+    }
+  }
+
+  ASSERT_TRUE(waitUntil([this] { return dialog() != nullptr; }));
+  EXPECT_TRUE(page->scaffold()->subtitle().contains(QStringLiteral("  |  5/5  |  ")));
+  EXPECT_FALSE(game->revealTimer()->isActive());
+  EXPECT_EQ(dialogScore(), QStringLiteral("Skóre: %1").arg(expected));
+  const auto history = service->getHistory(QStringLiteral("mosaic"), QStringLiteral("medium"));
+  ASSERT_EQ(history.size(), 1);
+  EXPECT_EQ(history[0]->score, expected);
+  EXPECT_EQ(quizMetadataKeys(*history[0]), QStringList{QStringLiteral("variant")});
+  EXPECT_EQ(game->historyTitle(*history[0]), QStringLiteral("%1 bodů").arg(expected));
+}
+
+TEST_F(PictureQuizPagesTest, MosaicTilesStopComingOnceAllShow) {
+  MosaicPlugin* game = nullptr;
+  ArcadeGamePage* page = open(QStringLiteral("mosaic"), &game);
+  start(page, "easy");
+  EXPECT_EQ(game->revealTimer()->interval(), 2000);
+  for (int i = 0; i < 16; ++i) game->revealTick();
+  EXPECT_FALSE(game->revealTimer()->isActive());
+  EXPECT_EQ(game->quizView()->pointsLabel()->text(), QStringLiteral("4 bodů"));
+  game->pick(game->game()->correctFile());
+  EXPECT_EQ(page->plugin()->currentScore(), 4);
+}
+
+TEST_F(PictureQuizPagesTest, PixelRevealSharpensByTheVariantsPhaseAndBanksOnZnovu) {
+  PixelRevealPlugin* game = nullptr;
+  ArcadeGamePage* page = open(QStringLiteral("pixel-reveal"), &game);
+  ASSERT_TRUE(waitUntil([page] { return page->isStarted(); }));
+  // The descriptions name the phases the game keeps.
+  const QList<ArcadeVariantChoice> choices = game->variants();
+  ASSERT_EQ(choices.size(), 3);
+  EXPECT_EQ(choices[0].description, QStringLiteral("6 s/fáze"));
+  EXPECT_EQ(choices[1].description, QStringLiteral("4 s/fáze"));
+  EXPECT_EQ(choices[2].description, QStringLiteral("3 s/fáze"));
+  start(page, "hard");
+  EXPECT_EQ(game->phaseTimer()->interval(), 3000);
+  EXPECT_FALSE(page->offlineChip()->isVisible());
+  PictureQuizView* quiz = game->quizView();
+  BlurredPictureView* picture = game->pictureView();
+  EXPECT_DOUBLE_EQ(picture->sigma(), 40.0);
+  EXPECT_EQ(quiz->shownLabel()->text(), QStringLiteral("Fáze 1/8"));
+  EXPECT_EQ(quiz->pointsLabel()->text(), QStringLiteral("800 bodů"));
+
+  // The blur is worked out once for the phase, not for every paint.
+  ASSERT_TRUE(waitUntil([picture] { return picture->isSettled(); }));
+  picture->repaint();
+  picture->repaint();
+  EXPECT_EQ(picture->blurCount(), 1);
+  game->phaseTick();
+  picture->repaint();
+  picture->repaint();
+  EXPECT_EQ(picture->blurCount(), 2);
+  EXPECT_NEAR(picture->sigma(), 34.29, 0.005);
+
+  // Sharp after seven phases; then the round waits for the pick without a timer.
+  for (int i = 0; i < 10; ++i) game->phaseTick();
+  EXPECT_EQ(quiz->shownLabel()->text(), QStringLiteral("Fáze 8/8"));
+  EXPECT_FALSE(game->phaseTimer()->isActive());
+  EXPECT_EQ(picture->sigma(), 0.0);
+  game->pick(game->game()->correctFile());
+  EXPECT_EQ(quiz->pointsLabel()->text(), QStringLiteral("100 bodů"));
+  EXPECT_EQ(page->plugin()->currentScore(), 0);
+  EXPECT_EQ(quiz->nextButton()->text(), QStringLiteral("Znovu"));
+  quiz->nextButton()->click();
+  EXPECT_EQ(page->plugin()->currentScore(), 100);
+  EXPECT_TRUE(game->phaseTimer()->isActive());
+  EXPECT_DOUBLE_EQ(picture->sigma(), 40.0);
+
+  // A wrong pick in phase 0 shows the picture sharp and scores nothing.
+  const GamePixelRevealLogic& logic = *game->game();
+  QString wrong;
+  for (const QString& option : logic.options())
+    if (option != logic.correctFile()) wrong = option;
+  game->pick(wrong);
+  EXPECT_EQ(picture->sigma(), 0.0);
+  game->phaseTick();
+  EXPECT_EQ(quiz->shownLabel()->text(), QStringLiteral("Fáze 1/8"));
+  quiz->nextButton()->click();
+  EXPECT_EQ(page->plugin()->currentScore(), 100);
+
+  // Rounds 3 to 5 right in phase 0: the fifth round's 800 counts too.
+  for (int round = 2; round < 5; ++round) {
+    EXPECT_TRUE(page->scaffold()->subtitle().contains(QStringLiteral("|  %1/5  |").arg(round + 1)));
+    game->pick(game->game()->correctFile());
+    quiz->nextButton()->click();
+  }
+  ASSERT_TRUE(waitUntil([this] { return dialog() != nullptr; }));
+  EXPECT_TRUE(page->scaffold()->subtitle().contains(QStringLiteral("  |  5/5  |  ")));
+  EXPECT_EQ(dialogScore(), QStringLiteral("Skóre: 2500"));
+  const auto history = service->getHistory(QStringLiteral("pixel-reveal"), QStringLiteral("hard"));
+  ASSERT_EQ(history.size(), 1);
+  EXPECT_EQ(history[0]->score, 2500);
+  EXPECT_EQ(quizMetadataKeys(*history[0]), QStringList{QStringLiteral("variant")});
+  EXPECT_EQ(history[0]->metadata["variant"], "hard");
+}
+
+TEST_F(PictureQuizPagesTest, OddOneOutFeedbackHoldsTapsAndTheThirdMissEndsTheGame) {
+  serveImages(2);
+  OddOneOutPlugin* game = nullptr;
+  ArcadeGamePage* page = open(QStringLiteral("odd-one-out"), &game);
+  start(page, "easy");
+  EXPECT_EQ(page->scaffold()->subtitle(),
+            QStringLiteral("Lehce — jiný obrázek  |  Level 1  |  00:00"));
+  PictureGridView* grid = game->grid();
+  const auto oddCell = [game] { return game->game()->oddIndex(); };
+  // Two pictures: the odd cell always shows the other one.
+  for (int hit = 0; hit < 2; ++hit) {
+    ASSERT_EQ(grid->files().size(), 9);
+    const QString base = game->game()->baseFile();
+    for (int cell = 0; cell < 9; ++cell)
+      EXPECT_EQ(grid->files()[cell] == base, cell != oddCell()) << cell;
+    game->tapCell(oddCell());
+    EXPECT_EQ(game->feedback()->second, true);
+    // Taps in the feedback pause do nothing.
+    game->tapCell(oddCell());
+    game->tapCell(oddCell() == 0 ? 1 : 0);
+    EXPECT_EQ(game->game()->level(), hit + 2);
+    EXPECT_EQ(game->game()->lives(), 3);
+    game->finishFeedback();
+  }
+  EXPECT_EQ(page->plugin()->currentScore(), 30);
+
+  const int odd = oddCell();
+  const int miss = odd == 0 ? 1 : 0;
+  for (int lives = 2; lives >= 0; --lives) {
+    game->tapCell(miss);
+    EXPECT_EQ(game->game()->lives(), lives);
+    EXPECT_EQ(grid->tints().value(miss).rgb(), QColor(0xF4, 0x43, 0x36).rgb());
+    EXPECT_NEAR(grid->tints().value(miss).alphaF(), 0.5, 0.01);
+    EXPECT_EQ(grid->tints().value(odd).rgb(), QColor(0x4C, 0xAF, 0x50).rgb());
+    EXPECT_NEAR(grid->tints().value(odd).alphaF(), 0.4, 0.01);
+    EXPECT_TRUE(page->livesRow()->isVisible());
+    EXPECT_EQ(page->livesRow()->left(), lives);
+    EXPECT_EQ(dialog(), nullptr);
+    game->finishFeedback();
+    EXPECT_EQ(oddCell(), odd);  // the round stands
+    EXPECT_TRUE(grid->tints().isEmpty());
+  }
+
+  ASSERT_TRUE(waitUntil([this] { return dialog() != nullptr; }));
+  EXPECT_EQ(page->livesRow()->left(), 0);
+  EXPECT_EQ(page->livesRow()->total(), 3);
+  EXPECT_EQ(dialogScore(), QStringLiteral("Skóre: 30"));
+  const auto history = service->getHistory(QStringLiteral("odd_one_out"), QStringLiteral("easy"));
+  ASSERT_EQ(history.size(), 1);
+  EXPECT_EQ(history[0]->score, 30);
+  EXPECT_EQ(quizMetadataKeys(*history[0]), (QStringList{"level", "variant"}));
+  EXPECT_EQ(history[0]->metadata["level"], 3);
+  EXPECT_EQ(game->historyTitle(*history[0]), QStringLiteral("30 bodů  •  Level 3"));
+  ArcadeLeaderboardEntry entry;
+  EXPECT_EQ(game->leaderboardSubtitle(entry, QStringLiteral("Lehce")),
+            QStringLiteral("Lehce • Level —"));
+}
+
+TEST_F(PictureQuizPagesTest, OddOneOutTurnsTheOddPictureAndHardStartsLarger) {
+  const std::tuple<const char*, int, int> cases[] = {
+      {"easy", 0, 3}, {"medium", 1, 3}, {"hard", 2, 4}};
+  for (const auto& [variant, turns, size] : cases) {
+    OddOneOutPlugin* game = nullptr;
+    ArcadeGamePage* page = open(QStringLiteral("odd-one-out"), &game);
+    start(page, variant);
+    const int odd = game->game()->oddIndex();
+    EXPECT_EQ(game->grid()->files().size(), size * size) << variant;
+    EXPECT_EQ(game->grid()->quarterTurns().value(odd), turns) << variant;
+    EXPECT_EQ(game->grid()->quarterTurns().size(), turns ? 1 : 0) << variant;
+    navigator->maybePop();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+TEST_F(PictureQuizPagesTest, PagesClosedMidRoundTouchNothingWhenTheirTimersWouldFire) {
+  {
+    MosaicPlugin* game = nullptr;
+    ArcadeGamePage* page = open(QStringLiteral("mosaic"), &game);
+    start(page, "hard");
+    game->revealTimer()->setInterval(20);
+    closeAndWait(page, 300);
+  }
+  {
+    PixelRevealPlugin* game = nullptr;
+    ArcadeGamePage* page = open(QStringLiteral("pixel-reveal"), &game);
+    start(page, "hard");
+    game->phaseTimer()->setInterval(20);
+    closeAndWait(page, 300);
+  }
+  {
+    OddOneOutPlugin* game = nullptr;
+    ArcadeGamePage* page = open(QStringLiteral("odd-one-out"), &game);
+    start(page, "easy");
+    // The third miss's feedback is still showing when the page goes.
+    const int miss = game->game()->oddIndex() == 0 ? 1 : 0;
+    for (int i = 0; i < 2; ++i) {
+      game->tapCell(miss);
+      game->finishFeedback();
+    }
+    game->tapCell(miss);
+    ASSERT_TRUE(game->feedbackTimer()->isActive());
+    closeAndWait(page, 600);
+  }
+  EXPECT_TRUE(service->getHistory(QStringLiteral("mosaic"), QStringLiteral("hard")).isEmpty());
+  EXPECT_TRUE(
+      service->getHistory(QStringLiteral("pixel-reveal"), QStringLiteral("hard")).isEmpty());
+  EXPECT_TRUE(service->getHistory(QStringLiteral("odd_one_out"), QStringLiteral("easy")).isEmpty());
+}
+
+}  // namespace
