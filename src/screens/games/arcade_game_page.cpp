@@ -369,6 +369,12 @@ void ArcadeGamePage::_startNow() {
           QStringLiteral("ArcadeScoreService.clearSavedGame"), ErrorKind::caught);
   }
   if (_imageFiles) _plugin->setPictureFiles(*_imageFiles);
+  if (QWidget* refused = _plugin->refusalView()) {
+    if (_gameTab->indexOf(refused) < 0) _gameTab->addWidget(refused);
+    _refusal = refused;
+    _showPicker();
+    return;
+  }
   _plugin->create(_variant);
   if (_plugin->leaderboardFollowsPlayedVariant()) _leaderboardVariant = _variant;
   _hasGame = true;
@@ -564,6 +570,8 @@ void ArcadeGamePage::_showPicker() {
     _gameTab->setCurrentWidget(_loadingView);
   } else if (_imageError && _errorView) {
     _gameTab->setCurrentWidget(_errorView);
+  } else if (_refusal) {
+    _gameTab->setCurrentWidget(_refusal);
   } else {
     _gameTab->setCurrentWidget(_preGame ? _preGame : _selector);
   }
@@ -575,7 +583,11 @@ void ArcadeGamePage::_updateStatus() {
   const bool landscape = _scaffold->isLandscape();
   _scaffold->setSubtitle(_hasGame ? _plugin->statusLine(_playTime(), landscape)
                                   : _plugin->choiceStatusLine(landscape));
-  if (_offlineChip) _offlineChip->setVisible(_fromCache && !landscape);
+  if (_offlineChip) {
+    const ArcadeOfflineChip chip = _plugin->offlineChip();
+    _offlineChip->setVisible(_fromCache && (chip == ArcadeOfflineChip::always ||
+                                            (chip == ArcadeOfflineChip::portrait && !landscape)));
+  }
   if (_hasGame) _plugin->showElapsed(_playTime(), landscape);
   _updateGameSettings(landscape);
 }

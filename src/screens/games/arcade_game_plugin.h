@@ -93,6 +93,9 @@ enum class ArcadePictures {
   sections,
 };
 
+// Where the offline chip stands while a picture game's list came from the cache.
+enum class ArcadeOfflineChip { portrait, always, never };
+
 class ArcadeGamePlugin : public QObject {
   Q_OBJECT
  public:
@@ -145,6 +148,11 @@ class ArcadeGamePlugin : public QObject {
     Q_UNUSED(file)
     Q_UNUSED(image)
   }
+  virtual ArcadeOfflineChip offlineChip() const { return ArcadeOfflineChip::portrait; }
+  // A game that cannot be dealt from the pictures just given (`setPictureFiles`) answers with a
+  // view saying why (owned by the page once given): no game starts, and the view stands in the
+  // game tab instead of the variant choice for the rest of the page's life. None: it is dealt.
+  virtual QWidget* refusalView() { return nullptr; }
   // The clear-image-cache action, first in both action rows.
   virtual bool offersClearImageCache() const { return false; }
   // Whether the portrait actions hold the help button (the rules stay in the landscape panel).
