@@ -2,6 +2,7 @@
 
 #include "screens/games/logic/logic_games.h"
 #include "screens/games/pictures/picture_games.h"
+#include "screens/games/pictures/picture_quiz_renders.h"
 #include "screens/games/puzzles/puzzles_games.h"
 #include "screens/games/reaction/reaction_games.h"
 #include "screens/games/words/words_games.h"
@@ -22,6 +23,7 @@ const QList<ArcadeGameEntry>& builtInArcadeGames() {
 QList<RenderEntry> builtInArcadeGameRenderEntries() {
   QList<RenderEntry> entries;
   entries << pictureGameRenderEntries();
+  entries << pictureQuizRenderEntries();
   entries << reactionGameRenderEntries();
   entries << wordsGameRenderEntries();
   entries << puzzlesGameRenderEntries();
