@@ -444,7 +444,7 @@ const std::vector<GameHelpRow>& gameHelpRows() {
        {"Zobrazí se černá silueta obrázku ze sdílené knihovny.",
         "Ze čtyř možností vyber správný originál.",
         "Máš omezený čas na odpověď — odpočítávač ubývá.",
-        "Správná odpověď = body, čím rychleji odpovíš, tím více bodů.",
+        "Správná odpověď = 100 bodů, špatná odpověď nebo vypršený čas = 0 bodů.",
         "Lehce: 15 s/kolo, Středně: 10 s/kolo, Těžce: 6 s/kolo.", "Celkem 10 kol na hru."},
        "Klepni na obrázek, který odpovídá siluetě."},
       {"typing-race",

@@ -379,6 +379,12 @@ void ArcadeGamePage::_startNow() {
           QStringLiteral("ArcadeScoreService.clearSavedGame"), ErrorKind::caught);
   }
   if (_imageFiles) _plugin->setPictureFiles(*_imageFiles);
+  if (QWidget* refused = _plugin->refusalView()) {
+    if (_gameTab->indexOf(refused) < 0) _gameTab->addWidget(refused);
+    _refusal = refused;
+    _showPicker();
+    return;
+  }
   _plugin->create(_variant);
   if (_plugin->leaderboardFollowsStart()) _leaderboardVariant = _variant;
   _hasGame = true;
@@ -583,6 +589,8 @@ void ArcadeGamePage::_showPicker() {
     _gameTab->setCurrentWidget(_loadingView);
   } else if (_imageError && _errorView) {
     _gameTab->setCurrentWidget(_errorView);
+  } else if (_refusal) {
+    _gameTab->setCurrentWidget(_refusal);
   } else {
     _gameTab->setCurrentWidget(_preGame ? _preGame : _selector);
   }

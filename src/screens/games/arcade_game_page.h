@@ -177,6 +177,7 @@ class ArcadeGamePage : public QWidget {
   QWidget* _portraitBoard = nullptr;
   QWidget* _landscapeBoard = nullptr;
   QWidget* _preGame = nullptr;  // shown instead of the variant choice
+  QWidget* _refusal = nullptr;  // the game's word that these pictures deal no game
   ArcadeLivesRow* _livesRow = nullptr;
   QList<QToolButton*> _newGameButtons;
   std::optional<ArcadePhase> _phase;

@@ -161,6 +161,10 @@ class ArcadeGamePlugin : public QObject {
   // Whether the offline chip shows above the game while the list came from the cache (default:
   // in portrait only).
   virtual bool showsOfflineChip(bool landscape) const { return !landscape; }
+  // A game that cannot be dealt from the pictures just given (`setPictureFiles`) answers with a
+  // view saying why (owned by the page once given): no game starts, and the view stands in the
+  // game tab instead of the variant choice for the rest of the page's life. None: it is dealt.
+  virtual QWidget* refusalView() { return nullptr; }
   // The clear-image-cache action, first in both action rows.
   virtual bool offersClearImageCache() const { return false; }
   // Whether the portrait actions hold the help button (the rules stay in the landscape panel).

@@ -84,6 +84,14 @@ TEST(GameHelpData, TheTableAndItsLookups) {
   ASSERT_NE(falling, nullptr);
   ASSERT_EQ(falling->rules.size(), 6);
   EXPECT_EQ(falling->rules[1].toStdString(), "Nad hrací plochou vidíš předchozí obrázek.");
+  // Shadow match scores a flat 100 for a right answer, however fast it comes.
+  const GameHelpData* shadow = GameHelpData::forGame(QStringLiteral("shadow-match"));
+  ASSERT_NE(shadow, nullptr);
+  ASSERT_EQ(shadow->rules.size(), 6);
+  EXPECT_EQ(shadow->rules[3].toStdString(),
+            "Správná odpověď = 100 bodů, špatná odpověď nebo vypršený čas = 0 bodů.");
+  for (const QString& rule : shadow->rules)
+    EXPECT_FALSE(rule.contains(QStringLiteral("rychleji"))) << rule.toStdString();
 }
 
 }  // namespace

@@ -9,11 +9,15 @@
 #include "screens/games/pictures/mosaic_plugin.h"
 #include "screens/games/pictures/odd_one_out_plugin.h"
 #include "screens/games/pictures/pexeso_plugin.h"
+#include "screens/games/pictures/picture_choice_renders.h"
 #include "screens/games/pictures/picture_grid_view.h"
 #include "screens/games/pictures/picture_quiz_render_entries.h"
 #include "screens/games/pictures/pixel_reveal_plugin.h"
+#include "screens/games/pictures/shadow_match_plugin.h"
 #include "screens/games/pictures/slide_puzzle_plugin.h"
 #include "screens/games/pictures/spot_it_plugin.h"
+#include "screens/games/pictures/swipe_sort_plugin.h"
+#include "screens/games/pictures/vanished_plugin.h"
 #include "utils/clock.h"
 #include "widgets/arcade/arcade_image_picker_header.h"
 
@@ -27,7 +31,10 @@ QList<ArcadeGameEntry> pictureGames() {
           {QStringLiteral("falling-pairs"), makeFallingPairsPlugin},
           {QStringLiteral("mosaic"), makeMosaicPlugin},
           {QStringLiteral("pixel-reveal"), makePixelRevealPlugin},
-          {QStringLiteral("odd-one-out"), makeOddOneOutPlugin}};
+          {QStringLiteral("odd-one-out"), makeOddOneOutPlugin},
+          {QStringLiteral("shadow-match"), makeShadowMatchPlugin},
+          {QStringLiteral("swipe-sort"), makeSwipeSortPlugin},
+          {QStringLiteral("vanished"), makeVanishedPlugin}};
 }
 
 namespace {
@@ -289,5 +296,5 @@ static QList<RenderEntry> pictureFrameRenderEntries() {
 }
 
 QList<RenderEntry> pictureGameRenderEntries() {
-  return pictureFrameRenderEntries() + pictureQuizRenderEntries();
+  return pictureFrameRenderEntries() + pictureQuizRenderEntries() + pictureChoiceRenderEntries();
 }

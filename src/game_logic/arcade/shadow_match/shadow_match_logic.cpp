@@ -1,0 +1,92 @@
+#include "game_logic/arcade/shadow_match/shadow_match_logic.h"
+
+#include <algorithm>
+
+#include "game_logic/arcade/game_random.h"
+
+namespace {
+
+const ShadowMatchVariantInfo kShadowMatchVariants[] = {
+    {"easy", 150},
+    {"medium", 100},
+    {"hard", 60},
+};
+
+}  // namespace
+
+const ShadowMatchVariantInfo& shadowMatchVariantInfo(ShadowMatchVariant variant) {
+  return kShadowMatchVariants[int(variant)];
+}
+
+std::optional<ShadowMatchVariant> shadowMatchVariantOf(const QString& id) {
+  for (int i = 0; i < 3; ++i)
+    if (id == QLatin1String(kShadowMatchVariants[i].id)) return ShadowMatchVariant(i);
+  return std::nullopt;
+}
+
+GameShadowMatchLogic::GameShadowMatchLogic(QStringList images, ShadowMatchVariant variant)
+    : GameShadowMatchLogic(std::move(images), variant, GameRandom::forClass(u"shadow-match")) {}
+
+GameShadowMatchLogic::GameShadowMatchLogic(QStringList images, ShadowMatchVariant variant,
+                                           GameRandom& random)
+    : _random(&random), _variant(variant), _images(std::move(images)) {
+  _tenthsLeft = roundTenths();
+  _generateRound();
+}
+
+void GameShadowMatchLogic::_generateRound() {
+  QStringList copy = _images;
+  _random->shuffle(copy);
+  _correctFile = copy.value(0);
+  _options = copy.mid(0, kOptions);
+  _random->shuffle(_options);
+}
+
+bool GameShadowMatchLogic::guess(const QString& file) {
+  const bool right = file == _correctFile;
+  if (right) _score += kPointsPerRight;
+  if (_round < kRounds) {
+    ++_round;
+    _generateRound();
+  } else {
+    _finished = true;
+  }
+  return right;
+}
+
+double GameShadowMatchLogic::progress() const {
+  return std::clamp(double(_tenthsLeft) / roundTenths(), 0.0, 1.0);
+}
+
+ShadowMatchAnswer GameShadowMatchLogic::_answerWith(const QString& file, bool timedOut) {
+  ShadowMatchAnswer answer;
+  answer.round = _round;
+  answer.correct = _correctFile;
+  answer.options = _options;
+  answer.timedOut = timedOut;
+  answer.picked = timedOut ? _correctFile : file;
+  answer.right = guess(timedOut ? QString() : file);
+  return answer;
+}
+
+bool GameShadowMatchLogic::tick() {
+  if (_finished || _answer) return false;
+  --_tenthsLeft;
+  if (_tenthsLeft <= 0) {
+    _tenthsLeft = 0;
+    _answer = _answerWith(QString(), true);
+  }
+  return true;
+}
+
+std::optional<ShadowMatchAnswer> GameShadowMatchLogic::pick(const QString& file) {
+  if (_finished || _answer || !_options.contains(file)) return std::nullopt;
+  _answer = _answerWith(file, false);
+  return _answer;
+}
+
+void GameShadowMatchLogic::nextRound() {
+  if (!_answer || _finished) return;
+  _answer.reset();
+  _tenthsLeft = roundTenths();
+}

@@ -1,0 +1,96 @@
+#include "game_logic/arcade/vanished/vanished_logic.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game_logic/arcade/game_random.h"
+
+namespace {
+
+const VanishedVariantInfo kVanishedVariants[] = {
+    {"easy", 4, 5},
+    {"medium", 6, 4},
+    {"hard", 8, 3},
+};
+
+}  // namespace
+
+const VanishedVariantInfo& vanishedVariantInfo(VanishedVariant variant) {
+  return kVanishedVariants[int(variant)];
+}
+
+std::optional<VanishedVariant> vanishedVariantOf(const QString& id) {
+  for (int i = 0; i < 3; ++i)
+    if (id == QLatin1String(kVanishedVariants[i].id)) return VanishedVariant(i);
+  return std::nullopt;
+}
+
+GameVanishedLogic::GameVanishedLogic(QStringList images, VanishedVariant variant)
+    : GameVanishedLogic(std::move(images), variant, GameRandom::forClass(u"vanished")) {}
+
+GameVanishedLogic::GameVanishedLogic(QStringList images, VanishedVariant variant,
+                                     GameRandom& random)
+    : _random(&random), _variant(variant), _images(std::move(images)) {
+  _generateRound();
+  startMemorize();
+}
+
+int GameVanishedLogic::roundCount() const {
+  return std::min(kMaxGrid, vanishedVariantInfo(_variant).baseGrid + (_level - 1) / 2);
+}
+
+int GameVanishedLogic::columnsFor(int pictures) {
+  return std::max(2, int(std::ceil(std::sqrt(double(std::max(0, pictures))))));
+}
+
+int GameVanishedLogic::columns() const { return columnsFor(int(_roundImages.size())); }
+
+void GameVanishedLogic::_generateRound() {
+  // Three pictures stay out of the grid to stand beside the vanished one as candidates.
+  const int n = std::max(1, std::min(roundCount(), int(_images.size()) - (kCandidates - 1)));
+  QStringList copy = _images;
+  _random->shuffle(copy);
+  _roundImages = copy.mid(0, n);
+  _missing = _roundImages.value(_random->nextInt(int(_roundImages.size())));
+  _remaining.clear();
+  for (const QString& file : _roundImages)
+    if (file != _missing) _remaining << file;
+  _random->shuffle(_remaining);
+  _candidates = QStringList{_missing} + copy.mid(n, kCandidates - 1);
+  _random->shuffle(_candidates);
+}
+
+bool GameVanishedLogic::guess(const QString& file) {
+  if (_gameOver) return false;
+  if (file == _missing) {
+    _score += 10 * qint64(_level);
+    ++_level;
+    _generateRound();
+    return true;
+  }
+  --_lives;
+  if (_lives > 0)
+    _generateRound();
+  else
+    _gameOver = true;
+  return false;
+}
+
+void GameVanishedLogic::startMemorize() {
+  _phase = VanishedPhase::memorize;
+  _secondsLeft = vanishedVariantInfo(_variant).memorizeSeconds;
+}
+
+bool GameVanishedLogic::tickMemorize() {
+  if (_gameOver || _phase != VanishedPhase::memorize) return false;
+  --_secondsLeft;
+  if (_secondsLeft < 1) _phase = VanishedPhase::recall;
+  return true;
+}
+
+VanishedPick GameVanishedLogic::pick(const QString& file) {
+  if (_gameOver || _phase != VanishedPhase::recall) return VanishedPick::ignored;
+  const bool right = guess(file);
+  if (!_gameOver) startMemorize();
+  return right ? VanishedPick::right : VanishedPick::wrong;
+}

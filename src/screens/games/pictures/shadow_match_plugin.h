@@ -1,0 +1,109 @@
+#pragma once
+// Shadow match on the game page: the question, the bar of the round's time and the silhouette
+// above the four cards (beside them when the space is wider than tall). The round clock ticks
+// every 100 ms; an answer shows for 800 ms (the picked card red when wrong, the right one green),
+// then the next round starts, and after the tenth the result follows. Nothing is saved.
+
+#include <QPointer>
+#include <QTimer>
+#include <optional>
+
+#include "game_logic/arcade/shadow_match/shadow_match_logic.h"
+#include "screens/games/arcade_game_plugin.h"
+
+class PictureCardsView;
+class PictureSilhouetteView;
+class QLabel;
+class ShadowMatchTimeBar;
+
+class ShadowMatchPlugin : public ArcadeGamePlugin {
+  Q_OBJECT
+ public:
+  static constexpr int kTickMs = 100;
+  static constexpr int kAnswerMs = 800;
+  static constexpr int kMinimumPictures = 4;
+
+  ShadowMatchPlugin();
+  ~ShadowMatchPlugin() override;
+
+  QString resultGameId() const override { return QStringLiteral("shadow-match"); }
+  std::optional<QString> helpId() const override { return QStringLiteral("shadow-match"); }
+  QString title() const override;
+  QString icon() const override { return QStringLiteral("hide_image"); }
+  QColor color() const override { return QColor(0x67, 0x3A, 0xB7); }
+  QList<ArcadeVariantChoice> variants() const override;
+  QString defaultVariant() const override { return QStringLiteral("easy"); }
+  int saveMoments() const override { return arcadeSaveNone; }
+  bool allowLandscapeZoom() const override { return true; }
+  bool showsHelpButton() const override { return false; }
+  ArcadePictures pictures() const override { return ArcadePictures::listOnce; }
+  int minimumPictures() const override { return kMinimumPictures; }
+  bool showsOfflineChip(bool) const override { return false; }
+  void setPictureFiles(const QStringList& files) override { _files = files; }
+  bool clearsSavedGameOnStart() const override { return false; }
+  QCoro::Task<std::optional<ArcadeResumeChoice>> checkResume(QWidget* context,
+                                                             ArcadeScoreService* service) override;
+  void phaseChanged(ArcadePhase phase) override;
+  int endDelayMs() const override { return kAnswerMs; }
+
+  QWidget* view() override;
+  bool keyDown(QKeyEvent* event) override;
+
+  void create(const QString& variant) override;
+  void restore(const ArcadeSavedGame& saved) override;
+  bool isFinished() const override;
+  QString stateJson() const override { return {}; }
+  qint64 currentScore() const override;
+  QString statusLine(qint64 elapsedSeconds, bool landscape) const override;
+  ArcadeGameEnd end(qint64 elapsedSeconds) const override;
+  QString historyTitle(const ArcadeGameResult& result) const override;
+  QString leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
+                              const QString& variantLabel) const override;
+
+  // A tap on the card of `option` (0 to 3, as shown).
+  void tapOption(int option);
+  // A tenth of the round and the end of the answer's pause (the timers' ends; tests call them
+  // for a fake clock).
+  void tick();
+  void finishAnswer();
+  QTimer* roundTimer() { return &_round; }
+  QTimer* answerTimer() { return &_answer; }
+  const std::optional<GameShadowMatchLogic>& game() const { return _game; }
+  // Seeds the game of a render entry.
+  void setGame(const GameShadowMatchLogic& game);
+  PictureSilhouetteView* silhouette() const { return _silhouette; }
+  PictureCardsView* options() const { return _options; }
+  ShadowMatchTimeBar* timeBar() const { return _bar; }
+
+ private:
+  void _afterAnswer();
+  void _refresh();
+  std::optional<GameShadowMatchLogic> _game;
+  QString _variantId = QStringLiteral("easy");
+  QStringList _files;
+  QTimer _round;
+  QTimer _answer;
+  QPointer<QWidget> _view;
+  QLabel* _question = nullptr;
+  ShadowMatchTimeBar* _bar = nullptr;
+  PictureSilhouetteView* _silhouette = nullptr;
+  PictureCardsView* _options = nullptr;
+};
+
+// The bar of the round's time: deep purple, red below 30 %.
+class ShadowMatchTimeBar : public QWidget {
+ public:
+  ShadowMatchTimeBar();
+  void setProgress(double progress, bool red);
+  double progress() const { return _progress; }
+  QColor fillColor() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  double _progress = 1;
+  bool _red = false;
+};
+
+std::unique_ptr<ArcadeGamePlugin> makeShadowMatchPlugin();

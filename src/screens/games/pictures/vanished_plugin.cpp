@@ -1,0 +1,229 @@
+#include "screens/games/pictures/vanished_plugin.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "game_logic/arcade/arcade_restore_error.h"
+#include "l10n/app_localizations.h"
+#include "screens/games/pictures/picture_cards_view.h"
+#include "screens/games/pictures/picture_grid_view.h"
+#include "widgets/common/theme.h"
+
+namespace {
+
+QString vanishedLevel(const Json& metadata) {
+  const auto it = metadata.find("level");
+  if (it == metadata.end() || !it->is_number_integer()) return QStringLiteral("—");
+  return QString::number(it->get<qint64>());
+}
+
+class VanishedView : public QWidget {
+ public:
+  explicit VanishedView(std::function<void()> retranslate) : _retranslate(std::move(retranslate)) {}
+
+ protected:
+  void changeEvent(QEvent* event) override {
+    QWidget::changeEvent(event);
+    // The candidates' frames are in the scheme's primary colour.
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange ||
+        event->type() == QEvent::StyleChange)
+      _retranslate();
+  }
+
+ private:
+  std::function<void()> _retranslate;
+};
+
+}  // namespace
+
+VanishedPlugin::VanishedPlugin() {
+  _memorize.setInterval(1000);
+  connect(&_memorize, &QTimer::timeout, this, [this] { tickMemorize(); });
+  connect(&Theme::instance(), &Theme::changed, this, [this] { _refresh(); });
+}
+
+VanishedPlugin::~VanishedPlugin() = default;
+
+QString VanishedPlugin::title() const {
+  return AppLocalizations::pair(QStringLiteral("Co zmizelo?"), QStringLiteral("What Vanished?"));
+}
+
+QList<ArcadeVariantChoice> VanishedPlugin::variants() const {
+  return {
+      {QStringLiteral("easy"),
+       AppLocalizations::pair(QStringLiteral("Lehce 4 obrázky"), QStringLiteral("Easy 4 images")),
+       QStringLiteral("5 s na zapamatování")},
+      {QStringLiteral("medium"),
+       AppLocalizations::pair(QStringLiteral("Středně 6 obrázků"),
+                              QStringLiteral("Medium 6 images")),
+       QStringLiteral("4 s na zapamatování")},
+      {QStringLiteral("hard"),
+       AppLocalizations::pair(QStringLiteral("Těžce 8 obrázků"), QStringLiteral("Hard 8 images")),
+       QStringLiteral("3 s na zapamatování")}};
+}
+
+QCoro::Task<std::optional<ArcadeResumeChoice>> VanishedPlugin::checkResume(
+    QWidget* context, ArcadeScoreService* service) {
+  Q_UNUSED(context)
+  Q_UNUSED(service)
+  co_return ArcadeResumeChoice{};  // nothing is ever saved
+}
+
+std::optional<ArcadeLives> VanishedPlugin::lives() const {
+  if (!_game) return std::nullopt;
+  return ArcadeLives{std::max(0, _game->lives()), GameVanishedLogic::kLives};
+}
+
+void VanishedPlugin::phaseChanged(ArcadePhase phase) {
+  if (phase != ArcadePhase::playing) _memorize.stop();
+}
+
+QWidget* VanishedPlugin::view() {
+  if (_view) return _view;
+  auto* view = new VanishedView([this] { _refresh(); });
+  view->setObjectName(QStringLiteral("vanishedView"));
+  auto* layout = new QVBoxLayout(view);
+  layout->setContentsMargins(12, 8, 12, 12);
+  layout->setSpacing(10);
+  _heading = new QLabel;
+  _heading->setObjectName(QStringLiteral("vanishedHeading"));
+  _heading->setAlignment(Qt::AlignCenter);
+  QFont bold = _heading->font();
+  bold.setBold(true);
+  _heading->setFont(bold);
+  layout->addWidget(_heading);
+  _grid = new PictureGridView([](int) {});
+  _grid->setObjectName(QStringLiteral("vanishedGrid"));
+  _grid->setGap(8);
+  _grid->setCornerRadius(8);
+  layout->addWidget(_grid, 1);
+  _candidatesRow = new QWidget;
+  _candidatesRow->setObjectName(QStringLiteral("vanishedCandidates"));
+  auto* row = new QHBoxLayout(_candidatesRow);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->addStretch(1);
+  for (int i = 0; i < GameVanishedLogic::kCandidates; ++i) {
+    auto* tile = new PictureCardsView([this, i](int) { tapCandidate(i); });
+    tile->setObjectName(QStringLiteral("vanishedCandidate%1").arg(i));
+    tile->setFixedSize(64, 64);
+    tile->setCover(false);
+    tile->setRadii(8, 6);
+    _candidates << tile;
+    row->addWidget(tile);
+    row->addStretch(1);
+  }
+  layout->addWidget(_candidatesRow);
+  _view = view;
+  _refresh();
+  return view;
+}
+
+void VanishedPlugin::_refresh() {
+  if (!_view || !_game) return;
+  const bool memorizing = _game->phase() == VanishedPhase::memorize;
+  _heading->setText(memorizing ? AppLocalizations::pair(QStringLiteral("Zapamatuj si!"),
+                                                        QStringLiteral("Memorize!")) +
+                                     QStringLiteral("  (%1 s)").arg(_game->memorizeSecondsLeft())
+                               : AppLocalizations::pair(QStringLiteral("Který obrázek zmizel?"),
+                                                        QStringLiteral("Which image vanished?")));
+  const QStringList shown = memorizing ? _game->roundImages() : _game->remaining();
+  const int columns = _game->columns();
+  _grid->setCells(shown, columns, int((shown.size() + columns - 1) / columns));
+  _candidatesRow->setVisible(!memorizing);
+  const QColor primary = Theme::instance().colors().primary;
+  for (int i = 0; i < _candidates.size(); ++i) {
+    _candidates[i]->setDefaultBorder({primary, 2});
+    _candidates[i]->setCards({_game->candidates().value(i)}, 1);
+  }
+}
+
+bool VanishedPlugin::keyDown(QKeyEvent* event) {
+  Q_UNUSED(event)
+  return false;
+}
+
+void VanishedPlugin::create(const QString& variant) {
+  _variantId = variant;
+  _game.emplace(_files, vanishedVariantOf(variant).value_or(VanishedVariant::easy));
+  _memorize.start();
+  _refresh();
+}
+
+void VanishedPlugin::restore(const ArcadeSavedGame& saved) {
+  Q_UNUSED(saved)
+  throw ArcadeRestoreError("vanished keeps no saved games");
+}
+
+void VanishedPlugin::setGame(const GameVanishedLogic& game) {
+  _game = game;
+  _variantId = QLatin1String(vanishedVariantInfo(game.variant()).id);
+  _memorize.stop();
+  if (!game.isGameOver() && game.phase() == VanishedPhase::memorize) _memorize.start();
+  _refresh();
+  emit changed();
+}
+
+bool VanishedPlugin::isFinished() const { return _game && _game->isGameOver(); }
+
+qint64 VanishedPlugin::currentScore() const { return _game ? _game->score() : 0; }
+
+QString VanishedPlugin::statusLine(qint64 elapsedSeconds, bool landscape) const {
+  Q_UNUSED(landscape)
+  if (!_game) return {};
+  return QStringLiteral("%1  |  Level %2  |  %3")
+      .arg(arcadeVariantLabel(variants(), _variantId))
+      .arg(_game->level())
+      .arg(formatArcadeDuration(elapsedSeconds));
+}
+
+ArcadeGameEnd VanishedPlugin::end(qint64 elapsedSeconds) const {
+  ArcadeGameEnd e;
+  e.outcome = GameOutcome::neutral;
+  if (!_game) return e;
+  e.score = _game->score();
+  e.metadata = Json{{"level", _game->level()}, {"variant", _variantId.toStdString()}};
+  e.details = {QStringLiteral("Level: %1").arg(_game->level()),
+               AppLocalizations::pair(QStringLiteral("Čas: "), QStringLiteral("Time: ")) +
+                   formatArcadeDuration(elapsedSeconds)};
+  e.title = title();
+  return e;
+}
+
+QString VanishedPlugin::historyTitle(const ArcadeGameResult& result) const {
+  return QStringLiteral("%1 bodů  •  Level %2")
+      .arg(result.score)
+      .arg(vanishedLevel(result.metadata));
+}
+
+QString VanishedPlugin::leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
+                                            const QString& variantLabel) const {
+  return variantLabel + QStringLiteral(" • Level ") + vanishedLevel(entry.metadata);
+}
+
+void VanishedPlugin::tapCandidate(int candidate) {
+  if (!_game) return;
+  const VanishedPick pick = _game->pick(_game->candidates().value(candidate));
+  if (pick == VanishedPick::ignored) return;
+  _refresh();
+  emit changed();
+  if (_game->isGameOver()) {
+    _memorize.stop();
+    emit ended();
+    return;
+  }
+  // The grid just dealt is memorised from the full time.
+  _memorize.start();
+}
+
+void VanishedPlugin::tickMemorize() {
+  if (!_game || !_game->tickMemorize()) return;
+  if (_game->phase() == VanishedPhase::recall) _memorize.stop();
+  _refresh();
+}
+
+std::unique_ptr<ArcadeGamePlugin> makeVanishedPlugin() {
+  return std::make_unique<VanishedPlugin>();
+}

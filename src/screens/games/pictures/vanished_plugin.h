@@ -1,0 +1,82 @@
+#pragma once
+// Vanished on the game page: a heading that counts the memorising time down or asks for the
+// vanished picture, the grid (all its pictures while memorising, the rest reshuffled for the
+// pick) and, for the pick, the four candidates below it. The lives show in the portrait actions
+// and the offline chip in both orientations. Nothing is saved.
+
+#include <QPointer>
+#include <QTimer>
+#include <optional>
+
+#include "game_logic/arcade/vanished/vanished_logic.h"
+#include "screens/games/arcade_game_plugin.h"
+
+class PictureCardsView;
+class PictureGridView;
+class QLabel;
+
+class VanishedPlugin : public ArcadeGamePlugin {
+  Q_OBJECT
+ public:
+  VanishedPlugin();
+  ~VanishedPlugin() override;
+
+  QString resultGameId() const override { return QStringLiteral("vanished"); }
+  std::optional<QString> helpId() const override { return QStringLiteral("vanished"); }
+  QString title() const override;
+  QString icon() const override { return QStringLiteral("visibility_off"); }
+  QColor color() const override { return QColor(0x9C, 0x27, 0xB0); }
+  QList<ArcadeVariantChoice> variants() const override;
+  QString defaultVariant() const override { return QStringLiteral("easy"); }
+  int saveMoments() const override { return arcadeSaveNone; }
+  ArcadePictures pictures() const override { return ArcadePictures::listOnce; }
+  int minimumPictures() const override { return GameVanishedLogic::kMinimumPictures; }
+  bool showsOfflineChip(bool) const override { return true; }
+  void setPictureFiles(const QStringList& files) override { _files = files; }
+  bool clearsSavedGameOnStart() const override { return false; }
+  QCoro::Task<std::optional<ArcadeResumeChoice>> checkResume(QWidget* context,
+                                                             ArcadeScoreService* service) override;
+  std::optional<ArcadeLives> lives() const override;
+  void phaseChanged(ArcadePhase phase) override;
+
+  QWidget* view() override;
+  bool keyDown(QKeyEvent* event) override;
+
+  void create(const QString& variant) override;
+  void restore(const ArcadeSavedGame& saved) override;
+  bool isFinished() const override;
+  QString stateJson() const override { return {}; }
+  qint64 currentScore() const override;
+  QString statusLine(qint64 elapsedSeconds, bool landscape) const override;
+  ArcadeGameEnd end(qint64 elapsedSeconds) const override;
+  QString historyTitle(const ArcadeGameResult& result) const override;
+  QString leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
+                              const QString& variantLabel) const override;
+
+  // A tap on the candidate `candidate` (0 to 3, as shown).
+  void tapCandidate(int candidate);
+  // One second of the memorising time (its timer's end; tests call it for a fake clock).
+  void tickMemorize();
+  QTimer* memorizeTimer() { return &_memorize; }
+  const std::optional<GameVanishedLogic>& game() const { return _game; }
+  // Seeds the game of a render entry.
+  void setGame(const GameVanishedLogic& game);
+  QLabel* heading() const { return _heading; }
+  PictureGridView* grid() const { return _grid; }
+  QWidget* candidatesRow() const { return _candidatesRow; }
+  PictureCardsView* candidate(int index) const { return _candidates.value(index); }
+
+ private:
+  void _refresh();
+  std::optional<GameVanishedLogic> _game;
+  QString _variantId = QStringLiteral("easy");
+  QStringList _files;
+  QTimer _memorize;
+  QPointer<QWidget> _view;
+  QLabel* _heading = nullptr;
+  PictureGridView* _grid = nullptr;
+  QWidget* _candidatesRow = nullptr;
+  QList<PictureCardsView*> _candidates;
+};
+
+std::unique_ptr<ArcadeGamePlugin> makeVanishedPlugin();
