@@ -120,7 +120,7 @@ ArcadeGamePage::ArcadeGamePage(std::unique_ptr<ArcadeGamePlugin> plugin,
       _plugin->icon(), _plugin->color(), _plugin->variantChoiceTitle(), choices, _variant,
       [this](const QString& id) {
         _variant = id;
-        if (_plugin->leaderboardFollowsPlayedVariant()) _leaderboardVariant = id;
+        _followLeaderboard(id);
       },
       [this] { startNewGame(); }, _gameTab);
   _gameTab->addWidget(_selector);
@@ -166,8 +166,11 @@ ArcadeGamePage::ArcadeGamePage(std::unique_ptr<ArcadeGamePlugin> plugin,
   if (_plugin->leaderboardHasSwitcher()) {
     switcher = new ArcadeLeaderboardVariantSwitcher(
         scores, _plugin->leaderboardGameId(), _leaderboardVariant,
-        _plugin->leaderboardSwitcherChoices(),
-        [this](const QString& id) { _leaderboardVariant = id; });
+        _plugin->leaderboardSwitcherChoices(), [this](const QString& id) {
+          _leaderboardVariant = id;
+          _plugin->leaderboardVariantChosen(id);
+        });
+    _switcher = switcher;
   }
   _leaderboard = new ArcadeLeaderboardTab(
       scores, _plugin->leaderboardGameId(), [this] { return _leaderboardVariant; },
@@ -370,7 +373,7 @@ void ArcadeGamePage::_startNow() {
   }
   if (_imageFiles) _plugin->setPictureFiles(*_imageFiles);
   _plugin->create(_variant);
-  if (_plugin->leaderboardFollowsPlayedVariant()) _leaderboardVariant = _variant;
+  _followLeaderboard(_variant);
   _hasGame = true;
   _elapsed = 0;
   _playing = !_plugin->isFinished();
@@ -406,7 +409,7 @@ bool ArcadeGamePage::resume(const ArcadeSavedGame& saved) {
   }
   _variant = saved.variant;
   _selector->setSelectedId(saved.variant);
-  if (_plugin->leaderboardFollowsPlayedVariant()) _leaderboardVariant = _variant;
+  _followLeaderboard(_variant);
   _elapsed = saved.elapsedSeconds;
   _hasGame = true;
   _playing = !_plugin->isFinished();
@@ -513,12 +516,19 @@ void ArcadeGamePage::finishEndDelay() {
 
 QCoro::Task<void> ArcadeGamePage::_showEnd() {
   QPointer<ArcadeGamePage> self(this);
-  const ArcadeGameEnd end = _plugin->end(_playTime());
-  ArcadeScoreProvider* scores = _scores;
+  ArcadeGameEnd end = _plugin->end(_playTime());
+  QPointer<ArcadeScoreProvider> scores = _scores;
   if (!scores || !scores->service()) co_return;
-  auto result =
-      std::make_shared<ArcadeGameResult>(_plugin->resultGameId(), _variant, end.score, _playTime(),
-                                         Clock::instance().now(), false, end.metadata);
+  // Taken before any wait: a game whose result waits may lose its page meanwhile.
+  const QString game = _plugin->resultGameId();
+  const QString variant = _variant;
+  const qint64 playTime = _playTime();
+  if (std::optional<QCoro::Task<ArcadeGameEnd>> settling = _plugin->settleEnd(playTime)) {
+    end = co_await std::move(*settling);
+    if (!scores || !scores->service()) co_return;
+  }
+  auto result = std::make_shared<ArcadeGameResult>(game, variant, end.score, playTime,
+                                                   Clock::instance().now(), false, end.metadata);
   std::optional<ArcadeSyncResult> run;
   std::optional<QString> failure;
   try {
@@ -695,9 +705,15 @@ void ArcadeGamePage::_selectVariant(const QString& id) {
   if (_hasGame) _dropGame();
   _variant = id;
   _selector->setSelectedId(id);
-  if (_plugin->leaderboardFollowsPlayedVariant()) _leaderboardVariant = id;
+  _followLeaderboard(id);
   // The shown list follows the variant.
   _onTabChanged(_scaffold->currentIndex());
+}
+
+void ArcadeGamePage::_followLeaderboard(const QString& variant) {
+  if (!_plugin->leaderboardFollowsPlayedVariant()) return;
+  _leaderboardVariant = _plugin->leaderboardVariantFor(variant);
+  if (_switcher) _switcher->setSelectedId(_leaderboardVariant);
 }
 
 void ArcadeGamePage::_startClock() {

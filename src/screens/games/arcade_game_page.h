@@ -140,6 +140,8 @@ class ArcadeGamePage : public QWidget {
   void _dropGame();
   void _selectVariant(const QString& id);
   void _startClock();
+  // The leaderboard's variant after a played or chosen one, when it follows them.
+  void _followLeaderboard(const QString& variant);
   qint64 _playTime() const;
   void _settleSavedGameAtEnd(const ArcadeGameEnd& end);
   QCoro::Task<bool> _ownResumeCheck(ArcadeScoreService* service);
@@ -151,6 +153,7 @@ class ArcadeGamePage : public QWidget {
   ArcadeVariantSelector* _selector = nullptr;
   ArcadeHistoryTab* _history = nullptr;
   ArcadeLeaderboardTab* _leaderboard = nullptr;
+  ArcadeLeaderboardVariantSwitcher* _switcher = nullptr;
   QWidget* _gameView = nullptr;
   QWidget* _playArea = nullptr;  // the game view, under the offline chip in picture games
   QWidget* _loadingView = nullptr;

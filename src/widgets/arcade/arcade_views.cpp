@@ -463,6 +463,10 @@ QPushButton* ArcadeLeaderboardVariantSwitcher::segmentOf(const QString& id) cons
   return findChild<QPushButton*>(QStringLiteral("arcadeSegment_") + id);
 }
 
+void ArcadeLeaderboardVariantSwitcher::setSelectedId(const QString& id) {
+  if (QPushButton* segment = segmentOf(id)) segment->setChecked(true);
+}
+
 ArcadeLeaderboardTab::ArcadeLeaderboardTab(
     ArcadeScoreProvider* scores, QString game, std::function<QString()> variant,
     std::function<QString(const ArcadeLeaderboardEntry&)> subtitle, QWidget* header,

@@ -161,6 +161,8 @@ class ArcadeLeaderboardVariantSwitcher : public QWidget {
                                    std::function<void(const QString&)> onChanged,
                                    QWidget* parent = nullptr);
   QPushButton* segmentOf(const QString& id) const;
+  // Marks the segment of `id` (a board chosen elsewhere); fetches nothing.
+  void setSelectedId(const QString& id);
 
  private:
   QList<QPushButton*> _segments;
