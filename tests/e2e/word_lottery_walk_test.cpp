@@ -121,8 +121,7 @@ TEST_F(WordLotteryWalkTest, TheStandInJudgesTheWordsAndTheResultReachesTheLeader
   ASSERT_NE(second, nullptr);
   type(second, QStringLiteral("les"), false);
   type(second, QStringLiteral("stolek"), false);
-  ASSERT_TRUE(
-      waitUntil([second] { return second->verdict().has_value(); }, std::chrono::seconds(10)));
+  ASSERT_TRUE(waitUntil([second] { return second->verdict().has_value(); }, 10000));
   EXPECT_FALSE(second->verdict()->serverValidated);
   EXPECT_EQ(label(second, "wordLotterySummary"), QStringLiteral("2 slov (bez ověření serverem)"));
   EXPECT_EQ(label(second, "wordLotteryUnverified"),
