@@ -40,9 +40,12 @@ qsizetype lotteryMetaCount(const Json& metadata, const char* key) {
 }
 
 QColor lotteryGreen(const ColorScheme& colors) {
-  return colors.dark ? QColor(0x81, 0xC7, 0x84) : colors.green700;
+  // Dark enough to read on its own tint.
+  return colors.dark ? QColor(0x81, 0xC7, 0x84) : QColor(0x1B, 0x5E, 0x20);
 }
-QColor lotteryRed(const ColorScheme& colors) { return colors.dark ? colors.error : colors.red700; }
+QColor lotteryRed(const ColorScheme& colors) {
+  return colors.dark ? colors.error : QColor(0xB7, 0x1C, 0x1C);
+}
 
 // A word as a chip: its text over a tint of `colour`, with a border of it.
 QLabel* lotteryChip(const QString& text, const QColor& colour, double fill) {
@@ -475,9 +478,10 @@ void WordLotteryPlugin::_refresh() {
   }
   const int remaining = _game ? _game->remainingSeconds() : 0;
   _remainingValue->setText(formatArcadeDuration(remaining));
-  wordGameTint(_remainingValue, remaining <= 30   ? lotteryRed(colors)
-                                : remaining <= 60 ? colors.orange700
-                                                  : QColor());
+  wordGameTint(_remainingValue, remaining <= 30 ? lotteryRed(colors)
+                                : remaining <= 60
+                                    ? (colors.dark ? colors.orange700 : QColor(0xC4, 0x3E, 0x00))
+                                    : QColor());
   _wordsValue->setText(QString::number(_game ? _game->foundWords().size() : 0));
   _pointsValue->setText(QString::number(_game ? _game->clientScore() : 0));
   wordGameTint(_pointsValue, lotteryGreen(colors));

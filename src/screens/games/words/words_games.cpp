@@ -1,5 +1,7 @@
 #include "screens/games/words/words_games.h"
 
+#include <QPushButton>
+
 #include "app/app_provider_registry.h"
 #include "game_logic/arcade/anagram/anagram_logic.h"
 #include "game_logic/arcade/hangman/hangman_logic.h"
@@ -55,11 +57,23 @@ bool openSeededHangman(QWidget* top) {
   return page->resume(seeded);
 }
 
-// An anagram of a medium word, two letters placed, after a wrong answer (the box marked red).
+// A game left by an earlier picture of the same page is offered on entry: it is put aside, so
+// that each picture starts from its own seeded game.
+void dropOfferedGame(QWidget* page) {
+  for (auto* button :
+       page->window()->findChildren<QPushButton*>(QStringLiteral("arcadeResumeNewGame"))) {
+    if (button->isVisible()) button->click();
+  }
+  render_steps::wait(100);
+}
+
+// An anagram of a medium word just after a wrong answer: the letters back in the pool, the
+// answer box marked red.
 bool openSeededAnagram(QWidget* top, bool solved) {
   auto* page = qobject_cast<ArcadeGamePage*>(top);
   auto* anagram = page ? qobject_cast<AnagramPlugin*>(page->plugin()) : nullptr;
   if (!anagram) return false;
+  dropOfferedGame(top);
   const AnagramGame game = AnagramGame::newGame(QStringLiteral("zahrada"),
                                                 AnagramVariant::byId(QStringLiteral("medium")));
   const ArcadeSavedGame seeded(QStringLiteral("anagram"), QStringLiteral("medium"), game.toJson(),
@@ -73,9 +87,7 @@ bool openSeededAnagram(QWidget* top, bool solved) {
   }
   while (!anagram->game()->pool().isEmpty()) anagram->tapFromPool(0);
   anagram->submit();
-  anagram->tapFromPool(1);
-  anagram->tapFromPool(3);
-  return anagram->isWrongAnswer() || anagram->game()->answer().size() == 2;
+  return anagram->isWrongAnswer();
 }
 
 // A word lottery of nine letters with three words found and 95 seconds left; `ended`: its time
@@ -84,6 +96,7 @@ bool openSeededWordLottery(QWidget* top, bool ended) {
   auto* page = qobject_cast<ArcadeGamePage*>(top);
   auto* lottery = page ? qobject_cast<WordLotteryPlugin*>(page->plugin()) : nullptr;
   if (!lottery) return false;
+  dropOfferedGame(top);
   QStringList letters;
   for (const QChar letter : QStringLiteral("LESKTOAAŘ")) letters << QString(letter);
   WordLotteryGame game = WordLotteryGame::withLetters(letters, 180);
@@ -201,7 +214,8 @@ QList<RenderEntry> wordsGameRenderEntries() {
                             page ? qobject_cast<TypingRacePlugin*>(page->plugin()) : nullptr;
                         if (!race) return false;
                         race->requestStart();
-                        render_steps::wait(1500);
+                        // Forty words, one after another, from the stand-in's pool.
+                        for (int i = 0; i < 50 && !page->isPlaying(); ++i) render_steps::wait(200);
                         return page->isPlaying();
                       }},
           RenderEntry{QStringLiteral("games-typing-race-choice"),
