@@ -22,6 +22,7 @@
 #include "screens/games/arcade_resume.h"
 #include "services/arcade/arcade_score_service.h"
 #include "services/arcade/label_image_service.h"
+#include "services/auth/auth_service.h"
 #include "utils/clock.h"
 #include "utils/error_utils.h"
 #include "utils/spawn.h"
@@ -524,8 +525,10 @@ QCoro::Task<void> ArcadeGamePage::_showEnd() {
   const QString variant = _variant;
   const qint64 playTime = _playTime();
   if (std::optional<QCoro::Task<ArcadeGameEnd>> settling = _plugin->settleEnd(playTime)) {
+    const quint64 session = AuthService::sessionGeneration();
     end = co_await std::move(*settling);
-    if (!scores || !scores->service()) co_return;
+    // A game of an account that signed out meanwhile is not filed under the next one.
+    if (!scores || !scores->service() || AuthService::sessionGeneration() != session) co_return;
   }
   auto result = std::make_shared<ArcadeGameResult>(game, variant, end.score, playTime,
                                                    Clock::instance().now(), false, end.metadata);

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "screens/games/words/word_lottery_plugin.h"
+#include "services/auth/auth_service.h"
 #include "widgets/arcade/arcade_views.h"
 #include "widgets/arcade/celebration.h"
 #include "word_games_fixture.h"
@@ -272,6 +273,23 @@ TEST_F(WordLotteryPageTest, APageClosedWhileTheServerJudgesStillStoresTheResult)
     EXPECT_EQ(result->playTimeSeconds, 300) << c.label;
     EXPECT_FALSE(saved("word_lottery", variant)) << c.label;
   }
+}
+
+TEST_F(WordLotteryPageTest, AGameOfAnAccountThatSignedOutWhileTheServerJudgedIsNotFiled) {
+  bool release = false;
+  ScriptedReply held = reply(200, {{"valid_words", {"LES"}}, {"score", 1}});
+  held.readyWhen = [&release] { return release; };
+  server.on("POST", kLotteryValidatePath, held);
+  WordLotteryPlugin* game = nullptr;
+  resumeLottery(game, "9_3min", "LESKTOAAŘ", 180, 1, {QStringLiteral("les")});
+  game->tick();
+  ASSERT_TRUE(waitUntil([this] { return server.count("POST", kLotteryValidatePath) == 1; }));
+  AuthService::beginNewSession();
+  release = true;
+  ASSERT_TRUE(waitUntil([game] { return game->verdict().has_value(); }));
+  // Time for a store that must not come.
+  QTest::qWait(100);
+  EXPECT_TRUE(history("word_lottery", "9_3min").isEmpty());
 }
 
 TEST_F(WordLotteryPageTest, ABoardChosenDuringAGameLeavesTheGamesVariantAlone) {
