@@ -180,6 +180,18 @@ QList<RenderEntry> wordsGameRenderEntries() {
                       {},
                       [](QWidget* page) {
                         render_steps::wait(300);
+                        dropOfferedGame(page);
+                        return qobject_cast<ArcadeGamePage*>(page) != nullptr;
+                      },
+                      RenderCoverage::sheet},
+          // The lottery's three variants before a game.
+          RenderEntry{QStringLiteral("games-word-lottery-choice"),
+                      QStringLiteral("/home/games/word-lottery"),
+                      RenderAccount::leader,
+                      {},
+                      [](QWidget* page) {
+                        render_steps::wait(300);
+                        dropOfferedGame(page);
                         return qobject_cast<ArcadeGamePage*>(page) != nullptr;
                       },
                       RenderCoverage::sheet},
