@@ -71,7 +71,7 @@ TEST_F(AnagramLogicTest, ADecomposedWordGivesThePoolOfItsComposedLetters) {
   EXPECT_EQ(game.target(), QStringLiteral("řeka"));
   EXPECT_EQ(game.wordLength(), 4);
   EXPECT_EQ(anagramSorted(game.pool()), anagramSorted({QStringLiteral("Ř"), QStringLiteral("E"),
-                                         QStringLiteral("K"), QStringLiteral("A")}));
+                                                       QStringLiteral("K"), QStringLiteral("A")}));
 }
 
 TEST_F(AnagramLogicTest, ALetterBeyondTheBasicPlaneIsOneLetter) {
