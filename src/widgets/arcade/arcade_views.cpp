@@ -272,7 +272,12 @@ void ArcadeVariantSelector::_updateStart() {
   bool disabled = false;
   for (const ArcadeVariantChoice& choice : _choices)
     if (choice.id == _selectedId) disabled = choice.disabled;
-  _start->setEnabled(!disabled);
+  _start->setEnabled(!disabled || _startsDisabled);
+}
+
+void ArcadeVariantSelector::setStartsDisabledChoice(bool starts) {
+  _startsDisabled = starts;
+  _updateStart();
 }
 
 void ArcadeVariantSelector::setHeader(QWidget* header) {

@@ -196,6 +196,21 @@ TEST_F(AnagramPageTest, TheDailyWordIsOnlineOnlyAndOncePlayedTodayItsChoiceShuts
   EXPECT_EQ(done.description, QStringLiteral("7. 3. 2025 • již odehráno"));
   EXPECT_TRUE(done.disabled);
   EXPECT_FALSE(game->selector()->buttonOf(QStringLiteral("daily"))->isEnabled());
+  // Still selected, the daily choice starts the same word again and files a second result.
+  EXPECT_EQ(game->selectedVariant(), QStringLiteral("daily"));
+  ASSERT_TRUE(game->selector()->startButton()->isEnabled());
+  game->selector()->startButton()->click();
+  ASSERT_TRUE(waitUntil([page] { return page->isPlaying(); }));
+  EXPECT_EQ(game->game()->target(), QStringLiteral("houba"));
+  spell(game, QStringLiteral("HOUBA"));
+  game->submit();
+  ASSERT_TRUE(waitUntil([this] { return history("anagram", "daily").size() == 2; }));
+  // Both sent before the stores go with the test.
+  ASSERT_TRUE(waitUntil([this] {
+    const auto results = history("anagram", "daily");
+    return !scores->isSyncing() &&
+           std::all_of(results.begin(), results.end(), [](const auto& r) { return r->synced; });
+  }));
 }
 
 TEST_F(AnagramPageTest, APoolThatGivesNoWordSaysSoOnOrange) {

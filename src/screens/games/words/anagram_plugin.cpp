@@ -210,6 +210,8 @@ QWidget* AnagramPlugin::preGameView() {
       [self] {
         if (self) self->requestStart();
       });
+  // Still selected after today's daily word, the daily choice plays that word again.
+  _selector->setStartsDisabledChoice(true);
   panel->addWidget(_selector);
   auto* text = new QLabel;
   _loadingView = new WordGameView([text] {
