@@ -94,3 +94,24 @@ QStringList hangmanFallbackWords(int minLength, int maxLength) {
   }
   return fitting;
 }
+
+const QStringList& anagramFallbackWords() {
+  static const QStringList words = {
+      u"hora"_s,      u"řeka"_s,    u"most"_s,      u"hrad"_s,     u"koza"_s,       u"ryba"_s,
+      u"ježek"_s,     u"sníh"_s,    u"váza"_s,      u"stůl"_s,     u"žába"_s,       u"liška"_s,
+      u"plán"_s,      u"zámek"_s,   u"vítr"_s,      u"letadlo"_s,  u"zahrada"_s,    u"školka"_s,
+      u"příroda"_s,   u"oblaka"_s,  u"tramvaj"_s,   u"cvičení"_s,  u"festival"_s,   u"pohádka"_s,
+      u"rybník"_s,    u"vesnice"_s, u"automobil"_s, u"divadlo"_s,  u"knihovna"_s,   u"průvodce"_s,
+      u"závodiště"_s, u"větrník"_s, u"přátelé"_s,   u"světýlko"_s, u"cestovatel"_s, u"záchranář"_s,
+  };
+  return words;
+}
+
+QStringList anagramFallbackWords(int minLength, int maxLength) {
+  QStringList fitting;
+  for (const QString& word : anagramFallbackWords()) {
+    const qsizetype length = word.toUcs4().size();
+    if (length >= minLength && length <= maxLength) fitting << word;
+  }
+  return fitting;
+}

@@ -19,3 +19,9 @@ QString wordleDailyWord(const QDateTime& now);
 const QStringList& hangmanFallbackWords();
 // Those of them whose length in characters lies in [minLength, maxLength], in list order.
 QStringList hangmanFallbackWords(int minLength, int maxLength);
+
+// Anagram's 36 words, lower case and composed, for when the server gives none.
+const QStringList& anagramFallbackWords();
+// Those of them whose length in letters lies in [minLength, maxLength], in list order (15 for
+// 4–5, 13 for 6–7, 8 for 8–10).
+QStringList anagramFallbackWords(int minLength, int maxLength);

@@ -103,7 +103,7 @@ const std::vector<GameHelpRow>& gameHelpRows() {
         "Slovo musí mít alespoň 3 písmena.",
         "Po vypršení času server ověří, která slova jsou platná česká slova.",
         "Bodování: 3 písmena = 1 bod, 4 = 2 body, 5 = 3 body, …"},
-       "Napiš slovo do pole a potvrď klávesou Enter nebo tlačítkem Přidat. Slovo odstraníš "
+       "Napiš slovo do pole a potvrď klávesou Enter nebo tlačítkem OK. Slovo odstraníš "
        "klepnutím na ✕."},
       {"map_tiles",
        "Mapové dlaždice",
@@ -452,9 +452,11 @@ const std::vector<GameHelpRow>& gameHelpRows() {
        "Opis zobrazená slova co nejrychleji.",
        {"Uprostřed obrazovky se zobrazuje aktuální slovo.",
         "Napiš ho do textového pole a stiskni mezerník nebo Enter.",
-        "Správné slovo = bod a zobrazí se další.", "Hra trvá pevný čas — stihni co nejvíce slov.",
+        "Správné slovo = 10 bodů, špatné stojí 1 bod; pak se zobrazí další.",
+        "Hra trvá pevný čas — stihni co nejvíce slov.",
         "Výsledkem jsou body, WPM (slova za minutu) a přesnost.",
-        "Lehce: krátká slova (4–6 znaků), 60 s. Středně: 6–9 znaků, 90 s. Těžce: 8+ znaků, 120 s."},
+        "Lehce: krátká slova (3–6 znaků), 60 s. Středně: 5–9 znaků, 90 s. Těžce: 7–15 znaků, 120 "
+        "s."},
        "Napiš slovo do pole a potvrď mezerníkem nebo Enterem."},
       {"pixel-reveal",
        "Odhal obraz",

@@ -22,6 +22,7 @@
 #include "screens/games/arcade_resume.h"
 #include "services/arcade/arcade_score_service.h"
 #include "services/arcade/label_image_service.h"
+#include "services/auth/auth_service.h"
 #include "utils/clock.h"
 #include "utils/error_utils.h"
 #include "utils/spawn.h"
@@ -121,7 +122,7 @@ ArcadeGamePage::ArcadeGamePage(std::unique_ptr<ArcadeGamePlugin> plugin,
       _variant,
       [this](const QString& id) {
         _variant = id;
-        if (_plugin->leaderboardFollowsPick()) _leaderboardVariant = id;
+        _followLeaderboard(id, _plugin->leaderboardFollowsPick());
       },
       [this] { startNewGame(); }, _gameTab);
   _gameTab->addWidget(_selector);
@@ -167,8 +168,11 @@ ArcadeGamePage::ArcadeGamePage(std::unique_ptr<ArcadeGamePlugin> plugin,
   if (_plugin->leaderboardHasSwitcher()) {
     switcher = new ArcadeLeaderboardVariantSwitcher(
         scores, _plugin->leaderboardGameId(), _leaderboardVariant,
-        _plugin->leaderboardSwitcherChoices(),
-        [this](const QString& id) { _leaderboardVariant = id; });
+        _plugin->leaderboardSwitcherChoices(), [this](const QString& id) {
+          _leaderboardVariant = id;
+          _plugin->leaderboardVariantChosen(id);
+        });
+    _switcher = switcher;
   }
   _leaderboard = new ArcadeLeaderboardTab(
       scores, _plugin->leaderboardGameId(), [this] { return _leaderboardVariant; },
@@ -386,7 +390,7 @@ void ArcadeGamePage::_startNow() {
     return;
   }
   _plugin->create(_variant);
-  if (_plugin->leaderboardFollowsStart()) _leaderboardVariant = _variant;
+  _followLeaderboard(_variant, _plugin->leaderboardFollowsStart());
   _hasGame = true;
   _elapsed = 0;
   _playing = !_plugin->isFinished();
@@ -423,7 +427,7 @@ bool ArcadeGamePage::resume(const ArcadeSavedGame& saved) {
   _variant = saved.variant;
   _selector->setSelectedId(saved.variant);
   _plugin->variantShown(saved.variant);
-  if (_plugin->leaderboardFollowsStart()) _leaderboardVariant = _variant;
+  _followLeaderboard(_variant, _plugin->leaderboardFollowsStart());
   _elapsed = saved.elapsedSeconds;
   _hasGame = true;
   _playing = !_plugin->isFinished();
@@ -538,12 +542,21 @@ void ArcadeGamePage::finishEndDelay() {
 
 QCoro::Task<void> ArcadeGamePage::_showEnd() {
   QPointer<ArcadeGamePage> self(this);
-  const ArcadeGameEnd end = _plugin->end(_playTime());
-  ArcadeScoreProvider* scores = _scores;
+  ArcadeGameEnd end = _plugin->end(_playTime());
+  QPointer<ArcadeScoreProvider> scores = _scores;
   if (!scores || !scores->service()) co_return;
-  auto result =
-      std::make_shared<ArcadeGameResult>(_plugin->resultGameId(), _variant, end.score, _playTime(),
-                                         Clock::instance().now(), false, end.metadata);
+  // Taken before any wait: a game whose result waits may lose its page meanwhile.
+  const QString game = _plugin->resultGameId();
+  const QString variant = _variant;
+  const qint64 playTime = _playTime();
+  if (std::optional<QCoro::Task<ArcadeGameEnd>> settling = _plugin->settleEnd(playTime)) {
+    const quint64 session = AuthService::sessionGeneration();
+    end = co_await std::move(*settling);
+    // A game of an account that signed out meanwhile is not filed under the next one.
+    if (!scores || !scores->service() || AuthService::sessionGeneration() != session) co_return;
+  }
+  auto result = std::make_shared<ArcadeGameResult>(game, variant, end.score, playTime,
+                                                   Clock::instance().now(), false, end.metadata);
   std::optional<ArcadeSyncResult> run;
   std::optional<QString> failure;
   try {
@@ -722,9 +735,15 @@ void ArcadeGamePage::_selectVariant(const QString& id) {
   if (_hasGame) _dropGame();
   _variant = id;
   _selector->setSelectedId(id);
-  if (_plugin->leaderboardFollowsPick()) _leaderboardVariant = id;
+  _followLeaderboard(id, _plugin->leaderboardFollowsPick());
   // The shown list follows the variant.
   _onTabChanged(_scaffold->currentIndex());
+}
+
+void ArcadeGamePage::_followLeaderboard(const QString& variant, bool follows) {
+  if (!follows) return;
+  _leaderboardVariant = _plugin->leaderboardVariantFor(variant);
+  if (_switcher) _switcher->setSelectedId(_leaderboardVariant);
 }
 
 void ArcadeGamePage::_startClock() {

@@ -155,6 +155,8 @@ class ArcadeGamePage : public QWidget {
   void _stopClock();
   void _onFrame(qint64 microseconds);
   void _onSecondFrame(qint64 microseconds);
+  // The leaderboard's variant after a played or chosen one, when it follows them.
+  void _followLeaderboard(const QString& variant, bool follows);
   qint64 _playTime() const;
   void _settleSavedGameAtEnd(const ArcadeGameEnd& end);
   QCoro::Task<bool> _ownResumeCheck(ArcadeScoreService* service);
@@ -166,6 +168,7 @@ class ArcadeGamePage : public QWidget {
   ArcadeVariantSelector* _selector = nullptr;
   ArcadeHistoryTab* _history = nullptr;
   ArcadeLeaderboardTab* _leaderboard = nullptr;
+  ArcadeLeaderboardVariantSwitcher* _switcher = nullptr;
   QWidget* _gameView = nullptr;
   QWidget* _playArea = nullptr;  // the game view, under the offline chip in picture games
   QWidget* _loadingView = nullptr;

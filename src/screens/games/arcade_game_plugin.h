@@ -183,6 +183,12 @@ class ArcadeGamePlugin : public QObject {
   virtual bool leaderboardFollowsPlayedVariant() const { return !leaderboardHasSwitcher(); }
   virtual bool leaderboardFollowsStart() const { return leaderboardFollowsPlayedVariant(); }
   virtual bool leaderboardFollowsPick() const { return leaderboardFollowsPlayedVariant(); }
+  // The board a played or chosen variant shows when the leaderboard follows it (a daily variant
+  // without a board of its own shows another).
+  virtual QString leaderboardVariantFor(const QString& variant) const { return variant; }
+  // The switcher chose the board of `id` (already the leaderboard's variant); a game whose one
+  // selected variant the switcher also sets asks for it here by `variantRequested`.
+  virtual void leaderboardVariantChosen(const QString& id) { Q_UNUSED(id) }
   // Buttons of the game's own, placed before the help button in the portrait row (landscape:
   // before the upload button in the panel); the page owns them once asked for. A button may carry
   // a menu (a choice of the game's own in the app bar) and may hide itself while it means nothing.
@@ -201,6 +207,14 @@ class ArcadeGamePlugin : public QObject {
   virtual QString choiceStatusLine(bool landscape) const {
     Q_UNUSED(landscape)
     return {};
+  }
+  // A game whose result waits for something after its last move (a server's verdict): the page
+  // stores the end the task yields instead of `end`, and stores it also when the page was closed
+  // meanwhile (only the view is skipped then). The task may outlive the plug-in, so it holds
+  // copies of what it needs and touches the plug-in only through a guard. None: `end` at once.
+  virtual std::optional<QCoro::Task<ArcadeGameEnd>> settleEnd(qint64 elapsedSeconds) {
+    Q_UNUSED(elapsedSeconds)
+    return std::nullopt;
   }
   // Told whenever the page moves between the choice, play and the end (actions that show only
   // with a game, a clock of the game's own).

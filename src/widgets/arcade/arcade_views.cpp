@@ -287,7 +287,12 @@ void ArcadeVariantSelector::_updateStart() {
   bool disabled = false;
   for (const ArcadeVariantChoice& choice : _choices)
     if (choice.id == _selectedId) disabled = choice.disabled;
-  _start->setEnabled(!disabled);
+  _start->setEnabled(!disabled || _startsDisabled);
+}
+
+void ArcadeVariantSelector::setStartsDisabledChoice(bool starts) {
+  _startsDisabled = starts;
+  _updateStart();
 }
 
 void ArcadeVariantSelector::setHeader(QWidget* header) {
@@ -476,6 +481,10 @@ ArcadeLeaderboardVariantSwitcher::ArcadeLeaderboardVariantSwitcher(
 
 QPushButton* ArcadeLeaderboardVariantSwitcher::segmentOf(const QString& id) const {
   return findChild<QPushButton*>(QStringLiteral("arcadeSegment_") + id);
+}
+
+void ArcadeLeaderboardVariantSwitcher::setSelectedId(const QString& id) {
+  if (QPushButton* segment = segmentOf(id)) segment->setChecked(true);
 }
 
 ArcadeLeaderboardTab::ArcadeLeaderboardTab(

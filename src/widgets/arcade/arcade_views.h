@@ -59,6 +59,9 @@ class ArcadeVariantSelector : public QWidget {
   // New texts, icons and states for the choices of the same ids (a choice that became available
   // or not); the start button is off while the selected choice is disabled.
   void setChoices(const QList<ArcadeVariantChoice>& choices);
+  // Keeps the start button on while the selected choice is disabled: a choice shut for picking
+  // that a game still plays again once it is selected (a daily word played today).
+  void setStartsDisabledChoice(bool starts);
 
  private:
   void _restyle();
@@ -70,6 +73,7 @@ class ArcadeVariantSelector : public QWidget {
   QString _selectedId;
   QList<QPushButton*> _buttons;
   QPushButton* _start = nullptr;
+  bool _startsDisabled = false;
 };
 
 // The round badge a history row starts with when a game tells its results apart (won or not): an
@@ -161,6 +165,8 @@ class ArcadeLeaderboardVariantSwitcher : public QWidget {
                                    std::function<void(const QString&)> onChanged,
                                    QWidget* parent = nullptr);
   QPushButton* segmentOf(const QString& id) const;
+  // Marks the segment of `id` (a board chosen elsewhere); fetches nothing.
+  void setSelectedId(const QString& id);
 
  private:
   QList<QPushButton*> _segments;

@@ -51,6 +51,8 @@ QColor SnackBar::backgroundColor() const {
   const auto& c = Theme::instance().colors();
   if (_options.variant == SnackBarVariant::Error) return c.red700;
   if (_options.variant == SnackBarVariant::Success) return c.green700;
+  // Darker than orange 700, so that white text reads on it.
+  if (_options.variant == SnackBarVariant::Warning) return QColor(0xC4, 0x3E, 0x00);
   return c.inverseSurface;
 }
 

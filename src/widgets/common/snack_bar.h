@@ -22,6 +22,7 @@ enum class SnackBarVariant {
   Plain,    // inverse surface, the default
   Error,    // red 700 with white text: failures, most often network ones
   Success,  // green 700 with white text: something found or done
+  Warning,  // dark orange with white text: a try that came to nothing and may be repeated
 };
 
 struct SnackBarOptions {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game_logic/arcade/typing_race/typing_race_logic.h"
 #include "models/arcade/game_help_data.h"
 
 namespace {
@@ -92,6 +93,26 @@ TEST(GameHelpData, TheTableAndItsLookups) {
             "Správná odpověď = 100 bodů, špatná odpověď nebo vypršený čas = 0 bodů.");
   for (const QString& rule : shadow->rules)
     EXPECT_FALSE(rule.contains(QStringLiteral("rychleji"))) << rule.toStdString();
+}
+
+TEST(GameHelpData, TheWordGamesRulesTellWhatTheGamesDo) {
+  // The word lottery's button is "OK".
+  const GameHelpData* lottery = GameHelpData::forGame(QStringLiteral("word_lottery"));
+  ASSERT_NE(lottery, nullptr);
+  EXPECT_TRUE(lottery->controls->contains(QStringLiteral("tlačítkem OK.")));
+  EXPECT_FALSE(lottery->controls->contains(QStringLiteral("Přidat")));
+  // The typing race: ten points a right word, one off a wrong one, and the variants' own lengths.
+  const GameHelpData* race = GameHelpData::forGame(QStringLiteral("typing-race"));
+  ASSERT_NE(race, nullptr);
+  EXPECT_EQ(race->rules[2], QStringLiteral("Správné slovo = 10 bodů, špatné stojí 1 bod; pak se "
+                                           "zobrazí další."));
+  const QString lengths = race->rules[5];
+  for (const TypingRaceVariant& variant : TypingRaceVariant::all()) {
+    const QString range =
+        QStringLiteral("%1–%2 znaků").arg(variant.minLength).arg(variant.maxLength);
+    EXPECT_TRUE(lengths.contains(range)) << range.toStdString();
+    EXPECT_TRUE(lengths.contains(QStringLiteral("%1 s").arg(variant.seconds))) << variant.seconds;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,46 @@
+#pragma once
+// The frame of a word game's own views: it writes their texts again when the language changes
+// and their colours when the scheme changes, since both are baked into labels and style sheets.
+
+#include <QEvent>
+#include <QLabel>
+#include <QWidget>
+#include <functional>
+
+#include "widgets/common/theme.h"
+
+class WordGameView : public QWidget {
+ public:
+  explicit WordGameView(std::function<void()> refresh, QWidget* parent = nullptr)
+      : QWidget(parent), _refresh(std::move(refresh)) {
+    connect(&Theme::instance(), &Theme::changed, this, [this] {
+      if (_refresh) _refresh();
+    });
+  }
+
+ protected:
+  void changeEvent(QEvent* event) override {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange && _refresh) _refresh();
+  }
+
+ private:
+  std::function<void()> _refresh;
+};
+
+// A label in the given pixel size, bold or not, with an object name for tests and the checks.
+inline QLabel* wordGameLabel(const QString& name, int pixelSize, bool bold = false) {
+  auto* label = new QLabel;
+  label->setObjectName(name);
+  QFont font = label->font();
+  font.setPixelSize(pixelSize);
+  font.setBold(bold);
+  label->setFont(font);
+  return label;
+}
+
+// The colour of a label's text (also in dark mode, where the palette is set again).
+inline void wordGameTint(QLabel* label, const QColor& colour) {
+  label->setStyleSheet(colour.isValid() ? QStringLiteral("color: %1;").arg(colour.name())
+                                        : QString());
+}
