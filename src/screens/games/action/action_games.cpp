@@ -5,6 +5,7 @@
 #include "screens/games/action/match3_render_entries.h"
 #include "screens/games/action/riruziru_plugin.h"
 #include "screens/games/action/snake_plugin.h"
+#include "screens/games/action/snake_view.h"
 #include "screens/games/arcade_game_page.h"
 #include "utils/clock.h"
 
