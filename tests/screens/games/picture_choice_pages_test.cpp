@@ -499,7 +499,8 @@ TEST_F(PictureChoicePagesTest, VanishedMemorisesThenPicksAndItsThirdMissEndsTheG
   EXPECT_EQ(game->game()->lives(), 0);
 }
 
-TEST_F(PictureChoicePagesTest, VanishedShowsTheOfflineChipInBothOrientationsAndShadowMatchInNeither) {
+TEST_F(PictureChoicePagesTest,
+       VanishedShowsTheOfflineChipInBothOrientationsAndShadowMatchInNeither) {
   LabelImageService images(api.get());
   runTask(images.getAllFiles());  // the list is cached
   server.on("GET", kQuizLabels, testing_support::ScriptedReply::empty(503));

@@ -153,6 +153,9 @@ TEST_F(WordLotteryPageTest, WordsGoInByEnterOrOkAndTheServersVerdictIsShown) {
             (QStringList{QStringLiteral("LES (+1)"), QStringLiteral("STOLEK (+4)")}));
   EXPECT_EQ(game->historyTitle(*result), QStringLiteral("5 bodů • 2 slov"));
   EXPECT_EQ(game->historySubtitle(*result, QString()), QStringLiteral("9 písmen / 3 min"));
+  // The row says the server judged the words.
+  ASSERT_TRUE(game->historyBadge(*result).has_value());
+  EXPECT_EQ(game->historyBadge(*result)->icon, QStringLiteral("verified"));
   // No more words once the time is up.
   game->removeWord(QStringLiteral("LES"));
   EXPECT_EQ(game->game()->foundWords().size(), 3);
@@ -235,6 +238,8 @@ TEST_F(WordLotteryPageTest, OnlyAWellFormedAnswerIsTheServersVerdict) {
   EXPECT_EQ(result->score, 3);
   EXPECT_EQ(result->metadata["server_validated"], false);
   EXPECT_EQ(result->metadata["valid_words"].dump(), R"(["LES","LESK"])");
+  ASSERT_TRUE(game->historyBadge(*result).has_value());
+  EXPECT_EQ(game->historyBadge(*result)->icon, QStringLiteral("help"));
   ASSERT_TRUE(waitUntil([game] { return game->verdict().has_value(); }));
   EXPECT_EQ(resultText(game, "wordLotterySummary"),
             QStringLiteral("2 slov (bez ověření serverem)"));

@@ -220,6 +220,16 @@ ArcadeGameEnd WordLotteryPlugin::end(qint64) const {
   return e;
 }
 
+std::optional<ArcadeRowBadge> WordLotteryPlugin::historyBadge(
+    const ArcadeGameResult& result) const {
+  // Whether the server judged the words: a green seal, or an orange question mark for a result
+  // counted by this client alone.
+  const auto it = result.metadata.find("server_validated");
+  const bool validated = it != result.metadata.end() && it->is_boolean() && it->get<bool>();
+  if (validated) return ArcadeRowBadge{QStringLiteral("verified"), {}, QColor(0x2E, 0x7D, 0x32)};
+  return ArcadeRowBadge{QStringLiteral("help"), {}, QColor(0xE6, 0x51, 0x00)};
+}
+
 QString WordLotteryPlugin::historyTitle(const ArcadeGameResult& result) const {
   qsizetype count = lotteryMetaCount(result.metadata, "valid_words");
   if (count < 0) count = lotteryMetaCount(result.metadata, "words");

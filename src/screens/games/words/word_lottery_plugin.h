@@ -74,6 +74,7 @@ class WordLotteryPlugin : public ArcadeGamePlugin {
   QString statusLine(qint64 elapsedSeconds, bool landscape) const override;
   ArcadeGameEnd end(qint64 elapsedSeconds) const override;
   QString historyTitle(const ArcadeGameResult& result) const override;
+  std::optional<ArcadeRowBadge> historyBadge(const ArcadeGameResult& result) const override;
   QString historySubtitle(const ArcadeGameResult& result,
                           const QString& variantLabel) const override;
 
