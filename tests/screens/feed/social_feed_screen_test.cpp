@@ -20,6 +20,7 @@
 #include "support/scripted_server.h"
 #include "utils/change_notifier.h"
 #include "utils/spawn.h"
+#include "widgets/attachments/voice_comment_button.h"
 #include "widgets/common/speed_dial.h"
 #include "widgets/common/theme.h"
 #include "widgets/common/widget_test_support.h"
