@@ -29,6 +29,28 @@ QFont noisePixelFont(int pixels, QFont::Weight weight = QFont::Normal) {
   return font;
 }
 
+double noiseLuminance(const QColor& c) {
+  const auto linear = [](double v) {
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+
+// `color` as text on the page: the loudness colours and the faint detail are moved towards the
+// scheme's text colour until they read at `ratio` (the green and orange number on a light page
+// would not).
+QColor noiseReadableInk(const QColor& color, double ratio) {
+  const ColorScheme& colors = Theme::instance().colors();
+  const double back = noiseLuminance(colors.surface);
+  QColor ink = color;
+  for (int step = 1; step <= 20; ++step) {
+    const double l = noiseLuminance(ink);
+    if ((std::max(l, back) + 0.05) / (std::min(l, back) + 0.05) >= ratio) break;
+    ink = Theme::blend(color, colors.onSurface, step / 20.0);
+  }
+  return ink;
+}
+
 // Draws `text` with its left edge at `left` and its box's bottom at `bottom`.
 void drawNoiseText(QPainter& painter, const QString& text, double left, double bottom) {
   const QFontMetricsF metrics(painter.font());
@@ -143,13 +165,15 @@ void DbDisplay::setLevel(double dbfs, double spl) {
 
 void DbDisplay::paintNumber(const QColor& color) {
   _shown = color;
-  _number->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+  _number->setStyleSheet(QStringLiteral("color: %1;").arg(noiseReadableInk(color, 3.0).name()));
 }
 
 void DbDisplay::retheme() {
   const QColor onSurface = Theme::instance().colors().onSurface;
   _unit->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(noiseAlpha(onSurface, 180))));
-  _detail->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(noiseAlpha(onSurface, 100))));
+  const QColor faint = Theme::blend(Theme::instance().colors().surface, onSurface, 100 / 255.0);
+  _detail->setStyleSheet(QStringLiteral("color: %1;").arg(noiseReadableInk(faint, 4.5).name()));
+  if (_shown.isValid()) paintNumber(_shown);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -42,6 +42,8 @@ double frequencyFraction(double hertz);
 double frequencyLabelLeft(double centre, double labelWidth, double width);
 
 // The level as a large number of dB SPL in its colour, "dB" under it and the dBFS value in small.
+// The texts are drawn in their colours darkened (or lightened) towards the page's text colour as
+// far as they need to read on the page.
 class DbDisplay : public QWidget {
   Q_OBJECT
  public:

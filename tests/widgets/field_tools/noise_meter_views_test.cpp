@@ -75,13 +75,28 @@ TEST(NoiseMeterViews, TheLevelNumberTakesTheColourOfItsLoudness) {
                {-10, "80", noise_look::kRed},    {0, "90", noise_look::kRed}};
   DbDisplay display;
   display.resize(320, display.sizeHint().height());
+  display.show();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.number);
     display.setLevel(c.dbfs, std::clamp(c.dbfs + 90, 0.0, 130.0));
     EXPECT_EQ(display.number()->text(), QString::fromLatin1(c.number));
     EXPECT_EQ(display.numberColor(), c.color);
     QTest::qWait(150);  // the colour's change has run
-    EXPECT_FALSE(testing_support::paintedArea(display.number(), c.color, 8).isEmpty());
+    // The ink is the colour as far darkened as it must be to read on the page: of its hue.
+    // Over the page's colour: a label paints no background of its own under the themed style.
+    QImage image(display.number()->size(), QImage::Format_RGB32);
+    image.fill(Theme::instance().colors().surface);
+    display.number()->render(&image);
+    const QColor background = image.pixelColor(0, 0);
+    QColor ink = background;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        if (noiseColorDistance(image.pixelColor(x, y), background) >
+            noiseColorDistance(ink, background))
+          ink = image.pixelColor(x, y);
+      }
+    }
+    EXPECT_NEAR(ink.hueF() * 360, c.color.hueF() * 360, 12) << ink.name().toStdString();
   }
   display.setLevel(-42.54, 47.46);
   EXPECT_EQ(display.detail()->text(), QStringLiteral("≈ dB SPL  •  -42.5 dBFS"));
