@@ -431,16 +431,25 @@ void SpectrumBars::paintEvent(QPaintEvent*) {
     const double height = std::max(area.height() * _shown[i], 2.0);
     const QRectF bar(left, area.bottom() - height, barWidth, height);
     const double corner = std::min({3.0, barWidth / 2, height / 2});
-    QPainterPath path;
-    path.moveTo(bar.bottomLeft());
-    path.lineTo(bar.left(), bar.top() + corner);
-    path.quadTo(bar.topLeft(), QPointF(bar.left() + corner, bar.top()));
-    path.lineTo(bar.right() - corner, bar.top());
-    path.quadTo(bar.topRight(), QPointF(bar.right(), bar.top() + corner));
-    path.lineTo(bar.bottomRight());
-    path.closeSubpath();
-    painter.setBrush(noiseAlpha(bandColor(_to[i]), 200));
-    painter.drawPath(path);
+    const QColor color = noiseAlpha(bandColor(_to[i]), 200);
+    // The body as a plain rectangle, only its rounded top smoothed: a smoothed tall bar costs
+    // several times as much to fill.
+    // They meet on a whole pixel row, so that no row is covered twice or missed.
+    const double join = std::min(bar.bottom(), std::ceil(bar.top() + 2 * corner));
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.fillRect(QRectF(bar.left(), join, bar.width(), bar.bottom() - join), color);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath top;
+    const QRectF cap(bar.left(), bar.top(), bar.width(), join - bar.top());
+    top.moveTo(cap.bottomLeft());
+    top.lineTo(cap.left(), cap.top() + corner);
+    top.quadTo(cap.topLeft(), QPointF(cap.left() + corner, cap.top()));
+    top.lineTo(cap.right() - corner, cap.top());
+    top.quadTo(cap.topRight(), QPointF(cap.right(), cap.top() + corner));
+    top.lineTo(cap.bottomRight());
+    top.closeSubpath();
+    painter.setBrush(color);
+    painter.drawPath(top);
   }
   for (int i = 0; i < kNoiseBandCount; ++i) {
     const double b = bandDisplayLevel(_peaks[i]);
@@ -479,20 +488,18 @@ void WaterfallPainter::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), Qt::black);
   if (_rows.isEmpty()) return;
-  const double w = width();
-  const double h = height();
+  // One texel per cell, scaled onto the rows held: each cell covers its share of the area exactly,
+  // without seams, and a frame costs one scaled image instead of 6,400 rectangles.
   const int rows = std::min(int(_rows.size()), kRows);
+  QImage cells(kNoiseBandCount, rows, QImage::Format_RGB32);
+  cells.fill(Qt::black);
   for (int i = 0; i < rows; ++i) {
     const QList<double>& row = _rows[i];
-    const double top = i * h / kRows;
-    const double bottom = (i + 1) * h / kRows + 0.5;
-    const int cells = std::min(int(row.size()), kNoiseBandCount);
-    for (int j = 0; j < cells; ++j) {
-      const double left = j * w / kNoiseBandCount;
-      const double right = (j + 1) * w / kNoiseBandCount + 0.5;
-      painter.fillRect(QRectF(left, top, right - left, bottom - top), heatColor(row[j]));
-    }
+    auto* line = reinterpret_cast<QRgb*>(cells.scanLine(i));
+    const int count = std::min(int(row.size()), kNoiseBandCount);
+    for (int j = 0; j < count; ++j) line[j] = heatColor(row[j]).rgb();
   }
+  painter.drawImage(QRectF(0, 0, width(), rows * double(height()) / kRows), cells);
   painter.setFont(noisePixelFont(9));
   painter.setPen(QColor(255, 255, 255, 153));
   const QList<QRectF> boxes = labelBoxes(size());
