@@ -23,6 +23,16 @@ const std::array<double, NoiseMeterProvider::kTransformSize>& hannWindow() {
   return window;
 }
 
+// The bins of every band, worked out once.
+const std::array<NoiseMeterProvider::BandBins, NoiseMeterProvider::kBands>& bandTable() {
+  static const auto table = [] {
+    std::array<NoiseMeterProvider::BandBins, NoiseMeterProvider::kBands> bins{};
+    for (int b = 0; b < NoiseMeterProvider::kBands; ++b) bins[b] = NoiseMeterProvider::bandBins(b);
+    return bins;
+  }();
+  return table;
+}
+
 }  // namespace
 
 QString displayModeText(DisplayMode mode) {
@@ -175,14 +185,18 @@ void NoiseMeterProvider::computeSpectrum() {
   _fft->transform(_windowed.data(), _spectrum.data());
   // Bins from the Nyquist one on stand for no frequency of their own here.
   const int usable = kTransformSize / 2;
+  const auto& table = bandTable();
   for (int b = 0; b < kBands; ++b) {
-    const BandBins bins = bandBins(b);
+    const BandBins bins = table[b];
     const int end = std::min(bins.end, usable);
     double value = 0;
     if (bins.first < end) {
       double sum = 0;
-      for (int k = bins.first; k < end; ++k)
-        sum += std::hypot(double(_spectrum[k].real()), double(_spectrum[k].imag()));
+      for (int k = bins.first; k < end; ++k) {
+        const double re = _spectrum[k].real();
+        const double im = _spectrum[k].imag();
+        sum += std::sqrt(re * re + im * im);
+      }
       value = std::clamp(sum / (end - bins.first), 0.0, 1.0);
     }
     _bands[b] = value;
