@@ -90,7 +90,13 @@ struct Bench {
     QPainter painter(&frame);
     painter.drawImage(QRect(QPoint(0, 0), kFrame), image);
   }
-  void drawWaterfall() { waterfall.render(&frame); }
+  // A frame as it comes while listening: a spectrum more at the top, the oldest gone.
+  void drawWaterfall() {
+    QList<QList<double>> rows = waterfall.rows();
+    rows.prepend(rows.takeLast());
+    waterfall.setRows(rows);
+    waterfall.render(&frame);
+  }
   void drawSpectrum() { spectrum.render(&frame); }
 
   FakePcmSource* microphone = nullptr;

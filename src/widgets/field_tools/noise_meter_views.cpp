@@ -421,7 +421,11 @@ void SpectrumBars::paintEvent(QPaintEvent*) {
   const ColorScheme& colors = Theme::instance().colors();
   QPainter painter(this);
   const QRectF area = barArea();
-  painter.fillRect(area, noiseAlpha(colors.surfaceContainerHighest, 80));
+  // The translucent background and bars worked out over the page once, so that every fill is
+  // opaque: translucent fills of this size cost the raster engine many times more.
+  const QColor page = palette().color(QPalette::Window);
+  const QColor base = Theme::blend(page, colors.surfaceContainerHighest, 80 / 255.0);
+  painter.fillRect(area, base);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
   const double column = area.width() / kNoiseBandCount;
@@ -431,7 +435,7 @@ void SpectrumBars::paintEvent(QPaintEvent*) {
     const double height = std::max(area.height() * _shown[i], 2.0);
     const QRectF bar(left, area.bottom() - height, barWidth, height);
     const double corner = std::min({3.0, barWidth / 2, height / 2});
-    const QColor color = noiseAlpha(bandColor(_to[i]), 200);
+    const QColor color = Theme::blend(base, bandColor(_to[i]), 200 / 255.0);
     // The body as a plain rectangle, only its rounded top smoothed: a smoothed tall bar costs
     // several times as much to fill.
     // They meet on a whole pixel row, so that no row is covered twice or missed.
@@ -491,15 +495,30 @@ void WaterfallPainter::paintEvent(QPaintEvent*) {
   // One texel per cell, scaled onto the rows held: each cell covers its share of the area exactly,
   // without seams, and a frame costs one scaled image instead of 6,400 rectangles.
   const int rows = std::min(int(_rows.size()), kRows);
+  // A new spectrum moves the rows down by one: the rows drawn before are the same lists (shared,
+  // never changed), so their texels are taken over and only the new row is coloured.
   QImage cells(kNoiseBandCount, rows, QImage::Format_RGB32);
   cells.fill(Qt::black);
   for (int i = 0; i < rows; ++i) {
     const QList<double>& row = _rows[i];
     auto* line = reinterpret_cast<QRgb*>(cells.scanLine(i));
+    int before = -1;
+    for (int k : {i - 1, i}) {
+      if (k >= 0 && k < _cells.height() && k < _cellRows.size() &&
+          _cellRows[k].constData() == row.constData())
+        before = k;
+    }
+    if (before >= 0) {
+      std::copy_n(reinterpret_cast<const QRgb*>(_cells.constScanLine(before)), kNoiseBandCount,
+                  line);
+      continue;
+    }
     const int count = std::min(int(row.size()), kNoiseBandCount);
     for (int j = 0; j < count; ++j) line[j] = heatColor(row[j]).rgb();
   }
-  painter.drawImage(QRectF(0, 0, width(), rows * double(height()) / kRows), cells);
+  _cells = cells;
+  _cellRows = _rows.mid(0, rows);
+  painter.drawImage(QRectF(0, 0, width(), rows * double(height()) / kRows), _cells);
   painter.setFont(noisePixelFont(9));
   painter.setPen(QColor(255, 255, 255, 153));
   const QList<QRectF> boxes = labelBoxes(size());

@@ -8,6 +8,7 @@
 // band value v (0 to 1) as v^0.35, which lifts quiet bands into sight.
 
 #include <QColor>
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -181,6 +182,7 @@ class WaterfallPainter : public QWidget {
   static constexpr int kRows = 200;
   explicit WaterfallPainter(QWidget* parent = nullptr);
   void setRows(QList<QList<double>> rows);
+  const QList<QList<double>>& rows() const { return _rows; }
   // The labels' boxes in an area of `size`.
   static QList<QRectF> labelBoxes(QSizeF size);
 
@@ -189,4 +191,8 @@ class WaterfallPainter : public QWidget {
 
  private:
   QList<QList<double>> _rows;
+  // The cells as last drawn, one texel each, and the rows they were coloured from (held, so that
+  // no other row can take their place in memory while they are compared).
+  QImage _cells;
+  QList<QList<double>> _cellRows;
 };
