@@ -290,6 +290,29 @@ TEST(NoiseMeterViews, OneWaterfallRowFillsOnlyTheTopStrip) {
   EXPECT_GE(lit.right(), 630);  // "20k" at the right
 }
 
+TEST(NoiseMeterViews, ANewWaterfallRowPushesTheOthersDownWithTheirOwnColours) {
+  WaterfallPainter fall;
+  fall.resize(320, 400);  // rows 2 px high, cells 10 px wide
+  const QList<double> quiet(32, 0.0);
+  const QList<double> loud(32, 1.0);
+  QList<double> ramp;
+  for (int j = 0; j < 32; ++j) ramp << j / 31.0;
+  const struct {
+    QList<QList<double>> rows;
+  } frames[] = {{{ramp}}, {{loud, ramp}}, {{quiet, loud, ramp}}, {{ramp, quiet, loud}}};
+  for (const auto& frame : frames) {
+    fall.setRows(frame.rows);
+    const QImage image = noiseShot(fall);
+    for (int i = 0; i < frame.rows.size(); ++i) {
+      for (int j = 0; j < 32; j += 5) {
+        const QColor cell = image.pixelColor(j * 10 + 5, i * 2 + 1);
+        ASSERT_LE(noiseColorDistance(cell, heatColor(frame.rows[i][j])), 3)
+            << "row " << i << " cell " << j << " " << cell.name().toStdString();
+      }
+    }
+  }
+}
+
 TEST(NoiseMeterViews, FrequencyLabelsStayInsideOrStartAtTheLeft) {
   const struct {
     int hertz;
