@@ -115,6 +115,14 @@ pkg_check_modules(LIBAV REQUIRED IMPORTED_TARGET libavcodec libavformat libavuti
 target_include_directories(orvik_core PRIVATE ${LIBAV_INCLUDE_DIRS})
 set_source_files_properties(src/platform/audio/m4a_encoder.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 
+# The noise meter's spectrum is KissFFT's real transform: only its header is used here, the library is
+# opened at the first transform (see real_fft.cpp), by the major version it was built with.
+pkg_check_modules(KISSFFT REQUIRED IMPORTED_TARGET kissfft-float)
+string(REGEX MATCH "^[0-9]+" ORVIK_KISSFFT_SOVERSION "${KISSFFT_VERSION}")
+target_include_directories(orvik_core PRIVATE ${KISSFFT_INCLUDE_DIRS})
+set_source_files_properties(src/platform/audio/real_fft.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON
+  COMPILE_DEFINITIONS "ORVIK_KISSFFT_SOVERSION=${ORVIK_KISSFFT_SOVERSION}")
+
 # Fixed hosts of the build: the default server, the download host (version manifest, public server list), the
 # chat WebSocket endpoint and the public web host whose links the application opens.
 set(ORVIK_DEFAULT_BASE_URL "https://server.orvik.example" CACHE STRING "Built-in default server (https origin)")

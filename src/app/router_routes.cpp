@@ -202,7 +202,6 @@ QList<AppRoute> homeRoutes() {
 
   QList<AppRoute> home = {
       plain(QStringLiteral("drawing"), QStringLiteral("DrawingGamesScreen")),
-      plain(QStringLiteral("noise-meter"), QStringLiteral("NoiseMeterScreen")),
       settingsRoute(),
       withId(QStringLiteral("qr-debug/:gameId"), QStringLiteral("QrDebugScreen"),
              QStringLiteral("gameId"), QStringLiteral("gameId")),

@@ -69,7 +69,7 @@ class AudioCapture {
   // Stops reading.
   virtual ~AudioCapture() = default;
   // Starts reading interleaved 16-bit PCM; the device stays the capture's. Null when the
-  // microphone could not be opened.
+  // microphone could not be opened. When reading fails later, the capture closes the device.
   virtual QIODevice* start() = 0;
 };
 

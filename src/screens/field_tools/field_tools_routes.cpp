@@ -1,16 +1,22 @@
 #include "screens/field_tools/field_tools_routes.h"
 
 #include <QTabBar>
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <numbers>
 
 #include "app/app_provider_registry.h"
 #include "providers/compass/compass_provider.h"
 #include "providers/flashlight/flashlight_provider.h"
+#include "providers/noise_meter/noise_meter_provider.h"
 #include "providers/world_explorer_provider.h"
 #include "screens/field_tools/compass_screen.h"
 #include "screens/field_tools/flashlight_screen.h"
+#include "screens/field_tools/noise_meter_screen.h"
 #include "screens/placeholder_screen.h"
 #include "utils/spawn.h"
+#include "widgets/common/snack_bar.h"
 
 namespace {
 
@@ -42,6 +48,61 @@ RenderEntry lightEntry(QString name, std::function<void(FlashlightProvider&)> st
   return entry;
 }
 
+// A quiet room with voices and a hum: three tones over a little noise, louder and softer
+// from chunk to chunk, so the level, the spectrum and the waterfall all have something to show.
+QList<qint16> noiseMeterDemoSound(int chunks) {
+  QList<qint16> samples;
+  samples.reserve(chunks * NoiseMeterProvider::kTransformSize);
+  quint32 seed = 12345;
+  for (int c = 0; c < chunks; ++c) {
+    const double swell = 0.35 + 0.3 * std::sin(c / 9.0) + 0.15 * std::sin(c / 2.3);
+    for (int i = 0; i < NoiseMeterProvider::kTransformSize; ++i) {
+      const double t = double(c * NoiseMeterProvider::kTransformSize + i) / 44100;
+      seed = seed * 1664525u + 1013904223u;
+      const double noise = (double(seed >> 8) / double(1 << 24) - 0.5) * 0.002;
+      const double voice = 0.3 * std::sin(2 * std::numbers::pi * 180 * t) +
+                           0.15 * std::sin(2 * std::numbers::pi * 1250 * t) +
+                           0.05 * std::sin(2 * std::numbers::pi * 4400 * t);
+      samples << qint16(std::clamp(0.04 * swell * voice + noise, -1.0, 1.0) * 32767);
+    }
+  }
+  return samples;
+}
+
+NoiseMeterScreen* noiseMeterOf(QWidget* page) {
+  if (auto* screen = qobject_cast<NoiseMeterScreen*>(page)) return screen;
+  return page ? page->findChild<NoiseMeterScreen*>() : nullptr;
+}
+
+// An entry of the noise meter listening to a fake microphone set up from scratch: the holder
+// outlives the screen, so each entry plays the sound its picture shows.
+RenderEntry noiseEntry(QString name,
+                       std::function<void(NoiseMeterProvider&, FakePcmSource&)> state) {
+  RenderEntry entry{std::move(name), QStringLiteral("/home/noise-meter")};
+  entry.open = [state](QWidget* page) {
+    NoiseMeterScreen* screen = noiseMeterOf(page);
+    auto* meter = AppProviderRegistry::instance()
+                      ? AppProviderRegistry::instance()->read<NoiseMeterProvider>()
+                      : nullptr;
+    if (!screen || !meter) return false;
+    auto source = std::make_unique<FakePcmSource>();
+    FakePcmSource& microphone = *source;
+    meter->replaceSource(std::move(source));
+    meter->setDisplayMode(DisplayMode::db);
+    SnackBarHost::of(screen)->hideCurrent();
+    state(*meter, microphone);
+    return true;
+  };
+  return entry;
+}
+
+void listenTo(NoiseMeterProvider& meter, FakePcmSource& microphone, DisplayMode mode) {
+  spawn(meter.start(), QStringLiteral("render start"), ErrorKind::caught);
+  meter.setDisplayMode(mode);
+  microphone.play(noiseMeterDemoSound(NoiseMeterProvider::kHistoryLength),
+                  NoiseMeterProvider::kTransformSize * 2);
+}
+
 }  // namespace
 
 QList<AppRoute> fieldToolsRoutes() {
@@ -51,6 +112,13 @@ QList<AppRoute> fieldToolsRoutes() {
                  AppProviderRegistry* registry = AppProviderRegistry::instance();
                  if (!registry) return new PlaceholderScreen(QStringLiteral("FlashlightScreen"));
                  return new FlashlightScreen(registry->read<FlashlightProvider>());
+               },
+               {}},
+      AppRoute{QStringLiteral("noise-meter"),
+               [](const RouteState&) -> QWidget* {
+                 AppProviderRegistry* registry = AppProviderRegistry::instance();
+                 if (!registry) return new PlaceholderScreen(QStringLiteral("NoiseMeterScreen"));
+                 return new NoiseMeterScreen(registry->read<NoiseMeterProvider>());
                },
                {}},
       AppRoute{QStringLiteral("compass"),
@@ -106,5 +174,36 @@ QList<RenderEntry> fieldToolsRenderEntries() {
           1),
   };
   for (int i = 1; i < entries.size(); ++i) entries[i].coverage = RenderCoverage::sheet;
+  QList<RenderEntry> noise{
+      noiseEntry(QStringLiteral("noise-meter"),
+                 [](NoiseMeterProvider& meter, FakePcmSource& microphone) {
+                   listenTo(meter, microphone, DisplayMode::db);
+                 }),
+      noiseEntry(QStringLiteral("noise-meter-spectrum"),
+                 [](NoiseMeterProvider& meter, FakePcmSource& microphone) {
+                   listenTo(meter, microphone, DisplayMode::spectrum);
+                 }),
+      noiseEntry(QStringLiteral("noise-meter-waterfall"),
+                 [](NoiseMeterProvider& meter, FakePcmSource& microphone) {
+                   listenTo(meter, microphone, DisplayMode::waterfall);
+                 }),
+      noiseEntry(QStringLiteral("noise-meter-stopped"),
+                 [](NoiseMeterProvider& meter, FakePcmSource& microphone) {
+                   listenTo(meter, microphone, DisplayMode::waterfall);
+                   meter.stop();
+                 }),
+      noiseEntry(QStringLiteral("noise-meter-permission"),
+                 [](NoiseMeterProvider& meter, FakePcmSource& microphone) {
+                   microphone.permission = false;
+                   spawn(meter.start(), QStringLiteral("render start"), ErrorKind::caught);
+                 }),
+      noiseEntry(QStringLiteral("noise-meter-no-microphone"),
+                 [](NoiseMeterProvider& meter, FakePcmSource& microphone) {
+                   microphone.startFailure = QStringLiteral("no microphone");
+                   spawn(meter.start(), QStringLiteral("render start"), ErrorKind::caught);
+                 }),
+  };
+  for (int i = 1; i < noise.size(); ++i) noise[i].coverage = RenderCoverage::sheet;
+  entries << noise;
   return entries;
 }

@@ -107,13 +107,27 @@ class QtMediaPlayback : public MediaPlayback {
 
 class QtAudioCapture : public AudioCapture {
  public:
-  QtAudioCapture(const QAudioDevice& device, const QAudioFormat& format)
-      : _source(device, format) {}
+  QtAudioCapture(const QAudioDevice& device, const QAudioFormat& format) : _source(device, format) {
+    // A read that fails (the device unplugged) only changes the source's state: closing the device
+    // tells the reader, who waits for readyRead and would otherwise wait for ever.
+    QObject::connect(&_source, &QAudioSource::stateChanged, &_receiver, [this](QAudio::State) {
+      const QAudio::Error error = _source.error();
+      if ((error == QAudio::IOError || error == QAudio::FatalError) && _device && _device->isOpen())
+        _device->close();
+    });
+  }
   ~QtAudioCapture() override { _source.stop(); }
-  QIODevice* start() override { return _source.start(); }
+  QIODevice* start() override {
+    _device = _source.start();
+    return _device;
+  }
 
  private:
   QAudioSource _source;
+  QPointer<QIODevice> _device;
+  // The context of the connection, destroyed before the source: the source's last signals reach
+  // no one.
+  QObject _receiver;
 };
 
 // The PCM format and sample bytes of a canonical RIFF/WAVE file; an invalid format when the bytes
