@@ -10,9 +10,8 @@
 #include <optional>
 
 #include "game_logic/arcade/snake/snake_logic.h"
+#include "screens/games/action/snake_view.h"
 #include "screens/games/arcade_game_plugin.h"
-
-class SnakeGameView;
 
 struct SnakeSpeed {
   const char* id;

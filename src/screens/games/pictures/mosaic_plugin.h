@@ -11,8 +11,8 @@
 #include "game_logic/arcade/mosaic/mosaic_logic.h"
 #include "screens/games/arcade_game_plugin.h"
 #include "screens/games/pictures/picture_loads.h"
+#include "screens/games/pictures/picture_quiz_view.h"
 
-class PictureQuizView;
 class QPainter;
 
 // The dark cover over the picture in `square`: N × N tiles of RGB 424242 with the uncovered ones

@@ -11,8 +11,7 @@
 #include "game_logic/arcade/pixel_reveal/pixel_reveal_logic.h"
 #include "screens/games/arcade_game_plugin.h"
 #include "screens/games/pictures/picture_loads.h"
-
-class PictureQuizView;
+#include "screens/games/pictures/picture_quiz_view.h"
 
 // The round's picture fitted whole into the view, corners rounded by 12, blurred by σ logical
 // pixels. The blur is worked out on the picture scaled to the size it is shown at, once for each
