@@ -1,33 +1,11 @@
 #include "screens/games/pictures/picture_cards_view.h"
 
-#include <QCoro/QCoroTask>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <algorithm>
 
-#include "platform/image_cache/image_cache.h"
-#include "services/arcade/label_image_service.h"
-#include "utils/spawn.h"
 #include "widgets/common/theme.h"
-
-namespace {
-
-QCoro::Task<void> gamePictureFetch(QPointer<QWidget> owner, QString file,
-                                   std::function<void(QImage)> done) {
-  QImage image;
-  try {
-    const QByteArray bytes =
-        co_await LabelImageCacheManager::instance().fetch(QUrl(LabelImageService::imageUrl(file)));
-    image = QImage::fromData(bytes);
-  } catch (const std::exception&) {
-    image = QImage();
-  }
-  if (owner) done(image);
-}
-
-}  // namespace
 
 QImage pictureSilhouette(const QImage& picture) {
   QImage shape = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -38,24 +16,10 @@ QImage pictureSilhouette(const QImage& picture) {
 }
 
 QImage GamePictureStore::get(const QString& file) {
-  if (const auto it = _images.constFind(file); it != _images.constEnd()) return *it;
-  if (_failed.contains(file) || _loading.contains(file) || file.isEmpty()) return {};
-  _loading.insert(file);
-  spawn(gamePictureFetch(_owner, file,
-                         [this, file](QImage image) {
-                           _loading.remove(file);
-                           if (image.isNull())
-                             _failed.insert(file);
-                           else
-                             _images.insert(file, image);
-                           _owner->update();
-                         }),
-        QStringLiteral("GamePictureStore.fetch"), ErrorKind::caught);
-  return {};
-}
-
-bool GamePictureStore::isSettled(const QString& file) const {
-  return _images.contains(file) || _failed.contains(file);
+  if (file.isEmpty()) return {};
+  _loads.request(file);
+  const QImage* image = _loads.image(file);
+  return image ? *image : QImage();
 }
 
 PictureCardsView::PictureCardsView(std::function<void(int)> onTap, QWidget* parent)

@@ -11,6 +11,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "screens/games/pictures/picture_loads.h"
+
 // The picture black over every pixel that is not fully transparent (alpha kept), clear elsewhere:
 // black painted in source-atop blending.
 QImage pictureSilhouette(const QImage& picture);
@@ -18,16 +20,13 @@ QImage pictureSilhouette(const QImage& picture);
 // Fetches each picture once for a view and keeps it while the view lives.
 class GamePictureStore {
  public:
-  explicit GamePictureStore(QWidget* owner) : _owner(owner) {}
+  explicit GamePictureStore(QWidget* owner) : _loads(owner, [owner] { owner->update(); }) {}
   // The decoded picture, or a null image while it is fetched (it is then asked for) or failed.
   QImage get(const QString& file);
-  bool isSettled(const QString& file) const;
+  bool isSettled(const QString& file) const { return _loads.isSettled(file); }
 
  private:
-  QWidget* _owner;
-  QHash<QString, QImage> _images;
-  QSet<QString> _failed;
-  QSet<QString> _loading;
+  PictureLoads _loads;
 };
 
 class PictureCardsView : public QWidget {
