@@ -78,34 +78,11 @@ void GrowingListView::_onSizeHintChanged(const QModelIndex& index) {
   }
   const int row = index.row();
   const int height = _measure(row);
-  bool changed = _remeasureWidgetRows();
-  if (height != _heights[row]) {
-    _heights[row] = height;
-    _retop(row);
-    changed = true;
-  }
-  if (!changed) return;
+  if (height == _heights[row]) return;
+  _heights[row] = height;
+  _retop(row);
   updateGeometries();
   viewport()->update();
-}
-
-bool GrowingListView::_remeasureWidgetRows() {
-  if (!model() || _stale || _heights.size() != _rowCount()) return false;
-  int changedFrom = -1;
-  for (QObject* child : viewport()->children()) {
-    auto* widget = qobject_cast<QWidget*>(child);
-    if (!widget || widget->isHidden()) continue;
-    const QModelIndex index = indexAt(QPoint(0, widget->geometry().top()));
-    if (!index.isValid() || indexWidget(index) != widget) continue;
-    const int row = index.row();
-    const int height = _measure(row);
-    if (height == _heights[row]) continue;
-    _heights[row] = height;
-    changedFrom = changedFrom < 0 ? row : std::min(changedFrom, row);
-  }
-  if (changedFrom < 0) return false;
-  _retop(changedFrom);
-  return true;
 }
 
 void GrowingListView::_ensureMeasured() const {

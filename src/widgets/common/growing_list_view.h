@@ -70,9 +70,6 @@ class GrowingListView : public QAbstractItemView {
   void _ensureMeasured() const;
   void _measureAll() const;
   int _measure(int row) const;
-  // Measures again the rows that hold index widgets (a handful near the viewport): a widget's
-  // height can follow its content without a word to the delegate. False when none changed.
-  bool _remeasureWidgetRows();
   // Recomputes the tops of the rows from `row` on.
   void _retop(int row) const;
   // Takes rows announced as going out of the heights once the model has let them go (anything
