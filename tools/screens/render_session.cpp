@@ -240,7 +240,10 @@ struct RenderSession::Private {
     }
   }
 
-  void setTheme(bool dark) {
+  // The scheme the last capture was in.
+  bool dark = false;
+  void setTheme(bool toDark) {
+    dark = toDark;
     finish(context->settingsProvider()->setThemeMode(dark ? ThemeMode::dark : ThemeMode::light));
   }
   void setLanguage(const QString& language) {
@@ -352,17 +355,21 @@ bool RenderSession::render(const RenderEntry& entry, const QList<int>& widths, b
   }
   if (d->account != entry.account && !d->start(entry.account, error)) return false;
 
+  // The scheme goes back and forth: each width starts in the scheme the last one ended in, then
+  // switches. Every width is still looked at in both schemes and a live switch is checked in both
+  // directions, with one switch per width instead of two: re-styling every widget of the
+  // application is most of what a rendering costs.
+  d->setTheme(d->dark);
   for (const int width : widths) {
     d->setLanguage(QStringLiteral("cs"));
-    d->setTheme(false);
     if (!d->show(entry, width, error)) return false;
     QWidget* window = d->window.get();
-    const auto capture = [&](const char* theme, const char* language,
+    const auto capture = [&](const char* language,
                              const std::function<QList<LayoutFault>(const QImage&)>& extraCheck) {
       RenderShot shot;
       shot.entry = entry.name;
       shot.width = width;
-      shot.theme = QString::fromLatin1(theme);
+      shot.theme = QString::fromLatin1(d->dark ? "dark" : "light");
       shot.language = QString::fromLatin1(language);
       shot.image = grabWithPopups(window);
       if (check) {
@@ -372,14 +379,18 @@ bool RenderSession::render(const RenderEntry& entry, const QList<int>& widths, b
       }
       onShot(shot);
     };
-    capture("light", "cs", {});
-    const ColorScheme light = Theme::instance().colors();
-    d->setTheme(true);
-    d->settle();
-    const ColorScheme dark = Theme::instance().colors();
-    capture("dark", "cs", [&](const QImage& image) {
-      return layout_check::checkThemeSwitch(window, image, light, dark);
-    });
+    // Switches the scheme under the shown page and captures it, checking that everything followed.
+    const auto switchAndCapture = [&](const char* language) {
+      const ColorScheme before = Theme::instance().colors();
+      d->setTheme(!d->dark);
+      d->settle();
+      const ColorScheme after = Theme::instance().colors();
+      capture(language, [&](const QImage& image) {
+        return layout_check::checkThemeSwitch(window, image, before, after);
+      });
+    };
+    capture("cs", {});
+    switchAndCapture("cs");
     if (width == englishWidthFor(entry)) {
       d->setLanguage(QStringLiteral("en"));
       if (entry.coverage == RenderCoverage::full) {
@@ -389,17 +400,12 @@ bool RenderSession::render(const RenderEntry& entry, const QList<int>& widths, b
         // English, where a text left in Czech is a missing translation.
         return false;
       }
-      capture("dark", "en", [&](const QImage&) {
+      capture("en", [&](const QImage&) {
         return layout_check::checkLanguage(window, QStringLiteral("en"), czechSeen(),
                                            englishSeen());
       });
-      // The way back to the light scheme is looked at once per screen, on its full entry.
-      if (entry.coverage != RenderCoverage::full) continue;
-      d->setTheme(false);
-      d->settle();
-      capture("light", "en", [&](const QImage& image) {
-        return layout_check::checkThemeSwitch(window, image, dark, light);
-      });
+      // The English page switches its scheme once per screen, on its full entry.
+      if (entry.coverage == RenderCoverage::full) switchAndCapture("en");
     }
   }
   return true;

@@ -89,19 +89,24 @@ class FeedCardFrame : public QWidget {
   QWidget* _card;
 };
 
-QToolButton* feedRoundButton(const char* name, const QString& label, QStringView icon,
-                             const QColor& background, const QColor& foreground, int size,
+QToolButton* feedRoundButton(const char* name, const QString& label, QStringView icon, int size,
                              QWidget* parent) {
   auto* button = new QToolButton(parent);
   button->setObjectName(QString::fromLatin1(name));
   button->setAccessibleName(label);
   button->setToolTip(label);
-  button->setIcon(makeMaterialIcon(icon, foreground));
   button->setIconSize(QSize(size / 2, size / 2));
   button->setFixedSize(size, size);
-  button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: %2px; }")
-                            .arg(Theme::css(background))
-                            .arg(size / 2));
+  // In the scheme's container colours, set again at each switch of the scheme.
+  const auto colour = [button, icon = icon.toString(), size] {
+    const ColorScheme& colors = Theme::instance().colors();
+    button->setIcon(makeMaterialIcon(icon, colors.onPrimaryContainer));
+    button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: %2px; }")
+                              .arg(Theme::css(colors.primaryContainer))
+                              .arg(size / 2));
+  };
+  colour();
+  QObject::connect(&Theme::instance(), &Theme::changed, button, colour);
   return button;
 }
 
@@ -289,7 +294,7 @@ SocialFeedScreen::SocialFeedScreen(Services services, QWidget* parent)
 
   _topButton = feedRoundButton(
       "scrollTopButton", AppLocalizations::pair(QStringLiteral("Nahoru"), QStringLiteral("Top")),
-      u"arrow_upward", colors.primaryContainer, colors.onPrimaryContainer, 40, this);
+      u"arrow_upward", 40, this);
   connect(_topButton, &QToolButton::clicked, this, [this] { _list->scrollToTop(); });
   _topButton->hide();
   // The action menu: every entry with its label beside its button.

@@ -12,9 +12,15 @@ inline QLabel* makeChatAvatar(const QString& nickname, QWidget* parent) {
   avatar->setTextFormat(Qt::PlainText);
   avatar->setAlignment(Qt::AlignCenter);
   avatar->setFixedSize(40, 40);
-  const ColorScheme& colors = Theme::instance().colors();
-  avatar->setStyleSheet(
-      QStringLiteral("border-radius: 20px; background: %1; color: %2;")
-          .arg(Theme::css(colors.primaryContainer), Theme::css(colors.onPrimaryContainer)));
+  // The colours come from the scheme: set again at each switch, or a list opened in one scheme
+  // keeps its avatars in it.
+  const auto colour = [avatar] {
+    const ColorScheme& colors = Theme::instance().colors();
+    avatar->setStyleSheet(
+        QStringLiteral("border-radius: 20px; background: %1; color: %2;")
+            .arg(Theme::css(colors.primaryContainer), Theme::css(colors.onPrimaryContainer)));
+  };
+  colour();
+  QObject::connect(&Theme::instance(), &Theme::changed, avatar, colour);
   return avatar;
 }

@@ -519,7 +519,10 @@ void Theme::apply() {
   const ColorScheme& c = _colors;
   // Fusion draws what the style sheet leaves alone (sliders, menus) from the palette alone, so the
   // rest of the application matches the scheme on every desktop; the tick boxes are our own.
-  if (!qobject_cast<AppStyle*>(QApplication::style())) QApplication::setStyle(new AppStyle);
+  if (!_style) {
+    _style = new AppStyle;
+    QApplication::setStyle(_style);
+  }
   QPalette pal;
   pal.setColor(QPalette::Window, c.surface);
   pal.setColor(QPalette::WindowText, c.onSurface);

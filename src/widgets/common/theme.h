@@ -12,6 +12,8 @@
 #include <QColor>
 #include <QFont>
 #include <QObject>
+#include <QPointer>
+#include <QStyle>
 
 #include "models/theme_mode.h"
 
@@ -127,6 +129,10 @@ class Theme : public QObject {
   int _systemOverride = -1;  // -1 none, 0 light, 1 dark
   bool _applying = false;
   bool _applied = false;
+  // The application's own style, once installed. Once the style sheet is set, QApplication::style()
+  // answers the sheet's wrapper around it, so asking it would install the style anew at every
+  // switch of the scheme, and every widget would be polished twice.
+  QPointer<QStyle> _style;
 };
 
 // `font` `factor` times as large. The type scale sets pixel sizes, for which `pointSizeF()` is -1:
