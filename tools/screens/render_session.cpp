@@ -245,6 +245,14 @@ struct RenderSession::Private {
   void setTheme(bool toDark) {
     dark = toDark;
     finish(context->settingsProvider()->setThemeMode(dark ? ThemeMode::dark : ThemeMode::light));
+    // The cross-fade into the new scheme is run to its end at once: the pictures are taken after
+    // it anyway, and waiting out its length at every switch adds up over the screens.
+    if (QWidget* fade =
+            window ? window->findChild<QWidget*>(QStringLiteral("themeFade")) : nullptr) {
+      for (QAbstractAnimation* a : fade->findChildren<QAbstractAnimation*>()) {
+        if (a->state() == QAbstractAnimation::Running) a->setCurrentTime(a->totalDuration());
+      }
+    }
   }
   void setLanguage(const QString& language) {
     finish(context->settingsProvider()->setLocale(QLocale(language)));
