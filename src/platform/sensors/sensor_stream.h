@@ -11,7 +11,7 @@
 enum class SensorKind {
   heading,  // degrees clockwise from north in x
   // Gravity included, along the device's axes in units of g (1 g = 9.80665 m/s²): x across, y
-  // along, z through the screen. Flat on a table z is near ±1; upright and level y is near −1.
+  // along, z through the screen. Flat on its back z is near +1; held upright y is near +1.
   accelerometer,
   magnetometer,  // the field along the device's axes in µT
   pressure,      // the air pressure in hPa in x
