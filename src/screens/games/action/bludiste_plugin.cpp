@@ -46,7 +46,7 @@ BludistePlugin::BludistePlugin(SensorFactory sensors) : _sensors(std::move(senso
   if (!_sensors) _sensors = [] { return createSystemSensor(SensorKind::accelerometer); };
 }
 
-BludistePlugin::~BludistePlugin() = default;
+BludistePlugin::~BludistePlugin() { _stopAccelerometer(); }
 
 QString BludistePlugin::variantLabel(const QString& id) {
   const qsizetype index = bludisteVariantIds().indexOf(id);

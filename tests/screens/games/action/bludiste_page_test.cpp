@@ -2,7 +2,7 @@
 // manual frame tickers and fake accelerometers: the level chooser, the look for a motion sensor
 // that the saved-game question waits for, the stick without a sensor and the tilt with one, the
 // save on leaving the game tab, the win with its stored result and dialog, the rows of the results
-// tabs, and a saved game that cannot be read.
+// tabs, a page closed while it looks for the sensor, and a saved game that cannot be read.
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -216,6 +216,20 @@ TEST_F(BludistePageTest, TheSavedGameIsOfferedOnlyOnceTheSensorIsFound) {
   EXPECT_TRUE(shows(game->gameView()->tiltHint()));
   EXPECT_FALSE(shows(game->gameView()->startBox()));
   EXPECT_TRUE(game->readsTilt());
+}
+
+TEST_F(BludistePageTest, APageClosedWhileItLooksForTheSensorEndsTheLookQuietly) {
+  storeSaved("easy", R"({"levelIndex":0,"elapsedSeconds":3})", 4);
+  QPointer<ArcadeGamePage> page = open(true);
+  ASSERT_TRUE(
+      waitUntil([this] { return !streams.isEmpty() && streams[0] && streams[0]->running(); }));
+  navigator->maybePop();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_TRUE(page.isNull());
+  // The look runs out on its own and lets go of its sensor; no question is asked.
+  EXPECT_TRUE(waitUntil([this] { return streams[0].isNull(); }));
+  EXPECT_EQ(dialog(), nullptr);
+  EXPECT_NE(saved("easy"), nullptr);
 }
 
 TEST_F(BludistePageTest, AWinStoresTheGameTimeAndTheDialogShowsThePlayTime) {
