@@ -61,6 +61,8 @@ QCoro::Task<std::optional<ArcadeResumeChoice>> ArcadeGamePlugin::checkResume(
   co_return std::nullopt;
 }
 
+QCoro::Task<void> ArcadeGamePlugin::beforeResumeQuestion() { co_return; }
+
 namespace {
 
 QString arcadeImagesErrorText() {
@@ -319,6 +321,8 @@ void ArcadeGamePage::showEvent(QShowEvent* event) {
 
 QCoro::Task<void> ArcadeGamePage::_initialStep() {
   QPointer<ArcadeGamePage> self(this);
+  co_await _plugin->beforeResumeQuestion();
+  if (!self) co_return;
   ArcadeScoreService* service = _scores ? _scores->service() : nullptr;
   if (!service) {
     _started = true;

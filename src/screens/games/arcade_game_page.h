@@ -27,8 +27,9 @@
 // loads the list), and after each game the picker proposes another picture.
 // A game may live differently (see ArcadeGamePlugin): on the plain page, with a view of its own
 // in landscape, with a lives row, a "Nová hra" button that drops the game unsaved, buttons of its
-// own in the result dialog, its own clock and play time, its own resume check, a finished saved
-// game kept, and its own panel before the game instead of the variant choice.
+// own in the result dialog, its own clock and play time, a wait before the resume question, its
+// own resume check, a finished saved game kept, and its own panel before the game instead of the
+// variant choice.
 
 #include <QCoro/QCoroTask>
 #include <QImage>

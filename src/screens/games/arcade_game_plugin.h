@@ -233,6 +233,11 @@ class ArcadeGamePlugin : public QObject {
   // variant. Runs once after the first frame; `context` is the page for dialogs.
   virtual QCoro::Task<std::optional<ArcadeResumeChoice>> checkResume(QWidget* context,
                                                                      ArcadeScoreService* service);
+  // What a game must find out on entry before any resume question (whether the device has a
+  // motion sensor): runs once after the first frame, and the question, the page's or the game's
+  // own, waits for its end. The task may outlive the plug-in (the page may close meanwhile), so it
+  // touches the plug-in only through a guard. Default: nothing to wait for.
+  virtual QCoro::Task<void> beforeResumeQuestion();
   // A finished game whose saved game means something later (a daily game that marks the day as
   // played): at its end the final state is saved instead of deleted, and a finished game resumed
   // keeps it.
