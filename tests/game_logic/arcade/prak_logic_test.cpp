@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -104,6 +105,25 @@ TEST(PrakLogicTest, TheLevelsAreBuiltAsListedOverlapsAndAll) {
     EXPECT_EQ(state.angle, 0);
     EXPECT_LT(state.damage, 1e-6);
     EXPECT_EQ(game.ballPosition(), QPointF(1.5f, 1.9f));
+  }
+  // The ground's top face is at y = 0.1, the wall's right face at x = 0.05: a ball comes to rest
+  // on the one and bounces off the other.
+  for (const QPointF drop : {QPointF(8.5, 1.0), QPointF(0.6, 0.4)}) {
+    GamePrakLogic game(0);
+    game.startDrag();
+    game.updateDrag(0, -1.4);
+    game.launch();
+    game.ballBody().setTransform(drop, 0);
+    game.ballBody().setLinearVelocity(drop.x() > 5 ? QPointF(0, 0) : QPointF(-3, 0));
+    double leftmost = drop.x();
+    for (int i = 0; i < 90; ++i) {
+      game.update(kPrakFrame);
+      leftmost = std::min(leftmost, game.ballPosition().x());
+    }
+    EXPECT_NEAR(game.ballPosition().y(), 0.1 + 0.22, 0.01) << drop.x();
+    if (drop.x() < 5) {
+      EXPECT_NEAR(leftmost, 0.05 + 0.22, 0.02);
+    }
   }
   // Any other level builds the hardest one, but only 0..2 can be played.
   EXPECT_EQ(GamePrakLogic::buildBlocks(7).size(), 53);
