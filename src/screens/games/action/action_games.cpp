@@ -5,6 +5,8 @@
 #include "screens/games/action/bludiste_render_entries.h"
 #include "screens/games/action/match3_plugin.h"
 #include "screens/games/action/match3_render_entries.h"
+#include "screens/games/action/prak_plugin.h"
+#include "screens/games/action/prak_render_entries.h"
 #include "screens/games/action/riruziru_plugin.h"
 #include "screens/games/action/snake_plugin.h"
 #include "screens/games/action/snake_view.h"
@@ -15,7 +17,8 @@ QList<ArcadeGameEntry> actionGames() {
   return {{QStringLiteral("snake"), makeSnakePlugin},
           {QStringLiteral("match3"), makeMatch3Plugin},
           {QStringLiteral("riruziru"), makeRiruziruPlugin},
-          {QStringLiteral("bludiste"), makeBludistePlugin}};
+          {QStringLiteral("bludiste"), makeBludistePlugin},
+          {QStringLiteral("prak"), makePrakPlugin}};
 }
 
 namespace {
@@ -153,5 +156,5 @@ QList<RenderEntry> riruziruRenderEntries() {
 
 QList<RenderEntry> actionGameRenderEntries() {
   return snakeRenderEntries() + match3RenderEntries() + riruziruRenderEntries() +
-         bludisteRenderEntries();
+         bludisteRenderEntries() + prakRenderEntries();
 }
