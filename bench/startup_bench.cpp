@@ -151,8 +151,9 @@ struct StartRun {
   std::string failure;  // empty when the probe reported both lines
 };
 
-// Starts `program` once and reads the probe's two lines.
-StartRun runOnce(const QString& program, const QProcessEnvironment& env) {
+// Starts `program` once and reads the probe's two lines. A client that started signed out (its
+// keyring entries not found) showed another first screen: that run measured nothing asked for.
+StartRun runOnce(const QString& program, const QProcessEnvironment& env, bool signedIn) {
   static const QRegularExpression firstFrame(
       QStringLiteral("orvik-startup-probe first-frame peak-rss-kb=\\d+ cpu-ms=(\\d+)"));
   static const QRegularExpression settled(
@@ -179,9 +180,14 @@ StartRun runOnce(const QString& program, const QProcessEnvironment& env) {
     }
   }
   if (!process.waitForFinished(30000)) process.kill();
+  const QByteArray log = process.readAllStandardError();
   if (!framed || !done.hasMatch()) {
-    run.failure = program.toStdString() + " reported no first frame or never settled: " +
-                  process.readAllStandardError().right(2000).toStdString();
+    run.failure = program.toStdString() +
+                  " reported no first frame or never settled: " + log.right(2000).toStdString();
+    return run;
+  }
+  if (signedIn && !log.contains("checkAuthStatus OK: isAuthenticated=true")) {
+    run.failure = program.toStdString() + " started signed out: " + log.right(2000).toStdString();
     return run;
   }
   run.settledKb = done.captured(1).toDouble();
@@ -217,7 +223,7 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
     StartRun runs[2];
     for (int k = 0; k < 2; ++k) {
       const bool isBare = (k == 0) == bareFirst;
-      runs[isBare ? 0 : 1] = runOnce(isBare ? bare : client, prepared->env);
+      runs[isBare ? 0 : 1] = runOnce(isBare ? bare : client, prepared->env, !isBare);
     }
     for (const StartRun& run : runs) {
       if (!run.failure.empty()) {
@@ -273,7 +279,7 @@ int main(int argc, char** argv) {
   std::printf(
       "ratio = median first frame of the client / that of the bare window, same run; cpu_ratio\n"
       "the same for the processor time each process used until its first frame.\n"
-      "Aim: ratio at most 1.5 with 10,000 events and at most 3 with 100,000; peak memory with "
-      "100,000 events at most 150 MB.\n");
+      "Aim: ratio at most 1.4 with 10,000 events (also while a two-core build runs on two other\n"
+      "cores) and at most 3 with 100,000; peak memory with 100,000 events at most 150 MB.\n");
   return 0;
 }
