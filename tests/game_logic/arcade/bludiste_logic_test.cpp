@@ -16,7 +16,7 @@
 
 namespace {
 
-std::unique_ptr<GameBludisteLogic> resumed(int level, double elapsed) {
+std::unique_ptr<GameBludisteLogic> resumedMaze(int level, double elapsed) {
   return GameBludisteLogic::fromJson(QStringLiteral(R"({"levelIndex":%1,"elapsedSeconds":%2})")
                                          .arg(level)
                                          .arg(elapsed, 0, 'g', 17));
@@ -117,7 +117,7 @@ TEST(BludisteLogicTest, EveryStartedSecondUnderParGainsTenAndTheFloorIsAHundred)
   } cases[] = {{0, 12.3, 1170}, {0, 30.0, 1000}, {0, 30.01, 990}, {0, 120.5, 100}, {0, 119, 110},
                {2, 45, 1750},   {0, 25, 1050},   {1, 0, 1600},    {0, 1e300, 100}};
   for (const auto& c : cases) {
-    EXPECT_EQ(resumed(c.level, c.elapsed)->score(), c.score) << c.level << " at " << c.elapsed;
+    EXPECT_EQ(resumedMaze(c.level, c.elapsed)->score(), c.score) << c.level << " at " << c.elapsed;
     EXPECT_EQ(GameBludisteLogic::scoreFor(bludisteLevels()[c.level].parSeconds, c.elapsed),
               c.score);
   }

@@ -15,7 +15,7 @@ namespace {
 using auth_test::kLeader;
 using testing_support::runTask;
 
-Camper camper(qint64 id, const char* name, const char* surname) {
+Camper namedCamper(qint64 id, const char* name, const char* surname) {
   Camper c;
   c.nId = id;
   c.sName = QString::fromUtf8(name);
@@ -55,7 +55,7 @@ class StopwatchHolderTest : public stopwatch_test::StopwatchEnv {
 
 TEST_F(StopwatchHolderTest, ATimingIsTheMonotonicClocksAndTheWallClockMovesNothing) {
   discipline(false);
-  holder->selectCamper(camper(20, "Eva", "Nová"));
+  holder->selectCamper(namedCamper(20, "Eva", "Nová"));
   holder->startTimer();
   for (const qint64 mark : {60'000'000, 150'500'000, 190'000'000}) {
     clock.advanceMicroseconds(mark - holder->lapSplits().value(holder->lapSplits().size() - 1, 0));
@@ -92,7 +92,7 @@ TEST_F(StopwatchHolderTest, WhatIsIgnoredChangesNothingAndTellsNobody) {
   EXPECT_EQ(notified, before);
 
   discipline(false);
-  holder->selectCamper(camper(20, "Eva", "Nová"));
+  holder->selectCamper(namedCamper(20, "Eva", "Nová"));
   holder->startTimer();
   holder->stopTimer();
   holder->selectEvent(holder->activeEvent());
@@ -110,9 +110,9 @@ TEST_F(StopwatchHolderTest, WhatIsIgnoredChangesNothingAndTellsNobody) {
 
 TEST_F(StopwatchHolderTest, ARaceKeepsTheFirstTapAndSavesEveryFinisher) {
   const auto race = discipline(true);
-  const Camper eva = camper(20, "Eva", "Nová");
-  const Camper jan = camper(21, "Jan", "Starý");
-  const Camper gone = camper(22, "Petr", "Malý");
+  const Camper eva = namedCamper(20, "Eva", "Nová");
+  const Camper jan = namedCamper(21, "Jan", "Starý");
+  const Camper gone = namedCamper(22, "Petr", "Malý");
   holder->setRaceParticipants({20, 21, 22, 23});
   holder->finishParticipant(eva);  // before the start
   holder->startRace();
@@ -152,7 +152,7 @@ TEST_F(StopwatchHolderTest, ARaceKeepsTheFirstTapAndSavesEveryFinisher) {
 TEST_F(StopwatchHolderTest, AFailedSendKeepsTheResultAndAFailedStoreKeepsTheTiming) {
   discipline(false);
   server.stop();
-  holder->selectCamper(camper(20, "Eva", "Nová"));
+  holder->selectCamper(namedCamper(20, "Eva", "Nová"));
   holder->startTimer();
   clock.advanceMs(12'340);
   holder->stopTimer();
@@ -163,7 +163,7 @@ TEST_F(StopwatchHolderTest, AFailedSendKeepsTheResultAndAFailedStoreKeepsTheTimi
   EXPECT_EQ(holder->pendingCount(), 1);
 
   // The box cannot take the next one: nothing is lost, the timing waits for another save.
-  holder->selectCamper(camper(21, "Jan", "Starý"));
+  holder->selectCamper(namedCamper(21, "Jan", "Starý"));
   holder->startTimer();
   clock.advanceMs(5000);
   holder->stopTimer();
@@ -178,12 +178,12 @@ TEST_F(StopwatchHolderTest, AFailedSendKeepsTheResultAndAFailedStoreKeepsTheTimi
 TEST_F(StopwatchHolderTest, DeletingADisciplineTakesItsUnsentResultsAndTheTiming) {
   const auto first = discipline(false);
   server.stop();
-  holder->selectCamper(camper(20, "Eva", "Nová"));
+  holder->selectCamper(namedCamper(20, "Eva", "Nová"));
   holder->startTimer();
   holder->stopTimer();
   runTask(holder->saveAndReset());
   EXPECT_EQ(holder->pendingCount(), 1);
-  holder->selectCamper(camper(21, "Jan", "Starý"));
+  holder->selectCamper(namedCamper(21, "Jan", "Starý"));
   holder->startTimer();
   runTask(holder->deleteEvent(first->id));
   EXPECT_EQ(holder->activeEvent(), nullptr);
