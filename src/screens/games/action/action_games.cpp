@@ -4,6 +4,8 @@
 #include "screens/games/action/match3_plugin.h"
 #include "screens/games/action/match3_render_entries.h"
 #include "screens/games/action/riruziru_plugin.h"
+#include "screens/games/action/rovnovaha_plugin.h"
+#include "screens/games/action/rovnovaha_render_entries.h"
 #include "screens/games/action/snake_plugin.h"
 #include "screens/games/action/snake_view.h"
 #include "screens/games/arcade_game_page.h"
@@ -12,7 +14,8 @@
 QList<ArcadeGameEntry> actionGames() {
   return {{QStringLiteral("snake"), makeSnakePlugin},
           {QStringLiteral("match3"), makeMatch3Plugin},
-          {QStringLiteral("riruziru"), makeRiruziruPlugin}};
+          {QStringLiteral("riruziru"), makeRiruziruPlugin},
+          {QStringLiteral("rovnovaha"), makeRovnovahaPlugin}};
 }
 
 namespace {
@@ -149,5 +152,6 @@ QList<RenderEntry> riruziruRenderEntries() {
 }  // namespace
 
 QList<RenderEntry> actionGameRenderEntries() {
-  return snakeRenderEntries() + match3RenderEntries() + riruziruRenderEntries();
+  return snakeRenderEntries() + match3RenderEntries() + riruziruRenderEntries() +
+         rovnovahaRenderEntries();
 }
