@@ -290,6 +290,13 @@ void ArcadeVariantSelector::_updateStart() {
   _start->setEnabled(!disabled || _startsDisabled);
 }
 
+void ArcadeVariantSelector::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // A page that stays open across a switch of language (the plain page) keeps its selector.
+  if (event->type() == QEvent::LanguageChange)
+    _start->setText(arcadeText("Spustit hru", "Start game"));
+}
+
 void ArcadeVariantSelector::setStartsDisabledChoice(bool starts) {
   _startsDisabled = starts;
   _updateStart();

@@ -63,6 +63,9 @@ class ArcadeVariantSelector : public QWidget {
   // that a game still plays again once it is selected (a daily word played today).
   void setStartsDisabledChoice(bool starts);
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
   void _restyle();
   void _updateStart();

@@ -8,6 +8,8 @@
 #include "screens/games/action/prak_plugin.h"
 #include "screens/games/action/prak_render_entries.h"
 #include "screens/games/action/riruziru_plugin.h"
+#include "screens/games/action/rovnovaha_plugin.h"
+#include "screens/games/action/rovnovaha_render_entries.h"
 #include "screens/games/action/snake_plugin.h"
 #include "screens/games/action/snake_view.h"
 #include "screens/games/arcade_game_page.h"
@@ -18,7 +20,8 @@ QList<ArcadeGameEntry> actionGames() {
           {QStringLiteral("match3"), makeMatch3Plugin},
           {QStringLiteral("riruziru"), makeRiruziruPlugin},
           {QStringLiteral("bludiste"), makeBludistePlugin},
-          {QStringLiteral("prak"), makePrakPlugin}};
+          {QStringLiteral("prak"), makePrakPlugin},
+          {QStringLiteral("rovnovaha"), makeRovnovahaPlugin}};
 }
 
 namespace {
@@ -156,5 +159,5 @@ QList<RenderEntry> riruziruRenderEntries() {
 
 QList<RenderEntry> actionGameRenderEntries() {
   return snakeRenderEntries() + match3RenderEntries() + riruziruRenderEntries() +
-         bludisteRenderEntries() + prakRenderEntries();
+         bludisteRenderEntries() + prakRenderEntries() + rovnovahaRenderEntries();
 }
