@@ -197,8 +197,8 @@ class Bench {
         const QByteArray bytes = reply->readAll();
         reply->deleteLater();
         const nlohmann::json body = nlohmann::json::parse(bytes, nullptr, false);
-        const nlohmann::json* data = body.is_object() && body.contains("data") ? &body["data"]
-                                                                               : nullptr;
+        const nlohmann::json* data =
+            body.is_object() && body.contains("data") ? &body["data"] : nullptr;
         if (!data || !(*data)["events"].is_array()) {
           failed = true;
           loop.quit();
