@@ -375,7 +375,22 @@ Json DiaryStore::timestampJson(const QDateTime& utc) {
   const QDateTime local = utc.toLocalTime();
   return {{"date", s(local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + "000")},
           {"timezone_type", 3},
-          {"timezone", local.timeZone().id().toStdString()}};
+          {"timezone", localZoneId()}};
+}
+
+std::string DiaryStore::localZoneId() {
+  // Looking the zone up reads the system's zone files; a page of events names it fifty times.
+  // A test that moves the process to another zone sets TZ, which is read again every time.
+  thread_local QByteArray zoneSetting;
+  thread_local std::string id;
+  thread_local bool known = false;
+  const QByteArray setting = qgetenv("TZ");
+  if (!known || setting != zoneSetting) {
+    zoneSetting = setting;
+    id = QTimeZone::systemTimeZone().id().toStdString();
+    known = true;
+  }
+  return id;
 }
 
 std::string DiaryStore::pointsText(double points) {

@@ -197,6 +197,8 @@ class DiaryStore {
 
   // A time as the server writes it: {"date", "timezone_type", "timezone"} in local time.
   static Json timestampJson(const QDateTime& utc);
+  // The id of the local time zone, as a local QDateTime names it.
+  static std::string localZoneId();
   // Points as the server's decimal column gives them: a text with two decimals.
   static std::string pointsText(double points);
 
