@@ -10,8 +10,8 @@
 // - queue length: 10,000 queued events of one kind beside 100: the time per item at 10,000 at most
 //   1.2 times that at 100 (no step may walk the queue per item).
 //
-// Rounds alternate the yardstick and the run, and each figure is the median of its rounds, so a
-// neighbour's load on the machine falls on both sides alike.
+// Each round measures the yardstick and the run, in turns first, and each figure is the median of
+// its rounds, so a neighbour's load on the machine falls on both sides alike.
 //
 // The data folder, settings and secure storage live in a throwaway folder and an in-memory store,
 // so the benchmark touches nothing of the user's.
@@ -266,10 +266,13 @@ void BM_SyncPush(benchmark::State& state) {
   Bench& b = bench();
   std::vector<double> run;
   std::vector<double> bare;
+  int round = 0;
   for (auto _ : state) {
     const QList<QByteArray> bodies = b.queueEvents(kQueuedEvents);
-    bare.push_back(b.barePush(bodies));
+    const bool bareFirst = round++ % 2 == 0;
+    if (bareFirst) bare.push_back(b.barePush(bodies));
     const std::optional<double> seconds = runPush(b);
+    if (!bareFirst) bare.push_back(b.barePush(bodies));
     if (!seconds) {
       state.SkipWithError("queued events were left unsent");
       return;
@@ -292,16 +295,22 @@ void BM_SyncPull(benchmark::State& state) {
   b.ensureServerEvents(kServerEvents);
   std::vector<double> runRates;
   std::vector<double> bareRates;
+  int round = 0;
   for (auto _ : state) {
+    const bool bareFirst = round++ % 2 == 0;
     qsizetype bareEvents = 0;
-    const double bareSeconds = b.barePull(bareEvents);
-    bareRates.push_back(double(bareEvents) / bareSeconds);
+    const auto bareRound = [&] {
+      const double bareSeconds = b.barePull(bareEvents);
+      bareRates.push_back(double(bareEvents) / bareSeconds);
+    };
+    if (bareFirst) bareRound();
     // No stored watermark: a full pull that replaces the events box.
     QCoro::waitFor(b.database().clearAll());
     QElapsedTimer timer;
     timer.start();
     QCoro::waitFor(b.sync().syncEvents());
     const double seconds = secondsOf(timer);
+    if (!bareFirst) bareRound();
     const qsizetype stored = b.database().getEvents().size();
     if (stored < kServerEvents || stored != bareEvents) {
       state.SkipWithError("the pull stored another number of events than the server holds");
@@ -347,8 +356,8 @@ void BM_QueueLength(benchmark::State& state) {
       atLong * 1e6, atShort * 1e6, atLong / atShort);
 }
 
-BENCHMARK(BM_SyncPush)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_SyncPull)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_SyncPush)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_SyncPull)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_QueueLength)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
