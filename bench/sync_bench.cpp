@@ -1,6 +1,17 @@
-// The sync run against the stand-in server on loopback, in this process: sending 1,000 queued
-// diary events (one request each, as the run sends them) and a full pull of 10,000 events (pages
-// of 50, then one write of the events box). Each prints the items handled per second.
+// The sync run against the stand-in server on loopback, in this process, each figure beside a
+// yardstick measured in the same run:
+//
+// - push: 1,000 queued diary events sent by the run (one request each, as the run sends them)
+//   beside a bare Qt Network loop that sends the same 1,000 requests to the same server, one after
+//   the other. Aim: at least 0.8 of the bare loop's rate.
+// - pull: a full pull of the server's events (pages of 50, then one write of the events box)
+//   beside a bare loop that fetches the same pages and parses them with nlohmann-json. Aims: at
+//   least 0.5 of the bare loop's rate and at least 20,000 events/s.
+// - queue length: 10,000 queued events of one kind beside 100: the time per item at 10,000 at most
+//   1.2 times that at 100 (no step may walk the queue per item).
+//
+// Each round measures the yardstick and the run, in turns first, and each figure is the median of
+// its rounds, so a neighbour's load on the machine falls on both sides alike.
 //
 // The data folder, settings and secure storage live in a throwaway folder and an in-memory store,
 // so the benchmark touches nothing of the user's.
@@ -8,10 +19,21 @@
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QUrlQuery>
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
+#include <vector>
 
 #include "devserver/dev_server.h"
 #include "models/auth/login_outcome.h"
@@ -29,6 +51,8 @@ namespace {
 
 constexpr int kQueuedEvents = 1000;
 constexpr int kServerEvents = 10000;
+constexpr int kShortQueue = 100;
+constexpr int kLongQueue = 10000;
 constexpr int kCampers = 50;
 constexpr qint64 kLeaderId = 1;
 
@@ -38,8 +62,16 @@ QCoro::Task<bool> signIn(ApiService* api) {
   co_return outcome == LoginOutcome(LoginSuccess{});
 }
 
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double secondsOf(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e9; }
+
 // A signed-in leader, the local boxes and a sync service without the later queues' services
-// (their steps have nothing queued here).
+// (their steps have nothing queued here), and a bare Qt Network client with the same headers.
 class Bench {
  public:
   Bench() {
@@ -69,6 +101,10 @@ class Bench {
     if (!QCoro::waitFor(signIn(_api.get()))) throw std::runtime_error("sign-in failed");
     _sync = std::make_unique<SyncService>(_api.get(), &_database, nullptr, nullptr, nullptr,
                                           std::make_shared<QrScanSyncService>(_api.get()));
+    const std::optional<QString> token = QCoro::waitFor(_auth->getAccessToken());
+    if (!token) throw std::runtime_error("no access token after the sign-in");
+    _bearer = "Bearer " + token->toUtf8();
+    if (_device.hasUserAgent()) _userAgent = _device.userAgent().toUtf8();
   }
 
   ~Bench() {
@@ -78,7 +114,9 @@ class Bench {
     PreferenceStore::setInstance(nullptr);
   }
 
-  void queueEvents(int count) {
+  // Queues `count` events and returns the request bodies the run will send for them.
+  QList<QByteArray> queueEvents(int count) {
+    QList<QByteArray> bodies;
     for (int i = 0; i < count; ++i) {
       auto record = std::make_shared<PendingEvent>();
       record->localId = QString::number(1'700'000'000'000LL + ++_ids);
@@ -86,8 +124,13 @@ class Bench {
       record->note = QStringLiteral("Pomoc při stavbě stanu %1").arg(i);
       record->points = 1.5;
       record->createdAt = QDateTime::currentDateTime();
+      const nlohmann::json body{{"personIds", {record->personIds[0], record->personIds[1]}},
+                                {"sNote", record->note.toStdString()},
+                                {"fPoints", record->points}};
+      bodies << QByteArray::fromStdString(body.dump());
       QCoro::waitFor(_database.savePendingEvent(record));
     }
+    return bodies;
   }
 
   // Puts events on the server (once) until it holds at least `count` of them.
@@ -107,10 +150,89 @@ class Bench {
     }
   }
 
+  // The yardstick of the push: each body POSTed in turn, the next once the answer is read.
+  // Returns the seconds taken; throws when the server refused one.
+  double barePush(const QList<QByteArray>& bodies) {
+    QNetworkRequest request = bareRequest(QStringLiteral("/api/v2/event"));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    qsizetype next = 0;
+    int refused = 0;
+    QEventLoop loop;
+    std::function<void()> sendNext = [&] {
+      if (next == bodies.size()) {
+        loop.quit();
+        return;
+      }
+      QNetworkReply* reply = _bare.post(request, bodies[next++]);
+      QObject::connect(reply, &QNetworkReply::finished, &loop, [&, reply] {
+        reply->readAll();
+        if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 201) ++refused;
+        reply->deleteLater();
+        sendNext();
+      });
+    };
+    QElapsedTimer timer;
+    timer.start();
+    QTimer::singleShot(0, &loop, sendNext);
+    loop.exec();
+    const double seconds = secondsOf(timer);
+    if (refused != 0) throw std::runtime_error("the server refused requests of the bare loop");
+    return seconds;
+  }
+
+  // The yardstick of the pull: every page of the full events list fetched in turn and parsed.
+  // Returns the seconds taken and counts the events read.
+  double barePull(qsizetype& events) {
+    events = 0;
+    int page = 0;
+    bool failed = false;
+    QEventLoop loop;
+    std::function<void()> fetchNext = [&] {
+      QNetworkRequest request = bareRequest(QStringLiteral("/api/v2/event"));
+      QUrl url = request.url();
+      url.setQuery(QStringLiteral("page=%1&limit=50&includeDetails=true").arg(++page));
+      request.setUrl(url);
+      QNetworkReply* reply = _bare.get(request);
+      QObject::connect(reply, &QNetworkReply::finished, &loop, [&, reply] {
+        const QByteArray bytes = reply->readAll();
+        reply->deleteLater();
+        const nlohmann::json body = nlohmann::json::parse(bytes, nullptr, false);
+        const nlohmann::json* data =
+            body.is_object() && body.contains("data") ? &body["data"] : nullptr;
+        if (!data || !(*data)["events"].is_array()) {
+          failed = true;
+          loop.quit();
+          return;
+        }
+        events += qsizetype((*data)["events"].size());
+        if ((*data)["pagination"].value("hasNext", false)) {
+          fetchNext();
+        } else {
+          loop.quit();
+        }
+      });
+    };
+    QElapsedTimer timer;
+    timer.start();
+    QTimer::singleShot(0, &loop, fetchNext);
+    loop.exec();
+    const double seconds = secondsOf(timer);
+    if (failed) throw std::runtime_error("a page of the bare pull was not a page");
+    return seconds;
+  }
+
   DatabaseService& database() { return _database; }
   SyncService& sync() { return *_sync; }
 
  private:
+  QNetworkRequest bareRequest(const QString& path) {
+    QNetworkRequest request(QUrl(_server.url().toString() + path));
+    request.setRawHeader("Authorization", _bearer);
+    request.setRawHeader("Accept", "application/json");
+    if (!_userAgent.isEmpty()) request.setRawHeader("User-Agent", _userAgent);
+    return request;
+  }
+
   FakeSecureStore _secure;
   std::shared_ptr<FakePreferenceStore> _preferences = std::make_shared<FakePreferenceStore>();
   devserver::DevServer _server;
@@ -119,6 +241,9 @@ class Bench {
   std::unique_ptr<AuthService> _auth;
   std::unique_ptr<ApiService> _api;
   std::unique_ptr<SyncService> _sync;
+  QNetworkAccessManager _bare;
+  QByteArray _bearer;
+  QByteArray _userAgent;
   qint64 _ids = 0;
 };
 
@@ -127,51 +252,113 @@ Bench& bench() {
   return instance;
 }
 
-void BM_SendQueuedEvents(benchmark::State& state) {
+// Sends what is queued with the run; the seconds taken, or none when items were left.
+std::optional<double> runPush(Bench& b) {
+  QElapsedTimer timer;
+  timer.start();
+  QCoro::waitFor(b.sync().syncPendingEvents());
+  const double seconds = secondsOf(timer);
+  if (!b.database().getPendingEvents().isEmpty()) return std::nullopt;
+  return seconds;
+}
+
+void BM_SyncPush(benchmark::State& state) {
   Bench& b = bench();
+  std::vector<double> run;
+  std::vector<double> bare;
+  int round = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    b.queueEvents(kQueuedEvents);
-    state.ResumeTiming();
-    QCoro::waitFor(b.sync().syncPendingEvents());
-    state.PauseTiming();
-    const qsizetype left = b.database().getPendingEvents().size();
-    state.ResumeTiming();
-    if (left != 0) {
+    const QList<QByteArray> bodies = b.queueEvents(kQueuedEvents);
+    const bool bareFirst = round++ % 2 == 0;
+    if (bareFirst) bare.push_back(b.barePush(bodies));
+    const std::optional<double> seconds = runPush(b);
+    if (!bareFirst) bare.push_back(b.barePush(bodies));
+    if (!seconds) {
       state.SkipWithError("queued events were left unsent");
       return;
     }
+    run.push_back(*seconds);
+    state.SetIterationTime(*seconds);
   }
-  state.counters["items"] = benchmark::Counter(double(kQueuedEvents) * double(state.iterations()),
-                                               benchmark::Counter::kIsRate);
+  const double runRate = kQueuedEvents / median(run);
+  const double bareRate = kQueuedEvents / median(bare);
+  state.counters["items_per_s"] = runRate;
+  state.counters["bare_per_s"] = bareRate;
+  std::printf("sync push: %.0f events/s, bare Qt Network loop %.0f/s: %.2f of it (aim 0.8)\n",
+              runRate, bareRate, runRate / bareRate);
 }
 
-void BM_PullEvents(benchmark::State& state) {
+void BM_SyncPull(benchmark::State& state) {
   Bench& b = bench();
-  // The events the send benchmark created are on the server too: the figure counts what was
+  // The events the push benchmark created are on the server too: the figure counts what was
   // pulled.
   b.ensureServerEvents(kServerEvents);
-  double pulled = 0;
+  std::vector<double> runRates;
+  std::vector<double> bareRates;
+  int round = 0;
   for (auto _ : state) {
-    state.PauseTiming();
+    const bool bareFirst = round++ % 2 == 0;
+    qsizetype bareEvents = 0;
+    const auto bareRound = [&] {
+      const double bareSeconds = b.barePull(bareEvents);
+      bareRates.push_back(double(bareEvents) / bareSeconds);
+    };
+    if (bareFirst) bareRound();
     // No stored watermark: a full pull that replaces the events box.
     QCoro::waitFor(b.database().clearAll());
-    state.ResumeTiming();
+    QElapsedTimer timer;
+    timer.start();
     QCoro::waitFor(b.sync().syncEvents());
-    state.PauseTiming();
+    const double seconds = secondsOf(timer);
+    if (!bareFirst) bareRound();
     const qsizetype stored = b.database().getEvents().size();
-    state.ResumeTiming();
-    if (stored < kServerEvents) {
-      state.SkipWithError("the pull stored fewer events than the server holds");
+    if (stored < kServerEvents || stored != bareEvents) {
+      state.SkipWithError("the pull stored another number of events than the server holds");
       return;
     }
-    pulled += double(stored);
+    runRates.push_back(double(stored) / seconds);
+    state.SetIterationTime(seconds);
   }
-  state.counters["items"] = benchmark::Counter(pulled, benchmark::Counter::kIsRate);
+  const double runRate = median(runRates);
+  const double bareRate = median(bareRates);
+  state.counters["items_per_s"] = runRate;
+  state.counters["bare_per_s"] = bareRate;
+  std::printf(
+      "sync pull: %.0f events/s (aim 20000), bare fetch-and-parse loop %.0f/s: %.2f of it "
+      "(aim 0.5)\n",
+      runRate, bareRate, runRate / bareRate);
 }
 
-BENCHMARK(BM_SendQueuedEvents)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PullEvents)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_QueueLength(benchmark::State& state) {
+  Bench& b = bench();
+  std::vector<double> shortPerItem;
+  std::vector<double> longPerItem;
+  for (auto _ : state) {
+    b.queueEvents(kShortQueue);
+    const std::optional<double> shortSeconds = runPush(b);
+    b.queueEvents(kLongQueue);
+    const std::optional<double> longSeconds = runPush(b);
+    if (!shortSeconds || !longSeconds) {
+      state.SkipWithError("queued events were left unsent");
+      return;
+    }
+    shortPerItem.push_back(*shortSeconds / kShortQueue);
+    longPerItem.push_back(*longSeconds / kLongQueue);
+    state.SetIterationTime(*longSeconds);
+  }
+  const double atShort = median(shortPerItem);
+  const double atLong = median(longPerItem);
+  state.counters["us_per_item_100"] = atShort * 1e6;
+  state.counters["us_per_item_10000"] = atLong * 1e6;
+  std::printf(
+      "queue length: %.0f us per item with 10,000 queued, %.0f us with 100: %.2f times (aim at "
+      "most 1.2)\n",
+      atLong * 1e6, atShort * 1e6, atLong / atShort);
+}
+
+BENCHMARK(BM_SyncPush)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_SyncPull)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_QueueLength)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 

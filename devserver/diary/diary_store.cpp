@@ -246,6 +246,7 @@ const DevEvent& DiaryStore::putEvent(DevEvent event) {
   }
   event.modifiedUtc = QDateTime::currentDateTimeUtc();
   const qint64 id = event.id;
+  _sorted.valid = false;
   _deletedEvents.remove(id);
   _events.insert(id, std::move(event));
   return _events[id];
@@ -257,6 +258,8 @@ const DevEvent* DiaryStore::event(qint64 id) const {
 }
 
 DevEvent* DiaryStore::event(qint64 id) {
+  // The caller may change the event's time, which moves it in the sorted list.
+  _sorted.valid = false;
   const auto it = _events.find(id);
   return it == _events.end() ? nullptr : &*it;
 }
@@ -266,24 +269,37 @@ void DiaryStore::touchEvent(qint64 id) {
 }
 
 bool DiaryStore::deleteEvent(qint64 id) {
+  _sorted.valid = false;
   if (!_events.remove(id)) return false;
   _deletedEvents.insert(id, QDateTime::currentDateTimeUtc());
   for (DevAttachment& attachment : _attachments) attachment.eventIds.removeAll(id);
   return true;
 }
 
-QList<const DevEvent*> DiaryStore::events(std::optional<int> year,
-                                          std::optional<QDateTime> modifiedSince) const {
-  QList<const DevEvent*> found;
-  for (const DevEvent& candidate : _events) {
-    if (!inYear(candidate.timeUtc, year)) continue;
-    if (modifiedSince && candidate.modifiedUtc <= *modifiedSince) continue;
-    found << &candidate;
-  }
-  std::stable_sort(found.begin(), found.end(), [](const DevEvent* a, const DevEvent* b) {
+const QList<const DevEvent*>& DiaryStore::newestFirst() const {
+  if (_sorted.valid) return _sorted.events;
+  QList<const DevEvent*> sorted;
+  sorted.reserve(_events.size());
+  for (const DevEvent& candidate : _events) sorted << &candidate;
+  std::stable_sort(sorted.begin(), sorted.end(), [](const DevEvent* a, const DevEvent* b) {
     if (a->timeUtc != b->timeUtc) return a->timeUtc > b->timeUtc;
     return a->id > b->id;
   });
+  _sorted.events = std::move(sorted);
+  _sorted.valid = true;
+  return _sorted.events;
+}
+
+QList<const DevEvent*> DiaryStore::events(std::optional<int> year,
+                                          std::optional<QDateTime> modifiedSince) const {
+  const QList<const DevEvent*>& sorted = newestFirst();
+  if (!year && !modifiedSince) return sorted;
+  QList<const DevEvent*> found;
+  for (const DevEvent* candidate : sorted) {
+    if (!inYear(candidate->timeUtc, year)) continue;
+    if (modifiedSince && candidate->modifiedUtc <= *modifiedSince) continue;
+    found << candidate;
+  }
   return found;
 }
 
@@ -359,7 +375,22 @@ Json DiaryStore::timestampJson(const QDateTime& utc) {
   const QDateTime local = utc.toLocalTime();
   return {{"date", s(local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + "000")},
           {"timezone_type", 3},
-          {"timezone", local.timeZone().id().toStdString()}};
+          {"timezone", localZoneId()}};
+}
+
+std::string DiaryStore::localZoneId() {
+  // Looking the zone up reads the system's zone files; a page of events names it fifty times.
+  // A test that moves the process to another zone sets TZ, which is read again every time.
+  thread_local QByteArray zoneSetting;
+  thread_local std::string id;
+  thread_local bool known = false;
+  const QByteArray setting = qgetenv("TZ");
+  if (!known || setting != zoneSetting) {
+    zoneSetting = setting;
+    id = QTimeZone::systemTimeZone().id().toStdString();
+    known = true;
+  }
+  return id;
 }
 
 std::string DiaryStore::pointsText(double points) {

@@ -197,6 +197,8 @@ class DiaryStore {
 
   // A time as the server writes it: {"date", "timezone_type", "timezone"} in local time.
   static Json timestampJson(const QDateTime& utc);
+  // The id of the local time zone, as a local QDateTime names it.
+  static std::string localZoneId();
   // Points as the server's decimal column gives them: a text with two decimals.
   static std::string pointsText(double points);
 
@@ -206,6 +208,23 @@ class DiaryStore {
  private:
   bool loadDemoDataChecked(const Json& root, QString* error);
   double pointsOf(const DevEvent& event, qint64 personId) const;
+  // Every event newest first, sorted once per change: a pull asks for the same list page after
+  // page, and sorting it anew for each page made the stand-in the slowest part of a sync.
+  const QList<const DevEvent*>& newestFirst() const;
+
+  // Kept until the events change; a copy of the store starts without it, since it points into the
+  // events of the store it was made from.
+  struct SortedEvents {
+    QList<const DevEvent*> events;
+    bool valid = false;
+    SortedEvents() = default;
+    SortedEvents(const SortedEvents&) {}
+    SortedEvents& operator=(const SortedEvents&) {
+      events.clear();
+      valid = false;
+      return *this;
+    }
+  };
 
   QMap<qint64, DevGroup> _groups;
   QMap<qint64, DevCamper> _campers;
@@ -215,6 +234,7 @@ class DiaryStore {
   QHash<QString, DevMedia> _media;
   QHash<QString, DevVideoUpload> _videoUploads;
   qint64 _lastCommentId = 0;
+  mutable SortedEvents _sorted;
 };
 
 }  // namespace devserver

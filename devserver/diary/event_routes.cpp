@@ -85,25 +85,33 @@ QHttpServerResponse listEvents(DevServer& server, const DevRequest& request, con
     std::stable_sort(polls.begin(), polls.end(),
                      [](const auto& a, const auto& b) { return a.first > b.first; });
   }
-  QList<std::pair<const DevEvent*, const Json*>> all;
-  qsizetype nextPoll = 0;
-  for (const DevEvent* event : found) {
-    while (nextPoll < polls.size() && polls[nextPoll].first > event->timeUtc)
-      all.append({nullptr, &polls[nextPoll++].second});
-    all.append({event, nullptr});
-  }
-  while (nextPoll < polls.size()) all.append({nullptr, &polls[nextPoll++].second});
-  const qsizetype total = all.size();
+  // Events and polls merged newest first, a poll before the events older than it. Only the
+  // requested page is built: a pull reads every page of the same list, and without polls a page
+  // is a slice of the events.
+  const qsizetype total = found.size() + polls.size();
   const qsizetype totalPages = (total + *limit - 1) / *limit;
+  const qsizetype first = qsizetype(*page - 1) * *limit;
+  const qsizetype end = std::min(total, first + qsizetype(*limit));
+  qsizetype nextEvent = polls.isEmpty() ? std::min(first, total) : 0;
+  qsizetype nextPoll = 0;
   Json events = Json::array();
-  for (qsizetype i = qsizetype(*page - 1) * *limit; i < total && events.size() < size_t(*limit);
-       ++i) {
-    events.push_back(all[i].first ? diary.eventJson(*all[i].first) : *all[i].second);
+  for (qsizetype i = nextEvent; i < end; ++i) {
+    const bool poll =
+        nextPoll < polls.size() &&
+        (nextEvent == found.size() || polls[nextPoll].first > found[nextEvent]->timeUtc);
+    if (i >= first) {
+      events.push_back(poll ? polls[nextPoll].second : diary.eventJson(*found[nextEvent]));
+    }
+    if (poll) {
+      ++nextPoll;
+    } else {
+      ++nextEvent;
+    }
   }
   Json deleted = Json::array();
   for (const qint64 id : diary.deletedEventIds(since)) deleted.push_back({{"nId", id}});
   return jsonResponse({{"data",
-                        {{"events", events},
+                        {{"events", std::move(events)},
                          {"pagination",
                           {{"page", *page},
                            {"limit", *limit},

@@ -32,6 +32,31 @@ TEST(DevStoreTest, PasswordsAreSaltedHashesCheckedWhole) {
   }
 }
 
+// The zone's name is looked up once per zone, so a process moved to another zone must not keep
+// naming the first one, nor give a time of one zone with the name of another.
+TEST(DevStoreTest, TimestampsNameTheZoneTheProcessIsInNow) {
+  const bool hadZone = qEnvironmentVariableIsSet("TZ");
+  const QByteArray savedZone = qgetenv("TZ");
+  const QDateTime noonUtc(QDate(2025, 7, 14), QTime(12, 0), Qt::UTC);
+  const struct {
+    const char* zone;
+    const char* date;
+  } cases[] = {{"Europe/Prague", "2025-07-14 14:00:00.000000"},
+               {"Asia/Tokyo", "2025-07-14 21:00:00.000000"},
+               {"Europe/Prague", "2025-07-14 14:00:00.000000"}};
+  for (const auto& c : cases) {
+    qputenv("TZ", c.zone);
+    const Json stamp = devserver::DiaryStore::timestampJson(noonUtc);
+    EXPECT_EQ(stamp["timezone"], c.zone);
+    EXPECT_EQ(stamp["date"], c.date) << c.zone;
+  }
+  if (hadZone) {
+    qputenv("TZ", savedZone);
+  } else {
+    qunsetenv("TZ");
+  }
+}
+
 TEST(DevStoreTest, BadDemoDataIsRefusedAndChangesNothing) {
   DevStore store;
   QString error;

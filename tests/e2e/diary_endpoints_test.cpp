@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QThread>
 
 #include "e2e/auth_test_env.h"
 #include "models/diary/attachment.h"
@@ -150,6 +151,61 @@ TEST_F(DiaryEndpointsE2ETest, PagesOfFiftyFollowTheYearNewestFirst) {
   EXPECT_EQ(more, (QList<bool>{true, true, false}));
   EXPECT_TRUE(newestFirst);
   EXPECT_EQ(runTask(api->fetchEvents(1, {}, *thisYear() - 2)).events.size(), 1);
+}
+
+// The stand-in keeps its events sorted between requests: every change must show on the next
+// page read, and a poll must keep its place on whichever page it falls.
+TEST_F(DiaryEndpointsE2ETest, PagesShowEveryChangeOfTheEventsAndAPollInItsPlace) {
+  devserver::DiaryStore& diary = server.store().diary();
+  const QDateTime now = QDateTime::currentDateTimeUtc();
+  const auto put = [&diary](const QDateTime& time) {
+    devserver::DevEvent event;
+    event.points = 1;
+    event.timeUtc = time;
+    event.persons = {{20, true, std::nullopt}};
+    return diary.putEvent(event).id;
+  };
+  QList<qint64> expected;  // newest first
+  for (int i = 1; i <= 60; ++i) expected << put(now.addSecs(-60 * i));
+  // Every entry of every page in turn: an event by its id, a poll as 0.
+  const auto listed = [this] {
+    QList<qint64> entries;
+    for (int pageNumber = 1; pageNumber <= 5; ++pageNumber) {
+      const PaginatedEvents page = runTask(api->fetchEvents(pageNumber));
+      for (const FeedItem& item : page.feedItems) {
+        const auto* event = std::get_if<EventFeedItem>(&item);
+        entries << (event ? event->event->nId : 0);
+      }
+      if (!page.pagination.hasNext) break;
+    }
+    return entries;
+  };
+  ASSERT_EQ(listed(), expected);
+
+  const QString before = json::toUtcIso(QDateTime::currentDateTimeUtc());
+  QThread::msleep(5);
+  const qint64 moved = expected.takeLast();
+  diary.event(moved)->timeUtc = now.addSecs(3600);
+  expected.prepend(moved);
+  const qint64 oldest = put(now.addDays(-1));
+  expected << oldest;
+  const qint64 deleted = expected.takeAt(10);
+  diary.deleteEvent(deleted);
+  EXPECT_EQ(listed(), expected) << "moved to the front, added at the end, one deleted";
+
+  // Changed since before the changes: only the added one (moving an event's time by hand marks
+  // it changed for nobody) and the deleted one.
+  const PaginatedEvents changed = runTask(api->fetchEvents(1, before));
+  ASSERT_EQ(changed.events.size(), 1);
+  EXPECT_EQ(changed.events[0]->nId, oldest);
+  EXPECT_EQ(changed.deletedEvents, QList<qint64>{deleted});
+
+  // A poll of now comes after the moved event and before every other; the second page goes on
+  // where the first stopped.
+  runTask(
+      api->createPoll(QStringLiteral("Kam?"), {QStringLiteral("Les"), QStringLiteral("Louka")}));
+  expected.insert(1, 0);
+  EXPECT_EQ(listed(), expected);
 }
 
 TEST_F(DiaryEndpointsE2ETest, ReactionsCountPerTypeAndKnowTheUsersOwn) {
