@@ -16,12 +16,12 @@
 
 namespace {
 
-constexpr double kStep = 1.0 / 60;
-using Logic = GameKuzelkyLogic;
+constexpr double kKuzelkyStep = 1.0 / 60;
+using Bowling = GameKuzelkyLogic;
 
-std::unique_ptr<Logic> normalGame() { return std::make_unique<Logic>(0.25, 6.3); }
+std::unique_ptr<Bowling> normalKuzelky() { return std::make_unique<Bowling>(0.25, 6.3); }
 
-void holdStill(PhysicsBody body, QPointF at) {
+void holdKuzelkyStill(PhysicsBody body, QPointF at) {
   body.setTransform(at, 0);
   body.setLinearVelocity({0, 0});
   body.setAngularVelocity(0);
@@ -30,44 +30,48 @@ void holdStill(PhysicsBody body, QPointF at) {
 // A roll whose outcome the test sets: the ball is released and parked at once near the foul
 // line, out of the pins' way, `place` puts pins where the test wants them, and the world runs
 // until the result shows. Returns the pins down.
-int rollWith(Logic& logic, const std::function<void(Logic&)>& place) {
+int kuzelkyRollWith(Bowling& logic, const std::function<void(Bowling&)>& place) {
   logic.startTiming();
-  logic.update(kStep);
+  logic.update(kKuzelkyStep);
   logic.launch();
   EXPECT_EQ(logic.phase(), KuzelkyPhase::rolling);
-  holdStill(logic.ball(), {1.2, 0.6});
+  holdKuzelkyStill(logic.ball(), {1.2, 0.6});
   place(logic);
-  for (int i = 0; i < 1000 && logic.phase() != KuzelkyPhase::showResult; ++i) logic.update(kStep);
+  for (int i = 0; i < 1000 && logic.phase() != KuzelkyPhase::showResult; ++i)
+    logic.update(kKuzelkyStep);
   EXPECT_EQ(logic.phase(), KuzelkyPhase::showResult);
   return logic.lastRollPins();
 }
 
 // Knocks the first `count` standing pins: each is laid well away from the rack.
-int knock(Logic& logic, int count) {
-  return rollWith(logic, [count](Logic& game) {
+int kuzelkyKnock(Bowling& logic, int count) {
+  return kuzelkyRollWith(logic, [count](Bowling& game) {
     int moved = 0;
-    for (int slot = 0; slot < Logic::kPinCount && moved < count; ++slot) {
+    for (int slot = 0; slot < Bowling::kPinCount && moved < count; ++slot) {
       if (game.pins()[slot].isNull()) continue;
-      holdStill(game.pins()[slot], QPointF(0.45 + 0.38 * (moved % 5), 1.6 + 0.5 * (moved / 5)));
+      holdKuzelkyStill(game.pins()[slot],
+                       QPointF(0.45 + 0.38 * (moved % 5), 1.6 + 0.5 * (moved / 5)));
       ++moved;
     }
   });
 }
 
 // The rolls given, each followed by "Další hod".
-void play(Logic& logic, const QList<int>& rolls) {
+void kuzelkyPlay(Bowling& logic, const QList<int>& rolls) {
   for (int pins : rolls) {
-    EXPECT_EQ(knock(logic, pins), pins);
+    EXPECT_EQ(kuzelkyKnock(logic, pins), pins);
     logic.advanceFromResult();
   }
 }
 
-QList<int> gutters(int count) { return QList<int>(count, 0); }
+QList<int> kuzelkyGutters(int count) { return QList<int>(count, 0); }
 
 // Positions read back in the engine's single precision.
-bool near(QPointF a, QPointF b) { return std::abs(a.x() - b.x()) + std::abs(a.y() - b.y()) < 1e-5; }
+bool kuzelkyNear(QPointF a, QPointF b) {
+  return std::abs(a.x() - b.x()) + std::abs(a.y() - b.y()) < 1e-5;
+}
 
-std::string listed(const QList<int>& rolls) {
+std::string kuzelkyListed(const QList<int>& rolls) {
   QStringList texts;
   for (int pins : rolls) texts << QString::number(pins);
   return texts.join(u',').toStdString();
@@ -87,9 +91,9 @@ TEST(KuzelkyLogicTest, APinIsDownOnlyWhenMoreThanItsLimitFromItsRackSpot) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.slot << " by " << c.offset.x() << ", " << c.offset.y());
-    auto logic = normalGame();
-    const int down = rollWith(*logic, [&](Logic& game) {
-      holdStill(game.pins()[c.slot], Logic::pinPositions()[c.slot] + c.offset);
+    auto logic = normalKuzelky();
+    const int down = kuzelkyRollWith(*logic, [&](Bowling& game) {
+      holdKuzelkyStill(game.pins()[c.slot], Bowling::pinPositions()[c.slot] + c.offset);
     });
     EXPECT_EQ(down, c.down ? 1 : 0);
     EXPECT_EQ(logic->pins()[c.slot].isNull(), c.down);
@@ -99,38 +103,41 @@ TEST(KuzelkyLogicTest, APinIsDownOnlyWhenMoreThanItsLimitFromItsRackSpot) {
 }
 
 TEST(KuzelkyLogicTest, APinNudgedInBothRollsOfAFrameFallsInTheSecond) {
-  auto logic = normalGame();
-  const QPointF spot = Logic::pinPositions()[0];
-  EXPECT_EQ(
-      rollWith(*logic, [&](Logic& game) { holdStill(game.pins()[0], spot + QPointF(0, -0.3)); }),
-      0);
+  auto logic = normalKuzelky();
+  const QPointF spot = Bowling::pinPositions()[0];
+  EXPECT_EQ(kuzelkyRollWith(
+                *logic,
+                [&](Bowling& game) { holdKuzelkyStill(game.pins()[0], spot + QPointF(0, -0.3)); }),
+            0);
   logic->advanceFromResult();
   ASSERT_EQ(logic->rollInFrame(), 2);
   // It lies where the first roll left it, not back on its spot.
   EXPECT_NEAR(logic->pins()[0].position().y(), spot.y() - 0.3, 1e-5);
   // 0.2 further is 0.5 from the spot.
-  EXPECT_EQ(
-      rollWith(*logic, [&](Logic& game) { holdStill(game.pins()[0], spot + QPointF(0, -0.5)); }),
-      1);
+  EXPECT_EQ(kuzelkyRollWith(
+                *logic,
+                [&](Bowling& game) { holdKuzelkyStill(game.pins()[0], spot + QPointF(0, -0.5)); }),
+            1);
   EXPECT_EQ(logic->rolls(), (QList<int>{0, 1}));
 }
 
 TEST(KuzelkyLogicTest, FramesOneToNineTakeTwoRollsOrAStrikeAndTheAimIsKept) {
-  auto logic = normalGame();
+  auto logic = normalKuzelky();
   logic->aim = 0.6;
-  knock(*logic, 3);
+  kuzelkyKnock(*logic, 3);
   logic->advanceFromResult();
   EXPECT_EQ(logic->frame(), 1);
   EXPECT_EQ(logic->rollInFrame(), 2);
   EXPECT_EQ(logic->standingPinCount(), 7);
-  EXPECT_TRUE(near(logic->ballPosition(), {1.2, 0.8})) << "the ball is back at the foul line";
+  EXPECT_TRUE(kuzelkyNear(logic->ballPosition(), {1.2, 0.8}))
+      << "the ball is back at the foul line";
   // Knocking every pin left counts the seven, not the three already gone.
-  EXPECT_EQ(knock(*logic, 10), 7);
+  EXPECT_EQ(kuzelkyKnock(*logic, 10), 7);
   logic->advanceFromResult();
   EXPECT_EQ(logic->frame(), 2);
   EXPECT_EQ(logic->rollInFrame(), 1);
   EXPECT_EQ(logic->standingPinCount(), 10);
-  EXPECT_EQ(knock(*logic, 10), 10);
+  EXPECT_EQ(kuzelkyKnock(*logic, 10), 10);
   logic->advanceFromResult();
   EXPECT_EQ(logic->frame(), 3) << "a strike skips the second roll";
   EXPECT_EQ(logic->rollInFrame(), 1);
@@ -158,11 +165,11 @@ TEST(KuzelkyLogicTest, TheTenthFrameGivesAThirdRollOnlyAfterAStrikeOrSpare) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto logic = normalGame();
-    play(*logic, gutters(18));
+    auto logic = normalKuzelky();
+    kuzelkyPlay(*logic, kuzelkyGutters(18));
     ASSERT_EQ(logic->frame(), 10);
     for (const After& after : c.rolls) {
-      ASSERT_EQ(knock(*logic, after.pins), after.pins);
+      ASSERT_EQ(kuzelkyKnock(*logic, after.pins), after.pins);
       logic->advanceFromResult();
       EXPECT_EQ(logic->isGameOver(), after.rollInFrame == 0);
       if (after.rollInFrame == 0) break;
@@ -175,10 +182,10 @@ TEST(KuzelkyLogicTest, TheTenthFrameGivesAThirdRollOnlyAfterAStrikeOrSpare) {
 }
 
 TEST(KuzelkyLogicTest, TwentyGuttersEndTheGameAndNothingActsAfterwards) {
-  auto logic = normalGame();
-  play(*logic, gutters(19));
+  auto logic = normalKuzelky();
+  kuzelkyPlay(*logic, kuzelkyGutters(19));
   EXPECT_FALSE(logic->isGameOver());
-  play(*logic, gutters(1));
+  kuzelkyPlay(*logic, kuzelkyGutters(1));
   EXPECT_TRUE(logic->isGameOver());
   EXPECT_EQ(logic->computeScore(), 0);
   logic->startTiming();
@@ -205,13 +212,13 @@ TEST(KuzelkyLogicTest, TheReleaseBendsTheAimByTheMarker) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.aim << " at " << c.timingTime);
-    Logic logic(0.25, speed);
+    Bowling logic(0.25, speed);
     logic.aim = c.aim;
     logic.startTiming();
     EXPECT_EQ(logic.phase(), KuzelkyPhase::timing);
     if (c.timingTime > 0) logic.update(c.timingTime);
     EXPECT_DOUBLE_EQ(logic.timingValue(), std::sin(c.timingTime * speed));
-    EXPECT_TRUE(near(logic.ballPosition(), {1.2, 0.8})) << "the ball waits while timing";
+    EXPECT_TRUE(kuzelkyNear(logic.ballPosition(), {1.2, 0.8})) << "the ball waits while timing";
     logic.launch();
     ASSERT_EQ(logic.phase(), KuzelkyPhase::rolling);
     const QPointF velocity = logic.ball().linearVelocity();
@@ -223,7 +230,7 @@ TEST(KuzelkyLogicTest, TheReleaseBendsTheAimByTheMarker) {
 TEST(KuzelkyLogicTest, ARollEndsBelowAQuarterMetrePerSecondAndTheWorldRestsBetweenRolls) {
   for (const auto& [speed, rolling] : {std::pair{0.26, true}, std::pair{0.24, false}}) {
     SCOPED_TRACE(speed);
-    auto logic = normalGame();
+    auto logic = normalKuzelky();
     logic->startTiming();
     logic->launch();
     logic->ball().setLinearVelocity({0, speed});
@@ -238,20 +245,20 @@ TEST(KuzelkyLogicTest, ARollEndsBelowAQuarterMetrePerSecondAndTheWorldRestsBetwe
     EXPECT_EQ(logic->phase(), KuzelkyPhase::showResult) << "2.2 s of settling";
   }
   // Aiming, a shown result: a moving pin stays where it is.
-  auto logic = normalGame();
+  auto logic = normalKuzelky();
   PhysicsBody(logic->pins()[4]).setLinearVelocity({1, 1});
   logic->update(0.05);
-  EXPECT_EQ(logic->pins()[4].position(), Logic::pinPositions()[4]);
-  holdStill(logic->pins()[4], Logic::pinPositions()[4]);
-  knock(*logic, 1);
+  EXPECT_EQ(logic->pins()[4].position(), Bowling::pinPositions()[4]);
+  holdKuzelkyStill(logic->pins()[4], Bowling::pinPositions()[4]);
+  kuzelkyKnock(*logic, 1);
   PhysicsBody(logic->pins()[4]).setLinearVelocity({1, 1});
   logic->update(0.05);
-  EXPECT_EQ(logic->pins()[4].position(), Logic::pinPositions()[4]);
+  EXPECT_EQ(logic->pins()[4].position(), Bowling::pinPositions()[4]);
 }
 
 // A real roll: aim, timing, a press and uneven frames, to the result.
-std::unique_ptr<Logic> scriptedRoll() {
-  auto logic = std::make_unique<Logic>(0.18, 9.0);
+std::unique_ptr<Bowling> kuzelkyScriptedRoll() {
+  auto logic = std::make_unique<Bowling>(0.18, 9.0);
   logic->aim = -0.3;
   logic->startTiming();
   for (double dt : {0.016, 0.017, 0.05, 0.011}) logic->update(dt);
@@ -263,8 +270,8 @@ std::unique_ptr<Logic> scriptedRoll() {
 }
 
 TEST(KuzelkyLogicTest, OneScriptedRollPlayedTwiceLeavesTheSameLaneToTheBit) {
-  const auto first = scriptedRoll();
-  const auto second = scriptedRoll();
+  const auto first = kuzelkyScriptedRoll();
+  const auto second = kuzelkyScriptedRoll();
   ASSERT_EQ(first->phase(), KuzelkyPhase::showResult);
   EXPECT_GT(first->lastRollPins(), 0) << "the roll reached the pins";
   EXPECT_EQ(first->rolls(), second->rolls());
@@ -274,11 +281,12 @@ TEST(KuzelkyLogicTest, OneScriptedRollPlayedTwiceLeavesTheSameLaneToTheBit) {
                           std::bit_cast<quint64>(body.angle())};
   };
   EXPECT_EQ(bits(first->ball()), bits(second->ball()));
-  for (int slot = 0; slot < Logic::kPinCount; ++slot) {
+  for (int slot = 0; slot < Bowling::kPinCount; ++slot) {
     SCOPED_TRACE(slot);
     ASSERT_EQ(first->pins()[slot].isNull(), second->pins()[slot].isNull());
-    if (!first->pins()[slot].isNull())
+    if (!first->pins()[slot].isNull()) {
       EXPECT_EQ(bits(first->pins()[slot]), bits(second->pins()[slot]));
+    }
   }
 }
 
@@ -296,7 +304,7 @@ TEST(KuzelkyScoreTest, StandardScoreVectors) {
   const QList<Case> cases = {
       {"twelve strikes", QList<int>(12, 10), 300},
       {"twenty-one fives", QList<int>(21, 5), 150},
-      {"twenty gutters", gutters(20), 0},
+      {"twenty gutters", kuzelkyGutters(20), 0},
       {"twenty (9, 0)", nines, 90},
       {"strike and spare by turns", strikeSpare, 200},
       {"a strike with one bonus roll", {10, 3}, 16},
@@ -328,7 +336,7 @@ TEST(KuzelkyScoreTest, TheSheetShowsPinsAndTotalsOfCompleteFramesOnly) {
       {{3, 4, 10, 2}, {"3 4", "X", "2"}, totals({7})},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(listed(c.rolls));
+    SCOPED_TRACE(kuzelkyListed(c.rolls));
     for (int frame = 1; frame <= 10; ++frame)
       EXPECT_EQ(kuzelky_score::frameText(c.rolls, frame),
                 frame <= c.texts.size() ? c.texts[frame - 1] : QString())
@@ -345,7 +353,7 @@ TEST(KuzelkyScoreTest, TheSheetShowsPinsAndTotalsOfCompleteFramesOnly) {
       {{4, 5}, "45", 9},         {{10, 10}, "XX", std::nullopt}, {{0, 10, 10}, "0/X", 20},
   };
   for (const Tenth& t : tenths) {
-    const QList<int> rolls = gutters(18) + t.rolls;
+    const QList<int> rolls = kuzelkyGutters(18) + t.rolls;
     EXPECT_EQ(kuzelky_score::frameText(rolls, 10), QString::fromLatin1(t.text));
     EXPECT_EQ(kuzelky_score::runningTotals(rolls)[9], t.total) << t.text;
     EXPECT_EQ(kuzelky_score::runningTotals(rolls)[8], 0);
@@ -353,12 +361,12 @@ TEST(KuzelkyScoreTest, TheSheetShowsPinsAndTotalsOfCompleteFramesOnly) {
 }
 
 TEST(KuzelkyLogicTest, TheSavedStateKeepsItsKeysInOrder) {
-  auto logic = normalGame();
+  auto logic = normalKuzelky();
   EXPECT_EQ(
       logic->toJson(),
       QStringLiteral(
           R"({"ballRadius":0.25,"timingSweepSpeed":6.3,"frame":1,"rollInFrame":1,"rolls":[]})"));
-  play(*logic, {10, 4});
+  kuzelkyPlay(*logic, {10, 4});
   EXPECT_EQ(
       logic->toJson(),
       QStringLiteral(
@@ -389,11 +397,11 @@ TEST(KuzelkyLogicTest, AResumeTakesUpTheSavedFrameAtItsFirstRollWithTenPins) {
       {QStringLiteral(R"({"ballRadius":0.18,"timingSweepSpeed":9,"frame":10,"rollInFrame":3,)"
                       R"("rolls":[%1,10,3]})")
            .arg(nineFrames),
-       10, gutters(18), 9},
+       10, kuzelkyGutters(18), 9},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.toStdString());
-    const auto logic = Logic::fromJson(c.text);
+    const auto logic = Bowling::fromJson(c.text);
     EXPECT_EQ(logic->frame(), c.frame);
     EXPECT_EQ(logic->rollInFrame(), 1);
     EXPECT_EQ(logic->rolls(), c.rolls);
@@ -403,9 +411,9 @@ TEST(KuzelkyLogicTest, AResumeTakesUpTheSavedFrameAtItsFirstRollWithTenPins) {
     EXPECT_FALSE(logic->isGameOver());
   }
   // The resumed game plays on from there.
-  auto logic = Logic::fromJson(cases[0].text);
+  auto logic = Bowling::fromJson(cases[0].text);
   EXPECT_EQ(logic->ballRadius(), 0.33);
-  play(*logic, {10});
+  kuzelkyPlay(*logic, {10});
   EXPECT_EQ(logic->frame(), 4);
   EXPECT_EQ(logic->rolls(), (QList<int>{10, 3, 4, 10}));
 }
@@ -428,7 +436,7 @@ TEST(KuzelkyLogicTest, ASavedStateItCannotPlayIsRefused) {
       R"({"ballRadius":0.25,"frame":2,"rollInFrame":1})",
   };
   for (const QString& text : texts)
-    EXPECT_THROW(Logic::fromJson(text), ArcadeRestoreError) << text.toStdString();
+    EXPECT_THROW(Bowling::fromJson(text), ArcadeRestoreError) << text.toStdString();
 }
 
 }  // namespace
