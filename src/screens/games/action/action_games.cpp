@@ -1,6 +1,8 @@
 #include "screens/games/action/action_games.h"
 
 #include "game_logic/arcade/game_random.h"
+#include "screens/games/action/kuzelky_plugin.h"
+#include "screens/games/action/kuzelky_render_entries.h"
 #include "screens/games/action/match3_plugin.h"
 #include "screens/games/action/match3_render_entries.h"
 #include "screens/games/action/riruziru_plugin.h"
@@ -12,7 +14,8 @@
 QList<ArcadeGameEntry> actionGames() {
   return {{QStringLiteral("snake"), makeSnakePlugin},
           {QStringLiteral("match3"), makeMatch3Plugin},
-          {QStringLiteral("riruziru"), makeRiruziruPlugin}};
+          {QStringLiteral("riruziru"), makeRiruziruPlugin},
+          {QStringLiteral("kuzelky"), makeKuzelkyPlugin}};
 }
 
 namespace {
@@ -149,5 +152,6 @@ QList<RenderEntry> riruziruRenderEntries() {
 }  // namespace
 
 QList<RenderEntry> actionGameRenderEntries() {
-  return snakeRenderEntries() + match3RenderEntries() + riruziruRenderEntries();
+  return snakeRenderEntries() + match3RenderEntries() + riruziruRenderEntries() +
+         kuzelkyRenderEntries();
 }
