@@ -33,7 +33,7 @@ QWidget* KuzelkyPlugin::view() {
   const auto logic = [this]() -> const GameKuzelkyLogic* { return _logic.get(); };
   KuzelkyGameView::Controls controls;
   controls.aim = [this](double aim) {
-    if (_logic) _logic->aim = aim;
+    if (_logic && _playing) _logic->aim = aim;
     _refreshView();
   };
   controls.startTiming = [this] { _act(&GameKuzelkyLogic::startTiming); };
@@ -95,8 +95,13 @@ void KuzelkyPlugin::advance(double seconds) {
   _refreshView();
 }
 
+void KuzelkyPlugin::phaseChanged(ArcadePhase phase) {
+  _playing = phase == ArcadePhase::playing;
+  if (_tab) _tab->setEnabled(_playing || phase == ArcadePhase::finished);
+}
+
 void KuzelkyPlugin::_act(void (GameKuzelkyLogic::*action)()) {
-  if (!_logic) return;
+  if (!_logic || !_playing) return;
   ((*_logic).*action)();
   _refreshView();
   emit changed();

@@ -38,6 +38,7 @@ class KuzelkyPlugin : public ArcadeGamePlugin {
   bool advancesByFrames() const override { return true; }
   void advance(double seconds) override;
   void variantShown(const QString& id) override;
+  void phaseChanged(ArcadePhase phase) override;
 
   void create(const QString& variant) override;
   void restore(const ArcadeSavedGame& saved) override;
@@ -68,6 +69,9 @@ class KuzelkyPlugin : public ArcadeGamePlugin {
 
   std::unique_ptr<GameKuzelkyLogic> _logic;
   QString _variant = QStringLiteral("normal");
+  // The buttons and the slider act only while the game is played: a game left on another tab
+  // stays as it was saved.
+  bool _playing = false;
   QPointer<QWidget> _tab;
   QPointer<KuzelkyChooser> _chooser;
   QPointer<KuzelkyGameView> _view;

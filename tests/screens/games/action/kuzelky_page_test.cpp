@@ -279,6 +279,13 @@ TEST_F(KuzelkyPageTest, LeavingTheGameTabSavesTheGameMidRollAndItResumesAtThatFr
       QStringLiteral(
           R"({"ballRadius":0.18,"timingSweepSpeed":9,"frame":2,"rollInFrame":2,"rolls":[10,6]})"));
   EXPECT_EQ(saved->score, 22);
+  // Back on the game tab the game stays as it was saved: its buttons do nothing.
+  page->scaffold()->setCurrentIndex(0);
+  game->gameView()->nowButton()->click();
+  game->gameView()->aimSlider()->setValue(-70);
+  EXPECT_EQ(game->logic()->phase(), KuzelkyPhase::timing);
+  EXPECT_EQ(game->logic()->aim, 0);
+  EXPECT_FALSE(game->gameView()->isEnabled());
   navigator->maybePop();
 
   resumeKuzelky("hard", saved->stateJson);
