@@ -3,6 +3,8 @@
 #include "game_logic/arcade/game_random.h"
 #include "screens/games/action/bludiste_plugin.h"
 #include "screens/games/action/bludiste_render_entries.h"
+#include "screens/games/action/kuzelky_plugin.h"
+#include "screens/games/action/kuzelky_render_entries.h"
 #include "screens/games/action/match3_plugin.h"
 #include "screens/games/action/match3_render_entries.h"
 #include "screens/games/action/prak_plugin.h"
@@ -21,7 +23,8 @@ QList<ArcadeGameEntry> actionGames() {
           {QStringLiteral("riruziru"), makeRiruziruPlugin},
           {QStringLiteral("bludiste"), makeBludistePlugin},
           {QStringLiteral("prak"), makePrakPlugin},
-          {QStringLiteral("rovnovaha"), makeRovnovahaPlugin}};
+          {QStringLiteral("rovnovaha"), makeRovnovahaPlugin},
+          {QStringLiteral("kuzelky"), makeKuzelkyPlugin}};
 }
 
 namespace {
@@ -159,5 +162,6 @@ QList<RenderEntry> riruziruRenderEntries() {
 
 QList<RenderEntry> actionGameRenderEntries() {
   return snakeRenderEntries() + match3RenderEntries() + riruziruRenderEntries() +
-         bludisteRenderEntries() + prakRenderEntries() + rovnovahaRenderEntries();
+         bludisteRenderEntries() + prakRenderEntries() + rovnovahaRenderEntries() +
+         kuzelkyRenderEntries();
 }
