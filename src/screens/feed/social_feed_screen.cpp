@@ -514,7 +514,7 @@ QString SocialFeedScreen::areaState() const {
   if (none && _model->isLoading()) return QStringLiteral("loading");
   if (none && (!_model->errorText().isEmpty() || _model->isOffline()))
     return QStringLiteral("offline");
-  if (_model->visibleCount() > 0 || _model->isLoading() || _model->hasMorePages())
+  if (_model->isLoading() || _model->hasMorePages() || _model->hasVisible())
     return QStringLiteral("list");
   return QStringLiteral("empty");
 }
