@@ -2,7 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListView>
+#include <QLayout>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -27,8 +27,8 @@
 #include "services/diary/events_list_service.h"
 #include "utils/spawn.h"
 #include "widgets/common/back_button.h"
+#include "widgets/common/growing_list_view.h"
 #include "widgets/common/icons.h"
-#include "widgets/common/list_rows.h"
 #include "widgets/common/offline_widget.h"
 #include "widgets/common/progress_ring.h"
 #include "widgets/common/pull_to_refresh.h"
@@ -69,9 +69,20 @@ QCoro::Task<bool> feedOpenEventDetail(std::shared_ptr<Event> event) {
   co_return deleted&&* deleted;
 }
 
-class FeedListView : public QListView {
+class FeedListView : public GrowingListView {
  public:
-  FeedListView() { setViewportMargins(0, kFeedListTopSpace, 0, kFeedListBottomSpace); }
+  FeedListView() {
+    setViewportMargins(0, kFeedListTopSpace, 0, kFeedListBottomSpace);
+    paintSurface();
+    // The theme's sheet gives item views of Qt's own kinds the page's surface, not this one.
+    connect(&Theme::instance(), &Theme::changed, this, [this] { paintSurface(); });
+  }
+
+ private:
+  void paintSurface() {
+    setStyleSheet(QStringLiteral("GrowingListView { background: %1; border: none; }")
+                      .arg(Theme::css(Theme::instance().colors().surface)));
+  }
 };
 
 // The row's widget: holds the interactive card where the delegate paints the card's surface.
@@ -88,6 +99,28 @@ class FeedCardFrame : public QWidget {
  private:
   QWidget* _card;
 };
+
+// The height the card asks for at `width` with its latest change counted. Rows a card has just
+// put into a shown box are shown by the event loop only, and a box answers from its children's
+// size hints as they were until its layout runs (also from the event loop); the measure does both
+// now, the innermost boxes first, so a row measured right after a change is measured right.
+int feedSettledCardHeight(QWidget* card, int width) {
+  const QList<QWidget*> inside = card->findChildren<QWidget*>();
+  for (QWidget* child : inside) {
+    const QWidget* parent = child->parentWidget();
+    const bool waitsToBeShown =
+        child->isHidden() && !child->testAttribute(Qt::WA_WState_ExplicitShowHide) &&
+        child->testAttribute(Qt::WA_LaidOut) && parent && parent->isVisible();
+    if (waitsToBeShown) child->show();
+  }
+  // Parents come before their children in the list: from its end every box follows its own.
+  for (auto it = inside.crbegin(); it != inside.crend(); ++it) {
+    if (QLayout* layout = (*it)->layout()) layout->activate();
+  }
+  if (QLayout* layout = card->layout()) layout->activate();
+  const int height = card->hasHeightForWidth() ? card->heightForWidth(width) : -1;
+  return height >= 0 ? height : card->sizeHint().height();
+}
 
 QToolButton* feedRoundButton(const char* name, const QString& label, QStringView icon, int size,
                              QWidget* parent) {
@@ -261,10 +294,8 @@ SocialFeedScreen::SocialFeedScreen(Services services, QWidget* parent)
   _list->setAccessibleName(
       AppLocalizations::pair(QStringLiteral("Nástěnka"), QStringLiteral("Noticeboard")));
   _list->setFrameShape(QFrame::NoFrame);
-  _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   _list->setSelectionMode(QAbstractItemView::NoSelection);
   _list->setItemDelegate(_delegate);
-  fitListRowsToViewport(_list);
   _list->setModel(_proxy);
   _pull = new PullToRefresh(_list, this);
   _pull->setOnRefresh([self] { return self ? self->refresh() : feedNothingToDo(); });
@@ -362,7 +393,7 @@ SocialFeedScreen::SocialFeedScreen(Services services, QWidget* parent)
   connect(_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { _onScroll(true); });
   connect(_list->verticalScrollBar(), &QScrollBar::rangeChanged, this,
           [this] { _onScroll(false); });
-  connect(_list, &QListView::clicked, this, [this](const QModelIndex& index) {
+  connect(_list, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
     if (index.data(feed_rows::EndRowRole).toBool())
       spawn(_model->loadPage(true), QStringLiteral("SocialFeed.retryPage"));
   });
@@ -488,7 +519,7 @@ QString SocialFeedScreen::areaState() const {
   if (none && _model->isLoading()) return QStringLiteral("loading");
   if (none && (!_model->errorText().isEmpty() || _model->isOffline()))
     return QStringLiteral("offline");
-  if (_model->visibleCount() > 0 || _model->isLoading() || _model->hasMorePages())
+  if (_model->isLoading() || _model->hasMorePages() || _model->hasVisible())
     return QStringLiteral("list");
   return QStringLiteral("empty");
 }
@@ -526,9 +557,7 @@ int SocialFeedScreen::_measure(const std::shared_ptr<FeedEntry>& entry, int card
     live = slot.frame->findChild<QWidget*>(QStringLiteral("feedCard"));
   // A row far from the viewport has no card: its height is estimated, the card corrects it.
   if (!live) return feedCardHeightEstimate(*entry, cardWidth, fontMetrics());
-  int height = live->hasHeightForWidth() ? live->heightForWidth(cardWidth) : -1;
-  if (height < 0) height = live->sizeHint().height();
-  return height;
+  return feedSettledCardHeight(live, cardWidth);
 }
 
 QWidget* SocialFeedScreen::_makeCard(const std::shared_ptr<FeedEntry>& entry) {
@@ -577,9 +606,19 @@ void SocialFeedScreen::_syncCards() {
     if (_list->visualRect(index).top() > near.bottom()) break;
     const auto entry = index.data(feed_rows::EntryRole).value<std::shared_ptr<FeedEntry>>();
     if (!entry || _cards.value(entry.get()).frame) continue;
-    auto* frame = new FeedCardFrame(_makeCard(entry));
+    QWidget* card = _makeCard(entry);
+    auto* frame = new FeedCardFrame(card);
     _list->setIndexWidget(index, frame);
     _cards.insert(entry.get(), FeedCardSlot{frame, QPersistentModelIndex(index)});
+    if (auto* eventCard = qobject_cast<FeedEventCard*>(card)) {
+      const FeedEntry* key = entry.get();
+      connect(eventCard, &FeedEventCard::heightForWidthChanged, this, [this, key] {
+        const FeedCardSlot slot = _cards.value(key);
+        if (!slot.frame || !slot.index.isValid()) return;
+        _delegate->forget(key);
+        _delegate->heightChanged(slot.index);
+      });
+    }
     // The card knows its height exactly; the estimate made without it goes.
     _delegate->forget(entry.get());
     _delegate->heightChanged(index);

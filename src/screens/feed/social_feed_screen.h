@@ -5,8 +5,9 @@
 // auto refresh (off at every visit) reloads every 60 seconds, and without the server at the start
 // the year's local events are shown ("Nästěnka (offline)").
 //
-// The list is a FeedModel behind a FeedOriginProxy, painted by a FeedCardDelegate; the
-// interactive cards exist only for the rows near the viewport.
+// The list is a FeedModel behind a FeedOriginProxy in a GrowingListView, painted by a
+// FeedCardDelegate; the interactive cards exist only for the rows near the viewport, and a card
+// whose height changed without its entry changing has its row measured again.
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -24,12 +25,12 @@
 class ChangeNotifier;
 class EventOriginFilterMenu;
 class FeedCardDelegate;
+class GrowingListView;
 class OfflineWidget;
 class ProgressRing;
 class PullToRefresh;
 class QAbstractButton;
 class QLabel;
-class QListView;
 class QToolButton;
 class SocialFeedAutoRefreshController;
 class SpeedDial;
@@ -61,7 +62,7 @@ class SocialFeedScreen : public QWidget {
 
   FeedModel* model() const { return _model; }
   FeedOriginProxy* proxy() const { return _proxy; }
-  QListView* listView() const { return _list; }
+  GrowingListView* listView() const { return _list; }
   SocialFeedAutoRefreshController* autoRefresh() const { return _autoRefresh; }
   QString title() const;
   // What the list area shows: "loading", "offline", "list" or "empty".
@@ -107,7 +108,7 @@ class SocialFeedScreen : public QWidget {
   FeedModel* _model = nullptr;
   FeedOriginProxy* _proxy = nullptr;
   FeedCardDelegate* _delegate = nullptr;
-  QListView* _list = nullptr;
+  GrowingListView* _list = nullptr;
   PullToRefresh* _pull = nullptr;
   SocialFeedAutoRefreshController* _autoRefresh = nullptr;
   QLabel* _title = nullptr;

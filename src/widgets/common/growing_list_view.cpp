@@ -191,12 +191,11 @@ QModelIndex GrowingListView::indexAt(const QPoint& point) const {
 }
 
 void GrowingListView::doItemsLayout() {
-  // Every view lays itself out again when its delegate says a row's height changed; here only
-  // that row is measured again (_onSizeHintChanged).
-  const auto* delegate = qobject_cast<const QAbstractItemDelegate*>(sender());
-  if (delegate && delegate == _watchedDelegate) return;
+  // Every view lays itself out again after its delegate says a row's height changed (put off to
+  // the event loop, with no sender to tell it by); _onSizeHintChanged has measured that row
+  // already. So rows are measured here only when the heights known may be stale.
   _watchDelegate();
-  if (model()) _measureAll();
+  if (model()) _ensureMeasured();
   QAbstractItemView::doItemsLayout();
 }
 
@@ -320,6 +319,7 @@ void GrowingListView::changeEvent(QEvent* event) {
   // A style or font of other metrics gives the scroll bar another width.
   if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange) {
     _rowWidth = -1;
+    _stale = true;  // and the delegate's texts other heights
     scheduleDelayedItemsLayout();
   }
   QAbstractItemView::changeEvent(event);

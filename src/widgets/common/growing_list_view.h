@@ -4,7 +4,9 @@
 // never again for the rows that stayed. (A QListView lays every row out anew at each insertion, so
 // a chat room of 10,000 rows measured 10,000 rows for each message that came.)
 // A delegate whose heights changed says so with sizeHintChanged (for one row, or for all with an
-// invalid index); doItemsLayout measures every row, as in any view.
+// invalid index). doItemsLayout measures every row only when the heights known may be stale
+// (another model, delegate, width, style or font, a reset, a word for all rows): Qt calls it
+// after every word for one row too.
 //
 // The rows fill the viewport's width (delegates answer listRowHint, widgets/common/list_rows.h) and
 // the list scrolls by pixels. Index widgets, selection, the current row, keyboard moves and

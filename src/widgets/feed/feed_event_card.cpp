@@ -613,6 +613,9 @@ FeedEventCard::FeedEventCard(FeedModel* model, std::shared_ptr<FeedEntry> entry,
   }
   _bar = new FeedReactionBar(
       _entry->reactions.get(), [this] { openCommentInput(); }, barBox);
+  connect(_bar, &FeedReactionBar::chipsPlaced, this, [this] {
+    if (!_refreshing) emit heightForWidthChanged();
+  });
   barLayout->addWidget(_bar);
   outer->addWidget(barBox);
 
@@ -718,6 +721,7 @@ void FeedEventCard::refresh() {
   const std::shared_ptr<Event> event = _entry->event();
   if (!event) return;
   const FeedCardState& card = _entry->card;
+  _refreshing = true;
   // Data the feed handed over anew (another object, whatever its value) replaces the card's own.
   if (_model) {
     const std::shared_ptr<const ReactionData> given = _model->reactionsOf(event->nId);
@@ -802,6 +806,8 @@ void FeedEventCard::refresh() {
   _error->setText(card.error);
   _error->setVisible(!card.error.isEmpty());
   _placeCarousel();
+  _refreshing = false;
+  emit heightForWidthChanged();
 }
 
 void FeedEventCard::_buildComments() {

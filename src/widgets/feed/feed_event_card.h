@@ -142,6 +142,11 @@ class FeedEventCard : public QWidget {
   QCoro::Task<void> submitAudioComment(VoiceCommentRecording recording);
   QCoro::Task<void> submitSoundComment(QString soundId);
 
+ signals:
+  // The card's content changed without its entry changing (reaction chips placed, colours of
+  // another scheme) or a refresh has shown the entry anew: the row measures the card again.
+  void heightForWidthChanged();
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -190,4 +195,6 @@ class FeedEventCard : public QWidget {
   std::optional<QPointF> _swipeFrom;
   bool _swiping = false;
   int _wheelSideways = 0;
+  // A refresh says once, at its end, that the height may have changed.
+  bool _refreshing = false;
 };

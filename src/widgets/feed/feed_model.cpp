@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
 #include <exception>
 
 #include "services/diary/event_filters.h"
@@ -90,6 +91,11 @@ int FeedModel::visibleCount() const {
   int count = 0;
   for (const auto& entry : _entries) count += accepts(*entry) ? 1 : 0;
   return count;
+}
+
+bool FeedModel::hasVisible() const {
+  return std::any_of(_entries.cbegin(), _entries.cend(),
+                     [this](const std::shared_ptr<FeedEntry>& entry) { return accepts(*entry); });
 }
 
 void FeedModel::_endRowChanged() {
@@ -194,10 +200,10 @@ void FeedModel::setOriginFilter(EventOriginFilter filter) {
 void FeedModel::_loadMoreIfFilterNeedsItems() {
   if (_filter == EventOriginFilter::all || _loading || !_hasMore || _offline || _failedWaiting)
     return;
-  if (visibleCount() > 0) return;
+  if (hasVisible()) return;
   // A task of its own, not inside the answer that is being handled.
   QTimer::singleShot(0, this, [this] {
-    if (_filter == EventOriginFilter::all || visibleCount() > 0) return;
+    if (_filter == EventOriginFilter::all || hasVisible()) return;
     spawn(loadPage(false), QStringLiteral("FeedModel.filterTopUp"));
   });
 }

@@ -108,6 +108,8 @@ class FeedModel : public QAbstractListModel {
   bool accepts(const FeedEntry& entry) const;
   // Entries the filter lets through.
   int visibleCount() const;
+  // Whether the filter lets any entry through: stops at the first (a long feed is asked often).
+  bool hasVisible() const;
 
   bool isLoading() const { return _loading; }
   bool hasMorePages() const { return _hasMore; }

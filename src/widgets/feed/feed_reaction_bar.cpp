@@ -133,4 +133,5 @@ void FeedReactionBar::_rebuild() {
     _chips->addWidget(chip);
     _chipButtons.insert(key, chip);
   }
+  emit chipsPlaced();
 }

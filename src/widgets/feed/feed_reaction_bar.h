@@ -46,6 +46,11 @@ class FeedReactionBar : public QWidget {
   // Opens the picker "Vyber reakci" and handles the picked key.
   QCoro::Task<void> openPicker();
 
+ signals:
+  // The chips were placed anew (data came, a tap, a theme switch): the bar may be of another
+  // height.
+  void chipsPlaced();
+
  private:
   void _rebuild();
   void _recolorButtons();

@@ -7,7 +7,6 @@
 #include <QCoro/QCoroSignal>
 #include <QDir>
 #include <QLabel>
-#include <QListView>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -21,6 +20,7 @@
 #include "utils/change_notifier.h"
 #include "utils/spawn.h"
 #include "widgets/attachments/voice_comment_button.h"
+#include "widgets/common/growing_list_view.h"
 #include "widgets/common/speed_dial.h"
 #include "widgets/common/theme.h"
 #include "widgets/common/widget_test_support.h"
@@ -272,7 +272,7 @@ TEST_F(SocialFeedScreenTest, CardsAreCentredAtMost840WideAndEveryTextFits) {
   page.feedItems.prepend(PollFeedItem{poll});
   script.pages = {page};
   SocialFeedScreen* screen = open();
-  QListView* list = screen->listView();
+  GrowingListView* list = screen->listView();
   struct LightAgain {
     ~LightAgain() { Theme::instance().setMode(ThemeMode::light); }
   } lightAgain;
@@ -579,6 +579,56 @@ TEST_F(SocialFeedScreenTest, ReactionsHandedOverAnewReplaceTheCardsGuessOnlyById
   ASSERT_TRUE(waitFor([&] {
     return card(screen, 0)->reactionBar()->chipKeys() == QStringList{QStringLiteral("like")};
   }));
+}
+
+// A card is measured when it is made; what it places later must not be cut off by its row:
+// reaction chips after a tap (the entry stays as it was), comments of an event fetched again and
+// the feed's reactions landing (the entry changes, and the card shows the change after the list
+// heard of it).
+TEST_F(SocialFeedScreenTest, ARowHoldsWhatItsCardPlacesAfterItWasMeasured) {
+  script.reactionGate->open = false;
+  script.pages = {feedScreenPage({feedScreenEvent(1), feedScreenEvent(2)}, false)};
+  SocialFeedScreen* screen = open();
+  window->resize(480, 1000);
+  FeedEventCard* first = card(screen, 0);
+  FeedEventCard* second = card(screen, 1);
+  ASSERT_TRUE(first && second);
+  QTest::qWait(20);
+  const int bare = second->height();
+  const auto expectRowsHoldCards = [&] {
+    GrowingListView* list = screen->listView();
+    for (int row = 0; row < 2; ++row) {
+      SCOPED_TRACE(row);
+      QWidget* c = screen->cardAt(row);
+      ASSERT_TRUE(c);
+      EXPECT_GE(c->height(), c->heightForWidth(c->width())) << "the card gets its whole height";
+      const QRect inViewport(c->mapTo(list->viewport(), QPoint(0, 0)), c->size());
+      EXPECT_TRUE(list->visualRect(screen->proxy()->index(row, 0)).contains(inViewport));
+    }
+  };
+
+  SCOPED_TRACE("a tap places a chip");
+  first->reactionBar()->handleReaction(QStringLiteral("fire"));
+  ASSERT_TRUE(waitFor([&] { return !first->entry()->reactions->isSending(); }));
+  QTest::qWait(20);
+  expectRowsHoldCards();
+
+  SCOPED_TRACE("the event comes again with comments");
+  Event commented = *feedScreenEvent(2);
+  commented.aComments =
+      QList<EventComment>{feedComment("Ája", "Výborně!"), feedComment("Bára", "Díky za pomoc")};
+  screen->model()->replaceEvent(commented);
+  QTest::qWait(20);
+  ASSERT_EQ(second->commentRowTexts().size(), 2);
+  EXPECT_GT(second->height(), bare) << "the comments take room";
+  expectRowsHoldCards();
+
+  SCOPED_TRACE("the feed's reactions land");
+  script.reactionGate->release();
+  ASSERT_TRUE(waitFor(
+      [&] { return second->reactionBar()->chipKeys() == QStringList{QStringLiteral("like")}; }));
+  QTest::qWait(20);
+  expectRowsHoldCards();
 }
 
 TEST_F(SocialFeedScreenTest, RefreshesComeFromTheYearTheDetailAndThePollFormNotTheFilter) {

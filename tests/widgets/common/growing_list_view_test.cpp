@@ -159,6 +159,38 @@ TEST_F(GrowingListViewTest, ATickChangeRepaintsAndMeasuresNothing) {
   EXPECT_EQ(delegate->measured, 3);
 }
 
+// A delegate's word that one row's height changed measures that row, and nothing more once the
+// event loop has run the layout every view puts off after such a word; a word for all rows and a
+// new font measure every row.
+TEST_F(GrowingListViewTest, ADelegatesWordForOneRowMeasuresThatRowOnly) {
+  model.setStringList(texts(3000));
+  expectRowsInPlace();
+  QTest::qWait(20);
+  delegate->measured = 0;
+  emit delegate->sizeHintChanged(model.index(7));
+  QTest::qWait(20);
+  EXPECT_EQ(delegate->measured, 1);
+  expectRowsInPlace();
+
+  for (const auto& [name, word] : {
+           std::pair<const char*, std::function<void()>>{
+               "all rows", [&] { emit delegate->sizeHintChanged(QModelIndex()); }},
+           {"a new font",
+            [&] {
+              QFont font = view.font();
+              font.setPointSize(font.pointSize() + 2);
+              view.setFont(font);
+            }},
+       }) {
+    SCOPED_TRACE(name);
+    delegate->measured = 0;
+    word();
+    QTest::qWait(20);
+    EXPECT_GE(delegate->measured, 3000);
+    expectRowsInPlace();
+  }
+}
+
 TEST_F(GrowingListViewTest, AnIndexWidgetFollowsItsRowThroughInsertsAndScrolls) {
   model.setStringList(texts(40));
   expectRowsInPlace();

@@ -125,6 +125,7 @@ TEST_F(FeedModelTest, AFilterHidesWithoutReloadingAndLoadsOnUntilSomethingShows)
   QTest::qWait(30);
   EXPECT_EQ(script.calls.size(), 3) << "a visible event stops the loading on";
   EXPECT_EQ(feedIds(proxy), (QList<qint64>{3}));
+  EXPECT_TRUE(model.hasVisible());
   model.setOriginFilter(EventOriginFilter::all);
   EXPECT_EQ(feedIds(proxy), (QList<qint64>{1, 2, 3, 4}));
   model.setOriginFilter(EventOriginFilter::system);
@@ -144,6 +145,7 @@ TEST_F(FeedModelTest, AFilterHidesWithoutReloadingAndLoadsOnUntilSomethingShows)
   EXPECT_EQ(only.pageNumbers(), (QList<int>{1, 2}));
   EXPECT_EQ(systemProxy.rowCount(), 0);
   EXPECT_EQ(systemOnly.visibleCount(), 0);
+  EXPECT_FALSE(systemOnly.hasVisible());
 }
 
 TEST_F(FeedModelTest, AFailedFirstPageShowsTheLocalEventsUntilARefresh) {
