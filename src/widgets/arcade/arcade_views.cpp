@@ -182,6 +182,18 @@ QString arcadeVariantLabel(const QList<ArcadeVariantChoice>& choices, const QStr
 
 // ---- Variant picker ----
 
+// Gives the start button its text again at a switch of language.
+class ArcadeStartLabelFollower : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::LanguageChange)
+      if (auto* button = qobject_cast<QPushButton*>(watched))
+        button->setText(arcadeText("Spustit hru", "Start game"));
+    return false;
+  }
+};
+
 ArcadeVariantSelector::ArcadeVariantSelector(QString icon, QColor color, QString title,
                                              QList<ArcadeVariantChoice> choices, QString selectedId,
                                              std::function<void(const QString&)> onSelect,
@@ -240,6 +252,8 @@ ArcadeVariantSelector::ArcadeVariantSelector(QString icon, QColor color, QString
   column->addSpacing(16);
   _start = new QPushButton(arcadeText("Spustit hru", "Start game"), content);
   _start->setObjectName(QStringLiteral("arcadeStartButton"));
+  // Its text follows a live switch of language (the choices are the game's to give again).
+  _start->installEventFilter(new ArcadeStartLabelFollower(_start));
   _start->setIcon(makeMaterialIcon(u"play_arrow", Theme::instance().colors().onPrimary));
   connect(_start, &QPushButton::clicked, this, [onStart] {
     if (onStart) onStart();
