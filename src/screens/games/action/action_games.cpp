@@ -6,13 +6,16 @@
 #include "screens/games/action/riruziru_plugin.h"
 #include "screens/games/action/snake_plugin.h"
 #include "screens/games/action/snake_view.h"
+#include "screens/games/action/veda_vozeda_plugin.h"
+#include "screens/games/action/veda_vozeda_render_entries.h"
 #include "screens/games/arcade_game_page.h"
 #include "utils/clock.h"
 
 QList<ArcadeGameEntry> actionGames() {
   return {{QStringLiteral("snake"), makeSnakePlugin},
           {QStringLiteral("match3"), makeMatch3Plugin},
-          {QStringLiteral("riruziru"), makeRiruziruPlugin}};
+          {QStringLiteral("riruziru"), makeRiruziruPlugin},
+          {QStringLiteral("veda-vozeda"), makeVedaVozedaPlugin}};
 }
 
 namespace {
@@ -149,5 +152,6 @@ QList<RenderEntry> riruziruRenderEntries() {
 }  // namespace
 
 QList<RenderEntry> actionGameRenderEntries() {
-  return snakeRenderEntries() + match3RenderEntries() + riruziruRenderEntries();
+  return snakeRenderEntries() + match3RenderEntries() + riruziruRenderEntries() +
+         vedaVozedaRenderEntries();
 }
