@@ -455,7 +455,7 @@ TEST_F(RouteTableTest, StandInsShowTheirTitleInTheLanguageNotTheScreenName) {
   const char* gameNote = "This game is not available in this version yet.";
   const char* screenNote = "This screen is not in this version yet.";
   const Case cases[] = {
-      {"/home/games/veda-vozeda", "GameVedaVozedaScreen", "Dado-ridize", "Wheel Morpho", gameNote},
+      {"/home/games/kuzelky", "GameKuzelkyScreen", "Kuželky", "Bowling", gameNote},
       {"/home/compass", "CompassScreen", "Kompas", "Compass", screenNote},
       {"/home/games/qr/manage", "QrManageScreen", "Správa QR her", "QR games management",
        screenNote},

@@ -1,6 +1,6 @@
 // The result dialog (status rows, its buttons and their order, the celebration it starts), the
-// confetti's bursts and their cancelled replays, the sounds through the audio layer, and the
-// resume question's text.
+// confetti's bursts and their cancelled replays, the sounds through the audio layer, the resume
+// question's text, and the variant choice's start button under a switch of language.
 
 #include "widgets/arcade/arcade_dialogs.h"
 
@@ -16,6 +16,7 @@
 #include "support/run_task.h"
 #include "support/wait_until.h"
 #include "utils/tone_wav.h"
+#include "widgets/arcade/arcade_views.h"
 #include "widgets/arcade/celebration.h"
 #include "widgets/common/modal_overlay.h"
 #include "widgets/common/theme.h"
@@ -155,6 +156,19 @@ TEST_F(ArcadeDialogsTest, TheResumeQuestion) {
       QStringLiteral("You have a saved hru (4x4) from 05.07.2025 09:03 (skóre: 120). Continue?"));
   EXPECT_EQ(arcadeSavedGameQuestion(saved, QStringLiteral("Malá"), QStringLiteral("2048"), false),
             QStringLiteral("You have a saved 2048 (Malá) from 05.07.2025 09:03. Continue?"));
+}
+
+TEST_F(ArcadeDialogsTest, TheVariantChoicesStartButtonFollowsASwitchOfLanguage) {
+  auto* selector = new ArcadeVariantSelector(
+      QStringLiteral("directions_car"), Qt::red, QStringLiteral("Vyber"),
+      {{QStringLiteral("a"), QStringLiteral("A")}}, QStringLiteral("a"), {}, {}, &window);
+  selector->show();
+  EXPECT_EQ(selector->startButton()->text(), QStringLiteral("Spustit hru"));
+  for (const auto& [locale, text] : {std::pair{"en", "Start game"}, {"cs", "Spustit hru"}}) {
+    AppLocalizations::setLocale(QString::fromLatin1(locale));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(selector->startButton()->text(), QString::fromUtf8(text)) << locale;
+  }
 }
 
 }  // namespace

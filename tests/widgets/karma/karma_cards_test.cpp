@@ -35,6 +35,7 @@ namespace {
 using endpoint_test::reply;
 using testing_support::runTask;
 using testing_support::waitFor;
+using testing_support::waitUntil;
 
 class KarmaCardsTest : public endpoint_test::EndpointTest {
  protected:

@@ -14,6 +14,8 @@
 #include "screens/games/action/rovnovaha_render_entries.h"
 #include "screens/games/action/snake_plugin.h"
 #include "screens/games/action/snake_view.h"
+#include "screens/games/action/veda_vozeda_plugin.h"
+#include "screens/games/action/veda_vozeda_render_entries.h"
 #include "screens/games/arcade_game_page.h"
 #include "utils/clock.h"
 
@@ -24,7 +26,8 @@ QList<ArcadeGameEntry> actionGames() {
           {QStringLiteral("bludiste"), makeBludistePlugin},
           {QStringLiteral("prak"), makePrakPlugin},
           {QStringLiteral("rovnovaha"), makeRovnovahaPlugin},
-          {QStringLiteral("kuzelky"), makeKuzelkyPlugin}};
+          {QStringLiteral("kuzelky"), makeKuzelkyPlugin},
+          {QStringLiteral("veda-vozeda"), makeVedaVozedaPlugin}};
 }
 
 namespace {
@@ -163,5 +166,5 @@ QList<RenderEntry> riruziruRenderEntries() {
 QList<RenderEntry> actionGameRenderEntries() {
   return snakeRenderEntries() + match3RenderEntries() + riruziruRenderEntries() +
          bludisteRenderEntries() + prakRenderEntries() + rovnovahaRenderEntries() +
-         kuzelkyRenderEntries();
+         kuzelkyRenderEntries() + vedaVozedaRenderEntries();
 }
