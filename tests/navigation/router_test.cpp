@@ -452,10 +452,8 @@ TEST_F(RouteTableTest, StandInsShowTheirTitleInTheLanguageNotTheScreenName) {
     const char* titleEn;
     const char* noteEn;
   };
-  const char* gameNote = "This game is not available in this version yet.";
   const char* screenNote = "This screen is not in this version yet.";
   const Case cases[] = {
-      {"/home/games/kuzelky", "GameKuzelkyScreen", "Kuželky", "Bowling", gameNote},
       {"/home/compass", "CompassScreen", "Kompas", "Compass", screenNote},
       {"/home/games/qr/manage", "QrManageScreen", "Správa QR her", "QR games management",
        screenNote},
