@@ -31,76 +31,17 @@ const QStringList& bludisteVariantIds() {
 
 // ---- Chooser ----
 
-BludisteChooser::BludisteChooser(QWidget* parent) : QWidget(parent) {
-  setObjectName(QStringLiteral("bludisteChooser"));
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  outer->addWidget(scroll);
-  auto* content = new QWidget;
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(24, 24, 24, 24);
-  column->setSpacing(8);
-  column->addStretch(1);
-  auto* heading = new QLabel(QStringLiteral("Vyber obtížnost"), content);
-  QFont font = Theme::font(TextStyle::TitleMedium);
-  font.setBold(true);
-  heading->setFont(font);
-  heading->setProperty("keepsLanguage", true);
-  column->addWidget(heading);
-  const QList<BludisteMazeLevel>& levels = bludisteLevels();
-  for (qsizetype i = 0; i < levels.size(); ++i) {
-    const QString id = bludisteVariantIds()[i];
-    auto* button = new QPushButton(
-        levels[i].name + u'\n' + QStringLiteral("Cíl: %1 s").arg(levels[i].parSeconds), content);
-    button->setObjectName(QStringLiteral("bludisteLevel_") + id);
-    button->setAccessibleName(levels[i].name);
-    button->setCheckable(true);
-    button->setProperty("keepsLanguage", true);
-    setButtonKind(button, ButtonKind::outlined);
-    connect(button, &QPushButton::clicked, this, [this, id] {
-      _selected = id;
-      _refresh();
-      emit variantChosen(id);
-    });
-    column->addWidget(button);
-    _levels << button;
-  }
-  column->addSpacing(16);
-  _start = new QPushButton(QStringLiteral("Spustit!"), content);
-  _start->setObjectName(QStringLiteral("bludisteStart"));
-  _start->setProperty("keepsLanguage", true);
-  _start->setIcon(makeMaterialIcon(u"play_arrow", Theme::instance().colors().onPrimary));
-  connect(_start, &QPushButton::clicked, this, [this] { emit startRequested(); });
-  column->addWidget(_start);
-  column->addStretch(1);
-  scroll->setWidget(content);
-  _refresh();
-}
-
-void BludisteChooser::setSelection(const QString& variantId) {
-  _selected = variantId;
-  _refresh();
-}
-
-QPushButton* BludisteChooser::levelButton(const QString& id) const {
-  return findChild<QPushButton*>(QStringLiteral("bludisteLevel_") + id);
-}
-
-void BludisteChooser::changeEvent(QEvent* event) {
-  QWidget::changeEvent(event);
-  if (event->type() == QEvent::PaletteChange)
-    _start->setIcon(makeMaterialIcon(u"play_arrow", Theme::instance().colors().onPrimary));
-}
-
-void BludisteChooser::_refresh() {
-  for (qsizetype i = 0; i < _levels.size(); ++i) {
-    const bool selected = bludisteVariantIds()[i] == _selected;
-    _levels[i]->setChecked(selected);
-    _levels[i]->setProperty("selected", selected);
-  }
+BludisteChooser::BludisteChooser(QWidget* parent)
+    : ActionLevelChooser(QStringLiteral("bludisteChooser"), parent) {
+  column()->addWidget(
+      heading(QStringLiteral("Vyber obtížnost"), TextStyle::TitleMedium, {}, content()));
+  QList<Level> levels;
+  const QList<BludisteMazeLevel>& mazes = bludisteLevels();
+  for (qsizetype i = 0; i < mazes.size(); ++i)
+    levels << Level{bludisteVariantIds()[i], mazes[i].name,
+                    QStringLiteral("Cíl: %1 s").arg(mazes[i].parSeconds)};
+  addLevels(QStringLiteral("bludisteLevel_"), levels,
+            {QStringLiteral("bludisteStart"), QStringLiteral("Spustit!")});
 }
 
 // ---- Joystick ----

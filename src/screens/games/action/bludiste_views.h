@@ -13,6 +13,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "screens/games/action/action_level_chooser.h"
+
 class GameBludisteLogic;
 class QLabel;
 class QPushButton;
@@ -21,30 +23,11 @@ class QPushButton;
 const QStringList& bludisteVariantIds();
 
 // "Vyber obtížnost", a tile per level (its name and "Cíl: <par> s", the current one highlighted)
-// and "Spustit!".
-class BludisteChooser : public QWidget {
+// and "Spustit!". Object names "bludisteLevel_<id>" and "bludisteStart".
+class BludisteChooser : public ActionLevelChooser {
   Q_OBJECT
  public:
   explicit BludisteChooser(QWidget* parent = nullptr);
-  void setSelection(const QString& variantId);
-  QString selection() const { return _selected; }
-
-  // Object names "bludisteLevel_<id>" and "bludisteStart".
-  QPushButton* levelButton(const QString& id) const;
-  QPushButton* startButton() const { return _start; }
-
- signals:
-  void variantChosen(const QString& id);
-  void startRequested();
-
- protected:
-  void changeEvent(QEvent* event) override;
-
- private:
-  void _refresh();
-  QList<QPushButton*> _levels;
-  QPushButton* _start = nullptr;
-  QString _selected;
 };
 
 // A 160 × 160 pad: dragging moves the knob (at most 56 from the centre) and reports the push, each
