@@ -83,77 +83,25 @@ void styleKuzelkyButton(QPushButton* button, const QColor& fill, const QColor& i
 
 // ---- Chooser ----
 
-KuzelkyChooser::KuzelkyChooser(QWidget* parent) : QWidget(parent) {
-  setObjectName(QStringLiteral("kuzelkyChooser"));
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  outer->addWidget(scroll);
-  auto* content = new QWidget;
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(24, 24, 24, 24);
-  column->setSpacing(8);
-  column->addStretch(1);
+KuzelkyChooser::KuzelkyChooser(QWidget* parent)
+    : ActionLevelChooser(QStringLiteral("kuzelkyChooser"), parent) {
   auto* icon = new MaterialIconLabel(QStringLiteral("sports_baseball"), 56,
-                                     QColor::fromRgba(0xFF8B0000), content);
-  column->addWidget(icon, 0, Qt::AlignHCenter);
-  auto* heading = new QLabel(QStringLiteral("Vyber obtížnost"), content);
-  QFont font = Theme::font(TextStyle::TitleMedium);
-  font.setBold(true);
-  heading->setFont(font);
-  heading->setAlignment(Qt::AlignCenter);
-  heading->setProperty("keepsLanguage", true);
-  column->addWidget(heading);
-  column->addSpacing(4);
-  for (const KuzelkyVariant& variant : kuzelkyVariants()) {
-    const QString id = QLatin1String(variant.id);
-    auto* button = new QPushButton(
-        QString::fromUtf8(variant.label) + u'\n' + ballText(variant.ballRadius), content);
-    button->setObjectName(QStringLiteral("kuzelkyVariant_") + id);
-    button->setAccessibleName(QString::fromUtf8(variant.label));
-    button->setCheckable(true);
-    button->setProperty("keepsLanguage", true);
-    setButtonKind(button, ButtonKind::outlined);
-    connect(button, &QPushButton::clicked, this, [this, id] {
-      _variantId = id;
-      _refresh();
-      emit variantChosen(id);
-    });
-    column->addWidget(button);
-    _variants << button;
-  }
-  column->addSpacing(16);
-  _start = new QPushButton(QStringLiteral("Spustit!"), content);
-  _start->setObjectName(QStringLiteral("kuzelkyStart"));
-  _start->setProperty("keepsLanguage", true);
-  connect(_start, &QPushButton::clicked, this, [this] { emit startRequested(); });
-  column->addWidget(_start);
-  column->addStretch(1);
-  scroll->setWidget(content);
-  _refresh();
+                                     QColor::fromRgba(0xFF8B0000), content());
+  column()->addWidget(icon, 0, Qt::AlignHCenter);
+  column()->addWidget(heading(QStringLiteral("Vyber obtížnost"), TextStyle::TitleMedium,
+                              Qt::AlignCenter, content()));
+  column()->addSpacing(4);
+  QList<Level> levels;
+  for (const KuzelkyVariant& variant : kuzelkyVariants())
+    levels << Level{QLatin1String(variant.id), QString::fromUtf8(variant.label),
+                    ballText(variant.ballRadius)};
+  // The lane's start has always been the plain text, without the play icon.
+  addLevels(QStringLiteral("kuzelkyVariant_"), levels,
+            {QStringLiteral("kuzelkyStart"), QStringLiteral("Spustit!"), false});
 }
 
 QString KuzelkyChooser::ballText(double ballRadius) {
   return QStringLiteral("Koule ⌀ %1 cm").arg(std::lround(ballRadius * 200));
-}
-
-void KuzelkyChooser::setSelection(const QString& variantId) {
-  _variantId = variantId;
-  _refresh();
-}
-
-QPushButton* KuzelkyChooser::variantButton(const QString& id) const {
-  return findChild<QPushButton*>(QStringLiteral("kuzelkyVariant_") + id);
-}
-
-void KuzelkyChooser::_refresh() {
-  for (qsizetype i = 0; i < _variants.size(); ++i) {
-    const bool selected = QLatin1String(kuzelkyVariants()[i].id) == _variantId;
-    _variants[i]->setChecked(selected);
-    _variants[i]->setProperty("selected", selected);
-  }
 }
 
 // ---- Score board ----

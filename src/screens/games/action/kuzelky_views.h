@@ -15,6 +15,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "screens/games/action/action_level_chooser.h"
+
 class GameKuzelkyLogic;
 class QFrame;
 class QLabel;
@@ -23,28 +25,16 @@ class QSlider;
 class QPainter;
 
 // "Vyber obtížnost", a tile per difficulty with its ball's size, and "Spustit!".
-class KuzelkyChooser : public QWidget {
+class KuzelkyChooser : public ActionLevelChooser {
   Q_OBJECT
  public:
   explicit KuzelkyChooser(QWidget* parent = nullptr);
-  void setSelection(const QString& variantId);
 
   // Object names "kuzelkyVariant_<id>", "kuzelkyStart".
-  QPushButton* variantButton(const QString& id) const;
-  QPushButton* startButton() const { return _start; }
+  QPushButton* variantButton(const QString& id) const { return levelButton(id); }
 
   // "Koule ⌀ 50 cm": the ball's diameter.
   static QString ballText(double ballRadius);
-
- signals:
-  void variantChosen(const QString& id);
-  void startRequested();
-
- private:
-  void _refresh();
-  QList<QPushButton*> _variants;
-  QPushButton* _start = nullptr;
-  QString _variantId;
 };
 
 // Ten equal cells, "F<n>" over the frame's pins and its running total (or "—"); the frame being

@@ -48,76 +48,22 @@ const PrakVariant* findPrakVariant(const QString& id) {
 
 // ---- Chooser ----
 
-PrakChooser::PrakChooser(QWidget* parent) : QWidget(parent) {
-  setObjectName(QStringLiteral("prakChooser"));
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  outer->addWidget(scroll);
-  auto* content = new QWidget;
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(24, 24, 24, 24);
-  column->setSpacing(8);
-  column->addStretch(1);
-  QLabel* heading = prakText(QStringLiteral("Vyber obtížnost"), TextStyle::TitleLarge, content);
-  QFont bold = heading->font();
-  bold.setBold(true);
-  heading->setFont(bold);
-  heading->setAlignment(Qt::AlignCenter);
-  column->addWidget(heading);
-  column->addSpacing(8);
-  for (const PrakVariant& variant : prakVariants()) {
-    const QString id = QLatin1String(variant.id);
-    const QString label = QString::fromUtf8(variant.label);
-    auto* card =
-        new QPushButton(label + u'\n' + cardLine(variant.shownBlocks, variant.shownBalls), content);
-    card->setObjectName(QStringLiteral("prakVariant_") + id);
-    card->setAccessibleName(label);
-    card->setCheckable(true);
-    card->setProperty("keepsLanguage", true);
-    setButtonKind(card, ButtonKind::outlined);
-    connect(card, &QPushButton::clicked, this, [this, id] {
-      setSelection(id);
-      emit variantChosen(id);
-    });
-    column->addWidget(card);
-    _variants << card;
-  }
-  column->addSpacing(16);
-  _start = new QPushButton(QStringLiteral("Spustit!"), content);
-  _start->setObjectName(QStringLiteral("prakStart"));
-  _start->setProperty("keepsLanguage", true);
-  _start->setIcon(makeMaterialIcon(u"play_arrow", Theme::instance().colors().onPrimary));
-  connect(_start, &QPushButton::clicked, this, [this] { emit startRequested(); });
-  column->addWidget(_start);
-  column->addStretch(1);
-  scroll->setWidget(content);
+PrakChooser::PrakChooser(QWidget* parent)
+    : ActionLevelChooser(QStringLiteral("prakChooser"), parent) {
+  column()->addWidget(heading(QStringLiteral("Vyber obtížnost"), TextStyle::TitleLarge,
+                              Qt::AlignCenter, content()));
+  column()->addSpacing(8);
+  QList<Level> levels;
+  for (const PrakVariant& variant : prakVariants())
+    levels << Level{QLatin1String(variant.id), QString::fromUtf8(variant.label),
+                    cardLine(variant.shownBlocks, variant.shownBalls)};
+  addLevels(QStringLiteral("prakVariant_"), levels,
+            {QStringLiteral("prakStart"), QStringLiteral("Spustit!")});
   setSelection(QStringLiteral("normal"));
 }
 
 QString PrakChooser::cardLine(int blocks, int balls) {
   return QStringLiteral("%1 bloků  •  %2 střel").arg(blocks).arg(balls);
-}
-
-void PrakChooser::setSelection(const QString& variantId) {
-  for (qsizetype i = 0; i < _variants.size(); ++i) {
-    const bool selected = QLatin1String(prakVariants()[i].id) == variantId;
-    _variants[i]->setChecked(selected);
-    _variants[i]->setProperty("selected", selected);
-  }
-}
-
-void PrakChooser::changeEvent(QEvent* event) {
-  QWidget::changeEvent(event);
-  // The icon is drawn in the theme's colour on the button: a new theme draws it again.
-  if (event->type() == QEvent::PaletteChange)
-    _start->setIcon(makeMaterialIcon(u"play_arrow", Theme::instance().colors().onPrimary));
-}
-
-QPushButton* PrakChooser::variantButton(const QString& id) const {
-  return findChild<QPushButton*>(QStringLiteral("prakVariant_") + id);
 }
 
 // ---- Balls ----

@@ -13,6 +13,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "screens/games/action/action_level_chooser.h"
+
 class GamePrakLogic;
 class QLabel;
 class QPushButton;
@@ -29,27 +31,15 @@ struct PrakVariant {
 const QList<PrakVariant>& prakVariants();
 const PrakVariant* findPrakVariant(const QString& id);
 
-// "Vyber obtížnost", a card per variant ("<blocks> bloků  •  <balls> střel"), "Spustit!".
-class PrakChooser : public QWidget {
+// "Vyber obtížnost", a card per variant ("<blocks> bloků  •  <balls> střel"), "Spustit!"; "normal"
+// is picked until the player picks another.
+class PrakChooser : public ActionLevelChooser {
   Q_OBJECT
  public:
   explicit PrakChooser(QWidget* parent = nullptr);
-  void setSelection(const QString& variantId);
   // Object names "prakVariant_<id>", "prakStart".
-  QPushButton* variantButton(const QString& id) const;
-  QPushButton* startButton() const { return _start; }
+  QPushButton* variantButton(const QString& id) const { return levelButton(id); }
   static QString cardLine(int blocks, int balls);
-
- signals:
-  void variantChosen(const QString& id);
-  void startRequested();
-
- protected:
-  void changeEvent(QEvent* event) override;
-
- private:
-  QList<QPushButton*> _variants;
-  QPushButton* _start = nullptr;
 };
 
 // A dot per ball: used ones grey, the rest white.
