@@ -31,41 +31,16 @@ const QColor kBrakeOrange = QColor::fromRgba(0xFFFF9800);
 const QColor kGasGreen = QColor::fromRgba(0xFF4CAF50);
 const QColor kWarningRed = QColor::fromRgba(0xFFD32F2F);
 
-QLabel* heading(const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  QFont font = Theme::font(TextStyle::TitleMedium);
-  font.setBold(true);
-  label->setFont(font);
-  label->setProperty("keepsLanguage", true);
-  return label;
-}
-
-// A translucent dark plate under the texts drawn over the scene, so they read on sky and ground.
-QString plateStyle() {
-  return QStringLiteral(
-      "background: rgba(0, 0, 0, 110); color: white; border: none; border-radius: 14px;");
-}
-
 }  // namespace
 
 // ---- Chooser ----
 
-RiruziruChooser::RiruziruChooser(QWidget* parent) : QWidget(parent) {
-  setObjectName(QStringLiteral("riruziruChooser"));
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  outer->addWidget(scroll);
-  auto* content = new QWidget;
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(24, 24, 24, 24);
-  column->setSpacing(8);
-  column->addStretch(1);
-  column->addWidget(heading(QStringLiteral("Vyber vozidlo"), content));
+RiruziruChooser::RiruziruChooser(QWidget* parent)
+    : ActionLevelChooser(QStringLiteral("riruziruChooser"), parent) {
+  column()->addWidget(
+      heading(QStringLiteral("Vyber vozidlo"), TextStyle::TitleMedium, {}, content()));
 
-  auto* strip = new QScrollArea(content);
+  auto* strip = new QScrollArea(content());
   strip->setObjectName(QStringLiteral("riruziruVehicleStrip"));
   strip->setProperty("scrollsSideways", true);
   strip->setWidgetResizable(true);
@@ -81,7 +56,7 @@ RiruziruChooser::RiruziruChooser(QWidget* parent) : QWidget(parent) {
     const QString id = vehicle.id;
     connect(tile, &QAbstractButton::clicked, this, [this, id] {
       _vehicleId = id;
-      _refresh();
+      _refreshVehicles();
       emit vehicleChosen(id);
     });
     row->addWidget(tile);
@@ -91,38 +66,17 @@ RiruziruChooser::RiruziruChooser(QWidget* parent) : QWidget(parent) {
   strip->setWidget(tiles);
   strip->setFixedHeight(_vehicles.first()->sizeHint().height() +
                         strip->horizontalScrollBar()->sizeHint().height() + 4);
-  column->addWidget(strip);
+  column()->addWidget(strip);
 
-  column->addSpacing(8);
-  column->addWidget(heading(QStringLiteral("Obtížnost"), content));
-  for (const RiruziruVariant& variant : riruziruVariants()) {
-    const QString id = QLatin1String(variant.id);
-    auto* button = new QPushButton(QString::fromUtf8(variant.label) + u'\n' +
-                                       variantDescription(variant.gravity, variant.fuelMultiplier),
-                                   content);
-    button->setObjectName(QStringLiteral("riruziruVariant_") + id);
-    button->setAccessibleName(QString::fromUtf8(variant.label));
-    button->setCheckable(true);
-    button->setProperty("keepsLanguage", true);
-    setButtonKind(button, ButtonKind::outlined);
-    connect(button, &QPushButton::clicked, this, [this, id] {
-      _variantId = id;
-      _refresh();
-      emit variantChosen(id);
-    });
-    column->addWidget(button);
-    _variants << button;
-  }
-  column->addSpacing(16);
-  _start = new QPushButton(QStringLiteral("Jet!"), content);
-  _start->setObjectName(QStringLiteral("riruziruStart"));
-  _start->setProperty("keepsLanguage", true);
-  _start->setIcon(makeMaterialIcon(u"play_arrow", Theme::instance().colors().onPrimary));
-  connect(_start, &QPushButton::clicked, this, [this] { emit startRequested(); });
-  column->addWidget(_start);
-  column->addStretch(1);
-  scroll->setWidget(content);
-  _refresh();
+  column()->addSpacing(8);
+  column()->addWidget(heading(QStringLiteral("Obtížnost"), TextStyle::TitleMedium, {}, content()));
+  QList<Level> levels;
+  for (const RiruziruVariant& variant : riruziruVariants())
+    levels << Level{QLatin1String(variant.id), QString::fromUtf8(variant.label),
+                    variantDescription(variant.gravity, variant.fuelMultiplier)};
+  addLevels(QStringLiteral("riruziruVariant_"), levels,
+            {QStringLiteral("riruziruStart"), QStringLiteral("Jet!")});
+  _refreshVehicles();
 }
 
 QString RiruziruChooser::variantDescription(double gravity, double fuelMultiplier) {
@@ -134,30 +88,20 @@ QString RiruziruChooser::variantDescription(double gravity, double fuelMultiplie
 
 void RiruziruChooser::setBestDistance(int metres) {
   _best = metres;
-  _refresh();
+  _refreshVehicles();
 }
 
 void RiruziruChooser::setSelection(const QString& variantId, const QString& vehicleId) {
-  _variantId = variantId;
   _vehicleId = vehicleId;
-  _refresh();
+  _refreshVehicles();
+  ActionLevelChooser::setSelection(variantId);
 }
 
 RiruziruVehicleTile* RiruziruChooser::vehicleButton(const QString& id) const {
   return findChild<RiruziruVehicleTile*>(QStringLiteral("riruziruVehicle_") + id);
 }
 
-QPushButton* RiruziruChooser::variantButton(const QString& id) const {
-  return findChild<QPushButton*>(QStringLiteral("riruziruVariant_") + id);
-}
-
-void RiruziruChooser::changeEvent(QEvent* event) {
-  QWidget::changeEvent(event);
-  if (event->type() == QEvent::PaletteChange)
-    _start->setIcon(makeMaterialIcon(u"play_arrow", Theme::instance().colors().onPrimary));
-}
-
-void RiruziruChooser::_refresh() {
+void RiruziruChooser::_refreshVehicles() {
   for (qsizetype i = 0; i < _vehicles.size(); ++i) {
     const VehicleConfig& vehicle = vehiclesOrdered()[i];
     RiruziruVehicleTile* tile = _vehicles[i];
@@ -166,11 +110,6 @@ void RiruziruChooser::_refresh() {
     // A locked tile is faded and does nothing; the selected vehicle stays selected even then.
     tile->setEnabled(!locked);
     tile->setChecked(vehicle.id == _vehicleId);
-  }
-  for (qsizetype i = 0; i < _variants.size(); ++i) {
-    const bool selected = QLatin1String(riruziruVariants()[i].id) == _variantId;
-    _variants[i]->setChecked(selected);
-    _variants[i]->setProperty("selected", selected);
   }
 }
 
@@ -384,24 +323,8 @@ RiruziruGameView::RiruziruGameView(std::function<const GameRiruziruLogic*()> log
   setMinimumSize(240, 240);
   setFocusPolicy(Qt::NoFocus);
 
-  auto* chip = new QFrame(this);
-  chip->setObjectName(QStringLiteral("riruziruDistanceChip"));
-  chip->setAttribute(Qt::WA_StyledBackground);
-  chip->setProperty("overlay", true);
-  chip->setStyleSheet(QStringLiteral("#riruziruDistanceChip {") + plateStyle() + u'}');
-  auto* chipRow = new QHBoxLayout(chip);
-  chipRow->setContentsMargins(10, 4, 12, 4);
-  chipRow->setSpacing(6);
-  auto* ruler = new QLabel(chip);
-  ruler->setPixmap(materialIconPixmap(u"straighten", 18, Qt::white, devicePixelRatioF()));
-  ruler->setStyleSheet(QStringLiteral("background: transparent;"));
-  chipRow->addWidget(ruler);
-  _distance = new QLabel(chip);
-  _distance->setObjectName(QStringLiteral("riruziruDistance"));
-  _distance->setProperty("keepsLanguage", true);
-  _distance->setFont(Theme::font(TextStyle::LabelLarge));
-  _distance->setStyleSheet(QStringLiteral("background: transparent; color: white;"));
-  chipRow->addWidget(_distance);
+  _distance = addActionDistanceChip(QStringLiteral("riruziruDistanceChip"),
+                                    QStringLiteral("riruziruDistance"), this);
 
   _fuel = new RiruziruFuelBar(this);
   _fuel->setProperty("overlay", true);

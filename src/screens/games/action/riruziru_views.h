@@ -14,6 +14,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "screens/games/action/action_level_chooser.h"
+
 class GameRiruziruLogic;
 class QLabel;
 class QPushButton;
@@ -41,7 +43,7 @@ class RiruziruVehicleTile : public QAbstractButton {
 
 // The vehicles in their strip (a locked one faded, with its "🔒 <m> m" line, and not to be
 // chosen), the three variants and "Jet!". Locks follow the best distance of the variant shown.
-class RiruziruChooser : public QWidget {
+class RiruziruChooser : public ActionLevelChooser {
   Q_OBJECT
  public:
   explicit RiruziruChooser(QWidget* parent = nullptr);
@@ -51,27 +53,18 @@ class RiruziruChooser : public QWidget {
 
   // Object names "riruziruVehicle_<id>", "riruziruVariant_<id>", "riruziruStart".
   RiruziruVehicleTile* vehicleButton(const QString& id) const;
-  QPushButton* variantButton(const QString& id) const;
-  QPushButton* startButton() const { return _start; }
+  QPushButton* variantButton(const QString& id) const { return levelButton(id); }
 
   // "Gravitace 20  •  Palivo ×1.0".
   static QString variantDescription(double gravity, double fuelMultiplier);
 
  signals:
-  void variantChosen(const QString& id);
   void vehicleChosen(const QString& id);
-  void startRequested();
-
- protected:
-  void changeEvent(QEvent* event) override;
 
  private:
-  void _refresh();
+  void _refreshVehicles();
   QList<RiruziruVehicleTile*> _vehicles;
-  QList<QPushButton*> _variants;
-  QPushButton* _start = nullptr;
   int _best = 0;
-  QString _variantId;
   QString _vehicleId;
 };
 

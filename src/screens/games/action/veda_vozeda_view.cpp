@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "game_logic/arcade/veda_vozeda/veda_vozeda_logic.h"
+#include "screens/games/action/action_level_chooser.h"
 #include "screens/games/action/veda_vozeda_painter.h"
 #include "widgets/common/button_kind.h"
 #include "widgets/common/icons.h"
@@ -23,12 +24,6 @@ const QColor kOrange = QColor::fromRgba(0xFFFF9800);
 const QColor kRed = QColor::fromRgba(0xFFF44336);
 const QColor kBadgeGreen = QColor::fromRgba(0xFF2E7D32);
 const QColor kBadgeOrange = QColor::fromRgba(0xFFE65100);
-
-// A translucent dark plate under the texts drawn over the scene, so they read on sky and ground.
-QString plateStyle() {
-  return QStringLiteral(
-      "background: rgba(0, 0, 0, 110); color: white; border: none; border-radius: 14px;");
-}
 
 // Black or white, whichever reads better on `fill` (the light kinds, stairs and ice, take black).
 QColor textOn(const QColor& fill) {
@@ -94,24 +89,8 @@ VedaVozedaGameView::VedaVozedaGameView(std::function<const GameVedaVozedaLogic*(
   setMinimumSize(240, 240);
   setFocusPolicy(Qt::NoFocus);
 
-  auto* chip = new QFrame(this);
-  chip->setObjectName(QStringLiteral("vedaVozedaDistanceChip"));
-  chip->setAttribute(Qt::WA_StyledBackground);
-  chip->setProperty("overlay", true);
-  chip->setStyleSheet(QStringLiteral("#vedaVozedaDistanceChip {") + vv_view::plateStyle() + u'}');
-  auto* chipRow = new QHBoxLayout(chip);
-  chipRow->setContentsMargins(10, 4, 12, 4);
-  chipRow->setSpacing(6);
-  auto* ruler = new QLabel(chip);
-  ruler->setPixmap(materialIconPixmap(u"straighten", 18, Qt::white, devicePixelRatioF()));
-  ruler->setStyleSheet(QStringLiteral("background: transparent;"));
-  chipRow->addWidget(ruler);
-  _distance = new QLabel(chip);
-  _distance->setObjectName(QStringLiteral("vedaVozedaDistance"));
-  _distance->setProperty("keepsLanguage", true);
-  _distance->setFont(Theme::font(TextStyle::LabelLarge));
-  _distance->setStyleSheet(QStringLiteral("background: transparent; color: white;"));
-  chipRow->addWidget(_distance);
+  _distance = addActionDistanceChip(QStringLiteral("vedaVozedaDistanceChip"),
+                                    QStringLiteral("vedaVozedaDistance"), this);
 
   _speed = new VedaVozedaSpeedBar(this);
   _speed->setProperty("overlay", true);
