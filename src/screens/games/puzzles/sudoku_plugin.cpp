@@ -584,6 +584,9 @@ SudokuPad::SudokuPad(SudokuPlugin* plugin, bool landscape, QWidget* parent)
   if (landscape) column->addStretch(1);
   _retranslate();
   refresh();
+  // The tool icons are drawn in the scheme's ink: a switch of scheme redraws them at once, not at
+  // the next move.
+  connect(&Theme::instance(), &Theme::changed, this, &SudokuPad::refresh);
 }
 
 void SudokuPad::resizeEvent(QResizeEvent* event) {
