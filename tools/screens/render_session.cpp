@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QWidget>
 #include <optional>
 
@@ -219,11 +220,14 @@ struct RenderSession::Private {
     });
   }
 
-  // Lets the application finish what it is doing: requests answered, pages loaded, animations
-  // done. It is done once the stand-in server has heard nothing new and nothing has moved for a
-  // while; a fixed wait would cost its full length on every rendering even where nothing happens.
+  // Lets the application finish what it is doing: requests answered, pages loaded, pictures
+  // decoded, animations done. It is done once the stand-in server has heard nothing new, no
+  // background work runs and nothing has moved for a while; a fixed wait would cost its full length
+  // on every rendering even where nothing happens. The stand-in answers in this thread, so the
+  // quiet time only has to cover the hops from an answer to the request it leads to, not the
+  // answer.
   void settle(int atLeastMs = 0) {
-    constexpr int kQuietMs = 250;
+    constexpr int kQuietMs = 120;
     QDeadlineTimer minimum(atLeastMs);
     QDeadlineTimer limit(atLeastMs + 5000);
     qsizetype requests = server.requests().size();
@@ -232,7 +236,8 @@ struct RenderSession::Private {
     while (!limit.hasExpired()) {
       wait(10);
       const qsizetype now = server.requests().size();
-      if (now != requests || animating()) {
+      if (now != requests || animating() ||
+          QThreadPool::globalInstance()->activeThreadCount() > 0) {
         requests = now;
         quiet.restart();
       }
@@ -290,8 +295,10 @@ struct RenderSession::Private {
     }
     settle();
     // Once more: the page left behind may have held the window wider than it was asked to be.
-    window->resize(width, kHeight);
-    settle();
+    if (window->width() != width) {
+      window->resize(width, kHeight);
+      settle();
+    }
     const QString shownAt = router->currentLocation();
     if (shownAt != entry.location) {
       if (error)
