@@ -62,8 +62,10 @@ void BoxCatalog::markAllWaiting() {
 }
 
 void BoxCatalog::openIfWaiting(const std::string& name) {
+  // Every box access comes through here: a box that is not waiting (the usual case) is answered
+  // without looking at the store's home, which costs a file-system call.
+  if (!waiting().names.count(name)) return;
   WaitingBoxes& boxes = currentWaiting();
-  if (boxes.names.empty()) return;
   const auto found = boxes.names.find(name);
   if (found == boxes.names.end()) return;
   for (const BoxEntry& entry : all().boxes()) {
