@@ -1,6 +1,9 @@
 #include "utils/json.h"
 
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace json {
 
@@ -158,6 +161,89 @@ bool nestsDeeperThan(std::string_view text, int limit) {
   return false;
 }
 
+// Builds the value the library's own parser builds (members in the order of the text, a repeated
+// key keeping its first place and its last value), but makes each object once, with room for all
+// its members. Grown member by member, an object copies every member made so far, nested values
+// and all, since its members' keys are const and cannot be moved; a page of events spent most of
+// its parse time in those copies.
+class OrderedBuilder {
+ public:
+  using number_integer_t = Json::number_integer_t;
+  using number_unsigned_t = Json::number_unsigned_t;
+  using number_float_t = Json::number_float_t;
+  using string_t = Json::string_t;
+  using binary_t = Json::binary_t;
+
+  bool null() { return add(Json(nullptr)); }
+  bool boolean(bool value) { return add(Json(value)); }
+  bool number_integer(number_integer_t value) { return add(Json(value)); }
+  bool number_unsigned(number_unsigned_t value) { return add(Json(value)); }
+  bool number_float(number_float_t value, const string_t& /*text*/) { return add(Json(value)); }
+  bool string(string_t& value) { return add(Json(std::move(value))); }
+  bool binary(binary_t& value) { return add(Json::binary(std::move(value))); }
+  bool start_object(std::size_t /*size*/) {
+    _frames.emplace_back();
+    _frames.back().isObject = true;
+    return true;
+  }
+  bool key(string_t& key) {
+    _frames.back().key = std::move(key);
+    return true;
+  }
+  bool end_object() {
+    Frame frame = std::move(_frames.back());
+    _frames.pop_back();
+    Json object(Json::value_t::object);
+    auto& members = object.get_ref<Json::object_t&>();
+    members.reserve(frame.members.size());
+    for (auto& [key, value] : frame.members) members[std::move(key)] = std::move(value);
+    return add(std::move(object));
+  }
+  bool start_array(std::size_t /*size*/) {
+    _frames.emplace_back();
+    return true;
+  }
+  bool end_array() {
+    Frame frame = std::move(_frames.back());
+    _frames.pop_back();
+    Json array(Json::value_t::array);
+    array.get_ref<Json::array_t&>() = std::move(frame.items);
+    return add(std::move(array));
+  }
+  template <class Exception>
+  bool parse_error(std::size_t /*position*/, const std::string& /*token*/,
+                   const Exception& /*error*/) {
+    return false;
+  }
+
+  Json take() { return std::move(_root); }
+
+ private:
+  struct Frame {
+    bool isObject = false;
+    std::string key;
+    std::vector<std::pair<std::string, Json>> members;
+    Json::array_t items;
+  };
+
+  bool add(Json value) {
+    if (_frames.empty()) {
+      _root = std::move(value);
+      return true;
+    }
+    Frame& top = _frames.back();
+    if (top.isObject) {
+      top.members.emplace_back(std::move(top.key), std::move(value));
+    } else {
+      top.items.push_back(std::move(value));
+    }
+    return true;
+  }
+
+  std::vector<Frame> _frames;
+  Json _root;
+};
+
 }  // namespace
 
 std::optional<Json> parse(std::string_view text, ParseError* error) {
@@ -165,12 +251,12 @@ std::optional<Json> parse(std::string_view text, ParseError* error) {
     if (error) *error = ParseError::tooDeep;
     return std::nullopt;
   }
-  Json value = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-  if (value.is_discarded()) {
+  OrderedBuilder builder;
+  if (!Json::sax_parse(text.begin(), text.end(), &builder)) {
     if (error) *error = ParseError::invalid;
     return std::nullopt;
   }
-  return value;
+  return builder.take();
 }
 
 std::optional<Json> parse(const QByteArray& bytes, ParseError* error) {

@@ -114,4 +114,34 @@ TEST(JsonParsing, ValuesNestedBeyondTheLimitAreRefusedBeforeAnyIsBuilt) {
   EXPECT_EQ(error, json::ParseError::invalid);
 }
 
+// The reader builds its values itself; each must be the value the library's own parser makes of
+// the same text: the members in the text's order, a repeated key in its first place with its last
+// value, numbers of every kind, and nothing for text that is not JSON.
+TEST(JsonParsing, BuildsWhatTheLibraryBuilds) {
+  const char* texts[] = {
+      R"({"z": 1, "a": {"y": [1, 2.5, -3, 18446744073709551615, true, null, "x"], "b": {}}, "m": []})",
+      R"({"k": 1, "j": 2, "k": {"again": [3]}})",
+      R"([{"nId": 7, "persons": [{"nId": 1, "sName": "\u010cest"}, {"nId": 2}]}, [], [[]], ""])",
+      R"("just a text")",
+      "42",
+      "-0.5e3",
+      "null",
+      " { } ",
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    const std::optional<Json> ours = json::parse(QByteArray(text));
+    ASSERT_TRUE(ours);
+    const Json theirs = Json::parse(text);
+    EXPECT_EQ(*ours, theirs);
+    EXPECT_EQ(json::dump(*ours), json::dump(theirs));
+  }
+  for (const char* broken : {"", "{\"a\": 1,}", "[1] [2]", "{\"a\" 1}", "[\"open", "1e99999"}) {
+    SCOPED_TRACE(broken);
+    json::ParseError error = json::ParseError::tooDeep;
+    EXPECT_EQ(json::parse(QByteArray(broken), &error), std::nullopt);
+    EXPECT_EQ(error, json::ParseError::invalid);
+  }
+}
+
 }  // namespace
