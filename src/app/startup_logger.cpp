@@ -5,6 +5,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <thread>
 
 #include "utils/clock.h"
 
@@ -33,10 +34,17 @@ void writeAll(int fd, const QByteArray& bytes) {
 
 void StartupLogger::start() {
   if (_fd >= 0) ::close(_fd);
+  const QByteArray path = QFile::encodeName(_path);
+  // Emptying the last start's log makes the file system wait until the data it is still committing
+  // is out (milliseconds on a busy disk, on the way to the first frame). The name gets a new file
+  // instead, and the old one is removed beside the start, where that wait holds nothing up.
+  const QByteArray previous = path + ".old";
+  if (::rename(path.constData(), previous.constData()) == 0) {
+    std::thread([previous] { ::unlink(previous.constData()); }).detach();
+  }
   // One descriptor for the whole start: each line is one write, in the file once `log` returns,
   // without opening the file again for every line.
-  _fd =
-      ::open(QFile::encodeName(_path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  _fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (_fd >= 0) writeAll(_fd, QByteArrayLiteral("--- startup ---\n"));
 }
 

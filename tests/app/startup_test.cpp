@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QThread>
 
 #include "app/app_bootstrap.h"
 #include "platform/secure_store/fake_secure_store.h"
@@ -84,6 +86,11 @@ TEST_F(Startup, SecondStartReplacesTheLog) {
   const QStringList second = runStart();
   EXPECT_EQ(second.size(), 9);
   EXPECT_EQ(readLog().count(QStringLiteral("--- startup ---")), 1);
+  // The last start's file is removed beside the start, not left next to the new log.
+  const QString previous = QString::fromLatin1(StartupLogger::kFileName) + QStringLiteral(".old");
+  QDeadlineTimer deadline(5000);
+  while (QFile::exists(previous) && !deadline.hasExpired()) QThread::msleep(5);
+  EXPECT_FALSE(QFile::exists(previous));
 }
 
 TEST_F(Startup, FailingGuardedStepIsLoggedAndStartGoesOn) {
