@@ -1,6 +1,7 @@
 #include "startup_logger.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDebug>
@@ -38,8 +39,11 @@ void StartupLogger::start() {
   // Emptying the last start's log makes the file system wait until the data it is still committing
   // is out (milliseconds on a busy disk, on the way to the first frame). The name gets a new file
   // instead, and the old one is removed beside the start, where that wait holds nothing up.
+  // Only a plain file is moved aside: through a link, the file it names is emptied and written.
   const QByteArray previous = path + ".old";
-  if (::rename(path.constData(), previous.constData()) == 0) {
+  struct stat status {};
+  if (::lstat(path.constData(), &status) == 0 && S_ISREG(status.st_mode) &&
+      ::rename(path.constData(), previous.constData()) == 0) {
     std::thread([previous] { ::unlink(previous.constData()); }).detach();
   }
   // One descriptor for the whole start: each line is one write, in the file once `log` returns,
