@@ -12,6 +12,8 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  // No steps of its own: its window is built at once.
+  startupStepsDone();
   QWidget window;
   window.setWindowTitle(QStringLiteral("bare"));
   window.resize(1100, 760);

@@ -5,7 +5,9 @@
 // in the machine's load falls on both), and times each whole process from its start until the probe
 // reports the first painted frame. The figures are the medians of the rounds and their ratio, and
 // the same ratio of the processor time each process used until its first frame (steadier than the
-// wall time on a loaded machine, but blind to waits for other processes such as the keyring). The
+// wall time on a loaded machine, but blind to waits for other processes such as the keyring), and
+// beside them the moment each process was about to build its window (the client's start-up steps,
+// the sign-in check among them, come before it; the bare window has none). The
 // client's peak resident memory is read once its start-up has settled (the work that waited for the
 // first frame has run), the largest over the rounds.
 //
@@ -145,6 +147,7 @@ const Prepared& preparedFor(int events) {
 constexpr int kRounds = 9;
 
 struct StartRun {
+  double stepsDoneSeconds = 0;  // the start-up's steps have run, the window is about to be built
   double firstFrameSeconds = 0;
   double firstFrameCpuSeconds = 0;  // processor time of the process itself, less load-sensitive
   double settledKb = 0;
@@ -156,6 +159,7 @@ struct StartRun {
 StartRun runOnce(const QString& program, const QProcessEnvironment& env, bool signedIn) {
   static const QRegularExpression firstFrame(
       QStringLiteral("orvik-startup-probe first-frame peak-rss-kb=\\d+ cpu-ms=(\\d+)"));
+  static const QRegularExpression stepsDone(QStringLiteral("orvik-startup-probe steps-done "));
   static const QRegularExpression settled(
       QStringLiteral("orvik-startup-probe settled peak-rss-kb=(\\d+)"));
   StartRun run;
@@ -166,11 +170,16 @@ StartRun runOnce(const QString& program, const QProcessEnvironment& env, bool si
   timer.start();
   process.start(program, {});
   QByteArray out;
+  bool stepped = false;
   bool framed = false;
   QRegularExpressionMatch done;
   while (!(done = settled.match(QString::fromLatin1(out))).hasMatch()) {
     if (!process.waitForReadyRead(60000)) break;
     out += process.readAllStandardOutput();
+    if (!stepped && stepsDone.match(QString::fromLatin1(out)).hasMatch()) {
+      run.stepsDoneSeconds = timer.nsecsElapsed() / 1e9;
+      stepped = true;
+    }
     if (framed) continue;
     const QRegularExpressionMatch frame = firstFrame.match(QString::fromLatin1(out));
     if (frame.hasMatch()) {
@@ -181,9 +190,10 @@ StartRun runOnce(const QString& program, const QProcessEnvironment& env, bool si
   }
   if (!process.waitForFinished(30000)) process.kill();
   const QByteArray log = process.readAllStandardError();
-  if (!framed || !done.hasMatch()) {
+  if (!stepped || !framed || !done.hasMatch()) {
     run.failure = program.toStdString() +
-                  " reported no first frame or never settled: " + log.right(2000).toStdString();
+                  " reported no end of its steps, no first frame or never settled: " +
+                  log.right(2000).toStdString();
     return run;
   }
   if (signedIn && !log.contains("checkAuthStatus OK: isAuthenticated=true")) {
@@ -213,6 +223,8 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
   const QString bare = QStringLiteral(ORVIK_BARE_WINDOW_PATH);
   std::vector<double> clientSeconds;
   std::vector<double> bareSeconds;
+  std::vector<double> clientStepsSeconds;
+  std::vector<double> bareStepsSeconds;
   std::vector<double> clientCpuSeconds;
   std::vector<double> bareCpuSeconds;
   double peakKb = 0;
@@ -231,6 +243,8 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
         return;
       }
     }
+    bareStepsSeconds.push_back(runs[0].stepsDoneSeconds);
+    clientStepsSeconds.push_back(runs[1].stepsDoneSeconds);
     bareSeconds.push_back(runs[0].firstFrameSeconds);
     clientSeconds.push_back(runs[1].firstFrameSeconds);
     bareCpuSeconds.push_back(runs[0].firstFrameCpuSeconds);
@@ -243,6 +257,8 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
   state.counters["client_ms"] = clientMedian * 1000;
   state.counters["bare_ms"] = bareMedian * 1000;
   state.counters["ratio"] = clientMedian / bareMedian;
+  state.counters["client_steps_ms"] = median(clientStepsSeconds) * 1000;
+  state.counters["bare_steps_ms"] = median(bareStepsSeconds) * 1000;
   state.counters["client_cpu_ms"] = median(clientCpuSeconds) * 1000;
   state.counters["bare_cpu_ms"] = median(bareCpuSeconds) * 1000;
   state.counters["cpu_ratio"] = median(clientCpuSeconds) / median(bareCpuSeconds);
@@ -278,7 +294,9 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   std::printf(
       "ratio = median first frame of the client / that of the bare window, same run; cpu_ratio\n"
-      "the same for the processor time each process used until its first frame.\n"
+      "the same for the processor time each process used until its first frame. *_steps_ms: when\n"
+      "each process was about to build its window (the client once its start-up steps, the\n"
+      "sign-in check with its keyring read among them, had run); the rest is the first screen's.\n"
       "Aim: ratio at most 1.4 with 10,000 events (also while a two-core build runs on two other\n"
       "cores) and at most 3 with 100,000; peak memory with 100,000 events at most 150 MB.\n");
   return 0;

@@ -79,6 +79,7 @@ QCoro::Task<void> runApp(Running* running) {
   running->registry = AppProviderRegistry::build(*running->context);
   running->registry->enterViewTree();
   running->bootstrap->beforeRunApp();
+  startupStepsDone();
   running->window = std::make_unique<MyApp>(running->context->authProvider(),
                                             running->context->settingsProvider());
   // What the first screen does not show waits for its frame: the runtime (the signed-in services,

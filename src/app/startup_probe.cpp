@@ -78,6 +78,10 @@ void installStartupProbe(QWidget* window) {
   });
 }
 
+void startupStepsDone() {
+  if (probing()) printPeak("steps-done");
+}
+
 void startupSettled() {
   if (!probing() || gSettled) return;
   gSettled = true;

@@ -6,7 +6,11 @@
 // settled (startupSettled() was called: what waits for the first frame has run), a second one,
 //   orvik-startup-probe settled peak-rss-kb=<KiB> cpu-ms=<ms>
 // and ends the process; with ORVIK_STARTUP_PROBE=first-frame it ends at the first frame (for a
-// profile of the start alone). Without the variable nothing changes.
+// profile of the start alone). Before both, startupStepsDone() prints
+//   orvik-startup-probe steps-done peak-rss-kb=<KiB> cpu-ms=<ms>
+// once the start-up's steps (the sign-in check with its keyring read among them) have run and the
+// window is about to be built: what comes after it is the first screen's own cost. Without the
+// variable nothing changes.
 
 #include <functional>
 
@@ -14,6 +18,7 @@ class QWidget;
 
 void installStartupProbe(QWidget* window);
 void startupSettled();
+void startupStepsDone();
 
 // Calls `done` once, in the event-loop turn after the first paint inside `window` was handled: the
 // window's first frame is complete by then. Nothing is called if the window goes first.
