@@ -503,13 +503,7 @@ void AnagramPlugin::_showResults() {
   if (won) {
     QLabel* score = wordGameLabel(QStringLiteral("anagramResultScore"), 32, true);
     score->setText(QString::number(_game->computeScore()) + QStringLiteral(" bodů"));
-    // The results outlive a switch of scheme: the score follows it.
-    const auto tint = [score] {
-      wordGameTint(score,
-                   Theme::instance().colors().dark ? QColor(0xB3, 0x9D, 0xDB) : kAnagramPurple);
-    };
-    tint();
-    connect(&Theme::instance(), &Theme::changed, score, tint);
+    wordGameTintPerScheme(score, kAnagramPurple, QColor(0xB3, 0x9D, 0xDB));
     column->addWidget(score);
   }
   for (QLabel* label : content->findChildren<QLabel*>()) {

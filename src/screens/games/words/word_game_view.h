@@ -44,3 +44,13 @@ inline void wordGameTint(QLabel* label, const QColor& colour) {
   label->setStyleSheet(colour.isValid() ? QStringLiteral("color: %1;").arg(colour.name())
                                         : QString());
 }
+
+// The colour of a label that outlives a switch of scheme (results built once): the light or the
+// dark one, now and after every switch.
+inline void wordGameTintPerScheme(QLabel* label, const QColor& light, const QColor& dark) {
+  const auto tint = [label, light, dark] {
+    wordGameTint(label, Theme::instance().colors().dark ? dark : light);
+  };
+  tint();
+  QObject::connect(&Theme::instance(), &Theme::changed, label, tint);
+}

@@ -608,13 +608,7 @@ void WordLotteryPlugin::_buildResults() {
     row->addWidget(icon);
     QLabel* offline = wordGameLabel(QStringLiteral("wordLotteryUnverified"), 12);
     offline->setText(QStringLiteral("Výsledek nebyl ověřen serverem"));
-    // The results outlive a switch of scheme: the warning follows it.
-    const auto tint = [offline] {
-      wordGameTint(offline, Theme::instance().colors().dark ? QColor(0xFF, 0xB7, 0x4D)
-                                                            : QColor(0xC4, 0x3E, 0x00));
-    };
-    tint();
-    connect(&Theme::instance(), &Theme::changed, offline, tint);
+    wordGameTintPerScheme(offline, QColor(0xC4, 0x3E, 0x00), QColor(0xFF, 0xB7, 0x4D));
     row->addWidget(offline);
     row->addStretch(1);
     column->addLayout(row);
