@@ -11,6 +11,35 @@ find_package(nlohmann_json 3.10 REQUIRED)
 find_package(Qt6Keychain REQUIRED)
 qcoro_enable_coroutines()
 
+# A target's moc runs as soon as its sources are known, not after the libraries it links have been
+# compiled: nothing here generates a header, so the wait only kept the application's moc and its
+# compiles, then the tests' moc and theirs, from starting while the cores had other work.
+set(CMAKE_AUTOGEN_ORIGIN_DEPENDS OFF)
+# moc without the compiler's own include folders (cmake/moc_without_system_headers.sh.in says why).
+get_target_property(_moc_configs Qt6::moc IMPORTED_CONFIGURATIONS)
+set(ORVIK_REAL_MOC "")
+foreach(_suffix "" _NONE _RELEASE)
+  if(NOT ORVIK_REAL_MOC)
+    get_target_property(ORVIK_REAL_MOC Qt6::moc IMPORTED_LOCATION${_suffix})
+  endif()
+endforeach()
+if(NOT ORVIK_REAL_MOC OR NOT EXISTS "${ORVIK_REAL_MOC}")
+  message(FATAL_ERROR "moc not found (Qt6::moc: ${ORVIK_REAL_MOC})")
+endif()
+set(ORVIK_MOC_DROPPED_CASES "")
+foreach(_dir IN LISTS CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES)
+  string(APPEND ORVIK_MOC_DROPPED_CASES "    -I${_dir}) ;;\n")
+endforeach()
+set(_moc_wrapper "${CMAKE_BINARY_DIR}/moc_without_system_headers.sh")
+configure_file(cmake/moc_without_system_headers.sh.in "${_moc_wrapper}" @ONLY
+               FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                WORLD_READ WORLD_EXECUTE)
+set_target_properties(Qt6::moc PROPERTIES IMPORTED_LOCATION "${_moc_wrapper}"
+                                          IMPORTED_LOCATION_NONE "${_moc_wrapper}")
+foreach(_config IN LISTS _moc_configs)
+  set_target_properties(Qt6::moc PROPERTIES IMPORTED_LOCATION_${_config} "${_moc_wrapper}")
+endforeach()
+
 set(ORVIK_CORE_DIRS config models services providers utils l10n game_logic printing data platform)
 set(ORVIK_UI_DIRS app navigation widgets screens)
 
