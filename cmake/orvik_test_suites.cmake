@@ -10,15 +10,21 @@
 
 set(_ORVIK_LIST_SUITES_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/orvik_list_suites.cmake")
 
-# orvik_add_test_suites(<target> [TIMEOUT <seconds per suite>] [ENVIRONMENT <VAR=value>...])
+# orvik_add_test_suites(<target> [TIMEOUT <seconds per suite>] [GROUP <suites per process>]
+#                       [ENVIRONMENT <VAR=value>...])
+# GROUP > 1 runs that many short suites (those not named in tests/suite_costs.txt) in one process: a
+# sanitized process costs about half a second to start and end, more than most suites take to run.
 function(orvik_add_test_suites target)
-  cmake_parse_arguments(arg "" "TIMEOUT" "ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(arg "" "TIMEOUT;GROUP" "ENVIRONMENT" ${ARGN})
   # A test binary starts once per suite. As a position-independent executable its several hundred
   # thousand sanitizer-instrumented globals are relocated at every start, half of what the start costs;
   # linked at a fixed address they are resolved by the linker once.
   target_link_options(${target} PRIVATE -no-pie)
   if(NOT arg_TIMEOUT)
     set(arg_TIMEOUT 900)
+  endif()
+  if(NOT arg_GROUP)
+    set(arg_GROUP 1)
   endif()
   set(suites_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake")
@@ -30,6 +36,8 @@ set(ORVIK_TEST_EXE [==[$<TARGET_FILE:${target}>]==])
 set(ORVIK_TEST_SUITES_FILE [==[${suites_file}]==])
 set(ORVIK_TEST_XML_DIR [==[${xml_dir}]==])
 set(ORVIK_TEST_TIMEOUT ${arg_TIMEOUT})
+set(ORVIK_TEST_GROUP ${arg_GROUP})
+set(ORVIK_TEST_COSTS_FILE [==[${PROJECT_SOURCE_DIR}/tests/suite_costs.txt]==])
 set(ORVIK_TEST_ENVIRONMENT [==[${env}]==])
 if(NOT EXISTS \"\${ORVIK_TEST_EXE}\")
   add_test(\${ORVIK_TEST_TARGET}_NOT_BUILT \${ORVIK_TEST_TARGET}_NOT_BUILT)
