@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QToolTip>
 #include <QWidget>
 #include <optional>
 
@@ -31,6 +32,7 @@
 #include "tests/support/private_home.h"
 #include "tests/support/run_task.h"
 #include "widgets/common/modal_overlay.h"
+#include "widgets/common/snack_bar.h"
 #include "widgets/common/theme.h"
 
 namespace {
@@ -47,11 +49,13 @@ QHash<QString, QString>& englishOfCzech() {
   static QHash<QString, QString> pairs;
   return pairs;
 }
+// A pair whose two texts are the same ("E-mail") says that the text is both languages': it goes
+// into both sets, so that the same text shown from another pair that does translate it is not
+// taken for one left in the other language.
 void seePair(const QString& cs, const QString& en) {
-  if (cs == en) return;
   czechSeen().insert(cs);
   englishSeen().insert(en);
-  englishOfCzech().insert(cs, en);
+  if (cs != en) englishOfCzech().insert(cs, en);
 }
 
 // Runs `task` to its end in a local event loop; false when it threw or took too long.
@@ -263,8 +267,11 @@ struct RenderSession::Private {
     finish(context->settingsProvider()->setLocale(QLocale(language)));
   }
 
-  // Ends the sheets and dialogs the last rendering left open, as a user dismissing them would: one
-  // left over would cover the next page and swallow the clicks of its steps.
+  // Ends what the last rendering left open, as a user dismissing it would: a sheet or dialog left
+  // over would cover the next page and swallow the clicks of its steps, and a snack bar or tool tip
+  // lives for seconds on the window, not on the page that showed it, so it would be pictured (and
+  // checked) on the next entry when that one comes soon enough. Each rendering then starts from
+  // the same window whichever entries came before it.
   void closeOverlays() {
     bool closed = false;
     for (int i = 0; i < 8 && QApplication::activePopupWidget(); ++i) {
@@ -274,6 +281,15 @@ struct RenderSession::Private {
     for (ModalOverlay* overlay : window->findChildren<ModalOverlay*>()) {
       if (overlay->isFinished()) continue;
       overlay->finish(std::nullopt);
+      closed = true;
+    }
+    for (SnackBarHost* bars : window->findChildren<SnackBarHost*>()) {
+      if (!bars->current()) continue;
+      bars->hideCurrent();
+      closed = true;
+    }
+    if (QToolTip::isVisible()) {
+      QToolTip::hideText();
       closed = true;
     }
     if (closed) settle();
@@ -368,6 +384,10 @@ bool RenderSession::render(const RenderEntry& entry, const QList<int>& widths, b
     if (error) *error = d->serverError;
     return false;
   }
+  // The texts each language gives are learnt anew for each entry: gathered over the run, what the
+  // check finds on an entry would depend on which entries the same process rendered before it.
+  czechSeen().clear();
+  englishSeen().clear();
   if (d->account != entry.account && !d->start(entry.account, error)) return false;
 
   // The scheme goes back and forth: each width starts in the scheme the last one ended in, then
