@@ -11,8 +11,10 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QToolTip>
 #include <QWidget>
 #include <optional>
+#include <utility>
 
 #include "app/app.h"
 #include "app/app_bootstrap.h"
@@ -31,6 +33,7 @@
 #include "tests/support/private_home.h"
 #include "tests/support/run_task.h"
 #include "widgets/common/modal_overlay.h"
+#include "widgets/common/snack_bar.h"
 #include "widgets/common/theme.h"
 
 namespace {
@@ -47,11 +50,13 @@ QHash<QString, QString>& englishOfCzech() {
   static QHash<QString, QString> pairs;
   return pairs;
 }
+// A pair whose two texts are the same ("E-mail") says that the text is both languages': it goes
+// into both sets, so that the same text shown from another pair that does translate it is not
+// taken for one left in the other language.
 void seePair(const QString& cs, const QString& en) {
-  if (cs == en) return;
   czechSeen().insert(cs);
   englishSeen().insert(en);
-  englishOfCzech().insert(cs, en);
+  if (cs != en) englishOfCzech().insert(cs, en);
 }
 
 // Runs `task` to its end in a local event loop; false when it threw or took too long.
@@ -83,6 +88,38 @@ QImage grabWithPopups(QWidget* window) {
     painter.drawPixmap(top->mapToGlobal(QPoint()) - window->mapToGlobal(QPoint()), top->grab());
   }
   return image;
+}
+
+// Counts the work the event loop hands out while it is watched: layouts laid out again, queued
+// calls (a coroutine resumed, a queued signal) and deferred deletes. Timers and repaints are not
+// work here: a blinking caret or a running clock would otherwise never let a screen rest.
+class PostedWork : public QObject {
+ public:
+  PostedWork() { QCoreApplication::instance()->installEventFilter(this); }
+  ~PostedWork() override { QCoreApplication::instance()->removeEventFilter(this); }
+  int delivered = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::LayoutRequest:
+      case QEvent::MetaCall:
+      case QEvent::DeferredDelete:
+        ++delivered;
+        break;
+      default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+// Delivers what waits in the event queue now, as the next turns of the loop would, and tells
+// whether there was any work among it.
+bool deliverPostedWork() {
+  PostedWork work;
+  for (int round = 0; round < 4; ++round) QCoreApplication::sendPostedEvents();
+  return work.delivered > 0;
 }
 
 // Forces a rebuild of a page the router would otherwise keep.
@@ -226,13 +263,23 @@ struct RenderSession::Private {
   // on every rendering even where nothing happens. The stand-in answers in this thread, so the
   // quiet time only has to cover the hops from an answer to the request it leads to, not the
   // answer.
+  //
+  // The deadline is only for a screen that never comes to rest, and is far beyond what any screen
+  // takes: on a machine busy with other work, re-styling a large page after a scheme switch alone
+  // takes seconds under the sanitizers, and a picture taken before the end shows half-laid-out
+  // widgets. A screen still busy at the deadline is told (`unsettled`), never pictured as if it
+  // were done.
+  static constexpr int kSettleDeadlineMs = 60000;
+  QString unsettled;
   void settle(int atLeastMs = 0) {
     constexpr int kQuietMs = 120;
     QDeadlineTimer minimum(atLeastMs);
-    QDeadlineTimer limit(atLeastMs + 5000);
+    QDeadlineTimer limit(atLeastMs + kSettleDeadlineMs);
     qsizetype requests = server.requests().size();
     QElapsedTimer quiet;
     quiet.start();
+    constexpr int kMaxFlushes = 5;
+    int flushes = 0;
     while (!limit.hasExpired()) {
       wait(10);
       const qsizetype now = server.requests().size();
@@ -241,9 +288,24 @@ struct RenderSession::Private {
         requests = now;
         quiet.restart();
       }
-      if (minimum.hasExpired() && quiet.elapsed() >= kQuietMs) break;
+      if (minimum.hasExpired() && quiet.elapsed() >= kQuietMs) {
+        // The quiet spell is wall time: on a loaded machine the loop may spend all of it on one
+        // slow turn and still hold the layouts that turn posted, and a picture taken then shows
+        // widgets a few pixels high. What still waits is delivered first; when it was work, the
+        // screen gets another quiet spell. A screen that posts work forever (a running clock) is
+        // taken as it is after a few rounds, as it was before.
+        if (++flushes > kMaxFlushes || !deliverPostedWork()) return;
+        quiet.restart();
+      }
+    }
+    if (unsettled.isEmpty() && window) {
+      unsettled = QStringLiteral("%1 was still busy after %2 s")
+                      .arg(window->router()->currentLocation())
+                      .arg(kSettleDeadlineMs / 1000);
     }
   }
+  // The reason the screen did not come to rest since the last call, once.
+  QString takeUnsettled() { return std::exchange(unsettled, QString()); }
 
   // The scheme the last capture was in.
   bool dark = false;
@@ -263,8 +325,11 @@ struct RenderSession::Private {
     finish(context->settingsProvider()->setLocale(QLocale(language)));
   }
 
-  // Ends the sheets and dialogs the last rendering left open, as a user dismissing them would: one
-  // left over would cover the next page and swallow the clicks of its steps.
+  // Ends what the last rendering left open, as a user dismissing it would: a sheet or dialog left
+  // over would cover the next page and swallow the clicks of its steps, and a snack bar or tool tip
+  // lives for seconds on the window, not on the page that showed it, so it would be pictured (and
+  // checked) on the next entry when that one comes soon enough. Each rendering then starts from
+  // the same window whichever entries came before it.
   void closeOverlays() {
     bool closed = false;
     for (int i = 0; i < 8 && QApplication::activePopupWidget(); ++i) {
@@ -274,6 +339,15 @@ struct RenderSession::Private {
     for (ModalOverlay* overlay : window->findChildren<ModalOverlay*>()) {
       if (overlay->isFinished()) continue;
       overlay->finish(std::nullopt);
+      closed = true;
+    }
+    for (SnackBarHost* bars : window->findChildren<SnackBarHost*>()) {
+      if (!bars->current()) continue;
+      bars->hideCurrent();
+      closed = true;
+    }
+    if (QToolTip::isVisible()) {
+      QToolTip::hideText();
       closed = true;
     }
     if (closed) settle();
@@ -368,7 +442,12 @@ bool RenderSession::render(const RenderEntry& entry, const QList<int>& widths, b
     if (error) *error = d->serverError;
     return false;
   }
+  // The texts each language gives are learnt anew for each entry: gathered over the run, what the
+  // check finds on an entry would depend on which entries the same process rendered before it.
+  czechSeen().clear();
+  englishSeen().clear();
   if (d->account != entry.account && !d->start(entry.account, error)) return false;
+  d->takeUnsettled();
 
   // The scheme goes back and forth: each width starts in the scheme the last one ended in, then
   // switches. Every width is still looked at in both schemes and a live switch is checked in both
@@ -379,8 +458,14 @@ bool RenderSession::render(const RenderEntry& entry, const QList<int>& widths, b
     d->setLanguage(QStringLiteral("cs"));
     if (!d->show(entry, width, error)) return false;
     QWidget* window = d->window.get();
+    // False, with the reason, when the screen never came to rest: its picture would show a
+    // moment of its work, not what it settles to.
     const auto capture = [&](const char* language,
                              const std::function<QList<LayoutFault>(const QImage&)>& extraCheck) {
+      if (const QString busy = d->takeUnsettled(); !busy.isEmpty()) {
+        if (error) *error = QStringLiteral("%1: %2").arg(entry.name, busy);
+        return false;
+      }
       RenderShot shot;
       shot.entry = entry.name;
       shot.width = width;
@@ -393,6 +478,7 @@ bool RenderSession::render(const RenderEntry& entry, const QList<int>& widths, b
         shot.faults << layout_check::checkCheckables(window);
       }
       onShot(shot);
+      return true;
     };
     // Switches the scheme under the shown page and captures it, checking that everything followed.
     const auto switchAndCapture = [&](const char* language) {
@@ -400,12 +486,11 @@ bool RenderSession::render(const RenderEntry& entry, const QList<int>& widths, b
       d->setTheme(!d->dark);
       d->settle();
       const ColorScheme after = Theme::instance().colors();
-      capture(language, [&](const QImage& image) {
+      return capture(language, [&](const QImage& image) {
         return layout_check::checkThemeSwitch(window, image, before, after);
       });
     };
-    capture("cs", {});
-    switchAndCapture("cs");
+    if (!capture("cs", {}) || !switchAndCapture("cs")) return false;
     if (width == englishWidthFor(entry)) {
       d->setLanguage(QStringLiteral("en"));
       if (entry.coverage == RenderCoverage::full) {
@@ -415,12 +500,13 @@ bool RenderSession::render(const RenderEntry& entry, const QList<int>& widths, b
         // English, where a text left in Czech is a missing translation.
         return false;
       }
-      capture("en", [&](const QImage&) {
+      const bool english = capture("en", [&](const QImage&) {
         return layout_check::checkLanguage(window, QStringLiteral("en"), czechSeen(),
                                            englishSeen());
       });
+      if (!english) return false;
       // The English page switches its scheme once per screen, on its full entry.
-      if (entry.coverage == RenderCoverage::full) switchAndCapture("en");
+      if (entry.coverage == RenderCoverage::full && !switchAndCapture("en")) return false;
     }
   }
   return true;

@@ -46,7 +46,8 @@ class RenderSession {
   bool render(const RenderEntry& entry, const QList<int>& widths, bool check,
               const std::function<void(const RenderShot&)>& onShot, QString* error);
 
-  // The texts each language was seen to give (from the inline Czech/English pairs).
+  // The texts each language was seen to give (from the inline Czech/English pairs) while the
+  // entry rendered last was shown.
   static const QSet<QString>& czechTexts();
   static const QSet<QString>& englishTexts();
 

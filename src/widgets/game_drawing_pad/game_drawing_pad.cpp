@@ -239,6 +239,7 @@ GameDrawingPad::GameDrawingPad(int gridSize, double timeLimit, TerrainKind targe
   _patternButton->setObjectName(QStringLiteral("drawingPadPattern"));
   setButtonKind(_patternButton, ButtonKind::outlined);
   _patternButton->setFocusPolicy(Qt::NoFocus);
+  _patternButton->setProperty("keepsLanguage", true);
   connect(_patternButton, &QToolButton::clicked, this, [this] { _togglePattern(); });
   controls->addWidget(_patternButton);
   _clearButton = new QToolButton(this);
@@ -248,6 +249,7 @@ GameDrawingPad::GameDrawingPad(int gridSize, double timeLimit, TerrainKind targe
   _clearButton->setIcon(makeMaterialIcon(u"clear", iconColor));
   _clearButton->setToolTip(QStringLiteral("Vymazat"));
   _clearButton->setAccessibleName(QStringLiteral("Vymazat"));
+  _clearButton->setProperty("keepsLanguage", true);
   connect(_clearButton, &QToolButton::clicked, this, [this] { _clearGrid(); });
   controls->addWidget(_clearButton);
   controls->addStretch(1);

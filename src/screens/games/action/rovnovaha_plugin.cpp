@@ -130,7 +130,7 @@ void RovnovahaPlugin::_again() {
 
 QList<ArcadeDialogAction> RovnovahaPlugin::resultDialogActions() const {
   QPointer<RovnovahaPlugin> self(const_cast<RovnovahaPlugin*>(this));
-  return {{[] { return QStringLiteral("Znovu"); },
+  return {{[] { return AppLocalizations::pair(QStringLiteral("Znovu"), QStringLiteral("Again")); },
            [self] {
              if (self) self->_again();
            }}};
