@@ -262,7 +262,12 @@ TEST_F(ChatProviderTest, DirectContactsAreThePeopleWithALastMessageNewestFirst) 
   Peer jan(env.server, 3);
   ASSERT_TRUE(eva.join(QStringLiteral("dm-1-2")));
   eva.send(chatMessageFrame(QStringLiteral("a"), std::nullopt));
-  QTest::qWait(20);
+  // Eva's message stored, and the server's millisecond clock past it, before Jan's is sent.
+  ASSERT_TRUE(waitUntil([&] {
+    const auto* room = env.hub().room(QStringLiteral("dm-1-2"));
+    return room && !room->messages.isEmpty() &&
+           QDateTime::currentMSecsSinceEpoch() > room->messages.last().ts;
+  }));
   ASSERT_TRUE(jan.join(QStringLiteral("dm-1-3")));
   jan.send(chatMessageFrame(QStringLiteral("b"), std::nullopt));
   ASSERT_TRUE(waitUntil([&] {
