@@ -400,7 +400,12 @@ TEST_F(EquipmentItemDetailTest, TheMainPhotoFitsTheCardAtMost300HighAndAFailedOn
     EquipmentMainPhoto* photo = screen->mainPhoto();
     ASSERT_NE(photo, nullptr);
     ASSERT_TRUE(waitUntil([&] { return photo->state() == QLatin1String(c.state); }));
-    QTest::qWait(20);  // laid out again for the picture's height
+    // Laid out again for the picture's height, which can take a while on a loaded machine.
+    const auto heightFor = [&] {
+      const QSize painted = c.painted(photo->width());
+      return painted.isEmpty() ? EquipmentMainPhoto::kFailedHeight : painted.height();
+    };
+    waitUntil([&] { return photo->height() == heightFor(); });
     const QSize expected = c.painted(photo->width());
     if (expected.isEmpty()) {
       EXPECT_EQ(photo->height(), EquipmentMainPhoto::kFailedHeight);
