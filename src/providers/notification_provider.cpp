@@ -91,10 +91,12 @@ QCoro::Task<void> NotificationProvider::loadUnreadCount() {
 QCoro::Task<void> NotificationProvider::_toastNewUnread() {
   QPointer<NotificationProvider> self(this);
   if (!_toasts) co_return;
+  ++_toastPasses;
   try {
     const NotificationsPage page = co_await _api->fetchNotifications(true);
     for (const AppNotification& notification : page.notifications) {
-      if (!self || !_toasts) co_return;
+      if (!self) co_return;
+      if (!_toasts) break;
       // Looked up and added before the toast, so passes running side by side never repeat one.
       if (_toastedIds.contains(notification.nId)) continue;
       _toastedIds.insert(notification.nId);
@@ -103,6 +105,7 @@ QCoro::Task<void> NotificationProvider::_toastNewUnread() {
   } catch (const std::exception&) {
     // A failed pass ends quietly; ids toasted before the failure stay toasted.
   }
+  if (self) --_toastPasses;
 }
 
 QCoro::Task<void> NotificationProvider::loadNotifications() {

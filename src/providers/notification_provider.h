@@ -50,6 +50,9 @@ class NotificationProvider : public ChangeNotifier {
 
   bool isPolling() const { return _polling; }
   bool isPollTimerActive() const { return _pollTimer.isActive(); }
+  // Whether a pass that toasts the newly unread is still under way (it runs beside the poll that
+  // started it, which does not wait for it).
+  bool isToasting() const { return _toastPasses > 0; }
 
   // Restarts the poll timer, follows the application's visibility, and polls at once.
   void startPolling();
@@ -89,6 +92,7 @@ class NotificationProvider : public ChangeNotifier {
   QTimer _pollTimer;
   std::chrono::milliseconds _pollInterval = kPollInterval;
   QSet<qint64> _toastedIds;
+  int _toastPasses = 0;
   bool _polling = false;
   bool _suspended = false;
   QMetaObject::Connection _lifecycle;

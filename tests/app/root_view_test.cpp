@@ -112,7 +112,7 @@ TEST_F(RootViewTest, F5SyncsTheSelectedYearWhileSignedIn) {
   ASSERT_TRUE(testing_support::waitUntil([&] { return sync()->requestCount() == 1; }));
   EXPECT_EQ(sync()->lastRequestedYear(), app.context->settingsProvider()->selectedYear());
   press(Qt::Key_F5);
-  QTest::qWait(20);
+  ASSERT_TRUE(testing_support::waitUntil([&] { return sync()->requestCount() >= 2; }));
   EXPECT_EQ(sync()->requestCount(), 2);
   EXPECT_EQ(sync()->lastRequestedYear(), app.context->settingsProvider()->selectedYear());
 }

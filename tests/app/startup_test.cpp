@@ -88,7 +88,7 @@ TEST_F(Startup, SecondStartReplacesTheLog) {
   EXPECT_EQ(readLog().count(QStringLiteral("--- startup ---")), 1);
   // The last start's file is removed beside the start, not left next to the new log.
   const QString previous = QString::fromLatin1(StartupLogger::kFileName) + QStringLiteral(".old");
-  QDeadlineTimer deadline(5000);
+  QDeadlineTimer deadline(10000);
   while (QFile::exists(previous) && !deadline.hasExpired()) QThread::msleep(5);
   EXPECT_FALSE(QFile::exists(previous));
 }

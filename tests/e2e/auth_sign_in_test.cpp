@@ -271,8 +271,7 @@ TEST_F(SignInTest, RefusedRefreshSignsTheUserOut) {
 
   EXPECT_EQ(runTask(api->fetchMe()), std::nullopt);
   // The sign-out was started without waiting; let it finish.
-  for (int i = 0; i < 50 && provider->isAuthenticated(); ++i) QTest::qWait(20);
-  EXPECT_FALSE(provider->isAuthenticated());
+  EXPECT_TRUE(testing_support::waitUntil([this] { return !provider->isAuthenticated(); }));
   EXPECT_TRUE(secure.values().isEmpty());
 }
 

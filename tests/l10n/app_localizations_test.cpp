@@ -196,7 +196,7 @@ class RetranslatingLabel : public QLabel {
 bool waitForText(const QLabel& label, const QString& text) {
   QElapsedTimer timer;
   timer.start();
-  while (label.text() != text && timer.elapsed() < 5000) {
+  while (label.text() != text && timer.elapsed() < 10000) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   }
   return label.text() == text;

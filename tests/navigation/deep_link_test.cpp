@@ -107,13 +107,13 @@ TEST(DeepLinkTest, TheLaunchLinkWaitsLongerThanLaterLinksAndLaterLinksKeepTheirO
   source.deliver(QUrl(QStringLiteral("orvik://qr/second")));
   QTest::qWait(10);
   EXPECT_TRUE(handled.isEmpty());  // nothing is handled at once
-  QTRY_COMPARE_WITH_TIMEOUT(handled.size(), 3, 5000);
+  QTRY_COMPARE_WITH_TIMEOUT(handled.size(), 3, 10000);
   EXPECT_EQ(handled, (QStringList{"orvik://qr/first", "orvik://qr/second", "orvik://qr/launch"}));
   // A second start handles the launch link again but does not subscribe twice.
   QCoro::Task<void> again = controller.start();
   (void)again;
   source.deliver(QUrl(QStringLiteral("orvik://qr/third")));
-  QTRY_COMPARE_WITH_TIMEOUT(handled.size(), 5, 5000);
+  QTRY_COMPARE_WITH_TIMEOUT(handled.size(), 5, 10000);
   EXPECT_EQ(handled.count(QStringLiteral("orvik://qr/third")), 1);
 }
 

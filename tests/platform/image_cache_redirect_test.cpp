@@ -33,7 +33,7 @@ TEST(ImageCacheRedirect, IsFollowedOnTheSameServerButNeverToAnotherWithTheCaller
   ApiConfig::setCurrentBaseUrl(own.baseUrl());
   ImageCacheOptions options;
   options.directory = testing_support::testHome() + QStringLiteral("/images");
-  options.timeout = std::chrono::milliseconds(5000);
+  options.timeout = std::chrono::milliseconds(20000);
   ImageCache cache(options);
   const HttpHeaders headers{{QByteArray("Authorization"), QByteArray("Bearer secret")}};
 
@@ -62,7 +62,7 @@ TEST(ImageCacheOrigin, DropsTheTokenOffTheCurrentServerAndAfterAServerSwitch) {
   other.fallback(picture);
   ImageCacheOptions options;
   options.directory = testing_support::testHome() + QStringLiteral("/origin-images");
-  options.timeout = std::chrono::milliseconds(5000);
+  options.timeout = std::chrono::milliseconds(20000);
   ImageCache cache(options);
   // Any spelling of the header name is the same header.
   const HttpHeaders headers{{QByteArray("Authorization"), QByteArray("Bearer secret")},

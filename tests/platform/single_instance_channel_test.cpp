@@ -24,11 +24,12 @@
 #include <memory>
 #include <set>
 
+#include "support/wait_until.h"
+
 namespace {
 
 bool waitForCount(QSignalSpy& spy, qsizetype count) {
-  QDeadlineTimer deadline(5000);
-  while (spy.size() < count && !deadline.hasExpired()) QTest::qWait(10);
+  testing_support::waitUntil([&] { return spy.size() >= count; });
   return spy.size() == count;
 }
 
@@ -100,9 +101,9 @@ TEST(SingleInstanceChannelTest, LinesThatAreNoLinksAreIgnored) {
   QSignalSpy received(&first, &SingleInstanceChannel::linkReceived);
   QLocalSocket peer;
   peer.connectToServer(socketPath());
-  ASSERT_TRUE(peer.waitForConnected(2000));
+  ASSERT_TRUE(peer.waitForConnected(10000));
   peer.write("not a link\n\n" + QByteArray(SingleInstanceChannel::kMaxLinkBytes + 10, 'a'));
-  peer.waitForBytesWritten(2000);
+  peer.waitForBytesWritten(10000);
   QTest::qWait(200);
   EXPECT_EQ(received.size(), 0);
   // The oversized line ended the connection; a proper sender still gets through afterwards.
@@ -138,9 +139,7 @@ bool closedByInstance(int fd) {
 }
 
 bool waitUntilClosed(int fd, int ms) {
-  QDeadlineTimer deadline(ms);
-  while (!closedByInstance(fd) && !deadline.hasExpired()) QTest::qWait(10);
-  return closedByInstance(fd);
+  return testing_support::waitUntil([fd] { return closedByInstance(fd); }, ms);
 }
 
 std::set<int> openDescriptors() {
@@ -188,7 +187,7 @@ TEST(SingleInstanceChannelTest, LinksReachTheLimitOnBothSidesAndNoFurther) {
   const int peer = connectPeer(socketPath());
   ASSERT_GE(peer, 0);
   ASSERT_TRUE(writePeer(peer, linkOf(SingleInstanceChannel::kMaxLinkBytes).toEncoded() + "\n"));
-  EXPECT_TRUE(waitUntilClosed(peer, 2000));
+  EXPECT_TRUE(waitUntilClosed(peer, 10000));
   ::close(peer);
   EXPECT_EQ(received.size(), 1);
 }
@@ -200,7 +199,7 @@ TEST(SingleInstanceChannelTest, AConnectionThatSendsNothingIsClosedAfterItsLifet
   ASSERT_GE(peer, 0);
   QTest::qWait(100);
   EXPECT_FALSE(closedByInstance(peer));
-  EXPECT_TRUE(waitUntilClosed(peer, 8000));
+  EXPECT_TRUE(waitUntilClosed(peer, 20000));
   ::close(peer);
 }
 
@@ -213,10 +212,10 @@ TEST(SingleInstanceChannelTest, ARelativeNameIsFoundByAndFindsAnInstanceOfTheOld
     ASSERT_TRUE(older.listen(name));
     SingleInstanceChannel later(name);
     EXPECT_TRUE(later.handOver(QUrl(QStringLiteral("orvik://qr/to-older"))));
-    ASSERT_TRUE(older.waitForNewConnection(2000));
+    ASSERT_TRUE(older.waitForNewConnection(10000));
     QLocalSocket* connection = older.nextPendingConnection();
     ASSERT_NE(connection, nullptr);
-    QDeadlineTimer deadline(2000);
+    QDeadlineTimer deadline(10000);
     while (!connection->canReadLine() && !deadline.hasExpired()) connection->waitForReadyRead(50);
     EXPECT_EQ(connection->readLine(), QByteArray("orvik://qr/to-older\n"));
     EXPECT_FALSE(later.listen());
@@ -227,9 +226,9 @@ TEST(SingleInstanceChannelTest, ARelativeNameIsFoundByAndFindsAnInstanceOfTheOld
   QSignalSpy received(&first, &SingleInstanceChannel::linkReceived);
   QLocalSocket olderLaunch;
   olderLaunch.connectToServer(name);
-  ASSERT_TRUE(olderLaunch.waitForConnected(2000));
+  ASSERT_TRUE(olderLaunch.waitForConnected(10000));
   olderLaunch.write("orvik://qr/from-older\n");
-  olderLaunch.waitForBytesWritten(2000);
+  olderLaunch.waitForBytesWritten(10000);
   ASSERT_TRUE(waitForCount(received, 1));
   EXPECT_EQ(received[0][0].toUrl(), QUrl(QStringLiteral("orvik://qr/from-older")));
 }
@@ -275,10 +274,15 @@ TEST(SingleInstanceChannelTest, DescriptorsAreNotInheritedAndNoneOutlivesItsConn
     ASSERT_TRUE(waitForCount(received, 3));
     peer = connectPeer(socketPath());
     ASSERT_GE(peer, 0);
-    QTest::qWait(100);  // accepted meanwhile
-    std::set<int> made = openDescriptors();
-    for (const int fd : before) made.erase(fd);
-    made.erase(peer);
+    const auto madeByInstance = [&] {
+      std::set<int> made = openDescriptors();
+      for (const int fd : before) made.erase(fd);
+      made.erase(peer);
+      return made;
+    };
+    // The new peer accepted and the three handed-over connections closed, in the event loop.
+    testing_support::waitUntil([&] { return madeByInstance().size() == 2; });
+    const std::set<int> made = madeByInstance();
     EXPECT_EQ(made.size(), 2u);  // the listening socket and the idle connection
     for (const int fd : made) {
       const int flags = ::fcntl(fd, F_GETFD);

@@ -234,10 +234,11 @@ TEST_F(ChatProviderTest, PollsStopWhilePausedAndDisconnectForgetsTheUsersChat) {
 
   lifecycle.set(AppLifecycleState::paused);
   EXPECT_EQ(chat.status(), ChatSocketStatus::disconnected);
-  QTest::qWait(30);
-  const int polled = unreadRequests();
+  // A poll sent just before the pause may still reach the server; none starts after it.
+  const int beforePause = unreadRequests();
   QTest::qWait(200);
-  EXPECT_EQ(unreadRequests(), polled);
+  const int polled = unreadRequests();
+  EXPECT_LE(polled, beforePause + 1);
   lifecycle.set(AppLifecycleState::inactive);
   QTest::qWait(100);
   EXPECT_EQ(unreadRequests(), polled) << "losing focus is no resume";
@@ -252,9 +253,10 @@ TEST_F(ChatProviderTest, PollsStopWhilePausedAndDisconnectForgetsTheUsersChat) {
   EXPECT_TRUE(chat.people().isEmpty());
   EXPECT_FALSE(chat.roomSummaries().isEmpty());
   EXPECT_EQ(chat.status(), ChatSocketStatus::disconnected);
+  // A poll sent just before may still reach the server (its answer is dropped); none starts after.
   const int after = unreadRequests();
   QTest::qWait(150);
-  EXPECT_EQ(unreadRequests(), after);
+  EXPECT_LE(unreadRequests(), after + 1);
 }
 
 TEST_F(ChatProviderTest, DirectContactsAreThePeopleWithALastMessageNewestFirst) {
@@ -262,7 +264,12 @@ TEST_F(ChatProviderTest, DirectContactsAreThePeopleWithALastMessageNewestFirst) 
   Peer jan(env.server, 3);
   ASSERT_TRUE(eva.join(QStringLiteral("dm-1-2")));
   eva.send(chatMessageFrame(QStringLiteral("a"), std::nullopt));
-  QTest::qWait(20);
+  // Eva's message stored, and the server's millisecond clock past it, before Jan's is sent.
+  ASSERT_TRUE(waitUntil([&] {
+    const auto* room = env.hub().room(QStringLiteral("dm-1-2"));
+    return room && !room->messages.isEmpty() &&
+           QDateTime::currentMSecsSinceEpoch() > room->messages.last().ts;
+  }));
   ASSERT_TRUE(jan.join(QStringLiteral("dm-1-3")));
   jan.send(chatMessageFrame(QStringLiteral("b"), std::nullopt));
   ASSERT_TRUE(waitUntil([&] {

@@ -65,7 +65,11 @@ class NotificationHolder : public EndpointTest {
   }
   // Lets spawned toast passes finish.
   void settle() {
-    waitUntil([] { return false; }, 150);
+    ASSERT_TRUE(waitUntil([this] { return !holder->isToasting(); }));
+  }
+  // Time for a poll that must not come, or for one already sent to land.
+  static void quietFor(int ms) {
+    waitUntil([] { return false; }, ms);
   }
 
   FakeDesktopNotifier toasts;
@@ -158,9 +162,9 @@ TEST_F(NotificationHolder, PollsEveryIntervalPausesWhileHiddenAndPollsOnReturn) 
 
   emit qGuiApp->applicationStateChanged(Qt::ApplicationHidden);
   EXPECT_FALSE(holder->isPollTimerActive());
-  settle();
+  quietFor(150);
   const int whileHidden = server.count("GET", kCount);
-  waitUntil([] { return false; }, 200);
+  quietFor(200);
   EXPECT_EQ(server.count("GET", kCount), whileHidden);
 
   // A long period from here on: only the poll on return can reach the server.
@@ -181,7 +185,7 @@ TEST_F(NotificationHolder, FocusChangesAloneDoNotPoll) {
   EXPECT_TRUE(waitUntil([this] { return server.count("GET", kCount) == 1; }));
   holder->didChangeAppLifecycleState(Qt::ApplicationInactive);
   holder->didChangeAppLifecycleState(Qt::ApplicationActive);
-  settle();
+  quietFor(150);
   EXPECT_EQ(server.count("GET", kCount), 1);
   EXPECT_TRUE(holder->isPollTimerActive());
 }

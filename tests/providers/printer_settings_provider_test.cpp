@@ -80,11 +80,11 @@ TEST_F(PrinterSettingsProviderTest, EnsureLoadedEndsOnceTheStoredValuesAreIn) {
     checked = true;
   };
   QCoro::Task<void> reading = firstReader();
-  for (int i = 0; i < 3; ++i) {
-    QTest::qWait(5);
+  // The reads come one after another, each waiting for a release: release until the reader is done.
+  ASSERT_TRUE(waitUntil([&] {
     slow->releaseWrites();
-  }
-  ASSERT_TRUE(waitUntil([&] { return checked; }));
+    return checked;
+  }));
   EXPECT_TRUE(configured);
 }
 
@@ -115,11 +115,10 @@ TEST_F(PrinterSettingsProviderTest, ValuesSetDuringTheLoadWin) {
   runTask(provider.setLabelPrinterHost(QStringLiteral("192.168.1.50")));
   runTask(provider.setLabelPrinterPort(9200));
   ASSERT_FALSE(provider.isLoaded());
-  for (int i = 0; i < 10 && !provider.isLoaded(); ++i) {
-    QTest::qWait(5);
+  ASSERT_TRUE(waitUntil([&] {
     stale->releaseWrites();
-  }
-  ASSERT_TRUE(waitUntil([&] { return provider.isLoaded(); }));
+    return provider.isLoaded();
+  }));
 
   EXPECT_EQ(provider.receiptPrinterAddress(), std::nullopt);
   EXPECT_EQ(provider.labelPrinterHost(), QStringLiteral("192.168.1.50"));

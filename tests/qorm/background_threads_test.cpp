@@ -13,6 +13,17 @@
 namespace qorm::test {
 namespace {
 
+// Whether `count` threads are parked before a generous deadline; a thread parks once its task has
+// returned, which on a loaded machine can take a while.
+bool waitForParked(int count) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (BackgroundThreads::parkedCount() < count) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
 // A compaction copy that waits on a slow disk must not hold up another box's work, and a thread
 // kept from an earlier task takes the next one.
 TEST(BackgroundThreads, ATaskNeverWaitsForAnotherAndParkedThreadsAreReused) {
@@ -48,7 +59,7 @@ TEST(BackgroundThreads, ATaskNeverWaitsForAnotherAndParkedThreadsAreReused) {
   std::set<std::thread::id> known{blockedThread, otherThread};
   known.insert(ranOn());
   for (int i = 0; i < 3; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // until it has parked
+    ASSERT_TRUE(waitForParked(static_cast<int>(known.size()))) << "round " << i;
     const auto next = ranOn();
     EXPECT_TRUE(known.contains(next)) << "round " << i << ": a new thread was started";
   }
@@ -61,7 +72,7 @@ TEST(BackgroundThreads, AForkedChildRunsItsTasks) {
   auto once = ranOnce->get_future();
   BackgroundThreads::run([ranOnce] { ranOnce->set_value(); });
   once.wait();
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // until its thread has parked
+  ASSERT_TRUE(waitForParked(1));
 
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);

@@ -318,7 +318,8 @@ TEST(Box, WriteSucceedsWhenItsCompactionFails) {
     LogCapture log;
     EXPECT_NO_THROW(box->put(60, Value("sets off the compaction"))) << c.name;
     // A background copy is finished by the first write after it is done.
-    for (int i = 0; i < 2000 && log.lines().empty(); ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int i = 0; log.lines().empty() && std::chrono::steady_clock::now() < deadline; ++i) {
       EXPECT_NO_THROW(box->put(61, Value(i))) << c.name;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

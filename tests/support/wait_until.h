@@ -19,9 +19,11 @@ inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10
   return true;
 }
 
-// The same wait with the shorter default of the widget and screen tests; one function, so that the
-// helpers of several test files can be seen together.
-inline bool waitFor(const std::function<bool()>& done, int timeoutMs = 5000) {
+// The same wait under the name the widget and screen tests use; one function, so that the helpers
+// of several test files can be seen together. The same deadline too: a sanitized build on a loaded
+// two-core machine runs its screens at a fraction of their speed, and a wait that ends early only
+// turns a slow machine into a failure.
+inline bool waitFor(const std::function<bool()>& done, int timeoutMs = 10000) {
   return waitUntil(done, timeoutMs);
 }
 

@@ -85,4 +85,10 @@ void BackgroundThreads::run(std::function<void()> task) {
   std::thread(serve, std::move(task)).detach();
 }
 
+int BackgroundThreads::parkedCount() {
+  ThreadPark& threads = park();
+  std::lock_guard lock(threads.mutex);
+  return static_cast<int>(threads.parked.size());
+}
+
 }  // namespace qorm

@@ -23,6 +23,9 @@ namespace qorm {
 class BackgroundThreads {
  public:
   static void run(std::function<void()> task);
+  // How many threads are parked now, each ready to take a task; for tests, which must know that a
+  // thread has parked before they can show that the next task goes to it.
+  static int parkedCount();
 };
 
 }  // namespace qorm

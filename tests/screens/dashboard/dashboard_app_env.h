@@ -69,7 +69,8 @@ class DashboardAppEnv : public ::testing::Test {
   void startSignedOut() {
     app.start();
     EXPECT_TRUE(app.waitForLocation(QStringLiteral("/login"))) << app.location().toStdString();
-    QTest::qWait(200);
+    EXPECT_TRUE(
+        testing_support::waitUntil([&] { return count(QStringLiteral("GET"), kManifest) > 0; }));
     manifestChecksBefore = count(QStringLiteral("GET"), kManifest);
   }
   DashboardScreen* signInNow() {

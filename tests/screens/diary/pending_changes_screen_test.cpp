@@ -258,15 +258,15 @@ TEST_F(PendingChangesScreenTest, DiscardAsksFirstAndDeletesTheFileBeforeTheRecor
   discard(screen, event->localId, QStringLiteral("Zrušit"));
   EXPECT_EQ(database.getPendingEvents().size(), 1);
   discard(screen, event->localId, QStringLiteral("Smazat"));
-  EXPECT_TRUE(database.getPendingEvents().isEmpty());
+  EXPECT_TRUE(waitFor([&] { return database.getPendingEvents().isEmpty(); }));
 
   discard(screen, attachment->localId, QStringLiteral("Smazat"));
-  EXPECT_FALSE(QFile::exists(attachment->filePath));
-  EXPECT_TRUE(database.getPendingAttachments().isEmpty());
+  EXPECT_TRUE(waitFor([&] { return !QFile::exists(attachment->filePath); }));
+  EXPECT_TRUE(waitFor([&] { return database.getPendingAttachments().isEmpty(); }));
 
   discard(screen, voice->localId, QStringLiteral("Smazat"));
-  EXPECT_FALSE(QFile::exists(recording));
-  EXPECT_TRUE(database.getPendingComments().isEmpty());
+  EXPECT_TRUE(waitFor([&] { return !QFile::exists(recording); }));
+  EXPECT_TRUE(waitFor([&] { return database.getPendingComments().isEmpty(); }));
   EXPECT_TRUE(waitFor([&] { return sectionTitles(screen).isEmpty(); }));
 }
 

@@ -232,7 +232,11 @@ TEST_F(EquipmentFormsTest, EditedItemKeepsOrClearsItsPlace) {
     });
     AddEditEquipmentItemScreen* form = openItem(storedItem());
     ASSERT_TRUE(waitUntil([&] { return answered; }));
-    QTest::qWait(50);
+    if (reply && reply->status != 200) {
+      QTest::qWait(50);  // a failed list leaves the form as it was: time for its answer to come
+    } else {
+      ASSERT_TRUE(waitUntil([&] { return form->locationsLoaded(); }));
+    }
     EXPECT_EQ(form->nameField()->text(), QStringLiteral("Stan"));
     EXPECT_EQ(form->priceField()->text(), QStringLiteral("1250.00"));
     EXPECT_EQ(form->quantityField()->text(), QStringLiteral("2"));

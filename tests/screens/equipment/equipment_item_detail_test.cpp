@@ -273,8 +273,7 @@ TEST_F(EquipmentItemDetailTest, FormsSetTheFlagAndReloadOnlyTheirList) {
 
   formSaves = true;
   screen->editButton()->click();
-  QTest::qWait(50);
-  EXPECT_TRUE(screen->changed());
+  EXPECT_TRUE(waitUntil([&] { return screen->changed(); }));
   EXPECT_EQ(server.count("GET", kItemLoans), loans);  // the item is never read again
   screen->addLoanButton()->click();
   ASSERT_TRUE(waitUntil([&] { return server.count("GET", kItemLoans) == loans + 1; }));
@@ -401,7 +400,12 @@ TEST_F(EquipmentItemDetailTest, TheMainPhotoFitsTheCardAtMost300HighAndAFailedOn
     EquipmentMainPhoto* photo = screen->mainPhoto();
     ASSERT_NE(photo, nullptr);
     ASSERT_TRUE(waitUntil([&] { return photo->state() == QLatin1String(c.state); }));
-    QTest::qWait(20);  // laid out again for the picture's height
+    // Laid out again for the picture's height, which can take a while on a loaded machine.
+    const auto heightFor = [&] {
+      const QSize painted = c.painted(photo->width());
+      return painted.isEmpty() ? EquipmentMainPhoto::kFailedHeight : painted.height();
+    };
+    waitUntil([&] { return photo->height() == heightFor(); });
     const QSize expected = c.painted(photo->width());
     if (expected.isEmpty()) {
       EXPECT_EQ(photo->height(), EquipmentMainPhoto::kFailedHeight);
@@ -592,11 +596,11 @@ TEST_F(EquipmentItemDetailTest, APrintBeforeTheStoredPrinterIsReadWaitsForIt) {
   };
   QCoro::Task<void> printing = print(screen, &done);
   ASSERT_FALSE(printers->isLoaded());
-  for (int i = 0; i < 10 && !printers->isLoaded(); ++i) {
-    QTest::qWait(5);
-    preferences->releaseReads();
-  }
-  ASSERT_TRUE(waitUntil([&] { return done; }));
+  // The stored values are read one after another, each waiting for a release.
+  ASSERT_TRUE(waitUntil([&] {
+    if (!printers->isLoaded()) preferences->releaseReads();
+    return done;
+  }));
   ASSERT_EQ(sent.size(), 1);
   EXPECT_TRUE(sent[0].startsWith("^XA"));
   EXPECT_EQ(printedTo, QStringList{"10.0.0.5:6101"});

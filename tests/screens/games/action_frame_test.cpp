@@ -402,7 +402,12 @@ TEST_F(ActionFrameTest, APausingGameStopsAtItsSavesAndAnotherPlaysOn) {
       page->tick();
       lifecycle.set(c.state);
       const bool saves = std::string(c.name).find("no save") == std::string::npos;
-      EXPECT_EQ(waitUntil([this] { return saved("counter", "easy") != nullptr; }, 300), saves);
+      const auto stored = [this] { return saved("counter", "easy") != nullptr; };
+      if (saves) {
+        EXPECT_TRUE(waitUntil(stored));
+      } else {
+        EXPECT_FALSE(waitUntil(stored, 300)) << "nothing is saved";
+      }
       EXPECT_EQ(page->isPlaying(), !(saves && pauses));
       EXPECT_EQ(page->isPaused(), saves && pauses);
       EXPECT_EQ(page->clock()->isActive(), !(saves && pauses));

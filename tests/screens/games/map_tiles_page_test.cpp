@@ -66,7 +66,9 @@ class MapTilesPageTest : public endpoint_test::EndpointTest {
     map_tile_config::setBases(tiles.url().toString(), tiles.url().toString());
     ImageCacheOptions options;
     options.directory = testing_support::testHome() + QStringLiteral("/map-tiles");
-    options.timeout = std::chrono::milliseconds(5000);
+    // Sixteen tiles at once from a sanitized stand-in on a busy machine: a tile that times out
+    // would fail the test, not the behaviour it checks.
+    options.timeout = std::chrono::milliseconds(20000);
     cache = std::make_unique<ImageCache>(options);
     cache->clear();
     service = std::make_unique<ArcadeScoreService>(api.get(), &database);
@@ -150,6 +152,9 @@ TEST_F(MapTilesPageTest, ThePanelChoosesOnlyTheNextGameAndTheTilesComeWithTheUse
   EXPECT_EQ(page->leaderboardVariant(), QStringLiteral("map_3"));
   game->startButton()->click();
   ASSERT_TRUE(page->isPlaying());
+  // The seconds come from the test alone: the tiles may take longer than a second to arrive on a
+  // busy machine, and the page's own ticker would then move the shown time.
+  page->clock()->stop();
   EXPECT_EQ(page->currentVariant(), QStringLiteral("ortho_4"));
   EXPECT_EQ(page->leaderboardVariant(), QStringLiteral("ortho_4"));
   EXPECT_EQ(page->scaffold()->subtitle(),

@@ -170,7 +170,8 @@ TEST_F(ChatSocketTest, OddFramesMakeNoEventAndAMistypedOneIsLostAlone) {
   ASSERT_TRUE(connected());
   ASSERT_TRUE(waitUntil([&] { return peer != nullptr; }));
   EXPECT_TRUE(peer->requestUrl().query().startsWith(QStringLiteral("token=")));
-  QTest::qWait(20);  // the status events of the connect arrive first
+  // The status events of the connect (connecting, connected) arrive first.
+  ASSERT_TRUE(waitUntil([&] { return statusEvents >= 2; }));
   events.clear();
   peer->sendBinaryMessage(R"({"type":"left"})");
   peer->sendTextMessage(R"({"type":"Joined","room":"r"})");

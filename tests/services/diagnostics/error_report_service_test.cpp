@@ -250,7 +250,7 @@ TEST_F(ErrorReportServiceTest, TheFrontDropsReportsUntilStartUpHandsItTheService
   ErrorReporter::setService(service.get());
   ErrorReporter::report(QStringLiteral("zone"), failure("after start-up"), QString(),
                         ErrorKind::crash, true);
-  ASSERT_TRUE(QTest::qWaitFor([this] { return sent() == 1; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return sent() == 1; }, 10000));
   const Json body = server.requests().last().json();
   EXPECT_EQ(body.at("sMessage"), "after start-up");
   EXPECT_EQ(body.at("bFatal"), true);

@@ -21,7 +21,9 @@ TEST_F(EventAttachmentLinkTest, CountsConfirmedExistingAndFailedLinks) {
   });
   server.on("PUT", "/data/attachments/9/4", reply(200, Json{{"success", true}}));
   server.on("PUT", "/data/attachments/9/5", reply(201, Json{{"data", Json::object()}}));
-  api->client().setTimeouts(std::chrono::milliseconds(300), std::chrono::milliseconds(300));
+  // Short enough for the unanswered one to fail soon, long enough for the answered ones on a
+  // loaded machine.
+  api->client().setTimeouts(std::chrono::milliseconds(2000), std::chrono::milliseconds(2000));
 
   const EventAttachmentLinkResult three = runTask(linkAttachmentsToEvent(api.get(), {1, 2, 3}, 9));
   EXPECT_EQ(three, (EventAttachmentLinkResult{1, 1, 1}));

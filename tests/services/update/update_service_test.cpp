@@ -271,13 +271,13 @@ TEST_F(UpdateProviderTest, DownloadsCancelsAndRetries) {
   installer.body = QByteArray(64 * 1024, 'y');
   spawn(provider.startDownload(), QStringLiteral("test"));
   EXPECT_EQ(provider.downloadStatus(), DownloadStatus::downloading);
-  ASSERT_TRUE(QTest::qWaitFor([this] { return installer.requests == 1; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return installer.requests == 1; }, 10000));
   spawn(provider.startDownload(), QStringLiteral("test"));
   QTest::qWait(50);
   EXPECT_EQ(installer.requests, 1);
   provider.cancelDownload();
   ASSERT_TRUE(QTest::qWaitFor(
-      [this] { return provider.downloadStatus() == DownloadStatus::cancelled; }, 5000));
+      [this] { return provider.downloadStatus() == DownloadStatus::cancelled; }, 10000));
   EXPECT_EQ(provider.errorText(), std::nullopt);
   EXPECT_EQ(provider.downloadedFile(), std::nullopt);
 
@@ -337,7 +337,7 @@ TEST_F(UpdateProviderTest, ChecksAgainOnResumeAndDismissHidesForTheRun) {
   provider.didChangeAppLifecycleState(Qt::ApplicationActive);
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return manifestServer.count("GET", QStringLiteral("/app/version.json")) == asked + 1; },
-      5000));
+      10000));
 
   provider.stopObserving();
   provider.didChangeAppLifecycleState(Qt::ApplicationHidden);

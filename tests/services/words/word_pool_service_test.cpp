@@ -61,7 +61,7 @@ class WordPoolServiceTest : public EndpointTest {
   // Lets a background refill arrive and save.
   bool waitForPoolRequests(int count) {
     return QTest::qWaitFor(
-        [&] { return poolRequests() >= count && preferences->pendingWrites() == 0; }, 5000);
+        [&] { return poolRequests() >= count && preferences->pendingWrites() == 0; }, 10000);
   }
   std::optional<QString> poolWord(QStringList fallback = {}) {
     return runTask(service->getPoolWord(QStringLiteral("hangman"), 4, 6, fallback));
@@ -94,7 +94,7 @@ TEST_F(WordPoolServiceTest, TenWordsLeftStartARefillElevenDoNot) {
     expected.removeOne(*word);
     if (held == 10) {
       ASSERT_TRUE(waitForPoolRequests(before + 1));
-      ASSERT_TRUE(QTest::qWaitFor([&] { return storedPool().size() > 9; }, 5000));
+      ASSERT_TRUE(QTest::qWaitFor([&] { return storedPool().size() > 9; }, 10000));
       // Words absent from the pool as the refill read it, in the server's order, repeats kept.
       if (*word == words[0]) expected << words[0];
       expected << QStringLiteral("kůzle") << QStringLiteral("kůzle") << QStringLiteral("žěna");

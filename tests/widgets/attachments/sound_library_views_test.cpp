@@ -118,11 +118,13 @@ TEST_F(SoundViewsTest, WithoutSoundHereThePickerSaysSoOnceAndASecondTapSends) {
 
   player_->unavailableHere = true;
   sheet->tapSound(0);
-  QTest::qWait(20);
+  ASSERT_TRUE(waitUntil([&] { return !told.isEmpty(); }));
   EXPECT_EQ(sheet->previewId(), QStringLiteral("a"));
   EXPECT_EQ(told, (QStringList{"Zvuk tu nelze přehrát. Klepněte znovu pro odeslání."}));
+  const qsizetype asked = player_->played.size();
   sheet->tapSound(1);
-  QTest::qWait(20);
+  // The player refuses at once: once it was asked, whatever the refusal shows is shown.
+  ASSERT_TRUE(waitUntil([&] { return player_->played.size() > asked; }));
   EXPECT_EQ(sheet->previewId(), QStringLiteral("b"));
   EXPECT_EQ(told.size(), 1) << "said once";
   sheet->tapSound(1);

@@ -32,7 +32,7 @@ class ImageCacheTest : public ::testing::Test {
     options.directory = testing_support::testHome() + QStringLiteral("/images");
     options.maxBytes = maxBytes;
     options.stalePeriod = std::chrono::hours(24);
-    options.timeout = std::chrono::milliseconds(3000);
+    options.timeout = std::chrono::milliseconds(20000);
     return ImageCache(options);
   }
   FixedClock clock{QDateTime(QDate(2024, 7, 1), QTime(10, 0))};

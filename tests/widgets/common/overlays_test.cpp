@@ -116,7 +116,8 @@ TEST_F(OverlayTest, SheetHeightStaysWithinItsFractionsAndADeepDragDismisses) {
   EXPECT_DOUBLE_EQ(sheet->fraction(), 0.8) << "the initial fraction is held within the maximum";
   sheet->setFraction(0.1);
   EXPECT_DOUBLE_EQ(sheet->fraction(), 0.6);
-  QTest::qWait(250);
+  // The panel slides to its new height.
+  widget_test::waitFor([&] { return sheet->panelGeometry().height() == 300; });
   EXPECT_EQ(sheet->panelGeometry().height(), 300);
 
   // Clicking the scrim dismisses; here a drag of the handle far below the minimum does.

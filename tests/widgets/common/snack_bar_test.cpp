@@ -33,26 +33,27 @@ SnackBarOptions options(const QString& text, int ms) {
 TEST_F(SnackBarTest, ANewOneReplacesTheShownOneAndEachTimesOut) {
   SnackBarHost* host = SnackBarHost::of(&window);
   EXPECT_EQ(SnackBarHost::of(&window), host) << "one host per window";
-  QPointer<SnackBar> first = host->show(options(QStringLiteral("first"), 10000));
+  QPointer<SnackBar> first = host->show(options(QStringLiteral("first"), 60000));
   QPointer<SnackBar> second = host->show(options(QStringLiteral("second"), 60));
   EXPECT_EQ(host->current(), second.data());
   EXPECT_TRUE(!first || !first->isVisible());
-  QTest::qWait(10);
-  EXPECT_FALSE(first) << "the replaced snack bar is gone";
+  EXPECT_TRUE(widget_test::waitFor([&] { return first.isNull(); }))
+      << "the replaced snack bar is gone";
   EXPECT_EQ(host->findChildren<SnackBar*>().size(), 1);
 
   // The replaced one's longer timer does not cut the new one short, and the new one's ends it.
-  ASSERT_TRUE(widget_test::waitFor([&] { return host->current() == nullptr; }, 2000));
+  ASSERT_TRUE(widget_test::waitFor([&] { return host->current() == nullptr; }));
   EXPECT_FALSE(host->isVisible());
-  QTest::qWait(10);
-  EXPECT_FALSE(second);
+  EXPECT_TRUE(widget_test::waitFor([&] { return second.isNull(); }));
 }
 
 TEST_F(SnackBarTest, AReplacementRestartsTheTimer) {
   SnackBarHost* host = SnackBarHost::of(&window);
   host->show(options(QStringLiteral("first"), 80));
   QTest::qWait(50);
-  SnackBar* second = host->show(options(QStringLiteral("second"), 300));
+  // Long enough that only the first one's timer, had it been left running, could end it however
+  // slowly the machine runs.
+  SnackBar* second = host->show(options(QStringLiteral("second"), 60000));
   QTest::qWait(60);
   EXPECT_EQ(host->current(), second) << "the first one's time does not end the second";
 }

@@ -9,10 +9,13 @@
 
 #include <QLabel>
 #include <QTest>
+#include <QVariantAnimation>
+#include <algorithm>
 #include <cmath>
 
 #include "game_logic/arcade/frame_ticker.h"
 #include "support/painted_area.h"
+#include "support/wait_until.h"
 #include "widgets/common/theme.h"
 
 namespace {
@@ -81,7 +84,13 @@ TEST(NoiseMeterViews, TheLevelNumberTakesTheColourOfItsLoudness) {
     display.setLevel(c.dbfs, std::clamp(c.dbfs + 90, 0.0, 130.0));
     EXPECT_EQ(display.number()->text(), QString::fromLatin1(c.number));
     EXPECT_EQ(display.numberColor(), c.color);
-    QTest::qWait(150);  // the colour's change has run
+    // The colour's change has run.
+    ASSERT_TRUE(testing_support::waitUntil([&] {
+      const auto fades = display.findChildren<QVariantAnimation*>();
+      return std::ranges::all_of(fades, [](const QVariantAnimation* a) {
+        return a->state() == QAbstractAnimation::Stopped;
+      });
+    }));
     // The ink is the colour as far darkened as it must be to read on the page: of its hue.
     // Over the page's colour: a label paints no background of its own under the themed style.
     QImage image(display.number()->size(), QImage::Format_RGB32);
