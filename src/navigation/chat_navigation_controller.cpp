@@ -27,3 +27,5 @@ void navigateToPendingChatAfterFrameIfAny() {
 }
 
 std::optional<QString> pendingChatRoom() { return roomSlot().pending(); }
+
+void forgetPendingChatRoom() { roomSlot().forget(); }

@@ -11,3 +11,6 @@ void navigateToChatRoom(const QString& room);
 void navigateToPendingChatAfterFrameIfAny();
 // The room waiting in the slot, if any.
 std::optional<QString> pendingChatRoom();
+// Empties the slot: the slot lives as long as the process, and a room left in it would open at the
+// next sign-in, whoever signs in.
+void forgetPendingChatRoom();

@@ -16,6 +16,8 @@ class PendingNavigation {
   void hold(T target) { _pending = std::move(target); }
   // The target waiting, if any.
   const std::optional<T>& pending() const { return _pending; }
+  // Empties the slot without opening what waited.
+  void forget() { _pending.reset(); }
   // When a target waits: empties the slot and hands the target to `open` after the next frame.
   void openAfterFrameIfAny(std::function<void(const T&)> open) {
     if (!_pending) return;

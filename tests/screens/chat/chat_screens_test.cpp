@@ -325,6 +325,9 @@ TEST(ChatNavigation, WithoutANavigatorTheRoomWaitsAndTheLaterOneWins) {
   navigateToChatRoom(QStringLiteral("first"));
   navigateToChatRoom(QStringLiteral("a b/c"));
   EXPECT_EQ(pendingChatRoom(), QStringLiteral("a b/c"));
+  // The slot is the process's: left full, the room would open at the next test's sign-in.
+  forgetPendingChatRoom();
+  EXPECT_EQ(pendingChatRoom(), std::nullopt);
 }
 
 }  // namespace
