@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <optional>
 #include <random>
 
 #include "qorm/io/fault_injecting_file_system.h"
@@ -183,6 +184,39 @@ TEST(LockFile, OldLockFilesAreTakenOver) {
     EXPECT_EQ(log.lines().size(), c.warns ? 1u : 0u) << c.content;
     auto now = readBytes(f.dir.file("old.lock"));
     EXPECT_EQ(std::string(now.begin(), now.end()), "{\"isolated\":false}");
+  }
+}
+
+// A full disk does not keep a box from opening: the lock is what keeps it ours, and the lock
+// file's content only a hint for the next open. One that already says what the open would write
+// is left as it is; one that cannot be rewritten stays as the failed write left it.
+TEST(LockFile, ABoxOpensOnAFullDisk) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> left;  // the lock file as a crash left it; none: closed cleanly
+    bool written;                     // the open writes the lock file
+  };
+  for (const auto& c : {Case{"closed cleanly", std::nullopt, true},
+                        Case{"left by a crash", "{\"isolated\":false}", false},
+                        Case{"left by a crash while shared", "{\"isolated\":true}", true}}) {
+    FaultInjectingFileSystem fs(FileSystem::standard());
+    StoreFixture f(fs);
+    auto box = f.store->openBox<Value>("full");
+    box->put(1, Value("kept"));
+    box->close();
+    if (c.left) writeBytes(f.dir.file("full.lock"), {c.left->begin(), c.left->end()});
+    const int writesBefore = fs.writeCount();
+    fs.failNextWrite(".lock", 0, ENOSPC);
+    LogCapture log;  // the shared box's warning
+    std::shared_ptr<Box<Value>> reopened;
+    ASSERT_NO_THROW(reopened = f.store->openBox<Value>("full")) << c.name;
+    EXPECT_EQ(fs.writeCount() - writesBefore, c.written ? 1 : 0) << c.name;
+    EXPECT_EQ(*reopened->get(1), Value("kept")) << c.name;
+    QormImpl second;
+    second.init(f.dir.path());
+    EXPECT_THROW(second.openBox<Value>("full"), FileError) << c.name << ": the lock is held";
+    reopened->close();
+    EXPECT_FALSE(std::filesystem::exists(f.dir.file("full.lock"))) << c.name;
   }
 }
 

@@ -198,18 +198,6 @@ void FileStorageBackend::initialize(const TypeRegistryImpl& registry, Keystore& 
 
 void FileStorageBackend::takeLock() {
   if (_lockHeld) return;
-  LockProps previous;
-  try {
-    if (_fs.exists(_lockPath)) {
-      auto bytes = _fs.readFile(_lockPath);
-      previous = LockProps::parseLockFile(
-          std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    }
-  } catch (const FileError&) {
-    // An unreadable old lock file tells nothing; it is taken over like any other.
-  }
-  if (previous.isolated) Logger::i(kSharedBoxWarning);
-
   for (int attempt = 0;; ++attempt) {
     // Not emptied on open: until the lock is ours, the file may belong to another process.
     auto handle = _fs.open(_lockPath, OpenMode::keep);
@@ -223,10 +211,33 @@ void FileStorageBackend::takeLock() {
     }
   }
   _lockHeld = true;
-  auto json = LockProps{}.toJson().dump();
-  _lockHandle->truncate(0);
-  _lockHandle->writeAt(0,
-                       std::span(reinterpret_cast<const std::uint8_t*>(json.data()), json.size()));
+  // Read once the lock is ours, so that it is the last holder's word (empty when the box was
+  // closed cleanly, and the file was created just now). The lock is released only when its own
+  // handle is closed, not by this read's.
+  std::vector<std::uint8_t> found;
+  try {
+    found = _fs.readFile(_lockPath);
+  } catch (const FileError&) {
+    // An unreadable old lock file tells nothing; it is taken over like any other.
+  }
+  if (LockProps::parseLockFile(
+          std::string_view(reinterpret_cast<const char*>(found.data()), found.size()))
+          .isolated) {
+    Logger::i(kSharedBoxWarning);
+  }
+  // The content is only a hint for the next open; the lock is what keeps the box ours. A lock
+  // file that already says what it would be rewritten with is left as it is, and one that cannot
+  // be rewritten (a full disk) does not keep the box from opening: an empty or old lock file
+  // reads as not shared, or warns once more.
+  const auto json = LockProps{}.toJson().dump();
+  const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(json.data()), json.size());
+  if (std::equal(found.begin(), found.end(), bytes.begin(), bytes.end())) return;
+  try {
+    _lockHandle->truncate(0);
+    _lockHandle->writeAt(0, bytes);
+  } catch (const FileError&) {
+    // Left as the failure made it; see above.
+  }
 }
 
 void FileStorageBackend::encodeFrames(const std::vector<FramePtr>& frames) {

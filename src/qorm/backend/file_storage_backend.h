@@ -9,7 +9,9 @@
 //   bytes) is cut off with the notice "Repairing damaged box file.". A decode error inside a
 //   frame whose checksum matched fails the open and cuts nothing.
 // - Box lock: the lock file is opened without emptying it, locked exclusively without waiting, and
-//   only then rewritten with {"isolated":false}. A lock held elsewhere fails with the file
+//   only then read (the shared-box warning) and rewritten with {"isolated":false}, unless it
+//   already holds that; a rewrite that fails (a full disk) leaves it as it is and the box opens
+//   all the same. A lock held elsewhere fails with the file
 //   system's error and leaves the other holder's lock file alone. close() deletes the lock file
 //   while still holding the lock, and only while it is still the file it locked, then releases
 //   it; a backend that never got the lock deletes nothing.
