@@ -23,13 +23,24 @@ struct ParkedThread {
   bool handed = false;
 };
 
-// Never destroyed: parked threads may still wait on it while the process ends.
 struct ThreadPark {
   std::mutex mutex;
   std::vector<ParkedThread*> parked;
 };
 
-ThreadPark& park();
+// Never destroyed: parked threads may still wait on it while the process ends.
+union ParkStorage {
+  constexpr ParkStorage() : park() {}
+  ~ParkStorage() {}
+  ThreadPark park;
+};
+
+// Constant-initialized, so that nothing is made on first use: a park made by the first task's
+// thread (a function-local static, say) could be half made, its guard held, when another thread
+// forks, and the child would wait for that guard forever.
+constinit ParkStorage parkStorage;
+
+ThreadPark& park() { return parkStorage.park; }
 
 // A forked child has only the thread that forked: the parked threads are the parent's, and a task
 // handed to one of them would never run. The park is held across the fork, so that its list is
@@ -42,14 +53,10 @@ void releaseParkInChild() {
   threads.mutex.unlock();
 }
 
-ThreadPark& park() {
-  static ThreadPark* threads = [] {
-    auto* made = new ThreadPark;
+// Registered while the program loads, before any of its tasks (the only users of the park) can
+// have run.
+[[maybe_unused]] const int parkForkHandlers =
     ::pthread_atfork(holdParkForFork, releaseParkInParent, releaseParkInChild);
-    return made;
-  }();
-  return *threads;
-}
 
 void serve(std::function<void()> task) {
   ThreadPark& threads = park();

@@ -13,7 +13,7 @@
 // - The task must not throw. Whoever waits for it keeps its own completion (see the callers).
 // - Parked threads hold no resources of the caller; the process may end while they are parked.
 // - Fork-safe: a forked child starts threads of its own for its tasks (the parked ones stay the
-//   parent's).
+//   parent's), also when it was forked while the parent's first task was being started.
 #pragma once
 
 #include <functional>
