@@ -67,6 +67,8 @@ TEST(BackgroundThreads, ATaskNeverWaitsForAnotherAndParkedThreadsAreReused) {
 
 // A child forked while threads are parked has none of them: its tasks (a compaction's copy) must
 // get threads of its own instead of being handed to a parked thread that only the parent has.
+// The child starts a thread after a fork of a process with threads: under ThreadSanitizer, which
+// refuses that by default, run with TSAN_OPTIONS=die_after_fork=0.
 TEST(BackgroundThreads, AForkedChildRunsItsTasks) {
   auto ranOnce = std::make_shared<std::promise<void>>();
   auto once = ranOnce->get_future();

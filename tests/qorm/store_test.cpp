@@ -266,6 +266,8 @@ TEST(LockFile, HeldAcrossProcesses) {
 
 // A child writes and acknowledges each write over a pipe; the parent kills it at a random moment.
 // Every acknowledged write must be there, and the box must open.
+// The children compact on threads of their own: under ThreadSanitizer, which refuses new threads
+// after a fork of a process with threads (its own count), run with TSAN_OPTIONS=die_after_fork=0.
 TEST(Crash, KilledWritersLoseNoAcknowledgedWrite) {
   TempDir dir;
   std::mt19937 random(2024);
