@@ -218,7 +218,17 @@ void BoxBaseImpl::performCompactionIfNeeded() {
     return;
   }
   releaseSparseTexts();
-  if (_backend->supportsCompaction()) _backend->startCompaction(_keystore);
+  if (_backend->supportsCompaction()) {
+    try {
+      _backend->startCompaction(_keystore);
+    } catch (const std::exception&) {
+      // One that cannot even start (its copy cannot be created) waits for the next threshold
+      // too, like one whose copy fails: trying again at every write would cost each write the
+      // opens of a compaction and a notice, for as long as the cause lasts.
+      _keystore.resetDeletedEntries();
+      throw;
+    }
+  }
   // The frames superseded from here on are copied too, and counted again.
   _keystore.resetDeletedEntries();
 }

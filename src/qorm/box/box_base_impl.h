@@ -21,7 +21,9 @@
 //   the backend's worker while writes go on; the first write after the copy is done finishes it,
 //   as do compact, waitForCompaction and close. Writes never wait for it, and a write never fails
 //   for it: a compaction that cannot start or finish on a write's path (or at close) is logged,
-//   and the file keeps every record; compact and waitForCompaction throw the failure.
+//   and the file keeps every record; compact and waitForCompaction throw the failure. After a
+//   compaction that failed to start, copy or finish, the next one waits until the threshold is
+//   met again, counting from when the failed one began.
 // - Every operation but close, initialize and getFrames fails with QormError "The box is closed."
 //   once the box is closed; close twice does nothing.
 // - Change events are delivered after the operation returns (DeferredQueue).
