@@ -15,6 +15,36 @@ namespace {
 
 using Op = FaultInjectingFileSystem::Operation;
 
+template <class B>
+std::map<std::string, std::string> contentsOf(B& box) {
+  std::map<std::string, std::string> out;
+  for (const auto& key : box.keys()) out[keyToString(key)] = toString(*box.get(key));
+  return out;
+}
+
+// What the next open would make of a box file as it is now: a store of its own opens a copy.
+struct Reopened {
+  std::map<std::string, std::string> records;
+  bool repaired;  // the open had to cut the file
+};
+Reopened openACopy(const std::string& boxPath) {
+  StoreFixture g;
+  std::filesystem::copy_file(boxPath, g.boxPath("copy"));
+  LogCapture log;
+  auto box = g.store->openBox<Value>("copy");
+  Reopened reopened{contentsOf(*box), log.count("Repairing damaged box file.") > 0};
+  box->close();
+  return reopened;
+}
+
+// An append fails after part of it reached the file, and so does cutting that part off again: the
+// stray bytes stay behind the last whole frame until the next write cuts them.
+void failAnAppendAndItsCutBack(FaultInjectingFileSystem& fs, Box<Value>& box) {
+  fs.failNextWrite(".qorm", 9, ENOSPC);
+  fs.failNext(Op::truncate, ".qorm");
+  EXPECT_THROW(box.put(300, Value("never acknowledged")), FileError);
+}
+
 TEST(Box, FailedAppendLeavesTheFileAsItWasAndRestoresTheIndex) {
   struct Case {
     const char* name;
@@ -221,8 +251,9 @@ TEST(Box, CompactsOnlyAboveSixtyObsoleteFramesAndFifteenPercent) {
 // during the copy must be in the new file at the offsets the frames are given (a later compaction
 // copies from them), and a clear or a close in the middle must lose nothing it should keep.
 TEST(Box, WritesDuringABackgroundCompactionAreKept) {
-  enum class End { waited, byClear, byClose, copyFails, caughtUp };
-  for (const auto end : {End::waited, End::byClear, End::byClose, End::copyFails, End::caughtUp}) {
+  enum class End { waited, byClear, byClose, copyFails, caughtUp, renameFailsBehindStrayBytes };
+  for (const auto end : {End::waited, End::byClear, End::byClose, End::copyFails, End::caughtUp,
+                         End::renameFailsBehindStrayBytes}) {
     const int name = static_cast<int>(end);
     FaultInjectingFileSystem fs(FileSystem::standard());
     StoreFixture f(fs);
@@ -249,6 +280,10 @@ TEST(Box, WritesDuringABackgroundCompactionAreKept) {
     for (int i = 200; i < 210; ++i) box->put(i, Value(i));
     box->put(5, Value("during"));
     box->deleteKey(7);
+    if (end == End::renameFailsBehindStrayBytes) {
+      failAnAppendAndItsCutBack(fs, *box);
+      fs.failNext(Op::rename, ".qormc");
+    }
     release.set_value();
 
     std::map<std::string, std::string> live;
@@ -273,17 +308,25 @@ TEST(Box, WritesDuringABackgroundCompactionAreKept) {
       case End::byClose:
         box->close();
         break;
-      case End::copyFails:
+      case End::copyFails: {
+        // Deleted by the worker before anything on the box's thread takes the failure: on a full
+        // disk the writes until then would need the space the copy holds.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!box->backend().compactionCopied() && std::chrono::steady_clock::now() < deadline) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(box->backend().compactionCopied()) << name;
+        EXPECT_FALSE(std::filesystem::exists(f.dir.file("background.qormc"))) << name;
+        [[fallthrough]];
+      }
+      case End::renameFailsBehindStrayBytes:
         EXPECT_THROW(box->waitForCompaction(), FileError) << name;
         box->put(8, Value("after the failure"));
         live["8"] = toString(Value("after the failure"));
         box->close();
         break;
     }
-    // A failed copy stays until the next open deletes it, as a failed compaction's always does.
-    if (end != End::copyFails) {
-      EXPECT_FALSE(std::filesystem::exists(f.dir.file("background.qormc"))) << name;
-    }
+    EXPECT_FALSE(std::filesystem::exists(f.dir.file("background.qormc"))) << name;
     LogCapture log;
     auto reopened = f.store->openBox<Value>("background");
     EXPECT_TRUE(log.lines().empty()) << name << ": the file needed no repair";
@@ -298,13 +341,17 @@ TEST(Box, WritesDuringABackgroundCompactionAreKept) {
 
 // A write whose frames are in the file has succeeded, whatever the compaction it sets off meets:
 // one that cannot start, copy or finish is logged, the file keeps every record, and compacting
-// works again afterwards, on its own at the next threshold as well as when asked.
+// works again afterwards, on its own at the next threshold as well as when asked. Not before: the
+// writes in between do not try again (while a full disk lasts, each would pay for the attempt),
+// and a failed copy is gone as soon as the failure is known.
 TEST(Box, WriteSucceedsWhenItsCompactionFails) {
   struct Case {
     const char* name;
-    Op operation;  // on the compaction file
+    Op operation;   // on the compaction file
+    int times = 1;  // the operation fails this many times in a row
   };
   for (const auto& c : {Case{"starting: the copy cannot be created", Op::open},
+                        Case{"starting: the copy cannot be created for a while", Op::open, 11},
                         Case{"copying: a write of the copy fails", Op::write},
                         Case{"finishing: the rename fails", Op::rename}}) {
     FaultInjectingFileSystem fs(FileSystem::standard());
@@ -314,7 +361,7 @@ TEST(Box, WriteSucceedsWhenItsCompactionFails) {
     for (int i = 0; i < 100; ++i) all.emplace_back(i, Value(i));
     box->putAllValues(all);
     for (int i = 0; i < 60; ++i) box->put(i, Value(-i));
-    fs.failNext(c.operation, ".qormc");
+    for (int i = 0; i < c.times; ++i) fs.failNext(c.operation, ".qormc");
     LogCapture log;
     EXPECT_NO_THROW(box->put(60, Value("sets off the compaction"))) << c.name;
     // A background copy is finished by the first write after it is done.
@@ -323,6 +370,9 @@ TEST(Box, WriteSucceedsWhenItsCompactionFails) {
       EXPECT_NO_THROW(box->put(61, Value(i))) << c.name;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    EXPECT_FALSE(std::filesystem::exists(f.dir.file("failing.qormc"))) << c.name;
+    for (int i = 0; i < 10; ++i) EXPECT_NO_THROW(box->put(62, Value(i))) << c.name;
+    fs.reset();
     ASSERT_EQ(log.lines().size(), 1u) << c.name;
     EXPECT_EQ(log.lines()[0].rfind("Could not compact box failing: ", 0), 0u) << log.lines()[0];
     std::map<std::string, std::string> live;
@@ -353,12 +403,16 @@ TEST(Box, WriteSucceedsWhenItsCompactionFails) {
 
 // A failed compaction leaves the box file as it was. Only a file that does not match the frames'
 // offsets (it ends before a live frame) turns compaction off until the box is reopened: a later
-// attempt would meet the same. After a failure of the file system the next compaction runs.
+// attempt would meet the same. After a failure of the file system the next compaction runs. The
+// copy is deleted before the failure is reported: on a full disk the box's next writes need its
+// space.
 TEST(Box, FailedCompactionChangesNothingAndOnlyAMismatchEndsCompacting) {
-  enum class Fault { fileEndsEarly, copyWriteFails };
-  for (const auto fault : {Fault::fileEndsEarly, Fault::copyWriteFails}) {
+  enum class Fault { fileEndsEarly, copyWriteFails, copySyncFails };
+  for (const auto fault : {Fault::fileEndsEarly, Fault::copyWriteFails, Fault::copySyncFails}) {
     const bool mismatch = fault == Fault::fileEndsEarly;
-    const char* name = mismatch ? "the file ends before a live frame" : "a write of the copy fails";
+    const char* name = mismatch                         ? "the file ends before a live frame"
+                       : fault == Fault::copyWriteFails ? "a write of the copy fails"
+                                                        : "forcing the copy fails";
     FaultInjectingFileSystem fs(FileSystem::standard());
     StoreFixture f(fs);
     auto box = f.store->openBox<Value>("short");
@@ -369,7 +423,7 @@ TEST(Box, FailedCompactionChangesNothingAndOnlyAMismatchEndsCompacting) {
       bytes.resize(bytes.size() - 3);
       std::filesystem::resize_file(f.boxPath("short"), bytes.size());
     } else {
-      fs.failNext(Op::write, ".qormc");
+      fs.failNext(fault == Fault::copyWriteFails ? Op::write : Op::sync, ".qormc");
     }
     try {
       box->compact();
@@ -380,6 +434,7 @@ TEST(Box, FailedCompactionChangesNothingAndOnlyAMismatchEndsCompacting) {
     } catch (const FileError&) {
       EXPECT_FALSE(mismatch) << name;
     }
+    EXPECT_FALSE(std::filesystem::exists(f.dir.file("short.qormc"))) << name;
     EXPECT_EQ(readBytes(f.boxPath("short")), bytes) << name;
     box->put(1, Value("x"));
     EXPECT_NO_THROW(box->compact()) << name;  // a mismatch: no longer compacts, and does nothing
@@ -394,25 +449,34 @@ TEST(Box, FailedCompactionChangesNothingAndOnlyAMismatchEndsCompacting) {
 }
 
 // The box file's write handle is closed just before the rename: a failure there is one of the
-// rename's, and the box goes on with its old file.
+// rename's, and the box goes on with its old file, writing where its last whole frame ends (stray
+// bytes of a failed append may lie behind it, and the next open would cut everything from there).
 TEST(Box, FailedRenameKeepsTheBoxFileAndTheBoxUsable) {
   struct Case {
     const char* name;
     Op operation;
     const char* suffix;
+    bool behindStrayBytes = false;
   };
-  for (const auto& c : {Case{"the rename fails", Op::rename, ".qormc"},
-                        Case{"closing the box file before the rename fails", Op::close, ".qorm"}}) {
+  for (const auto& c :
+       {Case{"the rename fails", Op::rename, ".qormc"},
+        Case{"closing the box file before the rename fails", Op::close, ".qorm"},
+        Case{"the rename fails behind stray bytes", Op::rename, ".qormc", true},
+        Case{"closing the box file fails behind stray bytes", Op::close, ".qorm", true}}) {
     FaultInjectingFileSystem fs(FileSystem::standard());
     StoreFixture f(fs);
     auto box = f.store->openBox<Value>("rename");
     for (int i = 0; i < 3; ++i) box->put(1, Value(i));
+    if (c.behindStrayBytes) failAnAppendAndItsCutBack(fs, *box);
     const auto before = readBytes(f.boxPath("rename"));
     fs.failNext(c.operation, c.suffix);
     EXPECT_THROW(box->compact(), FileError) << c.name;
     EXPECT_FALSE(std::filesystem::exists(f.dir.file("rename.qormc"))) << c.name;
     EXPECT_EQ(readBytes(f.boxPath("rename")), before) << c.name;
     EXPECT_NO_THROW(box->put(2, Value("after"))) << c.name;
+    const auto copy = openACopy(f.boxPath("rename"));
+    EXPECT_FALSE(copy.repaired) << c.name;
+    EXPECT_EQ(copy.records, contentsOf(*box)) << c.name << ": an acknowledged put was cut";
     box->put(1, Value(3));
     EXPECT_NO_THROW(box->compact()) << c.name << ": compacts again";
     EXPECT_EQ(frameEnds(readBytes(f.boxPath("rename"))).size(), 2u) << c.name;

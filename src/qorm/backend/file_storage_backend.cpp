@@ -58,6 +58,25 @@ void closeQuietly(File& file) {
   }
 }
 
+// A compaction copy that will not be renamed into place is deleted at once, not left for the next
+// open: on a full disk it holds the very space the box's appends need, and a box may stay open
+// for the rest of the session. Returns why it could not be deleted (empty when it is gone); the
+// compaction's worker calls this too, and only the box's thread logs.
+std::string removeCopy(FileSystem& fs, const std::string& path) {
+  try {
+    if (fs.exists(path)) fs.remove(path);
+    return {};
+  } catch (const FileError& error) {
+    return std::string("Could not remove the unused compaction file: ") + error.what();
+  }
+}
+
+// On the box's thread: closes the copy (a second close does nothing) and deletes it.
+void discardCopy(FileSystem& fs, File& copy) {
+  closeQuietly(copy);
+  if (auto failure = removeCopy(fs, copy.path()); !failure.empty()) Logger::i(failure);
+}
+
 // Copies runs of bytes of one file, in ascending order, to the end of another. Reads go through a
 // window of the source: runs that lie close together (the live frames of a file of overwritten
 // records) are served from one read, and a gap wider than the window is skipped without reading
@@ -347,9 +366,9 @@ void FileStorageBackend::compact(const Keystore& keystore) {
     out->sync();
     out->close();
   } catch (const std::exception&) {
-    if (out) closeQuietly(*out);
+    if (out) discardCopy(_fs, *out);
     compactionFailed(std::current_exception());
-    throw;  // the next open of the box deletes the partial copy
+    throw;
   }
   commitCompaction(plan, keystore);
 }
@@ -375,10 +394,11 @@ void FileStorageBackend::startCompaction(const Keystore& keystore) {
   _compactionScheduled = true;
   Background* b = background.get();
   CompactionBuffers* held = &buffers();
+  FileSystem* fs = &_fs;
   auto done = std::make_shared<std::promise<void>>();
   background->done = done->get_future();
   try {
-    BackgroundThreads::run([b, held, done] {
+    BackgroundThreads::run([b, held, fs, done] {
       try {
         copyRuns(b->plan, *b->source, *b->out, *held);
         // The frames appended meanwhile lie behind the copied ones in both files.
@@ -396,13 +416,23 @@ void FileStorageBackend::startCompaction(const Keystore& keystore) {
         b->out->sync();
       } catch (const std::exception&) {
         b->error = std::current_exception();
+        // Deleted here, before the box's thread learns of the failure: that may take a while,
+        // and on a full disk every append until then would need the space the copy holds. The
+        // box's thread does not touch the copy before the join; should the deletion fail, it
+        // tries again when it takes the failure.
+        try {
+          b->out->close();
+        } catch (const FileError&) {
+          // The copy is going anyway.
+        }
+        removeCopy(*fs, b->out->path());
       }
       b->copied.store(true, std::memory_order_release);
       done->set_value();  // the last touch: the box's thread may free b once it sees either
     });
   } catch (const std::system_error&) {
     _compactionScheduled = false;
-    closeQuietly(*background->out);
+    discardCopy(_fs, *background->out);
     throw;
   }
   _background = std::move(background);
@@ -436,9 +466,9 @@ void FileStorageBackend::finishCompaction(const Keystore& keystore) {
     }
     out.close();
   } catch (const std::exception&) {
-    closeQuietly(out);
+    discardCopy(_fs, out);
     compactionFailed(std::current_exception());
-    throw;  // the next open of the box deletes the partial copy
+    throw;
   }
   commitCompaction(background->plan, keystore);
 }
@@ -447,13 +477,8 @@ void FileStorageBackend::abandonCompaction() {
   auto background = joinBackground();
   if (!background) return;
   closeQuietly(*background->source);
-  closeQuietly(*background->out);
   _compactionScheduled = background->error && isOffsetsMismatch(background->error);
-  try {
-    _fs.remove(compactionPath());
-  } catch (const FileError& error) {
-    Logger::i(std::string("Could not remove the unused compaction file: ") + error.what());
-  }
+  discardCopy(_fs, *background->out);
 }
 
 void FileStorageBackend::commitCompaction(const CompactionPlan& plan, const Keystore& keystore) {
@@ -512,13 +537,9 @@ void FileStorageBackend::commitCompaction(const CompactionPlan& plan, const Keys
     _fs.rename(target, _boxPath);
   } catch (const FileError&) {
     closeQuietly(*old);
-    try {
-      if (_fs.exists(target)) _fs.remove(target);
-    } catch (const FileError& removeError) {
-      Logger::i(std::string("Could not remove the unused compaction file: ") + removeError.what());
-    }
+    if (auto failure = removeCopy(_fs, target); !failure.empty()) Logger::i(failure);
     _compactionScheduled = false;
-    open();
+    reopenUnchanged();
     throw;
   }
   for (const auto& [frame, offset] : moved) frame->setOffset(offset);
@@ -527,6 +548,19 @@ void FileStorageBackend::commitCompaction(const CompactionPlan& plan, const Keys
   _directorySyncPending = true;
   retire(std::move(old));
   open();
+  _dirtyTail = false;  // the copy holds whole frames only, and its length is the write offset
+}
+
+void FileStorageBackend::reopenUnchanged() {
+  // The write offset stays the end of the last whole frame, which is where the next open would
+  // cut the file: the file may be longer, by a failed append whose cut-back failed too. Taking
+  // its length instead would acknowledge every later put behind bytes that the next open cuts,
+  // and the puts with them.
+  const std::uint64_t end = _writeOffset;
+  open();
+  if (_writeOffset != end) _dirtyTail = true;  // cut before the next write, as it would have been
+  _writeOffset = end;
+  _writeHandle->setPosition(end);
 }
 
 void FileStorageBackend::retire(std::unique_ptr<File> old) {

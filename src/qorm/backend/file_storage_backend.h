@@ -27,9 +27,11 @@
 //   appended to it after that missing: not what the new file holds (FORMAT.md, Durability). The
 //   old file's last handle is closed on a background thread after the rename: that close frees
 //   the replaced file's cached pages, which would otherwise cost the box's thread as long as the
-//   rename. A failed copy leaves the box file untouched; so do a failed rename and a failed close
-//   of the write handle just before it (the compaction file is deleted and the box file
-//   reopened). When the frames' offsets do not match the file ("Could not compact box:
+//   rename. A failed copy leaves the box file untouched and is deleted before the failure is
+//   reported; so do a failed rename and a failed close of the write handle just before it (the
+//   compaction file is deleted and the box file reopened, with the write offset where it was: the
+//   end of its last whole frame, even when a failed append left bytes behind it that could not
+//   be cut off yet). When the frames' offsets do not match the file ("Could not compact box:
 //   Unexpected EOF." when it ends before a live frame), compaction of this backend stays off
 //   until the box is reopened; after any other failure (the file system's) the next compaction
 //   runs.
@@ -39,7 +41,8 @@
 //   compactionCopied says the worker is done, or waiting for it) copies the frames appended since,
 //   renames and moves the offsets of the live frames (one walk over them). Those last appended
 //   frames are not forced before the rename: they are plain appends, as durable as they were in
-//   the old file. A clear or a close abandons a running compaction (the copy is deleted).
+//   the old file. A clear or a close abandons a running compaction (the copy is deleted). A copy
+//   that fails on the worker is deleted there, at once.
 // - Durability: appends (puts and deletes) are plain writes: they survive a crash of the process,
 //   not a power cut. Forced to the disk are: clear (through forceToDisk, with the directory before
 //   it, whoever renamed a compaction into place, so that cleared records cannot come back), the
@@ -123,6 +126,8 @@ class FileStorageBackend : public StorageBackend {
   static void copyRuns(const CompactionPlan& plan, File& from, File& to,
                        CompactionBuffers& buffers);
   void commitCompaction(const CompactionPlan& plan, const Keystore& keystore);
+  // Opens the box file again after a compaction that did not replace it, keeping the write offset.
+  void reopenUnchanged();
   // Compaction stays off after a failure only when the offsets do not match the file.
   void compactionFailed(const std::exception_ptr& error);
   std::unique_ptr<Background> joinBackground();

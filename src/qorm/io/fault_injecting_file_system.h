@@ -10,8 +10,9 @@
 //   once; a failed close has closed the file all the same, as close(2) does;
 // - or an action can be run just before the next matching operation, which then goes ahead: a test
 //   lets another store act in the middle of an open or a compaction.
-// Files opened through it may be used from another thread (a compaction copies on a worker): the
-// armed faults and the counters are guarded.
+// Files opened through it, and the file system itself, may be used from another thread (a
+// compaction copies on a worker, and deletes its copy there when it fails): the armed faults and
+// the counters are guarded.
 #pragma once
 
 #include <atomic>

@@ -10,7 +10,9 @@
 // - A write that throws may have put any prefix of its bytes into the file. Callers that need the
 //   file unchanged after a failed write truncate it back themselves.
 // - Nothing is forced to the disk unless sync() or syncDirectory() is called.
-// - Objects are used from one thread.
+// - Objects are used from one thread at a time. The file system itself is also called from a
+//   compaction's worker (which deletes the copy it could not finish), so an implementation keeps
+//   no state that two threads could race on.
 #pragma once
 
 #include <cstddef>
