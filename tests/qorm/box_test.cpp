@@ -249,7 +249,8 @@ TEST(Box, CompactsOnlyAboveSixtyObsoleteFramesAndFifteenPercent) {
 
 // The automatic compaction copies on a worker while the box goes on writing: what was written
 // during the copy must be in the new file at the offsets the frames are given (a later compaction
-// copies from them), and a clear or a close in the middle must lose nothing it should keep.
+// copies from them), and a clear or a close in the middle must lose nothing it should keep. Nor
+// must a finish that fails: the box goes on with its old file, behind its last whole frame.
 TEST(Box, WritesDuringABackgroundCompactionAreKept) {
   enum class End { waited, byClear, byClose, copyFails, caughtUp, renameFailsBehindStrayBytes };
   for (const auto end : {End::waited, End::byClear, End::byClose, End::copyFails, End::caughtUp,
