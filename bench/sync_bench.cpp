@@ -47,7 +47,6 @@
 #include "models/diary/pending_changes.h"
 #include "platform/preferences/fake_preference_store.h"
 #include "platform/secure_store/fake_secure_store.h"
-#include "platform/secure_store/keychain_secure_store.h"
 #include "services/api/api_service.h"
 #include "services/auth/auth_service.h"
 #include "services/diagnostics/device_info_service.h"
@@ -295,7 +294,7 @@ class Bench {
   DatabaseService _database;
   DeviceInfoService _device;
   std::unique_ptr<SecureStore> _keyringStore =
-      std::make_unique<KeychainSecureStore>(QStringLiteral("orvik-sync-bench"));
+      SecureStore::createKeyring(QStringLiteral("orvik-sync-bench"));
   std::unique_ptr<Client> _memory;
   std::unique_ptr<Client> _keyring;
   QNetworkAccessManager _bare;
