@@ -90,7 +90,8 @@ Shown shown(QWidget* window) {
   QWidget* view = top;
   if (s.page && s.page->plugin()) {
     if (QWidget* own = s.page->plugin()->view(); own && own->isVisible()) view = own;
-    if (auto* jigsaw = qobject_cast<JigsawPlugin*>(s.page->plugin()); jigsaw && jigsaw->playView()) {
+    if (auto* jigsaw = qobject_cast<JigsawPlugin*>(s.page->plugin());
+        jigsaw && jigsaw->playView()) {
       JigsawPlayView* play = jigsaw->playView();
       view = play;
       s.dragFrom = play->mapTo(window, play->trayBoxOf(0).center().toPoint());
@@ -242,7 +243,8 @@ int main(int argc, char** argv) {
   if (!phaseFrames.empty()) {
     const double worst = *std::max_element(phaseFrames.begin(), phaseFrames.end());
     std::printf(
-        "pixel-reveal: the %zu frames in which a phase ended: median %.3f ms (x%.2f), worst %.3f ms "
+        "pixel-reveal: the %zu frames in which a phase ended: median %.3f ms (x%.2f), worst %.3f "
+        "ms "
         "(x%.2f)\n",
         phaseFrames.size(), median(phaseFrames), median(phaseFrames) / hill, worst, worst / hill);
   }

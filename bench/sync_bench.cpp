@@ -152,8 +152,8 @@ class Bench {
     QCoro::waitFor(_device.init());
     _memory = std::make_unique<Client>(&_secure, &_device, &_database, _server.url().toString());
     if (keyringAnswers(*_keyringStore))
-      _keyring =
-          std::make_unique<Client>(_keyringStore.get(), &_device, &_database, _server.url().toString());
+      _keyring = std::make_unique<Client>(_keyringStore.get(), &_device, &_database,
+                                          _server.url().toString());
     const std::optional<QString> token = QCoro::waitFor(_memory->auth.getAccessToken());
     if (!token) throw std::runtime_error("no access token after the sign-in");
     _bearer = "Bearer " + token->toUtf8();

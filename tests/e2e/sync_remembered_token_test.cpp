@@ -56,8 +56,8 @@ TEST_F(RememberedTokenSync, ATokenRenewedMidPushIsTheOneTheNextRequestsCarry) {
   int events = 0;
   QObject::connect(&server, &devserver::DevServer::requestArrived,
                    [&](const QString& method, const QString& path) {
-                     if (method == QLatin1String("POST") && path == QLatin1String("/api/v2/event") &&
-                         ++events == 3)
+                     if (method == QLatin1String("POST") &&
+                         path == QLatin1String("/api/v2/event") && ++events == 3)
                        server.store().expireAccessTokens();
                    });
   push();
@@ -65,7 +65,8 @@ TEST_F(RememberedTokenSync, ATokenRenewedMidPushIsTheOneTheNextRequestsCarry) {
   const QByteArray after = "Bearer " + stored("access_token")->toUtf8();
   ASSERT_NE(after, before);
   EXPECT_EQ(server.countRequests(QStringLiteral("POST"), QStringLiteral("/auth/refresh")), 1);
-  EXPECT_EQ(eventBearers(), (QList<QByteArray>{before, before, before, after, after, after, after}));
+  EXPECT_EQ(eventBearers(),
+            (QList<QByteArray>{before, before, before, after, after, after, after}));
   EXPECT_TRUE(database.getPendingEvents().isEmpty());
   EXPECT_EQ(server.store().diary().events(std::nullopt).size(), 6);
 }

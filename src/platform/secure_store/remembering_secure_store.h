@@ -37,7 +37,7 @@ class RememberingSecureStore : public SecureStore {
   void _forget(const QString& key);
   std::unique_ptr<SecureStore> _owned;
   SecureStore* _inner;
-  QSet<QString> _remembered;       // the keys read by readRemembered
+  QSet<QString> _remembered;        // the keys read by readRemembered
   QHash<QString, QString> _copies;  // their values as last read or written
   // Per key, how many writes and removals began: a read that a write overtook keeps no copy of
   // what it read.
