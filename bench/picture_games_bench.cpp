@@ -2,13 +2,21 @@
 // dragged over it, in ms per frame and as a ratio to a yardstick measured in the same run (drawing
 // the whole picture once into the same frame), so runs on other machines compare.
 // Pixel reveal's blur: the eight phases of one hard round (σ 40 down to sharp) worked out on a
-// 512 px picture, in ms and as a ratio to painting that picture unblurred eight times.
+// 512 px picture, in ms and as a ratio to painting that picture unblurred eight times; this work
+// runs on a worker ahead of the phases (PictureBlurCache). What the window feels of it: a frame
+// painted during a blur phase (the phase asked of the cache and drawn as the view draws it) as a
+// ratio to painting the unblurred picture (aim at most 2), and the time from the decoded picture
+// to the first blurred image the view can paint, in frames of 60 Hz (aim at most one), and to
+// the whole round's phases.
 
 #include <benchmark/benchmark.h>
 
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <chrono>
 #include <cstdio>
 
@@ -16,6 +24,7 @@
 #include "game_logic/arcade/pixel_reveal/pixel_reveal_logic.h"
 #include "screens/games/pictures/jigsaw_board_painter.h"
 #include "screens/games/pictures/picture_blur.h"
+#include "screens/games/pictures/picture_blur_cache.h"
 
 namespace {
 
@@ -93,6 +102,72 @@ void BM_PixelRevealRoundBlur(benchmark::State& state) {
 }
 
 BENCHMARK(BM_PixelRevealRoundBlur)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+QList<double> hardRoundSigmas() {
+  QList<double> sigmas;
+  for (int phase = 0; phase < kPhases; ++phase)
+    sigmas << GamePixelRevealLogic::blurOf(PixelRevealVariant::hard, phase);
+  return sigmas;
+}
+
+void BM_PixelRevealPhaseFrames(benchmark::State& state) {
+  const QImage picture = revealPicture();
+  const QSize pixels(kRevealPicture, kRevealPicture);
+  double firstMs = 0, allMs = 0;
+  for (auto _ : state) {
+    // A cache per round: the picture has just decoded.
+    PictureBlurCache cache;
+    QEventLoop loop;
+    QElapsedTimer timer;
+    QObject::connect(&cache, &PictureBlurCache::ready, &loop, [&] {
+      if (firstMs == 0) firstMs = double(timer.nsecsElapsed()) / 1e6;
+      if (!cache.isWorking()) loop.quit();
+    });
+    QObject::connect(&cache, &PictureBlurCache::ready, &loop, [&] {
+      bool all = true;
+      for (double sigma : hardRoundSigmas())
+        all = all && cache.isReady(QStringLiteral("a"), pixels, sigma);
+      if (all) loop.quit();
+    });
+    firstMs = 0;
+    timer.start();
+    cache.prepare(QStringLiteral("a"), picture, pixels, hardRoundSigmas());
+    loop.exec();
+    allMs = double(timer.nsecsElapsed()) / 1e6;
+    QImage frame(kRevealPicture, kRevealPicture, QImage::Format_ARGB32_Premultiplied);
+    // One phase's frame as the view paints it: rounded, from what the cache holds.
+    const auto paint = [&](int phase) {
+      frame.fill(Qt::white);
+      QPainter p(&frame);
+      p.setRenderHint(QPainter::Antialiasing);
+      QPainterPath clip;
+      clip.addRoundedRect(QRectF(frame.rect()), 12, 12);
+      p.setClipPath(clip);
+      p.drawImage(QRectF(frame.rect()),
+                  cache.phase(QStringLiteral("a"), pixels, hardRoundSigmas()[phase]));
+    };
+    const double frameMs = milliseconds(
+                               [&] {
+                                 for (int phase = 0; phase < kPhases - 1; ++phase) paint(phase);
+                               },
+                               20) /
+                           (kPhases - 1);
+    // The yardstick: the same view painting the picture unblurred (the last phase, sharp).
+    const double sharpMs = milliseconds([&] { paint(kPhases - 1); }, 20 * (kPhases - 1));
+    state.counters["frame_ms"] = frameMs;
+    state.counters["x_unblurred"] = frameMs / sharpMs;
+  }
+  state.counters["first_ms"] = firstMs;
+  state.counters["first_frames"] = firstMs / (1000.0 / 60);
+  state.counters["round_ms"] = allMs;
+  std::printf(
+      "pixel reveal: a frame during a blur phase x%.2f of the view painting it unblurred (aim 2); "
+      "first blurred image %.2f ms after the decode, %.2f frames of 60 Hz (aim 1); the round's "
+      "phases all ready after %.1f ms\n",
+      state.counters["x_unblurred"].value, firstMs, firstMs / (1000.0 / 60), allMs);
+}
+
+BENCHMARK(BM_PixelRevealPhaseFrames)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

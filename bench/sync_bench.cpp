@@ -3,7 +3,12 @@
 //
 // - push: 1,000 queued diary events sent by the run (one request each, as the run sends them)
 //   beside a bare Qt Network loop that sends the same 1,000 requests to the same server, one after
-//   the other. Aim: at least 0.8 of the bare loop's rate.
+//   the other. Aim: at least 0.8 of the bare loop's rate, and the processor time per item (less
+//   disturbed by a neighbour than the wall time) at most 1.25 times the bare loop's. The push runs
+//   twice per round: with the tokens in an in-memory store and with them in the keyring, as the
+//   application keeps them (every request reads its token through the storage queue). Aim: the
+//   keyring run at least 0.9 of the in-memory run's rate. Without a keyring (outside scripts/bench)
+//   the keyring run is left out and says so.
 // - pull: a full pull of the server's events (pages of 50, then one write of the events box)
 //   beside a bare loop that fetches the same pages and parses them with nlohmann-json. Aims: at
 //   least 0.5 of the bare loop's rate and at least 20,000 events/s.
@@ -13,8 +18,9 @@
 // Each round measures the yardstick and the run, in turns first, and each figure is the median of
 // its rounds, so a neighbour's load on the machine falls on both sides alike.
 //
-// The data folder, settings and secure storage live in a throwaway folder and an in-memory store,
-// so the benchmark touches nothing of the user's.
+// The data folder and settings live in a throwaway folder; the keyring run's entries sit under a
+// service name of their own in the throwaway keyring scripts/bench starts, so the benchmark touches
+// nothing of the user's.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -29,6 +35,7 @@
 #include <QUrlQuery>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -70,6 +77,53 @@ double median(std::vector<double> values) {
 
 double secondsOf(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e9; }
 
+// The processor time of this process (every thread), in seconds.
+double processSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// Wall and processor seconds of one piece of work.
+struct Spent {
+  double wall = 0;
+  double processor = 0;
+};
+
+template <class F>
+Spent spentOn(F&& work) {
+  QElapsedTimer timer;
+  const double before = processSeconds();
+  timer.start();
+  work();
+  return {secondsOf(timer), processSeconds() - before};
+}
+
+// The tokens of one client, its server client and its sync service, signed in as the leader.
+struct Client {
+  Client(SecureStore* store, DeviceInfoService* device, DatabaseService* database,
+         const QString& url)
+      : auth(store), api(&auth, device, url) {
+    if (!QCoro::waitFor(signIn(&api))) throw std::runtime_error("sign-in failed");
+    sync = std::make_unique<SyncService>(&api, database, nullptr, nullptr, nullptr,
+                                         std::make_shared<QrScanSyncService>(&api));
+  }
+  AuthService auth;
+  ApiService api;
+  std::unique_ptr<SyncService> sync;
+};
+
+// Whether the keyring answers here: a write and a read of an entry of the benchmark's own.
+bool keyringAnswers(SecureStore& store) {
+  try {
+    QCoro::waitFor(store.write(QStringLiteral("probe"), QStringLiteral("1")));
+    return QCoro::waitFor(store.read(QStringLiteral("probe"))) == QStringLiteral("1");
+  } catch (const SecureStoreError& error) {
+    std::printf("no keyring answers (%s): the keyring run is left out\n", error.what());
+    return false;
+  }
+}
+
 // A signed-in leader, the local boxes and a sync service without the later queues' services
 // (their steps have nothing queued here), and a bare Qt Network client with the same headers.
 class Bench {
@@ -96,20 +150,19 @@ class Bench {
     }
     QCoro::waitFor(_database.init());
     QCoro::waitFor(_device.init());
-    _auth = std::make_unique<AuthService>(&_secure);
-    _api = std::make_unique<ApiService>(_auth.get(), &_device, _server.url().toString());
-    if (!QCoro::waitFor(signIn(_api.get()))) throw std::runtime_error("sign-in failed");
-    _sync = std::make_unique<SyncService>(_api.get(), &_database, nullptr, nullptr, nullptr,
-                                          std::make_shared<QrScanSyncService>(_api.get()));
-    const std::optional<QString> token = QCoro::waitFor(_auth->getAccessToken());
+    _memory = std::make_unique<Client>(&_secure, &_device, &_database, _server.url().toString());
+    if (keyringAnswers(*_keyringStore))
+      _keyring = std::make_unique<Client>(_keyringStore.get(), &_device, &_database,
+                                          _server.url().toString());
+    const std::optional<QString> token = QCoro::waitFor(_memory->auth.getAccessToken());
     if (!token) throw std::runtime_error("no access token after the sign-in");
     _bearer = "Bearer " + token->toUtf8();
     if (_device.hasUserAgent()) _userAgent = _device.userAgent().toUtf8();
   }
 
   ~Bench() {
-    _sync.reset();
-    _api.reset();
+    _keyring.reset();
+    _memory.reset();
     SecureStore::install(nullptr);
     PreferenceStore::setInstance(nullptr);
   }
@@ -222,7 +275,9 @@ class Bench {
   }
 
   DatabaseService& database() { return _database; }
-  SyncService& sync() { return *_sync; }
+  SyncService& sync() { return *_memory->sync; }
+  // The client with its tokens in the keyring, or null without one.
+  SyncService* keyringSync() { return _keyring ? _keyring->sync.get() : nullptr; }
 
  private:
   QNetworkRequest bareRequest(const QString& path) {
@@ -238,9 +293,10 @@ class Bench {
   devserver::DevServer _server;
   DatabaseService _database;
   DeviceInfoService _device;
-  std::unique_ptr<AuthService> _auth;
-  std::unique_ptr<ApiService> _api;
-  std::unique_ptr<SyncService> _sync;
+  std::unique_ptr<SecureStore> _keyringStore =
+      SecureStore::createKeyring(QStringLiteral("orvik-sync-bench"));
+  std::unique_ptr<Client> _memory;
+  std::unique_ptr<Client> _keyring;
   QNetworkAccessManager _bare;
   QByteArray _bearer;
   QByteArray _userAgent;
@@ -252,40 +308,66 @@ Bench& bench() {
   return instance;
 }
 
-// Sends what is queued with the run; the seconds taken, or none when items were left.
-std::optional<double> runPush(Bench& b) {
-  QElapsedTimer timer;
-  timer.start();
-  QCoro::waitFor(b.sync().syncPendingEvents());
-  const double seconds = secondsOf(timer);
+// Sends what is queued with `sync`; the seconds taken, or none when items were left.
+std::optional<Spent> pushWith(Bench& b, SyncService& sync) {
+  const Spent spent = spentOn([&] { QCoro::waitFor(sync.syncPendingEvents()); });
   if (!b.database().getPendingEvents().isEmpty()) return std::nullopt;
-  return seconds;
+  return spent;
+}
+
+std::optional<double> runPush(Bench& b) {
+  const std::optional<Spent> spent = pushWith(b, b.sync());
+  return spent ? std::optional<double>(spent->wall) : std::nullopt;
 }
 
 void BM_SyncPush(benchmark::State& state) {
   Bench& b = bench();
-  std::vector<double> run;
-  std::vector<double> bare;
+  SyncService* keyring = b.keyringSync();
+  // Per side: wall and processor seconds of each round.
+  std::vector<double> wall[3], processor[3];
+  enum Side { bare, memory, stored };
   int round = 0;
   for (auto _ : state) {
-    const QList<QByteArray> bodies = b.queueEvents(kQueuedEvents);
-    const bool bareFirst = round++ % 2 == 0;
-    if (bareFirst) bare.push_back(b.barePush(bodies));
-    const std::optional<double> seconds = runPush(b);
-    if (!bareFirst) bare.push_back(b.barePush(bodies));
-    if (!seconds) {
-      state.SkipWithError("queued events were left unsent");
-      return;
+    // The three sides take turns at going first, so a neighbour's load falls on all alike.
+    const int sides = keyring ? 3 : 2;
+    for (int turn = 0; turn < sides; ++turn) {
+      const int side = (round + turn) % sides;
+      const QList<QByteArray> bodies = b.queueEvents(kQueuedEvents);
+      std::optional<Spent> spent;
+      if (side == bare) {
+        spent = spentOn([&] { b.barePush(bodies); });
+      } else {
+        // The bare side sends what was queued too: the queue is emptied by a run only.
+        spent = pushWith(b, side == memory ? b.sync() : *keyring);
+        if (!spent) {
+          state.SkipWithError("queued events were left unsent");
+          return;
+        }
+        if (side == memory) state.SetIterationTime(spent->wall);
+      }
+      if (side == bare) QCoro::waitFor(b.sync().syncPendingEvents());
+      wall[side].push_back(spent->wall);
+      processor[side].push_back(spent->processor);
     }
-    run.push_back(*seconds);
-    state.SetIterationTime(*seconds);
+    ++round;
   }
-  const double runRate = kQueuedEvents / median(run);
-  const double bareRate = kQueuedEvents / median(bare);
-  state.counters["items_per_s"] = runRate;
-  state.counters["bare_per_s"] = bareRate;
+  const auto rate = [&](int side) { return kQueuedEvents / median(wall[side]); };
+  const auto cpuPerItem = [&](int side) { return median(processor[side]) / kQueuedEvents * 1e6; };
+  state.counters["items_per_s"] = rate(memory);
+  state.counters["bare_per_s"] = rate(bare);
   std::printf("sync push: %.0f events/s, bare Qt Network loop %.0f/s: %.2f of it (aim 0.8)\n",
-              runRate, bareRate, runRate / bareRate);
+              rate(memory), rate(bare), rate(memory) / rate(bare));
+  std::printf(
+      "sync push: processor time %.1f us per item, bare loop %.1f us: %.2f times (aim at most "
+      "1.25)\n",
+      cpuPerItem(memory), cpuPerItem(bare), cpuPerItem(memory) / cpuPerItem(bare));
+  if (!keyring) return;
+  state.counters["keyring_per_s"] = rate(stored);
+  std::printf(
+      "sync push with the keyring: %.0f events/s, %.2f of the in-memory run (aim 0.9); processor "
+      "time %.1f us per item, %.2f times the bare loop's\n",
+      rate(stored), rate(stored) / rate(memory), cpuPerItem(stored),
+      cpuPerItem(stored) / cpuPerItem(bare));
 }
 
 void BM_SyncPull(benchmark::State& state) {

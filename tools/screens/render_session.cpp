@@ -353,10 +353,10 @@ struct RenderSession::Private {
     if (closed) settle();
   }
 
-  bool show(const RenderEntry& entry, int width, QString* error) {
+  bool show(const RenderEntry& entry, int width, QString* error, int height = kHeight) {
     closeOverlays();
     AppRouter* router = window->router();
-    window->resize(width, kHeight);
+    window->resize(width, height);
     std::any extra = entry.extra ? entry.extra() : std::any();
     const bool underHome = entry.location.startsWith(QLatin1String("/home/"));
     if (underHome) {
@@ -370,7 +370,7 @@ struct RenderSession::Private {
     settle();
     // Once more: the page left behind may have held the window wider than it was asked to be.
     if (window->width() != width) {
-      window->resize(width, kHeight);
+      window->resize(width, height);
       settle();
     }
     const QString shownAt = router->currentLocation();
@@ -435,6 +435,19 @@ int RenderSession::englishWidthFor(const RenderEntry& entry) {
 
 const QSet<QString>& RenderSession::czechTexts() { return czechSeen(); }
 const QSet<QString>& RenderSession::englishTexts() { return englishSeen(); }
+
+QWidget* RenderSession::showAt(const RenderEntry& entry, QSize size, QString* error) {
+  if (!d->serverUp) {
+    if (error) *error = d->serverError;
+    return nullptr;
+  }
+  if (d->account != entry.account && !d->start(entry.account, error)) return nullptr;
+  d->takeUnsettled();
+  if (d->dark) d->setTheme(false);
+  d->setLanguage(QStringLiteral("cs"));
+  if (!d->show(entry, size.width(), error, size.height())) return nullptr;
+  return d->window.get();
+}
 
 bool RenderSession::render(const RenderEntry& entry, const QList<int>& widths, bool check,
                            const std::function<void(const RenderShot&)>& onShot, QString* error) {

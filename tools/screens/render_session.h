@@ -46,6 +46,10 @@ class RenderSession {
   bool render(const RenderEntry& entry, const QList<int>& widths, bool check,
               const std::function<void(const RenderShot&)>& onShot, QString* error);
 
+  // Shows `entry` once at `size`, light and Czech, and leaves it there for the caller to work on
+  // (a benchmark timing its frames): the window, or null with the reason.
+  QWidget* showAt(const RenderEntry& entry, QSize size, QString* error);
+
   // The texts each language was seen to give (from the inline Czech/English pairs) while the
   // entry rendered last was shown.
   static const QSet<QString>& czechTexts();

@@ -10,6 +10,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -35,6 +36,11 @@ class SecureStore {
 
   // The stored value, or none when the key is absent.
   virtual QCoro::Task<std::optional<QString>> read(QString key) = 0;
+  // The same for a value read again and again (the token of every request): a store may answer it
+  // from what this process last read or wrote of the key (RememberingSecureStore).
+  virtual QCoro::Task<std::optional<QString>> readRemembered(QString key) {
+    return read(std::move(key));
+  }
   virtual QCoro::Task<void> write(QString key, QString value) = 0;
   // Deleting an absent key succeeds.
   virtual QCoro::Task<void> remove(QString key) = 0;
@@ -43,4 +49,7 @@ class SecureStore {
   // installed store and installs nullptr before destroying it.
   static SecureStore& instance();
   static void install(SecureStore* store);
+  // A keyring store as the application's (the keyring behind a copy of the per-request values)
+  // under a service name of its own (a benchmark's entries).
+  static std::unique_ptr<SecureStore> createKeyring(const QString& service);
 };

@@ -80,11 +80,11 @@ quint64 AuthService::beginNewSession() { return ++generation(); }
 
 void AuthService::setRetrySleeper(Sleeper sleeper) { retrySleeper() = std::move(sleeper); }
 
-QCoro::Task<std::optional<QString>> AuthService::_readSecureValue(QString key) {
+QCoro::Task<std::optional<QString>> AuthService::_readSecureValue(QString key, bool remembered) {
   SecureStore* store = &_store();
   // Named before the co_await: GCC 12 destroys a lambda temporary of a co_await expression twice.
   std::function<QCoro::Task<std::optional<QString>>()> job =
-      [store, key]() -> QCoro::Task<std::optional<QString>> {
+      [store, key, remembered]() -> QCoro::Task<std::optional<QString>> {
     ReadAhead& ahead = readAhead();
     if (ahead.store == store) {
       const auto found = ahead.values.constFind(key);
@@ -94,6 +94,7 @@ QCoro::Task<std::optional<QString>> AuthService::_readSecureValue(QString key) {
         co_return value;
       }
     }
+    if (remembered) co_return co_await store->readRemembered(key);
     co_return co_await store->read(key);
   };
   co_return co_await SecureStorageQueue::run<std::optional<QString>>(std::move(job));
@@ -148,7 +149,7 @@ QCoro::Task<std::optional<QString>> AuthService::getAccessToken() {
 }
 QCoro::Task<std::optional<QString>> AuthService::getRequestAccessToken() {
   try {
-    co_return co_await _readSecureValue(QString::fromLatin1(kAccessToken));
+    co_return co_await _readSecureValue(QString::fromLatin1(kAccessToken), true);
   } catch (const SecureStoreError& error) {
     if (!error.unavailable()) throw;
   }

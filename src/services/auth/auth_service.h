@@ -43,7 +43,9 @@ class AuthService {
 
   // The access token a request sends: as getAccessToken, but none when no keyring can be reached
   // at all (nothing is stored there, so nobody is signed in and the request goes out without one).
-  // Any other failure of the store reaches the caller.
+  // Any other failure of the store reaches the caller. Read as one queued job like the others, but
+  // the store may answer it from the copy it keeps of what this process last read or wrote
+  // (SecureStore::readRemembered): a request reads it every time.
   QCoro::Task<std::optional<QString>> getRequestAccessToken();
 
   // A stored, non-empty access token; no server call, the refresh token is not looked at.
@@ -91,7 +93,8 @@ class AuthService {
   static void readAheadSession();
 
  private:
-  QCoro::Task<std::optional<QString>> _readSecureValue(QString key);
+  // `remembered`: the store may answer from its copy (SecureStore::readRemembered).
+  QCoro::Task<std::optional<QString>> _readSecureValue(QString key, bool remembered = false);
   QCoro::Task<void> _deleteSecureValue(QString key);
 
   SecureStore& _store();

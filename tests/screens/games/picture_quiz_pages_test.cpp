@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QThreadPool>
 
 #include "../../services/api/endpoint_fixture.h"
 #include "game_logic/arcade/game_random.h"
@@ -16,6 +17,7 @@
 #include "screens/games/arcade_game_page.h"
 #include "screens/games/pictures/mosaic_plugin.h"
 #include "screens/games/pictures/odd_one_out_plugin.h"
+#include "screens/games/pictures/picture_blur.h"
 #include "screens/games/pictures/picture_grid_view.h"
 #include "screens/games/pictures/picture_quiz_view.h"
 #include "screens/games/pictures/pixel_reveal_plugin.h"
@@ -220,15 +222,16 @@ TEST_F(PictureQuizPagesTest, PixelRevealSharpensByTheVariantsPhaseAndBanksOnZnov
   EXPECT_EQ(quiz->shownLabel()->text(), QStringLiteral("Fáze 1/8"));
   EXPECT_EQ(quiz->pointsLabel()->text(), QStringLiteral("800 bodů"));
 
-  // The blur is worked out once for the phase, not for every paint.
+  // The blur is worked out once for each phase of the round, ahead of it, not for every paint.
   ASSERT_TRUE(waitUntil([picture] { return picture->isSettled(); }));
+  ASSERT_TRUE(waitUntil([picture] { return !picture->blurs()->isWorking(); }));
   picture->repaint();
   picture->repaint();
-  EXPECT_EQ(picture->blurCount(), 1);
+  EXPECT_EQ(picture->blurCount(), 7);
   game->phaseTick();
   picture->repaint();
   picture->repaint();
-  EXPECT_EQ(picture->blurCount(), 2);
+  EXPECT_EQ(picture->blurCount(), 7);
   EXPECT_NEAR(picture->sigma(), 34.29, 0.005);
 
   // Sharp after seven phases; then the round waits for the pick without a timer.
@@ -345,6 +348,56 @@ TEST_F(PictureQuizPagesTest, OddOneOutTurnsTheOddPictureAndHardStartsLarger) {
     navigator->maybePop();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
+}
+
+// The view resized while its phases are blurred: the blurs of the old size stay under that size
+// (the job stops after the one it was in), each phase of the new size is worked out once, from the
+// picture at that size; then the page closed while a blur runs touches nothing when it ends.
+TEST_F(PictureQuizPagesTest, PixelRevealResizedOrClosedWhileBlurringKeepsEachSizesPhases) {
+  PixelRevealPlugin* game = nullptr;
+  ArcadeGamePage* page = open(QStringLiteral("pixel-reveal"), &game);
+  start(page, "hard");
+  BlurredPictureView* picture = game->pictureView();
+  PictureBlurCache* blurs = picture->blurs();
+  ASSERT_TRUE(waitUntil([picture] { return picture->isSettled(); }));
+  const QString file = game->game()->correctFile();
+  const auto pixelsNow = [picture] {
+    return QSizeF(60, 40).scaled(QSizeF(picture->size()), Qt::KeepAspectRatio).toSize();
+  };
+  const QSize before = pixelsNow();
+  ASSERT_TRUE(blurs->isWorking());
+  navigator->resize(700, 900);
+  ASSERT_TRUE(waitUntil([&] { return pixelsNow() != before; }));
+  const QSize after = pixelsNow();
+  ASSERT_TRUE(waitUntil([blurs] { return !blurs->isWorking(); }, 60000));
+  EXPECT_LT(blurs->blurCountAt(before), 7);
+  EXPECT_EQ(blurs->blurCountAt(after), 7);
+  for (int phase = 0; phase <= GamePixelRevealLogic::kLastPhase; ++phase) {
+    const double sigma = GamePixelRevealLogic::blurOf(PixelRevealVariant::hard, phase);
+    ASSERT_TRUE(blurs->isReady(file, after, sigma)) << phase;
+    EXPECT_EQ(blurs->phase(file, after, sigma).size(), after) << phase;
+  }
+  // What is shown is the picture scaled to the new size and blurred there.
+  int served = 0;
+  while (quizFile(served) != file) ++served;
+  const QImage decoded = QImage::fromData(quizPng(served));
+  EXPECT_EQ(blurs->phase(file, after, 40.0),
+            gaussianBlurred(decoded.scaled(after, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+                            40.0));
+  // Painting and the next phase blur nothing more.
+  picture->repaint();
+  game->phaseTick();
+  picture->repaint();
+  EXPECT_EQ(blurs->blurCountAt(after), 7);
+
+  navigator->resize(420, 900);
+  ASSERT_TRUE(waitUntil([&] { return pixelsNow() != after; }));
+  ASSERT_TRUE(blurs->isWorking());
+  closeAndWait(page, 0);
+  QThreadPool::globalInstance()->waitForDone();
+  QCoreApplication::sendPostedEvents();
+  EXPECT_TRUE(
+      service->getHistory(QStringLiteral("pixel-reveal"), QStringLiteral("hard")).isEmpty());
 }
 
 TEST_F(PictureQuizPagesTest, PagesClosedMidRoundTouchNothingWhenTheirTimersWouldFire) {

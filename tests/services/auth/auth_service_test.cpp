@@ -7,6 +7,7 @@
 
 #include "platform/preferences/fake_preference_store.h"
 #include "platform/secure_store/fake_secure_store.h"
+#include "platform/secure_store/remembering_secure_store.h"
 #include "platform/secure_store/secure_storage_queue.h"
 #include "support/run_task.h"
 
@@ -174,4 +175,76 @@ TEST_F(AuthServiceTest, TheReadAheadServesEachKeyOnceAndAnyWriteDropsIt) {
   AuthService explicitStore{&other};
   EXPECT_EQ(runTask(explicitStore.getAccessToken()), std::nullopt);
   SecureStore::install(nullptr);
+}
+
+namespace {
+
+// The token store as the application has it: the keyring (here the in-memory store) behind the
+// copy of the per-request token.
+class RememberedTokenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AuthService::setRetrySleeper([](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; });
+  }
+  void TearDown() override { AuthService::setRetrySleeper({}); }
+
+  std::optional<QString> requestToken() { return runTask(auth.getRequestAccessToken()); }
+
+  FakeSecureStore keyring;
+  RememberingSecureStore store{keyring};
+  AuthService auth{&store};
+};
+
+}  // namespace
+
+// What this process wrote is what the next request reads, without asking the keyring; what another
+// process wrote is seen by every read that asks the keyring (the refresh's check), and from then on
+// by the requests too.
+TEST_F(RememberedTokenTest, RequestsReadTheLastWrittenTokenAndAFreshReadRenewsTheCopy) {
+  runTask(auth.saveTokens(QStringLiteral("a1"), QStringLiteral("r1")));
+  EXPECT_EQ(requestToken(), QStringLiteral("a1"));
+  runTask(auth.saveTokens(QStringLiteral("a2"), QStringLiteral("r2")));
+  keyring.clearLog();
+  EXPECT_EQ(requestToken(), QStringLiteral("a2"));
+  EXPECT_EQ(requestToken(), QStringLiteral("a2"));
+  EXPECT_TRUE(keyring.log().filter(QStringLiteral("read:")).isEmpty());
+
+  keyring.values().insert(QStringLiteral("access_token"), QStringLiteral("a3"));  // another process
+  EXPECT_EQ(runTask(auth.getAccessToken()), QStringLiteral("a3"));
+  EXPECT_EQ(requestToken(), QStringLiteral("a3"));
+  // Only the per-request token is held: the refresh token is asked of the keyring every time.
+  EXPECT_FALSE(store.holdsCopy(QStringLiteral("refresh_token")));
+}
+
+// A write the keyring refused leaves no copy of the value before it, and a sign-out leaves no
+// copy at all, also when a removal fails: no read returns the old token from memory.
+TEST_F(RememberedTokenTest, AFailedWriteAndASignOutLeaveNoCopy) {
+  const QString access = QStringLiteral("access_token");
+  runTask(auth.saveTokens(QStringLiteral("a1"), QStringLiteral("r1")));
+  EXPECT_EQ(requestToken(), QStringLiteral("a1"));
+  keyring.failNext(FakeSecureStore::Op::write, 1, access);
+  EXPECT_THROW(runTask(auth.saveTokens(QStringLiteral("a2"), QStringLiteral("r2"))),
+               SecureStoreError);
+  EXPECT_FALSE(store.holdsCopy(access));
+  EXPECT_EQ(requestToken(), QStringLiteral("a1"));  // what the keyring holds
+
+  keyring.failNext(FakeSecureStore::Op::remove, 4, access);
+  EXPECT_THROW(runTask(auth.clearTokens()), SecureStoreError);
+  EXPECT_FALSE(store.holdsCopy(access));
+  runTask(auth.clearTokens());
+  EXPECT_FALSE(store.holdsCopy(access));
+  EXPECT_EQ(requestToken(), std::nullopt);
+  EXPECT_EQ(runTask(auth.getAccessToken()), std::nullopt);
+  EXPECT_FALSE(store.holdsCopy(access));
+}
+
+// A request's read queued behind a sign-in's write runs after it and returns its token.
+TEST_F(RememberedTokenTest, AReadQueuedBehindAWriteReturnsItsValue) {
+  runTask(auth.saveTokens(QStringLiteral("a1"), QStringLiteral("r1")));
+  EXPECT_EQ(requestToken(), QStringLiteral("a1"));
+  keyring.setLatency(5ms);
+  QCoro::Task<void> saving = auth.saveTokens(QStringLiteral("a2"), QStringLiteral("r2"));
+  QCoro::Task<std::optional<QString>> reading = auth.getRequestAccessToken();
+  EXPECT_EQ(runTask(std::move(reading)), QStringLiteral("a2"));
+  runTask(std::move(saving));
 }

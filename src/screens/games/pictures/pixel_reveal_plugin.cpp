@@ -10,45 +10,64 @@
 #include "widgets/common/theme.h"
 
 BlurredPictureView::BlurredPictureView(QWidget* parent)
-    : QWidget(parent), _loads(this, [this] { update(); }) {
+    : QWidget(parent), _loads(this, [this] {
+        _prepare();
+        update();
+      }) {
   setObjectName(QStringLiteral("pixelRevealPicture"));
+  connect(&_blurs, &PictureBlurCache::ready, this, qOverload<>(&QWidget::update));
 }
 
-void BlurredPictureView::show(const QString& file, double sigma) {
-  if (file == _file && sigma == _sigma) return;
+void BlurredPictureView::show(const QString& file, double sigma, QList<double> laterSigmas) {
+  if (file == _file && sigma == _sigma && laterSigmas == _laterSigmas) return;
   _file = file;
   _sigma = sigma;
+  _laterSigmas = std::move(laterSigmas);
   if (!file.isEmpty()) _loads.request(file);
+  _prepare();
   update();
+}
+
+QRectF BlurredPictureView::_box(const QImage& image, QSize* pixels) const {
+  const QSizeF fitted = QSizeF(image.size()).scaled(QSizeF(size()), Qt::KeepAspectRatio);
+  *pixels = width() < 4 || height() < 4 ? QSize() : (fitted * devicePixelRatioF()).toSize();
+  return QRectF(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+}
+
+void BlurredPictureView::_prepare() {
+  const QImage* image = _loads.image(_file);
+  QSize pixels;
+  if (!image) return;
+  _box(*image, &pixels);
+  if (pixels.isEmpty()) return;
+  const qreal dpr = devicePixelRatioF();
+  QList<double> sigmas{_sigma * dpr};
+  for (double later : _laterSigmas) sigmas << later * dpr;
+  _blurs.prepare(_file, *image, pixels, sigmas);
+}
+
+void BlurredPictureView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  _prepare();
 }
 
 void BlurredPictureView::paintEvent(QPaintEvent*) {
   const QImage* image = _loads.image(_file);
-  if (!image || width() < 4 || height() < 4) return;
-  const qreal dpr = devicePixelRatioF();
-  const QSizeF fitted = QSizeF(image->size()).scaled(QSizeF(size()), Qt::KeepAspectRatio);
-  const QRectF box(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2),
-                   fitted);
-  const QSize pixels = (fitted * dpr).toSize();
+  if (!image) return;
+  QSize pixels;
+  const QRectF box = _box(*image, &pixels);
   if (pixels.isEmpty()) return;
-  if (_shownFile != _file || _shownSize != pixels || _shownSigma != _sigma) {
-    QImage scaled = image->scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (_sigma > 0) {
-      _shown = gaussianBlurred(scaled, _sigma * dpr);
-      ++_blurCount;
-    } else {
-      _shown = scaled;
-    }
-    _shownFile = _file;
-    _shownSize = pixels;
-    _shownSigma = _sigma;
-  }
+  _prepare();  // a change of the screen's pixel ratio
+  const QImage shown = _blurs.phase(_file, pixels, _sigma * devicePixelRatioF());
+  if (shown.isNull()) return;  // its blur is on its way: the sharp picture would give it away
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
+  // A stand-in of another size is scaled into place.
+  p.setRenderHint(QPainter::SmoothPixmapTransform, shown.size() != pixels);
   QPainterPath clip;
   clip.addRoundedRect(box, 12, 12);
   p.setClipPath(clip);
-  p.drawImage(box, _shown);
+  p.drawImage(box, shown);
 }
 
 PixelRevealPlugin::PixelRevealPlugin() {
@@ -102,7 +121,11 @@ void PixelRevealPlugin::_refresh() {
   _quiz->setInfo(AppLocalizations::pair(QStringLiteral("Fáze %1/8"), QStringLiteral("Phase %1/8"))
                      .arg(game.phase() + 1),
                  QStringLiteral("%1 bodů").arg(game.pointsNow()));
-  _picture->show(game.correctFile(), game.answered() ? 0.0 : game.currentBlur());
+  QList<double> later;
+  for (int phase = game.phase() + 1; !game.answered() && phase <= GamePixelRevealLogic::kLastPhase;
+       ++phase)
+    later << GamePixelRevealLogic::blurOf(game.variant(), phase);
+  _picture->show(game.correctFile(), game.answered() ? 0.0 : game.currentBlur(), later);
   _quiz->options()->setOptions(
       game.options(), game.answered() ? std::optional<QString>(game.correctFile()) : std::nullopt,
       _chosen);

@@ -10,34 +10,38 @@
 
 #include "game_logic/arcade/pixel_reveal/pixel_reveal_logic.h"
 #include "screens/games/arcade_game_plugin.h"
+#include "screens/games/pictures/picture_blur_cache.h"
 #include "screens/games/pictures/picture_loads.h"
 #include "screens/games/pictures/picture_quiz_view.h"
 
 // The round's picture fitted whole into the view, corners rounded by 12, blurred by σ logical
 // pixels. The blur is worked out on the picture scaled to the size it is shown at, once for each
-// picture, size and σ, and kept for the paints that follow.
+// picture, size and σ, off the UI thread and ahead of the phase (PictureBlurCache): the blurs of
+// the round's later phases are named with the current one.
 class BlurredPictureView : public QWidget {
   Q_OBJECT
  public:
   explicit BlurredPictureView(QWidget* parent = nullptr);
-  void show(const QString& file, double sigma);
+  void show(const QString& file, double sigma, QList<double> laterSigmas = {});
   double sigma() const { return _sigma; }
   // How many blurs were worked out so far.
-  int blurCount() const { return _blurCount; }
+  int blurCount() const { return _blurs.blurCount(); }
+  PictureBlurCache* blurs() { return &_blurs; }
   bool isSettled() const { return _file.isEmpty() || _loads.isSettled(_file); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // Where the picture stands and its size in device pixels (empty: nothing to show).
+  QRectF _box(const QImage& image, QSize* pixels) const;
+  void _prepare();
   QString _file;
   double _sigma = 0;
+  QList<double> _laterSigmas;
   PictureLoads _loads;
-  QImage _shown;
-  QString _shownFile;
-  QSize _shownSize;
-  double _shownSigma = -1;
-  int _blurCount = 0;
+  PictureBlurCache _blurs;
 };
 
 class PixelRevealPlugin : public ArcadeGamePlugin {
