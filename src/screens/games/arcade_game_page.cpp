@@ -598,7 +598,7 @@ QCoro::Task<void> ArcadeGamePage::_showEnd() {
   };
   const QList<ArcadeDialogAction> extraActions = _plugin->resultDialogActions();
   co_await showArcadeResultDialog(this, end.details, onNewGame, end.outcome, end.score, *run,
-                                  end.title, extraActions);
+                                  end.title, extraActions, end.detailIcons);
 }
 
 void ArcadeGamePage::_showPicker() {

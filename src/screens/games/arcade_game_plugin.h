@@ -55,8 +55,9 @@ struct ArcadeGameEnd {
   GameOutcome outcome = GameOutcome::neutral;
   qint64 score = 0;
   Json metadata = Json::object();
-  QStringList details;  // the dialog's lines
-  QString title;        // the dialog's title
+  QStringList details;      // the dialog's lines
+  QStringList detailIcons;  // a material icon before each line (none: plain lines)
+  QString title;            // the dialog's title
 };
 
 // Where the page's own "Nová hra" button stands in the action rows (it drops the shown game

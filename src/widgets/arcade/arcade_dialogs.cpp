@@ -37,7 +37,8 @@ QString arcadeSyncResultStatusText(const ArcadeSyncResult& result) {
 QCoro::Task<void> showArcadeResultDialog(QWidget* context, QStringList details,
                                          std::function<void()> onNewGame, GameOutcome outcome,
                                          qint64 score, ArcadeSyncResult syncResult, QString title,
-                                         QList<ArcadeDialogAction> extraActions) {
+                                         QList<ArcadeDialogAction> extraActions,
+                                         QStringList detailIcons) {
   auto* dialog = new DialogOverlay(context);
   dialog->setObjectName(QStringLiteral("arcadeResultDialog"));
   dialog->setDismissible(false);
@@ -48,10 +49,30 @@ QCoro::Task<void> showArcadeResultDialog(QWidget* context, QStringList details,
   big.setBold(true);
   scoreLabel->setFont(big);
   dialog->body()->addWidget(scoreLabel);
-  for (const QString& line : details) {
-    auto* detail = plainLabel(line, dialog);
+  for (qsizetype i = 0; i < details.size(); ++i) {
+    auto* detail = plainLabel(details[i], dialog);
     detail->setObjectName(QStringLiteral("arcadeResultDetail"));
-    dialog->body()->addWidget(detail);
+    const QString iconName = detailIcons.value(i);
+    if (iconName.isEmpty()) {
+      dialog->body()->addWidget(detail);
+      continue;
+    }
+    auto* line = new QWidget(dialog);
+    auto* lineRow = new QHBoxLayout(line);
+    lineRow->setContentsMargins(0, 0, 0, 0);
+    lineRow->setSpacing(8);
+    auto* iconLabel = new QLabel(line);
+    iconLabel->setObjectName(QStringLiteral("arcadeResultDetailIcon"));
+    iconLabel->setProperty("icon", iconName);
+    const auto paintIcon = [iconLabel, iconName] {
+      iconLabel->setPixmap(materialIconPixmap(iconName, 16, Theme::instance().colors().grey600));
+    };
+    paintIcon();
+    QObject::connect(&Theme::instance(), &Theme::changed, iconLabel, paintIcon);
+    lineRow->addWidget(iconLabel, 0, Qt::AlignVCenter);
+    detail->setParent(line);
+    lineRow->addWidget(detail, 1);
+    dialog->body()->addWidget(line);
   }
   QString icon = QStringLiteral("cloud_off");
   if (syncResult.synced > 0) {

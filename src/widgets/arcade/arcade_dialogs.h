@@ -26,10 +26,12 @@ QString arcadeSyncResultStatusText(const ArcadeSyncResult& result);
 
 // Title, "Skóre: <score>", the detail lines, the upload status, then the extra actions and "Nová
 // hra", which closes the dialog before `onNewGame` runs. Completes when the dialog has closed.
+// A detail line whose entry in `detailIcons` names a material icon starts with it, small and grey.
 QCoro::Task<void> showArcadeResultDialog(QWidget* context, QStringList details,
                                          std::function<void()> onNewGame, GameOutcome outcome,
                                          qint64 score, ArcadeSyncResult syncResult, QString title,
-                                         QList<ArcadeDialogAction> extraActions = {});
+                                         QList<ArcadeDialogAction> extraActions = {},
+                                         QStringList detailIcons = {});
 
 // dd.MM.yyyy HH:mm from the time's own fields.
 QString formatArcadeSavedAt(const QDateTime& time);

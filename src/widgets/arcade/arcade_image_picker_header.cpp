@@ -1,17 +1,17 @@
 #include "widgets/arcade/arcade_image_picker_header.h"
 
-#include <QGridLayout>
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QRandomGenerator>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
 #include "utils/spawn.h"
-#include "widgets/common/dialogs.h"
+#include "widgets/common/bottom_sheet.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/network_image_view.h"
 #include "widgets/common/theme.h"
@@ -24,8 +24,103 @@ QRandomGenerator& pickerRandom() {
 }
 
 constexpr int kPickerCellSize = 90;
+constexpr int kPickerGap = 8;
+
+// One picture of the gallery: cropped to fill its square, corners rounded by 8; a tap (or Space)
+// picks it and closes the sheet. A focused cell draws a ring in the gap around its picture.
+class ArcadePickerCell : public QAbstractButton {
+ public:
+  ArcadePickerCell(const QString& file, const QUrl& url, ImageCache* cache, QWidget* parent)
+      : QAbstractButton(parent) {
+    setObjectName(QStringLiteral("arcadePickerCell"));
+    setAccessibleName(file);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    _picture = new NetworkImageView(this);
+    _picture->setObjectName(QStringLiteral("arcadePickerCellPicture"));
+    _picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+    _picture->setCornerRadius(8);
+    _picture->setFit(NetworkImageView::Fit::Cover);
+    _picture->setCache(cache);
+    _picture->setSource(url);
+    connect(this, &QAbstractButton::clicked, this,
+            [this, file] { BottomSheet::close(this, file); });
+  }
+  NetworkImageView* picture() const { return _picture; }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { _place(); }
+  void focusInEvent(QFocusEvent* event) override {
+    QAbstractButton::focusInEvent(event);
+    _place();
+  }
+  void focusOutEvent(QFocusEvent* event) override {
+    QAbstractButton::focusOutEvent(event);
+    _place();
+  }
+  void paintEvent(QPaintEvent*) override {
+    if (!hasFocus()) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Theme::instance().colors().primary, 2));
+    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 9, 9);
+  }
+
+ private:
+  void _place() {
+    const int inset = hasFocus() ? 3 : 0;
+    _picture->setGeometry(rect().adjusted(inset, inset, -inset, -inset));
+    update();
+  }
+  NetworkImageView* _picture;
+};
 
 }  // namespace
+
+ArcadePickerGrid::ArcadePickerGrid(const QStringList& files, const QList<QUrl>& urls,
+                                   ImageCache* cache, QWidget* parent)
+    : QWidget(parent) {
+  setObjectName(QStringLiteral("arcadePickerGrid"));
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
+  for (qsizetype i = 0; i < files.size(); ++i)
+    _cells << new ArcadePickerCell(files[i], urls.value(i), cache, this);
+}
+
+int ArcadePickerGrid::columnsFor(int width) {
+  // As many columns as keep every cell at most kPickerCellSize wide with kPickerGap between.
+  return std::max(1, (std::max(0, width) + kPickerGap + kPickerCellSize + kPickerGap - 1) /
+                         (kPickerCellSize + kPickerGap));
+}
+
+int ArcadePickerGrid::cellSizeFor(int width) {
+  const int columns = columnsFor(width);
+  return std::max(0, (width - kPickerGap * (columns - 1)) / columns);
+}
+
+int ArcadePickerGrid::heightForWidth(int width) const {
+  if (_cells.isEmpty()) return 0;
+  const int columns = columnsFor(width);
+  const int rows = int((_cells.size() + columns - 1) / columns);
+  return rows * cellSizeFor(width) + (rows - 1) * kPickerGap;
+}
+
+QSize ArcadePickerGrid::sizeHint() const {
+  const int width = 4 * kPickerCellSize + 3 * kPickerGap;
+  return {width, heightForWidth(width)};
+}
+
+QSize ArcadePickerGrid::minimumSizeHint() const { return {kPickerCellSize, 0}; }
+
+void ArcadePickerGrid::resizeEvent(QResizeEvent*) {
+  const int columns = columnsFor(width());
+  const int side = cellSizeFor(width());
+  for (qsizetype i = 0; i < _cells.size(); ++i) {
+    const int row = int(i / columns), col = int(i % columns);
+    _cells[i]->setGeometry(col * (side + kPickerGap), row * (side + kPickerGap), side, side);
+  }
+}
 
 ArcadeImagePickerHeader::ArcadeImagePickerHeader(QString currentFile, QStringList allFiles,
                                                  std::function<QString(const QString&)> imageUrl,
@@ -90,38 +185,16 @@ void ArcadeImagePickerHeader::shuffle() {
 }
 
 void ArcadeImagePickerHeader::pickFromGallery() {
-  auto* sheet = new DialogOverlay(this);
-  sheet->setObjectName(QStringLiteral("arcadePickerSheet"));
-  auto* scroll = new QScrollArea(sheet);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  auto* content = new QWidget;
-  auto* column = new QVBoxLayout(content);
-  QPointer<DialogOverlay> guard(sheet);
   ImageCache* cache = _cache ? _cache : &LabelImageCacheManager::instance();
+  auto* content = new QWidget;
+  content->setObjectName(QStringLiteral("arcadePickerGalleryContent"));
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(16, 0, 16, 16);
+  column->setSpacing(8);
   const auto addGrid = [&](const QStringList& files) {
-    auto* grid = new QGridLayout;
-    grid->setSpacing(8);
-    constexpr int kColumns = 4;
-    for (int i = 0; i < files.size(); ++i) {
-      auto* cell = new QPushButton(content);
-      cell->setObjectName(QStringLiteral("arcadePickerCell"));
-      cell->setAccessibleName(files[i]);
-      cell->setFixedSize(kPickerCellSize, kPickerCellSize);
-      auto* picture = new NetworkImageView(cell);
-      picture->setGeometry(0, 0, kPickerCellSize, kPickerCellSize);
-      picture->setAttribute(Qt::WA_TransparentForMouseEvents);
-      picture->setCornerRadius(8);
-      picture->setFit(NetworkImageView::Fit::Cover);
-      picture->setCache(cache);
-      picture->setSource(QUrl(_imageUrl(files[i])));
-      const QString file = files[i];
-      connect(cell, &QPushButton::clicked, sheet, [guard, file] {
-        if (guard) guard->finish(QVariant(file));
-      });
-      grid->addWidget(cell, i / kColumns, i % kColumns);
-    }
-    column->addLayout(grid);
+    QList<QUrl> urls;
+    for (const QString& file : files) urls << QUrl(_imageUrl(file));
+    column->addWidget(new ArcadePickerGrid(files, urls, cache, content));
   };
   if (_sections) {
     for (const LabelImageSection& section : *_sections) {
@@ -139,18 +212,18 @@ void ArcadeImagePickerHeader::pickFromGallery() {
     addGrid(_allFiles);
   }
   column->addStretch(1);
-  scroll->setWidget(content);
-  scroll->setMinimumHeight(300);
-  sheet->body()->addWidget(scroll);
-  sheet->open();
+  // The gallery opens over most of the window and may be dragged up further.
+  BottomSheetOptions options;
+  options.initialFraction = 0.6;
+  options.maxFraction = 0.9;
   QPointer<ArcadeImagePickerHeader> self(this);
-  std::function<void(const QString&)> onSelected = _onSelected;
-  auto wait = [](QPointer<DialogOverlay> overlay, QPointer<ArcadeImagePickerHeader> header,
+  auto wait = [](QPointer<ArcadeImagePickerHeader> header, QWidget* sheetContent,
+                 BottomSheetOptions sheetOptions,
                  std::function<void(const QString&)> report) -> QCoro::Task<void> {
-    if (!overlay) co_return;
-    const std::optional<QVariant> answer = co_await overlay->result();
+    const std::optional<QVariant> answer =
+        co_await showModalBottomSheet(header, sheetContent, sheetOptions);
     if (header && answer && report) report(answer->toString());
   };
-  spawn(wait(guard, self, onSelected), QStringLiteral("ArcadeImagePickerHeader.gallery"),
-        ErrorKind::caught);
+  spawn(wait(self, content, options, _onSelected),
+        QStringLiteral("ArcadeImagePickerHeader.gallery"), ErrorKind::caught);
 }

@@ -30,6 +30,7 @@ class NetworkImageView : public QWidget {
   void setCache(ImageCache* cache) { _cache = cache; }
   void setFit(Fit fit);
   void setCornerRadius(qreal radius);
+  qreal cornerRadius() const { return _radius; }
   void setPreferredSize(QSize size);
 
   State state() const { return _state; }

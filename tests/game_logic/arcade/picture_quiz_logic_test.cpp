@@ -84,10 +84,28 @@ TEST(MosaicLogic, RoundsDealFourDistinctOptionsAndAShuffledRevealOrder) {
   EXPECT_TRUE(game.isOver());
   EXPECT_EQ(game.round(), 4);
   EXPECT_EQ(game.score(), 5 * 98);
-  // Five rounds over five pictures: an answer may come again.
-  EXPECT_LE(answers.size(), 5);
+  const QStringList pictures = quizPictures(5);
+  for (const QString& answer : answers)
+    EXPECT_TRUE(pictures.contains(answer)) << answer.toStdString();
   EXPECT_TRUE(game.advance());
   EXPECT_EQ(game.score(), 5 * 98);
+}
+
+TEST(MosaicLogic, EveryRoundDrawsFromAllPicturesSoAnAnswerMayComeAgain) {
+  // Five rounds over five pictures: dealt without repeats, no game would ever show one twice.
+  int gamesWithARepeat = 0;
+  for (int seed = 1; seed <= 20; ++seed) {
+    GameRandom random(seed);
+    GameMosaicLogic game(quizPictures(5), MosaicVariant::easy, random);
+    QSet<QString> answers;
+    for (int round = 0; round < GameMosaicLogic::kRounds; ++round) {
+      answers.insert(game.correctFile());
+      game.guess(game.correctFile());
+      game.advance();
+    }
+    if (answers.size() < GameMosaicLogic::kRounds) ++gamesWithARepeat;
+  }
+  EXPECT_GT(gamesWithARepeat, 0);
 }
 
 TEST(MosaicLogic, ScoresStayBetweenNothingAndFiveHundred) {

@@ -12,20 +12,11 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "../../services/api/endpoint_fixture.h"
 #include "counter_game_plugin.h"
 #include "game_logic/arcade/frame_ticker.h"
-#include "navigation/app_navigator.h"
 #include "platform/lifecycle/app_lifecycle.h"
-#include "providers/arcade_score_provider.h"
-#include "screens/games/arcade_game_page.h"
-#include "services/arcade/arcade_score_service.h"
-#include "services/storage/database_service.h"
-#include "support/box_support.h"
-#include "support/wait_until.h"
-#include "utils/clock.h"
+#include "support/game_page_fixture.h"
 #include "widgets/arcade/arcade_views.h"
-#include "widgets/common/modal_overlay.h"
 
 namespace {
 
@@ -122,34 +113,18 @@ class RollingGame : public ArcadeGamePlugin {
   QLabel* _view = nullptr;
 };
 
-class ActionFrameTest : public endpoint_test::EndpointTest {
+class ActionFrameTest : public testing_support::GamePageTest {
  protected:
+  ActionFrameTest() : GamePageTest({.now = kRollingNow}) {}
   void SetUp() override {
-    EndpointTest::SetUp();
-    SecureStore::install(&store);
-    Clock::install(&clock);
     AppLifecycleSource::install(&lifecycle);
     installFrameTickerFactory([] { return std::make_unique<ManualFrameTicker>(); });
-    runTask(database.init());
-    service = std::make_unique<ArcadeScoreService>(api.get(), &database);
-    scores = std::make_unique<ArcadeScoreProvider>(service.get());
-    server.on("POST", QStringLiteral("/api/v2/arcade/result"), reply(201, Json::object()));
-    navigator = std::make_unique<AppNavigator>();
-    navigator->resize(400, 700);
-    navigator->push(new QWidget, QStringLiteral("/home"));
-    navigator->show();
+    GamePageTest::SetUp();
   }
   void TearDown() override {
-    navigator.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    scores.reset();
-    service.reset();
-    testing_support::closeAllBoxes();
+    GamePageTest::TearDown();
     installFrameTickerFactory({});
     AppLifecycleSource::install(nullptr);
-    Clock::install(nullptr);
-    SecureStore::install(nullptr);
-    EndpointTest::TearDown();
   }
 
   // Opens the rolling game's page and waits for its first-frame step, unless a saved game's
@@ -181,10 +156,6 @@ class ActionFrameTest : public endpoint_test::EndpointTest {
         std::make_shared<ArcadeSavedGame>(QString::fromLatin1(game), QString::fromLatin1(variant),
                                           QString::fromLatin1(state), 0, elapsed, kRollingNow)));
   }
-  std::shared_ptr<ArcadeSavedGame> saved(const char* game, const char* variant) {
-    return service->getSavedGame(QString::fromLatin1(game), QString::fromLatin1(variant));
-  }
-  ModalOverlay* dialog() const { return ModalOverlay::topmost(navigator.get()); }
   void answer(const char* button) {
     ASSERT_TRUE(waitUntil([this] { return dialog() != nullptr; }));
     auto* press = dialog()->findChild<QPushButton*>(QString::fromLatin1(button));
@@ -192,12 +163,7 @@ class ActionFrameTest : public endpoint_test::EndpointTest {
     press->click();
   }
 
-  DatabaseService database;
-  FixedClock clock{kRollingNow};
   FakeAppLifecycle lifecycle;
-  std::unique_ptr<ArcadeScoreService> service;
-  std::unique_ptr<ArcadeScoreProvider> scores;
-  std::unique_ptr<AppNavigator> navigator;
 };
 
 TEST_F(ActionFrameTest, TheFirstFrameOnlySetsTheReferenceAndAStallMovesAtMostOneTwentieth) {

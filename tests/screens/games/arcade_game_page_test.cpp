@@ -16,19 +16,11 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "../../services/api/endpoint_fixture.h"
 #include "counter_game_plugin.h"
 #include "l10n/app_localizations.h"
-#include "navigation/app_navigator.h"
-#include "providers/arcade_score_provider.h"
-#include "services/arcade/arcade_score_service.h"
 #include "services/storage/box_catalog.h"
-#include "services/storage/database_service.h"
-#include "support/box_support.h"
-#include "support/wait_until.h"
-#include "utils/clock.h"
+#include "support/game_page_fixture.h"
 #include "widgets/common/back_button.h"
-#include "widgets/common/modal_overlay.h"
 #include "widgets/common/theme.h"
 
 namespace {
@@ -40,31 +32,9 @@ using testing_support::waitUntil;
 
 const QDateTime kNow(QDate(2025, 7, 5), QTime(9, 3));
 
-class ArcadeGamePageTest : public endpoint_test::EndpointTest {
+class ArcadeGamePageTest : public testing_support::GamePageTest {
  protected:
-  void SetUp() override {
-    EndpointTest::SetUp();
-    SecureStore::install(&store);
-    Clock::install(&clock);
-    runTask(database.init());
-    service = std::make_unique<ArcadeScoreService>(api.get(), &database);
-    scores = std::make_unique<ArcadeScoreProvider>(service.get());
-    server.on("POST", QStringLiteral("/api/v2/arcade/result"), reply(201, Json::object()));
-    navigator = std::make_unique<AppNavigator>();
-    navigator->resize(400, 700);
-    navigator->push(new QWidget, QStringLiteral("/home"));
-    navigator->show();
-  }
-  void TearDown() override {
-    navigator.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    scores.reset();
-    service.reset();
-    testing_support::closeAllBoxes();
-    Clock::install(nullptr);
-    SecureStore::install(nullptr);
-    EndpointTest::TearDown();
-  }
+  ArcadeGamePageTest() : GamePageTest({.now = kNow}) {}
 
   ArcadeGamePage* open(CounterGamePlugin*& game,
                        int moments = arcadeSaveOnPop | arcadeSaveOnPause) {
@@ -74,8 +44,6 @@ class ArcadeGamePageTest : public endpoint_test::EndpointTest {
     navigator->push(page, QStringLiteral("/home/games/counter"));
     return page;
   }
-
-  ModalOverlay* dialog() const { return ModalOverlay::topmost(navigator.get()); }
 
   void press(QWidget* within, const QString& name) {
     auto* button = within->findChild<QPushButton*>(name);
@@ -91,12 +59,6 @@ class ArcadeGamePageTest : public endpoint_test::EndpointTest {
   std::shared_ptr<ArcadeSavedGame> saved(const char* variant) {
     return service->getSavedGame(QStringLiteral("counter"), QString::fromLatin1(variant));
   }
-
-  DatabaseService database;
-  FixedClock clock{kNow};
-  std::unique_ptr<ArcadeScoreService> service;
-  std::unique_ptr<ArcadeScoreProvider> scores;
-  std::unique_ptr<AppNavigator> navigator;
 };
 
 TEST_F(ArcadeGamePageTest, ANewGameRunsItsClockTakesKeysAndIsSavedWhenLeft) {

@@ -15,18 +15,9 @@
 #include <algorithm>
 #include <functional>
 
-#include "../../services/api/endpoint_fixture.h"
 #include "counter_game_plugin.h"
-#include "navigation/app_navigator.h"
-#include "providers/arcade_score_provider.h"
-#include "screens/games/arcade_game_page.h"
-#include "services/arcade/arcade_score_service.h"
-#include "services/storage/database_service.h"
-#include "support/box_support.h"
-#include "support/wait_until.h"
-#include "utils/clock.h"
+#include "support/game_page_fixture.h"
 #include "widgets/arcade/arcade_lives_row.h"
-#include "widgets/common/modal_overlay.h"
 
 namespace {
 
@@ -109,31 +100,9 @@ class SettingsGame : public arcade_test::CounterGamePlugin {
   QLabel* _panel = nullptr;
 };
 
-class ArcadeGameSettingsTest : public endpoint_test::EndpointTest {
+class ArcadeGameSettingsTest : public testing_support::GamePageTest {
  protected:
-  void SetUp() override {
-    EndpointTest::SetUp();
-    SecureStore::install(&store);
-    Clock::install(&clock);
-    runTask(database.init());
-    service = std::make_unique<ArcadeScoreService>(api.get(), &database);
-    scores = std::make_unique<ArcadeScoreProvider>(service.get());
-    server.on("POST", QStringLiteral("/api/v2/arcade/result"), reply(201, Json::object()));
-    navigator = std::make_unique<AppNavigator>();
-    navigator->resize(400, 700);
-    navigator->push(new QWidget, QStringLiteral("/home"));
-    navigator->show();
-  }
-  void TearDown() override {
-    navigator.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    scores.reset();
-    service.reset();
-    testing_support::closeAllBoxes();
-    Clock::install(nullptr);
-    SecureStore::install(nullptr);
-    EndpointTest::TearDown();
-  }
+  ArcadeGameSettingsTest() : GamePageTest({.now = kSettingsNow}) {}
 
   // Opens the page of a game set up by `setUp` and waits for its first-frame step (unless a saved
   // game's question holds it).
@@ -166,7 +135,6 @@ class ArcadeGameSettingsTest : public endpoint_test::EndpointTest {
   std::shared_ptr<ArcadeSavedGame> saved(const char* variant) {
     return service->getSavedGame(QStringLiteral("counter"), QString::fromLatin1(variant));
   }
-  ModalOverlay* dialog() const { return ModalOverlay::topmost(navigator.get()); }
   QPushButton* dialogButton(const QString& text) const {
     for (QPushButton* button : dialog()->findChildren<QPushButton*>())
       if (button->text() == text) return button;
@@ -183,12 +151,6 @@ class ArcadeGameSettingsTest : public endpoint_test::EndpointTest {
     };
     return find(widget->parentWidget()->layout());
   }
-
-  DatabaseService database;
-  FixedClock clock{kSettingsNow};
-  std::unique_ptr<ArcadeScoreService> service;
-  std::unique_ptr<ArcadeScoreProvider> scores;
-  std::unique_ptr<AppNavigator> navigator;
 };
 
 TEST_F(ArcadeGameSettingsTest, ThePlainPageKeepsThePortraitLayoutInAWideWindow) {

@@ -7,21 +7,10 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "../../services/api/endpoint_fixture.h"
-#include "game_logic/arcade/game_random.h"
-#include "navigation/app_navigator.h"
-#include "providers/arcade_score_provider.h"
-#include "screens/games/arcade_game_page.h"
 #include "screens/games/pictures/falling_pairs_plugin.h"
 #include "screens/games/pictures/picture_grid_view.h"
-#include "services/arcade/arcade_score_service.h"
-#include "services/arcade/label_image_service.h"
-#include "services/storage/database_service.h"
-#include "support/box_support.h"
-#include "support/wait_until.h"
-#include "utils/clock.h"
+#include "support/game_page_fixture.h"
 #include "widgets/arcade/arcade_lives_row.h"
-#include "widgets/common/modal_overlay.h"
 
 namespace {
 
@@ -29,67 +18,19 @@ using endpoint_test::reply;
 using testing_support::runTask;
 using testing_support::waitUntil;
 
-Json fallingImagesBody(int count) {
-  Json list = Json::array();
-  for (int i = 0; i < count; ++i)
-    list.push_back({{"sFile", QStringLiteral("pad_%1.png").arg(i).toStdString()}, {"sUrl", "/x"}});
-  return {{"data", {{"images", list}}}};
-}
-
-class FallingPairsPageTest : public endpoint_test::EndpointTest {
+class FallingPairsPageTest : public testing_support::GamePageTest {
  protected:
+  FallingPairsPageTest() : GamePageTest({.seed = 17}) {}
   void SetUp() override {
-    EndpointTest::SetUp();
-    SecureStore::install(&store);
-    Clock::install(&clock);
-    GameRandom::fixSeed(17);
-    runTask(database.init());
-    LabelImageService::clearListCache();
-    service = std::make_unique<ArcadeScoreService>(api.get(), &database);
-    scores = std::make_unique<ArcadeScoreProvider>(service.get());
-    server.on("POST", QStringLiteral("/api/v2/arcade/result"), reply(201, Json::object()));
-    server.on("GET", QStringLiteral("/qr-label-images/znacky-manifest.json"),
-              reply(200, Json::array()));
+    GamePageTest::SetUp();
     serveImages(40);
-    navigator = std::make_unique<AppNavigator>();
-    navigator->resize(400, 700);
-    navigator->push(new QWidget, QStringLiteral("/home"));
-    navigator->show();
   }
-  void TearDown() override {
-    navigator.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    scores.reset();
-    service.reset();
-    testing_support::closeAllBoxes();
-    GameRandom::fixSeed(std::nullopt);
-    Clock::install(nullptr);
-    SecureStore::install(nullptr);
-    EndpointTest::TearDown();
-  }
-  void serveImages(int count) {
-    server.on("GET", QStringLiteral("/api/v2/label-images"), reply(200, fallingImagesBody(count)));
-  }
-  ArcadeGamePage* openGame() {
-    auto plugin = std::make_unique<FallingPairsPlugin>();
-    game = plugin.get();
-    auto* page = new ArcadeGamePage(std::move(plugin), scores.get());
-    navigator->push(page, QStringLiteral("/home/games/falling-pairs"));
-    return page;
-  }
+  void serveImages(int count) { servePictures(pictureNames(QStringLiteral("pad"), count)); }
+  ArcadeGamePage* openGame() { return open(game, QStringLiteral("falling-pairs")); }
   static void start(ArcadeGamePage* page, const char* variant = "easy") {
-    ASSERT_TRUE(waitUntil([page] { return page->isStarted(); }));
-    page->variantSelector()->buttonOf(QString::fromLatin1(variant))->click();
-    page->variantSelector()->startButton()->click();
-    ASSERT_TRUE(waitUntil([page] { return page->isPlaying(); }));
+    GamePageTest::start(page, variant);
   }
-  ModalOverlay* dialog() const { return ModalOverlay::topmost(navigator.get()); }
 
-  DatabaseService database;
-  FixedClock clock{QDateTime(QDate(2025, 7, 5), QTime(9, 3))};
-  std::unique_ptr<ArcadeScoreService> service;
-  std::unique_ptr<ArcadeScoreProvider> scores;
-  std::unique_ptr<AppNavigator> navigator;
   FallingPairsPlugin* game = nullptr;
 };
 

@@ -10,19 +10,10 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "../../services/api/endpoint_fixture.h"
-#include "game_logic/arcade/game_random.h"
-#include "navigation/app_navigator.h"
-#include "providers/arcade_score_provider.h"
-#include "screens/games/arcade_game_page.h"
+#include "screens/games/pictures/grid_memory_board_view.h"
 #include "screens/games/pictures/grid_memory_plugin.h"
-#include "services/arcade/arcade_score_service.h"
-#include "services/storage/database_service.h"
-#include "support/box_support.h"
-#include "support/wait_until.h"
-#include "utils/clock.h"
+#include "support/game_page_fixture.h"
 #include "widgets/arcade/game_help_view.h"
-#include "widgets/common/modal_overlay.h"
 
 namespace {
 
@@ -30,41 +21,11 @@ using endpoint_test::reply;
 using testing_support::runTask;
 using testing_support::waitUntil;
 
-class GridMemoryPageTest : public endpoint_test::EndpointTest {
+class GridMemoryPageTest : public testing_support::GamePageTest {
  protected:
-  void SetUp() override {
-    EndpointTest::SetUp();
-    SecureStore::install(&store);
-    Clock::install(&clock);
-    GameRandom::fixSeed(13);
-    runTask(database.init());
-    service = std::make_unique<ArcadeScoreService>(api.get(), &database);
-    scores = std::make_unique<ArcadeScoreProvider>(service.get());
-    server.on("POST", QStringLiteral("/api/v2/arcade/result"), reply(201, Json::object()));
-    navigator = std::make_unique<AppNavigator>();
-    navigator->resize(400, 700);
-    navigator->push(new QWidget, QStringLiteral("/home"));
-    navigator->show();
-  }
-  void TearDown() override {
-    navigator.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    scores.reset();
-    service.reset();
-    testing_support::closeAllBoxes();
-    GameRandom::fixSeed(std::nullopt);
-    Clock::install(nullptr);
-    SecureStore::install(nullptr);
-    EndpointTest::TearDown();
-  }
+  GridMemoryPageTest() : GamePageTest({.seed = 13}) {}
 
-  ArcadeGamePage* openGame() {
-    auto plugin = std::make_unique<GridMemoryPlugin>();
-    game = plugin.get();
-    auto* page = new ArcadeGamePage(std::move(plugin), scores.get());
-    navigator->push(page, QStringLiteral("/home/games/grid-memory"));
-    return page;
-  }
+  ArcadeGamePage* openGame() { return open(game, QStringLiteral("grid-memory")); }
   static void start(ArcadeGamePage* page) {
     ASSERT_TRUE(waitUntil([page] { return page->isStarted(); }));
     page->variantSelector()->startButton()->click();
@@ -76,16 +37,10 @@ class GridMemoryPageTest : public endpoint_test::EndpointTest {
     const QList<int> pattern = game->game()->pattern();
     for (int cell : pattern) game->tapCell(cell);
   }
-  ModalOverlay* dialog() const { return ModalOverlay::topmost(navigator.get()); }
   QString heading() const {
     return game->view()->findChild<QLabel*>(QStringLiteral("gridMemoryHeading"))->text();
   }
 
-  DatabaseService database;
-  FixedClock clock{QDateTime(QDate(2025, 7, 5), QTime(9, 3))};
-  std::unique_ptr<ArcadeScoreService> service;
-  std::unique_ptr<ArcadeScoreProvider> scores;
-  std::unique_ptr<AppNavigator> navigator;
   GridMemoryPlugin* game = nullptr;
 };
 
@@ -144,6 +99,20 @@ TEST_F(GridMemoryPageTest, ThreeLevelsClearedAndTheFourthFailedScoreSixty) {
 
   dialog()->findChild<QPushButton*>(QStringLiteral("arcadeNewGameButton"))->click();
   ASSERT_TRUE(waitUntil([page] { return !page->hasGame(); }));
+}
+
+TEST_F(GridMemoryPageTest, TheBoardKeepsItsPlaceWhenTheCountAppears) {
+  ArcadeGamePage* page = openGame();
+  start(page);
+  GridMemoryBoardView* board = game->board();
+  ASSERT_TRUE(waitUntil([board] { return board->isVisible() && board->height() > 0; }));
+  auto* count = game->view()->findChild<QLabel*>(QStringLiteral("gridMemoryCount"));
+  EXPECT_FALSE(count->isVisible());
+  const QRect memorizing = board->geometry();
+  toRecall();
+  ASSERT_TRUE(waitUntil([count] { return count->isVisible(); }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(board->geometry(), memorizing);
 }
 
 TEST_F(GridMemoryPageTest, ThePlayTimeRunsBehindAnotherTabAndLeavingSavesNothing) {

@@ -12,11 +12,6 @@
 #include <QStackedWidget>
 #include <QToolButton>
 
-#include "../../services/api/endpoint_fixture.h"
-#include "game_logic/arcade/game_random.h"
-#include "navigation/app_navigator.h"
-#include "providers/arcade_score_provider.h"
-#include "screens/games/arcade_game_page.h"
 #include "screens/games/logic/nonogram_grid_view.h"
 #include "screens/games/logic/nonogram_plugin.h"
 #include "screens/games/logic/pipe_board_view.h"
@@ -25,12 +20,7 @@
 #include "screens/games/logic/planarity_plugin.h"
 #include "screens/games/logic/tents_board_view.h"
 #include "screens/games/logic/tents_plugin.h"
-#include "services/arcade/arcade_score_service.h"
-#include "services/storage/database_service.h"
-#include "support/box_support.h"
-#include "support/wait_until.h"
-#include "utils/clock.h"
-#include "widgets/common/modal_overlay.h"
+#include "support/game_page_fixture.h"
 
 namespace {
 
@@ -41,52 +31,23 @@ using testing_support::waitUntil;
 const QDateTime kLogicPagesNow(QDate(2025, 7, 5), QTime(9, 3));
 constexpr std::uint64_t kLogicPagesSeed = 21;
 
-class LogicGamePagesTest : public endpoint_test::EndpointTest {
+class LogicGamePagesTest : public testing_support::GamePageTest {
  protected:
-  void SetUp() override {
-    EndpointTest::SetUp();
-    SecureStore::install(&store);
-    Clock::install(&clock);
-    GameRandom::fixSeed(kLogicPagesSeed);
-    runTask(database.init());
-    service = std::make_unique<ArcadeScoreService>(api.get(), &database);
-    scores = std::make_unique<ArcadeScoreProvider>(service.get());
-    server.on("POST", QStringLiteral("/api/v2/arcade/result"), reply(201, Json::object()));
-    navigator = std::make_unique<AppNavigator>();
-    navigator->resize(420, 760);
-    navigator->push(new QWidget, QStringLiteral("/home"));
-    navigator->show();
-  }
-  void TearDown() override {
-    navigator.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    scores.reset();
-    service.reset();
-    testing_support::closeAllBoxes();
-    GameRandom::fixSeed(std::nullopt);
-    Clock::install(nullptr);
-    SecureStore::install(nullptr);
-    EndpointTest::TearDown();
-  }
+  LogicGamePagesTest()
+      : GamePageTest({.now = kLogicPagesNow, .seed = kLogicPagesSeed, .window = QSize(420, 760)}) {}
 
   template <class Plugin>
   ArcadeGamePage* open(Plugin*& game) {
-    auto plugin = std::make_unique<Plugin>();
-    game = plugin.get();
-    auto* page = new ArcadeGamePage(std::move(plugin), scores.get());
-    navigator->push(page, QStringLiteral("/home/games/test"));
-    return page;
+    return GamePageTest::open(game, QStringLiteral("test"));
   }
   static void start(ArcadeGamePage* page, const char* variant) {
     ASSERT_TRUE(waitUntil([page] { return page->isStarted(); }));
     page->variantSelector()->buttonOf(QString::fromLatin1(variant))->click();
     page->variantSelector()->startButton()->click();
     ASSERT_TRUE(page->isPlaying());
-    // The tests tick the clock themselves.
     page->clock()->stop();
     QCoreApplication::processEvents();
   }
-  ModalOverlay* dialog() const { return ModalOverlay::topmost(navigator.get()); }
   QStringList dialogDetails() const {
     QStringList lines;
     for (auto* label : dialog()->findChildren<QLabel*>(QStringLiteral("arcadeResultDetail")))
@@ -94,20 +55,13 @@ class LogicGamePagesTest : public endpoint_test::EndpointTest {
     return lines;
   }
   std::shared_ptr<ArcadeGameResult> onlyResult(const char* game, const char* variant) {
-    const auto history =
-        service->getHistory(QString::fromLatin1(game), QString::fromLatin1(variant));
-    EXPECT_EQ(history.size(), 1);
-    return history.isEmpty() ? nullptr : history[0];
+    const auto results = history(game, variant);
+    EXPECT_EQ(results.size(), 1);
+    return results.isEmpty() ? nullptr : results[0];
   }
-  static QStringList keysOf(const Json& metadata) {
-    QStringList keys;
-    for (const auto& item : metadata.items()) keys << QString::fromStdString(item.key());
-    return keys;
-  }
+  static QStringList keysOf(const Json& metadata) { return metadataKeys(metadata); }
   void saveGame(const char* game, const char* variant, const QString& state, qint64 elapsed) {
-    runTask(service->saveGameState(
-        std::make_shared<ArcadeSavedGame>(QString::fromLatin1(game), QString::fromLatin1(variant),
-                                          state, 0, elapsed, kLogicPagesNow)));
+    GamePageTest::saveGame(game, variant, state, 0, elapsed);
   }
   void continueSaved(ArcadeGamePage* page) {
     ASSERT_TRUE(waitUntil([this] { return dialog() != nullptr; }));
@@ -116,16 +70,6 @@ class LogicGamePagesTest : public endpoint_test::EndpointTest {
     page->clock()->stop();
     QCoreApplication::processEvents();
   }
-  void leave() {
-    ASSERT_TRUE(navigator->maybePop());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-
-  DatabaseService database;
-  FixedClock clock{kLogicPagesNow};
-  std::unique_ptr<ArcadeScoreService> service;
-  std::unique_ptr<ArcadeScoreProvider> scores;
-  std::unique_ptr<AppNavigator> navigator;
 };
 
 // ---- Picross ----

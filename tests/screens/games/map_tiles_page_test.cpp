@@ -6,25 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
-#include "../../services/api/endpoint_fixture.h"
 #include "config/map_tile_config.h"
 #include "devserver/dev_server.h"
-#include "game_logic/arcade/game_random.h"
-#include "navigation/app_navigator.h"
 #include "platform/image_cache/image_cache.h"
-#include "providers/arcade_score_provider.h"
-#include "screens/games/arcade_game_page.h"
 #include "screens/games/logic/map_tiles_plugin.h"
-#include "services/arcade/arcade_score_service.h"
-#include "services/storage/database_service.h"
-#include "support/box_support.h"
+#include "support/game_page_fixture.h"
 #include "support/test_home.h"
-#include "support/wait_until.h"
-#include "utils/clock.h"
-#include "widgets/common/modal_overlay.h"
 
 namespace {
 
@@ -36,9 +27,7 @@ const QDateTime kMapNow(QDate(2025, 7, 6), QTime(10, 15));
 const QString kMapResults = QStringLiteral("/api/v2/arcade/result");
 
 QStringList mapMetadataKeys(const Json& metadata) {
-  QStringList keys;
-  for (const auto& item : metadata.items()) keys << QString::fromStdString(item.key());
-  return keys;
+  return testing_support::metadataKeys(metadata);
 }
 
 // A saved street map of Vsetín, its first tile turned once, three clicks made.
@@ -54,14 +43,11 @@ QString mapSavedState(int gridSize = 3) {
   return game.toJson();
 }
 
-class MapTilesPageTest : public endpoint_test::EndpointTest {
+class MapTilesPageTest : public testing_support::GamePageTest {
  protected:
+  MapTilesPageTest() : GamePageTest({.now = kMapNow, .seed = 23, .window = QSize(420, 760)}) {}
   void SetUp() override {
-    EndpointTest::SetUp();
-    SecureStore::install(&store);
-    Clock::install(&clock);
-    GameRandom::fixSeed(23);
-    runTask(database.init());
+    GamePageTest::SetUp();
     ASSERT_TRUE(tiles.start());
     map_tile_config::setBases(tiles.url().toString(), tiles.url().toString());
     ImageCacheOptions options;
@@ -71,26 +57,13 @@ class MapTilesPageTest : public endpoint_test::EndpointTest {
     options.timeout = std::chrono::milliseconds(20000);
     cache = std::make_unique<ImageCache>(options);
     cache->clear();
-    service = std::make_unique<ArcadeScoreService>(api.get(), &database);
-    scores = std::make_unique<ArcadeScoreProvider>(service.get());
-    server.on("POST", kMapResults, reply(201, Json::object()));
-    navigator = std::make_unique<AppNavigator>();
-    navigator->resize(420, 760);
-    navigator->push(new QWidget, QStringLiteral("/home"));
-    navigator->show();
   }
   void TearDown() override {
     navigator.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    scores.reset();
-    service.reset();
     cache.reset();
     map_tile_config::setBases({}, {});
-    testing_support::closeAllBoxes();
-    GameRandom::fixSeed(std::nullopt);
-    Clock::install(nullptr);
-    SecureStore::install(nullptr);
-    EndpointTest::TearDown();
+    GamePageTest::TearDown();
   }
 
   ArcadeGamePage* open() {
@@ -118,27 +91,13 @@ class MapTilesPageTest : public endpoint_test::EndpointTest {
         QStringLiteral("map_tiles"), QString::fromLatin1(variant), state, 100, 30, at)));
   }
   std::shared_ptr<ArcadeSavedGame> saved(const char* variant) {
-    return service->getSavedGame(QStringLiteral("map_tiles"), QString::fromLatin1(variant));
+    return GamePageTest::saved("map_tiles", variant);
   }
-  ModalOverlay* dialog() const { return ModalOverlay::topmost(navigator.get()); }
-  void answerResume(const char* button) {
-    const QString name = QString::fromLatin1(button);
-    ASSERT_TRUE(
-        waitUntil([this, name] { return dialog() && dialog()->findChild<QPushButton*>(name); }));
-    dialog()->findChild<QPushButton*>(name)->click();
-  }
-  void pop() {
-    ASSERT_TRUE(navigator->maybePop());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
+  void answerResume(const char* button) { answer(button); }
+  void pop() { leave(); }
 
-  DatabaseService database;
-  FixedClock clock{kMapNow};
   devserver::DevServer tiles;
   std::unique_ptr<ImageCache> cache;
-  std::unique_ptr<ArcadeScoreService> service;
-  std::unique_ptr<ArcadeScoreProvider> scores;
-  std::unique_ptr<AppNavigator> navigator;
   MapTilesPlugin* game = nullptr;
 };
 
@@ -221,6 +180,13 @@ TEST_F(MapTilesPageTest, SolvingStoresTheResultClearsTheSavedGameAndStopsTheTaps
   }
   ASSERT_TRUE(game->isFinished());
   ASSERT_TRUE(waitUntil([this] { return dialog() != nullptr; }));
+  // The dialog's five rows each start with a small icon: place, coordinates, map, clicks, time.
+  QStringList icons;
+  for (auto* icon : dialog()->findChildren<QLabel*>(QStringLiteral("arcadeResultDetailIcon"))) {
+    EXPECT_FALSE(icon->pixmap().isNull());
+    icons << icon->property("icon").toString();
+  }
+  EXPECT_EQ(icons, (QStringList{"location_city", "place", "map", "touch_app", "timer"}));
   const auto history = service->getHistory(QStringLiteral("map_tiles"), QStringLiteral("map_3"));
   ASSERT_EQ(history.size(), 1);
   EXPECT_EQ(history[0]->score, 2571);

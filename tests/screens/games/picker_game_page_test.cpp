@@ -13,24 +13,13 @@
 #include <QStackedWidget>
 #include <QTest>
 
-#include "../../services/api/endpoint_fixture.h"
-#include "game_logic/arcade/game_random.h"
-#include "navigation/app_navigator.h"
-#include "providers/arcade_score_provider.h"
-#include "screens/games/arcade_game_page.h"
 #include "screens/games/pictures/jigsaw_play_view.h"
 #include "screens/games/pictures/jigsaw_plugin.h"
 #include "screens/games/pictures/slide_puzzle_board_view.h"
 #include "screens/games/pictures/slide_puzzle_plugin.h"
-#include "services/arcade/arcade_score_service.h"
-#include "services/arcade/label_image_service.h"
-#include "services/storage/database_service.h"
-#include "support/box_support.h"
+#include "support/game_page_fixture.h"
 #include "support/painted_area.h"
-#include "support/wait_until.h"
-#include "utils/clock.h"
 #include "widgets/arcade/arcade_image_picker_header.h"
-#include "widgets/common/modal_overlay.h"
 #include "widgets/common/snack_bar.h"
 
 namespace {
@@ -64,20 +53,12 @@ QStringList pickerKeys(const Json& metadata) {
   return keys;
 }
 
-class PickerGamePageTest : public endpoint_test::EndpointTest {
+class PickerGamePageTest : public testing_support::GamePageTest {
  protected:
+  PickerGamePageTest() : GamePageTest({.now = kPickerNow, .seed = 5, .window = QSize(420, 760)}) {}
   void SetUp() override {
-    EndpointTest::SetUp();
-    SecureStore::install(&store);
-    Clock::install(&clock);
-    GameRandom::fixSeed(5);
-    runTask(database.init());
-    LabelImageService::clearListCache();
-    service = std::make_unique<ArcadeScoreService>(api.get(), &database);
-    scores = std::make_unique<ArcadeScoreProvider>(service.get());
-    server.on("POST", QStringLiteral("/api/v2/arcade/result"), reply(201, Json::object()));
+    GamePageTest::SetUp();
     serveLists(labels, signs);
-    // Every picture is a small PNG, except the broken one.
     const QByteArray png = testing_support::plainPng(QColor(0x33, 0x99, 0x66), QSize(48, 48));
     server.fallback([png](const testing_support::RecordedRequest& request) {
       if (!request.path.startsWith(QStringLiteral("/qr-label-images/")) ||
@@ -85,21 +66,6 @@ class PickerGamePageTest : public endpoint_test::EndpointTest {
         return testing_support::ScriptedReply::empty(404);
       return testing_support::ScriptedReply::text(200, png, "image/png");
     });
-    navigator = std::make_unique<AppNavigator>();
-    navigator->resize(420, 760);
-    navigator->push(new QWidget, QStringLiteral("/home"));
-    navigator->show();
-  }
-  void TearDown() override {
-    navigator.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    scores.reset();
-    service.reset();
-    testing_support::closeAllBoxes();
-    GameRandom::fixSeed(std::nullopt);
-    Clock::install(nullptr);
-    SecureStore::install(nullptr);
-    EndpointTest::TearDown();
   }
 
   void serveLists(const QStringList& labelFiles, const QStringList& signFiles) {
@@ -109,11 +75,7 @@ class PickerGamePageTest : public endpoint_test::EndpointTest {
 
   template <class Plugin>
   ArcadeGamePage* open(Plugin*& game) {
-    auto plugin = std::make_unique<Plugin>();
-    game = plugin.get();
-    auto* page = new ArcadeGamePage(std::move(plugin), scores.get());
-    navigator->push(page, QStringLiteral("/home/games/test"));
-    return page;
+    return GamePageTest::open(game, QStringLiteral("test"));
   }
   static QWidget* shown(ArcadeGamePage* page) {
     return page->findChild<QStackedWidget*>(QStringLiteral("arcadeGameTab"))->currentWidget();
@@ -121,12 +83,10 @@ class PickerGamePageTest : public endpoint_test::EndpointTest {
   static QString errorText(ArcadeGamePage* page) {
     return page->errorView()->findChild<QLabel*>(QStringLiteral("arcadeImagesErrorText"))->text();
   }
-  ModalOverlay* dialog() const { return ModalOverlay::topmost(navigator.get()); }
   void answerResume(const char* button) {
     ASSERT_TRUE(waitUntil([this] { return dialog() != nullptr; }));
     dialog()->findChild<QPushButton*>(QString::fromLatin1(button))->click();
   }
-  // Waits for the picker, then starts a game of `variant` over `picture`.
   static void startOver(ArcadeGamePage* page, const QString& picture, const char* variant) {
     ASSERT_TRUE(waitUntil([page] { return page->pickerHeader() != nullptr; }));
     page->selectImage(picture);
@@ -135,21 +95,12 @@ class PickerGamePageTest : public endpoint_test::EndpointTest {
     ASSERT_TRUE(waitUntil([page] { return page->isPlaying(); }));
   }
   void saveGame(const char* game, const char* variant, const QString& state, qint64 elapsed) {
-    runTask(service->saveGameState(std::make_shared<ArcadeSavedGame>(
-        QString::fromLatin1(game), QString::fromLatin1(variant), state, 0, elapsed, kPickerNow)));
-  }
-  std::shared_ptr<ArcadeSavedGame> saved(const char* game, const char* variant) {
-    return service->getSavedGame(QString::fromLatin1(game), QString::fromLatin1(variant));
+    GamePageTest::saveGame(game, variant, state, 0, elapsed);
   }
 
   const QStringList labels = {QStringLiteral("zvire_0.png"), QStringLiteral("zvire_1.png"),
                               QStringLiteral("zvire_2.png")};
   const QStringList signs = {QStringLiteral("sign_stop.png"), QStringLiteral("sign_zakaz.png")};
-  DatabaseService database;
-  FixedClock clock{kPickerNow};
-  std::unique_ptr<ArcadeScoreService> service;
-  std::unique_ptr<ArcadeScoreProvider> scores;
-  std::unique_ptr<AppNavigator> navigator;
 };
 
 TEST_F(PickerGamePageTest, EntryLoadsBothListsAndAnEmptyListShowsTheErrorViewUntilAgain) {

@@ -14,25 +14,14 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "../../services/api/endpoint_fixture.h"
-#include "game_logic/arcade/game_random.h"
-#include "navigation/app_navigator.h"
-#include "providers/arcade_score_provider.h"
-#include "screens/games/arcade_game_page.h"
 #include "screens/games/pictures/picture_cards_view.h"
 #include "screens/games/pictures/picture_grid_view.h"
 #include "screens/games/pictures/shadow_match_plugin.h"
 #include "screens/games/pictures/swipe_sort_plugin.h"
 #include "screens/games/pictures/vanished_plugin.h"
-#include "services/arcade/arcade_score_service.h"
-#include "services/arcade/label_image_service.h"
-#include "services/storage/database_service.h"
-#include "support/box_support.h"
-#include "support/wait_until.h"
-#include "utils/clock.h"
+#include "support/game_page_fixture.h"
 #include "widgets/arcade/arcade_lives_row.h"
 #include "widgets/arcade/game_help_view.h"
-#include "widgets/common/modal_overlay.h"
 #include "widgets/common/theme.h"
 
 namespace {
@@ -68,24 +57,6 @@ QByteArray quizPng(const QImage& image) {
   return bytes;
 }
 
-Json quizImagesBody(const QStringList& files) {
-  Json list = Json::array();
-  for (const QString& file : files) list.push_back({{"sFile", file.toStdString()}, {"sUrl", "/x"}});
-  return {{"data", {{"images", list}}}};
-}
-
-QStringList quizFiles(const QString& prefix, int count) {
-  QStringList files;
-  for (int i = 0; i < count; ++i) files << QStringLiteral("%1_%2.png").arg(prefix).arg(i);
-  return files;
-}
-
-QStringList quizKeys(const Json& metadata) {
-  QStringList keys;
-  for (const auto& item : metadata.items()) keys << QString::fromStdString(item.key());
-  return keys;
-}
-
 void quizMouse(QWidget* target, QEvent::Type type, double x, ulong timestamp) {
   const Qt::MouseButtons buttons =
       type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
@@ -102,20 +73,14 @@ void quizDrag(QWidget* target, double speed, ulong start) {
   quizMouse(target, QEvent::MouseButtonRelease, 200 + speed * 0.1, start + 100);
 }
 
-class PictureChoicePagesTest : public endpoint_test::EndpointTest {
+class PictureChoicePagesTest : public testing_support::GamePageTest {
  protected:
+  PictureChoicePagesTest()
+      : GamePageTest({.now = QDateTime(QDate(2025, 7, 9), QTime(10, 15)),
+                      .seed = 23,
+                      .window = QSize(420, 760)}) {}
   void SetUp() override {
-    EndpointTest::SetUp();
-    SecureStore::install(&store);
-    Clock::install(&clock);
-    GameRandom::fixSeed(23);
-    runTask(database.init());
-    LabelImageService::clearListCache();
-    service = std::make_unique<ArcadeScoreService>(api.get(), &database);
-    scores = std::make_unique<ArcadeScoreProvider>(service.get());
-    server.on("POST", QStringLiteral("/api/v2/arcade/result"), reply(201, Json::object()));
-    server.on("GET", QStringLiteral("/qr-label-images/znacky-manifest.json"),
-              reply(200, Json::array()));
+    GamePageTest::SetUp();
     const QByteArray png = quizPng(quizShapePicture());
     server.fallback([png](const testing_support::RecordedRequest& request) {
       if (!request.path.startsWith(QStringLiteral("/qr-label-images/")))
@@ -123,52 +88,19 @@ class PictureChoicePagesTest : public endpoint_test::EndpointTest {
       return testing_support::ScriptedReply::text(200, png, "image/png");
     });
     serveImages(quizFiles(QStringLiteral("pic"), 12));
-    navigator = std::make_unique<AppNavigator>();
-    navigator->resize(420, 760);
-    navigator->push(new QWidget, QStringLiteral("/home"));
-    navigator->show();
   }
-  void TearDown() override {
-    navigator.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    scores.reset();
-    service.reset();
-    testing_support::closeAllBoxes();
-    GameRandom::fixSeed(std::nullopt);
-    Clock::install(nullptr);
-    SecureStore::install(nullptr);
-    EndpointTest::TearDown();
-  }
-  void serveImages(const QStringList& files) {
-    server.on("GET", kQuizLabels, reply(200, quizImagesBody(files)));
-  }
-  template <class Plugin>
-  ArcadeGamePage* open(Plugin*& plugin, const QString& route) {
-    auto owned = std::make_unique<Plugin>();
-    plugin = owned.get();
-    auto* page = new ArcadeGamePage(std::move(owned), scores.get());
-    navigator->push(page, QStringLiteral("/home/games/") + route);
-    return page;
+  void serveImages(const QStringList& files) { servePictures(files); }
+  static QStringList quizFiles(const QString& prefix, int count) {
+    return pictureNames(prefix, count);
   }
   static void pressStart(ArcadeGamePage* page, const char* variant) {
     ASSERT_TRUE(waitUntil([page] { return page->isStarted(); }));
     page->variantSelector()->buttonOf(QString::fromLatin1(variant))->click();
     page->variantSelector()->startButton()->click();
   }
-  static void start(ArcadeGamePage* page, const char* variant) {
-    pressStart(page, variant);
-    ASSERT_TRUE(waitUntil([page] { return page->isPlaying(); }));
-  }
-  ModalOverlay* dialog() const { return ModalOverlay::topmost(navigator.get()); }
   QString subtitle(ArcadeGamePage* page) const {
     return page->findChild<QLabel*>(QStringLiteral("arcadeSubtitle"))->text();
   }
-
-  DatabaseService database;
-  FixedClock clock{QDateTime(QDate(2025, 7, 9), QTime(10, 15))};
-  std::unique_ptr<ArcadeScoreService> service;
-  std::unique_ptr<ArcadeScoreProvider> scores;
-  std::unique_ptr<AppNavigator> navigator;
 };
 
 // ---- Shadow match ----
@@ -262,7 +194,7 @@ TEST_F(PictureChoicePagesTest, ShadowMatchRoundsTimeOutOnTheirTenthsAndTheTenthA
   ASSERT_EQ(history.size(), 1);
   EXPECT_EQ(history[0]->score, 800);
   EXPECT_EQ(history[0]->playTimeSeconds, 8);
-  EXPECT_EQ(quizKeys(history[0]->metadata), QStringList{QStringLiteral("variant")});
+  EXPECT_EQ(metadataKeys(history[0]->metadata), QStringList{QStringLiteral("variant")});
   EXPECT_EQ(game->historyTitle(*history[0]), QStringLiteral("800 bodů"));
 }
 
@@ -357,7 +289,7 @@ TEST_F(PictureChoicePagesTest, SwipeSortSortsByQuickDragsAndButtonsThenShowsTheS
   ASSERT_EQ(history.size(), 1);
   EXPECT_EQ(history[0]->score, 10 * correct - 5 * wrong);
   EXPECT_EQ(history[0]->playTimeSeconds, 3);
-  EXPECT_EQ(quizKeys(history[0]->metadata), (QStringList{"correct", "wrong", "variant"}));
+  EXPECT_EQ(metadataKeys(history[0]->metadata), (QStringList{"correct", "wrong", "variant"}));
   EXPECT_EQ(history[0]->metadata["correct"], correct);
   EXPECT_EQ(history[0]->metadata["wrong"], wrong);
   EXPECT_EQ(game->historyTitle(*history[0]),
@@ -491,7 +423,7 @@ TEST_F(PictureChoicePagesTest, VanishedMemorisesThenPicksAndItsThirdMissEndsTheG
   ASSERT_EQ(history.size(), 1);
   EXPECT_EQ(history[0]->score, 10);
   EXPECT_EQ(history[0]->playTimeSeconds, 2);
-  EXPECT_EQ(quizKeys(history[0]->metadata), (QStringList{"level", "variant"}));
+  EXPECT_EQ(metadataKeys(history[0]->metadata), (QStringList{"level", "variant"}));
   EXPECT_EQ(history[0]->metadata["level"], 2);
   EXPECT_EQ(game->historyTitle(*history[0]), QStringLiteral("10 bodů  •  Level 2"));
   // After the end taps change nothing.
@@ -555,10 +487,16 @@ TEST_F(PictureChoicePagesTest, APageClosedMidRoundTouchesNothingWhenItsTimersWou
     SCOPED_TRACE(c.route.toStdString());
     QPointer<ArcadeGamePage> watched(c.open());
     ASSERT_TRUE(watched && watched->isPlaying());
+    // The plug-in, whose timers are running, and its view go with the page.
+    QPointer<ArcadeGamePlugin> plugin(watched->plugin());
+    QPointer<QWidget> view(plugin->view());
     navigator->maybePop();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(waitUntil([&watched] { return watched.isNull(); }));
+    EXPECT_TRUE(plugin.isNull());
+    EXPECT_TRUE(view.isNull());
     QTest::qWait(1200);
+    EXPECT_EQ(dialog(), nullptr);
     for (const char* variant : {"easy", "medium", "hard"})
       EXPECT_TRUE(service->getHistory(c.resultId, QString::fromLatin1(variant)).isEmpty());
   }

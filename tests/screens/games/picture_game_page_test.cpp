@@ -11,22 +11,11 @@
 #include <QStackedWidget>
 #include <QToolButton>
 
-#include "../../services/api/endpoint_fixture.h"
 #include "counter_game_plugin.h"
-#include "game_logic/arcade/game_random.h"
-#include "navigation/app_navigator.h"
-#include "providers/arcade_score_provider.h"
-#include "screens/games/arcade_game_page.h"
 #include "screens/games/pictures/pexeso_board_view.h"
 #include "screens/games/pictures/pexeso_plugin.h"
-#include "services/arcade/arcade_score_service.h"
-#include "services/arcade/label_image_service.h"
-#include "services/storage/database_service.h"
-#include "support/box_support.h"
-#include "support/wait_until.h"
-#include "utils/clock.h"
+#include "support/game_page_fixture.h"
 #include "widgets/common/chip.h"
-#include "widgets/common/modal_overlay.h"
 
 namespace {
 
@@ -69,35 +58,13 @@ class FollowingCounterPlugin : public CounterGamePlugin {
   }
 };
 
-class PictureGamePageTest : public endpoint_test::EndpointTest {
+class PictureGamePageTest : public testing_support::GamePageTest {
  protected:
+  PictureGamePageTest() : GamePageTest({.now = kPictureNow, .seed = 11}) {}
   void SetUp() override {
-    EndpointTest::SetUp();
-    SecureStore::install(&store);
-    Clock::install(&clock);
-    GameRandom::fixSeed(11);
-    runTask(database.init());
-    LabelImageService::clearListCache();
-    service = std::make_unique<ArcadeScoreService>(api.get(), &database);
-    scores = std::make_unique<ArcadeScoreProvider>(service.get());
-    server.on("POST", QStringLiteral("/api/v2/arcade/result"), reply(201, Json::object()));
+    GamePageTest::SetUp();
     server.on("GET", kSignManifest, reply(200, Json::array()));
     serveImages(8);
-    navigator = std::make_unique<AppNavigator>();
-    navigator->resize(400, 700);
-    navigator->push(new QWidget, QStringLiteral("/home"));
-    navigator->show();
-  }
-  void TearDown() override {
-    navigator.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    scores.reset();
-    service.reset();
-    testing_support::closeAllBoxes();
-    GameRandom::fixSeed(std::nullopt);
-    Clock::install(nullptr);
-    SecureStore::install(nullptr);
-    EndpointTest::TearDown();
   }
 
   void serveImages(int count) {
@@ -121,7 +88,6 @@ class PictureGamePageTest : public endpoint_test::EndpointTest {
   static QWidget* shown(ArcadeGamePage* page) {
     return page->findChild<QStackedWidget*>(QStringLiteral("arcadeGameTab"))->currentWidget();
   }
-  ModalOverlay* dialog() const { return ModalOverlay::topmost(navigator.get()); }
   static QPushButton* buttonWithText(QWidget* within, const QString& text) {
     for (auto* button : within->findChildren<QPushButton*>())
       if (button->text() == text) return button;
@@ -154,14 +120,8 @@ class PictureGamePageTest : public endpoint_test::EndpointTest {
     }
   }
   std::shared_ptr<ArcadeSavedGame> savedPexeso(const char* variant = "easy") {
-    return service->getSavedGame(QStringLiteral("pexeso"), QString::fromLatin1(variant));
+    return saved("pexeso", variant);
   }
-
-  DatabaseService database;
-  FixedClock clock{kPictureNow};
-  std::unique_ptr<ArcadeScoreService> service;
-  std::unique_ptr<ArcadeScoreProvider> scores;
-  std::unique_ptr<AppNavigator> navigator;
 };
 
 TEST_F(PictureGamePageTest, TheFirstStartLoadsThePicturesAndAFailureOffersAgain) {

@@ -10,26 +10,15 @@
 #include <QTest>
 #include <QThreadPool>
 
-#include "../../services/api/endpoint_fixture.h"
-#include "game_logic/arcade/game_random.h"
-#include "navigation/app_navigator.h"
-#include "providers/arcade_score_provider.h"
-#include "screens/games/arcade_game_page.h"
 #include "screens/games/pictures/mosaic_plugin.h"
 #include "screens/games/pictures/odd_one_out_plugin.h"
 #include "screens/games/pictures/picture_blur.h"
 #include "screens/games/pictures/picture_grid_view.h"
 #include "screens/games/pictures/picture_quiz_view.h"
 #include "screens/games/pictures/pixel_reveal_plugin.h"
-#include "services/arcade/arcade_score_service.h"
-#include "services/arcade/label_image_service.h"
-#include "services/storage/database_service.h"
-#include "support/box_support.h"
-#include "support/wait_until.h"
-#include "utils/clock.h"
+#include "support/game_page_fixture.h"
 #include "widgets/arcade/arcade_lives_row.h"
 #include "widgets/arcade/arcade_views.h"
-#include "widgets/common/modal_overlay.h"
 
 namespace {
 
@@ -49,85 +38,41 @@ QByteArray quizPng(int i) {
   return bytes;
 }
 
-QStringList quizMetadataKeys(const ArcadeGameResult& result) {
-  QStringList keys;
-  for (const auto& item : result.metadata.items()) keys << QString::fromStdString(item.key());
-  return keys;
-}
-
-class PictureQuizPagesTest : public endpoint_test::EndpointTest {
+class PictureQuizPagesTest : public testing_support::GamePageTest {
  protected:
+  PictureQuizPagesTest()
+      : GamePageTest({.now = QDateTime(QDate(2025, 7, 6), QTime(10, 15)), .seed = 23}) {}
   void SetUp() override {
-    EndpointTest::SetUp();
-    SecureStore::install(&store);
-    Clock::install(&clock);
-    GameRandom::fixSeed(23);
-    runTask(database.init());
-    LabelImageService::clearListCache();
-    service = std::make_unique<ArcadeScoreService>(api.get(), &database);
-    scores = std::make_unique<ArcadeScoreProvider>(service.get());
-    server.on("POST", QStringLiteral("/api/v2/arcade/result"), reply(201, Json::object()));
-    server.on("GET", QStringLiteral("/qr-label-images/znacky-manifest.json"),
-              reply(200, Json::array()));
+    GamePageTest::SetUp();
     serveImages(8);
-    navigator = std::make_unique<AppNavigator>();
-    navigator->resize(400, 700);
-    navigator->push(new QWidget, QStringLiteral("/home"));
-    navigator->show();
   }
-  void TearDown() override {
-    navigator.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    scores.reset();
-    service.reset();
-    testing_support::closeAllBoxes();
-    GameRandom::fixSeed(std::nullopt);
-    Clock::install(nullptr);
-    SecureStore::install(nullptr);
-    EndpointTest::TearDown();
-  }
+  // `count` pictures, each served in its own colour.
   void serveImages(int count) {
-    Json list = Json::array();
+    QStringList files;
     for (int i = 0; i < count; ++i) {
-      list.push_back({{"sFile", quizFile(i).toStdString()}, {"sUrl", "/x"}});
+      files << quizFile(i);
       server.on("GET", QStringLiteral("/qr-label-images/") + quizFile(i),
                 testing_support::ScriptedReply::text(200, quizPng(i), "image/png"));
     }
-    server.on("GET", QStringLiteral("/api/v2/label-images"),
-              reply(200, Json{{"data", {{"images", list}}}}));
+    servePictures(files);
   }
-  template <class Plugin>
-  ArcadeGamePage* open(const QString& route, Plugin** plugin) {
-    auto made = std::make_unique<Plugin>();
-    *plugin = made.get();
-    auto* page = new ArcadeGamePage(std::move(made), scores.get());
-    navigator->push(page, QStringLiteral("/home/games/") + route);
-    return page;
-  }
-  static void start(ArcadeGamePage* page, const char* variant) {
-    ASSERT_TRUE(waitUntil([page] { return page->isStarted(); }));
-    page->variantSelector()->buttonOf(QString::fromLatin1(variant))->click();
-    page->variantSelector()->startButton()->click();
-    ASSERT_TRUE(waitUntil([page] { return page->isPlaying(); }));
-  }
-  ModalOverlay* dialog() const { return ModalOverlay::topmost(navigator.get()); }
   QString dialogScore() const {
     return dialog()->findChild<QLabel*>(QStringLiteral("arcadeResultScore"))->text();
   }
-  // Pops the page with its timers running and lets them run past the time they would fire.
-  void closeAndWait(ArcadeGamePage* page, int waitMs) {
+  // Pops the page with its timers running and lets them run past the time they would fire; the
+  // plug-in, its timers and its views go with the page.
+  void closeAndWait(ArcadeGamePage* page, ArcadeGamePlugin* game, int waitMs) {
     QPointer<ArcadeGamePage> watched(page);
+    QPointer<ArcadeGamePlugin> plugin(game);
+    QPointer<QWidget> view(game->view());
     navigator->maybePop();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(waitUntil([&watched] { return watched.isNull(); }));
+    EXPECT_TRUE(plugin.isNull());
+    EXPECT_TRUE(view.isNull());
     QTest::qWait(waitMs);
+    EXPECT_EQ(dialog(), nullptr);
   }
-
-  DatabaseService database;
-  FixedClock clock{QDateTime(QDate(2025, 7, 6), QTime(10, 15))};
-  std::unique_ptr<ArcadeScoreService> service;
-  std::unique_ptr<ArcadeScoreProvider> scores;
-  std::unique_ptr<AppNavigator> navigator;
 };
 
 QString mosaicWrong(const GameMosaicLogic& game) {
@@ -138,7 +83,7 @@ QString mosaicWrong(const GameMosaicLogic& game) {
 
 TEST_F(PictureQuizPagesTest, MosaicUncoversUntilThePickAndStoresFiveRounds) {
   MosaicPlugin* game = nullptr;
-  ArcadeGamePage* page = open(QStringLiteral("mosaic"), &game);
+  ArcadeGamePage* page = open(game, QStringLiteral("mosaic"));
   start(page, "medium");
   EXPECT_EQ(page->scaffold()->subtitle(), QStringLiteral("Středně 6×6  |  1/5  |  00:00"));
   EXPECT_FALSE(page->offlineChip()->isVisible());
@@ -187,13 +132,13 @@ TEST_F(PictureQuizPagesTest, MosaicUncoversUntilThePickAndStoresFiveRounds) {
   const auto history = service->getHistory(QStringLiteral("mosaic"), QStringLiteral("medium"));
   ASSERT_EQ(history.size(), 1);
   EXPECT_EQ(history[0]->score, expected);
-  EXPECT_EQ(quizMetadataKeys(*history[0]), QStringList{QStringLiteral("variant")});
+  EXPECT_EQ(metadataKeys(history[0]->metadata), QStringList{QStringLiteral("variant")});
   EXPECT_EQ(game->historyTitle(*history[0]), QStringLiteral("%1 bodů").arg(expected));
 }
 
 TEST_F(PictureQuizPagesTest, MosaicTilesStopComingOnceAllShow) {
   MosaicPlugin* game = nullptr;
-  ArcadeGamePage* page = open(QStringLiteral("mosaic"), &game);
+  ArcadeGamePage* page = open(game, QStringLiteral("mosaic"));
   start(page, "easy");
   EXPECT_EQ(game->revealTimer()->interval(), 2000);
   for (int i = 0; i < 16; ++i) game->revealTick();
@@ -205,7 +150,7 @@ TEST_F(PictureQuizPagesTest, MosaicTilesStopComingOnceAllShow) {
 
 TEST_F(PictureQuizPagesTest, PixelRevealSharpensByTheVariantsPhaseAndBanksOnZnovu) {
   PixelRevealPlugin* game = nullptr;
-  ArcadeGamePage* page = open(QStringLiteral("pixel-reveal"), &game);
+  ArcadeGamePage* page = open(game, QStringLiteral("pixel-reveal"));
   ASSERT_TRUE(waitUntil([page] { return page->isStarted(); }));
   // The descriptions name the phases the game keeps.
   const QList<ArcadeVariantChoice> choices = game->variants();
@@ -272,14 +217,14 @@ TEST_F(PictureQuizPagesTest, PixelRevealSharpensByTheVariantsPhaseAndBanksOnZnov
   const auto history = service->getHistory(QStringLiteral("pixel-reveal"), QStringLiteral("hard"));
   ASSERT_EQ(history.size(), 1);
   EXPECT_EQ(history[0]->score, 2500);
-  EXPECT_EQ(quizMetadataKeys(*history[0]), QStringList{QStringLiteral("variant")});
+  EXPECT_EQ(metadataKeys(history[0]->metadata), QStringList{QStringLiteral("variant")});
   EXPECT_EQ(history[0]->metadata["variant"], "hard");
 }
 
 TEST_F(PictureQuizPagesTest, OddOneOutFeedbackHoldsTapsAndTheThirdMissEndsTheGame) {
   serveImages(2);
   OddOneOutPlugin* game = nullptr;
-  ArcadeGamePage* page = open(QStringLiteral("odd-one-out"), &game);
+  ArcadeGamePage* page = open(game, QStringLiteral("odd-one-out"));
   start(page, "easy");
   EXPECT_EQ(page->scaffold()->subtitle(),
             QStringLiteral("Lehce — jiný obrázek  |  Level 1  |  00:00"));
@@ -326,7 +271,7 @@ TEST_F(PictureQuizPagesTest, OddOneOutFeedbackHoldsTapsAndTheThirdMissEndsTheGam
   const auto history = service->getHistory(QStringLiteral("odd_one_out"), QStringLiteral("easy"));
   ASSERT_EQ(history.size(), 1);
   EXPECT_EQ(history[0]->score, 30);
-  EXPECT_EQ(quizMetadataKeys(*history[0]), (QStringList{"level", "variant"}));
+  EXPECT_EQ(metadataKeys(history[0]->metadata), (QStringList{"level", "variant"}));
   EXPECT_EQ(history[0]->metadata["level"], 3);
   EXPECT_EQ(game->historyTitle(*history[0]), QStringLiteral("30 bodů  •  Level 3"));
   ArcadeLeaderboardEntry entry;
@@ -339,7 +284,7 @@ TEST_F(PictureQuizPagesTest, OddOneOutTurnsTheOddPictureAndHardStartsLarger) {
       {"easy", 0, 3}, {"medium", 1, 3}, {"hard", 2, 4}};
   for (const auto& [variant, turns, size] : cases) {
     OddOneOutPlugin* game = nullptr;
-    ArcadeGamePage* page = open(QStringLiteral("odd-one-out"), &game);
+    ArcadeGamePage* page = open(game, QStringLiteral("odd-one-out"));
     start(page, variant);
     const int odd = game->game()->oddIndex();
     EXPECT_EQ(game->grid()->files().size(), size * size) << variant;
@@ -403,21 +348,23 @@ TEST_F(PictureQuizPagesTest, PixelRevealResizedOrClosedWhileBlurringKeepsEachSiz
 TEST_F(PictureQuizPagesTest, PagesClosedMidRoundTouchNothingWhenTheirTimersWouldFire) {
   {
     MosaicPlugin* game = nullptr;
-    ArcadeGamePage* page = open(QStringLiteral("mosaic"), &game);
+    ArcadeGamePage* page = open(game, QStringLiteral("mosaic"));
     start(page, "hard");
     game->revealTimer()->setInterval(20);
-    closeAndWait(page, 300);
+    ASSERT_TRUE(game->revealTimer()->isActive());
+    closeAndWait(page, game, 300);
   }
   {
     PixelRevealPlugin* game = nullptr;
-    ArcadeGamePage* page = open(QStringLiteral("pixel-reveal"), &game);
+    ArcadeGamePage* page = open(game, QStringLiteral("pixel-reveal"));
     start(page, "hard");
     game->phaseTimer()->setInterval(20);
-    closeAndWait(page, 300);
+    ASSERT_TRUE(game->phaseTimer()->isActive());
+    closeAndWait(page, game, 300);
   }
   {
     OddOneOutPlugin* game = nullptr;
-    ArcadeGamePage* page = open(QStringLiteral("odd-one-out"), &game);
+    ArcadeGamePage* page = open(game, QStringLiteral("odd-one-out"));
     start(page, "easy");
     // The third miss's feedback is still showing when the page goes.
     const int miss = game->game()->oddIndex() == 0 ? 1 : 0;
@@ -427,7 +374,7 @@ TEST_F(PictureQuizPagesTest, PagesClosedMidRoundTouchNothingWhenTheirTimersWould
     }
     game->tapCell(miss);
     ASSERT_TRUE(game->feedbackTimer()->isActive());
-    closeAndWait(page, 600);
+    closeAndWait(page, game, 600);
   }
   EXPECT_TRUE(service->getHistory(QStringLiteral("mosaic"), QStringLiteral("hard")).isEmpty());
   EXPECT_TRUE(

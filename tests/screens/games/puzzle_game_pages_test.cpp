@@ -14,22 +14,11 @@
 #include <QStackedWidget>
 #include <QToolButton>
 
-#include "../../services/api/endpoint_fixture.h"
-#include "game_logic/arcade/game_random.h"
-#include "navigation/app_navigator.h"
-#include "providers/arcade_score_provider.h"
-#include "screens/games/arcade_game_page.h"
 #include "screens/games/puzzles/game_2048_plugin.h"
 #include "screens/games/puzzles/lights_out_plugin.h"
 #include "screens/games/puzzles/minesweeper_plugin.h"
 #include "screens/games/puzzles/sudoku_plugin.h"
-#include "services/arcade/arcade_score_service.h"
-#include "services/arcade/label_image_service.h"
-#include "services/storage/database_service.h"
-#include "support/box_support.h"
-#include "support/wait_until.h"
-#include "utils/clock.h"
-#include "widgets/common/modal_overlay.h"
+#include "support/game_page_fixture.h"
 
 namespace {
 
@@ -39,7 +28,6 @@ using testing_support::waitUntil;
 
 const QDateTime kPuzzleNow(QDate(2025, 7, 6), QTime(10, 15));
 const QString kPuzzleLabelImages = QStringLiteral("/api/v2/label-images");
-const QString kPuzzleSignManifest = QStringLiteral("/qr-label-images/znacky-manifest.json");
 const QString kPuzzleResults = QStringLiteral("/api/v2/arcade/result");
 
 Json puzzleImagesBody(int count) {
@@ -50,9 +38,7 @@ Json puzzleImagesBody(int count) {
 }
 
 QStringList puzzleMetadataKeys(const Json& metadata) {
-  QStringList keys;
-  for (const auto& item : metadata.items()) keys << QString::fromStdString(item.key());
-  return keys;
+  return testing_support::metadataKeys(metadata);
 }
 
 void puzzleKey(QWidget* to, int key, bool repeat = false) {
@@ -60,44 +46,17 @@ void puzzleKey(QWidget* to, int key, bool repeat = false) {
   QCoreApplication::sendEvent(to, &press);
 }
 
-class PuzzlePageTest : public endpoint_test::EndpointTest {
+class PuzzlePageTest : public testing_support::GamePageTest {
  protected:
+  PuzzlePageTest() : GamePageTest({.now = kPuzzleNow, .seed = 17, .window = QSize(420, 760)}) {}
   void SetUp() override {
-    EndpointTest::SetUp();
-    SecureStore::install(&store);
-    Clock::install(&clock);
-    GameRandom::fixSeed(17);
-    runTask(database.init());
-    LabelImageService::clearListCache();
-    service = std::make_unique<ArcadeScoreService>(api.get(), &database);
-    scores = std::make_unique<ArcadeScoreProvider>(service.get());
-    server.on("POST", kPuzzleResults, reply(201, Json::object()));
-    server.on("GET", kPuzzleSignManifest, reply(200, Json::array()));
-    server.on("GET", kPuzzleLabelImages, reply(200, puzzleImagesBody(12)));
-    navigator = std::make_unique<AppNavigator>();
-    navigator->resize(420, 760);
-    navigator->push(new QWidget, QStringLiteral("/home"));
-    navigator->show();
-  }
-  void TearDown() override {
-    navigator.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    scores.reset();
-    service.reset();
-    testing_support::closeAllBoxes();
-    GameRandom::fixSeed(std::nullopt);
-    Clock::install(nullptr);
-    SecureStore::install(nullptr);
-    EndpointTest::TearDown();
+    GamePageTest::SetUp();
+    servePictures(pictureNames(QStringLiteral("obr"), 12));
   }
 
   template <class Plugin>
   ArcadeGamePage* open(Plugin*& game) {
-    auto plugin = std::make_unique<Plugin>();
-    game = plugin.get();
-    auto* page = new ArcadeGamePage(std::move(plugin), scores.get());
-    navigator->push(page, QStringLiteral("/home/games/test"));
-    return page;
+    return GamePageTest::open(game, QStringLiteral("test"));
   }
   static void start(ArcadeGamePage* page, const char* variant) {
     ASSERT_TRUE(waitUntil([page] { return page->isStarted(); }));
@@ -107,31 +66,10 @@ class PuzzlePageTest : public endpoint_test::EndpointTest {
   }
   void saveNow(const char* game, const char* variant, const QString& state, qint64 score,
                qint64 seconds) {
-    runTask(service->saveGameState(
-        std::make_shared<ArcadeSavedGame>(QString::fromLatin1(game), QString::fromLatin1(variant),
-                                          state, score, seconds, kPuzzleNow)));
+    saveGame(game, variant, state, score, seconds);
   }
-  std::shared_ptr<ArcadeSavedGame> saved(const char* game, const char* variant) {
-    return service->getSavedGame(QString::fromLatin1(game), QString::fromLatin1(variant));
-  }
-  ModalOverlay* dialog() const { return ModalOverlay::topmost(navigator.get()); }
-  void continueSaved() {
-    ASSERT_TRUE(waitUntil([this] {
-      return dialog() && dialog()->findChild<QPushButton*>(QStringLiteral("arcadeResumeContinue"));
-    }));
-    dialog()->findChild<QPushButton*>(QStringLiteral("arcadeResumeContinue"))->click();
-  }
-  // Leaves the page by back navigation and lets it go.
-  void pop() {
-    ASSERT_TRUE(navigator->maybePop());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-
-  DatabaseService database;
-  FixedClock clock{kPuzzleNow};
-  std::unique_ptr<ArcadeScoreService> service;
-  std::unique_ptr<ArcadeScoreProvider> scores;
-  std::unique_ptr<AppNavigator> navigator;
+  void continueSaved() { answer("arcadeResumeContinue"); }
+  void pop() { leave(); }
 };
 
 // ---- Sudoku ----

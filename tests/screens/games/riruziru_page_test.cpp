@@ -12,22 +12,13 @@
 #include <QTest>
 #include <numbers>
 
-#include "../../services/api/endpoint_fixture.h"
 #include "game_logic/arcade/frame_ticker.h"
 #include "game_logic/arcade/riruziru/riruziru_logic.h"
-#include "navigation/app_navigator.h"
 #include "platform/lifecycle/app_lifecycle.h"
-#include "providers/arcade_score_provider.h"
 #include "screens/games/action/riruziru_plugin.h"
 #include "screens/games/action/riruziru_views.h"
-#include "screens/games/arcade_game_page.h"
-#include "services/arcade/arcade_score_service.h"
-#include "services/storage/database_service.h"
-#include "support/box_support.h"
-#include "support/wait_until.h"
-#include "utils/clock.h"
+#include "support/game_page_fixture.h"
 #include "widgets/arcade/arcade_views.h"
-#include "widgets/common/modal_overlay.h"
 
 namespace {
 
@@ -37,34 +28,18 @@ using testing_support::waitUntil;
 
 const QDateTime kNow(QDate(2025, 7, 12), QTime(10, 30));
 
-class RiruziruPageTest : public endpoint_test::EndpointTest {
+class RiruziruPageTest : public testing_support::GamePageTest {
  protected:
+  RiruziruPageTest() : GamePageTest({.now = kNow, .window = QSize(480, 800)}) {}
   void SetUp() override {
-    EndpointTest::SetUp();
-    SecureStore::install(&store);
-    Clock::install(&clock);
     AppLifecycleSource::install(&lifecycle);
     installFrameTickerFactory([] { return std::make_unique<ManualFrameTicker>(); });
-    runTask(database.init());
-    service = std::make_unique<ArcadeScoreService>(api.get(), &database);
-    scores = std::make_unique<ArcadeScoreProvider>(service.get());
-    server.on("POST", QStringLiteral("/api/v2/arcade/result"), reply(201, Json::object()));
-    navigator = std::make_unique<AppNavigator>();
-    navigator->resize(480, 800);
-    navigator->push(new QWidget, QStringLiteral("/home"));
-    navigator->show();
+    GamePageTest::SetUp();
   }
   void TearDown() override {
-    navigator.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    scores.reset();
-    service.reset();
-    testing_support::closeAllBoxes();
+    GamePageTest::TearDown();
     installFrameTickerFactory({});
     AppLifecycleSource::install(nullptr);
-    Clock::install(nullptr);
-    SecureStore::install(nullptr);
-    EndpointTest::TearDown();
   }
 
   ArcadeGamePage* open(bool awaitStart = true) {
@@ -101,7 +76,6 @@ class RiruziruPageTest : public endpoint_test::EndpointTest {
     runTask(service->saveGameState(std::make_shared<ArcadeSavedGame>(
         QStringLiteral("riruziru"), QString::fromLatin1(variant), state, 0, 7, kNow)));
   }
-  ModalOverlay* dialog() const { return ModalOverlay::topmost(navigator.get()); }
   void answer(const char* button) {
     ASSERT_TRUE(waitUntil([this] { return dialog() != nullptr; }));
     auto* press = dialog()->findChild<QPushButton*>(QString::fromLatin1(button));
@@ -115,12 +89,7 @@ class RiruziruPageTest : public endpoint_test::EndpointTest {
     return ids;
   }
 
-  DatabaseService database;
-  FixedClock clock{kNow};
   FakeAppLifecycle lifecycle;
-  std::unique_ptr<ArcadeScoreService> service;
-  std::unique_ptr<ArcadeScoreProvider> scores;
-  std::unique_ptr<AppNavigator> navigator;
   RiruziruPlugin* game = nullptr;
 };
 

@@ -7,19 +7,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "../../services/api/endpoint_fixture.h"
-#include "game_logic/arcade/game_random.h"
-#include "navigation/app_navigator.h"
-#include "providers/arcade_score_provider.h"
-#include "screens/games/arcade_game_page.h"
 #include "screens/games/pictures/spot_it_plugin.h"
-#include "services/arcade/arcade_score_service.h"
-#include "services/arcade/label_image_service.h"
-#include "services/storage/database_service.h"
-#include "support/box_support.h"
-#include "support/wait_until.h"
-#include "utils/clock.h"
-#include "widgets/common/modal_overlay.h"
+#include "support/game_page_fixture.h"
 
 namespace {
 
@@ -27,68 +16,20 @@ using endpoint_test::reply;
 using testing_support::runTask;
 using testing_support::waitUntil;
 
-Json spotItImagesBody(int count) {
-  Json list = Json::array();
-  for (int i = 0; i < count; ++i)
-    list.push_back({{"sFile", QStringLiteral("vec_%1.png").arg(i).toStdString()}, {"sUrl", "/x"}});
-  return {{"data", {{"images", list}}}};
-}
-
-class SpotItPageTest : public endpoint_test::EndpointTest {
+class SpotItPageTest : public testing_support::GamePageTest {
  protected:
+  SpotItPageTest() : GamePageTest({.seed = 17}) {}
   void SetUp() override {
-    EndpointTest::SetUp();
-    SecureStore::install(&store);
-    Clock::install(&clock);
-    GameRandom::fixSeed(17);
-    runTask(database.init());
-    LabelImageService::clearListCache();
-    service = std::make_unique<ArcadeScoreService>(api.get(), &database);
-    scores = std::make_unique<ArcadeScoreProvider>(service.get());
-    server.on("POST", QStringLiteral("/api/v2/arcade/result"), reply(201, Json::object()));
-    server.on("GET", QStringLiteral("/qr-label-images/znacky-manifest.json"),
-              reply(200, Json::array()));
+    GamePageTest::SetUp();
     serveImages(40);
-    navigator = std::make_unique<AppNavigator>();
-    navigator->resize(400, 700);
-    navigator->push(new QWidget, QStringLiteral("/home"));
-    navigator->show();
   }
-  void TearDown() override {
-    navigator.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    scores.reset();
-    service.reset();
-    testing_support::closeAllBoxes();
-    GameRandom::fixSeed(std::nullopt);
-    Clock::install(nullptr);
-    SecureStore::install(nullptr);
-    EndpointTest::TearDown();
-  }
-  void serveImages(int count) {
-    server.on("GET", QStringLiteral("/api/v2/label-images"), reply(200, spotItImagesBody(count)));
-  }
-  ArcadeGamePage* openGame() {
-    auto plugin = std::make_unique<SpotItPlugin>();
-    game = plugin.get();
-    auto* page = new ArcadeGamePage(std::move(plugin), scores.get());
-    navigator->push(page, QStringLiteral("/home/games/spot-it"));
-    return page;
-  }
+  void serveImages(int count) { servePictures(pictureNames(QStringLiteral("vec"), count)); }
+  ArcadeGamePage* openGame() { return open(game, QStringLiteral("spot-it")); }
   static void start(ArcadeGamePage* page, const char* variant = "easy") {
-    ASSERT_TRUE(waitUntil([page] { return page->isStarted(); }));
-    page->variantSelector()->buttonOf(QString::fromLatin1(variant))->click();
-    page->variantSelector()->startButton()->click();
-    ASSERT_TRUE(waitUntil([page] { return page->isPlaying(); }));
+    GamePageTest::start(page, variant);
   }
   int aMiss() const { return game->game()->targetIndex() == 0 ? 1 : 0; }
-  ModalOverlay* dialog() const { return ModalOverlay::topmost(navigator.get()); }
 
-  DatabaseService database;
-  FixedClock clock{QDateTime(QDate(2025, 7, 5), QTime(9, 3))};
-  std::unique_ptr<ArcadeScoreService> service;
-  std::unique_ptr<ArcadeScoreProvider> scores;
-  std::unique_ptr<AppNavigator> navigator;
   SpotItPlugin* game = nullptr;
 };
 

@@ -8,25 +8,15 @@
 #include <QPushButton>
 #include <QStackedWidget>
 
-#include "../../services/api/endpoint_fixture.h"
 #include "data/word_lists.h"
-#include "game_logic/arcade/game_random.h"
-#include "navigation/app_navigator.h"
 #include "platform/preferences/fake_preference_store.h"
-#include "providers/arcade_score_provider.h"
-#include "screens/games/arcade_game_page.h"
 #include "screens/games/words/hangman_plugin.h"
 #include "screens/games/words/hangman_views.h"
 #include "screens/games/words/word_keyboard.h"
 #include "screens/games/words/wordle_plugin.h"
-#include "services/arcade/arcade_score_service.h"
-#include "services/storage/database_service.h"
 #include "services/word_pool_service.h"
-#include "support/box_support.h"
-#include "support/wait_until.h"
-#include "utils/clock.h"
+#include "support/game_page_fixture.h"
 #include "widgets/common/dialogs.h"
-#include "widgets/common/modal_overlay.h"
 
 namespace {
 
@@ -39,35 +29,19 @@ const QDateTime kWordsNow(QDate(2025, 3, 7), QTime(10, 15));
 const QString kDailyPath = QStringLiteral("/api/v2/words/daily");
 const QString kPoolPath = QStringLiteral("/api/v2/words/pool");
 
-class WordsGamePageTest : public endpoint_test::EndpointTest {
+class WordsGamePageTest : public testing_support::GamePageTest {
  protected:
+  WordsGamePageTest() : GamePageTest({.now = kWordsNow, .seed = 5, .window = QSize(480, 800)}) {}
   void SetUp() override {
-    EndpointTest::SetUp();
-    SecureStore::install(&store);
-    Clock::install(&clock);
-    GameRandom::fixSeed(5);
-    runTask(database.init());
-    service = std::make_unique<ArcadeScoreService>(api.get(), &database);
-    scores = std::make_unique<ArcadeScoreProvider>(service.get());
+    GamePageTest::SetUp();
     pools = std::make_unique<WordPoolService>(api.get(), preferences);
-    server.on("POST", QStringLiteral("/api/v2/arcade/result"), reply(201, Json::object()));
     serveDaily("BALON");
-    navigator = std::make_unique<AppNavigator>();
-    navigator->resize(480, 800);
-    navigator->push(new QWidget, QStringLiteral("/home"));
-    navigator->show();
   }
   void TearDown() override {
     navigator.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    scores.reset();
-    service.reset();
     pools.reset();
-    testing_support::closeAllBoxes();
-    GameRandom::fixSeed(std::nullopt);
-    Clock::install(nullptr);
-    SecureStore::install(nullptr);
-    EndpointTest::TearDown();
+    GamePageTest::TearDown();
   }
 
   void serveDaily(const char* word) {
@@ -88,7 +62,6 @@ class WordsGamePageTest : public endpoint_test::EndpointTest {
     game = plugin.get();
     return openPage(std::move(plugin), "/home/games/hangman");
   }
-  ModalOverlay* dialog() const { return ModalOverlay::topmost(navigator.get()); }
   static QPushButton* buttonWithText(QWidget* within, const QString& text) {
     for (auto* button : within->findChildren<QPushButton*>())
       if (button->text() == text) return button;
@@ -114,13 +87,8 @@ class WordsGamePageTest : public endpoint_test::EndpointTest {
     return {};
   }
 
-  DatabaseService database;
-  FixedClock clock{kWordsNow};
   std::shared_ptr<FakePreferenceStore> preferences = std::make_shared<FakePreferenceStore>();
   std::unique_ptr<WordPoolService> pools;
-  std::unique_ptr<ArcadeScoreService> service;
-  std::unique_ptr<ArcadeScoreProvider> scores;
-  std::unique_ptr<AppNavigator> navigator;
 };
 
 TEST_F(WordsGamePageTest, TheDailyChoiceWaitsForTheWordOfTheDay) {

@@ -4,15 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "platform/image_cache/image_cache.h"
 #include "support/run_task.h"
 #include "support/wait_until.h"
+#include "widgets/common/bottom_sheet.h"
 #include "widgets/common/modal_overlay.h"
+#include "widgets/common/network_image_view.h"
 
 namespace {
 
@@ -66,12 +70,52 @@ TEST_F(ArcadeImagePickerTest, TheSectionedGalleryLeavesEmptySectionsOut) {
       sheet->findChildren<QLabel*>(QStringLiteral("arcadePickerSection"));
   ASSERT_EQ(headings.size(), 1);
   EXPECT_EQ(headings[0]->text(), QStringLiteral("Zvířátka a věci"));
-  const QList<QPushButton*> cells =
-      sheet->findChildren<QPushButton*>(QStringLiteral("arcadePickerCell"));
+  const QList<QAbstractButton*> cells =
+      sheet->findChildren<QAbstractButton*>(QStringLiteral("arcadePickerCell"));
   ASSERT_EQ(cells.size(), 2);
   cells[1]->click();
   ASSERT_TRUE(waitUntil([this] { return !picked.isEmpty(); }));
   EXPECT_EQ(picked, QStringList{QStringLiteral("b.png")});
+}
+
+TEST_F(ArcadeImagePickerTest, TheGalleryIsASheetOfSquareCellsThatOpensAt60AndDragsTo90Percent) {
+  QStringList files;
+  for (int i = 0; i < 13; ++i) files << QStringLiteral("p%1.png").arg(i);
+  header(files)->pickFromGallery();
+  auto* sheet = qobject_cast<BottomSheet*>(ModalOverlay::topmost(&window));
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_DOUBLE_EQ(sheet->fraction(), 0.6);
+  EXPECT_DOUBLE_EQ(sheet->maxFraction(), 0.9);
+  EXPECT_EQ(sheet->panelGeometry().height(), 420);
+  const QList<QAbstractButton*> cells =
+      sheet->findChildren<QAbstractButton*>(QStringLiteral("arcadePickerCell"));
+  ASSERT_EQ(cells.size(), 13);
+  ASSERT_TRUE(waitUntil([&cells] { return cells.last()->width() > 0; }));
+  QSet<int> rowTops;
+  for (QAbstractButton* cell : cells) {
+    EXPECT_EQ(cell->width(), cell->height());
+    EXPECT_LE(cell->width(), 90);
+    EXPECT_GE(cell->width(), 60);
+    EXPECT_EQ(cell->findChild<NetworkImageView*>()->cornerRadius(), 8);
+    rowTops.insert(cell->y());
+  }
+  // 468 px between the margins of 16 take five cells of 87 a row: three rows for 13.
+  EXPECT_EQ(rowTops.size(), 3);
+  sheet->setFraction(1.0);
+  EXPECT_EQ(sheet->panelGeometry().height(), 630);
+  sheet->finish(std::nullopt);
+}
+
+TEST(ArcadePickerGrid, CellsStayAtMostNinetyWideAndFillTheRow) {
+  struct Case {
+    int width, columns, side;
+  };
+  const Case cases[] = {{90, 1, 90}, {91, 2, 41}, {188, 2, 90}, {468, 5, 87}, {608, 7, 80}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    EXPECT_EQ(ArcadePickerGrid::columnsFor(c.width), c.columns);
+    EXPECT_EQ(ArcadePickerGrid::cellSizeFor(c.width), c.side);
+  }
 }
 
 TEST_F(ArcadeImagePickerTest, ADismissedGalleryChangesNothing) {

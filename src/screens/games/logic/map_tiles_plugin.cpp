@@ -479,6 +479,10 @@ ArcadeGameEnd MapTilesPlugin::end(qint64 elapsedSeconds) const {
           grid,
       QString::number(game.clicks) + QStringLiteral(" kliknutí"),
       formatArcadeDuration(elapsedSeconds)};
+  e.detailIcons = {
+      QStringLiteral("location_city"), QStringLiteral("place"),
+      game.source().isStreetMap() ? QStringLiteral("map") : QStringLiteral("satellite_alt"),
+      QStringLiteral("touch_app"), QStringLiteral("timer")};
   e.title = AppLocalizations::pair(QStringLiteral("Složeno! 🗺️"),
                                    QStringLiteral("Solved! 🗺️"));
   return e;

@@ -1,13 +1,11 @@
 #include "screens/games/pictures/bingo_plugin.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "game_logic/arcade/arcade_restore_error.h"
 #include "l10n/app_localizations.h"
 #include "screens/games/pictures/picture_grid_view.h"
 #include "widgets/common/theme.h"
@@ -49,31 +47,8 @@ class BingoCountdownRing : public QWidget {
   int _total = 1;
 };
 
-namespace {
-
-QString bingoErrors(const Json& metadata) {
-  const auto it = metadata.find("errors");
-  if (it == metadata.end() || !it->is_number_integer()) return QStringLiteral("—");
-  return QString::number(it->get<qint64>());
-}
-
-class BingoView : public QWidget {
- public:
-  explicit BingoView(std::function<void()> retranslate) : _retranslate(std::move(retranslate)) {}
-
- protected:
-  void changeEvent(QEvent* event) override {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange) _retranslate();
-  }
-
- private:
-  std::function<void()> _retranslate;
-};
-
-}  // namespace
-
-BingoPlugin::BingoPlugin() {
+BingoPlugin::BingoPlugin()
+    : PictureGamePlugin({GameBingoLogic::kMinimumPictures, PictureOfflineChip::always}) {
   _drawTimer.setInterval(1000);
   connect(&_drawTimer, &QTimer::timeout, this, [this] { tickDraw(); });
 }
@@ -99,13 +74,6 @@ QList<ArcadeVariantChoice> BingoPlugin::variants() const {
            QStringLiteral("3 s na označení")}};
 }
 
-QCoro::Task<std::optional<ArcadeResumeChoice>> BingoPlugin::checkResume(
-    QWidget* context, ArcadeScoreService* service) {
-  Q_UNUSED(context)
-  Q_UNUSED(service)
-  co_return ArcadeResumeChoice{};  // nothing is ever saved
-}
-
 void BingoPlugin::phaseChanged(ArcadePhase phase) {
   if (phase != ArcadePhase::playing) _drawTimer.stop();
 }
@@ -117,8 +85,7 @@ void BingoPlugin::showElapsed(qint64 elapsedSeconds, bool landscape) {
 
 QWidget* BingoPlugin::view() {
   if (_view) return _view;
-  auto* view = new BingoView([this] { _refresh(); });
-  view->setObjectName(QStringLiteral("bingoView"));
+  QWidget* view = makeView(QStringLiteral("bingoView"), [this] { _refresh(); });
   auto* layout = new QVBoxLayout(view);
   layout->setContentsMargins(12, 8, 12, 12);
   layout->setSpacing(10);
@@ -160,11 +127,6 @@ void BingoPlugin::_refresh() {
   _card->setMarked(_game->marked());
 }
 
-bool BingoPlugin::keyDown(QKeyEvent* event) {
-  Q_UNUSED(event)
-  return false;
-}
-
 void BingoPlugin::create(const QString& variant) {
   _variantId = variant;
   _elapsed = 0;
@@ -172,11 +134,6 @@ void BingoPlugin::create(const QString& variant) {
       GameBingoLogic::create(bingoVariantOf(variant).value_or(BingoVariant::easy), _files));
   _drawTimer.start();
   _refresh();
-}
-
-void BingoPlugin::restore(const ArcadeSavedGame& saved) {
-  Q_UNUSED(saved)
-  throw ArcadeRestoreError("bingo keeps no saved games");
 }
 
 void BingoPlugin::setGame(const GameBingoLogic& game) {
@@ -191,36 +148,27 @@ bool BingoPlugin::isFinished() const { return _game && _game->isWon(); }
 
 qint64 BingoPlugin::currentScore() const { return _game ? _game->score(_elapsed) : 0; }
 
-QString BingoPlugin::statusLine(qint64 elapsedSeconds, bool landscape) const {
-  Q_UNUSED(landscape)
+QStringList BingoPlugin::statusParts(qint64 elapsedSeconds) const {
   if (!_game) return {};
-  const QString separator = QStringLiteral("  |  ");
-  return arcadeVariantLabel(variants(), _variantId) + separator +
-         AppLocalizations::pair(QStringLiteral("Chyby: "), QStringLiteral("Errors: ")) +
-         QString::number(_game->errors()) + separator + formatArcadeDuration(elapsedSeconds);
+  return {errorsDetail(_game->errors()), formatArcadeDuration(elapsedSeconds)};
 }
 
 ArcadeGameEnd BingoPlugin::end(qint64 elapsedSeconds) const {
-  ArcadeGameEnd e;
-  e.outcome = GameOutcome::win;
-  if (!_game) return e;
-  e.score = _game->score(elapsedSeconds);
-  e.metadata = Json{{"errors", _game->errors()}, {"variant", _variantId.toStdString()}};
-  e.details = {AppLocalizations::pair(QStringLiteral("Chyby: "), QStringLiteral("Errors: ")) +
-                   QString::number(_game->errors()),
-               AppLocalizations::pair(QStringLiteral("Čas: "), QStringLiteral("Time: ")) +
-                   formatArcadeDuration(elapsedSeconds)};
-  e.title = QStringLiteral("BINGO! 🎉");
-  return e;
+  if (!_game) return {};
+  return gameEnd(GameOutcome::win, _game->score(elapsedSeconds), Json{{"errors", _game->errors()}},
+                 {errorsDetail(_game->errors()), timeDetail(elapsedSeconds)},
+                 QStringLiteral("BINGO! 🎉"));
 }
 
 QString BingoPlugin::historyTitle(const ArcadeGameResult& result) const {
-  return QStringLiteral("%1 bodů  •  %2 chyb").arg(result.score).arg(bingoErrors(result.metadata));
+  return QStringLiteral("%1 bodů  •  %2 chyb")
+      .arg(result.score)
+      .arg(storedNumber(result.metadata, "errors"));
 }
 
 QString BingoPlugin::leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
                                          const QString& variantLabel) const {
-  return variantLabel + QStringLiteral(" • ") + bingoErrors(entry.metadata) +
+  return variantLabel + QStringLiteral(" • ") + storedNumber(entry.metadata, "errors") +
          QStringLiteral(" chyb • ") + formatArcadeDuration(entry.playTimeSeconds);
 }
 

@@ -7,13 +7,13 @@
 #include <optional>
 
 #include "game_logic/arcade/bingo/bingo_logic.h"
-#include "screens/games/arcade_game_plugin.h"
+#include "screens/games/pictures/picture_game_plugin.h"
 
 class BingoCountdownRing;
 class PictureGridView;
 class QLabel;
 
-class BingoPlugin : public ArcadeGamePlugin {
+class BingoPlugin : public PictureGamePlugin {
   Q_OBJECT
  public:
   BingoPlugin();
@@ -25,26 +25,14 @@ class BingoPlugin : public ArcadeGamePlugin {
   QString icon() const override { return QStringLiteral("apps"); }
   QColor color() const override { return QColor(0xFF, 0x98, 0x00); }
   QList<ArcadeVariantChoice> variants() const override;
-  QString defaultVariant() const override { return QStringLiteral("easy"); }
-  int saveMoments() const override { return arcadeSaveNone; }
-  ArcadePictures pictures() const override { return ArcadePictures::listOnce; }
-  int minimumPictures() const override { return GameBingoLogic::kMinimumPictures; }
-  void setPictureFiles(const QStringList& files) override { _files = files; }
-  bool clearsSavedGameOnStart() const override { return false; }
-  QCoro::Task<std::optional<ArcadeResumeChoice>> checkResume(QWidget* context,
-                                                             ArcadeScoreService* service) override;
   void phaseChanged(ArcadePhase phase) override;
   void showElapsed(qint64 elapsedSeconds, bool landscape) override;
 
   QWidget* view() override;
-  bool keyDown(QKeyEvent* event) override;
 
   void create(const QString& variant) override;
-  void restore(const ArcadeSavedGame& saved) override;
   bool isFinished() const override;
-  QString stateJson() const override { return {}; }
   qint64 currentScore() const override;
-  QString statusLine(qint64 elapsedSeconds, bool landscape) const override;
   ArcadeGameEnd end(qint64 elapsedSeconds) const override;
   QString historyTitle(const ArcadeGameResult& result) const override;
   QString leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
@@ -60,11 +48,12 @@ class BingoPlugin : public ArcadeGamePlugin {
   PictureGridView* card() const { return _card; }
   PictureGridView* drawn() const { return _drawn; }
 
+ protected:
+  QStringList statusParts(qint64 elapsedSeconds) const override;
+
  private:
   void _refresh();
   std::optional<GameBingoLogic> _game;
-  QString _variantId = QStringLiteral("easy");
-  QStringList _files;
   qint64 _elapsed = 0;
   QTimer _drawTimer;
   QPointer<QWidget> _view;

@@ -1,6 +1,5 @@
 #include "screens/games/pictures/falling_pairs_plugin.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -9,7 +8,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "game_logic/arcade/arcade_restore_error.h"
 #include "l10n/app_localizations.h"
 #include "screens/games/pictures/picture_grid_view.h"
 #include "widgets/common/icons.h"
@@ -60,32 +58,8 @@ class FallingPairsPlayArea : public QWidget {
   std::optional<bool> _flash;
 };
 
-namespace {
-
-QString fallingPairsImages(const Json& metadata) {
-  const auto it = metadata.find("images");
-  if (it == metadata.end() || !it->is_number_integer()) return QStringLiteral("—");
-  return QString::number(it->get<qint64>());
-}
-
-class FallingPairsView : public QWidget {
- public:
-  explicit FallingPairsView(std::function<void()> retranslate)
-      : _retranslate(std::move(retranslate)) {}
-
- protected:
-  void changeEvent(QEvent* event) override {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange) _retranslate();
-  }
-
- private:
-  std::function<void()> _retranslate;
-};
-
-}  // namespace
-
-FallingPairsPlugin::FallingPairsPlugin() {
+FallingPairsPlugin::FallingPairsPlugin()
+    : PictureGamePlugin({GameFallingPairsLogic::kMinimumPictures, PictureOfflineChip::always}) {
   _frames.setInterval(kFrameMs);
   _frames.setTimerType(Qt::PreciseTimer);
   connect(&_frames, &QTimer::timeout, this, [this] {
@@ -116,16 +90,9 @@ QList<ArcadeVariantChoice> FallingPairsPlugin::variants() const {
            QStringLiteral("1,6 s na obrázek")}};
 }
 
-QCoro::Task<std::optional<ArcadeResumeChoice>> FallingPairsPlugin::checkResume(
-    QWidget* context, ArcadeScoreService* service) {
-  Q_UNUSED(context)
-  Q_UNUSED(service)
-  co_return ArcadeResumeChoice{};  // nothing is ever saved
-}
-
 std::optional<ArcadeLives> FallingPairsPlugin::lives() const {
   if (!_game) return std::nullopt;
-  return ArcadeLives{std::max(0, _game->lives()), GameFallingPairsLogic::kLives};
+  return livesOf(_game->lives(), GameFallingPairsLogic::kLives);
 }
 
 void FallingPairsPlugin::phaseChanged(ArcadePhase phase) {
@@ -139,8 +106,7 @@ void FallingPairsPlugin::phaseChanged(ArcadePhase phase) {
 
 QWidget* FallingPairsPlugin::view() {
   if (_view) return _view;
-  auto* view = new FallingPairsView([this] { _refresh(); });
-  view->setObjectName(QStringLiteral("fallingPairsView"));
+  QWidget* view = makeView(QStringLiteral("fallingPairsView"), [this] { _refresh(); });
   auto* layout = new QVBoxLayout(view);
   layout->setContentsMargins(12, 8, 12, 8);
   layout->setSpacing(8);
@@ -202,11 +168,6 @@ void FallingPairsPlugin::_refresh() {
   _area->show(_game->current(), _game->fallProgress(), _flash);
 }
 
-bool FallingPairsPlugin::keyDown(QKeyEvent* event) {
-  Q_UNUSED(event)
-  return false;
-}
-
 void FallingPairsPlugin::create(const QString& variant) {
   _variantId = variant;
   _flashTimer.stop();
@@ -215,11 +176,6 @@ void FallingPairsPlugin::create(const QString& variant) {
   _sinceFrame.start();
   _frames.start();
   _refresh();
-}
-
-void FallingPairsPlugin::restore(const ArcadeSavedGame& saved) {
-  Q_UNUSED(saved)
-  throw ArcadeRestoreError("falling pairs keeps no saved games");
 }
 
 void FallingPairsPlugin::setGame(const GameFallingPairsLogic& game) {
@@ -237,31 +193,23 @@ bool FallingPairsPlugin::isFinished() const { return _game && _game->isOver(); }
 
 qint64 FallingPairsPlugin::currentScore() const { return _game ? _game->score() : 0; }
 
-QString FallingPairsPlugin::statusLine(qint64 elapsedSeconds, bool landscape) const {
-  Q_UNUSED(landscape)
+QStringList FallingPairsPlugin::statusParts(qint64 elapsedSeconds) const {
   if (!_game) return {};
-  const QString separator = QStringLiteral("  |  ");
-  return arcadeVariantLabel(variants(), _variantId) + separator +
-         AppLocalizations::pair(QStringLiteral("Skóre: "), QStringLiteral("Score: ")) +
-         QString::number(_game->score()) + separator + formatArcadeDuration(elapsedSeconds);
+  return {AppLocalizations::pair(QStringLiteral("Skóre: "), QStringLiteral("Score: ")) +
+              QString::number(_game->score()),
+          formatArcadeDuration(elapsedSeconds)};
 }
 
 ArcadeGameEnd FallingPairsPlugin::end(qint64 elapsedSeconds) const {
-  ArcadeGameEnd e;
-  e.outcome = GameOutcome::neutral;
-  if (!_game) return e;
-  e.score = _game->score();
-  e.metadata = Json{{"images", _game->shown()}, {"variant", _variantId.toStdString()}};
-  e.details = {AppLocalizations::pair(QStringLiteral("Čas: "), QStringLiteral("Time: ")) +
-               formatArcadeDuration(elapsedSeconds)};
-  e.title = title();
-  return e;
+  if (!_game) return {};
+  return gameEnd(GameOutcome::neutral, _game->score(), Json{{"images", _game->shown()}},
+                 {timeDetail(elapsedSeconds)}, title());
 }
 
 QString FallingPairsPlugin::historyTitle(const ArcadeGameResult& result) const {
   return QStringLiteral("%1 bodů  •  %2 obrázků")
       .arg(result.score)
-      .arg(fallingPairsImages(result.metadata));
+      .arg(storedNumber(result.metadata, "images"));
 }
 
 PictureGridView* FallingPairsPlugin::fallingPicture() const {

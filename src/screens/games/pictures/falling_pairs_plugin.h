@@ -10,14 +10,14 @@
 #include <optional>
 
 #include "game_logic/arcade/falling_pairs/falling_pairs_logic.h"
-#include "screens/games/arcade_game_plugin.h"
+#include "screens/games/pictures/picture_game_plugin.h"
 
 class FallingPairsPlayArea;
 class PictureGridView;
 class QLabel;
 class QStackedWidget;
 
-class FallingPairsPlugin : public ArcadeGamePlugin {
+class FallingPairsPlugin : public PictureGamePlugin {
   Q_OBJECT
  public:
   static constexpr int kFlashMs = 300;
@@ -32,26 +32,14 @@ class FallingPairsPlugin : public ArcadeGamePlugin {
   QString icon() const override { return QStringLiteral("arrow_downward"); }
   QColor color() const override { return QColor(0x4C, 0xAF, 0x50); }
   QList<ArcadeVariantChoice> variants() const override;
-  QString defaultVariant() const override { return QStringLiteral("easy"); }
-  int saveMoments() const override { return arcadeSaveNone; }
-  ArcadePictures pictures() const override { return ArcadePictures::listOnce; }
-  int minimumPictures() const override { return GameFallingPairsLogic::kMinimumPictures; }
-  void setPictureFiles(const QStringList& files) override { _files = files; }
-  bool clearsSavedGameOnStart() const override { return false; }
-  QCoro::Task<std::optional<ArcadeResumeChoice>> checkResume(QWidget* context,
-                                                             ArcadeScoreService* service) override;
   std::optional<ArcadeLives> lives() const override;
   void phaseChanged(ArcadePhase phase) override;
 
   QWidget* view() override;
-  bool keyDown(QKeyEvent* event) override;
 
   void create(const QString& variant) override;
-  void restore(const ArcadeSavedGame& saved) override;
   bool isFinished() const override;
-  QString stateJson() const override { return {}; }
   qint64 currentScore() const override;
-  QString statusLine(qint64 elapsedSeconds, bool landscape) const override;
   ArcadeGameEnd end(qint64 elapsedSeconds) const override;
   QString historyTitle(const ArcadeGameResult& result) const override;
 
@@ -72,13 +60,14 @@ class FallingPairsPlugin : public ArcadeGamePlugin {
   PictureGridView* fallingPicture() const;
   QPoint fallingPicturePosition() const;
 
+ protected:
+  QStringList statusParts(qint64 elapsedSeconds) const override;
+
  private:
   void _afterAction();
   void _showFlash(bool right);
   void _refresh();
   std::optional<GameFallingPairsLogic> _game;
-  QString _variantId = QStringLiteral("easy");
-  QStringList _files;
   QTimer _frames;
   QElapsedTimer _sinceFrame;
   QTimer _flashTimer;

@@ -1,46 +1,22 @@
 #include "screens/games/pictures/grid_memory_plugin.h"
 
-#include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "game_logic/arcade/arcade_restore_error.h"
 #include "l10n/app_localizations.h"
 #include "screens/games/pictures/grid_memory_board_view.h"
 
 namespace {
 
-QString gridMemoryLevel(const Json& metadata) {
-  const auto it = metadata.find("level");
-  if (it == metadata.end() || !it->is_number_integer()) return QStringLiteral("—");
-  return QString::number(it->get<qint64>());
-}
-
 QString cellsText(int count) {
   return AppLocalizations::pair(QStringLiteral("%1 buněk"), QStringLiteral("%1 cells")).arg(count);
 }
 
-// The view draws its texts again when the language changes.
-class GridMemoryView : public QWidget {
- public:
-  explicit GridMemoryView(std::function<void()> retranslate)
-      : _retranslate(std::move(retranslate)) {}
-
- protected:
-  void changeEvent(QEvent* event) override {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange) _retranslate();
-  }
-
- private:
-  std::function<void()> _retranslate;
-};
-
 }  // namespace
 
-GridMemoryPlugin::GridMemoryPlugin() {
+GridMemoryPlugin::GridMemoryPlugin() : PictureGamePlugin({}) {
   _memorize.setInterval(1000);
   connect(&_memorize, &QTimer::timeout, this, [this] { tickMemorize(); });
   _pause.setSingleShot(true);
@@ -66,13 +42,6 @@ QList<ArcadeVariantChoice> GridMemoryPlugin::variants() const {
            QStringLiteral("5×5 • ") + cellsText(5) + QStringLiteral(" • 2 s")}};
 }
 
-QCoro::Task<std::optional<ArcadeResumeChoice>> GridMemoryPlugin::checkResume(
-    QWidget* context, ArcadeScoreService* service) {
-  Q_UNUSED(context)
-  Q_UNUSED(service)
-  co_return ArcadeResumeChoice{};
-}
-
 void GridMemoryPlugin::phaseChanged(ArcadePhase phase) {
   if (phase == ArcadePhase::playing) return;
   // A game dropped or over: no round goes on behind the choice or the result.
@@ -82,8 +51,7 @@ void GridMemoryPlugin::phaseChanged(ArcadePhase phase) {
 
 QWidget* GridMemoryPlugin::view() {
   if (_view) return _view;
-  auto* view = new GridMemoryView([this] { _refresh(); });
-  view->setObjectName(QStringLiteral("gridMemoryView"));
+  QWidget* view = makeView(QStringLiteral("gridMemoryView"), [this] { _refresh(); });
   auto* layout = new QVBoxLayout(view);
   layout->setContentsMargins(8, 12, 8, 12);
   _heading = new QLabel;
@@ -103,6 +71,11 @@ QWidget* GridMemoryPlugin::view() {
   QPalette palette = _count->palette();
   palette.setColor(QPalette::WindowText, QColor(0x75, 0x75, 0x75));
   _count->setPalette(palette);
+  // The count shows only in recall: its row is kept while it is hidden, so the board does not
+  // move when it appears.
+  QSizePolicy keepRoom = _count->sizePolicy();
+  keepRoom.setRetainSizeWhenHidden(true);
+  _count->setSizePolicy(keepRoom);
   layout->addWidget(_count);
   _view = view;
   _refresh();
@@ -124,30 +97,19 @@ void GridMemoryPlugin::_refresh() {
                                              QStringLiteral("Tap remaining %1 cells"))
                           .arg(game.phase() == GridMemoryPhase::judged ? 0 : left));
   }
+  // The count is written while it is hidden too, so that its reserved row is as high as it will
+  // be. Once judged, it stays on the round just tapped (the next pattern is already drawn).
+  const qsizetype of =
+      game.phase() == GridMemoryPhase::judged ? game.tappedCells().size() : game.pattern().size();
+  _count->setText(QStringLiteral("%1 / %2").arg(game.tappedCells().size()).arg(of));
   _count->setVisible(!memorizing);
-  if (!memorizing) {
-    // Once judged, the count stays on the round just tapped (the next pattern is already drawn).
-    const qsizetype of =
-        game.phase() == GridMemoryPhase::judged ? game.tappedCells().size() : game.pattern().size();
-    _count->setText(QStringLiteral("%1 / %2").arg(game.tappedCells().size()).arg(of));
-  }
   _board->show(game.gridSize(), memorizing ? game.pattern() : QList<int>(), game.tappedCells());
-}
-
-bool GridMemoryPlugin::keyDown(QKeyEvent* event) {
-  Q_UNUSED(event)
-  return false;
 }
 
 void GridMemoryPlugin::create(const QString& variant) {
   _variantId = variant;
   _game.emplace(gridMemoryVariantOf(variant).value_or(GridMemoryVariant::easy));
   _startMemorize();
-}
-
-void GridMemoryPlugin::restore(const ArcadeSavedGame& saved) {
-  Q_UNUSED(saved)
-  throw ArcadeRestoreError("grid memory keeps no saved games");
 }
 
 void GridMemoryPlugin::setGame(const GameGridMemoryLogic& game) {
@@ -164,37 +126,23 @@ bool GridMemoryPlugin::isFinished() const { return _game && _game->gameOver(); }
 
 qint64 GridMemoryPlugin::currentScore() const { return _game ? _game->score() : 0; }
 
-QString GridMemoryPlugin::statusLine(qint64 elapsedSeconds, bool landscape) const {
-  Q_UNUSED(landscape)
+QStringList GridMemoryPlugin::statusParts(qint64 elapsedSeconds) const {
   if (!_game) return {};
-  const QString separator = QStringLiteral("  |  ");
-  return arcadeVariantLabel(variants(), _variantId) + separator +
-         QStringLiteral("Level %1").arg(_game->level()) + separator +
-         formatArcadeDuration(elapsedSeconds);
+  return {levelPart(_game->level()), formatArcadeDuration(elapsedSeconds)};
 }
 
 ArcadeGameEnd GridMemoryPlugin::end(qint64 elapsedSeconds) const {
-  ArcadeGameEnd e;
-  e.outcome = GameOutcome::neutral;
-  if (!_game) return e;
-  e.score = _game->score();
-  e.metadata = Json{{"level", _game->level()}, {"variant", _variantId.toStdString()}};
-  e.details = {QStringLiteral("Level: %1").arg(_game->level()),
-               AppLocalizations::pair(QStringLiteral("Čas: "), QStringLiteral("Time: ")) +
-                   formatArcadeDuration(elapsedSeconds)};
-  e.title = title();
-  return e;
+  if (!_game) return {};
+  return levelEnd(_game->score(), _game->level(), elapsedSeconds);
 }
 
 QString GridMemoryPlugin::historyTitle(const ArcadeGameResult& result) const {
-  return QStringLiteral("%1 bodů  •  Level %2")
-      .arg(result.score)
-      .arg(gridMemoryLevel(result.metadata));
+  return levelHistoryTitle(result);
 }
 
 QString GridMemoryPlugin::leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
                                               const QString& variantLabel) const {
-  return variantLabel + QStringLiteral(" • Level ") + gridMemoryLevel(entry.metadata);
+  return levelLeaderboardSubtitle(entry, variantLabel);
 }
 
 void GridMemoryPlugin::_startMemorize() {

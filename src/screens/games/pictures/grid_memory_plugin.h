@@ -8,12 +8,12 @@
 #include <optional>
 
 #include "game_logic/arcade/grid_memory/grid_memory_logic.h"
-#include "screens/games/arcade_game_plugin.h"
+#include "screens/games/pictures/picture_game_plugin.h"
 
 class GridMemoryBoardView;
 class QLabel;
 
-class GridMemoryPlugin : public ArcadeGamePlugin {
+class GridMemoryPlugin : public PictureGamePlugin {
   Q_OBJECT
  public:
   static constexpr int kNextRoundMs = 400;
@@ -27,25 +27,15 @@ class GridMemoryPlugin : public ArcadeGamePlugin {
   QString icon() const override { return QStringLiteral("grid_on"); }
   QColor color() const override { return QColor(0x3F, 0x51, 0xB5); }
   QList<ArcadeVariantChoice> variants() const override;
-  QString defaultVariant() const override { return QStringLiteral("easy"); }
-  int saveMoments() const override { return arcadeSaveNone; }
   bool allowLandscapeZoom() const override { return true; }
   bool showsHelpButton() const override { return false; }
-  // Not resumable: there is nothing to offer on entry.
-  QCoro::Task<std::optional<ArcadeResumeChoice>> checkResume(QWidget* context,
-                                                             ArcadeScoreService* service) override;
-  bool clearsSavedGameOnStart() const override { return false; }
   void phaseChanged(ArcadePhase phase) override;
 
   QWidget* view() override;
-  bool keyDown(QKeyEvent* event) override;
 
   void create(const QString& variant) override;
-  void restore(const ArcadeSavedGame& saved) override;
   bool isFinished() const override;
-  QString stateJson() const override { return {}; }
   qint64 currentScore() const override;
-  QString statusLine(qint64 elapsedSeconds, bool landscape) const override;
   ArcadeGameEnd end(qint64 elapsedSeconds) const override;
   QString historyTitle(const ArcadeGameResult& result) const override;
   QString leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
@@ -64,11 +54,13 @@ class GridMemoryPlugin : public ArcadeGamePlugin {
   void setGame(const GameGridMemoryLogic& game);
   GridMemoryBoardView* board() const { return _board; }
 
+ protected:
+  QStringList statusParts(qint64 elapsedSeconds) const override;
+
  private:
   void _startMemorize();
   void _refresh();
   std::optional<GameGridMemoryLogic> _game;
-  QString _variantId = QStringLiteral("easy");
   QTimer _memorize;
   QTimer _pause;
   QPointer<QWidget> _view;

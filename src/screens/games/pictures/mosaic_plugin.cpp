@@ -4,7 +4,6 @@
 #include <QPainterPath>
 #include <QPushButton>
 
-#include "game_logic/arcade/arcade_restore_error.h"
 #include "l10n/app_localizations.h"
 #include "screens/games/pictures/picture_quiz_view.h"
 #include "widgets/common/theme.h"
@@ -85,7 +84,8 @@ void MosaicPictureView::paintEvent(QPaintEvent*) {
   paintMosaicCover(p, box, _gridSize, _uncovered, _answered);
 }
 
-MosaicPlugin::MosaicPlugin() {
+MosaicPlugin::MosaicPlugin()
+    : PictureGamePlugin({GameMosaicLogic::kMinimumPictures, PictureOfflineChip::never}) {
   connect(&_reveal, &QTimer::timeout, this, [this] { revealTick(); });
 }
 
@@ -105,13 +105,6 @@ QList<ArcadeVariantChoice> MosaicPlugin::variants() const {
       choice(MosaicVariant::easy, QStringLiteral("Lehce 4×4"), QStringLiteral("Easy 4×4")),
       choice(MosaicVariant::medium, QStringLiteral("Středně 6×6"), QStringLiteral("Medium 6×6")),
       choice(MosaicVariant::hard, QStringLiteral("Těžce 8×8"), QStringLiteral("Hard 8×8"))};
-}
-
-QCoro::Task<std::optional<ArcadeResumeChoice>> MosaicPlugin::checkResume(
-    QWidget* context, ArcadeScoreService* service) {
-  Q_UNUSED(context)
-  Q_UNUSED(service)
-  co_return ArcadeResumeChoice{};  // nothing is ever saved
 }
 
 void MosaicPlugin::phaseChanged(ArcadePhase phase) {
@@ -144,22 +137,12 @@ void MosaicPlugin::_refresh() {
   _quiz->setAnswered(game.answered());
 }
 
-bool MosaicPlugin::keyDown(QKeyEvent* event) {
-  Q_UNUSED(event)
-  return false;
-}
-
 void MosaicPlugin::create(const QString& variant) {
   _variantId = mosaicVariantOf(variant) ? variant : QStringLiteral("easy");
   _game.emplace(_files, mosaicVariantOf(_variantId).value_or(MosaicVariant::easy));
   _chosen.reset();
   _startReveal();
   _refresh();
-}
-
-void MosaicPlugin::restore(const ArcadeSavedGame& saved) {
-  Q_UNUSED(saved)
-  throw ArcadeRestoreError("mosaic keeps no saved games");
 }
 
 void MosaicPlugin::setGame(const GameMosaicLogic& game, const std::optional<QString>& chosen) {
@@ -215,24 +198,15 @@ bool MosaicPlugin::isFinished() const { return _game && _game->isOver(); }
 
 qint64 MosaicPlugin::currentScore() const { return _game ? _game->score() : 0; }
 
-QString MosaicPlugin::statusLine(qint64 elapsedSeconds, bool landscape) const {
-  Q_UNUSED(landscape)
+QStringList MosaicPlugin::statusParts(qint64 elapsedSeconds) const {
   if (!_game) return {};
-  const QString separator = QStringLiteral("  |  ");
-  return arcadeVariantLabel(variants(), _variantId) + separator +
-         QStringLiteral("%1/%2").arg(_game->round() + 1).arg(GameMosaicLogic::kRounds) + separator +
-         formatArcadeDuration(elapsedSeconds);
+  return {QStringLiteral("%1/%2").arg(_game->round() + 1).arg(GameMosaicLogic::kRounds),
+          formatArcadeDuration(elapsedSeconds)};
 }
 
 ArcadeGameEnd MosaicPlugin::end(qint64 elapsedSeconds) const {
-  ArcadeGameEnd e;
-  e.outcome = GameOutcome::neutral;
-  e.score = _game ? _game->score() : 0;
-  e.metadata = Json{{"variant", _variantId.toStdString()}};
-  e.details = {AppLocalizations::pair(QStringLiteral("Čas: "), QStringLiteral("Time: ")) +
-               formatArcadeDuration(elapsedSeconds)};
-  e.title = title();
-  return e;
+  return gameEnd(GameOutcome::neutral, _game ? _game->score() : 0, Json::object(),
+                 {timeDetail(elapsedSeconds)}, title());
 }
 
 QString MosaicPlugin::historyTitle(const ArcadeGameResult& result) const {

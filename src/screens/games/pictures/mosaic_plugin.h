@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "game_logic/arcade/mosaic/mosaic_logic.h"
-#include "screens/games/arcade_game_plugin.h"
+#include "screens/games/pictures/picture_game_plugin.h"
 #include "screens/games/pictures/picture_loads.h"
 #include "screens/games/pictures/picture_quiz_view.h"
 
@@ -40,7 +40,7 @@ class MosaicPictureView : public QWidget {
   PictureLoads _loads;
 };
 
-class MosaicPlugin : public ArcadeGamePlugin {
+class MosaicPlugin : public PictureGamePlugin {
   Q_OBJECT
  public:
   MosaicPlugin();
@@ -52,31 +52,15 @@ class MosaicPlugin : public ArcadeGamePlugin {
   QString icon() const override { return QStringLiteral("grid_view"); }
   QColor color() const override { return QColor(0x00, 0xBC, 0xD4); }
   QList<ArcadeVariantChoice> variants() const override;
-  QString defaultVariant() const override { return QStringLiteral("easy"); }
-  int saveMoments() const override { return arcadeSaveNone; }
   bool allowLandscapeZoom() const override { return true; }
-  ArcadePictures pictures() const override { return ArcadePictures::listOnce; }
-  int minimumPictures() const override { return GameMosaicLogic::kMinimumPictures; }
-  void setPictureFiles(const QStringList& files) override { _files = files; }
-  bool showsOfflineChip(bool landscape) const override {
-    Q_UNUSED(landscape)
-    return false;
-  }
   bool showsHelpButton() const override { return false; }
-  bool clearsSavedGameOnStart() const override { return false; }
-  QCoro::Task<std::optional<ArcadeResumeChoice>> checkResume(QWidget* context,
-                                                             ArcadeScoreService* service) override;
   void phaseChanged(ArcadePhase phase) override;
 
   QWidget* view() override;
-  bool keyDown(QKeyEvent* event) override;
 
   void create(const QString& variant) override;
-  void restore(const ArcadeSavedGame& saved) override;
   bool isFinished() const override;
-  QString stateJson() const override { return {}; }
   qint64 currentScore() const override;
-  QString statusLine(qint64 elapsedSeconds, bool landscape) const override;
   ArcadeGameEnd end(qint64 elapsedSeconds) const override;
   QString historyTitle(const ArcadeGameResult& result) const override;
   QString leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
@@ -95,12 +79,13 @@ class MosaicPlugin : public ArcadeGamePlugin {
   PictureQuizView* quizView() const { return _quiz; }
   MosaicPictureView* pictureView() const { return _picture; }
 
+ protected:
+  QStringList statusParts(qint64 elapsedSeconds) const override;
+
  private:
   void _startReveal();
   void _refresh();
   std::optional<GameMosaicLogic> _game;
-  QString _variantId = QStringLiteral("easy");
-  QStringList _files;
   std::optional<QString> _chosen;
   QTimer _reveal;
   QPointer<PictureQuizView> _quiz;

@@ -1,40 +1,14 @@
 #include "screens/games/pictures/odd_one_out_plugin.h"
 
-#include <QEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "game_logic/arcade/arcade_restore_error.h"
 #include "l10n/app_localizations.h"
 #include "screens/games/pictures/picture_grid_view.h"
 #include "widgets/common/theme.h"
 
-namespace {
-
-QString oddOneOutLevel(const Json& metadata) {
-  const auto it = metadata.find("level");
-  if (it == metadata.end() || !it->is_number_integer()) return QStringLiteral("—");
-  return QString::number(it->get<qint64>());
-}
-
-class OddOneOutView : public QWidget {
- public:
-  explicit OddOneOutView(std::function<void()> retranslate)
-      : _retranslate(std::move(retranslate)) {}
-
- protected:
-  void changeEvent(QEvent* event) override {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange) _retranslate();
-  }
-
- private:
-  std::function<void()> _retranslate;
-};
-
-}  // namespace
-
-OddOneOutPlugin::OddOneOutPlugin() {
+OddOneOutPlugin::OddOneOutPlugin()
+    : PictureGamePlugin({GameOddOneOutLogic::kMinimumPictures, PictureOfflineChip::always}) {
   _feedbackTimer.setSingleShot(true);
   _feedbackTimer.setInterval(kFeedbackMs);
   connect(&_feedbackTimer, &QTimer::timeout, this, [this] { finishFeedback(); });
@@ -61,16 +35,9 @@ QList<ArcadeVariantChoice> OddOneOutPlugin::variants() const {
            QStringLiteral("mřížka od 4×4")}};
 }
 
-QCoro::Task<std::optional<ArcadeResumeChoice>> OddOneOutPlugin::checkResume(
-    QWidget* context, ArcadeScoreService* service) {
-  Q_UNUSED(context)
-  Q_UNUSED(service)
-  co_return ArcadeResumeChoice{};  // nothing is ever saved
-}
-
 std::optional<ArcadeLives> OddOneOutPlugin::lives() const {
   if (!_game) return std::nullopt;
-  return ArcadeLives{std::max(0, _game->lives()), GameOddOneOutLogic::kLives};
+  return livesOf(_game->lives(), GameOddOneOutLogic::kLives);
 }
 
 void OddOneOutPlugin::phaseChanged(ArcadePhase phase) {
@@ -82,8 +49,7 @@ void OddOneOutPlugin::phaseChanged(ArcadePhase phase) {
 
 QWidget* OddOneOutPlugin::view() {
   if (_view) return _view;
-  auto* view = new OddOneOutView([this] { _refresh(); });
-  view->setObjectName(QStringLiteral("oddOneOutView"));
+  QWidget* view = makeView(QStringLiteral("oddOneOutView"), [this] { _refresh(); });
   auto* layout = new QVBoxLayout(view);
   layout->setContentsMargins(12, 8, 12, 12);
   layout->setSpacing(10);
@@ -126,22 +92,12 @@ void OddOneOutPlugin::_refresh() {
   _grid->setTints(tints);
 }
 
-bool OddOneOutPlugin::keyDown(QKeyEvent* event) {
-  Q_UNUSED(event)
-  return false;
-}
-
 void OddOneOutPlugin::create(const QString& variant) {
   _variantId = oddOneOutVariantOf(variant) ? variant : QStringLiteral("easy");
   _game.emplace(_files, oddOneOutVariantOf(_variantId).value_or(OddOneOutVariant::easy));
   _feedbackTimer.stop();
   _feedback.reset();
   _refresh();
-}
-
-void OddOneOutPlugin::restore(const ArcadeSavedGame& saved) {
-  Q_UNUSED(saved)
-  throw ArcadeRestoreError("odd one out keeps no saved games");
 }
 
 void OddOneOutPlugin::setGame(const GameOddOneOutLogic& game) {
@@ -175,37 +131,23 @@ bool OddOneOutPlugin::isFinished() const { return _game && _game->isGameOver() &
 
 qint64 OddOneOutPlugin::currentScore() const { return _game ? _game->score() : 0; }
 
-QString OddOneOutPlugin::statusLine(qint64 elapsedSeconds, bool landscape) const {
-  Q_UNUSED(landscape)
+QStringList OddOneOutPlugin::statusParts(qint64 elapsedSeconds) const {
   if (!_game) return {};
-  const QString separator = QStringLiteral("  |  ");
-  return arcadeVariantLabel(variants(), _variantId) + separator +
-         QStringLiteral("Level %1").arg(_game->level()) + separator +
-         formatArcadeDuration(elapsedSeconds);
+  return {levelPart(_game->level()), formatArcadeDuration(elapsedSeconds)};
 }
 
 ArcadeGameEnd OddOneOutPlugin::end(qint64 elapsedSeconds) const {
-  ArcadeGameEnd e;
-  e.outcome = GameOutcome::neutral;
-  if (!_game) return e;
-  e.score = _game->score();
-  e.metadata = Json{{"level", _game->level()}, {"variant", _variantId.toStdString()}};
-  e.details = {QStringLiteral("Level: %1").arg(_game->level()),
-               AppLocalizations::pair(QStringLiteral("Čas: "), QStringLiteral("Time: ")) +
-                   formatArcadeDuration(elapsedSeconds)};
-  e.title = title();
-  return e;
+  if (!_game) return {};
+  return levelEnd(_game->score(), _game->level(), elapsedSeconds);
 }
 
 QString OddOneOutPlugin::historyTitle(const ArcadeGameResult& result) const {
-  return QStringLiteral("%1 bodů  •  Level %2")
-      .arg(result.score)
-      .arg(oddOneOutLevel(result.metadata));
+  return levelHistoryTitle(result);
 }
 
 QString OddOneOutPlugin::leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
                                              const QString& variantLabel) const {
-  return variantLabel + QStringLiteral(" • Level ") + oddOneOutLevel(entry.metadata);
+  return levelLeaderboardSubtitle(entry, variantLabel);
 }
 
 std::unique_ptr<ArcadeGamePlugin> makeOddOneOutPlugin() {

@@ -10,12 +10,12 @@
 #include <utility>
 
 #include "game_logic/arcade/odd_one_out/odd_one_out_logic.h"
-#include "screens/games/arcade_game_plugin.h"
+#include "screens/games/pictures/picture_game_plugin.h"
 
 class PictureGridView;
 class QLabel;
 
-class OddOneOutPlugin : public ArcadeGamePlugin {
+class OddOneOutPlugin : public PictureGamePlugin {
   Q_OBJECT
  public:
   static constexpr int kFeedbackMs = 350;
@@ -29,30 +29,14 @@ class OddOneOutPlugin : public ArcadeGamePlugin {
   QString icon() const override { return QStringLiteral("difference"); }
   QColor color() const override { return QColor(0x00, 0x96, 0x88); }
   QList<ArcadeVariantChoice> variants() const override;
-  QString defaultVariant() const override { return QStringLiteral("easy"); }
-  int saveMoments() const override { return arcadeSaveNone; }
-  ArcadePictures pictures() const override { return ArcadePictures::listOnce; }
-  int minimumPictures() const override { return GameOddOneOutLogic::kMinimumPictures; }
-  void setPictureFiles(const QStringList& files) override { _files = files; }
-  bool showsOfflineChip(bool landscape) const override {
-    Q_UNUSED(landscape)
-    return true;
-  }
-  bool clearsSavedGameOnStart() const override { return false; }
-  QCoro::Task<std::optional<ArcadeResumeChoice>> checkResume(QWidget* context,
-                                                             ArcadeScoreService* service) override;
   std::optional<ArcadeLives> lives() const override;
   void phaseChanged(ArcadePhase phase) override;
 
   QWidget* view() override;
-  bool keyDown(QKeyEvent* event) override;
 
   void create(const QString& variant) override;
-  void restore(const ArcadeSavedGame& saved) override;
   bool isFinished() const override;
-  QString stateJson() const override { return {}; }
   qint64 currentScore() const override;
-  QString statusLine(qint64 elapsedSeconds, bool landscape) const override;
   ArcadeGameEnd end(qint64 elapsedSeconds) const override;
   QString historyTitle(const ArcadeGameResult& result) const override;
   QString leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
@@ -69,11 +53,12 @@ class OddOneOutPlugin : public ArcadeGamePlugin {
   void setGame(const GameOddOneOutLogic& game);
   PictureGridView* grid() const { return _grid; }
 
+ protected:
+  QStringList statusParts(qint64 elapsedSeconds) const override;
+
  private:
   void _refresh();
   std::optional<GameOddOneOutLogic> _game;
-  QString _variantId = QStringLiteral("easy");
-  QStringList _files;
   std::optional<std::pair<int, bool>> _feedback;
   QTimer _feedbackTimer;
   QPointer<QWidget> _view;

@@ -20,6 +20,8 @@
 #include "screens/games/pictures/vanished_plugin.h"
 #include "utils/clock.h"
 #include "widgets/arcade/arcade_image_picker_header.h"
+#include "widgets/common/modal_overlay.h"
+#include "widgets/common/network_image_view.h"
 
 QList<ArcadeGameEntry> pictureGames() {
   return {{QStringLiteral("pexeso"), makePexesoPlugin},
@@ -228,6 +230,24 @@ bool openPicker(QWidget* top) {
   return page->pickerHeader() != nullptr && page->pickerHeader()->isVisible();
 }
 
+// The picker's gallery over the jigsaw's choice: the sheet at its opening height, its pictures
+// loaded.
+bool openPickerGallery(QWidget* top) {
+  if (!openPicker(top)) return false;
+  auto* page = qobject_cast<ArcadeGamePage*>(top);
+  page->pickerHeader()->pickFromGallery();
+  return waitForPage([page] {
+    const ModalOverlay* sheet = ModalOverlay::topmost(page);
+    if (!sheet) return false;
+    const QList<NetworkImageView*> pictures =
+        sheet->findChildren<NetworkImageView*>(QStringLiteral("arcadePickerCellPicture"));
+    if (pictures.isEmpty()) return false;
+    for (const NetworkImageView* picture : pictures)
+      if (picture->state() == NetworkImageView::State::Loading) return false;
+    return true;
+  });
+}
+
 }  // namespace
 
 static QList<RenderEntry> pictureFrameRenderEntries() {
@@ -292,6 +312,12 @@ static QList<RenderEntry> pictureFrameRenderEntries() {
                       RenderAccount::leader,
                       {},
                       openPicker,
+                      RenderCoverage::sheet},
+          RenderEntry{QStringLiteral("games-jigsaw-gallery"),
+                      QStringLiteral("/home/games/jigsaw"),
+                      RenderAccount::leader,
+                      {},
+                      openPickerGallery,
                       RenderCoverage::sheet}};
 }
 

@@ -3,7 +3,6 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "game_logic/arcade/arcade_restore_error.h"
 #include "l10n/app_localizations.h"
 #include "screens/games/pictures/picture_blur.h"
 #include "screens/games/pictures/picture_quiz_view.h"
@@ -70,7 +69,8 @@ void BlurredPictureView::paintEvent(QPaintEvent*) {
   p.drawImage(box, shown);
 }
 
-PixelRevealPlugin::PixelRevealPlugin() {
+PixelRevealPlugin::PixelRevealPlugin()
+    : PictureGamePlugin({GamePixelRevealLogic::kMinimumPictures, PictureOfflineChip::never}) {
   connect(&_phases, &QTimer::timeout, this, [this] { phaseTick(); });
 }
 
@@ -91,13 +91,6 @@ QList<ArcadeVariantChoice> PixelRevealPlugin::variants() const {
   return {choice(PixelRevealVariant::easy, QStringLiteral("Lehce"), QStringLiteral("Easy")),
           choice(PixelRevealVariant::medium, QStringLiteral("Středně"), QStringLiteral("Medium")),
           choice(PixelRevealVariant::hard, QStringLiteral("Těžce"), QStringLiteral("Hard"))};
-}
-
-QCoro::Task<std::optional<ArcadeResumeChoice>> PixelRevealPlugin::checkResume(
-    QWidget* context, ArcadeScoreService* service) {
-  Q_UNUSED(context)
-  Q_UNUSED(service)
-  co_return ArcadeResumeChoice{};  // nothing is ever saved
 }
 
 void PixelRevealPlugin::phaseChanged(ArcadePhase phase) {
@@ -132,22 +125,12 @@ void PixelRevealPlugin::_refresh() {
   _quiz->setAnswered(game.answered());
 }
 
-bool PixelRevealPlugin::keyDown(QKeyEvent* event) {
-  Q_UNUSED(event)
-  return false;
-}
-
 void PixelRevealPlugin::create(const QString& variant) {
   _variantId = pixelRevealVariantOf(variant) ? variant : QStringLiteral("easy");
   _game.emplace(_files, pixelRevealVariantOf(_variantId).value_or(PixelRevealVariant::easy));
   _chosen.reset();
   _startPhases();
   _refresh();
-}
-
-void PixelRevealPlugin::restore(const ArcadeSavedGame& saved) {
-  Q_UNUSED(saved)
-  throw ArcadeRestoreError("pixel reveal keeps no saved games");
 }
 
 void PixelRevealPlugin::setGame(const GamePixelRevealLogic& game,
@@ -205,24 +188,15 @@ bool PixelRevealPlugin::isFinished() const { return _game && _game->isOver(); }
 
 qint64 PixelRevealPlugin::currentScore() const { return _game ? _game->totalScore() : 0; }
 
-QString PixelRevealPlugin::statusLine(qint64 elapsedSeconds, bool landscape) const {
-  Q_UNUSED(landscape)
+QStringList PixelRevealPlugin::statusParts(qint64 elapsedSeconds) const {
   if (!_game) return {};
-  const QString separator = QStringLiteral("  |  ");
-  return arcadeVariantLabel(variants(), _variantId) + separator +
-         QStringLiteral("%1/%2").arg(_game->round() + 1).arg(GamePixelRevealLogic::kRounds) +
-         separator + formatArcadeDuration(elapsedSeconds);
+  return {QStringLiteral("%1/%2").arg(_game->round() + 1).arg(GamePixelRevealLogic::kRounds),
+          formatArcadeDuration(elapsedSeconds)};
 }
 
 ArcadeGameEnd PixelRevealPlugin::end(qint64 elapsedSeconds) const {
-  ArcadeGameEnd e;
-  e.outcome = GameOutcome::neutral;
-  e.score = _game ? _game->totalScore() : 0;
-  e.metadata = Json{{"variant", _variantId.toStdString()}};
-  e.details = {AppLocalizations::pair(QStringLiteral("Čas: "), QStringLiteral("Time: ")) +
-               formatArcadeDuration(elapsedSeconds)};
-  e.title = title();
-  return e;
+  return gameEnd(GameOutcome::neutral, _game ? _game->totalScore() : 0, Json::object(),
+                 {timeDetail(elapsedSeconds)}, title());
 }
 
 QString PixelRevealPlugin::historyTitle(const ArcadeGameResult& result) const {

@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "game_logic/arcade/pixel_reveal/pixel_reveal_logic.h"
-#include "screens/games/arcade_game_plugin.h"
 #include "screens/games/pictures/picture_blur_cache.h"
+#include "screens/games/pictures/picture_game_plugin.h"
 #include "screens/games/pictures/picture_loads.h"
 #include "screens/games/pictures/picture_quiz_view.h"
 
@@ -44,7 +44,7 @@ class BlurredPictureView : public QWidget {
   PictureBlurCache _blurs;
 };
 
-class PixelRevealPlugin : public ArcadeGamePlugin {
+class PixelRevealPlugin : public PictureGamePlugin {
   Q_OBJECT
  public:
   PixelRevealPlugin();
@@ -56,31 +56,15 @@ class PixelRevealPlugin : public ArcadeGamePlugin {
   QString icon() const override { return QStringLiteral("blur_on"); }
   QColor color() const override { return QColor(0xFF, 0x98, 0x00); }
   QList<ArcadeVariantChoice> variants() const override;
-  QString defaultVariant() const override { return QStringLiteral("easy"); }
-  int saveMoments() const override { return arcadeSaveNone; }
   bool allowLandscapeZoom() const override { return true; }
-  ArcadePictures pictures() const override { return ArcadePictures::listOnce; }
-  int minimumPictures() const override { return GamePixelRevealLogic::kMinimumPictures; }
-  void setPictureFiles(const QStringList& files) override { _files = files; }
-  bool showsOfflineChip(bool landscape) const override {
-    Q_UNUSED(landscape)
-    return false;
-  }
   bool showsHelpButton() const override { return false; }
-  bool clearsSavedGameOnStart() const override { return false; }
-  QCoro::Task<std::optional<ArcadeResumeChoice>> checkResume(QWidget* context,
-                                                             ArcadeScoreService* service) override;
   void phaseChanged(ArcadePhase phase) override;
 
   QWidget* view() override;
-  bool keyDown(QKeyEvent* event) override;
 
   void create(const QString& variant) override;
-  void restore(const ArcadeSavedGame& saved) override;
   bool isFinished() const override;
-  QString stateJson() const override { return {}; }
   qint64 currentScore() const override;
-  QString statusLine(qint64 elapsedSeconds, bool landscape) const override;
   ArcadeGameEnd end(qint64 elapsedSeconds) const override;
   QString historyTitle(const ArcadeGameResult& result) const override;
   QString leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
@@ -98,12 +82,13 @@ class PixelRevealPlugin : public ArcadeGamePlugin {
   PictureQuizView* quizView() const { return _quiz; }
   BlurredPictureView* pictureView() const { return _picture; }
 
+ protected:
+  QStringList statusParts(qint64 elapsedSeconds) const override;
+
  private:
   void _startPhases();
   void _refresh();
   std::optional<GamePixelRevealLogic> _game;
-  QString _variantId = QStringLiteral("easy");
-  QStringList _files;
   std::optional<QString> _chosen;
   QTimer _phases;
   QPointer<PictureQuizView> _quiz;

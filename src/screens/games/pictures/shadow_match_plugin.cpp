@@ -6,7 +6,6 @@
 #include <QPainterPath>
 #include <algorithm>
 
-#include "game_logic/arcade/arcade_restore_error.h"
 #include "l10n/app_localizations.h"
 #include "screens/games/pictures/picture_cards_view.h"
 
@@ -99,7 +98,8 @@ void ShadowMatchTimeBar::paintEvent(QPaintEvent*) {
   p.fillPath(done, fillColor());
 }
 
-ShadowMatchPlugin::ShadowMatchPlugin() {
+ShadowMatchPlugin::ShadowMatchPlugin()
+    : PictureGamePlugin({kMinimumPictures, PictureOfflineChip::never}) {
   _round.setInterval(kTickMs);
   _round.setTimerType(Qt::PreciseTimer);
   connect(&_round, &QTimer::timeout, this, [this] { tick(); });
@@ -121,13 +121,6 @@ QList<ArcadeVariantChoice> ShadowMatchPlugin::variants() const {
            AppLocalizations::pair(QStringLiteral("Středně 10 s"), QStringLiteral("Medium 10 s"))},
           {QStringLiteral("hard"),
            AppLocalizations::pair(QStringLiteral("Těžce 6 s"), QStringLiteral("Hard 6 s"))}};
-}
-
-QCoro::Task<std::optional<ArcadeResumeChoice>> ShadowMatchPlugin::checkResume(
-    QWidget* context, ArcadeScoreService* service) {
-  Q_UNUSED(context)
-  Q_UNUSED(service)
-  co_return ArcadeResumeChoice{};  // nothing is ever saved
 }
 
 void ShadowMatchPlugin::phaseChanged(ArcadePhase phase) {
@@ -179,22 +172,12 @@ void ShadowMatchPlugin::_refresh() {
   _options->setBorders(borders);
 }
 
-bool ShadowMatchPlugin::keyDown(QKeyEvent* event) {
-  Q_UNUSED(event)
-  return false;
-}
-
 void ShadowMatchPlugin::create(const QString& variant) {
   _variantId = variant;
   _answer.stop();
   _game.emplace(_files, shadowMatchVariantOf(variant).value_or(ShadowMatchVariant::easy));
   _round.start();
   _refresh();
-}
-
-void ShadowMatchPlugin::restore(const ArcadeSavedGame& saved) {
-  Q_UNUSED(saved)
-  throw ArcadeRestoreError("shadow match keeps no saved games");
 }
 
 void ShadowMatchPlugin::setGame(const GameShadowMatchLogic& game) {
@@ -216,27 +199,18 @@ bool ShadowMatchPlugin::isFinished() const { return _game && _game->isFinished()
 
 qint64 ShadowMatchPlugin::currentScore() const { return _game ? _game->score() : 0; }
 
-QString ShadowMatchPlugin::statusLine(qint64 elapsedSeconds, bool landscape) const {
-  Q_UNUSED(landscape)
+QStringList ShadowMatchPlugin::statusParts(qint64 elapsedSeconds) const {
   if (!_game) return {};
-  const QString separator = QStringLiteral("  |  ");
-  return arcadeVariantLabel(variants(), _variantId) + separator +
-         AppLocalizations::pair(QStringLiteral("Kolo %1 z %2"), QStringLiteral("Round %1 of %2"))
-             .arg(_game->shownRound())
-             .arg(GameShadowMatchLogic::kRounds) +
-         separator + formatArcadeDuration(elapsedSeconds);
+  return {AppLocalizations::pair(QStringLiteral("Kolo %1 z %2"), QStringLiteral("Round %1 of %2"))
+              .arg(_game->shownRound())
+              .arg(GameShadowMatchLogic::kRounds),
+          formatArcadeDuration(elapsedSeconds)};
 }
 
 ArcadeGameEnd ShadowMatchPlugin::end(qint64 elapsedSeconds) const {
-  ArcadeGameEnd e;
-  e.outcome = GameOutcome::neutral;
-  if (!_game) return e;
-  e.score = _game->score();
-  e.metadata = Json{{"variant", _variantId.toStdString()}};
-  e.details = {AppLocalizations::pair(QStringLiteral("Čas: "), QStringLiteral("Time: ")) +
-               formatArcadeDuration(elapsedSeconds)};
-  e.title = title();
-  return e;
+  if (!_game) return {};
+  return gameEnd(GameOutcome::neutral, _game->score(), Json::object(), {timeDetail(elapsedSeconds)},
+                 title());
 }
 
 QString ShadowMatchPlugin::historyTitle(const ArcadeGameResult& result) const {

@@ -9,14 +9,14 @@
 #include <optional>
 
 #include "game_logic/arcade/shadow_match/shadow_match_logic.h"
-#include "screens/games/arcade_game_plugin.h"
+#include "screens/games/pictures/picture_game_plugin.h"
 
 class PictureCardsView;
 class PictureSilhouetteView;
 class QLabel;
 class ShadowMatchTimeBar;
 
-class ShadowMatchPlugin : public ArcadeGamePlugin {
+class ShadowMatchPlugin : public PictureGamePlugin {
   Q_OBJECT
  public:
   static constexpr int kTickMs = 100;
@@ -32,29 +32,16 @@ class ShadowMatchPlugin : public ArcadeGamePlugin {
   QString icon() const override { return QStringLiteral("hide_image"); }
   QColor color() const override { return QColor(0x67, 0x3A, 0xB7); }
   QList<ArcadeVariantChoice> variants() const override;
-  QString defaultVariant() const override { return QStringLiteral("easy"); }
-  int saveMoments() const override { return arcadeSaveNone; }
   bool allowLandscapeZoom() const override { return true; }
   bool showsHelpButton() const override { return false; }
-  ArcadePictures pictures() const override { return ArcadePictures::listOnce; }
-  int minimumPictures() const override { return kMinimumPictures; }
-  bool showsOfflineChip(bool) const override { return false; }
-  void setPictureFiles(const QStringList& files) override { _files = files; }
-  bool clearsSavedGameOnStart() const override { return false; }
-  QCoro::Task<std::optional<ArcadeResumeChoice>> checkResume(QWidget* context,
-                                                             ArcadeScoreService* service) override;
   void phaseChanged(ArcadePhase phase) override;
   int endDelayMs() const override { return kAnswerMs; }
 
   QWidget* view() override;
-  bool keyDown(QKeyEvent* event) override;
 
   void create(const QString& variant) override;
-  void restore(const ArcadeSavedGame& saved) override;
   bool isFinished() const override;
-  QString stateJson() const override { return {}; }
   qint64 currentScore() const override;
-  QString statusLine(qint64 elapsedSeconds, bool landscape) const override;
   ArcadeGameEnd end(qint64 elapsedSeconds) const override;
   QString historyTitle(const ArcadeGameResult& result) const override;
   QString leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
@@ -75,12 +62,13 @@ class ShadowMatchPlugin : public ArcadeGamePlugin {
   PictureCardsView* options() const { return _options; }
   ShadowMatchTimeBar* timeBar() const { return _bar; }
 
+ protected:
+  QStringList statusParts(qint64 elapsedSeconds) const override;
+
  private:
   void _afterAnswer();
   void _refresh();
   std::optional<GameShadowMatchLogic> _game;
-  QString _variantId = QStringLiteral("easy");
-  QStringList _files;
   QTimer _round;
   QTimer _answer;
   QPointer<QWidget> _view;

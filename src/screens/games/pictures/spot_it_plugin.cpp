@@ -1,6 +1,5 @@
 #include "screens/games/pictures/spot_it_plugin.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -8,7 +7,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "game_logic/arcade/arcade_restore_error.h"
 #include "l10n/app_localizations.h"
 #include "screens/games/pictures/picture_grid_view.h"
 #include "widgets/common/theme.h"
@@ -45,31 +43,7 @@ class SpotItTimeBar : public QWidget {
   int _left = GameSpotItLogic::kSeconds;
 };
 
-namespace {
-
-QString spotItErrors(const Json& metadata) {
-  const auto it = metadata.find("errors");
-  if (it == metadata.end() || !it->is_number_integer()) return QStringLiteral("—");
-  return QString::number(it->get<qint64>());
-}
-
-class SpotItView : public QWidget {
- public:
-  explicit SpotItView(std::function<void()> retranslate) : _retranslate(std::move(retranslate)) {}
-
- protected:
-  void changeEvent(QEvent* event) override {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange) _retranslate();
-  }
-
- private:
-  std::function<void()> _retranslate;
-};
-
-}  // namespace
-
-SpotItPlugin::SpotItPlugin() {
+SpotItPlugin::SpotItPlugin() : PictureGamePlugin({1, PictureOfflineChip::portraitOnly}) {
   _clock.setInterval(1000);
   connect(&_clock, &QTimer::timeout, this, [this] { tick(); });
 }
@@ -92,13 +66,6 @@ QList<ArcadeVariantChoice> SpotItPlugin::variants() const {
            QStringLiteral("30 obrázků")}};
 }
 
-QCoro::Task<std::optional<ArcadeResumeChoice>> SpotItPlugin::checkResume(
-    QWidget* context, ArcadeScoreService* service) {
-  Q_UNUSED(context)
-  Q_UNUSED(service)
-  co_return ArcadeResumeChoice{};  // nothing is ever saved
-}
-
 std::optional<qint64> SpotItPlugin::playTimeSeconds() const {
   return _game ? qint64(_game->secondsPlayed()) : 0;
 }
@@ -109,8 +76,7 @@ void SpotItPlugin::phaseChanged(ArcadePhase phase) {
 
 QWidget* SpotItPlugin::view() {
   if (_view) return _view;
-  auto* view = new SpotItView([this] { _refresh(); });
-  view->setObjectName(QStringLiteral("spotItView"));
+  QWidget* view = makeView(QStringLiteral("spotItView"), [this] { _refresh(); });
   auto* layout = new QVBoxLayout(view);
   layout->setContentsMargins(12, 8, 12, 12);
   layout->setSpacing(10);
@@ -149,21 +115,11 @@ void SpotItPlugin::_refresh() {
                   spotItVariantInfo(_game->variant()).rows);
 }
 
-bool SpotItPlugin::keyDown(QKeyEvent* event) {
-  Q_UNUSED(event)
-  return false;
-}
-
 void SpotItPlugin::create(const QString& variant) {
   _variantId = variant;
   _game.emplace(_files, spotItVariantOf(variant).value_or(SpotItVariant::easy));
   _clock.start();
   _refresh();
-}
-
-void SpotItPlugin::restore(const ArcadeSavedGame& saved) {
-  Q_UNUSED(saved)
-  throw ArcadeRestoreError("spot it keeps no saved games");
 }
 
 void SpotItPlugin::setGame(const GameSpotItLogic& game) {
@@ -178,36 +134,25 @@ bool SpotItPlugin::isFinished() const { return _game && _game->isOver(); }
 
 qint64 SpotItPlugin::currentScore() const { return _game ? _game->hits() : 0; }
 
-QString SpotItPlugin::statusLine(qint64 elapsedSeconds, bool landscape) const {
+QStringList SpotItPlugin::statusParts(qint64 elapsedSeconds) const {
   Q_UNUSED(elapsedSeconds)
-  Q_UNUSED(landscape)
   if (!_game) return {};
-  const QString separator = QStringLiteral("  |  ");
-  return arcadeVariantLabel(variants(), _variantId) + separator +
-         AppLocalizations::pair(QStringLiteral("Nalezeno: "), QStringLiteral("Found: ")) +
-         QString::number(_game->hits()) + separator +
-         AppLocalizations::pair(QStringLiteral("Zbývá: "), QStringLiteral("Time left: ")) +
-         QString::number(_game->timeLeft()) + QStringLiteral(" s");
+  return {AppLocalizations::pair(QStringLiteral("Nalezeno: "), QStringLiteral("Found: ")) +
+              QString::number(_game->hits()),
+          AppLocalizations::pair(QStringLiteral("Zbývá: "), QStringLiteral("Time left: ")) +
+              QString::number(_game->timeLeft()) + QStringLiteral(" s")};
 }
 
 ArcadeGameEnd SpotItPlugin::end(qint64 elapsedSeconds) const {
-  ArcadeGameEnd e;
-  e.outcome = GameOutcome::neutral;
-  if (!_game) return e;
-  e.score = _game->hits();
-  e.metadata = Json{{"errors", _game->errors()}, {"variant", _variantId.toStdString()}};
-  e.details = {AppLocalizations::pair(QStringLiteral("Chyby: "), QStringLiteral("Errors: ")) +
-                   QString::number(_game->errors()),
-               AppLocalizations::pair(QStringLiteral("Čas: "), QStringLiteral("Time: ")) +
-                   formatArcadeDuration(elapsedSeconds)};
-  e.title = title();
-  return e;
+  if (!_game) return {};
+  return gameEnd(GameOutcome::neutral, _game->hits(), Json{{"errors", _game->errors()}},
+                 {errorsDetail(_game->errors()), timeDetail(elapsedSeconds)}, title());
 }
 
 QString SpotItPlugin::historyTitle(const ArcadeGameResult& result) const {
   return QStringLiteral("%1 nalezeno  •  %2 chyb")
       .arg(result.score)
-      .arg(spotItErrors(result.metadata));
+      .arg(storedNumber(result.metadata, "errors"));
 }
 
 QString SpotItPlugin::historySubtitle(const ArcadeGameResult& result,
@@ -218,7 +163,7 @@ QString SpotItPlugin::historySubtitle(const ArcadeGameResult& result,
 
 QString SpotItPlugin::leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
                                           const QString& variantLabel) const {
-  return variantLabel + QStringLiteral(" • ") + spotItErrors(entry.metadata) +
+  return variantLabel + QStringLiteral(" • ") + storedNumber(entry.metadata, "errors") +
          QStringLiteral(" chyb");
 }
 

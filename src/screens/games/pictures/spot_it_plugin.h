@@ -7,13 +7,13 @@
 #include <optional>
 
 #include "game_logic/arcade/spot_it/spot_it_logic.h"
-#include "screens/games/arcade_game_plugin.h"
+#include "screens/games/pictures/picture_game_plugin.h"
 
 class PictureGridView;
 class QLabel;
 class SpotItTimeBar;
 
-class SpotItPlugin : public ArcadeGamePlugin {
+class SpotItPlugin : public PictureGamePlugin {
   Q_OBJECT
  public:
   SpotItPlugin();
@@ -25,26 +25,15 @@ class SpotItPlugin : public ArcadeGamePlugin {
   QString icon() const override { return QStringLiteral("search"); }
   QColor color() const override { return QColor(0x3F, 0x51, 0xB5); }
   QList<ArcadeVariantChoice> variants() const override;
-  QString defaultVariant() const override { return QStringLiteral("easy"); }
-  int saveMoments() const override { return arcadeSaveNone; }
-  ArcadePictures pictures() const override { return ArcadePictures::listOnce; }
-  void setPictureFiles(const QStringList& files) override { _files = files; }
-  bool clearsSavedGameOnStart() const override { return false; }
-  QCoro::Task<std::optional<ArcadeResumeChoice>> checkResume(QWidget* context,
-                                                             ArcadeScoreService* service) override;
   bool usesPageClock() const override { return false; }
   std::optional<qint64> playTimeSeconds() const override;
   void phaseChanged(ArcadePhase phase) override;
 
   QWidget* view() override;
-  bool keyDown(QKeyEvent* event) override;
 
   void create(const QString& variant) override;
-  void restore(const ArcadeSavedGame& saved) override;
   bool isFinished() const override;
-  QString stateJson() const override { return {}; }
   qint64 currentScore() const override;
-  QString statusLine(qint64 elapsedSeconds, bool landscape) const override;
   ArcadeGameEnd end(qint64 elapsedSeconds) const override;
   QString historyTitle(const ArcadeGameResult& result) const override;
   QString historySubtitle(const ArcadeGameResult& result,
@@ -61,11 +50,12 @@ class SpotItPlugin : public ArcadeGamePlugin {
   void setGame(const GameSpotItLogic& game);
   PictureGridView* grid() const { return _grid; }
 
+ protected:
+  QStringList statusParts(qint64 elapsedSeconds) const override;
+
  private:
   void _refresh();
   std::optional<GameSpotItLogic> _game;
-  QString _variantId = QStringLiteral("easy");
-  QStringList _files;
   QTimer _clock;
   QPointer<QWidget> _view;
   QLabel* _prompt = nullptr;

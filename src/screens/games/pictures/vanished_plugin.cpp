@@ -1,45 +1,17 @@
 #include "screens/games/pictures/vanished_plugin.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "game_logic/arcade/arcade_restore_error.h"
 #include "l10n/app_localizations.h"
 #include "screens/games/pictures/picture_cards_view.h"
 #include "screens/games/pictures/picture_grid_view.h"
 #include "widgets/common/theme.h"
 
-namespace {
-
-QString vanishedLevel(const Json& metadata) {
-  const auto it = metadata.find("level");
-  if (it == metadata.end() || !it->is_number_integer()) return QStringLiteral("—");
-  return QString::number(it->get<qint64>());
-}
-
-class VanishedView : public QWidget {
- public:
-  explicit VanishedView(std::function<void()> retranslate) : _retranslate(std::move(retranslate)) {}
-
- protected:
-  void changeEvent(QEvent* event) override {
-    QWidget::changeEvent(event);
-    // The candidates' frames are in the scheme's primary colour.
-    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange ||
-        event->type() == QEvent::StyleChange)
-      _retranslate();
-  }
-
- private:
-  std::function<void()> _retranslate;
-};
-
-}  // namespace
-
-VanishedPlugin::VanishedPlugin() {
+VanishedPlugin::VanishedPlugin()
+    : PictureGamePlugin({GameVanishedLogic::kMinimumPictures, PictureOfflineChip::always}) {
   _memorize.setInterval(1000);
   connect(&_memorize, &QTimer::timeout, this, [this] { tickMemorize(); });
   connect(&Theme::instance(), &Theme::changed, this, [this] { _refresh(); });
@@ -65,16 +37,9 @@ QList<ArcadeVariantChoice> VanishedPlugin::variants() const {
        QStringLiteral("3 s na zapamatování")}};
 }
 
-QCoro::Task<std::optional<ArcadeResumeChoice>> VanishedPlugin::checkResume(
-    QWidget* context, ArcadeScoreService* service) {
-  Q_UNUSED(context)
-  Q_UNUSED(service)
-  co_return ArcadeResumeChoice{};  // nothing is ever saved
-}
-
 std::optional<ArcadeLives> VanishedPlugin::lives() const {
   if (!_game) return std::nullopt;
-  return ArcadeLives{std::max(0, _game->lives()), GameVanishedLogic::kLives};
+  return livesOf(_game->lives(), GameVanishedLogic::kLives);
 }
 
 void VanishedPlugin::phaseChanged(ArcadePhase phase) {
@@ -83,8 +48,9 @@ void VanishedPlugin::phaseChanged(ArcadePhase phase) {
 
 QWidget* VanishedPlugin::view() {
   if (_view) return _view;
-  auto* view = new VanishedView([this] { _refresh(); });
-  view->setObjectName(QStringLiteral("vanishedView"));
+  // The candidates' frames are in the scheme's primary colour.
+  QWidget* view = makeView(
+      QStringLiteral("vanishedView"), [this] { _refresh(); }, true);
   auto* layout = new QVBoxLayout(view);
   layout->setContentsMargins(12, 8, 12, 12);
   layout->setSpacing(10);
@@ -140,21 +106,11 @@ void VanishedPlugin::_refresh() {
   }
 }
 
-bool VanishedPlugin::keyDown(QKeyEvent* event) {
-  Q_UNUSED(event)
-  return false;
-}
-
 void VanishedPlugin::create(const QString& variant) {
   _variantId = variant;
   _game.emplace(_files, vanishedVariantOf(variant).value_or(VanishedVariant::easy));
   _memorize.start();
   _refresh();
-}
-
-void VanishedPlugin::restore(const ArcadeSavedGame& saved) {
-  Q_UNUSED(saved)
-  throw ArcadeRestoreError("vanished keeps no saved games");
 }
 
 void VanishedPlugin::setGame(const GameVanishedLogic& game) {
@@ -170,37 +126,23 @@ bool VanishedPlugin::isFinished() const { return _game && _game->isGameOver(); }
 
 qint64 VanishedPlugin::currentScore() const { return _game ? _game->score() : 0; }
 
-QString VanishedPlugin::statusLine(qint64 elapsedSeconds, bool landscape) const {
-  Q_UNUSED(landscape)
+QStringList VanishedPlugin::statusParts(qint64 elapsedSeconds) const {
   if (!_game) return {};
-  return QStringLiteral("%1  |  Level %2  |  %3")
-      .arg(arcadeVariantLabel(variants(), _variantId))
-      .arg(_game->level())
-      .arg(formatArcadeDuration(elapsedSeconds));
+  return {levelPart(_game->level()), formatArcadeDuration(elapsedSeconds)};
 }
 
 ArcadeGameEnd VanishedPlugin::end(qint64 elapsedSeconds) const {
-  ArcadeGameEnd e;
-  e.outcome = GameOutcome::neutral;
-  if (!_game) return e;
-  e.score = _game->score();
-  e.metadata = Json{{"level", _game->level()}, {"variant", _variantId.toStdString()}};
-  e.details = {QStringLiteral("Level: %1").arg(_game->level()),
-               AppLocalizations::pair(QStringLiteral("Čas: "), QStringLiteral("Time: ")) +
-                   formatArcadeDuration(elapsedSeconds)};
-  e.title = title();
-  return e;
+  if (!_game) return {};
+  return levelEnd(_game->score(), _game->level(), elapsedSeconds);
 }
 
 QString VanishedPlugin::historyTitle(const ArcadeGameResult& result) const {
-  return QStringLiteral("%1 bodů  •  Level %2")
-      .arg(result.score)
-      .arg(vanishedLevel(result.metadata));
+  return levelHistoryTitle(result);
 }
 
 QString VanishedPlugin::leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
                                             const QString& variantLabel) const {
-  return variantLabel + QStringLiteral(" • Level ") + vanishedLevel(entry.metadata);
+  return levelLeaderboardSubtitle(entry, variantLabel);
 }
 
 void VanishedPlugin::tapCandidate(int candidate) {

@@ -9,13 +9,13 @@
 #include <optional>
 
 #include "game_logic/arcade/vanished/vanished_logic.h"
-#include "screens/games/arcade_game_plugin.h"
+#include "screens/games/pictures/picture_game_plugin.h"
 
 class PictureCardsView;
 class PictureGridView;
 class QLabel;
 
-class VanishedPlugin : public ArcadeGamePlugin {
+class VanishedPlugin : public PictureGamePlugin {
   Q_OBJECT
  public:
   VanishedPlugin();
@@ -27,27 +27,14 @@ class VanishedPlugin : public ArcadeGamePlugin {
   QString icon() const override { return QStringLiteral("visibility_off"); }
   QColor color() const override { return QColor(0x9C, 0x27, 0xB0); }
   QList<ArcadeVariantChoice> variants() const override;
-  QString defaultVariant() const override { return QStringLiteral("easy"); }
-  int saveMoments() const override { return arcadeSaveNone; }
-  ArcadePictures pictures() const override { return ArcadePictures::listOnce; }
-  int minimumPictures() const override { return GameVanishedLogic::kMinimumPictures; }
-  bool showsOfflineChip(bool) const override { return true; }
-  void setPictureFiles(const QStringList& files) override { _files = files; }
-  bool clearsSavedGameOnStart() const override { return false; }
-  QCoro::Task<std::optional<ArcadeResumeChoice>> checkResume(QWidget* context,
-                                                             ArcadeScoreService* service) override;
   std::optional<ArcadeLives> lives() const override;
   void phaseChanged(ArcadePhase phase) override;
 
   QWidget* view() override;
-  bool keyDown(QKeyEvent* event) override;
 
   void create(const QString& variant) override;
-  void restore(const ArcadeSavedGame& saved) override;
   bool isFinished() const override;
-  QString stateJson() const override { return {}; }
   qint64 currentScore() const override;
-  QString statusLine(qint64 elapsedSeconds, bool landscape) const override;
   ArcadeGameEnd end(qint64 elapsedSeconds) const override;
   QString historyTitle(const ArcadeGameResult& result) const override;
   QString leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
@@ -66,11 +53,12 @@ class VanishedPlugin : public ArcadeGamePlugin {
   QWidget* candidatesRow() const { return _candidatesRow; }
   PictureCardsView* candidate(int index) const { return _candidates.value(index); }
 
+ protected:
+  QStringList statusParts(qint64 elapsedSeconds) const override;
+
  private:
   void _refresh();
   std::optional<GameVanishedLogic> _game;
-  QString _variantId = QStringLiteral("easy");
-  QStringList _files;
   QTimer _memorize;
   QPointer<QWidget> _view;
   QLabel* _heading = nullptr;
