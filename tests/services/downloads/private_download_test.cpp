@@ -185,9 +185,9 @@ TEST_F(PrivateDownloadTest, ADrippingOrOversizedAnswerFailsWithinItsLimits) {
   }
   // Within both the file arrives.
   server.on("GET", QStringLiteral("/media/doc"), streamed(4096, 1, true));
-  EXPECT_FALSE(runTask(downloadPrivately(
-                           buildMediaRequest(QStringLiteral("/media/doc"), kPrivateDownloadTestToken),
-                           pdfNaming()))
+  EXPECT_FALSE(runTask(downloadPrivately(buildMediaRequest(QStringLiteral("/media/doc"),
+                                                           kPrivateDownloadTestToken),
+                                         pdfNaming()))
                    .isEmpty());
   privateDownloadLimits() = saved;
 }
