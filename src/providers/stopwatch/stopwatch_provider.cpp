@@ -379,7 +379,7 @@ QCoro::Task<StopwatchSyncResult> StopwatchProvider::saveRaceResults(QList<Camper
                                                     false, QList<qint64>{}, person);
     try {
       co_await service->storeResult(result);
-    } catch (const std::exception&) {
+    } catch (...) {
       failure = std::current_exception();
       stopkyLog(QStringLiteral("saveRaceResults CHYBA: ") + describeError(failure) + u'\n' +
                 stopkyStack(failure));
@@ -392,16 +392,21 @@ QCoro::Task<StopwatchSyncResult> StopwatchProvider::saveRaceResults(QList<Camper
     if (failure) std::rethrow_exception(failure);
     co_return StopwatchSyncResult::empty();
   }
-  _reloadResults();
   _isSaving = false;
   if (failure) {
     // The finishes not stored stay with the stopped race for another save; the ones stored go
     // with the next send.
     _finishes.clear();
     for (qsizetype i = stored; i < toSave.size(); ++i) _finishes << toSave.at(i);
+    try {
+      _reloadResults();
+    } catch (const std::exception&) {
+      // The box that refused the store may refuse the read too: the list stays as it was.
+    }
     _changed();
     std::rethrow_exception(failure);
   }
+  _reloadResults();
   _finishes.clear();
   _raceStarted = false;
   _state = StopwatchTimerState::idle;

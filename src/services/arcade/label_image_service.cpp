@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QStandardPaths>
-#include <QUrl>
 #include <exception>
 
 #include "config/api_config.h"
@@ -121,8 +120,7 @@ QStringList LabelImageService::keptPictureFiles(const QStringList& names) {
 
 QString LabelImageService::imageUrl(const QString& file) {
   if (!isPictureFileName(file)) return {};
-  return ApiConfig::currentBaseUrl() + QStringLiteral("/qr-label-images/") +
-         QString::fromLatin1(QUrl::toPercentEncoding(file));
+  return ApiConfig::currentBaseUrl() + QStringLiteral("/qr-label-images/") + file;
 }
 
 void LabelImageService::clearListCache() {

@@ -9,8 +9,8 @@
 // manifest goes out without the access token. Keeps nothing in memory: every call fetches again.
 //
 // A list is the server's to fill, so each is kept to its first kMaxFiles plain file names: a name
-// with a folder part ("../", "a/b", "\\") or a control character is dropped, and a picture's URL
-// carries its name percent-encoded, so no name reaches another path of the server.
+// with a folder part ("../", "a/b", "\\") or a control character is dropped, and no URL is made
+// of one, so no name reaches another path of the server.
 //
 // The pictures themselves live in one shared file cache, "label_images" (7 days, 200 files, each
 // file named by a hash of its URL, never by the server's name).
@@ -50,8 +50,8 @@ class LabelImageService {
   QCoro::Task<LabelImageFiles> getZnackyFiles();
   // The two sets as sections, in this order, also when one is empty.
   QCoro::Task<QList<LabelImageSection>> getFileSections(QString firstLabel, QString secondLabel);
-  // The base URL in use now, "/qr-label-images/" and the name percent-encoded; empty (no
-  // picture) for a name that is no plain file name.
+  // The base URL in use now, "/qr-label-images/" and the name unchanged; empty (no picture) for
+  // a name that is no plain file name.
   static QString imageUrl(const QString& file);
   // Deletes the four cached entries.
   static void clearListCache();
