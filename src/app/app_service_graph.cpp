@@ -1,5 +1,7 @@
 #include "app_service_graph.h"
 
+#include <QPointer>
+
 #include "platform/preferences/preference_store.h"
 #include "services/sync/qr_scan_sync_service.h"
 
@@ -51,6 +53,11 @@ AppProviderBundle AppProviderBundle::create(AppCoreServices& core, AppFeatureSer
   bundle.notificationProvider = std::make_unique<NotificationProvider>(api);
   bundle.notificationProvider->setLocalNotificationService(features.localNotifications.get());
   bundle.authProvider = std::make_unique<AuthProvider>(core.authService.get(), api);
+  // What the screens read of the queues is the signed-in owner's alone.
+  QPointer<AuthProvider> auth(bundle.authProvider.get());
+  const DataOwnersNow owners = [auth] { return auth ? auth->dataOwners() : DataOwners(); };
+  features.arcadeScores->setOwners(owners);
+  features.stopwatch->setOwners(owners);
   bundle.settingsProvider = std::make_unique<SettingsProvider>(core.settings.get(), api, serverUrl);
   bundle.updateProvider = std::make_unique<UpdateProvider>();
   bundle.gameProvider = std::make_unique<GameProvider>(api, core.database.get());

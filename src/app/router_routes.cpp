@@ -11,6 +11,7 @@
 
 #include "app/app_provider_registry.h"
 #include "app/router_routes.h"
+#include "config/api_config.h"
 #include "models/diary/event.h"
 #include "models/explorer_trail.h"
 #include "models/game_session.h"
@@ -379,7 +380,9 @@ std::optional<QString> appRedirect(const RedirectFacts& facts, const RouteState&
   if (facts.authLoading) return std::nullopt;
   if (facts.authenticated) {
     if (path != u'/' && path != QStringLiteral("/login")) return std::nullopt;
-    if (std::optional<QString> link = std::exchange(pendingDeepLink(), std::nullopt)) return *link;
+    // A link's location opens only on the server it named.
+    const QString host = QUrl(ApiConfig::currentBaseUrl()).host();
+    if (std::optional<QString> link = takePendingDeepLink(host)) return *link;
     return QStringLiteral("/home");
   }
   if (facts.mfaPending) return to(QStringLiteral("/mfa-verify"));

@@ -105,6 +105,8 @@ class AppLocalizations {
   virtual QString worldExplorerTrailPointCount(int n) const = 0;
   virtual QString pendingChangesArcadeSummary(int n) const = 0;
   virtual QString pendingChangesStopwatchSummary(int n) const = 0;
+  // "Máte <n> nevysynchronizovaných změn, které budou ztraceny." (one change in the singular).
+  virtual QString unsyncedChangesLost(int n) const = 0;
   virtual QString qrGameScoreMembers(int n) const = 0;
   virtual QString qrGamePendingBanner(int n) const = 0;
   virtual QString qrGameSyncSuccess(int n) const = 0;
@@ -146,6 +148,7 @@ class AppLocalizationsCs final : public AppLocalizations {
   QString worldExplorerTrailPointCount(int n) const override;
   QString pendingChangesArcadeSummary(int n) const override;
   QString pendingChangesStopwatchSummary(int n) const override;
+  QString unsyncedChangesLost(int n) const override;
   QString qrGameScoreMembers(int n) const override;
   QString qrGamePendingBanner(int n) const override;
   QString qrGameSyncSuccess(int n) const override;
@@ -177,6 +180,7 @@ class AppLocalizationsEn final : public AppLocalizations {
   QString worldExplorerTrailPointCount(int n) const override;
   QString pendingChangesArcadeSummary(int n) const override;
   QString pendingChangesStopwatchSummary(int n) const override;
+  QString unsyncedChangesLost(int n) const override;
   QString qrGameScoreMembers(int n) const override;
   QString qrGamePendingBanner(int n) const override;
   QString qrGameSyncSuccess(int n) const override;

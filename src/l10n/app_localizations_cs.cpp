@@ -63,6 +63,13 @@ QString AppLocalizationsCs::pendingChangesStopwatchSummary(int n) const {
                               QStringLiteral(" výsledků stopek čeká na odeslání."));
 }
 
+QString AppLocalizationsCs::unsyncedChangesLost(int n) const {
+  // Two to four keep the form the other counts have, as the dialogs have always said it.
+  const QString many = QStringLiteral(" nevysynchronizovaných změn, které budou ztraceny.");
+  return QStringLiteral("Máte ") + csNumber(n) +
+         plural(n, QStringLiteral(" nevysynchronizovanou změnu, která bude ztracena."), many, many);
+}
+
 QString AppLocalizationsCs::qrGameScoreMembers(int n) const {
   return csNumber(n) +
          plural(n, QStringLiteral(" člen"), QStringLiteral(" členové"), QStringLiteral(" členů"));

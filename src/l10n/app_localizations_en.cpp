@@ -60,6 +60,12 @@ QString AppLocalizationsEn::pendingChangesStopwatchSummary(int n) const {
          plural(n, QStringLiteral(" stopwatch result is waiting to be sent."), many, many);
 }
 
+QString AppLocalizationsEn::unsyncedChangesLost(int n) const {
+  const QString many = QStringLiteral(" unsynced changes that will be lost.");
+  return QStringLiteral("You have ") + enNumber(n) +
+         plural(n, QStringLiteral(" unsynced change that will be lost."), many, many);
+}
+
 QString AppLocalizationsEn::qrGameScoreMembers(int n) const {
   return enNumber(n) + plural(n, QStringLiteral(" member"), QStringLiteral(" members"),
                               QStringLiteral(" members"));

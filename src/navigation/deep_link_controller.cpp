@@ -1,6 +1,7 @@
 #include "deep_link_controller.h"
 
 #include <QTimer>
+#include <utility>
 
 #include "deep_link_handler.h"
 #include "platform/app_links/incoming_link_source.h"
@@ -36,5 +37,22 @@ void DeepLinkController::_schedule(const QUrl& link, std::chrono::milliseconds d
 
 std::optional<QString>& pendingDeepLink() {
   static std::optional<QString> link;
+  return link;
+}
+
+std::optional<QString>& pendingDeepLinkHost() {
+  static std::optional<QString> host;
+  return host;
+}
+
+void rememberDeepLink(QString route, std::optional<QString> host) {
+  pendingDeepLink() = std::move(route);
+  pendingDeepLinkHost() = std::move(host);
+}
+
+std::optional<QString> takePendingDeepLink(const QString& currentHost) {
+  std::optional<QString> link = std::exchange(pendingDeepLink(), std::nullopt);
+  const std::optional<QString> host = std::exchange(pendingDeepLinkHost(), std::nullopt);
+  if (host && host->compare(currentHost, Qt::CaseInsensitive) != 0) return std::nullopt;
   return link;
 }

@@ -51,3 +51,10 @@ class DeepLinkController : public QObject {
 // The location a link asked for while nobody could open it; consumed by the first redirect after a
 // sign-in.
 std::optional<QString>& pendingDeepLink();
+// The server host the pending location belongs to: a link's location is of its own server, and
+// opens on no other. None: of whichever server the user signs in to.
+std::optional<QString>& pendingDeepLinkHost();
+// Sets both.
+void rememberDeepLink(QString route, std::optional<QString> host);
+// Takes the pending location when it belongs to `currentHost`; one of another server is dropped.
+std::optional<QString> takePendingDeepLink(const QString& currentHost);

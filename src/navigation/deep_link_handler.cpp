@@ -100,7 +100,7 @@ QCoro::Task<void> confirmServerSwitch(QPointer<AppNavigator> context, QString ho
     return askDeepLinkServerSwitch(context, host, queued);
   };
   // Remembered before the server is forgotten: the redirect that follows must find it.
-  const std::function<void()> rememberRoute = [route] { pendingDeepLink() = route; };
+  const std::function<void()> rememberRoute = [route, host] { rememberDeepLink(route, host); };
   QPointer<SettingsProvider> settingsGuard(settings);
   QCoro::Task<bool> changing =
       changeServerConfirmed(std::move(parts), ServerChangeQuestion::always, confirm, rememberRoute);
@@ -122,7 +122,7 @@ QCoro::Task<void> handleHostAwareRoute(QPointer<AppNavigator> context, std::opti
   }
   AuthProvider* auth = AppProviderRegistry::lookup<AuthProvider>();
   if (!auth || !auth->isAuthenticated()) {
-    pendingDeepLink() = route;
+    rememberDeepLink(route, host);
     co_return;
   }
   pushTo(route);

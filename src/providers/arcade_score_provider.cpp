@@ -15,6 +15,11 @@ QCoro::Task<ArcadeSyncResult> ArcadeScoreProvider::syncPending() {
   co_return co_await _runSync(nullptr);
 }
 
+QCoro::Task<bool> ArcadeScoreProvider::pushServerGameState(QString stateJson) {
+  if (!_service || isHeld()) co_return false;
+  co_return co_await _service->pushServerGameState(std::move(stateJson));
+}
+
 QCoro::Task<ArcadeSyncResult> ArcadeScoreProvider::_runSync(
     std::shared_ptr<ArcadeGameResult> toSave) {
   QPointer<ArcadeScoreProvider> self(this);
@@ -25,7 +30,7 @@ QCoro::Task<ArcadeSyncResult> ArcadeScoreProvider::_runSync(
   notifyListeners();
   std::exception_ptr failure;
   ArcadeSyncResult run;
-  const bool held = _hold && _hold();
+  const bool held = isHeld();
   try {
     if (held) {
       if (toSave) co_await service->storeResult(std::move(toSave));

@@ -31,8 +31,10 @@ class ArcadeScoreProvider : public ChangeNotifier {
 
   ArcadeScoreService* service() const { return _service; }
   // While `hold` answers true (a user switch not yet answered), a save only stores the result and
-  // nothing is sent: the queue may still hold the previous user's results.
+  // nothing is sent, by a save, a send of the queue or a game's push of its server copy: the queue
+  // may still hold the previous user's results.
   void setHold(std::function<bool()> hold) { _hold = std::move(hold); }
+  bool isHeld() const { return _hold && _hold(); }
 
   static QString key(const QString& game, const QString& variant) {
     return game + QStringLiteral("::") + variant;
@@ -40,6 +42,9 @@ class ArcadeScoreProvider : public ChangeNotifier {
 
   QCoro::Task<ArcadeSyncResult> saveResult(std::shared_ptr<ArcadeGameResult> result);
   QCoro::Task<ArcadeSyncResult> syncPending();
+  // A game's copy of its progress to the server; false when held (nothing sent) or when the server
+  // did not take it.
+  QCoro::Task<bool> pushServerGameState(QString stateJson);
   void loadHistory(const QString& game, const QString& variant);
   QCoro::Task<void> fetchLeaderboard(QString game, QString variant);
   std::shared_ptr<ArcadeGameResult> getBest(const QString& game, const QString& variant) const;

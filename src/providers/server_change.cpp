@@ -5,6 +5,7 @@
 #include "providers/health_sync_provider.h"
 #include "providers/settings_provider.h"
 #include "services/diary/pending_changes_service.h"
+#include "services/downloads/private_download.h"
 
 QCoro::Task<QStringList> clearPreviousUserChanges(DataProvider* data) {
   // The files are named by the records, so their paths are read before anything goes.
@@ -19,6 +20,8 @@ QCoro::Task<QStringList> clearPreviousUserChanges(DataProvider* data) {
   // Every other subsystem's queue (each failure is logged there), then the files; a file that
   // stays is answered, not thrown: its record is gone, so it is never sent.
   clearRegisteredPendingQueues();
+  // The files opened from the server are the owner's too.
+  clearPrivateDownloads();
   QStringList failed;
   for (const QString& path : files) {
     try {

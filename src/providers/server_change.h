@@ -17,7 +17,8 @@ class SettingsProvider;
 
 // Everything the previous owner left queued, so that nothing is sent under the next owner's name:
 // the four diary queues with the local reference data and its sync marks, then every other queue
-// (QR scans, chat messages...), then the queued photo, video and voice files. When the keyring
+// (QR scans, chat messages...) and the private downloads, then the queued photo, video and voice
+// files. When the keyring
 // refuses to let the queued campers' passwords go (PendingCamperPasswordsNotRemoved), it throws
 // before anything is deleted. Files that could not be deleted are answered (their records are gone
 // all the same: they must never be sent).

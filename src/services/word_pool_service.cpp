@@ -15,6 +15,9 @@ namespace {
 
 int lengthOf(const QString& word) { return static_cast<int>(word.toUcs4().size()); }
 
+// Far more than a full pool of the longest words takes.
+constexpr qsizetype kMaxPoolTextChars = 64 * 1024;
+
 // A pool entry that is not a JSON array of texts reads as empty; the next save overwrites it.
 QCoro::Task<QStringList> loadPool(std::shared_ptr<PreferenceStore> preferences, QString key) {
   std::optional<QString> text;
@@ -23,7 +26,7 @@ QCoro::Task<QStringList> loadPool(std::shared_ptr<PreferenceStore> preferences, 
   } catch (...) {
     co_return QStringList();
   }
-  if (!text || text->isEmpty()) co_return QStringList();
+  if (!text || text->isEmpty() || text->size() > kMaxPoolTextChars) co_return QStringList();
   const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8());
   if (!document.isArray()) co_return QStringList();
   QStringList words;
@@ -56,6 +59,7 @@ QCoro::Task<void> fetchAndAppend(ApiService* api, std::shared_ptr<PreferenceStor
     QStringList pool = co_await loadPool(preferences, key);
     const QSet<QString> held(pool.begin(), pool.end());
     for (const QString& word : fetched) {
+      if (pool.size() >= WordPoolService::kMaxPoolWords) break;
       if (!held.contains(word)) pool << word;
     }
     co_await savePool(preferences, key, pool);
@@ -81,6 +85,7 @@ QString WordPoolService::dailyWordKey(const QString& game, int minLength, int ma
 QStringList WordPoolService::usableWords(const QStringList& words, int minLength, int maxLength) {
   QStringList usable;
   for (const QString& word : words) {
+    if (usable.size() >= kMaxPoolWords) break;
     const QString composed = word.normalized(QString::NormalizationForm_C).trimmed();
     const int length = lengthOf(composed);
     if (!composed.isEmpty() && length >= minLength && length <= maxLength) usable << composed;

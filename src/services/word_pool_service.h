@@ -11,7 +11,9 @@
 //
 // Words from the server are taken only in composed form (NFC), without surrounding blanks, and
 // only when their length in characters lies within the asked range; others are dropped, so no game
-// is handed an empty word or one it cannot show. Nothing here throws: a failure gives the caller's
+// is handed an empty word or one it cannot show. A pool holds kMaxPoolWords words at most,
+// whatever the server sends: the rest of an answer is not even looked at, and a stored entry far
+// longer than a full pool reads as empty. Nothing here throws: a failure gives the caller's
 // fallback or none.
 
 #include <QCoro/QCoroTask>
@@ -25,6 +27,8 @@ class PreferenceStore;
 
 class WordPoolService {
  public:
+  static constexpr qsizetype kMaxPoolWords = 500;
+
   WordPoolService(ApiService* api, std::shared_ptr<PreferenceStore> preferences)
       : _api(api), _preferences(std::move(preferences)) {}
 
@@ -43,7 +47,8 @@ class WordPoolService {
   static QString dailyDateKey(const QString& game, int minLength, int maxLength);
   static QString dailyWordKey(const QString& game, int minLength, int maxLength);
 
-  // The server's words as the games take them: composed, trimmed, of a length in the range.
+  // The server's words as the games take them: composed, trimmed, of a length in the range; the
+  // first kMaxPoolWords of them.
   static QStringList usableWords(const QStringList& words, int minLength, int maxLength);
 
  private:

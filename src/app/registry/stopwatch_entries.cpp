@@ -19,10 +19,14 @@ void registerStopwatch(AppProviderRegistry& registry) {
     stopwatch->setSignedInPerson([auth]() -> std::optional<qint64> {
       return auth ? parseUserPersonId(auth->userId()) : std::nullopt;
     });
+    // The queue may hold the previous user's results until the dashboard's question is answered.
+    stopwatch->setHold([auth] { return auth && auth->userSwitched(); });
     // Another account's count once the user changes.
     if (auth) {
-      QObject::connect(auth.data(), &ChangeNotifier::changed, stopwatch.get(),
-                       &ChangeNotifier::notifyListeners);
+      QPointer<StopwatchProvider> holder(stopwatch.get());
+      QObject::connect(auth.data(), &ChangeNotifier::changed, stopwatch.get(), [holder] {
+        if (holder) holder->ownerChanged();
+      });
     }
     return stopwatch;
   });

@@ -90,7 +90,8 @@ const BoxSchema<ArcadeGameResult>& arcadeGameResultSchema() {
       {boxField(0, "game", &R::game), boxField(1, "variant", &R::variant),
        boxField(2, "score", &R::score), boxField(3, "playTimeSeconds", &R::playTimeSeconds),
        boxField(4, "playedAt", &R::playedAt), boxField(5, "synced", &R::synced),
-       arcadeMetadataField(6)});
+       arcadeMetadataField(6), boxFieldOmittedWhenNull(7, "ownerOrigin", &R::ownerOrigin),
+       boxFieldOmittedWhenNull(8, "ownerUserId", &R::ownerUserId)});
   return schema;
 }
 
@@ -100,7 +101,9 @@ const BoxSchema<ArcadeSavedGame>& arcadeSavedGameSchema() {
       "ArcadeSavedGame",
       {boxField(0, "game", &R::game), boxField(1, "variant", &R::variant),
        boxField(2, "stateJson", &R::stateJson), boxField(3, "score", &R::score),
-       boxField(4, "elapsedSeconds", &R::elapsedSeconds), boxField(5, "savedAt", &R::savedAt)});
+       boxField(4, "elapsedSeconds", &R::elapsedSeconds), boxField(5, "savedAt", &R::savedAt),
+       boxFieldOmittedWhenNull(6, "ownerOrigin", &R::ownerOrigin),
+       boxFieldOmittedWhenNull(7, "ownerUserId", &R::ownerUserId)});
   return schema;
 }
 

@@ -4,15 +4,20 @@
 // "arcade_saved_games", under "<game>_<variant>"), a server leaderboard row and the outcome of one
 // send of the queue.
 //
-// Box adapters (type ids 21 and 22): the field count (7 and 6), then index/value pairs in index
-// order. Every field is required: a missing one, or one of another kind, fails the read with
-// RecordTypeError (a missing "synced" is never taken as false); integer fields take any stored
-// number cut towards zero, and one beyond 64 bits fails; unknown indices are ignored; bytes that
-// end early fail with the engine's range error.
+// Box adapters (type ids 21 and 22): the field count (7 and 6, two more with an owner), then
+// index/value pairs in index order. Every field but the owner's is required: a missing one, or one
+// of another kind, fails the read with RecordTypeError (a missing "synced" is never taken as
+// false); integer fields take any stored number cut towards zero, and one beyond 64 bits fails;
+// unknown indices are ignored; bytes that end early fail with the engine's range error.
+//
+// Both belong to one owner (models/data_owner.h), stamped when stored: the server and the user id.
+// The owner was added after files were written, so it is left out while unknown and a record
+// without it reads as before (it is the stored last owner's).
 
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include "qorm/object/qorm_object.h"
 #include "qorm/registry/type_adapter.h"
@@ -22,13 +27,15 @@
 enum class GameOutcome { win, lose, neutral };
 
 struct ArcadeGameResult : qorm::QormObject {
-  QString game;                    // 0
-  QString variant;                 // 1
-  qint64 score = 0;                // 2
-  qint64 playTimeSeconds = 0;      // 3
-  QDateTime playedAt;              // 4, local time the game ended
-  bool synced = false;             // 5, the server has it
-  Json metadata = Json::object();  // 6, text keys to any JSON value
+  QString game;                        // 0
+  QString variant;                     // 1
+  qint64 score = 0;                    // 2
+  qint64 playTimeSeconds = 0;          // 3
+  QDateTime playedAt;                  // 4, local time the game ended
+  bool synced = false;                 // 5, the server has it
+  Json metadata = Json::object();      // 6, text keys to any JSON value
+  std::optional<QString> ownerOrigin;  // 7, the owner's server
+  std::optional<QString> ownerUserId;  // 8, the owner's user id there
 
   ArcadeGameResult() = default;
   ArcadeGameResult(QString game, QString variant, qint64 score, qint64 playTimeSeconds,
@@ -40,12 +47,14 @@ struct ArcadeGameResult : qorm::QormObject {
 };
 
 struct ArcadeSavedGame : qorm::QormObject {
-  QString game;               // 0
-  QString variant;            // 1
-  QString stateJson;          // 2, the game's own state text
-  qint64 score = 0;           // 3
-  qint64 elapsedSeconds = 0;  // 4
-  QDateTime savedAt;          // 5, local time
+  QString game;                        // 0
+  QString variant;                     // 1
+  QString stateJson;                   // 2, the game's own state text
+  qint64 score = 0;                    // 3
+  qint64 elapsedSeconds = 0;           // 4
+  QDateTime savedAt;                   // 5, local time
+  std::optional<QString> ownerOrigin;  // 6, the owner's server
+  std::optional<QString> ownerUserId;  // 7, the owner's user id there
 
   ArcadeSavedGame() = default;
   ArcadeSavedGame(QString game, QString variant, QString stateJson, qint64 score,

@@ -76,7 +76,8 @@ const BoxSchema<StopwatchResult>& stopwatchResultSchema() {
        boxField(2, "camperName", &R::camperName),
        boxField(3, "elapsedMilliseconds", &R::elapsedMilliseconds),
        boxField(4, "recordedAt", &R::recordedAt), boxFieldOr(5, "synced", &R::synced, false),
-       intListOrEmpty<R>(6, &R::lapTimes), boxField(7, "measuredBy", &R::measuredBy)});
+       intListOrEmpty<R>(6, &R::lapTimes), boxField(7, "measuredBy", &R::measuredBy),
+       boxFieldOmittedWhenNull(8, "ownerOrigin", &R::ownerOrigin)});
   return schema;
 }
 

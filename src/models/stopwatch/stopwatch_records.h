@@ -11,7 +11,9 @@
 // A result names the account that measured it (index 7, the signed-in user's person id at the
 // time): only that account's results are ever sent or counted, so a time taken under one leader
 // never goes out under the next one's name. A result without it belongs to an account without a
-// known id.
+// known id. Its server (index 8, models/data_owner.h) is stamped when it is stored: two servers may
+// know different leaders under one id. Added after files were written, it is left out while
+// unknown; a result without it is of the stored last owner's server.
 
 #include <QDateTime>
 #include <QList>
@@ -37,14 +39,15 @@ struct StopwatchEvent : qorm::QormObject {
 };
 
 struct StopwatchResult : qorm::QormObject {
-  QString eventId;                   // 0
-  qint64 camperId = 0;               // 1
-  QString camperName;                // 2, the full name when measured
-  qint64 elapsedMilliseconds = 0;    // 3, truncated
-  QDateTime recordedAt;              // 4, local
-  bool synced = false;               // 5, the server has it
-  QList<qint64> lapTimes;            // 6, cumulative marks in ms, in the order taken
-  std::optional<qint64> measuredBy;  // 7, person id of the signed-in user who measured it
+  QString eventId;                     // 0
+  qint64 camperId = 0;                 // 1
+  QString camperName;                  // 2, the full name when measured
+  qint64 elapsedMilliseconds = 0;      // 3, truncated
+  QDateTime recordedAt;                // 4, local
+  bool synced = false;                 // 5, the server has it
+  QList<qint64> lapTimes;              // 6, cumulative marks in ms, in the order taken
+  std::optional<qint64> measuredBy;    // 7, person id of the signed-in user who measured it
+  std::optional<QString> ownerOrigin;  // 8, the server it was measured for
 
   StopwatchResult() = default;
   StopwatchResult(QString eventId, qint64 camperId, QString camperName, qint64 elapsedMilliseconds,

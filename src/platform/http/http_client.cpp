@@ -91,6 +91,7 @@ struct Transfer {
   QString abortMessage;
   QByteArray buffer;  // the body, unless written to the file
   std::unique_ptr<QSaveFile> file;
+  qint64 fileBytes = 0;  // written to the file so far
   QString fileError;
 };
 
@@ -268,6 +269,9 @@ QCoro::Task<HttpResponse> HttpClient::_perform(RequestOptions options,
   const auto receiveTimeout = options.receiveTimeout.value_or(_options.receiveTimeout);
   const auto sendTimeout = options.sendTimeout ? options.sendTimeout : _options.sendTimeout;
   const bool toFile = !options.saveTo.isEmpty();
+  // A download to a file has a deadline and a limit only when it asks for them.
+  const bool timed = !toFile || options.answerDeadline.has_value();
+  const std::optional<qint64> maxFileBytes = toFile ? options.maxFileBytes : std::nullopt;
   // A request that asks for a longer wait than the deadline allows gets it whole.
   const auto answerDeadline = options.answerDeadline.value_or(std::max(
       _options.answerDeadline, options.receiveTimeout.value_or(std::chrono::milliseconds(0))));
@@ -313,6 +317,10 @@ QCoro::Task<HttpResponse> HttpClient::_perform(RequestOptions options,
     abortAs(FailureKind::tooLarge,
             QStringLiteral("answer larger than %1 bytes").arg(maxAnswerBytes));
   };
+  const auto refuseFileTooLarge = [abortAs, maxFileBytes] {
+    abortAs(FailureKind::tooLarge,
+            QStringLiteral("download larger than %1 bytes").arg(maxFileBytes.value_or(0)));
+  };
 
   net::Reply::Events events;
   events.startedConnecting = [&connectTimer] { connectTimer.start(); };
@@ -322,12 +330,12 @@ QCoro::Task<HttpResponse> HttpClient::_perform(RequestOptions options,
     if (sendTimeout && sendTimer.isActive()) sendTimer.start();
     if (onProgress) onProgress(sent, total);
   };
-  events.requestSent = [receiving, &deadlineTimer, toFile, deadlineAfterUpload] {
+  events.requestSent = [receiving, &deadlineTimer, timed, deadlineAfterUpload] {
     receiving();
-    if (!toFile && deadlineAfterUpload && !deadlineTimer.isActive()) deadlineTimer.start();
+    if (timed && deadlineAfterUpload && !deadlineTimer.isActive()) deadlineTimer.start();
   };
   events.metaData = [receiving, transfer, &current, toFile, saveTo = options.saveTo, abortAs,
-                     refuseTooLarge, maxAnswerBytes] {
+                     refuseTooLarge, maxAnswerBytes, refuseFileTooLarge, maxFileBytes] {
     receiving();
     if (!current) return;
     const int status = current->status();
@@ -340,23 +348,31 @@ QCoro::Task<HttpResponse> HttpClient::_perform(RequestOptions options,
         return;
       }
     }
+    // A body whose announced length is beyond its limit is refused before any of it is read.
+    bool known = false;
+    const qint64 length = current->header("Content-Length").trimmed().toLongLong(&known);
     if (!transfer->file) {
-      // A body kept in memory whose announced length is beyond the limit is refused before any
-      // of it is read.
-      bool known = false;
-      const qint64 length = current->header("Content-Length").trimmed().toLongLong(&known);
       if (known && length > maxAnswerBytes) refuseTooLarge();
+    } else if (maxFileBytes && known && length > *maxFileBytes) {
+      refuseFileTooLarge();
     }
   };
-  events.readyRead = [receiving, transfer, &current, abortAs, refuseTooLarge, maxAnswerBytes] {
+  events.readyRead = [receiving, transfer, &current, abortAs, refuseTooLarge, maxAnswerBytes,
+                      refuseFileTooLarge, maxFileBytes] {
     receiving();
     if (!current || transfer->abortedAs) return;
     if (!transfer->file && transfer->buffer.size() + current->bytesAvailable() > maxAnswerBytes) {
       refuseTooLarge();
       return;
     }
+    if (transfer->file && maxFileBytes &&
+        transfer->fileBytes + current->bytesAvailable() > *maxFileBytes) {
+      refuseFileTooLarge();
+      return;
+    }
     const QByteArray chunk = current->readAll();
     if (transfer->file) {
+      transfer->fileBytes += chunk.size();
       if (transfer->file->write(chunk) != chunk.size()) {
         abortAs(FailureKind::unknown,
                 QStringLiteral("cannot write: %1").arg(transfer->file->errorString()));
@@ -398,7 +414,7 @@ QCoro::Task<HttpResponse> HttpClient::_perform(RequestOptions options,
             QStringLiteral("no whole answer within %1 ms").arg(answerDeadline.count()));
   });
   connectTimer.start();
-  if (!toFile && !deadlineAfterUpload) deadlineTimer.start();
+  if (timed && !deadlineAfterUpload) deadlineTimer.start();
   if (options.cancelToken) {
     QObject::connect(options.cancelToken.get(), &CancelToken::cancelled, &ended,
                      [abortAs] { abortAs(FailureKind::cancel, QStringLiteral("cancelled")); });

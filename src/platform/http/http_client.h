@@ -12,11 +12,13 @@
 // (when set) limits the pause between upload steps; the receive time-out limits each pause while
 // waiting for and reading the answer. The answer deadline limits a whole request kept in memory, so
 // a server that sends a byte now and then cannot hold it for ever: from the start for a request
-// without an upload body, from the end of the upload for one with, never for a download to a file.
+// without an upload body, from the end of the upload for one with, for a download to a file only
+// when the request gives its own deadline.
 // A request whose client is destroyed fails with the kind `cancel`.
 //
 // An answer kept in memory may hold at most `maxAnswerBytes`; a larger one fails with the kind
-// `tooLarge` as soon as it grows past that (downloads to a file have no limit). So does a body that
+// `tooLarge` as soon as it grows past that (a download to a file has the limit it asks for, or
+// none). So does a body that
 // holds JSON nested deeper than json::kMaxDepth.
 
 #include <QCoro/QCoroTask>

@@ -108,8 +108,11 @@ struct RequestOptions {
   std::optional<std::chrono::milliseconds> answerDeadline;
   std::shared_ptr<CancelToken> cancelToken;
   // When set, a success answer's body is written to this file (atomically: the file appears
-  // complete or not at all) instead of being kept in memory.
+  // complete or not at all) instead of being kept in memory. Such a download has the answer
+  // deadline only when `answerDeadline` is given, and a limit only with `maxFileBytes` (a larger
+  // one fails with `tooLarge` and leaves no file).
   QString saveTo;
+  std::optional<qint64> maxFileBytes;
   ProgressCallback onSendProgress;
   ProgressCallback onReceiveProgress;
   // Which statuses are answers the caller inspects itself; none: 200..299. A status it refuses is

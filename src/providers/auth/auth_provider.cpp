@@ -9,6 +9,7 @@
 #include "platform/secure_store/secure_store.h"
 #include "services/api/api_service.h"
 #include "services/auth/auth_service.h"
+#include "services/downloads/private_download.h"
 #include "utils/spawn.h"
 
 AuthProvider::AuthProvider(AuthService* auth, ApiService* api, QObject* parent)
@@ -45,6 +46,19 @@ QString AuthProvider::_currentOrigin() const {
 
 bool AuthProvider::switchedServer() const {
   return _userSwitched && _previousUserOrigin && *_previousUserOrigin != _currentOrigin();
+}
+
+DataOwners AuthProvider::dataOwners() const {
+  DataOwners owners;
+  const QString origin = _currentOrigin();
+  if (_isAuthenticated && _userId) owners.signedIn = DataOwner{origin, *_userId};
+  if (_userSwitched && _previousUserId) {
+    // An owner stored before owners carried their server is of this server.
+    owners.stored = DataOwner{_previousUserOrigin.value_or(origin), *_previousUserId};
+  } else if (owners.signedIn) {
+    owners.stored = *owners.signedIn;
+  }
+  return owners;
 }
 
 QCoro::Task<AuthProvider::StoredOwner> AuthProvider::_readStoredOwner() {
@@ -145,7 +159,11 @@ QCoro::Task<void> AuthProvider::_finalizeSession(QString userName, bool enrollme
   _previousUserName.reset();
   _previousUserId.reset();
   _previousUserOrigin.reset();
-  if (_takeSwitchFrom(previousOwner)) co_return;
+  if (_takeSwitchFrom(previousOwner)) {
+    // The previous owner's downloaded files are not this account's to open.
+    clearPrivateDownloads();
+    co_return;
+  }
   // The account owns what is stored from now on; a switch keeps the previous owner stored until
   // it is answered.
   co_await _saveOwner(_userId, _currentOrigin());
@@ -316,6 +334,8 @@ QCoro::Task<void> AuthProvider::logout() {
   _userName.reset();
   _groupId.reset();
   _error.reset();
+  // What was downloaded to be opened is this user's: the next one at the desk must not find it.
+  clearPrivateDownloads();
   notifyListeners();
   _signingOut = false;
 }

@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "models/data_owner.h"
 #include "utils/change_notifier.h"
 
 class ApiService;
@@ -59,6 +60,9 @@ class AuthProvider : public ChangeNotifier {
   const std::optional<QString>& previousUserOrigin() const { return _previousUserOrigin; }
   // The switch came from another server: everything cached belongs to that server.
   bool switchedServer() const;
+  // Who queued and cached items are compared with: the signed-in account on this server, and
+  // the stored owner (the previous one while a switch is unanswered, else the account itself).
+  DataOwners dataOwners() const;
   const std::optional<QString>& mfaChallenge() const { return _mfaChallenge; }
   const QStringList& mfaMethods() const { return _mfaMethods; }
   const std::optional<QString>& mfaUsername() const { return _mfaUsername; }

@@ -171,8 +171,15 @@ void CompassProvider::releaseSensors() {
 
 QCoro::Task<void> CompassProvider::startGps(quint64 run) {
   QPointer<CompassProvider> self(this);
+  // A source replays the log it was made for: another log named since is a new source.
+  if (_positionSource && _positionSourceLog != _nmeaLogPath) {
+    _positionSource->stopStream();
+    // After the events under way: an earlier run may still be inside one of its calls.
+    _positionSource.release()->deleteLater();
+  }
   if (!_positionSource && _sources.position) {
     _positionSource = _sources.position(_nmeaLogPath);
+    _positionSourceLog = _nmeaLogPath;
     if (_positionSource) {
       connect(_positionSource.get(), &PositionSource::fix, this, [this](const PositionFix& fix) {
         ++_fixesThisStream;

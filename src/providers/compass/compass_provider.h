@@ -31,7 +31,8 @@ class CompassProvider : public ChangeNotifier {
 
   struct Sources {
     std::function<std::unique_ptr<SensorStream>(SensorKind)> sensor;
-    // Made at the first start and kept, given the NMEA log the settings name (empty: none).
+    // Made at the first start and kept while the settings name the same NMEA log (empty: none);
+    // a start after the log changed makes a new one.
     std::function<std::unique_ptr<PositionSource>(const QString& nmeaLogPath)> position;
     std::function<std::shared_ptr<PreferenceStore>()> preferences;
     TimedWait wait;
@@ -83,6 +84,7 @@ class CompassProvider : public ChangeNotifier {
 
   Sources _sources;
   std::unique_ptr<PositionSource> _positionSource;
+  QString _positionSourceLog;  // the NMEA log `_positionSource` was made for
   std::unique_ptr<SensorStream> _headingSensor;
   std::unique_ptr<SensorStream> _magnetometer;
   std::unique_ptr<SensorStream> _accelerometer;

@@ -37,6 +37,18 @@ QString idListText(const QList<qint64>& ids) {
 
 }  // namespace
 
+void onStopwatchChanges(StopwatchProvider* holder, QObject* context, std::function<void()> react) {
+  if (!holder) return;
+  auto seen = std::make_shared<quint64>(holder->revision());
+  QPointer<StopwatchProvider> watched(holder);
+  QObject::connect(holder, &ChangeNotifier::changed, context,
+                   [watched, seen, react = std::move(react)] {
+                     if (!watched || watched->revision() == *seen) return;
+                     *seen = watched->revision();
+                     react();
+                   });
+}
+
 QString stopwatchTimerStateText(StopwatchTimerState state) {
   switch (state) {
     case StopwatchTimerState::idle:
@@ -210,28 +222,49 @@ QCoro::Task<StopwatchSyncResult> StopwatchProvider::saveAndReset() {
   auto result = std::make_shared<StopwatchResult>(_activeEvent->id, _selectedCamper->nId,
                                                   _selectedCamper->fullName(), _elapsed / 1000,
                                                   Clock::instance().now(), false, laps, _person());
-  StopwatchSyncResult outcome;
   std::exception_ptr failure;
   try {
-    outcome = co_await service->saveResult(result);
+    co_await service->storeResult(result);
   } catch (...) {
     failure = std::current_exception();
   }
   if (!self) {
     if (failure) std::rethrow_exception(failure);
-    co_return outcome;
+    co_return StopwatchSyncResult::empty();
   }
+  _isSaving = false;
   if (failure && !result->isInBox()) {
     // Not stored: the stopped timing stays for another try.
-    _isSaving = false;
     _changed();
     std::rethrow_exception(failure);
   }
+  // Stored: the timing is done with, whatever the send makes of it.
   _reloadResults();
-  _isSaving = false;
-  _lastSyncError = outcome.errors.isEmpty() ? std::nullopt : std::optional(outcome.errors.first());
-  if (failure) _lastSyncError = describeError(failure);
   _resetTimer();
+  _changed();
+  co_return co_await _sendAfterSave();
+}
+
+QCoro::Task<StopwatchSyncResult> StopwatchProvider::_sendAfterSave() {
+  QPointer<StopwatchProvider> self(this);
+  StopwatchService* service = _service;
+  if (_held()) {
+    _lastSyncError.reset();
+    _changed();
+    co_return StopwatchSyncResult::empty();
+  }
+  StopwatchSyncResult outcome;
+  std::optional<QString> failure;
+  try {
+    outcome = co_await service->sendStored();
+  } catch (const std::exception&) {
+    // The result is stored; what kept it from going is the sync error, as a failed post is.
+    failure = describeError(std::current_exception());
+  }
+  if (!self) co_return outcome;
+  _reloadResults();
+  _lastSyncError = outcome.errors.isEmpty() ? std::nullopt : std::optional(outcome.errors.first());
+  if (failure) _lastSyncError = failure;
   _changed();
   co_return outcome;
 }
@@ -335,26 +368,45 @@ QCoro::Task<StopwatchSyncResult> StopwatchProvider::saveRaceResults(QList<Camper
     if (!listed.contains(finish.camperId)) toSave << finish;
   }
 
-  StopwatchSyncResult outcome = StopwatchSyncResult::empty();
-  try {
-    for (const StopwatchFinish& finish : toSave) {
-      stopkyLog(QStringLiteral("saveRaceResults: ukládám %1 → %2ms")
-                    .arg(finish.camperName)
-                    .arg(finish.milliseconds));
-      auto result = std::make_shared<StopwatchResult>(eventId, finish.camperId, finish.camperName,
-                                                      finish.milliseconds, Clock::instance().now(),
-                                                      false, QList<qint64>{}, person);
-      outcome = co_await service->saveResult(result);
+  qsizetype stored = 0;
+  std::exception_ptr failure;
+  for (const StopwatchFinish& finish : toSave) {
+    stopkyLog(QStringLiteral("saveRaceResults: ukládám %1 → %2ms")
+                  .arg(finish.camperName)
+                  .arg(finish.milliseconds));
+    auto result = std::make_shared<StopwatchResult>(eventId, finish.camperId, finish.camperName,
+                                                    finish.milliseconds, Clock::instance().now(),
+                                                    false, QList<qint64>{}, person);
+    try {
+      co_await service->storeResult(result);
+    } catch (...) {
+      failure = std::current_exception();
+      stopkyLog(QStringLiteral("saveRaceResults CHYBA: ") + describeError(failure) + u'\n' +
+                stopkyStack(failure));
+      if (result->isInBox()) ++stored;
+      break;
     }
-  } catch (const std::exception&) {
-    const std::exception_ptr failure = std::current_exception();
-    stopkyLog(QStringLiteral("saveRaceResults CHYBA: ") + describeError(failure) + u'\n' +
-              stopkyStack(failure));
+    ++stored;
   }
-  if (!self) co_return outcome;
-  _reloadResults();
+  if (!self) {
+    if (failure) std::rethrow_exception(failure);
+    co_return StopwatchSyncResult::empty();
+  }
   _isSaving = false;
-  _lastSyncError = outcome.errors.isEmpty() ? std::nullopt : std::optional(outcome.errors.first());
+  if (failure) {
+    // The finishes not stored stay with the stopped race for another save; the ones stored go
+    // with the next send.
+    _finishes.clear();
+    for (qsizetype i = stored; i < toSave.size(); ++i) _finishes << toSave.at(i);
+    try {
+      _reloadResults();
+    } catch (const std::exception&) {
+      // The box that refused the store may refuse the read too: the list stays as it was.
+    }
+    _changed();
+    std::rethrow_exception(failure);
+  }
+  _reloadResults();
   _finishes.clear();
   _raceStarted = false;
   _state = StopwatchTimerState::idle;
@@ -363,14 +415,17 @@ QCoro::Task<StopwatchSyncResult> StopwatchProvider::saveRaceResults(QList<Camper
   _runningSince.reset();
   _elapsed = 0;
   stopkyLog(QStringLiteral("saveRaceResults: hotovo, celkem výsledků=%1").arg(_results.size()));
+  if (toSave.isEmpty()) _lastSyncError.reset();
   _changed();
-  co_return outcome;
+  if (toSave.isEmpty()) co_return StopwatchSyncResult::empty();
+  co_return co_await _sendAfterSave();
 }
 
 QCoro::Task<StopwatchSyncResult> StopwatchProvider::syncPending() {
   QPointer<StopwatchProvider> self(this);
   StopwatchService* service = _service;
-  if (!service) co_return StopwatchSyncResult::empty();
+  // The queue may still hold the previous user's results until the switch is answered.
+  if (!service || _held()) co_return StopwatchSyncResult::empty();
   _isSyncing = true;
   _lastSyncError.reset();
   _changed();

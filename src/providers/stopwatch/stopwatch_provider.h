@@ -14,8 +14,13 @@
 // repaints the time alone.
 //
 // A race finish keeps the camper's name with the time, so a camper who left the camper list
-// meanwhile (a sync) is still saved. A save whose store fails leaves the stopped timing in place
-// for another try, clears `isSaving` and reaches the caller.
+// meanwhile (a sync) is still saved. A save resets the timing as soon as its store has succeeded,
+// before the send, so a timing started while the send goes on is never touched by it. A save
+// whose store fails leaves the stopped timing (or the race's finishes not stored) in place for
+// another try, clears `isSaving` and reaches the caller.
+//
+// While `hold` answers true (a user switch not yet answered) a save only stores and nothing is
+// sent, by a save or by syncPending: the queue may still hold the previous user's results.
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -31,6 +36,13 @@
 
 class MonotonicClock;
 class StopwatchService;
+
+class StopwatchProvider;
+
+// Calls `react` (while `context` lives) at every change of `holder` but its ticks, which move no
+// revision: for screens that show its lists and counts rather than its running time, which would
+// otherwise be rebuilt at every frame of a timing.
+void onStopwatchChanges(StopwatchProvider* holder, QObject* context, std::function<void()> react);
 
 enum class StopwatchTimerState { idle, personSelected, running, stopped };
 // "StopwatchTimerState." and the value's name.
@@ -55,6 +67,9 @@ class StopwatchProvider : public ChangeNotifier {
   void setSignedInPerson(std::function<std::optional<qint64>()> person) {
     _signedInPerson = std::move(person);
   }
+  void setHold(std::function<bool()> hold) { _hold = std::move(hold); }
+  // The signed-in account changed: counts and lists are another's (a new revision).
+  void ownerChanged() { _changed(); }
 
   const QList<std::shared_ptr<StopwatchEvent>>& events() const { return _events; }
   const QList<std::shared_ptr<StopwatchResult>>& results() const { return _results; }
@@ -99,7 +114,8 @@ class StopwatchProvider : public ChangeNotifier {
   void stopRace();
   void discardRace();
   // One result per finish: the participants' in the given order, then any finisher no longer
-  // among them, in the order they finished.
+  // among them, in the order they finished; all are stored, then sent in one pass. A store that
+  // fails keeps the race stopped with the finishes not stored and reaches the caller.
   QCoro::Task<StopwatchSyncResult> saveRaceResults(QList<Camper> participants);
 
   QCoro::Task<StopwatchSyncResult> syncPending();
@@ -110,10 +126,14 @@ class StopwatchProvider : public ChangeNotifier {
   void _resetTimer();
   void _reloadResults();
   std::optional<qint64> _person() const;
+  bool _held() const { return _hold && _hold(); }
+  // The send after a save's store: none while held; its first failure becomes lastSyncError.
+  QCoro::Task<StopwatchSyncResult> _sendAfterSave();
 
   StopwatchService* _service;
   const MonotonicClock* _clock;
   std::function<std::optional<qint64>()> _signedInPerson;
+  std::function<bool()> _hold;
   QList<std::shared_ptr<StopwatchEvent>> _events;
   QList<std::shared_ptr<StopwatchResult>> _results;
   std::shared_ptr<StopwatchEvent> _activeEvent;

@@ -10,9 +10,11 @@
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "app/app_provider_registry.h"
+#include "config/api_config.h"
 #include "l10n/app_localizations.h"
 #include "models/dashboard/dashboard_server_config.h"
 #include "navigation/app_navigator.h"
@@ -304,12 +306,14 @@ QCoro::Task<void> DashboardScreen::_handleUserSwitch() {
     _syncOnce();
     co_return;
   }
-  const QString previous =
-      _auth->previousUserName().value_or(tr2("předchozí uživatel", "previous user"));
+  const std::optional<QString> previous = _auth->previousUserName();
   const QString current = _auth->userName().value_or(tr2("nový uživatel", "new user"));
+  // The changes are of the previous owner's server: one stored before servers were is this one.
+  const QString server =
+      QUrl(_auth->previousUserOrigin().value_or(ApiConfig::currentBaseUrl())).host();
   _askingUserSwitch = true;
   const std::optional<DashboardUserSwitchAction> action =
-      co_await showDashboardUserSwitchPendingChangesDialog(this, count, previous, current);
+      co_await showDashboardUserSwitchPendingChangesDialog(this, count, previous, current, server);
   if (!self) co_return;
   _askingUserSwitch = false;
   // No answer: nothing is deleted, and the flag stays, which keeps sync runs held back until the

@@ -193,8 +193,9 @@ PendingChangesScreen::PendingChangesScreen(Services services, QWidget* parent)
   };
   watch(_services.data);
   watch(_services.arcade);
-  watch(_services.stopwatch);
   watch(_services.explorer);
+  // A running timing ticks at every frame; the queue changes only with the revision.
+  onStopwatchChanges(_services.stopwatch, this, [this] { _rebuild(); });
   if (_services.sync) {
     connect(_services.sync, &ChangeNotifier::changed, this, [this] { _updateSyncAction(); });
   }

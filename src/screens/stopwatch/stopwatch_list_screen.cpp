@@ -226,7 +226,8 @@ StopwatchListScreen::StopwatchListScreen(Services services, QWidget* parent)
   fabRow->addWidget(_add);
   layout->addLayout(fabRow);
 
-  if (_stopwatch) connect(_stopwatch, &ChangeNotifier::changed, this, [this] { _rebuild(); });
+  // The timing screen above ticks at every frame; the list changes only with the revision.
+  onStopwatchChanges(_stopwatch, this, [this] { _rebuild(); });
   connect(&Theme::instance(), &Theme::changed, this, [this] { _rebuild(); });
   _rebuild();
 }

@@ -160,11 +160,6 @@ StopwatchTimingScreen::StopwatchTimingScreen(QString eventId, Services services,
     row->addWidget(_camperName);
   }
   column->addWidget(_camperChip, 0, Qt::AlignHCenter);
-  _laps = new StopwatchLapListView(_standard);
-  _lapModel = new StopwatchLapModel(_laps);
-  _laps->setModel(_lapModel);
-  column->addWidget(_laps);
-
   auto* controls = new QStackedWidget(_standard);
   controls->setObjectName(QStringLiteral("standardControls"));
   const auto page = [controls](std::initializer_list<std::pair<QPushButton*, int>> buttons) {
@@ -209,6 +204,12 @@ StopwatchTimingScreen::StopwatchTimingScreen(QString eventId, Services services,
   page(
       {{_buttons.value(QStringLiteral("cancel")), 1}, {_buttons.value(QStringLiteral("save")), 2}});
   column->addWidget(controls);
+  // Below the controls, in its own scrolling area: a lap taken never moves "STOP" from under the
+  // pointer.
+  _laps = new StopwatchLapListView(_standard);
+  _lapModel = new StopwatchLapModel(_laps);
+  _laps->setModel(_lapModel);
+  column->addWidget(_laps);
 
   _leaderboard = new QWidget(_standard);
   _leaderboard->setObjectName(QStringLiteral("miniLeaderboard"));
@@ -462,8 +463,18 @@ QCoro::Task<void> StopwatchTimingScreen::saveRace() {
   QPointer<StopwatchProvider> stopwatch(_stopwatch);
   if (!stopwatch) co_return;
   const QList<Camper> participants = selectStopwatchRaceParticipants(_campers(), _participantIds());
-  co_await stopwatch->saveRaceResults(participants);
+  std::optional<QString> failure;
+  try {
+    co_await stopwatch->saveRaceResults(participants);
+  } catch (const std::exception&) {
+    failure = describeError(std::current_exception());
+  }
   if (!isMounted(self)) co_return;
+  if (failure) {
+    // The finishes not stored are still on the screen for another try.
+    showSnackBar(this, tr2("Neuloženo: %1", "Not saved: %1").arg(*failure), SnackBarVariant::Error);
+    co_return;
+  }
   if (stopwatch && stopwatch->lastSyncError()) showSnackBar(this, savedOfflineText());
 }
 

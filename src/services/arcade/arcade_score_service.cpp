@@ -20,7 +20,7 @@ SingleFlight<ArcadeSyncResult>& arcadeSendFlight() {
 }  // namespace
 
 ArcadeScoreService::ArcadeScoreService(ApiService* api, DatabaseService* database)
-    : _api(api), _database(database) {
+    : _api(api), _database(database), _readOwners(storedDataOwnersReader(api)) {
   // Through the process's store, so the clear outlives any one service (the background task
   // builds its own).
   registerPendingQueueClear(
@@ -31,11 +31,34 @@ ArcadeScoreService::ArcadeScoreService(ApiService* api, DatabaseService* databas
 
 bool ArcadeScoreService::isSyncing() const { return arcadeSendFlight().isRunning(); }
 
-int ArcadeScoreService::pendingCount() const { return _database->countUnsyncedArcadeResults(); }
+template <class R>
+QCoro::Task<void> ArcadeScoreService::_stamp(std::shared_ptr<R> record) {
+  if (record->ownerUserId) co_return;
+  const DataOwnersReader readOwners = _readOwners;
+  const DataOwners owners = co_await readOwners();
+  if (!owners.signedIn) co_return;
+  record->ownerOrigin = owners.signedIn->origin;
+  record->ownerUserId = owners.signedIn->userId;
+}
+
+template <class R>
+bool ArcadeScoreService::_shown(const R& record) const {
+  return !_owners || _owners().owns(record.ownerOrigin, record.ownerUserId);
+}
+
+int ArcadeScoreService::pendingCount() const {
+  if (!_owners) return _database->countUnsyncedArcadeResults();
+  const DataOwners owners = _owners();
+  int count = 0;
+  for (const auto& result : _database->getUnsyncedArcadeResults()) {
+    if (owners.owns(result->ownerOrigin, result->ownerUserId)) ++count;
+  }
+  return count;
+}
 
 QCoro::Task<ArcadeSyncResult> ArcadeScoreService::saveResult(
     std::shared_ptr<ArcadeGameResult> result) {
-  co_await _database->saveArcadeResult(std::move(result));
+  co_await storeResult(std::move(result));
   // A run already under way took its snapshot before this result was stored: wait for it, then
   // send again (or join whatever run started meanwhile, which took the result along).
   if (arcadeSendFlight().isRunning()) co_await syncPending();
@@ -43,6 +66,7 @@ QCoro::Task<ArcadeSyncResult> ArcadeScoreService::saveResult(
 }
 
 QCoro::Task<void> ArcadeScoreService::storeResult(std::shared_ptr<ArcadeGameResult> result) {
+  co_await _stamp(result);
   co_await _database->saveArcadeResult(std::move(result));
 }
 
@@ -55,8 +79,15 @@ QCoro::Task<ArcadeSyncResult> ArcadeScoreService::_sendQueue() {
   const quint64 session = AuthService::sessionGeneration();
   ApiService* api = _api;
   DatabaseService* database = _database;
-  const ArcadeRecords<ArcadeGameResult> queue = database->getUnsyncedArcadeResults();
+  const DataOwnersReader readOwners = _readOwners;
+  const DataOwners owners = co_await readOwners();
   ArcadeSyncResult run;
+  if (AuthService::sessionGeneration() != session) co_return run;
+  ArcadeRecords<ArcadeGameResult> queue;
+  for (const auto& result : database->getUnsyncedArcadeResults()) {
+    // Another user's result, or one of another server, waits for its own owner.
+    if (owners.owns(result->ownerOrigin, result->ownerUserId)) queue << result;
+  }
   for (const auto& result : queue) {
     // Another user's session: nothing of this one goes out under it.
     if (AuthService::sessionGeneration() != session) break;
@@ -89,13 +120,17 @@ QCoro::Task<ArcadeSyncResult> ArcadeScoreService::_sendQueue() {
 
 ArcadeRecords<ArcadeGameResult> ArcadeScoreService::getHistory(const QString& game,
                                                                const QString& variant) const {
-  return _database->getArcadeResults(game, variant);
+  ArcadeRecords<ArcadeGameResult> shown;
+  for (const auto& result : _database->getArcadeResults(game, variant)) {
+    if (_shown(*result)) shown << result;
+  }
+  return shown;
 }
 
 std::shared_ptr<ArcadeGameResult> ArcadeScoreService::getBest(const QString& game,
                                                               const QString& variant) const {
   std::shared_ptr<ArcadeGameResult> best;
-  for (const auto& result : _database->getArcadeResults(game, variant)) {
+  for (const auto& result : getHistory(game, variant)) {
     if (!best || result->score >= best->score) best = result;
   }
   return best;
@@ -107,12 +142,14 @@ QCoro::Task<QList<ArcadeLeaderboardEntry>> ArcadeScoreService::fetchLeaderboard(
 }
 
 QCoro::Task<void> ArcadeScoreService::saveGameState(std::shared_ptr<ArcadeSavedGame> saved) {
+  co_await _stamp(saved);
   co_await _database->saveArcadeState(std::move(saved));
 }
 
 std::shared_ptr<ArcadeSavedGame> ArcadeScoreService::getSavedGame(const QString& game,
                                                                   const QString& variant) const {
-  return _database->getArcadeState(game, variant);
+  std::shared_ptr<ArcadeSavedGame> saved = _database->getArcadeState(game, variant);
+  return saved && _shown(*saved) ? saved : nullptr;
 }
 
 QCoro::Task<void> ArcadeScoreService::clearSavedGame(QString game, QString variant) {

@@ -13,9 +13,10 @@
 // run, which takes the new result along, and answers the follow-up's outcome.
 //
 // A run belongs to the session it started in: once the user signed out or another signed in, it
-// sends nothing more (what is left stays queued). Both boxes belong to the signed-in user: their
-// clear is registered with the other queues, so discarding the previous user's changes empties
-// them too.
+// sends nothing more (what is left stays queued). Every result and saved game carries its owner
+// (models/data_owner.h), stamped when stored: a run sends only the signed-in owner's results, and
+// the reads screens show (history, best, saved games, the count) give only theirs. Both boxes are
+// cleared with the other queues, so discarding the previous user's changes empties them too.
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -24,6 +25,7 @@
 #include <optional>
 
 #include "models/arcade/arcade_records.h"
+#include "services/auth/data_owners.h"
 #include "services/sync/single_flight.h"
 
 class ApiService;
@@ -46,15 +48,22 @@ class ArcadeScoreService {
   ApiService* api() const { return _api; }
   DatabaseService* database() const { return _database; }
 
+  // Who is signed in, asked by every send and every stamp; by default the stores are read.
+  void setOwnersReader(DataOwnersReader reader) { _readOwners = std::move(reader); }
+  // Who is signed in now, for the reads screens show. The application installs it; a process
+  // without one (the background task, which shows nothing) reads every owner's.
+  void setOwners(DataOwnersNow owners) { _owners = std::move(owners); }
+
   // Stores the result (a failing write reaches the caller, nothing is sent), then sends the queue.
   QCoro::Task<ArcadeSyncResult> saveResult(std::shared_ptr<ArcadeGameResult> result);
-  // Stores the result without sending anything.
+  // Stores the result without sending anything. Either store stamps a result that has no owner
+  // with the signed-in one.
   QCoro::Task<void> storeResult(std::shared_ptr<ArcadeGameResult> result);
   // Sends the unsent results; never fails.
   QCoro::Task<ArcadeSyncResult> syncPending();
   // A send of the queue is under way in the process.
   bool isSyncing() const;
-  // Unsent results (a fresh scan each time).
+  // Unsent results of the signed-in owner (a fresh scan each time).
   int pendingCount() const;
 
   // Every stored result of the game and variant, sent or not, oldest first.
@@ -63,6 +72,8 @@ class ArcadeScoreService {
   std::shared_ptr<ArcadeGameResult> getBest(const QString& game, const QString& variant) const;
   QCoro::Task<QList<ArcadeLeaderboardEntry>> fetchLeaderboard(QString game, QString variant);
 
+  // Stamped as a result is. There is one saved game per game and variant on the device: another
+  // owner's is replaced, and never offered.
   QCoro::Task<void> saveGameState(std::shared_ptr<ArcadeSavedGame> saved);
   std::shared_ptr<ArcadeSavedGame> getSavedGame(const QString& game, const QString& variant) const;
   QCoro::Task<void> clearSavedGame(QString game, QString variant);
@@ -80,7 +91,14 @@ class ArcadeScoreService {
 
  private:
   QCoro::Task<ArcadeSyncResult> _sendQueue();
+  template <class R>
+  QCoro::Task<void> _stamp(std::shared_ptr<R> record);
+  // The signed-in owner's (or everyone's without a source of who is signed in).
+  template <class R>
+  bool _shown(const R& record) const;
 
   ApiService* _api;
   DatabaseService* _database;
+  DataOwnersReader _readOwners;
+  DataOwnersNow _owners;
 };

@@ -36,9 +36,10 @@ QStringList loadLabelList(const char* filesKey) {
   if (!parsed || !parsed->is_array()) return {};
   QStringList files;
   for (const Json& item : *parsed) {
+    if (files.size() >= LabelImageService::kMaxFiles) break;
     if (item.is_string()) files << QString::fromStdString(item.get<std::string>());
   }
-  return files;
+  return LabelImageService::keptPictureFiles(files);
 }
 
 }  // namespace
@@ -46,8 +47,9 @@ QStringList loadLabelList(const char* filesKey) {
 QCoro::Task<LabelImageFiles> LabelImageService::getImageFiles() {
   try {
     const QList<LabelImage> images = co_await _api->fetchLabelImages();
-    QStringList files;
-    for (const LabelImage& image : images) files << image.sFile;
+    QStringList names;
+    for (const LabelImage& image : images) names << image.sFile;
+    const QStringList files = keptPictureFiles(names);
     saveLabelList("files", "cached_at", files);
     co_return LabelImageFiles{files, false};
   } catch (const std::exception&) {
@@ -65,8 +67,13 @@ QCoro::Task<LabelImageFiles> LabelImageService::getZnackyFiles() {
     // The plain client: no interceptors, so the token stays at home.
     const http::HttpResponse response = co_await _api->plainClient().send(std::move(options));
     if (!response.data.is_array()) throw std::runtime_error("the manifest is not a list");
-    QStringList files;
-    for (const Json& row : response.data) files << ZnackaItem::fromJson(row).file;
+    QStringList names;
+    for (const Json& row : response.data) {
+      // Read no further than a list that is kept can be long.
+      if (names.size() >= kMaxFiles) break;
+      names << ZnackaItem::fromJson(row).file;
+    }
+    const QStringList files = keptPictureFiles(names);
     saveLabelList("znacky_files", "znacky_cached_at", files);
     co_return LabelImageFiles{files, false};
   } catch (const std::exception&) {
@@ -93,7 +100,26 @@ QCoro::Task<QList<LabelImageSection>> LabelImageService::getFileSections(QString
   co_return QList<LabelImageSection>{{first.files, firstLabel}, {second.files, secondLabel}};
 }
 
+bool LabelImageService::isPictureFileName(const QString& name) {
+  if (name.isEmpty() || name.size() > 255) return false;
+  if (name == u'.' || name == QStringLiteral("..")) return false;
+  for (const QChar c : name) {
+    if (c == u'/' || c == u'\\' || c.category() == QChar::Other_Control) return false;
+  }
+  return true;
+}
+
+QStringList LabelImageService::keptPictureFiles(const QStringList& names) {
+  QStringList files;
+  for (const QString& name : names) {
+    if (files.size() >= kMaxFiles) break;
+    if (isPictureFileName(name)) files << name;
+  }
+  return files;
+}
+
 QString LabelImageService::imageUrl(const QString& file) {
+  if (!isPictureFileName(file)) return {};
   return ApiConfig::currentBaseUrl() + QStringLiteral("/qr-label-images/") + file;
 }
 

@@ -8,6 +8,10 @@
 // the cached list instead, marked as coming from the cache (empty when none was cached). The
 // manifest goes out without the access token. Keeps nothing in memory: every call fetches again.
 //
+// A list is the server's to fill, so each is kept to its first kMaxFiles plain file names: a name
+// with a folder part ("../", "a/b", "\\") or a control character is dropped, and no URL is made
+// of one, so no name reaches another path of the server.
+//
 // The pictures themselves live in one shared file cache, "label_images" (7 days, 200 files, each
 // file named by a hash of its URL, never by the server's name).
 
@@ -31,7 +35,14 @@ struct LabelImageSection {
 
 class LabelImageService {
  public:
+  static constexpr qsizetype kMaxFiles = 1000;
+
   explicit LabelImageService(ApiService* api) : _api(api) {}
+
+  // A name that is one file of the picture folder.
+  static bool isPictureFileName(const QString& name);
+  // The plain file names of `names`, in order, at most kMaxFiles.
+  static QStringList keptPictureFiles(const QStringList& names);
 
   // Label images, then signs; from the cache when either list is.
   QCoro::Task<LabelImageFiles> getAllFiles();
@@ -39,7 +50,8 @@ class LabelImageService {
   QCoro::Task<LabelImageFiles> getZnackyFiles();
   // The two sets as sections, in this order, also when one is empty.
   QCoro::Task<QList<LabelImageSection>> getFileSections(QString firstLabel, QString secondLabel);
-  // The base URL in use now, "/qr-label-images/" and the name unchanged.
+  // The base URL in use now, "/qr-label-images/" and the name unchanged; empty (no picture) for
+  // a name that is no plain file name.
   static QString imageUrl(const QString& file);
   // Deletes the four cached entries.
   static void clearListCache();

@@ -31,6 +31,33 @@ QString freePrivateDownloadPath(const QDir& folder, const QString& name) {
 
 }  // namespace
 
+PrivateDownloadLimits& privateDownloadLimits() {
+  static PrivateDownloadLimits limits;
+  return limits;
+}
+
+void clearPrivateDownloads() {
+  const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+  if (cache.isEmpty()) return;
+  const QString folder = QDir(cache).filePath(QStringLiteral("downloads"));
+  const QFileInfo info(folder);
+  // A link in its place is removed itself, never followed.
+  if (info.isSymLink()) {
+    QFile::remove(folder);
+    return;
+  }
+  if (!info.isDir()) return;
+  QDir dir(folder);
+  for (const QFileInfo& entry :
+       dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+    if (entry.isDir() && !entry.isSymLink()) {
+      QDir(entry.filePath()).removeRecursively();
+    } else {
+      QFile::remove(entry.filePath());
+    }
+  }
+}
+
 QString privateDownloadDir() {
   const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
   if (cache.isEmpty() || !QDir().mkpath(cache)) {
@@ -110,6 +137,9 @@ QCoro::Task<QString> downloadPrivately(MediaRequest request, PrivateDownloadNami
   options.path = request.url.toString(QUrl::FullyEncoded);
   for (const auto& [name, value] : std::as_const(request.headers)) options.headers.set(name, value);
   options.saveTo = partial;
+  // A server that drips its answer or never ends it must not hold the download or fill the disk.
+  options.answerDeadline = privateDownloadLimits().deadline;
+  options.maxFileBytes = privateDownloadLimits().maxBytes;
   options.onReceiveProgress = std::move(onProgress);
   http::HttpClient client(http::ClientOptions{});
   http::HttpResponse response;

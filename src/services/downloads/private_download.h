@@ -12,6 +12,7 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <stdexcept>
 
 #include "config/media_request.h"
@@ -27,6 +28,19 @@ class PrivateDownloadFailure : public std::runtime_error {
 // "downloads" under the application's cache folder, created mode 0700 (and made so again when it
 // exists). Throws PrivateDownloadFailure when it cannot be made or is not a plain folder.
 QString privateDownloadDir();
+
+// The files there are the signed-in owner's: emptied at every sign-out, user switch, change of
+// server and clearing of local data, so that the next user cannot open them. Never throws; what
+// cannot be removed stays.
+void clearPrivateDownloads();
+
+// A download has the whole of `deadline` to arrive, and may be `maxBytes` large at most; past
+// either it fails and leaves no file. Tests lower them.
+struct PrivateDownloadLimits {
+  std::chrono::milliseconds deadline{5 * 60 * 1000};
+  qint64 maxBytes = 512LL * 1024 * 1024;
+};
+PrivateDownloadLimits& privateDownloadLimits();
 
 // How a download is named: `fallbackName` when the answer names no file; `extensions` are the
 // lower-case extensions (without dot) accepted from any name, the first one replacing any other.

@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <exception>
 
+#include "config/server_origin.h"
 #include "services/api/api_service.h"
 #include "services/auth/auth_service.h"
 #include "services/diary/pending_changes_service.h"
@@ -18,12 +19,6 @@ SingleFlight<StopwatchSyncResult>& stopwatchSendFlight() {
   return flight;
 }
 
-QCoro::Task<std::optional<qint64>> storedPersonId() {
-  AuthService auth;
-  const std::optional<QString> userId = co_await auth.getUserId();
-  co_return parseUserPersonId(userId);
-}
-
 void stopwatchLog(const QString& line) {
   qInfo().noquote() << QStringLiteral("[StopwatchSync] ") + line;
 }
@@ -31,7 +26,7 @@ void stopwatchLog(const QString& line) {
 }  // namespace
 
 StopwatchService::StopwatchService(ApiService* api, DatabaseService* database)
-    : _api(api), _database(database), _signedInPerson(&storedPersonId) {
+    : _api(api), _database(database), _readOwners(storedDataOwnersReader(api)) {
   // Through the process's store, so the clear outlives any one service (the background task
   // builds its own). Sent results stay: they are the disciplines' history.
   registerPendingQueueClear(
@@ -60,18 +55,31 @@ StopwatchRecords<StopwatchResult> StopwatchService::getResultsForEvent(
 bool StopwatchService::isSyncing() const { return stopwatchSendFlight().isRunning(); }
 
 int StopwatchService::pendingCount(std::optional<qint64> person) const {
+  const std::optional<DataOwners> owners =
+      _owners ? std::optional<DataOwners>(_owners()) : std::nullopt;
   int count = 0;
   for (const auto& result : _database->getUnsyncedStopwatchResults()) {
-    if (result->measuredBy == person) ++count;
+    if (result->measuredBy != person) continue;
+    if (owners && !owners->ownsOrigin(result->ownerOrigin)) continue;
+    ++count;
   }
   return count;
 }
 
+QCoro::Task<void> StopwatchService::storeResult(std::shared_ptr<StopwatchResult> result) {
+  if (!result->ownerOrigin) result->ownerOrigin = serverOriginKey(_api->baseUrl());
+  co_await _database->saveStopwatchResult(std::move(result));
+}
+
 QCoro::Task<StopwatchSyncResult> StopwatchService::saveResult(
     std::shared_ptr<StopwatchResult> result) {
-  co_await _database->saveStopwatchResult(std::move(result));
-  // A pass already under way read its results before this one was stored: wait for it, then send
-  // again (or join whatever pass started meanwhile, which took the result along).
+  co_await storeResult(std::move(result));
+  co_return co_await sendStored();
+}
+
+QCoro::Task<StopwatchSyncResult> StopwatchService::sendStored() {
+  // A pass already under way read its results before the new one was stored: wait for it, then
+  // send again (or join whatever pass started meanwhile, which took the result along).
   if (stopwatchSendFlight().isRunning()) co_await syncPending();
   co_return co_await syncPending();
 }
@@ -85,12 +93,15 @@ QCoro::Task<StopwatchSyncResult> StopwatchService::_pass() {
   const quint64 session = AuthService::sessionGeneration();
   ApiService* api = _api;
   DatabaseService* database = _database;
-  const SignedInPerson signedIn = _signedInPerson;
-  const std::optional<qint64> person = co_await signedIn();
+  const DataOwnersReader readOwners = _readOwners;
+  const DataOwners owners = co_await readOwners();
   if (AuthService::sessionGeneration() != session) co_return StopwatchSyncResult::empty();
+  if (!owners.signedIn) co_return StopwatchSyncResult::empty();
+  const std::optional<qint64> person = parseUserPersonId(owners.signedIn->userId);
   StopwatchRecords<StopwatchResult> queue;
   for (const auto& result : database->getUnsyncedStopwatchResults()) {
-    if (result->measuredBy == person) queue << result;
+    // Another server's leader may have the same id: the server must match too.
+    if (result->measuredBy == person && owners.ownsOrigin(result->ownerOrigin)) queue << result;
   }
   if (queue.isEmpty()) co_return StopwatchSyncResult::empty();
   stopwatchLog(QStringLiteral("Odesílám %1 čekajících výsledků…").arg(queue.size()));

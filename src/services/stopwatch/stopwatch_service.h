@@ -12,9 +12,10 @@
 // when a pass is already under way it waits for that pass and then for a follow-up pass, which
 // takes the new result along, and answers the follow-up's outcome.
 //
-// Results belong to the account that measured them: a pass sends only the results of the account
-// signed in when it started, and stops once the session changes (what is left stays queued). The
-// unsent results are cleared with the other queues when a user's changes are discarded.
+// Results belong to the account that measured them on the server they were measured for: a pass
+// sends only the results of the account signed in when it started on the server it talks to, and
+// stops once the session changes (what is left stays queued). The unsent results are cleared with
+// the other queues when a user's changes are discarded.
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -24,6 +25,7 @@
 #include <optional>
 
 #include "models/stopwatch/stopwatch_records.h"
+#include "services/auth/data_owners.h"
 
 class ApiService;
 class DatabaseService;
@@ -38,10 +40,10 @@ class StopwatchService {
   ApiService* api() const { return _api; }
   DatabaseService* database() const { return _database; }
 
-  // The person id of the account signed in now, asked at the start of every pass; by default the
-  // stored user id (none when none is stored or it is no integer).
-  using SignedInPerson = std::function<QCoro::Task<std::optional<qint64>>()>;
-  void setSignedInPerson(SignedInPerson person) { _signedInPerson = std::move(person); }
+  // Who is signed in, asked at the start of every pass; by default the stores are read.
+  void setOwnersReader(DataOwnersReader reader) { _readOwners = std::move(reader); }
+  // Who is signed in now, for the counts screens show; without it only the person is compared.
+  void setOwners(DataOwnersNow owners) { _owners = std::move(owners); }
 
   // Every discipline, newest first.
   StopwatchRecords<StopwatchEvent> getEvents() const;
@@ -52,14 +54,20 @@ class StopwatchService {
   // The discipline's results, fastest first.
   StopwatchRecords<StopwatchResult> getResultsForEvent(const QString& eventId) const;
 
-  // Stores the result (a failing write reaches the caller, nothing is sent), then sends.
+  // Stores the result (a failing write reaches the caller, nothing is sent), then sends. A result
+  // without a server is stamped with the client's.
   QCoro::Task<StopwatchSyncResult> saveResult(std::shared_ptr<StopwatchResult> result);
+  // Stores it, stamped the same way, and sends nothing.
+  QCoro::Task<void> storeResult(std::shared_ptr<StopwatchResult> result);
+  // The send after a store: a pass already under way read its results before the store, so it
+  // is waited for and followed by one more (or the one that started meanwhile is joined).
+  QCoro::Task<StopwatchSyncResult> sendStored();
   // One pass (or the one under way); the shared empty outcome when nothing of the signed-in
   // account waits.
   QCoro::Task<StopwatchSyncResult> syncPending();
   // A pass is under way in the process.
   bool isSyncing() const;
-  // Unsent results measured by `person` (a fresh scan each time).
+  // Unsent results measured by `person` for the signed-in owner's server (a fresh scan each time).
   int pendingCount(std::optional<qint64> person) const;
 
  private:
@@ -67,5 +75,6 @@ class StopwatchService {
 
   ApiService* _api;
   DatabaseService* _database;
-  SignedInPerson _signedInPerson;
+  DataOwnersReader _readOwners;
+  DataOwnersNow _owners;
 };

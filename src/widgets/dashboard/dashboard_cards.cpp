@@ -391,14 +391,8 @@ void DashboardAppBarActions::retranslate() {
 QString dashboardLogoutMessage(int pendingCount) {
   if (pendingCount < 1)
     return tr2("Opravdu se chcete odhlásit?", "Do you really want to sign out?");
-  return AppLocalizations::pair(
-             QStringLiteral(
-                 "Máte %1 nevysynchronizovaných změn, které budou ztraceny.\n\nOpravdu se "
-                 "chcete odhlásit?"),
-             QStringLiteral(
-                 "You have %1 unsynced changes that will be lost.\n\nDo you really want to "
-                 "sign out?"))
-      .arg(pendingCount);
+  return AppLocalizations::of().unsyncedChangesLost(pendingCount) + QStringLiteral("\n\n") +
+         tr2("Opravdu se chcete odhlásit?", "Do you really want to sign out?");
 }
 
 QCoro::Task<std::optional<bool>> showDashboardLogoutConfirmationDialog(QWidget* context,

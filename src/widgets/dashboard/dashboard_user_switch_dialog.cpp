@@ -34,31 +34,42 @@ class UserSwitchDialog : public DialogOverlay {
 
 }  // namespace
 
-QString dashboardUserSwitchMessage(int count, const QString& previousUser,
-                                   const QString& currentUser) {
+QString dashboardUserSwitchMessage(int count, const std::optional<QString>& previousUser,
+                                   const QString& currentUser, const QString& server) {
+  const bool one = count == 1;
   if (AppLocalizations::of().isEnglish()) {
-    return QStringLiteral(
-               "%1 unsynced changes from %2 are still queued.\n\nYou signed in as %3. If you "
-               "continue, these changes will be deleted.")
-        .arg(count)
-        .arg(previousUser, currentUser);
+    QString text = one ? QStringLiteral("1 unsynced change")
+                       : QStringLiteral("%1 unsynced changes").arg(count);
+    text += previousUser ? QStringLiteral(" from ") + *previousUser
+                         : QStringLiteral(" from the previous user");
+    if (!server.isEmpty()) text += QStringLiteral(" on ") + server;
+    text += one ? QStringLiteral(" is still queued.") : QStringLiteral(" are still queued.");
+    return text + QStringLiteral("\n\nYou signed in as ") + currentUser +
+           (one ? QStringLiteral(". If you continue, this change will be deleted.")
+                : QStringLiteral(". If you continue, these changes will be deleted."));
   }
-  return QStringLiteral(
-             "Ve frontě jsou %1 nevysynchronizovaných změn uživatele %2.\n\nPřihlásili jste se "
-             "jako %3. Pokud budete pokračovat, tyto změny budou smazány.")
-      .arg(count)
-      .arg(previousUser, currentUser);
+  QString text = one ? QStringLiteral("Ve frontě je 1 nevysynchronizovaná změna")
+                     : QStringLiteral("Ve frontě jsou %1 nevysynchronizovaných změn").arg(count);
+  // Without a known name the sentence names no one rather than a stand-in.
+  text += previousUser ? QStringLiteral(" uživatele ") + *previousUser
+                       : QStringLiteral(" předchozího uživatele");
+  if (!server.isEmpty()) text += QStringLiteral(" na serveru ") + server;
+  return text + QStringLiteral(".\n\nPřihlásili jste se jako ") + currentUser +
+         (one ? QStringLiteral(". Pokud budete pokračovat, tato změna bude smazána.")
+              : QStringLiteral(". Pokud budete pokračovat, tyto změny budou smazány."));
 }
 
 QCoro::Task<std::optional<DashboardUserSwitchAction>> showDashboardUserSwitchPendingChangesDialog(
-    QWidget* context, int count, QString previousUser, QString currentUser) {
+    QWidget* context, int count, std::optional<QString> previousUser, QString currentUser,
+    QString server) {
   auto* dialog = new UserSwitchDialog(context);
   dialog->setObjectName(QStringLiteral("userSwitchDialog"));
   // A stray click beside it must not answer for the user.
   dialog->setDismissible(false);
   dialog->setTitle(AppLocalizations::pair(QStringLiteral("Nevysynchronizované změny"),
                                           QStringLiteral("Unsynced changes")));
-  auto* message = new QLabel(dashboardUserSwitchMessage(count, previousUser, currentUser), dialog);
+  auto* message =
+      new QLabel(dashboardUserSwitchMessage(count, previousUser, currentUser, server), dialog);
   message->setObjectName(QStringLiteral("userSwitchMessage"));
   message->setTextFormat(Qt::PlainText);  // user names come from outside
   message->setWordWrap(true);

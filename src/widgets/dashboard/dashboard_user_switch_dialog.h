@@ -23,14 +23,16 @@ class QWidget;
 
 enum class DashboardUserSwitchAction { logout, clear };
 
-// The dialog's message in the interface language.
-QString dashboardUserSwitchMessage(int count, const QString& previousUser,
-                                   const QString& currentUser);
+// The dialog's message in the interface language: how many changes wait, whose (the previous
+// user's name, when known) and on which server (its host; left out when empty).
+QString dashboardUserSwitchMessage(int count, const std::optional<QString>& previousUser,
+                                   const QString& currentUser, const QString& server = {});
 
 // Shows the dialog over `context`'s window; a click outside it does not close it. Answers the
 // pressed action, or none when it was closed any other way (Escape).
 QCoro::Task<std::optional<DashboardUserSwitchAction>> showDashboardUserSwitchPendingChangesDialog(
-    QWidget* context, int count, QString previousUser, QString currentUser);
+    QWidget* context, int count, std::optional<QString> previousUser, QString currentUser,
+    QString server = {});
 
 // The events whose reactions are neither fetched nor being fetched, each id once, in input order.
 QList<std::shared_ptr<Event>> pendingDashboardReactionEvents(

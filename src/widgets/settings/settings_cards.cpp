@@ -455,11 +455,7 @@ QCoro::Task<std::optional<bool>> showSettingsDataMaintenanceConfirmationDialog(
 
 QString settingsDataLossText(const QString& text, int pendingCount) {
   if (pendingCount < 1) return text;
-  return text + QStringLiteral("\n\n") +
-         AppLocalizations::pair(
-             QStringLiteral("Máte %1 nevysynchronizovaných změn, které budou ztraceny."),
-             QStringLiteral("You have %1 unsynced changes that will be lost."))
-             .arg(pendingCount);
+  return text + QStringLiteral("\n\n") + AppLocalizations::of().unsyncedChangesLost(pendingCount);
 }
 
 QCoro::Task<bool> askSettingsServerChange(QPointer<QWidget> context, int queued) {

@@ -192,11 +192,12 @@ TEST(AlchemyLogicTest, CombiningFindsEachResultOnce) {
 TEST(AlchemyLogicTest, TextFormReadsBackAndDamagedTextsAreRefused) {
   const QString text = QStringLiteral("[\"air\",\"mud\",\"unknown\",\"fire\",\"mud\"]");
   const AlchemyLogic logic = AlchemyLogic::fromJson(text);
-  EXPECT_EQ(logic.discoveredIds(), (QStringList{"air", "mud", "unknown", "fire"}));
-  EXPECT_EQ(logic.score(), 4);
+  // An id the catalogue does not know is no progress: it neither counts nor goes back out.
+  EXPECT_EQ(logic.discoveredIds(), (QStringList{"air", "mud", "fire"}));
+  EXPECT_EQ(logic.score(), 3);
   EXPECT_EQ(alchemyIdsOf(logic.discoveredElements()), (QStringList{"fire", "air", "mud"}));
   EXPECT_EQ(AlchemyLogic::fromJson(logic.toJson()).toJson(), logic.toJson());
-  EXPECT_EQ(logic.toJson(), QStringLiteral("[\"air\",\"mud\",\"unknown\",\"fire\"]"));
+  EXPECT_EQ(logic.toJson(), QStringLiteral("[\"air\",\"mud\",\"fire\"]"));
 
   const AlchemyLogic empty = AlchemyLogic::fromJson(QStringLiteral("[]"));
   EXPECT_EQ(empty.score(), 0);
@@ -207,6 +208,34 @@ TEST(AlchemyLogicTest, TextFormReadsBackAndDamagedTextsAreRefused) {
        {"", "fire", "{\"ids\":[]}", "[\"fire\",1]", "[null]", "[[\"fire\"]]", "[\"fire\""})
     EXPECT_THROW(AlchemyLogic::fromJson(QString::fromLatin1(damaged)), ArcadeRestoreError)
         << damaged;
+}
+
+// A server may send any copy: one of 200,000 ids once took minutes at every opening.
+TEST(AlchemyLogicTest, AHostileCopyIsCappedOrRefusedAtOnce) {
+  // `count` ids; numbered ones differ, the others repeat.
+  const auto list = [](qsizetype count, const QString& id, bool numbered = false) {
+    QStringList items;
+    for (qsizetype i = 0; i < count; ++i)
+      items << u'"' + id + (numbered ? QString::number(i) : QString()) + u'"';
+    return u'[' + items.join(u',') + u']';
+  };
+  // Many repeats of known ids within the caps read as the ids, once each.
+  const AlchemyLogic repeated = AlchemyLogic::fromJson(list(1000, QStringLiteral("fire")));
+  EXPECT_EQ(repeated.discoveredIds(), (QStringList{"fire"}));
+  const AlchemyLogic strangers = AlchemyLogic::fromJson(list(1000, QStringLiteral("x"), true));
+  EXPECT_EQ(strangers.score(), 0);
+  // Past the caps the copy does not read (it counts as no copy).
+  EXPECT_THROW(AlchemyLogic::fromJson(list(200000, QStringLiteral("x"), true)), ArcadeRestoreError);
+  EXPECT_THROW(AlchemyLogic::fromJson(list(AlchemyLogic::kMaxStoredIds + 1, QStringLiteral("a"))),
+               ArcadeRestoreError);
+  EXPECT_THROW(
+      AlchemyLogic::fromJson(QStringLiteral("[\"") + QString(AlchemyLogic::kMaxStateChars, u'a') +
+                             QStringLiteral("\"]")),
+      ArcadeRestoreError);
+  // Every element of the catalogue fits.
+  QStringList all;
+  for (const AlchemyElement& e : AlchemyLogic::elements()) all << e.id;
+  EXPECT_EQ(AlchemyLogic::fromJson(AlchemyLogic(all).toJson()).score(), all.size());
 }
 
 TEST(AlchemyLogicTest, CopiesCompareAsSetsAndMergeKeepsTheLocalOrder) {

@@ -16,6 +16,7 @@
 #include "providers/compass/compass_provider.h"
 #include "support/manual_waits.h"
 #include "support/test_home.h"
+#include "support/wait_until.h"
 #include "utils/clock.h"
 #include "utils/spawn.h"
 
@@ -23,6 +24,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing_support::ManualWaits;
+using testing_support::waitUntil;
 
 PositionFix fixAt(double lat, double lng, double accuracy = 4) {
   PositionFix fix;
@@ -331,3 +333,25 @@ TEST_F(CompassTest, TheNmeaLogOfTheSettingsReachesThePositionSource) {
 }
 
 }  // namespace
+
+// The log is named in the settings while the compass is away; the next start replays the new one.
+TEST_F(CompassTest, ANewNmeaLogIsReplayedFromTheNextStart) {
+  auto fake = std::static_pointer_cast<FakePreferenceStore>(prefs);
+  fake->values()[QStringLiteral("location_nmea_log")] = QStringLiteral("/trips/first.nmea");
+  start();
+  ASSERT_TRUE(waitUntil([&] { return askedLogs.size() == 1; }));
+  compass->stop();
+  fake->values()[QStringLiteral("location_nmea_log")] = QStringLiteral("/trips/second.nmea");
+  gpsToHand = std::make_unique<FakePositionSource>();
+  gps = gpsToHand.get();
+  start();
+  ASSERT_TRUE(waitUntil([&] { return askedLogs.size() == 2; }));
+  EXPECT_EQ(askedLogs, (QStringList{QStringLiteral("/trips/first.nmea"),
+                                    QStringLiteral("/trips/second.nmea")}));
+  EXPECT_TRUE(waitUntil([&] { return gps->streaming(); }));
+  // The same log again keeps the source.
+  compass->stop();
+  start();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(askedLogs.size(), 2);
+}

@@ -7,12 +7,14 @@
 #include "models/stopwatch/stopwatch_logic.h"
 #include "providers/stopwatch/stopwatch_provider.h"
 #include "services/stopwatch/stopwatch_env.h"
+#include "support/wait_until.h"
 #include "utils/clock.h"
 #include "utils/monotonic_clock.h"
 
 namespace {
 
 using auth_test::kLeader;
+using stopwatch_test::timed;
 using testing_support::runTask;
 
 Camper namedCamper(qint64 id, const char* name, const char* surname) {
@@ -173,6 +175,67 @@ TEST_F(StopwatchHolderTest, AFailedSendKeepsTheResultAndAFailedStoreKeepsTheTimi
   EXPECT_EQ(holder->state(), StopwatchTimerState::stopped);
   EXPECT_EQ(holder->selectedCamper()->nId, 21);
   EXPECT_EQ(holder->elapsedMicroseconds(), 5'000'000);
+}
+
+// While the question about the previous user's changes is open, the pending-changes card's retry
+// and a save send nothing: the queue may hold that user's times.
+TEST_F(StopwatchHolderTest, AnUnansweredUserSwitchHoldsTheRetryAndTheSaves) {
+  discipline(false);
+  store(timed("100", 6, 40000));
+  bool switched = true;
+  holder->setHold([&switched] { return switched; });
+  runTask(holder->syncPending());
+  holder->selectCamper(namedCamper(20, "Eva", "Nová"));
+  holder->startTimer();
+  clock.advanceMs(1000);
+  holder->stopTimer();
+  runTask(holder->saveAndReset());
+  EXPECT_EQ(posts(), 0);
+  EXPECT_EQ(holder->state(), StopwatchTimerState::idle);
+  EXPECT_EQ(holder->pendingCount(), 2);
+  switched = false;
+  EXPECT_FALSE(runTask(holder->syncPending()).hasErrors());
+  EXPECT_EQ(posts(), 2);
+}
+
+// The save's send may take long; a timing started meanwhile is not the saved one.
+TEST_F(StopwatchHolderTest, ATimingStartedWhileASaveSendsIsKept) {
+  discipline(false);
+  holder->selectCamper(namedCamper(20, "Eva", "Nová"));
+  holder->startTimer();
+  holder->stopTimer();
+  server.holdAnswers(QStringLiteral("/api/v2/stopwatch"));
+  auto saving = holder->saveAndReset();
+  ASSERT_TRUE(testing_support::waitUntil([this] { return server.heldCount() == 1; }));
+  EXPECT_EQ(holder->results().size(), 1);
+  holder->selectCamper(namedCamper(21, "Jan", "Starý"));
+  holder->startTimer();
+  server.releaseHeld();
+  runTask(std::move(saving));
+  EXPECT_EQ(holder->state(), StopwatchTimerState::running);
+  EXPECT_EQ(holder->selectedCamper()->nId, 21);
+  EXPECT_EQ(posted(), QStringList{"20:0"});
+}
+
+// A race whose store fails says so and keeps the finishes for another save.
+TEST_F(StopwatchHolderTest, ARaceWhoseStoreFailsKeepsEveryFinish) {
+  const auto race = discipline(true);
+  const Camper eva = namedCamper(20, "Eva", "Nová");
+  const Camper jan = namedCamper(21, "Jan", "Starý");
+  holder->setRaceParticipants({20, 21});
+  holder->startRace();
+  clock.advanceMs(1000);
+  holder->finishParticipant(eva);
+  clock.advanceMs(1000);
+  holder->finishParticipant(jan);
+  holder->stopRace();
+  openedBox<StopwatchResult>(DatabaseService::kStopwatchResultsBox)->close();
+  EXPECT_ANY_THROW(runTask(holder->saveRaceResults({eva, jan})));
+  EXPECT_FALSE(holder->isSaving());
+  EXPECT_EQ(holder->state(), StopwatchTimerState::stopped);
+  EXPECT_EQ(holder->raceFinishes().size(), 2);
+  EXPECT_EQ(holder->finishMsOf(21), 2000);
+  EXPECT_EQ(posts(), 0);
 }
 
 TEST_F(StopwatchHolderTest, DeletingADisciplineTakesItsUnsentResultsAndTheTiming) {

@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include "../api/endpoint_fixture.h"
+#include "config/server_origin.h"
 #include "models/arcade/arcade_records.h"
 #include "models/qorm_for_qt.h"
 #include "providers/arcade_score_provider.h"
@@ -173,6 +174,86 @@ TEST_F(ArcadeQueueTest, AnUnansweredUserSwitchHoldsTheQueueBack) {
   switched = false;
   server.on("POST", QStringLiteral("/api/v2/arcade/result"), reply(201, Json::object()));
   EXPECT_EQ(runTask(holder->syncPending()).synced, 2);
+}
+
+// Two users on one device, and one user id on two servers: a run sends, and the reads the screens
+// show give, only the signed-in owner's results and saved game.
+TEST_F(ArcadeQueueTest, OnlyTheSignedInOwnersResultsAreSentAndShown) {
+  store.values().insert(QStringLiteral("user_id"), QStringLiteral("7"));
+  const QString here = serverOriginKey(api->baseUrl());
+  struct Row {
+    qint64 score;
+    std::optional<QString> origin;
+    std::optional<QString> user;
+  };
+  const Row rows[] = {
+      {1, here, QStringLiteral("7")},  // hers
+      {2, here, QStringLiteral("8")},  // another user's, played while a switch waited
+      {3, QStringLiteral("https://other.example:443"), QStringLiteral("7")},  // her id elsewhere
+      {4, std::nullopt, std::nullopt},  // written before results carried an owner
+  };
+  for (const Row& row : rows) {
+    auto stored = result("4x4", row.score);
+    stored->ownerOrigin = row.origin;
+    stored->ownerUserId = row.user;
+    runTask(database.saveArcadeResult(stored));
+  }
+  DataOwners owners{DataOwner{here, QStringLiteral("7")}, DataOwner{here, QStringLiteral("7")}};
+  service->setOwners([&owners] { return owners; });
+  EXPECT_EQ(service->pendingCount(), 2);
+  QList<qint64> shown;
+  for (const auto& r : service->getHistory(QStringLiteral("2048"), QStringLiteral("4x4")))
+    shown << r->score;
+  EXPECT_EQ(shown, (QList<qint64>{1, 4}));
+  EXPECT_EQ(service->getBest(QStringLiteral("2048"), QStringLiteral("4x4"))->score, 4);
+
+  server.on("POST", QStringLiteral("/api/v2/arcade/result"), reply(201, Json::object()));
+  EXPECT_EQ(runTask(service->syncPending()).synced, 2);
+  QList<qint64> sent;
+  for (const auto& request : server.requestsTo("POST", QStringLiteral("/api/v2/arcade/result")))
+    sent << request.json()["score"].get<qint64>();
+  EXPECT_EQ(sent, (QList<qint64>{1, 4}));
+  EXPECT_EQ(database.getUnsyncedArcadeResults().size(), 2);
+
+  // A saved game is stamped with whoever saved it and offered to no one else.
+  runTask(service->saveGameState(std::make_shared<ArcadeSavedGame>(
+      QStringLiteral("hangman"), QStringLiteral("daily"), QStringLiteral("{\"word\":\"les\"}"), 0,
+      0, QDateTime(QDate(2025, 7, 14), QTime(14, 5)))));
+  ASSERT_NE(service->getSavedGame(QStringLiteral("hangman"), QStringLiteral("daily")), nullptr);
+  owners.signedIn = DataOwner{here, QStringLiteral("8")};
+  EXPECT_EQ(service->getSavedGame(QStringLiteral("hangman"), QStringLiteral("daily")), nullptr);
+  EXPECT_EQ(service->getHistory(QStringLiteral("2048"), QStringLiteral("4x4")).size(), 1);
+}
+
+// B plays while the question about A's changes waits, then signs out; A's run must not send B's
+// result under A's name, and B's own run later does.
+TEST_F(ArcadeQueueTest, AResultKeepsTheOwnerItWasPlayedUnder) {
+  store.values().insert(QStringLiteral("user_id"), QStringLiteral("8"));
+  holder->setHold([] { return true; });
+  runTask(holder->saveResult(result("4x4", 9)));
+  const auto queued = database.getUnsyncedArcadeResults();
+  ASSERT_EQ(queued.size(), 1);
+  EXPECT_EQ(queued[0]->ownerUserId, QStringLiteral("8"));
+  EXPECT_EQ(queued[0]->ownerOrigin, serverOriginKey(api->baseUrl()));
+
+  holder->setHold({});
+  server.on("POST", QStringLiteral("/api/v2/arcade/result"), reply(201, Json::object()));
+  store.values().insert(QStringLiteral("user_id"), QStringLiteral("7"));
+  EXPECT_EQ(runTask(holder->syncPending()).synced, 0);
+  EXPECT_EQ(posts(), 0);
+  store.values().insert(QStringLiteral("user_id"), QStringLiteral("8"));
+  EXPECT_EQ(runTask(holder->syncPending()).synced, 1);
+}
+
+// A game's push of its server copy waits with the queue while a user switch is unanswered.
+TEST_F(ArcadeQueueTest, AGamePushIsHeldLikeTheQueue) {
+  server.on("POST", QStringLiteral("/api/v2/arcade/game-state"), reply(200, Json::object()));
+  bool switched = true;
+  holder->setHold([&switched] { return switched; });
+  EXPECT_FALSE(runTask(holder->pushServerGameState(QStringLiteral("[\"fire\"]"))));
+  switched = false;
+  runTask(holder->pushServerGameState(QStringLiteral("[\"fire\"]")));
+  EXPECT_EQ(server.count("POST", QStringLiteral("/api/v2/arcade/game-state")), 1);
 }
 
 TEST_F(ArcadeQueueTest, TheLeaderboardShowsTheLastRequestedVariant) {

@@ -88,6 +88,29 @@ TEST_F(LabelImageServiceTest, EverythingFailingOnAnEmptyCacheGivesNothing) {
             server.baseUrl() + QStringLiteral("/qr-label-images/a b.png"));
 }
 
+// A server's list is no list of paths: a picture name is one file of the picture folder, and a
+// list of 50,000 once took gigabytes to show.
+TEST_F(LabelImageServiceTest, AListKeepsPlainFileNamesUpToItsCap) {
+  LabelImageService service(api.get());
+  server.on("GET", kImages,
+            reply(200, imagesBody({"liska.png", "../api/v2/me", "a/b.png", "..", "x\\y.png",
+                                   "sova.png"})));
+  server.on("GET", kManifest, reply(200, Json::array({{{"file", "../../etc.png"}}})));
+  LabelImageFiles all = runTask(service.getAllFiles());
+  EXPECT_EQ(all.files, (QStringList{"liska.png", "sova.png"}));
+  for (const char* name : {"../api/v2/me", "a/b.png", "..", "", "x\\y.png"}) {
+    EXPECT_TRUE(LabelImageService::imageUrl(QString::fromLatin1(name)).isEmpty()) << name;
+  }
+
+  Json many = Json::array();
+  for (int i = 0; i < 3000; ++i)
+    many.push_back({{"sFile", QStringLiteral("p%1.png").arg(i).toStdString()}, {"sUrl", "/x"}});
+  server.on("GET", kImages, reply(200, {{"data", {{"images", many}}}}));
+  const LabelImageFiles capped = runTask(service.getImageFiles());
+  EXPECT_EQ(capped.files.size(), LabelImageService::kMaxFiles);
+  EXPECT_EQ(capped.files.first(), QStringLiteral("p0.png"));
+}
+
 TEST(LabelImageCache, OneSharedCacheNamedByHashes) {
   ImageCache& cache = LabelImageCacheManager::instance();
   EXPECT_EQ(&cache, &LabelImageCacheManager::instance());

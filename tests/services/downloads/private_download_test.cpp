@@ -155,6 +155,56 @@ TEST_F(PrivateDownloadTest, AFailedDownloadFailsKeepsNothingAndOpensNothing) {
   EXPECT_TRUE(filesInFolder().isEmpty()) << filesInFolder().join(u' ').toStdString();
 }
 
+// A server that drips its answer, or sends more than any document, cannot hold the download or
+// fill the disk: both fail and leave nothing.
+TEST_F(PrivateDownloadTest, ADrippingOrOversizedAnswerFailsWithinItsLimits) {
+  const PrivateDownloadLimits saved = privateDownloadLimits();
+  privateDownloadLimits() = {std::chrono::milliseconds(300), 8 * 1024};
+  const auto streamed = [](qsizetype bytes, int intervalMs, bool announced) {
+    ScriptedReply reply = ScriptedReply::text(200, QByteArray(bytes, 'x'), "application/pdf");
+    reply.chunkBytes = 512;
+    reply.chunkIntervalMs = intervalMs;
+    reply.withContentLength = announced;
+    return reply;
+  };
+  struct Case {
+    const char* label;
+    ScriptedReply reply;
+  };
+  const Case cases[] = {
+      {"a drip", streamed(4096, 100, true)},
+      {"announced too large", streamed(64 * 1024, 1, true)},
+      {"grows too large", streamed(64 * 1024, 1, false)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    server.on("GET", QStringLiteral("/media/doc"), c.reply);
+    EXPECT_ANY_THROW(runTask(downloadPrivately(
+        buildMediaRequest(QStringLiteral("/media/doc"), kPrivateDownloadTestToken), pdfNaming())));
+    EXPECT_TRUE(filesInFolder().isEmpty()) << filesInFolder().join(u' ').toStdString();
+  }
+  // Within both the file arrives.
+  server.on("GET", QStringLiteral("/media/doc"), streamed(4096, 1, true));
+  EXPECT_FALSE(runTask(downloadPrivately(buildMediaRequest(QStringLiteral("/media/doc"),
+                                                           kPrivateDownloadTestToken),
+                                         pdfNaming()))
+                   .isEmpty());
+  privateDownloadLimits() = saved;
+}
+
+// What one user opened is not the next one's to find.
+TEST_F(PrivateDownloadTest, ClearingEmptiesTheFolder) {
+  server.on("GET", QStringLiteral("/media/doc"), documentNamed("attachment; filename=a.pdf"));
+  runTask(downloadPrivately(
+      buildMediaRequest(QStringLiteral("/media/doc"), kPrivateDownloadTestToken), pdfNaming()));
+  QDir(privateDownloadDir()).mkdir(QStringLiteral("inner"));
+  ASSERT_FALSE(filesInFolder().isEmpty());
+  clearPrivateDownloads();
+  EXPECT_TRUE(QDir(privateDownloadDir())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                  .isEmpty());
+}
+
 TEST_F(PrivateDownloadTest, ARefusedFileFails) {
   server.on("GET", QStringLiteral("/media/doc"), documentNamed({}));
   opener.succeeds = false;

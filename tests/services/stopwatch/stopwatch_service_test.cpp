@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "config/server_origin.h"
 #include "services/diary/pending_changes_service.h"
 #include "stopwatch_env.h"
 #include "support/wait_until.h"
@@ -115,6 +116,35 @@ TEST_F(StopwatchQueueTest, OnlyTheSignedInAccountsResultsAreSentAndCounted) {
   signIn(kLeader);
   runTask(service->syncPending());
   EXPECT_TRUE(posted(kLeader.id).isEmpty());
+}
+
+// Two servers know a leader under the same id: a time taken for one never goes to the other.
+TEST_F(StopwatchQueueTest, AResultTakenForAnotherServerWaitsForThatServer) {
+  const QString here = serverOriginKey(api->baseUrl());
+  const QString other = QStringLiteral("https://other.example:443");
+  auto elsewhere = timed("100", 6, 40000);
+  elsewhere->ownerOrigin = other;
+  store(elsewhere);
+  store(timed("100", 20, 61000));  // written before results carried their server
+  runTask(service->saveResult(timed("100", 21, 59000)));
+  EXPECT_EQ(posted(), (QStringList{"20:61000", "21:59000"}));
+  const auto left = database.getUnsyncedStopwatchResults();
+  ASSERT_EQ(left.size(), 1);
+  EXPECT_EQ(left[0]->camperId, 6);
+  service->setOwners([here] {
+    DataOwners owners;
+    owners.signedIn = DataOwner{here, QString::number(kLeader.id)};
+    owners.stored = *owners.signedIn;
+    return owners;
+  });
+  EXPECT_EQ(service->pendingCount(kLeader.id), 0);
+
+  // A result without its server is the stored owner's: here, another server's.
+  preferences->values()[QStringLiteral("last_session_user_id")] = QString::number(kLeader.id);
+  preferences->values()[QStringLiteral("last_session_origin")] = other;
+  store(timed("100", 22, 58000));
+  runTask(service->syncPending());
+  EXPECT_EQ(posts(), 2);
 }
 
 TEST_F(StopwatchQueueTest, DeletingADisciplineDeletesItsResultsSentOrNot) {

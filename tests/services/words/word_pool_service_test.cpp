@@ -114,6 +114,27 @@ TEST_F(WordPoolServiceTest, TenWordsLeftStartARefillElevenDoNot) {
   }
 }
 
+// A server that answers a million words once froze a game for half a minute and filled the
+// settings file: a pool keeps what a game can use up, and an overgrown entry reads as empty.
+TEST_F(WordPoolServiceTest, AHugeAnswerFillsThePoolOnlyToItsCap) {
+  QStringList flood;
+  for (int i = 0; i < 20000; ++i) flood << QStringLiteral("w%1").arg(i, 5, 10, QChar(u'0'));
+  server.on("GET", kPoolPath, reply(200, jsonWords(flood)));
+  const std::optional<QString> word =
+      runTask(service->getPoolWord(QStringLiteral("hangman"), 6, 6));
+  ASSERT_TRUE(word);
+  const QString key = WordPoolService::poolKey(QStringLiteral("hangman"), 6, 6);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return preferences->pendingWrites() == 0; }, 10000));
+  EXPECT_LE(storedPool(key).size(), WordPoolService::kMaxPoolWords);
+  EXPECT_GE(storedPool(key).size(), WordPoolService::kMaxPoolWords - 1);
+
+  EXPECT_EQ(WordPoolService::usableWords(flood, 6, 6).size(), WordPoolService::kMaxPoolWords);
+  // An entry of an earlier build, far longer than a full pool, is no pool.
+  preferences->values().insert(kPoolKey, poolText(flood));
+  server.on("GET", kPoolPath, reply(200, jsonWords({QStringLiteral("hrad")})));
+  EXPECT_EQ(poolWord(), QStringLiteral("hrad"));
+}
+
 TEST_F(WordPoolServiceTest, AnEmptyPoolOnlineTakesTheForegroundBatchSavedBeforeThePick) {
   const QStringList batch = {QStringLiteral("hrad"), QStringLiteral("most"),
                              QStringLiteral("koza")};

@@ -64,6 +64,24 @@ TEST_F(DashboardUserSwitchTest, MessageNamesBothUsersInEitherLanguage) {
                      "If you continue, these changes will be deleted."));
 }
 
+// One change in the singular, no stand-in where the name is unknown, and the server named.
+TEST_F(DashboardUserSwitchTest, MessageCountsOneNamesNoStandInAndNamesTheServer) {
+  EXPECT_EQ(dashboardUserSwitchMessage(1, std::nullopt, QStringLiteral("Karel"),
+                                       QStringLiteral("tabor.example")),
+            QStringLiteral("Ve frontě je 1 nevysynchronizovaná změna předchozího uživatele na "
+                           "serveru tabor.example.\n\nPřihlásili jste se jako Karel. Pokud budete "
+                           "pokračovat, tato změna bude smazána."));
+  EXPECT_EQ(AppLocalizations::of().unsyncedChangesLost(1),
+            QStringLiteral("Máte 1 nevysynchronizovanou změnu, která bude ztracena."));
+  EXPECT_EQ(AppLocalizations::of().unsyncedChangesLost(3),
+            QStringLiteral("Máte 3 nevysynchronizovaných změn, které budou ztraceny."));
+  AppLocalizations::setLocale(QStringLiteral("en"));
+  EXPECT_EQ(dashboardUserSwitchMessage(1, QStringLiteral("Petra"), QStringLiteral("Karel"),
+                                       QStringLiteral("tabor.example")),
+            QStringLiteral("1 unsynced change from Petra on tabor.example is still queued.\n\nYou "
+                           "signed in as Karel. If you continue, this change will be deleted."));
+}
+
 TEST_F(DashboardUserSwitchTest, DialogAnswersItsTwoActionsAndNoneOnEscape) {
   const QList<QPair<QString, std::optional<DashboardUserSwitchAction>>> cases = {
       {QStringLiteral("Odhlásit se"), DashboardUserSwitchAction::logout},

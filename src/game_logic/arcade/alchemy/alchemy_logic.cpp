@@ -310,16 +310,26 @@ AlchemyLogic::AlchemyLogic(const QStringList& discovered) {
 }
 
 void AlchemyLogic::_add(const QString& id) {
-  if (!_discovered.contains(id)) _discovered << id;
+  // A stored copy comes from the server too: only what the catalogue knows is progress.
+  if (!element(id)) return;
+  if (_known.contains(id)) return;
+  _known.insert(id);
+  _discovered << id;
 }
 
 AlchemyLogic AlchemyLogic::fromJson(const QString& text) {
+  // The catalogue's ids written out take a few kilobytes: far more is no copy of this game.
+  if (text.size() > kMaxStateChars)
+    arcade_json::fail(QStringLiteral("the discovered elements are too long a text"));
   QJsonParseError error{};
   const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
   if (error.error != QJsonParseError::NoError || !document.isArray())
     arcade_json::fail(QStringLiteral("the discovered elements are not a JSON list"));
+  const QJsonArray items = document.array();
+  if (items.size() > kMaxStoredIds)
+    arcade_json::fail(QStringLiteral("the discovered elements are too many"));
   QStringList ids;
-  for (const QJsonValue& value : document.array()) {
+  for (const QJsonValue& value : items) {
     if (!value.isString())
       arcade_json::fail(QStringLiteral("the discovered elements hold a value that is no text"));
     ids << value.toString();
@@ -344,7 +354,7 @@ std::optional<QString> AlchemyLogic::combine(const QString& a, const QString& b)
 
 bool AlchemyLogic::isNewDiscovery(const QString& a, const QString& b) const {
   const std::optional<QString> result = recipeResult(a, b);
-  return result && !_discovered.contains(*result);
+  return result && !_known.contains(*result);
 }
 
 QList<AlchemyElement> AlchemyLogic::discoveredElements() const {

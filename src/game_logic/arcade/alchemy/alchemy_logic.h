@@ -3,8 +3,13 @@
 // elements are found. The progress is the list of discovered ids in the order they were found; its
 // text (a JSON array of the ids) is the same locally and on the server. The game has no clock,
 // no randomness and no end. Names are Czech in both languages and sort by UTF-16 code units.
+//
+// A copy may come from the server, which can send anything: only the catalogue's ids are kept
+// (each once, looked up in a set), and a text or list far longer than the catalogue's does not
+// read at all.
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -35,9 +40,15 @@ class AlchemyLogic {
 
   // A fresh game: the start elements.
   AlchemyLogic();
-  // A game of these ids, in this order (a repeated id keeps its first place).
+  // The longest text and list a copy may be.
+  static constexpr qsizetype kMaxStateChars = 64 * 1024;
+  static constexpr qsizetype kMaxStoredIds = 1024;
+
+  // A game of these ids, in this order (a repeated id keeps its first place, an id the catalogue
+  // does not know is dropped).
   explicit AlchemyLogic(const QStringList& discovered);
-  // The text form; anything but a JSON array of texts fails with ArcadeRestoreError.
+  // The text form; anything but a JSON array of texts, or one longer than the caps, fails with
+  // ArcadeRestoreError.
   static AlchemyLogic fromJson(const QString& text);
   QString toJson() const;
 
@@ -47,13 +58,13 @@ class AlchemyLogic {
   // The known discovered elements: the start elements first, then by name.
   QList<AlchemyElement> discoveredElements() const;
   const QStringList& discoveredIds() const { return _discovered; }
-  bool contains(const QString& id) const { return _discovered.contains(id); }
-  // Every discovered id counts, also one the catalogue does not know.
+  bool contains(const QString& id) const { return _known.contains(id); }
   int score() const { return int(_discovered.size()); }
 
  private:
   void _add(const QString& id);
   QStringList _discovered;
+  QSet<QString> _known;
 };
 
 // How two copies of the progress (this device's and the server's) differ, compared as sets.

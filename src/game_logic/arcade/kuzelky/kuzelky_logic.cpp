@@ -10,8 +10,8 @@
 
 namespace {
 
-const PhysicsMaterial kBallMaterial{2.0, 0.3, 0.25};
-const PhysicsMaterial kWallMaterial{0.0, 0.3, 0.2};
+const PhysicsMaterial kKuzelkyBallMaterial{2.0, 0.3, 0.25};
+const PhysicsMaterial kKuzelkyWallMaterial{0.0, 0.3, 0.2};
 const PhysicsMaterial kPinMaterial{0.25, 0.4, 0.6};
 
 struct Wall {
@@ -77,12 +77,12 @@ GameKuzelkyLogic::GameKuzelkyLogic(double ballRadius, double timingSweepSpeed)
   ball.linearDamping = 0.4;
   ball.angularDamping = 2;
   _ball = _world->createBody(ball);
-  _ball.addCircle(_ballRadius, kBallMaterial);
+  _ball.addCircle(_ballRadius, kKuzelkyBallMaterial);
   for (const Wall& wall : kWalls) {
     PhysicsBodyDef def;
     def.position = wall.centre;
     PhysicsBody body = _world->createBody(def);
-    body.addBox(wall.halfWidth, wall.halfHeight, kWallMaterial);
+    body.addBox(wall.halfWidth, wall.halfHeight, kKuzelkyWallMaterial);
   }
   for (int slot = 0; slot < kPinCount; ++slot) _createPin(slot);
 }

@@ -213,9 +213,10 @@ void AlchemyPage::tick() {
 
 QCoro::Task<bool> AlchemyPage::_push() {
   QPointer<AlchemyPage> self(this);
-  ArcadeScoreService* service = _service();
-  if (!service) co_return false;
-  const bool ok = co_await service->pushServerGameState(_logic.toJson());
+  QPointer<ArcadeScoreProvider> scores = _scores;
+  if (!scores) co_return false;
+  // Through the state holder: nothing goes out while a user switch is unanswered.
+  const bool ok = co_await scores->pushServerGameState(_logic.toJson());
   if (self) self->_serverSyncPending = !ok;
   co_return ok;
 }
@@ -383,6 +384,8 @@ QCoro::Task<std::optional<AlchemySyncChoice>> AlchemyPage::_showSyncDialog(int l
 }
 
 void AlchemyPage::tapElement(const QString& id) {
+  // Until the server's copy has answered, a discovery could be pushed over a richer one.
+  if (!_started) return;
   if (!_selectedId) {
     _selectedId = id;
     _refresh();
@@ -420,7 +423,7 @@ void AlchemyPage::_showSelectedBar() {
 }
 
 void AlchemyPage::combineWithItself() {
-  if (!_selectedId) return;
+  if (!_started || !_selectedId) return;
   const QString id = *_selectedId;
   _tryCombine(id, id);
   _selectedId.reset();
@@ -476,17 +479,16 @@ QCoro::Task<void> AlchemyPage::_saveAndSubmit() {
     _serverSyncPending = true;
     co_return;
   }
-  const bool ok = co_await service->pushServerGameState(_logic.toJson());
+  const bool ok = co_await _push();
   if (!ok && self) self->_serverSyncPending = true;
 }
 
 void AlchemyPage::onApplicationPaused() {
   _saveState();
   // A copy the server holds unseen is never pushed over.
-  if (_serverSyncPending && !_mustPullBeforePush) {
-    if (ArcadeScoreService* service = _service())
-      spawn(service->pushServerGameState(_logic.toJson()),
-            QStringLiteral("ArcadeScoreService.pushServerGameState"), ErrorKind::caught);
+  if (_serverSyncPending && !_mustPullBeforePush && _scores) {
+    spawn(_scores->pushServerGameState(_logic.toJson()),
+          QStringLiteral("ArcadeScoreProvider.pushServerGameState"), ErrorKind::caught);
   }
 }
 
@@ -519,7 +521,7 @@ QCoro::Task<void> AlchemyPage::_retryServerSync() {
     }
     _mustPullBeforePush = false;
   }
-  const bool ok = co_await service->pushServerGameState(_logic.toJson());
+  const bool ok = co_await _push();
   if (!isMounted(self)) co_return;
   if (ok) _serverSyncPending = false;
   _retrying = false;

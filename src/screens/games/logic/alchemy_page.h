@@ -11,7 +11,10 @@
 // server that fails is not taken for a server without a copy: nothing is pushed over it, and the
 // server is read (and merged) before the next push. Reset clears both copies (the server's by
 // pushing the fresh state, retried like any push). Pushes that fail are retried when the
-// application returns to the foreground.
+// application returns to the foreground. The board takes no tap before the opening's read of the
+// server has answered and its reconciliation has ended. Every push goes through the score state
+// holder, which sends nothing while a user switch is unanswered; the saved game read is the
+// signed-in owner's alone.
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
