@@ -19,6 +19,7 @@
 #include "screens/diary/add_event_screen.h"
 #include "screens/placeholder_screen.h"
 #include "utils/spawn.h"
+#include "widgets/common/requested_sync.h"
 #include "widgets/common/theme.h"
 
 namespace {
@@ -128,9 +129,10 @@ bool BackNavigationWrapper::handleKey(QKeyEvent* event) {
       if (!_auth->isAuthenticated()) return false;
       AppProviderRegistry* registry = AppProviderRegistry::instance();
       if (!registry) return true;
-      SyncProvider* sync = registry->read<SyncProvider>();
       const std::optional<int> year = registry->read<SettingsProvider>()->selectedYear();
-      spawn(sync->sync(true, year), QStringLiteral("F5 sync"));
+      // As the header's sync button: a failure the user asked for is told.
+      spawn(runRequestedSync(this, registry->read<SyncProvider>(), year),
+            QStringLiteral("F5 sync"));
       return true;
     }
     case Qt::Key_F2:
