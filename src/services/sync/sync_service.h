@@ -65,7 +65,9 @@ struct SyncResult {
   // On error: the failure in the user's words (describeErrorForUser); none: the message serves.
   std::optional<QString> userMessage;
 
-  static SyncResult succeeded(QDateTime time) { return {SyncStatus::success, std::nullopt, time}; }
+  static SyncResult succeeded(QDateTime time) {
+    return {SyncStatus::success, std::nullopt, time, false, std::nullopt};
+  }
   static SyncResult failed(QString message, QDateTime time, bool offline,
                            std::optional<QString> userMessage = std::nullopt) {
     return {SyncStatus::error, std::move(message), time, offline, std::move(userMessage)};

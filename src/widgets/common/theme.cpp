@@ -4,6 +4,7 @@
 #include <QPalette>
 #include <QStyle>
 #include <QStyleHints>
+#include <QWidget>
 #include <algorithm>
 #include <cmath>
 
