@@ -14,8 +14,8 @@
 #include <QList>
 #include <QMap>
 #include <QString>
-#include <nlohmann/json.hpp>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 
 namespace devserver {

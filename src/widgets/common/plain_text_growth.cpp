@@ -10,13 +10,11 @@ namespace {
 
 void fitHeight(QPlainTextEdit* edit, int maximumHeight) {
   // The plain-text layout measures its document in lines, wrapped ones counted.
-  const double lines =
-      std::max(1.0, edit->document()->documentLayout()->documentSize().height());
+  const double lines = std::max(1.0, edit->document()->documentLayout()->documentSize().height());
   const QMargins margins = edit->contentsMargins();
-  const int height =
-      int(std::ceil(lines * edit->fontMetrics().lineSpacing() +
-                    2 * edit->document()->documentMargin())) +
-      margins.top() + margins.bottom() + 2 * edit->frameWidth();
+  const int height = int(std::ceil(lines * edit->fontMetrics().lineSpacing() +
+                                   2 * edit->document()->documentMargin())) +
+                     margins.top() + margins.bottom() + 2 * edit->frameWidth();
   edit->setFixedHeight(std::min(height, maximumHeight));
 }
 

@@ -1,13 +1,13 @@
 #include "widgets/diary/event_comments_section.h"
 
 #include <QFrame>
-#include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "l10n/app_localizations.h"
 // The players and the recorder the comment views own are destroyed here.
@@ -54,8 +54,9 @@ QList<EventComment> withLibrarySounds(QList<EventComment> comments,
     if (!comment.isSound() || !missing(comment.soundUrl) || !missing(comment.soundEmoji) ||
         !missing(comment.soundNameCs))
       continue;
-    const auto entry = std::find_if(library.begin(), library.end(),
-                                    [&comment](const SoundEntry& e) { return e.id == *comment.soundId; });
+    const auto entry =
+        std::find_if(library.begin(), library.end(),
+                     [&comment](const SoundEntry& e) { return e.id == *comment.soundId; });
     if (entry == library.end()) continue;
     const auto text = [](const QString& value) {
       return value.isEmpty() ? std::nullopt : std::optional<QString>(value);
@@ -63,7 +64,8 @@ QList<EventComment> withLibrarySounds(QList<EventComment> comments,
     comment.soundUrl = text(entry->url);
     comment.soundEmoji = text(entry->emoji);
     comment.soundNameCs = text(entry->nameCs);
-    if (!comment.soundDurationMs && entry->durationMs > 0) comment.soundDurationMs = entry->durationMs;
+    if (!comment.soundDurationMs && entry->durationMs > 0)
+      comment.soundDurationMs = entry->durationMs;
   }
   return comments;
 }

@@ -159,8 +159,7 @@ PendingChangeDismissibleCard* makePendingCamperCard(std::shared_ptr<PendingCampe
   }
   nameRow->addStretch(1);
   body->addLayout(iconRow(QStringLiteral("person"), names));
-  body->addLayout(
-      iconRow(QStringLiteral("group"), plainLabel(groupLabel, nullptr, "camperGroup")));
+  body->addLayout(iconRow(QStringLiteral("group"), plainLabel(groupLabel, nullptr, "camperGroup")));
   if (camper->sEmail && !camper->sEmail->isEmpty()) {
     body->addLayout(
         iconRow(QStringLiteral("mail"), plainLabel(*camper->sEmail, nullptr, "camperEmail")));

@@ -167,7 +167,8 @@ TEST_F(AuthProviderTest, SignInWhoseTokensCannotBeStoredSaysWhyAndKeepsNothing) 
       EXPECT_EQ(filesHolding(testing_support::testHome(), secret), QStringList()) << secret.data();
     }
     if (!c.noKeyring) {
-      EXPECT_EQ(store.log().filter(QStringLiteral("write:")).size(), 1) << store.log().join(' ').toStdString();
+      EXPECT_EQ(store.log().filter(QStringLiteral("write:")).size(), 1)
+          << store.log().join(' ').toStdString();
     }
     // The text follows a switch of the language while it is shown.
     AppLocalizations::setLocale(QStringLiteral("en"));

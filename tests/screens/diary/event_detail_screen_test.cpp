@@ -507,8 +507,7 @@ TEST_F(EventDetailScreenTest, ASoundCommentAnsweredByItsIdAloneIsShownFromTheLib
   QApplication::processEvents();
   button(screen, "Zobrazit starší komentáře (1)")->click();
   QApplication::processEvents();
-  EXPECT_EQ(screen->commentsSection()->shownBodies(),
-            (QStringList{"👏 Potlesk", "Vlastní", ""}));
+  EXPECT_EQ(screen->commentsSection()->shownBodies(), (QStringList{"👏 Potlesk", "Vlastní", ""}));
 }
 
 // After a comment's run the page shows the event as the server has it: the new comment, and the

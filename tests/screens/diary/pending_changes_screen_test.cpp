@@ -207,25 +207,34 @@ TEST_F(PendingChangesScreenTest, CardBodyRowsLeadWithTheIconOfWhatTheyTell) {
   struct Case {
     const char* name;
     std::function<QWidget*()> make;
-    QStringList icons;     // in order, top to bottom
-    QStringList besides;   // the object name of the text beside each icon
+    QStringList icons;    // in order, top to bottom
+    QStringList besides;  // the object name of the text beside each icon
   };
   const Case cases[] = {
-      {"event", [] { return makePendingEventCard(createPendingEvent("x", {}, 1), {}, {}, {}); },
-       {"emoji_events"}, {"eventPoints"}},
+      {"event",
+       [] { return makePendingEventCard(createPendingEvent("x", {}, 1), {}, {}, {}); },
+       {"emoji_events"},
+       {"eventPoints"}},
       {"camper with e-mail",
        [&] { return makePendingCamperCard(createPendingCamper(withMail), "Vlci", {}, {}); },
-       {"person", "group", "mail"}, {"", "camperGroup", "camperEmail"}},
+       {"person", "group", "mail"},
+       {"", "camperGroup", "camperEmail"}},
       {"camper without e-mail",
        [&] { return makePendingCamperCard(createPendingCamper(withoutMail), "Vlci", {}, {}); },
-       {"person", "group"}, {"", "camperGroup"}},
-      {"text comment", [] { return makePendingCommentCard(createPendingComment(12, "ahoj"), {}, {}); },
-       {"event"}, {"commentEvent"}},
-      {"sound comment", [&] { return makePendingCommentCard(sound, {}, {}); },
-       {"event", "music_note"}, {"commentEvent", "commentBody"}},
+       {"person", "group"},
+       {"", "camperGroup"}},
+      {"text comment",
+       [] { return makePendingCommentCard(createPendingComment(12, "ahoj"), {}, {}); },
+       {"event"},
+       {"commentEvent"}},
+      {"sound comment",
+       [&] { return makePendingCommentCard(sound, {}, {}); },
+       {"event", "music_note"},
+       {"commentEvent", "commentBody"}},
       {"voice comment",
        [] { return makePendingCommentCard(createPendingAudioComment("/x.m4a", 7600, 12), {}, {}); },
-       {"event", "mic"}, {"commentEvent", "commentBody"}},
+       {"event", "mic"},
+       {"commentEvent", "commentBody"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -242,7 +251,8 @@ TEST_F(PendingChangesScreenTest, CardBodyRowsLeadWithTheIconOfWhatTheyTell) {
       QWidget* parent = icon->parentWidget();
       QString beside;
       for (QWidget* other : parent->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (other != icon && other->isVisible() && other->geometry().left() > icon->geometry().right() &&
+        if (other != icon && other->isVisible() &&
+            other->geometry().left() > icon->geometry().right() &&
             other->geometry().top() <= icon->geometry().bottom() &&
             other->geometry().bottom() >= icon->geometry().top()) {
           beside = other->objectName();
