@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPropertyAnimation>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -100,6 +101,15 @@ BackNavigationWrapper::BackNavigationWrapper(AuthProvider* auth, SettingsProvide
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(new AppNavigator(this));
+  // A rebuilt list may delete the focused control; Qt then leaves the focus nowhere and the keys
+  // (Escape) reach no one until a click. The focus comes back here once the deletion is over.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (now) return;
+    QTimer::singleShot(0, this, [this] {
+      if (!QApplication::focusWidget() && isVisible() && window()->isActiveWindow())
+        setFocus(Qt::OtherFocusReason);
+    });
+  });
 }
 
 void BackNavigationWrapper::showEvent(QShowEvent* event) {

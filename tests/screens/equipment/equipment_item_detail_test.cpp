@@ -536,6 +536,10 @@ TEST_F(EquipmentItemDetailTest, PhotoGoesAsItIsOrAsTheOriginalAndTheEditedCopy) 
 TEST_F(EquipmentItemDetailTest, AnEmptyAttachmentsTabOffersEditorsItsOwnAddButton) {
   noAttachments = true;
   choice = ImageAttachmentEditChoice::sendOriginal;
+  QFile photo(photos.filePath("tent.jpg"));
+  ASSERT_TRUE(photo.open(QIODevice::WriteOnly));
+  photo.write("jpeg");
+  photo.close();
   for (const bool canEdit : {false, true}) {
     SCOPED_TRACE(canEdit ? "editor" : "reader");
     open(canEdit);

@@ -20,7 +20,7 @@ QImage paintedRow(QStyle::State state) {
   EquipmentDetailRow row;
   row.icon = QStringLiteral("build");
   row.title = QStringLiteral("Stan");
-  model.setRows({row});
+  model.setRows({row, row});  // the first: the last row's card leaves room below it
   QListView view;
   EquipmentThumbnails thumbnails(&view);
   EquipmentDetailRowDelegate delegate(&thumbnails);
@@ -43,8 +43,9 @@ TEST(EquipmentDetailRows, AHoveredOrFocusedRowTintsItsCardNotABandBesideIt) {
     SCOPED_TRACE(int(state));
     const QImage tinted = paintedRow(state);
     // Beside the card (its side padding) the list's surface stays as it is.
-    EXPECT_EQ(tinted.pixelColor(4, 36), colors.surface);
+    EXPECT_EQ(tinted.pixel(4, 36), colors.surface.rgb());
     // Inside the card, right of its texts: the tint.
-    EXPECT_NE(tinted.pixelColor(360, 36), plain.pixelColor(360, 36));
+    EXPECT_NE(tinted.pixel(360, 36), plain.pixel(360, 36));
+    EXPECT_NE(tinted.pixel(360, 36), colors.surface.rgb());
   }
 }
