@@ -31,6 +31,11 @@ ArcadeScoreService::ArcadeScoreService(ApiService* api, DatabaseService* databas
 
 bool ArcadeScoreService::isSyncing() const { return arcadeSendFlight().isRunning(); }
 
+ArcadeQueueSignal& ArcadeScoreService::queueSignal() {
+  static ArcadeQueueSignal signal;
+  return signal;
+}
+
 int ArcadeScoreService::pendingCount() const { return _database->countUnsyncedArcadeResults(); }
 
 QCoro::Task<ArcadeSyncResult> ArcadeScoreService::saveResult(
@@ -84,6 +89,7 @@ QCoro::Task<ArcadeSyncResult> ArcadeScoreService::_sendQueue() {
                              .arg(run.synced)
                              .arg(run.errors.size());
   }
+  emit queueSignal().sent(run);
   co_return run;
 }
 

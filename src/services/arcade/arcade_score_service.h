@@ -19,6 +19,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -39,6 +40,14 @@ struct ArcadeServerGameState {
 template <class T>
 using ArcadeRecords = QList<std::shared_ptr<T>>;
 
+// Told at the end of every send of the queue, whoever started it (the sync run, the pending-changes
+// card, a game's save), so that what the pages show follows the queue.
+class ArcadeQueueSignal : public QObject {
+  Q_OBJECT
+ signals:
+  void sent(const ArcadeSyncResult& run);
+};
+
 class ArcadeScoreService {
  public:
   ArcadeScoreService(ApiService* api, DatabaseService* database);
@@ -54,6 +63,8 @@ class ArcadeScoreService {
   QCoro::Task<ArcadeSyncResult> syncPending();
   // A send of the queue is under way in the process.
   bool isSyncing() const;
+  // The process's one signal of ended sends.
+  static ArcadeQueueSignal& queueSignal();
   // Unsent results (a fresh scan each time).
   int pendingCount() const;
 
