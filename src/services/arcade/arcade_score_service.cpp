@@ -56,6 +56,11 @@ int ArcadeScoreService::pendingCount() const {
   return count;
 }
 
+ArcadeQueueSignal& ArcadeScoreService::queueSignal() {
+  static ArcadeQueueSignal signal;
+  return signal;
+}
+
 QCoro::Task<ArcadeSyncResult> ArcadeScoreService::saveResult(
     std::shared_ptr<ArcadeGameResult> result) {
   co_await storeResult(std::move(result));
@@ -115,6 +120,7 @@ QCoro::Task<ArcadeSyncResult> ArcadeScoreService::_sendQueue() {
                              .arg(run.synced)
                              .arg(run.errors.size());
   }
+  emit queueSignal().sent(run);
   co_return run;
 }
 
