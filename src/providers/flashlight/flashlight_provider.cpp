@@ -9,7 +9,7 @@
 #include "utils/spawn.h"
 
 FlashlightProvider::FlashlightProvider(TimedWait wait, QObject* parent)
-    : ChangeNotifier(parent), _wait(std::move(wait)) {}
+    : ChangeNotifier(parent), _wait(wait ? std::move(wait) : ownedTimedWait(this)) {}
 
 FlashlightProvider::~FlashlightProvider() {
   cancelLetterTimer();

@@ -21,7 +21,8 @@ class FlashlightProvider : public ChangeNotifier {
   static constexpr double kMaxSpeed = 4.0;
   static constexpr std::chrono::milliseconds kLetterPause{800};
 
-  explicit FlashlightProvider(TimedWait wait = systemTimedWait(), QObject* parent = nullptr);
+  // Without a wait of its own it waits on timers that end with it.
+  explicit FlashlightProvider(TimedWait wait = {}, QObject* parent = nullptr);
   ~FlashlightProvider() override;
 
   FlashlightTab tab() const { return _tab; }

@@ -311,4 +311,16 @@ TEST_F(FlashlightTest, AWordSpaceEndsTheLetterAtOnceAndIsAlwaysAppended) {
   EXPECT_TRUE(light->currentCode().isEmpty());
 }
 
+// On its own timers, a send or a letter pause under way ends with the provider: a wait left
+// suspended would keep its coroutine and timer for the rest of the process once the event loop has
+// stopped (a leak at exit).
+TEST(FlashlightOwnTimers, WaitsUnderWayEndWithTheProvider) {
+  auto provider = std::make_unique<FlashlightProvider>();
+  provider->setMorseInput(QStringLiteral("sos"));
+  QCoro::Task<void> sending = provider->sendMorse();
+  ASSERT_FALSE(sending.isReady());
+  provider.reset();
+  EXPECT_TRUE(sending.isReady());
+}
+
 }  // namespace
