@@ -1,6 +1,7 @@
 // The jigsaw's board: one frame at 1000 px of a 5 × 5 puzzle with 24 pieces placed and the last one
 // dragged over it, in ms per frame and as a ratio to a yardstick measured in the same run (drawing
-// the whole picture once into the same frame), so runs on other machines compare.
+// the whole picture once into the same frame), so runs on other machines compare. The pieces come
+// from images kept across frames, as the play view keeps them (cut in the first frame).
 // Pixel reveal's blur: the eight phases of one hard round (σ 40 down to sharp) worked out on a
 // 512 px picture, in ms and as a ratio to painting that picture unblurred eight times; this work
 // runs on a worker ahead of the phases (PictureBlurCache). What the window feels of it: a frame
@@ -61,10 +62,12 @@ void BM_JigsawBoardFrame(benchmark::State& state) {
           .arg(placed));
   QImage frame(kBoard, kBoard, QImage::Format_ARGB32_Premultiplied);
   const JigsawDraggedPiece dragged{24, QPointF(kBoard * 0.6, kBoard * 0.55)};
+  JigsawPieceImages pieces;
   const auto paint = [&] {
     frame.fill(Qt::white);
     QPainter painter(&frame);
-    paintJigsawBoard(painter, QRectF(0, 0, kBoard, kBoard), picture, game, Qt::gray, dragged);
+    paintJigsawBoard(painter, QRectF(0, 0, kBoard, kBoard), picture, game, Qt::gray, dragged,
+                     &pieces);
   };
   paint();
   for (auto _ : state) paint();

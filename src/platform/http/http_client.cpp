@@ -48,7 +48,8 @@ Json decodeBody(const QByteArray& bytes, const std::optional<QByteArray>& conten
   const bool mayBeJson = !contentType || contentType->toLower().contains("json");
   if (mayBeJson) {
     json::ParseError error = json::ParseError::invalid;
-    if (auto parsed = json::parse(bytes, &error)) return *parsed;
+    // Moved out: a copy would build the whole value a second time.
+    if (auto parsed = json::parse(bytes, &error)) return std::move(*parsed);
     tooDeep = error == json::ParseError::tooDeep;
   }
   return bytes.toStdString();

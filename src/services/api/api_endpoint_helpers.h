@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/http/http_types.h"
 #include "services/api/api_service.h"
@@ -55,6 +56,12 @@ inline bool statusIs(const http::HttpResponse& response, std::initializer_list<i
 inline Json objectBody(const http::HttpResponse& response) {
   if (!response.data.is_object()) throw std::runtime_error("the answer is not a JSON object");
   return response.data;
+}
+
+// The same, taken out of a response that is no longer needed, without copying it.
+inline Json objectBody(http::HttpResponse&& response) {
+  if (!response.data.is_object()) throw std::runtime_error("the answer is not a JSON object");
+  return std::move(response.data);
 }
 
 // The text of the failure being handled, for debug lines.

@@ -136,9 +136,9 @@ QCoro::Task<Json> ApiService::createEvent(QString note, QList<qint64> personIds,
                                                Json{{"personIds", integerList(personIds)},
                                                     {"sNote", json::str(note)},
                                                     {"fPoints", points}});
-    const http::HttpResponse response = co_await send(std::move(options));
+    http::HttpResponse response = co_await send(std::move(options));
     if (!statusIs(response, {200, 201}) || !hasBody(response)) unexpectedResponse(response);
-    co_return objectBody(response);
+    co_return objectBody(std::move(response));
   } catch (...) {
     ORVIK_DEBUG_LOG(QStringLiteral("❌ Error creating event: ") + currentFailureText());
     throw;

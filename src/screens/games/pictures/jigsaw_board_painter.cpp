@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QPen>
+#include <QTransform>
+#include <cmath>
 
 #include "game_logic/arcade/jigsaw/jigsaw_logic.h"
 
@@ -39,9 +41,85 @@ void paintJigsawPiece(QPainter& painter, const QImage& picture, const GameJigsaw
   painter.restore();
 }
 
+namespace {
+
+// The device pixels per unit of a painter that only moves and scales by the same factor both
+// ways (a device's pixel ratio); none for any other transform.
+std::optional<qreal> pixelScaleOf(const QPainter& painter) {
+  const QTransform t = painter.deviceTransform();
+  if (t.type() > QTransform::TxScale || t.m11() <= 0 || t.m11() != t.m22()) return std::nullopt;
+  return t.m11();
+}
+
+}  // namespace
+
+bool JigsawPieceImages::_fits(const QImage& picture, const GameJigsawLogic& game, double cell,
+                              double tab, qreal scale) const {
+  return picture.cacheKey() == _pictureKey && cell == _cell && tab == _tab && scale == _scale &&
+         int(_pieces.size()) == game.totalPieces() && game.horizontalEdges() == _horizontal &&
+         game.verticalEdges() == _vertical;
+}
+
+const JigsawPieceImages::Made& JigsawPieceImages::_made(const QImage& picture,
+                                                        const GameJigsawLogic& game, int piece,
+                                                        double cell, double tab, qreal scale,
+                                                        QPainter::RenderHints hints) {
+  if (!_fits(picture, game, cell, tab, scale)) {
+    _pictureKey = picture.cacheKey();
+    _horizontal = game.horizontalEdges();
+    _vertical = game.verticalEdges();
+    _cell = cell;
+    _tab = tab;
+    _scale = scale;
+    _pieces.assign(std::size_t(game.totalPieces()), Made{});
+  }
+  Made& made = _pieces[std::size_t(piece)];
+  if (!made.image.isNull()) return made;
+  const int n = game.gridSize();
+  // The outline in the box, with room for the stroke's half width and the antialiased edge; a knob
+  // reaches past the box.
+  const QRectF outline = jigsawPiecePainterPath(game, piece % n, piece / n, tab, cell)
+                             .boundingRect()
+                             .translated(tab, tab)
+                             .adjusted(-2, -2, 2, 2);
+  // Whole device pixels, so that the image is drawn pixel for pixel.
+  const QPoint first(int(std::floor(outline.left() * scale)),
+                     int(std::floor(outline.top() * scale)));
+  const QPoint last(int(std::ceil(outline.right() * scale)),
+                    int(std::ceil(outline.bottom() * scale)));
+  made.origin = QPointF(first) / scale;
+  made.image = QImage(QSize(last.x() - first.x(), last.y() - first.y()),
+                      QImage::Format_ARGB32_Premultiplied);
+  made.image.setDevicePixelRatio(scale);
+  made.image.fill(Qt::transparent);
+  QPainter cut(&made.image);
+  cut.setRenderHints(hints);
+  cut.translate(-made.origin);
+  paintJigsawPiece(cut, picture, game, piece, cell, tab);
+  return made;
+}
+
+void JigsawPieceImages::paint(QPainter& painter, QPointF topLeft, const QImage& picture,
+                              const GameJigsawLogic& game, int piece, double cell, double tab) {
+  const std::optional<qreal> scale = pixelScaleOf(painter);
+  if (!scale || piece < 0 || piece >= game.totalPieces() || cell <= 0) {
+    painter.save();
+    painter.translate(topLeft);
+    paintJigsawPiece(painter, picture, game, piece, cell, tab);
+    painter.restore();
+    return;
+  }
+  const Made& made = _made(picture, game, piece, cell, tab, *scale, painter.renderHints());
+  // The image's corner moved onto the nearest device pixel.
+  const QTransform toDevice = painter.deviceTransform();
+  const QPointF device = toDevice.map(topLeft + made.origin);
+  const QPointF snapped(std::round(device.x()), std::round(device.y()));
+  painter.drawImage(toDevice.inverted().map(snapped), made.image);
+}
+
 void paintJigsawBoard(QPainter& painter, const QRectF& board, const QImage& picture,
                       const GameJigsawLogic& game, const QColor& gridColor,
-                      const std::optional<JigsawDraggedPiece>& dragged) {
+                      const std::optional<JigsawDraggedPiece>& dragged, JigsawPieceImages* pieces) {
   const int n = game.gridSize();
   const double cell = board.width() / n, tab = 0.25 * cell;
   painter.save();
@@ -59,6 +137,10 @@ void paintJigsawBoard(QPainter& painter, const QRectF& board, const QImage& pict
                        QPointF(board.width(), i * board.height() / n));
     }
     const auto pieceAt = [&](int piece, QPointF topLeft) {
+      if (pieces) {
+        pieces->paint(painter, topLeft, picture, game, piece, cell, tab);
+        return;
+      }
       painter.save();
       painter.translate(topLeft);
       paintJigsawPiece(painter, picture, game, piece, cell, tab);

@@ -7,14 +7,16 @@
 // top and left, so knobs have room on every side.
 
 #include <QColor>
+#include <QImage>
+#include <QList>
+#include <QPainter>
 #include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
 #include <optional>
+#include <vector>
 
 class GameJigsawLogic;
-class QImage;
-class QPainter;
 
 // The outline of the piece at (column, row) in its cell's coordinates.
 QPainterPath jigsawPiecePainterPath(const GameJigsawLogic& game, int column, int row, double tab,
@@ -25,6 +27,36 @@ QPainterPath jigsawPiecePainterPath(const GameJigsawLogic& game, int column, int
 void paintJigsawPiece(QPainter& painter, const QImage& picture, const GameJigsawLogic& game,
                       int piece, double cell, double tab);
 
+// The pieces of one picture cut at one cell size, each painted once (picture and outline) into an
+// image of its own, so that a frame draws a piece with one blit: clipping the whole scaled
+// picture to an outline and stroking that outline costs many times more. An image is made when
+// its piece is first painted; all are dropped when the picture, the cut (grid and edges), the cell
+// or the device's pixel scale changes. A piece lands on whole device pixels (within half a pixel
+// of where paintJigsawPiece would put it); a painter that rotates, shears or scales otherwise
+// than by its device's pixel ratio gets the piece cut anew, as paintJigsawPiece paints it.
+class JigsawPieceImages {
+ public:
+  // Piece `piece` with its box's top-left corner at `topLeft`, as paintJigsawPiece paints it.
+  void paint(QPainter& painter, QPointF topLeft, const QImage& picture, const GameJigsawLogic& game,
+             int piece, double cell, double tab);
+
+ private:
+  struct Made {
+    QImage image;
+    QPointF origin;  // the image's top-left corner in the box's coordinates
+  };
+  bool _fits(const QImage& picture, const GameJigsawLogic& game, double cell, double tab,
+             qreal scale) const;
+  const Made& _made(const QImage& picture, const GameJigsawLogic& game, int piece, double cell,
+                    double tab, qreal scale, QPainter::RenderHints hints);
+
+  qint64 _pictureKey = 0;
+  QList<QList<int>> _horizontal, _vertical;
+  double _cell = 0, _tab = 0;
+  qreal _scale = 0;
+  std::vector<Made> _pieces;
+};
+
 struct JigsawDraggedPiece {
   int piece = -1;
   QPointF centre;  // in board coordinates
@@ -32,6 +64,8 @@ struct JigsawDraggedPiece {
 
 // One frame of the board in `board` (a square): the whole picture when the puzzle is complete,
 // otherwise the guide at 15 %, the grid, the placed pieces, the loose ones and the dragged one.
+// With `pieces` the pieces are drawn from (and kept in) those images of the board's cell size.
 void paintJigsawBoard(QPainter& painter, const QRectF& board, const QImage& picture,
                       const GameJigsawLogic& game, const QColor& gridColor,
-                      const std::optional<JigsawDraggedPiece>& dragged = std::nullopt);
+                      const std::optional<JigsawDraggedPiece>& dragged = std::nullopt,
+                      JigsawPieceImages* pieces = nullptr);

@@ -7,7 +7,6 @@
 #include <QWheelEvent>
 #include <algorithm>
 
-#include "screens/games/pictures/jigsaw_board_painter.h"
 #include "widgets/common/theme.h"
 
 namespace {
@@ -95,11 +94,8 @@ void JigsawPlayView::paintEvent(QPaintEvent*) {
   for (int i = 0; i < order.size(); ++i) {
     const QRectF box = trayBoxOf(i);
     if (box.right() < tray.left() || box.left() > tray.right()) continue;
-    p.save();
-    p.translate(box.topLeft());
     p.setOpacity(_dragged == order[i] ? 0.3 : 1.0);
-    paintJigsawPiece(p, _picture, *_game, order[i], kTrayCell, kTrayTab);
-    p.restore();
+    _trayPieces.paint(p, box.topLeft(), _picture, *_game, order[i], kTrayCell, kTrayTab);
   }
   p.restore();
 
@@ -111,7 +107,7 @@ void JigsawPlayView::paintEvent(QPaintEvent*) {
   std::optional<JigsawDraggedPiece> dragged;
   if (_dragged) dragged = JigsawDraggedPiece{*_dragged, _pointer - board.topLeft()};
   // Not clipped: knobs and pieces loose near the edge may reach over the frame.
-  paintJigsawBoard(p, board, _picture, *_game, frame, dragged);
+  paintJigsawBoard(p, board, _picture, *_game, frame, dragged, &_boardPieces);
 }
 
 std::optional<int> JigsawPlayView::_pieceAt(QPointF point) const {

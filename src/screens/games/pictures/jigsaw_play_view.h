@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "game_logic/arcade/jigsaw/jigsaw_logic.h"
+#include "screens/games/pictures/jigsaw_board_painter.h"
 
 class QScrollBar;
 
@@ -48,6 +49,8 @@ class JigsawPlayView : public QWidget {
   std::function<void(int, QPointF)> _onDrop;
   std::optional<GameJigsawLogic> _game;
   QImage _picture;
+  // The pieces cut once per picture and cell size: the board's and the tray's.
+  JigsawPieceImages _boardPieces, _trayPieces;
   QScrollBar* _trayScroll = nullptr;
   std::optional<int> _dragged;
   QPointF _pointer;
