@@ -623,6 +623,7 @@ QLineEdit[variant="outlined"][error="true"] { border: 2px solid %error; padding:
 QComboBox::drop-down { border: none; width: 28px; }
 QPushButton, QToolButton { outline: none; }
 QPushButton::menu-indicator, QToolButton::menu-indicator { image: none; width: 0px; }
+QToolButton#backButton, QToolButton[headerAction="true"] { border-radius: 24px; }
 QComboBox QAbstractItemView { background: %surfaceContainer; color: %onSurface; border: none;
   selection-background-color: %secondaryContainer; selection-color: %onSecondaryContainer; outline: 0; }
 

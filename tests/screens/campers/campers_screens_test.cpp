@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
@@ -16,6 +17,9 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QWheelEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -26,6 +30,7 @@
 #include "screens/campers/add_edit_camper_screen.h"
 #include "screens/campers/karma_leaderboard_screen.h"
 #include "screens/campers/person_detail_screen.h"
+#include "screens/campers/persons_list_screen.h"
 #include "screens/diary/diary_screens_env.h"
 #include "services/api/api_service.h"
 #include "services/auth/auth_service.h"
@@ -368,6 +373,75 @@ TEST_F(CampersScreensTest, PersonsListSitsInThePageFrameAndItsGridTakesTheFrames
   QApplication::processEvents();
   EXPECT_FALSE(content.isWide());
   EXPECT_EQ(content.gridColumns(), 1);
+}
+
+// More groups than the narrow window holds: the chips' row scrolls sideways without a bar that
+// would squeeze it, a wheel's turn moves it on, and a chip reached with Tab is scrolled into view.
+TEST_F(CampersScreensTest, PersonsGroupChipsScrollSidewaysByWheelAndFocusWithoutABar) {
+  RecordList<Camper> many;
+  for (int i = 1; i <= 8; ++i) {
+    auto c = camper(i, QStringLiteral("Táborník"), QString::number(i),
+                    QStringLiteral("Skupina s dlouhým jménem %1").arg(i));
+    c->nGroupId = 100 + i;
+    many << c;
+  }
+  auto* content = push(new PersonsListContent(nullptr, {}));
+  content->setData(many, {}, nullptr);
+  QApplication::processEvents();
+  ASSERT_FALSE(content->isWide());
+  auto* strip = content->findChild<QScrollArea*>(QStringLiteral("personsGroupChips"));
+  ASSERT_NE(strip, nullptr);
+  QScrollBar* bar = strip->horizontalScrollBar();
+  ASSERT_GT(bar->maximum(), 0) << "the chips are wider than the window";
+  EXPECT_FALSE(bar->isVisible());
+  EXPECT_EQ(strip->viewport()->height(), strip->height()) << "the whole row is the chips'";
+
+  const QPointF at(strip->viewport()->rect().center());
+  QWheelEvent turn(at, strip->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(strip->viewport(), &turn);
+  EXPECT_GT(bar->value(), 0) << "a turn down moves the row on";
+
+  bar->setValue(0);
+  auto chips = strip->widget()->findChildren<QAbstractButton*>();
+  ASSERT_FALSE(chips.isEmpty());
+  QAbstractButton* lastChip = chips.last();
+  for (QAbstractButton* chip : chips) {
+    if (chip->x() > lastChip->x()) lastChip = chip;
+  }
+  lastChip->setFocus(Qt::TabFocusReason);
+  QApplication::processEvents();
+  ASSERT_TRUE(lastChip->hasFocus());
+  const QRect shown(lastChip->mapTo(strip->viewport(), QPoint()), lastChip->size());
+  EXPECT_TRUE(strip->viewport()->rect().contains(shown)) << "the focused chip is in view";
+}
+
+// Scrolled to its end, the list leaves its last card clear of the add button floating over it, in
+// the narrow list and in the wide grid: the button never covers a camper's points.
+TEST_F(CampersScreensTest, PersonsListLastCardScrollsClearOfTheAddButton) {
+  RecordList<Camper> many;
+  for (int i = 1; i <= 30; ++i) {
+    auto c = camper(i, QStringLiteral("Táborník"), QString::number(i), QStringLiteral("Vlci"));
+    c->nGroupId = 3;
+    many << c;
+  }
+  storeCampers(many);
+  PersonsListScreen::Services services;
+  services.data = data.get();
+  auto* screen = push(new PersonsListScreen(services));
+  for (const QSize size : {QSize(480, 820), QSize(1300, 820)}) {
+    SCOPED_TRACE(size.width());
+    window->resize(size);
+    QApplication::processEvents();
+    QListView* list = screen->content()->view();
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    const QModelIndex last = list->model()->index(list->model()->rowCount() - 1, 0);
+    const QRect card(list->viewport()->mapTo(screen, list->visualRect(last).topLeft()),
+                     list->visualRect(last).size());
+    ASSERT_TRUE(screen->rect().contains(card)) << "the last card is on screen";
+    EXPECT_FALSE(card.intersects(screen->addButton()->geometry()));
+  }
 }
 
 TEST(PersonDetailViewsTest, HistoryCountsAllEventsAndHeadsTheShownOnes) {

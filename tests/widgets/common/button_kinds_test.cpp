@@ -20,6 +20,7 @@
 
 #include "widget_test_support.h"
 #include "widgets/common/button_kind.h"
+#include "widgets/common/collapsible_header_scaffold.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/theme.h"
 
@@ -248,3 +249,51 @@ TEST_F(ButtonKinds, TickBoxesAndRadioButtonsStandOutInBothSchemes) {
 }
 
 }  // namespace
+
+// The header's icon buttons take a 48-square slot: with the keyboard focus their ring is a circle
+// round the icon (every ring pixel as far from the centre as the slot's half), not a rounded
+// square whose corners reach further out, and no second frame is drawn around it.
+TEST_F(ButtonKinds, FocusedHeaderIconButtonsShowARoundRing) {
+  for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+    Theme::instance().setMode(mode);
+    CollapsibleHeaderScaffold page(QStringLiteral("Titulek"), new QLabel(QStringLiteral("body")));
+    page.setCanGoBack(true);
+    auto* action = new QToolButton;
+    action->setIcon(makeMaterialIcon(u"filter_list", Theme::instance().colors().onSurfaceVariant));
+    action->setIconSize(QSize(24, 24));
+    action->setAccessibleName(QStringLiteral("Filtrovat"));
+    page.setActions({action});
+    page.resize(480, 400);
+    page.show();
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    auto* back = page.findChild<QToolButton*>(QStringLiteral("backButton"));
+    ASSERT_NE(back, nullptr);
+    for (QToolButton* button : {back, action}) {
+      SCOPED_TRACE(std::string(mode == ThemeMode::dark ? "dark " : "light ") +
+                   button->accessibleName().toStdString());
+      button->setFocus(Qt::TabFocusReason);
+      QApplication::processEvents();
+      ASSERT_TRUE(button->hasFocus());
+      ASSERT_EQ(button->size(), QSize(48, 48));
+      const QImage image = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      const QColor ring = Theme::instance().colors().primary;
+      const QPointF centre(image.width() / 2.0, image.height() / 2.0);
+      int ringPixels = 0;
+      double farthest = 0;
+      for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+          const QColor pixel(image.pixel(x, y));
+          const int off = std::abs(pixel.red() - ring.red()) +
+                          std::abs(pixel.green() - ring.green()) +
+                          std::abs(pixel.blue() - ring.blue());
+          if (off > 40) continue;
+          ++ringPixels;
+          farthest = std::max(farthest, std::hypot(x + 0.5 - centre.x(), y + 0.5 - centre.y()));
+        }
+      }
+      EXPECT_GT(ringPixels, 60) << "the focus shows";
+      EXPECT_LE(farthest, 24.5) << "a corner of the ring reaches out of the circle";
+    }
+  }
+}
