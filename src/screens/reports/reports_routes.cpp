@@ -1,5 +1,6 @@
 #include "screens/reports/reports_routes.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDateEdit>
@@ -65,7 +66,14 @@ QList<RenderEntry> reportsRenderEntries() {
                   QStringLiteral("/home/reports"),
                   RenderAccount::leader,
                   {},
-                  [](QWidget* page) { return activateRow(page, 1); },
+                  [](QWidget* page) {
+                    // As in a window the user works in: active, the click's row focused.
+                    page->window()->activateWindow();
+                    auto* list = page->findChild<QAbstractItemView*>(QStringLiteral("camperList"));
+                    if (!list) return false;
+                    list->setFocus(Qt::MouseFocusReason);
+                    return activateRow(page, 1);
+                  },
                   RenderCoverage::sheet},
       RenderEntry{QStringLiteral("reports-calendar-month"),
                   QStringLiteral("/home/reports"),
