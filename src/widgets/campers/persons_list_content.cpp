@@ -201,7 +201,8 @@ void PersonCardDelegate::paintRow(QPainter* painter, const QStyleOptionViewItem&
     QFont bold = Theme::font(TextStyle::TitleSmall);
     bold.setBold(true);
     painter->setFont(bold);
-    painter->setPen(Qt::white);
+    // White on the light grey of the dark scheme would not read: the text takes what contrasts.
+    painter->setPen(Theme::textOn(colors.grey600));
     painter->drawText(avatar, Qt::AlignCenter, avatarInitials(camper->fullName()));
   }
 

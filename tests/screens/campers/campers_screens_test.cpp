@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
+#include <QHash>
 #include <QImage>
 #include <QImageReader>
 #include <QLineEdit>
@@ -45,6 +46,8 @@
 #include "widgets/common/network_image_view.h"
 #include "widgets/common/offline_widget.h"
 #include "widgets/common/progress_ring.h"
+#include "widgets/common/theme.h"
+#include "widgets/diary/event_persons.h"
 #include "widgets/karma/karma_leaderboard_content.h"
 #include "widgets/person/person_karma_card.h"
 
@@ -373,6 +376,58 @@ TEST_F(CampersScreensTest, PersonsListSitsInThePageFrameAndItsGridTakesTheFrames
   QApplication::processEvents();
   EXPECT_FALSE(content.isWide());
   EXPECT_EQ(content.gridColumns(), 1);
+}
+
+namespace {
+
+// The contrast of an avatar's initials with its circle: the circle's fill is the most frequent
+// colour of the square inside it, the initials the pixel that stands out from it the most.
+double initialsContrast(const QImage& image, const QRect& circle) {
+  const QRect inner = circle.adjusted(circle.width() / 6, circle.height() / 6,
+                                      -circle.width() / 6, -circle.height() / 6);
+  QHash<QRgb, int> counts;
+  for (int y = inner.top(); y <= inner.bottom(); ++y)
+    for (int x = inner.left(); x <= inner.right(); ++x) ++counts[image.pixel(x, y)];
+  QRgb fill = 0;
+  int most = -1;
+  for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+    if (it.value() > most) most = it.value(), fill = it.key();
+  }
+  double best = 1;
+  for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+    best = std::max(best, Theme::contrast(QColor(it.key()), QColor(fill)));
+  }
+  return best;
+}
+
+}  // namespace
+
+// A camper without a photo shows initials on a grey circle, readable (4.5:1) in both schemes: in
+// the persons list's cards and in the event's person avatars.
+TEST_F(CampersScreensTest, InitialsReadOnTheGreyAvatarInBothSchemes) {
+  for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+    Theme::instance().setMode(mode);
+    SCOPED_TRACE(mode == ThemeMode::dark ? "dark" : "light");
+    {
+      auto* content = push(new PersonsListContent(nullptr, {}));
+      content->setData({data->getCamper(7)}, data->groups(), nullptr);
+      QApplication::processEvents();
+      QListView* list = content->view();
+      const QRect row = list->visualRect(list->model()->index(0, 0));
+      const QImage image = list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      // The card's avatar: 12 inside the card, which lies inside the row's side padding.
+      const QRect circle(row.left() + 16 + 12, row.center().y() - 20, 40, 40);
+      EXPECT_GE(initialsContrast(image, circle), 4.5) << "persons list";
+      navigator->maybePop();
+    }
+    {
+      EventPersonAvatar avatar(std::nullopt, QStringLiteral("Eva Malá"), 24, nullptr);
+      avatar.resize(48, 48);
+      const QImage image = avatar.grab().toImage().convertToFormat(QImage::Format_RGB32);
+      EXPECT_GE(initialsContrast(image, QRect(0, 0, 48, 48)), 4.5) << "event person";
+    }
+  }
+  Theme::instance().setMode(ThemeMode::light);
 }
 
 // More groups than the narrow window holds: the chips' row scrolls sideways without a bar that
