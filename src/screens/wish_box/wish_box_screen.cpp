@@ -164,8 +164,8 @@ class WishCardDelegate : public ThemedRowDelegate {
     const QRect card = cardRect(option.rect);
     QPainterPath path;
     path.addRoundedRect(QRectF(card), 12, 12);
-    painter->fillPath(path, tinted(complaint ? colors.errorContainer : colors.primaryContainer,
-                                   option, colors));
+    painter->fillPath(
+        path, tinted(complaint ? colors.errorContainer : colors.primaryContainer, option, colors));
     const QColor ink = complaint ? colors.onErrorContainer : colors.onPrimaryContainer;
     const QRect inner = card.adjusted(16, kWishCardPadding, -8, -kWishCardPadding);
     paintMaterialIcon(*painter, complaint ? u"flag" : u"star",

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QAction>
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
@@ -18,11 +18,11 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
-#include <QWheelEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include "config/api_config.h"
 #include "platform/preferences/fake_preference_store.h"
@@ -383,8 +383,8 @@ namespace {
 // The contrast of an avatar's initials with its circle: the circle's fill is the most frequent
 // colour of the square inside it, the initials the pixel that stands out from it the most.
 double initialsContrast(const QImage& image, const QRect& circle) {
-  const QRect inner = circle.adjusted(circle.width() / 6, circle.height() / 6,
-                                      -circle.width() / 6, -circle.height() / 6);
+  const QRect inner = circle.adjusted(circle.width() / 6, circle.height() / 6, -circle.width() / 6,
+                                      -circle.height() / 6);
   QHash<QRgb, int> counts;
   for (int y = inner.top(); y <= inner.bottom(); ++y)
     for (int x = inner.left(); x <= inner.right(); ++x) ++counts[image.pixel(x, y)];

@@ -187,8 +187,9 @@ TEST_F(WishBoxScreenTest, ManagersSeeTheMessagesTab) {
 // The row the keyboard is on tints its card, not a band across the list beside it.
 TEST_F(WishBoxScreenTest, TheKeyboardsRowTintsItsCardNotABandBesideIt) {
   server.on("GET", kWishes,
-            reply(200, Json{{"data", {Json{{"nId", 1}, {"sText", "Zpívat u ohně"}},
-                                      Json{{"nId", 2}, {"sText", "Hrát fotbal"}}}}}));
+            reply(200, Json{{"data",
+                             {Json{{"nId", 1}, {"sText", "Zpívat u ohně"}},
+                              Json{{"nId", 2}, {"sText", "Hrát fotbal"}}}}}));
   open(true);
   ASSERT_TRUE(waitUntil([&] { return provider->wishes().size() == 2; }));
   screen->tabs()->setCurrentIndex(1);
