@@ -61,7 +61,7 @@ bool openCalendarMonthMenu(QWidget* page) {
 QList<RenderEntry> reportsRenderEntries() {
   using namespace render_steps;
   return {
-      // A camper's row once clicked: ticked, with the keyboard focus on it.
+      // A camper's row once clicked: ticked, and no band left behind it.
       RenderEntry{QStringLiteral("reports-camper-clicked"),
                   QStringLiteral("/home/reports"),
                   RenderAccount::leader,
