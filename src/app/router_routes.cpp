@@ -308,7 +308,7 @@ QList<RenderEntry> appRenderEntries() {
            << chatRenderEntries() << equipmentRenderEntries() << pollsRenderEntries()
            << attachmentsRenderEntries() << settingsRenderEntries() << dashboardRenderEntries()
            << soundLibraryRenderEntries() << feedRenderEntries() << gamesRenderEntries()
-           << wishBoxRenderEntries();
+           << wishBoxRenderEntries() << reportsRenderEntries();
   featured << stopwatchRenderEntries() << fieldToolsRenderEntries();
   QStringList paths;
   collectRoutePaths(appRoutes(), QString(), paths);

@@ -140,6 +140,10 @@ bool openMenu(QWidget* root, const QString& label) {
     wait(20);
     button = alive ? qobject_cast<QToolButton*>(findButton(alive, label)) : nullptr;
   }
+  return openMenuOf(button);
+}
+
+bool openMenuOf(QToolButton* button) {
   if (!button || !button->menu()) return false;
   // Below the button and inside the window, as a menu stays inside its screen.
   QMenu* menu = button->menu();
@@ -150,6 +154,15 @@ bool openMenu(QWidget* root, const QString& label) {
   const int x = std::max(0, std::min(below.x(), window->width() - menu->width()));
   menu->move(window->mapToGlobal(QPoint(x, below.y())));
   return true;
+}
+
+bool focusButton(QWidget* root, const QString& label) {
+  QAbstractButton* button = findButton(root, label);
+  if (!button) return false;
+  QWidget* window = button->window();
+  window->activateWindow();
+  button->setFocus(Qt::TabFocusReason);
+  return window->focusWidget() == button;
 }
 
 bool clickFirstOf(QWidget* root, const char* className) {

@@ -14,6 +14,7 @@
 
 class QWidget;
 class QAbstractButton;
+class QToolButton;
 
 enum class RenderAccount {
   firstStart,  // no server chosen yet: the server selection
@@ -77,6 +78,11 @@ bool clickButtonIn(QWidget* root, const QString& section, const QString& label);
 // Opens the drop-down menu of the button `label` as a press would, without waiting for a choice
 // (a press itself waits in the menu until one is made); false when no such button has a menu.
 bool openMenu(QWidget* root, const QString& label);
+// Opens the drop-down menu of `button` the same way; false when it has none.
+bool openMenuOf(QToolButton* button);
+// Gives the button `label` the keyboard focus as Tab would, in an active window; false when there
+// is no such button.
+bool focusButton(QWidget* root, const QString& label);
 // Clicks the first visible widget of class `className` (by its meta-object's name or any base's)
 // below `root`; false when there is none.
 bool clickFirstOf(QWidget* root, const char* className);

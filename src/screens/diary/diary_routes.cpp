@@ -145,6 +145,13 @@ QList<RenderEntry> diaryRenderEntries() {
       // The origin filter's choices, and the page of changes waiting to be sent with its cards.
       menuEntry(QStringLiteral("events-origin-filter"), QStringLiteral("/home/events"),
                 QStringLiteral("Filtrovat události")),
+      // A pushed page's back button with the keyboard focus, as Tab gives it.
+      RenderEntry{QStringLiteral("events-back-focus"),
+                  QStringLiteral("/home/events"),
+                  RenderAccount::leader,
+                  {},
+                  [](QWidget* page) { return focusButton(page, QStringLiteral("Zpět")); },
+                  RenderCoverage::sheet},
       RenderEntry{QStringLiteral("pending-cards"),
                   QStringLiteral("/home/pending"),
                   RenderAccount::leader,

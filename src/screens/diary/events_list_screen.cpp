@@ -108,6 +108,9 @@ EventsListScreen::EventsListScreen(Services services, QWidget* parent)
 
   auto* bar = new QHBoxLayout;
   bar->setContentsMargins(8, 12, 8, 4);
+  // The page's column lays out without gaps, and a row inside it would take that: the title
+  // keeps the usual gap from the back button and its focus ring.
+  bar->setSpacing(6);
   bar->addWidget(new BackButton(this));
   _title = new QLabel(this);
   _title->setObjectName(QStringLiteral("title"));

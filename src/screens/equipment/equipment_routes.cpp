@@ -47,6 +47,24 @@ bool openEquipmentItemForRender(QWidget* page, int row) {
          activateRow(window, row);
 }
 
+// The attachments section of the `row`-th item's detail.
+bool openEquipmentAttachments(QWidget* page, int row) {
+  using namespace render_steps;
+  if (!openEquipmentItemForRender(page, row)) return false;
+  wait(800);
+  auto* item = page->window()->findChild<EquipmentItemDetailScreen*>();
+  if (!item) return false;
+  // The wide layout's section row, or the narrow one's tab.
+  if (auto* section = item->findChild<QPushButton*>(QStringLiteral("section_2"));
+      section && section->isVisible()) {
+    section->click();
+  } else {
+    item->tabs()->setCurrentIndex(2);
+  }
+  wait(400);
+  return true;
+}
+
 }  // namespace
 
 QList<RenderEntry> equipmentRenderEntries() {
@@ -69,21 +87,14 @@ QList<RenderEntry> equipmentRenderEntries() {
                   QStringLiteral("/home/equipment"),
                   RenderAccount::leader,
                   {},
-                  [](QWidget* page) {
-                    if (!openEquipmentItemForRender(page, 1)) return false;
-                    wait(800);
-                    auto* item = page->window()->findChild<EquipmentItemDetailScreen*>();
-                    if (!item) return false;
-                    // The wide layout's section row, or the narrow one's tab.
-                    if (auto* section = item->findChild<QPushButton*>(QStringLiteral("section_2"));
-                        section && section->isVisible()) {
-                      section->click();
-                    } else {
-                      item->tabs()->setCurrentIndex(2);
-                    }
-                    wait(400);
-                    return true;
-                  },
+                  [](QWidget* page) { return openEquipmentAttachments(page, 1); },
+                  RenderCoverage::sheet},
+      // The tent has no attachments: the empty view, with the button that adds the first.
+      RenderEntry{QStringLiteral("equipment-item-no-attachments"),
+                  QStringLiteral("/home/equipment"),
+                  RenderAccount::leader,
+                  {},
+                  [](QWidget* page) { return openEquipmentAttachments(page, 0); },
                   RenderCoverage::sheet},
       // The main photo opened full size.
       RenderEntry{QStringLiteral("equipment-photo"),

@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QDeadlineTimer>
 #include <QScrollBar>
+#include <QToolButton>
 #include <memory>
 #include <optional>
 
@@ -29,12 +30,13 @@ QList<AppRoute> pollsRoutes() {
 
 namespace {
 
-// A vote on a poll of the feed. The stand-in server's demo data has no poll: the step asks it for
-// one (in place of its own from an earlier rendering), loads the feed again and votes.
-bool voteInFeed(QWidget* page) {
+// A poll of the feed, at the top of the view: the stand-in server's demo data has no poll, so the
+// step asks it for one (in place of its own from an earlier rendering) and loads the feed again.
+// Returns the poll's first option, or null.
+QAbstractButton* showPollInFeed(QWidget* page) {
   using namespace render_steps;
   auto* api = AppProviderRegistry::lookup<ApiService>();
-  if (!api) return false;
+  if (!api) return nullptr;
   auto made = std::make_shared<std::optional<bool>>();
   spawn(
       [](ApiService* api, std::shared_ptr<std::optional<bool>> made) -> QCoro::Task<void> {
@@ -59,14 +61,14 @@ bool voteInFeed(QWidget* page) {
       QStringLiteral("pollsRenderEntries.createPoll"), ErrorKind::caught);
   QDeadlineTimer deadline(5000);
   while (!made->has_value() && !deadline.hasExpired()) wait(20);
-  if (!made->value_or(false)) return false;
+  if (!made->value_or(false)) return nullptr;
   auto* pull = page->findChild<PullToRefresh*>();
-  if (!pull) return false;
+  if (!pull) return nullptr;
   spawn(pull->refresh(), QStringLiteral("pollsRenderEntries.refresh"), ErrorKind::caught);
   wait(500);
   // The feed makes the cards of the rows near its viewport only: it is paged down to the poll.
   auto* list = page->findChild<QAbstractItemView*>(QStringLiteral("feedList"));
-  if (!list) return false;
+  if (!list) return nullptr;
   QScrollBar* bar = list->verticalScrollBar();
   QAbstractButton* option = findButton(page, QStringLiteral("Guláš"));
   for (int step = 0; !option && step < 40 && bar->value() < bar->maximum(); ++step) {
@@ -74,15 +76,30 @@ bool voteInFeed(QWidget* page) {
     wait(100);
     option = findButton(page, QStringLiteral("Guláš"));
   }
-  if (!option) return false;
+  if (!option) return nullptr;
   // The poll's top at the top of the view, where its results will show.
   QWidget* card = option;
   while (card && card->objectName() != QLatin1String("feedCard")) card = card->parentWidget();
   if (card) bar->setValue(bar->value() + card->mapTo(list->viewport(), QPoint()).y() - 8);
   wait(200);
+  return option;
+}
+
+// A vote on a poll of the feed.
+bool voteInFeed(QWidget* page) {
+  QAbstractButton* option = showPollInFeed(page);
+  if (!option) return false;
   option->click();
-  wait(500);
+  render_steps::wait(500);
   return true;
+}
+
+// The ⋮ menu of a poll of the feed, open.
+bool openPollMenu(QWidget* page) {
+  QWidget* card = showPollInFeed(page);
+  while (card && !card->inherits("FeedPollCard")) card = card->parentWidget();
+  if (!card) return false;
+  return render_steps::openMenuOf(card->findChild<QToolButton*>(QStringLiteral("pollMenu")));
 }
 
 }  // namespace
@@ -97,6 +114,12 @@ QList<RenderEntry> pollsRenderEntries() {
                   RenderAccount::leader,
                   {},
                   voteInFeed,
+                  RenderCoverage::sheet},
+      RenderEntry{QStringLiteral("polls-menu"),
+                  QStringLiteral("/home/feed"),
+                  RenderAccount::leader,
+                  {},
+                  openPollMenu,
                   RenderCoverage::sheet},
   };
 }

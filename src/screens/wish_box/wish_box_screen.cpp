@@ -107,7 +107,9 @@ class WishCardDelegate : public ThemedRowDelegate {
  public:
   using Delete = std::function<void(qint64 id)>;
   WishCardDelegate(Delete onDelete, QObject* parent)
-      : ThemedRowDelegate(0, parent), _onDelete(std::move(onDelete)) {}
+      : ThemedRowDelegate(0, parent), _onDelete(std::move(onDelete)) {
+    setTintsCards(true);
+  }
 
   static QRect cardRect(const QRect& row) {
     return row.adjusted(kSidePadding, kWishCardGap / 2, -kSidePadding, -kWishCardGap / 2);
@@ -162,7 +164,8 @@ class WishCardDelegate : public ThemedRowDelegate {
     const QRect card = cardRect(option.rect);
     QPainterPath path;
     path.addRoundedRect(QRectF(card), 12, 12);
-    painter->fillPath(path, complaint ? colors.errorContainer : colors.primaryContainer);
+    painter->fillPath(
+        path, tinted(complaint ? colors.errorContainer : colors.primaryContainer, option, colors));
     const QColor ink = complaint ? colors.onErrorContainer : colors.onPrimaryContainer;
     const QRect inner = card.adjusted(16, kWishCardPadding, -8, -kWishCardPadding);
     paintMaterialIcon(*painter, complaint ? u"flag" : u"star",

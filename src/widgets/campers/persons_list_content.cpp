@@ -1,5 +1,6 @@
 #include "widgets/campers/persons_list_content.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QEvent>
 #include <QFrame>
@@ -10,8 +11,10 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 
@@ -29,6 +32,51 @@ namespace {
 constexpr int kPersonCardHeight = 96;
 constexpr int kPersonsPanelWidth = 248;
 constexpr int kPersonsGap = 12;
+// Room under the last card for the screen's add button (56 high, 16 from the bottom), so the
+// button never covers a camper's points.
+constexpr int kRoomForTheAddButton = 88;
+
+class PersonsListView : public QListView {
+ public:
+  explicit PersonsListView(QWidget* parent) : QListView(parent) {
+    setViewportMargins(0, 0, 0, kRoomForTheAddButton);
+  }
+};
+
+// The row of group chips, scrolling sideways when the chips are wider than the window. A scroll
+// bar under chips 48 high would take a third of the row and squeeze them: the row has none, the
+// wheel turns it sideways, and a chip that takes the keyboard focus is scrolled into view.
+class ChipStrip : public QScrollArea {
+ public:
+  explicit ChipStrip(QWidget* parent) : QScrollArea(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+      if (now && widget() && widget()->isAncestorOf(now)) ensureWidgetVisible(now, 16, 0);
+    });
+  }
+
+ protected:
+  void wheelEvent(QWheelEvent* event) override {
+    const QPoint pixels = event->pixelDelta();
+    const QPoint angle = event->angleDelta();
+    // A touchpad's sideways swipe as it comes; a wheel's turn, down or right, moves the row on.
+    int step = 0;
+    if (!pixels.isNull()) {
+      step = std::abs(pixels.x()) > std::abs(pixels.y()) ? pixels.x() : pixels.y();
+    } else {
+      const int turn = std::abs(angle.x()) > std::abs(angle.y()) ? angle.x() : angle.y();
+      step = turn * horizontalScrollBar()->singleStep() * 3 / 120;
+    }
+    QScrollBar* bar = horizontalScrollBar();
+    const int before = bar->value();
+    bar->setValue(before - step);
+    // At an end the turn goes on to the page around the row.
+    event->setAccepted(bar->value() != before);
+  }
+};
 }  // namespace
 
 QList<GroupFilterOption> buildGroupFilterOptions(const RecordList<Camper>& campers,
@@ -153,7 +201,8 @@ void PersonCardDelegate::paintRow(QPainter* painter, const QStyleOptionViewItem&
     QFont bold = Theme::font(TextStyle::TitleSmall);
     bold.setBold(true);
     painter->setFont(bold);
-    painter->setPen(Qt::white);
+    // White on the light grey of the dark scheme would not read: the text takes what contrasts.
+    painter->setPen(Theme::textOn(colors.grey600));
     painter->drawText(avatar, Qt::AlignCenter, avatarInitials(camper->fullName()));
   }
 
@@ -210,10 +259,7 @@ PersonsListContent::PersonsListContent(AvatarImages* images, OnTap onTap, QWidge
   pageLayout->addWidget(divider);
   _divider = divider;
   auto* column = new QVBoxLayout;
-  auto* chipsScroll = new QScrollArea(page);
-  chipsScroll->setFrameShape(QFrame::NoFrame);
-  chipsScroll->setWidgetResizable(true);
-  chipsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* chipsScroll = new ChipStrip(page);
   chipsScroll->setFixedHeight(48);
   _chips = new QWidget(chipsScroll);
   _chipsLayout = new QHBoxLayout(_chips);
@@ -224,7 +270,7 @@ PersonsListContent::PersonsListContent(AvatarImages* images, OnTap onTap, QWidge
   _model = new PersonsListModel(this);
   _filter = new PersonsGroupFilter(this);
   _filter->setSourceModel(_model);
-  _view = new QListView(page);
+  _view = new PersonsListView(page);
   _view->setObjectName(QStringLiteral("personsList"));
   _view->setModel(_filter);
   _view->setItemDelegate(new PersonCardDelegate(images, _view));

@@ -26,6 +26,10 @@ int headerActionWidth(const QWidget* action) {
   return std::max({CollapsibleHeaderScaffold::kActionWidth, action->sizeHint().width(),
                    action->minimumWidth()});
 }
+
+// The actions stand 48 high, centred in the toolbar row.
+constexpr int kActionsTop = (CollapsibleHeaderScaffold::kToolbarHeight - 48) / 2;
+constexpr int kActionsBottom = kActionsTop + 48;
 }  // namespace
 
 class CollapsibleHeaderScaffold::Header : public QWidget {
@@ -127,6 +131,9 @@ void CollapsibleHeaderScaffold::setActions(const QList<QWidget*>& actions) {
   }
   _actions.clear();
   for (QWidget* action : actions) {
+    // An icon button takes the whole 48-high slot: its focus ring is a circle, not a rounded
+    // square.
+    if (qobject_cast<QToolButton*>(action)) action->setProperty("headerAction", true);
     action->setParent(_header);
     action->show();
     _actions.append(action);
@@ -162,10 +169,26 @@ QMargins CollapsibleHeaderScaffold::titlePadding() const {
   if (_titleEndPadding) {
     end = int(*_titleEndPadding);
   } else if (!_actions.isEmpty()) {
+    // Below the toolbar row the title passes under no action: 48 a piece is room enough, and a
+    // row of buttons given as one view does not cut a title that has the whole line to itself.
+    // Once the title rises into the row, every action keeps the room it takes.
+    const bool inToolbarRow = titleTop(QFontMetrics(titleFont()), headerHeight()) < kActionsBottom;
     end = 16;
-    for (const auto& action : _actions) end += action ? headerActionWidth(action) : kActionWidth;
+    for (const auto& action : _actions) {
+      end += action && inToolbarRow ? headerActionWidth(action) : kActionWidth;
+    }
   }
-  return QMargins(start, 0, end, 16);
+  return QMargins(start, 0, end, kTitleBottomPadding);
+}
+
+QFont CollapsibleHeaderScaffold::titleFont() const {
+  QFont font = Theme::font(TextStyle::TitleLarge);
+  font.setPixelSize(int(std::round(font.pixelSize() * titleScale())));
+  return font;
+}
+
+int CollapsibleHeaderScaffold::titleTop(const QFontMetrics& metrics, int headerHeight) {
+  return headerHeight - kTitleBottomPadding - metrics.height() + metrics.descent() / 2;
 }
 
 int CollapsibleHeaderScaffold::headerHeight() const {
@@ -210,20 +233,17 @@ void CollapsibleHeaderScaffold::relayout() {
     if (!_actions[i]) continue;
     const int w = headerActionWidth(_actions[i]);
     x -= w;
-    _actions[i]->setGeometry(x, (kToolbarHeight - 48) / 2, w, 48);
+    _actions[i]->setGeometry(x, kActionsTop, w, 48);
   }
 
   const QMargins padding = titlePadding();
-  QFont font = Theme::font(TextStyle::TitleLarge);
-  font.setPixelSize(int(std::round(font.pixelSize() * titleScale())));
+  const QFont font = titleFont();
   _title->setFont(font);
   const QFontMetrics fm(font);
   const int available = std::max(0, width() - padding.left() - padding.right());
   _title->setText(fm.elidedText(_titleText, Qt::ElideRight, available));
   _title->setToolTip(_title->text() != _titleText ? _titleText : QString());
-  const int textHeight = fm.height();
-  _title->setGeometry(padding.left(), h - padding.bottom() - textHeight + fm.descent() / 2,
-                      available, textHeight);
+  _title->setGeometry(padding.left(), titleTop(fm, h), available, fm.height());
 
   if (_fab) {
     const QSize size = _fab->sizeHint().expandedTo(QSize(56, 56));

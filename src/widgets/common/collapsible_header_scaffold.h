@@ -6,9 +6,10 @@
 // and the actions; the title sits at the bottom of the header on one line, cut with an
 // ellipsis, 1.35 times its collapsed size while fully expanded. Its padding: start 64 with a
 // leading view or when the page can go back (then a back button is shown when no leading view was
-// given), else 16; bottom 16; end the given title end padding, else, with actions, the width of the
-// actions plus 16, else 16. An action is 48 wide, or as wide as its size hint (or minimum width)
-// when that is more (each action keeps its own room: the title never runs under one). The floating
+// given), else 16; bottom 16; end the given title end padding, else, with actions, 48 per action
+// plus 16, else 16. An action is 48 wide, or as wide as its size hint (or minimum width) when that
+// is more; once the collapsing title rises into the toolbar row, the end padding is the actions'
+// own width plus 16, so the title never runs under one. The floating
 // action button floats at the bottom end of the page at its size hint, and is placed again when
 // that changes.
 
@@ -31,6 +32,7 @@ class CollapsibleHeaderScaffold : public QWidget {
   static constexpr int kToolbarHeight = 56;
   static constexpr double kExpandedTitleScale = 1.35;
   static constexpr int kActionWidth = 48;
+  static constexpr int kTitleBottomPadding = 16;
 
   explicit CollapsibleHeaderScaffold(const QString& title, QWidget* body = nullptr,
                                      QWidget* parent = nullptr);
@@ -71,6 +73,9 @@ class CollapsibleHeaderScaffold : public QWidget {
 
  private:
   void relayout();
+  // The title's font at the present collapse, and the top of its line in a header that high.
+  QFont titleFont() const;
+  static int titleTop(const QFontMetrics& metrics, int headerHeight);
 
   class Header;
   Header* _header = nullptr;

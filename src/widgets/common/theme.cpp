@@ -620,9 +620,10 @@ QSpinBox[variant="outlined"]:focus, QDoubleSpinBox[variant="outlined"]:focus {
   border: 2px solid %primary; padding: 9px 11px; }
 QLineEdit[error="true"], QPlainTextEdit[error="true"] { border-bottom: 2px solid %error; padding-bottom: 9px; }
 QLineEdit[variant="outlined"][error="true"] { border: 2px solid %error; padding: 9px 11px; }
-QComboBox::drop-down { border: none; width: 28px; }
+QComboBox::drop-down, QDateTimeEdit::drop-down { border: none; width: 28px; }
 QPushButton, QToolButton { outline: none; }
 QPushButton::menu-indicator, QToolButton::menu-indicator { image: none; width: 0px; }
+QToolButton#backButton, QToolButton[headerAction="true"] { border-radius: 24px; }
 QComboBox QAbstractItemView { background: %surfaceContainer; color: %onSurface; border: none;
   selection-background-color: %secondaryContainer; selection-color: %onSecondaryContainer; outline: 0; }
 
@@ -657,6 +658,7 @@ QTabBar::tab { background: transparent; color: %onSurfaceVariant; padding: 12px 
   border-bottom: 2px solid transparent; }
 QTabBar::tab:selected { color: %primary; border-bottom: 3px solid %primary; }
 QTabBar::tab:hover { background: %state8; }
+QTabWidget::pane { border: none; border-top: 1px solid %outlineVariant; }
 
 QCheckBox, QRadioButton { color: %onSurface; spacing: 10px; min-height: 32px; }
 QSlider::groove:horizontal { background: %secondaryContainer; height: 4px; border-radius: 2px; }

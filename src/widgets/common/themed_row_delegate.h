@@ -3,8 +3,10 @@
 // at paint time, so a switch of theme repaints every list without rebuilding it. It paints the
 // row's background (the hover and focus tints of the surface) and leaves the content to the
 // subclass. A row drawn as a card inside the row takes the tints on its card instead, so a hovered
-// or clicked row shows no band wider than its card. Its rows take the list's viewport's width
-// (widgets/common/list_rows.h), never more.
+// or clicked row shows no band wider than its card. The focus tint shows the row the keyboard is
+// on: in a list the delegate is made for (its parent), a row reached by a click keeps no tint once
+// the pointer has left it. Its rows take the list's viewport's width (widgets/common/list_rows.h),
+// never more.
 
 #include <QStyledItemDelegate>
 

@@ -336,7 +336,8 @@ void EventPersonAvatar::paintEvent(QPaintEvent*) {
   font.setBold(true);
   font.setPixelSize(std::max(6, int(0.6 * _radius)));
   p.setFont(font);
-  p.setPen(Qt::white);
+  // White on the light grey of the dark scheme would not read: the text takes what contrasts.
+  p.setPen(Theme::textOn(colors.grey600));
   p.drawText(circle, Qt::AlignCenter, avatarInitials(_name));
 }
 

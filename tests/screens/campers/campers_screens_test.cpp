@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
+#include <QHash>
 #include <QImage>
 #include <QImageReader>
 #include <QLineEdit>
@@ -16,8 +18,11 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include "config/api_config.h"
 #include "platform/preferences/fake_preference_store.h"
@@ -26,6 +31,7 @@
 #include "screens/campers/add_edit_camper_screen.h"
 #include "screens/campers/karma_leaderboard_screen.h"
 #include "screens/campers/person_detail_screen.h"
+#include "screens/campers/persons_list_screen.h"
 #include "screens/diary/diary_screens_env.h"
 #include "services/api/api_service.h"
 #include "services/auth/auth_service.h"
@@ -40,6 +46,8 @@
 #include "widgets/common/network_image_view.h"
 #include "widgets/common/offline_widget.h"
 #include "widgets/common/progress_ring.h"
+#include "widgets/common/theme.h"
+#include "widgets/diary/event_persons.h"
 #include "widgets/karma/karma_leaderboard_content.h"
 #include "widgets/person/person_karma_card.h"
 
@@ -368,6 +376,127 @@ TEST_F(CampersScreensTest, PersonsListSitsInThePageFrameAndItsGridTakesTheFrames
   QApplication::processEvents();
   EXPECT_FALSE(content.isWide());
   EXPECT_EQ(content.gridColumns(), 1);
+}
+
+namespace {
+
+// The contrast of an avatar's initials with its circle: the circle's fill is the most frequent
+// colour of the square inside it, the initials the pixel that stands out from it the most.
+double initialsContrast(const QImage& image, const QRect& circle) {
+  const QRect inner = circle.adjusted(circle.width() / 6, circle.height() / 6, -circle.width() / 6,
+                                      -circle.height() / 6);
+  QHash<QRgb, int> counts;
+  for (int y = inner.top(); y <= inner.bottom(); ++y)
+    for (int x = inner.left(); x <= inner.right(); ++x) ++counts[image.pixel(x, y)];
+  QRgb fill = 0;
+  int most = -1;
+  for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+    if (it.value() > most) most = it.value(), fill = it.key();
+  }
+  double best = 1;
+  for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+    best = std::max(best, Theme::contrast(QColor(it.key()), QColor(fill)));
+  }
+  return best;
+}
+
+}  // namespace
+
+// A camper without a photo shows initials on a grey circle, readable (4.5:1) in both schemes: in
+// the persons list's cards and in the event's person avatars.
+TEST_F(CampersScreensTest, InitialsReadOnTheGreyAvatarInBothSchemes) {
+  for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+    Theme::instance().setMode(mode);
+    SCOPED_TRACE(mode == ThemeMode::dark ? "dark" : "light");
+    {
+      auto* content = push(new PersonsListContent(nullptr, {}));
+      content->setData({data->getCamper(7)}, data->groups(), nullptr);
+      QApplication::processEvents();
+      QListView* list = content->view();
+      const QRect row = list->visualRect(list->model()->index(0, 0));
+      const QImage image = list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      // The card's avatar: 12 inside the card, which lies inside the row's side padding.
+      const QRect circle(row.left() + 16 + 12, row.center().y() - 20, 40, 40);
+      EXPECT_GE(initialsContrast(image, circle), 4.5) << "persons list";
+      navigator->maybePop();
+    }
+    {
+      EventPersonAvatar avatar(std::nullopt, QStringLiteral("Eva Malá"), 24, nullptr);
+      avatar.resize(48, 48);
+      const QImage image = avatar.grab().toImage().convertToFormat(QImage::Format_RGB32);
+      EXPECT_GE(initialsContrast(image, QRect(0, 0, 48, 48)), 4.5) << "event person";
+    }
+  }
+  Theme::instance().setMode(ThemeMode::light);
+}
+
+// More groups than the narrow window holds: the chips' row scrolls sideways without a bar that
+// would squeeze it, a wheel's turn moves it on, and a chip reached with Tab is scrolled into view.
+TEST_F(CampersScreensTest, PersonsGroupChipsScrollSidewaysByWheelAndFocusWithoutABar) {
+  RecordList<Camper> many;
+  for (int i = 1; i <= 8; ++i) {
+    auto c = camper(i, QStringLiteral("Táborník"), QString::number(i),
+                    QStringLiteral("Skupina s dlouhým jménem %1").arg(i));
+    c->nGroupId = 100 + i;
+    many << c;
+  }
+  auto* content = push(new PersonsListContent(nullptr, {}));
+  content->setData(many, {}, nullptr);
+  QApplication::processEvents();
+  ASSERT_FALSE(content->isWide());
+  auto* strip = content->findChild<QScrollArea*>(QStringLiteral("personsGroupChips"));
+  ASSERT_NE(strip, nullptr);
+  QScrollBar* bar = strip->horizontalScrollBar();
+  ASSERT_GT(bar->maximum(), 0) << "the chips are wider than the window";
+  EXPECT_FALSE(bar->isVisible());
+  EXPECT_EQ(strip->viewport()->height(), strip->height()) << "the whole row is the chips'";
+
+  const QPointF at(strip->viewport()->rect().center());
+  QWheelEvent turn(at, strip->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(strip->viewport(), &turn);
+  EXPECT_GT(bar->value(), 0) << "a turn down moves the row on";
+
+  bar->setValue(0);
+  auto chips = strip->widget()->findChildren<QAbstractButton*>();
+  ASSERT_FALSE(chips.isEmpty());
+  QAbstractButton* lastChip = chips.last();
+  for (QAbstractButton* chip : chips) {
+    if (chip->x() > lastChip->x()) lastChip = chip;
+  }
+  lastChip->setFocus(Qt::TabFocusReason);
+  QApplication::processEvents();
+  ASSERT_TRUE(lastChip->hasFocus());
+  const QRect shown(lastChip->mapTo(strip->viewport(), QPoint()), lastChip->size());
+  EXPECT_TRUE(strip->viewport()->rect().contains(shown)) << "the focused chip is in view";
+}
+
+// Scrolled to its end, the list leaves its last card clear of the add button floating over it, in
+// the narrow list and in the wide grid: the button never covers a camper's points.
+TEST_F(CampersScreensTest, PersonsListLastCardScrollsClearOfTheAddButton) {
+  RecordList<Camper> many;
+  for (int i = 1; i <= 30; ++i) {
+    auto c = camper(i, QStringLiteral("Táborník"), QString::number(i), QStringLiteral("Vlci"));
+    c->nGroupId = 3;
+    many << c;
+  }
+  storeCampers(many);
+  PersonsListScreen::Services services;
+  services.data = data.get();
+  auto* screen = push(new PersonsListScreen(services));
+  for (const QSize size : {QSize(480, 820), QSize(1300, 820)}) {
+    SCOPED_TRACE(size.width());
+    window->resize(size);
+    QApplication::processEvents();
+    QListView* list = screen->content()->view();
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    const QModelIndex last = list->model()->index(list->model()->rowCount() - 1, 0);
+    const QRect card(list->viewport()->mapTo(screen, list->visualRect(last).topLeft()),
+                     list->visualRect(last).size());
+    ASSERT_TRUE(screen->rect().contains(card)) << "the last card is on screen";
+    EXPECT_FALSE(card.intersects(screen->addButton()->geometry()));
+  }
 }
 
 TEST(PersonDetailViewsTest, HistoryCountsAllEventsAndHeadsTheShownOnes) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QToolButton>
 #include <functional>
 
@@ -74,6 +75,19 @@ TEST_F(DiaryBackControlsTest, EachListPushedFromTheDashboardShowsABackControlTha
     EXPECT_FALSE(back->accessibleName().isEmpty());
     EXPECT_GE(back->width(), 24);
     EXPECT_TRUE(page->rect().contains(QRect(back->mapTo(page, QPoint(0, 0)), back->size())));
+    // The title beside it keeps clear of the control and of its focus ring.
+    const QRect backAt(back->mapTo(page, QPoint(0, 0)), back->size());
+    const QLabel* title = nullptr;
+    for (const QLabel* label : page->findChildren<QLabel*>()) {
+      const QRect at(label->mapTo(page, QPoint(0, 0)), label->size());
+      if (label->isVisible() && !label->text().isEmpty() && at.left() > backAt.left() &&
+          at.center().y() > backAt.top() && at.center().y() < backAt.bottom()) {
+        title = label;
+        break;
+      }
+    }
+    ASSERT_NE(title, nullptr) << "a title beside the back control";
+    EXPECT_GE(title->mapTo(page, QPoint(0, 0)).x() - (backAt.right() + 1), 6);
     QTest::mouseClick(back, Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return navigator->pages().size() == 1; }));
     EXPECT_EQ(navigator->topPage()->objectName(), QStringLiteral("home"));

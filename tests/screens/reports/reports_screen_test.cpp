@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QLabel>
@@ -32,6 +33,7 @@
 #include "utils/change_notifier.h"
 #include "widgets/common/progress_ring.h"
 #include "widgets/common/snack_bar.h"
+#include "widgets/common/theme.h"
 #include "widgets/reports/report_camper_list.h"
 
 namespace {
@@ -305,6 +307,39 @@ TEST_F(ReportsScreenTest, JobTilesAndANonManager) {
 // The points switch: its long caption wraps on a phone's width instead of widening the page, a
 // click on the caption toggles it, and the request carries the choice; the title and the caption
 // follow a live language switch.
+// A camper's row is a plain row of the list, no card: a click ticks it and leaves no band behind
+// it once the pointer has gone; the row the keyboard moves to takes the focus tint across the row.
+TEST_F(ReportsScreenTest, AClickedRowKeepsNoBandAndTheKeyboardsRowIsTinted) {
+  open();
+  auto* list = screen->findChild<QListView*>(QStringLiteral("camperList"));
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(waitUntil([list] { return list->model()->rowCount() == 3; }));
+  QApplication::processEvents();
+  const ColorScheme& colors = Theme::instance().colors();
+  // The right end of a row, clear of its tick and texts: the row's background.
+  const auto background = [list](int row) {
+    const QRect rect = list->visualRect(list->model()->index(row, 0));
+    return list->viewport()->grab().toImage().pixel(rect.right() - 4, rect.center().y());
+  };
+  const bool tickedBefore =
+      list->model()->index(2, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked;
+  const QPoint at = list->visualRect(list->model()->index(2, 0)).center();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseMove(window.get(), QPoint(2, 2));
+  QApplication::processEvents();
+  ASSERT_TRUE(list->hasFocus());
+  ASSERT_EQ(list->currentIndex().row(), 2);
+  EXPECT_NE(list->model()->index(2, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked,
+            tickedBefore);
+  EXPECT_EQ(background(2), colors.surface.rgb()) << "a band stays behind the clicked row";
+
+  QTest::keyClick(list, Qt::Key_Up);
+  QApplication::processEvents();
+  ASSERT_EQ(list->currentIndex().row(), 1);
+  EXPECT_NE(background(1), colors.surface.rgb()) << "the keyboard's row shows where it is";
+  EXPECT_EQ(background(2), colors.surface.rgb());
+}
+
 TEST_F(ReportsScreenTest, ThePointsSwitchWrapsTogglesByItsCaptionAndFollowsTheLanguage) {
   open();
   ASSERT_TRUE(waitUntil([&] { return !screen->selection().isEmpty(); }));

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -18,6 +19,7 @@
 #include "widgets/common/dialogs.h"
 #include "widgets/common/progress_ring.h"
 #include "widgets/common/snack_bar.h"
+#include "widgets/common/theme.h"
 
 namespace {
 
@@ -180,6 +182,35 @@ TEST_F(WishBoxScreenTest, ManagersSeeTheMessagesTab) {
   EXPECT_EQ(server.count("DELETE", "/api/v2/wishes/2"), 1);
   EXPECT_EQ(screen->cardSubtitles().size(), 1);
   EXPECT_EQ(list->model()->rowCount(), 1);
+}
+
+// The row the keyboard is on tints its card, not a band across the list beside it.
+TEST_F(WishBoxScreenTest, TheKeyboardsRowTintsItsCardNotABandBesideIt) {
+  server.on("GET", kWishes,
+            reply(200, Json{{"data",
+                             {Json{{"nId", 1}, {"sText", "Zpívat u ohně"}},
+                              Json{{"nId", 2}, {"sText", "Hrát fotbal"}}}}}));
+  open(true);
+  ASSERT_TRUE(waitUntil([&] { return provider->wishes().size() == 2; }));
+  screen->tabs()->setCurrentIndex(1);
+  screen->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(screen));
+  QListView* list = screen->messageList();
+  list->setFocus(Qt::TabFocusReason);
+  list->setCurrentIndex(list->model()->index(0, 0));
+  QTest::mouseMove(screen, QPoint(1, 1));
+  QApplication::processEvents();
+  ASSERT_TRUE(list->hasFocus());
+  const QImage image = list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QRect focused = list->visualRect(list->model()->index(0, 0));
+  const QRect plain = list->visualRect(list->model()->index(1, 0));
+  const QRgb surface = Theme::instance().colors().surface.rgb();
+  // Beside the cards (the rows' side padding): the list's surface in both rows.
+  EXPECT_EQ(image.pixel(4, focused.center().y()), surface) << "a band beside the focused card";
+  EXPECT_EQ(image.pixel(4, plain.center().y()), surface);
+  // Inside the card, between its text and its delete button: the focused card is tinted.
+  const int x = focused.right() - 16 - 60;
+  EXPECT_NE(image.pixel(x, focused.center().y()), image.pixel(x, plain.center().y()));
 }
 
 }  // namespace

@@ -6,20 +6,25 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyleOptionButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 #include "widget_test_support.h"
 #include "widgets/common/button_kind.h"
+#include "widgets/common/collapsible_header_scaffold.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/theme.h"
 
@@ -248,3 +253,127 @@ TEST_F(ButtonKinds, TickBoxesAndRadioButtonsStandOutInBothSchemes) {
 }
 
 }  // namespace
+
+// The header's icon buttons take a 48-square slot: with the keyboard focus their ring is a circle
+// round the icon (every ring pixel as far from the centre as the slot's half), not a rounded
+// square whose corners reach further out, and no second frame is drawn around it.
+TEST_F(ButtonKinds, FocusedHeaderIconButtonsShowARoundRing) {
+  for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+    Theme::instance().setMode(mode);
+    CollapsibleHeaderScaffold page(QStringLiteral("Titulek"), new QLabel(QStringLiteral("body")));
+    page.setCanGoBack(true);
+    auto* action = new QToolButton;
+    action->setIcon(makeMaterialIcon(u"filter_list", Theme::instance().colors().onSurfaceVariant));
+    action->setIconSize(QSize(24, 24));
+    action->setAccessibleName(QStringLiteral("Filtrovat"));
+    page.setActions({action});
+    page.resize(480, 400);
+    page.show();
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    auto* back = page.findChild<QToolButton*>(QStringLiteral("backButton"));
+    ASSERT_NE(back, nullptr);
+    for (QToolButton* button : {back, action}) {
+      SCOPED_TRACE(std::string(mode == ThemeMode::dark ? "dark " : "light ") +
+                   button->accessibleName().toStdString());
+      button->setFocus(Qt::TabFocusReason);
+      QApplication::processEvents();
+      ASSERT_TRUE(button->hasFocus());
+      ASSERT_EQ(button->size(), QSize(48, 48));
+      const QImage image = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      const QColor ring = Theme::instance().colors().primary;
+      const QPointF centre(image.width() / 2.0, image.height() / 2.0);
+      int ringPixels = 0;
+      double farthest = 0;
+      for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+          const QColor pixel(image.pixel(x, y));
+          const int off = std::abs(pixel.red() - ring.red()) +
+                          std::abs(pixel.green() - ring.green()) +
+                          std::abs(pixel.blue() - ring.blue());
+          if (off > 40) continue;
+          ++ringPixels;
+          farthest = std::max(farthest, std::hypot(x + 0.5 - centre.x(), y + 0.5 - centre.y()));
+        }
+      }
+      EXPECT_GT(ringPixels, 60) << "the focus shows";
+      EXPECT_LE(farthest, 25.0) << "a corner of the ring reaches out of the circle";
+    }
+  }
+}
+
+namespace {
+
+// Whether some column of `area` is a line: most of its pixels stand out from the area's most
+// frequent colour (a frame's edge, a box's side), where an unframed area shows its fill with at
+// most a small glyph on it.
+bool hasVerticalLine(const QImage& image, const QRect& area) {
+  QHash<QRgb, int> counts;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) ++counts[image.pixel(x, y)];
+  QRgb fill = 0;
+  int most = -1;
+  for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+    if (it.value() > most) most = it.value(), fill = it.key();
+  }
+  for (int x = area.left(); x <= area.right(); ++x) {
+    int off = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      if (contrastRatio(QColor(image.pixel(x, y)), QColor(fill)) > 1.2) ++off;
+    }
+    if (off > area.height() * 3 / 4) return true;
+  }
+  return false;
+}
+
+struct FramelessCase {
+  const char* name;
+  std::function<QWidget*()> make;
+  // The area that shows no frame, in the widget's pixels.
+  std::function<QRect(QWidget*)> area;
+};
+
+}  // namespace
+
+// A date field's calendar arrow sits on the field like a combo box's, not in a bevelled box of its
+// own; a tab widget's pages lie on the page, not in a framed box.
+TEST_F(ButtonKinds, DateArrowsAndTabPagesDrawNoBoxOfTheirOwn) {
+  const FramelessCase cases[] = {
+      {"date field",
+       [] {
+         auto* edit = new QDateEdit(QDate(2026, 7, 10));
+         edit->setCalendarPopup(true);
+         edit->setFixedWidth(220);
+         return edit;
+       },
+       [](QWidget* w) { return QRect(w->width() - 28, 2, 28, w->height() - 6); }},
+      {"tab widget",
+       [] {
+         auto* tabs = new QTabWidget;
+         tabs->addTab(new QLabel(QStringLiteral("Půjčky")), QStringLiteral("Půjčky"));
+         tabs->addTab(new QLabel(QStringLiteral("Přílohy")), QStringLiteral("Přílohy"));
+         tabs->setFixedSize(300, 160);
+         return tabs;
+       },
+       [](QWidget* w) {
+         const int top = static_cast<QTabWidget*>(w)->tabBar()->height() + 4;
+         return QRect(0, top, w->width(), w->height() - top);
+       }},
+  };
+  for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+    Theme::instance().setMode(mode);
+    for (const FramelessCase& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (mode == ThemeMode::dark ? " dark" : " light"));
+      QWidget window;
+      auto* column = new QVBoxLayout(&window);
+      QWidget* widget = c.make();
+      column->addWidget(widget);
+      column->addStretch(1);
+      window.resize(360, 240);
+      window.show();
+      QApplication::processEvents();
+      const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      EXPECT_FALSE(hasVerticalLine(image, c.area(widget)));
+    }
+  }
+}

@@ -75,11 +75,13 @@ TEST(CollapsibleHeaderScaffold, TitlePaddingFollowsLeadingBackAndActions) {
 }
 
 // A header action wider than an icon button (a row of buttons, a count beside an icon) keeps its
-// own room, collapsed and expanded, and the title stops before the first action.
+// own room, collapsed and expanded; the title stops before the first action wherever it shares the
+// toolbar row with them, and below that row it has the line up to 48 per action.
 TEST(CollapsibleHeaderScaffold, WideActionsKeepTheirWidthAndTheTitleStopsBeforeThem) {
   auto* body = new QLabel(QStringLiteral("body"));
   body->setMinimumHeight(2000);
-  CollapsibleHeaderScaffold page(QStringLiteral("Titulek, který by rád zabral celý řádek"), body);
+  const QString text = QStringLiteral("ORVIK - vedoucí Demo");
+  CollapsibleHeaderScaffold page(text, body);
   auto* row = new QWidget;
   row->setFixedWidth(200);
   auto* icon = new QToolButton;
@@ -87,18 +89,19 @@ TEST(CollapsibleHeaderScaffold, WideActionsKeepTheirWidthAndTheTitleStopsBeforeT
   page.resize(480, 600);
   page.show();
   QApplication::processEvents();
-  EXPECT_EQ(page.titlePadding().right(), 200 + 48 + 16);
-  QLabel* title = nullptr;
-  for (auto* label : page.findChildren<QLabel*>()) {
-    if (label != body) title = label;
-  }
-  ASSERT_NE(title, nullptr);
-  for (int scrolled : {0, 400}) {
+  EXPECT_EQ(page.titlePadding().right(), 2 * 48 + 16) << "expanded, below the actions";
+  EXPECT_EQ(page.titleLabel()->text(), text) << "a title with the line to itself is not cut";
+  page.scrollArea()->verticalScrollBar()->setValue(400);
+  EXPECT_EQ(page.titlePadding().right(), 200 + 48 + 16) << "collapsed into the toolbar row";
+  for (int scrolled = 0; scrolled <= 60; scrolled += 2) {
     page.scrollArea()->verticalScrollBar()->setValue(scrolled);
     SCOPED_TRACE(scrolled);
     EXPECT_EQ(row->geometry(), QRect(480 - 4 - 48 - 200, 4, 200, 48));
     EXPECT_EQ(icon->geometry(), QRect(480 - 4 - 48, 4, 48, 48));
-    EXPECT_LE(title->geometry().right(), row->geometry().left());
+    const QRect title = page.titleLabel()->geometry();
+    if (title.top() < row->geometry().bottom()) {
+      EXPECT_LE(title.right(), row->geometry().left()) << "the title runs under an action";
+    }
   }
   // A row that grows (a longer count) is placed again.
   row->setFixedWidth(240);
