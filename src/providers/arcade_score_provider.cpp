@@ -6,6 +6,19 @@
 #include "services/arcade/arcade_score_service.h"
 #include "utils/error_utils.h"
 
+ArcadeScoreProvider::ArcadeScoreProvider(ArcadeScoreService* service, QObject* parent)
+    : ChangeNotifier(parent), _service(service) {
+  // A send of the queue by anyone tells what the queue's state now is (and its count changed).
+  connect(&ArcadeScoreService::queueSignal(), &ArcadeQueueSignal::sent, this,
+          [this](const ArcadeSyncResult& run) {
+            if (run.errors.isEmpty())
+              _lastSyncError.reset();
+            else
+              _lastSyncError = run.errors.first();
+            notifyListeners();
+          });
+}
+
 QCoro::Task<ArcadeSyncResult> ArcadeScoreProvider::saveResult(
     std::shared_ptr<ArcadeGameResult> result) {
   co_return co_await _runSync(std::move(result));

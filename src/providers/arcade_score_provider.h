@@ -4,7 +4,8 @@
 // of the sends of the result queue started through this holder.
 //
 // isSyncing is cleared when a save or send ends, however it ends: a failed box write leaves no
-// spinner behind, sets lastSyncError to its text and reaches the caller.
+// spinner behind, sets lastSyncError to its text and reaches the caller. lastSyncError follows the
+// queue: every send that ends, whoever started it (the general sync too), sets or clears it.
 //
 // Leaderboards: the list shown is always the one of the last requested key; the spinner lasts
 // until that last load ends, and only its failure is shown; an older answer is still kept under its
@@ -26,8 +27,7 @@ class ArcadeScoreService;
 class ArcadeScoreProvider : public ChangeNotifier {
   Q_OBJECT
  public:
-  explicit ArcadeScoreProvider(ArcadeScoreService* service, QObject* parent = nullptr)
-      : ChangeNotifier(parent), _service(service) {}
+  explicit ArcadeScoreProvider(ArcadeScoreService* service, QObject* parent = nullptr);
 
   ArcadeScoreService* service() const { return _service; }
   // While `hold` answers true (a user switch not yet answered), a save only stores the result and

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QSet>
+#include <exception>
 
 #include "platform/preferences/preference_store.h"
 #include "services/api/api_service.h"
@@ -23,7 +24,7 @@ QCoro::Task<QStringList> loadPool(std::shared_ptr<PreferenceStore> preferences, 
   std::optional<QString> text;
   try {
     text = co_await preferences->getString(key);
-  } catch (...) {
+  } catch (const std::exception&) {
     co_return QStringList();
   }
   if (!text || text->isEmpty() || text->size() > kMaxPoolTextChars) co_return QStringList();
@@ -63,7 +64,7 @@ QCoro::Task<void> fetchAndAppend(ApiService* api, std::shared_ptr<PreferenceStor
       if (!held.contains(word)) pool << word;
     }
     co_await savePool(preferences, key, pool);
-  } catch (...) {
+  } catch (const std::exception&) {
     // A refill is best effort: the pool stays as it was.
   }
 }
@@ -109,7 +110,7 @@ QCoro::Task<std::optional<QString>> WordPoolService::getPoolWord(QString game, i
       const QStringList answer = co_await api->fetchWordPool(game, minLength, maxLength);
       pool = usableWords(answer, minLength, maxLength);
       co_await savePool(preferences, key, pool);
-    } catch (...) {
+    } catch (const std::exception&) {
       co_return randomOf(fallback);
     }
   }
@@ -118,7 +119,7 @@ QCoro::Task<std::optional<QString>> WordPoolService::getPoolWord(QString game, i
       pool.takeAt(QRandomGenerator::global()->bounded(static_cast<int>(pool.size())));
   try {
     co_await savePool(preferences, key, pool);
-  } catch (...) {
+  } catch (const std::exception&) {
     // The word is played all the same; the pool may hand it out once more.
   }
   co_return word;
@@ -137,10 +138,10 @@ QCoro::Task<std::optional<QString>> WordPoolService::getDailyWord(QString game, 
       const std::optional<QString> stored = co_await preferences->getString(wordKey);
       const QStringList usable =
           stored ? usableWords({*stored}, minLength, maxLength) : QStringList();
-      if (usable.isEmpty()) co_return std::nullopt;
-      co_return usable.first();
+      // A cached word that does not pass (kept by an older version, or damaged) is asked again.
+      if (!usable.isEmpty()) co_return usable.first();
     }
-  } catch (...) {
+  } catch (const std::exception&) {
     // An unreadable cache is asked of the server again.
   }
   try {
@@ -150,7 +151,7 @@ QCoro::Task<std::optional<QString>> WordPoolService::getDailyWord(QString game, 
     co_await preferences->setString(dateKey, daily.date);
     co_await preferences->setString(wordKey, usable.first());
     co_return usable.first();
-  } catch (...) {
+  } catch (const std::exception&) {
     co_return std::nullopt;
   }
 }

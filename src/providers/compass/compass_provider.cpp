@@ -144,9 +144,11 @@ std::unique_ptr<SensorStream> CompassProvider::startSensor(SensorKind kind) {
         _heading = x;
         break;
       case SensorKind::accelerometer:
-        _tiltX = x;
-        _tiltY = y;
-        _tiltZ = z;
+        // The sensor reads the push that holds the device up (upright: y near +1); the level
+        // works with the pull of gravity (upright and level: tiltY near −1, tiltX 0).
+        _tiltX = -x;
+        _tiltY = -y;
+        _tiltZ = -z;
         _hasTilt = true;
         break;
       case SensorKind::magnetometer:

@@ -24,6 +24,7 @@
 #include "services/auth/auth_service.h"
 #include "utils/spawn.h"
 #include "widgets/common/adaptive_page.h"
+#include "widgets/common/button_kind.h"
 #include "widgets/common/dialogs.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/progress_ring.h"
@@ -406,8 +407,7 @@ void LoginScreen::_refreshServer() {
   const QString url =
       _settings && _settings->serverUrl() ? *_settings->serverUrl() : ApiConfig::currentBaseUrl();
   const QString host = serverLabel(url);
-  // A host is never taken for a mnemonic.
-  _server->setText(QString(host).replace(u'&', QStringLiteral("&&")));
+  _server->setText(literalButtonText(host));
   _server->setAccessibleName(QStringLiteral("Server: ") + host);
 }
 

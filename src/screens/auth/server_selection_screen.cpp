@@ -23,6 +23,7 @@
 #include "utils/spawn.h"
 #include "widgets/common/adaptive_page.h"
 #include "widgets/common/back_button.h"
+#include "widgets/common/button_kind.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/progress_ring.h"
 #include "widgets/common/snack_bar.h"
@@ -74,9 +75,6 @@ class ServerCard : public QFrame {
   std::function<void()> _onChoose;
   bool _highlighted = false;
 };
-
-// A radio button shows its text with mnemonics; a server name is shown as it is.
-QString literalButtonText(QString text) { return text.replace(u'&', QStringLiteral("&&")); }
 
 // "Its text form" of a member of the list: texts as they are, numbers and booleans as JSON writes
 // them, nested values as JSON; an absent or null member is the empty text.

@@ -292,7 +292,8 @@ QWidget* GamesListScreen::_sectionPanel(QWidget* parent, int sessions) {
   panel->setFixedWidth(kGamesSidePanelWidth);
   auto* column = new QVBoxLayout(panel);
   const auto addRow = [&](const QString& label, int count, std::optional<GameSection> section) {
-    auto* row = new QPushButton(label + QStringLiteral("  ") + QString::number(count), panel);
+    auto* row = new QPushButton(
+        literalButtonText(label + QStringLiteral("  ") + QString::number(count)), panel);
     row->setObjectName(section ? QStringLiteral("gamesSection_%1").arg(int(*section))
                                : QStringLiteral("gamesSection_all"));
     row->setProperty("count", count);

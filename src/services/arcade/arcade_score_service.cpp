@@ -31,6 +31,11 @@ ArcadeScoreService::ArcadeScoreService(ApiService* api, DatabaseService* databas
 
 bool ArcadeScoreService::isSyncing() const { return arcadeSendFlight().isRunning(); }
 
+ArcadeQueueSignal& ArcadeScoreService::queueSignal() {
+  static ArcadeQueueSignal signal;
+  return signal;
+}
+
 template <class R>
 QCoro::Task<void> ArcadeScoreService::_stamp(std::shared_ptr<R> record) {
   if (record->ownerUserId) co_return;
@@ -115,6 +120,7 @@ QCoro::Task<ArcadeSyncResult> ArcadeScoreService::_sendQueue() {
                              .arg(run.synced)
                              .arg(run.errors.size());
   }
+  emit queueSignal().sent(run);
   co_return run;
 }
 

@@ -20,6 +20,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -40,6 +41,14 @@ struct ArcadeServerGameState {
 
 template <class T>
 using ArcadeRecords = QList<std::shared_ptr<T>>;
+
+// Told at the end of every send of the queue, whoever started it (the sync run, the pending-changes
+// card, a game's save), so that what the pages show follows the queue.
+class ArcadeQueueSignal : public QObject {
+  Q_OBJECT
+ signals:
+  void sent(const ArcadeSyncResult& run);
+};
 
 class ArcadeScoreService {
  public:
@@ -63,6 +72,8 @@ class ArcadeScoreService {
   QCoro::Task<ArcadeSyncResult> syncPending();
   // A send of the queue is under way in the process.
   bool isSyncing() const;
+  // The process's one signal of ended sends.
+  static ArcadeQueueSignal& queueSignal();
   // Unsent results of the signed-in owner (a fresh scan each time).
   int pendingCount() const;
 

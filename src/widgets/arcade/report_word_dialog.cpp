@@ -40,7 +40,7 @@ QCoro::Task<void> sendWordReport(QPointer<QWidget> opener, ApiService* api, QStr
   try {
     co_await api->reportWord(game, word, reason, note);
     sent = true;
-  } catch (...) {
+  } catch (const std::exception&) {
     sent = false;
   }
   if (!opener || !opener->isVisible()) co_return;

@@ -76,3 +76,5 @@ QColor buttonContentColor(ButtonKind kind, const ColorScheme& c, std::optional<b
   }
   return c.onSurface;
 }
+
+QString literalButtonText(QString text) { return text.replace(u'&', QStringLiteral("&&")); }

@@ -37,6 +37,7 @@
 // from `buttonContentColor` so that it contrasts with what the kind paints under it.
 
 #include <QColor>
+#include <QString>
 #include <optional>
 
 class QAbstractButton;
@@ -66,6 +67,10 @@ const char* buttonVariantName(ButtonKind kind);
 // `checkable` at polish too: make a button checkable before it is shown (or set its kind after).
 // Best called before the button is shown: a later call may reset a minimum height of its own.
 void setButtonKind(QAbstractButton* button, ButtonKind kind);
+
+// A button's text shown as it is: a button takes "&" for a mnemonic ("Action & reflex" would read
+// "Action _reflex"), so each is doubled.
+QString literalButtonText(QString text);
 
 // The colour a kind draws its label in: the colour for an icon on it. `checked` is empty for a
 // button that is not checkable (a checkable filled or tonal button is another colour while off).

@@ -142,7 +142,9 @@ QColor bubbleColor(double tiltX, double tiltY) {
 SatelliteQuality satelliteQuality(const std::optional<PositionFix>& fix) {
   if (!fix) return {0, kGrey, compassText("GPS nedostupný", "GPS unavailable")};
   const double accuracy = fix->accuracy;
-  const QString n = QString::number(std::lround(accuracy));
+  // A fix without an accuracy says there is none, as the GPS panel beside it does.
+  const QString n =
+      std::isfinite(accuracy) ? QString::number(std::lround(accuracy)) : QStringLiteral(" —");
   const auto text = [&n](const char* cs, const char* en) { return compassText(cs, en).arg(n); };
   if (accuracy < 5) return {12, kGreen, text("Vynikající (±%1 m)", "Excellent (±%1 m)")};
   if (accuracy < 10) return {9, kLightGreen, text("Dobrý (±%1 m)", "Good (±%1 m)")};

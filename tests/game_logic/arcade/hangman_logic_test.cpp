@@ -80,6 +80,11 @@ TEST(HangmanLogicTest, StateTextReadsBackAndDamagedTextsAreRefused) {
       game.toJson(),
       QStringLiteral(R"({"word":"PŘÁTELÉ","guessedBases":["E","Q","R"],"maxWrongGuesses":6})"));
   EXPECT_EQ(HangmanGame::fromJson(game.toJson()), game);
+  // Words as the server sends them, signs and all, read back as they were.
+  for (const char* word : {"A%1B", "B%2%3", "%1%3 PES"}) {
+    const HangmanGame odd = guessed(QString::fromUtf8(word), QStringLiteral("AP"));
+    EXPECT_EQ(HangmanGame::fromJson(odd.toJson()), odd) << word;
+  }
   for (const char* damaged : {
            "[]",
            R"({"guessedBases":[],"maxWrongGuesses":6})",

@@ -1,6 +1,7 @@
 // Planarity: the edge lists of the variants (the extreme triangulation planar on the polygon), the
 // crossing test against robust-segment-intersect (tests/peers) in general position, the degenerate
-// cases (shared nodes, an end on a segment, edges overlapping along one line), clamping, and the
+// cases (shared nodes, an end or a node on a segment, edges overlapping along one line, every node
+// heaped on one spot), clamping, and the
 // state text read back byte for byte with damaged texts refused.
 
 #include "game_logic/arcade/planarity/planarity_logic.h"
@@ -171,21 +172,48 @@ TEST(PlanarityLogicTest, CrossingCountsInDegenerateLayouts) {
   const QList<Case> cases = {
       {"an X", {{0.1, 0.1}, {0.9, 0.9}, {0.1, 0.9}, {0.9, 0.1}}, {{0, 1}, {2, 3}}, 1, {0, 1}},
       {"parallel", {{0.1, 0.1}, {0.9, 0.1}, {0.1, 0.5}, {0.9, 0.5}}, {{0, 1}, {2, 3}}, 0, {}},
-      {"a shared node along one line",
+      {"a shared node, one edge along the other",
        {{0.1, 0.5}, {0.9, 0.5}, {0.5, 0.5}},
        {{0, 1}, {0, 2}},
+       1,
+       {0, 1}},
+      {"a shared node, the edges apart on one line",
+       {{0.1, 0.5}, {0.9, 0.5}, {0.5, 0.5}},
+       {{2, 0}, {2, 1}},
        0,
        {}},
+      {"a shared node, the other ends on one spot",
+       {{0.1, 0.5}, {0.9, 0.1}, {0.9, 0.1}},
+       {{0, 1}, {0, 2}},
+       1,
+       {0, 1}},
+      {"a node on the shared node's spot lies on the other edge",
+       {{0.1, 0.5}, {0.1, 0.5}, {0.9, 0.5}},
+       {{0, 1}, {0, 2}},
+       1,
+       {0, 1}},
+      {"a shared node at an angle", {{0.5, 0.5}, {0.9, 0.5}, {0.5, 0.9}}, {{0, 1}, {0, 2}}, 0, {}},
       {"an end on the other segment",
        {{0.1, 0.5}, {0.9, 0.5}, {0.5, 0.5}, {0.5, 0.9}},
        {{0, 1}, {2, 3}},
-       0,
-       {}},
+       1,
+       {0, 1}},
       {"ends touching on one line",
        {{0.1, 0.5}, {0.3, 0.5}, {0.3, 0.5}, {0.6, 0.5}},
        {{0, 1}, {2, 3}},
-       0,
-       {}},
+       1,
+       {0, 1}},
+      {"ends touching at an angle",
+       {{0.1, 0.5}, {0.3, 0.5}, {0.3, 0.5}, {0.3, 0.9}},
+       {{0, 1}, {2, 3}},
+       1,
+       {0, 1}},
+      // Every node lies on every edge not its own: each pair crosses, neighbours too.
+      {"a cycle heaped on one spot",
+       {{0.4, 0.4}, {0.4, 0.4}, {0.4, 0.4}, {0.4, 0.4}},
+       {{0, 1}, {1, 2}, {2, 3}, {3, 0}},
+       6,
+       {0, 1, 2, 3}},
       {"overlapping along one line",
        {{0.02, 0.1}, {0.02, 0.6}, {0.02, 0.4}, {0.02, 0.9}},
        {{0, 1}, {2, 3}},
@@ -209,7 +237,7 @@ TEST(PlanarityLogicTest, CrossingCountsInDegenerateLayouts) {
       {"three edges crossing each other",
        {{0.1, 0.5}, {0.9, 0.5}, {0.5, 0.1}, {0.5, 0.9}, {0.2, 0.2}, {0.8, 0.8}},
        {{0, 1}, {2, 3}, {4, 5}},
-       // The three meet in one point: each end lies on no other segment, so all three pairs.
+       // The three meet in one point inside each: all three pairs.
        3,
        {0, 1, 2}},
   };
@@ -217,6 +245,21 @@ TEST(PlanarityLogicTest, CrossingCountsInDegenerateLayouts) {
     const PlanarityGame game = planarityLayout(c.points, c.edges);
     EXPECT_EQ(game.crossingCount, c.crossings) << c.name;
     EXPECT_EQ(game.crossingEdges, c.crossingEdges) << c.name;
+  }
+}
+
+TEST(PlanarityLogicTest, HeapingEveryNodeOnOneSpotIsNoWin) {
+  for (const PlanarityVariant& variant : PlanarityVariant::all()) {
+    const char* id = variant.id;
+    GameRandom random(9);
+    PlanarityGame game = PlanarityGame::newGame(variant, random);
+    for (int i = 0; i < game.nodes.size(); ++i) game.updateNodePosition(i, 0.5, 0.5);
+    EXPECT_GT(game.crossingCount, 0) << id;
+    EXPECT_FALSE(game.isSolved()) << id;
+    // Untangled on the circle it is solved.
+    const QList<PlanarityNode> circle = planarityOnCircle(int(game.nodes.size()));
+    for (int i = 0; i < circle.size(); ++i) game.updateNodePosition(i, circle[i].x, circle[i].y);
+    EXPECT_TRUE(game.isSolved()) << id;
   }
 }
 

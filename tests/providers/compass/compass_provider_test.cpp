@@ -220,7 +220,11 @@ TEST_F(CompassTest, TiltReadingsAndTheFlatDevice) {
     EXPECT_EQ(compass->isFlat(), c.flat) << c.z;
   }
   EXPECT_TRUE(compass->hasTilt());
-  EXPECT_DOUBLE_EQ(compass->tiltY(), -0.2);
+  // The sensor reads upright as y near +1; the level takes gravity's pull, near −1.
+  sensors[SensorKind::accelerometer]->read(0.05, 0.98, 0.1);
+  EXPECT_DOUBLE_EQ(compass->tiltX(), -0.05);
+  EXPECT_DOUBLE_EQ(compass->tiltY(), -0.98);
+  EXPECT_DOUBLE_EQ(compass->tiltZ(), -0.1);
 }
 
 TEST_F(CompassTest, PermissionStepsAndTheirTimeOuts) {

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <cmath>
 #include <set>
 
 #include "l10n/app_localizations.h"
@@ -96,11 +97,17 @@ TEST_F(CompassScreenTest, TheLevelShowsOnceATiltSensorReads) {
   open();
   run(100ms);
   EXPECT_FALSE(screen->lineLevel()->isVisible());
-  sensors[SensorKind::accelerometer]->read(0.0, -1.0, 0.0);  // upright and level
+  // Readings with the sensor's signs: held upright y is near +1, the right edge lowered gives x
+  // below 0, and lying on its back z is near +1.
+  sensors[SensorKind::accelerometer]->read(0.0, 1.0, 0.0);  // upright and level
   run(50ms);
   ASSERT_TRUE(screen->lineLevel()->isVisible());
   EXPECT_FALSE(screen->bubble()->isVisible());
   EXPECT_EQ(screen->lineLevel()->valueText(), QStringLiteral("Leveled ✓"));
+  const double five = 5 * M_PI / 180;
+  sensors[SensorKind::accelerometer]->read(-std::sin(five), std::cos(five), 0.0);
+  run(50ms);
+  EXPECT_EQ(screen->lineLevel()->valueText(), QStringLiteral("+5.0°")) << "the right edge down";
   sensors[SensorKind::accelerometer]->read(0.03, 0.01, 0.99);  // lying flat
   run(50ms);
   EXPECT_FALSE(screen->lineLevel()->isVisible());

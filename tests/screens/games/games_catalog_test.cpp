@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QKeySequence>
 #include <QMap>
+#include <QPushButton>
 
 #include "app/router_routes.h"
 #include "l10n/app_localizations.h"
@@ -133,6 +135,21 @@ TEST(GamesCatalog, EveryRouteResolvesAndTheScreenLists) {
   EXPECT_EQ(screen->gridColumns(), 1);
   screen->selectSection(GameSection::multiplayer);
   EXPECT_NE(screen->findChild<QWidget*>(QStringLiteral("multiplayerRightPanel")), nullptr);
+
+  // The side panel shows a section's "&" as it is, not as a mnemonic ("Action _reflex").
+  AppLocalizations::setLocale(QStringLiteral("en"));
+  QCoreApplication::sendPostedEvents();
+  screen->selectSection(GameSection::actionGames);
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  auto* action = screen->findChild<QPushButton*>(
+      QStringLiteral("gamesSection_%1").arg(int(GameSection::actionGames)));
+  AppLocalizations::setLocale(QStringLiteral("cs"));
+  ASSERT_NE(action, nullptr);
+  EXPECT_TRUE(QKeySequence::mnemonic(action->text()).isEmpty()) << action->text().toStdString();
+  EXPECT_TRUE(QString(action->text())
+                  .replace(QStringLiteral("&&"), QStringLiteral("&"))
+                  .startsWith(QStringLiteral("Action & reflex  ")));
 }
 
 }  // namespace

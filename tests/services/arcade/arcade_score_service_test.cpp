@@ -147,6 +147,31 @@ TEST_F(ArcadeQueueTest, EveryCallerSharesOneFlightAndASaveDuringARunGoesInAFollo
   EXPECT_FALSE(holder->isSyncing());
 }
 
+// The page's cloud follows the queue: a send by the general sync (straight through the service)
+// that empties it clears the game's failure, and a failing one shows its own.
+TEST_F(ArcadeQueueTest, AFailureShownByTheGameFollowsTheQueueWhoeverSendsIt) {
+  server.on("POST", QStringLiteral("/api/v2/arcade/result"), reply(503, {{"error", "down"}}));
+  const ArcadeSyncResult failed = runTask(holder->saveResult(result("4x4", 1)));
+  ASSERT_EQ(failed.errors.size(), 1);
+  ASSERT_TRUE(holder->lastSyncError().has_value());
+  EXPECT_EQ(holder->pendingCount(), 1);
+
+  int notified = 0;
+  QObject::connect(holder.get(), &ChangeNotifier::changed, [&notified] { ++notified; });
+  server.on("POST", QStringLiteral("/api/v2/arcade/result"), reply(201, Json::object()));
+  EXPECT_EQ(runTask(service->syncPending()).synced, 1);
+  EXPECT_FALSE(holder->lastSyncError().has_value());
+  EXPECT_EQ(holder->pendingCount(), 0);
+  EXPECT_GT(notified, 0) << "the page is told";
+
+  runTask(database.saveArcadeResult(result("4x4", 2)));
+  server.on("POST", QStringLiteral("/api/v2/arcade/result"), reply(400, {{"error", "bad score"}}));
+  runTask(service->syncPending());
+  ASSERT_TRUE(holder->lastSyncError().has_value());
+  EXPECT_EQ(*holder->lastSyncError(),
+            QStringLiteral("HTTP 400 POST /api/v2/arcade/result — bad score"));
+}
+
 TEST_F(ArcadeQueueTest, AFailedBoxWriteLeavesNoSpinnerAndReachesTheCaller) {
   openedBox<ArcadeGameResult>(DatabaseService::kArcadeResultsBox)->close();
   int notified = 0;

@@ -213,6 +213,42 @@ TEST_F(WordPoolServiceTest, TheDailyWordIsCachedForTheLocalDayOnly) {
   EXPECT_EQ(server.count("GET", kDailyPath), 4);
 }
 
+// A store whose reads run into a fault of our own (not an error a store reports).
+class FaultyPreferenceStore : public FakePreferenceStore {
+ public:
+  struct Fault {};
+  QCoro::Task<std::optional<QString>> getString(QString) override {
+    throw Fault{};
+    co_return std::nullopt;
+  }
+};
+
+// A store that says it failed gives the fallback; a fault of our own is not swallowed with it.
+TEST_F(WordPoolServiceTest, AStoreErrorGivesTheFallbackButAFaultReachesTheCaller) {
+  preferences->setFailingReads({kPoolKey});
+  server.on("GET", kPoolPath, reply(500, {{"error", "down"}}));
+  EXPECT_EQ(poolWord({QStringLiteral("hrad")}), QStringLiteral("hrad"));
+
+  auto faulty = std::make_shared<FaultyPreferenceStore>();
+  WordPoolService words(api.get(), faulty);
+  EXPECT_THROW(
+      runTask(words.getPoolWord(QStringLiteral("hangman"), 4, 6, {QStringLiteral("hrad")})),
+      FaultyPreferenceStore::Fault);
+  EXPECT_THROW(runTask(words.getDailyWord(QStringLiteral("wordle"), 5, 5)),
+               FaultyPreferenceStore::Fault);
+}
+
+TEST_F(WordPoolServiceTest, ACachedDailyWordThatDoesNotPassIsAskedForAgain) {
+  preferences->values().insert(kDateKey, QStringLiteral("2025-03-07"));
+  preferences->values().insert(kWordKey, QStringLiteral("lask"));
+  server.on("GET", kDailyPath, reply(200, {{"date", "2025-03-07"}, {"word", "balon"}}));
+  EXPECT_EQ(dailyWord(), QStringLiteral("balon"));
+  EXPECT_EQ(server.count("GET", kDailyPath), 1);
+  EXPECT_EQ(preferences->values().value(kWordKey).toString(), QStringLiteral("balon"));
+  EXPECT_EQ(dailyWord(), QStringLiteral("balon"));
+  EXPECT_EQ(server.count("GET", kDailyPath), 1) << "the good word is cached";
+}
+
 TEST_F(WordPoolServiceTest, ADailyAnswerThatIsNoUsableWordGivesNoneAndStoresNothing) {
   struct Case {
     const char* label;

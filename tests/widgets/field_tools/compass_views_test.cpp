@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <limits>
 
 #include "l10n/app_localizations.h"
 #include "utils/json.h"
@@ -151,14 +152,15 @@ TEST(CompassViews, SignalBarsFollowTheAccuracy) {
                {5.0, 9, kLightGreen, "Good (±5 m)"},
                {19.99, 6, kOrange, "Average (±20 m)"},
                {20, 3, kRedAccent, "Weak (±20 m)"},
-               {std::nan(""), 3, kRedAccent, nullptr}};
+               {std::nan(""), 3, kRedAccent, "Weak (± — m)"},
+               {std::numeric_limits<double>::infinity(), 3, kRedAccent, "Weak (± — m)"}};
   for (const auto& c : cases) {
     PositionFix fix;
     fix.accuracy = c.accuracy;
     const SatelliteQuality q = satelliteQuality(fix);
     EXPECT_EQ(q.litBars, c.bars) << c.accuracy;
     EXPECT_EQ(q.color, c.color) << c.accuracy;
-    if (c.text) EXPECT_EQ(q.text, QString::fromUtf8(c.text));
+    EXPECT_EQ(q.text, QString::fromUtf8(c.text)) << c.accuracy;
   }
   const SatelliteQuality none = satelliteQuality(std::nullopt);
   EXPECT_EQ(none.litBars, 0);

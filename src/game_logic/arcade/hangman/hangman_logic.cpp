@@ -122,9 +122,10 @@ QString HangmanGame::toJson() const {
     guessed += arcade_json::quoted(QString(_guessed[i]));
   }
   guessed += u']';
-  return QStringLiteral("{\"word\":%1,\"guessedBases\":%2,\"maxWrongGuesses\":%3}")
-      .arg(arcade_json::quoted(_word), guessed)
-      .arg(_limit);
+  // Joined, not filled in: a word from the server may itself hold "%1".
+  return QStringLiteral("{\"word\":") + arcade_json::quoted(_word) +
+         QStringLiteral(",\"guessedBases\":") + guessed + QStringLiteral(",\"maxWrongGuesses\":") +
+         QString::number(_limit) + u'}';
 }
 
 HangmanGame HangmanGame::fromJson(const QString& text) {

@@ -89,19 +89,21 @@ bool PlanarityGame::segmentsIntersect(PlanarityPoint a, PlanarityPoint b, Planar
   const double d3 = planarityCross(planarityMinus(b, a), planarityMinus(c, a));
   const double d4 = planarityCross(planarityMinus(b, a), planarityMinus(d, a));
   if (std::isnan(d1) || std::isnan(d2) || std::isnan(d3) || std::isnan(d4)) return false;
-  if (d1 == 0 && d2 == 0 && d3 == 0 && d4 == 0) {
-    // On one line: a crossing when they overlap along a stretch, not when they only touch. The
-    // line is measured along its longer extent (a point-sized edge overlaps nothing).
-    const bool alongX = std::max(std::abs(b.x - a.x), std::abs(d.x - c.x)) >=
-                        std::max(std::abs(b.y - a.y), std::abs(d.y - c.y));
-    const auto at = [alongX](PlanarityPoint p) { return alongX ? p.x : p.y; };
-    const double low = std::max(std::min(at(a), at(b)), std::min(at(c), at(d)));
-    const double high = std::min(std::max(at(a), at(b)), std::max(at(c), at(d)));
-    return high > low;
-  }
   const bool abApart = (d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0);
-  if (!abApart) return false;
-  return (d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0);
+  const bool cdApart = (d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0);
+  if (abApart && cdApart) return true;
+  // Touching counts too: otherwise nodes heaped on one spot, or laid on the other edges, would
+  // leave a tangle that reads as solved.
+  const auto within = [](PlanarityPoint p, PlanarityPoint from, PlanarityPoint to) {
+    return std::min(from.x, to.x) <= p.x && p.x <= std::max(from.x, to.x) &&
+           std::min(from.y, to.y) <= p.y && p.y <= std::max(from.y, to.y);
+  };
+  return (d1 == 0 && within(a, c, d)) || (d2 == 0 && within(b, c, d)) ||
+         (d3 == 0 && within(c, a, b)) || (d4 == 0 && within(d, a, b));
+}
+
+bool PlanarityGame::pointOnSegment(PlanarityPoint p, PlanarityPoint a, PlanarityPoint b) {
+  return segmentsIntersect(p, p, a, b);
 }
 
 void PlanarityGame::updateCrossings() {
@@ -112,8 +114,23 @@ void PlanarityGame::updateCrossings() {
     for (int j = i + 1; j < edges.size(); ++j) {
       const PlanarityEdge& e = edges[i];
       const PlanarityEdge& f = edges[j];
-      if (e.a == f.a || e.a == f.b || e.b == f.a || e.b == f.b) continue;
-      if (segmentsIntersect(at(e.a), at(e.b), at(f.a), at(f.b))) {
+      const bool eaShared = e.a == f.a || e.a == f.b;
+      const bool ebShared = e.b == f.a || e.b == f.b;
+      bool crossing = false;
+      if (eaShared && ebShared) {
+        crossing = false;  // the same edge twice
+      } else if (eaShared || ebShared) {
+        // Edges from one node meet there; they cross when either's other end lies on the other
+        // edge (along it, or a node laid on an edge not its own).
+        const int eOther = eaShared ? e.b : e.a;
+        const int shared = eaShared ? e.a : e.b;
+        const int fOther = f.a == shared ? f.b : f.a;
+        crossing = pointOnSegment(at(eOther), at(f.a), at(f.b)) ||
+                   pointOnSegment(at(fOther), at(e.a), at(e.b));
+      } else {
+        crossing = segmentsIntersect(at(e.a), at(e.b), at(f.a), at(f.b));
+      }
+      if (crossing) {
         crossingEdges.insert(i);
         crossingEdges.insert(j);
         ++crossingCount;

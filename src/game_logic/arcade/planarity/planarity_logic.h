@@ -1,10 +1,9 @@
 #pragma once
 // Planarity: a planar graph (a polygon's cycle and n − 3 diagonals that do not cross on the convex
 // polygon) drawn with its nodes scattered so that edges cross; the player moves nodes until no two
-// edges cross. Positions are fractions of the board. Two edges without a shared node cross when
-// they cross properly or lie on one line overlapping along a stretch; touching at a point is no
-// crossing. The state text is read back with its ids checked; a text that does not read fails
-// with ArcadeRestoreError.
+// edges cross. Positions are fractions of the board. Two edges cross wherever they meet except at
+// an end they share: touching counts, and a node lying on an edge not its own crosses it. The state
+// text is read back with its ids checked; a text that does not read fails with ArcadeRestoreError.
 
 #include <QList>
 #include <QSet>
@@ -62,7 +61,10 @@ struct PlanarityGame {
   QString toJson() const;
   static PlanarityGame fromJson(const QString& text);
 
+  // Whether the segments AB and CD have a point in common (touching included); a coordinate that
+  // is no number answers no.
   static bool segmentsIntersect(PlanarityPoint a, PlanarityPoint b, PlanarityPoint c,
                                 PlanarityPoint d);
+  static bool pointOnSegment(PlanarityPoint p, PlanarityPoint a, PlanarityPoint b);
   void updateCrossings();
 };

@@ -67,7 +67,8 @@ QWidget* BludistePlugin::view() {
   _view = new BludisteGameView([this]() -> const GameBludisteLogic* { return _logic.get(); },
                                [this] { _start(); },
                                [this](double x, double y) {
-                                 if (!_logic) return;
+                                 // A paused game's stick pushes nothing.
+                                 if (!_logic || !_playing) return;
                                  _logic->tiltX = x;
                                  _logic->tiltY = y;
                                });
@@ -158,7 +159,7 @@ void BludistePlugin::advance(double seconds) {
 }
 
 void BludistePlugin::_start() {
-  if (!_logic) return;
+  if (!_logic || !_playing) return;
   _logic->start();
   _refreshView();
 }

@@ -35,7 +35,7 @@ QList<ArcadeVariantChoice> PrakPlugin::variants() const {
   QList<ArcadeVariantChoice> choices;
   for (const PrakVariant& variant : prakVariants())
     choices << ArcadeVariantChoice{QLatin1String(variant.id), QString::fromUtf8(variant.label),
-                                   PrakChooser::cardLine(variant.shownBlocks, variant.shownBalls)};
+                                   PrakChooser::cardLine(variant)};
   return choices;
 }
 
@@ -71,6 +71,7 @@ void PrakPlugin::variantShown(const QString& id) {
 }
 
 void PrakPlugin::phaseChanged(ArcadePhase phase) {
+  _playing = phase == ArcadePhase::playing;
   if (phase == ArcadePhase::choosing) _cameraX = 0;
 }
 
@@ -125,7 +126,8 @@ void PrakPlugin::_pullTo(QPointF pixel) {
 }
 
 void PrakPlugin::panStart(QPointF pixel) {
-  if (!_logic || _logic->phase() != PrakPhase::idle) return;
+  // A paused game (left on another tab) stays as it was saved: no pull, no shot.
+  if (!_logic || !_playing || _logic->phase() != PrakPhase::idle) return;
   // The pull may start anywhere: the ball jumps towards the finger at the next frame.
   _logic->startDrag();
   _pullTo(pixel);
@@ -133,13 +135,13 @@ void PrakPlugin::panStart(QPointF pixel) {
 }
 
 void PrakPlugin::panUpdate(QPointF pixel) {
-  if (!_logic || _logic->phase() != PrakPhase::dragging) return;
+  if (!_logic || !_playing || _logic->phase() != PrakPhase::dragging) return;
   _pullTo(pixel);
   _refreshView();
 }
 
 void PrakPlugin::panEnd() {
-  if (!_logic || _logic->phase() != PrakPhase::dragging) return;
+  if (!_logic || !_playing || _logic->phase() != PrakPhase::dragging) return;
   _logic->launch();
   _refreshView();
 }
@@ -151,7 +153,7 @@ void PrakPlugin::panCancel() {
 }
 
 void PrakPlugin::nextShot() {
-  if (!_logic) return;
+  if (!_logic || !_playing) return;
   _logic->advanceFromResult();
   _refreshView();
 }

@@ -85,6 +85,7 @@ class PrakPlugin : public ArcadeGamePlugin {
   std::unique_ptr<GamePrakLogic> _logic;
   QString _variant = QStringLiteral("normal");
   double _cameraX = 0;
+  bool _playing = false;
   double _scale = 70;  // until the first layout
   double _viewHeight = 500;
   QPointer<PrakChooser> _chooser;

@@ -36,7 +36,7 @@ QLabel* prakText(const QString& text, TextStyle style, QWidget* parent) {
 
 const QList<PrakVariant>& prakVariants() {
   static const QList<PrakVariant> variants = {
-      {"easy", "Lehce", 0, 18, 4}, {"normal", "Normálně", 1, 29, 3}, {"hard", "Těžce", 2, 43, 5}};
+      {"easy", "Lehce", 0}, {"normal", "Normálně", 1}, {"hard", "Těžce", 2}};
   return variants;
 }
 
@@ -55,14 +55,16 @@ PrakChooser::PrakChooser(QWidget* parent)
   column()->addSpacing(8);
   QList<Level> levels;
   for (const PrakVariant& variant : prakVariants())
-    levels << Level{QLatin1String(variant.id), QString::fromUtf8(variant.label),
-                    cardLine(variant.shownBlocks, variant.shownBalls)};
+    levels << Level{QLatin1String(variant.id), QString::fromUtf8(variant.label), cardLine(variant)};
   addLevels(QStringLiteral("prakVariant_"), levels,
             {QStringLiteral("prakStart"), QStringLiteral("Spustit!")});
   setSelection(QStringLiteral("normal"));
 }
 
-QString PrakChooser::cardLine(int blocks, int balls) {
+QString PrakChooser::cardLine(const PrakVariant& variant) {
+  // The level's own counts: a card promises what the game then holds.
+  const qsizetype blocks = GamePrakLogic::buildBlocks(variant.levelIndex).size();
+  const int balls = GamePrakLogic::maxBallsFor(variant.levelIndex);
   return QStringLiteral("%1 bloků  •  %2 střel").arg(blocks).arg(balls);
 }
 

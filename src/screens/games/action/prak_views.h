@@ -24,8 +24,6 @@ struct PrakVariant {
   const char* id;
   const char* label;
   int levelIndex;
-  int shownBlocks;
-  int shownBalls;
 };
 // "easy", "normal", "hard" in that order.
 const QList<PrakVariant>& prakVariants();
@@ -39,7 +37,7 @@ class PrakChooser : public ActionLevelChooser {
   explicit PrakChooser(QWidget* parent = nullptr);
   // Object names "prakVariant_<id>", "prakStart".
   QPushButton* variantButton(const QString& id) const { return levelButton(id); }
-  static QString cardLine(int blocks, int balls);
+  static QString cardLine(const PrakVariant& variant);
 };
 
 // A dot per ball: used ones grey, the rest white.

@@ -177,8 +177,9 @@ RovnovahaGameView::RovnovahaGameView(std::function<const GameRovnovahaLogic*()> 
   title->setFont(titleFont);
   title->setAlignment(Qt::AlignCenter);
   column->addWidget(title);
-  auto* how = new QLabel(
-      QStringLiteral("Projedi trasu bez pádu\nNáklon: ← → | Plyn: tlačítka vpravo"), _card);
+  // The keys the ride answers to (the buttons on screen carry their own names).
+  auto* how =
+      new QLabel(QStringLiteral("Projedi trasu bez pádu\nNáklon: ↑ ↓ | Plyn: → | Brzda: ←"), _card);
   how->setObjectName(QStringLiteral("rovnovahaStartHelp"));
   how->setProperty("keepsLanguage", true);
   how->setFont(Theme::font(TextStyle::BodyMedium));

@@ -98,7 +98,8 @@ void VedaVozedaPlugin::advance(double seconds) {
 }
 
 void VedaVozedaPlugin::tap() {
-  if (!_logic || !_logic->isWaitingForStart()) return;
+  // A paused game waits for the page to be opened again, not for a tap.
+  if (!_logic || !_running || !_logic->isWaitingForStart()) return;
   _logic->start();
   _refreshView();
 }
@@ -113,7 +114,7 @@ void VedaVozedaPlugin::openDrawingPad() {
   auto* pad = new GameDrawingPad(
       config.gridSize, config.drawTimeLimit, *kind, config.tolerance,
       [self](const WheelGrid& grid, const WheelMatchResult& result) {
-        if (!self || !self->_logic) return;
+        if (!self || !self->_logic || !self->_running) return;
         self->_logic->confirmDrawing(result, grid);
         self->_closePad();
         emit self->changed();

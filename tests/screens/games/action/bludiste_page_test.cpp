@@ -148,6 +148,37 @@ TEST_F(BludistePageTest, WithoutAReadingInHalfASecondTheStickPushesTheBall) {
   EXPECT_TRUE(pad->knobOffset().isNull());
 }
 
+TEST_F(BludistePageTest, APausedGameTakesNeitherTheStartTapNorTheStick) {
+  ArcadeGamePage* page = open(true);
+  ASSERT_TRUE(waitUntil([page] { return page->isStarted(); }));
+  game->chooser()->startButton()->click();
+  BludisteGameView* view = game->gameView();
+  page->scaffold()->setCurrentIndex(1);
+  ASSERT_TRUE(page->isPaused());
+  page->scaffold()->setCurrentIndex(0);
+  view->startBox()->click();
+  EXPECT_TRUE(game->logic()->waitingForStart()) << "a paused game starts only when resumed";
+
+  // Rolling, then paused: the stick pushes nothing.
+  navigator->maybePop();
+  page = open(true);
+  ASSERT_TRUE(waitUntil([this] { return dialog() != nullptr; }));
+  answer("arcadeResumeNewGame");
+  ASSERT_TRUE(waitUntil([page] { return page->isStarted(); }));
+  game->chooser()->startButton()->click();
+  view = game->gameView();
+  view->startBox()->click();
+  ASSERT_FALSE(game->logic()->waitingForStart());
+  page->scaffold()->setCurrentIndex(1);
+  ASSERT_TRUE(page->isPaused());
+  page->scaffold()->setCurrentIndex(0);
+  BludisteJoystick* pad = view->joystick();
+  drag(pad, QEvent::MouseButtonPress, QPointF(80, 80));
+  drag(pad, QEvent::MouseMove, QPointF(180, 80));
+  EXPECT_EQ(game->logic()->tiltX, 0);
+  drag(pad, QEvent::MouseButtonRelease, QPointF(180, 80));
+}
+
 TEST_F(BludistePageTest, WithASensorTheTiltRollsTheBallAndLeavingTheTabSavesAndStopsIt) {
   ArcadeGamePage* page = openTilting();
   ASSERT_TRUE(waitUntil([page] { return page->isStarted(); }));
@@ -164,7 +195,8 @@ TEST_F(BludistePageTest, WithASensorTheTiltRollsTheBallAndLeavingTheTabSavesAndS
   EXPECT_EQ(view->tiltHint()->text(), QStringLiteral("Nakloň telefon"));
   EXPECT_FALSE(shows(view->joystick()));
 
-  // Readings in g; the tilt is clamp(−x / 9) and clamp(y / 9) in m/s².
+  // Readings in g with the sensor's own signs (the right edge lowered reads x below 0, the top
+  // edge raised y above 0); the tilt is clamp(−x / 9) and clamp(y / 9) in m/s².
   const struct {
     double x, y;
     double tiltX, tiltY;

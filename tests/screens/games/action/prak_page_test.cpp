@@ -108,7 +108,7 @@ class PrakPageTest : public ReactionPageTest {
   PrakPlugin* game = nullptr;
 };
 
-TEST_F(PrakPageTest, TheCardsShowTheirOwnNumbersWhileTheGameCountsTheLevels) {
+TEST_F(PrakPageTest, TheCardsShowTheCountsTheLevelsHold) {
   const struct {
     const char* variant;
     const char* card;
@@ -116,9 +116,9 @@ TEST_F(PrakPageTest, TheCardsShowTheirOwnNumbersWhileTheGameCountsTheLevels) {
     int balls;
     const char* status;
   } cases[] = {
-      {"easy", "Lehce\n18 bloků  •  4 střel", 20, 4, "0/20 bloků  |  Lehce  |  00:00"},
-      {"normal", "Normálně\n29 bloků  •  3 střel", 35, 4, "0/35 bloků  |  Normálně  |  00:00"},
-      {"hard", "Těžce\n43 bloků  •  5 střel", 53, 5, "0/53 bloků  |  Těžce  |  00:00"},
+      {"easy", "Lehce\n20 bloků  •  4 střel", 20, 4, "0/20 bloků  |  Lehce  |  00:00"},
+      {"normal", "Normálně\n35 bloků  •  4 střel", 35, 4, "0/35 bloků  |  Normálně  |  00:00"},
+      {"hard", "Těžce\n53 bloků  •  5 střel", 53, 5, "0/53 bloků  |  Těžce  |  00:00"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.variant);
@@ -274,6 +274,14 @@ TEST_F(PrakPageTest, LeavingTheGameTabSavesTheLevelAndAResumeStartsItAgainWithIt
   EXPECT_EQ(saved("hard")->score, 10 * 30 + 25 * 2);
   const qint64 elapsed = saved("hard")->elapsedSeconds;
   EXPECT_EQ(elapsed, page->elapsedSeconds());
+  // Back on the game tab the paused game stays as saved: the sling takes no pull.
+  page->scaffold()->setCurrentIndex(0);
+  game->panStart(QPointF(50, 300));
+  game->panUpdate(QPointF(20, 320));
+  game->panEnd();
+  game->nextShot();
+  EXPECT_EQ(game->logic()->phase(), PrakPhase::idle);
+  EXPECT_EQ(game->logic()->ballsUsed(), 3);
   navigator->maybePop();
 
   page = open();

@@ -203,8 +203,10 @@ TEST_F(RovnovahaPageTest, StartRidesAndTheShownTimeLeavesOutTheWaitThatPlayTimeC
   const QStringList overlay = {
       view->startOverlay()->findChild<QLabel*>("rovnovahaStartTitle")->text(),
       view->startOverlay()->findChild<QLabel*>("rovnovahaStartHelp")->text()};
+  // The card names the keys the ride takes: the arrows up and down lean, right and left are the
+  // gas and the brake.
   EXPECT_EQ(overlay, (QStringList{"Rovnováha 🏍",
-                                  "Projedi trasu bez pádu\nNáklon: ← → | Plyn: tlačítka vpravo"}));
+                                  "Projedi trasu bez pádu\nNáklon: ↑ ↓ | Plyn: → | Brzda: ←"}));
   for (int i = 0; i < 2; ++i) seconds(page)->advance(1'000'000);
   EXPECT_EQ(page->elapsedSeconds(), 2);
   view->startButton()->click();

@@ -158,6 +158,17 @@ TEST_F(VedaVozedaPageTest, TheStartKeysAreTakenWhenNothingWaitsForThem) {
   EXPECT_FALSE(game->logic()->isWaitingForStart());
 }
 
+TEST_F(VedaVozedaPageTest, APausedGameWaitingForItsStartTakesNoTap) {
+  ArcadeGamePage* page = openGame();
+  start(page, "normal");
+  ASSERT_TRUE(game->logic()->isWaitingForStart());
+  page->scaffold()->setCurrentIndex(1);
+  ASSERT_TRUE(page->isPaused());
+  page->scaffold()->setCurrentIndex(0);
+  game->tap();
+  EXPECT_TRUE(game->logic()->isWaitingForStart());
+}
+
 TEST_F(VedaVozedaPageTest, AFrameReachesTheGameWithItsWholeTime) {
   ArcadeGamePage* page = ride();
   frames(page)->advance(20 * kSecond);
