@@ -27,8 +27,8 @@ class SettingsProvider;
 // refuses to let the queued campers' passwords go (PendingCamperPasswordsNotRemoved), it throws
 // before anything is deleted. Files that could not be deleted are answered (their records are gone
 // all the same: they must never be sent).
-QCoro::Task<QStringList> clearPreviousUserChanges(
-    DataProvider* data, std::optional<DataOwner> owner = std::nullopt);
+QCoro::Task<QStringList> clearPreviousUserChanges(DataProvider* data,
+                                                  std::optional<DataOwner> owner = std::nullopt);
 // Every change that clearPreviousUserChanges would discard: the four diary queues and every other
 // registered queue (of `owner` alone where the items carry one). 0 without a data holder.
 int allPendingChangesCount(const DataProvider* data,

@@ -59,9 +59,9 @@ void addUser(devserver::DevServer& server, qint64 id, const char* name, const ch
 
 // A result of hangman, told apart from every other by its word.
 std::shared_ptr<ArcadeGameResult> hangmanResult(const char* word) {
-  return std::make_shared<ArcadeGameResult>(
-      QStringLiteral("hangman"), QStringLiteral("easy"), 0, 40, QDateTime::currentDateTime(), false,
-      Json{{"won", false}, {"word", word}});
+  return std::make_shared<ArcadeGameResult>(QStringLiteral("hangman"), QStringLiteral("easy"), 0,
+                                            40, QDateTime::currentDateTime(), false,
+                                            Json{{"won", false}, {"word", word}});
 }
 
 class OwnerCrossingFlowTest : public ::testing::Test {
@@ -98,8 +98,8 @@ class OwnerCrossingFlowTest : public ::testing::Test {
     app.start();
     signIn(x, "jana", "jana-heslo");
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(waitUntil([&] { return x.countRequests(QStringLiteral("GET"), kEventPath) > 0; },
-                          30000));
+    ASSERT_TRUE(
+        waitUntil([&] { return x.countRequests(QStringLiteral("GET"), kEventPath) > 0; }, 30000));
     if (before) before();
     if (HasFatalFailure()) return;
     runTask(data()->addPendingEvent(createPendingEvent(QStringLiteral("Janina"), {20}, 1)));
@@ -219,9 +219,9 @@ TEST_F(OwnerCrossingFlowTest, ThePreviousUsersSavedGameIsNeverPushedAsTheNextUse
   const QString janasState = AlchemyLogic(discovered).toJson();
   janaLeavesX([&] {
     // Her discoveries are kept on this device; X has not had them yet.
-    runTask(scores()->service()->saveGameState(std::make_shared<ArcadeSavedGame>(
-        QStringLiteral("elements"), QStringLiteral("classic"), janasState, 0, 30,
-        QDateTime::currentDateTime())));
+    runTask(scores()->service()->saveGameState(
+        std::make_shared<ArcadeSavedGame>(QStringLiteral("elements"), QStringLiteral("classic"),
+                                          janasState, 0, 30, QDateTime::currentDateTime())));
   });
   if (HasFatalFailure()) return;
 
@@ -256,8 +256,8 @@ TEST_F(OwnerCrossingFlowTest, AResultPlayedWhileTheQuestionWaitedIsNeverSentAsTh
   signIn(x, "jana", "jana-heslo");
   if (HasFatalFailure()) return;
   EXPECT_EQ(switchQuestion(), nullptr);
-  ASSERT_TRUE(waitUntil([&] { return x.countRequests(QStringLiteral("POST"), kEventPath) == 1; },
-                        30000));
+  ASSERT_TRUE(
+      waitUntil([&] { return x.countRequests(QStringLiteral("POST"), kEventPath) == 1; }, 30000));
   runTask(scores()->syncPending(), std::chrono::seconds(30));
   EXPECT_TRUE(resultWordsSentBy(x, testing_support::kServedUserId).isEmpty());
   EXPECT_EQ(scores()->service()->pendingCount(), 0);
@@ -267,10 +267,10 @@ TEST_F(OwnerCrossingFlowTest, TheNextUserSeesNeitherThePreviousUsersResultsNorHe
   janaLeavesX([&] {
     runTask(scores()->saveResult(hangmanResult("JANINO")), std::chrono::seconds(30));
     ASSERT_EQ(resultWordsSentBy(x, testing_support::kServedUserId), QStringList{"JANINO"});
-    runTask(scores()->service()->saveGameState(std::make_shared<ArcadeSavedGame>(
-        QStringLiteral("hangman"), QStringLiteral("easy"),
-        HangmanGame::newGame(QStringLiteral("TAJNÉ")).toJson(), 0, 12,
-        QDateTime::currentDateTime())));
+    runTask(scores()->service()->saveGameState(
+        std::make_shared<ArcadeSavedGame>(QStringLiteral("hangman"), QStringLiteral("easy"),
+                                          HangmanGame::newGame(QStringLiteral("TAJNÉ")).toJson(), 0,
+                                          12, QDateTime::currentDateTime())));
   });
   if (HasFatalFailure()) return;
   signInAndWaitForTheQuestion(x, "petr", "petr-heslo");

@@ -40,8 +40,7 @@ RecordList<ArcadeGameResult> DatabaseService::getUnsyncedArcadeResults() const {
 int DatabaseService::countUnsyncedArcadeResults(const std::optional<DataOwner>& owner) {
   int count = 0;
   for (const auto& result : arcadeResultsBox()->values()) {
-    if (result && !result->synced &&
-        isOwnersItem(owner, result->ownerOrigin, result->ownerUserId))
+    if (result && !result->synced && isOwnersItem(owner, result->ownerOrigin, result->ownerUserId))
       ++count;
   }
   return count;

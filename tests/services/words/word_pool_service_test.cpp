@@ -72,7 +72,8 @@ class WordPoolServiceTest : public EndpointTest {
   }
   QStringList storedPool(const QString& key = kPoolKey) {
     QStringList words;
-    const QJsonDocument document = QJsonDocument::fromJson(poolEntry(key).value_or(QString()).toUtf8());
+    const QJsonDocument document =
+        QJsonDocument::fromJson(poolEntry(key).value_or(QString()).toUtf8());
     for (const QJsonValue& value : document.array()) words << value.toString();
     return words;
   }
@@ -184,7 +185,8 @@ TEST_F(WordPoolServiceTest, APoolOfTheSettingsFileIsMovedIntoTheBoxOnce) {
   ASSERT_TRUE(waitForPoolRequests(3));
   EXPECT_FALSE(preferences->values().contains(floodKey));
   EXPECT_EQ(poolEntry(floodKey), QStringLiteral("[]"));
-  for (const QString& key : preferences->writeLog()) EXPECT_FALSE(key.startsWith(QLatin1String("words_pool_")));
+  for (const QString& key : preferences->writeLog())
+    EXPECT_FALSE(key.startsWith(QLatin1String("words_pool_")));
 }
 
 TEST_F(WordPoolServiceTest, AnEmptyPoolOnlineTakesTheForegroundBatchSavedBeforeThePick) {
