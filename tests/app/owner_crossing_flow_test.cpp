@@ -307,7 +307,7 @@ TEST_F(OwnerCrossingFlowTest, DiscardingThePreviousUsersChangesKeepsWhatTheNextQ
 
   answer(QStringLiteral("Smazat změny a pokračovat"));
   ASSERT_TRUE(waitUntil([&] { return !auth()->userSwitched(); }));
-  ASSERT_TRUE(waitUntil([&] { return !resultWordsSentBy(x, kPetrId).isEmpty(); }, 30000));
+  runTask(scores()->syncPending(), std::chrono::seconds(30));
   EXPECT_EQ(resultWordsSentBy(x, kPetrId), QStringList{"PETROVO"});
   runTask(sync()->sync(true), std::chrono::seconds(60));
   EXPECT_EQ(x.countRequests(QStringLiteral("POST"), kEventPath), 0);
