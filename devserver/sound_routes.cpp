@@ -165,6 +165,15 @@ std::optional<Json> readUpload(DevServer& server, const DevRequest& request,
 void registerSoundRoutes(DevServer& server) {
   auto state = std::make_shared<SoundState>();
   seedSounds(server, *state);
+  // Comments hold only a sound's id; their answers name the sound as the library has it.
+  std::weak_ptr<SoundState> known = state;
+  server.store().diary().setSoundLookup([known](const QString& id) -> std::optional<Json> {
+    const std::shared_ptr<SoundState> sounds = known.lock();
+    if (!sounds) return std::nullopt;
+    const qsizetype index = soundIndex(*sounds, id);
+    if (index < 0) return std::nullopt;
+    return sounds->sounds[index].entry;
+  });
   const auto manager = [&server](const DevRequest& request,
                                  std::optional<QHttpServerResponse>* refusal) -> const DevUser* {
     const DevUser* user = server.authorizedUser(request);

@@ -428,6 +428,12 @@ Json DiaryStore::commentJson(const DevComment& comment) const {
              {"sOriginalName", s(comment.audio->originalName)}};
   }
   const bool sound = comment.type == QLatin1String("sound");
+  // The server answers a sound comment with the library sound it points to.
+  const std::optional<Json> entry =
+      sound && _soundLookup ? _soundLookup(comment.soundId) : std::nullopt;
+  const auto fromEntry = [&entry](const char* key) {
+    return entry && entry->contains(key) ? (*entry)[key] : Json(nullptr);
+  };
   return {{"nId", comment.id},
           {"sNote", s(comment.note)},
           {"sName", s(comment.name)},
@@ -436,10 +442,10 @@ Json DiaryStore::commentJson(const DevComment& comment) const {
           {"sType", s(comment.type)},
           {"audio", audio},
           {"soundId", sound ? Json(s(comment.soundId)) : Json(nullptr)},
-          {"soundUrl", nullptr},
-          {"soundEmoji", nullptr},
-          {"soundNameCs", nullptr},
-          {"soundDurationMs", nullptr}};
+          {"soundUrl", fromEntry("url")},
+          {"soundEmoji", fromEntry("emoji")},
+          {"soundNameCs", fromEntry("nameCs")},
+          {"soundDurationMs", fromEntry("durationMs")}};
 }
 
 Json DiaryStore::eventJson(const DevEvent& event) const {

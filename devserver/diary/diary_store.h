@@ -14,6 +14,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -165,6 +166,10 @@ class DiaryStore {
   QList<const DevAttachment*> attachments() const;  // newest first
   void putMedia(const QString& path, DevMedia media) { _media.insert(path, std::move(media)); }
   const DevMedia* media(const QString& path) const;
+  // The library entry of a sound id as the sound routes hold it ({"url", "emoji", "nameCs",
+  // "durationMs", ...}), or none; a sound comment's wire form is completed from it.
+  using SoundLookup = std::function<std::optional<Json>(const QString& soundId)>;
+  void setSoundLookup(SoundLookup lookup) { _soundLookup = std::move(lookup); }
 
   QString openVideoUpload(DevVideoUpload upload);
   DevVideoUpload* videoUpload(const QString& id);
@@ -232,6 +237,7 @@ class DiaryStore {
   QMap<qint64, QDateTime> _deletedEvents;  // id -> deletion time
   QMap<qint64, DevAttachment> _attachments;
   QHash<QString, DevMedia> _media;
+  SoundLookup _soundLookup;
   QHash<QString, DevVideoUpload> _videoUploads;
   qint64 _lastCommentId = 0;
   mutable SortedEvents _sorted;

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPropertyAnimation>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -19,6 +20,7 @@
 #include "screens/diary/add_event_screen.h"
 #include "screens/placeholder_screen.h"
 #include "utils/spawn.h"
+#include "widgets/common/requested_sync.h"
 #include "widgets/common/theme.h"
 
 namespace {
@@ -99,6 +101,15 @@ BackNavigationWrapper::BackNavigationWrapper(AuthProvider* auth, SettingsProvide
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(new AppNavigator(this));
+  // A rebuilt list may delete the focused control; Qt then leaves the focus nowhere and the keys
+  // (Escape) reach no one until a click. The focus comes back here once the deletion is over.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (now) return;
+    QTimer::singleShot(0, this, [this] {
+      if (!QApplication::focusWidget() && isVisible() && window()->isActiveWindow())
+        setFocus(Qt::OtherFocusReason);
+    });
+  });
 }
 
 void BackNavigationWrapper::showEvent(QShowEvent* event) {
@@ -128,9 +139,10 @@ bool BackNavigationWrapper::handleKey(QKeyEvent* event) {
       if (!_auth->isAuthenticated()) return false;
       AppProviderRegistry* registry = AppProviderRegistry::instance();
       if (!registry) return true;
-      SyncProvider* sync = registry->read<SyncProvider>();
       const std::optional<int> year = registry->read<SettingsProvider>()->selectedYear();
-      spawn(sync->sync(true, year), QStringLiteral("F5 sync"));
+      // As the header's sync button: a failure the user asked for is told.
+      spawn(runRequestedSync(this, registry->read<SyncProvider>(), year),
+            QStringLiteral("F5 sync"));
       return true;
     }
     case Qt::Key_F2:

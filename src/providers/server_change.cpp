@@ -48,12 +48,13 @@ QCoro::Task<bool> changeServerConfirmed(ServerChangeParts parts, ServerChangeQue
     if (!confirmed) co_return false;
   }
   if (!parts.settings) co_return false;
-  // Signing out properly ends the session on the old server and the signed-in state with it.
-  if (parts.auth && parts.auth->isAuthenticated()) co_await parts.auth->logout();
-  if (!parts.settings) co_return false;
-  // The old server's queue and cache must never reach the next one.
+  // The old server's queue and cache must never reach the next one. They go first: a clearing
+  // that fails has deleted nothing, and the user is then still signed in, everything as it was.
   if (parts.data) co_await clearPreviousUserChanges(parts.data.data());
   if (parts.health) co_await parts.health->clearLocalData();
+  if (!parts.settings) co_return false;
+  // Signing out properly ends the session on the old server and the signed-in state with it.
+  if (parts.auth && parts.auth->isAuthenticated()) co_await parts.auth->logout();
   if (!parts.settings) co_return false;
   if (beforeForgetting) beforeForgetting();
   co_await parts.settings->changeServer(parts.authService);

@@ -52,10 +52,10 @@ enum class ServerChangeQuestion {
 // The question, given the number of queued changes the change deletes; true goes on.
 using ServerChangeConfirmation = std::function<QCoro::Task<bool>(int queued)>;
 
-// Asks (as `question` says), then: signs out properly while signed in (the old server revokes its
-// refresh token; a sign-out that fails stops the change there and reaches the caller), deletes
-// every queue with its files and the cached data (a clearing that fails has deleted nothing: the
-// change stops there, signed out on the old server with its queue kept, and the error reaches the
+// Asks (as `question` says), then: deletes every queue with its files and the cached data (a
+// clearing that fails has deleted nothing: the change stops there, still signed in with the queue
+// kept, and the error reaches the caller), signs out properly while signed in (the old server
+// revokes its refresh token; a sign-out that fails stops the change there and reaches the
 // caller), runs `beforeForgetting`, and forgets the server with the tokens
 // (SettingsProvider::changeServer), after which the router shows the server selection. Answers
 // whether the server was left.

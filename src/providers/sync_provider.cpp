@@ -29,6 +29,7 @@ QCoro::Task<void> SyncProvider::sync(bool manual, std::optional<int> year) {
     _status = SyncStatus::syncing;
     _currentStep.reset();
     _lastError.reset();
+    _lastUserError.reset();
     _followUp = false;
     notifyListeners();
 
@@ -40,11 +41,13 @@ QCoro::Task<void> SyncProvider::sync(bool manual, std::optional<int> year) {
       self->notifyListeners();
     };
     std::optional<QString> thrown;
+    std::optional<QString> thrownForUser;
     try {
       result = co_await service->syncAll(runYear, onStep);
     } catch (const std::exception& error) {
       result.reset();
       thrown = describeError(error);
+      thrownForUser = describeErrorForUser(error);
     }
     if (!self) co_return;
     if (result && result->status == SyncStatus::success) {
@@ -55,10 +58,12 @@ QCoro::Task<void> SyncProvider::sync(bool manual, std::optional<int> year) {
       _status = SyncStatus::error;
       _isOnline = !result->isOffline;
       _lastError = result->message.value_or(QString());
+      _lastUserError = result->userMessage ? result->userMessage : _lastError;
     } else {
       _status = SyncStatus::error;
       _isOnline = false;
       _lastError = thrown.value_or(QString());
+      _lastUserError = thrownForUser ? thrownForUser : _lastError;
     }
     if (data) co_await data->loadData();
     if (!self) co_return;
@@ -73,9 +78,9 @@ QCoro::Task<void> SyncProvider::sync(bool manual, std::optional<int> year) {
 }
 
 std::optional<QString> SyncProvider::failureText() const {
-  if (_status != SyncStatus::error || !_lastError) return std::nullopt;
+  if (_status != SyncStatus::error || !_lastUserError) return std::nullopt;
   const QString prefix = AppLocalizations::pair(QStringLiteral("Synchronizace selhala"),
                                                 QStringLiteral("Sync failed"));
-  if (_lastError->isEmpty()) return prefix;
-  return prefix + QStringLiteral(": ") + *_lastError;
+  if (_lastUserError->isEmpty()) return prefix;
+  return prefix + QStringLiteral(": ") + *_lastUserError;
 }

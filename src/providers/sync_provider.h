@@ -38,7 +38,8 @@ class SyncProvider : public ChangeNotifier {
   // successful run and while a run is under way.
   const std::optional<QString>& lastError() const { return _lastError; }
   // The line a screen shows for the last failed run, "Synchronizace selhala: …" in the user's
-  // language; none unless the last run failed.
+  // language, ending in the failure as the user reads it (no request line); none unless the last
+  // run failed.
   std::optional<QString> failureText() const;
 
   // Every request made, a remembered one included, and the year of the latest.
@@ -60,6 +61,7 @@ class SyncProvider : public ChangeNotifier {
   bool _isOnline = true;
   std::optional<QString> _currentStep;
   std::optional<QString> _lastError;
+  std::optional<QString> _lastUserError;
   bool _running = false;
   bool _followUp = false;
   std::optional<int> _followUpYear;

@@ -18,7 +18,13 @@ class DescribedFailure {
   virtual QString describe() const = 0;
   // Where the failure arose (a request line and a stage); empty when nothing is known.
   virtual QString stackText() const = 0;
+  // The same failure in the words a user reads: what went wrong, without where in the code or on
+  // the wire it arose.
+  virtual QString describeForUser() const { return describe(); }
 };
 
 QString describeError(const std::exception_ptr& error);
 QString describeError(const std::exception& error);
+// describeError without the request line: what a snack bar tells the user.
+QString describeErrorForUser(const std::exception_ptr& error);
+QString describeErrorForUser(const std::exception& error);

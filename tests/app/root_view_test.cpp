@@ -145,6 +145,25 @@ TEST_F(RootViewTest, KeysAFocusedControlHandlesNeverReachTheShortcuts) {
   EXPECT_EQ(pageNames(), (QStringList{"DashboardScreen"}));
 }
 
+// A list rebuilt under the focus deletes the focused control: the focus comes back to the root
+// view, so Escape still closes the page without a click first.
+TEST_F(RootViewTest, EscapeStillClosesThePageAfterTheFocusedControlWasDeleted) {
+  startSignedIn(true);
+  app.window->activateWindow();
+  auto* page = new QWidget;
+  page->setObjectName(QStringLiteral("list"));
+  auto* row = new QPushButton(QStringLiteral("stáhnout"), page);
+  (new QVBoxLayout(page))->addWidget(row);
+  app.window->navigator()->push(page, QStringLiteral("/home/list"));
+  ASSERT_TRUE(testing_support::waitUntil([&] { return row->isVisible(); }));
+  row->setFocus();
+  ASSERT_TRUE(testing_support::waitUntil([&] { return QApplication::focusWidget() == row; }));
+  delete row;
+  ASSERT_TRUE(testing_support::waitUntil([&] { return QApplication::focusWidget() != nullptr; }));
+  press(Qt::Key_Escape);
+  EXPECT_EQ(pageNames(), (QStringList{"DashboardScreen"}));
+}
+
 TEST_F(RootViewTest, OnlyTheBackButtonAloneGoesBack) {
   startSignedIn(true);
   app.window->router()->push(QStringLiteral("/home/events"));

@@ -279,8 +279,12 @@ TEST_F(SignInTest, FailedIdentityReadAfterVerifyDoesNotLeaveLoading) {
   const QString code = startMfa();
   // The tokens are written, then reading the identity back fails.
   secure.failNext(FakeSecureStore::Op::read, 1, QStringLiteral("user_id"));
-  EXPECT_ANY_THROW(runTask(provider->verifyMfaCode(code)));
+  // The code was right, but the keyring would not keep the session: the user is told so, and the
+  // sign-in starts over instead of staying half done.
+  EXPECT_FALSE(runTask(provider->verifyMfaCode(code)));
   EXPECT_FALSE(provider->isLoading());
+  EXPECT_FALSE(provider->isAuthenticated());
+  EXPECT_EQ(provider->error(), AuthProvider::keyringRefusedText());
 }
 
 TEST_F(SignInTest, FailedPreferenceReadBeforeSignInDoesNotLeaveLoading) {

@@ -238,6 +238,7 @@ TEST_F(DiaryEndpointsE2ETest, CommentsOfEveryKindLandOnTheEvent) {
   const qint64 id = createEvent({20}, 1);
   runTask(api->createComment(id, QStringLiteral("Bravo!")));
   runTask(api->createSoundComment(id, QStringLiteral("snd-7")));
+  runTask(api->createSoundComment(id, QStringLiteral("potlesk")));
   const QString recording = writeFile(QStringLiteral("voice_1.m4a"), 4000);
   // The stand-in, like the server, refuses the recorder's "audio/m4a"; the next candidate passes.
   const Json answer = runTask(api->createAudioComment(
@@ -253,17 +254,25 @@ TEST_F(DiaryEndpointsE2ETest, CommentsOfEveryKindLandOnTheEvent) {
   const std::optional<Event> event = runTask(api->fetchEventDetail(id));
   ASSERT_TRUE(event && event->aComments);
   const QList<EventComment>& comments = *event->aComments;
-  ASSERT_EQ(comments.size(), 3);
+  ASSERT_EQ(comments.size(), 4);
   EXPECT_EQ(comments[0].sNote, QStringLiteral("Bravo!"));
   EXPECT_EQ(comments[0].sName, QStringLiteral("Jana Horká"));
+  // A sound the library does not hold is answered by its id alone; a library sound with what the
+  // row plays and shows.
   EXPECT_TRUE(comments[1].isSound());
   EXPECT_EQ(comments[1].soundId, QStringLiteral("snd-7"));
-  ASSERT_TRUE(comments[2].isAudio());
-  EXPECT_EQ(comments[2].audio->nDurationMs, 2100);
-  EXPECT_EQ(comments[2].audio->sMimeType, QStringLiteral("audio/mp4"));
+  EXPECT_EQ(comments[1].soundUrl, std::nullopt);
+  EXPECT_TRUE(comments[2].isSound());
+  EXPECT_EQ(comments[2].soundUrl, QStringLiteral("/media/sounds/potlesk.wav"));
+  EXPECT_EQ(comments[2].soundEmoji, QStringLiteral("👏"));
+  EXPECT_EQ(comments[2].soundNameCs, QStringLiteral("Potlesk"));
+  EXPECT_EQ(comments[2].soundDurationMs, 800);
+  ASSERT_TRUE(comments[3].isAudio());
+  EXPECT_EQ(comments[3].audio->nDurationMs, 2100);
+  EXPECT_EQ(comments[3].audio->sMimeType, QStringLiteral("audio/mp4"));
   QFile file(recording);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  EXPECT_EQ(media(comments[2].audio->sUrl), file.readAll());
+  EXPECT_EQ(media(comments[3].audio->sUrl), file.readAll());
 }
 
 TEST_F(DiaryEndpointsE2ETest, GalleryItemsAreUploadedWholeOrInChunksAndLinked) {

@@ -102,3 +102,21 @@ TEST(DescribeError, OtherErrorsGiveTheirOwnText) {
             QStringLiteral("Požadavek zrušen — POST /auth/login"));
   EXPECT_EQ(describeError(std::make_exception_ptr(42)), QStringLiteral("Neznámá chyba"));
 }
+
+// What the user reads leaves the request line out: the reason, or the status and the server's
+// own text.
+TEST(DescribeErrorForUser, KeepsTheReasonAndTheServerTextWithoutTheRequestLine) {
+  const std::pair<http::RequestFailure, QString> cases[] = {
+      {withoutAnswer(FailureKind::connectionError), QStringLiteral("Bez připojení k serveru")},
+      {withoutAnswer(FailureKind::receiveTimeout), QStringLiteral("Server neodpovídá (timeout)")},
+      {withAnswer(500, Json{{"error", "Internal"}, {"details", {{"message", "db down"}}}}),
+       QStringLiteral("HTTP 500 — Internal (db down)")},
+      {withAnswer(404, Json(nullptr)), QStringLiteral("HTTP 404")},
+  };
+  for (const auto& [failure, text] : cases) {
+    EXPECT_EQ(describeErrorForUser(failure), text);
+    EXPECT_EQ(describeErrorForUser(std::make_exception_ptr(failure)), text);
+  }
+  EXPECT_EQ(describeErrorForUser(std::runtime_error("Unexpected response: 204")),
+            QStringLiteral("Unexpected response: 204"));
+}

@@ -170,6 +170,7 @@ class RequestFailure : public std::exception, public DescribedFailure {
 
   const char* what() const noexcept override { return _what.c_str(); }
   QString describe() const override;
+  QString describeForUser() const override;
   QString stackText() const override { return _stack; }
 
  private:

@@ -92,8 +92,19 @@ QString describeRequestFailure(const RequestFailure& failure) {
          serverErrorText(response->data);
 }
 
+// The reason, or the status with the server's own text: the request line is for the logs.
+QString describeRequestFailureForUser(const RequestFailure& failure) {
+  const auto& response = failure.response();
+  if (!response || failure.kind() == FailureKind::tooLarge) return reasonText(failure.kind());
+  const QString status =
+      response->statusCode ? QString::number(*response->statusCode) : QStringLiteral("null");
+  const QString server = serverErrorText(response->data);
+  return QStringLiteral("HTTP ") + status + (server.isEmpty() ? QString() : kSeparator + server);
+}
+
 }  // namespace
 
 QString RequestFailure::describe() const { return describeRequestFailure(*this); }
+QString RequestFailure::describeForUser() const { return describeRequestFailureForUser(*this); }
 
 }  // namespace http

@@ -20,15 +20,29 @@ const QString kStorageUnavailableCs =
     QStringLiteral("Zabezpečené úložiště není dostupné, přihlášení nelze uložit.");
 const QString kStorageUnavailableEn =
     QStringLiteral("Secure storage is not available; the sign-in cannot be stored.");
+const QString kKeyringRefusedCs =
+    QStringLiteral("Klíčenka odmítla uložit přihlášení. Odemkněte ji a přihlaste se znovu.");
+const QString kKeyringRefusedEn =
+    QStringLiteral("The keyring refused to store the sign-in. Unlock it and sign in again.");
 }  // namespace
 
 QString AuthProvider::secureStorageUnavailableText() {
   return AppLocalizations::pair(kStorageUnavailableCs, kStorageUnavailableEn);
 }
 
+QString AuthProvider::keyringRefusedText() {
+  return AppLocalizations::pair(kKeyringRefusedCs, kKeyringRefusedEn);
+}
+
+QString AuthProvider::_storageFailureText(const SecureStoreError& error) {
+  return error.unavailable() ? secureStorageUnavailableText() : keyringRefusedText();
+}
+
 void AuthProvider::retranslateError() {
   if (_error == kStorageUnavailableCs || _error == kStorageUnavailableEn) {
     _error = secureStorageUnavailableText();
+  } else if (_error == kKeyringRefusedCs || _error == kKeyringRefusedEn) {
+    _error = keyringRefusedText();
   }
 }
 
@@ -211,11 +225,8 @@ QCoro::Task<bool> AuthProvider::login(QString userName, QString password) {
     }
   } catch (const SecureStoreError& error) {
     if (!self) co_return false;
-    if (error.unavailable()) {
-      _error = secureStorageUnavailableText();
-    } else {
-      _error = kNetworkError;
-    }
+    // The server let the user in; what failed is keeping the session, and the user is told so.
+    _error = _storageFailureText(error);
     _isAuthenticated = false;
   } catch (const std::exception&) {
     if (!self) co_return false;
@@ -282,14 +293,10 @@ QCoro::Task<bool> AuthProvider::verifyMfaCode(QString code) {
       }
     }
   } catch (const SecureStoreError& error) {
-    if (!error.unavailable()) {
-      if (self) _failLoading();
-      throw;
-    }
     if (!self) co_return false;
     // The code was right, but the session cannot be kept; the challenge is spent, so the sign-in
     // starts over (with the text shown there).
-    _error = secureStorageUnavailableText();
+    _error = _storageFailureText(error);
     _isAuthenticated = false;
     cancelMfa();
   } catch (...) {

@@ -25,6 +25,7 @@
 class ApiService;
 class AuthService;
 class LoginOutcome;
+class SecureStoreError;
 
 class AuthProvider : public ChangeNotifier {
   Q_OBJECT
@@ -44,6 +45,9 @@ class AuthProvider : public ChangeNotifier {
   // The one error text in Czech and English: a sign-in the server accepted, but no keyring is
   // reachable to keep it (and nothing is kept anywhere else).
   static QString secureStorageUnavailableText();
+  // A sign-in the server accepted, but the keyring refused to keep it (its unlock was cancelled
+  // or denied); Czech and English.
+  static QString keyringRefusedText();
 
   AuthProvider(AuthService* auth, ApiService* api, QObject* parent = nullptr);
 
@@ -119,6 +123,7 @@ class AuthProvider : public ChangeNotifier {
                                      StoredOwner previousOwner);
   QCoro::Task<void> _readIdentity();
   void _failLoading();
+  static QString _storageFailureText(const SecureStoreError& error);
 
   AuthService* _auth;
   ApiService* _api;

@@ -30,6 +30,7 @@
 #include "widgets/common/button_kind.h"
 #include "widgets/common/growing_list_view.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/plain_text_growth.h"
 #include "widgets/common/progress_ring.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/common/theme.h"
@@ -150,7 +151,8 @@ ChatConversationScreen::ChatConversationScreen(Services services, QString room,
   _input = new QPlainTextEdit(this);
   _input->setObjectName(QStringLiteral("messageInput"));
   _input->setTabChangesFocus(true);
-  _input->setMaximumHeight(140);
+  // One line high when empty, growing with the text up to 140 px.
+  growWithText(_input, 140);
   _input->installEventFilter(this);
   connect(_input, &QPlainTextEdit::textChanged, this, [this] {
     // At most 1000 characters; what goes beyond is cut off.
@@ -222,6 +224,14 @@ void ChatConversationScreen::_retranslate() {
   _input->setAccessibleName(
       AppLocalizations::pair(QStringLiteral("Zpráva"), QStringLiteral("Message")));
   _rebuild();
+}
+
+void ChatConversationScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (_focusGiven) return;
+  _focusGiven = true;
+  // The room opens for typing: a first space typed elsewhere would press the members button.
+  _input->setFocus(Qt::OtherFocusReason);
 }
 
 void ChatConversationScreen::changeEvent(QEvent* event) {

@@ -60,6 +60,7 @@ class ChatConversationScreen : public QWidget {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void _rebuild();
@@ -87,6 +88,7 @@ class ChatConversationScreen : public QWidget {
   QPlainTextEdit* _input = nullptr;
   QToolButton* _sendButton = nullptr;
   bool _sending = false;
+  bool _focusGiven = false;
   std::optional<QString> _token;  // for the full image's request
 };
 

@@ -40,6 +40,7 @@
 #include "utils/spawn.h"
 #include "widgets/common/collapsible_header_scaffold.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/requested_sync.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/common/theme.h"
 #include "widgets/dashboard/dashboard_cards.h"
@@ -408,12 +409,8 @@ QCoro::Task<void> DashboardScreen::_handleManualSync() {
   AppProviderRegistry* registry = AppProviderRegistry::instance();
   if (!registry) co_return;
   const std::optional<int> year = registry->read<SettingsProvider>()->selectedYear();
-  QPointer<SyncProvider> sync(registry->read<SyncProvider>());
-  co_await sync->sync(true, year);
+  co_await runRequestedSync(this, registry->read<SyncProvider>(), year);
   if (!self) co_return;
-  // The user asked for this run: its failure is told, not only kept in the provider.
-  if (const std::optional<QString> failure = sync ? sync->failureText() : std::nullopt)
-    showSnackBar(this, *failure, SnackBarVariant::Error);
   _refreshKarmaData(year);
   spawn(_fetchServerQuickActions(), QStringLiteral("DashboardScreen.me"), ErrorKind::caught);
 }

@@ -18,6 +18,7 @@
 #include "providers/diary/data_provider.h"
 #include "providers/printer_settings_provider.h"
 #include "providers/settings_provider.h"
+#include "providers/sound_library_provider.h"
 #include "providers/sync_provider.h"
 #include "screens/attachments/attachment_detail_screen.h"
 #include "screens/attachments/drawing_editor_screen.h"
@@ -128,6 +129,8 @@ EventDetailScreen::Services EventDetailScreen::Services::fromRegistry() {
     return PrinterService::instance().sendReceiptBytes(bytes, address);
   };
   s.downloadEditableImage = downloadEditableAttachmentImage;
+  QPointer<SoundLibraryProvider> sounds(registry->read<SoundLibraryProvider>());
+  s.soundLibrary = [sounds] { return sounds ? sounds->gallery() : QList<SoundEntry>(); };
   s.openAddEvent = [](QString note, double points) {
     if (AppNavigator* navigator = appNavigatorKey()) {
       navigator->push(
@@ -287,13 +290,11 @@ QCoro::Task<void> EventDetailScreen::_loadReactions() {
   _rebuild();
 }
 
-void EventDetailScreen::_refreshEventFromLocalStore() {
-  DataProvider* data = _services.data ? _services.data() : nullptr;
-  if (!data) return;
-  if (std::shared_ptr<Event> event = data->getEvent(_eventId)) {
-    _event = *event;
-    _rebuild();
-  }
+QCoro::Task<void> EventDetailScreen::_reloadAfterCommentSync() {
+  // The server's event, not the local copy: the local box lags behind the detail (attachments
+  // uploaded here are not in it until a later pull), so it would drop what the page shows. The
+  // load falls back to the local copy when the server is out of reach.
+  co_await loadEventDetail();
 }
 
 void EventDetailScreen::_finishPendingCommentSubmit() {
@@ -344,7 +345,7 @@ QCoro::Task<void> EventDetailScreen::submitComment() {
     _showActionError(failure);
     co_return;
   }
-  _refreshEventFromLocalStore();
+  co_await _reloadAfterCommentSync();
 }
 
 QCoro::Task<void> EventDetailScreen::submitAudioComment(VoiceCommentRecording recording) {
@@ -377,10 +378,13 @@ QCoro::Task<void> EventDetailScreen::submitAudioComment(VoiceCommentRecording re
     failure = std::current_exception();
   }
   if (!isMounted(self)) co_return;
-  _refreshEventFromLocalStore();
   _isSubmittingComment = false;
   _rebuild();
-  if (failure) _showActionError(failure);
+  if (failure) {
+    _showActionError(failure);
+    co_return;
+  }
+  co_await _reloadAfterCommentSync();
 }
 
 QCoro::Task<void> EventDetailScreen::submitSoundComment(QString soundId) {
@@ -412,9 +416,10 @@ QCoro::Task<void> EventDetailScreen::submitSoundComment(QString soundId) {
   showSnackBar(this, AppLocalizations::pair(QStringLiteral("Odesílání zvukové reakce..."),
                                             QStringLiteral("Sending sound reaction...")));
   _finishPendingCommentSubmit();
-  _refreshEventFromLocalStore();
   auto pending3 = _services.sync(year);
   co_await std::move(pending3);
+  if (!isMounted(self)) co_return;
+  co_await _reloadAfterCommentSync();
 }
 
 // ---- Attachments ----
@@ -963,7 +968,9 @@ EventCommentsSectionArgs EventDetailScreen::_commentsArgs() {
   QPointer<EventDetailScreen> self(this);
   QPointer<DataProvider> dataRef(_services.data ? _services.data() : nullptr);
   EventCommentsSectionArgs comments;
-  comments.comments = _event->aComments.value_or(QList<EventComment>());
+  comments.comments =
+      withLibrarySounds(_event->aComments.value_or(QList<EventComment>()),
+                        _services.soundLibrary ? _services.soundLibrary() : QList<SoundEntry>());
   comments.showAllComments = _showAllComments;
   comments.showCommentInput = _showCommentInput;
   comments.isSubmitting = _isSubmittingComment;

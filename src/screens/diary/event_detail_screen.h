@@ -24,6 +24,7 @@
 #include "models/diary/attachment.h"
 #include "models/diary/event.h"
 #include "models/diary/event_reactions.h"
+#include "models/sound_entry.h"
 #include "services/api/api_service.h"
 #include "services/attachments/attachment_refresh.h"
 #include "services/diary/event_detail_service.h"
@@ -84,6 +85,9 @@ class EventDetailScreen : public QWidget {
     MediaPicker* picker = nullptr;  // null: the installed one
     // The voice comments' recorder; null: the system's microphone.
     std::function<std::unique_ptr<AudioRecorder>()> recorder;
+    // The sound library as the client holds it now; null: none. A sound comment whose answer
+    // names only its sound id is shown from its entry.
+    std::function<QList<SoundEntry>()> soundLibrary;
     bool cameraAvailable = false;
     // The calls through the screen's own gateway over `api` and `auth` (both outlive every
     // screen); each call keeps the gateway until it has ended, the screen may close meanwhile.
@@ -147,7 +151,8 @@ class EventDetailScreen : public QWidget {
   QCoro::Task<void> _init();
   void _applyOfflineFallback();
   QCoro::Task<void> _loadReactions();
-  void _refreshEventFromLocalStore();
+  // After a comment's sync run: the event as the server has it now.
+  QCoro::Task<void> _reloadAfterCommentSync();
   void _finishPendingCommentSubmit();
   enum class BodyState { none, loading, error, notFound, content };
   // Shows the state in the views where they stand.

@@ -240,6 +240,18 @@ EquipmentItemDetailScreen::EquipmentItemDetailScreen(Services services, Equipmen
   _serviceList = new EquipmentDetailList(QString(), _tabs);
   _attachmentsList = new EquipmentDetailList(QString(), _tabs);
   _attachmentsList->setOpensRows(true);
+  _attachmentsList->setEmptyIcon(QStringLiteral("attachment"));
+  if (_canEdit) {
+    // The empty view's own way to the first attachment, beside the floating "Přidat".
+    _emptyAddAttachmentButton = new QPushButton(this);
+    _emptyAddAttachmentButton->setObjectName(QStringLiteral("emptyAddAttachment"));
+    setButtonKind(_emptyAddAttachmentButton, ButtonKind::tonal);
+    connect(_emptyAddAttachmentButton, &QPushButton::clicked, this, [this] {
+      spawn(_uploadAttachment(), QStringLiteral("EquipmentItemDetailScreen.upload"),
+            ErrorKind::caught);
+    });
+    _attachmentsList->setEmptyAction(_emptyAddAttachmentButton);
+  }
   connect(_attachmentsList, &EquipmentDetailList::rowActivated, this, [this](int row) {
     if (row >= 0 && row < _attachments.size()) _openAttachment(_attachments[row]);
   });
@@ -361,6 +373,10 @@ void EquipmentItemDetailScreen::_retranslate() {
       adds[i]->setAccessibleName(adds[i]->text());
     }
   }
+  if (_emptyAddAttachmentButton) {
+    _emptyAddAttachmentButton->setText(itemDetailText("Přidat přílohu", "Add attachment"));
+    _emptyAddAttachmentButton->setAccessibleName(_emptyAddAttachmentButton->text());
+  }
   for (int which = 0; which < 2; ++which) {
     _filterHeadings[which]->setText(
         itemDetailText(kItemDetailFilterHeadings[which][0], kItemDetailFilterHeadings[which][1]));
@@ -382,7 +398,14 @@ void EquipmentItemDetailScreen::_redrawIcons() {
         kItemDetailSections[i].icon, buttonContentColor(ButtonKind::navigation, colors, false)));
   }
   for (QPushButton* add : {_addLoanButton, _addServiceButton, _addAttachmentButton}) {
-    if (add) add->setIcon(makeMaterialIcon(u"add", buttonContentColor(ButtonKind::filled, colors)));
+    const QString icon =
+        add == _addAttachmentButton ? QStringLiteral("add_photo_alternate") : QStringLiteral("add");
+    if (add) add->setIcon(makeMaterialIcon(icon, buttonContentColor(ButtonKind::filled, colors)));
+  }
+  _attachmentsList->redrawEmptyIcon();
+  if (_emptyAddAttachmentButton) {
+    _emptyAddAttachmentButton->setIcon(
+        makeMaterialIcon(u"add_photo_alternate", buttonContentColor(ButtonKind::tonal, colors)));
   }
 }
 

@@ -131,6 +131,8 @@ class EquipmentItemDetailScreen : public QWidget {
   QPushButton* addLoanButton() const { return _addLoanButton; }
   QPushButton* addServiceButton() const { return _addServiceButton; }
   QPushButton* addAttachmentButton() const { return _addAttachmentButton; }
+  // "Přidat přílohu" of the empty attachments view; null without edit rights.
+  QPushButton* emptyAddAttachmentButton() const { return _emptyAddAttachmentButton; }
   // The card's rows as "<label>: <value>" (place, barcode, kind, quantity, note, and for editors
   // price and document number).
   QStringList cardLines() const;
@@ -200,6 +202,7 @@ class EquipmentItemDetailScreen : public QWidget {
   QPushButton* _addLoanButton = nullptr;
   QPushButton* _addServiceButton = nullptr;
   QPushButton* _addAttachmentButton = nullptr;
+  QPushButton* _emptyAddAttachmentButton = nullptr;
   QWidget* _card = nullptr;
   EquipmentMainPhoto* _photo = nullptr;
   QList<QWidget*> _cardRows;

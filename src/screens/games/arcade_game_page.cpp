@@ -354,8 +354,8 @@ QCoro::Task<void> ArcadeGamePage::_initialStep() {
     }
     co_return;
   };
-  ArcadeVariantLabelOf labelOf = [choices](const ArcadeSavedGame& saved) {
-    return arcadeVariantLabel(choices, saved.variant);
+  ArcadeVariantLabelOf labelOf = [self](const ArcadeSavedGame& saved) {
+    return self ? self->_plugin->resumeVariantLabel(saved.variant) : saved.variant;
   };
   const std::optional<QString> title = _plugin->resumeTitle();
   co_await handleArcadeSavedGameChoice(this, _plugin->savedGameId(), onResume, service, variantIds,
@@ -527,11 +527,12 @@ void ArcadeGamePage::_onEnded() {
   _updateStatus();  // the finishing move's count shows during the wait
   // Settled at once, not after the wait: a page left during it must not offer the finished game.
   _settleSavedGameAtEnd(_plugin->end(_playTime()));
-  // The finishing move shows before the result covers it.
+  // The finishing move shows before the result covers it; the result is stored now, so that
+  // neither leaving the page nor closing the application during the wait loses it.
+  _storedEnd.reset();
   if (const int delay = _plugin->endDelayMs(); delay > 0) {
     _endPending = true;
     _endDelay.start(delay);
-    return;
   }
   spawn(_showEnd(), QStringLiteral("ArcadeGamePage.end"));
 }
@@ -540,8 +541,13 @@ void ArcadeGamePage::finishEndDelay() {
   _endDelay.stop();
   if (!_endPending) return;
   _endPending = false;
-  // Also when the page was left meanwhile: the result is stored, only the dialog is not shown.
-  spawn(_showEnd(), QStringLiteral("ArcadeGamePage.end"));
+  if (!_storedEnd) return;  // still being stored: the dialog follows the store
+  StoredEnd stored = std::move(*_storedEnd);
+  _storedEnd.reset();
+  // A page left meanwhile shows no dialog; its result is stored all the same.
+  if (!AppNavigator::isMounted(this)) return;
+  spawn(_showResultDialog(std::move(stored.end), stored.run),
+        QStringLiteral("ArcadeGamePage.resultDialog"));
 }
 
 QCoro::Task<void> ArcadeGamePage::_showEnd() {
@@ -580,6 +586,15 @@ QCoro::Task<void> ArcadeGamePage::_showEnd() {
     co_return;
   }
   if (_plugin->showsInlineResult()) co_return;
+  if (_endPending) {
+    _storedEnd = StoredEnd{std::move(end), *run};
+    co_return;
+  }
+  co_await _showResultDialog(std::move(end), *run);
+}
+
+QCoro::Task<void> ArcadeGamePage::_showResultDialog(ArcadeGameEnd end, ArcadeSyncResult run) {
+  QPointer<ArcadeGamePage> self(this);
   std::function<void()> onNewGame = [self] {
     if (!isMounted(self)) return;
     const bool picturesReady =
@@ -597,7 +612,7 @@ QCoro::Task<void> ArcadeGamePage::_showEnd() {
     self->_updateStatus();
   };
   const QList<ArcadeDialogAction> extraActions = _plugin->resultDialogActions();
-  co_await showArcadeResultDialog(this, end.details, onNewGame, end.outcome, end.score, *run,
+  co_await showArcadeResultDialog(this, end.details, onNewGame, end.outcome, end.score, run,
                                   end.title, extraActions, end.detailIcons);
 }
 

@@ -95,8 +95,9 @@ class ArcadeGamePage : public QWidget {
   void startNewGame();
   // One second of the game clock (its timer calls this; tests call it for a fake clock).
   void tick();
-  // The wait between a finishing move and the result (the plug-in's `endDelayMs`); its end stores
-  // and shows the result (the timer calls it; tests call it for a fake clock).
+  // The wait between a finishing move and the result dialog (the plug-in's `endDelayMs`): the
+  // result is stored at the finishing move, the wait's end shows it (the timer calls it; tests call
+  // it for a fake clock).
   QTimer* endDelayTimer() { return &_endDelay; }
   void finishEndDelay();
   // Resumes `saved`; false (picker and saved game kept) when the game cannot read it.
@@ -116,6 +117,7 @@ class ArcadeGamePage : public QWidget {
   QCoro::Task<void> _initialStep();
   void _onEnded();
   QCoro::Task<void> _showEnd();
+  QCoro::Task<void> _showResultDialog(ArcadeGameEnd end, ArcadeSyncResult run);
   QCoro::Task<bool> _loadImages();
   QCoro::Task<void> _loadImagesAndStart();
   QCoro::Task<void> _confirmClearCache();
@@ -201,6 +203,12 @@ class ArcadeGamePage : public QWidget {
   FrameSeconds _secondMarks;
   QTimer _endDelay;
   bool _endPending = false;
+  // A result stored while the wait runs, for the dialog at its end.
+  struct StoredEnd {
+    ArcadeGameEnd end;
+    ArcadeSyncResult run;
+  };
+  std::optional<StoredEnd> _storedEnd;
   QString _variant;
   QString _leaderboardVariant;
   qint64 _elapsed = 0;

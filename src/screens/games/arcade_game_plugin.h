@@ -172,6 +172,10 @@ class ArcadeGamePlugin : public QObject {
   virtual bool showsHelpButton() const { return true; }
   // The game as the resume question names it; none: "hru".
   virtual std::optional<QString> resumeTitle() const { return std::nullopt; }
+  // The saved game's variant as the resume question names it (default: the variant's label).
+  virtual QString resumeVariantLabel(const QString& id) const {
+    return arcadeVariantLabel(variants(), id);
+  }
   // The result dialog's "Nová hra" starts the next game of the variant at once (pictures
   // permitting) instead of showing the variant choice.
   virtual bool startsNextGameAtOnce() const { return false; }

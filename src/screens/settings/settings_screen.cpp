@@ -31,6 +31,7 @@
 #include "widgets/common/collapsible_header_scaffold.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/progress_ring.h"
+#include "widgets/common/requested_sync.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/common/theme.h"
 #include "widgets/dashboard/dashboard_cards.h"
@@ -336,14 +337,10 @@ QCoro::Task<void> SettingsScreen::_clearLocalData() {
   co_await registry->read<HealthSyncProvider>()->clearLocalData();
   if (!self) co_return;
   const std::optional<int> year = registry->read<SettingsProvider>()->selectedYear();
-  QPointer<SyncProvider> sync(registry->read<SyncProvider>());
-  co_await sync->sync(true, year);
+  const bool synced = co_await runRequestedSync(this, registry->read<SyncProvider>(), year);
   if (!self) co_return;
   // The data are gone from the device either way; a failed download again must not read as done.
-  if (const std::optional<QString> failure = sync ? sync->failureText() : std::nullopt) {
-    showSnackBar(this, *failure, SnackBarVariant::Error);
-    co_return;
-  }
+  if (!synced) co_return;
   showSettingsMessage(this, tr2("Lokální data vymazána a znovu synchronizována",
                                 "Local data cleared and synchronized again"));
 }

@@ -144,11 +144,10 @@ QCoro::Task<LoginOutcome> ApiService::login(QString userName, QString password) 
       co_return LoginFailure::of(LoginFailureReason::invalidCredentials);
     }
     ORVIK_DEBUG_LOG(QStringLiteral("❌ Login error: ") + QString::fromUtf8(failure.what()));
-  } catch (const SecureStoreError& error) {
-    // The server let the user in, but with no keyring the session cannot be kept: the caller says
-    // so rather than blaming the connection.
-    if (error.unavailable()) throw;
-    ORVIK_DEBUG_LOG(QStringLiteral("❌ Login error: ") + error.message());
+  } catch (const SecureStoreError&) {
+    // The server let the user in, but the session cannot be kept (no keyring, or one that
+    // refused): the caller says so rather than blaming the connection.
+    throw;
   } catch (...) {
     ORVIK_DEBUG_LOG(QStringLiteral("❌ Login error: ") + failureText(std::current_exception()));
   }
@@ -183,8 +182,8 @@ QCoro::Task<LoginOutcome> ApiService::loginVerify(QString challenge, QString cod
       }
       ORVIK_DEBUG_LOG(QStringLiteral("❌ loginVerify error: ") + QString::fromUtf8(failure.what()));
     }
-  } catch (const SecureStoreError& error) {
-    if (error.unavailable()) throw;  // as in login
+  } catch (const SecureStoreError&) {
+    throw;  // as in login
   } catch (const std::exception&) {
     // An answer that cannot be read counts as no answer.
   }

@@ -33,11 +33,6 @@ ArcadeScoreService::ArcadeScoreService(ApiService* api, DatabaseService* databas
 
 bool ArcadeScoreService::isSyncing() const { return arcadeSendFlight().isRunning(); }
 
-ArcadeQueueSignal& ArcadeScoreService::queueSignal() {
-  static ArcadeQueueSignal signal;
-  return signal;
-}
-
 template <class R>
 QCoro::Task<void> ArcadeScoreService::_stamp(std::shared_ptr<R> record) {
   if (record->ownerUserId) co_return;
@@ -61,6 +56,11 @@ int ArcadeScoreService::pendingCount() const {
     if (owners.owns(result->ownerOrigin, result->ownerUserId)) ++count;
   }
   return count;
+}
+
+ArcadeQueueSignal& ArcadeScoreService::queueSignal() {
+  static ArcadeQueueSignal signal;
+  return signal;
 }
 
 QCoro::Task<ArcadeSyncResult> ArcadeScoreService::saveResult(

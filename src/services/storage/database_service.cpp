@@ -202,14 +202,16 @@ QCoro::Task<void> DatabaseService::clearAll() {
   // The passwords first, while every record still stands: a keyring that refuses leaves all as it
   // was. A camper queued during that wait has its password removed by the next turn, so no box is
   // emptied with a secret of its records left behind.
+  // A failure in a later turn puts back what every turn before it removed too.
   QStringList removed;
+  QList<std::pair<QString, QString>> removedPasswords;
   for (;;) {
     QStringList camperIds;
     for (const auto& camper : getPendingCampers()) {
       if (!removed.contains(camper->localId)) camperIds << camper->localId;
     }
     if (camperIds.isEmpty()) break;
-    co_await _removePendingCamperPasswords(camperIds);
+    co_await _removePendingCamperPasswords(camperIds, &removedPasswords);
     removed << camperIds;
   }
   // The campers whose passwords went come first, so that no later failure leaves one queued
@@ -490,7 +492,8 @@ QCoro::Task<void> DatabaseService::_movePendingCamperPasswords() {
   }
 }
 
-QCoro::Task<void> DatabaseService::_removePendingCamperPasswords(QStringList localIds) {
+QCoro::Task<void> DatabaseService::_removePendingCamperPasswords(
+    QStringList localIds, QList<std::pair<QString, QString>>* removedBefore) {
   // Read first, so that a removal that fails half-way can put back what went before it.
   QList<std::pair<QString, QString>> held;
   QString failure;
@@ -501,18 +504,27 @@ QCoro::Task<void> DatabaseService::_removePendingCamperPasswords(QStringList loc
       if (password) held.append({key, *password});
     }
   } catch (const std::exception& error) {
-    throw PendingCamperPasswordsNotRemoved(error.what());
+    failure = QString::fromUtf8(error.what());
+    held.clear();
   }
   qsizetype done = 0;
-  try {
-    for (; done < held.size(); ++done) co_await secureRemove(held[done].first);
-  } catch (const std::exception& error) {
-    failure = QString::fromUtf8(error.what());
-  }
-  if (failure.isNull()) co_return;
-  for (qsizetype i = 0; i < done; ++i) {
+  if (failure.isNull()) {
     try {
-      co_await secureWrite(held[i].first, held[i].second);
+      for (; done < held.size(); ++done) co_await secureRemove(held[done].first);
+    } catch (const std::exception& error) {
+      failure = QString::fromUtf8(error.what());
+    }
+  }
+  if (failure.isNull()) {
+    *removedBefore << held;
+    co_return;
+  }
+  QList<std::pair<QString, QString>> putBack = *removedBefore;
+  putBack << held.mid(0, done);
+  removedBefore->clear();
+  for (const auto& [key, password] : putBack) {
+    try {
+      co_await secureWrite(key, password);
     } catch (const std::exception&) {
       // Its record stays with the mark, so a sync run reports the lost password instead of
       // creating the camper without one.

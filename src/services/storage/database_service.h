@@ -276,9 +276,12 @@ class DatabaseService {
   QList<Json> _readJsonCache(const QString& key) const;
   void _writeJsonCache(const QString& key, const QList<Json>& items);
   QCoro::Task<void> _movePendingCamperPasswords();
-  // Removes the entries of `localIds`, all or none (as far as the keyring lets the removed ones be
-  // written back).
-  QCoro::Task<void> _removePendingCamperPasswords(QStringList localIds);
+  // Removes the entries of `localIds` and adds them to `removedBefore`; when a read or a removal
+  // fails, puts back those of `removedBefore` (earlier turns of the same clearing) and of this
+  // call (as far as the keyring lets them be written back), and throws
+  // PendingCamperPasswordsNotRemoved: all or none.
+  QCoro::Task<void> _removePendingCamperPasswords(
+      QStringList localIds, QList<std::pair<QString, QString>>* removedBefore);
 
   QString _directory;
   bool _initialized = false;

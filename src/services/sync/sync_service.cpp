@@ -197,7 +197,8 @@ QCoro::Task<SyncResult> SyncService::_runAll(std::optional<int> year, StepCallba
       // The run's own failure is returned below; a report that could not be filed changes nothing.
     }
   }
-  co_return SyncResult::failed(describeError(failure), Clock::instance().now(), offline);
+  co_return SyncResult::failed(describeError(failure), Clock::instance().now(), offline,
+                               describeErrorForUser(failure));
 }
 
 QCoro::Task<void> SyncService::resetInterruptedSends() {

@@ -62,10 +62,15 @@ struct SyncResult {
   std::optional<QString> message;  // describeError of the failure; none on success
   QDateTime time;                  // local time the run ended
   bool isOffline = false;          // on error: the server was out of reach
+  // On error: the failure in the user's words (describeErrorForUser); none: the message serves.
+  std::optional<QString> userMessage;
 
-  static SyncResult succeeded(QDateTime time) { return {SyncStatus::success, std::nullopt, time}; }
-  static SyncResult failed(QString message, QDateTime time, bool offline) {
-    return {SyncStatus::error, std::move(message), time, offline};
+  static SyncResult succeeded(QDateTime time) {
+    return {SyncStatus::success, std::nullopt, time, false, std::nullopt};
+  }
+  static SyncResult failed(QString message, QDateTime time, bool offline,
+                           std::optional<QString> userMessage = std::nullopt) {
+    return {SyncStatus::error, std::move(message), time, offline, std::move(userMessage)};
   }
 };
 

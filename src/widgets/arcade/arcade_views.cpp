@@ -10,6 +10,7 @@
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -23,6 +24,7 @@
 #include "widgets/common/button_kind.h"
 #include "widgets/common/flow_layout.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/list_rows.h"
 #include "widgets/common/progress_ring.h"
 #include "widgets/common/theme.h"
 #include "widgets/common/themed_row_delegate.h"
@@ -90,23 +92,21 @@ class ArcadeRowDelegate : public ThemedRowDelegate {
       }
     }
     const int textLeft = badge.right() + 16;
-    const QString trailing = index
-                                 .data(_ranked ? int(ArcadeLeaderboardModel::ScoreTextRole)
-                                               : int(ArcadeHistoryModel::DateRole))
-                                 .toString();
-    QFont trailingFont = Theme::font(_ranked ? TextStyle::TitleMedium : TextStyle::LabelSmall);
-    trailingFont.setBold(_ranked);
-    const int trailingWidth =
-        QFontMetrics(trailingFont).horizontalAdvance(trailing) + (_ranked ? 0 : 28);
+    const QString trailing = _trailing(index);
+    const QFont trailingFont = _trailingFont();
+    const int trailingWidth = _trailingWidth(index);
     const QRect textRect(textLeft, rect.top() + 10, rect.right() - textLeft - trailingWidth - 12,
                          rect.height() - 20);
-    QFont title = Theme::font(TextStyle::TitleSmall);
-    title.setWeight(QFont::DemiBold);
+    const QFont title = _titleFont();
     painter->setFont(title);
     painter->setPen(colors.onSurface);
-    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignTop,
-                      QFontMetrics(title).elidedText(index.data(Qt::DisplayRole).toString(),
-                                                     Qt::ElideRight, textRect.width()));
+    // A title too long for one line (a narrow panel) takes a second one rather than being cut.
+    const QStringList titleLines =
+        _titleLines(index.data(Qt::DisplayRole).toString(), textRect.width());
+    const QFontMetrics titleMetrics(title);
+    for (qsizetype i = 0; i < titleLines.size(); ++i)
+      painter->drawText(textRect.adjusted(0, int(i) * titleMetrics.lineSpacing(), 0, 0),
+                        Qt::AlignLeft | Qt::AlignTop, titleLines[i]);
     const QString subtitle = index.data(ArcadeHistoryModel::SubtitleRole).toString();
     if (!subtitle.isEmpty()) {
       painter->setFont(Theme::font(TextStyle::BodySmall));
@@ -137,16 +137,60 @@ class ArcadeRowDelegate : public ThemedRowDelegate {
     painter->restore();
   }
 
-  // A row grows by a line for each line its subtitle has past the first.
+  // A row grows by a line for each line its subtitle has past the first, and by one for a title
+  // that takes two.
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QSize size = ThemedRowDelegate::sizeHint(option, index);
     const qsizetype extra = index.data(ArcadeHistoryModel::SubtitleRole).toString().count(u'\n');
     if (extra > 0)
       size.rheight() += int(extra) * QFontMetrics(Theme::font(TextStyle::BodySmall)).lineSpacing();
+    // The title's room as paintRow measures it: the row less its padding, the badge and the
+    // trailing text.
+    const int width =
+        listRowWidth(option) - 2 * kSidePadding - 36 - 16 - _trailingWidth(index) - 12;
+    if (_titleLines(index.data(Qt::DisplayRole).toString(), width).size() > 1)
+      size.rheight() += QFontMetrics(_titleFont()).lineSpacing();
     return size;
   }
 
  private:
+  QString _trailing(const QModelIndex& index) const {
+    return index
+        .data(_ranked ? int(ArcadeLeaderboardModel::ScoreTextRole)
+                      : int(ArcadeHistoryModel::DateRole))
+        .toString();
+  }
+  QFont _trailingFont() const {
+    QFont font = Theme::font(_ranked ? TextStyle::TitleMedium : TextStyle::LabelSmall);
+    font.setBold(_ranked);
+    return font;
+  }
+  int _trailingWidth(const QModelIndex& index) const {
+    return QFontMetrics(_trailingFont()).horizontalAdvance(_trailing(index)) + (_ranked ? 0 : 28);
+  }
+  static QFont _titleFont() {
+    QFont title = Theme::font(TextStyle::TitleSmall);
+    title.setWeight(QFont::DemiBold);
+    return title;
+  }
+  // One line when it fits, else as many words as fit on the first and the rest, cut if need be,
+  // on the second.
+  static QStringList _titleLines(const QString& title, int width) {
+    const QFontMetrics metrics(_titleFont());
+    if (width <= 0 || metrics.horizontalAdvance(title) <= width) return {title};
+    const QStringList words = title.split(u' ');
+    QString first;
+    qsizetype taken = 0;
+    for (; taken < words.size(); ++taken) {
+      const QString longer = taken == 0 ? words[0] : first + u' ' + words[taken];
+      if (taken > 0 && metrics.horizontalAdvance(longer) > width) break;
+      first = longer;
+    }
+    const QString rest = words.mid(taken).join(u' ').trimmed();
+    if (rest.isEmpty()) return {metrics.elidedText(first, Qt::ElideRight, width)};
+    return {metrics.elidedText(first, Qt::ElideRight, width),
+            metrics.elidedText(rest, Qt::ElideRight, width)};
+  }
   QString _icon;
   QColor _color;
   bool _ranked;
@@ -180,6 +224,23 @@ QString arcadeVariantLabel(const QList<ArcadeVariantChoice>& choices, const QStr
   return id;
 }
 
+QList<ArcadeVariantChoice> arcadeShortVariantChoices(const QList<ArcadeVariantChoice>& choices) {
+  QList<ArcadeVariantChoice> shortened;
+  for (const ArcadeVariantChoice& choice : choices)
+    shortened << ArcadeVariantChoice{choice.id, choice.label.section(u' ', 0, 0)};
+  return shortened;
+}
+
+bool arcadeResultWon(const ArcadeGameResult& result) {
+  const auto won = result.metadata.find("won");
+  return won != result.metadata.end() && won->is_boolean() && won->get<bool>();
+}
+
+ArcadeRowBadge ArcadeRowBadge::outcome(bool won, const QString& winIcon) {
+  if (won) return ArcadeRowBadge{winIcon, {}, QColor(0x4C, 0xAF, 0x50)};
+  return ArcadeRowBadge{QStringLiteral("close"), {}, QColor(0xF4, 0x43, 0x36)};
+}
+
 // ---- Variant picker ----
 
 ArcadeVariantSelector::ArcadeVariantSelector(QString icon, QColor color, QString title,
@@ -208,6 +269,7 @@ ArcadeVariantSelector::ArcadeVariantSelector(QString icon, QColor color, QString
   iconLabel->setAlignment(Qt::AlignCenter);
   column->addWidget(iconLabel);
   auto* titleLabel = arcadeLabel(title, content);
+  titleLabel->setObjectName(QStringLiteral("arcadeVariantTitle"));
   QFont bold = Theme::font(TextStyle::TitleLarge);
   bold.setBold(true);
   titleLabel->setFont(bold);
@@ -390,7 +452,8 @@ ArcadeHistoryTab::ArcadeHistoryTab(ArcadeScoreProvider* scores, QString icon, QC
   _list->setObjectName(QStringLiteral("arcadeHistoryList"));
   _list->setModel(_model);
   _list->setItemDelegate(new ArcadeRowDelegate(icon, color, false, _list));
-  _list->setUniformItemSizes(true);
+  // Rows differ in height (a long title takes two lines) and are measured again at a new width.
+  fitListRowsToViewport(_list);
   layout->addWidget(_list);
   _ownEmptyText = emptyText.has_value();
   _empty = arcadeEmptyState(
@@ -544,7 +607,7 @@ ArcadeLeaderboardTab::ArcadeLeaderboardTab(
   list->setObjectName(QStringLiteral("arcadeLeaderboardList"));
   list->setModel(_model);
   list->setItemDelegate(new ArcadeRowDelegate(QString(), QColor(), true, list));
-  list->setUniformItemSizes(true);
+  fitListRowsToViewport(list);
   _pages->addWidget(list);
   if (scores) connect(scores, &ChangeNotifier::changed, this, [this] { _refresh(); });
   _refresh();
@@ -689,6 +752,25 @@ bool hiddenByItself(const QWidget* widget) {
   return widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide);
 }
 
+// One line cut with "…" where it does not fit; its text stays whole (the slim landscape bar).
+class ArcadeElidedLabel : public QLabel {
+ public:
+  explicit ArcadeElidedLabel(QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    setProperty("elides", true);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const QRect area = contentsRect();
+    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
+    style()->drawItemText(&painter, area, int(alignment()), palette(), isEnabled(), shown,
+                          foregroundRole());
+  }
+};
+
 // Moves `widget` under `parent` (into `row` when given), keeping it hidden if it hid itself.
 void moveKeepingVisibility(QWidget* widget, QWidget* parent, QBoxLayout* row) {
   const bool shown = !hiddenByItself(widget);
@@ -747,7 +829,21 @@ ArcadeGameScaffold::ArcadeGameScaffold(Config config, QWidget* parent)
   auto* corner = new QHBoxLayout(_landscapeBar);
   corner->setContentsMargins(8, 4, 8, 4);
   corner->addWidget(new BackButton(_landscapeBar));
-  corner->addStretch(1);
+  // The title and the status line (score, moves, time) stay in sight while the game fills the rest.
+  auto* landscapeTitles = new QVBoxLayout;
+  landscapeTitles->setSpacing(0);
+  _landscapeTitle = new ArcadeElidedLabel(_landscapeBar);
+  _landscapeTitle->setObjectName(QStringLiteral("arcadeLandscapeTitle"));
+  QFont landscapeTitleFont = Theme::font(TextStyle::TitleSmall);
+  landscapeTitleFont.setBold(true);
+  _landscapeTitle->setFont(landscapeTitleFont);
+  landscapeTitles->addWidget(_landscapeTitle);
+  _landscapeSubtitle = new ArcadeElidedLabel(_landscapeBar);
+  _landscapeSubtitle->setObjectName(QStringLiteral("arcadeLandscapeSubtitle"));
+  _landscapeSubtitle->setFont(Theme::font(TextStyle::BodySmall));
+  _landscapeSubtitle->hide();
+  landscapeTitles->addWidget(_landscapeSubtitle);
+  corner->addLayout(landscapeTitles, 1);
   if (_config.allowLandscapeZoom) {
     _zoomButton = new QToolButton(_landscapeBar);
     _zoomButton->setObjectName(QStringLiteral("arcadeZoomButton"));
@@ -811,6 +907,7 @@ void ArcadeGameScaffold::changeEvent(QEvent* event) {
 
 void ArcadeGameScaffold::_retranslate() {
   _titleLabel->setText(_config.title ? _config.title() : QString());
+  _landscapeTitle->setText(_titleLabel->text());
   for (int i = 0; i < _config.tabs.size(); ++i) {
     const ArcadeText& label = _config.tabs[i].label;
     _tabBar->setTabText(i, label ? label() : QString());
@@ -839,7 +936,13 @@ void ArcadeGameScaffold::setSubtitle(const QString& subtitle) {
   _subtitle = subtitle;
   _subtitleLabel->setText(subtitle);
   _subtitleLabel->setVisible(!subtitle.isEmpty());
-  if (_panelOpen) _updatePanel();
+  _landscapeSubtitle->setText(subtitle);
+  _landscapeSubtitle->setVisible(!subtitle.isEmpty());
+  // Every clock second may bring one: only the label changes, the panel stays as it is.
+  if (_panelSubtitle) {
+    _panelSubtitle->setText(subtitle);
+    _panelSubtitle->setVisible(!subtitle.isEmpty());
+  }
 }
 
 void ArcadeGameScaffold::setCurrentIndex(int index) {
@@ -913,8 +1016,10 @@ bool ArcadeGameScaffold::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ArcadeGameScaffold::openPanelAtTab(int index) {
-  _panelOpen = true;
+  // Built once, after the tab is chosen.
+  _panelOpen = false;
   setCurrentIndex(index);
+  _panelOpen = true;
   _updatePanel();
   _scrim->show();
   _panel->show();
@@ -934,6 +1039,7 @@ void ArcadeGameScaffold::_restoreViews() {
 }
 
 void ArcadeGameScaffold::_clearPanel() {
+  _panelSubtitle = nullptr;
   _parkLandscapeActions();
   while (QLayoutItem* item = _panelBody->takeAt(0)) {
     if (QWidget* w = item->widget()) {
@@ -1012,7 +1118,10 @@ void ArcadeGameScaffold::_updatePanel() {
   bold.setBold(true);
   title->setFont(bold);
   titles->addWidget(title);
-  if (!_subtitle.isEmpty()) titles->addWidget(arcadeLabel(_subtitle, header));
+  _panelSubtitle = arcadeLabel(_subtitle, header);
+  _panelSubtitle->setObjectName(QStringLiteral("arcadePanelSubtitle"));
+  _panelSubtitle->setVisible(!_subtitle.isEmpty());
+  titles->addWidget(_panelSubtitle);
   headerRow->addLayout(titles, 1);
   _panelBody->addWidget(header);
 

@@ -40,6 +40,11 @@ struct ArcadeVariantChoice {
 
 // The label of the choice with `id`, or the id itself.
 QString arcadeVariantLabel(const QList<ArcadeVariantChoice>& choices, const QString& id);
+// The choices by id with each label cut at its first blank ("Začátečník 9×9" → "Začátečník"):
+// the short names of a leaderboard switcher.
+QList<ArcadeVariantChoice> arcadeShortVariantChoices(const QList<ArcadeVariantChoice>& choices);
+// Whether a stored result's metadata says "won": true (anything else, or nothing, is a loss).
+bool arcadeResultWon(const ArcadeGameResult& result);
 
 class ArcadeVariantSelector : public QWidget {
   Q_OBJECT
@@ -85,6 +90,8 @@ struct ArcadeRowBadge {
   QString icon;   // a material icon name, or empty
   QString emoji;  // drawn instead of the icon when set
   QColor color;
+  // A won result's icon in green, any other a red cross.
+  static ArcadeRowBadge outcome(bool won, const QString& winIcon = QStringLiteral("check"));
 };
 
 // The player's results, newest first.
@@ -230,8 +237,9 @@ using ArcadeText = std::function<QString()>;
 ArcadeText arcadeTextPair(QString cs, QString en);
 
 // The frame of a game page. In portrait a bar (back control, title and subtitle, actions) over the
-// tabs; in landscape a slim bar (back control, zoom, panel) over the game, which is clipped to the
-// rest of the window when zoomed.
+// tabs; in landscape a slim bar (back control, title and status line, zoom, panel) over the game,
+// which is clipped to the rest of the window when zoomed. The side panel is built when it opens or
+// changes its tab; a new status line only changes its label (a panel read meanwhile stays still).
 class ArcadeGameScaffold : public QWidget {
   Q_OBJECT
  public:
@@ -276,6 +284,8 @@ class ArcadeGameScaffold : public QWidget {
   int panelContentIndex() const;
   QTabBar* tabBar() const { return _tabBar; }
   QWidget* panel() const { return _panel; }
+  QLabel* landscapeTitle() const { return _landscapeTitle; }
+  QLabel* landscapeSubtitle() const { return _landscapeSubtitle; }
 
  signals:
   void tabChanged(int index);
@@ -308,6 +318,8 @@ class ArcadeGameScaffold : public QWidget {
   QStackedWidget* _stack = nullptr;
   QWidget* _landscapeLayer = nullptr;
   QWidget* _landscapeBar = nullptr;
+  QLabel* _landscapeTitle = nullptr;
+  QLabel* _landscapeSubtitle = nullptr;
   QWidget* _gameArea = nullptr;  // clips the zoomed game to the window below the bar
   QWidget* _gameHolder = nullptr;
   QToolButton* _zoomButton = nullptr;
@@ -318,4 +330,5 @@ class ArcadeGameScaffold : public QWidget {
   QVBoxLayout* _panelBody = nullptr;
   QWidget* _panelTabs = nullptr;
   QWidget* _panelContent = nullptr;
+  QLabel* _panelSubtitle = nullptr;
 };

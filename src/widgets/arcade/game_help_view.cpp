@@ -46,6 +46,8 @@ GameHelpContent::GameHelpContent(const GameHelpData& data, QWidget* parent) : QW
     row->addWidget(bullet, 0, Qt::AlignTop);
     auto* text = helpLabel(rule, TextStyle::BodyMedium, this);
     text->setObjectName(QStringLiteral("gameHelpRule"));
+    // Its first line level with the bullet however high the row is laid out.
+    text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     row->addWidget(text, 1);
     column->addLayout(row);
     column->addSpacing(6);
@@ -60,6 +62,8 @@ GameHelpContent::GameHelpContent(const GameHelpData& data, QWidget* parent) : QW
     column->addSpacing(6);
     column->addWidget(helpLabel(*data.controls, TextStyle::BodyMedium, this));
   }
+  // Room to spare (a tall panel) stays below the texts instead of spreading them apart.
+  column->addStretch(1);
 }
 
 void GameHelpDialog::show(QWidget* context, const GameHelpData& data) {

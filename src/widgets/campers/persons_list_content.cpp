@@ -113,10 +113,13 @@ bool PersonsGroupFilter::filterAcceptsRow(int sourceRow, const QModelIndex& sour
 }
 
 PersonCardDelegate::PersonCardDelegate(AvatarImages* images, QObject* parent)
-    : ThemedRowDelegate(kPersonCardHeight, parent), _images(images) {}
+    : ThemedRowDelegate(kPersonCardHeight, parent), _images(images) {
+  setTintsCards(true);
+}
 
-void PersonCardDelegate::paintRow(QPainter* painter, const QStyleOptionViewItem&, const QRect& rect,
-                                  const QModelIndex& index, const ColorScheme& colors) const {
+void PersonCardDelegate::paintRow(QPainter* painter, const QStyleOptionViewItem& option,
+                                  const QRect& rect, const QModelIndex& index,
+                                  const ColorScheme& colors) const {
   const auto* proxy = qobject_cast<const QSortFilterProxyModel*>(index.model());
   const auto* model =
       qobject_cast<const PersonsListModel*>(proxy ? proxy->sourceModel() : index.model());
@@ -128,7 +131,7 @@ void PersonCardDelegate::paintRow(QPainter* painter, const QStyleOptionViewItem&
   painter->setRenderHint(QPainter::Antialiasing);
   const QRect card = rect.adjusted(0, 6, 0, -6);
   painter->setPen(colors.outlineVariant);
-  painter->setBrush(colors.surfaceContainerLow);
+  painter->setBrush(tinted(colors.surfaceContainerLow, option, colors));
   painter->drawRoundedRect(card, 12, 12);
 
   const QRect avatar(card.left() + 12, card.center().y() - 20, 40, 40);

@@ -4,6 +4,7 @@
 #include <QPalette>
 #include <QStyle>
 #include <QStyleHints>
+#include <QWidget>
 #include <algorithm>
 #include <cmath>
 
@@ -358,6 +359,29 @@ QColor Theme::blend(const QColor& base, const QColor& overlay, double opacity) {
                           float(base.blueF() * (1 - o) + overlay.blueF() * o), base.alphaF());
 }
 
+namespace {
+double relativeLuminance(const QColor& color) {
+  const auto channel = [](double c) {
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) +
+         0.0722 * channel(color.blueF());
+}
+}  // namespace
+
+double Theme::contrast(const QColor& a, const QColor& b) {
+  const double la = relativeLuminance(a);
+  const double lb = relativeLuminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor Theme::textOn(const QColor& background) {
+  const QColor white(Qt::white);
+  const QColor dark(0x1C, 0x1B, 0x1F);
+  if (contrast(white, background) >= 4.5) return white;
+  return contrast(dark, background) > contrast(white, background) ? dark : white;
+}
+
 ColorScheme ColorScheme::fromSeed(const QColor& seed, bool dark) {
   const double hue = seedHue(seed);
   auto p = [&](double t) { return Theme::tone(hue, 48, t); };
@@ -597,6 +621,8 @@ QSpinBox[variant="outlined"]:focus, QDoubleSpinBox[variant="outlined"]:focus {
 QLineEdit[error="true"], QPlainTextEdit[error="true"] { border-bottom: 2px solid %error; padding-bottom: 9px; }
 QLineEdit[variant="outlined"][error="true"] { border: 2px solid %error; padding: 9px 11px; }
 QComboBox::drop-down { border: none; width: 28px; }
+QPushButton, QToolButton { outline: none; }
+QPushButton::menu-indicator, QToolButton::menu-indicator { image: none; width: 0px; }
 QComboBox QAbstractItemView { background: %surfaceContainer; color: %onSurface; border: none;
   selection-background-color: %secondaryContainer; selection-color: %onSecondaryContainer; outline: 0; }
 

@@ -90,6 +90,10 @@ class Theme : public QObject {
   // `base` with `overlay` laid over it at `opacity`: the Material state layers (hover, pressed,
   // focus).
   static QColor blend(const QColor& base, const QColor& overlay, double opacity);
+  // The WCAG contrast ratio of two opaque colours (1 to 21).
+  static double contrast(const QColor& a, const QColor& b);
+  // White or near-black, whichever reads better on `background` (white when it reaches 4.5:1).
+  static QColor textOn(const QColor& background);
 
   // A colour as style sheets write it (rgba() when translucent).
   static QString css(const QColor& color);

@@ -2,7 +2,9 @@
 // The base of the row delegates of long lists: a row painted from the theme's colours as they are
 // at paint time, so a switch of theme repaints every list without rebuilding it. It paints the
 // row's background (the hover and focus tints of the surface) and leaves the content to the
-// subclass. Its rows take the list's viewport's width (widgets/common/list_rows.h), never more.
+// subclass. A row drawn as a card inside the row takes the tints on its card instead, so a hovered
+// or clicked row shows no band wider than its card. Its rows take the list's viewport's width
+// (widgets/common/list_rows.h), never more.
 
 #include <QStyledItemDelegate>
 
@@ -24,7 +26,14 @@ class ThemedRowDelegate : public QStyledItemDelegate {
   // Paints the row's content inside `rect` (the row less its side padding) over the background.
   virtual void paintRow(QPainter* painter, const QStyleOptionViewItem& option, const QRect& rect,
                         const QModelIndex& index, const ColorScheme& colors) const = 0;
+  // The rows are cards: the background stays plain and each card is filled with
+  // tinted(cardColour, option, colors).
+  void setTintsCards(bool cards) { _tintsCards = cards; }
+  // `fill` with the row's hover and focus tints.
+  static QColor tinted(const QColor& fill, const QStyleOptionViewItem& option,
+                       const ColorScheme& colors);
 
  private:
   int _rowHeight;
+  bool _tintsCards = false;
 };

@@ -60,7 +60,8 @@ void paintInitialsCircle(QPainter& p, const QRectF& circle, const QString& text,
   font.setBold(true);
   font.setPixelSize(std::max(6, int(fontSize)));
   p.setFont(font);
-  p.setPen(Qt::white);
+  // White on the light grey of the dark scheme would not read: the text takes what contrasts.
+  p.setPen(Theme::textOn(colors.grey600));
   p.drawText(circle, Qt::AlignCenter, text);
 }
 

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "l10n/app_localizations.h"
 // The players and the recorder the comment views own are destroyed here.
@@ -41,6 +42,32 @@ std::optional<QString> eventCommentSoundLabel(const EventComment& comment) {
   if (comment.soundNameCs && !comment.soundNameCs->isEmpty()) parts << *comment.soundNameCs;
   if (parts.isEmpty()) return std::nullopt;
   return parts.join(QLatin1Char(' '));
+}
+
+QList<EventComment> withLibrarySounds(QList<EventComment> comments,
+                                      const QList<SoundEntry>& library) {
+  const auto missing = [](const std::optional<QString>& field) {
+    return !field || field->isEmpty();
+  };
+  for (EventComment& comment : comments) {
+    // Only an answer that names nothing but the id: a described sound keeps its own words.
+    if (!comment.isSound() || !missing(comment.soundUrl) || !missing(comment.soundEmoji) ||
+        !missing(comment.soundNameCs))
+      continue;
+    const auto entry =
+        std::find_if(library.begin(), library.end(),
+                     [&comment](const SoundEntry& e) { return e.id == *comment.soundId; });
+    if (entry == library.end()) continue;
+    const auto text = [](const QString& value) {
+      return value.isEmpty() ? std::nullopt : std::optional<QString>(value);
+    };
+    comment.soundUrl = text(entry->url);
+    comment.soundEmoji = text(entry->emoji);
+    comment.soundNameCs = text(entry->nameCs);
+    if (!comment.soundDurationMs && entry->durationMs > 0)
+      comment.soundDurationMs = entry->durationMs;
+  }
+  return comments;
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "models/diary/event.h"
+#include "models/sound_entry.h"
 #include "widgets/attachments/voice_comment_button.h"
 
 class AudioRecorder;
@@ -31,6 +32,11 @@ QString eventCommentInitials(const QString& name);
 QList<EventComment> visibleEventComments(const QList<EventComment>& comments, bool showAll);
 // The sound's emoji and Czech name joined by a space; none when both are missing.
 std::optional<QString> eventCommentSoundLabel(const EventComment& comment);
+// The comments with each sound comment whose answer names only its sound id described by the
+// library entry of that id (address, length, emoji and name); comments the answer describes, and
+// sounds the library does not hold, stay as they are.
+QList<EventComment> withLibrarySounds(QList<EventComment> comments,
+                                      const QList<SoundEntry>& library);
 
 struct EventCommentsSectionArgs {
   QList<EventComment> comments;

@@ -46,6 +46,21 @@ class ElidedLabel : public QLabel {
   QString _full;
 };
 
+// A body row: a small grey icon before its text. The icon's name stays on it ("iconName") so the
+// row says what it shows.
+QHBoxLayout* iconRow(const QString& icon, QWidget* text) {
+  auto* row = new QHBoxLayout;
+  row->setSpacing(6);
+  auto* mark = new QLabel;
+  mark->setObjectName(QStringLiteral("rowIcon"));
+  mark->setProperty("iconName", icon);
+  mark->setPixmap(materialIconPixmap(icon, 18, Theme::instance().colors().grey600));
+  mark->setFixedSize(18, 18);
+  row->addWidget(mark, 0, Qt::AlignTop);
+  row->addWidget(text, 1);
+  return row;
+}
+
 // The common frame: status row, divider, the body, the error banner and the retry button.
 template <class Record>
 QWidget* cardContent(const Record& record, QLayout* body, const PendingCardAction& onRetry) {
@@ -114,9 +129,7 @@ PendingChangeDismissibleCard* makePendingEventCard(std::shared_ptr<PendingEvent>
       event->points >= 0 ? Theme::instance().colors().green700 : Theme::instance().colors().red700;
   points->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(color)));
   points->setProperty("pointsColor", color);
-  auto* pointsRow = new QHBoxLayout;
-  pointsRow->addWidget(points, 1);
-  body->addLayout(pointsRow);
+  body->addLayout(iconRow(QStringLiteral("emoji_events"), points));
   QWidget* content = cardContent(*event, body, onRetry);
   return new PendingChangeDismissibleCard(
       event->localId, QStringLiteral("Smazat událost?"),
@@ -129,7 +142,9 @@ PendingChangeDismissibleCard* makePendingCamperCard(std::shared_ptr<PendingCampe
                                                     PendingCardAction onDiscard,
                                                     PendingCardAction onRetry) {
   auto* body = new QVBoxLayout;
-  auto* nameRow = new QHBoxLayout;
+  auto* names = new QWidget;
+  auto* nameRow = new QHBoxLayout(names);
+  nameRow->setContentsMargins(0, 0, 0, 0);
   auto* name =
       plainLabel(camper->sName + QStringLiteral(" ") + camper->sSurname, nullptr, "camperName");
   QFont semi = name->font();
@@ -143,10 +158,11 @@ PendingChangeDismissibleCard* makePendingCamperCard(std::shared_ptr<PendingCampe
     nameRow->addWidget(nick);
   }
   nameRow->addStretch(1);
-  body->addLayout(nameRow);
-  body->addWidget(plainLabel(groupLabel, nullptr, "camperGroup"));
+  body->addLayout(iconRow(QStringLiteral("person"), names));
+  body->addLayout(iconRow(QStringLiteral("group"), plainLabel(groupLabel, nullptr, "camperGroup")));
   if (camper->sEmail && !camper->sEmail->isEmpty()) {
-    body->addWidget(plainLabel(*camper->sEmail, nullptr, "camperEmail"));
+    body->addLayout(
+        iconRow(QStringLiteral("mail"), plainLabel(*camper->sEmail, nullptr, "camperEmail")));
   }
   QWidget* content = cardContent(*camper, body, onRetry);
   return new PendingChangeDismissibleCard(
@@ -162,16 +178,16 @@ PendingChangeDismissibleCard* makePendingCommentCard(std::shared_ptr<PendingComm
   auto* event =
       plainLabel(QStringLiteral("Událost #%1").arg(comment->eventId), nullptr, "commentEvent");
   event->setStyleSheet(greyCss());
-  body->addWidget(event);
+  body->addLayout(iconRow(QStringLiteral("event"), event));
   if (comment->type == QStringLiteral("sound")) {
     auto* label = new ElidedLabel(
         QStringLiteral("Zvuková reakce (%1)").arg(comment->soundId.value_or(QString())), nullptr);
     label->setObjectName(QStringLiteral("commentBody"));
-    body->addWidget(label);
+    body->addLayout(iconRow(QStringLiteral("music_note"), label));
   } else if (comment->type == QStringLiteral("audio")) {
     auto* label = new ElidedLabel(pendingAudioCommentLabel(comment->durationMs), nullptr);
     label->setObjectName(QStringLiteral("commentBody"));
-    body->addWidget(label);
+    body->addLayout(iconRow(QStringLiteral("mic"), label));
   } else {
     auto* text = plainLabel(comment->text, nullptr, "commentBody");
     text->setWordWrap(true);
@@ -214,7 +230,7 @@ PendingChangeDismissibleCard* makePendingAttachmentCard(
   auto* event = plainLabel(QStringLiteral("Událost #%1").arg(attachment->eventId), nullptr,
                            "attachmentEvent");
   event->setStyleSheet(greyCss());
-  texts->addWidget(event);
+  texts->addLayout(iconRow(QStringLiteral("event"), event));
   body->addLayout(texts, 1);
   QWidget* content = cardContent(*attachment, body, onRetry);
   return new PendingChangeDismissibleCard(

@@ -1,6 +1,7 @@
 #include "widgets/equipment/equipment_detail_rows.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
@@ -8,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <cmath>
@@ -106,7 +108,9 @@ QVariant EquipmentDetailRowsModel::data(const QModelIndex& index, int role) cons
 
 EquipmentDetailRowDelegate::EquipmentDetailRowDelegate(EquipmentThumbnails* thumbnails,
                                                        QObject* parent)
-    : ThemedRowDelegate(72, parent), _thumbnails(thumbnails) {}
+    : ThemedRowDelegate(72, parent), _thumbnails(thumbnails) {
+  setTintsCards(true);
+}
 
 QRect EquipmentDetailRowDelegate::menuRect(const QRect& row) {
   return QRect(row.right() - kDetailRowMargin - kDetailRowMenu, row.top() + 12, kDetailRowMenu,
@@ -136,7 +140,6 @@ QSize EquipmentDetailRowDelegate::sizeHint(const QStyleOptionViewItem& option,
 void EquipmentDetailRowDelegate::paintRow(QPainter* painter, const QStyleOptionViewItem& option,
                                           const QRect& rect, const QModelIndex& index,
                                           const ColorScheme& colors) const {
-  Q_UNUSED(option);
   const auto* model = qobject_cast<const EquipmentDetailRowsModel*>(index.model());
   if (!model || index.row() >= model->rows().size()) return;
   const EquipmentDetailRow& row = model->rows()[index.row()];
@@ -154,7 +157,7 @@ void EquipmentDetailRowDelegate::paintRow(QPainter* painter, const QStyleOptionV
   const QRect card = rect.adjusted(0, 4, 0, -4 - (last ? kDetailListTail : 0));
   QPainterPath shape;
   shape.addRoundedRect(card, 12, 12);
-  painter->fillPath(shape, colors.surfaceContainerLow);
+  painter->fillPath(shape, tinted(colors.surfaceContainerLow, option, colors));
 
   _paintLead(painter, row, card, colors);
 
@@ -256,12 +259,26 @@ EquipmentDetailList::EquipmentDetailList(const QString& emptyText, QWidget* pare
   loadingLayout->addWidget(new ProgressRing(40, loading), 0, Qt::AlignCenter);
   _stack->addWidget(loading);
 
-  _empty = new QLabel(emptyText, _stack);
+  // The empty view: an optional large icon, the grey text, an optional action below them.
+  _emptyPage = new QWidget(_stack);
+  auto* emptyColumn = new QVBoxLayout(_emptyPage);
+  emptyColumn->addStretch(1);
+  _emptyIcon = new QLabel(_emptyPage);
+  _emptyIcon->setObjectName(QStringLiteral("emptyIcon"));
+  _emptyIcon->setAlignment(Qt::AlignCenter);
+  _emptyIcon->hide();
+  emptyColumn->addWidget(_emptyIcon);
+  _empty = new QLabel(emptyText, _emptyPage);
+  _empty->setObjectName(QStringLiteral("emptyText"));
   _empty->setAlignment(Qt::AlignCenter);
   _empty->setWordWrap(true);
   // The theme's secondary text colour, which reads on either scheme's background.
   _empty->setProperty("role", QStringLiteral("secondary"));
-  _stack->addWidget(_empty);
+  emptyColumn->addWidget(_empty);
+  _emptyActionRow = new QHBoxLayout;
+  emptyColumn->addLayout(_emptyActionRow);
+  emptyColumn->addStretch(1);
+  _stack->addWidget(_emptyPage);
 
   _view = new QListView(_stack);
   _view->setObjectName(QStringLiteral("equipmentDetailRows"));
@@ -297,15 +314,31 @@ void EquipmentDetailList::show(bool loading, QList<EquipmentDetailRow> rows) {
   if (loading) {
     _stack->setCurrentIndex(0);
   } else {
-    _stack->setCurrentWidget(_model->rowCount() == 0 ? static_cast<QWidget*>(_empty) : _view);
+    _stack->setCurrentWidget(_model->rowCount() == 0 ? _emptyPage : static_cast<QWidget*>(_view));
   }
 }
 
 void EquipmentDetailList::setEmptyText(const QString& text) { _empty->setText(text); }
 
+void EquipmentDetailList::setEmptyIcon(const QString& icon) {
+  _emptyIconName = icon;
+  redrawEmptyIcon();
+}
+
+void EquipmentDetailList::redrawEmptyIcon() {
+  _emptyIcon->setVisible(!_emptyIconName.isEmpty());
+  if (_emptyIconName.isEmpty()) return;
+  _emptyIcon->setPixmap(materialIconPixmap(_emptyIconName, 64, Theme::instance().colors().grey600));
+}
+
+void EquipmentDetailList::setEmptyAction(QPushButton* action) {
+  action->setParent(_emptyPage);
+  _emptyActionRow->addWidget(action, 0, Qt::AlignHCenter);
+}
+
 QString EquipmentDetailList::state() const {
   if (_stack->currentIndex() == 0) return QStringLiteral("loading");
-  return _stack->currentWidget() == _empty ? QStringLiteral("empty") : QStringLiteral("list");
+  return _stack->currentWidget() == _emptyPage ? QStringLiteral("empty") : QStringLiteral("list");
 }
 
 void EquipmentDetailList::openMenu(int row) {

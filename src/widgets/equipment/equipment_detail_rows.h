@@ -16,7 +16,9 @@
 #include "widgets/common/themed_row_delegate.h"
 
 class EquipmentThumbnails;
+class QHBoxLayout;
 class QLabel;
+class QPushButton;
 class QListView;
 class QStackedWidget;
 
@@ -90,6 +92,13 @@ class EquipmentDetailList : public QWidget {
   void show(bool loading, QList<EquipmentDetailRow> rows);
   // The grey text of an empty list (a page retranslating sets it again).
   void setEmptyText(const QString& text);
+  // A large grey icon above the empty text (none: no icon); drawn again by redrawEmptyIcon after
+  // a switch of the scheme.
+  void setEmptyIcon(const QString& icon);
+  void redrawEmptyIcon();
+  // A button below the empty text, centred; the list takes it over. The empty view never
+  // reloads by pulling: the button is its one action.
+  void setEmptyAction(QPushButton* action);
   // "loading", "empty" or "list".
   QString state() const;
   QListView* view() const { return _view; }
@@ -110,7 +119,11 @@ class EquipmentDetailList : public QWidget {
 
  private:
   QStackedWidget* _stack = nullptr;
+  QWidget* _emptyPage = nullptr;
+  QLabel* _emptyIcon = nullptr;
+  QString _emptyIconName;
   QLabel* _empty = nullptr;
+  QHBoxLayout* _emptyActionRow = nullptr;
   QListView* _view = nullptr;
   EquipmentDetailRowsModel* _model = nullptr;
   EquipmentThumbnails* _thumbnails = nullptr;

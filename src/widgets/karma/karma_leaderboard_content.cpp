@@ -83,9 +83,11 @@ QVariant KarmaLeaderboardModel::data(const QModelIndex& index, int role) const {
 }
 
 KarmaLeaderboardRowDelegate::KarmaLeaderboardRowDelegate(QObject* parent)
-    : ThemedRowDelegate(kKarmaRowHeight, parent) {}
+    : ThemedRowDelegate(kKarmaRowHeight, parent) {
+  setTintsCards(true);
+}
 
-void KarmaLeaderboardRowDelegate::paintRow(QPainter* painter, const QStyleOptionViewItem&,
+void KarmaLeaderboardRowDelegate::paintRow(QPainter* painter, const QStyleOptionViewItem& option,
                                            const QRect& rect, const QModelIndex& index,
                                            const ColorScheme& colors) const {
   const auto* model = qobject_cast<const KarmaLeaderboardModel*>(index.model());
@@ -98,7 +100,7 @@ void KarmaLeaderboardRowDelegate::paintRow(QPainter* painter, const QStyleOption
   // The card.
   const QRect card = rect.adjusted(0, 4, 0, -4);
   painter->setPen(colors.outlineVariant);
-  painter->setBrush(colors.surfaceContainerLow);
+  painter->setBrush(tinted(colors.surfaceContainerLow, option, colors));
   painter->drawRoundedRect(card, 12, 12);
   const QRect inner = card.adjusted(12, 0, -12, 0);
 

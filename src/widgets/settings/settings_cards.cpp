@@ -365,11 +365,9 @@ SettingsAppLinksCard::SettingsAppLinksCard(QWidget* parent)
           "If a link from an email doesn't open the app directly, check the verification status "
           "here and enable \"Open supported links\" in the app settings if needed."),
       this));
-  auto* open = settingsActionButton(
-      QStringLiteral("openLinkSettings"), QStringLiteral("open_in_new"),
-      tr2("Otevřít nastavení odkazů", "Open link settings"), ButtonKind::outlined, this);
-  // The desktop has no settings page of an application's links: the button leads nowhere.
-  body()->addWidget(open);
+  // No "Otevřít nastavení odkazů" here: the desktop has no settings page of an application's
+  // links, and a button that leads nowhere is worse than none. The links reach the application
+  // through its scheme handler, which the desktop entry installs.
   spawn(load(), QStringLiteral("SettingsAppLinksCard.load"), ErrorKind::caught);
 }
 

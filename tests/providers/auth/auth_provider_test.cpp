@@ -116,18 +116,23 @@ QStringList filesHolding(const QString& folder, const QByteArray& needle) {
 }  // namespace
 
 // The server accepts the sign-in, but its tokens cannot be kept: the user is told why, in the
-// active language, and the tokens are written nowhere. A keyring that is there but refuses the
-// write stays a failed sign-in with the usual text.
+// active language, and the tokens are written nowhere. A keyring that is there but refuses (its
+// unlock cancelled) is named as the cause, not the connection, and is asked only once: the saving
+// ends at the first refusal.
 TEST_F(AuthProviderTest, SignInWhoseTokensCannotBeStoredSaysWhyAndKeepsNothing) {
   struct Case {
     const char* name;
     bool noKeyring;
     QString error;
+    QString english;
   };
   const Case cases[] = {
       {"no keyring", true,
-       QStringLiteral("Zabezpečené úložiště není dostupné, přihlášení nelze uložit.")},
-      {"refusing keyring", false, AuthProvider::kNetworkError},
+       QStringLiteral("Zabezpečené úložiště není dostupné, přihlášení nelze uložit."),
+       QStringLiteral("Secure storage is not available; the sign-in cannot be stored.")},
+      {"refusing keyring", false,
+       QStringLiteral("Klíčenka odmítla uložit přihlášení. Odemkněte ji a přihlaste se znovu."),
+       QStringLiteral("The keyring refused to store the sign-in. Unlock it and sign in again.")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -146,7 +151,8 @@ TEST_F(AuthProviderTest, SignInWhoseTokensCannotBeStoredSaysWhyAndKeepsNothing) 
     if (c.noKeyring) {
       store.setUnavailable(true);
     } else {
-      store.failNext(FakeSecureStore::Op::write);
+      // Every write would be refused, as a keyring whose unlock the user cancels.
+      store.failNext(FakeSecureStore::Op::write, 6);
     }
 
     EXPECT_FALSE(runTask(provider.login(QStringLiteral("jana"), QStringLiteral("heslo"))));
@@ -162,16 +168,17 @@ TEST_F(AuthProviderTest, SignInWhoseTokensCannotBeStoredSaysWhyAndKeepsNothing) 
     for (const QByteArray& secret : {QByteArray("access-b7c1f0"), QByteArray("refresh-93ad2e")}) {
       EXPECT_EQ(filesHolding(testing_support::testHome(), secret), QStringList()) << secret.data();
     }
-    if (c.noKeyring) {
-      // The text follows a switch of the language while it is shown.
-      AppLocalizations::setLocale(QStringLiteral("en"));
-      provider.retranslateError();
-      EXPECT_EQ(provider.error(),
-                QStringLiteral("Secure storage is not available; the sign-in cannot be stored."));
-      AppLocalizations::setLocale(QStringLiteral("cs"));
-      provider.retranslateError();
-      EXPECT_EQ(provider.error(), c.error);
+    if (!c.noKeyring) {
+      EXPECT_EQ(store.log().filter(QStringLiteral("write:")).size(), 1)
+          << store.log().join(' ').toStdString();
     }
+    // The text follows a switch of the language while it is shown.
+    AppLocalizations::setLocale(QStringLiteral("en"));
+    provider.retranslateError();
+    EXPECT_EQ(provider.error(), c.english);
+    AppLocalizations::setLocale(QStringLiteral("cs"));
+    provider.retranslateError();
+    EXPECT_EQ(provider.error(), c.error);
   }
   ApiConfig::resetForTests();
 }

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 #include "models/qorm_for_qt.h"
@@ -133,6 +134,32 @@ TEST_F(ChatScreensTest, EnterSendsAndShiftOrKeypadEnterBreakTheLine) {
   ASSERT_TRUE(waitUntil([&] {
     return screen->model()->rowCount() == 1 && screen->model()->checkmark(0) != u"sending";
   }));
+}
+
+// A room opens for typing: the focus is in the input, so a first space typed is text and does
+// not press the members button; the input is one line high and grows with its lines, up to a limit.
+TEST_F(ChatScreensTest, ARoomOpensWithTheFocusInAOneLineInputThatGrows) {
+  signInAs(1);
+  auto* screen = openConversation(QStringLiteral("general"));
+  QPlainTextEdit* input = screen->input();
+  ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == input; }))
+      << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                      : std::string("no focus"));
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" a"));
+  EXPECT_EQ(input->toPlainText(), u" a");
+  EXPECT_EQ(navigator->topPage(), screen);
+
+  input->clear();
+  const int oneLine = input->height();
+  EXPECT_LT(oneLine, 140);
+  input->setPlainText(QStringLiteral("1\n2\n3"));
+  ASSERT_TRUE(waitUntil([&] { return input->height() > oneLine; }));
+  const int threeLines = input->height();
+  EXPECT_GE(threeLines - oneLine, 2 * input->fontMetrics().lineSpacing() - 1);
+  input->setPlainText(QString(QStringLiteral("x\n")).repeated(30));
+  ASSERT_TRUE(waitUntil([&] { return input->height() == 140; }));
+  input->clear();
+  ASSERT_TRUE(waitUntil([&] { return input->height() == oneLine; }));
 }
 
 TEST_F(ChatScreensTest, AFailedSendPutsTheTextBackAndSaysSo) {

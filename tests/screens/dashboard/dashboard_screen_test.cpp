@@ -10,10 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
 
+#include "app/app.h"
 #include "app/app_context.h"
 #include "config/api_config.h"
 #include "devserver/dev_server.h"
@@ -134,6 +136,39 @@ TEST_F(DashboardScreenTest, AFailedManualSyncTellsItsReason) {
   EXPECT_TRUE(snacks->current()->text().startsWith(QStringLiteral("Synchronizace selhala: ")))
       << snacks->current()->text().toStdString();
   EXPECT_TRUE(snacks->current()->text().contains(QStringLiteral("204")));
+}
+
+// The header's sync button and F5 are one way: both tell a failed run, in the user's words
+// (the status and the server's text, not the request that failed).
+TEST_F(DashboardScreenTest, AFailedSyncAskedForByButtonOrF5IsToldInTheUsersWords) {
+  DashboardScreen* dashboard = signIn();
+  ASSERT_NE(dashboard, nullptr);
+  SnackBarHost* snacks = SnackBarHost::of(dashboard);
+  struct Case {
+    const char* name;
+    std::function<void()> ask;
+  };
+  const Case cases[] = {
+      {"sync button", [&] { dashboard->appBarActions()->syncButton()->click(); }},
+      {"F5",
+       [&] {
+         QKeyEvent press(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+         EXPECT_TRUE(app.window->findChild<BackNavigationWrapper*>()->handleKey(&press));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(waitUntil([&] { return !sync()->isRunning(); }));
+    snacks->hideCurrent();
+    ScriptedAnswer down;
+    down.status = 503;
+    down.body = R"({"error": "Údržba serveru"})";
+    server.scriptNext(Method::Get, QStringLiteral("/data/groups"), down, 10);
+    c.ask();
+    ASSERT_TRUE(waitUntil([&] { return snacks->current() != nullptr; }));
+    EXPECT_EQ(snacks->current()->text(),
+              QStringLiteral("Synchronizace selhala: HTTP 503 — Údržba serveru"));
+  }
 }
 
 TEST_F(DashboardScreenTest, SignOutWarnsOfEveryQueueAndClearsThemAll) {

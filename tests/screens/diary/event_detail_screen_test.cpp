@@ -473,6 +473,99 @@ TEST_F(EventDetailScreenTest, CommentsShowTheLastTwoAndQueueTheTrimmedTextWithTh
   EXPECT_EQ(world.syncs, (QList<std::optional<int>>{2024, 2024}));
 }
 
+// A sound comment whose answer names only its sound shows the sound as the library the client
+// holds has it; a described one keeps its own words, and an unknown sound its text.
+TEST_F(EventDetailScreenTest, ASoundCommentAnsweredByItsIdAloneIsShownFromTheLibrary) {
+  const auto sound = [](qint64 id, const QString& soundId, std::optional<QString> url,
+                        std::optional<QString> name) {
+    EventComment comment;
+    comment.nId = id;
+    comment.sName = "Jana";
+    comment.sNote = "";
+    comment.sType = "sound";
+    comment.soundId = soundId;
+    comment.soundUrl = url;
+    comment.soundNameCs = name;
+    return comment;
+  };
+  Event event = detailEvent();
+  event.aComments = QList<EventComment>{
+      sound(1, "potlesk", std::nullopt, std::nullopt),
+      sound(2, "potlesk", QStringLiteral("/media/vlastni.wav"), QStringLiteral("Vlastní")),
+      sound(3, "neznamy", std::nullopt, std::nullopt)};
+  world.fetches = {[event] { return std::optional<Event>(event); }};
+  SoundEntry applause;
+  applause.id = "potlesk";
+  applause.nameCs = "Potlesk";
+  applause.emoji = "👏";
+  applause.url = "/media/sounds/potlesk.wav";
+  applause.durationMs = 800;
+  EventDetailScreen::Services with = services();
+  with.soundLibrary = [applause] { return QList<SoundEntry>{applause}; };
+  open(std::move(with));
+  ASSERT_TRUE(waitFor([&] { return world.fetchCount >= 1 && !screen->isLoading(); }));
+  QApplication::processEvents();
+  button(screen, "Zobrazit starší komentáře (1)")->click();
+  QApplication::processEvents();
+  EXPECT_EQ(screen->commentsSection()->shownBodies(), (QStringList{"👏 Potlesk", "Vlastní", ""}));
+}
+
+// After a comment's run the page shows the event as the server has it: the new comment, and the
+// attachments uploaded here that the local copy (one attachment fewer) does not hold yet.
+TEST_F(EventDetailScreenTest, AfterACommentsRunThePageShowsTheServersEventNotTheLocalCopy) {
+  const auto withAttachments = [](int count, const QString& comment) {
+    Event event = detailEvent();
+    QList<EventAttachment> attachments;
+    for (int i = 1; i <= count; ++i) {
+      EventAttachment attachment;
+      attachment.nId = i;
+      attachment.sName = QStringLiteral("a%1.jpg").arg(i);
+      attachments << attachment;
+    }
+    event.aAttachments = attachments;
+    if (!comment.isEmpty()) {
+      EventComment added;
+      added.nId = 9;
+      added.sName = "Jana";
+      added.sNote = comment;
+      event.aComments = QList<EventComment>{added};
+    }
+    return event;
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> submit;
+  };
+  const Case cases[] = {
+      {"text",
+       [&] {
+         screen->commentField()->setText("ahoj");
+         runTask(screen->submitComment());
+       }},
+      {"sound", [&] { runTask(screen->submitSoundComment("potlesk")); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    world.reset();
+    runTask(database.saveEvents({std::make_shared<Event>(withAttachments(1, {}))}));
+    runTask(data->loadData());
+    const Event before = withAttachments(2, {});
+    const Event after = withAttachments(2, QStringLiteral("nový"));
+    world.fetches = {[before] { return std::optional<Event>(before); },
+                     [after] { return std::optional<Event>(after); }};
+    openLoaded();
+    ASSERT_EQ(screen->event()->aAttachments->size(), 2);
+    c.submit();
+    ASSERT_TRUE(waitFor([&] { return world.fetchCount == 2 && !screen->isLoading(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(world.syncs.size(), 1);
+    EXPECT_EQ(screen->event()->aAttachments->size(), 2);
+    EXPECT_EQ(screen->commentsSection()->shownBodies(), QStringList{"nový"});
+    navigator->maybePop();
+    QApplication::processEvents();
+  }
+}
+
 // A change goes into the cards where they stand: the same card widgets, the page where the user
 // scrolled it, and a voice recording under way goes on.
 TEST_F(EventDetailScreenTest, ChangesUpdateTheCardsWhereTheyStand) {

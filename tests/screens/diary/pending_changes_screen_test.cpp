@@ -193,6 +193,78 @@ TEST_F(PendingChangesScreenTest, PointsOnEventCardsAreGreenFromZeroAndRedBelow) 
   }
 }
 
+// Every body row of a card leads with the icon of what it tells, beside that text.
+TEST_F(PendingChangesScreenTest, CardBodyRowsLeadWithTheIconOfWhatTheyTell) {
+  PendingCamperInput withMail;
+  withMail.name = "Eva";
+  withMail.surname = "Malá";
+  withMail.email = "eva@example.cz";
+  withMail.groupId = 3;
+  PendingCamperInput withoutMail = withMail;
+  withoutMail.email.clear();
+  auto sound = std::make_shared<PendingComment>(
+      PendingComment::createPendingSoundComment(12, QStringLiteral("potlesk")));
+  struct Case {
+    const char* name;
+    std::function<QWidget*()> make;
+    QStringList icons;    // in order, top to bottom
+    QStringList besides;  // the object name of the text beside each icon
+  };
+  const Case cases[] = {
+      {"event",
+       [] { return makePendingEventCard(createPendingEvent("x", {}, 1), {}, {}, {}); },
+       {"emoji_events"},
+       {"eventPoints"}},
+      {"camper with e-mail",
+       [&] { return makePendingCamperCard(createPendingCamper(withMail), "Vlci", {}, {}); },
+       {"person", "group", "mail"},
+       {"", "camperGroup", "camperEmail"}},
+      {"camper without e-mail",
+       [&] { return makePendingCamperCard(createPendingCamper(withoutMail), "Vlci", {}, {}); },
+       {"person", "group"},
+       {"", "camperGroup"}},
+      {"text comment",
+       [] { return makePendingCommentCard(createPendingComment(12, "ahoj"), {}, {}); },
+       {"event"},
+       {"commentEvent"}},
+      {"sound comment",
+       [&] { return makePendingCommentCard(sound, {}, {}); },
+       {"event", "music_note"},
+       {"commentEvent", "commentBody"}},
+      {"voice comment",
+       [] { return makePendingCommentCard(createPendingAudioComment("/x.m4a", 7600, 12), {}, {}); },
+       {"event", "mic"},
+       {"commentEvent", "commentBody"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<QWidget> card(c.make());
+    card->resize(400, 300);
+    card->show();
+    QApplication::processEvents();
+    QStringList icons;
+    QStringList besides;
+    for (QLabel* icon : card->findChildren<QLabel*>(QStringLiteral("rowIcon"))) {
+      icons << icon->property("iconName").toString();
+      EXPECT_FALSE(icon->pixmap().isNull());
+      // The text of the row: the widget right of the icon at its height.
+      QWidget* parent = icon->parentWidget();
+      QString beside;
+      for (QWidget* other : parent->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (other != icon && other->isVisible() &&
+            other->geometry().left() > icon->geometry().right() &&
+            other->geometry().top() <= icon->geometry().bottom() &&
+            other->geometry().bottom() >= icon->geometry().top()) {
+          beside = other->objectName();
+        }
+      }
+      besides << beside;
+    }
+    EXPECT_EQ(icons, c.icons);
+    EXPECT_EQ(besides, c.besides);
+  }
+}
+
 TEST_F(PendingChangesScreenTest, PersonChipsFlowOntoMoreLinesInANarrowWindow) {
   RecordList<Camper> campers;
   QList<qint64> ids;

@@ -61,6 +61,9 @@ class EquipmentItemDetailTest : public EndpointTest {
         return ScriptedReply::json(
             200, Json{{"data", Json::array({{{"nId", 31}, {"sExternalName", "Petr"}}})}});
       }
+      if (request.method == "GET" && path.contains("attachments") && noAttachments) {
+        return ScriptedReply::json(200, Json{{"data", Json::array()}});
+      }
       if (request.method == "GET" && path.contains("attachments")) {
         return ScriptedReply::json(200, Json{{"data", Json::array({{{"nId", 41},
                                                                     {"nAttachmentId", 90},
@@ -156,6 +159,7 @@ class EquipmentItemDetailTest : public EndpointTest {
     task.emplace(spawnWait());
     return screen;
   }
+  bool noAttachments = false;
   bool loaded() const {
     return screen && !screen->loadingLoans() && !screen->loadingService() &&
            !screen->loadingAttachments();
@@ -525,6 +529,43 @@ TEST_F(EquipmentItemDetailTest, PhotoGoesAsItIsOrAsTheOriginalAndTheEditedCopy) 
                ->text()
                .startsWith(QString::fromUtf8("Chyba uploadu: "));
   }));
+}
+
+// No attachments: a large icon over "Žádné přílohy" and, for editors only, "Přidat přílohu" below
+// them, which uploads as the floating "Přidat" does.
+TEST_F(EquipmentItemDetailTest, AnEmptyAttachmentsTabOffersEditorsItsOwnAddButton) {
+  noAttachments = true;
+  choice = ImageAttachmentEditChoice::sendOriginal;
+  QFile photo(photos.filePath("tent.jpg"));
+  ASSERT_TRUE(photo.open(QIODevice::WriteOnly));
+  photo.write("jpeg");
+  photo.close();
+  for (const bool canEdit : {false, true}) {
+    SCOPED_TRACE(canEdit ? "editor" : "reader");
+    open(canEdit);
+    ASSERT_TRUE(waitUntil([&] { return loaded(); }));
+    EquipmentDetailList* list = screen->attachmentsList();
+    EXPECT_EQ(list->state(), QStringLiteral("empty"));
+    auto* icon = list->findChild<QLabel*>(QStringLiteral("emptyIcon"));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_TRUE(icon->isVisibleTo(list));
+    EXPECT_FALSE(icon->pixmap().isNull());
+    EXPECT_EQ(list->findChild<QLabel*>(QStringLiteral("emptyText"))->text(),
+              QStringLiteral("Žádné přílohy"));
+    QPushButton* add = screen->emptyAddAttachmentButton();
+    EXPECT_EQ(add != nullptr, canEdit);
+    EXPECT_EQ(list->findChild<QPushButton*>(QStringLiteral("emptyAddAttachment")) != nullptr,
+              canEdit);
+    if (add) {
+      EXPECT_EQ(add->text(), QStringLiteral("Přidat přílohu"));
+      EXPECT_TRUE(add->isVisibleTo(list));
+      const QString upload = QStringLiteral("/api/v2/equipment/item/7/attachment");
+      add->click();
+      ASSERT_TRUE(waitUntil([&] { return server.count("POST", upload) == 1; }));
+    }
+    navigator->maybePop();
+    ASSERT_TRUE(waitUntil([&] { return !waiting; }));
+  }
 }
 
 TEST_F(EquipmentItemDetailTest, WideWindowShowsTheSidePanelAndKeepsSectionAndFilters) {

@@ -185,6 +185,68 @@ TEST_F(ArcadeFrameTest, ResultsNewestFirstAndDurations) {
     EXPECT_EQ(formatArcadeDuration(seconds), QString::fromLatin1(text)) << seconds;
 }
 
+// In the narrow landscape panel a long history title takes a second line instead of being cut;
+// a short one keeps its row one line high.
+TEST_F(ArcadeFrameTest, ALongHistoryTitleTakesASecondLineInANarrowList) {
+  runTask(database.saveArcadeResult(std::make_shared<ArcadeGameResult>(
+      QStringLiteral("2048"), QStringLiteral("4x4"), 1, 60, kSavedAt, false, Json::object())));
+  runTask(database.saveArcadeResult(std::make_shared<ArcadeGameResult>(
+      QStringLiteral("2048"), QStringLiteral("4x4"), 2, 60, kSavedAt, false, Json::object())));
+  ArcadeHistoryModel::Builders builders;
+  builders.title = [](const ArcadeGameResult& result) {
+    return result.score == 2 ? QStringLiteral("1340 bodů  •  🏆 37 překážek  •  nový rekord")
+                             : QStringLiteral("Prohra");
+  };
+  ArcadeHistoryTab tab(scores.get(), QStringLiteral("history"), Qt::blue, builders, std::nullopt,
+                       window.get());
+  scores->loadHistory(QStringLiteral("2048"), QStringLiteral("4x4"));
+  ASSERT_EQ(tab.model()->rowCount(), 2);
+  const int longRow = tab.model()->resultAt(0)->score == 2 ? 0 : 1;
+  const auto heights = [&tab, longRow](int width) {
+    tab.resize(width, 600);
+    tab.show();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    return std::pair{tab.list()->visualRect(tab.model()->index(longRow)).height(),
+                     tab.list()->visualRect(tab.model()->index(1 - longRow)).height()};
+  };
+  const auto [wideLong, wideShort] = heights(900);
+  EXPECT_EQ(wideLong, wideShort) << "one line each where there is room; the list is "
+                                 << tab.list()->width() << " wide";
+  const auto [narrowLong, narrowShort] = heights(360);
+  EXPECT_EQ(narrowShort, wideShort);
+  EXPECT_GT(narrowLong, narrowShort) << "the long title wraps";
+}
+
+// The first row of `widget` (in its parent's coordinates) with a pixel unlike its top-left one.
+int firstInkRow(QWidget* widget) {
+  const QImage image = widget->grab().toImage();
+  const QRgb background = image.pixel(0, 0);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixel(x, y) != background)
+        return widget->y() + y * widget->height() / image.height();
+  return -1;
+}
+
+// Laid out taller than it needs (the landscape panel, a big dialog), every bullet stays level with
+// the first line of its rule.
+TEST_F(ArcadeFrameTest, RuleBulletsStayLevelWithTheirTextInATallPanel) {
+  GameHelpContent rules(*GameHelpData::forGame(QStringLiteral("match3")));
+  rules.resize(360, 3000);
+  rules.show();
+  QCoreApplication::processEvents();
+  const QList<QLabel*> texts = rules.findChildren<QLabel*>(QStringLiteral("gameHelpRule"));
+  ASSERT_GT(texts.size(), 3);
+  QList<QLabel*> bullets;
+  for (QLabel* label : rules.findChildren<QLabel*>())
+    if (label->text() == QStringLiteral("• ")) bullets << label;
+  ASSERT_EQ(bullets.size(), texts.size());
+  for (qsizetype i = 0; i < texts.size(); ++i) {
+    EXPECT_NEAR(firstInkRow(texts[i]), firstInkRow(bullets[i]), 8) << "rule " << i;
+  }
+}
+
 TEST_F(ArcadeFrameTest, RulesContent) {
   GameHelpContent lights(*GameHelpData::forGame(QStringLiteral("lights_out")), window.get());
   EXPECT_EQ(lights.findChild<QLabel*>(QStringLiteral("gameHelpControlsHeading")), nullptr);

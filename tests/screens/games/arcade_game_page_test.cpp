@@ -220,6 +220,46 @@ TEST_F(ArcadeGamePageTest, AFailedStoreShowsNoResult) {
   EXPECT_TRUE(scores->lastSyncError().has_value());
 }
 
+// In landscape the slim bar over the game names it and carries its status line; a new status line
+// (every clock second) changes only its labels, so the open panel stays where it was scrolled.
+TEST_F(ArcadeGamePageTest, TheLandscapeBarShowsTheStatusAndTheOpenPanelStaysWhileItChanges) {
+  CounterGamePlugin* game = nullptr;
+  ArcadeGamePage* page = open(game);
+  ASSERT_TRUE(waitUntil([page] { return page->isStarted(); }));
+  navigator->resize(1280, 800);
+  QCoreApplication::processEvents();
+  ArcadeGameScaffold* frame = page->scaffold();
+  ASSERT_TRUE(frame->isLandscape());
+  page->startNewGame();
+  page->tick();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(frame->landscapeTitle()->isVisible());
+  EXPECT_EQ(frame->landscapeTitle()->text(), QStringLiteral("Počítadlo"));
+  ASSERT_TRUE(frame->landscapeSubtitle()->isVisible());
+  EXPECT_EQ(frame->landscapeSubtitle()->text(), QStringLiteral("0 b • 1 s"));
+  const QRect bar(frame->landscapeSubtitle()->mapTo(frame, QPoint()),
+                  frame->landscapeSubtitle()->size());
+  const QRect view(game->view()->mapTo(frame, QPoint()), game->view()->size());
+  EXPECT_FALSE(bar.intersects(view)) << "above the game, not over it";
+
+  frame->openPanelAtTab(0);
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  auto* rules = frame->panel()->findChild<QScrollArea*>(QStringLiteral("arcadePanelRules"));
+  ASSERT_NE(rules, nullptr);
+  auto* status = frame->panel()->findChild<QLabel*>(QStringLiteral("arcadePanelSubtitle"));
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(status->text(), QStringLiteral("0 b • 1 s"));
+  page->tick();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(frame->panel()->findChild<QScrollArea*>(QStringLiteral("arcadePanelRules")), rules)
+      << "the rules are not built again";
+  EXPECT_EQ(frame->panel()->findChild<QLabel*>(QStringLiteral("arcadePanelSubtitle")), status);
+  EXPECT_EQ(status->text(), QStringLiteral("0 b • 2 s"));
+  EXPECT_EQ(frame->landscapeSubtitle()->text(), QStringLiteral("0 b • 2 s"));
+  frame->closePanel();
+}
+
 TEST_F(ArcadeGamePageTest, AWideWindowIsLandscape) {
   CounterGamePlugin* game = nullptr;
   ArcadeGamePage* page = open(game);

@@ -300,7 +300,7 @@ TEST_F(PictureQuizPagesTest, OddOneOutTurnsTheOddPictureAndHardStartsLarger) {
 // picture at that size; then the page closed while a blur runs touches nothing when it ends.
 TEST_F(PictureQuizPagesTest, PixelRevealResizedOrClosedWhileBlurringKeepsEachSizesPhases) {
   PixelRevealPlugin* game = nullptr;
-  ArcadeGamePage* page = open(QStringLiteral("pixel-reveal"), &game);
+  ArcadeGamePage* page = open(game, QStringLiteral("pixel-reveal"));
   start(page, "hard");
   BlurredPictureView* picture = game->pictureView();
   PictureBlurCache* blurs = picture->blurs();
@@ -338,7 +338,7 @@ TEST_F(PictureQuizPagesTest, PixelRevealResizedOrClosedWhileBlurringKeepsEachSiz
   navigator->resize(420, 900);
   ASSERT_TRUE(waitUntil([&] { return pixelsNow() != after; }));
   ASSERT_TRUE(blurs->isWorking());
-  closeAndWait(page, 0);
+  closeAndWait(page, game, 0);
   QThreadPool::globalInstance()->waitForDone();
   QCoreApplication::sendPostedEvents();
   EXPECT_TRUE(

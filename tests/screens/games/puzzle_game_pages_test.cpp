@@ -1,7 +1,8 @@
 // The logic puzzles on the game page, against the stand-in endpoints: sudoku (pictures for the
 // picture variants, the board's highlighting and hint switch, the status line, the new-game
 // button, saving on leaving only, a solved game stored), minesweeper (select then uncover, flags,
-// keys, the clock from the first uncover, saving at pause and close only, a won expert field),
+// keys, the clock from the first uncover, saving at pause and close only, a won expert field, the
+// portrait zoom and pan, the history badge and the switcher's short names),
 // lights out (keys, score, saving on leaving, a win) and 2048 (pushes, swipes, saving after a
 // change, the best score, a resume, and the push that ends a game).
 
@@ -10,10 +11,15 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QWheelEvent>
 
+#include "game_logic/arcade/game_random.h"
+#include "screens/games/logic/planarity_plugin.h"
+#include "screens/games/logic/tents_plugin.h"
 #include "screens/games/puzzles/game_2048_plugin.h"
 #include "screens/games/puzzles/lights_out_plugin.h"
 #include "screens/games/puzzles/minesweeper_plugin.h"
@@ -401,6 +407,118 @@ TEST_F(PuzzlePageTest, MinesweeperAnExpertWinIn600SecondsScores9300) {
   ASSERT_TRUE(waitUntil([this] { return server.count("POST", kPuzzleResults) > 0; }));
 }
 
+void minesweeperMouse(QWidget* to, QEvent::Type type, QPointF at, Qt::MouseButton button,
+                      Qt::MouseButtons held) {
+  QMouseEvent event(type, at, to->mapToGlobal(at), button, held, Qt::NoModifier);
+  QCoreApplication::sendEvent(to, &event);
+}
+
+void minesweeperWheel(QWidget* to, QPointF at, int delta, Qt::KeyboardModifiers modifiers) {
+  QWheelEvent event(at, to->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                    Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(to, &event);
+}
+
+void minesweeperClick(QWidget* to, QPointF at) {
+  minesweeperMouse(to, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+  minesweeperMouse(to, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+}
+
+TEST_F(PuzzlePageTest, MinesweeperPortraitFieldZoomsToFiveTimesPansAndTapsTheCellShown) {
+  MinesweeperPlugin* game = nullptr;
+  ArcadeGamePage* page = open(game);
+  start(page, "expert");
+  MinesweeperBoard* board = game->board();
+  ASSERT_TRUE(waitUntil([board] { return board->isVisible() && board->width() > 300; }));
+  const QPointF at = board->cellRect(8, 15).center();
+  const qreal pitch = board->cellRect(8, 16).x() - board->cellRect(8, 15).x();
+  EXPECT_LT(pitch, 16.0) << "an expert cell is too small to hit without zoom";
+
+  minesweeperWheel(board, at, 1200, Qt::NoModifier);
+  EXPECT_TRUE(game->transformController().isIdentity()) << "the wheel alone does not zoom";
+  minesweeperWheel(board, at, 1200, Qt::ControlModifier);
+  EXPECT_DOUBLE_EQ(game->transformController().m11(), 5.0) << "held at 5×";
+  // The cell under the pointer stays there, and a tap there selects it.
+  minesweeperClick(board, at);
+  EXPECT_EQ(game->selected(), QPoint(15, 8));
+  minesweeperWheel(board, at, -5000, Qt::ControlModifier);
+  EXPECT_DOUBLE_EQ(game->transformController().m11(), 1.0) << "held at 1×";
+
+  // A touchpad pinch doubles it; a middle-button drag by one zoomed cell shows the next cell under
+  // the same point.
+  QNativeGestureEvent pinch(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 2, at,
+                            at, board->mapToGlobal(at), 1.0, QPointF());
+  QCoreApplication::sendEvent(board, &pinch);
+  EXPECT_DOUBLE_EQ(game->transformController().m11(), 2.0);
+  const QPointF oneCell(-2 * pitch, 0);
+  minesweeperMouse(board, QEvent::MouseButtonPress, at, Qt::MiddleButton, Qt::MiddleButton);
+  minesweeperMouse(board, QEvent::MouseMove, at + oneCell / 2, Qt::NoButton, Qt::MiddleButton);
+  minesweeperMouse(board, QEvent::MouseMove, at + oneCell, Qt::NoButton, Qt::MiddleButton);
+  minesweeperMouse(board, QEvent::MouseButtonRelease, at + oneCell, Qt::MiddleButton, Qt::NoButton);
+  EXPECT_EQ(game->selected(), QPoint(15, 8)) << "a drag taps nothing";
+  minesweeperClick(board, at);
+  EXPECT_EQ(game->selected(), QPoint(16, 8));
+
+  // Back at the choice the field is whole again.
+  emit game->choiceRequested();
+  EXPECT_TRUE(game->transformController().isIdentity());
+  start(page, "expert");
+  minesweeperWheel(board, at, 240, Qt::ControlModifier);
+  EXPECT_GT(game->transformController().m11(), 1.0);
+  emit game->choiceRequested();
+  start(page, "beginner");
+  EXPECT_TRUE(game->transformController().isIdentity()) << "a new game shows the whole field";
+
+  // The landscape field fills the window instead and does not zoom by itself.
+  navigator->resize(1300, 800);
+  ASSERT_TRUE(waitUntil([page] { return page->scaffold()->isLandscape(); }));
+  QCoreApplication::processEvents();
+  minesweeperWheel(board, board->cellRect(4, 4).center(), 240, Qt::ControlModifier);
+  EXPECT_TRUE(game->transformController().isIdentity());
+}
+
+TEST_F(PuzzlePageTest, MinesweeperHistoryRowsShowTheOutcomeAndTheSwitcherTheShortNames) {
+  MinesweeperPlugin* game = nullptr;
+  ArcadeGamePage* page = open(game);
+  ASSERT_TRUE(waitUntil([page] { return page->isStarted(); }));
+  ArcadeGameResult won(QStringLiteral("minesweeper"), QStringLiteral("beginner"), 950, 50,
+                       kPuzzleNow, false, Json{{"won", true}});
+  ArcadeGameResult lost = won;
+  lost.metadata = Json{{"won", false}};
+  EXPECT_EQ(game->historyBadge(won)->icon, QStringLiteral("emoji_events"));
+  EXPECT_EQ(game->historyBadge(won)->color, QColor(0x4C, 0xAF, 0x50));
+  EXPECT_EQ(game->historyBadge(lost)->icon, QStringLiteral("close"));
+  EXPECT_EQ(game->historyBadge(lost)->color, QColor(0xF4, 0x43, 0x36));
+  auto* switcher = page->leaderboardTab()->findChild<ArcadeLeaderboardVariantSwitcher*>();
+  ASSERT_NE(switcher, nullptr);
+  EXPECT_EQ(switcher->segmentOf(QStringLiteral("beginner"))->text(), QStringLiteral("Začátečník"));
+  EXPECT_EQ(switcher->segmentOf(QStringLiteral("intermediate"))->text(), QStringLiteral("Střední"));
+  EXPECT_EQ(switcher->segmentOf(QStringLiteral("expert"))->text(), QStringLiteral("Expert"));
+}
+
+// The variant choice is headed by what it asks, not by the game's name.
+TEST_F(PuzzlePageTest, TheVariantChoiceAsksForTheDifficultyOrTheSize) {
+  const struct {
+    std::unique_ptr<ArcadeGamePlugin> (*make)();
+    const char* heading;
+  } rows[] = {{makeMinesweeperPlugin, "Vyber obtížnost"},
+              {makeLightsOutPlugin, "Vyber obtížnost"},
+              {makeTentsPlugin, "Vyber obtížnost"},
+              {makePlanarityPlugin, "Vyber obtížnost"},
+              {makeGame2048Plugin, "Velikost pole"}};
+  for (const auto& row : rows) {
+    auto* page = new ArcadeGamePage(row.make(), scores.get());
+    navigator->push(page, QStringLiteral("/home/games/test"));
+    ASSERT_TRUE(waitUntil([page] { return page->isStarted(); }));
+    auto* heading =
+        page->variantSelector()->findChild<QLabel*>(QStringLiteral("arcadeVariantTitle"));
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(heading->text(), QString::fromUtf8(row.heading))
+        << page->plugin()->title().toStdString();
+    pop();
+  }
+}
+
 // ---- Lights out ----
 
 TEST_F(PuzzlePageTest, LightsOutKeysPressTheCursorsLightAndTheGameIsSavedOnLeaving) {
@@ -471,6 +589,10 @@ TEST_F(PuzzlePageTest, Game2048PushesBySwipesAndKeysAndSavesOnlyAChange) {
   saveNow("2048", "4x4", packed, 1340, 221);
   Game2048Plugin* game = nullptr;
   ArcadeGamePage* page = open(game);
+  ASSERT_TRUE(waitUntil([this] { return dialog() != nullptr; }));
+  const QString question = dialog()->findChild<QLabel*>(QStringLiteral("arcadeResumeText"))->text();
+  EXPECT_TRUE(question.contains(QStringLiteral("4x4"))) << question.toStdString();
+  EXPECT_FALSE(question.contains(QStringLiteral("4×4"))) << question.toStdString();
   continueSaved();
   ASSERT_TRUE(waitUntil([page] { return page->isPlaying(); }));
   EXPECT_EQ(game->game()->score(), 1340);

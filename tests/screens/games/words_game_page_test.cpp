@@ -182,6 +182,24 @@ TEST_F(WordsGamePageTest, EveryKeyIsSavedAndALeftGameIsOfferedUnderItsName) {
   EXPECT_EQ(game->game()->targetWord(), target);
 }
 
+TEST_F(WordsGamePageTest, AWinIsStoredAtTheLastGuessAndKeptWhenTheApplicationClosesInTheWait) {
+  WordlePlugin* game = nullptr;
+  ArcadeGamePage* page = openWordle(game);
+  ASSERT_TRUE(waitUntil([page] { return page->isStarted(); }));
+  page->variantSelector()->buttonOf(QStringLiteral("free"))->click();
+  page->variantSelector()->startButton()->click();
+  type(game, game->game()->targetWord());
+  ASSERT_TRUE(page->endDelayTimer()->isActive());
+  page->onApplicationDetached();
+  navigator.reset();  // the window goes with the application
+  ASSERT_TRUE(waitUntil([this] {
+    return service->getHistory(QStringLiteral("wordle"), QStringLiteral("free")).size() == 1;
+  }));
+  EXPECT_EQ(
+      service->getHistory(QStringLiteral("wordle"), QStringLiteral("free"))[0]->metadata["won"],
+      true);
+}
+
 TEST_F(WordsGamePageTest, AThirdGuessWinStores400AndTheDialogOffersTheReport) {
   WordlePlugin* game = nullptr;
   ArcadeGamePage* page = openWordle(game);
@@ -330,6 +348,19 @@ TEST_F(WordsGamePageTest, HangmanIsSavedOnBackOnlyAndALostGameShowsTheWord) {
   EXPECT_EQ(history[0]->metadata["wrong"], 6);
   EXPECT_EQ(history[0]->metadata["word"], "LIŠKA");
   EXPECT_FALSE(service->getSavedGame(QStringLiteral("hangman"), QStringLiteral("easy")));
+  // Its history row starts with a red cross; a won game's with a green check.
+  scores->loadHistory(QStringLiteral("hangman"), QStringLiteral("easy"));
+  ArcadeHistoryModel* rows = again->historyTab()->model();
+  ASSERT_EQ(rows->rowCount(), 1);
+  EXPECT_EQ(rows->index(0).data(ArcadeHistoryModel::BadgeIconRole).toString(),
+            QStringLiteral("close"));
+  EXPECT_EQ(rows->index(0).data(ArcadeHistoryModel::BadgeColorRole).value<QColor>(),
+            QColor(0xF4, 0x43, 0x36));
+  ArcadeGameResult won = *history[0];
+  won.metadata["won"] = true;
+  ASSERT_TRUE(game->historyBadge(won));
+  EXPECT_EQ(game->historyBadge(won)->icon, QStringLiteral("check"));
+  EXPECT_EQ(game->historyBadge(won)->color, QColor(0x4C, 0xAF, 0x50));
 }
 
 }  // namespace

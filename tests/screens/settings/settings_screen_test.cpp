@@ -92,6 +92,8 @@ TEST_F(SettingsScreenTest, ThirteenSectionsListedBesideOneInLandscapeAllInPortra
   app.window->resize(1024, 700);
   ASSERT_TRUE(waitUntil([&] { return layout->isWide(); }));
   EXPECT_EQ(layout->shownChildren(), QList<QWidget*>{layout->sections()[5].child});
+  // The desktop has no settings page of an application's links: no button offers to open one.
+  EXPECT_EQ(layout->sections().last().child->findChildren<QPushButton*>(), QList<QPushButton*>());
 }
 
 TEST(SettingsAdaptiveLayoutTest, AnIndexPastTheEndSelectsTheLastAndNoSectionsShowNothing) {
@@ -376,8 +378,8 @@ TEST_F(SettingsScreenTest, AClearingTheKeyringRefusesDeletesNothingAndSaysWhy) {
   EXPECT_EQ(camperPulls(), pulls) << "no download again";
 }
 
-// The same refusal during a server change: signed out on the old server, which stays in use with
-// its queue, and told why the change stopped.
+// The same refusal during a server change: everything as it was (still signed in on the old
+// server, which stays in use with its queue), and told why the change stopped.
 TEST_F(SettingsScreenTest, AServerChangeTheKeyringRefusesKeepsTheServerAndItsQueue) {
   SettingsScreen* screen = openSettings();
   ASSERT_NE(screen, nullptr);
@@ -390,7 +392,8 @@ TEST_F(SettingsScreenTest, AServerChangeTheKeyringRefusesKeepsTheServerAndItsQue
   EXPECT_TRUE(snackText().startsWith(
       QStringLiteral("Server se nepodařilo změnit: Hesla čekajících táborníků")))
       << snackText().toStdString();
-  EXPECT_FALSE(app.context->authProvider()->isAuthenticated());
+  EXPECT_TRUE(app.context->authProvider()->isAuthenticated());
+  EXPECT_EQ(count(QStringLiteral("POST"), QStringLiteral("/auth/logout")), 0);
   EXPECT_TRUE(settings()->serverUrl().has_value());
   EXPECT_EQ(app.preferences->values().value(QStringLiteral("server_url")), server.url().toString());
   EXPECT_EQ(data->pendingChangesCount(), 2);

@@ -18,6 +18,7 @@
 #include "support/box_support.h"
 #include "support/run_task.h"
 #include "support/test_home.h"
+#include "support/wait_until.h"
 #include "utils/clock.h"
 
 using testing_support::runTask;
@@ -370,6 +371,35 @@ TEST_F(DatabaseServiceTest, AClearingTheKeyringRefusesTakesNothing) {
   EXPECT_TRUE(database.getPendingEvents().isEmpty());
   EXPECT_FALSE(secure.values().contains(first));
   EXPECT_FALSE(secure.values().contains(second));
+}
+
+// A camper queued while the clearing waits on the keyring is taken in a later turn; when the
+// keyring refuses that turn, the password an earlier turn removed is put back as well.
+TEST_F(DatabaseServiceTest, AClearingRefusedInALaterTurnPutsBackEveryEarlierTurnsPasswords) {
+  init();
+  runTask(database.savePendingCamper(pendingCamper("1", QStringLiteral("pw1"))));
+  const QString first = PendingCamper::passwordStorageKey(QStringLiteral("1"));
+  const QString second = PendingCamper::passwordStorageKey(QStringLiteral("2"));
+  secure.setLatency(std::chrono::milliseconds(20));
+  secure.failNext(FakeSecureStore::Op::remove, 1, second);
+  bool refused = false;
+  bool done = false;
+  const auto clearing = [&]() -> QCoro::Task<void> {
+    try {
+      co_await database.clearAll();
+    } catch (const PendingCamperPasswordsNotRemoved&) {
+      refused = true;
+    }
+    done = true;
+  };
+  QCoro::Task<void> running = clearing();
+  // Queued behind the clearing's first read: its record is there before the first turn ends.
+  runTask(database.savePendingCamper(pendingCamper("2", QStringLiteral("pw2"))));
+  ASSERT_TRUE(testing_support::waitUntil([&] { return done; }));
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(secure.values().value(first), QStringLiteral("pw1")) << "put back";
+  EXPECT_EQ(secure.values().value(second), QStringLiteral("pw2"));
+  EXPECT_EQ(database.getPendingCampers().size(), 2);
 }
 
 TEST_F(DatabaseServiceTest, AFailingSecureWriteStoresNothing) {

@@ -338,3 +338,12 @@ TEST_F(EventDialogsTest, ReactionsBarShowsKnownTypesInTableOrder) {
 }
 
 }  // namespace
+
+// The initials of an avatar without a picture read on its grey in both schemes (4.5:1 at least).
+TEST(EventAvatarColours, InitialsContrastWithTheGreyOfEitherScheme) {
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    const ColorScheme colors = ColorScheme::fromSeed(QColor(0x21, 0x96, 0xF3), dark);
+    EXPECT_GE(Theme::contrast(Theme::textOn(colors.grey600), colors.grey600), 4.5);
+  }
+}

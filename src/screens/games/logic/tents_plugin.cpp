@@ -69,12 +69,7 @@ QList<ArcadeVariantChoice> TentsPlugin::variants() const {
 }
 
 QList<ArcadeVariantChoice> TentsPlugin::leaderboardSwitcherChoices() const {
-  QList<ArcadeVariantChoice> choices;
-  for (const TentsVariantRow& v : kTentsVariants) {
-    const QString label = QString::fromUtf8(v.label);
-    choices << ArcadeVariantChoice{QString::fromLatin1(v.id), label.section(u' ', 0, 0)};
-  }
-  return choices;
+  return arcadeShortVariantChoices(variants());
 }
 
 std::optional<ArcadeRowBadge> TentsPlugin::historyBadge(const ArcadeGameResult&) const {

@@ -18,6 +18,7 @@ class TentsPlugin : public ArcadeGamePlugin {
   QString resultGameId() const override { return QStringLiteral("tents_trees"); }
   std::optional<QString> helpId() const override { return QStringLiteral("tents_trees"); }
   QString title() const override { return QStringLiteral("Stany a stromy"); }
+  QString variantChoiceTitle() const override { return QStringLiteral("Vyber obtížnost"); }
   bool titleKeepsLanguage() const override { return true; }
   QString icon() const override { return QStringLiteral("park"); }
   QColor color() const override { return QColor(0x4C, 0xAF, 0x50); }

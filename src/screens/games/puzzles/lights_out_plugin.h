@@ -18,6 +18,7 @@ class LightsOutPlugin : public ArcadeGamePlugin {
   QString resultGameId() const override { return QStringLiteral("lights_out"); }
   std::optional<QString> helpId() const override { return QStringLiteral("lights_out"); }
   QString title() const override { return QStringLiteral("Zhasni!"); }
+  QString variantChoiceTitle() const override { return QStringLiteral("Vyber obtížnost"); }
   bool titleKeepsLanguage() const override { return true; }
   QString icon() const override { return QStringLiteral("lightbulb"); }
   QColor color() const override { return QColor(0xFF, 0xC1, 0x07); }

@@ -1,11 +1,14 @@
 #include "screens/games/puzzles/minesweeper_plugin.h"
 
+#include <QApplication>
+#include <QGestureEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 #include "l10n/app_localizations.h"
 #include "navigation/app_navigator.h"
@@ -35,6 +38,10 @@ const MinesweeperVariant& minesweeperVariant(const QString& id) {
 
 constexpr qreal kCellGap = 1.5;
 constexpr int kLongPressMs = 500;
+constexpr qreal kMinZoom = 1.0;
+constexpr qreal kMaxZoom = 5.0;
+// One wheel notch (120) zooms by about a fifth.
+constexpr qreal kWheelZoomPerUnit = 1.0015;
 
 QColor numberColour(int n) {
   switch (n) {
@@ -110,11 +117,13 @@ QString MinesweeperPlugin::banner() const {
 
 void MinesweeperPlugin::showElapsed(qint64, bool landscape) {
   if (_stats) _stats->setVisible(!landscape);
+  if (_board) _board->_zoomable = !landscape;
   _refresh();
 }
 
 void MinesweeperPlugin::phaseChanged(ArcadePhase phase) {
   _phase = phase;
+  if (phase == ArcadePhase::choosing) _transformController.reset();
   // The clock runs while the game is played once its mines lie.
   if (phase == ArcadePhase::playing && _game && !_game->firstClick()) {
     if (!_clock.isActive()) _clock.start();
@@ -252,6 +261,7 @@ void MinesweeperPlugin::create(const QString& variant) {
   _elapsed = 0;
   _selected.reset();
   _cursor = {};
+  _transformController.reset();
   if (_board) _board->_highlight.reset();
   _refresh();
 }
@@ -264,6 +274,7 @@ void MinesweeperPlugin::restore(const ArcadeSavedGame& saved) {
   _elapsed = std::max<qint64>(0, saved.elapsedSeconds);
   _selected.reset();
   _cursor = {};
+  _transformController.reset();
   if (_board) _board->_highlight.reset();
   _refresh();
 }
@@ -300,10 +311,17 @@ ArcadeGameEnd MinesweeperPlugin::end(qint64 elapsedSeconds) const {
 }
 
 QString MinesweeperPlugin::historyTitle(const ArcadeGameResult& result) const {
-  const auto it = result.metadata.find("won");
-  if (it != result.metadata.end() && it->is_boolean() && it->get<bool>())
-    return QStringLiteral("Výhra — %1 bodů").arg(result.score);
+  if (arcadeResultWon(result)) return QStringLiteral("Výhra — %1 bodů").arg(result.score);
   return QStringLiteral("Prohra");
+}
+
+std::optional<ArcadeRowBadge> MinesweeperPlugin::historyBadge(
+    const ArcadeGameResult& result) const {
+  return ArcadeRowBadge::outcome(arcadeResultWon(result), QStringLiteral("emoji_events"));
+}
+
+QList<ArcadeVariantChoice> MinesweeperPlugin::leaderboardSwitcherChoices() const {
+  return arcadeShortVariantChoices(variants());
 }
 
 std::unique_ptr<ArcadeGamePlugin> makeMinesweeperPlugin() {
@@ -319,6 +337,9 @@ MinesweeperBoard::MinesweeperBoard(MinesweeperPlugin* plugin, QWidget* parent)
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   setMouseTracking(true);
   setAccessibleName(QStringLiteral("Hledání min"));
+  // Two fingers pinch; one finger still comes as the mouse (taps and drags).
+  setAttribute(Qt::WA_AcceptTouchEvents);
+  grabGesture(Qt::PinchGesture);
   _longPress.setSingleShot(true);
   _longPress.setInterval(kLongPressMs);
   connect(&_longPress, &QTimer::timeout, this, [this] {
@@ -340,8 +361,67 @@ QRectF MinesweeperBoard::cellRect(int row, int col) const {
                 cell);
 }
 
-std::optional<QPoint> MinesweeperBoard::_cellAt(QPointF position) const {
+QTransform MinesweeperBoard::_shown() const {
+  return _zoomable && _plugin ? _plugin->_transformController : QTransform();
+}
+
+void MinesweeperBoard::_zoomBy(qreal factor, QPointF centre) {
+  if (!_plugin || !_zoomable || !(factor > 0)) return;
+  QTransform& transform = _plugin->_transformController;
+  const qreal scale = transform.m11();
+  const qreal next = std::clamp(scale * factor, kMinZoom, kMaxZoom);
+  if (qFuzzyCompare(next, scale)) return;
+  // The point under `centre` stays under it.
+  const qreal f = next / scale;
+  transform *= QTransform::fromTranslate(-centre.x(), -centre.y()) * QTransform::fromScale(f, f) *
+               QTransform::fromTranslate(centre.x(), centre.y());
+  update();
+}
+
+void MinesweeperBoard::_panBy(QPointF delta) {
+  if (!_plugin || !_zoomable) return;
+  _plugin->_transformController *= QTransform::fromTranslate(delta.x(), delta.y());
+  update();
+}
+
+void MinesweeperBoard::wheelEvent(QWheelEvent* event) {
+  if (!_zoomable || !(event->modifiers() & Qt::ControlModifier)) {
+    event->ignore();
+    return;
+  }
+  _zoomBy(std::pow(kWheelZoomPerUnit, event->angleDelta().y()), event->position());
+  event->accept();
+}
+
+bool MinesweeperBoard::event(QEvent* event) {
+  if (event->type() == QEvent::Gesture) {
+    auto* gestures = static_cast<QGestureEvent*>(event);
+    if (auto* pinch = static_cast<QPinchGesture*>(gestures->gesture(Qt::PinchGesture))) {
+      const QPointF centre = mapFromGlobal(pinch->centerPoint());
+      if (pinch->changeFlags() & QPinchGesture::ScaleFactorChanged)
+        _zoomBy(pinch->scaleFactor(), centre);
+      if (pinch->changeFlags() & QPinchGesture::CenterPointChanged)
+        _panBy(pinch->centerPoint() - pinch->lastCenterPoint());
+      // A pinch is no tap and no long press.
+      _longPress.stop();
+      _pressed.reset();
+      gestures->accept(pinch);
+    }
+    return true;
+  }
+  if (event->type() == QEvent::NativeGesture) {
+    auto* gesture = static_cast<QNativeGestureEvent*>(event);
+    if (gesture->gestureType() == Qt::ZoomNativeGesture) {
+      _zoomBy(1.0 + gesture->value(), gesture->position());
+      return true;
+    }
+  }
+  return QWidget::event(event);
+}
+
+std::optional<QPoint> MinesweeperBoard::_cellAt(QPointF shownPosition) const {
   if (!_plugin || !_plugin->_game) return std::nullopt;
+  const QPointF position = _shown().inverted().map(shownPosition);
   const MinesweeperGame& game = *_plugin->_game;
   for (int r = 0; r < game.rows(); ++r)
     for (int c = 0; c < game.cols(); ++c)
@@ -375,6 +455,7 @@ void MinesweeperBoard::paintEvent(QPaintEvent*) {
   const MinesweeperGame& game = *_plugin->_game;
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
+  painter.setTransform(_shown());
   const qreal size = cellRect(0, 0).width();
   for (int r = 0; r < game.rows(); ++r)
     for (int c = 0; c < game.cols(); ++c) {
@@ -419,7 +500,12 @@ void MinesweeperBoard::paintEvent(QPaintEvent*) {
 }
 
 void MinesweeperBoard::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::MiddleButton && _zoomable) {
+    _panFrom = event->position();
+    return;
+  }
   if (event->button() != Qt::LeftButton || !_plugin) return;
+  _pressPosition = event->position();
   _pressed = _cellAt(event->position());
   _longPressed = false;
   if (!_pressed) return;
@@ -432,6 +518,21 @@ void MinesweeperBoard::mousePressEvent(QMouseEvent* event) {
 }
 
 void MinesweeperBoard::mouseMoveEvent(QMouseEvent* event) {
+  // A finger that moves past the drag distance pans the field (a mouse pans by its middle button).
+  const bool touch = event->pointingDevice() &&
+                     event->pointingDevice()->type() == QInputDevice::DeviceType::TouchScreen;
+  if (!_panFrom && touch && _zoomable && (event->buttons() & Qt::LeftButton) &&
+      (event->position() - _pressPosition).manhattanLength() >= QApplication::startDragDistance()) {
+    _longPress.stop();
+    _pressed.reset();
+    _highlight.reset();
+    _panFrom = _pressPosition;
+  }
+  if (_panFrom) {
+    _panBy(event->position() - *_panFrom);
+    _panFrom = event->position();
+    return;
+  }
   const std::optional<QPoint> at = _cellAt(event->position());
   if (_pressed && at != _pressed) _longPress.stop();
   // The pointer over a number tints its covered neighbours.
@@ -445,6 +546,10 @@ void MinesweeperBoard::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void MinesweeperBoard::mouseReleaseEvent(QMouseEvent* event) {
+  if (_panFrom && (event->button() == Qt::MiddleButton || event->button() == Qt::LeftButton)) {
+    _panFrom.reset();
+    return;
+  }
   if (event->button() != Qt::LeftButton || !_plugin) return;
   _longPress.stop();
   const std::optional<QPoint> pressed = _pressed;

@@ -3,10 +3,14 @@
 // portrait. A tap selects a covered cell and a second tap uncovers it; a long press (or F) flags;
 // a tap on a number whose flags are set chords; arrows move the keyboard cursor and Enter or Space
 // uncovers or chords at once. The clock starts at the first uncover. The game is saved when the
-// application is paused or closed, not when the page is left.
+// application is paused or closed, not when the page is left. In portrait the field zooms from 1×
+// to 5× and pans without bounds (pinch and drag by touch, Ctrl with the wheel and the middle
+// button with a mouse), since an expert field's cells are too small to hit otherwise; every new
+// game, resume and return to the choice shows it whole again.
 
 #include <QPointer>
 #include <QTimer>
+#include <QTransform>
 #include <optional>
 
 #include "game_logic/arcade/minesweeper/minesweeper_logic.h"
@@ -47,6 +51,9 @@ class MinesweeperPlugin : public ArcadeGamePlugin {
   QString statusLine(qint64 elapsedSeconds, bool landscape) const override;
   ArcadeGameEnd end(qint64 elapsedSeconds) const override;
   QString historyTitle(const ArcadeGameResult& result) const override;
+  std::optional<ArcadeRowBadge> historyBadge(const ArcadeGameResult& result) const override;
+  QList<ArcadeVariantChoice> leaderboardSwitcherChoices() const override;
+  QString variantChoiceTitle() const override { return QStringLiteral("Vyber obtížnost"); }
 
   // Pointer input: a tap on a covered cell (select, then uncover), a long press (flag), a tap on
   // an uncovered number (chord).
@@ -63,6 +70,8 @@ class MinesweeperPlugin : public ArcadeGamePlugin {
   std::optional<QPoint> selected() const { return _selected; }  // (col, row)
   QPoint cursor() const { return _cursor; }                     // (col, row)
   QString banner() const;
+  // The portrait field's zoom and pan (identity: the whole field).
+  const QTransform& transformController() const { return _transformController; }
 
  private:
   void _afterMove();
@@ -74,6 +83,7 @@ class MinesweeperPlugin : public ArcadeGamePlugin {
   ArcadePhase _phase = ArcadePhase::choosing;
   std::optional<QPoint> _selected;
   QPoint _cursor;
+  QTransform _transformController;
   QTimer _clock;
   QPointer<QWidget> _view;
   QLabel* _banner = nullptr;
@@ -100,15 +110,26 @@ class MinesweeperBoard : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
+  // Zooms by `factor` about `centre` (board coordinates), held within 1× and 5×; pans by `delta`.
+  void _zoomBy(qreal factor, QPointF centre);
+  void _panBy(QPointF delta);
   std::optional<QPoint> _cellAt(QPointF position) const;
+  // The zoom and pan as drawn: the plug-in's in portrait, none in landscape.
+  QTransform _shown() const;
   bool _isNumber(QPoint cell) const;
   QPointer<MinesweeperPlugin> _plugin;
   std::optional<QPoint> _highlight;
   std::optional<QPoint> _pressed;
   QTimer _longPress;
   bool _longPressed = false;
+  bool _zoomable = true;  // portrait
+  // A pan by the middle button, or by a finger that moved past the drag distance.
+  std::optional<QPointF> _panFrom;
+  QPointF _pressPosition;
 
   friend class MinesweeperPlugin;
 };

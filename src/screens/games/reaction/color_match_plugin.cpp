@@ -180,7 +180,12 @@ void ColorMatchPlugin::tapCell(int index) {
   _feedback = Feedback{hit, index};
   _feedbackTimer.start();
   _refresh();
-  emit changed();
+  // The last miss ends the game here, stored at once; the page holds the dialog back while the
+  // feedback shows.
+  if (_game->isGameOver)
+    emit ended();
+  else
+    emit changed();
 }
 
 void ColorMatchPlugin::finishFeedback() {
@@ -188,7 +193,6 @@ void ColorMatchPlugin::finishFeedback() {
   if (!_feedback) return;
   _feedback.reset();
   _refresh();
-  if (_game && _game->isGameOver && _playing) emit ended();
 }
 
 void ColorMatchPlugin::create(const QString& variant) {

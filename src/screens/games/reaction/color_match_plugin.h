@@ -2,8 +2,8 @@
 // Colour match on the game page: the grid of tiles, one of them a little lighter or darker, with
 // score, level, difference and grid above it in portrait and the lives as hearts in the app bar.
 // A tap shows for 350 ms whether it hit (the tapped tile green or red, after a miss the odd tile
-// green too) and takes no other tap meanwhile; a miss on the last life ends the game once the
-// feedback is over. Saved when the page is left by back navigation.
+// green too) and takes no other tap meanwhile; a miss on the last life ends the game at once and
+// its feedback holds the result dialog back. Saved when the page is left by back navigation.
 
 #include <QPointer>
 #include <QTimer>
@@ -39,6 +39,7 @@ class ColorMatchPlugin : public ArcadeGamePlugin {
   bool allowLandscapeZoom() const override { return true; }
   QString variantChoiceTitle() const override { return QStringLiteral("Vyber obtížnost"); }
   std::optional<ArcadeLives> lives() const override;
+  int endDelayMs() const override { return kFeedbackMs; }
   void phaseChanged(ArcadePhase phase) override { _playing = phase == ArcadePhase::playing; }
   void showElapsed(qint64 elapsedSeconds, bool landscape) override;
 

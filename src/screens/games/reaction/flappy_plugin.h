@@ -43,6 +43,9 @@ class FlappyPlugin : public ArcadeGamePlugin {
   QString statusLine(qint64 elapsedSeconds, bool landscape) const override;
   ArcadeGameEnd end(qint64 elapsedSeconds) const override;
   QString historyTitle(const ArcadeGameResult& result) const override;
+  std::optional<ArcadeRowBadge> historyBadge(const ArcadeGameResult&) const override {
+    return ArcadeRowBadge{{}, QStringLiteral("🐦"), color()};
+  }
   QString leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
                               const QString& variantLabel) const override;
 

@@ -477,8 +477,7 @@ ArcadeGameEnd HangmanPlugin::end(qint64 elapsedSeconds) const {
 }
 
 QString HangmanPlugin::historyTitle(const ArcadeGameResult& result) const {
-  const auto won = result.metadata.find("won");
-  if (won != result.metadata.end() && won->is_boolean() && won->get<bool>()) {
+  if (arcadeResultWon(result)) {
     return QString::number(result.score) + QStringLiteral(" bodů  •  ") +
            hangmanMetaText(result.metadata, "wrong", QStringLiteral("—")) +
            QStringLiteral("/6 chyb");

@@ -68,6 +68,9 @@ class HangmanPlugin : public ArcadeGamePlugin {
   QString statusLine(qint64 elapsedSeconds, bool landscape) const override;
   ArcadeGameEnd end(qint64 elapsedSeconds) const override;
   QString historyTitle(const ArcadeGameResult& result) const override;
+  std::optional<ArcadeRowBadge> historyBadge(const ArcadeGameResult& result) const override {
+    return ArcadeRowBadge::outcome(arcadeResultWon(result));
+  }
   QString historySubtitle(const ArcadeGameResult& result,
                           const QString& variantLabel) const override;
   QString leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,

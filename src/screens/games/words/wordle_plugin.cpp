@@ -312,8 +312,7 @@ ArcadeGameEnd WordlePlugin::end(qint64) const {
 }
 
 QString WordlePlugin::historyTitle(const ArcadeGameResult& result) const {
-  const auto won = result.metadata.find("won");
-  if (won != result.metadata.end() && won->is_boolean() && won->get<bool>()) {
+  if (arcadeResultWon(result)) {
     return wordleMetaText(result.metadata, "word") + QStringLiteral(" — ") +
            wordleMetaText(result.metadata, "attempts") + QStringLiteral(" pokusů");
   }
@@ -321,10 +320,7 @@ QString WordlePlugin::historyTitle(const ArcadeGameResult& result) const {
 }
 
 std::optional<ArcadeRowBadge> WordlePlugin::historyBadge(const ArcadeGameResult& result) const {
-  const auto won = result.metadata.find("won");
-  if (won != result.metadata.end() && won->is_boolean() && won->get<bool>())
-    return ArcadeRowBadge{QStringLiteral("check"), {}, QColor(0x4C, 0xAF, 0x50)};
-  return ArcadeRowBadge{QStringLiteral("close"), {}, QColor(0xF4, 0x43, 0x36)};
+  return ArcadeRowBadge::outcome(arcadeResultWon(result));
 }
 
 QString WordlePlugin::historySubtitle(const ArcadeGameResult& result, const QString&) const {

@@ -266,11 +266,12 @@ TEST_F(Match3PageTest, TheLastMoveEndsTheGameAtOnceAndItsResultWaitsForItsWaves)
     ASSERT_TRUE(page->endDelayTimer()->isActive());
     // The swap and the one wave of this move.
     EXPECT_EQ(page->endDelayTimer()->interval(), 150 + 250 + 320);
-    EXPECT_TRUE(results("match3", "moves").isEmpty());
+    // Stored at the last move; only the dialog waits for the waves.
+    ASSERT_TRUE(waitUntil([this] { return results("match3", "moves").size() == 1; }));
+    EXPECT_EQ(dialog(), nullptr);
     playOut();
     EXPECT_EQ(board()->tiles(), game->game()->board);
     page->finishEndDelay();
-    ASSERT_TRUE(waitUntil([this] { return results("match3", "moves").size() == 1; }));
     EXPECT_EQ(newest("moves")->score, 30);
     EXPECT_EQ(newest("moves")->playTimeSeconds, 40);
     ASSERT_TRUE(waitUntil([this] { return dialog() != nullptr; }));
@@ -291,6 +292,19 @@ TEST_F(Match3PageTest, TheLastMoveEndsTheGameAtOnceAndItsResultWaitsForItsWaves)
     EXPECT_EQ(newest("moves")->playTimeSeconds, 50);
     // Nothing is left to resume.
     EXPECT_EQ(service->getSavedGame(QStringLiteral("match3"), QStringLiteral("moves")), nullptr);
+  }
+  {
+    SCOPED_TRACE("the application closed during the waves");
+    ArcadeGamePage* page = openMatch3();
+    GameMatch3Logic logic = logicOf(Match3Variant::moves);
+    logic.movesUsed = 24;
+    resumeWith(page, logic, 60);
+    swap(kMoveFrom, kMoveTo);
+    ASSERT_TRUE(page->endDelayTimer()->isActive());
+    page->onApplicationDetached();
+    navigator.reset();  // the window goes with the application
+    ASSERT_TRUE(waitUntil([this] { return results("match3", "moves").size() == 3; }));
+    EXPECT_EQ(newest("moves")->playTimeSeconds, 60);
   }
 }
 

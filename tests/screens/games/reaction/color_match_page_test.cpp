@@ -1,6 +1,6 @@
 // Colour match on the game page: the feedback of a tap and the taps it refuses, the last life
-// ending the game only after its feedback, the stored result and dialog, the hearts, and saving
-// on back navigation only.
+// ending the game at once with its result stored and the dialog after the feedback (also when the
+// page is left during it), the hearts, and saving on back navigation only.
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -31,7 +31,7 @@ class ColorMatchPageTest : public ReactionPageTest {
   ColorMatchPlugin* game = nullptr;
 };
 
-TEST_F(ColorMatchPageTest, AMissOnTheLastLifeEndsTheGameAfterItsFeedback) {
+TEST_F(ColorMatchPageTest, AMissOnTheLastLifeEndsTheGameAndItsFeedbackHoldsTheDialogBack) {
   ArcadeGamePage* page = openColorMatch();
   start(page, "hard");
   EXPECT_EQ(page->livesRow()->total(), 2);
@@ -65,13 +65,15 @@ TEST_F(ColorMatchPageTest, AMissOnTheLastLifeEndsTheGameAfterItsFeedback) {
   EXPECT_EQ(page->livesRow()->left(), 0);
   EXPECT_EQ(game->shownColor(tapped), Theme::blend(base(tapped), QColor(0xF4, 0x43, 0x36), 0.5));
   EXPECT_EQ(game->shownColor(oddNow), Theme::blend(base(oddNow), QColor(0x4C, 0xAF, 0x50), 0.4));
-  QCoreApplication::processEvents();
-  EXPECT_TRUE(page->isPlaying()) << "the feedback shows first";
-  EXPECT_EQ(dialog(), nullptr);
-  EXPECT_TRUE(results("color_match", "hard").isEmpty());
+  EXPECT_FALSE(page->isPlaying()) << "over at the last miss";
+  ASSERT_TRUE(waitUntil([this] { return results("color_match", "hard").size() == 1; }))
+      << "stored at the last miss";
+  EXPECT_TRUE(page->endDelayTimer()->isActive());
+  EXPECT_EQ(page->endDelayTimer()->interval(), 350);
+  EXPECT_EQ(dialog(), nullptr) << "the feedback shows first";
   game->finishFeedback();
+  page->finishEndDelay();
   ASSERT_TRUE(waitUntil([this] { return dialog() != nullptr; }));
-  EXPECT_FALSE(page->isPlaying());
   auto* overlay = qobject_cast<DialogOverlay*>(dialog());
   ASSERT_NE(overlay, nullptr);
   EXPECT_EQ(overlay->title(), QStringLiteral("Konec hry 🎨"));
@@ -87,6 +89,25 @@ TEST_F(ColorMatchPageTest, AMissOnTheLastLifeEndsTheGameAfterItsFeedback) {
   EXPECT_EQ(stored[0]->metadata["level"], 2);
   EXPECT_EQ(stored[0]->metadata["variant"], "hard");
   EXPECT_EQ(game->historyTitle(*stored[0]), QStringLiteral("10 bodů  •  Level 2"));
+}
+
+TEST_F(ColorMatchPageTest, APageLeftDuringTheLastFeedbackKeepsTheResultAndOffersNothing) {
+  ArcadeGamePage* page = openColorMatch();
+  start(page, "hard");
+  for (int i = 0; i < 3; ++i) page->tick();
+  game->tapCell(wrongCell());
+  game->finishFeedback();
+  game->tapCell(wrongCell());
+  ASSERT_TRUE(game->feedback());
+  ASSERT_TRUE(navigator->maybePop());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_TRUE(waitUntil([this] { return results("color_match", "hard").size() == 1; }));
+  EXPECT_EQ(results("color_match", "hard")[0]->playTimeSeconds, 3);
+  EXPECT_EQ(service->getSavedGame(QStringLiteral("color_match"), QStringLiteral("hard")), nullptr);
+  ArcadeGamePage* again = openColorMatch();
+  ASSERT_TRUE(waitUntil([again] { return again->isStarted(); }));
+  EXPECT_EQ(dialog(), nullptr) << "no finished game is offered";
+  EXPECT_EQ(results("color_match", "hard").size(), 1);
 }
 
 TEST_F(ColorMatchPageTest, ATapOnTheBoardPicksItsTileAndTheStatusFollowsTheLevel) {

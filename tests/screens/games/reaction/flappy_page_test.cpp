@@ -177,6 +177,12 @@ TEST_F(FlappyPageTest, ACrashStoresTheResultWithItsPipeAndShowsTheDialog) {
   EXPECT_EQ(stored[0]->metadata["pipes"], 1);
   EXPECT_EQ(stored[0]->metadata["variant"], "normal");
   EXPECT_EQ(game->historyTitle(*stored[0]), QStringLiteral("1 bodů  •  🏆 1 překážek"));
+  // Its history row starts with the bird.
+  scores->loadHistory(QStringLiteral("flappy"), QStringLiteral("normal"));
+  ASSERT_EQ(page->historyTab()->model()->rowCount(), 1);
+  EXPECT_EQ(
+      page->historyTab()->model()->index(0).data(ArcadeHistoryModel::BadgeEmojiRole).toString(),
+      QStringLiteral("🐦"));
   // The crash took the saved game of its variant along.
   EXPECT_EQ(service->getSavedGame(QStringLiteral("flappy"), QStringLiteral("normal")), nullptr);
 }
