@@ -39,7 +39,8 @@ using testing_support::runTask;
 using testing_support::serveAppFrom;
 using testing_support::waitUntil;
 
-namespace {
+// Named: the application tests share unity batches, and their file-local names would meet.
+namespace owner_crossing_test {
 
 const QString kEventPath = QStringLiteral("/api/v2/event");
 const QString kStopwatchPath = QStringLiteral("/api/v2/stopwatch/results");
@@ -315,4 +316,4 @@ TEST_F(OwnerCrossingFlowTest, DiscardingThePreviousUsersChangesKeepsWhatTheNextQ
   EXPECT_EQ(data()->pendingChangesCount(), 0);
 }
 
-}  // namespace
+}  // namespace owner_crossing_test
