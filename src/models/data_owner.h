@@ -38,3 +38,12 @@ struct DataOwners {
     return signedIn && origin.value_or(stored.origin) == signedIn->origin;
   }
 };
+
+// Whether an item stamped with `origin` and `userId` is `owner`'s, a part it lacks being taken
+// from that owner (as DataOwners::ownerOf does with it as the stored owner); every item is when no
+// owner is given.
+inline bool isOwnersItem(const std::optional<DataOwner>& owner,
+                         const std::optional<QString>& origin,
+                         const std::optional<QString>& userId) {
+  return !owner || DataOwners{std::nullopt, *owner}.ownerOf(origin, userId) == *owner;
+}

@@ -7,7 +7,8 @@
 #include "services/diary/pending_changes_service.h"
 #include "services/downloads/private_download.h"
 
-QCoro::Task<QStringList> clearPreviousUserChanges(DataProvider* data) {
+QCoro::Task<QStringList> clearPreviousUserChanges(DataProvider* data,
+                                                  std::optional<DataOwner> owner) {
   // The files are named by the records, so their paths are read before anything goes.
   QStringList files;
   for (const auto& attachment : data->pendingAttachments()) files << attachment->filePath;
@@ -19,7 +20,7 @@ QCoro::Task<QStringList> clearPreviousUserChanges(DataProvider* data) {
   co_await data->clearAllData();
   // Every other subsystem's queue (each failure is logged there), then the files; a file that
   // stays is answered, not thrown: its record is gone, so it is never sent.
-  clearRegisteredPendingQueues();
+  clearRegisteredPendingQueues(owner);
   // The files opened from the server are the owner's too.
   clearPrivateDownloads();
   QStringList failed;
@@ -33,8 +34,8 @@ QCoro::Task<QStringList> clearPreviousUserChanges(DataProvider* data) {
   co_return failed;
 }
 
-int allPendingChangesCount(const DataProvider* data) {
-  return (data ? data->pendingChangesCount() : 0) + countRegisteredPendingChanges();
+int allPendingChangesCount(const DataProvider* data, const std::optional<DataOwner>& owner) {
+  return (data ? data->pendingChangesCount() : 0) + countRegisteredPendingChanges(owner);
 }
 
 QCoro::Task<bool> changeServerConfirmed(ServerChangeParts parts, ServerChangeQuestion question,

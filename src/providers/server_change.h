@@ -8,6 +8,9 @@
 #include <QPointer>
 #include <QStringList>
 #include <functional>
+#include <optional>
+
+#include "models/data_owner.h"
 
 class AuthProvider;
 class AuthService;
@@ -18,14 +21,18 @@ class SettingsProvider;
 // Everything the previous owner left queued, so that nothing is sent under the next owner's name:
 // the four diary queues with the local reference data and its sync marks, then every other queue
 // (QR scans, chat messages...) and the private downloads, then the queued photo, video and voice
-// files. When the keyring
+// files. With `owner` (the previous owner of an answered user switch) the queues whose items carry
+// their owner give up that owner's items alone, and keep what the account signed in now queued
+// meanwhile; the diary's and those without owners go whole. When the keyring
 // refuses to let the queued campers' passwords go (PendingCamperPasswordsNotRemoved), it throws
 // before anything is deleted. Files that could not be deleted are answered (their records are gone
 // all the same: they must never be sent).
-QCoro::Task<QStringList> clearPreviousUserChanges(DataProvider* data);
+QCoro::Task<QStringList> clearPreviousUserChanges(DataProvider* data,
+                                                  std::optional<DataOwner> owner = std::nullopt);
 // Every change that clearPreviousUserChanges would discard: the four diary queues and every other
-// registered queue. 0 without a data holder.
-int allPendingChangesCount(const DataProvider* data);
+// registered queue (of `owner` alone where the items carry one). 0 without a data holder.
+int allPendingChangesCount(const DataProvider* data,
+                           const std::optional<DataOwner>& owner = std::nullopt);
 
 // The long-lived holders a server change works on; any of them may be gone by the time it is
 // reached (then its step is skipped, or the change stops before the server is forgotten).

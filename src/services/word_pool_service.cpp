@@ -6,8 +6,11 @@
 #include <QSet>
 #include <exception>
 
+#include "models/qorm_for_qt.h"
 #include "platform/preferences/preference_store.h"
 #include "services/api/api_service.h"
+#include "services/storage/box_catalog.h"
+#include "services/storage/database_service.h"
 #include "utils/clock.h"
 #include "utils/error_kind.h"
 #include "utils/spawn.h"
@@ -19,30 +22,60 @@ int lengthOf(const QString& word) { return static_cast<int>(word.toUcs4().size()
 // Far more than a full pool of the longest words takes.
 constexpr qsizetype kMaxPoolTextChars = 64 * 1024;
 
-// A pool entry that is not a JSON array of texts reads as empty; the next save overwrites it.
+auto wordPoolsBox() { return openedBox<qorm::Value>(DatabaseService::kWordPoolsBox); }
+
+// A pool's text that is not a JSON array of texts, or far longer than a full pool, reads as
+// empty; the next save overwrites it.
+QStringList parsePool(const QString& text) {
+  if (text.isEmpty() || text.size() > kMaxPoolTextChars) return {};
+  const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+  if (!document.isArray()) return {};
+  QStringList words;
+  for (const QJsonValue& value : document.array()) {
+    if (!value.isString()) return {};
+    if (words.size() >= WordPoolService::kMaxPoolWords) break;
+    words << value.toString();
+  }
+  return words;
+}
+
+QString poolText(const QStringList& words) {
+  return QString::fromUtf8(
+      QJsonDocument(QJsonArray::fromStringList(words)).toJson(QJsonDocument::Compact));
+}
+
+// Pools are kept in their box under the preference key they once had. A build before kept them in
+// the settings file, which every setting's write rewrites whole: such an entry is read once, moved
+// into the box and removed there. A box that cannot be read is an empty pool.
 QCoro::Task<QStringList> loadPool(std::shared_ptr<PreferenceStore> preferences, QString key) {
-  std::optional<QString> text;
+  const qorm::Key boxKey(key.toStdString());
   try {
-    text = co_await preferences->getString(key);
+    const auto stored = wordPoolsBox()->get(boxKey);
+    if (const std::string* text = stored ? stored->getIf<std::string>() : nullptr)
+      co_return parsePool(QString::fromStdString(*text));
   } catch (const std::exception&) {
     co_return QStringList();
   }
-  if (!text || text->isEmpty() || text->size() > kMaxPoolTextChars) co_return QStringList();
-  const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8());
-  if (!document.isArray()) co_return QStringList();
-  QStringList words;
-  for (const QJsonValue& value : document.array()) {
-    if (!value.isString()) co_return QStringList();
-    words << value.toString();
+  std::optional<QString> older;
+  try {
+    older = co_await preferences->getString(key);
+  } catch (const std::exception&) {
+    co_return QStringList();
+  }
+  if (!older) co_return QStringList();
+  const QStringList words = parsePool(*older);
+  try {
+    wordPoolsBox()->put(boxKey, qorm::Value(poolText(words).toStdString()));
+    co_await preferences->remove(key);
+  } catch (const std::exception&) {
+    // Moved the next time; the words serve this game all the same.
   }
   co_return words;
 }
 
-QCoro::Task<void> savePool(std::shared_ptr<PreferenceStore> preferences, QString key,
-                           QStringList words) {
-  const QByteArray text =
-      QJsonDocument(QJsonArray::fromStringList(words)).toJson(QJsonDocument::Compact);
-  co_await preferences->setString(key, QString::fromUtf8(text));
+QCoro::Task<void> savePool(QString key, QStringList words) {
+  wordPoolsBox()->put(qorm::Key(key.toStdString()), qorm::Value(poolText(words).toStdString()));
+  co_return;
 }
 
 std::optional<QString> randomOf(const QStringList& words) {
@@ -63,7 +96,7 @@ QCoro::Task<void> fetchAndAppend(ApiService* api, std::shared_ptr<PreferenceStor
       if (pool.size() >= WordPoolService::kMaxPoolWords) break;
       if (!held.contains(word)) pool << word;
     }
-    co_await savePool(preferences, key, pool);
+    co_await savePool(key, pool);
   } catch (const std::exception&) {
     // A refill is best effort: the pool stays as it was.
   }
@@ -109,7 +142,7 @@ QCoro::Task<std::optional<QString>> WordPoolService::getPoolWord(QString game, i
     try {
       const QStringList answer = co_await api->fetchWordPool(game, minLength, maxLength);
       pool = usableWords(answer, minLength, maxLength);
-      co_await savePool(preferences, key, pool);
+      co_await savePool(key, pool);
     } catch (const std::exception&) {
       co_return randomOf(fallback);
     }
@@ -118,7 +151,7 @@ QCoro::Task<std::optional<QString>> WordPoolService::getPoolWord(QString game, i
   const QString word =
       pool.takeAt(QRandomGenerator::global()->bounded(static_cast<int>(pool.size())));
   try {
-    co_await savePool(preferences, key, pool);
+    co_await savePool(key, pool);
   } catch (const std::exception&) {
     // The word is played all the same; the pool may hand it out once more.
   }
@@ -154,4 +187,8 @@ QCoro::Task<std::optional<QString>> WordPoolService::getDailyWord(QString game, 
   } catch (const std::exception&) {
     co_return std::nullopt;
   }
+}
+
+void registerWordPoolBoxes(BoxCatalog& catalog) {
+  catalog.box<qorm::Value>(DatabaseService::kWordPoolsBox);
 }

@@ -1,20 +1,24 @@
 #pragma once
-// The words of the word games: pools of server words per game and length range, and the word of
-// the day, both kept in the key-value preferences so that a game goes on offline and the server is
-// asked as rarely as possible.
+// The words of the word games: pools of server words per game and length range, kept in the box
+// "word_pools" (a pool is refilled and emptied a word at a time, which would rewrite the whole
+// settings file each time), and the word of the day, kept in the key-value preferences, both so
+// that a game goes on offline and the server is asked as rarely as possible.
 //
-// Pools live under "words_pool_<game>_<min>_<max>_noun" as a JSON array of texts, in the order they
-// were added; taking a word removes it. A pool of 10 words or fewer is refilled in the background
-// (one request per call, never retried); an empty one also asks in the foreground. The daily word
-// lives under "words_daily_<game>_noun_<min>_<max>_date" and "…_word" and is used only on the local
-// day the stored date names.
+// Pools live under "words_pool_<game>_<min>_<max>_noun" as the text of a JSON array of words, in
+// the order they were added; taking a word removes it. A pool an earlier build kept in the
+// preferences under that key is read there once, moved into the box and removed from the
+// preferences. A pool of 10 words or fewer is refilled in the background (one request per call,
+// never retried); an empty one also asks in the foreground. The daily word lives under
+// "words_daily_<game>_noun_<min>_<max>_date" and "…_word" and is used only on the local day the
+// stored date names.
 //
 // Words from the server are taken only in composed form (NFC), without surrounding blanks, and
 // only when their length in characters lies within the asked range; others are dropped, so no game
 // is handed an empty word or one it cannot show. A pool holds kMaxPoolWords words at most,
 // whatever the server sends: the rest of an answer is not even looked at, and a stored entry far
-// longer than a full pool reads as empty. Nothing here throws: a failure gives the caller's
-// fallback or none.
+// longer than a full pool reads as empty. The errors the stores and the server report give the
+// caller's fallback or none (a box that cannot be opened reads as an empty pool); a fault of the
+// client's own reaches the caller.
 
 #include <QCoro/QCoroTask>
 #include <QString>

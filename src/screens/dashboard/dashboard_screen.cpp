@@ -289,17 +289,20 @@ QCoro::Task<void> DashboardScreen::_handleUserSwitch() {
     co_return;
   }
   DataProvider* data = registry->read<DataProvider>();
-  const int count = allPendingChangesCount(data);
+  // While the switch is unanswered the stored owner is the previous one: what this account queued
+  // meanwhile is its own, neither counted nor discarded here.
+  const std::optional<DataOwner> previousOwner = _auth->dataOwners().stored;
+  const int count = allPendingChangesCount(data, previousOwner);
   if (count <= 0) {
     // Nothing of the previous user waits to be sent; their game history and saved games are not
     // this user's to see.
     ArcadeScoreProvider* arcade = registry->read<ArcadeScoreProvider>();
-    if (arcade && arcade->service()) arcade->service()->clearUserData();
+    if (arcade && arcade->service()) arcade->service()->clearUserData(previousOwner);
     QPointer<AuthProvider> auth(_auth);
     if (auth->switchedServer()) {
       // Nor are another server's cached campers and events this server's: they go before the
       // first sync run (held back until the flag is cleared) fills the boxes again.
-      co_await clearPreviousUserChanges(data);
+      co_await clearPreviousUserChanges(data, previousOwner);
       if (!auth) co_return;
     }
     auth->clearUserSwitchFlag();
@@ -327,7 +330,7 @@ QCoro::Task<void> DashboardScreen::_handleUserSwitch() {
     if (self) goTo(QStringLiteral("/login"));
     co_return;
   }
-  const QStringList failed = co_await clearPreviousUserChanges(data);
+  const QStringList failed = co_await clearPreviousUserChanges(data, previousOwner);
   auth->clearUserSwitchFlag();
   if (!self) co_return;
   _syncOnce();

@@ -25,8 +25,10 @@ ArcadeScoreService::ArcadeScoreService(ApiService* api, DatabaseService* databas
   // builds its own).
   registerPendingQueueClear(
       QString::fromLatin1(DatabaseService::kArcadeResultsBox),
-      [] { DatabaseService::clearArcadeBoxes(); },
-      [] { return DatabaseService::countUnsyncedArcadeResults(); });
+      [](const std::optional<DataOwner>& owner) { DatabaseService::clearArcadeBoxes(owner); },
+      [](const std::optional<DataOwner>& owner) {
+        return DatabaseService::countUnsyncedArcadeResults(owner);
+      });
 }
 
 bool ArcadeScoreService::isSyncing() const { return arcadeSendFlight().isRunning(); }
@@ -192,4 +194,6 @@ QCoro::Task<bool> ArcadeScoreService::pushServerGameState(QString stateJson) {
   co_return true;
 }
 
-void ArcadeScoreService::clearUserData() { DatabaseService::clearArcadeBoxes(); }
+void ArcadeScoreService::clearUserData(const std::optional<DataOwner>& owner) {
+  DatabaseService::clearArcadeBoxes(owner);
+}

@@ -97,8 +97,8 @@ class ArcadeScoreService {
   // True when the server took it; false for any failure.
   QCoro::Task<bool> pushServerGameState(QString stateJson);
 
-  // Empties both boxes (the signed-in user's results and saved games).
-  void clearUserData();
+  // Empties both boxes (results and saved games), or takes `owner`'s records alone out of them.
+  void clearUserData(const std::optional<DataOwner>& owner = std::nullopt);
 
  private:
   QCoro::Task<ArcadeSyncResult> _sendQueue();

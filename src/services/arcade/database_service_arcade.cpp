@@ -37,10 +37,11 @@ RecordList<ArcadeGameResult> DatabaseService::getUnsyncedArcadeResults() const {
   return results;
 }
 
-int DatabaseService::countUnsyncedArcadeResults() {
+int DatabaseService::countUnsyncedArcadeResults(const std::optional<DataOwner>& owner) {
   int count = 0;
   for (const auto& result : arcadeResultsBox()->values()) {
-    if (result && !result->synced) ++count;
+    if (result && !result->synced && isOwnersItem(owner, result->ownerOrigin, result->ownerUserId))
+      ++count;
   }
   return count;
 }
@@ -75,11 +76,36 @@ QCoro::Task<void> DatabaseService::clearArcadeState(QString game, QString varian
   co_return;
 }
 
-void DatabaseService::clearArcadeBoxes() {
+namespace {
+
+template <class R>
+void deleteOwnersRecords(const std::shared_ptr<qorm::Box<R>>& box, const DataOwner& owner) {
+  for (const auto& record : box->values()) {
+    if (record && record->isInBox() &&
+        isOwnersItem(owner, record->ownerOrigin, record->ownerUserId))
+      record->deleteFromBox();
+  }
+}
+
+}  // namespace
+
+void DatabaseService::clearArcadeBoxes(const std::optional<DataOwner>& owner) {
   // A box still waiting to open holds the previous user's results all the same.
   BoxCatalog::openIfWaiting(kArcadeResultsBox);
   BoxCatalog::openIfWaiting(kArcadeSavedGamesBox);
   auto& store = qorm::Qorm();
-  if (store.isBoxOpen(kArcadeResultsBox)) arcadeResultsBox()->clear();
-  if (store.isBoxOpen(kArcadeSavedGamesBox)) arcadeSavedGamesBox()->clear();
+  if (store.isBoxOpen(kArcadeResultsBox)) {
+    if (owner) {
+      deleteOwnersRecords(arcadeResultsBox(), *owner);
+    } else {
+      arcadeResultsBox()->clear();
+    }
+  }
+  if (store.isBoxOpen(kArcadeSavedGamesBox)) {
+    if (owner) {
+      deleteOwnersRecords(arcadeSavedGamesBox(), *owner);
+    } else {
+      arcadeSavedGamesBox()->clear();
+    }
+  }
 }

@@ -273,12 +273,12 @@ void registerPendingQueueClear(const QString& name, PendingQueueClear clear,
   pendingQueueClears().append({name, std::move(clear), std::move(count)});
 }
 
-int countRegisteredPendingChanges() {
+int countRegisteredPendingChanges(const std::optional<DataOwner>& owner) {
   int total = 0;
   for (const RegisteredPendingQueue& queue : pendingQueueClears()) {
     if (!queue.count) continue;
     try {
-      total += queue.count();
+      total += queue.count(owner);
     } catch (const std::exception& error) {
       qWarning().noquote() << QStringLiteral("Queue %1 not counted: %2")
                                   .arg(queue.name, QString::fromUtf8(error.what()));
@@ -287,12 +287,12 @@ int countRegisteredPendingChanges() {
   return total;
 }
 
-QStringList clearRegisteredPendingQueues() {
+QStringList clearRegisteredPendingQueues(const std::optional<DataOwner>& owner) {
   QStringList failed;
   for (const RegisteredPendingQueue& queue : pendingQueueClears()) {
     const QString& name = queue.name;
     try {
-      queue.clear();
+      queue.clear(owner);
     } catch (const std::exception& error) {
       qWarning().noquote()
           << QStringLiteral("Queue %1 not cleared: %2").arg(name, QString::fromUtf8(error.what()));

@@ -80,23 +80,36 @@ QCoro::Task<void> DatabaseService::markStopwatchResultSynced(
   co_return;
 }
 
-int DatabaseService::countUnsyncedStopwatchResults() {
+namespace {
+
+// A result's measurer is a person id; an owner's user id is its text.
+bool stopwatchResultIsOwners(const StopwatchResult& result, const std::optional<DataOwner>& owner) {
+  const std::optional<QString> measurer =
+      result.measuredBy ? std::optional<QString>(QString::number(*result.measuredBy))
+                        : std::nullopt;
+  return isOwnersItem(owner, result.ownerOrigin, measurer);
+}
+
+}  // namespace
+
+int DatabaseService::countUnsyncedStopwatchResults(const std::optional<DataOwner>& owner) {
   if (!qorm::Qorm().isBoxOpen(kStopwatchResultsBox) &&
       !BoxCatalog::waitingBoxes().contains(QString::fromLatin1(kStopwatchResultsBox))) {
     return 0;
   }
   int count = 0;
   for (const auto& result : stopwatchResultsBox()->values()) {
-    if (result && !result->synced) ++count;
+    if (result && !result->synced && stopwatchResultIsOwners(*result, owner)) ++count;
   }
   return count;
 }
 
-void DatabaseService::clearUnsyncedStopwatchResults() {
+void DatabaseService::clearUnsyncedStopwatchResults(const std::optional<DataOwner>& owner) {
   // A box still waiting to open holds the previous user's results all the same.
   BoxCatalog::openIfWaiting(kStopwatchResultsBox);
   if (!qorm::Qorm().isBoxOpen(kStopwatchResultsBox)) return;
   for (const auto& result : stopwatchResultsBox()->values()) {
-    if (result && !result->synced && result->isInBox()) result->deleteFromBox();
+    if (result && !result->synced && result->isInBox() && stopwatchResultIsOwners(*result, owner))
+      result->deleteFromBox();
   }
 }

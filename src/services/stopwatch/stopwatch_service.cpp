@@ -31,8 +31,12 @@ StopwatchService::StopwatchService(ApiService* api, DatabaseService* database)
   // builds its own). Sent results stay: they are the disciplines' history.
   registerPendingQueueClear(
       QString::fromLatin1(DatabaseService::kStopwatchResultsBox),
-      [] { DatabaseService::clearUnsyncedStopwatchResults(); },
-      [] { return DatabaseService::countUnsyncedStopwatchResults(); });
+      [](const std::optional<DataOwner>& owner) {
+        DatabaseService::clearUnsyncedStopwatchResults(owner);
+      },
+      [](const std::optional<DataOwner>& owner) {
+        return DatabaseService::countUnsyncedStopwatchResults(owner);
+      });
 }
 
 StopwatchRecords<StopwatchEvent> StopwatchService::getEvents() const {

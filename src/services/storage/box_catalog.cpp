@@ -20,6 +20,7 @@ const BoxCatalog& BoxCatalog::all() {
     registerChatBoxes(c);
     registerPrintingBoxes(c);
     registerHealthBoxes(c);
+    registerWordPoolBoxes(c);
     return c;
   }();
   return catalog;

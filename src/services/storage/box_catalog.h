@@ -96,3 +96,4 @@ void registerStopwatchBoxes(BoxCatalog& catalog);
 void registerChatBoxes(BoxCatalog& catalog);
 void registerPrintingBoxes(BoxCatalog& catalog);
 void registerHealthBoxes(BoxCatalog& catalog);
+void registerWordPoolBoxes(BoxCatalog& catalog);

@@ -149,23 +149,27 @@ QCoro::Task<void> DatabaseService::init() {
   BoxCatalog::markAllWaiting();
   _initialized = true;
   // The queues kept here beside the diary's: a user switch that discards the previous user's
-  // changes empties them too.
+  // changes empties them too. Their items carry no owner, so every one goes.
   registerPendingQueueClear(
       QString::fromLatin1(kPendingQrScansBox),
-      [] {
+      [](const std::optional<DataOwner>&) {
         BoxCatalog::openIfWaiting(kPendingQrScansBox);
         if (qorm::Qorm().isBoxOpen(kPendingQrScansBox))
           openedBox<PendingQrScan>(kPendingQrScansBox)->clear();
       },
-      [] { return int(openedBox<PendingQrScan>(kPendingQrScansBox)->length()); });
+      [](const std::optional<DataOwner>&) {
+        return int(openedBox<PendingQrScan>(kPendingQrScansBox)->length());
+      });
   registerPendingQueueClear(
       QString::fromLatin1(kPendingChatMessagesBox),
-      [] {
+      [](const std::optional<DataOwner>&) {
         BoxCatalog::openIfWaiting(kPendingChatMessagesBox);
         if (qorm::Qorm().isBoxOpen(kPendingChatMessagesBox))
           openedBox<PendingChatMessage>(kPendingChatMessagesBox)->clear();
       },
-      [] { return int(openedBox<PendingChatMessage>(kPendingChatMessagesBox)->length()); });
+      [](const std::optional<DataOwner>&) {
+        return int(openedBox<PendingChatMessage>(kPendingChatMessagesBox)->length());
+      });
   co_await _movePendingCamperPasswords();
 }
 

@@ -27,6 +27,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "models/data_owner.h"
 #include "models/diagnostics/pending_error_report.h"
 #include "models/diary/attachment.h"
 #include "models/diary/camper.h"
@@ -84,6 +85,7 @@ class DatabaseService {
   static constexpr const char* kPendingChatMessagesBox = "pending_chat_messages";
   static constexpr const char* kLabelImagesCacheBox = "label_images_cache";
   static constexpr const char* kHealthImportBox = "health_import";
+  static constexpr const char* kWordPoolsBox = "word_pools";
 
   // The type ids this build registers, in registration order, and the boxes it opens, in opening
   // order (the tables of later features join them in their place).
@@ -231,9 +233,9 @@ class DatabaseService {
   RecordList<ArcadeGameResult> getArcadeResults(const QString& game, const QString& variant) const;
   // The stored results not yet sent, in key order.
   RecordList<ArcadeGameResult> getUnsyncedArcadeResults() const;
-  // How many stored results are not yet sent; 0 while the box is not open (nothing can be sent
-  // from it then either).
-  static int countUnsyncedArcadeResults();
+  // How many stored results are not yet sent, of `owner` alone when one is given
+  // (isOwnersItem); 0 while the box is not open (nothing can be sent from it then either).
+  static int countUnsyncedArcadeResults(const std::optional<DataOwner>& owner = std::nullopt);
   // Sets `synced` and saves the record in place.
   QCoro::Task<void> markArcadeResultSynced(std::shared_ptr<ArcadeGameResult> result);
   // Puts the saved game under "<game>_<variant>", replacing what was there.
@@ -242,8 +244,9 @@ class DatabaseService {
                                                   const QString& variant) const;
   // Deletes the key; nothing for an absent one.
   QCoro::Task<void> clearArcadeState(QString game, QString variant);
-  // Empties both arcade boxes (the signed-in user's results and saved games).
-  static void clearArcadeBoxes();
+  // Empties both arcade boxes (results and saved games), or takes `owner`'s records alone out of
+  // them.
+  static void clearArcadeBoxes(const std::optional<DataOwner>& owner = std::nullopt);
 
   // ---- Stopwatch (services/stopwatch/database_service_stopwatch.cpp) ----
   // Every discipline, newest createdAt first.
@@ -260,10 +263,12 @@ class DatabaseService {
   RecordList<StopwatchResult> getUnsyncedStopwatchResults() const;
   // Sets `synced` and saves the record in place (a failed save leaves it unsent).
   QCoro::Task<void> markStopwatchResultSynced(std::shared_ptr<StopwatchResult> result);
-  // Unsent results of every account; 0 while the box is not open.
-  static int countUnsyncedStopwatchResults();
-  // Deletes every unsent result (the sent ones stay as their disciplines' history).
-  static void clearUnsyncedStopwatchResults();
+  // Unsent results of every account, or of `owner` alone (its person id measured them, on its
+  // server); 0 while the box is not open.
+  static int countUnsyncedStopwatchResults(const std::optional<DataOwner>& owner = std::nullopt);
+  // Deletes every unsent result, or `owner`'s alone (the sent ones stay as their disciplines'
+  // history).
+  static void clearUnsyncedStopwatchResults(const std::optional<DataOwner>& owner = std::nullopt);
 
  private:
   // metadata "last_sync_<name>" = now.

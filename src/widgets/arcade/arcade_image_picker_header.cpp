@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
@@ -77,15 +79,22 @@ class ArcadePickerCell : public QAbstractButton {
 
 }  // namespace
 
-ArcadePickerGrid::ArcadePickerGrid(const QStringList& files, const QList<QUrl>& urls,
-                                   ImageCache* cache, QWidget* parent)
-    : QWidget(parent) {
+ArcadePickerGrid::ArcadePickerGrid(QStringList files, QList<QUrl> urls, ImageCache* cache,
+                                   QWidget* parent)
+    : QWidget(parent), _files(std::move(files)), _urls(std::move(urls)), _cache(cache) {
   setObjectName(QStringLiteral("arcadePickerGrid"));
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);
   setSizePolicy(policy);
-  for (qsizetype i = 0; i < files.size(); ++i)
-    _cells << new ArcadePickerCell(files[i], urls.value(i), cache, this);
+  _cells.resize(_files.size(), nullptr);
+}
+
+QList<QAbstractButton*> ArcadePickerGrid::cells() const {
+  QList<QAbstractButton*> made;
+  for (QAbstractButton* cell : _cells) {
+    if (cell) made << cell;
+  }
+  return made;
 }
 
 int ArcadePickerGrid::columnsFor(int width) {
@@ -100,9 +109,9 @@ int ArcadePickerGrid::cellSizeFor(int width) {
 }
 
 int ArcadePickerGrid::heightForWidth(int width) const {
-  if (_cells.isEmpty()) return 0;
+  if (_files.isEmpty()) return 0;
   const int columns = columnsFor(width);
-  const int rows = int((_cells.size() + columns - 1) / columns);
+  const int rows = int((_files.size() + columns - 1) / columns);
   return rows * cellSizeFor(width) + (rows - 1) * kPickerGap;
 }
 
@@ -117,8 +126,80 @@ void ArcadePickerGrid::resizeEvent(QResizeEvent*) {
   const int columns = columnsFor(width());
   const int side = cellSizeFor(width());
   for (qsizetype i = 0; i < _cells.size(); ++i) {
+    if (!_cells[i]) continue;
     const int row = int(i / columns), col = int(i % columns);
     _cells[i]->setGeometry(col * (side + kPickerGap), row * (side + kPickerGap), side, side);
+  }
+  _makeCellsInView();
+}
+
+void ArcadePickerGrid::moveEvent(QMoveEvent*) { _makeCellsInView(); }
+
+void ArcadePickerGrid::showEvent(QShowEvent*) {
+  _watchScrolling();
+  _makeCellsInView();
+}
+
+bool ArcadePickerGrid::eventFilter(QObject* watched, QEvent* event) {
+  // The sheet's view grows as it is dragged up, with nothing of the grid moving.
+  if (event->type() == QEvent::Resize) _makeCellsInView();
+  return QWidget::eventFilter(watched, event);
+}
+
+void ArcadePickerGrid::_watchScrolling() {
+  if (_watching) return;
+  for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+    auto* area = qobject_cast<QAbstractScrollArea*>(ancestor);
+    if (!area) continue;
+    _watching = true;
+    connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { _makeCellsInView(); });
+    area->viewport()->installEventFilter(this);
+    return;
+  }
+}
+
+QRect ArcadePickerGrid::_areaInView() const {
+  // Up to the view of the scroll area the grid scrolls in (the sheet's): where that view sits in
+  // the window (the sheet slides in) changes nothing of what it shows.
+  QRect area = rect();
+  for (const QWidget* ancestor = parentWidget(); ancestor && !area.isEmpty();
+       ancestor = ancestor->parentWidget()) {
+    area &= QRect(mapFrom(ancestor, QPoint(0, 0)), ancestor->size());
+    const auto* scroll = qobject_cast<const QAbstractScrollArea*>(ancestor->parentWidget());
+    if (ancestor->isWindow() || (scroll && scroll->viewport() == ancestor)) break;
+  }
+  return area;
+}
+
+void ArcadePickerGrid::_makeCellsInView() {
+  if (_files.isEmpty() || width() <= 0 || !isVisible()) return;
+  const QRect area = _areaInView();
+  if (area.isEmpty()) return;
+  const int columns = columnsFor(width());
+  const int side = cellSizeFor(width());
+  const int pitch = side + kPickerGap;
+  if (pitch <= 0) return;
+  const int rows = int((_files.size() + columns - 1) / columns);
+  // A view's height ahead either way: a short scroll finds its cells made.
+  const int first = std::max(0, (area.top() - area.height()) / pitch);
+  const int last = std::min(rows - 1, (area.bottom() + area.height()) / pitch);
+  for (int row = first; row <= last; ++row) {
+    for (int col = 0; col < columns; ++col) {
+      const qsizetype i = qsizetype(row) * columns + col;
+      if (i >= _files.size()) break;
+      if (_cells[i]) continue;
+      auto* cell = new ArcadePickerCell(_files[i], _urls.value(i), _cache, this);
+      cell->setGeometry(col * pitch, row * pitch, side, side);
+      cell->show();
+      _cells[i] = cell;
+      // Tab goes through the cells in the pictures' order, whichever were made first.
+      for (qsizetype before = i - 1; before >= 0; --before) {
+        if (!_cells[before]) continue;
+        setTabOrder(_cells[before], cell);
+        break;
+      }
+    }
   }
 }
 

@@ -8,10 +8,12 @@
 
 #include "config/api_config.h"
 #include "l10n/app_localizations.h"
+#include "platform/preferences/fake_preference_store.h"
 #include "platform/secure_store/fake_secure_store.h"
 #include "providers/auth/auth_provider.h"
 #include "services/api/api_service.h"
 #include "services/auth/auth_service.h"
+#include "services/downloads/private_download.h"
 #include "support/run_task.h"
 #include "support/scripted_server.h"
 #include "support/test_home.h"
@@ -178,6 +180,72 @@ TEST_F(AuthProviderTest, SignInWhoseTokensCannotBeStoredSaysWhyAndKeepsNothing) 
     provider.retranslateError();
     EXPECT_EQ(provider.error(), c.error);
   }
+  ApiConfig::resetForTests();
+}
+
+namespace {
+
+testing_support::ScriptedReply signedInAs(const char* userId, const char* userName) {
+  return testing_support::ScriptedReply::json(200, Json{{"access_token", "access-1"},
+                                                        {"refresh_token", "refresh-1"},
+                                                        {"userId", userId},
+                                                        {"userName", userName},
+                                                        {"groupId", "3"},
+                                                        {"groupName", "Vedoucí"}});
+}
+
+// A file as a download of the private folder leaves it.
+QString plantDownload(const QString& name) {
+  const QString path = QDir(privateDownloadDir()).filePath(name);
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("%PDF-1.4");
+  return path;
+}
+
+}  // namespace
+
+// What was downloaded to be opened (report cards, documents) is the signed-in owner's: a sign-out
+// empties the folder, and so does a sign-in by someone else than its last owner, whose files are
+// still there when the session ended without one; the owner herself signing in again keeps them.
+TEST_F(AuthProviderTest, PrivateDownloadsGoAtASignOutAndAtAUserSwitch) {
+  // The last owner is kept in the preferences: a store of this test's own.
+  auto preferences = std::make_shared<FakePreferenceStore>();
+  PreferenceStore::setInstance(preferences);
+  testing_support::ScriptedServer server;
+  server.on("POST", QStringLiteral("/auth/login"), signedInAs("15", "jana"));
+  server.on("POST", QStringLiteral("/auth/logout"), testing_support::ScriptedReply::json(200, {}));
+  FakeSecureStore store;
+  AuthService tokens(&store);
+  ApiService client(&tokens, nullptr, server.baseUrl());
+  AuthProvider provider(&tokens, &client);
+
+  ASSERT_TRUE(runTask(provider.login(QStringLiteral("jana"), QStringLiteral("heslo"))));
+  const QString report = plantDownload(QStringLiteral("vysvedceni.pdf"));
+  runTask(provider.logout());
+  EXPECT_FALSE(provider.isAuthenticated());
+  EXPECT_FALSE(QFile::exists(report));
+
+  struct Case {
+    const char* who;
+    const char* userId;
+    bool switched;
+  };
+  const Case cases[] = {{"jana again", "15", false}, {"petr", "16", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.who);
+    // Her session ended without a sign-out (the process was killed): her file is still there.
+    const QString left = plantDownload(QStringLiteral("smlouva.pdf"));
+    server.on("POST", QStringLiteral("/auth/login"), signedInAs(c.userId, c.who));
+    ASSERT_TRUE(runTask(provider.login(QString::fromLatin1(c.who), QStringLiteral("heslo"))));
+    EXPECT_EQ(provider.userSwitched(), c.switched);
+    EXPECT_EQ(QFile::exists(left), !c.switched);
+    // Signed out again without the provider, as the process ending does: jana stays the owner.
+    store.values().remove(QStringLiteral("access_token"));
+    store.values().remove(QStringLiteral("refresh_token"));
+    QFile::remove(left);
+  }
+  PreferenceStore::setInstance(nullptr);
   ApiConfig::resetForTests();
 }
 

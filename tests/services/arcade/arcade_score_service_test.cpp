@@ -328,6 +328,40 @@ TEST_F(ArcadeQueueTest, BestHistoryAndTheUsersClear) {
   EXPECT_FALSE(service->getSavedGame(QStringLiteral("2048"), QStringLiteral("4x4")));
 }
 
+// After a user switch the previous owner's results and saved games go, those without an owner
+// with them (they are hers); what the next account stored while the question waited stays.
+TEST_F(ArcadeQueueTest, DiscardingThePreviousOwnersKeepsTheNextOwnersResultsAndGames) {
+  const DataOwner previous{QStringLiteral("http://127.0.0.1:1"), QStringLiteral("7")};
+  const DataOwner next{previous.origin, QStringLiteral("8")};
+  const auto stamped = [](auto record, const std::optional<DataOwner>& owner) {
+    if (owner) {
+      record->ownerOrigin = owner->origin;
+      record->ownerUserId = owner->userId;
+    }
+    return record;
+  };
+  for (const std::optional<DataOwner>& owner :
+       {std::optional(previous), std::optional(next), std::optional<DataOwner>()}) {
+    runTask(database.saveArcadeResult(stamped(result("3x3", 10), owner)));
+  }
+  runTask(database.saveArcadeState(stamped(
+      std::make_shared<ArcadeSavedGame>(QStringLiteral("2048"), QStringLiteral("4x4"),
+                                        QStringLiteral("{}"), 1, 1, QDateTime::currentDateTime()),
+      previous)));
+  runTask(database.saveArcadeState(stamped(
+      std::make_shared<ArcadeSavedGame>(QStringLiteral("2048"), QStringLiteral("5x5"),
+                                        QStringLiteral("{}"), 1, 1, QDateTime::currentDateTime()),
+      next)));
+  EXPECT_EQ(countRegisteredPendingChanges(previous), 2);
+
+  clearRegisteredPendingQueues(previous);
+  const auto left = database.getUnsyncedArcadeResults();
+  ASSERT_EQ(left.size(), 1);
+  EXPECT_EQ(left[0]->ownerUserId, next.userId);
+  EXPECT_FALSE(database.getArcadeState(QStringLiteral("2048"), QStringLiteral("4x4")));
+  EXPECT_TRUE(database.getArcadeState(QStringLiteral("2048"), QStringLiteral("5x5")));
+}
+
 TEST_F(ArcadeQueueTest, ServerGameStateNeverFails) {
   server.on("GET", QStringLiteral("/api/v2/arcade/game-state"), reply(404, {{"error", "none"}}));
   EXPECT_FALSE(runTask(service->pullServerGameState()).has_value());

@@ -147,6 +147,24 @@ TEST_F(StopwatchQueueTest, AResultTakenForAnotherServerWaitsForThatServer) {
   EXPECT_EQ(posts(), 2);
 }
 
+// Discarding the previous owner's changes after a user switch takes her unsent times alone: the
+// next account's, and hers of another server, stay for their owners.
+TEST_F(StopwatchQueueTest, DiscardingThePreviousOwnersTimesKeepsEveryoneElses) {
+  const QString here = serverOriginKey(api->baseUrl());
+  store(timed("100", 20, 61000));  // hers
+  auto elsewhere = timed("100", 6, 40000);
+  elsewhere->ownerOrigin = QStringLiteral("https://other.example:443");
+  store(elsewhere);
+  store(timed("100", 22, 63000, kCamper.id));  // the next account's, while the question waited
+  const DataOwner leader{here, QString::number(kLeader.id)};
+  const DataOwner camper{here, QString::number(kCamper.id)};
+  EXPECT_EQ(countRegisteredPendingChanges(leader), 1);
+  EXPECT_TRUE(clearRegisteredPendingQueues(leader).isEmpty());
+  EXPECT_EQ(DatabaseService::countUnsyncedStopwatchResults(leader), 0);
+  EXPECT_EQ(DatabaseService::countUnsyncedStopwatchResults(camper), 1);
+  EXPECT_EQ(DatabaseService::countUnsyncedStopwatchResults(), 2);
+}
+
 TEST_F(StopwatchQueueTest, DeletingADisciplineDeletesItsResultsSentOrNot) {
   runTask(service->createEvent(std::make_shared<StopwatchEvent>(
       QStringLiteral("100"), QStringLiteral("Sprint"), QDateTime::currentDateTime(), false)));

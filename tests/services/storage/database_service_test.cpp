@@ -113,7 +113,8 @@ TEST_F(DatabaseServiceTest, RegistersAndOpensInTheirOrder) {
                              "stopwatch_results",
                              "pending_chat_messages",
                              "label_images_cache",
-                             "health_import"};
+                             "health_import",
+                             "word_pools"};
   EXPECT_EQ(DatabaseService::openedBoxNames(), boxes);
 
   init();

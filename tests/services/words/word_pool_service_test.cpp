@@ -1,12 +1,17 @@
-// The word pools and daily words against a scripted server and an in-memory preference store.
+// The word pools and daily words against a scripted server, the local database and an in-memory
+// preference store.
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
 
+#include "models/qorm_for_qt.h"
 #include "platform/preferences/fake_preference_store.h"
 #include "services/api/endpoint_fixture.h"
+#include "services/storage/box_catalog.h"
+#include "services/storage/database_service.h"
 #include "services/word_pool_service.h"
+#include "support/box_support.h"
 #include "utils/clock.h"
 
 namespace {
@@ -41,19 +46,34 @@ class WordPoolServiceTest : public EndpointTest {
  protected:
   void SetUp() override {
     EndpointTest::SetUp();
+    SecureStore::install(&store);
+    runTask(database.init());
     Clock::install(&clock);
     service = std::make_unique<WordPoolService>(api.get(), preferences);
   }
   void TearDown() override {
     service.reset();
     Clock::install(nullptr);
+    testing_support::closeAllBoxes();
+    SecureStore::install(nullptr);
     EndpointTest::TearDown();
   }
 
+  static auto poolsBox() { return openedBox<qorm::Value>(DatabaseService::kWordPoolsBox); }
+  // The pool's text in its box; none without one.
+  static std::optional<QString> poolEntry(const QString& key = kPoolKey) {
+    const auto stored = poolsBox()->get(qorm::Key(key.toStdString()));
+    const std::string* text = stored ? stored->getIf<std::string>() : nullptr;
+    if (!text) return std::nullopt;
+    return QString::fromStdString(*text);
+  }
+  static void putPool(const QString& text, const QString& key = kPoolKey) {
+    poolsBox()->put(qorm::Key(key.toStdString()), qorm::Value(text.toStdString()));
+  }
   QStringList storedPool(const QString& key = kPoolKey) {
     QStringList words;
     const QJsonDocument document =
-        QJsonDocument::fromJson(preferences->values().value(key).toString().toUtf8());
+        QJsonDocument::fromJson(poolEntry(key).value_or(QString()).toUtf8());
     for (const QJsonValue& value : document.array()) words << value.toString();
     return words;
   }
@@ -72,6 +92,7 @@ class WordPoolServiceTest : public EndpointTest {
 
   FixedClock clock{QDateTime(QDate(2025, 3, 7), QTime(9, 30))};
   std::shared_ptr<FakePreferenceStore> preferences = std::make_shared<FakePreferenceStore>();
+  DatabaseService database;
   std::unique_ptr<WordPoolService> service;
 };
 
@@ -80,7 +101,7 @@ TEST_F(WordPoolServiceTest, TenWordsLeftStartARefillElevenDoNot) {
     SCOPED_TRACE(held);
     const int before = poolRequests();
     const QStringList words = numbered(held);
-    preferences->values().insert(kPoolKey, poolText(words));
+    putPool(poolText(words));
     // The refill brings a word the pool holds, a new one twice, one of another length and a
     // decomposed, blank-padded one.
     server.on("GET", kPoolPath,
@@ -129,10 +150,43 @@ TEST_F(WordPoolServiceTest, AHugeAnswerFillsThePoolOnlyToItsCap) {
   EXPECT_GE(storedPool(key).size(), WordPoolService::kMaxPoolWords - 1);
 
   EXPECT_EQ(WordPoolService::usableWords(flood, 6, 6).size(), WordPoolService::kMaxPoolWords);
-  // An entry of an earlier build, far longer than a full pool, is no pool.
-  preferences->values().insert(kPoolKey, poolText(flood));
+  // An entry far longer than a full pool is no pool.
+  putPool(poolText(flood));
   server.on("GET", kPoolPath, reply(200, jsonWords({QStringLiteral("hrad")})));
   EXPECT_EQ(poolWord(), QStringLiteral("hrad"));
+}
+
+// A pool kept in the settings file by an earlier build is read there once and moved into the box;
+// the settings never hold a pool again, an overgrown one of a hostile server included.
+TEST_F(WordPoolServiceTest, APoolOfTheSettingsFileIsMovedIntoTheBoxOnce) {
+  const QStringList words = numbered(12);
+  preferences->values().insert(kPoolKey, poolText(words));
+  QStringList flood;
+  for (int i = 0; i < 20000; ++i) flood << QStringLiteral("w%1").arg(i, 5, 10, QChar(u'0'));
+  const QString floodKey = WordPoolService::poolKey(QStringLiteral("hangman"), 6, 6);
+  preferences->values().insert(floodKey, poolText(flood));
+  server.on("GET", kPoolPath, reply(500, {{"error", "down"}}));
+
+  const std::optional<QString> word = poolWord();
+  ASSERT_TRUE(word);
+  EXPECT_TRUE(words.contains(*word));
+  QStringList left = words;
+  left.removeOne(*word);
+  EXPECT_EQ(storedPool(), left);
+  EXPECT_FALSE(preferences->values().contains(kPoolKey));
+  // Put back in the settings (as a build that knows no box would): the box's pool is the one read.
+  preferences->values().insert(kPoolKey, poolText({QStringLiteral("cizí")}));
+  EXPECT_NE(poolWord(), QStringLiteral("cizí"));
+  EXPECT_EQ(storedPool().size(), left.size() - 1);
+
+  EXPECT_EQ(poolWord({QStringLiteral("HORA")}).has_value(), true);
+  EXPECT_EQ(runTask(service->getPoolWord(QStringLiteral("hangman"), 6, 6)), std::nullopt);
+  // The two refills and the foreground request, all refused.
+  ASSERT_TRUE(waitForPoolRequests(3));
+  EXPECT_FALSE(preferences->values().contains(floodKey));
+  EXPECT_EQ(poolEntry(floodKey), QStringLiteral("[]"));
+  for (const QString& key : preferences->writeLog())
+    EXPECT_FALSE(key.startsWith(QLatin1String("words_pool_")));
 }
 
 TEST_F(WordPoolServiceTest, AnEmptyPoolOnlineTakesTheForegroundBatchSavedBeforeThePick) {
@@ -144,8 +198,8 @@ TEST_F(WordPoolServiceTest, AnEmptyPoolOnlineTakesTheForegroundBatchSavedBeforeT
   EXPECT_TRUE(batch.contains(*word));
   ASSERT_TRUE(waitForPoolRequests(2));
   EXPECT_EQ(poolRequests(), 2);  // the foreground request and the refill, each of 50
-  // The foreground saved the whole batch, then the batch less the word; the refill saved once.
-  EXPECT_EQ(preferences->writeLog(), QStringList(3, kPoolKey));
+  // Saved in the box, never in the settings.
+  EXPECT_TRUE(preferences->writeLog().isEmpty());
   const QStringList pool = storedPool();
   EXPECT_FALSE(pool.isEmpty());
   for (const QString& left : pool) EXPECT_TRUE(batch.contains(left));
@@ -161,7 +215,7 @@ TEST_F(WordPoolServiceTest, OfflineGivesAFallbackWordOrNoneAndLeavesTheEntry) {
   }
   EXPECT_EQ(poolWord(), std::nullopt);
   ASSERT_TRUE(waitForPoolRequests(12));
-  EXPECT_FALSE(preferences->values().contains(kPoolKey));
+  EXPECT_EQ(poolEntry(), std::nullopt);
   EXPECT_TRUE(preferences->writeLog().isEmpty());
 
   // A store that cannot be read or written throws nothing either.
@@ -177,18 +231,17 @@ TEST_F(WordPoolServiceTest, AnEmptyServerListIsSavedAndCorruptEntriesReadAsEmpty
   EXPECT_EQ(poolWord({QStringLiteral("HORA")}), QStringLiteral("HORA"));
   EXPECT_EQ(poolWord(), std::nullopt);
   ASSERT_TRUE(waitForPoolRequests(4));
-  EXPECT_EQ(preferences->values().value(kPoolKey).toString(), QStringLiteral("[]"));
+  EXPECT_EQ(poolEntry(), QStringLiteral("[]"));
 
   for (const char* corrupt : {"not json", "{\"a\":1}", "[\"hrad\",3]", "\"hrad\""}) {
     SCOPED_TRACE(corrupt);
     const int before = poolRequests();
-    preferences->values().insert(kPoolKey, QString::fromUtf8(corrupt));
+    putPool(QString::fromUtf8(corrupt));
     server.on("GET", kPoolPath, reply(200, jsonWords({QStringLiteral("vítr")})));
     EXPECT_EQ(poolWord(), QStringLiteral("vítr"));
     ASSERT_TRUE(waitForPoolRequests(before + 2));
     EXPECT_TRUE(storedPool().size() <= 1);
-    EXPECT_TRUE(QJsonDocument::fromJson(preferences->values().value(kPoolKey).toString().toUtf8())
-                    .isArray());
+    EXPECT_TRUE(QJsonDocument::fromJson(poolEntry().value_or(QString()).toUtf8()).isArray());
   }
 }
 

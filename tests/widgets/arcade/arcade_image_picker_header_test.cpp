@@ -1,4 +1,5 @@
-// The picture picker before an image game: shuffling, and the gallery flat or by sections.
+// The picture picker before an image game: shuffling, the gallery flat or by sections, and a long
+// list whose cells are made as they come into view.
 
 #include "widgets/arcade/arcade_image_picker_header.h"
 
@@ -7,6 +8,8 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -70,9 +73,11 @@ TEST_F(ArcadeImagePickerTest, TheSectionedGalleryLeavesEmptySectionsOut) {
       sheet->findChildren<QLabel*>(QStringLiteral("arcadePickerSection"));
   ASSERT_EQ(headings.size(), 1);
   EXPECT_EQ(headings[0]->text(), QStringLiteral("Zvířátka a věci"));
-  const QList<QAbstractButton*> cells =
-      sheet->findChildren<QAbstractButton*>(QStringLiteral("arcadePickerCell"));
-  ASSERT_EQ(cells.size(), 2);
+  QList<QAbstractButton*> cells;
+  ASSERT_TRUE(waitUntil([&] {
+    cells = sheet->findChildren<QAbstractButton*>(QStringLiteral("arcadePickerCell"));
+    return cells.size() == 2;
+  }));
   cells[1]->click();
   ASSERT_TRUE(waitUntil([this] { return !picked.isEmpty(); }));
   EXPECT_EQ(picked, QStringList{QStringLiteral("b.png")});
@@ -87,9 +92,11 @@ TEST_F(ArcadeImagePickerTest, TheGalleryIsASheetOfSquareCellsThatOpensAt60AndDra
   EXPECT_DOUBLE_EQ(sheet->fraction(), 0.6);
   EXPECT_DOUBLE_EQ(sheet->maxFraction(), 0.9);
   EXPECT_EQ(sheet->panelGeometry().height(), 420);
-  const QList<QAbstractButton*> cells =
-      sheet->findChildren<QAbstractButton*>(QStringLiteral("arcadePickerCell"));
-  ASSERT_EQ(cells.size(), 13);
+  QList<QAbstractButton*> cells;
+  ASSERT_TRUE(waitUntil([&] {
+    cells = sheet->findChildren<QAbstractButton*>(QStringLiteral("arcadePickerCell"));
+    return cells.size() == 13;
+  }));
   ASSERT_TRUE(waitUntil([&cells] { return cells.last()->width() > 0; }));
   QSet<int> rowTops;
   for (QAbstractButton* cell : cells) {
@@ -104,6 +111,48 @@ TEST_F(ArcadeImagePickerTest, TheGalleryIsASheetOfSquareCellsThatOpensAt60AndDra
   sheet->setFraction(1.0);
   EXPECT_EQ(sheet->panelGeometry().height(), 630);
   sheet->finish(std::nullopt);
+}
+
+// A server's list of a thousand pictures once made a thousand cells, each loading its picture, at
+// the opening: the cells are made for the rows in view (and a view's height around them), more as
+// the sheet scrolls or grows, each where its picture belongs and picking it.
+TEST_F(ArcadeImagePickerTest, ALongGalleryMakesTheCellsOfTheRowsInViewAndMoreAsItScrolls) {
+  QStringList files;
+  for (int i = 0; i < 1000; ++i) files << QStringLiteral("p%1.png").arg(i);
+  header(files)->pickFromGallery();
+  auto* sheet = qobject_cast<BottomSheet*>(ModalOverlay::topmost(&window));
+  ASSERT_NE(sheet, nullptr);
+  auto* grid = sheet->findChild<ArcadePickerGrid*>();
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->pictureCount(), 1000);
+  const auto made = [grid] { return grid->cells().size(); };
+  ASSERT_TRUE(waitUntil([&] { return made() > 0; }));
+  // About 420 px of view and as much below: five rows of five cells 95 apart, and a few more.
+  EXPECT_LE(made(), 60);
+  EXPECT_EQ(grid->cells().first()->accessibleName(), QStringLiteral("p0.png"));
+  const qsizetype atOpening = made();
+
+  // Dragged up, the sheet shows more rows.
+  sheet->setFraction(0.9);
+  ASSERT_TRUE(waitUntil([&] { return made() > atOpening; }));
+
+  // At the end of the list: the last picture's cell, in the last row, picks it.
+  auto* scroll = sheet->findChild<QScrollArea*>();
+  ASSERT_NE(scroll, nullptr);
+  scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+  QAbstractButton* last = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    const QList<QAbstractButton*> cells = grid->cells();
+    last = cells.isEmpty() ? nullptr : cells.last();
+    return last && last->accessibleName() == QStringLiteral("p999.png");
+  }));
+  EXPECT_LT(made(), 200);
+  const int columns = ArcadePickerGrid::columnsFor(grid->width());
+  const int pitch = ArcadePickerGrid::cellSizeFor(grid->width()) + 8;
+  EXPECT_EQ(last->geometry().topLeft(), QPoint((999 % columns) * pitch, (999 / columns) * pitch));
+  last->click();
+  ASSERT_TRUE(waitUntil([this] { return !picked.isEmpty(); }));
+  EXPECT_EQ(picked, QStringList{QStringLiteral("p999.png")});
 }
 
 TEST(ArcadePickerGrid, CellsStayAtMostNinetyWideAndFillTheRow) {
