@@ -405,6 +405,8 @@ double initialsContrast(const QImage& image, const QRect& circle) {
 // A camper without a photo shows initials on a grey circle, readable (4.5:1) in both schemes: in
 // the persons list's cards and in the event's person avatars.
 TEST_F(CampersScreensTest, InitialsReadOnTheGreyAvatarInBothSchemes) {
+  // The scheme goes back to what it was: later tests of the process build on it.
+  const ThemeMode before = Theme::instance().mode();
   for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
     Theme::instance().setMode(mode);
     SCOPED_TRACE(mode == ThemeMode::dark ? "dark" : "light");
@@ -427,7 +429,7 @@ TEST_F(CampersScreensTest, InitialsReadOnTheGreyAvatarInBothSchemes) {
       EXPECT_GE(initialsContrast(image, QRect(0, 0, 48, 48)), 4.5) << "event person";
     }
   }
-  Theme::instance().setMode(ThemeMode::light);
+  Theme::instance().setMode(before);
 }
 
 // More groups than the narrow window holds: the chips' row scrolls sideways without a bar that

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -150,6 +152,12 @@ TEST_F(ChatScreensTest, ARoomOpensWithTheFocusInAOneLineInputThatGrows) {
   EXPECT_EQ(navigator->topPage(), screen);
 
   input->clear();
+  // One line is what the field shows once it has fitted itself: the style's padding is known only
+  // after it was polished, which a scheme applied earlier in the process may leave for later.
+  const int lineHeight = int(std::ceil(input->fontMetrics().lineSpacing() +
+                                       2 * input->document()->documentMargin()));
+  ASSERT_TRUE(waitUntil([&] { return input->viewport()->height() == lineHeight; }))
+      << input->viewport()->height() << " against " << lineHeight;
   const int oneLine = input->height();
   EXPECT_LT(oneLine, 140);
   input->setPlainText(QStringLiteral("1\n2\n3"));
