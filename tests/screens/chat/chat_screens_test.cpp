@@ -154,8 +154,8 @@ TEST_F(ChatScreensTest, ARoomOpensWithTheFocusInAOneLineInputThatGrows) {
   input->clear();
   // One line is what the field shows once it has fitted itself: the style's padding is known only
   // after it was polished, which a scheme applied earlier in the process may leave for later.
-  const int lineHeight = int(std::ceil(input->fontMetrics().lineSpacing() +
-                                       2 * input->document()->documentMargin()));
+  const int lineHeight =
+      int(std::ceil(input->fontMetrics().lineSpacing() + 2 * input->document()->documentMargin()));
   ASSERT_TRUE(waitUntil([&] { return input->viewport()->height() == lineHeight; }))
       << input->viewport()->height() << " against " << lineHeight;
   const int oneLine = input->height();
