@@ -180,7 +180,7 @@ QList<AppRoute> homeRoutes() {
                             state.queryParam(QStringLiteral("highlight")) == QStringLiteral("true");
                         return placeholder(
                             QStringLiteral("MultiplayerGameScreen"),
-                            {{QStringLiteral("sessionId"), QString::number(session->id)},
+                            {{QStringLiteral("sessionId"), QString::number(session->nId)},
                              {QStringLiteral("highlight"),
                               highlight ? QStringLiteral("true") : QStringLiteral("false")}});
                       }}}),

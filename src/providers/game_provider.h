@@ -75,7 +75,7 @@ class GameProvider : public ChangeNotifier {
     if (!self) throw ObjectGone("GameProvider is gone");
     bool replaced = false;
     for (GameSession& held : _sessions) {
-      if (held.id == session.id) {
+      if (held.nId == session.nId) {
         held = session;
         replaced = true;
         break;

@@ -343,8 +343,8 @@ TEST_F(NotificationsScreenTest, TapsOpenWhatTheNotificationIsAboutInOrder) {
   ASSERT_TRUE(waitUntil([&] { return !navigations.empty(); }));
   const auto* session = std::any_cast<GameSession>(&navigations[0].extra);
   ASSERT_TRUE(session);
-  EXPECT_EQ(session->id, 71);
-  EXPECT_EQ(session->status, QStringLiteral("active"));
+  EXPECT_EQ(session->nId, 71);
+  EXPECT_EQ(session->sStatus, QStringLiteral("active"));
 }
 
 TEST_F(NotificationsScreenTest, ClosedScreenOpensNothingWhenTheSessionArrives) {
