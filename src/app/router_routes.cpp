@@ -14,7 +14,7 @@
 #include "config/api_config.h"
 #include "models/diary/event.h"
 #include "models/explorer_trail.h"
-#include "models/game_session.h"
+#include "models/multiplayer/multiplayer_records.h"
 #include "navigation/deep_link_controller.h"
 #include "navigation/router.h"
 #include "providers/auth/auth_provider.h"
