@@ -110,6 +110,7 @@ void registerSoundRoutes(DevServer& server);
 void registerWordRoutes(DevServer& server);
 void registerStopwatchRoutes(DevServer& server);
 void registerMapTileRoutes(DevServer& server);
+void registerGameRoutes(DevServer& server);
 
 DevServer::DevServer(QObject* parent) : QAbstractHttpServer(parent) {
   registerAuthRoutes(*this);
@@ -145,6 +146,7 @@ DevServer::DevServer(QObject* parent) : QAbstractHttpServer(parent) {
   registerWordRoutes(*this);
   registerStopwatchRoutes(*this);
   registerMapTileRoutes(*this);
+  registerGameRoutes(*this);
 }
 
 DevServer::~DevServer() { stop(); }

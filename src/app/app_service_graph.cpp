@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "navigation/game_navigation_controller.h"
 #include "platform/preferences/preference_store.h"
 #include "services/sync/qr_scan_sync_service.h"
 
@@ -61,6 +62,7 @@ AppProviderBundle AppProviderBundle::create(AppCoreServices& core, AppFeatureSer
   bundle.settingsProvider = std::make_unique<SettingsProvider>(core.settings.get(), api, serverUrl);
   bundle.updateProvider = std::make_unique<UpdateProvider>();
   bundle.gameProvider = std::make_unique<GameProvider>(api, core.database.get());
+  setGameNavigationProvider(bundle.gameProvider.get());
   bundle.chatProvider =
       std::make_unique<ChatProvider>(api, core.authService.get(), features.chatSocket.get());
   return bundle;

@@ -84,6 +84,9 @@ AuthLifecycleManager::Callbacks AuthLifecycleManager::_bind(AuthProvider* auth, 
     if (!registry) return;
     if (auto* karma = registry->readIfCreated<KarmaProvider>()) karma->clear();
   };
+  callbacks.clearGames = [games] {
+    spawn(games->clear(), QStringLiteral("GameProvider.clear"), ErrorKind::caught);
+  };
   callbacks.clearWishesAndReports = [] {
     AppProviderRegistry* registry = AppProviderRegistry::instance();
     if (!registry) return;
@@ -144,5 +147,6 @@ void AuthLifecycleManager::_stopAuthenticatedServices() {
   run(_callbacks.stopGamePolling);
   run(_callbacks.disconnectChat);
   run(_callbacks.clearKarma);
+  run(_callbacks.clearGames);
   run(_callbacks.clearWishesAndReports);
 }

@@ -46,6 +46,8 @@ class AuthLifecycleManager : public QObject {
     Action stopGamePolling;
     Action disconnectChat;
     Action clearKarma;
+    // Forgets the multiplayer sessions, invitations and counts of the user and their boxes.
+    Action clearGames;
     // Empties the holders that keep one user's data, so the next user never sees it.
     Action clearWishesAndReports;
 

@@ -63,7 +63,10 @@ PushNotificationCoordinator::~PushNotificationCoordinator() { QObject::disconnec
 PushNotificationCoordinator::Handlers PushNotificationCoordinator::defaultHandlers() {
   Handlers h;
   h.gameUpdate = [](qint64 sessionId) {
-    withGameProvider([sessionId](GameProvider& games) { games.onGamePush(sessionId); });
+    withGameProvider([sessionId](GameProvider& games) {
+      spawn(games.onGamePush(sessionId), QStringLiteral("GameProvider.onGamePush"),
+            ErrorKind::caught);
+    });
   };
   h.gameChatMessage = [](qint64 sessionId) {
     withGameProvider([sessionId](GameProvider& games) { games.incrementChatUnread(sessionId); });

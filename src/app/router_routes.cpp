@@ -14,7 +14,7 @@
 #include "config/api_config.h"
 #include "models/diary/event.h"
 #include "models/explorer_trail.h"
-#include "models/game_session.h"
+#include "models/multiplayer/multiplayer_records.h"
 #include "navigation/deep_link_controller.h"
 #include "navigation/router.h"
 #include "providers/auth/auth_provider.h"
@@ -180,7 +180,7 @@ QList<AppRoute> homeRoutes() {
                             state.queryParam(QStringLiteral("highlight")) == QStringLiteral("true");
                         return placeholder(
                             QStringLiteral("MultiplayerGameScreen"),
-                            {{QStringLiteral("sessionId"), QString::number(session->id)},
+                            {{QStringLiteral("sessionId"), QString::number(session->nId)},
                              {QStringLiteral("highlight"),
                               highlight ? QStringLiteral("true") : QStringLiteral("false")}});
                       }}}),

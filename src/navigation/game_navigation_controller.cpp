@@ -1,19 +1,53 @@
 #include "navigation/game_navigation_controller.h"
 
+#include <QPointer>
+
+#include "models/multiplayer/multiplayer_records.h"
+#include "navigation/app_navigator.h"
 #include "navigation/pending_navigation.h"
+#include "navigation/router.h"
+#include "providers/game_provider.h"
+#include "utils/debug_log.h"
 #include "utils/spawn.h"
 
-namespace {
+namespace game_navigation_detail {
 PendingNavigation<qint64>& sessionSlot() {
   static PendingNavigation<qint64> slot;
   return slot;
 }
-}  // namespace
+QPointer<GameProvider>& gamesHolder() {
+  static QPointer<GameProvider> games;
+  return games;
+}
+}  // namespace game_navigation_detail
+
+using namespace game_navigation_detail;
+
+void setGameNavigationProvider(GameProvider* games) { gamesHolder() = games; }
 
 QCoro::Task<void> navigateToGame(qint64 sessionId) {
-  // The game screens come with the multiplayer games; until then every session waits in the slot.
-  sessionSlot().hold(sessionId);
-  co_return;
+  QPointer<AppNavigator> navigator(appNavigatorKey());
+  QPointer<GameProvider> games = gamesHolder();
+  if (!navigator || !AppRouter::instance() || !games) {
+    sessionSlot().hold(sessionId);
+    co_return;
+  }
+  std::optional<GameSession> session;
+  try {
+    session = co_await games->refreshSession(sessionId);
+  } catch (const std::exception& error) {
+    // Nothing opens and nothing is shown.
+    ORVIK_DEBUG_LOG(QStringLiteral("⚠️ Game %1 not opened: ").arg(sessionId) +
+                    QString::fromUtf8(error.what()));
+    co_return;
+  }
+  if (!navigator || appNavigatorKey() != navigator.data()) co_return;
+  const QString base = QStringLiteral("/home/games/multiplayer/%1").arg(sessionId);
+  if (session->sStatus == QStringLiteral("setup")) {
+    pushTo(base + QStringLiteral("/setup"));
+  } else {
+    pushTo(base, *session);
+  }
 }
 
 void navigateToPendingGameAfterFrameIfAny() {

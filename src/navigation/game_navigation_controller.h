@@ -1,11 +1,17 @@
 #pragma once
-// Opens a multiplayer game session from outside any screen (a tapped game notification). While the
-// application has no navigator yet the session id waits in one pending slot (a later id replaces
-// it) until the sign-in lifecycle asks for it.
+// Opens a multiplayer game session from outside any screen (a tapped game notification): the
+// session is refreshed first, then its setup page ("setup") or its game page (with the session)
+// is pushed; any failure opens nothing. While the application has no navigator (or no games
+// holder) yet, the session id waits in one pending slot (a later id replaces it) until the
+// sign-in lifecycle asks for it.
 
 #include <QCoro/QCoroTask>
 #include <optional>
 
+class GameProvider;
+
+// The holder the controller refreshes sessions with; set once by the service graph.
+void setGameNavigationProvider(GameProvider* games);
 QCoro::Task<void> navigateToGame(qint64 sessionId);
 // When a session is pending: empties the slot and opens the session after the next frame.
 void navigateToPendingGameAfterFrameIfAny();

@@ -17,7 +17,7 @@ const QStringList kStarts = {"notifications.start", "notifications.preferences",
 const QStringList kPending = {"pending.game", "pending.creativeGame", "pending.chat",
                               "pending.loginRequest"};
 const QStringList kStops = {"notifications.stop", "push.stop",   "updates.stop", "games.stop",
-                            "chat.disconnect",    "karma.clear", "holders.clear"};
+                            "chat.disconnect",    "karma.clear", "games.clear",  "holders.clear"};
 
 // A state holder with a signed-in flag and a manager whose actions write their names into a log.
 struct Recorder {
@@ -46,6 +46,7 @@ struct Recorder {
     c.stopGamePolling = record("games.stop");
     c.disconnectChat = record("chat.disconnect");
     c.clearKarma = record("karma.clear");
+    c.clearGames = record("games.clear");
     c.clearWishesAndReports = record("holders.clear");
     c.onFreshSignIn = record("push.signedIn");
     c.openPendingGame = record("pending.game");

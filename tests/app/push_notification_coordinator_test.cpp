@@ -129,11 +129,19 @@ TEST_F(PushHandlersTest, RefreshPushesReachTheirHolders) {
   GameProvider* games = app.context->gameProvider();
   push(GameUpdatePushEvent{5});
   push(GameUpdatePushEvent{8});
-  EXPECT_EQ(games->refreshRequests(), (QList<qint64>{5, 8}));
+  // Each session is asked for again, then the invitations.
+  EXPECT_TRUE(waitUntil([&] {
+    return server.countRequests(QStringLiteral("GET"), QStringLiteral("/api/v2/game/sessions/5")) ==
+               1 &&
+           server.countRequests(QStringLiteral("GET"), QStringLiteral("/api/v2/game/sessions/8")) ==
+               1 &&
+           server.countRequests(QStringLiteral("GET"),
+                                QStringLiteral("/api/v2/game/invitations")) == 2;
+  }));
   push(GameChatPushEvent{5});
   push(GameChatPushEvent{5});
-  EXPECT_EQ(games->chatUnread(5), 2);
-  EXPECT_EQ(games->chatUnread(8), 0);
+  EXPECT_EQ(games->chatUnreadFor(5), 2);
+  EXPECT_EQ(games->chatUnreadFor(8), 0);
 
   push(CreativeGameUpdatePushEvent{9});
   EXPECT_TRUE(waitUntil([&] { return holder<CreativeGamesProvider>()->forcedLoads() == 1; }));
@@ -195,3 +203,32 @@ TEST_F(PushHandlersTest, ASoundTapOpensTheLibraryOnItsTab) {
 }
 
 }  // namespace
+
+namespace push_game_tap_test {
+
+class GameTapTest : public PushHandlersTest {};
+
+TEST_F(GameTapTest, AGameTapRefreshesTheSessionAndOpensItsPage) {
+  GameProvider* games = app.context->gameProvider();
+  const GameSession created = runTask(games->createSession(
+      Json::object(), QStringLiteral("piskvorky"), QStringLiteral("random"), {0}));
+  push(GameTapPushEvent{created.nId});
+  const QString location = QStringLiteral("/home/games/multiplayer/%1").arg(created.nId);
+  EXPECT_TRUE(app.waitForLocation(location)) << app.location().toStdString();
+  EXPECT_GE(server.countRequests(QStringLiteral("GET"),
+                                 QStringLiteral("/api/v2/game/sessions/%1").arg(created.nId)),
+            1);
+
+  // A session the user does not play opens nothing.
+  app.window->router()->go(QStringLiteral("/home"));
+  ASSERT_TRUE(app.waitForLocation(QStringLiteral("/home")));
+  push(GameTapPushEvent{999});
+  EXPECT_TRUE(waitUntil([&] {
+    return server.countRequests(QStringLiteral("GET"),
+                                QStringLiteral("/api/v2/game/sessions/999")) == 1;
+  }));
+  QTest::qWait(100);
+  EXPECT_EQ(app.location(), QStringLiteral("/home"));
+}
+
+}  // namespace push_game_tap_test

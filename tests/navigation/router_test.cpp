@@ -13,7 +13,7 @@
 #include "l10n/app_localizations.h"
 #include "models/diary/event.h"
 #include "models/explorer_trail.h"
-#include "models/game_session.h"
+#include "models/multiplayer/multiplayer_records.h"
 #include "navigation/app_navigator.h"
 #include "navigation/deep_link_controller.h"
 #include "navigation/router.h"

@@ -234,8 +234,8 @@ QCoro::Task<void> NotificationsScreen::navigateToDetail(AppNotification n) {
       // A session that cannot be fetched opens nothing.
     }
     if (!fetched || !isMounted(self)) co_return;
-    const QString base = QStringLiteral("/home/games/multiplayer/%1").arg(session.id);
-    if (session.status == QStringLiteral("setup")) {
+    const QString base = QStringLiteral("/home/games/multiplayer/%1").arg(session.nId);
+    if (session.sStatus == QStringLiteral("setup")) {
       push(base + QStringLiteral("/setup"), {});
     } else {
       push(base, session);

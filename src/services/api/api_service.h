@@ -63,6 +63,12 @@ struct ReportJob;     // models/reports/report_job.h
 enum class WishType;  // models/wish_box/wish.h
 struct ChatUnreadEntry;
 
+// One fetch of a game session's chat: the messages as the server sent them and the unread count.
+struct GameChatPage {
+  QList<Json> messages;
+  qint64 nUnread = 0;
+};
+
 // The answer to a chat image upload.
 struct ChatAttachmentUpload {
   qint64 attachmentId = 0;
@@ -304,6 +310,32 @@ class ApiService : public QObject {
   // back to the name of the file sent.
   QCoro::Task<ChatAttachmentUpload> uploadChatAttachment(QString room, QString filePath);
   // ---- end of chat ----
+
+  // ---- Multiplayer games and federation (api_service_games.cpp) ----
+  // The server's objects as they came ("data", unchanged); the games' holder reads them. A list
+  // whose "data" is not a list of objects, an object answer whose "data" is not an object, and
+  // every request failure pass on.
+  QCoro::Task<QList<Json>> fetchGameSessions();
+  QCoro::Task<QList<Json>> fetchGameInvitations();
+  QCoro::Task<Json> fetchGameSession(qint64 sessionId);
+  // "opponents": the given objects when there are any, else {"type": "local", "personId": id} per
+  // id in order (0 is the server's bot); "sConfigJson" carries the config as a nested object.
+  QCoro::Task<Json> createGameSession(QString gameType, Json config, QString botDifficulty,
+                                      QList<qint64> opponentIds, QList<Json> opponents);
+  QCoro::Task<void> respondToGameInvitation(qint64 sessionId, bool accept);
+  // A move is its text and event type only; no time stamp travels with it.
+  QCoro::Task<Json> submitGameMove(qint64 sessionId, QString move, QString eventType);
+  QCoro::Task<void> submitGameSetup(qint64 sessionId, Json setup);
+  QCoro::Task<void> abandonGameSession(qint64 sessionId);
+  // "since" only when given; "data"."messages" must be a list, "data"."nUnread" defaults to 0.
+  QCoro::Task<struct GameChatPage> fetchChatMessages(qint64 sessionId,
+                                                     std::optional<qint64> since = std::nullopt);
+  QCoro::Task<Json> sendChatMessage(qint64 sessionId, QString text);
+  QCoro::Task<void> markChatRead(qint64 sessionId, qint64 lastMessageId);
+  QCoro::Task<QList<Json>> fetchFederationServers();
+  QCoro::Task<QList<Json>> fetchKnownFederationPlayers();
+  QCoro::Task<QList<Json>> searchFederationPlayers(qint64 serverId, QString search);
+  // ---- end of multiplayer games ----
 
   // ---- Arcade (api_service_arcade.cpp) ----
   // POST /api/v2/arcade/result with the result's upload body; any failure passes on.

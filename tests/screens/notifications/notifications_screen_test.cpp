@@ -15,7 +15,7 @@
 #include <stdexcept>
 
 #include "l10n/app_localizations.h"
-#include "models/game_session.h"
+#include "models/multiplayer/multiplayer_records.h"
 #include "providers/game_provider.h"
 #include "providers/notification_provider.h"
 #include "providers/qr_games_provider.h"
@@ -60,13 +60,25 @@ class NotificationsScreenTest : public EndpointTest {
         if (failMarks) return empty(500);
         return reply(200, Json{{"success", true}});
       }
+      // One multiplayer session, "setup" for 70; 404 is not found.
+      static const QString sessions = QStringLiteral("/api/v2/game/sessions/");
+      if (request.method == "GET" && request.path.startsWith(sessions)) {
+        const qint64 id = request.path.mid(sessions.size()).toLongLong();
+        if (id == 404) return empty(404);
+        ScriptedReply answer =
+            reply(200, Json{{"data", {{"nId", id}, {"sStatus", id == 70 ? "setup" : "active"}}}});
+        answer.delayMs = sessionDelayMs;
+        return answer;
+      }
       return empty(404);
     });
     provider = std::make_unique<NotificationProvider>(api.get());
+    games = std::make_unique<GameProvider>(api.get(), nullptr);
   }
   void TearDown() override {
     delete screen.data();
     provider.reset();
+    games.reset();
     EndpointTest::TearDown();
   }
 
@@ -79,7 +91,7 @@ class NotificationsScreenTest : public EndpointTest {
   NotificationsScreen* open(QSize size = {420, 820}) {
     NotificationsScreen::Services s;
     s.notifications = provider.get();
-    s.games = &games;
+    s.games = games.get();
     s.qrGames = &qrGames;
     s.push = [this](const QString& location, std::any extra) {
       navigations.push_back({QStringLiteral("push"), location, std::move(extra)});
@@ -147,7 +159,8 @@ class NotificationsScreenTest : public EndpointTest {
   }
 
   std::unique_ptr<NotificationProvider> provider;
-  GameProvider games{nullptr, nullptr};
+  std::unique_ptr<GameProvider> games;
+  int sessionDelayMs = 0;
   QrGamesProvider qrGames{nullptr, nullptr};
   QPointer<NotificationsScreen> screen;
   std::vector<Navigation> navigations;
@@ -300,10 +313,6 @@ TEST_F(NotificationsScreenTest, TapsOpenWhatTheNotificationIsAboutInOrder) {
   Json page = Json::array();
   for (const Row& row : rows) page.push_back(row.notification);
   serve(page, 0);
-  games.setSessionFetcher([](qint64 id) -> QCoro::Task<Json> {
-    if (id == 404) throw std::runtime_error("Unexpected response: 404");
-    co_return Json{{"nId", id}, {"sStatus", id == 70 ? "setup" : "active"}};
-  });
   int qrReloads = 0;
   qrGames.setGamesLoader([&qrReloads]() -> QCoro::Task<QList<QrGame>> {
     ++qrReloads;
@@ -335,7 +344,7 @@ TEST_F(NotificationsScreenTest, TapsOpenWhatTheNotificationIsAboutInOrder) {
     EXPECT_EQ(navigations[0].location, row.expected->location);
   }
   EXPECT_EQ(qrReloads, 1);
-  EXPECT_EQ(games.sessions().size(), 2);  // the two fetched sessions are held
+  EXPECT_EQ(games->sessions().size(), 2);  // the two fetched sessions are held
 
   // The running session travels with its route.
   navigations.clear();
@@ -343,23 +352,17 @@ TEST_F(NotificationsScreenTest, TapsOpenWhatTheNotificationIsAboutInOrder) {
   ASSERT_TRUE(waitUntil([&] { return !navigations.empty(); }));
   const auto* session = std::any_cast<GameSession>(&navigations[0].extra);
   ASSERT_TRUE(session);
-  EXPECT_EQ(session->id, 71);
-  EXPECT_EQ(session->status, QStringLiteral("active"));
+  EXPECT_EQ(session->nId, 71);
+  EXPECT_EQ(session->sStatus, QStringLiteral("active"));
 }
 
 TEST_F(NotificationsScreenTest, ClosedScreenOpensNothingWhenTheSessionArrives) {
   serve(Json::array({note(1, "game_move", false, 70)}), 1);
-  games.setSessionFetcher([](qint64 id) -> QCoro::Task<Json> {
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(80);
-    co_await timer;
-    co_return Json{{"nId", id}, {"sStatus", "active"}};
-  });
+  sessionDelayMs = 80;
   open();
   tap(1);
   delete screen.data();
-  ASSERT_TRUE(waitUntil([&] { return games.sessions().size() == 1; }));
+  ASSERT_TRUE(waitUntil([&] { return games->sessions().size() == 1; }));
   settle();
   EXPECT_TRUE(navigations.empty());
 }

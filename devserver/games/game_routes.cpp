@@ -1,0 +1,371 @@
+// The multiplayer games, refereed here as the real server does: sessions as each player sees
+// them (person id = user id; 0 is the server's bot), invitations, creating and answering them,
+// moves checked by the game type's referee, resigning and abandoning.
+//
+//   GET    /api/v2/game/sessions               the caller's sessions, newest first
+//   GET    /api/v2/game/invitations            sessions waiting for the caller's answer
+//   GET    /api/v2/game/sessions/<id>          one session; 404 when the caller does not play it
+//   POST   /api/v2/game/sessions               {"sGameType", "opponents", "sConfigJson",
+//                                               "sBotDifficulty"} -> the new session; against the
+//                                               bot it starts at once, else it waits for answers
+//   POST   /api/v2/game/session/<id>/respond   {"accept": bool}
+//   POST   /api/v2/game/session/<id>/move      {"sMove", "sEventType"} -> the move result; 409
+//                                               {"error": "Nejsi na tahu"} out of turn or when the
+//                                               game does not run, 422 {"error": "Neplatný tah",
+//                                               "details": …} for a move the referee refuses;
+//                                               against the bot its reply comes in "botMove"
+//   POST   /api/v2/game/session/<id>/setup     409: none of the refereed games has a setup
+//   DELETE /api/v2/game/sessions/<id>          the session is abandoned for everyone
+// Every route answers 401 without a valid access token.
+
+#include <QDateTime>
+#include <QHash>
+#include <QRandomGenerator>
+#include <memory>
+
+#include "devserver/games/game_referee.h"
+#include "devserver/route_helpers.h"
+
+namespace devserver {
+
+namespace game_routes_detail {
+
+using namespace routes;
+using games::GameReferee;
+
+struct Player {
+  qint64 personId = 0;  // 0: the bot
+  QString name;
+  QString status;  // "joined", "invited", "declined"
+};
+
+struct Session {
+  qint64 id = 0;
+  QString gameType;
+  QString status;  // "waiting", "active", "finished", "abandoned"
+  Json state;
+  QList<Player> players;  // in turn order; index = role
+  int turn = 0;
+  std::optional<qint64> winnerId;
+  std::optional<QString> result;
+  std::optional<QString> resultDetail;
+  std::optional<QString> lastMove;
+  QDateTime created;
+  QDateTime updated;
+};
+
+struct GameState {
+  QHash<qint64, Session> sessions;
+  qint64 nextId = 1;
+  QRandomGenerator random{20260717};
+};
+
+QString isoOf(const QDateTime& time) {
+  return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
+}
+
+Json optionalText(const std::optional<QString>& value) {
+  return value ? Json(value->toStdString()) : Json(nullptr);
+}
+
+int roleOf(const Session& session, qint64 personId) {
+  for (int i = 0; i < session.players.size(); ++i) {
+    if (session.players[i].personId == personId) return i;
+  }
+  return -1;
+}
+
+Json render(const Session& session, qint64 viewer) {
+  const std::unique_ptr<GameReferee> referee = games::refereeFor(session.gameType);
+  const QStringList roles = referee ? referee->roles() : QStringList();
+  const bool active = session.status == QStringLiteral("active");
+  const std::optional<qint64> current =
+      active ? std::optional<qint64>(session.players[session.turn].personId) : std::nullopt;
+  Json players = Json::array();
+  for (int i = 0; i < session.players.size(); ++i) {
+    const Player& p = session.players[i];
+    players.push_back(Json{{"nPersonId", p.personId},
+                           {"sDisplayName", p.name.toStdString()},
+                           {"sRole", roles.value(i).toStdString()},
+                           {"nOrder", i + 1},
+                           {"sStatus", p.status.toStdString()}});
+  }
+  const bool myTurn = current && *current == viewer;
+  Json moves = Json::array();
+  if (myTurn && referee) {
+    for (const QString& move : referee->legalMoves(session.state, session.turn))
+      moves.push_back(move.toStdString());
+  }
+  return Json{{"nId", session.id},
+              {"sGameType", session.gameType.toStdString()},
+              {"sStatus", session.status.toStdString()},
+              {"sBoardState", session.state.dump()},
+              {"nCurrentTurnPersonId", current ? Json(*current) : Json(nullptr)},
+              {"nWinnerId", session.winnerId ? Json(*session.winnerId) : Json(nullptr)},
+              {"sResult", optionalText(session.result)},
+              {"sResultDetail", optionalText(session.resultDetail)},
+              {"participants", std::move(players)},
+              {"dtUpdated", isoOf(session.updated).toStdString()},
+              {"dtCreated", isoOf(session.created).toStdString()},
+              {"bIsMyTurn", myTurn},
+              {"sLastMove", optionalText(session.lastMove)},
+              {"legalMoves", std::move(moves)}};
+}
+
+// The session the caller plays (any status but declined), or none.
+Session* sessionOf(GameState& state, const DevRequest& request, qint64 userId) {
+  const std::optional<qint64> id = idArg(request);
+  if (!id) return nullptr;
+  const auto it = state.sessions.find(*id);
+  if (it == state.sessions.end()) return nullptr;
+  const int role = roleOf(*it, userId);
+  if (role < 0 || it->players[role].status == QStringLiteral("declined")) return nullptr;
+  return &*it;
+}
+
+QHttpServerResponse notFound() { return errorResponse(404, QStringLiteral("Hra nenalezena")); }
+
+void finishIfOver(Session& session, const GameReferee& referee) {
+  const std::optional<games::RefereeOutcome> outcome = referee.outcome(session.state);
+  if (!outcome) return;
+  session.status = QStringLiteral("finished");
+  session.result = outcome->result;
+  session.winnerId = outcome->winner
+                         ? std::optional<qint64>(session.players[*outcome->winner].personId)
+                         : std::nullopt;
+}
+
+QHttpServerResponse listSessions(DevServer& server, GameState& state, const DevRequest& request) {
+  const DevUser* user = server.authorizedUser(request);
+  if (!user) return unauthorized();
+  QList<const Session*> mine;
+  for (const Session& s : state.sessions) {
+    const int role = roleOf(s, user->id);
+    if (role >= 0 && s.players[role].status != QStringLiteral("declined")) mine << &s;
+  }
+  std::sort(mine.begin(), mine.end(),
+            [](const Session* a, const Session* b) { return a->id > b->id; });
+  Json out = Json::array();
+  for (const Session* s : mine) out.push_back(render(*s, user->id));
+  return jsonResponse({{"data", std::move(out)}});
+}
+
+QHttpServerResponse listInvitations(DevServer& server, GameState& state,
+                                    const DevRequest& request) {
+  const DevUser* user = server.authorizedUser(request);
+  if (!user) return unauthorized();
+  Json out = Json::array();
+  QList<qint64> ids = state.sessions.keys();
+  std::sort(ids.begin(), ids.end());
+  for (const qint64 id : ids) {
+    const Session& s = state.sessions[id];
+    const int role = roleOf(s, user->id);
+    if (s.status != QStringLiteral("waiting") || role < 0 ||
+        s.players[role].status != QStringLiteral("invited"))
+      continue;
+    out.push_back(Json{{"nSessionId", s.id},
+                       {"sGameType", s.gameType.toStdString()},
+                       {"nCreatorId", s.players[0].personId},
+                       {"sCreatorName", s.players[0].name.toStdString()},
+                       {"dtCreated", isoOf(s.created).toStdString()}});
+  }
+  return jsonResponse({{"data", std::move(out)}});
+}
+
+QHttpServerResponse getSession(DevServer& server, GameState& state, const DevRequest& request) {
+  const DevUser* user = server.authorizedUser(request);
+  if (!user) return unauthorized();
+  const Session* s = sessionOf(state, request, user->id);
+  if (!s) return notFound();
+  return jsonResponse({{"data", render(*s, user->id)}});
+}
+
+QString nameOf(const DevServer& server, qint64 personId) {
+  if (personId == 0) return QStringLiteral("Bot");
+  const DevUser* user = server.store().user(personId);
+  return user ? user->username : QStringLiteral("#%1").arg(personId);
+}
+
+// Opens a session between the creator and the given people (0: the bot); for the demo data and
+// the create route. None for a type without a referee or an unknown person.
+std::optional<qint64> openGameSession(DevServer& server, GameState& state, qint64 creatorId,
+                                      const QString& gameType, const QList<qint64>& opponents,
+                                      const Json& config) {
+  const std::unique_ptr<GameReferee> referee = games::refereeFor(gameType);
+  if (!referee || opponents.size() != referee->roles().size() - 1) return std::nullopt;
+  Session s;
+  s.id = state.nextId++;
+  s.gameType = gameType;
+  s.state = referee->initialState(config);
+  s.created = s.updated = QDateTime::currentDateTimeUtc();
+  s.players << Player{creatorId, nameOf(server, creatorId), QStringLiteral("joined")};
+  bool waiting = false;
+  for (const qint64 id : opponents) {
+    if (id == creatorId || (id != 0 && !server.store().user(id))) return std::nullopt;
+    const bool bot = id == 0;
+    waiting = waiting || !bot;
+    s.players << Player{id, nameOf(server, id),
+                        bot ? QStringLiteral("joined") : QStringLiteral("invited")};
+  }
+  s.status = waiting ? QStringLiteral("waiting") : QStringLiteral("active");
+  state.sessions.insert(s.id, s);
+  return s.id;
+}
+
+QHttpServerResponse createSession(DevServer& server, GameState& state, const DevRequest& request) {
+  const DevUser* user = server.authorizedUser(request);
+  if (!user) return unauthorized();
+  const std::optional<Json> body = request.jsonObject();
+  const std::optional<QString> type = body ? textMember(*body, "sGameType") : std::nullopt;
+  if (!type) return errorResponse(422, QStringLiteral("sGameType is required"));
+  QList<qint64> opponents;
+  const auto list = body->find("opponents");
+  if (list == body->end() || !list->is_array())
+    return errorResponse(422, QStringLiteral("opponents must be a list"));
+  for (const Json& o : *list) {
+    if (!o.is_object() || o.value("type", "") != "local" || !intMember(o, "personId"))
+      return errorResponse(422, QStringLiteral("Soupeř musí být místní hráč"));
+    opponents << o["personId"].get<qint64>();
+  }
+  const auto config = body->find("sConfigJson");
+  const std::optional<qint64> id = openGameSession(
+      server, state, user->id, *type, opponents, config == body->end() ? Json::object() : *config);
+  if (!id) return errorResponse(422, QStringLiteral("Hru nelze založit"));
+  return jsonResponse({{"data", render(state.sessions[*id], user->id)}}, 201);
+}
+
+QHttpServerResponse respond(DevServer& server, GameState& state, const DevRequest& request) {
+  const DevUser* user = server.authorizedUser(request);
+  if (!user) return unauthorized();
+  Session* s = sessionOf(state, request, user->id);
+  if (!s) return notFound();
+  const std::optional<Json> body = request.jsonObject();
+  if (!body || !body->contains("accept") || !(*body)["accept"].is_boolean())
+    return errorResponse(422, QStringLiteral("accept must be true or false"));
+  const bool accepted = (*body)["accept"].get<bool>();
+  Player& me = s->players[roleOf(*s, user->id)];
+  if (s->status != QStringLiteral("waiting") || me.status != QStringLiteral("invited"))
+    return errorResponse(409, QStringLiteral("Pozvánka už neplatí"));
+  s->updated = QDateTime::currentDateTimeUtc();
+  if (!accepted) {
+    me.status = QStringLiteral("declined");
+    s->status = QStringLiteral("abandoned");
+    s->result = QStringLiteral("abandoned");
+    return jsonResponse({{"data", {{"accepted", false}}}});
+  }
+  me.status = QStringLiteral("joined");
+  const bool all = std::all_of(s->players.begin(), s->players.end(), [](const Player& p) {
+    return p.status == QStringLiteral("joined");
+  });
+  if (all) s->status = QStringLiteral("active");
+  return jsonResponse({{"data", {{"accepted", true}}}});
+}
+
+QHttpServerResponse move(DevServer& server, GameState& state, const DevRequest& request) {
+  const DevUser* user = server.authorizedUser(request);
+  if (!user) return unauthorized();
+  Session* s = sessionOf(state, request, user->id);
+  if (!s) return notFound();
+  const std::optional<Json> body = request.jsonObject();
+  const std::optional<QString> text = body ? textMember(*body, "sMove") : std::nullopt;
+  if (!text) return errorResponse(422, QStringLiteral("sMove is required"));
+  const QString eventType = textMember(*body, "sEventType").value_or(QStringLiteral("move"));
+  const int role = roleOf(*s, user->id);
+  const std::unique_ptr<GameReferee> referee = games::refereeFor(s->gameType);
+  const bool resigning = eventType == QStringLiteral("resign");
+  if (s->status != QStringLiteral("active") || (!resigning && s->turn != role))
+    return errorResponse(409, QStringLiteral("Nejsi na tahu"));
+  if (resigning) {
+    s->status = QStringLiteral("finished");
+    const int other = (role + 1) % s->players.size();
+    s->winnerId = s->players[other].personId;
+    s->result = other == 0 ? QStringLiteral("player1_wins") : QStringLiteral("player2_wins");
+    s->resultDetail = QStringLiteral("resign");
+  } else {
+    Json next = s->state;
+    if (const std::optional<QString> refusal = referee->apply(next, role, *text)) {
+      return jsonResponse({{"error", "Neplatný tah"}, {"details", refusal->toStdString()}}, 422);
+    }
+    s->state = std::move(next);
+    s->lastMove = *text;
+    s->turn = (role + 1) % s->players.size();
+    finishIfOver(*s, *referee);
+  }
+  s->updated = QDateTime::currentDateTimeUtc();
+  const bool over = s->status != QStringLiteral("active");
+  Json data{{"sBoardStateAfter", s->state.dump()},
+            {"nextTurnPersonId", over ? Json(nullptr) : Json(s->players[s->turn].personId)},
+            {"bIsGameOver", over},
+            {"nWinnerId", s->winnerId ? Json(*s->winnerId) : Json(nullptr)},
+            {"sResult", optionalText(s->result)},
+            {"sResultDetail", optionalText(s->resultDetail)}};
+  // The bot answers at once with a random legal move.
+  if (!over && s->players[s->turn].personId == 0) {
+    const QStringList legal = referee->legalMoves(s->state, s->turn);
+    const QString reply = legal.value(static_cast<qsizetype>(state.random.bounded(legal.size())));
+    referee->apply(s->state, s->turn, reply);
+    s->lastMove = reply;
+    s->turn = (s->turn + 1) % s->players.size();
+    finishIfOver(*s, *referee);
+    const bool botOver = s->status != QStringLiteral("active");
+    Json mine = Json::array();
+    if (!botOver) {
+      for (const QString& m : referee->legalMoves(s->state, s->turn))
+        mine.push_back(m.toStdString());
+    }
+    data["botMove"] = Json{{"sMove", reply.toStdString()},
+                           {"sBoardStateAfter", s->state.dump()},
+                           {"bIsGameOver", botOver},
+                           {"legalMoves", std::move(mine)}};
+    if (botOver) {
+      data["nWinnerId"] = s->winnerId ? Json(*s->winnerId) : Json(nullptr);
+      data["sResult"] = optionalText(s->result);
+    }
+  }
+  return jsonResponse({{"data", std::move(data)}});
+}
+
+QHttpServerResponse setup(DevServer& server, GameState& state, const DevRequest& request) {
+  const DevUser* user = server.authorizedUser(request);
+  if (!user) return unauthorized();
+  if (!sessionOf(state, request, user->id)) return notFound();
+  return errorResponse(409, QStringLiteral("Tato hra nemá přípravu"));
+}
+
+QHttpServerResponse abandon(DevServer& server, GameState& state, const DevRequest& request) {
+  const DevUser* user = server.authorizedUser(request);
+  if (!user) return unauthorized();
+  Session* s = sessionOf(state, request, user->id);
+  if (!s) return notFound();
+  if (s->status == QStringLiteral("waiting") || s->status == QStringLiteral("active")) {
+    s->status = QStringLiteral("abandoned");
+    s->result = QStringLiteral("abandoned");
+    s->updated = QDateTime::currentDateTimeUtc();
+  }
+  return jsonResponse({{"data", {{"abandoned", true}}}});
+}
+
+}  // namespace game_routes_detail
+
+using namespace game_routes_detail;
+
+void registerGameRoutes(DevServer& server) {
+  auto state = std::make_shared<GameState>();
+  using Route = QHttpServerResponse (*)(DevServer&, GameState&, const DevRequest&);
+  auto add = [&server, state](Method method, const char* path, Route route) {
+    server.addRoute(method, QString::fromLatin1(path),
+                    [&server, state, route](const DevRequest& request) {
+                      return route(server, *state, request);
+                    });
+  };
+  add(Method::Get, "/api/v2/game/sessions", listSessions);
+  add(Method::Get, "/api/v2/game/invitations", listInvitations);
+  add(Method::Get, "/api/v2/game/sessions/<arg>", getSession);
+  add(Method::Post, "/api/v2/game/sessions", createSession);
+  add(Method::Post, "/api/v2/game/session/<arg>/respond", respond);
+  add(Method::Post, "/api/v2/game/session/<arg>/move", move);
+  add(Method::Post, "/api/v2/game/session/<arg>/setup", setup);
+  add(Method::Delete, "/api/v2/game/sessions/<arg>", abandon);
+}
+
+}  // namespace devserver

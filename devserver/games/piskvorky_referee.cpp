@@ -1,0 +1,115 @@
+// Gomoku: two players take turns placing their mark on a square board; whoever first has
+// "win_count" marks in an unbroken row, column or diagonal wins; a full board is a draw.
+//
+// State: {"size": n, "win_count": k, "cells": [n*n texts "", "X" or "O"], "moves": count}. A move
+// is "row,col" (zero-based).
+
+#include <QRegularExpression>
+
+#include "devserver/games/game_referee.h"
+
+namespace devserver::games {
+
+namespace piskvorky_detail {
+
+const char* const kMarks[] = {"X", "O"};
+
+qint64 numberOr(const Json& object, const char* key, qint64 fallback, qint64 low, qint64 high) {
+  const auto it = object.find(key);
+  if (it == object.end() || !it->is_number_integer()) return fallback;
+  const qint64 value = it->get<qint64>();
+  return value < low || value > high ? fallback : value;
+}
+
+class PiskvorkyReferee : public GameReferee {
+ public:
+  QStringList roles() const override { return {QStringLiteral("X"), QStringLiteral("O")}; }
+
+  Json initialState(const Json& config) const override {
+    const Json settings = config.is_object() ? config : Json::object();
+    const qint64 size = numberOr(settings, "size", 15, 5, 25);
+    const qint64 win = numberOr(settings, "win_count", 5, 3, size);
+    return Json{{"size", size},
+                {"win_count", win},
+                {"cells", Json(std::vector<std::string>(static_cast<size_t>(size * size), ""))},
+                {"moves", 0}};
+  }
+
+  QStringList legalMoves(const Json& state, int) const override {
+    QStringList out;
+    if (outcome(state)) return out;
+    const int n = size(state);
+    for (int r = 0; r < n; ++r) {
+      for (int c = 0; c < n; ++c) {
+        if (cell(state, r, c).empty()) out << QStringLiteral("%1,%2").arg(r).arg(c);
+      }
+    }
+    return out;
+  }
+
+  std::optional<QString> apply(Json& state, int role, const QString& move) const override {
+    static const QRegularExpression form(QStringLiteral(R"(^(\d{1,2}),(\d{1,2})$)"));
+    const QRegularExpressionMatch m = form.match(move);
+    if (!m.hasMatch()) return QStringLiteral("Tah má tvar řádek,sloupec");
+    const int n = size(state);
+    const int r = m.captured(1).toInt();
+    const int c = m.captured(2).toInt();
+    if (r >= n || c >= n) return QStringLiteral("Pole je mimo desku");
+    if (!cell(state, r, c).empty()) return QStringLiteral("Pole je obsazené");
+    state["cells"][static_cast<size_t>(r * n + c)] = kMarks[role];
+    state["moves"] = state.value("moves", 0) + 1;
+    return std::nullopt;
+  }
+
+  std::optional<RefereeOutcome> outcome(const Json& state) const override {
+    const int n = size(state);
+    const int k = static_cast<int>(state.value("win_count", 5));
+    const int steps[][2] = {{0, 1}, {1, 0}, {1, 1}, {1, -1}};
+    bool full = true;
+    for (int r = 0; r < n; ++r) {
+      for (int c = 0; c < n; ++c) {
+        const std::string& mark = cell(state, r, c);
+        if (mark.empty()) {
+          full = false;
+          continue;
+        }
+        for (const auto& step : steps) {
+          int run = 1;
+          while (run < k) {
+            const int rr = r + step[0] * run;
+            const int cc = c + step[1] * run;
+            if (rr < 0 || cc < 0 || rr >= n || cc >= n || cell(state, rr, cc) != mark) break;
+            ++run;
+          }
+          if (run == k) {
+            const int winner = mark == kMarks[0] ? 0 : 1;
+            return RefereeOutcome{
+                winner == 0 ? QStringLiteral("player1_wins") : QStringLiteral("player2_wins"),
+                winner};
+          }
+        }
+      }
+    }
+    if (full) return RefereeOutcome{QStringLiteral("draw"), std::nullopt};
+    return std::nullopt;
+  }
+
+ private:
+  static int size(const Json& state) { return static_cast<int>(state.value("size", 15)); }
+  static const std::string& cell(const Json& state, int r, int c) {
+    return state["cells"][static_cast<size_t>(r * size(state) + c)].get_ref<const std::string&>();
+  }
+};
+
+}  // namespace piskvorky_detail
+
+std::unique_ptr<GameReferee> makePiskvorkyReferee() {
+  return std::make_unique<piskvorky_detail::PiskvorkyReferee>();
+}
+
+std::unique_ptr<GameReferee> refereeFor(const QString& gameType) {
+  if (gameType == QStringLiteral("piskvorky")) return makePiskvorkyReferee();
+  return nullptr;
+}
+
+}  // namespace devserver::games

@@ -1,0 +1,179 @@
+// Two clients play gomoku through the stand-in server, each with its own state holder: this test
+// is client A; client B is this binary started again (support/second_client.h) with the server's
+// address and its own user's token. A invites B, B accepts, the turns alternate until A has five
+// in a row, and both read the finished game with A as the winner. A move out of turn is refused
+// and changes nothing; against the bot every answer carries the bot's reply.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "config/api_config.h"
+#include "devserver/dev_server.h"
+#include "platform/secure_store/fake_secure_store.h"
+#include "providers/game_provider.h"
+#include "services/api/api_service.h"
+#include "services/auth/auth_service.h"
+#include "support/run_task.h"
+#include "support/second_client.h"
+#include "support/wait_until.h"
+#include "utils/spawn.h"
+
+using namespace std::chrono_literals;
+using testing_support::runTask;
+using testing_support::waitUntil;
+
+namespace multiplayer_two_clients_test {
+
+const char* kBaseVariable = "ORVIK_TEST_GAMES_BASE_URL";
+const char* kTokenVariable = "ORVIK_TEST_GAMES_TOKEN";
+constexpr qint64 kA = 7;
+constexpr qint64 kB = 8;
+
+// A coroutine of its own (not a lambda's): its parameters live in its frame until it ends.
+QCoro::Task<void> refreshInto(GameProvider* games, qint64 id, std::optional<GameSession>* last,
+                              bool* inFlight) {
+  try {
+    *last = co_await games->refreshSession(id);
+  } catch (const std::exception&) {
+    // Tried again on the next round.
+  }
+  *inFlight = false;
+}
+
+// One client: its own token store, server client and games holder.
+struct Client {
+  Client(const QString& baseUrl, const QString& token) : auth(&store) {
+    store.values().insert(QStringLiteral("access_token"), token);
+    api = std::make_unique<ApiService>(&auth, nullptr, baseUrl);
+    games = std::make_unique<GameProvider>(api.get(), nullptr);
+  }
+  // Refreshes the session until `ready` holds for it; the last session read.
+  std::optional<GameSession> waitFor(qint64 id,
+                                     const std::function<bool(const GameSession&)>& ready) {
+    std::optional<GameSession> last;
+    bool inFlight = false;
+    waitUntil(
+        [&] {
+          if (last && ready(*last)) return true;
+          if (!inFlight) {
+            inFlight = true;
+            spawn(refreshInto(games.get(), id, &last, &inFlight), QStringLiteral("test.refresh"),
+                  ErrorKind::caught);
+          }
+          return false;
+        },
+        30000);
+    waitUntil([&] { return !inFlight; }, 30000);
+    return last;
+  }
+  FakeSecureStore store;
+  AuthService auth;
+  std::unique_ptr<ApiService> api;
+  std::unique_ptr<GameProvider> games;
+};
+
+bool myTurnOrOver(const GameSession& s) {
+  return s.bIsMyTurn || s.sStatus == QStringLiteral("finished");
+}
+
+// Client B: answers the invitation, then plays row 9 from column 0 until the game is over.
+TEST(MultiplayerSecondClient, Run) {
+  const QString baseUrl = qEnvironmentVariable(kBaseVariable);
+  const QString token = qEnvironmentVariable(kTokenVariable);
+  if (baseUrl.isEmpty() || token.isEmpty()) GTEST_SKIP() << "started by MultiplayerTwoClients";
+  Client b(baseUrl, token);
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        runTask(b.games->loadInvitations(), 30s);
+        return !b.games->invitations().isEmpty();
+      },
+      30000));
+  const qint64 id = b.games->invitations()[0].nSessionId;
+  EXPECT_EQ(b.games->invitations()[0].nCreatorId, kA);
+  runTask(b.games->respondToInvitation(id, true), 30s);
+  EXPECT_TRUE(b.games->invitations().isEmpty());
+  for (int col = 0; col < 15; ++col) {
+    const std::optional<GameSession> s = b.waitFor(id, myTurnOrOver);
+    ASSERT_TRUE(s);
+    if (s->sStatus == QStringLiteral("finished")) break;
+    runTask(b.games->submitMove(id, QStringLiteral("9,%1").arg(col), QStringLiteral("move")), 30s);
+  }
+  const std::optional<GameSession> over =
+      b.waitFor(id, [](const GameSession& s) { return s.sStatus == QStringLiteral("finished"); });
+  ASSERT_TRUE(over);
+  EXPECT_EQ(over->nWinnerId, kA);
+  EXPECT_EQ(over->sResult, QStringLiteral("player1_wins"));
+}
+
+class MultiplayerTwoClients : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(server.start());
+    ApiConfig::setCurrentBaseUrl(server.url().toString());
+    for (const auto& [id, name] : {std::pair{kA, "vedouci"}, std::pair{kB, "tabornik"}}) {
+      devserver::DevUser user;
+      user.id = id;
+      user.username = QString::fromLatin1(name);
+      server.store().addUser(user, QStringLiteral("heslo"), 1);
+    }
+    a = std::make_unique<Client>(server.url().toString(),
+                                 server.store().openSession(kA).accessToken);
+  }
+  void TearDown() override {
+    a.reset();
+    ApiConfig::resetForTests();
+  }
+  devserver::DevServer server;
+  std::unique_ptr<Client> a;
+};
+
+TEST_F(MultiplayerTwoClients, AnInvitationAcceptedAndPlayedToFiveInARow) {
+  const GameSession created = runTask(a->games->createSession(
+      Json::object(), QStringLiteral("piskvorky"), QStringLiteral("random"), {kB}));
+  const qint64 id = created.nId;
+  testing_support::SecondClient b(
+      QStringLiteral("MultiplayerSecondClient.Run"),
+      {{QString::fromLatin1(kBaseVariable), server.url().toString()},
+       {QString::fromLatin1(kTokenVariable), server.store().openSession(kB).accessToken}});
+  ASSERT_TRUE(b.started());
+
+  for (int col = 7; col <= 11; ++col) {
+    const std::optional<GameSession> s = a->waitFor(id, myTurnOrOver);
+    ASSERT_TRUE(s && s->bIsMyTurn) << "col " << col;
+    runTask(a->games->submitMove(id, QStringLiteral("7,%1").arg(col), QStringLiteral("move")), 30s);
+    if (col == 7) {
+      // Out of turn: refused, and neither the server's board nor the held one changes.
+      const QString board = *a->games->sessions().value(0).sBoardState;
+      EXPECT_ANY_THROW(
+          runTask(a->games->submitMove(id, QStringLiteral("0,0"), QStringLiteral("move"))));
+      EXPECT_EQ(a->games->sessions().value(0).sBoardState, board);
+      EXPECT_EQ(runTask(a->games->refreshSession(id)).sBoardState, board);
+    }
+  }
+  QByteArray output;
+  EXPECT_TRUE(b.awaitPassed(&output)) << output.toStdString();
+  const GameSession over = runTask(a->games->refreshSession(id));
+  EXPECT_EQ(over.sStatus, QStringLiteral("finished"));
+  EXPECT_EQ(over.nWinnerId, kA);
+  EXPECT_EQ(a->games->sessions().value(0).sStatus, QStringLiteral("finished"));
+}
+
+TEST_F(MultiplayerTwoClients, AgainstTheBotEveryAnswerCarriesItsReply) {
+  const GameSession created =
+      runTask(a->games->createSession(Json{{"size", 7}, {"win_count", 4}},
+                                      QStringLiteral("piskvorky"), QStringLiteral("random"), {0}));
+  for (int moves = 0; moves < 49; ++moves) {
+    const GameSession now = runTask(a->games->refreshSession(created.nId));
+    if (now.sStatus != QStringLiteral("active")) break;
+    ASSERT_FALSE(now.legalMoves.isEmpty());
+    const MoveResult result =
+        runTask(a->games->submitMove(created.nId, now.legalMoves[0], QStringLiteral("move")));
+    if (result.bIsGameOver) break;
+    ASSERT_TRUE(result.botMove);
+    if (result.botMove->bIsGameOver) break;
+  }
+  EXPECT_NE(runTask(a->games->refreshSession(created.nId)).sStatus, QStringLiteral("active"));
+}
+
+}  // namespace multiplayer_two_clients_test

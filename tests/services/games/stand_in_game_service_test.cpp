@@ -1,0 +1,189 @@
+// The stand-in server's multiplayer games through the real server client: an invitation answered,
+// turns alternating to five in a row, the refusals out of turn and of illegal moves, the bot's
+// immediate reply, and sessions that only their players see.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "config/api_config.h"
+#include "devserver/dev_server.h"
+#include "models/multiplayer/multiplayer_records.h"
+#include "platform/secure_store/fake_secure_store.h"
+#include "services/api/api_service.h"
+#include "services/auth/auth_service.h"
+#include "services/diagnostics/device_info_service.h"
+#include "support/run_task.h"
+
+namespace stand_in_game_service_test {
+
+using testing_support::runTask;
+
+struct Player {
+  Player(devserver::DevServer& server, DeviceInfoService& device, qint64 id, const char* name)
+      : id(id), auth(&store) {
+    devserver::DevUser user;
+    user.id = id;
+    user.username = QString::fromLatin1(name);
+    server.store().addUser(user, QStringLiteral("heslo"), 1);
+    store.values().insert(QStringLiteral("access_token"),
+                          server.store().openSession(id).accessToken);
+    api = std::make_unique<ApiService>(&auth, &device, server.url().toString());
+  }
+  qint64 id;
+  FakeSecureStore store;
+  AuthService auth;
+  std::unique_ptr<ApiService> api;
+};
+
+class StandInGameServiceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(server.start());
+    ApiConfig::setCurrentBaseUrl(server.url().toString());
+    runTask(device.init());
+    a = std::make_unique<Player>(server, device, 7, "vedouci");
+    b = std::make_unique<Player>(server, device, 8, "tabornik");
+    c = std::make_unique<Player>(server, device, 9, "host");
+  }
+  void TearDown() override {
+    a.reset();
+    b.reset();
+    c.reset();
+    ApiConfig::resetForTests();
+  }
+
+  GameSession session(Player& p, qint64 id) {
+    return GameSession::fromJson(runTask(p.api->fetchGameSession(id)));
+  }
+  // The refusal's status and text, or 0 when the move was taken.
+  std::pair<int, QString> refusalOf(Player& p, qint64 id, const char* move) {
+    try {
+      runTask(p.api->submitGameMove(id, QString::fromLatin1(move), QStringLiteral("move")));
+      return {0, {}};
+    } catch (const http::RequestFailure& failure) {
+      return {failure.statusCode().value_or(0), failure.describeForUser()};
+    }
+  }
+
+  devserver::DevServer server;
+  DeviceInfoService device;
+  std::unique_ptr<Player> a, b, c;
+};
+
+TEST_F(StandInGameServiceTest, AnInvitedPlayerAcceptsAndTurnsAlternateToFiveInARow) {
+  const GameSession created = GameSession::fromJson(runTask(a->api->createGameSession(
+      QStringLiteral("piskvorky"), Json::object(), QStringLiteral("random"), {8}, {})));
+  EXPECT_EQ(created.sStatus, QStringLiteral("waiting"));
+  const qint64 id = created.nId;
+
+  const QList<Json> invitations = runTask(b->api->fetchGameInvitations());
+  ASSERT_EQ(invitations.size(), 1);
+  const GameInvitation invitation = GameInvitation::fromJson(invitations[0]);
+  EXPECT_EQ(invitation.nSessionId, id);
+  EXPECT_EQ(invitation.nCreatorId, 7);
+  EXPECT_EQ(invitation.sCreatorName, QStringLiteral("vedouci"));
+  EXPECT_TRUE(runTask(a->api->fetchGameInvitations()).isEmpty());
+  EXPECT_EQ(refusalOf(*a, id, "7,7").first, 409);  // not running before the answer
+
+  runTask(b->api->respondToGameInvitation(id, true));
+  EXPECT_TRUE(runTask(b->api->fetchGameInvitations()).isEmpty());
+  GameSession mine = session(*a, id);
+  EXPECT_EQ(mine.sStatus, QStringLiteral("active"));
+  EXPECT_TRUE(mine.bIsMyTurn);
+  EXPECT_EQ(mine.legalMoves.size(), 225);
+  EXPECT_EQ(mine.participants.value(1).sRole, QStringLiteral("O"));
+  EXPECT_FALSE(session(*b, id).bIsMyTurn);
+  EXPECT_TRUE(session(*b, id).legalMoves.isEmpty());
+
+  // Out of turn, and an occupied or malformed square: refused, nothing changes.
+  EXPECT_EQ(refusalOf(*b, id, "0,0"),
+            std::make_pair(409, QStringLiteral("HTTP 409 — Nejsi na tahu")));
+  ASSERT_EQ(refusalOf(*a, id, "7,7").first, 0);
+  const QString before = *session(*a, id).sBoardState;
+  EXPECT_EQ(refusalOf(*b, id, "7,7"),
+            std::make_pair(422, QStringLiteral("HTTP 422 — Neplatný tah (Pole je obsazené)")));
+  EXPECT_EQ(refusalOf(*b, id, "x").first, 422);
+  EXPECT_EQ(session(*a, id).sBoardState, before);
+  EXPECT_EQ(session(*b, id).sLastMove, QStringLiteral("7,7"));
+
+  // A fills row 7, B row 9; A's fifth mark wins.
+  for (int col = 8; col <= 11; ++col) {
+    ASSERT_EQ(refusalOf(*b, id, QStringLiteral("9,%1").arg(col).toLatin1().constData()).first, 0);
+    const Json answer = runTask(
+        a->api->submitGameMove(id, QStringLiteral("7,%1").arg(col), QStringLiteral("move")));
+    const MoveResult result = MoveResult::fromJson(answer);
+    EXPECT_EQ(result.bIsGameOver, col == 11);
+    EXPECT_FALSE(result.botMove);
+  }
+  for (Player* p : {a.get(), b.get()}) {
+    const GameSession over = session(*p, id);
+    EXPECT_EQ(over.sStatus, QStringLiteral("finished"));
+    EXPECT_EQ(over.nWinnerId, 7);
+    EXPECT_EQ(over.sResult, QStringLiteral("player1_wins"));
+    EXPECT_FALSE(over.bIsMyTurn);
+  }
+  EXPECT_EQ(refusalOf(*b, id, "0,0").first, 409);
+
+  // Someone who does not play it sees nothing of it.
+  EXPECT_TRUE(runTask(c->api->fetchGameSessions()).isEmpty());
+  EXPECT_ANY_THROW(runTask(c->api->fetchGameSession(id)));
+  EXPECT_EQ(refusalOf(*c, id, "0,0").first, 404);
+}
+
+TEST_F(StandInGameServiceTest, TheBotRepliesAtOnceWithALegalMove) {
+  const Json config{{"size", 9}, {"win_count", 4}};
+  const qint64 id =
+      GameSession::fromJson(runTask(a->api->createGameSession(QStringLiteral("piskvorky"), config,
+                                                              QStringLiteral("random"), {0}, {})))
+          .nId;
+  EXPECT_EQ(session(*a, id).sStatus, QStringLiteral("active"));
+  int moves = 0;
+  for (int r = 0; r < 9 && session(*a, id).sStatus == QStringLiteral("active"); ++r) {
+    for (int col = 0; col < 9; ++col) {
+      const GameSession now = session(*a, id);
+      if (now.sStatus != QStringLiteral("active")) break;
+      const QString move = QStringLiteral("%1,%2").arg(r).arg(col);
+      if (!now.legalMoves.contains(move)) continue;
+      const MoveResult result =
+          MoveResult::fromJson(runTask(a->api->submitGameMove(id, move, QStringLiteral("move"))));
+      ++moves;
+      if (result.bIsGameOver) break;
+      ASSERT_TRUE(result.botMove) << move.toStdString();
+      EXPECT_FALSE(result.botMove->sMove.isEmpty());
+      EXPECT_FALSE(result.botMove->sMove == move);
+      EXPECT_EQ(session(*a, id).sLastMove, result.botMove->sMove);
+      EXPECT_EQ(session(*a, id).legalMoves, result.botMove->legalMoves);
+      if (result.botMove->bIsGameOver) break;
+    }
+  }
+  EXPECT_GT(moves, 0);
+  EXPECT_NE(session(*a, id).sStatus, QStringLiteral("active"));
+  EXPECT_EQ(session(*a, id).sBoardState->contains(QStringLiteral("\"size\":9")), true);
+}
+
+TEST_F(StandInGameServiceTest, DeclineAbandonAndRefusedCreations) {
+  const qint64 declined = GameSession::fromJson(runTask(a->api->createGameSession(
+                                                    QStringLiteral("piskvorky"), Json::object(),
+                                                    QStringLiteral("random"), {8}, {})))
+                              .nId;
+  runTask(b->api->respondToGameInvitation(declined, false));
+  EXPECT_EQ(session(*a, declined).sStatus, QStringLiteral("abandoned"));
+  EXPECT_TRUE(runTask(b->api->fetchGameSessions()).isEmpty());
+
+  const qint64 left = GameSession::fromJson(runTask(a->api->createGameSession(
+                                                QStringLiteral("piskvorky"), Json::object(),
+                                                QStringLiteral("random"), {0}, {})))
+                          .nId;
+  runTask(a->api->abandonGameSession(left));
+  EXPECT_EQ(session(*a, left).sStatus, QStringLiteral("abandoned"));
+  EXPECT_EQ(refusalOf(*a, left, "0,0").first, 409);
+  EXPECT_ANY_THROW(runTask(a->api->submitGameSetup(left, Json::object())));
+
+  for (const QList<qint64>& opponents : {QList<qint64>{}, QList<qint64>{7}, QList<qint64>{99}}) {
+    EXPECT_ANY_THROW(runTask(a->api->createGameSession(QStringLiteral("piskvorky"), Json::object(),
+                                                       QStringLiteral("random"), opponents, {})));
+  }
+}
+
+}  // namespace stand_in_game_service_test
