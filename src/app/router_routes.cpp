@@ -109,7 +109,7 @@ AppRoute qrGameRoute(const QString& path, const QString& screen, QList<AppRoute>
                     const std::optional<QrGameRouteArguments> resolved = qrGameFor(state);
                     if (!resolved) return placeholder(QStringLiteral("QrGamesScreen"));
                     return placeholder(
-                        screen, {{QStringLiteral("gameId"), QString::number(resolved->game->id)},
+                        screen, {{QStringLiteral("gameId"), QString::number(resolved->game->nId)},
                                  {QStringLiteral("position"),
                                   resolved->position ? QStringLiteral("%1,%2")
                                                            .arg(resolved->position->latitude)
@@ -401,7 +401,7 @@ std::optional<QrGame> findLoadedQrGame(qint64 id) {
   QrGamesProvider* games = AppProviderRegistry::lookup<QrGamesProvider>();
   if (!games) return std::nullopt;
   for (const QrGame& game : games->games()) {
-    if (game.id == id) return game;
+    if (game.nId == id) return game;
   }
   return std::nullopt;
 }

@@ -6,7 +6,7 @@
 #include <any>
 #include <optional>
 
-#include "models/qr_game.h"
+#include "models/qr_game_models.h"
 #include "navigation/render_entry.h"
 #include "navigation/router.h"
 

@@ -12,7 +12,7 @@
 #include <functional>
 #include <optional>
 
-#include "models/qr_game.h"
+#include "models/qr_game_models.h"
 #include "utils/change_notifier.h"
 
 class ApiService;
