@@ -2,9 +2,33 @@
 
 #include <exception>
 
+#include "models/diary/pending_changes.h"
+#include "models/qorm_for_qt.h"
 #include "services/api/api_service.h"
+#include "services/diagnostics/file_log.h"
+#include "services/diary/pending_changes_service.h"
+#include "services/storage/box_catalog.h"
 #include "services/storage/database_service.h"
+#include "services/sync/qr_scan_sync_service.h"
 #include "utils/error_utils.h"
+
+namespace {
+
+QString qrGameIdText(std::optional<qint64> gameId) {
+  return gameId ? QString::number(*gameId) : QStringLiteral("null");
+}
+
+}  // namespace
+
+QrGamesProvider::QrGamesProvider(ApiService* api, DatabaseService* database, QObject* parent)
+    : ChangeNotifier(parent), _api(api), _database(database) {}
+
+QrGamesProvider::~QrGamesProvider() = default;
+
+QrScanSyncService& QrGamesProvider::scanSyncService() {
+  if (!_scanSyncService) _scanSyncService = std::make_unique<QrScanSyncService>(_api);
+  return *_scanSyncService;
+}
 
 QCoro::Task<void> QrGamesProvider::fetchGames() {
   QPointer<QrGamesProvider> self(this);
@@ -135,8 +159,15 @@ QCoro::Task<std::optional<QrScanResult>> QrGamesProvider::scan(QString code,
   try {
     result = co_await _api->postQrScan(code, lat, lng);
   } catch (const std::exception&) {
+    QrLog::log(QStringLiteral("scan-online-error"),
+               QStringLiteral("gameId=%1 code=%2: %3")
+                   .arg(qrGameIdText(gameId), code, describeError(std::current_exception())));
     co_return std::nullopt;
   }
+  QrLog::log(QStringLiteral("scan-online-ok"),
+             QStringLiteral("gameId=%1 code=%2 accepted=%3")
+                 .arg(qrGameIdText(gameId), code,
+                      result->bAccepted ? QStringLiteral("true") : QStringLiteral("false")));
   if (!self) co_return result;
   if (result->bAccepted && gameId) co_await refreshScoreboard(*gameId);
   co_return result;
@@ -169,4 +200,60 @@ bool QrGamesProvider::isCheckpointDone(qint64 checkpointId) const {
 
 std::optional<QDateTime> QrGamesProvider::lastSync() const {
   return _database ? _database->getQrGamesLastSync() : std::nullopt;
+}
+
+QCoro::Task<std::optional<std::chrono::milliseconds>> QrGamesProvider::handleOfflineScan(
+    QString code, bool isChain, qint64 gameId, std::optional<double> lat,
+    std::optional<double> lng) {
+  QPointer<QrGamesProvider> self(this);
+  if (isChain) {
+    const std::optional<std::chrono::milliseconds> drift = co_await _api->checkClockDrift();
+    if (!self) co_return std::nullopt;
+    // Exactly five minutes still counts as in time.
+    if (drift && *drift > std::chrono::minutes(5)) co_return drift;
+  }
+  co_await enqueueScan(*createPendingQrScan(code, gameId, lat, lng));
+  co_return std::nullopt;
+}
+
+QCoro::Task<void> QrGamesProvider::enqueueScan(PendingQrScan scan) {
+  QPointer<QrGamesProvider> self(this);
+  co_await scanSyncService().stamp(scan);
+  if (!self) co_return;
+  auto box = openedBox<PendingQrScan>(DatabaseService::kPendingQrScansBox);
+  box->add(std::make_shared<PendingQrScan>(scan));
+  QrLog::log(QStringLiteral("scan-enqueued"),
+             QStringLiteral("gameId=%1 code=%2").arg(QString::number(scan.nId), scan.sCode));
+  notifyListeners();
+}
+
+QCoro::Task<int> QrGamesProvider::syncPending(qint64 gameId) {
+  QPointer<QrGamesProvider> self(this);
+  // Another account's scans wait until the user switch is answered; this page's too.
+  if (_hold && _hold()) co_return 0;
+  const int sent = co_await scanSyncService().syncGame(gameId);
+  if (!self) co_return sent;
+  if (sent > 0) {
+    co_await refreshScoreboard(gameId);
+    if (!self) co_return sent;
+    notifyListeners();
+  }
+  co_return sent;
+}
+
+QList<PendingQrScan> QrGamesProvider::pendingScansForGame(qint64 gameId) const {
+  QList<PendingQrScan> scans;
+  auto box = openedBox<PendingQrScan>(DatabaseService::kPendingQrScansBox);
+  const std::optional<DataOwners> owners =
+      _owners ? std::optional<DataOwners>(_owners()) : std::nullopt;
+  for (const auto& scan : box->values()) {
+    if (!scan || scan->nId != gameId || scan->errorMessage) continue;
+    if (owners && !owners->owns(scan->ownerOrigin, scan->ownerUserId)) continue;
+    scans << *scan;
+  }
+  return scans;
+}
+
+int QrGamesProvider::pendingCountForGame(qint64 gameId) const {
+  return static_cast<int>(pendingScansForGame(gameId).size());
 }

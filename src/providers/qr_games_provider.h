@@ -14,11 +14,17 @@
 #include <functional>
 #include <optional>
 
+#include <chrono>
+#include <memory>
+
 #include "models/qr_game_models.h"
+#include "services/auth/data_owners.h"
 #include "utils/change_notifier.h"
 
 class ApiService;
 class DatabaseService;
+class QrScanSyncService;
+struct PendingQrScan;
 
 class QrGamesProvider : public ChangeNotifier {
   Q_OBJECT
@@ -27,8 +33,8 @@ class QrGamesProvider : public ChangeNotifier {
   // otherwise the server client's list is asked.
   using GamesLoader = std::function<QCoro::Task<QList<QrGame>>()>;
 
-  QrGamesProvider(ApiService* api, DatabaseService* database, QObject* parent = nullptr)
-      : ChangeNotifier(parent), _api(api), _database(database) {}
+  QrGamesProvider(ApiService* api, DatabaseService* database, QObject* parent = nullptr);
+  ~QrGamesProvider() override;
 
   ApiService* api() const { return _api; }
   DatabaseService* database() const { return _database; }
@@ -67,6 +73,26 @@ class QrGamesProvider : public ChangeNotifier {
   // it stay). Notifies once after a full read.
   QCoro::Task<void> refreshScoreboard(qint64 gameId);
 
+  // Without an answer to a scan: for a chain game, a device clock more than 5 minutes off the
+  // server's refuses the scan and answers that difference; otherwise (a free or team game, no
+  // difference measured, or one of at most 5 minutes) the scan is queued and none is answered.
+  QCoro::Task<std::optional<std::chrono::milliseconds>> handleOfflineScan(
+      QString code, bool isChain, qint64 gameId, std::optional<double> lat,
+      std::optional<double> lng);
+  // Stamps the signed-in owner, stores the scan at the end of the queue, logs it and notifies.
+  QCoro::Task<void> enqueueScan(PendingQrScan scan);
+  // Sends the game's queued scans (the one send of the process); a count above zero refreshes the
+  // standings and notifies once more. While a user switch is unanswered nothing is sent: 0.
+  QCoro::Task<int> syncPending(qint64 gameId);
+  // The signed-in owner's queued scans of the game, in queue order.
+  QList<PendingQrScan> pendingScansForGame(qint64 gameId) const;
+  int pendingCountForGame(qint64 gameId) const;
+  // While this answers true (a user switch not yet answered) the game page's send only waits.
+  void setHold(std::function<bool()> hold) { _hold = std::move(hold); }
+  // Who is signed in now, for what the page shows; unset, every queued scan counts.
+  void setOwners(DataOwnersNow owners) { _owners = std::move(owners); }
+  QrScanSyncService& scanSyncService();
+
   bool isCheckpointDone(qint64 checkpointId) const;
   // When the games list was last stored from the server.
   std::optional<QDateTime> lastSync() const;
@@ -85,4 +111,7 @@ class QrGamesProvider : public ChangeNotifier {
   bool _isOfflineNoCache = false;
   std::optional<QString> _error;
   GamesLoader _loader;
+  std::unique_ptr<QrScanSyncService> _scanSyncService;
+  std::function<bool()> _hold;
+  DataOwnersNow _owners;
 };
