@@ -19,34 +19,9 @@ bool qrCarriesRecord(const http::HttpResponse& response, int status) {
   return response.statusCode == status && hasBody(response);
 }
 
-const Json& qrDataOf(const http::HttpResponse& response, const char* what) {
-  record_json::requireObject(response.data, what);
-  const Json* data = record_json::member(response.data, "data");
-  if (data == nullptr) throw RecordTypeError(std::string(what) + ": \"data\" is missing.");
-  return *data;
-}
-
-template <class Record>
-QList<Record> qrReadList(const Json& array, const char* what) {
-  if (!array.is_array()) throw RecordTypeError(std::string(what) + ": the list is not an array.");
-  QList<Record> records;
-  for (const Json& element : array) records << Record::fromJson(element);
-  return records;
-}
-
-// "data" when it is a list, else its member `key` (absent: empty).
-template <class Record>
-QList<Record> qrListInData(const http::HttpResponse& response, const char* key, const char* what) {
-  const Json& data = qrDataOf(response, what);
-  if (data.is_array()) return qrReadList<Record>(data, what);
-  record_json::requireObject(data, what);
-  const Json* list = record_json::member(data, key);
-  return list ? qrReadList<Record>(*list, what) : QList<Record>();
-}
-
 // "data".<key> as an object.
 const Json& qrNested(const http::HttpResponse& response, const char* key, const char* what) {
-  const Json& data = qrDataOf(response, what);
+  const Json& data = dataMember(response, what);
   record_json::requireObject(data, what);
   const Json* member = record_json::member(data, key);
   if (member == nullptr) throw RecordTypeError(std::string(what) + ": \"" + key + "\" is missing.");
@@ -72,7 +47,7 @@ QCoro::Task<QList<QrGame>> ApiService::fetchQrGames() {
     throw;
   }
   if (!qrCarriesRecord(*response, 200)) co_return QList<QrGame>();
-  co_return qrListInData<QrGame>(*response, "games", "QR games");
+  co_return listInData<QrGame>(*response, {"games"}, "QR games");
 }
 
 QCoro::Task<QList<QrGame>> ApiService::fetchAllQrGames() {
@@ -86,7 +61,7 @@ QCoro::Task<QList<QrGame>> ApiService::fetchAllQrGames() {
     throw;
   }
   if (!qrCarriesRecord(*response, 200)) co_return QList<QrGame>();
-  co_return qrListInData<QrGame>(*response, "games", "all QR games");
+  co_return listInData<QrGame>(*response, {"games"}, "all QR games");
 }
 
 QCoro::Task<std::optional<QrGame>> ApiService::fetchQrGameDetail(qint64 gameId) {
@@ -99,7 +74,7 @@ QCoro::Task<std::optional<QrGame>> ApiService::fetchQrGameDetail(qint64 gameId) 
     throw;
   }
   if (!qrCarriesRecord(*response, 200)) co_return std::nullopt;
-  const Json& data = qrDataOf(*response, "QR game");
+  const Json& data = dataMember(*response, "QR game");
   record_json::requireObject(data, "QR game");
   const Json* game = record_json::member(data, "game");
   co_return QrGame::fromJson(game && game->is_object() ? *game : data);
@@ -115,7 +90,7 @@ QCoro::Task<QList<QrCheckpoint>> ApiService::fetchQrCheckpoints(qint64 gameId) {
     throw;
   }
   if (!qrCarriesRecord(*response, 200)) co_return QList<QrCheckpoint>();
-  co_return qrListInData<QrCheckpoint>(*response, "checkpoints", "QR checkpoints");
+  co_return listInData<QrCheckpoint>(*response, {"checkpoints"}, "QR checkpoints");
 }
 
 QCoro::Task<QList<QrProgressEntry>> ApiService::fetchQrProgress(qint64 gameId,
@@ -130,7 +105,7 @@ QCoro::Task<QList<QrProgressEntry>> ApiService::fetchQrProgress(qint64 gameId,
     co_return QList<QrProgressEntry>();
   }
   if (!qrCarriesRecord(*response, 200)) co_return QList<QrProgressEntry>();
-  co_return qrListInData<QrProgressEntry>(*response, "progress", "QR progress");
+  co_return listInData<QrProgressEntry>(*response, {"progress"}, "QR progress");
 }
 
 QCoro::Task<QrScoreboardResponse> ApiService::fetchQrScoreboard(qint64 gameId,
@@ -162,7 +137,7 @@ QCoro::Task<QrScanResult> ApiService::postQrScan(QString code, std::optional<dou
   if (lng) body["fLng"] = record_json::finiteDouble(*lng, "fLng");
   const http::HttpResponse response =
       co_await send(jsonRequest("POST", QStringLiteral("/api/v2/qr/scan"), std::move(body)));
-  const Json& data = qrDataOf(response, "QR scan");
+  const Json& data = dataMember(response, "QR scan");
   co_return QrScanResult::fromJson(data);
 }
 
@@ -229,7 +204,7 @@ QCoro::Task<std::optional<QrGame>> ApiService::startQrGame(qint64 gameId) {
 QCoro::Task<QrScoreboardResponse> ApiService::endQrGame(qint64 gameId) {
   const http::HttpResponse response = co_await send(request("POST", ApiConfig::qrGameEnd(gameId)));
   if (!qrCarriesRecord(response, 200)) co_return QrScoreboardResponse::empty();
-  const Json& data = qrDataOf(response, "QR final scoreboard");
+  const Json& data = dataMember(response, "QR final scoreboard");
   co_return QrScoreboardResponse::fromJson(data);
 }
 
@@ -332,7 +307,7 @@ QCoro::Task<QList<QrSticker>> ApiService::fetchQrStickers(std::optional<qint64> 
   if (data == nullptr) co_return QList<QrSticker>();
   record_json::requireObject(*data, "QR stickers");
   const Json* stickers = record_json::member(*data, "stickers");
-  co_return stickers ? qrReadList<QrSticker>(*stickers, "QR stickers") : QList<QrSticker>();
+  co_return stickers ? readRecordList<QrSticker>(*stickers, "QR stickers") : QList<QrSticker>();
 }
 
 QCoro::Task<bool> ApiService::generateQrStickers(qint64 count, std::optional<qint64> batch) {
