@@ -122,7 +122,6 @@ DevServer::DevServer(QObject* parent) : QAbstractHttpServer(parent) {
   registerAttachmentRoutes(*this);
   registerCamperRoutes(*this);
   registerKarmaRoutes(*this);
-  registerSyncQueueRoutes(*this);
   // -- sign-in approval --
   registerLoginApprovalRoutes(*this);
   // -- end sign-in approval --

@@ -124,6 +124,11 @@ class DevServer : public QAbstractHttpServer {
   // The stopwatch results the user of that id posted, in the order they arrived (for tests). Set
   // by the stopwatch's routes.
   std::function<QList<Json>(qint64 userId)> stopwatchResults;
+  // Puts an in-app notification at the top of the user's list: its type, title, body and the id
+  // it refers to. Set by the notifications' routes.
+  std::function<void(qint64 userId, const QString& type, const QString& title, const QString& body,
+                     qint64 refId)>
+      notifyUser;
 
   // The user whose valid access token the request carries, or none.
   const DevUser* authorizedUser(const DevRequest& request) const;
@@ -252,8 +257,5 @@ void registerCommentRoutes(DevServer& server);
 void registerAttachmentRoutes(DevServer& server);
 void registerCamperRoutes(DevServer& server);
 void registerKarmaRoutes(DevServer& server);
-// -- sync queues --
-void registerSyncQueueRoutes(DevServer& server);
-// -- end sync queues --
 
 }  // namespace devserver

@@ -90,7 +90,14 @@ bool DevStore::loadDemoData(const QByteArray& bytes, QString* error) {
     users << user;
   }
   if (!_diary.loadDemoData(root, error)) return false;
+  QList<qint64> players;
+  qint64 organiser = 0;
+  for (const DevUser& user : users) {
+    if (user.groupId >= 3 && organiser == 0) organiser = user.id;
+    if (user.groupId < 3) players << user.id;
+  }
   for (DevUser& user : users) putUser(std::move(user));
+  if (_qr.games().isEmpty()) _qr.seedDemo(QDateTime::currentDateTimeUtc(), organiser, players);
   return true;
 }
 

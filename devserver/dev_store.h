@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "devserver/diary/diary_store.h"
+#include "devserver/qr_store.h"
 
 namespace devserver {
 
@@ -110,6 +111,10 @@ class DevStore {
   DiaryStore& diary() { return _diary; }
   const DiaryStore& diary() const { return _diary; }
 
+  // The QR orienteering games; the demo data brings a free, a chain and a team game.
+  QrStore& qr() { return _qr; }
+  const QrStore& qr() const { return _qr; }
+
  private:
   static QString randomToken(int bytes);
   bool isLive(const DevChallenge& challenge) const;
@@ -121,6 +126,7 @@ class DevStore {
   QList<DevMail> _outbox;
   qint64 _accessLifetimeSecs = kDefaultAccessLifetimeSecs;
   DiaryStore _diary;
+  QrStore _qr;
 };
 
 }  // namespace devserver

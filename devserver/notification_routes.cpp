@@ -38,6 +38,25 @@ class NotificationState : public QObject {
     return *it;
   }
 
+  void add(const DevUser& user, const QString& type, const QString& title, const QString& body,
+           qint64 refId) {
+    Json& list = of(user).list;
+    list.insert(
+        list.begin(),
+        Json{{"nId", ++_lastId},
+             {"sType", type.toStdString()},
+             {"nPersonId", user.id},
+             {"nOriginatorId", nullptr},
+             {"sTitle", title.toStdString()},
+             {"sBody", body.toStdString()},
+             {"sUrl", nullptr},
+             {"nRefId", refId},
+             {"bRead", false},
+             {"dtCreated", QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString()},
+             {"dtRead", nullptr},
+             {"sOriginatorName", "Orvik"}});
+  }
+
  private:
   UserNotifications seed(const DevUser& user) {
     const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -92,6 +111,11 @@ void markRead(Json& n) {
 
 void registerNotificationRoutes(DevServer& server) {
   auto* state = new NotificationState(&server);
+  server.notifyUser = [&server, state](qint64 userId, const QString& type, const QString& title,
+                                       const QString& body, qint64 refId) {
+    if (const DevUser* user = server.store().user(userId))
+      state->add(*user, type, title, body, refId);
+  };
 
   server.addRoute(
       Method::Get, QStringLiteral("/data/notifications"),

@@ -18,7 +18,6 @@
 #include "navigation/deep_link_controller.h"
 #include "navigation/router.h"
 #include "providers/auth/auth_provider.h"
-#include "providers/qr_games_provider.h"
 #include "providers/settings_provider.h"
 #include "screens/attachments/attachments_routes.h"
 #include "screens/auth/auth_routes.h"
@@ -37,6 +36,7 @@
 #include "screens/notifications/notifications_routes.h"
 #include "screens/placeholder_screen.h"
 #include "screens/polls/polls_routes.h"
+#include "screens/qr/qr_routes.h"
 #include "screens/reports/reports_routes.h"
 #include "screens/settings/settings_routes.h"
 #include "screens/sound_library/sound_library_routes.h"
@@ -90,35 +90,6 @@ QWidget* arcadeGamePlaceholder(const QString& segment) {
   return new PlaceholderScreen(arcadeScreenName(segment), title, note);
 }
 
-// The QR game of a route: from the extra value, else from the games already loaded, else none.
-std::optional<QrGameRouteArguments> qrGameFor(const RouteState& state) {
-  QrGameRouteArguments resolved;
-  resolved.gameId = state.intParam(QStringLiteral("gameId"));
-  if (const auto* extra = state.extraAs<QrGameRouteExtra>()) {
-    resolved.game = extra->game;
-    resolved.position = extra->position;
-  }
-  if (!resolved.game) resolved.game = findLoadedQrGame(resolved.gameId);
-  if (!resolved.game) return std::nullopt;
-  return resolved;
-}
-
-AppRoute qrGameRoute(const QString& path, const QString& screen, QList<AppRoute> children = {}) {
-  return AppRoute{path,
-                  [screen](const RouteState& state) -> QWidget* {
-                    const std::optional<QrGameRouteArguments> resolved = qrGameFor(state);
-                    if (!resolved) return placeholder(QStringLiteral("QrGamesScreen"));
-                    return placeholder(
-                        screen, {{QStringLiteral("gameId"), QString::number(resolved->game->id)},
-                                 {QStringLiteral("position"),
-                                  resolved->position ? QStringLiteral("%1,%2")
-                                                           .arg(resolved->position->latitude)
-                                                           .arg(resolved->position->longitude)
-                                                     : QStringLiteral("none")}});
-                  },
-                  std::move(children)};
-}
-
 }  // namespace
 
 const QStringList& arcadeGameSegments() {
@@ -160,14 +131,7 @@ QList<AppRoute> homeRoutes() {
   };
 
   QList<AppRoute> games = {
-      AppRoute{QStringLiteral("qr"),
-               [](const RouteState&) { return placeholder(QStringLiteral("QrGamesScreen")); },
-               {plain(QStringLiteral("manage"), QStringLiteral("QrManageScreen"),
-                      {qrLoginCodesRoute(),
-                       withId(QStringLiteral(":gameId"), QStringLiteral("QrManageGameDetailScreen"),
-                              QStringLiteral("gameId"), QStringLiteral("gameId"))}),
-                qrGameRoute(QStringLiteral(":gameId"), QStringLiteral("GameDetailScreen"),
-                            {qrGameRoute(QStringLiteral("scan"), QStringLiteral("ScanScreen"))})}},
+      qrGamesRoute(),
       plain(QStringLiteral("multiplayer"), QStringLiteral("MultiplayerSessionsScreen"),
             {withId(QStringLiteral(":id/setup"), QStringLiteral("GameSetupRouteScreen"),
                     QStringLiteral("gameTypeId"), QStringLiteral("id")),
@@ -201,17 +165,10 @@ QList<AppRoute> homeRoutes() {
                 }},
        plain(QStringLiteral("competition"), QStringLiteral("ExplorerCompetitionScreen"))});
 
-  QList<AppRoute> home = {
-      plain(QStringLiteral("drawing"), QStringLiteral("DrawingGamesScreen")),
-      settingsRoute(),
-      withId(QStringLiteral("qr-debug/:gameId"), QStringLiteral("QrDebugScreen"),
-             QStringLiteral("gameId"), QStringLiteral("gameId")),
-      AppRoute{QStringLiteral("qr-scan/:code"),
-               [](const RouteState& state) {
-                 return placeholder(
-                     QStringLiteral("DeepLinkScanScreen"),
-                     {{QStringLiteral("code"), state.param(QStringLiteral("code"))}});
-               }},
+  QList<AppRoute> home = {plain(QStringLiteral("drawing"), QStringLiteral("DrawingGamesScreen")),
+                          settingsRoute()};
+  home << qrHomeRoutes();
+  home << QList<AppRoute>{
       plain(QStringLiteral("quiz"), QStringLiteral("QuizSetsScreen"),
             {AppRoute{QStringLiteral(":setId/topics"),
                       [quizSetName](const RouteState& state) {
@@ -308,7 +265,7 @@ QList<RenderEntry> appRenderEntries() {
            << chatRenderEntries() << equipmentRenderEntries() << pollsRenderEntries()
            << attachmentsRenderEntries() << settingsRenderEntries() << dashboardRenderEntries()
            << soundLibraryRenderEntries() << feedRenderEntries() << gamesRenderEntries()
-           << wishBoxRenderEntries() << reportsRenderEntries();
+           << wishBoxRenderEntries() << reportsRenderEntries() << qrRenderEntries();
   featured << stopwatchRenderEntries() << fieldToolsRenderEntries();
   QStringList paths;
   collectRoutePaths(appRoutes(), QString(), paths);
@@ -395,15 +352,6 @@ std::optional<QString> appRedirect(const RedirectFacts& facts, const RouteState&
 void appRouteException(AppRouter& router, const QString& location) {
   if (QUrl(location).scheme() == QStringLiteral("orvik")) return;
   router.go(QStringLiteral("/home"));
-}
-
-std::optional<QrGame> findLoadedQrGame(qint64 id) {
-  QrGamesProvider* games = AppProviderRegistry::lookup<QrGamesProvider>();
-  if (!games) return std::nullopt;
-  for (const QrGame& game : games->games()) {
-    if (game.id == id) return game;
-  }
-  return std::nullopt;
 }
 
 AppRouter* buildRouter(AuthProvider* auth, AppNavigator* navigator, SettingsProvider* settings,

@@ -6,27 +6,8 @@
 #include <any>
 #include <optional>
 
-#include "models/qr_game.h"
 #include "navigation/render_entry.h"
 #include "navigation/router.h"
-
-// A device position handed along with a QR game.
-struct QrGamePosition {
-  double latitude = 0;
-  double longitude = 0;
-};
-
-// The extra value of the QR game routes: the game and the position, either may be absent.
-struct QrGameRouteExtra {
-  std::optional<QrGame> game;
-  std::optional<QrGamePosition> position;
-};
-
-struct QrGameRouteArguments {
-  qint64 gameId = 0;
-  std::optional<QrGame> game;
-  std::optional<QrGamePosition> position;
-};
 
 // The five top-level routes with the tree below "/home".
 QList<AppRoute> appRoutes();
@@ -58,6 +39,3 @@ void appRouteException(AppRouter& router, const QString& location);
 QList<RenderEntry> appRenderEntries();
 // The routes' paths ("/home/events/:id") that no entry shows.
 QStringList routesWithoutRenderEntry(const QList<RenderEntry>& entries);
-
-// The first game with this id among the QR games loaded so far, if any.
-std::optional<QrGame> findLoadedQrGame(qint64 id);

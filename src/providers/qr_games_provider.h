@@ -1,10 +1,12 @@
 #pragma once
-// The QR orienteering games the user can play, cached locally for offline use.
+// The QR orienteering games the user plays: the games list, the open game with its checkpoints,
+// standings and the player's own progress, and the online scan. The list and each game's
+// checkpoints and progress are kept in the local caches, so a game opened once opens offline.
 //
-// So far the game list and its reload (with the no-connection flag and the error text the games
-// catalogue shows): fetchGames asks the games loader that the QR game
-// endpoints provide; until they exist there is none, nothing is fetched and the list stays as it
-// is, so a route that looks a game up by id finds only games already held.
+// Lists are replaced, never edited in place, so a screen that kept one keeps a consistent copy.
+// The loading flags are set at the start of their operation and cleared at its end, whatever the
+// outcome; `isFromCache` is set by a fallback to the caches and cleared by the next successful
+// load. Server failures of the loads never reach the caller; a cache that does not read does.
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -12,71 +14,104 @@
 #include <functional>
 #include <optional>
 
-#include "models/qr_game.h"
+#include <chrono>
+#include <memory>
+
+#include "models/qr_game_models.h"
+#include "services/auth/data_owners.h"
 #include "utils/change_notifier.h"
 
 class ApiService;
 class DatabaseService;
+class QrScanSyncService;
+struct PendingQrScan;
 
 class QrGamesProvider : public ChangeNotifier {
   Q_OBJECT
  public:
-  // Answers the games from the server; fails with the request's failure.
+  // Answers the games from the server; fails with the request's failure. Tests hand their own;
+  // otherwise the server client's list is asked.
   using GamesLoader = std::function<QCoro::Task<QList<QrGame>>()>;
 
-  QrGamesProvider(ApiService* api, DatabaseService* database, QObject* parent = nullptr)
-      : ChangeNotifier(parent), _api(api), _database(database) {}
+  QrGamesProvider(ApiService* api, DatabaseService* database, QObject* parent = nullptr);
+  ~QrGamesProvider() override;
 
   ApiService* api() const { return _api; }
   DatabaseService* database() const { return _database; }
 
   const QList<QrGame>& games() const { return _games; }
+  const std::optional<QrGame>& currentGame() const { return _currentGame; }
+  const QList<QrCheckpoint>& checkpoints() const { return _checkpoints; }
+  const QrScoreboardResponse& scoreboard() const { return _scoreboard; }
+  const QList<QrProgressEntry>& progress() const { return _progress; }
   bool isLoading() const { return _isLoading; }
-  bool isOffline() const { return _isOffline; }
-  // The last fetch failed and nothing was held to show instead.
-  bool hasNoConnection() const { return _noConnection; }
-  // Set by the holder's other loads when they fail without held data; cleared when a fetch starts.
+  bool isGameLoading() const { return _isGameLoading; }
+  // The games list or the open game came from the caches after a failed load.
+  bool isFromCache() const { return _isFromCache; }
+  // The last games load failed and nothing was cached.
+  bool isOfflineNoCache() const { return _isOfflineNoCache; }
+  // Why the last game failed to open (without a cached copy); cleared when a load starts.
   const std::optional<QString>& error() const { return _error; }
 
   void setGamesLoader(GamesLoader loader) { _loader = std::move(loader); }
 
-  // Loading while it runs (notified on both edges); a failed reload keeps the games held and
-  // marks the list offline when there are any. Never fails.
-  QCoro::Task<void> fetchGames() {
-    QPointer<QrGamesProvider> self(this);
-    _isLoading = true;
-    _noConnection = false;
-    _error.reset();
-    notifyListeners();
-    if (_loader) {
-      const GamesLoader load = _loader;
-      bool failed = false;
-      QList<QrGame> games;
-      try {
-        games = co_await load();
-      } catch (const std::exception&) {
-        failed = true;
-      }
-      if (!self) co_return;
-      if (failed) {
-        _isOffline = !_games.isEmpty();
-        _noConnection = _games.isEmpty();
-      } else {
-        _games = games;
-        _isOffline = false;
-      }
-    }
-    _isLoading = false;
-    notifyListeners();
-  }
+  // The server's games, stored in the cache; on a failure the cached games (then `isFromCache`),
+  // or, with none cached, the list as it was and `isOfflineNoCache`. Notifies at start and end.
+  QCoro::Task<void> fetchGames();
+  // The game, its checkpoints, standings and progress, asked together; checkpoints and progress
+  // are then cached. Any failure (a time-out of the standings included) writes nothing: the
+  // cached checkpoints and progress with the empty standings when some checkpoint is cached, else
+  // `error`, everything else kept. Only a successful load changes `currentGame`.
+  QCoro::Task<void> loadGame(qint64 gameId);
+  // Sends one scan; none when it failed. An accepted scan refreshes the standings of `gameId`,
+  // the game of the page that scanned (none, as from a deep link: nothing is refreshed). Does not
+  // notify by itself.
+  QCoro::Task<std::optional<QrScanResult>> scan(QString code, std::optional<qint64> gameId,
+                                                std::optional<double> lat = std::nullopt,
+                                                std::optional<double> lng = std::nullopt);
+  // Standings and then progress of the game; a failure ends it silently (standings read before
+  // it stay). Notifies once after a full read.
+  QCoro::Task<void> refreshScoreboard(qint64 gameId);
+
+  // Without an answer to a scan: for a chain game, a device clock more than 5 minutes off the
+  // server's refuses the scan and answers that difference; otherwise (a free or team game, no
+  // difference measured, or one of at most 5 minutes) the scan is queued and none is answered.
+  QCoro::Task<std::optional<std::chrono::milliseconds>> handleOfflineScan(
+      QString code, bool isChain, qint64 gameId, std::optional<double> lat,
+      std::optional<double> lng);
+  // Stamps the signed-in owner, stores the scan at the end of the queue, logs it and notifies.
+  QCoro::Task<void> enqueueScan(PendingQrScan scan);
+  // Sends the game's queued scans (the one send of the process); a count above zero refreshes the
+  // standings and notifies once more. While a user switch is unanswered nothing is sent: 0.
+  QCoro::Task<int> syncPending(qint64 gameId);
+  // The signed-in owner's queued scans of the game, in queue order.
+  QList<PendingQrScan> pendingScansForGame(qint64 gameId) const;
+  int pendingCountForGame(qint64 gameId) const;
+  // While this answers true (a user switch not yet answered) the game page's send only waits.
+  void setHold(std::function<bool()> hold) { _hold = std::move(hold); }
+  // Who is signed in now, for what the page shows; unset, every queued scan counts.
+  void setOwners(DataOwnersNow owners) { _owners = std::move(owners); }
+  QrScanSyncService& scanSyncService();
+
+  bool isCheckpointDone(qint64 checkpointId) const;
+  // When the games list was last stored from the server.
+  std::optional<QDateTime> lastSync() const;
 
  private:
   ApiService* _api;
   DatabaseService* _database;
   QList<QrGame> _games;
+  std::optional<QrGame> _currentGame;
+  QList<QrCheckpoint> _checkpoints;
+  QrScoreboardResponse _scoreboard;
+  QList<QrProgressEntry> _progress;
   bool _isLoading = false;
-  bool _isOffline = false;
-  bool _noConnection = false;
+  bool _isGameLoading = false;
+  bool _isFromCache = false;
+  bool _isOfflineNoCache = false;
   std::optional<QString> _error;
   GamesLoader _loader;
+  std::unique_ptr<QrScanSyncService> _scanSyncService;
+  std::function<bool()> _hold;
+  DataOwnersNow _owners;
 };

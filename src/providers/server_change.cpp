@@ -6,6 +6,7 @@
 #include "providers/settings_provider.h"
 #include "services/diary/pending_changes_service.h"
 #include "services/downloads/private_download.h"
+#include "services/storage/database_service.h"
 
 QCoro::Task<QStringList> clearPreviousUserChanges(DataProvider* data,
                                                   std::optional<DataOwner> owner) {
@@ -21,8 +22,9 @@ QCoro::Task<QStringList> clearPreviousUserChanges(DataProvider* data,
   // Every other subsystem's queue (each failure is logged there), then the files; a file that
   // stays is answered, not thrown: its record is gone, so it is never sent.
   clearRegisteredPendingQueues(owner);
-  // The files opened from the server are the owner's too.
+  // The files opened from the server are the owner's too, and so are the QR games' copies.
   clearPrivateDownloads();
+  DatabaseService::clearQrCaches();
   QStringList failed;
   for (const QString& path : files) {
     try {

@@ -9,11 +9,13 @@
 #include "app/app_provider_registry.h"
 #include "config/api_config.h"
 #include "devserver/dev_server.h"
+#include "models/qr_game_models.h"
 #include "navigation/router.h"
 #include "providers/auth/auth_provider.h"
 #include "providers/diary/data_provider.h"
 #include "providers/sync_provider.h"
 #include "services/diary/pending_changes_service.h"
+#include "services/storage/database_service.h"
 #include "support/app_harness.h"
 #include "support/served_app.h"
 #include "widgets/common/dialogs.h"
@@ -66,6 +68,29 @@ TEST(UserSwitchFlow, AnUnansweredSwitchHoldsEveryRunAndIsAskedAgainOnTheNextShow
   app.window->router()->pop();
   ASSERT_TRUE(app.waitForLocation(QStringLiteral("/home")));
   EXPECT_TRUE(waitUntil([&app] { return openSwitchDialog(app) != nullptr; }));
+  app.stop();
+  ApiConfig::resetForTests();
+}
+
+TEST(UserSwitchFlow, ASwitchWithNothingQueuedStillEmptiesThePreviousPlayersQrCopies) {
+  devserver::DevServer server;
+  AppHarness app;
+  serveAppFrom(server, app);
+  app.preferences->values()[QStringLiteral("last_session_user_id")] = QStringLiteral("8");
+  app.preferences->values()[QStringLiteral("last_login_username")] = QStringLiteral("petr");
+  app.start();
+  ASSERT_TRUE(app.waitForLocation(QStringLiteral("/login"))) << app.location().toStdString();
+  DatabaseService* database = app.context->database();
+  runTask(database->saveQrGames({QrGame{.nId = 5, .sName = QStringLiteral("Les")}}));
+  runTask(database->saveQrCheckpoints(5, {QrCheckpoint{.nId = 1, .nGameId = 5}}));
+  ASSERT_EQ(database->getQrGames().size(), 1);
+
+  ASSERT_TRUE(runTask(
+      app.context->authProvider()->login(QStringLiteral("jana"), QStringLiteral("jana-heslo"))));
+  ASSERT_TRUE(app.waitForLocation(QStringLiteral("/home")));
+  EXPECT_TRUE(database->getQrGames().isEmpty());
+  EXPECT_TRUE(database->getQrCheckpoints(5).isEmpty());
+  EXPECT_FALSE(database->getQrGamesLastSync());
   app.stop();
   ApiConfig::resetForTests();
 }

@@ -20,6 +20,7 @@
 #include "screens/games/arcade_game_page.h"
 #include "screens/games/arcade_games.h"
 #include "screens/placeholder_screen.h"
+#include "screens/qr/qr_routes.h"
 #include "utils/change_notifier.h"
 
 namespace {

@@ -105,7 +105,7 @@ TEST(LabelPrograms, NamesAreClippedBeforeEncoding) {
 }
 
 TEST(LabelPrograms, CheckpointLabels) {
-  QrCheckpoint checkpoint{QStringLiteral("CP-1"), std::nullopt, 3, 10};
+  QrCheckpoint checkpoint{.sCode = QStringLiteral("CP-1"), .nOrder = 3, .nPoints = 10};
   EXPECT_EQ(kZebra.buildCheckpointLabel(checkpoint, QStringLiteral("Hra v lese")),
             joinLines({"^XA", "^PW400", "^LL240", "^LH0,0", "^FO20,20", "^BQN,2,5", "^FDMA,CP-1^FS",
                        "^FO200,30^A0N,32^FDHra v lese^FS", "^FO200,90^A0N,35^FD#3^FS",

@@ -94,7 +94,10 @@ TEST(PrintingPeers, ZebraDrawsOurLabelsAndTheirCodesDecode) {
   hostile.nId = 5;
   hostile.sName = QStringLiteral("X^XZ^XA~JA_");
   hostile.sBarcode = QStringLiteral("B^1");
-  const QrCheckpoint checkpoint{QStringLiteral("CP-77"), QStringLiteral("Studánka"), 3, 10};
+  const QrCheckpoint checkpoint{.sCode = QStringLiteral("CP-77"),
+                                .nOrder = 3,
+                                .sLabel = QStringLiteral("Studánka"),
+                                .nPoints = 10};
 
   struct Case {
     const char* name;

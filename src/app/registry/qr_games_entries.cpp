@@ -1,8 +1,11 @@
 // QR orienteering games and the players' QR login codes.
 
+#include <QPointer>
+
 #include "app/app_context.h"
 #include "app/app_provider_registry.h"
 #include "app/registry/registry_entries.h"
+#include "providers/auth/auth_provider.h"
 #include "providers/auth/qr_login_codes_provider.h"
 #include "providers/qr_games_provider.h"
 
@@ -12,7 +15,13 @@ void registerQrGames(AppProviderRegistry& registry) {
   registry.addCreated<QrGamesProvider>("QrGamesProvider", Kind::lazyObservable, [](R& r) {
     ApiService* api = r.read<ApiService>();
     DatabaseService* database = r.read<DatabaseService>();
-    return std::make_unique<QrGamesProvider>(api, database);
+    auto games = std::make_unique<QrGamesProvider>(api, database);
+    // The queue may hold the previous user's scans until the dashboard's question is answered;
+    // the page shows and sends only the signed-in owner's.
+    QPointer<AuthProvider> auth(r.read<AuthProvider>());
+    games->setHold([auth] { return auth && auth->userSwitched(); });
+    games->setOwners([auth] { return auth ? auth->dataOwners() : DataOwners{}; });
+    return games;
   });
   registry.addCreated<QrLoginCodesProvider>("QrLoginCodesProvider", Kind::lazyObservable, [](R& r) {
     return std::make_unique<QrLoginCodesProvider>(r.read<ApiService>());

@@ -147,10 +147,12 @@ const BoxSchema<PendingAttachment>& pendingAttachmentSchema() {
 const BoxSchema<PendingQrScan>& pendingQrScanSchema() {
   using R = PendingQrScan;
   static const BoxSchema<R> schema(
-      "PendingQrScan", {boxField(0, "nId", &R::nId), boxField(1, "sCode", &R::sCode),
-                        boxField(2, "dtScannedAt", &R::dtScannedAt), boxField(3, "fLat", &R::fLat),
-                        boxField(4, "fLng", &R::fLng),
-                        boxFieldOmittedWhenNull(5, "errorMessage", &R::errorMessage)});
+      "PendingQrScan",
+      {boxField(0, "nId", &R::nId), boxField(1, "sCode", &R::sCode),
+       boxField(2, "dtScannedAt", &R::dtScannedAt), boxField(3, "fLat", &R::fLat),
+       boxField(4, "fLng", &R::fLng), boxFieldOmittedWhenNull(5, "errorMessage", &R::errorMessage),
+       boxFieldOmittedWhenNull(6, "ownerOrigin", &R::ownerOrigin),
+       boxFieldOmittedWhenNull(7, "ownerUserId", &R::ownerUserId)});
   return schema;
 }
 

@@ -144,6 +144,10 @@ struct PendingQrScan : qorm::QormObject {
   // Set when the server refused the scan itself (a 4xx answer): it is kept for the user to see
   // but never sent again, so it no longer holds back the other scans of its game.
   std::optional<QString> errorMessage;
+  // The owner (models/data_owner.h), stamped when queued; scans queued before they carried one
+  // have none and are the stored last owner's.
+  std::optional<QString> ownerOrigin;
+  std::optional<QString> ownerUserId;
 
   // "sCode", "dtScannedAt" (UTC ISO 8601 with milliseconds and Z), then "fLat" and "fLng" when
   // known.

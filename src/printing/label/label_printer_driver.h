@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-#include "models/qr_checkpoint.h"
+#include "models/qr_game_models.h"
 
 struct EquipmentItem;
 

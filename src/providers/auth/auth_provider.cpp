@@ -10,6 +10,7 @@
 #include "services/api/api_service.h"
 #include "services/auth/auth_service.h"
 #include "services/downloads/private_download.h"
+#include "services/storage/database_service.h"
 #include "utils/spawn.h"
 
 AuthProvider::AuthProvider(AuthService* auth, ApiService* api, QObject* parent)
@@ -174,8 +175,10 @@ QCoro::Task<void> AuthProvider::_finalizeSession(QString userName, bool enrollme
   _previousUserId.reset();
   _previousUserOrigin.reset();
   if (_takeSwitchFrom(previousOwner)) {
-    // The previous owner's downloaded files are not this account's to open.
+    // The previous owner's downloaded files are not this account's to open, nor the copies of
+    // the QR games the previous owner played (also when nothing of theirs is queued).
     clearPrivateDownloads();
+    DatabaseService::clearQrCaches();
     co_return;
   }
   // The account owns what is stored from now on; a switch keeps the previous owner stored until

@@ -188,10 +188,10 @@ QString gameSectionTitle(GameSection section) {
 GameDefinition qrGameDefinition(const QrGame& game) {
   QString modeText;
   QString icon;
-  if (game.mode == u"chain") {
+  if (game.isChain()) {
     modeText = catalogPair("Řetězová", "Chain");
     icon = QStringLiteral("link");
-  } else if (game.mode == u"team") {
+  } else if (game.isTeam()) {
     modeText = catalogPair("Týmová", "Team");
     icon = QStringLiteral("groups");
   } else {
@@ -200,13 +200,13 @@ GameDefinition qrGameDefinition(const QrGame& game) {
   }
   GameDefinition entry;
   entry.section = GameSection::qrTrail;
-  entry.id = QStringLiteral("qr_") + QString::number(game.id);
+  entry.id = QStringLiteral("qr_") + QString::number(game.nId);
   entry.icon = icon;
-  entry.route = QStringLiteral("/home/games/qr/") + QString::number(game.id);
-  entry.titleOverride = game.name;
-  entry.subtitleOverride = modeText + QStringLiteral(" • ") + QString::number(game.checkpoints) +
+  entry.route = QStringLiteral("/home/games/qr/") + QString::number(game.nId);
+  entry.titleOverride = game.sName;
+  entry.subtitleOverride = modeText + QStringLiteral(" • ") + QString::number(game.nCheckpoints) +
                            catalogPair(" stanovišť", " checkpoints");
-  entry.enabled = game.started.has_value() || game.ended.has_value();
+  entry.enabled = game.dtStarted.has_value() || game.dtEnded.has_value();
   if (!entry.enabled)
     entry.disabledReason = catalogPair("Hra ještě nezačla.", "Game hasn't started yet.");
   return entry;

@@ -7,7 +7,7 @@
 #include <QString>
 #include <optional>
 
-#include "models/qr_game.h"
+#include "models/qr_game_models.h"
 
 // In the order the sections are shown.
 enum class GameSection {

@@ -319,7 +319,7 @@ void GamesListScreen::_rebuild() {
     return settings ? settings->isGameVisible(key) : true;
   };
   _state = GamesCatalogState::build(visible, _qr ? _qr->games() : QList<QrGame>{},
-                                    _qr && _qr->isLoading(), _qr && _qr->hasNoConnection(),
+                                    _qr && _qr->isLoading(), _qr && _qr->isOfflineNoCache(),
                                     _qr ? _qr->error() : std::optional<QString>());
   if (_selected && !_state.sections.contains(*_selected)) _selected.reset();
   _manage->setVisible(auth && auth->isManager());

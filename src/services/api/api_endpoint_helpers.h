@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "models/record_fields.h"
 #include "platform/http/http_types.h"
 #include "services/api/api_service.h"
 #include "utils/debug_log.h"
@@ -62,6 +63,44 @@ inline Json objectBody(const http::HttpResponse& response) {
 inline Json objectBody(http::HttpResponse&& response) {
   if (!response.data.is_object()) throw std::runtime_error("the answer is not a JSON object");
   return std::move(response.data);
+}
+
+// The body's "data" member; a body that is no object, or a missing or null "data", fails
+// (RecordTypeError). `what` names the answer in the message.
+inline const Json& dataMember(const http::HttpResponse& response, const char* what) {
+  record_json::requireObject(response.data, what);
+  const Json* data = record_json::member(response.data, "data");
+  if (data == nullptr) throw RecordTypeError(std::string(what) + ": \"data\" is missing.");
+  return *data;
+}
+
+// Every element of `array` read by Record::fromJson, in order; anything but a list of objects
+// fails.
+template <class Record>
+QList<Record> readRecordList(const Json& array, const char* what) {
+  if (!array.is_array()) throw RecordTypeError(std::string(what) + ": the list is not an array.");
+  QList<Record> records;
+  records.reserve(static_cast<qsizetype>(array.size()));
+  for (const Json& element : array) {
+    record_json::requireObject(element, what);
+    records.append(Record::fromJson(element));
+  }
+  return records;
+}
+
+// The "data" list, or the first present member named by `keys` of the "data" object (none
+// present: an empty list).
+template <class Record>
+QList<Record> listInData(const http::HttpResponse& response,
+                         std::initializer_list<const char*> keys, const char* what) {
+  const Json& data = dataMember(response, what);
+  if (data.is_array()) return readRecordList<Record>(data, what);
+  record_json::requireObject(data, what);
+  for (const char* key : keys) {
+    if (const Json* list = record_json::member(data, key))
+      return readRecordList<Record>(*list, what);
+  }
+  return {};
 }
 
 // The text of the failure being handled, for debug lines.

@@ -246,6 +246,61 @@ class ApiService : public QObject {
   QCoro::Task<void> disableQrLoginCode(qint64 personId);
   // ---- end of QR login codes ----
 
+  // ---- QR orienteering games (api_service_qr_games.cpp) ----
+  // Lists read from "data" when it is a list, else from its member the call names (absent: an
+  // empty list). "Status 200 with a body" is what carries a record; another success status gives
+  // the call's empty answer. A body of the wrong shape or a record that does not read
+  // (RecordTypeError) always passes on. A 404 is an empty answer for the player's reads.
+  //
+  // The player's progress and the standings fold every client failure into an empty answer for the
+  // screens that only show them; a caller that caches what it gets asks them to pass failures on
+  // (`QrFailures::passedOn`), so that a time-out never stands in for "nothing found".
+  enum class QrFailures { folded, passedOn };
+  QCoro::Task<QList<struct QrGame>> fetchQrGames();
+  // The organiser's list of every game ("bAll" = "1"); every failure passes on.
+  QCoro::Task<QList<struct QrGame>> fetchAllQrGames();
+  // From "data"."game" when that is an object, else "data" itself; none for a 404.
+  QCoro::Task<std::optional<struct QrGame>> fetchQrGameDetail(qint64 gameId);
+  QCoro::Task<QList<struct QrCheckpoint>> fetchQrCheckpoints(qint64 gameId);
+  QCoro::Task<QList<struct QrProgressEntry>> fetchQrProgress(
+      qint64 gameId, QrFailures failures = QrFailures::folded);
+  QCoro::Task<struct QrScoreboardResponse> fetchQrScoreboard(
+      qint64 gameId, QrFailures failures = QrFailures::folded);
+  // One online scan, "fLat" and "fLng" only with a position; any success reads "data".
+  QCoro::Task<struct QrScanResult> postQrScan(QString code, std::optional<double> lat = {},
+                                              std::optional<double> lng = {});
+  // The queued scans of one game in the given order; any success status takes them all.
+  QCoro::Task<void> postQrSync(qint64 gameId, QList<struct PendingQrScan> scans);
+  // The organiser's writes: a failure passes on, another success status than the named one gives
+  // none or false.
+  QCoro::Task<std::optional<struct QrGame>> createQrGame(QString name, QString mode,
+                                                         std::optional<QString> description = {});
+  QCoro::Task<std::optional<struct QrGame>> updateQrGame(qint64 gameId, QString name, QString mode,
+                                                         std::optional<QString> description = {});
+  QCoro::Task<bool> deleteQrGame(qint64 gameId);
+  QCoro::Task<std::optional<struct QrGame>> startQrGame(qint64 gameId);
+  // The final standings; the empty scoreboard for another success status.
+  QCoro::Task<struct QrScoreboardResponse> endQrGame(qint64 gameId);
+  // A sticker id wins over a code: "sCode" goes only without one.
+  QCoro::Task<std::optional<struct QrCheckpoint>> createQrCheckpoint(
+      qint64 gameId, qint64 points, std::optional<QString> code = {},
+      std::optional<QString> hint = {}, std::optional<QString> label = {},
+      std::optional<qint64> order = {}, std::optional<qint64> stickerId = {});
+  QCoro::Task<std::optional<struct QrCheckpoint>> updateQrCheckpoint(
+      qint64 checkpointId, qint64 points, std::optional<QString> hint = {},
+      std::optional<QString> label = {}, std::optional<qint64> order = {});
+  QCoro::Task<bool> deleteQrCheckpoint(qint64 checkpointId);
+  // Each team with the members of its own id; every client failure is an empty list.
+  QCoro::Task<QList<struct QrTeam>> fetchQrTeams(qint64 gameId);
+  QCoro::Task<bool> createQrTeam(qint64 gameId, QString name, QString color);
+  QCoro::Task<bool> deleteQrTeam(qint64 teamId);
+  QCoro::Task<bool> assignQrTeamMember(qint64 teamId, qint64 gameId, qint64 personId);
+  // Every client failure is an empty list.
+  QCoro::Task<QList<struct QrSticker>> fetchQrStickers(std::optional<qint64> batch,
+                                                       bool unusedOnly);
+  QCoro::Task<bool> generateQrStickers(qint64 count, std::optional<qint64> batch = {});
+  // ---- end of QR orienteering games ----
+
   // ---- In-app notifications (api_service_notifications.cpp) ----
   // The first page (at most 50, offset 0) of the user's notifications, only unread ones when
   // `unreadOnly`. Another status or an empty body gives an empty page; a request failure or an

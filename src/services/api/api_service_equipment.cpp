@@ -19,42 +19,9 @@ using namespace api_endpoints;
 
 namespace {
 
-const Json& equipmentData(const http::HttpResponse& response, const char* what) {
-  record_json::requireObject(response.data, what);
-  const Json* data = record_json::member(response.data, "data");
-  if (data == nullptr) throw RecordTypeError(std::string(what) + ": \"data\" is missing.");
-  return *data;
-}
-
-template <class Record>
-QList<Record> readRecordList(const Json& array, const char* what) {
-  if (!array.is_array()) throw RecordTypeError(std::string(what) + ": the list is not an array.");
-  QList<Record> records;
-  records.reserve(static_cast<qsizetype>(array.size()));
-  for (const Json& element : array) {
-    record_json::requireObject(element, what);
-    records.append(Record::fromJson(element));
-  }
-  return records;
-}
-
-// The "data" array, or the member `key` of the "data" object (absent or null: an empty list).
-template <class Record>
-QList<Record> listInData(const http::HttpResponse& response,
-                         std::initializer_list<const char*> keys, const char* what) {
-  const Json& data = equipmentData(response, what);
-  if (data.is_array()) return readRecordList<Record>(data, what);
-  record_json::requireObject(data, what);
-  for (const char* key : keys) {
-    if (const Json* list = record_json::member(data, key))
-      return readRecordList<Record>(*list, what);
-  }
-  return {};
-}
-
 // "data".<key>, or "data"."nId" when the key is absent or null; a JSON integer either way.
 qint64 newIdFrom(const http::HttpResponse& response, const char* key, const char* what) {
-  const Json& data = equipmentData(response, what);
+  const Json& data = dataMember(response, what);
   record_json::requireObject(data, what);
   const Json* id = record_json::member(data, key);
   if (id == nullptr) id = record_json::member(data, "nId");
@@ -111,7 +78,7 @@ QCoro::Task<QList<EquipmentLoan>> ApiService::fetchEquipmentLoans(qint64 itemId)
 QCoro::Task<EquipmentLocationDetail> ApiService::fetchEquipmentLocationDetail(qint64 locationId) {
   const http::HttpResponse response =
       co_await send(request("GET", ApiConfig::equipmentLocationDetailEndpoint(locationId)));
-  const Json& data = equipmentData(response, "equipment location");
+  const Json& data = dataMember(response, "equipment location");
   record_json::requireObject(data, "equipment location data");
   const Json* location = record_json::member(data, "location");
   if (location == nullptr) throw RecordTypeError("equipment location: \"location\" is missing.");
@@ -131,7 +98,7 @@ QCoro::Task<std::optional<QList<LocationPathItem>>> ApiService::fetchEquipmentIt
     qint64 itemId) {
   const http::HttpResponse response =
       co_await send(request("GET", ApiConfig::equipmentItemDetailEndpoint(itemId)));
-  const Json& data = equipmentData(response, "equipment item");
+  const Json& data = dataMember(response, "equipment item");
   record_json::requireObject(data, "equipment item data");
   const Json* path = record_json::member(data, "locationPath");
   if (path == nullptr) co_return std::nullopt;

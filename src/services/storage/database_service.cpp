@@ -12,6 +12,7 @@
 #include "models/diagnostics/pending_error_report.h"
 #include "models/qorm_for_qt.h"
 #include "models/qorm_json.h"
+#include "models/qr_game_models.h"
 #include "platform/secure_store/secure_storage_queue.h"
 #include "platform/secure_store/secure_store.h"
 #include "services/diary/pending_changes_service.h"
@@ -660,4 +661,80 @@ QCoro::Task<void> DatabaseService::saveAttachments(QList<Attachment> attachments
   _writeJsonCache(QStringLiteral("cached_attachments"), items);
   _updateLastSync(QStringLiteral("attachments"));
   co_return;
+}
+
+namespace {
+
+QString qrCheckpointsKey(qint64 gameId) {
+  return QStringLiteral("cached_qr_checkpoints_") + QString::number(gameId);
+}
+QString qrProgressKey(qint64 gameId) {
+  return QStringLiteral("cached_qr_progress_") + QString::number(gameId);
+}
+
+template <class Record>
+QList<Json> qrCacheItems(const QList<Record>& records) {
+  QList<Json> items;
+  for (const Record& record : records) items << record.toJson();
+  return items;
+}
+
+}  // namespace
+
+QList<QrGame> DatabaseService::getQrGames() const {
+  QList<QrGame> games;
+  for (const Json& item : _readJsonCache(QStringLiteral("cached_qr_games"))) {
+    games << QrGame::fromJson(item);
+  }
+  return games;
+}
+
+QCoro::Task<void> DatabaseService::saveQrGames(QList<QrGame> games) {
+  _writeJsonCache(QStringLiteral("cached_qr_games"), qrCacheItems(games));
+  _updateLastSync(QStringLiteral("qr_games"));
+  co_return;
+}
+
+QList<QrCheckpoint> DatabaseService::getQrCheckpoints(qint64 gameId) const {
+  QList<QrCheckpoint> checkpoints;
+  for (const Json& item : _readJsonCache(qrCheckpointsKey(gameId))) {
+    checkpoints << QrCheckpoint::fromJson(item);
+  }
+  return checkpoints;
+}
+
+QCoro::Task<void> DatabaseService::saveQrCheckpoints(qint64 gameId,
+                                                     QList<QrCheckpoint> checkpoints) {
+  _writeJsonCache(qrCheckpointsKey(gameId), qrCacheItems(checkpoints));
+  co_return;
+}
+
+QList<QrProgressEntry> DatabaseService::getQrProgress(qint64 gameId) const {
+  QList<QrProgressEntry> progress;
+  for (const Json& item : _readJsonCache(qrProgressKey(gameId))) {
+    progress << QrProgressEntry::fromJson(item);
+  }
+  return progress;
+}
+
+QCoro::Task<void> DatabaseService::saveQrProgress(qint64 gameId, QList<QrProgressEntry> progress) {
+  _writeJsonCache(qrProgressKey(gameId), qrCacheItems(progress));
+  co_return;
+}
+
+void DatabaseService::clearQrCaches() {
+  BoxCatalog::openIfWaiting(kMetadataBox);
+  if (!qorm::Qorm().isBoxOpen(kMetadataBox)) return;
+  auto box = _metadata();
+  std::vector<qorm::Key> owned;
+  for (const qorm::Key& key : box->keys()) {
+    const std::string* text = std::get_if<std::string>(&key);
+    if (text == nullptr) continue;
+    const QString name = QString::fromStdString(*text);
+    if (name == u"cached_qr_games" || name == u"last_sync_qr_games" ||
+        name.startsWith(u"cached_qr_checkpoints_") || name.startsWith(u"cached_qr_progress_")) {
+      owned.push_back(key);
+    }
+  }
+  for (const qorm::Key& key : owned) box->deleteKey(key);
 }

@@ -42,6 +42,9 @@ struct ArcadeGameResult;
 struct ArcadeSavedGame;
 struct StopwatchEvent;
 struct StopwatchResult;
+struct QrGame;
+struct QrCheckpoint;
+struct QrProgressEntry;
 
 template <class T>
 using RecordList = QList<std::shared_ptr<T>>;
@@ -208,8 +211,18 @@ class DatabaseService {
   QList<Attachment> getAttachments() const;
   // Writes "cached_attachments", then the last-sync time "attachments".
   QCoro::Task<void> saveAttachments(QList<Attachment> attachments);
-  // The QR games' caches ("cached_qr_games", "cached_qr_progress_<id>",
-  // "cached_qr_checkpoints_<id>") come with the QR games.
+  // The QR games' offline copies: the games list ("cached_qr_games", then the last-sync time
+  // "qr_games"), and per game its checkpoints ("cached_qr_checkpoints_<id>") and the player's
+  // progress ("cached_qr_progress_<id>"). A record that does not read fails the read.
+  QList<QrGame> getQrGames() const;
+  QCoro::Task<void> saveQrGames(QList<QrGame> games);
+  QList<QrCheckpoint> getQrCheckpoints(qint64 gameId) const;
+  QCoro::Task<void> saveQrCheckpoints(qint64 gameId, QList<QrCheckpoint> checkpoints);
+  QList<QrProgressEntry> getQrProgress(qint64 gameId) const;
+  QCoro::Task<void> saveQrProgress(qint64 gameId, QList<QrProgressEntry> progress);
+  // They are one player's on one server: a user switch and a change of server remove every one of
+  // them and the games list's last-sync time. Nothing while the metadata box is not open.
+  static void clearQrCaches();
 
   // Every map of "game_sessions", keys in text form, nested maps and lists converted likewise.
   QList<Json> getGameSessions() const;

@@ -8,6 +8,7 @@
 #include "platform/http/http_types.h"
 #include "services/api/api_service.h"
 #include "services/auth/auth_service.h"
+#include "services/diagnostics/file_log.h"
 #include "services/storage/box_catalog.h"
 #include "services/storage/database_service.h"
 #include "utils/clock.h"
@@ -23,6 +24,28 @@ bool refusesTheScans(const http::RequestFailure& failure) {
          *status != 429;
 }
 
+// The failure's form in the QR log: an HTTP client's with its status, body and kind ("null" for
+// what never arrived), any other as its text.
+QString qrSyncFailureText(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const http::RequestFailure& failure) {
+    const std::optional<http::HttpResponse>& response = failure.response();
+    const QString status = response && response->statusCode ? QString::number(*response->statusCode)
+                                                            : QStringLiteral("null");
+    const QString body = response ? QString::fromUtf8(response->bytes) : QStringLiteral("null");
+    return QStringLiteral("HTTP %1 %2 (%3)")
+        .arg(status, body, http::failureKindName(failure.kind()));
+  } catch (const std::exception&) {
+    return describeError(error);
+  }
+}
+
+SingleFlight<int>& qrScanSendFlight() {
+  static SingleFlight<int> flight;
+  return flight;
+}
+
 http::RequestOptions scansRequest(qint64 game, Json items) {
   http::RequestOptions options;
   options.method = "POST";
@@ -35,19 +58,67 @@ http::RequestOptions scansRequest(qint64 game, Json items) {
 
 }  // namespace
 
+QrScanSyncService::QrScanSyncService(ApiService* api)
+    : _api(api), _readOwners(storedDataOwnersReader(api)) {}
+
+bool QrScanSyncService::isSyncing() const { return qrScanSendFlight().isRunning(); }
+
+QCoro::Task<void> QrScanSyncService::stamp(PendingQrScan& scan) {
+  if (scan.ownerUserId) co_return;
+  const DataOwnersReader readOwners = _readOwners;
+  const DataOwners owners = co_await readOwners();
+  if (!owners.signedIn) co_return;
+  scan.ownerOrigin = owners.signedIn->origin;
+  scan.ownerUserId = owners.signedIn->userId;
+}
+
 QCoro::Task<int> QrScanSyncService::syncAllPending(std::optional<quint64> session) {
   // Named, not a temporary in the co_await: GCC 12 destroys such a temporary twice.
-  std::function<QCoro::Task<int>()> send = [this, session] { return _sendAll(session); };
+  std::function<QCoro::Task<int>()> send = [this, session] { return _send(std::nullopt, session); };
   try {
-    co_return co_await _flight.run(send);
+    // A game's own send under way takes only its game: wait for it, then send everything.
+    if (qrScanSendFlight().isRunning()) co_await qrScanSendFlight().run(send);
+    co_return co_await qrScanSendFlight().run(send);
   } catch (const std::exception& error) {
     ORVIK_DEBUG_LOG(QStringLiteral("❌ QR scan sync failed: ") + QString::fromUtf8(error.what()));
     co_return 0;
   }
 }
 
-QCoro::Task<int> QrScanSyncService::_sendAll(std::optional<quint64> session) {
+QCoro::Task<int> QrScanSyncService::syncGame(qint64 gameId, std::optional<quint64> session) {
+  // The game's scans queued now: what the answer counts.
+  QList<qorm::Key> queued;
+  {
+    auto box = openedBox<PendingQrScan>(DatabaseService::kPendingQrScansBox);
+    for (const qorm::Key& key : box->keys()) {
+      std::shared_ptr<PendingQrScan> scan = box->get(key);
+      if (scan && scan->nId == gameId && !scan->errorMessage) queued << key;
+    }
+  }
+  if (queued.isEmpty()) co_return 0;
+  std::function<QCoro::Task<int>()> send = [this, gameId, session] {
+    return _send(gameId, session);
+  };
+  try {
+    // A send under way took its snapshot before this call: wait for it, then send the rest.
+    if (qrScanSendFlight().isRunning()) co_await qrScanSendFlight().run(send);
+    co_await qrScanSendFlight().run(send);
+  } catch (const std::exception& error) {
+    ORVIK_DEBUG_LOG(QStringLiteral("❌ QR scan sync failed: ") + QString::fromUtf8(error.what()));
+  }
+  auto box = openedBox<PendingQrScan>(DatabaseService::kPendingQrScansBox);
+  int gone = 0;
+  for (const qorm::Key& key : queued) {
+    if (!box->containsKey(key)) ++gone;
+  }
+  co_return gone;
+}
+
+QCoro::Task<int> QrScanSyncService::_send(std::optional<qint64> onlyGame,
+                                          std::optional<quint64> session) {
   ApiService* api = _api;
+  const DataOwnersReader readOwners = _readOwners;
+  const DataOwners owners = co_await readOwners();
   auto box = openedBox<PendingQrScan>(DatabaseService::kPendingQrScansBox);
   // Keys and records of each game, in key order; the game order is that of the first scan.
   QList<qint64> games;
@@ -55,6 +126,9 @@ QCoro::Task<int> QrScanSyncService::_sendAll(std::optional<quint64> session) {
   for (const qorm::Key& key : box->keys()) {
     std::shared_ptr<PendingQrScan> scan = box->get(key);
     if (!scan || scan->errorMessage) continue;  // refused by the server: never sent again
+    if (onlyGame && scan->nId != *onlyGame) continue;
+    // Another user's scan, or one of another server, waits for its own owner.
+    if (!owners.owns(scan->ownerOrigin, scan->ownerUserId)) continue;
     if (!byGame.contains(scan->nId)) games << scan->nId;
     byGame[scan->nId].append({key, scan});
   }
@@ -63,6 +137,9 @@ QCoro::Task<int> QrScanSyncService::_sendAll(std::optional<quint64> session) {
   };
   const auto removeSent = [&box](const qorm::Key& key) {
     if (box->containsKey(key)) box->deleteKey(key);
+  };
+  const auto detailOf = [](qint64 game, qsizetype count) {
+    return QStringLiteral("gameId=%1 count=%2").arg(game).arg(count);
   };
   int sent = 0;
   for (const qint64 game : games) {
@@ -74,15 +151,15 @@ QCoro::Task<int> QrScanSyncService::_sendAll(std::optional<quint64> session) {
     try {
       co_await api->send(scansRequest(game, std::move(items)));
     } catch (const http::RequestFailure& failure) {
-      ORVIK_DEBUG_LOG(QStringLiteral("❌ QR scans of game %1 not sent: %2")
-                          .arg(game)
-                          .arg(describeError(std::current_exception())));
+      QrLog::log(QStringLiteral("sync-error"), detailOf(game, scans.size()) + QStringLiteral(": ") +
+                                                   qrSyncFailureText(std::current_exception()));
       if (!refusesTheScans(failure)) continue;
       refused = failure;
     }
     if (!refused) {
       for (const auto& [key, scan] : scans) removeSent(key);
       sent += scans.size();
+      QrLog::log(QStringLiteral("sync-ok"), detailOf(game, scans.size()));
       continue;
     }
     // One scan the server will never take must not hold back the others: each goes alone.
@@ -97,6 +174,8 @@ QCoro::Task<int> QrScanSyncService::_sendAll(std::optional<quint64> session) {
       try {
         co_await api->send(scansRequest(game, std::move(one)));
       } catch (const http::RequestFailure& failure) {
+        QrLog::log(QStringLiteral("sync-error"), detailOf(game, 1) + QStringLiteral(": ") +
+                                                     qrSyncFailureText(std::current_exception()));
         if (!refusesTheScans(failure)) continue;
         refusedAlone = true;
         reason = describeError(std::current_exception());
@@ -104,6 +183,7 @@ QCoro::Task<int> QrScanSyncService::_sendAll(std::optional<quint64> session) {
       if (!refusedAlone) {
         removeSent(key);
         ++sent;
+        QrLog::log(QStringLiteral("sync-ok"), detailOf(game, 1));
         continue;
       }
       if (!box->containsKey(key)) continue;

@@ -2,35 +2,51 @@
 // Sends the QR scans queued offline (box "pending_qr_scans"), game by game: one POST to
 // "/api/v2/qr/sync" per game with {"nGameId", "dtDeviceNow" (UTC), "scans": [...]}; a game's scans
 // are deleted once its request succeeded, a failed game keeps its scans and the next game goes on.
-// Scans queued while a send is under way wait for the next one. One flight at a time, whoever asks.
-// Never fails.
+// Scans queued while a send is under way wait for the next one. Never fails.
+//
+// There is one flight for the process, whichever service object asks (the game page's holder,
+// the sync run and the background task each make their own): a scan is never posted twice at once.
 //
 // A game whose request the server refuses with a 4xx (other than 401, 408 and 429, which say
 // nothing about the scans) is sent again scan by scan: each scan the server refuses on its own is
 // marked failed (errorMessage) and is never sent again, the others go on. A send that belongs to
 // a session stops before the next game once that session has ended.
+//
+// Every scan keeps its owner (models/data_owner.h): a send takes only the signed-in owner's scans,
+// the rest stays queued for its own owner. Each send leaves one line in the QR log: "sync-ok"
+// with the count sent, or "sync-error" with the count queued and the failure.
 
 #include <QCoro/QCoroTask>
 #include <optional>
 
+#include "services/auth/data_owners.h"
 #include "services/sync/single_flight.h"
 
 class ApiService;
+struct PendingQrScan;
 
 class QrScanSyncService {
  public:
-  explicit QrScanSyncService(ApiService* api) : _api(api) {}
+  explicit QrScanSyncService(ApiService* api);
 
   ApiService* api() const { return _api; }
+  // Who is signed in, asked by every send and every stamp; by default the stores are read.
+  void setOwnersReader(DataOwnersReader reader) { _readOwners = std::move(reader); }
 
   // The number of scans sent. `session`, when given, is the sync run's: no game is sent once it
   // has ended.
   QCoro::Task<int> syncAllPending(std::optional<quint64> session = std::nullopt);
-  bool isSyncing() const { return _flight.isRunning(); }
+  // Joins a send under way, then sends what the game still has queued; answers how many of the
+  // game's scans queued at the call have gone (0: nothing queued, or the send failed).
+  QCoro::Task<int> syncGame(qint64 gameId, std::optional<quint64> session = std::nullopt);
+  bool isSyncing() const;
+
+  // Stamps the signed-in owner on a scan that has none; nobody signed in leaves it without.
+  QCoro::Task<void> stamp(PendingQrScan& scan);
 
  private:
-  QCoro::Task<int> _sendAll(std::optional<quint64> session);
+  QCoro::Task<int> _send(std::optional<qint64> onlyGame, std::optional<quint64> session);
 
   ApiService* _api;
-  SingleFlight<int> _flight;
+  DataOwnersReader _readOwners;
 };

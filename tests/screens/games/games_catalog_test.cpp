@@ -59,9 +59,12 @@ TEST(GamesCatalog, TheBuiltInEntriesBySectionInBothLanguages) {
 }
 
 TEST(GamesCatalog, QrEntriesAndStatusLines) {
-  QrGame notStarted{5, QStringLiteral("Les"), QStringLiteral("free"), 1};
-  QrGame ended{6,  QStringLiteral("Řeka"), QStringLiteral("chain"),
-               12, std::nullopt,           QDateTime(QDate(2025, 7, 1), QTime(10, 0))};
+  const QrGame notStarted{.nId = 5, .sName = QStringLiteral("Les"), .nCheckpoints = 1};
+  const QrGame ended{.nId = 6,
+                     .sName = QStringLiteral("Řeka"),
+                     .sMode = QStringLiteral("chain"),
+                     .dtEnded = QDateTime(QDate(2025, 7, 1), QTime(10, 0)),
+                     .nCheckpoints = 12};
   const GameDefinition free = qrGameDefinition(notStarted);
   EXPECT_FALSE(free.enabled);
   EXPECT_EQ(free.disabledReason, QStringLiteral("Hra ještě nezačla."));

@@ -1,0 +1,259 @@
+#include "providers/qr_games_provider.h"
+
+#include <exception>
+
+#include "models/diary/pending_changes.h"
+#include "models/qorm_for_qt.h"
+#include "services/api/api_service.h"
+#include "services/diagnostics/file_log.h"
+#include "services/diary/pending_changes_service.h"
+#include "services/storage/box_catalog.h"
+#include "services/storage/database_service.h"
+#include "services/sync/qr_scan_sync_service.h"
+#include "utils/error_utils.h"
+
+namespace {
+
+QString qrGameIdText(std::optional<qint64> gameId) {
+  return gameId ? QString::number(*gameId) : QStringLiteral("null");
+}
+
+}  // namespace
+
+QrGamesProvider::QrGamesProvider(ApiService* api, DatabaseService* database, QObject* parent)
+    : ChangeNotifier(parent), _api(api), _database(database) {}
+
+QrGamesProvider::~QrGamesProvider() = default;
+
+QrScanSyncService& QrGamesProvider::scanSyncService() {
+  if (!_scanSyncService) _scanSyncService = std::make_unique<QrScanSyncService>(_api);
+  return *_scanSyncService;
+}
+
+QCoro::Task<void> QrGamesProvider::fetchGames() {
+  QPointer<QrGamesProvider> self(this);
+  DatabaseService* database = _database;
+  _isLoading = true;
+  _isOfflineNoCache = false;
+  _error.reset();
+  notifyListeners();
+  bool failed = false;
+  QList<QrGame> games;
+  try {
+    if (_loader) {
+      const GamesLoader load = _loader;
+      games = co_await load();
+    } else if (_api) {
+      games = co_await _api->fetchQrGames();
+    }
+    if (!self) co_return;
+    if (database) co_await database->saveQrGames(games);
+  } catch (const std::exception&) {
+    failed = true;
+  }
+  if (!self) co_return;
+  if (!failed) {
+    _games = games;
+    _isFromCache = false;
+  } else {
+    try {
+      const QList<QrGame> cached = database ? database->getQrGames() : QList<QrGame>();
+      if (!cached.isEmpty()) {
+        _games = cached;
+        _isFromCache = true;
+      } else {
+        _isOfflineNoCache = true;
+      }
+    } catch (...) {
+      _isLoading = false;
+      notifyListeners();
+      throw;
+    }
+  }
+  _isLoading = false;
+  notifyListeners();
+}
+
+QCoro::Task<void> QrGamesProvider::loadGame(qint64 gameId) {
+  QPointer<QrGamesProvider> self(this);
+  ApiService* api = _api;
+  DatabaseService* database = _database;
+  _isGameLoading = true;
+  _error.reset();
+  notifyListeners();
+  // All four go out at once (the tasks start when made); each is awaited, so none outlives the
+  // load, and the first failure decides.
+  using Failures = ApiService::QrFailures;
+  auto detail = api->fetchQrGameDetail(gameId);
+  auto checkpoints = api->fetchQrCheckpoints(gameId);
+  auto scoreboard = api->fetchQrScoreboard(gameId, Failures::passedOn);
+  auto progress = api->fetchQrProgress(gameId, Failures::passedOn);
+  std::exception_ptr failure;
+  std::optional<QrGame> game;
+  QList<QrCheckpoint> checkpointList;
+  QrScoreboardResponse board;
+  QList<QrProgressEntry> progressList;
+  try {
+    game = co_await std::move(detail);
+  } catch (const std::exception&) {
+    failure = std::current_exception();
+  }
+  try {
+    checkpointList = co_await std::move(checkpoints);
+  } catch (const std::exception&) {
+    if (!failure) failure = std::current_exception();
+  }
+  try {
+    board = co_await std::move(scoreboard);
+  } catch (const std::exception&) {
+    if (!failure) failure = std::current_exception();
+  }
+  try {
+    progressList = co_await std::move(progress);
+  } catch (const std::exception&) {
+    if (!failure) failure = std::current_exception();
+  }
+  if (!self) co_return;
+  if (!failure) {
+    try {
+      co_await database->saveQrCheckpoints(gameId, checkpointList);
+      co_await database->saveQrProgress(gameId, progressList);
+    } catch (const std::exception&) {
+      failure = std::current_exception();
+    }
+    if (!self) co_return;
+  }
+  if (!failure) {
+    _currentGame = game;
+    _checkpoints = checkpointList;
+    _scoreboard = board;
+    _progress = progressList;
+    _isFromCache = false;
+  } else {
+    try {
+      const QList<QrCheckpoint> cached = database->getQrCheckpoints(gameId);
+      if (!cached.isEmpty()) {
+        _progress = database->getQrProgress(gameId);
+        _checkpoints = cached;
+        _scoreboard = QrScoreboardResponse::empty();
+        _isFromCache = true;
+      } else {
+        _error = describeError(failure);
+      }
+    } catch (...) {
+      _isGameLoading = false;
+      notifyListeners();
+      throw;
+    }
+  }
+  _isGameLoading = false;
+  notifyListeners();
+}
+
+QCoro::Task<std::optional<QrScanResult>> QrGamesProvider::scan(QString code,
+                                                               std::optional<qint64> gameId,
+                                                               std::optional<double> lat,
+                                                               std::optional<double> lng) {
+  QPointer<QrGamesProvider> self(this);
+  std::optional<QrScanResult> result;
+  try {
+    result = co_await _api->postQrScan(code, lat, lng);
+  } catch (const std::exception&) {
+    QrLog::log(QStringLiteral("scan-online-error"),
+               QStringLiteral("gameId=%1 code=%2: %3")
+                   .arg(qrGameIdText(gameId), code, describeError(std::current_exception())));
+    co_return std::nullopt;
+  }
+  QrLog::log(QStringLiteral("scan-online-ok"),
+             QStringLiteral("gameId=%1 code=%2 accepted=%3")
+                 .arg(qrGameIdText(gameId), code,
+                      result->bAccepted ? QStringLiteral("true") : QStringLiteral("false")));
+  if (!self) co_return result;
+  if (result->bAccepted && gameId) co_await refreshScoreboard(*gameId);
+  co_return result;
+}
+
+QCoro::Task<void> QrGamesProvider::refreshScoreboard(qint64 gameId) {
+  QPointer<QrGamesProvider> self(this);
+  ApiService* api = _api;
+  try {
+    QrScoreboardResponse board =
+        co_await api->fetchQrScoreboard(gameId, ApiService::QrFailures::passedOn);
+    if (!self) co_return;
+    _scoreboard = board;
+    QList<QrProgressEntry> progress =
+        co_await api->fetchQrProgress(gameId, ApiService::QrFailures::passedOn);
+    if (!self) co_return;
+    _progress = progress;
+  } catch (const std::exception&) {
+    co_return;
+  }
+  notifyListeners();
+}
+
+bool QrGamesProvider::isCheckpointDone(qint64 checkpointId) const {
+  for (const QrProgressEntry& entry : _progress) {
+    if (entry.nId == checkpointId && entry.bScanned) return true;
+  }
+  return false;
+}
+
+std::optional<QDateTime> QrGamesProvider::lastSync() const {
+  return _database ? _database->getQrGamesLastSync() : std::nullopt;
+}
+
+QCoro::Task<std::optional<std::chrono::milliseconds>> QrGamesProvider::handleOfflineScan(
+    QString code, bool isChain, qint64 gameId, std::optional<double> lat,
+    std::optional<double> lng) {
+  QPointer<QrGamesProvider> self(this);
+  if (isChain) {
+    const std::optional<std::chrono::milliseconds> drift = co_await _api->checkClockDrift();
+    if (!self) co_return std::nullopt;
+    // Exactly five minutes still counts as in time.
+    if (drift && *drift > std::chrono::minutes(5)) co_return drift;
+  }
+  co_await enqueueScan(*createPendingQrScan(code, gameId, lat, lng));
+  co_return std::nullopt;
+}
+
+QCoro::Task<void> QrGamesProvider::enqueueScan(PendingQrScan scan) {
+  QPointer<QrGamesProvider> self(this);
+  co_await scanSyncService().stamp(scan);
+  if (!self) co_return;
+  auto box = openedBox<PendingQrScan>(DatabaseService::kPendingQrScansBox);
+  box->add(std::make_shared<PendingQrScan>(scan));
+  QrLog::log(QStringLiteral("scan-enqueued"),
+             QStringLiteral("gameId=%1 code=%2").arg(QString::number(scan.nId), scan.sCode));
+  notifyListeners();
+}
+
+QCoro::Task<int> QrGamesProvider::syncPending(qint64 gameId) {
+  QPointer<QrGamesProvider> self(this);
+  // Another account's scans wait until the user switch is answered; this page's too.
+  if (_hold && _hold()) co_return 0;
+  const int sent = co_await scanSyncService().syncGame(gameId);
+  if (!self) co_return sent;
+  if (sent > 0) {
+    co_await refreshScoreboard(gameId);
+    if (!self) co_return sent;
+    notifyListeners();
+  }
+  co_return sent;
+}
+
+QList<PendingQrScan> QrGamesProvider::pendingScansForGame(qint64 gameId) const {
+  QList<PendingQrScan> scans;
+  auto box = openedBox<PendingQrScan>(DatabaseService::kPendingQrScansBox);
+  const std::optional<DataOwners> owners =
+      _owners ? std::optional<DataOwners>(_owners()) : std::nullopt;
+  for (const auto& scan : box->values()) {
+    if (!scan || scan->nId != gameId || scan->errorMessage) continue;
+    if (owners && !owners->owns(scan->ownerOrigin, scan->ownerUserId)) continue;
+    scans << *scan;
+  }
+  return scans;
+}
+
+int QrGamesProvider::pendingCountForGame(qint64 gameId) const {
+  return static_cast<int>(pendingScansForGame(gameId).size());
+}

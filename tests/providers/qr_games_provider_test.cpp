@@ -1,0 +1,138 @@
+// The QR games holder against the stand-in server and the real caches: the games list and a game
+// offline with and without a cached copy, the four requests of a load open at once, a failure of
+// the standings that must not overwrite the cached progress, the standings an accepted scan
+// refreshes, and the caches emptied as the previous player's.
+
+#include "providers/qr_games_provider.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/secure_store/fake_secure_store.h"
+#include "platform/secure_store/secure_store.h"
+#include "services/storage/database_service.h"
+#include "support/box_support.h"
+#include "support/served_client.h"
+#include "support/wait_until.h"
+
+namespace {
+
+using testing_support::runTask;
+using testing_support::waitUntil;
+
+class QrGamesProviderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SecureStore::install(&secure);
+    runTask(database.init());
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    auto& qr = client.server.store().qr();
+    game = qr.addGame({.name = "Les", .mode = "free", .started = now.addSecs(-600)});
+    qr.addCheckpoint({.gameId = game, .code = "A", .order = 1, .points = 3});
+    qr.addCheckpoint({.gameId = game, .code = "B", .order = 2, .points = 4});
+    other = qr.addGame({.name = "Řeka", .mode = "chain", .started = now.addSecs(-600)});
+    qr.addCheckpoint({.gameId = other, .code = "R", .order = 1, .points = 1});
+  }
+  void TearDown() override {
+    testing_support::closeAllBoxes();
+    SecureStore::install(nullptr);
+  }
+
+  FakeSecureStore secure;
+  FakeSecureStore tokens;
+  testing_support::ServedClient client{tokens};
+  DatabaseService database;
+  QrGamesProvider holder{client.api.get(), &database};
+  qint64 game = 0;
+  qint64 other = 0;
+};
+
+TEST_F(QrGamesProviderTest, TheGamesListFallsBackToItsCacheOrSaysThereIsNone) {
+  const quint16 port = client.server.port();
+  client.server.stop();
+  runTask(holder.fetchGames());
+  EXPECT_TRUE(holder.isOfflineNoCache());
+  EXPECT_FALSE(holder.isFromCache());
+  EXPECT_TRUE(holder.games().isEmpty());
+  EXPECT_FALSE(holder.error());
+
+  ASSERT_TRUE(client.server.start(port));
+  runTask(holder.fetchGames());
+  ASSERT_EQ(holder.games().size(), 2);
+  EXPECT_FALSE(holder.isOfflineNoCache());
+  EXPECT_TRUE(holder.lastSync());
+
+  client.server.stop();
+  runTask(holder.fetchGames());
+  EXPECT_EQ(holder.games().size(), 2);
+  EXPECT_TRUE(holder.isFromCache());
+  EXPECT_FALSE(holder.isOfflineNoCache());
+  EXPECT_FALSE(holder.error());
+}
+
+TEST_F(QrGamesProviderTest, AGameLoadsWithItsFourRequestsOpenAtOnceAndFallsBackToItsCache) {
+  client.server.holdAnswers(QStringLiteral("/api/v2/qr/"));
+  auto load = holder.loadGame(game);
+  EXPECT_TRUE(holder.isGameLoading());
+  EXPECT_TRUE(waitUntil([&] { return client.server.heldCount() == 4; }));
+  client.server.releaseHeld();
+  runTask(std::move(load));
+  ASSERT_TRUE(holder.currentGame());
+  EXPECT_EQ(holder.currentGame()->nId, game);
+  EXPECT_EQ(holder.checkpoints().size(), 2);
+  EXPECT_EQ(holder.progress().size(), 2);
+  EXPECT_FALSE(holder.isGameLoading());
+
+  // A time-out of the standings alone fails the load: the cached progress stays as it was.
+  runTask(client.api->postQrScan(QStringLiteral("A")));
+  client.server.scriptNext(devserver::Method::Get,
+                           QStringLiteral("/api/v2/qr/game/%1/scoreboard").arg(game),
+                           devserver::ScriptedAnswer{.status = 503}, 3);
+  runTask(holder.loadGame(game));
+  EXPECT_TRUE(holder.isFromCache());
+  EXPECT_EQ(holder.scoreboard(), QrScoreboardResponse::empty());
+  EXPECT_FALSE(holder.isCheckpointDone(holder.checkpoints()[0].nId));
+  EXPECT_FALSE(database.getQrProgress(game)[0].bScanned);
+
+  // Never opened before: the error, and the previous game's lists kept.
+  client.server.stop();
+  runTask(holder.loadGame(other));
+  ASSERT_TRUE(holder.error());
+  EXPECT_EQ(holder.checkpoints().size(), 2);
+  EXPECT_EQ(holder.currentGame()->nId, game);
+}
+
+TEST_F(QrGamesProviderTest, AnAcceptedScanRefreshesTheStandingsOfTheGameThatScanned) {
+  runTask(holder.loadGame(game));
+  int notified = 0;
+  QObject::connect(&holder, &QrGamesProvider::changed, [&notified] { ++notified; });
+  const std::optional<QrScanResult> answer = runTask(holder.scan(QStringLiteral("R"), other));
+  ASSERT_TRUE(answer);
+  EXPECT_TRUE(answer->bAccepted);
+  EXPECT_EQ(notified, 1);
+  EXPECT_EQ(holder.scoreboard().mode, QStringLiteral("chain"));
+  EXPECT_EQ(holder.scoreboard().scoreboard.size(), 1);
+
+  // From a deep link: no game, nothing refreshed.
+  const int before = client.server.countRequests(
+      QStringLiteral("GET"), QStringLiteral("/api/v2/qr/game/%1/scoreboard").arg(game));
+  EXPECT_TRUE(runTask(holder.scan(QStringLiteral("A"), std::nullopt))->bAccepted);
+  EXPECT_EQ(notified, 1);
+  EXPECT_EQ(client.server.countRequests(QStringLiteral("GET"),
+                                        QStringLiteral("/api/v2/qr/game/%1/scoreboard").arg(game)),
+            before);
+  client.server.stop();
+  EXPECT_EQ(runTask(holder.scan(QStringLiteral("B"), game)), std::nullopt);
+}
+
+TEST_F(QrGamesProviderTest, TheCachesAreEmptiedAsThePreviousPlayers) {
+  runTask(holder.fetchGames());
+  runTask(holder.loadGame(game));
+  ASSERT_FALSE(database.getQrGames().isEmpty());
+  DatabaseService::clearQrCaches();
+  EXPECT_TRUE(database.getQrGames().isEmpty());
+  EXPECT_TRUE(database.getQrCheckpoints(game).isEmpty());
+  EXPECT_TRUE(database.getQrProgress(game).isEmpty());
+  EXPECT_FALSE(database.getQrGamesLastSync());
+}
+
+}  // namespace
