@@ -124,6 +124,9 @@ class DevServer : public QAbstractHttpServer {
   // The stopwatch results the user of that id posted, in the order they arrived (for tests). Set
   // by the stopwatch's routes.
   std::function<QList<Json>(qint64 userId)> stopwatchResults;
+  // Adds the demo data's multiplayer sessions and invitation once the demo users exist. Set by
+  // the games' routes.
+  std::function<void()> seedDemoGames;
 
   // The user whose valid access token the request carries, or none.
   const DevUser* authorizedUser(const DevRequest& request) const;
