@@ -192,7 +192,9 @@ bool DevServer::loadDemoData(const QString& path, QString* error) {
       *error = QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString());
     return false;
   }
-  return _store.loadDemoData(file.readAll(), error);
+  if (!_store.loadDemoData(file.readAll(), error)) return false;
+  if (seedDemoGames) seedDemoGames();
+  return true;
 }
 
 void DevServer::addRoute(Method method, const QString& pattern, Handler handler) {

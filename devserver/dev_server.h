@@ -129,6 +129,9 @@ class DevServer : public QAbstractHttpServer {
   std::function<void(qint64 userId, const QString& type, const QString& title, const QString& body,
                      qint64 refId)>
       notifyUser;
+  // Adds the demo data's multiplayer sessions and invitation once the demo users exist. Set by
+  // the games' routes.
+  std::function<void()> seedDemoGames;
 
   // The user whose valid access token the request carries, or none.
   const DevUser* authorizedUser(const DevRequest& request) const;

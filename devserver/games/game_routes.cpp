@@ -345,6 +345,36 @@ QHttpServerResponse abandon(DevServer& server, GameState& state, const DevReques
   return jsonResponse({{"data", {{"abandoned", true}}}});
 }
 
+// The demo's games, part-way through, for the boards' pictures: the leader against the camper
+// and against the bot, and the camper's invitation to the leader. Skipped when the demo users are
+// missing.
+void seedDemoGames(DevServer& server, GameState& state) {
+  const qint64 leader = 2;
+  const qint64 camper = 3;
+  if (!server.store().user(leader) || !server.store().user(camper)) return;
+  const QString type = QStringLiteral("piskvorky");
+  const std::unique_ptr<GameReferee> referee = games::refereeFor(type);
+  auto play = [&](qint64 id, const QStringList& moves) {
+    Session& s = state.sessions[id];
+    for (const QString& move : moves) {
+      referee->apply(s.state, s.turn, move);
+      s.lastMove = move;
+      s.turn = (s.turn + 1) % s.players.size();
+    }
+  };
+  if (const std::optional<qint64> id =
+          openGameSession(server, state, leader, type, {camper}, Json::object())) {
+    for (Player& p : state.sessions[*id].players) p.status = QStringLiteral("joined");
+    state.sessions[*id].status = QStringLiteral("active");
+    play(*id, {"7,7", "7,8", "8,8", "6,6"});
+  }
+  if (const std::optional<qint64> id =
+          openGameSession(server, state, leader, type, {0}, Json{{"size", 9}, {"win_count", 4}})) {
+    play(*id, {"4,4", "3,3"});
+  }
+  openGameSession(server, state, camper, type, {leader}, Json::object());
+}
+
 }  // namespace game_routes_detail
 
 using namespace game_routes_detail;
@@ -366,6 +396,7 @@ void registerGameRoutes(DevServer& server) {
   add(Method::Post, "/api/v2/game/session/<arg>/move", move);
   add(Method::Post, "/api/v2/game/session/<arg>/setup", setup);
   add(Method::Delete, "/api/v2/game/sessions/<arg>", abandon);
+  server.seedDemoGames = [&server, state] { seedDemoGames(server, *state); };
 }
 
 }  // namespace devserver

@@ -187,3 +187,41 @@ TEST_F(StandInGameServiceTest, DeclineAbandonAndRefusedCreations) {
 }
 
 }  // namespace stand_in_game_service_test
+
+namespace stand_in_demo_games_test {
+
+TEST(StandInDemoGames, TheLeaderHasTwoGamesPartWayAndAnInvitation) {
+  devserver::DevServer server;
+  ASSERT_TRUE(server.start());
+  ASSERT_TRUE(server.loadDemoData());
+  ApiConfig::setCurrentBaseUrl(server.url().toString());
+  DeviceInfoService device;
+  runTask(device.init());
+  FakeSecureStore store;
+  store.values().insert(QStringLiteral("access_token"), server.store().openSession(2).accessToken);
+  AuthService auth(&store);
+  ApiService api(&auth, &device, server.url().toString());
+  QList<GameSession> sessions;
+  for (const Json& object : runTask(api.fetchGameSessions()))
+    sessions << GameSession::fromJson(object);
+  // Two games part-way on the leader's turn, and the one the camper invited the leader to.
+  ASSERT_EQ(sessions.size(), 3);
+  int active = 0;
+  for (const GameSession& s : sessions) {
+    EXPECT_EQ(s.sGameType, QStringLiteral("piskvorky"));
+    if (s.sStatus != QStringLiteral("active")) {
+      EXPECT_EQ(s.sStatus, QStringLiteral("waiting"));
+      continue;
+    }
+    ++active;
+    EXPECT_TRUE(s.bIsMyTurn);
+    EXPECT_TRUE(s.sLastMove.has_value());
+  }
+  EXPECT_EQ(active, 2);
+  const QList<Json> invitations = runTask(api.fetchGameInvitations());
+  ASSERT_EQ(invitations.size(), 1);
+  EXPECT_EQ(GameInvitation::fromJson(invitations[0]).nCreatorId, 3);
+  ApiConfig::resetForTests();
+}
+
+}  // namespace stand_in_demo_games_test
