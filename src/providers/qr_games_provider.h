@@ -93,6 +93,23 @@ class QrGamesProvider : public ChangeNotifier {
   void setOwners(DataOwnersNow owners) { _owners = std::move(owners); }
   QrScanSyncService& scanSyncService();
 
+  // ---- The organisers' side ----
+  const QList<QrGame>& allGames() const { return _allGames; }
+  bool isLoadingAll() const { return _isLoadingAll; }
+  // Every game; a failure keeps the list as it was and is not reported. Notifies at start and end.
+  QCoro::Task<void> fetchAllGames();
+  // Each answers what the server client answers and, on a game (or true), updates `allGames` in a
+  // new list and notifies; the server client's failures reach the caller.
+  QCoro::Task<std::optional<QrGame>> createGame(QString name, QString mode,
+                                                std::optional<QString> description = {});
+  QCoro::Task<std::optional<QrGame>> updateGame(qint64 gameId, QString name, QString mode,
+                                                std::optional<QString> description = {});
+  QCoro::Task<bool> deleteGame(qint64 gameId);
+  QCoro::Task<std::optional<QrGame>> startGame(qint64 gameId);
+  // Ends the game (its final standings are not kept), then reads it again: the game as re-read,
+  // or none when that read fails.
+  QCoro::Task<std::optional<QrGame>> endGame(qint64 gameId);
+
   bool isCheckpointDone(qint64 checkpointId) const;
   // When the games list was last stored from the server.
   std::optional<QDateTime> lastSync() const;
@@ -101,6 +118,8 @@ class QrGamesProvider : public ChangeNotifier {
   ApiService* _api;
   DatabaseService* _database;
   QList<QrGame> _games;
+  QList<QrGame> _allGames;
+  bool _isLoadingAll = false;
   std::optional<QrGame> _currentGame;
   QList<QrCheckpoint> _checkpoints;
   QrScoreboardResponse _scoreboard;
