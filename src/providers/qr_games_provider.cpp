@@ -351,3 +351,43 @@ QCoro::Task<std::optional<QrGame>> QrGamesProvider::endGame(qint64 gameId) {
   }
   co_return game;
 }
+
+QCoro::Task<QList<QrCheckpoint>> QrGamesProvider::fetchCheckpointsForManage(qint64 gameId) {
+  return _api->fetchQrCheckpoints(gameId);
+}
+
+QCoro::Task<std::optional<QrCheckpoint>> QrGamesProvider::createCheckpoint(
+    qint64 gameId, qint64 points, std::optional<QString> code, std::optional<QString> hint,
+    std::optional<QString> label, std::optional<qint64> order, std::optional<qint64> stickerId) {
+  return _api->createQrCheckpoint(gameId, points, std::move(code), std::move(hint),
+                                  std::move(label), order, stickerId);
+}
+
+QCoro::Task<std::optional<QrCheckpoint>> QrGamesProvider::updateCheckpoint(
+    qint64 checkpointId, qint64 points, std::optional<QString> hint, std::optional<QString> label,
+    std::optional<qint64> order) {
+  return _api->updateQrCheckpoint(checkpointId, points, std::move(hint), std::move(label), order);
+}
+
+QCoro::Task<bool> QrGamesProvider::deleteCheckpoint(qint64 checkpointId) {
+  return _api->deleteQrCheckpoint(checkpointId);
+}
+
+QCoro::Task<QList<QrTeam>> QrGamesProvider::fetchTeams(qint64 gameId) {
+  return _api->fetchQrTeams(gameId);
+}
+
+QCoro::Task<bool> QrGamesProvider::createTeam(qint64 gameId, QString color, QString name) {
+  return _api->createQrTeam(gameId, std::move(name), std::move(color));
+}
+
+QCoro::Task<bool> QrGamesProvider::deleteTeam(qint64 teamId) { return _api->deleteQrTeam(teamId); }
+
+QCoro::Task<QList<QrSticker>> QrGamesProvider::fetchStickers(bool unusedOnly,
+                                                             std::optional<qint64> batch) {
+  return _api->fetchQrStickers(batch, unusedOnly);
+}
+
+QCoro::Task<bool> QrGamesProvider::generateStickers(std::optional<qint64> batch, qint64 count) {
+  return _api->generateQrStickers(count, batch);
+}

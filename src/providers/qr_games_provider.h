@@ -110,6 +110,26 @@ class QrGamesProvider : public ChangeNotifier {
   // or none when that read fails.
   QCoro::Task<std::optional<QrGame>> endGame(qint64 gameId);
 
+  // Passed to the server client unchanged, its answer and failures too; no state, no notice.
+  QCoro::Task<QList<QrCheckpoint>> fetchCheckpointsForManage(qint64 gameId);
+  QCoro::Task<std::optional<QrCheckpoint>> createCheckpoint(qint64 gameId, qint64 points,
+                                                            std::optional<QString> code = {},
+                                                            std::optional<QString> hint = {},
+                                                            std::optional<QString> label = {},
+                                                            std::optional<qint64> order = {},
+                                                            std::optional<qint64> stickerId = {});
+  QCoro::Task<std::optional<QrCheckpoint>> updateCheckpoint(qint64 checkpointId, qint64 points,
+                                                            std::optional<QString> hint = {},
+                                                            std::optional<QString> label = {},
+                                                            std::optional<qint64> order = {});
+  QCoro::Task<bool> deleteCheckpoint(qint64 checkpointId);
+  QCoro::Task<QList<QrTeam>> fetchTeams(qint64 gameId);
+  QCoro::Task<bool> createTeam(qint64 gameId, QString color, QString name);
+  QCoro::Task<bool> deleteTeam(qint64 teamId);
+  QCoro::Task<QList<QrSticker>> fetchStickers(bool unusedOnly,
+                                              std::optional<qint64> batch = std::nullopt);
+  QCoro::Task<bool> generateStickers(std::optional<qint64> batch, qint64 count);
+
   bool isCheckpointDone(qint64 checkpointId) const;
   // When the games list was last stored from the server.
   std::optional<QDateTime> lastSync() const;
