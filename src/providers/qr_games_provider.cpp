@@ -257,3 +257,137 @@ QList<PendingQrScan> QrGamesProvider::pendingScansForGame(qint64 gameId) const {
 int QrGamesProvider::pendingCountForGame(qint64 gameId) const {
   return static_cast<int>(pendingScansForGame(gameId).size());
 }
+
+namespace {
+
+// `games` with the entry of the game's id replaced (none there: unchanged).
+QList<QrGame> qrGamesReplacing(const QList<QrGame>& games, const QrGame& game) {
+  QList<QrGame> result;
+  for (const QrGame& entry : games) result << (entry.nId == game.nId ? game : entry);
+  return result;
+}
+
+}  // namespace
+
+QCoro::Task<void> QrGamesProvider::fetchAllGames() {
+  QPointer<QrGamesProvider> self(this);
+  ApiService* api = _api;
+  _isLoadingAll = true;
+  notifyListeners();
+  std::optional<QList<QrGame>> games;
+  try {
+    games = co_await api->fetchAllQrGames();
+  } catch (const std::exception&) {
+    games.reset();
+  }
+  if (!self) co_return;
+  if (games) _allGames = *games;
+  _isLoadingAll = false;
+  notifyListeners();
+}
+
+QCoro::Task<std::optional<QrGame>> QrGamesProvider::createGame(QString name, QString mode,
+                                                               std::optional<QString> description) {
+  QPointer<QrGamesProvider> self(this);
+  const std::optional<QrGame> game = co_await _api->createQrGame(name, mode, description);
+  if (self && game) {
+    QList<QrGame> games = _allGames;
+    games << *game;
+    _allGames = games;
+    notifyListeners();
+  }
+  co_return game;
+}
+
+QCoro::Task<std::optional<QrGame>> QrGamesProvider::updateGame(qint64 gameId, QString name,
+                                                               QString mode,
+                                                               std::optional<QString> description) {
+  QPointer<QrGamesProvider> self(this);
+  const std::optional<QrGame> game = co_await _api->updateQrGame(gameId, name, mode, description);
+  if (self && game) {
+    _allGames = qrGamesReplacing(_allGames, *game);
+    notifyListeners();
+  }
+  co_return game;
+}
+
+QCoro::Task<bool> QrGamesProvider::deleteGame(qint64 gameId) {
+  QPointer<QrGamesProvider> self(this);
+  const bool deleted = co_await _api->deleteQrGame(gameId);
+  if (self && deleted) {
+    QList<QrGame> games;
+    for (const QrGame& entry : _allGames) {
+      if (entry.nId != gameId) games << entry;
+    }
+    _allGames = games;
+    notifyListeners();
+  }
+  co_return deleted;
+}
+
+QCoro::Task<std::optional<QrGame>> QrGamesProvider::startGame(qint64 gameId) {
+  QPointer<QrGamesProvider> self(this);
+  const std::optional<QrGame> game = co_await _api->startQrGame(gameId);
+  if (self && game) {
+    _allGames = qrGamesReplacing(_allGames, *game);
+    notifyListeners();
+  }
+  co_return game;
+}
+
+QCoro::Task<std::optional<QrGame>> QrGamesProvider::endGame(qint64 gameId) {
+  QPointer<QrGamesProvider> self(this);
+  ApiService* api = _api;
+  co_await api->endQrGame(gameId);
+  std::optional<QrGame> game;
+  try {
+    game = co_await api->fetchQrGameDetail(gameId);
+  } catch (const std::exception&) {
+    co_return std::nullopt;
+  }
+  if (self && game) {
+    _allGames = qrGamesReplacing(_allGames, *game);
+    notifyListeners();
+  }
+  co_return game;
+}
+
+QCoro::Task<QList<QrCheckpoint>> QrGamesProvider::fetchCheckpointsForManage(qint64 gameId) {
+  return _api->fetchQrCheckpoints(gameId);
+}
+
+QCoro::Task<std::optional<QrCheckpoint>> QrGamesProvider::createCheckpoint(
+    qint64 gameId, qint64 points, std::optional<QString> code, std::optional<QString> hint,
+    std::optional<QString> label, std::optional<qint64> order, std::optional<qint64> stickerId) {
+  return _api->createQrCheckpoint(gameId, points, std::move(code), std::move(hint),
+                                  std::move(label), order, stickerId);
+}
+
+QCoro::Task<std::optional<QrCheckpoint>> QrGamesProvider::updateCheckpoint(
+    qint64 checkpointId, qint64 points, std::optional<QString> hint, std::optional<QString> label,
+    std::optional<qint64> order) {
+  return _api->updateQrCheckpoint(checkpointId, points, std::move(hint), std::move(label), order);
+}
+
+QCoro::Task<bool> QrGamesProvider::deleteCheckpoint(qint64 checkpointId) {
+  return _api->deleteQrCheckpoint(checkpointId);
+}
+
+QCoro::Task<QList<QrTeam>> QrGamesProvider::fetchTeams(qint64 gameId) {
+  return _api->fetchQrTeams(gameId);
+}
+
+QCoro::Task<bool> QrGamesProvider::createTeam(qint64 gameId, QString color, QString name) {
+  return _api->createQrTeam(gameId, std::move(name), std::move(color));
+}
+
+QCoro::Task<bool> QrGamesProvider::deleteTeam(qint64 teamId) { return _api->deleteQrTeam(teamId); }
+
+QCoro::Task<QList<QrSticker>> QrGamesProvider::fetchStickers(bool unusedOnly,
+                                                             std::optional<qint64> batch) {
+  return _api->fetchQrStickers(batch, unusedOnly);
+}
+
+QCoro::Task<bool> QrGamesProvider::generateStickers(std::optional<qint64> batch, qint64 count) {
+  return _api->generateQrStickers(count, batch);
+}

@@ -93,6 +93,43 @@ class QrGamesProvider : public ChangeNotifier {
   void setOwners(DataOwnersNow owners) { _owners = std::move(owners); }
   QrScanSyncService& scanSyncService();
 
+  // ---- The organisers' side ----
+  const QList<QrGame>& allGames() const { return _allGames; }
+  bool isLoadingAll() const { return _isLoadingAll; }
+  // Every game; a failure keeps the list as it was and is not reported. Notifies at start and end.
+  QCoro::Task<void> fetchAllGames();
+  // Each answers what the server client answers and, on a game (or true), updates `allGames` in a
+  // new list and notifies; the server client's failures reach the caller.
+  QCoro::Task<std::optional<QrGame>> createGame(QString name, QString mode,
+                                                std::optional<QString> description = {});
+  QCoro::Task<std::optional<QrGame>> updateGame(qint64 gameId, QString name, QString mode,
+                                                std::optional<QString> description = {});
+  QCoro::Task<bool> deleteGame(qint64 gameId);
+  QCoro::Task<std::optional<QrGame>> startGame(qint64 gameId);
+  // Ends the game (its final standings are not kept), then reads it again: the game as re-read,
+  // or none when that read fails.
+  QCoro::Task<std::optional<QrGame>> endGame(qint64 gameId);
+
+  // Passed to the server client unchanged, its answer and failures too; no state, no notice.
+  QCoro::Task<QList<QrCheckpoint>> fetchCheckpointsForManage(qint64 gameId);
+  QCoro::Task<std::optional<QrCheckpoint>> createCheckpoint(qint64 gameId, qint64 points,
+                                                            std::optional<QString> code = {},
+                                                            std::optional<QString> hint = {},
+                                                            std::optional<QString> label = {},
+                                                            std::optional<qint64> order = {},
+                                                            std::optional<qint64> stickerId = {});
+  QCoro::Task<std::optional<QrCheckpoint>> updateCheckpoint(qint64 checkpointId, qint64 points,
+                                                            std::optional<QString> hint = {},
+                                                            std::optional<QString> label = {},
+                                                            std::optional<qint64> order = {});
+  QCoro::Task<bool> deleteCheckpoint(qint64 checkpointId);
+  QCoro::Task<QList<QrTeam>> fetchTeams(qint64 gameId);
+  QCoro::Task<bool> createTeam(qint64 gameId, QString color, QString name);
+  QCoro::Task<bool> deleteTeam(qint64 teamId);
+  QCoro::Task<QList<QrSticker>> fetchStickers(bool unusedOnly,
+                                              std::optional<qint64> batch = std::nullopt);
+  QCoro::Task<bool> generateStickers(std::optional<qint64> batch, qint64 count);
+
   bool isCheckpointDone(qint64 checkpointId) const;
   // When the games list was last stored from the server.
   std::optional<QDateTime> lastSync() const;
@@ -101,6 +138,8 @@ class QrGamesProvider : public ChangeNotifier {
   ApiService* _api;
   DatabaseService* _database;
   QList<QrGame> _games;
+  QList<QrGame> _allGames;
+  bool _isLoadingAll = false;
   std::optional<QrGame> _currentGame;
   QList<QrCheckpoint> _checkpoints;
   QrScoreboardResponse _scoreboard;

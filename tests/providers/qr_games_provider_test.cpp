@@ -135,4 +135,40 @@ TEST_F(QrGamesProviderTest, TheCachesAreEmptiedAsThePreviousPlayers) {
   EXPECT_FALSE(database.getQrGamesLastSync());
 }
 
+TEST_F(QrGamesProviderTest, TheOrganisersEditsUpdateTheListOfAllGames) {
+  runTask(holder.fetchAllGames());
+  ASSERT_EQ(holder.allGames().size(), 2);
+  const auto answer = [](int status, const char* body) {
+    return devserver::ScriptedAnswer{.status = status, .body = body};
+  };
+  client.server.scriptNext(devserver::Method::Post, QStringLiteral("/api/v2/qr/game"),
+                           answer(201, R"({"data":{"game":{"nId":77,"sName":"Nová"}}})"));
+  EXPECT_EQ(runTask(holder.createGame(QStringLiteral("Nová"), QStringLiteral("free")))->nId, 77);
+  ASSERT_EQ(holder.allGames().size(), 3);
+  // Unknown to the list: unchanged, still told.
+  int notified = 0;
+  QObject::connect(&holder, &QrGamesProvider::changed, [&notified] { ++notified; });
+  client.server.scriptNext(devserver::Method::Put, QStringLiteral("/api/v2/qr/game/555"),
+                           answer(200, R"({"data":{"game":{"nId":555,"sName":"Jiná"}}})"));
+  EXPECT_TRUE(runTask(holder.updateGame(555, QStringLiteral("Jiná"), QStringLiteral("free"))));
+  EXPECT_EQ(holder.allGames().size(), 3);
+  EXPECT_EQ(notified, 1);
+  client.server.scriptNext(devserver::Method::Delete, QStringLiteral("/api/v2/qr/game/77"),
+                           answer(200, "{}"));
+  EXPECT_TRUE(runTask(holder.deleteGame(77)));
+  EXPECT_EQ(holder.allGames().size(), 2);
+  // Ended, but the re-read fails: none, and the list as it was.
+  client.server.scriptNext(devserver::Method::Post,
+                           QStringLiteral("/api/v2/qr/game/%1/end").arg(game),
+                           answer(200, R"({"data":{"mode":"free","scoreboard":[]}})"));
+  client.server.scriptNext(devserver::Method::Get, QStringLiteral("/api/v2/qr/game/%1").arg(game),
+                           answer(500, "{}"), 3);
+  EXPECT_EQ(runTask(holder.endGame(game)), std::nullopt);
+  EXPECT_EQ(holder.allGames().size(), 2);
+  client.server.stop();
+  runTask(holder.fetchAllGames());
+  EXPECT_EQ(holder.allGames().size(), 2);
+  EXPECT_FALSE(holder.isLoadingAll());
+}
+
 }  // namespace
