@@ -43,7 +43,9 @@ struct OwnedTimer {
 };
 
 inline QCoro::Task<void> ownedSleep(QObject* owner, std::chrono::milliseconds delay) {
-  co_await OwnedTimer{owner, delay};
+  // Named first, as every braced value before a co_await (GCC 12).
+  const OwnedTimer timer{owner, delay};
+  co_await timer;
 }
 }  // namespace timed_wait_detail
 
