@@ -1,8 +1,12 @@
 #pragma once
 // One referee per multiplayer game type: the stand-in server keeps each session's position as
-// JSON and asks the type's referee what may be played, what a move does and who has won. The
-// players' sides ("roles") come in turn order.
+// JSON and asks the type's referee what may be played, what a move does, whose turn follows and
+// who has won. The players' sides ("roles") come in turn order. Games with hidden information
+// (hands, fleets, a secret code) keep everything in the state and show each player only their
+// part through `viewFor`; chance (dice, a shuffled deck) comes from the session's random source,
+// so a seeded server plays the same game twice.
 
+#include <QRandomGenerator>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -20,14 +24,37 @@ struct RefereeOutcome {
 class GameReferee {
  public:
   virtual ~GameReferee() = default;
-  virtual QStringList roles() const = 0;
+
+  // The roles' names for a game of `players` (within `playerRange`), in turn order.
+  virtual QStringList roles(int players) const = 0;
+  // The fewest and most players, the creator included.
+  virtual std::pair<int, int> playerRange() const { return {2, 2}; }
+
   // The opening position for the creator's configuration (the game's own keys; unknown ones are
   // ignored, wrong ones take the defaults).
-  virtual Json initialState(const Json& config) const = 0;
+  virtual Json initialState(const Json& config, int players, QRandomGenerator& random) const = 0;
+
+  // Games whose players first set something up alone (a fleet, a code): the session stays in
+  // "setup" until `setupComplete`; `applySetup` takes one player's set-up object or says why not.
+  virtual bool needsSetup() const { return false; }
+  virtual std::optional<QString> applySetup(Json& /*state*/, int /*role*/,
+                                            const Json& /*setup*/) const {
+    return QStringLiteral("Tato hra nemá přípravu");
+  }
+  virtual bool setupComplete(const Json& /*state*/) const { return true; }
+
   virtual QStringList legalMoves(const Json& state, int role) const = 0;
   // Plays the move for `role` into `state`; the refusal's detail when the move is not allowed.
-  virtual std::optional<QString> apply(Json& state, int role, const QString& move) const = 0;
+  virtual std::optional<QString> apply(Json& state, int role, const QString& move,
+                                       QRandomGenerator& random) const = 0;
+  // Whose turn follows `role`'s move (a six, a skip, a fold change it); the next role by default.
+  virtual int nextTurn(const Json& /*state*/, int role, int players) const {
+    return (role + 1) % players;
+  }
   virtual std::optional<RefereeOutcome> outcome(const Json& state) const = 0;
+
+  // The position as `role` sees it (-1: someone who does not play); the whole state by default.
+  virtual Json viewFor(const Json& state, int /*role*/) const { return state; }
 };
 
 // The referee of a game type; none for a type the stand-in does not referee.

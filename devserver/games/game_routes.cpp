@@ -14,7 +14,9 @@
 //                                               game does not run, 422 {"error": "Neplatný tah",
 //                                               "details": …} for a move the referee refuses;
 //                                               against the bot its reply comes in "botMove"
-//   POST   /api/v2/game/session/<id>/setup     409: none of the refereed games has a setup
+//   POST   /api/v2/game/session/<id>/setup     the caller's set-up object for a game in "setup";
+//                                               409 for a game without one or past it, 422
+//                                               {"error": "Neplatná příprava", "details": …}
 //   DELETE /api/v2/game/sessions/<id>          the session is abandoned for everyone
 // Every route answers 401 without a valid access token.
 
@@ -42,7 +44,7 @@ struct Player {
 struct Session {
   qint64 id = 0;
   QString gameType;
-  QString status;  // "waiting", "active", "finished", "abandoned"
+  QString status;  // "waiting", "setup", "active", "finished", "abandoned"
   Json state;
   QList<Player> players;  // in turn order; index = role
   int turn = 0;
@@ -77,7 +79,7 @@ int roleOf(const Session& session, qint64 personId) {
 
 Json render(const Session& session, qint64 viewer) {
   const std::unique_ptr<GameReferee> referee = games::refereeFor(session.gameType);
-  const QStringList roles = referee ? referee->roles() : QStringList();
+  const QStringList roles = referee ? referee->roles(session.players.size()) : QStringList();
   const bool active = session.status == QStringLiteral("active");
   const std::optional<qint64> current =
       active ? std::optional<qint64>(session.players[session.turn].personId) : std::nullopt;
@@ -91,6 +93,8 @@ Json render(const Session& session, qint64 viewer) {
                            {"sStatus", p.status.toStdString()}});
   }
   const bool myTurn = current && *current == viewer;
+  const int viewerRole = roleOf(session, viewer);
+  const Json board = referee ? referee->viewFor(session.state, viewerRole) : session.state;
   Json moves = Json::array();
   if (myTurn && referee) {
     for (const QString& move : referee->legalMoves(session.state, session.turn))
@@ -99,7 +103,7 @@ Json render(const Session& session, qint64 viewer) {
   return Json{{"nId", session.id},
               {"sGameType", session.gameType.toStdString()},
               {"sStatus", session.status.toStdString()},
-              {"sBoardState", session.state.dump()},
+              {"sBoardState", board.dump()},
               {"nCurrentTurnPersonId", current ? Json(*current) : Json(nullptr)},
               {"nWinnerId", session.winnerId ? Json(*session.winnerId) : Json(nullptr)},
               {"sResult", optionalText(session.result)},
@@ -180,6 +184,22 @@ QHttpServerResponse getSession(DevServer& server, GameState& state, const DevReq
   return jsonResponse({{"data", render(*s, user->id)}});
 }
 
+// Once everyone has joined: set-up first for the games that have one, else play.
+QString startedStatus(const GameReferee& referee) {
+  return referee.needsSetup() ? QStringLiteral("setup") : QStringLiteral("active");
+}
+
+// The bot sets itself up at once (a random legal set-up is the referee's business: it gets an
+// empty object and fills in its own).
+void setUpBots(Session& session, const GameReferee& referee) {
+  if (session.status != QStringLiteral("setup")) return;
+  for (int role = 0; role < session.players.size(); ++role) {
+    if (session.players[role].personId == 0)
+      referee.applySetup(session.state, role, Json::object());
+  }
+  if (referee.setupComplete(session.state)) session.status = QStringLiteral("active");
+}
+
 QString nameOf(const DevServer& server, qint64 personId) {
   if (personId == 0) return QStringLiteral("Bot");
   const DevUser* user = server.store().user(personId);
@@ -192,11 +212,13 @@ std::optional<qint64> openGameSession(DevServer& server, GameState& state, qint6
                                       const QString& gameType, const QList<qint64>& opponents,
                                       const Json& config) {
   const std::unique_ptr<GameReferee> referee = games::refereeFor(gameType);
-  if (!referee || opponents.size() != referee->roles().size() - 1) return std::nullopt;
+  const int players = static_cast<int>(opponents.size()) + 1;
+  if (!referee || players < referee->playerRange().first || players > referee->playerRange().second)
+    return std::nullopt;
   Session s;
   s.id = state.nextId++;
   s.gameType = gameType;
-  s.state = referee->initialState(config);
+  s.state = referee->initialState(config, players, state.random);
   s.created = s.updated = QDateTime::currentDateTimeUtc();
   s.players << Player{creatorId, nameOf(server, creatorId), QStringLiteral("joined")};
   bool waiting = false;
@@ -207,7 +229,8 @@ std::optional<qint64> openGameSession(DevServer& server, GameState& state, qint6
     s.players << Player{id, nameOf(server, id),
                         bot ? QStringLiteral("joined") : QStringLiteral("invited")};
   }
-  s.status = waiting ? QStringLiteral("waiting") : QStringLiteral("active");
+  s.status = waiting ? QStringLiteral("waiting") : startedStatus(*referee);
+  setUpBots(s, *referee);
   state.sessions.insert(s.id, s);
   return s.id;
 }
@@ -257,7 +280,11 @@ QHttpServerResponse respond(DevServer& server, GameState& state, const DevReques
   const bool all = std::all_of(s->players.begin(), s->players.end(), [](const Player& p) {
     return p.status == QStringLiteral("joined");
   });
-  if (all) s->status = QStringLiteral("active");
+  if (all) {
+    const std::unique_ptr<GameReferee> referee = games::refereeFor(s->gameType);
+    s->status = startedStatus(*referee);
+    setUpBots(*s, *referee);
+  }
   return jsonResponse({{"data", {{"accepted", true}}}});
 }
 
@@ -283,38 +310,47 @@ QHttpServerResponse move(DevServer& server, GameState& state, const DevRequest& 
     s->resultDetail = QStringLiteral("resign");
   } else {
     Json next = s->state;
-    if (const std::optional<QString> refusal = referee->apply(next, role, *text)) {
+    if (const std::optional<QString> refusal = referee->apply(next, role, *text, state.random)) {
       return jsonResponse({{"error", "Neplatný tah"}, {"details", refusal->toStdString()}}, 422);
     }
     s->state = std::move(next);
     s->lastMove = *text;
-    s->turn = (role + 1) % s->players.size();
+    s->turn = referee->nextTurn(s->state, role, static_cast<int>(s->players.size()));
     finishIfOver(*s, *referee);
   }
   s->updated = QDateTime::currentDateTimeUtc();
   const bool over = s->status != QStringLiteral("active");
-  Json data{{"sBoardStateAfter", s->state.dump()},
+  Json data{{"sBoardStateAfter", referee->viewFor(s->state, role).dump()},
             {"nextTurnPersonId", over ? Json(nullptr) : Json(s->players[s->turn].personId)},
             {"bIsGameOver", over},
             {"nWinnerId", s->winnerId ? Json(*s->winnerId) : Json(nullptr)},
             {"sResult", optionalText(s->result)},
             {"sResultDetail", optionalText(s->resultDetail)}};
-  // The bot answers at once with a random legal move.
+  // The bot answers at once with random legal moves until it is someone else's turn (a six or a
+  // skip may give it another); "botMove" carries its last.
   if (!over && s->players[s->turn].personId == 0) {
-    const QStringList legal = referee->legalMoves(s->state, s->turn);
-    const QString reply = legal.value(static_cast<qsizetype>(state.random.bounded(legal.size())));
-    referee->apply(s->state, s->turn, reply);
-    s->lastMove = reply;
-    s->turn = (s->turn + 1) % s->players.size();
-    finishIfOver(*s, *referee);
+    QString reply;
+    for (int guard = 0;
+         guard < 64 && s->status == QStringLiteral("active") && s->players[s->turn].personId == 0;
+         ++guard) {
+      const QStringList legal = referee->legalMoves(s->state, s->turn);
+      if (legal.isEmpty()) break;
+      reply = legal.value(static_cast<qsizetype>(state.random.bounded(legal.size())));
+      const int botRole = s->turn;
+      referee->apply(s->state, botRole, reply, state.random);
+      s->lastMove = reply;
+      s->turn = referee->nextTurn(s->state, botRole, static_cast<int>(s->players.size()));
+      finishIfOver(*s, *referee);
+    }
     const bool botOver = s->status != QStringLiteral("active");
     Json mine = Json::array();
-    if (!botOver) {
+    if (!botOver && s->turn == role) {
       for (const QString& m : referee->legalMoves(s->state, s->turn))
         mine.push_back(m.toStdString());
     }
+    data["nextTurnPersonId"] = botOver ? Json(nullptr) : Json(s->players[s->turn].personId);
     data["botMove"] = Json{{"sMove", reply.toStdString()},
-                           {"sBoardStateAfter", s->state.dump()},
+                           {"sBoardStateAfter", referee->viewFor(s->state, role).dump()},
                            {"bIsGameOver", botOver},
                            {"legalMoves", std::move(mine)}};
     if (botOver) {
@@ -328,8 +364,20 @@ QHttpServerResponse move(DevServer& server, GameState& state, const DevRequest& 
 QHttpServerResponse setup(DevServer& server, GameState& state, const DevRequest& request) {
   const DevUser* user = server.authorizedUser(request);
   if (!user) return unauthorized();
-  if (!sessionOf(state, request, user->id)) return notFound();
-  return errorResponse(409, QStringLiteral("Tato hra nemá přípravu"));
+  Session* s = sessionOf(state, request, user->id);
+  if (!s) return notFound();
+  const std::unique_ptr<GameReferee> referee = games::refereeFor(s->gameType);
+  if (!referee->needsSetup() || s->status != QStringLiteral("setup"))
+    return errorResponse(409, QStringLiteral("Tato hra nemá přípravu"));
+  const std::optional<Json> body = request.jsonObject();
+  if (!body) return errorResponse(422, QStringLiteral("Příprava musí být objekt JSON"));
+  Json next = s->state;
+  if (const std::optional<QString> refusal = referee->applySetup(next, roleOf(*s, user->id), *body))
+    return jsonResponse({{"error", "Neplatná příprava"}, {"details", refusal->toStdString()}}, 422);
+  s->state = std::move(next);
+  if (referee->setupComplete(s->state)) s->status = QStringLiteral("active");
+  s->updated = QDateTime::currentDateTimeUtc();
+  return jsonResponse({{"data", {{"accepted", true}}}});
 }
 
 QHttpServerResponse abandon(DevServer& server, GameState& state, const DevRequest& request) {
@@ -337,7 +385,8 @@ QHttpServerResponse abandon(DevServer& server, GameState& state, const DevReques
   if (!user) return unauthorized();
   Session* s = sessionOf(state, request, user->id);
   if (!s) return notFound();
-  if (s->status == QStringLiteral("waiting") || s->status == QStringLiteral("active")) {
+  if (s->status == QStringLiteral("waiting") || s->status == QStringLiteral("setup") ||
+      s->status == QStringLiteral("active")) {
     s->status = QStringLiteral("abandoned");
     s->result = QStringLiteral("abandoned");
     s->updated = QDateTime::currentDateTimeUtc();
@@ -357,9 +406,9 @@ void seedDemoGames(DevServer& server, GameState& state) {
   auto play = [&](qint64 id, const QStringList& moves) {
     Session& s = state.sessions[id];
     for (const QString& move : moves) {
-      referee->apply(s.state, s.turn, move);
+      referee->apply(s.state, s.turn, move, state.random);
       s.lastMove = move;
-      s.turn = (s.turn + 1) % s.players.size();
+      s.turn = referee->nextTurn(s.state, s.turn, static_cast<int>(s.players.size()));
     }
   };
   if (const std::optional<qint64> id =

@@ -23,9 +23,9 @@ qint64 numberOr(const Json& object, const char* key, qint64 fallback, qint64 low
 
 class PiskvorkyReferee : public GameReferee {
  public:
-  QStringList roles() const override { return {QStringLiteral("X"), QStringLiteral("O")}; }
+  QStringList roles(int) const override { return {QStringLiteral("X"), QStringLiteral("O")}; }
 
-  Json initialState(const Json& config) const override {
+  Json initialState(const Json& config, int, QRandomGenerator&) const override {
     const Json settings = config.is_object() ? config : Json::object();
     const qint64 size = numberOr(settings, "size", 15, 5, 25);
     const qint64 win = numberOr(settings, "win_count", 5, 3, size);
@@ -47,7 +47,8 @@ class PiskvorkyReferee : public GameReferee {
     return out;
   }
 
-  std::optional<QString> apply(Json& state, int role, const QString& move) const override {
+  std::optional<QString> apply(Json& state, int role, const QString& move,
+                               QRandomGenerator&) const override {
     static const QRegularExpression form(QStringLiteral(R"(^(\d{1,2}),(\d{1,2})$)"));
     const QRegularExpressionMatch m = form.match(move);
     if (!m.hasMatch()) return QStringLiteral("Tah má tvar řádek,sloupec");
@@ -105,11 +106,6 @@ class PiskvorkyReferee : public GameReferee {
 
 std::unique_ptr<GameReferee> makePiskvorkyReferee() {
   return std::make_unique<piskvorky_detail::PiskvorkyReferee>();
-}
-
-std::unique_ptr<GameReferee> refereeFor(const QString& gameType) {
-  if (gameType == QStringLiteral("piskvorky")) return makePiskvorkyReferee();
-  return nullptr;
 }
 
 }  // namespace devserver::games
