@@ -47,3 +47,13 @@ inline bool isOwnersItem(const std::optional<DataOwner>& owner,
                          const std::optional<QString>& userId) {
   return !owner || DataOwners{std::nullopt, *owner}.ownerOf(origin, userId) == *owner;
 }
+
+// The same two, for a record that keeps its owner in `ownerOrigin` and `ownerUserId`.
+template <class Record>
+bool ownsRecord(const DataOwners& owners, const Record& record) {
+  return owners.owns(record.ownerOrigin, record.ownerUserId);
+}
+template <class Record>
+bool isOwnersRecord(const std::optional<DataOwner>& owner, const Record& record) {
+  return isOwnersItem(owner, record.ownerOrigin, record.ownerUserId);
+}

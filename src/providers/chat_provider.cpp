@@ -4,6 +4,8 @@
 #include <QUuid>
 #include <algorithm>
 
+#include "config/api_config.h"
+#include "config/server_origin.h"
 #include "platform/lifecycle/app_lifecycle.h"
 #include "services/api/api_service.h"
 #include "services/auth/auth_service.h"
@@ -73,6 +75,11 @@ QCoro::Task<void> ChatProvider::connect() {
   }
   _myName = co_await _auth->getUserName();
   if (!stillOurs()) co_return;
+  // Two servers may know different people under one id: a message is also its server's. One
+  // queued before messages kept their server is the last owner's server's.
+  const QString here = serverOriginKey(ApiConfig::currentBaseUrl());
+  const QString storedOrigin = (co_await _auth->getLastSessionOrigin()).value_or(here);
+  if (!stillOurs()) co_return;
 
   QList<PendingChatMessage> stored;
   bool loadFailed = false;
@@ -90,7 +97,9 @@ QCoro::Task<void> ChatProvider::connect() {
                        return a.createdAt < b.createdAt;
                      });
     for (const PendingChatMessage& message : stored) {
-      if (!_myPersonId || message.personId != _myPersonId) continue;
+      if (!_myPersonId || message.personId != _myPersonId ||
+          message.ownerOrigin.value_or(storedOrigin) != here)
+        continue;
       _pendingByRoom[message.room].append(message);
     }
     for (auto it = _pendingByRoom.cbegin(); it != _pendingByRoom.cend(); ++it) {
@@ -266,6 +275,7 @@ QCoro::Task<void> ChatProvider::_queueAndSend(QString room, QString text,
   message.attachmentId = attachmentId;
   message.createdAt = Clock::instance().now();
   message.personId = _myPersonId;
+  message.ownerOrigin = serverOriginKey(ApiConfig::currentBaseUrl());
   // Written as going out when it can at once, so the usual path writes once; the mark is taken
   // back below when the chance went while the write waited.
   const quint64 connection = _connection;

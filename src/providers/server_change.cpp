@@ -11,14 +11,9 @@
 QCoro::Task<QStringList> clearPreviousUserChanges(DataProvider* data,
                                                   std::optional<DataOwner> owner) {
   // The files are named by the records, so their paths are read before anything goes.
-  QStringList files;
-  for (const auto& attachment : data->pendingAttachments()) files << attachment->filePath;
-  for (const auto& comment : data->pendingComments()) {
-    if (comment->audioFilePath && !comment->audioFilePath->isEmpty())
-      files << *comment->audioFilePath;
-  }
+  const QStringList files = data->pendingFilesOf(owner);
   // The diary boxes first: their keyring step is what can refuse, and then nothing else has gone.
-  co_await data->clearAllData();
+  co_await data->clearAllData(owner);
   // Every other subsystem's queue (each failure is logged there), then the files; a file that
   // stays is answered, not thrown: its record is gone, so it is never sent.
   clearRegisteredPendingQueues(owner);
@@ -37,7 +32,7 @@ QCoro::Task<QStringList> clearPreviousUserChanges(DataProvider* data,
 }
 
 int allPendingChangesCount(const DataProvider* data, const std::optional<DataOwner>& owner) {
-  return (data ? data->pendingChangesCount() : 0) + countRegisteredPendingChanges(owner);
+  return (data ? data->pendingChangesCount(owner) : 0) + countRegisteredPendingChanges(owner);
 }
 
 QCoro::Task<bool> changeServerConfirmed(ServerChangeParts parts, ServerChangeQuestion question,

@@ -23,7 +23,7 @@ class SettingsProvider;
 // (QR scans, chat messages...) and the private downloads, then the queued photo, video and voice
 // files. With `owner` (the previous owner of an answered user switch) the queues whose items carry
 // their owner give up that owner's items alone, and keep what the account signed in now queued
-// meanwhile; the diary's and those without owners go whole. When the keyring
+// meanwhile (the diary's, the chat's and the QR scans' among them). When the keyring
 // refuses to let the queued campers' passwords go (PendingCamperPasswordsNotRemoved), it throws
 // before anything is deleted. Files that could not be deleted are answered (their records are gone
 // all the same: they must never be sent).

@@ -14,6 +14,7 @@
 #include "app/app_context.h"
 #include "app/app_provider_registry.h"
 #include "config/api_config.h"
+#include "config/server_origin.h"
 #include "devserver/dev_server.h"
 #include "game_logic/arcade/alchemy/alchemy_logic.h"
 #include "game_logic/arcade/hangman/hangman_logic.h"
@@ -21,7 +22,9 @@
 #include "navigation/router.h"
 #include "providers/arcade_score_provider.h"
 #include "providers/auth/auth_provider.h"
+#include "providers/chat_provider.h"
 #include "providers/diary/data_provider.h"
+#include "providers/server_change.h"
 #include "providers/settings_provider.h"
 #include "providers/stopwatch/stopwatch_provider.h"
 #include "providers/sync_provider.h"
@@ -33,6 +36,7 @@
 #include "support/served_app.h"
 #include "widgets/arcade/arcade_views.h"
 #include "widgets/common/dialogs.h"
+#include "widgets/dashboard/dashboard_cards.h"
 
 using testing_support::AppHarness;
 using testing_support::runTask;
@@ -70,6 +74,12 @@ class OwnerCrossingFlowTest : public ::testing::Test {
   void SetUp() override {
     serveAppFrom(x, app);
     addUser(x, kPetrId, "petr", "petr-heslo");
+    devserver::DevCamper eva;
+    eva.id = 20;
+    eva.groupId = 1;
+    eva.name = QStringLiteral("Eva");
+    eva.surname = QStringLiteral("Nová");
+    x.store().diary().putCamper(eva);
     ASSERT_TRUE(y.start());
     addUser(y, testing_support::kServedUserId, "jana", "jana-heslo");
   }
@@ -84,6 +94,36 @@ class OwnerCrossingFlowTest : public ::testing::Test {
   ArcadeScoreProvider* scores() const { return app.registry->read<ArcadeScoreProvider>(); }
   StopwatchProvider* stopwatch() const { return app.registry->read<StopwatchProvider>(); }
   DataProvider* data() const { return app.registry->read<DataProvider>(); }
+  ChatProvider* chat() const { return app.registry->read<ChatProvider>(); }
+
+  // A chat message queued by `personId` on the server the client talks to now.
+  void queueChatMessage(const char* text, qint64 personId) {
+    PendingChatMessage message;
+    message.localId = QString::fromLatin1(text);
+    message.room = QStringLiteral("general");
+    message.text = QString::fromLatin1(text);
+    message.createdAt = QDateTime::currentDateTime();
+    message.personId = personId;
+    message.ownerOrigin = serverOriginKey(ApiConfig::currentBaseUrl());
+    runTask(chat()->savePendingMessage(message));
+  }
+
+  QStringList queuedChatTexts() const {
+    QStringList texts;
+    for (const auto& message : runTask(chat()->loadPendingMessages())) texts << message.text;
+    return texts;
+  }
+
+  // The notes of the events POSTed to `server` by `user`'s live session.
+  static QStringList eventNotesSentBy(const devserver::DevServer& server, qint64 user) {
+    QStringList notes;
+    for (const auto& request : server.requests()) {
+      if (request.method != QLatin1String("POST") || request.path != kEventPath) continue;
+      if (sender(server, request) != user) continue;
+      notes << QString::fromStdString(request.json().value_or(Json()).value("sNote", ""));
+    }
+    return notes;
+  }
 
   // Signs in and waits for the dashboard's first sync run to have ended.
   void signIn(devserver::DevServer& server, const char* name, const char* password) {
@@ -298,20 +338,33 @@ TEST_F(OwnerCrossingFlowTest, DiscardingThePreviousUsersChangesKeepsWhatTheNextQ
     x.scriptNext(devserver::Method::Post, kResultPath, {500, R"({"error":"busy"})"});
     runTask(scores()->saveResult(hangmanResult("JANINO")), std::chrono::seconds(30));
     ASSERT_EQ(x.countRequests(QStringLiteral("POST"), kResultPath), 1);
+    queueChatMessage("janina zprava", testing_support::kServedUserId);
   });
   if (HasFatalFailure()) return;
   signInAndWaitForTheQuestion(x, "petr", "petr-heslo");
   if (HasFatalFailure()) return;
+  // While the question waits petr plays, writes a diary entry and a chat message.
   runTask(scores()->saveResult(hangmanResult("PETROVO")), std::chrono::seconds(30));
-  // Of the queues beside the diary's, the question counts her result alone.
-  EXPECT_EQ(countRegisteredPendingChanges(auth()->dataOwners().stored), 1);
+  queueChatMessage("petrova zprava", kPetrId);
+  runTask(data()->addPendingEvent(createPendingEvent(QStringLiteral("Petrova"), {20}, 2)));
+  // The question counts her event, result and message; petr's list and badge hold his own.
+  const std::optional<DataOwner> jana = auth()->dataOwners().stored;
+  EXPECT_EQ(allPendingChangesCount(data(), jana), 3);
+  ASSERT_EQ(data()->pendingEvents().size(), 1);
+  EXPECT_EQ(data()->pendingEvents().front()->note, u"Petrova");
+  auto* badge = app.window->findChild<DashboardAppBarActions*>();
+  ASSERT_NE(badge, nullptr);
+  EXPECT_TRUE(waitUntil([&] { return badge->pendingCount() == 3; }))
+      << "his event, result and message: " << badge->pendingCount();
 
   answer(QStringLiteral("Smazat změny a pokračovat"));
   ASSERT_TRUE(waitUntil([&] { return !auth()->userSwitched(); }));
+  EXPECT_EQ(queuedChatTexts(), QStringList{"petrova zprava"});
   runTask(scores()->syncPending(), std::chrono::seconds(30));
   EXPECT_EQ(resultWordsSentBy(x, kPetrId), QStringList{"PETROVO"});
   runTask(sync()->sync(true), std::chrono::seconds(60));
-  EXPECT_EQ(x.countRequests(QStringLiteral("POST"), kEventPath), 0);
+  EXPECT_EQ(eventNotesSentBy(x, kPetrId), QStringList{"Petrova"});
+  EXPECT_EQ(x.countRequests(QStringLiteral("POST"), kEventPath), 1) << "none of hers";
   EXPECT_EQ(scores()->service()->pendingCount(), 0);
   EXPECT_EQ(data()->pendingChangesCount(), 0);
 }

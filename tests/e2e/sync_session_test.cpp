@@ -176,6 +176,44 @@ TEST_F(SyncSessionTest, TwoUsersOnOneDeviceNeverSendEachOthersItems) {
   api->onUnauthorized = nullptr;
 }
 
+// B writes a diary entry while the question about A's changes waits, then chooses to sign out; A
+// signs in again: A's run sends A's entry alone, B's waits for B under B's name.
+TEST_F(SyncSessionTest, AnEntryWrittenWhileTheSwitchQuestionWaitedIsNeverSentAsThePreviousUsers) {
+  AuthProvider provider(auth.get(), api.get());
+  runTask(provider.checkAuthStatus());
+  ASSERT_TRUE(provider.isAuthenticated());
+  DataProvider data(&database);
+  data.setOwners([&provider] { return provider.dataOwners(); });
+  runTask(
+      data.addPendingEvent(createPendingEvent(QStringLiteral("A-zapis"), {sync_test::kEva}, 1)));
+  runTask(provider.logout());
+  ASSERT_TRUE(runTask(provider.login(QString::fromLatin1(auth_test::kCamper.username),
+                                     QString::fromUtf8(auth_test::kCamper.password)),
+                      90s));
+  ASSERT_TRUE(provider.userSwitched());
+  data.reloadPending();
+  runTask(
+      data.addPendingEvent(createPendingEvent(QStringLiteral("B-zapis"), {sync_test::kEva}, 1)));
+  ASSERT_EQ(data.pendingEvents().size(), 1) << "B sees B's entry alone";
+  EXPECT_EQ(data.pendingEvents().front()->note, u"B-zapis");
+
+  runTask(provider.logoutAndRestorePreviousUser());
+  provider.clearUserSwitchFlag();
+  ASSERT_TRUE(runTask(provider.login(QString::fromLatin1(auth_test::kLeader.username),
+                                     QString::fromUtf8(auth_test::kLeader.password)),
+                      90s));
+  ASSERT_FALSE(provider.userSwitched());
+  const QByteArray tokenA = "Bearer " + stored("access_token").value().toLatin1();
+  runSync();
+  EXPECT_EQ(serverEventCount(QStringLiteral("A-zapis")), 1);
+  EXPECT_EQ(serverEventCount(QStringLiteral("B-zapis")), 0);
+  for (const devserver::RecordedRequest& request : server.requests()) {
+    if (request.body.contains("A-zapis")) EXPECT_EQ(request.header("Authorization"), tokenA);
+  }
+  ASSERT_EQ(database.getPendingEvents().size(), 1);
+  EXPECT_EQ(database.getPendingEvents().front()->ownerUserId, u"8");
+}
+
 TEST_F(SyncSessionTest, AStalledUploadFailsWithinTheTimeOutAndTheNextRunGoesOn) {
   StallingRelay relay(server.port(), "POST /data/attachments/");
   api->changeServer(relay.baseUrl());

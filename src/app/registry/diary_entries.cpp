@@ -13,7 +13,23 @@ void registerDiary(AppProviderRegistry& registry) {
   using Kind = RegistryEntryKind;
   using R = AppProviderRegistry;
   registry.addCreated<DataProvider>("DataProvider", Kind::lazyObservable, [](R& r) {
-    return std::make_unique<DataProvider>(r.context().database());
+    auto data = std::make_unique<DataProvider>(r.context().database());
+    // The queues' lists are the signed-in owner's: read again whenever that owner changes (a
+    // sign-in, a sign-out, an answered user switch), not at every change of the sign-in state.
+    QPointer<AuthProvider> auth(r.read<AuthProvider>());
+    if (auth) {
+      const auto owners = [auth] { return auth ? auth->dataOwners() : DataOwners(); };
+      data->setOwners(owners);
+      auto last = std::make_shared<DataOwners>(owners());
+      DataProvider* holder = data.get();
+      QObject::connect(auth, &ChangeNotifier::changed, holder, [holder, owners, last] {
+        const DataOwners now = owners();
+        if (now.signedIn == last->signedIn && now.stored == last->stored) return;
+        *last = now;
+        holder->reloadPending();
+      });
+    }
+    return data;
   });
   registry.addCreated<SyncProvider>("SyncProvider", Kind::lazyObservable, [](R& r) {
     DataProvider* data = r.read<DataProvider>();

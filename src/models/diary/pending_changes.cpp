@@ -97,7 +97,9 @@ const BoxSchema<PendingEvent>& pendingEventSchema() {
                        boxField(2, "note", &R::note), boxField(3, "points", &R::points),
                        boxField(4, "createdAt", &R::createdAt),
                        boxFieldOr(5, "statusIndex", &R::statusIndex, kPendingStatusPending),
-                       boxField(6, "errorMessage", &R::errorMessage)});
+                       boxField(6, "errorMessage", &R::errorMessage),
+                       boxFieldOmittedWhenNull(7, "ownerOrigin", &R::ownerOrigin),
+                       boxFieldOmittedWhenNull(8, "ownerUserId", &R::ownerUserId)});
   return schema;
 }
 
@@ -112,7 +114,9 @@ const BoxSchema<PendingCamper>& pendingCamperSchema() {
        // The password lives in secure storage only.
        boxFieldWrittenAsNull(8, &R::password), boxField(9, "createdAt", &R::createdAt),
        boxFieldOr(10, "statusIndex", &R::statusIndex, kPendingStatusPending),
-       boxField(11, "errorMessage", &R::errorMessage)});
+       boxField(11, "errorMessage", &R::errorMessage),
+       boxFieldOmittedWhenNull(12, "ownerOrigin", &R::ownerOrigin),
+       boxFieldOmittedWhenNull(13, "ownerUserId", &R::ownerUserId)});
   return schema;
 }
 
@@ -127,7 +131,9 @@ const BoxSchema<PendingComment>& pendingCommentSchema() {
        boxFieldOr(6, "type", &R::type, QStringLiteral("text")),
        boxField(7, "audioFilePath", &R::audioFilePath), boxField(8, "durationMs", &R::durationMs),
        boxField(9, "mimeType", &R::mimeType), boxField(10, "clientId", &R::clientId),
-       boxField(11, "soundId", &R::soundId)});
+       boxField(11, "soundId", &R::soundId),
+       boxFieldOmittedWhenNull(12, "ownerOrigin", &R::ownerOrigin),
+       boxFieldOmittedWhenNull(13, "ownerUserId", &R::ownerUserId)});
   return schema;
 }
 
@@ -139,8 +145,9 @@ const BoxSchema<PendingAttachment>& pendingAttachmentSchema() {
        boxField(2, "filePath", &R::filePath), boxField(3, "fileName", &R::fileName),
        boxField(4, "createdAt", &R::createdAt),
        boxFieldOr(5, "statusIndex", &R::statusIndex, kPendingStatusPending),
-       boxField(6, "errorMessage", &R::errorMessage),
-       boxFieldOr(7, "isVideo", &R::isVideo, false)});
+       boxField(6, "errorMessage", &R::errorMessage), boxFieldOr(7, "isVideo", &R::isVideo, false),
+       boxFieldOmittedWhenNull(8, "ownerOrigin", &R::ownerOrigin),
+       boxFieldOmittedWhenNull(9, "ownerUserId", &R::ownerUserId)});
   return schema;
 }
 
@@ -166,7 +173,8 @@ const BoxSchema<PendingChatMessage>& pendingChatMessageSchema() {
        boxFieldOr(5, "statusIndex", &R::statusIndex, kPendingStatusPending),
        boxField(6, "errorMessage", &R::errorMessage),
        boxFieldOmittedWhenNull(7, "personId", &R::personId),
-       boxFieldOmittedWhenNull(8, "sentAfterId", &R::sentAfterId)});
+       boxFieldOmittedWhenNull(8, "sentAfterId", &R::sentAfterId),
+       boxFieldOmittedWhenNull(9, "ownerOrigin", &R::ownerOrigin)});
   return schema;
 }
 

@@ -8,7 +8,9 @@
 // no box.
 //
 // Box adapters (type ids 10, 11, 12, 13, 20, 31) write the field table of record_fields.h with
-// every field, nulls included. Reading takes defaults for statusIndex (0), PendingComment::type
+// every field, nulls included, but for the owner's fields, added after files were written: those
+// are left out while unknown, so a record without an owner writes and reads as before. Reading
+// takes defaults for statusIndex (0), PendingComment::type
 // ("text") and PendingAttachment::isVideo (false); every nullable field may be missing; any other
 // missing field fails the read with RecordTypeError.
 
@@ -55,6 +57,10 @@ struct PendingEvent : qorm::QormObject {
   QDateTime createdAt;
   qint64 statusIndex = kPendingStatusPending;
   std::optional<QString> errorMessage;
+  // The owner (models/data_owner.h), stamped when queued; items queued before they carried one
+  // have none and are the stored last owner's.
+  std::optional<QString> ownerOrigin;
+  std::optional<QString> ownerUserId;
 
   PendingEventStatus status() const { return pendingStatusAt<PendingEventStatus>(statusIndex); }
 };
@@ -80,6 +86,10 @@ struct PendingCamper : qorm::QormObject {
   QDateTime createdAt;
   qint64 statusIndex = kPendingStatusPending;
   std::optional<QString> errorMessage;
+  // The owner (models/data_owner.h), stamped when queued; items queued before they carried one
+  // have none and are the stored last owner's.
+  std::optional<QString> ownerOrigin;
+  std::optional<QString> ownerUserId;
 
   PendingCamperStatus status() const { return pendingStatusAt<PendingCamperStatus>(statusIndex); }
 
@@ -109,6 +119,10 @@ struct PendingComment : qorm::QormObject {
   std::optional<QString> mimeType;
   std::optional<QString> clientId;
   std::optional<QString> soundId;
+  // The owner (models/data_owner.h), stamped when queued; items queued before they carried one
+  // have none and are the stored last owner's.
+  std::optional<QString> ownerOrigin;
+  std::optional<QString> ownerUserId;
 
   PendingCommentStatus status() const { return pendingStatusAt<PendingCommentStatus>(statusIndex); }
 
@@ -128,6 +142,10 @@ struct PendingAttachment : qorm::QormObject {
   qint64 statusIndex = kPendingStatusPending;
   std::optional<QString> errorMessage;
   bool isVideo = false;
+  // The owner (models/data_owner.h), stamped when queued; items queued before they carried one
+  // have none and are the stored last owner's.
+  std::optional<QString> ownerOrigin;
+  std::optional<QString> ownerUserId;
 
   PendingAttachmentStatus status() const {
     return pendingStatusAt<PendingAttachmentStatus>(statusIndex);
@@ -170,6 +188,9 @@ struct PendingChatMessage : qorm::QormObject {
   // has. Ids grow within a room, so only the writer's messages above it can be its delivery: the
   // device's clock, which may be minutes off the server's, decides nothing.
   std::optional<qint64> sentAfterId;
+  // The writer's server (the user part is personId), stamped when queued; a message queued
+  // before it was kept is the stored last owner's server's.
+  std::optional<QString> ownerOrigin;
 };
 
 class PendingEventAdapter : public qorm::TypeAdapter<PendingEvent> {

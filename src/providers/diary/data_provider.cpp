@@ -30,6 +30,17 @@ Value readOr(const char* what, Read read, Value fallback) {
   }
 }
 
+// A read whose failure counts as nothing, for the counts and file lists asked for again and again
+// (loadData reports the box that cannot be read).
+template <class Read>
+auto readOrEmpty(Read read) -> decltype(read()) {
+  try {
+    return read();
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
 template <class T>
 int countVisible(const RecordList<T>& records) {
   return static_cast<int>(std::count_if(records.cbegin(), records.cend(), [](const auto& record) {
@@ -53,35 +64,84 @@ QCoro::Task<void> DataProvider::loadData() {
       "events", [db] { return db->getEvents(); }, RecordList<Event>());
   _summary = readOr(
       "summary", [db] { return db->getSummary(); }, std::shared_ptr<SummaryData>());
-  _pendingEvents = readOr(
-      "pending events", [db] { return db->getPendingEvents(); }, RecordList<PendingEvent>());
+  _pendingEvents = _owned(readOr(
+      "pending events", [db] { return db->getPendingEvents(); }, RecordList<PendingEvent>()));
   _groups = readOr(
       "groups", [db] { return db->getGroups(); }, RecordList<Group>());
-  _pendingCampers = readOr(
-      "pending campers", [db] { return db->getPendingCampers(); }, RecordList<PendingCamper>());
-  _pendingComments = readOr(
-      "pending comments", [db] { return db->getPendingComments(); }, RecordList<PendingComment>());
-  _pendingAttachments = readOr(
+  _pendingCampers = _owned(readOr(
+      "pending campers", [db] { return db->getPendingCampers(); }, RecordList<PendingCamper>()));
+  _pendingComments = _owned(readOr(
+      "pending comments", [db] { return db->getPendingComments(); }, RecordList<PendingComment>()));
+  _pendingAttachments = _owned(readOr(
       "pending attachments", [db] { return db->getPendingAttachments(); },
-      RecordList<PendingAttachment>());
+      RecordList<PendingAttachment>()));
   notifyListeners();
   co_return;
 }
 
-QCoro::Task<void> DataProvider::clearAllData() {
+template <class T>
+RecordList<T> DataProvider::_owned(RecordList<T> records) const {
+  if (!_owners) return records;
+  const DataOwners owners = _owners();
+  records.removeIf([&owners](const std::shared_ptr<T>& record) {
+    return !record || !ownsRecord(owners, *record);
+  });
+  return records;
+}
+
+template <class T>
+void DataProvider::_stamp(T& record) const {
+  if (!_owners || record.ownerUserId) return;
+  const DataOwners owners = _owners();
+  if (!owners.signedIn) return;
+  record.ownerOrigin = owners.signedIn->origin;
+  record.ownerUserId = owners.signedIn->userId;
+}
+
+void DataProvider::setOwners(DataOwnersNow owners) {
+  _owners = std::move(owners);
+  reloadPending();
+}
+
+void DataProvider::reloadPending() {
+  DatabaseService* db = _database;
+  _pendingEvents = _owned(readOr(
+      "pending events", [db] { return db->getPendingEvents(); }, RecordList<PendingEvent>()));
+  _pendingCampers = _owned(readOr(
+      "pending campers", [db] { return db->getPendingCampers(); }, RecordList<PendingCamper>()));
+  _pendingComments = _owned(readOr(
+      "pending comments", [db] { return db->getPendingComments(); }, RecordList<PendingComment>()));
+  _pendingAttachments = _owned(readOr(
+      "pending attachments", [db] { return db->getPendingAttachments(); },
+      RecordList<PendingAttachment>()));
+  notifyListeners();
+}
+
+QCoro::Task<void> DataProvider::clearAllData(std::optional<DataOwner> owner) {
   QPointer<DataProvider> self(this);
-  QCoro::Task<void> clearing = _database->clearAll();
+  QCoro::Task<void> clearing = _database->clearAll(owner);
   co_await std::move(clearing);
   if (!self) co_return;
   _campers = {};
   _events = {};
   _summary.reset();
-  _pendingEvents = {};
   _groups = {};
-  _pendingCampers = {};
-  _pendingComments = {};
-  _pendingAttachments = {};
-  notifyListeners();
+  // What another owner queued stays in the boxes (none without an owner).
+  reloadPending();
+}
+
+QStringList DataProvider::pendingFilesOf(const std::optional<DataOwner>& owner) const {
+  DatabaseService* db = _database;
+  QStringList files;
+  for (const auto& attachment : readOrEmpty([db] { return db->getPendingAttachments(); })) {
+    if (attachment && isOwnersRecord(owner, *attachment)) files << attachment->filePath;
+  }
+  for (const auto& comment : readOrEmpty([db] { return db->getPendingComments(); })) {
+    if (comment && isOwnersRecord(owner, *comment) && comment->audioFilePath &&
+        !comment->audioFilePath->isEmpty())
+      files << *comment->audioFilePath;
+  }
+  return files;
 }
 
 template <class T>
@@ -92,26 +152,30 @@ QCoro::Task<void> DataProvider::_writeThenReload(QCoro::Task<void> write,
   DatabaseService* db = _database;
   co_await std::move(write);
   if (!self) co_return;
-  this->*list = (db->*read)();
+  this->*list = _owned((db->*read)());
   notifyListeners();
 }
 
 QCoro::Task<void> DataProvider::addPendingEvent(std::shared_ptr<PendingEvent> record) {
+  if (record) _stamp(*record);
   return _writeThenReload(_database->savePendingEvent(std::move(record)),
                           &DataProvider::_pendingEvents, &DatabaseService::getPendingEvents);
 }
 
 QCoro::Task<void> DataProvider::addPendingCamper(std::shared_ptr<PendingCamper> record) {
+  if (record) _stamp(*record);
   return _writeThenReload(_database->savePendingCamper(std::move(record)),
                           &DataProvider::_pendingCampers, &DatabaseService::getPendingCampers);
 }
 
 QCoro::Task<void> DataProvider::addPendingComment(std::shared_ptr<PendingComment> record) {
+  if (record) _stamp(*record);
   return _writeThenReload(_database->savePendingComment(std::move(record)),
                           &DataProvider::_pendingComments, &DatabaseService::getPendingComments);
 }
 
 QCoro::Task<void> DataProvider::addPendingAttachment(std::shared_ptr<PendingAttachment> record) {
+  if (record) _stamp(*record);
   return _writeThenReload(_database->savePendingAttachment(std::move(record)),
                           &DataProvider::_pendingAttachments,
                           &DatabaseService::getPendingAttachments);
@@ -138,9 +202,17 @@ QCoro::Task<void> DataProvider::deletePendingAttachment(QString localId) {
                           &DatabaseService::getPendingAttachments);
 }
 
-int DataProvider::pendingChangesCount() const {
-  return countVisible(_pendingEvents) + countVisible(_pendingCampers) +
-         countVisible(_pendingComments) + countVisible(_pendingAttachments);
+int DataProvider::pendingChangesCount(const std::optional<DataOwner>& owner) const {
+  DatabaseService* db = _database;
+  const auto ofOwner = [&owner](auto records) {
+    records.removeIf(
+        [&owner](const auto& record) { return !record || !isOwnersRecord(owner, *record); });
+    return countVisible(records);
+  };
+  return ofOwner(readOrEmpty([db] { return db->getPendingEvents(); })) +
+         ofOwner(readOrEmpty([db] { return db->getPendingCampers(); })) +
+         ofOwner(readOrEmpty([db] { return db->getPendingComments(); })) +
+         ofOwner(readOrEmpty([db] { return db->getPendingAttachments(); }));
 }
 
 std::shared_ptr<Event> DataProvider::getEvent(qint64 eventId) const {

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+#include "services/auth/data_owners.h"
 #include "services/storage/database_service.h"
 #include "utils/change_notifier.h"
 
@@ -40,9 +41,21 @@ class DataProvider : public ChangeNotifier {
   // reported as a caught error, so the rest of the data still shows.
   QCoro::Task<void> loadData();
 
-  // Waits for DatabaseService::clearAll, then empties every list and the summary and notifies. A
-  // failure of clearAll reaches the caller and leaves the lists as they were.
-  QCoro::Task<void> clearAllData();
+  // The four queues' lists hold the signed-in owner's items alone once the application has told
+  // who that is (every item before: tests and tools that sign nobody in), and what is added is
+  // stamped as theirs. Reads the queues again at once.
+  void setOwners(DataOwnersNow owners);
+  // Reads the four queues again, for the signed-in owner now (after a sign-in, a sign-out or an
+  // answered user switch), and notifies.
+  void reloadPending();
+
+  // Waits for DatabaseService::clearAll, then reads the lists again and notifies. A failure of
+  // clearAll reaches the caller and leaves the lists as they were. With an owner, only that
+  // owner's queued items go (DatabaseService::clearAll).
+  QCoro::Task<void> clearAllData(std::optional<DataOwner> owner = std::nullopt);
+  // The local files of `owner`'s queued attachments and voice comments (every owner's without
+  // one), read from the boxes: what clearAllData(owner) leaves without a record.
+  QStringList pendingFilesOf(const std::optional<DataOwner>& owner) const;
 
   // Waits for the database write, then reloads only that kind's list and notifies. A failing write
   // reaches the caller; then nothing is reloaded and nobody is notified.
@@ -58,8 +71,9 @@ class DataProvider : public ChangeNotifier {
   QCoro::Task<void> deletePendingAttachment(QString localId);
 
   // Queued events, campers, comments and attachments that are not synced (isPendingChangeVisible):
-  // items in error and items being sent count.
-  int pendingChangesCount() const;
+  // items in error and items being sent count. Read from the boxes: `owner`'s items
+  // (isOwnersRecord), every owner's without one.
+  int pendingChangesCount(const std::optional<DataOwner>& owner = std::nullopt) const;
 
   // The first record with that id, or none.
   std::shared_ptr<Event> getEvent(qint64 eventId) const;
@@ -84,7 +98,12 @@ class DataProvider : public ChangeNotifier {
   template <class T>
   QCoro::Task<void> _writeThenReload(QCoro::Task<void> write, RecordList<T> DataProvider::*list,
                                      RecordList<T> (DatabaseService::*read)() const);
+  template <class T>
+  RecordList<T> _owned(RecordList<T> records) const;
+  template <class T>
+  void _stamp(T& record) const;
 
+  DataOwnersNow _owners;
   DatabaseService* _database;
   RecordList<Camper> _campers;
   RecordList<Event> _events;

@@ -482,7 +482,10 @@ void DashboardScreen::_updateHeader() {
     return;
   }
   const bool syncing = registry->read<SyncProvider>()->status() == SyncStatus::syncing;
-  _actions->setState(allPendingChangesCount(registry->read<DataProvider>()), unread, syncing);
+  // The signed-in owner's changes: another account's left on this device are not theirs to send.
+  const std::optional<DataOwner> owner = _auth ? _auth->dataOwners().signedIn : std::nullopt;
+  _actions->setState(allPendingChangesCount(registry->read<DataProvider>(), owner), unread,
+                     syncing);
 }
 
 void DashboardScreen::_updateBanners() {

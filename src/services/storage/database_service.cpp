@@ -150,26 +150,56 @@ QCoro::Task<void> DatabaseService::init() {
   BoxCatalog::markAllWaiting();
   _initialized = true;
   // The queues kept here beside the diary's: a user switch that discards the previous user's
-  // changes empties them too. Their items carry no owner, so every one goes.
+  // changes empties them of that user's items; what the account signed in now queued stays.
   registerPendingQueueClear(
       QString::fromLatin1(kPendingQrScansBox),
-      [](const std::optional<DataOwner>&) {
+      [](const std::optional<DataOwner>& owner) {
         BoxCatalog::openIfWaiting(kPendingQrScansBox);
-        if (qorm::Qorm().isBoxOpen(kPendingQrScansBox))
-          openedBox<PendingQrScan>(kPendingQrScansBox)->clear();
+        if (!qorm::Qorm().isBoxOpen(kPendingQrScansBox)) return;
+        auto box = openedBox<PendingQrScan>(kPendingQrScansBox);
+        if (!owner) {
+          box->clear();
+          return;
+        }
+        for (const qorm::Key& key : box->keys()) {
+          const std::shared_ptr<PendingQrScan> scan = box->get(key);
+          if (scan && isOwnersRecord(owner, *scan)) box->deleteKey(key);
+        }
       },
-      [](const std::optional<DataOwner>&) {
-        return int(openedBox<PendingQrScan>(kPendingQrScansBox)->length());
+      [](const std::optional<DataOwner>& owner) {
+        int count = 0;
+        for (const auto& scan : valuesOf(openedBox<PendingQrScan>(kPendingQrScansBox))) {
+          if (scan && isOwnersRecord(owner, *scan)) ++count;
+        }
+        return count;
       });
+  // A chat message's user part is its writer.
+  const auto chatOwners = [](const std::optional<DataOwner>& owner, const PendingChatMessage& m) {
+    return isOwnersItem(
+        owner, m.ownerOrigin,
+        m.personId ? std::optional<QString>(QString::number(*m.personId)) : std::nullopt);
+  };
   registerPendingQueueClear(
       QString::fromLatin1(kPendingChatMessagesBox),
-      [](const std::optional<DataOwner>&) {
+      [chatOwners](const std::optional<DataOwner>& owner) {
         BoxCatalog::openIfWaiting(kPendingChatMessagesBox);
-        if (qorm::Qorm().isBoxOpen(kPendingChatMessagesBox))
-          openedBox<PendingChatMessage>(kPendingChatMessagesBox)->clear();
+        if (!qorm::Qorm().isBoxOpen(kPendingChatMessagesBox)) return;
+        auto box = openedBox<PendingChatMessage>(kPendingChatMessagesBox);
+        if (!owner) {
+          box->clear();
+          return;
+        }
+        for (const auto& message : valuesOf(box)) {
+          if (message && chatOwners(owner, *message)) box->deleteKey(textKey(message->localId));
+        }
       },
-      [](const std::optional<DataOwner>&) {
-        return int(openedBox<PendingChatMessage>(kPendingChatMessagesBox)->length());
+      [chatOwners](const std::optional<DataOwner>& owner) {
+        int count = 0;
+        for (const auto& message :
+             valuesOf(openedBox<PendingChatMessage>(kPendingChatMessagesBox))) {
+          if (message && chatOwners(owner, *message)) ++count;
+        }
+        return count;
       });
   co_await _movePendingCamperPasswords();
 }
@@ -199,7 +229,25 @@ QString PendingCamperPasswordsNotRemoved::describe() const {
       .arg(QString::fromUtf8(what()));
 }
 
-QCoro::Task<void> DatabaseService::clearAll() {
+namespace {
+
+// Empties `box` of `owner`'s records (every record without an owner).
+template <class R>
+void clearOwnersRecords(const std::shared_ptr<qorm::Box<R>>& box,
+                        const std::optional<DataOwner>& owner,
+                        const std::function<qorm::Key(const R&)>& keyOf) {
+  if (!owner) {
+    box->clear();
+    return;
+  }
+  for (const auto& record : valuesOf(box)) {
+    if (record && isOwnersRecord(owner, *record)) box->deleteKey(keyOf(*record));
+  }
+}
+
+}  // namespace
+
+QCoro::Task<void> DatabaseService::clearAll(std::optional<DataOwner> owner) {
   // The passwords first, while every record still stands: a keyring that refuses leaves all as it
   // was. A camper queued during that wait has its password removed by the next turn, so no box is
   // emptied with a secret of its records left behind.
@@ -209,23 +257,34 @@ QCoro::Task<void> DatabaseService::clearAll() {
   for (;;) {
     QStringList camperIds;
     for (const auto& camper : getPendingCampers()) {
-      if (!removed.contains(camper->localId)) camperIds << camper->localId;
+      if (!removed.contains(camper->localId) && isOwnersRecord(owner, *camper))
+        camperIds << camper->localId;
     }
     if (camperIds.isEmpty()) break;
     co_await _removePendingCamperPasswords(camperIds, &removedPasswords);
     removed << camperIds;
   }
+  // The marks of the campers that stay outlive the metadata's clearing.
+  QStringList keptMarks;
+  for (const auto& camper : getPendingCampers()) {
+    if (!isOwnersRecord(owner, *camper) &&
+        _metadata()->containsKey(qorm::Key(passwordMarkKey(camper->localId))))
+      keptMarks << camper->localId;
+  }
+  const auto byLocalId = [](const auto& record) { return textKey(record.localId); };
   // The campers whose passwords went come first, so that no later failure leaves one queued
   // without its password and without the mark that says it had one.
-  _pendingCampers()->clear();
+  clearOwnersRecords<PendingCamper>(_pendingCampers(), owner, byLocalId);
   _campers()->clear();
   _events()->clear();
   _summary()->clear();
   _metadata()->clear();
-  _pendingEvents()->clear();
+  for (const QString& localId : keptMarks)
+    _metadata()->put(qorm::Key(passwordMarkKey(localId)), qorm::Value(true));
+  clearOwnersRecords<PendingEvent>(_pendingEvents(), owner, byLocalId);
   _groups()->clear();
-  _pendingComments()->clear();
-  _pendingAttachments()->clear();
+  clearOwnersRecords<PendingComment>(_pendingComments(), owner, byLocalId);
+  clearOwnersRecords<PendingAttachment>(_pendingAttachments(), owner, byLocalId);
 }
 
 // ---- Reference data ----

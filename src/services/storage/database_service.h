@@ -114,7 +114,11 @@ class DatabaseService {
   // events, summary, metadata, the other three diary queues and groups; every other box stays.
   // The keyring goes first because it is what fails: a removal that fails puts back the entries
   // already removed, empties no box and throws PendingCamperPasswordsNotRemoved.
-  QCoro::Task<void> clearAll();
+  //
+  // With an owner (the previous one of an answered user switch) the four queues lose that owner's
+  // items alone (isOwnersRecord): what the account signed in now queued meanwhile stays, with its
+  // campers' passwords and their marks. The cached data goes either way.
+  QCoro::Task<void> clearAll(std::optional<DataOwner> owner = std::nullopt);
 
   // ---- Reference data ----
 

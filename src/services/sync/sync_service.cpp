@@ -37,10 +37,10 @@ std::shared_ptr<T> storedRecord(const char* box, const QString& localId) {
 }
 
 template <class T>
-QStringList syncableIds(const RecordList<T>& records) {
+QStringList syncableIds(const RecordList<T>& records, const DataOwners& owners) {
   QStringList ids;
   for (const auto& record : records) {
-    if (isPendingChangeSyncable(record)) ids << record->localId;
+    if (isPendingChangeSyncable(record) && ownsRecord(owners, *record)) ids << record->localId;
   }
   return ids;
 }
@@ -97,7 +97,8 @@ SyncService::SyncService(ApiService* api, DatabaseService* database,
       _arcadeScores(arcadeScores),
       _stopwatch(stopwatch),
       _errorReports(errorReports),
-      _qrScanSync(std::move(qrScanSync)) {}
+      _qrScanSync(std::move(qrScanSync)),
+      _readOwners(storedDataOwnersReader(api)) {}
 
 SingleFlight<SyncResult>& SyncService::processRun() {
   static SingleFlight<SyncResult> flight;
@@ -217,7 +218,10 @@ QCoro::Task<void> SyncService::syncPendingEvents(quint64 session) {
   const std::shared_ptr<bool> alive = _alive;
   DatabaseService* db = _database;
   ApiService* api = _api;
-  for (const QString& id : syncableIds(db->getPendingEvents())) {
+  const DataOwnersReader readOwners = _readOwners;
+  const DataOwners owners = co_await readOwners();
+  requireAlive(alive);
+  for (const QString& id : syncableIds(db->getPendingEvents(), owners)) {
     requireAlive(alive);
     requireSession(session);
     std::shared_ptr<PendingEvent> record = storedRecord<PendingEvent>(DS::kPendingEventsBox, id);
@@ -244,7 +248,10 @@ QCoro::Task<void> SyncService::syncPendingCampers(quint64 session) {
   const std::shared_ptr<bool> alive = _alive;
   DatabaseService* db = _database;
   ApiService* api = _api;
-  for (const QString& id : syncableIds(db->getPendingCampers())) {
+  const DataOwnersReader readOwners = _readOwners;
+  const DataOwners owners = co_await readOwners();
+  requireAlive(alive);
+  for (const QString& id : syncableIds(db->getPendingCampers(), owners)) {
     requireAlive(alive);
     requireSession(session);
     std::shared_ptr<PendingCamper> record = storedRecord<PendingCamper>(DS::kPendingCampersBox, id);
@@ -271,7 +278,10 @@ QCoro::Task<void> SyncService::syncPendingCampers(quint64 session) {
 QCoro::Task<void> SyncService::syncPendingComments(quint64 session) {
   const std::shared_ptr<bool> alive = _alive;
   DatabaseService* db = _database;
-  for (const QString& id : syncableIds(db->getPendingComments())) {
+  const DataOwnersReader readOwners = _readOwners;
+  const DataOwners owners = co_await readOwners();
+  requireAlive(alive);
+  for (const QString& id : syncableIds(db->getPendingComments(), owners)) {
     requireAlive(alive);
     requireSession(session);
     if (!storedRecord<PendingComment>(DS::kPendingCommentsBox, id)) continue;
@@ -323,7 +333,10 @@ QCoro::Task<void> SyncService::syncPendingAttachments(quint64 session) {
   const std::shared_ptr<bool> alive = _alive;
   DatabaseService* db = _database;
   ApiService* api = _api;
-  for (const QString& id : syncableIds(db->getPendingAttachments())) {
+  const DataOwnersReader readOwners = _readOwners;
+  const DataOwners owners = co_await readOwners();
+  requireAlive(alive);
+  for (const QString& id : syncableIds(db->getPendingAttachments(), owners)) {
     requireAlive(alive);
     requireSession(session);
     std::shared_ptr<PendingAttachment> record =

@@ -43,6 +43,7 @@
 #include <stdexcept>
 
 #include "services/auth/auth_service.h"
+#include "services/auth/data_owners.h"
 #include "services/sync/single_flight.h"
 #include "utils/json.h"
 
@@ -108,8 +109,11 @@ class SyncService {
   QCoro::Task<SyncResult> syncAll(std::optional<int> year = std::nullopt, StepCallback onStep = {});
   static SingleFlight<SyncResult>& processRun();
 
+  // Who the queue steps send for (the stores by default); tests hand their own.
+  void setOwnersReader(DataOwnersReader reader) { _readOwners = std::move(reader); }
+
   // The steps, in run order. The queue steps send for `session` only (SyncSessionEnded once it
-  // has ended).
+  // has ended), and only the signed-in owner's items: another's wait for their own run.
   QCoro::Task<void> syncPendingEvents(quint64 session = AuthService::sessionGeneration());
   QCoro::Task<void> syncPendingCampers(quint64 session = AuthService::sessionGeneration());
   QCoro::Task<void> syncPendingComments(quint64 session = AuthService::sessionGeneration());
@@ -143,6 +147,7 @@ class SyncService {
   StopwatchService* _stopwatch;
   ErrorReportService* _errorReports;
   std::shared_ptr<QrScanSyncService> _qrScanSync;
+  DataOwnersReader _readOwners;
   SingleFlight<int> _explorerCellsFlight;
   SingleFlight<int> _explorerRevisitsFlight;
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);

@@ -246,6 +246,46 @@ TEST_F(DataProviderTest, ClearAllDataEmptiesListsAndSummary) {
   EXPECT_TRUE(database.getCampers().isEmpty());
 }
 
+// Two owners on one device: what each queues is stamped as theirs, each sees only their own, and
+// discarding one owner's changes leaves the other's, with its camper's password.
+TEST_F(DataProviderTest, EachOwnerSeesCountsAndLosesOnlyTheirOwnQueuedItems) {
+  const DataOwner jana{QStringLiteral("https://x.test"), QStringLiteral("7")};
+  const DataOwner petr{QStringLiteral("https://x.test"), QStringLiteral("8")};
+  auto provider = makeProvider();
+  DataOwners now{jana, jana};
+  provider->setOwners([&now] { return now; });
+  // Queued before owners were kept: the stored last owner's (jana's while her switch is open).
+  auto legacy = nextEvent();
+  runTask(database.savePendingEvent(legacy));
+  runTask(provider->addPendingEvent(nextEvent()));
+  runTask(provider->addPendingCamper(nextCamper()));
+  // petr signs in; the switch is unanswered, so the unstamped event is still jana's.
+  now = DataOwners{petr, jana};
+  provider->reloadPending();
+  EXPECT_TRUE(provider->pendingEvents().isEmpty());
+  EXPECT_TRUE(provider->pendingCampers().isEmpty());
+  auto petrsCamper = nextCamper();
+  runTask(provider->addPendingEvent(nextEvent()));
+  runTask(provider->addPendingCamper(petrsCamper));
+  runTask(provider->addPendingComment(nextComment()));
+  ASSERT_EQ(provider->pendingEvents().size(), 1);
+  EXPECT_EQ(provider->pendingEvents().front()->ownerUserId, u"8");
+  EXPECT_EQ(provider->pendingComments().size(), 1);
+  EXPECT_EQ(provider->pendingChangesCount(jana), 3);
+  EXPECT_EQ(provider->pendingChangesCount(), 6);
+  EXPECT_EQ(provider->pendingFilesOf(jana), QStringList());
+
+  runTask(provider->clearAllData(jana));
+  EXPECT_EQ(provider->pendingChangesCount(jana), 0);
+  EXPECT_EQ(provider->pendingChangesCount(), 3);
+  EXPECT_EQ(provider->pendingEvents().size(), 1);
+  EXPECT_EQ(provider->pendingComments().size(), 1);
+  ASSERT_EQ(provider->pendingCampers().size(), 1);
+  EXPECT_EQ(runTask(database.getPendingCamperPassword(petrsCamper->localId)),
+            std::optional<QString>(QStringLiteral("tajne heslo")));
+  EXPECT_EQ(secure.values().size(), 1) << "jana's camper's password went with it";
+}
+
 TEST(DataProviderWithoutBoxes, LoadsEmptyInsteadOfFailing) {
   if (qorm::Qorm().isBoxOpen(DatabaseService::kCampersBox)) {
     GTEST_SKIP() << "the boxes of an earlier test in this process are open";
