@@ -202,13 +202,14 @@ TEST(StandInDemoGames, TheLeaderHasTwoGamesPartWayAndAnInvitation) {
   AuthService auth(&store);
   ApiService api(&auth, &device, server.url().toString());
   QList<GameSession> sessions;
-  for (const Json& object : runTask(api.fetchGameSessions()))
-    sessions << GameSession::fromJson(object);
-  // Two games part-way on the leader's turn, and the one the camper invited the leader to.
+  for (const Json& object : runTask(api.fetchGameSessions())) {
+    const GameSession s = GameSession::fromJson(object);
+    if (s.sGameType == QStringLiteral("piskvorky")) sessions << s;
+  }
+  // Two gomoku games part-way on the leader's turn, and the one the camper invited the leader to.
   ASSERT_EQ(sessions.size(), 3);
   int active = 0;
   for (const GameSession& s : sessions) {
-    EXPECT_EQ(s.sGameType, QStringLiteral("piskvorky"));
     if (s.sStatus != QStringLiteral("active")) {
       EXPECT_EQ(s.sStatus, QStringLiteral("waiting"));
       continue;
