@@ -456,14 +456,12 @@ void seedDemoGames(DevServer& server, GameState& state) {
   }
   openGameSession(server, state, camper, type, {leader}, Json::object());
   // The other games a few random legal moves in, set-ups drawn at random, on the leader's turn.
-  for (const auto& [other, opponent] : {std::pair{"logik", 0},
-                                        {"mlyn", 3},
-                                        {"vlci_ovce", 3},
-                                        {"clovece_nezlob_se", 0},
-                                        {"battleship", 0},
-                                        {"uno", 3}}) {
-    const std::optional<qint64> id =
-        openGameSession(server, state, leader, QString::fromLatin1(other), {opponent}, {});
+  using Demo = std::pair<const char*, qint64>;
+  for (const auto& [other, opponent] :
+       {Demo{"logik", 0}, Demo{"mlyn", camper}, Demo{"vlci_ovce", camper},
+        Demo{"clovece_nezlob_se", 0}, Demo{"battleship", 0}, Demo{"uno", camper}}) {
+    const std::optional<qint64> id = openGameSession(
+        server, state, leader, QString::fromLatin1(other), {opponent}, Json::object());
     if (id) playDemoMoves(state.sessions[*id], state.random);
   }
 }
