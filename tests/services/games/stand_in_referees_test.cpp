@@ -776,6 +776,25 @@ TEST_F(StandInRefereesThroughTheServer, LudoKeepsTheTurnForTheRollAndTheBotPlays
   }
 }
 
+TEST_F(StandInRefereesThroughTheServer, ResigningNamesTheOtherSideAsItsGameDoes) {
+  for (const auto& [type, result] : {std::pair{"mlyn", "black_wins"},
+                                     {"vlci_ovce", "sheep_win"},
+                                     {"clovece_nezlob_se", "green_wins"},
+                                     {"uno", "player2_wins"}}) {
+    SCOPED_TRACE(type);
+    const qint64 id = GameSession::fromJson(runTask(me->api->createGameSession(
+                                                QString::fromLatin1(type), Json::object(),
+                                                QStringLiteral("random"), {0}, {})))
+                          .nId;
+    const MoveResult answer = MoveResult::fromJson(
+        runTask(me->api->submitGameMove(id, QStringLiteral("resign"), QStringLiteral("resign"))));
+    EXPECT_TRUE(answer.bIsGameOver);
+    EXPECT_EQ(answer.sResult, QString::fromLatin1(result));
+    EXPECT_EQ(answer.nWinnerId, 0);
+    EXPECT_EQ(session(id).sResult, QString::fromLatin1(result));
+  }
+}
+
 TEST(StandInRefereesDemo, TheLeaderHasEachGamePartWayOnHisTurn) {
   devserver::DevServer server;
   ASSERT_TRUE(server.start());
