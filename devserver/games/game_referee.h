@@ -52,9 +52,21 @@ class GameReferee {
     return (role + 1) % players;
   }
   virtual std::optional<RefereeOutcome> outcome(const Json& state) const = 0;
+  // The result code of a game of `players` that `role` has won ("player1_wins", …; a game may
+  // name its sides).
+  virtual QString winResult(int role, int /*players*/) const {
+    return QStringLiteral("player%1_wins").arg(role + 1);
+  }
 
   // The position as `role` sees it (-1: someone who does not play); the whole state by default.
   virtual Json viewFor(const Json& state, int /*role*/) const { return state; }
+  // Games where each player has a board of their own (a fleet, a code): `role`'s own board and
+  // the opponent's board as `role` may see it; none for games with one shared board and for
+  // someone who does not play.
+  virtual std::optional<std::pair<Json, Json>> privateBoards(const Json& /*state*/,
+                                                             int /*role*/) const {
+    return std::nullopt;
+  }
 };
 
 // The referee of a game type; none for a type the stand-in does not referee.

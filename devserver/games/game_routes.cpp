@@ -77,6 +77,15 @@ int roleOf(const Session& session, qint64 personId) {
   return -1;
 }
 
+// The viewer's own board and the opponent's as the viewer may see it, for the games that keep one
+// per player.
+void addPrivateBoards(Json& out, const GameReferee& referee, const Json& state, int role) {
+  if (const std::optional<std::pair<Json, Json>> boards = referee.privateBoards(state, role)) {
+    out["sMyBoardState"] = boards->first.dump();
+    out["sOpponentBoardState"] = boards->second.dump();
+  }
+}
+
 Json render(const Session& session, qint64 viewer) {
   const std::unique_ptr<GameReferee> referee = games::refereeFor(session.gameType);
   const QStringList roles = referee ? referee->roles(session.players.size()) : QStringList();
@@ -100,20 +109,22 @@ Json render(const Session& session, qint64 viewer) {
     for (const QString& move : referee->legalMoves(session.state, session.turn))
       moves.push_back(move.toStdString());
   }
-  return Json{{"nId", session.id},
-              {"sGameType", session.gameType.toStdString()},
-              {"sStatus", session.status.toStdString()},
-              {"sBoardState", board.dump()},
-              {"nCurrentTurnPersonId", current ? Json(*current) : Json(nullptr)},
-              {"nWinnerId", session.winnerId ? Json(*session.winnerId) : Json(nullptr)},
-              {"sResult", optionalText(session.result)},
-              {"sResultDetail", optionalText(session.resultDetail)},
-              {"participants", std::move(players)},
-              {"dtUpdated", isoOf(session.updated).toStdString()},
-              {"dtCreated", isoOf(session.created).toStdString()},
-              {"bIsMyTurn", myTurn},
-              {"sLastMove", optionalText(session.lastMove)},
-              {"legalMoves", std::move(moves)}};
+  Json out{{"nId", session.id},
+           {"sGameType", session.gameType.toStdString()},
+           {"sStatus", session.status.toStdString()},
+           {"sBoardState", board.dump()},
+           {"nCurrentTurnPersonId", current ? Json(*current) : Json(nullptr)},
+           {"nWinnerId", session.winnerId ? Json(*session.winnerId) : Json(nullptr)},
+           {"sResult", optionalText(session.result)},
+           {"sResultDetail", optionalText(session.resultDetail)},
+           {"participants", std::move(players)},
+           {"dtUpdated", isoOf(session.updated).toStdString()},
+           {"dtCreated", isoOf(session.created).toStdString()},
+           {"bIsMyTurn", myTurn},
+           {"sLastMove", optionalText(session.lastMove)},
+           {"legalMoves", std::move(moves)}};
+  if (referee) addPrivateBoards(out, *referee, session.state, viewerRole);
+  return out;
 }
 
 // The session the caller plays (any status but declined), or none.
@@ -306,7 +317,7 @@ QHttpServerResponse move(DevServer& server, GameState& state, const DevRequest& 
     s->status = QStringLiteral("finished");
     const int other = (role + 1) % s->players.size();
     s->winnerId = s->players[other].personId;
-    s->result = other == 0 ? QStringLiteral("player1_wins") : QStringLiteral("player2_wins");
+    s->result = referee->winResult(other, static_cast<int>(s->players.size()));
     s->resultDetail = QStringLiteral("resign");
   } else {
     Json next = s->state;
@@ -358,6 +369,9 @@ QHttpServerResponse move(DevServer& server, GameState& state, const DevRequest& 
       data["sResult"] = optionalText(s->result);
     }
   }
+  // The private boards as they stand now, the bot's reply included: the client shows them in place
+  // of its own and only learns of the reply's public board through "botMove".
+  addPrivateBoards(data, *referee, s->state, role);
   return jsonResponse({{"data", std::move(data)}});
 }
 
@@ -394,6 +408,25 @@ QHttpServerResponse abandon(DevServer& server, GameState& state, const DevReques
   return jsonResponse({{"data", {{"abandoned", true}}}});
 }
 
+// Starts a demo session at once (everyone joined, set-ups drawn) and plays random legal moves
+// until a few are made and it is the creator's turn.
+void playDemoMoves(Session& s, QRandomGenerator& random) {
+  const std::unique_ptr<GameReferee> referee = games::refereeFor(s.gameType);
+  for (Player& p : s.players) p.status = QStringLiteral("joined");
+  for (int role = 0; referee->needsSetup() && role < s.players.size(); ++role)
+    referee->applySetup(s.state, role, Json::object());
+  s.status = QStringLiteral("active");
+  for (int played = 0; played < 64 && (played < 6 || s.turn != 0); ++played) {
+    const QStringList legal = referee->legalMoves(s.state, s.turn);
+    if (legal.isEmpty() || referee->outcome(s.state)) break;
+    const QString move = legal.value(static_cast<qsizetype>(random.bounded(legal.size())));
+    referee->apply(s.state, s.turn, move, random);
+    s.lastMove = move;
+    s.turn = referee->nextTurn(s.state, s.turn, static_cast<int>(s.players.size()));
+  }
+  finishIfOver(s, *referee);
+}
+
 // The demo's games, part-way through, for the boards' pictures: the leader against the camper
 // and against the bot, and the camper's invitation to the leader. Skipped when the demo users are
 // missing.
@@ -422,6 +455,15 @@ void seedDemoGames(DevServer& server, GameState& state) {
     play(*id, {"4,4", "3,3"});
   }
   openGameSession(server, state, camper, type, {leader}, Json::object());
+  // The other games a few random legal moves in, set-ups drawn at random, on the leader's turn.
+  using Demo = std::pair<const char*, qint64>;
+  for (const auto& [other, opponent] :
+       {Demo{"logik", 0}, Demo{"mlyn", camper}, Demo{"vlci_ovce", camper},
+        Demo{"clovece_nezlob_se", 0}, Demo{"battleship", 0}, Demo{"uno", camper}}) {
+    const std::optional<qint64> id = openGameSession(
+        server, state, leader, QString::fromLatin1(other), {opponent}, Json::object());
+    if (id) playDemoMoves(state.sessions[*id], state.random);
+  }
 }
 
 }  // namespace game_routes_detail

@@ -5,11 +5,23 @@
 namespace devserver::games {
 
 std::unique_ptr<GameReferee> makePiskvorkyReferee();
+std::unique_ptr<GameReferee> makeLogikReferee();
+std::unique_ptr<GameReferee> makeMlynReferee();
+std::unique_ptr<GameReferee> makeVlciOvceReferee();
+std::unique_ptr<GameReferee> makeClovecReferee();
+std::unique_ptr<GameReferee> makeBattleshipReferee();
+std::unique_ptr<GameReferee> makeUnoReferee();
 
 std::unique_ptr<GameReferee> refereeFor(const QString& gameType) {
   using Maker = std::unique_ptr<GameReferee> (*)();
   static const QHash<QString, Maker> makers = {
       {QStringLiteral("piskvorky"), makePiskvorkyReferee},
+      {QStringLiteral("logik"), makeLogikReferee},
+      {QStringLiteral("mlyn"), makeMlynReferee},
+      {QStringLiteral("vlci_ovce"), makeVlciOvceReferee},
+      {QStringLiteral("clovece_nezlob_se"), makeClovecReferee},
+      {QStringLiteral("battleship"), makeBattleshipReferee},
+      {QStringLiteral("uno"), makeUnoReferee},
   };
   const Maker maker = makers.value(gameType);
   return maker ? maker() : nullptr;

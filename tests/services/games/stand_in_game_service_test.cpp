@@ -14,27 +14,13 @@
 #include "services/auth/auth_service.h"
 #include "services/diagnostics/device_info_service.h"
 #include "support/run_task.h"
+#include "support/stand_in_player.h"
 
 namespace stand_in_game_service_test {
 
 using testing_support::runTask;
 
-struct Player {
-  Player(devserver::DevServer& server, DeviceInfoService& device, qint64 id, const char* name)
-      : id(id), auth(&store) {
-    devserver::DevUser user;
-    user.id = id;
-    user.username = QString::fromLatin1(name);
-    server.store().addUser(user, QStringLiteral("heslo"), 1);
-    store.values().insert(QStringLiteral("access_token"),
-                          server.store().openSession(id).accessToken);
-    api = std::make_unique<ApiService>(&auth, &device, server.url().toString());
-  }
-  qint64 id;
-  FakeSecureStore store;
-  AuthService auth;
-  std::unique_ptr<ApiService> api;
-};
+using Player = testing_support::StandInPlayer;
 
 class StandInGameServiceTest : public ::testing::Test {
  protected:
@@ -202,13 +188,14 @@ TEST(StandInDemoGames, TheLeaderHasTwoGamesPartWayAndAnInvitation) {
   AuthService auth(&store);
   ApiService api(&auth, &device, server.url().toString());
   QList<GameSession> sessions;
-  for (const Json& object : runTask(api.fetchGameSessions()))
-    sessions << GameSession::fromJson(object);
-  // Two games part-way on the leader's turn, and the one the camper invited the leader to.
+  for (const Json& object : runTask(api.fetchGameSessions())) {
+    const GameSession s = GameSession::fromJson(object);
+    if (s.sGameType == QStringLiteral("piskvorky")) sessions << s;
+  }
+  // Two gomoku games part-way on the leader's turn, and the one the camper invited the leader to.
   ASSERT_EQ(sessions.size(), 3);
   int active = 0;
   for (const GameSession& s : sessions) {
-    EXPECT_EQ(s.sGameType, QStringLiteral("piskvorky"));
     if (s.sStatus != QStringLiteral("active")) {
       EXPECT_EQ(s.sStatus, QStringLiteral("waiting"));
       continue;

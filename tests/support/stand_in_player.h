@@ -1,0 +1,33 @@
+#pragma once
+// A user of an in-process stand-in server with a token of their own and a server client over it,
+// so that a test can have several players of one game side by side.
+
+#include <memory>
+
+#include "devserver/dev_server.h"
+#include "platform/secure_store/fake_secure_store.h"
+#include "services/api/api_service.h"
+#include "services/auth/auth_service.h"
+#include "services/diagnostics/device_info_service.h"
+
+namespace testing_support {
+
+struct StandInPlayer {
+  StandInPlayer(devserver::DevServer& server, DeviceInfoService& device, qint64 id,
+                const char* name)
+      : id(id), auth(&store) {
+    devserver::DevUser user;
+    user.id = id;
+    user.username = QString::fromLatin1(name);
+    server.store().addUser(user, QStringLiteral("heslo"), 1);
+    store.values().insert(QStringLiteral("access_token"),
+                          server.store().openSession(id).accessToken);
+    api = std::make_unique<ApiService>(&auth, &device, server.url().toString());
+  }
+  qint64 id;
+  FakeSecureStore store;
+  AuthService auth;
+  std::unique_ptr<ApiService> api;
+};
+
+}  // namespace testing_support
