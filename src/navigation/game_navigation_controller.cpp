@@ -25,13 +25,9 @@ using namespace game_navigation_detail;
 
 void setGameNavigationProvider(GameProvider* games) { gamesHolder() = games; }
 
-QCoro::Task<void> navigateToGame(qint64 sessionId) {
-  QPointer<AppNavigator> navigator(appNavigatorKey());
-  QPointer<GameProvider> games = gamesHolder();
-  if (!navigator || !AppRouter::instance() || !games) {
-    sessionSlot().hold(sessionId);
-    co_return;
-  }
+QCoro::Task<bool> openGameSession(QPointer<GameProvider> games, qint64 sessionId, GamePagePush push,
+                                  std::function<bool()> stillWanted) {
+  if (!games) co_return false;
   std::optional<GameSession> session;
   try {
     session = co_await games->refreshSession(sessionId);
@@ -39,15 +35,32 @@ QCoro::Task<void> navigateToGame(qint64 sessionId) {
     // Nothing opens and nothing is shown.
     ORVIK_DEBUG_LOG(QStringLiteral("⚠️ Game %1 not opened: ").arg(sessionId) +
                     QString::fromUtf8(error.what()));
-    co_return;
+    co_return false;
   }
-  if (!navigator || appNavigatorKey() != navigator.data()) co_return;
+  if (stillWanted && !stillWanted()) co_return false;
   const QString base = QStringLiteral("/home/games/multiplayer/%1").arg(sessionId);
   if (session->sStatus == QStringLiteral("setup")) {
-    pushTo(base + QStringLiteral("/setup"));
+    push(base + QStringLiteral("/setup"), {});
   } else {
-    pushTo(base, *session);
+    push(base, *session);
   }
+  co_return true;
+}
+
+QCoro::Task<void> navigateToGame(qint64 sessionId) {
+  QPointer<AppNavigator> navigator(appNavigatorKey());
+  QPointer<GameProvider> games = gamesHolder();
+  if (!navigator || !AppRouter::instance() || !games) {
+    sessionSlot().hold(sessionId);
+    co_return;
+  }
+  const GamePagePush push = [](const QString& location, std::any extra) {
+    pushTo(location, std::move(extra));
+  };
+  const std::function<bool()> stillWanted = [navigator] {
+    return navigator && appNavigatorKey() == navigator.data();
+  };
+  co_await openGameSession(games, sessionId, push, stillWanted);
 }
 
 void navigateToPendingGameAfterFrameIfAny() {

@@ -6,9 +6,22 @@
 // sign-in lifecycle asks for it.
 
 #include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QString>
+#include <any>
+#include <functional>
 #include <optional>
 
 class GameProvider;
+
+// The one rule of opening a session, for the controller and for screens that navigate on their
+// own: the session is refreshed through `games`, then `push` gets its setup page ("setup") or its
+// game page with the session as the extra. A session that cannot be refreshed opens nothing, and
+// neither does one whose `stillWanted` says no once the answer is in (a closed screen, another
+// navigator). Answers whether a page was pushed.
+using GamePagePush = std::function<void(const QString& location, std::any extra)>;
+QCoro::Task<bool> openGameSession(QPointer<GameProvider> games, qint64 sessionId, GamePagePush push,
+                                  std::function<bool()> stillWanted);
 
 // The holder the controller refreshes sessions with; set once by the service graph.
 void setGameNavigationProvider(GameProvider* games);

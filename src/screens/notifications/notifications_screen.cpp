@@ -12,6 +12,7 @@
 #include "app/app_provider_registry.h"
 #include "l10n/app_localizations.h"
 #include "navigation/app_navigator.h"
+#include "navigation/game_navigation_controller.h"
 #include "navigation/router.h"
 #include "providers/game_provider.h"
 #include "providers/notification_provider.h"
@@ -223,23 +224,10 @@ QCoro::Task<void> NotificationsScreen::navigateToDetail(AppNotification n) {
   }
   const auto push = _services.push;
   if (const std::optional<qint64> sessionId = n.gameSessionId()) {
-    if (!_services.games) co_return;
-    QPointer<GameProvider> games(_services.games);
-    GameSession session;
-    bool fetched = false;
-    try {
-      session = co_await games->refreshSession(*sessionId);
-      fetched = true;
-    } catch (const std::exception&) {
-      // A session that cannot be fetched opens nothing.
-    }
-    if (!fetched || !isMounted(self)) co_return;
-    const QString base = QStringLiteral("/home/games/multiplayer/%1").arg(session.nId);
-    if (session.sStatus == QStringLiteral("setup")) {
-      push(base + QStringLiteral("/setup"), {});
-    } else {
-      push(base, session);
-    }
+    // The rule the game notifications follow everywhere, on this screen's own navigation.
+    const GamePagePush open = push;
+    const std::function<bool()> mounted = [self] { return isMounted(self); };
+    co_await openGameSession(QPointer<GameProvider>(_services.games), *sessionId, open, mounted);
     co_return;
   }
   if (n.creativeGameId()) {
