@@ -10,11 +10,16 @@
 #include "devserver/dev_server.h"
 #include "models/multiplayer/multiplayer_records.h"
 #include "platform/secure_store/fake_secure_store.h"
+#include "providers/game_provider.h"
 #include "services/api/api_service.h"
 #include "services/auth/auth_service.h"
 #include "services/diagnostics/device_info_service.h"
+#include "services/storage/database_service.h"
+#include "support/box_support.h"
 #include "support/run_task.h"
 #include "support/stand_in_player.h"
+#include "support/wait_until.h"
+#include "utils/spawn.h"
 
 namespace stand_in_game_service_test {
 
@@ -170,6 +175,45 @@ TEST_F(StandInGameServiceTest, DeclineAbandonAndRefusedCreations) {
     EXPECT_ANY_THROW(runTask(a->api->createGameSession(QStringLiteral("piskvorky"), Json::object(),
                                                        QStringLiteral("random"), opponents, {})));
   }
+}
+
+// The state holder against the stand-in, its answers held back: a poll that left before the
+// player's move answers after it with the position before the move, which must not come back.
+TEST_F(StandInGameServiceTest, APollAnsweringAfterAMoveNeverPutsBackTheOlderPosition) {
+  SecureStore::install(&a->store);
+  DatabaseService database;
+  runTask(database.init());
+  {
+    GameProvider games(a->api.get(), &database);
+    const GameSession created = runTask(games.createSession(
+        Json{{"size", 9}}, QStringLiteral("piskvorky"), QStringLiteral("random"), {0}, {}));
+    runTask(games.loadSessions(true));
+
+    server.holdAnswers(QStringLiteral("/api/v2/game/sessions"));
+    bool polled = false;
+    auto poll = [&]() -> QCoro::Task<void> {
+      co_await games.loadSessions(true);
+      polled = true;
+    };
+    spawn(poll(), QStringLiteral("test"), ErrorKind::caught);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return server.heldCount() == 1; }));
+    const MoveResult moved =
+        runTask(games.submitMove(created.nId, QStringLiteral("4,4"), QStringLiteral("move")));
+    ASSERT_TRUE(moved.botMove);
+    server.releaseHeld();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return polled; }));
+
+    // The holder keeps the position after the move (the bot's reply is the screen's to apply),
+    // never the one the late poll carried.
+    ASSERT_EQ(games.sessions().size(), 1);
+    EXPECT_EQ(games.sessions().front().sBoardState, moved.sBoardStateAfter);
+    EXPECT_NE(games.sessions().front().sBoardState, created.sBoardState);
+    const std::optional<Json> boxed = database.getGameSession(created.nId);
+    ASSERT_TRUE(boxed);
+    EXPECT_EQ(GameSession::fromJson(*boxed).sBoardState, moved.sBoardStateAfter);
+  }
+  testing_support::closeAllBoxes();
+  SecureStore::install(nullptr);
 }
 
 }  // namespace stand_in_game_service_test
