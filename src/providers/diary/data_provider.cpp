@@ -64,17 +64,9 @@ QCoro::Task<void> DataProvider::loadData() {
       "events", [db] { return db->getEvents(); }, RecordList<Event>());
   _summary = readOr(
       "summary", [db] { return db->getSummary(); }, std::shared_ptr<SummaryData>());
-  _pendingEvents = _owned(readOr(
-      "pending events", [db] { return db->getPendingEvents(); }, RecordList<PendingEvent>()));
   _groups = readOr(
       "groups", [db] { return db->getGroups(); }, RecordList<Group>());
-  _pendingCampers = _owned(readOr(
-      "pending campers", [db] { return db->getPendingCampers(); }, RecordList<PendingCamper>()));
-  _pendingComments = _owned(readOr(
-      "pending comments", [db] { return db->getPendingComments(); }, RecordList<PendingComment>()));
-  _pendingAttachments = _owned(readOr(
-      "pending attachments", [db] { return db->getPendingAttachments(); },
-      RecordList<PendingAttachment>()));
+  _readPending();
   notifyListeners();
   co_return;
 }
@@ -104,6 +96,11 @@ void DataProvider::setOwners(DataOwnersNow owners) {
 }
 
 void DataProvider::reloadPending() {
+  _readPending();
+  notifyListeners();
+}
+
+void DataProvider::_readPending() {
   DatabaseService* db = _database;
   _pendingEvents = _owned(readOr(
       "pending events", [db] { return db->getPendingEvents(); }, RecordList<PendingEvent>()));
@@ -114,7 +111,6 @@ void DataProvider::reloadPending() {
   _pendingAttachments = _owned(readOr(
       "pending attachments", [db] { return db->getPendingAttachments(); },
       RecordList<PendingAttachment>()));
-  notifyListeners();
 }
 
 QCoro::Task<void> DataProvider::clearAllData(std::optional<DataOwner> owner) {

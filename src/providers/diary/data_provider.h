@@ -35,7 +35,7 @@ class DataProvider : public ChangeNotifier {
   const RecordList<PendingComment>& pendingComments() const { return _pendingComments; }
   const RecordList<PendingAttachment>& pendingAttachments() const { return _pendingAttachments; }
 
-  // Reads campers, events, summary, pending events, groups, pending campers, pending comments and
+  // Reads campers, events, summary, groups, pending events, pending campers, pending comments and
   // pending attachments, in that order and without waiting, then notifies once. Never fails: a box
   // that cannot be read (it failed to open at start-up) gives an empty list (no summary) and is
   // reported as a caught error, so the rest of the data still shows.
@@ -102,6 +102,7 @@ class DataProvider : public ChangeNotifier {
   RecordList<T> _owned(RecordList<T> records) const;
   template <class T>
   void _stamp(T& record) const;
+  void _readPending();
 
   DataOwnersNow _owners;
   DatabaseService* _database;
