@@ -33,25 +33,25 @@ QDateTime requiredServerTime(const Json& row, const char* key) {
   return at;
 }
 
+// A cell and a revisit share their layout; only the name of the time differs.
+template <class R>
+BoxSchema<R> cellSchema(const char* record, const char* timeName, QDateTime R::*time) {
+  return BoxSchema<R>(record, {boxField(0, "h3Index", &R::h3Index), boxField(1, timeName, time),
+                               boxField(2, "travelMode", &R::travelMode),
+                               boxField(3, "synced", &R::synced), boxField(4, "steps", &R::steps),
+                               boxFieldOmittedWhenNull(5, "ownerOrigin", &R::ownerOrigin),
+                               boxFieldOmittedWhenNull(6, "ownerUserId", &R::ownerUserId)});
+}
+
 const BoxSchema<ExploredCell>& exploredCellSchema() {
-  using R = ExploredCell;
-  static const BoxSchema<R> schema(
-      kCellRecord,
-      {boxField(0, "h3Index", &R::h3Index), boxField(1, "exploredAt", &R::exploredAt),
-       boxField(2, "travelMode", &R::travelMode), boxField(3, "synced", &R::synced),
-       boxField(4, "steps", &R::steps), boxFieldOmittedWhenNull(5, "ownerOrigin", &R::ownerOrigin),
-       boxFieldOmittedWhenNull(6, "ownerUserId", &R::ownerUserId)});
+  static const BoxSchema<ExploredCell> schema =
+      cellSchema(kCellRecord, "exploredAt", &ExploredCell::exploredAt);
   return schema;
 }
 
 const BoxSchema<CellRevisit>& cellRevisitSchema() {
-  using R = CellRevisit;
-  static const BoxSchema<R> schema(
-      "CellRevisit",
-      {boxField(0, "h3Index", &R::h3Index), boxField(1, "visitedAt", &R::visitedAt),
-       boxField(2, "travelMode", &R::travelMode), boxField(3, "synced", &R::synced),
-       boxField(4, "steps", &R::steps), boxFieldOmittedWhenNull(5, "ownerOrigin", &R::ownerOrigin),
-       boxFieldOmittedWhenNull(6, "ownerUserId", &R::ownerUserId)});
+  static const BoxSchema<CellRevisit> schema =
+      cellSchema("CellRevisit", "visitedAt", &CellRevisit::visitedAt);
   return schema;
 }
 
