@@ -51,7 +51,8 @@ QString WorldExplorerLogic::geoToH3(double lat, double lng) {
   h3::Index cell = 0;
   check(h3::latLngToCell({h3::degreesToRadians(heldLat), h3::degreesToRadians(wrappedLng)},
                          kResolution, &cell));
-  return QString::fromStdString(h3::toText(cell));
+  const std::string text = h3::toText(cell);
+  return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
 GeoPoint WorldExplorerLogic::h3Center(const QString& cell) {

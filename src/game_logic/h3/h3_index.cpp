@@ -99,25 +99,25 @@ Ijk downAp7r(Ijk a) { return combine(a, {3, 1, 0}, {0, 3, 1}, {1, 0, 3}); }
 Ijk downAp3(Ijk a) { return combine(a, {2, 0, 1}, {1, 2, 0}, {0, 1, 2}); }
 Ijk downAp3r(Ijk a) { return combine(a, {2, 1, 0}, {0, 2, 1}, {1, 0, 2}); }
 
-int roundHalfAway(double v) { return static_cast<int>(std::lround(v)); }
+// n / 7 rounded half away from zero, in integers (an odd multiple of a half never arises).
+int roundedSevenths(int n) { return n >= 0 ? (2 * n + 7) / 14 : -((7 - 2 * n) / 14); }
 
 // One resolution coarser: the parent holding the cell.
 Ijk upAp7(Ijk a) {
   const int i = a.i - a.k;
   const int j = a.j - a.k;
-  return normalized({roundHalfAway((3 * i - j) / 7.0), roundHalfAway((i + 2 * j) / 7.0), 0});
+  return normalized({roundedSevenths(3 * i - j), roundedSevenths(i + 2 * j), 0});
 }
 Ijk upAp7r(Ijk a) {
   const int i = a.i - a.k;
   const int j = a.j - a.k;
-  return normalized({roundHalfAway((2 * i + j) / 7.0), roundHalfAway((3 * j - i) / 7.0), 0});
+  return normalized({roundedSevenths(2 * i + j), roundedSevenths(3 * j - i), 0});
 }
 
+// A unit step's components are its digit's bits (i, j, k from high to low).
 int digitOf(Ijk unit) {
-  for (int d = kCenter; d < kInvalid; ++d) {
-    if (kUnit[d] == unit) return d;
-  }
-  return kInvalid;
+  if (unit.i > 1 || unit.j > 1 || unit.k > 1) return kInvalid;
+  return (unit.i << 2) | (unit.j << 1) | unit.k;
 }
 
 Vec2 toHex2d(Ijk a) {
@@ -201,37 +201,6 @@ double azimuth(const LatLng& from, const LatLng& to) {
                         std::sin(from.lat) * std::cos(to.lat) * std::cos(to.lng - from.lng));
 }
 
-// The point `distance` radians from `from` along azimuth `az`.
-LatLng travelled(const LatLng& from, double az, double distance) {
-  if (distance < kEpsilon) return from;
-  LatLng to;
-  az = positiveAngle(az);
-  if (az < kEpsilon || std::fabs(az - kPi) < kEpsilon) {
-    // Due north or south.
-    to.lat = az < kEpsilon ? from.lat + distance : from.lat - distance;
-    if (std::fabs(to.lat - kPi / 2) < kEpsilon) {
-      return {kPi / 2, 0.0};
-    }
-    if (std::fabs(to.lat + kPi / 2) < kEpsilon) {
-      return {-kPi / 2, 0.0};
-    }
-    to.lng = constrainedLng(from.lng);
-    return to;
-  }
-  const double sinLat = std::clamp(std::sin(from.lat) * std::cos(distance) +
-                                       std::cos(from.lat) * std::sin(distance) * std::cos(az),
-                                   -1.0, 1.0);
-  to.lat = std::asin(sinLat);
-  if (std::fabs(to.lat - kPi / 2) < kEpsilon) return {kPi / 2, 0.0};
-  if (std::fabs(to.lat + kPi / 2) < kEpsilon) return {-kPi / 2, 0.0};
-  const double sinLng = std::clamp(std::sin(az) * std::sin(distance) / std::cos(to.lat), -1.0, 1.0);
-  const double cosLng = std::clamp((std::cos(distance) - std::sin(from.lat) * std::sin(to.lat)) /
-                                       std::cos(from.lat) / std::cos(to.lat),
-                                   -1.0, 1.0);
-  to.lng = constrainedLng(from.lng + std::atan2(sinLng, cosLng));
-  return to;
-}
-
 LatLng fromVec3(const Vec3& v) {
   return {std::asin(std::clamp(v.z, -1.0, 1.0)), std::atan2(v.y, v.x)};
 }
@@ -258,10 +227,19 @@ struct Neighbour {
 };
 enum EdgeDirection { kCentral = 0, kEdgeIJ = 1, kEdgeKI = 2, kEdgeJK = 3 };
 
+// A face's centre and the azimuth of its i axis there, with the sines and cosines the projection
+// needs on every call (the axis also as turned for Class III).
+struct FaceFrame {
+  double sinLat, cosLat, sinLng, cosLng;
+  double sinAxis, cosAxis;
+  double sinAxisIII, cosAxisIII;
+};
+
 struct Grid {
   LatLng faceCentre[kFaces];
   Vec3 faceCentreVec[kFaces];
   double faceAxisAz[kFaces];
+  FaceFrame frame[kFaces];
   BaseCell baseCells[kBaseCells];
   LatticeEntry lattice[kFaces][3][3][3];
   Neighbour neighbours[kFaces][4];
@@ -269,24 +247,71 @@ struct Grid {
 
 const Grid& grid();
 
+// sqrt(7) to the power of each resolution, and its inverse, multiplied up as the scaling goes.
+struct Sqrt7Powers {
+  double up[kMaxResolution + 1];
+  double down[kMaxResolution + 1];
+  constexpr Sqrt7Powers() : up(), down() {
+    up[0] = down[0] = 1.0;
+    for (int r = 1; r <= kMaxResolution; ++r) {
+      up[r] = up[r - 1] * kSqrt7;
+      down[r] = down[r - 1] * kInvSqrt7;
+    }
+  }
+};
+constexpr Sqrt7Powers kSqrt7Powers;
+
+// The inverse gnomonic projection of a face's plane point at a resolution's scale. The azimuth and
+// the angular distance are carried as sines and cosines: the plane point gives them without any
+// inverse trigonometry.
 LatLng hex2dToGeo(Vec2 v, int face, int resolution, bool substrate, const Grid& g) {
-  double r = std::hypot(v.x, v.y);
-  if (r < kEpsilon) return g.faceCentre[face];
-  double theta = std::atan2(v.y, v.x);
-  for (int i = 0; i < resolution; ++i) r *= kInvSqrt7;
+  const double length = std::sqrt(v.x * v.x + v.y * v.y);
+  if (length < kEpsilon) return g.faceCentre[face];
+  const FaceFrame& f = g.frame[face];
+  const double cosTheta = v.x / length;
+  const double sinTheta = v.y / length;
+  double r = length * kSqrt7Powers.down[resolution];
   if (substrate) {
     r *= kOneThird;
     if (isClassIII(resolution)) r *= kInvSqrt7;
   }
-  r = std::atan(r * kRes0UnitGnomonic);
+  const double t = r * kRes0UnitGnomonic;  // the tangent of the angular distance
+  const double cosDistance = 1.0 / std::sqrt(1.0 + t * t);
+  const double sinDistance = t * cosDistance;
   // A substrate is already turned for Class III.
-  if (!substrate && isClassIII(resolution)) theta = positiveAngle(theta + kAp7Rotation);
-  theta = positiveAngle(g.faceAxisAz[face] - theta);
-  return travelled(g.faceCentre[face], theta, r);
+  const bool turned = !substrate && isClassIII(resolution);
+  const double sinAxis = turned ? f.sinAxisIII : f.sinAxis;
+  const double cosAxis = turned ? f.cosAxisIII : f.cosAxis;
+  // The azimuth is the axis's less the plane angle.
+  const double cosAz = cosAxis * cosTheta + sinAxis * sinTheta;
+  const double sinAz = sinAxis * cosTheta - cosAxis * sinTheta;
+  const LatLng& centre = g.faceCentre[face];
+  if (std::fabs(sinAz) < kEpsilon) {
+    // Due north or south.
+    const double distance = std::atan(t);
+    const double lat = cosAz > 0 ? centre.lat + distance : centre.lat - distance;
+    if (std::fabs(lat - kPi / 2) < kEpsilon) return {kPi / 2, 0.0};
+    if (std::fabs(lat + kPi / 2) < kEpsilon) return {-kPi / 2, 0.0};
+    return {lat, constrainedLng(centre.lng)};
+  }
+  const double sinLat =
+      std::clamp(f.sinLat * cosDistance + f.cosLat * sinDistance * cosAz, -1.0, 1.0);
+  const double lat = std::asin(sinLat);
+  if (std::fabs(lat - kPi / 2) < kEpsilon) return {kPi / 2, 0.0};
+  if (std::fabs(lat + kPi / 2) < kEpsilon) return {-kPi / 2, 0.0};
+  // The longitude's sine and cosine, both multiplied by cos(lat) * cos(centre lat) > 0.
+  const double lng =
+      centre.lng + std::atan2(sinAz * sinDistance * f.cosLat, cosDistance - f.sinLat * sinLat);
+  return {lat, constrainedLng(lng)};
 }
 
+// The gnomonic projection of a point onto its nearest face, at a resolution's scale.
 Vec2 geoToHex2d(const LatLng& point, int resolution, int* face, const Grid& g) {
-  const Vec3 v = toVec3(point);
+  const double sinLat = std::sin(point.lat);
+  const double cosLat = std::cos(point.lat);
+  const double sinLng = std::sin(point.lng);
+  const double cosLng = std::cos(point.lng);
+  const Vec3 v{cosLng * cosLat, sinLng * cosLat, sinLat};
   double best = 5.0;
   for (int f = 0; f < kFaces; ++f) {
     const double d = squaredDistance(g.faceCentreVec[f], v);
@@ -295,14 +320,29 @@ Vec2 geoToHex2d(const LatLng& point, int resolution, int* face, const Grid& g) {
       *face = f;
     }
   }
-  double r = std::acos(1 - best / 2);
-  if (r < kEpsilon) return {0, 0};
-  double theta =
-      positiveAngle(g.faceAxisAz[*face] - positiveAngle(azimuth(g.faceCentre[*face], point)));
-  if (isClassIII(resolution)) theta = positiveAngle(theta - kAp7Rotation);
-  r = std::tan(r) / kRes0UnitGnomonic;
-  for (int i = 0; i < resolution; ++i) r *= kSqrt7;
-  return {r * std::cos(theta), r * std::sin(theta)};
+  const double cosDistance = 1 - best / 2;
+  if (cosDistance >= 1.0) return {0, 0};
+  const FaceFrame& f = g.frame[*face];
+  // The tangent of the angular distance, from its cosine and (precise near the centre) the
+  // squared chord.
+  const double tanDistance = std::sqrt(best * (1 - best / 4)) / cosDistance;
+  // The azimuth from the face's centre, as a direction.
+  const double sinDLng = sinLng * f.cosLng - cosLng * f.sinLng;
+  const double cosDLng = cosLng * f.cosLng + sinLng * f.sinLng;
+  const double y = cosLat * sinDLng;
+  const double x = f.cosLat * sinLat - f.sinLat * cosLat * cosDLng;
+  const double length = std::sqrt(x * x + y * y);
+  if (length == 0) return {0, 0};
+  const double cosAz = x / length;
+  const double sinAz = y / length;
+  // The plane angle is the axis's azimuth less the point's (less the Class III turn).
+  const bool turned = isClassIII(resolution);
+  const double sinAxis = turned ? f.sinAxisIII : f.sinAxis;
+  const double cosAxis = turned ? f.cosAxisIII : f.cosAxis;
+  const double cosTheta = cosAxis * cosAz + sinAxis * sinAz;
+  const double sinTheta = sinAxis * cosAz - cosAxis * sinAz;
+  const double r = tanDistance / kRes0UnitGnomonic * kSqrt7Powers.up[resolution];
+  return {r * cosTheta, r * sinTheta};
 }
 
 Grid buildGrid() {
@@ -322,6 +362,15 @@ Grid buildGrid() {
     const int iv = kFaceAxisVertices[f][0];
     g.faceAxisAz[f] =
         positiveAngle(azimuth(g.faceCentre[f], {kVertexLatLng[iv][0], kVertexLatLng[iv][1]}));
+    const double axisIII = g.faceAxisAz[f] - kAp7Rotation;
+    g.frame[f] = {std::sin(g.faceCentre[f].lat),
+                  std::cos(g.faceCentre[f].lat),
+                  std::sin(g.faceCentre[f].lng),
+                  std::cos(g.faceCentre[f].lng),
+                  std::sin(g.faceAxisAz[f]),
+                  std::cos(g.faceAxisAz[f]),
+                  std::sin(axisIII),
+                  std::cos(axisIII)};
   }
 
   // The base cells: every face's resolution-0 lattice points inside its triangle (the centre,
@@ -459,6 +508,18 @@ int leadingDigit(Index h) {
   return kCenter;
 }
 
+// The digits turned counter-clockwise 0 to 5 times, in one table each.
+struct DigitTurns {
+  int table[6][8];
+  constexpr DigitTurns() : table() {
+    for (int d = 0; d < 8; ++d) table[0][d] = d;
+    for (int t = 1; t < 6; ++t) {
+      for (int d = 0; d < 8; ++d) table[t][d] = kDigitCcw[table[t - 1][d]];
+    }
+  }
+};
+constexpr DigitTurns kDigitCcwTurns;
+
 Index rotated(Index h, const int (&table)[8]) {
   const int res = resolutionOf(h);
   for (int r = 1; r <= res; ++r) h = withDigit(h, r, table[digit(h, r)]);
@@ -481,7 +542,7 @@ Index rotatedPentagonCcw(Index h) {
 
 Index faceIjkToCell(const FaceIjk& where, int resolution, const Grid& g) {
   Index h = (kCellMode << kModeOffset) | (Index(resolution) << kResOffset);
-  for (int r = 1; r <= kMaxResolution; ++r) h = withDigit(h, r, kInvalid);
+  h |= (Index(1) << (3 * kMaxResolution)) - 1;  // every digit 7 until set
   Ijk ijk = where.coord;
   for (int r = resolution - 1; r >= 0; --r) {
     const Ijk last = ijk;
@@ -508,7 +569,7 @@ Index faceIjkToCell(const FaceIjk& where, int resolution, const Grid& g) {
     }
     for (int t = 0; t < entry.turns; ++t) h = rotatedPentagonCcw(h);
   } else {
-    for (int t = 0; t < entry.turns; ++t) h = rotated(h, kDigitCcw);
+    h = rotated(h, kDigitCcwTurns.table[entry.turns]);
   }
   return h;
 }
@@ -688,12 +749,13 @@ Error cellToBoundary(Index cell, CellBoundary* boundary) {
 
 std::string toText(Index cell) {
   static constexpr char kHex[] = "0123456789abcdef";
-  std::string text;
+  char digits[16];
+  int first = 16;
   do {
-    text.insert(text.begin(), kHex[cell & 15]);
+    digits[--first] = kHex[cell & 15];
     cell >>= 4;
   } while (cell != 0);
-  return text;
+  return std::string(digits + first, digits + 16);
 }
 
 std::optional<Index> fromText(std::string_view text) {
