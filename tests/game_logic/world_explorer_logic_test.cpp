@@ -7,6 +7,7 @@
 
 #include <QRegularExpression>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
 
