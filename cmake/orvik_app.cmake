@@ -152,6 +152,10 @@ target_include_directories(orvik_core PRIVATE ${KISSFFT_INCLUDE_DIRS})
 set_source_files_properties(src/platform/audio/real_fft.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON
   COMPILE_DEFINITIONS "ORVIK_KISSFFT_SOVERSION=${ORVIK_KISSFFT_SOVERSION}")
 
+# The H3 grid runs once per position fix and per new cell: compiled on its own, its small lattice
+# steps are inlined, which the unity batches' size kept the compiler from doing (twice as fast).
+set_source_files_properties(src/game_logic/h3/h3_index.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+
 # Fixed hosts of the build: the default server, the download host (version manifest, public server list), the
 # chat WebSocket endpoint and the public web host whose links the application opens.
 set(ORVIK_DEFAULT_BASE_URL "https://server.orvik.example" CACHE STRING "Built-in default server (https origin)")

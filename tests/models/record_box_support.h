@@ -12,6 +12,7 @@
 #include "models/diary/group.h"
 #include "models/diary/pending_changes.h"
 #include "models/diary/summary.h"
+#include "models/explorer/explorer_records.h"
 #include "models/stopwatch/stopwatch_records.h"
 #include "qorm/binary/binary_reader_impl.h"
 #include "qorm/binary/binary_writer_impl.h"
@@ -40,6 +41,9 @@ inline void registerRecordAdapters(qorm::TypeRegistryImpl& registry) {
   registry.registerAdapter(PendingChatMessageAdapter());
   registry.registerAdapter(ArcadeGameResultAdapter());
   registry.registerAdapter(ArcadeSavedGameAdapter());
+  registry.registerAdapter(ExploredCellAdapter());
+  registry.registerAdapter(CellRevisitAdapter());
+  registry.registerAdapter(ExplorerWaypointAdapter());
   registry.registerAdapter(StopwatchEventAdapter());
   registry.registerAdapter(StopwatchResultAdapter());
 }

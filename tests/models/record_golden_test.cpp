@@ -188,6 +188,41 @@ const std::vector<Golden>& goldens() {
              ->put("2048_4x4", std::make_shared<ArcadeSavedGame>(
                                    "2048", "4x4", "{\"board\":[[2,0],[0,4]]}", 120, 45, kLocal));
        }},
+      {"explorer_cells",
+       [](qorm::QormImpl& store) {
+         auto box = store.openBox<ExploredCell>("explorer_cells");
+         box->add(std::make_shared<ExploredCell>("8a1e35b6e6dffff", kLocal, "walk", false, 12));
+         box->add(std::make_shared<ExploredCell>("8a1e35b6e6c7fff", kUtc, "vehicle", true));
+       }},
+      {"explorer_revisits",
+       [](qorm::QormImpl& store) {
+         store.openBox<CellRevisit>("explorer_revisits")
+             ->add(std::make_shared<CellRevisit>("8a1e35b6e6dffff", kLocal, "run", false, 3));
+       }},
+      {"explorer_waypoints",
+       [](qorm::QormImpl& store) {
+         auto box = store.openBox<ExplorerWaypoint>("explorer_waypoints");
+         box->put("1721039400123", make<ExplorerWaypoint>([](ExplorerWaypoint& r) {
+                    r.id = QStringLiteral("1721039400123");
+                    r.lat = 49.19;
+                    r.lng = 16.61;
+                    r.name = QStringLiteral("Studánka");
+                    r.icon = QStringLiteral("water");
+                    r.createdAt = kLocal;
+                  }));
+         box->put("server_41", make<ExplorerWaypoint>([](ExplorerWaypoint& r) {
+                    r.id = QStringLiteral("server_41");
+                    r.lat = 50.0;
+                    r.lng = 14.5;
+                    r.name = QStringLiteral("Tábořiště");
+                    r.icon = QStringLiteral("pin");
+                    r.createdAt = kUtc;
+                    r.visibility = QStringLiteral("camp");
+                    r.synced = true;
+                    r.authorName = QStringLiteral("Petra");
+                    r.serverId = 41;
+                  }));
+       }},
       {"stopwatch_events",
        [](qorm::QormImpl& store) {
          store.openBox<StopwatchEvent>("stopwatch_events")
@@ -288,6 +323,19 @@ TEST(RecordGolden, FilesReadBackWithTheirContents) {
                 ->get("0b6c1d2e-8f00-4c3a-9d51-0a1b2c3d4e5f")
                 ->text,
             QStringLiteral("Ahoj 👋"));
+  auto cells = store->openBox<ExploredCell>("explorer_cells");
+  EXPECT_EQ(cells->get(0)->steps, 12);
+  EXPECT_EQ(cells->get(0)->exploredAt, kLocal);
+  EXPECT_EQ(cells->get(1)->steps, std::nullopt);
+  EXPECT_TRUE(cells->get(1)->synced);
+  EXPECT_EQ(cells->get(1)->travelMode, QStringLiteral("vehicle"));
+  EXPECT_EQ(store->openBox<CellRevisit>("explorer_revisits")->get(0)->visitedAt, kLocal);
+  auto waypoints = store->openBox<ExplorerWaypoint>("explorer_waypoints");
+  EXPECT_FALSE(waypoints->get("1721039400123")->isCamp());
+  EXPECT_EQ(waypoints->get("1721039400123")->synced, std::nullopt);
+  EXPECT_TRUE(waypoints->get("server_41")->isCamp());
+  EXPECT_EQ(waypoints->get("server_41")->serverId, 41);
+  EXPECT_EQ(waypoints->get("server_41")->createdAt, kUtc);
   const auto race = store->openBox<StopwatchEvent>("stopwatch_events")->get("1721039400123");
   EXPECT_TRUE(race->isRaceMode);
   EXPECT_EQ(race->participantIds, (QList<qint64>{7, 9}));

@@ -16,6 +16,7 @@ const BoxCatalog& BoxCatalog::all() {
     registerDiagnosticsBoxes(c);
     registerArcadeBoxes(c);
     registerGameBoxes(c);
+    registerExplorerBoxes(c);
     registerStopwatchBoxes(c);
     registerChatBoxes(c);
     registerPrintingBoxes(c);
@@ -95,9 +96,6 @@ void registerQrGameBoxes(BoxCatalog& catalog) {
 }
 
 void registerGameBoxes(BoxCatalog& catalog) {
-  // 23 ExploredCellAdapter, 24 CellRevisitAdapter,
-  // 28 ExplorerTrailAdapter, 29 ExplorerWaypointAdapter and the boxes "explorer_cells",
-  // "explorer_revisits", "explorer_trails", "explorer_waypoints" with the world explorer.
   catalog.box<qorm::Value>(DatabaseService::kGameSessionsBox);
   catalog.box<qorm::Value>(DatabaseService::kGameInvitationsBox);
 }

@@ -92,6 +92,7 @@ void registerQrGameBoxes(BoxCatalog& catalog);
 void registerDiagnosticsBoxes(BoxCatalog& catalog);
 void registerArcadeBoxes(BoxCatalog& catalog);
 void registerGameBoxes(BoxCatalog& catalog);
+void registerExplorerBoxes(BoxCatalog& catalog);
 void registerStopwatchBoxes(BoxCatalog& catalog);
 void registerChatBoxes(BoxCatalog& catalog);
 void registerPrintingBoxes(BoxCatalog& catalog);
