@@ -177,6 +177,35 @@ TEST_F(StandInGameServiceTest, DeclineAbandonAndRefusedCreations) {
   }
 }
 
+TEST_F(StandInGameServiceTest, TheFederationListsItsServersAndFindsPlayersByName) {
+  const QList<Json> servers = runTask(a->api->fetchFederationServers());
+  ASSERT_EQ(servers.size(), 2);
+  EXPECT_EQ(servers[0].value("sDisplayName", ""), "Tábor Jih");
+  const qint64 south = servers[0].value("nId", qint64(0));
+  struct Row {
+    const char* search;
+    QList<qint64> ids;
+  };
+  for (const Row& row :
+       {Row{"", {41, 42, 43}}, Row{"teri", {41}}, Row{"VESEL", {42}}, Row{"nikdo", {}}}) {
+    SCOPED_TRACE(row.search);
+    QList<qint64> ids;
+    for (const Json& p :
+         runTask(a->api->searchFederationPlayers(south, QString::fromUtf8(row.search))))
+      ids << p.value("nPersonId", qint64(0));
+    EXPECT_EQ(ids, row.ids);
+  }
+  const QList<Json> known = runTask(a->api->fetchKnownFederationPlayers());
+  ASSERT_EQ(known.size(), 2);
+  EXPECT_EQ(known[1].value("sServerName", ""), "Tábor Sever");
+  try {
+    runTask(a->api->searchFederationPlayers(99, QStringLiteral("x")));
+    ADD_FAILURE() << "an unknown server is found";
+  } catch (const http::RequestFailure& failure) {
+    EXPECT_EQ(failure.statusCode(), 404);
+  }
+}
+
 // The state holder against the stand-in, its answers held back: a poll that left before the
 // player's move answers after it with the position before the move, which must not come back.
 TEST_F(StandInGameServiceTest, APollAnsweringAfterAMoveNeverPutsBackTheOlderPosition) {
