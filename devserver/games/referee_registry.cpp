@@ -5,11 +5,13 @@
 namespace devserver::games {
 
 std::unique_ptr<GameReferee> makePiskvorkyReferee();
+std::unique_ptr<GameReferee> makeReversiReferee();
 
 std::unique_ptr<GameReferee> refereeFor(const QString& gameType) {
   using Maker = std::unique_ptr<GameReferee> (*)();
   static const QHash<QString, Maker> makers = {
       {QStringLiteral("piskvorky"), makePiskvorkyReferee},
+      {QStringLiteral("reversi"), makeReversiReferee},
   };
   const Maker maker = makers.value(gameType);
   return maker ? maker() : nullptr;
