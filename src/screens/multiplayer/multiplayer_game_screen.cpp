@@ -118,6 +118,10 @@ MultiplayerGameScreen::MultiplayerGameScreen(Services services, GameSession sess
   _menuButton->setPopupMode(QToolButton::InstantPopup);
   _menu = new QMenu(_menuButton);
   _menuButton->setMenu(_menu);
+  // The landscape panel's copy of the menu button: the same menu.
+  _panelMenuButton = barButton("multiplayerPanelMenu", nullptr);
+  _panelMenuButton->setPopupMode(QToolButton::InstantPopup);
+  _panelMenuButton->setMenu(_menu);
   _landscapeRefresh = barButton("multiplayerLandscapeRefresh", nullptr);
   _chatButton = barButton("multiplayerChatButton", nullptr);
   _chatBadge = new QLabel(_chatButton);
@@ -138,6 +142,7 @@ MultiplayerGameScreen::MultiplayerGameScreen(Services services, GameSession sess
                  {[] { return QStringLiteral("Chat"); }, _chatHolder},
                  {[] { return gamePair("Pravidla", "Rules"); }, _rules}};
   config.actions = {_refreshButton, _menuButton};
+  config.landscapeActions = {_panelMenuButton};
   config.landscapeBarButtons = {_landscapeRefresh, _chatButton};
   _scaffold = new ArcadeGameScaffold(std::move(config), this);
   auto* root = new QVBoxLayout(this);
@@ -289,6 +294,7 @@ void MultiplayerGameScreen::_updateMenu() {
   _menu->clear();
   const bool active = _session.sStatus == QStringLiteral("active");
   _menuButton->setVisible(active);
+  _panelMenuButton->setVisible(active);
   if (!active) return;
   const std::optional<qint64> me = myPersonId();
   // Two absent ids are nobody's turn.
@@ -318,9 +324,11 @@ void MultiplayerGameScreen::_retranslate() {
     button->setAccessibleName(refresh);
   }
   const QString more = gamePair("Možnosti hry", "Game options");
-  _menuButton->setIcon(makeMaterialIcon(u"more_vert", colors.onSurface));
-  _menuButton->setToolTip(more);
-  _menuButton->setAccessibleName(more);
+  for (QToolButton* button : {_menuButton, _panelMenuButton}) {
+    button->setIcon(makeMaterialIcon(u"more_vert", colors.onSurface));
+    button->setToolTip(more);
+    button->setAccessibleName(more);
+  }
   _chatButton->setIcon(makeMaterialIcon(u"chat", colors.onSurface));
   _chatButton->setToolTip(QStringLiteral("Chat"));
   _chatButton->setAccessibleName(QStringLiteral("Chat"));

@@ -117,6 +117,7 @@ class MultiplayerGameScreen : public QWidget {
   GameRulesTab* _rules = nullptr;
   QToolButton* _refreshButton = nullptr;
   QToolButton* _menuButton = nullptr;
+  QToolButton* _panelMenuButton = nullptr;
   QMenu* _menu = nullptr;
   QToolButton* _landscapeRefresh = nullptr;
   QToolButton* _chatButton = nullptr;

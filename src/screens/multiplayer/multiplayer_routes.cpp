@@ -5,6 +5,7 @@
 #include "screens/multiplayer/multiplayer_game_screen.h"
 #include "screens/placeholder_screen.h"
 #include "utils/spawn.h"
+#include "widgets/arcade/arcade_views.h"
 
 namespace multiplayer_routes_detail {
 
@@ -36,6 +37,15 @@ std::function<std::any()> demoSession(qint64 id, QString type) {
 MultiplayerGameScreen* gameScreenIn(QWidget* page) {
   if (auto* screen = qobject_cast<MultiplayerGameScreen*>(page)) return screen;
   return page ? page->findChild<MultiplayerGameScreen*>() : nullptr;
+}
+
+// The tab in portrait; in landscape the side panel opened at it.
+bool showTab(QWidget* page, const QString& label, int index) {
+  if (render_steps::chooseTab(page, label)) return true;
+  MultiplayerGameScreen* screen = gameScreenIn(page);
+  if (!screen || !screen->scaffold()->isLandscape()) return false;
+  screen->scaffold()->openPanelAtTab(index);
+  return true;
 }
 
 }  // namespace multiplayer_routes_detail
@@ -71,16 +81,24 @@ QList<RenderEntry> multiplayerRenderEntries() {
                       RenderAccount::leader, demoSession(kDemoReversi, QStringLiteral("reversi"))};
   RenderEntry chat = piskvorky;
   chat.name = QStringLiteral("multiplayer-game-chat");
-  chat.open = [](QWidget* page) { return render_steps::chooseTab(page, QStringLiteral("Chat")); };
+  chat.open = [](QWidget* page) { return showTab(page, QStringLiteral("Chat"), 1); };
   chat.coverage = RenderCoverage::sheet;
   RenderEntry rules = chat;
   rules.name = QStringLiteral("multiplayer-game-rules");
-  rules.open = [](QWidget* page) {
-    return render_steps::chooseTab(page, QStringLiteral("Pravidla"));
-  };
+  rules.open = [](QWidget* page) { return showTab(page, QStringLiteral("Pravidla"), 2); };
   RenderEntry menu =
       menuEntry(QStringLiteral("multiplayer-game-menu"), gomoku, QStringLiteral("Možnosti hry"));
   menu.extra = piskvorky.extra;
+  menu.open = [](QWidget* page) {
+    const QString label = QStringLiteral("Možnosti hry");
+    if (render_steps::openMenu(page, label)) return true;
+    // In landscape the menu lies in the side panel.
+    MultiplayerGameScreen* screen = gameScreenIn(page);
+    if (!screen) return false;
+    screen->scaffold()->openPanelAtTab(0);
+    render_steps::wait(50);
+    return render_steps::openMenu(page, label);
+  };
   RenderEntry abandon = chat;
   abandon.name = QStringLiteral("multiplayer-game-abandon");
   abandon.open = [](QWidget* page) {

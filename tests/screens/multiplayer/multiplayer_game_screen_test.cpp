@@ -13,13 +13,12 @@
 #include "config/api_config.h"
 #include "devserver/dev_server.h"
 #include "navigation/app_navigator.h"
-#include "platform/secure_store/fake_secure_store.h"
 #include "providers/game_provider.h"
 #include "screens/multiplayer/multiplayer_game_screen.h"
 #include "services/api/api_service.h"
-#include "services/auth/auth_service.h"
 #include "support/manual_waits.h"
 #include "support/run_task.h"
+#include "support/stand_in_player.h"
 #include "support/wait_until.h"
 #include "utils/spawn.h"
 #include "widgets/arcade/arcade_views.h"
@@ -36,20 +35,11 @@ namespace multiplayer_game_screen_test {
 using testing_support::runTask;
 using testing_support::waitUntil;
 
-struct ScreenUser {
-  ScreenUser(devserver::DevServer& server, qint64 id, const char* name) : auth(&store) {
-    devserver::DevUser user;
-    user.id = id;
-    user.username = QString::fromLatin1(name);
-    server.store().addUser(user, QStringLiteral("heslo"), 1);
-    store.values().insert(QStringLiteral("access_token"),
-                          server.store().openSession(id).accessToken);
-    api = std::make_unique<ApiService>(&auth, nullptr, server.url().toString());
-    games = std::make_unique<GameProvider>(api.get(), nullptr);
-  }
-  FakeSecureStore store;
-  AuthService auth;
-  std::unique_ptr<ApiService> api;
+// A stand-in user with a games holder of their own.
+struct ScreenUser : testing_support::StandInPlayer {
+  ScreenUser(devserver::DevServer& server, qint64 id, const char* name)
+      : StandInPlayer(server, id, name),
+        games(std::make_unique<GameProvider>(api.get(), nullptr)) {}
   std::unique_ptr<GameProvider> games;
 };
 
@@ -200,6 +190,10 @@ TEST_F(MultiplayerGameScreenTest, BetweenPeopleTheGamesIntervalAndNoRefreshAfter
   ASSERT_TRUE(waitUntil([&] { return screen->isRefreshTimerActive(); }));
   EXPECT_EQ(screen->refreshIntervalMs(), 15000);
   EXPECT_EQ(screen->statusBanner()->text(), QStringLiteral("Jsi na tahu!"));
+  // Without push messaging nothing can be switched on: no notification banner.
+  auto* notifications = screen->findChild<MultiplayerNotificationBanner*>();
+  ASSERT_TRUE(notifications);
+  EXPECT_FALSE(notifications->isVisible());
   const int before = refreshes(game.nId);
   bool handled = false;
   QObject::connect(screen, &MultiplayerGameScreen::moveHandled, screen, [&] { handled = true; });

@@ -10,29 +10,15 @@
 #include "devserver/dev_server.h"
 #include "devserver/games/game_referee.h"
 #include "models/multiplayer/multiplayer_records.h"
-#include "platform/secure_store/fake_secure_store.h"
 #include "services/api/api_service.h"
-#include "services/auth/auth_service.h"
 #include "support/run_task.h"
+#include "support/stand_in_player.h"
 
 namespace stand_in_game_chat_test {
 
 using testing_support::runTask;
 
-struct ChatPlayer {
-  ChatPlayer(devserver::DevServer& server, qint64 id, const char* name) : auth(&store) {
-    devserver::DevUser user;
-    user.id = id;
-    user.username = QString::fromLatin1(name);
-    server.store().addUser(user, QStringLiteral("heslo"), 1);
-    store.values().insert(QStringLiteral("access_token"),
-                          server.store().openSession(id).accessToken);
-    api = std::make_unique<ApiService>(&auth, nullptr, server.url().toString());
-  }
-  FakeSecureStore store;
-  AuthService auth;
-  std::unique_ptr<ApiService> api;
-};
+using ChatPlayer = testing_support::StandInPlayer;
 
 class StandInGameChatTest : public ::testing::Test {
  protected:

@@ -13,12 +13,11 @@
 #include "config/api_config.h"
 #include "devserver/dev_server.h"
 #include "l10n/app_localizations.h"
-#include "platform/secure_store/fake_secure_store.h"
 #include "providers/game_provider.h"
 #include "services/api/api_service.h"
-#include "services/auth/auth_service.h"
 #include "support/prague_time_zone.h"
 #include "support/run_task.h"
+#include "support/stand_in_player.h"
 #include "support/wait_until.h"
 #include "widgets/arcade/game_help_view.h"
 #include "widgets/common/snack_bar.h"
@@ -29,20 +28,7 @@ namespace game_chat_tab_test {
 using testing_support::runTask;
 using testing_support::waitUntil;
 
-struct ChatUser {
-  ChatUser(devserver::DevServer& server, qint64 id, const char* name) : auth(&store) {
-    devserver::DevUser user;
-    user.id = id;
-    user.username = QString::fromLatin1(name);
-    server.store().addUser(user, QStringLiteral("heslo"), 1);
-    store.values().insert(QStringLiteral("access_token"),
-                          server.store().openSession(id).accessToken);
-    api = std::make_unique<ApiService>(&auth, nullptr, server.url().toString());
-  }
-  FakeSecureStore store;
-  AuthService auth;
-  std::unique_ptr<ApiService> api;
-};
+using ChatUser = testing_support::StandInPlayer;
 
 class GameChatTabTest : public ::testing::Test {
  protected:

@@ -1,0 +1,30 @@
+#pragma once
+// A user of an in-process stand-in server with a client of their own: the user added to the
+// server's store, a session's access token in their own secure store and a server client on it
+// (no device information).
+
+#include <memory>
+
+#include "devserver/dev_server.h"
+#include "platform/secure_store/fake_secure_store.h"
+#include "services/api/api_service.h"
+#include "services/auth/auth_service.h"
+
+namespace testing_support {
+
+struct StandInPlayer {
+  StandInPlayer(devserver::DevServer& server, qint64 id, const char* name) : auth(&store) {
+    devserver::DevUser user;
+    user.id = id;
+    user.username = QString::fromLatin1(name);
+    server.store().addUser(user, QStringLiteral("heslo"), 1);
+    store.values().insert(QStringLiteral("access_token"),
+                          server.store().openSession(id).accessToken);
+    api = std::make_unique<ApiService>(&auth, nullptr, server.url().toString());
+  }
+  FakeSecureStore store;
+  AuthService auth;
+  std::unique_ptr<ApiService> api;
+};
+
+}  // namespace testing_support
