@@ -156,9 +156,7 @@ MultiplayerGameScreen::MultiplayerGameScreen(Services services, GameSession sess
   connect(_landscapeRefresh, &QToolButton::clicked, this, refresh);
   connect(_chatButton, &QToolButton::clicked, this, [this] { _scaffold->openPanelAtTab(1); });
   connect(_scaffold, &ArcadeGameScaffold::tabChanged, this, [this](int i) { _onTabChanged(i); });
-  connect(&_refreshTimer, &QTimer::timeout, this, [this, refresh] {
-    if (!_submitting) refresh();
-  });
+  connect(&_refreshTimer, &QTimer::timeout, this, [this] { refreshTick(); });
   connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
           [this](Qt::ApplicationState state) { _onApplicationState(state); });
   connect(&Theme::instance(), &Theme::changed, this, [this] { _retranslate(); });
@@ -210,6 +208,12 @@ void MultiplayerGameScreen::_onApplicationState(Qt::ApplicationState state) {
   } else if (state == Qt::ApplicationSuspended) {
     _refreshTimer.stop();
   }
+}
+
+void MultiplayerGameScreen::refreshTick() {
+  // A move on its way brings its own news.
+  if (_submitting) return;
+  spawn(refreshSession(), QStringLiteral("MultiplayerGameScreen.refresh"));
 }
 
 void MultiplayerGameScreen::_startPeriodicRefresh() {

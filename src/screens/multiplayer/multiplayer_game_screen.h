@@ -71,6 +71,8 @@ class MultiplayerGameScreen : public QWidget {
   // Sends one move; never fails (what went wrong is shown).
   QCoro::Task<void> submitMove(QString move, QString eventType = QStringLiteral("move"));
   QCoro::Task<void> refreshSession();
+  // One tick of the periodic refresh: skipped while a move is on its way.
+  void refreshTick();
   void resign();
   QCoro::Task<void> confirmAbandon();
 

@@ -135,6 +135,12 @@ TEST_F(MultiplayerGameScreenTest, AgainstTheBotTheBoardStaysCoveredUntilItsReply
   play(screen, QStringLiteral("0,0"));
   runTask(screen->submitMove(QStringLiteral("1,1")));
   EXPECT_EQ(posts(created.nId), 1);
+  // The periodic refresh skips its tick meanwhile.
+  const int whileSending = refreshes(created.nId);
+  screen->refreshTick();
+  // A request of the test's own after it: a refresh the tick had sent would have come first.
+  runTask(me->api->fetchGameSession(created.nId));
+  EXPECT_EQ(refreshes(created.nId), whileSending + 1);
   const QString before1500 = screen->session().sBoardState.value_or(QString());
 
   waits.advance(1499ms);
@@ -151,6 +157,9 @@ TEST_F(MultiplayerGameScreenTest, AgainstTheBotTheBoardStaysCoveredUntilItsReply
   ASSERT_TRUE(waitUntil([&] { return handled; }));
   EXPECT_GT(refreshes(created.nId), before);  // a refresh after every move against the bot
   EXPECT_TRUE(screen->canAct());
+  const int idle = refreshes(created.nId);
+  screen->refreshTick();
+  ASSERT_TRUE(waitUntil([&] { return refreshes(created.nId) > idle; }));
 }
 
 TEST_F(MultiplayerGameScreenTest, ABotReversiGamePlayedThroughTheScreenEndsInTheDialog) {
