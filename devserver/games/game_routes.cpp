@@ -18,6 +18,7 @@
 //                                               409 for a game without one or past it, 422
 //                                               {"error": "Neplatná příprava", "details": …}
 //   DELETE /api/v2/game/sessions/<id>          the session is abandoned for everyone
+// and each session's chat (game_chat_routes.h).
 // Every route answers 401 without a valid access token.
 
 #include <QDateTime>
@@ -25,6 +26,7 @@
 #include <QRandomGenerator>
 #include <memory>
 
+#include "devserver/games/game_chat_routes.h"
 #include "devserver/games/game_referee.h"
 #include "devserver/route_helpers.h"
 
@@ -428,9 +430,9 @@ void playDemoMoves(Session& s, QRandomGenerator& random) {
 }
 
 // The demo's games, part-way through, for the boards' pictures: the leader against the camper
-// and against the bot, and the camper's invitation to the leader. Skipped when the demo users are
-// missing.
-void seedDemoGames(DevServer& server, GameState& state) {
+// (with a few chat lines) and against the bot, and the camper's invitation to the leader. Skipped
+// when the demo users are missing.
+void seedDemoGames(DevServer& server, GameState& state, GameChats& chats) {
   const qint64 leader = 2;
   const qint64 camper = 3;
   if (!server.store().user(leader) || !server.store().user(camper)) return;
@@ -449,12 +451,30 @@ void seedDemoGames(DevServer& server, GameState& state) {
     for (Player& p : state.sessions[*id].players) p.status = QStringLiteral("joined");
     state.sessions[*id].status = QStringLiteral("active");
     play(*id, {"7,7", "7,8", "8,8", "6,6"});
+    chats.add(*id, 0, QString(), QStringLiteral("Hra začala"));
+    chats.add(*id, camper, nameOf(server, camper), QStringLiteral("Ahoj, hodně štěstí!"));
+    chats.add(*id, leader, nameOf(server, leader), QStringLiteral("Díky, tobě taky."));
   }
   if (const std::optional<qint64> id =
           openGameSession(server, state, leader, type, {0}, Json{{"size", 9}, {"win_count", 4}})) {
     play(*id, {"4,4", "3,3"});
   }
   openGameSession(server, state, camper, type, {leader}, Json::object());
+  // Ids of their own from 40 on, whatever comes before: the pictures open them by id.
+  state.nextId = std::max<qint64>(state.nextId, 40);
+  const QString reversi = QStringLiteral("reversi");
+  if (const std::optional<qint64> id =
+          openGameSession(server, state, leader, reversi, {0}, Json::object())) {
+    Session& s = state.sessions[*id];
+    games::refereeFor(reversi)->apply(s.state, 0, QStringLiteral("3,2"), state.random);
+    games::refereeFor(reversi)->apply(s.state, 1, QStringLiteral("2,2"), state.random);
+    s.lastMove = QStringLiteral("2,2");
+  }
+  if (const std::optional<qint64> id =
+          openGameSession(server, state, leader, type, {0}, Json{{"size", 9}, {"win_count", 4}})) {
+    play(*id, {"4,4", "3,3", "4,5", "3,4", "4,6", "3,5", "4,7"});
+    finishIfOver(state.sessions[*id], *referee);
+  }
   // The other games a few random legal moves in, set-ups drawn at random, on the leader's turn.
   using Demo = std::pair<const char*, qint64>;
   for (const auto& [other, opponent] :
@@ -487,7 +507,14 @@ void registerGameRoutes(DevServer& server) {
   add(Method::Post, "/api/v2/game/session/<arg>/move", move);
   add(Method::Post, "/api/v2/game/session/<arg>/setup", setup);
   add(Method::Delete, "/api/v2/game/sessions/<arg>", abandon);
-  server.seedDemoGames = [&server, state] { seedDemoGames(server, *state); };
+  auto chats = std::make_shared<GameChats>();
+  registerGameChatRoutes(server, chats, [state](qint64 sessionId, qint64 personId) {
+    const auto it = state->sessions.constFind(sessionId);
+    if (it == state->sessions.constEnd()) return false;
+    const int role = roleOf(*it, personId);
+    return role >= 0 && it->players[role].status != QStringLiteral("declined");
+  });
+  server.seedDemoGames = [&server, state, chats] { seedDemoGames(server, *state, *chats); };
 }
 
 }  // namespace devserver

@@ -1,8 +1,9 @@
 // Gomoku: two players take turns placing their mark on a square board; whoever first has
 // "win_count" marks in an unbroken row, column or diagonal wins; a full board is a draw.
 //
-// State: {"size": n, "win_count": k, "cells": [n*n texts "", "X" or "O"], "moves": count}. A move
-// is "row,col" (zero-based).
+// State: {"size": n, "win_count": k, "cells": [n*n texts "", "x" or "o"], "moves": count}; the
+// players see it as the boards read it: "size", "win_count" and "grid", one [x, y, mark] per
+// occupied cell. A move is "x,y": the column, then the row (zero-based).
 
 #include <QRegularExpression>
 
@@ -12,7 +13,7 @@ namespace devserver::games {
 
 namespace piskvorky_detail {
 
-const char* const kMarks[] = {"X", "O"};
+const char* const kMarks[] = {"x", "o"};
 
 qint64 numberOr(const Json& object, const char* key, qint64 fallback, qint64 low, qint64 high) {
   const auto it = object.find(key);
@@ -23,7 +24,7 @@ qint64 numberOr(const Json& object, const char* key, qint64 fallback, qint64 low
 
 class PiskvorkyReferee : public GameReferee {
  public:
-  QStringList roles(int) const override { return {QStringLiteral("X"), QStringLiteral("O")}; }
+  QStringList roles(int) const override { return {QStringLiteral("x"), QStringLiteral("o")}; }
 
   Json initialState(const Json& config, int, QRandomGenerator&) const override {
     const Json settings = config.is_object() ? config : Json::object();
@@ -41,7 +42,7 @@ class PiskvorkyReferee : public GameReferee {
     const int n = size(state);
     for (int r = 0; r < n; ++r) {
       for (int c = 0; c < n; ++c) {
-        if (cell(state, r, c).empty()) out << QStringLiteral("%1,%2").arg(r).arg(c);
+        if (cell(state, r, c).empty()) out << QStringLiteral("%1,%2").arg(c).arg(r);
       }
     }
     return out;
@@ -51,10 +52,10 @@ class PiskvorkyReferee : public GameReferee {
                                QRandomGenerator&) const override {
     static const QRegularExpression form(QStringLiteral(R"(^(\d{1,2}),(\d{1,2})$)"));
     const QRegularExpressionMatch m = form.match(move);
-    if (!m.hasMatch()) return QStringLiteral("Tah má tvar řádek,sloupec");
+    if (!m.hasMatch()) return QStringLiteral("Tah má tvar sloupec,řádek");
     const int n = size(state);
-    const int r = m.captured(1).toInt();
-    const int c = m.captured(2).toInt();
+    const int c = m.captured(1).toInt();
+    const int r = m.captured(2).toInt();
     if (r >= n || c >= n) return QStringLiteral("Pole je mimo desku");
     if (!cell(state, r, c).empty()) return QStringLiteral("Pole je obsazené");
     state["cells"][static_cast<size_t>(r * n + c)] = kMarks[role];
@@ -93,6 +94,17 @@ class PiskvorkyReferee : public GameReferee {
     }
     if (full) return RefereeOutcome{QStringLiteral("draw"), std::nullopt};
     return std::nullopt;
+  }
+
+  Json viewFor(const Json& state, int) const override {
+    const int n = size(state);
+    Json grid = Json::array();
+    for (int r = 0; r < n; ++r) {
+      for (int c = 0; c < n; ++c) {
+        if (!cell(state, r, c).empty()) grid.push_back(Json{c, r, cell(state, r, c)});
+      }
+    }
+    return Json{{"size", n}, {"win_count", state.value("win_count", 5)}, {"grid", std::move(grid)}};
   }
 
  private:

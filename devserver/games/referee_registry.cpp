@@ -11,6 +11,7 @@ std::unique_ptr<GameReferee> makeVlciOvceReferee();
 std::unique_ptr<GameReferee> makeClovecReferee();
 std::unique_ptr<GameReferee> makeBattleshipReferee();
 std::unique_ptr<GameReferee> makeUnoReferee();
+std::unique_ptr<GameReferee> makeReversiReferee();
 
 std::unique_ptr<GameReferee> refereeFor(const QString& gameType) {
   using Maker = std::unique_ptr<GameReferee> (*)();
@@ -22,6 +23,7 @@ std::unique_ptr<GameReferee> refereeFor(const QString& gameType) {
       {QStringLiteral("clovece_nezlob_se"), makeClovecReferee},
       {QStringLiteral("battleship"), makeBattleshipReferee},
       {QStringLiteral("uno"), makeUnoReferee},
+      {QStringLiteral("reversi"), makeReversiReferee},
   };
   const Maker maker = makers.value(gameType);
   return maker ? maker() : nullptr;

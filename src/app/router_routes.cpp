@@ -14,7 +14,6 @@
 #include "config/api_config.h"
 #include "models/diary/event.h"
 #include "models/explorer_trail.h"
-#include "models/multiplayer/multiplayer_records.h"
 #include "navigation/deep_link_controller.h"
 #include "navigation/router.h"
 #include "providers/auth/auth_provider.h"
@@ -33,6 +32,7 @@
 #include "screens/games/arcade_games.h"
 #include "screens/games/game_catalog.h"
 #include "screens/games/games_routes.h"
+#include "screens/multiplayer/multiplayer_routes.h"
 #include "screens/notifications/notifications_routes.h"
 #include "screens/placeholder_screen.h"
 #include "screens/polls/polls_routes.h"
@@ -135,19 +135,7 @@ QList<AppRoute> homeRoutes() {
       plain(QStringLiteral("multiplayer"), QStringLiteral("MultiplayerSessionsScreen"),
             {withId(QStringLiteral(":id/setup"), QStringLiteral("GameSetupRouteScreen"),
                     QStringLiteral("gameTypeId"), QStringLiteral("id")),
-             AppRoute{QStringLiteral(":id"),
-                      [](const RouteState& state) -> QWidget* {
-                        const auto* session = state.extraAs<GameSession>();
-                        if (!session)
-                          return placeholder(QStringLiteral("MultiplayerSessionsScreen"));
-                        const bool highlight =
-                            state.queryParam(QStringLiteral("highlight")) == QStringLiteral("true");
-                        return placeholder(
-                            QStringLiteral("MultiplayerGameScreen"),
-                            {{QStringLiteral("sessionId"), QString::number(session->nId)},
-                             {QStringLiteral("highlight"),
-                              highlight ? QStringLiteral("true") : QStringLiteral("false")}});
-                      }}}),
+             multiplayerGameRoute()}),
   };
   for (const QString& segment : arcadeGameSegments())
     games << arcadeGameRoute(segment, [segment] { return arcadeGamePlaceholder(segment); });
@@ -265,7 +253,8 @@ QList<RenderEntry> appRenderEntries() {
            << chatRenderEntries() << equipmentRenderEntries() << pollsRenderEntries()
            << attachmentsRenderEntries() << settingsRenderEntries() << dashboardRenderEntries()
            << soundLibraryRenderEntries() << feedRenderEntries() << gamesRenderEntries()
-           << wishBoxRenderEntries() << reportsRenderEntries() << qrRenderEntries();
+           << wishBoxRenderEntries() << reportsRenderEntries() << qrRenderEntries()
+           << multiplayerRenderEntries();
   featured << stopwatchRenderEntries() << fieldToolsRenderEntries();
   QStringList paths;
   collectRoutePaths(appRoutes(), QString(), paths);

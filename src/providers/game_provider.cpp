@@ -397,6 +397,15 @@ QCoro::Task<void> GameProvider::onGamePush(qint64 sessionId) {
   co_await loadInvitations();
 }
 
+void GameProvider::incrementChatUnread(qint64 sessionId) {
+  const QList<std::pair<int, ChatListener>> listeners = _chatPushListeners.value(sessionId);
+  if (listeners.isEmpty()) {
+    incrementChatUnreadBy(sessionId, 1);
+    return;
+  }
+  for (const auto& [handle, listener] : listeners) listener();
+}
+
 void GameProvider::incrementChatUnreadBy(qint64 sessionId, int count) {
   _chatUnread[sessionId] = _chatUnread.value(sessionId) + count;
   notifyListeners();

@@ -82,7 +82,10 @@ class GameProvider : public ChangeNotifier {
 
   // A push about the session: refresh it (failures ignored), then the invitations.
   QCoro::Task<void> onGamePush(qint64 sessionId);
-  void incrementChatUnread(qint64 sessionId) { incrementChatUnreadBy(sessionId, 1); }
+  // A push about the session's chat. While a chat view of the session listens, it only polls: the
+  // view counts the lines it fetches itself (counting the push too would count a line twice).
+  // Without one the count rises by 1.
+  void incrementChatUnread(qint64 sessionId);
   void incrementChatUnreadBy(qint64 sessionId, int count);
   void clearChatUnread(qint64 sessionId);
   // Returns the handle that removes it again.

@@ -1,5 +1,6 @@
 #pragma once
-// A user of an in-process stand-in server with a token of their own and a server client over it,
+// A user of an in-process stand-in server with a client of their own: the user added to the
+// server's store, a session's access token in their own secure store and a server client on it,
 // so that a test can have several players of one game side by side.
 
 #include <memory>
@@ -13,7 +14,8 @@
 namespace testing_support {
 
 struct StandInPlayer {
-  StandInPlayer(devserver::DevServer& server, DeviceInfoService& device, qint64 id,
+  // `device` may be none: the client then sends no device information.
+  StandInPlayer(devserver::DevServer& server, DeviceInfoService* device, qint64 id,
                 const char* name)
       : id(id), auth(&store) {
     devserver::DevUser user;
@@ -22,8 +24,14 @@ struct StandInPlayer {
     server.store().addUser(user, QStringLiteral("heslo"), 1);
     store.values().insert(QStringLiteral("access_token"),
                           server.store().openSession(id).accessToken);
-    api = std::make_unique<ApiService>(&auth, &device, server.url().toString());
+    api = std::make_unique<ApiService>(&auth, device, server.url().toString());
   }
+  StandInPlayer(devserver::DevServer& server, DeviceInfoService& device, qint64 id,
+                const char* name)
+      : StandInPlayer(server, &device, id, name) {}
+  StandInPlayer(devserver::DevServer& server, qint64 id, const char* name)
+      : StandInPlayer(server, nullptr, id, name) {}
+
   qint64 id;
   FakeSecureStore store;
   AuthService auth;

@@ -853,6 +853,8 @@ ArcadeGameScaffold::ArcadeGameScaffold(Config config, QWidget* parent)
     connect(_zoomButton, &QToolButton::clicked, this, [this] { toggleLandscapeZoom(); });
     corner->addWidget(_zoomButton);
   }
+  for (QWidget* button : _config.landscapeBarButtons)
+    moveKeepingVisibility(button, _landscapeBar, corner);
   _panelButton = new QToolButton(_landscapeBar);
   _panelButton->setObjectName(QStringLiteral("arcadePanelButton"));
   _panelButton->setAutoRaise(true);
@@ -943,6 +945,30 @@ void ArcadeGameScaffold::setSubtitle(const QString& subtitle) {
     _panelSubtitle->setText(subtitle);
     _panelSubtitle->setVisible(!subtitle.isEmpty());
   }
+}
+
+void ArcadeGameScaffold::setTabBadge(int index, int count) {
+  if (index < 0 || index >= _tabBar->count()) return;
+  if (count <= 0) {
+    _badges.remove(index);
+    if (QWidget* old = _tabBar->tabButton(index, QTabBar::RightSide)) {
+      _tabBar->setTabButton(index, QTabBar::RightSide, nullptr);
+      old->deleteLater();
+    }
+    return;
+  }
+  _badges.insert(index, count);
+  auto* badge = qobject_cast<QLabel*>(_tabBar->tabButton(index, QTabBar::RightSide));
+  if (!badge) {
+    badge = new QLabel(_tabBar);
+    badge->setObjectName(QStringLiteral("arcadeTabBadge"));
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setStyleSheet(
+        QStringLiteral("background: #D32F2F; color: white; border-radius: 8px;"
+                       " padding: 2px 5px; font-weight: bold; font-size: 10px;"));
+    _tabBar->setTabButton(index, QTabBar::RightSide, badge);
+  }
+  badge->setText(QString::number(count));
 }
 
 void ArcadeGameScaffold::setCurrentIndex(int index) {

@@ -6,6 +6,7 @@
 
 #include <QAbstractListModel>
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -252,6 +253,8 @@ class ArcadeGameScaffold : public QWidget {
     QList<Tab> tabs;  // first the game tab
     QList<QWidget*> actions;
     QList<QWidget*> landscapeActions;  // empty: none in the panel
+    // Small buttons of the landscape bar, before the panel's (empty: none).
+    QList<QWidget*> landscapeBarButtons;
     QWidget* rulesContent = nullptr;
     bool allowLandscapeZoom = false;
     // The plain page: the app bar, the tabs and the selected tab in every orientation.
@@ -260,6 +263,9 @@ class ArcadeGameScaffold : public QWidget {
   explicit ArcadeGameScaffold(Config config, QWidget* parent = nullptr);
 
   void setSubtitle(const QString& subtitle);
+  // A red count beside the tab's label; 0 takes it away (none by default).
+  void setTabBadge(int index, int count);
+  int tabBadge(int index) const { return _badges.value(index); }
   QString subtitle() const { return _subtitle; }
   int currentIndex() const { return _index; }
   // Selects a tab (reported by tabChanged when it changes).
@@ -306,6 +312,7 @@ class ArcadeGameScaffold : public QWidget {
   void _parkLandscapeActions();
   Config _config;
   QString _subtitle;
+  QHash<int, int> _badges;
   int _index = 0;
   bool _panelOpen = false;
   bool _zoomEnabled = false;

@@ -10,7 +10,6 @@
 #include "platform/image_cache/image_cache.h"
 #include "utils/error_kind.h"
 #include "utils/spawn.h"
-#include "widgets/chat/chat_message_model.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/theme.h"
 
@@ -58,11 +57,12 @@ QString ChatBubbleDelegate::fullImageUrl(const QString& file) {
 
 ChatBubbleDelegate::Layout ChatBubbleDelegate::_layout(const QStyleOptionViewItem& option,
                                                        const QModelIndex& index) const {
-  const auto* model = qobject_cast<const ChatMessageModel*>(index.model());
+  const auto* model = dynamic_cast<const ChatBubbleRows*>(index.model());
   Layout l;
   if (!model) return l;
-  const ChatMessage2& m = model->messageAt(index.row());
-  const bool mine = model->isMine(index.row());
+  const ChatBubbleRow m = model->bubbleRow(index.row());
+  const bool mine = m.mine;
+  if (m.notice) return _noticeLayout(option, m);
   const int maxWidth = std::max(80, option.rect.width() * 3 / 4);
   const QFontMetrics body(Theme::font(TextStyle::BodyLarge));
   const QFontMetrics small(Theme::font(TextStyle::LabelSmall));
@@ -104,6 +104,21 @@ ChatBubbleDelegate::Layout ChatBubbleDelegate::_layout(const QStyleOptionViewIte
   return l;
 }
 
+ChatBubbleDelegate::Layout ChatBubbleDelegate::_noticeLayout(const QStyleOptionViewItem& option,
+                                                             const ChatBubbleRow& row) const {
+  Layout l;
+  const QFontMetrics small(Theme::font(TextStyle::LabelSmall));
+  const int maxWidth = std::max(80, option.rect.width() - 4 * kChatSidePadding);
+  const QRect text = small.boundingRect(QRect(0, 0, maxWidth, 100000), Qt::TextWordWrap, row.text);
+  const int width = text.width() + 1 + 2 * kBubblePadding;
+  const int height = text.height() + 8;
+  l.bubble = QRect(option.rect.left() + (option.rect.width() - width) / 2,
+                   option.rect.top() + kRowGap / 2, width, height);
+  l.text = l.bubble.adjusted(kBubblePadding, 4, -kBubblePadding, -4);
+  l.time = QRect(l.bubble.left(), l.bubble.bottom(), 0, 0);
+  return l;
+}
+
 std::optional<QRect> ChatBubbleDelegate::thumbnailRect(const QStyleOptionViewItem& option,
                                                        const QModelIndex& index) const {
   const Layout l = _layout(option, index);
@@ -115,8 +130,8 @@ QSize ChatBubbleDelegate::sizeHint(const QStyleOptionViewItem& option,
                                    const QModelIndex& index) const {
   QStyleOptionViewItem opt = option;
   opt.rect = QRect(0, 0, _view ? _view->viewport()->width() : option.rect.width(), 0);
-  const auto* model = qobject_cast<const ChatMessageModel*>(index.model());
-  const qint64 id = model ? model->messageAt(index.row()).id : -1;
+  const auto* model = dynamic_cast<const ChatBubbleRows*>(index.model());
+  const qint64 id = model ? model->bubbleRow(index.row()).id : -1;
   // A thumbnail's state does not change the size, so a confirmed message measures once per width.
   const QPair<qint64, int> key(id, opt.rect.width());
   if (id > 0) {
@@ -144,14 +159,24 @@ void ChatBubbleDelegate::_load(const QString& file) const {
 
 void ChatBubbleDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                const QModelIndex& index) const {
-  const auto* model = qobject_cast<const ChatMessageModel*>(index.model());
+  const auto* model = dynamic_cast<const ChatBubbleRows*>(index.model());
   if (!model) return;
-  const ChatMessage2& m = model->messageAt(index.row());
-  const bool mine = model->isMine(index.row());
+  const ChatBubbleRow m = model->bubbleRow(index.row());
+  const bool mine = m.mine;
   const ColorScheme& colors = Theme::instance().colors();
   const Layout l = _layout(option, index);
   painter->save();
   painter->setRenderHint(QPainter::Antialiasing);
+  if (m.notice) {
+    QPainterPath pill;
+    pill.addRoundedRect(l.bubble, l.bubble.height() / 2.0, l.bubble.height() / 2.0);
+    painter->fillPath(pill, colors.surfaceContainerHigh);
+    painter->setFont(Theme::font(TextStyle::LabelSmall));
+    painter->setPen(colors.onSurfaceVariant);
+    painter->drawText(l.text, Qt::AlignCenter | Qt::TextWordWrap, m.text);
+    painter->restore();
+    return;
+  }
   if (!mine) {
     painter->setFont(Theme::font(TextStyle::LabelSmall));
     painter->setPen(colors.primary);
@@ -186,10 +211,10 @@ void ChatBubbleDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   }
   painter->setFont(Theme::font(TextStyle::LabelSmall));
   painter->setPen(colors.grey600);
-  const QString time = m.createdAt().toLocalTime().toString(QStringLiteral("HH:mm"));
+  const QString time = m.localTime.toString(QStringLiteral("HH:mm"));
   painter->drawText(l.time, Qt::AlignLeft | Qt::AlignVCenter, time);
   if (mine) {
-    const QString tick = model->checkmark(index.row());
+    const QString& tick = m.checkmark;
     const QRectF at(l.time.right() - kTickSize, l.time.center().y() - kTickSize / 2.0, kTickSize,
                     kTickSize);
     if (tick == u"sending") paintMaterialIcon(*painter, u"schedule", at, colors.grey600);

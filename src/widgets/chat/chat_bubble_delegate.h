@@ -7,7 +7,12 @@
 //
 // Thumbnails load through the shared image cache with the bearer token; while one loads the
 // bubble shows a progress ring's place, and a failed one a broken-image icon.
+//
+// The delegate reads its rows from any model that offers them as ChatBubbleRow (the room chat, a
+// game's chat). A notice row (a line of the game itself) is its text in small type on a pill in
+// the middle, without name or time.
 
+#include <QDateTime>
 #include <QHash>
 #include <QImage>
 #include <QPointer>
@@ -17,6 +22,24 @@
 #include "config/media_request.h"
 
 class QAbstractItemView;
+
+struct ChatBubbleRow {
+  qint64 id = 0;  // above 0: the row's size is kept per width
+  QString name;
+  QString text;
+  std::optional<QString> attachmentFile;
+  QDateTime localTime;  // shown as HH:mm
+  bool mine = false;
+  QString checkmark;  // "sending", "sent", "delivered", "read" or "" (none)
+  bool notice = false;
+};
+
+// What a model offers the delegate, beside being a QAbstractItemModel.
+class ChatBubbleRows {
+ public:
+  virtual ~ChatBubbleRows() = default;
+  virtual ChatBubbleRow bubbleRow(int row) const = 0;
+};
 
 class ChatBubbleDelegate : public QStyledItemDelegate {
   Q_OBJECT
@@ -44,6 +67,7 @@ class ChatBubbleDelegate : public QStyledItemDelegate {
     QRect bubble, name, thumbnail, text, time;
   };
   Layout _layout(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+  Layout _noticeLayout(const QStyleOptionViewItem& option, const ChatBubbleRow& row) const;
   void _load(const QString& file) const;
 
   QPointer<QAbstractItemView> _view;

@@ -38,6 +38,19 @@ QVariant ChatMessageModel::data(const QModelIndex& index, int role) const {
   }
 }
 
+ChatBubbleRow ChatMessageModel::bubbleRow(int row) const {
+  const ChatMessage2& m = _rows.at(row);
+  const bool mine = isMine(row);
+  return ChatBubbleRow{m.id,
+                       m.name,
+                       m.text,
+                       m.attachmentFile,
+                       m.createdAt().toLocalTime(),
+                       mine,
+                       mine ? checkmark(row) : QString(),
+                       false};
+}
+
 bool ChatMessageModel::isMine(int row) const {
   const std::optional<qint64> me = _chat ? _chat->myPersonId() : std::nullopt;
   return me && _rows.at(row).personId == *me;

@@ -9,10 +9,11 @@
 #include <QPointer>
 
 #include "models/chat/chat_records.h"
+#include "widgets/chat/chat_bubble_delegate.h"
 
 class ChatProvider;
 
-class ChatMessageModel : public QAbstractListModel {
+class ChatMessageModel : public QAbstractListModel, public ChatBubbleRows {
   Q_OBJECT
  public:
   enum Role { MineRole = Qt::UserRole + 1, CheckmarkRole, AttachmentFileRole };
@@ -23,6 +24,7 @@ class ChatMessageModel : public QAbstractListModel {
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
   const ChatMessage2& messageAt(int row) const { return _rows.at(row); }
+  ChatBubbleRow bubbleRow(int row) const override;
   bool isMine(int row) const;
   // "sending", "sent", "delivered", "read" for one's own messages, "" for the others'.
   QString checkmark(int row) const;

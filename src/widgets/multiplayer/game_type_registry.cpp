@@ -3,6 +3,7 @@
 #include <QLabel>
 
 #include "l10n/app_localizations.h"
+#include "widgets/multiplayer/boards/multiplayer_boards.h"
 
 namespace game_registry_detail {
 
@@ -36,7 +37,9 @@ GameTypeInfo entry(const char* id, const QString& cs, const QString& en, const c
   const QString key = info.id;
   if (needsSetup)
     info.setupBuilder = [key](qint64 sessionId) { return leastSetup(key, sessionId); };
-  info.boardBuilder = [key](const GameBoardParams& params) { return leastBoard(key, params); };
+  info.boardBuilder = multiplayerBoardBuilder(key);
+  if (!info.boardBuilder)
+    info.boardBuilder = [key](const GameBoardParams& params) { return leastBoard(key, params); };
   info.ownSubmitIndicator = ownSubmitIndicator;
   info.refreshInterval = refresh;
   return info;

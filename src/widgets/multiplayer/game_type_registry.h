@@ -33,6 +33,14 @@ struct GameBoardParams {
   bool inCheck = false;
 };
 
+// A board that keeps state of its own between builds (a picked cell, an animation) takes each new
+// snapshot of the parameters instead of being made again; it compares them with the last itself.
+class GameBoardView {
+ public:
+  virtual ~GameBoardView() = default;
+  virtual void setParams(const GameBoardParams& params) = 0;
+};
+
 struct GameTypeInfo {
   QString id;
   QString labelCs;

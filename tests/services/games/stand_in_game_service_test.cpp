@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QHash>
 #include <memory>
 
 #include "config/api_config.h"
@@ -83,7 +84,7 @@ TEST_F(StandInGameServiceTest, AnInvitedPlayerAcceptsAndTurnsAlternateToFiveInAR
   EXPECT_EQ(mine.sStatus, QStringLiteral("active"));
   EXPECT_TRUE(mine.bIsMyTurn);
   EXPECT_EQ(mine.legalMoves.size(), 225);
-  EXPECT_EQ(mine.participants.value(1).sRole, QStringLiteral("O"));
+  EXPECT_EQ(mine.participants.value(1).sRole, QStringLiteral("o"));
   EXPECT_FALSE(session(*b, id).bIsMyTurn);
   EXPECT_TRUE(session(*b, id).legalMoves.isEmpty());
 
@@ -261,9 +262,12 @@ TEST(StandInDemoGames, TheLeaderHasTwoGamesPartWayAndAnInvitation) {
   AuthService auth(&store);
   ApiService api(&auth, &device, server.url().toString());
   QList<GameSession> sessions;
+  QHash<qint64, GameSession> byId;
   for (const Json& object : runTask(api.fetchGameSessions())) {
     const GameSession s = GameSession::fromJson(object);
-    if (s.sGameType == QStringLiteral("piskvorky")) sessions << s;
+    // Before 40 the gomoku games; from 40 on the pictures' games of their own (below).
+    if (s.nId < 40 && s.sGameType == QStringLiteral("piskvorky")) sessions << s;
+    byId.insert(s.nId, s);
   }
   // Two gomoku games part-way on the leader's turn, and the one the camper invited the leader to.
   ASSERT_EQ(sessions.size(), 3);
@@ -278,6 +282,12 @@ TEST(StandInDemoGames, TheLeaderHasTwoGamesPartWayAndAnInvitation) {
     EXPECT_TRUE(s.sLastMove.has_value());
   }
   EXPECT_EQ(active, 2);
+  // Reversi against the bot on the leader's turn, and a gomoku game the leader has won.
+  EXPECT_EQ(byId.value(40).sGameType, QStringLiteral("reversi"));
+  EXPECT_TRUE(byId.value(40).bIsMyTurn);
+  EXPECT_FALSE(byId.value(40).legalMoves.isEmpty());
+  EXPECT_EQ(byId.value(41).sStatus, QStringLiteral("finished"));
+  EXPECT_EQ(byId.value(41).sResult, QStringLiteral("player1_wins"));
   const QList<Json> invitations = runTask(api.fetchGameInvitations());
   ASSERT_EQ(invitations.size(), 1);
   EXPECT_EQ(GameInvitation::fromJson(invitations[0]).nCreatorId, 3);

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "l10n/app_localizations.h"
+#include "widgets/multiplayer/boards/multiplayer_boards.h"
 #include "widgets/multiplayer/game_type_registry.h"
 
 namespace game_type_registry_test {
@@ -60,10 +61,15 @@ TEST_F(GameTypeRegistryTest, ThirteenEntriesInOrderWithTheirColumns) {
     EXPECT_EQ(info.ownSubmitIndicator, row.ownSubmitIndicator);
     EXPECT_EQ(info.refreshInterval.count(), row.refreshMs);
 
-    // The least view names the game and belongs to the session it was given.
+    // A game with its own board gets it; the others' least view names the game and belongs to
+    // the session it was given.
     GameBoardParams params;
     params.session.nId = 40 + i;
     std::unique_ptr<QWidget> board(info.boardBuilder(params));
+    if (multiplayerBoardBuilder(info.id)) {
+      EXPECT_TRUE(dynamic_cast<GameBoardView*>(board.get())) << row.id;
+      continue;
+    }
     auto* label = qobject_cast<QLabel*>(board.get());
     ASSERT_TRUE(label);
     EXPECT_EQ(label->text(), QString::fromUtf8(row.en));

@@ -1,0 +1,130 @@
+#include "screens/multiplayer/multiplayer_routes.h"
+
+#include "app/app_provider_registry.h"
+#include "providers/game_provider.h"
+#include "screens/multiplayer/multiplayer_game_screen.h"
+#include "screens/placeholder_screen.h"
+#include "utils/spawn.h"
+#include "widgets/arcade/arcade_views.h"
+
+namespace multiplayer_routes_detail {
+
+// The demo's sessions (the stand-in's seeded games).
+constexpr qint64 kDemoGomoku = 1;
+constexpr qint64 kDemoInvitation = 3;
+constexpr qint64 kDemoReversi = 40;
+constexpr qint64 kDemoFinished = 41;
+
+QString gameLocation(qint64 id) { return QStringLiteral("/home/games/multiplayer/%1").arg(id); }
+
+// The session as the holder has it, else its id and type: the page's first refresh fills it in.
+std::function<std::any()> demoSession(qint64 id, QString type) {
+  return [id, type] {
+    GameSession session;
+    session.nId = id;
+    session.sGameType = type;
+    session.sStatus = QStringLiteral("active");
+    AppProviderRegistry* registry = AppProviderRegistry::instance();
+    if (GameProvider* games = registry ? registry->read<GameProvider>() : nullptr) {
+      for (const GameSession& held : games->sessions()) {
+        if (held.nId == id) return std::any(held);
+      }
+    }
+    return std::any(session);
+  };
+}
+
+MultiplayerGameScreen* gameScreenIn(QWidget* page) {
+  if (auto* screen = qobject_cast<MultiplayerGameScreen*>(page)) return screen;
+  return page ? page->findChild<MultiplayerGameScreen*>() : nullptr;
+}
+
+// The tab in portrait; in landscape the side panel opened at it.
+bool showTab(QWidget* page, const QString& label, int index) {
+  if (render_steps::chooseTab(page, label)) return true;
+  MultiplayerGameScreen* screen = gameScreenIn(page);
+  if (!screen || !screen->scaffold()->isLandscape()) return false;
+  screen->scaffold()->openPanelAtTab(index);
+  return true;
+}
+
+}  // namespace multiplayer_routes_detail
+using namespace multiplayer_routes_detail;
+
+AppRoute multiplayerGameRoute() {
+  return AppRoute{QStringLiteral(":id"), [](const RouteState& state) -> QWidget* {
+                    const auto* session = state.extraAs<GameSession>();
+                    const bool highlight =
+                        state.queryParam(QStringLiteral("highlight")) == QStringLiteral("true");
+                    if (!AppProviderRegistry::instance()) {
+                      // Without the application (route tests) the page names what it would show.
+                      if (!session)
+                        return new PlaceholderScreen(QStringLiteral("MultiplayerSessionsScreen"));
+                      return new PlaceholderScreen(
+                          QStringLiteral("MultiplayerGameScreen"),
+                          {{QStringLiteral("sessionId"), QString::number(session->nId)},
+                           {QStringLiteral("highlight"),
+                            highlight ? QStringLiteral("true") : QStringLiteral("false")}});
+                    }
+                    if (!session)
+                      return new PlaceholderScreen(QStringLiteral("MultiplayerSessionsScreen"));
+                    return new MultiplayerGameScreen(
+                        MultiplayerGameScreen::Services::fromRegistry(), *session, highlight);
+                  }};
+}
+
+QList<RenderEntry> multiplayerRenderEntries() {
+  const QString gomoku = gameLocation(kDemoGomoku);
+  RenderEntry piskvorky{QStringLiteral("multiplayer-game-piskvorky"), gomoku, RenderAccount::leader,
+                        demoSession(kDemoGomoku, QStringLiteral("piskvorky"))};
+  RenderEntry reversi{QStringLiteral("multiplayer-game-reversi"), gameLocation(kDemoReversi),
+                      RenderAccount::leader, demoSession(kDemoReversi, QStringLiteral("reversi"))};
+  RenderEntry chat = piskvorky;
+  chat.name = QStringLiteral("multiplayer-game-chat");
+  chat.open = [](QWidget* page) { return showTab(page, QStringLiteral("Chat"), 1); };
+  chat.coverage = RenderCoverage::sheet;
+  RenderEntry rules = chat;
+  rules.name = QStringLiteral("multiplayer-game-rules");
+  rules.open = [](QWidget* page) { return showTab(page, QStringLiteral("Pravidla"), 2); };
+  RenderEntry menu =
+      menuEntry(QStringLiteral("multiplayer-game-menu"), gomoku, QStringLiteral("Možnosti hry"));
+  menu.extra = piskvorky.extra;
+  menu.open = [](QWidget* page) {
+    const QString label = QStringLiteral("Možnosti hry");
+    if (render_steps::openMenu(page, label)) return true;
+    // In landscape the menu lies in the side panel.
+    MultiplayerGameScreen* screen = gameScreenIn(page);
+    if (!screen) return false;
+    screen->scaffold()->openPanelAtTab(0);
+    render_steps::wait(50);
+    return render_steps::openMenu(page, label);
+  };
+  RenderEntry abandon = chat;
+  abandon.name = QStringLiteral("multiplayer-game-abandon");
+  abandon.open = [](QWidget* page) {
+    MultiplayerGameScreen* screen = gameScreenIn(page);
+    if (!screen) return false;
+    spawn(screen->confirmAbandon(), QStringLiteral("render.abandon"), ErrorKind::caught);
+    return true;
+  };
+  RenderEntry invitation{QStringLiteral("multiplayer-game-invitation"),
+                         gameLocation(kDemoInvitation),
+                         RenderAccount::leader,
+                         demoSession(kDemoInvitation, QStringLiteral("piskvorky")),
+                         {},
+                         RenderCoverage::narrow};
+  RenderEntry finished{QStringLiteral("multiplayer-game-finished"),
+                       gameLocation(kDemoFinished),
+                       RenderAccount::leader,
+                       demoSession(kDemoFinished, QStringLiteral("piskvorky")),
+                       {},
+                       RenderCoverage::narrow};
+  // No session of the server has this type: the page says it cannot show it.
+  RenderEntry unknown{QStringLiteral("multiplayer-game-unknown"),
+                      gameLocation(99),
+                      RenderAccount::leader,
+                      demoSession(99, QStringLiteral("x")),
+                      {},
+                      RenderCoverage::narrow};
+  return {piskvorky, reversi, chat, rules, menu, abandon, invitation, finished, unknown};
+}

@@ -1,0 +1,15 @@
+#include "widgets/multiplayer/boards/multiplayer_boards.h"
+
+#include <QHash>
+
+#include "widgets/multiplayer/boards/grid_boards.h"
+
+GameBoardBuilder multiplayerBoardBuilder(const QString& gameType) {
+  static const QHash<QString, GameBoardBuilder> builders = {
+      {QStringLiteral("piskvorky"),
+       [](const GameBoardParams& params) -> QWidget* { return new PiskvorkyBoard(params); }},
+      {QStringLiteral("reversi"),
+       [](const GameBoardParams& params) -> QWidget* { return new ReversiBoard(params); }},
+  };
+  return builders.value(gameType);
+}

@@ -1,0 +1,384 @@
+// The game screen against the stand-in server with the real games holder: a move goes out once,
+// the bot's reply shows 1.5 s (virtual) later with the board covered until then, the refreshes
+// after moves and on the game's interval, the offline and refused moves, the check notice, the
+// game-over dialog, the menu, a failed abandon and the chat badge.
+
+#include <gtest/gtest.h>
+
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+#include "config/api_config.h"
+#include "devserver/dev_server.h"
+#include "navigation/app_navigator.h"
+#include "providers/game_provider.h"
+#include "screens/multiplayer/multiplayer_game_screen.h"
+#include "services/api/api_service.h"
+#include "support/manual_waits.h"
+#include "support/run_task.h"
+#include "support/stand_in_player.h"
+#include "support/wait_until.h"
+#include "utils/spawn.h"
+#include "widgets/arcade/arcade_views.h"
+#include "widgets/common/dialogs.h"
+#include "widgets/common/snack_bar.h"
+#include "widgets/multiplayer/boards/grid_boards.h"
+#include "widgets/multiplayer/game_board_area.h"
+#include "widgets/multiplayer/game_chat_tab.h"
+
+using namespace std::chrono_literals;
+
+namespace multiplayer_game_screen_test {
+
+using testing_support::runTask;
+using testing_support::waitUntil;
+
+// A stand-in user with a games holder of their own.
+struct ScreenUser : testing_support::StandInPlayer {
+  ScreenUser(devserver::DevServer& server, qint64 id, const char* name)
+      : StandInPlayer(server, id, name),
+        games(std::make_unique<GameProvider>(api.get(), nullptr)) {}
+  std::unique_ptr<GameProvider> games;
+};
+
+class MultiplayerGameScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(server.start());
+    ApiConfig::setCurrentBaseUrl(server.url().toString());
+    me = std::make_unique<ScreenUser>(server, 7, "jana");
+    eva = std::make_unique<ScreenUser>(server, 8, "eva");
+    navigator = std::make_unique<AppNavigator>();
+    navigator->push(new QWidget);
+    navigator->resize(480, 800);
+    navigator->show();
+  }
+  void TearDown() override {
+    navigator.reset();
+    me.reset();
+    eva.reset();
+    ApiConfig::resetForTests();
+  }
+  GameSession botGame(const char* type, Json config = Json::object()) {
+    return runTask(
+        me->games->createSession(config, QString::fromLatin1(type), QStringLiteral("random"), {0}));
+  }
+  // Jana invites Eva, Eva accepts; Jana moves first.
+  GameSession peopleGame() {
+    const GameSession created = runTask(me->games->createSession(
+        Json::object(), QStringLiteral("piskvorky"), QStringLiteral("random"), {8}));
+    runTask(eva->games->respondToInvitation(created.nId, true));
+    return runTask(me->games->refreshSession(created.nId));
+  }
+  MultiplayerGameScreen* open(const GameSession& session, QString userId = QStringLiteral("7")) {
+    MultiplayerGameScreen::Services services;
+    services.games = me->games.get();
+    services.api = me->api.get();
+    services.userId = [userId]() -> std::optional<QString> { return userId; };
+    services.isOnline = [this] { return online; };
+    services.wait = waits.waiter();
+    const int earlier = refreshes(session.nId);
+    auto* screen = new MultiplayerGameScreen(services, session, false);
+    navigator->push(screen);
+    // The first refresh after the first frame.
+    waitUntil([&] { return refreshes(session.nId) > earlier; }, 5000);
+    return screen;
+  }
+  int posts(qint64 id) const {
+    return server.countRequests(QStringLiteral("POST"),
+                                QStringLiteral("/api/v2/game/session/%1/move").arg(id));
+  }
+  int refreshes(qint64 id) const {
+    return server.countRequests(QStringLiteral("GET"),
+                                QStringLiteral("/api/v2/game/sessions/%1").arg(id));
+  }
+  static GridBoardView* board(MultiplayerGameScreen* screen) {
+    return dynamic_cast<GridBoardView*>(screen->boardArea()->board());
+  }
+  // Two taps on the cell of "x,y" (column, row), as the player gives them.
+  static void play(MultiplayerGameScreen* screen, const QString& move) {
+    const QStringList xy = move.split(u',');
+    GridBoardView* view = board(screen);
+    ASSERT_TRUE(view);
+    view->tapCell(xy[1].toInt(), xy[0].toInt());
+    view->tapCell(xy[1].toInt(), xy[0].toInt());
+  }
+  QString snack(QWidget* screen) const {
+    SnackBar* bar = SnackBarHost::of(screen)->current();
+    return bar ? bar->text() : QString();
+  }
+
+  testing_support::ManualWaits waits;
+  devserver::DevServer server;
+  std::unique_ptr<ScreenUser> me, eva;
+  std::unique_ptr<AppNavigator> navigator;
+  bool online = true;
+};
+
+TEST_F(MultiplayerGameScreenTest, AgainstTheBotTheBoardStaysCoveredUntilItsReplyIsShown) {
+  const GameSession created = botGame("piskvorky", Json{{"size", 7}, {"win_count", 4}});
+  MultiplayerGameScreen* screen = open(created);
+  EXPECT_FALSE(screen->isPvPGame());
+  EXPECT_FALSE(screen->isRefreshTimerActive());  // bot games refresh after each move instead
+  ASSERT_TRUE(screen->canAct());
+  const int before = refreshes(created.nId);
+
+  play(screen, QStringLiteral("3,3"));
+  ASSERT_TRUE(waitUntil([&] { return waits.pending() == 1; }));
+  EXPECT_EQ(posts(created.nId), 1);
+  EXPECT_TRUE(screen->isSubmitting());
+  EXPECT_TRUE(screen->boardArea()->isCovered());
+  EXPECT_FALSE(screen->canAct());
+  // A tap on the old position, or a second move, goes nowhere while the reply is pending.
+  play(screen, QStringLiteral("0,0"));
+  runTask(screen->submitMove(QStringLiteral("1,1")));
+  EXPECT_EQ(posts(created.nId), 1);
+  // The periodic refresh skips its tick meanwhile.
+  const int whileSending = refreshes(created.nId);
+  screen->refreshTick();
+  // A request of the test's own after it: a refresh the tick had sent would have come first.
+  runTask(me->api->fetchGameSession(created.nId));
+  EXPECT_EQ(refreshes(created.nId), whileSending + 1);
+  const QString before1500 = screen->session().sBoardState.value_or(QString());
+
+  waits.advance(1499ms);
+  EXPECT_TRUE(screen->isSubmitting());
+  EXPECT_EQ(screen->session().sBoardState.value_or(QString()), before1500);
+  bool handled = false;
+  QObject::connect(screen, &MultiplayerGameScreen::moveHandled, screen, [&] { handled = true; });
+  waits.advance(1ms);
+  EXPECT_FALSE(screen->isSubmitting());
+  EXPECT_FALSE(screen->boardArea()->isCovered());
+  EXPECT_NE(screen->session().sBoardState, before1500);  // the bot's stone is there
+  EXPECT_TRUE(screen->session().sLastMove);
+  EXPECT_FALSE(screen->legalMoves().isEmpty());
+  ASSERT_TRUE(waitUntil([&] { return handled; }));
+  EXPECT_GT(refreshes(created.nId), before);  // a refresh after every move against the bot
+  EXPECT_TRUE(screen->canAct());
+  const int idle = refreshes(created.nId);
+  screen->refreshTick();
+  ASSERT_TRUE(waitUntil([&] { return refreshes(created.nId) > idle; }));
+}
+
+TEST_F(MultiplayerGameScreenTest, ABotReversiGamePlayedThroughTheScreenEndsInTheDialog) {
+  MultiplayerGameScreen* screen = open(botGame("reversi"));
+  QPointer<MultiplayerGameScreen> guard(screen);
+  DialogOverlay* dialog = nullptr;
+  for (int moves = 0; moves < 64 && !dialog; ++moves) {
+    ASSERT_TRUE(waitUntil([&] { return screen->canAct() && !screen->legalMoves().isEmpty(); }))
+        << "move " << moves;
+    bool handled = false;
+    QObject::connect(
+        screen, &MultiplayerGameScreen::moveHandled, screen, [&] { handled = true; },
+        Qt::SingleShotConnection);
+    play(screen, screen->legalMoves().first());
+    ASSERT_TRUE(waitUntil([&] { return handled || waits.pending() > 0; }));
+    waits.advance(1500ms);
+    ASSERT_TRUE(waitUntil([&] { return handled; }));
+    dialog =
+        screen->window()->findChild<DialogOverlay*>(QStringLiteral("multiplayerGameOverDialog"));
+  }
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(dialog->title(), QStringLiteral("Hra skončila"));
+  EXPECT_FALSE(dialog->isDismissible());
+  EXPECT_EQ(screen->session().sStatus, QStringLiteral("finished"));
+  QPushButton* back = nullptr;
+  for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+    if (button->text() == QStringLiteral("Zpět na seznam")) back = button;
+  }
+  ASSERT_TRUE(back);
+  back->click();
+  ASSERT_TRUE(waitUntil([&] { return navigator->pages().size() == 1; }));
+}
+
+TEST_F(MultiplayerGameScreenTest, BetweenPeopleTheGamesIntervalAndNoRefreshAfterAMove) {
+  const GameSession game = peopleGame();
+  MultiplayerGameScreen* screen = open(game);
+  ASSERT_TRUE(waitUntil([&] { return screen->isRefreshTimerActive(); }));
+  EXPECT_EQ(screen->refreshIntervalMs(), 15000);
+  EXPECT_EQ(screen->statusBanner()->text(), QStringLiteral("Jsi na tahu!"));
+  // Without push messaging nothing can be switched on: no notification banner.
+  auto* notifications = screen->findChild<MultiplayerNotificationBanner*>();
+  ASSERT_TRUE(notifications);
+  EXPECT_FALSE(notifications->isVisible());
+  const int before = refreshes(game.nId);
+  bool handled = false;
+  QObject::connect(screen, &MultiplayerGameScreen::moveHandled, screen, [&] { handled = true; });
+  play(screen, QStringLiteral("7,7"));
+  ASSERT_TRUE(waitUntil([&] { return handled; }));
+  EXPECT_EQ(waits.pending(), 0);
+  EXPECT_EQ(refreshes(game.nId), before);  // the next comes with the interval
+  EXPECT_EQ(screen->statusBanner()->text(), QStringLiteral("Čeká se na soupeře…"));
+  EXPECT_FALSE(screen->canAct());
+
+  GameSession poker = game;
+  poker.nId = 990;
+  poker.sGameType = QStringLiteral("poker");
+  MultiplayerGameScreen* cards = open(poker);
+  ASSERT_TRUE(waitUntil([&] { return cards->isRefreshTimerActive(); }));
+  EXPECT_EQ(cards->refreshIntervalMs(), 3000);
+}
+
+TEST_F(MultiplayerGameScreenTest, OfflineNothingGoesOutARefusedMoveLeavesTheBoardAsItWas) {
+  const GameSession game = peopleGame();
+  MultiplayerGameScreen* screen = open(game);
+  online = false;
+  play(screen, QStringLiteral("4,4"));
+  EXPECT_EQ(snack(screen), QStringLiteral("Jsi offline — tah nelze odeslat"));
+  EXPECT_EQ(posts(game.nId), 0);
+  EXPECT_FALSE(screen->isSubmitting());
+  online = true;
+
+  // Eva's stone at 5,5: a move there is refused.
+  runTask(me->games->submitMove(game.nId, QStringLiteral("0,0"), QStringLiteral("move")));
+  runTask(eva->games->submitMove(game.nId, QStringLiteral("5,5"), QStringLiteral("move")));
+  runTask(screen->refreshSession());
+  ASSERT_TRUE(screen->canAct());
+  const GameSession shownBefore = screen->session();
+  const int refreshesBefore = refreshes(game.nId);
+  const int postsBefore = posts(game.nId);
+  runTask(screen->submitMove(QStringLiteral("5,5")));
+  const QString text = snack(screen);
+  EXPECT_TRUE(
+      text.startsWith(QStringLiteral("HTTP 422 POST /api/v2/game/session/%1/move").arg(game.nId)))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("Neplatný tah"))) << text.toStdString();
+  EXPECT_FALSE(text.contains(QStringLiteral("Exception: ")));
+  EXPECT_FALSE(screen->isSubmitting());
+  EXPECT_EQ(screen->session().sBoardState, shownBefore.sBoardState);
+  EXPECT_EQ(me->games->sessions().value(0).sBoardState, shownBefore.sBoardState);
+  EXPECT_FALSE(board(screen)->pendingCell());
+  // One refresh follows: a position the server refused a move on may be stale.
+  ASSERT_TRUE(waitUntil([&] { return refreshes(game.nId) > refreshesBefore; }));
+  // The next move goes out and is taken.
+  ASSERT_TRUE(screen->canAct());
+  play(screen, QStringLiteral("6,6"));
+  ASSERT_TRUE(
+      waitUntil([&] { return posts(game.nId) == postsBefore + 2 && !screen->isSubmitting(); }));
+  EXPECT_NE(screen->session().sBoardState, shownBefore.sBoardState);
+  EXPECT_FALSE(screen->canAct());
+}
+
+TEST_F(MultiplayerGameScreenTest, CheckIsShownInRedForChessOnlyAndHiddenBoardsRefresh) {
+  struct Row {
+    const char* type;
+    bool check;
+    bool refresh;
+  };
+  const Row rows[] = {{"chess", true, false}, {"dama", false, false}, {"battleship", false, true}};
+  qint64 id = 900;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.type);
+    GameSession session;
+    session.nId = ++id;
+    session.sGameType = QString::fromLatin1(row.type);
+    session.sStatus = QStringLiteral("active");
+    session.nCurrentTurnPersonId = 7;
+    GameParticipant jana, eva;
+    jana.nPersonId = 7;
+    eva.nPersonId = 8;
+    session.participants = {jana, eva};
+    MultiplayerGameScreen* screen = open(session);
+    SnackBarHost::of(screen)->hideCurrent();
+    devserver::ScriptedAnswer answer;
+    answer.body = R"({"data":{"inCheck":true,"nextTurnPersonId":8,"bIsGameOver":false}})";
+    server.scriptNext(devserver::Method::Post,
+                      QStringLiteral("/api/v2/game/session/%1/move").arg(id), answer);
+    const int before = refreshes(id);
+    runTask(screen->submitMove(QStringLiteral("e2e4")));
+    SnackBar* bar = SnackBarHost::of(screen)->current();
+    EXPECT_EQ(bool(bar), row.check);
+    if (bar) {
+      EXPECT_EQ(bar->text(), QStringLiteral("Šach!"));
+      EXPECT_EQ(bar->options().variant, SnackBarVariant::Error);
+      EXPECT_EQ(bar->options().duration, 2000ms);
+    }
+    EXPECT_TRUE(screen->inCheck());
+    EXPECT_EQ(refreshes(id) > before, row.refresh);
+  }
+}
+
+TEST_F(MultiplayerGameScreenTest, TheMenuResignOnlyOnOnesOwnTurnAndAFailedAbandonKeepsTheScreen) {
+  const GameSession game = peopleGame();
+  auto actions = [](MultiplayerGameScreen* screen) {
+    QStringList out;
+    if (!screen->menuButton()->isVisibleTo(screen)) return out;
+    for (QAction* action : screen->menu()->actions()) out << action->text();
+    return out;
+  };
+  MultiplayerGameScreen* screen = open(game);
+  EXPECT_EQ(actions(screen),
+            (QStringList{QStringLiteral("Vzdát se"), QStringLiteral("Opustit hru")}));
+  GameSession theirs = game;
+  theirs.nId = 980;
+  theirs.nCurrentTurnPersonId = 8;
+  EXPECT_EQ(actions(open(theirs)), QStringList{QStringLiteral("Opustit hru")});
+  // Someone who does not play, in a game without a current player: nobody's turn is theirs.
+  GameSession nobodys = theirs;
+  nobodys.nId = 981;
+  nobodys.nCurrentTurnPersonId.reset();
+  EXPECT_EQ(actions(open(nobodys, QStringLiteral("99"))),
+            QStringList{QStringLiteral("Opustit hru")});
+  for (const char* status : {"finished", "waiting"}) {
+    GameSession over = theirs;
+    over.nId = status[0] == 'f' ? 982 : 983;
+    over.sStatus = QString::fromLatin1(status);
+    EXPECT_TRUE(actions(open(over)).isEmpty()) << status;
+  }
+
+  devserver::ScriptedAnswer failure;
+  failure.status = 500;
+  failure.body = R"({"error":"Chyba serveru"})";
+  server.scriptNext(devserver::Method::Delete,
+                    QStringLiteral("/api/v2/game/sessions/%1").arg(game.nId), failure);
+  MultiplayerGameScreen* last = open(game);
+  QPointer<MultiplayerGameScreen> guard(last);
+  auto ended = std::make_shared<bool>(false);
+  auto abandon = [](MultiplayerGameScreen* s, std::shared_ptr<bool> done) -> QCoro::Task<void> {
+    co_await s->confirmAbandon();
+    *done = true;
+  };
+  spawn(abandon(last, ended), QStringLiteral("test.abandon"));
+  DialogOverlay* dialog = nullptr;
+  ASSERT_TRUE(
+      waitUntil([&] { return (dialog = last->window()->findChild<DialogOverlay*>()) != nullptr; }));
+  EXPECT_EQ(dialog->title(), QStringLiteral("Opustit hru?"));
+  for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+    if (button->text() == QStringLiteral("Opustit")) button->click();
+  }
+  ASSERT_TRUE(waitUntil([&] { return *ended; }));
+  ASSERT_TRUE(guard);
+  EXPECT_EQ(navigator->topPage(), last);
+  EXPECT_FALSE(snack(last).isEmpty());
+  EXPECT_EQ(runTask(me->games->refreshSession(game.nId)).sStatus, QStringLiteral("active"));
+}
+
+TEST_F(MultiplayerGameScreenTest, OpeningTheChatTabClearsItsBadgeAndAnEmptyHeldListKeepsTheMoves) {
+  const GameSession created = botGame("piskvorky", Json{{"size", 7}, {"win_count", 4}});
+  MultiplayerGameScreen* screen = open(created);
+  ASSERT_TRUE(waitUntil([&] { return !screen->legalMoves().isEmpty() || screen->canAct(); }));
+  me->games->incrementChatUnreadBy(created.nId, 2);
+  EXPECT_EQ(screen->scaffold()->tabBadge(1), 2);
+  EXPECT_FALSE(screen->chatTab());
+  screen->scaffold()->setCurrentIndex(1);
+  EXPECT_EQ(me->games->chatUnreadFor(created.nId), 0);
+  EXPECT_EQ(screen->scaffold()->tabBadge(1), 0);
+  ASSERT_TRUE(screen->chatTab());
+  screen->scaffold()->setCurrentIndex(0);
+
+  // A refreshed session without legal moves keeps the ones the screen knows.
+  ASSERT_TRUE(waitUntil([&] { return !screen->legalMoves().isEmpty(); }));
+  const QStringList known = screen->legalMoves();
+  Json bare = runTask(me->api->fetchGameSession(created.nId));
+  bare.erase("legalMoves");
+  devserver::ScriptedAnswer answer;
+  answer.body = QByteArray::fromStdString(Json{{"data", bare}}.dump());
+  server.scriptNext(devserver::Method::Get,
+                    QStringLiteral("/api/v2/game/sessions/%1").arg(created.nId), answer);
+  runTask(screen->refreshSession());
+  EXPECT_EQ(screen->legalMoves(), known);
+}
+
+}  // namespace multiplayer_game_screen_test
