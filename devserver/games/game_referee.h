@@ -17,8 +17,9 @@
 namespace devserver::games {
 
 struct RefereeOutcome {
-  QString result;             // a result code ("player1_wins", "draw", …)
-  std::optional<int> winner;  // the index of the winning role; none for a draw
+  QString result;                 // a result code ("player1_wins", "draw", …)
+  std::optional<int> winner;      // the index of the winning role; none for a draw
+  std::optional<QString> detail;  // how it ended ("checkmate", "stalemate", …), when it says more
 };
 
 class GameReferee {
@@ -52,8 +53,15 @@ class GameReferee {
     return (role + 1) % players;
   }
   virtual std::optional<RefereeOutcome> outcome(const Json& state) const = 0;
+  // The result code of a win by `role` (also when the others resign).
+  virtual QString winResult(int role) const {
+    return QStringLiteral("player%1_wins").arg(role + 1);
+  }
+  // What a move's answer says of the position besides the board ({"inCheck": …} in chess).
+  virtual Json moveFacts(const Json& /*state*/) const { return Json::object(); }
 
   // The position as `role` sees it (-1: someone who does not play); the whole state by default.
+  // A text is sent as it is (a chess FEN), anything else as its JSON text.
   virtual Json viewFor(const Json& state, int /*role*/) const { return state; }
 };
 

@@ -13,7 +13,8 @@
 //                                               {"error": "Nejsi na tahu"} out of turn or when the
 //                                               game does not run, 422 {"error": "Neplatný tah",
 //                                               "details": …} for a move the referee refuses;
-//                                               against the bot its reply comes in "botMove"
+//                                               against the bot its reply comes in "botMove";
+//                                               chess adds "inCheck" for the player to move
 //   POST   /api/v2/game/session/<id>/setup     the caller's set-up object for a game in "setup";
 //                                               409 for a game without one or past it, 422
 //                                               {"error": "Neplatná příprava", "details": …}
@@ -70,6 +71,11 @@ Json optionalText(const std::optional<QString>& value) {
   return value ? Json(value->toStdString()) : Json(nullptr);
 }
 
+// A board's text: a referee's text view as it is (a FEN record), any other view as JSON.
+std::string boardText(const Json& board) {
+  return board.is_string() ? board.get<std::string>() : board.dump();
+}
+
 int roleOf(const Session& session, qint64 personId) {
   for (int i = 0; i < session.players.size(); ++i) {
     if (session.players[i].personId == personId) return i;
@@ -103,7 +109,7 @@ Json render(const Session& session, qint64 viewer) {
   return Json{{"nId", session.id},
               {"sGameType", session.gameType.toStdString()},
               {"sStatus", session.status.toStdString()},
-              {"sBoardState", board.dump()},
+              {"sBoardState", boardText(board)},
               {"nCurrentTurnPersonId", current ? Json(*current) : Json(nullptr)},
               {"nWinnerId", session.winnerId ? Json(*session.winnerId) : Json(nullptr)},
               {"sResult", optionalText(session.result)},
@@ -134,6 +140,7 @@ void finishIfOver(Session& session, const GameReferee& referee) {
   if (!outcome) return;
   session.status = QStringLiteral("finished");
   session.result = outcome->result;
+  session.resultDetail = outcome->detail;
   session.winnerId = outcome->winner
                          ? std::optional<qint64>(session.players[*outcome->winner].personId)
                          : std::nullopt;
@@ -306,7 +313,7 @@ QHttpServerResponse move(DevServer& server, GameState& state, const DevRequest& 
     s->status = QStringLiteral("finished");
     const int other = (role + 1) % s->players.size();
     s->winnerId = s->players[other].personId;
-    s->result = other == 0 ? QStringLiteral("player1_wins") : QStringLiteral("player2_wins");
+    s->result = referee->winResult(other);
     s->resultDetail = QStringLiteral("resign");
   } else {
     Json next = s->state;
@@ -320,7 +327,7 @@ QHttpServerResponse move(DevServer& server, GameState& state, const DevRequest& 
   }
   s->updated = QDateTime::currentDateTimeUtc();
   const bool over = s->status != QStringLiteral("active");
-  Json data{{"sBoardStateAfter", referee->viewFor(s->state, role).dump()},
+  Json data{{"sBoardStateAfter", boardText(referee->viewFor(s->state, role))},
             {"nextTurnPersonId", over ? Json(nullptr) : Json(s->players[s->turn].personId)},
             {"bIsGameOver", over},
             {"nWinnerId", s->winnerId ? Json(*s->winnerId) : Json(nullptr)},
@@ -350,7 +357,7 @@ QHttpServerResponse move(DevServer& server, GameState& state, const DevRequest& 
     }
     data["nextTurnPersonId"] = botOver ? Json(nullptr) : Json(s->players[s->turn].personId);
     data["botMove"] = Json{{"sMove", reply.toStdString()},
-                           {"sBoardStateAfter", referee->viewFor(s->state, role).dump()},
+                           {"sBoardStateAfter", boardText(referee->viewFor(s->state, role))},
                            {"bIsGameOver", botOver},
                            {"legalMoves", std::move(mine)}};
     if (botOver) {
@@ -358,6 +365,9 @@ QHttpServerResponse move(DevServer& server, GameState& state, const DevRequest& 
       data["sResult"] = optionalText(s->result);
     }
   }
+  // Facts of the position the caller now faces (after the bot's reply, if any): chess's check.
+  const Json facts = referee->moveFacts(s->state);
+  for (const auto& [key, value] : facts.items()) data[key] = value;
   return jsonResponse({{"data", std::move(data)}});
 }
 

@@ -5,11 +5,21 @@
 namespace devserver::games {
 
 std::unique_ptr<GameReferee> makePiskvorkyReferee();
+std::unique_ptr<GameReferee> makeChessReferee();
+std::unique_ptr<GameReferee> makeDamaReferee();
+std::unique_ptr<GameReferee> makeDamaCzechReferee();
+std::unique_ptr<GameReferee> makePokerReferee();
+std::unique_ptr<GameReferee> makePrsiReferee();
 
 std::unique_ptr<GameReferee> refereeFor(const QString& gameType) {
   using Maker = std::unique_ptr<GameReferee> (*)();
   static const QHash<QString, Maker> makers = {
       {QStringLiteral("piskvorky"), makePiskvorkyReferee},
+      {QStringLiteral("chess"), makeChessReferee},
+      {QStringLiteral("dama"), makeDamaReferee},
+      {QStringLiteral("dama_czech"), makeDamaCzechReferee},
+      {QStringLiteral("poker"), makePokerReferee},
+      {QStringLiteral("prsi"), makePrsiReferee},
   };
   const Maker maker = makers.value(gameType);
   return maker ? maker() : nullptr;
