@@ -405,8 +405,8 @@ QHttpServerResponse abandon(DevServer& server, GameState& state, const DevReques
 }
 
 // The demo's games, part-way through, for the boards' pictures: the leader against the camper
-// and against the bot, and the camper's invitation to the leader. Skipped when the demo users are
-// missing.
+// and against the bot, the camper's invitation to the leader, and one game of each other board.
+// Skipped when the demo users are missing.
 void seedDemoGames(DevServer& server, GameState& state) {
   const qint64 leader = 2;
   const qint64 camper = 3;
@@ -432,6 +432,26 @@ void seedDemoGames(DevServer& server, GameState& state) {
     play(*id, {"4,4", "3,3"});
   }
   openGameSession(server, state, camper, type, {leader}, Json::object());
+  // One game of each further board a few moves in, on the leader's turn.
+  auto seed = [&](const char* kind, qint64 opponent, const QStringList& moves) {
+    const std::optional<qint64> id = openGameSession(
+        server, state, leader, QString::fromLatin1(kind), {opponent}, Json::object());
+    if (!id) return;
+    Session& s = state.sessions[*id];
+    for (Player& p : s.players) p.status = QStringLiteral("joined");
+    s.status = QStringLiteral("active");
+    const std::unique_ptr<GameReferee> rules = games::refereeFor(s.gameType);
+    for (const QString& move : moves) {
+      if (rules->apply(s.state, s.turn, move, state.random)) break;
+      s.lastMove = move;
+      s.turn = rules->nextTurn(s.state, s.turn, static_cast<int>(s.players.size()));
+    }
+  };
+  seed("chess", camper, {"e2e4", "e7e5", "g1f3", "b8c6"});
+  seed("dama", 0, {"32-28", "19-23"});
+  seed("dama_czech", camper, {"22-18", "11-15"});
+  seed("poker", 0, {"call", "check", "check"});
+  seed("prsi", camper, {"draw", "draw"});
 }
 
 }  // namespace game_routes_detail

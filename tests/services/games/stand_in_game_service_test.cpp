@@ -190,7 +190,7 @@ TEST_F(StandInGameServiceTest, DeclineAbandonAndRefusedCreations) {
 
 namespace stand_in_demo_games_test {
 
-TEST(StandInDemoGames, TheLeaderHasTwoGamesPartWayAndAnInvitation) {
+TEST(StandInDemoGames, TheLeaderHasGamesPartWayAndAnInvitation) {
   devserver::DevServer server;
   ASSERT_TRUE(server.start());
   ASSERT_TRUE(server.loadDemoData());
@@ -204,12 +204,15 @@ TEST(StandInDemoGames, TheLeaderHasTwoGamesPartWayAndAnInvitation) {
   QList<GameSession> sessions;
   for (const Json& object : runTask(api.fetchGameSessions()))
     sessions << GameSession::fromJson(object);
-  // Two games part-way on the leader's turn, and the one the camper invited the leader to.
-  ASSERT_EQ(sessions.size(), 3);
+  // Two gomoku games part-way on the leader's turn, the one the camper invited the leader to,
+  // and one game of each other board part-way.
+  ASSERT_EQ(sessions.size(), 8);
+  QStringList types;
   int active = 0;
   for (const GameSession& s : sessions) {
-    EXPECT_EQ(s.sGameType, QStringLiteral("piskvorky"));
+    types << s.sGameType;
     if (s.sStatus != QStringLiteral("active")) {
+      EXPECT_EQ(s.sGameType, QStringLiteral("piskvorky"));
       EXPECT_EQ(s.sStatus, QStringLiteral("waiting"));
       continue;
     }
@@ -217,7 +220,10 @@ TEST(StandInDemoGames, TheLeaderHasTwoGamesPartWayAndAnInvitation) {
     EXPECT_TRUE(s.bIsMyTurn);
     EXPECT_TRUE(s.sLastMove.has_value());
   }
-  EXPECT_EQ(active, 2);
+  EXPECT_EQ(active, 7);
+  types.sort();
+  EXPECT_EQ(types, QStringList({"chess", "dama", "dama_czech", "piskvorky", "piskvorky",
+                                "piskvorky", "poker", "prsi"}));
   const QList<Json> invitations = runTask(api.fetchGameInvitations());
   ASSERT_EQ(invitations.size(), 1);
   EXPECT_EQ(GameInvitation::fromJson(invitations[0]).nCreatorId, 3);
