@@ -111,8 +111,9 @@ std::optional<Position> parseFen(const std::string& fen) {
   return p;
 }
 
-// The placement, side, castling rights and en passant square: what makes positions repeat.
-std::string positionKey(const Position& p) {
+// The placement, side, castling rights and en passant square; for telling positions apart, the
+// en passant square only when a pawn could take there.
+std::string placementAndRights(const Position& p, bool epOnlyWhenTakeable) {
   std::string out;
   for (int row = 0; row < 8; ++row) {
     int empty = 0;
@@ -136,12 +137,25 @@ std::string positionKey(const Position& p) {
   }
   out += rights.empty() ? "-" : rights;
   out += ' ';
-  out += p.ep < 0 ? "-" : squareName(p.ep);
+  bool takeable = p.ep >= 0;
+  if (epOnlyWhenTakeable && takeable) {
+    // The pawns that could take stand beside the one that just went two squares.
+    const int row = p.ep / 8 + (p.white ? 1 : -1);
+    const char taker = p.white ? 'P' : 'p';
+    const int col = p.ep % 8;
+    takeable = (col > 0 && p.board[static_cast<size_t>(row * 8 + col - 1)] == taker) ||
+               (col < 7 && p.board[static_cast<size_t>(row * 8 + col + 1)] == taker);
+  }
+  out += takeable ? squareName(p.ep) : "-";
   return out;
 }
 
+// What makes positions repeat.
+std::string positionKey(const Position& p) { return placementAndRights(p, true); }
+
 std::string toFen(const Position& p) {
-  return positionKey(p) + ' ' + std::to_string(p.halfmove) + ' ' + std::to_string(p.fullmove);
+  return placementAndRights(p, false) + ' ' + std::to_string(p.halfmove) + ' ' +
+         std::to_string(p.fullmove);
 }
 
 const int kKnight[8][2] = {{-2, -1}, {-2, 1}, {-1, -2}, {-1, 2}, {1, -2}, {1, 2}, {2, -1}, {2, 1}};
@@ -191,6 +205,20 @@ int kingSquare(const Position& p, bool white) {
 }
 
 bool inCheck(const Position& p) { return attacked(p, kingSquare(p, p.white), !p.white); }
+
+// A position that can arise in a game: no pawn on the first or last rank, and the side that has
+// just moved not left in check.
+std::optional<Position> readFen(const std::string& fen) {
+  const std::optional<Position> p = parseFen(fen);
+  if (!p) return std::nullopt;
+  for (int col = 0; col < 8; ++col) {
+    for (const int row : {0, 7}) {
+      if ((at(*p, row, col) | 0x20) == 'p') return std::nullopt;
+    }
+  }
+  if (attacked(*p, kingSquare(*p, !p->white), p->white)) return std::nullopt;
+  return p;
+}
 
 // The moves that follow each piece's pattern, whether or not they leave the own king attacked.
 std::vector<Move> pseudoMoves(const Position& p) {
@@ -350,9 +378,9 @@ bool insufficientMaterial(const Position& p) {
 Position positionOf(const Json& state) {
   const auto it = state.find("fen");
   if (it != state.end() && it->is_string()) {
-    if (const std::optional<Position> p = parseFen(it->get<std::string>())) return *p;
+    if (const std::optional<Position> p = readFen(it->get<std::string>())) return *p;
   }
-  return *parseFen(kStart);
+  return *readFen(kStart);
 }
 
 class ChessReferee : public GameReferee {
@@ -368,9 +396,9 @@ class ChessReferee : public GameReferee {
   Json initialState(const Json& config, int, QRandomGenerator&) const override {
     std::string fen = kStart;
     if (config.is_object() && config.contains("fen") && config["fen"].is_string() &&
-        parseFen(config["fen"].get<std::string>()))
-      fen = toFen(*parseFen(config["fen"].get<std::string>()));
-    const Position p = *parseFen(fen);
+        readFen(config["fen"].get<std::string>()))
+      fen = toFen(*readFen(config["fen"].get<std::string>()));
+    const Position p = *readFen(fen);
     return Json{{"fen", toFen(p)}, {"history", Json::array({positionKey(p)})}};
   }
 

@@ -145,6 +145,12 @@ TEST(StandInChessReferee, MateStalemateAndTheDrawsEndTheGame) {
        "draw",
        "repetition",
        false},
+      // The square behind e4 that no pawn could take on does not make the first position another.
+      {kStart,
+       {"e2e4", "g8f6", "g1f3", "f6g8", "f3g1", "g8f6", "g1f3", "f6g8", "f3g1"},
+       "draw",
+       "repetition",
+       false},
       {kStart, {"g1f3", "g8f6", "f3g1", "f6g8"}, "", "", false},
       {kStart, {"e2e4", "f7f6", "d1h5"}, "", "", true},
       {"8/8/8/4k3/8/8/3p4/2R1K3 w - - 0 1", {"e1d2"}, "", "", false},
@@ -161,6 +167,18 @@ TEST(StandInChessReferee, MateStalemateAndTheDrawsEndTheGame) {
     EXPECT_EQ(chess->moveFacts(state).value("inCheck", false), c.inCheck) << c.fen;
     EXPECT_EQ(chess->legalMoves(state, sideOf(state)).isEmpty(), over.has_value()) << c.fen;
   }
+}
+
+TEST(StandInChessReferee, AStartingPositionThatCannotArisePlaysTheUsualOne) {
+  const auto chess = refereeFor(QStringLiteral("chess"));
+  for (const char* fen : {"nonsense", "8/8/8/8/8/8/8/8 w - - 0 1",
+                          "4k3/8/8/8/8/8/8/4R1K1 w - - 0 1",  // the side not to move is in check
+                          "P3k3/8/8/8/8/8/8/4K3 w - - 0 1", "4k3/8/8/8/8/8/8/4K3 x - - 0 1",
+                          "4k3/8/8/8/8/8/8/4K3 w - e5 0 1", "4k3/9/8/8/8/8/8/4K3 w - - 0 1"}) {
+    EXPECT_EQ(chess->viewFor(chessAt(*chess, fen), 0), Json(kStart)) << fen;
+  }
+  EXPECT_EQ(chess->viewFor(chessAt(*chess, "4k3/8/8/8/8/8/8/4K2R w K - 3 40"), 0),
+            Json("4k3/8/8/8/8/8/8/4K2R w K - 3 40"));
 }
 
 // ----- draughts
