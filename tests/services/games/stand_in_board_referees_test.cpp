@@ -701,6 +701,75 @@ TEST(StandInPrsiReferee, APlayerSeesOnlyTheOwnCardsAndNoDeck) {
   }
 }
 
+// ----- whole card games at full tables
+
+// Every card once: the deck, the hands and the table (the shared cards or the pile) together.
+void expectEachCardOnce(const Json& state, const char* table, size_t deckSize) {
+  std::vector<std::string> seen;
+  for (const Json& card : state["deck"]) seen.push_back(card.dump());
+  for (const Json& card : state[table]) seen.push_back(card.dump());
+  for (const auto& [who, hand] : state["hands"].items()) {
+    for (const Json& card : hand) seen.push_back(card.dump());
+  }
+  EXPECT_EQ(seen.size(), deckSize);
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end());
+}
+
+TEST(StandInCardReferees, FullTablesPlayToTheEndKeepingEveryChipAndCard) {
+  struct Case {
+    const char* type;
+    int players;
+    Json config;
+  };
+  const Case cases[] = {
+      {"poker", 3, Json{{"buyIn", 300}, {"bigBlind", 20}}},
+      {"poker", 8, Json{{"buyIn", 200}, {"bigBlind", 50}}},
+      {"prsi", 3, Json::object()},
+      {"prsi", 7, Json{{"deckSize", 52}}},
+  };
+  QRandomGenerator random(77);
+  for (const Case& c : cases) {
+    const auto referee = refereeFor(QString::fromLatin1(c.type));
+    const bool poker = QString::fromLatin1(c.type) == QStringLiteral("poker");
+    const size_t deckSize = poker || c.config.contains("deckSize") ? 52 : 32;
+    Json state = referee->initialState(c.config, c.players, random);
+    int turn = 0;
+    int moves = 0;
+    for (; !referee->outcome(state) && moves < 20000; ++moves) {
+      QStringList legal = referee->legalMoves(state, turn);
+      ASSERT_FALSE(legal.isEmpty()) << c.type << " " << c.players << " after " << moves;
+      for (int other = 0; other < c.players; ++other) {
+        if (other != turn) {
+          EXPECT_TRUE(referee->legalMoves(state, other).isEmpty());
+        }
+      }
+      // Prší players play a card when they can, so that someone goes out.
+      if (!poker && legal.size() > 1) legal.removeAll(QStringLiteral("draw"));
+      const QString move = legal.value(static_cast<qsizetype>(random.bounded(legal.size())));
+      ASSERT_FALSE(referee->apply(state, turn, move, random)) << move.toStdString();
+      turn = referee->nextTurn(state, turn, c.players);
+      expectEachCardOnce(state, poker ? "community" : "discard", deckSize);
+      if (poker) {
+        qint64 chips = state["pot"].get<qint64>();
+        for (const Json& stack : state["stacks"]) chips += stack.get<qint64>();
+        ASSERT_EQ(chips, c.players * c.config["buyIn"].get<qint64>()) << move.toStdString();
+      }
+    }
+    const auto over = referee->outcome(state);
+    ASSERT_TRUE(over) << c.type << " " << c.players;
+    ASSERT_TRUE(over->winner);
+    EXPECT_EQ(over->result, QStringLiteral("player%1_wins").arg(*over->winner + 1));
+    if (poker) {
+      EXPECT_EQ(state["stacks"][QStringLiteral("player%1").arg(*over->winner + 1).toStdString()],
+                c.players * c.config["buyIn"].get<qint64>());
+    } else {
+      EXPECT_TRUE(
+          state["hands"][QStringLiteral("player%1").arg(*over->winner + 1).toStdString()].empty());
+    }
+  }
+}
+
 // ----- whole games through the routes
 
 class StandInBoardGamesTest : public ::testing::Test {
