@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "devserver/games/card_deck.h"
+#include "devserver/games/card_table.h"
 #include "devserver/games/game_referee.h"
 
 namespace devserver::games {
@@ -34,7 +34,8 @@ const char* const kHandNames[] = {"Nejvyšší karta", "Pár",      "Dva páry",
                                   "Trojice",        "Postupka", "Barva",
                                   "Full house",     "Poker",    "Postupka v barvě"};
 
-std::string roleName(int seat) { return "player" + std::to_string(seat + 1); }
+using cards::seatName;
+using cards::seatOf;
 
 qint64 numberOr(const Json& object, const char* key, qint64 fallback, qint64 low, qint64 high) {
   const auto it = object.find(key);
@@ -113,11 +114,7 @@ qint64 bestScore(const Json& cards) {
 
 class PokerReferee : public GameReferee {
  public:
-  QStringList roles(int players) const override {
-    QStringList out;
-    for (int i = 0; i < players; ++i) out << QString::fromStdString(roleName(i));
-    return out;
-  }
+  QStringList roles(int players) const override { return cards::seatRoles(players); }
   std::pair<int, int> playerRange() const override { return {2, 8}; }
 
   Json initialState(const Json& config, int players, QRandomGenerator& random) const override {
@@ -135,10 +132,10 @@ class PokerReferee : public GameReferee {
            {"deck", Json::array()},    {"contributed", Json::object()},
            {"acted", Json::object()},  {"toAct", ""},
            {"lastHand", nullptr}};
-    for (int i = 0; i < players; ++i) s["stacks"][roleName(i)] = buyIn;
+    for (int i = 0; i < players; ++i) s["stacks"][seatName(i)] = buyIn;
     // The first button sits so that the creator, first in turn order, acts first.
     const int dealer = players == 2 ? 0 : (players - 3 + players) % players;
-    s["dealerRole"] = roleName(dealer);
+    s["dealerRole"] = seatName(dealer);
     const std::optional<int> last = startHand(s, random, /*first=*/true);
     settle(s, last.value_or(0), random);
     return s;
@@ -146,8 +143,8 @@ class PokerReferee : public GameReferee {
 
   QStringList legalMoves(const Json& state, int role) const override {
     QStringList out;
-    if (outcome(state) || seatOf(state.value("toAct", Json(""))) != role) return out;
-    const std::string me = roleName(role);
+    if (outcome(state) || cards::seatToAct(state) != role) return out;
+    const std::string me = seatName(role);
     const qint64 highest = highestBet(state);
     const qint64 mine = state["bets"].value(me, 0);
     const qint64 maxTotal = state["stacks"].value(me, 0) + mine;
@@ -172,8 +169,8 @@ class PokerReferee : public GameReferee {
     if (!m.hasMatch())
       return QStringLiteral("Tah je fold, check, call, bet:<žetony> nebo raise:<žetony>");
     if (outcome(state)) return QStringLiteral("Hra skončila");
-    if (seatOf(state.value("toAct", Json(""))) != role) return QStringLiteral("Nejsi na tahu");
-    const std::string me = roleName(role);
+    if (cards::seatToAct(state) != role) return QStringLiteral("Nejsi na tahu");
+    const std::string me = seatName(role);
     const qint64 highest = highestBet(state);
     const qint64 mine = state["bets"].value(me, 0);
     const qint64 stack = state["stacks"].value(me, 0);
@@ -208,7 +205,7 @@ class PokerReferee : public GameReferee {
   }
 
   int nextTurn(const Json& state, int role, int) const override {
-    const int seat = seatOf(state.value("toAct", Json("")));
+    const int seat = cards::seatToAct(state);
     return seat < 0 ? role : seat;
   }
 
@@ -216,7 +213,7 @@ class PokerReferee : public GameReferee {
     std::vector<int> withChips;
     const int n = seats(state);
     for (int i = 0; i < n; ++i) {
-      if (state["stacks"].value(roleName(i), 0) > 0) withChips.push_back(i);
+      if (state["stacks"].value(seatName(i), 0) > 0) withChips.push_back(i);
     }
     if (withChips.size() != 1 || state.value("phase", "") != "showdown") return std::nullopt;
     return RefereeOutcome{winResult(withChips[0]), withChips[0], std::nullopt};
@@ -228,7 +225,7 @@ class PokerReferee : public GameReferee {
     view.erase("deck");
     const bool shown = state.value("phase", "") == "showdown";
     for (auto& [who, cards] : view["hands"].items()) {
-      const bool own = who == roleName(role);
+      const bool own = who == seatName(role);
       const bool revealed = shown && !state["folded"].value(who, false);
       if (!own && !revealed) cards = static_cast<qint64>(cards.size());
     }
@@ -237,12 +234,6 @@ class PokerReferee : public GameReferee {
 
  private:
   static int seats(const Json& state) { return static_cast<int>(state["stacks"].size()); }
-  static int seatOf(const Json& role) {
-    if (!role.is_string()) return -1;
-    const std::string text = role.get<std::string>();
-    if (text.rfind("player", 0) != 0) return -1;
-    return QString::fromStdString(text.substr(6)).toInt() - 1;
-  }
   static qint64 highestBet(const Json& state) {
     qint64 highest = 0;
     for (const Json& bet : state["bets"]) highest = std::max(highest, bet.get<qint64>());
@@ -262,10 +253,10 @@ class PokerReferee : public GameReferee {
     if (stack == paid) state["allIn"][who] = true;
   }
   static bool inHand(const Json& state, int seat) {
-    return !state["folded"].value(roleName(seat), true);
+    return !state["folded"].value(seatName(seat), true);
   }
   static bool needsAction(const Json& state, int seat, qint64 highest) {
-    const std::string who = roleName(seat);
+    const std::string who = seatName(seat);
     return inHand(state, seat) && !state["allIn"].value(who, false) &&
            state["stacks"].value(who, 0) > 0 &&
            (!state["acted"].value(who, false) || state["bets"].value(who, 0) < highest);
@@ -276,7 +267,7 @@ class PokerReferee : public GameReferee {
     const int n = seats(state);
     for (int k = 1; k <= n; ++k) {
       const int i = (seat + k) % n;
-      if (state["stacks"].value(roleName(i), 0) > 0) return i;
+      if (state["stacks"].value(seatName(i), 0) > 0) return i;
     }
     return -1;
   }
@@ -286,22 +277,22 @@ class PokerReferee : public GameReferee {
   std::optional<int> startHand(Json& s, QRandomGenerator& random, bool first = false) const {
     const int n = seats(s);
     int playing = 0;
-    for (int i = 0; i < n; ++i) playing += s["stacks"].value(roleName(i), 0) > 0 ? 1 : 0;
+    for (int i = 0; i < n; ++i) playing += s["stacks"].value(seatName(i), 0) > 0 ? 1 : 0;
     if (playing < 2) {
       s["phase"] = "showdown";
       s["toAct"] = "";
       return std::nullopt;
     }
     int dealer = seatOf(s["dealerRole"]);
-    if (!first || s["stacks"].value(roleName(dealer), 0) == 0) dealer = nextWithChips(s, dealer);
-    s["dealerRole"] = roleName(dealer);
+    if (!first || s["stacks"].value(seatName(dealer), 0) == 0) dealer = nextWithChips(s, dealer);
+    s["dealerRole"] = seatName(dealer);
     s["handNumber"] = s.value("handNumber", 0) + 1;
     s["phase"] = "preflop";
     s["community"] = Json::array();
     s["pot"] = 0;
     s["deck"] = cards::shuffledDeck(kRanks, random);
     for (int i = 0; i < n; ++i) {
-      const std::string who = roleName(i);
+      const std::string who = seatName(i);
       const bool out = s["stacks"].value(who, 0) == 0;
       s["hands"][who] = Json::array();
       s["bets"][who] = 0;
@@ -312,14 +303,14 @@ class PokerReferee : public GameReferee {
     }
     for (int round = 0; round < 2; ++round) {
       for (int k = 1; k <= n; ++k) {
-        const std::string who = roleName((dealer + k) % n);
+        const std::string who = seatName((dealer + k) % n);
         if (!s["folded"][who].get<bool>()) s["hands"][who].push_back(cards::takeTop(s["deck"]));
       }
     }
     const int small = playing == 2 ? dealer : nextWithChips(s, dealer);
     const int big = nextWithChips(s, small);
-    pay(s, roleName(small), s.value("smallBlind", 10));
-    pay(s, roleName(big), s.value("bigBlind", 20));
+    pay(s, seatName(small), s.value("smallBlind", 10));
+    pay(s, seatName(big), s.value("bigBlind", 20));
     return big;
   }
 
@@ -335,11 +326,11 @@ class PokerReferee : public GameReferee {
         if (inHand(s, i)) live.push_back(i);
       }
       if (live.size() == 1) {
-        s["stacks"][roleName(live[0])] =
-            s["stacks"].value(roleName(live[0]), 0) + s.value("pot", 0);
+        s["stacks"][seatName(live[0])] =
+            s["stacks"].value(seatName(live[0]), 0) + s.value("pot", 0);
         s["lastHand"] = Json{{"handNumber", s["handNumber"]},
-                             {"winners", Json::array({roleName(live[0])})},
-                             {"won", Json{{roleName(live[0]), s.value("pot", qint64{0})}}},
+                             {"winners", Json::array({seatName(live[0])})},
+                             {"won", Json{{seatName(live[0]), s.value("pot", qint64{0})}}},
                              {"shown", Json::object()}};
         const std::optional<int> big = startHand(s, random);
         if (!big) return;
@@ -350,7 +341,7 @@ class PokerReferee : public GameReferee {
       for (int k = 1; k <= n; ++k) {
         const int i = (last + k) % n;
         if (needsAction(s, i, highest)) {
-          s["toAct"] = roleName(i);
+          s["toAct"] = seatName(i);
           return;
         }
       }
@@ -358,7 +349,7 @@ class PokerReferee : public GameReferee {
       for (auto& [who, bet] : s["bets"].items()) bet = 0;
       for (auto& [who, acted] : s["acted"].items()) acted = false;
       int canBet = 0;
-      for (const int i : live) canBet += s["allIn"].value(roleName(i), false) ? 0 : 1;
+      for (const int i : live) canBet += s["allIn"].value(seatName(i), false) ? 0 : 1;
       const std::string phase = s.value("phase", "preflop");
       const int street = static_cast<int>(
           std::find(std::begin(kStreets), std::end(kStreets), phase) - std::begin(kStreets));
@@ -389,13 +380,13 @@ class PokerReferee : public GameReferee {
     std::vector<qint64> paid(static_cast<size_t>(n));
     std::vector<qint64> score(static_cast<size_t>(n), -1);
     for (int i = 0; i < n; ++i)
-      paid[static_cast<size_t>(i)] = s["contributed"].value(roleName(i), 0);
+      paid[static_cast<size_t>(i)] = s["contributed"].value(seatName(i), 0);
     Json shown = Json::object();
     for (const int i : live) {
-      Json seven = s["hands"][roleName(i)];
+      Json seven = s["hands"][seatName(i)];
       for (const Json& card : s["community"]) seven.push_back(card);
       score[static_cast<size_t>(i)] = bestScore(seven);
-      shown[roleName(i)] = s["hands"][roleName(i)];
+      shown[seatName(i)] = s["hands"][seatName(i)];
     }
     std::vector<qint64> levels;
     for (const int i : live) levels.push_back(paid[static_cast<size_t>(i)]);
@@ -432,7 +423,7 @@ class PokerReferee : public GameReferee {
       const qint64 share = layer / static_cast<qint64>(takers.size());
       qint64 odd = layer % static_cast<qint64>(takers.size());
       for (const int i : takers) {
-        const std::string who = roleName(i);
+        const std::string who = seatName(i);
         const qint64 chips = share + (odd-- > 0 ? 1 : 0);
         s["stacks"][who] = s["stacks"].value(who, qint64{0}) + chips;
         won[who] = won.value(who, qint64{0}) + chips;

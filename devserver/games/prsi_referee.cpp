@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "devserver/games/card_deck.h"
+#include "devserver/games/card_table.h"
 #include "devserver/games/game_referee.h"
 
 namespace devserver::games {
@@ -27,42 +27,31 @@ const std::vector<std::string> kLongRanks = {"2", "3",  "4", "5", "6", "7", "8",
                                              "9", "10", "J", "Q", "K", "A"};
 const int kHandSize = 4;
 
-std::string roleName(int seat) { return "player" + std::to_string(seat + 1); }
-
-int seatOf(const Json& role) {
-  if (!role.is_string() || role.get<std::string>().rfind("player", 0) != 0) return -1;
-  return QString::fromStdString(role.get<std::string>().substr(6)).toInt() - 1;
-}
-
 class PrsiReferee : public GameReferee {
  public:
-  QStringList roles(int players) const override {
-    QStringList out;
-    for (int i = 0; i < players; ++i) out << QString::fromStdString(roleName(i));
-    return out;
-  }
+  QStringList roles(int players) const override { return cards::seatRoles(players); }
   std::pair<int, int> playerRange() const override { return {2, 7}; }
 
   Json initialState(const Json& config, int players, QRandomGenerator& random) const override {
     const bool longDeck = config.is_object() && config.value("deckSize", Json(32)) == Json(52);
     Json deck = cards::shuffledDeck(longDeck ? kLongRanks : kShortRanks, random);
     Json hands = Json::object();
-    for (int i = 0; i < players; ++i) hands[roleName(i)] = Json::array();
+    for (int i = 0; i < players; ++i) hands[cards::seatName(i)] = Json::array();
     for (int round = 0; round < kHandSize; ++round) {
-      for (int i = 0; i < players; ++i) hands[roleName(i)].push_back(cards::takeTop(deck));
+      for (int i = 0; i < players; ++i) hands[cards::seatName(i)].push_back(cards::takeTop(deck));
     }
     Json discard = Json::array({cards::takeTop(deck)});
     const qint64 left = static_cast<qint64>(deck.size());
     return Json{{"hands", std::move(hands)},     {"deck", std::move(deck)}, {"deckSize", left},
                 {"discard", std::move(discard)}, {"wildSuit", nullptr},     {"pendingDraw", 0},
-                {"toAct", roleName(0)},          {"winner", nullptr}};
+                {"toAct", cards::seatName(0)},   {"winner", nullptr}};
   }
 
   QStringList legalMoves(const Json& state, int role) const override {
     QStringList out;
-    if (outcome(state) || seatOf(state.value("toAct", Json(""))) != role) return out;
+    if (outcome(state) || cards::seatToAct(state) != role) return out;
     out << QStringLiteral("draw");
-    for (const Json& card : state["hands"][roleName(role)]) {
+    for (const Json& card : state["hands"][cards::seatName(role)]) {
       if (!fits(state, card)) continue;
       const QString rank = QString::fromStdString(card[0].get<std::string>());
       const QString suit = QString::fromStdString(card[1].get<std::string>());
@@ -84,8 +73,8 @@ class PrsiReferee : public GameReferee {
     if (!m.hasMatch())
       return QStringLiteral("Tah je draw nebo play:<hodnota>:<barva>, dáma play:Q:<barva>:<přání>");
     if (outcome(state)) return QStringLiteral("Hra skončila");
-    if (seatOf(state.value("toAct", Json(""))) != role) return QStringLiteral("Nejsi na tahu");
-    const std::string me = roleName(role);
+    if (cards::seatToAct(state) != role) return QStringLiteral("Nejsi na tahu");
+    const std::string me = cards::seatName(role);
     const int players = static_cast<int>(state["hands"].size());
     const qint64 pending = state.value("pendingDraw", 0);
     if (m.captured(1) == QStringLiteral("draw")) {
@@ -127,12 +116,12 @@ class PrsiReferee : public GameReferee {
   }
 
   int nextTurn(const Json& state, int role, int) const override {
-    const int seat = seatOf(state.value("toAct", Json("")));
+    const int seat = cards::seatToAct(state);
     return seat < 0 ? role : seat;
   }
 
   std::optional<RefereeOutcome> outcome(const Json& state) const override {
-    const int seat = seatOf(state.value("winner", Json(nullptr)));
+    const int seat = cards::seatOf(state.value("winner", Json(nullptr)));
     if (seat < 0) return std::nullopt;
     return RefereeOutcome{winResult(seat), seat, std::nullopt};
   }
@@ -142,7 +131,7 @@ class PrsiReferee : public GameReferee {
     Json view = state;
     view.erase("deck");
     for (auto& [who, cards] : view["hands"].items()) {
-      if (who != roleName(role)) cards = static_cast<qint64>(cards.size());
+      if (who != cards::seatName(role)) cards = static_cast<qint64>(cards.size());
     }
     return view;
   }
@@ -174,7 +163,7 @@ class PrsiReferee : public GameReferee {
   }
 
   static void finishTurn(Json& state, int role, int players, int steps) {
-    state["toAct"] = roleName((role + steps) % players);
+    state["toAct"] = cards::seatName((role + steps) % players);
     state["deckSize"] = static_cast<qint64>(state["deck"].size());
   }
 };

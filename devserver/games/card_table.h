@@ -1,8 +1,10 @@
 #pragma once
-// The suited cards of the stand-in's card games: a card travels as [rank, suit], suits "S", "K",
-// "L", "Z"; decks are shuffled from the session's random source.
+// What the stand-in's card games share: suited cards travel as [rank, suit] with the suits "S",
+// "K", "L", "Z", decks are shuffled from the session's random source, and the seats are
+// "player1", "player2", … in turn order, the state naming whose turn it is in "toAct".
 
 #include <QRandomGenerator>
+#include <QStringList>
 #include <string>
 #include <vector>
 
@@ -34,5 +36,22 @@ inline Json takeTop(Json& pile) {
   pile.erase(pile.end() - 1);
   return card;
 }
+
+inline std::string seatName(int seat) { return "player" + std::to_string(seat + 1); }
+
+// The seat a role names; -1 for anything else.
+inline int seatOf(const Json& role) {
+  if (!role.is_string() || role.get<std::string>().rfind("player", 0) != 0) return -1;
+  return QString::fromStdString(role.get<std::string>().substr(6)).toInt() - 1;
+}
+
+inline QStringList seatRoles(int players) {
+  QStringList out;
+  for (int i = 0; i < players; ++i) out << QString::fromStdString(seatName(i));
+  return out;
+}
+
+// The seat to play, -1 when nobody is (the game is over).
+inline int seatToAct(const Json& state) { return seatOf(state.value("toAct", Json(""))); }
 
 }  // namespace devserver::games::cards
