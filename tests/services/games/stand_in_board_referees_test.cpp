@@ -323,8 +323,17 @@ TEST(StandInDraughtsReferees, CapturedPiecesLeaveKingsAreCrownedAndTheStuckSideL
   ASSERT_TRUE(stuck);
   EXPECT_EQ(stuck->result, QStringLiteral("white_wins"));
 
-  // Fifty quiet king moves are a draw; a man's move resets the count.
+  // A man crossing the far row in the middle of a capture stays a man.
   const auto dama = refereeFor(QStringLiteral("dama"));
+  state = draughts({"..........", "..b.b.....", ".w........", "..........", "..........",
+                    "..........", "..........", "..........", "..........", "......b..."});
+  EXPECT_EQ(dama->legalMoves(state, 0), QStringList({"11-2-13"}));
+  ASSERT_FALSE(dama->apply(state, 0, QStringLiteral("11-2-13"), random));
+  EXPECT_EQ(state["grid"][2][5], "w");
+  EXPECT_EQ(state["grid"][1][2], "");
+  EXPECT_EQ(state["grid"][1][4], "");
+
+  // Fifty quiet king moves are a draw; a man's move resets the count.
   state = draughts({"..........", "..........", "..........", "B.........", "..........",
                     "..........", "..........", "..........", ".......W..", "w........."},
                    "white", 49);
