@@ -880,6 +880,40 @@ TEST_F(StandInBoardGamesTest, EachGameIsPlayedToItsEndAgainstTheBot) {
   }
 }
 
+TEST_F(StandInBoardGamesTest, ATableOfBotsPlaysUntilItIsThePlayersTurnAgain) {
+  using testing_support::runTask;
+  struct Case {
+    const char* type;
+    int bots;
+    bool passive;  // the player only folds or checks, so the bots play most hands among
+                   // themselves
+  };
+  for (const Case& c : {Case{"poker", 7, false}, Case{"poker", 7, true}, Case{"prsi", 6, false}}) {
+    const QString type = QString::fromLatin1(c.type);
+    const qint64 id =
+        GameSession::fromJson(
+            runTask(api->createGameSession(
+                type, c.passive ? Json::object() : Json{{"buyIn", 100}, {"bigBlind", 20}},
+                QStringLiteral("random"), QList<qint64>(c.bots, 0), {})))
+            .nId;
+    GameSession now = session(id);
+    ASSERT_EQ(now.participants.size(), c.bots + 1);
+    QRandomGenerator random(4);
+    for (int moves = 0; now.sStatus == QStringLiteral("active") && moves < 3000; ++moves) {
+      // Whatever the bots did, the turn is back with the player.
+      ASSERT_TRUE(now.bIsMyTurn) << c.type << " after " << moves;
+      QStringList legal = now.legalMoves;
+      if (legal.size() > 1) legal.removeAll(QStringLiteral("draw"));
+      if (c.passive) legal = legal.mid(0, 1);
+      runTask(api->submitGameMove(id,
+                                  legal.value(static_cast<qsizetype>(random.bounded(legal.size()))),
+                                  QStringLiteral("move")));
+      now = session(id);
+    }
+    EXPECT_EQ(now.sStatus, QStringLiteral("finished")) << c.type;
+  }
+}
+
 TEST_F(StandInBoardGamesTest, ChessTravelsAsFenAndResigningGivesTheColoursResult) {
   using testing_support::runTask;
   const GameSession created = GameSession::fromJson(runTask(api->createGameSession(
