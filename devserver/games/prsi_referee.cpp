@@ -7,8 +7,9 @@
 // deck is refilled from the discard pile under its top card, shuffled.
 //
 // State: {"hands": role → cards, "deck": the cards to draw, last on top (never shown),
-// "deckSize", "discard": oldest first, "wildSuit": the named suit or null, "pendingDraw",
-// "toAct": the role to play, "winner": the role who went out or null}. Moves: "draw",
+// "deckSize": the game's 32 or 52, "drawPile": how many are left to draw, "discard": oldest first,
+// "wildSuit": the named suit (absent without a wish), "pendingDraw", "toAct": the role to play,
+// "winner": the role who went out or null}. Moves: "draw",
 // "play:<rank>:<suit>" and for a queen "play:Q:<suit>:<named suit>".
 
 #include <QRegularExpression>
@@ -42,9 +43,10 @@ class PrsiReferee : public GameReferee {
     }
     Json discard = Json::array({cards::takeTop(deck)});
     const qint64 left = static_cast<qint64>(deck.size());
-    return Json{{"hands", std::move(hands)},     {"deck", std::move(deck)}, {"deckSize", left},
-                {"discard", std::move(discard)}, {"wildSuit", nullptr},     {"pendingDraw", 0},
-                {"toAct", cards::seatName(0)},   {"winner", nullptr}};
+    return Json{{"hands", std::move(hands)},      {"deck", std::move(deck)},
+                {"deckSize", longDeck ? 52 : 32}, {"drawPile", left},
+                {"discard", std::move(discard)},  {"pendingDraw", 0},
+                {"toAct", cards::seatName(0)},    {"winner", nullptr}};
   }
 
   QStringList legalMoves(const Json& state, int role) const override {
@@ -103,10 +105,17 @@ class PrsiReferee : public GameReferee {
       return QStringLiteral("Musíš přihodit sedmu, nebo líznout %1 karet").arg(pending);
     if (!fits(state, card)) return QStringLiteral("Karta nepasuje na vršek odhozu");
     hand.erase(held);
+    // (Asked now: adding or removing a key below moves the hands.)
+    const bool out = hand.empty();
     state["discard"].push_back(card);
-    state["wildSuit"] = queen ? Json(m.captured(4).toStdString()) : Json(nullptr);
+    // No wish is no key at all: a reader takes any value it finds for a wish.
+    if (queen) {
+      state["wildSuit"] = m.captured(4).toStdString();
+    } else {
+      state.erase("wildSuit");
+    }
     if (rank == "7") state["pendingDraw"] = pending + 2;
-    if (hand.empty()) {
+    if (out) {
       state["winner"] = me;
       state["toAct"] = "";
       return std::nullopt;
@@ -142,8 +151,8 @@ class PrsiReferee : public GameReferee {
     if (state.value("pendingDraw", 0) > 0 && card[0] != "7") return false;
     const Json& discard = state["discard"];
     if (discard.empty()) return true;
-    const Json& wish = state["wildSuit"];
-    if (wish.is_string()) return card[1] == wish;
+    const auto wish = state.find("wildSuit");
+    if (wish != state.end() && wish->is_string()) return card[1] == *wish;
     const Json& top = discard.back();
     return card[0] == top[0] || card[1] == top[1];
   }
@@ -164,7 +173,7 @@ class PrsiReferee : public GameReferee {
 
   static void finishTurn(Json& state, int role, int players, int steps) {
     state["toAct"] = cards::seatName((role + steps) % players);
-    state["deckSize"] = static_cast<qint64>(state["deck"].size());
+    state["drawPile"] = static_cast<qint64>(state["deck"].size());
   }
 };
 

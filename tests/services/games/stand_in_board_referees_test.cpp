@@ -592,9 +592,11 @@ TEST(StandInPrsiReferee, TheDealUsesTheChosenDeck) {
   EXPECT_EQ(prsi->playerRange(), std::make_pair(2, 7));
   for (const auto& [config, players, deck] :
        {std::tuple{Json::object(), 2, 23}, std::tuple{Json{{"deckSize", 52}}, 2, 43},
-        std::tuple{Json{{"deckSize", 32}}, 7, 3}}) {
+        std::tuple{Json{{"deckSize", 32}}, 7, 3}, std::tuple{Json{{"deckSize", 40}}, 2, 23}}) {
     const Json state = prsi->initialState(config, players, random);
-    EXPECT_EQ(state["deckSize"], deck);
+    EXPECT_EQ(state["deckSize"], deck > 40 ? 52 : 32);
+    EXPECT_EQ(state["drawPile"], deck);
+    EXPECT_FALSE(state.contains("wildSuit"));
     EXPECT_EQ(state["deck"].size(), static_cast<size_t>(deck));
     EXPECT_EQ(state["hands"]["player1"].size(), 4u);
     EXPECT_EQ(state["discard"].size(), 1u);
@@ -673,7 +675,13 @@ TEST(StandInPrsiReferee, CardsMustFitAndSevensAcesAndQueensDoTheirWork) {
   for (const char* move : {"play:7:S", "play:7:Z", "draw"}) ASSERT_FALSE(sevens.play(move));
   EXPECT_EQ(sevens.state["hands"]["player3"].size(), 6u);
   EXPECT_EQ(sevens.state["pendingDraw"], 0);
-  EXPECT_EQ(sevens.state["deckSize"], 1);
+  EXPECT_EQ(sevens.state["drawPile"], 1);
+  // The wish stands until the next card, and then there is none at all.
+  PrsiTable queen({"QS 8S", "9K 8Z"}, "10S", "7L");
+  ASSERT_FALSE(queen.play("play:Q:S:K"));
+  EXPECT_EQ(queen.state["wildSuit"], "K");
+  ASSERT_FALSE(queen.play("play:9:K"));
+  EXPECT_FALSE(queen.state.contains("wildSuit"));
 }
 
 TEST(StandInPrsiReferee, TheLastCardWinsAndAnEmptyDeckIsRefilled) {
@@ -681,7 +689,7 @@ TEST(StandInPrsiReferee, TheLastCardWinsAndAnEmptyDeckIsRefilled) {
   ASSERT_FALSE(refill.play("draw"));
   EXPECT_EQ(refill.state["hands"]["player1"].size(), 2u);
   EXPECT_EQ(refill.state["discard"], cards("JS"));
-  EXPECT_EQ(refill.state["deckSize"], 1);
+  EXPECT_EQ(refill.state["drawPile"], 1);
 
   PrsiTable last({"8S", "9K 10K"}, "10S", "7L");
   ASSERT_FALSE(last.play("play:8:S"));
@@ -698,7 +706,7 @@ TEST(StandInPrsiReferee, APlayerSeesOnlyTheOwnCardsAndNoDeck) {
   for (int viewer : {0, 3, -1}) {
     const Json seen = prsi->viewFor(state, viewer);
     EXPECT_FALSE(seen.contains("deck"));
-    EXPECT_EQ(seen["deckSize"], state["deck"].size());
+    EXPECT_EQ(seen["drawPile"], state["deck"].size());
     for (const auto& [who, hand] : seen["hands"].items()) {
       const bool own = who == "player" + std::to_string(viewer + 1);
       EXPECT_EQ(hand.is_array(), own) << who;
