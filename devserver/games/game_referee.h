@@ -17,8 +17,9 @@
 namespace devserver::games {
 
 struct RefereeOutcome {
-  QString result;             // a result code ("player1_wins", "draw", …)
-  std::optional<int> winner;  // the index of the winning role; none for a draw
+  QString result;                 // a result code ("player1_wins", "draw", …)
+  std::optional<int> winner;      // the index of the winning role; none for a draw
+  std::optional<QString> detail;  // how it ended ("checkmate", "stalemate", …), when it says more
 };
 
 class GameReferee {
@@ -52,13 +53,16 @@ class GameReferee {
     return (role + 1) % players;
   }
   virtual std::optional<RefereeOutcome> outcome(const Json& state) const = 0;
-  // The result code of a game of `players` that `role` has won ("player1_wins", …; a game may
-  // name its sides).
+  // The result code of a game of `players` that `role` has won, also when the others resign
+  // ("player1_wins", …; a game may name its sides).
   virtual QString winResult(int role, int /*players*/) const {
     return QStringLiteral("player%1_wins").arg(role + 1);
   }
+  // What a move's answer says of the position besides the board ({"inCheck": …} in chess).
+  virtual Json moveFacts(const Json& /*state*/) const { return Json::object(); }
 
   // The position as `role` sees it (-1: someone who does not play); the whole state by default.
+  // A text is sent as it is (a chess FEN), anything else as its JSON text.
   virtual Json viewFor(const Json& state, int /*role*/) const { return state; }
   // Games where each player has a board of their own (a fleet, a code): `role`'s own board and
   // the opponent's board as `role` may see it; none for games with one shared board and for

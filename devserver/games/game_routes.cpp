@@ -13,7 +13,8 @@
 //                                               {"error": "Nejsi na tahu"} out of turn or when the
 //                                               game does not run, 422 {"error": "Neplatný tah",
 //                                               "details": …} for a move the referee refuses;
-//                                               against the bot its reply comes in "botMove"
+//                                               against the bot its reply comes in "botMove";
+//                                               chess adds "inCheck" for the player to move
 //   POST   /api/v2/game/session/<id>/setup     the caller's set-up object for a game in "setup";
 //                                               409 for a game without one or past it, 422
 //                                               {"error": "Neplatná příprava", "details": …}
@@ -72,6 +73,11 @@ Json optionalText(const std::optional<QString>& value) {
   return value ? Json(value->toStdString()) : Json(nullptr);
 }
 
+// A board's text: a referee's text view as it is (a FEN record), any other view as JSON.
+std::string boardText(const Json& board) {
+  return board.is_string() ? board.get<std::string>() : board.dump();
+}
+
 int roleOf(const Session& session, qint64 personId) {
   for (int i = 0; i < session.players.size(); ++i) {
     if (session.players[i].personId == personId) return i;
@@ -114,7 +120,7 @@ Json render(const Session& session, qint64 viewer) {
   Json out{{"nId", session.id},
            {"sGameType", session.gameType.toStdString()},
            {"sStatus", session.status.toStdString()},
-           {"sBoardState", board.dump()},
+           {"sBoardState", boardText(board)},
            {"nCurrentTurnPersonId", current ? Json(*current) : Json(nullptr)},
            {"nWinnerId", session.winnerId ? Json(*session.winnerId) : Json(nullptr)},
            {"sResult", optionalText(session.result)},
@@ -147,6 +153,7 @@ void finishIfOver(Session& session, const GameReferee& referee) {
   if (!outcome) return;
   session.status = QStringLiteral("finished");
   session.result = outcome->result;
+  session.resultDetail = outcome->detail;
   session.winnerId = outcome->winner
                          ? std::optional<qint64>(session.players[*outcome->winner].personId)
                          : std::nullopt;
@@ -333,7 +340,7 @@ QHttpServerResponse move(DevServer& server, GameState& state, const DevRequest& 
   }
   s->updated = QDateTime::currentDateTimeUtc();
   const bool over = s->status != QStringLiteral("active");
-  Json data{{"sBoardStateAfter", referee->viewFor(s->state, role).dump()},
+  Json data{{"sBoardStateAfter", boardText(referee->viewFor(s->state, role))},
             {"nextTurnPersonId", over ? Json(nullptr) : Json(s->players[s->turn].personId)},
             {"bIsGameOver", over},
             {"nWinnerId", s->winnerId ? Json(*s->winnerId) : Json(nullptr)},
@@ -363,7 +370,7 @@ QHttpServerResponse move(DevServer& server, GameState& state, const DevRequest& 
     }
     data["nextTurnPersonId"] = botOver ? Json(nullptr) : Json(s->players[s->turn].personId);
     data["botMove"] = Json{{"sMove", reply.toStdString()},
-                           {"sBoardStateAfter", referee->viewFor(s->state, role).dump()},
+                           {"sBoardStateAfter", boardText(referee->viewFor(s->state, role))},
                            {"bIsGameOver", botOver},
                            {"legalMoves", std::move(mine)}};
     if (botOver) {
@@ -374,6 +381,9 @@ QHttpServerResponse move(DevServer& server, GameState& state, const DevRequest& 
   // The private boards as they stand now, the bot's reply included: the client shows them in place
   // of its own and only learns of the reply's public board through "botMove".
   addPrivateBoards(data, *referee, s->state, role);
+  // Facts of the position the caller now faces (after the bot's reply, if any): chess's check.
+  const Json facts = referee->moveFacts(s->state);
+  for (const auto& [key, value] : facts.items()) data[key] = value;
   return jsonResponse({{"data", std::move(data)}});
 }
 
@@ -430,8 +440,8 @@ void playDemoMoves(Session& s, QRandomGenerator& random) {
 }
 
 // The demo's games, part-way through, for the boards' pictures: the leader against the camper
-// (with a few chat lines) and against the bot, and the camper's invitation to the leader. Skipped
-// when the demo users are missing.
+// (with a few chat lines) and against the bot, the camper's invitation to the leader, and one game
+// of each other board. Skipped when the demo users are missing.
 void seedDemoGames(DevServer& server, GameState& state, GameChats& chats) {
   const qint64 leader = 2;
   const qint64 camper = 3;
@@ -484,6 +494,26 @@ void seedDemoGames(DevServer& server, GameState& state, GameChats& chats) {
         server, state, leader, QString::fromLatin1(other), {opponent}, Json::object());
     if (id) playDemoMoves(state.sessions[*id], state.random);
   }
+  // One game of each further board a few moves in, on the leader's turn.
+  auto seed = [&](const char* kind, qint64 opponent, const QStringList& moves) {
+    const std::optional<qint64> id = openGameSession(
+        server, state, leader, QString::fromLatin1(kind), {opponent}, Json::object());
+    if (!id) return;
+    Session& s = state.sessions[*id];
+    for (Player& p : s.players) p.status = QStringLiteral("joined");
+    s.status = QStringLiteral("active");
+    const std::unique_ptr<GameReferee> rules = games::refereeFor(s.gameType);
+    for (const QString& move : moves) {
+      if (rules->apply(s.state, s.turn, move, state.random)) break;
+      s.lastMove = move;
+      s.turn = rules->nextTurn(s.state, s.turn, static_cast<int>(s.players.size()));
+    }
+  };
+  seed("chess", camper, {"e2e4", "e7e5", "g1f3", "b8c6"});
+  seed("dama", 0, {"32-28", "19-23"});
+  seed("dama_czech", camper, {"22-18", "11-15"});
+  seed("poker", 0, {"call", "check", "check"});
+  seed("prsi", camper, {"draw", "draw"});
 }
 
 }  // namespace game_routes_detail

@@ -87,12 +87,12 @@ class PiskvorkyReferee : public GameReferee {
             const int winner = mark == kMarks[0] ? 0 : 1;
             return RefereeOutcome{
                 winner == 0 ? QStringLiteral("player1_wins") : QStringLiteral("player2_wins"),
-                winner};
+                winner, std::nullopt};
           }
         }
       }
     }
-    if (full) return RefereeOutcome{QStringLiteral("draw"), std::nullopt};
+    if (full) return RefereeOutcome{QStringLiteral("draw"), std::nullopt, std::nullopt};
     return std::nullopt;
   }
 

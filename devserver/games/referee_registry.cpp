@@ -12,6 +12,11 @@ std::unique_ptr<GameReferee> makeClovecReferee();
 std::unique_ptr<GameReferee> makeBattleshipReferee();
 std::unique_ptr<GameReferee> makeUnoReferee();
 std::unique_ptr<GameReferee> makeReversiReferee();
+std::unique_ptr<GameReferee> makeChessReferee();
+std::unique_ptr<GameReferee> makeDamaReferee();
+std::unique_ptr<GameReferee> makeDamaCzechReferee();
+std::unique_ptr<GameReferee> makePokerReferee();
+std::unique_ptr<GameReferee> makePrsiReferee();
 
 std::unique_ptr<GameReferee> refereeFor(const QString& gameType) {
   using Maker = std::unique_ptr<GameReferee> (*)();
@@ -24,6 +29,11 @@ std::unique_ptr<GameReferee> refereeFor(const QString& gameType) {
       {QStringLiteral("battleship"), makeBattleshipReferee},
       {QStringLiteral("uno"), makeUnoReferee},
       {QStringLiteral("reversi"), makeReversiReferee},
+      {QStringLiteral("chess"), makeChessReferee},
+      {QStringLiteral("dama"), makeDamaReferee},
+      {QStringLiteral("dama_czech"), makeDamaCzechReferee},
+      {QStringLiteral("poker"), makePokerReferee},
+      {QStringLiteral("prsi"), makePrsiReferee},
   };
   const Maker maker = makers.value(gameType);
   return maker ? maker() : nullptr;

@@ -250,7 +250,7 @@ TEST_F(StandInGameServiceTest, APollAnsweringAfterAMoveNeverPutsBackTheOlderPosi
 
 namespace stand_in_demo_games_test {
 
-TEST(StandInDemoGames, TheLeaderHasTwoGamesPartWayAndAnInvitation) {
+TEST(StandInDemoGames, TheLeaderHasGamesPartWayAndAnInvitation) {
   devserver::DevServer server;
   ASSERT_TRUE(server.start());
   ASSERT_TRUE(server.loadDemoData());
@@ -274,6 +274,7 @@ TEST(StandInDemoGames, TheLeaderHasTwoGamesPartWayAndAnInvitation) {
   int active = 0;
   for (const GameSession& s : sessions) {
     if (s.sStatus != QStringLiteral("active")) {
+      EXPECT_EQ(s.sGameType, QStringLiteral("piskvorky"));
       EXPECT_EQ(s.sStatus, QStringLiteral("waiting"));
       continue;
     }
@@ -288,6 +289,18 @@ TEST(StandInDemoGames, TheLeaderHasTwoGamesPartWayAndAnInvitation) {
   EXPECT_FALSE(byId.value(40).legalMoves.isEmpty());
   EXPECT_EQ(byId.value(41).sStatus, QStringLiteral("finished"));
   EXPECT_EQ(byId.value(41).sResult, QStringLiteral("player1_wins"));
+  // One game of every other type part-way, on the leader's turn.
+  QSet<QString> types;
+  for (const GameSession& s : byId) {
+    types.insert(s.sGameType);
+    if (s.sGameType == QStringLiteral("piskvorky") || s.sGameType == QStringLiteral("reversi"))
+      continue;
+    EXPECT_EQ(s.sStatus, QStringLiteral("active")) << s.sGameType.toStdString();
+    EXPECT_TRUE(s.bIsMyTurn) << s.sGameType.toStdString();
+  }
+  EXPECT_EQ(types, QSet<QString>({"chess", "piskvorky", "battleship", "reversi", "dama",
+                                  "dama_czech", "mlyn", "vlci_ovce", "logik", "clovece_nezlob_se",
+                                  "prsi", "uno", "poker"}));
   const QList<Json> invitations = runTask(api.fetchGameInvitations());
   ASSERT_EQ(invitations.size(), 1);
   EXPECT_EQ(GameInvitation::fromJson(invitations[0]).nCreatorId, 3);
