@@ -79,19 +79,10 @@ WearDebugScreen::WearDebugScreen(QWidget* parent) : QWidget(parent) {
   spawn(refresh(), QStringLiteral("WearDebugScreen.refresh"), ErrorKind::caught);
 }
 
-QString WearDebugScreen::formatTime(const QDateTime& time) {
-  return time.toString(QStringLiteral("HH:mm:ss d.M."));
-}
+QString WearDebugScreen::formatTime(const QDateTime& time) { return fileLogTimeText(time); }
 
 QString WearDebugScreen::logText(const QList<FileLogEntry>& oldestFirst) {
-  QStringList lines;
-  for (const FileLogEntry& entry : oldestFirst) {
-    QString line = formatTime(entry.time) + QStringLiteral(" [") + entry.source +
-                   QStringLiteral("] ") + entry.event;
-    if (!entry.detail.isEmpty()) line += QStringLiteral(" — ") + entry.detail;
-    lines << line;
-  }
-  return lines.join(u'\n');
+  return fileLogText(oldestFirst);
 }
 
 QCoro::Task<void> WearDebugScreen::refresh() {

@@ -1,9 +1,16 @@
 #include "screens/qr/qr_routes.h"
 
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QTime>
+
 #include "app/app_provider_registry.h"
 #include "providers/qr_games_provider.h"
 #include "screens/auth/auth_routes.h"
 #include "screens/placeholder_screen.h"
+#include "screens/qr/qr_debug_screen.h"
+#include "services/diagnostics/file_log.h"
 
 namespace {
 
@@ -38,6 +45,39 @@ AppRoute qrGameRoute(const QString& path, const QString& screen, QList<AppRoute>
                                                      : QStringLiteral("none")}});
                   },
                   std::move(children)};
+}
+
+// The QR log of the pictures: game 1's online scan, queued scan and failed send on a July
+// afternoon, and a line of game 12 that game 1's page must not show. Written at once (the log's
+// own writes run behind the page's first read), over whatever an earlier rendering left.
+void writeDemoQrLog() {
+  FileLog& log = QrLog::instance();
+  const QString path = log.currentPath();
+  if (path.isEmpty()) return;
+  QFile::remove(path + QStringLiteral(".1"));
+  QFile::remove(path);
+  const auto at = [](int h, int m, int s) {
+    return QDateTime(QDate(2026, 7, 5), QTime(h, m, s)).toMSecsSinceEpoch();
+  };
+  struct Line {
+    qint64 ts;
+    const char* event;
+    const char* detail;
+  };
+  const Line lines[] = {
+      {at(14, 3, 9), "scan-online-ok", "gameId=1 code=LES-1 accepted=true"},
+      {at(14, 5, 12), "scan-online-ok", "gameId=12 code=REKA-1 accepted=true"},
+      {at(14, 21, 40), "scan-enqueued", "gameId=1 code=LES-2"},
+      {at(14, 22, 3), "sync-error", "gameId=1 count=1: HTTP null null (connection error)"},
+  };
+  for (const Line& line : lines) {
+    FileLog::writeLine(
+        path,
+        FileLog::formatLine(line.ts, QStringLiteral("app"), QString::fromLatin1(line.event),
+                            QString::fromLatin1(line.detail)) +
+            '\n',
+        log.maxBytes());
+  }
 }
 
 }  // namespace
@@ -75,7 +115,10 @@ AppRoute qrGamesRoute() {
 }
 
 QList<AppRoute> qrHomeRoutes() {
-  return {qrWithId(QStringLiteral("qr-debug/:gameId"), QStringLiteral("QrDebugScreen")),
+  return {AppRoute{QStringLiteral("qr-debug/:gameId"),
+                   [](const RouteState& state) -> QWidget* {
+                     return new QrDebugScreen(state.intParam(QStringLiteral("gameId")));
+                   }},
           AppRoute{QStringLiteral("qr-scan/:code"), [](const RouteState& state) {
                      return qrPlaceholder(
                          QStringLiteral("DeepLinkScanScreen"),
@@ -83,5 +126,25 @@ QList<AppRoute> qrHomeRoutes() {
                    }}};
 }
 
-// The QR pages are stand-ins so far: the route table's own entries show them.
-QList<RenderEntry> qrRenderEntries() { return {}; }
+QList<RenderEntry> qrRenderEntries() {
+  const auto demoLog = [] {
+    writeDemoQrLog();
+    return std::any();
+  };
+  RenderEntry clear =
+      clickingEntry(QStringLiteral("qr-debug-clear"), QStringLiteral("/home/qr-debug/1"),
+                    QStringLiteral("Smazat log"));
+  clear.extra = demoLog;
+  return {
+      RenderEntry{QStringLiteral("qr-debug"), QStringLiteral("/home/qr-debug/1"),
+                  RenderAccount::leader, demoLog},
+      // A game nothing was logged for.
+      RenderEntry{QStringLiteral("qr-debug-empty"),
+                  QStringLiteral("/home/qr-debug/999"),
+                  RenderAccount::leader,
+                  {},
+                  {},
+                  RenderCoverage::narrow},
+      clear,
+  };
+}
