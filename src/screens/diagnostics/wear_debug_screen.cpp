@@ -18,24 +18,7 @@
 #include "widgets/common/progress_ring.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/common/theme.h"
-
-namespace {
-
-QToolButton* wearActionButton(const QString& tooltip, const QString& icon, QWidget* parent) {
-  auto* button = new QToolButton(parent);
-  button->setToolTip(tooltip);
-  button->setAccessibleName(tooltip);
-  // The icon is drawn in the scheme's ink, so it is drawn again when the scheme changes.
-  const auto paint = [button, icon] {
-    button->setIcon(makeMaterialIcon(icon, Theme::instance().colors().onSurface));
-  };
-  paint();
-  QObject::connect(&Theme::instance(), &Theme::changed, button, paint);
-  button->setAutoRaise(true);
-  return button;
-}
-
-}  // namespace
+#include "widgets/diagnostics/log_page_actions.h"
 
 WearDebugScreen::WearDebugScreen(QWidget* parent) : QWidget(parent) {
   auto* body = new QWidget;
@@ -59,13 +42,12 @@ WearDebugScreen::WearDebugScreen(QWidget* parent) : QWidget(parent) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(_scaffold);
 
-  _reportButton = wearActionButton(QStringLiteral("Odeslat jako hlášení problému"),
-                                   QStringLiteral("report"), this);
-  _copyButton = wearActionButton(QStringLiteral("Kopírovat vše"), QStringLiteral("copy_all"), this);
-  _deleteButton = wearActionButton(QStringLiteral("Smazat log"), QStringLiteral("delete"), this);
-  _refreshButton = wearActionButton(QStringLiteral("Obnovit"), QStringLiteral("refresh"), this);
+  const LogPageActions actions = addLogPageActions(_scaffold, this);
+  _reportButton = actions.report;
+  _copyButton = actions.copy;
+  _deleteButton = actions.clear;
+  _refreshButton = actions.refresh;
   _scaffold->setOnRefresh([this] { return refresh(); });
-  _scaffold->setActions({_reportButton, _copyButton, _deleteButton, _refreshButton});
   connect(_reportButton, &QToolButton::clicked, this, [this] { _report(); });
   connect(_copyButton, &QToolButton::clicked, this, [this] { _copy(); });
   connect(_deleteButton, &QToolButton::clicked, this,

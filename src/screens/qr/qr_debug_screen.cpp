@@ -23,6 +23,7 @@
 #include "widgets/common/snack_bar.h"
 #include "widgets/common/theme.h"
 #include "widgets/diagnostics/file_log_rows.h"
+#include "widgets/diagnostics/log_page_actions.h"
 
 namespace {
 
@@ -30,21 +31,6 @@ namespace {
 void qrDebugKeepLanguage(QWidget* widget) {
   widget->setProperty("keepsLanguage", true);
   for (QWidget* child : widget->findChildren<QWidget*>()) child->setProperty("keepsLanguage", true);
-}
-
-QToolButton* qrDebugAction(const QString& tooltip, const QString& icon, QWidget* parent) {
-  auto* button = new QToolButton(parent);
-  button->setToolTip(tooltip);
-  button->setAccessibleName(tooltip);
-  button->setProperty("keepsLanguage", true);
-  // The icon is drawn in the scheme's ink, so it is drawn again when the scheme changes.
-  const auto paint = [button, icon] {
-    button->setIcon(makeMaterialIcon(icon, Theme::instance().colors().onSurface));
-  };
-  paint();
-  QObject::connect(&Theme::instance(), &Theme::changed, button, paint);
-  button->setAutoRaise(true);
-  return button;
 }
 
 // The log's rows inside the page's own scrolling body: the list is as high as its rows, so the
@@ -128,12 +114,11 @@ QrDebugScreen::QrDebugScreen(qint64 gameId, QWidget* parent) : QWidget(parent), 
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(_scaffold);
 
-  _reportButton = qrDebugAction(QStringLiteral("Odeslat jako hlášení problému"),
-                                QStringLiteral("report"), this);
-  _copyButton = qrDebugAction(QStringLiteral("Kopírovat vše"), QStringLiteral("copy_all"), this);
-  _clearButton = qrDebugAction(QStringLiteral("Smazat log"), QStringLiteral("delete"), this);
-  _refreshButton = qrDebugAction(QStringLiteral("Obnovit"), QStringLiteral("refresh"), this);
-  _scaffold->setActions({_reportButton, _copyButton, _clearButton, _refreshButton});
+  const LogPageActions actions = addLogPageActions(_scaffold, this);
+  _reportButton = actions.report;
+  _copyButton = actions.copy;
+  _clearButton = actions.clear;
+  _refreshButton = actions.refresh;
   _scaffold->setOnRefresh([this] { return refresh(); });
   connect(_reportButton, &QToolButton::clicked, this, [this] { _report(); });
   connect(_copyButton, &QToolButton::clicked, this, [this] { _copy(); });
