@@ -82,13 +82,9 @@ QCoro::Task<void> WearDebugScreen::refresh() {
 
 QCoro::Task<void> WearDebugScreen::_clear() {
   QPointer<WearDebugScreen> self(this);
-  ConfirmDialogOptions options;
-  options.title = QStringLiteral("Smazat log?");
-  options.message = QStringLiteral("Všechny záznamy Wear logu budou odstraněny.");
-  options.confirmLabel = QStringLiteral("Smazat");
-  options.cancelLabel = QStringLiteral("Zrušit");
-  const std::optional<bool> answer = co_await showConfirmDialog(this, std::move(options));
-  if (!self || answer != true) co_return;
+  const bool confirmed =
+      co_await askToClearLog(this, QStringLiteral("Všechny záznamy Wear logu budou odstraněny."));
+  if (!self || !confirmed) co_return;
   co_await WearLog::clear();
   if (!self) co_return;
   co_await refresh();
@@ -96,11 +92,7 @@ QCoro::Task<void> WearDebugScreen::_clear() {
 
 void WearDebugScreen::_copy() {
   QList<FileLogEntry> oldestFirst(_entries.rbegin(), _entries.rend());
-  QGuiApplication::clipboard()->setText(logText(oldestFirst));
-  SnackBarOptions options;
-  options.text = QStringLiteral("Log zkopírován do schránky.");
-  options.duration = std::chrono::seconds(4);
-  SnackBarHost::of(this)->show(std::move(options));
+  copyLogText(this, logText(oldestFirst));
 }
 
 void WearDebugScreen::_report() {

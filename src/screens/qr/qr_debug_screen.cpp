@@ -1,7 +1,5 @@
 #include "screens/qr/qr_debug_screen.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -15,12 +13,9 @@
 #include "navigation/router.h"
 #include "utils/spawn.h"
 #include "widgets/common/collapsible_header_scaffold.h"
-#include "widgets/common/dialogs.h"
 #include "widgets/common/growing_list_view.h"
 #include "widgets/common/icons.h"
-#include "widgets/common/modal_overlay.h"
 #include "widgets/common/progress_ring.h"
-#include "widgets/common/snack_bar.h"
 #include "widgets/common/theme.h"
 #include "widgets/diagnostics/file_log_rows.h"
 #include "widgets/diagnostics/log_page_actions.h"
@@ -158,28 +153,15 @@ QCoro::Task<void> QrDebugScreen::refresh() {
 
 QCoro::Task<void> QrDebugScreen::_clear() {
   QPointer<QrDebugScreen> self(this);
-  ConfirmDialogOptions options;
-  options.title = QStringLiteral("Smazat log?");
-  options.message = QStringLiteral("Všechny záznamy QR logu budou odstraněny.");
-  options.confirmLabel = QStringLiteral("Smazat");
-  options.cancelLabel = QStringLiteral("Zrušit");
-  QCoro::Task<std::optional<bool>> asked = showConfirmDialog(this, std::move(options));
-  // The dialog is up by now; its texts are Czech in both languages like the screen's.
-  if (ModalOverlay* dialog = ModalOverlay::topmost(this)) qrDebugKeepLanguage(dialog);
-  const std::optional<bool> answer = co_await std::move(asked);
-  if (!self || answer != true) co_return;
+  const bool confirmed =
+      co_await askToClearLog(this, QStringLiteral("Všechny záznamy QR logu budou odstraněny."));
+  if (!self || !confirmed) co_return;
   co_await QrLog::clear();
   if (!self) co_return;
   co_await refresh();
 }
 
-void QrDebugScreen::_copy() {
-  QGuiApplication::clipboard()->setText(logAsText());
-  SnackBarOptions options;
-  options.text = QStringLiteral("Log zkopírován do schránky.");
-  options.duration = std::chrono::seconds(4);
-  SnackBarHost::of(this)->show(std::move(options));
-}
+void QrDebugScreen::_copy() { copyLogText(this, logAsText()); }
 
 void QrDebugScreen::_report() {
   pushTo(QStringLiteral("/home/report-problem"),
