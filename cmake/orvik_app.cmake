@@ -99,12 +99,15 @@ target_link_libraries(orvik_core PUBLIC Qt6::DBus QCoro6::DBus)
 # bring some thirty libraries and their relocations with them: they live in the devices module
 # (platform/devices/device_module.h), opened at the first use of a device, so a start loads none of them.
 # The motion sensors (Qt Sensors) and the position (Qt Positioning) live there too, for the same reason.
+# The QR decoder of pictures and camera frames (zxing-cpp) lives there too, beside the camera.
 find_package(Qt6 6.4 REQUIRED COMPONENTS Bluetooth Multimedia Sensors Positioning)
+find_package(ZXing REQUIRED)
 orvik_add_module(orvik_devices src/platform/devices/module
   LIBRARIES Qt6::Core Qt6::Gui Qt6::DBus Qt6::Multimedia Qt6::Bluetooth Qt6::Sensors Qt6::Positioning
-    QCoro6::Core QCoro6::DBus
+    QCoro6::Core QCoro6::DBus ZXing::ZXing
   MOC src/utils/signal_latch.h
   LOADER src/platform/devices/device_module_loader.cpp DEFINE ORVIK_DEVICE_MODULE_FILE)
+target_compile_definitions(orvik_devices_impl PUBLIC ZX_USE_UTF8)
 
 # HTTP, the chat's WebSocket, the label printer's TCP and the network information go through Qt
 # Network and Qt WebSockets, which bring Kerberos and the proxy resolver with them: they live in the

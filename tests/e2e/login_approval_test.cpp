@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QClipboard>
 #include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QTest>
 #include <functional>
@@ -16,6 +18,8 @@
 #include "devserver/dev_server.h"
 #include "navigation/login_request_navigation_controller.h"
 #include "providers/auth/auth_provider.h"
+#include "screens/auth/login_approve_scan_screen.h"
+#include "services/auth/login_request_payload.h"
 #include "services/notifications/push_notification_service.h"
 #include "support/app_harness.h"
 #include "support/served_app.h"
@@ -105,6 +109,47 @@ class LoginApprovalTest : public ::testing::Test {
   devserver::DevServer server;
   AppHarness app;
 };
+
+TEST_F(LoginApprovalTest, TheSignInPagesScannerOpensTheDialogOfTheRequestItReads) {
+  startSignedIn();
+  app.window->router()->push(QStringLiteral("/home/login-approve-scan"));
+  auto* page = qobject_cast<LoginApproveScanScreen*>(app.topPage());
+  ASSERT_NE(page, nullptr);
+  // What the web's code carries, pasted as the page reads it.
+  const auto paste = [&](const QString& text) {
+    SnackBarHost::of(app.window.get())->hideCurrent();
+    QGuiApplication::clipboard()->setText(text);
+    for (auto* button : page->findChildren<QPushButton*>()) {
+      if (button->text() == QStringLiteral("Vložit ze schránky")) button->click();
+    }
+  };
+  const struct {
+    int pick;
+    QString said;
+  } picks[] = {{47, QStringLiteral("Přihlášení schváleno")},
+               {83, QStringLiteral("Nesprávné číslo — přihlášení zamítnuto")}};
+  for (const auto& p : picks) {
+    const QString challenge = open({12, 47, 83}, 47);
+    paste(buildLoginRequestPayload(challenge, {12, 47, 83}));
+    DialogOverlay* overlay = waitForDialog();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(numbersShown(overlay), (QList<int>{12, 47, 83}));
+    numberButton(overlay, p.pick)->click();
+    waitUntil([this] { return !snackBarText().isEmpty(); });
+    EXPECT_EQ(snackBarText(), p.said);
+    waitUntil([&] { return !page->isBusy(); });
+  }
+
+  // One number: no dialog, nothing said; another text: said to be no request.
+  paste(buildLoginRequestPayload(open({5}, 5), {5}));
+  waitUntil([&] { return !page->isBusy(); });
+  QCoreApplication::processEvents();
+  EXPECT_EQ(dialog(), nullptr);
+  EXPECT_TRUE(snackBarText().isEmpty());
+  paste(QStringLiteral("LES-1"));
+  waitUntil([this] { return !snackBarText().isEmpty(); });
+  EXPECT_EQ(snackBarText(), QStringLiteral("Tento QR kód není žádost o přihlášení."));
+}
 
 TEST_F(LoginApprovalTest, EachOutcomeOfTheAnswerShowsItsText) {
   startSignedIn();

@@ -20,6 +20,7 @@
 #include "screens/games/arcade_game_page.h"
 #include "screens/games/arcade_games.h"
 #include "screens/placeholder_screen.h"
+#include "screens/qr/qr_debug_screen.h"
 #include "screens/qr/qr_routes.h"
 #include "utils/change_notifier.h"
 
@@ -369,10 +370,8 @@ TEST_F(RouteTableTest, LocationsResolveToTheirScreensWithTheirArguments) {
       {"/home/events/42", Event{.nId = 42}, "EventDetailScreen",
        Args{{"eventId", "42"}, {"preloadedEvent", "42"}}},
       {"/home/persons/7", {}, "PersonDetailScreen", Args{{"camperId", "7"}}},
-      {"/home/qr-debug/3", {}, "QrDebugScreen", Args{{"gameId", "3"}}},
       {"/home/barcode", {}, "EquipmentBarcodeSearchScreen", Args{{"code", "none"}}},
       {"/home/barcode?code=EQ%2042", {}, "EquipmentBarcodeSearchScreen", Args{{"code", "EQ 42"}}},
-      {"/home/qr-scan/ABC-1", {}, "DeepLinkScanScreen", Args{{"code", "ABC-1"}}},
       {"/home/sound-library?tab=moderation",
        {},
        "SoundLibraryScreen",
@@ -393,8 +392,6 @@ TEST_F(RouteTableTest, LocationsResolveToTheirScreensWithTheirArguments) {
       {"/home/games/qr/5", {}, "QrGamesScreen", {}},
       {"/home/games/qr/5", QrGameRouteExtra{QrGame{5, "Les"}, QrGamePosition{49.5, 17.25}},
        "GameDetailScreen", Args{{"gameId", "5"}, {"position", "49.5,17.25"}}},
-      {"/home/games/qr/5/scan", QrGameRouteExtra{QrGame{5, "Les"}, {}}, "ScanScreen",
-       Args{{"gameId", "5"}, {"position", "none"}}},
       {"/home/games/multiplayer/4", {}, "MultiplayerSessionsScreen", {}},
       {"/home/games/multiplayer/4?highlight=true", GameSession{4}, "MultiplayerGameScreen",
        Args{{"sessionId", "4"}, {"highlight", "true"}}},
@@ -418,6 +415,13 @@ TEST_F(RouteTableTest, LocationsResolveToTheirScreensWithTheirArguments) {
     EXPECT_EQ(screen->screenName(), QString::fromUtf8(c.screen));
     EXPECT_EQ(screen->arguments(), c.arguments);
   }
+}
+
+TEST_F(RouteTableTest, TheQrLogOfAGameOpensForThatGame) {
+  router.go(QStringLiteral("/home/qr-debug/3"));
+  auto* screen = qobject_cast<QrDebugScreen*>(navigator.topPage());
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(screen->gameId(), 3);
 }
 
 TEST_F(RouteTableTest, EveryArcadeGameHasItsScreen) {

@@ -17,6 +17,7 @@
 #include <QUrl>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/audio/wav_player.h"
 #include "platform/bluetooth/bluetooth_printer_channel.h"
@@ -108,6 +109,16 @@ class PositionReader {
   virtual void stop() = 0;
 };
 
+// The first video input, started and stopped from the UI thread; each new picture reaches the
+// callback there.
+class CameraCapture {
+ public:
+  virtual ~CameraCapture() = default;
+  virtual void start() = 0;
+  virtual void stop() = 0;
+  virtual bool isActive() const = 0;
+};
+
 class DeviceModule {
  public:
   virtual ~DeviceModule() = default;
@@ -131,10 +142,18 @@ class DeviceModule {
   // there is no source (no positioning back-end, a log that cannot be opened).
   virtual std::unique_ptr<PositionReader> createPositionReader(const QString& nmeaLogPath,
                                                                PositionReader::Events events) = 0;
+  // The text of the QR code in `image` (QR codes only; turned, tilted, small or blurred ones too),
+  // none when it holds none. The one call that may come from any thread: pictures and camera
+  // frames are decoded off the UI thread.
+  virtual std::optional<QString> decodeQrCode(const QImage& image) = 0;
+  // Whether Qt Multimedia lists a video input (a camera) here.
+  virtual bool hasVideoInput() = 0;
+  // The first video input, not yet started; null when there is none.
+  virtual std::unique_ptr<CameraCapture> openCamera(std::function<void(const QImage&)> frame) = 0;
 };
 
 // The module's one exported function, by this name: the module when it was built for
 // `interfaceVersion`, else null. The version changes with every change of this header.
 // It answers a DeviceModule*, as every module's entry answers its module (module_loader.h).
-inline constexpr int kDeviceModuleInterfaceVersion = 3;
+inline constexpr int kDeviceModuleInterfaceVersion = 4;
 inline constexpr char kDeviceModuleEntry[] = "orvikDeviceModule";

@@ -18,24 +18,7 @@
 #include "widgets/common/progress_ring.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/common/theme.h"
-
-namespace {
-
-QToolButton* wearActionButton(const QString& tooltip, const QString& icon, QWidget* parent) {
-  auto* button = new QToolButton(parent);
-  button->setToolTip(tooltip);
-  button->setAccessibleName(tooltip);
-  // The icon is drawn in the scheme's ink, so it is drawn again when the scheme changes.
-  const auto paint = [button, icon] {
-    button->setIcon(makeMaterialIcon(icon, Theme::instance().colors().onSurface));
-  };
-  paint();
-  QObject::connect(&Theme::instance(), &Theme::changed, button, paint);
-  button->setAutoRaise(true);
-  return button;
-}
-
-}  // namespace
+#include "widgets/diagnostics/log_page_actions.h"
 
 WearDebugScreen::WearDebugScreen(QWidget* parent) : QWidget(parent) {
   auto* body = new QWidget;
@@ -59,13 +42,12 @@ WearDebugScreen::WearDebugScreen(QWidget* parent) : QWidget(parent) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(_scaffold);
 
-  _reportButton = wearActionButton(QStringLiteral("Odeslat jako hlášení problému"),
-                                   QStringLiteral("report"), this);
-  _copyButton = wearActionButton(QStringLiteral("Kopírovat vše"), QStringLiteral("copy_all"), this);
-  _deleteButton = wearActionButton(QStringLiteral("Smazat log"), QStringLiteral("delete"), this);
-  _refreshButton = wearActionButton(QStringLiteral("Obnovit"), QStringLiteral("refresh"), this);
+  const LogPageActions actions = addLogPageActions(_scaffold, this);
+  _reportButton = actions.report;
+  _copyButton = actions.copy;
+  _deleteButton = actions.clear;
+  _refreshButton = actions.refresh;
   _scaffold->setOnRefresh([this] { return refresh(); });
-  _scaffold->setActions({_reportButton, _copyButton, _deleteButton, _refreshButton});
   connect(_reportButton, &QToolButton::clicked, this, [this] { _report(); });
   connect(_copyButton, &QToolButton::clicked, this, [this] { _copy(); });
   connect(_deleteButton, &QToolButton::clicked, this,
@@ -79,19 +61,10 @@ WearDebugScreen::WearDebugScreen(QWidget* parent) : QWidget(parent) {
   spawn(refresh(), QStringLiteral("WearDebugScreen.refresh"), ErrorKind::caught);
 }
 
-QString WearDebugScreen::formatTime(const QDateTime& time) {
-  return time.toString(QStringLiteral("HH:mm:ss d.M."));
-}
+QString WearDebugScreen::formatTime(const QDateTime& time) { return fileLogTimeText(time); }
 
 QString WearDebugScreen::logText(const QList<FileLogEntry>& oldestFirst) {
-  QStringList lines;
-  for (const FileLogEntry& entry : oldestFirst) {
-    QString line = formatTime(entry.time) + QStringLiteral(" [") + entry.source +
-                   QStringLiteral("] ") + entry.event;
-    if (!entry.detail.isEmpty()) line += QStringLiteral(" — ") + entry.detail;
-    lines << line;
-  }
-  return lines.join(u'\n');
+  return fileLogText(oldestFirst);
 }
 
 QCoro::Task<void> WearDebugScreen::refresh() {
@@ -109,13 +82,9 @@ QCoro::Task<void> WearDebugScreen::refresh() {
 
 QCoro::Task<void> WearDebugScreen::_clear() {
   QPointer<WearDebugScreen> self(this);
-  ConfirmDialogOptions options;
-  options.title = QStringLiteral("Smazat log?");
-  options.message = QStringLiteral("Všechny záznamy Wear logu budou odstraněny.");
-  options.confirmLabel = QStringLiteral("Smazat");
-  options.cancelLabel = QStringLiteral("Zrušit");
-  const std::optional<bool> answer = co_await showConfirmDialog(this, std::move(options));
-  if (!self || answer != true) co_return;
+  const bool confirmed =
+      co_await askToClearLog(this, QStringLiteral("Všechny záznamy Wear logu budou odstraněny."));
+  if (!self || !confirmed) co_return;
   co_await WearLog::clear();
   if (!self) co_return;
   co_await refresh();
@@ -123,11 +92,7 @@ QCoro::Task<void> WearDebugScreen::_clear() {
 
 void WearDebugScreen::_copy() {
   QList<FileLogEntry> oldestFirst(_entries.rbegin(), _entries.rend());
-  QGuiApplication::clipboard()->setText(logText(oldestFirst));
-  SnackBarOptions options;
-  options.text = QStringLiteral("Log zkopírován do schránky.");
-  options.duration = std::chrono::seconds(4);
-  SnackBarHost::of(this)->show(std::move(options));
+  copyLogText(this, logText(oldestFirst));
 }
 
 void WearDebugScreen::_report() {

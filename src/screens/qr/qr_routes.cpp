@@ -1,9 +1,28 @@
 #include "screens/qr/qr_routes.h"
 
+#include <QCoreApplication>
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QTime>
+#include <QTimer>
+
 #include "app/app_provider_registry.h"
+#include "platform/camera_scanner/camera_source.h"
 #include "providers/qr_games_provider.h"
 #include "screens/auth/auth_routes.h"
 #include "screens/placeholder_screen.h"
+#include "screens/qr/deep_link_scan_screen.h"
+#include "screens/qr/qr_debug_screen.h"
+#include "screens/qr/scan_screen.h"
+#include "services/diagnostics/file_log.h"
+#include "utils/spawn.h"
+#include "utils/timed_wait.h"
+#include "widgets/qr/camera_scan_view.h"
+#include "widgets/qr/qr_scan_result_sheet.h"
 
 namespace {
 
@@ -40,6 +59,84 @@ AppRoute qrGameRoute(const QString& path, const QString& screen, QList<AppRoute>
                   std::move(children)};
 }
 
+// The QR log of the pictures: game 1's online scan, queued scan and failed send on a July
+// afternoon, and a line of game 12 that game 1's page must not show. Written at once (the log's
+// own writes run behind the page's first read), over whatever an earlier rendering left.
+void writeDemoQrLog() {
+  FileLog& log = QrLog::instance();
+  const QString path = log.currentPath();
+  if (path.isEmpty()) return;
+  QFile::remove(path + QStringLiteral(".1"));
+  QFile::remove(path);
+  const auto at = [](int h, int m, int s) {
+    return QDateTime(QDate(2026, 7, 5), QTime(h, m, s)).toMSecsSinceEpoch();
+  };
+  struct Line {
+    qint64 ts;
+    const char* event;
+    const char* detail;
+  };
+  const Line lines[] = {
+      {at(14, 3, 9), "scan-online-ok", "gameId=1 code=LES-1 accepted=true"},
+      {at(14, 5, 12), "scan-online-ok", "gameId=12 code=REKA-1 accepted=true"},
+      {at(14, 21, 40), "scan-enqueued", "gameId=1 code=LES-2"},
+      {at(14, 22, 3), "sync-error", "gameId=1 count=1: HTTP null null (connection error)"},
+  };
+  for (const Line& line : lines) {
+    FileLog::writeLine(
+        path,
+        FileLog::formatLine(line.ts, QStringLiteral("app"), QString::fromLatin1(line.event),
+                            QString::fromLatin1(line.detail)) +
+            '\n',
+        log.maxBytes());
+  }
+}
+
+AppRoute qrScanRoute() {
+  return AppRoute{QStringLiteral("scan"), [](const RouteState& state) -> QWidget* {
+                    std::optional<QrGameRouteArguments> resolved = qrGameFor(state);
+                    if (!resolved) return qrPlaceholder(QStringLiteral("QrGamesScreen"));
+                    const qint64 id = resolved->game->nId;
+                    ScanScreen::Services services = ScanScreen::Services::fromRegistry(id);
+                    if (resolved->camera) services.reader.camera = resolved->camera;
+                    return new ScanScreen(std::move(*resolved->game), resolved->position,
+                                          std::move(services));
+                  }};
+}
+
+// The demo's free game, as its page hands it on to the scan screen.
+QrGameRouteExtra demoQrGameExtra() {
+  QrGame game;
+  game.nId = 1;
+  game.sName = QStringLiteral("Lesní stezka");
+  game.sMode = QStringLiteral("free");
+  return QrGameRouteExtra{game, std::nullopt};
+}
+
+// What the pictures' camera sees: a table with a sheet of paper on it, no code yet.
+QImage demoCameraPicture() {
+  QImage image(1280, 720, QImage::Format_RGB32);
+  QPainter painter(&image);
+  QLinearGradient wood(0, 0, 1280, 720);
+  wood.setColorAt(0, QColor(0x8d, 0x6e, 0x63));
+  wood.setColorAt(1, QColor(0x5d, 0x40, 0x37));
+  painter.fillRect(image.rect(), wood);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.translate(640, 360);
+  painter.rotate(-8);
+  painter.fillRect(QRect(-260, -200, 520, 400), QColor(0xf5, 0xf5, 0xf0));
+  return image;
+}
+
+// The scan page's camera in the pictures: started by the page, it shows the demo picture.
+class DemoCameraSource : public FakeCameraSource {
+ public:
+  void start() override {
+    FakeCameraSource::start();
+    QTimer::singleShot(0, this, [this] { show(demoCameraPicture()); });
+  }
+};
+
 }  // namespace
 
 std::optional<QrGameRouteArguments> qrGameFor(const RouteState& state) {
@@ -48,6 +145,7 @@ std::optional<QrGameRouteArguments> qrGameFor(const RouteState& state) {
   if (const auto* extra = state.extraAs<QrGameRouteExtra>()) {
     resolved.game = extra->game;
     resolved.position = extra->position;
+    resolved.camera = extra->camera;
   }
   if (!resolved.game) resolved.game = findLoadedQrGame(resolved.gameId);
   if (!resolved.game) return std::nullopt;
@@ -71,17 +169,87 @@ AppRoute qrGamesRoute() {
                {qrLoginCodesRoute(),
                 qrWithId(QStringLiteral(":gameId"), QStringLiteral("QrManageGameDetailScreen"))}),
        qrGameRoute(QStringLiteral(":gameId"), QStringLiteral("GameDetailScreen"),
-                   {qrGameRoute(QStringLiteral("scan"), QStringLiteral("ScanScreen"))})}};
+                   {qrScanRoute()})}};
 }
 
 QList<AppRoute> qrHomeRoutes() {
-  return {qrWithId(QStringLiteral("qr-debug/:gameId"), QStringLiteral("QrDebugScreen")),
-          AppRoute{QStringLiteral("qr-scan/:code"), [](const RouteState& state) {
-                     return qrPlaceholder(
-                         QStringLiteral("DeepLinkScanScreen"),
-                         {{QStringLiteral("code"), state.param(QStringLiteral("code"))}});
+  return {AppRoute{QStringLiteral("qr-debug/:gameId"),
+                   [](const RouteState& state) -> QWidget* {
+                     return new QrDebugScreen(state.intParam(QStringLiteral("gameId")));
+                   }},
+          AppRoute{QStringLiteral("qr-scan/:code"), [](const RouteState& state) -> QWidget* {
+                     return new DeepLinkScanScreen(state.param(QStringLiteral("code")),
+                                                   DeepLinkScanScreen::Services::fromRegistry());
                    }}};
 }
 
-// The QR pages are stand-ins so far: the route table's own entries show them.
-QList<RenderEntry> qrRenderEntries() { return {}; }
+QList<RenderEntry> qrRenderEntries() {
+  const auto demoLog = [] {
+    writeDemoQrLog();
+    return std::any();
+  };
+  RenderEntry clear =
+      clickingEntry(QStringLiteral("qr-debug-clear"), QStringLiteral("/home/qr-debug/1"),
+                    QStringLiteral("Smazat log"));
+  clear.extra = demoLog;
+  const auto demoGame = [] { return std::any(demoQrGameExtra()); };
+  const QString scanAt = QStringLiteral("/home/games/qr/1/scan");
+  // The accepted sheet as the server's answer shows it; it stays up while it is pictured.
+  RenderEntry accepted{QStringLiteral("qr-scan-accepted"),
+                       scanAt,
+                       RenderAccount::camper,
+                       demoGame,
+                       [](QWidget* page) {
+                         QrScanResult answer;
+                         answer.bAccepted = true;
+                         answer.nPointsAwarded = 20;
+                         answer.sLabel = QStringLiteral("Posed");
+                         QrResultSheetServices services;
+                         services.closeWait = ownedTimedWait(qApp);
+                         spawn(showQrScanResultSheet(page, answer, services),
+                               QStringLiteral("qr-scan-accepted"), ErrorKind::caught);
+                         return true;
+                       },
+                       RenderCoverage::sheet};
+  // A code the stand-in knows in no game: its refusal.
+  RenderEntry rejected{QStringLiteral("qr-scan-rejected"),
+                       scanAt,
+                       RenderAccount::camper,
+                       demoGame,
+                       [](QWidget* page) {
+                         auto* field =
+                             page->findChild<QLineEdit*>(QStringLiteral("checkpointCode"));
+                         if (!field) return false;
+                         field->setText(QStringLiteral("NEZNAMY-7"));
+                         return render_steps::clickButton(page, QStringLiteral("Odeslat"));
+                       },
+                       RenderCoverage::sheet};
+  const auto demoGameWithCamera = [] {
+    QrGameRouteExtra extra = demoQrGameExtra();
+    extra.camera = [] { return std::make_unique<DemoCameraSource>(); };
+    return std::any(extra);
+  };
+  return {
+      RenderEntry{QStringLiteral("qr-scan"), scanAt, RenderAccount::camper, demoGame},
+      RenderEntry{QStringLiteral("qr-scan-camera"), scanAt, RenderAccount::camper,
+                  demoGameWithCamera,
+                  [](QWidget* page) {
+                    auto* screen = qobject_cast<ScanScreen*>(page);
+                    return screen && screen->cameraView() && screen->cameraView()->showsPicture();
+                  }},
+      accepted,
+      rejected,
+      RenderEntry{QStringLiteral("qr-scan-link"), QStringLiteral("/home/qr-scan/neznamy-7"),
+                  RenderAccount::camper},
+      RenderEntry{QStringLiteral("qr-debug"), QStringLiteral("/home/qr-debug/1"),
+                  RenderAccount::leader, demoLog},
+      // A game nothing was logged for.
+      RenderEntry{QStringLiteral("qr-debug-empty"),
+                  QStringLiteral("/home/qr-debug/999"),
+                  RenderAccount::leader,
+                  {},
+                  {},
+                  RenderCoverage::narrow},
+      clear,
+  };
+}

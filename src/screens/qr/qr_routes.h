@@ -4,6 +4,8 @@
 // the checkpoint deep link.
 
 #include <QList>
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include "models/qr_game_models.h"
@@ -17,15 +19,20 @@ struct QrGamePosition {
 };
 
 // The extra value of the QR game routes: the game and the position, either may be absent.
+class CameraSource;
+
 struct QrGameRouteExtra {
   std::optional<QrGame> game;
   std::optional<QrGamePosition> position;
+  // The camera the scan page reads codes with; empty: the machine's own.
+  std::function<std::unique_ptr<CameraSource>()> camera = {};
 };
 
 struct QrGameRouteArguments {
   qint64 gameId = 0;
   std::optional<QrGame> game;
   std::optional<QrGamePosition> position;
+  std::function<std::unique_ptr<CameraSource>()> camera;
 };
 
 // "qr" below "/home/games", with "manage" and the games' pages.

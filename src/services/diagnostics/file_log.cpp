@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 
@@ -129,6 +130,22 @@ QCoro::Task<void> drain(std::shared_ptr<file_log_detail::WriteQueue> queue, File
 }
 
 }  // namespace
+
+QString fileLogTimeText(const QDateTime& time) {
+  return time.toString(QStringLiteral("HH:mm:ss d.M."));
+}
+
+QString fileLogText(const QList<FileLogEntry>& entries) {
+  QStringList lines;
+  lines.reserve(entries.size());
+  for (const FileLogEntry& entry : entries) {
+    QString line = fileLogTimeText(entry.time) + QStringLiteral(" [") + entry.source +
+                   QStringLiteral("] ") + entry.event;
+    if (!entry.detail.isEmpty()) line += QStringLiteral(" — ") + entry.detail;
+    lines << line;
+  }
+  return lines.join(u'\n');
+}
 
 bool FileLogEntry::isError() const {
   return event.contains(QLatin1String("error")) || event.contains(QLatin1String("fail")) ||

@@ -51,6 +51,12 @@ struct FileLogEntry {
   static std::optional<FileLogEntry> tryParse(const QByteArray& utf8Line);
 };
 
+// The log-time form of the debug screens: "HH:mm:ss d.M." (14:03:09 5.7.).
+QString fileLogTimeText(const QDateTime& time);
+// The entries in the order given, one line each: time, " [source] ", event and " — detail" when
+// the detail is not empty; the lines joined by line breaks.
+QString fileLogText(const QList<FileLogEntry>& entries);
+
 namespace file_log_detail {
 
 // The queue of one log's pending lines. Shared by the log and its running writer, so the writer can

@@ -6,6 +6,7 @@
 #include <QAudioSink>
 #include <QAudioSource>
 #include <QBuffer>
+#include <QCameraDevice>
 #include <QCoreApplication>
 #include <QMediaDevices>
 #include <QMediaFormat>
@@ -16,7 +17,9 @@
 #include <QtEndian>
 #include <stdexcept>
 
+#include "platform/devices/module/qr_decoder.h"
 #include "platform/devices/module/qt_bluetooth_printer_channel.h"
+#include "platform/devices/module/qt_camera_capture.h"
 #include "platform/devices/module/qt_position_reader.h"
 #include "platform/devices/module/qt_sensor_reader.h"
 
@@ -238,6 +241,14 @@ class QtDeviceModule : public DeviceModule {
               .toStdString());
     }
     return std::make_unique<QtAudioCapture>(device, format);
+  }
+  std::optional<QString> decodeQrCode(const QImage& image) override {
+    return decodeQrCodeIn(image);
+  }
+  bool hasVideoInput() override { return !QMediaDevices::videoInputs().isEmpty(); }
+  std::unique_ptr<CameraCapture> openCamera(std::function<void(const QImage&)> frame) override {
+    if (!hasVideoInput()) return nullptr;
+    return std::make_unique<QtCameraCapture>(std::move(frame));
   }
   WavPlayer& wavPlayer() override { return _wav; }
   std::shared_ptr<BluetoothPrinterChannel> createBluetoothChannel() override {
