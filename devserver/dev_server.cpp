@@ -111,6 +111,7 @@ void registerWordRoutes(DevServer& server);
 void registerStopwatchRoutes(DevServer& server);
 void registerMapTileRoutes(DevServer& server);
 void registerGameRoutes(DevServer& server);
+void registerQuizRoutes(DevServer& server);
 
 DevServer::DevServer(QObject* parent) : QAbstractHttpServer(parent) {
   registerAuthRoutes(*this);
@@ -146,6 +147,7 @@ DevServer::DevServer(QObject* parent) : QAbstractHttpServer(parent) {
   registerStopwatchRoutes(*this);
   registerMapTileRoutes(*this);
   registerGameRoutes(*this);
+  registerQuizRoutes(*this);
 }
 
 DevServer::~DevServer() { stop(); }
