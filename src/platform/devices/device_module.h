@@ -58,6 +58,10 @@ class MediaPlayback {
   virtual void pause() = 0;
   virtual void stop() = 0;
   virtual void setPosition(qint64 ms) = 0;
+  // Starts again from the beginning at the end, without end, while set.
+  virtual void setLoop(bool loop) = 0;
+  // No sound while set (the sound output, if any, stays).
+  virtual void setMuted(bool muted) = 0;
   virtual bool isPlaying() const = 0;
   virtual qint64 position() const = 0;
   virtual qint64 duration() const = 0;
@@ -136,5 +140,5 @@ class DeviceModule {
 // The module's one exported function, by this name: the module when it was built for
 // `interfaceVersion`, else null. The version changes with every change of this header.
 // It answers a DeviceModule*, as every module's entry answers its module (module_loader.h).
-inline constexpr int kDeviceModuleInterfaceVersion = 3;
+inline constexpr int kDeviceModuleInterfaceVersion = 4;
 inline constexpr char kDeviceModuleEntry[] = "orvikDeviceModule";
