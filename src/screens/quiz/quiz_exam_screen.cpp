@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -94,14 +95,14 @@ QuizExamScreen::QuizExamScreen(Services services, qint64 setId, QString setName,
   _back = new QPushButton(_bottom);
   _back->setObjectName(QStringLiteral("quizExamBack"));
   _back->setProperty("variant", QStringLiteral("outlined"));
-  _back->setIcon(makeMaterialIcon(u"arrow_back", colors.primary));
+  setQuizButtonIcon(_back, QStringLiteral("arrow_back"), &ColorScheme::primary);
   connect(_back, &QPushButton::clicked, this, [this] { goToPage(_currentIndex - 1); });
   row->addWidget(_back);
   row->addStretch(1);
   _forward = new QPushButton(_bottom);
   _forward->setObjectName(QStringLiteral("quizExamForward"));
   _forward->setProperty("variant", QStringLiteral("tonal"));
-  _forward->setIcon(makeMaterialIcon(u"arrow_forward", colors.onSecondaryContainer));
+  setQuizButtonIcon(_forward, QStringLiteral("arrow_forward"), &ColorScheme::onSecondaryContainer);
   connect(_forward, &QPushButton::clicked, this, [this] { goToPage(_currentIndex + 1); });
   row->addWidget(_forward);
   _submitButton = new QPushButton(_bottom);
@@ -113,6 +114,7 @@ QuizExamScreen::QuizExamScreen(Services services, qint64 setId, QString setName,
   row->addWidget(_submitButton);
   layout->addWidget(_bottom);
 
+  connect(&Theme::instance(), &Theme::changed, this, [this] { _showTime(); });
   _timer = new QTimer(this);
   _timer->setInterval(1000);
   connect(_timer, &QTimer::timeout, this, [this] { tick(); });
@@ -156,6 +158,14 @@ void QuizExamScreen::resizeEvent(QResizeEvent* event) {
     _landscape = landscape;
     if (_shown) _buildPages(*_shown);
   }
+}
+
+void QuizExamScreen::keyPressEvent(QKeyEvent* event) {
+  if (!_submitting && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
+    goToPage(_currentIndex + (event->key() == Qt::Key_Right ? 1 : -1));
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void QuizExamScreen::_rebuild() {

@@ -65,6 +65,8 @@ class QuizExamScreen : public QWidget {
  protected:
   void changeEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  // The arrow keys turn the pages, as a swipe would.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void _rebuild();

@@ -68,14 +68,18 @@ QuizResultScreen::QuizResultScreen(QuizResult result, QuizExam exam, QWidget* pa
   _threshold->setObjectName(QStringLiteral("quizThreshold"));
   _threshold->setAlignment(Qt::AlignCenter);
   _threshold->setWordWrap(true);
-  QPalette variant = _threshold->palette();
-  variant.setColor(QPalette::WindowText, colors.onSurfaceVariant);
-  _threshold->setPalette(variant);
+  const auto recolour = [this] {
+    QPalette variant = _threshold->palette();
+    variant.setColor(QPalette::WindowText, Theme::instance().colors().onSurfaceVariant);
+    _threshold->setPalette(variant);
+  };
+  recolour();
+  connect(&Theme::instance(), &Theme::changed, this, recolour);
   column->addWidget(_threshold);
   column->addSpacing(32);
   _review = new QPushButton(content);
   _review->setProperty("variant", QStringLiteral("filled"));
-  _review->setIcon(makeMaterialIcon(u"list", colors.onPrimary));
+  setQuizButtonIcon(_review, QStringLiteral("list"), &ColorScheme::onPrimary);
   connect(_review, &QPushButton::clicked, this, [this] {
     if (AppNavigator* navigator = quizNavigatorOf(this))
       navigator->push(new QuizReviewScreen(_result, _exam));
@@ -132,7 +136,7 @@ QuizReviewScreen::QuizReviewScreen(QuizResult result, QuizExam exam, QWidget* pa
   _back = new QPushButton(bottom);
   _back->setObjectName(QStringLiteral("quizReviewBack"));
   _back->setProperty("variant", QStringLiteral("outlined"));
-  _back->setIcon(makeMaterialIcon(u"arrow_back", colors.primary));
+  setQuizButtonIcon(_back, QStringLiteral("arrow_back"), &ColorScheme::primary);
   _back->setAccessibleName(tr2("Předchozí otázka", "Previous question"));
   connect(_back, &QPushButton::clicked, this, [this] { setCurrentIndex(_currentIndex - 1); });
   row->addWidget(_back);
@@ -140,7 +144,7 @@ QuizReviewScreen::QuizReviewScreen(QuizResult result, QuizExam exam, QWidget* pa
   _forward = new QPushButton(bottom);
   _forward->setObjectName(QStringLiteral("quizReviewForward"));
   _forward->setProperty("variant", QStringLiteral("tonal"));
-  _forward->setIcon(makeMaterialIcon(u"arrow_forward", colors.onSecondaryContainer));
+  setQuizButtonIcon(_forward, QStringLiteral("arrow_forward"), &ColorScheme::onSecondaryContainer);
   _forward->setAccessibleName(tr2("Další otázka", "Next question"));
   connect(_forward, &QPushButton::clicked, this, [this] { setCurrentIndex(_currentIndex + 1); });
   row->addWidget(_forward);

@@ -93,10 +93,10 @@ QWidget* setCard(const QuizSet& set, const QuizSetsScreen::Services& services, Q
   buttons->setSpacing(8);
   auto* practice = new QPushButton(tr2("Procvičování", "Practice"), card);
   practice->setProperty("variant", QStringLiteral("outlined"));
-  practice->setIcon(makeMaterialIcon(u"menu_book", Theme::instance().colors().primary));
+  setQuizButtonIcon(practice, QStringLiteral("menu_book"), &ColorScheme::primary);
   auto* exam = new QPushButton(tr2("Ostrý test", "Exam"), card);
   exam->setProperty("variant", QStringLiteral("filled"));
-  exam->setIcon(makeMaterialIcon(u"assignment", Theme::instance().colors().onPrimary));
+  setQuizButtonIcon(exam, QStringLiteral("assignment"), &ColorScheme::onPrimary);
   for (QPushButton* button : {practice, exam}) {
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     buttons->addWidget(button, 1);

@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QUrl>
+#include <algorithm>
 
 #include "platform/devices/device_module_loader.h"
 #include "utils/debug_log.h"
@@ -129,9 +130,9 @@ int QuizMediaWidget::heightForWidth(int width) const {
   if (_video && _prepared && !_frame.isNull()) natural = _frame.size();
   if (!_video && _picture->state() == NetworkImageView::State::Loaded)
     natural = _picture->image().size();
-  if (natural.isEmpty()) return width * 9 / 16;
-  // Contained in the width, never taller than a 4:3 box of it.
-  return std::min(width * natural.height() / natural.width(), width * 3 / 4);
+  if (natural.isEmpty()) return std::min(width * 9 / 16, 360);
+  // Contained in the width, and never so tall that the question and its options leave the page.
+  return std::min({width * natural.height() / natural.width(), width * 3 / 4, 360});
 }
 
 QSize QuizMediaWidget::sizeHint() const { return QSize(320, heightForWidth(320)); }

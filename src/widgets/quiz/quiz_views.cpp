@@ -247,6 +247,15 @@ void QuizOptionTile::paintEvent(QPaintEvent*) {
   }
 }
 
+void QuizOptionTile::mousePressEvent(QMouseEvent* event) {
+  // Taken here, also when it lands on the text: the release then comes back to the tile.
+  if (event->button() == Qt::LeftButton && _onTap) {
+    event->accept();
+    return;
+  }
+  QWidget::mousePressEvent(event);
+}
+
 void QuizOptionTile::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _onTap) {
     _onTap();
@@ -288,6 +297,17 @@ QuizOptionTile::Look quizAnsweredLook(bool chosen, bool correct) {
 }
 
 namespace {
+
+// The line between the two panes, in the outline-variant colour of the scheme shown.
+class QuizDivider : public QWidget {
+ public:
+  explicit QuizDivider(QWidget* parent) : QWidget(parent) { setFixedWidth(1); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter(this).fillRect(rect(), Theme::instance().colors().outlineVariant);
+  }
+};
 
 QScrollArea* quizScrollPane(QWidget* parent, QVBoxLayout** column, QMargins margins) {
   auto* scroll = new QScrollArea(parent);
@@ -355,13 +375,19 @@ QWidget* quizQuestionLayout(const QuizQuestionParts& parts, bool landscape, QWid
     left->addWidget(parts.underText);
   }
   left->addStretch(1);
-  auto* divider = new QFrame(panes);
-  divider->setFrameShape(QFrame::VLine);
-  divider->setFixedWidth(1);
+  auto* divider = new QuizDivider(panes);
   row->addWidget(divider);
   QVBoxLayout* right = nullptr;
   row->addWidget(quizScrollPane(panes, &right, QMargins(12, 16, 12, 80)), 1);
   addOptions(right, parts);
   right->addStretch(1);
   return panes;
+}
+
+void setQuizButtonIcon(QAbstractButton* button, const QString& name, QColor ColorScheme::*colour) {
+  const auto apply = [button, name, colour] {
+    button->setIcon(makeMaterialIcon(name, Theme::instance().colors().*colour));
+  };
+  apply();
+  QObject::connect(&Theme::instance(), &Theme::changed, button, apply);
 }

@@ -13,6 +13,7 @@ class ImageCache;
 class NetworkImageView;
 class QHBoxLayout;
 class QProgressBar;
+class QAbstractButton;
 class QPushButton;
 
 // A back control and a title; `action`, when given, at the end.
@@ -75,6 +76,7 @@ class QuizOptionTile : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void changeEvent(QEvent* event) override;
@@ -107,3 +109,6 @@ struct QuizQuestionParts {
 QWidget* quizQuestionLayout(const QuizQuestionParts& parts, bool landscape, QWidget* parent);
 // The question's text in the title style, wrapped.
 QLabel* quizQuestionText(const QString& text, QWidget* parent);
+
+// Gives `button` the icon `name` in `colour` of the scheme, now and after every theme switch.
+void setQuizButtonIcon(QAbstractButton* button, const QString& name, QColor ColorScheme::*colour);

@@ -101,10 +101,27 @@ TEST_F(QuizExamScreenTest, AtZeroTheDialogAndNothingSentBeforeSubmit) {
 TEST_F(QuizExamScreenTest, TheConfirmationCountsTheUnansweredAndATapOutsideSendsNothing) {
   AppLocalizations::setLocale(QStringLiteral("en"));
   QuizExamScreen* screen = openExam(examOf(10, 600));
+  // A click on an option's text chooses it as a click on its tile does.
+  QuizOptionTile* tile = nullptr;
+  for (QuizOptionTile* t : screen->optionTiles()) {
+    if (t->optionId() == 12) tile = t;
+  }
+  ASSERT_NE(tile, nullptr);
+  QLabel* text = tile->findChild<QLabel*>();
+  ASSERT_NE(text, nullptr);
+  // Through the window, as the pointer's press and release arrive.
+  QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                    text->mapTo(window.get(), text->rect().center()));
+  EXPECT_EQ(screen->answers().value(1), 12);
+  EXPECT_EQ(tile->look(), QuizOptionTile::Look::examChosen);
   for (qint64 q : {1, 2, 3}) screen->choose(q, q * 10 + 2);
   screen->choose(1, 13);  // another choice: the count stays
   EXPECT_DOUBLE_EQ(screen->progress(), 0.3);
   EXPECT_EQ(screen->backButton()->isVisible(), false);
+  QTest::keyClick(screen, Qt::Key_Right);
+  EXPECT_EQ(screen->currentIndex(), 1);
+  QTest::keyClick(screen, Qt::Key_Left);
+  EXPECT_EQ(screen->currentIndex(), 0);
   for (int i = 0; i < 9; ++i) screen->goToPage(screen->currentIndex() + 1);
   EXPECT_FALSE(screen->forwardButton()->isVisible());
   EXPECT_TRUE(screen->backButton()->isVisible());
