@@ -244,10 +244,15 @@ QList<RenderEntry> quizRenderEntries() {
                   [](QWidget* page) {
                     QuizExamScreen* screen = examOf(page);
                     if (!screen || screen->optionTiles().isEmpty()) return false;
-                    // One option chosen on the first page.
-                    clickText(page, screen->optionTiles()[0]->text());
-                    wait(200);
-                    return true;
+                    // One option chosen on the first page (the tiles of the other pages are
+                    // hidden).
+                    for (QuizOptionTile* tile : screen->optionTiles()) {
+                      if (!tile->isVisible()) continue;
+                      if (!clickText(page, tile->text())) return false;
+                      wait(200);
+                      return true;
+                    }
+                    return false;
                   }},
       RenderEntry{QStringLiteral("quiz-exam-confirm"), exam, RenderAccount::leader, setExtra,
                   [](QWidget* page) {
