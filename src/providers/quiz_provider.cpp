@@ -89,3 +89,20 @@ QCoro::Task<QuizResult> QuizProvider::submitExam(QuizAnswers answers, qint64 dur
     throw;
   }
 }
+
+void QuizProvider::clear() {
+  for (Slot* slot : {&_setsSlot, &_topicsSlot, &_practiceSlot, &_examSlot, &_attemptsSlot}) {
+    ++slot->latest;
+    slot->loading = false;
+    slot->error.reset();
+  }
+  _sets.clear();
+  _topics.clear();
+  _topicsSetId.reset();
+  _practiceQuestions.clear();
+  _practiceTopicId.reset();
+  _exam.reset();
+  _examSetId.reset();
+  _attempts.clear();
+  notifyListeners();
+}

@@ -63,6 +63,9 @@ class QuizProvider : public ChangeNotifier {
   QCoro::Task<void> loadExam(qint64 setId);
   // The server's grading; a failure writes a debug line and passes on. Changes nothing here.
   QCoro::Task<QuizResult> submitExam(QuizAnswers answers, qint64 durationSec, qint64 setId);
+  // Back to the start state at sign-out: the next user never sees this one's attempts, and a load
+  // still on its way is dropped when it answers.
+  void clear();
 
  private:
   struct Slot {

@@ -154,6 +154,31 @@ TEST_F(QuizProviderTest, OfTwoOverlappingLoadsTheLatestWinsAndLoadingLastsUntilI
   EXPECT_EQ(holder.topicsSetId(), 2);
 }
 
+TEST_F(QuizProviderTest, SignOutEmptiesTheHolderAndDropsALoadOnItsWay) {
+  runTask(holder.loadExam(1));
+  runTask(client.api->submitQuizExam(1, QuizAnswers(), 3));
+  runTask(holder.loadAttempts());
+  runTask(holder.loadTopics(1));
+  ASSERT_FALSE(holder.attempts().isEmpty());
+  client.server.holdAnswers(QStringLiteral("/api/v2/quiz/attempts"));
+  auto late = holder.loadAttempts();
+  ASSERT_TRUE(waitUntil([&] { return client.server.heldCount() == 1; }));
+  holder.clear();
+  EXPECT_FALSE(holder.attemptsLoading());
+  client.server.releaseHeld();
+  runTask(std::move(late));
+  EXPECT_TRUE(holder.attempts().isEmpty());
+  EXPECT_FALSE(holder.attemptsLoading());
+  EXPECT_TRUE(holder.topics().isEmpty());
+  EXPECT_FALSE(holder.topicsSetId());
+  EXPECT_FALSE(holder.exam());
+  // The held set's topics are asked for again.
+  runTask(holder.loadTopics(1));
+  EXPECT_EQ(client.server.countRequests(QStringLiteral("GET"),
+                                        QStringLiteral("/api/v2/quiz/set/1/topics")),
+            2);
+}
+
 TEST_F(QuizProviderTest, AFailedSubmissionWritesItsLineAndPassesOn) {
   QStringList lines;
   capturedLines = &lines;
