@@ -112,6 +112,7 @@ void registerStopwatchRoutes(DevServer& server);
 void registerMapTileRoutes(DevServer& server);
 void registerGameRoutes(DevServer& server);
 void registerFederationRoutes(DevServer& server);
+void registerQuizRoutes(DevServer& server);
 
 DevServer::DevServer(QObject* parent) : QAbstractHttpServer(parent) {
   registerAuthRoutes(*this);
@@ -148,6 +149,7 @@ DevServer::DevServer(QObject* parent) : QAbstractHttpServer(parent) {
   registerMapTileRoutes(*this);
   registerGameRoutes(*this);
   registerFederationRoutes(*this);
+  registerQuizRoutes(*this);
 }
 
 DevServer::~DevServer() { stop(); }

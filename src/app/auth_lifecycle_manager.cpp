@@ -10,6 +10,7 @@
 #include "providers/game_provider.h"
 #include "providers/karma_provider.h"
 #include "providers/notification_provider.h"
+#include "providers/quiz_provider.h"
 #include "providers/reports_provider.h"
 #include "providers/update_provider.h"
 #include "providers/wish_box_provider.h"
@@ -92,6 +93,7 @@ AuthLifecycleManager::Callbacks AuthLifecycleManager::_bind(AuthProvider* auth, 
     if (!registry) return;
     if (auto* wishes = registry->readIfCreated<WishBoxProvider>()) wishes->clear();
     if (auto* reports = registry->readIfCreated<ReportsProvider>()) reports->clear();
+    if (auto* quiz = registry->readIfCreated<QuizProvider>()) quiz->clear();
   };
 
   callbacks.onFreshSignIn = [push] {

@@ -37,6 +37,7 @@
 #include "screens/placeholder_screen.h"
 #include "screens/polls/polls_routes.h"
 #include "screens/qr/qr_routes.h"
+#include "screens/quiz/quiz_routes.h"
 #include "screens/reports/reports_routes.h"
 #include "screens/settings/settings_routes.h"
 #include "screens/sound_library/sound_library_routes.h"
@@ -56,12 +57,6 @@ QWidget* placeholder(const QString& name, Args args = {}) {
 AppRoute plain(const QString& path, const QString& screen, QList<AppRoute> children = {}) {
   return AppRoute{path, [screen](const RouteState&) { return placeholder(screen); },
                   std::move(children)};
-}
-
-// A text member of a map handed along as the extra value; the empty text when absent.
-QString extraMapText(const RouteState& state, const QString& key) {
-  if (const auto* map = state.extraAs<QVariantMap>()) return map->value(key).toString();
-  return {};
 }
 
 QString intText(const RouteState& state, const QString& name) {
@@ -126,9 +121,6 @@ QList<AppRoute> homeRoutes() {
                       return placeholder(screen, {{argument, intText(state, param)}});
                     }};
   };
-  const auto quizSetName = [](const RouteState& state) {
-    return extraMapText(state, QStringLiteral("setName"));
-  };
 
   QList<AppRoute> games = {
       qrGamesRoute(),
@@ -157,30 +149,6 @@ QList<AppRoute> homeRoutes() {
                           settingsRoute()};
   home << qrHomeRoutes();
   home << QList<AppRoute>{
-      plain(QStringLiteral("quiz"), QStringLiteral("QuizSetsScreen"),
-            {AppRoute{QStringLiteral(":setId/topics"),
-                      [quizSetName](const RouteState& state) {
-                        return placeholder(
-                            QStringLiteral("QuizTopicsScreen"),
-                            {{QStringLiteral("setId"), intText(state, QStringLiteral("setId"))},
-                             {QStringLiteral("setName"), quizSetName(state)}});
-                      },
-                      {AppRoute{QStringLiteral(":topicId"),
-                                [](const RouteState& state) {
-                                  const auto* name = state.extraAs<QString>();
-                                  return placeholder(
-                                      QStringLiteral("QuizPracticeScreen"),
-                                      {{QStringLiteral("topicId"),
-                                        intText(state, QStringLiteral("topicId"))},
-                                       {QStringLiteral("topicName"), name ? *name : QString()}});
-                                }}}},
-             AppRoute{QStringLiteral(":setId/exam"),
-                      [quizSetName](const RouteState& state) {
-                        return placeholder(
-                            QStringLiteral("QuizExamScreen"),
-                            {{QStringLiteral("setId"), intText(state, QStringLiteral("setId"))},
-                             {QStringLiteral("setName"), quizSetName(state)}});
-                      }}}),
       AppRoute{QStringLiteral("games"), [](const RouteState&) { return buildGamesListScreen(); },
                games},
   };
@@ -188,7 +156,7 @@ QList<AppRoute> homeRoutes() {
   home << authHomeRoutes() << notificationsRoutes() << diagnosticsRoutes() << diaryRoutes()
        << chatRoutes() << campersRoutes() << soundLibraryRoutes() << attachmentsRoutes();
   home << equipmentRoutes() << pollsRoutes() << wishBoxRoutes() << reportsRoutes() << feedRoutes();
-  home << stopwatchRoutes() << fieldToolsRoutes();
+  home << stopwatchRoutes() << fieldToolsRoutes() << quizRoutes();
   return home;
 }
 
@@ -255,7 +223,7 @@ QList<RenderEntry> appRenderEntries() {
            << soundLibraryRenderEntries() << feedRenderEntries() << gamesRenderEntries()
            << wishBoxRenderEntries() << reportsRenderEntries() << qrRenderEntries()
            << multiplayerRenderEntries();
-  featured << stopwatchRenderEntries() << fieldToolsRenderEntries();
+  featured << stopwatchRenderEntries() << fieldToolsRenderEntries() << quizRenderEntries();
   QStringList paths;
   collectRoutePaths(appRoutes(), QString(), paths);
   QList<RenderEntry> entries;

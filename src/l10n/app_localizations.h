@@ -113,6 +113,16 @@ class AppLocalizations {
   virtual QString stopwatchMeasurements(int n) const = 0;
   virtual QString chatRoomMessageCount(int n) const = 0;
   virtual QString multiplayerCardGameOpponentCards(int n) const = 0;
+  // The quizzes: "<n> questions" (the word does not follow the number), "<score> / <max>
+  // points", "Pass threshold: <n> points", "<n> / <count>", the practice summary, "Question <n> /
+  // <count>" and the unanswered count of an exam about to be submitted.
+  virtual QString quizTopicQuestions(int n) const = 0;
+  virtual QString quizResultScore(int score, int maxScore) const = 0;
+  virtual QString quizResultPassThreshold(int passScore) const = 0;
+  virtual QString quizPracticeProgress(int n, int count) const = 0;
+  virtual QString quizPracticeCompleteBody(int correct, int total) const = 0;
+  virtual QString quizExamQuestion(int n, int count) const = 0;
+  virtual QString quizExamConfirmUnanswered(int n) const = 0;
 
  protected:
   explicit AppLocalizations(QString localeName) : _localeName(std::move(localeName)) {}
@@ -155,6 +165,13 @@ class AppLocalizationsCs final : public AppLocalizations {
   QString stopwatchMeasurements(int n) const override;
   QString chatRoomMessageCount(int n) const override;
   QString multiplayerCardGameOpponentCards(int n) const override;
+  QString quizTopicQuestions(int n) const override;
+  QString quizResultScore(int score, int maxScore) const override;
+  QString quizResultPassThreshold(int passScore) const override;
+  QString quizPracticeProgress(int n, int count) const override;
+  QString quizPracticeCompleteBody(int correct, int total) const override;
+  QString quizExamQuestion(int n, int count) const override;
+  QString quizExamConfirmUnanswered(int n) const override;
 };
 
 class AppLocalizationsEn final : public AppLocalizations {
@@ -187,6 +204,13 @@ class AppLocalizationsEn final : public AppLocalizations {
   QString stopwatchMeasurements(int n) const override;
   QString chatRoomMessageCount(int n) const override;
   QString multiplayerCardGameOpponentCards(int n) const override;
+  QString quizTopicQuestions(int n) const override;
+  QString quizResultScore(int score, int maxScore) const override;
+  QString quizResultPassThreshold(int passScore) const override;
+  QString quizPracticeProgress(int n, int count) const override;
+  QString quizPracticeCompleteBody(int correct, int total) const override;
+  QString quizExamQuestion(int n, int count) const override;
+  QString quizExamConfirmUnanswered(int n) const override;
 };
 
 // `AppLocalizations::pair` for two UTF-8 literals: the short form the screens use for texts without

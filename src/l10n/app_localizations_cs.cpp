@@ -100,3 +100,25 @@ QString AppLocalizationsCs::multiplayerCardGameOpponentCards(int n) const {
   return QStringLiteral("Soupeř má ") + csNumber(n) +
          plural(n, QStringLiteral(" kartu"), QStringLiteral(" karty"), QStringLiteral(" karet"));
 }
+
+QString AppLocalizationsCs::quizTopicQuestions(int n) const {
+  return QStringLiteral("%1 otázek").arg(n);
+}
+QString AppLocalizationsCs::quizResultScore(int score, int maxScore) const {
+  return QStringLiteral("%1 / %2 bodů").arg(score).arg(maxScore);
+}
+QString AppLocalizationsCs::quizResultPassThreshold(int passScore) const {
+  return QStringLiteral("Minimum pro úspěch: %1 bodů").arg(passScore);
+}
+QString AppLocalizationsCs::quizPracticeProgress(int n, int count) const {
+  return QStringLiteral("%1 / %2").arg(n).arg(count);
+}
+QString AppLocalizationsCs::quizPracticeCompleteBody(int correct, int total) const {
+  return QStringLiteral("Prošel/a jsi %1 z %2 otázek správně.").arg(correct).arg(total);
+}
+QString AppLocalizationsCs::quizExamQuestion(int n, int count) const {
+  return QStringLiteral("Otázka %1 / %2").arg(n).arg(count);
+}
+QString AppLocalizationsCs::quizExamConfirmUnanswered(int n) const {
+  return QStringLiteral("Nezodpovězeno: %1 otázek. Budou počítány jako špatně.").arg(n);
+}

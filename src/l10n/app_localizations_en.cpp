@@ -95,3 +95,25 @@ QString AppLocalizationsEn::multiplayerCardGameOpponentCards(int n) const {
   return QStringLiteral("Opponent has ") + enNumber(n) +
          plural(n, QStringLiteral(" card"), QStringLiteral(" cards"), QStringLiteral(" cards"));
 }
+
+QString AppLocalizationsEn::quizTopicQuestions(int n) const {
+  return QStringLiteral("%1 questions").arg(n);
+}
+QString AppLocalizationsEn::quizResultScore(int score, int maxScore) const {
+  return QStringLiteral("%1 / %2 points").arg(score).arg(maxScore);
+}
+QString AppLocalizationsEn::quizResultPassThreshold(int passScore) const {
+  return QStringLiteral("Pass threshold: %1 points").arg(passScore);
+}
+QString AppLocalizationsEn::quizPracticeProgress(int n, int count) const {
+  return QStringLiteral("%1 / %2").arg(n).arg(count);
+}
+QString AppLocalizationsEn::quizPracticeCompleteBody(int correct, int total) const {
+  return QStringLiteral("You answered %1 out of %2 questions correctly.").arg(correct).arg(total);
+}
+QString AppLocalizationsEn::quizExamQuestion(int n, int count) const {
+  return QStringLiteral("Question %1 / %2").arg(n).arg(count);
+}
+QString AppLocalizationsEn::quizExamConfirmUnanswered(int n) const {
+  return QStringLiteral("Unanswered: %1 questions. These count as wrong.").arg(n);
+}

@@ -1,8 +1,19 @@
 #pragma once
-// Quiz sets, their topics and the user's attempts.
+// The quizzes' one state holder: the sets, their topics, a topic's practice questions, a set's
+// exam and the user's attempts, each with its loading flag and the text of its last failure.
+// Every quiz screen loads through it and rebuilds on its change notifications; what a load leaves
+// stays for the screens opened later.
 //
-// So far only the construction exists: it starts empty and makes no request.
+// Requests of one kind are not queued: the latest one started is the one that counts. An answer
+// to an earlier request of that kind is dropped, and the kind stays loading until the latest one
+// ends, so a slow answer for set A never lands under set B.
 
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+#include <optional>
+
+#include "models/quiz_records.h"
 #include "utils/change_notifier.h"
 
 class ApiService;
@@ -15,6 +26,71 @@ class QuizProvider : public ChangeNotifier {
 
   ApiService* api() const { return _api; }
 
+  const QList<QuizSet>& sets() const { return _sets; }
+  bool setsLoading() const { return _setsSlot.loading; }
+  const std::optional<QString>& setsError() const { return _setsSlot.error; }
+
+  const QList<QuizTopic>& topics() const { return _topics; }
+  bool topicsLoading() const { return _topicsSlot.loading; }
+  const std::optional<QString>& topicsError() const { return _topicsSlot.error; }
+  // The set whose topics `topics` holds: taken only when its request succeeded, so that after a
+  // failure a new request for that set goes out.
+  std::optional<qint64> topicsSetId() const { return _topicsSetId; }
+
+  const QList<QuizQuestion>& practiceQuestions() const { return _practiceQuestions; }
+  bool practiceLoading() const { return _practiceSlot.loading; }
+  const std::optional<QString>& practiceError() const { return _practiceSlot.error; }
+  // The topic of the latest practice request (none before the first).
+  std::optional<qint64> practiceTopicId() const { return _practiceTopicId; }
+
+  const std::optional<QuizExam>& exam() const { return _exam; }
+  bool examLoading() const { return _examSlot.loading; }
+  const std::optional<QString>& examError() const { return _examSlot.error; }
+  // The set of the latest exam request (none before the first).
+  std::optional<qint64> examSetId() const { return _examSetId; }
+
+  const QList<QuizAttempt>& attempts() const { return _attempts; }
+  bool attemptsLoading() const { return _attemptsSlot.loading; }
+  const std::optional<QString>& attemptsError() const { return _attemptsSlot.error; }
+
+  // The loads never fail: a failure sets the kind's error text. Sets, attempts and topics keep
+  // their former lists then; the practice questions and the exam are cleared when a load starts.
+  QCoro::Task<void> loadSets();
+  QCoro::Task<void> loadAttempts();
+  // Sends nothing and notifies nobody when that set's topics are already held.
+  QCoro::Task<void> loadTopics(qint64 setId);
+  QCoro::Task<void> loadPracticeQuestions(qint64 topicId);
+  QCoro::Task<void> loadExam(qint64 setId);
+  // The server's grading; a failure writes a debug line and passes on. Changes nothing here.
+  QCoro::Task<QuizResult> submitExam(QuizAnswers answers, qint64 durationSec, qint64 setId);
+  // Back to the start state at sign-out: the next user never sees this one's attempts, and a load
+  // still on its way is dropped when it answers.
+  void clear();
+
  private:
+  struct Slot {
+    bool loading = false;
+    std::optional<QString> error;
+    quint64 latest = 0;  // the number of the latest request of this kind
+  };
+
+  // Runs one load of `slot`'s kind: `fetch` makes the request, `apply` takes its answer. Only the
+  // latest request of the kind writes its answer, error and the end of loading.
+  template <class Fetch, class Apply>
+  QCoro::Task<void> run(Slot& slot, Fetch fetch, Apply apply);
+
   ApiService* _api;
+  QList<QuizSet> _sets;
+  Slot _setsSlot;
+  QList<QuizTopic> _topics;
+  Slot _topicsSlot;
+  std::optional<qint64> _topicsSetId;
+  QList<QuizQuestion> _practiceQuestions;
+  Slot _practiceSlot;
+  std::optional<qint64> _practiceTopicId;
+  std::optional<QuizExam> _exam;
+  Slot _examSlot;
+  std::optional<qint64> _examSetId;
+  QList<QuizAttempt> _attempts;
+  Slot _attemptsSlot;
 };

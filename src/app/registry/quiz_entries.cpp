@@ -1,4 +1,4 @@
-// Quizzes (so far a stand-in holder).
+// Quizzes: the one state holder of the quiz screens.
 
 #include "app/app_context.h"
 #include "app/app_provider_registry.h"

@@ -59,6 +59,10 @@ class MediaPlayback {
   virtual void pause() = 0;
   virtual void stop() = 0;
   virtual void setPosition(qint64 ms) = 0;
+  // Starts again from the beginning at the end, without end, while set.
+  virtual void setLoop(bool loop) = 0;
+  // No sound while set (the sound output, if any, stays).
+  virtual void setMuted(bool muted) = 0;
   virtual bool isPlaying() const = 0;
   virtual qint64 position() const = 0;
   virtual qint64 duration() const = 0;

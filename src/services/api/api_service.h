@@ -59,8 +59,11 @@ struct SummaryData;
 struct ChatPerson;
 struct ChatRoomMember;
 struct ChatRoomSummary;
-struct ReportJob;     // models/reports/report_job.h
-enum class WishType;  // models/wish_box/wish.h
+struct ReportJob;                   // models/reports/report_job.h
+enum class WishType;                // models/wish_box/wish.h
+enum class CreativeGameMode;        // models/creative_game_records.h
+enum class CreativeTurnActionType;  // models/creative_game_records.h
+class QuizAnswers;                  // models/quiz_records.h
 struct ChatUnreadEntry;
 
 // One fetch of a game session's chat: the messages as the server sent them and the unread count.
@@ -456,6 +459,56 @@ class ApiService : public QObject {
                                          std::optional<QString> dateFrom = {},
                                          std::optional<QString> dateTo = {});
   // ---- end of polls, wishes and report cards ----
+  // ---- Quizzes (api_service_quiz.cpp) ----
+  // Every list and record is read from "data"; a body that is not an object, a missing "data" and
+  // a row that does not read fail with RecordTypeError; every request failure passes on.
+  QCoro::Task<QList<struct QuizSet>> fetchQuizSets();
+  QCoro::Task<QList<struct QuizTopic>> fetchQuizTopics(qint64 setId);
+  QCoro::Task<QList<struct QuizQuestion>> fetchQuizTopicQuestions(qint64 topicId);
+  QCoro::Task<struct QuizExam> fetchQuizExam(qint64 setId);
+  // {"nSetId", "aAnswers" (question ids as decimal texts, in the answers' order), "nDurationSec"}.
+  QCoro::Task<struct QuizResult> submitQuizExam(qint64 setId, QuizAnswers answers,
+                                                qint64 durationSec);
+  QCoro::Task<QList<struct QuizAttempt>> fetchQuizAttempts();
+  // ---- end of quizzes ----
+
+  // ---- Drawing games (api_service_creative_games.cpp) ----
+  // The readers take the whole body, which must be an object. The games ("data", or
+  // "data"."games", absent: none) and the summary answer "not found" with an empty answer; every
+  // other failure passes on.
+  QCoro::Task<QList<struct CreativeGame>> fetchCreativeGames();
+  QCoro::Task<struct CreativeGameSummary> fetchCreativeGameSummary();
+  // Keys in this order: "type" ("drawing"), "mode", "title", "prompt" (only when not empty),
+  // "participantPersonIds", "settings".
+  QCoro::Task<struct CreativeGame> createCreativeGame(CreativeGameMode mode, QString title,
+                                                      QList<qint64> participantPersonIds,
+                                                      Json settings,
+                                                      std::optional<QString> prompt = {});
+  QCoro::Task<struct CreativeGame> joinCreativeGame(qint64 gameId);
+  QCoro::Task<struct CreativeGame> finishCreativeGame(qint64 gameId);
+  QCoro::Task<struct CreativeGameTurnsResponse> fetchCreativeGameTurnsResponse(qint64 gameId);
+  QCoro::Task<QList<struct CreativeTurn>> fetchCreativeGameTurns(qint64 gameId);
+  // {"actionType", "payloadType", "payload"}; the stored turn.
+  QCoro::Task<struct CreativeTurn> submitCreativeGameTurn(qint64 gameId,
+                                                          CreativeTurnActionType action,
+                                                          QString payloadType, Json payload);
+  // Reads the whole JPEG first: a file that cannot be read fails before anything is sent.
+  QCoro::Task<struct CreativeTurn> submitCreativeGameDrawing(qint64 gameId, QString filePath,
+                                                             QString fileName, int canvasWidth,
+                                                             int canvasHeight);
+  QCoro::Task<struct CreativeTurn> submitCreativeGameGuess(qint64 gameId, QString text);
+  // "votedPersonId" only when given.
+  QCoro::Task<struct CreativeTurn> submitCreativeGameVote(qint64 gameId, qint64 votedTurnId,
+                                                          std::optional<qint64> votedPersonId = {});
+  // Downloads the image into a new file "creative_base_<microseconds><extension>" of the private
+  // folder "creative_game_base_images" and answers its path; a failed download fails.
+  QCoro::Task<QString> downloadCreativeGameImage(QString url);
+  // An absolute http(s) URL unchanged; a path after the base URL ("/" put between when missing).
+  QString _absoluteCreativeImageUrl(const QString& url) const;
+  // ".jpg", ".jpeg", ".png" or ".webp" (lower case) from the path's last dot; ".jpg" otherwise.
+  static QString _imageExtensionFrom(const QString& path);
+  // ---- end of drawing games ----
+
   // ---- Sound library (api_service_sounds.cpp) ----
   // The server's entry objects unchanged: "data"."sounds" and "data"."pending" (lists). The two
   // uploads are multipart forms whose file part carries the file's base name; a proposal's

@@ -94,6 +94,12 @@ class QtMediaPlayback : public MediaPlayback {
   void pause() override { _player.pause(); }
   void stop() override { _player.stop(); }
   void setPosition(qint64 ms) override { _player.setPosition(ms); }
+  void setLoop(bool loop) override {
+    _player.setLoops(loop ? QMediaPlayer::Infinite : QMediaPlayer::Once);
+  }
+  void setMuted(bool muted) override {
+    if (_audio) _audio->setMuted(muted);
+  }
   bool isPlaying() const override { return _player.playbackState() == QMediaPlayer::PlayingState; }
   qint64 position() const override { return _player.position(); }
   qint64 duration() const override { return _player.duration(); }
