@@ -44,18 +44,35 @@ double normalizedLng(double lng) {
   return lng - 180.0;
 }
 
-QPainterPath ringPath(const QList<geo::LatLng>& ring) {
-  QPainterPath path;
-  for (qsizetype i = 0; i < ring.size(); ++i) {
-    const QPointF p = geo::project(ring[i], 0);
-    if (i == 0) {
-      path.moveTo(p);
-    } else {
-      path.lineTo(p);
-    }
+// Whether the ring turns one way only: the rasterizer fills such a ring a few times faster.
+bool isConvex(const QPolygonF& ring) {
+  const qsizetype n = ring.size();
+  if (n < 3) return false;
+  int sign = 0;
+  for (qsizetype i = 0; i < n; ++i) {
+    const QPointF a = ring[i], b = ring[(i + 1) % n], c = ring[(i + 2) % n];
+    const double cross = (b.x() - a.x()) * (c.y() - b.y()) - (b.y() - a.y()) * (c.x() - b.x());
+    if (cross == 0) continue;
+    const int turn = cross > 0 ? 1 : -1;
+    if (sign != 0 && turn != sign) return false;
+    sign = turn;
   }
-  path.closeSubpath();
-  return path;
+  return sign != 0;
+}
+
+void fillRing(QPainter& painter, const QPolygonF& ring, bool convex) {
+  if (convex) {
+    painter.drawConvexPolygon(ring);
+  } else {
+    painter.drawPolygon(ring);
+  }
+}
+
+QPolygonF ringAtZoom0(const QList<geo::LatLng>& ring) {
+  QPolygonF polygon;
+  polygon.reserve(ring.size());
+  for (const geo::LatLng& point : ring) polygon << geo::project(point, 0);
+  return polygon;
 }
 
 // World pixels at zoom 0 to the picture or the window: centre `origin`, then turned and scaled.
@@ -226,10 +243,12 @@ void MapView::setPolygons(QList<MapPolygon> polygons) {
   _polygons.reserve(polygons.size());
   for (MapPolygon& polygon : polygons) {
     PreparedPolygon prepared;
-    prepared.outer = ringPath(polygon.points);
+    prepared.outer = ringAtZoom0(polygon.points);
+    prepared.outerConvex = isConvex(prepared.outer);
     prepared.bounds = prepared.outer.boundingRect();
     for (const QList<geo::LatLng>& hole : polygon.holes) {
-      prepared.holes << ringPath(hole);
+      prepared.holes << ringAtZoom0(hole);
+      prepared.holeConvex << isConvex(prepared.holes.last());
       prepared.holeBounds << prepared.holes.last().boundingRect();
     }
     prepared.polygon = std::move(polygon);
@@ -450,12 +469,49 @@ void MapView::paintImageOverlays(QPainter& painter, const geo::Camera& cam) {
 void MapView::paintPolygons(QPainter& painter, const geo::Camera& cam) {
   if (_polygons.isEmpty()) return;
   const QPointF center = geo::project(cam.center, cam.zoom);
-  const QPointF offset = rotated(_pictureCenter - center, cam.rotation);
-  const bool reusable = _pictureVersion == _polygonsVersion && _pictureZoom == cam.zoom &&
-                        _pictureRotation == cam.rotation && _pictureSize == size() &&
-                        std::abs(offset.x()) <= kPictureMargin &&
-                        std::abs(offset.y()) <= kPictureMargin;
-  if (!reusable) renderPolygonPicture(cam);
+  const bool same = _pictureVersion == _polygonsVersion && _pictureZoom == cam.zoom &&
+                    _pictureRotation == cam.rotation && _pictureSize == size();
+  if (!same) {
+    renderPolygonPicture(cam);
+  } else {
+    const QPointF offset = rotated(_pictureCenter - center, cam.rotation);
+    if (std::abs(offset.x()) > kPictureMargin || std::abs(offset.y()) > kPictureMargin) {
+      // A pan left the margin: the picture moves by whole pixels (so what it holds stays exact)
+      // and only the part it uncovers is drawn.
+      const QPoint by(int(std::lround(offset.x())), int(std::lround(offset.y())));
+      const QSize side = _pictureSize + QSize(2 * kPictureMargin, 2 * kPictureMargin);
+      _pictureCenter -= rotated(QPointF(by), -cam.rotation);
+      const QRect kept = QRect(QPoint(0, 0), side).intersected(QRect(by, side));
+      // Into the spare picture, then the two change places: no picture is made per pan.
+      if (_spare.size() != _polygonPicture.size()) {
+        _spare = QImage(_polygonPicture.size(), QImage::Format_ARGB32_Premultiplied);
+        _spare.setDevicePixelRatio(_polygonPicture.devicePixelRatio());
+      }
+      if (!kept.isEmpty()) {
+        QPainter p(&_spare);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        const qreal dpr = _polygonPicture.devicePixelRatio();
+        const QRect from = kept.translated(-by);
+        p.drawImage(QRectF(kept), _polygonPicture,
+                    QRectF(QPointF(from.topLeft()) * dpr, QSizeF(from.size()) * dpr));
+      }
+      std::swap(_polygonPicture, _spare);
+      // The uncovered part: a band across and a band down, at most.
+      const QRect whole(QPoint(0, 0), side);
+      if (kept.isEmpty()) {
+        renderPolygonRegion(whole);
+      } else {
+        if (kept.left() > 0) renderPolygonRegion(QRect(0, 0, kept.left(), side.height()));
+        if (kept.right() < whole.right())
+          renderPolygonRegion(
+              QRect(kept.right() + 1, 0, whole.right() - kept.right(), side.height()));
+        if (kept.top() > 0) renderPolygonRegion(QRect(kept.left(), 0, kept.width(), kept.top()));
+        if (kept.bottom() < whole.bottom())
+          renderPolygonRegion(
+              QRect(kept.left(), kept.bottom() + 1, kept.width(), whole.bottom() - kept.bottom()));
+      }
+    }
+  }
   const QPointF shift = rotated(_pictureCenter - center, cam.rotation);
   painter.drawImage(QPointF(-kPictureMargin, -kPictureMargin) + shift, _polygonPicture);
 }
@@ -467,20 +523,31 @@ void MapView::renderPolygonPicture(const geo::Camera& cam) {
     _polygonPicture = QImage(side * dpr, QImage::Format_ARGB32_Premultiplied);
     _polygonPicture.setDevicePixelRatio(dpr);
   }
-  _polygonPicture.fill(Qt::transparent);
   _pictureVersion = _polygonsVersion;
   _pictureZoom = cam.zoom;
   _pictureRotation = cam.rotation;
   _pictureSize = size();
   _pictureCenter = geo::project(cam.center, cam.zoom);
+  renderPolygonRegion(QRect(QPoint(0, 0), side));
+}
 
+void MapView::renderPolygonRegion(QRect region) {
+  const qreal dpr = _polygonPicture.devicePixelRatio();
+  const QSize side = _pictureSize + QSize(2 * kPictureMargin, 2 * kPictureMargin);
+  const double scale = std::exp2(_pictureZoom);
   const QTransform t = worldTransform(QPointF(side.width() / 2.0, side.height() / 2.0),
-                                      cam.rotation, cam.zoom, geo::project(cam.center, 0));
-  // What of the zoom-0 plane the picture covers: polygons and holes beyond it are skipped.
-  const QRectF seen = t.inverted().mapRect(QRectF(QPointF(0, 0), QSizeF(side)));
+                                      _pictureRotation, _pictureZoom, _pictureCenter / scale);
+  // What of the zoom-0 plane the region covers: polygons and holes beyond it are skipped.
+  const QRectF seen = t.inverted().mapRect(QRectF(region).adjusted(-2, -2, 2, 2));
 
+  // Each ring is mapped and drawn on its own: Qt's rasterizer takes a path of thousands of
+  // subpaths (the fog with a hole per cell) a hundred times slower than the same rings one by one.
   QPainter p(&_polygonPicture);
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  p.fillRect(region, Qt::transparent);
+  p.setCompositionMode(QPainter::CompositionMode_SourceOver);
   p.setRenderHint(QPainter::Antialiasing);
+  p.setClipRect(region);
   for (const PreparedPolygon& prepared : _polygons) {
     if (!prepared.bounds.intersects(seen)) continue;
     const MapPolygon& polygon = prepared.polygon;
@@ -490,41 +557,41 @@ void MapView::renderPolygonPicture(const geo::Camera& cam) {
       border.setCosmetic(true);
     }
     if (prepared.holes.isEmpty()) {
-      p.setTransform(t);
       p.setPen(border);
       p.setBrush(polygon.fill.alpha() > 0 ? QBrush(polygon.fill) : QBrush(Qt::NoBrush));
-      p.drawPath(prepared.outer);
+      fillRing(p, t.map(prepared.outer), prepared.outerConvex);
       continue;
     }
-    // With holes: filled on a scratch picture, the holes cleared out of it, then laid on.
+    // With holes: filled on a scratch picture, the holes taken out of it, then laid on.
     if (_scratch.size() != _polygonPicture.size()) {
       _scratch = QImage(_polygonPicture.size(), QImage::Format_ARGB32_Premultiplied);
       _scratch.setDevicePixelRatio(dpr);
     }
-    _scratch.fill(Qt::transparent);
     QPainter s(&_scratch);
+    s.setClipRect(region);
+    s.setCompositionMode(QPainter::CompositionMode_Source);
+    s.fillRect(region, Qt::transparent);
+    s.setCompositionMode(QPainter::CompositionMode_SourceOver);
     s.setRenderHint(QPainter::Antialiasing);
-    s.setTransform(t);
     s.setPen(Qt::NoPen);
     s.setBrush(polygon.fill);
-    s.drawPath(prepared.outer);
-    QPainterPath holes;
-    holes.setFillRule(Qt::WindingFill);
-    for (qsizetype i = 0; i < prepared.holes.size(); ++i)
-      if (prepared.holeBounds[i].intersects(seen)) holes.addPath(prepared.holes[i]);
-    s.setCompositionMode(QPainter::CompositionMode_Clear);
+    fillRing(s, t.map(prepared.outer), prepared.outerConvex);
+    s.setCompositionMode(QPainter::CompositionMode_DestinationOut);
     s.setBrush(Qt::black);
-    s.drawPath(holes);
+    for (qsizetype i = 0; i < prepared.holes.size(); ++i)
+      if (prepared.holeBounds[i].intersects(seen))
+        fillRing(s, t.map(prepared.holes[i]), prepared.holeConvex[i]);
     if (border.style() != Qt::NoPen) {
       s.setCompositionMode(QPainter::CompositionMode_SourceOver);
       s.setPen(border);
       s.setBrush(Qt::NoBrush);
-      s.drawPath(prepared.outer);
-      s.drawPath(holes);
+      s.drawPolygon(t.map(prepared.outer));
+      for (qsizetype i = 0; i < prepared.holes.size(); ++i)
+        if (prepared.holeBounds[i].intersects(seen)) s.drawPolygon(t.map(prepared.holes[i]));
     }
     s.end();
-    p.resetTransform();
-    p.drawImage(QPointF(0, 0), _scratch);
+    p.drawImage(QRectF(region), _scratch,
+                QRectF(QPointF(region.topLeft()) * dpr, QSizeF(region.size()) * dpr));
   }
 }
 

@@ -26,8 +26,8 @@
 #include <QImage>
 #include <QList>
 #include <QMargins>
-#include <QPainterPath>
 #include <QPointer>
+#include <QPolygonF>
 #include <QTimer>
 #include <QWidget>
 #include <memory>
@@ -170,9 +170,11 @@ class MapView : public QWidget {
   };
   struct PreparedPolygon {
     MapPolygon polygon;
-    QPainterPath outer;         // world pixels at zoom 0
-    QList<QPainterPath> holes;  // the same
+    QPolygonF outer;         // world pixels at zoom 0
+    QList<QPolygonF> holes;  // the same
     QList<QRectF> holeBounds;
+    bool outerConvex = false;
+    QList<bool> holeConvex;
     QRectF bounds;
   };
   struct MarkerEntry {
@@ -186,7 +188,10 @@ class MapView : public QWidget {
   void paintTiles(QPainter& painter, LayerState& state, const geo::Camera& camera);
   void paintImageOverlays(QPainter& painter, const geo::Camera& camera);
   void paintPolygons(QPainter& painter, const geo::Camera& camera);
+  // Makes the picture anew around the camera's centre.
   void renderPolygonPicture(const geo::Camera& camera);
+  // Draws the polygons into `region` of the picture (picture pixels), made for _pictureCenter.
+  void renderPolygonRegion(QRect region);
   void paintLinesAndCircles(QPainter& painter, const geo::Camera& camera);
   void layoutMarkers();
   void requestTile(LayerState& state, int x, int y, int z);
@@ -217,6 +222,7 @@ class MapView : public QWidget {
   // The polygons' picture and what it was made for.
   QImage _polygonPicture;
   QImage _scratch;
+  QImage _spare;
   quint64 _polygonsVersion = 0;
   quint64 _pictureVersion = ~quint64(0);
   double _pictureZoom = -1;
