@@ -512,8 +512,12 @@ void MapView::paintPolygons(QPainter& painter, const geo::Camera& cam) {
       }
     }
   }
+  // At a whole pixel: a picture laid at a fraction of one goes through the painter's slow
+  // transformed path (half a pixel off is not seen; a pan's frame time is).
   const QPointF shift = rotated(_pictureCenter - center, cam.rotation);
-  painter.drawImage(QPointF(-kPictureMargin, -kPictureMargin) + shift, _polygonPicture);
+  painter.drawImage(QPoint(int(std::lround(shift.x())) - kPictureMargin,
+                           int(std::lround(shift.y())) - kPictureMargin),
+                    _polygonPicture);
 }
 
 void MapView::renderPolygonPicture(const geo::Camera& cam) {
