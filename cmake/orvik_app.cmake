@@ -171,13 +171,25 @@ set_property(SOURCE src/config/api_config.cpp APPEND PROPERTY COMPILE_DEFINITION
   "ORVIK_CHAT_WS_ENDPOINT=\"${ORVIK_CHAT_WS_ENDPOINT}\""
   "ORVIK_PUBLIC_WEB_HOST=\"${ORVIK_PUBLIC_WEB_HOST}\"")
 
-# The map tiles game's two tile services (a street map and aerial imagery); scripts/run points both
-# at the stand-in server.
+# The outside map services (the map tiles game's street map and imagery, the explorer map's base
+# layers and overlays), one base address each; scripts/run points every one at the stand-in server.
 set(ORVIK_MAP_TILE_BASE "https://tile.openstreetmap.org" CACHE STRING "Street-map tile service base address")
 set(ORVIK_IMAGERY_TILE_BASE "https://server.arcgisonline.com" CACHE STRING "Aerial imagery tile service base address")
+set(ORVIK_ORTHOPHOTO_CZ_BASE "https://ags.cuzk.cz" CACHE STRING "Czech orthophoto WMS base address")
+set(ORVIK_TOPO_TILE_BASE "https://tile.opentopomap.org" CACHE STRING "Topographic tile service base address")
+set(ORVIK_DARK_TILE_BASE "https://basemaps.cartocdn.com" CACHE STRING "Dark basemap tile service base address")
+set(ORVIK_HIKING_TILE_BASE "https://tile.waymarkedtrails.org" CACHE STRING "Hiking trails tile service base address")
+set(ORVIK_CADASTRE_WMS_BASE "https://services.cuzk.cz" CACHE STRING "Czech cadastral map WMS base address")
+set(ORVIK_HILLSHADE_TILE_BASE "https://server.arcgisonline.com" CACHE STRING "Hillshade tile service base address")
+set(ORVIK_RAILWAY_TILE_BASE "https://tiles.openrailwaymap.org" CACHE STRING "Railway tile service base address")
+set(_orvik_outside_definitions)
+foreach(_setting ORVIK_MAP_TILE_BASE ORVIK_IMAGERY_TILE_BASE ORVIK_ORTHOPHOTO_CZ_BASE ORVIK_TOPO_TILE_BASE
+                 ORVIK_DARK_TILE_BASE ORVIK_HIKING_TILE_BASE ORVIK_CADASTRE_WMS_BASE
+                 ORVIK_HILLSHADE_TILE_BASE ORVIK_RAILWAY_TILE_BASE)
+  list(APPEND _orvik_outside_definitions "${_setting}=\"${${_setting}}\"")
+endforeach()
 set_property(SOURCE src/config/map_tile_config.cpp APPEND PROPERTY COMPILE_DEFINITIONS
-  "ORVIK_MAP_TILE_BASE=\"${ORVIK_MAP_TILE_BASE}\""
-  "ORVIK_IMAGERY_TILE_BASE=\"${ORVIK_IMAGERY_TILE_BASE}\"")
+  ${_orvik_outside_definitions})
 
 add_library(orvik_ui STATIC ${ORVIK_UI_SOURCES})
 target_link_libraries(orvik_ui PUBLIC orvik_core Qt6::Widgets)

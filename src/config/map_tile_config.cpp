@@ -1,6 +1,7 @@
 #include "config/map_tile_config.h"
 
 #include <QCoreApplication>
+#include <QHash>
 
 // Settings of the build (cmake/orvik_app.cmake); the fallbacks keep a build without them working.
 #ifndef ORVIK_MAP_TILE_BASE
@@ -9,16 +10,59 @@
 #ifndef ORVIK_IMAGERY_TILE_BASE
 #define ORVIK_IMAGERY_TILE_BASE "https://server.arcgisonline.com"
 #endif
+#ifndef ORVIK_ORTHOPHOTO_CZ_BASE
+#define ORVIK_ORTHOPHOTO_CZ_BASE "https://ags.cuzk.cz"
+#endif
+#ifndef ORVIK_TOPO_TILE_BASE
+#define ORVIK_TOPO_TILE_BASE "https://tile.opentopomap.org"
+#endif
+#ifndef ORVIK_DARK_TILE_BASE
+#define ORVIK_DARK_TILE_BASE "https://basemaps.cartocdn.com"
+#endif
+#ifndef ORVIK_HIKING_TILE_BASE
+#define ORVIK_HIKING_TILE_BASE "https://tile.waymarkedtrails.org"
+#endif
+#ifndef ORVIK_CADASTRE_WMS_BASE
+#define ORVIK_CADASTRE_WMS_BASE "https://services.cuzk.cz"
+#endif
+#ifndef ORVIK_HILLSHADE_TILE_BASE
+#define ORVIK_HILLSHADE_TILE_BASE "https://server.arcgisonline.com"
+#endif
+#ifndef ORVIK_RAILWAY_TILE_BASE
+#define ORVIK_RAILWAY_TILE_BASE "https://tiles.openrailwaymap.org"
+#endif
+
+namespace map_tile_config {
 
 namespace {
 
-struct Bases {
-  QString streetMap;
-  QString imagery;
+struct Row {
+  OutsideService service;
+  const char* name;
+  const char* builtBase;
+  const char* standInPrefix;  // where the stand-in serves this row under its origin
 };
 
-Bases& overrides() {
-  static Bases value;
+const Row kRows[] = {
+    {OutsideService::streetMap, "streetMap", ORVIK_MAP_TILE_BASE, ""},
+    {OutsideService::imagery, "imagery", ORVIK_IMAGERY_TILE_BASE, ""},
+    {OutsideService::orthophotoCz, "orthophotoCz", ORVIK_ORTHOPHOTO_CZ_BASE, ""},
+    {OutsideService::topo, "topo", ORVIK_TOPO_TILE_BASE, "/topo"},
+    {OutsideService::dark, "dark", ORVIK_DARK_TILE_BASE, ""},
+    {OutsideService::hiking, "hiking", ORVIK_HIKING_TILE_BASE, ""},
+    {OutsideService::cadastre, "cadastre", ORVIK_CADASTRE_WMS_BASE, ""},
+    {OutsideService::hillshade, "hillshade", ORVIK_HILLSHADE_TILE_BASE, ""},
+    {OutsideService::railway, "railway", ORVIK_RAILWAY_TILE_BASE, ""},
+};
+
+const Row& rowOf(OutsideService service) {
+  for (const Row& row : kRows)
+    if (row.service == service) return row;
+  return kRows[0];
+}
+
+QHash<int, QString>& overrides() {
+  static QHash<int, QString> value;
   return value;
 }
 
@@ -29,14 +73,26 @@ QString withoutTrailingSlash(QString text) {
 
 }  // namespace
 
-namespace map_tile_config {
+const QList<OutsideService>& outsideServices() {
+  static const QList<OutsideService> all = [] {
+    QList<OutsideService> list;
+    for (const Row& row : kRows) list << row.service;
+    return list;
+  }();
+  return all;
+}
+
+QString serviceName(OutsideService service) { return QLatin1String(rowOf(service).name); }
+
+QString baseFor(OutsideService service) {
+  const QString set = overrides().value(int(service));
+  if (!set.isEmpty()) return withoutTrailingSlash(set);
+  return withoutTrailingSlash(QString::fromUtf8(rowOf(service).builtBase));
+}
 
 QString baseFor(const QString& sourceId) {
-  const bool street = sourceId == QLatin1String("map");
-  const QString& set = street ? overrides().streetMap : overrides().imagery;
-  if (!set.isEmpty()) return withoutTrailingSlash(set);
-  return withoutTrailingSlash(street ? QStringLiteral(ORVIK_MAP_TILE_BASE)
-                                     : QStringLiteral(ORVIK_IMAGERY_TILE_BASE));
+  return baseFor(sourceId == QLatin1String("map") ? OutsideService::streetMap
+                                                  : OutsideService::imagery);
 }
 
 QString attributionFor(const QString& sourceId) {
@@ -52,8 +108,27 @@ QByteArray userAgent() {
   return QStringLiteral("Orvik/%1 (map tiles game)").arg(version).toUtf8();
 }
 
+QByteArray mapViewUserAgent(const QString& viewIdentifier) {
+  return (viewIdentifier + QStringLiteral(" (app.orvik.client)")).toUtf8();
+}
+
+void setBase(OutsideService service, const QString& base) {
+  if (base.isEmpty()) {
+    overrides().remove(int(service));
+  } else {
+    overrides().insert(int(service), base);
+  }
+}
+
+void pointAllAt(const QString& origin) {
+  const QString root = withoutTrailingSlash(origin);
+  for (const Row& row : kRows)
+    setBase(row.service, root.isEmpty() ? QString() : root + QLatin1String(row.standInPrefix));
+}
+
 void setBases(const QString& streetMap, const QString& imagery) {
-  overrides() = {streetMap, imagery};
+  setBase(OutsideService::streetMap, streetMap);
+  setBase(OutsideService::imagery, imagery);
 }
 
 }  // namespace map_tile_config

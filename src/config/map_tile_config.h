@@ -1,23 +1,53 @@
 #pragma once
-// Where the map tiles game fetches its tiles and how it names itself to the tile services.
+// The outside map services the client fetches pictures from, and how it names itself to them.
 //
-// The two services' base addresses are settings of the build (cmake/orvik_app.cmake): a public
-// street-map tile server and an aerial-imagery service by default, the stand-in server for a
-// local run. The services ask every client for a User-Agent that names the application.
+// One row per service: its base address is a setting of the build (cmake/orvik_app.cmake) with the
+// service's public address as default, so a local run (scripts/run) points every row at the
+// stand-in server. Paths and query keys are fixed by the callers; only the bases live here. No
+// request to these services carries the signed-in user's token, whatever host a row names.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 namespace map_tile_config {
 
-// "map": the street-map base; any other source id: the imagery base. No trailing slash.
+enum class OutsideService {
+  streetMap,     // standard street-map tiles (the map tiles game's "map", the explorer's osm)
+  imagery,       // world imagery tiles (the game's "ortho", the explorer's ortofoto)
+  orthophotoCz,  // Czech orthophoto WMS
+  topo,          // topographic tiles
+  dark,          // dark basemap tiles
+  hiking,        // hiking trails overlay tiles
+  cadastre,      // Czech cadastral map WMS
+  hillshade,     // world hillshade tiles
+  railway,       // railway overlay tiles
+};
+
+// Every row, in the order above.
+const QList<OutsideService>& outsideServices();
+// A short name of the row ("streetMap", ...), for messages and tests.
+QString serviceName(OutsideService service);
+
+// The base address of a row, without a trailing slash.
+QString baseFor(OutsideService service);
+// The map tiles game's sources: "map" the street map, any other id the imagery.
 QString baseFor(const QString& sourceId);
-// The attribution the grid shows under the tiles of `sourceId`.
+// The attribution the game's grid shows under the tiles of `sourceId`.
 QString attributionFor(const QString& sourceId);
 // "Orvik/<version> (map tiles game)".
 QByteArray userAgent();
+// The User-Agent of the explorer map's tile requests: the map view's identifier, a blank and the
+// application id in parentheses.
+QByteArray mapViewUserAgent(const QString& viewIdentifier);
 
-// Tests point both services elsewhere; empty texts go back to the build's settings.
+// Tests and render entries repoint rows; an empty text goes back to the build's setting.
+void setBase(OutsideService service, const QString& base);
+// Every row at one origin (the stand-in server), each on the path prefix the stand-in serves it
+// under (the topographic tiles share the street map's path, so they get "/topo"); an empty origin
+// puts every row back.
+void pointAllAt(const QString& origin);
+// The street map and the imagery rows alone (the map tiles game's tests).
 void setBases(const QString& streetMap, const QString& imagery);
 
 }  // namespace map_tile_config

@@ -54,33 +54,80 @@ ImageCache& ImageCache::shared() {
   return *cache;
 }
 
-QString ImageCache::pathFor(const QUrl& url) const {
+QString ImageCache::nameFor(const QUrl& url) const {
   const QByteArray hash = QCryptographicHash::hash(url.toString(QUrl::FullyEncoded).toUtf8(),
                                                    QCryptographicHash::Sha256);
-  return _options.directory + u'/' + QString::fromLatin1(hash.toHex()) + kSuffix;
+  return QString::fromLatin1(hash.toHex()) + kSuffix;
+}
+
+QString ImageCache::pathFor(const QUrl& url) const {
+  return _options.directory + u'/' + nameFor(url);
+}
+
+void ImageCache::ensureIndex() const {
+  if (_indexed) return;
+  _indexed = true;
+  const QDir dir(_options.directory);
+  QFileInfoList files = dir.entryInfoList({QLatin1Char('*') + kSuffix}, QDir::Files);
+  // The files' access times (set on every use) give the order of use of an earlier run.
+  std::sort(files.begin(), files.end(), [](const QFileInfo& a, const QFileInfo& b) {
+    const auto ra = a.lastRead(), rb = b.lastRead();
+    if (ra != rb) return ra < rb;
+    return a.lastModified() < b.lastModified();
+  });
+  for (const QFileInfo& info : files) {
+    _index.insert(info.fileName(), Entry{info.size(), info.lastModified(), ++_useCounter});
+    _indexedBytes += info.size();
+  }
+}
+
+void ImageCache::forget(const QString& name) const {
+  const auto it = _index.constFind(name);
+  if (it == _index.constEnd()) return;
+  _indexedBytes -= it->size;
+  _index.erase(it);
 }
 
 std::optional<QByteArray> ImageCache::cached(const QUrl& url) const {
-  QFile file(pathFor(url));
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  ensureIndex();
+  const QString name = nameFor(url);
+  QFile file(_options.directory + u'/' + name);
+  if (!file.open(QIODevice::ReadOnly)) {
+    forget(name);  // removed behind the cache's back
+    return std::nullopt;
+  }
   QByteArray bytes = file.readAll();
   file.close();
   if (bytes.isEmpty()) return std::nullopt;
-  touch(file.fileName());
+  if (!_index.contains(name)) {
+    // Stored by another cache over the same folder since the index was read.
+    _index.insert(name, Entry{bytes.size(), QFileInfo(file).lastModified(), 0});
+    _indexedBytes += bytes.size();
+  }
+  touch(name);
   return bytes;
 }
 
 bool ImageCache::isFresh(const QUrl& url) const {
-  const QFileInfo info(pathFor(url));
-  if (!info.exists()) return false;
-  const auto age = info.lastModified().msecsTo(Clock::instance().now());
+  ensureIndex();
+  const QString name = nameFor(url);
+  QDateTime storedAt;
+  if (const auto it = _index.constFind(name); it != _index.constEnd()) {
+    storedAt = it->storedAt;
+  } else {
+    const QFileInfo info(_options.directory + u'/' + name);
+    if (!info.exists()) return false;
+    storedAt = info.lastModified();
+  }
+  const auto age = storedAt.msecsTo(Clock::instance().now());
   return age < std::chrono::duration_cast<std::chrono::milliseconds>(_options.stalePeriod).count();
 }
 
-void ImageCache::touch(const QString& path) const {
-  // The access time orders the eviction; it is set explicitly because file systems mounted with
-  // noatime never update it on their own.
-  QFile file(path);
+void ImageCache::touch(const QString& name) const {
+  if (auto it = _index.find(name); it != _index.end()) it->usedOrder = ++_useCounter;
+  // The access time keeps the order for the next run; it is set explicitly because file systems
+  // mounted with noatime never update it on their own.
+  QFile file(_options.directory + u'/' + name);
   if (file.open(QIODevice::ReadOnly)) {
     file.setFileTime(Clock::instance().now(), QFileDevice::FileAccessTime);
   }
@@ -88,60 +135,61 @@ void ImageCache::touch(const QString& path) const {
 
 bool ImageCache::store(const QUrl& url, const QByteArray& bytes) {
   if (bytes.isEmpty() || bytes.size() > _options.maxBytes) return false;
-  const QString path = pathFor(url);
+  ensureIndex();
+  const QString name = nameFor(url);
+  const QString path = _options.directory + u'/' + name;
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
     return false;
   }
+  const QDateTime now = Clock::instance().now();
   QFile stored(path);
   if (stored.open(QIODevice::ReadOnly)) {
-    const QDateTime now = Clock::instance().now();
     stored.setFileTime(now, QFileDevice::FileModificationTime);
     stored.setFileTime(now, QFileDevice::FileAccessTime);
   }
+  forget(name);
+  _index.insert(name, Entry{bytes.size(), now, ++_useCounter});
+  _indexedBytes += bytes.size();
   evictToLimit();
   return true;
 }
 
-void ImageCache::evict(const QUrl& url) { QFile::remove(pathFor(url)); }
+void ImageCache::evict(const QUrl& url) {
+  ensureIndex();
+  const QString name = nameFor(url);
+  QFile::remove(_options.directory + u'/' + name);
+  forget(name);
+}
 
 void ImageCache::clear() {
   QDir dir(_options.directory);
   for (const QString& name : dir.entryList({QLatin1Char('*') + kSuffix}, QDir::Files)) {
     dir.remove(name);
   }
+  _index.clear();
+  _indexedBytes = 0;
+  _indexed = true;
 }
 
 qint64 ImageCache::sizeOnDisk() const {
-  qint64 total = 0;
-  const QDir dir(_options.directory);
-  for (const QFileInfo& info : dir.entryInfoList({QLatin1Char('*') + kSuffix}, QDir::Files)) {
-    total += info.size();
-  }
-  return total;
+  ensureIndex();
+  return _indexedBytes;
 }
 
 void ImageCache::evictToLimit() {
-  QDir dir(_options.directory);
-  QFileInfoList files = dir.entryInfoList({QLatin1Char('*') + kSuffix}, QDir::Files);
-  qint64 total = 0;
-  for (const auto& info : files) total += info.size();
-  qsizetype count = files.size();
-  const auto over = [this, &total, &count] {
-    return total > _options.maxBytes || (_options.maxEntries > 0 && count > _options.maxEntries);
+  const auto over = [this] {
+    return _indexedBytes > _options.maxBytes ||
+           (_options.maxEntries > 0 && _index.size() > _options.maxEntries);
   };
-  if (!over()) return;
-  std::sort(files.begin(), files.end(), [](const QFileInfo& a, const QFileInfo& b) {
-    const auto ra = a.lastRead(), rb = b.lastRead();
-    if (ra != rb) return ra < rb;
-    return a.lastModified() < b.lastModified();
-  });
-  for (const auto& info : files) {
-    if (!over()) break;
-    if (QFile::remove(info.absoluteFilePath())) {
-      total -= info.size();
-      --count;
-    }
+  // Usually one entry goes per store; finding it is one pass over the index, no file system.
+  while (over() && !_index.isEmpty()) {
+    auto oldest = _index.begin();
+    for (auto it = _index.begin(); it != _index.end(); ++it)
+      if (it->usedOrder < oldest->usedOrder) oldest = it;
+    QFile::remove(_options.directory + u'/' + oldest.key());
+    _indexedBytes -= oldest->size;
+    _index.erase(oldest);
   }
 }
 

@@ -9,7 +9,9 @@
 //   one when the download fails (showing an old picture beats showing none).
 // - The total size (and, when set, the number of files) stays within the limits: after each store
 //   the least recently used entries are removed until it fits. A single image larger than the limit
-//   is returned but not stored.
+//   is returned but not stored. The cache keeps an index of its files (size, age, order of use) in
+//   memory, read from the folder once: a store into a full cache of thousands of tiles must not
+//   list the folder each time.
 // - Concurrent fetches of one URL share one download.
 // - A download fails (ImageCacheError) on a network error, on an HTTP status outside 2xx and on an
 // empty body.
@@ -83,12 +85,25 @@ class ImageCache : public QObject {
 
  private:
   struct Inflight;
+  struct Entry {
+    qint64 size = 0;
+    QDateTime storedAt;     // the file's modification time: when it was stored
+    quint64 usedOrder = 0;  // larger: used more recently
+  };
+  QString nameFor(const QUrl& url) const;
   QString pathFor(const QUrl& url) const;
-  void touch(const QString& path) const;
+  void touch(const QString& name) const;
+  void ensureIndex() const;
+  void forget(const QString& name) const;
   void evictToLimit();
   QCoro::Task<QByteArray> download(QUrl url, HttpHeaders headers);
 
   ImageCacheOptions _options;
   std::unique_ptr<net::Network> _network;  // made at the first download
   QHash<QString, std::shared_ptr<Inflight>> _inflight;
+  // File name -> entry; read from the folder at the first use, kept in step by every change.
+  mutable QHash<QString, Entry> _index;
+  mutable bool _indexed = false;
+  mutable qint64 _indexedBytes = 0;
+  mutable quint64 _useCounter = 0;
 };

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "game_logic/geo/web_mercator.h"
 #include "platform/devices/device_module.h"
 #include "platform/devices/device_module_loader.h"
 
@@ -25,17 +26,6 @@ QString locationPermissionText(LocationPermission permission) {
   return QString();
 }
 
-double sphereDistanceMetres(double lat1, double lng1, double lat2, double lng2, double radius) {
-  const double toRad = M_PI / 180.0;
-  const double p1 = lat1 * toRad;
-  const double p2 = lat2 * toRad;
-  const double dp = (lat2 - lat1) * toRad;
-  const double dl = (lng2 - lng1) * toRad;
-  const double a = std::sin(dp / 2) * std::sin(dp / 2) +
-                   std::cos(p1) * std::cos(p2) * std::sin(dl / 2) * std::sin(dl / 2);
-  return 2 * radius * std::asin(std::sqrt(std::min(1.0, a)));
-}
-
 bool PositionSource::startStream(double distanceFilterMetres) {
   _filter = distanceFilterMetres;
   _last.reset();
@@ -52,8 +42,8 @@ void PositionSource::stopStream() {
 void PositionSource::deliver(const PositionFix& position) {
   if (!_streaming) return;
   constexpr double kEarthRadius = 6371000.0;
-  if (_last && sphereDistanceMetres(_last->latitude, _last->longitude, position.latitude,
-                                    position.longitude, kEarthRadius) < _filter) {
+  if (_last && geo::sphereDistanceMetres(_last->latitude, _last->longitude, position.latitude,
+                                         position.longitude, kEarthRadius) < _filter) {
     return;
   }
   _last = position;

@@ -30,9 +30,6 @@ enum class LocationPermission { denied, deniedForever, whileInUse, always, unabl
 // "LocationPermission.whileInUse" and so on.
 QString locationPermissionText(LocationPermission permission);
 
-// Metres between two points on a sphere of the given radius (haversine).
-double sphereDistanceMetres(double lat1, double lng1, double lat2, double lng2, double radius);
-
 class PositionSource : public QObject {
   Q_OBJECT
  public:

@@ -11,6 +11,7 @@
 #include <QVariantAnimation>
 #include <cmath>
 
+#include "game_logic/geo/web_mercator.h"
 #include "l10n/app_localizations.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/theme.h"
@@ -90,8 +91,8 @@ QList<UserBearing> userBearings(const std::optional<PositionFix>& own, bool show
     if (!other.lat || !other.lng) continue;
     markers.append({other.displayName(),
                     initialBearingDegrees(own->latitude, own->longitude, *other.lat, *other.lng),
-                    sphereDistanceMetres(own->latitude, own->longitude, *other.lat, *other.lng,
-                                         kDialEarthRadius)});
+                    geo::sphereDistanceMetres(own->latitude, own->longitude, *other.lat, *other.lng,
+                                              kDialEarthRadius)});
   }
   return markers;
 }

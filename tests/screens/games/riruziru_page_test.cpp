@@ -20,7 +20,8 @@
 #include "support/game_page_fixture.h"
 #include "widgets/arcade/arcade_views.h"
 
-namespace {
+// Named: the game page tests share unity batches, and their file-local names would meet.
+namespace riruziru_page_test {
 
 using endpoint_test::reply;
 using testing_support::runTask;
@@ -310,4 +311,4 @@ TEST_F(RiruziruPageTest, ASavedRideThatCannotBeReadLeavesTheChooserAndTheSavedGa
       << "kept, to be offered again";
 }
 
-}  // namespace
+}  // namespace riruziru_page_test

@@ -66,6 +66,79 @@ TEST_F(ImageCacheTest, EvictsTheLeastRecentlyUsedPastTheSizeLimit) {
   EXPECT_EQ(cache.sizeOnDisk(), 0);
 }
 
+// The count limit over the in-memory index: what each store leaves, from an empty cache, at the
+// limit and after a clear; and a later cache over the same folder knows the earlier entries.
+TEST_F(ImageCacheTest, EntryLimitKeepsTheMostRecentlyUsedThroughStoresAndClears) {
+  struct Case {
+    const char* name;
+    QStringList before;  // stored in this order, one second apart
+    QString read;        // read after them (made the most recently used), if any
+    QStringList after;   // stored next
+    bool clearFirst;     // cleared between `before` and `after`
+    QStringList kept;
+    QStringList gone;
+  };
+  const Case cases[] = {
+      {"a store into an empty cache", {}, {}, {"a"}, false, {"a"}, {}},
+      {"at the limit the least recently used goes",
+       {"a", "b", "c"},
+       {},
+       {"d"},
+       false,
+       {"b", "c", "d"},
+       {"a"}},
+      {"a read counts as a use", {"a", "b", "c"}, "a", {"d"}, false, {"a", "c", "d"}, {"b"}},
+      {"after a clear", {"a", "b", "c"}, {}, {"d"}, true, {"d"}, {"a", "b", "c"}},
+  };
+  const QString folder = testing_support::testHome() + QStringLiteral("/limited");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(folder).removeRecursively();
+    ImageCacheOptions options;
+    options.directory = folder;
+    options.maxEntries = 3;
+    ImageCache cache(options);
+    const QByteArray bytes(10, 'x');
+    for (const QString& name : c.before) {
+      ASSERT_TRUE(cache.store(url(name.toUtf8().constData()), bytes));
+      clock.advanceMs(1000);
+    }
+    if (!c.read.isEmpty()) EXPECT_TRUE(cache.cached(url(c.read.toUtf8().constData())));
+    if (c.clearFirst) cache.clear();
+    for (const QString& name : c.after)
+      ASSERT_TRUE(cache.store(url(name.toUtf8().constData()), bytes));
+    for (const QString& name : c.kept)
+      EXPECT_TRUE(cache.contains(url(name.toUtf8().constData()))) << name.toStdString();
+    for (const QString& name : c.gone)
+      EXPECT_FALSE(cache.contains(url(name.toUtf8().constData()))) << name.toStdString();
+    EXPECT_EQ(cache.sizeOnDisk(), c.kept.size() * 10);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), c.kept.size()) << "files on disk";
+  }
+
+  // A cache opened later over the folder starts from what the earlier one left, in its order of
+  // use.
+  QDir(folder).removeRecursively();
+  ImageCacheOptions options;
+  options.directory = folder;
+  options.maxEntries = 3;
+  {
+    ImageCache earlier(options);
+    for (const char* name : {"a", "b", "c"}) {
+      ASSERT_TRUE(earlier.store(url(name), QByteArray(10, 'x')));
+      clock.advanceMs(1000);
+    }
+    EXPECT_TRUE(earlier.cached(url("a")));
+    clock.advanceMs(1000);
+  }
+  ImageCache later(options);
+  EXPECT_EQ(later.sizeOnDisk(), 30);
+  ASSERT_TRUE(later.store(url("d"), QByteArray(10, 'x')));
+  EXPECT_TRUE(later.contains(url("a")));
+  EXPECT_FALSE(later.contains(url("b")));
+  EXPECT_TRUE(later.contains(url("c")));
+  EXPECT_TRUE(later.contains(url("d")));
+}
+
 TEST_F(ImageCacheTest, DownloadsOnceServesFreshFromDiskAndRefetchesWhenStale) {
   HttpTestServer server;
   server.answer("/p.png", HttpAnswer{200, widget_test::pngBytes(Qt::red), "image/png", 80});

@@ -7,6 +7,7 @@
 
 #include "game_logic/arcade/arcade_state_json.h"
 #include "game_logic/arcade/game_random.h"
+#include "game_logic/geo/web_mercator.h"
 
 namespace {
 
@@ -98,12 +99,8 @@ const QList<MapTilesCity>& mapTilesCities() {
 }
 
 MapTileNumber mapTileOf(double latitude, double longitude, int zoom) {
-  const double n = std::ldexp(1.0, zoom);
-  const double phi = latitude * M_PI / 180.0;
-  const double x = std::floor((longitude + 180.0) / 360.0 * n);
-  const double y =
-      std::floor((1.0 - std::log(std::tan(phi) + 1.0 / std::cos(phi)) / M_PI) / 2.0 * n);
-  return {int(x), int(y)};
+  const geo::TileIndex tile = geo::toTile(zoom, latitude, longitude);
+  return {tile.x, tile.y};
 }
 
 QString mapTilesCoordinates(double latitude, double longitude) {

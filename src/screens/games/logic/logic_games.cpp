@@ -150,7 +150,7 @@ bool openSeededMapTiles(QWidget* top) {
   auto* plugin = page ? qobject_cast<MapTilesPlugin*>(page->plugin()) : nullptr;
   if (!plugin) return false;
   const QString standIn = ApiConfig::currentBaseUrl();
-  map_tile_config::setBases(standIn, standIn);
+  map_tile_config::pointAllAt(standIn);
   plugin->chooseGridSize(4);
   GameRandom::fixSeed(kLogicRenderSeed);
   plugin->startFromPanel();
@@ -175,7 +175,7 @@ bool openSolvedMapTiles(QWidget* top, bool history) {
   auto* plugin = page ? qobject_cast<MapTilesPlugin*>(page->plugin()) : nullptr;
   if (!plugin) return false;
   const QString standIn = ApiConfig::currentBaseUrl();
-  map_tile_config::setBases(standIn, standIn);
+  map_tile_config::pointAllAt(standIn);
   plugin->chooseSource(QStringLiteral("ortho"));
   GameRandom::fixSeed(kLogicRenderSeed);
   plugin->startFromPanel();

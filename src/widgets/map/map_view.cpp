@@ -1,0 +1,810 @@
+#include "widgets/map/map_view.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+
+#include "utils/spawn.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kDragSlop = 4;  // pixels a press may move and still be a tap
+constexpr int kLongPressMs = 500;
+constexpr double kFlingMinSpeed = 300;  // pixels per second
+constexpr double kFlingStopSpeed = 20;
+constexpr double kFlingDecay = 0.3;  // seconds for the speed to fall to 1/e
+constexpr int kPictureMargin = 384;  // pixels of polygon picture around the window
+constexpr double kWheelStep = 0.5;   // zoom per wheel notch
+constexpr double kKeyPan = 80;
+constexpr int kMaxParentLevels = 4;  // how far up a missing tile looks for a stand-in
+// Tiles a layer keeps in memory (a quarter of a megabyte each): a few windows' worth.
+constexpr qsizetype kKeptTiles = 384;
+
+quint64 tileId(int x, int y, int z) {
+  return (quint64(z) << 58) | (quint64(quint32(x)) << 29) | quint64(quint32(y));
+}
+
+QPointF rotated(QPointF p, double degrees) {
+  const double a = degrees * kPi / 180.0;
+  const double c = std::cos(a), s = std::sin(a);
+  return {p.x() * c - p.y() * s, p.x() * s + p.y() * c};
+}
+
+double normalizedLng(double lng) {
+  if (!std::isfinite(lng)) return 0;
+  lng = std::fmod(lng + 180.0, 360.0);
+  if (lng < 0) lng += 360.0;
+  return lng - 180.0;
+}
+
+// Whether the ring turns one way only: the rasterizer fills such a ring a few times faster.
+bool isConvex(const QPolygonF& ring) {
+  const qsizetype n = ring.size();
+  if (n < 3) return false;
+  int sign = 0;
+  for (qsizetype i = 0; i < n; ++i) {
+    const QPointF a = ring[i], b = ring[(i + 1) % n], c = ring[(i + 2) % n];
+    const double cross = (b.x() - a.x()) * (c.y() - b.y()) - (b.y() - a.y()) * (c.x() - b.x());
+    if (cross == 0) continue;
+    const int turn = cross > 0 ? 1 : -1;
+    if (sign != 0 && turn != sign) return false;
+    sign = turn;
+  }
+  return sign != 0;
+}
+
+void fillRing(QPainter& painter, const QPolygonF& ring, bool convex) {
+  if (convex) {
+    painter.drawConvexPolygon(ring);
+  } else {
+    painter.drawPolygon(ring);
+  }
+}
+
+QPolygonF ringAtZoom0(const QList<geo::LatLng>& ring) {
+  QPolygonF polygon;
+  polygon.reserve(ring.size());
+  for (const geo::LatLng& point : ring) polygon << geo::project(point, 0);
+  return polygon;
+}
+
+// World pixels at zoom 0 to the picture or the window: centre `origin`, then turned and scaled.
+QTransform worldTransform(QPointF screenCenter, double rotation, double zoom, QPointF center0) {
+  QTransform t;
+  t.translate(screenCenter.x(), screenCenter.y());
+  t.rotate(rotation);
+  const double scale = std::exp2(zoom);
+  t.scale(scale, scale);
+  t.translate(-center0.x(), -center0.y());
+  return t;
+}
+
+}  // namespace
+
+// One marker's place in the map: a focusable box around the caller's view, upright whatever the
+// map's rotation. The map hit-tests taps itself (the topmost marker first), so the box lets the
+// mouse through to it.
+class MapMarkerHost : public QWidget {
+ public:
+  MapMarkerHost(MapView* map, QString key, QWidget* view)
+      : QWidget(map), _map(map), _key(std::move(key)) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::TabFocus);
+    if (view) {
+      view->setParent(this);
+      view->setAttribute(Qt::WA_TransparentForMouseEvents);
+      view->show();
+    }
+    _view = view;
+  }
+  void place(QRect box) {
+    setGeometry(box);
+    if (_view) _view->setGeometry(rect());
+  }
+  std::function<void(const QString&)> activated;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+        event->key() == Qt::Key_Space) {
+      if (activated) activated(_key);
+      return;
+    }
+    QWidget::keyPressEvent(event);
+  }
+  void paintEvent(QPaintEvent*) override {
+    if (!hasFocus()) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
+  }
+  void focusInEvent(QFocusEvent* event) override {
+    QWidget::focusInEvent(event);
+    raise();
+    update();
+  }
+  void focusOutEvent(QFocusEvent* event) override {
+    QWidget::focusOutEvent(event);
+    update();
+  }
+
+ private:
+  MapView* _map;
+  QString _key;
+  QWidget* _view = nullptr;
+};
+
+MapView::MapView(QWidget* parent) : QWidget(parent) {
+  setProperty("showsPicture", true);
+  setFocusPolicy(Qt::StrongFocus);
+  setMouseTracking(false);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  _longPressTimer.setSingleShot(true);
+  _longPressTimer.setInterval(kLongPressMs);
+  connect(&_longPressTimer, &QTimer::timeout, this, [this] {
+    if (_press != Press::pending) return;
+    _press = Press::longPressed;
+    emit longPressed(camera().toGeo(_pressPos));
+  });
+  _tapTimer.setSingleShot(true);
+  connect(&_tapTimer, &QTimer::timeout, this, [this] { emitTap(_tapPos); });
+  _flingTimer.setInterval(16);
+  connect(&_flingTimer, &QTimer::timeout, this, &MapView::flingStep);
+  _pointerClock.start();
+}
+
+MapView::~MapView() = default;
+
+QString MapView::identifier() {
+  return QStringLiteral("OrvikMapView/") + QStringLiteral(ORVIK_VERSION);
+}
+
+geo::Camera MapView::camera() const { return {_center, _zoom, _rotation, QSizeF(size())}; }
+
+void MapView::setCamera(geo::LatLng center, double zoom, double rotation,
+                        CameraChangeSource source) {
+  if (!std::isfinite(center.lat)) center.lat = _center.lat;
+  center.lat = std::clamp(center.lat, -geo::kMaxLatitude, geo::kMaxLatitude);
+  center.lng = normalizedLng(center.lng);
+  if (!std::isfinite(zoom)) zoom = _zoom;
+  zoom = std::clamp(zoom, _minZoom, _maxZoom);
+  if (!std::isfinite(rotation)) rotation = _rotation;
+  rotation = std::fmod(rotation, 360.0);
+  if (rotation < 0) rotation += 360.0;
+  if (center == _center && zoom == _zoom && rotation == _rotation) return;
+  _center = center;
+  _zoom = zoom;
+  _rotation = rotation;
+  layoutMarkers();
+  update();
+  emit cameraChanged(camera(), source);
+}
+
+void MapView::moveTo(geo::LatLng center, std::optional<double> zoom, CameraChangeSource source) {
+  setCamera(center, zoom.value_or(_zoom), _rotation, source);
+}
+
+void MapView::rotateTo(double degrees, CameraChangeSource source) {
+  setCamera(_center, _zoom, degrees, source);
+}
+
+void MapView::fitBounds(const geo::GeoBox& box, QMargins insets, double maxZoom) {
+  const geo::Camera fitted =
+      geo::fitBounds(box, QSizeF(size()), std::min(maxZoom, _maxZoom), insets.left(), insets.top(),
+                     insets.right(), insets.bottom(), _minZoom);
+  setCamera(fitted.center, fitted.zoom, _rotation, CameraChangeSource::api);
+}
+
+void MapView::setZoomRange(double minZoom, double maxZoom) {
+  _minZoom = std::min(minZoom, maxZoom);
+  _maxZoom = std::max(minZoom, maxZoom);
+  setCamera(_center, _zoom, _rotation, CameraChangeSource::api);
+}
+
+void MapView::setTileLayers(QList<MapTileLayer> layers) {
+  QList<LayerState> next;
+  for (MapTileLayer& layer : layers) {
+    auto same = std::find_if(_layers.begin(), _layers.end(),
+                             [&layer](const LayerState& s) { return s.layer.key == layer.key; });
+    LayerState state;
+    if (same != _layers.end()) {
+      state = std::move(*same);
+      _layers.erase(same);
+    } else {
+      static quint64 generations = 0;
+      state.generation = ++generations;
+    }
+    state.layer = std::move(layer);
+    next << std::move(state);
+  }
+  // The layers left over are gone with their tiles; their late answers find no generation.
+  for (const LayerState& gone : _layers)
+    for (const LoadedTile& tile : gone.tiles) _pending -= tile.loading ? 1 : 0;
+  _layers = std::move(next);
+  update();
+}
+
+void MapView::setImageOverlays(QList<MapImageOverlay> overlays) {
+  _imageOverlays = std::move(overlays);
+  update();
+}
+
+void MapView::setPolygons(QList<MapPolygon> polygons) {
+  _polygons.clear();
+  _polygons.reserve(polygons.size());
+  for (MapPolygon& polygon : polygons) {
+    PreparedPolygon prepared;
+    prepared.outer = ringAtZoom0(polygon.points);
+    prepared.outerConvex = isConvex(prepared.outer);
+    prepared.bounds = prepared.outer.boundingRect();
+    for (const QList<geo::LatLng>& hole : polygon.holes) {
+      prepared.holes << ringAtZoom0(hole);
+      prepared.holeConvex << isConvex(prepared.holes.last());
+      prepared.holeBounds << prepared.holes.last().boundingRect();
+    }
+    prepared.polygon = std::move(polygon);
+    _polygons << std::move(prepared);
+  }
+  ++_polygonsVersion;
+  update();
+}
+
+void MapView::setPolylines(QList<MapPolyline> lines) {
+  _lines = std::move(lines);
+  update();
+}
+
+void MapView::setCircles(QList<MapCircle> circles) {
+  _circles = std::move(circles);
+  update();
+}
+
+void MapView::setMarkers(QList<MapMarker> markers) {
+  for (MarkerEntry& entry : _markers) delete entry.host.data();
+  _markers.clear();
+  for (MapMarker& marker : markers) {
+    auto* host = new MapMarkerHost(this, marker.key, marker.view);
+    host->setAccessibleName(marker.accessibleName);
+    host->activated = [this](const QString& key) { emit markerTapped(key); };
+    marker.view = nullptr;  // the host owns it
+    _markers << MarkerEntry{std::move(marker), host};
+    host->show();
+  }
+  layoutMarkers();
+}
+
+QWidget* MapView::markerWidget(const QString& key) const {
+  for (const MarkerEntry& entry : _markers)
+    if (entry.marker.key == key) return entry.host.data();
+  return nullptr;
+}
+
+void MapView::setGestures(MapGestures gestures) {
+  _gestures = gestures;
+  if (!(gestures & MapGesture::fling)) stopFling();
+}
+
+void MapView::layoutMarkers() {
+  const geo::Camera cam = camera();
+  for (MarkerEntry& entry : _markers) {
+    if (!entry.host) continue;
+    const QPointF at = cam.toScreen(entry.marker.point);
+    const QSizeF size(entry.marker.size);
+    const QPointF topLeft = at - QPointF(entry.marker.anchor.x() * size.width(),
+                                         entry.marker.anchor.y() * size.height());
+    entry.host->place(QRect(QPoint(int(std::lround(topLeft.x())), int(std::lround(topLeft.y()))),
+                            entry.marker.size));
+  }
+}
+
+void MapView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  layoutMarkers();
+}
+
+void MapView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (_readySent) return;
+  _readySent = true;
+  QPointer<MapView> self(this);
+  QTimer::singleShot(0, this, [self] {
+    if (self) emit self->mapReady();
+  });
+}
+
+// -- painting --
+
+void MapView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), QColor(0xDD, 0xDD, 0xDD));
+  const geo::Camera cam = camera();
+  ++_frame;
+  for (LayerState& state : _layers) {
+    paintTiles(painter, state, cam);
+    trimTiles(state);
+  }
+  paintImageOverlays(painter, cam);
+  paintPolygons(painter, cam);
+  paintLinesAndCircles(painter, cam);
+}
+
+void MapView::paintTiles(QPainter& painter, LayerState& state, const geo::Camera& cam) {
+  if (!state.layer.provider) return;
+  const int z = std::clamp(int(std::lround(cam.zoom)), 0, std::max(0, state.layer.maxNativeZoom));
+  const int n = 1 << z;
+  // The window's corners on the tile zoom's plane bound the tiles to draw.
+  double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+  for (QPointF corner :
+       {QPointF(0, 0), QPointF(width(), 0), QPointF(0, height()), QPointF(width(), height())}) {
+    // On the plane itself, not through latitudes: beyond the poles there are no tiles to ask.
+    const QPointF d = rotated(corner - QPointF(width() / 2.0, height() / 2.0), -cam.rotation) /
+                      std::exp2(cam.zoom - z);
+    const QPointF world = geo::project(cam.center, z) + d;
+    minX = std::min(minX, world.x());
+    maxX = std::max(maxX, world.x());
+    minY = std::min(minY, world.y());
+    maxY = std::max(maxY, world.y());
+  }
+  const int x0 = int(std::floor(minX / geo::kTileSide)),
+            x1 = int(std::floor(maxX / geo::kTileSide));
+  const int y0 = std::max(0, int(std::floor(minY / geo::kTileSide)));
+  const int y1 = std::min(n - 1, int(std::floor(maxY / geo::kTileSide)));
+  if (x1 - x0 > 64 || y1 - y0 > 64) return;  // a window no screen has
+
+  painter.save();
+  painter.setOpacity(state.layer.opacity);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform,
+                        cam.rotation != 0 || std::abs(cam.zoom - z) > 1e-9);
+  const QPointF center = geo::project(cam.center, z);
+  QTransform t;
+  t.translate(width() / 2.0, height() / 2.0);
+  t.rotate(cam.rotation);
+  const double scale = std::exp2(cam.zoom - z);
+  t.scale(scale, scale);
+  t.translate(-center.x(), -center.y());
+  painter.setTransform(t);
+  for (int y = y0; y <= y1; ++y) {
+    for (int x = x0; x <= x1; ++x) {
+      const int wrapped = ((x % n) + n) % n;
+      const QRectF box(x * geo::kTileSide, y * geo::kTileSide, geo::kTileSide, geo::kTileSide);
+      auto it = state.tiles.find(tileId(wrapped, y, z));
+      if (it == state.tiles.end()) {
+        requestTile(state, wrapped, y, z);
+        it = state.tiles.find(tileId(wrapped, y, z));
+      }
+      if (it != state.tiles.end()) it->lastFrame = _frame;
+      if (it != state.tiles.end() && !it->image.isNull()) {
+        painter.drawImage(box, it->image);
+        continue;
+      }
+      if (it != state.tiles.end() && it->failed) continue;  // stays blank
+      // While it loads, a loaded tile of a lower zoom stands in, enlarged.
+      for (int up = 1; up <= kMaxParentLevels && z - up >= 0; ++up) {
+        const auto parent = state.tiles.find(tileId(wrapped >> up, y >> up, z - up));
+        if (parent == state.tiles.end() || parent->image.isNull()) continue;
+        parent->lastFrame = _frame;
+        const double part = geo::kTileSide / double(1 << up);
+        const QRectF source((wrapped % (1 << up)) * part, (y % (1 << up)) * part, part, part);
+        painter.drawImage(box, parent->image, source);
+        break;
+      }
+    }
+  }
+  painter.restore();
+}
+
+void MapView::trimTiles(LayerState& state) {
+  if (state.tiles.size() <= kKeptTiles) return;
+  // The tiles longest out of view go; those still loading stay until they answer.
+  QList<std::pair<quint64, quint64>> byAge;
+  for (auto it = state.tiles.cbegin(); it != state.tiles.cend(); ++it)
+    if (!it->loading && it->lastFrame != _frame) byAge.append({it->lastFrame, it.key()});
+  std::sort(byAge.begin(), byAge.end());
+  const qsizetype excess = state.tiles.size() - kKeptTiles;
+  for (qsizetype i = 0; i < std::min(excess, byAge.size()); ++i)
+    state.tiles.remove(byAge[i].second);
+}
+
+void MapView::requestTile(LayerState& state, int x, int y, int z) {
+  LoadedTile asked;
+  asked.lastFrame = _frame;
+  state.tiles.insert(tileId(x, y, z), asked);
+  ++_pending;
+  ++_requested;
+  const QUrl url = state.layer.source.urlFor(x, y, z);
+  spawn(loadTile(state.layer.key, state.generation, tileId(x, y, z), url, state.layer.provider),
+        QStringLiteral("MapView.loadTile"));
+}
+
+QCoro::Task<void> MapView::loadTile(QString key, quint64 generation, quint64 id, QUrl url,
+                                    std::shared_ptr<TileProvider> provider) {
+  QPointer<MapView> self(this);
+  QImage image;
+  bool failed = false;
+  try {
+    const QString asking = identifier();
+    image = co_await provider->image(url, asking);
+  } catch (const std::exception&) {
+    failed = true;  // the square stays blank
+  }
+  if (!self) co_return;
+  for (LayerState& state : self->_layers) {
+    if (state.layer.key != key || state.generation != generation) continue;
+    auto it = state.tiles.find(id);
+    if (it == state.tiles.end() || !it->loading) break;
+    it->loading = false;
+    it->failed = failed || image.isNull();
+    it->image = std::move(image);
+    --self->_pending;
+    self->update();
+    break;
+  }
+  emit self->tileSettled();
+}
+
+void MapView::paintImageOverlays(QPainter& painter, const geo::Camera& cam) {
+  for (const MapImageOverlay& overlay : _imageOverlays) {
+    if (overlay.image.isNull()) continue;
+    const QPointF nw = geo::project({overlay.box.north, overlay.box.west}, 0);
+    const QPointF se = geo::project({overlay.box.south, overlay.box.east}, 0);
+    painter.save();
+    painter.setOpacity(overlay.opacity);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setTransform(worldTransform(QPointF(width() / 2.0, height() / 2.0), cam.rotation,
+                                        cam.zoom, geo::project(cam.center, 0)));
+    painter.drawImage(QRectF(nw, se), overlay.image);
+    painter.restore();
+  }
+}
+
+void MapView::paintPolygons(QPainter& painter, const geo::Camera& cam) {
+  if (_polygons.isEmpty()) return;
+  const QPointF center = geo::project(cam.center, cam.zoom);
+  const bool same = _pictureVersion == _polygonsVersion && _pictureZoom == cam.zoom &&
+                    _pictureRotation == cam.rotation && _pictureSize == size();
+  if (!same) {
+    renderPolygonPicture(cam);
+  } else {
+    const QPointF offset = rotated(_pictureCenter - center, cam.rotation);
+    if (std::abs(offset.x()) > kPictureMargin || std::abs(offset.y()) > kPictureMargin) {
+      // A pan left the margin: the picture moves by whole pixels (so what it holds stays exact)
+      // and only the part it uncovers is drawn.
+      const QPoint by(int(std::lround(offset.x())), int(std::lround(offset.y())));
+      const QSize side = _pictureSize + QSize(2 * kPictureMargin, 2 * kPictureMargin);
+      _pictureCenter -= rotated(QPointF(by), -cam.rotation);
+      const QRect kept = QRect(QPoint(0, 0), side).intersected(QRect(by, side));
+      // Into the spare picture, then the two change places: no picture is made per pan.
+      if (_spare.size() != _polygonPicture.size()) {
+        _spare = QImage(_polygonPicture.size(), QImage::Format_ARGB32_Premultiplied);
+        _spare.setDevicePixelRatio(_polygonPicture.devicePixelRatio());
+      }
+      if (!kept.isEmpty()) {
+        QPainter p(&_spare);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        const qreal dpr = _polygonPicture.devicePixelRatio();
+        const QRect from = kept.translated(-by);
+        p.drawImage(QRectF(kept), _polygonPicture,
+                    QRectF(QPointF(from.topLeft()) * dpr, QSizeF(from.size()) * dpr));
+      }
+      std::swap(_polygonPicture, _spare);
+      // The uncovered part: a band across and a band down, at most.
+      const QRect whole(QPoint(0, 0), side);
+      if (kept.isEmpty()) {
+        renderPolygonRegion(whole);
+      } else {
+        if (kept.left() > 0) renderPolygonRegion(QRect(0, 0, kept.left(), side.height()));
+        if (kept.right() < whole.right())
+          renderPolygonRegion(
+              QRect(kept.right() + 1, 0, whole.right() - kept.right(), side.height()));
+        if (kept.top() > 0) renderPolygonRegion(QRect(kept.left(), 0, kept.width(), kept.top()));
+        if (kept.bottom() < whole.bottom())
+          renderPolygonRegion(
+              QRect(kept.left(), kept.bottom() + 1, kept.width(), whole.bottom() - kept.bottom()));
+      }
+    }
+  }
+  // At a whole pixel: a picture laid at a fraction of one goes through the painter's slow
+  // transformed path (half a pixel off is not seen; a pan's frame time is).
+  const QPointF shift = rotated(_pictureCenter - center, cam.rotation);
+  painter.drawImage(QPoint(int(std::lround(shift.x())) - kPictureMargin,
+                           int(std::lround(shift.y())) - kPictureMargin),
+                    _polygonPicture);
+}
+
+void MapView::renderPolygonPicture(const geo::Camera& cam) {
+  const qreal dpr = devicePixelRatioF();
+  const QSize side = size() + QSize(2 * kPictureMargin, 2 * kPictureMargin);
+  if (_polygonPicture.size() != side * dpr) {
+    _polygonPicture = QImage(side * dpr, QImage::Format_ARGB32_Premultiplied);
+    _polygonPicture.setDevicePixelRatio(dpr);
+  }
+  _pictureVersion = _polygonsVersion;
+  _pictureZoom = cam.zoom;
+  _pictureRotation = cam.rotation;
+  _pictureSize = size();
+  _pictureCenter = geo::project(cam.center, cam.zoom);
+  renderPolygonRegion(QRect(QPoint(0, 0), side));
+}
+
+void MapView::renderPolygonRegion(QRect region) {
+  const qreal dpr = _polygonPicture.devicePixelRatio();
+  const QSize side = _pictureSize + QSize(2 * kPictureMargin, 2 * kPictureMargin);
+  const double scale = std::exp2(_pictureZoom);
+  const QTransform t = worldTransform(QPointF(side.width() / 2.0, side.height() / 2.0),
+                                      _pictureRotation, _pictureZoom, _pictureCenter / scale);
+  // What of the zoom-0 plane the region covers: polygons and holes beyond it are skipped.
+  const QRectF seen = t.inverted().mapRect(QRectF(region).adjusted(-2, -2, 2, 2));
+
+  // Each ring is mapped and drawn on its own: Qt's rasterizer takes a path of thousands of
+  // subpaths (the fog with a hole per cell) a hundred times slower than the same rings one by one.
+  QPainter p(&_polygonPicture);
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  p.fillRect(region, Qt::transparent);
+  p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setClipRect(region);
+  for (const PreparedPolygon& prepared : _polygons) {
+    if (!prepared.bounds.intersects(seen)) continue;
+    const MapPolygon& polygon = prepared.polygon;
+    QPen border(Qt::NoPen);
+    if (polygon.borderWidth > 0 && polygon.border.alpha() > 0) {
+      border = QPen(polygon.border, polygon.borderWidth);
+      border.setCosmetic(true);
+    }
+    if (prepared.holes.isEmpty()) {
+      p.setPen(border);
+      p.setBrush(polygon.fill.alpha() > 0 ? QBrush(polygon.fill) : QBrush(Qt::NoBrush));
+      fillRing(p, t.map(prepared.outer), prepared.outerConvex);
+      continue;
+    }
+    // With holes: filled on a scratch picture, the holes taken out of it, then laid on.
+    if (_scratch.size() != _polygonPicture.size()) {
+      _scratch = QImage(_polygonPicture.size(), QImage::Format_ARGB32_Premultiplied);
+      _scratch.setDevicePixelRatio(dpr);
+    }
+    QPainter s(&_scratch);
+    s.setClipRect(region);
+    s.setCompositionMode(QPainter::CompositionMode_Source);
+    s.fillRect(region, Qt::transparent);
+    s.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    s.setRenderHint(QPainter::Antialiasing);
+    s.setPen(Qt::NoPen);
+    s.setBrush(polygon.fill);
+    fillRing(s, t.map(prepared.outer), prepared.outerConvex);
+    s.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+    s.setBrush(Qt::black);
+    for (qsizetype i = 0; i < prepared.holes.size(); ++i)
+      if (prepared.holeBounds[i].intersects(seen))
+        fillRing(s, t.map(prepared.holes[i]), prepared.holeConvex[i]);
+    if (border.style() != Qt::NoPen) {
+      s.setCompositionMode(QPainter::CompositionMode_SourceOver);
+      s.setPen(border);
+      s.setBrush(Qt::NoBrush);
+      s.drawPolygon(t.map(prepared.outer));
+      for (qsizetype i = 0; i < prepared.holes.size(); ++i)
+        if (prepared.holeBounds[i].intersects(seen)) s.drawPolygon(t.map(prepared.holes[i]));
+    }
+    s.end();
+    p.drawImage(QRectF(region), _scratch,
+                QRectF(QPointF(region.topLeft()) * dpr, QSizeF(region.size()) * dpr));
+  }
+}
+
+void MapView::paintLinesAndCircles(QPainter& painter, const geo::Camera& cam) {
+  if (_lines.isEmpty() && _circles.isEmpty()) return;
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  for (const MapPolyline& line : _lines) {
+    if (line.points.size() < 2) continue;
+    QPolygonF screen;
+    screen.reserve(line.points.size());
+    for (const geo::LatLng& point : line.points) screen << cam.toScreen(point);
+    QPen pen(line.color, line.width);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPolyline(screen);
+  }
+  for (const MapCircle& circle : _circles) {
+    const QPointF at = cam.toScreen(circle.center);
+    const double radius = circle.radiusMetres / geo::metresPerPixel(circle.center.lat, cam.zoom);
+    if (!std::isfinite(radius) || radius <= 0) continue;
+    painter.setPen(circle.borderWidth > 0 ? QPen(circle.border, circle.borderWidth)
+                                          : QPen(Qt::NoPen));
+    painter.setBrush(circle.fill.alpha() > 0 ? QBrush(circle.fill) : QBrush(Qt::NoBrush));
+    painter.drawEllipse(at, radius, radius);
+  }
+  painter.restore();
+}
+
+// -- gestures --
+
+void MapView::panBy(QPointF screenDelta, CameraChangeSource source) {
+  // The map follows the pointer: the world moves with it, turned back by the rotation.
+  const QPointF world = geo::project(_center, _zoom) - rotated(screenDelta, -_rotation);
+  setCamera(geo::unproject(world, _zoom), _zoom, _rotation, source);
+}
+
+void MapView::zoomAt(QPointF screen, double zoom, CameraChangeSource source) {
+  zoom = std::clamp(zoom, _minZoom, _maxZoom);
+  const geo::LatLng under = camera().toGeo(screen);
+  // The point under the cursor stays under it.
+  const QPointF offset = rotated(screen - QPointF(width() / 2.0, height() / 2.0), -_rotation);
+  const QPointF world = geo::project(under, zoom) - offset;
+  setCamera(geo::unproject(world, zoom), zoom, _rotation, source);
+}
+
+void MapView::emitTap(QPointF position) {
+  // The topmost marker under the point takes the tap.
+  for (qsizetype i = _markers.size() - 1; i >= 0; --i) {
+    const MarkerEntry& entry = _markers[i];
+    if (!entry.host || !entry.host->isVisible()) continue;
+    const QSize hit = entry.marker.hitSize.isEmpty() ? entry.marker.size : entry.marker.hitSize;
+    const QPointF middle = QRectF(entry.host->geometry()).center();
+    const QRectF area(middle - QPointF(hit.width() / 2.0, hit.height() / 2.0), QSizeF(hit));
+    if (area.contains(position)) {
+      emit markerTapped(entry.marker.key);
+      return;
+    }
+  }
+  emit tapped(camera().toGeo(position));
+}
+
+void MapView::mousePressEvent(QMouseEvent* event) {
+  setFocus(Qt::MouseFocusReason);
+  stopFling();
+  _pressPos = _lastPos = event->position();
+  _samples = {{qint64(event->timestamp()), event->position()}};
+  _swallowRelease = false;
+  const bool rotateButton =
+      event->button() == Qt::RightButton ||
+      (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier));
+  if (rotateButton) {
+    if (!(_gestures & MapGesture::rotate)) {
+      _press = Press::none;
+      return;
+    }
+    _press = Press::rotating;
+    _pressRotation = _rotation;
+    const QPointF d = event->position() - QPointF(width() / 2.0, height() / 2.0);
+    _pressAngle = std::atan2(d.y(), d.x()) * 180.0 / kPi;
+    return;
+  }
+  if (event->button() != Qt::LeftButton) return;
+  _press = Press::pending;
+  _longPressTimer.start();
+}
+
+void MapView::mouseMoveEvent(QMouseEvent* event) {
+  const QPointF at = event->position();
+  if (_press == Press::rotating) {
+    const QPointF d = at - QPointF(width() / 2.0, height() / 2.0);
+    if (std::hypot(d.x(), d.y()) < 8) return;  // too near the middle to read an angle
+    const double angle = std::atan2(d.y(), d.x()) * 180.0 / kPi;
+    rotateTo(_pressRotation + angle - _pressAngle, CameraChangeSource::rotation);
+    return;
+  }
+  if (_press == Press::pending && QLineF(_pressPos, at).length() > kDragSlop) {
+    _longPressTimer.stop();
+    _tapTimer.stop();
+    _press = (_gestures & MapGesture::drag) ? Press::dragging : Press::none;
+  }
+  if (_press != Press::dragging) return;
+  panBy(at - _lastPos, CameraChangeSource::drag);
+  _lastPos = at;
+  _samples << Sample{qint64(event->timestamp()), at};
+  while (_samples.size() > 2 && _samples.last().ms - _samples.first().ms > 100)
+    _samples.removeFirst();
+}
+
+void MapView::mouseReleaseEvent(QMouseEvent* event) {
+  _longPressTimer.stop();
+  const Press was = _press;
+  _press = Press::none;
+  if (_swallowRelease) {
+    _swallowRelease = false;
+    return;
+  }
+  if (was == Press::pending && event->button() == Qt::LeftButton) {
+    // A double click may follow: the tap waits for it when double clicks zoom.
+    if (_gestures & MapGesture::doubleClickZoom) {
+      _tapPos = event->position();
+      _tapTimer.start(QApplication::doubleClickInterval());
+    } else {
+      emitTap(event->position());
+    }
+    return;
+  }
+  if (was == Press::dragging && (_gestures & MapGesture::fling) && _samples.size() >= 2) {
+    _samples << Sample{qint64(event->timestamp()), event->position()};
+    const Sample& first = _samples.first();
+    const Sample& last = _samples.last();
+    const double seconds = (last.ms - first.ms) / 1000.0;
+    if (seconds > 0 && qint64(event->timestamp()) - _samples[_samples.size() - 2].ms < 100) {
+      const QPointF velocity = (last.pos - first.pos) / seconds;
+      if (std::hypot(velocity.x(), velocity.y()) >= kFlingMinSpeed) {
+        _flingVelocity = velocity;
+        _flingClock.start();
+        _flingTimer.start();
+      }
+    }
+  }
+}
+
+void MapView::mouseDoubleClickEvent(QMouseEvent* event) {
+  _tapTimer.stop();
+  _longPressTimer.stop();
+  _press = Press::none;
+  _swallowRelease = true;
+  if (event->button() != Qt::LeftButton || !(_gestures & MapGesture::doubleClickZoom)) return;
+  zoomAt(event->position(), std::round(_zoom) + 1, CameraChangeSource::doubleClick);
+}
+
+void MapView::wheelEvent(QWheelEvent* event) {
+  if (!(_gestures & MapGesture::wheelZoom)) {
+    event->ignore();
+    return;
+  }
+  const double notches = event->angleDelta().y() / 120.0;
+  if (notches == 0) return;
+  stopFling();
+  zoomAt(event->position(), _zoom + notches * kWheelStep, CameraChangeSource::wheel);
+  event->accept();
+}
+
+void MapView::keyPressEvent(QKeyEvent* event) {
+  if (!(_gestures & MapGesture::keyboard)) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  const QPointF middle(width() / 2.0, height() / 2.0);
+  switch (event->key()) {
+    case Qt::Key_Left:
+      panBy({kKeyPan, 0}, CameraChangeSource::keyboard);
+      return;
+    case Qt::Key_Right:
+      panBy({-kKeyPan, 0}, CameraChangeSource::keyboard);
+      return;
+    case Qt::Key_Up:
+      panBy({0, kKeyPan}, CameraChangeSource::keyboard);
+      return;
+    case Qt::Key_Down:
+      panBy({0, -kKeyPan}, CameraChangeSource::keyboard);
+      return;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+      zoomAt(middle, _zoom + 1, CameraChangeSource::keyboard);
+      return;
+    case Qt::Key_Minus:
+      zoomAt(middle, _zoom - 1, CameraChangeSource::keyboard);
+      return;
+    default:
+      QWidget::keyPressEvent(event);
+  }
+}
+
+void MapView::stopFling() {
+  _flingTimer.stop();
+  _flingVelocity = {};
+}
+
+void MapView::flingStep() {
+  const double seconds = std::max(0.001, _flingClock.restart() / 1000.0);
+  const QPointF step = _flingVelocity * seconds;
+  _flingVelocity *= std::exp(-seconds / kFlingDecay);
+  if (std::hypot(_flingVelocity.x(), _flingVelocity.y()) < kFlingStopSpeed) {
+    stopFling();
+    return;
+  }
+  panBy(step, CameraChangeSource::fling);
+}

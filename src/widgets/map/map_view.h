@@ -1,0 +1,254 @@
+#pragma once
+// A web map of our own, painted with QPainter: raster tile layers (tile templates and WMS) with
+// their opacity, geo-referenced pictures over them, filled polygons with holes, lines, circles
+// sized in metres, and markers that hold any view; a camera (centre, zoom, rotation) moved by the
+// program or by the user's gestures.
+//
+// Drawing order, bottom to top: the tile layers in their order, the pictures, the polygons, the
+// lines, the circles, the markers. Tiles are asked up to each layer's native zoom (19 by default)
+// and enlarged above it; a tile that failed stays blank and is not asked again while the layer
+// lasts. The polygons (the explored cells and the fog with thousands of holes) are drawn into a
+// picture of the window and a margin around it, made again only when they, the zoom, the
+// rotation or the size change or a pan leaves the margin: a pan frame costs the tiles and one
+// window-sized translucent picture.
+//
+// Markers stay upright whatever the rotation (only their place turns with the map); each is a
+// focusable child with an accessible name, reached by Tab and activated by Enter or Space, and
+// hit by taps over its hit area (the topmost first).
+//
+// Gestures: drag and fling pan, the wheel zooms at the cursor, a double click zooms in at the
+// point, the arrow keys pan and +/- zoom, Ctrl+drag or a right-button drag rotates; each can be
+// switched off. A press held still for 500 ms is a long press. Every camera change says what made
+// it, so a screen tells the user's gestures from its own moves.
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QMargins>
+#include <QPointer>
+#include <QPolygonF>
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+#include "game_logic/geo/web_mercator.h"
+#include "services/explorer/tile_source.h"
+
+enum class CameraChangeSource { api, drag, fling, wheel, doubleClick, keyboard, rotation };
+inline bool isGesture(CameraChangeSource source) { return source != CameraChangeSource::api; }
+
+enum class MapGesture : unsigned {
+  drag = 1,
+  fling = 2,
+  wheelZoom = 4,
+  doubleClickZoom = 8,
+  keyboard = 16,
+  rotate = 32,
+};
+Q_DECLARE_FLAGS(MapGestures, MapGesture)
+Q_DECLARE_OPERATORS_FOR_FLAGS(MapGestures)
+constexpr MapGestures kAllMapGestures = MapGestures(63);
+
+struct MapTileLayer {
+  QString key;  // a layer of another key is another layer: its loaded tiles go with it
+  TileSource source;
+  std::shared_ptr<TileProvider> provider;
+  double opacity = 1.0;
+  int maxNativeZoom = 19;
+};
+
+struct MapImageOverlay {
+  QImage image;
+  geo::GeoBox box;
+  double opacity = 1.0;
+};
+
+struct MapPolygon {
+  QList<geo::LatLng> points;
+  QList<QList<geo::LatLng>> holes;  // cut out (even-odd: what lies inside a hole is not filled)
+  QColor fill;
+  QColor border;
+  double borderWidth = 0;  // pixels; 0: no border
+};
+
+struct MapPolyline {
+  QList<geo::LatLng> points;
+  QColor color;
+  double width = 1;  // pixels
+};
+
+struct MapCircle {
+  geo::LatLng center;
+  double radiusMetres = 0;
+  QColor fill;
+  QColor border;
+  double borderWidth = 0;
+};
+
+struct MapMarker {
+  QString key;
+  geo::LatLng point;
+  QSize size;
+  QPointF anchor{0.5, 0.5};  // the share of the size that sits on the point (0.5, 1: bottom middle)
+  QWidget* view = nullptr;   // owned by the map from setMarkers on
+  QString accessibleName;
+  QSize hitSize;  // empty: the marker's size
+};
+
+class MapMarkerHost;
+
+class MapView : public QWidget {
+  Q_OBJECT
+ public:
+  explicit MapView(QWidget* parent = nullptr);
+  ~MapView() override;
+
+  // Names the view in its tile requests: "OrvikMapView/<version>".
+  static QString identifier();
+
+  geo::Camera camera() const;
+  void moveTo(geo::LatLng center, std::optional<double> zoom = std::nullopt,
+              CameraChangeSource source = CameraChangeSource::api);
+  void rotateTo(double degrees, CameraChangeSource source = CameraChangeSource::api);
+  // Shows `box` whole inside the view less `insets`, at no zoom above `maxZoom`; a box of no size
+  // (coinciding points) is centred at `maxZoom`.
+  void fitBounds(const geo::GeoBox& box, QMargins insets = {}, double maxZoom = 17.0);
+  void setZoomRange(double minZoom, double maxZoom);
+  double minZoom() const { return _minZoom; }
+  double maxZoom() const { return _maxZoom; }
+
+  void setTileLayers(QList<MapTileLayer> layers);
+  void setImageOverlays(QList<MapImageOverlay> overlays);
+  void setPolygons(QList<MapPolygon> polygons);
+  void setPolylines(QList<MapPolyline> lines);
+  void setCircles(QList<MapCircle> circles);
+  // Replaces every marker; the views are owned by the map from now on.
+  void setMarkers(QList<MapMarker> markers);
+  QWidget* markerWidget(const QString& key) const;
+
+  void setGestures(MapGestures gestures);
+  MapGestures gestures() const { return _gestures; }
+
+  // Tiles asked and not yet answered, over all layers.
+  int pendingTiles() const { return _pending; }
+  // Tiles asked of the providers since the view was made.
+  int requestedTiles() const { return _requested; }
+
+ signals:
+  void cameraChanged(const geo::Camera& camera, CameraChangeSource source);
+  void tapped(geo::LatLng point);
+  void longPressed(geo::LatLng point);
+  void markerTapped(const QString& key);
+  void mapReady();
+  // A tile arrived or failed.
+  void tileSettled();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  struct LoadedTile {
+    QImage image;
+    bool loading = true;
+    bool failed = false;
+    quint64 lastFrame = 0;  // the last frame that drew or looked at it
+  };
+  struct LayerState {
+    MapTileLayer layer;
+    QHash<quint64, LoadedTile> tiles;
+    quint64 generation = 0;
+  };
+  struct PreparedPolygon {
+    MapPolygon polygon;
+    QPolygonF outer;         // world pixels at zoom 0
+    QList<QPolygonF> holes;  // the same
+    QList<QRectF> holeBounds;
+    bool outerConvex = false;
+    QList<bool> holeConvex;
+    QRectF bounds;
+  };
+  struct MarkerEntry {
+    MapMarker marker;
+    QPointer<MapMarkerHost> host;
+  };
+
+  void setCamera(geo::LatLng center, double zoom, double rotation, CameraChangeSource source);
+  void panBy(QPointF screenDelta, CameraChangeSource source);
+  void zoomAt(QPointF screen, double zoom, CameraChangeSource source);
+  void paintTiles(QPainter& painter, LayerState& state, const geo::Camera& camera);
+  void paintImageOverlays(QPainter& painter, const geo::Camera& camera);
+  void paintPolygons(QPainter& painter, const geo::Camera& camera);
+  // Makes the picture anew around the camera's centre.
+  void renderPolygonPicture(const geo::Camera& camera);
+  // Draws the polygons into `region` of the picture (picture pixels), made for _pictureCenter.
+  void renderPolygonRegion(QRect region);
+  void paintLinesAndCircles(QPainter& painter, const geo::Camera& camera);
+  void layoutMarkers();
+  void requestTile(LayerState& state, int x, int y, int z);
+  void trimTiles(LayerState& state);
+  QCoro::Task<void> loadTile(QString key, quint64 generation, quint64 id, QUrl url,
+                             std::shared_ptr<TileProvider> provider);
+  void emitTap(QPointF position);
+  void stopFling();
+  void flingStep();
+
+  geo::LatLng _center{49.8, 15.5};
+  double _zoom = 15;
+  double _rotation = 0;
+  double _minZoom = 1;
+  double _maxZoom = 21;
+  MapGestures _gestures = kAllMapGestures;
+
+  QList<LayerState> _layers;
+  QList<MapImageOverlay> _imageOverlays;
+  QList<PreparedPolygon> _polygons;
+  QList<MapPolyline> _lines;
+  QList<MapCircle> _circles;
+  QList<MarkerEntry> _markers;
+  int _pending = 0;
+  int _requested = 0;
+  quint64 _frame = 0;
+
+  // The polygons' picture and what it was made for.
+  QImage _polygonPicture;
+  QImage _scratch;
+  QImage _spare;
+  quint64 _polygonsVersion = 0;
+  quint64 _pictureVersion = ~quint64(0);
+  double _pictureZoom = -1;
+  double _pictureRotation = 0;
+  QPointF _pictureCenter;  // world pixels at _pictureZoom
+  QSize _pictureSize;
+
+  // Pointer state.
+  enum class Press { none, pending, dragging, rotating, longPressed };
+  Press _press = Press::none;
+  QPointF _pressPos;
+  QPointF _lastPos;
+  double _pressRotation = 0;
+  double _pressAngle = 0;
+  bool _swallowRelease = false;
+  QTimer _longPressTimer;
+  QTimer _tapTimer;
+  QPointF _tapPos;
+  struct Sample {
+    qint64 ms;
+    QPointF pos;
+  };
+  QList<Sample> _samples;
+  QElapsedTimer _pointerClock;
+  QTimer _flingTimer;
+  QPointF _flingVelocity;  // pixels per second
+  QElapsedTimer _flingClock;
+  bool _readySent = false;
+};

@@ -1,0 +1,534 @@
+// The map view: tiles asked up to the native zoom and enlarged above it, failed tiles left blank
+// and not asked again, a new layer key dropping the old tiles; the fog painted offscreen (clear in
+// a cell, black at alpha 178 outside, absent beyond ±85°), a circle sized in metres, markers
+// upright on a turned map; taps (the topmost marker first), long presses, Tab and Enter on markers;
+// every gesture's camera change named by its source, rotation switchable, and the capped fit.
+
+#include "widgets/map/map_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoro/QCoroTimer>
+#include <QDir>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTest>
+#include <QUrl>
+#include <stdexcept>
+
+#include "config/map_tile_config.h"
+#include "devserver/dev_server.h"
+#include "services/explorer/cached_network_tile_provider.h"
+#include "services/explorer/explorer_map_layers.h"
+#include "support/painted_area.h"
+#include "support/wait_until.h"
+
+using testing_support::paintedArea;
+using testing_support::waitUntil;
+
+namespace {
+
+// Plain tiles of one colour, answered on the next turn of the event loop; `failing` tiles throw.
+class PlainTiles : public TileProvider {
+ public:
+  explicit PlainTiles(QColor color) : color(color) {}
+  QCoro::Task<QImage> image(QUrl url, QString) override {
+    asked << url.path();
+    const bool fail = failing;
+    co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+    if (fail) throw std::runtime_error("no such tile");
+    QImage tile(256, 256, QImage::Format_ARGB32_Premultiplied);
+    tile.fill(color);
+    co_return tile;
+  }
+  QColor color;
+  bool failing = false;
+  QStringList asked;
+};
+
+MapTileLayer plainLayer(const QString& key, std::shared_ptr<PlainTiles> tiles) {
+  MapTileLayer layer;
+  layer.key = key;
+  layer.source.base = QStringLiteral("http://tiles.test");
+  layer.source.path = QStringLiteral("/{z}/{x}/{y}.png");
+  layer.provider = std::move(tiles);
+  return layer;
+}
+
+// A square "cell" of about 140 × 90 m around a point.
+QList<geo::LatLng> cellAround(geo::LatLng c, double half = 0.0006) {
+  return {{c.lat + half, c.lng - half},
+          {c.lat + half, c.lng + half},
+          {c.lat - half, c.lng + half},
+          {c.lat - half, c.lng - half}};
+}
+
+MapPolygon fogWith(const QList<QList<geo::LatLng>>& holes) {
+  MapPolygon fog;
+  fog.points = {{85, -180}, {85, 180}, {-85, 180}, {-85, -180}};
+  fog.holes = holes;
+  fog.fill = QColor(0, 0, 0, 178);
+  return fog;
+}
+
+// Sends one mouse event with its own timestamp, so a fling's speed is what the test says.
+void mouse(QWidget* w, QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held,
+           quint64 ms, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QMouseEvent event(type, at, w->mapToGlobal(at), button, held, modifiers);
+  event.setTimestamp(ms);
+  QApplication::sendEvent(w, &event);
+}
+
+void drag(QWidget* w, QPointF from, QPointF to, Qt::MouseButton button, quint64 startMs, int steps,
+          int msPerStep, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  mouse(w, QEvent::MouseButtonPress, from, button, button, startMs, modifiers);
+  for (int i = 1; i <= steps; ++i)
+    mouse(w, QEvent::MouseMove, from + (to - from) * i / steps, Qt::NoButton, button,
+          startMs + quint64(i * msPerStep), modifiers);
+  mouse(w, QEvent::MouseButtonRelease, to, button, Qt::NoButton,
+        startMs + quint64(steps * msPerStep), modifiers);
+}
+
+// A marker view: a red upright bar in the middle of its box.
+class BarMarker : public QWidget {
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(QRect(width() / 2 - 2, 0, 4, height()), QColor(255, 0, 0));
+  }
+};
+
+class MapViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    map.resize(400, 300);
+    map.moveTo({50, 15}, 15);
+    map.show();
+    QObject::connect(&map, &MapView::cameraChanged, &map,
+                     [this](const geo::Camera&, CameraChangeSource source) { sources << source; });
+    QObject::connect(&map, &MapView::tapped, &map, [this](geo::LatLng p) { taps << p; });
+    QObject::connect(&map, &MapView::longPressed, &map,
+                     [this](geo::LatLng p) { longPresses << p; });
+    QObject::connect(&map, &MapView::markerTapped, &map,
+                     [this](const QString& k) { markerTaps << k; });
+  }
+  // Paints, waits for every asked tile, paints again.
+  QImage settled() {
+    map.grab();
+    EXPECT_TRUE(waitUntil([this] { return map.pendingTiles() == 0; }));
+    return map.grab().toImage();
+  }
+  MapView map;
+  QList<CameraChangeSource> sources;
+  QList<geo::LatLng> taps;
+  QList<geo::LatLng> longPresses;
+  QStringList markerTaps;
+};
+
+}  // namespace
+
+TEST_F(MapViewTest, TilesUpToZoom19ThenEnlargedAndFailedOnesNotAskedAgain) {
+  struct Case {
+    double zoom;
+    int tileZoom;
+  };
+  for (const Case& c : {Case{12, 12}, Case{15.4, 15}, Case{19, 19}, Case{20.3, 19}, Case{21, 19}}) {
+    SCOPED_TRACE(c.zoom);
+    // A layer of its own each time, so no tile is held from before.
+    auto tiles = std::make_shared<PlainTiles>(Qt::white);
+    map.setTileLayers({plainLayer(QStringLiteral("base %1").arg(c.zoom), tiles)});
+    map.moveTo({50, 15}, c.zoom);
+    const QImage shot = settled();
+    ASSERT_FALSE(tiles->asked.isEmpty());
+    for (const QString& path : tiles->asked)
+      EXPECT_TRUE(path.startsWith(QStringLiteral("/%1/").arg(c.tileZoom))) << path.toStdString();
+    EXPECT_EQ(shot.pixelColor(200, 150), QColor(Qt::white)) << "the tiles cover the view";
+  }
+
+  // Failed tiles stay blank and are not asked again frame after frame.
+  auto broken = std::make_shared<PlainTiles>(Qt::white);
+  broken->failing = true;
+  map.setTileLayers({plainLayer("broken", broken)});
+  map.moveTo({10, 10}, 9);
+  const QImage blank = settled();
+  const qsizetype asked = broken->asked.size();
+  ASSERT_GT(asked, 0);
+  EXPECT_NE(blank.pixelColor(200, 150), QColor(Qt::white));
+  for (int i = 0; i < 3; ++i) map.grab();
+  EXPECT_EQ(broken->asked.size(), asked);
+
+  // Loaded tiles are not asked again either; a layer of another key starts afresh.
+  auto first = std::make_shared<PlainTiles>(Qt::white);
+  map.setTileLayers({plainLayer("one", first)});
+  settled();
+  const qsizetype loaded = first->asked.size();
+  map.grab();
+  EXPECT_EQ(first->asked.size(), loaded);
+  auto second = std::make_shared<PlainTiles>(QColor(0, 0, 255));
+  map.setTileLayers({plainLayer("two", second)});
+  const QImage blue = settled();
+  EXPECT_EQ(second->asked.size(), loaded);
+  EXPECT_EQ(blue.pixelColor(200, 150), QColor(0, 0, 255));
+}
+
+TEST_F(MapViewTest, FogIsClearInACellDarkOutsideAndAbsentBeyond85Degrees) {
+  map.setTileLayers({plainLayer("base", std::make_shared<PlainTiles>(Qt::white))});
+  map.setPolygons({fogWith({cellAround({50, 15})})});
+  const QImage shot = settled();
+  const QColor fogged(77, 77, 77);  // white under black at alpha 178
+  const auto near = [](QColor a, QColor b) {
+    return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 &&
+           std::abs(a.blue() - b.blue()) <= 3;
+  };
+  EXPECT_TRUE(near(shot.pixelColor(200, 150), Qt::white)) << "the cell is a hole in the fog";
+  EXPECT_TRUE(near(shot.pixelColor(20, 20), fogged));
+  EXPECT_TRUE(near(shot.pixelColor(380, 280), fogged));
+
+  // No cells: fog everywhere between the edges; beyond 85° the map shows unfogged.
+  map.setPolygons({fogWith({})});
+  map.moveTo({85, 15}, 8);
+  const QImage north = settled();
+  const double edge = map.camera().toScreen({85, 15}).y();
+  ASSERT_NEAR(edge, 150, 1);
+  EXPECT_TRUE(near(north.pixelColor(200, int(edge) - 20), Qt::white));
+  EXPECT_TRUE(near(north.pixelColor(200, int(edge) + 20), fogged));
+
+  // Pans within the fog picture's margin reuse it, pans beyond it make it again: either way the
+  // hole stays on the cell.
+  map.resize(1000, 300);
+  map.setPolygons({fogWith({cellAround({50, 15})})});
+  map.moveTo({50, 15}, 15);
+  settled();
+  for (int step = 0; step < 5; ++step) {
+    drag(&map, {500, 150}, {400, 150}, Qt::LeftButton, 1000 + step * 1000, 4, 200);
+    const QPointF cell = map.camera().toScreen({50, 15});
+    ASSERT_NEAR(cell.x(), 400 - 100 * step, 1e-6);
+    const QImage panned = settled();
+    EXPECT_TRUE(near(panned.pixelColor(cell.toPoint() + QPoint(4, 0)), Qt::white))
+        << "after pan " << step;
+    EXPECT_TRUE(near(panned.pixelColor(cell.toPoint() + QPoint(60, 0)), fogged))
+        << "after pan " << step;
+  }
+}
+
+TEST_F(MapViewTest, CircleSpansItsMetresAndMarkersStayUprightOnATurnedMap) {
+  map.moveTo({50, 15}, 17);
+  MapCircle circle;
+  circle.center = {50, 15};
+  circle.radiusMetres = 50;
+  circle.fill = QColor(255, 0, 255);
+  map.setCircles({circle});
+  const QRect disc = paintedArea(&map, QColor(255, 0, 255));
+  ASSERT_FALSE(disc.isEmpty());
+  const geo::Camera cam = map.camera();
+  const geo::LatLng west = cam.toGeo(QPointF(disc.left(), disc.center().y()));
+  const geo::LatLng east = cam.toGeo(QPointF(disc.right() + 1, disc.center().y()));
+  EXPECT_NEAR(
+      geo::sphereDistanceMetres(west.lat, west.lng, east.lat, east.lng, geo::kMercatorRadius), 100,
+      2.0);
+  map.setCircles({});
+
+  MapMarker marker;
+  marker.key = QStringLiteral("bar");
+  marker.point = {50.0003, 15.0004};
+  marker.size = QSize(20, 20);
+  marker.view = new BarMarker;
+  map.setMarkers({marker});
+  map.rotateTo(37);
+  const QRect bar = paintedArea(&map, QColor(255, 0, 0));
+  EXPECT_NEAR(bar.width(), 4, 1) << "upright, not turned by 37°";
+  EXPECT_NEAR(bar.height(), 20, 1);
+  const QPointF at = map.camera().toScreen(marker.point);
+  EXPECT_NEAR(QRectF(bar).center().x(), at.x(), 1.5);
+  EXPECT_NEAR(QRectF(bar).center().y(), at.y(), 1.5);
+}
+
+TEST_F(MapViewTest, TapsHitTheTopmostMarkerElseTheMapAndLongPressesAreTheirOwn) {
+  const auto markerAt = [](const char* key, geo::LatLng point) {
+    MapMarker m;
+    m.key = QString::fromLatin1(key);
+    m.point = point;
+    m.size = QSize(40, 40);
+    m.view = new QWidget;
+    m.accessibleName = QString::fromLatin1(key) + QStringLiteral(" marker");
+    return m;
+  };
+  map.setMarkers({markerAt("below", {50, 15}), markerAt("above", {50, 15})});
+  const QPointF middle(200, 150);
+  mouse(&map, QEvent::MouseButtonPress, middle, Qt::LeftButton, Qt::LeftButton, 10);
+  mouse(&map, QEvent::MouseButtonRelease, middle, Qt::LeftButton, Qt::NoButton, 60);
+  ASSERT_TRUE(waitUntil([this] { return !markerTaps.isEmpty(); }));
+  EXPECT_EQ(markerTaps, QStringList{"above"});
+  EXPECT_TRUE(taps.isEmpty());
+
+  const QPointF aside(320, 60);
+  const geo::LatLng expected = map.camera().toGeo(aside);
+  mouse(&map, QEvent::MouseButtonPress, aside, Qt::LeftButton, Qt::LeftButton, 1000);
+  mouse(&map, QEvent::MouseButtonRelease, aside, Qt::LeftButton, Qt::NoButton, 1050);
+  ASSERT_TRUE(waitUntil([this] { return !taps.isEmpty(); }));
+  EXPECT_NEAR(taps.first().lat, expected.lat, 1e-9);
+  EXPECT_NEAR(taps.first().lng, expected.lng, 1e-9);
+  EXPECT_EQ(markerTaps.size(), 1);
+
+  // Held still: a long press at the point, and its release is no tap.
+  taps.clear();
+  mouse(&map, QEvent::MouseButtonPress, aside, Qt::LeftButton, Qt::LeftButton, 2000);
+  mouse(&map, QEvent::MouseMove, aside + QPointF(2, 1), Qt::NoButton, Qt::LeftButton, 2100);
+  ASSERT_TRUE(waitUntil([this] { return !longPresses.isEmpty(); }));
+  mouse(&map, QEvent::MouseButtonRelease, aside, Qt::LeftButton, Qt::NoButton, 2700);
+  EXPECT_NEAR(longPresses.first().lat, expected.lat, 1e-9);
+  const QPointF later(60, 250);
+  mouse(&map, QEvent::MouseButtonPress, later, Qt::LeftButton, Qt::LeftButton, 3000);
+  mouse(&map, QEvent::MouseButtonRelease, later, Qt::LeftButton, Qt::NoButton, 3050);
+  ASSERT_TRUE(waitUntil([this] { return !taps.isEmpty(); }));
+  EXPECT_EQ(taps.size(), 1) << "only the later tap";
+  EXPECT_EQ(longPresses.size(), 1);
+
+  // A press that moves is a drag: no long press follows.
+  longPresses.clear();
+  mouse(&map, QEvent::MouseButtonPress, aside, Qt::LeftButton, Qt::LeftButton, 4000);
+  mouse(&map, QEvent::MouseMove, aside + QPointF(30, 0), Qt::NoButton, Qt::LeftButton, 4100);
+  mouse(&map, QEvent::MouseButtonRelease, aside + QPointF(30, 0), Qt::LeftButton, Qt::NoButton,
+        4900);
+  mouse(&map, QEvent::MouseButtonPress, later, Qt::LeftButton, Qt::LeftButton, 5000);
+  mouse(&map, QEvent::MouseButtonRelease, later, Qt::LeftButton, Qt::NoButton, 5050);
+  ASSERT_TRUE(waitUntil([this] { return taps.size() == 2; }));
+  EXPECT_TRUE(longPresses.isEmpty());
+
+  // Tab reaches the markers by their names, Enter activates the focused one.
+  map.setFocus();
+  QTest::keyClick(&map, Qt::Key_Tab);
+  QWidget* focused = map.window()->focusWidget();
+  ASSERT_EQ(focused, map.markerWidget("below"));
+  EXPECT_EQ(focused->accessibleName(), "below marker");
+  QTest::keyClick(focused, Qt::Key_Return);
+  EXPECT_EQ(markerTaps.last(), "below");
+}
+
+TEST_F(MapViewTest, EveryGestureNamesItselfAndRotationCanBeSwitchedOff) {
+  struct Case {
+    const char* name;
+    std::function<void(MapView&)> act;
+    CameraChangeSource source;
+    std::function<bool(const geo::Camera& before, const geo::Camera& after)> check;
+  };
+  const QPointF cursor(300, 80);
+  const Case cases[] = {
+      {"drag",
+       [](MapView& m) {
+         drag(&m, {200, 150}, {260, 190}, Qt::LeftButton, 100, 6, 100);
+       },
+       CameraChangeSource::drag,
+       [](const geo::Camera& before, const geo::Camera& after) {
+         // What lay at the press now lies at the release.
+         const QPointF moved = after.toScreen(before.toGeo({200, 150}));
+         return std::abs(moved.x() - 260) < 1e-6 && std::abs(moved.y() - 190) < 1e-6;
+       }},
+      {"wheel zoom at the cursor",
+       [cursor](MapView& m) {
+         QWheelEvent wheel(cursor, m.mapToGlobal(cursor), {}, {0, 120}, Qt::NoButton,
+                           Qt::NoModifier, Qt::NoScrollPhase, false);
+         QApplication::sendEvent(&m, &wheel);
+       },
+       CameraChangeSource::wheel,
+       [cursor](const geo::Camera& before, const geo::Camera& after) {
+         const QPointF kept = after.toScreen(before.toGeo(cursor));
+         return after.zoom > before.zoom && std::abs(kept.x() - cursor.x()) < 1e-6 &&
+                std::abs(kept.y() - cursor.y()) < 1e-6;
+       }},
+      {"double click",
+       [cursor](MapView& m) {
+         mouse(&m, QEvent::MouseButtonPress, cursor, Qt::LeftButton, Qt::LeftButton, 100);
+         mouse(&m, QEvent::MouseButtonRelease, cursor, Qt::LeftButton, Qt::NoButton, 150);
+         mouse(&m, QEvent::MouseButtonDblClick, cursor, Qt::LeftButton, Qt::LeftButton, 200);
+         mouse(&m, QEvent::MouseButtonRelease, cursor, Qt::LeftButton, Qt::NoButton, 250);
+       },
+       CameraChangeSource::doubleClick,
+       [](const geo::Camera& before, const geo::Camera& after) {
+         return after.zoom == before.zoom + 1;
+       }},
+      {"keys", [](MapView& m) { QTest::keyClick(&m, Qt::Key_Right); }, CameraChangeSource::keyboard,
+       [](const geo::Camera& before, const geo::Camera& after) {
+         return after.center.lng > before.center.lng && after.zoom == before.zoom;
+       }},
+      {"plus key", [](MapView& m) { QTest::keyClick(&m, Qt::Key_Plus); },
+       CameraChangeSource::keyboard,
+       [](const geo::Camera& before, const geo::Camera& after) {
+         return after.zoom == before.zoom + 1;
+       }},
+      {"right drag rotates",
+       [](MapView& m) {
+         drag(&m, {300, 150}, {200, 50}, Qt::RightButton, 100, 5, 100);
+       },
+       CameraChangeSource::rotation,
+       [](const geo::Camera& before, const geo::Camera& after) {
+         return std::abs(after.rotation - 270) < 1e-6 && after.center == before.center;
+       }},
+      {"ctrl drag rotates",
+       [](MapView& m) {
+         drag(&m, {300, 150}, {200, 250}, Qt::LeftButton, 100, 5, 100, Qt::ControlModifier);
+       },
+       CameraChangeSource::rotation,
+       [](const geo::Camera&, const geo::Camera& after) {
+         return std::abs(after.rotation - 90) < 1e-6;
+       }},
+      {"program move",
+       [](MapView& m) {
+         m.moveTo({49, 14});
+       },
+       CameraChangeSource::api,
+       [](const geo::Camera&, const geo::Camera& after) {
+         return after.center == geo::LatLng{49, 14};
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    map.setFocus();
+    map.moveTo({50, 15}, 12);
+    map.rotateTo(0);
+    sources.clear();
+    const geo::Camera before = map.camera();
+    c.act(map);
+    const geo::Camera after = map.camera();
+    ASSERT_FALSE(sources.isEmpty());
+    for (CameraChangeSource source : sources) EXPECT_EQ(int(source), int(c.source));
+    EXPECT_EQ(isGesture(c.source), c.source != CameraChangeSource::api);
+    EXPECT_TRUE(c.check(before, after)) << after.center.lat << ", " << after.center.lng << " z"
+                                        << after.zoom << " r" << after.rotation;
+  }
+
+  // Rotation switched off (compass mode): both rotating drags leave the map as it is.
+  map.setGestures(kAllMapGestures & ~MapGestures(MapGesture::rotate));
+  sources.clear();
+  drag(&map, {300, 150}, {200, 50}, Qt::RightButton, 100, 5, 100);
+  drag(&map, {300, 150}, {200, 250}, Qt::LeftButton, 1000, 5, 100, Qt::ControlModifier);
+  EXPECT_TRUE(sources.isEmpty());
+  EXPECT_EQ(map.camera().rotation, 0);
+}
+
+TEST_F(MapViewTest, AFlingGoesOnAfterTheReleaseAndAPressStopsIt) {
+  map.moveTo({50, 15}, 12);
+  sources.clear();
+  // 200 px in 100 ms: 2000 px/s at the release.
+  drag(&map, {100, 150}, {300, 150}, Qt::LeftButton, 100, 4, 25);
+  const geo::Camera released = map.camera();
+  ASSERT_TRUE(waitUntil([this] { return sources.contains(CameraChangeSource::fling); }));
+  const QPointF pressPoint = map.camera().toScreen(released.toGeo({300, 150}));
+  EXPECT_GT(pressPoint.x(), 300) << "the map went on moving the same way";
+  mouse(&map, QEvent::MouseButtonPress, {200, 150}, Qt::LeftButton, Qt::LeftButton, 5000);
+  const geo::Camera stopped = map.camera();
+  mouse(&map, QEvent::MouseButtonRelease, {200, 150}, Qt::LeftButton, Qt::NoButton, 5020);
+  const qsizetype count = sources.size();
+  // The press stopped it: later changes are none (a tap follows, which moves nothing).
+  ASSERT_TRUE(waitUntil([this] { return !taps.isEmpty(); }));
+  EXPECT_EQ(sources.size(), count);
+  EXPECT_EQ(map.camera().center, stopped.center);
+
+  // A slow drag ends where it is released.
+  sources.clear();
+  drag(&map, {100, 150}, {140, 150}, Qt::LeftButton, 8000, 4, 250);
+  const geo::Camera slow = map.camera();
+  mouse(&map, QEvent::MouseButtonPress, {60, 60}, Qt::LeftButton, Qt::LeftButton, 9500);
+  mouse(&map, QEvent::MouseButtonRelease, {60, 60}, Qt::LeftButton, Qt::NoButton, 9520);
+  ASSERT_TRUE(waitUntil([this] { return taps.size() == 2; }));
+  EXPECT_FALSE(sources.contains(CameraChangeSource::fling));
+  EXPECT_EQ(map.camera().center, slow.center);
+}
+
+TEST_F(MapViewTest, FitOfCoincidingPointsCentresOnThemAtTheCap) {
+  struct Case {
+    const char* name;
+    geo::GeoBox box;
+    double maxZoom;
+    double expected;
+  };
+  const Case cases[] = {
+      {"one trail point", {50.08, 50.08, 14.42, 14.42}, 17, 17},
+      {"a unit's cells all in one place", {49.1, 49.1, 16.6, 16.6}, 15, 15},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    map.fitBounds(c.box, QMargins(40, 40, 40, 40), c.maxZoom);
+    EXPECT_EQ(map.camera().zoom, c.expected);
+    EXPECT_NEAR(map.camera().center.lat, c.box.north, 1e-9);
+    EXPECT_NEAR(map.camera().center.lng, c.box.east, 1e-9);
+  }
+  map.fitBounds({51.06, 48.55, 18.86, 12.09}, QMargins(40, 40, 40, 40));
+  EXPECT_LT(map.camera().zoom, 17);
+  EXPECT_FALSE(std::isnan(map.camera().zoom));
+}
+
+// The stand-in's street map and hiking overlay through the explorer's tile loader, under explored
+// cells and the fog, with a trail, a circle and a marker; every tile arrives. Pictures:
+// <build>/screenshots/map-view-<width>.png.
+TEST(MapViewPictureTest, AnExploredAreaOverTheStandInsTiles) {
+  devserver::DevServer server;
+  ASSERT_TRUE(server.start());
+  map_tile_config::pointAllAt(server.url().toString());
+  ImageCacheOptions options = CachedNetworkTileProvider::cacheOptions();
+  ImageCache cache(options);
+  CachedNetworkTileProvider::useCache(&cache);
+  MapView map;
+  const geo::LatLng home{50.0875, 14.4213};
+  map.moveTo(home, 16);
+  const auto layer = [](const QString& key, TileSource source, double opacity) {
+    MapTileLayer l;
+    l.key = key;
+    l.source = std::move(source);
+    l.provider = std::make_shared<CachedNetworkTileProvider>();
+    l.opacity = opacity;
+    return l;
+  };
+  map.setTileLayers({layer("osm", tileSourceOf(MapLayer::osm), 1.0),
+                     layer("hiking", *tileSourceOf(ExplorerOverlay::hiking),
+                           explorerOverlayOpacity(ExplorerOverlay::hiking))});
+  QList<MapPolygon> polygons;
+  QList<QList<geo::LatLng>> holes;
+  for (int i = 0; i < 12; ++i) {
+    MapPolygon cell;
+    cell.points =
+        cellAround({home.lat + (i / 4) * 0.0012, home.lng + (i % 4) * 0.0012 - 0.002}, 0.0005);
+    cell.fill = QColor(0x4C, 0xAF, 0x50, 140);
+    polygons << cell;
+    holes << cell.points;
+  }
+  polygons << fogWith(holes);
+  map.setPolygons(polygons);
+  map.setPolylines(
+      {{{home, {home.lat + 0.002, home.lng + 0.001}, {home.lat + 0.0025, home.lng + 0.004}},
+        QColor(0x21, 0x96, 0xF3, 200),
+        3}});
+  MapCircle circle;
+  circle.center = {home.lat + 0.0025, home.lng + 0.004};
+  circle.radiusMetres = 60;
+  circle.fill = QColor(0x21, 0x96, 0xF3, 60);
+  circle.border = QColor(0x21, 0x96, 0xF3);
+  circle.borderWidth = 2;
+  map.setCircles({circle});
+  MapMarker marker;
+  marker.key = QStringLiteral("me");
+  marker.point = home;
+  marker.size = QSize(20, 20);
+  marker.view = new BarMarker;
+  map.setMarkers({marker});
+  const QString folder = QStringLiteral(ORVIK_SCREENSHOT_DIR);
+  QDir().mkpath(folder);
+  for (const int width : {480, 1300}) {
+    map.resize(width, 800);
+    map.show();
+    map.grab();
+    ASSERT_TRUE(waitUntil([&map] { return map.pendingTiles() == 0; }, 30000));
+    const QImage shot = map.grab().toImage();
+    shot.save(folder + QStringLiteral("/map-view-%1.png").arg(width));
+  }
+  ASSERT_FALSE(server.requests().isEmpty());
+  for (const auto& request : server.requests())
+    EXPECT_EQ(request.routeStatus, 200) << request.path.toStdString();
+  EXPECT_GT(server.countRequests("GET", QStringLiteral("/hiking/16/%1/%2.png")
+                                            .arg(geo::toTile(16, home.lat, home.lng).x)
+                                            .arg(geo::toTile(16, home.lat, home.lng).y)),
+            0);
+  CachedNetworkTileProvider::useCache(nullptr);
+  map_tile_config::pointAllAt({});
+}
