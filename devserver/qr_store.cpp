@@ -71,6 +71,92 @@ QList<DevQrCheckpoint> QrStore::checkpoints(qint64 gameId) const {
   return result;
 }
 
+bool QrStore::removeGame(qint64 id) {
+  const qsizetype before = _games.size();
+  _games.removeIf([id](const DevQrGame& g) { return g.id == id; });
+  if (_games.size() == before) return false;
+  _checkpoints.removeIf([id](const DevQrCheckpoint& c) { return c.gameId == id; });
+  _teams.removeIf([id](const DevQrTeam& t) { return t.gameId == id; });
+  return true;
+}
+
+DevQrCheckpoint* QrStore::checkpoint(qint64 id) {
+  for (DevQrCheckpoint& c : _checkpoints) {
+    if (c.id == id) return &c;
+  }
+  return nullptr;
+}
+
+bool QrStore::removeCheckpoint(qint64 id) {
+  const qsizetype before = _checkpoints.size();
+  _checkpoints.removeIf([id](const DevQrCheckpoint& c) { return c.id == id; });
+  return _checkpoints.size() != before;
+}
+
+DevQrTeam* QrStore::team(qint64 id) {
+  for (DevQrTeam& t : _teams) {
+    if (t.id == id) return &t;
+  }
+  return nullptr;
+}
+
+bool QrStore::removeTeam(qint64 id) {
+  const qsizetype before = _teams.size();
+  _teams.removeIf([id](const DevQrTeam& t) { return t.id == id; });
+  return _teams.size() != before;
+}
+
+bool QrStore::assign(qint64 teamId, qint64 personId) {
+  DevQrTeam* target = team(teamId);
+  if (!target) return false;
+  for (DevQrTeam& t : _teams) {
+    if (t.gameId == target->gameId) t.members.removeAll(personId);
+  }
+  target->members << personId;
+  return true;
+}
+
+qint64 QrStore::generateStickers(qint64 count, std::optional<qint64> batch) {
+  qint64 highest = 0;
+  for (const DevQrSticker& s : _stickers) highest = std::max(highest, s.batch);
+  const qint64 into = batch.value_or(highest + 1);
+  for (qint64 i = 0; i < count; ++i) {
+    DevQrSticker sticker;
+    sticker.id = ++_lastId;
+    sticker.batch = into;
+    sticker.code = QStringLiteral("STK-%1-%2").arg(into).arg(sticker.id, 5, 10, QChar(u'0'));
+    _stickers << sticker;
+  }
+  return into;
+}
+
+DevQrSticker* QrStore::sticker(qint64 id) {
+  for (DevQrSticker& s : _stickers) {
+    if (s.id == id) return &s;
+  }
+  return nullptr;
+}
+
+bool QrStore::codeTaken(const QString& code) const {
+  return std::any_of(_checkpoints.begin(), _checkpoints.end(),
+                     [&code](const DevQrCheckpoint& c) { return c.code == code; });
+}
+
+Json QrStore::stickerJson(const DevQrSticker& s) const {
+  return Json{{"nId", s.id},
+              {"sCode", s.code.toStdString()},
+              {"nBatch", s.batch},
+              {"bUsed", s.used ? 1 : 0},
+              {"sImageUrl", nullptr}};
+}
+
+Json QrStore::teamJson(const DevQrTeam& t) const {
+  return Json{{"nId", t.id},
+              {"nGameId", t.gameId},
+              {"sName", t.name.toStdString()},
+              {"sColor", t.color.toStdString()}};
+}
+
 QList<DevQrTeam> QrStore::teams(qint64 gameId) const {
   QList<DevQrTeam> result;
   for (const DevQrTeam& t : _teams) {
@@ -273,6 +359,7 @@ void QrStore::seedDemo(const QDateTime& now, qint64 organiser, const QList<qint6
   for (qsizetype i = 0; i < players.size(); ++i) (i % 2 == 0 ? foxes : owls).members << players[i];
   addTeam(foxes);
   addTeam(owls);
+  generateStickers(8, 1);
 }
 
 }  // namespace devserver

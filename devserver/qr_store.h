@@ -51,6 +51,14 @@ struct DevQrTeam {
   QList<qint64> members;  // user ids
 };
 
+// A sticker of the pool shared by every game; taken by a checkpoint, it counts as used.
+struct DevQrSticker {
+  qint64 id = 0;
+  QString code;
+  qint64 batch = 0;
+  bool used = false;
+};
+
 struct DevQrScan {
   qint64 checkpointId = 0;
   qint64 gameId = 0;
@@ -79,6 +87,22 @@ class QrStore {
   QList<DevQrScan> scans() const { return _scans; }
   std::optional<qint64> teamOf(qint64 gameId, qint64 userId) const;
 
+  // The organisers' changes. Each answers false (or none) for an unknown id.
+  bool removeGame(qint64 id);  // with its checkpoints and teams
+  DevQrCheckpoint* checkpoint(qint64 id);
+  bool removeCheckpoint(qint64 id);
+  DevQrTeam* team(qint64 id);
+  bool removeTeam(qint64 id);
+  // Puts the person into the team, out of any other team of the same game.
+  bool assign(qint64 teamId, qint64 personId);
+  // `count` new stickers in `batch`, or in the batch after the highest so far; answers the batch.
+  qint64 generateStickers(qint64 count, std::optional<qint64> batch);
+  QList<DevQrSticker> stickers() const { return _stickers; }
+  DevQrSticker* sticker(qint64 id);
+  bool codeTaken(const QString& code) const;
+  Json stickerJson(const DevQrSticker& sticker) const;
+  Json teamJson(const DevQrTeam& team) const;
+
   // Judges a scan of `code` by the user made at `at`; `gameId`, when given, is the only game the
   // code may belong to (a batch of one game's scans). An accepted scan is kept.
   DevQrVerdict scan(qint64 userId, const QString& code, const QDateTime& at,
@@ -106,6 +130,7 @@ class QrStore {
   QList<DevQrCheckpoint> _checkpoints;
   QList<DevQrTeam> _teams;
   QList<DevQrScan> _scans;
+  QList<DevQrSticker> _stickers;
   qint64 _lastId = 0;
 };
 

@@ -16,6 +16,7 @@
 #include "models/equipment/equipment_records.h"
 #include "printing/label/zebra_zpl_driver.h"
 #include "printing/receipt/esc_pos_receipt_builder.h"
+#include "screens/qr/manage/qr_manage_checkpoints_tab.h"
 #include "support/test_home.h"
 #include "utils/json.h"
 
@@ -98,13 +99,26 @@ TEST(PrintingPeers, ZebraDrawsOurLabelsAndTheirCodesDecode) {
                                 .nOrder = 3,
                                 .sLabel = QStringLiteral("Studánka"),
                                 .nPoints = 10};
+  // Czech names as the checkpoints tab folds them before the driver; the code stays exact.
+  const QrCheckpoint czech{
+      .sCode = QStringLiteral("ŘEKA~1^2"),
+      .nOrder = 4,
+      .sLabel = QrManageCheckpointsTab::foldForLabel(QStringLiteral("Žluťoučký kůň")),
+      .nPoints = 5};
+  QrCheckpoint czechPrintable = czech;
+  czechPrintable.sCode = QStringLiteral("REKA~1^2");
 
   struct Case {
     const char* name;
     QByteArray program;
     const char* qr;
   };
+  EXPECT_THROW(zebra.buildCheckpointLabel(czech, QStringLiteral("Hra")), std::invalid_argument);
   const Case cases[] = {
+      {"czech checkpoint",
+       zebra.buildCheckpointLabel(
+           czechPrintable, QrManageCheckpointsTab::foldForLabel(QStringLiteral("Říční výprava"))),
+       "REKA~1^2"},
       {"item", zebra.buildEquipmentLabel(item), "A1"},
       {"generated", zebra.buildEquipmentLabel(generated), "EQ-7"},
       {"checkpoint", zebra.buildCheckpointLabel(checkpoint, QStringLiteral("Hra v lese")), "CP-77"},
@@ -117,7 +131,7 @@ TEST(PrintingPeers, ZebraDrawsOurLabelsAndTheirCodesDecode) {
     ASSERT_TRUE(rendered);
     EXPECT_EQ(rendered->count, 1);
     ASSERT_FALSE(rendered->qrTexts.isEmpty());
-    EXPECT_EQ(rendered->qrTexts[0], QString::fromLatin1(c.qr));
+    EXPECT_EQ(rendered->qrTexts[0], QString::fromUtf8(c.qr));
   }
 }
 

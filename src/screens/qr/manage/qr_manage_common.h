@@ -1,0 +1,64 @@
+#pragma once
+// What the organisers' QR pages share: a game's status as its timestamps give it, the small
+// status chip, and the way a failed change is told (a red snack bar with the failure's text,
+// never a crash report: the dialog has closed, so the organiser must learn it did not save).
+
+#include <QColor>
+#include <QCoro/QCoroTask>
+#include <QMargins>
+#include <QString>
+#include <exception>
+#include <functional>
+#include <optional>
+
+#include "models/qr_game_models.h"
+#include "models/record_fields.h"
+#include "platform/http/http_types.h"
+#include "widgets/common/pull_to_refresh.h"
+
+class QLabel;
+class QVBoxLayout;
+class QWidget;
+
+enum class QrGameStatus { preparing, active, finished };
+
+// Finished once ended (whatever the start), active once started, else preparing.
+QrGameStatus qrGameStatusOf(const QrGame& game);
+QString qrGameStatusText(QrGameStatus status);
+QColor qrGameStatusColor(QrGameStatus status);
+// "Chain", "Teams", else "Free" (in the active language).
+QString qrModeLabel(const QString& mode);
+// The chip: text at size 11, the colour at alpha 30 behind it and at alpha 80 around it.
+QLabel* makeQrStatusChip(QrGameStatus status);
+
+// The red snack bar with the failure's text, when `context` is still shown.
+void showQrFailure(QWidget* context, const std::exception_ptr& error);
+
+// Keeps `button` floating 16 from the right and bottom edges of `page`, above its content.
+void floatAtBottomEnd(QWidget* page, QWidget* button);
+
+// Runs a request of the pages; the failures they tell the organiser (a request that failed, an
+// answer that does not read) are handed back in `failure` instead of escaping: none then.
+template <typename T>
+QCoro::Task<std::optional<T>> qrAttempt(QCoro::Task<T> request, std::exception_ptr* failure) {
+  try {
+    co_return co_await std::move(request);
+  } catch (const http::RequestFailure&) {
+    *failure = std::current_exception();
+  } catch (const RecordTypeError&) {
+    *failure = std::current_exception();
+  }
+  co_return std::nullopt;
+}
+
+// A tab page's scrolling list added to `into`: the layout its rows go into, with `margins`, under
+// pull-to-refresh running `refresh`.
+QVBoxLayout* addQrTabList(QWidget* page, QVBoxLayout* into, QMargins margins,
+                          PullToRefresh::Refresh refresh);
+// Empties `list` and, while loading or with nothing to show, puts the centred progress ring or
+// `emptyText` (named `emptyName`) in it; true when the rows are to follow.
+bool resetQrTabList(QVBoxLayout* list, bool loading, bool empty, const QString& emptyText,
+                    const QString& emptyName);
+
+// Runs `again` whenever the language or the theme changes while `page` lives.
+void followQrLook(QWidget* page, std::function<void()> again);
