@@ -435,8 +435,9 @@ QCoro::Task<void> QrManageCheckpointsTab::handleAction(QrCheckpoint checkpoint, 
   options.confirmLabel = tr2("Vymazat", "Delete");
   options.destructive = true;
   const std::optional<bool> answer = co_await _confirm(this, std::move(options));
+  if (!self || !answer.value_or(false)) co_return;
   QPointer<QrGamesProvider> games = _games;
-  if (!self || !answer.value_or(false) || !games) co_return;
+  if (!games) co_return;
   std::exception_ptr failure;
   co_await qrAttempt(games->deleteCheckpoint(checkpoint.nId), &failure);
   if (!self) co_return;

@@ -205,8 +205,10 @@ QCoro::Task<void> QrManageStickersTab::showGenerateDialog() {
   dialog->setInitialFocus(count);
   dialog->open();
   const std::optional<QVariant> answer = co_await dialog->result();
+  // The tab may have gone while the dialog was open (the page closed under it).
+  if (!self || !answer) co_return;
   QPointer<QrGamesProvider> games = _games;
-  if (!self || !answer || !games) co_return;
+  if (!games) co_return;
   const QStringList form = answer->toStringList();
   const qint64 howMany = numberIn(form.value(0)).value_or(0);
   const std::optional<qint64> into = numberIn(form.value(1));

@@ -249,8 +249,10 @@ QCoro::Task<void> QrManageTeamsTab::showNewTeamDialog() {
   dialog->setInitialFocus(name);
   dialog->open();
   const std::optional<QVariant> answer = co_await dialog->result();
+  // The tab may have gone while the dialog was open (the page closed under it).
+  if (!self || !answer) co_return;
   QPointer<QrGamesProvider> games = _games;
-  if (!self || !answer || !games) co_return;
+  if (!games) co_return;
   const QStringList form = answer->toStringList();
   std::exception_ptr failure;
   co_await qrAttempt(games->createTeam(_gameId, form.value(1), form.value(0)), &failure);
@@ -271,8 +273,9 @@ QCoro::Task<void> QrManageTeamsTab::deleteTeam(QrTeam team) {
   options.confirmLabel = tr2("Vymazat", "Delete");
   options.destructive = true;
   const std::optional<bool> answer = co_await _confirm(this, std::move(options));
+  if (!self || !answer.value_or(false)) co_return;
   QPointer<QrGamesProvider> games = _games;
-  if (!self || !answer.value_or(false) || !games) co_return;
+  if (!games) co_return;
   std::exception_ptr failure;
   co_await qrAttempt(games->deleteTeam(team.nId), &failure);
   if (!self) co_return;
@@ -327,8 +330,10 @@ QCoro::Task<void> QrManageTeamsTab::assignMembers(QrTeam team) {
   });
   dialog->open();
   const std::optional<QVariant> answer = co_await dialog->result();
+  // The tab may have gone while the dialog was open (the page closed under it).
+  if (!self || !answer) co_return;
   QPointer<QrGamesProvider> games = _games;
-  if (!self || !answer || !games) co_return;
+  if (!games) co_return;
   const QVariantList ids = answer->toList();
   if (ids.isEmpty()) co_return;
   ApiService* api = games->api();
