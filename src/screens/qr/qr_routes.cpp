@@ -213,8 +213,12 @@ QList<AppRoute> qrHomeRoutes() {
                      return new QrDebugScreen(state.intParam(QStringLiteral("gameId")));
                    }},
           AppRoute{QStringLiteral("qr-scan/:code"), [](const RouteState& state) -> QWidget* {
-                     return new DeepLinkScanScreen(state.param(QStringLiteral("code")),
-                                                   DeepLinkScanScreen::Services::fromRegistry());
+                     // The pictures hand in the answer they show: the stand-in takes a code once
+                     // per player, and every picture of an entry is a scan of its own.
+                     const auto* given = state.extraAs<DeepLinkScanScreen::Services>();
+                     return new DeepLinkScanScreen(
+                         state.param(QStringLiteral("code")),
+                         given ? *given : DeepLinkScanScreen::Services::fromRegistry());
                    }}};
 }
 
@@ -300,6 +304,29 @@ QList<RenderEntry> qrRenderEntries() {
                          return render_steps::clickButton(page, QStringLiteral("Odeslat"));
                        },
                        RenderCoverage::sheet};
+  // The deep link's page with the answer `answer` (none: the send failed), narrow.
+  const auto linkAnswered = [](const char* name, const char* code,
+                               std::optional<QrScanResult> answer) {
+    const auto services = [answer] {
+      DeepLinkScanScreen::Services given = DeepLinkScanScreen::Services::fromRegistry();
+      given.scan = [answer](QString) -> QCoro::Task<std::optional<QrScanResult>> {
+        co_return answer;
+      };
+      return std::any(given);
+    };
+    return RenderEntry{QString::fromLatin1(name),
+                       QStringLiteral("/home/qr-scan/") + QString::fromLatin1(code),
+                       RenderAccount::camper,
+                       services,
+                       {},
+                       RenderCoverage::narrow};
+  };
+  QrScanResult acceptedLink;
+  acceptedLink.bAccepted = true;
+  acceptedLink.nPointsAwarded = 10;
+  acceptedLink.sLabel = QStringLiteral("Stará lípa");
+  QrScanResult refusedLink;
+  refusedLink.sReason = QStringLiteral("duplicate");
   const auto demoGameWithCamera = [] {
     QrGameRouteExtra extra = demoQrGameExtra();
     extra.camera = [] { return std::make_unique<DemoCameraSource>(); };
@@ -317,6 +344,9 @@ QList<RenderEntry> qrRenderEntries() {
       rejected,
       RenderEntry{QStringLiteral("qr-scan-link"), QStringLiteral("/home/qr-scan/neznamy-7"),
                   RenderAccount::camper},
+      linkAnswered("qr-scan-link-failed", "les-2", std::nullopt),
+      linkAnswered("qr-scan-link-accepted", "les-2", acceptedLink),
+      linkAnswered("qr-scan-link-refused", "les-1", refusedLink),
       RenderEntry{QStringLiteral("qr-debug"), QStringLiteral("/home/qr-debug/1"),
                   RenderAccount::leader, demoLog},
       // A game nothing was logged for.
