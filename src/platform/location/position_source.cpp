@@ -43,6 +43,10 @@ bool PositionSource::startStream(double distanceFilterMetres) {
   return _streaming;
 }
 
+QCoro::Task<std::optional<PositionFix>> PositionSource::lastKnownPosition() {
+  co_return std::nullopt;
+}
+
 void PositionSource::stopStream() {
   if (!_streaming) return;
   _streaming = false;
@@ -72,8 +76,11 @@ struct Unanswered {
 
 }  // namespace
 
-FakePositionSource::~FakePositionSource() {
+FakePositionSource::~FakePositionSource() { answerHeld(); }
+
+void FakePositionSource::answerHeld() {
   const std::vector<std::coroutine_handle<>> waiting = std::move(_unanswered);
+  _unanswered.clear();
   for (const std::coroutine_handle<> handle : waiting) handle.resume();
 }
 
@@ -84,6 +91,10 @@ QCoro::Task<LocationPermission> FakePositionSource::checkPermission() {
 QCoro::Task<LocationPermission> FakePositionSource::requestPermission() {
   ++requests;
   return answer(afterRequest, requestFailure);
+}
+
+QCoro::Task<std::optional<PositionFix>> FakePositionSource::lastKnownPosition() {
+  co_return lastKnown;
 }
 
 QCoro::Task<LocationPermission> FakePositionSource::answer(std::optional<LocationPermission> value,

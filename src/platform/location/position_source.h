@@ -40,6 +40,8 @@ class PositionSource : public QObject {
   // Both fail (throw) when the platform cannot answer.
   virtual QCoro::Task<LocationPermission> checkPermission() = 0;
   virtual QCoro::Task<LocationPermission> requestPermission() = 0;
+  // The position the platform knew last, or none (this source knows none of its own).
+  virtual QCoro::Task<std::optional<PositionFix>> lastKnownPosition();
   // Starts the fixes with the distance filter in metres; false when there is no source.
   bool startStream(double distanceFilterMetres);
   void stopStream();
@@ -80,13 +82,17 @@ class FakePositionSource : public PositionSource {
   QString checkFailure;
   QString requestFailure;
   int requests = 0;
+  std::optional<PositionFix> lastKnown;
 
   ~FakePositionSource() override;
 
   QCoro::Task<LocationPermission> checkPermission() override;
   QCoro::Task<LocationPermission> requestPermission() override;
+  QCoro::Task<std::optional<PositionFix>> lastKnownPosition() override;
   void send(const PositionFix& position) { deliver(position); }
   void fail(const QString& message) { emit error(message); }
+  // Answers the held permission calls now, each with "denied" (the dialog was closed).
+  void answerHeld();
 
  protected:
   bool startUpdates() override { return true; }
