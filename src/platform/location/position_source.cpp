@@ -110,7 +110,7 @@ namespace {
 
 // The devices module's source (Qt Positioning), made at the first question so that making the
 // source loads nothing. A desktop asks the user nothing: with a source the position may be read,
-// without one the answer cannot be known.
+// also in the background; without one the answer cannot be known.
 class SystemPositionSource : public PositionSource {
  public:
   SystemPositionSource(QString nmeaLogPath, std::function<DeviceModule&()> module)
@@ -120,13 +120,15 @@ class SystemPositionSource : public PositionSource {
   }
 
   QCoro::Task<LocationPermission> checkPermission() override {
-    co_return reader() ? LocationPermission::whileInUse : LocationPermission::unableToDetermine;
+    co_return reader() ? LocationPermission::always : LocationPermission::unableToDetermine;
   }
   QCoro::Task<LocationPermission> requestPermission() override { return checkPermission(); }
+  QString unavailableReason() const override { return _reason; }
 
  protected:
   bool startUpdates() override {
     PositionReader* source = reader();
+    _previous.reset();
     return source && source->start();
   }
   void stopUpdates() override {
@@ -134,39 +136,59 @@ class SystemPositionSource : public PositionSource {
   }
 
  private:
+  // The reader, or none with the reason; a failed try is made again at the next call.
   PositionReader* reader() {
-    if (_reader || _tried) return _reader.get();
-    _tried = true;
+    if (_reader) return _reader.get();
     QPointer<SystemPositionSource> self(this);
     PositionReader::Events events;
     events.position = [self](const PositionReader::Fix& at) {
-      if (!self) return;
-      PositionFix fix;
-      fix.time = at.time;
-      fix.latitude = at.latitude;
-      fix.longitude = at.longitude;
-      fix.altitude = at.altitude;
-      fix.accuracy = at.accuracy;
-      fix.heading = at.heading;
-      fix.speed = at.speed;
-      self->deliver(fix);
+      if (self) self->received(at);
     };
     events.error = [self](const QString& text) {
       if (self) emit self->error(text);
     };
     try {
       _reader = _module().createPositionReader(_nmeaLogPath, std::move(events));
-    } catch (const DeviceModuleUnavailable&) {
-      // Without the module there is no position to read (the loader says why).
+      _reason = _reader ? QString()
+                : _nmeaLogPath.isEmpty()
+                    ? QStringLiteral("no position back-end")
+                    : QStringLiteral("the NMEA log %1 cannot be opened").arg(_nmeaLogPath);
+    } catch (const DeviceModuleUnavailable& error) {
+      // Without the module there is no position to read; the loader says why.
       _reader.reset();
+      _reason = QString::fromUtf8(error.what());
     }
     return _reader.get();
+  }
+
+  void received(const PositionReader::Fix& at) {
+    PositionFix fix;
+    fix.time = at.time;
+    fix.latitude = at.latitude;
+    fix.longitude = at.longitude;
+    fix.altitude = at.altitude;
+    fix.accuracy = at.accuracy;
+    fix.heading = at.heading;
+    fix.speed = at.speed;
+    if (!std::isfinite(fix.speed) && _previous && _previous->time.isValid() && fix.time.isValid()) {
+      const qint64 ms = _previous->time.msecsTo(fix.time);
+      if (ms > 0) {
+        constexpr double kEarthRadius = 6371000.0;
+        fix.speed = sphereDistanceMetres(_previous->latitude, _previous->longitude, fix.latitude,
+                                         fix.longitude, kEarthRadius) /
+                    (ms / 1000.0);
+      }
+    }
+    _previous = fix;
+    deliver(fix);
   }
 
   QString _nmeaLogPath;
   std::function<DeviceModule&()> _module;
   std::unique_ptr<PositionReader> _reader;
-  bool _tried = false;
+  QString _reason;
+  // The last raw fix, before the filter: the distance a fix without speed is measured from.
+  std::optional<PositionFix> _previous;
 };
 
 }  // namespace

@@ -246,8 +246,9 @@ QCoro::Task<void> WorldExplorerProvider::startTracking() {
     stopAfterGpsFailure(kStreamErrorText);
   });
   if (!source->startStream(kDistanceFilterMetres)) {
+    const QString reason = source->unavailableReason();
     print(QStringLiteral("[Explorer] location stream plugin unavailable: ") +
-          QStringLiteral("no position source"));
+          (reason.isEmpty() ? QStringLiteral("no position source") : reason));
     stopAfterGpsFailure(kUnavailableText);
   }
 }

@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <coroutine>
 #include <vector>
 
 #include "models/qorm_for_qt.h"
+#include "platform/devices/module/qt_device_module.h"
 #include "platform/preferences/fake_preference_store.h"
 #include "platform/secure_store/fake_secure_store.h"
 #include "providers/explorer/world_explorer_provider.h"
@@ -561,6 +564,46 @@ TEST_F(WorldExplorerTest, AnotherOwnersCellsAreNotLoaded) {
   box->add(theirs);
   runTask(explorer->init());
   EXPECT_EQ(explorer->cellCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Through the system's source over the devices module: why there is no source, and the retry that
+// finds the log named.
+TEST_F(WorldExplorerTest, WithoutASourceItSaysWhyAndTheRetryFindsTheLog) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("walk.nmea"));
+  WorldExplorerProvider::Sources sources;
+  sources.position = [](const QString& log) {
+    return createSystemPositionSource(log, qtDeviceModule());
+  };
+  sources.preferences = [this] { return prefs; };
+  sources.wait = waits.waiter();
+  sources.print = [this](const QString& line) { printed << line; };
+  runTask(prefs->setString(QStringLiteral("location_nmea_log"), path));
+  explorer = std::make_unique<WorldExplorerProvider>(nullptr, nullptr, &trails,
+                                                     std::make_unique<SettingsService>(), sources);
+  runTask(explorer->init());
+  runTask(explorer->startTracking());
+  EXPECT_FALSE(explorer->isTracking());
+  EXPECT_EQ(explorer->trackingError(), WorldExplorerProvider::kUnavailableText);
+  EXPECT_TRUE(printed.contains(
+      QStringLiteral("[Explorer] location stream plugin unavailable: the NMEA log %1 cannot be "
+                     "opened")
+          .arg(path)));
+  EXPECT_TRUE(storedTrails()->values().empty()) << "a trail of a failed start is not kept";
+
+  QFile log(path);
+  ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+  log.write("$GPGGA,100000.00,4911.40000,N,01636.60000,E,1,08,0.9,312.4,M,46.9,M,,*6E\r\n");
+  log.close();
+  runTask(explorer->startTracking());
+  EXPECT_TRUE(explorer->isTracking());
+  EXPECT_EQ(explorer->trackingError(), std::nullopt);
+  EXPECT_TRUE(runTask(explorer->checkBackgroundGpsGranted())) << "a desktop answers always";
+  runTask(explorer->stopTracking());
 }
 
 }  // namespace
