@@ -7,6 +7,7 @@
 #include "navigation/login_request_navigation_controller.h"
 #include "providers/auth/auth_provider.h"
 #include "providers/chat_provider.h"
+#include "providers/explorer/world_explorer_provider.h"
 #include "providers/game_provider.h"
 #include "providers/karma_provider.h"
 #include "providers/notification_provider.h"
@@ -96,6 +97,15 @@ AuthLifecycleManager::Callbacks AuthLifecycleManager::_bind(AuthProvider* auth, 
     if (auto* quiz = registry->readIfCreated<QuizProvider>()) quiz->clear();
   };
 
+  callbacks.stopExplorerTracking = [] {
+    AppProviderRegistry* registry = AppProviderRegistry::instance();
+    if (!registry) return;
+    if (auto* explorer = registry->readIfCreated<WorldExplorerProvider>()) {
+      spawn(explorer->stopTracking(), QStringLiteral("WorldExplorerProvider.stopTracking"),
+            ErrorKind::caught);
+    }
+  };
+
   callbacks.onFreshSignIn = [push] {
     spawn(push->onSignedIn(), QStringLiteral("PushNotificationService.onSignedIn"),
           ErrorKind::caught);
@@ -151,4 +161,5 @@ void AuthLifecycleManager::_stopAuthenticatedServices() {
   run(_callbacks.clearKarma);
   run(_callbacks.clearGames);
   run(_callbacks.clearWishesAndReports);
+  run(_callbacks.stopExplorerTracking);
 }

@@ -50,6 +50,8 @@ class AuthLifecycleManager : public QObject {
     Action clearGames;
     // Empties the holders that keep one user's data, so the next user never sees it.
     Action clearWishesAndReports;
+    // Stops the explorer's tracking, so no position of one account is stored under another.
+    Action stopExplorerTracking;
 
     Action onFreshSignIn;
 

@@ -13,7 +13,7 @@
 #include "app/router_routes.h"
 #include "config/api_config.h"
 #include "models/diary/event.h"
-#include "models/explorer_trail.h"
+#include "models/explorer/explorer_trail.h"
 #include "navigation/deep_link_controller.h"
 #include "navigation/router.h"
 #include "providers/auth/auth_provider.h"

@@ -9,13 +9,13 @@
 //     return s;
 //   }
 //
-// A field's kind follows its member's type: QString and qint64 (or int), double, bool, QDateTime
-// and QList<qint64> are required; their std::optional forms are optional (null when none). A
-// member of another class type is a nested record written through its own adapter, a QList of them
-// a list of nested records; optional forms again give null. A
-// required field read with a default when missing or null is `boxFieldOr`; a field the box never
-// keeps (written as null, read as stored) is `boxFieldWrittenAsNull`. A double or date-time that a
-// writer refuses is named "<Record>.<field>" in the error.
+// A field's kind follows its member's type: QString and qint64 (or int), double, bool, QDateTime,
+// QList<qint64> and QList<double> are required; their std::optional forms are optional (null when
+// none). A member of another class type is a nested record written through its own adapter, a QList
+// of them a list of nested records; optional forms again give null. A required field read with a
+// default when missing or null is `boxFieldOr`; a field the box never keeps (written as null, read
+// as stored) is `boxFieldWrittenAsNull`. A double or date-time that a writer refuses is named
+// "<Record>.<field>" in the error.
 
 #include <QDateTime>
 #include <QList>
@@ -119,6 +119,14 @@ auto readAs(const box_fields::Fields& f, int index, const char* record) {
     return requiredDateTime(f, index, record);
   } else if constexpr (std::is_same_v<T, QList<qint64>>) {
     return requiredIntList(f, index, record);
+  } else if constexpr (std::is_same_v<T, std::optional<QList<qint64>>>) {
+    return optionalIntList(f, index, record);
+  } else if constexpr (std::is_same_v<T, QList<double>>) {
+    return requiredDoubleList(f, index, record);
+  } else if constexpr (std::is_same_v<T, std::optional<QList<double>>>) {
+    return optionalDoubleList(f, index, record);
+  } else if constexpr (std::is_same_v<T, std::optional<QDateTime>>) {
+    return optionalDateTime(f, index, record);
   } else if constexpr (IsQList<T>::value) {
     return requiredRecordList<typename IsQList<T>::Inner>(f, index, record);
   } else if constexpr (kIsRecord<T>) {
@@ -152,8 +160,14 @@ qorm::Value valueOf(const T& v, const char* recordName, const char* field) {
     return finiteDouble(v, name().c_str());
   } else if constexpr (std::is_same_v<T, QDateTime>) {
     return dateTime(v, name().c_str());
-  } else if constexpr (std::is_same_v<T, QList<qint64>>) {
+  } else if constexpr (std::is_same_v<T, QList<qint64>> ||
+                       std::is_same_v<T, std::optional<QList<qint64>>>) {
     return intList(v);
+  } else if constexpr (std::is_same_v<T, QList<double>> ||
+                       std::is_same_v<T, std::optional<QList<double>>>) {
+    return doubleList(v, name().c_str());
+  } else if constexpr (std::is_same_v<T, std::optional<QDateTime>>) {
+    return dateTime(v, name().c_str());
   } else if constexpr (IsQList<T>::value) {
     return recordList(v);
   } else if constexpr (kIsRecord<T>) {

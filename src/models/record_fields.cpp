@@ -284,6 +284,52 @@ QList<qint64> requiredIntList(const Fields& fields, int index, const char* recor
   fail(index, record, "a list of integers", value);
 }
 
+std::optional<QList<qint64>> optionalIntList(const Fields& fields, int index, const char* record) {
+  const qorm::Value* value = find(fields, index);
+  if (value == nullptr || value->isNull()) return std::nullopt;
+  return requiredIntList(fields, index, record);
+}
+
+QList<double> requiredDoubleList(const Fields& fields, int index, const char* record) {
+  const qorm::Value* value = find(fields, index);
+  if (value != nullptr) {
+    if (auto* doubles = value->getIf<qorm::DoubleList>()) {
+      QList<double> out;
+      out.reserve(static_cast<qsizetype>(doubles->size()));
+      for (const double d : *doubles) {
+        if (!std::isfinite(d)) fail(index, record, "a list of finite numbers", value);
+        out.push_back(d);
+      }
+      return out;
+    }
+    if (auto* ints = value->getIf<qorm::IntList>())
+      return QList<double>(ints->begin(), ints->end());
+    if (auto* list = value->getIf<qorm::List>()) {
+      QList<double> out;
+      for (const qorm::Value& item : *list) {
+        auto d = asDouble(item);
+        if (!d) fail(index, record, "a list of finite numbers", &item);
+        out.push_back(*d);
+      }
+      return out;
+    }
+  }
+  fail(index, record, "a list of numbers", value);
+}
+
+std::optional<QList<double>> optionalDoubleList(const Fields& fields, int index,
+                                                const char* record) {
+  const qorm::Value* value = find(fields, index);
+  if (value == nullptr || value->isNull()) return std::nullopt;
+  return requiredDoubleList(fields, index, record);
+}
+
+std::optional<QDateTime> optionalDateTime(const Fields& fields, int index, const char* record) {
+  const qorm::Value* value = find(fields, index);
+  if (value == nullptr || value->isNull()) return std::nullopt;
+  return requiredDateTime(fields, index, record);
+}
+
 qorm::Value text(const QString& value) { return qorm::Value(value.toStdString()); }
 
 qorm::Value text(const std::optional<QString>& value) {
@@ -317,6 +363,27 @@ qorm::Value dateTime(const QDateTime& value, const char* field) {
 
 qorm::Value intList(const QList<qint64>& values) {
   return qorm::Value(qorm::IntList(values.begin(), values.end()));
+}
+
+qorm::Value intList(const std::optional<QList<qint64>>& values) {
+  return values ? intList(*values) : qorm::Value();
+}
+
+qorm::Value doubleList(const QList<double>& values, const char* field) {
+  for (const double d : values) {
+    if (!std::isfinite(d)) {
+      throw RecordTypeError(std::string(field) + " must hold finite numbers only.");
+    }
+  }
+  return qorm::Value(qorm::DoubleList(values.begin(), values.end()));
+}
+
+qorm::Value doubleList(const std::optional<QList<double>>& values, const char* field) {
+  return values ? doubleList(*values, field) : qorm::Value();
+}
+
+qorm::Value dateTime(const std::optional<QDateTime>& value, const char* field) {
+  return value ? dateTime(*value, field) : qorm::Value();
 }
 
 }  // namespace box_fields

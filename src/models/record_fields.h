@@ -99,6 +99,12 @@ std::optional<bool> optionalBool(const Fields& fields, int index, const char* re
 QDateTime requiredDateTime(const Fields& fields, int index, const char* record);
 // The engine's list of integers; a generic list of whole numbers is taken as well.
 QList<qint64> requiredIntList(const Fields& fields, int index, const char* record);
+std::optional<QList<qint64>> optionalIntList(const Fields& fields, int index, const char* record);
+// The engine's list of doubles; a generic list of finite numbers is taken as well.
+QList<double> requiredDoubleList(const Fields& fields, int index, const char* record);
+std::optional<QList<double>> optionalDoubleList(const Fields& fields, int index,
+                                                const char* record);
+std::optional<QDateTime> optionalDateTime(const Fields& fields, int index, const char* record);
 
 // A nested record written through its own adapter.
 template <class T>
@@ -120,6 +126,11 @@ qorm::Value finiteDouble(const std::optional<double>& value, const char* field);
 // A valid date-time, kept as UTC or local time as it is given.
 qorm::Value dateTime(const QDateTime& value, const char* field);
 qorm::Value intList(const QList<qint64>& values);
+qorm::Value intList(const std::optional<QList<qint64>>& values);
+// Finite values only (RecordTypeError otherwise), like a single double.
+qorm::Value doubleList(const QList<double>& values, const char* field);
+qorm::Value doubleList(const std::optional<QList<double>>& values, const char* field);
+qorm::Value dateTime(const std::optional<QDateTime>& value, const char* field);
 template <class T>
 qorm::Value record(const std::optional<T>& value) {
   if (!value) return qorm::Value();

@@ -16,8 +16,9 @@ const QStringList kStarts = {"notifications.start", "notifications.preferences",
                              "games.start",         "chat.connect"};
 const QStringList kPending = {"pending.game", "pending.creativeGame", "pending.chat",
                               "pending.loginRequest"};
-const QStringList kStops = {"notifications.stop", "push.stop",   "updates.stop", "games.stop",
-                            "chat.disconnect",    "karma.clear", "games.clear",  "holders.clear"};
+const QStringList kStops = {"notifications.stop", "push.stop",       "updates.stop",
+                            "games.stop",         "chat.disconnect", "karma.clear",
+                            "games.clear",        "holders.clear",   "explorer.stop"};
 
 // A state holder with a signed-in flag and a manager whose actions write their names into a log.
 struct Recorder {
@@ -48,6 +49,7 @@ struct Recorder {
     c.clearKarma = record("karma.clear");
     c.clearGames = record("games.clear");
     c.clearWishesAndReports = record("holders.clear");
+    c.stopExplorerTracking = record("explorer.stop");
     c.onFreshSignIn = record("push.signedIn");
     c.openPendingGame = record("pending.game");
     c.openPendingCreativeGame = record("pending.creativeGame");

@@ -13,6 +13,7 @@
 #include "models/diary/pending_changes.h"
 #include "models/diary/summary.h"
 #include "models/explorer/explorer_records.h"
+#include "models/explorer/explorer_trail.h"
 #include "models/stopwatch/stopwatch_records.h"
 #include "qorm/binary/binary_reader_impl.h"
 #include "qorm/binary/binary_writer_impl.h"
@@ -43,6 +44,7 @@ inline void registerRecordAdapters(qorm::TypeRegistryImpl& registry) {
   registry.registerAdapter(ArcadeSavedGameAdapter());
   registry.registerAdapter(ExploredCellAdapter());
   registry.registerAdapter(CellRevisitAdapter());
+  registry.registerAdapter(ExplorerTrailAdapter());
   registry.registerAdapter(ExplorerWaypointAdapter());
   registry.registerAdapter(StopwatchEventAdapter());
   registry.registerAdapter(StopwatchResultAdapter());

@@ -199,6 +199,28 @@ const std::vector<Golden>& goldens() {
          store.openBox<CellRevisit>("explorer_revisits")
              ->add(std::make_shared<CellRevisit>("8a1e35b6e6dffff", kLocal, "run", false, 3));
        }},
+      {"explorer_trails",
+       [](qorm::QormImpl& store) {
+         auto box = store.openBox<ExplorerTrail>("explorer_trails");
+         // One stored before the per-point lists existed, still open.
+         box->add(std::make_shared<ExplorerTrail>("1721039400123", kLocal,
+                                                  QList<double>{49.19, 49.1905},
+                                                  QList<double>{16.61, 16.6102}));
+         box->add(make<ExplorerTrail>([](ExplorerTrail& r) {
+           r.id = QStringLiteral("1721039400000");
+           r.startedAt = kUtc;
+           r.endedAt = kUtc.addSecs(600);
+           r.lats = {50.0, 50.001, 50.002};
+           r.lngs = {14.5, 14.501, 14.502};
+           r.synced = true;
+           r.timestamps = QList<qint64>{1721039400000, 1721039700000, 1721040000000};
+           r.altitudes = QList<double>{0, 231.5, 233};
+           r.accuracies = QList<double>{-1, 4.5, 12};
+           r.headings = QList<qint64>{-1, 90, 360};
+           r.ownerOrigin = QStringLiteral("https://tabor.example");
+           r.ownerUserId = QStringLiteral("42");
+         }));
+       }},
       {"explorer_waypoints",
        [](qorm::QormImpl& store) {
          auto box = store.openBox<ExplorerWaypoint>("explorer_waypoints");
@@ -330,6 +352,15 @@ TEST(RecordGolden, FilesReadBackWithTheirContents) {
   EXPECT_TRUE(cells->get(1)->synced);
   EXPECT_EQ(cells->get(1)->travelMode, QStringLiteral("vehicle"));
   EXPECT_EQ(store->openBox<CellRevisit>("explorer_revisits")->get(0)->visitedAt, kLocal);
+  auto trails = store->openBox<ExplorerTrail>("explorer_trails");
+  EXPECT_EQ(trails->get(0)->endedAt, std::nullopt);
+  EXPECT_EQ(trails->get(0)->lngs, (QList<double>{16.61, 16.6102}));
+  EXPECT_EQ(trails->get(0)->timestamps, std::nullopt);
+  EXPECT_FALSE(trails->get(0)->synced);
+  EXPECT_EQ(trails->get(1)->endedAt, kUtc.addSecs(600));
+  EXPECT_EQ(trails->get(1)->headings, (QList<qint64>{-1, 90, 360}));
+  EXPECT_EQ(trails->get(1)->accuracies, (QList<double>{-1, 4.5, 12}));
+  EXPECT_EQ(trails->get(1)->ownerUserId, QStringLiteral("42"));
   auto waypoints = store->openBox<ExplorerWaypoint>("explorer_waypoints");
   EXPECT_FALSE(waypoints->get("1721039400123")->isCamp());
   EXPECT_EQ(waypoints->get("1721039400123")->synced, std::nullopt);

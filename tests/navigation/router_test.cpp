@@ -12,7 +12,7 @@
 #include "app/router_routes.h"
 #include "l10n/app_localizations.h"
 #include "models/diary/event.h"
-#include "models/explorer_trail.h"
+#include "models/explorer/explorer_trail.h"
 #include "models/multiplayer/multiplayer_records.h"
 #include "navigation/app_navigator.h"
 #include "navigation/deep_link_controller.h"
@@ -398,8 +398,9 @@ TEST_F(RouteTableTest, LocationsResolveToTheirScreensWithTheirArguments) {
       {"/home/games/multiplayer/4", GameSession{4}, "MultiplayerGameScreen",
        Args{{"sessionId", "4"}, {"highlight", "false"}}},
       {"/home/games/multiplayer/2/setup", {}, "GameSetupRouteScreen", Args{{"gameTypeId", "2"}}},
-      {"/home/games/explorer/trail-detail", ExplorerTrail{"t1", "Okruh"},
-       "ExplorerTrailDetailScreen", Args{{"trailId", "t1"}}},
+      {"/home/games/explorer/trail-detail",
+       ExplorerTrail(QStringLiteral("t1"), QDateTime(), {}, {}), "ExplorerTrailDetailScreen",
+       Args{{"trailId", "t1"}}},
       {"/home/games/explorer/competition", {}, "ExplorerCompetitionScreen", {}},
       {"/home/chat/tábor%201", QVariantMap{{"title", "Tábor"}}, "ChatConversationScreen",
        Args{{"roomId", "tábor 1"}, {"title", "Tábor"}}},

@@ -1,27 +1,41 @@
-// The world explorer, its trails and its competition (so far stand-ins).
+// The world explorer, its trails and its competition.
+
+#include <QPointer>
 
 #include "app/app_context.h"
 #include "app/app_provider_registry.h"
 #include "app/registry/registry_entries.h"
+#include "providers/auth/auth_provider.h"
+#include "providers/explorer/world_explorer_provider.h"
 #include "providers/explorer_competition_provider.h"
 #include "providers/explorer_trail_provider.h"
-#include "providers/world_explorer_provider.h"
-#include "services/explorer_trail_service.h"
+#include "services/explorer/explorer_trail_service.h"
 #include "services/storage/settings_service.h"
 
 void registerExplorer(AppProviderRegistry& registry) {
   using Kind = RegistryEntryKind;
   using R = AppProviderRegistry;
-  registry.addCreated<ExplorerTrailService>("ExplorerTrailService", Kind::lazyService, [](R&) {
-    return std::make_unique<ExplorerTrailService>();
+  // Registered at start, so that a sign-out clears the unsent trails even when no trail screen
+  // made the store yet.
+  ExplorerTrailService::registerQueue();
+  registry.addCreated<ExplorerTrailService>("ExplorerTrailService", Kind::lazyService, [](R& r) {
+    auto trails = std::make_unique<ExplorerTrailService>();
+    // Trails are stamped with the signed-in owner and only theirs are listed.
+    QPointer<AuthProvider> auth(r.read<AuthProvider>());
+    trails->setOwners([auth] { return auth ? auth->dataOwners() : DataOwners{}; });
+    return trails;
   });
   registry.addCreated<WorldExplorerProvider>(
       "WorldExplorerProvider", Kind::lazyObservable, [](R& r) {
         ApiService* api = r.read<ApiService>();
         AuthProvider* auth = r.read<AuthProvider>();
         ExplorerTrailService* trails = r.read<ExplorerTrailService>();
-        return std::make_unique<WorldExplorerProvider>(api, auth, trails,
-                                                       std::make_unique<SettingsService>());
+        auto explorer = std::make_unique<WorldExplorerProvider>(
+            api, auth, trails, std::make_unique<SettingsService>());
+        // Cells, revisits and waypoints are stamped with the signed-in owner.
+        QPointer<AuthProvider> owner(auth);
+        explorer->setOwners([owner] { return owner ? owner->dataOwners() : DataOwners{}; });
+        return explorer;
       });
   registry.addCreated<ExplorerTrailProvider>(
       "ExplorerTrailProvider", Kind::lazyObservable,

@@ -4,7 +4,7 @@
 #include "app/app_provider_registry.h"
 #include "app/registry/registry_entries.h"
 #include "providers/health_sync_provider.h"
-#include "services/explorer_trail_service.h"
+#include "services/explorer/explorer_trail_service.h"
 #include "services/health/health_connect_service.h"
 #include "services/health/health_import_service.h"
 #include "services/storage/settings_service.h"

@@ -33,6 +33,10 @@ bool PositionSource::startStream(double distanceFilterMetres) {
   return _streaming;
 }
 
+QCoro::Task<std::optional<PositionFix>> PositionSource::lastKnownPosition() {
+  co_return std::nullopt;
+}
+
 void PositionSource::stopStream() {
   if (!_streaming) return;
   _streaming = false;
@@ -62,8 +66,11 @@ struct Unanswered {
 
 }  // namespace
 
-FakePositionSource::~FakePositionSource() {
+FakePositionSource::~FakePositionSource() { answerHeld(); }
+
+void FakePositionSource::answerHeld() {
   const std::vector<std::coroutine_handle<>> waiting = std::move(_unanswered);
+  _unanswered.clear();
   for (const std::coroutine_handle<> handle : waiting) handle.resume();
 }
 
@@ -74,6 +81,10 @@ QCoro::Task<LocationPermission> FakePositionSource::checkPermission() {
 QCoro::Task<LocationPermission> FakePositionSource::requestPermission() {
   ++requests;
   return answer(afterRequest, requestFailure);
+}
+
+QCoro::Task<std::optional<PositionFix>> FakePositionSource::lastKnownPosition() {
+  co_return lastKnown;
 }
 
 QCoro::Task<LocationPermission> FakePositionSource::answer(std::optional<LocationPermission> value,
@@ -89,7 +100,7 @@ namespace {
 
 // The devices module's source (Qt Positioning), made at the first question so that making the
 // source loads nothing. A desktop asks the user nothing: with a source the position may be read,
-// without one the answer cannot be known.
+// also in the background; without one the answer cannot be known.
 class SystemPositionSource : public PositionSource {
  public:
   SystemPositionSource(QString nmeaLogPath, std::function<DeviceModule&()> module)
@@ -99,13 +110,15 @@ class SystemPositionSource : public PositionSource {
   }
 
   QCoro::Task<LocationPermission> checkPermission() override {
-    co_return reader() ? LocationPermission::whileInUse : LocationPermission::unableToDetermine;
+    co_return reader() ? LocationPermission::always : LocationPermission::unableToDetermine;
   }
   QCoro::Task<LocationPermission> requestPermission() override { return checkPermission(); }
+  QString unavailableReason() const override { return _reason; }
 
  protected:
   bool startUpdates() override {
     PositionReader* source = reader();
+    _previous.reset();
     return source && source->start();
   }
   void stopUpdates() override {
@@ -113,39 +126,59 @@ class SystemPositionSource : public PositionSource {
   }
 
  private:
+  // The reader, or none with the reason; a failed try is made again at the next call.
   PositionReader* reader() {
-    if (_reader || _tried) return _reader.get();
-    _tried = true;
+    if (_reader) return _reader.get();
     QPointer<SystemPositionSource> self(this);
     PositionReader::Events events;
     events.position = [self](const PositionReader::Fix& at) {
-      if (!self) return;
-      PositionFix fix;
-      fix.time = at.time;
-      fix.latitude = at.latitude;
-      fix.longitude = at.longitude;
-      fix.altitude = at.altitude;
-      fix.accuracy = at.accuracy;
-      fix.heading = at.heading;
-      fix.speed = at.speed;
-      self->deliver(fix);
+      if (self) self->received(at);
     };
     events.error = [self](const QString& text) {
       if (self) emit self->error(text);
     };
     try {
       _reader = _module().createPositionReader(_nmeaLogPath, std::move(events));
-    } catch (const DeviceModuleUnavailable&) {
-      // Without the module there is no position to read (the loader says why).
+      _reason = _reader ? QString()
+                : _nmeaLogPath.isEmpty()
+                    ? QStringLiteral("no position back-end")
+                    : QStringLiteral("the NMEA log %1 cannot be opened").arg(_nmeaLogPath);
+    } catch (const DeviceModuleUnavailable& error) {
+      // Without the module there is no position to read; the loader says why.
       _reader.reset();
+      _reason = QString::fromUtf8(error.what());
     }
     return _reader.get();
+  }
+
+  void received(const PositionReader::Fix& at) {
+    PositionFix fix;
+    fix.time = at.time;
+    fix.latitude = at.latitude;
+    fix.longitude = at.longitude;
+    fix.altitude = at.altitude;
+    fix.accuracy = at.accuracy;
+    fix.heading = at.heading;
+    fix.speed = at.speed;
+    if (!std::isfinite(fix.speed) && _previous && _previous->time.isValid() && fix.time.isValid()) {
+      const qint64 ms = _previous->time.msecsTo(fix.time);
+      if (ms > 0) {
+        constexpr double kEarthRadius = 6371000.0;
+        fix.speed = sphereDistanceMetres(_previous->latitude, _previous->longitude, fix.latitude,
+                                         fix.longitude, kEarthRadius) /
+                    (ms / 1000.0);
+      }
+    }
+    _previous = fix;
+    deliver(fix);
   }
 
   QString _nmeaLogPath;
   std::function<DeviceModule&()> _module;
   std::unique_ptr<PositionReader> _reader;
-  bool _tried = false;
+  QString _reason;
+  // The last raw fix, before the filter: the distance a fix without speed is measured from.
+  std::optional<PositionFix> _previous;
 };
 
 }  // namespace

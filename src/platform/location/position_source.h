@@ -37,8 +37,12 @@ class PositionSource : public QObject {
   // Both fail (throw) when the platform cannot answer.
   virtual QCoro::Task<LocationPermission> checkPermission() = 0;
   virtual QCoro::Task<LocationPermission> requestPermission() = 0;
-  // Starts the fixes with the distance filter in metres; false when there is no source.
+  // The position the platform knew last, or none (this source knows none of its own).
+  virtual QCoro::Task<std::optional<PositionFix>> lastKnownPosition();
+  // Starts the fixes with the distance filter in metres; false when there is no source, and then
+  // unavailableReason says why.
   bool startStream(double distanceFilterMetres);
+  virtual QString unavailableReason() const { return {}; }
   void stopStream();
   bool streaming() const { return _streaming; }
   double distanceFilter() const { return _filter; }
@@ -60,7 +64,10 @@ class PositionSource : public QObject {
 };
 
 // The system's source: the NMEA log `nmeaLogPath` when one is named (replayed in real time), else
-// the platform's default source.
+// the platform's default source. A desktop reads positions also while the window is hidden, so a
+// present source answers "always". A source that found nothing looks again at the next question or
+// start. A fix without a speed (a log of GGA lines alone) gets the distance from the previous fix
+// over the time between them; the first has none.
 std::unique_ptr<PositionSource> createSystemPositionSource(const QString& nmeaLogPath = {});
 // The same over `module` instead of the process's devices module (tests hand its implementation
 // in); `module` outlives the source.
@@ -77,13 +84,17 @@ class FakePositionSource : public PositionSource {
   QString checkFailure;
   QString requestFailure;
   int requests = 0;
+  std::optional<PositionFix> lastKnown;
 
   ~FakePositionSource() override;
 
   QCoro::Task<LocationPermission> checkPermission() override;
   QCoro::Task<LocationPermission> requestPermission() override;
+  QCoro::Task<std::optional<PositionFix>> lastKnownPosition() override;
   void send(const PositionFix& position) { deliver(position); }
   void fail(const QString& message) { emit error(message); }
+  // Answers the held permission calls now, each with "denied" (the dialog was closed).
+  void answerHeld();
 
  protected:
   bool startUpdates() override { return true; }

@@ -13,7 +13,7 @@
 #include "l10n/app_localizations.h"
 #include "navigation/router.h"
 #include "providers/compass/compass_provider.h"
-#include "providers/world_explorer_provider.h"
+#include "providers/explorer/world_explorer_provider.h"
 #include "utils/spawn.h"
 #include "widgets/common/back_button.h"
 #include "widgets/common/icons.h"

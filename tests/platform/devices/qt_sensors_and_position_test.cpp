@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <cmath>
 
+#include "game_logic/world_explorer_logic.h"
 #include "platform/devices/module/qt_device_module.h"
 #include "platform/devices/module/qt_sensor_reader.h"
 #include "platform/location/position_source.h"
@@ -106,7 +107,8 @@ TEST(QtPosition, AnNmeaLogIsReplayedThroughTheFiveMetreFilter) {
   QList<PositionFix> fixes;
   QObject::connect(source.get(), &PositionSource::fix,
                    [&fixes](const PositionFix& fix) { fixes << fix; });
-  EXPECT_EQ(runTask(source->checkPermission()), LocationPermission::whileInUse);
+  // A desktop reads positions while its window is hidden too.
+  EXPECT_EQ(runTask(source->checkPermission()), LocationPermission::always);
   ASSERT_TRUE(source->startStream(5));
   ASSERT_TRUE(waitUntil([&fixes] { return fixes.size() >= 3; }, 10000));
   QCoreApplication::processEvents();
@@ -122,11 +124,60 @@ TEST(QtPosition, AnNmeaLogIsReplayedThroughTheFiveMetreFilter) {
   source->stopStream();
 }
 
-TEST(QtPosition, ALogThatCannotBeOpenedIsNoSource) {
-  std::unique_ptr<PositionSource> source =
-      createSystemPositionSource(QStringLiteral("/nonexistent/trip.nmea"), qtDeviceModule());
+TEST(QtPosition, ALogThatCannotBeOpenedIsNoSourceUntilItCanBe) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("later.nmea"));
+  std::unique_ptr<PositionSource> source = createSystemPositionSource(path, qtDeviceModule());
   EXPECT_EQ(runTask(source->checkPermission()), LocationPermission::unableToDetermine);
   EXPECT_FALSE(source->startStream(5));
+  EXPECT_TRUE(source->unavailableReason().contains(path))
+      << source->unavailableReason().toStdString();
+  // The log appears: the next start looks again and finds it.
+  QFile log(path);
+  ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+  log.write(nmeaFix(0, 49.3394, 17.9967));
+  log.close();
+  EXPECT_TRUE(source->startStream(5));
+  EXPECT_TRUE(source->unavailableReason().isEmpty());
+  source->stopStream();
+}
+
+// A fix without a speed: GGA, and RMC with its speed and course left empty, `tenths` tenths of a
+// second after 10:00:00 UTC on 1 July 2026.
+QByteArray nmeaFixWithoutSpeed(int tenths, double lat, double lon) {
+  const QByteArray time =
+      QStringLiteral("1000%1.%2").arg(tenths / 10, 2, 10, QChar(u'0')).arg(tenths % 10).toLatin1() +
+      '0';
+  const QByteArray la = nmeaAngle(lat, 2);
+  const QByteArray lo = nmeaAngle(lon, 3);
+  return nmeaSentence("GPGGA," + time + ',' + la + ",N," + lo + ",E,1,08,0.9,312.4,M,46.9,M,,") +
+         nmeaSentence("GPRMC," + time + ",A," + la + ",N," + lo + ",E,,,010726,,,A");
+}
+
+TEST(QtPosition, AFixWithoutSpeedGetsTheDistanceOverTheTime) {
+  const double lat = 49.3394, lon = 17.9967;
+  const double metre = 1 / 111195.0;
+  // A lead-in, then 10 m in 2 s: 5 m/s, a run.
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("gga.nmea"));
+  QFile log(path);
+  ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+  log.write(nmeaFixWithoutSpeed(0, lat, lon));
+  log.write(nmeaFixWithoutSpeed(5, lat, lon));
+  log.write(nmeaFixWithoutSpeed(25, lat + 10 * metre, lon));
+  log.close();
+
+  std::unique_ptr<PositionSource> source = createSystemPositionSource(path, qtDeviceModule());
+  QList<PositionFix> fixes;
+  QObject::connect(source.get(), &PositionSource::fix,
+                   [&fixes](const PositionFix& fix) { fixes << fix; });
+  ASSERT_TRUE(source->startStream(0));
+  ASSERT_TRUE(
+      waitUntil([&fixes] { return !fixes.isEmpty() && fixes.last().latitude > 49.33945; }, 10000));
+  const PositionFix& last = fixes.last();
+  EXPECT_NEAR(last.speed, 5.0, 0.05);
+  EXPECT_EQ(WorldExplorerLogic::speedToTravelMode(last.speed), QStringLiteral("run"));
+  source->stopStream();
 }
 
 }  // namespace

@@ -92,8 +92,8 @@ class DatabaseServiceTest : public ::testing::Test {
 
 TEST_F(DatabaseServiceTest, RegistersAndOpensInTheirOrder) {
   EXPECT_EQ(DatabaseService::registeredTypeIds(),
-            (QList<int>{0,  1,  2,  6,  27, 7,  14, 3,  4,  5,  10, 8, 11,
-                        12, 13, 20, 30, 21, 22, 23, 24, 29, 25, 26, 31}));
+            (QList<int>{0,  1,  2,  6,  27, 7,  14, 3,  4,  5,  10, 8,  11,
+                        12, 13, 20, 30, 21, 22, 23, 24, 28, 29, 25, 26, 31}));
   const QStringList boxes = {"campers",
                              "events",
                              "summary",
@@ -111,6 +111,7 @@ TEST_F(DatabaseServiceTest, RegistersAndOpensInTheirOrder) {
                              "game_invitations",
                              "explorer_cells",
                              "explorer_revisits",
+                             "explorer_trails",
                              "explorer_waypoints",
                              "stopwatch_events",
                              "stopwatch_results",

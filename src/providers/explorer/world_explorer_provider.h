@@ -1,0 +1,225 @@
+#pragma once
+// The world explorer's one state holder: it turns the position fixes into explored cells and
+// revisits, keeps their outlines for the map, records the live trail, holds the waypoints and the
+// explorer settings, and keeps the explorer log. It lives for the process: leaving the map does not
+// stop tracking.
+//
+// Tracking: a start asks for the location permission, takes the last known position, opens a trail
+// when trail recording is on and then follows the position stream (15 m distance filter). Each
+// asynchronous step of a start gives up when a stop, a failure stop or another start came in
+// meanwhile (the generation counter); a trail made by a start that lost is deleted at once.
+//
+// A fix with a coordinate that is not finite is dropped (logged). Every other fix moves the
+// position; it is scored (a cell or revisit) only when its accuracy is not worse than the limit
+// (60 m, the administrator's own between 50 and 200 m), read at every fix. A cell not known yet is
+// stored as explored, a known one entered from another cell as a revisit; the cell joins the set
+// before its write is awaited, so a second fix in it during the write writes nothing.
+//
+// A stop and a failure stop both finish the trail being recorded: kept with at least 3 points over
+// 5 s, else deleted. Switching trail recording off deletes it.
+//
+// Every record belongs to the account signed in when it was stored (its server and user id).
+// Console lines go to the sources' print; the explorer log keeps the 50 most recent lines shown on
+// the pending-records screen.
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "game_logic/world_explorer_logic.h"
+#include "models/data_owner.h"
+#include "models/explorer/explorer_records.h"
+#include "models/explorer/explorer_trail.h"
+#include "models/incoming_position.h"
+#include "platform/location/position_source.h"
+#include "services/auth/data_owners.h"
+#include "services/storage/settings_service.h"
+#include "utils/change_notifier.h"
+#include "utils/timed_wait.h"
+
+class ApiService;
+class AuthProvider;
+class ExplorerTrailService;
+class PreferenceStore;
+
+class WorldExplorerProvider : public ChangeNotifier {
+  Q_OBJECT
+ public:
+  static constexpr double kDistanceFilterMetres = 15;
+  static constexpr double kAccuracyLimitMetres = 60;
+  static constexpr double kMinAdminAccuracyMetres = 50;
+  static constexpr double kMaxAdminAccuracyMetres = 200;
+  static constexpr double kCellAreaKm2 = 0.0150475;
+  static constexpr int kLogLines = 50;
+
+  static inline const QString kPermissionDeniedText =
+      QStringLiteral("Přístup k poloze byl odepřen. Povolte ho v nastavení aplikace.");
+  static inline const QString kUnavailableText =
+      QStringLiteral("GPS sledování není na tomto zařízení nebo buildu dostupné.");
+  static inline const QString kPermissionErrorText =
+      QStringLiteral("Nepodařilo se ověřit přístup k poloze. Zkuste to prosím znovu.");
+  static inline const QString kStreamErrorText =
+      QStringLiteral("GPS sledování se nepodařilo spustit. Zkuste to prosím znovu.");
+
+  struct Sources {
+    // Made at a start and kept while the preference "location_nmea_log" names the same log.
+    std::function<std::unique_ptr<PositionSource>(const QString& nmeaLogPath)> position;
+    std::function<std::shared_ptr<PreferenceStore>()> preferences;
+    // The trail timer's period.
+    TimedWait wait;
+    // A console line.
+    std::function<void(const QString&)> print;
+    // Awaited before each cell or revisit is written (none: written at once); tests hold it.
+    std::function<QCoro::Task<void>()> beforeWrite;
+    // The administrator (group "4"); none: the authentication state is asked.
+    std::function<bool()> isAdmin;
+    static Sources system();
+  };
+
+  WorldExplorerProvider(ApiService* api, AuthProvider* auth, ExplorerTrailService* trails,
+                        std::unique_ptr<SettingsService> settings,
+                        Sources sources = Sources::system(), QObject* parent = nullptr);
+  ~WorldExplorerProvider() override;
+
+  ApiService* api() const { return _api; }
+  AuthProvider* authProvider() const { return _auth; }
+  ExplorerTrailService* trailService() const { return _trails; }
+  SettingsService* settings() const { return _settings.get(); }
+  // Who is signed in now: new records are stamped with it, and only its stored cells are loaded.
+  void setOwners(DataOwnersNow owners) { _owners = std::move(owners); }
+
+  // -- pending changes screen: what it reads (stand-in value until the explorer sync lands) --
+  // Unsynced cells, revisits and finished trails.
+  int pendingCount() const { return 0; }
+  // -- end pending changes screen --
+  // The positions shared with the user (none until the explorer fetches them).
+  QList<IncomingPosition> incomingPositions() const { return {}; }
+
+  const QSet<QString>& exploredCellIds() const { return _exploredCellIds; }
+  const QList<QList<GeoPoint>>& cellPolygons() const { return _cellPolygons; }
+  const QHash<QString, QList<QList<GeoPoint>>>& cellPolygonsByMode() const {
+    return _cellPolygonsByMode;
+  }
+  QList<GeoPoint> trailPoints() const { return _trailPoints; }
+  std::shared_ptr<const ExplorerTrail> activeTrail() const { return _activeTrail; }
+  QList<std::shared_ptr<ExplorerTrail>> recentTrails() const { return _recentTrails; }
+  bool showHistoricalTrails() const { return _showHistoricalTrails; }
+  QList<std::shared_ptr<ExplorerWaypoint>> waypoints() const { return _waypoints; }
+  std::optional<GeoPoint> currentPosition() const { return _currentPosition; }
+  std::optional<PositionFix> lastPosition() const { return _lastPosition; }
+  bool isTracking() const { return _isTracking; }
+  bool trailEnabled() const { return _trailEnabled; }
+  bool autoStartTrail() const { return _autoStartTrail; }
+  int trailInterval() const { return _trailInterval; }
+  std::optional<QString> trackingError() const { return _trackingError; }
+  bool initialized() const { return _initialized; }
+  bool isSyncing() const { return _isSyncing; }
+  bool adminViewAll() const { return _adminViewAll; }
+  double hexOpacity() const { return _hexOpacity; }
+  double debugMaxGpsAccuracyMeters() const { return _debugMaxGpsAccuracyMeters; }
+  std::optional<double> lastGpsAccuracy() const { return _lastGpsAccuracy; }
+  std::optional<double> lastRejectedGpsAccuracy() const { return _lastRejectedGpsAccuracy; }
+  std::optional<QString> currentCell() const { return _currentCell; }
+  // "HH:mm:ss message", oldest first.
+  QStringList syncLog() const { return _syncLog; }
+
+  int cellCount() const { return static_cast<int>(_exploredCellIds.size()); }
+  double exploredAreaKm2() const { return cellCount() * kCellAreaKm2; }
+  double maxGpsAccuracyMeters() const;
+
+  QCoro::Task<void> init();
+  QCoro::Task<void> startTracking();
+  QCoro::Task<void> stopTracking();
+  // Only "always" (the position may be read in the background) is true; never fails.
+  QCoro::Task<bool> checkBackgroundGpsGranted();
+  // There is no settings page of the application for location access on this platform.
+  QCoro::Task<void> openGpsSettings();
+  void startCompass();
+  void stopCompass();
+
+  QCoro::Task<void> setTrailEnabled(bool value);
+  QCoro::Task<void> setAutoStartTrail(bool value);
+  QCoro::Task<void> setTrailInterval(int seconds);
+  QCoro::Task<void> setHexOpacity(double value);
+  QCoro::Task<void> setDebugMaxGpsAccuracyMeters(double metres);
+  QCoro::Task<void> setAdminViewAll(bool value);
+  void setShowHistoricalTrails(bool value);
+
+  void loadWaypoints();
+  QCoro::Task<void> addWaypoint(std::shared_ptr<ExplorerWaypoint> waypoint);
+  QCoro::Task<void> deleteWaypoint(std::shared_ptr<ExplorerWaypoint> waypoint);
+  void loadRecentTrails();
+
+  // Adds a line to the explorer log (the local time of day before it).
+  void addLog(const QString& message);
+
+ private:
+  void print(const QString& line) const;
+  QCoro::Task<void> onPosition(PositionFix fix);
+  void stopAfterGpsFailure(const QString& error);
+  // Cancels the stream and the trail timer; clears the current cell.
+  void releaseTracking();
+  // Ends the trail being recorded as a stop does: kept or discarded, logged, the list reloaded.
+  QCoro::Task<void> finishActiveTrail();
+  QCoro::Task<void> discardActiveTrail();
+  void startTrailTimer();
+  void stopTrailTimer();
+  QCoro::Task<void> runTrailTimer(quint64 run);
+  QCoro::Task<void> trailTick();
+  QCoro::Task<void> createActiveTrail(quint64 generation);
+  void addOutline(const QString& cell, const QString& mode, const QString& errorPrefix);
+  std::optional<DataOwner> signedInOwner() const;
+  template <class Record>
+  void stamp(Record& record) const;
+  PositionSource* positionSource(const QString& nmeaLogPath);
+
+  ApiService* _api;
+  AuthProvider* _auth;
+  ExplorerTrailService* _trails;
+  std::unique_ptr<SettingsService> _settings;
+  Sources _sources;
+  DataOwnersNow _owners;
+
+  QSet<QString> _exploredCellIds;
+  QList<QList<GeoPoint>> _cellPolygons;
+  QHash<QString, QList<QList<GeoPoint>>> _cellPolygonsByMode;
+  QList<GeoPoint> _trailPoints;
+  std::shared_ptr<ExplorerTrail> _activeTrail;
+  QList<std::shared_ptr<ExplorerTrail>> _recentTrails;
+  bool _showHistoricalTrails = true;
+  QList<std::shared_ptr<ExplorerWaypoint>> _waypoints;
+  std::optional<GeoPoint> _currentPosition;
+  std::optional<PositionFix> _lastPosition;
+  std::unique_ptr<PositionSource> _positionSource;
+  QString _positionSourceLog;
+  QMetaObject::Connection _fixConnection;
+  QMetaObject::Connection _errorConnection;
+  bool _isTracking = false;
+  quint64 _trackingGeneration = 0;
+  bool _trailEnabled = true;
+  bool _autoStartTrail = false;
+  int _trailInterval = 10;
+  std::optional<QString> _trackingError;
+  bool _initialized = false;
+  bool _compassActive = false;
+  bool _isSyncing = false;
+  bool _adminViewAll = false;
+  double _hexOpacity = 0.55;
+  double _debugMaxGpsAccuracyMeters = 60;
+  std::optional<double> _lastGpsAccuracy;
+  std::optional<double> _lastRejectedGpsAccuracy;
+  double _stepsInCell = 0;
+  std::optional<QString> _currentCell;
+  QStringList _syncLog;
+  bool _trailWarningLogged = false;
+  // The trail timer's run: a loop of an earlier run ends when it sees another.
+  quint64 _trailRun = 0;
+  bool _trailTimerRunning = false;
+  int _trailTicks = 0;
+};
