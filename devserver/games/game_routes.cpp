@@ -514,6 +514,11 @@ void seedDemoGames(DevServer& server, GameState& state, GameChats& chats) {
   seed("dama_czech", camper, {"22-18", "11-15"});
   seed("poker", 0, {"call", "check", "check"});
   seed("prsi", camper, {"draw", "draw"});
+  // Mill, wolves and sheep and ludo at fixed ids of their own, for their boards' pictures.
+  state.nextId = std::max<qint64>(state.nextId, 70);
+  // Mill: all eighteen stones placed without a mill, then one move each.
+  seed("mlyn", camper, {"P7",  "P19", "P18", "P4",  "P13", "P20", "P2",  "P0",  "P23",   "P8",
+                        "P15", "P6",  "P9",  "P16", "P22", "P21", "P10", "P11", "23-14", "4-1"});
 }
 
 }  // namespace game_routes_detail

@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include "widgets/multiplayer/boards/grid_boards.h"
+#include "widgets/multiplayer/boards/mlyn_board.h"
 
 GameBoardBuilder multiplayerBoardBuilder(const QString& gameType) {
   static const QHash<QString, GameBoardBuilder> builders = {
@@ -10,6 +11,8 @@ GameBoardBuilder multiplayerBoardBuilder(const QString& gameType) {
        [](const GameBoardParams& params) -> QWidget* { return new PiskvorkyBoard(params); }},
       {QStringLiteral("reversi"),
        [](const GameBoardParams& params) -> QWidget* { return new ReversiBoard(params); }},
+      {QStringLiteral("mlyn"),
+       [](const GameBoardParams& params) -> QWidget* { return new MlynBoard(params); }},
   };
   return builders.value(gameType);
 }
