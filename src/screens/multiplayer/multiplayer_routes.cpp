@@ -15,6 +15,7 @@ constexpr qint64 kDemoInvitation = 3;
 constexpr qint64 kDemoReversi = 40;
 constexpr qint64 kDemoFinished = 41;
 constexpr qint64 kDemoMlyn = 70;
+constexpr qint64 kDemoVlciOvce = 71;
 
 QString gameLocation(qint64 id) { return QStringLiteral("/home/games/multiplayer/%1").arg(id); }
 
@@ -82,6 +83,9 @@ QList<RenderEntry> multiplayerRenderEntries() {
                       RenderAccount::leader, demoSession(kDemoReversi, QStringLiteral("reversi"))};
   RenderEntry mlyn{QStringLiteral("multiplayer-game-mlyn"), gameLocation(kDemoMlyn),
                    RenderAccount::leader, demoSession(kDemoMlyn, QStringLiteral("mlyn"))};
+  RenderEntry vlciOvce{QStringLiteral("multiplayer-game-vlci-ovce"), gameLocation(kDemoVlciOvce),
+                       RenderAccount::leader,
+                       demoSession(kDemoVlciOvce, QStringLiteral("vlci_ovce"))};
   RenderEntry chat = piskvorky;
   chat.name = QStringLiteral("multiplayer-game-chat");
   chat.open = [](QWidget* page) { return showTab(page, QStringLiteral("Chat"), 1); };
@@ -129,5 +133,6 @@ QList<RenderEntry> multiplayerRenderEntries() {
                       demoSession(99, QStringLiteral("x")),
                       {},
                       RenderCoverage::narrow};
-  return {piskvorky, reversi, mlyn, chat, rules, menu, abandon, invitation, finished, unknown};
+  return {piskvorky, reversi, mlyn,       vlciOvce, chat,   rules,
+          menu,      abandon, invitation, finished, unknown};
 }

@@ -4,6 +4,7 @@
 
 #include "widgets/multiplayer/boards/grid_boards.h"
 #include "widgets/multiplayer/boards/mlyn_board.h"
+#include "widgets/multiplayer/boards/vlci_ovce_board.h"
 
 GameBoardBuilder multiplayerBoardBuilder(const QString& gameType) {
   static const QHash<QString, GameBoardBuilder> builders = {
@@ -13,6 +14,8 @@ GameBoardBuilder multiplayerBoardBuilder(const QString& gameType) {
        [](const GameBoardParams& params) -> QWidget* { return new ReversiBoard(params); }},
       {QStringLiteral("mlyn"),
        [](const GameBoardParams& params) -> QWidget* { return new MlynBoard(params); }},
+      {QStringLiteral("vlci_ovce"),
+       [](const GameBoardParams& params) -> QWidget* { return new VlciOvceBoard(params); }},
   };
   return builders.value(gameType);
 }
