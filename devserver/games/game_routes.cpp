@@ -521,6 +521,17 @@ void seedDemoGames(DevServer& server, GameState& state, GameChats& chats) {
                         "P15", "P6",  "P9",  "P16", "P22", "P21", "P10", "P11", "23-14", "4-1"});
   // Wolves and sheep: each wolf's side a few steps in.
   seed("vlci_ovce", camper, {"0-3", "13-6", "3-8", "14-7"});
+  // Ludo: four colours part-way round, the leader's roll of 4 still to be used.
+  if (const std::optional<qint64> id = openGameSession(
+          server, state, leader, QStringLiteral("clovece_nezlob_se"), {0, 0, 0}, Json::object())) {
+    Session& s = state.sessions[*id];
+    s.state["pieces"] = Json{{"red", {5, -1, 40, 17}},
+                             {"yellow", {2, 12, -1, -1}},
+                             {"green", {44, 30, -1, -1}},
+                             {"blue", {8, -1, -1, 41}}};
+    s.state["pendingRoll"] = 4;
+    s.lastMove = QStringLiteral("roll");
+  }
 }
 
 }  // namespace game_routes_detail

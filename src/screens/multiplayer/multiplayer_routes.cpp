@@ -16,6 +16,7 @@ constexpr qint64 kDemoReversi = 40;
 constexpr qint64 kDemoFinished = 41;
 constexpr qint64 kDemoMlyn = 70;
 constexpr qint64 kDemoVlciOvce = 71;
+constexpr qint64 kDemoClovece = 72;
 
 QString gameLocation(qint64 id) { return QStringLiteral("/home/games/multiplayer/%1").arg(id); }
 
@@ -86,6 +87,9 @@ QList<RenderEntry> multiplayerRenderEntries() {
   RenderEntry vlciOvce{QStringLiteral("multiplayer-game-vlci-ovce"), gameLocation(kDemoVlciOvce),
                        RenderAccount::leader,
                        demoSession(kDemoVlciOvce, QStringLiteral("vlci_ovce"))};
+  RenderEntry clovece{QStringLiteral("multiplayer-game-clovece"), gameLocation(kDemoClovece),
+                      RenderAccount::leader,
+                      demoSession(kDemoClovece, QStringLiteral("clovece_nezlob_se"))};
   RenderEntry chat = piskvorky;
   chat.name = QStringLiteral("multiplayer-game-chat");
   chat.open = [](QWidget* page) { return showTab(page, QStringLiteral("Chat"), 1); };
@@ -133,6 +137,6 @@ QList<RenderEntry> multiplayerRenderEntries() {
                       demoSession(99, QStringLiteral("x")),
                       {},
                       RenderCoverage::narrow};
-  return {piskvorky, reversi, mlyn,       vlciOvce, chat,   rules,
-          menu,      abandon, invitation, finished, unknown};
+  return {piskvorky, reversi, mlyn,    vlciOvce,   clovece,  chat,
+          rules,     menu,    abandon, invitation, finished, unknown};
 }

@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include "widgets/multiplayer/boards/clovece_board.h"
 #include "widgets/multiplayer/boards/grid_boards.h"
 #include "widgets/multiplayer/boards/mlyn_board.h"
 #include "widgets/multiplayer/boards/vlci_ovce_board.h"
@@ -16,6 +17,8 @@ GameBoardBuilder multiplayerBoardBuilder(const QString& gameType) {
        [](const GameBoardParams& params) -> QWidget* { return new MlynBoard(params); }},
       {QStringLiteral("vlci_ovce"),
        [](const GameBoardParams& params) -> QWidget* { return new VlciOvceBoard(params); }},
+      {QStringLiteral("clovece_nezlob_se"),
+       [](const GameBoardParams& params) -> QWidget* { return new ClovecNezlobSeBoard(params); }},
   };
   return builders.value(gameType);
 }
