@@ -163,7 +163,9 @@ TEST(ClovecBoardTest, AnAnswerWithoutARollEndsTheRollWithoutAFlight) {
   board.setParams(host.params(state));
   board.setParams(host.params(state));  // a second snapshot starts no second ending
   EXPECT_EQ(clocked.waits.pending(), 1);
-  clocked.waits.advance(800ms);
+  clocked.waits.advance(799ms);
+  EXPECT_EQ(board.die().phase(), Phase::rolling);  // 900 ms from the start, however soon refused
+  clocked.waits.advance(1ms);
   EXPECT_EQ(board.die().phase(), Phase::idle);
   EXPECT_FALSE(board.dieOverlay()->isVisible());
   // Sending a move while a roll is pending starts no roll.

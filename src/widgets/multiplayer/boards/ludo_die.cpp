@@ -11,6 +11,8 @@ DiceFace::DiceFace(int value, int size, QColor colour, QWidget* parent)
     : QWidget(parent), _value(value), _colour(colour) {
   setFixedSize(size, size);
   setAttribute(Qt::WA_TransparentForMouseEvents);
+  // A die is white in either scheme, as a real one: only its pips and edge take the theme.
+  setProperty("showsPicture", true);
 }
 
 void DiceFace::setValue(int value) {

@@ -14,7 +14,9 @@ double ScaledSurface::_scale() const { return std::max(1, std::min(width(), heig
 
 QPointF ScaledSurface::_origin() const {
   const double edge = _scale() * _side;
-  return QPointF((width() - edge) / 2, (height() - edge) / 2);
+  // Centred across, at the top: the space a tall window leaves goes below the board, not between
+  // it and the header.
+  return QPointF((width() - edge) / 2, 0);
 }
 
 QPointF ScaledSurface::toWidget(QPointF surface) const { return _origin() + surface * _scale(); }

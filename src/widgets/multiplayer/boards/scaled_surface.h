@@ -1,7 +1,7 @@
 #pragma once
 // A board drawn on a square surface of its own units (420 for mill and wolves and sheep), scaled
-// to the largest square the widget holds and centred in it. Taps come back in surface units
-// through the inverse of that scaling, so a board's hit test never sees widget pixels.
+// to the largest square the widget holds, centred across it at its top. Taps come back in surface
+// units through the inverse of that scaling, so a board's hit test never sees widget pixels.
 
 #include <QWidget>
 #include <functional>
