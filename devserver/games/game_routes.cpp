@@ -514,6 +514,24 @@ void seedDemoGames(DevServer& server, GameState& state, GameChats& chats) {
   seed("dama_czech", camper, {"22-18", "11-15"});
   seed("poker", 0, {"call", "check", "check"});
   seed("prsi", camper, {"draw", "draw"});
+  // Mill, wolves and sheep and ludo at fixed ids of their own, for their boards' pictures.
+  state.nextId = std::max<qint64>(state.nextId, 70);
+  // Mill: all eighteen stones placed without a mill, then one move each.
+  seed("mlyn", camper, {"P7",  "P19", "P18", "P4",  "P13", "P20", "P2",  "P0",  "P23",   "P8",
+                        "P15", "P6",  "P9",  "P16", "P22", "P21", "P10", "P11", "23-14", "4-1"});
+  // Wolves and sheep: each wolf's side a few steps in.
+  seed("vlci_ovce", camper, {"0-3", "13-6", "3-8", "14-7"});
+  // Ludo: four colours part-way round, the leader's roll of 4 still to be used.
+  if (const std::optional<qint64> id = openGameSession(
+          server, state, leader, QStringLiteral("clovece_nezlob_se"), {0, 0, 0}, Json::object())) {
+    Session& s = state.sessions[*id];
+    s.state["pieces"] = Json{{"red", {5, -1, 40, 17}},
+                             {"yellow", {2, 12, -1, -1}},
+                             {"green", {44, 30, -1, -1}},
+                             {"blue", {8, -1, -1, 41}}};
+    s.state["pendingRoll"] = 4;
+    s.lastMove = QStringLiteral("roll");
+  }
 }
 
 }  // namespace game_routes_detail

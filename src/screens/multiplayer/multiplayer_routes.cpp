@@ -14,6 +14,9 @@ constexpr qint64 kDemoGomoku = 1;
 constexpr qint64 kDemoInvitation = 3;
 constexpr qint64 kDemoReversi = 40;
 constexpr qint64 kDemoFinished = 41;
+constexpr qint64 kDemoMlyn = 70;
+constexpr qint64 kDemoVlciOvce = 71;
+constexpr qint64 kDemoClovece = 72;
 
 QString gameLocation(qint64 id) { return QStringLiteral("/home/games/multiplayer/%1").arg(id); }
 
@@ -79,6 +82,14 @@ QList<RenderEntry> multiplayerRenderEntries() {
                         demoSession(kDemoGomoku, QStringLiteral("piskvorky"))};
   RenderEntry reversi{QStringLiteral("multiplayer-game-reversi"), gameLocation(kDemoReversi),
                       RenderAccount::leader, demoSession(kDemoReversi, QStringLiteral("reversi"))};
+  RenderEntry mlyn{QStringLiteral("multiplayer-game-mlyn"), gameLocation(kDemoMlyn),
+                   RenderAccount::leader, demoSession(kDemoMlyn, QStringLiteral("mlyn"))};
+  RenderEntry vlciOvce{QStringLiteral("multiplayer-game-vlci-ovce"), gameLocation(kDemoVlciOvce),
+                       RenderAccount::leader,
+                       demoSession(kDemoVlciOvce, QStringLiteral("vlci_ovce"))};
+  RenderEntry clovece{QStringLiteral("multiplayer-game-clovece"), gameLocation(kDemoClovece),
+                      RenderAccount::leader,
+                      demoSession(kDemoClovece, QStringLiteral("clovece_nezlob_se"))};
   RenderEntry chat = piskvorky;
   chat.name = QStringLiteral("multiplayer-game-chat");
   chat.open = [](QWidget* page) { return showTab(page, QStringLiteral("Chat"), 1); };
@@ -126,5 +137,6 @@ QList<RenderEntry> multiplayerRenderEntries() {
                       demoSession(99, QStringLiteral("x")),
                       {},
                       RenderCoverage::narrow};
-  return {piskvorky, reversi, chat, rules, menu, abandon, invitation, finished, unknown};
+  return {piskvorky, reversi, mlyn,    vlciOvce,   clovece,  chat,
+          rules,     menu,    abandon, invitation, finished, unknown};
 }

@@ -1,0 +1,119 @@
+#include "widgets/multiplayer/boards/mlyn_board.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "utils/spawn.h"
+#include "widgets/common/theme.h"
+#include "widgets/multiplayer/boards/scaled_surface.h"
+
+namespace mlyn_board_detail {
+
+const QColor kBoardWood(0xF0, 0xD9, 0xB5);
+const QColor kLineInk(0x6B, 0x4F, 0x2A);
+const QColor kCaptureRed(0xF4, 0x43, 0x36);
+const QColor kTargetGreen(0x4C, 0xAF, 0x50);
+const QColor kSelectBlue(0x21, 0x96, 0xF3);
+
+QColor withAlpha(QColor color, double alpha) {
+  color.setAlphaF(alpha);
+  return color;
+}
+
+}  // namespace mlyn_board_detail
+using namespace mlyn_board_detail;
+
+MlynBoard::MlynBoard(const GameBoardParams& params, QWidget* parent)
+    : QWidget(parent), _params(params) {
+  setObjectName(QStringLiteral("MlynBoard"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  _header = new QLabel(this);
+  _header->setObjectName(QStringLiteral("mlynBoardHeader"));
+  _header->setContentsMargins(8, 4, 8, 4);
+  // The header is Czech in both languages.
+  _header->setProperty("keepsLanguage", true);
+  _header->setTextFormat(Qt::PlainText);
+  _header->setWordWrap(true);
+  layout->addWidget(_header);
+  _surface = new ScaledSurface(
+      mlyn::kSurface, [this](QPainter& painter) { _paint(painter); },
+      [this](QPointF at) { tapSurface(at); }, this);
+  layout->addWidget(_surface, 1);
+  connect(&Theme::instance(), &Theme::changed, this, [this] { _refresh(); });
+  setParams(params);
+}
+
+void MlynBoard::setParams(const GameBoardParams& params) {
+  _params = params;
+  _move.takeState(params.session.sBoardState);
+  _refresh();
+}
+
+QString MlynBoard::headerText() const { return _header->text(); }
+
+QPoint MlynBoard::viewPoint(QPointF surface) const {
+  return _surface->mapTo(this, _surface->toWidget(surface).toPoint());
+}
+
+void MlynBoard::tapSurface(QPointF surface) {
+  if (!_params.canAct) return;
+  const std::optional<int> point = mlyn::hitPoint(surface);
+  if (!point) return;
+  const std::optional<QString> text = _move.tap(*point, _params.canAct, _params.role);
+  _refresh();
+  // The screen sends it and never fails; the board does not wait for the answer.
+  if (text && _params.onMove) spawn(_params.onMove(*text), QStringLiteral("board.move"));
+}
+
+void MlynBoard::_refresh() {
+  QFont font = _header->font();
+  font.setPixelSize(12);
+  _header->setFont(font);
+  QPalette palette = _header->palette();
+  palette.setColor(QPalette::WindowText, Theme::instance().colors().onSurfaceVariant);
+  _header->setPalette(palette);
+  _header->setText(_move.header(_params.role));
+  _surface->update();
+}
+
+void MlynBoard::_paint(QPainter& painter) const {
+  painter.fillRect(QRectF(0, 0, mlyn::kSurface, mlyn::kSurface), kBoardWood);
+  painter.setPen(QPen(kLineInk, 3));
+  for (int a = 0; a < mlyn::kPoints; ++a) {
+    for (const int b : mlyn::links(a)) {
+      if (b > a) painter.drawLine(mlyn::centre(a), mlyn::centre(b));
+    }
+  }
+  const QList<QString>& points = _move.position().points;
+  for (int i = 0; i < mlyn::kPoints; ++i) {
+    const QPointF at = mlyn::centre(i);
+    painter.setPen(Qt::NoPen);
+    if (_move.captures().contains(i)) {
+      painter.setBrush(withAlpha(kCaptureRed, 0.35));
+      painter.drawEllipse(at, 24, 24);
+    } else if (_move.targets().contains(i)) {
+      painter.setBrush(withAlpha(kTargetGreen, 0.30));
+      painter.drawEllipse(at, 24, 24);
+    }
+    if (_move.selected() == i) {
+      painter.setPen(QPen(kSelectBlue, 3));
+      painter.setBrush(Qt::NoBrush);
+      painter.drawEllipse(at, 24, 24);
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kLineInk);
+    painter.drawEllipse(at, 5, 5);
+    if (points[i] == QStringLiteral("w")) {
+      painter.setPen(QPen(QColor(0xAD, 0xB5, 0xBD), 2));
+      painter.setBrush(QColor(0xF8, 0xF9, 0xFA));
+      painter.drawEllipse(at, 20, 20);
+    } else if (points[i] == QStringLiteral("b")) {
+      painter.setPen(QPen(Qt::black, 2));
+      painter.setBrush(QColor(0x34, 0x3A, 0x40));
+      painter.drawEllipse(at, 20, 20);
+    }
+  }
+}

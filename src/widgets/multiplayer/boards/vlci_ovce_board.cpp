@@ -1,0 +1,137 @@
+#include "widgets/multiplayer/boards/vlci_ovce_board.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "utils/spawn.h"
+#include "widgets/common/theme.h"
+#include "widgets/multiplayer/boards/scaled_surface.h"
+
+namespace vlci_ovce_board_detail {
+
+const QColor kWood(0xF0, 0xD9, 0xB5);
+const QColor kLine(0x6B, 0x4F, 0x2A);
+const QColor kChainBlue(0x21, 0x96, 0xF3);
+const QColor kTarget(0x4C, 0xAF, 0x50);
+
+}  // namespace vlci_ovce_board_detail
+using namespace vlci_ovce_board_detail;
+
+VlciOvceBoard::VlciOvceBoard(const GameBoardParams& params, QWidget* parent)
+    : QWidget(parent), _params(params) {
+  setObjectName(QStringLiteral("VlciOvceBoard"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  auto* row = new QHBoxLayout;
+  row->setContentsMargins(8, 4, 8, 4);
+  _header = new QLabel(this);
+  _header->setObjectName(QStringLiteral("vlciOvceBoardHeader"));
+  // The header is Czech in both languages.
+  _header->setProperty("keepsLanguage", true);
+  _header->setTextFormat(Qt::PlainText);
+  _header->setWordWrap(true);
+  row->addWidget(_header, 1);
+  _endChain = new QPushButton(QStringLiteral("Ukončit tah"), this);
+  _endChain->setObjectName(QStringLiteral("vlciOvceEndChain"));
+  _endChain->setProperty("keepsLanguage", true);
+  _endChain->setFlat(true);
+  _endChain->hide();
+  connect(_endChain, &QPushButton::clicked, this, [this] {
+    if (!_params.canAct) return;
+    _send(_move.endChain());
+  });
+  row->addWidget(_endChain);
+  layout->addLayout(row);
+  _surface = new ScaledSurface(
+      vlci_ovce::kSurface, [this](QPainter& painter) { _paint(painter); },
+      [this](QPointF at) { tapSurface(at); }, this);
+  layout->addWidget(_surface, 1);
+  connect(&Theme::instance(), &Theme::changed, this, [this] { _refresh(); });
+  setParams(params);
+}
+
+void VlciOvceBoard::setParams(const GameBoardParams& params) {
+  _params = params;
+  _move.takeState(params.session.sBoardState);
+  _refresh();
+}
+
+QString VlciOvceBoard::headerText() const { return _header->text(); }
+
+QPoint VlciOvceBoard::viewPoint(QPointF surface) const {
+  return _surface->mapTo(this, _surface->toWidget(surface).toPoint());
+}
+
+void VlciOvceBoard::tapSurface(QPointF surface) {
+  if (!_params.canAct) return;
+  const std::optional<int> point = vlci_ovce::hitPoint(surface);
+  if (!point) return;
+  _send(_move.tap(*point, _params.canAct, _params.role));
+}
+
+void VlciOvceBoard::_send(const std::optional<QString>& text) {
+  _refresh();
+  // The screen sends it and never fails; the board does not wait for the answer.
+  if (text && _params.onMove) spawn(_params.onMove(*text), QStringLiteral("board.move"));
+}
+
+void VlciOvceBoard::_refresh() {
+  QFont font = _header->font();
+  font.setPixelSize(12);
+  _header->setFont(font);
+  QPalette palette = _header->palette();
+  palette.setColor(QPalette::WindowText, Theme::instance().colors().onSurfaceVariant);
+  _header->setPalette(palette);
+  _header->setText(_move.header(_params.role));
+  _endChain->setVisible(_move.canEndChain(_params.role));
+  _surface->update();
+}
+
+void VlciOvceBoard::_paint(QPainter& painter) const {
+  painter.fillRect(QRectF(0, 0, vlci_ovce::kSurface, vlci_ovce::kSurface), kWood);
+  painter.setPen(QPen(kLine, 2));
+  const auto& adjacency = vlci_ovce::adjacency();
+  for (int a = 0; a < vlci_ovce::kPoints; ++a) {
+    for (const int b : adjacency.value(a)) {
+      if (b > a) painter.drawLine(vlci_ovce::centre(a), vlci_ovce::centre(b));
+    }
+  }
+  const QList<int>& chain = _move.chain();
+  if (chain.size() >= 2) {
+    painter.setPen(QPen(kChainBlue, 4));
+    for (int i = 1; i < chain.size(); ++i)
+      painter.drawLine(vlci_ovce::centre(chain[i - 1]), vlci_ovce::centre(chain[i]));
+  }
+  const QList<QString>& points = _move.shownPoints();
+  QColor target = kTarget;
+  target.setAlphaF(0.3);
+  for (int i = 0; i < vlci_ovce::kPoints; ++i) {
+    const QPointF at = vlci_ovce::centre(i);
+    if (_move.targets().contains(i)) {
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(target);
+      painter.drawEllipse(at, 24, 24);
+    }
+    if (_move.selected() == i) {
+      painter.setPen(QPen(kChainBlue, 3));
+      painter.setBrush(Qt::NoBrush);
+      painter.drawEllipse(at, 24, 24);
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kLine);
+    painter.drawEllipse(at, 5, 5);
+    if (points[i] == QStringLiteral("w")) {
+      painter.setPen(QPen(QColor(0x21, 0x25, 0x29), 2));
+      painter.setBrush(QColor(0x49, 0x50, 0x57));
+      painter.drawEllipse(at, 20, 20);
+    } else if (points[i] == QStringLiteral("s")) {
+      painter.setPen(QPen(QColor(0xF0, 0x8C, 0x00), 2));
+      painter.setBrush(QColor(0xFF, 0xF9, 0xDB));
+      painter.drawEllipse(at, 20, 20);
+    }
+  }
+}

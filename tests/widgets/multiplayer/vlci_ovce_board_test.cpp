@@ -1,0 +1,85 @@
+// The wolves and sheep board as a player uses it: clicks on the scaled board, a jump chain and
+// the button that ends it early.
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTest>
+
+#include "widgets/multiplayer/boards/vlci_ovce_board.h"
+
+namespace vlci_ovce_board_test {
+
+struct Host {
+  QStringList sent;
+  GameBoardParams params(const QString& state, std::optional<QString> role) {
+    GameBoardParams p;
+    p.session.nId = 8;
+    p.session.sGameType = QStringLiteral("vlci_ovce");
+    p.session.sBoardState = state;
+    p.canAct = true;
+    p.role = std::move(role);
+    p.onMove = [this](QString move) -> QCoro::Task<void> {
+      sent << move;
+      co_return;
+    };
+    return p;
+  }
+};
+
+void clickAt(VlciOvceBoard& board, QPointF surface) {
+  const QPoint at = board.viewPoint(surface);
+  QWidget* target = board.childAt(at);
+  ASSERT_TRUE(target);
+  QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(&board, at));
+}
+
+// A wolf on 8, sheep on 9 and 17: 8-10 and then on to 24.
+const QString kTwoJumps = QStringLiteral(
+    R"({"points":["","","","","","","","","w","s","","","","","","","","s","","","","","","","",)"
+    R"("","","","","","","",""]})");
+
+TEST(VlciOvceBoardTest, AChainEndsByTheButtonOrGoesOnByTheNextJump) {
+  for (const bool early : {true, false}) {
+    Host host;
+    VlciOvceBoard board(host.params(kTwoJumps, QStringLiteral("wolf")));
+    board.resize(500, 380);
+    board.show();
+    board.layout()->activate();
+    EXPECT_EQ(board.headerText(), QStringLiteral("Hraješ jako vlk — vyber figuru"));
+    EXPECT_FALSE(board.endChainButton()->isVisible());
+    clickAt(board, vlci_ovce::centre(8));
+    clickAt(board, vlci_ovce::centre(10) + QPointF(-20, 10));
+    EXPECT_TRUE(host.sent.isEmpty());
+    ASSERT_TRUE(board.endChainButton()->isVisible());
+    if (early) {
+      QTest::mouseClick(board.endChainButton(), Qt::LeftButton);
+      EXPECT_EQ(host.sent, QStringList{QStringLiteral("8-10")});
+    } else {
+      clickAt(board, vlci_ovce::centre(11));  // a free neighbour: nothing
+      EXPECT_TRUE(host.sent.isEmpty());
+      clickAt(board, vlci_ovce::centre(24));
+      EXPECT_EQ(host.sent, QStringList{QStringLiteral("8-10-24")});
+    }
+    EXPECT_FALSE(board.endChainButton()->isVisible());
+  }
+}
+
+TEST(VlciOvceBoardTest, ANewStateDropsAChainAndWithoutARoleThePlayerIsTheSheep) {
+  Host host;
+  VlciOvceBoard board(host.params(kTwoJumps, QStringLiteral("wolf")));
+  board.show();
+  board.tapSurface(vlci_ovce::centre(8));
+  board.tapSurface(vlci_ovce::centre(10));
+  board.setParams(host.params(kTwoJumps, QStringLiteral("wolf")));
+  EXPECT_EQ(board.move().chain(), (QList<int>{8, 10}));
+  QString next = kTwoJumps;
+  next.replace(QStringLiteral(R"("w","s")"), QStringLiteral(R"("w","")"));  // the sheep on 9 gone
+  board.setParams(host.params(next, std::nullopt));
+  EXPECT_TRUE(board.move().chain().isEmpty());
+  EXPECT_FALSE(board.endChainButton()->isVisible());
+  EXPECT_EQ(board.headerText(), QStringLiteral("Hraješ jako ovce — vyber figuru"));
+  EXPECT_TRUE(host.sent.isEmpty());
+}
+
+}  // namespace vlci_ovce_board_test
