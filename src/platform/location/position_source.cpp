@@ -164,8 +164,8 @@ class SystemPositionSource : public PositionSource {
       const qint64 ms = _previous->time.msecsTo(fix.time);
       if (ms > 0) {
         constexpr double kEarthRadius = 6371000.0;
-        fix.speed = sphereDistanceMetres(_previous->latitude, _previous->longitude, fix.latitude,
-                                         fix.longitude, kEarthRadius) /
+        fix.speed = geo::sphereDistanceMetres(_previous->latitude, _previous->longitude,
+                                              fix.latitude, fix.longitude, kEarthRadius) /
                     (ms / 1000.0);
       }
     }

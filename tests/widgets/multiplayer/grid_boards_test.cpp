@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "l10n/app_localizations.h"
+#include "support/wait_until.h"
 #include "widgets/multiplayer/boards/grid_boards.h"
 #include "widgets/multiplayer/game_board_area.h"
 
@@ -125,9 +126,11 @@ TEST_F(BoardAreaTest, UnknownTypesAndTheLayerOverEveryBoardButLudoWhileSending) 
   EXPECT_TRUE(unknown->isVisible());
   EXPECT_EQ(unknown->text(), QStringLiteral("Neznámý typ hry: x"));
   EXPECT_FALSE(area.isCovered());
+  // The switch reaches the widgets through the event queue, in more than one round.
   AppLocalizations::setLocale(QStringLiteral("en"));
-  QCoreApplication::sendPostedEvents();
-  EXPECT_EQ(unknown->text(), QStringLiteral("Unknown game type: x"));
+  EXPECT_TRUE(testing_support::waitUntil([&] {
+    return unknown->text() == QStringLiteral("Unknown game type: x");
+  })) << unknown->text().toStdString();
 
   for (const char* type : {"chess", "piskvorky", "reversi", "poker", "clovece_nezlob_se"}) {
     SCOPED_TRACE(type);
