@@ -11,6 +11,7 @@
 // typed line back and says why.
 
 #include <QAbstractListModel>
+#include <QCoro/QCoroTask>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSet>
