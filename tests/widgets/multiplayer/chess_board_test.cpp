@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <memory>
 
 #include "widgets/common/dialogs.h"
@@ -188,9 +189,10 @@ TEST(ChessBoardTest, APromotionAsksForThePieceAndADismissalSendsNothing) {
   EXPECT_EQ(dialog->title(), QStringLiteral("Výběr figurky"));
   EXPECT_FALSE(board->selected());
   EXPECT_TRUE(host.sent.isEmpty());
-  auto* knight = dialog->findChild<QPushButton*>(QStringLiteral("promotion_n"));
+  auto* knight = dialog->findChild<QToolButton*>(QStringLiteral("promotion_n"));
   ASSERT_TRUE(knight);
-  EXPECT_EQ(knight->text(), QStringLiteral("♞\nKůň"));
+  EXPECT_EQ(knight->text(), QStringLiteral("Kůň"));
+  EXPECT_EQ(knight->property("symbol").toString(), QStringLiteral("♞"));
   knight->click();
   EXPECT_EQ(host.sent, QStringList{QStringLiteral("e7e8n")});
   QTRY_VERIFY_WITH_TIMEOUT(!dialog, 5000);

@@ -160,9 +160,13 @@ BattleshipBoard::BattleshipBoard(const GameBoardParams& params, QWidget* parent)
   _hint->setObjectName(QStringLiteral("battleshipHint"));
   _hint->setProperty("keepsLanguage", true);
   _hint->setWordWrap(true);
-  QPalette palette = _hint->palette();
-  palette.setColor(QPalette::WindowText, QColor(0xF5, 0x7C, 0x00));
-  _hint->setPalette(palette);
+  // Orange in both themes, dark enough to read on the light surface.
+  auto paintHint = [this] {
+    _hint->setStyleSheet(Theme::instance().isDark() ? QStringLiteral("color: #F57C00;")
+                                                    : QStringLiteral("color: #B34700;"));
+  };
+  paintHint();
+  connect(&Theme::instance(), &Theme::changed, _hint, paintHint);
   attack->addWidget(_hint);
   _attack = new BattleshipGridView(true, _attackPane);
   attack->addWidget(_attack, 1);

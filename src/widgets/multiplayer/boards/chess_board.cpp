@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "utils/spawn.h"
@@ -25,6 +26,20 @@ constexpr int kCoordinates = 16;
 QColor withAlpha(QColor color, double alpha) {
   color.setAlphaF(alpha);
   return color;
+}
+
+// A piece symbol drawn large, for a button's icon.
+QPixmap glyphPixmap(const QString& symbol, const QColor& color) {
+  QPixmap pixmap(88, 88);
+  pixmap.setDevicePixelRatio(2);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPixelSize(40);
+  painter.setFont(font);
+  painter.setPen(color);
+  painter.drawText(QRect(0, 0, 44, 44), Qt::AlignCenter, symbol);
+  return pixmap;
 }
 
 }  // namespace chess_board_detail
@@ -110,9 +125,10 @@ ChessSquare ChessBoard::squareAt(int displayRow, int displayCol) const {
 }
 
 QRect ChessBoard::_boardRect(const QRect& area) const {
-  const int room = std::min(area.width(), area.height()) - kCoordinates;
+  // The rank numbers take the left margin; as much stays free on the right.
+  const int room = std::min(area.width() - kCoordinates, area.height()) - kCoordinates;
   const int edge = std::max(8, room / 8 * 8);
-  const int left = area.left() + (area.width() - edge + kCoordinates) / 2;
+  const int left = area.left() + (area.width() - edge) / 2;
   const int top = area.top() + (area.height() - edge - kCoordinates) / 2;
   return QRect(left, top, edge, edge);
 }
@@ -233,17 +249,23 @@ void ChessBoard::showPromotionDialog(const QString& from, const QString& to) {
                               {"n", QStringLiteral("♞"), QStringLiteral("Kůň")}};
   QPointer<DialogOverlay> guard(dialog);
   for (const Choice& choice : list) {
-    auto* button = new QPushButton(choice.symbol + QLatin1Char('\n') + choice.name, choices);
+    // A large piece over its name: the piece is the button's icon, drawn from the font.
+    auto* button = new QToolButton(choices);
     button->setObjectName(QStringLiteral("promotion_") + QLatin1String(choice.letter));
     button->setProperty("variant", QStringLiteral("text"));
     button->setProperty("keepsLanguage", true);
-    QFont font = button->font();
-    font.setFamily(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(16);
-    button->setFont(font);
-    button->setMinimumSize(64, 64);
+    button->setProperty("symbol", choice.symbol);
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setText(choice.name);
+    auto paintIcon = [button, symbol = choice.symbol] {
+      button->setIcon(QIcon(glyphPixmap(symbol, Theme::instance().colors().onSurface)));
+    };
+    paintIcon();
+    connect(&Theme::instance(), &Theme::changed, button, paintIcon);
+    button->setIconSize(QSize(44, 44));
+    button->setMinimumWidth(72);
     const QString letter = QString::fromLatin1(choice.letter);
-    connect(button, &QPushButton::clicked, dialog, [guard, letter] {
+    connect(button, &QToolButton::clicked, dialog, [guard, letter] {
       if (!guard) return;
       guard->setProperty("chosen", letter);
       guard->finish(QVariant(letter));
