@@ -4,7 +4,8 @@
 // State: {"fen": the position as a FEN record, "history": [the position part of every FEN
 // reached]}. Players see only the FEN text. A move is UCI text: from and to square, plus the
 // promotion piece in lower case ("e2e4", "e7e8q"); a pawn reaching the last rank without a letter
-// becomes a queen. The creator's configuration may start from another position ("fen").
+// is refused: the player names the piece. The creator's configuration may start from another
+// position ("fen").
 
 #include <QRegularExpression>
 #include <array>
@@ -153,8 +154,21 @@ std::string placementAndRights(const Position& p, bool epOnlyWhenTakeable) {
 // What makes positions repeat.
 std::string positionKey(const Position& p) { return placementAndRights(p, true); }
 
+std::vector<Move> legalMovesOf(const Position& p);
+
+// The en passant square is written only when a legal capture can use it, as the usual FEN writers
+// do; a square no pawn may take on says nothing of the position.
 std::string toFen(const Position& p) {
-  return placementAndRights(p, false) + ' ' + std::to_string(p.halfmove) + ' ' +
+  Position shown = p;
+  if (p.ep >= 0) {
+    bool usable = false;
+    for (const Move& m : legalMovesOf(p)) {
+      const char piece = p.board[static_cast<size_t>(m.from)];
+      usable = usable || (m.to == p.ep && (piece == 'P' || piece == 'p'));
+    }
+    if (!usable) shown.ep = -1;
+  }
+  return placementAndRights(shown, false) + ' ' + std::to_string(p.halfmove) + ' ' +
          std::to_string(p.fullmove);
 }
 
@@ -426,8 +440,9 @@ class ChessReferee : public GameReferee {
     bool patternFits = false;
     for (const Move& candidate : pseudoMoves(p)) {
       if (candidate.from != from || candidate.to != to) continue;
-      // Without a letter a pawn becomes a queen.
-      if (candidate.promo != (promo ? promo : (candidate.promo ? 'q' : 0))) continue;
+      if (candidate.promo && !promo)
+        return QStringLiteral("Při proměně napiš figurku: q, r, b nebo n");
+      if (candidate.promo != promo) continue;
       patternFits = true;
       if (leavesKingSafe(p, candidate)) chosen = candidate;
     }

@@ -21,7 +21,10 @@ std::optional<int> truncated(const QJsonValue& value) {
   return static_cast<int>(number);
 }
 
-QString textOf(const QJsonValue& value) {
+}  // namespace grid_board_detail
+using namespace grid_board_detail;
+
+QString boardCellText(const QJsonValue& value) {
   switch (value.type()) {
     case QJsonValue::String:
       return value.toString();
@@ -42,9 +45,6 @@ QString textOf(const QJsonValue& value) {
   }
 }
 
-}  // namespace grid_board_detail
-using namespace grid_board_detail;
-
 GomokuGrid GomokuGrid::read(const std::optional<QString>& state) {
   GomokuGrid grid;
   const QJsonObject object = objectOf(state);
@@ -64,7 +64,7 @@ GomokuGrid GomokuGrid::read(const std::optional<QString>& state) {
     const std::optional<int> y = truncated(triple[1]);
     if (!x || !y) break;
     if (*x < 0 || *y < 0 || *x >= grid.size || *y >= grid.size) continue;
-    grid.marks[*y * grid.size + *x] = triple[2].isNull() ? QString() : textOf(triple[2]);
+    grid.marks[*y * grid.size + *x] = triple[2].isNull() ? QString() : boardCellText(triple[2]);
   }
   return grid;
 }
@@ -78,7 +78,7 @@ ReversiGrid ReversiGrid::read(const std::optional<QString>& state) {
     if (!list[row].isArray()) return grid;
     const QJsonArray cells = list[row].toArray();
     for (int col = 0; col < kSide && col < cells.size(); ++col) {
-      const QString text = cells[col].isNull() ? QString() : textOf(cells[col]);
+      const QString text = cells[col].isNull() ? QString() : boardCellText(cells[col]);
       grid.discs[row * kSide + col] = text.isEmpty()                ? Disc::none
                                       : text == QStringLiteral("W") ? Disc::white
                                                                     : Disc::black;

@@ -7,6 +7,12 @@
 #include <QString>
 #include <optional>
 
+class QJsonValue;
+
+// A board cell in its text form: a text as it is, a number without a needless fraction, a list or
+// object as compact JSON, null "".
+QString boardCellText(const QJsonValue& value);
+
 // Gomoku: {"size": n, "grid": [[x, y, mark], ...]}; a missing or unreadable state is an empty
 // 15 × 15 board. Reading stops at the first entry that is not [number, number, any]: what was
 // placed before it stands. A size outside 5 to 30 is no board anyone plays: the state then counts

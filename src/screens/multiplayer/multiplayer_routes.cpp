@@ -1,11 +1,15 @@
 #include "screens/multiplayer/multiplayer_routes.h"
 
 #include "app/app_provider_registry.h"
+#include "navigation/app_navigator.h"
 #include "providers/game_provider.h"
+#include "screens/multiplayer/battleship_setup_screen.h"
 #include "screens/multiplayer/multiplayer_game_screen.h"
+#include "screens/multiplayer/waiting_for_opponent_screen.h"
 #include "screens/placeholder_screen.h"
 #include "utils/spawn.h"
 #include "widgets/arcade/arcade_views.h"
+#include "widgets/multiplayer/boards/chess_board.h"
 
 namespace multiplayer_routes_detail {
 
@@ -17,6 +21,10 @@ constexpr qint64 kDemoFinished = 41;
 constexpr qint64 kDemoMlyn = 70;
 constexpr qint64 kDemoVlciOvce = 71;
 constexpr qint64 kDemoClovece = 72;
+constexpr qint64 kDemoBattleship = 46;
+constexpr qint64 kDemoChess = 48;
+constexpr qint64 kDemoDama = 49;
+constexpr qint64 kDemoDamaCzech = 50;
 
 QString gameLocation(qint64 id) { return QStringLiteral("/home/games/multiplayer/%1").arg(id); }
 
@@ -137,6 +145,50 @@ QList<RenderEntry> multiplayerRenderEntries() {
                       demoSession(99, QStringLiteral("x")),
                       {},
                       RenderCoverage::narrow};
-  return {piskvorky, reversi, mlyn,    vlciOvce,   clovece,  chat,
-          rules,     menu,    abandon, invitation, finished, unknown};
+  RenderEntry chess{QStringLiteral("multiplayer-game-chess"), gameLocation(kDemoChess),
+                    RenderAccount::leader, demoSession(kDemoChess, QStringLiteral("chess"))};
+  RenderEntry promotion = chess;
+  promotion.name = QStringLiteral("multiplayer-game-chess-promotion");
+  promotion.coverage = RenderCoverage::sheet;
+  promotion.open = [](QWidget* page) {
+    auto* board = page ? page->findChild<ChessBoard*>() : nullptr;
+    if (!board) return false;
+    board->showPromotionDialog(QStringLiteral("e7"), QStringLiteral("e8"));
+    return true;
+  };
+  RenderEntry dama{QStringLiteral("multiplayer-game-dama"), gameLocation(kDemoDama),
+                   RenderAccount::leader, demoSession(kDemoDama, QStringLiteral("dama"))};
+  RenderEntry damaCzech{QStringLiteral("multiplayer-game-dama-czech"),
+                        gameLocation(kDemoDamaCzech),
+                        RenderAccount::leader,
+                        demoSession(kDemoDamaCzech, QStringLiteral("dama_czech")),
+                        {},
+                        RenderCoverage::narrow};
+  RenderEntry battleship{QStringLiteral("multiplayer-game-battleship"),
+                         gameLocation(kDemoBattleship), RenderAccount::leader,
+                         demoSession(kDemoBattleship, QStringLiteral("battleship"))};
+  // The set-up page and the waiting page after it, opened over the game as the setup route and
+  // the sent fleet would.
+  RenderEntry setup = battleship;
+  setup.name = QStringLiteral("multiplayer-battleship-setup");
+  setup.open = [](QWidget*) {
+    AppNavigator* navigator = appNavigatorKey();
+    if (!navigator) return false;
+    navigator->push(new BattleshipSetupScreen(BattleshipSetupScreen::Services::fromRegistry(),
+                                              kDemoBattleship));
+    return true;
+  };
+  RenderEntry waiting = battleship;
+  waiting.name = QStringLiteral("multiplayer-battleship-waiting");
+  waiting.coverage = RenderCoverage::narrow;
+  waiting.open = [](QWidget*) {
+    AppNavigator* navigator = appNavigatorKey();
+    if (!navigator) return false;
+    navigator->push(new WaitingForOpponentScreen(
+        QStringLiteral("Lodě"), QStringLiteral("Rozmístění odesláno.\nČeká se na soupeře…")));
+    return true;
+  };
+  return {piskvorky, reversi,   mlyn,       vlciOvce, clovece, chat,  menu,
+          abandon,   rules,     invitation, finished, unknown, chess, promotion,
+          dama,      damaCzech, battleship, setup,    waiting};
 }

@@ -22,8 +22,13 @@ WaitingForOpponentScreen::WaitingForOpponentScreen(QString title, QString messag
   column->addLayout(bar);
   column->addStretch(1);
   auto* icon = new QLabel(this);
-  icon->setPixmap(
-      makeMaterialIcon(u"hourglass_empty", Theme::instance().colors().grey600, 48).pixmap(48, 48));
+  // The hourglass follows a switch of the theme.
+  auto paintIcon = [icon] {
+    icon->setPixmap(makeMaterialIcon(u"hourglass_empty", Theme::instance().colors().grey600, 48)
+                        .pixmap(48, 48));
+  };
+  paintIcon();
+  connect(&Theme::instance(), &Theme::changed, icon, paintIcon);
   icon->setAlignment(Qt::AlignCenter);
   column->addWidget(icon);
   auto* text = new QLabel(_message, this);

@@ -37,10 +37,6 @@ std::optional<QString> sessionRole(const GameSession& session, std::optional<qin
 
 namespace board_area_detail {
 
-QString pair(const char* cs, const char* en) {
-  return AppLocalizations::pair(QString::fromUtf8(cs), QString::fromUtf8(en));
-}
-
 // The card over a covered board: the ring and "Odesílám tah...".
 class SendingLayer : public QWidget {
  public:
@@ -152,8 +148,8 @@ void MultiplayerBoardArea::changeEvent(QEvent* event) {
 }
 
 void MultiplayerBoardArea::_retranslate() {
-  _layerText->setText(pair("Odesílám tah...", "Sending move..."));
-  _unknownText->setText(pair("Neznámý typ hry: ", "Unknown game type: ") +
+  _layerText->setText(AppLocalizations::pair("Odesílám tah...", "Sending move..."));
+  _unknownText->setText(AppLocalizations::pair("Neznámý typ hry: ", "Unknown game type: ") +
                         _params.session.sGameType);
 }
 
@@ -161,21 +157,21 @@ GameStatusBanner::Content GameStatusBanner::contentFor(const GameSession& sessio
                                                        std::optional<qint64> personId) {
   const QString& status = session.sStatus;
   if (status == QStringLiteral("finished")) {
-    return {pair("Hra skončila — ", "Game over — ") + multiplayerResultLabel(session.sResult),
+    return {AppLocalizations::pair("Hra skončila — ", "Game over — ") + multiplayerResultLabel(session.sResult),
             Tone::neutral};
   }
   if (status == QStringLiteral("abandoned"))
-    return {pair("Hra byla opuštěna", "Game was abandoned"), Tone::neutral};
+    return {AppLocalizations::pair("Hra byla opuštěna", "Game was abandoned"), Tone::neutral};
   if (status == QStringLiteral("waiting")) {
     for (const GameParticipant& p : session.participants) {
       if (personId && p.nPersonId == personId && p.sStatus == QStringLiteral("invited"))
-        return {pair("Jsi pozván ke hře!", "You are invited to play!"), Tone::tertiary, true};
+        return {AppLocalizations::pair("Jsi pozván ke hře!", "You are invited to play!"), Tone::tertiary, true};
     }
-    return {pair("Čeká na přijetí soupeřem…", "Waiting for opponent to accept…"), Tone::tertiary};
+    return {AppLocalizations::pair("Čeká na přijetí soupeřem…", "Waiting for opponent to accept…"), Tone::tertiary};
   }
   // Two absent ids are no turn of the user's.
   if (personId && session.nCurrentTurnPersonId == personId)
-    return {pair("Jsi na tahu!", "Your turn!"), Tone::primary};
+    return {AppLocalizations::pair("Jsi na tahu!", "Your turn!"), Tone::primary};
   const GameParticipant* current = nullptr;
   for (const GameParticipant& p : session.participants) {
     if (session.nCurrentTurnPersonId && p.nPersonId == session.nCurrentTurnPersonId) {
@@ -184,7 +180,7 @@ GameStatusBanner::Content GameStatusBanner::contentFor(const GameSession& sessio
     }
   }
   if (session.participants.size() <= 2 || !current)
-    return {pair("Čeká se na soupeře…", "Waiting for opponent…"), Tone::secondary};
+    return {AppLocalizations::pair("Čeká se na soupeře…", "Waiting for opponent…"), Tone::secondary};
   const QString name = current->resolvedName();
   return {
       AppLocalizations::pair(QStringLiteral("Na tahu: ") + name, name + QStringLiteral("'s turn")),
@@ -249,8 +245,8 @@ void GameStatusBanner::_refresh() {
   QPalette palette = _label->palette();
   palette.setColor(QPalette::WindowText, ink);
   _label->setPalette(palette);
-  _accept->setText(pair("Přijmout", "Accept"));
-  _decline->setText(pair("Odmítnout", "Decline"));
+  _accept->setText(AppLocalizations::pair("Přijmout", "Accept"));
+  _decline->setText(AppLocalizations::pair("Odmítnout", "Decline"));
   _accept->setVisible(_content.invited);
   _decline->setVisible(_content.invited);
   update();

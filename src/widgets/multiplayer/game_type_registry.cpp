@@ -35,7 +35,8 @@ GameTypeInfo entry(const char* id, const QString& cs, const QString& en, const c
   info.maxOpponents = maxOpponents;
   info.needsSetup = needsSetup;
   const QString key = info.id;
-  if (needsSetup)
+  if (needsSetup) info.setupBuilder = multiplayerSetupBuilder(key);
+  if (needsSetup && !info.setupBuilder)
     info.setupBuilder = [key](qint64 sessionId) { return leastSetup(key, sessionId); };
   info.boardBuilder = multiplayerBoardBuilder(key);
   if (!info.boardBuilder)

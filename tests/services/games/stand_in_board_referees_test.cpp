@@ -1,10 +1,16 @@
-// The stand-in's referees of chess, draughts, poker and prší: move generation against known
+// The stand-in's referees of chess, draughts, poker and prší: chess against chess.js
+// (tests/peers) in seeded random games and the rules' corners, move generation against known
 // counts, the refusals with their reasons, the ends of the games, what each player may see of the
 // cards, and whole games against the bot through the real server client.
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
+#include <algorithm>
 #include <memory>
 
 #include "config/api_config.h"
@@ -82,7 +88,9 @@ TEST(StandInChessReferee, MovesAreTakenOrRefusedWithTheReason) {
     const char* after;    // the FEN the move leads to
   };
   const Case cases[] = {
-      {kStart, "e2e4", "", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"},
+      // No black pawn can take on e3: the square is not written.
+      {kStart, "e2e4", "", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"},
+      {"4k3/8/8/8/3p4/8/4P3/4K3 w - - 0 1", "e2e4", "", "4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1"},
       {kStart, "e2e5", "Tak figurka táhnout nemůže", ""},
       {kStart, "e7e5", "Na poli e7 nemáš figurku", ""},
       {kStart, "e2-e4", "Tah se píše jako e2e4, s proměnou jako e7e8q", ""},
@@ -100,7 +108,9 @@ TEST(StandInChessReferee, MovesAreTakenOrRefusedWithTheReason) {
       {"4k3/8/8/8/8/8/3r4/4K3 w - - 0 1", "e1d1", "Král by zůstal v šachu", ""},
       {"4k3/8/8/8/8/8/3r4/4K3 w - - 0 1", "e1d2", "", "4k3/8/8/8/8/8/3K4/8 b - - 0 1"},
       {"8/4P3/8/8/8/8/k7/4K3 w - - 0 1", "e7e8n", "", "4N3/8/8/8/8/8/k7/4K3 b - - 0 1"},
-      {"8/4P3/8/8/8/8/k7/4K3 w - - 0 1", "e7e8", "", "4Q3/8/8/8/8/8/k7/4K3 b - - 0 1"},
+      {"8/4P3/8/8/8/8/k7/4K3 w - - 0 1", "e7e8", "Při proměně napiš figurku: q, r, b nebo n", ""},
+      {"8/4P3/8/8/8/8/k7/4K3 w - - 0 1", "e7e8q", "", "4Q3/8/8/8/8/8/k7/4K3 b - - 0 1"},
+      {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "e2e4q", "Tak figurka táhnout nemůže", ""},
       {"8/4P3/8/8/8/8/k7/4K3 w - - 0 1", "e7e8k", "Tah se píše jako e2e4, s proměnou jako e7e8q",
        ""},
   };
@@ -343,6 +353,149 @@ TEST(StandInDraughtsReferees, CapturedPiecesLeaveKingsAreCrownedAndTheStuckSideL
   ASSERT_FALSE(dama->apply(manMoves, 0, QStringLiteral("46-41"), random));
   EXPECT_FALSE(dama->outcome(manMoves));
   EXPECT_EQ(manMoves["quiet"], 0);
+}
+
+// ----- chess against chess.js
+
+QString peersDir() {
+  return QFileInfo(QStringLiteral(__FILE__)).dir().absoluteFilePath(QStringLiteral("../../peers"));
+}
+
+struct PeerGame {
+  std::string fen;
+  QStringList moves;
+};
+
+// chess.js's account of each game, position by position.
+Json peerAccount(const QList<PeerGame>& games) {
+  const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
+  if (node.isEmpty()) {
+    ADD_FAILURE() << "node is not installed (scripts/install-deps installs it)";
+    return {};
+  }
+  if (!QFileInfo::exists(peersDir() + QStringLiteral("/node_modules/chess.js/package.json"))) {
+    ADD_FAILURE() << "chess.js is missing in tests/peers: run scripts/install-deps";
+    return {};
+  }
+  Json input = Json::array();
+  for (const PeerGame& game : games) {
+    Json moves = Json::array();
+    for (const QString& move : game.moves) moves.push_back(move.toStdString());
+    input.push_back(Json{{"fen", game.fen}, {"moves", moves}});
+  }
+  QProcess process;
+  process.setWorkingDirectory(peersDir());
+  process.start(node, {QStringLiteral("chess_check.mjs")});
+  if (!process.waitForStarted(30000)) {
+    ADD_FAILURE() << "node did not start";
+    return {};
+  }
+  process.write(QByteArray::fromStdString(input.dump()));
+  process.closeWriteChannel();
+  if (!process.waitForFinished(120000) || process.exitCode() != 0) {
+    ADD_FAILURE() << "chess.js failed: " << process.readAllStandardError().toStdString();
+    return {};
+  }
+  return Json::parse(process.readAllStandardOutput().toStdString());
+}
+
+// The referee's account of one position, in the peer's shape.
+Json refereeAccount(const GameReferee& chess, const Json& state) {
+  QStringList moves = chess.legalMoves(state, sideOf(state));
+  std::sort(moves.begin(), moves.end());
+  Json list = Json::array();
+  for (const QString& move : moves) list.push_back(move.toStdString());
+  const auto over = chess.outcome(state);
+  Json end = nullptr;
+  if (over) end = over->result.toStdString();
+  return Json{{"fen", state["fen"]},
+              {"moves", list},
+              {"check", chess.moveFacts(state).value("inCheck", false)},
+              {"end", end}};
+}
+
+// Plays each game through the referee and compares every position with chess.js.
+void compare(const QList<PeerGame>& games) {
+  const auto chess = refereeFor(QStringLiteral("chess"));
+  const Json peer = peerAccount(games);
+  ASSERT_TRUE(peer.is_array());
+  ASSERT_EQ(peer.size(), static_cast<size_t>(games.size()));
+  for (qsizetype g = 0; g < games.size(); ++g) {
+    QRandomGenerator random(1);
+    Json state = chess->initialState(Json{{"fen", games[g].fen}}, 2, random);
+    const Json& positions = peer[static_cast<size_t>(g)];
+    ASSERT_EQ(positions.size(), static_cast<size_t>(games[g].moves.size() + 1));
+    for (qsizetype i = 0; i <= games[g].moves.size(); ++i) {
+      SCOPED_TRACE(testing::Message()
+                   << "game " << g << " from " << games[g].fen << ", after " << i << " moves");
+      const Json ours = refereeAccount(*chess, state);
+      const Json& theirs = positions[static_cast<size_t>(i)];
+      EXPECT_EQ(ours["fen"], theirs["fen"]);
+      // chess.js goes on listing moves in a drawn position; the referee lists none once the game
+      // is over.
+      if (theirs["end"].is_null())
+        EXPECT_EQ(ours["moves"], theirs["moves"]);
+      else
+        EXPECT_TRUE(ours["moves"].empty());
+      EXPECT_EQ(ours["check"], theirs["check"]);
+      EXPECT_EQ(ours["end"], theirs["end"]);
+      if (i == games[g].moves.size()) break;
+      const std::optional<QString> refused =
+          chess->apply(state, sideOf(state), games[g].moves[i], random);
+      ASSERT_FALSE(refused) << games[g].moves[i].toStdString() << ": " << refused->toStdString();
+    }
+  }
+}
+
+TEST(StandInChessReferee, SeededRandomGamesAgreeWithChessJs) {
+  const auto chess = refereeFor(QStringLiteral("chess"));
+  QList<PeerGame> games;
+  QRandomGenerator pick(20261218);
+  for (int g = 0; g < 20; ++g) {
+    PeerGame game{kStart, {}};
+    QRandomGenerator random(1);
+    Json state = chess->initialState(Json{{"fen", kStart}}, 2, random);
+    // Long enough for mates, stalemates and the draws to come up among the games.
+    for (int ply = 0; ply < 300 && !chess->outcome(state); ++ply) {
+      const QStringList moves = chess->legalMoves(state, sideOf(state));
+      if (moves.isEmpty()) break;
+      const QString move = moves[static_cast<qsizetype>(pick.bounded(moves.size()))];
+      ASSERT_FALSE(chess->apply(state, sideOf(state), move, random));
+      game.moves << move;
+    }
+    games << game;
+  }
+  compare(games);
+}
+
+TEST(StandInChessReferee, TheRulesCornersAgreeWithChessJs) {
+  const QList<PeerGame> games = {
+      // Castling: both ways; not out of check; not through an attacked square; not into one.
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", {"e1g1", "e8c8"}},
+      {"r3k2r/8/8/8/8/8/4r3/R3K2R w KQkq - 0 1", {"e1d1"}},
+      {"r3k2r/8/8/8/8/8/8/R2rK2R w KQkq - 0 1", {}},
+      {"r3k2r/8/8/8/8/5r2/8/R3K2R w KQkq - 0 1", {}},
+      {"r3k2r/8/8/8/8/6r1/8/R3K2R w KQkq - 0 1", {"e1c1"}},
+      // En passant only right after the double step.
+      {"4k3/3p4/8/4P3/8/8/8/4K3 b - - 0 1", {"d7d5", "e5d6"}},
+      {"4k3/3p4/8/4P3/8/8/7p/4K3 b - - 0 1", {"d7d5", "e1f1", "h2h1q", "f1e2"}},
+      {"4k3/3p4/8/4P3/8/8/8/4K2R b - - 0 1", {"d7d5", "h1h2", "e8f7"}},
+      // Each promotion piece, also by capture.
+      {"3r4/4P3/8/8/8/8/k7/4K3 w - - 0 1", {"e7e8q"}},
+      {"3r4/4P3/8/8/8/8/k7/4K3 w - - 0 1", {"e7e8r"}},
+      {"3r4/4P3/8/8/8/8/k7/4K3 w - - 0 1", {"e7d8b"}},
+      {"3r4/4P3/8/8/8/8/k7/4K3 w - - 0 1", {"e7d8n"}},
+      // Mate and stalemate.
+      {kStart, {"f2f3", "e7e5", "g2g4", "d8h4"}},
+      {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", {"a1a8"}},
+      {"7k/8/6K1/8/8/8/8/5Q2 w - - 0 1", {"f1f7"}},
+      // The draws: fifty moves, threefold repetition, material that cannot mate.
+      {"4k3/8/8/8/8/8/8/R3K3 w - - 99 80", {"a1a2"}},
+      {kStart, {"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1", "f6g8"}},
+      {"8/8/8/4k3/8/8/3p4/2B1K3 w - - 0 1", {"e1d2"}},
+      {"8/8/8/4k3/8/8/3p4/1N2K3 w - - 0 1", {"e1d2"}},
+  };
+  compare(games);
 }
 
 // ----- poker

@@ -23,12 +23,8 @@ const QColor kColours[4] = {QColor(0xE0, 0x31, 0x31), QColor(0xF0, 0x8C, 0x00),
 constexpr int kBigDie = 88;
 constexpr int kSmallDie = 28;
 
-QString pair(const char* cs, const char* en) {
-  return AppLocalizations::pair(QString::fromUtf8(cs), QString::fromUtf8(en));
-}
-
 // "Padlo: <n>" / "Rolled: <n>".
-QString ludoRolledLabel(int roll) { return pair("Padlo: %1", "Rolled: %1").arg(roll); }
+QString ludoRolledLabel(int roll) { return AppLocalizations::pair("Padlo: %1", "Rolled: %1").arg(roll); }
 
 QColor faded(QColor colour, double alpha) {
   colour.setAlphaF(alpha);
@@ -173,9 +169,9 @@ void ClovecNezlobSeBoard::_refresh() {
   _smallDie->setSizePolicy(keep);
   if (showRoll && phase == LudoDie::Phase::flying) _smallDie->setVisible(false);
   if (rolling) {
-    _status->setText(pair("Házím kostkou…", "Rolling dice…"));
+    _status->setText(AppLocalizations::pair("Házím kostkou…", "Rolling dice…"));
   } else if (sending) {
-    _status->setText(pair("Odesílám tah...", "Sending move..."));
+    _status->setText(AppLocalizations::pair("Odesílám tah...", "Sending move..."));
   } else if (roll) {
     _status->setText(ludoRolledLabel(*roll));
   } else {
@@ -183,10 +179,10 @@ void ClovecNezlobSeBoard::_refresh() {
   }
   _status->setVisible(!_status->text().isEmpty());
   const bool idleRow = !rolling && !sending;
-  _roll->setText(pair("Hodit kostkou", "Roll dice"));
+  _roll->setText(AppLocalizations::pair("Hodit kostkou", "Roll dice"));
   _roll->setIcon(makeMaterialIcon(u"casino", colors.onPrimary, 18));
   _roll->setVisible(idleRow && _params.canAct && !roll);
-  _pass->setText(pair("Nemůžu táhnout", "Can't move"));
+  _pass->setText(AppLocalizations::pair("Nemůžu táhnout", "Can't move"));
   _pass->setVisible(idleRow && _params.canAct && roll && movable().isEmpty());
   _overlay->setVisible(phase != LudoDie::Phase::idle);
   if (_overlay->isVisible()) {

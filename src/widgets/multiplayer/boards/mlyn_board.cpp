@@ -16,11 +16,6 @@ const QColor kCaptureRed(0xF4, 0x43, 0x36);
 const QColor kTargetGreen(0x4C, 0xAF, 0x50);
 const QColor kSelectBlue(0x21, 0x96, 0xF3);
 
-QColor withAlpha(QColor color, double alpha) {
-  color.setAlphaF(alpha);
-  return color;
-}
-
 }  // namespace mlyn_board_detail
 using namespace mlyn_board_detail;
 
@@ -92,10 +87,10 @@ void MlynBoard::_paint(QPainter& painter) const {
     const QPointF at = mlyn::centre(i);
     painter.setPen(Qt::NoPen);
     if (_move.captures().contains(i)) {
-      painter.setBrush(withAlpha(kCaptureRed, 0.35));
+      painter.setBrush(Theme::withOpacity(kCaptureRed, 0.35));
       painter.drawEllipse(at, 24, 24);
     } else if (_move.targets().contains(i)) {
-      painter.setBrush(withAlpha(kTargetGreen, 0.30));
+      painter.setBrush(Theme::withOpacity(kTargetGreen, 0.30));
       painter.drawEllipse(at, 24, 24);
     }
     if (_move.selected() == i) {

@@ -2,13 +2,25 @@
 
 #include <QHash>
 
+#include "screens/multiplayer/battleship_setup_screen.h"
+#include "widgets/multiplayer/boards/battleship_board.h"
+#include "widgets/multiplayer/boards/chess_board.h"
 #include "widgets/multiplayer/boards/clovece_board.h"
+#include "widgets/multiplayer/boards/draughts_boards.h"
 #include "widgets/multiplayer/boards/grid_boards.h"
 #include "widgets/multiplayer/boards/mlyn_board.h"
 #include "widgets/multiplayer/boards/vlci_ovce_board.h"
 
 GameBoardBuilder multiplayerBoardBuilder(const QString& gameType) {
   static const QHash<QString, GameBoardBuilder> builders = {
+      {QStringLiteral("battleship"),
+       [](const GameBoardParams& params) -> QWidget* { return new BattleshipBoard(params); }},
+      {QStringLiteral("chess"),
+       [](const GameBoardParams& params) -> QWidget* { return new ChessBoard(params); }},
+      {QStringLiteral("dama"),
+       [](const GameBoardParams& params) -> QWidget* { return new DamaBoard(params); }},
+      {QStringLiteral("dama_czech"),
+       [](const GameBoardParams& params) -> QWidget* { return new DamaCzechBoard(params); }},
       {QStringLiteral("piskvorky"),
        [](const GameBoardParams& params) -> QWidget* { return new PiskvorkyBoard(params); }},
       {QStringLiteral("reversi"),
@@ -19,6 +31,17 @@ GameBoardBuilder multiplayerBoardBuilder(const QString& gameType) {
        [](const GameBoardParams& params) -> QWidget* { return new VlciOvceBoard(params); }},
       {QStringLiteral("clovece_nezlob_se"),
        [](const GameBoardParams& params) -> QWidget* { return new ClovecNezlobSeBoard(params); }},
+  };
+  return builders.value(gameType);
+}
+
+GameSetupBuilder multiplayerSetupBuilder(const QString& gameType) {
+  static const QHash<QString, GameSetupBuilder> builders = {
+      {QStringLiteral("battleship"),
+       [](qint64 sessionId) -> QWidget* {
+         return new BattleshipSetupScreen(BattleshipSetupScreen::Services::fromRegistry(),
+                                          sessionId);
+       }},
   };
   return builders.value(gameType);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The board views that exist so far, by game type; the registry uses them in place of its least
-// views.
+// The board views and setup pages that exist so far, by game type; the registry uses them in
+// place of its least views.
 
 #include <QString>
 #include <functional>
@@ -11,3 +11,7 @@ using GameBoardBuilder = std::function<QWidget*(const GameBoardParams&)>;
 
 // The game's own board builder; empty while the game has none.
 GameBoardBuilder multiplayerBoardBuilder(const QString& gameType);
+
+using GameSetupBuilder = std::function<QWidget*(qint64 sessionId)>;
+// The game's own setup page builder; empty while the game has none.
+GameSetupBuilder multiplayerSetupBuilder(const QString& gameType);
