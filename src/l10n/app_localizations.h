@@ -113,6 +113,11 @@ class AppLocalizations {
   virtual QString stopwatchMeasurements(int n) const = 0;
   virtual QString chatRoomMessageCount(int n) const = 0;
   virtual QString multiplayerCardGameOpponentCards(int n) const = 0;
+  virtual QString pokerActionCall(int amount) const = 0;
+  virtual QString pokerPotLabel(int pot) const = 0;
+  virtual QString pokerHandFinishedBanner(int hand) const = 0;
+  virtual QString unoOpponentDrewCards(int n) const = 0;
+  virtual QString prsiPendingDrawBanner(int n) const = 0;
 
  protected:
   explicit AppLocalizations(QString localeName) : _localeName(std::move(localeName)) {}
@@ -155,6 +160,11 @@ class AppLocalizationsCs final : public AppLocalizations {
   QString stopwatchMeasurements(int n) const override;
   QString chatRoomMessageCount(int n) const override;
   QString multiplayerCardGameOpponentCards(int n) const override;
+  QString pokerActionCall(int amount) const override;
+  QString pokerPotLabel(int pot) const override;
+  QString pokerHandFinishedBanner(int hand) const override;
+  QString unoOpponentDrewCards(int n) const override;
+  QString prsiPendingDrawBanner(int n) const override;
 };
 
 class AppLocalizationsEn final : public AppLocalizations {
@@ -187,6 +197,11 @@ class AppLocalizationsEn final : public AppLocalizations {
   QString stopwatchMeasurements(int n) const override;
   QString chatRoomMessageCount(int n) const override;
   QString multiplayerCardGameOpponentCards(int n) const override;
+  QString pokerActionCall(int amount) const override;
+  QString pokerPotLabel(int pot) const override;
+  QString pokerHandFinishedBanner(int hand) const override;
+  QString unoOpponentDrewCards(int n) const override;
+  QString prsiPendingDrawBanner(int n) const override;
 };
 
 // `AppLocalizations::pair` for two UTF-8 literals: the short form the screens use for texts without

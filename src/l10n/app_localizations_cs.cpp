@@ -100,3 +100,25 @@ QString AppLocalizationsCs::multiplayerCardGameOpponentCards(int n) const {
   return QStringLiteral("Soupeř má ") + csNumber(n) +
          plural(n, QStringLiteral(" kartu"), QStringLiteral(" karty"), QStringLiteral(" karet"));
 }
+
+QString AppLocalizationsCs::pokerActionCall(int amount) const {
+  return QStringLiteral("Dorovnat ") + csNumber(amount);
+}
+
+QString AppLocalizationsCs::pokerPotLabel(int pot) const {
+  return QStringLiteral("Pot: ") + csNumber(pot);
+}
+
+QString AppLocalizationsCs::pokerHandFinishedBanner(int hand) const {
+  return QStringLiteral("Ruka č. ") + csNumber(hand) + QStringLiteral(" dokončena");
+}
+
+// The one form for every count, as the game has always said it.
+QString AppLocalizationsCs::unoOpponentDrewCards(int n) const {
+  return QStringLiteral("Soupeř lízl ") + csNumber(n) + QStringLiteral(" karet!");
+}
+
+QString AppLocalizationsCs::prsiPendingDrawBanner(int n) const {
+  return QStringLiteral("Musíš líznout ") + csNumber(n) +
+         QStringLiteral(" karet, nebo přihoď další sedmu!");
+}
