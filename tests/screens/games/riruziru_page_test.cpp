@@ -26,11 +26,11 @@ using endpoint_test::reply;
 using testing_support::runTask;
 using testing_support::waitUntil;
 
-const QDateTime kNow(QDate(2025, 7, 12), QTime(10, 30));
+const QDateTime kRiruziruNow(QDate(2025, 7, 12), QTime(10, 30));
 
 class RiruziruPageTest : public testing_support::GamePageTest {
  protected:
-  RiruziruPageTest() : GamePageTest({.now = kNow, .window = QSize(480, 800)}) {}
+  RiruziruPageTest() : GamePageTest({.now = kRiruziruNow, .window = QSize(480, 800)}) {}
   void SetUp() override {
     AppLifecycleSource::install(&lifecycle);
     installFrameTickerFactory([] { return std::make_unique<ManualFrameTicker>(); });
@@ -68,13 +68,13 @@ class RiruziruPageTest : public testing_support::GamePageTest {
     result->variant = QString::fromLatin1(variant);
     result->score = metres;
     result->playTimeSeconds = 60;
-    result->playedAt = kNow;
+    result->playedAt = kRiruziruNow;
     result->metadata = Json{{"distance", metres}, {"vehicle", "jeep"}};
     runTask(scores->saveResult(result));
   }
   void storeSaved(const char* variant, const QString& state) {
     runTask(service->saveGameState(std::make_shared<ArcadeSavedGame>(
-        QStringLiteral("riruziru"), QString::fromLatin1(variant), state, 0, 7, kNow)));
+        QStringLiteral("riruziru"), QString::fromLatin1(variant), state, 0, 7, kRiruziruNow)));
   }
   void answer(const char* button) {
     ASSERT_TRUE(waitUntil([this] { return dialog() != nullptr; }));
