@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include "widgets/multiplayer/boards/grid_boards.h"
+#include "widgets/multiplayer/boards/shedding_boards.h"
 
 GameBoardBuilder multiplayerBoardBuilder(const QString& gameType) {
   static const QHash<QString, GameBoardBuilder> builders = {
@@ -10,6 +11,10 @@ GameBoardBuilder multiplayerBoardBuilder(const QString& gameType) {
        [](const GameBoardParams& params) -> QWidget* { return new PiskvorkyBoard(params); }},
       {QStringLiteral("reversi"),
        [](const GameBoardParams& params) -> QWidget* { return new ReversiBoard(params); }},
+      {QStringLiteral("uno"),
+       [](const GameBoardParams& params) -> QWidget* { return new UnoBoard(params); }},
+      {QStringLiteral("prsi"),
+       [](const GameBoardParams& params) -> QWidget* { return new PrsiBoard(params); }},
   };
   return builders.value(gameType);
 }
