@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include "widgets/multiplayer/boards/grid_boards.h"
+#include "widgets/multiplayer/boards/poker_board.h"
 #include "widgets/multiplayer/boards/shedding_boards.h"
 
 GameBoardBuilder multiplayerBoardBuilder(const QString& gameType) {
@@ -15,6 +16,8 @@ GameBoardBuilder multiplayerBoardBuilder(const QString& gameType) {
        [](const GameBoardParams& params) -> QWidget* { return new UnoBoard(params); }},
       {QStringLiteral("prsi"),
        [](const GameBoardParams& params) -> QWidget* { return new PrsiBoard(params); }},
+      {QStringLiteral("poker"),
+       [](const GameBoardParams& params) -> QWidget* { return new PokerBoard(params); }},
   };
   return builders.value(gameType);
 }
