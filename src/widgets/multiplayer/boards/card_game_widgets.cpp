@@ -85,6 +85,8 @@ class ColorOptionButton : public QAbstractButton {
       : QAbstractButton(parent), _color(option.color) {
     setText(option.label);
     setObjectName(QStringLiteral("cardColorOption_") + option.id);
+    // The colour and suit names are Czech in both languages.
+    setProperty("keepsLanguage", true);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(option.label);
     setFont(cardFont(font(), 13, QFont::Normal));
@@ -339,11 +341,11 @@ void OpponentHandsSection::setHands(const QList<std::pair<QString, int>>& counts
   }
 }
 
-CardColorPickerDialog::CardColorPickerDialog(QWidget* context, const QString& title,
+CardColorPickerDialog::CardColorPickerDialog(QWidget* context, std::function<QString()> title,
                                              const QList<CardColorOption>& options)
-    : DialogOverlay(context) {
+    : DialogOverlay(context), _title(std::move(title)) {
   setObjectName(QStringLiteral("cardColorPicker"));
-  setTitle(title);
+  setTitle(_title());
   setScrimDismisses(false);
   auto* holder = new QWidget(this);
   auto* flow = new FlowLayout(holder, 16);
@@ -363,9 +365,14 @@ CardColorPickerDialog::CardColorPickerDialog(QWidget* context, const QString& ti
   body()->addLayout(centring);
 }
 
+void CardColorPickerDialog::changeEvent(QEvent* event) {
+  DialogOverlay::changeEvent(event);
+  if (event->type() == QEvent::LanguageChange) setTitle(_title());
+}
+
 QCoro::Task<std::optional<QString>> CardColorPickerDialog::show(QWidget* context,
                                                                 QList<CardColorOption> options,
-                                                                QString title) {
+                                                                std::function<QString()> title) {
   auto* dialog = new CardColorPickerDialog(context, title, options);
   dialog->open();
   const std::optional<QVariant> answer = co_await dialog->result();

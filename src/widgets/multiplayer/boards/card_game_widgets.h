@@ -134,8 +134,15 @@ struct CardColorOption {
 class CardColorPickerDialog : public DialogOverlay {
   Q_OBJECT
  public:
-  CardColorPickerDialog(QWidget* context, const QString& title,
+  // `title` is asked again when the language changes.
+  CardColorPickerDialog(QWidget* context, std::function<QString()> title,
                         const QList<CardColorOption>& options);
   static QCoro::Task<std::optional<QString>> show(QWidget* context, QList<CardColorOption> options,
-                                                  QString title);
+                                                  std::function<QString()> title);
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
+  std::function<QString()> _title;
 };

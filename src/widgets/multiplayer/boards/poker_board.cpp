@@ -141,6 +141,9 @@ PokerActionControls::PokerActionControls(const PokerBoardState& state, const QSt
   _half = new QPushButton(tr2("½ potu", "½ pot"), this);
   _pot = new QPushButton(QStringLiteral("Pot"), this);
   _allIn = new QPushButton(QStringLiteral("All-in"), this);
+  // "Pot" and "All-in" are the table's words in both languages.
+  _pot->setProperty("keepsLanguage", true);
+  _allIn->setProperty("keepsLanguage", true);
   for (QPushButton* button : {_half, _pot, _allIn}) {
     setButtonKind(button, ButtonKind::text);
     presets->addWidget(button);
@@ -356,6 +359,14 @@ void PokerBoard::setParams(const GameBoardParams& params) {
   _fill();
 }
 
+void PokerBoard::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::LanguageChange) return;
+  // The betting row is made again in the new language.
+  _controlsKey.clear();
+  _fill();
+}
+
 bool PokerBoard::isLoading() const { return _content->isHidden(); }
 
 QString PokerBoard::clockText() const { return _clock->isHidden() ? QString() : _clock->text(); }
@@ -469,7 +480,7 @@ void PokerBoard::_fill() {
     pokerClear(_controlsHolder);
     _controls = nullptr;
     _controlsKey.clear();
-  } else if (!_controls || key != _controlsKey) {
+  } else if (!_controls || key != _controlsKey || _controlsKey.isEmpty()) {
     pokerClear(_controlsHolder);
     QPointer<PokerBoard> self(this);
     _controls = new PokerActionControls(

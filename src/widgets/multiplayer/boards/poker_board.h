@@ -107,6 +107,9 @@ class PokerBoard : public QWidget, public GameBoardView {
   QString ownStatus() const;
   int communityCards() const;
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
   void _fill();
   void _startClock();

@@ -88,7 +88,8 @@ SheddingCardBoard::SheddingCardBoard(const GameBoardParams& params, QWidget* par
   auto* titleRow = new QHBoxLayout();
   titleRow->setSpacing(6);
   titleRow->addStretch(1);
-  titleRow->addWidget(sheddingTitle(tr2("Vršek odhozu", "Top of discard pile"), _content));
+  _discardTitle = sheddingTitle(QString(), _content);
+  titleRow->addWidget(_discardTitle);
   _direction = new QLabel(_content);
   _direction->setObjectName(QStringLiteral("playDirection"));
   _direction->hide();
@@ -118,7 +119,7 @@ SheddingCardBoard::SheddingCardBoard(const GameBoardParams& params, QWidget* par
   layout->addWidget(_banner);
   layout->addStretch(1);
 
-  _draw = new QPushButton(tr2("Lízni kartu", "Draw a card"), _content);
+  _draw = new QPushButton(_content);
   _draw->setObjectName(QStringLiteral("drawCardButton"));
   setButtonKind(_draw, ButtonKind::tonal);
   _draw->setIcon(
@@ -126,7 +127,8 @@ SheddingCardBoard::SheddingCardBoard(const GameBoardParams& params, QWidget* par
   connect(_draw, &QPushButton::clicked, this, [this] { sendMove(QStringLiteral("draw")); });
   layout->addWidget(_draw, 0, Qt::AlignCenter);
 
-  layout->addWidget(sheddingTitle(tr2("Moje karty", "Your cards"), _content));
+  _handTitle = sheddingTitle(QString(), _content);
+  layout->addWidget(_handTitle);
   auto* handScroll = new QScrollArea(_content);
   handScroll->setObjectName(QStringLiteral("ownHandRow"));
   handScroll->setFrameShape(QFrame::NoFrame);
@@ -143,7 +145,24 @@ SheddingCardBoard::SheddingCardBoard(const GameBoardParams& params, QWidget* par
   layout->addWidget(handScroll);
 }
 
-void SheddingCardBoard::start() { setParams(_params); }
+void SheddingCardBoard::start() {
+  _retranslate();
+  setParams(_params);
+}
+
+void SheddingCardBoard::_retranslate() {
+  _discardTitle->setText(tr2("Vršek odhozu", "Top of discard pile"));
+  _handTitle->setText(tr2("Moje karty", "Your cards"));
+  _draw->setText(tr2("Lízni kartu", "Draw a card"));
+}
+
+void SheddingCardBoard::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::LanguageChange || !_started) return;
+  _retranslate();
+  // The same state again: its texts in the new language, no notice.
+  setParams(_params);
+}
 
 void SheddingCardBoard::setParams(const GameBoardParams& params) {
   const bool changedText = !_started || params.session.sBoardState != _lastText;
@@ -241,7 +260,7 @@ void SheddingCardBoard::pickThenSend(QList<CardColorOption> options,
 QCoro::Task<void> SheddingCardBoard::_pickThenSend(QList<CardColorOption> options,
                                                    std::function<QString(QString)> moveFor) {
   QPointer<SheddingCardBoard> self(this);
-  const QString title = tr2("Zvol barvu", "Choose a color");
+  const std::function<QString()> title = [] { return tr2("Zvol barvu", "Choose a color"); };
   const std::optional<QString> chosen = co_await CardColorPickerDialog::show(this, options, title);
   if (!self || !chosen) co_return;
   self->sendMove(moveFor(*chosen));

@@ -34,6 +34,7 @@ class SheddingCardBoard : public QWidget, public GameBoardView {
 
  protected:
   SheddingCardBoard(const GameBoardParams& params, QWidget* parent);
+  void changeEvent(QEvent* event) override;
   void start();
   const GameBoardParams& params() const { return _params; }
   // Reads the new state; false when it cannot be read (the board then shows a progress ring).
@@ -54,6 +55,7 @@ class SheddingCardBoard : public QWidget, public GameBoardView {
   void pickThenSend(QList<CardColorOption> options, std::function<QString(QString)> moveFor);
 
  private:
+  void _retranslate();
   QCoro::Task<void> _pickThenSend(QList<CardColorOption> options,
                                   std::function<QString(QString)> moveFor);
 
@@ -64,6 +66,8 @@ class SheddingCardBoard : public QWidget, public GameBoardView {
   QWidget* _content = nullptr;
   OpponentHandsSection* _opponents = nullptr;
   QLabel* _direction = nullptr;
+  QLabel* _discardTitle = nullptr;
+  QLabel* _handTitle = nullptr;
   QHBoxLayout* _topHolder = nullptr;
   QLabel* _named = nullptr;
   QLabel* _banner = nullptr;
