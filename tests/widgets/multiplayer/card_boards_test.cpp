@@ -225,7 +225,7 @@ TEST(CardBoardsTest, PrsiSendsRankAndSuitAndAQueenSendsTheWishedSuit) {
   QTRY_VERIFY(picker(board.get()));
   auto* hearts = picker(board.get())->findChild<QAbstractButton*>("cardColorOption_S");
   ASSERT_TRUE(hearts);
-  EXPECT_EQ(hearts->text(), QStringLiteral("Srdce"));
+  EXPECT_EQ(hearts->accessibleName(), QStringLiteral("Srdce"));
   hearts->click();
   QTRY_COMPARE(host.sent, QStringList{QStringLiteral("play:Q:L:S")});
   board->setParams(host.params(prsi(R"([["7","Z"],["Q","L"]])", R"([["7","L"]])")));

@@ -82,18 +82,19 @@ class CardBacks : public QWidget {
 class ColorOptionButton : public QAbstractButton {
  public:
   ColorOptionButton(const CardColorOption& option, QWidget* parent)
-      : QAbstractButton(parent), _color(option.color) {
-    setText(option.label);
+      : QAbstractButton(parent), _color(option.color), _label(option.label) {
     setObjectName(QStringLiteral("cardColorOption_") + option.id);
     // The colour and suit names are Czech in both languages.
     setProperty("keepsLanguage", true);
+    // The disc shows the card's own colour in either theme.
+    setProperty("showsPicture", true);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(option.label);
     setFont(cardFont(font(), 13, QFont::Normal));
   }
   QSize sizeHint() const override {
     const QFontMetrics metrics(font());
-    return {std::max(48, metrics.horizontalAdvance(text()) + 4), 48 + 4 + metrics.height()};
+    return {std::max(48, metrics.horizontalAdvance(_label) + 4), 48 + 4 + metrics.height()};
   }
 
  protected:
@@ -105,11 +106,13 @@ class ColorOptionButton : public QAbstractButton {
     painter.setPen(QPen(cardAlpha(Qt::black, 0.26), 1));
     painter.drawEllipse(disc);
     painter.setPen(Theme::instance().colors().onSurface);
-    painter.drawText(QRect(0, 52, width(), height() - 52), Qt::AlignHCenter | Qt::AlignTop, text());
+    painter.drawText(QRect(0, 52, width(), height() - 52), Qt::AlignHCenter | Qt::AlignTop, _label);
   }
 
  private:
   QColor _color;
+  // Painted under the disc, not the button's text: the text would be read against the disc.
+  QString _label;
 };
 
 }  // namespace card_game_widgets_detail
@@ -170,6 +173,8 @@ CardFaceWidget::CardFaceWidget(CardCentre centre, QString cornerLabel, QColor ba
       _onTap(std::move(onTap)),
       _opacity(enabled ? 1.0 : 0.35) {
   setObjectName(QStringLiteral("cardFace"));
+  // A card is printed in its own colours, whatever the theme.
+  setProperty("showsPicture", true);
   setFixedSize(sizeHint());
   setAccessibleName(QString(_corner).replace(QLatin1Char('\n'), QLatin1Char(' ')));
   if (_onTap && _playable) setCursor(Qt::PointingHandCursor);
@@ -272,6 +277,8 @@ OpponentHandRow::OpponentHandRow(int count, QWidget* parent) : QScrollArea(paren
   setWidgetResizable(false);
   setFixedHeight(CardBacks::kHeight);
   setWidget(new CardBacks(std::max(0, count), this));
+  // No cards: an empty row keeps its height but shows nothing.
+  widget()->setVisible(count > 0);
   viewport()->setAutoFillBackground(false);
   widget()->setAutoFillBackground(false);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -43,11 +43,12 @@ void pokerInk(QLabel* label, const QColor& color) {
 QLabel* pokerBadge(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setObjectName(QStringLiteral("pokerBadge"));
+  // Dark ink: white on amber is too faint to read at 10 px.
   label->setProperty("keepsLanguage", true);
   label->setFont(pokerFont(label->font(), 10, QFont::Bold));
   label->setContentsMargins(4, 1, 4, 1);
   label->setStyleSheet(
-      QStringLiteral("QLabel { color: white; background: #FFA000; border-radius: 4px; }"));
+      QStringLiteral("QLabel { color: #212529; background: #FFA000; border-radius: 4px; }"));
   return label;
 }
 
@@ -160,6 +161,7 @@ PokerActionControls::PokerActionControls(const PokerBoardState& state, const QSt
     auto* row = new QHBoxLayout();
     _slider = new QSlider(Qt::Horizontal, this);
     _slider->setObjectName(QStringLiteral("pokerAmountSlider"));
+    _slider->setMinimumHeight(24);
     // Discrete like the amounts: each step a big blind (the last one reaches all-in).
     _slider->setRange(0, _amounts.sliderSteps(_bigBlind));
     _sliderValue = new QLabel(this);
@@ -242,6 +244,8 @@ PokerSeatTile::PokerSeatTile(const Seat& seat, QWidget* parent) : QWidget(parent
   auto* effect = new QGraphicsOpacityEffect(this);
   effect->setOpacity(seat.eliminated ? 0.4 : seat.folded ? 0.6 : 1.0);
   setGraphicsEffect(effect);
+  // A seat out of the hand is shown dimmed, as a disabled view.
+  setEnabled(!seat.eliminated && !seat.folded);
 }
 
 qreal PokerSeatTile::opacity() const {
