@@ -25,8 +25,10 @@
 #include <QDateTime>
 #include <QHash>
 #include <QRandomGenerator>
+#include <functional>
 #include <memory>
 
+#include "devserver/games/card_table.h"
 #include "devserver/games/game_chat_routes.h"
 #include "devserver/games/game_referee.h"
 #include "devserver/route_helpers.h"
@@ -532,6 +534,41 @@ void seedDemoGames(DevServer& server, GameState& state, GameChats& chats) {
     s.state["pendingRoll"] = 4;
     s.lastMove = QStringLiteral("roll");
   }
+  // The card tables' pictures: sessions of their own from 120 on, each dealt so that the leader
+  // is to move and holds the card a picture taps (a wild card, a queen) or sees a seat out.
+  state.nextId = std::max<qint64>(state.nextId, 120);
+  auto dealt = [&](const char* kind, const QList<qint64>& opponents,
+                   const std::function<void(Json&)>& arrange) {
+    const std::optional<qint64> id = openGameSession(
+        server, state, leader, QString::fromLatin1(kind), opponents, Json::object());
+    if (!id) return;
+    Session& s = state.sessions[*id];
+    for (Player& p : s.players) p.status = QStringLiteral("joined");
+    s.status = QStringLiteral("active");
+    arrange(s.state);
+    s.turn = std::max(0, games::cards::seatToAct(s.state));
+  };
+  dealt("uno", {camper}, [](Json& table) {  // 120
+    table["hands"][0][0] = Json::array({"wild4", nullptr});
+    table["discard"].push_back(Json::array({"7", "red"}));
+  });
+  dealt("prsi", {camper}, [](Json& table) {  // 121
+    table["hands"]["player1"] = Json::parse(R"([["Q","L"],["9","L"],["7","Z"],["K","S"]])");
+    table["discard"] = Json::parse(R"([["8","S"],["10","L"]])");
+    table["toAct"] = "player1";
+  });
+  dealt("prsi", {camper}, [](Json& table) {  // 122
+    table["hands"]["player1"] = Json::parse(R"([["Q","L"],["9","L"],["7","Z"],["K","S"]])");
+    table["discard"] = Json::parse(R"([["10","L"],["7","L"]])");
+    table["pendingDraw"] = 2;
+    table["toAct"] = "player1";
+  });
+  dealt("poker", {0}, [](Json&) {});             // 123
+  dealt("poker", {0, camper}, [](Json& table) {  // 124
+    table["stacks"]["player3"] = 0;
+    table["hands"]["player3"] = Json::array();
+    table["folded"]["player3"] = true;
+  });
 }
 
 }  // namespace game_routes_detail

@@ -123,6 +123,11 @@ class AppLocalizations {
   virtual QString quizPracticeCompleteBody(int correct, int total) const = 0;
   virtual QString quizExamQuestion(int n, int count) const = 0;
   virtual QString quizExamConfirmUnanswered(int n) const = 0;
+  virtual QString pokerActionCall(int amount) const = 0;
+  virtual QString pokerPotLabel(int pot) const = 0;
+  virtual QString pokerHandFinishedBanner(int hand) const = 0;
+  virtual QString unoOpponentDrewCards(int n) const = 0;
+  virtual QString prsiPendingDrawBanner(int n) const = 0;
 
  protected:
   explicit AppLocalizations(QString localeName) : _localeName(std::move(localeName)) {}
@@ -172,6 +177,11 @@ class AppLocalizationsCs final : public AppLocalizations {
   QString quizPracticeCompleteBody(int correct, int total) const override;
   QString quizExamQuestion(int n, int count) const override;
   QString quizExamConfirmUnanswered(int n) const override;
+  QString pokerActionCall(int amount) const override;
+  QString pokerPotLabel(int pot) const override;
+  QString pokerHandFinishedBanner(int hand) const override;
+  QString unoOpponentDrewCards(int n) const override;
+  QString prsiPendingDrawBanner(int n) const override;
 };
 
 class AppLocalizationsEn final : public AppLocalizations {
@@ -211,6 +221,11 @@ class AppLocalizationsEn final : public AppLocalizations {
   QString quizPracticeCompleteBody(int correct, int total) const override;
   QString quizExamQuestion(int n, int count) const override;
   QString quizExamConfirmUnanswered(int n) const override;
+  QString pokerActionCall(int amount) const override;
+  QString pokerPotLabel(int pot) const override;
+  QString pokerHandFinishedBanner(int hand) const override;
+  QString unoOpponentDrewCards(int n) const override;
+  QString prsiPendingDrawBanner(int n) const override;
 };
 
 // `AppLocalizations::pair` for two UTF-8 literals: the short form the screens use for texts without

@@ -122,3 +122,25 @@ QString AppLocalizationsCs::quizExamQuestion(int n, int count) const {
 QString AppLocalizationsCs::quizExamConfirmUnanswered(int n) const {
   return QStringLiteral("Nezodpovězeno: %1 otázek. Budou počítány jako špatně.").arg(n);
 }
+
+QString AppLocalizationsCs::pokerActionCall(int amount) const {
+  return QStringLiteral("Dorovnat ") + csNumber(amount);
+}
+
+QString AppLocalizationsCs::pokerPotLabel(int pot) const {
+  return QStringLiteral("Pot: ") + csNumber(pot);
+}
+
+QString AppLocalizationsCs::pokerHandFinishedBanner(int hand) const {
+  return QStringLiteral("Ruka č. ") + csNumber(hand) + QStringLiteral(" dokončena");
+}
+
+// The one form for every count, as the game has always said it.
+QString AppLocalizationsCs::unoOpponentDrewCards(int n) const {
+  return QStringLiteral("Soupeř lízl ") + csNumber(n) + QStringLiteral(" karet!");
+}
+
+QString AppLocalizationsCs::prsiPendingDrawBanner(int n) const {
+  return QStringLiteral("Musíš líznout ") + csNumber(n) +
+         QStringLiteral(" karet, nebo přihoď další sedmu!");
+}

@@ -117,3 +117,24 @@ QString AppLocalizationsEn::quizExamQuestion(int n, int count) const {
 QString AppLocalizationsEn::quizExamConfirmUnanswered(int n) const {
   return QStringLiteral("Unanswered: %1 questions. These count as wrong.").arg(n);
 }
+
+QString AppLocalizationsEn::pokerActionCall(int amount) const {
+  return QStringLiteral("Call ") + enNumber(amount);
+}
+
+QString AppLocalizationsEn::pokerPotLabel(int pot) const {
+  return QStringLiteral("Pot: ") + enNumber(pot);
+}
+
+QString AppLocalizationsEn::pokerHandFinishedBanner(int hand) const {
+  return QStringLiteral("Hand #") + enNumber(hand) + QStringLiteral(" finished");
+}
+
+QString AppLocalizationsEn::unoOpponentDrewCards(int n) const {
+  return QStringLiteral("Opponent drew ") + enNumber(n) + QStringLiteral(" cards!");
+}
+
+QString AppLocalizationsEn::prsiPendingDrawBanner(int n) const {
+  return QStringLiteral("You must draw ") + enNumber(n) +
+         QStringLiteral(" cards, or play another seven!");
+}

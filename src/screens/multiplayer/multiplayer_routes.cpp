@@ -10,6 +10,7 @@
 #include "utils/spawn.h"
 #include "widgets/arcade/arcade_views.h"
 #include "widgets/multiplayer/boards/chess_board.h"
+#include "widgets/multiplayer/boards/shedding_boards.h"
 
 namespace multiplayer_routes_detail {
 
@@ -25,6 +26,12 @@ constexpr qint64 kDemoBattleship = 46;
 constexpr qint64 kDemoChess = 48;
 constexpr qint64 kDemoDama = 49;
 constexpr qint64 kDemoDamaCzech = 50;
+// The card tables' own sessions (seeded for their pictures).
+constexpr qint64 kDemoUno = 120;
+constexpr qint64 kDemoPrsi = 121;
+constexpr qint64 kDemoPrsiPending = 122;
+constexpr qint64 kDemoPoker = 123;
+constexpr qint64 kDemoPokerSeatOut = 124;
 
 QString gameLocation(qint64 id) { return QStringLiteral("/home/games/multiplayer/%1").arg(id); }
 
@@ -57,6 +64,31 @@ bool showTab(QWidget* page, const QString& label, int index) {
   if (!screen || !screen->scaffold()->isLandscape()) return false;
   screen->scaffold()->openPanelAtTab(index);
   return true;
+}
+
+// Taps the first card of the player's hand once the board has it: the seeded wild card or queen,
+// whose picker opens and waits (nothing is sent).
+bool tapFirstCard(QWidget* page) {
+  for (int attempt = 0; attempt < 40; ++attempt) {
+    auto* board = page ? page->findChild<SheddingCardBoard*>() : nullptr;
+    if (board && !board->handCards().isEmpty()) {
+      board->handCards().first()->tap();
+      render_steps::wait(100);
+      return true;
+    }
+    render_steps::wait(50);
+  }
+  return false;
+}
+
+RenderEntry cardTableEntry(const char* name, qint64 id, const char* type,
+                           RenderCoverage coverage = RenderCoverage::full) {
+  return RenderEntry{QString::fromLatin1(name),
+                     gameLocation(id),
+                     RenderAccount::leader,
+                     demoSession(id, QString::fromLatin1(type)),
+                     {},
+                     coverage};
 }
 
 }  // namespace multiplayer_routes_detail
@@ -188,7 +220,21 @@ QList<RenderEntry> multiplayerRenderEntries() {
         QStringLiteral("Lodě"), QStringLiteral("Rozmístění odesláno.\nČeká se na soupeře…")));
     return true;
   };
-  return {piskvorky, reversi,   mlyn,       vlciOvce, clovece, chat,  menu,
-          abandon,   rules,     invitation, finished, unknown, chess, promotion,
-          dama,      damaCzech, battleship, setup,    waiting};
+  RenderEntry uno = cardTableEntry("multiplayer-game-uno", kDemoUno, "uno");
+  RenderEntry unoColour =
+      cardTableEntry("multiplayer-game-uno-colour", kDemoUno, "uno", RenderCoverage::sheet);
+  unoColour.open = tapFirstCard;
+  RenderEntry prsi = cardTableEntry("multiplayer-game-prsi", kDemoPrsi, "prsi");
+  RenderEntry prsiPending = cardTableEntry("multiplayer-game-prsi-pending", kDemoPrsiPending,
+                                           "prsi", RenderCoverage::narrow);
+  RenderEntry prsiSuit =
+      cardTableEntry("multiplayer-game-prsi-suit", kDemoPrsi, "prsi", RenderCoverage::sheet);
+  prsiSuit.open = tapFirstCard;
+  RenderEntry poker = cardTableEntry("multiplayer-game-poker", kDemoPoker, "poker");
+  RenderEntry pokerOut = cardTableEntry("multiplayer-game-poker-seat-out", kDemoPokerSeatOut,
+                                        "poker", RenderCoverage::narrow);
+  return {piskvorky, reversi,  mlyn,       vlciOvce,   clovece,   chat,     menu,
+          abandon,   rules,    invitation, finished,   unknown,   chess,    promotion,
+          dama,      damaCzech, battleship, setup,     waiting,   uno,      unoColour,
+          prsi,      prsiPending, prsiSuit, poker,     pokerOut};
 }

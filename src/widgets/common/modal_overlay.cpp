@@ -100,7 +100,7 @@ void ModalOverlay::paintEvent(QPaintEvent*) {
 }
 
 void ModalOverlay::mousePressEvent(QMouseEvent* event) {
-  if (!panelGeometry().contains(event->position().toPoint()) && _dismissible) {
+  if (!panelGeometry().contains(event->position().toPoint()) && _dismissible && _scrimDismisses) {
     finish(std::nullopt);
     return;
   }

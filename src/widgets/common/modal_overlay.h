@@ -36,6 +36,8 @@ class ModalOverlay : public QWidget {
   // Whether a click on the scrim and Escape dismiss it (answering none). Default true.
   void setDismissible(bool dismissible) { _dismissible = dismissible; }
   bool isDismissible() const { return _dismissible; }
+  // Whether a click on the scrim dismisses it while Escape still does. Default true.
+  void setScrimDismisses(bool dismisses) { _scrimDismisses = dismisses; }
 
   // Ends the overlay with `value` (none when empty). Later calls do nothing.
   void finish(std::optional<QVariant> value);
@@ -79,5 +81,6 @@ class ModalOverlay : public QWidget {
 
   std::shared_ptr<State> _state = std::make_shared<State>();
   bool _dismissible = true;
+  bool _scrimDismisses = true;
   QPointer<QWidget> _previousFocus;
 };

@@ -10,6 +10,8 @@
 #include "widgets/multiplayer/boards/grid_boards.h"
 #include "widgets/multiplayer/boards/mlyn_board.h"
 #include "widgets/multiplayer/boards/vlci_ovce_board.h"
+#include "widgets/multiplayer/boards/poker_board.h"
+#include "widgets/multiplayer/boards/shedding_boards.h"
 
 GameBoardBuilder multiplayerBoardBuilder(const QString& gameType) {
   static const QHash<QString, GameBoardBuilder> builders = {
@@ -31,6 +33,12 @@ GameBoardBuilder multiplayerBoardBuilder(const QString& gameType) {
        [](const GameBoardParams& params) -> QWidget* { return new VlciOvceBoard(params); }},
       {QStringLiteral("clovece_nezlob_se"),
        [](const GameBoardParams& params) -> QWidget* { return new ClovecNezlobSeBoard(params); }},
+      {QStringLiteral("uno"),
+       [](const GameBoardParams& params) -> QWidget* { return new UnoBoard(params); }},
+      {QStringLiteral("prsi"),
+       [](const GameBoardParams& params) -> QWidget* { return new PrsiBoard(params); }},
+      {QStringLiteral("poker"),
+       [](const GameBoardParams& params) -> QWidget* { return new PokerBoard(params); }},
   };
   return builders.value(gameType);
 }

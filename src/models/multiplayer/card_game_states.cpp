@@ -1,0 +1,242 @@
+#include "models/multiplayer/card_game_states.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cmath>
+
+namespace card_game_states_detail {
+
+std::optional<QJsonObject> cardStateObject(const std::optional<QString>& state) {
+  if (!state) return std::nullopt;
+  const QJsonDocument document = QJsonDocument::fromJson(state->toUtf8());
+  if (!document.isObject()) return std::nullopt;
+  return document.object();
+}
+
+// A JSON number cut to a whole number; none for anything else or beyond a billion.
+std::optional<int> cardWholeNumber(const QJsonValue& value) {
+  if (!value.isDouble()) return std::nullopt;
+  const double number = std::trunc(value.toDouble());
+  if (!std::isfinite(number) || std::abs(number) > 1e9) return std::nullopt;
+  return static_cast<int>(number);
+}
+
+// Any JSON value as text: a string as it is, anything else in its compact JSON form.
+QString cardStateText(const QJsonValue& value) {
+  if (value.isString()) return value.toString();
+  if (value.isBool()) return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+  if (value.isDouble()) {
+    const double number = value.toDouble();
+    return number == std::trunc(number) && std::abs(number) < 1e15
+               ? QString::number(static_cast<qint64>(number))
+               : QString::number(number);
+  }
+  return QString::fromUtf8(
+      QJsonDocument::fromVariant(value.toVariant()).toJson(QJsonDocument::Compact));
+}
+
+template <typename Card>
+std::optional<QList<Card>> cardsOf(const QJsonValue& value, int limit) {
+  if (!value.isArray()) return std::nullopt;
+  const QJsonArray array = value.toArray();
+  if (array.size() > limit) return std::nullopt;
+  QList<Card> cards;
+  cards.reserve(array.size());
+  for (const QJsonValue& element : array) {
+    std::optional<Card> card = Card::fromJson(element);
+    if (!card) return std::nullopt;
+    cards.append(std::move(*card));
+  }
+  return cards;
+}
+
+template <typename Card>
+std::optional<HandVisibility<Card>> cardHandsOf(const QJsonObject& hands, const QString& ownRole,
+                                                int deckSize) {
+  HandVisibility<Card> out;
+  std::optional<QList<Card>> own = cardsOf<Card>(hands.value(ownRole), deckSize);
+  if (!own) return std::nullopt;
+  out.ownHand = std::move(*own);
+  // QJsonObject iterates by key; the server's order is the document's, which Qt does not keep, so
+  // the roles follow their names ("player1", "player2", …), the seat order the server gives them.
+  for (auto it = hands.begin(); it != hands.end(); ++it) {
+    if (it.key() == ownRole) continue;
+    if (it.value().isDouble()) {
+      const std::optional<int> count = cardWholeNumber(it.value());
+      if (!count || it.value().toDouble() != *count || *count < 0 || *count > deckSize)
+        return std::nullopt;
+      out.counts.append({it.key(), *count});
+      continue;
+    }
+    std::optional<QList<Card>> shown = cardsOf<Card>(it.value(), deckSize);
+    if (!shown) return std::nullopt;
+    out.counts.append({it.key(), static_cast<int>(shown->size())});
+    if (!out.revealed) out.revealed.emplace();
+    out.revealed->insert(it.key(), std::move(*shown));
+  }
+  return out;
+}
+
+std::optional<QMap<QString, int>> cardNumbersOf(const QJsonValue& value) {
+  if (!value.isObject()) return std::nullopt;
+  QMap<QString, int> out;
+  const QJsonObject object = value.toObject();
+  for (auto it = object.begin(); it != object.end(); ++it) {
+    const std::optional<int> number = cardWholeNumber(it.value());
+    if (!number) return std::nullopt;
+    out.insert(it.key(), *number);
+  }
+  return out;
+}
+
+std::optional<QMap<QString, bool>> cardFlagsOf(const QJsonValue& value) {
+  if (!value.isObject()) return std::nullopt;
+  QMap<QString, bool> out;
+  const QJsonObject object = value.toObject();
+  for (auto it = object.begin(); it != object.end(); ++it) {
+    if (!it.value().isBool()) return std::nullopt;
+    out.insert(it.key(), it.value().toBool());
+  }
+  return out;
+}
+
+}  // namespace card_game_states_detail
+using namespace card_game_states_detail;
+
+std::optional<PrsiCard> PrsiCard::fromJson(const QJsonValue& json) {
+  if (!json.isArray()) return std::nullopt;
+  const QJsonArray array = json.toArray();
+  if (array.size() != 2 || !array[0].isString() || !array[1].isString()) return std::nullopt;
+  return PrsiCard{array[0].toString(), array[1].toString()};
+}
+
+bool UnoCard::isWild() const {
+  return value == QStringLiteral("wild") || value == QStringLiteral("wild4");
+}
+
+std::optional<UnoCard> UnoCard::fromJson(const QJsonValue& json) {
+  if (!json.isArray()) return std::nullopt;
+  const QJsonArray array = json.toArray();
+  if (array.size() != 2 || !array[0].isString()) return std::nullopt;
+  if (array[1].isNull()) return UnoCard{array[0].toString(), std::nullopt};
+  if (!array[1].isString()) return std::nullopt;
+  return UnoCard{array[0].toString(), array[1].toString()};
+}
+
+std::optional<HandVisibility<PrsiCard>> parsePrsiHands(const QJsonObject& hands,
+                                                       const QString& ownRole, int deckSize) {
+  return cardHandsOf<PrsiCard>(hands, ownRole, deckSize);
+}
+
+std::optional<HandVisibility<UnoCard>> parseUnoHands(const QJsonObject& hands,
+                                                     const QString& ownRole, int deckSize) {
+  return cardHandsOf<UnoCard>(hands, ownRole, deckSize);
+}
+
+std::optional<PokerBoardState> PokerBoardState::parse(const std::optional<QString>& state,
+                                                      const std::optional<QString>& ownRole) {
+  const std::optional<QJsonObject> object = cardStateObject(state);
+  if (!object || !ownRole) return std::nullopt;
+  const auto key = [&](const char* name) { return object->value(QLatin1String(name)); };
+  PokerBoardState out;
+  if (!key("hands").isObject()) return std::nullopt;
+  std::optional<HandVisibility<PrsiCard>> hands =
+      parsePrsiHands(key("hands").toObject(), *ownRole, kHandSize);
+  if (!hands) return std::nullopt;
+  out.hands = std::move(*hands);
+  if (!key("phase").isString() || !key("dealerRole").isString()) return std::nullopt;
+  out.phase = key("phase").toString();
+  out.dealerRole = key("dealerRole").toString();
+  // Never shown, but a state without them is not one the server writes.
+  if (!cardWholeNumber(key("smallBlind")) || !cardFlagsOf(key("allIn"))) return std::nullopt;
+  const std::optional<int> bigBlind = cardWholeNumber(key("bigBlind"));
+  const std::optional<int> pot = cardWholeNumber(key("pot"));
+  const std::optional<int> handNumber = cardWholeNumber(key("handNumber"));
+  if (!bigBlind || !pot || !handNumber) return std::nullopt;
+  out.bigBlind = *bigBlind;
+  out.pot = *pot;
+  out.handNumber = *handNumber;
+  std::optional<QList<PrsiCard>> community = cardsOf<PrsiCard>(key("community"), kCommunitySize);
+  if (!community) return std::nullopt;
+  out.community = std::move(*community);
+  const std::optional<QMap<QString, int>> stacks = cardNumbersOf(key("stacks"));
+  const std::optional<QMap<QString, int>> bets = cardNumbersOf(key("bets"));
+  const std::optional<QMap<QString, bool>> folded = cardFlagsOf(key("folded"));
+  if (!stacks || !bets || !folded) return std::nullopt;
+  for (auto it = stacks->begin(); it != stacks->end(); ++it) out.stacks.append({it.key(), *it});
+  out.bets = *bets;
+  out.folded = *folded;
+  return out;
+}
+
+std::optional<int> PokerBoardState::stackOf(const QString& role) const {
+  for (const auto& [r, n] : stacks)
+    if (r == role) return n;
+  return std::nullopt;
+}
+
+std::optional<UnoBoardState> UnoBoardState::parse(const std::optional<QString>& state,
+                                                  const std::optional<QString>& ownRole) {
+  const std::optional<QJsonObject> object = cardStateObject(state);
+  if (!object || !ownRole) return std::nullopt;
+  UnoBoardState out;
+  const QJsonValue hands = object->value(QStringLiteral("hands"));
+  if (!hands.isObject()) return std::nullopt;
+  std::optional<HandVisibility<UnoCard>> visible =
+      parseUnoHands(hands.toObject(), *ownRole, kDeckSize);
+  if (!visible) return std::nullopt;
+  out.hands = std::move(*visible);
+  std::optional<QList<UnoCard>> discard =
+      cardsOf<UnoCard>(object->value(QStringLiteral("discard")), kDeckSize);
+  if (!discard) return std::nullopt;
+  out.discard = std::move(*discard);
+  const QJsonValue wild = object->value(QStringLiteral("wildColor"));
+  if (!wild.isUndefined() && !wild.isNull()) out.wildColor = cardStateText(wild);
+  const QJsonValue direction = object->value(QStringLiteral("direction"));
+  if (!direction.isUndefined() && !direction.isNull()) {
+    const std::optional<int> number = cardWholeNumber(direction);
+    if (!number) return std::nullopt;
+    out.direction = *number;
+  }
+  return out;
+}
+
+std::optional<UnoCard> UnoBoardState::topDiscard() const {
+  if (discard.isEmpty()) return std::nullopt;
+  return discard.last();
+}
+
+std::optional<PrsiBoardState> PrsiBoardState::parse(const std::optional<QString>& state,
+                                                    const std::optional<QString>& ownRole) {
+  const std::optional<QJsonObject> object = cardStateObject(state);
+  if (!object || !ownRole) return std::nullopt;
+  PrsiBoardState out;
+  const std::optional<int> deckSize = cardWholeNumber(object->value(QStringLiteral("deckSize")));
+  if (!deckSize || *deckSize < 0 || *deckSize > kLargestDeck) return std::nullopt;
+  out.deckSize = *deckSize;
+  const QJsonValue hands = object->value(QStringLiteral("hands"));
+  if (!hands.isObject()) return std::nullopt;
+  std::optional<HandVisibility<PrsiCard>> visible =
+      parsePrsiHands(hands.toObject(), *ownRole, out.deckSize);
+  if (!visible) return std::nullopt;
+  out.hands = std::move(*visible);
+  std::optional<QList<PrsiCard>> discard =
+      cardsOf<PrsiCard>(object->value(QStringLiteral("discard")), out.deckSize);
+  if (!discard) return std::nullopt;
+  out.discard = std::move(*discard);
+  const QJsonValue wish = object->value(QStringLiteral("wildSuit"));
+  if (!wish.isUndefined() && !wish.isNull()) out.wildSuit = cardStateText(wish);
+  const QJsonValue pending = object->value(QStringLiteral("pendingDraw"));
+  if (!pending.isUndefined()) {
+    const std::optional<int> number = cardWholeNumber(pending);
+    if (!number) return std::nullopt;
+    out.pendingDraw = *number;
+  }
+  return out;
+}
+
+std::optional<PrsiCard> PrsiBoardState::topDiscard() const {
+  if (discard.isEmpty()) return std::nullopt;
+  return discard.last();
+}
