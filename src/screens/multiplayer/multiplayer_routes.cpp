@@ -2,10 +2,16 @@
 
 #include "app/app_provider_registry.h"
 #include "providers/game_provider.h"
+#include "screens/multiplayer/game_setup_route_screen.h"
 #include "screens/multiplayer/multiplayer_game_screen.h"
+#include "screens/multiplayer/multiplayer_sessions_screen.h"
 #include "screens/placeholder_screen.h"
 #include "utils/spawn.h"
 #include "widgets/arcade/arcade_views.h"
+#include "widgets/multiplayer/boards/logik_board.h"
+#include "widgets/multiplayer/multiplayer_session_list.h"
+
+#include <QPushButton>
 
 namespace multiplayer_routes_detail {
 
@@ -48,6 +54,25 @@ bool showTab(QWidget* page, const QString& label, int index) {
   return true;
 }
 
+MultiplayerSessionList* sessionListIn(QWidget* page) {
+  return page ? page->findChild<MultiplayerSessionList*>() : nullptr;
+}
+
+// The demo's first session of that game and status, once the holder has it (the lists load after
+// their first frame).
+std::optional<GameSession> heldSession(const QString& type, const QString& status) {
+  AppProviderRegistry* registry = AppProviderRegistry::instance();
+  GameProvider* games = registry ? registry->read<GameProvider>() : nullptr;
+  if (!games) return std::nullopt;
+  for (int tries = 0; tries < 100; ++tries) {
+    for (const GameSession& held : games->sessions()) {
+      if (held.sGameType == type && held.sStatus == status) return held;
+    }
+    render_steps::wait(50);
+  }
+  return std::nullopt;
+}
+
 }  // namespace multiplayer_routes_detail
 using namespace multiplayer_routes_detail;
 
@@ -71,6 +96,34 @@ AppRoute multiplayerGameRoute() {
                     return new MultiplayerGameScreen(
                         MultiplayerGameScreen::Services::fromRegistry(), *session, highlight);
                   }};
+}
+
+AppRoute multiplayerSetupRoute() {
+  return AppRoute{QStringLiteral(":id/setup"), [](const RouteState& state) -> QWidget* {
+                    const qint64 id = state.intParam(QStringLiteral("id"));
+                    AppProviderRegistry* registry = AppProviderRegistry::instance();
+                    if (!registry) {
+                      return new PlaceholderScreen(
+                          QStringLiteral("GameSetupRouteScreen"),
+                          {{QStringLiteral("gameTypeId"), QString::number(id)}});
+                    }
+                    return new GameSetupRouteScreen(
+                        registry->read<GameProvider>(), id, [](const GameSession& session) {
+                          return new MultiplayerGameScreen(
+                              MultiplayerGameScreen::Services::fromRegistry(), session, false);
+                        });
+                  }};
+}
+
+AppRoute multiplayerSessionsRoute() {
+  return AppRoute{QStringLiteral("multiplayer"),
+                  [](const RouteState&) -> QWidget* {
+                    AppProviderRegistry* registry = AppProviderRegistry::instance();
+                    if (!registry)
+                      return new PlaceholderScreen(QStringLiteral("MultiplayerSessionsScreen"));
+                    return new MultiplayerSessionsScreen(registry->read<GameProvider>());
+                  },
+                  {multiplayerSetupRoute(), multiplayerGameRoute()}};
 }
 
 QList<RenderEntry> multiplayerRenderEntries() {
@@ -126,5 +179,62 @@ QList<RenderEntry> multiplayerRenderEntries() {
                       demoSession(99, QStringLiteral("x")),
                       {},
                       RenderCoverage::narrow};
-  return {piskvorky, reversi, chat, rules, menu, abandon, invitation, finished, unknown};
+  QList<RenderEntry> entries = {piskvorky, reversi,    chat,     rules,  menu,
+                                abandon,   invitation, finished, unknown};
+
+  const QString list = QStringLiteral("/home/games/multiplayer");
+  entries << RenderEntry{QStringLiteral("multiplayer-sessions"), list};
+  entries << RenderEntry{QStringLiteral("multiplayer-sessions-camper"),
+                         list,
+                         RenderAccount::camper,
+                         {},
+                         {},
+                         RenderCoverage::narrow};
+  RenderEntry filtered{QStringLiteral("multiplayer-sessions-filtered"), list};
+  filtered.coverage = RenderCoverage::narrow;
+  filtered.open = [](QWidget* page) {
+    MultiplayerSessionList* sessions = sessionListIn(page);
+    if (!sessions) return false;
+    // No demo game was abandoned: the filter leaves nothing.
+    sessions->setStatusFilter(QStringLiteral("abandoned"));
+    return true;
+  };
+  entries << filtered;
+  entries << clickingEntry(QStringLiteral("games-multiplayer-panel"), QStringLiteral("/home/games"),
+                           QStringLiteral("Korespondenční hry"));
+
+  RenderEntry setup{QStringLiteral("multiplayer-logik-setup"), list};
+  setup.open = [](QWidget*) {
+    const std::optional<GameSession> session =
+        heldSession(QStringLiteral("logik"), QStringLiteral("setup"));
+    AppRouter* router = AppRouter::instance();
+    if (!session || !router) return false;
+    router->push(gameLocation(session->nId) + QStringLiteral("/setup"));
+    render_steps::wait(200);
+    return true;
+  };
+  RenderEntry board{QStringLiteral("multiplayer-logik-board"), list};
+  board.open = [](QWidget*) {
+    const std::optional<GameSession> session =
+        heldSession(QStringLiteral("logik"), QStringLiteral("active"));
+    AppRouter* router = AppRouter::instance();
+    if (!session || !router) return false;
+    router->push(gameLocation(session->nId), std::any(*session));
+    render_steps::wait(300);
+    return true;
+  };
+  RenderEntry picker = board;
+  picker.name = QStringLiteral("multiplayer-logik-picker");
+  picker.coverage = RenderCoverage::sheet;
+  picker.open = [open = board.open](QWidget* page) {
+    if (!open(page)) return false;
+    QWidget* top = AppRouter::instance()->navigator()->topPage();
+    auto* row = top ? top->findChild<LogikPegRow*>() : nullptr;
+    if (!row || row->pegSlots().isEmpty()) return false;
+    row->pegSlots().first()->click();
+    render_steps::wait(300);
+    return true;
+  };
+  entries << setup << board << picker;
+  return entries;
 }

@@ -20,7 +20,7 @@
 #include "support/game_page_fixture.h"
 #include "widgets/arcade/arcade_views.h"
 
-namespace {
+namespace riruziru_page_test {
 
 using endpoint_test::reply;
 using testing_support::runTask;
@@ -310,4 +310,4 @@ TEST_F(RiruziruPageTest, ASavedRideThatCannotBeReadLeavesTheChooserAndTheSavedGa
       << "kept, to be offered again";
 }
 
-}  // namespace
+}  // namespace riruziru_page_test
