@@ -18,8 +18,8 @@ QCoro::Task<void> refreshQuietly(QPointer<GameProvider> games, qint64 id) {
 }
 }  // namespace
 
-GameSetupRouteScreen::GameSetupRouteScreen(GameProvider* games, qint64 sessionId,
-                                           GamePage gamePage, QWidget* parent)
+GameSetupRouteScreen::GameSetupRouteScreen(GameProvider* games, qint64 sessionId, GamePage gamePage,
+                                           QWidget* parent)
     : QWidget(parent), _games(games), _sessionId(sessionId), _gamePage(std::move(gamePage)) {
   setObjectName(QStringLiteral("gameSetupRouteScreen"));
   _layout = new QVBoxLayout(this);

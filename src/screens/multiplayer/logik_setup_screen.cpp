@@ -1,5 +1,6 @@
 #include "screens/multiplayer/logik_setup_screen.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -36,8 +37,8 @@ void replaceOnNavigator(QWidget* widget, std::optional<GameSession> session) {
   QString location;
   if (session) {
     if (!AppProviderRegistry::instance()) return;
-    page = new MultiplayerGameScreen(MultiplayerGameScreen::Services::fromRegistry(), *session,
-                                     false);
+    page =
+        new MultiplayerGameScreen(MultiplayerGameScreen::Services::fromRegistry(), *session, false);
     location = QStringLiteral("/home/games/multiplayer/%1").arg(session->nId);
   } else {
     page = new WaitingForOpponentScreen(QStringLiteral("Logik"), LogikSetupScreen::instruction());
@@ -57,7 +58,7 @@ void replaceOnNavigator(QWidget* widget, std::optional<GameSession> session) {
 
 QString LogikSetupScreen::instruction() {
   return setupText("Vyber 4 barvy pro svůj tajný kód. Soupeř ho bude hádat.",
-              "Pick 4 colors for your secret code. Your opponent will try to guess it.");
+                   "Pick 4 colors for your secret code. Your opponent will try to guess it.");
 }
 
 LogikSetupScreen::LogikSetupScreen(GameProvider* games, qint64 sessionId, Replace replace,
@@ -71,14 +72,15 @@ LogikSetupScreen::LogikSetupScreen(GameProvider* games, qint64 sessionId, Replac
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(16, 16, 16, 16);
   column->setSpacing(16);
-  auto* text = new QLabel(instruction(), body);
+  auto* text = new QLabel(body);
+  _instruction = text;
   text->setObjectName(QStringLiteral("logikInstruction"));
   text->setAlignment(Qt::AlignCenter);
   text->setWordWrap(true);
   column->addWidget(text);
   _rowHolder = new QVBoxLayout;
   column->addLayout(_rowHolder);
-  _shuffle = new QPushButton(setupText("Namíchat náhodně", "Random"), body);
+  _shuffle = new QPushButton(body);
   _shuffle->setObjectName(QStringLiteral("logikShuffle"));
   _shuffle->setIcon(makeMaterialIcon(u"shuffle", Theme::instance().colors().primary));
   _shuffle->setProperty("variant", QStringLiteral("outlined"));
@@ -90,12 +92,26 @@ LogikSetupScreen::LogikSetupScreen(GameProvider* games, qint64 sessionId, Replac
   connect(_confirm, &QPushButton::clicked, this,
           [this] { spawn(confirm(), QStringLiteral("LogikSetupScreen.confirm")); });
   column->addWidget(_confirm);
-  auto* scaffold = new CollapsibleHeaderScaffold(setupText("Zvol svůj kód", "Choose your code"), body,
-                                                 this);
+  _scaffold = new CollapsibleHeaderScaffold(QString(), body, this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(scaffold);
+  layout->addWidget(_scaffold);
+  _retranslate();
   _rebuild();
+}
+
+void LogikSetupScreen::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::LanguageChange) {
+    _retranslate();
+    _rebuild();
+  }
+}
+
+void LogikSetupScreen::_retranslate() {
+  _scaffold->setTitle(setupText("Zvol svůj kód", "Choose your code"));
+  _instruction->setText(instruction());
+  _shuffle->setText(setupText("Namíchat náhodně", "Random"));
 }
 
 bool LogikSetupScreen::_isComplete() const {
@@ -130,7 +146,8 @@ void LogikSetupScreen::_rebuild() {
   _rowHolder->addWidget(_row);
   _shuffle->setEnabled(!_sending);
   _confirm->setEnabled(_isComplete() && !_sending);
-  _confirm->setText(_sending ? setupText("Odesílám…", "Sending…") : setupText("Potvrdit kód", "Confirm code"));
+  _confirm->setText(_sending ? setupText("Odesílám…", "Sending…")
+                             : setupText("Potvrdit kód", "Confirm code"));
 }
 
 QCoro::Task<void> LogikSetupScreen::confirm() {

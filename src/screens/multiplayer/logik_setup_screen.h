@@ -37,8 +37,12 @@ class LogikSetupScreen : public QWidget {
   QPushButton* shuffleButton() const { return _shuffle; }
   LogikPegRow* pegRow() const { return _row; }
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
   void _rebuild();
+  void _retranslate();
   bool _isComplete() const;
 
   QPointer<GameProvider> _games;
@@ -50,4 +54,6 @@ class LogikSetupScreen : public QWidget {
   LogikPegRow* _row = nullptr;
   QPushButton* _shuffle = nullptr;
   QPushButton* _confirm = nullptr;
+  class QLabel* _instruction = nullptr;
+  class CollapsibleHeaderScaffold* _scaffold = nullptr;
 };

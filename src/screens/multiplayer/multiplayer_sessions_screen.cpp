@@ -41,7 +41,10 @@ MultiplayerSessionsScreen::MultiplayerSessionsScreen(GameProvider* games, GamePa
 
   _refresh = new QToolButton;
   _refresh->setObjectName(QStringLiteral("multiplayerRefresh"));
-  _refresh->setIcon(makeMaterialIcon(u"refresh", Theme::instance().colors().onSurface));
+  const auto paintIcons = [this] {
+    _refresh->setIcon(makeMaterialIcon(u"refresh", Theme::instance().colors().onSurface));
+    _create->setIcon(makeMaterialIcon(u"add", Theme::instance().colors().onPrimaryContainer));
+  };
   connect(_refresh, &QToolButton::clicked, this,
           [this] { spawn(_list->refresh(), QStringLiteral("MultiplayerSessionsScreen.refresh")); });
   _scaffold->setActions({_refresh});
@@ -53,7 +56,8 @@ MultiplayerSessionsScreen::MultiplayerSessionsScreen(GameProvider* games, GamePa
   _create = new QPushButton;
   _create->setObjectName(QStringLiteral("multiplayerCreate"));
   _create->setProperty("variant", QStringLiteral("fab"));
-  _create->setIcon(makeMaterialIcon(u"add", Theme::instance().colors().onPrimaryContainer));
+  paintIcons();
+  connect(&Theme::instance(), &Theme::changed, this, paintIcons);
   // The create-game dialog is not here yet; the button says so by being off.
   _create->setEnabled(false);
   _scaffold->setFloatingActionButton(_create);

@@ -37,17 +37,21 @@ MultiplayerRightPanel::MultiplayerRightPanel(GameProvider* games, GamePagePush p
   font.setBold(true);
   title->setFont(font);
   headerRow->addWidget(title, 1);
-  const QColor ink = Theme::instance().colors().onSurface;
   _refresh = new QToolButton(header);
   _refresh->setObjectName(QStringLiteral("multiplayerPanelRefresh"));
-  _refresh->setIcon(makeMaterialIcon(u"refresh", ink, 20));
   _refresh->setToolTip(QStringLiteral("Obnovit"));
   _refresh->setAccessibleName(_refresh->toolTip());
   _create = new QToolButton(header);
   _create->setObjectName(QStringLiteral("multiplayerPanelCreate"));
-  _create->setIcon(makeMaterialIcon(u"add", ink, 20));
   _create->setToolTip(QStringLiteral("Nová hra"));
   _create->setAccessibleName(_create->toolTip());
+  const auto paintIcons = [this] {
+    const QColor ink = Theme::instance().colors().onSurface;
+    _refresh->setIcon(makeMaterialIcon(u"refresh", ink, 20));
+    _create->setIcon(makeMaterialIcon(u"add", ink, 20));
+  };
+  paintIcons();
+  connect(&Theme::instance(), &Theme::changed, this, paintIcons);
   headerRow->addWidget(_refresh);
   headerRow->addWidget(_create);
   layout->addWidget(header);

@@ -21,6 +21,7 @@
 #include "utils/spawn.h"
 #include "widgets/common/button_kind.h"
 #include "widgets/common/chip.h"
+#include "widgets/common/flow_layout.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/list_rows.h"
 #include "widgets/common/progress_ring.h"
@@ -80,8 +81,8 @@ class SessionCardDelegate : public ThemedRowDelegate {
   void paintRow(QPainter* painter, const QStyleOptionViewItem& option, const QRect&,
                 const QModelIndex& index, const ColorScheme& colors) const override {
     painter->setRenderHint(QPainter::Antialiasing);
-    const QRect card =
-        option.rect.adjusted(kSidePadding, kSessionCardGap / 2, -kSidePadding, -kSessionCardGap / 2);
+    const QRect card = option.rect.adjusted(kSidePadding, kSessionCardGap / 2, -kSidePadding,
+                                            -kSessionCardGap / 2);
     QPainterPath path;
     path.addRoundedRect(QRectF(card), 12, 12);
     painter->fillPath(path, tinted(colors.surfaceContainerLow, option, colors));
@@ -223,7 +224,8 @@ QString multiplayerInvitationText(const GameInvitation& invitation) {
 QString multiplayerErrorMessage(const QString& error, bool panel) {
   const bool offline = error.contains(QStringLiteral("Socket")) ||
                        (!panel && error.contains(QStringLiteral("offline")));
-  if (panel) return offline ? QStringLiteral("Připoj se k internetu") : QStringLiteral("Chyba: ") + error;
+  if (panel)
+    return offline ? QStringLiteral("Připoj se k internetu") : QStringLiteral("Chyba: ") + error;
   return offline ? listText("Připoj se k internetu", "Connect to the internet")
                  : listText("Chyba: ", "Error: ") + error;
 }
@@ -285,8 +287,7 @@ void MultiplayerSessionFilter::setFilters(std::optional<QString> status,
 bool MultiplayerSessionFilter::filterAcceptsRow(int sourceRow,
                                                 const QModelIndex& sourceParent) const {
   const QModelIndex row = sourceModel()->index(sourceRow, 0, sourceParent);
-  if (_status && row.data(MultiplayerSessionModel::StatusRole).toString() != *_status)
-    return false;
+  if (_status && row.data(MultiplayerSessionModel::StatusRole).toString() != *_status) return false;
   return !_gameType || row.data(MultiplayerSessionModel::TypeRole).toString() == *_gameType;
 }
 
@@ -302,19 +303,12 @@ bool MultiplayerSessionFilter::lessThan(const QModelIndex& left, const QModelInd
 // ----- filter bar -----
 
 namespace {
-QWidget* filterChipRow(QWidget* parent, QHBoxLayout** layout) {
-  auto* scroll = new QScrollArea(parent);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* row = new QWidget(scroll);
-  *layout = new QHBoxLayout(row);
+// A row of chips that wraps onto the next line where the width runs out.
+QWidget* filterChipRow(QWidget* parent, FlowLayout** layout) {
+  auto* row = new QWidget(parent);
+  *layout = new FlowLayout(row, 8);
   (*layout)->setContentsMargins(16, 2, 16, 2);
-  (*layout)->setSpacing(8);
-  scroll->setWidget(row);
-  scroll->setFixedHeight(40);
-  return scroll;
+  return row;
 }
 }  // namespace
 
@@ -323,11 +317,11 @@ MultiplayerFilterBar::MultiplayerFilterBar(QWidget* parent) : QWidget(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  QHBoxLayout* statuses = nullptr;
-  QHBoxLayout* types = nullptr;
+  FlowLayout* statuses = nullptr;
+  FlowLayout* types = nullptr;
   layout->addWidget(filterChipRow(this, &statuses));
   layout->addWidget(filterChipRow(this, &types));
-  const auto add = [](QHBoxLayout* row, QList<std::pair<QString, Chip*>>& chips,
+  const auto add = [](FlowLayout* row, QList<std::pair<QString, Chip*>>& chips,
                       const QString& value) {
     auto* chip = new Chip;
     chip->setCheckable(true);
@@ -357,8 +351,6 @@ MultiplayerFilterBar::MultiplayerFilterBar(QWidget* parent) : QWidget(parent) {
       setFilters(_status, _gameType);
     });
   }
-  statuses->addStretch(1);
-  types->addStretch(1);
   retranslate();
   setFilters(std::nullopt, std::nullopt);
 }
@@ -379,6 +371,9 @@ void MultiplayerFilterBar::setFilters(const std::optional<QString>& status,
     chip->setChecked(value.isEmpty() ? !status : status == value);
   for (const auto& [value, chip] : _typeChips)
     chip->setChecked(value.isEmpty() ? !gameType : gameType == value);
+  // A chosen chip is wider by its check mark: the rows are laid out again.
+  for (const auto& [value, chip] : _statusChips) chip->updateGeometry();
+  for (const auto& [value, chip] : _typeChips) chip->updateGeometry();
 }
 
 Chip* MultiplayerFilterBar::statusChip(const QString& value) const {
@@ -412,9 +407,9 @@ MultiplayerSessionList::MultiplayerSessionList(Flavor flavor, GameProvider* game
   _error->setObjectName(QStringLiteral("multiplayerError"));
   auto* errorLayout = new QVBoxLayout(_error);
   errorLayout->addStretch(1);
-  errorLayout->addWidget(new MaterialIconLabel(QStringLiteral("wifi_off"), 48,
-                                               QColor(0xFF, 0x98, 0x00), _error),
-                         0, Qt::AlignHCenter);
+  errorLayout->addWidget(
+      new MaterialIconLabel(QStringLiteral("wifi_off"), 48, QColor(0xFF, 0x98, 0x00), _error), 0,
+      Qt::AlignHCenter);
   _errorMessage = new QLabel(_error);
   _errorMessage->setAlignment(Qt::AlignCenter);
   _errorMessage->setWordWrap(true);
@@ -436,7 +431,7 @@ MultiplayerSessionList::MultiplayerSessionList(Flavor flavor, GameProvider* game
   auto* invitations = new QVBoxLayout(_invitations);
   invitations->setContentsMargins(0, 0, 0, 0);
   invitations->addWidget(sessionSectionHeader(_invitations, &_invitationsTitle, &_invitationsBadge,
-                                       flavor == Flavor::panel));
+                                              flavor == Flavor::panel));
   _invitationRows = new QVBoxLayout;
   _invitationRows->setContentsMargins(16, 0, 16, 0);
   invitations->addLayout(_invitationRows);
@@ -451,8 +446,8 @@ MultiplayerSessionList::MultiplayerSessionList(Flavor flavor, GameProvider* game
   connect(_filterBar, &MultiplayerFilterBar::typeChanged, this,
           [this](std::optional<QString> type) { setTypeFilter(std::move(type)); });
   content->addWidget(_filterBar);
-  content->addWidget(sessionSectionHeader(_content, &_sessionsTitle, &_sessionsBadge,
-                                   flavor == Flavor::panel));
+  content->addWidget(
+      sessionSectionHeader(_content, &_sessionsTitle, &_sessionsBadge, flavor == Flavor::panel));
 
   _model = new MultiplayerSessionModel(this);
   _filter = new MultiplayerSessionFilter(this);
@@ -482,8 +477,8 @@ MultiplayerSessionList::MultiplayerSessionList(Flavor flavor, GameProvider* game
   _empty->setObjectName(QStringLiteral("multiplayerEmpty"));
   auto* empty = new QVBoxLayout(_empty);
   empty->setContentsMargins(16, 32, 16, 32);
-  empty->addWidget(new MaterialIconLabel(QStringLiteral("sports_esports"), 48, kStatusGrey, _empty), 0,
-                   Qt::AlignHCenter);
+  empty->addWidget(new MaterialIconLabel(QStringLiteral("sports_esports"), 48, kStatusGrey, _empty),
+                   0, Qt::AlignHCenter);
   _emptyTitle = new QLabel(_empty);
   _emptyTitle->setAlignment(Qt::AlignCenter);
   _emptyTitle->setWordWrap(true);
@@ -522,8 +517,7 @@ void MultiplayerSessionList::openSession(const GameSession& session, bool highli
   }
 }
 
-QCoro::Task<void> MultiplayerSessionList::handleInvitation(GameInvitation invitation,
-                                                           bool accept) {
+QCoro::Task<void> MultiplayerSessionList::handleInvitation(GameInvitation invitation, bool accept) {
   QPointer<MultiplayerSessionList> self(this);
   QPointer<GameProvider> games = _games;
   if (!games) co_return;
@@ -531,8 +525,8 @@ QCoro::Task<void> MultiplayerSessionList::handleInvitation(GameInvitation invita
   try {
     co_await games->respondToInvitation(invitation.nSessionId, accept);
   } catch (const std::exception& error) {
-    if (self) failure = _flavor == Flavor::panel ? QString::fromUtf8(error.what())
-                                                 : describeError(error);
+    if (self)
+      failure = _flavor == Flavor::panel ? QString::fromUtf8(error.what()) : describeError(error);
   }
   if (!self || !self->isVisible()) co_return;
   if (failure) {
@@ -594,9 +588,9 @@ void MultiplayerSessionList::_rebuild() {
   _sessionsBadge->setCount(shown);
   _list->setVisible(shown > 0);
   _empty->setVisible(shown == 0);
-  _emptyTitle->setText(sessions.isEmpty()
-                           ? _text("Žádné hry", "No games")
-                           : _text("Žádné hry pro zvolený filtr", "No games for the selected filter"));
+  _emptyTitle->setText(sessions.isEmpty() ? _text("Žádné hry", "No games")
+                                          : _text("Žádné hry pro zvolený filtr",
+                                                  "No games for the selected filter"));
   _emptyHint->setText(_text("Vytvoř novou hru tlačítkem +", "Create a new game with the + button"));
   _emptyHint->setVisible(sessions.isEmpty());
   _fitList();
@@ -678,6 +672,4 @@ QString MultiplayerSessionList::errorText() const {
   return _stack->currentWidget() == _error ? _errorMessage->text() : QString();
 }
 
-bool MultiplayerSessionList::isSpinnerShown() const {
-  return _stack->currentWidget() == _spinner;
-}
+bool MultiplayerSessionList::isSpinnerShown() const { return _stack->currentWidget() == _spinner; }

@@ -54,7 +54,8 @@ TEST(LogikBoardState, ReadsWhatTheServerSendsAndRefusesWhatNoGameHas) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(LogikBoardState::parse(QString::fromLatin1(row.text)).has_value(), row.readable);
   }
-  const std::optional<LogikBoardState> full = LogikBoardState::parse(QString::fromLatin1(rows[0].text));
+  const std::optional<LogikBoardState> full =
+      LogikBoardState::parse(QString::fromLatin1(rows[0].text));
   ASSERT_TRUE(full);
   EXPECT_EQ(full->secret, (QList<int>{1, 2, 3, 4}));
   ASSERT_EQ(full->guesses.size(), 1);
@@ -124,8 +125,8 @@ TEST_F(LogikBoardTest, HistoriesShowTheNewestFirstUnderTheCodeAndADashForNone) {
       R"({"guesses":[{"guess":[1,2,3,4],"black":2,"white":1},{"guess":[5,5,6,6],"black":0,"white":0}]})");
   const QString mine = QStringLiteral(R"({"secret":[1,1,2,2],"guesses":[]})");
   LogikBoard* view = board(params(false, mine, theirs));
-  EXPECT_EQ(view->panelLines(0), (QStringList{QStringLiteral("5,5,6,6 0/0"),
-                                              QStringLiteral("1,2,3,4 2/1")}));
+  EXPECT_EQ(view->panelLines(0),
+            (QStringList{QStringLiteral("5,5,6,6 0/0"), QStringLiteral("1,2,3,4 2/1")}));
   EXPECT_EQ(view->panelLines(1), (QStringList{QStringLiteral("1,1,2,2"), QStringLiteral("—")}));
   view->setParams(params(false, QStringLiteral(R"({"secret":[1,2,3,9]})"), std::nullopt));
   EXPECT_EQ(view->panelLines(0), QStringList{QStringLiteral("—")});
@@ -203,8 +204,8 @@ class LogikSetupTest : public ::testing::Test {
 };
 
 TEST_F(LogikSetupTest, TheCodeGoesOutOnceCompleteAndTheGamePageFollows) {
-  const GameSession game = runTask(me->games->createSession(
-      Json::object(), QStringLiteral("logik"), QStringLiteral("random"), {0}));
+  const GameSession game = runTask(me->games->createSession(Json::object(), QStringLiteral("logik"),
+                                                            QStringLiteral("random"), {0}));
   ASSERT_EQ(game.sStatus, QStringLiteral("setup"));
   LogikSetupScreen* page = open(game.nId);
   EXPECT_FALSE(page->confirmButton()->isEnabled());

@@ -58,13 +58,14 @@ TEST(MultiplayerSessionViews, StatusLabelsAndColoursWithUnknownOnGrey) {
     QRgb color;
   };
   const Row rows[] = {
-      {"waiting", "Čeká", 0xFF9800},   {"setup", "Rozmísťování", 0x2196F3},
-      {"active", "Probíhá", 0x4CAF50}, {"finished", "Ukončeno", 0x9E9E9E},
+      {"waiting", "Čeká", 0xFF9800},       {"setup", "Rozmísťování", 0x2196F3},
+      {"active", "Probíhá", 0x4CAF50},     {"finished", "Ukončeno", 0x9E9E9E},
       {"abandoned", "Opuštěno", 0xF44336}, {"paused", "paused", 0x9E9E9E},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.status);
-    EXPECT_EQ(multiplayerStatusLabel(QString::fromLatin1(row.status)), QString::fromUtf8(row.label));
+    EXPECT_EQ(multiplayerStatusLabel(QString::fromLatin1(row.status)),
+              QString::fromUtf8(row.label));
     EXPECT_EQ(multiplayerStatusColor(QString::fromLatin1(row.status)).rgb() & 0xFFFFFF, row.color);
   }
 }
@@ -133,9 +134,9 @@ TEST(MultiplayerSessionViews, OfflineCountsAsTheLostConnectionOnlyOnThePage) {
 
 TEST(MultiplayerSessionViews, TheProxyShowsWhatFilterMultiplayerSessionsGives) {
   const QList<GameSession> sessions = {
-      session(1, "chess", "active"),          session(2, "piskvorky", "active", true),
-      session(3, "chess", "finished"),        session(4, "chess", "waiting", true),
-      session(5, "reversi", "abandoned"),     session(6, "chess", "active", true),
+      session(1, "chess", "active"),      session(2, "piskvorky", "active", true),
+      session(3, "chess", "finished"),    session(4, "chess", "waiting", true),
+      session(5, "reversi", "abandoned"), session(6, "chess", "active", true),
   };
   MultiplayerSessionModel model;
   model.setSessions(sessions);
@@ -278,7 +279,8 @@ TEST_F(MultiplayerSessionListTest, TappingASessionOpensItsSetupOrItsGamePage) {
   sorted.sort();
   expected.sort();
   EXPECT_EQ(sorted, expected);
-  const qsizetype game = opened.indexOf(QStringLiteral("/home/games/multiplayer/%1").arg(chess.nId));
+  const qsizetype game =
+      opened.indexOf(QStringLiteral("/home/games/multiplayer/%1").arg(chess.nId));
   ASSERT_GE(game, 0);
   EXPECT_EQ(openedWith[game], chess.nId) << "the game page gets the session";
 }

@@ -122,6 +122,8 @@ void LogikPegDot::paintEvent(QPaintEvent*) {
 LogikPegRow::LogikPegRow(QList<std::optional<int>> values, bool enabled, Changed onChanged,
                          QWidget* parent)
     : QWidget(parent), _enabled(enabled), _onChanged(std::move(onChanged)) {
+  // As tall as its pegs: a column around it must not squeeze them.
+  setFixedHeight(52);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
@@ -136,8 +138,7 @@ LogikPegRow::LogikPegRow(QList<std::optional<int>> values, bool enabled, Changed
     auto* inner = new QHBoxLayout(button);
     inner->setContentsMargins(4, 4, 4, 4);
     inner->addWidget(new LogikPegDot(values[slot], 44, button));
-    button->setAccessibleName(
-        values[slot] ? QString::number(*values[slot]) : QStringLiteral("?"));
+    button->setAccessibleName(values[slot] ? QString::number(*values[slot]) : QStringLiteral("?"));
     connect(button, &QPushButton::clicked, this, [this, slot] {
       spawn(pick(slot), QStringLiteral("LogikPegRow.pick"), ErrorKind::caught);
     });
@@ -211,11 +212,12 @@ void LogikBoard::_rebuild() {
   _lines.clear();
   if (_params.canAct) {
     QPointer<LogikBoard> self(this);
-    _row = new LogikPegRow(_guess, true,
-                           [self](int slot, int colour) {
-                             if (self) self->setSlot(slot, colour);
-                           },
-                           _content);
+    _row = new LogikPegRow(
+        _guess, true,
+        [self](int slot, int colour) {
+          if (self) self->setSlot(slot, colour);
+        },
+        _content);
     _layout->addWidget(_row);
     _layout->addSpacing(8);
     _submit = new QPushButton(logikText("Odeslat hádanku", "Submit guess"), _content);
