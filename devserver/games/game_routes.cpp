@@ -44,6 +44,9 @@ struct Player {
   qint64 personId = 0;  // 0: the bot
   QString name;
   QString status;  // "joined", "invited", "declined"
+  // A player of another server: their id there. The stand-in has no second server to ask, so the
+  // seat is played by its bot.
+  std::optional<qint64> remotePersonId;
 };
 
 struct Session {
@@ -105,11 +108,16 @@ Json render(const Session& session, qint64 viewer) {
   Json players = Json::array();
   for (int i = 0; i < session.players.size(); ++i) {
     const Player& p = session.players[i];
-    players.push_back(Json{{"nPersonId", p.personId},
-                           {"sDisplayName", p.name.toStdString()},
-                           {"sRole", roles.value(i).toStdString()},
-                           {"nOrder", i + 1},
-                           {"sStatus", p.status.toStdString()}});
+    Json player{{"nPersonId", p.personId},
+                {"sDisplayName", p.name.toStdString()},
+                {"sRole", roles.value(i).toStdString()},
+                {"nOrder", i + 1},
+                {"sStatus", p.status.toStdString()}};
+    if (p.remotePersonId) {
+      player["bIsRemote"] = true;
+      player["nRemotePersonId"] = *p.remotePersonId;
+    }
+    players.push_back(std::move(player));
   }
   const bool myTurn = current && *current == viewer;
   const int viewerRole = roleOf(session, viewer);
@@ -267,7 +275,22 @@ QHttpServerResponse createSession(DevServer& server, GameState& state, const Dev
   const auto list = body->find("opponents");
   if (list == body->end() || !list->is_array())
     return errorResponse(422, QStringLiteral("opponents must be a list"));
+  // Seats of remote players (by their index among the players) with their id and name.
+  QHash<int, std::pair<qint64, QString>> remote;
   for (const Json& o : *list) {
+    if (o.is_object() && o.value("type", "") == "remote") {
+      const std::optional<qint64> serverId = intMember(o, "serverId");
+      const std::optional<qint64> personId = intMember(o, "remotePersonId");
+      const QString nickname = textMember(o, "sNickname").value_or(QString());
+      const QString name = textMember(o, "sName").value_or(QString()) + u' ' +
+                           textMember(o, "sSurname").value_or(QString());
+      if (!serverId || *serverId <= 0 || !personId || *personId <= 0)
+        return errorResponse(422, QStringLiteral("Vzdálený soupeř potřebuje server a hráče"));
+      remote.insert(static_cast<int>(opponents.size()) + 1,
+                    {*personId, nickname.isEmpty() ? name.trimmed() : nickname});
+      opponents << 0;  // the bot plays the remote seat
+      continue;
+    }
     if (!o.is_object() || o.value("type", "") != "local" || !intMember(o, "personId"))
       return errorResponse(422, QStringLiteral("Soupeř musí být místní hráč"));
     opponents << o["personId"].get<qint64>();
@@ -276,7 +299,13 @@ QHttpServerResponse createSession(DevServer& server, GameState& state, const Dev
   const std::optional<qint64> id = openGameSession(
       server, state, user->id, *type, opponents, config == body->end() ? Json::object() : *config);
   if (!id) return errorResponse(422, QStringLiteral("Hru nelze založit"));
-  return jsonResponse({{"data", render(state.sessions[*id], user->id)}}, 201);
+  Session& created = state.sessions[*id];
+  for (auto it = remote.cbegin(); it != remote.cend(); ++it) {
+    Player& seat = created.players[it.key()];
+    seat.remotePersonId = it.value().first;
+    seat.name = it.value().second;
+  }
+  return jsonResponse({{"data", render(created, user->id)}}, 201);
 }
 
 QHttpServerResponse respond(DevServer& server, GameState& state, const DevRequest& request) {
@@ -569,6 +598,8 @@ void seedDemoGames(DevServer& server, GameState& state, GameChats& chats) {
     table["hands"]["player3"] = Json::array();
     table["folded"]["player3"] = true;
   });
+  // A code-breaking game against the bot still waiting for the leader's code.
+  openGameSession(server, state, leader, QStringLiteral("logik"), {0}, Json::object());
 }
 
 }  // namespace game_routes_detail

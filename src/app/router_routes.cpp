@@ -115,19 +115,9 @@ const QStringList& arcadeGameSegments() {
 }
 
 QList<AppRoute> homeRoutes() {
-  const auto withId = [](const QString& path, const QString& screen, const QString& argument,
-                         const QString& param) {
-    return AppRoute{path, [=](const RouteState& state) {
-                      return placeholder(screen, {{argument, intText(state, param)}});
-                    }};
-  };
-
   QList<AppRoute> games = {
       qrGamesRoute(),
-      plain(QStringLiteral("multiplayer"), QStringLiteral("MultiplayerSessionsScreen"),
-            {withId(QStringLiteral(":id/setup"), QStringLiteral("GameSetupRouteScreen"),
-                    QStringLiteral("gameTypeId"), QStringLiteral("id")),
-             multiplayerGameRoute()}),
+      multiplayerSessionsRoute(),
   };
   for (const QString& segment : arcadeGameSegments())
     games << arcadeGameRoute(segment, [segment] { return arcadeGamePlaceholder(segment); });

@@ -4,13 +4,19 @@
 #include "navigation/app_navigator.h"
 #include "providers/game_provider.h"
 #include "screens/multiplayer/battleship_setup_screen.h"
+#include "screens/multiplayer/game_setup_route_screen.h"
 #include "screens/multiplayer/multiplayer_game_screen.h"
+#include "screens/multiplayer/multiplayer_sessions_screen.h"
 #include "screens/multiplayer/waiting_for_opponent_screen.h"
 #include "screens/placeholder_screen.h"
 #include "utils/spawn.h"
 #include "widgets/arcade/arcade_views.h"
 #include "widgets/multiplayer/boards/chess_board.h"
+#include "widgets/multiplayer/boards/logik_board.h"
 #include "widgets/multiplayer/boards/shedding_boards.h"
+#include "widgets/multiplayer/multiplayer_session_list.h"
+
+#include <QPushButton>
 
 namespace multiplayer_routes_detail {
 
@@ -91,6 +97,25 @@ RenderEntry cardTableEntry(const char* name, qint64 id, const char* type,
                      coverage};
 }
 
+MultiplayerSessionList* sessionListIn(QWidget* page) {
+  return page ? page->findChild<MultiplayerSessionList*>() : nullptr;
+}
+
+// The demo's first session of that game and status, once the holder has it (the lists load after
+// their first frame).
+std::optional<GameSession> heldSession(const QString& type, const QString& status) {
+  AppProviderRegistry* registry = AppProviderRegistry::instance();
+  GameProvider* games = registry ? registry->read<GameProvider>() : nullptr;
+  if (!games) return std::nullopt;
+  for (int tries = 0; tries < 100; ++tries) {
+    for (const GameSession& held : games->sessions()) {
+      if (held.sGameType == type && held.sStatus == status) return held;
+    }
+    render_steps::wait(50);
+  }
+  return std::nullopt;
+}
+
 }  // namespace multiplayer_routes_detail
 using namespace multiplayer_routes_detail;
 
@@ -114,6 +139,34 @@ AppRoute multiplayerGameRoute() {
                     return new MultiplayerGameScreen(
                         MultiplayerGameScreen::Services::fromRegistry(), *session, highlight);
                   }};
+}
+
+AppRoute multiplayerSetupRoute() {
+  return AppRoute{QStringLiteral(":id/setup"), [](const RouteState& state) -> QWidget* {
+                    const qint64 id = state.intParam(QStringLiteral("id"));
+                    AppProviderRegistry* registry = AppProviderRegistry::instance();
+                    if (!registry) {
+                      return new PlaceholderScreen(
+                          QStringLiteral("GameSetupRouteScreen"),
+                          {{QStringLiteral("gameTypeId"), QString::number(id)}});
+                    }
+                    return new GameSetupRouteScreen(
+                        registry->read<GameProvider>(), id, [](const GameSession& session) {
+                          return new MultiplayerGameScreen(
+                              MultiplayerGameScreen::Services::fromRegistry(), session, false);
+                        });
+                  }};
+}
+
+AppRoute multiplayerSessionsRoute() {
+  return AppRoute{QStringLiteral("multiplayer"),
+                  [](const RouteState&) -> QWidget* {
+                    AppProviderRegistry* registry = AppProviderRegistry::instance();
+                    if (!registry)
+                      return new PlaceholderScreen(QStringLiteral("MultiplayerSessionsScreen"));
+                    return new MultiplayerSessionsScreen(registry->read<GameProvider>());
+                  },
+                  {multiplayerSetupRoute(), multiplayerGameRoute()}};
 }
 
 QList<RenderEntry> multiplayerRenderEntries() {
@@ -201,9 +254,9 @@ QList<RenderEntry> multiplayerRenderEntries() {
                          demoSession(kDemoBattleship, QStringLiteral("battleship"))};
   // The set-up page and the waiting page after it, opened over the game as the setup route and
   // the sent fleet would.
-  RenderEntry setup = battleship;
-  setup.name = QStringLiteral("multiplayer-battleship-setup");
-  setup.open = [](QWidget*) {
+  RenderEntry battleshipSetup = battleship;
+  battleshipSetup.name = QStringLiteral("multiplayer-battleship-setup");
+  battleshipSetup.open = [](QWidget*) {
     AppNavigator* navigator = appNavigatorKey();
     if (!navigator) return false;
     navigator->push(new BattleshipSetupScreen(BattleshipSetupScreen::Services::fromRegistry(),
@@ -233,8 +286,65 @@ QList<RenderEntry> multiplayerRenderEntries() {
   RenderEntry poker = cardTableEntry("multiplayer-game-poker", kDemoPoker, "poker");
   RenderEntry pokerOut = cardTableEntry("multiplayer-game-poker-seat-out", kDemoPokerSeatOut,
                                         "poker", RenderCoverage::narrow);
-  return {piskvorky, reversi,  mlyn,       vlciOvce,   clovece,   chat,     menu,
-          abandon,   rules,    invitation, finished,   unknown,   chess,    promotion,
-          dama,      damaCzech, battleship, setup,     waiting,   uno,      unoColour,
-          prsi,      prsiPending, prsiSuit, poker,     pokerOut};
+  QList<RenderEntry> entries = {
+      piskvorky, reversi,     mlyn,     vlciOvce,  clovece,  chat,    menu,
+      abandon,   rules,       invitation, finished, unknown, chess,   promotion,
+      dama,      damaCzech,   battleship, battleshipSetup,   waiting, uno,     unoColour,
+      prsi,      prsiPending, prsiSuit, poker,     pokerOut};
+
+  const QString list = QStringLiteral("/home/games/multiplayer");
+  entries << RenderEntry{QStringLiteral("multiplayer-sessions"), list};
+  entries << RenderEntry{QStringLiteral("multiplayer-sessions-camper"),
+                         list,
+                         RenderAccount::camper,
+                         {},
+                         {},
+                         RenderCoverage::narrow};
+  RenderEntry filtered{QStringLiteral("multiplayer-sessions-filtered"), list};
+  filtered.coverage = RenderCoverage::narrow;
+  filtered.open = [](QWidget* page) {
+    MultiplayerSessionList* sessions = sessionListIn(page);
+    if (!sessions) return false;
+    // No demo game was abandoned: the filter leaves nothing.
+    sessions->setStatusFilter(QStringLiteral("abandoned"));
+    return true;
+  };
+  entries << filtered;
+  entries << clickingEntry(QStringLiteral("games-multiplayer-panel"), QStringLiteral("/home/games"),
+                           QStringLiteral("Korespondenční hry"));
+
+  RenderEntry setup{QStringLiteral("multiplayer-logik-setup"), list};
+  setup.open = [](QWidget*) {
+    const std::optional<GameSession> session =
+        heldSession(QStringLiteral("logik"), QStringLiteral("setup"));
+    AppRouter* router = AppRouter::instance();
+    if (!session || !router) return false;
+    router->push(gameLocation(session->nId) + QStringLiteral("/setup"));
+    render_steps::wait(200);
+    return true;
+  };
+  RenderEntry board{QStringLiteral("multiplayer-logik-board"), list};
+  board.open = [](QWidget*) {
+    const std::optional<GameSession> session =
+        heldSession(QStringLiteral("logik"), QStringLiteral("active"));
+    AppRouter* router = AppRouter::instance();
+    if (!session || !router) return false;
+    router->push(gameLocation(session->nId), std::any(*session));
+    render_steps::wait(300);
+    return true;
+  };
+  RenderEntry picker = board;
+  picker.name = QStringLiteral("multiplayer-logik-picker");
+  picker.coverage = RenderCoverage::sheet;
+  picker.open = [open = board.open](QWidget* page) {
+    if (!open(page)) return false;
+    QWidget* top = AppRouter::instance()->navigator()->topPage();
+    auto* row = top ? top->findChild<LogikPegRow*>() : nullptr;
+    if (!row || row->pegSlots().isEmpty()) return false;
+    row->pegSlots().first()->click();
+    render_steps::wait(300);
+    return true;
+  };
+  entries << setup << board << picker;
+  return entries;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The multiplayer game's page, "/home/games/multiplayer/:id" under the sessions list: the game
-// screen when the navigation carries the session, the sessions list otherwise.
+// The correspondence games' pages: the sessions list "/home/games/multiplayer", a session's setup
+// ":id/setup" and its game page ":id" (the game screen when the navigation carries the session,
+// the sessions list otherwise).
 
 #include <QList>
 
@@ -8,4 +9,6 @@
 #include "navigation/router.h"
 
 AppRoute multiplayerGameRoute();
+// "multiplayer" with the setup route and the game route below it.
+AppRoute multiplayerSessionsRoute();
 QList<RenderEntry> multiplayerRenderEntries();

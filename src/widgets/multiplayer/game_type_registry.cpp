@@ -38,6 +38,7 @@ GameTypeInfo entry(const char* id, const QString& cs, const QString& en, const c
   if (needsSetup) info.setupBuilder = multiplayerSetupBuilder(key);
   if (needsSetup && !info.setupBuilder)
     info.setupBuilder = [key](qint64 sessionId) { return leastSetup(key, sessionId); };
+  if (needsSetup && multiplayerSetupBuilder(key)) info.setupBuilder = multiplayerSetupBuilder(key);
   info.boardBuilder = multiplayerBoardBuilder(key);
   if (!info.boardBuilder)
     info.boardBuilder = [key](const GameBoardParams& params) { return leastBoard(key, params); };

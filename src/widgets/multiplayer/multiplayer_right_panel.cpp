@@ -1,22 +1,87 @@
 #include "widgets/multiplayer/multiplayer_right_panel.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
+#include "navigation/router.h"
 #include "providers/game_provider.h"
+#include "utils/spawn.h"
+#include "widgets/common/icons.h"
+#include "widgets/common/pull_to_refresh.h"
+#include "widgets/common/theme.h"
+#include "widgets/multiplayer/multiplayer_session_list.h"
 
-MultiplayerRightPanel::MultiplayerRightPanel(GameProvider* games, QWidget* parent)
+MultiplayerRightPanel::MultiplayerRightPanel(GameProvider* games, GamePagePush push,
+                                             QWidget* parent)
     : QWidget(parent), _games(games) {
   setObjectName(QStringLiteral("multiplayerRightPanel"));
+  if (!push) {
+    push = [](const QString& location, std::any extra) {
+      if (AppRouter* router = AppRouter::instance()) router->push(location, std::move(extra));
+    };
+  }
   auto* layout = new QVBoxLayout(this);
-  _heading = new QLabel(this);
-  _heading->setObjectName(QStringLiteral("multiplayerHeading"));
-  layout->addWidget(_heading);
-  layout->addStretch(1);
-  if (games) connect(games, &ChangeNotifier::changed, this, [this] { _refresh(); });
-  _refresh();
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+
+  auto* header = new QWidget(this);
+  auto* headerRow = new QHBoxLayout(header);
+  headerRow->setContentsMargins(16, 8, 8, 8);
+  auto* title = new QLabel(QStringLiteral("Korespondenční hry"), header);
+  title->setObjectName(QStringLiteral("multiplayerPanelTitle"));
+  QFont font = Theme::font(TextStyle::TitleMedium);
+  font.setBold(true);
+  title->setFont(font);
+  headerRow->addWidget(title, 1);
+  _refresh = new QToolButton(header);
+  _refresh->setObjectName(QStringLiteral("multiplayerPanelRefresh"));
+  _refresh->setToolTip(QStringLiteral("Obnovit"));
+  _refresh->setAccessibleName(_refresh->toolTip());
+  _create = new QToolButton(header);
+  _create->setObjectName(QStringLiteral("multiplayerPanelCreate"));
+  _create->setToolTip(QStringLiteral("Nová hra"));
+  _create->setAccessibleName(_create->toolTip());
+  const auto paintIcons = [this] {
+    const QColor ink = Theme::instance().colors().onSurface;
+    _refresh->setIcon(makeMaterialIcon(u"refresh", ink, 20));
+    _create->setIcon(makeMaterialIcon(u"add", ink, 20));
+  };
+  paintIcons();
+  connect(&Theme::instance(), &Theme::changed, this, paintIcons);
+  headerRow->addWidget(_refresh);
+  headerRow->addWidget(_create);
+  layout->addWidget(header);
+
+  _list = new MultiplayerSessionList(MultiplayerSessionList::Flavor::panel, games, std::move(push));
+  auto* scroll = new QScrollArea;
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setWidget(_list);
+  _pull = new PullToRefresh(scroll, this);
+  _pull->setOnRefresh([this]() -> QCoro::Task<void> {
+    QPointer<MultiplayerSessionList> list = _list;
+    if (list) co_await list->refresh();
+  });
+  layout->addWidget(_pull, 1);
+  // The create-game dialog is not here yet; the button says so by being off.
+  _create->setEnabled(false);
+  connect(_refresh, &QToolButton::clicked, this,
+          [this] { spawn(_list->refresh(), QStringLiteral("MultiplayerRightPanel.refresh")); });
 }
 
-void MultiplayerRightPanel::_refresh() {
-  _count = _games ? static_cast<int>(_games->sessions().size()) : 0;
-  _heading->setText(QStringLiteral("Moje hry (%1)").arg(_count));
+void MultiplayerRightPanel::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (_loadAsked) return;
+  _loadAsked = true;
+  QPointer<MultiplayerRightPanel> self(this);
+  QTimer::singleShot(0, this, [self] {
+    if (!self || !self->isVisible() || !self->_games) return;
+    spawn(self->_games->loadSessions(true), QStringLiteral("MultiplayerRightPanel.load"));
+    spawn(self->_games->loadInvitations(), QStringLiteral("MultiplayerRightPanel.invitations"));
+  });
 }

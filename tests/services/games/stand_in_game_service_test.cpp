@@ -290,14 +290,21 @@ TEST(StandInDemoGames, TheLeaderHasGamesPartWayAndAnInvitation) {
   EXPECT_EQ(byId.value(41).sStatus, QStringLiteral("finished"));
   EXPECT_EQ(byId.value(41).sResult, QStringLiteral("player1_wins"));
   // One game of every other type part-way, on the leader's turn.
+  // And a logik game against the bot still waiting for the leader's code.
   QSet<QString> types;
+  int settingUp = 0;
   for (const GameSession& s : byId) {
     types.insert(s.sGameType);
     if (s.sGameType == QStringLiteral("piskvorky") || s.sGameType == QStringLiteral("reversi"))
       continue;
+    if (s.sGameType == QStringLiteral("logik") && s.sStatus == QStringLiteral("setup")) {
+      ++settingUp;
+      continue;
+    }
     EXPECT_EQ(s.sStatus, QStringLiteral("active")) << s.sGameType.toStdString();
     EXPECT_TRUE(s.bIsMyTurn) << s.sGameType.toStdString();
   }
+  EXPECT_EQ(settingUp, 1);
   EXPECT_EQ(types, QSet<QString>({"chess", "piskvorky", "battleship", "reversi", "dama",
                                   "dama_czech", "mlyn", "vlci_ovce", "logik", "clovece_nezlob_se",
                                   "prsi", "uno", "poker"}));

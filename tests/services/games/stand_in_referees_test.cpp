@@ -213,6 +213,7 @@ TEST(StandInReferees, LogikGuessesAndTheirPegs) {
                           {"four colours", set, 0, "1,2,3,4", true},
                           {"repeats", set, 1, "6,6,6,6", true},
                           {"three pegs", set, 0, "1,2,3", false},
+                          {"five pegs", set, 0, "1,2,3,4,5", false},
                           {"no colour 0", set, 0, "0,1,2,3", false},
                           {"no colour 7", set, 0, "1,2,3,7", false},
                           {"blanks", set, 0, "1, 2,3,4", false},
@@ -228,6 +229,7 @@ TEST(StandInReferees, LogikGuessesAndTheirPegs) {
   for (const Case& c : std::vector<Case>{{{1, 2, 3, 4}, "1,2,3,4", 4, 0},
                                          {{1, 2, 3, 4}, "4,3,2,1", 0, 4},
                                          {{1, 1, 2, 2}, "1,2,1,2", 2, 2},
+                                         {{1, 1, 2, 2}, "1,2,1,3", 1, 2},
                                          {{1, 1, 1, 1}, "1,2,3,4", 1, 0},
                                          {{1, 2, 3, 4}, "5,6,5,6", 0, 0},
                                          {{6, 5, 5, 1}, "5,5,6,6", 1, 2}}) {

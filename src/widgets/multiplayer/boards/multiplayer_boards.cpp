@@ -2,16 +2,20 @@
 
 #include <QHash>
 
+#include "app/app_provider_registry.h"
+#include "providers/game_provider.h"
 #include "screens/multiplayer/battleship_setup_screen.h"
+#include "screens/multiplayer/logik_setup_screen.h"
 #include "widgets/multiplayer/boards/battleship_board.h"
 #include "widgets/multiplayer/boards/chess_board.h"
 #include "widgets/multiplayer/boards/clovece_board.h"
 #include "widgets/multiplayer/boards/draughts_boards.h"
 #include "widgets/multiplayer/boards/grid_boards.h"
+#include "widgets/multiplayer/boards/logik_board.h"
 #include "widgets/multiplayer/boards/mlyn_board.h"
-#include "widgets/multiplayer/boards/vlci_ovce_board.h"
 #include "widgets/multiplayer/boards/poker_board.h"
 #include "widgets/multiplayer/boards/shedding_boards.h"
+#include "widgets/multiplayer/boards/vlci_ovce_board.h"
 
 GameBoardBuilder multiplayerBoardBuilder(const QString& gameType) {
   static const QHash<QString, GameBoardBuilder> builders = {
@@ -39,6 +43,8 @@ GameBoardBuilder multiplayerBoardBuilder(const QString& gameType) {
        [](const GameBoardParams& params) -> QWidget* { return new PrsiBoard(params); }},
       {QStringLiteral("poker"),
        [](const GameBoardParams& params) -> QWidget* { return new PokerBoard(params); }},
+      {QStringLiteral("logik"),
+       [](const GameBoardParams& params) -> QWidget* { return new LogikBoard(params); }},
   };
   return builders.value(gameType);
 }
@@ -49,6 +55,12 @@ GameSetupBuilder multiplayerSetupBuilder(const QString& gameType) {
        [](qint64 sessionId) -> QWidget* {
          return new BattleshipSetupScreen(BattleshipSetupScreen::Services::fromRegistry(),
                                           sessionId);
+       }},
+      {QStringLiteral("logik"),
+       [](qint64 sessionId) -> QWidget* {
+         AppProviderRegistry* registry = AppProviderRegistry::instance();
+         return new LogikSetupScreen(registry ? registry->read<GameProvider>() : nullptr,
+                                     sessionId);
        }},
   };
   return builders.value(gameType);

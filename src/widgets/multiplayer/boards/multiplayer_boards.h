@@ -12,6 +12,6 @@ using GameBoardBuilder = std::function<QWidget*(const GameBoardParams&)>;
 // The game's own board builder; empty while the game has none.
 GameBoardBuilder multiplayerBoardBuilder(const QString& gameType);
 
+// The game's own setup page; empty while the game has none (the registry's least page stands).
 using GameSetupBuilder = std::function<QWidget*(qint64 sessionId)>;
-// The game's own setup page builder; empty while the game has none.
 GameSetupBuilder multiplayerSetupBuilder(const QString& gameType);
