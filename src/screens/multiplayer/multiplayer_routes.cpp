@@ -287,10 +287,10 @@ QList<RenderEntry> multiplayerRenderEntries() {
   RenderEntry pokerOut = cardTableEntry("multiplayer-game-poker-seat-out", kDemoPokerSeatOut,
                                         "poker", RenderCoverage::narrow);
   QList<RenderEntry> entries = {
-      piskvorky, reversi,     mlyn,     vlciOvce,  clovece,  chat,    menu,
-      abandon,   rules,       invitation, finished, unknown, chess,   promotion,
-      dama,      damaCzech,   battleship, battleshipSetup,   waiting, uno,     unoColour,
-      prsi,      prsiPending, prsiSuit, poker,     pokerOut};
+      piskvorky, reversi,     mlyn,       vlciOvce,        clovece, chat,  menu,
+      abandon,   rules,       invitation, finished,        unknown, chess, promotion,
+      dama,      damaCzech,   battleship, battleshipSetup, waiting, uno,   unoColour,
+      prsi,      prsiPending, prsiSuit,   poker,           pokerOut};
 
   const QString list = QStringLiteral("/home/games/multiplayer");
   entries << RenderEntry{QStringLiteral("multiplayer-sessions"), list};

@@ -157,7 +157,8 @@ GameStatusBanner::Content GameStatusBanner::contentFor(const GameSession& sessio
                                                        std::optional<qint64> personId) {
   const QString& status = session.sStatus;
   if (status == QStringLiteral("finished")) {
-    return {AppLocalizations::pair("Hra skončila — ", "Game over — ") + multiplayerResultLabel(session.sResult),
+    return {AppLocalizations::pair("Hra skončila — ", "Game over — ") +
+                multiplayerResultLabel(session.sResult),
             Tone::neutral};
   }
   if (status == QStringLiteral("abandoned"))
@@ -165,9 +166,11 @@ GameStatusBanner::Content GameStatusBanner::contentFor(const GameSession& sessio
   if (status == QStringLiteral("waiting")) {
     for (const GameParticipant& p : session.participants) {
       if (personId && p.nPersonId == personId && p.sStatus == QStringLiteral("invited"))
-        return {AppLocalizations::pair("Jsi pozván ke hře!", "You are invited to play!"), Tone::tertiary, true};
+        return {AppLocalizations::pair("Jsi pozván ke hře!", "You are invited to play!"),
+                Tone::tertiary, true};
     }
-    return {AppLocalizations::pair("Čeká na přijetí soupeřem…", "Waiting for opponent to accept…"), Tone::tertiary};
+    return {AppLocalizations::pair("Čeká na přijetí soupeřem…", "Waiting for opponent to accept…"),
+            Tone::tertiary};
   }
   // Two absent ids are no turn of the user's.
   if (personId && session.nCurrentTurnPersonId == personId)
@@ -180,7 +183,8 @@ GameStatusBanner::Content GameStatusBanner::contentFor(const GameSession& sessio
     }
   }
   if (session.participants.size() <= 2 || !current)
-    return {AppLocalizations::pair("Čeká se na soupeře…", "Waiting for opponent…"), Tone::secondary};
+    return {AppLocalizations::pair("Čeká se na soupeře…", "Waiting for opponent…"),
+            Tone::secondary};
   const QString name = current->resolvedName();
   return {
       AppLocalizations::pair(QStringLiteral("Na tahu: ") + name, name + QStringLiteral("'s turn")),

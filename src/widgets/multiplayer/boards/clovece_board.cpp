@@ -24,7 +24,9 @@ constexpr int kBigDie = 88;
 constexpr int kSmallDie = 28;
 
 // "Padlo: <n>" / "Rolled: <n>".
-QString ludoRolledLabel(int roll) { return AppLocalizations::pair("Padlo: %1", "Rolled: %1").arg(roll); }
+QString ludoRolledLabel(int roll) {
+  return AppLocalizations::pair("Padlo: %1", "Rolled: %1").arg(roll);
+}
 
 QColor faded(QColor colour, double alpha) {
   colour.setAlphaF(alpha);
