@@ -44,7 +44,12 @@ QList<AppRoute> authRoutes() {
 QList<AppRoute> authHomeRoutes() {
   return {
       AppRoute{QStringLiteral("login-approve-scan"),
-               [](const RouteState&) -> QWidget* { return new LoginApproveScanScreen(); }},
+               [](const RouteState& state) -> QWidget* {
+                 // The pictures hand in a reader with a camera of their own.
+                 if (const auto* given = state.extraAs<LoginApproveScanScreen::Services>())
+                   return new LoginApproveScanScreen(*given);
+                 return new LoginApproveScanScreen();
+               }},
   };
 }
 

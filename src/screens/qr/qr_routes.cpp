@@ -15,6 +15,7 @@
 #include "providers/diary/data_provider.h"
 #include "providers/qr_games_provider.h"
 #include "screens/auth/auth_routes.h"
+#include "screens/auth/login_approve_scan_screen.h"
 #include "screens/placeholder_screen.h"
 #include "screens/qr/deep_link_scan_screen.h"
 #include "screens/qr/manage/qr_manage_game_detail_screen.h"
@@ -342,6 +343,20 @@ QList<RenderEntry> qrRenderEntries() {
                   }},
       accepted,
       rejected,
+      // The web sign-in approval's scan page, with the same demo camera.
+      RenderEntry{QStringLiteral("login-approve-scan-camera"),
+                  QStringLiteral("/home/login-approve-scan"), RenderAccount::leader,
+                  [] {
+                    LoginApproveScanScreen::Services services;
+                    services.reader.camera = [] { return std::make_unique<DemoCameraSource>(); };
+                    return std::any(services);
+                  },
+                  [](QWidget* page) {
+                    auto* screen = qobject_cast<LoginApproveScanScreen*>(page);
+                    return screen && screen->reader()->cameraView() &&
+                           screen->reader()->cameraView()->showsPicture();
+                  },
+                  RenderCoverage::sheet},
       RenderEntry{QStringLiteral("qr-scan-link"), QStringLiteral("/home/qr-scan/neznamy-7"),
                   RenderAccount::camper},
       linkAnswered("qr-scan-link-failed", "les-2", std::nullopt),
