@@ -119,6 +119,8 @@ class StreamingMediaPlayer : public AttachmentMediaPlayer {
     controls->addWidget(_playButton);
     _slider = new QSlider(Qt::Horizontal, _view);
     _slider->setAccessibleName(tr2("Pozice přehrávání", "Playback position"));
+    // The bare groove is thinner than a finger; the row keeps it grabbable.
+    _slider->setMinimumHeight(32);
     connect(_slider, &QSlider::sliderMoved, this, [this](int ms) {
       if (_player) _player->setPosition(ms);
     });
