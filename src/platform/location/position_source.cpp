@@ -302,9 +302,15 @@ void SharedPositionReader::failed(const QString& text) {
 
 }  // namespace position_source_detail
 
+QString systemNmeaLog(const QString& named) {
+  // A development run is handed a demo walk to replay while the settings name no log; the
+  // installed client is never started with it.
+  return named.isEmpty() ? qEnvironmentVariable("ORVIK_DEMO_NMEA_LOG") : named;
+}
+
 std::unique_ptr<PositionSource> createSystemPositionSource(const QString& nmeaLogPath) {
   return std::make_unique<position_source_detail::SystemPositionSource>(
-      nmeaLogPath, []() -> DeviceModule& { return deviceModule(); });
+      systemNmeaLog(nmeaLogPath), []() -> DeviceModule& { return deviceModule(); });
 }
 
 std::unique_ptr<PositionSource> createSystemPositionSource(const QString& nmeaLogPath,

@@ -70,7 +70,11 @@ class PositionSource : public QObject {
 // A source that found nothing looks again at the next question or start. A fix without a speed (a
 // log of GGA lines alone) gets the distance from the previous fix over the time between them; the
 // first has none. The last known position is the platform's, else the reader's last fix.
+// With no log named, the log in the environment's ORVIK_DEMO_NMEA_LOG (set by scripts/run) is
+// replayed when there is one (systemNmeaLog).
 std::unique_ptr<PositionSource> createSystemPositionSource(const QString& nmeaLogPath = {});
+// The log a system source replays: `named`, else the development run's demo walk, else none.
+QString systemNmeaLog(const QString& named);
 // The same over `module` instead of the process's devices module (tests hand its implementation
 // in); `module` outlives the source.
 std::unique_ptr<PositionSource> createSystemPositionSource(const QString& nmeaLogPath,

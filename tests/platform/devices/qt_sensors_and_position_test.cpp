@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <cmath>
 
+#include "game_logic/geo/web_mercator.h"
 #include "game_logic/world_explorer_logic.h"
 #include "platform/devices/module/qt_device_module.h"
 #include "platform/devices/module/qt_sensor_reader.h"
@@ -209,6 +210,53 @@ TEST(QtPosition, ALogOfGgaLinesAloneGivesFixesWithTheirAccuracy) {
   EXPECT_TRUE(first.time.toUTC().date() == today || first.time.toUTC().date() == today.addDays(-1))
       << "a log without a date is today's (the day may have turned since)";
   EXPECT_NEAR(last.speed, 5.0, 0.05) << "10 m in 2 s";
+  source->stopStream();
+}
+
+TEST(QtPosition, TheDemoWalkIsAWalkAroundTheCamp) {
+  struct Case {
+    const char* name;
+    QString named;
+    QByteArray demo;
+    QString replayed;
+  };
+  const QString demo = QStringLiteral(ORVIK_DEMO_WALK_LOG);
+  const QList<Case> cases = {
+      {"a development run", {}, demo.toLocal8Bit(), demo},
+      {"a log named in the settings wins", QStringLiteral("/logs/trip.nmea"), demo.toLocal8Bit(),
+       QStringLiteral("/logs/trip.nmea")},
+      {"the installed client", {}, {}, {}},
+  };
+  const QByteArray saved = qgetenv("ORVIK_DEMO_NMEA_LOG");
+  for (const Case& c : cases) {
+    if (c.demo.isEmpty()) {
+      qunsetenv("ORVIK_DEMO_NMEA_LOG");
+    } else {
+      qputenv("ORVIK_DEMO_NMEA_LOG", c.demo);
+    }
+    EXPECT_EQ(systemNmeaLog(c.named), c.replayed) << c.name;
+  }
+  if (saved.isEmpty()) {
+    qunsetenv("ORVIK_DEMO_NMEA_LOG");
+  } else {
+    qputenv("ORVIK_DEMO_NMEA_LOG", saved);
+  }
+
+  // Its first fixes: on foot, a few hundred metres from the camp at most.
+  std::unique_ptr<PositionSource> source = createSystemPositionSource(demo, qtDeviceModule());
+  QList<PositionFix> fixes;
+  QObject::connect(source.get(), &PositionSource::fix,
+                   [&fixes](const PositionFix& fix) { fixes << fix; });
+  ASSERT_TRUE(source->startStream(0));
+  ASSERT_TRUE(waitUntil([&fixes] { return fixes.size() >= 3; }, 20000));
+  for (const PositionFix& fix : fixes) {
+    EXPECT_LT(geo::sphereDistanceMetres(fix.latitude, fix.longitude, 49.3394, 17.9967, 6371000.0),
+              600);
+    if (std::isfinite(fix.speed)) {
+      EXPECT_EQ(WorldExplorerLogic::speedToTravelMode(fix.speed), QStringLiteral("walk"));
+    }
+    EXPECT_LT(fix.accuracy, 60) << "scored";
+  }
   source->stopStream();
 }
 
