@@ -111,6 +111,8 @@ class PositionReader {
   // False when the source does not start.
   virtual bool start() = 0;
   virtual void stop() = 0;
+  // The position the source knew last (also one from before this reader was made), or none.
+  virtual std::optional<Fix> lastKnownPosition() = 0;
 };
 
 // The first video input, started and stopped from the UI thread; each new picture reaches the
@@ -159,5 +161,5 @@ class DeviceModule {
 // The module's one exported function, by this name: the module when it was built for
 // `interfaceVersion`, else null. The version changes with every change of this header.
 // It answers a DeviceModule*, as every module's entry answers its module (module_loader.h).
-inline constexpr int kDeviceModuleInterfaceVersion = 4;
+inline constexpr int kDeviceModuleInterfaceVersion = 5;
 inline constexpr char kDeviceModuleEntry[] = "orvikDeviceModule";

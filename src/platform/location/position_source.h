@@ -64,11 +64,17 @@ class PositionSource : public QObject {
 };
 
 // The system's source: the NMEA log `nmeaLogPath` when one is named (replayed in real time), else
-// the platform's default source. A desktop reads positions also while the window is hidden, so a
-// present source answers "always". A source that found nothing looks again at the next question or
-// start. A fix without a speed (a log of GGA lines alone) gets the distance from the previous fix
-// over the time between them; the first has none.
+// the platform's default source. The sources of one log (or of the platform) share one reader in
+// the process, each with its own filter: a log is replayed once, and all see the same fixes. A
+// desktop reads positions also while the window is hidden, so a present source answers "always".
+// A source that found nothing looks again at the next question or start. A fix without a speed (a
+// log of GGA lines alone) gets the distance from the previous fix over the time between them; the
+// first has none. The last known position is the platform's, else the reader's last fix.
+// With no log named, the log in the environment's ORVIK_DEMO_NMEA_LOG (set by scripts/run) is
+// replayed when there is one (systemNmeaLog).
 std::unique_ptr<PositionSource> createSystemPositionSource(const QString& nmeaLogPath = {});
+// The log a system source replays: `named`, else the development run's demo walk, else none.
+QString systemNmeaLog(const QString& named);
 // The same over `module` instead of the process's devices module (tests hand its implementation
 // in); `module` outlives the source.
 std::unique_ptr<PositionSource> createSystemPositionSource(const QString& nmeaLogPath,

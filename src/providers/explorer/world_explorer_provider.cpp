@@ -91,14 +91,16 @@ void WorldExplorerProvider::stamp(Record& record) const {
   }
 }
 
-void WorldExplorerProvider::addOutline(const QString& cell, const QString& mode,
-                                       const QString& errorPrefix) {
+void WorldExplorerProvider::addOutline(const QString& cell, const QString& mode, bool loading) {
   try {
     const QList<GeoPoint> outline = WorldExplorerLogic::h3Boundary(cell);
     _cellPolygons << outline;
     _cellPolygonsByMode[mode] << outline;
   } catch (const std::exception& error) {
-    print(errorPrefix + explorerErrorText(error));
+    // The line is made only for a failure: init passes here once for every stored cell.
+    print(loading ? QStringLiteral("[Explorer] init: h3Boundary error pro %1: %2")
+                        .arg(cell, explorerErrorText(error))
+                  : QStringLiteral("[Explorer] h3Boundary error: ") + explorerErrorText(error));
   }
 }
 
@@ -121,12 +123,15 @@ QCoro::Task<void> WorldExplorerProvider::init() {
 
   const std::optional<DataOwners> owners =
       _owners ? std::optional<DataOwners>(_owners()) : std::nullopt;
-  for (const auto& cell : openedBox<ExploredCell>(DatabaseService::kExplorerCellsBox)->values()) {
+  const auto stored = openedBox<ExploredCell>(DatabaseService::kExplorerCellsBox)->values();
+  // A long record of cells grows the set and the outlines once, not by doubling.
+  _exploredCellIds.reserve(_exploredCellIds.size() + stored.size());
+  _cellPolygons.reserve(_cellPolygons.size() + stored.size());
+  for (const auto& cell : stored) {
     if (!cell || _exploredCellIds.contains(cell->h3Index)) continue;
     if (owners && !ownsRecord(*owners, *cell)) continue;
     _exploredCellIds.insert(cell->h3Index);
-    addOutline(cell->h3Index, cell->travelMode,
-               QStringLiteral("[Explorer] init: h3Boundary error pro %1: ").arg(cell->h3Index));
+    addOutline(cell->h3Index, cell->travelMode, true);
   }
   print(QStringLiteral("[Explorer] init: načteno %1 buněk z Qorm").arg(_exploredCellIds.size()));
 
@@ -313,7 +318,7 @@ QCoro::Task<void> WorldExplorerProvider::onPosition(PositionFix fix) {
   const QDateTime now = Clock::instance().now();
   if (isNew) {
     _exploredCellIds.insert(cell);
-    addOutline(cell, mode, QStringLiteral("[Explorer] h3Boundary error: "));
+    addOutline(cell, mode, false);
     auto record = std::make_shared<ExploredCell>(cell, now, mode, false);
     stamp(*record);
     if (_sources.beforeWrite) {

@@ -173,7 +173,8 @@ class WorldExplorerProvider : public ChangeNotifier {
   QCoro::Task<void> runTrailTimer(quint64 run);
   QCoro::Task<void> trailTick();
   QCoro::Task<void> createActiveTrail(quint64 generation);
-  void addOutline(const QString& cell, const QString& mode, const QString& errorPrefix);
+  // Keeps the outline of `cell` for the map; a failure is printed (`loading`: by init).
+  void addOutline(const QString& cell, const QString& mode, bool loading);
   std::optional<DataOwner> signedInOwner() const;
   template <class Record>
   void stamp(Record& record) const;

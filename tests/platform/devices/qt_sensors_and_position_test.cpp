@@ -14,16 +14,20 @@
 #include <QTemporaryDir>
 #include <cmath>
 
+#include "game_logic/geo/web_mercator.h"
 #include "game_logic/world_explorer_logic.h"
 #include "platform/devices/module/qt_device_module.h"
 #include "platform/devices/module/qt_sensor_reader.h"
 #include "platform/location/position_source.h"
 #include "platform/sensors/sensor_stream.h"
+#include "support/nmea_log.h"
 #include "support/run_task.h"
 #include "support/wait_until.h"
 
 namespace {
 
+using testing_support::nmeaAngle;
+using testing_support::nmeaSentence;
 using testing_support::runTask;
 using testing_support::waitUntil;
 
@@ -61,21 +65,6 @@ TEST(QtSensors, APlainPcWithOnlyStandInsHasNoSensorOfAnyKind) {
     QCoreApplication::processEvents();
     EXPECT_EQ(readings.count(), 0) << type.toStdString();
   }
-}
-
-// NMEA sentences with their checksum.
-QByteArray nmeaSentence(const QByteArray& body) {
-  int sum = 0;
-  for (char c : body) sum ^= static_cast<unsigned char>(c);
-  return '$' + body + '*' + QByteArray::number(sum, 16).toUpper().rightJustified(2, '0') + "\r\n";
-}
-
-// "ddmm.mmmmm" (or "dddmm.mmmmm") of a positive angle.
-QByteArray nmeaAngle(double degrees, int width) {
-  const int whole = int(degrees);
-  const double minutes = (degrees - whole) * 60;
-  return QByteArray::number(whole).rightJustified(width, '0') +
-         QByteArray::number(minutes, 'f', 5).rightJustified(8, '0');
 }
 
 // One fix as GGA and RMC, `tenths` tenths of a second after 10:00:00 UTC on 1 July 2026.
@@ -121,6 +110,8 @@ TEST(QtPosition, AnNmeaLogIsReplayedThroughTheFiveMetreFilter) {
   EXPECT_NEAR(fixes[0].altitude, 312.4, 1e-6);
   EXPECT_NEAR(fixes[0].heading, 54.7, 1e-6);
   EXPECT_EQ(fixes[2].time.toUTC(), QDateTime(QDate(2026, 7, 1), QTime(10, 0, 1, 500), Qt::UTC));
+  // The GGA before the log's first RMC has the RMC's date too.
+  EXPECT_EQ(fixes[0].time.toUTC().date(), QDate(2026, 7, 1));
   source->stopStream();
 }
 
@@ -177,6 +168,95 @@ TEST(QtPosition, AFixWithoutSpeedGetsTheDistanceOverTheTime) {
   const PositionFix& last = fixes.last();
   EXPECT_NEAR(last.speed, 5.0, 0.05);
   EXPECT_EQ(WorldExplorerLogic::speedToTravelMode(last.speed), QStringLiteral("run"));
+  source->stopStream();
+}
+
+// One fix as a GGA sentence alone (time of day, no date), with `hdop`.
+QByteArray nmeaGgaOnly(const QByteArray& time, double lat, double lon, const QByteArray& hdop) {
+  return nmeaSentence("GPGGA," + time + ',' + nmeaAngle(lat, 2) + ",N," + nmeaAngle(lon, 3) +
+                      ",E,1,08," + hdop + ",312.4,M,46.9,M,,");
+}
+
+TEST(QtPosition, ALogOfGgaLinesAloneGivesFixesWithTheirAccuracy) {
+  // Qt's replay takes only fixes with a date; GGA has the time of day alone.
+  const double lat = 49.3394, lon = 17.9967;
+  const double metre = 1 / 111195.0;
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("gga-only.nmea"));
+  QFile log(path);
+  ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+  log.write(nmeaGgaOnly("100000.00", lat, lon, "0.9"));  // the lead-in
+  log.write(nmeaGgaOnly("100000.50", lat, lon, "0.9"));
+  log.write(nmeaGgaOnly("100002.50", lat + 10 * metre, lon, "2.0"));
+  log.close();
+
+  const QDate today = QDateTime::currentDateTimeUtc().date();
+  std::unique_ptr<PositionSource> source = createSystemPositionSource(path, qtDeviceModule());
+  QList<PositionFix> fixes;
+  QObject::connect(source.get(), &PositionSource::fix,
+                   [&fixes](const PositionFix& fix) { fixes << fix; });
+  ASSERT_TRUE(source->startStream(0));
+  ASSERT_TRUE(
+      waitUntil([&fixes] { return !fixes.isEmpty() && fixes.last().latitude > 49.33945; }, 10000));
+  const PositionFix& first = fixes.first();
+  const PositionFix& last = fixes.last();
+  EXPECT_NEAR(first.latitude, lat, 1e-6);
+  EXPECT_NEAR(first.altitude, 312.4, 1e-6);
+  // The accuracy grows with the HDOP.
+  ASSERT_TRUE(std::isfinite(first.accuracy));
+  EXPECT_GT(first.accuracy, 0);
+  EXPECT_NEAR(last.accuracy / first.accuracy, 2.0 / 0.9, 1e-6);
+  EXPECT_EQ(last.time.toUTC(), QDateTime(first.time.toUTC().date(), QTime(10, 0, 2, 500), Qt::UTC));
+  EXPECT_TRUE(first.time.toUTC().date() == today || first.time.toUTC().date() == today.addDays(-1))
+      << "a log without a date is today's (the day may have turned since)";
+  EXPECT_NEAR(last.speed, 5.0, 0.05) << "10 m in 2 s";
+  source->stopStream();
+}
+
+TEST(QtPosition, TheDemoWalkIsAWalkAroundTheCamp) {
+  struct Case {
+    const char* name;
+    QString named;
+    QByteArray demo;
+    QString replayed;
+  };
+  const QString demo = QStringLiteral(ORVIK_DEMO_WALK_LOG);
+  const QList<Case> cases = {
+      {"a development run", {}, demo.toLocal8Bit(), demo},
+      {"a log named in the settings wins", QStringLiteral("/logs/trip.nmea"), demo.toLocal8Bit(),
+       QStringLiteral("/logs/trip.nmea")},
+      {"the installed client", {}, {}, {}},
+  };
+  const QByteArray saved = qgetenv("ORVIK_DEMO_NMEA_LOG");
+  for (const Case& c : cases) {
+    if (c.demo.isEmpty()) {
+      qunsetenv("ORVIK_DEMO_NMEA_LOG");
+    } else {
+      qputenv("ORVIK_DEMO_NMEA_LOG", c.demo);
+    }
+    EXPECT_EQ(systemNmeaLog(c.named), c.replayed) << c.name;
+  }
+  if (saved.isEmpty()) {
+    qunsetenv("ORVIK_DEMO_NMEA_LOG");
+  } else {
+    qputenv("ORVIK_DEMO_NMEA_LOG", saved);
+  }
+
+  // Its first fixes: on foot, a few hundred metres from the camp at most.
+  std::unique_ptr<PositionSource> source = createSystemPositionSource(demo, qtDeviceModule());
+  QList<PositionFix> fixes;
+  QObject::connect(source.get(), &PositionSource::fix,
+                   [&fixes](const PositionFix& fix) { fixes << fix; });
+  ASSERT_TRUE(source->startStream(0));
+  ASSERT_TRUE(waitUntil([&fixes] { return fixes.size() >= 3; }, 20000));
+  for (const PositionFix& fix : fixes) {
+    EXPECT_LT(geo::sphereDistanceMetres(fix.latitude, fix.longitude, 49.3394, 17.9967, 6371000.0),
+              600);
+    if (std::isfinite(fix.speed)) {
+      EXPECT_EQ(WorldExplorerLogic::speedToTravelMode(fix.speed), QStringLiteral("walk"));
+    }
+    EXPECT_LT(fix.accuracy, 60) << "scored";
+  }
   source->stopStream();
 }
 

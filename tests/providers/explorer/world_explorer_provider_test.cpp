@@ -8,9 +8,12 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cmath>
 #include <coroutine>
 #include <vector>
 
+#include "game_logic/geo/web_mercator.h"
 #include "models/qorm_for_qt.h"
 #include "platform/devices/module/qt_device_module.h"
 #include "platform/preferences/fake_preference_store.h"
@@ -21,7 +24,9 @@
 #include "services/storage/database_service.h"
 #include "support/box_support.h"
 #include "support/manual_waits.h"
+#include "support/nmea_log.h"
 #include "support/run_task.h"
+#include "support/wait_until.h"
 #include "utils/clock.h"
 #include "utils/spawn.h"
 
@@ -29,6 +34,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing_support::ManualWaits;
+using testing_support::nmeaFixLines;
 using testing_support::runTask;
 
 // A door coroutines wait at until the test opens it.
@@ -604,6 +610,166 @@ TEST_F(WorldExplorerTest, WithoutASourceItSaysWhyAndTheRetryFindsTheLog) {
   EXPECT_EQ(explorer->trackingError(), std::nullopt);
   EXPECT_TRUE(runTask(explorer->checkBackgroundGpsGranted())) << "a desktop answers always";
   runTask(explorer->stopTracking());
+}
+
+}  // namespace
+
+namespace {
+
+// A walk over four cells of the grid: three around one corner of a cell, 10 m from it (each two
+// 17 m apart, past the 15 m filter), and one around the next corner of the same edge.
+QList<GeoPoint> walkOverFourCells(GeoPoint near) {
+  const QString first = WorldExplorerLogic::geoToH3(near.lat, near.lng);
+  const QList<GeoPoint> corners = WorldExplorerLogic::h3Boundary(first);
+  const auto around = [](GeoPoint corner, double degrees) {
+    const double radians = degrees * M_PI / 180;
+    return GeoPoint{
+        corner.lat + 10 * std::sin(radians) / 111195.0,
+        corner.lng + 10 * std::cos(radians) / (111195.0 * std::cos(corner.lat * M_PI / 180))};
+  };
+  // Each cell at a corner spans about a third of the turn: the middle of its span.
+  const auto cellsAround = [&around](GeoPoint corner) {
+    QList<std::pair<QString, QList<double>>> spans;
+    for (int degrees = 0; degrees < 360; degrees += 5) {
+      const GeoPoint at = around(corner, degrees);
+      const QString cell = WorldExplorerLogic::geoToH3(at.lat, at.lng);
+      auto found = std::find_if(spans.begin(), spans.end(),
+                                [&cell](const auto& span) { return span.first == cell; });
+      if (found == spans.end()) {
+        spans.append({cell, {}});
+        found = spans.end() - 1;
+      }
+      found->second << degrees;
+    }
+    QList<std::pair<QString, GeoPoint>> middles;
+    for (const auto& [cell, angles] : spans) {
+      // A span may wrap past 0°: measured from its largest gap.
+      double sumSin = 0, sumCos = 0;
+      for (double a : angles) {
+        sumSin += std::sin(a * M_PI / 180);
+        sumCos += std::cos(a * M_PI / 180);
+      }
+      middles.append({cell, around(corner, std::atan2(sumSin, sumCos) * 180 / M_PI)});
+    }
+    return middles;
+  };
+  QList<GeoPoint> walk;
+  QSet<QString> seen;
+  for (const auto& [cell, at] : cellsAround(corners[0])) {
+    walk << at;
+    seen << cell;
+  }
+  for (const auto& [cell, at] : cellsAround(corners[1])) {
+    if (!seen.contains(cell)) {
+      walk << at;
+      break;
+    }
+  }
+  return walk;
+}
+
+class ExplorerReplayTest : public WorldExplorerTest {};
+
+// End to end: an NMEA log replayed by Qt through the real source and devices module into the
+// explorer, with the trail sampled at each fix. A lead-in comes first (Qt's replay takes the log's
+// first fix for its clock): its HDOP is too poor to score, so it makes no cell of its own.
+TEST_F(ExplorerReplayTest, ALogReplayedThroughTheSystemReaderExploresFourCellsOnFoot) {
+  struct Case {
+    const char* name;
+    GeoPoint camp;
+    bool rmc;  // GGA with RMC (its speed), else GGA alone (speed from distance over time)
+  };
+  const QList<Case> cases = {
+      {"GGA with RMC", GeoPoint{49.2302, 16.5731}, true},
+      {"GGA alone", GeoPoint{49.2502, 16.5731}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QList<GeoPoint> walk = walkOverFourCells(c.camp);
+    ASSERT_EQ(walk.size(), 4);
+    QSet<QString> walkCells;
+    for (const GeoPoint& at : walk) walkCells << WorldExplorerLogic::geoToH3(at.lat, at.lng);
+    ASSERT_EQ(walkCells.size(), 4);
+    for (int i = 1; i < 4; ++i) {
+      ASSERT_GT(geo::sphereDistanceMetres(walk[i - 1].lat, walk[i - 1].lng, walk[i].lat,
+                                          walk[i].lng, 6371000.0),
+                WorldExplorerProvider::kDistanceFilterMetres + 0.5)
+          << i;
+    }
+
+    // 2.7 m/s between fixes on foot, a brisk walk; with RMC the log says 1.5 knots and runs faster.
+    constexpr double kWalkMetresPerSecond = 2.7;
+    const GeoPoint leadIn{walk[0].lat - 16 / 111195.0, walk[0].lng};
+    QDateTime at(QDate(2026, 7, 1), QTime(10, 0), Qt::UTC);
+    QByteArray log =
+        nmeaFixLines(at, leadIn.lat, leadIn.lng, 20.0, c.rmc ? std::optional(1.5) : std::nullopt);
+    GeoPoint previous = leadIn;
+    for (const GeoPoint& point : walk) {
+      const double metres =
+          geo::sphereDistanceMetres(previous.lat, previous.lng, point.lat, point.lng, 6371000.0);
+      at = at.addMSecs(c.rmc ? 500 : qint64(std::ceil(metres / kWalkMetresPerSecond * 10)) * 100);
+      log += nmeaFixLines(at, point.lat, point.lng, 0.9, c.rmc ? std::optional(1.5) : std::nullopt);
+      previous = point;
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("walk.nmea"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(log);
+    file.close();
+
+    WorldExplorerProvider::Sources sources;
+    sources.position = [](const QString& named) {
+      return createSystemPositionSource(named, qtDeviceModule());
+    };
+    sources.preferences = [this] { return prefs; };
+    sources.wait = waits.waiter();
+    sources.print = [this](const QString& line) { printed << line; };
+    runTask(prefs->setString(QStringLiteral("location_nmea_log"), path));
+    explorer = std::make_unique<WorldExplorerProvider>(
+        nullptr, nullptr, &trails, std::make_unique<SettingsService>(), sources);
+    explorer->setOwners([this] { return DataOwners{owner, owner}; });
+    runTask(explorer->init());
+    const int cellsBefore = explorer->cellCount();
+    runTask(explorer->setTrailEnabled(true));
+    runTask(explorer->startTracking());
+    ASSERT_TRUE(explorer->isTracking());
+    ASSERT_NE(explorer->activeTrail(), nullptr);
+
+    // Each fix of the walk reaches the explorer; a trail tick then samples it.
+    for (const GeoPoint& point : walk) {
+      ASSERT_TRUE(testing_support::waitUntil(
+          [&] {
+            const std::optional<GeoPoint> here = explorer->currentPosition();
+            return here && std::abs(here->lat - point.lat) < 1e-6 &&
+                   std::abs(here->lng - point.lng) < 1e-6;
+          },
+          90000));
+      advance(std::chrono::seconds(explorer->trailInterval()));
+    }
+    const std::shared_ptr<const ExplorerTrail> trail = explorer->activeTrail();
+    ASSERT_NE(trail, nullptr);
+    ASSERT_EQ(trail->pointCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_NEAR(trail->lats[i], walk[i].lat, 1e-6) << i;
+      EXPECT_NEAR(trail->lngs[i], walk[i].lng, 1e-6) << i;
+    }
+    ASSERT_TRUE(trail->accuracies.has_value());
+    EXPECT_GT(trail->accuracies->last(), 0) << "the accuracy comes from the HDOP";
+    runTask(explorer->stopTracking());
+
+    QSet<QString> stored;
+    for (const auto& cell : cells()->values()) {
+      if (!walkCells.contains(cell->h3Index)) continue;
+      stored << cell->h3Index;
+      EXPECT_EQ(cell->travelMode, u"walk") << cell->h3Index.toStdString();
+    }
+    EXPECT_EQ(stored, walkCells);
+    EXPECT_EQ(explorer->cellCount(), cellsBefore + 4) << "the lead-in is not scored";
+    ASSERT_FALSE(explorer->recentTrails().isEmpty()) << "the walk's trail is kept";
+    EXPECT_EQ(explorer->recentTrails().first()->pointCount(), 4);
+    explorer.reset();
+  }
 }
 
 }  // namespace

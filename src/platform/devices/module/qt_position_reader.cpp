@@ -7,14 +7,79 @@
 #include <QNmeaPositionInfoSource>
 #include <cmath>
 #include <limits>
+#include <optional>
 
-namespace {
+namespace qt_position_reader_detail {
 
 constexpr double kUnknown = std::numeric_limits<double>::quiet_NaN();
+
+// The error of one satellite range, in metres, that Qt multiplies a sentence's HDOP with for the
+// horizontal accuracy; a consumer receiver's usual figure. Without it a log's fixes have none.
+constexpr double kUserEquivalentRangeError = 5.0;
 
 double attribute(const QGeoPositionInfo& info, QGeoPositionInfo::Attribute which) {
   return info.hasAttribute(which) ? info.attribute(which) : kUnknown;
 }
+
+PositionReader::Fix toFix(const QGeoPositionInfo& info) {
+  const QGeoCoordinate at = info.coordinate();
+  PositionReader::Fix fix;
+  fix.time = info.timestamp();
+  fix.latitude = at.latitude();
+  fix.longitude = at.longitude();
+  fix.altitude = at.type() == QGeoCoordinate::Coordinate3D ? at.altitude() : kUnknown;
+  fix.accuracy = attribute(info, QGeoPositionInfo::HorizontalAccuracy);
+  fix.heading = attribute(info, QGeoPositionInfo::Direction);
+  fix.speed = attribute(info, QGeoPositionInfo::GroundSpeed);
+  return fix;
+}
+
+// A log replayed in real time. Qt's replay takes only fixes with a date, and GGA sentences carry
+// the time of day alone: a log of GGA lines without RMC would give no fix at all. Such a fix takes
+// the date of the last sentence that had one, before the first the log's first date, and in a log
+// without any today's (UTC).
+class NmeaLogSource : public QNmeaPositionInfoSource {
+ public:
+  explicit NmeaLogSource(const QString& path) : QNmeaPositionInfoSource(SimulationMode) {
+    setUserEquivalentRangeError(kUserEquivalentRangeError);
+    _date = firstDateIn(path);
+  }
+
+ protected:
+  bool parsePosInfoFromNmeaData(const char* data, int size, QGeoPositionInfo* info,
+                                bool* hasFix) override {
+    if (!QNmeaPositionInfoSource::parsePosInfoFromNmeaData(data, size, info, hasFix)) return false;
+    const QDateTime stamp = info->timestamp();
+    if (stamp.date().isValid()) {
+      _date = stamp.date();
+    } else if (stamp.time().isValid()) {
+      info->setTimestamp(QDateTime(_date, stamp.time(), Qt::UTC));
+    }
+    return true;
+  }
+
+ private:
+  QDate firstDateIn(const QString& path) {
+    QFile log(path);
+    if (log.open(QIODevice::ReadOnly)) {
+      // A log names its date near its start when it names one at all.
+      constexpr int kLinesLookedAt = 1000;
+      for (int line = 0; line < kLinesLookedAt && !log.atEnd(); ++line) {
+        const QByteArray sentence = log.readLine(1024);
+        QGeoPositionInfo info;
+        bool fix = false;
+        if (QNmeaPositionInfoSource::parsePosInfoFromNmeaData(
+                sentence.constData(), static_cast<int>(sentence.size()), &info, &fix) &&
+            info.timestamp().date().isValid()) {
+          return info.timestamp().date();
+        }
+      }
+    }
+    return QDateTime::currentDateTimeUtc().date();
+  }
+
+  QDate _date;
+};
 
 QString positionErrorText(QGeoPositionInfoSource::Error error) {
   switch (error) {
@@ -58,20 +123,16 @@ class QtPositionReader : public PositionReader {
     return _source->error() == QGeoPositionInfoSource::NoError;
   }
   void stop() override { _source->stopUpdates(); }
+  std::optional<Fix> lastKnownPosition() override {
+    const QGeoPositionInfo last = _source->lastKnownPosition();
+    if (!last.isValid()) return std::nullopt;
+    return toFix(last);
+  }
 
  private:
   void deliver(const QGeoPositionInfo& info) {
     if (!info.isValid() || !_events.position) return;
-    const QGeoCoordinate at = info.coordinate();
-    Fix fix;
-    fix.time = info.timestamp();
-    fix.latitude = at.latitude();
-    fix.longitude = at.longitude();
-    fix.altitude = at.type() == QGeoCoordinate::Coordinate3D ? at.altitude() : kUnknown;
-    fix.accuracy = attribute(info, QGeoPositionInfo::HorizontalAccuracy);
-    fix.heading = attribute(info, QGeoPositionInfo::Direction);
-    fix.speed = attribute(info, QGeoPositionInfo::GroundSpeed);
-    _events.position(fix);
+    _events.position(toFix(info));
   }
 
   std::unique_ptr<QFile> _log;
@@ -79,20 +140,21 @@ class QtPositionReader : public PositionReader {
   Events _events;
 };
 
-}  // namespace
+}  // namespace qt_position_reader_detail
 
 std::unique_ptr<PositionReader> createQtPositionReader(const QString& nmeaLogPath,
                                                        PositionReader::Events events) {
   if (!nmeaLogPath.isEmpty()) {
     auto log = std::make_unique<QFile>(nmeaLogPath);
     if (!log->open(QIODevice::ReadOnly)) return nullptr;
-    auto source =
-        std::make_unique<QNmeaPositionInfoSource>(QNmeaPositionInfoSource::SimulationMode);
+    auto source = std::make_unique<qt_position_reader_detail::NmeaLogSource>(nmeaLogPath);
     source->setDevice(log.get());
-    return std::make_unique<QtPositionReader>(std::move(log), std::move(source), std::move(events));
+    return std::make_unique<qt_position_reader_detail::QtPositionReader>(
+        std::move(log), std::move(source), std::move(events));
   }
   std::unique_ptr<QGeoPositionInfoSource> source(
       QGeoPositionInfoSource::createDefaultSource(nullptr));
   if (!source) return nullptr;
-  return std::make_unique<QtPositionReader>(nullptr, std::move(source), std::move(events));
+  return std::make_unique<qt_position_reader_detail::QtPositionReader>(nullptr, std::move(source),
+                                                                       std::move(events));
 }
