@@ -3,7 +3,6 @@
 #include "app/app_provider_registry.h"
 #include "navigation/app_navigator.h"
 #include "providers/game_provider.h"
-#include "screens/multiplayer/battleship_setup_screen.h"
 #include "screens/multiplayer/game_setup_route_screen.h"
 #include "screens/multiplayer/multiplayer_game_screen.h"
 #include "screens/multiplayer/multiplayer_sessions_screen.h"
@@ -252,17 +251,10 @@ QList<RenderEntry> multiplayerRenderEntries() {
   RenderEntry battleship{QStringLiteral("multiplayer-game-battleship"),
                          gameLocation(kDemoBattleship), RenderAccount::leader,
                          demoSession(kDemoBattleship, QStringLiteral("battleship"))};
-  // The set-up page and the waiting page after it, opened over the game as the setup route and
-  // the sent fleet would.
-  RenderEntry battleshipSetup = battleship;
-  battleshipSetup.name = QStringLiteral("multiplayer-battleship-setup");
-  battleshipSetup.open = [](QWidget*) {
-    AppNavigator* navigator = appNavigatorKey();
-    if (!navigator) return false;
-    navigator->push(new BattleshipSetupScreen(BattleshipSetupScreen::Services::fromRegistry(),
-                                              kDemoBattleship));
-    return true;
-  };
+  // The set-up page through its route, as the game list opens a session still to be set up, and
+  // the waiting page after it, as the sent fleet opens it.
+  RenderEntry battleshipSetup{QStringLiteral("multiplayer-battleship-setup"),
+                              gameLocation(kDemoBattleship) + QStringLiteral("/setup")};
   RenderEntry waiting = battleship;
   waiting.name = QStringLiteral("multiplayer-battleship-waiting");
   waiting.coverage = RenderCoverage::narrow;

@@ -1,0 +1,229 @@
+// Battleship between two processes through the stand-in server: this test is client A;
+// client B is this binary started again (support/second_client.h) with the server's address, its
+// own user's token and the game to play. Each side builds its moves with the board's own rules —
+// the fleet placed by the setup page's rules and sent as its body, shots picked by two taps of the
+// attack grid — and reads every state with the board's reader, so client and referee must agree
+// on every step to the end. Neither side ever reads the other's ships afloat.
+
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <cstdio>
+#include <memory>
+
+#include "config/api_config.h"
+#include "devserver/dev_server.h"
+#include "game_logic/multiplayer/battleship_board_state.h"
+#include "platform/secure_store/fake_secure_store.h"
+#include "providers/game_provider.h"
+#include "services/api/api_service.h"
+#include "services/auth/auth_service.h"
+#include "support/run_task.h"
+#include "support/second_client.h"
+#include "support/wait_until.h"
+#include "utils/spawn.h"
+
+using namespace std::chrono_literals;
+using testing_support::runTask;
+using testing_support::waitUntil;
+
+namespace multiplayer_two_process_boards_test {
+
+const char* kBaseVariable = "ORVIK_TEST_BOARDS_BASE_URL";
+const char* kTokenVariable = "ORVIK_TEST_BOARDS_TOKEN";
+const char* kGameVariable = "ORVIK_TEST_BOARDS_GAME";
+constexpr qint64 kA = 7;
+constexpr qint64 kB = 8;
+constexpr int kLongestWaitMs = 30000;
+
+// A coroutine of its own (not a lambda's): its parameters live in its frame until it ends.
+QCoro::Task<void> refreshInto(GameProvider* games, qint64 id, std::optional<GameSession>* last,
+                              bool* inFlight) {
+  try {
+    *last = co_await games->refreshSession(id);
+  } catch (const std::exception&) {
+    // Tried again on the next round.
+  }
+  *inFlight = false;
+}
+
+// One client: its own token store, server client and games holder.
+struct Client {
+  Client(const QString& baseUrl, const QString& token, qint64 id) : id(id), auth(&store) {
+    store.values().insert(QStringLiteral("access_token"), token);
+    api = std::make_unique<ApiService>(&auth, nullptr, baseUrl);
+    games = std::make_unique<GameProvider>(api.get(), nullptr);
+  }
+  // Refreshes the session until `ready` holds for it; the last session read, none when it never
+  // did.
+  std::optional<GameSession> waitFor(qint64 session,
+                                     const std::function<bool(const GameSession&)>& ready) {
+    std::optional<GameSession> last;
+    bool inFlight = false;
+    const bool held = waitUntil(
+        [&] {
+          if (last && ready(*last)) return true;
+          if (!inFlight) {
+            inFlight = true;
+            spawn(refreshInto(games.get(), session, &last, &inFlight),
+                  QStringLiteral("test.refresh"), ErrorKind::caught);
+          }
+          return false;
+        },
+        kLongestWaitMs);
+    waitUntil([&] { return !inFlight; }, kLongestWaitMs);
+    return held ? last : std::nullopt;
+  }
+  QString roleIn(const GameSession& session) const {
+    for (const GameParticipant& p : session.participants) {
+      if (p.nPersonId == id) return p.sRole;
+    }
+    return {};
+  }
+  qint64 id;
+  FakeSecureStore store;
+  AuthService auth;
+  std::unique_ptr<ApiService> api;
+  std::unique_ptr<GameProvider> games;
+};
+
+bool myTurnOrOver(const GameSession& s) {
+  return s.bIsMyTurn || s.sStatus == QStringLiteral("finished");
+}
+bool finished(const GameSession& s) { return s.sStatus == QStringLiteral("finished"); }
+
+Json toJson(const QJsonObject& object) {
+  return Json::parse(QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString());
+}
+
+// ---- battleship
+
+// The first cells of the fleet's ships, all across, in the order of their lengths (4, 3, 3, 2, 2,
+// 2, 1, 1, 1, 1): rows 0, 2, 4 and 6, an empty column between ships of one row.
+const QList<BattleshipCell> kFleetStarts = {{0, 0}, {0, 5}, {2, 0}, {2, 4}, {2, 7},
+                                            {4, 0}, {4, 3}, {4, 5}, {4, 7}, {6, 0}};
+
+// Places the fleet, sends it, then fires row by row until the game is over; the session as it
+// ended, none when something went wrong (reported as a failure).
+std::optional<GameSession> playBattleship(Client& client, qint64 session) {
+  const std::optional<GameSession> setup = client.waitFor(
+      session, [](const GameSession& s) { return s.sStatus == QStringLiteral("setup"); });
+  EXPECT_TRUE(setup);
+  if (!setup) return std::nullopt;
+  FleetPlacement fleet;
+  for (const BattleshipCell& start : kFleetStarts)
+    EXPECT_EQ(fleet.place(start.row, start.col, true), FleetPlacement::Result::placed);
+  EXPECT_TRUE(fleet.isComplete());
+  QSet<BattleshipCell> ships;
+  for (const ShipRecord& ship : fleet.ships()) {
+    for (const BattleshipCell& cell : ship.cells()) ships.insert(cell);
+  }
+  runTask(client.games->submitSetup(session, toJson(fleet.body())), 30s);
+
+  TargetPick pick;
+  for (int shot = 0; shot <= 100; ++shot) {
+    const std::optional<GameSession> now = client.waitFor(session, myTurnOrOver);
+    EXPECT_TRUE(now) << "shot " << shot;
+    if (!now) return std::nullopt;
+    const BattleshipStates states =
+        BattleshipStates::read(now->sMyBoardState, now->sOpponentBoardState);
+    EXPECT_TRUE(states.own && states.opponent) << "shot " << shot;
+    if (!states.own || !states.opponent) return std::nullopt;
+    EXPECT_EQ(BattleshipGrid::own(states.own).ships, ships);
+    // Of the other fleet only what is sunk, and every sunk cell was hit.
+    EXPECT_FALSE(states.opponent->contains(QStringLiteral("ships")));
+    const BattleshipGrid attack = BattleshipGrid::attack(states.opponent);
+    EXPECT_TRUE(attack.ships.isEmpty());
+    EXPECT_TRUE(attack.hits.contains(attack.sunk)) << "shot " << shot;
+    if (finished(*now)) return now;
+    std::optional<BattleshipCell> target;
+    for (int cell = 0; cell < 100 && !target; ++cell) {
+      const BattleshipCell c{cell / 10, cell % 10};
+      if (!attack.shots.contains(c)) target = c;
+    }
+    EXPECT_TRUE(target);
+    if (!target) return std::nullopt;
+    EXPECT_FALSE(pick.tap(*target, true, attack.shots));
+    const std::optional<QString> fired = pick.tap(*target, true, attack.shots);
+    EXPECT_EQ(fired, QStringLiteral("%1,%2").arg(target->col).arg(target->row));
+    if (!fired) return std::nullopt;
+    runTask(client.games->submitMove(session, *fired, QStringLiteral("move")), 30s);
+  }
+  ADD_FAILURE() << "no end after a hundred shots";
+  return std::nullopt;
+}
+
+// Client B: answers the invitation, then plays the named game to its end.
+TEST(MultiplayerBoardsSecondClient, Run) {
+  const QString baseUrl = qEnvironmentVariable(kBaseVariable);
+  const QString token = qEnvironmentVariable(kTokenVariable);
+  const QString game = qEnvironmentVariable(kGameVariable);
+  if (baseUrl.isEmpty() || token.isEmpty())
+    GTEST_SKIP() << "started by MultiplayerTwoProcessBoards";
+  Client b(baseUrl, token, kB);
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        runTask(b.games->loadInvitations(), 30s);
+        return !b.games->invitations().isEmpty();
+      },
+      kLongestWaitMs));
+  const qint64 id = b.games->invitations()[0].nSessionId;
+  EXPECT_EQ(b.games->invitations()[0].sGameType, game);
+  runTask(b.games->respondToInvitation(id, true), 30s);
+  const std::optional<GameSession> over = playBattleship(b, id);
+  ASSERT_TRUE(over);
+  EXPECT_EQ(over->sStatus, QStringLiteral("finished"));
+  // Printed for the first process, which checks that both read the same end.
+  std::printf("winner %lld\n", static_cast<long long>(over->nWinnerId.value_or(-1)));
+}
+
+class MultiplayerTwoProcessBoards : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(server.start());
+    ApiConfig::setCurrentBaseUrl(server.url().toString());
+    for (const auto& [id, name] : {std::pair{kA, "vedouci"}, std::pair{kB, "tabornik"}}) {
+      devserver::DevUser user;
+      user.id = id;
+      user.username = QString::fromLatin1(name);
+      server.store().addUser(user, QStringLiteral("heslo"), 1);
+    }
+    a = std::make_unique<Client>(server.url().toString(),
+                                 server.store().openSession(kA).accessToken, kA);
+  }
+  void TearDown() override {
+    a.reset();
+    ApiConfig::resetForTests();
+  }
+  std::unique_ptr<testing_support::SecondClient> startB(const QString& game) {
+    return std::make_unique<testing_support::SecondClient>(
+        QStringLiteral("MultiplayerBoardsSecondClient.Run"),
+        QList<std::pair<QString, QString>>{
+            {QString::fromLatin1(kBaseVariable), server.url().toString()},
+            {QString::fromLatin1(kTokenVariable), server.store().openSession(kB).accessToken},
+            {QString::fromLatin1(kGameVariable), game}});
+  }
+  devserver::DevServer server;
+  std::unique_ptr<Client> a;
+};
+
+TEST_F(MultiplayerTwoProcessBoards, BattleshipIsSetUpAndPlayedToTheLastShip) {
+  const qint64 id = runTask(a->games->createSession(Json::object(), QStringLiteral("battleship"),
+                                                    QStringLiteral("random"), {kB}))
+                        .nId;
+  const auto b = startB(QStringLiteral("battleship"));
+  ASSERT_TRUE(b->started());
+  const std::optional<GameSession> over = playBattleship(*a, id);
+  QByteArray output;
+  EXPECT_TRUE(b->awaitPassed(&output, 120000)) << output.toStdString();
+  ASSERT_TRUE(over);
+  // The same fleets fired at in the same order: A, who fires first, sinks the last ship first.
+  EXPECT_EQ(over->nWinnerId, kA);
+  EXPECT_EQ(over->sResult, QStringLiteral("player1_wins"));
+  EXPECT_TRUE(output.contains(QByteArray("winner ") + QByteArray::number(kA)));
+  const BattleshipStates states =
+      BattleshipStates::read(over->sMyBoardState, over->sOpponentBoardState);
+  EXPECT_EQ(BattleshipGrid::attack(states.opponent).sunk.size(), 20);
+}
+
+}  // namespace multiplayer_two_process_boards_test
