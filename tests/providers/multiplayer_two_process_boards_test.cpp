@@ -1,9 +1,10 @@
-// Battleship between two processes through the stand-in server: this test is client A;
+// Battleship and Uno between two processes through the stand-in server: this test is client A;
 // client B is this binary started again (support/second_client.h) with the server's address, its
-// own user's token and the game to play. Each side builds its moves with the board's own rules —
+// own user's token and the game to play. Each side builds its moves with the boards' own rules —
 // the fleet placed by the setup page's rules and sent as its body, shots picked by two taps of the
-// attack grid — and reads every state with the board's reader, so client and referee must agree
-// on every step to the end. Neither side ever reads the other's ships afloat.
+// attack grid, Uno cards that the hand lets the player tap — and reads every state with the
+// boards' readers, so client and referee must agree on every step to the end. Neither side ever
+// reads the other's ships afloat or the other hands' cards.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 #include "config/api_config.h"
 #include "devserver/dev_server.h"
 #include "game_logic/multiplayer/battleship_board_state.h"
+#include "game_logic/multiplayer/card_game_rules.h"
+#include "models/multiplayer/card_game_states.h"
 #include "platform/secure_store/fake_secure_store.h"
 #include "providers/game_provider.h"
 #include "services/api/api_service.h"
@@ -153,6 +156,52 @@ std::optional<GameSession> playBattleship(Client& client, qint64 session) {
   return std::nullopt;
 }
 
+// ---- Uno
+
+// Plays the first card of the hand that fits (a wild one naming red), else draws, until the game
+// is over; every state read shows the own hand as cards and every other hand as a count only.
+// `plays` counts the cards played.
+std::optional<GameSession> playUno(Client& client, qint64 session, int* plays) {
+  for (int turn = 0; turn < 600; ++turn) {
+    const std::optional<GameSession> now = client.waitFor(session, myTurnOrOver);
+    EXPECT_TRUE(now) << "turn " << turn;
+    if (!now) return std::nullopt;
+    const QString role = client.roleIn(*now);
+    const std::optional<UnoBoardState> board = UnoBoardState::parse(now->sBoardState, role);
+    EXPECT_TRUE(board) << "turn " << turn;
+    if (!board) return std::nullopt;
+    EXPECT_FALSE(board->hands.revealed) << "turn " << turn;
+    EXPECT_EQ(board->hands.counts.size(), now->participants.size() - 1);
+    for (const GameParticipant& other : now->participants) {
+      if (other.sRole != role) EXPECT_TRUE(board->hands.countOf(other.sRole)) << "turn " << turn;
+    }
+    if (finished(*now)) return now;
+    const std::optional<UnoCard> top = board->topDiscard();
+    const std::optional<UnoFace> topFace =
+        top ? std::optional<UnoFace>(UnoFace{top->value, top->colour}) : std::nullopt;
+    QString move = QStringLiteral("draw");
+    for (const UnoCard& card : board->hands.ownHand) {
+      if (!unoCardFits(UnoFace{card.value, card.colour}, topFace, board->wildColor)) continue;
+      move = card.isWild() ? QStringLiteral("play:%1:-:red").arg(card.value)
+                           : QStringLiteral("play:%1:%2").arg(card.value, *card.colour);
+      ++*plays;
+      break;
+    }
+    const MoveResult result =
+        runTask(client.games->submitMove(session, move, QStringLiteral("move")), 30s);
+    // The answer's board and the bot's reply in it hide the other hands as well.
+    for (const std::optional<QString>& text :
+         {result.sBoardStateAfter,
+          result.botMove ? result.botMove->sBoardStateAfter : std::optional<QString>()}) {
+      if (!text) continue;
+      const std::optional<UnoBoardState> after = UnoBoardState::parse(text, role);
+      EXPECT_TRUE(after && !after->hands.revealed) << text->toStdString();
+    }
+  }
+  ADD_FAILURE() << "no end after 600 turns";
+  return std::nullopt;
+}
+
 // Client B: answers the invitation, then plays the named game to its end.
 TEST(MultiplayerBoardsSecondClient, Run) {
   const QString baseUrl = qEnvironmentVariable(kBaseVariable);
@@ -170,7 +219,9 @@ TEST(MultiplayerBoardsSecondClient, Run) {
   const qint64 id = b.games->invitations()[0].nSessionId;
   EXPECT_EQ(b.games->invitations()[0].sGameType, game);
   runTask(b.games->respondToInvitation(id, true), 30s);
-  const std::optional<GameSession> over = playBattleship(b, id);
+  int plays = 0;
+  const std::optional<GameSession> over =
+      game == QStringLiteral("battleship") ? playBattleship(b, id) : playUno(b, id, &plays);
   ASSERT_TRUE(over);
   EXPECT_EQ(over->sStatus, QStringLiteral("finished"));
   // Printed for the first process, which checks that both read the same end.
@@ -224,6 +275,38 @@ TEST_F(MultiplayerTwoProcessBoards, BattleshipIsSetUpAndPlayedToTheLastShip) {
   const BattleshipStates states =
       BattleshipStates::read(over->sMyBoardState, over->sOpponentBoardState);
   EXPECT_EQ(BattleshipGrid::attack(states.opponent).sunk.size(), 20);
+}
+
+TEST_F(MultiplayerTwoProcessBoards, UnoIsPlayedByTwoUsersAndTheBotToItsEnd) {
+  const GameSession created = runTask(a->games->createSession(Json::object(), QStringLiteral("uno"),
+                                                              QStringLiteral("random"), {kB, 0}));
+  ASSERT_EQ(created.participants.size(), 3);
+  const auto b = startB(QStringLiteral("uno"));
+  ASSERT_TRUE(b->started());
+  ASSERT_TRUE(a->waitFor(
+      created.nId, [](const GameSession& s) { return s.sStatus == QStringLiteral("active"); }));
+  int plays = 0;
+  const std::optional<GameSession> over = playUno(*a, created.nId, &plays);
+  QByteArray output;
+  EXPECT_TRUE(b->awaitPassed(&output, 180000)) << output.toStdString();
+  ASSERT_TRUE(over);
+  EXPECT_GT(plays, 0);
+  ASSERT_TRUE(over->nWinnerId);
+  EXPECT_TRUE(QList<qint64>({kA, kB, 0}).contains(*over->nWinnerId));
+  EXPECT_TRUE(output.contains(QByteArray("winner ") + QByteArray::number(*over->nWinnerId)))
+      << output.toStdString();
+  // The winner's hand is empty, as each reader of the end sees it.
+  const std::optional<UnoBoardState> end =
+      UnoBoardState::parse(over->sBoardState, a->roleIn(*over));
+  ASSERT_TRUE(end);
+  for (const GameParticipant& p : over->participants) {
+    if (p.nPersonId != *over->nWinnerId) continue;
+    if (p.nPersonId == kA) {
+      EXPECT_TRUE(end->hands.ownHand.isEmpty());
+    } else {
+      EXPECT_EQ(end->hands.countOf(p.sRole), 0);
+    }
+  }
 }
 
 }  // namespace multiplayer_two_process_boards_test
