@@ -251,10 +251,17 @@ QList<RenderEntry> multiplayerRenderEntries() {
   RenderEntry battleship{QStringLiteral("multiplayer-game-battleship"),
                          gameLocation(kDemoBattleship), RenderAccount::leader,
                          demoSession(kDemoBattleship, QStringLiteral("battleship"))};
-  // The set-up page through its route, as the game list opens a session still to be set up, and
-  // the waiting page after it, as the sent fleet opens it.
-  RenderEntry battleshipSetup{QStringLiteral("multiplayer-battleship-setup"),
-                              gameLocation(kDemoBattleship) + QStringLiteral("/setup")};
+  // The set-up page through its route, pushed over the game as the game list opens a session
+  // still to be set up, and the waiting page after it, as the sent fleet opens it.
+  RenderEntry battleshipSetup = battleship;
+  battleshipSetup.name = QStringLiteral("multiplayer-battleship-setup");
+  battleshipSetup.open = [](QWidget*) {
+    AppRouter* router = AppRouter::instance();
+    if (!router) return false;
+    router->push(gameLocation(kDemoBattleship) + QStringLiteral("/setup"));
+    render_steps::wait(200);
+    return true;
+  };
   RenderEntry waiting = battleship;
   waiting.name = QStringLiteral("multiplayer-battleship-waiting");
   waiting.coverage = RenderCoverage::narrow;
