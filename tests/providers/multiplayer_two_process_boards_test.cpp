@@ -1,8 +1,9 @@
-// Battleship and Uno between two processes through the stand-in server: this test is client A;
-// client B is this binary started again (support/second_client.h) with the server's address, its
+// Battleship, mill and Uno between two processes through the stand-in server: this test is client
+// A; client B is this binary started again (support/second_client.h) with the server's address, its
 // own user's token and the game to play. Each side builds its moves with the boards' own rules —
 // the fleet placed by the setup page's rules and sent as its body, shots picked by two taps of the
-// attack grid, Uno cards that the hand lets the player tap — and reads every state with the
+// attack grid, mill moves tapped on the mill board's logic, Uno cards that the hand lets the
+// player tap — and reads every state with the
 // boards' readers, so client and referee must agree on every step to the end. Neither side ever
 // reads the other's ships afloat or the other hands' cards.
 
@@ -16,11 +17,13 @@
 #include "devserver/dev_server.h"
 #include "game_logic/multiplayer/battleship_board_state.h"
 #include "game_logic/multiplayer/card_game_rules.h"
+#include "game_logic/multiplayer/mlyn_board_state.h"
 #include "models/multiplayer/card_game_states.h"
 #include "platform/secure_store/fake_secure_store.h"
 #include "providers/game_provider.h"
 #include "services/api/api_service.h"
 #include "services/auth/auth_service.h"
+#include "support/mill_taps.h"
 #include "support/run_task.h"
 #include "support/second_client.h"
 #include "support/wait_until.h"
@@ -156,6 +159,42 @@ std::optional<GameSession> playBattleship(Client& client, qint64 session) {
   return std::nullopt;
 }
 
+// ---- mill
+
+// Plays until the game is over, a capture whenever one is legal (so that stones run out before the
+// quiet moves do), else the first legal move; each move tapped on the board's move logic, which
+// must build the very text. `captures` counts the stones taken.
+std::optional<GameSession> playMill(Client& client, qint64 session, int* captures) {
+  for (int ply = 0; ply < 300; ++ply) {
+    const std::optional<GameSession> now = client.waitFor(session, myTurnOrOver);
+    EXPECT_TRUE(now) << "ply " << ply;
+    if (!now) return std::nullopt;
+    if (finished(*now)) return now;
+    EXPECT_FALSE(now->legalMoves.isEmpty()) << "ply " << ply;
+    if (now->legalMoves.isEmpty()) return std::nullopt;
+    QString move = now->legalMoves.first();
+    for (const QString& legal : now->legalMoves) {
+      if (legal.contains(QLatin1Char('x'))) {
+        move = legal;
+        break;
+      }
+    }
+    mlyn::MoveBuilder board;
+    board.takeState(now->sBoardState);
+    std::optional<QString> built;
+    for (const int tap : testing_support::millTapsOf(move)) {
+      EXPECT_FALSE(built) << move.toStdString();
+      built = board.tap(tap, true, client.roleIn(*now));
+    }
+    EXPECT_EQ(built, move) << "ply " << ply;
+    if (built != move) return std::nullopt;
+    *captures += move.contains(QLatin1Char('x')) ? 1 : 0;
+    runTask(client.games->submitMove(session, move, QStringLiteral("move")), 30s);
+  }
+  ADD_FAILURE() << "no end after 300 moves";
+  return std::nullopt;
+}
+
 // ---- Uno
 
 // Plays the first card of the hand that fits (a wild one naming red), else draws, until the game
@@ -219,9 +258,11 @@ TEST(MultiplayerBoardsSecondClient, Run) {
   const qint64 id = b.games->invitations()[0].nSessionId;
   EXPECT_EQ(b.games->invitations()[0].sGameType, game);
   runTask(b.games->respondToInvitation(id, true), 30s);
-  int plays = 0;
-  const std::optional<GameSession> over =
-      game == QStringLiteral("battleship") ? playBattleship(b, id) : playUno(b, id, &plays);
+  int count = 0;
+  const std::optional<GameSession> over = game == QStringLiteral("battleship")
+                                              ? playBattleship(b, id)
+                                          : game == QStringLiteral("mlyn") ? playMill(b, id, &count)
+                                                                           : playUno(b, id, &count);
   ASSERT_TRUE(over);
   EXPECT_EQ(over->sStatus, QStringLiteral("finished"));
   // Printed for the first process, which checks that both read the same end.
@@ -275,6 +316,31 @@ TEST_F(MultiplayerTwoProcessBoards, BattleshipIsSetUpAndPlayedToTheLastShip) {
   const BattleshipStates states =
       BattleshipStates::read(over->sMyBoardState, over->sOpponentBoardState);
   EXPECT_EQ(BattleshipGrid::attack(states.opponent).sunk.size(), 20);
+}
+
+TEST_F(MultiplayerTwoProcessBoards, MillIsPlayedToItsEndWithMovesBuiltByTaps) {
+  const qint64 id = runTask(a->games->createSession(Json::object(), QStringLiteral("mlyn"),
+                                                    QStringLiteral("random"), {kB}))
+                        .nId;
+  const auto b = startB(QStringLiteral("mlyn"));
+  ASSERT_TRUE(b->started());
+  int captures = 0;
+  const std::optional<GameSession> over = playMill(*a, id, &captures);
+  QByteArray output;
+  EXPECT_TRUE(b->awaitPassed(&output, 180000)) << output.toStdString();
+  ASSERT_TRUE(over);
+  EXPECT_GT(captures, 0);
+  ASSERT_TRUE(over->sResult);
+  const QHash<QString, qint64> winners = {{QStringLiteral("white_wins"), kA},
+                                          {QStringLiteral("black_wins"), kB}};
+  if (winners.contains(*over->sResult)) {
+    EXPECT_EQ(over->nWinnerId, winners.value(*over->sResult));
+  } else {
+    EXPECT_EQ(*over->sResult, QStringLiteral("draw"));
+  }
+  EXPECT_TRUE(
+      output.contains(QByteArray("winner ") + QByteArray::number(over->nWinnerId.value_or(-1))))
+      << output.toStdString();
 }
 
 TEST_F(MultiplayerTwoProcessBoards, UnoIsPlayedByTwoUsersAndTheBotToItsEnd) {
