@@ -19,15 +19,11 @@
 #include "game_logic/multiplayer/card_game_rules.h"
 #include "game_logic/multiplayer/mlyn_board_state.h"
 #include "models/multiplayer/card_game_states.h"
-#include "platform/secure_store/fake_secure_store.h"
-#include "providers/game_provider.h"
-#include "services/api/api_service.h"
-#include "services/auth/auth_service.h"
+#include "support/games_client.h"
 #include "support/mill_taps.h"
 #include "support/run_task.h"
 #include "support/second_client.h"
 #include "support/wait_until.h"
-#include "utils/spawn.h"
 
 using namespace std::chrono_literals;
 using testing_support::runTask;
@@ -40,62 +36,11 @@ const char* kTokenVariable = "ORVIK_TEST_BOARDS_TOKEN";
 const char* kGameVariable = "ORVIK_TEST_BOARDS_GAME";
 constexpr qint64 kA = 7;
 constexpr qint64 kB = 8;
-constexpr int kLongestWaitMs = 30000;
 
-// A coroutine of its own (not a lambda's): its parameters live in its frame until it ends.
-QCoro::Task<void> refreshInto(GameProvider* games, qint64 id, std::optional<GameSession>* last,
-                              bool* inFlight) {
-  try {
-    *last = co_await games->refreshSession(id);
-  } catch (const std::exception&) {
-    // Tried again on the next round.
-  }
-  *inFlight = false;
-}
+using Client = testing_support::GamesClient;
+using testing_support::myTurnOrOver;
+constexpr int kLongestWaitMs = Client::kLongestWaitMs;
 
-// One client: its own token store, server client and games holder.
-struct Client {
-  Client(const QString& baseUrl, const QString& token, qint64 id) : id(id), auth(&store) {
-    store.values().insert(QStringLiteral("access_token"), token);
-    api = std::make_unique<ApiService>(&auth, nullptr, baseUrl);
-    games = std::make_unique<GameProvider>(api.get(), nullptr);
-  }
-  // Refreshes the session until `ready` holds for it; the last session read, none when it never
-  // did.
-  std::optional<GameSession> waitFor(qint64 session,
-                                     const std::function<bool(const GameSession&)>& ready) {
-    std::optional<GameSession> last;
-    bool inFlight = false;
-    const bool held = waitUntil(
-        [&] {
-          if (last && ready(*last)) return true;
-          if (!inFlight) {
-            inFlight = true;
-            spawn(refreshInto(games.get(), session, &last, &inFlight),
-                  QStringLiteral("test.refresh"), ErrorKind::caught);
-          }
-          return false;
-        },
-        kLongestWaitMs);
-    waitUntil([&] { return !inFlight; }, kLongestWaitMs);
-    return held ? last : std::nullopt;
-  }
-  QString roleIn(const GameSession& session) const {
-    for (const GameParticipant& p : session.participants) {
-      if (p.nPersonId == id) return p.sRole;
-    }
-    return {};
-  }
-  qint64 id;
-  FakeSecureStore store;
-  AuthService auth;
-  std::unique_ptr<ApiService> api;
-  std::unique_ptr<GameProvider> games;
-};
-
-bool myTurnOrOver(const GameSession& s) {
-  return s.bIsMyTurn || s.sStatus == QStringLiteral("finished");
-}
 bool finished(const GameSession& s) { return s.sStatus == QStringLiteral("finished"); }
 
 Json toJson(const QJsonObject& object) {
