@@ -99,6 +99,7 @@ TEST(ClovecBoardTest, TheStatusRowOffersRollAndPassAsTheyApply) {
   board.setParams(host.params(yardFive));
   EXPECT_FALSE(board.rollButton()->isVisible());
   ASSERT_TRUE(board.passButton()->isVisible());
+  EXPECT_EQ(board.passButton()->text(), QStringLiteral("Nemůžu táhnout"));
   EXPECT_TRUE(board.smallDie()->isVisible());
   EXPECT_EQ(board.smallDie()->value(), 5);
   board.passButton()->click();
