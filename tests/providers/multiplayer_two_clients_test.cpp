@@ -10,14 +10,11 @@
 
 #include "config/api_config.h"
 #include "devserver/dev_server.h"
-#include "platform/secure_store/fake_secure_store.h"
 #include "providers/game_provider.h"
-#include "services/api/api_service.h"
-#include "services/auth/auth_service.h"
+#include "support/games_client.h"
 #include "support/run_task.h"
 #include "support/second_client.h"
 #include "support/wait_until.h"
-#include "utils/spawn.h"
 
 using namespace std::chrono_literals;
 using testing_support::runTask;
@@ -30,52 +27,8 @@ const char* kTokenVariable = "ORVIK_TEST_GAMES_TOKEN";
 constexpr qint64 kA = 7;
 constexpr qint64 kB = 8;
 
-// A coroutine of its own (not a lambda's): its parameters live in its frame until it ends.
-QCoro::Task<void> refreshInto(GameProvider* games, qint64 id, std::optional<GameSession>* last,
-                              bool* inFlight) {
-  try {
-    *last = co_await games->refreshSession(id);
-  } catch (const std::exception&) {
-    // Tried again on the next round.
-  }
-  *inFlight = false;
-}
-
-// One client: its own token store, server client and games holder.
-struct Client {
-  Client(const QString& baseUrl, const QString& token) : auth(&store) {
-    store.values().insert(QStringLiteral("access_token"), token);
-    api = std::make_unique<ApiService>(&auth, nullptr, baseUrl);
-    games = std::make_unique<GameProvider>(api.get(), nullptr);
-  }
-  // Refreshes the session until `ready` holds for it; the last session read.
-  std::optional<GameSession> waitFor(qint64 id,
-                                     const std::function<bool(const GameSession&)>& ready) {
-    std::optional<GameSession> last;
-    bool inFlight = false;
-    waitUntil(
-        [&] {
-          if (last && ready(*last)) return true;
-          if (!inFlight) {
-            inFlight = true;
-            spawn(refreshInto(games.get(), id, &last, &inFlight), QStringLiteral("test.refresh"),
-                  ErrorKind::caught);
-          }
-          return false;
-        },
-        30000);
-    waitUntil([&] { return !inFlight; }, 30000);
-    return last;
-  }
-  FakeSecureStore store;
-  AuthService auth;
-  std::unique_ptr<ApiService> api;
-  std::unique_ptr<GameProvider> games;
-};
-
-bool myTurnOrOver(const GameSession& s) {
-  return s.bIsMyTurn || s.sStatus == QStringLiteral("finished");
-}
+using Client = testing_support::GamesClient;
+using testing_support::myTurnOrOver;
 
 // Client B: answers the invitation, then plays row 9 from column 0 until the game is over.
 TEST(MultiplayerSecondClient, Run) {

@@ -3,7 +3,6 @@
 #include "app/app_provider_registry.h"
 #include "navigation/app_navigator.h"
 #include "providers/game_provider.h"
-#include "screens/multiplayer/battleship_setup_screen.h"
 #include "screens/multiplayer/game_setup_route_screen.h"
 #include "screens/multiplayer/multiplayer_game_screen.h"
 #include "screens/multiplayer/multiplayer_sessions_screen.h"
@@ -252,15 +251,15 @@ QList<RenderEntry> multiplayerRenderEntries() {
   RenderEntry battleship{QStringLiteral("multiplayer-game-battleship"),
                          gameLocation(kDemoBattleship), RenderAccount::leader,
                          demoSession(kDemoBattleship, QStringLiteral("battleship"))};
-  // The set-up page and the waiting page after it, opened over the game as the setup route and
-  // the sent fleet would.
+  // The set-up page through its route, pushed over the game as the game list opens a session
+  // still to be set up, and the waiting page after it, as the sent fleet opens it.
   RenderEntry battleshipSetup = battleship;
   battleshipSetup.name = QStringLiteral("multiplayer-battleship-setup");
   battleshipSetup.open = [](QWidget*) {
-    AppNavigator* navigator = appNavigatorKey();
-    if (!navigator) return false;
-    navigator->push(new BattleshipSetupScreen(BattleshipSetupScreen::Services::fromRegistry(),
-                                              kDemoBattleship));
+    AppRouter* router = AppRouter::instance();
+    if (!router) return false;
+    router->push(gameLocation(kDemoBattleship) + QStringLiteral("/setup"));
+    render_steps::wait(200);
     return true;
   };
   RenderEntry waiting = battleship;

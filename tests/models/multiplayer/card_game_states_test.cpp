@@ -57,6 +57,10 @@ TEST(CardGameStatesTest, PokerStateWithoutAnyRequiredKeyOrWithOutOfBoundsHandsIs
       {"folded not a flag", QStringLiteral("{\"player2\":true}"),
        QStringLiteral("{\"player2\":1}")},
       {"a card of one element", QStringLiteral("[\"9\",\"K\"]"), QStringLiteral("[\"9\"]")},
+      {"an own hand of three", QStringLiteral("[\"10\",\"Z\"]]"),
+       QStringLiteral("[\"10\",\"Z\"],[\"3\",\"Z\"]]")},
+      {"a shown hand of three", QStringLiteral("[\"2\",\"K\"]]"),
+       QStringLiteral("[\"2\",\"K\"],[\"3\",\"K\"]]")},
   };
   for (const Case& c : cases) {
     QString broken = base;
@@ -97,6 +101,15 @@ TEST(CardGameStatesTest, UnoStateReadsDiscardWildColourAndDirection) {
        }) {
     EXPECT_FALSE(UnoBoardState::parse(text(broken), kMe)) << broken;
   }
+  // A hand is a list no longer than the deck: 108 cards still read, 109 do not.
+  for (const int size : {108, 109}) {
+    const QString hand = QStringList(size, QStringLiteral(R"(["7","red"])")).join(u',');
+    const QString own = QStringLiteral(R"({"hands":{"player1":[%1]},"discard":[]})").arg(hand);
+    const QString other =
+        QStringLiteral(R"({"hands":{"player1":[],"player2":[%1]},"discard":[]})").arg(hand);
+    EXPECT_EQ(UnoBoardState::parse(own, kMe).has_value(), size == 108) << size;
+    EXPECT_EQ(UnoBoardState::parse(other, kMe).has_value(), size == 108) << size;
+  }
 }
 
 TEST(CardGameStatesTest, PrsiStateNeedsDeckSizeAndANumericPendingDrawAndBoundsItsHands) {
@@ -120,6 +133,13 @@ TEST(CardGameStatesTest, PrsiStateNeedsDeckSizeAndANumericPendingDrawAndBoundsIt
            R"({"hands":{"player2":4},"deckSize":32,"discard":[]})",                // no own entry
        }) {
     EXPECT_FALSE(PrsiBoardState::parse(text(broken), kMe)) << broken;
+  }
+  // The chosen deck bounds the hands too: 32 cards of a 32-card deck still read, 33 do not.
+  for (const int size : {32, 33}) {
+    const QString hand = QStringList(size, QStringLiteral(R"(["7","S"])")).join(u',');
+    const QString own =
+        QStringLiteral(R"({"hands":{"player1":[%1]},"deckSize":32,"discard":[]})").arg(hand);
+    EXPECT_EQ(PrsiBoardState::parse(own, kMe).has_value(), size == 32) << size;
   }
 }
 

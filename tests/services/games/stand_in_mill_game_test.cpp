@@ -4,12 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QRegularExpression>
-
 #include "config/api_config.h"
 #include "devserver/dev_server.h"
 #include "game_logic/multiplayer/mlyn_board_state.h"
 #include "models/multiplayer/multiplayer_records.h"
+#include "support/mill_taps.h"
 #include "support/run_task.h"
 #include "support/stand_in_player.h"
 
@@ -17,21 +16,6 @@ namespace stand_in_mill_game_test {
 
 using testing_support::runTask;
 using Player = testing_support::StandInPlayer;
-
-// The taps that build `move` ("P5", "9-10", either with "x<n>"), in order.
-QList<int> tapsOf(const QString& move) {
-  static const QRegularExpression form(QStringLiteral(R"(^(?:P(\d+)|(\d+)-(\d+))(?:x(\d+))?$)"));
-  const QRegularExpressionMatch m = form.match(move);
-  if (!m.hasMatch()) return {};
-  QList<int> taps;
-  if (!m.captured(1).isEmpty()) {
-    taps << m.captured(1).toInt();
-  } else {
-    taps << m.captured(2).toInt() << m.captured(3).toInt();
-  }
-  if (!m.captured(4).isEmpty()) taps << m.captured(4).toInt();
-  return taps;
-}
 
 TEST(StandInMillGame, TwoUsersPlayMillToItsEndWithMovesBuiltByTaps) {
   devserver::DevServer server;
@@ -67,7 +51,7 @@ TEST(StandInMillGame, TwoUsersPlayMillToItsEndWithMovesBuiltByTaps) {
     mlyn::MoveBuilder board;
     board.takeState(now.sBoardState);
     std::optional<QString> built;
-    for (const int tap : tapsOf(move)) {
+    for (const int tap : testing_support::millTapsOf(move)) {
       ASSERT_FALSE(built) << move.toStdString();
       built = board.tap(tap, true, role);
     }

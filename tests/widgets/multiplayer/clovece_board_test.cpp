@@ -99,6 +99,7 @@ TEST(ClovecBoardTest, TheStatusRowOffersRollAndPassAsTheyApply) {
   board.setParams(host.params(yardFive));
   EXPECT_FALSE(board.rollButton()->isVisible());
   ASSERT_TRUE(board.passButton()->isVisible());
+  EXPECT_EQ(board.passButton()->text(), QStringLiteral("Nemůžu táhnout"));
   EXPECT_TRUE(board.smallDie()->isVisible());
   EXPECT_EQ(board.smallDie()->value(), 5);
   board.passButton()->click();
@@ -185,6 +186,50 @@ TEST(ClovecBoardTest, ABoardRemovedWhileTheRollWaitsIsUntouchedWhenTheWaitEnds) 
   }
   clocked.waits.advance(900ms);  // resumes the wait of the board that is gone
   EXPECT_EQ(clocked.waits.pending(), 0);
+}
+
+// The overlay as painted onto magenta: whether the point `left` pixels left of its centre is
+// covered by a die (white there at full size) or bare.
+bool dieCoversLeftOfCentre(QWidget* overlay, int left) {
+  QImage image(overlay->size(), QImage::Format_ARGB32);
+  image.fill(Qt::magenta);
+  overlay->render(&image, {}, {}, QWidget::DrawChildren);
+  return image.pixelColor(overlay->width() / 2 - left, overlay->height() / 2) != Qt::magenta;
+}
+
+TEST(ClovecBoardTest, EachNewFaceGrowsOverTheLastIn150Ms) {
+  Host host;
+  Clocked clocked;
+  const QString state = QStringLiteral(R"({"pieces":{}})");
+  ClovecNezlobSeBoard board(host.params(state), clocked.clock());
+  board.resize(420, 520);
+  board.show();
+  board.setParams(host.params(state, true, true));
+  QWidget* overlay = board.dieOverlay();
+  ASSERT_TRUE(overlay->isVisible());
+  EXPECT_TRUE(dieCoversLeftOfCentre(overlay, 34));  // the big die, settled: 44 px each side
+  qint64 at = 0;
+  int before = board.die().face();
+  while (!board.die().previousFace() && at < 2000) {
+    before = board.die().face();
+    clocked.framesTo(at + 20, at);
+  }
+  ASSERT_EQ(board.die().previousFace(), before);
+  const qint64 changed = at;
+  EXPECT_NE(board.die().face(), before);
+  EXPECT_DOUBLE_EQ(board.die().faceChange(), 0.0);
+  EXPECT_TRUE(dieCoversLeftOfCentre(overlay, 34));  // the old face still whole
+  clocked.framesTo(changed + 80, at);
+  EXPECT_NEAR(board.die().faceChange(), 80.0 / 150, 1e-9);
+  // Both faces about half their size: neither reaches 34 px from the middle, both the middle.
+  EXPECT_FALSE(dieCoversLeftOfCentre(overlay, 34));
+  EXPECT_TRUE(dieCoversLeftOfCentre(overlay, 10));
+  clocked.framesTo(changed + 140, at);
+  EXPECT_TRUE(board.die().previousFace());
+  clocked.framesTo(changed + 160, at);
+  EXPECT_FALSE(board.die().previousFace());
+  EXPECT_DOUBLE_EQ(board.die().faceChange(), 1.0);
+  EXPECT_TRUE(dieCoversLeftOfCentre(overlay, 34));
 }
 
 TEST(DiceFaceTest, PipsStandInTheCellsOfTheirValue) {

@@ -78,4 +78,24 @@ TEST(MlynBoardTest, ANewStateDropsTheWaitingCaptureAndTheSameStateKeepsIt) {
   EXPECT_TRUE(host.sent.isEmpty());
 }
 
+TEST(MlynBoardTest, ARefusedMoveLeavesNoPendingCaptureOrSelection) {
+  Host host;
+  MlynBoard board(host.params(kPlacing));
+  board.resize(420, 460);
+  board.show();
+  board.tapSurface(mlyn::centre(2));
+  board.tapSurface(mlyn::centre(12));
+  ASSERT_EQ(host.sent, QStringList{QStringLiteral("P2x12")});
+  // The server refused it: the same state comes back, and the next tap starts a move afresh.
+  board.setParams(host.params(kPlacing));
+  EXPECT_FALSE(board.move().pendingMove());
+  EXPECT_TRUE(board.move().captures().isEmpty());
+  EXPECT_EQ(board.headerText(),
+            QStringLiteral("Hraješ jako white — klepni na volný bod pro položení kamene"));
+  board.tapSurface(mlyn::centre(12));  // no capture waits: the opponent's stone takes no tap
+  EXPECT_EQ(host.sent.size(), 1);
+  board.tapSurface(mlyn::centre(5));
+  EXPECT_EQ(host.sent.last(), QStringLiteral("P5"));
+}
+
 }  // namespace mlyn_board_test

@@ -82,4 +82,23 @@ TEST(VlciOvceBoardTest, ANewStateDropsAChainAndWithoutARoleThePlayerIsTheSheep) 
   EXPECT_TRUE(host.sent.isEmpty());
 }
 
+TEST(VlciOvceBoardTest, ARefusedMoveLeavesNoChain) {
+  Host host;
+  VlciOvceBoard board(host.params(kTwoJumps, QStringLiteral("wolf")));
+  board.show();
+  board.tapSurface(vlci_ovce::centre(8));
+  board.tapSurface(vlci_ovce::centre(10));
+  board.tapSurface(vlci_ovce::centre(24));
+  ASSERT_EQ(host.sent, QStringList{QStringLiteral("8-10-24")});
+  // The server refused it: the same state comes back with no chain and no piece picked.
+  board.setParams(host.params(kTwoJumps, QStringLiteral("wolf")));
+  EXPECT_TRUE(board.move().chain().isEmpty());
+  EXPECT_FALSE(board.move().selected());
+  EXPECT_FALSE(board.endChainButton()->isVisible());
+  EXPECT_EQ(board.headerText(), QStringLiteral("Hraješ jako vlk — vyber figuru"));
+  board.tapSurface(vlci_ovce::centre(10));  // a free point: no chain to go on
+  EXPECT_TRUE(board.move().chain().isEmpty());
+  EXPECT_EQ(host.sent.size(), 1);
+}
+
 }  // namespace vlci_ovce_board_test

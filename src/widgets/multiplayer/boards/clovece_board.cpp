@@ -51,7 +51,16 @@ class DieOverlay : public QWidget {
     const double align = -0.92 * t;
     const double cy = (height() - size) / 2 * (1 + align) + size / 2;
     const QRectF area(width() / 2.0 - size / 2, cy - size / 2, size, size);
-    DiceFace::paintFace(painter, area, _die->face(), Theme::instance().colors().primary);
+    const QColor colour = Theme::instance().colors().primary;
+    // A new face grows out of the middle while the one it replaces shrinks into it.
+    const double change = _die->faceChange();
+    const auto scaled = [&](double by) {
+      return QRectF(area.center() - QPointF(size * by / 2, size * by / 2),
+                    QSizeF(size * by, size * by));
+    };
+    if (const std::optional<int> previous = _die->previousFace(); previous && change < 1)
+      DiceFace::paintFace(painter, scaled(1 - change), *previous, colour);
+    if (change > 0) DiceFace::paintFace(painter, scaled(change), _die->face(), colour);
   }
 
  private:

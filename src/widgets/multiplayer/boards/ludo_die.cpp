@@ -88,11 +88,36 @@ double LudoDie::glide() const {
   return QEasingCurve(QEasingCurve::InOutQuad).valueForProgress(t);
 }
 
+double LudoDie::faceChange() const {
+  if (!_previousFace) return 1;
+  return std::clamp(
+      static_cast<double>(_now - _faceChangedAt) / std::chrono::microseconds(kFaceChange).count(),
+      0.0, 1.0);
+}
+
+void LudoDie::_showFace(int face) {
+  // The same value drawn again is no new face: nothing to change.
+  if (face == _face) return;
+  _previousFace = _face;
+  _faceChangedAt = _now;
+  _face = face;
+}
+
+bool LudoDie::_advanceFaceChange() {
+  if (_previousFace && _now - _faceChangedAt >= std::chrono::microseconds(kFaceChange).count()) {
+    _previousFace.reset();
+    emit changed();
+  }
+  return _previousFace.has_value();
+}
+
 void LudoDie::update(bool submitting, std::optional<int> pendingRoll) {
   const bool waiting = submitting && !pendingRoll;
   if (waiting && _phase == Phase::idle) {
     _now = 0;
     _lastFace = 0;
+    // The ticker's times start again: a change left from the last roll is over.
+    _previousFace.reset();
     _ticker->start();
     _phase = Phase::rolling;
     emit changed();
@@ -116,9 +141,10 @@ QCoro::Task<void> LudoDie::_endRoll(std::optional<int> pendingRoll) {
   _ending = false;
   if (!pendingRoll) {
     _phase = Phase::idle;
+    _previousFace.reset();
     _ticker->stop();
   } else {
-    _face = *pendingRoll;
+    _showFace(*pendingRoll);
     _phase = Phase::flying;
     _flightStart = _now;
   }
@@ -130,14 +156,18 @@ void LudoDie::_frame(qint64 microseconds) {
   if (_phase == Phase::rolling) {
     if (_now - _lastFace >= std::chrono::microseconds(kFaceEvery).count()) {
       _lastFace = _now;
-      _face = static_cast<int>(_random.bounded(1, 7));
+      _showFace(static_cast<int>(_random.bounded(1, 7)));
       emit changed();
+      return;
     }
+    if (_advanceFaceChange()) emit changed();
     return;
   }
   if (_phase == Phase::flying) {
+    _advanceFaceChange();
     if (_now - _flightStart >= std::chrono::microseconds(kGlide).count()) {
       _phase = Phase::idle;
+      _previousFace.reset();
       _ticker->stop();
     }
     emit changed();

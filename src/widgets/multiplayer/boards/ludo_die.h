@@ -2,8 +2,9 @@
 // The ludo die: one face drawn (DiceFace) and the roll played while the player's "roll" is on its
 // way (LudoDie). The roll shows a new random face every 220 ms for at least 900 ms, however soon
 // the server answers; an answer holding the rolled value then glides the big die onto the status
-// row's small one in 380 ms. Faces and the glide run on a frame ticker, the minimum on a timed
-// wait, so tests drive both by hand.
+// row's small one in 380 ms. Each new face scales in over the last one, which scales out, in
+// 150 ms. Faces, their change and the glide run on a frame ticker, the minimum on a timed wait, so
+// tests drive them by hand.
 
 #include <QObject>
 #include <QRandomGenerator>
@@ -43,6 +44,7 @@ class LudoDie : public QObject {
   static constexpr std::chrono::milliseconds kFaceEvery{220};
   static constexpr std::chrono::milliseconds kShortestRoll{900};
   static constexpr std::chrono::milliseconds kGlide{380};
+  static constexpr std::chrono::milliseconds kFaceChange{150};
 
   LudoDie(std::unique_ptr<FrameTicker> ticker, TimedWait wait, quint32 seed, QObject* parent);
 
@@ -54,6 +56,10 @@ class LudoDie : public QObject {
   int face() const { return _face; }
   // How far the glide has gone, 0 to 1 along an ease-in-out curve.
   double glide() const;
+  // The face the shown one replaces while the change is under way, and how far the change has
+  // gone, 0 to 1 (1 once settled): the new face is drawn at that scale, the old one at the rest.
+  std::optional<int> previousFace() const { return _previousFace; }
+  double faceChange() const;
 
  signals:
   void changed();
@@ -61,6 +67,9 @@ class LudoDie : public QObject {
  private:
   void _frame(qint64 microseconds);
   QCoro::Task<void> _endRoll(std::optional<int> pendingRoll);
+  void _showFace(int face);
+  // Ends a change whose time is up; true while one is still under way.
+  bool _advanceFaceChange();
 
   std::unique_ptr<FrameTicker> _ticker;
   TimedWait _wait;
@@ -71,4 +80,6 @@ class LudoDie : public QObject {
   qint64 _now = 0;  // µs since the roll began, by the ticker
   qint64 _lastFace = 0;
   qint64 _flightStart = 0;
+  std::optional<int> _previousFace;
+  qint64 _faceChangedAt = 0;
 };
