@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QTime>
 #include <QTimer>
+#include <stdexcept>
 
 #include "app/app_provider_registry.h"
 #include "platform/camera_scanner/camera_source.h"
@@ -20,6 +21,7 @@
 #include "screens/qr/manage/qr_manage_game_detail_screen.h"
 #include "screens/qr/manage/qr_manage_screen.h"
 #include "screens/qr/qr_debug_screen.h"
+#include "screens/qr/qr_games_screen.h"
 #include "screens/qr/scan_screen.h"
 #include "services/diagnostics/file_log.h"
 #include "utils/spawn.h"
@@ -29,8 +31,16 @@
 
 namespace {
 
+QrGamesProvider* qrGamesHolder();
+
 QWidget* qrPlaceholder(const QString& name, PlaceholderScreen::Arguments args = {}) {
   return new PlaceholderScreen(name, std::move(args));
+}
+
+// The player's games list; without the service graph (the route table's own tests) its stand-in.
+QWidget* qrGamesList() {
+  if (!AppProviderRegistry::instance()) return qrPlaceholder(QStringLiteral("QrGamesScreen"));
+  return new QrGamesScreen(qrGamesHolder(), QrGamesScreen::Services::system());
 }
 
 AppRoute qrWithId(const QString& path, const QString& screen) {
@@ -45,7 +55,7 @@ AppRoute qrGameRoute(const QString& path, const QString& screen, QList<AppRoute>
   return AppRoute{path,
                   [screen](const RouteState& state) -> QWidget* {
                     const std::optional<QrGameRouteArguments> resolved = qrGameFor(state);
-                    if (!resolved) return qrPlaceholder(QStringLiteral("QrGamesScreen"));
+                    if (!resolved) return qrGamesList();
                     return qrPlaceholder(
                         screen, {{QStringLiteral("gameId"), QString::number(resolved->game->nId)},
                                  {QStringLiteral("position"),
@@ -202,7 +212,7 @@ std::optional<QrGame> findLoadedQrGame(qint64 id) {
 AppRoute qrGamesRoute() {
   return AppRoute{
       QStringLiteral("qr"),
-      [](const RouteState&) { return qrPlaceholder(QStringLiteral("QrGamesScreen")); },
+      [](const RouteState&) { return qrGamesList(); },
       {qrManageRoute(), qrGameRoute(QStringLiteral(":gameId"), QStringLiteral("GameDetailScreen"),
                                     {qrScanRoute()})}};
 }
@@ -254,6 +264,28 @@ RenderEntry managedGameEntry(const char* name, const char* game, const char* tab
                        if (!render_steps::clickButton(page->window(), buttonName)) return false;
                        render_steps::wait(800);
                        return true;
+                     },
+                     coverage};
+}
+
+// The games list after one download answered by `loader` (then the server's again): a failure
+// leaves the cached list with its banner, an empty answer the empty list.
+RenderEntry reloadedGamesEntry(const char* name, QrGamesProvider::GamesLoader loader,
+                               RenderCoverage coverage) {
+  return RenderEntry{QString::fromLatin1(name),
+                     QStringLiteral("/home/games/qr"),
+                     RenderAccount::camper,
+                     {},
+                     [loader](QWidget* page) {
+                       QrGamesProvider* games = qrGamesHolder();
+                       if (!games) return false;
+                       render_steps::wait(800);
+                       games->setGamesLoader(loader);
+                       const bool clicked =
+                           render_steps::clickButton(page->window(), QStringLiteral("Obnovit"));
+                       render_steps::wait(800);
+                       games->setGamesLoader({});
+                       return clicked;
                      },
                      coverage};
 }
@@ -332,7 +364,16 @@ QList<RenderEntry> qrRenderEntries() {
     extra.camera = [] { return std::make_unique<DemoCameraSource>(); };
     return std::any(extra);
   };
+  const QrGamesProvider::GamesLoader unreachable = []() -> QCoro::Task<QList<QrGame>> {
+    throw std::runtime_error("offline");
+    co_return {};
+  };
+  const QrGamesProvider::GamesLoader none = []() -> QCoro::Task<QList<QrGame>> { co_return {}; };
   return {
+      RenderEntry{QStringLiteral("qr-games"), QStringLiteral("/home/games/qr"),
+                  RenderAccount::camper},
+      reloadedGamesEntry("qr-games-offline", unreachable, C::narrow),
+      reloadedGamesEntry("qr-games-empty", none, C::narrow),
       RenderEntry{QStringLiteral("qr-scan"), scanAt, RenderAccount::camper, demoGame},
       RenderEntry{QStringLiteral("qr-scan-camera"), scanAt, RenderAccount::camper,
                   demoGameWithCamera,
