@@ -18,6 +18,7 @@
 #include "screens/auth/auth_routes.h"
 #include "screens/placeholder_screen.h"
 #include "screens/qr/deep_link_scan_screen.h"
+#include "screens/qr/game_detail_screen.h"
 #include "screens/qr/manage/qr_manage_game_detail_screen.h"
 #include "screens/qr/manage/qr_manage_screen.h"
 #include "screens/qr/qr_debug_screen.h"
@@ -51,20 +52,26 @@ AppRoute qrWithId(const QString& path, const QString& screen) {
                   }};
 }
 
-AppRoute qrGameRoute(const QString& path, const QString& screen, QList<AppRoute> children = {}) {
-  return AppRoute{path,
-                  [screen](const RouteState& state) -> QWidget* {
-                    const std::optional<QrGameRouteArguments> resolved = qrGameFor(state);
-                    if (!resolved) return qrGamesList();
-                    return qrPlaceholder(
-                        screen, {{QStringLiteral("gameId"), QString::number(resolved->game->nId)},
-                                 {QStringLiteral("position"),
-                                  resolved->position ? QStringLiteral("%1,%2")
-                                                           .arg(resolved->position->latitude)
-                                                           .arg(resolved->position->longitude)
-                                                     : QStringLiteral("none")}});
-                  },
-                  std::move(children)};
+// The player's page of a game: the game from the extra value or the games loaded, else the list.
+AppRoute qrGameRoute(QList<AppRoute> children) {
+  return AppRoute{
+      QStringLiteral(":gameId"),
+      [](const RouteState& state) -> QWidget* {
+        const std::optional<QrGameRouteArguments> resolved = qrGameFor(state);
+        if (!resolved) return qrGamesList();
+        if (!AppProviderRegistry::instance()) {
+          const QString position = resolved->position ? QStringLiteral("%1,%2")
+                                                            .arg(resolved->position->latitude)
+                                                            .arg(resolved->position->longitude)
+                                                      : QStringLiteral("none");
+          return qrPlaceholder(QStringLiteral("GameDetailScreen"),
+                               {{QStringLiteral("gameId"), QString::number(resolved->game->nId)},
+                                {QStringLiteral("position"), position}});
+        }
+        return new GameDetailScreen(qrGamesHolder(), *resolved->game, resolved->position,
+                                    GameDetailScreen::Services::system());
+      },
+      std::move(children)};
 }
 
 // The QR log of the pictures: game 1's online scan, queued scan and failed send on a July
@@ -210,11 +217,9 @@ std::optional<QrGame> findLoadedQrGame(qint64 id) {
 }
 
 AppRoute qrGamesRoute() {
-  return AppRoute{
-      QStringLiteral("qr"),
-      [](const RouteState&) { return qrGamesList(); },
-      {qrManageRoute(), qrGameRoute(QStringLiteral(":gameId"), QStringLiteral("GameDetailScreen"),
-                                    {qrScanRoute()})}};
+  return AppRoute{QStringLiteral("qr"),
+                  [](const RouteState&) { return qrGamesList(); },
+                  {qrManageRoute(), qrGameRoute({qrScanRoute()})}};
 }
 
 QList<AppRoute> qrHomeRoutes() {
