@@ -23,6 +23,9 @@
 #include "providers/qr_games_provider.h"
 #include "providers/settings_provider.h"
 #include "screens/qr/manage/qr_manage_common.h"
+#include "screens/qr/qr_checkpoint_viewer.h"
+#include "screens/qr/qr_game_scoreboard_tab.h"
+#include "screens/qr/qr_game_tabs.h"
 #include "screens/qr/qr_games_screen.h"
 #include "services/auth/auth_service.h"
 #include "services/sync/qr_scan_sync_service.h"
@@ -132,6 +135,7 @@ GameDetailScreen::Services GameDetailScreen::Services::system() {
   };
   s.push = [](const QString& location) { pushTo(location); };
   AuthService* auth = registry ? registry->read<AuthService>() : nullptr;
+  if (auth) s.accessToken = [auth] { return auth->getAccessToken(); };
   s.showResult = [auth](QWidget* context, QrScanResult result) -> QCoro::Task<void> {
     QrResultSheetServices sheet;
     if (auth) sheet.accessToken = [auth] { return auth->getAccessToken(); };
@@ -242,11 +246,14 @@ GameDetailScreen::GameDetailScreen(QrGamesProvider* games, QrGame game,
   row->addWidget(_divider);
   _views = new QStackedWidget;
   _views->setObjectName(QStringLiteral("qrGameTabViews"));
-  for (int i = 0; i < 3; ++i) {
-    auto* view = new QWidget;
-    view->setObjectName(QStringLiteral("qrGameTab_%1").arg(i));
-    _views->addWidget(view);
-  }
+  _pictures = new QrCheckpointPictures(_services.accessToken, this);
+  _views->addWidget(
+      new QrCheckpointsTab(_games, _game, _pictures, [this](const QStringList& urls, int start) {
+        spawn(openViewer(urls, start), QStringLiteral("GameDetailScreen.openViewer"),
+              ErrorKind::caught);
+      }));
+  _views->addWidget(new QrScoreboardTab(_games));
+  _views->addWidget(new QrProgressTab(_games, _pictures));
   row->addWidget(_views, 1);
   contentColumn->addLayout(row, 1);
   _states->addWidget(content);
@@ -407,6 +414,22 @@ QCoro::Task<void> GameDetailScreen::openScanner() {
   }
   if (!self) co_return;
   co_await refresh();
+}
+
+QCoro::Task<void> GameDetailScreen::openViewer(QStringList urls, int start) {
+  QPointer<GameDetailScreen> self(this);
+  std::optional<QString> token;
+  if (_services.accessToken) {
+    const auto ask = _services.accessToken;
+    token = co_await ask();
+    if (!self) co_return;
+  }
+  for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
+    if (auto* navigator = qobject_cast<AppNavigator*>(up)) {
+      navigator->push(new QrCheckpointViewer(std::move(urls), start, token));
+      co_return;
+    }
+  }
 }
 
 QCoro::Task<void> GameDetailScreen::syncPending() {

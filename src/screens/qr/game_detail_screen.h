@@ -29,6 +29,7 @@ class QTabBar;
 class QToolButton;
 class QVBoxLayout;
 class QrGamesProvider;
+class QrCheckpointPictures;
 class QrTabSidebar;
 class WavPlayer;
 
@@ -48,6 +49,8 @@ class GameDetailScreen : public QWidget {
     std::function<QCoro::Task<void>(QWidget* context, QrScanResult result)> showResult;
     // The fanfare's player; none: the process's.
     WavPlayer* player = nullptr;
+    // The token of the checkpoints' pictures (sent only to the current server).
+    std::function<QCoro::Task<std::optional<QString>>()> accessToken;
 
     static Services system();
   };
@@ -74,6 +77,8 @@ class GameDetailScreen : public QWidget {
   QCoro::Task<void> syncPending();
   QCoro::Task<void> openScanner();
   QCoro::Task<void> refresh();
+  // The checkpoints' pictures full screen from `start`, on top of this page.
+  QCoro::Task<void> openViewer(QStringList urls, int start);
 
  protected:
   void changeEvent(QEvent* event) override;
@@ -115,6 +120,7 @@ class GameDetailScreen : public QWidget {
   QWidget* _divider = nullptr;
   QStackedWidget* _views = nullptr;
   QPushButton* _scan = nullptr;
+  QrCheckpointPictures* _pictures = nullptr;
 };
 
 // The tab list of the wide layout: one dense entry per tab, the current one drawn selected.

@@ -280,7 +280,7 @@ TEST_F(GameDetailScreenTest, QueuedScansShowTheirBannerAndSendNowReportsWhatHapp
   const quint16 port = client.server.port();
   client.server.stop();
   runTask(screen->syncPending());
-  EXPECT_TRUE(snackBarText().startsWith(QStringLiteral("Odeslání se nezdařilo")))
+  EXPECT_TRUE(snackBarText().startsWith(QStringLiteral("Odeslání se nezdařilo: ")))
       << snackBarText().toStdString();
   EXPECT_EQ(holder.pendingCountForGame(game), 3);
   EXPECT_TRUE(screen->findChild<QLabel*>(QStringLiteral("qrPendingBannerText")));

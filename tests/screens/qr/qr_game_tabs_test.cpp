@@ -13,6 +13,7 @@
 #include "providers/qr_games_provider.h"
 #include "screens/qr/qr_game_tabs.h"
 #include "screens/screen_window_env.h"
+#include "support/prague_time_zone.h"
 
 namespace {
 
@@ -140,6 +141,8 @@ TEST_F(QrGameTabsScreenTest, ProgressCountsTheFoundAndTakesPointsFromTheEntryFir
   EXPECT_EQ(empty->bar()->value(), 0);
   EXPECT_EQ(empty->countLabel()->text(), QStringLiteral("0 / 0 stanovišť nalezeno"));
 
+  // A Czech player: the UTC time the server sends is two hours behind the clock on the wall.
+  const testing_support::PragueTimeZone prague;
   const QDateTime utc(QDate(2025, 7, 5), QTime(12, 7), Qt::UTC);
   load({checkpointOf(1, 1), checkpointOf(2, 2), checkpointOf(3, 3, std::nullopt, true)},
        {entryOf(1, false), entryOf(1, true, 15, utc), entryOf(2, true)});
@@ -149,8 +152,7 @@ TEST_F(QrGameTabsScreenTest, ProgressCountsTheFoundAndTakesPointsFromTheEntryFir
   ASSERT_EQ(rows.size(), 3);
   // The later entry of an id wins; its points and time, the time in local hours.
   EXPECT_EQ(rows[0].trailing, QStringLiteral("+15 b."));
-  EXPECT_EQ(rows[0].subtitle,
-            QStringLiteral("Naskenováno v ") + utc.toLocalTime().toString(QStringLiteral("HH:mm")));
+  EXPECT_EQ(rows[0].subtitle, QStringLiteral("Naskenováno v 14:07"));
   // No points in the entry: the checkpoint's own.
   EXPECT_EQ(rows[1].trailing, QStringLiteral("+20 b."));
   EXPECT_EQ(rows[1].subtitle, QStringLiteral("20 bodů"));
