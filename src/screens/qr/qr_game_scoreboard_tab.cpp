@@ -219,7 +219,7 @@ void QrScoreboardTab::_rebuild() {
   semi.setWeight(QFont::DemiBold);
   _live->setFont(semi);
   _live->setStyleSheet(QStringLiteral("QLabel#qrLiveBadge { color: %1; background: %2; border: 1px "
-                                      "solid %3; border-radius: 12px; padding: 4px 10px; }")
+                                      "solid %3; border-radius: 10px; padding: 3px 10px; }")
                            .arg(Theme::css(Theme::instance().isDark() ? QColor(0xEF, 0x9A, 0x9A)
                                                                       : QColor(0xC6, 0x28, 0x28)),
                                 qsb::withOpacity(red, 0.15).name(QColor::HexArgb),

@@ -35,15 +35,22 @@ QColor faded(QColor color, double opacity) {
   return color;
 }
 
+// The chip's text in its colour, darkened on the light scheme and lightened on the dark one so
+// that it reads on the colour's own pale fill.
+QColor readableText(const QColor& color) {
+  return Theme::instance().isDark() ? color.lighter(150) : color.darker(220);
+}
+
 QLabel* chipLabel(const QString& text, const QColor& color) {
   auto* chip = new QLabel(text);
   chip->setObjectName(QStringLiteral("qrGameChip"));
   chip->setTextFormat(Qt::PlainText);
   chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   chip->setFont(Theme::font(TextStyle::LabelSmall));
-  chip->setStyleSheet(QStringLiteral("QLabel#qrGameChip { color: %1; background: %2; "
-                                     "border-radius: 8px; padding: 2px 8px; }")
-                          .arg(Theme::css(color), faded(color, 0.15).name(QColor::HexArgb)));
+  chip->setStyleSheet(
+      QStringLiteral("QLabel#qrGameChip { color: %1; background: %2; "
+                     "border-radius: 8px; padding: 2px 8px; }")
+          .arg(Theme::css(readableText(color)), faded(color, 0.15).name(QColor::HexArgb)));
   return chip;
 }
 
