@@ -23,6 +23,7 @@
 #include "providers/qr_games_provider.h"
 #include "providers/settings_provider.h"
 #include "screens/qr/manage/qr_manage_common.h"
+#include "screens/qr/qr_banner.h"
 #include "screens/qr/qr_checkpoint_viewer.h"
 #include "screens/qr/qr_game_scoreboard_tab.h"
 #include "screens/qr/qr_game_tabs.h"
@@ -43,37 +44,8 @@
 
 namespace game_detail_screen_detail {
 
-QColor faded(QColor color, double opacity) {
-  color.setAlphaF(opacity);
-  return color;
-}
-
 const QColor kOrange(0xFF, 0x98, 0x00);
 const QColor kDeepOrange(0xE6, 0x4A, 0x19);
-
-QWidget* strip(const QString& name, const QString& icon, const QColor& iconColor,
-               const QColor& fill, const QString& text, QPushButton* action) {
-  auto* box = new QWidget;
-  box->setObjectName(name);
-  box->setAttribute(Qt::WA_StyledBackground);
-  box->setStyleSheet(QStringLiteral("QWidget#%1 { background: %2; }")
-                         .arg(name, faded(fill, 0.18).name(QColor::HexArgb)));
-  auto* row = new QHBoxLayout(box);
-  row->setContentsMargins(16, 8, 8, 8);
-  auto* symbol = new QLabel;
-  symbol->setPixmap(materialIconPixmap(icon, 20, iconColor));
-  row->addWidget(symbol);
-  auto* label = new QLabel(text);
-  label->setObjectName(name + QStringLiteral("Text"));
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
-  row->addWidget(label, 1);
-  if (action) {
-    setButtonKind(action, ButtonKind::text);
-    row->addWidget(action);
-  }
-  return box;
-}
 
 }  // namespace game_detail_screen_detail
 
@@ -364,9 +336,9 @@ void GameDetailScreen::_rebuild() {
     delete item;
   }
   if (_games->isFromCache()) {
-    _banners->addWidget(gds::strip(
-        QStringLiteral("qrGameOfflineBanner"), QStringLiteral("wifi_off"), QColor(0xF5, 0x7C, 0x00),
-        QColor(0xFF, 0xC1, 0x07), QrGamesScreen::offlineText(_games->lastSync()), nullptr));
+    _banners->addWidget(qrOfflineBanner(QStringLiteral("qrGameOfflineBanner"),
+                                        QrGamesScreen::offlineText(_games->lastSync()),
+                                        QrBannerShape::fullWidth));
   }
   if (pending > 0) {
     auto* send = new QPushButton(tr2("Odeslat nyní", "Send now"));
@@ -374,9 +346,10 @@ void GameDetailScreen::_rebuild() {
     connect(send, &QPushButton::clicked, this, [this] {
       spawn(syncPending(), QStringLiteral("GameDetailScreen.syncPending"), ErrorKind::caught);
     });
-    _banners->addWidget(gds::strip(QStringLiteral("qrPendingBanner"),
-                                   QStringLiteral("cloud_upload"), gds::kDeepOrange, gds::kOrange,
-                                   AppLocalizations::of().qrGamePendingBanner(pending), send));
+    _banners->addWidget(qrBanner(QStringLiteral("qrPendingBanner"), QStringLiteral("cloud_upload"),
+                                 gds::kDeepOrange, gds::kOrange,
+                                 AppLocalizations::of().qrGamePendingBanner(pending), send,
+                                 QrBannerShape::fullWidth));
   }
   _states->setCurrentIndex(2);
 }

@@ -18,11 +18,6 @@ namespace qr_game_scoreboard_tab_detail {
 
 constexpr int kScoreRowHeight = 72;
 
-QColor withOpacity(QColor color, double opacity) {
-  color.setAlphaF(opacity);
-  return color;
-}
-
 }  // namespace qr_game_scoreboard_tab_detail
 
 namespace qsb = qr_game_scoreboard_tab_detail;
@@ -64,9 +59,9 @@ void QrScoreRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   const QRect circle(card.left() + 12, card.center().y() - 20, 40, 40);
   const std::optional<QColor> medal = QrScoreboardTab::medalColor(row.place);
   QColor accent = row.teamColor ? *row.teamColor : (medal ? *medal : colors.onSurface);
-  QColor fill = row.teamColor ? qsb::withOpacity(*row.teamColor, 0.20)
-                : medal       ? qsb::withOpacity(*medal, 0.20)
-                              : qsb::withOpacity(QColor(0x9E, 0x9E, 0x9E), 0.10);
+  QColor fill = row.teamColor ? Theme::withOpacity(*row.teamColor, 0.20)
+                : medal       ? Theme::withOpacity(*medal, 0.20)
+                              : Theme::withOpacity(QColor(0x9E, 0x9E, 0x9E), 0.10);
   painter->setPen(Qt::NoPen);
   painter->setBrush(fill);
   painter->drawEllipse(circle);
@@ -222,8 +217,8 @@ void QrScoreboardTab::_rebuild() {
                                       "solid %3; border-radius: 10px; padding: 3px 10px; }")
                            .arg(Theme::css(Theme::instance().isDark() ? QColor(0xEF, 0x9A, 0x9A)
                                                                       : QColor(0xC6, 0x28, 0x28)),
-                                qsb::withOpacity(red, 0.15).name(QColor::HexArgb),
-                                qsb::withOpacity(red, 0.40).name(QColor::HexArgb)));
+                                Theme::withOpacity(red, 0.15).name(QColor::HexArgb),
+                                Theme::withOpacity(red, 0.40).name(QColor::HexArgb)));
   _view->setAccessibleName(QStringLiteral("Scoreboard"));
   const bool cached = _games && _games->isFromCache();
   const QrScoreboardResponse scoreboard =

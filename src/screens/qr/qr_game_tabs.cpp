@@ -30,11 +30,6 @@ constexpr int kHeaderHeight = 48;
 constexpr int kDividerHeight = 9;
 constexpr int kGridSpacing = 8;
 
-QColor faded(QColor color, double opacity) {
-  color.setAlphaF(opacity);
-  return color;
-}
-
 QString pointsText(qint64 points) { return QString::number(points) + tr2(" bodů", " pts"); }
 
 bool hasPicture(const QrCheckpoint& checkpoint) {
@@ -230,10 +225,10 @@ void QrCheckpointDelegate::_paintRow(QPainter* painter, const QRect& rect,
     painter->setClipPath(clip);
     _paintPicture(painter, image, *item.checkpoint.sImageUrl);
     if (item.found) {
-      painter->fillRect(image, qgt::faded(qgt::kGreen, 0.55));
+      painter->fillRect(image, Theme::withOpacity(qgt::kGreen, 0.55));
       qgt::drawIcon(painter, image, QStringLiteral("check"), 40, Qt::white);
     } else if (disabled) {
-      painter->fillRect(image, qgt::faded(qgt::kGrey, 0.60));
+      painter->fillRect(image, Theme::withOpacity(qgt::kGrey, 0.60));
       qgt::drawIcon(painter, image, QStringLiteral("block"), 40, Qt::white);
     }
     painter->restore();
@@ -247,7 +242,7 @@ void QrCheckpointDelegate::_paintRow(QPainter* painter, const QRect& rect,
   } else {
     const QRect circle(inner.left(), inner.center().y() - 20, 40, 40);
     QColor fill = colors.primaryContainer.isValid() ? colors.primaryContainer : colors.primary;
-    if (item.found) fill = qgt::faded(qgt::kGreen, 0.15);
+    if (item.found) fill = Theme::withOpacity(qgt::kGreen, 0.15);
     if (disabled) {
       fill = colors.surfaceContainerHighest.isValid() ? colors.surfaceContainerHighest
                                                       : colors.surface;
@@ -372,10 +367,10 @@ void QrCheckpointDelegate::_paintTile(QPainter* painter, const QRect& rect,
   painter->setPen(QColor(255, 255, 255, 200));
   painter->drawText(subtitleRect, Qt::AlignLeft | Qt::AlignVCenter, item.subtitle);
   if (item.found) {
-    painter->fillRect(rect, qgt::faded(qgt::kGreen, 0.50));
+    painter->fillRect(rect, Theme::withOpacity(qgt::kGreen, 0.50));
     qgt::drawIcon(painter, rect, QStringLiteral("check_circle"), 48, Qt::white);
   } else if (disabled) {
-    painter->fillRect(rect, qgt::faded(qgt::kGrey, 0.55));
+    painter->fillRect(rect, Theme::withOpacity(qgt::kGrey, 0.55));
     qgt::drawIcon(painter, rect, QStringLiteral("block"), 48, Qt::white);
   }
   painter->setClipping(false);

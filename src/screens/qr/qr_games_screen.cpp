@@ -15,6 +15,7 @@
 #include "platform/location/position_source.h"
 #include "platform/preferences/preference_store.h"
 #include "providers/qr_games_provider.h"
+#include "screens/qr/qr_banner.h"
 #include "utils/spawn.h"
 #include "widgets/common/adaptive_breakpoints.h"
 #include "widgets/common/button_kind.h"
@@ -30,11 +31,6 @@ namespace qr_games_screen_detail {
 // The recorded trip the compass and the explorer replay instead of the machine's positions.
 const QString kNmeaLogKey = QStringLiteral("location_nmea_log");
 
-QColor faded(QColor color, double opacity) {
-  color.setAlphaF(opacity);
-  return color;
-}
-
 // The chip's text in its colour, darkened on the light scheme and lightened on the dark one so
 // that it reads on the colour's own pale fill.
 QColor readableText(const QColor& color) {
@@ -47,36 +43,11 @@ QLabel* chipLabel(const QString& text, const QColor& color) {
   chip->setTextFormat(Qt::PlainText);
   chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   chip->setFont(Theme::font(TextStyle::LabelSmall));
-  chip->setStyleSheet(
-      QStringLiteral("QLabel#qrGameChip { color: %1; background: %2; "
-                     "border-radius: 8px; padding: 2px 8px; }")
-          .arg(Theme::css(readableText(color)), faded(color, 0.15).name(QColor::HexArgb)));
+  chip->setStyleSheet(QStringLiteral("QLabel#qrGameChip { color: %1; background: %2; "
+                                     "border-radius: 8px; padding: 2px 8px; }")
+                          .arg(Theme::css(readableText(color)),
+                               Theme::withOpacity(color, 0.15).name(QColor::HexArgb)));
   return chip;
-}
-
-// A full-width strip: an icon on a light box with a text and, optionally, a small text button.
-QWidget* banner(const QString& name, const QString& icon, const QColor& iconColor,
-                const QColor& fill, const QString& text, QPushButton* action = nullptr) {
-  auto* strip = new QWidget;
-  strip->setObjectName(name);
-  strip->setAttribute(Qt::WA_StyledBackground);
-  strip->setStyleSheet(QStringLiteral("QWidget#%1 { background: %2; border-radius: 8px; }")
-                           .arg(name, faded(fill, 0.18).name(QColor::HexArgb)));
-  auto* row = new QHBoxLayout(strip);
-  row->setContentsMargins(12, 8, 8, 8);
-  auto* symbol = new QLabel;
-  symbol->setPixmap(materialIconPixmap(icon, 20, iconColor));
-  row->addWidget(symbol, 0, Qt::AlignTop);
-  auto* label = new QLabel(text);
-  label->setObjectName(name + QStringLiteral("Text"));
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
-  row->addWidget(label, 1);
-  if (action) {
-    setButtonKind(action, ButtonKind::text);
-    row->addWidget(action, 0, Qt::AlignVCenter);
-  }
-  return strip;
 }
 
 }  // namespace qr_games_screen_detail
@@ -263,11 +234,11 @@ QWidget* QrGamesScreen::_locationBanner() {
   connect(allow, &QPushButton::clicked, this, [this] {
     spawn(requestLocation(), QStringLiteral("QrGamesScreen.requestLocation"), ErrorKind::caught);
   });
-  return qgs::banner(QStringLiteral("qrLocationBanner"), QStringLiteral("location_off"),
-                     QColor(0xF5, 0x7C, 0x00), QColor(0xFF, 0x98, 0x00),
-                     tr2("Lokalizace není povolena — naskenované kódy nemusí být uznány.",
-                         "Location not allowed — scanned codes may not be accepted."),
-                     allow);
+  return qrBanner(QStringLiteral("qrLocationBanner"), QStringLiteral("location_off"),
+                  QColor(0xF5, 0x7C, 0x00), QColor(0xFF, 0x98, 0x00),
+                  tr2("Lokalizace není povolena — naskenované kódy nemusí být uznány.",
+                      "Location not allowed — scanned codes may not be accepted."),
+                  allow, QrBannerShape::card);
 }
 
 QWidget* QrGamesScreen::_centredMessage(const QString& icon, const QColor& color,
@@ -316,7 +287,7 @@ QWidget* QrGamesScreen::_card(const QrGame& game) {
   badge->setFixedSize(40, 40);
   badge->setAlignment(Qt::AlignCenter);
   badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 20px;")
-                           .arg(qgs::faded(mode, 0.15).name(QColor::HexArgb)));
+                           .arg(Theme::withOpacity(mode, 0.15).name(QColor::HexArgb)));
   row->addWidget(badge);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(4);
@@ -376,9 +347,8 @@ void QrGamesScreen::_rebuild() {
   _columns = 0;
   if (!_games) return;
   if (_games->isFromCache()) {
-    _list->addWidget(qgs::banner(QStringLiteral("qrOfflineBanner"), QStringLiteral("wifi_off"),
-                                 QColor(0xF5, 0x7C, 0x00), QColor(0xFF, 0xC1, 0x07),
-                                 offlineText(_games->lastSync())));
+    _list->addWidget(qrOfflineBanner(QStringLiteral("qrOfflineBanner"),
+                                     offlineText(_games->lastSync()), QrBannerShape::card));
   }
   if (_locationDenied) _list->addWidget(_locationBanner());
   const QList<QrGame> games = _games->games();
