@@ -5,10 +5,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPixmap>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 #include <cmath>
 #include <utility>
 
@@ -16,6 +19,44 @@
 #include "l10n/app_localizations.h"
 #include "widgets/common/back_button.h"
 #include "widgets/common/icons.h"
+
+namespace qr_checkpoint_viewer_detail {
+
+constexpr int kStepMs = 250;
+
+// A step from one picture to its neighbour: both as they were drawn, slid sideways together over
+// the new one, which lies ready under it.
+class Slide : public QWidget {
+ public:
+  Slide(QPixmap from, QPixmap to, int direction, QWidget* parent)
+      : QWidget(parent), _from(std::move(from)), _to(std::move(to)), _direction(direction) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setGeometry(parent->rect());
+  }
+  void setProgress(double progress) {
+    _progress = progress;
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    const int shift = static_cast<int>(std::lround(_progress * width())) * _direction;
+    painter.drawPixmap(-shift, 0, _from);
+    painter.drawPixmap(_direction * width() - shift, 0, _to);
+  }
+
+ private:
+  QPixmap _from;
+  QPixmap _to;
+  int _direction;
+  double _progress = 0;
+};
+
+}  // namespace qr_checkpoint_viewer_detail
+
+namespace qcv = qr_checkpoint_viewer_detail;
 
 void QrZoomablePage::mousePressEvent(QMouseEvent* event) {
   _swipeFrom.reset();
@@ -118,13 +159,42 @@ void QrCheckpointViewer::previous() {
 
 void QrCheckpointViewer::_show(int index) {
   if (index < 0 || index >= count()) return;
+  // A step still sliding ends where it was going.
+  delete _slide;
+  const int from = _current;
+  const bool slides = isVisible() && from != index && from >= 0 && from < count();
+  QPixmap before;
+  if (slides) {
+    for (QToolButton* button : {_prev, _next}) button->hide();
+    before = _pages[from]->grab();
+  }
   _current = index;
   _pager->setCurrentIndex(index);
   for (QToolButton* button : {_prev, _next}) {
     button->setParent(_pages[index]);
-    button->setVisible(count() > 1);
+    button->hide();
   }
   _placeArrows();
+  if (slides) {
+    auto* slide =
+        new qcv::Slide(before, _pages[index]->grab(), index > from ? 1 : -1, _pages[index]);
+    _slide = slide;
+    slide->show();
+    auto* step = new QVariantAnimation(slide);
+    step->setDuration(qcv::kStepMs);
+    step->setStartValue(0.0);
+    step->setEndValue(1.0);
+    step->setEasingCurve(QEasingCurve::InOutCubic);
+    connect(step, &QVariantAnimation::valueChanged, slide,
+            [slide](const QVariant& value) { slide->setProgress(value.toDouble()); });
+    connect(step, &QVariantAnimation::finished, slide, &QObject::deleteLater);
+    step->start(QAbstractAnimation::DeleteWhenStopped);
+  }
+  // The arrows stay in place above the sliding pictures.
+  for (QToolButton* button : {_prev, _next}) {
+    button->setVisible(count() > 1);
+    button->raise();
+  }
   _title->setText(title());
   _title->setVisible(count() > 1);
   // The ends are dimmed and take no taps; the dimming fades in.

@@ -4,6 +4,7 @@
 // zoomed, pannable. A double click puts a zoomed picture back to its fitted view.
 
 #include <QList>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 #include <optional>
@@ -75,4 +76,6 @@ class QrCheckpointViewer : public QWidget {
   QStackedWidget* _pager = nullptr;
   QToolButton* _prev = nullptr;
   QToolButton* _next = nullptr;
+  // The step's slide while it runs.
+  QPointer<QWidget> _slide;
 };

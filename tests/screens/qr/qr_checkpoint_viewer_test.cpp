@@ -45,6 +45,9 @@ TEST_F(QrCheckpointViewerTest, TheViewerPagesWithinItsEndsAndResetsOnlyAZoomedPi
   EXPECT_EQ(viewer->currentIndex(), 4);
   EXPECT_EQ(viewer->title(), QStringLiteral("5 / 5"));
   EXPECT_FALSE(viewer->nextArrow()->isEnabled());
+  // The arrows stay over the picture shown while and after it slides in.
+  EXPECT_TRUE(viewer->previousArrow()->isVisible());
+  EXPECT_TRUE(viewer->page(4)->isAncestorOf(viewer->previousArrow()));
 
   // A sideways drag across a fitted picture pages; a short or mostly upright one does not, nor
   // one across a zoomed picture (that pans it).
