@@ -191,6 +191,16 @@ QCoro::Task<void> QrGamesProvider::refreshScoreboard(qint64 gameId) {
   notifyListeners();
 }
 
+void QrGamesProvider::setLoadedGameForTests(QList<QrCheckpoint> checkpoints,
+                                            QList<QrProgressEntry> progress,
+                                            QrScoreboardResponse scoreboard, bool fromCache) {
+  _checkpoints = std::move(checkpoints);
+  _progress = std::move(progress);
+  _scoreboard = std::move(scoreboard);
+  _isFromCache = fromCache;
+  notifyListeners();
+}
+
 bool QrGamesProvider::isCheckpointDone(qint64 checkpointId) const {
   for (const QrProgressEntry& entry : _progress) {
     if (entry.nId == checkpointId && entry.bScanned) return true;

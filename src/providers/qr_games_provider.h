@@ -131,6 +131,10 @@ class QrGamesProvider : public ChangeNotifier {
   QCoro::Task<bool> generateStickers(std::optional<qint64> batch, qint64 count);
 
   bool isCheckpointDone(qint64 checkpointId) const;
+  // Puts a loaded game's lists in place as a load would leave them, and notifies: the game page's
+  // tab tests, which need no server.
+  void setLoadedGameForTests(QList<QrCheckpoint> checkpoints, QList<QrProgressEntry> progress,
+                             QrScoreboardResponse scoreboard, bool fromCache = false);
   // When the games list was last stored from the server.
   std::optional<QDateTime> lastSync() const;
 

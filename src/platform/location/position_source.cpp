@@ -1,6 +1,8 @@
 #include "platform/location/position_source.h"
 
+#include <QCoro/QCoroSignal>
 #include <QPointer>
+#include <QTimer>
 #include <algorithm>
 #include <coroutine>
 #include <functional>
@@ -38,6 +40,26 @@ bool PositionSource::startStream(double distanceFilterMetres) {
 
 QCoro::Task<std::optional<PositionFix>> PositionSource::lastKnownPosition() {
   co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<PositionFix>> PositionSource::currentPosition(
+    std::chrono::milliseconds limit) {
+  if (!startStream(0)) co_return std::nullopt;
+  QPointer<PositionSource> self(this);
+  std::optional<PositionFix> first;
+  // One wake-up for the fix, the limit and the source's end alike: a source that goes while it is
+  // waited for ends the wait instead of leaving it suspended for good.
+  QTimer wake;
+  wake.setSingleShot(true);
+  QObject::connect(this, &PositionSource::fix, &wake, [&first, &wake](const PositionFix& got) {
+    if (!first) first = got;
+    wake.start(0);
+  });
+  QObject::connect(this, &QObject::destroyed, &wake, [&wake] { wake.start(0); });
+  wake.start(limit);
+  co_await qCoro(&wake, &QTimer::timeout);
+  if (self) stopStream();
+  co_return first;
 }
 
 void PositionSource::stopStream() {

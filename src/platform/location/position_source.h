@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <cmath>
 #include <coroutine>
 #include <limits>
@@ -45,6 +46,10 @@ class PositionSource : public QObject {
   virtual QString unavailableReason() const { return {}; }
   void stopStream();
   bool streaming() const { return _streaming; }
+  // One fix: the stream unfiltered until its first fix, then stopped; none when no fix came
+  // within `limit` or there is no source (a stream already running is restarted unfiltered and
+  // then stopped as well). The source must outlive the wait.
+  QCoro::Task<std::optional<PositionFix>> currentPosition(std::chrono::milliseconds limit);
   double distanceFilter() const { return _filter; }
 
  signals:

@@ -9,18 +9,24 @@
 #include <QPainter>
 #include <QTime>
 #include <QTimer>
+#include <stdexcept>
 
 #include "app/app_provider_registry.h"
+#include "config/api_config.h"
+#include "models/diary/pending_changes.h"
 #include "platform/camera_scanner/camera_source.h"
+#include "platform/location/position_source.h"
 #include "providers/diary/data_provider.h"
 #include "providers/qr_games_provider.h"
 #include "screens/auth/auth_routes.h"
 #include "screens/auth/login_approve_scan_screen.h"
 #include "screens/placeholder_screen.h"
 #include "screens/qr/deep_link_scan_screen.h"
+#include "screens/qr/game_detail_screen.h"
 #include "screens/qr/manage/qr_manage_game_detail_screen.h"
 #include "screens/qr/manage/qr_manage_screen.h"
 #include "screens/qr/qr_debug_screen.h"
+#include "screens/qr/qr_games_screen.h"
 #include "screens/qr/scan_screen.h"
 #include "services/diagnostics/file_log.h"
 #include "utils/spawn.h"
@@ -30,32 +36,40 @@
 
 namespace {
 
+QrGamesProvider* qrGamesHolder();
+
 QWidget* qrPlaceholder(const QString& name, PlaceholderScreen::Arguments args = {}) {
   return new PlaceholderScreen(name, std::move(args));
 }
 
-AppRoute qrWithId(const QString& path, const QString& screen) {
-  return AppRoute{path, [screen](const RouteState& state) {
-                    return qrPlaceholder(
-                        screen, {{QStringLiteral("gameId"),
-                                  QString::number(state.intParam(QStringLiteral("gameId")))}});
-                  }};
+// The player's games list; without the service graph (the route table's own tests) its stand-in.
+// The pictures hand in the services they show (a position source that refuses).
+QWidget* qrGamesList(const RouteState& state) {
+  if (!AppProviderRegistry::instance()) return qrPlaceholder(QStringLiteral("QrGamesScreen"));
+  const auto* given = state.extraAs<QrGamesScreen::Services>();
+  return new QrGamesScreen(qrGamesHolder(), given ? *given : QrGamesScreen::Services::system());
 }
 
-AppRoute qrGameRoute(const QString& path, const QString& screen, QList<AppRoute> children = {}) {
-  return AppRoute{path,
-                  [screen](const RouteState& state) -> QWidget* {
-                    const std::optional<QrGameRouteArguments> resolved = qrGameFor(state);
-                    if (!resolved) return qrPlaceholder(QStringLiteral("QrGamesScreen"));
-                    return qrPlaceholder(
-                        screen, {{QStringLiteral("gameId"), QString::number(resolved->game->nId)},
-                                 {QStringLiteral("position"),
-                                  resolved->position ? QStringLiteral("%1,%2")
-                                                           .arg(resolved->position->latitude)
-                                                           .arg(resolved->position->longitude)
-                                                     : QStringLiteral("none")}});
-                  },
-                  std::move(children)};
+// The player's page of a game: the game from the extra value or the games loaded, else the list.
+AppRoute qrGameRoute(QList<AppRoute> children) {
+  return AppRoute{
+      QStringLiteral(":gameId"),
+      [](const RouteState& state) -> QWidget* {
+        const std::optional<QrGameRouteArguments> resolved = qrGameFor(state);
+        if (!resolved) return qrGamesList(state);
+        if (!AppProviderRegistry::instance()) {
+          const QString position = resolved->position ? QStringLiteral("%1,%2")
+                                                            .arg(resolved->position->latitude)
+                                                            .arg(resolved->position->longitude)
+                                                      : QStringLiteral("none");
+          return qrPlaceholder(QStringLiteral("GameDetailScreen"),
+                               {{QStringLiteral("gameId"), QString::number(resolved->game->nId)},
+                                {QStringLiteral("position"), position}});
+        }
+        return new GameDetailScreen(qrGamesHolder(), *resolved->game, resolved->position,
+                                    GameDetailScreen::Services::system());
+      },
+      std::move(children)};
 }
 
 // The QR log of the pictures: game 1's online scan, queued scan and failed send on a July
@@ -201,11 +215,9 @@ std::optional<QrGame> findLoadedQrGame(qint64 id) {
 }
 
 AppRoute qrGamesRoute() {
-  return AppRoute{
-      QStringLiteral("qr"),
-      [](const RouteState&) { return qrPlaceholder(QStringLiteral("QrGamesScreen")); },
-      {qrManageRoute(), qrGameRoute(QStringLiteral(":gameId"), QStringLiteral("GameDetailScreen"),
-                                    {qrScanRoute()})}};
+  return AppRoute{QStringLiteral("qr"),
+                  [](const RouteState& state) { return qrGamesList(state); },
+                  {qrManageRoute(), qrGameRoute({qrScanRoute()})}};
 }
 
 QList<AppRoute> qrHomeRoutes() {
@@ -259,7 +271,93 @@ RenderEntry managedGameEntry(const char* name, const char* game, const char* tab
                      coverage};
 }
 
+// The games list after one download answered by `loader` (then the server's again): a failure
+// leaves the cached list with its banner, an empty answer the empty list.
+RenderEntry reloadedGamesEntry(const char* name, QrGamesProvider::GamesLoader loader,
+                               RenderCoverage coverage) {
+  // A position refused, so that its banner shows too.
+  const auto refused = [] {
+    QrGamesScreen::Services services = QrGamesScreen::Services::system();
+    services.position = []() -> QCoro::Task<std::unique_ptr<PositionSource>> {
+      auto source = std::make_unique<FakePositionSource>();
+      source->permission = LocationPermission::denied;
+      source->afterRequest = LocationPermission::denied;
+      co_return source;
+    };
+    return std::any(services);
+  };
+  return RenderEntry{QString::fromLatin1(name),
+                     QStringLiteral("/home/games/qr"),
+                     RenderAccount::camper,
+                     refused,
+                     [loader](QWidget* page) {
+                       QrGamesProvider* games = qrGamesHolder();
+                       if (!games) return false;
+                       render_steps::wait(800);
+                       games->setGamesLoader(loader);
+                       const bool clicked =
+                           render_steps::clickButton(page->window(), QStringLiteral("Obnovit"));
+                       render_steps::wait(800);
+                       games->setGamesLoader({});
+                       return clicked;
+                     },
+                     coverage};
+}
+
 }  // namespace
+
+// The game pages' pictures.
+namespace qr_routes_detail {
+
+// A demo game as the games list hands it on: running (so with its scan button).
+QrGameRouteExtra runningDemoGame(qint64 id, const char* name, const char* mode) {
+  QrGame game;
+  game.nId = id;
+  game.sName = QString::fromUtf8(name);
+  game.sMode = QString::fromLatin1(mode);
+  game.dtStarted = QDateTime::currentDateTimeUtc().addSecs(-3600);
+  return QrGameRouteExtra{game, std::nullopt};
+}
+
+// The tab `label` of a game's page: the tab bar when narrow, the side list when wide.
+bool chooseGameTab(QWidget* page, const QString& label) {
+  QWidget* root = page->window();
+  render_steps::wait(800);
+  const bool chosen =
+      render_steps::chooseTab(root, label) || render_steps::clickButton(root, label);
+  render_steps::wait(400);
+  return chosen;
+}
+
+// A game's page with `open` run on it once it has loaded.
+RenderEntry gamePageEntry(const char* name, qint64 id, const char* game, const char* mode,
+                          std::function<bool(QWidget*)> open, RenderCoverage coverage) {
+  const QrGameRouteExtra extra = runningDemoGame(id, game, mode);
+  return RenderEntry{QString::fromLatin1(name), QStringLiteral("/home/games/qr/%1").arg(id),
+                     RenderAccount::camper,     [extra] { return std::any(extra); },
+                     std::move(open),           coverage};
+}
+
+// The demo camper's checkpoint `code` of game `id` found (a second scan is refused as a
+// duplicate: still found), then the game loaded again.
+bool findCheckpoint(QWidget* page, qint64 id, const QString& code) {
+  QrGamesProvider* games = qrGamesHolder();
+  auto* screen = qobject_cast<GameDetailScreen*>(page);
+  if (!games || !screen) return false;
+  render_steps::wait(600);
+  spawn(
+      [](QPointer<QrGamesProvider> holder, qint64 game, QString scanned) -> QCoro::Task<void> {
+        if (holder) co_await holder->scan(scanned, game);
+        if (holder) co_await holder->loadGame(game);
+      }(games, id, code),
+      QStringLiteral("qr-game-found"), ErrorKind::caught);
+  render_steps::wait(1200);
+  return true;
+}
+
+bool findFirstCheckpoint(QWidget* page) { return findCheckpoint(page, 1, QStringLiteral("LES-1")); }
+
+}  // namespace qr_routes_detail
 
 QList<RenderEntry> qrRenderEntries() {
   const QString manage = QStringLiteral("/home/games/qr/manage");
@@ -333,7 +431,98 @@ QList<RenderEntry> qrRenderEntries() {
     extra.camera = [] { return std::make_unique<DemoCameraSource>(); };
     return std::any(extra);
   };
+  const QrGamesProvider::GamesLoader unreachable = []() -> QCoro::Task<QList<QrGame>> {
+    throw std::runtime_error("offline");
+    co_return {};
+  };
+  const QrGamesProvider::GamesLoader none = []() -> QCoro::Task<QList<QrGame>> { co_return {}; };
   return {
+      RenderEntry{QStringLiteral("qr-games"), QStringLiteral("/home/games/qr"),
+                  RenderAccount::camper},
+      reloadedGamesEntry("qr-games-offline", unreachable, C::narrow),
+      reloadedGamesEntry("qr-games-empty", none, C::narrow),
+      qr_routes_detail::gamePageEntry("qr-game", 1, "Lesní stezka", "free", {}, C::full),
+      qr_routes_detail::gamePageEntry(
+          "qr-game-grid", 1, "Lesní stezka", "free",
+          [](QWidget* page) {
+            render_steps::wait(800);
+            return render_steps::clickButton(page->window(),
+                                             QStringLiteral("Zobrazit jako dlaždice"));
+          },
+          C::full),
+      qr_routes_detail::gamePageEntry(
+          "qr-game-found", 1, "Lesní stezka", "free",
+          [](QWidget* page) {
+            if (!qr_routes_detail::findFirstCheckpoint(page)) return false;
+            // The header counts, so the English label is not among the known ones.
+            const bool opened =
+                render_steps::activateRowShowing(page->window(), QStringLiteral("Nalezené (1)")) ||
+                render_steps::activateRowShowing(page->window(), QStringLiteral("Found (1)"));
+            render_steps::wait(400);
+            return opened;
+          },
+          C::narrow),
+      qr_routes_detail::gamePageEntry(
+          "qr-game-scoreboard", 1, "Lesní stezka", "free",
+          [](QWidget* page) {
+            return qr_routes_detail::findFirstCheckpoint(page) &&
+                   qr_routes_detail::chooseGameTab(page, QStringLiteral("Scoreboard"));
+          },
+          C::full),
+      qr_routes_detail::gamePageEntry(
+          "qr-game-progress", 1, "Lesní stezka", "free",
+          [](QWidget* page) {
+            return qr_routes_detail::findFirstCheckpoint(page) &&
+                   qr_routes_detail::chooseGameTab(page, QStringLiteral("Můj postup"));
+          },
+          C::full),
+      // The stand-in numbers games, checkpoints and teams from one counter: the team game,
+      // after two games of three checkpoints each, is 9.
+      qr_routes_detail::gamePageEntry(
+          "qr-game-scoreboard-team", 9, "Týmová výprava", "team",
+          [](QWidget* page) {
+            return qr_routes_detail::chooseGameTab(page, QStringLiteral("Scoreboard"));
+          },
+          C::narrow),
+      qr_routes_detail::gamePageEntry(
+          "qr-game-viewer", 1, "Lesní stezka", "free",
+          [](QWidget* page) {
+            auto* screen = qobject_cast<GameDetailScreen*>(page);
+            if (!screen) return false;
+            render_steps::wait(600);
+            // Two pictures of the stand-in and one that never comes.
+            const QString base = ApiConfig::currentBaseUrl();
+            spawn(screen->openViewer({base + QStringLiteral("/api/v2/quiz/media/burn.png"),
+                                      base + QStringLiteral("/api/v2/quiz/media/missing.png"),
+                                      base + QStringLiteral("/api/v2/quiz/media/burn.png")},
+                                     0),
+                  QStringLiteral("qr-game-viewer"), ErrorKind::caught);
+            render_steps::wait(1000);
+            return true;
+          },
+          C::sheet),
+      // Last of the game's pages: the three scans stay queued for whatever comes after.
+      qr_routes_detail::gamePageEntry(
+          "qr-game-queued", 1, "Lesní stezka", "free",
+          [](QWidget* page) {
+            QrGamesProvider* games = qrGamesHolder();
+            if (!games) return false;
+            render_steps::wait(600);
+            if (games->pendingCountForGame(1) < 3) {
+              for (const char* code : {"LES-2", "LES-3", "LES-9"}) {
+                PendingQrScan scan;
+                scan.nId = 1;
+                scan.sCode = QString::fromLatin1(code);
+                scan.dtScannedAt = QDateTime::currentDateTime();
+                spawn(games->enqueueScan(scan), QStringLiteral("qr-game-queued"),
+                      ErrorKind::caught);
+              }
+            }
+            render_steps::wait(600);
+            return games->pendingCountForGame(1) >= 3 &&
+                   page->findChild<QWidget*>(QStringLiteral("qrPendingBanner"));
+          },
+          C::narrow),
       RenderEntry{QStringLiteral("qr-scan"), scanAt, RenderAccount::camper, demoGame},
       RenderEntry{QStringLiteral("qr-scan-camera"), scanAt, RenderAccount::camper,
                   demoGameWithCamera,

@@ -105,6 +105,7 @@ QCoro::Task<int> QrScanSyncService::syncGame(qint64 gameId, std::optional<quint6
     co_await qrScanSendFlight().run(send);
   } catch (const std::exception& error) {
     ORVIK_DEBUG_LOG(QStringLiteral("❌ QR scan sync failed: ") + QString::fromUtf8(error.what()));
+    _lastFailure = describeError(error);
   }
   auto box = openedBox<PendingQrScan>(DatabaseService::kPendingQrScansBox);
   int gone = 0;
@@ -118,6 +119,7 @@ QCoro::Task<int> QrScanSyncService::_send(std::optional<qint64> onlyGame,
                                           std::optional<quint64> session) {
   ApiService* api = _api;
   const DataOwnersReader readOwners = _readOwners;
+  _lastFailure.reset();
   const DataOwners owners = co_await readOwners();
   auto box = openedBox<PendingQrScan>(DatabaseService::kPendingQrScansBox);
   // Keys and records of each game, in key order; the game order is that of the first scan.
@@ -153,6 +155,7 @@ QCoro::Task<int> QrScanSyncService::_send(std::optional<qint64> onlyGame,
     } catch (const http::RequestFailure& failure) {
       QrLog::log(QStringLiteral("sync-error"), detailOf(game, scans.size()) + QStringLiteral(": ") +
                                                    qrSyncFailureText(std::current_exception()));
+      _lastFailure = describeError(std::current_exception());
       if (!refusesTheScans(failure)) continue;
       refused = failure;
     }

@@ -17,6 +17,7 @@
 // with the count sent, or "sync-error" with the count queued and the failure.
 
 #include <QCoro/QCoroTask>
+#include <QString>
 #include <optional>
 
 #include "services/auth/data_owners.h"
@@ -40,6 +41,9 @@ class QrScanSyncService {
   // game's scans queued at the call have gone (0: nothing queued, or the send failed).
   QCoro::Task<int> syncGame(qint64 gameId, std::optional<quint64> session = std::nullopt);
   bool isSyncing() const;
+  // Why the last send of this service left scans queued (the failure's own text); none after a
+  // send where every request went through.
+  const std::optional<QString>& lastFailure() const { return _lastFailure; }
 
   // Stamps the signed-in owner on a scan that has none; nobody signed in leaves it without.
   QCoro::Task<void> stamp(PendingQrScan& scan);
@@ -49,4 +53,5 @@ class QrScanSyncService {
 
   ApiService* _api;
   DataOwnersReader _readOwners;
+  std::optional<QString> _lastFailure;
 };

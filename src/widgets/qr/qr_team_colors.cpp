@@ -9,7 +9,7 @@ const QStringList& qrTeamPalette() {
   return palette;
 }
 
-QColor qrTeamColor(const QString& text) {
+QColor qrTeamColor(const QString& text, const QColor& fallback) {
   QString digits = text;
   digits.remove(u'#');
   if (digits.size() == 3) {
@@ -19,6 +19,6 @@ QColor qrTeamColor(const QString& text) {
   }
   bool ok = false;
   const quint64 value = digits.toULongLong(&ok, 16);
-  if (!ok || digits.isEmpty()) return QColor(0x9E, 0x9E, 0x9E);
+  if (!ok || digits.isEmpty()) return fallback;
   return QColor(int((value >> 16) & 0xFF), int((value >> 8) & 0xFF), int(value & 0xFF));
 }

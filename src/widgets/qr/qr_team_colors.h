@@ -11,5 +11,6 @@ const QStringList& qrTeamPalette();
 
 // Every "#" dropped, the rest read as hexadecimal: fully opaque red, green and blue from bits 16
 // to 23, 8 to 15 and 0 to 7 (higher bits, such as alpha digits, are ignored); three digits are
-// the short form, each doubled ("E53" is "EE5533"). Anything else is the standard grey #9E9E9E.
-QColor qrTeamColor(const QString& text);
+// the short form, each doubled ("E53" is "EE5533"). Anything else is `fallback`: the standard
+// grey #9E9E9E unless the view names its own.
+QColor qrTeamColor(const QString& text, const QColor& fallback = QColor(0x9E, 0x9E, 0x9E));

@@ -1,0 +1,82 @@
+#pragma once
+// The middle tab of the player's game page: the standings the server computed, one row per player
+// or, for a team scoreboard, per team, in the order received (the client neither scores nor
+// sorts). Which list shows follows the scoreboard's own mode; offline (data from the cache, which
+// holds no standings) only a message shows.
+
+#include <QAbstractListModel>
+#include <QColor>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QWidget>
+
+#include "models/qr_game_models.h"
+
+class QLabel;
+class QListView;
+class QrGamesProvider;
+
+class QrScoreRowsModel : public QAbstractListModel {
+  Q_OBJECT
+ public:
+  struct Row {
+    int place = 0;
+    QString title;
+    QString subtitle;
+    qint64 points = 0;
+    qint64 scans = 0;
+    std::optional<QColor> teamColor;  // a team row's colour
+  };
+  enum Role { RowRole = Qt::UserRole + 1 };
+
+  using QAbstractListModel::QAbstractListModel;
+  void setRows(QList<Row> rows);
+  const QList<Row>& rows() const { return _rows; }
+  int rowCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+
+ private:
+  QList<Row> _rows;
+};
+Q_DECLARE_METATYPE(QrScoreRowsModel::Row)
+
+class QrScoreRowDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
+
+class QrScoreboardTab : public QWidget {
+  Q_OBJECT
+ public:
+  explicit QrScoreboardTab(QrGamesProvider* games, QWidget* parent = nullptr);
+
+  QrScoreRowsModel* model() const { return _model; }
+  QListView* view() const { return _view; }
+  // The message shown instead of a list ("Scoreboard is empty", the offline text), else empty.
+  QString message() const;
+  bool showsLiveBadge() const;
+
+  // The rows of the scoreboard's own mode, places counted from 1 in the order received.
+  static QList<QrScoreRowsModel::Row> rowsFor(const QrScoreboardResponse& scoreboard);
+  // A team's colour: "#" and six hexadecimal digits opaque, three digits doubled, anything else
+  // blue.
+  static QColor teamColor(const QString& text);
+  // The colours of places 1 to 3 (amber, grey 400, brown 300); none after.
+  static std::optional<QColor> medalColor(int place);
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void _rebuild();
+
+  QPointer<QrGamesProvider> _games;
+  QLabel* _live = nullptr;
+  QLabel* _message = nullptr;
+  QListView* _view = nullptr;
+  QrScoreRowsModel* _model = nullptr;
+};
