@@ -67,6 +67,12 @@ MercatorBox tileBounds(int x, int y, int zoom);
 // Metres between two points on a sphere of `radius` metres (haversine).
 double sphereDistanceMetres(double lat1, double lng1, double lat2, double lng2, double radius);
 
+// Metres between two points on the WGS-84 ellipsoid by Vincenty's inverse formula: the longitude on
+// the auxiliary sphere is iterated until it moves by at most 1e-12 rad, at most 200 times.
+// Coincident points give 0; NaN when it does not converge (nearly antipodal points) or for a NaN
+// input, so a caller decides what such a segment counts as.
+double vincentyDistanceMetres(double lat1, double lng1, double lat2, double lng2);
+
 // Ground metres one world pixel spans at a latitude on the projection's sphere.
 double metresPerPixel(double lat, double zoom);
 
