@@ -17,7 +17,7 @@
 #include "providers/arcade_score_provider.h"
 #include "providers/diary/data_provider.h"
 #include "providers/explorer/world_explorer_provider.h"
-#include "providers/explorer_trail_provider.h"
+#include "providers/explorer/explorer_trail_provider.h"
 #include "providers/health_sync_provider.h"
 #include "providers/qr_games_provider.h"
 #include "providers/quiz_provider.h"

@@ -1,33 +1,36 @@
 #pragma once
-// The explorer's recorded trails as the trail screens show them.
+// The explorer's finished trails as the trail screens list them: newest start first, read from the
+// trail store at construction (without a notification), on `loadTrails` and after a delete.
 //
-// So far only the construction exists: the load of the stored trails, which starts at once, finds
-// none.
+// A delete the store refuses neither reloads nor notifies; its error reaches the caller.
 
 #include <QCoro/QCoroTask>
+#include <QList>
+#include <memory>
 
+#include "models/explorer/explorer_trail.h"
 #include "utils/change_notifier.h"
-#include "utils/spawn.h"
 
 class ExplorerTrailService;
 
 class ExplorerTrailProvider : public ChangeNotifier {
   Q_OBJECT
  public:
-  explicit ExplorerTrailProvider(ExplorerTrailService* service, QObject* parent = nullptr)
-      : ChangeNotifier(parent), _service(service) {
-    spawn(loadTrails(), QStringLiteral("ExplorerTrailProvider.loadTrails"));
-  }
+  using Trail = std::shared_ptr<ExplorerTrail>;
+
+  explicit ExplorerTrailProvider(ExplorerTrailService* service, QObject* parent = nullptr);
 
   ExplorerTrailService* service() const { return _service; }
-  bool loadStarted() const { return _loadStarted; }
+  // A copy: a caller's changes to the list never reach the holder's.
+  QList<Trail> trails() const { return _trails; }
 
-  QCoro::Task<void> loadTrails() {
-    _loadStarted = true;
-    co_return;
-  }
+  // Reads the store again and notifies.
+  void loadTrails();
+  QCoro::Task<void> deleteTrail(Trail trail);
 
  private:
+  void _loadTrails();
+
   ExplorerTrailService* _service;
-  bool _loadStarted = false;
+  QList<Trail> _trails;
 };
