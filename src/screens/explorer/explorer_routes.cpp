@@ -7,6 +7,7 @@
 #include "app/app_provider_registry.h"
 #include "models/explorer/explorer_trail.h"
 #include "providers/explorer/explorer_trail_provider.h"
+#include "screens/explorer/explorer_trail_detail_screen.h"
 #include "screens/explorer/explorer_trails_screen.h"
 #include "screens/placeholder_screen.h"
 #include "services/explorer/explorer_trail_service.h"
@@ -97,9 +98,13 @@ AppRoute explorerRoute() {
                   }};
   AppRoute detail{QStringLiteral("trail-detail"), [](const RouteState& state) -> QWidget* {
                     const auto* trail = state.extraAs<ExplorerTrail>();
-                    return new PlaceholderScreen(
-                        QStringLiteral("ExplorerTrailDetailScreen"),
-                        {{QStringLiteral("trailId"), trail ? trail->id : QStringLiteral("none")}});
+                    if (!trail || !AppProviderRegistry::instance()) {
+                      return new PlaceholderScreen(QStringLiteral("ExplorerTrailDetailScreen"),
+                                                   {{QStringLiteral("trailId"),
+                                                     trail ? trail->id : QStringLiteral("none")}});
+                    }
+                    return new ExplorerTrailDetailScreen(
+                        *trail, ExplorerTrailDetailScreen::Services::fromRegistry());
                   }};
   AppRoute explorer = explorer_routes_d::stillToCome(
       QStringLiteral("explorer"), QStringLiteral("WorldExplorerScreen"),
@@ -115,6 +120,7 @@ AppRoute explorerRoute() {
 
 QList<RenderEntry> explorerRenderEntries() {
   const QString trails = QStringLiteral("/home/games/explorer/trails");
+  const QString detail = QStringLiteral("/home/games/explorer/trail-detail");
   return {
       RenderEntry{QStringLiteral("explorer-trails"),
                   trails,
@@ -145,5 +151,22 @@ QList<RenderEntry> explorerRenderEntries() {
                     return true;
                   },
                   RenderCoverage::sheet},
+      RenderEntry{QStringLiteral("explorer-trail-detail"),
+                  detail,
+                  RenderAccount::leader,
+                  [] {
+                    const QDateTime start(Clock::instance().now().date(), QTime(9, 15));
+                    return std::any(explorer_routes_d::demoWalk(start, 360, true));
+                  },
+                  {}},
+      RenderEntry{QStringLiteral("explorer-trail-detail-plain"),
+                  detail,
+                  RenderAccount::leader,
+                  [] {
+                    const QDateTime start(Clock::instance().now().date(), QTime(16, 40));
+                    return std::any(explorer_routes_d::demoWalk(start, 30, false, 0.4));
+                  },
+                  {},
+                  RenderCoverage::narrow},
   };
 }
