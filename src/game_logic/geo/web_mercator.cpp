@@ -75,15 +75,28 @@ double sphereDistanceMetres(double lat1, double lng1, double lat2, double lng2, 
   return 2 * radius * std::asin(std::sqrt(std::min(1.0, a)));
 }
 
+namespace web_mercator_vincenty {
+constexpr double a = 6378137.0;
+constexpr double b = 6356752.314245;
+constexpr double f = 1 / 298.257223563;
+}  // namespace web_mercator_vincenty
+
+VincentyPoint vincentyPoint(double lat, double lng) {
+  const double u = std::atan((1 - web_mercator_vincenty::f) * std::tan(lat * kToRad));
+  return VincentyPoint{lng, std::sin(u), std::cos(u)};
+}
+
 double vincentyDistanceMetres(double lat1, double lng1, double lat2, double lng2) {
-  constexpr double a = 6378137.0;
-  constexpr double b = 6356752.314245;
-  constexpr double f = 1 / 298.257223563;
-  const double bigL = (lng2 - lng1) * kToRad;
-  const double u1 = std::atan((1 - f) * std::tan(lat1 * kToRad));
-  const double u2 = std::atan((1 - f) * std::tan(lat2 * kToRad));
-  const double sinU1 = std::sin(u1), cosU1 = std::cos(u1);
-  const double sinU2 = std::sin(u2), cosU2 = std::cos(u2);
+  return vincentyDistanceMetres(vincentyPoint(lat1, lng1), vincentyPoint(lat2, lng2));
+}
+
+double vincentyDistanceMetres(const VincentyPoint& from, const VincentyPoint& to) {
+  using web_mercator_vincenty::a;
+  using web_mercator_vincenty::b;
+  using web_mercator_vincenty::f;
+  const double bigL = (to.lng - from.lng) * kToRad;
+  const double sinU1 = from.sinU, cosU1 = from.cosU;
+  const double sinU2 = to.sinU, cosU2 = to.cosU;
   double lambda = bigL;
   double sinSigma = 0, cosSigma = 1, sigma = 0, cosSqAlpha = 1, cos2SigmaM = 1;
   bool converged = false;

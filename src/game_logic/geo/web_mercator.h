@@ -72,6 +72,15 @@ double sphereDistanceMetres(double lat1, double lng1, double lat2, double lng2, 
 // Coincident points give 0; NaN when it does not converge (nearly antipodal points) or for a NaN
 // input, so a caller decides what such a segment counts as.
 double vincentyDistanceMetres(double lat1, double lng1, double lat2, double lng2);
+// A point with its reduced latitude's sine and cosine worked out once: a path of many points
+// measures each segment without working them out again for the point both segments share.
+struct VincentyPoint {
+  double lng = 0;
+  double sinU = 0;
+  double cosU = 1;
+};
+VincentyPoint vincentyPoint(double lat, double lng);
+double vincentyDistanceMetres(const VincentyPoint& from, const VincentyPoint& to);
 
 // Ground metres one world pixel spans at a latitude on the projection's sphere.
 double metresPerPixel(double lat, double zoom);

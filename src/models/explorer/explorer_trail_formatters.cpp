@@ -34,9 +34,14 @@ double trailSegmentMeters(double lat1, double lng1, double lat2, double lng2) {
 
 double _trailMeters(const QList<double>& lats, const QList<double>& lngs) {
   const qsizetype n = std::min(lats.size(), lngs.size());
+  if (n < 2) return 0;
   double sum = 0;
-  for (qsizetype i = 1; i < n; ++i)
-    sum += trailSegmentMeters(lats[i - 1], lngs[i - 1], lats[i], lngs[i]);
+  geo::VincentyPoint previous = geo::vincentyPoint(lats[0], lngs[0]);
+  for (qsizetype i = 1; i < n; ++i) {
+    const geo::VincentyPoint next = geo::vincentyPoint(lats[i], lngs[i]);
+    sum += roundSegmentMeters(geo::vincentyDistanceMetres(previous, next));
+    previous = next;
+  }
   return sum;
 }
 

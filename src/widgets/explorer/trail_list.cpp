@@ -26,6 +26,7 @@ namespace trail_list_detail {
 
 constexpr double kMiniMapMargin = 6;
 constexpr int kMiniMapSize = 52;
+constexpr double kMiniMapMinStep2 = 1.0;
 constexpr int kPanelWidth = 248;
 const QColor kStartGreen(0x4C, 0xAF, 0x50);
 const QColor kEndRed(0xF4, 0x43, 0x36);
@@ -55,12 +56,20 @@ QList<QPointF> trailMiniMapPoints(const ExplorerTrail& trail, double side) {
   const double scale = (side - 2 * trail_list_d::kMiniMapMargin) / span;
   const double padLat = (span - latRange) / 2;
   const double padLng = (span - lngRange) / 2;
-  points.reserve(n);
-  for (qsizetype i = 0; i < n; ++i) {
-    points << QPointF(
+  // A long trail has many points to a pixel: a point closer than a pixel to the last one kept
+  // adds nothing to the picture but its cost, painted on every frame of the list.
+  const auto at = [&](qsizetype i) {
+    return QPointF(
         (trail.lngs[i] - *minLng + padLng) * scale + trail_list_d::kMiniMapMargin,
         side - trail_list_d::kMiniMapMargin - (trail.lats[i] - *minLat + padLat) * scale);
+  };
+  points << at(0);
+  for (qsizetype i = 1; i + 1 < n; ++i) {
+    const QPointF p = at(i);
+    const QPointF step = p - points.last();
+    if (step.x() * step.x() + step.y() * step.y() >= trail_list_d::kMiniMapMinStep2) points << p;
   }
+  points << at(n - 1);
   return points;
 }
 

@@ -32,7 +32,8 @@ struct ColorScheme;
 using TrailPtr = std::shared_ptr<ExplorerTrail>;
 
 // Where the outline's points lie in a square of `side` pixels (a margin of 6 all round); none
-// for fewer than two points or when they all lie at one place.
+// for fewer than two points or when they all lie at one place. Between the first and the last,
+// a point within a pixel of the one before it is left out.
 QList<QPointF> trailMiniMapPoints(const ExplorerTrail& trail, double side);
 // The rounded background, the line and the start (green) and end (red) dots in `square`.
 void paintTrailMiniMap(QPainter& painter, const QRectF& square, const QList<QPointF>& points,

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QTest>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "l10n/app_localizations.h"
 #include "models/qorm_for_qt.h"
@@ -224,6 +225,22 @@ TEST_F(TrailListTest, TheOutlineOfATrail) {
   const QColor middle = image.pixelColor(26, 26);
   EXPECT_LT(middle.lightness(), 230);                    // the line
   EXPECT_GT(image.pixelColor(10, 26).lightness(), 230);  // only background beside it
+
+  // A long walk keeps its ends and drops the points that would fall within a pixel.
+  ExplorerTrail walk(QStringLiteral("4"), kListStart, {}, {});
+  for (int i = 0; i < 2000; ++i) {
+    walk.lats << 49.8 + 0.01 * std::sin(i / 2000.0 * M_PI);
+    walk.lngs << 15.5 + 0.01 * i / 2000.0;
+  }
+  const QList<QPointF> outline = trailMiniMapPoints(walk, 52);
+  ASSERT_GE(outline.size(), 2);
+  EXPECT_LT(outline.size(), 200);
+  EXPECT_NEAR(outline.first().x(), 6, 0.1);
+  EXPECT_NEAR(outline.last().x(), 46, 0.1);
+  for (qsizetype i = 1; i + 1 < outline.size(); ++i) {
+    const QPointF step = outline[i] - outline[i - 1];
+    EXPECT_GE(std::hypot(step.x(), step.y()), 1.0);
+  }
 }
 
 }  // namespace
