@@ -87,11 +87,13 @@ class SpeedBar : public QWidget {
 };
 
 // The two-column grid of statistics tiles: each tile is 2.6 times as wide as it is high, so the
-// grid takes the height its width gives.
+// grid takes the height its width gives; on a wide window no higher than on a phone's, where a
+// tile of two short lines would otherwise stand a quarter of the window high.
 class TileGrid : public QWidget {
  public:
   using QWidget::QWidget;
   static constexpr double kAspect = 2.6;
+  static constexpr int kMaxHeight = 88;
 
  protected:
   void resizeEvent(QResizeEvent* event) override {
@@ -99,7 +101,7 @@ class TileGrid : public QWidget {
     auto* grid = static_cast<QGridLayout*>(layout());
     const QMargins m = grid->contentsMargins();
     const int column = (width() - m.left() - m.right() - grid->horizontalSpacing()) / 2;
-    const int height = std::max(1, int(std::lround(column / kAspect)));
+    const int height = std::clamp(int(std::lround(column / kAspect)), 1, kMaxHeight);
     for (QWidget* tile :
          findChildren<QWidget*>(QStringLiteral("statTile"), Qt::FindDirectChildrenOnly))
       tile->setFixedHeight(height);
@@ -289,10 +291,14 @@ QWidget* ExplorerTrailDetailScreen::_buildMap(bool hasTimes) {
     }
   }
   _map->setMarkers(markers);
+  // A loop ends where it starts: the two flags may lie over each other, as they do on the map.
+  for (const QString& key : {QStringLiteral("start"), QStringLiteral("end")})
+    if (QWidget* host = _map->markerWidget(key)) host->setProperty("overlay", true);
   connect(_map, &MapView::mapReady, this, [this] { _fitTrail(); });
 
   _toggle = new QToolButton(block);
   _toggle->setObjectName(QStringLiteral("mapLayerToggle"));
+  _toggle->setProperty("overlay", true);  // floats over the map's corner
   _toggle->setAutoRaise(false);
   _toggle->setFixedSize(40, 40);
   _toggle->setIconSize(QSize(22, 22));
@@ -323,6 +329,7 @@ void ExplorerTrailDetailScreen::_styleOverlays() {
   auto* legend =
       new trail_detail_d::RoundedBox(trail_detail_d::withAlpha(colors.surface, 210), 6, _mapBlock);
   legend->setObjectName(QStringLiteral("speedLegend"));
+  legend->setProperty("overlay", true);
   auto* column = new QVBoxLayout(legend);
   column->setContentsMargins(8, 6, 8, 4);
   column->setSpacing(2);

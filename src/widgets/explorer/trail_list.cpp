@@ -309,8 +309,16 @@ ExplorerTrailsContent::ExplorerTrailsContent(ExplorerTrailProvider* trails, Call
     column->setContentsMargins(32, 24, 32, 24);
     auto* icon = new QLabel(_empty);
     icon->setObjectName(QStringLiteral("emptyIcon"));
-    icon->setPixmap(
-        materialIconPixmap(u"route", 64, Theme::instance().colors().outline, devicePixelRatioF()));
+    const auto paintIcon = [this, icon] {
+      icon->setPixmap(materialIconPixmap(u"route", 64, Theme::instance().colors().outline,
+                                         devicePixelRatioF()));
+    };
+    paintIcon();
+    // The icon and the panel are coloured when made: a change of scheme makes them again.
+    connect(&Theme::instance(), &Theme::changed, this, [this, paintIcon] {
+      paintIcon();
+      _updateForm();
+    });
     icon->setAlignment(Qt::AlignCenter);
     _emptyTitle = new QLabel(_empty);
     _emptyTitle->setObjectName(QStringLiteral("emptyTitle"));
