@@ -1,6 +1,8 @@
 #include "screens/explorer/explorer_routes.h"
 
 #include <QDeadlineTimer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <cmath>
 #include <memory>
 
@@ -13,6 +15,7 @@
 #include "services/explorer/explorer_trail_service.h"
 #include "utils/clock.h"
 #include "utils/spawn.h"
+#include "widgets/explorer/trail_charts.h"
 #include "widgets/explorer/trail_list.h"
 
 namespace explorer_routes_detail {
@@ -168,5 +171,24 @@ QList<RenderEntry> explorerRenderEntries() {
                   },
                   {},
                   RenderCoverage::narrow},
+      // The same walk scrolled down to its two charts.
+      RenderEntry{QStringLiteral("explorer-trail-charts"), detail, RenderAccount::leader,
+                  [] {
+                    const QDateTime start(Clock::instance().now().date(), QTime(9, 15));
+                    return std::any(explorer_routes_d::demoWalk(start, 360, true));
+                  },
+                  [](QWidget* page) {
+                    auto* scroll =
+                        page->findChild<QScrollArea*>(QStringLiteral("trailDetailScroll"));
+                    if (!scroll || !page->findChild<TrailSpeedChart*>()) return false;
+                    // Kept at the end while the page lays itself out at the width rendered.
+                    QScrollBar* bar = scroll->verticalScrollBar();
+                    QObject::connect(bar, &QScrollBar::rangeChanged, bar,
+                                     [bar](int, int max) { bar->setValue(max); });
+                    bar->setValue(bar->maximum());
+                    render_steps::wait(100);
+                    return true;
+                  },
+                  RenderCoverage::sheet},
   };
 }
