@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 #include <cmath>
@@ -164,8 +165,10 @@ TEST_F(TrailListTest, ASwipeTowardsTheStartAsksBeforeItDeletes) {
   ASSERT_EQ(content->model()->rowCount(), 2);
 
   // Towards the end: nothing moves, nothing is asked.
+  QSignalSpy asks(content->listView(), &TrailsListView::deleteAsked);
   dragFirst(300);
-  QTest::qWait(50);
+  EXPECT_EQ(asks.count(), 0);
+  EXPECT_EQ(content->listView()->swipeOffset(), 0);
   EXPECT_FALSE(ModalOverlay::topmost(window.get()));
 
   // Cancelled, then closed with Escape: the card stays.
