@@ -73,7 +73,9 @@ class TrailListTest : public ::testing::Test {
     window->resize(size);
     auto* layout = new QVBoxLayout(window.get());
     layout->setContentsMargins(0, 0, 0, 0);
-    content = new ExplorerTrailsContent(provider.get(), {}, window.get());
+    ExplorerTrailsContent::Callbacks callbacks;
+    callbacks.open = [this](const TrailPtr& trail) { opened << trail->id; };
+    content = new ExplorerTrailsContent(provider.get(), std::move(callbacks), window.get());
     layout->addWidget(content);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -107,6 +109,7 @@ class TrailListTest : public ::testing::Test {
   ExplorerTrailService service;
   std::unique_ptr<ExplorerTrailProvider> provider;
   std::unique_ptr<QWidget> window;
+  QStringList opened;  // the trails a card opened
   ExplorerTrailsContent* content = nullptr;
 };
 
@@ -156,6 +159,24 @@ TEST_F(TrailListTest, ACardShowsDurationDistanceAndPoints) {
   ExplorerTrail open = *trail;
   open.endedAt.reset();
   EXPECT_EQ(TrailCardDelegate::subtitleOf(open), QStringLiteral("— · 1.2 km · 5 points"));
+}
+
+TEST_F(TrailListTest, ATapOrEnterOnACardOpensItsTrail) {
+  const TrailPtr older = stored(kListStart, {0, 0.001, 0.002}, 60);
+  const TrailPtr newer = stored(kListStart.addSecs(3600), {0, 0.001, 0.002}, 60);
+  open(QSize(480, 800));
+  ASSERT_EQ(content->model()->rowCount(), 2);
+  TrailsListView* list = content->listView();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                    list->visualRect(content->model()->index(1)).center());
+  ASSERT_TRUE(waitUntil([&] { return opened.size() == 1; }, 5000));
+  EXPECT_EQ(opened.first(), older->id);
+  list->setFocus();
+  list->setCurrentIndex(content->model()->index(0));
+  QTest::keyClick(list, Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return opened.size() == 2; }, 5000));
+  EXPECT_EQ(opened.last(), newer->id);
+  EXPECT_FALSE(ModalOverlay::topmost(window.get()));
 }
 
 TEST_F(TrailListTest, ASwipeTowardsTheStartAsksBeforeItDeletes) {
