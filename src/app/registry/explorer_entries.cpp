@@ -6,9 +6,9 @@
 #include "app/app_provider_registry.h"
 #include "app/registry/registry_entries.h"
 #include "providers/auth/auth_provider.h"
+#include "providers/explorer/explorer_trail_provider.h"
 #include "providers/explorer/world_explorer_provider.h"
 #include "providers/explorer_competition_provider.h"
-#include "providers/explorer_trail_provider.h"
 #include "services/explorer/explorer_trail_service.h"
 #include "services/storage/settings_service.h"
 

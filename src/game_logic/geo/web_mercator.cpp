@@ -75,6 +75,66 @@ double sphereDistanceMetres(double lat1, double lng1, double lat2, double lng2, 
   return 2 * radius * std::asin(std::sqrt(std::min(1.0, a)));
 }
 
+namespace web_mercator_vincenty {
+constexpr double a = 6378137.0;
+constexpr double b = 6356752.314245;
+constexpr double f = 1 / 298.257223563;
+}  // namespace web_mercator_vincenty
+
+VincentyPoint vincentyPoint(double lat, double lng) {
+  const double u = std::atan((1 - web_mercator_vincenty::f) * std::tan(lat * kToRad));
+  return VincentyPoint{lng, std::sin(u), std::cos(u)};
+}
+
+double vincentyDistanceMetres(double lat1, double lng1, double lat2, double lng2) {
+  return vincentyDistanceMetres(vincentyPoint(lat1, lng1), vincentyPoint(lat2, lng2));
+}
+
+double vincentyDistanceMetres(const VincentyPoint& from, const VincentyPoint& to) {
+  using web_mercator_vincenty::a;
+  using web_mercator_vincenty::b;
+  using web_mercator_vincenty::f;
+  const double bigL = (to.lng - from.lng) * kToRad;
+  const double sinU1 = from.sinU, cosU1 = from.cosU;
+  const double sinU2 = to.sinU, cosU2 = to.cosU;
+  double lambda = bigL;
+  double sinSigma = 0, cosSigma = 1, sigma = 0, cosSqAlpha = 1, cos2SigmaM = 1;
+  bool converged = false;
+  for (int iteration = 0; iteration < 200; ++iteration) {
+    const double sinLambda = std::sin(lambda), cosLambda = std::cos(lambda);
+    const double cross = cosU1 * sinU2 - sinU1 * cosU2 * cosLambda;
+    sinSigma = std::sqrt(cosU2 * sinLambda * cosU2 * sinLambda + cross * cross);
+    if (sinSigma == 0) return std::isnan(sinLambda) ? std::nan("") : 0.0;
+    cosSigma = sinU1 * sinU2 + cosU1 * cosU2 * cosLambda;
+    sigma = std::atan2(sinSigma, cosSigma);
+    const double sinAlpha = cosU1 * cosU2 * sinLambda / sinSigma;
+    cosSqAlpha = 1 - sinAlpha * sinAlpha;
+    // Along the equator cos²α is 0 and the term drops out.
+    cos2SigmaM = cosSqAlpha != 0 ? cosSigma - 2 * sinU1 * sinU2 / cosSqAlpha : 0;
+    const double c = f / 16 * cosSqAlpha * (4 + f * (4 - 3 * cosSqAlpha));
+    const double previous = lambda;
+    lambda =
+        bigL + (1 - c) * f * sinAlpha *
+                   (sigma + c * sinSigma *
+                                (cos2SigmaM + c * cosSigma * (-1 + 2 * cos2SigmaM * cos2SigmaM)));
+    if (std::abs(lambda - previous) <= 1e-12) {
+      converged = true;
+      break;
+    }
+  }
+  if (!converged) return std::nan("");
+  const double uSq = cosSqAlpha * (a * a - b * b) / (b * b);
+  const double bigA = 1 + uSq / 16384 * (4096 + uSq * (-768 + uSq * (320 - 175 * uSq)));
+  const double bigB = uSq / 1024 * (256 + uSq * (-128 + uSq * (74 - 47 * uSq)));
+  const double deltaSigma =
+      bigB * sinSigma *
+      (cos2SigmaM + bigB / 4 *
+                        (cosSigma * (-1 + 2 * cos2SigmaM * cos2SigmaM) -
+                         bigB / 6 * cos2SigmaM * (-3 + 4 * sinSigma * sinSigma) *
+                             (-3 + 4 * cos2SigmaM * cos2SigmaM)));
+  return b * bigA * (sigma - deltaSigma);
+}
+
 double metresPerPixel(double lat, double zoom) {
   return 2 * kPi * kMercatorRadius * std::cos(lat * kToRad) / worldSide(zoom);
 }

@@ -67,6 +67,21 @@ MercatorBox tileBounds(int x, int y, int zoom);
 // Metres between two points on a sphere of `radius` metres (haversine).
 double sphereDistanceMetres(double lat1, double lng1, double lat2, double lng2, double radius);
 
+// Metres between two points on the WGS-84 ellipsoid by Vincenty's inverse formula: the longitude on
+// the auxiliary sphere is iterated until it moves by at most 1e-12 rad, at most 200 times.
+// Coincident points give 0; NaN when it does not converge (nearly antipodal points) or for a NaN
+// input, so a caller decides what such a segment counts as.
+double vincentyDistanceMetres(double lat1, double lng1, double lat2, double lng2);
+// A point with its reduced latitude's sine and cosine worked out once: a path of many points
+// measures each segment without working them out again for the point both segments share.
+struct VincentyPoint {
+  double lng = 0;
+  double sinU = 0;
+  double cosU = 1;
+};
+VincentyPoint vincentyPoint(double lat, double lng);
+double vincentyDistanceMetres(const VincentyPoint& from, const VincentyPoint& to);
+
 // Ground metres one world pixel spans at a latitude on the projection's sphere.
 double metresPerPixel(double lat, double zoom);
 

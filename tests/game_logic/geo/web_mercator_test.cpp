@@ -255,3 +255,38 @@ TEST(WebMercatorTest, SphereDistanceAndGroundPixels) {
   EXPECT_NEAR(geo::metresPerPixel(0, 0), 2 * M_PI * 6378137 / 256, 1e-6);
   EXPECT_NEAR(geo::metresPerPixel(60, 1), M_PI * 6378137 / 256 / 2, 1e-6);
 }
+
+TEST(WebMercatorTest, VincentyAgreesWithGeodesyFromAMetreToAHundredKilometres) {
+  struct Pair {
+    const char* name;
+    double lat1, lng1, lat2, lng2;
+  };
+  const Pair pairs[] = {
+      {"1 m north", 50, 15, 50.000009, 15},
+      {"10 m east", 50, 15, 50, 15.00014},
+      {"100 m diagonal", 49.8, 15.5, 49.8006, 15.5009},
+      {"1 km", 50.08, 14.42, 50.086, 14.431},
+      {"10 km", 50.08, 14.42, 50.15, 14.53},
+      {"100 km", 49.2, 16.6, 50.08, 14.42},
+      {"meridian", 10, 15, 10.9, 15},
+      {"equator", 0, 0, 0, 0.9},
+      {"southern, west", -33.9, -70.6, -33.4, -70.1},
+      {"a point to itself", 49.8, 15.5, 49.8, 15.5},
+  };
+  QJsonArray input;
+  for (const Pair& pair : pairs)
+    input.append(QJsonArray{pair.lat1, pair.lng1, pair.lat2, pair.lng2});
+  const auto peer = geoPeer(QStringLiteral("vincenty_distance.mjs"), QStringLiteral("geodesy"),
+                            QJsonDocument(input));
+  ASSERT_TRUE(peer);
+  const QJsonArray expected = peer->array();
+  ASSERT_EQ(expected.size(), static_cast<qsizetype>(std::size(pairs)));
+  for (size_t i = 0; i < std::size(pairs); ++i) {
+    SCOPED_TRACE(pairs[i].name);
+    const Pair& pair = pairs[i];
+    EXPECT_NEAR(geo::vincentyDistanceMetres(pair.lat1, pair.lng1, pair.lat2, pair.lng2),
+                expected[static_cast<qsizetype>(i)].toDouble(), 1e-3);
+  }
+  EXPECT_EQ(geo::vincentyDistanceMetres(49.8, 15.5, 49.8, 15.5), 0.0);
+  EXPECT_TRUE(std::isnan(geo::vincentyDistanceMetres(std::nan(""), 15, 50, 15)));
+}

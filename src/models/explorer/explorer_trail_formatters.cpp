@@ -1,0 +1,169 @@
+#include "models/explorer/explorer_trail_formatters.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game_logic/geo/web_mercator.h"
+#include "models/explorer/explorer_trail.h"
+
+namespace explorer_trail_formatters_detail {
+
+// The points both coordinate lists hold (a damaged record may carry lists of unequal length).
+qsizetype pointsOf(const ExplorerTrail& trail) {
+  return std::min(trail.lats.size(), trail.lngs.size());
+}
+
+double segmentOf(const ExplorerTrail& trail, qsizetype i) {
+  return trailSegmentMeters(trail.lats[i - 1], trail.lngs[i - 1], trail.lats[i], trail.lngs[i]);
+}
+
+// An altitude of 0 is the recorder's "no value".
+bool known(double altitude) { return altitude != 0 && std::isfinite(altitude); }
+
+}  // namespace explorer_trail_formatters_detail
+
+namespace trail_fmt_d = explorer_trail_formatters_detail;
+
+double roundSegmentMeters(double metres) {
+  return std::isfinite(metres) ? std::round(metres) : 0.0;
+}
+
+double trailSegmentMeters(double lat1, double lng1, double lat2, double lng2) {
+  return roundSegmentMeters(geo::vincentyDistanceMetres(lat1, lng1, lat2, lng2));
+}
+
+double _trailMeters(const QList<double>& lats, const QList<double>& lngs) {
+  const qsizetype n = std::min(lats.size(), lngs.size());
+  if (n < 2) return 0;
+  double sum = 0;
+  geo::VincentyPoint previous = geo::vincentyPoint(lats[0], lngs[0]);
+  for (qsizetype i = 1; i < n; ++i) {
+    const geo::VincentyPoint next = geo::vincentyPoint(lats[i], lngs[i]);
+    sum += roundSegmentMeters(geo::vincentyDistanceMetres(previous, next));
+    previous = next;
+  }
+  return sum;
+}
+
+TrailStats computeTrailStats(const ExplorerTrail& trail) {
+  TrailStats stats;
+  stats.pointCount = trail.pointCount();
+  stats.distanceMeters = _trailMeters(trail.lats, trail.lngs);
+  stats.durationMs = trail.durationMs();
+  if (stats.durationMs) {
+    const qint64 seconds = *stats.durationMs / 1000;
+    if (seconds > 0 && stats.distanceMeters > 0)
+      stats.avgSpeedKmh = stats.distanceMeters / static_cast<double>(seconds) * 3.6;
+  }
+
+  if (trail.timestamps && trail.timestamps->size() >= 2) {
+    const QList<qint64>& times = *trail.timestamps;
+    const qsizetype n = std::min(trail_fmt_d::pointsOf(trail), times.size());
+    double fastest = 0;
+    for (qsizetype i = 1; i < n; ++i) {
+      const double dt = static_cast<double>(times[i] - times[i - 1]) / 1000.0;
+      if (dt <= 0) continue;
+      const double v = trail_fmt_d::segmentOf(trail, i) / dt * 3.6;
+      if (v > kMaxPlausibleKmh) continue;
+      fastest = std::max(fastest, v);
+    }
+    if (fastest > 0) stats.maxSpeedKmh = fastest;
+  }
+
+  if (trail.altitudes && trail.altitudes->size() >= 2) {
+    double gain = 0, loss = 0;
+    std::optional<double> previous;
+    for (double altitude : *trail.altitudes) {
+      if (!trail_fmt_d::known(altitude)) continue;
+      if (previous) {
+        const double d = altitude - *previous;
+        if (d > 0)
+          gain += d;
+        else
+          loss -= d;
+      }
+      previous = altitude;
+    }
+    stats.elevationGain = gain;
+    stats.elevationLoss = loss;
+  }
+
+  if (trail.accuracies) {
+    double sum = 0;
+    int count = 0;
+    for (double accuracy : *trail.accuracies) {
+      if (accuracy >= 0) {
+        sum += accuracy;
+        ++count;
+      }
+    }
+    if (count > 0) stats.avgAccuracy = sum / count;
+  }
+  return stats;
+}
+
+TrailProfile computeSpeedProfile(const ExplorerTrail& trail) {
+  TrailProfile profile;
+  if (!trail.timestamps || trail.timestamps->size() < 2) return profile;
+  const QList<qint64>& times = *trail.timestamps;
+  const qsizetype n = std::min(trail_fmt_d::pointsOf(trail), times.size());
+  double s = 0;
+  for (qsizetype i = 1; i < n; ++i) {
+    const double segment = trail_fmt_d::segmentOf(trail, i);
+    s += segment;
+    const double dt = static_cast<double>(times[i] - times[i - 1]) / 1000.0;
+    if (dt <= 0) continue;
+    const double v = segment / dt * 3.6;
+    if (v > kMaxPlausibleKmh) continue;
+    profile.append({s, v});
+  }
+  return profile;
+}
+
+TrailProfile computeElevationProfile(const ExplorerTrail& trail) {
+  TrailProfile profile;
+  if (!trail.altitudes || trail.altitudes->size() < 2) return profile;
+  const QList<double>& altitudes = *trail.altitudes;
+  if (trail_fmt_d::known(altitudes[0])) profile.append({0, altitudes[0]});
+  const qsizetype n = std::min(trail_fmt_d::pointsOf(trail), altitudes.size());
+  double s = 0;
+  for (qsizetype i = 1; i < n; ++i) {
+    s += trail_fmt_d::segmentOf(trail, i);
+    if (trail_fmt_d::known(altitudes[i])) profile.append({s, altitudes[i]});
+  }
+  return profile;
+}
+
+QString formatTrailDistanceMeters(double meters) {
+  if (meters >= 1000) return QString::number(meters / 1000, 'f', 1) + QStringLiteral(" km");
+  return QString::number(std::round(meters), 'f', 0) + QStringLiteral(" m");
+}
+
+QString formatTrailDistance(const QList<double>& lats, const QList<double>& lngs) {
+  if (lats.size() > 1) return formatTrailDistanceMeters(_trailMeters(lats, lngs));
+  return QStringLiteral("0 m");
+}
+
+QString formatTrailDuration(qint64 durationMs) {
+  const qint64 hours = durationMs / 3'600'000;
+  const qint64 minutes = durationMs / 60'000 - 60 * hours;
+  if (hours < 1) return QStringLiteral("%1 min").arg(minutes);
+  return QStringLiteral("%1 h %2 min").arg(hours).arg(minutes);
+}
+
+std::optional<QString> formatPace(double kmh) {
+  if (!(kmh > 0) || !std::isfinite(kmh)) return std::nullopt;
+  // Whole seconds first, so that 359.6 s reads 6:00 and never 5:60.
+  const qint64 seconds = std::llround(3600.0 / kmh);
+  return QStringLiteral("%1:%2 min/km")
+      .arg(seconds / 60)
+      .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString formatElevation(double meters) {
+  return QString::number(std::round(meters), 'f', 0) + QStringLiteral(" m");
+}
+
+QString formatSpeedKmh(double kmh) {
+  return QString::number(kmh, 'f', 1) + QStringLiteral(" km/h");
+}

@@ -1,0 +1,11 @@
+#pragma once
+// The world explorer's routes below "/home/games": "explorer" and its pages.
+
+#include <QList>
+
+#include "navigation/render_entry.h"
+#include "navigation/router.h"
+
+// "explorer" with "settings", "stats", "trails", "trail-detail" and "competition".
+AppRoute explorerRoute();
+QList<RenderEntry> explorerRenderEntries();
