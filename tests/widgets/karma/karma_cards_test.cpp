@@ -96,9 +96,11 @@ TEST_F(KarmaCardsTest, PersonCardLoadsItsThreePartsOnceAfterItsFirstFrame) {
   ASSERT_TRUE(waitFor([&] { return server.requests().size() == 3; }));
   QStringList targets;
   for (const auto& request : server.requests()) targets << request.target;
+  // The three go out together on their own connections, so they may arrive in any order.
+  targets.sort();
   EXPECT_EQ(targets,
-            (QStringList{"/api/v2/karma/12?nYear=2025", "/api/v2/karma/history/12?nYear=2025",
-                         "/api/v2/karma/given/12?nYear=2025"}));
+            (QStringList{"/api/v2/karma/12?nYear=2025", "/api/v2/karma/given/12?nYear=2025",
+                         "/api/v2/karma/history/12?nYear=2025"}));
   card->hide();
   card->show();
   card->setYear(2024);
