@@ -195,6 +195,11 @@ add_library(orvik_ui STATIC ${ORVIK_UI_SOURCES})
 target_link_libraries(orvik_ui PUBLIC orvik_core Qt6::Widgets)
 qt_add_resources(orvik_ui orvik_assets PREFIX "/" FILES assets/logo.png)
 orvik_unity(orvik_ui)
+# The game pictures' blur runs for every background in every rendering: unoptimised it was a fifth
+# of what the sanitized layout tests spend. Its own flags keep it out of the unity batches.
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set_source_files_properties(src/screens/games/pictures/picture_blur.cpp PROPERTIES COMPILE_OPTIONS "-O2")
+endif()
 
 add_executable(orvik src/app/main.cpp)
 # Qt's own libraries first among the executable's: the loader looks every symbol up in that order,

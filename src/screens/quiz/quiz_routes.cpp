@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QHash>
+#include <QPushButton>
 #include <QVariantMap>
 #include <memory>
 #include <optional>
