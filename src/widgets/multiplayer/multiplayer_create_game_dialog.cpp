@@ -1,5 +1,6 @@
 #include "widgets/multiplayer/multiplayer_create_game_dialog.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -7,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -102,6 +104,12 @@ MultiplayerCreateGameDialog::MultiplayerCreateGameDialog(QWidget* context, GameP
   _search = new QLineEdit(this);
   _search->setObjectName(QStringLiteral("federationSearch"));
   _search->hide();
+  QAction* searchIcon = _search->addAction(QIcon(), QLineEdit::LeadingPosition);
+  const auto paintSearchIcon = [searchIcon] {
+    searchIcon->setIcon(makeMaterialIcon(u"search", Theme::instance().colors().onSurfaceVariant));
+  };
+  paintSearchIcon();
+  connect(&Theme::instance(), &Theme::changed, this, paintSearchIcon);
   connect(_search, &QLineEdit::textEdited, this,
           [this](const QString& text) { searchTextChanged(text); });
   _searchTimer.setSingleShot(true);
@@ -110,6 +118,8 @@ MultiplayerCreateGameDialog::MultiplayerCreateGameDialog(QWidget* context, GameP
     spawn(searchPlayers(_pendingSearch), QStringLiteral("MultiplayerCreateGameDialog.search"),
           ErrorKind::caught);
   });
+  // Icons and the tiles' colours are painted when the step is built.
+  connect(&Theme::instance(), &Theme::changed, this, [this] { _rebuild(); });
   _columns = _columnsFor(context && context->window() ? context->window()->width() : 480);
   _rebuild();
 }
@@ -120,6 +130,12 @@ QString MultiplayerCreateGameDialog::_text(const char* cs, const char* en) const
 
 void MultiplayerCreateGameDialog::layoutPanel() {
   // The panel is the whole window; the layout does the rest.
+}
+
+void MultiplayerCreateGameDialog::paintEvent(QPaintEvent*) {
+  // A full-window page rather than a panel over a scrim: the surface everywhere.
+  QPainter painter(this);
+  painter.fillRect(rect(), Theme::instance().colors().surface);
 }
 
 int MultiplayerCreateGameDialog::_columnsFor(int width) const {
@@ -282,7 +298,6 @@ QWidget* MultiplayerCreateGameDialog::_typePicker() {
     QFont font = label->font();
     font.setWeight(QFont::DemiBold);
     label->setFont(font);
-    label->setMaximumHeight(2 * QFontMetrics(font).lineSpacing());
     label->setStyleSheet(
         QStringLiteral("color: %1; background: transparent;").arg(Theme::css(ink)));
     inner->addWidget(label);

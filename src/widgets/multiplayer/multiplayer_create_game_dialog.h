@@ -102,6 +102,7 @@ class MultiplayerCreateGameDialog : public ModalOverlay {
 
  protected:
   void layoutPanel() override;
+  void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
 
