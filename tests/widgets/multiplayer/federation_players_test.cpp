@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "models/multiplayer/federation_players.h"
 
 namespace federation_players_test {
@@ -42,6 +44,38 @@ TEST(FederationPlayers, NamesPayloadsAndTolerantIntegers) {
   // A local midday never changes its day.
   known.dtLastGame = MultiplayerTime::parse(QStringLiteral("2025-03-07T12:00:00"));
   EXPECT_EQ(known.subtitle(), QStringLiteral("Server A · 7.3.2025"));
+}
+
+// The server writes UTC; the day shown is the one of the user's clock, two hours east here, so a
+// late evening in UTC is already the next day and a local late evening stays on its day.
+TEST(FederationPlayers, TheLastGamesDayIsTheLocalOne) {
+  const QByteArray previous = qgetenv("TZ");
+  qputenv("TZ", "Etc/GMT-2");
+  tzset();
+  struct Row {
+    const char* written;
+    const char* shown;
+  };
+  const Row rows[] = {{"2025-03-06T23:30:00Z", "Server A · 7.3.2025"},
+                      {"2025-03-06T21:59:59.000Z", "Server A · 6.3.2025"},
+                      {"2025-12-31T22:00:00Z", "Server A · 1.1.2026"},
+                      {"2025-03-07T23:30:00", "Server A · 7.3.2025"}};
+  QStringList shown;
+  for (const Row& row : rows) {
+    const KnownRemotePlayer player =
+        KnownRemotePlayer::fromJson(Json{{"sServerName", "Server A"}, {"dtLastGame", row.written}});
+    shown << player.subtitle();
+  }
+  if (previous.isEmpty()) {
+    qunsetenv("TZ");
+  } else {
+    qputenv("TZ", previous);
+  }
+  tzset();
+  for (qsizetype i = 0; i < shown.size(); ++i) {
+    SCOPED_TRACE(rows[i].written);
+    EXPECT_EQ(shown[i].toStdString(), rows[i].shown);
+  }
 }
 
 }  // namespace federation_players_test
