@@ -1,8 +1,9 @@
 // The create-game dialog against the stand-in server with the real games holder: what each
 // choice sends (bot, campers, several seats, a federated player), the options' rules, the checks
 // before sending, the buttons while the request runs, a failure that keeps the choices, the tile
-// columns by width, and the federation records and search (one character searches nothing, an
-// answer for a superseded text is dropped, a failed search is no crash).
+// columns by width, and the federation's lists and search (a list that fails leaves the other, one
+// character searches nothing, an answer for a superseded text is dropped, a failed search is no
+// crash).
 
 #include <gtest/gtest.h>
 
@@ -267,6 +268,39 @@ TEST_F(CreateGameDialogTest, FederatedOpponentsSearchFromTwoCharactersAndSendThe
   ASSERT_EQ(created->participants.size(), 2);
   EXPECT_TRUE(created->participants[1].bIsRemote);
   EXPECT_EQ(created->participants[1].resolvedName(), QStringLiteral("Mates"));
+}
+
+// Each of the two federation lists that fails to load is empty while the other shows; without a
+// server there is nothing to search on. Another tap on "Jiný server" loads both again.
+TEST_F(CreateGameDialogTest, AFailedFederationListLeavesTheOtherAndAnotherTapLoadsAgain) {
+  struct Case {
+    const char* failing;
+    int known;
+    bool servers;
+  };
+  const Case cases[] = {{"/api/v2/federation/servers", 2, false},
+                        {"/api/v2/federation/known-players", 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failing);
+    me->games = std::make_unique<GameProvider>(me->api.get(), nullptr);  // nothing held yet
+    MultiplayerCreateGameDialog* dialog = open();
+    dialog->chooseGameType(QStringLiteral("chess"));
+    server.scriptNext(devserver::Method::Get, QString::fromLatin1(c.failing),
+                      devserver::ScriptedAnswer{.status = 500});
+    find<Chip>(dialog, QStringLiteral("opponentRemote"))->click();
+    EXPECT_TRUE(dialog->isFederationLoading());
+    EXPECT_FALSE(find<QComboBox>(dialog, QStringLiteral("federationServer")));
+    waitUntil([&] { return !dialog->isFederationLoading(); }, 5000);
+    ASSERT_FALSE(dialog->isFederationLoading());
+    EXPECT_EQ(dialog->findChildren<QRadioButton*>(QStringLiteral("knownPlayer")).size(), c.known);
+    EXPECT_EQ(find<QComboBox>(dialog, QStringLiteral("federationServer")) != nullptr, c.servers);
+    EXPECT_FALSE(dialog->searchField()->isVisible()) << "no server chosen: nothing to search on";
+    find<Chip>(dialog, QStringLiteral("opponentRemote"))->click();
+    waitUntil([&] { return !dialog->isFederationLoading(); }, 5000);
+    EXPECT_EQ(dialog->findChildren<QRadioButton*>(QStringLiteral("knownPlayer")).size(), 2);
+    EXPECT_TRUE(find<QComboBox>(dialog, QStringLiteral("federationServer")));
+    dialog->finish(std::nullopt);
+  }
 }
 
 TEST_F(CreateGameDialogTest, OnlyTheNewestTextsHitsAreShownAndAFailedSearchIsLogged) {
