@@ -3,9 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
-
 #include "models/multiplayer/federation_players.h"
+#include "support/prague_time_zone.h"
 
 namespace federation_players_test {
 
@@ -46,35 +45,24 @@ TEST(FederationPlayers, NamesPayloadsAndTolerantIntegers) {
   EXPECT_EQ(known.subtitle(), QStringLiteral("Server A · 7.3.2025"));
 }
 
-// The server writes UTC; the day shown is the one of the user's clock, two hours east here, so a
-// late evening in UTC is already the next day and a local late evening stays on its day.
+// The server writes UTC; the day shown is the one of the user's clock (Prague's here), so a late
+// evening in UTC is already the next day and a local late evening stays on its day.
 TEST(FederationPlayers, TheLastGamesDayIsTheLocalOne) {
-  const QByteArray previous = qgetenv("TZ");
-  qputenv("TZ", "Etc/GMT-2");
-  tzset();
+  const testing_support::PragueTimeZone prague;
   struct Row {
     const char* written;
     const char* shown;
   };
   const Row rows[] = {{"2025-03-06T23:30:00Z", "Server A · 7.3.2025"},
-                      {"2025-03-06T21:59:59.000Z", "Server A · 6.3.2025"},
-                      {"2025-12-31T22:00:00Z", "Server A · 1.1.2026"},
+                      {"2025-03-06T22:59:59.000Z", "Server A · 6.3.2025"},
+                      {"2025-12-31T23:00:00Z", "Server A · 1.1.2026"},
+                      {"2025-07-09T22:30:00Z", "Server A · 10.7.2025"},
                       {"2025-03-07T23:30:00", "Server A · 7.3.2025"}};
-  QStringList shown;
   for (const Row& row : rows) {
+    SCOPED_TRACE(row.written);
     const KnownRemotePlayer player =
         KnownRemotePlayer::fromJson(Json{{"sServerName", "Server A"}, {"dtLastGame", row.written}});
-    shown << player.subtitle();
-  }
-  if (previous.isEmpty()) {
-    qunsetenv("TZ");
-  } else {
-    qputenv("TZ", previous);
-  }
-  tzset();
-  for (qsizetype i = 0; i < shown.size(); ++i) {
-    SCOPED_TRACE(rows[i].written);
-    EXPECT_EQ(shown[i].toStdString(), rows[i].shown);
+    EXPECT_EQ(player.subtitle().toStdString(), row.shown);
   }
 }
 
