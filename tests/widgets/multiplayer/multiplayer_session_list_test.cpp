@@ -328,6 +328,37 @@ TEST_F(MultiplayerSessionListTest, AcceptingInThePanelRemovesTheInvitationFromTh
   delete panel;
 }
 
+// An accepted invitation opens at once where the game goes on: the code-breaking game, waiting for
+// the code, on its setup page; chess on its game page with the session.
+TEST_F(MultiplayerSessionListTest, AnAcceptedInvitationOpensItsSetupOrItsGamePage) {
+  struct Case {
+    const char* type;
+    const char* after;
+  };
+  for (const Case& c : {Case{"logik", "/setup"}, Case{"chess", ""}}) {
+    SCOPED_TRACE(c.type);
+    opened.clear();
+    openedWith.clear();
+    const GameSession invited = invitation(c.type);
+    MultiplayerSessionsScreen* screen = openScreen();
+    QPushButton* accept = nullptr;
+    waitUntil(
+        [&] {
+          accept = screen->findChild<QPushButton*>(QStringLiteral("invitationAccept"));
+          return accept != nullptr;
+        },
+        5000);
+    ASSERT_TRUE(accept);
+    accept->click();
+    waitUntil([&] { return !opened.isEmpty(); }, 5000);
+    EXPECT_EQ(opened, QStringList{QStringLiteral("/home/games/multiplayer/%1%2")
+                                      .arg(invited.nId)
+                                      .arg(QString::fromLatin1(c.after))});
+    EXPECT_EQ(openedWith, QList<qint64>{*c.after ? 0 : invited.nId});
+    navigator->maybePop();
+  }
+}
+
 TEST_F(MultiplayerSessionListTest, DecliningSaysSoOnThePageOnly) {
   invitation("chess");
   MultiplayerSessionsScreen* screen = openScreen();
