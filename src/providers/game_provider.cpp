@@ -376,6 +376,7 @@ QCoro::Task<void> GameProvider::clear() {
   _lastListApplied = _counter;
   _lastInvitationsApplied = _counter;
   notifyListeners();
+  emit cleared();
   if (_database && _database->isInitialized()) {
     QPointer<GameProvider> self(this);
     QList<Json> none;

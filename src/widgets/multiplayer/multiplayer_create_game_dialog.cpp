@@ -118,6 +118,9 @@ MultiplayerCreateGameDialog::MultiplayerCreateGameDialog(QWidget* context, GameP
     spawn(searchPlayers(_pendingSearch), QStringLiteral("MultiplayerCreateGameDialog.search"),
           ErrorKind::caught);
   });
+  // The choices and the campers are the signed-in user's: a sign-out or another user ends the
+  // dialog, so nothing chosen here is ever sent under someone else.
+  if (_games) connect(_games, &GameProvider::cleared, this, [this] { finish(std::nullopt); });
   // Icons and the tiles' colours are painted when the step is built.
   connect(&Theme::instance(), &Theme::changed, this, [this] { _rebuild(); });
   _columns = _columnsFor(context && context->window() ? context->window()->width() : 480);

@@ -376,6 +376,31 @@ TEST_F(CreateGameDialogTest, ClosedWhileItsRequestsRunTouchesNothing) {
   }
 }
 
+// The user's games are cleared (a sign-out, another user): the dialog ends, also while its create
+// request is on its way, and the game that request made is handed to no one.
+TEST_F(CreateGameDialogTest, ClearingTheUsersGamesEndsTheDialog) {
+  for (const bool sending : {false, true}) {
+    SCOPED_TRACE(sending ? "sending" : "choosing");
+    QPointer<MultiplayerCreateGameDialog> dialog = open();
+    dialog->chooseGameType(QStringLiteral("chess"));
+    if (sending) {
+      server.holdAnswers(QStringLiteral("/api/v2/game/sessions"));
+      find<QPushButton>(dialog, QStringLiteral("createSubmit"))->click();
+      waitUntil([&] { return server.heldCount() == 1; }, 5000);
+      ASSERT_EQ(server.heldCount(), 1);
+    }
+    runTask(me->games->clear());
+    waitUntil([&] { return !dialog; }, 5000);
+    EXPECT_FALSE(dialog);
+    if (sending) {
+      server.releaseHeld();
+      waitForAnswered(QStringLiteral("POST"), QStringLiteral("/api/v2/game/sessions"), 1);
+    }
+    EXPECT_FALSE(created);
+    EXPECT_EQ(SnackBarHost::of(window.get())->current(), nullptr) << "nothing to report";
+  }
+}
+
 // Typing goes on in the field across rebuilds of the step, and a rebuild from one of the step's
 // own buttons leaves nothing of the old step to find.
 TEST_F(CreateGameDialogTest, ARebuildLeavesOneStepBehind) {
