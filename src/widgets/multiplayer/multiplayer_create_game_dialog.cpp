@@ -281,16 +281,14 @@ QWidget* MultiplayerCreateGameDialog::_typePicker() {
     tile->setObjectName(QStringLiteral("createTile_") + info.id);
     tile->setFixedHeight(104);
     tile->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    // The chosen game is the checked card: the sheet draws it, in both themes.
+    tile->setCheckable(true);
+    tile->setChecked(selected);
     setButtonKind(tile, ButtonKind::card);
-    tile->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; border: %2; border-radius: 12px; }")
-            .arg(Theme::css(selected ? colors.primaryContainer : colors.surfaceContainerHighest),
-                 selected ? QStringLiteral("2px solid ") + Theme::css(colors.primary)
-                          : QStringLiteral("none")));
     auto* inner = new QVBoxLayout(tile);
     inner->setContentsMargins(6, 8, 6, 8);
     inner->setSpacing(4);
-    const QColor ink = selected ? colors.onPrimaryContainer : colors.onSurface;
+    const QColor ink = buttonContentColor(ButtonKind::card, colors, selected);
     auto* icon = new MaterialIconLabel(info.icon, 32, ink, tile);
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     inner->addWidget(icon, 0, Qt::AlignHCenter);
@@ -301,8 +299,6 @@ QWidget* MultiplayerCreateGameDialog::_typePicker() {
     QFont font = label->font();
     font.setWeight(QFont::DemiBold);
     label->setFont(font);
-    label->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent;").arg(Theme::css(ink)));
     inner->addWidget(label);
     const QString id = info.id;
     connect(tile, &QPushButton::clicked, this, [this, id] { chooseGameType(id); });
