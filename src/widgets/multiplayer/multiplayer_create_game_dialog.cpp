@@ -190,6 +190,7 @@ void MultiplayerCreateGameDialog::_rebuild() {
   const QColor ink = Theme::instance().colors().onSurface;
   leading->setIcon(makeMaterialIcon(_step == 0 ? u"close" : u"arrow_back", ink));
   leading->setToolTip(_step == 0 ? _text("Zavřít", "Close") : _text("Zpět", "Back"));
+  leading->setAccessibleName(leading->toolTip());
   leading->setEnabled(!_creating);
   connect(leading, &QToolButton::clicked, this, [this] {
     if (_step == 0) {
@@ -247,6 +248,8 @@ void MultiplayerCreateGameDialog::_rebuild() {
     auto* createButton =
         new QPushButton(_creating ? QString() : _text("Vytvořit", "Create"), bottom);
     createButton->setObjectName(QStringLiteral("createSubmit"));
+    // Its label gives way to the spinner while creating; the name stays for the keyboard's user.
+    createButton->setAccessibleName(_text("Vytvořit", "Create"));
     createButton->setEnabled(!_creating);
     if (_creating) {
       auto* spin = new QHBoxLayout(createButton);
@@ -293,6 +296,7 @@ QWidget* MultiplayerCreateGameDialog::_typePicker() {
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     inner->addWidget(icon, 0, Qt::AlignHCenter);
     auto* label = new QLabel(info.label(AppLocalizations::of()), tile);
+    tile->setAccessibleName(label->text());  // the tile's text is its label, not its own
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
@@ -337,6 +341,7 @@ QWidget* MultiplayerCreateGameDialog::_opponentSelector() {
   if (_vsBot) {
     auto* combo = new QComboBox(box);
     combo->setObjectName(QStringLiteral("botDifficulty"));
+    combo->setAccessibleName(_text("Obtížnost bota", "Bot difficulty"));
     const std::pair<const char*, std::pair<const char*, const char*>> levels[] = {
         {"random", {"Náhodný", "Random"}},
         {"easy", {"Lehký", "Easy"}},
@@ -352,6 +357,7 @@ QWidget* MultiplayerCreateGameDialog::_opponentSelector() {
   } else if (!_vsRemote) {
     auto* combo = new QComboBox(box);
     combo->setObjectName(QStringLiteral("camperChoice"));
+    combo->setAccessibleName(_text("Vyber soupeře", "Select opponent"));
     combo->setPlaceholderText(_text("Vyber soupeře", "Select opponent"));
     for (const MultiplayerCamperChoice& camper : _campers)
       combo->addItem(camper.fullName, camper.nId);
@@ -396,6 +402,7 @@ QWidget* MultiplayerCreateGameDialog::_federationSelector() {
   if (!_federationServers.isEmpty()) {
     auto* combo = new QComboBox(box);
     combo->setObjectName(QStringLiteral("federationServer"));
+    combo->setAccessibleName(_text("Vyber server", "Select server"));
     combo->setPlaceholderText(_text("Vyber server", "Select server"));
     for (const FederationServer& server : _federationServers)
       combo->addItem(server.sDisplayName, server.nId);
@@ -408,6 +415,7 @@ QWidget* MultiplayerCreateGameDialog::_federationSelector() {
     auto* row = new QHBoxLayout;
     _search->setParent(box);
     _search->setPlaceholderText(_text("Hledat hráče...", "Search players..."));
+    _search->setAccessibleName(_search->placeholderText());
     _search->setClearButtonEnabled(false);
     row->addWidget(_search, 1);
     if (_searching) row->addWidget(new ProgressRing(16, box));

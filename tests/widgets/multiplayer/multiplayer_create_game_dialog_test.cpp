@@ -401,6 +401,53 @@ TEST_F(CreateGameDialogTest, ClearingTheUsersGamesEndsTheDialog) {
   }
 }
 
+// Every control the keyboard reaches says what it is, on each step and while creating: the tiles
+// and the icon buttons have no text of their own, and "Vytvořit" loses its label to the spinner.
+TEST_F(CreateGameDialogTest, EveryControlTheKeyboardReachesHasAName) {
+  QPointer<MultiplayerCreateGameDialog> dialog = open();
+  const auto unnamed = [&] {
+    QStringList out;
+    for (QWidget* w : dialog->findChildren<QWidget*>()) {
+      auto* button = qobject_cast<QAbstractButton*>(w);
+      if (!button && !qobject_cast<QComboBox*>(w) && !qobject_cast<QLineEdit*>(w)) continue;
+      if (!w->isVisibleTo(dialog) || w->focusPolicy() == Qt::NoFocus) continue;
+      if (w->accessibleName().isEmpty() && (!button || button->text().isEmpty()))
+        out << w->objectName() + QStringLiteral(" (") + w->metaObject()->className() + u')';
+    }
+    return out;
+  };
+  struct Step {
+    const char* name;
+    std::function<void()> go;
+  };
+  const Step steps[] = {
+      {"types", [] {}},
+      {"bot", [&] { dialog->chooseGameType(QStringLiteral("chess")); }},
+      {"camper", [&] { dialog->choosePlayer(); }},
+      {"other server",
+       [&] {
+         dialog->chooseRemote();
+         waitUntil([&] { return !dialog->isFederationLoading(); }, 5000);
+         dialog->selectServer(1);
+       }},
+      {"seats", [&] { dialog->chooseGameType(QStringLiteral("clovece_nezlob_se")); }},
+      {"creating",
+       [&] {
+         server.holdAnswers(QStringLiteral("/api/v2/game/sessions"));
+         dialog->setLudoWithBot(true);
+         find<QPushButton>(dialog, QStringLiteral("createSubmit"))->click();
+       }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.go();
+    EXPECT_EQ(unnamed().join(QStringLiteral(", ")).toStdString(), "");
+  }
+  EXPECT_TRUE(dialog->isCreating());
+  server.releaseHeld();
+  waitUntil([&] { return created.has_value(); }, 5000);
+}
+
 // Typing goes on in the field across rebuilds of the step, and a rebuild from one of the step's
 // own buttons leaves nothing of the old step to find.
 TEST_F(CreateGameDialogTest, ARebuildLeavesOneStepBehind) {
