@@ -50,12 +50,7 @@ TEST(MultiplayerGameConfig, PerGameKeys) {
             R"({"deckSize":52})");
 }
 
-struct DialogUser : testing_support::StandInPlayer {
-  DialogUser(devserver::DevServer& server, qint64 id, const char* name)
-      : StandInPlayer(server, id, name),
-        games(std::make_unique<GameProvider>(api.get(), nullptr)) {}
-  std::unique_ptr<GameProvider> games;
-};
+using DialogUser = testing_support::StandInGamePlayer;
 
 class CreateGameDialogTest : public ::testing::Test {
  protected:

@@ -188,12 +188,7 @@ TEST(MultiplayerSessionViews, TheProxyShowsWhatFilterMultiplayerSessionsGives) {
 
 // ----- with the stand-in server -----
 
-struct ListUser : testing_support::StandInPlayer {
-  ListUser(devserver::DevServer& server, qint64 id, const char* name)
-      : StandInPlayer(server, id, name),
-        games(std::make_unique<GameProvider>(api.get(), nullptr)) {}
-  std::unique_ptr<GameProvider> games;
-};
+using ListUser = testing_support::StandInGamePlayer;
 
 class MultiplayerSessionListTest : public ::testing::Test {
  protected:
