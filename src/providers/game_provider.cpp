@@ -314,11 +314,22 @@ QCoro::Task<QList<FederationServer>> GameProvider::loadFederationServers() {
 }
 
 QCoro::Task<QList<Json>> GameProvider::searchFederationPlayers(qint64 serverId, QString search) {
-  return _api->searchFederationPlayers(serverId, std::move(search));
+  QPointer<GameProvider> self(this);
+  const qint64 generation = _generation;
+  const QList<Json> found = co_await _api->searchFederationPlayers(serverId, std::move(search));
+  if (!self) throw ObjectGone("GameProvider is gone");
+  if (generation != _generation) throw SignedOut();
+  co_return found;
 }
 
 QCoro::Task<QList<Json>> GameProvider::loadKnownFederationPlayers() {
-  return _api->fetchKnownFederationPlayers();
+  // Whom the user has played with is theirs: an answer for the previous user is not handed on.
+  QPointer<GameProvider> self(this);
+  const qint64 generation = _generation;
+  const QList<Json> known = co_await _api->fetchKnownFederationPlayers();
+  if (!self) throw ObjectGone("GameProvider is gone");
+  if (generation != _generation) throw SignedOut();
+  co_return known;
 }
 
 void GameProvider::startPolling() {
@@ -365,6 +376,7 @@ QCoro::Task<void> GameProvider::clear() {
   _lastListApplied = _counter;
   _lastInvitationsApplied = _counter;
   notifyListeners();
+  emit cleared();
   if (_database && _database->isInitialized()) {
     QPointer<GameProvider> self(this);
     QList<Json> none;

@@ -95,6 +95,10 @@ class GameProvider : public ChangeNotifier {
   // paused / resumed, as the application's state changes report them.
   void didChangeAppLifecycleState(Qt::ApplicationState state);
 
+ signals:
+  // clear() has begun: whatever was chosen or asked for the previous user ends here.
+  void cleared();
+
  private:
   void _restartTimer();
   void _cancelTimer();

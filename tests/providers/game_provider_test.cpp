@@ -328,4 +328,44 @@ TEST_F(GameProviderTest, ClearingForgetsTheUserAndDropsAnswersOnTheirWay) {
   EXPECT_TRUE(database.getGameSessions().isEmpty());
 }
 
+// The federation's answers are the user's too: one that comes back after clear() fails instead of
+// reaching the next user's dialog.
+TEST_F(GameProviderTest, FederationAnswersForTheClearedUserFail) {
+  struct Case {
+    const char* path;
+    std::function<QCoro::Task<QList<Json>>(GameProvider&)> call;
+  };
+  const Json players{{"data", Json::array({{{"nPersonId", 41}, {"sName", "Tereza"}}})}};
+  const Case cases[] = {
+      {"/api/v2/federation/servers/1/players",
+       [](GameProvider& g) { return g.searchFederationPlayers(1, QStringLiteral("Te")); }},
+      {"/api/v2/federation/known-players",
+       [](GameProvider& g) { return g.loadKnownFederationPlayers(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    server.on("GET", c.path, reply(200, players));
+    EXPECT_EQ(runTask(c.call(*games)).size(), 1) << "answered while the user stays";
+    bool release = false;
+    ScriptedReply late = reply(200, players);
+    late.readyWhen = [&release] { return release; };
+    server.on("GET", c.path, late);
+    std::optional<QString> outcome;
+    auto ask = [&]() -> QCoro::Task<void> {
+      try {
+        const QList<Json> found = co_await c.call(*games);
+        outcome = QStringLiteral("%1 found").arg(found.size());
+      } catch (const std::exception& error) {
+        outcome = QString::fromUtf8(error.what());
+      }
+    };
+    spawn(ask(), QStringLiteral("test"), ErrorKind::caught);
+    ASSERT_TRUE(waitUntil([&] { return server.requestsTo("GET", c.path).size() == 2; }));
+    runTask(games->clear());
+    release = true;
+    ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }));
+    EXPECT_EQ(outcome->toStdString(), "the games were cleared meanwhile");
+  }
+}
+
 }  // namespace game_provider_test

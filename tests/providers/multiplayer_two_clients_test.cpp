@@ -129,4 +129,94 @@ TEST_F(MultiplayerTwoClients, AgainstTheBotEveryAnswerCarriesItsReply) {
   EXPECT_NE(runTask(a->games->refreshSession(created.nId)).sStatus, QStringLiteral("active"));
 }
 
+bool myGuessOrOver(const GameSession& s) {
+  return (s.bIsMyTurn && s.sStatus == QStringLiteral("active")) ||
+         s.sStatus == QStringLiteral("finished");
+}
+
+// Client B of the code-breaking game: accepts, sets the code 1,1,2,2 and guesses wrong until the
+// game is over.
+TEST(MultiplayerSecondLogikClient, Run) {
+  const QString baseUrl = qEnvironmentVariable(kBaseVariable);
+  const QString token = qEnvironmentVariable(kTokenVariable);
+  if (baseUrl.isEmpty() || token.isEmpty()) GTEST_SKIP() << "started by MultiplayerTwoClients";
+  Client b(baseUrl, token);
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        runTask(b.games->loadInvitations(), 30s);
+        return !b.games->invitations().isEmpty();
+      },
+      30000));
+  const qint64 id = b.games->invitations()[0].nSessionId;
+  runTask(b.games->respondToInvitation(id, true), 30s);
+  runTask(b.games->submitSetup(id, Json{{"secret", {1, 1, 2, 2}}}), 30s);
+  for (int guess = 0; guess < 10; ++guess) {
+    const std::optional<GameSession> s = b.waitFor(id, myGuessOrOver);
+    ASSERT_TRUE(s);
+    if (s->sStatus == QStringLiteral("finished")) break;
+    runTask(b.games->submitMove(id, QStringLiteral("5,5,5,%1").arg(guess % 6 + 1),
+                                QStringLiteral("move")),
+            30s);
+  }
+  const std::optional<GameSession> over =
+      b.waitFor(id, [](const GameSession& s) { return s.sStatus == QStringLiteral("finished"); });
+  ASSERT_TRUE(over);
+  EXPECT_EQ(over->nWinnerId, kA);
+}
+
+// The opponent's code as this player's copy of the game holds it: in the shared board and on the
+// opponent's board; none while nobody holds it.
+std::optional<Json> heldOpponentCode(const GameSession& s) {
+  const Json board =
+      Json::parse(s.sBoardState.value_or(QStringLiteral("{}")).toStdString(), nullptr, false);
+  if (board.is_object() && board.contains("secrets") && !board["secrets"][1].is_null())
+    return board["secrets"][1];
+  const Json theirs = Json::parse(
+      s.sOpponentBoardState.value_or(QStringLiteral("{}")).toStdString(), nullptr, false);
+  if (theirs.is_object() && theirs.contains("secret") && !theirs["secret"].is_null())
+    return theirs["secret"];
+  return std::nullopt;
+}
+
+// A and B set their codes, then guess in turns: A's first guess 1,2,1,3 against 1,1,2,2 scores one
+// black and two white, B's code is nowhere in A's answers until A has cracked it in the second
+// round, and then A has won.
+TEST_F(MultiplayerTwoClients, CodeBreakingPlayedToItsEnd) {
+  const GameSession created = runTask(a->games->createSession(
+      Json::object(), QStringLiteral("logik"), QStringLiteral("random"), {kB}));
+  const qint64 id = created.nId;
+  testing_support::SecondClient b(
+      QStringLiteral("MultiplayerSecondLogikClient.Run"),
+      {{QString::fromLatin1(kBaseVariable), server.url().toString()},
+       {QString::fromLatin1(kTokenVariable), server.store().openSession(kB).accessToken}});
+  ASSERT_TRUE(b.started());
+  ASSERT_TRUE(a->waitFor(id, [](const GameSession& s) {
+    return s.sStatus == QStringLiteral("setup") || s.sStatus == QStringLiteral("active");
+  }));
+  runTask(a->games->submitSetup(id, Json{{"secret", {3, 3, 4, 4}}}), 30s);
+
+  std::optional<GameSession> s = a->waitFor(id, myGuessOrOver);
+  ASSERT_TRUE(s && s->bIsMyTurn);
+  EXPECT_FALSE(heldOpponentCode(*s));
+  runTask(a->games->submitMove(id, QStringLiteral("1,2,1,3"), QStringLiteral("move")), 30s);
+  s = a->waitFor(id, myGuessOrOver);
+  ASSERT_TRUE(s && s->bIsMyTurn);
+  const Json mine =
+      Json::parse(s->sOpponentBoardState.value_or(QString()).toStdString(), nullptr, false);
+  ASSERT_TRUE(mine.is_object() && mine.contains("guesses"))
+      << s->sOpponentBoardState->toStdString();
+  EXPECT_EQ(mine["guesses"][0]["black"], 1);
+  EXPECT_EQ(mine["guesses"][0]["white"], 2);
+  EXPECT_FALSE(heldOpponentCode(*s)) << "the code stays with its owner";
+
+  runTask(a->games->submitMove(id, QStringLiteral("1,1,2,2"), QStringLiteral("move")), 30s);
+  const std::optional<GameSession> over =
+      a->waitFor(id, [](const GameSession& s) { return s.sStatus == QStringLiteral("finished"); });
+  ASSERT_TRUE(over);
+  EXPECT_EQ(over->nWinnerId, kA);
+  EXPECT_EQ(heldOpponentCode(*over), (Json{1, 1, 2, 2})) << "shown once the game is over";
+  QByteArray output;
+  EXPECT_TRUE(b.awaitPassed(&output)) << output.toStdString();
+}
+
 }  // namespace multiplayer_two_clients_test

@@ -7,6 +7,7 @@
 
 #include "devserver/dev_server.h"
 #include "platform/secure_store/fake_secure_store.h"
+#include "providers/game_provider.h"
 #include "services/api/api_service.h"
 #include "services/auth/auth_service.h"
 #include "services/diagnostics/device_info_service.h"
@@ -36,6 +37,14 @@ struct StandInPlayer {
   FakeSecureStore store;
   AuthService auth;
   std::unique_ptr<ApiService> api;
+};
+
+// A player with a multiplayer games holder of their own (without boxes), for the game views.
+struct StandInGamePlayer : StandInPlayer {
+  StandInGamePlayer(devserver::DevServer& server, qint64 id, const char* name)
+      : StandInPlayer(server, id, name),
+        games(std::make_unique<GameProvider>(api.get(), nullptr)) {}
+  std::unique_ptr<GameProvider> games;
 };
 
 }  // namespace testing_support

@@ -13,8 +13,10 @@
 #include "widgets/multiplayer/boards/chess_board.h"
 #include "widgets/multiplayer/boards/logik_board.h"
 #include "widgets/multiplayer/boards/shedding_boards.h"
+#include "widgets/multiplayer/multiplayer_create_game_dialog.h"
 #include "widgets/multiplayer/multiplayer_session_list.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace multiplayer_routes_detail {
@@ -113,6 +115,37 @@ std::optional<GameSession> heldSession(const QString& type, const QString& statu
     render_steps::wait(50);
   }
   return std::nullopt;
+}
+
+// The create-game dialog as the sessions page's "Nová hra" opens it, or null.
+MultiplayerCreateGameDialog* openedCreateDialog(QWidget* page) {
+  if (!page || !render_steps::clickButton(page, QStringLiteral("Nová hra"))) return nullptr;
+  render_steps::wait(100);
+  return page->window()->findChild<MultiplayerCreateGameDialog*>();
+}
+
+// The dialog at its second step for `type` (the opponent and the options), with `then` done on it.
+RenderEntry createStepEntry(const char* name, const char* type,
+                            std::function<bool(MultiplayerCreateGameDialog*)> then = {}) {
+  RenderEntry entry{QString::fromLatin1(name), QStringLiteral("/home/games/multiplayer")};
+  entry.coverage = RenderCoverage::sheet;
+  entry.open = [type = QString::fromLatin1(type), then](QWidget* page) {
+    MultiplayerCreateGameDialog* dialog = openedCreateDialog(page);
+    if (!dialog) return false;
+    dialog->chooseGameType(type);
+    render_steps::wait(100);
+    return !then || then(dialog);
+  };
+  return entry;
+}
+
+// Waits up to `ms` for `done`, a little at a time.
+bool waitFor(const std::function<bool()>& done, int ms) {
+  for (int waited = 0; waited < ms; waited += 50) {
+    if (done()) return true;
+    render_steps::wait(50);
+  }
+  return done();
 }
 
 }  // namespace multiplayer_routes_detail
@@ -345,5 +378,25 @@ QList<RenderEntry> multiplayerRenderEntries() {
     return true;
   };
   entries << setup << board << picker;
+
+  entries << clickingEntry(QStringLiteral("multiplayer-create"), list, QStringLiteral("Nová hra"));
+  entries << createStepEntry("multiplayer-create-chess", "chess")
+          << createStepEntry("multiplayer-create-piskvorky", "piskvorky")
+          << createStepEntry("multiplayer-create-poker", "poker")
+          << createStepEntry("multiplayer-create-ludo", "clovece_nezlob_se");
+  // Another server's players: the ones played with, the stand-in's first server and its hits.
+  entries << createStepEntry(
+      "multiplayer-create-federation", "chess", [](MultiplayerCreateGameDialog* dialog) {
+        QPointer<MultiplayerCreateGameDialog> shown(dialog);
+        dialog->chooseRemote();
+        if (!waitFor([&] { return !shown || !shown->isFederationLoading(); }, 3000) || !shown)
+          return false;
+        dialog->selectServer(1);
+        QLineEdit* search = dialog->searchField();
+        if (!search) return false;
+        search->setText(QStringLiteral("Te"));
+        dialog->searchTextChanged(search->text());
+        return waitFor([&] { return shown && !shown->searchResults().isEmpty(); }, 3000);
+      });
   return entries;
 }

@@ -58,8 +58,7 @@ MultiplayerSessionsScreen::MultiplayerSessionsScreen(GameProvider* games, GamePa
   _create->setProperty("variant", QStringLiteral("fab"));
   paintIcons();
   connect(&Theme::instance(), &Theme::changed, this, paintIcons);
-  // The create-game dialog is not here yet; the button says so by being off.
-  _create->setEnabled(false);
+  connect(_create, &QPushButton::clicked, this, [this] { _list->openCreateDialog(); });
   _scaffold->setFloatingActionButton(_create);
   _retranslate();
 }

@@ -68,8 +68,7 @@ MultiplayerRightPanel::MultiplayerRightPanel(GameProvider* games, GamePagePush p
     if (list) co_await list->refresh();
   });
   layout->addWidget(_pull, 1);
-  // The create-game dialog is not here yet; the button says so by being off.
-  _create->setEnabled(false);
+  connect(_create, &QToolButton::clicked, this, [this] { _list->openCreateDialog(); });
   connect(_refresh, &QToolButton::clicked, this,
           [this] { spawn(_list->refresh(), QStringLiteral("MultiplayerRightPanel.refresh")); });
 }

@@ -29,6 +29,7 @@
 #include "widgets/common/theme.h"
 #include "widgets/common/themed_row_delegate.h"
 #include "widgets/multiplayer/game_type_registry.h"
+#include "widgets/multiplayer/multiplayer_create_game_dialog.h"
 
 namespace {
 
@@ -515,6 +516,16 @@ void MultiplayerSessionList::openSession(const GameSession& session, bool highli
   } else {
     _push(highlight ? location + QStringLiteral("?highlight=true") : location, std::any(session));
   }
+}
+
+MultiplayerCreateGameDialog* MultiplayerSessionList::openCreateDialog() {
+  QPointer<MultiplayerSessionList> self(this);
+  auto* dialog = new MultiplayerCreateGameDialog(
+      this, _games, multiplayerCamperChoices(), [self](const GameSession& session, bool highlight) {
+        if (self) self->openSession(session, highlight);
+      });
+  dialog->open();
+  return dialog;
 }
 
 QCoro::Task<void> MultiplayerSessionList::handleInvitation(GameInvitation invitation, bool accept) {

@@ -102,6 +102,8 @@ class MultiplayerFilterBar : public QWidget {
   std::optional<QString> _gameType;
 };
 
+class MultiplayerCreateGameDialog;
+
 class MultiplayerSessionList : public QWidget {
   Q_OBJECT
  public:
@@ -114,6 +116,9 @@ class MultiplayerSessionList : public QWidget {
   // Its setup page when it needs one, else its game page with the session ("highlight=true" when
   // the last move is to be shown).
   void openSession(const GameSession& session, bool highlight = false);
+  // The create-game dialog over this window with the camp's campers; the session it creates opens
+  // at once.
+  MultiplayerCreateGameDialog* openCreateDialog();
 
   QCoro::Task<void> handleInvitation(GameInvitation invitation, bool accept);
   void setStatusFilter(std::optional<QString> status);

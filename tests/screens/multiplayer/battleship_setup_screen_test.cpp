@@ -28,12 +28,7 @@ namespace battleship_setup_screen_test {
 using testing_support::runTask;
 using testing_support::waitUntil;
 
-struct SetupUser : testing_support::StandInPlayer {
-  SetupUser(devserver::DevServer& server, qint64 id, const char* name)
-      : StandInPlayer(server, id, name),
-        games(std::make_unique<GameProvider>(api.get(), nullptr)) {}
-  std::unique_ptr<GameProvider> games;
-};
+using SetupUser = testing_support::StandInGamePlayer;
 
 // Ten ships, horizontally, from the top left down: the order of the fleet.
 const QList<std::pair<int, int>> kStarts = {{0, 0}, {2, 0}, {2, 5}, {4, 0}, {4, 4},

@@ -36,12 +36,7 @@ using testing_support::runTask;
 using testing_support::waitUntil;
 
 // A stand-in user with a games holder of their own.
-struct ScreenUser : testing_support::StandInPlayer {
-  ScreenUser(devserver::DevServer& server, qint64 id, const char* name)
-      : StandInPlayer(server, id, name),
-        games(std::make_unique<GameProvider>(api.get(), nullptr)) {}
-  std::unique_ptr<GameProvider> games;
-};
+using ScreenUser = testing_support::StandInGamePlayer;
 
 class MultiplayerGameScreenTest : public ::testing::Test {
  protected:

@@ -207,6 +207,59 @@ TEST_F(StandInGameServiceTest, TheFederationListsItsServersAndFindsPlayersByName
   }
 }
 
+// A player of another server takes the seat under their own name, flagged as remote, and the
+// stand-in's bot plays for them: the game starts at once and every move gets its reply. A remote
+// opponent without a server or a player is refused.
+TEST_F(StandInGameServiceTest, TheBotPlaysTheSeatOfAnotherServersPlayer) {
+  const auto remote = [](Json serverId, Json personId, const char* nickname) {
+    return Json{{"type", "remote"},
+                {"serverId", std::move(serverId)},
+                {"remotePersonId", std::move(personId)},
+                {"sName", "Ondřej"},
+                {"sSurname", "Veselý"},
+                {"sNickname", nickname}};
+  };
+  struct Row {
+    const char* nickname;
+    const char* shown;
+  };
+  for (const Row& row : {Row{"Ondra", "Ondra"}, Row{"", "Ondřej Veselý"}}) {
+    SCOPED_TRACE(row.nickname);
+    const GameSession created = GameSession::fromJson(runTask(
+        a->api->createGameSession(QStringLiteral("piskvorky"), Json::object(),
+                                  QStringLiteral("random"), {}, {remote(1, 42, row.nickname)})));
+    EXPECT_EQ(created.sStatus, QStringLiteral("active"));
+    ASSERT_EQ(created.participants.size(), 2);
+    const GameParticipant& seat = created.participants[1];
+    EXPECT_TRUE(seat.bIsRemote);
+    EXPECT_EQ(seat.nRemotePersonId, 42);
+    EXPECT_EQ(seat.resolvedName(), QString::fromUtf8(row.shown));
+    EXPECT_FALSE(created.participants[0].bIsRemote);
+    for (const char* move : {"7,7", "0,0"}) {
+      const GameSession now = session(*a, created.nId);
+      const QString mine = now.legalMoves.contains(QString::fromLatin1(move))
+                               ? QString::fromLatin1(move)
+                               : now.legalMoves.value(0);
+      const MoveResult result = MoveResult::fromJson(
+          runTask(a->api->submitGameMove(created.nId, mine, QStringLiteral("move"))));
+      ASSERT_TRUE(result.botMove) << "the remote seat answers";
+      EXPECT_TRUE(session(*a, created.nId).bIsMyTurn);
+    }
+  }
+  const int before = static_cast<int>(runTask(a->api->fetchGameSessions()).size());
+  for (const Json& refused : {remote(0, 42, ""), remote(1, Json(), ""), remote("x", 42, "")}) {
+    SCOPED_TRACE(refused.dump());
+    try {
+      runTask(a->api->createGameSession(QStringLiteral("piskvorky"), Json::object(),
+                                        QStringLiteral("random"), {}, {refused}));
+      ADD_FAILURE() << "created";
+    } catch (const http::RequestFailure& failure) {
+      EXPECT_EQ(failure.statusCode(), 422);
+    }
+  }
+  EXPECT_EQ(runTask(a->api->fetchGameSessions()).size(), before);
+}
+
 // The state holder against the stand-in, its answers held back: a poll that left before the
 // player's move answers after it with the position before the move, which must not come back.
 TEST_F(StandInGameServiceTest, APollAnsweringAfterAMoveNeverPutsBackTheOlderPosition) {

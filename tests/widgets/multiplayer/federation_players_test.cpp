@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "models/multiplayer/federation_players.h"
+#include "support/prague_time_zone.h"
 
 namespace federation_players_test {
 
@@ -42,6 +43,27 @@ TEST(FederationPlayers, NamesPayloadsAndTolerantIntegers) {
   // A local midday never changes its day.
   known.dtLastGame = MultiplayerTime::parse(QStringLiteral("2025-03-07T12:00:00"));
   EXPECT_EQ(known.subtitle(), QStringLiteral("Server A · 7.3.2025"));
+}
+
+// The server writes UTC; the day shown is the one of the user's clock (Prague's here), so a late
+// evening in UTC is already the next day and a local late evening stays on its day.
+TEST(FederationPlayers, TheLastGamesDayIsTheLocalOne) {
+  const testing_support::PragueTimeZone prague;
+  struct Row {
+    const char* written;
+    const char* shown;
+  };
+  const Row rows[] = {{"2025-03-06T23:30:00Z", "Server A · 7.3.2025"},
+                      {"2025-03-06T22:59:59.000Z", "Server A · 6.3.2025"},
+                      {"2025-12-31T23:00:00Z", "Server A · 1.1.2026"},
+                      {"2025-07-09T22:30:00Z", "Server A · 10.7.2025"},
+                      {"2025-03-07T23:30:00", "Server A · 7.3.2025"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.written);
+    const KnownRemotePlayer player =
+        KnownRemotePlayer::fromJson(Json{{"sServerName", "Server A"}, {"dtLastGame", row.written}});
+    EXPECT_EQ(player.subtitle().toStdString(), row.shown);
+  }
 }
 
 }  // namespace federation_players_test

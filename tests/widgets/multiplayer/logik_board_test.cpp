@@ -153,12 +153,7 @@ TEST_F(LogikBoardTest, ThePickerOffersSixColoursAndDismissingChangesNothing) {
 
 // ----- the setup page with the stand-in server -----
 
-struct SetupUser : testing_support::StandInPlayer {
-  SetupUser(devserver::DevServer& server, qint64 id, const char* name)
-      : StandInPlayer(server, id, name),
-        games(std::make_unique<GameProvider>(api.get(), nullptr)) {}
-  std::unique_ptr<GameProvider> games;
-};
+using SetupUser = testing_support::StandInGamePlayer;
 
 class LogikSetupTest : public ::testing::Test {
  protected:

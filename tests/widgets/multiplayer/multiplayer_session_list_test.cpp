@@ -21,6 +21,7 @@
 #include "providers/game_provider.h"
 #include "screens/multiplayer/game_setup_route_screen.h"
 #include "screens/multiplayer/multiplayer_sessions_screen.h"
+#include "support/prague_time_zone.h"
 #include "support/run_task.h"
 #include "support/stand_in_player.h"
 #include "support/wait_until.h"
@@ -92,6 +93,27 @@ TEST(MultiplayerSessionViews, TheCreationDayIsTheLocalOne) {
       MultiplayerTime::parse(QStringLiteral("2025-03-07T10:00:00"));
   ASSERT_TRUE(early);
   EXPECT_EQ(multiplayerDateText(*early), QStringLiteral("7.3.2025"));
+}
+
+// With the clock an hour or two east of UTC (Prague in winter and in summer), the day of a card
+// turns at local midnight, not at UTC's.
+TEST(MultiplayerSessionViews, TheCardsDayTurnsAtLocalMidnight) {
+  const testing_support::PragueTimeZone prague;
+  struct Row {
+    const char* written;
+    const char* shown;
+  };
+  const Row rows[] = {{"2025-03-06T23:30:00Z", "7.3.2025"},
+                      {"2025-03-06T22:59:59Z", "6.3.2025"},
+                      {"2025-07-09T22:00:00.000Z", "10.7.2025"},
+                      {"2025-07-09T21:59:00.000Z", "9.7.2025"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.written);
+    const std::optional<MultiplayerTime> time =
+        MultiplayerTime::parse(QString::fromLatin1(row.written));
+    ASSERT_TRUE(time);
+    EXPECT_EQ(multiplayerDateText(*time).toStdString(), row.shown);
+  }
 }
 
 TEST(MultiplayerSessionViews, AnInvitationWithoutACreatorNameNamesTheId) {
@@ -166,12 +188,7 @@ TEST(MultiplayerSessionViews, TheProxyShowsWhatFilterMultiplayerSessionsGives) {
 
 // ----- with the stand-in server -----
 
-struct ListUser : testing_support::StandInPlayer {
-  ListUser(devserver::DevServer& server, qint64 id, const char* name)
-      : StandInPlayer(server, id, name),
-        games(std::make_unique<GameProvider>(api.get(), nullptr)) {}
-  std::unique_ptr<GameProvider> games;
-};
+using ListUser = testing_support::StandInGamePlayer;
 
 class MultiplayerSessionListTest : public ::testing::Test {
  protected:
@@ -304,6 +321,37 @@ TEST_F(MultiplayerSessionListTest, AcceptingInThePanelRemovesTheInvitationFromTh
   EXPECT_TRUE(cards(screen).isEmpty());
   EXPECT_TRUE(cards(panel).isEmpty());
   delete panel;
+}
+
+// An accepted invitation opens at once where the game goes on: the code-breaking game, waiting for
+// the code, on its setup page; chess on its game page with the session.
+TEST_F(MultiplayerSessionListTest, AnAcceptedInvitationOpensItsSetupOrItsGamePage) {
+  struct Case {
+    const char* type;
+    const char* after;
+  };
+  for (const Case& c : {Case{"logik", "/setup"}, Case{"chess", ""}}) {
+    SCOPED_TRACE(c.type);
+    opened.clear();
+    openedWith.clear();
+    const GameSession invited = invitation(c.type);
+    MultiplayerSessionsScreen* screen = openScreen();
+    QPushButton* accept = nullptr;
+    waitUntil(
+        [&] {
+          accept = screen->findChild<QPushButton*>(QStringLiteral("invitationAccept"));
+          return accept != nullptr;
+        },
+        5000);
+    ASSERT_TRUE(accept);
+    accept->click();
+    waitUntil([&] { return !opened.isEmpty(); }, 5000);
+    EXPECT_EQ(opened, QStringList{QStringLiteral("/home/games/multiplayer/%1%2")
+                                      .arg(invited.nId)
+                                      .arg(QString::fromLatin1(c.after))});
+    EXPECT_EQ(openedWith, QList<qint64>{*c.after ? 0 : invited.nId});
+    navigator->maybePop();
+  }
 }
 
 TEST_F(MultiplayerSessionListTest, DecliningSaysSoOnThePageOnly) {
