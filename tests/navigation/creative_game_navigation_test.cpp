@@ -1,0 +1,108 @@
+// Opening the drawing games from outside a screen, in the whole application against the stand-in:
+// a tap before any navigator waits and opens the hub once after sign-in; with a navigator the
+// games are reloaded and the hub is pushed once; a window closed during the reload gets nothing,
+// nor does the window that replaced it; a tapped drawing-game push opens the hub.
+
+#include <gtest/gtest.h>
+
+#include "app/app_context.h"
+#include "navigation/creative_game_navigation_controller.h"
+#include "providers/auth/auth_provider.h"
+#include "services/notifications/push_notification_service.h"
+#include "support/served_app.h"
+#include "support/wait_until.h"
+#include "utils/spawn.h"
+
+namespace creative_game_navigation_test {
+
+using testing_support::AppHarness;
+using testing_support::runTask;
+using testing_support::serveAppFrom;
+using testing_support::waitUntil;
+
+const QString kSummary = QStringLiteral("/api/v2/creative-games/summary");
+const QString kHub = QStringLiteral("/home/drawing");
+
+class CreativeGameNavigationTest : public ::testing::Test {
+ protected:
+  void SetUp() override { serveAppFrom(server, app); }
+  void TearDown() override {
+    app.stop();
+    ApiConfig::resetForTests();
+  }
+  void signIn() {
+    ASSERT_TRUE(runTask(
+        app.context->authProvider()->login(QStringLiteral("jana"), QStringLiteral("jana-heslo"))));
+  }
+  int summaries() const { return server.countRequests(QStringLiteral("GET"), kSummary); }
+  // How many pages of the navigator are the hub's.
+  int hubPushes() const {
+    int count = 0;
+    for (const AppNavigator::Page& page : app.window->navigator()->pages())
+      count += page.location == kHub ? 1 : 0;
+    return count;
+  }
+
+  devserver::DevServer server;
+  AppHarness app;
+};
+
+TEST_F(CreativeGameNavigationTest, ATapBeforeTheNavigatorOpensTheHubOnceAfterSignIn) {
+  runTask(navigateToCreativeGame(41));
+  runTask(navigateToCreativeGame(42));
+  EXPECT_EQ(pendingCreativeGameId(), 42);
+  EXPECT_EQ(summaries(), 0);
+  app.start();
+  signIn();
+  ASSERT_TRUE(app.waitForLocation(kHub)) << app.location().toStdString();
+  EXPECT_EQ(pendingCreativeGameId(), std::nullopt);
+  EXPECT_GE(summaries(), 1);
+  QTest::qWait(200);
+  EXPECT_EQ(hubPushes(), 1);
+}
+
+TEST_F(CreativeGameNavigationTest, WithANavigatorTheGamesReloadThenTheHubIsPushedOnce) {
+  app.start();
+  signIn();
+  ASSERT_TRUE(app.waitForLocation(QStringLiteral("/home")));
+  server.holdAnswers(kSummary);
+  auto opening = navigateToCreativeGame(3);
+  ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 1; }));
+  // Nothing is pushed before the reload has ended.
+  EXPECT_EQ(app.location(), u"/home");
+  server.releaseHeld();
+  runTask(std::move(opening));
+  EXPECT_EQ(app.location(), kHub);
+  QTest::qWait(200);
+  EXPECT_EQ(hubPushes(), 1);
+  EXPECT_EQ(pendingCreativeGameId(), std::nullopt);
+}
+
+TEST_F(CreativeGameNavigationTest, AWindowClosedDuringTheReloadGetsNothingPushed) {
+  app.start();
+  signIn();
+  ASSERT_TRUE(app.waitForLocation(QStringLiteral("/home")));
+  server.holdAnswers(kSummary);
+  auto opening = navigateToCreativeGame(3);
+  ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 1; }));
+  app.window.reset();
+  app.window =
+      std::make_unique<MyApp>(app.context->authProvider(), app.context->settingsProvider());
+  app.window->show();
+  ASSERT_TRUE(app.waitForLocation(QStringLiteral("/home")));
+  server.releaseHeld();
+  runTask(std::move(opening));
+  QTest::qWait(200);
+  EXPECT_EQ(app.location(), u"/home");
+  EXPECT_EQ(pendingCreativeGameId(), std::nullopt);
+}
+
+TEST_F(CreativeGameNavigationTest, ATappedDrawingGamePushOpensTheHub) {
+  app.start();
+  signIn();
+  ASSERT_TRUE(app.waitForLocation(QStringLiteral("/home")));
+  app.context->pushNotifications()->emitEvent(CreativeGameTapPushEvent{7});
+  EXPECT_TRUE(app.waitForLocation(kHub)) << app.location().toStdString();
+}
+
+}  // namespace creative_game_navigation_test
