@@ -25,6 +25,7 @@
 #include "screens/dashboard/dashboard_routes.h"
 #include "screens/diagnostics/diagnostics_routes.h"
 #include "screens/diary/diary_routes.h"
+#include "screens/drawing/drawing_routes.h"
 #include "screens/equipment/equipment_routes.h"
 #include "screens/feed/feed_routes.h"
 #include "screens/field_tools/field_tools_routes.h"
@@ -135,8 +136,7 @@ QList<AppRoute> homeRoutes() {
                 }},
        plain(QStringLiteral("competition"), QStringLiteral("ExplorerCompetitionScreen"))});
 
-  QList<AppRoute> home = {plain(QStringLiteral("drawing"), QStringLiteral("DrawingGamesScreen")),
-                          settingsRoute()};
+  QList<AppRoute> home = {settingsRoute()};
   home << qrHomeRoutes();
   home << QList<AppRoute>{
       AppRoute{QStringLiteral("games"), [](const RouteState&) { return buildGamesListScreen(); },
@@ -147,6 +147,7 @@ QList<AppRoute> homeRoutes() {
        << chatRoutes() << campersRoutes() << soundLibraryRoutes() << attachmentsRoutes();
   home << equipmentRoutes() << pollsRoutes() << wishBoxRoutes() << reportsRoutes() << feedRoutes();
   home << stopwatchRoutes() << fieldToolsRoutes() << quizRoutes();
+  home << drawingRoutes();
   return home;
 }
 
@@ -214,6 +215,7 @@ QList<RenderEntry> appRenderEntries() {
            << wishBoxRenderEntries() << reportsRenderEntries() << qrRenderEntries()
            << multiplayerRenderEntries();
   featured << stopwatchRenderEntries() << fieldToolsRenderEntries() << quizRenderEntries();
+  featured << drawingRenderEntries();
   QStringList paths;
   collectRoutePaths(appRoutes(), QString(), paths);
   QList<RenderEntry> entries;

@@ -1,0 +1,155 @@
+#include "screens/drawing/drawing_routes.h"
+
+#include <QAbstractButton>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <memory>
+
+#include "app/app_provider_registry.h"
+#include "providers/creative_games_provider.h"
+#include "screens/drawing/drawing_games_screen.h"
+#include "screens/placeholder_screen.h"
+#include "services/api/api_service.h"
+#include "utils/spawn.h"
+#include "widgets/common/modal_overlay.h"
+
+QList<AppRoute> drawingRoutes() {
+  return {AppRoute{QStringLiteral("drawing"), [](const RouteState&) -> QWidget* {
+                     // Without the registry (the route table's own tests) a stand-in names it.
+                     if (!AppProviderRegistry::instance())
+                       return new PlaceholderScreen(QStringLiteral("DrawingGamesScreen"), {});
+                     return new DrawingGamesScreen(DrawingGamesScreen::Services::fromRegistry());
+                   }}};
+}
+
+namespace drawing_routes_detail {
+
+using render_steps::wait;
+
+// Runs `task` to its end (at most 10 s); false when it failed or did not end.
+bool runToEnd(QCoro::Task<void> task, const char* what) {
+  auto done = std::make_shared<std::optional<bool>>();
+  spawn(
+      [](QCoro::Task<void> task, std::shared_ptr<std::optional<bool>> done) -> QCoro::Task<void> {
+        try {
+          co_await std::move(task);
+          *done = true;
+        } catch (const std::exception&) {
+          *done = false;
+        }
+      }(std::move(task), done),
+      QString::fromLatin1(what), ErrorKind::caught);
+  QDeadlineTimer deadline(10000);
+  while (!done->has_value() && !deadline.hasExpired()) wait(20);
+  return done->value_or(false);
+}
+
+// A small drawing: a sun over a meadow.
+QString demoDrawing() {
+  const QString path = QDir::temp().filePath(QStringLiteral("orvik-drawing-demo.jpg"));
+  QImage image(1024, 768, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.fillRect(QRect(0, 560, 1024, 208), QColor(0x66, 0xBB, 0x6A));
+  painter.setBrush(QColor(0xFF, 0xC1, 0x07));
+  painter.setPen(Qt::NoPen);
+  painter.drawEllipse(QPoint(760, 200), 110, 110);
+  painter.end();
+  image.save(path, "JPG");
+  return path;
+}
+
+// The leader's demo games, made once per server: a relay to draw, a strip waiting for the
+// camper, and a finished pictionary.
+QCoro::Task<void> seedLeaderGames(ApiService* api) {
+  const QList<CreativeGame> held = co_await api->fetchCreativeGames();
+  if (!held.isEmpty()) co_return;
+  const QList<qint64> camper{3};
+  const QList<qint64> two{3, 10};
+  const QList<qint64> three{3, 10, 11};
+  const CreativeGame pictionary = co_await api->createCreativeGame(
+      CreativeGameMode::pictionary, QStringLiteral("Co je to?"), camper,
+      _defaultSettingsFor(CreativeGameMode::pictionary, 1), QStringLiteral("Zvíře z lesa"));
+  const QString picture = demoDrawing();
+  co_await api->submitCreativeGameDrawing(pictionary.id, picture, QStringLiteral("les.jpg"), 1024,
+                                          768);
+  co_await api->finishCreativeGame(pictionary.id);
+  const CreativeGame strip = co_await api->createCreativeGame(
+      CreativeGameMode::strip, QStringLiteral("Dlouhý had"), two,
+      _defaultSettingsFor(CreativeGameMode::strip, 3), std::nullopt);
+  co_await api->submitCreativeGameDrawing(strip.id, picture, QStringLiteral("had.jpg"), 1024, 768);
+  co_await api->createCreativeGame(CreativeGameMode::relay, QString(), three,
+                                   _defaultSettingsFor(CreativeGameMode::relay, 3), std::nullopt);
+}
+
+bool seeded(QWidget* page) {
+  auto* api = AppProviderRegistry::lookup<ApiService>();
+  auto* games = AppProviderRegistry::lookup<CreativeGamesProvider>();
+  if (!api || !games) return false;
+  if (!runToEnd(seedLeaderGames(api), "drawingRenderEntries.seed")) return false;
+  if (!runToEnd(games->load(true), "drawingRenderEntries.load")) return false;
+  wait(200);
+  auto* screen = qobject_cast<DrawingGamesScreen*>(page);
+  return screen && screen->gamesState() == QLatin1String("list");
+}
+
+}  // namespace drawing_routes_detail
+
+QList<RenderEntry> drawingRenderEntries() {
+  using namespace drawing_routes_detail;
+  const QString hub = QStringLiteral("/home/drawing");
+  return {
+      RenderEntry{QStringLiteral("drawing"), hub, RenderAccount::leader, {}, seeded},
+      // The camper is invited to nothing: the empty list.
+      RenderEntry{QStringLiteral("drawing-empty"),
+                  hub,
+                  RenderAccount::camper,
+                  {},
+                  [](QWidget* page) {
+                    auto* screen = qobject_cast<DrawingGamesScreen*>(page);
+                    QDeadlineTimer deadline(5000);
+                    while (screen && screen->gamesState() != QLatin1String("empty") &&
+                           !deadline.hasExpired())
+                      wait(50);
+                    return screen && screen->gamesState() == QLatin1String("empty");
+                  },
+                  RenderCoverage::narrow},
+      RenderEntry{QStringLiteral("drawing-error"),
+                  hub,
+                  RenderAccount::camper,
+                  {},
+                  [](QWidget* page) {
+                    // A server that cannot be reached, and no games held: the error row.
+                    auto* api = AppProviderRegistry::lookup<ApiService>();
+                    auto* games = AppProviderRegistry::lookup<CreativeGamesProvider>();
+                    auto* screen = qobject_cast<DrawingGamesScreen*>(page);
+                    if (!api || !games || !screen) return false;
+                    wait(300);
+                    const QString server = api->baseUrl();
+                    api->changeServer(QStringLiteral("http://127.0.0.1:9"));
+                    runToEnd(games->load(true), "drawingRenderEntries.failed");
+                    api->changeServer(server);
+                    wait(100);
+                    return screen->gamesState() == QLatin1String("error");
+                  },
+                  RenderCoverage::narrow},
+      RenderEntry{QStringLiteral("drawing-create"),
+                  hub,
+                  RenderAccount::leader,
+                  {},
+                  [](QWidget* page) {
+                    auto* screen = qobject_cast<DrawingGamesScreen*>(page);
+                    if (!screen) return false;
+                    auto* add = qobject_cast<QAbstractButton*>(
+                        screen->modeButton(CreativeGameMode::telephone));
+                    if (!add) return false;
+                    add->click();
+                    wait(300);
+                    return ModalOverlay::topmost(page) != nullptr;
+                  },
+                  RenderCoverage::sheet},
+  };
+}
