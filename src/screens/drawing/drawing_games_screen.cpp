@@ -728,9 +728,3 @@ QCoro::Task<void> DrawingGamesScreen::_finishGame(CreativeGame game) {
   _showMessage(ended ? tr2("Hra byla ukončena", "Game ended")
                      : tr2("Hru se nepodařilo ukončit", "Could not end the game"));
 }
-
-// The turn flows and the history come with their sheets.
-QCoro::Task<void> DrawingGamesScreen::_showGameDetail(CreativeGame) { co_return; }
-QCoro::Task<void> DrawingGamesScreen::_drawTurn(CreativeGame) { co_return; }
-QCoro::Task<void> DrawingGamesScreen::_guessTurn(CreativeGame) { co_return; }
-QCoro::Task<void> DrawingGamesScreen::_voteTurn(CreativeGame) { co_return; }

@@ -62,14 +62,14 @@ QString demoDrawing() {
   return path;
 }
 
-// The leader's demo games, made once per server: a relay to draw, a strip waiting for the
-// camper, and a finished pictionary.
+// The leader's demo games, made once per server: a relay to draw, a strip waiting for the next
+// camper, and a finished pictionary. The demo camper is invited to none of them.
 QCoro::Task<void> seedLeaderGames(ApiService* api) {
   const QList<CreativeGame> held = co_await api->fetchCreativeGames();
   if (!held.isEmpty()) co_return;
-  const QList<qint64> camper{3};
-  const QList<qint64> two{3, 10};
-  const QList<qint64> three{3, 10, 11};
+  const QList<qint64> camper{10};
+  const QList<qint64> two{10, 11};
+  const QList<qint64> three{10, 11, 12};
   const CreativeGame pictionary = co_await api->createCreativeGame(
       CreativeGameMode::pictionary, QStringLiteral("Co je to?"), camper,
       _defaultSettingsFor(CreativeGameMode::pictionary, 1), QStringLiteral("Zvíře z lesa"));
@@ -94,6 +94,23 @@ bool seeded(QWidget* page) {
   wait(200);
   auto* screen = qobject_cast<DrawingGamesScreen*>(page);
   return screen && screen->gamesState() == QLatin1String("list");
+}
+
+// Seeds the games, then runs `open` (a hub flow that opens a sheet) on the strip game, whose base
+// is the leader's drawing.
+bool openOnStrip(QWidget* page, QCoro::Task<void> (DrawingGamesScreen::*open)(CreativeGame)) {
+  if (!seeded(page)) return false;
+  auto* screen = qobject_cast<DrawingGamesScreen*>(page);
+  auto* games = AppProviderRegistry::lookup<CreativeGamesProvider>();
+  for (const CreativeGame& game : games->games()) {
+    if (game.mode != CreativeGameMode::strip) continue;
+    spawn((screen->*open)(game), QStringLiteral("drawingRenderEntries.open"), ErrorKind::caught);
+    QDeadlineTimer deadline(8000);
+    while (!ModalOverlay::topmost(page) && !deadline.hasExpired()) wait(50);
+    wait(800);
+    return ModalOverlay::topmost(page) != nullptr;
+  }
+  return false;
 }
 
 }  // namespace drawing_routes_detail
@@ -150,6 +167,25 @@ QList<RenderEntry> drawingRenderEntries() {
                     wait(300);
                     return ModalOverlay::topmost(page) != nullptr;
                   },
+                  RenderCoverage::sheet},
+      RenderEntry{
+          QStringLiteral("drawing-detail"),
+          hub,
+          RenderAccount::leader,
+          {},
+          [](QWidget* page) { return openOnStrip(page, &DrawingGamesScreen::_showGameDetail); },
+          RenderCoverage::sheet},
+      RenderEntry{QStringLiteral("drawing-guess"),
+                  hub,
+                  RenderAccount::leader,
+                  {},
+                  [](QWidget* page) { return openOnStrip(page, &DrawingGamesScreen::_guessTurn); },
+                  RenderCoverage::sheet},
+      RenderEntry{QStringLiteral("drawing-vote"),
+                  hub,
+                  RenderAccount::leader,
+                  {},
+                  [](QWidget* page) { return openOnStrip(page, &DrawingGamesScreen::_voteTurn); },
                   RenderCoverage::sheet},
   };
 }
