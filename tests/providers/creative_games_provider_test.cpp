@@ -1,7 +1,8 @@
 // The drawing games' holder against the stand-in server and its referee: unforced loads not
 // overlapping, a failure that leaves no games setting `error` and one that leaves games not, a
-// created game shown once and first, an action's failure leaving `error` and the list alone, and
-// the referee's turn order as two players see it.
+// created game shown once and first, an action's failure leaving `error` and the list alone, the
+// latest of overlapping loads deciding and loading until it ends, and the referee's turn order as
+// two players see it.
 
 #include "providers/creative_games_provider.h"
 
@@ -138,6 +139,50 @@ TEST_F(CreativeGamesProviderTest, AFailedActionLeavesTheErrorAndTheListAlone) {
   drawing.filePath = QStringLiteral("/nonexistent/drawing.jpg");
   EXPECT_FALSE(runTask(holder.submitDrawingTurn(drawing)));
   EXPECT_FALSE(holder.error().has_value());
+}
+
+TEST_F(CreativeGamesProviderTest, TheLatestLoadWinsAndLoadingLastsUntilItEnds) {
+  const auto held = create(CreativeGameMode::relay, {}, QStringLiteral("Na serveru"));
+  ASSERT_TRUE(held);
+  const QByteArray otherList = R"({"data":[{"id":501,"mode":"strip","title":"Novější"}]})";
+
+  // The earlier load ends last: its answer is dropped.
+  client.server.holdAnswers(kSummary);
+  auto earlier = holder.load(true);
+  ASSERT_TRUE(waitUntil([&] { return client.server.heldCount() == 1; }));
+  // Scripted answers pass the hold, so the later load ends first.
+  client.server.scriptNext(Method::Get, kSummary,
+                           ScriptedAnswer{.body = R"({"data":{"activeGames":9}})"});
+  client.server.scriptNext(Method::Get, kGames, ScriptedAnswer{.body = otherList});
+  runTask(holder.load(true));
+  ASSERT_EQ(holder.games().size(), 1);
+  EXPECT_EQ(holder.games()[0].id, 501);
+  EXPECT_FALSE(holder.isLoading());
+  client.server.releaseHeld();
+  runTask(std::move(earlier));
+  ASSERT_EQ(holder.games().size(), 1);
+  EXPECT_EQ(holder.games()[0].id, 501);
+  EXPECT_EQ(holder.summary().activeGames, 9);
+  EXPECT_FALSE(holder.isLoading());
+
+  // The earlier load ends first (the later one still needs its list): loading goes on, and ends
+  // once, with the later load.
+  int loadingEnds = 0;
+  QObject::connect(&holder, &ChangeNotifier::changed, [&] { loadingEnds += !holder.isLoading(); });
+  client.server.scriptNext(Method::Get, kSummary,
+                           ScriptedAnswer{.body = R"({"data":{"activeGames":1}})"});
+  client.server.holdAnswers(kGames);  // also the later load's summary
+  earlier = holder.load(true);
+  ASSERT_TRUE(waitUntil([&] { return client.server.heldCount() == 1; }));
+  auto later = holder.load(true);
+  ASSERT_TRUE(waitUntil([&] { return client.server.heldCount() == 2; }));
+  client.server.releaseHeld();
+  runTask(std::move(earlier));
+  runTask(std::move(later));
+  EXPECT_EQ(loadingEnds, 1);
+  EXPECT_FALSE(holder.isLoading());
+  ASSERT_EQ(holder.games().size(), 1);
+  EXPECT_EQ(holder.games()[0].id, held->id);
 }
 
 TEST_F(CreativeGamesProviderTest, AClearDropsWhatALoadStillOnItsWayBrings) {
