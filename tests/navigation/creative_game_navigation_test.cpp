@@ -1,17 +1,30 @@
 // Opening the drawing games from outside a screen, in the whole application against the stand-in:
 // a tap before any navigator waits and opens the hub once after sign-in; with a navigator the
 // games are reloaded and the hub is pushed once; a window closed during the reload gets nothing,
-// nor does the window that replaced it; a tapped drawing-game push opens the hub.
+// nor does the window that replaced it; a tapped drawing-game push opens the hub, and so does the
+// in-app notification the referee leaves when another player's drawing makes it the user's turn.
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
 #include "app/app_context.h"
+#include "models/creative_game_records.h"
 #include "navigation/creative_game_navigation_controller.h"
+#include "navigation/router.h"
+#include "platform/secure_store/fake_secure_store.h"
 #include "providers/auth/auth_provider.h"
+#include "screens/notifications/notifications_screen.h"
+#include "services/api/api_service.h"
+#include "services/auth/auth_service.h"
+#include "services/diagnostics/device_info_service.h"
 #include "services/notifications/push_notification_service.h"
 #include "support/served_app.h"
 #include "support/wait_until.h"
 #include "utils/spawn.h"
+#include "widgets/notifications/notifications_content.h"
 
 namespace creative_game_navigation_test {
 
@@ -102,6 +115,58 @@ TEST_F(CreativeGameNavigationTest, ATappedDrawingGamePushOpensTheHub) {
   signIn();
   ASSERT_TRUE(app.waitForLocation(QStringLiteral("/home")));
   app.context->pushNotifications()->emitEvent(CreativeGameTapPushEvent{7});
+  EXPECT_TRUE(app.waitForLocation(kHub)) << app.location().toStdString();
+}
+
+TEST_F(CreativeGameNavigationTest, ATappedTurnNotificationOpensTheHub) {
+  app.start();
+  signIn();
+  ASSERT_TRUE(app.waitForLocation(QStringLiteral("/home")));
+  // Eva creates a relay with jana, who joins; Eva's drawing makes it jana's turn.
+  devserver::DevUser eva;
+  eva.id = 8;
+  eva.username = QStringLiteral("eva");
+  server.store().addUser(eva, QStringLiteral("heslo"), 1);
+  const devserver::DevSession session = server.store().openSession(eva.id);
+  FakeSecureStore evasTokens;
+  evasTokens.values().insert(QStringLiteral("access_token"), session.accessToken);
+  evasTokens.values().insert(QStringLiteral("refresh_token"), session.refreshToken);
+  evasTokens.values().insert(QStringLiteral("user_id"), QString::number(eva.id));
+  AuthService evasAuth(&evasTokens);
+  DeviceInfoService device;
+  runTask(device.init());
+  ApiService evasApi(&evasAuth, &device, server.url().toString());
+  const CreativeGame game = runTask(evasApi.createCreativeGame(
+      CreativeGameMode::relay, QStringLiteral("Štafeta"), {testing_support::kServedUserId},
+      _defaultSettingsFor(CreativeGameMode::relay, 3), std::nullopt));
+  runTask(app.context->api()->joinCreativeGame(game.id));
+  QTemporaryDir dir;
+  const QString picture = dir.filePath(QStringLiteral("eva.png"));
+  QImage red(8, 8, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  ASSERT_TRUE(red.save(picture, "PNG"));
+  runTask(
+      evasApi.submitCreativeGameDrawing(game.id, picture, QStringLiteral("eva.png"), 1024, 768));
+
+  pushTo(QStringLiteral("/home/notifications"));
+  ASSERT_TRUE(app.waitForLocation(QStringLiteral("/home/notifications")));
+  QModelIndex row;
+  NotificationsListView* list = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    auto* screen = app.window->findChild<NotificationsScreen*>();
+    if (!screen || !screen->isVisible()) return false;
+    list = screen->content()->listView();
+    for (int r = 0; r < list->model()->rowCount(); ++r) {
+      const QModelIndex index = list->model()->index(r, 0);
+      const auto note =
+          index.data(NotificationListModel::NotificationRole).value<AppNotification>();
+      if (note.sType == u"creative_game_turn" && note.nRefId == game.id) row = index;
+    }
+    return row.isValid();
+  }));
+  list->scrollTo(row);
+  QCoreApplication::processEvents();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row).center());
   EXPECT_TRUE(app.waitForLocation(kHub)) << app.location().toStdString();
 }
 
