@@ -25,6 +25,7 @@
 #include "providers/creative_games_provider.h"
 #include "providers/diary/data_provider.h"
 #include "screens/attachments/drawing_editor_screen.h"
+#include "screens/drawing/drawing_icons.h"
 #include "services/auth/auth_service.h"
 #include "utils/spawn.h"
 #include "widgets/common/back_button.h"
@@ -48,22 +49,13 @@ QLabel* plainLabel(const QString& text, TextStyle style, QWidget* parent) {
   return label;
 }
 
-void setButtonIcon(QAbstractButton* button, const QString& name, QColor ColorScheme::*colour) {
-  const auto apply = [button, name, colour] {
-    button->setIcon(name.isEmpty() ? QIcon()
-                                   : makeMaterialIcon(name, Theme::instance().colors().*colour));
-  };
-  apply();
-  QObject::connect(&Theme::instance(), &Theme::changed, button, apply);
-}
-
 QToolButton* iconButton(const QString& icon, const QString& tooltip, QWidget* parent) {
   auto* button = new QToolButton(parent);
   button->setAutoRaise(true);
   button->setIconSize(QSize(24, 24));
   button->setToolTip(tooltip);
   button->setAccessibleName(tooltip);
-  setButtonIcon(button, icon, &ColorScheme::onSurfaceVariant);
+  setDrawingButtonIcon(button, icon, &ColorScheme::onSurfaceVariant);
   return button;
 }
 
@@ -75,8 +67,7 @@ QWidget* infoRow(const QString& icon, const QString& title, const QString& text,
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(16, 16, 16, 16);
   layout->setSpacing(16);
-  layout->addWidget(new MaterialIconLabel(icon, 32, Theme::instance().colors().outline, row), 0,
-                    Qt::AlignTop);
+  layout->addWidget(drawingIconLabel(icon, 32, &ColorScheme::outline, row), 0, Qt::AlignTop);
   auto* column = new QVBoxLayout;
   column->setSpacing(4);
   column->addWidget(plainLabel(title, TextStyle::TitleSmall, row));
@@ -155,6 +146,8 @@ CreateDrawingGameDialog::CreateDrawingGameDialog(QWidget* context, CreativeGameM
   _slider = new QSlider(Qt::Horizontal, content);
   _slider->setRange(1, kMaxTurns);
   _slider->setSingleStep(1);
+  // Tall enough to hit with a finger.
+  _slider->setMinimumHeight(32);
   _slider->setAccessibleName(tr2("Počet tahů: ", "Number of turns: ").trimmed());
   column->addWidget(_slider);
   _participantsLabel = plainLabel(QString(), TextStyle::TitleSmall, content);
@@ -401,8 +394,7 @@ DrawingGamesScreen::DrawingGamesScreen(Services services, QWidget* parent)
     auto* row = new QHBoxLayout(tile);
     row->setContentsMargins(16, 10, 8, 10);
     row->setSpacing(16);
-    row->addWidget(new MaterialIconLabel(creativeGameModeIcon(mode), 28,
-                                         Theme::instance().colors().primary, tile));
+    row->addWidget(drawingIconLabel(creativeGameModeIcon(mode), 28, &ColorScheme::primary, tile));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto* title = plainLabel(QString(), TextStyle::TitleSmall, tile);
@@ -553,7 +545,6 @@ void DrawingGamesScreen::_rebuildGames() {
     return;
   }
   _gamesState = QStringLiteral("list");
-  const ColorScheme& colors = Theme::instance().colors();
   for (const CreativeGame& game : games->games()) {
     QPointer<DrawingGamesScreen> self(this);
     auto* tile = new GameTile(
@@ -566,9 +557,9 @@ void DrawingGamesScreen::_rebuildGames() {
     auto* row = new QHBoxLayout(tile);
     row->setContentsMargins(16, 10, 12, 10);
     row->setSpacing(16);
-    row->addWidget(new MaterialIconLabel(
+    row->addWidget(drawingIconLabel(
         game.isMyTurn ? QStringLiteral("edit") : QStringLiteral("hourglass_bottom"), 24,
-        game.isMyTurn ? colors.green700 : colors.grey600, tile));
+        game.isMyTurn ? &ColorScheme::green700 : &ColorScheme::grey600, tile));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(plainLabel(drawingGameTitle(game), TextStyle::TitleSmall, tile));
@@ -587,8 +578,8 @@ void DrawingGamesScreen::_rebuildGames() {
       button->setProperty("variant",
                           outlined ? QStringLiteral("outlined") : QStringLiteral("filled"));
       if (!running)
-        setButtonIcon(button, drawingTileActionIcon(action),
-                      outlined ? &ColorScheme::primary : &ColorScheme::onPrimary);
+        setDrawingButtonIcon(button, drawingTileActionIcon(action),
+                             outlined ? &ColorScheme::primary : &ColorScheme::onPrimary);
       button->setEnabled(!running);
       connect(button, &QPushButton::clicked, this, [self, game] {
         if (self) self->_act(game);

@@ -12,6 +12,7 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/drawing/drawing_game_texts.h"
+#include "screens/drawing/drawing_icons.h"
 #include "screens/drawing/drawing_turn_pictures.h"
 #include "utils/spawn.h"
 #include "widgets/common/bottom_sheet.h"
@@ -37,8 +38,7 @@ QWidget* messageRow(const QString& icon, const QString& title, const QString& li
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(8, 8, 8, 8);
   layout->setSpacing(12);
-  layout->addWidget(new MaterialIconLabel(icon, 28, Theme::instance().colors().outline, row), 0,
-                    Qt::AlignTop);
+  layout->addWidget(drawingIconLabel(icon, 28, &ColorScheme::outline, row), 0, Qt::AlignTop);
   auto* column = new QVBoxLayout;
   column->addWidget(textLabel(title, TextStyle::TitleSmall, row));
   if (!line.isEmpty()) {
@@ -68,8 +68,7 @@ QWidget* sheetHeader(const QString& title, const QString& subtitle, QWidget* par
   auto* close = new QToolButton(header);
   close->setObjectName(QStringLiteral("drawingSheetClose"));
   close->setAutoRaise(true);
-  close->setIcon(
-      makeMaterialIcon(QStringLiteral("close"), Theme::instance().colors().onSurfaceVariant));
+  setDrawingButtonIcon(close, QStringLiteral("close"), &ColorScheme::onSurfaceVariant);
   close->setToolTip(tr2("Zrušit", "Cancel"));
   close->setAccessibleName(tr2("Zrušit", "Cancel"));
   QObject::connect(close, &QToolButton::clicked, header,
@@ -179,21 +178,22 @@ QWidget* makeTurnPreviewCard(const CreativeTurn& turn, const QString& label,
   column->setContentsMargins(12, 12, 12, 12);
   column->setSpacing(8);
   column->addWidget(textLabel(label, TextStyle::TitleSmall, card));
-  const QColor grey = Theme::instance().colors().outline;
   if (turn.payloadType == QLatin1String("guess_v1")) {
     const auto text = turn.payload.find("text");
     const QString guess = text != turn.payload.end() && text->is_string()
                               ? QString::fromStdString(text->get<std::string>())
                               : QString();
     auto* row = new QHBoxLayout;
-    row->addWidget(new MaterialIconLabel(QStringLiteral("chat_bubble_outline"), 20, grey, card));
+    row->addWidget(
+        drawingIconLabel(QStringLiteral("chat_bubble_outline"), 20, &ColorScheme::outline, card));
     row->addWidget(textLabel(guess.isEmpty() ? cannotShow() : tr2("Hádání: ", "Guess: ") + guess,
                              TextStyle::BodyMedium, card),
                    1);
     column->addLayout(row);
   } else if (turn.payloadType == QLatin1String("vote_v1")) {
     auto* row = new QHBoxLayout;
-    row->addWidget(new MaterialIconLabel(QStringLiteral("thumb_up_outlined"), 20, grey, card));
+    row->addWidget(
+        drawingIconLabel(QStringLiteral("thumb_up_outlined"), 20, &ColorScheme::outline, card));
     row->addWidget(textLabel(tr2("Hlasování", "Vote"), TextStyle::BodyMedium, card), 1);
     column->addLayout(row);
   } else {
@@ -326,7 +326,6 @@ VoteSheet::VoteSheet(QList<CreativeTurn> candidates, QList<CreativeGameParticipa
                        "The server has not returned any saved drawings for this game yet."),
                    this));
   }
-  const ColorScheme& colors = Theme::instance().colors();
   for (int i = 0; i < _candidates.size(); ++i) {
     auto* card = new QFrame(this);
     card->setObjectName(QStringLiteral("drawingVoteCard"));
@@ -337,7 +336,7 @@ VoteSheet::VoteSheet(QList<CreativeTurn> candidates, QList<CreativeGameParticipa
     fallback.emptyHeight = 80;
     inner->addWidget(new DrawingPictureView(_candidates[i].payload, token, fallback, card));
     const QString name = _playerName(_candidates[i].personId);
-    auto* check = new MaterialIconLabel(QStringLiteral("check_circle"), 18, colors.primary, card);
+    auto* check = drawingIconLabel(QStringLiteral("check_circle"), 18, &ColorScheme::primary, card);
     check->hide();
     if (!name.isEmpty()) {
       auto* row = new QHBoxLayout;
@@ -360,7 +359,9 @@ VoteSheet::VoteSheet(QList<CreativeTurn> candidates, QList<CreativeGameParticipa
     if (_selected) BottomSheet::close(this, *_selected);
   });
   column->addWidget(_vote);
+  // An index out of range keeps the choice and only draws the borders again.
   select(-1);
+  connect(&Theme::instance(), &Theme::changed, this, [this] { select(-1); });
 }
 
 bool VoteSheet::eventFilter(QObject* watched, QEvent* event) {
