@@ -14,14 +14,11 @@
 #include "models/creative_game_records.h"
 #include "navigation/creative_game_navigation_controller.h"
 #include "navigation/router.h"
-#include "platform/secure_store/fake_secure_store.h"
 #include "providers/auth/auth_provider.h"
 #include "screens/notifications/notifications_screen.h"
-#include "services/api/api_service.h"
-#include "services/auth/auth_service.h"
-#include "services/diagnostics/device_info_service.h"
 #include "services/notifications/push_notification_service.h"
 #include "support/served_app.h"
+#include "support/stand_in_player.h"
 #include "support/wait_until.h"
 #include "utils/spawn.h"
 #include "widgets/notifications/notifications_content.h"
@@ -123,20 +120,8 @@ TEST_F(CreativeGameNavigationTest, ATappedTurnNotificationOpensTheHub) {
   signIn();
   ASSERT_TRUE(app.waitForLocation(QStringLiteral("/home")));
   // Eva creates a relay with jana, who joins; Eva's drawing makes it jana's turn.
-  devserver::DevUser eva;
-  eva.id = 8;
-  eva.username = QStringLiteral("eva");
-  server.store().addUser(eva, QStringLiteral("heslo"), 1);
-  const devserver::DevSession session = server.store().openSession(eva.id);
-  FakeSecureStore evasTokens;
-  evasTokens.values().insert(QStringLiteral("access_token"), session.accessToken);
-  evasTokens.values().insert(QStringLiteral("refresh_token"), session.refreshToken);
-  evasTokens.values().insert(QStringLiteral("user_id"), QString::number(eva.id));
-  AuthService evasAuth(&evasTokens);
-  DeviceInfoService device;
-  runTask(device.init());
-  ApiService evasApi(&evasAuth, &device, server.url().toString());
-  const CreativeGame game = runTask(evasApi.createCreativeGame(
+  testing_support::StandInPlayer eva(server, 8, "eva");
+  const CreativeGame game = runTask(eva.api->createCreativeGame(
       CreativeGameMode::relay, QStringLiteral("Štafeta"), {testing_support::kServedUserId},
       _defaultSettingsFor(CreativeGameMode::relay, 3), std::nullopt));
   runTask(app.context->api()->joinCreativeGame(game.id));
@@ -146,7 +131,7 @@ TEST_F(CreativeGameNavigationTest, ATappedTurnNotificationOpensTheHub) {
   red.fill(Qt::red);
   ASSERT_TRUE(red.save(picture, "PNG"));
   runTask(
-      evasApi.submitCreativeGameDrawing(game.id, picture, QStringLiteral("eva.png"), 1024, 768));
+      eva.api->submitCreativeGameDrawing(game.id, picture, QStringLiteral("eva.png"), 1024, 768));
 
   pushTo(QStringLiteral("/home/notifications"));
   ASSERT_TRUE(app.waitForLocation(QStringLiteral("/home/notifications")));

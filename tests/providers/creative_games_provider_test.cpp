@@ -13,6 +13,7 @@
 #include "platform/secure_store/fake_secure_store.h"
 #include "services/api/api_service.h"
 #include "support/served_client.h"
+#include "support/stand_in_player.h"
 #include "support/wait_until.h"
 
 namespace {
@@ -198,23 +199,11 @@ TEST_F(CreativeGamesProviderTest, AClearDropsWhatALoadStillOnItsWayBrings) {
   EXPECT_FALSE(holder.isLoading());
 }
 
-// A second player on the same stand-in, with a client of their own.
-struct SecondPlayer {
-  SecondPlayer(testing_support::ServedClient& client, qint64 id) : auth(&store) {
-    devserver::DevUser user;
-    user.id = id;
-    user.username = QStringLiteral("player%1").arg(id);
-    client.server.store().addUser(user, QStringLiteral("heslo"), 1);
-    const devserver::DevSession session = client.server.store().openSession(id);
-    store.values().insert(QStringLiteral("access_token"), session.accessToken);
-    store.values().insert(QStringLiteral("refresh_token"), session.refreshToken);
-    store.values().insert(QStringLiteral("user_id"), QString::number(id));
-    api = std::make_unique<ApiService>(&auth, &client.device, client.server.url().toString());
-    holder = std::make_unique<CreativeGamesProvider>(api.get());
-  }
-  FakeSecureStore store;
-  AuthService auth;
-  std::unique_ptr<ApiService> api;
+// A second player on the same stand-in, with a client and a holder of their own.
+struct SecondPlayer : testing_support::StandInPlayer {
+  SecondPlayer(testing_support::ServedClient& client, qint64 id)
+      : StandInPlayer(client.server, client.device, id, "eva"),
+        holder(std::make_unique<CreativeGamesProvider>(api.get())) {}
   std::unique_ptr<CreativeGamesProvider> holder;
 };
 

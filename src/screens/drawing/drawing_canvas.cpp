@@ -1,6 +1,5 @@
 #include "screens/drawing/drawing_canvas.h"
 
-#include <QDateTime>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
@@ -8,19 +7,12 @@
 #include <cmath>
 
 #include "platform/files/private_dirs.h"
+#include "utils/unique_micros.h"
 
 namespace drawing_canvas_detail {
 
 constexpr double kDefaultWidth = 2048;
 constexpr double kDefaultHeight = 1536;
-
-qint64 uniqueMicros() {
-  static qint64 last = 0;
-  qint64 now = QDateTime::currentMSecsSinceEpoch() * 1000;
-  if (now <= last) now = last + 1;
-  last = now;
-  return now;
-}
 
 int dimension(const Json& canvas, const char* key, double fallback) {
   const auto it = canvas.find(key);
@@ -69,8 +61,8 @@ std::optional<QString> _buildStripBaseImage(const QString& path) {
   painter.drawImage(rect, source, rect);
   painter.end();
   const QString target = privateScratchDir(QStringLiteral("creative_game_base_images")) +
-                         QStringLiteral("/strip_base_") + QString::number(uniqueMicros()) +
-                         QStringLiteral(".png");
+                         QStringLiteral("/strip_base_") +
+                         QString::number(uniqueMicrosSinceEpoch()) + QStringLiteral(".png");
   if (!strip.save(target, "PNG")) return std::nullopt;
   return target;
 }

@@ -26,25 +26,8 @@ QList<AppRoute> drawingRoutes() {
 
 namespace drawing_routes_detail {
 
+using render_steps::awaitTask;
 using render_steps::wait;
-
-// Runs `task` to its end (at most 10 s); false when it failed or did not end.
-bool runToEnd(QCoro::Task<void> task, const char* what) {
-  auto done = std::make_shared<std::optional<bool>>();
-  spawn(
-      [](QCoro::Task<void> task, std::shared_ptr<std::optional<bool>> done) -> QCoro::Task<void> {
-        try {
-          co_await std::move(task);
-          *done = true;
-        } catch (const std::exception&) {
-          *done = false;
-        }
-      }(std::move(task), done),
-      QString::fromLatin1(what), ErrorKind::caught);
-  QDeadlineTimer deadline(10000);
-  while (!done->has_value() && !deadline.hasExpired()) wait(20);
-  return done->value_or(false);
-}
 
 // A small drawing: a sun over a meadow.
 QString demoDrawing() {
@@ -89,8 +72,8 @@ bool seeded(QWidget* page) {
   auto* api = AppProviderRegistry::lookup<ApiService>();
   auto* games = AppProviderRegistry::lookup<CreativeGamesProvider>();
   if (!api || !games) return false;
-  if (!runToEnd(seedLeaderGames(api), "drawingRenderEntries.seed")) return false;
-  if (!runToEnd(games->load(true), "drawingRenderEntries.load")) return false;
+  if (!awaitTask(seedLeaderGames(api), "drawingRenderEntries.seed")) return false;
+  if (!awaitTask(games->load(true), "drawingRenderEntries.load")) return false;
   wait(200);
   auto* screen = qobject_cast<DrawingGamesScreen*>(page);
   return screen && screen->gamesState() == QLatin1String("list");
@@ -147,7 +130,7 @@ QList<RenderEntry> drawingRenderEntries() {
                     wait(300);
                     const QString server = api->baseUrl();
                     api->changeServer(QStringLiteral("http://127.0.0.1:9"));
-                    runToEnd(games->load(true), "drawingRenderEntries.failed");
+                    awaitTask(games->load(true), "drawingRenderEntries.failed");
                     api->changeServer(server);
                     wait(100);
                     return screen->gamesState() == QLatin1String("error");

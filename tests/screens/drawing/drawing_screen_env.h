@@ -13,6 +13,7 @@
 #include "screens/diary/diary_screens_env.h"
 #include "screens/drawing/drawing_games_screen.h"
 #include "support/served_client.h"
+#include "support/stand_in_player.h"
 
 namespace drawing_test {
 
@@ -20,21 +21,9 @@ using screen_test::waitFor;
 using testing_support::runTask;
 
 // Another player on the same stand-in.
-struct OtherPlayer {
-  OtherPlayer(testing_support::ServedClient& client, qint64 id) : auth(&store) {
-    devserver::DevUser user;
-    user.id = id;
-    user.username = QStringLiteral("player%1").arg(id);
-    client.server.store().addUser(user, QStringLiteral("heslo"), 1);
-    const devserver::DevSession session = client.server.store().openSession(id);
-    store.values().insert(QStringLiteral("access_token"), session.accessToken);
-    store.values().insert(QStringLiteral("refresh_token"), session.refreshToken);
-    store.values().insert(QStringLiteral("user_id"), QString::number(id));
-    api = std::make_unique<ApiService>(&auth, &client.device, client.server.url().toString());
-  }
-  FakeSecureStore store;
-  AuthService auth;
-  std::unique_ptr<ApiService> api;
+struct OtherPlayer : testing_support::StandInPlayer {
+  OtherPlayer(testing_support::ServedClient& client, qint64 id)
+      : StandInPlayer(client.server, client.device, id, "eva") {}
 };
 
 class DrawingScreenEnv : public diary_test::DiaryScreensEnv {

@@ -124,6 +124,16 @@ class DrawingTurnsTest : public drawing_test::DrawingScreenEnv {
                                                  QStringLiteral("eva.png"), 1024, 768));
     return game;
   }
+  // jana's own relay of two turns, none drawn yet, shown in the hub.
+  CreativeGame ownRelayInHub() {
+    const auto created = runTask(games.createDrawingGame({.maxTurns = 2,
+                                                          .mode = CreativeGameMode::relay,
+                                                          .participantPersonIds = {},
+                                                          .prompt = std::nullopt,
+                                                          .title = QStringLiteral("Štafeta")}));
+    openHub();
+    return created ? held(created->id) : CreativeGame{};
+  }
   CreativeGame held(qint64 id) {
     for (const CreativeGame& game : games.games())
       if (game.id == id) return game;
@@ -188,13 +198,8 @@ TEST_F(DrawingTurnsTest, TheHistoryNumbersTurnsByPositionAndShowsEachKind) {
 }
 
 TEST_F(DrawingTurnsTest, AFirstRelayTurnStartsBlankAndLeavingTheEditorSendsNothing) {
-  ASSERT_TRUE(runTask(games.createDrawingGame({.maxTurns = 2,
-                                               .mode = CreativeGameMode::relay,
-                                               .participantPersonIds = {},
-                                               .prompt = std::nullopt,
-                                               .title = QStringLiteral("Štafeta")})));
-  openHub();
-  const CreativeGame game = games.games()[0];
+  const CreativeGame game = ownRelayInHub();
+  ASSERT_NE(game.id, 0);
   runTask(screen->_drawTurn(game));
   EXPECT_EQ(screen->messages(), QStringList({"Začínáš na prázdném plátně"}));
   ASSERT_EQ(editorOpened.size(), 1u);
@@ -220,13 +225,8 @@ TEST_F(DrawingTurnsTest, AFirstRelayTurnStartsBlankAndLeavingTheEditorSendsNothi
 }
 
 TEST_F(DrawingTurnsTest, DrawTappedWhileTheBaseLoadsDoesNothing) {
-  ASSERT_TRUE(runTask(games.createDrawingGame({.maxTurns = 2,
-                                               .mode = CreativeGameMode::relay,
-                                               .participantPersonIds = {},
-                                               .prompt = std::nullopt,
-                                               .title = QStringLiteral("Štafeta")})));
-  openHub();
-  const CreativeGame game = games.games()[0];
+  const CreativeGame game = ownRelayInHub();
+  ASSERT_NE(game.id, 0);
   const QString turns = QStringLiteral("/api/v2/creative-games/%1/turns").arg(game.id);
   server().holdAnswers(turns);
   screen->actionOf(game.id)->click();
