@@ -449,14 +449,16 @@ DrawingGamesScreen::DrawingGamesScreen(Services services, QWidget* parent)
     if (QPointer<CreativeGamesProvider> games = self->_services.games)
       spawn(games->load(), QStringLiteral("CreativeGamesProvider.load"), ErrorKind::caught);
     if (!self->_services.accessToken) return;
-    auto token = [self]() -> QCoro::Task<void> {
-      auto pending = self->_services.accessToken();
+    // The screen comes in as a parameter, kept in the coroutine's frame: a capture would live in
+    // the lambda, which is gone by the time the token arrives.
+    auto token = [](QPointer<DrawingGamesScreen> screen) -> QCoro::Task<void> {
+      auto pending = screen->_services.accessToken();
       const std::optional<QString> value = co_await std::move(pending);
-      if (!isMounted(self)) co_return;
-      self->_accessToken = value;
-      self->_rebuild();
+      if (!isMounted(screen)) co_return;
+      screen->_accessToken = value;
+      screen->_rebuild();
     };
-    spawn(token(), QStringLiteral("DrawingGamesScreen.accessToken"), ErrorKind::caught);
+    spawn(token(self), QStringLiteral("DrawingGamesScreen.accessToken"), ErrorKind::caught);
   });
 }
 

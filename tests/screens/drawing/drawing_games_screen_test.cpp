@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoro/QCoroTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -76,6 +77,16 @@ TEST(DrawingGameTexts, SubtitleAndTileActionFollowTheirRules) {
 }
 
 class DrawingHubTest : public drawing_test::DrawingScreenEnv {};
+
+TEST_F(DrawingHubTest, ATokenThatArrivesLaterIsKept) {
+  DrawingGamesScreen::Services s = services();
+  s.accessToken = []() -> QCoro::Task<std::optional<QString>> {
+    co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+    co_return QStringLiteral("later-token");
+  };
+  screen = push(new DrawingGamesScreen(s));
+  EXPECT_TRUE(waitFor([&] { return screen->accessToken() == u"later-token"; }));
+}
 
 TEST_F(DrawingHubTest, AcceptTappedTwiceSendsOneJoin) {
   OtherPlayer eva(client, 8);
