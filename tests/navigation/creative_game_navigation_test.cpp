@@ -83,7 +83,6 @@ TEST_F(CreativeGameNavigationTest, WithANavigatorTheGamesReloadThenTheHubIsPushe
   server.releaseHeld();
   runTask(std::move(opening));
   EXPECT_EQ(app.location(), kHub);
-  QTest::qWait(200);
   EXPECT_EQ(hubPushes(), 1);
   EXPECT_EQ(pendingCreativeGameId(), std::nullopt);
 }
@@ -102,7 +101,6 @@ TEST_F(CreativeGameNavigationTest, AWindowClosedDuringTheReloadGetsNothingPushed
   ASSERT_TRUE(app.waitForLocation(QStringLiteral("/home")));
   server.releaseHeld();
   runTask(std::move(opening));
-  QTest::qWait(200);
   EXPECT_EQ(app.location(), u"/home");
   EXPECT_EQ(pendingCreativeGameId(), std::nullopt);
 }

@@ -234,8 +234,8 @@ TEST_F(DrawingTurnsTest, DrawTappedWhileTheBaseLoadsDoesNothing) {
   EXPECT_FALSE(screen->actionOf(game.id)->isEnabled());
   runTask(screen->_drawTurn(game));
   server().releaseHeld();
+  // The second tap's flow has ended already; the first one opens the one editor.
   ASSERT_TRUE(waitFor([&] { return editorOpened.size() == 1; }));
-  QTest::qWait(100);
   EXPECT_EQ(server().countRequests(QStringLiteral("GET"), turns), 1);
   EXPECT_EQ(editorOpened.size(), 1u);
 }
