@@ -1,12 +1,15 @@
 // The turns of the drawing games: where a payload keeps its picture, strict Base64, the token only
 // for the current server's pictures, the history's labels, the draw turn's base picture and
-// canvas (with a fake editor), and the guess and vote sheets up to what they send.
+// canvas (with a fake editor; the strip's band against ImageMagick's crop), and the guess and vote
+// sheets up to what they send.
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 
 #include "config/api_config.h"
 #include "screens/drawing/drawing_canvas.h"
@@ -113,6 +116,35 @@ class DrawingTurnsTest : public drawing_test::DrawingScreenEnv {
       for (int x = 0; x < width; ++x) image.setPixel(x, y, qRgb(y % 256, (y / 256) * 40, x % 256));
     }
     return image;
+  }
+  // The same size and colours, whatever the formats and colour spaces the files were read with.
+  static bool samePixels(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return false;
+    for (int y = 0; y < a.height(); ++y) {
+      for (int x = 0; x < a.width(); ++x) {
+        if (a.pixel(x, y) != b.pixel(x, y)) return false;
+      }
+    }
+    return true;
+  }
+  // `rect` of the picture as ImageMagick's `convert -crop` cuts it; null when that fails.
+  QImage imageMagickCrop(const QImage& picture, const QRect& rect) {
+    const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
+    EXPECT_FALSE(convert.isEmpty()) << "ImageMagick's convert is missing: run scripts/install-deps";
+    const QString input = dir.filePath(QStringLiteral("crop-source.png"));
+    const QString output = dir.filePath(QStringLiteral("crop.png"));
+    if (convert.isEmpty() || !picture.save(input, "PNG")) return {};
+    QFile::remove(output);
+    QProcess process;
+    process.start(convert, {input, QStringLiteral("-crop"),
+                            QStringLiteral("%1x%2+%3+%4")
+                                .arg(rect.width())
+                                .arg(rect.height())
+                                .arg(rect.x())
+                                .arg(rect.y()),
+                            QStringLiteral("+repage"), output});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0) return {};
+    return QImage(output);
   }
   // Eva's game with jana invited and joined; Eva drew `first` when given.
   CreativeGame evasGame(OtherPlayer& eva, CreativeGameMode mode, const QImage& first = {}) {
@@ -278,11 +310,16 @@ TEST_F(DrawingTurnsTest, AStripBaseKeepsOnlyTheBottomBandOnWhite) {
     ASSERT_EQ(base.size(), source.size());
     const int band = c.band == 0 ? c.height : c.band;
     EXPECT_EQ(editorOpened[0].base->contains(u"strip_base_"), c.band != 0);
-    // Above the band white; the band as the source's crop of the same rows.
-    for (int y = 0; y < c.height; ++y) {
-      const bool inBand = y >= c.height - band;
-      const QRgb expected = inBand ? source.pixel(5, y) : qRgb(255, 255, 255);
-      ASSERT_EQ(base.convertToFormat(QImage::Format_RGB32).pixel(5, y), expected) << "row " << y;
+    // The band is ImageMagick's crop of the source's bottom rows; above it all is white.
+    const QImage ours = base.convertToFormat(QImage::Format_RGB32);
+    const QRect rowsKept(0, c.height - band, source.width(), band);
+    const QImage crop = imageMagickCrop(source, rowsKept);
+    ASSERT_FALSE(crop.isNull());
+    EXPECT_TRUE(samePixels(ours.copy(rowsKept), crop));
+    if (band < c.height) {
+      QImage white(source.width(), c.height - band, QImage::Format_RGB32);
+      white.fill(Qt::white);
+      EXPECT_TRUE(samePixels(ours.copy(0, 0, source.width(), c.height - band), white));
     }
   }
 }
