@@ -1,5 +1,6 @@
 #include "screens/drawing/drawing_games_screen.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -156,9 +157,13 @@ CreateDrawingGameDialog::CreateDrawingGameDialog(QWidget* context, CreativeGameM
   _searchField->setObjectName(QStringLiteral("drawingCamperSearch"));
   _searchField->setPlaceholderText(tr2("Hledat táborníka", "Search campers"));
   _searchField->setAccessibleName(tr2("Hledat táborníka", "Search campers"));
-  _searchField->addAction(
-      makeMaterialIcon(QStringLiteral("search"), Theme::instance().colors().onSurfaceVariant),
-      QLineEdit::LeadingPosition);
+  QAction* searchIcon = _searchField->addAction(QIcon(), QLineEdit::LeadingPosition);
+  const auto paintSearchIcon = [searchIcon] {
+    searchIcon->setIcon(
+        makeMaterialIcon(QStringLiteral("search"), Theme::instance().colors().onSurfaceVariant));
+  };
+  paintSearchIcon();
+  connect(&Theme::instance(), &Theme::changed, searchIcon, paintSearchIcon);
   column->addWidget(_searchField);
   _list = new QListView(content);
   _list->setObjectName(QStringLiteral("drawingCamperList"));
