@@ -16,7 +16,7 @@
 #include "support/stand_in_player.h"
 #include "support/wait_until.h"
 
-namespace {
+namespace creative_games_provider_test_detail {
 
 using devserver::Method;
 using devserver::ScriptedAnswer;
@@ -279,4 +279,4 @@ TEST_F(CreativeGamesProviderTest, TheRefereeTakesTurnsInOrderOfTheModesSequence)
   EXPECT_FALSE(mine().canFinish);
 }
 
-}  // namespace
+}  // namespace creative_games_provider_test_detail

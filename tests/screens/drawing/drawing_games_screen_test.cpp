@@ -11,7 +11,7 @@
 
 #include "screens/drawing/drawing_screen_env.h"
 
-namespace {
+namespace drawing_games_screen_test_detail {
 
 using diary_test::camper;
 using drawing_test::OtherPlayer;
@@ -237,4 +237,4 @@ TEST_F(DrawingCreateDialogTest, ACreatedGameSendsTheTurnsAndNoBlankPrompt) {
   EXPECT_EQ(screen->gameTiles().size(), 1);
 }
 
-}  // namespace
+}  // namespace drawing_games_screen_test_detail

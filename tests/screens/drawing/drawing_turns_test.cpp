@@ -19,7 +19,7 @@
 #include "widgets/common/bottom_sheet.h"
 #include "widgets/common/network_image_view.h"
 
-namespace {
+namespace drawing_turns_test_detail {
 
 using drawing_test::OtherPlayer;
 using drawing_test::runTask;
@@ -432,4 +432,4 @@ TEST_F(DrawingTurnsTest, ClosingTheVoteSheetSendsNothing) {
   EXPECT_EQ(turnPosts(game.id), 0);
 }
 
-}  // namespace
+}  // namespace drawing_turns_test_detail
