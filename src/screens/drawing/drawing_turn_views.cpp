@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include "l10n/app_localizations.h"
 #include "screens/drawing/drawing_game_texts.h"
@@ -346,8 +347,17 @@ VoteSheet::VoteSheet(QList<CreativeTurn> candidates, QList<CreativeGameParticipa
     }
     card->setAccessibleName(name.isEmpty() ? tr2("Tah ", "Turn ") + QString::number(i + 1) : name);
     card->installEventFilter(this);
+    auto* fade = new QVariantAnimation(card);
+    fade->setDuration(150);
+    const int at = i;
+    connect(fade, &QVariantAnimation::valueChanged, this, [this, at](const QVariant& value) {
+      _emphasis[at] = value.toDouble();
+      styleCard(at);
+    });
     _cards << card;
     _checks << check;
+    _fades << fade;
+    _emphasis << 0.0;
     column->addWidget(card);
   }
   column->addStretch();
@@ -383,14 +393,33 @@ QString VoteSheet::_playerName(const std::optional<qint64>& personId) const {
 
 void VoteSheet::select(int index) {
   if (index >= 0 && index < _candidates.size()) _selected = index;
-  const ColorScheme& colors = Theme::instance().colors();
   for (int i = 0; i < _cards.size(); ++i) {
-    const bool chosen = _selected == i;
-    _cards[i]->setStyleSheet(
-        QStringLiteral("QFrame#drawingVoteCard { border: %1px solid %2; border-radius: 12px; }")
-            .arg(chosen ? QStringLiteral("2.5") : QStringLiteral("1"),
-                 (chosen ? colors.primary : colors.outline).name()));
-    _checks[i]->setVisible(chosen);
+    const double target = _selected == i ? 1.0 : 0.0;
+    QVariantAnimation* fade = _fades[i];
+    fade->stop();
+    if (_emphasis[i] == target) {
+      styleCard(i);
+    } else {
+      fade->setStartValue(_emphasis[i]);
+      fade->setEndValue(target);
+      fade->start();
+    }
+    _checks[i]->setVisible(_selected == i);
   }
   _vote->setEnabled(_selected.has_value());
+}
+
+void VoteSheet::styleCard(int i) {
+  // From the outline's 1 px to the primary colour's 2.5 px as the emphasis goes from 0 to 1.
+  const double t = _emphasis[i];
+  const ColorScheme& colors = Theme::instance().colors();
+  const QColor from = colors.outline;
+  const QColor to = colors.primary;
+  const QColor mixed = QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * t,
+                                        from.greenF() + (to.greenF() - from.greenF()) * t,
+                                        from.blueF() + (to.blueF() - from.blueF()) * t);
+  _cards[i]->setStyleSheet(
+      QStringLiteral("QFrame#drawingVoteCard { border: %1px solid %2; border-radius: 12px; }")
+          .arg(1.0 + 1.5 * t, 0, 'f', 2)
+          .arg(mixed.name()));
 }

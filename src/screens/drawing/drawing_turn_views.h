@@ -18,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
+class QVariantAnimation;
 
 // A payload's drawing fitted without cropping, corners rounded by 8. Without a picture, or when
 // the link fails, the info row `missingIcon` / "Drawing cannot be shown" with `missingLine` (empty:
@@ -116,7 +117,13 @@ class VoteSheet : public QWidget {
   QList<CreativeTurn> _candidates;
   QList<CreativeGameParticipant> _participants;
   std::optional<int> _selected;
+  // Restyles card `i` for its emphasis (0: not chosen, 1: chosen).
+  void styleCard(int i);
+
   QList<QFrame*> _cards;
   QList<QWidget*> _checks;
+  // Each card's border moves between its two looks over 150 ms.
+  QList<QVariantAnimation*> _fades;
+  QList<double> _emphasis;
   QPushButton* _vote = nullptr;
 };

@@ -18,6 +18,7 @@
 #include "screens/drawing/drawing_turn_views.h"
 #include "widgets/common/bottom_sheet.h"
 #include "widgets/common/network_image_view.h"
+#include "widgets/common/theme.h"
 
 namespace drawing_turns_test_detail {
 
@@ -406,6 +407,12 @@ TEST_F(DrawingTurnsTest, TheVoteOffersTheDrawingsOnlyAndLeavesOutAMissingPerson)
   EXPECT_FALSE(sheet->voteButton()->isEnabled());
   sheet->select(0);
   EXPECT_TRUE(sheet->voteButton()->isEnabled());
+  // The chosen card's border grows to 2.5 px in the primary colour; the other keeps 1 px.
+  const QString primary = Theme::instance().colors().primary.name();
+  EXPECT_TRUE(waitFor([&] {
+    return sheet->cards()[0]->styleSheet().contains(QStringLiteral("2.50px solid ") + primary);
+  })) << sheet->cards()[0]->styleSheet().toStdString();
+  EXPECT_TRUE(sheet->cards()[1]->styleSheet().contains(u"1.00px"));
   sheet->voteButton()->click();
   runTask(std::move(voting));
   const auto& requests = server().requests();
