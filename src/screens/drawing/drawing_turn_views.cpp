@@ -1,15 +1,18 @@
 #include "screens/drawing/drawing_turn_views.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <algorithm>
 
 #include "l10n/app_localizations.h"
 #include "screens/drawing/drawing_game_texts.h"
@@ -86,6 +89,46 @@ QWidget* centredSpinner(QWidget* parent) {
   column->addStretch();
   return box;
 }
+
+// The guess's field: one line that grows to three as the text wraps; Enter submits, Shift+Enter
+// starts a new line.
+class GuessField : public QPlainTextEdit {
+ public:
+  GuessField(std::function<void()> onSubmit, QWidget* parent)
+      : QPlainTextEdit(parent), _onSubmit(std::move(onSubmit)) {
+    setTabChangesFocus(true);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    connect(this, &QPlainTextEdit::textChanged, this, [this] { fitLines(); });
+    fitLines();
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !(event->modifiers() & Qt::ShiftModifier)) {
+      if (_onSubmit) _onSubmit();
+      return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+  }
+  void resizeEvent(QResizeEvent* event) override {
+    QPlainTextEdit::resizeEvent(event);
+    fitLines();
+  }
+
+ private:
+  void fitLines() {
+    const auto lines = static_cast<int>(document()->documentLayout()->documentSize().height());
+    const int shown = std::clamp(lines, 1, 3);
+    const QMargins margins = contentsMargins();
+    const int height = shown * fontMetrics().lineSpacing() +
+                       2 * static_cast<int>(document()->documentMargin()) + margins.top() +
+                       margins.bottom();
+    if (height != this->height()) setFixedHeight(height);
+  }
+
+  std::function<void()> _onSubmit;
+};
 
 }  // namespace drawing_turn_views_detail
 
@@ -291,7 +334,7 @@ GuessSheet::GuessSheet(std::optional<QByteArray> bytes, std::optional<QString> u
   fallback.line = QStringLiteral(" ");
   _picture = new DrawingPictureView(payload, token, fallback, this);
   column->addWidget(_picture, 1);
-  _field = new QLineEdit(this);
+  _field = new GuessField([this] { _submit_(); }, this);
   _field->setObjectName(QStringLiteral("drawingGuessField"));
   _field->setPlaceholderText(tr2("Napiš svůj tip…", "Write your guess…"));
   _field->setAccessibleName(tr2("Napiš svůj tip…", "Write your guess…"));
@@ -300,12 +343,11 @@ GuessSheet::GuessSheet(std::optional<QByteArray> bytes, std::optional<QString> u
   _submit->setProperty("variant", QStringLiteral("filled"));
   column->addWidget(_submit);
   connect(_submit, &QPushButton::clicked, this, [this] { _submit_(); });
-  connect(_field, &QLineEdit::returnPressed, this, [this] { _submit_(); });
   setFocusProxy(_field);
 }
 
 void GuessSheet::_submit_() {
-  const QString guess = _field->text().trimmed();
+  const QString guess = _field->toPlainText().trimmed();
   if (guess.isEmpty()) return;
   BottomSheet::close(this, guess);
 }

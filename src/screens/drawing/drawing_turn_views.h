@@ -15,7 +15,7 @@
 
 class NetworkImageView;
 class QLabel;
-class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QVBoxLayout;
 class QVariantAnimation;
@@ -87,13 +87,13 @@ class GuessSheet : public QWidget {
  public:
   GuessSheet(std::optional<QByteArray> bytes, std::optional<QString> url,
              std::optional<QString> token, QWidget* parent = nullptr);
-  QLineEdit* field() const { return _field; }
+  QPlainTextEdit* field() const { return _field; }
   QPushButton* submitButton() const { return _submit; }
   DrawingPictureView* picture() const { return _picture; }
   void _submit_();
 
  private:
-  QLineEdit* _field = nullptr;
+  QPlainTextEdit* _field = nullptr;
   QPushButton* _submit = nullptr;
   DrawingPictureView* _picture = nullptr;
 };

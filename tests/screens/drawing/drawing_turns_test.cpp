@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
-#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -328,13 +328,20 @@ TEST_F(DrawingTurnsTest, AStripBaseKeepsOnlyTheBottomBandOnWhite) {
 TEST_F(DrawingTurnsTest, AGuessOfBlanksNeitherClosesNorSendsAndIsSentTrimmed) {
   auto* sheet = new GuessSheet(std::nullopt, std::nullopt, std::nullopt);
   auto answer = showModalBottomSheet(window.get(), sheet);
-  sheet->field()->setText(QStringLiteral("   "));
+  sheet->field()->setPlainText(QStringLiteral("   "));
   sheet->submitButton()->click();
   QApplication::processEvents();
   EXPECT_TRUE(overlay());
   EXPECT_EQ(sheet->picture()->source(), u"missing");
-  sheet->field()->setText(QStringLiteral("  pes  "));
-  sheet->submitButton()->click();
+  // Enter submits too; Shift+Enter only starts a line.
+  sheet->field()->setPlainText(QStringLiteral("  pes"));
+  sheet->field()->moveCursor(QTextCursor::End);
+  QTest::keyClick(sheet->field(), Qt::Key_Return, Qt::ShiftModifier);
+  QApplication::processEvents();
+  EXPECT_TRUE(overlay());
+  EXPECT_EQ(sheet->field()->toPlainText(), u"  pes\n");
+  sheet->field()->insertPlainText(QStringLiteral("  "));
+  QTest::keyClick(sheet->field(), Qt::Key_Return);
   const std::optional<QVariant> value = runTask(std::move(answer));
   ASSERT_TRUE(value);
   EXPECT_EQ(value->toString(), u"pes");
@@ -371,7 +378,7 @@ TEST_F(DrawingTurnsTest, TheGuessSheetShowsTheEmbeddedPictureBeforeALink) {
   EXPECT_EQ(
       server().countRequests(QStringLiteral("GET"), QStringLiteral("/media/creative/other.png")),
       0);
-  sheet->field()->setText(QStringLiteral(" liška "));
+  sheet->field()->setPlainText(QStringLiteral(" liška "));
   sheet->submitButton()->click();
   runTask(std::move(guessing));
   const auto& requests = server().requests();
