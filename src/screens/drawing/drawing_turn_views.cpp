@@ -321,7 +321,6 @@ GuessSheet::GuessSheet(std::optional<QByteArray> bytes, std::optional<QString> u
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(16, 8, 16, 16);
   column->setSpacing(12);
-  column->addWidget(sheetHeader(tr2("Co je na obrázku?", "What's in the picture?"), {}, this));
   // The sheet's picture: what the caller found, embedded first.
   Json payload = Json::object();
   if (bytes)
@@ -344,6 +343,10 @@ GuessSheet::GuessSheet(std::optional<QByteArray> bytes, std::optional<QString> u
   column->addWidget(_submit);
   connect(_submit, &QPushButton::clicked, this, [this] { _submit_(); });
   setFocusProxy(_field);
+  // Made last, so that it comes last in the tab order and the field takes the focus as the sheet
+  // opens; shown first.
+  column->insertWidget(0,
+                       sheetHeader(tr2("Co je na obrázku?", "What's in the picture?"), {}, this));
 }
 
 void GuessSheet::_submit_() {

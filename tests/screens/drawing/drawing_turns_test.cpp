@@ -374,6 +374,7 @@ TEST_F(DrawingTurnsTest, TheGuessSheetShowsTheEmbeddedPictureBeforeALink) {
   auto guessing = screen->_guessTurn(held(game.id));
   ASSERT_TRUE(waitFor([&] { return overlay() && overlay()->findChild<GuessSheet*>(); }));
   auto* sheet = overlay()->findChild<GuessSheet*>();
+  EXPECT_TRUE(waitFor([&] { return sheet->field()->hasFocus(); }));
   EXPECT_EQ(sheet->picture()->source(), u"bytes");
   EXPECT_EQ(
       server().countRequests(QStringLiteral("GET"), QStringLiteral("/media/creative/other.png")),
