@@ -120,6 +120,8 @@ class GuessField : public QPlainTextEdit {
   void fitLines() {
     const auto lines = static_cast<int>(document()->documentLayout()->documentSize().height());
     const int shown = std::clamp(lines, 1, 3);
+    // A bar only once the text outgrows the three lines shown.
+    setVerticalScrollBarPolicy(lines > 3 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     const QMargins margins = contentsMargins();
     const int height = shown * fontMetrics().lineSpacing() +
                        2 * static_cast<int>(document()->documentMargin()) + margins.top() +
