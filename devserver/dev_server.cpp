@@ -113,6 +113,7 @@ void registerMapTileRoutes(DevServer& server);
 void registerGameRoutes(DevServer& server);
 void registerFederationRoutes(DevServer& server);
 void registerQuizRoutes(DevServer& server);
+void registerDrawingRoutes(DevServer& server);
 
 DevServer::DevServer(QObject* parent) : QAbstractHttpServer(parent) {
   registerAuthRoutes(*this);
@@ -150,6 +151,7 @@ DevServer::DevServer(QObject* parent) : QAbstractHttpServer(parent) {
   registerGameRoutes(*this);
   registerFederationRoutes(*this);
   registerQuizRoutes(*this);
+  registerDrawingRoutes(*this);
 }
 
 DevServer::~DevServer() { stop(); }

@@ -7,6 +7,7 @@
 #include "navigation/login_request_navigation_controller.h"
 #include "providers/auth/auth_provider.h"
 #include "providers/chat_provider.h"
+#include "providers/creative_games_provider.h"
 #include "providers/explorer/world_explorer_provider.h"
 #include "providers/game_provider.h"
 #include "providers/karma_provider.h"
@@ -95,6 +96,7 @@ AuthLifecycleManager::Callbacks AuthLifecycleManager::_bind(AuthProvider* auth, 
     if (auto* wishes = registry->readIfCreated<WishBoxProvider>()) wishes->clear();
     if (auto* reports = registry->readIfCreated<ReportsProvider>()) reports->clear();
     if (auto* quiz = registry->readIfCreated<QuizProvider>()) quiz->clear();
+    if (auto* drawing = registry->readIfCreated<CreativeGamesProvider>()) drawing->clear();
   };
 
   callbacks.stopExplorerTracking = [] {

@@ -25,6 +25,7 @@
 #include "screens/dashboard/dashboard_routes.h"
 #include "screens/diagnostics/diagnostics_routes.h"
 #include "screens/diary/diary_routes.h"
+#include "screens/drawing/drawing_routes.h"
 #include "screens/equipment/equipment_routes.h"
 #include "screens/explorer/explorer_routes.h"
 #include "screens/feed/feed_routes.h"
@@ -124,8 +125,7 @@ QList<AppRoute> homeRoutes() {
     games << arcadeGameRoute(segment, [segment] { return arcadeGamePlaceholder(segment); });
   games << explorerRoute();
 
-  QList<AppRoute> home = {plain(QStringLiteral("drawing"), QStringLiteral("DrawingGamesScreen")),
-                          settingsRoute()};
+  QList<AppRoute> home = {settingsRoute()};
   home << qrHomeRoutes();
   home << QList<AppRoute>{
       AppRoute{QStringLiteral("games"), [](const RouteState&) { return buildGamesListScreen(); },
@@ -136,6 +136,7 @@ QList<AppRoute> homeRoutes() {
        << chatRoutes() << campersRoutes() << soundLibraryRoutes() << attachmentsRoutes();
   home << equipmentRoutes() << pollsRoutes() << wishBoxRoutes() << reportsRoutes() << feedRoutes();
   home << stopwatchRoutes() << fieldToolsRoutes() << quizRoutes();
+  home << drawingRoutes();
   return home;
 }
 
@@ -204,6 +205,7 @@ QList<RenderEntry> appRenderEntries() {
            << multiplayerRenderEntries();
   featured << stopwatchRenderEntries() << fieldToolsRenderEntries() << quizRenderEntries();
   featured << explorerRenderEntries();
+  featured << drawingRenderEntries();
   QStringList paths;
   collectRoutePaths(appRoutes(), QString(), paths);
   QList<RenderEntry> entries;

@@ -16,6 +16,10 @@
 #include <QToolButton>
 #include <QWidget>
 #include <algorithm>
+#include <memory>
+#include <optional>
+
+#include "utils/spawn.h"
 
 namespace render_steps {
 namespace {
@@ -233,6 +237,23 @@ void wait(int ms) {
   QEventLoop loop;
   QTimer::singleShot(std::max(ms, 0), Qt::PreciseTimer, &loop, &QEventLoop::quit);
   loop.exec();
+}
+
+bool awaitTask(QCoro::Task<void> task, const char* what) {
+  auto done = std::make_shared<std::optional<bool>>();
+  spawn(
+      [](QCoro::Task<void> task, std::shared_ptr<std::optional<bool>> done) -> QCoro::Task<void> {
+        try {
+          co_await std::move(task);
+          *done = true;
+        } catch (const std::exception&) {
+          *done = false;
+        }
+      }(std::move(task), done),
+      QString::fromLatin1(what), ErrorKind::caught);
+  QDeadlineTimer deadline(10000);
+  while (!done->has_value() && !deadline.hasExpired()) wait(20);
+  return done->value_or(false);
 }
 
 }  // namespace render_steps

@@ -7,6 +7,7 @@
 // screens/<feature>/<feature>_routes.cpp); the route table joins them (`appRenderEntries()`). The
 // entries run against the stand-in server's demo data, signed in as its demo users.
 
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
 #include <any>
@@ -98,5 +99,8 @@ bool typeInto(QWidget* root, const QString& field, const QString& text);
 bool chooseTab(QWidget* root, const QString& text);
 // Lets the event loop run for `ms` (a request answered, a page pushed).
 void wait(int ms);
+// Runs `task` to its end (at most 10 s), letting the event loop run; false when it failed or did
+// not end in time.
+bool awaitTask(QCoro::Task<void> task, const char* what);
 
 }  // namespace render_steps

@@ -144,7 +144,10 @@ TEST_F(PushHandlersTest, RefreshPushesReachTheirHolders) {
   EXPECT_EQ(games->chatUnreadFor(8), 0);
 
   push(CreativeGameUpdatePushEvent{9});
-  EXPECT_TRUE(waitUntil([&] { return holder<CreativeGamesProvider>()->forcedLoads() == 1; }));
+  EXPECT_TRUE(waitUntil([&] {
+    return server.countRequests(QStringLiteral("GET"),
+                                QStringLiteral("/api/v2/creative-games/summary")) == 1;
+  }));
 
   // The chat asks the server for its unread counts again (once more than the sign-in's poll).
   const auto unreadPolls = [&] {

@@ -1,8 +1,9 @@
-// The drawing games (so far a stand-in holder).
+// The drawing games' state holder, also the one the drawing-game navigation reloads.
 
 #include "app/app_context.h"
 #include "app/app_provider_registry.h"
 #include "app/registry/registry_entries.h"
+#include "navigation/creative_game_navigation_controller.h"
 #include "providers/creative_games_provider.h"
 
 void registerCreativeGames(AppProviderRegistry& registry) {
@@ -11,4 +12,5 @@ void registerCreativeGames(AppProviderRegistry& registry) {
   registry.addCreated<CreativeGamesProvider>(
       "CreativeGamesProvider", Kind::lazyObservable,
       [](R& r) { return std::make_unique<CreativeGamesProvider>(r.read<ApiService>()); });
+  setCreativeGamesSource([] { return AppProviderRegistry::lookup<CreativeGamesProvider>(); });
 }

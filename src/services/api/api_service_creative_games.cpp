@@ -14,6 +14,7 @@
 #include "platform/files/private_dirs.h"
 #include "services/api/api_endpoint_helpers.h"
 #include "services/api/api_service.h"
+#include "utils/unique_micros.h"
 
 using namespace api_endpoints;
 
@@ -24,16 +25,6 @@ bool isNotFound(const http::RequestFailure& failure) { return failure.statusCode
 const Json& creativeObjectBody(const http::HttpResponse& response, const char* what) {
   record_json::requireObject(response.data, what);
   return response.data;
-}
-
-// Microseconds since the epoch, never the same twice in this process: two downloads started in
-// one microsecond still get files of their own.
-qint64 uniqueMicros() {
-  static qint64 last = 0;
-  qint64 now = QDateTime::currentMSecsSinceEpoch() * 1000;
-  if (now <= last) now = last + 1;
-  last = now;
-  return now;
 }
 
 }  // namespace creative_endpoints
@@ -178,7 +169,7 @@ QCoro::Task<QString> ApiService::downloadCreativeGameImage(QString url) {
   const QUrl parsed(url, QUrl::StrictMode);
   const QString extension = _imageExtensionFrom(parsed.isValid() ? parsed.path() : url);
   const QString target = folder + QStringLiteral("/creative_base_") +
-                         QString::number(creative_endpoints::uniqueMicros()) + extension;
+                         QString::number(uniqueMicrosSinceEpoch()) + extension;
   http::RequestOptions options = request("GET", _absoluteCreativeImageUrl(url));
   options.saveTo = target;
   // Through send: the bearer goes along only when the image lives on the current server.
