@@ -15,6 +15,7 @@
 #include "services/explorer/explorer_trail_service.h"
 #include "services/storage/box_catalog.h"
 #include "services/storage/database_service.h"
+#include "services/watch/wear_bridge.h"
 #include "utils/clock.h"
 #include "utils/spawn.h"
 
@@ -60,6 +61,9 @@ WorldExplorerProvider::WorldExplorerProvider(ApiService* api, AuthProvider* auth
       _trails(trails),
       _settings(std::move(settings)),
       _sources(std::move(sources)) {
+  PeerTrackingStatusValue* peer =
+      _sources.peerTracking ? _sources.peerTracking : &WearBridge::peerTrackingStatus();
+  connect(peer, &ChangeNotifier::changed, this, [this] { notifyListeners(); });
   connect(&explorer_sync::ExplorerDataEvents::instance(),
           &explorer_sync::ExplorerDataEvents::cleared, this, [this] { forgetUserData(); });
 }
@@ -561,8 +565,9 @@ QCoro::Task<void> WorldExplorerProvider::setAdminViewAll(bool value) {
   QPointer<WorldExplorerProvider> self(this);
   _adminViewAll = value;
   co_await _settings->setExplorerAdminViewAll(value);
-  // The shared positions are reloaded by the location sharing, which is not here yet.
-  if (self) notifyListeners();
+  if (!self) co_return;
+  notifyListeners();
+  co_await fetchIncomingPositions();
 }
 
 void WorldExplorerProvider::setShowHistoricalTrails(bool value) {
@@ -612,16 +617,6 @@ void WorldExplorerProvider::loadRecentTrails() {
 // -- sync --
 
 namespace world_explorer_sync_detail {
-
-QString failureText(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const http::RequestFailure& failure) {
-    return failure.message().isEmpty() ? QString::fromUtf8(failure.what()) : failure.message();
-  } catch (const std::exception& other) {
-    return QString::fromUtf8(other.what());
-  }
-}
 
 // A coordinate with six decimals, as the server keeps trail points.
 double sixDecimals(double degrees, const char* field) {
@@ -692,6 +687,10 @@ void WorldExplorerProvider::forgetUserData() {
   _score.reset();
   _regionProgress.clear();
   _leaderboard.clear();
+  _sharingScopes.clear();
+  _outgoingShares.clear();
+  _incomingPositions.clear();
+  _incomingServerTime.reset();
   _waypointSyncMessage.reset();
   _currentCell.reset();
   // The next map opens loads what the account signed in then has.
@@ -793,7 +792,7 @@ QCoro::Task<void> WorldExplorerProvider::syncPendingTrails() {
     failure = std::current_exception();
   }
   if (!self) co_return;
-  if (failure) addLog(QStringLiteral("CHYBA (trasy): ") + failureText(failure));
+  if (failure) addLog(QStringLiteral("CHYBA (trasy): ") + explorer_sync::failureText(failure));
   notifyListeners();
 }
 
@@ -976,7 +975,8 @@ QCoro::Task<void> WorldExplorerProvider::loadFromServer() {
   } catch (const std::exception&) {
     failure = std::current_exception();
   }
-  if (self && failure) addLog(QStringLiteral("GET /cells CHYBA: ") + failureText(failure));
+  if (self && failure)
+    addLog(QStringLiteral("GET /cells CHYBA: ") + explorer_sync::failureText(failure));
 }
 
 QCoro::Task<void> WorldExplorerProvider::fetchScore() {
@@ -995,7 +995,7 @@ QCoro::Task<void> WorldExplorerProvider::fetchScore() {
     failure = std::current_exception();
   }
   if (self && failure)
-    print(QStringLiteral("[Explorer] fetchScore ERROR: ") + failureText(failure));
+    print(QStringLiteral("[Explorer] fetchScore ERROR: ") + explorer_sync::failureText(failure));
 }
 
 QCoro::Task<void> WorldExplorerProvider::fetchRegionProgress() {
@@ -1019,7 +1019,8 @@ QCoro::Task<void> WorldExplorerProvider::fetchRegionProgress() {
     failure = std::current_exception();
   }
   if (self && failure) {
-    print(QStringLiteral("[Explorer] fetchRegionProgress ERROR: ") + failureText(failure));
+    print(QStringLiteral("[Explorer] fetchRegionProgress ERROR: ") +
+          explorer_sync::failureText(failure));
   }
 }
 
@@ -1038,7 +1039,8 @@ QCoro::Task<void> WorldExplorerProvider::fetchLeaderboard() {
     failure = std::current_exception();
   }
   if (self && failure) {
-    print(QStringLiteral("[Explorer] fetchLeaderboard ERROR: ") + failureText(failure));
+    print(QStringLiteral("[Explorer] fetchLeaderboard ERROR: ") +
+          explorer_sync::failureText(failure));
   }
 }
 
@@ -1066,9 +1068,11 @@ QCoro::Task<bool> WorldExplorerProvider::syncAll() {
     Q_UNUSED(waypoints);
     QCoro::Task<void> cells = loadFromServer();
     QCoro::Task<void> score = fetchScore();
+    QCoro::Task<void> incoming = fetchIncomingPositions();
     QCoro::Task<void> regions = fetchRegionProgress();
     co_await cells;
     co_await score;
+    co_await incoming;
     co_await regions;
     if (!self) co_return false;
     addLog(QStringLiteral("syncAll hotovo: buněk=%1 skóre=%2 regiony=%3")
@@ -1079,7 +1083,7 @@ QCoro::Task<bool> WorldExplorerProvider::syncAll() {
     failure = std::current_exception();
   }
   if (!self) co_return false;
-  if (failure) addLog(QStringLiteral("syncAll CHYBA: ") + failureText(failure));
+  if (failure) addLog(QStringLiteral("syncAll CHYBA: ") + explorer_sync::failureText(failure));
   _isSyncing = false;
   notifyListeners();
   co_return !failure;
@@ -1125,7 +1129,8 @@ QCoro::Task<void> WorldExplorerProvider::forceRefreshFromServer() {
     failure = std::current_exception();
   }
   if (!self) co_return;
-  if (failure) addLog(QStringLiteral("force refresh CHYBA: ") + failureText(failure));
+  if (failure)
+    addLog(QStringLiteral("force refresh CHYBA: ") + explorer_sync::failureText(failure));
   _isSyncing = false;
   notifyListeners();
 }
@@ -1151,4 +1156,129 @@ void WorldExplorerProvider::resetSyncFlags() {
              .arg(cells)
              .arg(revisits));
   notifyListeners();
+}
+
+// -- sharing --
+
+QCoro::Task<void> WorldExplorerProvider::fetchSharingScopes() {
+  if (!_api) co_return;
+  QPointer<WorldExplorerProvider> self(this);
+  try {
+    const QList<Json> rows = co_await _api->fetchExplorerSharingScopes();
+    if (!self) co_return;
+    QList<ExplorerShareScope> scopes;
+    for (const Json& row : rows) scopes << ExplorerShareScope::fromJson(row);
+    _sharingScopes = scopes;
+    notifyListeners();
+  } catch (const std::exception& error) {
+    if (self) print(QStringLiteral("[Explorer] fetchSharingScopes: ") + explorerErrorText(error));
+  }
+}
+
+QCoro::Task<void> WorldExplorerProvider::fetchOutgoingShares() {
+  if (!_api) co_return;
+  QPointer<WorldExplorerProvider> self(this);
+  try {
+    const QList<Json> rows = co_await _api->fetchExplorerSharingOutgoing();
+    if (!self) co_return;
+    QList<LocationShareEntry> shares;
+    for (const Json& row : rows) shares << LocationShareEntry::fromJson(row);
+    _outgoingShares = shares;
+    notifyListeners();
+  } catch (const std::exception& error) {
+    if (self) print(QStringLiteral("[Explorer] fetchOutgoingShares: ") + explorerErrorText(error));
+  }
+}
+
+QCoro::Task<void> WorldExplorerProvider::fetchIncomingPositions() {
+  if (!_api) co_return;
+  QPointer<WorldExplorerProvider> self(this);
+  try {
+    const ExplorerIncomingShares shares =
+        co_await _api->fetchExplorerSharingIncoming(_adminViewAll);
+    if (!self) co_return;
+    _incomingPositions.clear();
+    for (const Json& row : shares.positions) _incomingPositions << IncomingPosition::fromJson(row);
+    _incomingServerTime = explorer_time::sharingTime(shares.serverTime);
+    notifyListeners();
+  } catch (const std::exception& error) {
+    if (self) {
+      print(QStringLiteral("[Explorer] fetchIncomingPositions: ") + explorerErrorText(error));
+    }
+  }
+}
+
+QCoro::Task<bool> WorldExplorerProvider::upsertShare(qint64 viewerId, QString mode) {
+  if (!_api) co_return false;
+  QPointer<WorldExplorerProvider> self(this);
+  try {
+    co_await _api->upsertExplorerSharing(viewerId, std::move(mode));
+  } catch (const std::exception&) {
+    co_return false;
+  }
+  if (!self) co_return true;
+  co_await fetchOutgoingShares();
+  co_return true;
+}
+
+QCoro::Task<bool> WorldExplorerProvider::deleteShare(qint64 viewerId) {
+  if (!_api) co_return false;
+  QPointer<WorldExplorerProvider> self(this);
+  try {
+    co_await _api->deleteExplorerSharing(viewerId);
+  } catch (const std::exception&) {
+    co_return false;
+  }
+  if (!self) co_return true;
+  _outgoingShares.removeIf(
+      [viewerId](const LocationShareEntry& e) { return e.viewerId == viewerId; });
+  notifyListeners();
+  co_return true;
+}
+
+namespace world_explorer_sync_detail {
+
+// "all", or a group id as the server takes it (a number).
+Json scopeTargetJson(const QString& target) {
+  bool isNumber = false;
+  const qint64 group = target.toLongLong(&isNumber);
+  return isNumber ? Json(group) : Json(target.toStdString());
+}
+
+}  // namespace world_explorer_sync_detail
+
+QCoro::Task<bool> WorldExplorerProvider::upsertScope(QString target, QString mode) {
+  if (!_api) co_return false;
+  QPointer<WorldExplorerProvider> self(this);
+  try {
+    co_await _api->upsertExplorerSharingScope(scopeTargetJson(target), std::move(mode));
+  } catch (const std::exception&) {
+    co_return false;
+  }
+  if (!self) co_return true;
+  co_await fetchSharingScopes();
+  co_return true;
+}
+
+QCoro::Task<bool> WorldExplorerProvider::deleteScope(QString target) {
+  if (!_api) co_return false;
+  QPointer<WorldExplorerProvider> self(this);
+  try {
+    co_await _api->deleteExplorerSharingScope(scopeTargetJson(target));
+  } catch (const std::exception&) {
+    co_return false;
+  }
+  if (!self) co_return true;
+  _sharingScopes.removeIf(
+      [&target](const ExplorerShareScope& s) { return s.targetText() == target; });
+  notifyListeners();
+  co_return true;
+}
+
+bool WorldExplorerProvider::peerTrackingActive() const {
+  const PeerTrackingStatusValue& peer =
+      _sources.peerTracking ? *_sources.peerTracking : WearBridge::peerTrackingStatus();
+  const std::optional<PeerTrackingStatus>& status = peer.value();
+  if (!status || !status->tracking || !status->at.isValid()) return false;
+  return status->at.secsTo(Clock::instance().now()) <= WearBridge::kPeerTrackingFreshnessSeconds;
 }

@@ -23,13 +23,17 @@
 // the pending-records screen.
 //
 // Sync: `syncAll` uploads cells, revisits, trails and then waypoints, each after the last, then
-// downloads the cells the server knows and the device does not, with the score and the region
-// progress at once. Cells and revisits go through the process's one flight per queue
-// (services/explorer/explorer_sync.h), which the general sync run shares; only
+// downloads the cells the server knows and the device does not, with the score, the shared
+// positions and the region progress at once. Cells and revisits go through the process's one
+// flight per queue (services/explorer/explorer_sync.h), which the general sync run shares; only
 // the signed-in owner's records are sent, and no run starts while a user switch is unanswered
 // (the hold). A download stores the server's time only when every row was read, so a bad row
 // is skipped and logged and the rows after it still arrive. The stored data of an owner that is
 // cleared (a user switch, a server change) leaves the holder's memory too.
+//
+// Sharing: the rules of the signed-in user for groups or everybody, the persons allowed to see
+// them, and the positions others share with them; a change alters a list only after the server
+// took it.
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -54,6 +58,7 @@
 #include "utils/timed_wait.h"
 
 class ApiService;
+class PeerTrackingStatusValue;
 class AuthProvider;
 class ExplorerTrailService;
 class PreferenceStore;
@@ -91,6 +96,8 @@ class WorldExplorerProvider : public ChangeNotifier {
     std::function<bool()> isAdmin;
     // Who the uploads compare their records with; none: the stores of the holder's server.
     std::function<QCoro::Task<DataOwners>()> readOwners;
+    // The watch's tracking reports; none: the watch bridge's.
+    PeerTrackingStatusValue* peerTracking = nullptr;
     static Sources system();
   };
 
@@ -141,8 +148,25 @@ class WorldExplorerProvider : public ChangeNotifier {
   QList<ExplorerLeaderboardEntry> leaderboard() const { return _leaderboard; }
   // -- end sync --
 
-  // The positions shared with the user (none until the explorer fetches them).
-  QList<IncomingPosition> incomingPositions() const { return {}; }
+  // -- sharing --
+  QList<ExplorerShareScope> sharingScopes() const { return _sharingScopes; }
+  QList<LocationShareEntry> outgoingShares() const { return _outgoingShares; }
+  QList<IncomingPosition> incomingPositions() const { return _incomingPositions; }
+  // The server's clock at the last incoming-positions answer (UTC).
+  std::optional<QDateTime> incomingServerTime() const { return _incomingServerTime; }
+  // The three fetches keep their lists on any failure.
+  QCoro::Task<void> fetchSharingScopes();
+  QCoro::Task<void> fetchOutgoingShares();
+  QCoro::Task<void> fetchIncomingPositions();
+  // True once the server took the change; false on any failure, with the lists unchanged.
+  QCoro::Task<bool> upsertShare(qint64 viewerId, QString mode);
+  QCoro::Task<bool> deleteShare(qint64 viewerId);
+  // `target`: a group id in decimal or "all".
+  QCoro::Task<bool> upsertScope(QString target, QString mode);
+  QCoro::Task<bool> deleteScope(QString target);
+  // The watch reported within the last 15 minutes that it records a walk.
+  bool peerTrackingActive() const;
+  // -- end sharing --
 
   const QSet<QString>& exploredCellIds() const { return _exploredCellIds; }
   const QList<QList<GeoPoint>>& cellPolygons() const { return _cellPolygons; }
@@ -271,6 +295,10 @@ class WorldExplorerProvider : public ChangeNotifier {
   std::optional<ExplorerScore> _score;
   QList<ExplorerRegionProgress> _regionProgress;
   QList<ExplorerLeaderboardEntry> _leaderboard;
+  QList<ExplorerShareScope> _sharingScopes;
+  QList<LocationShareEntry> _outgoingShares;
+  QList<IncomingPosition> _incomingPositions;
+  std::optional<QDateTime> _incomingServerTime;
   bool _trailWarningLogged = false;
   // The trail timer's run: a loop of an earlier run ends when it sees another.
   quint64 _trailRun = 0;

@@ -7,6 +7,7 @@
 #include "models/explorer/explorer_records.h"
 #include "models/qorm_for_qt.h"
 #include "platform/preferences/preference_store.h"
+#include "services/api/api_endpoint_helpers.h"
 #include "services/api/api_service.h"
 #include "services/auth/auth_service.h"
 #include "services/diary/pending_changes_service.h"
@@ -25,18 +26,6 @@ SingleFlight<ExplorerUploadPass>& cellsFlight() {
 SingleFlight<ExplorerUploadPass>& revisitsFlight() {
   static SingleFlight<ExplorerUploadPass> flight;
   return flight;
-}
-
-QString errorText(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const http::RequestFailure& failure) {
-    return failure.message().isEmpty() ? QString::fromUtf8(failure.what()) : failure.message();
-  } catch (const std::exception& other) {
-    return QString::fromUtf8(other.what());
-  } catch (...) {
-    return QStringLiteral("Unknown error");
-  }
 }
 
 // A box that a clear or a count may find still waiting to open, or not open at all (a process
@@ -97,7 +86,7 @@ QCoro::Task<ExplorerUploadPass> uploadPass(
   }
   pass.pending = static_cast<int>(queue.size());
   if (failure) {
-    pass.error = errorText(failure);
+    pass.error = explorer_sync::failureText(failure);
     co_return pass;
   }
   if (queue.isEmpty()) co_return pass;
@@ -110,7 +99,7 @@ QCoro::Task<ExplorerUploadPass> uploadPass(
   } catch (...) {
     failure = std::current_exception();
   }
-  if (failure) pass.error = errorText(failure);
+  if (failure) pass.error = explorer_sync::failureText(failure);
   co_return pass;
 }
 
@@ -127,6 +116,14 @@ QCoro::Task<ExplorerUploadPass> followUp(SingleFlight<ExplorerUploadPass>& fligh
 using namespace explorer_sync_detail;
 
 namespace explorer_sync {
+
+QString failureText(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (...) {
+    return api_endpoints::currentFailureText();
+  }
+}
 
 Json cellElement(const ExploredCell& cell) {
   Json body = cell.toApiJson();

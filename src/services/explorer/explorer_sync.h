@@ -29,6 +29,9 @@ struct ExplorerUploadPass {
 
 namespace explorer_sync {
 
+// A failure's text for the explorer log: a request failure's message, else what it says.
+QString failureText(const std::exception_ptr& error);
+
 // The box elements the server takes: a cell with its centre, a revisit as it is.
 Json cellElement(const struct ExploredCell& cell);
 

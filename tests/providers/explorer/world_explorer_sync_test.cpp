@@ -1,7 +1,7 @@
 // The explorer's own sync against the stand-in: the order of a run and its guard, what is marked
 // synced, the exact log, the download with its "since" and its bad rows, the waypoint exchange,
-// the trail bodies, the process-wide flights shared with the general sync run, and the clear of a
-// user's data.
+// the trail bodies, the process-wide flights shared with the general sync run, the clear of a
+// user's data, and the sharing rules with presence and peer tracking.
 
 #include <QSignalSpy>
 #include <QTest>
@@ -16,6 +16,7 @@
 #include "services/explorer/explorer_trail_service.h"
 #include "services/storage/database_service.h"
 #include "services/sync/sync_service.h"
+#include "services/watch/wear_bridge.h"
 #include "support/box_support.h"
 #include "utils/clock.h"
 #include "utils/spawn.h"
@@ -56,6 +57,7 @@ class ExplorerSyncTest : public auth_test::AuthTestEnv {
       const DataOwners owners{owner, owner};
       co_return owners;
     };
+    sources.peerTracking = &peer;
     auto made = std::make_unique<WorldExplorerProvider>(
         api.get(), nullptr, &trails, std::make_unique<SettingsService>(), sources);
     made->setOwners([this] { return DataOwners{owner, owner}; });
@@ -126,6 +128,7 @@ class ExplorerSyncTest : public auth_test::AuthTestEnv {
   FixedClock clock{QDateTime(QDate(2026, 7, 1), QTime(10, 0))};
   DatabaseService database;
   ExplorerTrailService trails;
+  PeerTrackingStatusValue peer;
   DataOwner owner;
   std::unique_ptr<WorldExplorerProvider> explorer;
 };
@@ -154,12 +157,12 @@ TEST_F(ExplorerSyncTest, SyncAllRunsItsStepsInOrderAndOnlyOnce) {
     releaseAndHold();
   }
   EXPECT_EQ(server.requests().last().json().value()["push"], Json::array());
-  ASSERT_TRUE(waitForHeld(3)) << "the download and the figures at once";
+  ASSERT_TRUE(waitForHeld(4)) << "the download and three fetches at once";
   QStringList gets = explorerPaths(before).mid(4);
   gets.sort();
   EXPECT_EQ(gets,
             QStringList({"GET /api/v2/explorer/cells", "GET /api/v2/explorer/regions/progress",
-                         "GET /api/v2/explorer/score"}));
+                         "GET /api/v2/explorer/score", "GET /api/v2/explorer/sharing/incoming"}));
   server.releaseHeld();
   ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, kWait));
   EXPECT_TRUE(*result);
@@ -404,6 +407,7 @@ TEST_F(ExplorerSyncTest, ASessionThatEndsSendsNothingMore) {
   auto slowOwners = std::make_shared<bool>(true);
   WorldExplorerProvider::Sources sources;
   sources.preferences = [this] { return preferences; };
+  sources.peerTracking = &peer;
   sources.readOwners = [this]() -> QCoro::Task<DataOwners> {
     // The account changes while the owners are read.
     AuthService::beginNewSession();
@@ -441,6 +445,74 @@ TEST_F(ExplorerSyncTest, AClearedOwnerLeavesBoxesPreferenceAndMemory) {
 
   clearRegisteredPendingQueues(std::nullopt);
   EXPECT_TRUE(cells()->values().empty()) << "a change of server takes everything";
+}
+
+TEST_F(ExplorerSyncTest, SharingListsChangeOnlyAfterTheServerTookIt) {
+  EXPECT_TRUE(runTask(explorer->upsertScope(QStringLiteral("all"), QStringLiteral("precise"))));
+  EXPECT_TRUE(runTask(explorer->upsertScope(QStringLiteral("5"), QStringLiteral("lastCell"))));
+  ASSERT_EQ(explorer->sharingScopes().size(), 2);
+  EXPECT_TRUE(runTask(explorer->upsertShare(kCamper.id, QStringLiteral("precise"))));
+  ASSERT_EQ(explorer->outgoingShares().size(), 1);
+
+  server.scriptNext(Method::Delete, QStringLiteral("/api/v2/explorer/sharing/scopes"),
+                    ScriptedAnswer{500, R"({"error": "down"})"});
+  EXPECT_FALSE(runTask(explorer->deleteScope(QStringLiteral("all"))));
+  EXPECT_EQ(explorer->sharingScopes().size(), 2);
+  server.scriptNext(Method::Delete, QStringLiteral("/api/v2/explorer/sharing/%1").arg(kCamper.id),
+                    ScriptedAnswer{500, R"({"error": "down"})"});
+  EXPECT_FALSE(runTask(explorer->deleteShare(kCamper.id)));
+  EXPECT_EQ(explorer->outgoingShares().size(), 1);
+  EXPECT_FALSE(runTask(explorer->upsertShare(999, QStringLiteral("precise")))) << "no such person";
+
+  EXPECT_TRUE(runTask(explorer->deleteScope(QStringLiteral("all"))));
+  ASSERT_EQ(explorer->sharingScopes().size(), 1);
+  EXPECT_EQ(explorer->sharingScopes().first().targetGroupId, 5);
+  EXPECT_TRUE(runTask(explorer->deleteScope(QStringLiteral("5"))));
+  EXPECT_TRUE(explorer->sharingScopes().isEmpty());
+  EXPECT_TRUE(runTask(explorer->deleteShare(kCamper.id)));
+  EXPECT_TRUE(explorer->outgoingShares().isEmpty());
+}
+
+TEST_F(ExplorerSyncTest, IncomingPositionsAndTheAdministratorsView) {
+  runTask(api->syncExplorerCells({Json{{"h3Index", "8a1e32a5a6a7fff"},
+                                       {"exploredAt", "2026-07-01T07:00:00.000Z"},
+                                       {"travelMode", "walk"},
+                                       {"lat", 48.77},
+                                       {"lng", 14.02}}}));
+  runTask(api->upsertExplorerSharingScope(Json("all"), QStringLiteral("precise")));
+  signIn(kCamper);
+  runTask(explorer->fetchIncomingPositions());
+  ASSERT_EQ(explorer->incomingPositions().size(), 1);
+  EXPECT_EQ(explorer->incomingPositions().first().lat, 48.77);
+  EXPECT_TRUE(explorer->incomingServerTime());
+  EXPECT_EQ(server.requests().last().query, QString());
+
+  runTask(explorer->setAdminViewAll(true));
+  EXPECT_EQ(server.requests().last().query, QStringLiteral("all=1"));
+
+  server.scriptNext(Method::Get, QStringLiteral("/api/v2/explorer/sharing/incoming"),
+                    ScriptedAnswer{500, R"({"error": "down"})"});
+  runTask(explorer->fetchIncomingPositions());
+  EXPECT_EQ(explorer->incomingPositions().size(), 1) << "a failure keeps the list";
+}
+
+TEST_F(ExplorerSyncTest, PeerTrackingCountsForFifteenMinutes) {
+  struct Case {
+    const char* label;
+    std::optional<PeerTrackingStatus> status;
+    bool active;
+  };
+  const QDateTime now = clock.now();
+  const Case cases[] = {{"none", std::nullopt, false},
+                        {"10 min ago", PeerTrackingStatus{now.addSecs(-600), true}, true},
+                        {"16 min ago", PeerTrackingStatus{now.addSecs(-960), true}, false},
+                        {"not tracking", PeerTrackingStatus{now, false}, false}};
+  QSignalSpy notified(explorer.get(), &ChangeNotifier::changed);
+  for (const Case& c : cases) {
+    peer.setValue(c.status);
+    EXPECT_EQ(explorer->peerTrackingActive(), c.active) << c.label;
+  }
+  EXPECT_EQ(notified.count(), 3);
 }
 
 }  // namespace
