@@ -83,7 +83,8 @@ std::optional<GeoPoint> markerPosition(const IncomingPosition& position) {
   if (position.lat && position.lng) return GeoPoint{*position.lat, *position.lng};
   try {
     return WorldExplorerLogic::h3Center(position.h3Index);
-  } catch (const std::invalid_argument&) {
+  } catch (const std::exception&) {
+    // Not hexadecimal, or hexadecimal naming no cell: the server's text, so no marker.
     return std::nullopt;
   }
 }

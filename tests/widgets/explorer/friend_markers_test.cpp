@@ -50,8 +50,12 @@ TEST(FriendMarkers, WhereAMarkerStandsAndWhatATapSays) {
   EXPECT_EQ(markerPosition(person(0)), centre) << "without fLat the cell's centre";
   EXPECT_EQ(markerPosition(person(0, 50.1)), centre) << "one coordinate is not a position";
   EXPECT_EQ(markerPosition(person(0, 50.1, 14.4)), (GeoPoint{50.1, 14.4}));
-  EXPECT_EQ(markerPosition(person(0, std::nullopt, std::nullopt, QStringLiteral("nope"))),
-            std::nullopt);
+  for (const char* unreadable : {"nope", "ffffffffffffffff"}) {
+    EXPECT_EQ(
+        markerPosition(person(0, std::nullopt, std::nullopt, QString::fromLatin1(unreadable))),
+        std::nullopt)
+        << unreadable;
+  }
 
   QStringList tapped;
   const QList<MapMarker> markers = buildFriendMarkers(
