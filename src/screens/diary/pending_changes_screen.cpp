@@ -413,9 +413,19 @@ QList<PendingChangesContentSection> PendingChangesScreen::_sections() {
         if (explorer) model->setRows(explorerPendingRowsOf(*explorer));
         list->setModel(model);
         list->setItemDelegate(new ExplorerPendingRowDelegate(list));
-        return new PendingChangeSection(AppLocalizations::pair(QStringLiteral("Průzkum světa"),
-                                                               QStringLiteral("World Explorer")),
-                                        QStringLiteral("public"), {list});
+        // One list of many rows: the header counts its rows, not the widgets under it.
+        auto* section = new QWidget;
+        section->setObjectName(QStringLiteral("pendingChangeSection"));
+        auto* layout = new QVBoxLayout(section);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(
+            new PendingChangeSectionHeader(AppLocalizations::pair(QStringLiteral("Průzkum světa"),
+                                                                  QStringLiteral("World Explorer")),
+                                           QStringLiteral("public"), model->rowCount(), section));
+        list->setParent(section);
+        layout->addWidget(list);
+        layout->addSpacing(16);
+        return section;
       }};
   return sections;
 }

@@ -18,7 +18,7 @@ constexpr int kGap = 16;
 
 QFont indexFont() {
   QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  font.setPointSizeF(Theme::font(TextStyle::BodyMedium).pointSizeF());
+  font.setPixelSize(Theme::font(TextStyle::BodyMedium).pixelSize());
   return font;
 }
 
