@@ -64,9 +64,6 @@ QList<AppRoute> diaryRoutes() {
 
 namespace {
 
-// Changes waiting to be sent, one of each kind the page lists by cards, one refused by the server:
-// the stand-in server's demo data queues none. Stored under fixed keys, so each rendering shows the
-// same cards.
 // The explorer's unsent records beside the diary's: two cells and a revisit of the signed-in user.
 void queueExplorerRecords(const QDateTime& at) {
   auto* auth = AppProviderRegistry::lookup<AuthProvider>();
@@ -78,16 +75,28 @@ void queueExplorerRecords(const QDateTime& at) {
     }
     return record;
   };
+  // The boxes give these records keys of their own: the previous rendering's go first, so each
+  // rendering shows the same rows.
   auto cells = openedBox<ExploredCell>(DatabaseService::kExplorerCellsBox);
+  auto revisits = openedBox<CellRevisit>(DatabaseService::kExplorerRevisitsBox);
+  for (const qorm::Key& key : cells->keys()) {
+    if (const auto cell = cells->get(key); cell && !cell->synced) cells->deleteKey(key);
+  }
+  for (const qorm::Key& key : revisits->keys()) {
+    if (const auto revisit = revisits->get(key); revisit && !revisit->synced)
+      revisits->deleteKey(key);
+  }
   cells->add(stamped(std::make_shared<ExploredCell>(QStringLiteral("8a1e32a5a6a7fff"), at,
                                                     QStringLiteral("walk"), false, 140)));
   cells->add(stamped(std::make_shared<ExploredCell>(QStringLiteral("8a1e32a5a617fff"),
                                                     at.addSecs(95), QStringLiteral("run"))));
-  openedBox<CellRevisit>(DatabaseService::kExplorerRevisitsBox)
-      ->add(stamped(std::make_shared<CellRevisit>(QStringLiteral("8a1e32a5a6a7fff"),
-                                                  at.addSecs(200), QStringLiteral("vehicle"))));
+  revisits->add(stamped(std::make_shared<CellRevisit>(QStringLiteral("8a1e32a5a6a7fff"),
+                                                      at.addSecs(200), QStringLiteral("vehicle"))));
 }
 
+// Changes waiting to be sent, one of each kind the page lists by cards, one refused by the server:
+// the stand-in server's demo data queues none. Stored under fixed keys, so each rendering shows the
+// same cards.
 bool queueDiaryChanges(QWidget*) {
   auto* data = AppProviderRegistry::lookup<DataProvider>();
   if (!data) return false;
