@@ -156,7 +156,7 @@ Session* sessionOf(GameState& state, const DevRequest& request, qint64 userId) {
   return &*it;
 }
 
-QHttpServerResponse notFound() { return errorResponse(404, QStringLiteral("Hra nenalezena")); }
+QHttpServerResponse gameNotFound() { return errorResponse(404, QStringLiteral("Hra nenalezena")); }
 
 void finishIfOver(Session& session, const GameReferee& referee) {
   const std::optional<games::RefereeOutcome> outcome = referee.outcome(session.state);
@@ -210,7 +210,7 @@ QHttpServerResponse getSession(DevServer& server, GameState& state, const DevReq
   const DevUser* user = server.authorizedUser(request);
   if (!user) return unauthorized();
   const Session* s = sessionOf(state, request, user->id);
-  if (!s) return notFound();
+  if (!s) return gameNotFound();
   return jsonResponse({{"data", render(*s, user->id)}});
 }
 
@@ -312,7 +312,7 @@ QHttpServerResponse respond(DevServer& server, GameState& state, const DevReques
   const DevUser* user = server.authorizedUser(request);
   if (!user) return unauthorized();
   Session* s = sessionOf(state, request, user->id);
-  if (!s) return notFound();
+  if (!s) return gameNotFound();
   const std::optional<Json> body = request.jsonObject();
   if (!body || !body->contains("accept") || !(*body)["accept"].is_boolean())
     return errorResponse(422, QStringLiteral("accept must be true or false"));
@@ -343,7 +343,7 @@ QHttpServerResponse move(DevServer& server, GameState& state, const DevRequest& 
   const DevUser* user = server.authorizedUser(request);
   if (!user) return unauthorized();
   Session* s = sessionOf(state, request, user->id);
-  if (!s) return notFound();
+  if (!s) return gameNotFound();
   const std::optional<Json> body = request.jsonObject();
   const std::optional<QString> text = body ? textMember(*body, "sMove") : std::nullopt;
   if (!text) return errorResponse(422, QStringLiteral("sMove is required"));
@@ -422,7 +422,7 @@ QHttpServerResponse setup(DevServer& server, GameState& state, const DevRequest&
   const DevUser* user = server.authorizedUser(request);
   if (!user) return unauthorized();
   Session* s = sessionOf(state, request, user->id);
-  if (!s) return notFound();
+  if (!s) return gameNotFound();
   const std::unique_ptr<GameReferee> referee = games::refereeFor(s->gameType);
   if (!referee->needsSetup() || s->status != QStringLiteral("setup"))
     return errorResponse(409, QStringLiteral("Tato hra nemá přípravu"));
@@ -441,7 +441,7 @@ QHttpServerResponse abandon(DevServer& server, GameState& state, const DevReques
   const DevUser* user = server.authorizedUser(request);
   if (!user) return unauthorized();
   Session* s = sessionOf(state, request, user->id);
-  if (!s) return notFound();
+  if (!s) return gameNotFound();
   if (s->status == QStringLiteral("waiting") || s->status == QStringLiteral("setup") ||
       s->status == QStringLiteral("active")) {
     s->status = QStringLiteral("abandoned");
