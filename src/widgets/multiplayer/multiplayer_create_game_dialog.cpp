@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -28,6 +27,7 @@
 #include "widgets/common/progress_ring.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/common/theme.h"
+#include "widgets/multiplayer/federation_player_list.h"
 #include "widgets/multiplayer/game_type_registry.h"
 
 Json buildMultiplayerGameConfig(const QString& gameType, int bigBlind, int buyIn, int deckSize,
@@ -58,6 +58,9 @@ QList<MultiplayerCamperChoice> multiplayerCamperChoices() {
 }
 
 namespace multiplayer_create_game_dialog_detail {
+
+const char* const kKnownPlayersList = "knownPlayers";
+const char* const kSearchHitsList = "searchHits";
 
 QLabel* optionHeading(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
@@ -165,6 +168,15 @@ int MultiplayerCreateGameDialog::_maxOpponents() const { return gameTypeMaxOppon
 
 void MultiplayerCreateGameDialog::_rebuild() {
   const bool searchHadFocus = _search->hasFocus();
+  // A row chosen with the keyboard rebuilds the step: the keyboard stays on that row of the new
+  // list, so the user can go on through the rows.
+  QString focusedList;
+  int focusedRow = -1;
+  if (auto* list = qobject_cast<FederationPlayerList*>(focusWidget());
+      list && list->hasFocus() && list->choseByKeyboard() && _body && _body->isAncestorOf(list)) {
+    focusedList = list->objectName();
+    focusedRow = list->currentIndex().row();
+  }
   _search->setParent(this);
   _search->hide();
   if (_body) {
@@ -265,6 +277,13 @@ void MultiplayerCreateGameDialog::_rebuild() {
   _layout->addWidget(_body);
   _body->show();
   if (searchHadFocus && _search->isVisible()) _search->setFocus();
+  if (!focusedList.isEmpty()) {
+    if (auto* list = _body->findChild<FederationPlayerList*>(focusedList)) {
+      list->setFocus(Qt::OtherFocusReason);
+      const QModelIndex row = list->model()->index(focusedRow, 0);
+      if (row.isValid()) list->setCurrentIndex(row);
+    }
+  }
 }
 
 QWidget* MultiplayerCreateGameDialog::_typePicker() {
@@ -380,23 +399,20 @@ QWidget* MultiplayerCreateGameDialog::_federationSelector() {
   }
   if (!_knownPlayers.isEmpty()) {
     layout->addWidget(optionHeading(_text("Dříve hrál s", "Previously played with"), box));
+    QList<FederationPlayerRow> rows;
     for (const KnownRemotePlayer& player : _knownPlayers) {
-      auto* radio = new QRadioButton(player.fullName(), box);
-      radio->setObjectName(QStringLiteral("knownPlayer"));
-      radio->setAutoExclusive(false);
-      radio->setChecked(_selectedKnownPlayer &&
-                        _selectedKnownPlayer->nRemotePersonId == player.nRemotePersonId &&
-                        _selectedKnownPlayer->nServerId == player.nServerId);
-      connect(radio, &QRadioButton::clicked, this, [this, player] { selectKnownPlayer(player); });
-      layout->addWidget(radio);
-      auto* subtitle = new QLabel(player.subtitle(), box);
-      subtitle->setObjectName(QStringLiteral("knownPlayerSubtitle"));
-      QFont font = subtitle->font();
-      font.setPixelSize(12);
-      subtitle->setFont(font);
-      subtitle->setContentsMargins(28, 0, 0, 4);
-      layout->addWidget(subtitle);
+      rows << FederationPlayerRow{
+          player.fullName(), player.subtitle(),
+          _selectedKnownPlayer && _selectedKnownPlayer->nRemotePersonId == player.nRemotePersonId &&
+              _selectedKnownPlayer->nServerId == player.nServerId};
     }
+    auto* list = new FederationPlayerList(std::move(rows), true, box);
+    list->setObjectName(QLatin1String(kKnownPlayersList));
+    list->setAccessibleName(_text("Dříve hrál s", "Previously played with"));
+    connect(list, &FederationPlayerList::chosen, this, [this](int row) {
+      if (row >= 0 && row < _knownPlayers.size()) selectKnownPlayer(_knownPlayers[row]);
+    });
+    layout->addWidget(list);
     layout->addWidget(optionHeading(_text("Hledat na serveru", "Search on server"), box));
   }
   if (!_federationServers.isEmpty()) {
@@ -421,13 +437,21 @@ QWidget* MultiplayerCreateGameDialog::_federationSelector() {
     if (_searching) row->addWidget(new ProgressRing(16, box));
     layout->addLayout(row);
     _search->show();
-    for (const RemotePlayer& hit : _searchResults) {
-      auto* radio = new QRadioButton(hit.fullName(), box);
-      radio->setObjectName(QStringLiteral("searchHit"));
-      radio->setAutoExclusive(false);
-      radio->setChecked(_selectedRemotePlayer && _selectedRemotePlayer->nPersonId == hit.nPersonId);
-      connect(radio, &QRadioButton::clicked, this, [this, hit] { selectSearchResult(hit); });
-      layout->addWidget(radio);
+    if (!_searchResults.isEmpty()) {
+      QList<FederationPlayerRow> rows;
+      for (const RemotePlayer& hit : _searchResults) {
+        rows << FederationPlayerRow{
+            hit.fullName(),
+            {},
+            _selectedRemotePlayer && _selectedRemotePlayer->nPersonId == hit.nPersonId};
+      }
+      auto* list = new FederationPlayerList(std::move(rows), false, box);
+      list->setObjectName(QLatin1String(kSearchHitsList));
+      list->setAccessibleName(_text("Nalezení hráči", "Players found"));
+      connect(list, &FederationPlayerList::chosen, this, [this](int row) {
+        if (row >= 0 && row < _searchResults.size()) selectSearchResult(_searchResults[row]);
+      });
+      layout->addWidget(list);
     }
   }
   return box;

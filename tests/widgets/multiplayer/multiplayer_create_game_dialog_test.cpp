@@ -17,7 +17,6 @@
 #include <memory>
 
 #include <QCoro/QCoroTimer>
-#include <QRadioButton>
 #include "config/api_config.h"
 #include "devserver/dev_server.h"
 #include "l10n/app_localizations.h"
@@ -30,6 +29,7 @@
 #include "utils/spawn.h"
 #include "widgets/common/chip.h"
 #include "widgets/common/snack_bar.h"
+#include "widgets/multiplayer/federation_player_list.h"
 #include "widgets/multiplayer/multiplayer_create_game_dialog.h"
 #include "widgets/multiplayer/multiplayer_right_panel.h"
 
@@ -120,6 +120,22 @@ class CreateGameDialogTest : public ::testing::Test {
   template <class T>
   static T* find(QWidget* dialog, const QString& name) {
     return dialog->findChild<T*>(name);
+  }
+  // The rows of the players played with; none without the list.
+  static int knownRows(QWidget* dialog) {
+    auto* list = find<FederationPlayerList>(dialog, QStringLiteral("knownPlayers"));
+    return list ? list->model()->rowCount() : 0;
+  }
+  // The rows of `list` that carry the mark, by name.
+  static QStringList chosenRows(QWidget* dialog, const char* list) {
+    QStringList out;
+    auto* view = find<FederationPlayerList>(dialog, QString::fromLatin1(list));
+    if (!view) return out;
+    for (int row = 0; row < view->model()->rowCount(); ++row) {
+      const QModelIndex index = view->model()->index(row, 0);
+      if (index.data(Qt::CheckStateRole).toInt() == Qt::Checked) out << index.data().toString();
+    }
+    return out;
   }
 
   devserver::DevServer server;
@@ -226,7 +242,7 @@ TEST_F(CreateGameDialogTest, FederatedOpponentsSearchFromTwoCharactersAndSendThe
                find<QComboBox>(dialog, QStringLiteral("federationServer"));
       },
       5000);
-  EXPECT_EQ(dialog->findChildren<QRadioButton*>(QStringLiteral("knownPlayer")).size(), 2);
+  EXPECT_EQ(knownRows(dialog), 2);
   dialog->selectServer(1);
   QLineEdit* search = dialog->searchField();
   ASSERT_TRUE(search->isVisible());
@@ -265,6 +281,65 @@ TEST_F(CreateGameDialogTest, FederatedOpponentsSearchFromTwoCharactersAndSendThe
   EXPECT_EQ(created->participants[1].resolvedName(), QStringLiteral("Mates"));
 }
 
+// The players played with and the search's hits are lists whose rows are chosen by a click or by
+// Space or Enter on the keyboard's row; one mark over both lists shows the choice, the keyboard
+// stays on its list across the rebuild a choice makes, and the lists and rows say what they are.
+TEST_F(CreateGameDialogTest, FederatedRowsAreChosenByClickOrKeyboardWithOneMark) {
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  MultiplayerCreateGameDialog* dialog = open();
+  dialog->chooseGameType(QStringLiteral("chess"));
+  dialog->chooseRemote();
+  waitUntil([&] { return !dialog->isFederationLoading(); }, 5000);
+  auto* known = find<FederationPlayerList>(dialog, QStringLiteral("knownPlayers"));
+  ASSERT_TRUE(known);
+  EXPECT_EQ(known->accessibleName(), QStringLiteral("Dříve hrál s"));
+  const QModelIndex second = known->model()->index(1, 0);
+  EXPECT_EQ(second.data(Qt::AccessibleTextRole).toString(), QStringLiteral("Mates"));
+  EXPECT_TRUE(second.data(Qt::AccessibleDescriptionRole)
+                  .toString()
+                  .startsWith(QStringLiteral("Tábor Sever")));
+  EXPECT_TRUE(chosenRows(dialog, "knownPlayers").isEmpty());
+
+  QTest::mouseClick(known->viewport(), Qt::LeftButton, {}, known->visualRect(second).center());
+  ASSERT_TRUE(dialog->selectedKnownPlayer());
+  EXPECT_EQ(dialog->selectedKnownPlayer()->nRemotePersonId, 51);
+  EXPECT_EQ(chosenRows(dialog, "knownPlayers"), QStringList{QStringLiteral("Mates")});
+
+  dialog->selectServer(1);
+  runTask(dialog->searchPlayers(QStringLiteral("lá")));
+  auto* hits = find<FederationPlayerList>(dialog, QStringLiteral("searchHits"));
+  ASSERT_TRUE(hits);
+  EXPECT_EQ(hits->accessibleName(), QStringLiteral("Nalezení hráči"));
+  ASSERT_EQ(hits->model()->rowCount(), 2);
+  EXPECT_EQ(hits->model()->index(1, 0).data().toString(), QStringLiteral("Klára Dvořáková"));
+
+  // The keyboard: Tab lands on the first hit, Space chooses it; the mark leaves the known player.
+  hits->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(hits->hasFocus());
+  EXPECT_EQ(hits->currentIndex().row(), 0);
+  QTest::keyClick(hits, Qt::Key_Space);
+  ASSERT_TRUE(dialog->selectedRemotePlayer());
+  EXPECT_EQ(dialog->selectedRemotePlayer()->nPersonId, 41);
+  EXPECT_FALSE(dialog->selectedKnownPlayer());
+  EXPECT_TRUE(chosenRows(dialog, "knownPlayers").isEmpty());
+  EXPECT_EQ(chosenRows(dialog, "searchHits"), QStringList{QStringLiteral("Teri")});
+  // The rebuilt list has the keyboard on the same row: Down and Enter take the next hit.
+  hits = find<FederationPlayerList>(dialog, QStringLiteral("searchHits"));
+  ASSERT_TRUE(hits);
+  EXPECT_TRUE(hits->hasFocus());
+  EXPECT_EQ(hits->currentIndex().row(), 0);
+  QTest::keyClick(hits, Qt::Key_Down);
+  QTest::keyClick(hits, Qt::Key_Return);
+  EXPECT_EQ(dialog->selectedRemotePlayer()->nPersonId, 43);
+  EXPECT_EQ(chosenRows(dialog, "searchHits"), QStringList{QStringLiteral("Klára Dvořáková")});
+
+  find<QPushButton>(dialog, QStringLiteral("createSubmit"))->click();
+  waitUntil([&] { return created.has_value(); }, 5000);
+  EXPECT_EQ(lastCreate()["opponents"][0]["remotePersonId"], 43);
+  EXPECT_EQ(lastCreate()["opponents"][0]["serverId"], 1);
+}
+
 // Each of the two federation lists that fails to load is empty while the other shows; without a
 // server there is nothing to search on. Another tap on "Jiný server" loads both again.
 TEST_F(CreateGameDialogTest, AFailedFederationListLeavesTheOtherAndAnotherTapLoadsAgain) {
@@ -287,12 +362,12 @@ TEST_F(CreateGameDialogTest, AFailedFederationListLeavesTheOtherAndAnotherTapLoa
     EXPECT_FALSE(find<QComboBox>(dialog, QStringLiteral("federationServer")));
     waitUntil([&] { return !dialog->isFederationLoading(); }, 5000);
     ASSERT_FALSE(dialog->isFederationLoading());
-    EXPECT_EQ(dialog->findChildren<QRadioButton*>(QStringLiteral("knownPlayer")).size(), c.known);
+    EXPECT_EQ(knownRows(dialog), c.known);
     EXPECT_EQ(find<QComboBox>(dialog, QStringLiteral("federationServer")) != nullptr, c.servers);
     EXPECT_FALSE(dialog->searchField()->isVisible()) << "no server chosen: nothing to search on";
     find<Chip>(dialog, QStringLiteral("opponentRemote"))->click();
     waitUntil([&] { return !dialog->isFederationLoading(); }, 5000);
-    EXPECT_EQ(dialog->findChildren<QRadioButton*>(QStringLiteral("knownPlayer")).size(), 2);
+    EXPECT_EQ(knownRows(dialog), 2);
     EXPECT_TRUE(find<QComboBox>(dialog, QStringLiteral("federationServer")));
     dialog->finish(std::nullopt);
   }
@@ -404,7 +479,9 @@ TEST_F(CreateGameDialogTest, EveryControlTheKeyboardReachesHasAName) {
     QStringList out;
     for (QWidget* w : dialog->findChildren<QWidget*>()) {
       auto* button = qobject_cast<QAbstractButton*>(w);
-      if (!button && !qobject_cast<QComboBox*>(w) && !qobject_cast<QLineEdit*>(w)) continue;
+      if (!button && !qobject_cast<QComboBox*>(w) && !qobject_cast<QLineEdit*>(w) &&
+          !qobject_cast<QAbstractItemView*>(w))
+        continue;
       if (!w->isVisibleTo(dialog) || w->focusPolicy() == Qt::NoFocus) continue;
       if (w->accessibleName().isEmpty() && (!button || button->text().isEmpty()))
         out << w->objectName() + QStringLiteral(" (") + w->metaObject()->className() + u')';
@@ -424,6 +501,8 @@ TEST_F(CreateGameDialogTest, EveryControlTheKeyboardReachesHasAName) {
          dialog->chooseRemote();
          waitUntil([&] { return !dialog->isFederationLoading(); }, 5000);
          dialog->selectServer(1);
+         runTask(dialog->searchPlayers(QStringLiteral("Te")));
+         ASSERT_FALSE(dialog->searchResults().isEmpty());
        }},
       {"seats", [&] { dialog->chooseGameType(QStringLiteral("clovece_nezlob_se")); }},
       {"creating",
