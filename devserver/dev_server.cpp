@@ -113,6 +113,7 @@ void registerMapTileRoutes(DevServer& server);
 void registerGameRoutes(DevServer& server);
 void registerFederationRoutes(DevServer& server);
 void registerQuizRoutes(DevServer& server);
+void registerExplorerRoutes(DevServer& server);
 
 DevServer::DevServer(QObject* parent) : QAbstractHttpServer(parent) {
   registerAuthRoutes(*this);
@@ -150,6 +151,7 @@ DevServer::DevServer(QObject* parent) : QAbstractHttpServer(parent) {
   registerGameRoutes(*this);
   registerFederationRoutes(*this);
   registerQuizRoutes(*this);
+  registerExplorerRoutes(*this);
 }
 
 DevServer::~DevServer() { stop(); }
@@ -198,6 +200,7 @@ bool DevServer::loadDemoData(const QString& path, QString* error) {
   }
   if (!_store.loadDemoData(file.readAll(), error)) return false;
   if (seedDemoGames) seedDemoGames();
+  if (seedDemoExplorer) seedDemoExplorer();
   return true;
 }
 
