@@ -26,6 +26,7 @@
 #include "screens/diagnostics/diagnostics_routes.h"
 #include "screens/diary/diary_routes.h"
 #include "screens/equipment/equipment_routes.h"
+#include "screens/explorer/explorer_extra_routes.h"
 #include "screens/feed/feed_routes.h"
 #include "screens/field_tools/field_tools_routes.h"
 #include "screens/games/arcade_game_plugin.h"
@@ -121,19 +122,18 @@ QList<AppRoute> homeRoutes() {
   };
   for (const QString& segment : arcadeGameSegments())
     games << arcadeGameRoute(segment, [segment] { return arcadeGamePlaceholder(segment); });
-  games << plain(
-      QStringLiteral("explorer"), QStringLiteral("WorldExplorerScreen"),
-      {plain(QStringLiteral("settings"), QStringLiteral("WorldExplorerSettingsScreen")),
-       plain(QStringLiteral("stats"), QStringLiteral("WorldExplorerStatsScreen")),
-       plain(QStringLiteral("trails"), QStringLiteral("ExplorerTrailsScreen")),
-       AppRoute{QStringLiteral("trail-detail"),
-                [](const RouteState& state) {
-                  const auto* trail = state.extraAs<ExplorerTrail>();
-                  return placeholder(
-                      QStringLiteral("ExplorerTrailDetailScreen"),
-                      {{QStringLiteral("trailId"), trail ? trail->id : QStringLiteral("none")}});
-                }},
-       plain(QStringLiteral("competition"), QStringLiteral("ExplorerCompetitionScreen"))});
+  games << plain(QStringLiteral("explorer"), QStringLiteral("WorldExplorerScreen"),
+                 {plain(QStringLiteral("settings"), QStringLiteral("WorldExplorerSettingsScreen")),
+                  explorerStatsRoute(),
+                  plain(QStringLiteral("trails"), QStringLiteral("ExplorerTrailsScreen")),
+                  AppRoute{QStringLiteral("trail-detail"),
+                           [](const RouteState& state) {
+                             const auto* trail = state.extraAs<ExplorerTrail>();
+                             return placeholder(QStringLiteral("ExplorerTrailDetailScreen"),
+                                                {{QStringLiteral("trailId"),
+                                                  trail ? trail->id : QStringLiteral("none")}});
+                           }},
+                  explorerCompetitionRoute()});
 
   QList<AppRoute> home = {plain(QStringLiteral("drawing"), QStringLiteral("DrawingGamesScreen")),
                           settingsRoute()};

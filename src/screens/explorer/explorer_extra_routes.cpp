@@ -1,0 +1,25 @@
+#include "screens/explorer/explorer_extra_routes.h"
+
+#include "app/app_provider_registry.h"
+#include "screens/explorer/explorer_competition_screen.h"
+#include "screens/placeholder_screen.h"
+
+AppRoute explorerCompetitionRoute() {
+  return AppRoute{
+      QStringLiteral("competition"),
+      [](const RouteState&) -> QWidget* {
+        if (!AppProviderRegistry::instance()) {
+          return new PlaceholderScreen(QStringLiteral("ExplorerCompetitionScreen"));
+        }
+        return new ExplorerCompetitionScreen(ExplorerCompetitionScreen::Services::fromRegistry());
+      },
+      {}};
+}
+
+AppRoute explorerStatsRoute() {
+  return AppRoute{QStringLiteral("stats"),
+                  [](const RouteState&) -> QWidget* {
+                    return new PlaceholderScreen(QStringLiteral("WorldExplorerStatsScreen"));
+                  },
+                  {}};
+}
