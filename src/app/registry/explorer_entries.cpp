@@ -7,6 +7,7 @@
 #include "app/registry/registry_entries.h"
 #include "providers/auth/auth_provider.h"
 #include "providers/explorer/explorer_competition_provider.h"
+#include "providers/explorer/explorer_stats_provider.h"
 #include "providers/explorer/world_explorer_provider.h"
 #include "providers/explorer_trail_provider.h"
 #include "services/explorer/explorer_trail_service.h"
@@ -48,5 +49,13 @@ void registerExplorer(AppProviderRegistry& registry) {
         competition->setOwner(
             [auth] { return auth ? auth->dataOwners().signedIn : std::optional<DataOwner>(); });
         return competition;
+      });
+  registry.addCreated<ExplorerStatsProvider>(
+      "ExplorerStatsProvider", Kind::lazyObservable, [](R& r) {
+        auto stats = std::make_unique<ExplorerStatsProvider>(r.read<ApiService>());
+        QPointer<AuthProvider> auth(r.read<AuthProvider>());
+        stats->setOwner(
+            [auth] { return auth ? auth->dataOwners().signedIn : std::optional<DataOwner>(); });
+        return stats;
       });
 }

@@ -2,6 +2,7 @@
 
 #include "app/app_provider_registry.h"
 #include "screens/explorer/explorer_competition_screen.h"
+#include "screens/explorer/world_explorer_stats_screen.h"
 #include "screens/placeholder_screen.h"
 
 AppRoute explorerCompetitionRoute() {
@@ -17,9 +18,13 @@ AppRoute explorerCompetitionRoute() {
 }
 
 AppRoute explorerStatsRoute() {
-  return AppRoute{QStringLiteral("stats"),
-                  [](const RouteState&) -> QWidget* {
-                    return new PlaceholderScreen(QStringLiteral("WorldExplorerStatsScreen"));
-                  },
-                  {}};
+  return AppRoute{
+      QStringLiteral("stats"),
+      [](const RouteState&) -> QWidget* {
+        if (!AppProviderRegistry::instance()) {
+          return new PlaceholderScreen(QStringLiteral("WorldExplorerStatsScreen"));
+        }
+        return new WorldExplorerStatsScreen(WorldExplorerStatsScreen::Services::fromRegistry());
+      },
+      {}};
 }
