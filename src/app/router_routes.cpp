@@ -214,6 +214,7 @@ QList<RenderEntry> appRenderEntries() {
            << wishBoxRenderEntries() << reportsRenderEntries() << qrRenderEntries()
            << multiplayerRenderEntries();
   featured << stopwatchRenderEntries() << fieldToolsRenderEntries() << quizRenderEntries();
+  featured << explorerCompetitionRenderEntries();
   QStringList paths;
   collectRoutePaths(appRoutes(), QString(), paths);
   QList<RenderEntry> entries;

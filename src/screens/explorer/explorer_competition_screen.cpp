@@ -71,7 +71,11 @@ ExplorerCompetitionScreen::ExplorerCompetitionScreen(Services services, QWidget*
   bar->addWidget(title, 1);
   _refresh = new QToolButton(this);
   _refresh->setObjectName(QStringLiteral("competitionRefresh"));
-  _refresh->setIcon(makeMaterialIcon(u"refresh", Theme::instance().colors().onSurface));
+  const auto paintRefresh = [this] {
+    _refresh->setIcon(makeMaterialIcon(u"refresh", Theme::instance().colors().onSurface));
+  };
+  paintRefresh();
+  connect(&Theme::instance(), &Theme::changed, this, paintRefresh);
   _refresh->setToolTip(QStringLiteral("Obnovit"));
   _refresh->setAccessibleName(QStringLiteral("Obnovit"));
   bar->addWidget(_refresh);
@@ -90,8 +94,10 @@ ExplorerCompetitionScreen::ExplorerCompetitionScreen(Services services, QWidget*
   grid->addWidget(_map, 0, 0);
 
   // The card across the top: the level and the metric.
+  // The card, the legend, the ring and the error float over the map.
   auto* card = new QFrame(area);
   card->setProperty("role", QStringLiteral("card"));
+  card->setProperty("overlay", true);
   auto* pickers = new QHBoxLayout(card);
   pickers->setContentsMargins(12, 8, 12, 8);
   _levels = new QComboBox(card);
@@ -118,6 +124,7 @@ ExplorerCompetitionScreen::ExplorerCompetitionScreen(Services services, QWidget*
   grid->addLayout(top, 0, 0);
 
   _progress = new ProgressRing(40, area);
+  _progress->setProperty("overlay", true);
   grid->addWidget(_progress, 0, 0, Qt::AlignCenter);
   _error = new QLabel(area);
   _error->setObjectName(QStringLiteral("competitionError"));
@@ -125,11 +132,13 @@ ExplorerCompetitionScreen::ExplorerCompetitionScreen(Services services, QWidget*
   _error->setWordWrap(true);
   _error->setAlignment(Qt::AlignCenter);
   _error->setAttribute(Qt::WA_TransparentForMouseEvents);
+  _error->setProperty("overlay", true);
   grid->addWidget(_error, 0, 0, Qt::AlignCenter);
 
   _legend = new QFrame(area);
   _legend->setObjectName(QStringLiteral("competitionLegend"));
   _legend->setProperty("role", QStringLiteral("card"));
+  _legend->setProperty("overlay", true);
   _legendRows = new QVBoxLayout(_legend);
   _legendRows->setContentsMargins(12, 8, 12, 8);
   _legendRows->setSpacing(4);

@@ -4,7 +4,9 @@
 
 #include <QList>
 
+#include "navigation/render_entry.h"
 #include "navigation/router.h"
 
 AppRoute explorerCompetitionRoute();
 AppRoute explorerStatsRoute();
+QList<RenderEntry> explorerCompetitionRenderEntries();

@@ -56,6 +56,15 @@ QLabel* line(const QString& text, TextStyle style, QWidget* parent, const char* 
   return label;
 }
 
+// The mode's colour, deepened towards the text colour until it reads on the card.
+QColor readable(const QColor& colour) {
+  const ColorScheme& colors = Theme::instance().colors();
+  QColor shown = colour;
+  for (int step = 1; step <= 10 && Theme::contrast(shown, colors.surfaceContainerLow) < 3.2; ++step)
+    shown = Theme::blend(colour, colors.onSurface, 0.1 * step);
+  return shown;
+}
+
 QFrame* modeRow(const Mode& mode, const ExplorerModeStats& stats, QWidget* parent) {
   auto* card = new QFrame(parent);
   card->setProperty("role", QStringLiteral("card"));
@@ -79,7 +88,7 @@ QFrame* modeRow(const Mode& mode, const ExplorerModeStats& stats, QWidget* paren
   QFont bold = Theme::font(TextStyle::TitleMedium);
   bold.setBold(true);
   points->setFont(bold);
-  points->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+  points->setStyleSheet(QStringLiteral("color: %1;").arg(readable(colour).name()));
   row->addWidget(points);
   return card;
 }
@@ -108,10 +117,17 @@ WorldExplorerStatsScreen::WorldExplorerStatsScreen(Services services, QWidget* p
   _tabBar->setObjectName(QStringLiteral("statsTabs"));
   _tabBar->setExpanding(true);
   _tabBar->setDrawBase(false);
-  const QColor ink = Theme::instance().colors().onSurfaceVariant;
-  _tabBar->addTab(makeMaterialIcon(u"star_border", ink), QStringLiteral("Skóre"));
-  _tabBar->addTab(makeMaterialIcon(u"leaderboard", ink), QStringLiteral("Žebříček"));
-  _tabBar->addTab(makeMaterialIcon(u"map", ink), QStringLiteral("Regiony"));
+  _tabBar->addTab(QStringLiteral("Skóre"));
+  _tabBar->addTab(QStringLiteral("Žebříček"));
+  _tabBar->addTab(QStringLiteral("Regiony"));
+  const auto paintTabs = [this] {
+    const QColor ink = Theme::instance().colors().onSurfaceVariant;
+    _tabBar->setTabIcon(0, makeMaterialIcon(u"star_border", ink));
+    _tabBar->setTabIcon(1, makeMaterialIcon(u"leaderboard", ink));
+    _tabBar->setTabIcon(2, makeMaterialIcon(u"map", ink));
+  };
+  paintTabs();
+  connect(&Theme::instance(), &Theme::changed, this, paintTabs);
   layout->addWidget(_tabBar);
 
   _pages = new QStackedWidget(this);
@@ -134,6 +150,8 @@ WorldExplorerStatsScreen::WorldExplorerStatsScreen(Services services, QWidget* p
   _regionsPull->setOnRefresh([this] { return _loadRegions(); });
 
   connect(_tabBar, &QTabBar::currentChanged, _pages, &QStackedWidget::setCurrentIndex);
+  // The score card is drawn in the scheme's colours: a switch of scheme draws it again.
+  connect(&Theme::instance(), &Theme::changed, this, [this] { _updateScore(); });
   if (_services.stats) {
     connect(_services.stats, &ChangeNotifier::changed, this, [this] { _update(); });
     QTimer::singleShot(0, this, [this] {
