@@ -47,6 +47,11 @@ QWidget* swatch(quint32 rgb, QWidget* parent) {
   return box;
 }
 
+// Rises from the bottom like every sheet; the screen only needs to find it again.
+QCoro::Task<void> showSheet(QWidget* context, QWidget* content) {
+  co_await showModalBottomSheet(context, content, BottomSheetOptions{0.45, 0.25, 0.9, true});
+}
+
 }  // namespace explorer_competition_screen_detail
 
 ExplorerCompetitionScreen::Services ExplorerCompetitionScreen::Services::fromRegistry() {
@@ -290,6 +295,7 @@ void ExplorerCompetitionScreen::_showUnit(qsizetype index) {
     column->addWidget(line);
   }
   column->addStretch();
-  _sheet = new BottomSheet(window(), content, BottomSheetOptions{0.45, 0.25, 0.9, true});
-  _sheet->open();
+  spawn(explorer_competition_screen_detail::showSheet(window(), content),
+        QStringLiteral("ExplorerCompetitionScreen.unitSheet"), ErrorKind::caught);
+  _sheet = qobject_cast<BottomSheet*>(ModalOverlay::topmost(window()));
 }
