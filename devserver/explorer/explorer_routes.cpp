@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "devserver/explorer/explorer_competition.h"
 #include "devserver/route_helpers.h"
 
 namespace devserver {
@@ -363,15 +364,13 @@ QHttpServerResponse getCompetition(const DevServer& server, const ExplorerState&
   const QString level = queryOf(request).queryItemValue(QStringLiteral("level"));
   if (level.isEmpty()) return errorResponse(400, QStringLiteral("level is required"));
   const qint64 limit = limitParam(request, 100);
-  Json units = Json::array();
+  QList<CompetitionPerson> people;
   for (const auto& [user, score] : rankedScores(server, state)) {
-    if (static_cast<qint64>(units.size()) >= limit) break;
-    units.push_back({{"nPersonId", user->id},
-                     {"sName", displayNameOf(*user).toStdString()},
-                     {"nCells", state.cells.value(user->id).size()},
-                     {"nPoints", score["totalPoints"]}});
+    CompetitionPerson person{user->id, displayNameOf(*user), {}};
+    for (const StoredCell& cell : state.cells.value(user->id)) person.cells << cell.row;
+    people << person;
   }
-  return jsonResponse({{"data", {{"level", level.toStdString()}, {"units", units}}}});
+  return jsonResponse({{"data", competitionData(level, limit, people)}});
 }
 
 // The target of a scope rule's body: a positive group id or "all" (none), or nothing readable.

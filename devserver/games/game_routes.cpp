@@ -604,9 +604,9 @@ void seedDemoGames(DevServer& server, GameState& state, GameChats& chats) {
 
 }  // namespace game_routes_detail
 
-using namespace game_routes_detail;
-
 void registerGameRoutes(DevServer& server) {
+  // Here only: at file scope its helpers would meet other route files' in a unity batch.
+  using namespace game_routes_detail;
   auto state = std::make_shared<GameState>();
   using Route = QHttpServerResponse (*)(DevServer&, GameState&, const DevRequest&);
   auto add = [&server, state](Method method, const char* path, Route route) {

@@ -4,8 +4,10 @@
 
 #include "game_notification_tap_handler.h"
 #include "services/auth/auth_service.h"
+#include "services/explorer/explorer_sync_forwarder.h"
 #include "services/sync/background_sync_service.h"
 #include "services/watch/wear_bridge.h"
+#include "services/watch/wear_message_dispatcher.h"
 #include "utils/spawn.h"
 #include "widgets/common/theme.h"
 
@@ -108,6 +110,8 @@ QCoro::Task<void> AppBootstrap::_registerPeriodicBackgroundSync() {
 namespace {
 QCoro::Task<void> setUpWearBridge(ApiService* api) {
   WearBridge::init(api);
+  // Sessions recorded on the watch go straight to the server (nothing of them is kept here).
+  wear_messages::setExplorerForwarder(&forwardExplorerSession);
   co_await WearBridge::registerBackgroundCallback();
   spawn(WearBridge::reprocessPendingSessions(),
         QStringLiteral("WearBridge.reprocessPendingSessions"), ErrorKind::caught);

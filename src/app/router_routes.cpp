@@ -27,6 +27,7 @@
 #include "screens/diary/diary_routes.h"
 #include "screens/drawing/drawing_routes.h"
 #include "screens/equipment/equipment_routes.h"
+#include "screens/explorer/explorer_extra_routes.h"
 #include "screens/explorer/explorer_routes.h"
 #include "screens/feed/feed_routes.h"
 #include "screens/field_tools/field_tools_routes.h"
@@ -206,6 +207,7 @@ QList<RenderEntry> appRenderEntries() {
   featured << stopwatchRenderEntries() << fieldToolsRenderEntries() << quizRenderEntries();
   featured << explorerRenderEntries();
   featured << drawingRenderEntries();
+  featured << explorerCompetitionRenderEntries();
   QStringList paths;
   collectRoutePaths(appRoutes(), QString(), paths);
   QList<RenderEntry> entries;

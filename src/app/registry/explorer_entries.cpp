@@ -6,9 +6,10 @@
 #include "app/app_provider_registry.h"
 #include "app/registry/registry_entries.h"
 #include "providers/auth/auth_provider.h"
+#include "providers/explorer/explorer_competition_provider.h"
+#include "providers/explorer/explorer_stats_provider.h"
 #include "providers/explorer/explorer_trail_provider.h"
 #include "providers/explorer/world_explorer_provider.h"
-#include "providers/explorer_competition_provider.h"
 #include "services/explorer/explorer_sync.h"
 #include "services/explorer/explorer_trail_service.h"
 #include "services/storage/settings_service.h"
@@ -47,6 +48,20 @@ void registerExplorer(AppProviderRegistry& registry) {
       "ExplorerTrailProvider", Kind::lazyObservable,
       [](R& r) { return std::make_unique<ExplorerTrailProvider>(r.read<ExplorerTrailService>()); });
   registry.addCreated<ExplorerCompetitionProvider>(
-      "ExplorerCompetitionProvider", Kind::lazyObservable,
-      [](R& r) { return std::make_unique<ExplorerCompetitionProvider>(r.read<ApiService>()); });
+      "ExplorerCompetitionProvider", Kind::lazyObservable, [](R& r) {
+        auto competition = std::make_unique<ExplorerCompetitionProvider>(r.read<ApiService>());
+        // The cached levels are the signed-in account's.
+        QPointer<AuthProvider> auth(r.read<AuthProvider>());
+        competition->setOwner(
+            [auth] { return auth ? auth->dataOwners().signedIn : std::optional<DataOwner>(); });
+        return competition;
+      });
+  registry.addCreated<ExplorerStatsProvider>(
+      "ExplorerStatsProvider", Kind::lazyObservable, [](R& r) {
+        auto stats = std::make_unique<ExplorerStatsProvider>(r.read<ApiService>());
+        QPointer<AuthProvider> auth(r.read<AuthProvider>());
+        stats->setOwner(
+            [auth] { return auth ? auth->dataOwners().signedIn : std::optional<DataOwner>(); });
+        return stats;
+      });
 }

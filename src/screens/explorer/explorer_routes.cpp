@@ -9,6 +9,7 @@
 #include "app/app_provider_registry.h"
 #include "models/explorer/explorer_trail.h"
 #include "providers/explorer/explorer_trail_provider.h"
+#include "screens/explorer/explorer_extra_routes.h"
 #include "screens/explorer/explorer_trail_detail_screen.h"
 #include "screens/explorer/explorer_trails_screen.h"
 #include "screens/placeholder_screen.h"
@@ -113,11 +114,9 @@ AppRoute explorerRoute() {
       QStringLiteral("explorer"), QStringLiteral("WorldExplorerScreen"),
       {explorer_routes_d::stillToCome(QStringLiteral("settings"),
                                       QStringLiteral("WorldExplorerSettingsScreen")),
-       explorer_routes_d::stillToCome(QStringLiteral("stats"),
-                                      QStringLiteral("WorldExplorerStatsScreen")),
+       explorerStatsRoute(),
        trails, detail,
-       explorer_routes_d::stillToCome(QStringLiteral("competition"),
-                                      QStringLiteral("ExplorerCompetitionScreen"))});
+       explorerCompetitionRoute()});
   return explorer;
 }
 

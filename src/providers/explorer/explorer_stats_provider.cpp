@@ -1,0 +1,92 @@
+#include "providers/explorer/explorer_stats_provider.h"
+
+#include <QPointer>
+
+#include "services/api/api_service.h"
+#include "utils/spawn.h"
+
+namespace explorer_stats_provider_detail {
+
+void logFailure(const char* what, const std::exception_ptr& failure) {
+  qWarning().noquote() << QStringLiteral("[Explorer] %1 selhalo: ").arg(QLatin1String(what)) +
+                              exceptionText(failure);
+}
+
+}  // namespace explorer_stats_provider_detail
+
+QString explorerDisplayName(const ExplorerLeaderboardEntry& entry) {
+  if (entry.nickname && !entry.nickname->isEmpty()) return *entry.nickname;
+  return entry.name + u' ' + entry.surname;
+}
+
+quint64 ExplorerStatsProvider::_followOwner() {
+  const std::optional<DataOwner> now = _owner ? _owner() : std::nullopt;
+  if (now != _keptFor) {
+    _keptFor = now;
+    ++_generation;
+    _score.reset();
+    _leaderboard.clear();
+    _regionProgress.clear();
+  }
+  return _generation;
+}
+
+QCoro::Task<void> ExplorerStatsProvider::fetchScore() {
+  QPointer<ExplorerStatsProvider> self(this);
+  const quint64 generation = _followOwner();
+  std::optional<ExplorerScore> read;
+  std::exception_ptr failure;
+  try {
+    const Json body = co_await _api->fetchExplorerScore();
+    read = ExplorerScore::fromJson(body);
+  } catch (const std::exception&) {
+    failure = std::current_exception();
+  }
+  if (!self || generation != _generation) co_return;
+  if (failure) {
+    explorer_stats_provider_detail::logFailure("fetchScore", failure);
+    co_return;
+  }
+  _score = std::move(read);
+  notifyListeners();
+}
+
+QCoro::Task<void> ExplorerStatsProvider::fetchLeaderboard() {
+  QPointer<ExplorerStatsProvider> self(this);
+  const quint64 generation = _followOwner();
+  QList<ExplorerLeaderboardEntry> read;
+  std::exception_ptr failure;
+  try {
+    const QList<Json> rows = co_await _api->fetchExplorerLeaderboard();
+    for (const Json& row : rows) read << ExplorerLeaderboardEntry::fromJson(row);
+  } catch (const std::exception&) {
+    failure = std::current_exception();
+  }
+  if (!self || generation != _generation) co_return;
+  if (failure) {
+    explorer_stats_provider_detail::logFailure("fetchLeaderboard", failure);
+    co_return;
+  }
+  _leaderboard = std::move(read);
+  notifyListeners();
+}
+
+QCoro::Task<void> ExplorerStatsProvider::fetchRegionProgress() {
+  QPointer<ExplorerStatsProvider> self(this);
+  const quint64 generation = _followOwner();
+  QList<ExplorerRegionProgress> read;
+  std::exception_ptr failure;
+  try {
+    const QList<Json> rows = co_await _api->fetchExplorerRegionsProgress();
+    for (const Json& row : rows) read << ExplorerRegionProgress::fromJson(row);
+  } catch (const std::exception&) {
+    failure = std::current_exception();
+  }
+  if (!self || generation != _generation) co_return;
+  if (failure) {
+    explorer_stats_provider_detail::logFailure("fetchRegionProgress", failure);
+    co_return;
+  }
+  _regionProgress = std::move(read);
+  notifyListeners();
+}
