@@ -26,6 +26,7 @@
 #include "screens/diagnostics/diagnostics_routes.h"
 #include "screens/diary/diary_routes.h"
 #include "screens/equipment/equipment_routes.h"
+#include "screens/explorer/explorer_map_routes.h"
 #include "screens/feed/feed_routes.h"
 #include "screens/field_tools/field_tools_routes.h"
 #include "screens/games/arcade_game_plugin.h"
@@ -121,8 +122,7 @@ QList<AppRoute> homeRoutes() {
   };
   for (const QString& segment : arcadeGameSegments())
     games << arcadeGameRoute(segment, [segment] { return arcadeGamePlaceholder(segment); });
-  games << plain(
-      QStringLiteral("explorer"), QStringLiteral("WorldExplorerScreen"),
+  games << explorerMapRoutes(
       {plain(QStringLiteral("settings"), QStringLiteral("WorldExplorerSettingsScreen")),
        plain(QStringLiteral("stats"), QStringLiteral("WorldExplorerStatsScreen")),
        plain(QStringLiteral("trails"), QStringLiteral("ExplorerTrailsScreen")),
@@ -214,6 +214,7 @@ QList<RenderEntry> appRenderEntries() {
            << wishBoxRenderEntries() << reportsRenderEntries() << qrRenderEntries()
            << multiplayerRenderEntries();
   featured << stopwatchRenderEntries() << fieldToolsRenderEntries() << quizRenderEntries();
+  featured << explorerMapRenderEntries();
   QStringList paths;
   collectRoutePaths(appRoutes(), QString(), paths);
   QList<RenderEntry> entries;

@@ -93,6 +93,13 @@ class WorldExplorerProvider : public ChangeNotifier {
   SettingsService* settings() const { return _settings.get(); }
   // Who is signed in now: new records are stamped with it, and only its stored cells are loaded.
   void setOwners(DataOwnersNow owners) { _owners = std::move(owners); }
+  // Where the next start takes its positions from (a running start keeps its source); the
+  // render entries hand the holder a fake one at the demo camp.
+  void setPositionSourceFactory(
+      std::function<std::unique_ptr<PositionSource>(const QString& nmeaLogPath)> factory) {
+    _sources.position = std::move(factory);
+    if (!_isTracking && _positionSource) _positionSource.release()->deleteLater();
+  }
 
   // -- pending changes screen: what it reads (stand-in value until the explorer sync lands) --
   // Unsynced cells, revisits and finished trails.
@@ -119,6 +126,7 @@ class WorldExplorerProvider : public ChangeNotifier {
   int trailInterval() const { return _trailInterval; }
   std::optional<QString> trackingError() const { return _trackingError; }
   bool initialized() const { return _initialized; }
+  bool compassActive() const { return _compassActive; }
   bool isSyncing() const { return _isSyncing; }
   bool adminViewAll() const { return _adminViewAll; }
   double hexOpacity() const { return _hexOpacity; }
