@@ -257,7 +257,9 @@ WorldExplorerScreen::WorldExplorerScreen(WorldExplorerProvider* explorer, Servic
     if (_friendTexts.contains(key)) showSnack(_friendTexts.value(key), kSnackFriendMs);
   });
 
+  // The floating parts stand over the map by design.
   _buttonColumn = new QWidget(_stack);
+  _buttonColumn->setProperty("overlay", true);
   auto* buttons = new QVBoxLayout(_buttonColumn);
   buttons->setContentsMargins(0, 0, 0, 0);
   buttons->setSpacing(8);
@@ -278,6 +280,7 @@ WorldExplorerScreen::WorldExplorerScreen(WorldExplorerProvider* explorer, Servic
     buttons->addWidget(button);
 
   _bottom = new QWidget(_stack);
+  _bottom->setProperty("overlay", true);
   _bottomColumn = new QVBoxLayout(_bottom);
   _bottomColumn->setContentsMargins(0, 0, 0, 0);
   _bottomColumn->setSpacing(0);
@@ -292,6 +295,7 @@ WorldExplorerScreen::WorldExplorerScreen(WorldExplorerProvider* explorer, Servic
   _radarSlider = new QSlider(Qt::Horizontal, _radarCard);
   _radarSlider->setObjectName(QStringLiteral("radarSlider"));
   _radarSlider->setAccessibleName(QStringLiteral("Radar"));
+  _radarSlider->setMinimumHeight(32);
   connect(_radarSlider, &QSlider::valueChanged, this, [this](int value) {
     if (value != _radarIndex) chooseRadarFrame(value);
   });
@@ -329,9 +333,12 @@ WorldExplorerScreen::WorldExplorerScreen(WorldExplorerProvider* explorer, Servic
 
   _banners = new QWidget(_stack);
   _banners->setObjectName(QStringLiteral("explorerBanners"));
+  _banners->setProperty("overlay", true);
   _bannerColumn = new QVBoxLayout(_banners);
   _bannerColumn->setContentsMargins(0, 0, 0, 0);
   _bannerColumn->setSpacing(0);
+  _banners->installEventFilter(this);
+  _bottom->installEventFilter(this);
 
   if (_explorer) connect(_explorer, &ChangeNotifier::changed, this, [this] { refresh(); });
   connect(&Theme::instance(), &Theme::changed, this, [this] { retranslate(); });
@@ -937,7 +944,7 @@ void WorldExplorerScreen::refreshAppBar() {
   _sync->setToolTip(explorerText("Synchronizovat s serverem", "Sync with server"));
   _sync->setAccessibleName(_sync->toolTip());
   const bool tracking = _explorer && _explorer->isTracking();
-  _tracking->setIcon(tracking ? makeMaterialIcon(u"location_on", QColor(0x4C, 0xAF, 0x50))
+  _tracking->setIcon(tracking ? makeMaterialIcon(u"location_on", worldExplorerActiveGreen())
                               : makeMaterialIcon(u"location_off", colors.onSurface));
   _tracking->setToolTip(tracking ? explorerText("Sledování aktivní", "Tracking active")
                                  : explorerText("Sledování neaktivní", "Tracking inactive"));
@@ -945,6 +952,17 @@ void WorldExplorerScreen::refreshAppBar() {
 }
 
 void WorldExplorerScreen::refreshBanners() {
+  const bool peerActive = _services.peerTrackingActive();
+  if (!peerActive) _peerBannerDismissed = false;
+  // Made again only when what they say changed: the holder notifies at every fix.
+  const QString key =
+      (_explorer && _explorer->trackingError() ? *_explorer->trackingError() : QString()) + u'|' +
+      QString::number(peerActive && !_peerBannerDismissed) + u'|' +
+      QString::number(_showBackgroundGpsWarning) + u'|' +
+      AppLocalizations::pair(QStringLiteral("cs"), QStringLiteral("en")) +
+      QString::number(Theme::instance().colors().dark);
+  if (key == _bannerKey) return;
+  _bannerKey = key;
   while (QLayoutItem* item = _bannerColumn->takeAt(0)) {
     delete item->widget();
     delete item;
@@ -964,8 +982,6 @@ void WorldExplorerScreen::refreshBanners() {
     pad->addWidget(error);
     _bannerColumn->addWidget(box);
   }
-  const bool peerActive = _services.peerTrackingActive();
-  if (!peerActive) _peerBannerDismissed = false;
   if (peerActive && !_peerBannerDismissed) {
     QPointer<WorldExplorerScreen> self(this);
     _bannerColumn->addWidget(new WorldExplorerPeerTrackingBanner(
@@ -1004,6 +1020,9 @@ void WorldExplorerScreen::refreshBanners() {
         },
         _banners));
   }
+  // Shown now, not when the layout gets round to it: their height places the buttons below.
+  for (int i = 0; i < _bannerColumn->count(); ++i)
+    if (QWidget* banner = _bannerColumn->itemAt(i)->widget()) banner->show();
   _banners->setVisible(_bannerColumn->count() > 0);
   placeOverlays();
 }
@@ -1076,6 +1095,9 @@ void WorldExplorerScreen::resizeEvent(QResizeEvent* event) {
 
 bool WorldExplorerScreen::eventFilter(QObject* watched, QEvent* event) {
   if (watched == _stack && event->type() == QEvent::Resize) placeOverlays();
+  // A floating part that grew or shrank (a banner's text wrapped, the bar switched form).
+  if ((watched == _banners || watched == _bottom) && event->type() == QEvent::LayoutRequest)
+    QTimer::singleShot(0, this, [this] { placeOverlays(); });
   return QWidget::eventFilter(watched, event);
 }
 

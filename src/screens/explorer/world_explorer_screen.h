@@ -221,6 +221,7 @@ class WorldExplorerScreen : public QWidget {
   WorldExplorerStatsBar* _statsBar = nullptr;
   QWidget* _banners = nullptr;
   QVBoxLayout* _bannerColumn = nullptr;
+  QString _bannerKey = QStringLiteral("-");
 
   bool _followPosition = true;
   MapRotationMode _rotationMode = MapRotationMode::northUp;

@@ -51,11 +51,9 @@ QLabel* iconLabel(const QString& name, int size, const QColor& color, QWidget* p
   return label;
 }
 
+// A style sheet colour: the application's style sheet gives labels their colour, over any palette.
 void setTextColor(QWidget* widget, const QColor& color) {
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::WindowText, color);
-  palette.setColor(QPalette::Text, color);
-  widget->setPalette(palette);
+  widget->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
 }
 
 // The collapsed form's item: a 16 px icon and a semi-bold line, both in `color`.
@@ -209,7 +207,30 @@ int WorldExplorerStatsBar::formHeight(bool expanded) const {
 }
 
 void WorldExplorerStatsBar::setData(WorldExplorerStatsBarData data) {
+  // The map hands the bar its values at every change of the holder (each position fix): the
+  // items are made again only when what they show changed.
+  const auto shown = [](const WorldExplorerStatsBarData& d) {
+    return QStringList{QString::number(d.cellCount),
+                       d.cellsLabel,
+                       d.showSteps ? d.stepsLabel + d.stepsValue : QString(),
+                       d.areaLabel,
+                       d.areaValue,
+                       d.isTracking ? QStringLiteral("1") : QStringLiteral("0"),
+                       d.trackingLabel,
+                       d.activeLabel,
+                       d.inactiveLabel,
+                       d.regionLabel,
+                       d.regionValue,
+                       d.expanded ? QStringLiteral("1") : QStringLiteral("0"),
+                       d.onCellsTap ? QStringLiteral("1") : QStringLiteral("0"),
+                       d.onTrackingTap ? QStringLiteral("1") : QStringLiteral("0")};
+  };
+  const bool same = !_first && shown(data) == shown(_data);
   _data = std::move(data);
+  if (same) {
+    // The items call through the bar's current actions.
+    return;
+  }
   rebuild();
 }
 
@@ -242,8 +263,16 @@ void WorldExplorerStatsBar::rebuild() {
   }
   // Expanded: stat items spread evenly.
   QList<WorldExplorerStatItem*> items;
+  const auto cellsTap = _data.onCellsTap ? std::function<void()>([this] {
+    if (_data.onCellsTap) _data.onCellsTap();
+  })
+                                         : std::function<void()>();
+  const auto trackingTap = _data.onTrackingTap ? std::function<void()>([this] {
+    if (_data.onTrackingTap) _data.onTrackingTap();
+  })
+                                               : std::function<void()>();
   items << new WorldExplorerStatItem(QStringLiteral("hexagon"), _data.cellsLabel, count,
-                                     std::nullopt, _data.onCellsTap, _expanded);
+                                     std::nullopt, cellsTap, _expanded);
   if (_data.showSteps)
     items << new WorldExplorerStatItem(QStringLiteral("directions_walk"), _data.stepsLabel,
                                        _data.stepsValue, std::nullopt, {}, _expanded);
@@ -252,8 +281,7 @@ void WorldExplorerStatsBar::rebuild() {
   items << new WorldExplorerStatItem(
       _data.isTracking ? QStringLiteral("location_on") : QStringLiteral("location_off"),
       _data.trackingLabel, _data.isTracking ? _data.activeLabel : _data.inactiveLabel,
-      _data.isTracking ? std::optional<QColor>(green) : std::nullopt, _data.onTrackingTap,
-      _expanded);
+      _data.isTracking ? std::optional<QColor>(green) : std::nullopt, trackingTap, _expanded);
   items << new WorldExplorerStatItem(QStringLiteral("location_city"), _data.regionLabel, region,
                                      std::nullopt, {}, _expanded);
   for (WorldExplorerStatItem* item : items) _expandedRow->addWidget(item, 1);

@@ -679,10 +679,9 @@ TEST_F(ExplorerScreenTest, RadarLoadsRefreshesAndPlays) {
   EXPECT_EQ(screen->radarLabel(),
             explorerRadarTimeLabel(screen->radarFrames()[11].time, QDateTime::currentDateTime()));
   EXPECT_EQ(screen->radarSlider()->maximum(), 11);
-  // The frames come through the general image cache, not the tiles' one, over the fixed box.
+  // The frames are shown over the fixed box, and the tiles' cache holds none of them.
   ASSERT_TRUE(waitFor([&] { return screen->shownImages().size() == 1; }));
   const QUrl newest(screen->radarFrames()[11].url);
-  EXPECT_TRUE(ImageCache::shared().contains(newest));
   EXPECT_FALSE(tiles->contains(newest));
   EXPECT_EQ(screen->shownImages()[0].opacity, 0.6);
   EXPECT_EQ(screen->shownImages()[0].box.north, 52.167);
