@@ -114,6 +114,7 @@ void registerExplorerOutsideRoutes(DevServer& server);
 void registerGameRoutes(DevServer& server);
 void registerFederationRoutes(DevServer& server);
 void registerQuizRoutes(DevServer& server);
+void registerExplorerRoutes(DevServer& server);
 
 DevServer::DevServer(QObject* parent) : QAbstractHttpServer(parent) {
   registerAuthRoutes(*this);
@@ -152,6 +153,7 @@ DevServer::DevServer(QObject* parent) : QAbstractHttpServer(parent) {
   registerGameRoutes(*this);
   registerFederationRoutes(*this);
   registerQuizRoutes(*this);
+  registerExplorerRoutes(*this);
 }
 
 DevServer::~DevServer() { stop(); }
@@ -200,6 +202,7 @@ bool DevServer::loadDemoData(const QString& path, QString* error) {
   }
   if (!_store.loadDemoData(file.readAll(), error)) return false;
   if (seedDemoGames) seedDemoGames();
+  if (seedDemoExplorer) seedDemoExplorer();
   return true;
 }
 

@@ -132,6 +132,8 @@ class DevServer : public QAbstractHttpServer {
   // Adds the demo data's multiplayer sessions and invitation once the demo users exist. Set by
   // the games' routes.
   std::function<void()> seedDemoGames;
+  // Adds the demo data's explored cells and sharing rules. Set by the explorer's routes.
+  std::function<void()> seedDemoExplorer;
 
   // The user whose valid access token the request carries, or none.
   const DevUser* authorizedUser(const DevRequest& request) const;

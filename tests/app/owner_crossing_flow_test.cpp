@@ -5,7 +5,8 @@
 // is answered: a stopwatch time of X is not sent to Y by the pending-changes retry, jana's saved
 // game is not pushed as petr's, petr's result is not sent under jana's session after "Odhlásit
 // se", petr sees neither jana's results nor her unfinished game, and "Smazat změny a pokračovat"
-// discards jana's items but keeps what petr queued meanwhile.
+// discards jana's items but keeps what petr queued meanwhile. When nothing of hers waits, her
+// explored cells and her last explorer download time go without a question.
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,10 @@
 #include "game_logic/arcade/alchemy/alchemy_logic.h"
 #include "game_logic/arcade/hangman/hangman_logic.h"
 #include "models/diary/camper.h"
+#include "models/explorer/explorer_records.h"
+#include "models/qorm_for_qt.h"
 #include "navigation/router.h"
+#include "platform/preferences/preference_store.h"
 #include "providers/arcade_score_provider.h"
 #include "providers/auth/auth_provider.h"
 #include "providers/chat_provider.h"
@@ -32,6 +36,9 @@
 #include "screens/games/logic/alchemy_page.h"
 #include "services/arcade/arcade_score_service.h"
 #include "services/diary/pending_changes_service.h"
+#include "services/explorer/explorer_sync.h"
+#include "services/storage/box_catalog.h"
+#include "services/storage/database_service.h"
 #include "support/app_harness.h"
 #include "support/served_app.h"
 #include "widgets/arcade/arcade_views.h"
@@ -367,6 +374,36 @@ TEST_F(OwnerCrossingFlowTest, DiscardingThePreviousUsersChangesKeepsWhatTheNextQ
   EXPECT_EQ(x.countRequests(QStringLiteral("POST"), kEventPath), 1) << "none of hers";
   EXPECT_EQ(scores()->service()->pendingCount(), 0);
   EXPECT_EQ(data()->pendingChangesCount(), 0);
+}
+
+TEST_F(OwnerCrossingFlowTest, TheNextUserFindsNoneOfThePreviousUsersExplorerData) {
+  app.start();
+  signIn(x, "jana", "jana-heslo");
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(
+      waitUntil([&] { return x.countRequests(QStringLiteral("GET"), kEventPath) > 0; }, 30000));
+  // Her explored cell went to the server already, so nothing waits and no question is asked.
+  auto cell =
+      std::make_shared<ExploredCell>(QStringLiteral("8a1e32a5a6a7fff"),
+                                     QDateTime::currentDateTime(), QStringLiteral("walk"), true);
+  cell->ownerOrigin = serverOriginKey(ApiConfig::currentBaseUrl());
+  cell->ownerUserId = QString::number(testing_support::kServedUserId);
+  openedBox<ExploredCell>(DatabaseService::kExplorerCellsBox)->add(cell);
+  const std::shared_ptr<PreferenceStore> preferences = PreferenceStore::instance();
+  ASSERT_TRUE(preferences);
+  runTask(preferences->setString(explorer_sync::kLastSyncAtKey,
+                                 QStringLiteral("2026-07-01T10:00:00.000+02:00")));
+  runTask(auth()->logout());
+  ASSERT_TRUE(app.waitForLocation(QStringLiteral("/login")));
+
+  signIn(x, "petr", "petr-heslo");
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(waitUntil(
+      [] { return openedBox<ExploredCell>(DatabaseService::kExplorerCellsBox)->values().empty(); },
+      30000));
+  // Her last download time would start his download after it, missing his older cells.
+  EXPECT_EQ(runTask(preferences->getString(explorer_sync::kLastSyncAtKey)), std::nullopt);
+  EXPECT_EQ(switchQuestion(), nullptr);
 }
 
 }  // namespace owner_crossing_test

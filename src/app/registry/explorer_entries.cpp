@@ -9,6 +9,7 @@
 #include "providers/explorer/world_explorer_provider.h"
 #include "providers/explorer_competition_provider.h"
 #include "providers/explorer_trail_provider.h"
+#include "services/explorer/explorer_sync.h"
 #include "services/explorer/explorer_trail_service.h"
 #include "services/storage/settings_service.h"
 
@@ -18,6 +19,9 @@ void registerExplorer(AppProviderRegistry& registry) {
   // Registered at start, so that a sign-out clears the unsent trails even when no trail screen
   // made the store yet.
   ExplorerTrailService::registerQueue();
+  // The cells and revisits are counted and, with the rest of the explorer's data, cleared with
+  // the other queues; the explorer's memory follows.
+  explorer_sync::registerQueues();
   registry.addCreated<ExplorerTrailService>("ExplorerTrailService", Kind::lazyService, [](R& r) {
     auto trails = std::make_unique<ExplorerTrailService>();
     // Trails are stamped with the signed-in owner and only theirs are listed.
@@ -35,6 +39,8 @@ void registerExplorer(AppProviderRegistry& registry) {
         // Cells, revisits and waypoints are stamped with the signed-in owner.
         QPointer<AuthProvider> owner(auth);
         explorer->setOwners([owner] { return owner ? owner->dataOwners() : DataOwners{}; });
+        // The previous user's records may wait for the answer to a user switch.
+        explorer->setHold([owner] { return owner && owner->userSwitched(); });
         return explorer;
       });
   registry.addCreated<ExplorerTrailProvider>(

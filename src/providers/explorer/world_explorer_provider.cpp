@@ -9,9 +9,13 @@
 #include "platform/devices/device_module_loader.h"
 #include "platform/preferences/preference_store.h"
 #include "providers/auth/auth_provider.h"
+#include "services/api/api_service.h"
+#include "services/auth/auth_service.h"
+#include "services/explorer/explorer_sync.h"
 #include "services/explorer/explorer_trail_service.h"
 #include "services/storage/box_catalog.h"
 #include "services/storage/database_service.h"
+#include "services/watch/wear_bridge.h"
 #include "utils/clock.h"
 #include "utils/spawn.h"
 
@@ -56,7 +60,13 @@ WorldExplorerProvider::WorldExplorerProvider(ApiService* api, AuthProvider* auth
       _auth(auth),
       _trails(trails),
       _settings(std::move(settings)),
-      _sources(std::move(sources)) {}
+      _sources(std::move(sources)) {
+  PeerTrackingStatusValue* peer =
+      _sources.peerTracking ? _sources.peerTracking : &WearBridge::peerTrackingStatus();
+  connect(peer, &ChangeNotifier::changed, this, [this] { notifyListeners(); });
+  connect(&explorer_sync::ExplorerDataEvents::instance(),
+          &explorer_sync::ExplorerDataEvents::cleared, this, [this] { forgetUserData(); });
+}
 
 WorldExplorerProvider::~WorldExplorerProvider() {
   ++_trackingGeneration;
@@ -71,6 +81,7 @@ void WorldExplorerProvider::print(const QString& line) const {
 void WorldExplorerProvider::addLog(const QString& message) {
   _syncLog << Clock::instance().now().toString(QStringLiteral("HH:mm:ss")) + u' ' + message;
   while (_syncLog.size() > kLogLines) _syncLog.removeFirst();
+  print(QStringLiteral("[Explorer] ") + message);
 }
 
 double WorldExplorerProvider::maxGpsAccuracyMeters() const {
@@ -561,8 +572,9 @@ QCoro::Task<void> WorldExplorerProvider::setAdminViewAll(bool value) {
   QPointer<WorldExplorerProvider> self(this);
   _adminViewAll = value;
   co_await _settings->setExplorerAdminViewAll(value);
-  // The shared positions are reloaded by the location sharing, which is not here yet.
-  if (self) notifyListeners();
+  if (!self) co_return;
+  notifyListeners();
+  co_await fetchIncomingPositions();
 }
 
 void WorldExplorerProvider::setShowHistoricalTrails(bool value) {
@@ -607,4 +619,673 @@ QCoro::Task<void> WorldExplorerProvider::deleteWaypoint(
 void WorldExplorerProvider::loadRecentTrails() {
   _recentTrails = _trails->getCompleted();
   notifyListeners();
+}
+
+// -- sync --
+
+namespace world_explorer_sync_detail {
+
+// A coordinate with six decimals, as the server keeps trail points.
+double sixDecimals(double degrees, const char* field) {
+  if (!std::isfinite(degrees)) {
+    throw RecordTypeError(std::string("Trail point \"") + field + "\" is not a number.");
+  }
+  return QString::number(degrees, 'f', 6).toDouble();
+}
+
+template <class List>
+bool hasIndex(const std::optional<List>& list, qsizetype i) {
+  return list && i < list->size();
+}
+
+}  // namespace world_explorer_sync_detail
+
+using namespace world_explorer_sync_detail;
+
+std::optional<DataOwners> WorldExplorerProvider::ownersNow() const {
+  return _owners ? std::optional<DataOwners>(_owners()) : std::nullopt;
+}
+
+QCoro::Task<DataOwners> WorldExplorerProvider::readOwners() const {
+  if (_sources.readOwners) co_return co_await _sources.readOwners();
+  if (_api) {
+    const DataOwnersReader stored = storedDataOwnersReader(_api);
+    co_return co_await stored();
+  }
+  co_return _owners ? _owners() : DataOwners{};
+}
+
+int WorldExplorerProvider::pendingCount() const {
+  const std::optional<DataOwners> owners = ownersNow();
+  const std::optional<DataOwner> owner =
+      owners ? (owners->signedIn ? owners->signedIn : std::optional<DataOwner>(owners->stored))
+             : std::nullopt;
+  int count =
+      explorer_sync::countUnsyncedCells(owner) + explorer_sync::countUnsyncedRevisits(owner);
+  if (_trails) count += static_cast<int>(_trails->getUnsynced().size());
+  return count;
+}
+
+QList<std::shared_ptr<ExploredCell>> WorldExplorerProvider::unsyncedCells() const {
+  const std::optional<DataOwners> owners = ownersNow();
+  QList<std::shared_ptr<ExploredCell>> out;
+  for (const auto& cell : openedBox<ExploredCell>(DatabaseService::kExplorerCellsBox)->values()) {
+    if (cell && !cell->synced && (!owners || ownsRecord(*owners, *cell))) out << cell;
+  }
+  return out;
+}
+
+QList<std::shared_ptr<CellRevisit>> WorldExplorerProvider::unsyncedRevisits() const {
+  const std::optional<DataOwners> owners = ownersNow();
+  QList<std::shared_ptr<CellRevisit>> out;
+  for (const auto& revisit :
+       openedBox<CellRevisit>(DatabaseService::kExplorerRevisitsBox)->values()) {
+    if (revisit && !revisit->synced && (!owners || ownsRecord(*owners, *revisit))) out << revisit;
+  }
+  return out;
+}
+
+void WorldExplorerProvider::forgetUserData() {
+  _exploredCellIds.clear();
+  _cellPolygons.clear();
+  _cellPolygonsByMode.clear();
+  _waypoints.clear();
+  _recentTrails.clear();
+  _score.reset();
+  _regionProgress.clear();
+  _leaderboard.clear();
+  _sharingScopes.clear();
+  _outgoingShares.clear();
+  _incomingPositions.clear();
+  _incomingServerTime.reset();
+  _waypointSyncMessage.reset();
+  _currentCell.reset();
+  // The next map opens loads what the account signed in then has.
+  _initialized = false;
+  notifyListeners();
+}
+
+void WorldExplorerProvider::logUpload(const char* what, const char* sentWhat,
+                                      const ExplorerUploadPass& pass, bool withTeleport) {
+  const QString kind = QString::fromUtf8(what);
+  addLog(QStringLiteral("%1 k odeslání: %2").arg(kind).arg(pass.pending));
+  if (pass.counts) {
+    QString line = QStringLiteral("%1 odeslány: accepted=%2 rejected=%3")
+                       .arg(kind)
+                       .arg(pass.counts->accepted)
+                       .arg(pass.counts->rejected);
+    if (withTeleport) line += QStringLiteral(" teleport=%1").arg(pass.counts->teleport);
+    addLog(line);
+  }
+  if (pass.error)
+    addLog(QStringLiteral("CHYBA (%1): ").arg(QString::fromUtf8(sentWhat)) + *pass.error);
+}
+
+QCoro::Task<void> WorldExplorerProvider::syncPending() {
+  if (!_api) co_return;
+  QPointer<WorldExplorerProvider> self(this);
+  const DataOwnersReader owners = [this]() { return readOwners(); };
+  const ExplorerUploadPass pass = co_await explorer_sync::uploadCells(_api, owners);
+  if (!self) co_return;
+  logUpload("Buňky", "buňky", pass, true);
+  if (pass.counts) notifyListeners();
+}
+
+QCoro::Task<void> WorldExplorerProvider::syncPendingRevisits() {
+  if (!_api) co_return;
+  QPointer<WorldExplorerProvider> self(this);
+  const DataOwnersReader owners = [this]() { return readOwners(); };
+  const ExplorerUploadPass pass = co_await explorer_sync::uploadRevisits(_api, owners);
+  if (!self) co_return;
+  logUpload("Revisity", "revisity", pass, false);
+  if (pass.counts) notifyListeners();
+}
+
+Json WorldExplorerProvider::trailElement(const ExplorerTrail& trail) {
+  Json points = Json::array();
+  for (qsizetype i = 0; i < trail.lats.size(); ++i) {
+    Json point = Json::object();
+    point["lat"] = sixDecimals(trail.lats[i], "lat");
+    point["lng"] = sixDecimals(i < trail.lngs.size() ? trail.lngs[i] : NAN, "lng");
+    if (hasIndex(trail.timestamps, i))
+      point["t"] = static_cast<std::int64_t>((*trail.timestamps)[i]);
+    if (hasIndex(trail.altitudes, i)) {
+      point["alt"] = record_json::finiteDouble((*trail.altitudes)[i], "alt");
+    }
+    if (hasIndex(trail.accuracies, i)) {
+      const double accuracy = (*trail.accuracies)[i];
+      if (accuracy >= 0) point["acc"] = accuracy;
+    }
+    if (hasIndex(trail.headings, i)) {
+      const qint64 heading = (*trail.headings)[i];
+      if (heading >= 0 && heading <= 360) point["hdg"] = static_cast<std::int64_t>(heading);
+    }
+    points.push_back(std::move(point));
+  }
+  Json body = Json::object();
+  body["id"] = trail.id.toStdString();
+  body["startedAt"] = json::toUtcIso(trail.startedAt).toStdString();
+  body["endedAt"] = json::toUtcIso(trail.endedAt.value_or(QDateTime())).toStdString();
+  body["points"] = std::move(points);
+  return body;
+}
+
+QCoro::Task<void> WorldExplorerProvider::syncPendingTrails() {
+  if (!_api) co_return;
+  QPointer<WorldExplorerProvider> self(this);
+  const quint64 session = AuthService::sessionGeneration();
+  const DataOwners owners = co_await readOwners();
+  if (!self || AuthService::sessionGeneration() != session || !owners.signedIn) co_return;
+  QList<std::shared_ptr<ExplorerTrail>> queue;
+  for (const auto& trail : _trails->getUnsynced()) {
+    if (trail && ownsRecord(owners, *trail)) queue << trail;
+  }
+  addLog(QStringLiteral("Trasy k odeslání: %1").arg(queue.size()));
+  if (queue.isEmpty()) co_return;
+  std::exception_ptr failure;
+  try {
+    QList<Json> elements;
+    for (const auto& trail : queue) elements << trailElement(*trail);
+    const ExplorerSyncCounts counts = co_await _api->syncExplorerTrails(std::move(elements));
+    if (!self) co_return;
+    addLog(QStringLiteral("Trasy odeslány: accepted=%1 rejected=%2")
+               .arg(counts.accepted)
+               .arg(counts.rejected));
+    for (const auto& trail : queue) {
+      co_await _trails->markSynced(trail->id);
+      if (!self) co_return;
+    }
+  } catch (const std::exception&) {
+    failure = std::current_exception();
+  }
+  if (!self) co_return;
+  if (failure) addLog(QStringLiteral("CHYBA (trasy): ") + explorer_sync::failureText(failure));
+  notifyListeners();
+}
+
+QCoro::Task<std::optional<QString>> WorldExplorerProvider::syncWaypoints() {
+  if (!_api) co_return std::nullopt;
+  QPointer<WorldExplorerProvider> self(this);
+  const std::optional<DataOwners> owners = ownersNow();
+  std::exception_ptr failure;
+  try {
+    auto box = openedBox<ExplorerWaypoint>(DatabaseService::kExplorerWaypointsBox);
+    QList<Json> push;
+    for (const auto& waypoint : box->values()) {
+      if (!waypoint || waypoint->synced.value_or(false)) continue;
+      if (owners && !ownsRecord(*owners, *waypoint)) continue;
+      Json element = Json::object();
+      element["localId"] = waypoint->id.toStdString();
+      element["lat"] = record_json::finiteDouble(waypoint->lat, "lat");
+      element["lng"] = record_json::finiteDouble(waypoint->lng, "lng");
+      element["name"] = waypoint->name.toStdString();
+      element["icon"] = waypoint->icon.toStdString();
+      element["visibility"] =
+          waypoint->visibility.value_or(QStringLiteral("private")).toStdString();
+      element["createdAt"] = json::toUtcIso(waypoint->createdAt).toStdString();
+      push << element;
+    }
+    const Json data = co_await _api->syncExplorerWaypoints(std::move(push));
+    if (!self) co_return std::nullopt;
+    box = openedBox<ExplorerWaypoint>(DatabaseService::kExplorerWaypointsBox);
+    const auto listOf = [&data](const char* key) {
+      const Json* list = record_json::member(data, key);
+      if (list && !list->is_array()) {
+        throw RecordTypeError(std::string("waypoint sync: \"") + key + "\" is not a list.");
+      }
+      return list ? *list : Json::array();
+    };
+    for (const Json& accepted : listOf("accepted")) {
+      record_json::requireObject(accepted, "accepted waypoint");
+      const Json* localId = record_json::member(accepted, "localId");
+      if (!localId) continue;
+      const QString key = record_json::textForm(*localId);
+      const std::shared_ptr<ExplorerWaypoint> waypoint = box->get(qorm::Key(key.toStdString()));
+      if (!waypoint) continue;
+      waypoint->synced = true;
+      waypoint->serverId =
+          record_json::optionalNumberAsInt(accepted, "serverId", "accepted waypoint");
+      waypoint->save();
+    }
+    for (const Json& row : listOf("waypoints")) {
+      constexpr const char* kWhat = "server waypoint";
+      record_json::requireObject(row, kWhat);
+      const qint64 id = record_json::requiredNumberAsInt(row, "id", kWhat);
+      std::shared_ptr<ExplorerWaypoint> found;
+      for (const auto& waypoint : box->values()) {
+        if (waypoint && waypoint->serverId == id) {
+          found = waypoint;
+          break;
+        }
+      }
+      const std::optional<QString> name = record_json::optionalString(row, "name", kWhat);
+      const std::optional<QString> icon = record_json::optionalString(row, "icon", kWhat);
+      const std::optional<QString> visibility =
+          record_json::optionalString(row, "visibility", kWhat);
+      const std::optional<QString> author = record_json::optionalString(row, "authorName", kWhat);
+      if (!found) {
+        auto waypoint = std::make_shared<ExplorerWaypoint>();
+        waypoint->id = QStringLiteral("server_%1").arg(id);
+        waypoint->lat = record_json::requiredNumberAsDouble(row, "lat", kWhat);
+        waypoint->lng = record_json::requiredNumberAsDouble(row, "lng", kWhat);
+        waypoint->name = name.value_or(QStringLiteral("?"));
+        waypoint->icon = icon.value_or(QStringLiteral("pin"));
+        waypoint->visibility = visibility.value_or(QStringLiteral("camp"));
+        waypoint->authorName = author;
+        waypoint->serverId = id;
+        waypoint->synced = true;
+        QString created = record_json::requiredString(row, "createdAt", kWhat);
+        if (const qsizetype blank = created.indexOf(u' '); blank >= 0) created[blank] = u'T';
+        waypoint->createdAt = QDateTime::fromString(created, Qt::ISODateWithMs);
+        if (!waypoint->createdAt.isValid()) {
+          waypoint->createdAt = QDateTime::fromString(created, Qt::ISODate);
+        }
+        if (!waypoint->createdAt.isValid()) {
+          throw RecordTypeError("server waypoint: \"createdAt\" must be a date-time.");
+        }
+        stamp(*waypoint);
+        const QString key = waypoint->id;
+        box->put(qorm::Key(key.toStdString()), std::move(waypoint));
+        continue;
+      }
+      if (name) found->name = *name;
+      if (icon) found->icon = *icon;
+      if (visibility) found->visibility = visibility;
+      found->authorName = author;
+      found->synced = true;
+      found->save();
+    }
+  } catch (const std::exception&) {
+    failure = std::current_exception();
+  }
+  if (!self) co_return std::nullopt;
+  if (!failure) {
+    loadWaypoints();
+    _waypointSyncMessage.reset();
+    co_return std::nullopt;
+  }
+  QString message;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const http::RequestFailure& error) {
+    if (error.statusCode() == 404) {
+      message = QStringLiteral(
+          "Waypointy: API endpoint ještě není dostupný (/api/v2/explorer/waypoints/sync)");
+    } else {
+      message = QStringLiteral("Waypointy: chyba syncu (%1)")
+                    .arg(error.message().isEmpty() ? QStringLiteral("null") : error.message());
+    }
+  } catch (const std::exception& error) {
+    message = QStringLiteral("Waypointy: ") + QString::fromUtf8(error.what());
+  }
+  _waypointSyncMessage = message;
+  co_return message;
+}
+
+QCoro::Task<void> WorldExplorerProvider::loadFromServer() {
+  if (!_api) co_return;
+  QPointer<WorldExplorerProvider> self(this);
+  std::exception_ptr failure;
+  try {
+    const std::shared_ptr<PreferenceStore> store =
+        _sources.preferences ? _sources.preferences() : nullptr;
+    std::optional<QString> since;
+    if (store) since = co_await store->getString(explorer_sync::kLastSyncAtKey);
+    if (!self) co_return;
+    addLog(QStringLiteral("GET /cells since=") + since.value_or(QStringLiteral("null")));
+    const ExplorerCellPull pull = co_await _api->fetchExplorerCells(since);
+    if (!self) co_return;
+    addLog(QStringLiteral("GET /cells: server vrátil %1 buněk, serverTime=%2")
+               .arg(pull.cells.size())
+               .arg(pull.serverTime));
+    auto box = openedBox<ExploredCell>(DatabaseService::kExplorerCellsBox);
+    QSet<QString> known;
+    for (const auto& cell : box->values()) {
+      if (cell) known.insert(cell->h3Index);
+    }
+    int added = 0;
+    bool everyRowRead = true;
+    for (const Json& row : pull.cells) {
+      try {
+        record_json::requireObject(row, "cell row");
+        const QString index = record_json::requiredString(row, "h3Index", "ExploredCell");
+        if (known.contains(index) || _exploredCellIds.contains(index)) continue;
+        auto cell = std::make_shared<ExploredCell>(ExploredCell::fromServerJson(row));
+        stamp(*cell);
+        const QString mode = cell->travelMode;
+        box->add(std::move(cell));
+        known.insert(index);
+        _exploredCellIds.insert(index);
+        try {
+          const QList<GeoPoint> outline = WorldExplorerLogic::h3Boundary(index);
+          _cellPolygons << outline;
+          _cellPolygonsByMode[mode] << outline;
+        } catch (const std::exception& error) {
+          addLog(QStringLiteral("h3Boundary error: ") + explorerErrorText(error));
+        }
+        ++added;
+      } catch (const RecordTypeError& error) {
+        // One bad row must not hold back the rows after it; the time is kept back instead, so
+        // the next download asks again from the same point.
+        everyRowRead = false;
+        addLog(QStringLiteral("GET /cells: vadný řádek přeskočen: ") + explorerErrorText(error));
+      }
+    }
+    if (everyRowRead && store) {
+      co_await store->setString(explorer_sync::kLastSyncAtKey, pull.serverTime);
+      if (!self) co_return;
+    }
+    addLog(QStringLiteral("GET /cells: přidáno %1 nových, celkem=%2")
+               .arg(added)
+               .arg(_exploredCellIds.size()));
+    if (added > 0) notifyListeners();
+  } catch (const std::exception&) {
+    failure = std::current_exception();
+  }
+  if (self && failure)
+    addLog(QStringLiteral("GET /cells CHYBA: ") + explorer_sync::failureText(failure));
+}
+
+QCoro::Task<void> WorldExplorerProvider::fetchScore() {
+  if (!_api) co_return;
+  QPointer<WorldExplorerProvider> self(this);
+  std::exception_ptr failure;
+  try {
+    const Json body = co_await _api->fetchExplorerScore();
+    if (!self) co_return;
+    _score = ExplorerScore::fromJson(body);
+    print(QStringLiteral("[Explorer] fetchScore: %1 bodů, %2 buněk")
+              .arg(_score->totalPoints)
+              .arg(_score->cells()));
+    notifyListeners();
+  } catch (const std::exception&) {
+    failure = std::current_exception();
+  }
+  if (self && failure)
+    print(QStringLiteral("[Explorer] fetchScore ERROR: ") + explorer_sync::failureText(failure));
+}
+
+QCoro::Task<void> WorldExplorerProvider::fetchRegionProgress() {
+  if (!_api) co_return;
+  QPointer<WorldExplorerProvider> self(this);
+  std::exception_ptr failure;
+  try {
+    const QList<Json> rows = co_await _api->fetchExplorerRegionsProgress();
+    if (!self) co_return;
+    _regionProgress.clear();
+    QStringList names;
+    for (const Json& row : rows) {
+      _regionProgress << ExplorerRegionProgress::fromJson(row);
+      names << QStringLiteral("%1(%2)").arg(_regionProgress.last().name,
+                                            _regionProgress.last().type);
+    }
+    print(QStringLiteral("[Explorer] fetchRegionProgress: %1 regionů — ").arg(rows.size()) +
+          names.join(QStringLiteral(", ")));
+    notifyListeners();
+  } catch (const std::exception&) {
+    failure = std::current_exception();
+  }
+  if (self && failure) {
+    print(QStringLiteral("[Explorer] fetchRegionProgress ERROR: ") +
+          explorer_sync::failureText(failure));
+  }
+}
+
+QCoro::Task<void> WorldExplorerProvider::fetchLeaderboard() {
+  if (!_api) co_return;
+  QPointer<WorldExplorerProvider> self(this);
+  std::exception_ptr failure;
+  try {
+    const QList<Json> rows = co_await _api->fetchExplorerLeaderboard();
+    if (!self) co_return;
+    _leaderboard.clear();
+    for (const Json& row : rows) _leaderboard << ExplorerLeaderboardEntry::fromJson(row);
+    print(QStringLiteral("[Explorer] fetchLeaderboard: %1 záznamů").arg(rows.size()));
+    notifyListeners();
+  } catch (const std::exception&) {
+    failure = std::current_exception();
+  }
+  if (self && failure) {
+    print(QStringLiteral("[Explorer] fetchLeaderboard ERROR: ") +
+          explorer_sync::failureText(failure));
+  }
+}
+
+QCoro::Task<bool> WorldExplorerProvider::syncAll() {
+  if (_isSyncing) co_return false;
+  // The previous user's records wait for the answer to the switch: none goes out meanwhile.
+  if (_hold && _hold()) {
+    addLog(QStringLiteral("syncAll odloženo: čeká se na odpověď ke změně uživatele"));
+    co_return false;
+  }
+  QPointer<WorldExplorerProvider> self(this);
+  _isSyncing = true;
+  notifyListeners();
+  addLog(QStringLiteral("--- syncAll start ---"));
+  std::exception_ptr failure;
+  try {
+    co_await syncPending();
+    if (!self) co_return false;
+    co_await syncPendingRevisits();
+    if (!self) co_return false;
+    co_await syncPendingTrails();
+    if (!self) co_return false;
+    const std::optional<QString> waypoints = co_await syncWaypoints();
+    if (!self) co_return false;
+    Q_UNUSED(waypoints);
+    QCoro::Task<void> cells = loadFromServer();
+    QCoro::Task<void> score = fetchScore();
+    QCoro::Task<void> incoming = fetchIncomingPositions();
+    QCoro::Task<void> regions = fetchRegionProgress();
+    co_await cells;
+    co_await score;
+    co_await incoming;
+    co_await regions;
+    if (!self) co_return false;
+    addLog(QStringLiteral("syncAll hotovo: buněk=%1 skóre=%2 regiony=%3")
+               .arg(_exploredCellIds.size())
+               .arg(_score ? QString::number(_score->totalPoints) : QStringLiteral("null"))
+               .arg(_regionProgress.size()));
+  } catch (const std::exception&) {
+    failure = std::current_exception();
+  }
+  if (!self) co_return false;
+  if (failure) addLog(QStringLiteral("syncAll CHYBA: ") + explorer_sync::failureText(failure));
+  _isSyncing = false;
+  notifyListeners();
+  co_return !failure;
+}
+
+QCoro::Task<void> WorldExplorerProvider::syncPendingChanges() {
+  if (_isSyncing) co_return;
+  if (_hold && _hold()) co_return;
+  QPointer<WorldExplorerProvider> self(this);
+  _isSyncing = true;
+  notifyListeners();
+  std::exception_ptr failure;
+  try {
+    co_await syncPending();
+    if (!self) co_return;
+    co_await syncPendingRevisits();
+    if (!self) co_return;
+    co_await syncPendingTrails();
+  } catch (const std::exception&) {
+    failure = std::current_exception();
+  }
+  if (!self) co_return;
+  _isSyncing = false;
+  notifyListeners();
+  if (failure) std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> WorldExplorerProvider::forceRefreshFromServer() {
+  if (_isSyncing) co_return;
+  QPointer<WorldExplorerProvider> self(this);
+  _isSyncing = true;
+  notifyListeners();
+  addLog(QStringLiteral("--- force refresh: mazání lastSyncAt ---"));
+  std::exception_ptr failure;
+  try {
+    if (const std::shared_ptr<PreferenceStore> store =
+            _sources.preferences ? _sources.preferences() : nullptr) {
+      co_await store->remove(explorer_sync::kLastSyncAtKey);
+      if (!self) co_return;
+    }
+    co_await loadFromServer();
+  } catch (const std::exception&) {
+    failure = std::current_exception();
+  }
+  if (!self) co_return;
+  if (failure)
+    addLog(QStringLiteral("force refresh CHYBA: ") + explorer_sync::failureText(failure));
+  _isSyncing = false;
+  notifyListeners();
+}
+
+void WorldExplorerProvider::resetSyncFlags() {
+  const std::optional<DataOwners> owners = ownersNow();
+  int cells = 0;
+  for (const auto& cell : openedBox<ExploredCell>(DatabaseService::kExplorerCellsBox)->values()) {
+    if (!cell || !cell->synced || (owners && !ownsRecord(*owners, *cell))) continue;
+    cell->synced = false;
+    cell->save();
+    ++cells;
+  }
+  int revisits = 0;
+  for (const auto& revisit :
+       openedBox<CellRevisit>(DatabaseService::kExplorerRevisitsBox)->values()) {
+    if (!revisit || !revisit->synced || (owners && !ownsRecord(*owners, *revisit))) continue;
+    revisit->synced = false;
+    revisit->save();
+    ++revisits;
+  }
+  addLog(QStringLiteral("Reset sync flags: %1 buněk + %2 revisitů označeno jako neodesláno")
+             .arg(cells)
+             .arg(revisits));
+  notifyListeners();
+}
+
+// -- sharing --
+
+QCoro::Task<void> WorldExplorerProvider::fetchSharingScopes() {
+  if (!_api) co_return;
+  QPointer<WorldExplorerProvider> self(this);
+  try {
+    const QList<Json> rows = co_await _api->fetchExplorerSharingScopes();
+    if (!self) co_return;
+    QList<ExplorerShareScope> scopes;
+    for (const Json& row : rows) scopes << ExplorerShareScope::fromJson(row);
+    _sharingScopes = scopes;
+    notifyListeners();
+  } catch (const std::exception& error) {
+    if (self) print(QStringLiteral("[Explorer] fetchSharingScopes: ") + explorerErrorText(error));
+  }
+}
+
+QCoro::Task<void> WorldExplorerProvider::fetchOutgoingShares() {
+  if (!_api) co_return;
+  QPointer<WorldExplorerProvider> self(this);
+  try {
+    const QList<Json> rows = co_await _api->fetchExplorerSharingOutgoing();
+    if (!self) co_return;
+    QList<LocationShareEntry> shares;
+    for (const Json& row : rows) shares << LocationShareEntry::fromJson(row);
+    _outgoingShares = shares;
+    notifyListeners();
+  } catch (const std::exception& error) {
+    if (self) print(QStringLiteral("[Explorer] fetchOutgoingShares: ") + explorerErrorText(error));
+  }
+}
+
+QCoro::Task<void> WorldExplorerProvider::fetchIncomingPositions() {
+  if (!_api) co_return;
+  QPointer<WorldExplorerProvider> self(this);
+  try {
+    const ExplorerIncomingShares shares =
+        co_await _api->fetchExplorerSharingIncoming(_adminViewAll);
+    if (!self) co_return;
+    _incomingPositions.clear();
+    for (const Json& row : shares.positions) _incomingPositions << IncomingPosition::fromJson(row);
+    _incomingServerTime = explorer_time::sharingTime(shares.serverTime);
+    notifyListeners();
+  } catch (const std::exception& error) {
+    if (self) {
+      print(QStringLiteral("[Explorer] fetchIncomingPositions: ") + explorerErrorText(error));
+    }
+  }
+}
+
+QCoro::Task<bool> WorldExplorerProvider::upsertShare(qint64 viewerId, QString mode) {
+  if (!_api) co_return false;
+  QPointer<WorldExplorerProvider> self(this);
+  try {
+    co_await _api->upsertExplorerSharing(viewerId, std::move(mode));
+  } catch (const std::exception&) {
+    co_return false;
+  }
+  if (!self) co_return true;
+  co_await fetchOutgoingShares();
+  co_return true;
+}
+
+QCoro::Task<bool> WorldExplorerProvider::deleteShare(qint64 viewerId) {
+  if (!_api) co_return false;
+  QPointer<WorldExplorerProvider> self(this);
+  try {
+    co_await _api->deleteExplorerSharing(viewerId);
+  } catch (const std::exception&) {
+    co_return false;
+  }
+  if (!self) co_return true;
+  _outgoingShares.removeIf(
+      [viewerId](const LocationShareEntry& e) { return e.viewerId == viewerId; });
+  notifyListeners();
+  co_return true;
+}
+
+namespace world_explorer_sync_detail {
+
+// "all", or a group id as the server takes it (a number).
+Json scopeTargetJson(const QString& target) {
+  bool isNumber = false;
+  const qint64 group = target.toLongLong(&isNumber);
+  return isNumber ? Json(group) : Json(target.toStdString());
+}
+
+}  // namespace world_explorer_sync_detail
+
+QCoro::Task<bool> WorldExplorerProvider::upsertScope(QString target, QString mode) {
+  if (!_api) co_return false;
+  QPointer<WorldExplorerProvider> self(this);
+  try {
+    co_await _api->upsertExplorerSharingScope(scopeTargetJson(target), std::move(mode));
+  } catch (const std::exception&) {
+    co_return false;
+  }
+  if (!self) co_return true;
+  co_await fetchSharingScopes();
+  co_return true;
+}
+
+QCoro::Task<bool> WorldExplorerProvider::deleteScope(QString target) {
+  if (!_api) co_return false;
+  QPointer<WorldExplorerProvider> self(this);
+  try {
+    co_await _api->deleteExplorerSharingScope(scopeTargetJson(target));
+  } catch (const std::exception&) {
+    co_return false;
+  }
+  if (!self) co_return true;
+  _sharingScopes.removeIf(
+      [&target](const ExplorerShareScope& s) { return s.targetText() == target; });
+  notifyListeners();
+  co_return true;
+}
+
+bool WorldExplorerProvider::peerTrackingActive() const {
+  const PeerTrackingStatusValue& peer =
+      _sources.peerTracking ? *_sources.peerTracking : WearBridge::peerTrackingStatus();
+  const std::optional<PeerTrackingStatus>& status = peer.value();
+  if (!status || !status->tracking || !status->at.isValid()) return false;
+  return status->at.secsTo(Clock::instance().now()) <= WearBridge::kPeerTrackingFreshnessSeconds;
 }

@@ -21,6 +21,19 @@
 // Every record belongs to the account signed in when it was stored (its server and user id).
 // Console lines go to the sources' print; the explorer log keeps the 50 most recent lines shown on
 // the pending-records screen.
+//
+// Sync: `syncAll` uploads cells, revisits, trails and then waypoints, each after the last, then
+// downloads the cells the server knows and the device does not, with the score, the shared
+// positions and the region progress at once. Cells and revisits go through the process's one
+// flight per queue (services/explorer/explorer_sync.h), which the general sync run shares; only
+// the signed-in owner's records are sent, and no run starts while a user switch is unanswered
+// (the hold). A download stores the server's time only when every row was read, so a bad row
+// is skipped and logged and the rows after it still arrive. The stored data of an owner that is
+// cleared (a user switch, a server change) leaves the holder's memory too.
+//
+// Sharing: the rules of the signed-in user for groups or everybody, the persons allowed to see
+// them, and the positions others share with them; a change alters a list only after the server
+// took it.
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -34,6 +47,7 @@
 
 #include "game_logic/world_explorer_logic.h"
 #include "models/data_owner.h"
+#include "models/explorer/explorer_models.h"
 #include "models/explorer/explorer_records.h"
 #include "models/explorer/explorer_trail.h"
 #include "models/incoming_position.h"
@@ -44,6 +58,7 @@
 #include "utils/timed_wait.h"
 
 class ApiService;
+class PeerTrackingStatusValue;
 class AuthProvider;
 class ExplorerTrailService;
 class PreferenceStore;
@@ -79,6 +94,10 @@ class WorldExplorerProvider : public ChangeNotifier {
     std::function<QCoro::Task<void>()> beforeWrite;
     // The administrator (group "4"); none: the authentication state is asked.
     std::function<bool()> isAdmin;
+    // Who the uploads compare their records with; none: the stores of the holder's server.
+    std::function<QCoro::Task<DataOwners>()> readOwners;
+    // The watch's tracking reports; none: the watch bridge's.
+    PeerTrackingStatusValue* peerTracking = nullptr;
     static Sources system();
   };
 
@@ -101,12 +120,60 @@ class WorldExplorerProvider : public ChangeNotifier {
     if (!_isTracking && _positionSource) _positionSource.release()->deleteLater();
   }
 
-  // -- pending changes screen: what it reads (stand-in value until the explorer sync lands) --
-  // Unsynced cells, revisits and finished trails.
-  int pendingCount() const { return 0; }
-  // -- end pending changes screen --
-  // The positions shared with the user (none until the explorer fetches them).
-  QList<IncomingPosition> incomingPositions() const { return {}; }
+  // Unsynced cells, revisits and finished trails of the signed-in owner; each read scans the boxes.
+  int pendingCount() const;
+  // The signed-in owner's unsynced cells and revisits, in box order, for the pending lists.
+  QList<std::shared_ptr<ExploredCell>> unsyncedCells() const;
+  QList<std::shared_ptr<CellRevisit>> unsyncedRevisits() const;
+  // While it answers true (a user switch waits for its answer) no sync run starts.
+  void setHold(std::function<bool()> hold) { _hold = std::move(hold); }
+
+  // -- sync --
+  // False at once while a run is under way or held, and when the run failed.
+  QCoro::Task<bool> syncAll();
+  // Cells, revisits and trails only; nothing while a run is under way. An error that escapes a
+  // step is passed on.
+  QCoro::Task<void> syncPendingChanges();
+  // Forgets the last download time and downloads every cell again.
+  QCoro::Task<void> forceRefreshFromServer();
+  void resetSyncFlags();
+  QCoro::Task<void> loadFromServer();
+  QCoro::Task<void> syncPending();
+  QCoro::Task<void> syncPendingRevisits();
+  QCoro::Task<void> syncPendingTrails();
+  // None on success, else the failure text (also kept as `waypointSyncMessage`).
+  QCoro::Task<std::optional<QString>> syncWaypoints();
+  QCoro::Task<void> fetchScore();
+  QCoro::Task<void> fetchRegionProgress();
+  QCoro::Task<void> fetchLeaderboard();
+  // One trail's element of the upload; a point that cannot be written fails (RecordTypeError).
+  static Json trailElement(const ExplorerTrail& trail);
+
+  std::optional<QString> waypointSyncMessage() const { return _waypointSyncMessage; }
+  std::optional<ExplorerScore> score() const { return _score; }
+  QList<ExplorerRegionProgress> regionProgress() const { return _regionProgress; }
+  QList<ExplorerLeaderboardEntry> leaderboard() const { return _leaderboard; }
+  // -- end sync --
+
+  // -- sharing --
+  QList<ExplorerShareScope> sharingScopes() const { return _sharingScopes; }
+  QList<LocationShareEntry> outgoingShares() const { return _outgoingShares; }
+  QList<IncomingPosition> incomingPositions() const { return _incomingPositions; }
+  // The server's clock at the last incoming-positions answer (UTC).
+  std::optional<QDateTime> incomingServerTime() const { return _incomingServerTime; }
+  // The three fetches keep their lists on any failure.
+  QCoro::Task<void> fetchSharingScopes();
+  QCoro::Task<void> fetchOutgoingShares();
+  QCoro::Task<void> fetchIncomingPositions();
+  // True once the server took the change; false on any failure, with the lists unchanged.
+  QCoro::Task<bool> upsertShare(qint64 viewerId, QString mode);
+  QCoro::Task<bool> deleteShare(qint64 viewerId);
+  // `target`: a group id in decimal or "all".
+  QCoro::Task<bool> upsertScope(QString target, QString mode);
+  QCoro::Task<bool> deleteScope(QString target);
+  // The watch reported within the last 15 minutes that it records a walk.
+  bool peerTrackingActive() const;
+  // -- end sharing --
 
   const QSet<QString>& exploredCellIds() const { return _exploredCellIds; }
   const QList<QList<GeoPoint>>& cellPolygons() const { return _cellPolygons; }
@@ -184,6 +251,12 @@ class WorldExplorerProvider : public ChangeNotifier {
   // Keeps the outline of `cell` for the map; a failure is printed (`loading`: by init).
   void addOutline(const QString& cell, const QString& mode, bool loading);
   std::optional<DataOwner> signedInOwner() const;
+  // Forgets the cleared owner's data held in memory; the next init loads the boxes again.
+  void forgetUserData();
+  QCoro::Task<DataOwners> readOwners() const;
+  std::optional<DataOwners> ownersNow() const;
+  void logUpload(const char* what, const char* sentWhat, const struct ExplorerUploadPass& pass,
+                 bool withTeleport);
   template <class Record>
   void stamp(Record& record) const;
   PositionSource* positionSource(const QString& nmeaLogPath);
@@ -226,6 +299,15 @@ class WorldExplorerProvider : public ChangeNotifier {
   double _stepsInCell = 0;
   std::optional<QString> _currentCell;
   QStringList _syncLog;
+  std::function<bool()> _hold;
+  std::optional<QString> _waypointSyncMessage;
+  std::optional<ExplorerScore> _score;
+  QList<ExplorerRegionProgress> _regionProgress;
+  QList<ExplorerLeaderboardEntry> _leaderboard;
+  QList<ExplorerShareScope> _sharingScopes;
+  QList<LocationShareEntry> _outgoingShares;
+  QList<IncomingPosition> _incomingPositions;
+  std::optional<QDateTime> _incomingServerTime;
   bool _trailWarningLogged = false;
   // The trail timer's run: a loop of an earlier run ends when it sees another.
   quint64 _trailRun = 0;

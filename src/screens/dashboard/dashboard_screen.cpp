@@ -35,6 +35,7 @@
 #include "services/arcade/arcade_score_service.h"
 #include "services/auth/auth_service.h"
 #include "services/diary/events_list_service.h"
+#include "services/explorer/explorer_sync.h"
 #include "services/update/update_service.h"
 #include "utils/error_utils.h"
 #include "utils/spawn.h"
@@ -298,6 +299,8 @@ QCoro::Task<void> DashboardScreen::_handleUserSwitch() {
     // this user's to see.
     ArcadeScoreProvider* arcade = registry->read<ArcadeScoreProvider>();
     if (arcade && arcade->service()) arcade->service()->clearUserData(previousOwner);
+    // Nor are their explored cells and waypoints, nor the time of their last download.
+    explorer_sync::clearUserData(previousOwner);
     QPointer<AuthProvider> auth(_auth);
     if (auth->switchedServer()) {
       // Nor are another server's cached campers and events this server's: they go before the

@@ -3,11 +3,16 @@
 #include <QDeadlineTimer>
 
 #include "app/app_provider_registry.h"
+#include "models/explorer/explorer_records.h"
+#include "models/qorm_for_qt.h"
+#include "providers/auth/auth_provider.h"
 #include "providers/diary/data_provider.h"
 #include "screens/diary/event_detail_screen.h"
 #include "screens/diary/events_list_screen.h"
 #include "screens/diary/pending_changes_screen.h"
 #include "screens/placeholder_screen.h"
+#include "services/storage/box_catalog.h"
+#include "services/storage/database_service.h"
 #include "utils/clock.h"
 #include "utils/spawn.h"
 
@@ -59,6 +64,36 @@ QList<AppRoute> diaryRoutes() {
 
 namespace {
 
+// The explorer's unsent records beside the diary's: two cells and a revisit of the signed-in user.
+void queueExplorerRecords(const QDateTime& at) {
+  auto* auth = AppProviderRegistry::lookup<AuthProvider>();
+  const std::optional<DataOwner> owner = auth ? auth->dataOwners().signedIn : std::nullopt;
+  const auto stamped = [&owner](auto record) {
+    if (owner) {
+      record->ownerOrigin = owner->origin;
+      record->ownerUserId = owner->userId;
+    }
+    return record;
+  };
+  // The boxes give these records keys of their own: the previous rendering's go first, so each
+  // rendering shows the same rows.
+  auto cells = openedBox<ExploredCell>(DatabaseService::kExplorerCellsBox);
+  auto revisits = openedBox<CellRevisit>(DatabaseService::kExplorerRevisitsBox);
+  for (const qorm::Key& key : cells->keys()) {
+    if (const auto cell = cells->get(key); cell && !cell->synced) cells->deleteKey(key);
+  }
+  for (const qorm::Key& key : revisits->keys()) {
+    if (const auto revisit = revisits->get(key); revisit && !revisit->synced)
+      revisits->deleteKey(key);
+  }
+  cells->add(stamped(std::make_shared<ExploredCell>(QStringLiteral("8a1e32a5a6a7fff"), at,
+                                                    QStringLiteral("walk"), false, 140)));
+  cells->add(stamped(std::make_shared<ExploredCell>(QStringLiteral("8a1e32a5a617fff"),
+                                                    at.addSecs(95), QStringLiteral("run"))));
+  revisits->add(stamped(std::make_shared<CellRevisit>(QStringLiteral("8a1e32a5a6a7fff"),
+                                                      at.addSecs(200), QStringLiteral("vehicle"))));
+}
+
 // Changes waiting to be sent, one of each kind the page lists by cards, one refused by the server:
 // the stand-in server's demo data queues none. Stored under fixed keys, so each rendering shows the
 // same cards.
@@ -66,6 +101,7 @@ bool queueDiaryChanges(QWidget*) {
   auto* data = AppProviderRegistry::lookup<DataProvider>();
   if (!data) return false;
   const QDateTime at = Clock::instance().now().addSecs(-600);
+  queueExplorerRecords(at);
   auto event = std::make_shared<PendingEvent>();
   event->localId = QStringLiteral("1700000000001");
   event->personIds = {10};

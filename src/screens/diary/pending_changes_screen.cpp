@@ -29,6 +29,7 @@
 #include "widgets/common/snack_bar.h"
 #include "widgets/common/theme.h"
 #include "widgets/diary/pending_change_cards.h"
+#include "widgets/explorer/explorer_pending_rows.h"
 
 QString explorerModeLabel(const QString& mode) {
   if (mode == QStringLiteral("run"))
@@ -54,6 +55,20 @@ QCoro::Task<void> discardPendingAttachment(DataProvider* data,
                                            std::shared_ptr<PendingAttachment> attachment) {
   co_await deletePendingAttachmentFile(attachment->filePath);
   co_await data->deletePendingAttachment(attachment->localId);
+}
+
+QList<ExplorerPendingRow> explorerPendingRowsOf(const WorldExplorerProvider& explorer) {
+  QList<ExplorerPendingRow> cells;
+  for (const auto& cell : explorer.unsyncedCells()) {
+    cells << ExplorerPendingRow{false, cell->h3Index, cell->exploredAt, cell->travelMode,
+                                cell->steps};
+  }
+  QList<ExplorerPendingRow> revisits;
+  for (const auto& revisit : explorer.unsyncedRevisits()) {
+    revisits << ExplorerPendingRow{true, revisit->h3Index, revisit->visitedAt, revisit->travelMode,
+                                   revisit->steps};
+  }
+  return explorer_pending_rows::ordered(cells, revisits);
 }
 
 // ---- Content ----
@@ -387,12 +402,31 @@ QList<PendingChangesContentSection> PendingChangesScreen::_sections() {
             QStringLiteral("timer"), {card});
       }};
 
-  // The explorer's cells and revisits are not stored in this build yet: its rows are an empty
-  // list, and its section shows only through the count.
+  // The explorer's unsent cells and revisits, read when the section is made.
   const int explorerCount = _services.explorer ? _services.explorer->pendingCount() : 0;
+  QPointer<WorldExplorerProvider> explorer(_services.explorer);
   sections << PendingChangesContentSection{
       AppLocalizations::pair(QStringLiteral("Průzkum světa"), QStringLiteral("World Explorer")),
-      QStringLiteral("public"), explorerCount, []() -> QWidget* { return new QWidget; }};
+      QStringLiteral("public"), explorerCount, [explorer]() -> QWidget* {
+        auto* list = new ExplorerPendingListView;
+        auto* model = new ExplorerPendingModel(explorerModeLabel, list);
+        if (explorer) model->setRows(explorerPendingRowsOf(*explorer));
+        list->setModel(model);
+        list->setItemDelegate(new ExplorerPendingRowDelegate(list));
+        // One list of many rows: the header counts its rows, not the widgets under it.
+        auto* section = new QWidget;
+        section->setObjectName(QStringLiteral("pendingChangeSection"));
+        auto* layout = new QVBoxLayout(section);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(
+            new PendingChangeSectionHeader(AppLocalizations::pair(QStringLiteral("Průzkum světa"),
+                                                                  QStringLiteral("World Explorer")),
+                                           QStringLiteral("public"), model->rowCount(), section));
+        list->setParent(section);
+        layout->addWidget(list);
+        layout->addSpacing(16);
+        return section;
+      }};
   return sections;
 }
 

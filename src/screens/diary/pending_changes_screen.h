@@ -36,6 +36,8 @@ struct PendingChangesContentSection {
 
 // "run" → "běh"/"run", "vehicle" → "vozidlo"/"vehicle", anything else → "chůze"/"walk".
 QString explorerModeLabel(const QString& mode);
+// The explorer's unsent cells (newest first), then its unsent revisits (newest first).
+QList<struct ExplorerPendingRow> explorerPendingRowsOf(const WorldExplorerProvider& explorer);
 
 // Discarding a queued comment: its voice recording first (when it has one that exists), then the
 // record. A recording that cannot be deleted fails the discard and keeps the record.

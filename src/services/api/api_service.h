@@ -433,6 +433,39 @@ class ApiService : public QObject {
   QCoro::Task<void> postStopwatchResult(const struct StopwatchResult& result);
   // ---- end of stopwatch ----
 
+  // ---- Explorer (api_service_explorer.cpp) ----
+  // Answers are read from the top level of the body. Every failure passes on (a request failure,
+  // or a required member missing or of another kind: RecordTypeError), except a cell detail's 404.
+  // The uploads send their elements as the callers built them, all in one request, and print a
+  // console line before and after.
+  QCoro::Task<struct ExplorerSyncCounts> syncExplorerCells(QList<Json> cells);
+  QCoro::Task<struct ExplorerSyncCounts> syncExplorerRevisits(QList<Json> revisits);
+  QCoro::Task<struct ExplorerSyncCounts> syncExplorerTrails(QList<Json> trails);
+  // The answer's "data" object ("accepted" and "waypoints" are the caller's to read).
+  QCoro::Task<Json> syncExplorerWaypoints(QList<Json> waypoints);
+  // Query "since" only when given, exactly as given.
+  QCoro::Task<struct ExplorerCellPull> fetchExplorerCells(std::optional<QString> since);
+  QCoro::Task<Json> fetchExplorerScore();
+  // The "leaderboard" rows (query limit=50) and the "regions" rows.
+  QCoro::Task<QList<Json>> fetchExplorerLeaderboard();
+  QCoro::Task<QList<Json>> fetchExplorerRegionsProgress();
+  // The whole body; none when the server does not know the cell (404).
+  QCoro::Task<std::optional<Json>> fetchCellDetail(QString h3Index);
+  // The answer's "data" object, none when it is missing or null; waits up to 120 s, the one
+  // request here with a receive time-out of its own.
+  QCoro::Task<std::optional<Json>> fetchExplorerCompetition(QString level,
+                                                            std::optional<int> limit = {});
+  // Query "all=1" only when `all`.
+  QCoro::Task<struct ExplorerIncomingShares> fetchExplorerSharingIncoming(bool all);
+  QCoro::Task<QList<Json>> fetchExplorerSharingOutgoing();
+  QCoro::Task<QList<Json>> fetchExplorerSharingScopes();
+  QCoro::Task<void> upsertExplorerSharing(qint64 viewerId, QString mode);
+  QCoro::Task<void> deleteExplorerSharing(qint64 viewerId);
+  // `target` is a group id or the text "all"; the DELETE carries it in a JSON body.
+  QCoro::Task<void> upsertExplorerSharingScope(Json target, QString mode);
+  QCoro::Task<void> deleteExplorerSharingScope(Json target);
+  // ---- end of explorer ----
+
   // ---- Polls, wishes and report cards (api_service_polls.cpp) ----
   // Every failure passes on: a request failure, and a "data" that is missing or of another kind
   // (RecordTypeError), or a report job that does not read.

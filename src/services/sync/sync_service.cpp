@@ -16,6 +16,7 @@
 #include "services/arcade/arcade_score_service.h"
 #include "services/diagnostics/error_report_service.h"
 #include "services/diary/pending_changes_service.h"
+#include "services/explorer/explorer_sync.h"
 #include "services/stopwatch/stopwatch_service.h"
 #include "services/storage/box_catalog.h"
 #include "services/storage/database_service.h"
@@ -390,12 +391,22 @@ QCoro::Task<void> SyncService::syncPendingAttachments(quint64 session) {
 }
 
 QCoro::Task<int> SyncService::syncPendingExplorerCells() {
-  // The explorer keeps no cells box in this build yet: nothing waits, nothing is sent.
-  return _explorerCellsFlight.run([]() -> QCoro::Task<int> { co_return 0; });
+  // The process's one flight of the queue, shared with the explorer's own sync.
+  const ExplorerUploadPass pass = co_await explorer_sync::uploadCells(_api, _readOwners);
+  if (pass.error) {
+    ORVIK_DEBUG_LOG(QStringLiteral("Explorer pending cells sync failed: ") + *pass.error);
+    co_return 0;
+  }
+  co_return pass.counts ? pass.pending : 0;
 }
 
 QCoro::Task<int> SyncService::syncPendingExplorerRevisits() {
-  return _explorerRevisitsFlight.run([]() -> QCoro::Task<int> { co_return 0; });
+  const ExplorerUploadPass pass = co_await explorer_sync::uploadRevisits(_api, _readOwners);
+  if (pass.error) {
+    ORVIK_DEBUG_LOG(QStringLiteral("Explorer pending revisits sync failed: ") + *pass.error);
+    co_return 0;
+  }
+  co_return pass.counts ? pass.pending : 0;
 }
 
 QCoro::Task<void> SyncService::syncGroups() {

@@ -118,7 +118,8 @@ class SyncService {
   QCoro::Task<void> syncPendingCampers(quint64 session = AuthService::sessionGeneration());
   QCoro::Task<void> syncPendingComments(quint64 session = AuthService::sessionGeneration());
   QCoro::Task<void> syncPendingAttachments(quint64 session = AuthService::sessionGeneration());
-  // The number of records marked synced. Nothing is sent while the explorer keeps no boxes.
+  // The number of records marked synced; through the process's one flight per queue, which the
+  // explorer's own sync shares. A failure is logged and ends the step only.
   QCoro::Task<int> syncPendingExplorerCells();
   QCoro::Task<int> syncPendingExplorerRevisits();
   QCoro::Task<void> syncGroups();
@@ -148,7 +149,5 @@ class SyncService {
   ErrorReportService* _errorReports;
   std::shared_ptr<QrScanSyncService> _qrScanSync;
   DataOwnersReader _readOwners;
-  SingleFlight<int> _explorerCellsFlight;
-  SingleFlight<int> _explorerRevisitsFlight;
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };

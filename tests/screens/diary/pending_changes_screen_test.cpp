@@ -12,14 +12,21 @@
 #include <QSet>
 #include <QToolButton>
 
+#include "models/explorer/explorer_records.h"
+#include "models/qorm_for_qt.h"
+#include "providers/explorer/world_explorer_provider.h"
 #include "providers/sync_provider.h"
 #include "screens/diary/diary_screens_env.h"
 #include "services/diary/pending_changes_service.h"
+#include "services/explorer/explorer_trail_service.h"
+#include "services/storage/box_catalog.h"
+#include "services/storage/settings_service.h"
 #include "support/test_home.h"
 #include "utils/spawn.h"
 #include "widgets/common/swipe_dismiss_card.h"
 #include "widgets/common/theme.h"
 #include "widgets/diary/pending_change_cards.h"
+#include "widgets/explorer/explorer_pending_rows.h"
 
 using diary_test::button;
 using diary_test::labelTexts;
@@ -93,6 +100,9 @@ class PendingChangesScreenTest : public diary_test::DiaryScreensEnv {
 
   std::optional<int> year = 2025;
   QList<std::optional<int>> syncRequests;
+  // Outlive the screens, which the window closes first.
+  std::unique_ptr<ExplorerTrailService> explorerTrails;
+  std::unique_ptr<WorldExplorerProvider> explorer;
 };
 
 TEST_F(PendingChangesScreenTest, NothingQueuedShowsOnlyTheEmptyState) {
@@ -419,6 +429,43 @@ TEST_F(PendingChangesScreenTest, QueueSummaryCardsUseThePluralOfTheLanguage) {
     EXPECT_FALSE(stopwatch.retryButton()->isEnabled());  // its own sync is running
     EXPECT_EQ(retried, 1);
   }
+}
+
+TEST_F(PendingChangesScreenTest, TheExplorerListsItsCellsThenItsRevisitsNewestFirst) {
+  const QDateTime at = clock.now().addSecs(-600);
+  auto cells = openedBox<ExploredCell>(DatabaseService::kExplorerCellsBox);
+  cells->add(std::make_shared<ExploredCell>(QStringLiteral("8a1e32a5a6a7fff"), at,
+                                            QStringLiteral("walk"), false, 140));
+  cells->add(std::make_shared<ExploredCell>(QStringLiteral("8a1e32a5a617fff"), at.addSecs(95),
+                                            QStringLiteral("run")));
+  cells->add(std::make_shared<ExploredCell>(QStringLiteral("8a1e32a5a6f7fff"), at.addSecs(30),
+                                            QStringLiteral("walk"), true));
+  openedBox<CellRevisit>(DatabaseService::kExplorerRevisitsBox)
+      ->add(std::make_shared<CellRevisit>(QStringLiteral("8a1e32a5a6a7fff"), at.addSecs(200),
+                                          QStringLiteral("vehicle")));
+  explorerTrails = std::make_unique<ExplorerTrailService>();
+  explorer = std::make_unique<WorldExplorerProvider>(nullptr, nullptr, explorerTrails.get(),
+                                                     std::make_unique<SettingsService>());
+  PendingChangesScreen::Services s;
+  s.data = data.get();
+  s.selectedYear = [this] { return year; };
+  s.explorer = explorer.get();
+  QWidget* screen = push(new PendingChangesScreen(s));
+  ASSERT_TRUE(waitFor([&] { return screen->findChild<ExplorerPendingListView*>() != nullptr; }));
+
+  const QAbstractItemModel* rows = screen->findChild<ExplorerPendingListView*>()->model();
+  QStringList shown;
+  for (int i = 0; i < rows->rowCount(); ++i) {
+    shown << rows->index(i, 0).data().toString() + u' ' +
+                 rows->index(i, 0).data(explorer_pending_rows::SubtitleRole).toString();
+  }
+  // The synced cell is not listed; the revisit comes after the older cell.
+  EXPECT_EQ(shown, QStringList({"8a1e32a5a617fff 10.7. 08:51:35 · běh",
+                                "8a1e32a5a6a7fff 10.7. 08:50:00 · chůze · 140 kroků",
+                                "8a1e32a5a6a7fff 10.7. 08:53:20 · vozidlo"}));
+  // The section's header counts the rows.
+  EXPECT_TRUE(labelTexts(screen).contains(QStringLiteral("3")));
+  EXPECT_FALSE(labelTexts(screen).contains(QStringLiteral("1")));
 }
 
 }  // namespace

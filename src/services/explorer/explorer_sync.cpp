@@ -1,0 +1,194 @@
+#include "services/explorer/explorer_sync.h"
+
+#include <exception>
+#include <functional>
+
+#include "game_logic/world_explorer_logic.h"
+#include "models/explorer/explorer_records.h"
+#include "models/qorm_for_qt.h"
+#include "platform/preferences/preference_store.h"
+#include "services/api/api_endpoint_helpers.h"
+#include "services/api/api_service.h"
+#include "services/auth/auth_service.h"
+#include "services/diary/pending_changes_service.h"
+#include "services/storage/box_catalog.h"
+#include "services/storage/database_service.h"
+#include "services/sync/single_flight.h"
+#include "utils/spawn.h"
+
+namespace explorer_sync_detail {
+
+SingleFlight<ExplorerUploadPass>& cellsFlight() {
+  static SingleFlight<ExplorerUploadPass> flight;
+  return flight;
+}
+
+SingleFlight<ExplorerUploadPass>& revisitsFlight() {
+  static SingleFlight<ExplorerUploadPass> flight;
+  return flight;
+}
+
+// A box that a clear or a count may find still waiting to open, or not open at all (a process
+// without the database).
+template <class Record>
+std::shared_ptr<qorm::Box<Record>> boxIfOpen(const char* name) {
+  BoxCatalog::openIfWaiting(name);
+  if (!qorm::Qorm().isBoxOpen(name)) return nullptr;
+  return openedBox<Record>(name);
+}
+
+template <class Record>
+int countUnsynced(const char* box, const std::optional<DataOwner>& owner) {
+  int count = 0;
+  if (const auto records = boxIfOpen<Record>(box)) {
+    for (const auto& record : records->values()) {
+      if (record && !record->synced && isOwnersRecord(owner, *record)) ++count;
+    }
+  }
+  return count;
+}
+
+template <class Record>
+void deleteOwners(const char* box, const std::optional<DataOwner>& owner) {
+  const auto records = boxIfOpen<Record>(box);
+  if (!records) return;
+  if (!owner) {
+    records->clear();
+    return;
+  }
+  for (const qorm::Key& key : records->keys()) {
+    const std::shared_ptr<Record> record = records->get(key);
+    if (record && isOwnersRecord(owner, *record)) records->deleteKey(key);
+  }
+}
+
+// One pass over a box: its signed-in owner's unsynced records, sent in one request.
+template <class Record>
+QCoro::Task<ExplorerUploadPass> uploadPass(
+    ApiService* api, DataOwnersReader readOwners, const char* box,
+    std::function<Json(const Record&)> element,
+    std::function<QCoro::Task<ExplorerSyncCounts>(ApiService*, QList<Json>)> send) {
+  const quint64 session = AuthService::sessionGeneration();
+  ExplorerUploadPass pass;
+  const DataOwners owners = co_await readOwners();
+  if (AuthService::sessionGeneration() != session || !owners.signedIn) co_return pass;
+  QList<std::shared_ptr<Record>> queue;
+  QList<Json> elements;
+  std::exception_ptr failure;
+  try {
+    for (const auto& record : openedBox<Record>(box)->values()) {
+      if (!record || record->synced || !ownsRecord(owners, *record)) continue;
+      elements << element(*record);
+      queue << record;
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  pass.pending = static_cast<int>(queue.size());
+  if (failure) {
+    pass.error = explorer_sync::failureText(failure);
+    co_return pass;
+  }
+  if (queue.isEmpty()) co_return pass;
+  try {
+    pass.counts = co_await send(api, std::move(elements));
+    for (const auto& record : queue) {
+      record->synced = true;
+      record->save();
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) pass.error = explorer_sync::failureText(failure);
+  co_return pass;
+}
+
+// A pass already under way read its records before a new one may have been stored: wait for it,
+// then pass again (or join whatever pass started meanwhile, which took the new one along).
+QCoro::Task<ExplorerUploadPass> followUp(SingleFlight<ExplorerUploadPass>& flight,
+                                         std::function<QCoro::Task<ExplorerUploadPass>()> start) {
+  if (flight.isRunning()) co_await flight.run(start);
+  co_return co_await flight.run(start);
+}
+
+}  // namespace explorer_sync_detail
+
+using namespace explorer_sync_detail;
+
+namespace explorer_sync {
+
+QString failureText(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (...) {
+    return api_endpoints::currentFailureText();
+  }
+}
+
+Json cellElement(const ExploredCell& cell) {
+  Json body = cell.toApiJson();
+  const GeoPoint centre = WorldExplorerLogic::h3Center(cell.h3Index);
+  body["lat"] = centre.lat;
+  body["lng"] = centre.lng;
+  return body;
+}
+
+QCoro::Task<ExplorerUploadPass> uploadCells(ApiService* api, DataOwnersReader readOwners) {
+  std::function<QCoro::Task<ExplorerUploadPass>()> start = [api, readOwners] {
+    return uploadPass<ExploredCell>(
+        api, readOwners, DatabaseService::kExplorerCellsBox, cellElement,
+        [](ApiService* a, QList<Json> cells) { return a->syncExplorerCells(std::move(cells)); });
+  };
+  co_return co_await followUp(cellsFlight(), start);
+}
+
+QCoro::Task<ExplorerUploadPass> uploadRevisits(ApiService* api, DataOwnersReader readOwners) {
+  std::function<QCoro::Task<ExplorerUploadPass>()> start = [api, readOwners] {
+    return uploadPass<CellRevisit>(
+        api, readOwners, DatabaseService::kExplorerRevisitsBox,
+        [](const CellRevisit& revisit) { return revisit.toApiJson(); },
+        [](ApiService* a, QList<Json> revisits) {
+          return a->syncExplorerRevisits(std::move(revisits));
+        });
+  };
+  co_return co_await followUp(revisitsFlight(), start);
+}
+
+bool cellsUploading() { return cellsFlight().isRunning(); }
+bool revisitsUploading() { return revisitsFlight().isRunning(); }
+
+int countUnsyncedCells(const std::optional<DataOwner>& owner) {
+  return countUnsynced<ExploredCell>(DatabaseService::kExplorerCellsBox, owner);
+}
+
+int countUnsyncedRevisits(const std::optional<DataOwner>& owner) {
+  return countUnsynced<CellRevisit>(DatabaseService::kExplorerRevisitsBox, owner);
+}
+
+void clearUserData(const std::optional<DataOwner>& owner) {
+  deleteOwners<ExploredCell>(DatabaseService::kExplorerCellsBox, owner);
+  deleteOwners<CellRevisit>(DatabaseService::kExplorerRevisitsBox, owner);
+  deleteOwners<ExplorerWaypoint>(DatabaseService::kExplorerWaypointsBox, owner);
+  if (const std::shared_ptr<PreferenceStore> store = PreferenceStore::instance()) {
+    spawn(store->remove(kLastSyncAtKey), QStringLiteral("explorer_sync.clearLastSyncAt"),
+          ErrorKind::caught);
+  }
+  emit ExplorerDataEvents::instance().cleared();
+}
+
+void registerQueues() {
+  // The cells' clear takes the explorer's whole stored data along: what is left of an owner
+  // whose unsent cells went is not theirs to see either.
+  registerPendingQueueClear(QString::fromLatin1(DatabaseService::kExplorerCellsBox), clearUserData,
+                            countUnsyncedCells);
+  registerPendingQueueClear(
+      QString::fromLatin1(DatabaseService::kExplorerRevisitsBox),
+      [](const std::optional<DataOwner>&) {}, countUnsyncedRevisits);
+}
+
+ExplorerDataEvents& ExplorerDataEvents::instance() {
+  static ExplorerDataEvents events;
+  return events;
+}
+
+}  // namespace explorer_sync

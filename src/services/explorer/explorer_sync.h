@@ -1,0 +1,69 @@
+#pragma once
+// The explorer's queues for the whole process: the cell and revisit uploads, which the general
+// sync run, the explorer's own sync and its "send pending" all use, and the clear of the
+// explorer's stored data for one owner.
+//
+// One flight per queue for the process (the background task builds its own services): a caller
+// that comes while a pass is under way waits for it and then makes its own, so a record stored
+// during a send goes in that follow-up and none is sent twice at once. A pass sends only the
+// signed-in owner's unsynced records, all in one request, and gives up, sending nothing, when the
+// session changes before the request leaves; what the server answered is marked synced
+// (rejected ones too: the server has them), one record written at a time.
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+#include <optional>
+
+#include "models/data_owner.h"
+#include "models/explorer/explorer_models.h"
+#include "services/auth/data_owners.h"
+
+class ApiService;
+
+struct ExplorerUploadPass {
+  int pending = 0;                           // records found to send
+  std::optional<ExplorerSyncCounts> counts;  // the server's answer, when it answered
+  std::optional<QString> error;              // why nothing (or not everything) was marked
+};
+
+namespace explorer_sync {
+
+// A failure's text for the explorer log: a request failure's message, else what it says.
+QString failureText(const std::exception_ptr& error);
+
+// The box elements the server takes: a cell with its centre, a revisit as it is.
+Json cellElement(const struct ExploredCell& cell);
+
+QCoro::Task<ExplorerUploadPass> uploadCells(ApiService* api, DataOwnersReader readOwners);
+QCoro::Task<ExplorerUploadPass> uploadRevisits(ApiService* api, DataOwnersReader readOwners);
+bool cellsUploading();
+bool revisitsUploading();
+
+// Unsynced cells and revisits of the owner (none: everybody's), as the pending-changes screen and
+// the user-switch warning count them.
+int countUnsyncedCells(const std::optional<DataOwner>& owner);
+int countUnsyncedRevisits(const std::optional<DataOwner>& owner);
+
+// The preference that holds the server's time of the last complete cell download.
+inline const QString kLastSyncAtKey = QStringLiteral("explorer_last_sync_at");
+
+// Deletes the owner's (none: everybody's) cells, revisits and waypoints, synced ones too, and the
+// last download time, which belongs to no user; then tells the explorer's state holder to forget
+// what it holds. The trails are the trail service's own queue, which clears their unsent ones.
+// Registered with the queues' clears (a discarded user switch, a change of server) and called when
+// a user switch finds nothing waiting.
+void clearUserData(const std::optional<DataOwner>& owner = std::nullopt);
+// Registers the clears and counts of the explorer's queues (again: replaces).
+void registerQueues();
+
+// Announces clearUserData to the state holder.
+class ExplorerDataEvents : public QObject {
+  Q_OBJECT
+ public:
+  static ExplorerDataEvents& instance();
+ signals:
+  void cleared();
+};
+
+}  // namespace explorer_sync

@@ -1,0 +1,148 @@
+#include "widgets/explorer/explorer_pending_rows.h"
+
+#include <QFontDatabase>
+#include <QPainter>
+#include <QWheelEvent>
+#include <algorithm>
+
+#include "l10n/app_localizations.h"
+#include "widgets/common/icons.h"
+#include "widgets/common/list_rows.h"
+#include "widgets/common/theme.h"
+
+namespace explorer_pending_rows_detail {
+
+constexpr int kIconSize = 24;
+constexpr int kPaddingX = 16;
+constexpr int kGap = 16;
+
+QFont indexFont() {
+  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  font.setPixelSize(Theme::font(TextStyle::BodyMedium).pixelSize());
+  return font;
+}
+
+}  // namespace explorer_pending_rows_detail
+
+using namespace explorer_pending_rows_detail;
+
+QList<ExplorerPendingRow> explorer_pending_rows::ordered(QList<ExplorerPendingRow> cells,
+                                                         QList<ExplorerPendingRow> revisits) {
+  const auto newestFirst = [](const ExplorerPendingRow& a, const ExplorerPendingRow& b) {
+    return a.at > b.at;
+  };
+  std::stable_sort(cells.begin(), cells.end(), newestFirst);
+  std::stable_sort(revisits.begin(), revisits.end(), newestFirst);
+  return cells + revisits;
+}
+
+ExplorerPendingModel::ExplorerPendingModel(std::function<QString(const QString&)> modeLabel,
+                                           QObject* parent)
+    : QAbstractListModel(parent), _modeLabel(std::move(modeLabel)) {}
+
+void ExplorerPendingModel::setRows(QList<ExplorerPendingRow> rows) {
+  beginResetModel();
+  _rows = std::move(rows);
+  endResetModel();
+}
+
+QString ExplorerPendingModel::subtitle(const ExplorerPendingRow& row) const {
+  QString text = row.at.toLocalTime().toString(QStringLiteral("d.M. HH:mm:ss")) +
+                 QStringLiteral(" · ") + (_modeLabel ? _modeLabel(row.travelMode) : row.travelMode);
+  if (row.steps) {
+    text += QStringLiteral(" · ") +
+            AppLocalizations::pair(QStringLiteral("%1 kroků"), QStringLiteral("%1 steps"))
+                .arg(*row.steps);
+  }
+  return text;
+}
+
+int ExplorerPendingModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(_rows.size());
+}
+
+QVariant ExplorerPendingModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= _rows.size()) return {};
+  const ExplorerPendingRow& row = _rows[index.row()];
+  switch (role) {
+    case Qt::DisplayRole:
+      return row.h3Index;
+    case Qt::AccessibleTextRole:
+      return row.h3Index + QStringLiteral(", ") + subtitle(row);
+    case explorer_pending_rows::RowRole:
+      return QVariant::fromValue(row);
+    case explorer_pending_rows::SubtitleRole:
+      return subtitle(row);
+    default:
+      return {};
+  }
+}
+
+QString ExplorerPendingRowDelegate::modeIcon(const QString& mode) {
+  if (mode == QStringLiteral("run")) return QStringLiteral("directions_run");
+  if (mode == QStringLiteral("vehicle")) return QStringLiteral("directions_car");
+  return QStringLiteral("directions_walk");
+}
+
+void ExplorerPendingRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                       const QModelIndex& index) const {
+  const auto row = index.data(explorer_pending_rows::RowRole).value<ExplorerPendingRow>();
+  const ColorScheme& colors = Theme::instance().colors();
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing);
+  const QRect r = option.rect;
+  const int iconTop = r.top() + (r.height() - kIconSize) / 2;
+  paintMaterialIcon(*painter, modeIcon(row.travelMode),
+                    QRectF(r.left() + kPaddingX, iconTop, kIconSize, kIconSize),
+                    colors.onSurfaceVariant);
+  paintMaterialIcon(*painter,
+                    row.revisit ? QStringLiteral("refresh") : QStringLiteral("cloud_upload"),
+                    QRectF(r.right() - kPaddingX - kIconSize, iconTop, kIconSize, kIconSize),
+                    colors.onSurfaceVariant);
+  const int textLeft = r.left() + kPaddingX + kIconSize + kGap;
+  const int textWidth = std::max(0, r.right() - kPaddingX - kIconSize - kGap - textLeft);
+  const QFont title = indexFont();
+  const QFont small = Theme::font(TextStyle::BodySmall);
+  const int titleHeight = QFontMetrics(title).height();
+  const int smallHeight = QFontMetrics(small).height();
+  const int top = r.top() + (r.height() - titleHeight - smallHeight) / 2;
+  painter->setFont(title);
+  painter->setPen(colors.onSurface);
+  painter->drawText(QRect(textLeft, top, textWidth, titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetrics(title).elidedText(row.h3Index, Qt::ElideRight, textWidth));
+  painter->setFont(small);
+  painter->setPen(colors.onSurfaceVariant);
+  const QString subtitle = index.data(explorer_pending_rows::SubtitleRole).toString();
+  painter->drawText(QRect(textLeft, top + titleHeight, textWidth, smallHeight),
+                    Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetrics(small).elidedText(subtitle, Qt::ElideRight, textWidth));
+  painter->restore();
+}
+
+QSize ExplorerPendingRowDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                           const QModelIndex&) const {
+  return listRowHint(option, kRowHeight);
+}
+
+ExplorerPendingListView::ExplorerPendingListView(QWidget* parent) : GrowingListView(parent) {
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setFrameShape(QFrame::NoFrame);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  setSelectionMode(QAbstractItemView::NoSelection);
+  setStyleSheet(QStringLiteral("GrowingListView { background: transparent; border: none; }"));
+  viewport()->setAutoFillBackground(false);
+}
+
+QSize ExplorerPendingListView::sizeHint() const {
+  return {GrowingListView::sizeHint().width(), contentHeight()};
+}
+
+QSize ExplorerPendingListView::minimumSizeHint() const { return {0, contentHeight()}; }
+
+void ExplorerPendingListView::setModel(QAbstractItemModel* model) {
+  GrowingListView::setModel(model);
+  connect(model, &QAbstractItemModel::modelReset, this, [this] { updateGeometry(); });
+}
+
+void ExplorerPendingListView::wheelEvent(QWheelEvent* event) { event->ignore(); }

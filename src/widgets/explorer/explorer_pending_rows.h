@@ -1,0 +1,80 @@
+#pragma once
+// The explorer's records that wait to be sent, as rows of a list: the unsynced cells, newest first,
+// then the unsynced revisits, newest first. A row: the travel mode's icon (a runner, a car, else a
+// walker), the cell index in a monospace font, under it "<d.M. HH:mm:ss> · <mode>" and
+// " · <n> kroků" when steps were counted, and at the end an upload icon for a cell, a refresh
+// icon for a revisit. The pending-changes screen and the explorer's pending-records page show them.
+
+#include <QAbstractListModel>
+#include <QDateTime>
+#include <QList>
+#include <QStyledItemDelegate>
+#include <functional>
+#include <optional>
+
+#include "widgets/common/growing_list_view.h"
+
+struct ExplorerPendingRow {
+  bool revisit = false;
+  QString h3Index;
+  QDateTime at;  // explored or visited, local time
+  QString travelMode;
+  std::optional<qint64> steps;
+};
+
+namespace explorer_pending_rows {
+enum Role {
+  RowRole = Qt::UserRole + 1,  // ExplorerPendingRow
+  SubtitleRole,                // the second line's text
+};
+// The cells, newest first, then the revisits, newest first.
+QList<ExplorerPendingRow> ordered(QList<ExplorerPendingRow> cells,
+                                  QList<ExplorerPendingRow> revisits);
+}  // namespace explorer_pending_rows
+
+Q_DECLARE_METATYPE(ExplorerPendingRow)
+
+class ExplorerPendingModel : public QAbstractListModel {
+  Q_OBJECT
+ public:
+  // `modeLabel` names a travel mode in the shown language.
+  explicit ExplorerPendingModel(std::function<QString(const QString&)> modeLabel,
+                                QObject* parent = nullptr);
+  void setRows(QList<ExplorerPendingRow> rows);
+  const QList<ExplorerPendingRow>& rows() const { return _rows; }
+  QString subtitle(const ExplorerPendingRow& row) const;
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  // DisplayRole: the cell index.
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+ private:
+  std::function<QString(const QString&)> _modeLabel;
+  QList<ExplorerPendingRow> _rows;
+};
+
+class ExplorerPendingRowDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  static constexpr int kRowHeight = 52;
+  // "directions_run", "directions_car" or "directions_walk".
+  static QString modeIcon(const QString& mode);
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
+
+// The rows inside a page that scrolls itself: as high as its rows, never scrolling on its own.
+class ExplorerPendingListView : public GrowingListView {
+  Q_OBJECT
+ public:
+  explicit ExplorerPendingListView(QWidget* parent = nullptr);
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+  void setModel(QAbstractItemModel* model) override;
+
+ protected:
+  void wheelEvent(QWheelEvent* event) override;
+};
