@@ -16,6 +16,7 @@
 
 #include "config/map_tile_config.h"
 #include "l10n/app_localizations.h"
+#include "models/explorer/explorer_models.h"
 #include "navigation/router.h"
 #include "platform/http/http_client.h"
 #include "platform/image_cache/image_cache.h"
@@ -30,6 +31,7 @@
 #include "widgets/common/progress_ring.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/common/theme.h"
+#include "widgets/explorer/friend_markers.h"
 #include "widgets/explorer/layer_picker.h"
 #include "widgets/explorer/map_round_button.h"
 #include "widgets/explorer/world_explorer_banners.h"
@@ -152,17 +154,31 @@ WorldExplorerScreen::Services WorldExplorerScreen::Services::system(
     WorldExplorerProvider* explorer) {
   Services s;
   QPointer<WorldExplorerProvider> holder(explorer);
-  // The explorer sync is not part of this build yet: a press answers "failed" without a request.
-  s.sync = []() -> QCoro::Task<bool> { co_return false; };
-  s.isSyncing = [holder] { return holder && holder->isSyncing(); };
-  s.waypointSyncMessage = [] { return std::optional<QString>(); };
-  s.regionProgress = [] { return QList<RegionShare>(); };
-  s.friendMarkers = [] { return QList<FriendMarker>(); };
-  s.peerTrackingActive = [] {
-    const std::optional<PeerTrackingStatus>& status = WearBridge::peerTrackingStatus().value();
-    return status && status->tracking &&
-           status->at.secsTo(Clock::instance().now()) <= WearBridge::kPeerTrackingFreshnessSeconds;
+  s.sync = [holder]() -> QCoro::Task<bool> {
+    if (!holder) co_return false;
+    const bool ok = co_await holder->syncAll();
+    co_return ok;
   };
+  s.isSyncing = [holder] { return holder && holder->isSyncing(); };
+  s.waypointSyncMessage = [holder] {
+    return holder ? holder->waypointSyncMessage() : std::optional<QString>();
+  };
+  s.regionProgress = [holder] {
+    QList<RegionShare> regions;
+    if (holder)
+      for (const ExplorerRegionProgress& row : holder->regionProgress())
+        regions << RegionShare{row.name, row.percent};
+    return regions;
+  };
+  s.friendMarkers = [holder](std::function<void(const QString&)> show) {
+    QList<FriendMarker> markers;
+    if (!holder) return markers;
+    for (MapMarker& marker : friend_markers::buildFriendMarkers(
+             holder->incomingPositions(), holder->incomingServerTime(), std::move(show)))
+      markers << FriendMarker{marker, QString()};
+    return markers;
+  };
+  s.peerTrackingActive = [holder] { return holder && holder->peerTrackingActive(); };
   // A desktop has no watch: the question is asked and nothing answers.
   s.watchRecording = []() -> QCoro::Task<std::optional<bool>> {
     co_await WearBridge::queryWatchTrackingStatus();
@@ -254,7 +270,7 @@ WorldExplorerScreen::WorldExplorerScreen(WorldExplorerProvider* explorer, Servic
     _map->moveTo(latLng(*_explorer->currentPosition()), kStartZoom);
   connect(_map, &MapView::cameraChanged, this, &WorldExplorerScreen::onCameraChanged);
   connect(_map, &MapView::markerTapped, this, [this](const QString& key) {
-    if (_friendTexts.contains(key)) showSnack(_friendTexts.value(key), kSnackFriendMs);
+    if (!_friendTexts.value(key).isEmpty()) showSnack(_friendTexts.value(key), kSnackFriendMs);
   });
 
   // The floating parts stand over the map by design.
@@ -704,7 +720,10 @@ void WorldExplorerScreen::refreshLines() {
 }
 
 void WorldExplorerScreen::refreshMarkers() {
-  const QList<FriendMarker> friends = _services.friendMarkers();
+  QPointer<WorldExplorerScreen> self(this);
+  const QList<FriendMarker> friends = _services.friendMarkers([self](const QString& text) {
+    if (self) self->showSnack(text, kSnackFriendMs);
+  });
   MarkerSignature signature;
   if (_explorer) signature.position = _explorer->currentPosition();
   signature.turn = -_mapRotation;

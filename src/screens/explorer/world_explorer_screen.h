@@ -78,15 +78,18 @@ class WorldExplorerScreen : public QWidget {
   };
   struct FriendMarker {
     MapMarker marker;
-    QString tapText;  // "<name> · <presence>", shown for 2 s on a tap
+    // "<name> · <presence>", shown for 2 s when the map reports a tap on the marker; empty when
+    // the marker's view reports its taps itself (through the `show` it was made with).
+    QString tapText;
   };
   struct Services {
-    // A sync run with the server; none: no sync (false, no request).
+    // A sync run with the server.
     std::function<QCoro::Task<bool>()> sync;
     std::function<bool()> isSyncing;
     std::function<std::optional<QString>()> waypointSyncMessage;
     std::function<QList<RegionShare>()> regionProgress;
-    std::function<QList<FriendMarker>()> friendMarkers;
+    // The markers of the positions shared with the user; `show` puts a text up for 2 s.
+    std::function<QList<FriendMarker>(std::function<void(const QString&)> show)> friendMarkers;
     std::function<bool()> peerTrackingActive;
     // Asks the watch whether it records: true only when it answered that it does.
     std::function<QCoro::Task<std::optional<bool>>()> watchRecording;

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -165,7 +166,7 @@ class ExplorerScreenTest : public ::testing::Test {
     s.isSyncing = [this] { return syncing; };
     s.waypointSyncMessage = [this] { return waypointMessage; };
     s.regionProgress = [this] { return regions; };
-    s.friendMarkers = [this] {
+    s.friendMarkers = [this](std::function<void(const QString&)>) {
       QList<WorldExplorerScreen::FriendMarker> out;
       for (const auto& [key, at] : friends) {
         MapMarker marker;

@@ -11,6 +11,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QToolButton>
 
 #include "platform/preferences/fake_preference_store.h"
 #include "printing/label/label_printer_driver.h"
