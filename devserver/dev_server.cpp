@@ -110,6 +110,7 @@ void registerSoundRoutes(DevServer& server);
 void registerWordRoutes(DevServer& server);
 void registerStopwatchRoutes(DevServer& server);
 void registerMapTileRoutes(DevServer& server);
+void registerExplorerOutsideRoutes(DevServer& server);
 void registerGameRoutes(DevServer& server);
 void registerFederationRoutes(DevServer& server);
 void registerQuizRoutes(DevServer& server);
@@ -149,6 +150,7 @@ DevServer::DevServer(QObject* parent) : QAbstractHttpServer(parent) {
   registerWordRoutes(*this);
   registerStopwatchRoutes(*this);
   registerMapTileRoutes(*this);
+  registerExplorerOutsideRoutes(*this);
   registerGameRoutes(*this);
   registerFederationRoutes(*this);
   registerQuizRoutes(*this);

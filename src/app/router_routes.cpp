@@ -28,6 +28,7 @@
 #include "screens/drawing/drawing_routes.h"
 #include "screens/equipment/equipment_routes.h"
 #include "screens/explorer/explorer_extra_routes.h"
+#include "screens/explorer/explorer_map_routes.h"
 #include "screens/explorer/explorer_routes.h"
 #include "screens/feed/feed_routes.h"
 #include "screens/field_tools/field_tools_routes.h"
@@ -208,6 +209,7 @@ QList<RenderEntry> appRenderEntries() {
   featured << explorerRenderEntries();
   featured << drawingRenderEntries();
   featured << explorerCompetitionRenderEntries();
+  featured << explorerMapRenderEntries();
   QStringList paths;
   collectRoutePaths(appRoutes(), QString(), paths);
   QList<RenderEntry> entries;

@@ -32,6 +32,13 @@
 #define ORVIK_RAILWAY_TILE_BASE "https://tiles.openrailwaymap.org"
 #endif
 
+#ifndef ORVIK_GEOCODER_BASE
+#define ORVIK_GEOCODER_BASE "https://nominatim.openstreetmap.org"
+#endif
+#ifndef ORVIK_RADAR_BASE
+#define ORVIK_RADAR_BASE "https://opendata.chmi.cz"
+#endif
+
 namespace map_tile_config {
 
 namespace {
@@ -53,6 +60,8 @@ const Row kRows[] = {
     {OutsideService::cadastre, "cadastre", ORVIK_CADASTRE_WMS_BASE, ""},
     {OutsideService::hillshade, "hillshade", ORVIK_HILLSHADE_TILE_BASE, ""},
     {OutsideService::railway, "railway", ORVIK_RAILWAY_TILE_BASE, ""},
+    {OutsideService::geocoder, "geocoder", ORVIK_GEOCODER_BASE, ""},
+    {OutsideService::radar, "radar", ORVIK_RADAR_BASE, ""},
 };
 
 const Row& rowOf(OutsideService service) {

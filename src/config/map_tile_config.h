@@ -1,5 +1,6 @@
 #pragma once
-// The outside map services the client fetches pictures from, and how it names itself to them.
+// The outside map services the client fetches pictures and place names from, and how it names
+// itself to them.
 //
 // One row per service: its base address is a setting of the build (cmake/orvik_app.cmake) with the
 // service's public address as default, so a local run (scripts/run) points every row at the
@@ -22,6 +23,8 @@ enum class OutsideService {
   cadastre,      // Czech cadastral map WMS
   hillshade,     // world hillshade tiles
   railway,       // railway overlay tiles
+  geocoder,      // reverse geocoding of the explorer map's place label ("/reverse")
+  radar,         // the weather radar's listing of composite pictures
 };
 
 // Every row, in the order above.

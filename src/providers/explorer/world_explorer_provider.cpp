@@ -436,6 +436,8 @@ QCoro::Task<void> WorldExplorerProvider::openGpsSettings() {
 }
 
 void WorldExplorerProvider::startCompass() {
+  // No heading is applied here, but the map asked for it until it calls stopCompass.
+  _compassActive = true;
   print(QStringLiteral("[Explorer] compass unsupported on this platform"));
 }
 

@@ -112,6 +112,13 @@ class WorldExplorerProvider : public ChangeNotifier {
   SettingsService* settings() const { return _settings.get(); }
   // Who is signed in now: new records are stamped with it, and only its stored cells are loaded.
   void setOwners(DataOwnersNow owners) { _owners = std::move(owners); }
+  // Where the next start takes its positions from (a running start keeps its source); the
+  // render entries hand the holder a fake one at the demo camp.
+  void setPositionSourceFactory(
+      std::function<std::unique_ptr<PositionSource>(const QString& nmeaLogPath)> factory) {
+    _sources.position = std::move(factory);
+    if (!_isTracking && _positionSource) _positionSource.release()->deleteLater();
+  }
 
   // Unsynced cells, revisits and finished trails of the signed-in owner; each read scans the boxes.
   int pendingCount() const;
@@ -186,6 +193,7 @@ class WorldExplorerProvider : public ChangeNotifier {
   int trailInterval() const { return _trailInterval; }
   std::optional<QString> trackingError() const { return _trackingError; }
   bool initialized() const { return _initialized; }
+  bool compassActive() const { return _compassActive; }
   bool isSyncing() const { return _isSyncing; }
   bool adminViewAll() const { return _adminViewAll; }
   double hexOpacity() const { return _hexOpacity; }

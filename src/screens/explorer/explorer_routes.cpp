@@ -10,6 +10,7 @@
 #include "models/explorer/explorer_trail.h"
 #include "providers/explorer/explorer_trail_provider.h"
 #include "screens/explorer/explorer_extra_routes.h"
+#include "screens/explorer/explorer_map_routes.h"
 #include "screens/explorer/explorer_trail_detail_screen.h"
 #include "screens/explorer/explorer_trails_screen.h"
 #include "screens/placeholder_screen.h"
@@ -110,13 +111,12 @@ AppRoute explorerRoute() {
                     return new ExplorerTrailDetailScreen(
                         *trail, ExplorerTrailDetailScreen::Services::fromRegistry());
                   }};
-  AppRoute explorer = explorer_routes_d::stillToCome(
-      QStringLiteral("explorer"), QStringLiteral("WorldExplorerScreen"),
+  AppRoute explorer = explorerMapRoutes(
       {explorer_routes_d::stillToCome(QStringLiteral("settings"),
                                       QStringLiteral("WorldExplorerSettingsScreen")),
        explorerStatsRoute(),
        trails, detail,
-       explorerCompetitionRoute()});
+       explorerCompetitionRoute()}).first();
   return explorer;
 }
 

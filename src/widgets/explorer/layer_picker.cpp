@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
-#include <QPainter>
 #include <QPointer>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -13,41 +12,13 @@
 #include "widgets/common/icons.h"
 #include "widgets/common/theme.h"
 
-LayerPickerButton::LayerPickerButton(QWidget* parent) : QAbstractButton(parent) {
-  setFixedSize(44, 44);
-  setCursor(Qt::PointingHandCursor);
-  setFocusPolicy(Qt::StrongFocus);
-  setToolTip(QStringLiteral("Vrstvy mapy"));
-  setAccessibleName(QStringLiteral("Vrstvy mapy"));
-  setProperty("overlay", true);
+LayerPickerButton::LayerPickerButton(QWidget* parent)
+    : MapRoundButton(QStringLiteral("layers"), 24, parent) {
+  setTip(QStringLiteral("Vrstvy mapy"));
 }
 
 void LayerPickerButton::setState(MapLayer base, bool anyOverlay) {
-  _highlighted = base != MapLayer::osm || anyOverlay;
-  update();
-}
-
-void LayerPickerButton::paintEvent(QPaintEvent*) {
-  const ColorScheme& colors = Theme::instance().colors();
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  const QRectF disc = QRectF(rect()).adjusted(3, 2, -3, -4);
-  // A soft shadow: a few widening rings of faint black under the disc.
-  p.setPen(Qt::NoPen);
-  for (int i = 3; i >= 1; --i) {
-    p.setBrush(QColor(0, 0, 0, 0x16));
-    p.drawEllipse(disc.translated(0, 2).adjusted(-i * 0.7, -i * 0.7, i * 0.7, i * 0.7));
-  }
-  p.setBrush(_highlighted ? colors.primaryContainer : colors.surface);
-  p.drawEllipse(disc);
-  if (hasFocus()) {
-    p.setPen(QPen(colors.primary, 2));
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(disc.adjusted(1, 1, -1, -1));
-  }
-  const QRectF icon(disc.center() - QPointF(12, 12), QSizeF(24, 24));
-  paintMaterialIcon(p, u"layers", icon,
-                    _highlighted ? colors.onPrimaryContainer : colors.onSurface);
+  setHighlighted(base != MapLayer::osm || anyOverlay);
 }
 
 LayerPickerSheet::LayerPickerSheet(MapLayer base, QList<ExplorerOverlay> enabled, QWidget* parent)

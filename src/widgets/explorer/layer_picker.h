@@ -4,33 +4,26 @@
 // languages). Choosing a base layer closes the sheet; toggling an overlay keeps it open and shows
 // the new state. The choice itself belongs to the map screen: these views only show and report it.
 
-#include <QAbstractButton>
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QWidget>
 #include <functional>
 
 #include "services/explorer/explorer_map_layers.h"
+#include "widgets/explorer/map_round_button.h"
 
 class QButtonGroup;
 class QCheckBox;
 class QRadioButton;
 
-class LayerPickerButton : public QAbstractButton {
+class LayerPickerButton : public MapRoundButton {
   Q_OBJECT
  public:
   explicit LayerPickerButton(QWidget* parent = nullptr);
 
+  // Highlighted (the theme's primary container) when the base layer is not the street map or an
+  // overlay is on.
   void setState(MapLayer base, bool anyOverlay);
-  // The theme's primary container when the base layer is not the street map or an overlay is on.
-  bool isHighlighted() const { return _highlighted; }
-  QSize sizeHint() const override { return {44, 44}; }
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  bool _highlighted = false;
 };
 
 class LayerPickerSheet : public QWidget {

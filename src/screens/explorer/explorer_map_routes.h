@@ -1,0 +1,12 @@
+#pragma once
+// The explorer map's route "/home/games/explorer" (its sub-pages are handed in by the route
+// table) and its render entries.
+
+#include <QList>
+
+#include "navigation/render_entry.h"
+#include "navigation/router.h"
+
+// "explorer" with `children` below it.
+QList<AppRoute> explorerMapRoutes(QList<AppRoute> children);
+QList<RenderEntry> explorerMapRenderEntries();
