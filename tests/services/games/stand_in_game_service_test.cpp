@@ -303,6 +303,8 @@ TEST_F(StandInGameServiceTest, APollAnsweringAfterAMoveNeverPutsBackTheOlderPosi
 
 namespace stand_in_demo_games_test {
 
+using testing_support::runTask;
+
 TEST(StandInDemoGames, TheLeaderHasGamesPartWayAndAnInvitation) {
   devserver::DevServer server;
   ASSERT_TRUE(server.start());
