@@ -111,12 +111,12 @@ AppRoute explorerRoute() {
                     return new ExplorerTrailDetailScreen(
                         *trail, ExplorerTrailDetailScreen::Services::fromRegistry());
                   }};
-  AppRoute explorer = explorerMapRoutes(
-      {explorer_routes_d::stillToCome(QStringLiteral("settings"),
-                                      QStringLiteral("WorldExplorerSettingsScreen")),
-       explorerStatsRoute(),
-       trails, detail,
-       explorerCompetitionRoute()}).first();
+  AppRoute explorer =
+      explorerMapRoutes(
+          {explorer_routes_d::stillToCome(QStringLiteral("settings"),
+                                          QStringLiteral("WorldExplorerSettingsScreen")),
+           explorerStatsRoute(), trails, detail, explorerCompetitionRoute()})
+          .first();
   return explorer;
 }
 
