@@ -46,7 +46,7 @@ WorldExplorerProvider::Sources WorldExplorerProvider::Sources::system() {
   Sources s;
   s.position = [](const QString& nmeaLogPath) { return createSystemPositionSource(nmeaLogPath); };
   s.preferences = [] { return PreferenceStore::instance(); };
-  s.wait = systemTimedWait();
+  // The wait stays empty: the holder's own wait ends with it (see the constructor).
   s.print = [](const QString& line) { qInfo().noquote() << line; };
   return s;
 }
@@ -61,6 +61,9 @@ WorldExplorerProvider::WorldExplorerProvider(ApiService* api, AuthProvider* auth
       _trails(trails),
       _settings(std::move(settings)),
       _sources(std::move(sources)) {
+  // The trail timer waits for as long as tracking runs; a plain timer wait would keep its frame
+  // past the holder's end once the event loop has stopped.
+  if (!_sources.wait) _sources.wait = ownedTimedWait(this);
   PeerTrackingStatusValue* peer =
       _sources.peerTracking ? _sources.peerTracking : &WearBridge::peerTrackingStatus();
   connect(peer, &ChangeNotifier::changed, this, [this] { notifyListeners(); });
