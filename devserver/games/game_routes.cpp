@@ -604,9 +604,9 @@ void seedDemoGames(DevServer& server, GameState& state, GameChats& chats) {
 
 }  // namespace game_routes_detail
 
-using namespace game_routes_detail;
-
 void registerGameRoutes(DevServer& server) {
+  // Inside the function only: a unity batch puts other route files after this one.
+  using namespace game_routes_detail;
   auto state = std::make_shared<GameState>();
   using Route = QHttpServerResponse (*)(DevServer&, GameState&, const DevRequest&);
   auto add = [&server, state](Method method, const char* path, Route route) {
