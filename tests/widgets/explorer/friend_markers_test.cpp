@@ -16,8 +16,8 @@ using namespace friend_markers;
 const QDateTime kServerTime(QDate(2024, 7, 1), QTime(10, 15), Qt::UTC);
 const QString kCell = QStringLiteral("8a1e35b6e6dffff");
 
-IncomingPosition person(std::optional<qint64> secondsBefore, std::optional<double> lat = {},
-                        std::optional<double> lng = {}, QString cell = kCell) {
+IncomingPosition markerPerson(std::optional<qint64> secondsBefore, std::optional<double> lat = {},
+                              std::optional<double> lng = {}, QString cell = kCell) {
   IncomingPosition p;
   p.name = QStringLiteral("Jana");
   p.surname = QStringLiteral("Nováková");
@@ -37,30 +37,31 @@ TEST(FriendMarkers, PresenceByWholeMinutes) {
                         {59 * 60, "59 min"},      {60 * 60, "offline"}, {-300, "online"},
                         {std::nullopt, "offline"}};
   for (const Case& c : cases) {
-    EXPECT_EQ(presenceLabel(person(c.secondsBefore), kServerTime), QString::fromUtf8(c.label))
+    EXPECT_EQ(presenceLabel(markerPerson(c.secondsBefore), kServerTime), QString::fromUtf8(c.label))
         << c.secondsBefore.value_or(-1);
   }
-  EXPECT_EQ(presenceLabel(person(0), std::nullopt), QStringLiteral("offline"));
+  EXPECT_EQ(presenceLabel(markerPerson(0), std::nullopt), QStringLiteral("offline"));
   EXPECT_EQ(markerColor(QStringLiteral("online")), QColor(0x43, 0xA0, 0x47));
   EXPECT_EQ(markerColor(QStringLiteral("3 min")), QColor(0xF5, 0x7C, 0x00));
 }
 
 TEST(FriendMarkers, WhereAMarkerStandsAndWhatATapSays) {
   const GeoPoint centre = WorldExplorerLogic::h3Center(kCell);
-  EXPECT_EQ(markerPosition(person(0)), centre) << "without fLat the cell's centre";
-  EXPECT_EQ(markerPosition(person(0, 50.1)), centre) << "one coordinate is not a position";
-  EXPECT_EQ(markerPosition(person(0, 50.1, 14.4)), (GeoPoint{50.1, 14.4}));
+  EXPECT_EQ(markerPosition(markerPerson(0)), centre) << "without fLat the cell's centre";
+  EXPECT_EQ(markerPosition(markerPerson(0, 50.1)), centre) << "one coordinate is not a position";
+  EXPECT_EQ(markerPosition(markerPerson(0, 50.1, 14.4)), (GeoPoint{50.1, 14.4}));
   for (const char* unreadable : {"nope", "ffffffffffffffff"}) {
-    EXPECT_EQ(
-        markerPosition(person(0, std::nullopt, std::nullopt, QString::fromLatin1(unreadable))),
-        std::nullopt)
+    EXPECT_EQ(markerPosition(
+                  markerPerson(0, std::nullopt, std::nullopt, QString::fromLatin1(unreadable))),
+              std::nullopt)
         << unreadable;
   }
 
   QStringList tapped;
-  const QList<MapMarker> markers = buildFriendMarkers(
-      {person(0), person(0, {}, {}, QStringLiteral("nope")), person(600, 50.1, 14.4)}, kServerTime,
-      [&tapped](const QString& text) { tapped << text; });
+  const QList<MapMarker> markers =
+      buildFriendMarkers({markerPerson(0), markerPerson(0, {}, {}, QStringLiteral("nope")),
+                          markerPerson(600, 50.1, 14.4)},
+                         kServerTime, [&tapped](const QString& text) { tapped << text; });
   ASSERT_EQ(markers.size(), 2);
   EXPECT_EQ(markers[1].point, (geo::LatLng{50.1, 14.4}));
   EXPECT_EQ(markers[0].size, QSize(kMarkerWidth, kMarkerHeight));
