@@ -9,6 +9,7 @@
 #include "app/app_provider_registry.h"
 #include "models/explorer/explorer_trail.h"
 #include "providers/explorer/explorer_trail_provider.h"
+#include "screens/explorer/explorer_settings_screen.h"
 #include "screens/explorer/explorer_trail_detail_screen.h"
 #include "screens/explorer/explorer_trails_screen.h"
 #include "screens/placeholder_screen.h"
@@ -111,8 +112,7 @@ AppRoute explorerRoute() {
                   }};
   AppRoute explorer = explorer_routes_d::stillToCome(
       QStringLiteral("explorer"), QStringLiteral("WorldExplorerScreen"),
-      {explorer_routes_d::stillToCome(QStringLiteral("settings"),
-                                      QStringLiteral("WorldExplorerSettingsScreen")),
+      {explorerSettingsRoute(),
        explorer_routes_d::stillToCome(QStringLiteral("stats"),
                                       QStringLiteral("WorldExplorerStatsScreen")),
        trails, detail,
