@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "models/diagnostics/report_log_attachment.h"
+#include "navigation/app_navigator.h"
+#include "navigation/router.h"
 #include "screens/explorer/explorer_settings_env.h"
 #include "widgets/common/collapsible_header_scaffold.h"
 #include "widgets/common/progress_ring.h"
@@ -140,6 +143,36 @@ TEST_F(ExplorerPendingPageTest, CancelInEitherConfirmationChangesNothing) {
       },
       kWait));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !explorer->isSyncing(); }, kWait));
+}
+
+TEST_F(ExplorerPendingPageTest, TheReportCarriesTheLogOldestFirstOnlyWhenThereIsOne) {
+  std::optional<ReportLogAttachment> sent;
+  AppNavigator navigator;
+  AppRouter router(&navigator,
+                   {AppRoute{QStringLiteral("/home"),
+                             [](const RouteState&) { return new QWidget; },
+                             {AppRoute{QStringLiteral("report-problem"),
+                                       [&sent](const RouteState& state) {
+                                         if (const auto* log = state.extraAs<ReportLogAttachment>())
+                                           sent = *log;
+                                         return new QWidget;
+                                       }}}}},
+                   {}, {}, {});
+  WorldExplorerPendingDebugScreen* screen = open();
+  screen->reportButton()->click();
+  QApplication::processEvents();
+  EXPECT_FALSE(sent) << "no log line, no report";
+
+  storeCell(QStringLiteral("8a1e32a5a6a7fff"), kAt, "walk", true);
+  explorer->resetSyncFlags();
+  explorer->resetSyncFlags();
+  ASSERT_TRUE(screen->reportButton()->isEnabled());
+  screen->reportButton()->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sent.has_value(); }, kWait));
+  EXPECT_EQ(sent->name, QStringLiteral("explorer-log"));
+  EXPECT_EQ(sent->text, explorer->syncLog().join(u'\n'));
+  EXPECT_TRUE(sent->text.section(u'\n', 0, 0)
+                  .endsWith(QStringLiteral("1 buněk + 0 revisitů označeno jako neodesláno")));
 }
 
 }  // namespace
