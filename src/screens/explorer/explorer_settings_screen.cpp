@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
@@ -17,11 +18,13 @@
 #include "providers/explorer/world_explorer_provider.h"
 #include "screens/explorer/explorer_settings_pending_screen.h"
 #include "screens/placeholder_screen.h"
+#include "services/explorer/cached_network_tile_provider.h"
 #include "utils/spawn.h"
 #include "widgets/common/button_kind.h"
 #include "widgets/common/collapsible_header_scaffold.h"
 #include "widgets/common/flow_layout.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/snack_bar.h"
 #include "widgets/common/theme.h"
 #include "widgets/settings/settings_adaptive_layout.h"
 #include "widgets/settings/settings_cards.h"
@@ -220,6 +223,7 @@ void WorldExplorerSettingsScreen::_rebuild() {
   }
   _layout->setSections(std::move(sections));
   _refresh();
+  _refreshOffline();
 }
 
 QWidget* WorldExplorerSettingsScreen::_buildTrailCard() {
@@ -333,12 +337,200 @@ QWidget* WorldExplorerSettingsScreen::_buildSharingCard() {
   return card;
 }
 
+geo::GeoBox WorldExplorerSettingsScreen::areaAround(double lat, double lng, double km) {
+  const double dLat = km / 111.0;
+  const double dLng = km / (111.0 * std::cos(lat * M_PI / 180.0));
+  return geo::GeoBox{lat + dLat, lat - dLat, lng + dLng, lng - dLng};
+}
+
+QString WorldExplorerSettingsScreen::estimateText(qint64 tiles) {
+  return QStringLiteral("Odhadovaný počet dlaždic: ~%1 (~%2 MB)")
+      .arg(tiles)
+      .arg(QString::number(double(tiles) * 40.0 / 1024.0, 'f', 0));
+}
+
+QString WorldExplorerSettingsScreen::downloadedText(qint64 tiles, int failed, double km,
+                                                    int minZoom, int maxZoom) {
+  const QString area =
+      QStringLiteral("(%1 km, zoom %2–%3)").arg(std::llround(km)).arg(minZoom).arg(maxZoom);
+  if (failed <= 0) return QStringLiteral("Staženo %1 dlaždic %2").arg(tiles).arg(area);
+  return QStringLiteral("Staženo %1 z %2 dlaždic %3, %4 se nepodařilo stáhnout")
+      .arg(std::max<qint64>(0, tiles - failed))
+      .arg(tiles)
+      .arg(area)
+      .arg(failed);
+}
+
+void WorldExplorerSettingsScreen::setDownloadArea(double km, int minZoom, int maxZoom) {
+  _radius->setValue(int(std::lround(km / 5)));
+  _zoomLow->setValue(minZoom);
+  _zoomHigh->setValue(maxZoom);
+  _downloadRadiusKm = km;
+  _downloadMinZoom = minZoom;
+  _downloadMaxZoom = std::max(minZoom, maxZoom);
+  _refreshOffline();
+}
+
 QWidget* WorldExplorerSettingsScreen::_buildOfflineCard() {
   auto* card = new SettingsCard(
       QStringLiteral("Offline mapy"),
       QStringLiteral("Stáhni dlaždice OSM do mezipaměti pro použití bez internetu."));
   card->addDivider();
+  const auto sliderRow = [card](const QString& label, QSlider* slider, QLabel* value) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(label, card));
+    row->addWidget(slider, 1);
+    row->addWidget(value);
+    card->body()->addLayout(row);
+  };
+  _radius = new QSlider(Qt::Horizontal, card);
+  _radius->setObjectName(QStringLiteral("explorerDownloadRadius"));
+  _radius->setRange(1, 6);
+  _radius->setValue(int(std::lround(_downloadRadiusKm / 5)));
+  _radiusValue = new QLabel(card);
+  sliderRow(QStringLiteral("Radius:"), _radius, _radiusValue);
+  connect(_radius, &QSlider::valueChanged, this, [this](int step) {
+    _downloadRadiusKm = step * 5.0;
+    _refreshOffline();
+  });
+  // The lowest and the highest level, each never past the other.
+  auto* zooms = new QWidget(card);
+  auto* zoomRow = new QHBoxLayout(zooms);
+  zoomRow->setContentsMargins(0, 0, 0, 0);
+  _zoomLow = new QSlider(Qt::Horizontal, zooms);
+  _zoomHigh = new QSlider(Qt::Horizontal, zooms);
+  for (QSlider* slider : {_zoomLow, _zoomHigh}) {
+    slider->setRange(8, 17);
+    zoomRow->addWidget(slider, 1);
+  }
+  _zoomLow->setValue(_downloadMinZoom);
+  _zoomHigh->setValue(_downloadMaxZoom);
+  _zoomValue = new QLabel(card);
+  _zoomValue->setObjectName(QStringLiteral("explorerDownloadZoom"));
+  {
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("Zoom:"), card));
+    row->addWidget(zooms, 1);
+    row->addWidget(_zoomValue);
+    card->body()->addLayout(row);
+  }
+  connect(_zoomLow, &QSlider::valueChanged, this, [this](int level) {
+    if (level > _zoomHigh->value()) _zoomHigh->setValue(level);
+    _downloadMinZoom = level;
+    _downloadMaxZoom = _zoomHigh->value();
+    _refreshOffline();
+  });
+  connect(_zoomHigh, &QSlider::valueChanged, this, [this](int level) {
+    if (level < _zoomLow->value()) _zoomLow->setValue(level);
+    _downloadMaxZoom = level;
+    _downloadMinZoom = _zoomLow->value();
+    _refreshOffline();
+  });
+  _estimate = greyText(QString(), card);
+  _estimate->setObjectName(QStringLiteral("explorerDownloadEstimate"));
+  card->body()->addWidget(_estimate);
+  _tooLarge = greyText(
+      QStringLiteral("Oblast je větší, než pojme mezipaměť (%1 dlaždic) — zmenšete radius nebo "
+                     "rozsah zoomu.")
+          .arg(kCacheTiles),
+      card);
+  _tooLarge->setObjectName(QStringLiteral("explorerDownloadTooLarge"));
+  card->body()->addWidget(_tooLarge);
+  _downloadButton = new QPushButton(QStringLiteral("Stáhnout oblast"), card);
+  _downloadButton->setObjectName(QStringLiteral("explorerDownloadArea"));
+  _downloadButton->setIcon(
+      makeMaterialIcon(QStringLiteral("download"),
+                       buttonContentColor(ButtonKind::filled, Theme::instance().colors())));
+  card->body()->addWidget(_downloadButton);
+  connect(_downloadButton, &QPushButton::clicked, this, [this] {
+    spawn(_startDownload(), QStringLiteral("WorldExplorerSettings.download"), ErrorKind::caught);
+  });
+  _progressBox = new QWidget(card);
+  auto* progress = new QVBoxLayout(_progressBox);
+  progress->setContentsMargins(0, 0, 0, 0);
+  _progressBar = new QProgressBar(_progressBox);
+  _progressBar->setRange(0, 1000);
+  _progressBar->setTextVisible(false);
+  progress->addWidget(_progressBar);
+  auto* progressRow = new QHBoxLayout;
+  _progressText = new QLabel(_progressBox);
+  _progressText->setObjectName(QStringLiteral("explorerDownloadPercent"));
+  progressRow->addWidget(_progressText, 1);
+  _cancelDownload = new QPushButton(QStringLiteral("Zrušit"), _progressBox);
+  setButtonKind(_cancelDownload, ButtonKind::text);
+  progressRow->addWidget(_cancelDownload);
+  progress->addLayout(progressRow);
+  card->body()->addWidget(_progressBox);
+  connect(_cancelDownload, &QPushButton::clicked, this, [this] { *_downloadCancelled = true; });
   return card;
+}
+
+std::optional<GeoPoint> WorldExplorerSettingsScreen::_position() const {
+  if (_services.position) return _services.position();
+  return _explorer ? _explorer->currentPosition() : std::nullopt;
+}
+
+void WorldExplorerSettingsScreen::_refreshOffline() {
+  if (!_radius) return;
+  _radiusValue->setText(QStringLiteral("%1 km").arg(std::llround(_downloadRadiusKm)));
+  _zoomValue->setText(QStringLiteral("%1–%2").arg(_downloadMinZoom).arg(_downloadMaxZoom));
+  const std::optional<GeoPoint> position = _position();
+  const double lat = position ? position->lat : 50.0;
+  const qint64 tiles = CachedNetworkTileProvider::countTiles(areaAround(lat, 0, _downloadRadiusKm),
+                                                             _downloadMinZoom, _downloadMaxZoom);
+  _estimate->setText(estimateText(tiles));
+  const bool tooLarge = tiles > kCacheTiles;
+  _tooLarge->setVisible(tooLarge);
+  _radius->setEnabled(!_downloading);
+  _zoomLow->setEnabled(!_downloading);
+  _zoomHigh->setEnabled(!_downloading);
+  _downloadButton->setVisible(!_downloading);
+  _downloadButton->setEnabled(position.has_value() && !tooLarge);
+  _progressBox->setVisible(_downloading);
+  _progressBar->setValue(int(std::lround(_downloadProgress * 1000)));
+  _progressText->setText(QStringLiteral("%1 %").arg(std::lround(_downloadProgress * 100)));
+}
+
+QCoro::Task<void> WorldExplorerSettingsScreen::_startDownload() {
+  QPointer<WorldExplorerSettingsScreen> self(this);
+  const std::optional<GeoPoint> position = _position();
+  if (!position) {
+    SnackBarOptions options;
+    options.text = QStringLiteral("Poloha není dostupná — zapněte sledování");
+    options.duration = std::chrono::seconds(4);
+    SnackBarHost::of(this)->show(std::move(options));
+    co_return;
+  }
+  const double km = _downloadRadiusKm;
+  const int minZoom = _downloadMinZoom;
+  const int maxZoom = _downloadMaxZoom;
+  const geo::GeoBox area = areaAround(position->lat, position->lng, km);
+  const qint64 tiles = CachedNetworkTileProvider::countTiles(area, minZoom, maxZoom);
+  // The area could have grown past the cache since the estimate (a new position).
+  if (tiles > kCacheTiles) co_return;
+  _downloading = true;
+  _downloadProgress = 0;
+  // Each download has its own flag: the page may close while the download goes on.
+  _downloadCancelled = std::make_shared<bool>(false);
+  const std::shared_ptr<bool> cancelled = _downloadCancelled;
+  _refreshOffline();
+  Services::Download download = _services.download;
+  if (!download) download = &CachedNetworkTileProvider::preDownloadBounds;
+  const int failed = co_await download(
+      area, minZoom, maxZoom,
+      [self](double share) {
+        if (!self) return;
+        self->_downloadProgress = share;
+        self->_refreshOffline();
+      },
+      [cancelled] { return *cancelled; });
+  if (!self) co_return;
+  _downloading = false;
+  _refreshOffline();
+  SnackBarOptions options;
+  options.text = *cancelled ? QStringLiteral("Stahování zrušeno")
+                            : downloadedText(tiles, failed, km, minZoom, maxZoom);
+  SnackBarHost::of(this)->show(std::move(options));
 }
 
 QWidget* WorldExplorerSettingsScreen::_buildDataCard() {
@@ -431,6 +623,7 @@ QWidget* WorldExplorerSettingsScreen::_buildAdminCard() {
 }
 
 void WorldExplorerSettingsScreen::_refresh() {
+  _refreshOffline();
   if (!_explorer) return;
   const WorldExplorerProvider& e = *_explorer;
   const QSignalBlocker autoBlock(_autoStart);

@@ -5,9 +5,15 @@
 // everybody. The settings live in the explorer holder; the page reads it and calls its setters,
 // and shows what the holder tells when it notifies.
 
+#include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
+#include <optional>
+
+#include "game_logic/geo/web_mercator.h"
+#include "game_logic/world_explorer_logic.h"
 
 #include "navigation/router.h"
 
@@ -16,6 +22,8 @@ class CollapsibleHeaderScaffold;
 class QAbstractButton;
 class QCheckBox;
 class QLabel;
+class QProgressBar;
+class QPushButton;
 class QSlider;
 class SettingsAdaptiveLayout;
 class WorldExplorerProvider;
@@ -31,6 +39,14 @@ class WorldExplorerSettingsScreen : public QWidget {
     ChangeNotifier* authChanged = nullptr;
     // Opens a page over this one (the unsent records); none: the application's navigator.
     std::function<void(QWidget*)> pushPage;
+    // Fetches the street-map tiles of an area into the tile cache, answering how many failed;
+    // none: the tile provider's own download.
+    using Download = std::function<QCoro::Task<int>(geo::GeoBox, int minZoom, int maxZoom,
+                                                    std::function<void(double)> progress,
+                                                    std::function<bool()> cancelled)>;
+    Download download;
+    // Where the download is centred; none: the explorer's last valid fix.
+    std::function<std::optional<GeoPoint>()> position;
     static Services fromRegistry();
   };
 
@@ -40,6 +56,23 @@ class WorldExplorerSettingsScreen : public QWidget {
   static QString intervalLabel(int seconds);
   // "±60 m".
   static QString accuracyLabel(double metres);
+
+  // The tile cache holds this many tiles; a larger download would push out its own first tiles.
+  static constexpr qint64 kCacheTiles = 5000;
+  // The square around a point, `km` from its centre to each side.
+  static geo::GeoBox areaAround(double lat, double lng, double km);
+  // "Odhadovaný počet dlaždic: ~<tiles> (~<MB> MB)", each tile reckoned at 40 kB.
+  static QString estimateText(qint64 tiles);
+  // The closing message of a download of `tiles` of which `failed` could not be fetched.
+  static QString downloadedText(qint64 tiles, int failed, double km, int minZoom, int maxZoom);
+
+  // The offline download's choices, as the sliders set them.
+  void setDownloadArea(double km, int minZoom, int maxZoom);
+  QPushButton* downloadButton() const { return _downloadButton; }
+  QPushButton* cancelDownloadButton() const { return _cancelDownload; }
+  QLabel* estimateLabel() const { return _estimate; }
+  bool isDownloading() const { return _downloading; }
+  double downloadProgress() const { return _downloadProgress; }
 
   SettingsAdaptiveLayout* layout() const { return _layout; }
   CollapsibleHeaderScaffold* scaffold() const { return _scaffold; }
@@ -60,6 +93,9 @@ class WorldExplorerSettingsScreen : public QWidget {
   void _rebuild();
   // Shows the holder's values in the cards there are.
   void _refresh();
+  void _refreshOffline();
+  std::optional<GeoPoint> _position() const;
+  QCoro::Task<void> _startDownload();
 
   Services _services;
   QPointer<WorldExplorerProvider> _explorer;
@@ -84,6 +120,24 @@ class WorldExplorerSettingsScreen : public QWidget {
   QLabel* _rejectedReading = nullptr;
   QWidget* _rejectedBox = nullptr;
   QCheckBox* _viewAll = nullptr;
+  double _downloadRadiusKm = 10;
+  int _downloadMinZoom = 10;
+  int _downloadMaxZoom = 15;
+  bool _downloading = false;
+  double _downloadProgress = 0;
+  std::shared_ptr<bool> _downloadCancelled = std::make_shared<bool>(false);
+  QSlider* _radius = nullptr;
+  QLabel* _radiusValue = nullptr;
+  QSlider* _zoomLow = nullptr;
+  QSlider* _zoomHigh = nullptr;
+  QLabel* _zoomValue = nullptr;
+  QLabel* _estimate = nullptr;
+  QLabel* _tooLarge = nullptr;
+  QPushButton* _downloadButton = nullptr;
+  QWidget* _progressBox = nullptr;
+  QProgressBar* _progressBar = nullptr;
+  QLabel* _progressText = nullptr;
+  QPushButton* _cancelDownload = nullptr;
   QLabel* _noShares = nullptr;
   QLabel* _noScopes = nullptr;
 };

@@ -10,8 +10,12 @@
 #include <QCheckBox>
 #include <QSlider>
 
+#include <QCoro/QCoroTimer>
+#include <QProgressBar>
+#include <QPushButton>
 #include "screens/explorer/explorer_settings_env.h"
 #include "screens/explorer/explorer_settings_pending_screen.h"
+#include "services/explorer/cached_network_tile_provider.h"
 #include "utils/change_notifier.h"
 #include "widgets/settings/settings_adaptive_layout.h"
 
@@ -28,6 +32,11 @@ class ExplorerSettingsScreenTest : public explorer_settings_test::ExplorerSettin
     services.isAdmin = [this] { return admin; };
     services.authChanged = &auth;
     services.pushPage = [this](QWidget* page) { pushed.reset(page); };
+    services.position = [this] { return position; };
+    services.download = [this](geo::GeoBox, int, int, std::function<void(double)> progress,
+                               std::function<bool()> cancelled) {
+      return fakeDownload(std::move(progress), std::move(cancelled));
+    };
     return show(new WorldExplorerSettingsScreen(services));
   }
   static QStringList titles(WorldExplorerSettingsScreen* screen) {
@@ -55,8 +64,36 @@ class ExplorerSettingsScreenTest : public explorer_settings_test::ExplorerSettin
     return out;
   }
 
+  // Handles `downloadTiles` tiles, one each time `step` is raised, failing the first
+  // `failingTiles`; answers how many failed.
+  QCoro::Task<int> fakeDownload(std::function<void(double)> progress,
+                                std::function<bool()> cancelled) {
+    ++downloads;
+    int failed = 0;
+    for (int i = 0; i < downloadTiles; ++i) {
+      if (cancelled()) co_return failed;
+      while (steps <= i) co_await QCoro::sleepFor(std::chrono::milliseconds(2));
+      if (i < failingTiles) ++failed;
+      progress(double(i + 1) / downloadTiles);
+    }
+    ++finished;
+    co_return failed;
+  }
+  static QString snackText(QWidget* screen) {
+    for (auto* label : screen->window()->findChildren<QLabel*>()) {
+      if (label->text().startsWith(QStringLiteral("Stažen"))) return label->text();
+    }
+    return {};
+  }
+
   ChangeNotifier auth;
   std::unique_ptr<QWidget> pushed;
+  std::optional<GeoPoint> position;
+  int downloadTiles = 4;
+  int failingTiles = 0;
+  int steps = 0;
+  int downloads = 0;
+  int finished = 0;
 };
 
 TEST_F(ExplorerSettingsScreenTest, TheAdminSectionFollowsTheRoleAtOnce) {
@@ -181,6 +218,99 @@ TEST_F(ExplorerSettingsScreenTest, TheSharingListsAreFetchedOnceThePageIsUp) {
                asked("/api/v2/explorer/sharing/scopes");
       },
       kWait));
+}
+
+TEST_F(ExplorerSettingsScreenTest, TheOfflineEstimateCountsTilesAndRefusesMoreThanTheCacheHolds) {
+  WorldExplorerSettingsScreen* screen = open();
+  struct Case {
+    double km;
+    int lo, hi;
+    const char* estimate;
+    const char* zoom;
+    bool tooLarge;
+  };
+  // Without a position the area lies at latitude 50.
+  for (const Case& c :
+       {Case{10, 10, 15, "Odhadovaný počet dlaždic: ~940 (~37 MB)", "10–15", false},
+        Case{5, 8, 8, "Odhadovaný počet dlaždic: ~2 (~0 MB)", "8–8", false},
+        Case{5, 12, 12, nullptr, "12–12", false},
+        Case{30, 8, 17, "Odhadovaný počet dlaždic: ~126774 (~4952 MB)", "8–17", true}}) {
+    SCOPED_TRACE(c.zoom);
+    screen->setDownloadArea(c.km, c.lo, c.hi);
+    if (c.estimate) EXPECT_EQ(screen->estimateLabel()->text(), QString::fromUtf8(c.estimate));
+    EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("explorerDownloadZoom"))->text(),
+              QString::fromUtf8(c.zoom));
+    EXPECT_EQ(
+        screen->findChild<QLabel*>(QStringLiteral("explorerDownloadTooLarge"))->isVisibleTo(screen),
+        c.tooLarge);
+    EXPECT_FALSE(screen->downloadButton()->isEnabled()) << "no position";
+  }
+  position = GeoPoint{49.6, 15.58};
+  screen->setDownloadArea(10, 10, 15);
+  EXPECT_TRUE(screen->downloadButton()->isEnabled());
+  screen->setDownloadArea(30, 8, 17);
+  EXPECT_FALSE(screen->downloadButton()->isEnabled()) << "past the cache's 5000 tiles";
+}
+
+TEST_F(ExplorerSettingsScreenTest, TheDownloadMovesPerTileTellsFailuresAndStopsOnCancel) {
+  position = GeoPoint{50, 14.4};
+  WorldExplorerSettingsScreen* screen = open();
+  screen->setDownloadArea(5, 12, 12);
+  const qint64 tiles = CachedNetworkTileProvider::countTiles(
+      WorldExplorerSettingsScreen::areaAround(50, 14.4, 5), 12, 12);
+  failingTiles = 1;
+  screen->downloadButton()->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen->isDownloading(); }, kWait));
+  EXPECT_FALSE(screen->downloadButton()->isVisibleTo(screen));
+  EXPECT_FALSE(screen->findChild<QSlider*>(QStringLiteral("explorerDownloadRadius"))->isEnabled());
+  steps = 1;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen->downloadProgress() == 0.25; }, kWait));
+  EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("explorerDownloadPercent"))->text(),
+            QStringLiteral("25 %"));
+  steps = 4;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isDownloading(); }, kWait));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !snackText(screen).isEmpty(); }, kWait));
+  EXPECT_EQ(snackText(screen),
+            QStringLiteral("Staženo %1 z %2 dlaždic (5 km, zoom 12–12), 1 se nepodařilo stáhnout")
+                .arg(tiles - 1)
+                .arg(tiles));
+  EXPECT_EQ(WorldExplorerSettingsScreen::downloadedText(940, 0, 10, 10, 15),
+            QStringLiteral("Staženo 940 dlaždic (10 km, zoom 10–15)"));
+
+  // Cancelled during the second tile: the third is never fetched.
+  steps = 0;
+  failingTiles = 0;
+  screen->downloadButton()->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen->isDownloading(); }, kWait));
+  steps = 1;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen->downloadProgress() == 0.25; }, kWait));
+  screen->cancelDownloadButton()->click();
+  steps = 4;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isDownloading(); }, kWait));
+  // The tile under way when cancelled completes; none after it is started.
+  EXPECT_EQ(screen->downloadProgress(), 0.5);
+  EXPECT_EQ(finished, 1);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (auto* label : screen->window()->findChildren<QLabel*>()) {
+          if (label->text() == QStringLiteral("Stahování zrušeno")) return true;
+        }
+        return false;
+      },
+      kWait));
+  EXPECT_TRUE(screen->downloadButton()->isVisibleTo(screen));
+}
+
+TEST_F(ExplorerSettingsScreenTest, ClosingThePageMidDownloadLeavesTheDownloadRunningAlone) {
+  position = GeoPoint{50, 14.4};
+  WorldExplorerSettingsScreen* screen = open();
+  screen->setDownloadArea(5, 12, 12);
+  screen->downloadButton()->click();
+  steps = 1;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen->downloadProgress() == 0.25; }, kWait));
+  window.reset();  // the page goes, the download does not
+  steps = 4;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return finished == 1; }, kWait));
 }
 
 }  // namespace
