@@ -11,6 +11,7 @@
 #include "providers/explorer/explorer_trail_provider.h"
 #include "screens/explorer/explorer_extra_routes.h"
 #include "screens/explorer/explorer_map_routes.h"
+#include "screens/explorer/explorer_settings_screen.h"
 #include "screens/explorer/explorer_trail_detail_screen.h"
 #include "screens/explorer/explorer_trails_screen.h"
 #include "screens/placeholder_screen.h"
@@ -21,12 +22,6 @@
 #include "widgets/explorer/trail_list.h"
 
 namespace explorer_routes_detail {
-
-// The explorer's pages still to come.
-AppRoute stillToCome(const QString& path, const QString& screen, QList<AppRoute> children = {}) {
-  return AppRoute{path, [screen](const RouteState&) { return new PlaceholderScreen(screen); },
-                  std::move(children)};
-}
 
 // A walk around the camp: a loop of `points` points ten seconds apart, rising over a hill and
 // back; without times or altitudes when asked.
@@ -111,12 +106,9 @@ AppRoute explorerRoute() {
                     return new ExplorerTrailDetailScreen(
                         *trail, ExplorerTrailDetailScreen::Services::fromRegistry());
                   }};
-  AppRoute explorer =
-      explorerMapRoutes(
-          {explorer_routes_d::stillToCome(QStringLiteral("settings"),
-                                          QStringLiteral("WorldExplorerSettingsScreen")),
-           explorerStatsRoute(), trails, detail, explorerCompetitionRoute()})
-          .first();
+  AppRoute explorer = explorerMapRoutes({explorerSettingsRoute(), explorerStatsRoute(), trails,
+                                         detail, explorerCompetitionRoute()})
+                          .first();
   return explorer;
 }
 

@@ -16,9 +16,13 @@ constexpr int kIconSize = 24;
 constexpr int kPaddingX = 16;
 constexpr int kGap = 16;
 
-QFont indexFont() {
+constexpr int kPageUploadIconSize = 16;
+constexpr int kPageIndexPixelSize = 13;
+
+QFont indexFont(bool pageLook) {
   QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  font.setPixelSize(Theme::font(TextStyle::BodyMedium).pixelSize());
+  font.setPixelSize(pageLook ? kPageIndexPixelSize
+                             : Theme::font(TextStyle::BodyMedium).pixelSize());
   return font;
 }
 
@@ -84,6 +88,12 @@ QString ExplorerPendingRowDelegate::modeIcon(const QString& mode) {
   return QStringLiteral("directions_walk");
 }
 
+QColor ExplorerPendingRowDelegate::modeColor(const QString& mode) {
+  if (mode == QStringLiteral("run")) return QColor(0xFF, 0xA0, 0x00);
+  if (mode == QStringLiteral("vehicle")) return QColor(0x3F, 0x51, 0xB5);
+  return QColor(0x4C, 0xAF, 0x50);
+}
+
 void ExplorerPendingRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                        const QModelIndex& index) const {
   const auto row = index.data(explorer_pending_rows::RowRole).value<ExplorerPendingRow>();
@@ -94,14 +104,22 @@ void ExplorerPendingRowDelegate::paint(QPainter* painter, const QStyleOptionView
   const int iconTop = r.top() + (r.height() - kIconSize) / 2;
   paintMaterialIcon(*painter, modeIcon(row.travelMode),
                     QRectF(r.left() + kPaddingX, iconTop, kIconSize, kIconSize),
-                    colors.onSurfaceVariant);
-  paintMaterialIcon(*painter,
-                    row.revisit ? QStringLiteral("refresh") : QStringLiteral("cloud_upload"),
-                    QRectF(r.right() - kPaddingX - kIconSize, iconTop, kIconSize, kIconSize),
-                    colors.onSurfaceVariant);
+                    _pageLook ? modeColor(row.travelMode) : colors.onSurfaceVariant);
+  if (_pageLook) {
+    const int top = r.top() + (r.height() - kPageUploadIconSize) / 2;
+    paintMaterialIcon(*painter, QStringLiteral("upload"),
+                      QRectF(r.right() - kPaddingX - kPageUploadIconSize, top, kPageUploadIconSize,
+                             kPageUploadIconSize),
+                      QColor(0xFF, 0x98, 0x00));
+  } else {
+    paintMaterialIcon(*painter,
+                      row.revisit ? QStringLiteral("refresh") : QStringLiteral("cloud_upload"),
+                      QRectF(r.right() - kPaddingX - kIconSize, iconTop, kIconSize, kIconSize),
+                      colors.onSurfaceVariant);
+  }
   const int textLeft = r.left() + kPaddingX + kIconSize + kGap;
   const int textWidth = std::max(0, r.right() - kPaddingX - kIconSize - kGap - textLeft);
-  const QFont title = indexFont();
+  const QFont title = indexFont(_pageLook);
   const QFont small = Theme::font(TextStyle::BodySmall);
   const int titleHeight = QFontMetrics(title).height();
   const int smallHeight = QFontMetrics(small).height();

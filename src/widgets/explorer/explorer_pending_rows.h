@@ -60,10 +60,20 @@ class ExplorerPendingRowDelegate : public QStyledItemDelegate {
   static constexpr int kRowHeight = 52;
   // "directions_run", "directions_car" or "directions_walk".
   static QString modeIcon(const QString& mode);
+  // Amber for a run, indigo for a vehicle, green for walking.
+  static QColor modeColor(const QString& mode);
+
+  // The explorer's own page: the modes in their colours, the index at 13 px and a small orange
+  // upload icon on every row, cell or revisit, since each waits to be sent.
+  void setPageLook(bool pageLook) { _pageLook = pageLook; }
+  bool pageLook() const { return _pageLook; }
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+ private:
+  bool _pageLook = false;
 };
 
 // The rows inside a page that scrolls itself: as high as its rows, never scrolling on its own.
