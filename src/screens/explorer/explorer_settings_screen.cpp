@@ -31,7 +31,7 @@
 
 namespace explorer_settings_screen_detail {
 
-QString explorerText(const char* cs, const char* en) {
+QString settingsText(const char* cs, const char* en) {
   return AppLocalizations::pair(QString::fromUtf8(cs), QString::fromUtf8(en));
 }
 
@@ -200,7 +200,7 @@ void WorldExplorerSettingsScreen::changeEvent(QEvent* event) {
 
 void WorldExplorerSettingsScreen::_rebuild() {
   _admin = _services.isAdmin && _services.isAdmin();
-  _scaffold->setTitle(explorerText("Nastavení průzkumníku", "Explorer Settings"));
+  _scaffold->setTitle(settingsText("Nastavení průzkumníku", "Explorer Settings"));
   _intervalChips.clear();
   _accuracyChips.clear();
   _legendDots.clear();
@@ -208,14 +208,14 @@ void WorldExplorerSettingsScreen::_rebuild() {
   _readings = nullptr;
   _viewAll = nullptr;
   QList<SettingsSection> sections;
-  sections.append({explorerText("Záznam trasy", "Trail recording"), QStringLiteral("route"),
+  sections.append({settingsText("Záznam trasy", "Trail recording"), QStringLiteral("route"),
                    _buildTrailCard()});
-  sections.append({explorerText("Mapa", "Map"), QStringLiteral("map"), _buildMapCard()});
-  sections.append({explorerText("Sdílení mé polohy", "My location sharing"),
+  sections.append({settingsText("Mapa", "Map"), QStringLiteral("map"), _buildMapCard()});
+  sections.append({settingsText("Sdílení mé polohy", "My location sharing"),
                    QStringLiteral("share_location"), _buildSharingCard()});
   sections.append(
       {QStringLiteral("Offline mapy"), QStringLiteral("download"), _buildOfflineCard()});
-  sections.append({explorerText("Trasy a záznamy", "Trails & records"), QStringLiteral("storage"),
+  sections.append({settingsText("Trasy a záznamy", "Trails & records"), QStringLiteral("storage"),
                    _buildDataCard()});
   if (_admin) {
     sections.append(
@@ -228,23 +228,23 @@ void WorldExplorerSettingsScreen::_rebuild() {
 
 QWidget* WorldExplorerSettingsScreen::_buildTrailCard() {
   const QString autoLine =
-      explorerText("Záznam trasy se automaticky spustí, kdykoliv zahájíte průzkum.",
+      settingsText("Záznam trasy se automaticky spustí, kdykoliv zahájíte průzkum.",
                    "Trail recording starts automatically whenever you begin exploring.");
-  auto* card = new SettingsCard(explorerText("Záznam trasy", "Trail recording"), autoLine);
+  auto* card = new SettingsCard(settingsText("Záznam trasy", "Trail recording"), autoLine);
   card->addDivider();
   const QColor ink = Theme::instance().colors().onSurfaceVariant;
   QPointer<WorldExplorerProvider> explorer = _explorer;
   _autoStart = card->addSwitchRow(
       QStringLiteral("explorerAutoStart"), QStringLiteral("play_arrow"), ink,
-      explorerText("Automaticky zapnout při průzkumu", "Auto-start when exploring"), autoLine,
+      settingsText("Automaticky zapnout při průzkumu", "Auto-start when exploring"), autoLine,
       _explorer && _explorer->autoStartTrail(), true, [explorer](bool on) {
         if (explorer)
           spawn(explorer->setAutoStartTrail(on), QStringLiteral("WorldExplorerSettings.autoStart"));
       });
   _trailEnabled = card->addSwitchRow(
       QStringLiteral("explorerTrailEnabled"), QStringLiteral("route"), ink,
-      explorerText("Záznam trasy", "Record trail"),
-      explorerText("Zobrazí modrou čáru vaší aktuální procházky na mapě.",
+      settingsText("Záznam trasy", "Record trail"),
+      settingsText("Zobrazí modrou čáru vaší aktuální procházky na mapě.",
                    "Shows a blue line of your current walk on the map."),
       _explorer && _explorer->trailEnabled(), true, [explorer](bool on) {
         if (explorer)
@@ -256,7 +256,7 @@ QWidget* WorldExplorerSettingsScreen::_buildTrailCard() {
   column->setContentsMargins(0, 0, 0, 0);
   auto* head = new QHBoxLayout;
   head->addWidget(icon(QStringLiteral("timer"), 24, ink, _intervalBox));
-  head->addWidget(new QLabel(explorerText("Interval záznamu", "Recording interval"), _intervalBox),
+  head->addWidget(new QLabel(settingsText("Interval záznamu", "Recording interval"), _intervalBox),
                   1);
   column->addLayout(head);
   auto* chips = new FlowLayout;
@@ -276,7 +276,7 @@ QWidget* WorldExplorerSettingsScreen::_buildTrailCard() {
   }
   column->addLayout(chips);
   column->addWidget(
-      greyText(explorerText("Kratší interval = přesnější trasa, vyšší spotřeba baterie.",
+      greyText(settingsText("Kratší interval = přesnější trasa, vyšší spotřeba baterie.",
                             "Shorter interval = more accurate trail, higher battery usage."),
                _intervalBox));
   card->body()->addWidget(_intervalBox);
@@ -284,8 +284,8 @@ QWidget* WorldExplorerSettingsScreen::_buildTrailCard() {
 }
 
 QWidget* WorldExplorerSettingsScreen::_buildMapCard() {
-  const QString title = explorerText("Intenzita barev hexagonů", "Hex color intensity");
-  auto* card = new SettingsCard(explorerText("Mapa", "Map"), title);
+  const QString title = settingsText("Intenzita barev hexagonů", "Hex color intensity");
+  auto* card = new SettingsCard(settingsText("Mapa", "Map"), title);
   card->addDivider();
   _opacityValue = valueRow(card->body(), card, QStringLiteral("opacity"), title);
   _opacityValue->setObjectName(QStringLiteral("explorerOpacityValue"));
@@ -313,7 +313,7 @@ QWidget* WorldExplorerSettingsScreen::_buildMapCard() {
     dot->setProperty("baseColor", entry.color);
     legend->addWidget(dot);
     _legendDots << dot;
-    legend->addWidget(new QLabel(explorerText(entry.cs, entry.en), card));
+    legend->addWidget(new QLabel(settingsText(entry.cs, entry.en), card));
     legend->addSpacing(12);
   }
   legend->addStretch(1);
@@ -323,15 +323,15 @@ QWidget* WorldExplorerSettingsScreen::_buildMapCard() {
 
 QWidget* WorldExplorerSettingsScreen::_buildSharingCard() {
   auto* card =
-      new SettingsCard(explorerText("Sdílení mé polohy", "My location sharing"), QString());
+      new SettingsCard(settingsText("Sdílení mé polohy", "My location sharing"), QString());
   card->addDivider();
   _noShares = greyText(
-      explorerText("Polohu nesdílíte s nikým.", "You are not sharing your location with anyone."),
+      settingsText("Polohu nesdílíte s nikým.", "You are not sharing your location with anyone."),
       card);
   _noShares->setObjectName(QStringLiteral("explorerNoShares"));
   card->body()->addWidget(_noShares);
   card->addDivider();
-  _noScopes = greyText(explorerText("Žádná skupinová pravidla", "No group rules"), card);
+  _noScopes = greyText(settingsText("Žádná skupinová pravidla", "No group rules"), card);
   _noScopes->setObjectName(QStringLiteral("explorerNoScopes"));
   card->body()->addWidget(_noScopes);
   return card;
@@ -534,15 +534,15 @@ QCoro::Task<void> WorldExplorerSettingsScreen::_startDownload() {
 }
 
 QWidget* WorldExplorerSettingsScreen::_buildDataCard() {
-  auto* card = new SettingsCard(explorerText("Trasy a záznamy", "Trails & records"), QString());
+  auto* card = new SettingsCard(settingsText("Trasy a záznamy", "Trails & records"), QString());
   card->addDivider();
   QPushButton* trails = linkRow(QStringLiteral("route"),
-                                explorerText("Záznamy tras", "Trail Records"), nullptr, card);
+                                settingsText("Záznamy tras", "Trail Records"), nullptr, card);
   connect(trails, &QPushButton::clicked, this,
           [] { pushTo(QStringLiteral("/home/games/explorer/trails")); });
   card->body()->addWidget(trails);
   QPushButton* pending =
-      linkRow(QStringLiteral("storage"), explorerText("Čekající záznamy", "Pending records"),
+      linkRow(QStringLiteral("storage"), settingsText("Čekající záznamy", "Pending records"),
               &_pendingSubtitle, card);
   _pendingSubtitle->setObjectName(QStringLiteral("explorerPendingSubtitle"));
   connect(pending, &QPushButton::clicked, this, [this] {
@@ -560,10 +560,10 @@ QWidget* WorldExplorerSettingsScreen::_buildDataCard() {
 }
 
 QWidget* WorldExplorerSettingsScreen::_buildAdminCard() {
-  auto* card = new SettingsCard(QStringLiteral("Admin"), explorerText("Ladění GPS", "GPS Debug"));
+  auto* card = new SettingsCard(QStringLiteral("Admin"), settingsText("Ladění GPS", "GPS Debug"));
   card->addDivider();
   _accuracyValue = valueRow(card->body(), card, QStringLiteral("gps_fixed"),
-                            explorerText("Přesnost pro uznání bodů", "Accuracy threshold"));
+                            settingsText("Přesnost pro uznání bodů", "Accuracy threshold"));
   _accuracyValue->setObjectName(QStringLiteral("explorerAccuracyValue"));
   auto* chips = new FlowLayout;
   for (const double metres : kAccuracies) {
@@ -581,7 +581,7 @@ QWidget* WorldExplorerSettingsScreen::_buildAdminCard() {
   }
   card->body()->addLayout(chips);
   QLabel* hint = greyText(
-      explorerText(
+      settingsText(
           "Platí jen pro ladění správcem. Běžní uživatelé mají pevně %1; body se nepřičtou při "
           "horší odchylce GPS.",
           "Only for administrator debugging. Regular users have a fixed limit of %1; points are "
@@ -612,8 +612,8 @@ QWidget* WorldExplorerSettingsScreen::_buildAdminCard() {
   QPointer<WorldExplorerProvider> explorer = _explorer;
   _viewAll = card->addSwitchRow(
       QStringLiteral("explorerViewAll"), QStringLiteral("admin_panel_settings"), ink,
-      explorerText("Zobrazit všechny na mapě", "Show all on map"),
-      explorerText("Vidíte polohy všech aktivních uživatelů bez ohledu na sdílení.",
+      settingsText("Zobrazit všechny na mapě", "Show all on map"),
+      settingsText("Vidíte polohy všech aktivních uživatelů bez ohledu na sdílení.",
                    "You can see locations of all active users regardless of sharing."),
       _explorer && _explorer->adminViewAll(), true, [explorer](bool on) {
         if (explorer)
@@ -653,8 +653,8 @@ void WorldExplorerSettingsScreen::_refresh() {
 
   const int pending = e.pendingCount();
   _pendingSubtitle->setText(
-      pending > 0 ? explorerText("%1 záznamů čeká na odeslání", "%1 records pending").arg(pending)
-                  : explorerText("Vše odesláno", "All sent"));
+      pending > 0 ? settingsText("%1 záznamů čeká na odeslání", "%1 records pending").arg(pending)
+                  : settingsText("Vše odesláno", "All sent"));
 
   if (_accuracyValue) {
     _accuracyValue->setText(accuracyLabel(e.maxGpsAccuracyMeters()));
@@ -665,11 +665,11 @@ void WorldExplorerSettingsScreen::_refresh() {
     _readings->setVisible(current || rejected);
     _currentBox->setVisible(bool(current));
     if (current)
-      _currentReading->setText(explorerText("teď %1", "current %1").arg(accuracyLabel(*current)));
+      _currentReading->setText(settingsText("teď %1", "current %1").arg(accuracyLabel(*current)));
     _rejectedBox->setVisible(bool(rejected));
     if (rejected) {
       _rejectedReading->setText(
-          explorerText("poslední odmítnuto %1", "last rejected %1").arg(accuracyLabel(*rejected)));
+          settingsText("poslední odmítnuto %1", "last rejected %1").arg(accuracyLabel(*rejected)));
     }
     const QSignalBlocker viewBlock(_viewAll);
     _viewAll->setChecked(e.adminViewAll());
