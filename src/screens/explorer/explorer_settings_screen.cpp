@@ -38,6 +38,8 @@ QString settingsText(const char* cs, const char* en) {
 constexpr int kIntervals[] = {10, 30, 60, 300};
 constexpr double kAccuracies[] = {50, 60, 80, 120, 200};
 constexpr int kOpacitySteps = 20;
+// A bare slider groove is thinner than a finger; each keeps a grabbable height.
+constexpr int kSliderHeight = 32;
 
 QLabel* greyText(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
@@ -293,6 +295,7 @@ QWidget* WorldExplorerSettingsScreen::_buildMapCard() {
   const QColor grey = Theme::instance().colors().grey600;
   sliderRow->addWidget(icon(QStringLiteral("hexagon_outlined"), 18, grey, card));
   _opacity = new QSlider(Qt::Horizontal, card);
+  _opacity->setMinimumHeight(kSliderHeight);
   _opacity->setObjectName(QStringLiteral("explorerOpacity"));
   _opacity->setRange(0, kOpacitySteps);
   _opacity->setAccessibleName(title);
@@ -384,6 +387,7 @@ QWidget* WorldExplorerSettingsScreen::_buildOfflineCard() {
     card->body()->addLayout(row);
   };
   _radius = new QSlider(Qt::Horizontal, card);
+  _radius->setMinimumHeight(kSliderHeight);
   _radius->setObjectName(QStringLiteral("explorerDownloadRadius"));
   _radius->setRange(1, 6);
   _radius->setValue(int(std::lround(_downloadRadiusKm / 5)));
@@ -399,6 +403,7 @@ QWidget* WorldExplorerSettingsScreen::_buildOfflineCard() {
   zoomRow->setContentsMargins(0, 0, 0, 0);
   _zoomLow = new QSlider(Qt::Horizontal, zooms);
   _zoomHigh = new QSlider(Qt::Horizontal, zooms);
+  for (QSlider* zoom : {_zoomLow, _zoomHigh}) zoom->setMinimumHeight(kSliderHeight);
   for (QSlider* slider : {_zoomLow, _zoomHigh}) {
     slider->setRange(8, 17);
     zoomRow->addWidget(slider, 1);
