@@ -49,7 +49,9 @@ QWidget* swatch(quint32 rgb, QWidget* parent) {
 
 // Rises from the bottom like every sheet; the screen only needs to find it again.
 QCoro::Task<void> showSheet(QWidget* context, QWidget* content) {
-  co_await showModalBottomSheet(context, content, BottomSheetOptions{0.45, 0.25, 0.9, true});
+  // Named first, as every braced value before a co_await (GCC 12).
+  const BottomSheetOptions options{0.45, 0.25, 0.9, true};
+  co_await showModalBottomSheet(context, content, options);
 }
 
 }  // namespace explorer_competition_screen_detail
