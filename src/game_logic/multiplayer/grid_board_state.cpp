@@ -5,6 +5,8 @@
 #include <QJsonObject>
 #include <cmath>
 
+#include "game_logic/multiplayer/board_json_text.h"
+
 namespace grid_board_detail {
 
 QJsonObject objectOf(const std::optional<QString>& state) {
@@ -25,24 +27,10 @@ std::optional<int> truncated(const QJsonValue& value) {
 using namespace grid_board_detail;
 
 QString boardCellText(const QJsonValue& value) {
-  switch (value.type()) {
-    case QJsonValue::String:
-      return value.toString();
-    case QJsonValue::Bool:
-      return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Double: {
-      const double number = value.toDouble();
-      return number == std::trunc(number) && std::abs(number) < 1e15
-                 ? QString::number(static_cast<qint64>(number))
-                 : QString::number(number);
-    }
-    case QJsonValue::Array:
-    case QJsonValue::Object:
-      return QString::fromUtf8(
-          QJsonDocument::fromVariant(value.toVariant()).toJson(QJsonDocument::Compact));
-    default:
-      return QString();
-  }
+  if (value.isArray() || value.isObject())
+    return QString::fromUtf8(
+        QJsonDocument::fromVariant(value.toVariant()).toJson(QJsonDocument::Compact));
+  return boardScalarText(value);
 }
 
 GomokuGrid GomokuGrid::read(const std::optional<QString>& state) {

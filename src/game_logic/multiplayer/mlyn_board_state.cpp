@@ -6,6 +6,8 @@
 #include <QLineF>
 #include <cmath>
 
+#include "game_logic/multiplayer/board_json_text.h"
+
 namespace mlyn {
 
 namespace {
@@ -16,22 +18,7 @@ constexpr int kLattice[kPoints][2] = {
     {4, 3}, {5, 3}, {6, 3}, {2, 4}, {3, 4}, {4, 4}, {1, 5}, {3, 5}, {5, 5}, {0, 6}, {3, 6}, {6, 6}};
 
 // A point's content in its text form; null (and anything unreadable) is a free point.
-QString pointText(const QJsonValue& value) {
-  switch (value.type()) {
-    case QJsonValue::String:
-      return value.toString();
-    case QJsonValue::Bool:
-      return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Double: {
-      const double number = value.toDouble();
-      return number == std::trunc(number) && std::abs(number) < 1e15
-                 ? QString::number(static_cast<qint64>(number))
-                 : QString::number(number);
-    }
-    default:
-      return QString();
-  }
-}
+QString pointText(const QJsonValue& value) { return boardScalarText(value); }
 
 int handCount(const QJsonValue& value) {
   if (!value.isDouble()) return 0;

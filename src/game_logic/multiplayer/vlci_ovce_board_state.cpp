@@ -9,6 +9,8 @@
 #include <array>
 #include <cmath>
 
+#include "game_logic/multiplayer/board_json_text.h"
+
 namespace vlci_ovce {
 
 namespace {
@@ -34,22 +36,7 @@ std::optional<int> pointAt(int column, int row) {
   return std::nullopt;
 }
 
-QString pieceText(const QJsonValue& value) {
-  switch (value.type()) {
-    case QJsonValue::String:
-      return value.toString();
-    case QJsonValue::Bool:
-      return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Double: {
-      const double number = value.toDouble();
-      return number == std::trunc(number) && std::abs(number) < 1e15
-                 ? QString::number(static_cast<qint64>(number))
-                 : QString::number(number);
-    }
-    default:
-      return QString();
-  }
-}
+QString pieceText(const QJsonValue& value) { return boardScalarText(value); }
 
 }  // namespace
 

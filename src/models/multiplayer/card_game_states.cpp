@@ -5,6 +5,8 @@
 #include <QJsonObject>
 #include <cmath>
 
+#include "game_logic/multiplayer/board_json_text.h"
+
 namespace card_game_states_detail {
 
 std::optional<QJsonObject> cardStateObject(const std::optional<QString>& state) {
@@ -24,14 +26,7 @@ std::optional<int> cardWholeNumber(const QJsonValue& value) {
 
 // Any JSON value as text: a string as it is, anything else in its compact JSON form.
 QString cardStateText(const QJsonValue& value) {
-  if (value.isString()) return value.toString();
-  if (value.isBool()) return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-  if (value.isDouble()) {
-    const double number = value.toDouble();
-    return number == std::trunc(number) && std::abs(number) < 1e15
-               ? QString::number(static_cast<qint64>(number))
-               : QString::number(number);
-  }
+  if (value.isString() || value.isBool() || value.isDouble()) return boardScalarText(value);
   return QString::fromUtf8(
       QJsonDocument::fromVariant(value.toVariant()).toJson(QJsonDocument::Compact));
 }
