@@ -58,6 +58,8 @@ class WatchExplorerTest : public ::testing::Test {
     server.on("POST", kTrails, ScriptedReply::json(200, {{"accepted", 1}, {"rejected", 0}}));
     wear_messages::setExplorerForwarder(&forwardExplorerSession);
     wearBackgroundDispatcher(channel);
+    // A clear leaves writes queued before it (an earlier test's last line) to land after it.
+    runTask(WearLog::instance().pendingWrites());
     runTask(WearLog::clear());
   }
   void TearDown() override {
@@ -246,6 +248,7 @@ TEST_F(WatchExplorerTest, TheWatchLogTellsWhatWasProcessedAndAccepted) {
                          QStringLiteral("bg batch-processed: id=3 bodů=0 → buněk=0, trasa=ne"),
                          QStringLiteral("bg batch-empty: id=3 — nic k nahrání")}));
 
+  runTask(WearLog::instance().pendingWrites());
   runTask(WearLog::clear());
   ASSERT_TRUE(send(
       {{"id", 4},
@@ -279,6 +282,7 @@ TEST_F(WatchExplorerTest, AFailureIsNeverAnsweredAsTakenSoTheWatchKeepsTheRecord
 
   // The cells are sent before the trail fails; nothing undoes them, but the watch keeps it all.
   server.on("POST", kTrails, ScriptedReply::json(500, {{"error", "down"}}));
+  runTask(WearLog::instance().pendingWrites());
   runTask(WearLog::clear());
   EXPECT_FALSE(send({{"id", 2}, {"points", twoPoints}}));
   EXPECT_EQ(sentCells().size(), 2u);
