@@ -21,6 +21,7 @@
 #include "app/app_context.h"
 #include "app/app_provider_registry.h"
 #include "config/api_config.h"
+#include "config/map_tile_config.h"
 #include "devserver/dev_server.h"
 #include "l10n/app_localizations.h"
 #include "navigation/app_navigator.h"
@@ -401,6 +402,9 @@ RenderSession::RenderSession() : d(std::make_unique<Private>()) {
     QString ws = origin;
     ws.replace(QLatin1String("http://"), QLatin1String("ws://"));
     ApiConfig::setFixedHosts({origin, ws, {QStringLiteral("127.0.0.1")}});
+    // Every outside map service too: a picture never waits on a host it cannot reach, and no
+    // rendering asks the public tile servers for anything.
+    map_tile_config::pointAllAt(origin);
   } else if (d->serverError.isEmpty()) {
     d->serverError = QStringLiteral("the stand-in server did not start");
   }
