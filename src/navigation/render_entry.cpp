@@ -185,11 +185,22 @@ bool clickFirstOf(QWidget* root, const char* className) {
 
 bool clickText(QWidget* root, const QString& text) {
   if (!root) return false;
-  if (clickButton(root, text)) return true;
-  for (QLabel* label : root->findChildren<QLabel*>()) {
-    if (!shownIn(label, root) || label->text() != text) continue;
-    sendClick(label, label->rect().center());
-    return true;
+  // A button or a label, whichever shows first: a label's text must not wait out the seconds a
+  // still-loading page gets for a button.
+  QPointer<QWidget> alive(root);
+  QDeadlineTimer deadline(5000);
+  while (alive) {
+    if (QAbstractButton* button = findButton(alive, text)) {
+      button->click();
+      return true;
+    }
+    for (QLabel* label : alive->findChildren<QLabel*>()) {
+      if (!shownIn(label, alive) || label->text() != text) continue;
+      sendClick(label, label->rect().center());
+      return true;
+    }
+    if (deadline.hasExpired()) return false;
+    wait(20);
   }
   return false;
 }

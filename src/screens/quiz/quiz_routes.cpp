@@ -233,10 +233,17 @@ QList<RenderEntry> quizRenderEntries() {
                       while (screen->optionTiles().isEmpty() && !deadline.hasExpired()) wait(50);
                       if (screen->optionTiles().isEmpty()) return false;
                       clickText(page, screen->optionTiles()[0]->text());
-                      wait(100);
+                      // Each wait is for what the click leads to, so twenty questions do not
+                      // cost twenty fixed pauses on every picture.
+                      QDeadlineTimer answered(5000);
+                      while (!screen->nextButton()->isVisible() && !answered.hasExpired()) wait(20);
                       if (!screen->nextButton()->isVisible()) return false;
+                      const int index = screen->currentIndex();
                       screen->nextButton()->click();
-                      wait(200);
+                      QDeadlineTimer moved(5000);
+                      while (!ModalOverlay::topmost(page) && screen->currentIndex() == index &&
+                             !moved.hasExpired())
+                        wait(20);
                     }
                     return ModalOverlay::topmost(page) != nullptr;
                   },
