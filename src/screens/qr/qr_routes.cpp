@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QLinearGradient>
@@ -242,12 +243,13 @@ namespace {
 bool openManagedGame(QWidget* page, const QString& game, const QString& tab = {}) {
   using namespace render_steps;
   QWidget* root = page->window();
-  wait(600);
+  // Each step waits for what it needs to find; the picture itself waits for the page to settle.
   if (!clickButton(root, game)) return false;
-  wait(800);
-  if (!tab.isEmpty()) {
-    if (!chooseTab(root, tab)) return false;
-    wait(800);
+  if (tab.isEmpty()) return true;
+  QDeadlineTimer deadline(5000);
+  while (!chooseTab(root, tab)) {
+    if (deadline.hasExpired()) return false;
+    wait(20);
   }
   return true;
 }
@@ -264,9 +266,7 @@ RenderEntry managedGameEntry(const char* name, const char* game, const char* tab
                      [gameName, tabName, buttonName](QWidget* page) {
                        if (!openManagedGame(page, gameName, tabName)) return false;
                        if (buttonName.isEmpty()) return true;
-                       if (!render_steps::clickButton(page->window(), buttonName)) return false;
-                       render_steps::wait(800);
-                       return true;
+                       return render_steps::clickButton(page->window(), buttonName);
                      },
                      coverage};
 }
