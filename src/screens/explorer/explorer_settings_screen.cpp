@@ -17,6 +17,8 @@
 #include "providers/auth/auth_provider.h"
 #include "providers/explorer/world_explorer_provider.h"
 #include "screens/explorer/explorer_settings_pending_screen.h"
+#include "screens/explorer/explorer_settings_rows.h"
+#include "screens/explorer/explorer_settings_sharing.h"
 #include "screens/placeholder_screen.h"
 #include "services/explorer/cached_network_tile_provider.h"
 #include "utils/spawn.h"
@@ -31,31 +33,13 @@
 
 namespace explorer_settings_screen_detail {
 
-QString settingsText(const char* cs, const char* en) {
-  return AppLocalizations::pair(QString::fromUtf8(cs), QString::fromUtf8(en));
-}
+using namespace explorer_settings_rows;
 
 constexpr int kIntervals[] = {10, 30, 60, 300};
 constexpr double kAccuracies[] = {50, 60, 80, 120, 200};
 constexpr int kOpacitySteps = 20;
 // A bare slider groove is thinner than a finger; each keeps a grabbable height.
 constexpr int kSliderHeight = 32;
-
-QLabel* greyText(const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setWordWrap(true);
-  label->setFont(Theme::font(TextStyle::BodySmall));
-  label->setStyleSheet(
-      QStringLiteral("color: %1;").arg(Theme::css(Theme::instance().colors().grey600)));
-  return label;
-}
-
-QLabel* icon(const QString& name, int size, const QColor& color, QWidget* parent) {
-  auto* label = new QLabel(parent);
-  label->setFixedSize(size, size);
-  label->setPixmap(materialIconPixmap(name, size, color, parent->devicePixelRatioF()));
-  return label;
-}
 
 // A label with an icon in front and a value in bold primary at the right.
 QLabel* valueRow(QVBoxLayout* into, QWidget* parent, const QString& iconName,
@@ -78,32 +62,6 @@ QPushButton* chip(const QString& text, QWidget* parent) {
   auto* button = new QPushButton(text, parent);
   button->setCheckable(true);
   setButtonKind(button, ButtonKind::chip);
-  return button;
-}
-
-// A tappable row: icon, title, subtitle, chevron.
-QPushButton* linkRow(const QString& iconName, const QString& title, QLabel** subtitle,
-                     QWidget* parent) {
-  auto* button = new QPushButton(parent);
-  setButtonKind(button, ButtonKind::card);
-  button->setAccessibleName(title);
-  auto* row = new QHBoxLayout(button);
-  row->setContentsMargins(12, 8, 12, 8);
-  const QColor ink = Theme::instance().colors().onSurfaceVariant;
-  row->addWidget(icon(iconName, 24, ink, button));
-  auto* texts = new QVBoxLayout;
-  texts->setSpacing(0);
-  auto* titleLabel = new QLabel(title, button);
-  texts->addWidget(titleLabel);
-  if (subtitle) {
-    *subtitle = greyText(QString(), button);
-    texts->addWidget(*subtitle);
-  }
-  row->addLayout(texts, 1);
-  row->addWidget(icon(QStringLiteral("chevron_right"), 24, ink, button));
-  for (QLabel* label : button->findChildren<QLabel*>())
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-  button->setMinimumHeight(56);
   return button;
 }
 
@@ -144,6 +102,7 @@ WorldExplorerSettingsScreen::Services WorldExplorerSettingsScreen::Services::fro
   services.authChanged = auth;
   QPointer<AuthProvider> held(auth);
   services.isAdmin = [held] { return held && held->isAdmin(); };
+  services.candidates = ExplorerShareCandidates::fromRegistry();
   return services;
 }
 
@@ -325,19 +284,8 @@ QWidget* WorldExplorerSettingsScreen::_buildMapCard() {
 }
 
 QWidget* WorldExplorerSettingsScreen::_buildSharingCard() {
-  auto* card =
-      new SettingsCard(settingsText("Sdílení mé polohy", "My location sharing"), QString());
-  card->addDivider();
-  _noShares = greyText(
-      settingsText("Polohu nesdílíte s nikým.", "You are not sharing your location with anyone."),
-      card);
-  _noShares->setObjectName(QStringLiteral("explorerNoShares"));
-  card->body()->addWidget(_noShares);
-  card->addDivider();
-  _noScopes = greyText(settingsText("Žádná skupinová pravidla", "No group rules"), card);
-  _noScopes->setObjectName(QStringLiteral("explorerNoScopes"));
-  card->body()->addWidget(_noScopes);
-  return card;
+  _sharing = new ExplorerSharingCard(_explorer, _services.candidates);
+  return _sharing;
 }
 
 geo::GeoBox WorldExplorerSettingsScreen::areaAround(double lat, double lng, double km) {
@@ -653,8 +601,7 @@ void WorldExplorerSettingsScreen::_refresh() {
     dot->setPixmap(colorDot(color, devicePixelRatioF()));
   }
 
-  _noShares->setVisible(e.outgoingShares().isEmpty());
-  _noScopes->setVisible(e.sharingScopes().isEmpty());
+  _sharing->refresh();
 
   const int pending = e.pendingCount();
   _pendingSubtitle->setText(

@@ -16,6 +16,7 @@
 #include "game_logic/world_explorer_logic.h"
 
 #include "navigation/router.h"
+#include "screens/explorer/explorer_settings_sharing.h"
 
 class ChangeNotifier;
 class CollapsibleHeaderScaffold;
@@ -47,6 +48,8 @@ class WorldExplorerSettingsScreen : public QWidget {
     Download download;
     // Where the download is centred; none: the explorer's last valid fix.
     std::function<std::optional<GeoPoint>()> position;
+    // Whom the sharing sheets offer.
+    ExplorerShareCandidates candidates;
     static Services fromRegistry();
   };
 
@@ -77,6 +80,7 @@ class WorldExplorerSettingsScreen : public QWidget {
   SettingsAdaptiveLayout* layout() const { return _layout; }
   CollapsibleHeaderScaffold* scaffold() const { return _scaffold; }
   QSlider* opacitySlider() const { return _opacity; }
+  ExplorerSharingCard* sharingCard() const { return _sharing; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -138,8 +142,7 @@ class WorldExplorerSettingsScreen : public QWidget {
   QProgressBar* _progressBar = nullptr;
   QLabel* _progressText = nullptr;
   QPushButton* _cancelDownload = nullptr;
-  QLabel* _noShares = nullptr;
-  QLabel* _noScopes = nullptr;
+  ExplorerSharingCard* _sharing = nullptr;
 };
 
 // The route "settings" below the explorer.
