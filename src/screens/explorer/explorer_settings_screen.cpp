@@ -26,6 +26,7 @@
 #include "widgets/common/collapsible_header_scaffold.h"
 #include "widgets/common/flow_layout.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/progress_ring.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/common/theme.h"
 #include "widgets/settings/settings_adaptive_layout.h"
@@ -185,6 +186,7 @@ void WorldExplorerSettingsScreen::_rebuild() {
   _layout->setSections(std::move(sections));
   _refresh();
   _refreshOffline();
+  _refreshClearing();
 }
 
 QWidget* WorldExplorerSettingsScreen::_buildTrailCard() {
@@ -280,7 +282,65 @@ QWidget* WorldExplorerSettingsScreen::_buildMapCard() {
   }
   legend->addStretch(1);
   card->body()->addLayout(legend);
+  card->addDivider();
+  // The tile cache: what it is for, and the button that empties it (a circle while it does).
+  auto* cacheRow = new QHBoxLayout;
+  cacheRow->addWidget(
+      icon(QStringLiteral("map"), 24, Theme::instance().colors().onSurfaceVariant, card), 0,
+      Qt::AlignTop);
+  auto* cacheTexts = new QVBoxLayout;
+  cacheTexts->setSpacing(0);
+  cacheTexts->addWidget(new QLabel(settingsText("Cache dlaždic mapy", "Map tile cache"), card));
+  cacheTexts->addWidget(greyText(
+      settingsText("Stažené dlaždice pro offline prohlížení. Vymazáním uvolníte místo — při "
+                   "příštím otevření se znovu stáhnou.",
+                   "Downloaded tiles for offline viewing. Clearing frees space — tiles "
+                   "re-download next time."),
+      card));
+  cacheRow->addLayout(cacheTexts, 1);
+  _clearButton = new QPushButton(settingsText("Vymazat", "Clear"), card);
+  _clearButton->setObjectName(QStringLiteral("explorerClearTileCache"));
+  setButtonKind(_clearButton, ButtonKind::outlined);
+  cacheRow->addWidget(_clearButton);
+  _clearRing = new ProgressRing(24, card);
+  _clearRing->setObjectName(QStringLiteral("explorerClearingTileCache"));
+  cacheRow->addWidget(_clearRing);
+  card->body()->addLayout(cacheRow);
+  connect(_clearButton, &QPushButton::clicked, this, [this] {
+    if (!_clearingCache) spawn(_clearCache(), QStringLiteral("WorldExplorerSettings.clearCache"));
+  });
   return card;
+}
+
+void WorldExplorerSettingsScreen::_refreshClearing() {
+  if (!_clearButton) return;
+  _clearButton->setVisible(!_clearingCache);
+  _clearRing->setVisible(_clearingCache);
+}
+
+QCoro::Task<void> WorldExplorerSettingsScreen::_clearCache() {
+  QPointer<WorldExplorerSettingsScreen> self(this);
+  _clearingCache = true;
+  _refreshClearing();
+  std::function<QCoro::Task<void>()> clear = _services.clearCache;
+  if (!clear) clear = &CachedNetworkTileProvider::clearCache;
+  std::exception_ptr failure;
+  try {
+    co_await clear();
+  } catch (...) {
+    // Passed on below, once the button is back.
+    failure = std::current_exception();
+  }
+  if (self) {
+    if (!failure) {
+      SnackBarOptions options;
+      options.text = settingsText("Cache dlaždic byla vymazána", "Tile cache cleared");
+      SnackBarHost::of(self)->show(std::move(options));
+    }
+    self->_clearingCache = false;
+    self->_refreshClearing();
+  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 QWidget* WorldExplorerSettingsScreen::_buildSharingCard() {

@@ -50,6 +50,8 @@ class WorldExplorerSettingsScreen : public QWidget {
     std::function<std::optional<GeoPoint>()> position;
     // Whom the sharing sheets offer.
     ExplorerShareCandidates candidates;
+    // Empties the map tile cache; none: the tile provider's own clear.
+    std::function<QCoro::Task<void>()> clearCache;
     static Services fromRegistry();
   };
 
@@ -81,6 +83,8 @@ class WorldExplorerSettingsScreen : public QWidget {
   CollapsibleHeaderScaffold* scaffold() const { return _scaffold; }
   QSlider* opacitySlider() const { return _opacity; }
   ExplorerSharingCard* sharingCard() const { return _sharing; }
+  QPushButton* clearCacheButton() const { return _clearButton; }
+  bool isClearingCache() const { return _clearingCache; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -100,6 +104,9 @@ class WorldExplorerSettingsScreen : public QWidget {
   void _refreshOffline();
   std::optional<GeoPoint> _position() const;
   QCoro::Task<void> _startDownload();
+  // Empties the tile cache; a failure goes on to the report of uncaught errors.
+  QCoro::Task<void> _clearCache();
+  void _refreshClearing();
 
   Services _services;
   QPointer<WorldExplorerProvider> _explorer;
@@ -143,6 +150,9 @@ class WorldExplorerSettingsScreen : public QWidget {
   QLabel* _progressText = nullptr;
   QPushButton* _cancelDownload = nullptr;
   ExplorerSharingCard* _sharing = nullptr;
+  bool _clearingCache = false;
+  QPushButton* _clearButton = nullptr;
+  QWidget* _clearRing = nullptr;
 };
 
 // The route "settings" below the explorer.
