@@ -246,13 +246,8 @@ void ExplorerSharingCard::refresh() {
     for (const LocationShareEntry& entry : shares) {
       _shareRows->addWidget(_tile(
           QStringLiteral("explorerShareTile"), QStringLiteral("person"), entry.displayName(),
-          entry.shareMode,
-          [this, entry] {
-            spawn(_changeMode(entry), QStringLiteral("ExplorerSharing.mode"), ErrorKind::caught);
-          },
-          [this, entry] {
-            spawn(_deleteShare(entry), QStringLiteral("ExplorerSharing.delete"), ErrorKind::caught);
-          }));
+          entry.shareMode, [this, entry] { _changeMode(entry); },
+          [this, entry] { _deleteShare(entry); }));
     }
     if (shares.isEmpty()) {
       QLabel* none = greyText(settingsText("Polohu nesdílíte s nikým.",
@@ -271,15 +266,8 @@ void ExplorerSharingCard::refresh() {
       _scopeRows->addWidget(_tile(
           QStringLiteral("explorerScopeTile"),
           scope.scope == kAll ? QStringLiteral("public") : QStringLiteral("group"),
-          scopeTitle(scope), scope.shareMode,
-          [this, scope] {
-            spawn(_changeScopeMode(scope), QStringLiteral("ExplorerSharing.ruleMode"),
-                  ErrorKind::caught);
-          },
-          [this, scope] {
-            spawn(_deleteScope(scope), QStringLiteral("ExplorerSharing.ruleDelete"),
-                  ErrorKind::caught);
-          }));
+          scopeTitle(scope), scope.shareMode, [this, scope] { _changeScopeMode(scope); },
+          [this, scope] { _deleteScope(scope); }));
     }
     if (scopes.isEmpty()) {
       QLabel* none = greyText(settingsText("Žádná skupinová pravidla", "No group rules"), this);
@@ -298,78 +286,71 @@ void ExplorerSharingCard::_snack(const QString& text) {
   SnackBarHost::of(this)->show(std::move(options));
 }
 
-QCoro::Task<void> ExplorerSharingCard::_changeMode(LocationShareEntry entry) {
+QCoro::Task<void> ExplorerSharingCard::_apply(std::optional<QString> question, Change change,
+                                              QString done, QString failed) {
   QPointer<ExplorerSharingCard> self(this);
+  if (question) {
+    ConfirmDialogOptions options;
+    options.title = sharing_d::settingsText("Odebrat sdílení", "Remove sharing");
+    options.message = *question;
+    options.confirmLabel = sharing_d::settingsText("Odebrat", "Remove");
+    options.cancelLabel = sharing_d::settingsText("Zrušit", "Cancel");
+    options.destructive = true;
+    const std::optional<bool> answer = co_await showConfirmDialog(this, options);
+    if (!self || answer != true) co_return;
+  }
   QPointer<WorldExplorerProvider> explorer = _explorer;
   bool ok = false;
   if (explorer) {
-    const bool saved =
-        co_await explorer->upsertShare(entry.viewerId, sharing_d::nextMode(entry.shareMode));
-    ok = saved;
+    const bool applied = co_await change(*explorer);
+    ok = applied;
   }
   if (!self) co_return;
-  self->_snack(ok ? sharing_d::settingsText("Režim sdílení změněn", "Sharing mode changed")
-                  : sharing_d::settingsText("Nepodařilo se změnit režim", "Failed to change mode"));
+  self->_snack(ok ? done : failed);
 }
 
-QCoro::Task<void> ExplorerSharingCard::_changeScopeMode(ExplorerShareScope scope) {
-  QPointer<ExplorerSharingCard> self(this);
-  QPointer<WorldExplorerProvider> explorer = _explorer;
-  bool ok = false;
-  if (explorer) {
-    const bool saved = co_await explorer->upsertScope(sharing_d::targetOf(scope),
-                                                      sharing_d::nextMode(scope.shareMode));
-    ok = saved;
-  }
-  if (!self) co_return;
-  self->_snack(ok ? sharing_d::settingsText("Režim sdílení změněn", "Sharing mode changed")
-                  : sharing_d::settingsText("Nepodařilo se změnit režim", "Failed to change mode"));
+void ExplorerSharingCard::_changeMode(const LocationShareEntry& entry) {
+  const qint64 viewer = entry.viewerId;
+  const QString mode = sharing_d::nextMode(entry.shareMode);
+  spawn(_apply(
+            std::nullopt,
+            [viewer, mode](WorldExplorerProvider& e) { return e.upsertShare(viewer, mode); },
+            sharing_d::settingsText("Režim sdílení změněn", "Sharing mode changed"),
+            sharing_d::settingsText("Nepodařilo se změnit režim", "Failed to change mode")),
+        QStringLiteral("ExplorerSharing.mode"), ErrorKind::caught);
 }
 
-QCoro::Task<void> ExplorerSharingCard::_deleteShare(LocationShareEntry entry) {
-  QPointer<ExplorerSharingCard> self(this);
-  ConfirmDialogOptions options;
-  options.title = sharing_d::settingsText("Odebrat sdílení", "Remove sharing");
-  options.message =
-      sharing_d::settingsText("Přestat sdílet polohu s %1?", "Stop sharing location with %1?")
-          .arg(entry.displayName());
-  options.confirmLabel = sharing_d::settingsText("Odebrat", "Remove");
-  options.cancelLabel = sharing_d::settingsText("Zrušit", "Cancel");
-  options.destructive = true;
-  const std::optional<bool> answer = co_await showConfirmDialog(this, options);
-  if (!self || answer != true) co_return;
-  QPointer<WorldExplorerProvider> explorer = _explorer;
-  bool ok = false;
-  if (explorer) {
-    const bool removed = co_await explorer->deleteShare(entry.viewerId);
-    ok = removed;
-  }
-  if (!self) co_return;
-  self->_snack(ok ? sharing_d::settingsText("Sdílení odebráno", "Sharing removed")
-                  : sharing_d::settingsText("Nepodařilo se odebrat", "Failed to remove"));
+void ExplorerSharingCard::_changeScopeMode(const ExplorerShareScope& scope) {
+  const QString target = sharing_d::targetOf(scope);
+  const QString mode = sharing_d::nextMode(scope.shareMode);
+  spawn(_apply(
+            std::nullopt,
+            [target, mode](WorldExplorerProvider& e) { return e.upsertScope(target, mode); },
+            sharing_d::settingsText("Režim sdílení změněn", "Sharing mode changed"),
+            sharing_d::settingsText("Nepodařilo se změnit režim", "Failed to change mode")),
+        QStringLiteral("ExplorerSharing.ruleMode"), ErrorKind::caught);
 }
 
-QCoro::Task<void> ExplorerSharingCard::_deleteScope(ExplorerShareScope scope) {
-  QPointer<ExplorerSharingCard> self(this);
-  ConfirmDialogOptions options;
-  options.title = sharing_d::settingsText("Odebrat sdílení", "Remove sharing");
-  options.message = sharing_d::settingsText("Odebrat pravidlo pro %1?", "Remove rule for %1?")
-                        .arg(scopeTitle(scope));
-  options.confirmLabel = sharing_d::settingsText("Odebrat", "Remove");
-  options.cancelLabel = sharing_d::settingsText("Zrušit", "Cancel");
-  options.destructive = true;
-  const std::optional<bool> answer = co_await showConfirmDialog(this, options);
-  if (!self || answer != true) co_return;
-  QPointer<WorldExplorerProvider> explorer = _explorer;
-  bool ok = false;
-  if (explorer) {
-    const bool removed = co_await explorer->deleteScope(sharing_d::targetOf(scope));
-    ok = removed;
-  }
-  if (!self) co_return;
-  self->_snack(
-      ok ? sharing_d::settingsText("Pravidlo odebráno", "Rule removed")
-         : sharing_d::settingsText("Nepodařilo se odebrat pravidlo", "Failed to remove rule"));
+void ExplorerSharingCard::_deleteShare(const LocationShareEntry& entry) {
+  const qint64 viewer = entry.viewerId;
+  spawn(_apply(
+            sharing_d::settingsText("Přestat sdílet polohu s %1?", "Stop sharing location with %1?")
+                .arg(entry.displayName()),
+            [viewer](WorldExplorerProvider& e) { return e.deleteShare(viewer); },
+            sharing_d::settingsText("Sdílení odebráno", "Sharing removed"),
+            sharing_d::settingsText("Nepodařilo se odebrat", "Failed to remove")),
+        QStringLiteral("ExplorerSharing.delete"), ErrorKind::caught);
+}
+
+void ExplorerSharingCard::_deleteScope(const ExplorerShareScope& scope) {
+  const QString target = sharing_d::targetOf(scope);
+  spawn(_apply(
+            sharing_d::settingsText("Odebrat pravidlo pro %1?", "Remove rule for %1?")
+                .arg(scopeTitle(scope)),
+            [target](WorldExplorerProvider& e) { return e.deleteScope(target); },
+            sharing_d::settingsText("Pravidlo odebráno", "Rule removed"),
+            sharing_d::settingsText("Nepodařilo se odebrat pravidlo", "Failed to remove rule")),
+        QStringLiteral("ExplorerSharing.ruleDelete"), ErrorKind::caught);
 }
 
 QCoro::Task<void> ExplorerSharingCard::showAddShareSheet() {

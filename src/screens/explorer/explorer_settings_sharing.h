@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "models/diary/camper.h"
 #include "models/diary/group.h"
@@ -58,10 +59,15 @@ class ExplorerSharingCard : public SettingsCard {
   static QString scopeTitle(const ExplorerShareScope& scope);
 
  private:
-  QCoro::Task<void> _changeMode(LocationShareEntry entry);
-  QCoro::Task<void> _deleteShare(LocationShareEntry entry);
-  QCoro::Task<void> _changeScopeMode(ExplorerShareScope scope);
-  QCoro::Task<void> _deleteScope(ExplorerShareScope scope);
+  void _changeMode(const LocationShareEntry& entry);
+  void _deleteShare(const LocationShareEntry& entry);
+  void _changeScopeMode(const ExplorerShareScope& scope);
+  void _deleteScope(const ExplorerShareScope& scope);
+  using Change = std::function<QCoro::Task<bool>(WorldExplorerProvider&)>;
+  // Asks `question` first when there is one, then makes the change and tells `done` or `failed`
+  // for 2 seconds, while the card is still shown.
+  QCoro::Task<void> _apply(std::optional<QString> question, Change change, QString done,
+                           QString failed);
   void _snack(const QString& text);
   // One share or rule: the icon, the title over its mode, the mode and delete buttons.
   QWidget* _tile(const QString& objectName, const QString& iconName, const QString& title,
