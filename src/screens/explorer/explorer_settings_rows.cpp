@@ -54,6 +54,11 @@ QPushButton* linkRow(const QString& iconName, const QString& title, QLabel** sub
   for (QLabel* label : button->findChildren<QLabel*>())
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
   button->setMinimumHeight(56);
+  // A subtitle that wraps makes the row taller: the row's layout tells the height for a width.
+  QSizePolicy policy = button->sizePolicy();
+  policy.setVerticalPolicy(QSizePolicy::Minimum);
+  policy.setHeightForWidth(true);
+  button->setSizePolicy(policy);
   return button;
 }
 

@@ -1,12 +1,15 @@
 #include "screens/explorer/explorer_settings_sharing.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSet>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -42,6 +45,23 @@ QString targetOf(const ExplorerShareScope& scope) { return scope.targetText(); }
 
 QString nextMode(const QString& mode) { return mode == kPrecise ? kLastCell : kPrecise; }
 
+// Runs `paint` now and again at every switch of theme, while `owner` lives: the sheets stay open
+// across a switch and draw their icons and grey lines in the scheme in force.
+void followTheme(QObject* owner, std::function<void()> paint) {
+  paint();
+  QObject::connect(&Theme::instance(), &Theme::changed, owner, std::move(paint));
+}
+
+// A grey line that keeps to the scheme in force.
+QLabel* themedGreyText(const QString& text, QWidget* parent) {
+  QLabel* label = greyText(text, parent);
+  followTheme(label, [label] {
+    label->setStyleSheet(
+        QStringLiteral("color: %1;").arg(Theme::css(Theme::instance().colors().grey600)));
+  });
+  return label;
+}
+
 // A label over a part of the card, in the primary colour.
 QLabel* partLabel(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
@@ -68,9 +88,11 @@ QWidget* modeChoice(QWidget* parent, QString* mode, QList<QAbstractButton*>* but
   const Segment segments[] = {{kPrecise, settingsText("Přesná", "Precise"), "gps_fixed"},
                               {kLastCell, settingsText("Buňka", "Cell"), "gps_not_fixed"}};
   for (const Segment& segment : segments) {
-    auto* button = new QPushButton(makeMaterialIcon(QString::fromLatin1(segment.icon),
-                                                    Theme::instance().colors().onSurface, 18),
-                                   segment.label, box);
+    auto* button = new QPushButton(segment.label, box);
+    const QString iconName = QString::fromLatin1(segment.icon);
+    followTheme(button, [button, iconName] {
+      button->setIcon(makeMaterialIcon(iconName, Theme::instance().colors().onSurface, 18));
+    });
     button->setCheckable(true);
     button->setChecked(segment.value == *mode);
     setButtonKind(button, ButtonKind::segment);
@@ -393,8 +415,11 @@ ExplorerAddShareSheet::ExplorerAddShareSheet(WorldExplorerProvider* explorer,
   _search->setPlaceholderText(hint);
   _search->setAccessibleName(hint);
   _search->setClearButtonEnabled(true);
-  _search->addAction(makeMaterialIcon(u"search", Theme::instance().colors().onSurfaceVariant, 20),
-                     QLineEdit::LeadingPosition);
+  QAction* searchIcon = _search->addAction(QIcon(), QLineEdit::LeadingPosition);
+  followTheme(searchIcon, [searchIcon] {
+    searchIcon->setIcon(
+        makeMaterialIcon(u"search", Theme::instance().colors().onSurfaceVariant, 20));
+  });
   column->addWidget(_search);
 
   _model = new ExplorerShareCandidateModel(std::move(campers), this);
@@ -484,9 +509,9 @@ ExplorerAddScopeSheet::ExplorerAddScopeSheet(WorldExplorerProvider* explorer,
   const QString addText = settingsText("Přidat skupinové pravidlo", "Add group rule");
   column->addWidget(sheetTitle(addText, this));
   column->addWidget(
-      greyText(settingsText("Pravidlo platí pro celou skupinu nebo všechny uživatele.",
-                            "Rule applies to an entire group or all users."),
-               this));
+      themedGreyText(settingsText("Pravidlo platí pro celou skupinu nebo všechny uživatele.",
+                                  "Rule applies to an entire group or all users."),
+                     this));
   const QList<Choice> offered =
       choices(_explorer ? _explorer->sharingScopes() : QList<ExplorerShareScope>{}, groups);
   if (offered.isEmpty()) {
@@ -542,4 +567,69 @@ QCoro::Task<void> ExplorerAddScopeSheet::_save() {
       ok ? sharing_d::settingsText("Pravidlo přidáno", "Rule added")
          : sharing_d::settingsText("Nepodařilo se přidat pravidlo", "Failed to add rule");
   BottomSheet::close(this, said);
+}
+
+namespace explorer_settings_sharing_detail {
+
+// The demo leader shares with the demo camper and has a rule for everybody and one for the
+// cubs.
+bool seedDemoSharing() {
+  auto* explorer = AppProviderRegistry::lookup<WorldExplorerProvider>();
+  if (!explorer) return false;
+  QPointer<WorldExplorerProvider> held(explorer);
+  const auto seed = [](QPointer<WorldExplorerProvider> explorer) -> QCoro::Task<void> {
+    if (!explorer) co_return;
+    co_await explorer->upsertShare(3, kPrecise);
+    if (!explorer) co_return;
+    co_await explorer->upsertScope(kAll, kPrecise);
+    if (!explorer) co_return;
+    co_await explorer->upsertScope(QStringLiteral("1"), kLastCell);
+  };
+  return render_steps::awaitTask(seed(held), "explorer sharing demo");
+}
+
+// Shows the section: the wide page's row picks it, the narrow column scrolls to it.
+bool showSharingSection(QWidget* page) {
+  if (!seedDemoSharing()) return false;
+  const QString section = settingsText("Sdílení mé polohy", "My location sharing");
+  if (render_steps::activateRowShowing(page, section)) render_steps::wait(100);
+  QDeadlineTimer deadline(5000);
+  ExplorerSharingCard* card = nullptr;
+  while (!deadline.hasExpired()) {
+    card = page->findChild<ExplorerSharingCard*>();
+    if (card && card->findChild<QWidget*>(QStringLiteral("explorerScopeTile"))) break;
+    render_steps::wait(20);
+  }
+  if (!card) return false;
+  for (QWidget* up = card->parentWidget(); up; up = up->parentWidget()) {
+    if (auto* scroll = qobject_cast<QScrollArea*>(up)) {
+      scroll->ensureWidgetVisible(card, 0, 0);
+      break;
+    }
+  }
+  render_steps::wait(100);
+  return true;
+}
+
+}  // namespace explorer_settings_sharing_detail
+
+QList<RenderEntry> explorerSharingRenderEntries() {
+  const QString location = QStringLiteral("/home/games/explorer/settings");
+  const QString section = QStringLiteral("Sdílení mé polohy");
+  RenderEntry sharing{QStringLiteral("explorer-settings-sharing"),
+                      location,
+                      RenderAccount::leader,
+                      {},
+                      &sharing_d::showSharingSection,
+                      RenderCoverage::sheet};
+  const auto sheet = [&](QString name, QString label) {
+    RenderEntry entry = clickingEntry(std::move(name), location, label);
+    entry.open = [section, label](QWidget* page) {
+      if (!sharing_d::seedDemoSharing()) return false;
+      return render_steps::clickButtonIn(page, section, label);
+    };
+    return entry;
+  };
+  return {sharing, sheet(QStringLiteral("explorer-add-share"), QStringLiteral("Přidat sdílení")),
+          sheet(QStringLiteral("explorer-add-rule"), QStringLiteral("Přidat skupinové pravidlo"))};
 }
