@@ -131,7 +131,11 @@ QString scopesKey(const QList<ExplorerShareScope>& scopes) {
 
 void clearRows(QVBoxLayout* rows) {
   while (QLayoutItem* item = rows->takeAt(0)) {
-    if (QWidget* widget = item->widget()) widget->deleteLater();
+    if (QWidget* widget = item->widget()) {
+      // Gone at once, though deleted only once its own click has returned.
+      widget->hide();
+      widget->deleteLater();
+    }
     delete item;
   }
 }
