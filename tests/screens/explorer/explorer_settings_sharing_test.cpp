@@ -362,11 +362,17 @@ TEST_F(ExplorerSettingsSharingTest, AddShareFindsCampersByAnyNameAndSkipsThoseSh
   ASSERT_TRUE(QTest::qWaitFor([&] { return server.heldCount() == 1; }, kWait));
   EXPECT_TRUE(sheet->isSaving());
   EXPECT_TRUE(rows->index(0, 0).data(explorer_share_candidates::SavingRole).toBool());
+  // While it saves, a tap on another camper does nothing.
+  sheet->searchField()->clear();
+  ASSERT_EQ(rows->index(1, 0).data(Qt::DisplayRole).toString(), QStringLiteral("Eva NOVÁ"));
+  QTest::mouseClick(sheet->list()->viewport(), Qt::LeftButton, {},
+                    sheet->list()->visualRect(rows->index(1, 0)).center());
   server.releaseHeld();
   expectSnack(screen, QStringLiteral("Sdílení přidáno pro Adam Správce"));
   waitClosed(screen);
   EXPECT_EQ(lastBody("PUT", QStringLiteral("/api/v2/explorer/sharing/%1").arg(kAdmin.id)),
             Json({{"mode", "lastCell"}}));
+  EXPECT_EQ(sentCount("PUT", QStringLiteral("/api/v2/explorer/sharing/20")), 0);
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return tiles(screen, "explorerShareTile").size() == 2; }, kWait));
 }
