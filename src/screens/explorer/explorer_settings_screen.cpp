@@ -17,6 +17,8 @@
 #include "providers/auth/auth_provider.h"
 #include "providers/explorer/world_explorer_provider.h"
 #include "screens/explorer/explorer_settings_pending_screen.h"
+#include "screens/explorer/explorer_settings_rows.h"
+#include "screens/explorer/explorer_settings_sharing.h"
 #include "screens/placeholder_screen.h"
 #include "services/explorer/cached_network_tile_provider.h"
 #include "utils/spawn.h"
@@ -24,6 +26,7 @@
 #include "widgets/common/collapsible_header_scaffold.h"
 #include "widgets/common/flow_layout.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/progress_ring.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/common/theme.h"
 #include "widgets/settings/settings_adaptive_layout.h"
@@ -31,31 +34,13 @@
 
 namespace explorer_settings_screen_detail {
 
-QString settingsText(const char* cs, const char* en) {
-  return AppLocalizations::pair(QString::fromUtf8(cs), QString::fromUtf8(en));
-}
+using namespace explorer_settings_rows;
 
 constexpr int kIntervals[] = {10, 30, 60, 300};
 constexpr double kAccuracies[] = {50, 60, 80, 120, 200};
 constexpr int kOpacitySteps = 20;
 // A bare slider groove is thinner than a finger; each keeps a grabbable height.
 constexpr int kSliderHeight = 32;
-
-QLabel* greyText(const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setWordWrap(true);
-  label->setFont(Theme::font(TextStyle::BodySmall));
-  label->setStyleSheet(
-      QStringLiteral("color: %1;").arg(Theme::css(Theme::instance().colors().grey600)));
-  return label;
-}
-
-QLabel* icon(const QString& name, int size, const QColor& color, QWidget* parent) {
-  auto* label = new QLabel(parent);
-  label->setFixedSize(size, size);
-  label->setPixmap(materialIconPixmap(name, size, color, parent->devicePixelRatioF()));
-  return label;
-}
 
 // A label with an icon in front and a value in bold primary at the right.
 QLabel* valueRow(QVBoxLayout* into, QWidget* parent, const QString& iconName,
@@ -78,32 +63,6 @@ QPushButton* chip(const QString& text, QWidget* parent) {
   auto* button = new QPushButton(text, parent);
   button->setCheckable(true);
   setButtonKind(button, ButtonKind::chip);
-  return button;
-}
-
-// A tappable row: icon, title, subtitle, chevron.
-QPushButton* linkRow(const QString& iconName, const QString& title, QLabel** subtitle,
-                     QWidget* parent) {
-  auto* button = new QPushButton(parent);
-  setButtonKind(button, ButtonKind::card);
-  button->setAccessibleName(title);
-  auto* row = new QHBoxLayout(button);
-  row->setContentsMargins(12, 8, 12, 8);
-  const QColor ink = Theme::instance().colors().onSurfaceVariant;
-  row->addWidget(icon(iconName, 24, ink, button));
-  auto* texts = new QVBoxLayout;
-  texts->setSpacing(0);
-  auto* titleLabel = new QLabel(title, button);
-  texts->addWidget(titleLabel);
-  if (subtitle) {
-    *subtitle = greyText(QString(), button);
-    texts->addWidget(*subtitle);
-  }
-  row->addLayout(texts, 1);
-  row->addWidget(icon(QStringLiteral("chevron_right"), 24, ink, button));
-  for (QLabel* label : button->findChildren<QLabel*>())
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-  button->setMinimumHeight(56);
   return button;
 }
 
@@ -144,6 +103,7 @@ WorldExplorerSettingsScreen::Services WorldExplorerSettingsScreen::Services::fro
   services.authChanged = auth;
   QPointer<AuthProvider> held(auth);
   services.isAdmin = [held] { return held && held->isAdmin(); };
+  services.candidates = ExplorerShareCandidates::fromRegistry();
   return services;
 }
 
@@ -226,6 +186,7 @@ void WorldExplorerSettingsScreen::_rebuild() {
   _layout->setSections(std::move(sections));
   _refresh();
   _refreshOffline();
+  _refreshClearing();
 }
 
 QWidget* WorldExplorerSettingsScreen::_buildTrailCard() {
@@ -321,23 +282,70 @@ QWidget* WorldExplorerSettingsScreen::_buildMapCard() {
   }
   legend->addStretch(1);
   card->body()->addLayout(legend);
+  card->addDivider();
+  // The tile cache: what it is for, and the button that empties it (a circle while it does).
+  auto* cacheRow = new QHBoxLayout;
+  cacheRow->addWidget(
+      icon(QStringLiteral("map"), 24, Theme::instance().colors().onSurfaceVariant, card), 0,
+      Qt::AlignTop);
+  auto* cacheTexts = new QVBoxLayout;
+  cacheTexts->setSpacing(0);
+  cacheTexts->addWidget(new QLabel(settingsText("Cache dlaždic mapy", "Map tile cache"), card));
+  cacheTexts->addWidget(greyText(
+      settingsText("Stažené dlaždice pro offline prohlížení. Vymazáním uvolníte místo — při "
+                   "příštím otevření se znovu stáhnou.",
+                   "Downloaded tiles for offline viewing. Clearing frees space — tiles "
+                   "re-download next time."),
+      card));
+  cacheRow->addLayout(cacheTexts, 1);
+  _clearButton = new QPushButton(settingsText("Vymazat", "Clear"), card);
+  _clearButton->setObjectName(QStringLiteral("explorerClearTileCache"));
+  setButtonKind(_clearButton, ButtonKind::outlined);
+  cacheRow->addWidget(_clearButton);
+  _clearRing = new ProgressRing(24, card);
+  _clearRing->setObjectName(QStringLiteral("explorerClearingTileCache"));
+  cacheRow->addWidget(_clearRing);
+  card->body()->addLayout(cacheRow);
+  connect(_clearButton, &QPushButton::clicked, this, [this] {
+    if (!_clearingCache) spawn(_clearCache(), QStringLiteral("WorldExplorerSettings.clearCache"));
+  });
   return card;
 }
 
+void WorldExplorerSettingsScreen::_refreshClearing() {
+  if (!_clearButton) return;
+  _clearButton->setVisible(!_clearingCache);
+  _clearRing->setVisible(_clearingCache);
+}
+
+QCoro::Task<void> WorldExplorerSettingsScreen::_clearCache() {
+  QPointer<WorldExplorerSettingsScreen> self(this);
+  _clearingCache = true;
+  _refreshClearing();
+  std::function<QCoro::Task<void>()> clear = _services.clearCache;
+  if (!clear) clear = &CachedNetworkTileProvider::clearCache;
+  std::exception_ptr failure;
+  try {
+    co_await clear();
+  } catch (...) {
+    // Passed on below, once the button is back.
+    failure = std::current_exception();
+  }
+  if (self) {
+    if (!failure) {
+      SnackBarOptions options;
+      options.text = settingsText("Cache dlaždic byla vymazána", "Tile cache cleared");
+      SnackBarHost::of(self)->show(std::move(options));
+    }
+    self->_clearingCache = false;
+    self->_refreshClearing();
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
 QWidget* WorldExplorerSettingsScreen::_buildSharingCard() {
-  auto* card =
-      new SettingsCard(settingsText("Sdílení mé polohy", "My location sharing"), QString());
-  card->addDivider();
-  _noShares = greyText(
-      settingsText("Polohu nesdílíte s nikým.", "You are not sharing your location with anyone."),
-      card);
-  _noShares->setObjectName(QStringLiteral("explorerNoShares"));
-  card->body()->addWidget(_noShares);
-  card->addDivider();
-  _noScopes = greyText(settingsText("Žádná skupinová pravidla", "No group rules"), card);
-  _noScopes->setObjectName(QStringLiteral("explorerNoScopes"));
-  card->body()->addWidget(_noScopes);
-  return card;
+  _sharing = new ExplorerSharingCard(_explorer, _services.candidates);
+  return _sharing;
 }
 
 geo::GeoBox WorldExplorerSettingsScreen::areaAround(double lat, double lng, double km) {
@@ -653,8 +661,7 @@ void WorldExplorerSettingsScreen::_refresh() {
     dot->setPixmap(colorDot(color, devicePixelRatioF()));
   }
 
-  _noShares->setVisible(e.outgoingShares().isEmpty());
-  _noScopes->setVisible(e.sharingScopes().isEmpty());
+  _sharing->refresh();
 
   const int pending = e.pendingCount();
   _pendingSubtitle->setText(

@@ -16,6 +16,7 @@
 #include "game_logic/world_explorer_logic.h"
 
 #include "navigation/router.h"
+#include "screens/explorer/explorer_settings_sharing.h"
 
 class ChangeNotifier;
 class CollapsibleHeaderScaffold;
@@ -47,6 +48,10 @@ class WorldExplorerSettingsScreen : public QWidget {
     Download download;
     // Where the download is centred; none: the explorer's last valid fix.
     std::function<std::optional<GeoPoint>()> position;
+    // Whom the sharing sheets offer.
+    ExplorerShareCandidates candidates;
+    // Empties the map tile cache; none: the tile provider's own clear.
+    std::function<QCoro::Task<void>()> clearCache;
     static Services fromRegistry();
   };
 
@@ -77,6 +82,9 @@ class WorldExplorerSettingsScreen : public QWidget {
   SettingsAdaptiveLayout* layout() const { return _layout; }
   CollapsibleHeaderScaffold* scaffold() const { return _scaffold; }
   QSlider* opacitySlider() const { return _opacity; }
+  ExplorerSharingCard* sharingCard() const { return _sharing; }
+  QPushButton* clearCacheButton() const { return _clearButton; }
+  bool isClearingCache() const { return _clearingCache; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -96,6 +104,9 @@ class WorldExplorerSettingsScreen : public QWidget {
   void _refreshOffline();
   std::optional<GeoPoint> _position() const;
   QCoro::Task<void> _startDownload();
+  // Empties the tile cache; a failure goes on to the report of uncaught errors.
+  QCoro::Task<void> _clearCache();
+  void _refreshClearing();
 
   Services _services;
   QPointer<WorldExplorerProvider> _explorer;
@@ -138,8 +149,10 @@ class WorldExplorerSettingsScreen : public QWidget {
   QProgressBar* _progressBar = nullptr;
   QLabel* _progressText = nullptr;
   QPushButton* _cancelDownload = nullptr;
-  QLabel* _noShares = nullptr;
-  QLabel* _noScopes = nullptr;
+  ExplorerSharingCard* _sharing = nullptr;
+  bool _clearingCache = false;
+  QPushButton* _clearButton = nullptr;
+  QWidget* _clearRing = nullptr;
 };
 
 // The route "settings" below the explorer.

@@ -13,10 +13,16 @@
 #include <QCoro/QCoroTimer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include "screens/explorer/explorer_settings_env.h"
 #include "screens/explorer/explorer_settings_pending_screen.h"
+
+#include "platform/image_cache/image_cache.h"
 #include "services/explorer/cached_network_tile_provider.h"
 #include "utils/change_notifier.h"
+#include "utils/spawn.h"
+#include "widgets/common/snack_bar.h"
 #include "widgets/settings/settings_adaptive_layout.h"
 
 namespace {
@@ -37,6 +43,7 @@ class ExplorerSettingsScreenTest : public explorer_settings_test::ExplorerSettin
                                std::function<bool()> cancelled) {
       return fakeDownload(std::move(progress), std::move(cancelled));
     };
+    if (!realTileCache) services.clearCache = [this] { return fakeClear(); };
     return show(new WorldExplorerSettingsScreen(services));
   }
   static QStringList titles(WorldExplorerSettingsScreen* screen) {
@@ -79,10 +86,16 @@ class ExplorerSettingsScreenTest : public explorer_settings_test::ExplorerSettin
     ++finished;
     co_return failed;
   }
+  // Ends once `clearDone` is raised, failing when `clearFails`.
+  QCoro::Task<void> fakeClear() {
+    ++clears;
+    while (!clearDone) co_await QCoro::sleepFor(std::chrono::milliseconds(2));
+    if (clearFails) throw std::runtime_error("the cache folder is read-only");
+  }
+  // The download's closing message, once the snack bar shows it.
   static QString snackText(QWidget* screen) {
-    for (auto* label : screen->window()->findChildren<QLabel*>()) {
-      if (label->text().startsWith(QStringLiteral("Stažen"))) return label->text();
-    }
+    SnackBar* bar = SnackBarHost::of(screen)->current();
+    if (bar && bar->text().startsWith(QStringLiteral("Stažen"))) return bar->text();
     return {};
   }
 
@@ -94,6 +107,10 @@ class ExplorerSettingsScreenTest : public explorer_settings_test::ExplorerSettin
   int steps = 0;
   int downloads = 0;
   int finished = 0;
+  bool realTileCache = false;
+  int clears = 0;
+  bool clearDone = false;
+  bool clearFails = false;
 };
 
 TEST_F(ExplorerSettingsScreenTest, TheAdminSectionFollowsTheRoleAtOnce) {
@@ -311,6 +328,75 @@ TEST_F(ExplorerSettingsScreenTest, ClosingThePageMidDownloadLeavesTheDownloadRun
   window.reset();  // the page goes, the download does not
   steps = 4;
   ASSERT_TRUE(QTest::qWaitFor([&] { return finished == 1; }, kWait));
+}
+
+TEST_F(ExplorerSettingsScreenTest, ClearingTheTileCacheShowsACircleUntilItIsDone) {
+  std::vector<UncaughtError> reports;
+  setUncaughtErrorHandler([&reports](const UncaughtError& e) { reports.push_back(e); });
+  const auto restore = qScopeGuard([] { setUncaughtErrorHandler({}); });
+  WorldExplorerSettingsScreen* screen = open();
+  QPushButton* clear = screen->clearCacheButton();
+  auto* ring = screen->findChild<QWidget*>(QStringLiteral("explorerClearingTileCache"));
+  ASSERT_NE(ring, nullptr);
+  EXPECT_EQ(clear->text(), QStringLiteral("Vymazat"));
+  EXPECT_FALSE(ring->isVisibleTo(screen));
+  const auto snack = [&] {
+    SnackBar* bar = SnackBarHost::of(screen)->current();
+    return bar ? bar->text() : QString();
+  };
+  struct Case {
+    bool fails;
+    const char* message;  // none: no message at all
+  };
+  for (const Case& c : {Case{false, "Cache dlaždic byla vymazána"}, Case{true, nullptr}}) {
+    SCOPED_TRACE(c.fails ? "failing" : "clearing");
+    SnackBarHost::of(screen)->hideCurrent();
+    clears = 0;
+    clearDone = false;
+    clearFails = c.fails;
+    clear->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clears == 1; }, kWait));
+    EXPECT_FALSE(clear->isVisibleTo(screen));
+    EXPECT_TRUE(ring->isVisibleTo(screen));
+    clear->click();  // hidden and busy: a second clear never starts
+    EXPECT_EQ(clears, 1);
+    clearDone = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isClearingCache(); }, kWait));
+    EXPECT_TRUE(clear->isVisibleTo(screen));
+    EXPECT_FALSE(ring->isVisibleTo(screen));
+    if (c.message) {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return snack() == QString::fromUtf8(c.message); }, kWait));
+      EXPECT_TRUE(reports.empty());
+    } else {
+      // The failure is no success: no message, and it reaches the report of uncaught errors.
+      ASSERT_TRUE(QTest::qWaitFor([&] { return reports.size() == 1; }, kWait));
+      EXPECT_TRUE(reports[0].message.contains(QStringLiteral("read-only")));
+      EXPECT_TRUE(snack().isEmpty());
+    }
+  }
+}
+
+TEST_F(ExplorerSettingsScreenTest, ClearingEmptiesTheTileProvidersCache) {
+  QTemporaryDir folder;
+  ImageCacheOptions options;
+  options.directory = folder.path();
+  ImageCache tiles(options);
+  const QUrl tile(QStringLiteral("https://tiles.invalid/12/2200/1400.png"));
+  ASSERT_TRUE(tiles.store(tile, QByteArrayLiteral("png")));
+  CachedNetworkTileProvider::useCache(&tiles);
+  const auto restore = qScopeGuard([] { CachedNetworkTileProvider::useCache(nullptr); });
+  realTileCache = true;
+  AppLocalizations::setLocale(QStringLiteral("en"));
+  WorldExplorerSettingsScreen* screen = open();
+  ASSERT_EQ(screen->clearCacheButton()->text(), QStringLiteral("Clear"));
+  screen->clearCacheButton()->click();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        SnackBar* bar = SnackBarHost::of(screen)->current();
+        return bar && bar->text() == QStringLiteral("Tile cache cleared");
+      },
+      kWait));
+  EXPECT_FALSE(tiles.contains(tile));
 }
 
 }  // namespace
