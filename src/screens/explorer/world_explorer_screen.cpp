@@ -269,6 +269,7 @@ WorldExplorerScreen::WorldExplorerScreen(WorldExplorerProvider* explorer, Servic
   if (_explorer && _explorer->currentPosition())
     _map->moveTo(latLng(*_explorer->currentPosition()), kStartZoom);
   connect(_map, &MapView::cameraChanged, this, &WorldExplorerScreen::onCameraChanged);
+  connect(_map, &MapView::tapped, this, &WorldExplorerScreen::onMapTap);
   connect(_map, &MapView::markerTapped, this, [this](const QString& key) {
     if (!_friendTexts.value(key).isEmpty()) showSnack(_friendTexts.value(key), kSnackFriendMs);
   });

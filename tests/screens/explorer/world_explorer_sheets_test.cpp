@@ -1,0 +1,330 @@
+// The explorer map's taps and sheets over the real state holder (its boxes, no position source),
+// with the page's sync, sharing and watch faked and the stand-in server behind the outside rows:
+// where a tap goes, the cell sheet's states and what it shows of a detail.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoro/QCoroSignal>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include "config/map_tile_config.h"
+#include "devserver/dev_server.h"
+#include "platform/image_cache/image_cache.h"
+#include "platform/preferences/fake_preference_store.h"
+#include "platform/secure_store/fake_secure_store.h"
+#include "providers/explorer/world_explorer_provider.h"
+#include "screens/explorer/map_tools/sheets_cell.h"
+#include "screens/explorer/map_tools/sheets_format.h"
+#include "screens/explorer/world_explorer_screen.h"
+#include "services/explorer/cached_network_tile_provider.h"
+#include "services/explorer/explorer_trail_service.h"
+#include "services/storage/box_catalog.h"
+#include "services/storage/database_service.h"
+#include "support/box_support.h"
+#include "support/run_task.h"
+#include "support/wait_until.h"
+#include "utils/change_notifier.h"
+#include "widgets/common/bottom_sheet.h"
+#include "widgets/common/progress_ring.h"
+#include "widgets/explorer/detail_chip.h"
+
+namespace world_explorer_sheets_test_detail {
+
+using testing_support::runTask;
+using testing_support::waitFor;
+
+// A camp meadow at the demo camp, and a point about a kilometre east of it.
+constexpr double kCampLat = 49.3394, kCampLng = 17.9967;
+constexpr double kAwayLng = 18.0100;
+
+// A gate that answers wait until the test opens it.
+struct Gate {
+  ChangeNotifier opened;
+  bool open = false;
+  QCoro::Task<void> pass() {
+    if (open) co_return;
+    co_await qCoro(&opened, &ChangeNotifier::changed);
+  }
+  void release() {
+    open = true;
+    emit opened.changed();
+  }
+};
+
+QStringList labelTexts(QWidget* root) {
+  QStringList texts;
+  for (QLabel* label : root->findChildren<QLabel*>())
+    if (!label->text().isEmpty()) texts << label->text();
+  return texts;
+}
+
+QStringList chipTexts(QWidget* root) {
+  QStringList texts;
+  for (DetailChip* chip : root->findChildren<DetailChip*>()) texts << chip->text();
+  return texts;
+}
+
+class ExplorerSheetsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SecureStore::install(&secure);
+    PreferenceStore::setInstance(prefs);
+    runTask(database.init());
+    ASSERT_TRUE(server.start());
+    map_tile_config::pointAllAt(server.url().toString());
+    ImageCacheOptions options = CachedNetworkTileProvider::cacheOptions();
+    options.directory = tileDir.path();
+    tiles = std::make_unique<ImageCache>(options);
+    CachedNetworkTileProvider::useCache(tiles.get());
+    window.resize(480, 820);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+  }
+  void TearDown() override {
+    delete screen.data();
+    explorer.reset();
+    QApplication::processEvents();
+    testing_support::closeAllBoxes();
+    CachedNetworkTileProvider::useCache(nullptr);
+    map_tile_config::pointAllAt(QString());
+    PreferenceStore::setInstance(nullptr);
+    SecureStore::install(nullptr);
+  }
+
+  void seedCell(double lat, double lng) {
+    openedBox<ExploredCell>(DatabaseService::kExplorerCellsBox)
+        ->add(std::make_shared<ExploredCell>(WorldExplorerLogic::geoToH3(lat, lng),
+                                             QDateTime::currentDateTime(), QStringLiteral("walk")));
+  }
+
+  // The page at the camp, started, with the cells seeded before it.
+  WorldExplorerScreen* open() {
+    WorldExplorerProvider::Sources sources;
+    sources.position = [](const QString&) -> std::unique_ptr<PositionSource> { return nullptr; };
+    sources.preferences = [this] { return prefs; };
+    sources.print = [](const QString&) {};
+    sources.isAdmin = [] { return false; };
+    explorer = std::make_unique<WorldExplorerProvider>(
+        nullptr, nullptr, &trails, std::make_unique<SettingsService>(), sources);
+    WorldExplorerScreen::Services s;
+    s.sync = []() -> QCoro::Task<bool> { co_return true; };
+    s.isSyncing = [] { return false; };
+    s.waypointSyncMessage = [] { return std::optional<QString>(); };
+    s.regionProgress = [] { return QList<WorldExplorerScreen::RegionShare>(); };
+    s.friendMarkers = [](std::function<void(const QString&)>) {
+      return QList<WorldExplorerScreen::FriendMarker>();
+    };
+    s.peerTrackingActive = [] { return false; };
+    s.watchRecording = []() -> QCoro::Task<std::optional<bool>> { co_return std::nullopt; };
+    s.lastKnownPosition = []() -> QCoro::Task<std::optional<GeoPoint>> {
+      co_return std::nullopt;
+    };
+    s.push = [](const QString&) {};
+    screen = new WorldExplorerScreen(explorer.get(), s);
+    WorldExplorerScreen::SheetServices sheets;
+    sheets.cellDetail = [this](QString cell) -> QCoro::Task<std::optional<CellDetail>> {
+      asked << cell;
+      co_await gate.pass();
+      co_return answer;
+    };
+    screen->setSheetServices(sheets);
+    window.layout()->addWidget(screen);
+    window.show();
+    EXPECT_TRUE(waitFor([&] { return explorer->initialized(); }));
+    screen->mapView()->moveTo({kCampLat, kCampLng}, 15);
+    return screen;
+  }
+
+  // A click on the map at a point, through the map's own projection, as the user makes it; waits
+  // until the map took it as a tap (after the pause in which a double click could follow).
+  void clickMap(double lat, double lng) {
+    MapView* map = screen->mapView();
+    int taps = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(map, &MapView::tapped, map, [&taps](geo::LatLng) { ++taps; });
+    const QPointF at = map->camera().toScreen({lat, lng});
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent event(type, at, map->mapToGlobal(at), Qt::LeftButton,
+                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                        Qt::NoModifier);
+      QApplication::sendEvent(map, &event);
+    }
+    EXPECT_TRUE(waitFor([&] { return taps > 0; }));
+    QObject::disconnect(counting);
+  }
+
+  BottomSheet* sheet() const {
+    for (BottomSheet* open : window.findChildren<BottomSheet*>())
+      if (!open->isFinished()) return open;
+    return nullptr;
+  }
+
+  FakeSecureStore secure;
+  std::shared_ptr<PreferenceStore> prefs = std::make_shared<FakePreferenceStore>();
+  DatabaseService database;
+  ExplorerTrailService trails;
+  devserver::DevServer server;
+  QTemporaryDir tileDir;
+  std::unique_ptr<ImageCache> tiles;
+  QWidget window;
+  std::unique_ptr<WorldExplorerProvider> explorer;
+  QPointer<WorldExplorerScreen> screen;
+
+  Gate gate;
+  std::optional<CellDetail> answer;
+  QStringList asked;
+};
+
+CellDetail detailOf(qint64 revisits, qint64 total, qint64 apartSeconds,
+                    std::optional<qint64> steps = 140) {
+  CellDetail detail;
+  detail.travelMode = QStringLiteral("walk");
+  detail.exploredAt = QDateTime(QDate(2024, 7, 1), QTime(9, 5));
+  detail.lastVisitedAt = detail.exploredAt.addSecs(apartSeconds);
+  detail.stepsToDiscover = steps;
+  detail.revisitCount = revisits;
+  detail.revisitSteps = revisits * 30;
+  detail.totalSteps = total;
+  return detail;
+}
+
+}  // namespace world_explorer_sheets_test_detail
+
+using namespace world_explorer_sheets_test_detail;
+
+TEST_F(ExplorerSheetsTest, ATapOnAnExploredCellOpensItsSheetAndBesideItNothing) {
+  seedCell(kCampLat, kCampLng);
+  open();
+  gate.open = true;
+  // Unexplored first: had it opened anything, the explored cell's tap would find a sheet over
+  // the map and never reach it.
+  clickMap(kCampLat, kAwayLng);
+  clickMap(kCampLat, kCampLng);
+  ASSERT_TRUE(waitFor([&] { return sheet() != nullptr; }));
+  EXPECT_EQ(asked, QStringList{WorldExplorerLogic::geoToH3(kCampLat, kCampLng)});
+  auto* cell = sheet()->findChild<CellDetailSheet*>();
+  ASSERT_TRUE(cell);
+  EXPECT_EQ(cell->cell(), WorldExplorerLogic::geoToH3(kCampLat, kCampLng));
+}
+
+TEST_F(ExplorerSheetsTest, TheCellSheetWaitsInItsBoxAndEndsInOneOfThreeStates) {
+  struct Case {
+    const char* name;
+    std::optional<CellDetail> detail;
+    bool fails;
+    CellDetailSheet::State state;
+    QString text;
+  };
+  const Case cases[] = {
+      {"the server does not know it", std::nullopt, false, CellDetailSheet::State::notExplored,
+       QStringLiteral("Buňka není prozkoumána.")},
+      {"any other failure", std::nullopt, true, CellDetailSheet::State::failed,
+       QStringLiteral("Detail buňky se nepodařilo načíst.")},
+      {"a detail", detailOf(0, 0, 0), false, CellDetailSheet::State::shown,
+       QStringLiteral("Pěšky")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Gate held;
+    auto fetch = [&held, &c](QString) -> QCoro::Task<std::optional<CellDetail>> {
+      co_await held.pass();
+      if (c.fails) throw std::runtime_error("HTTP 500");
+      co_return c.detail;
+    };
+    CellDetailSheet sheet(QStringLiteral("8a1e32a5a6a7fff"), fetch);
+    sheet.resize(400, 300);
+    sheet.show();
+    EXPECT_EQ(sheet.state(), CellDetailSheet::State::loading);
+    QWidget* box = sheet.findChild<QWidget*>(QStringLiteral("cellLoading"));
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->height(), 120);
+    EXPECT_TRUE(box->findChild<ProgressRing*>());
+    held.release();
+    ASSERT_TRUE(waitFor([&] { return sheet.state() != CellDetailSheet::State::loading; }));
+    EXPECT_EQ(sheet.state(), c.state);
+    EXPECT_TRUE(labelTexts(&sheet).contains(c.text)) << labelTexts(&sheet).join(u'|').toStdString();
+    EXPECT_TRUE(waitFor([&] { return !sheet.findChild<ProgressRing*>(); }));
+  }
+}
+
+TEST_F(ExplorerSheetsTest, ACellSheetClosedBeforeItsAnswerDropsIt) {
+  seedCell(kCampLat, kCampLng);
+  open();
+  answer = detailOf(2, 300, 3600);
+  clickMap(kCampLat, kCampLng);
+  ASSERT_TRUE(waitFor([&] { return sheet() != nullptr && !asked.isEmpty(); }));
+  sheet()->finish(std::nullopt);
+  ASSERT_TRUE(waitFor([&] { return window.findChildren<CellDetailSheet*>().isEmpty(); }));
+  gate.release();
+  QApplication::processEvents();
+  // The page goes on: the next tap opens a sheet that shows the answer.
+  clickMap(kCampLat, kCampLng);
+  ASSERT_TRUE(waitFor([&] {
+    auto* cell = sheet() ? sheet()->findChild<CellDetailSheet*>() : nullptr;
+    return cell && cell->state() == CellDetailSheet::State::shown;
+  }));
+}
+
+TEST(ExplorerCellSheet, ShowsTheChipsAndTheLastVisitTheDetailCallsFor) {
+  struct Case {
+    const char* name;
+    CellDetail detail;
+    QStringList chips;
+    bool lastVisit;
+  };
+  const Case cases[] = {
+      {"no revisit, no total", detailOf(0, 0, 119), {QStringLiteral("140 kroků (objev)")}, false},
+      {"no revisit, a total",
+       detailOf(0, 140, 120),
+       {QStringLiteral("140 kroků (objev)"), QStringLiteral("140 kroků celkem")},
+       true},
+      {"revisits, the last visit before discovery",
+       detailOf(3, 230, -120),
+       {QStringLiteral("140 kroků (objev)"), QStringLiteral("3× procházeno"),
+        QStringLiteral("90 kroků (návraty)"), QStringLiteral("230 kroků celkem")},
+       true},
+      {"no steps at discovery",
+       detailOf(0, 0, 60, std::nullopt),
+       {QStringLiteral("Kroky při objevu: —")},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CellDetail detail = c.detail;
+    auto fetch = [detail](QString) -> QCoro::Task<std::optional<CellDetail>> {
+      co_return detail;
+    };
+    CellDetailSheet sheet(QStringLiteral("8a1e32a5a6a7fff"), fetch);
+    ASSERT_TRUE(waitFor([&] { return sheet.state() == CellDetailSheet::State::shown; }));
+    EXPECT_EQ(chipTexts(&sheet), c.chips);
+    auto* explored = sheet.findChild<QLabel*>(QStringLiteral("cellExploredAt"));
+    ASSERT_TRUE(explored);
+    EXPECT_EQ(explored->text(), QStringLiteral("Objeveno 1.7.2024 9:05"));
+    auto* last = sheet.findChild<QLabel*>(QStringLiteral("cellLastVisit"));
+    EXPECT_EQ(last != nullptr, c.lastVisit);
+    if (last)
+      EXPECT_EQ(last->text(), QStringLiteral("Naposledy: ") +
+                                  map_sheets::shortDate(detail.lastVisitedAt));
+  }
+}
+
+TEST(ExplorerSheetFormat, ShortDatesAndTheLastVisitRule) {
+  EXPECT_EQ(map_sheets::shortDate(QDateTime(QDate(2024, 7, 1), QTime(9, 5))),
+            QStringLiteral("1.7.2024 9:05"));
+  EXPECT_EQ(map_sheets::shortDate(QDateTime(QDate(2024, 12, 24), QTime(18, 0))),
+            QStringLiteral("24.12.2024 18:00"));
+  const QDateTime at(QDate(2024, 7, 1), QTime(9, 5));
+  const struct {
+    qint64 ms;
+    bool shown;
+  } rules[] = {{0, false}, {119'999, false}, {120'000, true}, {-119'999, false}, {-120'000, true}};
+  for (const auto& rule : rules)
+    EXPECT_EQ(map_sheets::showsLastVisit(at, at.addMSecs(rule.ms)), rule.shown) << rule.ms;
+  EXPECT_EQ(map_sheets::travelModeLook(QStringLiteral("run")).label, QStringLiteral("Běh"));
+  EXPECT_EQ(map_sheets::travelModeLook(QStringLiteral("bike")).label, QStringLiteral("bike"));
+  EXPECT_EQ(map_sheets::travelModeLook(QStringLiteral("bike")).color, QColor(0x9E, 0x9E, 0x9E));
+}
