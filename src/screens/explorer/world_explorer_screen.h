@@ -271,6 +271,7 @@ class WorldExplorerScreen : public QWidget {
     std::optional<GeoPoint> position;
     double turn = 0;
     QStringList friends;
+    QStringList waypoints;
     bool operator==(const MarkerSignature&) const = default;
   };
   std::optional<MarkerSignature> _markerSignature;
@@ -288,9 +289,16 @@ class WorldExplorerScreen : public QWidget {
   // The map's tap at a point: measuring takes it first, then the cadastre overlay's parcel
   // lookup, else an explored cell opens its sheet (an unexplored one does nothing).
   void onMapTap(geo::LatLng point);
+  // A long press places a waypoint there through the "Přidat bod" dialog.
+  void onMapLongPress(geo::LatLng point);
 
  private:
   bool takeMeasureTap(geo::LatLng point);
   QCoro::Task<void> showCellSheet(QString cell);
+  QCoro::Task<void> showAddWaypointDialog(geo::LatLng point);
+  QCoro::Task<void> showWaypointSheet(QString key);
+  // The waypoints' markers (keys "waypoint:<id>") and what they are made from.
+  QList<MapMarker> waypointMarkers() const;
+  QStringList waypointSignature() const;
   SheetServices _sheetServices;
 };

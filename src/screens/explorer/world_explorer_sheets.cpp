@@ -6,8 +6,10 @@
 
 #include "providers/explorer/world_explorer_provider.h"
 #include "screens/explorer/map_tools/sheets_cell.h"
+#include "screens/explorer/map_tools/sheets_waypoints.h"
 #include "screens/explorer/world_explorer_screen.h"
 #include "services/api/api_service.h"
+#include "utils/clock.h"
 #include "utils/spawn.h"
 #include "widgets/common/bottom_sheet.h"
 
@@ -46,6 +48,77 @@ QCoro::Task<void> WorldExplorerScreen::showCellSheet(QString cell) {
   auto* sheet = new CellDetailSheet(cell, fetch);
   const BottomSheetOptions options = world_explorer_sheets_detail::sheetOptions();
   co_await showModalBottomSheet(this, sheet, options);
+}
+
+void WorldExplorerScreen::onMapLongPress(geo::LatLng point) {
+  spawn(showAddWaypointDialog(point), QStringLiteral("WorldExplorerScreen.addWaypoint"),
+        ErrorKind::caught);
+}
+
+QCoro::Task<void> WorldExplorerScreen::showAddWaypointDialog(geo::LatLng point) {
+  QPointer<WorldExplorerProvider> holder(_explorer);
+  AddWaypointDialog::Save save = [holder, point](QString name, QString icon,
+                                                 QString visibility) -> QCoro::Task<void> {
+    if (!holder) co_return;
+    auto waypoint = std::make_shared<ExplorerWaypoint>();
+    const QDateTime now = Clock::instance().now();
+    waypoint->id = QString::number(now.toMSecsSinceEpoch());
+    waypoint->lat = point.lat;
+    waypoint->lng = point.lng;
+    waypoint->name = name;
+    waypoint->icon = icon;
+    waypoint->visibility = visibility;
+    waypoint->synced = false;
+    waypoint->createdAt = now.toLocalTime();
+    // It reaches the server with the next waypoint sync.
+    co_await holder->addWaypoint(waypoint);
+  };
+  auto* dialog = new AddWaypointDialog(this, save);
+  dialog->open();
+  co_await dialog->result();
+}
+
+QCoro::Task<void> WorldExplorerScreen::showWaypointSheet(QString key) {
+  QPointer<WorldExplorerScreen> self(this);
+  QPointer<WorldExplorerProvider> holder(_explorer);
+  if (!holder) co_return;
+  std::shared_ptr<ExplorerWaypoint> waypoint;
+  for (const std::shared_ptr<ExplorerWaypoint>& one : holder->waypoints())
+    if (one && QStringLiteral("waypoint:") + one->id == key) waypoint = one;
+  if (!waypoint) co_return;
+  auto* sheet = new WaypointDetailSheet(waypoint);
+  const BottomSheetOptions options = world_explorer_sheets_detail::sheetOptions();
+  const std::optional<QVariant> answer = co_await showModalBottomSheet(this, sheet, options);
+  // The delete button closes the sheet first and then deletes, without asking.
+  if (!self || !holder || !answer || answer->toString() != QLatin1String("delete")) co_return;
+  co_await holder->deleteWaypoint(waypoint);
+}
+
+QList<MapMarker> WorldExplorerScreen::waypointMarkers() const {
+  QList<MapMarker> markers;
+  if (!_explorer) return markers;
+  for (const std::shared_ptr<ExplorerWaypoint>& waypoint : _explorer->waypoints()) {
+    if (!waypoint) continue;
+    MapMarker marker;
+    marker.key = QStringLiteral("waypoint:") + waypoint->id;
+    marker.point = {waypoint->lat, waypoint->lng};
+    marker.size = QSize(32, 40);
+    marker.view = new WaypointMarkerView(waypoint->icon);
+    marker.accessibleName = waypoint->name;
+    markers << marker;
+  }
+  return markers;
+}
+
+QStringList WorldExplorerScreen::waypointSignature() const {
+  QStringList signature;
+  if (!_explorer) return signature;
+  for (const std::shared_ptr<ExplorerWaypoint>& waypoint : _explorer->waypoints())
+    if (waypoint)
+      signature << waypoint->id + u'@' + QString::number(waypoint->lat, 'g', 12) + u',' +
+                       QString::number(waypoint->lng, 'g', 12) + u'=' + waypoint->icon + u'|' +
+                       waypoint->name;
+  return signature;
 }
 
 // Measuring replaces this.

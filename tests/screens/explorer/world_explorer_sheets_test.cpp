@@ -1,13 +1,17 @@
 // The explorer map's taps and sheets over the real state holder (its boxes, no position source),
 // with the page's sync, sharing and watch faked and the stand-in server behind the outside rows:
-// where a tap goes, the cell sheet's states and what it shows of a detail.
+// where a tap goes, the cell sheet's states and what it shows of a detail, the waypoint placed by a
+// long press, its marker and its sheet.
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCoro/QCoroSignal>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -19,6 +23,7 @@
 #include "providers/explorer/world_explorer_provider.h"
 #include "screens/explorer/map_tools/sheets_cell.h"
 #include "screens/explorer/map_tools/sheets_format.h"
+#include "screens/explorer/map_tools/sheets_waypoints.h"
 #include "screens/explorer/world_explorer_screen.h"
 #include "services/explorer/cached_network_tile_provider.h"
 #include "services/explorer/explorer_trail_service.h"
@@ -28,6 +33,7 @@
 #include "support/run_task.h"
 #include "support/wait_until.h"
 #include "utils/change_notifier.h"
+#include "utils/clock.h"
 #include "widgets/common/bottom_sheet.h"
 #include "widgets/common/progress_ring.h"
 #include "widgets/explorer/detail_chip.h"
@@ -120,9 +126,7 @@ class ExplorerSheetsTest : public ::testing::Test {
     };
     s.peerTrackingActive = [] { return false; };
     s.watchRecording = []() -> QCoro::Task<std::optional<bool>> { co_return std::nullopt; };
-    s.lastKnownPosition = []() -> QCoro::Task<std::optional<GeoPoint>> {
-      co_return std::nullopt;
-    };
+    s.lastKnownPosition = []() -> QCoro::Task<std::optional<GeoPoint>> { co_return std::nullopt; };
     s.push = [](const QString&) {};
     screen = new WorldExplorerScreen(explorer.get(), s);
     WorldExplorerScreen::SheetServices sheets;
@@ -155,6 +159,48 @@ class ExplorerSheetsTest : public ::testing::Test {
     }
     EXPECT_TRUE(waitFor([&] { return taps > 0; }));
     QObject::disconnect(counting);
+  }
+
+  // A click at the middle of a marker's view.
+  void clickMapAtMarker(const QString& key) {
+    QWidget* marker = screen->mapView()->markerWidget(key);
+    ASSERT_TRUE(marker);
+    MapView* map = screen->mapView();
+    const QPointF at = QRectF(marker->geometry()).center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent event(type, at, map->mapToGlobal(at), Qt::LeftButton,
+                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                        Qt::NoModifier);
+      QApplication::sendEvent(map, &event);
+    }
+  }
+
+  // A press held on the map at a point until the map takes it as a long press.
+  void holdMap(double lat, double lng) {
+    MapView* map = screen->mapView();
+    const QPointF at = map->camera().toScreen({lat, lng});
+    int presses = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(map, &MapView::longPressed, map, [&presses](geo::LatLng) { ++presses; });
+    QMouseEvent press(QEvent::MouseButtonPress, at, map->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(map, &press);
+    EXPECT_TRUE(waitFor([&] { return presses > 0; }));
+    QObject::disconnect(counting);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, map->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(map, &release);
+  }
+
+  AddWaypointDialog* dialog() const {
+    for (AddWaypointDialog* open : window.findChildren<AddWaypointDialog*>())
+      if (!open->isFinished()) return open;
+    return nullptr;
+  }
+
+  std::shared_ptr<ExplorerWaypoint> storedWaypoint(const QString& id) {
+    return openedBox<ExplorerWaypoint>(DatabaseService::kExplorerWaypointsBox)
+        ->get(qorm::Key(id.toStdString()));
   }
 
   BottomSheet* sheet() const {
@@ -295,9 +341,7 @@ TEST(ExplorerCellSheet, ShowsTheChipsAndTheLastVisitTheDetailCallsFor) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const CellDetail detail = c.detail;
-    auto fetch = [detail](QString) -> QCoro::Task<std::optional<CellDetail>> {
-      co_return detail;
-    };
+    auto fetch = [detail](QString) -> QCoro::Task<std::optional<CellDetail>> { co_return detail; };
     CellDetailSheet sheet(QStringLiteral("8a1e32a5a6a7fff"), fetch);
     ASSERT_TRUE(waitFor([&] { return sheet.state() == CellDetailSheet::State::shown; }));
     EXPECT_EQ(chipTexts(&sheet), c.chips);
@@ -307,8 +351,8 @@ TEST(ExplorerCellSheet, ShowsTheChipsAndTheLastVisitTheDetailCallsFor) {
     auto* last = sheet.findChild<QLabel*>(QStringLiteral("cellLastVisit"));
     EXPECT_EQ(last != nullptr, c.lastVisit);
     if (last)
-      EXPECT_EQ(last->text(), QStringLiteral("Naposledy: ") +
-                                  map_sheets::shortDate(detail.lastVisitedAt));
+      EXPECT_EQ(last->text(),
+                QStringLiteral("Naposledy: ") + map_sheets::shortDate(detail.lastVisitedAt));
   }
 }
 
@@ -327,4 +371,129 @@ TEST(ExplorerSheetFormat, ShortDatesAndTheLastVisitRule) {
   EXPECT_EQ(map_sheets::travelModeLook(QStringLiteral("run")).label, QStringLiteral("Běh"));
   EXPECT_EQ(map_sheets::travelModeLook(QStringLiteral("bike")).label, QStringLiteral("bike"));
   EXPECT_EQ(map_sheets::travelModeLook(QStringLiteral("bike")).color, QColor(0x9E, 0x9E, 0x9E));
+}
+
+TEST_F(ExplorerSheetsTest, ALongPressPlacesATrimmedWaypointThatStandsAsAMarker) {
+  const QDateTime now(QDate(2026, 7, 14), QTime(10, 30, 15, 250));
+  FixedClock clock(now);
+  Clock::install(&clock);
+  open();
+  holdMap(kCampLat, kCampLng);
+  ASSERT_TRUE(waitFor([&] { return dialog() != nullptr; }));
+  AddWaypointDialog* add = dialog();
+  EXPECT_EQ(add->title(), QStringLiteral("Přidat bod"));
+  EXPECT_EQ(add->iconKey(), QStringLiteral("pin"));
+  EXPECT_EQ(add->visibility(), QStringLiteral("private"));
+  EXPECT_TRUE(waitFor([&] { return add->nameField()->hasFocus(); }));
+  EXPECT_FALSE(add->saveButton()->isEnabled());
+  add->nameField()->setText(QStringLiteral("   "));
+  EXPECT_FALSE(add->saveButton()->isEnabled());
+  add->nameField()->setText(QStringLiteral("  Studánka u lesa  "));
+  EXPECT_TRUE(add->saveButton()->isEnabled());
+  add->iconButton(QStringLiteral("flag"))->click();
+  add->visibilityButton(QStringLiteral("camp"))->click();
+  EXPECT_TRUE(add->iconButton(QStringLiteral("flag"))->isChecked());
+  EXPECT_FALSE(add->iconButton(QStringLiteral("pin"))->isChecked());
+  add->saveButton()->click();
+  ASSERT_TRUE(waitFor([&] { return dialog() == nullptr; }));
+
+  const QString id = QString::number(now.toMSecsSinceEpoch());
+  const std::shared_ptr<ExplorerWaypoint> stored = storedWaypoint(id);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->name, QStringLiteral("Studánka u lesa"));
+  EXPECT_EQ(stored->icon, QStringLiteral("flag"));
+  EXPECT_EQ(stored->visibility, QStringLiteral("camp"));
+  EXPECT_EQ(stored->synced, false);
+  EXPECT_EQ(stored->createdAt, now);
+  EXPECT_NEAR(stored->lat, kCampLat, 1e-4);
+  EXPECT_NEAR(stored->lng, kCampLng, 1e-4);
+  ASSERT_TRUE(waitFor(
+      [&] { return screen->shownMarkerKeys().contains(QStringLiteral("waypoint:") + id); }));
+  QWidget* marker = screen->mapView()->markerWidget(QStringLiteral("waypoint:") + id);
+  ASSERT_TRUE(marker);
+  EXPECT_EQ(marker->size(), QSize(32, 40));
+  Clock::install(nullptr);
+}
+
+TEST_F(ExplorerSheetsTest, TheWaypointSheetDeletesAtOnceWithoutAsking) {
+  auto waypoint = std::make_shared<ExplorerWaypoint>();
+  waypoint->id = QStringLiteral("1720000000000");
+  waypoint->lat = kCampLat;
+  waypoint->lng = kCampLng;
+  waypoint->name = QStringLiteral("Ohniště");
+  waypoint->icon = QStringLiteral("camp");
+  waypoint->createdAt = QDateTime(QDate(2024, 7, 3), QTime(20, 15));
+  openedBox<ExplorerWaypoint>(DatabaseService::kExplorerWaypointsBox)
+      ->put(qorm::Key(waypoint->id.toStdString()), waypoint);
+  open();
+  ASSERT_TRUE(waitFor([&] {
+    return screen->shownMarkerKeys().contains(QStringLiteral("waypoint:1720000000000"));
+  }));
+  // A tap on the marker, where the map shows it.
+  clickMapAtMarker(QStringLiteral("waypoint:1720000000000"));
+  ASSERT_TRUE(waitFor([&] { return sheet() && sheet()->findChild<WaypointDetailSheet*>(); }));
+  auto* detail = sheet()->findChild<WaypointDetailSheet*>();
+  EXPECT_TRUE(labelTexts(detail).contains(QStringLiteral("3.7.2024 20:15")));
+  detail->deleteButton()->click();
+  ASSERT_TRUE(waitFor([&] { return explorer->waypoints().isEmpty(); }));
+  EXPECT_FALSE(storedWaypoint(QStringLiteral("1720000000000")));
+  EXPECT_EQ(sheet(), nullptr);
+  EXPECT_EQ(ModalOverlay::topmost(&window), nullptr);
+  EXPECT_TRUE(waitFor([&] {
+    return !screen->shownMarkerKeys().contains(QStringLiteral("waypoint:1720000000000"));
+  }));
+}
+
+TEST(ExplorerWaypointSheet, ShowsTheIconAndBadgesOfWhatItKnows) {
+  struct Case {
+    const char* name;
+    QString icon;
+    std::optional<QString> visibility;
+    std::optional<QString> author;
+    std::optional<bool> synced;
+    QString shownIcon;
+    QStringList badges;
+  };
+  const Case cases[] = {
+      {"an unknown icon, nothing else known",
+       QStringLiteral("rocket"),
+       std::nullopt,
+       std::nullopt,
+       std::nullopt,
+       QStringLiteral("pin"),
+       {QStringLiteral("Soukromý"), QStringLiteral("Čeká na sync")}},
+      {"private and not synced",
+       QStringLiteral("star"),
+       QStringLiteral("private"),
+       std::nullopt,
+       false,
+       QStringLiteral("star"),
+       {QStringLiteral("Soukromý"), QStringLiteral("Čeká na sync")}},
+      {"someone's camp waypoint, synced",
+       QStringLiteral("warning"),
+       QStringLiteral("camp"),
+       QStringLiteral("Eva Nováková"),
+       true,
+       QStringLiteral("warning"),
+       {QStringLiteral("Pro tábor"), QStringLiteral("Eva Nováková"),
+        QStringLiteral("Synchronizováno")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto waypoint = std::make_shared<ExplorerWaypoint>();
+    waypoint->id = QStringLiteral("1");
+    waypoint->name = QStringLiteral("Bod");
+    waypoint->icon = c.icon;
+    waypoint->visibility = c.visibility;
+    waypoint->authorName = c.author;
+    waypoint->synced = c.synced;
+    waypoint->createdAt = QDateTime::currentDateTime();
+    WaypointDetailSheet sheet(waypoint);
+    EXPECT_EQ(sheet.badgeTexts(), c.badges);
+    auto* icon = sheet.findChild<QLabel*>(QStringLiteral("waypointIcon"));
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->property("icon").toString(), c.shownIcon);
+    EXPECT_EQ(WaypointMarkerView(c.icon).iconKey(), c.shownIcon);
+  }
+  EXPECT_EQ(map_sheets::waypointIcon(QStringLiteral("rocket")).color, QColor(0xF4, 0x43, 0x36));
 }

@@ -104,8 +104,8 @@ void CellDetailSheet::showDetail(const CellDetail& detail) {
   // The mode's colour is the cell's on the map; on the sheet the text keeps a colour that reads
   // on either scheme's surface, and the hexagon carries the mode's.
   head->addWidget(mode, 1);
-  auto* explored = dimmed(QStringLiteral("Objeveno ") + map_sheets::shortDate(detail.exploredAt),
-                          this);
+  auto* explored =
+      dimmed(QStringLiteral("Objeveno ") + map_sheets::shortDate(detail.exploredAt), this);
   explored->setObjectName(QStringLiteral("cellExploredAt"));
   head->addWidget(explored);
   _column->addLayout(head);
