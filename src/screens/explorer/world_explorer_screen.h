@@ -300,5 +300,8 @@ class WorldExplorerScreen : public QWidget {
   // The waypoints' markers (keys "waypoint:<id>") and what they are made from.
   QList<MapMarker> waypointMarkers() const;
   QStringList waypointSignature() const;
+  QCoro::Task<void> openCadastreForPoint(geo::LatLng point);
   SheetServices _sheetServices;
+  // The cadastre's own client: default options, never the server's token.
+  std::unique_ptr<http::HttpClient> _cadastre;
 };

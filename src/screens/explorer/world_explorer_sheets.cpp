@@ -1,14 +1,20 @@
 // The explorer map's taps and presses: where a tap goes, the cell sheet, the parcel lookup and its
 // sheet, the waypoints' dialog, markers and sheet.
 
+#include <QDebug>
 #include <QPointer>
 #include <stdexcept>
 
+#include "config/map_tile_config.h"
+#include "platform/http/http_client.h"
+#include "platform/url_launcher/url_opener.h"
 #include "providers/explorer/world_explorer_provider.h"
 #include "screens/explorer/map_tools/sheets_cell.h"
+#include "screens/explorer/map_tools/sheets_parcel.h"
 #include "screens/explorer/map_tools/sheets_waypoints.h"
 #include "screens/explorer/world_explorer_screen.h"
 #include "services/api/api_service.h"
+#include "services/explorer/sheets_cadastre.h"
 #include "utils/clock.h"
 #include "utils/spawn.h"
 #include "widgets/common/bottom_sheet.h"
@@ -18,6 +24,8 @@ namespace world_explorer_sheets_detail {
 // Every sheet of the map rises to under half of the window: the map stays in sight above it.
 BottomSheetOptions sheetOptions() { return BottomSheetOptions{0.42, 0.25, 0.9, true}; }
 
+constexpr int kCadastreSnackMs = 2000;
+
 }  // namespace world_explorer_sheets_detail
 
 void WorldExplorerScreen::setSheetServices(SheetServices services) {
@@ -26,6 +34,11 @@ void WorldExplorerScreen::setSheetServices(SheetServices services) {
 
 void WorldExplorerScreen::onMapTap(geo::LatLng point) {
   if (takeMeasureTap(point)) return;
+  if (_overlays.contains(ExplorerOverlay::cadastre)) {
+    spawn(openCadastreForPoint(point), QStringLiteral("WorldExplorerScreen.cadastre"),
+          ErrorKind::caught);
+    return;
+  }
   if (!_explorer) return;
   const QString cell = WorldExplorerLogic::geoToH3(point.lat, point.lng);
   // A tap beside the explored cells says nothing.
@@ -119,6 +132,47 @@ QStringList WorldExplorerScreen::waypointSignature() const {
                        QString::number(waypoint->lng, 'g', 12) + u'=' + waypoint->icon + u'|' +
                        waypoint->name;
   return signature;
+}
+
+QCoro::Task<void> WorldExplorerScreen::openCadastreForPoint(geo::LatLng point) {
+  using namespace world_explorer_sheets_detail;
+  QPointer<WorldExplorerScreen> self(this);
+  if (!_cadastre) _cadastre = std::make_unique<http::HttpClient>(http::ClientOptions{});
+  http::RequestOptions request;
+  request.path = map_tile_config::baseFor(map_tile_config::OutsideService::cadastreIdentify) +
+                 cadastre::identifyPath();
+  request.query = cadastre::identifyQuery(point.lat, point.lng);
+  request.answerDeadline = _sheetServices.cadastreDeadline;
+  std::optional<cadastre::IdentifyAnswer> answer;
+  QString error;
+  try {
+    const http::HttpResponse response = co_await _cadastre->send(std::move(request));
+    answer = cadastre::readIdentifyAnswer(response.data);
+  } catch (const http::RequestFailure& failure) {
+    error = failure.describe();
+  }
+  if (answer && answer->kind == cadastre::IdentifyAnswer::Kind::unexpected) {
+    answer.reset();
+    error = QStringLiteral("unexpected reply");
+  }
+  if (!answer) {
+    qInfo().noquote() << "[KATASTR] ERROR:" << error;
+    if (self) showSnack(QStringLiteral("Chyba při načítání katastru"), kCadastreSnackMs);
+    co_return;
+  }
+  if (!self) co_return;
+  if (answer->kind == cadastre::IdentifyAnswer::Kind::notFound) {
+    showSnack(QStringLiteral("Parcela nenalezena"), kCadastreSnackMs);
+    co_return;
+  }
+  if (answer->kind != cadastre::IdentifyAnswer::Kind::parcel) co_return;
+  auto* sheet = new CadastreParcelSheet(answer->attributes);
+  const BottomSheetOptions options = sheetOptions();
+  const std::optional<QVariant> page = co_await showModalBottomSheet(this, sheet, options);
+  // The viewer opens after the sheet has closed, and only as a web page.
+  if (!page || !page->canConvert<QUrl>()) co_return;
+  const QUrl url = page->toUrl();
+  if (cadastre::isWebLink(url)) UrlOpener::instance().openUrl(url);
 }
 
 // Measuring replaces this.

@@ -1,7 +1,7 @@
 // The explorer map's taps and sheets over the real state holder (its boxes, no position source),
 // with the page's sync, sharing and watch faked and the stand-in server behind the outside rows:
 // where a tap goes, the cell sheet's states and what it shows of a detail, the waypoint placed by a
-// long press, its marker and its sheet.
+// long press, its marker and its sheet, and the parcel lookup against the stand-in's cadastre.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QUrlQuery>
 #include <QVBoxLayout>
 
 #include "config/map_tile_config.h"
@@ -20,13 +21,16 @@
 #include "platform/image_cache/image_cache.h"
 #include "platform/preferences/fake_preference_store.h"
 #include "platform/secure_store/fake_secure_store.h"
+#include "platform/url_launcher/url_opener.h"
 #include "providers/explorer/world_explorer_provider.h"
 #include "screens/explorer/map_tools/sheets_cell.h"
 #include "screens/explorer/map_tools/sheets_format.h"
+#include "screens/explorer/map_tools/sheets_parcel.h"
 #include "screens/explorer/map_tools/sheets_waypoints.h"
 #include "screens/explorer/world_explorer_screen.h"
 #include "services/explorer/cached_network_tile_provider.h"
 #include "services/explorer/explorer_trail_service.h"
+#include "services/explorer/sheets_cadastre.h"
 #include "services/storage/box_catalog.h"
 #include "services/storage/database_service.h"
 #include "support/box_support.h"
@@ -36,6 +40,7 @@
 #include "utils/clock.h"
 #include "widgets/common/bottom_sheet.h"
 #include "widgets/common/progress_ring.h"
+#include "widgets/common/snack_bar.h"
 #include "widgets/explorer/detail_chip.h"
 
 namespace world_explorer_sheets_test_detail {
@@ -79,6 +84,7 @@ class ExplorerSheetsTest : public ::testing::Test {
   void SetUp() override {
     SecureStore::install(&secure);
     PreferenceStore::setInstance(prefs);
+    UrlOpener::install(&browser);
     runTask(database.init());
     ASSERT_TRUE(server.start());
     map_tile_config::pointAllAt(server.url().toString());
@@ -99,6 +105,7 @@ class ExplorerSheetsTest : public ::testing::Test {
     map_tile_config::pointAllAt(QString());
     PreferenceStore::setInstance(nullptr);
     SecureStore::install(nullptr);
+    UrlOpener::install(nullptr);
   }
 
   void seedCell(double lat, double lng) {
@@ -135,6 +142,7 @@ class ExplorerSheetsTest : public ::testing::Test {
       co_await gate.pass();
       co_return answer;
     };
+    sheets.cadastreDeadline = cadastreDeadline;
     screen->setSheetServices(sheets);
     window.layout()->addWidget(screen);
     window.show();
@@ -220,6 +228,19 @@ class ExplorerSheetsTest : public ::testing::Test {
   std::unique_ptr<WorldExplorerProvider> explorer;
   QPointer<WorldExplorerScreen> screen;
 
+  QString snackText() {
+    SnackBar* bar = SnackBarHost::of(&window)->current();
+    return bar ? bar->text() : QString();
+  }
+  QList<devserver::RecordedRequest> identifyAsked() const {
+    QList<devserver::RecordedRequest> out;
+    for (const auto& request : server.requests())
+      if (request.path == cadastre::identifyPath()) out << request;
+    return out;
+  }
+
+  FakeUrlOpener browser;
+  std::chrono::milliseconds cadastreDeadline{8000};
   Gate gate;
   std::optional<CellDetail> answer;
   QStringList asked;
@@ -496,4 +517,88 @@ TEST(ExplorerWaypointSheet, ShowsTheIconAndBadgesOfWhatItKnows) {
     EXPECT_EQ(WaypointMarkerView(c.icon).iconKey(), c.shownIcon);
   }
   EXPECT_EQ(map_sheets::waypointIcon(QStringLiteral("rocket")).color, QColor(0xF4, 0x43, 0x36));
+}
+
+TEST_F(ExplorerSheetsTest, WithTheCadastreOnATapFindsTheParcelEvenOnAnExploredCell) {
+  seedCell(kCampLat, kCampLng);
+  open();
+  gate.open = true;
+  screen->toggleOverlay(ExplorerOverlay::cadastre, true);
+  clickMap(kCampLat, kCampLng);
+  ASSERT_TRUE(waitFor([&] { return sheet() && sheet()->findChild<CadastreParcelSheet*>(); }));
+  EXPECT_TRUE(asked.isEmpty()) << "the cell's sheet was asked for";
+  ASSERT_EQ(identifyAsked().size(), 1);
+  const QUrlQuery query(identifyAsked().first().query);
+  EXPECT_EQ(query.queryItemValue(QStringLiteral("layers"), QUrl::FullyDecoded),
+            QStringLiteral("all:5"));
+  EXPECT_EQ(query.queryItemValue(QStringLiteral("f")), QStringLiteral("json"));
+  const devserver::RecordedRequest lookup = identifyAsked().first();
+  for (const auto& [name, value] : lookup.headers)
+    EXPECT_NE(name.toLower(), QByteArray("authorization"));
+
+  auto* parcel = sheet()->findChild<CadastreParcelSheet*>();
+  EXPECT_TRUE(parcel->facts().title.startsWith(u"Parcela "));
+  EXPECT_EQ(parcel->facts().territory, QStringLiteral("KÚ Rajnochovice"));
+  ASSERT_TRUE(parcel->viewerButton());
+  parcel->viewerButton()->click();
+  ASSERT_TRUE(waitFor([&] { return !browser.opened.isEmpty(); }));
+  EXPECT_EQ(sheet(), nullptr);
+  const QUrl page = browser.opened.first();
+  EXPECT_EQ(page.path(), QStringLiteral("/ZobrazObjekt.aspx"));
+  EXPECT_EQ(QUrlQuery(page).queryItemValue(QStringLiteral("typ")), QStringLiteral("parcela"));
+  EXPECT_EQ(QUrlQuery(page).queryItemValue(QStringLiteral("id")), *parcel->facts().identifier);
+}
+
+TEST_F(ExplorerSheetsTest, NoParcelAndAStalledCadastreEachSayItForTwoSeconds) {
+  cadastreDeadline = std::chrono::milliseconds(400);
+  open();
+  screen->toggleOverlay(ExplorerOverlay::cadastre, true);
+  // Away from the demo area the cadastre finds nothing.
+  screen->onMapTap({50.5, 15.0});
+  ASSERT_TRUE(waitFor([&] { return snackText() == QStringLiteral("Parcela nenalezena"); }));
+  EXPECT_EQ(SnackBarHost::of(&window)->current()->options().duration,
+            std::chrono::milliseconds(2000));
+  const QUrlQuery query(identifyAsked().first().query);
+  EXPECT_EQ(query.queryItemValue(QStringLiteral("geometry"), QUrl::FullyDecoded),
+            QStringLiteral("15.0,50.5"));
+  SnackBarHost::of(&window)->hideCurrent();
+
+  server.holdAnswers(cadastre::identifyPath());
+  screen->onMapTap({kCampLat, kCampLng});
+  ASSERT_TRUE(
+      waitFor([&] { return snackText() == QStringLiteral("Chyba při načítání katastru"); }));
+  EXPECT_EQ(SnackBarHost::of(&window)->current()->options().duration,
+            std::chrono::milliseconds(2000));
+  EXPECT_EQ(sheet(), nullptr);
+  server.releaseHeld();
+}
+
+TEST_F(ExplorerSheetsTest, AViewerOutsideTheWebIsNotOpened) {
+  open();
+  map_tile_config::setBase(map_tile_config::OutsideService::cadastreViewer,
+                           QStringLiteral("file:///home/user"));
+  screen->toggleOverlay(ExplorerOverlay::cadastre, true);
+  screen->onMapTap({kCampLat, kCampLng});
+  ASSERT_TRUE(waitFor([&] { return sheet() && sheet()->findChild<CadastreParcelSheet*>(); }));
+  sheet()->findChild<CadastreParcelSheet*>()->viewerButton()->click();
+  ASSERT_TRUE(waitFor([&] { return sheet() == nullptr; }));
+  QApplication::processEvents();
+  EXPECT_TRUE(browser.opened.isEmpty());
+}
+
+TEST(ExplorerParcelSheet, ShowsWhatTheAttributesHold) {
+  const CadastreParcelSheet full(Json{{"Číslo parcely", "1234/5"},
+                                      {"Kód druhu pozemku", "orná půda"},
+                                      {"Výměra parcely", 1523},
+                                      {"Nadřazené katastrální území", "Rajnochovice"},
+                                      {"Jednoznačný identifikátor parcely", 2435109101}});
+  EXPECT_EQ(full.chipTexts(), (QStringList{QStringLiteral("Orná půda"), QStringLiteral("1523 m²"),
+                                           QStringLiteral("KÚ Rajnochovice")}));
+  EXPECT_TRUE(labelTexts(const_cast<CadastreParcelSheet*>(&full))
+                  .contains(QStringLiteral("Parcela 1234/5")));
+  ASSERT_TRUE(full.viewerButton());
+  EXPECT_EQ(full.viewerButton()->text(), QStringLiteral("Nahlížení do KN"));
+  const CadastreParcelSheet bare(Json{{"Výměra parcely", 1523}});
+  EXPECT_EQ(bare.chipTexts(), QStringList{QStringLiteral("1523 m²")});
+  EXPECT_EQ(bare.viewerButton(), nullptr);
 }

@@ -8,6 +8,7 @@
 #include "providers/explorer/world_explorer_provider.h"
 #include "screens/explorer/explorer_map_routes.h"
 #include "screens/explorer/map_tools/sheets_cell.h"
+#include "screens/explorer/map_tools/sheets_parcel.h"
 #include "screens/explorer/map_tools/sheets_waypoints.h"
 #include "screens/explorer/world_explorer_screen.h"
 #include "utils/clock.h"
@@ -120,6 +121,16 @@ bool openWaypoint(QWidget* page) {
          openSheetContent<WaypointDetailSheet>(page) != nullptr;
 }
 
+bool openParcel(QWidget* page) {
+  WorldExplorerScreen* screen = screenOf(page);
+  if (!screen) return false;
+  screen->toggleOverlay(ExplorerOverlay::cadastre, true);
+  screen->mapView()->moveTo({kMeadowLat, kMeadowLng}, 17);
+  render_steps::wait(300);
+  return touchMap(screen->mapView(), {kMeadowLat, kMeadowLng}, false) &&
+         openSheetContent<CadastreParcelSheet>(page) != nullptr;
+}
+
 RenderEntry sheetEntry(const char* name, std::function<bool(QWidget*)> open) {
   RenderEntry entry = explorerWalkedEntry(QString::fromLatin1(name), std::move(open));
   entry.coverage = RenderCoverage::sheet;
@@ -132,5 +143,5 @@ QList<RenderEntry> explorerSheetRenderEntries() {
   using namespace sheets_entries_detail;
   return {sheetEntry("explorer-cell", openCell),
           sheetEntry("explorer-add-waypoint", openAddWaypoint),
-          sheetEntry("explorer-waypoint", openWaypoint)};
+          sheetEntry("explorer-waypoint", openWaypoint), sheetEntry("explorer-parcel", openParcel)};
 }
