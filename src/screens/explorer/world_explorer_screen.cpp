@@ -273,7 +273,9 @@ WorldExplorerScreen::WorldExplorerScreen(WorldExplorerProvider* explorer, Servic
   connect(_map, &MapView::longPressed, this, &WorldExplorerScreen::onMapLongPress);
   connect(_map, &MapView::markerTapped, this, [this](const QString& key) {
     if (!_friendTexts.value(key).isEmpty()) showSnack(_friendTexts.value(key), kSnackFriendMs);
-    if (key.startsWith(u"waypoint:")) spawn(showWaypointSheet(key), key, ErrorKind::caught);
+    if (key.startsWith(u"waypoint:"))
+      spawn(showWaypointSheet(key), QStringLiteral("WorldExplorerScreen.waypoint"),
+            ErrorKind::caught);
   });
 
   // The floating parts stand over the map by design.

@@ -19,9 +19,7 @@ QLabel* dimmed(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setTextFormat(Qt::PlainText);
   label->setFont(Theme::font(TextStyle::BodySmall));
-  label->setForegroundRole(QPalette::PlaceholderText);
-  label->setStyleSheet(
-      QStringLiteral("color: %1;").arg(Theme::instance().colors().onSurfaceVariant.name()));
+  label->setProperty("role", QStringLiteral("secondary"));
   return label;
 }
 

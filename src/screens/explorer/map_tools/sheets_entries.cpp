@@ -17,8 +17,11 @@
 
 namespace sheets_entries_detail {
 
-// A meadow beside the demo camp, and a cell the demo leader explored by the lake.
+// A meadow beside the demo camp (where the waypoint stands), a spring below it (where one is
+// placed), a field south of the camp (the parcel), and a cell the demo leader explored by the lake.
 constexpr double kMeadowLat = 49.3401, kMeadowLng = 17.9979;
+constexpr double kSpringLat = 49.3409, kSpringLng = 17.9951;
+constexpr double kFieldLat = 49.3378, kFieldLng = 17.9941;
 const char* const kLakeCell = "8a1e32a5a6a7fff";
 
 WorldExplorerScreen* screenOf(QWidget* page) {
@@ -36,6 +39,11 @@ bool touchMap(MapView* map, geo::LatLng point, bool hold) {
   const QMetaObject::Connection connection =
       hold ? QObject::connect(map, &MapView::longPressed, map, count)
            : QObject::connect(map, &MapView::tapped, map, count);
+  // A click on a marker is the marker's tap.
+  const QMetaObject::Connection onMarker =
+      QObject::connect(map, &MapView::markerTapped, map, [&answered, hold](const QString&) {
+        if (!hold) ++answered;
+      });
   QMouseEvent press(QEvent::MouseButtonPress, at, map->mapToGlobal(at), Qt::LeftButton,
                     Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(map, &press);
@@ -45,6 +53,7 @@ bool touchMap(MapView* map, geo::LatLng point, bool hold) {
   QApplication::sendEvent(map, &release);
   for (int i = 0; !hold && i < 60 && answered == 0; ++i) render_steps::wait(20);
   QObject::disconnect(connection);
+  QObject::disconnect(onMarker);
   return answered > 0;
 }
 
@@ -85,7 +94,7 @@ bool openCell(QWidget* page) {
 
 bool openAddWaypoint(QWidget* page) {
   WorldExplorerScreen* screen = screenOf(page);
-  if (!screen || !touchMap(screen->mapView(), {kMeadowLat, kMeadowLng}, true)) return false;
+  if (!screen || !touchMap(screen->mapView(), {kSpringLat, kSpringLng}, true)) return false;
   for (int i = 0; i < 60; ++i) {
     for (AddWaypointDialog* dialog : page->window()->findChildren<AddWaypointDialog*>()) {
       if (dialog->isFinished()) continue;
@@ -125,9 +134,9 @@ bool openParcel(QWidget* page) {
   WorldExplorerScreen* screen = screenOf(page);
   if (!screen) return false;
   screen->toggleOverlay(ExplorerOverlay::cadastre, true);
-  screen->mapView()->moveTo({kMeadowLat, kMeadowLng}, 17);
+  screen->mapView()->moveTo({kFieldLat, kFieldLng}, 17);
   render_steps::wait(300);
-  return touchMap(screen->mapView(), {kMeadowLat, kMeadowLng}, false) &&
+  return touchMap(screen->mapView(), {kFieldLat, kFieldLng}, false) &&
          openSheetContent<CadastreParcelSheet>(page) != nullptr;
 }
 

@@ -22,7 +22,12 @@ CadastreParcelSheet::CadastreParcelSheet(const Json& attributes, QWidget* parent
   auto* head = new QHBoxLayout;
   head->setSpacing(10);
   auto* grid = new QLabel(this);
-  grid->setPixmap(materialIconPixmap(u"grid_on", 24, colors.primary, devicePixelRatioF()));
+  const auto paintGrid = [this, grid] {
+    grid->setPixmap(materialIconPixmap(u"grid_on", 24, Theme::instance().colors().primary,
+                                       devicePixelRatioF()));
+  };
+  paintGrid();
+  connect(&Theme::instance(), &Theme::changed, grid, paintGrid);
   head->addWidget(grid);
   auto* title = new QLabel(_facts.title, this);
   title->setObjectName(QStringLiteral("parcelTitle"));
@@ -46,6 +51,9 @@ CadastreParcelSheet::CadastreParcelSheet(const Json& attributes, QWidget* parent
     _viewer = new QPushButton(makeMaterialIcon(u"open_in_new", colors.onPrimary),
                               QStringLiteral("Nahlížení do KN"), this);
     _viewer->setObjectName(QStringLiteral("parcelViewer"));
+    connect(&Theme::instance(), &Theme::changed, _viewer, [this] {
+      _viewer->setIcon(makeMaterialIcon(u"open_in_new", Theme::instance().colors().onPrimary));
+    });
     const QUrl page = cadastre::viewerUrl(*_facts.identifier);
     connect(_viewer, &QPushButton::clicked, this, [this, page] { BottomSheet::close(this, page); });
     column->addWidget(_viewer);

@@ -170,6 +170,12 @@ AddWaypointDialog::AddWaypointDialog(QWidget* context, Save save)
   }
   _private->setChecked(true);
   body()->addLayout(segments);
+  const auto paintIcons = [this] {
+    const QColor ink = Theme::instance().colors().onSurface;
+    _private->setIcon(makeMaterialIcon(u"lock", ink));
+    _camp->setIcon(makeMaterialIcon(u"people", ink));
+  };
+  connect(&Theme::instance(), &Theme::changed, this, paintIcons);
 
   QPointer<AddWaypointDialog> self(this);
   addButton(QStringLiteral("Zrušit"), QStringLiteral("text"), [self] {
@@ -268,7 +274,7 @@ WaypointDetailSheet::WaypointDetailSheet(std::shared_ptr<const ExplorerWaypoint>
   auto* created = new QLabel(map_sheets::shortDate(waypoint->createdAt), this);
   created->setObjectName(QStringLiteral("waypointCreated"));
   created->setFont(Theme::font(TextStyle::BodySmall));
-  created->setStyleSheet(QStringLiteral("color: %1;").arg(colors.onSurfaceVariant.name()));
+  created->setProperty("role", QStringLiteral("secondary"));
   column->addWidget(created);
 
   _delete = new QPushButton(makeMaterialIcon(u"delete", colors.onError),
