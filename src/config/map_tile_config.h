@@ -14,19 +14,22 @@
 namespace map_tile_config {
 
 enum class OutsideService {
-  streetMap,         // standard street-map tiles (the map tiles game's "map", the explorer's osm)
-  imagery,           // world imagery tiles (the game's "ortho", the explorer's ortofoto)
-  orthophotoCz,      // Czech orthophoto WMS
-  topo,              // topographic tiles
-  dark,              // dark basemap tiles
-  hiking,            // hiking trails overlay tiles
-  cadastre,          // Czech cadastral map WMS
-  hillshade,         // world hillshade tiles
-  railway,           // railway overlay tiles
-  geocoder,          // reverse geocoding of the explorer map's place label ("/reverse")
-  radar,             // the weather radar's listing of composite pictures
-  cadastreIdentify,  // the Czech cadastre's parcel lookup at a point (the map's tap)
-  cadastreViewer,    // the Czech cadastre's public viewer, opened in the browser for a parcel
+  streetMap,     // standard street-map tiles (the map tiles game's "map", the explorer's osm)
+  imagery,       // world imagery tiles (the game's "ortho", the explorer's ortofoto)
+  orthophotoCz,  // Czech orthophoto WMS
+  topo,          // topographic tiles
+  dark,          // dark basemap tiles
+  hiking,        // hiking trails overlay tiles
+  cadastre,      // Czech cadastral map WMS
+  hillshade,     // world hillshade tiles
+  railway,       // railway overlay tiles
+  geocoder,      // reverse geocoding of the explorer map's place label ("/reverse")
+  radar,         // the weather radar's listing of composite pictures
+
+  // The Czech cadastre's parcel lookup at a point (the explorer map's tap).
+  cadastreIdentify,
+  // The Czech cadastre's public viewer, opened in the browser for a parcel.
+  cadastreViewer,
 };
 
 // Every row, in the order above.
