@@ -191,6 +191,12 @@ foreach(_setting ORVIK_MAP_TILE_BASE ORVIK_IMAGERY_TILE_BASE ORVIK_ORTHOPHOTO_CZ
                  ORVIK_GEOCODER_BASE ORVIK_RADAR_BASE)
   list(APPEND _orvik_outside_definitions "${_setting}=\"${${_setting}}\"")
 endforeach()
+# The Czech cadastre's parcel lookup and its public viewer (the explorer map's tap on a parcel).
+set(ORVIK_CADASTRE_IDENTIFY_BASE "https://ags.cuzk.cz" CACHE STRING "Czech cadastre identify service base address")
+set(ORVIK_CADASTRE_VIEWER_BASE "https://nahlizenidokn.cuzk.cz" CACHE STRING "Czech cadastre public viewer base address")
+foreach(_setting ORVIK_CADASTRE_IDENTIFY_BASE ORVIK_CADASTRE_VIEWER_BASE)
+  list(APPEND _orvik_outside_definitions "${_setting}=\"${${_setting}}\"")
+endforeach()
 set_property(SOURCE src/config/map_tile_config.cpp APPEND PROPERTY COMPILE_DEFINITIONS
   ${_orvik_outside_definitions})
 

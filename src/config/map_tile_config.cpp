@@ -38,6 +38,12 @@
 #ifndef ORVIK_RADAR_BASE
 #define ORVIK_RADAR_BASE "https://opendata.chmi.cz"
 #endif
+#ifndef ORVIK_CADASTRE_IDENTIFY_BASE
+#define ORVIK_CADASTRE_IDENTIFY_BASE "https://ags.cuzk.cz"
+#endif
+#ifndef ORVIK_CADASTRE_VIEWER_BASE
+#define ORVIK_CADASTRE_VIEWER_BASE "https://nahlizenidokn.cuzk.cz"
+#endif
 
 namespace map_tile_config {
 
@@ -62,6 +68,8 @@ const Row kRows[] = {
     {OutsideService::railway, "railway", ORVIK_RAILWAY_TILE_BASE, ""},
     {OutsideService::geocoder, "geocoder", ORVIK_GEOCODER_BASE, ""},
     {OutsideService::radar, "radar", ORVIK_RADAR_BASE, ""},
+    {OutsideService::cadastreIdentify, "cadastreIdentify", ORVIK_CADASTRE_IDENTIFY_BASE, ""},
+    {OutsideService::cadastreViewer, "cadastreViewer", ORVIK_CADASTRE_VIEWER_BASE, ""},
 };
 
 const Row& rowOf(OutsideService service) {

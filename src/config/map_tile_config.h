@@ -25,6 +25,11 @@ enum class OutsideService {
   railway,       // railway overlay tiles
   geocoder,      // reverse geocoding of the explorer map's place label ("/reverse")
   radar,         // the weather radar's listing of composite pictures
+
+  // The Czech cadastre's parcel lookup at a point (the explorer map's tap).
+  cadastreIdentify,
+  // The Czech cadastre's public viewer, opened in the browser for a parcel.
+  cadastreViewer,
 };
 
 // Every row, in the order above.

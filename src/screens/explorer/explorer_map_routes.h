@@ -3,6 +3,7 @@
 // table) and its render entries.
 
 #include <QList>
+#include <functional>
 
 #include "navigation/render_entry.h"
 #include "navigation/router.h"
@@ -10,3 +11,6 @@
 // "explorer" with `children` below it.
 QList<AppRoute> explorerMapRoutes(QList<AppRoute> children);
 QList<RenderEntry> explorerMapRenderEntries();
+// An entry of the map page with tracking at the demo camp and a walk behind it (the map tools'
+// entries start there), then `open` on the page.
+RenderEntry explorerWalkedEntry(QString name, std::function<bool(QWidget* page)> open);

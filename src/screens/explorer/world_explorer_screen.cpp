@@ -269,8 +269,13 @@ WorldExplorerScreen::WorldExplorerScreen(WorldExplorerProvider* explorer, Servic
   if (_explorer && _explorer->currentPosition())
     _map->moveTo(latLng(*_explorer->currentPosition()), kStartZoom);
   connect(_map, &MapView::cameraChanged, this, &WorldExplorerScreen::onCameraChanged);
+  connect(_map, &MapView::tapped, this, &WorldExplorerScreen::onMapTap);
+  connect(_map, &MapView::longPressed, this, &WorldExplorerScreen::onMapLongPress);
   connect(_map, &MapView::markerTapped, this, [this](const QString& key) {
     if (!_friendTexts.value(key).isEmpty()) showSnack(_friendTexts.value(key), kSnackFriendMs);
+    if (key.startsWith(u"waypoint:"))
+      spawn(showWaypointSheet(key), QStringLiteral("WorldExplorerScreen.waypoint"),
+            ErrorKind::caught);
   });
 
   // The floating parts stand over the map by design.
@@ -727,6 +732,7 @@ void WorldExplorerScreen::refreshMarkers() {
   MarkerSignature signature;
   if (_explorer) signature.position = _explorer->currentPosition();
   signature.turn = -_mapRotation;
+  signature.waypoints = waypointSignature();
   for (const FriendMarker& marker : friends)
     signature.friends << marker.marker.key + u'@' +
                              QString::number(marker.marker.point.lat, 'g', 10) + u',' +
@@ -739,6 +745,7 @@ void WorldExplorerScreen::refreshMarkers() {
   _markerSignature = signature;
   QList<MapMarker> markers;
   QStringList keys;
+  markers << waypointMarkers();
   if (signature.position) {
     MapMarker own;
     own.key = QStringLiteral("ownPosition");

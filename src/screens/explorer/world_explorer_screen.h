@@ -23,11 +23,13 @@
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include "game_logic/world_explorer_logic.h"
+#include "models/explorer/explorer_models.h"
 #include "services/explorer/chmi_radar_service.h"
 #include "services/explorer/explorer_map_layers.h"
 #include "utils/timed_wait.h"
@@ -269,7 +271,37 @@ class WorldExplorerScreen : public QWidget {
     std::optional<GeoPoint> position;
     double turn = 0;
     QStringList friends;
+    QStringList waypoints;
     bool operator==(const MarkerSignature&) const = default;
   };
   std::optional<MarkerSignature> _markerSignature;
+
+  // -- map taps: the cell and parcel sheets and the waypoints (world_explorer_sheets.cpp) --
+ public:
+  struct SheetServices {
+    // The server's detail of a cell, none when it does not know the cell; none set: the holder's
+    // server.
+    std::function<QCoro::Task<std::optional<CellDetail>>(QString cell)> cellDetail;
+    // The whole parcel lookup's limit.
+    std::chrono::milliseconds cadastreDeadline{8000};
+  };
+  void setSheetServices(SheetServices services);
+  // The map's tap at a point: measuring takes it first, then the cadastre overlay's parcel
+  // lookup, else an explored cell opens its sheet (an unexplored one does nothing).
+  void onMapTap(geo::LatLng point);
+  // A long press places a waypoint there through the "Přidat bod" dialog.
+  void onMapLongPress(geo::LatLng point);
+
+ private:
+  bool takeMeasureTap(geo::LatLng point);
+  QCoro::Task<void> showCellSheet(QString cell);
+  QCoro::Task<void> showAddWaypointDialog(geo::LatLng point);
+  QCoro::Task<void> showWaypointSheet(QString key);
+  // The waypoints' markers (keys "waypoint:<id>") and what they are made from.
+  QList<MapMarker> waypointMarkers() const;
+  QStringList waypointSignature() const;
+  QCoro::Task<void> openCadastreForPoint(geo::LatLng point);
+  SheetServices _sheetServices;
+  // The cadastre's own client: default options, never the server's token.
+  std::unique_ptr<http::HttpClient> _cadastre;
 };
