@@ -23,6 +23,7 @@ enum class RenderAccount {
   secondStep,  // the demo administrator signed in up to the e-mailed code
   leader,      // the demo leader ("vedouci")
   camper,      // the demo camper ("tabornik")
+  admin,       // the demo administrator with the e-mailed second factor completed
 };
 
 // How many renderings an entry gets. Each costs a page built, painted and checked, so entries that

@@ -14,6 +14,7 @@
 #include <QToolTip>
 #include <QWidget>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 
 #include "app/app.h"
@@ -136,6 +137,7 @@ std::optional<AccountLogin> loginOf(RenderAccount account) {
     case RenderAccount::signedOut:
       return std::nullopt;
     case RenderAccount::secondStep:
+    case RenderAccount::admin:
       return AccountLogin{"admin", "admin-demo"};
     case RenderAccount::leader:
       return AccountLogin{"vedouci", "vedouci-demo"};
@@ -154,6 +156,16 @@ QCoro::Task<void> initialiseInto(AppBootstrap* bootstrap,
 
 QCoro::Task<void> signInAs(AuthProvider* auth, QString user, QString password) {
   co_await auth->login(std::move(user), std::move(password));
+}
+
+// The second step as its screen takes it: a code asked for by e-mail, then that code entered. The
+// stand-in delivers no mail; it keeps the last code it sent for each user.
+QCoro::Task<void> completeSecondStep(AuthProvider* auth, devserver::DevServer* server,
+                                     QString user) {
+  if (!co_await auth->sendMfaEmail()) throw std::runtime_error("the code was not sent");
+  const std::optional<QString> code = server->store().lastMailedCode(user);
+  if (!code) throw std::runtime_error("the stand-in mailed no code");
+  if (!co_await auth->verifyMfaCode(*code)) throw std::runtime_error("the code was refused");
 }
 
 }  // namespace
@@ -227,6 +239,15 @@ struct RenderSession::Private {
                            QString::fromLatin1(login->password)))) {
         if (error) *error = QStringLiteral("signing in as %1 failed").arg(login->user);
         return false;
+      }
+      if (wanted == RenderAccount::admin) {
+        if (!finish(completeSecondStep(context->authProvider(), &server,
+                                       QString::fromLatin1(login->user)))) {
+          if (error) *error = QStringLiteral("the second step as %1 failed").arg(login->user);
+          return false;
+        }
+        // As the code screen goes on once the code is taken: through "/", which leads home.
+        window->router()->go(QStringLiteral("/"));
       }
       const QString expected = wanted == RenderAccount::secondStep ? QStringLiteral("/mfa-verify")
                                                                    : QStringLiteral("/home");
