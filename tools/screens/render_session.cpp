@@ -375,6 +375,8 @@ struct RenderSession::Private {
   }
 
   bool show(const RenderEntry& entry, int width, QString* error, int height = kHeight) {
+    // What the last rendering's steps held goes on now: the page that waited for it is left.
+    server.releaseHeld();
     closeOverlays();
     AppRouter* router = window->router();
     window->resize(width, height);
@@ -416,6 +418,8 @@ RenderSession::RenderSession() : d(std::make_unique<Private>()) {
   AppLocalizations::setPairObserver(&seePair);
   render_steps::setOtherLanguageLabels(
       [](const QString& label) { return englishOfCzech().value(label); });
+  render_steps::setAnswerHolder(
+      [server = &d->server](const QString& pathPrefix) { server->holdAnswers(pathPrefix); });
   d->serverUp = d->server.loadDemoData(QString(), &d->serverError) && d->server.start();
   if (d->serverUp) {
     const QString origin = d->server.url().toString();
@@ -428,7 +432,9 @@ RenderSession::RenderSession() : d(std::make_unique<Private>()) {
 }
 
 RenderSession::~RenderSession() {
+  d->server.releaseHeld();
   d->stop();
+  render_steps::setAnswerHolder({});
   render_steps::setOtherLanguageLabels({});
   AppLocalizations::setPairObserver(nullptr);
 }
