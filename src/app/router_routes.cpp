@@ -32,6 +32,7 @@
 #include "screens/explorer/explorer_routes.h"
 #include "screens/explorer/explorer_settings_sharing.h"
 #include "screens/explorer/map_tools/sheets_entries.h"
+#include "screens/explorer/explorer_settings_routes.h"
 #include "screens/feed/feed_routes.h"
 #include "screens/field_tools/field_tools_routes.h"
 #include "screens/games/arcade_game_plugin.h"
@@ -214,6 +215,7 @@ QList<RenderEntry> appRenderEntries() {
   featured << explorerMapRenderEntries();
   featured << explorerSharingRenderEntries();
   featured << explorerSheetRenderEntries();
+  featured << explorerSettingsRenderEntries();
   QStringList paths;
   collectRoutePaths(appRoutes(), QString(), paths);
   QList<RenderEntry> entries;

@@ -45,7 +45,22 @@ std::function<QString(const QString&)>& otherLanguageLabels() {
   return otherLanguage;
 }
 
+std::function<void(const QString&)>& answerHolder() {
+  static std::function<void(const QString&)> hold;
+  return hold;
+}
+
 }  // namespace
+
+void setAnswerHolder(std::function<void(const QString& pathPrefix)> hold) {
+  answerHolder() = std::move(hold);
+}
+
+bool holdAnswers(const QString& pathPrefix) {
+  if (!answerHolder()) return false;
+  answerHolder()(pathPrefix);
+  return true;
+}
 
 void setOtherLanguageLabels(std::function<QString(const QString&)> otherLanguage) {
   otherLanguageLabels() = std::move(otherLanguage);

@@ -23,6 +23,7 @@ enum class RenderAccount {
   secondStep,  // the demo administrator signed in up to the e-mailed code
   leader,      // the demo leader ("vedouci")
   camper,      // the demo camper ("tabornik")
+  admin,       // the demo administrator with the e-mailed second factor completed
 };
 
 // How many renderings an entry gets. Each costs a page built, painted and checked, so entries that
@@ -97,6 +98,13 @@ bool typeInto(QWidget* root, const QString& field, const QString& text);
 // Shows the tab `text` (or its other language's form) of a visible tab bar below `root`; false
 // when no tab bar has it.
 bool chooseTab(QWidget* root, const QString& text);
+// How the renderer holds its stand-in's answers for the steps: it sends what was held once the
+// rendering is over.
+void setAnswerHolder(std::function<void(const QString& pathPrefix)> hold);
+// Holds the stand-in's answers to every request whose path begins with `pathPrefix` until the
+// rendering is over, so that a page waiting for them is pictured as it waits whatever the
+// machine's speed; false where the renderer holds nothing.
+bool holdAnswers(const QString& pathPrefix);
 // Lets the event loop run for `ms` (a request answered, a page pushed).
 void wait(int ms);
 // Runs `task` to its end (at most 10 s), letting the event loop run; false when it failed or did

@@ -11,12 +11,16 @@
 #include <iostream>
 #include <memory>
 
+#include "app/app_provider_registry.h"
 #include "app/router_routes.h"
+#include "providers/auth/auth_provider.h"
+#include "screens/explorer/explorer_settings_screen.h"
 #include "tools/screens/known_faults.h"
 #include "tools/screens/planted_faults.h"
 #include "tools/screens/render_groups.h"
 #include "tools/screens/render_session.h"
 #include "utils/clock.h"
+#include "widgets/settings/settings_adaptive_layout.h"
 
 namespace {
 
@@ -76,6 +80,35 @@ class LayoutEntryTest : public ::testing::Test {
 TEST(LayoutCheckRoutes, EveryRouteHasARenderEntry) {
   const QStringList missing = routesWithoutRenderEntry(appRenderEntries());
   EXPECT_TRUE(missing.isEmpty()) << missing.join(QStringLiteral(", ")).toStdString();
+}
+
+// The administrator's entries need the e-mailed code taken as well as the password: an entry with
+// that account shows its page signed in with the administrator's role, which the page reads (the
+// explorer settings add their administrator's section for it alone).
+TEST(RenderAccounts, AnAdministratorEntryReachesItsPageAsTheAdministrator) {
+  QString error;
+  ASSERT_TRUE(session().ready(&error)) << error.toStdString();
+  bool administrator = false;
+  QStringList sections;
+  RenderEntry entry{QStringLiteral("administrator-check"),
+                    QStringLiteral("/home/games/explorer/settings"),
+                    RenderAccount::admin,
+                    {},
+                    [&](QWidget* page) {
+                      auto* auth = AppProviderRegistry::lookup<AuthProvider>();
+                      administrator = auth && auth->isAuthenticated() && auth->isAdmin();
+                      auto* screen = qobject_cast<WorldExplorerSettingsScreen*>(page);
+                      if (!screen) screen = page->findChild<WorldExplorerSettingsScreen*>();
+                      if (!screen) return false;
+                      for (const SettingsSection& section : screen->layout()->sections())
+                        sections << section.title;
+                      return true;
+                    }};
+  ASSERT_NE(session().showAt(entry, QSize(800, RenderSession::kHeight), &error), nullptr)
+      << error.toStdString();
+  EXPECT_TRUE(administrator);
+  EXPECT_EQ(sections.value(sections.size() - 1), QStringLiteral("Admin"))
+      << sections.join(u',').toStdString();
 }
 
 TEST(LayoutCheckSelfTest, EveryRuleFindsItsPlantedFaultAndNothingElse) {

@@ -14,6 +14,7 @@
 #include <QToolTip>
 #include <QWidget>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 
 #include "app/app.h"
@@ -137,6 +138,7 @@ std::optional<AccountLogin> loginOf(RenderAccount account) {
     case RenderAccount::signedOut:
       return std::nullopt;
     case RenderAccount::secondStep:
+    case RenderAccount::admin:
       return AccountLogin{"admin", "admin-demo"};
     case RenderAccount::leader:
       return AccountLogin{"vedouci", "vedouci-demo"};
@@ -155,6 +157,16 @@ QCoro::Task<void> initialiseInto(AppBootstrap* bootstrap,
 
 QCoro::Task<void> signInAs(AuthProvider* auth, QString user, QString password) {
   co_await auth->login(std::move(user), std::move(password));
+}
+
+// The second step as its screen takes it: a code asked for by e-mail, then that code entered. The
+// stand-in delivers no mail; it keeps the last code it sent for each user.
+QCoro::Task<void> completeSecondStep(AuthProvider* auth, devserver::DevServer* server,
+                                     QString user) {
+  if (!co_await auth->sendMfaEmail()) throw std::runtime_error("the code was not sent");
+  const std::optional<QString> code = server->store().lastMailedCode(user);
+  if (!code) throw std::runtime_error("the stand-in mailed no code");
+  if (!co_await auth->verifyMfaCode(*code)) throw std::runtime_error("the code was refused");
 }
 
 }  // namespace
@@ -228,6 +240,15 @@ struct RenderSession::Private {
                            QString::fromLatin1(login->password)))) {
         if (error) *error = QStringLiteral("signing in as %1 failed").arg(login->user);
         return false;
+      }
+      if (wanted == RenderAccount::admin) {
+        if (!finish(completeSecondStep(context->authProvider(), &server,
+                                       QString::fromLatin1(login->user)))) {
+          if (error) *error = QStringLiteral("the second step as %1 failed").arg(login->user);
+          return false;
+        }
+        // As the code screen goes on once the code is taken: through "/", which leads home.
+        window->router()->go(QStringLiteral("/"));
       }
       const QString expected = wanted == RenderAccount::secondStep ? QStringLiteral("/mfa-verify")
                                                                    : QStringLiteral("/home");
@@ -355,6 +376,8 @@ struct RenderSession::Private {
   }
 
   bool show(const RenderEntry& entry, int width, QString* error, int height = kHeight) {
+    // What the last rendering's steps held goes on now: the page that waited for it is left.
+    server.releaseHeld();
     closeOverlays();
     AppRouter* router = window->router();
     window->resize(width, height);
@@ -396,6 +419,8 @@ RenderSession::RenderSession() : d(std::make_unique<Private>()) {
   AppLocalizations::setPairObserver(&seePair);
   render_steps::setOtherLanguageLabels(
       [](const QString& label) { return englishOfCzech().value(label); });
+  render_steps::setAnswerHolder(
+      [server = &d->server](const QString& pathPrefix) { server->holdAnswers(pathPrefix); });
   d->serverUp = d->server.loadDemoData(QString(), &d->serverError) && d->server.start();
   if (d->serverUp) {
     const QString origin = d->server.url().toString();
@@ -411,7 +436,9 @@ RenderSession::RenderSession() : d(std::make_unique<Private>()) {
 }
 
 RenderSession::~RenderSession() {
+  d->server.releaseHeld();
   d->stop();
+  render_steps::setAnswerHolder({});
   render_steps::setOtherLanguageLabels({});
   AppLocalizations::setPairObserver(nullptr);
 }

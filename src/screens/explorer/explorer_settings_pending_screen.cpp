@@ -24,10 +24,13 @@ namespace explorer_settings_pending_screen_detail {
 
 constexpr int kLogPixelSize = 11;
 constexpr int kRingSize = 20;
+// An action of the bar, as wide as the scaffold's own.
+constexpr int kActionSize = CollapsibleHeaderScaffold::kActionWidth;
 
 QToolButton* action(QWidget* parent) {
   auto* button = new QToolButton(parent);
   button->setAutoRaise(true);
+  button->setFixedSize(kActionSize, kActionSize);
   return button;
 }
 
@@ -110,28 +113,35 @@ WorldExplorerPendingDebugScreen::WorldExplorerPendingDebugScreen(WorldExplorerPr
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(_scaffold);
 
-  _reportButton = action(this);
+  // The four actions are one view in the bar: four of 48 each would keep the expanded title,
+  // which has its line below the bar to itself, from a narrow window's width all but a word.
+  auto* actions = new QWidget(this);
+  actions->setObjectName(QStringLiteral("explorerPendingActions"));
+  auto* actionRow = new QHBoxLayout(actions);
+  actionRow->setContentsMargins(0, 0, 0, 0);
+  actionRow->setSpacing(0);
+  _reportButton = action(actions);
   _reportButton->setObjectName(QStringLiteral("explorerReportLog"));
-  _downloadButton = action(this);
+  _downloadButton = action(actions);
   _downloadButton->setObjectName(QStringLiteral("explorerForceRefresh"));
-  _resetButton = action(this);
+  _resetButton = action(actions);
   _resetButton->setObjectName(QStringLiteral("explorerResetFlags"));
-  _sendButton = action(this);
+  _sendButton = action(actions);
   _sendButton->setObjectName(QStringLiteral("explorerSendNow"));
-  _syncRing = new ProgressRing(kRingSize, this);
+  _syncRing = new ProgressRing(kRingSize, actions);
   _syncRing->setObjectName(QStringLiteral("explorerSyncing"));
   _syncRing->setFixedSize(kRingSize, kRingSize);
-  auto* ringBox = new QWidget(this);
+  auto* ringBox = new QWidget(actions);
+  ringBox->setFixedSize(kActionSize, kActionSize);
   auto* ringRow = new QHBoxLayout(ringBox);
-  ringRow->setContentsMargins(10, 0, 10, 0);
-  ringRow->addWidget(_syncRing);
+  ringRow->setContentsMargins(0, 0, 0, 0);
+  ringRow->addWidget(_syncRing, 0, Qt::AlignCenter);
   // The ring and the send button share one place in the bar; one of them is shown.
-  auto* sendSlot = new QWidget(this);
-  auto* sendRow = new QHBoxLayout(sendSlot);
-  sendRow->setContentsMargins(0, 0, 0, 0);
-  sendRow->addWidget(ringBox);
-  sendRow->addWidget(_sendButton);
-  _scaffold->setActions({_reportButton, _downloadButton, _resetButton, sendSlot});
+  for (QWidget* button :
+       {static_cast<QWidget*>(_reportButton), static_cast<QWidget*>(_downloadButton),
+        static_cast<QWidget*>(_resetButton), ringBox, static_cast<QWidget*>(_sendButton)})
+    actionRow->addWidget(button);
+  _scaffold->setActions({actions});
 
   connect(_reportButton, &QToolButton::clicked, this, [this] { _report(); });
   connect(_downloadButton, &QToolButton::clicked, this, [this] {

@@ -529,14 +529,16 @@ QCoro::Task<void> WorldExplorerSettingsScreen::_startDownload() {
   _refreshOffline();
   Services::Download download = _services.download;
   if (!download) download = &CachedNetworkTileProvider::preDownloadBounds;
-  const int failed = co_await download(
-      area, minZoom, maxZoom,
-      [self](double share) {
-        if (!self) return;
-        self->_downloadProgress = share;
-        self->_refreshOffline();
-      },
-      [cancelled] { return *cancelled; });
+  // Named before the wait: a capturing lambda made inside the awaited call is destroyed twice by
+  // GCC 12, and the page's guard with it once the page has gone.
+  std::function<void(double)> progress = [self](double share) {
+    if (!self) return;
+    self->_downloadProgress = share;
+    self->_refreshOffline();
+  };
+  std::function<bool()> isCancelled = [cancelled] { return *cancelled; };
+  const int failed =
+      co_await download(area, minZoom, maxZoom, std::move(progress), std::move(isCancelled));
   if (!self) co_return;
   _downloading = false;
   _refreshOffline();

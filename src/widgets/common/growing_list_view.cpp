@@ -117,17 +117,26 @@ void GrowingListView::_measureAll() const {
   _stale = false;
   _pendingRemoval.reset();
   _heights.resize(rows);
-  for (int row = 0; row < rows; ++row) _heights[row] = _measure(row);
+  // The view's part of the options is the same for every row: made once, not once a row (it
+  // was most of what measuring ten thousand rows cost).
+  const QStyleOptionViewItem option = _measureOption();
+  for (int row = 0; row < rows; ++row) _heights[row] = _measure(row, option);
   _retop(0);
 }
 
-int GrowingListView::_measure(int row) const {
-  const QModelIndex index = model()->index(row, 0, rootIndex());
-  QAbstractItemDelegate* delegate = itemDelegateForIndex(index);
-  if (!delegate) return 0;
+QStyleOptionViewItem GrowingListView::_measureOption() const {
   QStyleOptionViewItem option;
   initViewItemOption(&option);
   option.rect = QRect(0, 0, _measuredWidth, 0);
+  return option;
+}
+
+int GrowingListView::_measure(int row) const { return _measure(row, _measureOption()); }
+
+int GrowingListView::_measure(int row, const QStyleOptionViewItem& option) const {
+  const QModelIndex index = model()->index(row, 0, rootIndex());
+  QAbstractItemDelegate* delegate = itemDelegateForIndex(index);
+  if (!delegate) return 0;
   return std::max(0, delegate->sizeHint(option, index).height());
 }
 
@@ -379,7 +388,8 @@ void GrowingListView::rowsInserted(const QModelIndex& parent, int start, int end
     } else if (known && _heights.size() + added == _rowCount() && start >= 0 &&
                start <= _heights.size()) {
       QList<int> heights(added);
-      for (int i = 0; i < added; ++i) heights[i] = _measure(start + i);
+      const QStyleOptionViewItem option = _measureOption();
+      for (int i = 0; i < added; ++i) heights[i] = _measure(start + i, option);
       _heights.insert(start, added, 0);
       std::copy(heights.cbegin(), heights.cend(), _heights.begin() + start);
       _retop(start);

@@ -72,6 +72,9 @@ class GrowingListView : public QAbstractItemView {
   void _ensureMeasured() const;
   void _measureAll() const;
   int _measure(int row) const;
+  int _measure(int row, const QStyleOptionViewItem& option) const;
+  // The options a row is measured with, at the measured width.
+  QStyleOptionViewItem _measureOption() const;
   // Recomputes the tops of the rows from `row` on.
   void _retop(int row) const;
   // Takes rows announced as going out of the heights once the model has let them go (anything

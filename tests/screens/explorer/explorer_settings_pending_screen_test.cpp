@@ -88,6 +88,34 @@ TEST_F(ExplorerPendingPageTest, ListsEveryCellTheNewestHundredRevisitsAndTheLogN
   EXPECT_EQ(screen->scaffold()->title(), QStringLiteral("Čekající záznamy (154)"));
 }
 
+// A narrow window, the page pushed (a back button at the start): the expanded title has the line
+// below the bar to itself, so the count is not cut off under the four actions, each still 48 wide.
+TEST_F(ExplorerPendingPageTest, TheExpandedTitleKeepsItsCountBesideTheFourActions) {
+  for (int i = 0; i < 12; ++i)
+    storeCell(QStringLiteral("8a1e32a5a6%1fff").arg(i, 2, 10, QChar(u'0')), kAt.addSecs(i), "walk");
+  for (int i = 0; i < 150; ++i) storeRevisit(QStringLiteral("rev%1").arg(i), kAt.addSecs(i));
+  WorldExplorerPendingDebugScreen* screen = open();
+  screen->scaffold()->setCanGoBack(true);
+  for (const char* language : {"cs", "en"}) {
+    SCOPED_TRACE(language);
+    AppLocalizations::setLocale(QString::fromLatin1(language));
+    const QString full = QString::fromLatin1(language) == QStringLiteral("cs")
+                             ? QStringLiteral("Čekající záznamy (162)")
+                             : QStringLiteral("Pending records (162)");
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return screen->scaffold()->titleLabel()->text() == full; }, kWait))
+        << screen->scaffold()->titleLabel()->text().toStdString();
+  }
+  int left = 0;
+  for (QToolButton* button : {screen->reportButton(), screen->downloadButton(),
+                              screen->resetButton(), screen->sendButton()}) {
+    EXPECT_EQ(button->width(), CollapsibleHeaderScaffold::kActionWidth);
+    const int x = button->mapTo(screen, QPoint(0, 0)).x();
+    EXPECT_GT(x, left) << button->objectName().toStdString();
+    left = x;
+  }
+}
+
 TEST_F(ExplorerPendingPageTest, WhileASyncRunsTheRingReplacesSendAndOnlyTheReportStays) {
   storeCell(QStringLiteral("8a1e32a5a6a7fff"), kAt, "walk");
   explorer->resetSyncFlags();

@@ -8,17 +8,17 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
-#include <QSlider>
-
 #include <QCoro/QCoroTimer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSlider>
 #include <QTemporaryDir>
-#include "screens/explorer/explorer_settings_env.h"
-#include "screens/explorer/explorer_settings_pending_screen.h"
 
 #include "platform/image_cache/image_cache.h"
+#include "platform/location/position_source.h"
+#include "screens/explorer/explorer_settings_env.h"
+#include "screens/explorer/explorer_settings_pending_screen.h"
 #include "services/explorer/cached_network_tile_provider.h"
 #include "utils/change_notifier.h"
 #include "utils/spawn.h"
@@ -192,6 +192,55 @@ TEST_F(ExplorerSettingsScreenTest, TheAdministratorPicksTheAccuracyLimit) {
   EXPECT_EQ(checked(shownButtons(screen, chip)), QStringList{"±120 m"});
   EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("explorerAccuracyValue"))->text(),
             QStringLiteral("±120 m"));
+}
+
+TEST_F(ExplorerSettingsScreenTest, TheAdministratorsGpsReadingsShowOnlyWhatIsKnown) {
+  admin = true;
+  QPointer<FakePositionSource> gps;
+  explorer->setPositionSourceFactory([&gps](const QString&) -> std::unique_ptr<PositionSource> {
+    auto made = std::make_unique<FakePositionSource>();
+    made->permission = LocationPermission::always;
+    made->afterRequest = LocationPermission::always;
+    gps = made.get();
+    return made;
+  });
+  WorldExplorerSettingsScreen* screen = open();
+  runTask(explorer->startTracking());
+  ASSERT_TRUE(gps);
+  const QString reading = QStringLiteral("explorerGpsReading");
+  struct Step {
+    const char* name;
+    double accuracy;
+    QStringList shown;
+  };
+  // Each fix a little further on, past the source's distance filter; the limit is ±60 m.
+  const Step steps[] = {
+      {"a fix within the limit", 8, {"teď ±8 m"}},
+      {"a fix past the limit", 140.4, {"teď ±140 m", "poslední odmítnuto ±140 m"}},
+      {"a good fix keeps the last refusal", 9, {"teď ±9 m", "poslední odmítnuto ±140 m"}},
+      {"a fix without an accuracy",
+       std::numeric_limits<double>::quiet_NaN(),
+       {"poslední odmítnuto ±140 m"}},
+  };
+  double north = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    north += 50;
+    PositionFix fix;
+    fix.time = clock.now();
+    fix.latitude = 49.6 + north / 111320.0;
+    fix.longitude = 15.58;
+    fix.accuracy = step.accuracy;
+    fix.speed = 1;
+    gps->send(fix);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownLabels(screen, reading) == step.shown; }, kWait))
+        << shownLabels(screen, reading).join(u',').toStdString();
+  }
+  AppLocalizations::setLocale(QStringLiteral("en"));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return shownLabels(screen, reading) == QStringList{"last rejected ±140 m"}; }, kWait))
+      << shownLabels(screen, reading).join(u',').toStdString();
+  runTask(explorer->stopTracking());
 }
 
 TEST_F(ExplorerSettingsScreenTest, ThePendingRowCountsTheUnsentRecordsAndOpensTheirPage) {

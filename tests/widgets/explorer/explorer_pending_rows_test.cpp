@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+
 #include "l10n/app_localizations.h"
 #include "widgets/explorer/explorer_pending_rows.h"
 
@@ -45,6 +48,53 @@ TEST(ExplorerPendingRows, TheSecondLineNamesTimeModeAndSteps) {
   AppLocalizations::setLocale(QStringLiteral("en"));
   EXPECT_EQ(model.subtitle(model.rows()[1]), QStringLiteral("1.7. 09:08:05 · chůze · 140 steps"));
   AppLocalizations::setLocale(QStringLiteral("cs"));
+}
+
+// Whether `image` has a pixel of `color` within the columns from `left` to `right`.
+bool paintsIn(const QImage& image, int left, int right, const QColor& color) {
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = std::max(0, left); x < std::min(image.width(), right); ++x) {
+      if (image.pixelColor(x, y).rgb() == color.rgb()) return true;
+    }
+  }
+  return false;
+}
+
+// The explorer's own page: the travel mode's icon in its colour at the start of the row, and a
+// small orange upload icon at its end whether the row is a cell or a revisit; the pending-changes
+// screen's rows keep their plain ink.
+TEST(ExplorerPendingRows, ThePagesRowsPaintTheModesColourAndAnOrangeUploadIcon) {
+  const QColor orange(0xFF, 0x98, 0x00);
+  struct Case {
+    const char* mode;
+    bool revisit;
+    QColor icon;
+  };
+  const Case cases[] = {{"run", false, QColor(0xFF, 0xA0, 0x00)},
+                        {"vehicle", true, QColor(0x3F, 0x51, 0xB5)},
+                        {"walk", true, QColor(0x4C, 0xAF, 0x50)},
+                        {"bike", false, QColor(0x4C, 0xAF, 0x50)}};
+  ExplorerPendingModel model(nullptr);
+  for (const bool pageLook : {true, false}) {
+    ExplorerPendingRowDelegate delegate;
+    delegate.setPageLook(pageLook);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.mode) + (pageLook ? " on the page" : " in the pending changes"));
+      ExplorerPendingRow shown = row(c.revisit, "8a1e32a5a6a7fff", 7);
+      shown.travelMode = QString::fromLatin1(c.mode);
+      model.setRows({shown});
+      QImage image(400, ExplorerPendingRowDelegate::kRowHeight, QImage::Format_ARGB32);
+      image.fill(Qt::white);
+      QStyleOptionViewItem option;
+      option.rect = image.rect();
+      {
+        QPainter painter(&image);
+        delegate.paint(&painter, option, model.index(0));
+      }
+      EXPECT_EQ(paintsIn(image, 0, 60, c.icon), pageLook);
+      EXPECT_EQ(paintsIn(image, image.width() - 60, image.width(), orange), pageLook);
+    }
+  }
 }
 
 }  // namespace
