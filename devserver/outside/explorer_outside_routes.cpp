@@ -156,8 +156,11 @@ QHttpServerResponse frameAnswer(const QString& name) {
 
 }  // namespace explorer_outside_routes_detail
 
+void registerPoiRoutes(DevServer& server);
+
 void registerExplorerOutsideRoutes(DevServer& server) {
   using namespace explorer_outside_routes_detail;
+  registerPoiRoutes(server);
   server.addRoute(Method::Get, QRegularExpression(QStringLiteral("^/reverse$")),
                   [](const DevRequest& r) { return reverseAnswer(r); });
   server.addRoute(

@@ -38,6 +38,18 @@
 #ifndef ORVIK_RADAR_BASE
 #define ORVIK_RADAR_BASE "https://opendata.chmi.cz"
 #endif
+#ifndef ORVIK_OVERPASS_BASE
+#define ORVIK_OVERPASS_BASE "https://overpass-api.de"
+#endif
+#ifndef ORVIK_OVERPASS_SECOND_BASE
+#define ORVIK_OVERPASS_SECOND_BASE "https://overpass.kumi.systems"
+#endif
+#ifndef ORVIK_OVERPASS_THIRD_BASE
+#define ORVIK_OVERPASS_THIRD_BASE "https://overpass.private.coffee"
+#endif
+#ifndef ORVIK_OVERPASS_FOURTH_BASE
+#define ORVIK_OVERPASS_FOURTH_BASE "https://maps.mail.ru"
+#endif
 
 namespace map_tile_config {
 
@@ -62,6 +74,11 @@ const Row kRows[] = {
     {OutsideService::railway, "railway", ORVIK_RAILWAY_TILE_BASE, ""},
     {OutsideService::geocoder, "geocoder", ORVIK_GEOCODER_BASE, ""},
     {OutsideService::radar, "radar", ORVIK_RADAR_BASE, ""},
+    // The four Overpass rows share their paths, so the stand-in tells them apart by a prefix each.
+    {OutsideService::overpass, "overpass", ORVIK_OVERPASS_BASE, "/overpass-1"},
+    {OutsideService::overpassSecond, "overpassSecond", ORVIK_OVERPASS_SECOND_BASE, "/overpass-2"},
+    {OutsideService::overpassThird, "overpassThird", ORVIK_OVERPASS_THIRD_BASE, "/overpass-3"},
+    {OutsideService::overpassFourth, "overpassFourth", ORVIK_OVERPASS_FOURTH_BASE, "/overpass-4"},
 };
 
 const Row& rowOf(OutsideService service) {

@@ -25,6 +25,12 @@ enum class OutsideService {
   railway,       // railway overlay tiles
   geocoder,      // reverse geocoding of the explorer map's place label ("/reverse")
   radar,         // the weather radar's listing of composite pictures
+  // Points of interest, tried in this order: the main public Overpass instance and two further
+  // ones at "/api/interpreter", the last at "/osm/tools/overpass/api/interpreter".
+  overpass,
+  overpassSecond,
+  overpassThird,
+  overpassFourth,
 };
 
 // Every row, in the order above.
