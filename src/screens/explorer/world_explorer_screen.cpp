@@ -269,6 +269,7 @@ WorldExplorerScreen::WorldExplorerScreen(WorldExplorerProvider* explorer, Servic
   if (_explorer && _explorer->currentPosition())
     _map->moveTo(latLng(*_explorer->currentPosition()), kStartZoom);
   connect(_map, &MapView::cameraChanged, this, &WorldExplorerScreen::onCameraChanged);
+  connect(_map, &MapView::mapReady, this, [this] { poiMapReady(); });
   connect(_map, &MapView::markerTapped, this, [this](const QString& key) {
     if (!_friendTexts.value(key).isEmpty()) showSnack(_friendTexts.value(key), kSnackFriendMs);
   });
@@ -375,6 +376,7 @@ WorldExplorerScreen::~WorldExplorerScreen() {
   // Every timer of the page ends with it (the runs' generations move on, the event loop's waits
   // go with their owner); tracking goes on in the holder.
   ++_labelRun;
+  ++_poiRun;
   ++_radarPlayRun;
   ++_radarRefreshRun;
   _geocoder->abortAll();
@@ -406,6 +408,7 @@ QCoro::Task<void> WorldExplorerScreen::startUp() {
     spawn(startTrackingAndCheck(), QStringLiteral("WorldExplorerScreen.tracking"));
   }
   spawn(runSync(false), QStringLiteral("WorldExplorerScreen.sync"));
+  startPoiAfterOpening();
 }
 
 QCoro::Task<void> WorldExplorerScreen::startTrackingAndCheck() {
@@ -556,6 +559,7 @@ void WorldExplorerScreen::onCameraChanged(const geo::Camera& camera, CameraChang
   const quint64 run = ++_labelRun;
   spawn(labelAfterRest(run, camera.center, camera.zoom),
         QStringLiteral("WorldExplorerScreen.label"), ErrorKind::caught);
+  poiCameraMoved();
 }
 
 void WorldExplorerScreen::centerOnPosition() {
@@ -732,12 +736,13 @@ void WorldExplorerScreen::refreshMarkers() {
                              QString::number(marker.marker.point.lat, 'g', 10) + u',' +
                              QString::number(marker.marker.point.lng, 'g', 10) + u'=' +
                              marker.tapText;
+  signature.poi = poiMarkerSignature();
   if (_markerSignature == signature) {
     for (const FriendMarker& marker : friends) delete marker.marker.view;
     return;
   }
   _markerSignature = signature;
-  QList<MapMarker> markers;
+  QList<MapMarker> markers = poiMapMarkers();
   QStringList keys;
   if (signature.position) {
     MapMarker own;
