@@ -194,3 +194,10 @@ QList<RenderEntry> explorerMapRenderEntries() {
   noGps.coverage = RenderCoverage::narrow;
   return {full, collapsed, layers, menu, radar, banners, noGps};
 }
+
+RenderEntry explorerWalkedMapEntry(QString name, std::function<bool(WorldExplorerScreen*)> open) {
+  using namespace explorer_map_routes_detail;
+  return explorerEntry(std::move(name), [open](QWidget* page) {
+    return openWalked(page) && open && open(screenOf(page));
+  });
+}

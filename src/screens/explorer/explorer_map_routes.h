@@ -3,6 +3,7 @@
 // table) and its render entries.
 
 #include <QList>
+#include <functional>
 
 #include "navigation/render_entry.h"
 #include "navigation/router.h"
@@ -10,3 +11,8 @@
 // "explorer" with `children` below it.
 QList<AppRoute> explorerMapRoutes(QList<AppRoute> children);
 QList<RenderEntry> explorerMapRenderEntries();
+
+class WorldExplorerScreen;
+// An entry of the map page at the demo camp after a walk (tracking on a fake source) that then
+// runs `open` on the page; the map tools' entries start from it.
+RenderEntry explorerWalkedMapEntry(QString name, std::function<bool(WorldExplorerScreen*)> open);

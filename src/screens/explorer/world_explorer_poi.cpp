@@ -2,13 +2,19 @@
 // when the map is ready, 1 s after the camera rests, 400 ms after the last change of the
 // categories), what it says about the answer, and the markers of layer 15.
 
+#include <QAction>
+#include <QMenu>
 #include <QPointer>
 #include <algorithm>
 
 #include "providers/explorer/world_explorer_provider.h"
+#include "screens/explorer/map_tools/poi_sheets.h"
 #include "screens/explorer/map_tools/poi_views.h"
 #include "screens/explorer/world_explorer_screen.h"
 #include "utils/spawn.h"
+#include "widgets/common/bottom_sheet.h"
+#include "widgets/common/icons.h"
+#include "widgets/common/theme.h"
 
 namespace world_explorer_poi_detail {
 
@@ -23,6 +29,55 @@ constexpr double kPoiHintZoom = 10;
 }  // namespace world_explorer_poi_detail
 
 using namespace world_explorer_poi_detail;
+
+void WorldExplorerScreen::addPoiMenuEntry() {
+  // The same text in both languages: the points of interest speak Czech.
+  QAction* action = _menu->addAction(
+      makeMaterialIcon(u"place", Theme::instance().colors().onSurface),
+      QStringLiteral("Turistická místa (POI)"), this, [this] {
+        spawn(showPoiCategoriesSheet(), QStringLiteral("WorldExplorerScreen.poiCategories"),
+              ErrorKind::caught);
+      });
+  action->setData(QStringLiteral("poi"));
+}
+
+QAction* WorldExplorerScreen::poiMenuAction() const {
+  for (QAction* action : _menu->actions())
+    if (action->data().toString() == u"poi") return action;
+  return nullptr;
+}
+
+QCoro::Task<void> WorldExplorerScreen::showPoiCategoriesSheet() {
+  QPointer<WorldExplorerScreen> self(this);
+  auto toggle = [self](PoiCategory category, bool on) {
+    if (self) self->togglePoiCategory(category, on);
+  };
+  auto* sheet = new PoiCategoriesSheet(_explorer, toggle);
+  BottomSheetOptions options;
+  options.initialFraction = 0.75;
+  options.minFraction = 0.4;
+  options.maxFraction = 1.0;
+  co_await showModalBottomSheet(this, sheet, options);
+}
+
+QCoro::Task<void> WorldExplorerScreen::showPoiDetail(PoiMarker marker) {
+  auto* sheet = new PoiDetailSheet(std::move(marker));
+  BottomSheetOptions options;
+  options.initialFraction = 0.6;
+  options.minFraction = 0.3;
+  options.maxFraction = 0.95;
+  co_await showModalBottomSheet(this, sheet, options);
+}
+
+void WorldExplorerScreen::onPoiMarkerTapped(const QString& key) {
+  if (!_explorer) return;
+  for (const PoiMarker& marker : _explorer->poiMarkers()) {
+    if (poiMarkerKey(marker) != key) continue;
+    spawn(showPoiDetail(marker), QStringLiteral("WorldExplorerScreen.poiDetail"),
+          ErrorKind::caught);
+    return;
+  }
+}
 
 QString WorldExplorerScreen::poiMarkerKey(const PoiMarker& marker) {
   return QStringLiteral("poi:") + QString::number(marker.id);

@@ -271,6 +271,7 @@ WorldExplorerScreen::WorldExplorerScreen(WorldExplorerProvider* explorer, Servic
   connect(_map, &MapView::cameraChanged, this, &WorldExplorerScreen::onCameraChanged);
   connect(_map, &MapView::mapReady, this, [this] { poiMapReady(); });
   connect(_map, &MapView::markerTapped, this, [this](const QString& key) {
+    if (key.startsWith(u"poi:")) return onPoiMarkerTapped(key);
     if (!_friendTexts.value(key).isEmpty()) showSnack(_friendTexts.value(key), kSnackFriendMs);
   });
 
@@ -934,6 +935,7 @@ void WorldExplorerScreen::retranslate() {
   _menuButton->setToolTip(explorerText("Nabídka", "Menu"));
   _menuButton->setAccessibleName(_menuButton->toolTip());
   _menu->clear();
+  addPoiMenuEntry();
   const struct {
     const char* value;
     const char* icon;

@@ -277,13 +277,20 @@ class WorldExplorerScreen : public QWidget {
 
   // -- points of interest --
  public:
+  // The "poi" entry of the menu.
+  QAction* poiMenuAction() const;
   // The categories sheet's toggle: the holder's switch, then one forced load 400 ms after the
   // last toggle of a burst.
   void togglePoiCategory(PoiCategory category, bool on);
+  // The categories sheet (it follows the holder); completes when it is closed.
+  QCoro::Task<void> showPoiCategoriesSheet();
+  QCoro::Task<void> showPoiDetail(PoiMarker marker);
   // The marker's key on the map ("poi:<node id>").
   static QString poiMarkerKey(const PoiMarker& marker);
 
  private:
+  void addPoiMenuEntry();
+  void onPoiMarkerTapped(const QString& key);
   // After the start-up: a load 600 ms later when a category is on.
   void startPoiAfterOpening();
   void poiMapReady();

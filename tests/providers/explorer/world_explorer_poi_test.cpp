@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QUrlQuery>
-
 #include "config/map_tile_config.h"
 #include "devserver/dev_server.h"
 #include "platform/preferences/fake_preference_store.h"
@@ -15,6 +13,7 @@
 #include "services/explorer/explorer_trail_service.h"
 #include "services/storage/database_service.h"
 #include "support/box_support.h"
+#include "support/poi_stand_in.h"
 #include "support/run_task.h"
 #include "support/wait_until.h"
 #include "utils/clock.h"
@@ -72,11 +71,7 @@ class ExplorerPoiTest : public ::testing::Test {
   PoiLoadResult load(GeoPoint sw = kSouthWest, GeoPoint ne = kNorthEast, bool force = false) {
     return runTask(holder().loadPoi(sw, ne, force));
   }
-  int overpassRequests() const {
-    int n = 0;
-    for (const auto& request : server.requests()) n += request.path.startsWith(u"/overpass-");
-    return n;
-  }
+  int overpassRequests() const { return int(testing_support::poiRequests(server).size()); }
   QList<qint64> markerIds() {
     QList<qint64> ids;
     for (const PoiMarker& marker : holder().poiMarkers()) ids << marker.id;
@@ -103,8 +98,7 @@ TEST_F(ExplorerPoiTest, AFirstStartLoadsItsFourCategoriesAndSmallPansReuseThem) 
   EXPECT_TRUE(holder().poiNeedsLoad(kSouthWest, kNorthEast));
   EXPECT_EQ(load(), PoiLoadResult::loaded);
   ASSERT_EQ(overpassRequests(), 1);
-  const QString sent = QUrlQuery(server.requests().last().query)
-                           .queryItemValue(QStringLiteral("data"), QUrl::FullyDecoded);
+  const QString sent = testing_support::poiQueryOf(server.requests().last());
   EXPECT_EQ(sent, poi_overpass::buildQuery(defaultPoiCategories(),
                                            poi_overpass::enlargedBox(kSouthWest, kNorthEast)));
   EXPECT_EQ(sent.count(QStringLiteral("](")), 14);
@@ -181,13 +175,7 @@ TEST_F(ExplorerPoiTest, OffForTheLastCategoryClearsTheMarkersAndOnAgainLoadsAnew
 TEST_F(ExplorerPoiTest, EveryServiceFailingKeepsTheMarkersAndLogsTheError) {
   EXPECT_EQ(load(), PoiLoadResult::loaded);
   const QList<qint64> before = markerIds();
-  for (int row = 1; row <= 3; ++row)
-    server.scriptNext(devserver::Method::Get,
-                      QStringLiteral("/overpass-%1/api/interpreter").arg(row),
-                      {503, R"({"error":"busy"})"});
-  server.scriptNext(devserver::Method::Get,
-                    QStringLiteral("/overpass-4/osm/tools/overpass/api/interpreter"),
-                    {502, R"({"error":"down"})"});
+  testing_support::failEveryPoiService(server);
   printed.clear();
   EXPECT_EQ(load({49.0, 17.0}, {49.02, 17.02}), PoiLoadResult::error);
   EXPECT_EQ(markerIds(), before);

@@ -6,23 +6,32 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrlQuery>
 #include <QVBoxLayout>
 
 #include "config/map_tile_config.h"
 #include "devserver/dev_server.h"
+#include "l10n/app_localizations.h"
 #include "platform/image_cache/image_cache.h"
 #include "platform/preferences/fake_preference_store.h"
 #include "platform/secure_store/fake_secure_store.h"
 #include "providers/explorer/world_explorer_provider.h"
+#include "screens/explorer/map_tools/poi_sheets.h"
 #include "screens/explorer/world_explorer_screen.h"
 #include "services/explorer/cached_network_tile_provider.h"
 #include "services/explorer/explorer_trail_service.h"
 #include "services/storage/database_service.h"
 #include "support/box_support.h"
 #include "support/manual_waits.h"
+#include "support/poi_stand_in.h"
 #include "support/run_task.h"
 #include "support/wait_until.h"
 #include "widgets/common/snack_bar.h"
@@ -60,6 +69,7 @@ class ExplorerPoiScreenTest : public ::testing::Test {
     map_tile_config::pointAllAt(QString());
     PreferenceStore::setInstance(nullptr);
     SecureStore::install(nullptr);
+    AppLocalizations::setLocale(QStringLiteral("cs"));
   }
 
   // Opens the page (no position source: the map stays at its default centre, zoom 15) and waits
@@ -96,10 +106,7 @@ class ExplorerPoiScreenTest : public ::testing::Test {
     runTask(prefs->setStringList(QStringLiteral("explorer_poi_categories"), std::move(names)));
   }
   QList<devserver::RecordedRequest> overpassAsked() const {
-    QList<devserver::RecordedRequest> out;
-    for (const auto& request : server.requests())
-      if (request.path.startsWith(u"/overpass-")) out << request;
-    return out;
+    return testing_support::poiRequests(server);
   }
   int overpassRequests() const { return int(overpassAsked().size()); }
   QStringList poiKeys() const {
@@ -108,15 +115,6 @@ class ExplorerPoiScreenTest : public ::testing::Test {
   QString snackText() {
     SnackBar* bar = SnackBarHost::of(&window)->current();
     return bar ? bar->text() : QString();
-  }
-  void failEveryService() {
-    for (int row = 1; row <= 3; ++row)
-      server.scriptNext(devserver::Method::Get,
-                        QStringLiteral("/overpass-%1/api/interpreter").arg(row),
-                        {503, R"({"error":"busy"})"});
-    server.scriptNext(devserver::Method::Get,
-                      QStringLiteral("/overpass-4/osm/tools/overpass/api/interpreter"),
-                      {503, R"({"error":"busy"})"});
   }
   // Lets the page's waits run until `by` has passed and the event loop has caught up.
   void advance(std::chrono::milliseconds by) {
@@ -145,7 +143,7 @@ using namespace world_explorer_poi_screen_test_detail;
 
 TEST_F(ExplorerPoiScreenTest, LoadsAtMapReadyAfterOpeningAndWhenTheCameraRests) {
   // The load at map ready fails on every service: its markers stay empty and it says so.
-  failEveryService();
+  testing_support::failEveryPoiService(server);
   open();
   ASSERT_TRUE(waitFor([&] { return overpassRequests() == 4 && !explorer->poiLoading(); }));
   EXPECT_TRUE(waitFor([&] { return snackText() == QStringLiteral("POI: chyba načítání"); }));
@@ -240,8 +238,7 @@ TEST_F(ExplorerPoiScreenTest, MarkersFollowTheCategoriesAndABurstOfChangesLoadsO
   ASSERT_TRUE(waitFor([&] { return overpassRequests() == 3 && !explorer->poiLoading(); }));
   advance(2000ms);
   EXPECT_EQ(overpassRequests(), 3);
-  const QString sent = QUrlQuery(overpassAsked().last().query)
-                           .queryItemValue(QStringLiteral("data"), QUrl::FullyDecoded);
+  const QString sent = testing_support::poiQueryOf(overpassAsked().last());
   EXPECT_EQ(sent.count(QStringLiteral("](")), 2 + 1 + 1 + 3 + 3 + 4 + 5 + 1);
   EXPECT_EQ(poiKeys(), (QStringList{"poi:9201", "poi:9202", "poi:9203", "poi:9204"}));
 }
@@ -253,4 +250,65 @@ TEST_F(ExplorerPoiScreenTest, ClosingThePageEndsItsWaitingLoad) {
   delete screen.data();
   advance(2000ms);
   EXPECT_EQ(overpassRequests(), 1);
+}
+
+TEST_F(ExplorerPoiScreenTest, TheMenuEntryOpensTheCategoriesWhoseHeaderSwitchesAll) {
+  open();
+  ASSERT_TRUE(waitFor([&] { return overpassRequests() == 1 && !explorer->poiLoading(); }));
+  for (const char* locale : {"en", "cs"}) {
+    AppLocalizations::setLocale(QString::fromLatin1(locale));
+    QApplication::processEvents();
+    ASSERT_FALSE(screen->menu()->actions().isEmpty());
+    QAction* first = screen->menu()->actions().first();
+    EXPECT_EQ(first, screen->poiMenuAction());
+    EXPECT_EQ(first->text(), QStringLiteral("Turistická místa (POI)")) << locale;
+    EXPECT_EQ(first->data().toString(), QStringLiteral("poi"));
+  }
+  screen->poiMenuAction()->trigger();
+  PoiCategoriesSheet* sheet = nullptr;
+  ASSERT_TRUE(
+      waitFor([&] { return (sheet = window.findChild<PoiCategoriesSheet*>()) != nullptr; }));
+  EXPECT_EQ(sheet->headerButton()->text(), QStringLiteral("Vybrat vše"));
+  EXPECT_TRUE(sheet->row(PoiCategory::water)->isChecked());
+  EXPECT_FALSE(sheet->row(PoiCategory::peak)->isChecked());
+
+  // A row ticked by hand switches its category.
+  sheet->row(PoiCategory::castle)->click();
+  ASSERT_TRUE(waitFor([&] { return explorer->poiCategories().contains(PoiCategory::castle); }));
+  // "Vybrat vše" switches on the rest, the sheet follows, and one load comes 400 ms after.
+  sheet->headerButton()->click();
+  ASSERT_TRUE(waitFor([&] { return explorer->poiCategories().size() == 8; }));
+  EXPECT_EQ(explorer->poiCategories(),
+            (QList<PoiCategory>{PoiCategory::water, PoiCategory::shelter, PoiCategory::medical,
+                                PoiCategory::rescue, PoiCategory::castle, PoiCategory::peak,
+                                PoiCategory::viewpoint, PoiCategory::fuel}));
+  EXPECT_EQ(sheet->headerButton()->text(), QStringLiteral("Zrušit vše"));
+  for (PoiCategory category : allPoiCategories()) EXPECT_TRUE(sheet->row(category)->isChecked());
+  advance(400ms);
+  ASSERT_TRUE(waitFor([&] { return overpassRequests() == 2 && !explorer->poiLoading(); }));
+  advance(2000ms);
+  EXPECT_EQ(overpassRequests(), 2);
+  EXPECT_EQ(poiKeys().size(), 4);
+
+  // "Zrušit vše": everything off, the markers gone, nothing asked.
+  sheet->headerButton()->click();
+  ASSERT_TRUE(waitFor([&] { return explorer->poiCategories().isEmpty() && poiKeys().isEmpty(); }));
+  EXPECT_EQ(sheet->headerButton()->text(), QStringLiteral("Vybrat vše"));
+  advance(2000ms);
+  EXPECT_EQ(overpassRequests(), 2);
+}
+
+TEST_F(ExplorerPoiScreenTest, ATapOnAMarkerOpensItsDetail) {
+  open();
+  ASSERT_TRUE(waitFor([&] { return poiKeys().size() == 3; }));
+  const PoiMarker clinic = explorer->poiMarkers().last();
+  ASSERT_EQ(clinic.id, 9204);
+  const QPointF at = screen->mapView()->camera().toScreen({clinic.point.lat, clinic.point.lng});
+  QTest::mouseClick(screen->mapView(), Qt::LeftButton, {}, at.toPoint());
+  PoiDetailSheet* sheet = nullptr;
+  ASSERT_TRUE(waitFor([&] { return (sheet = window.findChild<PoiDetailSheet*>()) != nullptr; }));
+  EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("poiTitle"))->text(),
+            QStringLiteral("Poliklinika"));
+  EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("poiCategoryLabel"))->text(),
+            QStringLiteral("Zdravotnictví"));
 }

@@ -11,6 +11,7 @@
 #include "config/api_config.h"
 #include "config/map_tile_config.h"
 #include "devserver/dev_server.h"
+#include "support/poi_stand_in.h"
 #include "support/run_task.h"
 
 namespace poi_overpass_test_detail {
@@ -28,10 +29,6 @@ Json node(qint64 id, double lat, double lon, Json tagsJson) {
   return Json{{"type", "node"}, {"id", id}, {"lat", lat}, {"lon", lon}, {"tags", tagsJson}};
 }
 
-QString dataOf(const devserver::RecordedRequest& request) {
-  return QUrlQuery(request.query).queryItemValue(QStringLiteral("data"), QUrl::FullyDecoded);
-}
-
 // The stand-in with every outside row pointed at it, and back when done.
 struct StandIn {
   devserver::DevServer server;
@@ -44,9 +41,7 @@ struct StandIn {
     map_tile_config::pointAllAt(QString());
   }
   QString address(int row) const {
-    return server.url().toString() + QStringLiteral("/overpass-%1").arg(row) +
-           (row == 4 ? QStringLiteral("/osm/tools/overpass/api/interpreter")
-                     : QStringLiteral("/api/interpreter"));
+    return server.url().toString() + testing_support::poiServicePath(row);
   }
 };
 
@@ -176,7 +171,7 @@ TEST(PoiOverpass, AsksTheFirstServiceWithoutTheTokenAndTheStandInAnswersTheBox) 
   ASSERT_EQ(standIn.server.requests().size(), 1);
   const devserver::RecordedRequest& request = standIn.server.requests().first();
   EXPECT_EQ(request.path, QStringLiteral("/overpass-1/api/interpreter"));
-  EXPECT_EQ(dataOf(request), query);
+  EXPECT_EQ(testing_support::poiQueryOf(request), query);
   EXPECT_EQ(request.header("User-Agent"),
             QByteArray("orvik2_app (") + ApiConfig::fixedHosts().downloadOrigin.toUtf8() + ')');
   EXPECT_TRUE(request.header("Authorization").isEmpty());
@@ -216,12 +211,10 @@ TEST(PoiOverpass, AHeldServiceTimesOutAndTheSecondAnswers) {
 TEST(PoiOverpass, EveryServiceFailingPassesTheLastFailureOn) {
   StandIn standIn;
   for (int row = 1; row <= 3; ++row)
-    standIn.server.scriptNext(devserver::Method::Get,
-                              QStringLiteral("/overpass-%1/api/interpreter").arg(row),
+    standIn.server.scriptNext(devserver::Method::Get, testing_support::poiServicePath(row),
                               {503, R"({"error":"busy"})"});
   // The last one answers, but with something that is no JSON object.
-  standIn.server.scriptNext(devserver::Method::Get,
-                            QStringLiteral("/overpass-4/osm/tools/overpass/api/interpreter"),
+  standIn.server.scriptNext(devserver::Method::Get, testing_support::poiServicePath(4),
                             {200, "[1, 2]"});
   QStringList lines;
   PoiOverpassService service([&lines](const QString& line) { lines << line; });
