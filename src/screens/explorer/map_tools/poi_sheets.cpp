@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 #include "platform/url_launcher/url_opener.h"
 #include "providers/explorer/world_explorer_provider.h"
@@ -19,11 +21,28 @@ namespace poi_sheets_detail {
 
 const QString kTitle = QStringLiteral("Turistická místa (POI)");
 
-// A category's colour as text: the darker ones are lifted on a dark surface, so that they stay
-// readable there.
+double luminance(const QColor& colour) {
+  const auto channel = [](double c) {
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+         0.0722 * channel(colour.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b) {
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A category's colour as small text on the sheet: darkened on a light surface and lifted on a
+// dark one until it reads (4.5:1), so that the hue stays and the text stays legible.
 QColor textColour(PoiCategory category) {
-  const QColor colour = poiCategoryMeta(category).color;
-  return Theme::instance().colors().dark ? colour.lighter(170) : colour;
+  const ColorScheme& colors = Theme::instance().colors();
+  const QColor surface = colors.surfaceContainerLow;
+  QColor colour = poiCategoryMeta(category).color;
+  for (int step = 0; step < 12 && contrast(colour, surface) < 4.6; ++step)
+    colour = colors.dark ? colour.lighter(115) : colour.darker(115);
+  return colour;
 }
 
 // A rounded chip with an icon and a text, on the surface's raised tone.
@@ -59,19 +78,51 @@ class PoiChip : public QWidget {
   bool _compact;
 };
 
+// An icon painted when shown, so that a change of scheme repaints it in the scheme's colours: in
+// `colour` when given, else the text's colour at about 63 %.
+class PoiIconView : public QWidget {
+ public:
+  PoiIconView(QString icon, int size, std::optional<QColor> colour, QWidget* parent)
+      : QWidget(parent), _icon(std::move(icon)), _colour(colour) {
+    setFixedSize(size, size);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    QColor colour = Theme::instance().colors().onSurface;
+    colour.setAlphaF(0.63);
+    paintMaterialIcon(p, _icon, QRectF(rect()), _colour.value_or(colour));
+  }
+
+ private:
+  QString _icon;
+  std::optional<QColor> _colour;
+};
+
+// A label in the category's colour, again at each change of scheme.
+class PoiKindLabel : public QLabel {
+ public:
+  PoiKindLabel(PoiCategory category, QWidget* parent)
+      : QLabel(poiCategoryMeta(category).label, parent), _category(category) {
+    setObjectName(QStringLiteral("poiCategoryLabel"));
+    setFont(Theme::font(TextStyle::LabelMedium));
+    recolour();
+    connect(&Theme::instance(), &Theme::changed, this, [this] { recolour(); });
+  }
+
+ private:
+  void recolour() { setStyleSheet(QStringLiteral("color: %1;").arg(textColour(_category).name())); }
+  PoiCategory _category;
+};
+
 // An icon at about 63 % of the text's colour and the wrapped text.
 QWidget* infoRow(const PoiInfoRow& info, QWidget* parent) {
   auto* row = new QWidget(parent);
   auto* line = new QHBoxLayout(row);
   line->setContentsMargins(0, 2, 0, 2);
   line->setSpacing(10);
-  QColor dim = Theme::instance().colors().onSurface;
-  dim.setAlphaF(0.63);
-  auto* icon = new QLabel(row);
-  icon->setPixmap(materialIconPixmap(info.icon, 16, dim, row->devicePixelRatioF()));
-  icon->setFixedSize(16, 20);
-  icon->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
-  line->addWidget(icon, 0, Qt::AlignTop);
+  line->addWidget(new PoiIconView(info.icon, 16, std::nullopt, row), 0, Qt::AlignVCenter);
   auto* text = new QLabel(info.text, row);
   text->setTextFormat(Qt::PlainText);
   text->setWordWrap(true);
@@ -291,10 +342,7 @@ PoiDetailSheet::PoiDetailSheet(PoiMarker marker, QWidget* parent)
 
   auto* head = new QHBoxLayout;
   head->setSpacing(10);
-  auto* icon = new QLabel(this);
-  icon->setPixmap(materialIconPixmap(meta.icon, 20, meta.color, devicePixelRatioF()));
-  icon->setFixedSize(20, 20);
-  head->addWidget(icon, 0, Qt::AlignTop);
+  head->addWidget(new PoiIconView(meta.icon, 20, meta.color, this), 0, Qt::AlignVCenter);
   auto* title = new QLabel(_marker.name.isEmpty() ? meta.label : _marker.name, this);
   title->setObjectName(QStringLiteral("poiTitle"));
   title->setTextFormat(Qt::PlainText);
@@ -304,13 +352,7 @@ PoiDetailSheet::PoiDetailSheet(PoiMarker marker, QWidget* parent)
   title->setWordWrap(true);
   head->addWidget(title, 1);
   layout->addLayout(head);
-  auto* kind = new QLabel(meta.label, this);
-  kind->setObjectName(QStringLiteral("poiCategoryLabel"));
-  kind->setFont(Theme::font(TextStyle::LabelMedium));
-  QPalette palette = kind->palette();
-  palette.setColor(QPalette::WindowText, textColour(_marker.category));
-  kind->setPalette(palette);
-  layout->addWidget(kind);
+  layout->addWidget(new PoiKindLabel(_marker.category, this));
 
   if (_marker.ele) {
     auto* chipRow = new QHBoxLayout;
