@@ -209,3 +209,18 @@ TEST_F(ExplorerPoiTest, ALoadAskedDuringAnotherIsSkipped) {
   EXPECT_EQ(*first, PoiLoadResult::loaded);
   EXPECT_EQ(overpassRequests(), 1);
 }
+
+TEST_F(ExplorerPoiTest, AnAnswerAfterTheHolderWentTouchesNothing) {
+  server.holdAnswers(QStringLiteral("/overpass-1/"));
+  std::optional<PoiLoadResult> result;
+  auto run = [&result](WorldExplorerProvider* holder) -> QCoro::Task<void> {
+    result = co_await holder->loadPoi(kSouthWest, kNorthEast, true);
+  };
+  spawn(run(&holder()), QStringLiteral("load"));
+  ASSERT_TRUE(testing_support::waitFor([&] { return server.heldCount() == 1; }));
+  explorer.reset();
+  server.releaseHeld();
+  ASSERT_TRUE(testing_support::waitFor([&] { return result.has_value(); }));
+  EXPECT_EQ(*result, PoiLoadResult::error);
+  EXPECT_TRUE(printed.filter(QStringLiteral("[POI]")).isEmpty());
+}
