@@ -116,6 +116,10 @@ class ExplorerPoiScreenTest : public ::testing::Test {
     SnackBar* bar = SnackBarHost::of(&window)->current();
     return bar ? bar->text() : QString();
   }
+  std::chrono::milliseconds snackDuration() {
+    SnackBar* bar = SnackBarHost::of(&window)->current();
+    return bar ? bar->options().duration : 0ms;
+  }
   // Lets the page's waits run until `by` has passed and the event loop has caught up.
   void advance(std::chrono::milliseconds by) {
     pageWaits.advance(by);
@@ -147,6 +151,7 @@ TEST_F(ExplorerPoiScreenTest, LoadsAtMapReadyAfterOpeningAndWhenTheCameraRests) 
   open();
   ASSERT_TRUE(waitFor([&] { return overpassRequests() == 4 && !explorer->poiLoading(); }));
   EXPECT_TRUE(waitFor([&] { return snackText() == QStringLiteral("POI: chyba načítání"); }));
+  EXPECT_EQ(snackDuration(), 3000ms);
   EXPECT_TRUE(poiKeys().isEmpty());
   EXPECT_EQ(printed.filter(QStringLiteral("[POI] mirror selhal (")).size(), 4);
 
@@ -191,6 +196,7 @@ TEST_F(ExplorerPoiScreenTest, FarZoomsHintOrStaySilentAndAnEmptyAreaSaysSo) {
     advance(1000ms);
     EXPECT_TRUE(waitFor([&] { return snackText() == QString::fromUtf8(c.snack); }))
         << c.zoom << ": " << snackText().toStdString();
+    if (*c.snack) EXPECT_EQ(snackDuration(), 2000ms) << c.zoom;
     EXPECT_EQ(overpassRequests(), 1) << c.zoom;
   }
   // Far from every canned node, at zoom 12: asked, and nothing there.
@@ -199,6 +205,7 @@ TEST_F(ExplorerPoiScreenTest, FarZoomsHintOrStaySilentAndAnEmptyAreaSaysSo) {
   advance(1000ms);
   EXPECT_TRUE(
       waitFor([&] { return snackText() == QStringLiteral("POI: žádné body v této oblasti"); }));
+  EXPECT_EQ(snackDuration(), 2000ms);
   EXPECT_EQ(overpassRequests(), 2);
   EXPECT_TRUE(poiKeys().isEmpty());
 }
