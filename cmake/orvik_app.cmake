@@ -184,6 +184,10 @@ set(ORVIK_HILLSHADE_TILE_BASE "https://server.arcgisonline.com" CACHE STRING "Hi
 set(ORVIK_RAILWAY_TILE_BASE "https://tiles.openrailwaymap.org" CACHE STRING "Railway tile service base address")
 set(ORVIK_GEOCODER_BASE "https://nominatim.openstreetmap.org" CACHE STRING "Reverse geocoding service base address")
 set(ORVIK_RADAR_BASE "https://opendata.chmi.cz" CACHE STRING "Weather radar open-data service base address")
+set(ORVIK_OVERPASS_BASE "https://overpass-api.de" CACHE STRING "Points of interest: main Overpass API service")
+set(ORVIK_OVERPASS_SECOND_BASE "https://overpass.kumi.systems" CACHE STRING "Points of interest: second Overpass API service")
+set(ORVIK_OVERPASS_THIRD_BASE "https://overpass.private.coffee" CACHE STRING "Points of interest: third Overpass API service")
+set(ORVIK_OVERPASS_FOURTH_BASE "https://maps.mail.ru" CACHE STRING "Points of interest: fourth Overpass API service")
 set(_orvik_outside_definitions)
 foreach(_setting ORVIK_MAP_TILE_BASE ORVIK_IMAGERY_TILE_BASE ORVIK_ORTHOPHOTO_CZ_BASE ORVIK_TOPO_TILE_BASE
                  ORVIK_DARK_TILE_BASE ORVIK_HIKING_TILE_BASE ORVIK_CADASTRE_WMS_BASE
@@ -194,7 +198,8 @@ endforeach()
 # The Czech cadastre's parcel lookup and its public viewer (the explorer map's tap on a parcel).
 set(ORVIK_CADASTRE_IDENTIFY_BASE "https://ags.cuzk.cz" CACHE STRING "Czech cadastre identify service base address")
 set(ORVIK_CADASTRE_VIEWER_BASE "https://nahlizenidokn.cuzk.cz" CACHE STRING "Czech cadastre public viewer base address")
-foreach(_setting ORVIK_CADASTRE_IDENTIFY_BASE ORVIK_CADASTRE_VIEWER_BASE)
+foreach(_setting ORVIK_CADASTRE_IDENTIFY_BASE ORVIK_CADASTRE_VIEWER_BASE ORVIK_OVERPASS_BASE
+                 ORVIK_OVERPASS_SECOND_BASE ORVIK_OVERPASS_THIRD_BASE ORVIK_OVERPASS_FOURTH_BASE)
   list(APPEND _orvik_outside_definitions "${_setting}=\"${${_setting}}\"")
 endforeach()
 set_property(SOURCE src/config/map_tile_config.cpp APPEND PROPERTY COMPILE_DEFINITIONS

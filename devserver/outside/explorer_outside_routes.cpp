@@ -157,10 +157,12 @@ QHttpServerResponse frameAnswer(const QString& name) {
 }  // namespace explorer_outside_routes_detail
 
 void registerSheetsOutsideRoutes(DevServer& server);
+void registerPoiRoutes(DevServer& server);
 
 void registerExplorerOutsideRoutes(DevServer& server) {
   using namespace explorer_outside_routes_detail;
   registerSheetsOutsideRoutes(server);
+  registerPoiRoutes(server);
   server.addRoute(Method::Get, QRegularExpression(QStringLiteral("^/reverse$")),
                   [](const DevRequest& r) { return reverseAnswer(r); });
   server.addRoute(

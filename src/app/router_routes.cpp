@@ -30,9 +30,10 @@
 #include "screens/explorer/explorer_extra_routes.h"
 #include "screens/explorer/explorer_map_routes.h"
 #include "screens/explorer/explorer_routes.h"
-#include "screens/explorer/explorer_settings_sharing.h"
-#include "screens/explorer/map_tools/sheets_entries.h"
 #include "screens/explorer/explorer_settings_routes.h"
+#include "screens/explorer/explorer_settings_sharing.h"
+#include "screens/explorer/map_tools/poi_render_entries.h"
+#include "screens/explorer/map_tools/sheets_entries.h"
 #include "screens/feed/feed_routes.h"
 #include "screens/field_tools/field_tools_routes.h"
 #include "screens/games/arcade_game_plugin.h"
@@ -216,6 +217,7 @@ QList<RenderEntry> appRenderEntries() {
   featured << explorerSharingRenderEntries();
   featured << explorerSheetRenderEntries();
   featured << explorerSettingsRenderEntries();
+  featured << explorerPoiRenderEntries();
   QStringList paths;
   collectRoutePaths(appRoutes(), QString(), paths);
   QList<RenderEntry> entries;

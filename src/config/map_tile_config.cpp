@@ -44,6 +44,18 @@
 #ifndef ORVIK_CADASTRE_VIEWER_BASE
 #define ORVIK_CADASTRE_VIEWER_BASE "https://nahlizenidokn.cuzk.cz"
 #endif
+#ifndef ORVIK_OVERPASS_BASE
+#define ORVIK_OVERPASS_BASE "https://overpass-api.de"
+#endif
+#ifndef ORVIK_OVERPASS_SECOND_BASE
+#define ORVIK_OVERPASS_SECOND_BASE "https://overpass.kumi.systems"
+#endif
+#ifndef ORVIK_OVERPASS_THIRD_BASE
+#define ORVIK_OVERPASS_THIRD_BASE "https://overpass.private.coffee"
+#endif
+#ifndef ORVIK_OVERPASS_FOURTH_BASE
+#define ORVIK_OVERPASS_FOURTH_BASE "https://maps.mail.ru"
+#endif
 
 namespace map_tile_config {
 
@@ -70,6 +82,11 @@ const Row kRows[] = {
     {OutsideService::radar, "radar", ORVIK_RADAR_BASE, ""},
     {OutsideService::cadastreIdentify, "cadastreIdentify", ORVIK_CADASTRE_IDENTIFY_BASE, ""},
     {OutsideService::cadastreViewer, "cadastreViewer", ORVIK_CADASTRE_VIEWER_BASE, ""},
+    // The four Overpass rows share their paths, so the stand-in tells them apart by a prefix each.
+    {OutsideService::overpass, "overpass", ORVIK_OVERPASS_BASE, "/overpass-1"},
+    {OutsideService::overpassSecond, "overpassSecond", ORVIK_OVERPASS_SECOND_BASE, "/overpass-2"},
+    {OutsideService::overpassThird, "overpassThird", ORVIK_OVERPASS_THIRD_BASE, "/overpass-3"},
+    {OutsideService::overpassFourth, "overpassFourth", ORVIK_OVERPASS_FOURTH_BASE, "/overpass-4"},
 };
 
 const Row& rowOf(OutsideService service) {

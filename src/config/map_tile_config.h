@@ -30,6 +30,12 @@ enum class OutsideService {
   cadastreIdentify,
   // The Czech cadastre's public viewer, opened in the browser for a parcel.
   cadastreViewer,
+  // Points of interest, tried in this order: the main public Overpass instance and two further
+  // ones at "/api/interpreter", the last at "/osm/tools/overpass/api/interpreter".
+  overpass,
+  overpassSecond,
+  overpassThird,
+  overpassFourth,
 };
 
 // Every row, in the order above.

@@ -134,6 +134,8 @@ QCoro::Task<void> WorldExplorerProvider::init() {
   if (!self) co_return;
   _debugMaxGpsAccuracyMeters = co_await _settings->getExplorerDebugGpsAccuracy();
   if (!self) co_return;
+  co_await loadPoiCategories();
+  if (!self) co_return;
 
   const std::optional<DataOwners> owners =
       _owners ? std::optional<DataOwners>(_owners()) : std::nullopt;

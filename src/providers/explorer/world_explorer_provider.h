@@ -50,9 +50,11 @@
 #include "models/explorer/explorer_models.h"
 #include "models/explorer/explorer_records.h"
 #include "models/explorer/explorer_trail.h"
+#include "models/explorer/poi_marker.h"
 #include "models/incoming_position.h"
 #include "platform/location/position_source.h"
 #include "services/auth/data_owners.h"
+#include "services/explorer/poi_overpass.h"
 #include "services/storage/settings_service.h"
 #include "utils/change_notifier.h"
 #include "utils/timed_wait.h"
@@ -174,6 +176,23 @@ class WorldExplorerProvider : public ChangeNotifier {
   // The watch reported within the last 15 minutes that it records a walk.
   bool peerTrackingActive() const;
   // -- end sharing --
+
+  // -- points of interest --
+  // The enabled categories come from the preference at init (a first start: water, shelter,
+  // medical, rescue); markers live in memory only. A load asks for the visible box grown by 30 %
+  // and is needed unless the last one is under 30 minutes old, had every enabled category and
+  // covers the box. Loads never overlap: one asked during another is skipped, not queued. A failed
+  // load keeps the markers it had and logs "POI chyba: ...".
+  static constexpr int kPoiFreshMinutes = 30;
+  QList<PoiCategory> poiCategories() const { return _poiCategories; }
+  QList<PoiMarker> poiMarkers() const { return _poiMarkers; }
+  bool poiLoading() const { return _poiLoading; }
+  // The services asked, made at first use (tests shorten its deadline).
+  PoiOverpassService& poiService();
+  QCoro::Task<void> setPoiCategoryEnabled(PoiCategory category, bool on);
+  bool poiNeedsLoad(GeoPoint southWest, GeoPoint northEast) const;
+  QCoro::Task<PoiLoadResult> loadPoi(GeoPoint southWest, GeoPoint northEast, bool force = false);
+  // -- end points of interest --
 
   const QSet<QString>& exploredCellIds() const { return _exploredCellIds; }
   const QList<QList<GeoPoint>>& cellPolygons() const { return _cellPolygons; }
@@ -309,6 +328,17 @@ class WorldExplorerProvider : public ChangeNotifier {
   QList<IncomingPosition> _incomingPositions;
   std::optional<QDateTime> _incomingServerTime;
   bool _trailWarningLogged = false;
+  // -- points of interest --
+  QCoro::Task<void> loadPoiCategories();
+  QCoro::Task<Json> queryOverpass(QString query);
+  QList<PoiCategory> _poiCategories;
+  QList<PoiMarker> _poiMarkers;
+  std::optional<PoiBox> _poiLoadedArea;
+  QList<PoiCategory> _poiLoadedCategories;
+  std::optional<QDateTime> _poiLoadedAt;
+  bool _poiLoading = false;
+  std::unique_ptr<PoiOverpassService> _poiService;
+  // -- end points of interest --
   // The trail timer's run: a loop of an earlier run ends when it sees another.
   quint64 _trailRun = 0;
   bool _trailTimerRunning = false;

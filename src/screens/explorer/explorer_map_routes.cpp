@@ -201,3 +201,10 @@ RenderEntry explorerWalkedEntry(QString name, std::function<bool(QWidget* page)>
     return openWalked(page) && open(page);
   });
 }
+
+RenderEntry explorerWalkedMapEntry(QString name, std::function<bool(WorldExplorerScreen*)> open) {
+  using namespace explorer_map_routes_detail;
+  return explorerWalkedEntry(std::move(name), [open = std::move(open)](QWidget* page) {
+    return open && open(screenOf(page));
+  });
+}

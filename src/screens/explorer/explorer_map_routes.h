@@ -14,3 +14,8 @@ QList<RenderEntry> explorerMapRenderEntries();
 // An entry of the map page with tracking at the demo camp and a walk behind it (the map tools'
 // entries start there), then `open` on the page.
 RenderEntry explorerWalkedEntry(QString name, std::function<bool(QWidget* page)> open);
+
+class WorldExplorerScreen;
+// An entry of the map page at the demo camp after a walk (tracking on a fake source) that then
+// runs `open` on the page; the map tools' entries start from it.
+RenderEntry explorerWalkedMapEntry(QString name, std::function<bool(WorldExplorerScreen*)> open);

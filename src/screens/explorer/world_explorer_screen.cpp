@@ -271,7 +271,9 @@ WorldExplorerScreen::WorldExplorerScreen(WorldExplorerProvider* explorer, Servic
   connect(_map, &MapView::cameraChanged, this, &WorldExplorerScreen::onCameraChanged);
   connect(_map, &MapView::tapped, this, &WorldExplorerScreen::onMapTap);
   connect(_map, &MapView::longPressed, this, &WorldExplorerScreen::onMapLongPress);
+  connect(_map, &MapView::mapReady, this, [this] { poiMapReady(); });
   connect(_map, &MapView::markerTapped, this, [this](const QString& key) {
+    if (key.startsWith(u"poi:")) return onPoiMarkerTapped(key);
     if (!_friendTexts.value(key).isEmpty()) showSnack(_friendTexts.value(key), kSnackFriendMs);
     if (key.startsWith(u"waypoint:"))
       spawn(showWaypointSheet(key), QStringLiteral("WorldExplorerScreen.waypoint"),
@@ -380,6 +382,7 @@ WorldExplorerScreen::~WorldExplorerScreen() {
   // Every timer of the page ends with it (the runs' generations move on, the event loop's waits
   // go with their owner); tracking goes on in the holder.
   ++_labelRun;
+  ++_poiRun;
   ++_radarPlayRun;
   ++_radarRefreshRun;
   _geocoder->abortAll();
@@ -411,6 +414,7 @@ QCoro::Task<void> WorldExplorerScreen::startUp() {
     spawn(startTrackingAndCheck(), QStringLiteral("WorldExplorerScreen.tracking"));
   }
   spawn(runSync(false), QStringLiteral("WorldExplorerScreen.sync"));
+  startPoiAfterOpening();
 }
 
 QCoro::Task<void> WorldExplorerScreen::startTrackingAndCheck() {
@@ -561,6 +565,7 @@ void WorldExplorerScreen::onCameraChanged(const geo::Camera& camera, CameraChang
   const quint64 run = ++_labelRun;
   spawn(labelAfterRest(run, camera.center, camera.zoom),
         QStringLiteral("WorldExplorerScreen.label"), ErrorKind::caught);
+  poiCameraMoved();
 }
 
 void WorldExplorerScreen::centerOnPosition() {
@@ -738,14 +743,16 @@ void WorldExplorerScreen::refreshMarkers() {
                              QString::number(marker.marker.point.lat, 'g', 10) + u',' +
                              QString::number(marker.marker.point.lng, 'g', 10) + u'=' +
                              marker.tapText;
+  signature.poi = poiMarkerSignature();
   if (_markerSignature == signature) {
     for (const FriendMarker& marker : friends) delete marker.marker.view;
     return;
   }
   _markerSignature = signature;
-  QList<MapMarker> markers;
+  // Bottom to top: waypoints, points of interest, then the positions.
+  QList<MapMarker> markers = waypointMarkers();
+  markers << poiMapMarkers();
   QStringList keys;
-  markers << waypointMarkers();
   if (signature.position) {
     MapMarker own;
     own.key = QStringLiteral("ownPosition");
@@ -936,6 +943,7 @@ void WorldExplorerScreen::retranslate() {
   _menuButton->setToolTip(explorerText("Nabídka", "Menu"));
   _menuButton->setAccessibleName(_menuButton->toolTip());
   _menu->clear();
+  addPoiMenuEntry();
   const struct {
     const char* value;
     const char* icon;

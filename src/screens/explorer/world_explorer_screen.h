@@ -30,6 +30,7 @@
 
 #include "game_logic/world_explorer_logic.h"
 #include "models/explorer/explorer_models.h"
+#include "models/explorer/poi_marker.h"
 #include "services/explorer/chmi_radar_service.h"
 #include "services/explorer/explorer_map_layers.h"
 #include "utils/timed_wait.h"
@@ -272,6 +273,7 @@ class WorldExplorerScreen : public QWidget {
     double turn = 0;
     QStringList friends;
     QStringList waypoints;
+    QStringList poi;
     bool operator==(const MarkerSignature&) const = default;
   };
   std::optional<MarkerSignature> _markerSignature;
@@ -304,4 +306,33 @@ class WorldExplorerScreen : public QWidget {
   SheetServices _sheetServices;
   // The cadastre's own client: default options, never the server's token.
   std::unique_ptr<http::HttpClient> _cadastre;
+  // -- points of interest --
+ public:
+  // The "poi" entry of the menu.
+  QAction* poiMenuAction() const;
+  // The categories sheet's toggle: the holder's switch, then one forced load 400 ms after the
+  // last toggle of a burst.
+  void togglePoiCategory(PoiCategory category, bool on);
+  // The categories sheet (it follows the holder); completes when it is closed.
+  QCoro::Task<void> showPoiCategoriesSheet();
+  QCoro::Task<void> showPoiDetail(PoiMarker marker);
+  // The marker's key on the map ("poi:<node id>").
+  static QString poiMarkerKey(const PoiMarker& marker);
+
+ private:
+  void addPoiMenuEntry();
+  void onPoiMarkerTapped(const QString& key);
+  // After the start-up: a load 600 ms later when a category is on.
+  void startPoiAfterOpening();
+  void poiMapReady();
+  void poiCameraMoved();
+  void restartPoiTimer(std::chrono::milliseconds delay, bool force);
+  QCoro::Task<void> poiAfterRest(quint64 run, std::chrono::milliseconds delay, bool force);
+  // A load for the camera's visible box at zoom 12 or more, a hint to zoom in from 10.
+  QCoro::Task<void> loadPoiFor(geo::Camera camera, bool force);
+  // Layer 15: a marker for each loaded point of an enabled category.
+  QList<MapMarker> poiMapMarkers() const;
+  QStringList poiMarkerSignature() const;
+  quint64 _poiRun = 0;
+  // -- end points of interest --
 };

@@ -1,0 +1,187 @@
+#include "services/explorer/poi_overpass.h"
+
+#include <QDebug>
+#include <cmath>
+#include <memory>
+
+#include "config/api_config.h"
+#include "platform/http/http_client.h"
+#include "utils/error_utils.h"
+
+namespace poi_overpass_detail {
+
+QString text(const Json& value) { return QString::fromStdString(value.get<std::string>()); }
+
+double coordinate(const Json& element, const char* key) {
+  const auto it = element.find(key);
+  if (it == element.end() || !it->is_number())
+    throw PoiQueryError(QStringLiteral("element bez číselného \"%1\"").arg(QLatin1String(key)));
+  const double value = it->get<double>();
+  if (!std::isfinite(value))
+    throw PoiQueryError(QStringLiteral("element s neplatným \"%1\"").arg(QLatin1String(key)));
+  return value;
+}
+
+qint64 nodeId(const Json& element) {
+  const auto it = element.find("id");
+  if (it != element.end() && it->is_number_integer()) {
+    if (it->is_number_unsigned() && it->get<std::uint64_t>() > std::uint64_t(INT64_MAX))
+      throw PoiQueryError(QStringLiteral("element s příliš velkým \"id\""));
+    return it->get<qint64>();
+  }
+  if (it != element.end() && it->is_number_float()) {
+    const double value = std::trunc(it->get<double>());
+    if (std::isfinite(value) && std::abs(value) < 9.2e18) return qint64(value);
+  }
+  throw PoiQueryError(QStringLiteral("element bez číselného \"id\""));
+}
+
+}  // namespace poi_overpass_detail
+
+namespace poi_overpass {
+
+using namespace poi_overpass_detail;
+
+QStringList selectors(PoiCategory category) {
+  switch (category) {
+    case PoiCategory::water:
+      return {QStringLiteral(R"(node["amenity"="drinking_water"])"),
+              QStringLiteral(R"(node["natural"="spring"]["drinking_water"!="no"])")};
+    case PoiCategory::peak:
+      return {QStringLiteral(R"(node["natural"="peak"])")};
+    case PoiCategory::viewpoint:
+      return {QStringLiteral(R"(node["tourism"="viewpoint"])")};
+    case PoiCategory::shelter:
+      return {QStringLiteral(R"(node["tourism"="shelter"])"),
+              QStringLiteral(R"(node["amenity"="shelter"])"),
+              QStringLiteral(R"(node["tourism"="wilderness_hut"])")};
+    case PoiCategory::castle:
+      return {QStringLiteral(R"(node["historic"="castle"])"),
+              QStringLiteral(R"(node["historic"="ruins"])"),
+              QStringLiteral(R"(node["historic"="fort"])")};
+    case PoiCategory::medical:
+      return {QStringLiteral(R"(node["amenity"="hospital"])"),
+              QStringLiteral(R"(node["amenity"="clinic"])"),
+              QStringLiteral(R"(node["amenity"="pharmacy"])"),
+              QStringLiteral(R"(node["amenity"="doctors"])")};
+    case PoiCategory::rescue:
+      return {QStringLiteral(R"(node["amenity"="fire_station"])"),
+              QStringLiteral(R"(node["amenity"="police"])"),
+              QStringLiteral(R"(node["emergency"="ambulance_station"])"),
+              QStringLiteral(R"(node["emergency"="mountain_rescue"])"),
+              QStringLiteral(R"(node["emergency"="rescue_station"])")};
+    case PoiCategory::fuel:
+      return {QStringLiteral(R"(node["amenity"="fuel"])")};
+  }
+  return {};
+}
+
+QString shortestDecimal(double value) {
+  QString out = QString::number(value, 'f', QLocale::FloatingPointShortest);
+  if (!out.contains(u'.') && std::isfinite(value)) out += QStringLiteral(".0");
+  return out;
+}
+
+PoiBox enlargedBox(GeoPoint southWest, GeoPoint northEast) {
+  const double dLat = (northEast.lat - southWest.lat) * 0.3;
+  const double dLng = (northEast.lng - southWest.lng) * 0.3;
+  return {southWest.lat - dLat, southWest.lng - dLng, northEast.lat + dLat, northEast.lng + dLng};
+}
+
+QString boxText(const PoiBox& box) {
+  return u'(' + shortestDecimal(box.south) + u',' + shortestDecimal(box.west) + u',' +
+         shortestDecimal(box.north) + u',' + shortestDecimal(box.east) + u')';
+}
+
+QString buildQuery(const QList<PoiCategory>& categories, const PoiBox& box) {
+  const QString where = boxText(box);
+  QString parts;
+  for (PoiCategory category : categories)
+    for (const QString& selector : selectors(category)) parts += selector + where + u';';
+  return QStringLiteral("[out:json][timeout:20];(") + parts + QStringLiteral(");out body;");
+}
+
+QList<PoiMarker> parseElements(const Json& reply, const QList<PoiCategory>& requested) {
+  QList<PoiMarker> markers;
+  if (!reply.is_object()) throw PoiQueryError(QStringLiteral("odpověď není objekt JSON"));
+  const auto elements = reply.find("elements");
+  if (elements == reply.end() || elements->is_null()) return markers;
+  if (!elements->is_array()) throw PoiQueryError(QStringLiteral("\"elements\" není seznam"));
+  for (const Json& element : *elements) {
+    if (!element.is_object()) throw PoiQueryError(QStringLiteral("element není objekt"));
+    QHash<QString, QString> tags;
+    const auto tagsAt = element.find("tags");
+    if (tagsAt != element.end() && !tagsAt->is_null()) {
+      if (!tagsAt->is_object()) throw PoiQueryError(QStringLiteral("\"tags\" nejsou objekt"));
+      for (auto it = tagsAt->begin(); it != tagsAt->end(); ++it) {
+        if (!it.value().is_string())
+          throw PoiQueryError(
+              QStringLiteral("značka \"%1\" není text").arg(QString::fromStdString(it.key())));
+        tags.insert(QString::fromStdString(it.key()), text(it.value()));
+      }
+    }
+    const std::optional<PoiCategory> category = PoiMarker::categoryFromTags(tags);
+    if (!category || !requested.contains(*category)) continue;
+    PoiMarker marker;
+    marker.point = {coordinate(element, "lat"), coordinate(element, "lon")};
+    marker.category = *category;
+    marker.name = tags.value(QStringLiteral("name"));
+    if (tags.contains(QStringLiteral("ele"))) marker.ele = tags.value(QStringLiteral("ele"));
+    marker.id = nodeId(element);
+    marker.tags = tags;
+    markers << marker;
+  }
+  return markers;
+}
+
+QList<Service> services() {
+  using map_tile_config::OutsideService;
+  return {{OutsideService::overpass, QStringLiteral("/api/interpreter")},
+          {OutsideService::overpassSecond, QStringLiteral("/api/interpreter")},
+          {OutsideService::overpassThird, QStringLiteral("/api/interpreter")},
+          {OutsideService::overpassFourth, QStringLiteral("/osm/tools/overpass/api/interpreter")}};
+}
+
+QByteArray userAgent() {
+  return (QStringLiteral("orvik2_app (") + ApiConfig::fixedHosts().downloadOrigin + u')').toUtf8();
+}
+
+}  // namespace poi_overpass
+
+PoiOverpassService::PoiOverpassService(std::function<void(const QString&)> print)
+    : _print(std::move(print)), _services(poi_overpass::services()) {
+  if (!_print) _print = [](const QString& line) { qInfo().noquote() << line; };
+}
+
+QCoro::Task<Json> PoiOverpassService::query(QString query) {
+  // Copies: the service may go while a request waits.
+  const auto print = _print;
+  const std::chrono::milliseconds deadline = _deadline;
+  const QList<poi_overpass::Service> services = _services;
+  std::exception_ptr last;
+  for (const poi_overpass::Service& service : services) {
+    const QString address = map_tile_config::baseFor(service.row) + service.path;
+    http::ClientOptions options;
+    options.connectTimeout = deadline;
+    options.receiveTimeout = deadline;
+    options.answerDeadline = deadline;
+    options.headers.set("User-Agent", poi_overpass::userAgent());
+    auto client = std::make_unique<http::HttpClient>(options);
+    http::RequestOptions request;
+    request.path = address;
+    request.query = {{QStringLiteral("data"), query}};
+    request.answerDeadline = deadline;
+    try {
+      http::HttpResponse response = co_await client->send(std::move(request));
+      if (!response.data.is_object())
+        throw PoiQueryError(QStringLiteral("odpověď není objekt JSON"));
+      co_return std::move(response.data);
+    } catch (const std::exception& error) {
+      last = std::current_exception();
+      print(QStringLiteral("[POI] mirror selhal (") + address + QStringLiteral("): ") +
+            describeError(error));
+    }
+  }
+  if (last) std::rethrow_exception(last);
+  throw PoiQueryError(QStringLiteral("Overpass: žádný dostupný server"));
+}
