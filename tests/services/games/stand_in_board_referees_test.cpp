@@ -27,6 +27,7 @@ namespace stand_in_board_referees_test {
 
 using devserver::games::GameReferee;
 using devserver::games::refereeFor;
+using testing_support::runTask;
 
 QString text(const char* latin) { return QString::fromUtf8(latin); }
 
