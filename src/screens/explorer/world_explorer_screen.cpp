@@ -270,6 +270,7 @@ WorldExplorerScreen::WorldExplorerScreen(WorldExplorerProvider* explorer, Servic
     _map->moveTo(latLng(*_explorer->currentPosition()), kStartZoom);
   connect(_map, &MapView::cameraChanged, this, &WorldExplorerScreen::onCameraChanged);
   connect(_map, &MapView::markerTapped, this, [this](const QString& key) {
+    if (takeMapToolMarkerTap(key)) return;
     if (!_friendTexts.value(key).isEmpty()) showSnack(_friendTexts.value(key), kSnackFriendMs);
   });
 
@@ -294,6 +295,7 @@ WorldExplorerScreen::WorldExplorerScreen(WorldExplorerProvider* explorer, Servic
   for (QWidget* button : {static_cast<QWidget*>(_compass), static_cast<QWidget*>(_layers),
                           static_cast<QWidget*>(_trails)})
     buttons->addWidget(button);
+  addMapToolButtons(buttons);
 
   _bottom = new QWidget(_stack);
   _bottom->setProperty("overlay", true);
@@ -711,6 +713,7 @@ void WorldExplorerScreen::refreshLines() {
     if (_explorer->trailEnabled() && live.size() >= 2)
       lines << MapPolyline{ring(live), QColor(0x21, 0x96, 0xF3, 200), 3};
   }
+  lines << measureLines();
   bool same = lines.size() == _shownLines.size();
   for (qsizetype i = 0; same && i < lines.size(); ++i)
     same = lines[i].points == _shownLines[i].points && lines[i].color == _shownLines[i].color;
@@ -727,6 +730,7 @@ void WorldExplorerScreen::refreshMarkers() {
   MarkerSignature signature;
   if (_explorer) signature.position = _explorer->currentPosition();
   signature.turn = -_mapRotation;
+  signature.mapTools = mapToolMarkerSignature();
   for (const FriendMarker& marker : friends)
     signature.friends << marker.marker.key + u'@' +
                              QString::number(marker.marker.point.lat, 'g', 10) + u',' +
@@ -739,6 +743,7 @@ void WorldExplorerScreen::refreshMarkers() {
   _markerSignature = signature;
   QList<MapMarker> markers;
   QStringList keys;
+  markers << mapToolMarkers();
   if (signature.position) {
     MapMarker own;
     own.key = QStringLiteral("ownPosition");
@@ -919,6 +924,7 @@ void WorldExplorerScreen::refresh() {
   refreshCells();
   refreshLines();
   refreshMarkers();
+  refreshMapTools();
   followIfNeeded();
 }
 
@@ -1101,6 +1107,7 @@ void WorldExplorerScreen::placeOverlays() {
   _buttonColumn->setGeometry(area.width() - 12 - column.width(), top, column.width(),
                              column.height());
   _buttonColumn->raise();
+  placeMapTools(top);
   const int bottomHeight = _bottom->sizeHint().height();
   _bottom->setGeometry(0, area.height() - bottomHeight, area.width(), bottomHeight);
   _bottom->raise();

@@ -46,6 +46,7 @@ class QToolButton;
 class QVBoxLayout;
 class WorldExplorerProvider;
 class WorldExplorerStatsBar;
+class MeasureOverlay;
 
 enum class MapRotationMode { northUp, compass };
 // "_MapRotationMode.northUp".
@@ -269,7 +270,32 @@ class WorldExplorerScreen : public QWidget {
     std::optional<GeoPoint> position;
     double turn = 0;
     QStringList friends;
+    QString mapTools;
     bool operator==(const MarkerSignature&) const = default;
   };
   std::optional<MarkerSignature> _markerSignature;
+
+  // -- measuring (world_explorer_measure.cpp) --
+ public:
+  MapRoundButton* measureButton() const { return _measureButton; }
+  MeasureOverlay* measureOverlay() const { return _measureOverlay; }
+  bool measuring() const { return _measuring; }
+  const QList<geo::LatLng>& measurePoints() const { return _measurePoints; }
+  void toggleMeasuring();
+
+ private:
+  bool takeMeasureTap(geo::LatLng point);
+  bool takeMapToolMarkerTap(const QString& key);
+  void addMapToolButtons(QVBoxLayout* buttons);
+  void refreshMapTools();
+  void placeMapTools(int top);
+  QList<MapPolyline> measureLines() const;
+  QList<MapMarker> mapToolMarkers() const;
+  QString mapToolMarkerSignature() const;
+  void setMeasurePoints(QList<geo::LatLng> points);
+
+  MapRoundButton* _measureButton = nullptr;
+  MeasureOverlay* _measureOverlay = nullptr;
+  bool _measuring = false;
+  QList<geo::LatLng> _measurePoints;
 };

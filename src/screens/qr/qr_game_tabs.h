@@ -9,6 +9,7 @@
 // lists every checkpoint with its scan time or points.
 
 #include <QAbstractListModel>
+#include <QCoro/QCoroTask>
 #include <QHash>
 #include <QImage>
 #include <QPointer>

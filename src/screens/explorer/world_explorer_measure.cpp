@@ -1,0 +1,158 @@
+// The map's measuring tool: the round button below the others, the measure card over the map's
+// top left, the measured line and points.
+// Nothing of it is stored: every visit starts with measuring off.
+
+#include <QLocale>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "screens/explorer/map_tools/measure_overlay.h"
+#include "screens/explorer/world_explorer_screen.h"
+#include "services/explorer/measure_elevation.h"
+#include "widgets/explorer/map_round_button.h"
+
+namespace world_explorer_measure_detail {
+
+const QString kMeasureKey = QStringLiteral("measure:");
+
+// A measured point: a red disc in a white ring.
+class MeasurePointView : public QWidget {
+ public:
+  MeasurePointView() {
+    setFixedSize(12, 12);
+    setAttribute(Qt::WA_TranslucentBackground);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::white, 2));
+    p.setBrush(QColor(0xF4, 0x43, 0x36));
+    p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+  }
+};
+
+QString shortestText(double value) {
+  return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+}  // namespace world_explorer_measure_detail
+
+using namespace world_explorer_measure_detail;
+
+void WorldExplorerScreen::addMapToolButtons(QVBoxLayout* buttons) {
+  _measureButton = new MapRoundButton(QStringLiteral("straighten"), 22, _buttonColumn);
+  _measureButton->setObjectName(QStringLiteral("measureButton"));
+  connect(_measureButton, &QAbstractButton::clicked, this, [this] { toggleMeasuring(); });
+  buttons->addWidget(_measureButton);
+
+  _measureOverlay = new MeasureOverlay(_stack);
+  _measureOverlay->hide();
+  connect(_measureOverlay, &MeasureOverlay::undoClicked, this, [this] {
+    QList<geo::LatLng> points = _measurePoints;
+    if (!points.isEmpty()) points.removeLast();
+    setMeasurePoints(points);
+  });
+  connect(_measureOverlay, &MeasureOverlay::closeClicked, this, [this] {
+    if (_measurePoints.isEmpty()) {
+      toggleMeasuring();
+    } else {
+      setMeasurePoints({});
+    }
+  });
+
+  // The map's tap goes to the measuring first; what it leaves is no tool's business here.
+  connect(_map, &MapView::tapped, this, [this](geo::LatLng point) { takeMeasureTap(point); });
+}
+
+// --- measuring ---
+
+void WorldExplorerScreen::toggleMeasuring() {
+  _measuring = !_measuring;
+  if (!_measuring) _measurePoints = {};
+  refreshMapTools();
+  refreshLines();
+  refreshMarkers();
+}
+
+bool WorldExplorerScreen::takeMeasureTap(geo::LatLng point) {
+  if (!_measuring) return false;
+  QList<geo::LatLng> points = _measurePoints;
+  points << point;
+  setMeasurePoints(points);
+  return true;
+}
+
+void WorldExplorerScreen::setMeasurePoints(QList<geo::LatLng> points) {
+  _measurePoints = std::move(points);
+  refreshMapTools();
+  refreshLines();
+  refreshMarkers();
+}
+
+bool WorldExplorerScreen::takeMapToolMarkerTap(const QString& key) {
+  if (key.startsWith(kMeasureKey)) {
+    // A tap on a measured point measures on to it (a loop closes on its start).
+    const int index = key.mid(kMeasureKey.size()).toInt();
+    if (index >= 0 && index < _measurePoints.size()) takeMeasureTap(_measurePoints[index]);
+    return true;
+  }
+  return false;
+}
+
+QList<MapPolyline> WorldExplorerScreen::measureLines() const {
+  if (!_measuring || _measurePoints.size() < 2) return {};
+  return {MapPolyline{_measurePoints, QColor(0xF4, 0x43, 0x36, 200), 2.5}};
+}
+
+QString WorldExplorerScreen::mapToolMarkerSignature() const {
+  QString text = QString::number(_measuring) + u'|';
+  for (const geo::LatLng& point : _measurePoints)
+    text += shortestText(point.lat) + u',' + shortestText(point.lng) + u';';
+  return text;
+}
+
+QList<MapMarker> WorldExplorerScreen::mapToolMarkers() const {
+  QList<MapMarker> markers;
+  if (_measuring) {
+    for (qsizetype i = 0; i < _measurePoints.size(); ++i) {
+      MapMarker point;
+      point.key = kMeasureKey + QString::number(i);
+      point.point = _measurePoints[i];
+      point.size = QSize(12, 12);
+      point.hitSize = QSize(24, 24);
+      point.view = new MeasurePointView;
+      point.accessibleName = QStringLiteral("Bod měření %1").arg(i + 1);
+      markers << point;
+    }
+  }
+  return markers;
+}
+
+// --- building ---
+
+void WorldExplorerScreen::refreshMapTools() {
+  if (!_measureButton) return;
+  _measureButton->setHighlighted(_measuring);
+  _measureButton->setTip(_measuring ? QStringLiteral("Ukončit měření")
+                                    : QStringLiteral("Měřit vzdálenost"));
+  _measureOverlay->setState(int(_measurePoints.size()),
+                            measure_elevation::measureTotalMetres(_measurePoints));
+  _measureOverlay->setVisible(_measuring);
+  placeMapTools(_buttonColumn->y());
+}
+
+void WorldExplorerScreen::placeMapTools(int top) {
+  if (!_measureOverlay) return;
+  const QRect area = _stack->rect();
+  const int shadow = MapToolCard::kShadow;
+  const int width = std::max(0, area.width() - 12 - 70) + 2 * shadow;
+  for (QWidget* card : {static_cast<QWidget*>(_measureOverlay)}) {
+    if (!card->isVisible()) continue;
+    const int height =
+        card->heightForWidth(width) > 0 ? card->heightForWidth(width) : card->sizeHint().height();
+    card->setGeometry(12 - shadow, top - shadow, width, height);
+    card->raise();
+  }
+}

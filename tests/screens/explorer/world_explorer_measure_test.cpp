@@ -1,0 +1,235 @@
+// The map's measuring over the real state holder (its boxes, settings and a fake position
+// source), with the page's timers in virtual time: the measure card's texts through taps on the
+// map, and the line and points handed to the map.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "config/map_tile_config.h"
+#include "devserver/dev_server.h"
+#include "platform/preferences/fake_preference_store.h"
+#include "platform/secure_store/fake_secure_store.h"
+#include "providers/explorer/world_explorer_provider.h"
+#include "screens/explorer/map_tools/measure_overlay.h"
+#include "screens/explorer/world_explorer_screen.h"
+#include "services/explorer/explorer_trail_service.h"
+#include "services/explorer/measure_elevation.h"
+#include "services/storage/database_service.h"
+#include "support/box_support.h"
+#include "support/manual_waits.h"
+#include "support/run_task.h"
+#include "support/wait_until.h"
+#include "widgets/common/bottom_sheet.h"
+#include "widgets/common/snack_bar.h"
+#include "widgets/explorer/map_round_button.h"
+
+namespace world_explorer_measure_test_detail {
+
+using namespace std::chrono_literals;
+using testing_support::ManualWaits;
+using testing_support::runTask;
+using testing_support::waitFor;
+
+PositionFix fixWithAltitude(double lat, double lng, double altitude = std::nan("")) {
+  PositionFix fix;
+  fix.time = QDateTime::currentDateTime();
+  fix.latitude = lat;
+  fix.longitude = lng;
+  fix.accuracy = 5;
+  fix.speed = 1;
+  fix.altitude = altitude;
+  return fix;
+}
+
+// A point `metres` north of `from` on the measuring sphere.
+geo::LatLng northOf(geo::LatLng from, double metres) {
+  return {from.lat + metres / measure_elevation::kEarthRadiusMetres * 180 / M_PI, from.lng};
+}
+
+class MeasureSearchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SecureStore::install(&secure);
+    PreferenceStore::setInstance(prefs);
+    runTask(database.init());
+    ASSERT_TRUE(server.start());
+    map_tile_config::pointAllAt(server.url().toString());
+    window.resize(480, 820);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+  }
+  void TearDown() override {
+    if (ModalOverlay* open = ModalOverlay::topmost(&window)) open->finish(std::nullopt);
+    delete screen.data();
+    explorer.reset();
+    QApplication::processEvents();
+    testing_support::closeAllBoxes();
+    map_tile_config::pointAllAt(QString());
+    PreferenceStore::setInstance(nullptr);
+    SecureStore::install(nullptr);
+  }
+
+  WorldExplorerScreen* open() {
+    WorldExplorerProvider::Sources sources;
+    sources.position = [this](const QString&) -> std::unique_ptr<PositionSource> {
+      if (!haveSource) return nullptr;
+      auto source = std::make_unique<FakePositionSource>();
+      source->permission = LocationPermission::always;
+      gps = source.get();
+      return source;
+    };
+    sources.preferences = [this] { return prefs; };
+    sources.wait = holderWaits.waiter();
+    sources.print = [](const QString&) {};
+    sources.isAdmin = [] { return false; };
+    explorer = std::make_unique<WorldExplorerProvider>(
+        nullptr, nullptr, &trails, std::make_unique<SettingsService>(), sources);
+    WorldExplorerScreen::Services s;
+    s.sync = []() -> QCoro::Task<bool> { co_return true; };
+    s.isSyncing = [] { return false; };
+    s.waypointSyncMessage = [] { return std::optional<QString>(); };
+    s.regionProgress = [] { return QList<WorldExplorerScreen::RegionShare>(); };
+    s.friendMarkers = [](std::function<void(const QString&)>) {
+      return QList<WorldExplorerScreen::FriendMarker>();
+    };
+    s.peerTrackingActive = [] { return false; };
+    s.watchRecording = []() -> QCoro::Task<std::optional<bool>> { co_return false; };
+    s.lastKnownPosition = []() -> QCoro::Task<std::optional<GeoPoint>> { co_return {}; };
+    s.wait = pageWaits.waiter();
+    s.push = [](const QString&) {};
+    screen = new WorldExplorerScreen(explorer.get(), s);
+    window.layout()->addWidget(screen);
+    window.show();
+    EXPECT_TRUE(waitFor([&] {
+      return explorer->initialized() &&
+             (!haveSource || explorer->isTracking() || explorer->trackingError().has_value());
+    }));
+    return screen;
+  }
+  // Clicks the map where `point` shows, as a user would.
+  void clickMap(geo::LatLng point) {
+    MapView* map = screen->mapView();
+    const QPoint at = map->camera().toScreen(point).toPoint();
+    QTest::mouseClick(map, Qt::LeftButton, Qt::NoModifier, at);
+  }
+  void tapMap(geo::LatLng point) { emit screen->mapView()->tapped(point); }
+  QString snackText() {
+    SnackBar* bar = SnackBarHost::of(&window)->current();
+    return bar ? bar->text() : QString();
+  }
+  QList<devserver::RecordedRequest> asked(const QString& path) const {
+    QList<devserver::RecordedRequest> out;
+    for (const auto& request : server.requests())
+      if (request.path == path) out << request;
+    return out;
+  }
+  QStringList measureKeys() const { return screen->shownMarkerKeys().filter("measure:"); }
+
+  ManualWaits pageWaits;
+  ManualWaits holderWaits;
+  FakeSecureStore secure;
+  std::shared_ptr<PreferenceStore> prefs = std::make_shared<FakePreferenceStore>();
+  DatabaseService database;
+  ExplorerTrailService trails;
+  devserver::DevServer server;
+  QWidget window;
+  bool haveSource = true;
+  FakePositionSource* gps = nullptr;
+  std::unique_ptr<WorldExplorerProvider> explorer;
+  QPointer<WorldExplorerScreen> screen;
+};
+
+}  // namespace world_explorer_measure_test_detail
+
+using namespace world_explorer_measure_test_detail;
+
+TEST(MeasureDistanceTexts, TheCardKeepsTwoDecimals) {
+  const struct {
+    double metres;
+    const char* card;
+  } cases[] = {
+      {0, "0 m"},        {999.4, "999 m"},    {999.6, "1000 m"},
+      {1000, "1.00 km"}, {1234.5, "1.23 km"}, {12'960, "12.96 km"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(measureDistanceText(c.metres), QString::fromUtf8(c.card)) << c.metres;
+  }
+}
+
+TEST_F(MeasureSearchTest, MeasuringThroughTapsUndoClearAndEnd) {
+  open();
+  MapRoundButton* button = screen->measureButton();
+  MeasureOverlay* card = screen->measureOverlay();
+  EXPECT_EQ(button->toolTip(), QStringLiteral("Měřit vzdálenost"));
+  EXPECT_FALSE(card->isVisible());
+  QTest::mouseClick(button, Qt::LeftButton);
+  ASSERT_TRUE(screen->measuring());
+  EXPECT_TRUE(button->isHighlighted());
+  EXPECT_EQ(button->toolTip(), QStringLiteral("Ukončit měření"));
+  ASSERT_TRUE(card->isVisible());
+  EXPECT_EQ(card->totalLabel()->text(), QStringLiteral("Klepni na mapu pro první bod"));
+  EXPECT_EQ(card->closeButton()->toolTip(), QStringLiteral("Ukončit měření"));
+  EXPECT_FALSE(card->undoButton()->isVisible());
+  // The card stands 12 px from the left and the top and 70 px from the right.
+  const QRect shown(card->mapTo(screen->mapView()->parentWidget(), QPoint(0, 0)), card->size());
+  const QRect body =
+      shown.adjusted(MapToolCard::kShadow, MapToolCard::kShadow, -MapToolCard::kShadow, 0);
+  EXPECT_EQ(body.left(), 12);
+  EXPECT_EQ(body.top(), 12);
+  EXPECT_EQ(screen->mapView()->width() - body.right() - 1, 70);
+
+  // One point: "0 m", undo and clearing, no count, a point and no line.
+  clickMap(screen->mapView()->camera().center);
+  ASSERT_TRUE(waitFor([&] { return screen->measurePoints().size() == 1; }));
+  const geo::LatLng start = screen->measurePoints()[0];
+  EXPECT_NEAR(start.lat, screen->mapView()->camera().center.lat, 1e-4);
+  EXPECT_EQ(card->totalLabel()->text(), QStringLiteral("0 m"));
+  EXPECT_TRUE(card->undoButton()->isVisible());
+  EXPECT_EQ(card->closeButton()->toolTip(), QStringLiteral("Vymazat měření"));
+  EXPECT_FALSE(card->countLabel()->isVisible());
+  EXPECT_EQ(measureKeys(), QStringList{"measure:0"});
+  EXPECT_TRUE(screen->shownLines().isEmpty());
+
+  // A second point 999.6 m on: whole metres, the count and the red line.
+  tapMap(northOf(start, 999.6));
+  EXPECT_EQ(card->totalLabel()->text(), QStringLiteral("1000 m"));
+  EXPECT_EQ(card->countLabel()->text(), QStringLiteral("2 bodů"));
+  EXPECT_TRUE(card->countLabel()->isVisible());
+  ASSERT_EQ(screen->shownLines().size(), 1);
+  EXPECT_EQ(screen->shownLines()[0].color, QColor(0xF4, 0x43, 0x36, 200));
+  EXPECT_EQ(screen->shownLines()[0].width, 2.5);
+  EXPECT_EQ(measureKeys(), (QStringList{"measure:0", "measure:1"}));
+  // Undo, then a point at exactly a kilometre.
+  QTest::mouseClick(card->undoButton(), Qt::LeftButton);
+  EXPECT_EQ(screen->measurePoints().size(), 1);
+  EXPECT_TRUE(screen->shownLines().isEmpty());
+  tapMap(northOf(start, 1000));
+  EXPECT_EQ(card->totalLabel()->text(), QStringLiteral("1.00 km"));
+
+  // Clearing keeps measuring on; the close button then ends it.
+  QTest::mouseClick(card->closeButton(), Qt::LeftButton);
+  EXPECT_TRUE(screen->measuring());
+  EXPECT_TRUE(screen->measurePoints().isEmpty());
+  EXPECT_TRUE(measureKeys().isEmpty());
+  EXPECT_TRUE(screen->shownLines().isEmpty());
+  QTest::mouseClick(card->closeButton(), Qt::LeftButton);
+  EXPECT_FALSE(screen->measuring());
+  EXPECT_FALSE(card->isVisible());
+  // Off, a tap measures nothing; the button switching off empties the points.
+  tapMap(start);
+  EXPECT_TRUE(screen->measurePoints().isEmpty());
+  QTest::mouseClick(button, Qt::LeftButton);
+  tapMap(start);
+  tapMap(northOf(start, 10));
+  QTest::mouseClick(button, Qt::LeftButton);
+  EXPECT_TRUE(screen->measurePoints().isEmpty());
+  EXPECT_TRUE(measureKeys().isEmpty());
+  EXPECT_TRUE(screen->shownLines().isEmpty());
+}
