@@ -184,11 +184,13 @@ set(ORVIK_HILLSHADE_TILE_BASE "https://server.arcgisonline.com" CACHE STRING "Hi
 set(ORVIK_RAILWAY_TILE_BASE "https://tiles.openrailwaymap.org" CACHE STRING "Railway tile service base address")
 set(ORVIK_GEOCODER_BASE "https://nominatim.openstreetmap.org" CACHE STRING "Reverse geocoding service base address")
 set(ORVIK_RADAR_BASE "https://opendata.chmi.cz" CACHE STRING "Weather radar open-data service base address")
+set(ORVIK_ELEVATION_BASE "https://api.opentopodata.org" CACHE STRING "Elevation service base address")
 set(_orvik_outside_definitions)
 foreach(_setting ORVIK_MAP_TILE_BASE ORVIK_IMAGERY_TILE_BASE ORVIK_ORTHOPHOTO_CZ_BASE ORVIK_TOPO_TILE_BASE
                  ORVIK_DARK_TILE_BASE ORVIK_HIKING_TILE_BASE ORVIK_CADASTRE_WMS_BASE
                  ORVIK_HILLSHADE_TILE_BASE ORVIK_RAILWAY_TILE_BASE
-                 ORVIK_GEOCODER_BASE ORVIK_RADAR_BASE)
+                 ORVIK_GEOCODER_BASE ORVIK_RADAR_BASE
+                 ORVIK_ELEVATION_BASE)
   list(APPEND _orvik_outside_definitions "${_setting}=\"${${_setting}}\"")
 endforeach()
 set_property(SOURCE src/config/map_tile_config.cpp APPEND PROPERTY COMPILE_DEFINITIONS

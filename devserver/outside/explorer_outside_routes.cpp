@@ -156,6 +156,8 @@ QHttpServerResponse frameAnswer(const QString& name) {
 
 }  // namespace explorer_outside_routes_detail
 
+void registerMeasureSearchRoutes(DevServer& server);
+
 void registerExplorerOutsideRoutes(DevServer& server) {
   using namespace explorer_outside_routes_detail;
   server.addRoute(Method::Get, QRegularExpression(QStringLiteral("^/reverse$")),
@@ -168,6 +170,7 @@ void registerExplorerOutsideRoutes(DevServer& server) {
       Method::Get,
       QRegularExpression(QStringLiteral("^/meteorology/weather/radar/composite/maxz/png/([^/]+)$")),
       [](const DevRequest& r) { return frameAnswer(r.args.value(0)); });
+  registerMeasureSearchRoutes(server);
 }
 
 }  // namespace devserver

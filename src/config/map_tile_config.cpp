@@ -38,6 +38,9 @@
 #ifndef ORVIK_RADAR_BASE
 #define ORVIK_RADAR_BASE "https://opendata.chmi.cz"
 #endif
+#ifndef ORVIK_ELEVATION_BASE
+#define ORVIK_ELEVATION_BASE "https://api.opentopodata.org"
+#endif
 
 namespace map_tile_config {
 
@@ -62,6 +65,7 @@ const Row kRows[] = {
     {OutsideService::railway, "railway", ORVIK_RAILWAY_TILE_BASE, ""},
     {OutsideService::geocoder, "geocoder", ORVIK_GEOCODER_BASE, ""},
     {OutsideService::radar, "radar", ORVIK_RADAR_BASE, ""},
+    {OutsideService::elevation, "elevation", ORVIK_ELEVATION_BASE, ""},
 };
 
 const Row& rowOf(OutsideService service) {

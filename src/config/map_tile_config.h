@@ -25,6 +25,7 @@ enum class OutsideService {
   railway,       // railway overlay tiles
   geocoder,      // reverse geocoding of the explorer map's place label ("/reverse")
   radar,         // the weather radar's listing of composite pictures
+  elevation,     // elevations of measured points ("/v1/srtm90m")
 };
 
 // Every row, in the order above.

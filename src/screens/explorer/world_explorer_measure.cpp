@@ -1,5 +1,5 @@
-// The map's measuring tool: the round button below the others, the measure card over the map's
-// top left, the measured line and points.
+// The map's measuring and elevation tools: the round button below the others, the measure card
+// over the map's top left, the measured line and points and the elevation profile sheet.
 // Nothing of it is stored: every visit starts with measuring off.
 
 #include <QLocale>
@@ -9,10 +9,16 @@
 #include "screens/explorer/map_tools/measure_overlay.h"
 #include "screens/explorer/world_explorer_screen.h"
 #include "services/explorer/measure_elevation.h"
+#include "utils/spawn.h"
+#include "widgets/common/bottom_sheet.h"
+#include "widgets/common/snack_bar.h"
 #include "widgets/explorer/map_round_button.h"
 
 namespace world_explorer_measure_detail {
 
+using namespace std::chrono_literals;
+
+constexpr int kElevationSnackMs = 2000;
 const QString kMeasureKey = QStringLiteral("measure:");
 
 // A measured point: a red disc in a white ring.
@@ -42,6 +48,7 @@ QString shortestText(double value) {
 using namespace world_explorer_measure_detail;
 
 void WorldExplorerScreen::addMapToolButtons(QVBoxLayout* buttons) {
+  _elevation = std::make_unique<measure_elevation::ElevationService>();
   _measureButton = new MapRoundButton(QStringLiteral("straighten"), 22, _buttonColumn);
   _measureButton->setObjectName(QStringLiteral("measureButton"));
   connect(_measureButton, &QAbstractButton::clicked, this, [this] { toggleMeasuring(); });
@@ -61,9 +68,18 @@ void WorldExplorerScreen::addMapToolButtons(QVBoxLayout* buttons) {
       setMeasurePoints({});
     }
   });
+  connect(_measureOverlay, &MeasureOverlay::elevationClicked, this, [this] {
+    spawn(fetchMeasurementElevation(_measurePoints),
+          QStringLiteral("WorldExplorerScreen.elevation"), ErrorKind::caught);
+  });
 
   // The map's tap goes to the measuring first; what it leaves is no tool's business here.
   connect(_map, &MapView::tapped, this, [this](geo::LatLng point) { takeMeasureTap(point); });
+}
+
+void WorldExplorerScreen::endMapTools() {
+  // What is on the wire ends with the page.
+  _elevation.reset();
 }
 
 // --- measuring ---
@@ -128,6 +144,29 @@ QList<MapMarker> WorldExplorerScreen::mapToolMarkers() const {
     }
   }
   return markers;
+}
+
+QCoro::Task<void> WorldExplorerScreen::fetchMeasurementElevation(QList<geo::LatLng> points) {
+  QPointer<WorldExplorerScreen> self(this);
+  measure_elevation::ElevationService* service = _elevation.get();
+  std::optional<TrailProfile> profile;
+  try {
+    profile = co_await service->fetchProfile(points);
+  } catch (const std::exception& error) {
+    // A page that is gone (or closing, which cancels the request) says nothing.
+    if (!self || !_elevation) co_return;
+    qInfo().noquote() << QStringLiteral("[ELEVATION] ERROR: ") + QString::fromUtf8(error.what());
+    SnackBarOptions options;
+    options.text = QStringLiteral("Nepodařilo se načíst výškový profil");
+    options.duration = std::chrono::milliseconds(kElevationSnackMs);
+    SnackBarHost::of(this)->show(options);
+    co_return;
+  }
+  if (!self || !profile || !isVisible()) co_return;
+  BottomSheetOptions sheet;
+  sheet.initialFraction = 0.45;
+  sheet.maxFraction = 1.0;
+  co_await showModalBottomSheet(this, new MeasureElevationSheet(*profile), sheet);
 }
 
 // --- building ---

@@ -379,6 +379,7 @@ WorldExplorerScreen::~WorldExplorerScreen() {
   ++_labelRun;
   ++_radarPlayRun;
   ++_radarRefreshRun;
+  endMapTools();
   _geocoder->abortAll();
   if (WorldExplorerProvider* explorer = _explorer) {
     QPointer<WorldExplorerProvider> holder(explorer);

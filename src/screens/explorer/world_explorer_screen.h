@@ -47,6 +47,9 @@ class QVBoxLayout;
 class WorldExplorerProvider;
 class WorldExplorerStatsBar;
 class MeasureOverlay;
+namespace measure_elevation {
+class ElevationService;
+}
 
 enum class MapRotationMode { northUp, compass };
 // "_MapRotationMode.northUp".
@@ -275,10 +278,11 @@ class WorldExplorerScreen : public QWidget {
   };
   std::optional<MarkerSignature> _markerSignature;
 
-  // -- measuring (world_explorer_measure.cpp) --
+  // -- measuring and elevation (world_explorer_measure.cpp) --
  public:
   MapRoundButton* measureButton() const { return _measureButton; }
   MeasureOverlay* measureOverlay() const { return _measureOverlay; }
+  measure_elevation::ElevationService* elevationService() const { return _elevation.get(); }
   bool measuring() const { return _measuring; }
   const QList<geo::LatLng>& measurePoints() const { return _measurePoints; }
   void toggleMeasuring();
@@ -289,13 +293,16 @@ class WorldExplorerScreen : public QWidget {
   void addMapToolButtons(QVBoxLayout* buttons);
   void refreshMapTools();
   void placeMapTools(int top);
+  void endMapTools();
   QList<MapPolyline> measureLines() const;
   QList<MapMarker> mapToolMarkers() const;
   QString mapToolMarkerSignature() const;
   void setMeasurePoints(QList<geo::LatLng> points);
+  QCoro::Task<void> fetchMeasurementElevation(QList<geo::LatLng> points);
 
   MapRoundButton* _measureButton = nullptr;
   MeasureOverlay* _measureOverlay = nullptr;
+  std::unique_ptr<measure_elevation::ElevationService> _elevation;
   bool _measuring = false;
   QList<geo::LatLng> _measurePoints;
 };

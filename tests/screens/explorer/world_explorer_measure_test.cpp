@@ -1,14 +1,17 @@
-// The map's measuring over the real state holder (its boxes, settings and a fake position
-// source), with the page's timers in virtual time: the measure card's texts through taps on the
-// map, and the line and points handed to the map.
+// The map's measuring and elevation over the real state holder (its boxes, settings and a fake
+// position source) and the stand-in server's elevations, with the page's timers in virtual time:
+// the measure card's texts through taps on the map, the line and points handed to the map, the
+// profile sheet and its failure.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QUrlQuery>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -29,6 +32,7 @@
 #include "widgets/common/bottom_sheet.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/explorer/map_round_button.h"
+#include "widgets/explorer/trail_charts.h"
 
 namespace world_explorer_measure_test_detail {
 
@@ -52,6 +56,24 @@ PositionFix fixWithAltitude(double lat, double lng, double altitude = std::nan("
 geo::LatLng northOf(geo::LatLng from, double metres) {
   return {from.lat + metres / measure_elevation::kEarthRadiusMetres * 180 / M_PI, from.lng};
 }
+
+// The diagnostic log's lines while it lives.
+class LogCapture {
+ public:
+  LogCapture() {
+    lines().clear();
+    _previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { lines() << text; });
+  }
+  ~LogCapture() { qInstallMessageHandler(_previous); }
+  static QStringList& lines() {
+    static QStringList captured;
+    return captured;
+  }
+
+ private:
+  QtMessageHandler _previous;
+};
 
 class MeasureSearchTest : public ::testing::Test {
  protected:
@@ -111,6 +133,7 @@ class MeasureSearchTest : public ::testing::Test {
       return explorer->initialized() &&
              (!haveSource || explorer->isTracking() || explorer->trackingError().has_value());
     }));
+    screen->elevationService()->setAnswerDeadline(2s);
     return screen;
   }
   // Clicks the map where `point` shows, as a user would.
@@ -185,7 +208,7 @@ TEST_F(MeasureSearchTest, MeasuringThroughTapsUndoClearAndEnd) {
   EXPECT_EQ(body.top(), 12);
   EXPECT_EQ(screen->mapView()->width() - body.right() - 1, 70);
 
-  // One point: "0 m", undo and clearing, no count, a point and no line.
+  // One point: "0 m", undo and clearing, no count, no profile, a point and no line.
   clickMap(screen->mapView()->camera().center);
   ASSERT_TRUE(waitFor([&] { return screen->measurePoints().size() == 1; }));
   const geo::LatLng start = screen->measurePoints()[0];
@@ -194,14 +217,16 @@ TEST_F(MeasureSearchTest, MeasuringThroughTapsUndoClearAndEnd) {
   EXPECT_TRUE(card->undoButton()->isVisible());
   EXPECT_EQ(card->closeButton()->toolTip(), QStringLiteral("Vymazat měření"));
   EXPECT_FALSE(card->countLabel()->isVisible());
+  EXPECT_FALSE(card->elevationButton()->isVisible());
   EXPECT_EQ(measureKeys(), QStringList{"measure:0"});
   EXPECT_TRUE(screen->shownLines().isEmpty());
 
-  // A second point 999.6 m on: whole metres, the count and the red line.
+  // A second point 999.6 m on: whole metres, the count, the profile button and the red line.
   tapMap(northOf(start, 999.6));
   EXPECT_EQ(card->totalLabel()->text(), QStringLiteral("1000 m"));
   EXPECT_EQ(card->countLabel()->text(), QStringLiteral("2 bodů"));
   EXPECT_TRUE(card->countLabel()->isVisible());
+  EXPECT_TRUE(card->elevationButton()->isVisible());
   ASSERT_EQ(screen->shownLines().size(), 1);
   EXPECT_EQ(screen->shownLines()[0].color, QColor(0xF4, 0x43, 0x36, 200));
   EXPECT_EQ(screen->shownLines()[0].width, 2.5);
@@ -232,4 +257,83 @@ TEST_F(MeasureSearchTest, MeasuringThroughTapsUndoClearAndEnd) {
   EXPECT_TRUE(screen->measurePoints().isEmpty());
   EXPECT_TRUE(measureKeys().isEmpty());
   EXPECT_TRUE(screen->shownLines().isEmpty());
+}
+
+TEST_F(MeasureSearchTest, TheProfileSheetShowsTheSampledLineAtItsTrueLength) {
+  open();
+  screen->toggleMeasuring();
+  const geo::LatLng start{49.5, 15.5};
+  QList<geo::LatLng> points;
+  for (int i = 0; i < 150; ++i) points << northOf(start, i * 50.0);
+  // The stand-in has no elevation at this point; it is sent (an even index).
+  points[40] = {49.75, 15.75};
+  for (const geo::LatLng& point : points) tapMap(point);
+  ASSERT_EQ(screen->measureOverlay()->countLabel()->text(), QStringLiteral("150 bodů"));
+  QTest::mouseClick(screen->measureOverlay()->elevationButton(), Qt::LeftButton);
+  ASSERT_TRUE(waitFor([&] { return ModalOverlay::topmost(&window) != nullptr; }));
+  const QList<devserver::RecordedRequest> sent = asked(QStringLiteral("/v1/srtm90m"));
+  ASSERT_EQ(sent.size(), 1);
+  const QStringList locations = QUrlQuery(sent[0].query)
+                                    .queryItemValue(QStringLiteral("locations"), QUrl::FullyDecoded)
+                                    .split(u'|');
+  EXPECT_EQ(locations.size(), 76);
+  EXPECT_TRUE(sent[0].header("Authorization").isEmpty());
+  auto* sheet = qobject_cast<BottomSheet*>(ModalOverlay::topmost(&window));
+  ASSERT_TRUE(sheet);
+  auto* chart = sheet->findChild<TrailElevationChart*>();
+  ASSERT_TRUE(chart);
+  EXPECT_EQ(chart->height(), 180);
+  EXPECT_TRUE(sheet->findChild<QLabel*>(QStringLiteral("measureElevationTitle")));
+  // 75 pairs (the one without elevation left out), the last at the sampled line's whole length.
+  QList<geo::LatLng> sampled;
+  for (int index : measure_elevation::sampledIndices(150)) sampled << points[index];
+  ASSERT_EQ(chart->spots().size(), 75);
+  EXPECT_NEAR(chart->spots().last().x(), measure_elevation::measureTotalMetres(sampled) / 1000,
+              1e-9);
+  sheet->finish(std::nullopt);
+  ASSERT_TRUE(waitFor([&] { return !ModalOverlay::topmost(&window); }));
+
+  // 101 points send 51.
+  QTest::mouseClick(screen->measureOverlay()->closeButton(), Qt::LeftButton);
+  for (int i = 0; i < 101; ++i) tapMap(northOf(start, i * 20.0));
+  QTest::mouseClick(screen->measureOverlay()->elevationButton(), Qt::LeftButton);
+  ASSERT_TRUE(waitFor([&] { return asked(QStringLiteral("/v1/srtm90m")).size() == 2; }));
+  EXPECT_EQ(QUrlQuery(asked(QStringLiteral("/v1/srtm90m"))[1].query)
+                .queryItemValue(QStringLiteral("locations"), QUrl::FullyDecoded)
+                .split(u'|')
+                .size(),
+            51);
+}
+
+TEST_F(MeasureSearchTest, AFailedProfileSaysSoAndLogsTheError) {
+  open();
+  screen->toggleMeasuring();
+  tapMap({49.5, 15.5});
+  tapMap({49.51, 15.5});
+  const struct {
+    const char* name;
+    std::function<void()> arrange;
+  } failures[] = {
+      {"error status",
+       [&] {
+         map_tile_config::setBase(map_tile_config::OutsideService::elevation,
+                                  server.url().toString() + QStringLiteral("/nothing"));
+       }},
+      {"stalled answer",
+       [&] {
+         map_tile_config::pointAllAt(server.url().toString());
+         server.holdAnswers(QStringLiteral("/v1/srtm90m"));
+       }},
+  };
+  for (const auto& failure : failures) {
+    SnackBarHost::of(&window)->hideCurrent();
+    failure.arrange();
+    LogCapture log;
+    QTest::mouseClick(screen->measureOverlay()->elevationButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return snackText() == u"Nepodařilo se načíst výškový profil"; }))
+        << failure.name;
+    EXPECT_EQ(LogCapture::lines().filter(QStringLiteral("[ELEVATION] ERROR: ")).size(), 1)
+        << failure.name;
+    EXPECT_FALSE(ModalOverlay::topmost(&window)) << failure.name;
+  }
 }

@@ -3,12 +3,14 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
 
 #include "widgets/common/icons.h"
 #include "widgets/common/theme.h"
+#include "widgets/explorer/trail_charts.h"
 
 QString measureDistanceText(double metres) {
   if (metres >= 1000) return QString::number(metres / 1000, 'f', 2) + QStringLiteral(" km");
@@ -44,6 +46,12 @@ MeasureOverlay::MeasureOverlay(QWidget* parent) : MapToolCard(parent) {
   _count = new QLabel(this);
   _count->setObjectName(QStringLiteral("measureCount"));
   column->addWidget(_count);
+  column->addSpacing(6);
+  _elevation = new QPushButton(QStringLiteral("Výškový profil"), this);
+  _elevation->setObjectName(QStringLiteral("measureElevation"));
+  _elevation->setProperty("variant", QStringLiteral("outlined"));
+  connect(_elevation, &QPushButton::clicked, this, &MeasureOverlay::elevationClicked);
+  column->addWidget(_elevation);
   restyle();
   setState(0, 0);
 }
@@ -61,6 +69,11 @@ void MeasureOverlay::setState(int points, double totalMetres) {
   _close->setAccessibleName(_close->toolTip());
   _count->setText(QString::number(points) + QStringLiteral(" bodů"));
   _count->setVisible(points >= 2);
+  _elevation->setVisible(points >= 2);
+  // The spacing before the button goes with it.
+  if (auto* column = qobject_cast<QVBoxLayout*>(layout()))
+    if (QLayoutItem* gap = column->itemAt(2); gap && gap->spacerItem())
+      gap->spacerItem()->changeSize(0, points >= 2 ? 6 : 0);
   layout()->invalidate();
   adjustSize();
 }
@@ -75,10 +88,36 @@ void MeasureOverlay::restyle() {
   _icon->setPixmap(materialIconPixmap(u"straighten", 16, colors.onSurface, devicePixelRatioF()));
   _undo->setIcon(makeMaterialIcon(u"undo", colors.onSurface, 20));
   _close->setIcon(makeMaterialIcon(u"close", colors.onSurface, 20));
+  _elevation->setIcon(makeMaterialIcon(u"terrain", colors.primary, 18));
   QColor faint = colors.onSurface;
   // Fainter than the total, yet dark enough to read over the card in both schemes.
   faint.setAlpha(175);
   _count->setFont(Theme::font(TextStyle::BodySmall));
   _count->setStyleSheet(QStringLiteral("color: %1;").arg(faint.name(QColor::HexArgb)));
   _total->setStyleSheet(QStringLiteral("color: %1;").arg(colors.onSurface.name()));
+}
+
+MeasureElevationSheet::MeasureElevationSheet(const TrailProfile& profile, QWidget* parent)
+    : QWidget(parent) {
+  setObjectName(QStringLiteral("measureElevationSheet"));
+  const ColorScheme& colors = Theme::instance().colors();
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(16, 4, 16, 16);
+  column->setSpacing(12);
+  auto* header = new QHBoxLayout;
+  header->setSpacing(8);
+  header->addWidget(new MaterialIconLabel(QStringLiteral("terrain"), 22, colors.primary, this));
+  auto* title = new QLabel(QStringLiteral("Výškový profil trasy"), this);
+  title->setObjectName(QStringLiteral("measureElevationTitle"));
+  QFont bold = Theme::font(TextStyle::TitleMedium);
+  bold.setBold(true);
+  title->setFont(bold);
+  header->addWidget(title, 1);
+  column->addLayout(header);
+  auto* chart = new TrailElevationChart(profile, this);
+  chart->setObjectName(QStringLiteral("measureElevationChart"));
+  chart->setFixedHeight(180);
+  chart->setMinimumWidth(0);
+  column->addWidget(chart);
+  column->addStretch(1);
 }
