@@ -1,25 +1,38 @@
-// The map's measuring and elevation tools: the round button below the others, the measure card
-// over the map's top left, the measured line and points and the elevation profile sheet.
-// Nothing of it is stored: every visit starts with measuring off.
+// The map's measuring, elevation and place search tools: the two round buttons below the others,
+// the measure and search cards over the map's top left, the measured line and points, the search
+// pin and the elevation profile sheet.
+// Nothing of it is stored: every visit starts with both tools closed.
 
+#include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "config/map_tile_config.h"
+#include "platform/http/http_client.h"
+#include "providers/explorer/world_explorer_provider.h"
 #include "screens/explorer/map_tools/measure_overlay.h"
+#include "screens/explorer/map_tools/search_overlay.h"
 #include "screens/explorer/world_explorer_screen.h"
 #include "services/explorer/measure_elevation.h"
 #include "utils/spawn.h"
 #include "widgets/common/bottom_sheet.h"
+#include "widgets/common/icons.h"
 #include "widgets/common/snack_bar.h"
+#include "widgets/common/theme.h"
 #include "widgets/explorer/map_round_button.h"
 
 namespace world_explorer_measure_detail {
 
 using namespace std::chrono_literals;
 
+constexpr auto kSearchRest = 500ms;
+constexpr int kMinSearchChars = 3;
 constexpr int kElevationSnackMs = 2000;
+constexpr double kPickZoom = 15;
+constexpr double kKeepZoomFrom = 14;
 const QString kMeasureKey = QStringLiteral("measure:");
+const QString kSearchKey = QStringLiteral("search:pin");
 
 // A measured point: a red disc in a white ring.
 class MeasurePointView : public QWidget {
@@ -39,6 +52,26 @@ class MeasurePointView : public QWidget {
   }
 };
 
+// The chosen place: a red pin over a soft black shadow, its tip on the point.
+class SearchPinView : public QWidget {
+ public:
+  SearchPinView() {
+    setFixedSize(40, 40);
+    setAttribute(Qt::WA_TranslucentBackground);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box(0, 0, 40, 40);
+    // The shadow: the pin drawn in black a few times around, faint, as a 4 px blur would leave it.
+    for (const QPointF offset : {QPointF(0, 1), QPointF(1, 2), QPointF(-1, 2), QPointF(0, 3)})
+      paintMaterialIcon(p, u"place", box.translated(offset), QColor(0, 0, 0, 0x8A / 3));
+    paintMaterialIcon(p, u"place", box, QColor(0xFF, 0x52, 0x52));
+  }
+};
+
 QString shortestText(double value) {
   return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
@@ -52,7 +85,11 @@ void WorldExplorerScreen::addMapToolButtons(QVBoxLayout* buttons) {
   _measureButton = new MapRoundButton(QStringLiteral("straighten"), 22, _buttonColumn);
   _measureButton->setObjectName(QStringLiteral("measureButton"));
   connect(_measureButton, &QAbstractButton::clicked, this, [this] { toggleMeasuring(); });
+  _searchButton = new MapRoundButton(QStringLiteral("search"), 22, _buttonColumn);
+  _searchButton->setObjectName(QStringLiteral("searchButton"));
+  connect(_searchButton, &QAbstractButton::clicked, this, [this] { toggleSearch(); });
   buttons->addWidget(_measureButton);
+  buttons->addWidget(_searchButton);
 
   _measureOverlay = new MeasureOverlay(_stack);
   _measureOverlay->hide();
@@ -73,11 +110,22 @@ void WorldExplorerScreen::addMapToolButtons(QVBoxLayout* buttons) {
           QStringLiteral("WorldExplorerScreen.elevation"), ErrorKind::caught);
   });
 
+  _searchOverlay = new SearchOverlay(_stack);
+  _searchOverlay->hide();
+  connect(_searchOverlay, &SearchOverlay::textEdited, this,
+          [this](const QString& text) { onSearchChanged(text); });
+  connect(_searchOverlay, &SearchOverlay::closeClicked, this, [this] { toggleSearch(); });
+  connect(_searchOverlay, &SearchOverlay::resultChosen, this, [this](int index) {
+    if (index >= 0 && index < _searchResults.size())
+      selectSearchResult(_searchResults.value(index));
+  });
+
   // The map's tap goes to the measuring first; what it leaves is no tool's business here.
   connect(_map, &MapView::tapped, this, [this](geo::LatLng point) { takeMeasureTap(point); });
 }
 
 void WorldExplorerScreen::endMapTools() {
+  ++_searchRun;
   // What is on the wire ends with the page.
   _elevation.reset();
 }
@@ -108,6 +156,11 @@ void WorldExplorerScreen::setMeasurePoints(QList<geo::LatLng> points) {
 }
 
 bool WorldExplorerScreen::takeMapToolMarkerTap(const QString& key) {
+  if (key == kSearchKey) {
+    _searchMarker.reset();
+    refreshMarkers();
+    return true;
+  }
   if (key.startsWith(kMeasureKey)) {
     // A tap on a measured point measures on to it (a loop closes on its start).
     const int index = key.mid(kMeasureKey.size()).toInt();
@@ -126,6 +179,9 @@ QString WorldExplorerScreen::mapToolMarkerSignature() const {
   QString text = QString::number(_measuring) + u'|';
   for (const geo::LatLng& point : _measurePoints)
     text += shortestText(point.lat) + u',' + shortestText(point.lng) + u';';
+  text += u'|';
+  if (_searchMarker)
+    text += shortestText(_searchMarker->lat) + u',' + shortestText(_searchMarker->lng);
   return text;
 }
 
@@ -142,6 +198,17 @@ QList<MapMarker> WorldExplorerScreen::mapToolMarkers() const {
       point.accessibleName = QStringLiteral("Bod měření %1").arg(i + 1);
       markers << point;
     }
+  }
+  if (_searchMarker) {
+    MapMarker pin;
+    pin.key = kSearchKey;
+    pin.point = *_searchMarker;
+    pin.size = QSize(40, 40);
+    pin.anchor = QPointF(0.5, 1);
+    pin.view = new SearchPinView;
+    pin.view->setObjectName(QStringLiteral("searchPin"));
+    pin.accessibleName = QStringLiteral("Nalezené místo");
+    markers << pin;
   }
   return markers;
 }
@@ -169,6 +236,80 @@ QCoro::Task<void> WorldExplorerScreen::fetchMeasurementElevation(QList<geo::LatL
   co_await showModalBottomSheet(this, new MeasureElevationSheet(*profile), sheet);
 }
 
+// --- place search ---
+
+void WorldExplorerScreen::toggleSearch() {
+  _searchOpen = !_searchOpen;
+  if (!_searchOpen) {
+    ++_searchRun;
+    _searchOverlay->clearText();
+    _searchResults = {};
+    _searching = false;
+  }
+  refreshMapTools();
+  if (_searchOpen) _searchOverlay->field()->setFocus(Qt::OtherFocusReason);
+}
+
+void WorldExplorerScreen::onSearchChanged(const QString& text) {
+  const quint64 run = ++_searchRun;
+  const QString query = text.trimmed();
+  if (query.size() >= kMinSearchChars) {
+    _searching = true;
+    spawn(searchAfterRest(run, query), QStringLiteral("WorldExplorerScreen.search"),
+          ErrorKind::caught);
+  } else {
+    _searchResults = {};
+    _searching = false;
+  }
+  refreshMapTools();
+}
+
+QCoro::Task<void> WorldExplorerScreen::searchAfterRest(quint64 run, QString query) {
+  QPointer<WorldExplorerScreen> self(this);
+  co_await _wait(kSearchRest);
+  if (!self || run != _searchRun) co_return;
+  co_await runSearch(query);
+}
+
+QCoro::Task<void> WorldExplorerScreen::runSearch(QString query) {
+  QPointer<WorldExplorerScreen> self(this);
+  const std::optional<GeoPoint> at = _explorer ? _explorer->currentPosition() : std::nullopt;
+  const geo::LatLng centre = at ? geo::LatLng{at->lat, at->lng} : _map->camera().center;
+  _geocoder->setBaseUrl(map_tile_config::baseFor(map_tile_config::OutsideService::geocoder));
+  QList<place_search::GeoResult> results;
+  try {
+    const http::HttpResponse response = co_await _geocoder->get(
+        QStringLiteral("/search"), place_search::searchQuery(query, centre));
+    if (!self) co_return;
+    results = place_search::resultsByDistance(response.data, centre);
+  } catch (const std::exception&) {
+    // A failed search only stops the circle; the earlier hits stay.
+    if (!self || !_elevation) co_return;
+    _searching = false;
+    refreshMapTools();
+    co_return;
+  }
+  _searchResults = results;
+  _searching = false;
+  refreshMapTools();
+}
+
+void WorldExplorerScreen::selectSearchResult(const place_search::GeoResult& result) {
+  const double zoom = _map->camera().zoom >= kKeepZoomFrom ? _map->camera().zoom : kPickZoom;
+  if (QWidget* focused = focusWidget()) focused->clearFocus();
+  _searchMarker = result.point();
+  _searchOpen = false;
+  ++_searchRun;
+  _searchResults = {};
+  _searching = false;
+  _followPosition = false;
+  _searchOverlay->clearText();
+  _map->moveTo(result.point(), zoom);
+  refreshButtons();
+  refreshMapTools();
+  refreshMarkers();
+}
+
 // --- building ---
 
 void WorldExplorerScreen::refreshMapTools() {
@@ -176,9 +317,17 @@ void WorldExplorerScreen::refreshMapTools() {
   _measureButton->setHighlighted(_measuring);
   _measureButton->setTip(_measuring ? QStringLiteral("Ukončit měření")
                                     : QStringLiteral("Měřit vzdálenost"));
+  _searchButton->setHighlighted(_searchOpen);
+  _searchButton->setTip(_searchOpen ? QStringLiteral("Zavřít hledání")
+                                    : QStringLiteral("Hledat místo"));
   _measureOverlay->setState(int(_measurePoints.size()),
                             measure_elevation::measureTotalMetres(_measurePoints));
-  _measureOverlay->setVisible(_measuring);
+  const std::optional<GeoPoint> at = _explorer ? _explorer->currentPosition() : std::nullopt;
+  _searchOverlay->setState(
+      _searching, _searchResults,
+      at ? std::optional<geo::LatLng>(geo::LatLng{at->lat, at->lng}) : std::nullopt);
+  _searchOverlay->setVisible(_searchOpen);
+  _measureOverlay->setVisible(!_searchOpen && _measuring);
   placeMapTools(_buttonColumn->y());
 }
 
@@ -187,7 +336,8 @@ void WorldExplorerScreen::placeMapTools(int top) {
   const QRect area = _stack->rect();
   const int shadow = MapToolCard::kShadow;
   const int width = std::max(0, area.width() - 12 - 70) + 2 * shadow;
-  for (QWidget* card : {static_cast<QWidget*>(_measureOverlay)}) {
+  for (QWidget* card :
+       {static_cast<QWidget*>(_measureOverlay), static_cast<QWidget*>(_searchOverlay)}) {
     if (!card->isVisible()) continue;
     const int height =
         card->heightForWidth(width) > 0 ? card->heightForWidth(width) : card->sizeHint().height();

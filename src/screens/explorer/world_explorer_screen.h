@@ -30,6 +30,7 @@
 #include "game_logic/world_explorer_logic.h"
 #include "services/explorer/chmi_radar_service.h"
 #include "services/explorer/explorer_map_layers.h"
+#include "services/explorer/place_search.h"
 #include "utils/timed_wait.h"
 #include "widgets/map/map_view.h"
 
@@ -47,6 +48,7 @@ class QVBoxLayout;
 class WorldExplorerProvider;
 class WorldExplorerStatsBar;
 class MeasureOverlay;
+class SearchOverlay;
 namespace measure_elevation {
 class ElevationService;
 }
@@ -278,14 +280,22 @@ class WorldExplorerScreen : public QWidget {
   };
   std::optional<MarkerSignature> _markerSignature;
 
-  // -- measuring and elevation (world_explorer_measure.cpp) --
+  // -- measuring, elevation and place search (world_explorer_measure.cpp) --
  public:
   MapRoundButton* measureButton() const { return _measureButton; }
+  MapRoundButton* searchButton() const { return _searchButton; }
   MeasureOverlay* measureOverlay() const { return _measureOverlay; }
+  SearchOverlay* searchOverlay() const { return _searchOverlay; }
   measure_elevation::ElevationService* elevationService() const { return _elevation.get(); }
   bool measuring() const { return _measuring; }
   const QList<geo::LatLng>& measurePoints() const { return _measurePoints; }
+  bool searchOpen() const { return _searchOpen; }
+  bool searching() const { return _searching; }
+  const QList<place_search::GeoResult>& searchResults() const { return _searchResults; }
+  std::optional<geo::LatLng> searchMarker() const { return _searchMarker; }
   void toggleMeasuring();
+  void toggleSearch();
+  void selectSearchResult(const place_search::GeoResult& result);
 
  private:
   bool takeMeasureTap(geo::LatLng point);
@@ -298,11 +308,21 @@ class WorldExplorerScreen : public QWidget {
   QList<MapMarker> mapToolMarkers() const;
   QString mapToolMarkerSignature() const;
   void setMeasurePoints(QList<geo::LatLng> points);
+  void onSearchChanged(const QString& text);
+  QCoro::Task<void> searchAfterRest(quint64 run, QString query);
+  QCoro::Task<void> runSearch(QString query);
   QCoro::Task<void> fetchMeasurementElevation(QList<geo::LatLng> points);
 
   MapRoundButton* _measureButton = nullptr;
+  MapRoundButton* _searchButton = nullptr;
   MeasureOverlay* _measureOverlay = nullptr;
+  SearchOverlay* _searchOverlay = nullptr;
   std::unique_ptr<measure_elevation::ElevationService> _elevation;
   bool _measuring = false;
   QList<geo::LatLng> _measurePoints;
+  bool _searchOpen = false;
+  bool _searching = false;
+  quint64 _searchRun = 0;
+  QList<place_search::GeoResult> _searchResults;
+  std::optional<geo::LatLng> _searchMarker;
 };

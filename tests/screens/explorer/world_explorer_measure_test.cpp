@@ -1,12 +1,14 @@
-// The map's measuring and elevation over the real state holder (its boxes, settings and a fake
-// position source) and the stand-in server's elevations, with the page's timers in virtual time:
-// the measure card's texts through taps on the map, the line and points handed to the map, the
-// profile sheet and its failure.
+// The map's measuring, elevation and place search over the real state holder (its boxes, settings
+// and a fake position source) and the stand-in server's elevation and search services, with the
+// page's timers in virtual time: the measure card's texts through taps on the map, the line and
+// points handed to the map, the profile sheet and its failure, the search's rest before asking,
+// its centre, order and pick, and the pin.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
@@ -21,6 +23,7 @@
 #include "platform/secure_store/fake_secure_store.h"
 #include "providers/explorer/world_explorer_provider.h"
 #include "screens/explorer/map_tools/measure_overlay.h"
+#include "screens/explorer/map_tools/search_overlay.h"
 #include "screens/explorer/world_explorer_screen.h"
 #include "services/explorer/explorer_trail_service.h"
 #include "services/explorer/measure_elevation.h"
@@ -30,6 +33,7 @@
 #include "support/run_task.h"
 #include "support/wait_until.h"
 #include "widgets/common/bottom_sheet.h"
+#include "widgets/common/progress_ring.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/explorer/map_round_button.h"
 #include "widgets/explorer/trail_charts.h"
@@ -154,6 +158,13 @@ class MeasureSearchTest : public ::testing::Test {
     return out;
   }
   QStringList measureKeys() const { return screen->shownMarkerKeys().filter("measure:"); }
+  void type(const QString& text) { QTest::keyClicks(screen->searchOverlay()->field(), text); }
+  QStringList rowNames() const {
+    QStringList names;
+    for (SearchResultRow* row : screen->searchOverlay()->rows())
+      names << row->name() + u'|' + row->distance();
+    return names;
+  }
 
   ManualWaits pageWaits;
   ManualWaits holderWaits;
@@ -173,16 +184,18 @@ class MeasureSearchTest : public ::testing::Test {
 
 using namespace world_explorer_measure_test_detail;
 
-TEST(MeasureDistanceTexts, TheCardKeepsTwoDecimals) {
+TEST(MeasureDistanceTexts, TheCardKeepsTwoDecimalsAndTheSearchListOne) {
   const struct {
     double metres;
     const char* card;
+    const char* list;
   } cases[] = {
-      {0, "0 m"},        {999.4, "999 m"},    {999.6, "1000 m"},
-      {1000, "1.00 km"}, {1234.5, "1.23 km"}, {12'960, "12.96 km"},
+      {0, "0 m", "0 m"},           {999.4, "999 m", "999 m"},     {999.6, "1000 m", "1000 m"},
+      {1000, "1.00 km", "1.0 km"}, {1234.5, "1.23 km", "1.2 km"}, {12'960, "12.96 km", "13.0 km"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(measureDistanceText(c.metres), QString::fromUtf8(c.card)) << c.metres;
+    EXPECT_EQ(searchDistanceText(c.metres), QString::fromUtf8(c.list)) << c.metres;
   }
 }
 
@@ -237,6 +250,15 @@ TEST_F(MeasureSearchTest, MeasuringThroughTapsUndoClearAndEnd) {
   EXPECT_TRUE(screen->shownLines().isEmpty());
   tapMap(northOf(start, 1000));
   EXPECT_EQ(card->totalLabel()->text(), QStringLiteral("1.00 km"));
+
+  // Opening the search hides the card but keeps the points and the line; taps still measure.
+  QTest::mouseClick(screen->searchButton(), Qt::LeftButton);
+  EXPECT_FALSE(card->isVisible());
+  EXPECT_EQ(screen->shownLines().size(), 1);
+  tapMap(northOf(start, 1500));
+  EXPECT_EQ(screen->measurePoints().size(), 3);
+  QTest::mouseClick(screen->searchButton(), Qt::LeftButton);
+  EXPECT_TRUE(card->isVisible());
 
   // Clearing keeps measuring on; the close button then ends it.
   QTest::mouseClick(card->closeButton(), Qt::LeftButton);
@@ -336,4 +358,136 @@ TEST_F(MeasureSearchTest, AFailedProfileSaysSoAndLogsTheError) {
         << failure.name;
     EXPECT_FALSE(ModalOverlay::topmost(&window)) << failure.name;
   }
+}
+
+TEST_F(MeasureSearchTest, SearchWaitsForThreeCharactersAndHalfASecond) {
+  open();
+  gps->send(fixWithAltitude(49.3394, 17.9967));
+  ASSERT_TRUE(waitFor([&] { return explorer->currentPosition().has_value(); }));
+  QTest::mouseClick(screen->searchButton(), Qt::LeftButton);
+  ASSERT_TRUE(screen->searchOpen());
+  SearchOverlay* card = screen->searchOverlay();
+  ASSERT_TRUE(card->isVisible());
+  EXPECT_TRUE(card->field()->hasFocus());
+  EXPECT_EQ(card->field()->placeholderText(), QStringLiteral("Hledat místo, adresu…"));
+  EXPECT_EQ(screen->searchButton()->toolTip(), QStringLiteral("Zavřít hledání"));
+
+  type(QStringLiteral("ok"));
+  pageWaits.advance(2s);
+  QApplication::processEvents();
+  EXPECT_TRUE(asked(QStringLiteral("/search")).isEmpty());
+  EXPECT_FALSE(screen->searching());
+  // A third character: the circle turns, and one request leaves 500 ms after the last key.
+  type(QStringLiteral("r"));
+  EXPECT_TRUE(screen->searching());
+  EXPECT_TRUE(card->spinner()->isVisible());
+  EXPECT_FALSE(card->closeButton()->isVisible());
+  pageWaits.advance(300ms);
+  type(QStringLiteral("es Kr"));
+  pageWaits.advance(499ms);
+  QApplication::processEvents();
+  EXPECT_TRUE(asked(QStringLiteral("/search")).isEmpty());
+  pageWaits.advance(1ms);
+  ASSERT_TRUE(waitFor([&] { return !screen->searching(); }));
+  const QList<devserver::RecordedRequest> sent = asked(QStringLiteral("/search"));
+  ASSERT_EQ(sent.size(), 1);
+  const QUrlQuery query(sent[0].query);
+  EXPECT_EQ(query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded),
+            QStringLiteral("okres Kr"));
+  // ±0.6° around the position: left, top, right, bottom.
+  EXPECT_EQ(query.queryItemValue(QStringLiteral("viewbox"), QUrl::FullyDecoded),
+            QStringLiteral("17.3967,49.9394,18.596700000000002,48.739399999999996"));
+  EXPECT_EQ(query.queryItemValue(QStringLiteral("limit")), QStringLiteral("8"));
+  EXPECT_TRUE(sent[0].header("Authorization").isEmpty());
+  // The stand-in answers in its own order; the rows go nearest first, each with its distance.
+  EXPECT_TRUE(card->closeButton()->isVisible());
+  const QStringList rows = rowNames();
+  ASSERT_EQ(rows.size(), 4);
+  EXPECT_TRUE(rows[0].startsWith(u"Rajnochovice, okres") && rows[0].endsWith(u"|0 m"))
+      << rows[0].toStdString();
+  EXPECT_TRUE(rows[1].startsWith(u"Hostýn")) << rows[1].toStdString();
+  EXPECT_TRUE(rows[2].startsWith(u"Bystřice pod Hostýnem")) << rows[2].toStdString();
+  EXPECT_TRUE(rows[3].startsWith(u"Kroměříž")) << rows[3].toStdString();
+  EXPECT_TRUE(rows[3].endsWith(u" km")) << rows[3].toStdString();
+
+  // A failing search only stops the circle: the hits stay.
+  type(QStringLiteral(" chyba"));
+  pageWaits.advance(500ms);
+  ASSERT_TRUE(waitFor([&] { return asked(QStringLiteral("/search")).size() == 2; }));
+  ASSERT_TRUE(waitFor([&] { return !screen->searching(); }));
+  EXPECT_EQ(rowNames(), rows);
+
+  // Down to two characters: nothing is asked and the list empties.
+  card->field()->selectAll();
+  type(QStringLiteral("ok"));
+  EXPECT_TRUE(screen->searchResults().isEmpty());
+  EXPECT_TRUE(card->rows().isEmpty());
+  EXPECT_FALSE(screen->searching());
+  // Spaces around do not count.
+  type(QStringLiteral("  "));
+  pageWaits.advance(1s);
+  QApplication::processEvents();
+  EXPECT_EQ(asked(QStringLiteral("/search")).size(), 2);
+
+  // Closing forgets the text and a pending search.
+  type(QStringLiteral("x"));
+  EXPECT_TRUE(screen->searching());
+  QTest::mouseClick(card->closeButton(), Qt::LeftButton);
+  EXPECT_FALSE(screen->searchOpen());
+  EXPECT_FALSE(screen->searching());
+  EXPECT_TRUE(card->field()->text().isEmpty());
+  pageWaits.advance(1s);
+  QApplication::processEvents();
+  EXPECT_EQ(asked(QStringLiteral("/search")).size(), 2);
+}
+
+TEST_F(MeasureSearchTest, WithoutAFixThePickMovesThereAndThePinGoesOnATap) {
+  haveSource = false;
+  open();
+  ASSERT_FALSE(explorer->currentPosition());
+  EXPECT_TRUE(screen->followPosition());
+  const struct {
+    double zoomBefore;
+    double zoomAfter;
+  } picks[] = {{10, 15}, {13.9, 15}, {14, 14}, {16, 16}};
+  for (const auto& pick : picks) {
+    screen->mapView()->moveTo({49.5, 16.0}, pick.zoomBefore);
+    QTest::mouseClick(screen->searchButton(), Qt::LeftButton);
+    ASSERT_TRUE(screen->searchOpen());
+    const int before = int(asked(QStringLiteral("/search")).size());
+    type(QStringLiteral("Brno"));
+    pageWaits.advance(500ms);
+    ASSERT_TRUE(
+        waitFor([&] { return !screen->searching() && !screen->searchResults().isEmpty(); }));
+    const QList<devserver::RecordedRequest> sent = asked(QStringLiteral("/search"));
+    ASSERT_EQ(sent.size(), before + 1);
+    // Centred on the map's centre; the rows show no distance.
+    EXPECT_EQ(
+        QUrlQuery(sent.last().query).queryItemValue(QStringLiteral("viewbox"), QUrl::FullyDecoded),
+        place_search::searchQuery({}, {49.5, 16.0}).value(4).second);
+    ASSERT_EQ(screen->searchOverlay()->rows().size(), 1);
+    EXPECT_TRUE(screen->searchOverlay()->rows()[0]->distance().isEmpty());
+    QTest::mouseClick(screen->searchOverlay()->rows()[0], Qt::LeftButton);
+    EXPECT_FALSE(screen->searchOpen());
+    EXPECT_FALSE(screen->searchOverlay()->isVisible());
+    EXPECT_TRUE(screen->searchResults().isEmpty());
+    EXPECT_TRUE(screen->searchOverlay()->field()->text().isEmpty());
+    EXPECT_FALSE(screen->followPosition());
+    EXPECT_EQ(screen->mapView()->camera().zoom, pick.zoomAfter) << pick.zoomBefore;
+    EXPECT_NEAR(screen->mapView()->camera().center.lat, 49.1951, 1e-6);
+    EXPECT_NEAR(screen->mapView()->camera().center.lng, 16.6068, 1e-6);
+    ASSERT_TRUE(screen->searchMarker());
+    EXPECT_TRUE(screen->shownMarkerKeys().contains(QStringLiteral("search:pin")));
+  }
+  // The pin's tip stands on the place; a tap on the pin takes it away.
+  QWidget* pin = screen->mapView()->markerWidget(QStringLiteral("search:pin"));
+  ASSERT_TRUE(pin);
+  ASSERT_TRUE(waitFor([&] { return pin->isVisible(); }));
+  const QPointF tip = screen->mapView()->camera().toScreen({49.1951, 16.6068});
+  const QRect box(pin->mapTo(screen->mapView(), QPoint(0, 0)), pin->size());
+  EXPECT_NEAR(box.center().x(), tip.x(), 1.5);
+  EXPECT_NEAR(box.bottom() + 1, tip.y(), 1.5);
+  QTest::mouseClick(screen->mapView(), Qt::LeftButton, Qt::NoModifier, box.center() - QPoint(0, 4));
+  ASSERT_TRUE(waitFor([&] { return !screen->searchMarker().has_value(); }));
+  EXPECT_FALSE(screen->shownMarkerKeys().contains(QStringLiteral("search:pin")));
 }
