@@ -1,16 +1,19 @@
 // The map's measuring, elevation and place search tools: the two round buttons below the others,
 // the measure and search cards over the map's top left, the measured line and points, the search
-// pin and the elevation profile sheet.
+// pin, the elevation profile sheet and the live elevation panel above the statistics bar.
 // Nothing of it is stored: every visit starts with both tools closed.
 
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
 #include <QVBoxLayout>
 
 #include "config/map_tile_config.h"
+#include "models/explorer/explorer_trail.h"
 #include "platform/http/http_client.h"
 #include "providers/explorer/world_explorer_provider.h"
+#include "screens/explorer/map_tools/elevation_live_panel.h"
 #include "screens/explorer/map_tools/measure_overlay.h"
 #include "screens/explorer/map_tools/search_overlay.h"
 #include "screens/explorer/world_explorer_screen.h"
@@ -122,6 +125,20 @@ void WorldExplorerScreen::addMapToolButtons(QVBoxLayout* buttons) {
 
   // The map's tap goes to the measuring first; what it leaves is no tool's business here.
   connect(_map, &MapView::tapped, this, [this](geo::LatLng point) { takeMeasureTap(point); });
+}
+
+void WorldExplorerScreen::addLiveElevationPanel() {
+  _liveBox = new QWidget(_bottom);
+  auto* pad = new QHBoxLayout(_liveBox);
+  pad->setContentsMargins(12 - MapToolCard::kShadow, 0, 12 - MapToolCard::kShadow, 8);
+  _livePanel = new ElevationLivePanel(_liveBox);
+  connect(_livePanel, &ElevationLivePanel::toggled, this, [this] {
+    _elevationPanelExpanded = !_elevationPanelExpanded;
+    refreshMapTools();
+  });
+  pad->addWidget(_livePanel);
+  _bottomColumn->addWidget(_liveBox);
+  _liveBox->hide();
 }
 
 void WorldExplorerScreen::endMapTools() {
@@ -328,6 +345,13 @@ void WorldExplorerScreen::refreshMapTools() {
       at ? std::optional<geo::LatLng>(geo::LatLng{at->lat, at->lng}) : std::nullopt);
   _searchOverlay->setVisible(_searchOpen);
   _measureOverlay->setVisible(!_searchOpen && _measuring);
+
+  const std::shared_ptr<const ExplorerTrail> trail =
+      _explorer && _explorer->isTracking() ? _explorer->activeTrail() : nullptr;
+  const bool live = trail && liveElevationOf(*trail);
+  if (live) _livePanel->setTrail(*trail, _elevationPanelExpanded);
+  // Its showing or hiding asks the bottom column to lay out again, which places the floating parts.
+  _liveBox->setVisible(live);
   placeMapTools(_buttonColumn->y());
 }
 

@@ -347,6 +347,7 @@ WorldExplorerScreen::WorldExplorerScreen(WorldExplorerProvider* explorer, Servic
   centreRow->addWidget(_centre);
   _bottomColumn->addLayout(centreRow);
   _statsBar = new WorldExplorerStatsBar(_bottom);
+  addLiveElevationPanel();
   _bottomColumn->addWidget(_statsBar);
 
   _banners = new QWidget(_stack);

@@ -49,6 +49,7 @@ class WorldExplorerProvider;
 class WorldExplorerStatsBar;
 class MeasureOverlay;
 class SearchOverlay;
+class ElevationLivePanel;
 namespace measure_elevation {
 class ElevationService;
 }
@@ -286,6 +287,7 @@ class WorldExplorerScreen : public QWidget {
   MapRoundButton* searchButton() const { return _searchButton; }
   MeasureOverlay* measureOverlay() const { return _measureOverlay; }
   SearchOverlay* searchOverlay() const { return _searchOverlay; }
+  ElevationLivePanel* elevationLivePanel() const { return _livePanel; }
   measure_elevation::ElevationService* elevationService() const { return _elevation.get(); }
   bool measuring() const { return _measuring; }
   const QList<geo::LatLng>& measurePoints() const { return _measurePoints; }
@@ -293,6 +295,7 @@ class WorldExplorerScreen : public QWidget {
   bool searching() const { return _searching; }
   const QList<place_search::GeoResult>& searchResults() const { return _searchResults; }
   std::optional<geo::LatLng> searchMarker() const { return _searchMarker; }
+  bool elevationPanelExpanded() const { return _elevationPanelExpanded; }
   void toggleMeasuring();
   void toggleSearch();
   void selectSearchResult(const place_search::GeoResult& result);
@@ -301,6 +304,7 @@ class WorldExplorerScreen : public QWidget {
   bool takeMeasureTap(geo::LatLng point);
   bool takeMapToolMarkerTap(const QString& key);
   void addMapToolButtons(QVBoxLayout* buttons);
+  void addLiveElevationPanel();
   void refreshMapTools();
   void placeMapTools(int top);
   void endMapTools();
@@ -317,9 +321,12 @@ class WorldExplorerScreen : public QWidget {
   MapRoundButton* _searchButton = nullptr;
   MeasureOverlay* _measureOverlay = nullptr;
   SearchOverlay* _searchOverlay = nullptr;
+  QWidget* _liveBox = nullptr;
+  ElevationLivePanel* _livePanel = nullptr;
   std::unique_ptr<measure_elevation::ElevationService> _elevation;
   bool _measuring = false;
   QList<geo::LatLng> _measurePoints;
+  bool _elevationPanelExpanded = false;
   bool _searchOpen = false;
   bool _searching = false;
   quint64 _searchRun = 0;

@@ -2,7 +2,7 @@
 // and a fake position source) and the stand-in server's elevation and search services, with the
 // page's timers in virtual time: the measure card's texts through taps on the map, the line and
 // points handed to the map, the profile sheet and its failure, the search's rest before asking,
-// its centre, order and pick, and the pin.
+// its centre, order and pick, the pin, and the live elevation panel of the trail being recorded.
 
 #include <gtest/gtest.h>
 
@@ -22,6 +22,7 @@
 #include "platform/preferences/fake_preference_store.h"
 #include "platform/secure_store/fake_secure_store.h"
 #include "providers/explorer/world_explorer_provider.h"
+#include "screens/explorer/map_tools/elevation_live_panel.h"
 #include "screens/explorer/map_tools/measure_overlay.h"
 #include "screens/explorer/map_tools/search_overlay.h"
 #include "screens/explorer/world_explorer_screen.h"
@@ -490,4 +491,41 @@ TEST_F(MeasureSearchTest, WithoutAFixThePickMovesThereAndThePinGoesOnATap) {
   QTest::mouseClick(screen->mapView(), Qt::LeftButton, Qt::NoModifier, box.center() - QPoint(0, 4));
   ASSERT_TRUE(waitFor([&] { return !screen->searchMarker().has_value(); }));
   EXPECT_FALSE(screen->shownMarkerKeys().contains(QStringLiteral("search:pin")));
+}
+
+TEST_F(MeasureSearchTest, TheLivePanelLeavesMissingAltitudesOut) {
+  open();
+  ASSERT_TRUE(explorer->isTracking());
+  ElevationLivePanel* panel = screen->elevationLivePanel();
+  const auto tick = [&](double lat, double altitude) {
+    gps->send(fixWithAltitude(lat, 17.9967, altitude));
+    holderWaits.advance(10s);
+    QApplication::processEvents();
+  };
+  // One altitude is no panel.
+  tick(49.3394, 300);
+  tick(49.3400, std::nan(""));
+  EXPECT_FALSE(panel->isVisible());
+  // A point without altitude between 300 and 310 adds no descent to 0 and no climb from it.
+  tick(49.3406, 310);
+  ASSERT_TRUE(waitFor([&] { return panel->isVisible(); }));
+  tick(49.3412, 304.6);
+  tick(49.3418, std::nan(""));
+  ASSERT_TRUE(waitFor([&] { return explorer->activeTrail()->pointCount() == 5; }));
+  EXPECT_EQ(panel->altitudeLabel()->text(), QStringLiteral("305 m n.m."));
+  EXPECT_EQ(panel->gainLabel()->text(), QStringLiteral("10 m"));
+  EXPECT_EQ(panel->lossLabel()->text(), QStringLiteral("5 m"));
+  // The row folds the chart out and back.
+  EXPECT_FALSE(panel->chart());
+  QTest::mouseClick(panel, Qt::LeftButton, Qt::NoModifier, QPoint(30, 14));
+  ASSERT_TRUE(screen->elevationPanelExpanded());
+  ASSERT_TRUE(panel->chart());
+  EXPECT_EQ(panel->chart()->height(), 100);
+  EXPECT_EQ(panel->chart()->spots().size(), 3);
+  QTest::mouseClick(panel, Qt::LeftButton, Qt::NoModifier, QPoint(30, 14));
+  EXPECT_FALSE(panel->chart());
+  // Tracking off: no panel.
+  runTask(explorer->stopTracking());
+  QApplication::processEvents();
+  EXPECT_FALSE(panel->isVisible());
 }
