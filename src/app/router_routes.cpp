@@ -30,6 +30,7 @@
 #include "screens/explorer/explorer_extra_routes.h"
 #include "screens/explorer/explorer_map_routes.h"
 #include "screens/explorer/explorer_routes.h"
+#include "screens/explorer/world_explorer_measure_entries.h"
 #include "screens/feed/feed_routes.h"
 #include "screens/field_tools/field_tools_routes.h"
 #include "screens/games/arcade_game_plugin.h"
@@ -210,6 +211,7 @@ QList<RenderEntry> appRenderEntries() {
   featured << drawingRenderEntries();
   featured << explorerCompetitionRenderEntries();
   featured << explorerMapRenderEntries();
+  featured << explorerMeasureRenderEntries();
   QStringList paths;
   collectRoutePaths(appRoutes(), QString(), paths);
   QList<RenderEntry> entries;

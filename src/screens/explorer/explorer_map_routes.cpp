@@ -194,3 +194,19 @@ QList<RenderEntry> explorerMapRenderEntries() {
   noGps.coverage = RenderCoverage::narrow;
   return {full, collapsed, layers, menu, radar, banners, noGps};
 }
+
+RenderEntry explorerMapEntry(QString name, std::function<bool(QWidget*)> open) {
+  return explorer_map_routes_detail::explorerEntry(std::move(name), std::move(open));
+}
+
+WorldExplorerScreen* explorerScreenOf(QWidget* page) {
+  return explorer_map_routes_detail::screenOf(page);
+}
+
+bool openExplorerWalked(QWidget* page) { return explorer_map_routes_detail::openWalked(page); }
+
+FakePositionSource* explorerRenderSource() { return explorer_map_routes_detail::renderSource(); }
+
+PositionFix explorerCampFix(double northMetres, double eastMetres) {
+  return explorer_map_routes_detail::campFix(northMetres, eastMetres);
+}

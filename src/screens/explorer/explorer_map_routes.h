@@ -6,7 +6,19 @@
 
 #include "navigation/render_entry.h"
 #include "navigation/router.h"
+#include "platform/location/position_source.h"
+
+class WorldExplorerScreen;
 
 // "explorer" with `children` below it.
 QList<AppRoute> explorerMapRoutes(QList<AppRoute> children);
 QList<RenderEntry> explorerMapRenderEntries();
+
+// What the map tools' own entries share with these: an entry of the page with tracking on a fake
+// source at the demo camp, the page inside what the route made, the page opened with a walk
+// behind it, the source and a fix `northMetres` and `eastMetres` off the camp.
+RenderEntry explorerMapEntry(QString name, std::function<bool(QWidget*)> open);
+WorldExplorerScreen* explorerScreenOf(QWidget* page);
+bool openExplorerWalked(QWidget* page);
+FakePositionSource* explorerRenderSource();
+PositionFix explorerCampFix(double northMetres, double eastMetres);
