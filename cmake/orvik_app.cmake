@@ -188,11 +188,13 @@ set(ORVIK_OVERPASS_BASE "https://overpass-api.de" CACHE STRING "Points of intere
 set(ORVIK_OVERPASS_SECOND_BASE "https://overpass.kumi.systems" CACHE STRING "Points of interest: second Overpass API service")
 set(ORVIK_OVERPASS_THIRD_BASE "https://overpass.private.coffee" CACHE STRING "Points of interest: third Overpass API service")
 set(ORVIK_OVERPASS_FOURTH_BASE "https://maps.mail.ru" CACHE STRING "Points of interest: fourth Overpass API service")
+set(ORVIK_ELEVATION_BASE "https://api.opentopodata.org" CACHE STRING "Elevation service base address")
 set(_orvik_outside_definitions)
 foreach(_setting ORVIK_MAP_TILE_BASE ORVIK_IMAGERY_TILE_BASE ORVIK_ORTHOPHOTO_CZ_BASE ORVIK_TOPO_TILE_BASE
                  ORVIK_DARK_TILE_BASE ORVIK_HIKING_TILE_BASE ORVIK_CADASTRE_WMS_BASE
                  ORVIK_HILLSHADE_TILE_BASE ORVIK_RAILWAY_TILE_BASE
-                 ORVIK_GEOCODER_BASE ORVIK_RADAR_BASE)
+                 ORVIK_GEOCODER_BASE ORVIK_RADAR_BASE
+                 ORVIK_ELEVATION_BASE)
   list(APPEND _orvik_outside_definitions "${_setting}=\"${${_setting}}\"")
 endforeach()
 # The Czech cadastre's parcel lookup and its public viewer (the explorer map's tap on a parcel).

@@ -158,6 +158,7 @@ QHttpServerResponse frameAnswer(const QString& name) {
 
 void registerSheetsOutsideRoutes(DevServer& server);
 void registerPoiRoutes(DevServer& server);
+void registerMeasureSearchRoutes(DevServer& server);
 
 void registerExplorerOutsideRoutes(DevServer& server) {
   using namespace explorer_outside_routes_detail;
@@ -173,6 +174,7 @@ void registerExplorerOutsideRoutes(DevServer& server) {
       Method::Get,
       QRegularExpression(QStringLiteral("^/meteorology/weather/radar/composite/maxz/png/([^/]+)$")),
       [](const DevRequest& r) { return frameAnswer(r.args.value(0)); });
+  registerMeasureSearchRoutes(server);
 }
 
 }  // namespace devserver

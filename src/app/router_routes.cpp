@@ -34,6 +34,7 @@
 #include "screens/explorer/explorer_settings_sharing.h"
 #include "screens/explorer/map_tools/poi_render_entries.h"
 #include "screens/explorer/map_tools/sheets_entries.h"
+#include "screens/explorer/world_explorer_measure_entries.h"
 #include "screens/feed/feed_routes.h"
 #include "screens/field_tools/field_tools_routes.h"
 #include "screens/games/arcade_game_plugin.h"
@@ -218,6 +219,7 @@ QList<RenderEntry> appRenderEntries() {
   featured << explorerSheetRenderEntries();
   featured << explorerSettingsRenderEntries();
   featured << explorerPoiRenderEntries();
+  featured << explorerMeasureRenderEntries();
   QStringList paths;
   collectRoutePaths(appRoutes(), QString(), paths);
   QList<RenderEntry> entries;

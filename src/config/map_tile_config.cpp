@@ -56,6 +56,9 @@
 #ifndef ORVIK_OVERPASS_FOURTH_BASE
 #define ORVIK_OVERPASS_FOURTH_BASE "https://maps.mail.ru"
 #endif
+#ifndef ORVIK_ELEVATION_BASE
+#define ORVIK_ELEVATION_BASE "https://api.opentopodata.org"
+#endif
 
 namespace map_tile_config {
 
@@ -87,6 +90,7 @@ const Row kRows[] = {
     {OutsideService::overpassSecond, "overpassSecond", ORVIK_OVERPASS_SECOND_BASE, "/overpass-2"},
     {OutsideService::overpassThird, "overpassThird", ORVIK_OVERPASS_THIRD_BASE, "/overpass-3"},
     {OutsideService::overpassFourth, "overpassFourth", ORVIK_OVERPASS_FOURTH_BASE, "/overpass-4"},
+    {OutsideService::elevation, "elevation", ORVIK_ELEVATION_BASE, ""},
 };
 
 const Row& rowOf(OutsideService service) {

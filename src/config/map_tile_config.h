@@ -23,7 +23,7 @@ enum class OutsideService {
   cadastre,      // Czech cadastral map WMS
   hillshade,     // world hillshade tiles
   railway,       // railway overlay tiles
-  geocoder,      // reverse geocoding of the explorer map's place label ("/reverse")
+  geocoder,      // the explorer map's place label ("/reverse") and place search ("/search")
   radar,         // the weather radar's listing of composite pictures
 
   // The Czech cadastre's parcel lookup at a point (the explorer map's tap).
@@ -36,6 +36,8 @@ enum class OutsideService {
   overpassSecond,
   overpassThird,
   overpassFourth,
+  // Elevations of measured points ("/v1/srtm90m").
+  elevation,
 };
 
 // Every row, in the order above.

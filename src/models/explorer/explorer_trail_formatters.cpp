@@ -24,6 +24,25 @@ bool known(double altitude) { return altitude != 0 && std::isfinite(altitude); }
 
 namespace trail_fmt_d = explorer_trail_formatters_detail;
 
+bool isKnownAltitude(double altitude) { return trail_fmt_d::known(altitude); }
+
+ElevationChange elevationGainLoss(const QList<double>& altitudes) {
+  ElevationChange change;
+  std::optional<double> previous;
+  for (double altitude : altitudes) {
+    if (!trail_fmt_d::known(altitude)) continue;
+    if (previous) {
+      const double d = altitude - *previous;
+      if (d > 0)
+        change.gain += d;
+      else
+        change.loss -= d;
+    }
+    previous = altitude;
+  }
+  return change;
+}
+
 double roundSegmentMeters(double metres) {
   return std::isfinite(metres) ? std::round(metres) : 0.0;
 }
@@ -71,21 +90,9 @@ TrailStats computeTrailStats(const ExplorerTrail& trail) {
   }
 
   if (trail.altitudes && trail.altitudes->size() >= 2) {
-    double gain = 0, loss = 0;
-    std::optional<double> previous;
-    for (double altitude : *trail.altitudes) {
-      if (!trail_fmt_d::known(altitude)) continue;
-      if (previous) {
-        const double d = altitude - *previous;
-        if (d > 0)
-          gain += d;
-        else
-          loss -= d;
-      }
-      previous = altitude;
-    }
-    stats.elevationGain = gain;
-    stats.elevationLoss = loss;
+    const ElevationChange change = elevationGainLoss(*trail.altitudes);
+    stats.elevationGain = change.gain;
+    stats.elevationLoss = change.loss;
   }
 
   if (trail.accuracies) {

@@ -47,6 +47,15 @@ double trailSegmentMeters(double lat1, double lng1, double lat2, double lng2);
 // The sum of the rounded segments; 0 for fewer than two points.
 double _trailMeters(const QList<double>& lats, const QList<double>& lngs);
 
+// Whether an altitude is a value (0 and non-finite numbers are none).
+bool isKnownAltitude(double altitude);
+// The climb and the descent (both positive) over consecutive known altitudes.
+struct ElevationChange {
+  double gain = 0;
+  double loss = 0;
+};
+ElevationChange elevationGainLoss(const QList<double>& altitudes);
+
 TrailStats computeTrailStats(const ExplorerTrail& trail);
 TrailProfile computeSpeedProfile(const ExplorerTrail& trail);
 TrailProfile computeElevationProfile(const ExplorerTrail& trail);

@@ -208,3 +208,19 @@ RenderEntry explorerWalkedMapEntry(QString name, std::function<bool(WorldExplore
     return open && open(screenOf(page));
   });
 }
+
+RenderEntry explorerMapEntry(QString name, std::function<bool(QWidget*)> open) {
+  return explorer_map_routes_detail::explorerEntry(std::move(name), std::move(open));
+}
+
+WorldExplorerScreen* explorerScreenOf(QWidget* page) {
+  return explorer_map_routes_detail::screenOf(page);
+}
+
+bool openExplorerWalked(QWidget* page) { return explorer_map_routes_detail::openWalked(page); }
+
+FakePositionSource* explorerRenderSource() { return explorer_map_routes_detail::renderSource(); }
+
+PositionFix explorerCampFix(double northMetres, double eastMetres) {
+  return explorer_map_routes_detail::campFix(northMetres, eastMetres);
+}

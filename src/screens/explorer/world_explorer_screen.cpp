@@ -274,6 +274,7 @@ WorldExplorerScreen::WorldExplorerScreen(WorldExplorerProvider* explorer, Servic
   connect(_map, &MapView::mapReady, this, [this] { poiMapReady(); });
   connect(_map, &MapView::markerTapped, this, [this](const QString& key) {
     if (key.startsWith(u"poi:")) return onPoiMarkerTapped(key);
+    if (takeMapToolMarkerTap(key)) return;
     if (!_friendTexts.value(key).isEmpty()) showSnack(_friendTexts.value(key), kSnackFriendMs);
     if (key.startsWith(u"waypoint:"))
       spawn(showWaypointSheet(key), QStringLiteral("WorldExplorerScreen.waypoint"),
@@ -301,6 +302,7 @@ WorldExplorerScreen::WorldExplorerScreen(WorldExplorerProvider* explorer, Servic
   for (QWidget* button : {static_cast<QWidget*>(_compass), static_cast<QWidget*>(_layers),
                           static_cast<QWidget*>(_trails)})
     buttons->addWidget(button);
+  addMapToolButtons(buttons);
 
   _bottom = new QWidget(_stack);
   _bottom->setProperty("overlay", true);
@@ -352,6 +354,7 @@ WorldExplorerScreen::WorldExplorerScreen(WorldExplorerProvider* explorer, Servic
   centreRow->addWidget(_centre);
   _bottomColumn->addLayout(centreRow);
   _statsBar = new WorldExplorerStatsBar(_bottom);
+  addLiveElevationPanel();
   _bottomColumn->addWidget(_statsBar);
 
   _banners = new QWidget(_stack);
@@ -385,6 +388,7 @@ WorldExplorerScreen::~WorldExplorerScreen() {
   ++_poiRun;
   ++_radarPlayRun;
   ++_radarRefreshRun;
+  endMapTools();
   _geocoder->abortAll();
   if (WorldExplorerProvider* explorer = _explorer) {
     QPointer<WorldExplorerProvider> holder(explorer);
@@ -721,6 +725,7 @@ void WorldExplorerScreen::refreshLines() {
     if (_explorer->trailEnabled() && live.size() >= 2)
       lines << MapPolyline{ring(live), QColor(0x21, 0x96, 0xF3, 200), 3};
   }
+  lines << measureLines();
   bool same = lines.size() == _shownLines.size();
   for (qsizetype i = 0; same && i < lines.size(); ++i)
     same = lines[i].points == _shownLines[i].points && lines[i].color == _shownLines[i].color;
@@ -738,6 +743,7 @@ void WorldExplorerScreen::refreshMarkers() {
   if (_explorer) signature.position = _explorer->currentPosition();
   signature.turn = -_mapRotation;
   signature.waypoints = waypointSignature();
+  signature.mapTools = mapToolMarkerSignature();
   for (const FriendMarker& marker : friends)
     signature.friends << marker.marker.key + u'@' +
                              QString::number(marker.marker.point.lat, 'g', 10) + u',' +
@@ -749,9 +755,10 @@ void WorldExplorerScreen::refreshMarkers() {
     return;
   }
   _markerSignature = signature;
-  // Bottom to top: waypoints, points of interest, then the positions.
-  QList<MapMarker> markers = waypointMarkers();
-  markers << poiMapMarkers();
+  // Bottom to top: the measured points and the search pin, waypoints, points of interest, then
+  // the positions.
+  QList<MapMarker> markers = mapToolMarkers();
+  markers << waypointMarkers() << poiMapMarkers();
   QStringList keys;
   if (signature.position) {
     MapMarker own;
@@ -933,6 +940,7 @@ void WorldExplorerScreen::refresh() {
   refreshCells();
   refreshLines();
   refreshMarkers();
+  refreshMapTools();
   followIfNeeded();
 }
 
@@ -1116,6 +1124,7 @@ void WorldExplorerScreen::placeOverlays() {
   _buttonColumn->setGeometry(area.width() - 12 - column.width(), top, column.width(),
                              column.height());
   _buttonColumn->raise();
+  placeMapTools(top);
   const int bottomHeight = _bottom->sizeHint().height();
   _bottom->setGeometry(0, area.height() - bottomHeight, area.width(), bottomHeight);
   _bottom->raise();

@@ -33,6 +33,7 @@
 #include "models/explorer/poi_marker.h"
 #include "services/explorer/chmi_radar_service.h"
 #include "services/explorer/explorer_map_layers.h"
+#include "services/explorer/place_search.h"
 #include "utils/timed_wait.h"
 #include "widgets/map/map_view.h"
 
@@ -49,6 +50,12 @@ class QToolButton;
 class QVBoxLayout;
 class WorldExplorerProvider;
 class WorldExplorerStatsBar;
+class MeasureOverlay;
+class SearchOverlay;
+class ElevationLivePanel;
+namespace measure_elevation {
+class ElevationService;
+}
 
 enum class MapRotationMode { northUp, compass };
 // "_MapRotationMode.northUp".
@@ -274,6 +281,7 @@ class WorldExplorerScreen : public QWidget {
     QStringList friends;
     QStringList waypoints;
     QStringList poi;
+    QString mapTools;
     bool operator==(const MarkerSignature&) const = default;
   };
   std::optional<MarkerSignature> _markerSignature;
@@ -295,7 +303,6 @@ class WorldExplorerScreen : public QWidget {
   void onMapLongPress(geo::LatLng point);
 
  private:
-  bool takeMeasureTap(geo::LatLng point);
   QCoro::Task<void> showCellSheet(QString cell);
   QCoro::Task<void> showAddWaypointDialog(geo::LatLng point);
   QCoro::Task<void> showWaypointSheet(QString key);
@@ -335,4 +342,55 @@ class WorldExplorerScreen : public QWidget {
   QStringList poiMarkerSignature() const;
   quint64 _poiRun = 0;
   // -- end points of interest --
+  // -- measuring, elevation and place search (world_explorer_measure.cpp) --
+ public:
+  MapRoundButton* measureButton() const { return _measureButton; }
+  MapRoundButton* searchButton() const { return _searchButton; }
+  MeasureOverlay* measureOverlay() const { return _measureOverlay; }
+  SearchOverlay* searchOverlay() const { return _searchOverlay; }
+  ElevationLivePanel* elevationLivePanel() const { return _livePanel; }
+  measure_elevation::ElevationService* elevationService() const { return _elevation.get(); }
+  bool measuring() const { return _measuring; }
+  const QList<geo::LatLng>& measurePoints() const { return _measurePoints; }
+  bool searchOpen() const { return _searchOpen; }
+  bool searching() const { return _searching; }
+  const QList<place_search::GeoResult>& searchResults() const { return _searchResults; }
+  std::optional<geo::LatLng> searchMarker() const { return _searchMarker; }
+  bool elevationPanelExpanded() const { return _elevationPanelExpanded; }
+  void toggleMeasuring();
+  void toggleSearch();
+  void selectSearchResult(const place_search::GeoResult& result);
+
+ private:
+  bool takeMeasureTap(geo::LatLng point);
+  bool takeMapToolMarkerTap(const QString& key);
+  void addMapToolButtons(QVBoxLayout* buttons);
+  void addLiveElevationPanel();
+  void refreshMapTools();
+  void placeMapTools(int top);
+  void endMapTools();
+  QList<MapPolyline> measureLines() const;
+  QList<MapMarker> mapToolMarkers() const;
+  QString mapToolMarkerSignature() const;
+  void setMeasurePoints(QList<geo::LatLng> points);
+  void onSearchChanged(const QString& text);
+  QCoro::Task<void> searchAfterRest(quint64 run, QString query);
+  QCoro::Task<void> runSearch(QString query);
+  QCoro::Task<void> fetchMeasurementElevation(QList<geo::LatLng> points);
+
+  MapRoundButton* _measureButton = nullptr;
+  MapRoundButton* _searchButton = nullptr;
+  MeasureOverlay* _measureOverlay = nullptr;
+  SearchOverlay* _searchOverlay = nullptr;
+  QWidget* _liveBox = nullptr;
+  ElevationLivePanel* _livePanel = nullptr;
+  std::unique_ptr<measure_elevation::ElevationService> _elevation;
+  bool _measuring = false;
+  QList<geo::LatLng> _measurePoints;
+  bool _elevationPanelExpanded = false;
+  bool _searchOpen = false;
+  bool _searching = false;
+  quint64 _searchRun = 0;
+  QList<place_search::GeoResult> _searchResults;
+  std::optional<geo::LatLng> _searchMarker;
 };

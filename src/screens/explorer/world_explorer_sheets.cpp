@@ -174,6 +174,3 @@ QCoro::Task<void> WorldExplorerScreen::openCadastreForPoint(geo::LatLng point) {
   const QUrl url = page->toUrl();
   if (cadastre::isWebLink(url)) UrlOpener::instance().openUrl(url);
 }
-
-// Measuring replaces this.
-bool WorldExplorerScreen::takeMeasureTap(geo::LatLng) { return false; }

@@ -948,7 +948,7 @@ class StandInBoardGamesTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(server.start());
     ApiConfig::setCurrentBaseUrl(server.url().toString());
-    runTask(device.init());
+    testing_support::runTask(device.init());
     devserver::DevUser user;
     user.id = 7;
     user.username = QStringLiteral("vedouci");

@@ -1,0 +1,74 @@
+#include "services/explorer/place_search.h"
+
+#include <QLocale>
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "services/explorer/measure_elevation.h"
+
+namespace place_search {
+
+namespace place_search_detail {
+
+QString shortest(double value) {
+  return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+std::optional<double> decimal(const Json& value) {
+  QString text;
+  if (value.is_string()) {
+    text = QString::fromStdString(value.get<std::string>());
+  } else if (value.is_number()) {
+    return value.get<double>();
+  } else {
+    return std::nullopt;
+  }
+  bool ok = false;
+  const double number = text.trimmed().toDouble(&ok);
+  if (!ok || !std::isfinite(number)) return std::nullopt;
+  return number;
+}
+
+}  // namespace place_search_detail
+
+std::optional<GeoResult> GeoResult::fromJson(const Json& json) {
+  using place_search_detail::decimal;
+  if (!json.is_object()) return std::nullopt;
+  const auto lat = json.find("lat"), lon = json.find("lon"), name = json.find("display_name");
+  if (lat == json.end() || lon == json.end() || name == json.end() || !name->is_string())
+    return std::nullopt;
+  const std::optional<double> latitude = decimal(*lat), longitude = decimal(*lon);
+  if (!latitude || !longitude) return std::nullopt;
+  return GeoResult{QString::fromStdString(name->get<std::string>()), *latitude, *longitude};
+}
+
+QList<std::pair<QString, QString>> searchQuery(const QString& text, geo::LatLng centre) {
+  using place_search_detail::shortest;
+  const double d = kViewboxHalfDegrees;
+  const QString viewbox = shortest(centre.lng - d) + u',' + shortest(centre.lat + d) + u',' +
+                          shortest(centre.lng + d) + u',' + shortest(centre.lat - d);
+  return {{QStringLiteral("q"), text},
+          {QStringLiteral("format"), QStringLiteral("jsonv2")},
+          {QStringLiteral("limit"), QString::number(kHitLimit)},
+          {QStringLiteral("accept-language"), QStringLiteral("cs")},
+          {QStringLiteral("viewbox"), viewbox},
+          {QStringLiteral("bounded"), QStringLiteral("0")}};
+}
+
+QList<GeoResult> resultsByDistance(const Json& answer, geo::LatLng centre) {
+  if (!answer.is_array()) throw std::runtime_error("the answer is not a list");
+  QList<std::pair<double, GeoResult>> hits;
+  for (const Json& element : answer) {
+    if (!element.is_object()) throw std::runtime_error("the answer is not a list of objects");
+    if (const std::optional<GeoResult> hit = GeoResult::fromJson(element))
+      hits.append({measure_elevation::haversineMetres(centre, hit->point()), *hit});
+  }
+  std::stable_sort(hits.begin(), hits.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  QList<GeoResult> results;
+  for (const auto& hit : hits) results << hit.second;
+  return results;
+}
+
+}  // namespace place_search

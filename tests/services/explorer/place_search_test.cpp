@@ -1,0 +1,61 @@
+// The place search's query, the hits it reads from an answer (what gives none, what is an error)
+// and their order by distance from the centre.
+
+#include "services/explorer/place_search.h"
+
+#include <gtest/gtest.h>
+
+using place_search::GeoResult;
+
+TEST(PlaceSearch, TheQueryAsksForEightCzechHitsAroundTheCentre) {
+  const auto query = place_search::searchQuery(QStringLiteral("Brno hrad"), {49.2, 16.6});
+  const QList<std::pair<QString, QString>> expected = {
+      {"q", "Brno hrad"},
+      {"format", "jsonv2"},
+      {"limit", "8"},
+      {"accept-language", "cs"},
+      {"viewbox", "16,49.800000000000004,17.200000000000003,48.6"},
+      {"bounded", "0"}};
+  EXPECT_EQ(query, expected);
+  EXPECT_EQ(place_search::searchQuery(QStringLiteral("x"), {0, 0}).value(4).second,
+            QStringLiteral("-0.6,0.6,0.6,-0.6"));
+}
+
+TEST(PlaceSearch, AHitNeedsAReadablePositionAndAName) {
+  const struct {
+    const char* json;
+    std::optional<GeoResult> hit;
+  } cases[] = {
+      {R"({"lat": "49.5", "lon": "15.25", "display_name": "Ves"})", GeoResult{"Ves", 49.5, 15.25}},
+      {R"({"lat": 49.5, "lon": -15, "display_name": "Čísla"})", GeoResult{"Čísla", 49.5, -15}},
+      {R"({"lat": " 1e1 ", "lon": "2", "display_name": ""})", GeoResult{"", 10, 2}},
+      {R"({"lon": "15", "display_name": "Bez šířky"})", std::nullopt},
+      {R"({"lat": "49", "display_name": "Bez délky"})", std::nullopt},
+      {R"({"lat": "49", "lon": "15"})", std::nullopt},
+      {R"({"lat": "sever", "lon": "15", "display_name": "Text"})", std::nullopt},
+      {R"({"lat": null, "lon": "15", "display_name": "Nic"})", std::nullopt},
+      {R"({"lat": "49", "lon": "15", "display_name": 7})", std::nullopt},
+      {R"(["49", "15"])", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(GeoResult::fromJson(Json::parse(c.json)), c.hit) << c.json;
+}
+
+TEST(PlaceSearch, HitsComeNearestFirstAndAWrongShapeIsAnError) {
+  const Json answer = Json::parse(R"([
+      {"lat": "50.0875", "lon": "14.4213", "display_name": "Praha"},
+      {"lat": "49.3394", "lon": "17.9967", "display_name": "Rajnochovice"},
+      {"lon": "16", "display_name": "Bez šířky"},
+      {"lat": "49.1951", "lon": "16.6068", "display_name": "Brno"}])");
+  QStringList names;
+  for (const GeoResult& hit : place_search::resultsByDistance(answer, {49.3, 17.4}))
+    names << hit.displayName;
+  EXPECT_EQ(names, (QStringList{"Rajnochovice", "Brno", "Praha"}));
+  names.clear();
+  for (const GeoResult& hit : place_search::resultsByDistance(answer, {50, 14}))
+    names << hit.displayName;
+  EXPECT_EQ(names, (QStringList{"Praha", "Brno", "Rajnochovice"}));
+  EXPECT_TRUE(place_search::resultsByDistance(Json::array(), {0, 0}).isEmpty());
+  for (const char* wrong : {R"({"error": "x"})", R"("text")", R"([{"lat": "1"}, 5])", "null"})
+    EXPECT_THROW(place_search::resultsByDistance(Json::parse(wrong), {0, 0}), std::runtime_error)
+        << wrong;
+}
