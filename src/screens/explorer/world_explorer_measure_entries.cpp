@@ -17,11 +17,16 @@
 namespace world_explorer_measure_entries_detail {
 
 // Clicks the map where the point `northMetres` and `eastMetres` off the camp shows, as a mouse
-// would, and waits out the map's wait for a second click.
+// would, and waits out the map's wait for a second click. A point under a marker (a point of
+// interest, a waypoint) moves east until it is clear, so that the click reaches the map.
 void clickMapAt(WorldExplorerScreen* screen, double northMetres, double eastMetres) {
   MapView* map = screen->mapView();
-  const PositionFix fix = explorerCampFix(northMetres, eastMetres);
-  const QPointF at = map->camera().toScreen({fix.latitude, fix.longitude});
+  QPointF at;
+  for (int step = 0; step < 20; ++step) {
+    const PositionFix fix = explorerCampFix(northMetres, eastMetres + step * 25);
+    at = map->camera().toScreen({fix.latitude, fix.longitude});
+    if (map->markerAt(at).isEmpty()) break;
+  }
   for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
     QMouseEvent event(type, at, map->mapToGlobal(at), Qt::LeftButton,
                       type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,

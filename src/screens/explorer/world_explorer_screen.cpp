@@ -768,6 +768,8 @@ void WorldExplorerScreen::refreshMarkers() {
     own.view = new PositionMarkerView(signature.turn);
     own.view->setObjectName(QStringLiteral("ownPositionMarker"));
     own.accessibleName = explorerText("Moje poloha", "My position");
+    // A tap on the own position is a tap on the cell or the point under it.
+    own.tappable = false;
     markers << own;
   }
   _friendTexts.clear();

@@ -274,6 +274,9 @@ void MapView::setMarkers(QList<MapMarker> markers) {
   for (MapMarker& marker : markers) {
     auto* host = new MapMarkerHost(this, marker.key, marker.view);
     host->setAccessibleName(marker.accessibleName);
+    // Markers stand at their points: near points put them over one another, as on any map.
+    host->setProperty("overlay", true);
+    if (!marker.tappable) host->setFocusPolicy(Qt::NoFocus);
     host->activated = [this](const QString& key) { emit markerTapped(key); };
     marker.view = nullptr;  // the host owns it
     _markers << MarkerEntry{std::move(marker), host};
@@ -644,18 +647,23 @@ void MapView::zoomAt(QPointF screen, double zoom, CameraChangeSource source) {
   setCamera(geo::unproject(world, zoom), zoom, _rotation, source);
 }
 
-void MapView::emitTap(QPointF position) {
-  // The topmost marker under the point takes the tap.
+QString MapView::markerAt(QPointF position) const {
   for (qsizetype i = _markers.size() - 1; i >= 0; --i) {
     const MarkerEntry& entry = _markers[i];
-    if (!entry.host || !entry.host->isVisible()) continue;
+    if (!entry.host || !entry.host->isVisible() || !entry.marker.tappable) continue;
     const QSize hit = entry.marker.hitSize.isEmpty() ? entry.marker.size : entry.marker.hitSize;
     const QPointF middle = QRectF(entry.host->geometry()).center();
     const QRectF area(middle - QPointF(hit.width() / 2.0, hit.height() / 2.0), QSizeF(hit));
-    if (area.contains(position)) {
-      emit markerTapped(entry.marker.key);
-      return;
-    }
+    if (area.contains(position)) return entry.marker.key;
+  }
+  return {};
+}
+
+void MapView::emitTap(QPointF position) {
+  // The topmost marker under the point takes the tap.
+  if (const QString key = markerAt(position); !key.isEmpty()) {
+    emit markerTapped(key);
+    return;
   }
   emit tapped(camera().toGeo(position));
 }

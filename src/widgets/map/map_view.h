@@ -95,6 +95,8 @@ struct MapMarker {
   QWidget* view = nullptr;   // owned by the map from setMarkers on
   QString accessibleName;
   QSize hitSize;  // empty: the marker's size
+  // A marker with nothing to do on a tap (the own position) leaves the tap to the map beneath.
+  bool tappable = true;
 };
 
 class MapMarkerHost;
@@ -127,6 +129,9 @@ class MapView : public QWidget {
   // Replaces every marker; the views are owned by the map from now on.
   void setMarkers(QList<MapMarker> markers);
   QWidget* markerWidget(const QString& key) const;
+  // The key of the topmost tappable marker whose hit area holds `position`, empty when a tap
+  // there goes to the map.
+  QString markerAt(QPointF position) const;
 
   void setGestures(MapGestures gestures);
   MapGestures gestures() const { return _gestures; }

@@ -271,6 +271,23 @@ TEST_F(MapViewTest, TapsHitTheTopmostMarkerElseTheMapAndLongPressesAreTheirOwn) 
   EXPECT_NEAR(taps.first().lng, expected.lng, 1e-9);
   EXPECT_EQ(markerTaps.size(), 1);
 
+  // A marker with nothing to do on a tap (the own position) lets it through to the one beneath,
+  // and beside any other marker to the map.
+  MapMarker mine = markerAt("mine", {50, 15});
+  mine.tappable = false;
+  map.setMarkers({markerAt("below", {50, 15}), mine});
+  EXPECT_EQ(map.markerAt(middle), QStringLiteral("below"));
+  MapMarker alone = markerAt("mine", {50, 15});
+  alone.tappable = false;
+  map.setMarkers({alone});
+  taps.clear();
+  mouse(&map, QEvent::MouseButtonPress, middle, Qt::LeftButton, Qt::LeftButton, 1500);
+  mouse(&map, QEvent::MouseButtonRelease, middle, Qt::LeftButton, Qt::NoButton, 1550);
+  ASSERT_TRUE(waitUntil([this] { return !taps.isEmpty(); }));
+  EXPECT_EQ(markerTaps.size(), 1);
+  taps.clear();
+  map.setMarkers({markerAt("below", {50, 15}), markerAt("above", {50, 15})});
+
   // Held still: a long press at the point, and its release is no tap.
   taps.clear();
   mouse(&map, QEvent::MouseButtonPress, aside, Qt::LeftButton, Qt::LeftButton, 2000);
