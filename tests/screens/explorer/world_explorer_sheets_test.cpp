@@ -549,6 +549,22 @@ TEST_F(ExplorerSheetsTest, WithTheCadastreOnATapFindsTheParcelEvenOnAnExploredCe
   EXPECT_EQ(QUrlQuery(page).queryItemValue(QStringLiteral("id")), *parcel->facts().identifier);
 }
 
+TEST_F(ExplorerSheetsTest, WhileMeasuringATapIsAPointEvenOnAnExploredCellWithTheCadastreOn) {
+  seedCell(kCampLat, kCampLng);
+  open();
+  gate.open = true;
+  screen->toggleOverlay(ExplorerOverlay::cadastre, true);
+  screen->toggleMeasuring();
+  clickMap(kCampLat, kCampLng);
+  ASSERT_TRUE(waitFor([&] { return screen->measurePoints().size() == 1; }));
+  // Once measuring ends, the same tap goes to the cadastre again.
+  screen->toggleMeasuring();
+  clickMap(kCampLat, kCampLng);
+  ASSERT_TRUE(waitFor([&] { return identifyAsked().size() == 1; }));
+  EXPECT_TRUE(asked.isEmpty()) << "the cell's sheet was asked for";
+  EXPECT_FALSE(screen->measuring());
+}
+
 TEST_F(ExplorerSheetsTest, NoParcelAndAStalledCadastreEachSayItForTwoSeconds) {
   cadastreDeadline = std::chrono::milliseconds(400);
   open();
