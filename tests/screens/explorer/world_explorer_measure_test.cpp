@@ -9,24 +9,20 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <QUrlQuery>
-#include <QVBoxLayout>
 #include <cmath>
 
 #include "config/map_tile_config.h"
 #include "devserver/dev_server.h"
-#include "platform/preferences/fake_preference_store.h"
-#include "platform/secure_store/fake_secure_store.h"
 #include "providers/explorer/world_explorer_provider.h"
+#include "screens/explorer/explorer_map_fixture.h"
 #include "screens/explorer/map_tools/elevation_live_panel.h"
 #include "screens/explorer/map_tools/measure_overlay.h"
 #include "screens/explorer/map_tools/search_overlay.h"
 #include "screens/explorer/world_explorer_screen.h"
-#include "services/explorer/explorer_trail_service.h"
 #include "services/explorer/measure_elevation.h"
 #include "services/storage/database_service.h"
 #include "support/box_support.h"
@@ -42,6 +38,8 @@
 namespace world_explorer_measure_test_detail {
 
 using namespace std::chrono_literals;
+using explorer_map_fixture::ExplorerMapFixture;
+using explorer_map_fixture::Tiles;
 using testing_support::ManualWaits;
 using testing_support::runTask;
 using testing_support::waitFor;
@@ -80,31 +78,17 @@ class LogCapture {
   QtMessageHandler _previous;
 };
 
-class MeasureSearchTest : public ::testing::Test {
+class MeasureSearchTest : public ExplorerMapFixture {
  protected:
-  void SetUp() override {
-    SecureStore::install(&secure);
-    PreferenceStore::setInstance(prefs);
-    runTask(database.init());
-    ASSERT_TRUE(server.start());
-    map_tile_config::pointAllAt(server.url().toString());
-    window.resize(480, 820);
-    auto* layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-  }
+  MeasureSearchTest() : ExplorerMapFixture(Tiles::uncached) {}
+
   void TearDown() override {
     if (ModalOverlay* open = ModalOverlay::topmost(&window)) open->finish(std::nullopt);
-    delete screen.data();
-    explorer.reset();
-    QApplication::processEvents();
-    testing_support::closeAllBoxes();
-    map_tile_config::pointAllAt(QString());
-    PreferenceStore::setInstance(nullptr);
-    SecureStore::install(nullptr);
+    ExplorerMapFixture::TearDown();
   }
 
   WorldExplorerScreen* open() {
-    WorldExplorerProvider::Sources sources;
+    WorldExplorerProvider::Sources sources = quietSources();
     sources.position = [this](const QString&) -> std::unique_ptr<PositionSource> {
       if (!haveSource) return nullptr;
       auto source = std::make_unique<FakePositionSource>();
@@ -112,28 +96,13 @@ class MeasureSearchTest : public ::testing::Test {
       gps = source.get();
       return source;
     };
-    sources.preferences = [this] { return prefs; };
     sources.wait = holderWaits.waiter();
-    sources.print = [](const QString&) {};
-    sources.isAdmin = [] { return false; };
-    explorer = std::make_unique<WorldExplorerProvider>(
-        nullptr, nullptr, &trails, std::make_unique<SettingsService>(), sources);
-    WorldExplorerScreen::Services s;
-    s.sync = []() -> QCoro::Task<bool> { co_return true; };
-    s.isSyncing = [] { return false; };
-    s.waypointSyncMessage = [] { return std::optional<QString>(); };
-    s.regionProgress = [] { return QList<WorldExplorerScreen::RegionShare>(); };
-    s.friendMarkers = [](std::function<void(const QString&)>) {
-      return QList<WorldExplorerScreen::FriendMarker>();
-    };
-    s.peerTrackingActive = [] { return false; };
+    makeExplorer(std::move(sources));
+    WorldExplorerScreen::Services s = quietServices();
     s.watchRecording = []() -> QCoro::Task<std::optional<bool>> { co_return false; };
-    s.lastKnownPosition = []() -> QCoro::Task<std::optional<GeoPoint>> { co_return {}; };
     s.wait = pageWaits.waiter();
-    s.push = [](const QString&) {};
-    screen = new WorldExplorerScreen(explorer.get(), s);
-    window.layout()->addWidget(screen);
-    window.show();
+    makePage(std::move(s));
+    showPage();
     EXPECT_TRUE(waitFor([&] {
       return explorer->initialized() &&
              (!haveSource || explorer->isTracking() || explorer->trackingError().has_value());
@@ -148,16 +117,6 @@ class MeasureSearchTest : public ::testing::Test {
     QTest::mouseClick(map, Qt::LeftButton, Qt::NoModifier, at);
   }
   void tapMap(geo::LatLng point) { emit screen->mapView()->tapped(point); }
-  QString snackText() {
-    SnackBar* bar = SnackBarHost::of(&window)->current();
-    return bar ? bar->text() : QString();
-  }
-  QList<devserver::RecordedRequest> asked(const QString& path) const {
-    QList<devserver::RecordedRequest> out;
-    for (const auto& request : server.requests())
-      if (request.path == path) out << request;
-    return out;
-  }
   QStringList measureKeys() const { return screen->shownMarkerKeys().filter("measure:"); }
   void type(const QString& text) { QTest::keyClicks(screen->searchOverlay()->field(), text); }
   QStringList rowNames() const {
@@ -169,16 +128,8 @@ class MeasureSearchTest : public ::testing::Test {
 
   ManualWaits pageWaits;
   ManualWaits holderWaits;
-  FakeSecureStore secure;
-  std::shared_ptr<PreferenceStore> prefs = std::make_shared<FakePreferenceStore>();
-  DatabaseService database;
-  ExplorerTrailService trails;
-  devserver::DevServer server;
-  QWidget window;
   bool haveSource = true;
   FakePositionSource* gps = nullptr;
-  std::unique_ptr<WorldExplorerProvider> explorer;
-  QPointer<WorldExplorerScreen> screen;
 };
 
 }  // namespace world_explorer_measure_test_detail
@@ -294,7 +245,7 @@ TEST_F(MeasureSearchTest, TheProfileSheetShowsTheSampledLineAtItsTrueLength) {
   ASSERT_EQ(screen->measureOverlay()->countLabel()->text(), QStringLiteral("150 bodů"));
   QTest::mouseClick(screen->measureOverlay()->elevationButton(), Qt::LeftButton);
   ASSERT_TRUE(waitFor([&] { return ModalOverlay::topmost(&window) != nullptr; }));
-  const QList<devserver::RecordedRequest> sent = asked(QStringLiteral("/v1/srtm90m"));
+  const QList<devserver::RecordedRequest> sent = requestsTo(QStringLiteral("/v1/srtm90m"));
   ASSERT_EQ(sent.size(), 1);
   const QStringList locations = QUrlQuery(sent[0].query)
                                     .queryItemValue(QStringLiteral("locations"), QUrl::FullyDecoded)
@@ -320,8 +271,8 @@ TEST_F(MeasureSearchTest, TheProfileSheetShowsTheSampledLineAtItsTrueLength) {
   QTest::mouseClick(screen->measureOverlay()->closeButton(), Qt::LeftButton);
   for (int i = 0; i < 101; ++i) tapMap(northOf(start, i * 20.0));
   QTest::mouseClick(screen->measureOverlay()->elevationButton(), Qt::LeftButton);
-  ASSERT_TRUE(waitFor([&] { return asked(QStringLiteral("/v1/srtm90m")).size() == 2; }));
-  EXPECT_EQ(QUrlQuery(asked(QStringLiteral("/v1/srtm90m"))[1].query)
+  ASSERT_TRUE(waitFor([&] { return requestsTo(QStringLiteral("/v1/srtm90m")).size() == 2; }));
+  EXPECT_EQ(QUrlQuery(requestsTo(QStringLiteral("/v1/srtm90m"))[1].query)
                 .queryItemValue(QStringLiteral("locations"), QUrl::FullyDecoded)
                 .split(u'|')
                 .size(),
@@ -376,7 +327,7 @@ TEST_F(MeasureSearchTest, SearchWaitsForThreeCharactersAndHalfASecond) {
   type(QStringLiteral("ok"));
   pageWaits.advance(2s);
   QApplication::processEvents();
-  EXPECT_TRUE(asked(QStringLiteral("/search")).isEmpty());
+  EXPECT_TRUE(requestsTo(QStringLiteral("/search")).isEmpty());
   EXPECT_FALSE(screen->searching());
   // A third character: the circle turns, and one request leaves 500 ms after the last key.
   type(QStringLiteral("r"));
@@ -387,10 +338,10 @@ TEST_F(MeasureSearchTest, SearchWaitsForThreeCharactersAndHalfASecond) {
   type(QStringLiteral("es Kr"));
   pageWaits.advance(499ms);
   QApplication::processEvents();
-  EXPECT_TRUE(asked(QStringLiteral("/search")).isEmpty());
+  EXPECT_TRUE(requestsTo(QStringLiteral("/search")).isEmpty());
   pageWaits.advance(1ms);
   ASSERT_TRUE(waitFor([&] { return !screen->searching(); }));
-  const QList<devserver::RecordedRequest> sent = asked(QStringLiteral("/search"));
+  const QList<devserver::RecordedRequest> sent = requestsTo(QStringLiteral("/search"));
   ASSERT_EQ(sent.size(), 1);
   const QUrlQuery query(sent[0].query);
   EXPECT_EQ(query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded),
@@ -414,7 +365,7 @@ TEST_F(MeasureSearchTest, SearchWaitsForThreeCharactersAndHalfASecond) {
   // A failing search only stops the circle: the hits stay.
   type(QStringLiteral(" chyba"));
   pageWaits.advance(500ms);
-  ASSERT_TRUE(waitFor([&] { return asked(QStringLiteral("/search")).size() == 2; }));
+  ASSERT_TRUE(waitFor([&] { return requestsTo(QStringLiteral("/search")).size() == 2; }));
   ASSERT_TRUE(waitFor([&] { return !screen->searching(); }));
   EXPECT_EQ(rowNames(), rows);
 
@@ -428,7 +379,7 @@ TEST_F(MeasureSearchTest, SearchWaitsForThreeCharactersAndHalfASecond) {
   type(QStringLiteral("  "));
   pageWaits.advance(1s);
   QApplication::processEvents();
-  EXPECT_EQ(asked(QStringLiteral("/search")).size(), 2);
+  EXPECT_EQ(requestsTo(QStringLiteral("/search")).size(), 2);
 
   // Closing forgets the text and a pending search.
   type(QStringLiteral("x"));
@@ -439,7 +390,7 @@ TEST_F(MeasureSearchTest, SearchWaitsForThreeCharactersAndHalfASecond) {
   EXPECT_TRUE(card->field()->text().isEmpty());
   pageWaits.advance(1s);
   QApplication::processEvents();
-  EXPECT_EQ(asked(QStringLiteral("/search")).size(), 2);
+  EXPECT_EQ(requestsTo(QStringLiteral("/search")).size(), 2);
 }
 
 TEST_F(MeasureSearchTest, WithoutAFixThePickMovesThereAndThePinGoesOnATap) {
@@ -455,12 +406,12 @@ TEST_F(MeasureSearchTest, WithoutAFixThePickMovesThereAndThePinGoesOnATap) {
     screen->mapView()->moveTo({49.5, 16.0}, pick.zoomBefore);
     QTest::mouseClick(screen->searchButton(), Qt::LeftButton);
     ASSERT_TRUE(screen->searchOpen());
-    const int before = int(asked(QStringLiteral("/search")).size());
+    const int before = int(requestsTo(QStringLiteral("/search")).size());
     type(QStringLiteral("Brno"));
     pageWaits.advance(500ms);
     ASSERT_TRUE(
         waitFor([&] { return !screen->searching() && !screen->searchResults().isEmpty(); }));
-    const QList<devserver::RecordedRequest> sent = asked(QStringLiteral("/search"));
+    const QList<devserver::RecordedRequest> sent = requestsTo(QStringLiteral("/search"));
     ASSERT_EQ(sent.size(), before + 1);
     // Centred on the map's centre; the rows show no distance.
     EXPECT_EQ(

@@ -12,22 +12,15 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
-#include <QVBoxLayout>
 
-#include "config/map_tile_config.h"
 #include "devserver/dev_server.h"
 #include "l10n/app_localizations.h"
-#include "platform/image_cache/image_cache.h"
-#include "platform/preferences/fake_preference_store.h"
-#include "platform/secure_store/fake_secure_store.h"
 #include "providers/explorer/world_explorer_provider.h"
+#include "screens/explorer/explorer_map_fixture.h"
 #include "screens/explorer/map_tools/poi_sheets.h"
 #include "screens/explorer/world_explorer_screen.h"
-#include "services/explorer/cached_network_tile_provider.h"
-#include "services/explorer/explorer_trail_service.h"
 #include "services/storage/database_service.h"
 #include "support/box_support.h"
 #include "support/manual_waits.h"
@@ -39,66 +32,31 @@
 namespace world_explorer_poi_screen_test_detail {
 
 using namespace std::chrono_literals;
+using explorer_map_fixture::ExplorerMapFixture;
 using testing_support::ManualWaits;
 using testing_support::runTask;
 using testing_support::waitFor;
 
-class ExplorerPoiScreenTest : public ::testing::Test {
+class ExplorerPoiScreenTest : public ExplorerMapFixture {
  protected:
-  void SetUp() override {
-    SecureStore::install(&secure);
-    PreferenceStore::setInstance(prefs);
-    runTask(database.init());
-    ASSERT_TRUE(server.start());
-    map_tile_config::pointAllAt(server.url().toString());
-    ImageCacheOptions options = CachedNetworkTileProvider::cacheOptions();
-    options.directory = tileDir.path();
-    tiles = std::make_unique<ImageCache>(options);
-    CachedNetworkTileProvider::useCache(tiles.get());
-    window.resize(480, 820);
-    auto* layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-  }
   void TearDown() override {
     delete screen.data();
     server.releaseHeld();
-    explorer.reset();
-    QApplication::processEvents();
-    testing_support::closeAllBoxes();
-    CachedNetworkTileProvider::useCache(nullptr);
-    map_tile_config::pointAllAt(QString());
-    PreferenceStore::setInstance(nullptr);
-    SecureStore::install(nullptr);
+    ExplorerMapFixture::TearDown();
     AppLocalizations::setLocale(QStringLiteral("cs"));
   }
 
   // Opens the page (no position source: the map stays at its default centre, zoom 15) and waits
   // for the holder's init.
   WorldExplorerScreen* open() {
-    WorldExplorerProvider::Sources sources;
-    sources.position = [](const QString&) -> std::unique_ptr<PositionSource> { return nullptr; };
-    sources.preferences = [this] { return prefs; };
+    WorldExplorerProvider::Sources sources = quietSources();
     sources.wait = holderWaits.waiter();
     sources.print = [this](const QString& line) { printed << line; };
-    sources.isAdmin = [] { return false; };
-    explorer = std::make_unique<WorldExplorerProvider>(
-        nullptr, nullptr, &trails, std::make_unique<SettingsService>(), sources);
-    WorldExplorerScreen::Services s;
-    s.sync = []() -> QCoro::Task<bool> { co_return true; };
-    s.isSyncing = [] { return false; };
-    s.waypointSyncMessage = [] { return std::optional<QString>(); };
-    s.regionProgress = [] { return QList<WorldExplorerScreen::RegionShare>(); };
-    s.friendMarkers = [](std::function<void(const QString&)>) {
-      return QList<WorldExplorerScreen::FriendMarker>();
-    };
-    s.peerTrackingActive = [] { return false; };
-    s.watchRecording = []() -> QCoro::Task<std::optional<bool>> { co_return std::nullopt; };
-    s.lastKnownPosition = []() -> QCoro::Task<std::optional<GeoPoint>> { co_return std::nullopt; };
+    makeExplorer(std::move(sources));
+    WorldExplorerScreen::Services s = quietServices();
     s.wait = pageWaits.waiter();
-    s.push = [](const QString&) {};
-    screen = new WorldExplorerScreen(explorer.get(), s);
-    window.layout()->addWidget(screen);
-    window.show();
+    makePage(std::move(s));
+    showPage();
     EXPECT_TRUE(waitFor([&] { return explorer->initialized() && explorer->trackingError(); }));
     return screen;
   }
@@ -112,10 +70,6 @@ class ExplorerPoiScreenTest : public ::testing::Test {
   QStringList poiKeys() const {
     return screen->shownMarkerKeys().filter(QRegularExpression(QStringLiteral("^poi:")));
   }
-  QString snackText() {
-    SnackBar* bar = SnackBarHost::of(&window)->current();
-    return bar ? bar->text() : QString();
-  }
   std::chrono::milliseconds snackDuration() {
     SnackBar* bar = SnackBarHost::of(&window)->current();
     return bar ? bar->options().duration : 0ms;
@@ -128,17 +82,7 @@ class ExplorerPoiScreenTest : public ::testing::Test {
 
   ManualWaits pageWaits;
   ManualWaits holderWaits;
-  FakeSecureStore secure;
-  std::shared_ptr<PreferenceStore> prefs = std::make_shared<FakePreferenceStore>();
-  DatabaseService database;
-  ExplorerTrailService trails;
-  devserver::DevServer server;
-  QTemporaryDir tileDir;
-  std::unique_ptr<ImageCache> tiles;
-  QWidget window;
   QStringList printed;
-  std::unique_ptr<WorldExplorerProvider> explorer;
-  QPointer<WorldExplorerScreen> screen;
 };
 
 }  // namespace world_explorer_poi_screen_test_detail

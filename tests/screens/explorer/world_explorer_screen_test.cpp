@@ -14,23 +14,18 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
-#include <QTemporaryDir>
 #include <QToolButton>
 #include <QUrlQuery>
-#include <QVBoxLayout>
 #include <coroutine>
 #include <vector>
 
-#include "config/map_tile_config.h"
 #include "devserver/dev_server.h"
 #include "l10n/app_localizations.h"
 #include "models/explorer/explorer_records.h"
 #include "platform/image_cache/image_cache.h"
-#include "platform/preferences/fake_preference_store.h"
-#include "platform/secure_store/fake_secure_store.h"
 #include "providers/explorer/world_explorer_provider.h"
+#include "screens/explorer/explorer_map_fixture.h"
 #include "services/explorer/cached_network_tile_provider.h"
-#include "services/explorer/explorer_trail_service.h"
 #include "services/storage/box_catalog.h"
 #include "services/storage/database_service.h"
 #include "support/box_support.h"
@@ -47,6 +42,7 @@
 namespace world_explorer_screen_test_detail {
 
 using namespace std::chrono_literals;
+using explorer_map_fixture::ExplorerMapFixture;
 using testing_support::ManualWaits;
 using testing_support::runTask;
 using testing_support::waitFor;
@@ -109,36 +105,16 @@ QString queryOf(const devserver::RecordedRequest& request, const QString& key) {
   return QUrlQuery(request.query).queryItemValue(key);
 }
 
-class ExplorerScreenTest : public ::testing::Test {
+class ExplorerScreenTest : public ExplorerMapFixture {
  protected:
-  void SetUp() override {
-    SecureStore::install(&secure);
-    PreferenceStore::setInstance(prefs);
-    runTask(database.init());
-    ASSERT_TRUE(server.start());
-    map_tile_config::pointAllAt(server.url().toString());
-    ImageCacheOptions options = CachedNetworkTileProvider::cacheOptions();
-    options.directory = tileDir.path();
-    tiles = std::make_unique<ImageCache>(options);
-    CachedNetworkTileProvider::useCache(tiles.get());
-    window.resize(480, 820);
-    auto* layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-  }
   void TearDown() override {
     close();
-    explorer.reset();
-    QApplication::processEvents();
-    testing_support::closeAllBoxes();
-    CachedNetworkTileProvider::useCache(nullptr);
-    map_tile_config::pointAllAt(QString());
-    PreferenceStore::setInstance(nullptr);
-    SecureStore::install(nullptr);
+    ExplorerMapFixture::TearDown();
     AppLocalizations::setLocale(QStringLiteral("cs"));
   }
 
   void makeExplorer() {
-    WorldExplorerProvider::Sources sources;
+    WorldExplorerProvider::Sources sources = quietSources();
     sources.position = [this](const QString&) -> std::unique_ptr<PositionSource> {
       if (!haveSource) return nullptr;
       auto source = std::make_unique<FakePositionSource>();
@@ -147,12 +123,8 @@ class ExplorerScreenTest : public ::testing::Test {
       gps = source.get();
       return source;
     };
-    sources.preferences = [this] { return prefs; };
     sources.wait = holderWaits.waiter();
-    sources.print = [](const QString&) {};
-    sources.isAdmin = [] { return false; };
-    explorer = std::make_unique<WorldExplorerProvider>(
-        nullptr, nullptr, &trails, std::make_unique<SettingsService>(), sources);
+    ExplorerMapFixture::makeExplorer(std::move(sources));
   }
 
   WorldExplorerScreen::Services services() {
@@ -197,10 +169,8 @@ class ExplorerScreenTest : public ::testing::Test {
 
   WorldExplorerScreen* open() {
     if (!explorer) makeExplorer();
-    screen = new WorldExplorerScreen(explorer.get(), services());
-    window.layout()->addWidget(screen);
-    window.show();
-    return screen;
+    makePage(services());
+    return showPage();
   }
   // Opens the page with the watch answering at once, and waits for tracking to have been tried.
   WorldExplorerScreen* openStarted() {
@@ -218,14 +188,7 @@ class ExplorerScreenTest : public ::testing::Test {
     return server.countRequests(QStringLiteral("GET"), QStringLiteral("/reverse"));
   }
   QList<devserver::RecordedRequest> reverseAsked() const {
-    QList<devserver::RecordedRequest> out;
-    for (const auto& request : server.requests())
-      if (request.path == u"/reverse") out << request;
-    return out;
-  }
-  QString snackText() {
-    SnackBar* bar = SnackBarHost::of(&window)->current();
-    return bar ? bar->text() : QString();
+    return requestsTo(QStringLiteral("/reverse"));
   }
   QStringList bannerNames() const {
     QStringList names;
@@ -244,21 +207,11 @@ class ExplorerScreenTest : public ::testing::Test {
 
   ManualWaits pageWaits;
   ManualWaits holderWaits;
-  FakeSecureStore secure;
-  std::shared_ptr<PreferenceStore> prefs = std::make_shared<FakePreferenceStore>();
-  DatabaseService database;
-  ExplorerTrailService trails;
-  devserver::DevServer server;
-  QTemporaryDir tileDir;
-  std::unique_ptr<ImageCache> tiles;
-  QWidget window;
 
   bool haveSource = true;
   std::optional<LocationPermission> permission = LocationPermission::whileInUse;
   std::optional<PositionFix> lastKnown;
   FakePositionSource* gps = nullptr;
-  std::unique_ptr<WorldExplorerProvider> explorer;
-  QPointer<WorldExplorerScreen> screen;
 
   Door watchDoor, syncDoor;
   std::optional<bool> watchAnswer;

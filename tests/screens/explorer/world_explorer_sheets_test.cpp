@@ -10,26 +10,19 @@
 #include <QCoro/QCoroSignal>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QUrlQuery>
-#include <QVBoxLayout>
 
 #include "config/map_tile_config.h"
 #include "devserver/dev_server.h"
-#include "platform/image_cache/image_cache.h"
-#include "platform/preferences/fake_preference_store.h"
-#include "platform/secure_store/fake_secure_store.h"
 #include "platform/url_launcher/url_opener.h"
 #include "providers/explorer/world_explorer_provider.h"
+#include "screens/explorer/explorer_map_fixture.h"
 #include "screens/explorer/map_tools/sheets_cell.h"
 #include "screens/explorer/map_tools/sheets_format.h"
 #include "screens/explorer/map_tools/sheets_parcel.h"
 #include "screens/explorer/map_tools/sheets_waypoints.h"
 #include "screens/explorer/world_explorer_screen.h"
-#include "services/explorer/cached_network_tile_provider.h"
-#include "services/explorer/explorer_trail_service.h"
 #include "services/explorer/sheets_cadastre.h"
 #include "services/storage/box_catalog.h"
 #include "services/storage/database_service.h"
@@ -45,6 +38,7 @@
 
 namespace world_explorer_sheets_test_detail {
 
+using explorer_map_fixture::ExplorerMapFixture;
 using testing_support::runTask;
 using testing_support::waitFor;
 
@@ -79,32 +73,14 @@ QStringList chipTexts(QWidget* root) {
   return texts;
 }
 
-class ExplorerSheetsTest : public ::testing::Test {
+class ExplorerSheetsTest : public ExplorerMapFixture {
  protected:
   void SetUp() override {
-    SecureStore::install(&secure);
-    PreferenceStore::setInstance(prefs);
     UrlOpener::install(&browser);
-    runTask(database.init());
-    ASSERT_TRUE(server.start());
-    map_tile_config::pointAllAt(server.url().toString());
-    ImageCacheOptions options = CachedNetworkTileProvider::cacheOptions();
-    options.directory = tileDir.path();
-    tiles = std::make_unique<ImageCache>(options);
-    CachedNetworkTileProvider::useCache(tiles.get());
-    window.resize(480, 820);
-    auto* layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
+    ExplorerMapFixture::SetUp();
   }
   void TearDown() override {
-    delete screen.data();
-    explorer.reset();
-    QApplication::processEvents();
-    testing_support::closeAllBoxes();
-    CachedNetworkTileProvider::useCache(nullptr);
-    map_tile_config::pointAllAt(QString());
-    PreferenceStore::setInstance(nullptr);
-    SecureStore::install(nullptr);
+    ExplorerMapFixture::TearDown();
     UrlOpener::install(nullptr);
   }
 
@@ -116,26 +92,8 @@ class ExplorerSheetsTest : public ::testing::Test {
 
   // The page at the camp, started, with the cells seeded before it.
   WorldExplorerScreen* open() {
-    WorldExplorerProvider::Sources sources;
-    sources.position = [](const QString&) -> std::unique_ptr<PositionSource> { return nullptr; };
-    sources.preferences = [this] { return prefs; };
-    sources.print = [](const QString&) {};
-    sources.isAdmin = [] { return false; };
-    explorer = std::make_unique<WorldExplorerProvider>(
-        nullptr, nullptr, &trails, std::make_unique<SettingsService>(), sources);
-    WorldExplorerScreen::Services s;
-    s.sync = []() -> QCoro::Task<bool> { co_return true; };
-    s.isSyncing = [] { return false; };
-    s.waypointSyncMessage = [] { return std::optional<QString>(); };
-    s.regionProgress = [] { return QList<WorldExplorerScreen::RegionShare>(); };
-    s.friendMarkers = [](std::function<void(const QString&)>) {
-      return QList<WorldExplorerScreen::FriendMarker>();
-    };
-    s.peerTrackingActive = [] { return false; };
-    s.watchRecording = []() -> QCoro::Task<std::optional<bool>> { co_return std::nullopt; };
-    s.lastKnownPosition = []() -> QCoro::Task<std::optional<GeoPoint>> { co_return std::nullopt; };
-    s.push = [](const QString&) {};
-    screen = new WorldExplorerScreen(explorer.get(), s);
+    makeExplorer(quietSources());
+    makePage(quietServices());
     WorldExplorerScreen::SheetServices sheets;
     sheets.cellDetail = [this](QString cell) -> QCoro::Task<std::optional<CellDetail>> {
       asked << cell;
@@ -144,60 +102,10 @@ class ExplorerSheetsTest : public ::testing::Test {
     };
     sheets.cadastreDeadline = cadastreDeadline;
     screen->setSheetServices(sheets);
-    window.layout()->addWidget(screen);
-    window.show();
+    showPage();
     EXPECT_TRUE(waitFor([&] { return explorer->initialized(); }));
     screen->mapView()->moveTo({kCampLat, kCampLng}, 15);
     return screen;
-  }
-
-  // A click on the map at a point, through the map's own projection, as the user makes it; waits
-  // until the map took it as a tap (after the pause in which a double click could follow).
-  void clickMap(double lat, double lng) {
-    MapView* map = screen->mapView();
-    int taps = 0;
-    const QMetaObject::Connection counting =
-        QObject::connect(map, &MapView::tapped, map, [&taps](geo::LatLng) { ++taps; });
-    const QPointF at = map->camera().toScreen({lat, lng});
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-      QMouseEvent event(type, at, map->mapToGlobal(at), Qt::LeftButton,
-                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                        Qt::NoModifier);
-      QApplication::sendEvent(map, &event);
-    }
-    EXPECT_TRUE(waitFor([&] { return taps > 0; }));
-    QObject::disconnect(counting);
-  }
-
-  // A click at the middle of a marker's view.
-  void clickMapAtMarker(const QString& key) {
-    QWidget* marker = screen->mapView()->markerWidget(key);
-    ASSERT_TRUE(marker);
-    MapView* map = screen->mapView();
-    const QPointF at = QRectF(marker->geometry()).center();
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-      QMouseEvent event(type, at, map->mapToGlobal(at), Qt::LeftButton,
-                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                        Qt::NoModifier);
-      QApplication::sendEvent(map, &event);
-    }
-  }
-
-  // A press held on the map at a point until the map takes it as a long press.
-  void holdMap(double lat, double lng) {
-    MapView* map = screen->mapView();
-    const QPointF at = map->camera().toScreen({lat, lng});
-    int presses = 0;
-    const QMetaObject::Connection counting =
-        QObject::connect(map, &MapView::longPressed, map, [&presses](geo::LatLng) { ++presses; });
-    QMouseEvent press(QEvent::MouseButtonPress, at, map->mapToGlobal(at), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(map, &press);
-    EXPECT_TRUE(waitFor([&] { return presses > 0; }));
-    QObject::disconnect(counting);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, map->mapToGlobal(at), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(map, &release);
   }
 
   AddWaypointDialog* dialog() const {
@@ -211,32 +119,8 @@ class ExplorerSheetsTest : public ::testing::Test {
         ->get(qorm::Key(id.toStdString()));
   }
 
-  BottomSheet* sheet() const {
-    for (BottomSheet* open : window.findChildren<BottomSheet*>())
-      if (!open->isFinished()) return open;
-    return nullptr;
-  }
-
-  FakeSecureStore secure;
-  std::shared_ptr<PreferenceStore> prefs = std::make_shared<FakePreferenceStore>();
-  DatabaseService database;
-  ExplorerTrailService trails;
-  devserver::DevServer server;
-  QTemporaryDir tileDir;
-  std::unique_ptr<ImageCache> tiles;
-  QWidget window;
-  std::unique_ptr<WorldExplorerProvider> explorer;
-  QPointer<WorldExplorerScreen> screen;
-
-  QString snackText() {
-    SnackBar* bar = SnackBarHost::of(&window)->current();
-    return bar ? bar->text() : QString();
-  }
   QList<devserver::RecordedRequest> identifyAsked() const {
-    QList<devserver::RecordedRequest> out;
-    for (const auto& request : server.requests())
-      if (request.path == cadastre::identifyPath()) out << request;
-    return out;
+    return requestsTo(cadastre::identifyPath());
   }
 
   FakeUrlOpener browser;
