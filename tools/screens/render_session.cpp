@@ -163,10 +163,13 @@ QCoro::Task<void> signInAs(AuthProvider* auth, QString user, QString password) {
 // stand-in delivers no mail; it keeps the last code it sent for each user.
 QCoro::Task<void> completeSecondStep(AuthProvider* auth, devserver::DevServer* server,
                                      QString user) {
-  if (!co_await auth->sendMfaEmail()) throw std::runtime_error("the code was not sent");
+  // Each answer named before it is tested (GCC 12 and `if (co_await …)`).
+  const bool sent = co_await auth->sendMfaEmail();
+  if (!sent) throw std::runtime_error("the code was not sent");
   const std::optional<QString> code = server->store().lastMailedCode(user);
   if (!code) throw std::runtime_error("the stand-in mailed no code");
-  if (!co_await auth->verifyMfaCode(*code)) throw std::runtime_error("the code was refused");
+  const bool verified = co_await auth->verifyMfaCode(*code);
+  if (!verified) throw std::runtime_error("the code was refused");
 }
 
 }  // namespace

@@ -138,8 +138,10 @@ QCoro::Task<void> WorldExplorerScreen::loadPoiFor(geo::Camera camera, bool force
     west = std::min(west, at.lng);
     east = std::max(east, at.lng);
   }
-  const PoiLoadResult result =
-      co_await explorer->loadPoi(GeoPoint{south, west}, GeoPoint{north, east}, force);
+  // Named before the wait (GCC 12 and braced temporaries in a co_await).
+  const GeoPoint southWest{south, west};
+  const GeoPoint northEast{north, east};
+  const PoiLoadResult result = co_await explorer->loadPoi(southWest, northEast, force);
   if (!self) co_return;
   if (result == PoiLoadResult::empty)
     showSnack(QStringLiteral("POI: žádné body v této oblasti"), 2000);
