@@ -15,7 +15,6 @@
 #include "screens/quiz/quiz_practice_screen.h"
 #include "screens/quiz/quiz_sets_screen.h"
 #include "services/api/api_service.h"
-#include "utils/spawn.h"
 #include "widgets/common/modal_overlay.h"
 #include "widgets/quiz/quiz_views.h"
 
@@ -87,24 +86,6 @@ namespace {
 
 using render_steps::wait;
 
-// Runs `task` to its end (at most 10 s); false when it failed or did not end.
-bool runToEnd(QCoro::Task<void> task, const char* what) {
-  auto done = std::make_shared<std::optional<bool>>();
-  spawn(
-      [](QCoro::Task<void> task, std::shared_ptr<std::optional<bool>> done) -> QCoro::Task<void> {
-        try {
-          co_await std::move(task);
-          *done = true;
-        } catch (const std::exception&) {
-          *done = false;
-        }
-      }(std::move(task), done),
-      QString::fromLatin1(what), ErrorKind::caught);
-  QDeadlineTimer deadline(10000);
-  while (!done->has_value() && !deadline.hasExpired()) wait(20);
-  return done->value_or(false);
-}
-
 // The right option of every question of `setId`, from the practice of its topics.
 QCoro::Task<void> rightAnswers(ApiService* api, qint64 setId,
                                std::shared_ptr<QHash<qint64, qint64>> out) {
@@ -134,7 +115,8 @@ bool submitExam(QWidget* page, bool allRight) {
   auto* quiz = AppProviderRegistry::lookup<QuizProvider>();
   if (!screen || !api || !quiz || !quiz->exam()) return false;
   auto right = std::make_shared<QHash<qint64, qint64>>();
-  if (!runToEnd(rightAnswers(api, 1, right), "quizRenderEntries.answers")) return false;
+  if (!render_steps::awaitTask(rightAnswers(api, 1, right), "quizRenderEntries.answers"))
+    return false;
   const QList<QuizQuestion> questions = quiz->exam()->questions;
   for (int i = 0; i < questions.size(); ++i) {
     const QuizQuestion& q = questions[i];
@@ -179,8 +161,11 @@ QList<RenderEntry> quizRenderEntries() {
                         answers.set(question.id, question.options.value(0).id);
                       co_await api->submitQuizExam(1, answers, 312);
                     };
-                    if (!runToEnd(handIn(api), "quizRenderEntries.handIn")) return false;
-                    if (!runToEnd(quiz->loadAttempts(), "quizRenderEntries.attempts")) return false;
+                    if (!render_steps::awaitTask(handIn(api), "quizRenderEntries.handIn"))
+                      return false;
+                    if (!render_steps::awaitTask(quiz->loadAttempts(),
+                                                 "quizRenderEntries.attempts"))
+                      return false;
                     if (!chooseTab(page, QStringLiteral("Historie"))) return false;
                     wait(200);
                     return true;
@@ -196,7 +181,7 @@ QList<RenderEntry> quizRenderEntries() {
                     if (!api || !quiz) return false;
                     const QString server = api->baseUrl();
                     api->changeServer(QStringLiteral("http://127.0.0.1:9"));
-                    runToEnd(quiz->loadSets(), "quizRenderEntries.failedSets");
+                    render_steps::awaitTask(quiz->loadSets(), "quizRenderEntries.failedSets");
                     api->changeServer(server);
                     wait(100);
                     return quiz->setsError().has_value() && page->isVisible();
