@@ -72,6 +72,8 @@ class FleetGridView : public QWidget {
         const QRect at = cellRect(row, col).adjusted(1, 1, -1, -1);
         const bool taken = _screen->fleet().isOccupied({row, col});
         painter.fillRect(at, taken ? ship : water);
+        // The outline only: the brush of the previous cell's mark would fill the cell.
+        painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(border, 0.5));
         painter.drawRect(QRectF(at).adjusted(0.25, 0.25, -0.25, -0.25));
         if (taken) {

@@ -22,6 +22,7 @@
 #include "support/wait_until.h"
 #include "utils/spawn.h"
 #include "widgets/common/snack_bar.h"
+#include "widgets/common/theme.h"
 
 namespace battleship_setup_screen_test {
 
@@ -139,6 +140,46 @@ TEST_F(BattleshipSetupScreenTest, TheFleetIsPlacedTakenBackAndSentAndTheGamePage
   const Json own = Json::parse(after.sMyBoardState->toStdString());
   EXPECT_EQ(own["ships"], fleetJson()["ships"]);
   EXPECT_FALSE(replacement);
+}
+
+// What the grid paints after two ships and a refused third, in either scheme: every cell in its own
+// colour, read near a cell's corner (a ship cell's centre carries its mark).
+TEST_F(BattleshipSetupScreenTest, TheGridPaintsWaterShipsAndARefusedPlacementInTheirOwnColours) {
+  struct Scheme {
+    ThemeMode mode;
+    QColor water, ship;
+  };
+  const Scheme schemes[] = {{ThemeMode::light, QColor(0xBB, 0xDE, 0xFB), QColor(0x90, 0xA4, 0xAE)},
+                            {ThemeMode::dark, QColor(0x0D, 0x21, 0x37), QColor(0x37, 0x47, 0x4F)}};
+  for (const Scheme& scheme : schemes) {
+    Theme::instance().setMode(scheme.mode);
+    BattleshipSetupScreen* screen = open(999);
+    click(screen, 0, 0);  // the 4-ship
+    click(screen, 2, 0);  // a 3-ship
+    click(screen, 1, 4);  // the next 3-ship would touch the first diagonally
+    ASSERT_EQ(snack(screen), QStringLiteral("Lodě se nesmí dotýkat"));
+    auto* grid = screen->findChild<QWidget*>(QStringLiteral("fleetGrid"));
+    ASSERT_TRUE(grid);
+    const QImage shot = grid->grab().toImage();
+    const auto colourAt = [&](int row, int col) {
+      const QRect cell = screen->cellRect(row, col);
+      return shot.pixelColor(grid->mapFrom(screen, cell.topLeft() + QPoint(4, 4)));
+    };
+    const auto near = [](QColor a, QColor b) {
+      return std::abs(a.red() - b.red()) <= 8 && std::abs(a.green() - b.green()) <= 8 &&
+             std::abs(a.blue() - b.blue()) <= 8;
+    };
+    const std::pair<int, int> ships[] = {{0, 0}, {0, 3}, {2, 0}, {2, 2}};
+    const std::pair<int, int> waters[] = {{0, 4}, {1, 4}, {1, 5}, {1, 6}, {2, 3}, {5, 5}, {9, 9}};
+    for (const auto& [row, col] : ships)
+      EXPECT_TRUE(near(colourAt(row, col), scheme.ship))
+          << "ship " << row << "," << col << " " << colourAt(row, col).name().toStdString();
+    for (const auto& [row, col] : waters)
+      EXPECT_TRUE(near(colourAt(row, col), scheme.water))
+          << "water " << row << "," << col << " " << colourAt(row, col).name().toStdString();
+    navigator->popWith({});
+  }
+  Theme::instance().setMode(ThemeMode::light);
 }
 
 TEST_F(BattleshipSetupScreenTest, AFailedSendKeepsTheFleetForAnotherTry) {
