@@ -155,7 +155,8 @@ MultiplayerGameScreen::MultiplayerGameScreen(Services services, GameSession sess
   connect(_refreshButton, &QToolButton::clicked, this, refresh);
   connect(_landscapeRefresh, &QToolButton::clicked, this, refresh);
   connect(_chatButton, &QToolButton::clicked, this, [this] { _scaffold->openPanelAtTab(1); });
-  connect(_scaffold, &ArcadeGameScaffold::tabChanged, this, [this](int i) { _onTabChanged(i); });
+  // Shown, not only changed: the landscape panel opens again on the chat it showed last time.
+  connect(_scaffold, &ArcadeGameScaffold::tabShown, this, [this](int i) { _onTabChanged(i); });
   connect(&_refreshTimer, &QTimer::timeout, this, [this] { refreshTick(); });
   connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
           [this](Qt::ApplicationState state) { _onApplicationState(state); });

@@ -980,6 +980,7 @@ void ArcadeGameScaffold::setCurrentIndex(int index) {
   if (!_landscape && _stack->currentIndex() != clamped) _stack->setCurrentIndex(clamped);
   if (_panelOpen) _updatePanel();
   if (changed) emit tabChanged(clamped);
+  if (changed && !_openingPanel && (!_landscape || _panelOpen)) emit tabShown(clamped);
 }
 
 bool ArcadeGameScaffold::isLandscape() const { return _landscape; }
@@ -1044,12 +1045,15 @@ bool ArcadeGameScaffold::eventFilter(QObject* watched, QEvent* event) {
 void ArcadeGameScaffold::openPanelAtTab(int index) {
   // Built once, after the tab is chosen.
   _panelOpen = false;
+  _openingPanel = true;
   setCurrentIndex(index);
+  _openingPanel = false;
   _panelOpen = true;
   _updatePanel();
   _scrim->show();
   _panel->show();
   relayout();
+  emit tabShown(_index);
 }
 
 void ArcadeGameScaffold::_restoreViews() {

@@ -268,7 +268,8 @@ class ArcadeGameScaffold : public QWidget {
   int tabBadge(int index) const { return _badges.value(index); }
   QString subtitle() const { return _subtitle; }
   int currentIndex() const { return _index; }
-  // Selects a tab (reported by tabChanged when it changes).
+  // Selects a tab (reported by tabChanged when it changes, and by tabShown when the user then sees
+  // it).
   void setCurrentIndex(int index);
   bool isLandscape() const;
   // Chooses the layout by the window's orientation; called on every resize.
@@ -295,6 +296,9 @@ class ArcadeGameScaffold : public QWidget {
 
  signals:
   void tabChanged(int index);
+  // The tab the user now sees: a change of tab where the tabs show, and every opening of the
+  // landscape panel, also on the tab it showed the last time.
+  void tabShown(int index);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -315,6 +319,7 @@ class ArcadeGameScaffold : public QWidget {
   QHash<int, int> _badges;
   int _index = 0;
   bool _panelOpen = false;
+  bool _openingPanel = false;
   bool _zoomEnabled = false;
   double _zoomScale = 1.0;
   bool _landscape = false;

@@ -376,4 +376,24 @@ TEST_F(MultiplayerGameScreenTest, OpeningTheChatTabClearsItsBadgeAndAnEmptyHeldL
   EXPECT_EQ(screen->legalMoves(), known);
 }
 
+// On a desktop window wider than tall the chat is a tab of the side panel, opened by the bar's
+// chat button: each opening clears the count, also when the panel opens on the chat again.
+TEST_F(MultiplayerGameScreenTest, OnAWideWindowEveryOpeningOfTheChatPanelClearsItsBadge) {
+  navigator->resize(1280, 800);
+  const GameSession created = botGame("piskvorky", Json{{"size", 7}, {"win_count", 4}});
+  MultiplayerGameScreen* screen = open(created);
+  ASSERT_TRUE(waitUntil([&] { return screen->scaffold()->isLandscape(); }));
+  ASSERT_TRUE(screen->chatButton()->isVisible());
+  for (int round = 0; round < 3; ++round) {
+    me->games->incrementChatUnreadBy(created.nId, round + 1);  // a line arrives meanwhile
+    ASSERT_EQ(screen->scaffold()->tabBadge(1), round + 1) << round;
+    QTest::mouseClick(screen->chatButton(), Qt::LeftButton);
+    ASSERT_TRUE(screen->scaffold()->isPanelOpen());
+    EXPECT_EQ(me->games->chatUnreadFor(created.nId), 0) << round;
+    EXPECT_EQ(screen->scaffold()->tabBadge(1), 0) << round;
+    EXPECT_TRUE(screen->chatTab()) << round;
+    screen->scaffold()->closePanel();
+  }
+}
+
 }  // namespace multiplayer_game_screen_test
