@@ -166,8 +166,10 @@ AppRoute multiplayerGameRoute() {
                            {QStringLiteral("highlight"),
                             highlight ? QStringLiteral("true") : QStringLiteral("false")}});
                     }
+                    // Without the session (a link by id alone) the list it belongs to opens.
                     if (!session)
-                      return new PlaceholderScreen(QStringLiteral("MultiplayerSessionsScreen"));
+                      return new MultiplayerSessionsScreen(
+                          AppProviderRegistry::instance()->read<GameProvider>());
                     return new MultiplayerGameScreen(
                         MultiplayerGameScreen::Services::fromRegistry(), *session, highlight);
                   }};
