@@ -114,7 +114,8 @@ void DraughtsBoardView::_paintBoard(QPainter& painter, const QRect& area) const 
   const int cell = board.width() / n;
   QFont font = painter.font();
   font.setFamily(QStringLiteral("DejaVu Sans"));
-  font.setPixelSize(std::min(_variant.glyphSize, std::max(8, cell - 4)));
+  // The men and kings fill most of their square, whatever the board's size on screen.
+  font.setPixelSize(std::max(_variant.glyphSize / 2, cell * 3 / 4));
   painter.setFont(font);
   QColor black(Qt::black);
   black.setAlphaF(0.87);

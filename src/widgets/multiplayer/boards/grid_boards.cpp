@@ -166,11 +166,16 @@ void PiskvorkyBoard::paintCell(QPainter& painter, const QRect& cell, int row, in
   painter.drawRect(QRectF(cell).adjusted(0.25, 0.25, -0.25, -0.25));
   if (mark.isEmpty()) return;
   QFont font = painter.font();
-  font.setPixelSize(std::min(14, std::max(6, cell.height() - 2)));
+  // Marks scale with their cells (large boards on a wide window have cells of 70 px and more).
+  font.setPixelSize(std::max(6, cell.height() * 3 / 5));
   font.setBold(true);
   painter.setFont(font);
   const bool cross = mark == QStringLiteral("x");
-  painter.setPen(cross ? QColor(0x19, 0x76, 0xD2) : QColor(0xD3, 0x2F, 0x2F));
+  // The darker blue and red of the light scheme fade into the dark board; their light tones read.
+  const bool dark = Theme::instance().isDark();
+  const QColor crossColour = dark ? QColor(0x64, 0xB5, 0xF6) : QColor(0x19, 0x76, 0xD2);
+  const QColor noughtColour = dark ? QColor(0xEF, 0x9A, 0x9A) : QColor(0xD3, 0x2F, 0x2F);
+  painter.setPen(cross ? crossColour : noughtColour);
   painter.drawText(cell, Qt::AlignCenter, cross ? QStringLiteral("✕") : QStringLiteral("○"));
 }
 

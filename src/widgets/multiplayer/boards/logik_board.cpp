@@ -60,8 +60,10 @@ QWidget* feedbackDots(int black, int white, QWidget* parent) {
   for (int i = 0; i < black + white; ++i) {
     auto* dot = new QWidget(box);
     dot->setFixedSize(10, 10);
-    dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;")
-                           .arg(i < black ? QStringLiteral("black") : Theme::css(kLogikGrey400)));
+    // Black stays black; its rim in the scheme's outline colour keeps it visible on a dark board.
+    dot->setStyleSheet(QStringLiteral("background: %1; border: 1px solid %2; border-radius: 5px;")
+                           .arg(i < black ? QStringLiteral("black") : Theme::css(kLogikGrey400),
+                                Theme::css(Theme::instance().colors().outline)));
     flow->addWidget(dot);
   }
   box->setFixedWidth(4 * 12);
