@@ -1046,7 +1046,7 @@ void ArcadeGameScaffold::openPanelAtTab(int index) {
   // Built once, after the tab is chosen.
   _panelOpen = false;
   _openingPanel = true;
-  setCurrentIndex(index);
+  setCurrentIndex(std::max(index, _firstPanelTab()));
   _openingPanel = false;
   _panelOpen = true;
   _updatePanel();
@@ -1111,9 +1111,15 @@ void ArcadeGameScaffold::setZoomScale(double scale) {
   relayout();
 }
 
+int ArcadeGameScaffold::_firstPanelTab() const {
+  // The game's own tab has nothing to show in the panel beside the game, unless its place there
+  // holds the rules.
+  return _config.rulesContent || _config.tabs.size() < 2 ? 0 : 1;
+}
+
 QStringList ArcadeGameScaffold::panelTabLabels() const {
   QStringList labels;
-  for (int i = 0; i < _config.tabs.size(); ++i) {
+  for (int i = _firstPanelTab(); i < _config.tabs.size(); ++i) {
     const ArcadeText& label = _config.tabs[i].label;
     labels << (i == 0 && _config.rulesContent ? arcadeText("Pravidla", "Rules")
                : label                        ? label()
@@ -1169,8 +1175,9 @@ void ArcadeGameScaffold::_updatePanel() {
   tabs->setContentsMargins(8, 0, 8, 0);
   tabs->setSpacing(6);
   const QStringList labels = panelTabLabels();
-  for (int i = 0; i < labels.size(); ++i) {
-    auto* tab = new QPushButton(labels[i], _panelTabs);
+  const int first = _firstPanelTab();
+  for (int i = first; i < first + labels.size(); ++i) {
+    auto* tab = new QPushButton(labels[i - first], _panelTabs);
     tab->setObjectName(QStringLiteral("arcadePanelTab_%1").arg(i));
     tab->setMinimumHeight(40);
     tab->setCheckable(true);

@@ -286,7 +286,7 @@ class ArcadeGameScaffold : public QWidget {
   void setZoomScale(double scale);
   int panelWidth() const;
   // The panel's tab labels and the index of the view it shows ("Pravidla" first when there are
-  // rules; -1 for none, 0 for the rules).
+  // rules, else the game's own tab left out; -1 for none, 0 for the rules).
   QStringList panelTabLabels() const;
   int panelContentIndex() const;
   QTabBar* tabBar() const { return _tabBar; }
@@ -320,6 +320,7 @@ class ArcadeGameScaffold : public QWidget {
   int _index = 0;
   bool _panelOpen = false;
   bool _openingPanel = false;
+  int _firstPanelTab() const;
   bool _zoomEnabled = false;
   double _zoomScale = 1.0;
   bool _landscape = false;

@@ -394,6 +394,12 @@ TEST_F(MultiplayerGameScreenTest, OnAWideWindowEveryOpeningOfTheChatPanelClearsI
     EXPECT_TRUE(screen->chatTab()) << round;
     screen->scaffold()->closePanel();
   }
+  // The game stands beside the panel: the panel offers the other tabs only and never opens empty.
+  EXPECT_EQ(screen->scaffold()->panelTabLabels(),
+            QStringList({QStringLiteral("Chat"), QStringLiteral("Pravidla")}));
+  screen->scaffold()->setCurrentIndex(0);
+  screen->scaffold()->openPanelAtTab(0);
+  EXPECT_EQ(screen->scaffold()->panelContentIndex(), 1);
 }
 
 }  // namespace multiplayer_game_screen_test
