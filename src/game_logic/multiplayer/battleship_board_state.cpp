@@ -92,10 +92,12 @@ BattleshipGrid BattleshipGrid::attack(const std::optional<QJsonObject>& state) {
 BattleshipStates BattleshipStates::read(const std::optional<QString>& own,
                                         const std::optional<QString>& opponent) {
   BattleshipStates states;
-  if (!own) return states;
-  const QJsonDocument mine = QJsonDocument::fromJson(own->toUtf8());
-  if (!mine.isObject()) return states;
-  states.own = mine.object();
+  // A missing own state is an empty own grid; only an own text that does not read drops both.
+  if (own) {
+    const QJsonDocument mine = QJsonDocument::fromJson(own->toUtf8());
+    if (!mine.isObject()) return states;
+    states.own = mine.object();
+  }
   if (!opponent) return states;
   const QJsonDocument theirs = QJsonDocument::fromJson(opponent->toUtf8());
   if (theirs.isObject()) states.opponent = theirs.object();

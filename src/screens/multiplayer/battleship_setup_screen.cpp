@@ -2,7 +2,6 @@
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
-#include <QJsonDocument>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -242,8 +241,11 @@ QCoro::Task<void> BattleshipSetupScreen::confirm() {
   _refresh();
   QPointer<BattleshipSetupScreen> self(this);
   GameProvider* games = _services.games;
-  const Json body =
-      Json::parse(QJsonDocument(_fleet.body()).toJson(QJsonDocument::Compact).toStdString());
+  // The ships in the order they were placed, each [x, y, length, "h" or "v"].
+  Json ships = Json::array();
+  for (const ShipRecord& ship : _fleet.ships())
+    ships.push_back(Json::array({ship.x, ship.y, ship.length, ship.horizontal ? "h" : "v"}));
+  const Json body = Json{{"ships", std::move(ships)}};
   std::optional<QString> failure;
   try {
     co_await games->submitSetup(_sessionId, body);

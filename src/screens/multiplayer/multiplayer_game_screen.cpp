@@ -11,6 +11,7 @@
 #include "l10n/app_localizations.h"
 #include "models/multiplayer/multiplayer_game_labels.h"
 #include "navigation/app_navigator.h"
+#include "platform/lifecycle/app_lifecycle.h"
 #include "providers/auth/auth_provider.h"
 #include "providers/connectivity_provider.h"
 #include "providers/game_provider.h"
@@ -158,8 +159,8 @@ MultiplayerGameScreen::MultiplayerGameScreen(Services services, GameSession sess
   // Shown, not only changed: the landscape panel opens again on the chat it showed last time.
   connect(_scaffold, &ArcadeGameScaffold::tabShown, this, [this](int i) { _onTabChanged(i); });
   connect(&_refreshTimer, &QTimer::timeout, this, [this] { refreshTick(); });
-  connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
-          [this](Qt::ApplicationState state) { _onApplicationState(state); });
+  connect(&AppLifecycleSource::instance(), &AppLifecycleSource::stateChanged, this,
+          [this](AppLifecycleState state) { _onApplicationState(state); });
   connect(&Theme::instance(), &Theme::changed, this, [this] { _retranslate(); });
   _retranslate();
   _rebuild();
@@ -200,15 +201,20 @@ void MultiplayerGameScreen::showEvent(QShowEvent* event) {
   });
 }
 
-void MultiplayerGameScreen::_onApplicationState(Qt::ApplicationState state) {
+void MultiplayerGameScreen::_onApplicationState(AppLifecycleState state) {
   if (!_started) return;
-  if (state == Qt::ApplicationActive) {
-    if (_submitting) return;
-    spawn(refreshSession(), QStringLiteral("MultiplayerGameScreen.refresh"));
-    if (isPvPGame()) _startPeriodicRefresh();
-  } else if (state == Qt::ApplicationSuspended) {
+  // Paused is hidden or minimised, not merely another window in front: a click elsewhere and back
+  // neither refreshes nor restarts the game's interval.
+  if (state == AppLifecycleState::paused || state == AppLifecycleState::detached) {
+    _paused = true;
     _refreshTimer.stop();
+    return;
   }
+  if (state != AppLifecycleState::resumed || !_paused) return;
+  _paused = false;
+  if (_submitting) return;
+  spawn(refreshSession(), QStringLiteral("MultiplayerGameScreen.refresh"));
+  if (isPvPGame()) _startPeriodicRefresh();
 }
 
 void MultiplayerGameScreen::refreshTick() {

@@ -29,6 +29,8 @@ class QMenu;
 class QToolButton;
 class QLabel;
 
+enum class AppLifecycleState;
+
 class MultiplayerGameScreen : public QWidget {
   Q_OBJECT
  public:
@@ -89,7 +91,7 @@ class MultiplayerGameScreen : public QWidget {
   void _onProviderChange();
   void _onTabChanged(int index);
   void _startPeriodicRefresh();
-  void _onApplicationState(Qt::ApplicationState state);
+  void _onApplicationState(AppLifecycleState state);
   void _ensureChatTab();
   void _showGameOverDialog();
   void _closeScreen();
@@ -108,6 +110,7 @@ class MultiplayerGameScreen : public QWidget {
   std::optional<QString> _lastMove;
   QTimer _refreshTimer;
   bool _started = false;
+  bool _paused = false;
   bool _gameOverShown = false;
 
   ArcadeGameScaffold* _scaffold = nullptr;

@@ -13,6 +13,7 @@
 #include "config/api_config.h"
 #include "devserver/dev_server.h"
 #include "navigation/app_navigator.h"
+#include "platform/lifecycle/app_lifecycle.h"
 #include "providers/game_provider.h"
 #include "screens/multiplayer/multiplayer_game_screen.h"
 #include "services/api/api_service.h"
@@ -43,6 +44,7 @@ class MultiplayerGameScreenTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(server.start());
     ApiConfig::setCurrentBaseUrl(server.url().toString());
+    AppLifecycleSource::install(&lifecycle);
     me = std::make_unique<ScreenUser>(server, 7, "jana");
     eva = std::make_unique<ScreenUser>(server, 8, "eva");
     navigator = std::make_unique<AppNavigator>();
@@ -54,6 +56,7 @@ class MultiplayerGameScreenTest : public ::testing::Test {
     navigator.reset();
     me.reset();
     eva.reset();
+    AppLifecycleSource::install(nullptr);
     ApiConfig::resetForTests();
   }
   GameSession botGame(const char* type, Json config = Json::object()) {
@@ -109,6 +112,7 @@ class MultiplayerGameScreenTest : public ::testing::Test {
   devserver::DevServer server;
   std::unique_ptr<ScreenUser> me, eva;
   std::unique_ptr<AppNavigator> navigator;
+  FakeAppLifecycle lifecycle;
   bool online = true;
 };
 
@@ -400,6 +404,30 @@ TEST_F(MultiplayerGameScreenTest, OnAWideWindowEveryOpeningOfTheChatPanelClearsI
   screen->scaffold()->setCurrentIndex(0);
   screen->scaffold()->openPanelAtTab(0);
   EXPECT_EQ(screen->scaffold()->panelContentIndex(), 1);
+}
+
+// Another window in front changes nothing; hidden, the page stops refreshing; shown again after
+// that, it refreshes once and takes up the game's interval.
+TEST_F(MultiplayerGameScreenTest, OnlyAPauseStopsTheRefreshesAndTheResumeAfterItRefreshesOnce) {
+  const GameSession game = peopleGame();
+  MultiplayerGameScreen* screen = open(game);
+  ASSERT_TRUE(screen);
+  const int before = refreshes(game.nId);
+  lifecycle.set(AppLifecycleState::inactive);
+  lifecycle.set(AppLifecycleState::resumed);
+  // A request of the test's own, sent after anything the page would have sent: only it arrives.
+  runTask(me->games->refreshSession(game.nId));
+  EXPECT_EQ(refreshes(game.nId), before + 1);
+  EXPECT_TRUE(screen->isRefreshTimerActive());
+
+  lifecycle.set(AppLifecycleState::paused);
+  EXPECT_FALSE(screen->isRefreshTimerActive());
+  lifecycle.set(AppLifecycleState::resumed);
+  ASSERT_TRUE(waitUntil([&] { return refreshes(game.nId) == before + 2; }));
+  EXPECT_TRUE(screen->isRefreshTimerActive());
+  lifecycle.set(AppLifecycleState::resumed);  // a second resume without a pause
+  runTask(me->games->refreshSession(game.nId));
+  EXPECT_EQ(refreshes(game.nId), before + 3);
 }
 
 }  // namespace multiplayer_game_screen_test

@@ -172,10 +172,11 @@ TEST(BattleshipBoardTest, TheGridsShowWhatEachStateHoldsAndTwoClicksFire) {
   board->setParams(host.params(own, opponent, true));
   EXPECT_FALSE(board->attackGrid()->picked());
 
-  // No states: plain water, every cell a target; no taps while waiting.
+  // No own state: the own grid is plain water, the shots at the opponent stay; no taps while
+  // waiting.
   board->setParams(host.params(std::nullopt, opponent, false));
   EXPECT_TRUE(board->ownGrid()->grid().ships.isEmpty());
-  EXPECT_TRUE(board->attackGrid()->grid().shots.isEmpty());
+  EXPECT_FALSE(board->attackGrid()->grid().shots.isEmpty());
   EXPECT_FALSE(board->hint()->isVisible());
   click(*board->attackGrid(), 1, 1);
   EXPECT_FALSE(board->attackGrid()->picked());
