@@ -459,7 +459,15 @@ void MultiplayerGameScreen::_showGameOverDialog() {
 
 void MultiplayerGameScreen::_closeScreen() {
   AppNavigator* navigator = gameNavigatorOf(this);
-  if (navigator && navigator->topPage() == this) navigator->maybePop();
+  if (!navigator) return;
+  // The page may sit inside another (the setup route shows the game in its place): the page on
+  // the navigator's stack that holds this one leaves.
+  for (QWidget* page = this; page && page != navigator; page = page->parentWidget()) {
+    if (navigator->topPage() == page) {
+      navigator->maybePop();
+      return;
+    }
+  }
 }
 
 QCoro::Task<void> MultiplayerGameScreen::confirmAbandon() {

@@ -15,6 +15,7 @@
 #include "navigation/app_navigator.h"
 #include "platform/lifecycle/app_lifecycle.h"
 #include "providers/game_provider.h"
+#include "screens/multiplayer/game_setup_route_screen.h"
 #include "screens/multiplayer/multiplayer_game_screen.h"
 #include "services/api/api_service.h"
 #include "support/manual_waits.h"
@@ -428,6 +429,35 @@ TEST_F(MultiplayerGameScreenTest, OnlyAPauseStopsTheRefreshesAndTheResumeAfterIt
   lifecycle.set(AppLifecycleState::resumed);  // a second resume without a pause
   runTask(me->games->refreshSession(game.nId));
   EXPECT_EQ(refreshes(game.nId), before + 3);
+}
+
+// The setup route shows a game without a set-up step in its own place: an abandon that the server
+// takes closes the route's page, as it closes the game page pushed alone.
+TEST_F(MultiplayerGameScreenTest, AGameShownOnTheSetupRouteClosesTheRouteWhenAbandoned) {
+  const GameSession game = peopleGame();
+  runTask(me->games->loadSessions(true));
+  MultiplayerGameScreen* shown = nullptr;
+  auto* route = new GameSetupRouteScreen(me->games.get(), game.nId, [&](const GameSession& s) {
+    MultiplayerGameScreen::Services services;
+    services.games = me->games.get();
+    services.api = me->api.get();
+    services.userId = []() -> std::optional<QString> { return QStringLiteral("7"); };
+    services.isOnline = [] { return true; };
+    services.wait = waits.waiter();
+    return shown = new MultiplayerGameScreen(services, s, false);
+  });
+  navigator->push(route);
+  QPointer<GameSetupRouteScreen> guard(route);
+  ASSERT_TRUE(shown);
+  spawn(shown->confirmAbandon(), QStringLiteral("test.abandon"));
+  DialogOverlay* dialog = nullptr;
+  ASSERT_TRUE(waitUntil(
+      [&] { return (dialog = route->window()->findChild<DialogOverlay*>()) != nullptr; }));
+  for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+    if (button->text() == QStringLiteral("Opustit")) button->click();
+  }
+  ASSERT_TRUE(waitUntil([&] { return !guard || navigator->topPage() != route; }));
+  EXPECT_EQ(runTask(me->games->refreshSession(game.nId)).sStatus, QStringLiteral("abandoned"));
 }
 
 }  // namespace multiplayer_game_screen_test
