@@ -377,20 +377,16 @@ QCoro::Task<void> MultiplayerGameScreen::submitMove(QString move, QString eventT
     const MoveResult result = co_await games->submitMove(id, move, eventType);
     if (!isMounted(self)) co_return;
     _session = _session.copyWithMoveResult(result);
-    _inCheck = result.inCheck;
+    // The answer's check is of the position the player now faces: after the bot's reply when
+    // there is one, so it is shown with that reply, never on the board before it.
+    _inCheck = result.inCheck && !result.botMove;
     _legalMoves.clear();
     if (_highlight) _lastMove.reset();
     // Against the bot the board stays covered until its reply is shown: a tap on the position
     // before it would be a move on a board that is no longer there.
     _submitting = result.botMove.has_value();
     _rebuild();
-    if (result.inCheck && _session.sGameType == QStringLiteral("chess")) {
-      SnackBarOptions check;
-      check.text = gamePair("Šach!", "Check!");
-      check.variant = SnackBarVariant::Error;
-      check.duration = std::chrono::seconds(2);
-      SnackBarHost::of(this)->show(check);
-    }
+    if (_inCheck) _showCheck();
     if (result.botMove) {
       const BotMove bot = *result.botMove;
       const TimedWait wait = _services.wait;
@@ -404,7 +400,9 @@ QCoro::Task<void> MultiplayerGameScreen::submitMove(QString move, QString eventT
       _legalMoves = bot.legalMoves;
       if (_highlight) _lastMove = bot.sMove;
       _submitting = false;
+      _inCheck = result.inCheck;
       _rebuild();
+      if (_inCheck) _showCheck();
       if (bot.bIsGameOver) {
         _showGameOverDialog();
         emit moveHandled();
@@ -433,6 +431,15 @@ QCoro::Task<void> MultiplayerGameScreen::submitMove(QString move, QString eventT
     // What the server refused may mean the shown position is stale: one refresh puts it right.
     spawn(refreshSession(), QStringLiteral("MultiplayerGameScreen.refresh"));
   }
+}
+
+void MultiplayerGameScreen::_showCheck() {
+  if (_session.sGameType != QStringLiteral("chess")) return;
+  SnackBarOptions check;
+  check.text = gamePair("Šach!", "Check!");
+  check.variant = SnackBarVariant::Error;
+  check.duration = std::chrono::seconds(2);
+  SnackBarHost::of(this)->show(check);
 }
 
 void MultiplayerGameScreen::_showGameOverDialog() {

@@ -93,6 +93,7 @@ class MultiplayerGameScreen : public QWidget {
   void _startPeriodicRefresh();
   void _onApplicationState(AppLifecycleState state);
   void _ensureChatTab();
+  void _showCheck();
   void _showGameOverDialog();
   void _closeScreen();
   void _updateMenu();

@@ -460,4 +460,34 @@ TEST_F(MultiplayerGameScreenTest, AGameShownOnTheSetupRouteClosesTheRouteWhenAba
   EXPECT_EQ(runTask(me->games->refreshSession(game.nId)).sStatus, QStringLiteral("abandoned"));
 }
 
+// Against the bot the answer's check is the one the player faces after the bot's reply: it shows
+// with that reply, never on the board before it.
+TEST_F(MultiplayerGameScreenTest, ACheckByTheBotShowsWithItsReplyNotBefore) {
+  GameSession session;
+  session.nId = 950;
+  session.sGameType = QStringLiteral("chess");
+  session.sStatus = QStringLiteral("active");
+  session.nCurrentTurnPersonId = 7;
+  GameParticipant jana, bot;
+  jana.nPersonId = 7;
+  bot.nPersonId = 0;
+  session.participants = {jana, bot};
+  MultiplayerGameScreen* screen = open(session);
+  SnackBarHost::of(screen)->hideCurrent();
+  devserver::ScriptedAnswer answer;
+  answer.body = R"({"data":{"inCheck":true,"nextTurnPersonId":7,"bIsGameOver":false,)"
+                R"("botMove":{"sMove":"d8h4","bIsGameOver":false,"legalMoves":["e1e2"]}}})";
+  server.scriptNext(devserver::Method::Post, QStringLiteral("/api/v2/game/session/950/move"),
+                    answer);
+  spawn(screen->submitMove(QStringLiteral("f2f3")), QStringLiteral("test.move"));
+  ASSERT_TRUE(waitUntil([&] { return waits.pending() == 1; }));
+  EXPECT_FALSE(screen->inCheck());
+  EXPECT_FALSE(SnackBarHost::of(screen)->current());
+  waits.advance(MultiplayerGameScreen::kBotReplyPause);
+  EXPECT_TRUE(screen->inCheck());
+  SnackBar* bar = SnackBarHost::of(screen)->current();
+  ASSERT_TRUE(bar);
+  EXPECT_EQ(bar->text(), QStringLiteral("Šach!"));
+}
+
 }  // namespace multiplayer_game_screen_test
