@@ -4,9 +4,11 @@
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QIconEngine>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRawFont>
 #include <QSet>
 #include <QStyle>
@@ -105,8 +107,11 @@ const MaterialIconFont& materialIconFont() {
   return font;
 }
 
-// The codepoint of `name`, 0 when the font has no such icon.
-char32_t materialCodepoint(QStringView name) {
+// The codepoint of `name`, 0 when the font has no such icon. The font has one style: a rounded or
+// sharp name is its plain icon; an outlined one is the font's own outline of it where it has one
+// ("…_outline"), else the plain icon, which `outline` then asks to be drawn as its outline.
+char32_t materialCodepoint(QStringView name, bool* outline = nullptr) {
+  if (outline) *outline = false;
   const MaterialIconFont& font = materialIconFont();
   if (font.family.isEmpty()) return 0;
   QString key = name.toString();
@@ -115,7 +120,15 @@ char32_t materialCodepoint(QStringView name) {
        {QLatin1String("_outlined"), QLatin1String("_rounded"), QLatin1String("_sharp")}) {
     if (key.endsWith(suffix)) {
       key.chop(suffix.size());
-      if (const auto it = font.glyphs.constFind(key); it != font.glyphs.constEnd()) return *it;
+      const bool outlined = suffix == QLatin1String("_outlined");
+      if (outlined) {
+        const auto own = font.glyphs.constFind(key + QStringLiteral("_outline"));
+        if (own != font.glyphs.constEnd()) return *own;
+      }
+      if (const auto it = font.glyphs.constFind(key); it != font.glyphs.constEnd()) {
+        if (outline) *outline = outlined;
+        return *it;
+      }
       break;
     }
   }
@@ -136,16 +149,30 @@ void loadMaterialIconFont() { materialIconFont(); }
 void loadMaterialIconNames() { materialIconNames(); }
 
 void paintMaterialIcon(QPainter& p, QStringView name, const QRectF& rect, const QColor& color) {
-  const char32_t codepoint = materialCodepoint(name);
+  bool outline = false;
+  const char32_t codepoint = materialCodepoint(name, &outline);
   if (codepoint == 0) return;
   QFont font(materialIconFont().family);
   font.setPixelSize(qMax(1, int(std::lround(rect.height()))));
   font.setStyleStrategy(QFont::NoFontMerging);
+  const QString glyph = QString::fromUcs4(&codepoint, 1);
   p.save();
   p.setRenderHint(QPainter::TextAntialiasing);
   p.setFont(font);
   p.setPen(color);
-  p.drawText(rect, Qt::AlignCenter, QString::fromUcs4(&codepoint, 1));
+  if (!outline) {
+    p.drawText(rect, Qt::AlignCenter, glyph);
+    p.restore();
+    return;
+  }
+  // The plain icon's silhouette, drawn as a line inside its edge: the outline the font lacks.
+  const QFontMetricsF metrics(font);
+  const QRectF box = p.boundingRect(rect, Qt::AlignCenter, glyph);
+  QPainterPath path;
+  path.addText(box.left(), box.top() + metrics.ascent(), font, glyph);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setClipPath(path, Qt::IntersectClip);
+  p.strokePath(path, QPen(color, std::max(2.0, rect.height() / 6.0)));
   p.restore();
 }
 

@@ -99,12 +99,31 @@ TEST(MaterialIcons, ButtonIconsDrawAtTheirSizeAndFadeWhenDisabled) {
   EXPECT_GT(inkOf(canvas), 24);
 }
 
-TEST(MaterialIcons, StyleSuffixesFallBackToThePlainIcon) {
-  const QImage plain = materialIconPixmap(QStringLiteral("shield"), 24, Qt::black).toImage();
-  for (const char* name : {"shield_outlined", "shield_rounded", "shield_sharp"}) {
+// The font has one style: rounded and sharp names are the plain icon; an outlined name is the
+// font's own outline where it has one, else the plain icon's silhouette drawn as a line, its middle
+// left empty.
+TEST(MaterialIcons, StyleSuffixesFallBackToThePlainIconAndOutlinedOnesStayHollow) {
+  const auto picture = [](const char* name) {
+    return materialIconPixmap(QString::fromLatin1(name), 48, Qt::black).toImage();
+  };
+  const QImage plain = picture("shield");
+  for (const char* name : {"shield_rounded", "shield_sharp"}) {
     EXPECT_TRUE(hasMaterialIcon(QString::fromLatin1(name))) << name;
-    EXPECT_EQ(materialIconPixmap(QString::fromLatin1(name), 24, Qt::black).toImage(), plain)
-        << name;
+    EXPECT_EQ(picture(name), plain) << name;
+  }
+  EXPECT_EQ(picture("star_outlined"), picture("star_outline"));
+  for (const char* name : {"shield_outlined", "hexagon_outlined", "circle_outlined"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(hasMaterialIcon(QString::fromLatin1(name)));
+    QString base = QString::fromLatin1(name);
+    base.chop(9);
+    const QImage filled = picture(base.toLatin1().constData());
+    const QImage hollow = picture(name);
+    EXPECT_EQ(qAlpha(filled.pixel(24, 24)), 255);
+    EXPECT_EQ(qAlpha(hollow.pixel(24, 24)), 0);
+    const int ink = inkOf(QPixmap::fromImage(hollow));
+    EXPECT_GT(ink, 48);
+    EXPECT_LT(ink, inkOf(QPixmap::fromImage(filled)));
   }
   EXPECT_FALSE(hasMaterialIcon(QStringLiteral("no_such_icon_outlined")));
 }
