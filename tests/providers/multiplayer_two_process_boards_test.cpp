@@ -1,11 +1,11 @@
-// Battleship, mill and Uno between two processes through the stand-in server: this test is client
-// A; client B is this binary started again (support/second_client.h) with the server's address, its
-// own user's token and the game to play. Each side builds its moves with the boards' own rules —
-// the fleet placed by the setup page's rules and sent as its body, shots picked by two taps of the
-// attack grid, mill moves tapped on the mill board's logic, Uno cards that the hand lets the
-// player tap — and reads every state with the
-// boards' readers, so client and referee must agree on every step to the end. Neither side ever
-// reads the other's ships afloat or the other hands' cards.
+// Battleship, mill, Uno, chess and poker between two processes through the stand-in server: this
+// test is client A; client B is this binary started again (support/second_client.h) with the
+// server's address, its own user's token and the game to play. Each side builds its moves with the
+// boards' own rules — the fleet placed by the setup page's rules and sent as its body, shots picked
+// by two taps of the attack grid, mill moves tapped on the mill board's logic, Uno cards that the
+// hand lets the player tap — and reads every state with the boards' readers, so client and referee
+// must agree on every step to the end. Neither side ever reads the other's ships afloat or the
+// other hands' cards.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 #include "devserver/dev_server.h"
 #include "game_logic/multiplayer/battleship_board_state.h"
 #include "game_logic/multiplayer/card_game_rules.h"
+#include "game_logic/multiplayer/chess_board_state.h"
 #include "game_logic/multiplayer/mlyn_board_state.h"
 #include "models/multiplayer/card_game_states.h"
 #include "support/games_client.h"
@@ -186,6 +187,78 @@ std::optional<GameSession> playUno(Client& client, qint64 session, int* plays) {
   return std::nullopt;
 }
 
+// ---- chess
+
+// The shortest mate: white opens f2f3 and g2g4, black answers e7e5 and mates with d8h4. Each move
+// is tapped on the board's tap machine (from, then to), which must build the very text from the
+// legal moves the server lists.
+std::optional<GameSession> playChess(Client& client, qint64 session) {
+  for (int ply = 0; ply < 4; ++ply) {
+    const std::optional<GameSession> now = client.waitFor(session, myTurnOrOver);
+    EXPECT_TRUE(now) << "ply " << ply;
+    if (!now) return std::nullopt;
+    if (finished(*now)) return now;
+    const QString role = client.roleIn(*now);
+    const ChessGrid grid = ChessGrid::read(now->sBoardState);
+    const QStringList plan = role == QStringLiteral("white")
+                                 ? QStringList{QStringLiteral("f2f3"), QStringLiteral("g2g4")}
+                                 : QStringList{QStringLiteral("e7e5"), QStringLiteral("d8h4")};
+    QString move;
+    for (const QString& planned : plan) {
+      if (now->legalMoves.contains(planned)) move = planned;
+    }
+    EXPECT_FALSE(move.isEmpty()) << role.toStdString() << " ply " << ply;
+    if (move.isEmpty()) return std::nullopt;
+    ChessTapMachine taps;
+    const std::optional<ChessSquare> from = chessSquareOf(move.left(2));
+    const std::optional<ChessSquare> to = chessSquareOf(move.mid(2, 2));
+    EXPECT_TRUE(from && to);
+    if (!from || !to) return std::nullopt;
+    EXPECT_FALSE(taps.tap(*from, grid.at(from->row, from->col), role, now->legalMoves).move);
+    const ChessTapMachine::Outcome built =
+        taps.tap(*to, grid.at(to->row, to->col), role, now->legalMoves);
+    EXPECT_EQ(built.move, move) << "ply " << ply;
+    if (built.move != move) return std::nullopt;
+    runTask(client.games->submitMove(session, move, QStringLiteral("move")), 30s);
+  }
+  return client.waitFor(session, finished);
+}
+
+// ---- poker
+
+// Every turn the largest bet or raise the server offers (all in), else a call, else a check: the
+// first showdown that does not split the pot ends the game. Every state read shows the own two
+// cards and no other hand.
+std::optional<GameSession> playPoker(Client& client, qint64 session, int* hands) {
+  for (int turn = 0; turn < 200; ++turn) {
+    const std::optional<GameSession> now = client.waitFor(session, myTurnOrOver);
+    EXPECT_TRUE(now) << "turn " << turn;
+    if (!now) return std::nullopt;
+    const QString role = client.roleIn(*now);
+    const std::optional<PokerBoardState> board = PokerBoardState::parse(now->sBoardState, role);
+    EXPECT_TRUE(board) << "turn " << turn;
+    if (!board) return std::nullopt;
+    *hands = std::max(*hands, board->handNumber);
+    if (finished(*now)) return now;
+    // While the game runs only the own two cards are shown.
+    EXPECT_FALSE(board->hands.revealed) << "turn " << turn;
+    EXPECT_EQ(board->hands.ownHand.size(), PokerBoardState::kHandSize) << "turn " << turn;
+    QString move;
+    const QStringList& legal = now->legalMoves;
+    if (!legal.isEmpty() && (legal.last().startsWith(QStringLiteral("bet:")) ||
+                             legal.last().startsWith(QStringLiteral("raise:")))) {
+      move = legal.last();
+    } else if (legal.contains(QStringLiteral("call"))) {
+      move = QStringLiteral("call");
+    } else {
+      move = QStringLiteral("check");
+    }
+    runTask(client.games->submitMove(session, move, QStringLiteral("move")), 30s);
+  }
+  ADD_FAILURE() << "no end after 200 turns";
+  return std::nullopt;
+}
+
 // Client B: answers the invitation, then plays the named game to its end.
 TEST(MultiplayerBoardsSecondClient, Run) {
   const QString baseUrl = qEnvironmentVariable(kBaseVariable);
@@ -204,10 +277,18 @@ TEST(MultiplayerBoardsSecondClient, Run) {
   EXPECT_EQ(b.games->invitations()[0].sGameType, game);
   runTask(b.games->respondToInvitation(id, true), 30s);
   int count = 0;
-  const std::optional<GameSession> over = game == QStringLiteral("battleship")
-                                              ? playBattleship(b, id)
-                                          : game == QStringLiteral("mlyn") ? playMill(b, id, &count)
-                                                                           : playUno(b, id, &count);
+  std::optional<GameSession> over;
+  if (game == QStringLiteral("battleship")) {
+    over = playBattleship(b, id);
+  } else if (game == QStringLiteral("mlyn")) {
+    over = playMill(b, id, &count);
+  } else if (game == QStringLiteral("chess")) {
+    over = playChess(b, id);
+  } else if (game == QStringLiteral("poker")) {
+    over = playPoker(b, id, &count);
+  } else {
+    over = playUno(b, id, &count);
+  }
   ASSERT_TRUE(over);
   EXPECT_EQ(over->sStatus, QStringLiteral("finished"));
   // Printed for the first process, which checks that both read the same end.
@@ -316,6 +397,55 @@ TEST_F(MultiplayerTwoProcessBoards, UnoIsPlayedByTwoUsersAndTheBotToItsEnd) {
       EXPECT_TRUE(end->hands.ownHand.isEmpty());
     } else {
       EXPECT_EQ(end->hands.countOf(p.sRole), 0);
+    }
+  }
+}
+
+TEST_F(MultiplayerTwoProcessBoards, ChessIsPlayedToMateWithMovesBuiltByTaps) {
+  const qint64 id = runTask(a->games->createSession(Json::object(), QStringLiteral("chess"),
+                                                    QStringLiteral("random"), {kB}))
+                        .nId;
+  const auto b = startB(QStringLiteral("chess"));
+  ASSERT_TRUE(b->started());
+  const std::optional<GameSession> over = playChess(*a, id);
+  QByteArray output;
+  EXPECT_TRUE(b->awaitPassed(&output, 120000)) << output.toStdString();
+  ASSERT_TRUE(over);
+  EXPECT_EQ(over->sStatus, QStringLiteral("finished"));
+  EXPECT_EQ(over->sResult, QStringLiteral("black_wins"));
+  const qint64 black = a->roleIn(*over) == QStringLiteral("black") ? kA : kB;
+  EXPECT_EQ(over->nWinnerId, black);
+  EXPECT_TRUE(output.contains(QByteArray("winner ") + QByteArray::number(black)))
+      << output.toStdString();
+}
+
+TEST_F(MultiplayerTwoProcessBoards, PokerIsPlayedUntilOnePlayerHoldsEveryChip) {
+  const qint64 id = runTask(a->games->createSession(Json::object(), QStringLiteral("poker"),
+                                                    QStringLiteral("random"), {kB}))
+                        .nId;
+  const auto b = startB(QStringLiteral("poker"));
+  ASSERT_TRUE(b->started());
+  int hands = 0;
+  const std::optional<GameSession> over = playPoker(*a, id, &hands);
+  QByteArray output;
+  EXPECT_TRUE(b->awaitPassed(&output, 180000)) << output.toStdString();
+  ASSERT_TRUE(over);
+  EXPECT_GE(hands, 1);
+  ASSERT_TRUE(over->nWinnerId);
+  EXPECT_TRUE(QList<qint64>({kA, kB}).contains(*over->nWinnerId));
+  EXPECT_TRUE(output.contains(QByteArray("winner ") + QByteArray::number(*over->nWinnerId)))
+      << output.toStdString();
+  // The winner holds every chip, as A reads the end.
+  const std::optional<PokerBoardState> end =
+      PokerBoardState::parse(over->sBoardState, a->roleIn(*over));
+  ASSERT_TRUE(end);
+  for (const GameParticipant& p : over->participants) {
+    const std::optional<int> stack = end->stackOf(p.sRole);
+    ASSERT_TRUE(stack) << p.sRole.toStdString();
+    if (p.nPersonId == *over->nWinnerId) {
+      EXPECT_GT(*stack, 0);
+    } else {
+      EXPECT_EQ(*stack, 0);
     }
   }
 }
