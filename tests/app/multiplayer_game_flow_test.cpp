@@ -12,6 +12,7 @@
 #include "app/app_context.h"
 #include "config/api_config.h"
 #include "devserver/dev_server.h"
+#include "navigation/game_navigation_controller.h"
 #include "navigation/router.h"
 #include "platform/secure_store/fake_secure_store.h"
 #include "providers/auth/auth_provider.h"
@@ -87,6 +88,37 @@ TEST(MultiplayerGameFlow, TheGameRouteWithoutItsSessionOpensTheSessionsList) {
   ASSERT_TRUE(app.waitForLocation(QStringLiteral("/home")));
   app.window->router()->push(QStringLiteral("/home/games/multiplayer/4"));
   EXPECT_TRUE(app.waitForPage<MultiplayerSessionsScreen>());
+}
+
+// A game notification tapped while the application has no games holder yet waits in the one
+// pending slot (a later game replaces it); when the sign-in lifecycle asks for it, that game opens
+// and the slot is empty.
+TEST(MultiplayerGameFlow, AGameWaitingInThePendingSlotOpensOnceTheHolderIsThere) {
+  devserver::DevServer server;
+  AppHarness app;
+  testing_support::serveAppFrom(server, app);
+  app.start();
+  ASSERT_TRUE(runTask(
+      app.context->authProvider()->login(QStringLiteral("jana"), QStringLiteral("jana-heslo"))));
+  ASSERT_TRUE(app.waitForLocation(QStringLiteral("/home")));
+  GameProvider* games = app.context->gameProvider();
+  const GameSession first = runTask(games->createSession(
+      Json::object(), QStringLiteral("piskvorky"), QStringLiteral("random"), {0}));
+  const GameSession second = runTask(games->createSession(
+      Json::object(), QStringLiteral("piskvorky"), QStringLiteral("random"), {0}));
+
+  setGameNavigationProvider(nullptr);
+  runTask(navigateToGame(first.nId));
+  runTask(navigateToGame(second.nId));
+  EXPECT_EQ(pendingGameSessionId(), second.nId);
+  EXPECT_FALSE(app.window->findChild<MultiplayerGameScreen*>());
+
+  setGameNavigationProvider(games);
+  navigateToPendingGameAfterFrameIfAny();
+  EXPECT_FALSE(pendingGameSessionId());
+  auto* screen = app.waitForPage<MultiplayerGameScreen>();
+  ASSERT_TRUE(screen);
+  EXPECT_EQ(screen->session().nId, second.nId);
 }
 
 TEST(MultiplayerGameFlow, JanaTapsHerMovesEvaAnswersFromHerOwnProcessAndTheDialogEndsIt) {

@@ -368,4 +368,62 @@ TEST_F(GameProviderTest, FederationAnswersForTheClearedUserFail) {
   }
 }
 
+// Another window in front stops nothing; hidden, the poll stops; shown again after that, it polls
+// once at once and takes up its interval; a second resume without a pause polls no more.
+TEST_F(GameProviderTest, WhilePollingOnlyAPauseStopsItAndTheResumeAfterItPollsOnce) {
+  server.on("GET", kSessions, reply(200, listOf({})));
+  server.on("GET", kInvitations, reply(200, Json{{"data", Json::array()}}));
+  games->startPolling();
+  games->didChangeAppLifecycleState(Qt::ApplicationInactive);
+  EXPECT_TRUE(games->isPollTimerActive());
+  games->didChangeAppLifecycleState(Qt::ApplicationHidden);
+  EXPECT_FALSE(games->isPollTimerActive());
+  const int before = server.count("GET", kSessions);
+  games->didChangeAppLifecycleState(Qt::ApplicationActive);
+  EXPECT_TRUE(games->isPollTimerActive());
+  ASSERT_TRUE(waitUntil([&] {
+    return server.count("GET", kSessions) == before + 1 && server.count("GET", kInvitations) >= 1 &&
+           !games->isLoading();
+  }));
+  games->didChangeAppLifecycleState(Qt::ApplicationActive);
+  // A load of the test's own after it: a poll the resume had started would have come first.
+  runTask(games->loadSessions(true));
+  EXPECT_EQ(server.count("GET", kSessions), before + 2);
+  games->stopPolling();
+}
+
+// Invitations the server cannot give come from the box, as last fetched; without any there the
+// list is empty.
+TEST_F(GameProviderTest, InvitationsFallBackToTheBoxWhenTheServerFails) {
+  const Json invitation{{"nSessionId", 41}, {"sGameType", "chess"}, {"nCreatorId", 8}};
+  server.on("GET", kInvitations, reply(200, Json{{"data", Json::array({invitation})}}));
+  runTask(games->loadInvitations());
+  ASSERT_EQ(games->invitations().size(), 1);
+  server.on("GET", kInvitations, reply(500, Json{{"error", "Chyba"}}));
+  const int before = notifications;
+  runTask(games->loadInvitations());
+  ASSERT_EQ(games->invitations().size(), 1);
+  EXPECT_EQ(games->invitations()[0].nSessionId, 41);
+  EXPECT_GT(notifications, before);
+  QList<Json> none;
+  runTask(database.saveGameInvitations(none));
+  runTask(games->loadInvitations());
+  EXPECT_TRUE(games->invitations().isEmpty());
+}
+
+// The answer to a move in a session the holder does not hold is handed back, and nothing is added
+// to the held list or the box.
+TEST_F(GameProviderTest, AMoveForASessionNotHeldChangesNoHeldSession) {
+  server.on("GET", kSessions, reply(200, listOf({sessionJson(1)})));
+  runTask(games->loadSessions(true));
+  ASSERT_EQ(ids(), QList<qint64>{1});
+  server.on("POST", QStringLiteral("/api/v2/game/session/77/move"),
+            reply(200, Json{{"data", {{"sBoardStateAfter", "after"}, {"bIsGameOver", false}}}}));
+  const MoveResult result =
+      runTask(games->submitMove(77, QStringLiteral("1,1"), QStringLiteral("move")));
+  EXPECT_EQ(result.sBoardStateAfter, QStringLiteral("after"));
+  EXPECT_EQ(ids(), QList<qint64>{1});
+  EXPECT_FALSE(database.getGameSession(77));
+}
+
 }  // namespace game_provider_test
