@@ -1,6 +1,7 @@
 #include "screens/multiplayer/logik_setup_screen.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -17,6 +18,7 @@
 #include "utils/spawn.h"
 #include "widgets/common/collapsible_header_scaffold.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/progress_ring.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/common/theme.h"
 #include "widgets/multiplayer/boards/logik_board.h"
@@ -91,6 +93,13 @@ LogikSetupScreen::LogikSetupScreen(GameProvider* games, qint64 sessionId, Replac
   _confirm->setObjectName(QStringLiteral("logikConfirm"));
   connect(_confirm, &QPushButton::clicked, this,
           [this] { spawn(confirm(), QStringLiteral("LogikSetupScreen.confirm")); });
+  // While sending, a small ring stands before "Odesílám…".
+  auto* inside = new QHBoxLayout(_confirm);
+  inside->setContentsMargins(16, 0, 0, 0);
+  _sendingRing = new ProgressRing(16, _confirm);
+  inside->addWidget(_sendingRing);
+  inside->addStretch(1);
+  _sendingRing->hide();
   column->addWidget(_confirm);
   _scaffold = new CollapsibleHeaderScaffold(QString(), body, this);
   auto* layout = new QVBoxLayout(this);
@@ -146,6 +155,7 @@ void LogikSetupScreen::_rebuild() {
   _rowHolder->addWidget(_row);
   _shuffle->setEnabled(!_sending);
   _confirm->setEnabled(_isComplete() && !_sending);
+  _sendingRing->setVisible(_sending);
   _confirm->setText(_sending ? setupText("Odesílám…", "Sending…")
                              : setupText("Potvrdit kód", "Confirm code"));
 }

@@ -34,6 +34,7 @@ class LogikSetupScreen : public QWidget {
   void shuffle();
   QCoro::Task<void> confirm();
   QPushButton* confirmButton() const { return _confirm; }
+  QWidget* sendingRing() const { return _sendingRing; }
   QPushButton* shuffleButton() const { return _shuffle; }
   LogikPegRow* pegRow() const { return _row; }
 
@@ -54,6 +55,7 @@ class LogikSetupScreen : public QWidget {
   LogikPegRow* _row = nullptr;
   QPushButton* _shuffle = nullptr;
   QPushButton* _confirm = nullptr;
+  QWidget* _sendingRing = nullptr;
   class QLabel* _instruction = nullptr;
   class CollapsibleHeaderScaffold* _scaffold = nullptr;
 };

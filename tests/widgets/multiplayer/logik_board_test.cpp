@@ -212,6 +212,7 @@ TEST_F(LogikSetupTest, TheCodeGoesOutOnceCompleteAndTheGamePageFollows) {
   EXPECT_TRUE(page->confirmButton()->isEnabled());
   page->confirmButton()->click();
   EXPECT_EQ(page->confirmButton()->text(), QStringLiteral("Odesílám…"));
+  EXPECT_TRUE(page->sendingRing()->isVisibleTo(page));
   waitUntil([&] { return replaced; }, 5000);
   EXPECT_EQ(lastSetup().dump(), R"({"secret":[1,1,2,2]})");
   ASSERT_TRUE(replacedWith) << "the holder has the session: its game page";
