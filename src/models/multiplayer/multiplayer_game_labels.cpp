@@ -27,6 +27,16 @@ QString multiplayerResultLabel(const std::optional<QString>& result) {
   return QStringLiteral("Hra skončila");
 }
 
+QString multiplayerResultText(const GameSession& session) {
+  const QString label = multiplayerResultLabel(session.sResult);
+  if (!session.nWinnerId) return label;
+  for (const GameParticipant& p : session.participants) {
+    if (p.nPersonId == session.nWinnerId)
+      return label + QStringLiteral(" (%1)").arg(p.resolvedName());
+  }
+  return label;
+}
+
 namespace mp_labels_detail {
 
 // Reads the keys in order into `values` (which hold the defaults); the first key that is not a

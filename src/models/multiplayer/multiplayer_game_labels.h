@@ -10,6 +10,9 @@
 
 // The result code's text (Czech only); "Hra skončila" for an unknown code or none.
 QString multiplayerResultLabel(const std::optional<QString>& result);
+// The result's text with the winner named after it ("Vyhrál hráč 1 (Jana)"), so that a side named
+// by its number or colour says who played it; the plain label when no participant won.
+QString multiplayerResultText(const GameSession& session);
 
 // A short variant text for gomoku (size and win count), the two draughts and prší (deck size);
 // none for the other games. A board state that does not read gives the defaults from where the

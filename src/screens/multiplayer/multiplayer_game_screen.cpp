@@ -449,7 +449,7 @@ void MultiplayerGameScreen::_showGameOverDialog() {
   dialog->setObjectName(QStringLiteral("multiplayerGameOverDialog"));
   dialog->setDismissible(false);
   dialog->setTitle(gamePair("Hra skončila", "Game over"));
-  auto* result = new QLabel(multiplayerResultLabel(_session.sResult));
+  auto* result = new QLabel(multiplayerResultText(_session));
   result->setWordWrap(true);
   result->setTextFormat(Qt::PlainText);
   dialog->body()->addWidget(result);

@@ -157,9 +157,9 @@ GameStatusBanner::Content GameStatusBanner::contentFor(const GameSession& sessio
                                                        std::optional<qint64> personId) {
   const QString& status = session.sStatus;
   if (status == QStringLiteral("finished")) {
-    return {AppLocalizations::pair("Hra skončila — ", "Game over — ") +
-                multiplayerResultLabel(session.sResult),
-            Tone::neutral};
+    return {
+        AppLocalizations::pair("Hra skončila — ", "Game over — ") + multiplayerResultText(session),
+        Tone::neutral};
   }
   if (status == QStringLiteral("abandoned"))
     return {AppLocalizations::pair("Hra byla opuštěna", "Game was abandoned"), Tone::neutral};

@@ -16,6 +16,33 @@ TEST(MultiplayerGameLabelsTest, ResultCodesAndUnknownOnes) {
   EXPECT_EQ(multiplayerResultLabel(std::nullopt), QStringLiteral("Hra skončila"));
 }
 
+// A side named by its number says who played it; a draw, no winner or a winner without a seat
+// names nobody.
+TEST(MultiplayerGameLabelsTest, TheResultNamesTheWinner) {
+  GameSession session;
+  GameParticipant jana, eva;
+  jana.nPersonId = 7;
+  jana.sDisplayName = QStringLiteral("Jana");
+  eva.nPersonId = 8;
+  eva.sDisplayName = QStringLiteral("Eva");
+  session.participants = {jana, eva};
+  struct Row {
+    const char* result;
+    std::optional<qint64> winner;
+    const char* text;
+  };
+  const Row rows[] = {{"player1_wins", 7, "Vyhrál hráč 1 (Jana)"},
+                      {"player2_wins", 8, "Vyhrál hráč 2 (Eva)"},
+                      {"white_wins", 8, "Vyhráli bílí (Eva)"},
+                      {"draw", std::nullopt, "Remíza"},
+                      {"player1_wins", 99, "Vyhrál hráč 1"}};
+  for (const Row& row : rows) {
+    session.sResult = QString::fromLatin1(row.result);
+    session.nWinnerId = row.winner;
+    EXPECT_EQ(multiplayerResultText(session), QString::fromUtf8(row.text)) << row.result;
+  }
+}
+
 TEST(MultiplayerGameLabelsTest, VariantsReadUntilTheFirstBadValue) {
   struct Row {
     const char* type;
