@@ -190,7 +190,17 @@ QCoro::Task<MoveResult> GameProvider::submitMove(qint64 sessionId, QString move,
   const auto held = std::find_if(_sessions.cbegin(), _sessions.cend(),
                                  [sessionId](const GameSession& s) { return s.nId == sessionId; });
   if (held != _sessions.cend()) {
-    const GameSession after = held->copyWithMoveResult(result);
+    GameSession after = held->copyWithMoveResult(result);
+    // The bot has already answered: the held session is the position after its reply (which the
+    // game page shows after its pause), never the one before it with the player's turn.
+    if (result.botMove) {
+      const BotMove& bot = *result.botMove;
+      after = after.copyWith(
+          bot.sBoardStateAfter,
+          bot.bIsGameOver ? std::optional<QString>(QStringLiteral("finished")) : std::nullopt,
+          bot.sMove);
+      after.legalMoves = bot.legalMoves;
+    }
     _replaceOrAppend(after, ++_counter);
     if (_database && _database->isInitialized()) {
       const Json stored = after.toJson();

@@ -426,4 +426,29 @@ TEST_F(GameProviderTest, AMoveForASessionNotHeldChangesNoHeldSession) {
   EXPECT_FALSE(database.getGameSession(77));
 }
 
+// After a move against the bot the held session is the position after the bot's reply, whatever
+// becomes of the refresh that follows: a later notification never puts back the board before it.
+TEST_F(GameProviderTest, AMoveAgainstTheBotHoldsThePositionAfterItsReply) {
+  server.on("GET", kSessions, reply(200, listOf({sessionJson(5, "before", true)})));
+  runTask(games->loadSessions(true));
+  server.on("POST", QStringLiteral("/api/v2/game/session/5/move"),
+            reply(200, Json{{"data",
+                             {{"sBoardStateAfter", "mine"},
+                              {"nextTurnPersonId", 7},
+                              {"bIsGameOver", false},
+                              {"botMove",
+                               {{"sMove", "2,2"},
+                                {"sBoardStateAfter", "bots"},
+                                {"bIsGameOver", false},
+                                {"legalMoves", {"0,0", "1,1"}}}}}}}));
+  runTask(games->submitMove(5, QStringLiteral("3,3"), QStringLiteral("move")));
+  const GameSession* held = heldSession(5);
+  ASSERT_TRUE(held);
+  EXPECT_EQ(held->sBoardState, QStringLiteral("bots"));
+  EXPECT_EQ(held->sLastMove, QStringLiteral("2,2"));
+  EXPECT_EQ(held->legalMoves, (QStringList{QStringLiteral("0,0"), QStringLiteral("1,1")}));
+  EXPECT_EQ(held->sStatus, QStringLiteral("active"));
+  EXPECT_EQ(boxedBoard(5), QStringLiteral("bots"));
+}
+
 }  // namespace game_provider_test
