@@ -143,8 +143,11 @@ std::optional<PokerBoardState> PokerBoardState::parse(const std::optional<QStrin
   if (!key("phase").isString() || !key("dealerRole").isString()) return std::nullopt;
   out.phase = key("phase").toString();
   out.dealerRole = key("dealerRole").toString();
-  // Never shown, but a state without them is not one the server writes.
-  if (!cardWholeNumber(key("smallBlind")) || !cardFlagsOf(key("allIn"))) return std::nullopt;
+  // Never shown, but a state without them is not one the server writes; "allIn" tells a seat
+  // with everything in the pot from one that is out.
+  const std::optional<QMap<QString, bool>> allIn = cardFlagsOf(key("allIn"));
+  if (!cardWholeNumber(key("smallBlind")) || !allIn) return std::nullopt;
+  out.allIn = *allIn;
   const std::optional<int> bigBlind = cardWholeNumber(key("bigBlind"));
   const std::optional<int> pot = cardWholeNumber(key("pot"));
   const std::optional<int> handNumber = cardWholeNumber(key("handNumber"));

@@ -79,8 +79,12 @@ struct PokerBoardState {
   static std::optional<PokerBoardState> parse(const std::optional<QString>& state,
                                               const std::optional<QString>& ownRole);
   std::optional<int> stackOf(const QString& role) const;
-  // Exactly when "stacks" holds 0 for the role.
-  bool isEliminated(const QString& role) const { return stackOf(role) == 0; }
+  QMap<QString, bool> allIn;
+  // When "stacks" holds 0 for the role and the role is not all in: a seat whose chips are all in
+  // this hand's pot is still playing it.
+  bool isEliminated(const QString& role) const {
+    return stackOf(role) == 0 && !allIn.value(role, false);
+  }
 };
 
 struct UnoBoardState {

@@ -31,6 +31,7 @@ struct Table {
   QString stacks = R"({"player1":500,"player2":480})";
   QString bets = "{}";
   QString folded = "{}";
+  QString allIn = "{}";
   QString dealer = "player1";
   QString phase = "preflop";
   int bigBlind = 20;
@@ -40,12 +41,12 @@ struct Table {
   QString text() const {
     return QStringLiteral(R"({"hands":%1,"phase":"%2","dealerRole":"%3","smallBlind":10,)"
                           R"("bigBlind":%4,"pot":%5,"handNumber":%6,"community":%7,)"
-                          R"("stacks":%8,"bets":%9,"folded":%10,"allIn":{}})")
+                          R"("stacks":%8,"bets":%9,"folded":%10,"allIn":%11})")
         .arg(hands, phase, dealer)
         .arg(bigBlind)
         .arg(pot)
         .arg(hand)
-        .arg(community, stacks, bets, folded);
+        .arg(community, stacks, bets, folded, allIn);
   }
 };
 
@@ -237,6 +238,25 @@ TEST(PokerBoardTest, SeatsShowBlindsEliminationAndFollowTheSeatOrder) {
   EXPECT_FALSE(board->seats()[2]->seat().eliminated);
   EXPECT_EQ(board->ownStatus(), QStringLiteral("Vypadl"));
   EXPECT_EQ(board->communityCards(), 3);
+}
+
+// A seat whose every chip is in this hand's pot still plays it: its bet shows, not "Vypadl"; the
+// same seat with no chips after the hand is out.
+TEST(PokerBoardTest, AnAllInSeatIsNotEliminated) {
+  Host host;
+  Table table;
+  table.stacks = R"({"player1":20,"player2":0})";
+  table.bets = R"({"player2":480})";
+  table.allIn = R"({"player2":true})";
+  auto board = host.board(table, false);
+  ASSERT_EQ(board->seats().size(), 1);
+  EXPECT_FALSE(board->seats()[0]->seat().eliminated);
+  EXPECT_NE(board->seats()[0]->statusText(), QStringLiteral("Vypadl"));
+  EXPECT_DOUBLE_EQ(board->seats()[0]->opacity(), 1.0);
+  table.bets = "{}";
+  table.allIn = R"({"player2":false})";
+  board->setParams(host.params(table, false));
+  EXPECT_EQ(board->seats()[0]->statusText(), QStringLiteral("Vypadl"));
 }
 
 TEST(PokerBoardTest, AStateWithoutSmallBlindOrAllInShowsOnlyTheProgressRing) {
