@@ -3,9 +3,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <cmath>
 
 #include "game_logic/multiplayer/board_json_text.h"
+#include "utils/json.h"
 
 namespace card_game_states_detail {
 
@@ -53,8 +55,7 @@ std::optional<HandVisibility<Card>> cardHandsOf(const QJsonObject& hands, const 
   std::optional<QList<Card>> own = cardsOf<Card>(hands.value(ownRole), deckSize);
   if (!own) return std::nullopt;
   out.ownHand = std::move(*own);
-  // QJsonObject iterates by key; the server's order is the document's, which Qt does not keep, so
-  // the roles follow their names ("player1", "player2", …), the seat order the server gives them.
+  // QJsonObject iterates by key; the parsers put the roles back in the document's order.
   for (auto it = hands.begin(); it != hands.end(); ++it) {
     if (it.key() == ownRole) continue;
     if (it.value().isDouble()) {
@@ -94,6 +95,26 @@ std::optional<QMap<QString, bool>> cardFlagsOf(const QJsonValue& value) {
     out.insert(it.key(), it.value().toBool());
   }
   return out;
+}
+
+// The roles of an object of the state ("hands", "stacks") in the order the state writes them,
+// which QJsonObject does not keep (it iterates by key): seats of equal order keep the server's.
+QStringList documentKeyOrder(const std::optional<QString>& state, const char* key) {
+  QStringList order;
+  if (!state) return order;
+  const std::optional<Json> document = json::parse(state->toUtf8());
+  if (!document || !document->is_object()) return order;
+  const auto it = document->find(key);
+  if (it == document->end() || !it->is_object()) return order;
+  for (const auto& [role, value] : it->items()) order << QString::fromStdString(role);
+  return order;
+}
+
+template <typename T>
+void followDocumentOrder(QList<std::pair<QString, T>>& entries, const QStringList& order) {
+  std::stable_sort(entries.begin(), entries.end(), [&](const auto& a, const auto& b) {
+    return order.indexOf(a.first) < order.indexOf(b.first);
+  });
 }
 
 }  // namespace card_game_states_detail
@@ -163,6 +184,8 @@ std::optional<PokerBoardState> PokerBoardState::parse(const std::optional<QStrin
   const std::optional<QMap<QString, bool>> folded = cardFlagsOf(key("folded"));
   if (!stacks || !bets || !folded) return std::nullopt;
   for (auto it = stacks->begin(); it != stacks->end(); ++it) out.stacks.append({it.key(), *it});
+  followDocumentOrder(out.stacks, documentKeyOrder(state, "stacks"));
+  followDocumentOrder(out.hands.counts, documentKeyOrder(state, "hands"));
   out.bets = *bets;
   out.folded = *folded;
   return out;
@@ -185,6 +208,7 @@ std::optional<UnoBoardState> UnoBoardState::parse(const std::optional<QString>& 
       parseUnoHands(hands.toObject(), *ownRole, kDeckSize);
   if (!visible) return std::nullopt;
   out.hands = std::move(*visible);
+  followDocumentOrder(out.hands.counts, documentKeyOrder(state, "hands"));
   std::optional<QList<UnoCard>> discard =
       cardsOf<UnoCard>(object->value(QStringLiteral("discard")), kDeckSize);
   if (!discard) return std::nullopt;
@@ -219,14 +243,16 @@ std::optional<PrsiBoardState> PrsiBoardState::parse(const std::optional<QString>
       parsePrsiHands(hands.toObject(), *ownRole, out.deckSize);
   if (!visible) return std::nullopt;
   out.hands = std::move(*visible);
+  followDocumentOrder(out.hands.counts, documentKeyOrder(state, "hands"));
   std::optional<QList<PrsiCard>> discard =
       cardsOf<PrsiCard>(object->value(QStringLiteral("discard")), out.deckSize);
   if (!discard) return std::nullopt;
   out.discard = std::move(*discard);
   const QJsonValue wish = object->value(QStringLiteral("wildSuit"));
   if (!wish.isUndefined() && !wish.isNull()) out.wildSuit = cardStateText(wish);
+  // A null count is none to draw, as a missing one is.
   const QJsonValue pending = object->value(QStringLiteral("pendingDraw"));
-  if (!pending.isUndefined()) {
+  if (!pending.isUndefined() && !pending.isNull()) {
     const std::optional<int> number = cardWholeNumber(pending);
     if (!number) return std::nullopt;
     out.pendingDraw = *number;

@@ -73,6 +73,28 @@ TEST(CardGameStatesTest, PokerStateWithoutAnyRequiredKeyOrWithOutOfBoundsHandsIs
   EXPECT_FALSE(PokerBoardState::parse(text("[1,2]"), kMe));
 }
 
+// Qt's objects iterate by key; the other hands and the stacks keep the order the state writes
+// them in, the seat order for seats of equal order.
+TEST(CardGameStatesTest, OtherHandsAndStacksKeepTheStatesOrder) {
+  const std::optional<PokerBoardState> poker = PokerBoardState::parse(
+      text(R"({"hands":{"player1":[],"zeta":2,"alpha":2,"mid":2},"phase":"flop",)"
+           R"("dealerRole":"zeta","smallBlind":10,"bigBlind":20,"pot":0,"handNumber":1,)"
+           R"("community":[],"stacks":{"zeta":1,"player1":2,"alpha":3,"mid":4},"bets":{},)"
+           R"("folded":{},"allIn":{}})"),
+      kMe);
+  ASSERT_TRUE(poker);
+  QStringList counts, stacks;
+  for (const auto& [role, n] : poker->hands.counts) counts << role;
+  for (const auto& [role, n] : poker->stacks) stacks << role;
+  EXPECT_EQ(counts, (QStringList{"zeta", "alpha", "mid"}));
+  EXPECT_EQ(stacks, (QStringList{"zeta", "player1", "alpha", "mid"}));
+  const std::optional<UnoBoardState> uno = UnoBoardState::parse(
+      text(R"({"hands":{"zeta":3,"player1":[],"alpha":1},"discard":[]})"), kMe);
+  ASSERT_TRUE(uno);
+  ASSERT_EQ(uno->hands.counts.size(), 2);
+  EXPECT_EQ(uno->hands.counts[0].first, QStringLiteral("zeta"));
+}
+
 TEST(CardGameStatesTest, UnoStateReadsDiscardWildColourAndDirection) {
   const std::optional<UnoBoardState> state = UnoBoardState::parse(
       text(R"({"hands":{"player1":[["7","red"],["wild4",null]],"player2":5},)"
@@ -134,6 +156,11 @@ TEST(CardGameStatesTest, PrsiStateNeedsDeckSizeAndANumericPendingDrawAndBoundsIt
        }) {
     EXPECT_FALSE(PrsiBoardState::parse(text(broken), kMe)) << broken;
   }
+  // A null count to draw is none, as a missing one.
+  const std::optional<PrsiBoardState> none = PrsiBoardState::parse(
+      text(R"({"hands":{"player1":[]},"deckSize":32,"discard":[],"pendingDraw":null})"), kMe);
+  ASSERT_TRUE(none);
+  EXPECT_EQ(none->pendingDraw, 0);
   // The chosen deck bounds the hands too: 32 cards of a 32-card deck still read, 33 do not.
   for (const int size : {32, 33}) {
     const QString hand = QStringList(size, QStringLiteral(R"(["7","S"])")).join(u',');
