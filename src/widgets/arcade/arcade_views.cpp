@@ -1018,8 +1018,10 @@ void ArcadeGameScaffold::relayout() {
   const double scale = _config.allowLandscapeZoom && _zoomEnabled ? _zoomScale : 1.0;
   const QSize zoomed(static_cast<int>(game.width() * scale),
                      static_cast<int>(game.height() * scale));
-  _gameHolder->setGeometry(
-      QRect(game.center() - QPoint(zoomed.width() / 2, zoomed.height() / 2), zoomed));
+  // Centred by the sizes: QRect::center() rounds down, which put an unzoomed game 1 px off the
+  // area's left and top edges.
+  _gameHolder->setGeometry(QRect(
+      QPoint((game.width() - zoomed.width()) / 2, (game.height() - zoomed.height()) / 2), zoomed));
   _scrim->setGeometry(area);
   const int panel = panelWidth();
   _panel->setGeometry(area.width() - panel, 0, panel, area.height());

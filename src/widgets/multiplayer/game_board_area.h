@@ -26,6 +26,8 @@ class MultiplayerBoardArea : public QWidget {
   explicit MultiplayerBoardArea(QWidget* parent = nullptr);
   void setParams(const GameBoardParams& params);
   QWidget* board() const { return _board; }
+  // The snapshot the board was last given.
+  const GameBoardParams& params() const { return _params; }
   // The layer that covers the board while a move is on its way.
   QWidget* sendingLayer() const { return _layer; }
   bool isCovered() const;

@@ -18,6 +18,7 @@
 #include "screens/multiplayer/game_setup_route_screen.h"
 #include "screens/multiplayer/multiplayer_game_screen.h"
 #include "services/api/api_service.h"
+#include "support/games_client.h"
 #include "support/manual_waits.h"
 #include "support/run_task.h"
 #include "support/stand_in_player.h"
@@ -29,6 +30,7 @@
 #include "widgets/multiplayer/boards/grid_boards.h"
 #include "widgets/multiplayer/game_board_area.h"
 #include "widgets/multiplayer/game_chat_tab.h"
+#include "widgets/multiplayer/game_type_registry.h"
 
 using namespace std::chrono_literals;
 
@@ -488,6 +490,69 @@ TEST_F(MultiplayerGameScreenTest, ACheckByTheBotShowsWithItsReplyNotBefore) {
   SnackBar* bar = SnackBarHost::of(screen)->current();
   ASSERT_TRUE(bar);
   EXPECT_EQ(bar->text(), QStringLiteral("Šach!"));
+}
+
+// Every registered game's board on the stand-in's demo session of that game, on a phone's
+// portrait window and on a desktop's landscape one: the board fits the window and gets the last
+// move to highlight; on the wide window the chat sits in the side panel, and each opening of it
+// clears the count of lines that came meanwhile.
+TEST(MultiplayerGameScreenSizes, EveryBoardFitsAPhoneAndADesktopWindowWithItsChatPanel) {
+  devserver::DevServer server;
+  ASSERT_TRUE(server.start());
+  ASSERT_TRUE(server.loadDemoData());
+  ApiConfig::setCurrentBaseUrl(server.url().toString());
+  constexpr qint64 kLeader = 2;
+  testing_support::GamesClient leader(server.url().toString(),
+                                      server.store().openSession(kLeader).accessToken, kLeader);
+  runTask(leader.games->loadSessions(true));
+  testing_support::ManualWaits waits;
+  for (const GameTypeInfo& type : gameTypeRegistry()) {
+    SCOPED_TRACE(type.id.toStdString());
+    std::optional<GameSession> demo;
+    for (const GameSession& s : leader.games->sessions()) {
+      if (s.sGameType == type.id && s.sStatus == QStringLiteral("active") && !demo) demo = s;
+    }
+    ASSERT_TRUE(demo) << "the demo data has an active session of every game";
+    for (const QSize size : {QSize(480, 800), QSize(1280, 800)}) {
+      SCOPED_TRACE(size.width());
+      AppNavigator navigator;
+      navigator.push(new QWidget);
+      navigator.resize(size);
+      navigator.show();
+      MultiplayerGameScreen::Services services;
+      services.games = leader.games.get();
+      services.api = leader.api.get();
+      services.userId = []() -> std::optional<QString> { return QString::number(kLeader); };
+      services.isOnline = [] { return true; };
+      services.wait = waits.waiter();
+      auto* screen = new MultiplayerGameScreen(services, *demo, true);
+      navigator.push(screen);
+      const bool wide = size.width() > size.height();
+      ASSERT_TRUE(waitUntil([&] {
+        return screen->scaffold()->isLandscape() == wide && screen->boardArea()->board() &&
+               screen->boardArea()->params().lastMove == demo->sLastMove;
+      }));
+      EXPECT_TRUE(screen->boardArea()->params().highlightLastMove);
+      QWidget* board = screen->boardArea()->board();
+      ASSERT_TRUE(waitUntil([&] { return board->isVisible() && !board->size().isEmpty(); }));
+      const QRect shown(board->mapTo(&navigator, QPoint(0, 0)), board->size());
+      EXPECT_TRUE(navigator.rect().contains(shown))
+          << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+      EXPECT_GE(std::min(shown.width(), shown.height()), 300)
+          << shown.width() << "x" << shown.height();
+      if (!wide) continue;
+      ASSERT_TRUE(screen->chatButton()->isVisible());
+      for (int round = 1; round <= 2; ++round) {
+        leader.games->incrementChatUnreadBy(demo->nId, round);
+        QTest::mouseClick(screen->chatButton(), Qt::LeftButton);
+        EXPECT_TRUE(screen->scaffold()->isPanelOpen());
+        EXPECT_EQ(screen->scaffold()->tabBadge(1), 0) << round;
+        EXPECT_EQ(leader.games->chatUnreadFor(demo->nId), 0) << round;
+        screen->scaffold()->closePanel();
+      }
+    }
+  }
+  ApiConfig::resetForTests();
 }
 
 }  // namespace multiplayer_game_screen_test
