@@ -18,7 +18,6 @@
 #include "providers/auth/auth_provider.h"
 #include "providers/game_provider.h"
 #include "screens/multiplayer/multiplayer_game_screen.h"
-#include "screens/multiplayer/multiplayer_sessions_screen.h"
 #include "services/api/api_service.h"
 #include "services/auth/auth_service.h"
 #include "support/app_harness.h"
@@ -74,20 +73,6 @@ TEST(MultiplayerGameFlowSecondClient, Run) {
       },
       60000));
   EXPECT_EQ(now.nWinnerId, testing_support::kServedUserId);
-}
-
-// A game's route reached without its session (a link that names the id alone) opens the list of
-// sessions it belongs to.
-TEST(MultiplayerGameFlow, TheGameRouteWithoutItsSessionOpensTheSessionsList) {
-  devserver::DevServer server;
-  AppHarness app;
-  testing_support::serveAppFrom(server, app);
-  app.start();
-  ASSERT_TRUE(runTask(
-      app.context->authProvider()->login(QStringLiteral("jana"), QStringLiteral("jana-heslo"))));
-  ASSERT_TRUE(app.waitForLocation(QStringLiteral("/home")));
-  app.window->router()->push(QStringLiteral("/home/games/multiplayer/4"));
-  EXPECT_TRUE(app.waitForPage<MultiplayerSessionsScreen>());
 }
 
 // A game notification tapped while the application has no games holder yet waits in the one

@@ -109,7 +109,8 @@ void writeDemoQrLog() {
 AppRoute qrScanRoute() {
   return AppRoute{QStringLiteral("scan"), [](const RouteState& state) -> QWidget* {
                     std::optional<QrGameRouteArguments> resolved = qrGameFor(state);
-                    if (!resolved) return qrPlaceholder(QStringLiteral("QrGamesScreen"));
+                    // A game that cannot be resolved: the games list, as for its page.
+                    if (!resolved) return qrGamesList(state);
                     const qint64 id = resolved->game->nId;
                     ScanScreen::Services services = ScanScreen::Services::fromRegistry(id);
                     if (resolved->camera) services.reader.camera = resolved->camera;

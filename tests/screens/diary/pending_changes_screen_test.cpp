@@ -28,12 +28,14 @@
 #include "widgets/diary/pending_change_cards.h"
 #include "widgets/explorer/explorer_pending_rows.h"
 
+namespace pending_changes_screen_test {
+
+// Inside a namespace of the file's own: in a unity batch a using-declaration at file scope, or in
+// the batch's one unnamed namespace, reaches the files after this one.
 using diary_test::button;
 using diary_test::labelTexts;
 using diary_test::waitFor;
 using testing_support::runTask;
-
-namespace {
 
 class PendingChangesScreenTest : public diary_test::DiaryScreensEnv {
  protected:
@@ -468,4 +470,4 @@ TEST_F(PendingChangesScreenTest, TheExplorerListsItsCellsThenItsRevisitsNewestFi
   EXPECT_FALSE(labelTexts(screen).contains(QStringLiteral("1")));
 }
 
-}  // namespace
+}  // namespace pending_changes_screen_test
