@@ -1,7 +1,7 @@
 // The registry over the context of a real start-up: the 37 entries with their kinds, one shared
 // instance each, lazy creation with what it looks up, the eager health holder, and ownership.
 
-#include "app/app_provider_registry.h"
+#include "registry/app_provider_registry.h"
 
 #include <gtest/gtest.h>
 

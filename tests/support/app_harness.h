@@ -12,11 +12,11 @@
 
 #include "app/app.h"
 #include "app/app_bootstrap.h"
-#include "app/app_provider_registry.h"
 #include "navigation/app_navigator.h"
 #include "navigation/router.h"
 #include "platform/preferences/fake_preference_store.h"
 #include "platform/secure_store/fake_secure_store.h"
+#include "registry/app_provider_registry.h"
 #include "support/run_task.h"
 
 namespace testing_support {

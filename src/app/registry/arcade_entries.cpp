@@ -3,10 +3,10 @@
 #include <QPointer>
 
 #include "app/app_context.h"
-#include "app/app_provider_registry.h"
 #include "app/registry/registry_entries.h"
 #include "providers/arcade_score_provider.h"
 #include "providers/auth/auth_provider.h"
+#include "registry/app_provider_registry.h"
 
 void registerArcade(AppProviderRegistry& registry) {
   using Kind = RegistryEntryKind;

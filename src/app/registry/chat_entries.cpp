@@ -1,9 +1,9 @@
 // The chat.
 
 #include "app/app_context.h"
-#include "app/app_provider_registry.h"
 #include "app/registry/registry_entries.h"
 #include "providers/chat_provider.h"
+#include "registry/app_provider_registry.h"
 
 void registerChat(AppProviderRegistry& registry) {
   using Kind = RegistryEntryKind;

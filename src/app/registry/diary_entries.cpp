@@ -3,11 +3,11 @@
 #include <QPointer>
 
 #include "app/app_context.h"
-#include "app/app_provider_registry.h"
 #include "app/registry/registry_entries.h"
 #include "providers/auth/auth_provider.h"
 #include "providers/diary/data_provider.h"
 #include "providers/sync_provider.h"
+#include "registry/app_provider_registry.h"
 
 void registerDiary(AppProviderRegistry& registry) {
   using Kind = RegistryEntryKind;

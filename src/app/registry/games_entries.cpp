@@ -1,9 +1,9 @@
 // Multiplayer games.
 
 #include "app/app_context.h"
-#include "app/app_provider_registry.h"
 #include "app/registry/registry_entries.h"
 #include "providers/game_provider.h"
+#include "registry/app_provider_registry.h"
 
 void registerGames(AppProviderRegistry& registry) {
   using Kind = RegistryEntryKind;

@@ -1,9 +1,9 @@
 // The printers' settings.
 
 #include "app/app_context.h"
-#include "app/app_provider_registry.h"
 #include "app/registry/registry_entries.h"
 #include "providers/printer_settings_provider.h"
+#include "registry/app_provider_registry.h"
 
 void registerPrinting(AppProviderRegistry& registry) {
   using Kind = RegistryEntryKind;

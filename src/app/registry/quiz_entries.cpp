@@ -1,9 +1,9 @@
 // Quizzes: the one state holder of the quiz screens.
 
 #include "app/app_context.h"
-#include "app/app_provider_registry.h"
 #include "app/registry/registry_entries.h"
 #include "providers/quiz_provider.h"
+#include "registry/app_provider_registry.h"
 
 void registerQuiz(AppProviderRegistry& registry) {
   using Kind = RegistryEntryKind;

@@ -3,10 +3,10 @@
 #include <QPointer>
 
 #include "app/app_context.h"
-#include "app/app_provider_registry.h"
 #include "app/registry/registry_entries.h"
 #include "providers/auth/auth_provider.h"
 #include "providers/stopwatch/stopwatch_provider.h"
+#include "registry/app_provider_registry.h"
 #include "utils/user_person_id.h"
 
 void registerStopwatch(AppProviderRegistry& registry) {

@@ -1,8 +1,8 @@
 // The installer download of the version check.
 
 #include "app/app_context.h"
-#include "app/app_provider_registry.h"
 #include "app/registry/registry_entries.h"
+#include "registry/app_provider_registry.h"
 #include "services/update/update_service.h"
 
 void registerUpdate(AppProviderRegistry& registry) {

@@ -13,13 +13,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/app_provider_registry.h"
 #include "l10n/app_localizations.h"
 #include "navigation/router.h"
 #include "providers/auth/auth_provider.h"
 #include "providers/game_provider.h"
 #include "providers/qr_games_provider.h"
 #include "providers/settings_provider.h"
+#include "registry/app_provider_registry.h"
 #include "utils/spawn.h"
 #include "widgets/common/adaptive_breakpoints.h"
 #include "widgets/common/back_button.h"

@@ -7,13 +7,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/app_provider_registry.h"
 #include "l10n/app_localizations.h"
 #include "models/multiplayer/multiplayer_game_labels.h"
 #include "navigation/app_navigator.h"
 #include "providers/auth/auth_provider.h"
 #include "providers/connectivity_provider.h"
 #include "providers/game_provider.h"
+#include "registry/app_provider_registry.h"
 #include "services/api/api_service.h"
 #include "utils/error_utils.h"
 #include "utils/spawn.h"

@@ -15,9 +15,9 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#include "app/app_provider_registry.h"
 #include "l10n/app_localizations.h"
 #include "providers/diary/data_provider.h"
+#include "registry/app_provider_registry.h"
 #include "utils/error_utils.h"
 #include "utils/spawn.h"
 #include "widgets/common/button_kind.h"

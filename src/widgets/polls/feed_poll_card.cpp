@@ -11,11 +11,11 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
-#include "app/app_provider_registry.h"
 #include "l10n/app_localizations.h"
 #include "models/record_fields.h"
 #include "navigation/app_navigator.h"
 #include "providers/auth/auth_provider.h"
+#include "registry/app_provider_registry.h"
 #include "services/api/api_service.h"
 #include "utils/spawn.h"
 #include "widgets/common/chip.h"

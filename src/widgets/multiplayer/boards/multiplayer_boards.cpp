@@ -2,8 +2,8 @@
 
 #include <QHash>
 
-#include "app/app_provider_registry.h"
 #include "providers/game_provider.h"
+#include "registry/app_provider_registry.h"
 #include "screens/multiplayer/battleship_setup_screen.h"
 #include "screens/multiplayer/logik_setup_screen.h"
 #include "widgets/multiplayer/boards/battleship_board.h"

@@ -1,4 +1,4 @@
-#include "app/app_provider_registry.h"
+#include "registry/app_provider_registry.h"
 
 #include <stdexcept>
 #include <unordered_map>
