@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app.h"
+#include "app/app_registry.h"
 #include "app_bootstrap.h"
 #include "orvik_application.h"
 #include "platform/app_links/incoming_link_source.h"
@@ -76,7 +77,7 @@ QCoro::Task<void> runApp(Running* running) {
   ErrorReporter::setService(running->context->errorReports());
   _installErrorHandlers();
   // The registry sits above the root view: every screen finds the services through it.
-  running->registry = AppProviderRegistry::build(*running->context);
+  running->registry = buildAppProviderRegistry(*running->context);
   running->registry->enterViewTree();
   running->bootstrap->beforeRunApp();
   startupStepsDone();

@@ -105,7 +105,8 @@ QCoro::Task<void> confirmServerSwitch(QPointer<AppNavigator> context, QString ho
   QCoro::Task<bool> changing =
       changeServerConfirmed(std::move(parts), ServerChangeQuestion::always, confirm, rememberRoute);
   const QPointer<QWidget> where(context.data());
-  const bool left = co_await tellServerChangeFailure(std::move(changing), where);
+  const QPointer<QWidget> elsewhere(appNavigatorKey());
+  const bool left = co_await tellServerChangeFailure(std::move(changing), where, elsewhere);
   if (!left || !settingsGuard) co_return;
   co_await settingsGuard->setServer(QStringLiteral("https://") + host);
 }

@@ -12,6 +12,7 @@
 
 #include "app/app.h"
 #include "app/app_bootstrap.h"
+#include "app/app_registry.h"
 #include "navigation/app_navigator.h"
 #include "navigation/router.h"
 #include "platform/preferences/fake_preference_store.h"
@@ -37,7 +38,7 @@ class AppHarness {
     stop();
     bootstrap = std::make_unique<AppBootstrap>(std::make_unique<StartupLogger>());
     context = runTask(bootstrap->init());
-    registry = AppProviderRegistry::build(*context);
+    registry = buildAppProviderRegistry(*context);
     registry->enterViewTree();
     bootstrap->beforeRunApp();
     window = std::make_unique<MyApp>(context->authProvider(), context->settingsProvider());

@@ -20,6 +20,7 @@
 #include "app/app.h"
 #include "app/app_bootstrap.h"
 #include "app/app_context.h"
+#include "app/app_registry.h"
 #include "config/api_config.h"
 #include "config/map_tile_config.h"
 #include "devserver/dev_server.h"
@@ -230,7 +231,7 @@ struct RenderSession::Private {
       return false;
     }
     context = std::move(*made);
-    registry = AppProviderRegistry::build(*context);
+    registry = buildAppProviderRegistry(*context);
     registry->enterViewTree();
     bootstrap->beforeRunApp();
     window = std::make_unique<MyApp>(context->authProvider(), context->settingsProvider());

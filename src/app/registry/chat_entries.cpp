@@ -5,8 +5,7 @@
 #include "providers/chat_provider.h"
 #include "registry/app_provider_registry.h"
 
-void registerChat(AppProviderRegistry& registry) {
+void registerChat(AppProviderRegistry& registry, AppContext& c) {
   using Kind = RegistryEntryKind;
-  AppContext& c = registry.context();
   registry.addValue("ChatProvider", Kind::observableValue, c.chatProvider());
 }

@@ -5,7 +5,7 @@
 #include "providers/connectivity_provider.h"
 #include "registry/app_provider_registry.h"
 
-void registerConnectivity(AppProviderRegistry& registry) {
+void registerConnectivity(AppProviderRegistry& registry, AppContext& context) {
   using Kind = RegistryEntryKind;
   using R = AppProviderRegistry;
   registry.addCreated<ConnectivityProvider>("ConnectivityProvider", Kind::lazyObservable, [](R&) {

@@ -14,9 +14,8 @@
 #include "services/notifications/push_notification_service.h"
 #include "services/storage/database_service.h"
 
-void registerCore(AppProviderRegistry& registry) {
+void registerCore(AppProviderRegistry& registry, AppContext& c) {
   using Kind = RegistryEntryKind;
-  AppContext& c = registry.context();
   registry.addValue("DatabaseService", Kind::value, c.database());
   registry.addValue("AuthService", Kind::value, c.authService());
   registry.addValue("ApiService", Kind::value, c.api());

@@ -6,7 +6,7 @@
 #include "providers/creative_games_provider.h"
 #include "registry/app_provider_registry.h"
 
-void registerCreativeGames(AppProviderRegistry& registry) {
+void registerCreativeGames(AppProviderRegistry& registry, AppContext& context) {
   using Kind = RegistryEntryKind;
   using R = AppProviderRegistry;
   registry.addCreated<CreativeGamesProvider>(

@@ -14,7 +14,7 @@
 #include "services/explorer/explorer_trail_service.h"
 #include "services/storage/settings_service.h"
 
-void registerExplorer(AppProviderRegistry& registry) {
+void registerExplorer(AppProviderRegistry& registry, AppContext& context) {
   using Kind = RegistryEntryKind;
   using R = AppProviderRegistry;
   // Registered at start, so that a sign-out clears the unsent trails even when no trail screen

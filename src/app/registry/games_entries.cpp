@@ -5,8 +5,7 @@
 #include "providers/game_provider.h"
 #include "registry/app_provider_registry.h"
 
-void registerGames(AppProviderRegistry& registry) {
+void registerGames(AppProviderRegistry& registry, AppContext& c) {
   using Kind = RegistryEntryKind;
-  AppContext& c = registry.context();
   registry.addValue("GameProvider", Kind::observableValue, c.gameProvider());
 }

@@ -9,7 +9,7 @@
 #include "services/health/health_import_service.h"
 #include "services/storage/settings_service.h"
 
-void registerHealth(AppProviderRegistry& registry) {
+void registerHealth(AppProviderRegistry& registry, AppContext& context) {
   using Kind = RegistryEntryKind;
   using R = AppProviderRegistry;
   registry.addCreated<HealthConnectService>("HealthConnectService", Kind::lazyService, [](R&) {

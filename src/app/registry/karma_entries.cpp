@@ -5,7 +5,7 @@
 #include "providers/karma_provider.h"
 #include "registry/app_provider_registry.h"
 
-void registerKarma(AppProviderRegistry& registry) {
+void registerKarma(AppProviderRegistry& registry, AppContext& context) {
   using Kind = RegistryEntryKind;
   using R = AppProviderRegistry;
   registry.addCreated<KarmaProvider>("KarmaProvider", Kind::lazyObservable, [](R& r) {

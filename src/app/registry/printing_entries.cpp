@@ -5,7 +5,7 @@
 #include "providers/printer_settings_provider.h"
 #include "registry/app_provider_registry.h"
 
-void registerPrinting(AppProviderRegistry& registry) {
+void registerPrinting(AppProviderRegistry& registry, AppContext& context) {
   using Kind = RegistryEntryKind;
   using R = AppProviderRegistry;
   registry.addCreated<PrinterSettingsProvider>(

@@ -9,7 +9,7 @@
 #include "providers/qr_games_provider.h"
 #include "registry/app_provider_registry.h"
 
-void registerQrGames(AppProviderRegistry& registry) {
+void registerQrGames(AppProviderRegistry& registry, AppContext& context) {
   using Kind = RegistryEntryKind;
   using R = AppProviderRegistry;
   registry.addCreated<QrGamesProvider>("QrGamesProvider", Kind::lazyObservable, [](R& r) {

@@ -5,7 +5,7 @@
 #include "providers/quiz_provider.h"
 #include "registry/app_provider_registry.h"
 
-void registerQuiz(AppProviderRegistry& registry) {
+void registerQuiz(AppProviderRegistry& registry, AppContext& context) {
   using Kind = RegistryEntryKind;
   using R = AppProviderRegistry;
   registry.addCreated<QuizProvider>("QuizProvider", Kind::lazyObservable, [](R& r) {

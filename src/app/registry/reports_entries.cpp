@@ -6,7 +6,7 @@
 #include "registry/app_provider_registry.h"
 #include "services/report_download_service.h"
 
-void registerReports(AppProviderRegistry& registry) {
+void registerReports(AppProviderRegistry& registry, AppContext& context) {
   using Kind = RegistryEntryKind;
   using R = AppProviderRegistry;
   registry.addCreated<ReportsProvider>("ReportsProvider", Kind::lazyObservable, [](R& r) {

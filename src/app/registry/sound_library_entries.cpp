@@ -6,7 +6,7 @@
 #include "registry/app_provider_registry.h"
 #include "services/sound_library_service.h"
 
-void registerSoundLibrary(AppProviderRegistry& registry) {
+void registerSoundLibrary(AppProviderRegistry& registry, AppContext& context) {
   using Kind = RegistryEntryKind;
   using R = AppProviderRegistry;
   // The comment inputs' sound button finds the catalogue through this.

@@ -7,7 +7,7 @@
 #include "providers/noise_meter/noise_meter_provider.h"
 #include "registry/app_provider_registry.h"
 
-void registerTools(AppProviderRegistry& registry) {
+void registerTools(AppProviderRegistry& registry, AppContext& context) {
   using Kind = RegistryEntryKind;
   using R = AppProviderRegistry;
   registry.addCreated<CompassProvider>("CompassProvider", Kind::lazyObservable,

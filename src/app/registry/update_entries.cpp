@@ -5,8 +5,7 @@
 #include "registry/app_provider_registry.h"
 #include "services/update/update_service.h"
 
-void registerUpdate(AppProviderRegistry& registry) {
+void registerUpdate(AppProviderRegistry& registry, AppContext& c) {
   using Kind = RegistryEntryKind;
-  AppContext& c = registry.context();
   registry.addValue("UpdateService", Kind::value, c.updates());
 }

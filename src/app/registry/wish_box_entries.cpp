@@ -5,7 +5,7 @@
 #include "providers/wish_box_provider.h"
 #include "registry/app_provider_registry.h"
 
-void registerWishBox(AppProviderRegistry& registry) {
+void registerWishBox(AppProviderRegistry& registry, AppContext& context) {
   using Kind = RegistryEntryKind;
   using R = AppProviderRegistry;
   registry.addCreated<WishBoxProvider>("WishBoxProvider", Kind::lazyObservable, [](R& r) {

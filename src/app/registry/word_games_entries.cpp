@@ -5,8 +5,7 @@
 #include "registry/app_provider_registry.h"
 #include "services/word_pool_service.h"
 
-void registerWordGames(AppProviderRegistry& registry) {
+void registerWordGames(AppProviderRegistry& registry, AppContext& c) {
   using Kind = RegistryEntryKind;
-  AppContext& c = registry.context();
   registry.addValue("WordPoolService", Kind::value, c.wordPools());
 }

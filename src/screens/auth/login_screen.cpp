@@ -378,7 +378,8 @@ QCoro::Task<void> LoginScreen::_changeServer() {
   };
   QCoro::Task<bool> changing =
       changeServerConfirmed(std::move(parts), ServerChangeQuestion::whenQueued, confirm);
-  co_await tellServerChangeFailure(std::move(changing), context);
+  const QPointer<QWidget> elsewhere(appNavigatorKey());
+  co_await tellServerChangeFailure(std::move(changing), context, elsewhere);
 }
 
 void LoginScreen::_refreshForm() {

@@ -210,7 +210,8 @@ SocialFeedScreen::Services SocialFeedScreen::Services::fromRegistry() {
   };
   s.cards.selectedYear = s.model.selectedYear;
   s.cards.documentsDirectory = applicationDocumentsDirectory;
-  s.polls = FeedPollCard::Services::fromRegistry();
+  s.polls.api = apiService;
+  s.polls.isManager = s.isManager;
   s.openDetail = feedOpenEventDetail;
   s.openPollCreate = [api]() -> QCoro::Task<bool> {
     AppNavigator* navigator = appNavigatorKey();

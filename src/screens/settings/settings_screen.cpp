@@ -359,7 +359,8 @@ QCoro::Task<void> SettingsScreen::_changeServer() {
   };
   QCoro::Task<bool> changing =
       changeServerConfirmed(std::move(parts), ServerChangeQuestion::always, confirm);
-  co_await tellServerChangeFailure(std::move(changing), context);
+  const QPointer<QWidget> elsewhere(appNavigatorKey());
+  co_await tellServerChangeFailure(std::move(changing), context, elsewhere);
 }
 
 void SettingsScreen::changeEvent(QEvent* event) {

@@ -17,7 +17,6 @@
 
 #include "l10n/app_localizations.h"
 #include "providers/diary/data_provider.h"
-#include "registry/app_provider_registry.h"
 #include "utils/error_utils.h"
 #include "utils/spawn.h"
 #include "widgets/common/button_kind.h"
@@ -46,10 +45,8 @@ Json buildMultiplayerGameConfig(const QString& gameType, int bigBlind, int buyIn
   return config;
 }
 
-QList<MultiplayerCamperChoice> multiplayerCamperChoices() {
+QList<MultiplayerCamperChoice> multiplayerCamperChoices(const DataProvider* data) {
   QList<MultiplayerCamperChoice> choices;
-  AppProviderRegistry* registry = AppProviderRegistry::instance();
-  DataProvider* data = registry ? registry->read<DataProvider>() : nullptr;
   if (!data) return choices;
   for (const auto& camper : data->campers()) {
     if (camper) choices << MultiplayerCamperChoice{camper->nId, camper->fullName()};

@@ -557,7 +557,7 @@ TEST_F(CreateGameDialogTest, ThePlusButtonsOpenItAndTheNewGameOpensAtOnce) {
         plus = screen->createButton();
         opener.reset(screen);
       } else {
-        auto* panel = new MultiplayerRightPanel(me->games.get(), push, window.get());
+        auto* panel = new MultiplayerRightPanel(me->games.get(), push, {}, window.get());
         plus = panel->createButton();
         opener.reset(panel);
       }

@@ -305,7 +305,7 @@ TEST_F(MultiplayerSessionListTest, TappingASessionOpensItsSetupOrItsGamePage) {
 TEST_F(MultiplayerSessionListTest, AcceptingInThePanelRemovesTheInvitationFromThePage) {
   const GameSession invited = invitation("chess");
   MultiplayerSessionsScreen* screen = openScreen();
-  auto* panel = new MultiplayerRightPanel(me->games.get(), recorder());
+  auto* panel = new MultiplayerRightPanel(me->games.get(), recorder(), {});
   panel->resize(600, 700);
   panel->show();
   const auto cards = [](QWidget* view) {
