@@ -121,7 +121,8 @@ TEST(DeepLinkTest, AKeptLinkOpensOnlyOnTheServerItNamed) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     rememberDeepLink(route, row.named);
-    EXPECT_EQ(takePendingDeepLink(row.current), row.opens ? std::optional<QString>(route) : std::nullopt);
+    EXPECT_EQ(takePendingDeepLink(row.current),
+              row.opens ? std::optional<QString>(route) : std::nullopt);
     EXPECT_EQ(takePendingDeepLink(row.named.value_or(row.current)), std::nullopt);
   }
 }
