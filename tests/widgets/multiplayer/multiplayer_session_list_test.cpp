@@ -337,12 +337,10 @@ TEST_F(MultiplayerSessionListTest, AnAcceptedInvitationOpensItsSetupOrItsGamePag
     const GameSession invited = invitation(c.type);
     MultiplayerSessionsScreen* screen = openScreen();
     QPushButton* accept = nullptr;
-    waitUntil(
-        [&] {
-          accept = screen->findChild<QPushButton*>(QStringLiteral("invitationAccept"));
-          return accept != nullptr;
-        },
-        5000);
+    ASSERT_TRUE(waitUntil([&] {
+      accept = screen->findChild<QPushButton*>(QStringLiteral("invitationAccept"));
+      return accept != nullptr;
+    }));
     ASSERT_TRUE(accept);
     accept->click();
     ASSERT_TRUE(waitUntil([&] { return !opened.isEmpty(); }));
@@ -358,15 +356,13 @@ TEST_F(MultiplayerSessionListTest, DecliningSaysSoOnThePageOnly) {
   invitation("chess");
   MultiplayerSessionsScreen* screen = openScreen();
   ASSERT_TRUE(waitUntil([&] { return !me->games->invitations().isEmpty(); }));
-  waitUntil([&] { return screen->findChild<QPushButton*>(QStringLiteral("invitationDecline")); },
-            5000);
+  ASSERT_TRUE(waitUntil(
+      [&] { return screen->findChild<QPushButton*>(QStringLiteral("invitationDecline")); }));
   screen->findChild<QPushButton*>(QStringLiteral("invitationDecline"))->click();
-  waitUntil(
-      [&] {
-        SnackBar* bar = SnackBarHost::of(screen)->current();
-        return bar && bar->text() == QStringLiteral("Pozvánka odmítnuta");
-      },
-      5000);
+  ASSERT_TRUE(waitUntil([&] {
+    SnackBar* bar = SnackBarHost::of(screen)->current();
+    return bar && bar->text() == QStringLiteral("Pozvánka odmítnuta");
+  }));
   EXPECT_TRUE(opened.isEmpty());
   EXPECT_TRUE(me->games->invitations().isEmpty());
 }
@@ -387,8 +383,8 @@ TEST_F(MultiplayerSessionListTest, TheSetupRouteRefreshesOnceThenShowsTheSetupPa
   EXPECT_TRUE(route->refreshRequested());
   ASSERT_TRUE(route->shown());
   EXPECT_EQ(route->shown()->objectName(), QStringLiteral("setupRouteLoading"));
-  waitUntil([&] { return route->shown()->objectName() != QStringLiteral("setupRouteLoading"); },
-            5000);
+  ASSERT_TRUE(waitUntil(
+      [&] { return route->shown()->objectName() != QStringLiteral("setupRouteLoading"); }));
   EXPECT_NE(route->shown()->objectName(), QStringLiteral("gamePage"));
   runTask(me->games->loadSessions(true));
   EXPECT_EQ(server.countRequests(QStringLiteral("GET"), path), 1) << "asked once";
