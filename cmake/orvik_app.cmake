@@ -41,7 +41,7 @@ foreach(_config IN LISTS _moc_configs)
 endforeach()
 
 set(ORVIK_CORE_DIRS config models services providers utils l10n game_logic printing data platform)
-set(ORVIK_UI_DIRS app navigation widgets screens)
+set(ORVIK_UI_DIRS app navigation registry widgets screens)
 
 list(TRANSFORM ORVIK_CORE_DIRS PREPEND "src/" OUTPUT_VARIABLE _core_dirs)
 list(TRANSFORM ORVIK_UI_DIRS PREPEND "src/" OUTPUT_VARIABLE _ui_dirs)

@@ -10,13 +10,13 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include "app_provider_registry.h"
 #include "l10n/app_localizations.h"
 #include "navigation/app_navigator.h"
 #include "navigation/router.h"
 #include "providers/auth/auth_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/sync_provider.h"
+#include "registry/app_provider_registry.h"
 #include "screens/diary/add_event_screen.h"
 #include "screens/placeholder_screen.h"
 #include "utils/spawn.h"

@@ -1,6 +1,5 @@
 #include "auth_lifecycle_manager.h"
 
-#include "app/app_provider_registry.h"
 #include "navigation/chat_navigation_controller.h"
 #include "navigation/creative_game_navigation_controller.h"
 #include "navigation/game_navigation_controller.h"
@@ -16,6 +15,7 @@
 #include "providers/reports_provider.h"
 #include "providers/update_provider.h"
 #include "providers/wish_box_provider.h"
+#include "registry/app_provider_registry.h"
 #include "services/notifications/push_notification_service.h"
 #include "services/update/update_service.h"
 #include "utils/spawn.h"

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "app.h"
+#include "app/app_registry.h"
 #include "app_bootstrap.h"
-#include "app_provider_registry.h"
 #include "orvik_application.h"
 #include "platform/app_links/incoming_link_source.h"
 #include "platform/app_links/single_instance_channel.h"
@@ -16,6 +16,7 @@
 #include "platform/notifications/freedesktop_notifier.h"
 #include "platform/secure_store/keychain_secure_store.h"
 #include "platform/secure_store/keyring_module_loader.h"
+#include "registry/app_provider_registry.h"
 #include "services/auth/auth_service.h"
 #include "services/diagnostics/error_report_service.h"
 #include "services/storage/database_service.h"
@@ -76,7 +77,7 @@ QCoro::Task<void> runApp(Running* running) {
   ErrorReporter::setService(running->context->errorReports());
   _installErrorHandlers();
   // The registry sits above the root view: every screen finds the services through it.
-  running->registry = AppProviderRegistry::build(*running->context);
+  running->registry = buildAppProviderRegistry(*running->context);
   running->registry->enterViewTree();
   running->bootstrap->beforeRunApp();
   startupStepsDone();

@@ -3,7 +3,6 @@
 #include <QCoro/QCoroTask>
 #include <QPointer>
 
-#include "app_provider_registry.h"
 #include "navigation/app_navigator.h"
 #include "navigation/chat_navigation_controller.h"
 #include "navigation/creative_game_navigation_controller.h"
@@ -18,6 +17,7 @@
 #include "providers/settings_provider.h"
 #include "providers/sound_library_provider.h"
 #include "providers/sync_provider.h"
+#include "registry/app_provider_registry.h"
 #include "services/notifications/push_notification_service.h"
 #include "utils/spawn.h"
 

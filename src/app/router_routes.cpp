@@ -9,7 +9,6 @@
 
 #include "l10n/app_localizations.h"
 
-#include "app/app_provider_registry.h"
 #include "app/router_routes.h"
 #include "config/api_config.h"
 #include "models/diary/event.h"
@@ -18,6 +17,7 @@
 #include "navigation/router.h"
 #include "providers/auth/auth_provider.h"
 #include "providers/settings_provider.h"
+#include "registry/app_provider_registry.h"
 #include "screens/attachments/attachments_routes.h"
 #include "screens/auth/auth_routes.h"
 #include "screens/campers/campers_routes.h"

@@ -5,14 +5,11 @@
 
 #include "navigation/page_result.h"
 #include "widgets/common/back_button.h"
+#include "widgets/common/mounted.h"
 
 namespace {
 // The navigator of the run. A QPointer so that a navigator gone with its window reads as none.
 QPointer<AppNavigator> gNavigator;
-
-// Set on a page when it leaves the stack: it may still exist until its deferred deletion, but code
-// resuming after a wait must treat it as gone.
-constexpr char kUnmounted[] = "_orvikUnmounted";
 
 // A page's answer to "may a back action close you?".
 class PagePopGuard : public QObject {
@@ -40,7 +37,7 @@ AppNavigator::~AppNavigator() {
   // deletion comes after this body, so nothing of theirs may call back into the navigator.
   for (const Page& page : std::as_const(_pages)) {
     if (!page.widget) continue;
-    page.widget->setProperty(kUnmounted, true);
+    setMounted(page.widget, false);
     disconnect(page.widget, nullptr, this, nullptr);
   }
   // Whoever awaits a page still on the stack learns that it left without a result.
@@ -76,7 +73,7 @@ AppNavigator* appNavigatorKey() { return gNavigator.data(); }
 
 void AppNavigator::push(QWidget* page, const QString& location, const void* route) {
   if (!page) return;
-  page->setProperty(kUnmounted, false);
+  setMounted(page, true);
   _pages.append(Page{page, location, route});
   addWidget(page);
   setCurrentWidget(page);
@@ -122,7 +119,7 @@ void AppNavigator::setPages(const QList<Page>& pages) {
   const QList<Page> old = std::exchange(_pages, pages);
   for (const Page& page : pages) {
     if (indexOf(page.widget) < 0) addWidget(page.widget);
-    page.widget->setProperty(kUnmounted, false);
+    setMounted(page.widget, true);
   }
   if (!_pages.isEmpty()) setCurrentWidget(_pages.last().widget);
   for (const Page& page : old) {
@@ -156,16 +153,11 @@ void AppNavigator::_detach(QWidget* page, std::any result) {
   // Its wait has ended: the page's later deletion, which may come after the navigator's own end,
   // must not reach back into the navigator.
   disconnect(page, &QObject::destroyed, this, nullptr);
-  page->setProperty(kUnmounted, true);
+  setMounted(page, false);
   removeWidget(page);
   page->hide();
   // Deferred: the page may be the one whose button started this navigation.
   page->deleteLater();
 }
 
-bool AppNavigator::isMounted(const QWidget* widget) {
-  for (const QWidget* w = widget; w; w = w->parentWidget()) {
-    if (w->property(kUnmounted).toBool()) return false;
-  }
-  return widget != nullptr;
-}
+bool AppNavigator::isMounted(const QWidget* widget) { return ::isMounted(widget); }

@@ -21,6 +21,8 @@
 #include <functional>
 #include <memory>
 
+#include "widgets/common/mounted.h"
+
 struct PageOutcome;
 
 class AppNavigator : public QStackedWidget {
@@ -81,9 +83,3 @@ class AppNavigator : public QStackedWidget {
 };
 
 AppNavigator* appNavigatorKey();
-
-// "Still shown" after a wait: the screen exists and is still on the stack.
-template <class T>
-bool isMounted(const QPointer<T>& widget) {
-  return widget && AppNavigator::isMounted(widget.data());
-}

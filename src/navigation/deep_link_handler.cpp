@@ -2,7 +2,6 @@
 
 #include <QPointer>
 
-#include "app/app_provider_registry.h"
 #include "app_navigator.h"
 #include "config/api_config.h"
 #include "deep_link_controller.h"
@@ -12,6 +11,7 @@
 #include "providers/health_sync_provider.h"
 #include "providers/server_change.h"
 #include "providers/settings_provider.h"
+#include "registry/app_provider_registry.h"
 #include "router.h"
 #include "services/auth/auth_service.h"
 #include "utils/spawn.h"
@@ -105,7 +105,8 @@ QCoro::Task<void> confirmServerSwitch(QPointer<AppNavigator> context, QString ho
   QCoro::Task<bool> changing =
       changeServerConfirmed(std::move(parts), ServerChangeQuestion::always, confirm, rememberRoute);
   const QPointer<QWidget> where(context.data());
-  const bool left = co_await tellServerChangeFailure(std::move(changing), where);
+  const QPointer<QWidget> elsewhere(appNavigatorKey());
+  const bool left = co_await tellServerChangeFailure(std::move(changing), where, elsewhere);
   if (!left || !settingsGuard) co_return;
   co_await settingsGuard->setServer(QStringLiteral("https://") + host);
 }

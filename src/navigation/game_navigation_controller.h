@@ -12,6 +12,8 @@
 #include <functional>
 #include <optional>
 
+#include "widgets/multiplayer/game_page_push.h"
+
 class GameProvider;
 
 // The one rule of opening a session, for the controller and for screens that navigate on their
@@ -19,7 +21,6 @@ class GameProvider;
 // game page with the session as the extra. A session that cannot be refreshed opens nothing, and
 // neither does one whose `stillWanted` says no once the answer is in (a closed screen, another
 // navigator). Answers whether a page was pushed.
-using GamePagePush = std::function<void(const QString& location, std::any extra)>;
 QCoro::Task<bool> openGameSession(QPointer<GameProvider> games, qint64 sessionId, GamePagePush push,
                                   std::function<bool()> stillWanted);
 

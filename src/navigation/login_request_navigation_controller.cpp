@@ -7,9 +7,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/app_provider_registry.h"
 #include "app_navigator.h"
 #include "l10n/app_localizations.h"
+#include "registry/app_provider_registry.h"
 #include "utils/spawn.h"
 #include "widgets/common/dialogs.h"
 #include "widgets/common/snack_bar.h"

@@ -1,7 +1,8 @@
 // The registry over the context of a real start-up: the 37 entries with their kinds, one shared
 // instance each, lazy creation with what it looks up, the eager health holder, and ownership.
 
-#include "app/app_provider_registry.h"
+#include "registry/app_provider_registry.h"
+#include "app/app_registry.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ class Registry : public ::testing::Test {
     AppBootstrap bootstrap(std::make_unique<StartupLogger>());
     context = runTask(bootstrap.init());
     ASSERT_NE(context, nullptr);
-    registry = AppProviderRegistry::build(*context);
+    registry = buildAppProviderRegistry(*context);
   }
   void TearDown() override {
     registry.reset();
@@ -174,7 +175,7 @@ TEST_F(Registry, LazyEntryIsCreatedAtFirstLookupAfterWhatItLooksUp) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    registry = AppProviderRegistry::build(*context);
+    registry = buildAppProviderRegistry(*context);
     c.read(*registry);
     EXPECT_EQ(created(), c.createdInOrder);
     // A second lookup creates nothing more.

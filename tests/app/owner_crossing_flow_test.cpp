@@ -13,7 +13,6 @@
 #include <QAbstractButton>
 
 #include "app/app_context.h"
-#include "app/app_provider_registry.h"
 #include "config/api_config.h"
 #include "config/server_origin.h"
 #include "devserver/dev_server.h"
@@ -32,6 +31,7 @@
 #include "providers/settings_provider.h"
 #include "providers/stopwatch/stopwatch_provider.h"
 #include "providers/sync_provider.h"
+#include "registry/app_provider_registry.h"
 #include "screens/games/arcade_game_page.h"
 #include "screens/games/logic/alchemy_page.h"
 #include "services/arcade/arcade_score_service.h"

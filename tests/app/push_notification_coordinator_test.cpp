@@ -10,13 +10,13 @@
 #include <QTest>
 
 #include "app/app_context.h"
-#include "app/app_provider_registry.h"
 #include "config/api_config.h"
 #include "devserver/dev_server.h"
 #include "providers/auth/auth_provider.h"
 #include "providers/chat_provider.h"
 #include "providers/creative_games_provider.h"
 #include "providers/game_provider.h"
+#include "registry/app_provider_registry.h"
 #include "services/notifications/push_notification_service.h"
 #include "support/app_harness.h"
 #include "support/served_app.h"

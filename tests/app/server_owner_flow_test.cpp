@@ -10,7 +10,6 @@
 #include <QTest>
 
 #include "app/app_context.h"
-#include "app/app_provider_registry.h"
 #include "config/api_config.h"
 #include "config/server_origin.h"
 #include "devserver/dev_server.h"
@@ -21,6 +20,7 @@
 #include "providers/diary/data_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/sync_provider.h"
+#include "registry/app_provider_registry.h"
 #include "screens/settings/settings_screen.h"
 #include "services/diary/pending_changes_service.h"
 #include "support/app_harness.h"

@@ -6,7 +6,6 @@
 #include <QTest>
 
 #include "app/app_context.h"
-#include "app/app_provider_registry.h"
 #include "config/api_config.h"
 #include "devserver/dev_server.h"
 #include "models/qr_game_models.h"
@@ -14,6 +13,7 @@
 #include "providers/auth/auth_provider.h"
 #include "providers/diary/data_provider.h"
 #include "providers/sync_provider.h"
+#include "registry/app_provider_registry.h"
 #include "services/diary/pending_changes_service.h"
 #include "services/storage/database_service.h"
 #include "support/app_harness.h"

@@ -94,6 +94,39 @@ TEST(DeepLinkTest, CodesCannotChangeTheRoute) {
   EXPECT_EQ(routeOf(QStringLiteral("orvik://qr/A%2FB")), QStringLiteral("/home/qr-scan/A%2FB"));
 }
 
+// A link kept across a server change opens only on the server it named (the host alone, in any
+// case); taken or refused, it is gone, so it never opens on a server it did not name later.
+TEST(DeepLinkTest, AKeptLinkOpensOnlyOnTheServerItNamed) {
+  struct Row {
+    const char* name;
+    std::optional<QString> named;
+    QString current;
+    bool opens;
+  };
+  const Row rows[] = {
+      {"named no server", std::nullopt, QStringLiteral("jiny.orvik.example"), true},
+      {"the same server", QStringLiteral("tabor.orvik.example"),
+       QStringLiteral("tabor.orvik.example"), true},
+      {"the same server in other case", QStringLiteral("Tabor.Orvik.EXAMPLE"),
+       QStringLiteral("tabor.orvik.example"), true},
+      {"another server", QStringLiteral("tabor.orvik.example"),
+       QStringLiteral("jiny.orvik.example"), false},
+      {"a server under the named one", QStringLiteral("orvik.example"),
+       QStringLiteral("tabor.orvik.example"), false},
+      {"a server the named one lies under", QStringLiteral("tabor.orvik.example"),
+       QStringLiteral("orvik.example"), false},
+      {"no server yet", QStringLiteral("tabor.orvik.example"), QString(), false},
+  };
+  const QString route = QStringLiteral("/home/qr/join/K7");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    rememberDeepLink(route, row.named);
+    EXPECT_EQ(takePendingDeepLink(row.current),
+              row.opens ? std::optional<QString>(route) : std::nullopt);
+    EXPECT_EQ(takePendingDeepLink(row.named.value_or(row.current)), std::nullopt);
+  }
+}
+
 TEST(DeepLinkTest, TheLaunchLinkWaitsLongerThanLaterLinksAndLaterLinksKeepTheirOrder) {
   IncomingLinkSource source;
   source.setInitialLink(QUrl(QStringLiteral("orvik://qr/launch")));

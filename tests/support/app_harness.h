@@ -12,11 +12,12 @@
 
 #include "app/app.h"
 #include "app/app_bootstrap.h"
-#include "app/app_provider_registry.h"
+#include "app/app_registry.h"
 #include "navigation/app_navigator.h"
 #include "navigation/router.h"
 #include "platform/preferences/fake_preference_store.h"
 #include "platform/secure_store/fake_secure_store.h"
+#include "registry/app_provider_registry.h"
 #include "support/run_task.h"
 
 namespace testing_support {
@@ -37,7 +38,7 @@ class AppHarness {
     stop();
     bootstrap = std::make_unique<AppBootstrap>(std::make_unique<StartupLogger>());
     context = runTask(bootstrap->init());
-    registry = AppProviderRegistry::build(*context);
+    registry = buildAppProviderRegistry(*context);
     registry->enterViewTree();
     bootstrap->beforeRunApp();
     window = std::make_unique<MyApp>(context->authProvider(), context->settingsProvider());

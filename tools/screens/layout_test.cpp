@@ -11,9 +11,9 @@
 #include <iostream>
 #include <memory>
 
-#include "app/app_provider_registry.h"
 #include "app/router_routes.h"
 #include "providers/auth/auth_provider.h"
+#include "registry/app_provider_registry.h"
 #include "screens/explorer/explorer_settings_screen.h"
 #include "tools/screens/known_faults.h"
 #include "tools/screens/planted_faults.h"

@@ -20,7 +20,7 @@
 #include "app/app.h"
 #include "app/app_bootstrap.h"
 #include "app/app_context.h"
-#include "app/app_provider_registry.h"
+#include "app/app_registry.h"
 #include "config/api_config.h"
 #include "config/map_tile_config.h"
 #include "devserver/dev_server.h"
@@ -31,6 +31,7 @@
 #include "platform/secure_store/fake_secure_store.h"
 #include "providers/auth/auth_provider.h"
 #include "providers/settings_provider.h"
+#include "registry/app_provider_registry.h"
 #include "tests/support/box_support.h"
 #include "tests/support/private_home.h"
 #include "tests/support/run_task.h"
@@ -230,7 +231,7 @@ struct RenderSession::Private {
       return false;
     }
     context = std::move(*made);
-    registry = AppProviderRegistry::build(*context);
+    registry = buildAppProviderRegistry(*context);
     registry->enterViewTree();
     bootstrap->beforeRunApp();
     window = std::make_unique<MyApp>(context->authProvider(), context->settingsProvider());

@@ -3,19 +3,21 @@
 #include <QPointer>
 
 #include "app/app_context.h"
-#include "app/app_provider_registry.h"
 #include "app/registry/registry_entries.h"
 #include "providers/arcade_score_provider.h"
 #include "providers/auth/auth_provider.h"
+#include "registry/app_provider_registry.h"
 
-void registerArcade(AppProviderRegistry& registry) {
+void registerArcade(AppProviderRegistry& registry, AppContext& context) {
   using Kind = RegistryEntryKind;
   using R = AppProviderRegistry;
-  registry.addCreated<ArcadeScoreProvider>("ArcadeScoreProvider", Kind::lazyObservable, [](R& r) {
-    auto scores = std::make_unique<ArcadeScoreProvider>(r.context().arcadeScores());
-    // The queue may hold the previous user's results until the dashboard's question is answered.
-    QPointer<AuthProvider> auth(r.read<AuthProvider>());
-    scores->setHold([auth] { return auth && auth->userSwitched(); });
-    return scores;
-  });
+  registry.addCreated<ArcadeScoreProvider>(
+      "ArcadeScoreProvider", Kind::lazyObservable, [&context](R& r) {
+        auto scores = std::make_unique<ArcadeScoreProvider>(context.arcadeScores());
+        // The queue may hold the previous user's results until the dashboard's question is
+        // answered.
+        QPointer<AuthProvider> auth(r.read<AuthProvider>());
+        scores->setHold([auth] { return auth && auth->userSwitched(); });
+        return scores;
+      });
 }

@@ -1,12 +1,11 @@
 // The chat.
 
 #include "app/app_context.h"
-#include "app/app_provider_registry.h"
 #include "app/registry/registry_entries.h"
 #include "providers/chat_provider.h"
+#include "registry/app_provider_registry.h"
 
-void registerChat(AppProviderRegistry& registry) {
+void registerChat(AppProviderRegistry& registry, AppContext& c) {
   using Kind = RegistryEntryKind;
-  AppContext& c = registry.context();
   registry.addValue("ChatProvider", Kind::observableValue, c.chatProvider());
 }

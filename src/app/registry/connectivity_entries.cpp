@@ -1,11 +1,11 @@
 // Whether the device has a network connection.
 
 #include "app/app_context.h"
-#include "app/app_provider_registry.h"
 #include "app/registry/registry_entries.h"
 #include "providers/connectivity_provider.h"
+#include "registry/app_provider_registry.h"
 
-void registerConnectivity(AppProviderRegistry& registry) {
+void registerConnectivity(AppProviderRegistry& registry, AppContext& context) {
   using Kind = RegistryEntryKind;
   using R = AppProviderRegistry;
   registry.addCreated<ConnectivityProvider>("ConnectivityProvider", Kind::lazyObservable, [](R&) {

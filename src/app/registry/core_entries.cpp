@@ -3,20 +3,19 @@
 // the update check.
 
 #include "app/app_context.h"
-#include "app/app_provider_registry.h"
 #include "app/registry/registry_entries.h"
 #include "providers/auth/auth_provider.h"
 #include "providers/notification_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/update_provider.h"
+#include "registry/app_provider_registry.h"
 #include "services/api/api_service.h"
 #include "services/auth/auth_service.h"
 #include "services/notifications/push_notification_service.h"
 #include "services/storage/database_service.h"
 
-void registerCore(AppProviderRegistry& registry) {
+void registerCore(AppProviderRegistry& registry, AppContext& c) {
   using Kind = RegistryEntryKind;
-  AppContext& c = registry.context();
   registry.addValue("DatabaseService", Kind::value, c.database());
   registry.addValue("AuthService", Kind::value, c.authService());
   registry.addValue("ApiService", Kind::value, c.api());

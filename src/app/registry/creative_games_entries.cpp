@@ -1,12 +1,12 @@
 // The drawing games' state holder, also the one the drawing-game navigation reloads.
 
 #include "app/app_context.h"
-#include "app/app_provider_registry.h"
 #include "app/registry/registry_entries.h"
 #include "navigation/creative_game_navigation_controller.h"
 #include "providers/creative_games_provider.h"
+#include "registry/app_provider_registry.h"
 
-void registerCreativeGames(AppProviderRegistry& registry) {
+void registerCreativeGames(AppProviderRegistry& registry, AppContext& context) {
   using Kind = RegistryEntryKind;
   using R = AppProviderRegistry;
   registry.addCreated<CreativeGamesProvider>(

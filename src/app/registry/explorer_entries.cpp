@@ -3,18 +3,18 @@
 #include <QPointer>
 
 #include "app/app_context.h"
-#include "app/app_provider_registry.h"
 #include "app/registry/registry_entries.h"
 #include "providers/auth/auth_provider.h"
 #include "providers/explorer/explorer_competition_provider.h"
 #include "providers/explorer/explorer_stats_provider.h"
 #include "providers/explorer/explorer_trail_provider.h"
 #include "providers/explorer/world_explorer_provider.h"
+#include "registry/app_provider_registry.h"
 #include "services/explorer/explorer_sync.h"
 #include "services/explorer/explorer_trail_service.h"
 #include "services/storage/settings_service.h"
 
-void registerExplorer(AppProviderRegistry& registry) {
+void registerExplorer(AppProviderRegistry& registry, AppContext& context) {
   using Kind = RegistryEntryKind;
   using R = AppProviderRegistry;
   // Registered at start, so that a sign-out clears the unsent trails even when no trail screen

@@ -1,15 +1,15 @@
 // Imported health data.
 
 #include "app/app_context.h"
-#include "app/app_provider_registry.h"
 #include "app/registry/registry_entries.h"
 #include "providers/health_sync_provider.h"
+#include "registry/app_provider_registry.h"
 #include "services/explorer/explorer_trail_service.h"
 #include "services/health/health_connect_service.h"
 #include "services/health/health_import_service.h"
 #include "services/storage/settings_service.h"
 
-void registerHealth(AppProviderRegistry& registry) {
+void registerHealth(AppProviderRegistry& registry, AppContext& context) {
   using Kind = RegistryEntryKind;
   using R = AppProviderRegistry;
   registry.addCreated<HealthConnectService>("HealthConnectService", Kind::lazyService, [](R&) {

@@ -1,11 +1,11 @@
 // Karma: the leaderboard, the live karma of the day and the per-person detail, from the server.
 
 #include "app/app_context.h"
-#include "app/app_provider_registry.h"
 #include "app/registry/registry_entries.h"
 #include "providers/karma_provider.h"
+#include "registry/app_provider_registry.h"
 
-void registerKarma(AppProviderRegistry& registry) {
+void registerKarma(AppProviderRegistry& registry, AppContext& context) {
   using Kind = RegistryEntryKind;
   using R = AppProviderRegistry;
   registry.addCreated<KarmaProvider>("KarmaProvider", Kind::lazyObservable, [](R& r) {

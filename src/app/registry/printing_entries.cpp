@@ -1,11 +1,11 @@
 // The printers' settings.
 
 #include "app/app_context.h"
-#include "app/app_provider_registry.h"
 #include "app/registry/registry_entries.h"
 #include "providers/printer_settings_provider.h"
+#include "registry/app_provider_registry.h"
 
-void registerPrinting(AppProviderRegistry& registry) {
+void registerPrinting(AppProviderRegistry& registry, AppContext& context) {
   using Kind = RegistryEntryKind;
   using R = AppProviderRegistry;
   registry.addCreated<PrinterSettingsProvider>(

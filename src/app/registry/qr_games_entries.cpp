@@ -3,13 +3,13 @@
 #include <QPointer>
 
 #include "app/app_context.h"
-#include "app/app_provider_registry.h"
 #include "app/registry/registry_entries.h"
 #include "providers/auth/auth_provider.h"
 #include "providers/auth/qr_login_codes_provider.h"
 #include "providers/qr_games_provider.h"
+#include "registry/app_provider_registry.h"
 
-void registerQrGames(AppProviderRegistry& registry) {
+void registerQrGames(AppProviderRegistry& registry, AppContext& context) {
   using Kind = RegistryEntryKind;
   using R = AppProviderRegistry;
   registry.addCreated<QrGamesProvider>("QrGamesProvider", Kind::lazyObservable, [](R& r) {

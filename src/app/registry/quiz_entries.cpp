@@ -1,11 +1,11 @@
 // Quizzes: the one state holder of the quiz screens.
 
 #include "app/app_context.h"
-#include "app/app_provider_registry.h"
 #include "app/registry/registry_entries.h"
 #include "providers/quiz_provider.h"
+#include "registry/app_provider_registry.h"
 
-void registerQuiz(AppProviderRegistry& registry) {
+void registerQuiz(AppProviderRegistry& registry, AppContext& context) {
   using Kind = RegistryEntryKind;
   using R = AppProviderRegistry;
   registry.addCreated<QuizProvider>("QuizProvider", Kind::lazyObservable, [](R& r) {

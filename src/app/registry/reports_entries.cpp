@@ -1,12 +1,12 @@
 // Report cards: the jobs of the signed-in user and the download of a finished one.
 
 #include "app/app_context.h"
-#include "app/app_provider_registry.h"
 #include "app/registry/registry_entries.h"
 #include "providers/reports_provider.h"
+#include "registry/app_provider_registry.h"
 #include "services/report_download_service.h"
 
-void registerReports(AppProviderRegistry& registry) {
+void registerReports(AppProviderRegistry& registry, AppContext& context) {
   using Kind = RegistryEntryKind;
   using R = AppProviderRegistry;
   registry.addCreated<ReportsProvider>("ReportsProvider", Kind::lazyObservable, [](R& r) {

@@ -1,12 +1,12 @@
 // The sound library: the catalogue service and the library screen's state holder.
 
 #include "app/app_context.h"
-#include "app/app_provider_registry.h"
 #include "app/registry/registry_entries.h"
 #include "providers/sound_library_provider.h"
+#include "registry/app_provider_registry.h"
 #include "services/sound_library_service.h"
 
-void registerSoundLibrary(AppProviderRegistry& registry) {
+void registerSoundLibrary(AppProviderRegistry& registry, AppContext& context) {
   using Kind = RegistryEntryKind;
   using R = AppProviderRegistry;
   // The comment inputs' sound button finds the catalogue through this.

@@ -1,13 +1,13 @@
 // The compass, the flashlight and the noise meter.
 
 #include "app/app_context.h"
-#include "app/app_provider_registry.h"
 #include "app/registry/registry_entries.h"
 #include "providers/compass/compass_provider.h"
 #include "providers/flashlight/flashlight_provider.h"
 #include "providers/noise_meter/noise_meter_provider.h"
+#include "registry/app_provider_registry.h"
 
-void registerTools(AppProviderRegistry& registry) {
+void registerTools(AppProviderRegistry& registry, AppContext& context) {
   using Kind = RegistryEntryKind;
   using R = AppProviderRegistry;
   registry.addCreated<CompassProvider>("CompassProvider", Kind::lazyObservable,

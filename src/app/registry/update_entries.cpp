@@ -1,12 +1,11 @@
 // The installer download of the version check.
 
 #include "app/app_context.h"
-#include "app/app_provider_registry.h"
 #include "app/registry/registry_entries.h"
+#include "registry/app_provider_registry.h"
 #include "services/update/update_service.h"
 
-void registerUpdate(AppProviderRegistry& registry) {
+void registerUpdate(AppProviderRegistry& registry, AppContext& c) {
   using Kind = RegistryEntryKind;
-  AppContext& c = registry.context();
   registry.addValue("UpdateService", Kind::value, c.updates());
 }

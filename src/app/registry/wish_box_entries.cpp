@@ -1,11 +1,11 @@
 // The wish box: sending wishes and complaints, and the messages managers read.
 
 #include "app/app_context.h"
-#include "app/app_provider_registry.h"
 #include "app/registry/registry_entries.h"
 #include "providers/wish_box_provider.h"
+#include "registry/app_provider_registry.h"
 
-void registerWishBox(AppProviderRegistry& registry) {
+void registerWishBox(AppProviderRegistry& registry, AppContext& context) {
   using Kind = RegistryEntryKind;
   using R = AppProviderRegistry;
   registry.addCreated<WishBoxProvider>("WishBoxProvider", Kind::lazyObservable, [](R& r) {

@@ -1,12 +1,11 @@
 // The word pools of the word games.
 
 #include "app/app_context.h"
-#include "app/app_provider_registry.h"
 #include "app/registry/registry_entries.h"
+#include "registry/app_provider_registry.h"
 #include "services/word_pool_service.h"
 
-void registerWordGames(AppProviderRegistry& registry) {
+void registerWordGames(AppProviderRegistry& registry, AppContext& c) {
   using Kind = RegistryEntryKind;
-  AppContext& c = registry.context();
   registry.addValue("WordPoolService", Kind::value, c.wordPools());
 }

@@ -19,12 +19,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/app_provider_registry.h"
 #include "config/api_config.h"
 #include "config/media_request.h"
 #include "l10n/app_localizations.h"
 #include "navigation/app_navigator.h"
 #include "providers/diary/data_provider.h"
+#include "registry/app_provider_registry.h"
 #include "services/api/api_service.h"
 #include "services/downloads/private_download.h"
 #include "utils/spawn.h"

@@ -1,6 +1,6 @@
 #include "screens/attachments/attachments_routes.h"
 
-#include "app/app_provider_registry.h"
+#include "registry/app_provider_registry.h"
 #include "screens/attachments/attachments_screen.h"
 #include "screens/placeholder_screen.h"
 

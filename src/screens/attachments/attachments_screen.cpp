@@ -11,12 +11,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/app_provider_registry.h"
 #include "l10n/app_localizations.h"
 #include "navigation/app_navigator.h"
 #include "navigation/page_result.h"
 #include "navigation/router.h"
 #include "providers/diary/data_provider.h"
+#include "registry/app_provider_registry.h"
 #include "screens/attachments/attachment_detail_screen.h"
 #include "services/attachments/attachment_names.h"
 #include "services/attachments/attachments_service.h"

@@ -1,10 +1,10 @@
 #include "screens/auth/auth_routes.h"
 
-#include "app/app_provider_registry.h"
 #include "providers/auth/auth_provider.h"
 #include "providers/auth/qr_login_codes_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/update_provider.h"
+#include "registry/app_provider_registry.h"
 #include "screens/auth/login_approve_scan_screen.h"
 #include "screens/auth/login_screen.h"
 #include "screens/auth/mfa_verify_screen.h"

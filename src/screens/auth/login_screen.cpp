@@ -11,7 +11,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "app/app_provider_registry.h"
 #include "config/api_config.h"
 #include "navigation/app_navigator.h"
 #include "navigation/router.h"
@@ -21,6 +20,7 @@
 #include "providers/server_change.h"
 #include "providers/settings_provider.h"
 #include "providers/update_provider.h"
+#include "registry/app_provider_registry.h"
 #include "services/auth/auth_service.h"
 #include "utils/spawn.h"
 #include "widgets/common/adaptive_page.h"
@@ -378,7 +378,8 @@ QCoro::Task<void> LoginScreen::_changeServer() {
   };
   QCoro::Task<bool> changing =
       changeServerConfirmed(std::move(parts), ServerChangeQuestion::whenQueued, confirm);
-  co_await tellServerChangeFailure(std::move(changing), context);
+  const QPointer<QWidget> elsewhere(appNavigatorKey());
+  co_await tellServerChangeFailure(std::move(changing), context, elsewhere);
 }
 
 void LoginScreen::_refreshForm() {

@@ -16,7 +16,6 @@
 #include <QVBoxLayout>
 #include <chrono>
 
-#include "app/app_provider_registry.h"
 #include "l10n/app_localizations.h"
 #include "navigation/app_navigator.h"
 #include "navigation/page_result.h"
@@ -24,6 +23,7 @@
 #include "providers/diary/data_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/sync_provider.h"
+#include "registry/app_provider_registry.h"
 #include "services/api/api_service.h"
 #include "services/diary/pending_changes_service.h"
 #include "utils/error_utils.h"

@@ -1,6 +1,6 @@
 #include "screens/campers/campers_routes.h"
 
-#include "app/app_provider_registry.h"
+#include "registry/app_provider_registry.h"
 #include "screens/campers/karma_leaderboard_screen.h"
 #include "screens/campers/person_detail_screen.h"
 #include "screens/campers/persons_list_screen.h"

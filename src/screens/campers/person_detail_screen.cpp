@@ -16,7 +16,6 @@
 #include <QWheelEvent>
 #include <algorithm>
 
-#include "app/app_provider_registry.h"
 #include "config/media_request.h"
 #include "l10n/app_localizations.h"
 #include "navigation/app_navigator.h"
@@ -26,6 +25,7 @@
 #include "providers/karma_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/sync_provider.h"
+#include "registry/app_provider_registry.h"
 #include "screens/campers/add_edit_camper_screen.h"
 #include "screens/diary/add_event_screen.h"
 #include "services/api/api_service.h"

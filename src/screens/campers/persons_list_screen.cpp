@@ -9,10 +9,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/app_provider_registry.h"
 #include "l10n/app_localizations.h"
 #include "navigation/router.h"
 #include "providers/diary/data_provider.h"
+#include "registry/app_provider_registry.h"
 #include "screens/campers/add_edit_camper_screen.h"
 #include "services/auth/auth_service.h"
 #include "utils/spawn.h"

@@ -13,11 +13,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/app_provider_registry.h"
 #include "config/media_request.h"
 #include "l10n/app_localizations.h"
 #include "navigation/app_navigator.h"
 #include "providers/chat_provider.h"
+#include "registry/app_provider_registry.h"
 #include "screens/chat/chat_room_members_screen.h"
 #include "services/auth/auth_service.h"
 #include "utils/error_kind.h"

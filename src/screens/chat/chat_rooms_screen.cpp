@@ -14,11 +14,11 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "app/app_provider_registry.h"
 #include "l10n/app_localizations.h"
 #include "l10n/app_localizations_context.h"
 #include "navigation/router.h"
 #include "providers/chat_provider.h"
+#include "registry/app_provider_registry.h"
 #include "screens/chat/chat_room_members_screen.h"
 #include "utils/error_kind.h"
 #include "utils/spawn.h"

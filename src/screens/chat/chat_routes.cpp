@@ -2,7 +2,7 @@
 
 #include <QVariantMap>
 
-#include "app/app_provider_registry.h"
+#include "registry/app_provider_registry.h"
 #include "screens/chat/chat_conversation_screen.h"
 #include "screens/chat/chat_rooms_screen.h"
 #include "screens/placeholder_screen.h"

@@ -1,7 +1,7 @@
 #include "screens/dashboard/dashboard_routes.h"
 
-#include "app/app_provider_registry.h"
 #include "providers/auth/auth_provider.h"
+#include "registry/app_provider_registry.h"
 #include "screens/dashboard/dashboard_screen.h"
 #include "screens/placeholder_screen.h"
 

@@ -13,7 +13,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "app/app_provider_registry.h"
 #include "config/api_config.h"
 #include "l10n/app_localizations.h"
 #include "models/dashboard/dashboard_server_config.h"
@@ -29,6 +28,7 @@
 #include "providers/settings_provider.h"
 #include "providers/sync_provider.h"
 #include "providers/update_provider.h"
+#include "registry/app_provider_registry.h"
 #include "screens/campers/add_edit_camper_screen.h"
 #include "screens/diary/add_event_screen.h"
 #include "services/api/api_service.h"

@@ -18,12 +18,12 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "app/app_provider_registry.h"
 #include "l10n/app_localizations.h"
 #include "navigation/app_navigator.h"
 #include "providers/diary/data_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/sync_provider.h"
+#include "registry/app_provider_registry.h"
 #include "services/diary/pending_changes_service.h"
 #include "utils/spawn.h"
 #include "widgets/common/back_button.h"

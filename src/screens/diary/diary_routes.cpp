@@ -2,11 +2,11 @@
 
 #include <QDeadlineTimer>
 
-#include "app/app_provider_registry.h"
 #include "models/explorer/explorer_records.h"
 #include "models/qorm_for_qt.h"
 #include "providers/auth/auth_provider.h"
 #include "providers/diary/data_provider.h"
+#include "registry/app_provider_registry.h"
 #include "screens/diary/event_detail_screen.h"
 #include "screens/diary/events_list_screen.h"
 #include "screens/diary/pending_changes_screen.h"

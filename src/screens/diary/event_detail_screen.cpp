@@ -8,7 +8,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "app/app_provider_registry.h"
 #include "l10n/app_localizations.h"
 #include "navigation/app_navigator.h"
 #include "navigation/page_result.h"
@@ -20,6 +19,7 @@
 #include "providers/settings_provider.h"
 #include "providers/sound_library_provider.h"
 #include "providers/sync_provider.h"
+#include "registry/app_provider_registry.h"
 #include "screens/attachments/attachment_detail_screen.h"
 #include "screens/attachments/drawing_editor_screen.h"
 #include "screens/diary/add_event_screen.h"

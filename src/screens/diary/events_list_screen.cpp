@@ -8,12 +8,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/app_provider_registry.h"
 #include "l10n/app_localizations.h"
 #include "navigation/app_navigator.h"
 #include "navigation/router.h"
 #include "providers/diary/data_provider.h"
 #include "providers/settings_provider.h"
+#include "registry/app_provider_registry.h"
 #include "screens/diary/add_event_screen.h"
 #include "services/api/api_service.h"
 #include "services/auth/auth_service.h"

@@ -11,7 +11,6 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
-#include "app/app_provider_registry.h"
 #include "l10n/app_localizations.h"
 #include "providers/arcade_score_provider.h"
 #include "providers/diary/data_provider.h"
@@ -19,6 +18,7 @@
 #include "providers/settings_provider.h"
 #include "providers/stopwatch/stopwatch_provider.h"
 #include "providers/sync_provider.h"
+#include "registry/app_provider_registry.h"
 #include "services/diary/pending_changes_service.h"
 #include "utils/error_utils.h"
 #include "utils/spawn.h"

@@ -18,13 +18,13 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/app_provider_registry.h"
 #include "l10n/app_localizations.h"
 #include "navigation/app_navigator.h"
 #include "navigation/page_result.h"
 #include "providers/auth/auth_provider.h"
 #include "providers/creative_games_provider.h"
 #include "providers/diary/data_provider.h"
+#include "registry/app_provider_registry.h"
 #include "screens/attachments/drawing_editor_screen.h"
 #include "screens/drawing/drawing_icons.h"
 #include "services/auth/auth_service.h"

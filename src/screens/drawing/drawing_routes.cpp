@@ -7,8 +7,8 @@
 #include <QPainter>
 #include <memory>
 
-#include "app/app_provider_registry.h"
 #include "providers/creative_games_provider.h"
+#include "registry/app_provider_registry.h"
 #include "screens/drawing/drawing_games_screen.h"
 #include "screens/placeholder_screen.h"
 #include "services/api/api_service.h"

@@ -6,10 +6,10 @@
 #include <QPointer>
 #include <stdexcept>
 
-#include "app/app_provider_registry.h"
 #include "l10n/app_localizations.h"
 #include "navigation/app_navigator.h"
 #include "navigation/page_result.h"
+#include "registry/app_provider_registry.h"
 #include "screens/equipment/equipment_item_rules.h"
 #include "screens/equipment/equipment_navigation.h"
 #include "services/api/api_service.h"

@@ -19,9 +19,9 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "app/app_provider_registry.h"
 #include "l10n/app_localizations.h"
 #include "navigation/app_navigator.h"
+#include "registry/app_provider_registry.h"
 #include "screens/equipment/add_edit_equipment_item_screen.h"
 #include "screens/equipment/equipment_navigation.h"
 #include "services/api/api_service.h"

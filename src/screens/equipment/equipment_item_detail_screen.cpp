@@ -19,13 +19,13 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "app/app_provider_registry.h"
 #include "config/media_request.h"
 #include "l10n/app_localizations.h"
 #include "navigation/app_navigator.h"
 #include "navigation/page_result.h"
 #include "printing/printer_service.h"
 #include "providers/printer_settings_provider.h"
+#include "registry/app_provider_registry.h"
 #include "screens/attachments/drawing_editor_screen.h"
 #include "screens/equipment/add_edit_equipment_item_screen.h"
 #include "screens/equipment/add_equipment_loan_screen.h"

@@ -1,9 +1,9 @@
 #include "screens/equipment/equipment_navigation.h"
 
-#include "app/app_provider_registry.h"
 #include "config/media_request.h"
 #include "navigation/app_navigator.h"
 #include "navigation/page_result.h"
+#include "registry/app_provider_registry.h"
 #include "screens/equipment/equipment_barcode_search_screen.h"
 #include "screens/equipment/equipment_group_detail_screen.h"
 #include "screens/equipment/equipment_item_detail_screen.h"

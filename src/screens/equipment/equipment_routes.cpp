@@ -3,7 +3,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "app/app_provider_registry.h"
+#include "registry/app_provider_registry.h"
 #include "screens/equipment/equipment_barcode_search_screen.h"
 #include "screens/equipment/equipment_groups_screen.h"
 #include "screens/equipment/equipment_item_detail_screen.h"

@@ -10,8 +10,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/app_provider_registry.h"
 #include "providers/explorer/explorer_competition_provider.h"
+#include "registry/app_provider_registry.h"
 #include "services/explorer/cached_network_tile_provider.h"
 #include "services/explorer/explorer_map_layers.h"
 #include "utils/spawn.h"

@@ -4,7 +4,7 @@
 #include <QDeadlineTimer>
 #include <functional>
 
-#include "app/app_provider_registry.h"
+#include "registry/app_provider_registry.h"
 #include "screens/explorer/explorer_competition_screen.h"
 #include "screens/explorer/world_explorer_stats_screen.h"
 #include "screens/placeholder_screen.h"

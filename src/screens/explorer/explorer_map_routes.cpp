@@ -5,11 +5,11 @@
 #include <numbers>
 #include <utility>
 
-#include "app/app_provider_registry.h"
 #include "config/api_config.h"
 #include "config/map_tile_config.h"
 #include "platform/location/position_source.h"
 #include "providers/explorer/world_explorer_provider.h"
+#include "registry/app_provider_registry.h"
 #include "screens/explorer/world_explorer_screen.h"
 #include "screens/placeholder_screen.h"
 #include "services/explorer/explorer_trail_service.h"

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <memory>
 
-#include "app/app_provider_registry.h"
 #include "models/explorer/explorer_trail.h"
 #include "providers/explorer/explorer_trail_provider.h"
+#include "registry/app_provider_registry.h"
 #include "screens/explorer/explorer_extra_routes.h"
 #include "screens/explorer/explorer_map_routes.h"
 #include "screens/explorer/explorer_settings_screen.h"

@@ -10,7 +10,6 @@
 #include <memory>
 #include <numbers>
 
-#include "app/app_provider_registry.h"
 #include "config/api_config.h"
 #include "config/map_tile_config.h"
 #include "game_logic/world_explorer_logic.h"
@@ -18,6 +17,7 @@
 #include "platform/location/position_source.h"
 #include "providers/auth/auth_provider.h"
 #include "providers/explorer/world_explorer_provider.h"
+#include "registry/app_provider_registry.h"
 #include "screens/explorer/explorer_settings_pending_screen.h"
 #include "screens/explorer/explorer_settings_screen.h"
 #include "services/explorer/cached_network_tile_provider.h"

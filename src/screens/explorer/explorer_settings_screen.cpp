@@ -11,11 +11,11 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "app/app_provider_registry.h"
 #include "l10n/app_localizations.h"
 #include "navigation/app_navigator.h"
 #include "providers/auth/auth_provider.h"
 #include "providers/explorer/world_explorer_provider.h"
+#include "registry/app_provider_registry.h"
 #include "screens/explorer/explorer_settings_pending_screen.h"
 #include "screens/explorer/explorer_settings_rows.h"
 #include "screens/explorer/explorer_settings_sharing.h"

@@ -14,9 +14,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/app_provider_registry.h"
 #include "providers/diary/data_provider.h"
 #include "providers/explorer/world_explorer_provider.h"
+#include "registry/app_provider_registry.h"
 #include "screens/explorer/explorer_settings_rows.h"
 #include "utils/spawn.h"
 #include "widgets/common/bottom_sheet.h"

@@ -16,10 +16,10 @@
 #include <functional>
 #include <stdexcept>
 
-#include "app/app_provider_registry.h"
 #include "l10n/app_localizations.h"
 #include "models/explorer/explorer_trail_formatters.h"
 #include "providers/health_sync_provider.h"
+#include "registry/app_provider_registry.h"
 #include "services/explorer/cached_network_tile_provider.h"
 #include "services/explorer/explorer_map_layers.h"
 #include "widgets/common/back_button.h"

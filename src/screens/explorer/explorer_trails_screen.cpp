@@ -8,12 +8,12 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
-#include "app/app_provider_registry.h"
 #include "l10n/app_localizations.h"
 #include "navigation/router.h"
 #include "providers/explorer/explorer_trail_provider.h"
 #include "providers/explorer/world_explorer_provider.h"
 #include "providers/health_sync_provider.h"
+#include "registry/app_provider_registry.h"
 #include "utils/spawn.h"
 #include "widgets/common/back_button.h"
 #include "widgets/common/theme.h"

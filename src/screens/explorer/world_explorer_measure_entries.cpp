@@ -5,8 +5,8 @@
 #include <cmath>
 #include <iterator>
 
-#include "app/app_provider_registry.h"
 #include "providers/explorer/world_explorer_provider.h"
+#include "registry/app_provider_registry.h"
 #include "screens/explorer/explorer_map_routes.h"
 #include "screens/explorer/map_tools/elevation_live_panel.h"
 #include "screens/explorer/world_explorer_screen.h"

@@ -14,8 +14,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "app/app_provider_registry.h"
 #include "providers/explorer/explorer_stats_provider.h"
+#include "registry/app_provider_registry.h"
 #include "utils/spawn.h"
 #include "widgets/common/back_button.h"
 #include "widgets/common/icons.h"

@@ -1,6 +1,6 @@
 #include "screens/feed/feed_routes.h"
 
-#include "app/app_provider_registry.h"
+#include "registry/app_provider_registry.h"
 #include "screens/feed/social_feed_screen.h"
 #include "screens/placeholder_screen.h"
 

@@ -10,7 +10,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/app_provider_registry.h"
 #include "l10n/app_localizations.h"
 #include "navigation/app_navigator.h"
 #include "navigation/page_result.h"
@@ -19,6 +18,7 @@
 #include "providers/diary/data_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/sync_provider.h"
+#include "registry/app_provider_registry.h"
 #include "screens/attachments/attachment_detail_screen.h"
 #include "screens/diary/add_event_screen.h"
 #include "screens/polls/poll_form_screen.h"
@@ -210,7 +210,8 @@ SocialFeedScreen::Services SocialFeedScreen::Services::fromRegistry() {
   };
   s.cards.selectedYear = s.model.selectedYear;
   s.cards.documentsDirectory = applicationDocumentsDirectory;
-  s.polls = FeedPollCard::Services::fromRegistry();
+  s.polls.api = apiService;
+  s.polls.isManager = s.isManager;
   s.openDetail = feedOpenEventDetail;
   s.openPollCreate = [api]() -> QCoro::Task<bool> {
     AppNavigator* navigator = appNavigatorKey();

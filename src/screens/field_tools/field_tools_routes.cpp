@@ -6,11 +6,11 @@
 #include <functional>
 #include <numbers>
 
-#include "app/app_provider_registry.h"
 #include "providers/compass/compass_provider.h"
 #include "providers/explorer/world_explorer_provider.h"
 #include "providers/flashlight/flashlight_provider.h"
 #include "providers/noise_meter/noise_meter_provider.h"
+#include "registry/app_provider_registry.h"
 #include "screens/field_tools/compass_screen.h"
 #include "screens/field_tools/flashlight_screen.h"
 #include "screens/field_tools/noise_meter_screen.h"

@@ -13,13 +13,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/app_provider_registry.h"
 #include "l10n/app_localizations.h"
 #include "navigation/router.h"
 #include "providers/auth/auth_provider.h"
 #include "providers/game_provider.h"
 #include "providers/qr_games_provider.h"
 #include "providers/settings_provider.h"
+#include "registry/app_provider_registry.h"
+#include "screens/multiplayer/multiplayer_sessions_screen.h"
 #include "utils/spawn.h"
 #include "widgets/common/adaptive_breakpoints.h"
 #include "widgets/common/back_button.h"
@@ -348,7 +349,7 @@ void GamesListScreen::_rebuild() {
     divider->setFrameShape(QFrame::VLine);
     layout->addWidget(divider);
     if (_selected == GameSection::multiplayer) {
-      layout->addWidget(new MultiplayerRightPanel(games, row), 1);
+      layout->addWidget(new MultiplayerRightPanel(games, &pushTo, registryCamperChoices(), row), 1);
     } else {
       layout->addSpacing(16);
       const QList<GameDefinition> shown = _selected ? _state.entriesOf(*_selected) : _state.entries;

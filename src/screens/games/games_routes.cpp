@@ -1,7 +1,7 @@
 #include "screens/games/games_routes.h"
 
-#include "app/app_provider_registry.h"
 #include "providers/arcade_score_provider.h"
+#include "registry/app_provider_registry.h"
 #include "screens/games/arcade_game_page.h"
 #include "screens/games/arcade_games.h"
 #include "screens/games/games_list_screen.h"

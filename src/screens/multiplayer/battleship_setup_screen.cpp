@@ -10,10 +10,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/app_provider_registry.h"
 #include "navigation/app_navigator.h"
 #include "navigation/router.h"
 #include "providers/game_provider.h"
+#include "registry/app_provider_registry.h"
 #include "screens/multiplayer/waiting_for_opponent_screen.h"
 #include "utils/spawn.h"
 #include "widgets/common/back_button.h"

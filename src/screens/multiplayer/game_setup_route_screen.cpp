@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 
 #include "providers/game_provider.h"
+#include "screens/multiplayer/multiplayer_setup_pages.h"
 #include "utils/spawn.h"
 #include "widgets/common/progress_ring.h"
 #include "widgets/multiplayer/game_type_registry.h"
@@ -58,11 +59,11 @@ void GameSetupRouteScreen::_rebuild() {
   } else {
     const GameTypeInfo* info = gameTypeInfo(found->sGameType);
     const GameSession session = *found;
-    if (info && info->setupBuilder) {
+    if (info && info->needsSetup) {
       wanted = QStringLiteral("setup:") + info->id;
-      const auto setup = info->setupBuilder;
+      const QString type = info->id;
       const qint64 id = _sessionId;
-      build = [setup, id] { return setup(id); };
+      build = [type, id] { return multiplayerSetupPage(type, id); };
     } else {
       wanted = QStringLiteral("game");
       build = [this, session]() -> QWidget* { return _gamePage ? _gamePage(session) : nullptr; };

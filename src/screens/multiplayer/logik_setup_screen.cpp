@@ -8,10 +8,10 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#include "app/app_provider_registry.h"
 #include "l10n/app_localizations.h"
 #include "navigation/app_navigator.h"
 #include "providers/game_provider.h"
+#include "registry/app_provider_registry.h"
 #include "screens/multiplayer/multiplayer_game_screen.h"
 #include "screens/multiplayer/waiting_for_opponent_screen.h"
 #include "utils/error_utils.h"

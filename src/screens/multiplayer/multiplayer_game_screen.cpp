@@ -7,7 +7,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/app_provider_registry.h"
 #include "l10n/app_localizations.h"
 #include "models/multiplayer/multiplayer_game_labels.h"
 #include "navigation/app_navigator.h"
@@ -15,6 +14,7 @@
 #include "providers/auth/auth_provider.h"
 #include "providers/connectivity_provider.h"
 #include "providers/game_provider.h"
+#include "registry/app_provider_registry.h"
 #include "services/api/api_service.h"
 #include "utils/error_utils.h"
 #include "utils/spawn.h"

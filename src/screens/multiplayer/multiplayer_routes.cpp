@@ -1,8 +1,8 @@
 #include "screens/multiplayer/multiplayer_routes.h"
 
-#include "app/app_provider_registry.h"
 #include "navigation/app_navigator.h"
 #include "providers/game_provider.h"
+#include "registry/app_provider_registry.h"
 #include "screens/multiplayer/game_setup_route_screen.h"
 #include "screens/multiplayer/multiplayer_game_screen.h"
 #include "screens/multiplayer/multiplayer_sessions_screen.h"

@@ -8,7 +8,9 @@
 
 #include "l10n/app_localizations.h"
 #include "navigation/router.h"
+#include "providers/diary/data_provider.h"
 #include "providers/game_provider.h"
+#include "registry/app_provider_registry.h"
 #include "utils/spawn.h"
 #include "widgets/common/collapsible_header_scaffold.h"
 #include "widgets/common/icons.h"
@@ -28,12 +30,17 @@ GamePagePush routerPush() {
 }
 }  // namespace
 
+MultiplayerCamperSource registryCamperChoices() {
+  return [] { return multiplayerCamperChoices(AppProviderRegistry::lookup<DataProvider>()); };
+}
+
 MultiplayerSessionsScreen::MultiplayerSessionsScreen(GameProvider* games, GamePagePush push,
                                                      QWidget* parent)
     : QWidget(parent), _games(games) {
   setObjectName(QStringLiteral("multiplayerSessionsScreen"));
-  _list = new MultiplayerSessionList(MultiplayerSessionList::Flavor::page, games,
-                                     push ? std::move(push) : routerPush());
+  _list =
+      new MultiplayerSessionList(MultiplayerSessionList::Flavor::page, games,
+                                 push ? std::move(push) : routerPush(), registryCamperChoices());
   _scaffold = new CollapsibleHeaderScaffold(QString(), _list, this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -8,12 +8,16 @@
 #include <QWidget>
 
 #include "navigation/game_navigation_controller.h"
+#include "widgets/multiplayer/multiplayer_create_game_dialog.h"
 
 class CollapsibleHeaderScaffold;
 class GameProvider;
 class MultiplayerSessionList;
 class QPushButton;
 class QToolButton;
+
+// The campers of the run's data holder, read when the create-game dialog opens.
+MultiplayerCamperSource registryCamperChoices();
 
 class MultiplayerSessionsScreen : public QWidget {
   Q_OBJECT

@@ -1,6 +1,6 @@
 #include "screens/notifications/notifications_routes.h"
 
-#include "app/app_provider_registry.h"
+#include "registry/app_provider_registry.h"
 #include "screens/notifications/notifications_screen.h"
 #include "screens/placeholder_screen.h"
 

@@ -9,7 +9,6 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
-#include "app/app_provider_registry.h"
 #include "l10n/app_localizations.h"
 #include "navigation/app_navigator.h"
 #include "navigation/game_navigation_controller.h"
@@ -17,6 +16,7 @@
 #include "providers/game_provider.h"
 #include "providers/notification_provider.h"
 #include "providers/qr_games_provider.h"
+#include "registry/app_provider_registry.h"
 #include "utils/spawn.h"
 #include "widgets/common/back_button.h"
 #include "widgets/common/icons.h"

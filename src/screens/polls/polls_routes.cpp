@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/app_provider_registry.h"
+#include "registry/app_provider_registry.h"
 #include "screens/placeholder_screen.h"
 #include "screens/polls/polls_screen.h"
 #include "services/api/api_service.h"

@@ -13,11 +13,11 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
-#include "app/app_provider_registry.h"
 #include "l10n/app_localizations.h"
 #include "navigation/app_navigator.h"
 #include "navigation/page_result.h"
 #include "providers/auth/auth_provider.h"
+#include "registry/app_provider_registry.h"
 #include "screens/polls/poll_form_screen.h"
 #include "services/api/api_service.h"
 #include "utils/spawn.h"

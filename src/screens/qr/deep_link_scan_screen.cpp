@@ -8,11 +8,11 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
-#include "app/app_provider_registry.h"
 #include "config/media_request.h"
 #include "l10n/app_localizations.h"
 #include "navigation/app_navigator.h"
 #include "providers/qr_games_provider.h"
+#include "registry/app_provider_registry.h"
 #include "services/auth/auth_service.h"
 #include "utils/spawn.h"
 #include "widgets/common/button_kind.h"

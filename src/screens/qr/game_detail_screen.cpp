@@ -14,7 +14,6 @@
 #include <QVBoxLayout>
 #include <cstdlib>
 
-#include "app/app_provider_registry.h"
 #include "l10n/app_localizations.h"
 #include "models/qr_scan_code.h"
 #include "navigation/app_navigator.h"
@@ -22,6 +21,7 @@
 #include "platform/audio/wav_player.h"
 #include "providers/qr_games_provider.h"
 #include "providers/settings_provider.h"
+#include "registry/app_provider_registry.h"
 #include "screens/qr/manage/qr_manage_common.h"
 #include "screens/qr/qr_banner.h"
 #include "screens/qr/qr_checkpoint_viewer.h"

@@ -12,13 +12,13 @@
 #include <QTimer>
 #include <stdexcept>
 
-#include "app/app_provider_registry.h"
 #include "config/api_config.h"
 #include "models/diary/pending_changes.h"
 #include "platform/camera_scanner/camera_source.h"
 #include "platform/location/position_source.h"
 #include "providers/diary/data_provider.h"
 #include "providers/qr_games_provider.h"
+#include "registry/app_provider_registry.h"
 #include "screens/auth/auth_routes.h"
 #include "screens/auth/login_approve_scan_screen.h"
 #include "screens/placeholder_screen.h"

@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "app/app_provider_registry.h"
 #include "l10n/app_localizations.h"
 #include "models/qr_scan_code.h"
 #include "providers/qr_games_provider.h"
+#include "registry/app_provider_registry.h"
 #include "services/auth/auth_service.h"
 #include "utils/spawn.h"
 #include "widgets/common/button_kind.h"

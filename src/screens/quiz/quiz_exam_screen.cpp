@@ -12,12 +12,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/app_provider_registry.h"
 #include "l10n/app_localizations.h"
 #include "navigation/app_navigator.h"
 #include "platform/files/private_dirs.h"
 #include "platform/image_cache/image_cache.h"
 #include "providers/quiz_provider.h"
+#include "registry/app_provider_registry.h"
 #include "screens/quiz/quiz_result_screen.h"
 #include "utils/monotonic_clock.h"
 #include "utils/spawn.h"

@@ -7,9 +7,9 @@
 #include <memory>
 #include <optional>
 
-#include "app/app_provider_registry.h"
 #include "navigation/app_navigator.h"
 #include "providers/quiz_provider.h"
+#include "registry/app_provider_registry.h"
 #include "screens/placeholder_screen.h"
 #include "screens/quiz/quiz_exam_screen.h"
 #include "screens/quiz/quiz_practice_screen.h"

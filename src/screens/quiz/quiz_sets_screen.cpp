@@ -11,11 +11,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/app_provider_registry.h"
 #include "l10n/app_localizations.h"
 #include "navigation/app_navigator.h"
 #include "navigation/router.h"
 #include "providers/quiz_provider.h"
+#include "registry/app_provider_registry.h"
 #include "utils/spawn.h"
 #include "widgets/common/chip.h"
 #include "widgets/common/icons.h"

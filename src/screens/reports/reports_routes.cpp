@@ -7,7 +7,7 @@
 #include <QMouseEvent>
 #include <QToolButton>
 
-#include "app/app_provider_registry.h"
+#include "registry/app_provider_registry.h"
 #include "screens/placeholder_screen.h"
 #include "screens/reports/reports_screen.h"
 

@@ -16,7 +16,6 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
-#include "app/app_provider_registry.h"
 #include "l10n/app_localizations.h"
 #include "models/diary/camper.h"
 #include "models/diary/group.h"
@@ -26,6 +25,7 @@
 #include "providers/diary/data_provider.h"
 #include "providers/reports_provider.h"
 #include "providers/settings_provider.h"
+#include "registry/app_provider_registry.h"
 #include "services/report_download_service.h"
 #include "services/reports/report_job_text.h"
 #include "utils/spawn.h"

@@ -9,7 +9,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/app_provider_registry.h"
 #include "config/api_config.h"
 #include "l10n/app_localizations.h"
 #include "navigation/app_navigator.h"
@@ -23,6 +22,7 @@
 #include "providers/server_change.h"
 #include "providers/settings_provider.h"
 #include "providers/sync_provider.h"
+#include "registry/app_provider_registry.h"
 #include "services/api/api_service.h"
 #include "services/auth/auth_service.h"
 #include "services/diagnostics/device_info_service.h"
@@ -359,7 +359,8 @@ QCoro::Task<void> SettingsScreen::_changeServer() {
   };
   QCoro::Task<bool> changing =
       changeServerConfirmed(std::move(parts), ServerChangeQuestion::always, confirm);
-  co_await tellServerChangeFailure(std::move(changing), context);
+  const QPointer<QWidget> elsewhere(appNavigatorKey());
+  co_await tellServerChangeFailure(std::move(changing), context, elsewhere);
 }
 
 void SettingsScreen::changeEvent(QEvent* event) {

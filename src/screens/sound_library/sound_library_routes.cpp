@@ -1,6 +1,6 @@
 #include "screens/sound_library/sound_library_routes.h"
 
-#include "app/app_provider_registry.h"
+#include "registry/app_provider_registry.h"
 #include "screens/placeholder_screen.h"
 #include "screens/sound_library/sound_library_screen.h"
 

@@ -18,13 +18,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/app_provider_registry.h"
 #include "config/api_config.h"
 #include "l10n/app_localizations.h"
 #include "navigation/app_navigator.h"
 #include "platform/audio/audio_player.h"
 #include "providers/auth/auth_provider.h"
 #include "providers/sound_library_provider.h"
+#include "registry/app_provider_registry.h"
 #include "utils/object_gone.h"
 #include "utils/spawn.h"
 #include "widgets/attachments/sound_grid.h"

@@ -14,11 +14,11 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
-#include "app/app_provider_registry.h"
 #include "l10n/app_localizations.h"
 #include "navigation/app_navigator.h"
 #include "navigation/router.h"
 #include "providers/stopwatch/stopwatch_provider.h"
+#include "registry/app_provider_registry.h"
 #include "utils/spawn.h"
 #include "widgets/common/back_button.h"
 #include "widgets/common/dialogs.h"

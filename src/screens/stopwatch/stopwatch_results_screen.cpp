@@ -7,10 +7,10 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "app/app_provider_registry.h"
 #include "l10n/app_localizations.h"
 #include "models/stopwatch/stopwatch_logic.h"
 #include "providers/stopwatch/stopwatch_provider.h"
+#include "registry/app_provider_registry.h"
 #include "widgets/common/back_button.h"
 #include "widgets/common/theme.h"
 #include "widgets/stopwatch/stopwatch_views.h"

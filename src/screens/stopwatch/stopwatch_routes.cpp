@@ -2,9 +2,9 @@
 
 #include <QPushButton>
 
-#include "app/app_provider_registry.h"
 #include "providers/diary/data_provider.h"
 #include "providers/stopwatch/stopwatch_provider.h"
+#include "registry/app_provider_registry.h"
 #include "screens/placeholder_screen.h"
 #include "screens/stopwatch/stopwatch_list_screen.h"
 #include "screens/stopwatch/stopwatch_results_screen.h"

@@ -13,13 +13,13 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
-#include "app/app_provider_registry.h"
 #include "l10n/app_localizations.h"
 #include "models/stopwatch/stopwatch_logic.h"
 #include "navigation/app_navigator.h"
 #include "navigation/router.h"
 #include "providers/diary/data_provider.h"
 #include "providers/stopwatch/stopwatch_provider.h"
+#include "registry/app_provider_registry.h"
 #include "screens/stopwatch/stopwatch_pickers.h"
 #include "services/auth/auth_service.h"
 #include "utils/error_utils.h"

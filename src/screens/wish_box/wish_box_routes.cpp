@@ -3,7 +3,7 @@
 #include <QDeadlineTimer>
 #include <memory>
 
-#include "app/app_provider_registry.h"
+#include "registry/app_provider_registry.h"
 #include "screens/placeholder_screen.h"
 #include "screens/wish_box/wish_box_screen.h"
 #include "services/api/api_service.h"

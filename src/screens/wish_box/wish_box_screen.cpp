@@ -24,11 +24,11 @@
 #include <functional>
 #include <stdexcept>
 
-#include "app/app_provider_registry.h"
 #include "l10n/app_localizations.h"
 #include "navigation/app_navigator.h"
 #include "providers/auth/auth_provider.h"
 #include "providers/wish_box_provider.h"
+#include "registry/app_provider_registry.h"
 #include "utils/spawn.h"
 #include "widgets/common/back_button.h"
 #include "widgets/common/dialogs.h"

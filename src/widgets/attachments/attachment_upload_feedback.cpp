@@ -6,17 +6,15 @@
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
-#include "navigation/app_navigator.h"
 #include "widgets/common/bottom_sheet.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/mounted.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/common/theme.h"
 
 namespace {
 
-bool attachmentContextShown(QWidget* context) {
-  return context && AppNavigator::isMounted(context);
-}
+bool attachmentContextShown(QWidget* context) { return context && isMounted(context); }
 
 QPushButton* sheetEntry(QWidget* parent, const QString& icon, const QString& text,
                         const QString& subtitle = {}) {

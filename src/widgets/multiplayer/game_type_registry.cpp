@@ -35,10 +35,9 @@ GameTypeInfo entry(const char* id, const QString& cs, const QString& en, const c
   info.maxOpponents = maxOpponents;
   info.needsSetup = needsSetup;
   const QString key = info.id;
-  if (needsSetup) info.setupBuilder = multiplayerSetupBuilder(key);
-  if (needsSetup && !info.setupBuilder)
+  if (needsSetup) {
     info.setupBuilder = [key](qint64 sessionId) { return leastSetup(key, sessionId); };
-  if (needsSetup && multiplayerSetupBuilder(key)) info.setupBuilder = multiplayerSetupBuilder(key);
+  }
   info.boardBuilder = multiplayerBoardBuilder(key);
   if (!info.boardBuilder)
     info.boardBuilder = [key](const GameBoardParams& params) { return leastBoard(key, params); };

@@ -48,7 +48,8 @@ struct GameTypeInfo {
   QString icon;  // a Material icon's name
   int maxOpponents = 1;
   bool needsSetup = false;
-  // Present exactly when needsSetup is.
+  // Present exactly when needsSetup is: the least page that names the game, which a game's own
+  // setup screen stands in for (screens/multiplayer/multiplayer_setup_pages.h).
   std::function<QWidget*(qint64 sessionId)> setupBuilder;
   std::function<QWidget*(const GameBoardParams&)> boardBuilder;
   bool ownSubmitIndicator = false;

@@ -15,7 +15,6 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#include "app/app_provider_registry.h"
 #include "l10n/app_localizations.h"
 #include "providers/diary/data_provider.h"
 #include "utils/error_utils.h"
@@ -46,10 +45,8 @@ Json buildMultiplayerGameConfig(const QString& gameType, int bigBlind, int buyIn
   return config;
 }
 
-QList<MultiplayerCamperChoice> multiplayerCamperChoices() {
+QList<MultiplayerCamperChoice> multiplayerCamperChoices(const DataProvider* data) {
   QList<MultiplayerCamperChoice> choices;
-  AppProviderRegistry* registry = AppProviderRegistry::instance();
-  DataProvider* data = registry ? registry->read<DataProvider>() : nullptr;
   if (!data) return choices;
   for (const auto& camper : data->campers()) {
     if (camper) choices << MultiplayerCamperChoice{camper->nId, camper->fullName()};

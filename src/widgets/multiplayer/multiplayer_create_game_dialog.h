@@ -24,6 +24,7 @@
 #include "providers/game_provider.h"
 #include "widgets/common/modal_overlay.h"
 
+class DataProvider;
 class QLineEdit;
 class QVBoxLayout;
 
@@ -37,8 +38,10 @@ struct MultiplayerCamperChoice {
   QString fullName;
 };
 
-// The camp's campers as the data holder of the run has them, in its order (none without one).
-QList<MultiplayerCamperChoice> multiplayerCamperChoices();
+// The camp's campers as `data` has them, in its order (none without it).
+QList<MultiplayerCamperChoice> multiplayerCamperChoices(const DataProvider* data);
+// Where an opener of the dialog reads the campers it offers, when it opens it.
+using MultiplayerCamperSource = std::function<QList<MultiplayerCamperChoice>()>;
 
 class MultiplayerCreateGameDialog : public ModalOverlay {
   Q_OBJECT

@@ -7,7 +7,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "navigation/router.h"
 #include "providers/game_provider.h"
 #include "utils/spawn.h"
 #include "widgets/common/icons.h"
@@ -16,14 +15,9 @@
 #include "widgets/multiplayer/multiplayer_session_list.h"
 
 MultiplayerRightPanel::MultiplayerRightPanel(GameProvider* games, GamePagePush push,
-                                             QWidget* parent)
+                                             MultiplayerCamperSource campers, QWidget* parent)
     : QWidget(parent), _games(games) {
   setObjectName(QStringLiteral("multiplayerRightPanel"));
-  if (!push) {
-    push = [](const QString& location, std::any extra) {
-      if (AppRouter* router = AppRouter::instance()) router->push(location, std::move(extra));
-    };
-  }
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -56,7 +50,8 @@ MultiplayerRightPanel::MultiplayerRightPanel(GameProvider* games, GamePagePush p
   headerRow->addWidget(_create);
   layout->addWidget(header);
 
-  _list = new MultiplayerSessionList(MultiplayerSessionList::Flavor::panel, games, std::move(push));
+  _list = new MultiplayerSessionList(MultiplayerSessionList::Flavor::panel, games, std::move(push),
+                                     std::move(campers));
   auto* scroll = new QScrollArea;
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);

@@ -6,7 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "navigation/game_navigation_controller.h"
+#include "widgets/multiplayer/game_page_push.h"
+#include "widgets/multiplayer/multiplayer_create_game_dialog.h"
 
 class GameProvider;
 class MultiplayerSessionList;
@@ -16,11 +17,10 @@ class QToolButton;
 class MultiplayerRightPanel : public QWidget {
   Q_OBJECT
  public:
-  // `push` opens a page on top of the catalogue (the router's push by default).
-  explicit MultiplayerRightPanel(GameProvider* games, GamePagePush push = {},
-                                 QWidget* parent = nullptr);
-  MultiplayerRightPanel(GameProvider* games, QWidget* parent)
-      : MultiplayerRightPanel(games, {}, parent) {}
+  // `push` opens a page on top of the catalogue; `campers` are the ones the create-game dialog
+  // offers.
+  MultiplayerRightPanel(GameProvider* games, GamePagePush push, MultiplayerCamperSource campers,
+                        QWidget* parent = nullptr);
   MultiplayerSessionList* list() const { return _list; }
   QToolButton* refreshButton() const { return _refresh; }
   QToolButton* createButton() const { return _create; }

@@ -15,7 +15,6 @@
 #include "l10n/app_localizations.h"
 #include "models/multiplayer/multiplayer_game_labels.h"
 #include "models/multiplayer/multiplayer_time.h"
-#include "navigation/app_navigator.h"
 #include "providers/game_provider.h"
 #include "utils/error_utils.h"
 #include "utils/spawn.h"
@@ -392,8 +391,13 @@ Chip* MultiplayerFilterBar::typeChip(const QString& value) const {
 // ----- the list -----
 
 MultiplayerSessionList::MultiplayerSessionList(Flavor flavor, GameProvider* games,
-                                               GamePagePush push, QWidget* parent)
-    : QWidget(parent), _flavor(flavor), _games(games), _push(std::move(push)) {
+                                               GamePagePush push, MultiplayerCamperSource campers,
+                                               QWidget* parent)
+    : QWidget(parent),
+      _flavor(flavor),
+      _games(games),
+      _push(std::move(push)),
+      _campers(std::move(campers)) {
   setObjectName(QStringLiteral("multiplayerSessionList"));
   _stack = new QStackedLayout(this);
 
@@ -521,7 +525,8 @@ void MultiplayerSessionList::openSession(const GameSession& session, bool highli
 MultiplayerCreateGameDialog* MultiplayerSessionList::openCreateDialog() {
   QPointer<MultiplayerSessionList> self(this);
   auto* dialog = new MultiplayerCreateGameDialog(
-      this, _games, multiplayerCamperChoices(), [self](const GameSession& session, bool highlight) {
+      this, _games, _campers ? _campers() : QList<MultiplayerCamperChoice>(),
+      [self](const GameSession& session, bool highlight) {
         if (self) self->openSession(session, highlight);
       });
   dialog->open();

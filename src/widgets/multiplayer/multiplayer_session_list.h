@@ -17,7 +17,8 @@
 #include <optional>
 
 #include "models/multiplayer/multiplayer_records.h"
-#include "navigation/game_navigation_controller.h"
+#include "widgets/multiplayer/game_page_push.h"
+#include "widgets/multiplayer/multiplayer_create_game_dialog.h"
 
 class GameProvider;
 class QLabel;
@@ -102,14 +103,13 @@ class MultiplayerFilterBar : public QWidget {
   std::optional<QString> _gameType;
 };
 
-class MultiplayerCreateGameDialog;
-
 class MultiplayerSessionList : public QWidget {
   Q_OBJECT
  public:
   enum class Flavor { page, panel };
+  // `push` opens a session's page; `campers` are the ones the create-game dialog offers.
   MultiplayerSessionList(Flavor flavor, GameProvider* games, GamePagePush push,
-                         QWidget* parent = nullptr);
+                         MultiplayerCamperSource campers, QWidget* parent = nullptr);
 
   // Sessions forced from the server, then the invitations.
   QCoro::Task<void> refresh();
@@ -147,6 +147,7 @@ class MultiplayerSessionList : public QWidget {
   Flavor _flavor;
   QPointer<GameProvider> _games;
   GamePagePush _push;
+  MultiplayerCamperSource _campers;
   std::optional<QString> _status;
   std::optional<QString> _gameType;
   MultiplayerSessionModel* _model = nullptr;

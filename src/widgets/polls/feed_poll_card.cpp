@@ -9,18 +9,15 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <stdexcept>
 
-#include "app/app_provider_registry.h"
 #include "l10n/app_localizations.h"
 #include "models/record_fields.h"
-#include "navigation/app_navigator.h"
-#include "providers/auth/auth_provider.h"
 #include "services/api/api_service.h"
 #include "utils/spawn.h"
 #include "widgets/common/chip.h"
 #include "widgets/common/dialogs.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/mounted.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/common/theme.h"
 
@@ -60,16 +57,6 @@ QString pollCardText(const char* cs, const char* en) {
 }
 
 }  // namespace
-
-FeedPollCard::Services FeedPollCard::Services::fromRegistry() {
-  AppProviderRegistry* registry = AppProviderRegistry::instance();
-  if (!registry) throw std::logic_error("FeedPollCard: no registry");
-  Services s;
-  s.api = registry->read<ApiService>();
-  AuthProvider* auth = registry->read<AuthProvider>();
-  s.isManager = [auth] { return auth->isManager(); };
-  return s;
-}
 
 FeedPollCard::FeedPollCard(PollFeedItem item, std::function<void(const PollFeedItem&)> updated,
                            std::function<void()> deleted, Services services, QWidget* parent)

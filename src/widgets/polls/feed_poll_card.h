@@ -29,7 +29,6 @@ class FeedPollCard : public QFrame {
     std::function<bool()> isManager;
     // Asks "Smazat anketu?"; by default the confirm dialog over the card. None: dismissed.
     std::function<QCoro::Task<std::optional<bool>>(QWidget* context)> confirmDelete;
-    static Services fromRegistry();
   };
 
   FeedPollCard(PollFeedItem item, std::function<void(const PollFeedItem&)> updated,

@@ -15,7 +15,6 @@
 
 #include "config/api_config.h"
 #include "l10n/app_localizations.h"
-#include "navigation/app_navigator.h"
 #include "services/app_links_status_service.h"
 #include "utils/error_utils.h"
 #include "utils/spawn.h"
@@ -469,7 +468,8 @@ QCoro::Task<bool> askSettingsServerChange(QPointer<QWidget> context, int queued)
   co_return answer == true && context;
 }
 
-QCoro::Task<bool> tellServerChangeFailure(QCoro::Task<bool> changing, QPointer<QWidget> context) {
+QCoro::Task<bool> tellServerChangeFailure(QCoro::Task<bool> changing, QPointer<QWidget> context,
+                                          QPointer<QWidget> elsewhere) {
   std::optional<QString> failure;
   bool left = false;
   try {
@@ -478,7 +478,7 @@ QCoro::Task<bool> tellServerChangeFailure(QCoro::Task<bool> changing, QPointer<Q
     failure = describeError(std::current_exception());
   }
   if (!failure) co_return left;
-  QWidget* where = context ? context.data() : appNavigatorKey();
+  QWidget* where = context ? context.data() : elsewhere.data();
   if (where) {
     showSnackBar(
         where,

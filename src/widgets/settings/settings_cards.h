@@ -138,6 +138,7 @@ QString settingsDataLossText(const QString& text, int pendingCount);
 // `context` went away meanwhile.
 QCoro::Task<bool> askSettingsServerChange(QPointer<QWidget> context, int queued);
 // Waits for a server change (changeServerConfirmed) and answers whether the server was left. One
-// that fails is told in a snack bar, on `context` or, when signing out closed it, on whatever the
-// navigator shows; it then answers false.
-QCoro::Task<bool> tellServerChangeFailure(QCoro::Task<bool> changing, QPointer<QWidget> context);
+// that fails is told in a snack bar, on `context` or, when signing out closed it, on `elsewhere`
+// (the navigator, which shows whatever came instead); it then answers false.
+QCoro::Task<bool> tellServerChangeFailure(QCoro::Task<bool> changing, QPointer<QWidget> context,
+                                          QPointer<QWidget> elsewhere);

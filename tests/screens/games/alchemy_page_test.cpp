@@ -184,6 +184,33 @@ TEST_F(AlchemyPageTest, AFailedReadIsNeverFollowedByAPushOverTheServersCopy) {
   EXPECT_EQ(local()->stateJson, alchemyIds({"steam", "smoke", "mud", "dust"}));
 }
 
+// The board takes no tap before the server's copy has answered: the read is held, the taps come,
+// the read fails; nothing was discovered, stored or pushed over the server's richer copy.
+TEST_F(AlchemyPageTest, TapsWhileTheServersCopyIsReadAreNotTaken) {
+  saveLocal(alchemyIds({"steam"}), 30);
+  saveOnServer(alchemyIds({"steam", "mud", "dust"}));
+  client->server.failNextGameStateRead();
+  client->server.holdAnswers(kAlchemyStatePath);
+  AlchemyPage* page = open(false);
+  ASSERT_TRUE(waitUntil([this] { return client->server.heldCount() == 1; }));
+  EXPECT_FALSE(page->isStarted());
+  page->tapElement(QStringLiteral("air"));
+  page->tapElement(QStringLiteral("fire"));  // smoke, were the taps taken
+  EXPECT_EQ(page->logic().toJson(), alchemyIds({"steam"}));
+
+  client->server.releaseHeld();
+  ASSERT_TRUE(waitUntil([page] { return page->isStarted(); }));
+  page->clock()->stop();
+  EXPECT_TRUE(page->mustPullBeforePush());
+  page->onApplicationPaused();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(page->logic().toJson(), alchemyIds({"steam"}));
+  EXPECT_EQ(local()->stateJson, alchemyIds({"steam"}));
+  EXPECT_TRUE(service->getHistory(QStringLiteral("elements"), QStringLiteral("classic")).isEmpty());
+  EXPECT_EQ(pushes(), 0);
+  EXPECT_EQ(onServer().stateJson, alchemyIds({"steam", "mud", "dust"}));
+}
+
 TEST_F(AlchemyPageTest, OpeningReconcilesTheTwoCopies) {
   struct Case {
     const char* name;

@@ -84,7 +84,7 @@ class MultiplayerGameScreenTest : public ::testing::Test {
     auto* screen = new MultiplayerGameScreen(services, session, false);
     navigator->push(screen);
     // The first refresh after the first frame.
-    waitUntil([&] { return refreshes(session.nId) > earlier; }, 5000);
+    EXPECT_TRUE(waitUntil([&] { return refreshes(session.nId) > earlier; })) << "the first refresh";
     return screen;
   }
   int posts(qint64 id) const {

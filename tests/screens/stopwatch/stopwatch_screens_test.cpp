@@ -13,6 +13,7 @@
 
 #include "models/stopwatch/stopwatch_logic.h"
 #include "providers/stopwatch/stopwatch_provider.h"
+#include "screens/diary/pending_changes_screen.h"
 #include "screens/screen_window_env.h"
 #include "screens/stopwatch/stopwatch_list_screen.h"
 #include "screens/stopwatch/stopwatch_pickers.h"
@@ -184,6 +185,89 @@ TEST_F(StopwatchScreensTest, TheTimingShowsLapsTheFiveBestAndATickRepaintsTheTim
   EXPECT_FALSE(screen->isTicking());
   // Jan, two blanks, Novák.
   EXPECT_EQ(avatarInitials(holder->selectedCamper()->fullName()), QStringLiteral("JN"));
+}
+
+// The laps come below the controls, which keep their place as laps are added: a stop pressed
+// right after a lap still lands on "STOP".
+TEST_F(StopwatchScreensTest, TheLapsComeBelowTheControlsWhichKeepTheirPlace) {
+  const auto sprint = discipline(false);
+  auto* screen = timing(sprint);
+  pickedCamper = camper(20, "Jan", "Novák");
+  runTask(screen->pickCamper());
+  screen->button("start")->click();
+  auto* laps = screen->findChild<StopwatchLapListView*>();
+  ASSERT_NE(laps, nullptr);
+  QPushButton* stop = screen->button("stop");
+  const auto at = [screen](QWidget* widget) { return widget->mapTo(screen, QPoint(0, 0)); };
+  const auto settled = [] {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+  };
+  settled();
+  ASSERT_TRUE(stop->isVisible());
+  const QPoint stopAt = at(stop);
+  for (int lap = 1; lap <= 8; ++lap) {
+    SCOPED_TRACE(lap);
+    clock.advanceMs(10'000);
+    screen->button("lap")->click();
+    settled();
+    ASSERT_EQ(screen->lapModel()->rowCount(), lap);
+    ASSERT_TRUE(laps->isVisible());
+    EXPECT_EQ(at(stop), stopAt);
+    EXPECT_GE(at(laps).y(), stopAt.y() + stop->height());
+  }
+}
+
+// A running timing ticks at every frame; the discipline list and the pending changes beneath it
+// are made again only when what they list changes, never at a tick.
+TEST_F(StopwatchScreensTest, TheListsUnderARunningTimingAreNotMadeAgainAtItsTicks) {
+  const auto sprint = discipline(false);
+  StopwatchListScreen::Services listServices;
+  listServices.stopwatch = holder.get();
+  auto* list = new StopwatchListScreen(listServices);
+  navigator->push(list);
+  PendingChangesScreen::Services pendingServices;
+  pendingServices.stopwatch = holder.get();
+  auto* pending = new PendingChangesScreen(pendingServices);
+  navigator->push(pending);
+  const auto shownBody = [pending]() -> QWidget* {
+    for (QWidget* child :
+         pending->content()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+      if (child->isVisibleTo(pending->content())) return child;
+    }
+    return nullptr;
+  };
+  int listResets = 0;
+  QObject::connect(list->listView()->model(), &QAbstractItemModel::modelReset, list,
+                   [&listResets] { ++listResets; });
+  int changes = 0;
+  QObject::connect(holder.get(), &ChangeNotifier::changed, list, [&changes] { ++changes; });
+
+  auto* screen = timing(sprint);
+  pickedCamper = camper(20, "Jan", "Novák");
+  runTask(screen->pickCamper());
+  screen->button("start")->click();
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  const QPointer<QWidget> body = shownBody();
+  ASSERT_TRUE(body);
+  const int resetsBefore = listResets;
+  const int changesBefore = changes;
+  for (int tick = 1; tick <= 5; ++tick) {
+    clock.advanceMs(1000);
+    ASSERT_TRUE(waitFor([screen, tick] {
+      return screen->display()->text() ==
+             QStringLiteral("00:%1.00").arg(tick, 2, 10, QLatin1Char('0'));
+    }));
+  }
+  ASSERT_GT(changes, changesBefore) << "the timing ticked";
+  EXPECT_EQ(listResets, resetsBefore);
+  EXPECT_EQ(shownBody(), body.data());
+
+  // A change of what they list is shown.
+  discipline(false, QStringLiteral("Skok"));
+  EXPECT_GT(listResets, resetsBefore);
+  ASSERT_TRUE(waitFor([&] { return shownBody() != body.data(); }));
 }
 
 TEST_F(StopwatchScreensTest, ASaveTellsWhatHappenedAndOutlivesItsScreen) {

@@ -266,29 +266,73 @@ TEST_F(WordPoolServiceTest, TheDailyWordIsCachedForTheLocalDayOnly) {
   EXPECT_EQ(server.count("GET", kDailyPath), 4);
 }
 
-// A store whose reads run into a fault of our own (not an error a store reports).
-class FaultyPreferenceStore : public FakePreferenceStore {
- public:
-  struct Fault {};
-  QCoro::Task<std::optional<QString>> getString(QString) override {
-    throw Fault{};
-    co_return std::nullopt;
+// Whatever fails below the service (a store that cannot read or write, a server that is down)
+// ends in an answer the game can go on with, never in an error the game would have to catch.
+TEST_F(WordPoolServiceTest, NoFailureOfTheStoreOrTheServerLeavesTheService) {
+  using Store = FakePreferenceStore;
+  const QStringList eleven = numbered(11);
+  struct Row {
+    const char* name;
+    bool daily;
+    bool withFallback;  // the pool request offers the fallback word "hrad"
+    int dailyStatus;    // the server's answer to the daily word (the pool's is always 500)
+    std::function<void(Store&, const QString& game)> arrange;
+    std::function<bool(const std::optional<QString>&)> good;
+  };
+  const auto is = [](std::optional<QString> wanted) {
+    return [wanted](const std::optional<QString>& got) { return got == wanted; };
+  };
+  const Row rows[] = {
+      {"the store cannot read the pool moved from it, the server is down", false, true, 200,
+       [](Store& store, const QString& game) {
+         store.setFailingReads({WordPoolService::poolKey(game, 4, 6)});
+       },
+       is(QStringLiteral("hrad"))},
+      {"the server is down and there is no fallback word", false, false, 200,
+       [](Store&, const QString&) {}, is(std::nullopt)},
+      {"the store cannot remove the pool it moves into the box", false, true, 200,
+       [&eleven](Store& store, const QString& game) {
+         store.values().insert(WordPoolService::poolKey(game, 4, 6), poolText(eleven));
+         store.setFailWrites(true);
+       },
+       [&eleven](const std::optional<QString>& got) { return got && eleven.contains(*got); }},
+      {"the store cannot read the cached date", true, false, 200,
+       [](Store& store, const QString& game) {
+         store.setFailingReads({WordPoolService::dailyDateKey(game, 5, 5)});
+       },
+       is(QStringLiteral("balon"))},
+      {"the store cannot keep the new daily word", true, false, 200,
+       [](Store& store, const QString&) { store.setFailWrites(true); }, is(std::nullopt)},
+      {"the server is down for the daily word", true, false, 500, [](Store&, const QString&) {},
+       is(std::nullopt)},
+  };
+  int index = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    // A game of its own per row: its pool and daily entries start empty.
+    const QString game = QStringLiteral("game%1").arg(index++);
+    server.on("GET", kPoolPath, reply(500, {{"error", "down"}}));
+    server.on("GET", kDailyPath,
+              row.dailyStatus == 200 ? reply(200, {{"date", "2025-03-07"}, {"word", "balon"}})
+                                     : reply(row.dailyStatus, {{"error", "down"}}));
+    auto store = std::make_shared<Store>();
+    row.arrange(*store, game);
+    WordPoolService words(api.get(), store);
+    const QStringList fallback =
+        row.withFallback ? QStringList{QStringLiteral("hrad")} : QStringList();
+    std::optional<QString> got;
+    EXPECT_NO_THROW(got = row.daily ? runTask(words.getDailyWord(game, 5, 5))
+                                    : runTask(words.getPoolWord(game, 4, 6, fallback)));
+    EXPECT_TRUE(row.good(got)) << (got ? got->toStdString() : "none");
+    if (row.daily && !got) {
+      EXPECT_FALSE(store->values().contains(WordPoolService::dailyWordKey(game, 5, 5)));
+    }
   }
-};
-
-// A store that says it failed gives the fallback; a fault of our own is not swallowed with it.
-TEST_F(WordPoolServiceTest, AStoreErrorGivesTheFallbackButAFaultReachesTheCaller) {
-  preferences->setFailingReads({kPoolKey});
-  server.on("GET", kPoolPath, reply(500, {{"error", "down"}}));
-  EXPECT_EQ(poolWord({QStringLiteral("hrad")}), QStringLiteral("hrad"));
-
-  auto faulty = std::make_shared<FaultyPreferenceStore>();
-  WordPoolService words(api.get(), faulty);
-  EXPECT_THROW(
-      runTask(words.getPoolWord(QStringLiteral("hangman"), 4, 6, {QStringLiteral("hrad")})),
-      FaultyPreferenceStore::Fault);
-  EXPECT_THROW(runTask(words.getDailyWord(QStringLiteral("wordle"), 5, 5)),
-               FaultyPreferenceStore::Fault);
+  // The two empty pools asked in the foreground and in the background; the one of eleven words did
+  // not ask.
+  ASSERT_TRUE(waitForPoolRequests(4));
+  // The pool that could not be removed from the store still moved into its box, one word short.
+  EXPECT_EQ(storedPool(WordPoolService::poolKey(QStringLiteral("game2"), 4, 6)).size(), 10);
 }
 
 TEST_F(WordPoolServiceTest, ACachedDailyWordThatDoesNotPassIsAskedForAgain) {

@@ -8,9 +8,12 @@
 #include <QTest>
 #include <memory>
 
+#include "support/wait_until.h"
 #include "widgets/multiplayer/boards/battleship_board.h"
 
 namespace battleship_board_test {
+
+using testing_support::waitUntil;
 
 using Result = FleetPlacement::Result;
 
@@ -193,10 +196,10 @@ TEST(BattleshipBoardTest, LandscapePutsTheAttackGridLeft) {
   board->resize(900, 450);
   board->show();
   EXPECT_TRUE(board->isLandscape());
-  QTRY_VERIFY_WITH_TIMEOUT(at(board->attackGrid()).x() < at(board->ownGrid()).x(), 5000);
+  ASSERT_TRUE(waitUntil([&] { return at(board->attackGrid()).x() < at(board->ownGrid()).x(); }));
   board->resize(450, 900);
   EXPECT_FALSE(board->isLandscape());
-  QTRY_VERIFY_WITH_TIMEOUT(at(board->ownGrid()).y() < at(board->attackGrid()).y(), 5000);
+  ASSERT_TRUE(waitUntil([&] { return at(board->ownGrid()).y() < at(board->attackGrid()).y(); }));
 }
 
 }  // namespace battleship_board_test

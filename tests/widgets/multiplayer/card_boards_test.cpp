@@ -10,11 +10,14 @@
 #include <QTest>
 #include <memory>
 
+#include "support/wait_until.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/multiplayer/boards/card_game_widgets.h"
 #include "widgets/multiplayer/boards/shedding_boards.h"
 
 namespace card_boards_test {
+
+using testing_support::waitUntil;
 
 GameParticipant seat(const char* role, qint64 order, const char* name) {
   GameParticipant p;
@@ -69,6 +72,13 @@ QString uno(const char* hand, const char* discard, const char* extra = "") {
       .arg(QString::fromUtf8(hand), QString::fromUtf8(discard), QString::fromUtf8(extra));
 }
 
+QString lastSnack(QWidget* board) {
+  const QList<SnackBar*> bars = board->window()->findChildren<SnackBar*>();
+  for (SnackBar* bar : bars)
+    if (bar->isVisible()) return bar->text();
+  return QString();
+}
+
 TEST(CardBoardsTest, UnoMarksFittingCardsAndAColourNamedForAWildOverridesTheTop) {
   Host host;
   const char* hand = R"([["7","red"],["3","blue"],["wild",null],["wild4",null]])";
@@ -98,7 +108,7 @@ TEST(CardBoardsTest, UnoSendsPlaysAndDrawAndAWildAsksForTheColourFirst) {
   EXPECT_EQ(host.sent.last(), QStringLiteral("draw"));
 
   tapCard(*board, 1);
-  QTRY_VERIFY(picker(board.get()));
+  ASSERT_TRUE(waitUntil([&] { return picker(board.get()); }));
   EXPECT_EQ(picker(board.get())->title(), QStringLiteral("Zvol barvu"));
   EXPECT_EQ(host.sent.size(), 2);
   // A click beside the picker does not close it; its options are the four colours in order.
@@ -112,37 +122,46 @@ TEST(CardBoardsTest, UnoSendsPlaysAndDrawAndAWildAsksForTheColourFirst) {
   auto* blue = picker(board.get())->findChild<QAbstractButton*>("cardColorOption_blue");
   ASSERT_TRUE(blue);
   blue->click();
-  QTRY_COMPARE(host.sent.last(), QStringLiteral("play:wild4:-:blue"));
+  ASSERT_TRUE(waitUntil([&] { return host.sent.last() == QStringLiteral("play:wild4:-:blue"); }))
+      << host.sent.last().toStdString();
 
   // Backing out of the picker sends nothing.
-  QTRY_VERIFY(!picker(board.get()) || picker(board.get())->isFinished());
+  ASSERT_TRUE(waitUntil([&] { return !picker(board.get()) || picker(board.get())->isFinished(); }));
   const qsizetype before = host.sent.size();
   tapCard(*board, 1);
-  QTRY_VERIFY(picker(board.get()) && !picker(board.get())->isFinished());
+  ASSERT_TRUE(waitUntil([&] { return picker(board.get()) && !picker(board.get())->isFinished(); }));
   QTest::keyClick(picker(board.get()), Qt::Key_Escape);
-  QTRY_VERIFY(!picker(board.get()) || picker(board.get())->isFinished());
+  ASSERT_TRUE(waitUntil([&] { return !picker(board.get()) || picker(board.get())->isFinished(); }));
   QApplication::processEvents();
   EXPECT_EQ(host.sent.size(), before);
 
-  // A refused play: the server answers with the same state, and the hand stays as it shows.
+  // A refused play: while the move is on its way nothing can be played or drawn; the server then
+  // answers with the state it had, and the same hand is playable again without a notice.
+  tapCard(*board, 0);
+  ASSERT_EQ(host.sent.last(), QStringLiteral("play:7:red"));
+  const qsizetype sentBefore = host.sent.size();
+  board->setParams(host.params(state, false));
+  EXPECT_EQ(playable(*board), (QList<bool>{false, false}));
+  EXPECT_FALSE(board->drawButton()->isEnabled());
+  tapCard(*board, 0);
+  EXPECT_EQ(host.sent.size(), sentBefore);
   board->setParams(host.params(state));
   EXPECT_EQ(board->handCards().size(), 2);
   EXPECT_EQ(playable(*board), (QList<bool>{true, true}));
   EXPECT_TRUE(board->drawButton()->isEnabled());
-}
-
-QString lastSnack(QWidget* board) {
-  const QList<SnackBar*> bars = board->window()->findChildren<SnackBar*>();
-  for (SnackBar* bar : bars)
-    if (bar->isVisible()) return bar->text();
-  return QString();
+  EXPECT_TRUE(lastSnack(board.get()).isEmpty());
+  tapCard(*board, 0);
+  EXPECT_EQ(host.sent.size(), sentBefore + 1);
+  EXPECT_EQ(host.sent.last(), QStringLiteral("play:7:red"));
 }
 
 TEST(CardBoardsTest, UnoTellsHowManyCardsAnOpponentDrewNamingHimAmongSeveral) {
   Host host;
   auto board = shown<UnoBoard>(host.params(uno("[]", "[]")));
   board->setParams(host.params(QString(uno("[]", "[]")).replace("\"player2\":5", "\"player2\":7")));
-  QTRY_COMPARE(lastSnack(board.get()), QStringLiteral("Soupeř lízl 2 karet!"));
+  ASSERT_TRUE(waitUntil([&] {
+    return lastSnack(board.get()) == QStringLiteral("Soupeř lízl 2 karet!");
+  })) << lastSnack(board.get()).toStdString();
 
   host.participants << seat("player3", 2, "Ota");
   const QString three = QStringLiteral(
@@ -154,7 +173,9 @@ TEST(CardBoardsTest, UnoTellsHowManyCardsAnOpponentDrewNamingHimAmongSeveral) {
   EXPECT_TRUE(arrow->isVisibleTo(several.get()));
   EXPECT_TRUE(arrow->property("anticlockwise").toBool());
   several->setParams(host.params(QString(three).replace("\"player3\":3", "\"player3\":4")));
-  QTRY_COMPARE(lastSnack(several.get()), QStringLiteral("Ota: Soupeř lízl 1 karet!"));
+  ASSERT_TRUE(waitUntil([&] {
+    return lastSnack(several.get()) == QStringLiteral("Ota: Soupeř lízl 1 karet!");
+  })) << lastSnack(several.get()).toStdString();
   // One opponent: no arrow.
   EXPECT_FALSE(board->findChild<QLabel*>("playDirection")->isVisibleTo(board.get()));
 }
@@ -222,12 +243,13 @@ TEST(CardBoardsTest, PrsiSendsRankAndSuitAndAQueenSendsTheWishedSuit) {
   Host host;
   auto board = shown<PrsiBoard>(host.params(prsi(R"([["7","Z"],["Q","L"]])", R"([["9","L"]])")));
   tapCard(*board, 1);
-  QTRY_VERIFY(picker(board.get()));
+  ASSERT_TRUE(waitUntil([&] { return picker(board.get()); }));
   auto* hearts = picker(board.get())->findChild<QAbstractButton*>("cardColorOption_S");
   ASSERT_TRUE(hearts);
   EXPECT_EQ(hearts->accessibleName(), QStringLiteral("Srdce"));
   hearts->click();
-  QTRY_COMPARE(host.sent, QStringList{QStringLiteral("play:Q:L:S")});
+  ASSERT_TRUE(waitUntil([&] { return host.sent == QStringList{QStringLiteral("play:Q:L:S")}; }))
+      << host.sent.join(QStringLiteral(",")).toStdString();
   board->setParams(host.params(prsi(R"([["7","Z"],["Q","L"]])", R"([["7","L"]])")));
   tapCard(*board, 0);
   EXPECT_EQ(host.sent.last(), QStringLiteral("play:7:Z"));

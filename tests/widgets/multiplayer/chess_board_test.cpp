@@ -10,10 +10,13 @@
 #include <QToolButton>
 #include <memory>
 
+#include "support/wait_until.h"
 #include "widgets/common/dialogs.h"
 #include "widgets/multiplayer/boards/chess_board.h"
 
 namespace chess_board_test {
+
+using testing_support::waitUntil;
 
 struct Host {
   QStringList sent;
@@ -195,14 +198,14 @@ TEST(ChessBoardTest, APromotionAsksForThePieceAndADismissalSendsNothing) {
   EXPECT_EQ(knight->property("symbol").toString(), QStringLiteral("♞"));
   knight->click();
   EXPECT_EQ(host.sent, QStringList{QStringLiteral("e7e8n")});
-  QTRY_VERIFY_WITH_TIMEOUT(!dialog, 5000);
+  ASSERT_TRUE(waitUntil([&] { return !dialog; }));
 
   click(*board, "e7");
   click(*board, "e8");
   dialog = board->promotionDialog();
   ASSERT_TRUE(dialog);
   dialog->finish(std::nullopt);  // closed without a choice
-  QTRY_VERIFY_WITH_TIMEOUT(!dialog, 5000);
+  ASSERT_TRUE(waitUntil([&] { return !dialog; }));
   EXPECT_EQ(host.sent.size(), 1);
 }
 

@@ -136,19 +136,23 @@ TEST_F(LogikBoardTest, HistoriesShowTheNewestFirstUnderTheCodeAndADashForNone) {
 TEST_F(LogikBoardTest, ThePickerOffersSixColoursAndDismissingChangesNothing) {
   LogikBoard* view = board(params(true));
   spawn(view->guessRow()->pick(1), QStringLiteral("test.pick"));
-  waitUntil([&] { return window->findChild<QPushButton*>(QStringLiteral("logikColorOption_6")); },
-            5000);
+  ASSERT_TRUE(waitUntil(
+      [&] { return window->findChild<QPushButton*>(QStringLiteral("logikColorOption_6")); }));
   for (int colour = 1; colour <= 6; ++colour) {
     EXPECT_TRUE(window->findChild<QPushButton*>(QStringLiteral("logikColorOption_%1").arg(colour)));
   }
   ModalOverlay::topmost(window.get())->finish(std::nullopt);
-  waitUntil([&] { return !ModalOverlay::topmost(window.get()); }, 5000);
+  ASSERT_TRUE(waitUntil([&] { return !ModalOverlay::topmost(window.get()); }));
   EXPECT_EQ(view->currentGuess(), QList<std::optional<int>>(4));
+  // The dismissed picker may linger until its deletion: the colour is chosen in the open one.
   spawn(view->guessRow()->pick(1), QStringLiteral("test.pick"));
-  waitUntil([&] { return window->findChild<QPushButton*>(QStringLiteral("logikColorOption_3")); },
-            5000);
-  window->findChild<QPushButton*>(QStringLiteral("logikColorOption_3"))->click();
-  waitUntil([&] { return view->currentGuess()[1] == 3; }, 5000);
+  const auto option = [&]() -> QPushButton* {
+    ModalOverlay* open = ModalOverlay::topmost(window.get());
+    return open ? open->findChild<QPushButton*>(QStringLiteral("logikColorOption_3")) : nullptr;
+  };
+  ASSERT_TRUE(waitUntil([&] { return option() != nullptr; }));
+  option()->click();
+  ASSERT_TRUE(waitUntil([&] { return view->currentGuess()[1] == 3; }));
 }
 
 // ----- the setup page with the stand-in server -----
@@ -213,7 +217,7 @@ TEST_F(LogikSetupTest, TheCodeGoesOutOnceCompleteAndTheGamePageFollows) {
   page->confirmButton()->click();
   EXPECT_EQ(page->confirmButton()->text(), QStringLiteral("Odesílám…"));
   EXPECT_TRUE(page->sendingRing()->isVisibleTo(page));
-  waitUntil([&] { return replaced; }, 5000);
+  ASSERT_TRUE(waitUntil([&] { return replaced; }));
   EXPECT_EQ(lastSetup().dump(), R"({"secret":[1,1,2,2]})");
   ASSERT_TRUE(replacedWith) << "the holder has the session: its game page";
   EXPECT_EQ(replacedWith->nId, game.nId);
@@ -229,7 +233,7 @@ TEST_F(LogikSetupTest, ShuffleCompletesTheCodeAndAFailureKeepsIt) {
     EXPECT_TRUE(*peg >= 1 && *peg <= 6);
   }
   page->confirmButton()->click();  // no such session: refused
-  waitUntil([&] { return !page->isSending(); }, 5000);
+  ASSERT_TRUE(waitUntil([&] { return !page->isSending(); }));
   EXPECT_FALSE(replaced);
   EXPECT_EQ(page->secret(), code);
   EXPECT_TRUE(page->confirmButton()->isEnabled());

@@ -110,7 +110,7 @@ class CreateGameDialogTest : public ::testing::Test {
   // Waits until the stand-in has answered `path` `count` times and the client has read the
   // answer: a request sent after it comes back after it.
   void waitForAnswered(const QString& method, const QString& path, int count) {
-    waitUntil([&] { return server.countRequests(method, path) >= count; }, 5000);
+    ASSERT_TRUE(waitUntil([&] { return server.countRequests(method, path) >= count; }));
     runTask(me->api->fetchFederationServers());
   }
   QString snack() const {
@@ -150,7 +150,7 @@ TEST_F(CreateGameDialogTest, ChessAgainstTheBotByDefault) {
   find<QPushButton>(dialog, QStringLiteral("createTile_chess"))->click();
   EXPECT_EQ(dialog->step(), 1);
   find<QPushButton>(dialog, QStringLiteral("createSubmit"))->click();
-  waitUntil([&] { return created.has_value(); }, 5000);
+  ASSERT_TRUE(waitUntil([&] { return created.has_value(); }));
   const Json body = lastCreate();
   EXPECT_EQ(body["sGameType"], "chess");
   EXPECT_EQ(body["opponents"].dump(), R"([{"type":"local","personId":0}])");
@@ -175,7 +175,7 @@ TEST_F(CreateGameDialogTest, SeveralSeatsCountTheBotAndSendItLast) {
   MultiplayerCreateGameDialog* dialog = open();
   dialog->chooseGameType(QStringLiteral("clovece_nezlob_se"));
   find<QPushButton>(dialog, QStringLiteral("createSubmit"))->click();
-  waitUntil([&] { return snack() == QStringLiteral("Vyber soupeře"); }, 5000);
+  ASSERT_TRUE(waitUntil([&] { return snack() == QStringLiteral("Vyber soupeře"); }));
   EXPECT_EQ(creates(), 0);
   find<Chip>(dialog, QStringLiteral("ludoCamper_9"))->click();
   find<Chip>(dialog, QStringLiteral("ludoCamper_8"))->click();
@@ -188,7 +188,7 @@ TEST_F(CreateGameDialogTest, SeveralSeatsCountTheBotAndSendItLast) {
   EXPECT_TRUE(find<QCheckBox>(dialog, QStringLiteral("ludoBot"))->isEnabled());
   EXPECT_TRUE(find<QPushButton>(dialog, QStringLiteral("createSubmit"))->isEnabled());
   find<QPushButton>(dialog, QStringLiteral("createSubmit"))->click();
-  waitUntil([&] { return created.has_value(); }, 5000);
+  ASSERT_TRUE(waitUntil([&] { return created.has_value(); }));
   const Json body = lastCreate();
   QList<qint64> ids;
   for (const Json& o : body["opponents"]) ids << o["personId"].get<qint64>();
@@ -202,7 +202,7 @@ TEST_F(CreateGameDialogTest, APlayerWithoutACamperIsRefusedAndAFailureKeepsTheCh
   dialog->chooseGameType(QStringLiteral("chess"));
   find<Chip>(dialog, QStringLiteral("opponentPlayer"))->click();
   find<QPushButton>(dialog, QStringLiteral("createSubmit"))->click();
-  waitUntil([&] { return snack() == QStringLiteral("Vyber soupeře"); }, 5000);
+  ASSERT_TRUE(waitUntil([&] { return snack() == QStringLiteral("Vyber soupeře"); }));
   EXPECT_EQ(creates(), 0);
   // The server refuses the game: everything chosen stays for another try.
   dialog->setOpponent(8);
@@ -213,7 +213,7 @@ TEST_F(CreateGameDialogTest, APlayerWithoutACamperIsRefusedAndAFailureKeepsTheCh
   EXPECT_FALSE(find<QPushButton>(dialog, QStringLiteral("createCancel"))->isEnabled());
   EXPECT_FALSE(find<QPushButton>(dialog, QStringLiteral("createChange"))->isEnabled());
   EXPECT_FALSE(find<QToolButton>(dialog, QStringLiteral("createLeading"))->isEnabled());
-  waitUntil([&] { return !dialog->isCreating(); }, 5000);
+  ASSERT_TRUE(waitUntil([&] { return !dialog->isCreating(); }));
   EXPECT_TRUE(snack().startsWith(QStringLiteral("Chyba: "))) << snack().toStdString();
   EXPECT_FALSE(created);
   EXPECT_EQ(dialog->gameType(), QStringLiteral("chess"));
@@ -227,7 +227,7 @@ TEST_F(CreateGameDialogTest, TilesTakeFourThreeOrTwoColumnsByWidth) {
   for (const auto& [width, columns] : {std::pair{700, 4}, {600, 4}, {599, 3}, {400, 3}, {399, 2}}) {
     SCOPED_TRACE(width);
     window->resize(width, 800);
-    waitUntil([&] { return dialog->width() == width; }, 5000);
+    ASSERT_TRUE(waitUntil([&] { return dialog->width() == width; }));
     EXPECT_EQ(dialog->tileColumns(), columns);
   }
 }
@@ -236,12 +236,10 @@ TEST_F(CreateGameDialogTest, FederatedOpponentsSearchFromTwoCharactersAndSendThe
   MultiplayerCreateGameDialog* dialog = open();
   dialog->chooseGameType(QStringLiteral("chess"));
   find<Chip>(dialog, QStringLiteral("opponentRemote"))->click();
-  waitUntil(
-      [&] {
-        return !dialog->isFederationLoading() &&
-               find<QComboBox>(dialog, QStringLiteral("federationServer"));
-      },
-      5000);
+  ASSERT_TRUE(waitUntil([&] {
+    return !dialog->isFederationLoading() &&
+           find<QComboBox>(dialog, QStringLiteral("federationServer"));
+  }));
   EXPECT_EQ(knownRows(dialog), 2);
   dialog->selectServer(1);
   QLineEdit* search = dialog->searchField();
@@ -252,7 +250,7 @@ TEST_F(CreateGameDialogTest, FederatedOpponentsSearchFromTwoCharactersAndSendThe
   // Typing on without a pause asks once, for the whole text.
   QTest::keyClicks(search, QStringLiteral("nd"));
   EXPECT_TRUE(dialog->isSearchScheduled());
-  waitUntil([&] { return dialog->searchResults().size() == 1; }, 5000);
+  ASSERT_TRUE(waitUntil([&] { return dialog->searchResults().size() == 1; }));
   EXPECT_EQ(searches(), before + 1);
   EXPECT_EQ(lastSearch(), QStringLiteral("search=ond"));
   EXPECT_EQ(dialog->searchResults().first().fullName(), QStringLiteral("Ondřej Veselý"));
@@ -262,7 +260,7 @@ TEST_F(CreateGameDialogTest, FederatedOpponentsSearchFromTwoCharactersAndSendThe
   EXPECT_TRUE(dialog->searchResults().isEmpty());
   EXPECT_FALSE(dialog->selectedRemotePlayer());
   find<QPushButton>(dialog, QStringLiteral("createSubmit"))->click();
-  waitUntil([&] { return snack() == QStringLiteral("Vyber hráče ze serveru"); }, 5000);
+  ASSERT_TRUE(waitUntil([&] { return snack() == QStringLiteral("Vyber hráče ze serveru"); }));
   dialog->selectKnownPlayer(KnownRemotePlayer::fromJson(Json{{"nRemotePersonId", 51},
                                                              {"sName", "Matěj"},
                                                              {"sSurname", "Horák"},
@@ -272,7 +270,7 @@ TEST_F(CreateGameDialogTest, FederatedOpponentsSearchFromTwoCharactersAndSendThe
   dialog->selectServer(1);
   EXPECT_TRUE(dialog->selectedKnownPlayer()) << "another server keeps the known player";
   find<QPushButton>(dialog, QStringLiteral("createSubmit"))->click();
-  waitUntil([&] { return created.has_value(); }, 5000);
+  ASSERT_TRUE(waitUntil([&] { return created.has_value(); }));
   EXPECT_EQ(lastCreate()["opponents"].dump(),
             R"([{"type":"remote","serverId":2,"remotePersonId":51,"sName":"Matěj",)"
             R"("sSurname":"Horák","sNickname":"Mates"}])");
@@ -290,7 +288,7 @@ TEST_F(CreateGameDialogTest, FederatedRowsAreChosenByClickOrKeyboardWithOneMark)
   MultiplayerCreateGameDialog* dialog = open();
   dialog->chooseGameType(QStringLiteral("chess"));
   dialog->chooseRemote();
-  waitUntil([&] { return !dialog->isFederationLoading(); }, 5000);
+  ASSERT_TRUE(waitUntil([&] { return !dialog->isFederationLoading(); }));
   auto* known = find<FederationPlayerList>(dialog, QStringLiteral("knownPlayers"));
   ASSERT_TRUE(known);
   EXPECT_EQ(known->accessibleName(), QStringLiteral("Dříve hrál s"));
@@ -335,7 +333,7 @@ TEST_F(CreateGameDialogTest, FederatedRowsAreChosenByClickOrKeyboardWithOneMark)
   EXPECT_EQ(chosenRows(dialog, "searchHits"), QStringList{QStringLiteral("Klára Dvořáková")});
 
   find<QPushButton>(dialog, QStringLiteral("createSubmit"))->click();
-  waitUntil([&] { return created.has_value(); }, 5000);
+  ASSERT_TRUE(waitUntil([&] { return created.has_value(); }));
   EXPECT_EQ(lastCreate()["opponents"][0]["remotePersonId"], 43);
   EXPECT_EQ(lastCreate()["opponents"][0]["serverId"], 1);
 }
@@ -360,13 +358,13 @@ TEST_F(CreateGameDialogTest, AFailedFederationListLeavesTheOtherAndAnotherTapLoa
     find<Chip>(dialog, QStringLiteral("opponentRemote"))->click();
     EXPECT_TRUE(dialog->isFederationLoading());
     EXPECT_FALSE(find<QComboBox>(dialog, QStringLiteral("federationServer")));
-    waitUntil([&] { return !dialog->isFederationLoading(); }, 5000);
+    ASSERT_TRUE(waitUntil([&] { return !dialog->isFederationLoading(); }));
     ASSERT_FALSE(dialog->isFederationLoading());
     EXPECT_EQ(knownRows(dialog), c.known);
     EXPECT_EQ(find<QComboBox>(dialog, QStringLiteral("federationServer")) != nullptr, c.servers);
     EXPECT_FALSE(dialog->searchField()->isVisible()) << "no server chosen: nothing to search on";
     find<Chip>(dialog, QStringLiteral("opponentRemote"))->click();
-    waitUntil([&] { return !dialog->isFederationLoading(); }, 5000);
+    ASSERT_TRUE(waitUntil([&] { return !dialog->isFederationLoading(); }));
     EXPECT_EQ(knownRows(dialog), 2);
     EXPECT_TRUE(find<QComboBox>(dialog, QStringLiteral("federationServer")));
     dialog->finish(std::nullopt);
@@ -377,7 +375,7 @@ TEST_F(CreateGameDialogTest, OnlyTheNewestTextsHitsAreShownAndAFailedSearchIsLog
   MultiplayerCreateGameDialog* dialog = open();
   dialog->chooseGameType(QStringLiteral("chess"));
   dialog->chooseRemote();
-  waitUntil([&] { return !dialog->isFederationLoading(); }, 5000);
+  ASSERT_TRUE(waitUntil([&] { return !dialog->isFederationLoading(); }));
   dialog->selectServer(1);
   // The older text's answer comes after the newer one's.
   int answered = 0;
@@ -390,7 +388,7 @@ TEST_F(CreateGameDialogTest, OnlyTheNewestTextsHitsAreShownAndAFailedSearchIsLog
   });
   spawn(dialog->searchPlayers(QStringLiteral("Ter")), QStringLiteral("test.search"));
   spawn(dialog->searchPlayers(QStringLiteral("Teri")), QStringLiteral("test.search"));
-  waitUntil([&] { return answered == 2; }, 5000);
+  ASSERT_TRUE(waitUntil([&] { return answered == 2; }));
   ASSERT_EQ(dialog->searchResults().size(), 1);
   EXPECT_EQ(dialog->searchResults().first().fullName(), QStringLiteral("Teri"));
   EXPECT_FALSE(dialog->isSearching());
@@ -456,11 +454,11 @@ TEST_F(CreateGameDialogTest, ClearingTheUsersGamesEndsTheDialog) {
     if (sending) {
       server.holdAnswers(QStringLiteral("/api/v2/game/sessions"));
       find<QPushButton>(dialog, QStringLiteral("createSubmit"))->click();
-      waitUntil([&] { return server.heldCount() == 1; }, 5000);
+      ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 1; }));
       ASSERT_EQ(server.heldCount(), 1);
     }
     runTask(me->games->clear());
-    waitUntil([&] { return !dialog; }, 5000);
+    ASSERT_TRUE(waitUntil([&] { return !dialog; }));
     EXPECT_FALSE(dialog);
     if (sending) {
       server.releaseHeld();
@@ -499,7 +497,7 @@ TEST_F(CreateGameDialogTest, EveryControlTheKeyboardReachesHasAName) {
       {"other server",
        [&] {
          dialog->chooseRemote();
-         waitUntil([&] { return !dialog->isFederationLoading(); }, 5000);
+         ASSERT_TRUE(waitUntil([&] { return !dialog->isFederationLoading(); }));
          dialog->selectServer(1);
          runTask(dialog->searchPlayers(QStringLiteral("Te")));
          ASSERT_FALSE(dialog->searchResults().isEmpty());
@@ -519,7 +517,7 @@ TEST_F(CreateGameDialogTest, EveryControlTheKeyboardReachesHasAName) {
   }
   EXPECT_TRUE(dialog->isCreating());
   server.releaseHeld();
-  waitUntil([&] { return created.has_value(); }, 5000);
+  ASSERT_TRUE(waitUntil([&] { return created.has_value(); }));
 }
 
 // Typing goes on in the field across rebuilds of the step, and a rebuild from one of the step's
@@ -532,11 +530,11 @@ TEST_F(CreateGameDialogTest, ARebuildLeavesOneStepBehind) {
   EXPECT_EQ(dialog->findChildren<QPushButton*>(QStringLiteral("createSubmit")).size(), 1);
   EXPECT_TRUE(find<Chip>(dialog, QStringLiteral("optionChip_bigBlind_50"))->isChecked());
   find<QPushButton>(dialog, QStringLiteral("createSubmit"))->click();
-  waitUntil([&] { return snack() == QStringLiteral("Vyber soupeře"); }, 5000);
+  ASSERT_TRUE(waitUntil([&] { return snack() == QStringLiteral("Vyber soupeře"); }));
   EXPECT_EQ(creates(), 0);
   find<QCheckBox>(dialog, QStringLiteral("ludoBot"))->click();
   find<QPushButton>(dialog, QStringLiteral("createSubmit"))->click();
-  waitUntil([&] { return created.has_value(); }, 5000);
+  ASSERT_TRUE(waitUntil([&] { return created.has_value(); }));
   EXPECT_EQ(lastCreate()["sConfigJson"].dump(), R"({"buyIn":500,"smallBlind":25,"bigBlind":50})");
 }
 
@@ -557,7 +555,7 @@ TEST_F(CreateGameDialogTest, ThePlusButtonsOpenItAndTheNewGameOpensAtOnce) {
         plus = screen->createButton();
         opener.reset(screen);
       } else {
-        auto* panel = new MultiplayerRightPanel(me->games.get(), push, window.get());
+        auto* panel = new MultiplayerRightPanel(me->games.get(), push, {}, window.get());
         plus = panel->createButton();
         opener.reset(panel);
       }
@@ -569,12 +567,12 @@ TEST_F(CreateGameDialogTest, ThePlusButtonsOpenItAndTheNewGameOpensAtOnce) {
       dialog->chooseGameType(QStringLiteral("chess"));
       dialog->setHighlightLastMove(highlight);
       find<QPushButton>(dialog, QStringLiteral("createSubmit"))->click();
-      waitUntil([&] { return !pushed.isEmpty(); }, 5000);
+      ASSERT_TRUE(waitUntil([&] { return !pushed.isEmpty(); }));
       ASSERT_EQ(pushed.size(), 1);
       EXPECT_TRUE(pushed.first().startsWith(QStringLiteral("/home/games/multiplayer/")));
       EXPECT_EQ(pushed.first().endsWith(QStringLiteral("?highlight=true")), highlight);
       QPointer<MultiplayerCreateGameDialog> gone(dialog);
-      waitUntil([&] { return !gone; }, 5000);
+      ASSERT_TRUE(waitUntil([&] { return !gone; }));
     }
   }
 }

@@ -241,7 +241,7 @@ class MultiplayerSessionListTest : public ::testing::Test {
 TEST_F(MultiplayerSessionListTest, WithoutSessionsThePageHintsAtThePlusButton) {
   MultiplayerSessionsScreen* screen = openScreen();
   MultiplayerSessionList* list = screen->list();
-  waitUntil([&] { return !me->games->isLoading() && !list->emptyText().isEmpty(); }, 5000);
+  ASSERT_TRUE(waitUntil([&] { return !me->games->isLoading() && !list->emptyText().isEmpty(); }));
   EXPECT_EQ(list->emptyText(), QStringLiteral("Žádné hry\nVytvoř novou hru tlačítkem +"));
   EXPECT_EQ(list->sessionsHeading(), QStringLiteral("Moje hry"));
   EXPECT_EQ(screen->createButton()->toolTip(), QStringLiteral("Nová hra"));
@@ -253,7 +253,7 @@ TEST_F(MultiplayerSessionListTest, ChipsFilterAndChosenAgainOrAllClear) {
   botGame("piskvorky");
   MultiplayerSessionsScreen* screen = openScreen();
   MultiplayerSessionList* list = screen->list();
-  waitUntil([&] { return list->shown()->rowCount() == 2; }, 5000);
+  ASSERT_TRUE(waitUntil([&] { return list->shown()->rowCount() == 2; }));
   EXPECT_EQ(list->sessionsHeading(), QStringLiteral("Moje hry 2"));
   MultiplayerFilterBar* bar = list->filterBar();
   EXPECT_EQ(bar->statusChip(QStringLiteral("setup")), nullptr) << "no chip for setup";
@@ -285,7 +285,7 @@ TEST_F(MultiplayerSessionListTest, TappingASessionOpensItsSetupOrItsGamePage) {
   ASSERT_EQ(fleet.sStatus, QStringLiteral("setup"));
   MultiplayerSessionsScreen* screen = openScreen();
   MultiplayerSessionList* list = screen->list();
-  waitUntil([&] { return list->shown()->rowCount() == 2; }, 5000);
+  ASSERT_TRUE(waitUntil([&] { return list->shown()->rowCount() == 2; }));
   for (int row = 0; row < 2; ++row) {
     const QModelIndex index = list->shown()->index(row, 0);
     emit list->listView()->clicked(index);
@@ -305,18 +305,18 @@ TEST_F(MultiplayerSessionListTest, TappingASessionOpensItsSetupOrItsGamePage) {
 TEST_F(MultiplayerSessionListTest, AcceptingInThePanelRemovesTheInvitationFromThePage) {
   const GameSession invited = invitation("chess");
   MultiplayerSessionsScreen* screen = openScreen();
-  auto* panel = new MultiplayerRightPanel(me->games.get(), recorder());
+  auto* panel = new MultiplayerRightPanel(me->games.get(), recorder(), {});
   panel->resize(600, 700);
   panel->show();
   const auto cards = [](QWidget* view) {
     return view->findChildren<QLabel*>(QStringLiteral("multiplayerInvitationText"));
   };
-  waitUntil([&] { return cards(screen).size() == 1 && cards(panel).size() == 1; }, 5000);
+  ASSERT_TRUE(waitUntil([&] { return cards(screen).size() == 1 && cards(panel).size() == 1; }));
   EXPECT_EQ(cards(screen).first()->text(), QStringLiteral("eva tě vyzval/a na Šachy"));
   auto* accept = panel->findChild<QPushButton*>(QStringLiteral("invitationAccept"));
   ASSERT_TRUE(accept);
   accept->click();
-  waitUntil([&] { return !opened.isEmpty(); }, 5000);
+  ASSERT_TRUE(waitUntil([&] { return !opened.isEmpty(); }));
   EXPECT_EQ(opened, QStringList{QStringLiteral("/home/games/multiplayer/%1").arg(invited.nId)});
   EXPECT_TRUE(cards(screen).isEmpty());
   EXPECT_TRUE(cards(panel).isEmpty());
@@ -337,15 +337,13 @@ TEST_F(MultiplayerSessionListTest, AnAcceptedInvitationOpensItsSetupOrItsGamePag
     const GameSession invited = invitation(c.type);
     MultiplayerSessionsScreen* screen = openScreen();
     QPushButton* accept = nullptr;
-    waitUntil(
-        [&] {
-          accept = screen->findChild<QPushButton*>(QStringLiteral("invitationAccept"));
-          return accept != nullptr;
-        },
-        5000);
+    ASSERT_TRUE(waitUntil([&] {
+      accept = screen->findChild<QPushButton*>(QStringLiteral("invitationAccept"));
+      return accept != nullptr;
+    }));
     ASSERT_TRUE(accept);
     accept->click();
-    waitUntil([&] { return !opened.isEmpty(); }, 5000);
+    ASSERT_TRUE(waitUntil([&] { return !opened.isEmpty(); }));
     EXPECT_EQ(opened, QStringList{QStringLiteral("/home/games/multiplayer/%1%2")
                                       .arg(invited.nId)
                                       .arg(QString::fromLatin1(c.after))});
@@ -357,16 +355,14 @@ TEST_F(MultiplayerSessionListTest, AnAcceptedInvitationOpensItsSetupOrItsGamePag
 TEST_F(MultiplayerSessionListTest, DecliningSaysSoOnThePageOnly) {
   invitation("chess");
   MultiplayerSessionsScreen* screen = openScreen();
-  waitUntil([&] { return !me->games->invitations().isEmpty(); }, 5000);
-  waitUntil([&] { return screen->findChild<QPushButton*>(QStringLiteral("invitationDecline")); },
-            5000);
+  ASSERT_TRUE(waitUntil([&] { return !me->games->invitations().isEmpty(); }));
+  ASSERT_TRUE(waitUntil(
+      [&] { return screen->findChild<QPushButton*>(QStringLiteral("invitationDecline")); }));
   screen->findChild<QPushButton*>(QStringLiteral("invitationDecline"))->click();
-  waitUntil(
-      [&] {
-        SnackBar* bar = SnackBarHost::of(screen)->current();
-        return bar && bar->text() == QStringLiteral("Pozvánka odmítnuta");
-      },
-      5000);
+  ASSERT_TRUE(waitUntil([&] {
+    SnackBar* bar = SnackBarHost::of(screen)->current();
+    return bar && bar->text() == QStringLiteral("Pozvánka odmítnuta");
+  }));
   EXPECT_TRUE(opened.isEmpty());
   EXPECT_TRUE(me->games->invitations().isEmpty());
 }
@@ -387,8 +383,8 @@ TEST_F(MultiplayerSessionListTest, TheSetupRouteRefreshesOnceThenShowsTheSetupPa
   EXPECT_TRUE(route->refreshRequested());
   ASSERT_TRUE(route->shown());
   EXPECT_EQ(route->shown()->objectName(), QStringLiteral("setupRouteLoading"));
-  waitUntil([&] { return route->shown()->objectName() != QStringLiteral("setupRouteLoading"); },
-            5000);
+  ASSERT_TRUE(waitUntil(
+      [&] { return route->shown()->objectName() != QStringLiteral("setupRouteLoading"); }));
   EXPECT_NE(route->shown()->objectName(), QStringLiteral("gamePage"));
   runTask(me->games->loadSessions(true));
   EXPECT_EQ(server.countRequests(QStringLiteral("GET"), path), 1) << "asked once";

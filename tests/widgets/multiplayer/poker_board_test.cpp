@@ -10,10 +10,13 @@
 #include <memory>
 
 #include "support/virtual_waits.h"
+#include "support/wait_until.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/multiplayer/boards/poker_board.h"
 
 namespace poker_board_test {
+
+using testing_support::waitUntil;
 
 using namespace std::chrono_literals;
 
@@ -204,7 +207,9 @@ TEST(PokerBoardTest, ANewHandNumberTellsThePreviousHandIsFinished) {
   EXPECT_TRUE(visibleSnack(board.get()).isEmpty());
   table.hand = 4;
   board->setParams(host.params(table, false));
-  QTRY_COMPARE(visibleSnack(board.get()), QStringLiteral("Ruka č. 3 dokončena"));
+  ASSERT_TRUE(waitUntil([&] {
+    return visibleSnack(board.get()) == QStringLiteral("Ruka č. 3 dokončena");
+  })) << visibleSnack(board.get()).toStdString();
 }
 
 TEST(PokerBoardTest, SeatsShowBlindsEliminationAndFollowTheSeatOrder) {

@@ -4,8 +4,8 @@
 #include <QApplication>
 #include <QMouseEvent>
 
-#include "app/app_provider_registry.h"
 #include "providers/explorer/world_explorer_provider.h"
+#include "registry/app_provider_registry.h"
 #include "screens/explorer/explorer_map_routes.h"
 #include "screens/explorer/map_tools/poi_sheets.h"
 #include "screens/explorer/world_explorer_screen.h"

@@ -3,9 +3,9 @@
 #include <QApplication>
 #include <QMouseEvent>
 
-#include "app/app_provider_registry.h"
 #include "models/explorer/explorer_records.h"
 #include "providers/explorer/world_explorer_provider.h"
+#include "registry/app_provider_registry.h"
 #include "screens/explorer/explorer_map_routes.h"
 #include "screens/explorer/map_tools/sheets_cell.h"
 #include "screens/explorer/map_tools/sheets_parcel.h"

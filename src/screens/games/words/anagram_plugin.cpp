@@ -10,9 +10,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/app_provider_registry.h"
 #include "data/word_lists.h"
 #include "l10n/app_localizations.h"
+#include "registry/app_provider_registry.h"
 #include "screens/games/words/letter_tile.h"
 #include "screens/games/words/word_game_view.h"
 #include "services/arcade/arcade_score_service.h"

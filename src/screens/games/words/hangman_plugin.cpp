@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <functional>
 
-#include "app/app_provider_registry.h"
 #include "data/word_lists.h"
 #include "l10n/app_localizations.h"
+#include "registry/app_provider_registry.h"
 #include "screens/games/words/hangman_views.h"
 #include "screens/games/words/word_keyboard.h"
 #include "services/api/api_service.h"

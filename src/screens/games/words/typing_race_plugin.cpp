@@ -6,8 +6,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "app/app_provider_registry.h"
 #include "l10n/app_localizations.h"
+#include "registry/app_provider_registry.h"
 #include "screens/games/words/word_game_view.h"
 #include "services/word_pool_service.h"
 #include "utils/error_kind.h"

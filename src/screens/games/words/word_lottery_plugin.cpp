@@ -10,8 +10,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/app_provider_registry.h"
 #include "l10n/app_localizations.h"
+#include "registry/app_provider_registry.h"
 #include "screens/games/words/letter_tile.h"
 #include "screens/games/words/word_game_view.h"
 #include "services/api/api_service.h"

@@ -4,10 +4,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/app_provider_registry.h"
 #include "data/word_lists.h"
 #include "game_logic/arcade/game_random.h"
 #include "l10n/app_localizations.h"
+#include "registry/app_provider_registry.h"
 #include "screens/games/words/word_keyboard.h"
 #include "screens/games/words/wordle_board_view.h"
 #include "services/api/api_service.h"

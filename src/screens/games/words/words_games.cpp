@@ -2,11 +2,11 @@
 
 #include <QPushButton>
 
-#include "app/app_provider_registry.h"
 #include "game_logic/arcade/anagram/anagram_logic.h"
 #include "game_logic/arcade/hangman/hangman_logic.h"
 #include "game_logic/arcade/word_lottery/word_lottery_logic.h"
 #include "game_logic/arcade/wordle/wordle_logic.h"
+#include "registry/app_provider_registry.h"
 #include "screens/games/arcade_game_page.h"
 #include "screens/games/words/anagram_plugin.h"
 #include "screens/games/words/hangman_plugin.h"

@@ -15,7 +15,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/app_provider_registry.h"
 #include "l10n/app_localizations.h"
 #include "models/record_fields.h"
 #include "platform/http/http_types.h"
@@ -23,6 +22,7 @@
 #include "printing/printer_service.h"
 #include "providers/printer_settings_provider.h"
 #include "providers/qr_games_provider.h"
+#include "registry/app_provider_registry.h"
 #include "screens/qr/manage/qr_manage_common.h"
 #include "utils/error_utils.h"
 #include "utils/spawn.h"

@@ -2,10 +2,7 @@
 
 #include <QHash>
 
-#include "app/app_provider_registry.h"
 #include "providers/game_provider.h"
-#include "screens/multiplayer/battleship_setup_screen.h"
-#include "screens/multiplayer/logik_setup_screen.h"
 #include "widgets/multiplayer/boards/battleship_board.h"
 #include "widgets/multiplayer/boards/chess_board.h"
 #include "widgets/multiplayer/boards/clovece_board.h"
@@ -45,23 +42,6 @@ GameBoardBuilder multiplayerBoardBuilder(const QString& gameType) {
        [](const GameBoardParams& params) -> QWidget* { return new PokerBoard(params); }},
       {QStringLiteral("logik"),
        [](const GameBoardParams& params) -> QWidget* { return new LogikBoard(params); }},
-  };
-  return builders.value(gameType);
-}
-
-GameSetupBuilder multiplayerSetupBuilder(const QString& gameType) {
-  static const QHash<QString, GameSetupBuilder> builders = {
-      {QStringLiteral("battleship"),
-       [](qint64 sessionId) -> QWidget* {
-         return new BattleshipSetupScreen(BattleshipSetupScreen::Services::fromRegistry(),
-                                          sessionId);
-       }},
-      {QStringLiteral("logik"),
-       [](qint64 sessionId) -> QWidget* {
-         AppProviderRegistry* registry = AppProviderRegistry::instance();
-         return new LogikSetupScreen(registry ? registry->read<GameProvider>() : nullptr,
-                                     sessionId);
-       }},
   };
   return builders.value(gameType);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The board views and setup pages that exist so far, by game type; the registry uses them in
-// place of its least views.
+// The board views that exist so far, by game type; the registry uses them in place of its least
+// views. The setup pages are screens of their own (screens/multiplayer/multiplayer_setup_pages.h).
 
 #include <QString>
 #include <functional>
@@ -11,7 +11,3 @@ using GameBoardBuilder = std::function<QWidget*(const GameBoardParams&)>;
 
 // The game's own board builder; empty while the game has none.
 GameBoardBuilder multiplayerBoardBuilder(const QString& gameType);
-
-// The game's own setup page; empty while the game has none (the registry's least page stands).
-using GameSetupBuilder = std::function<QWidget*(qint64 sessionId)>;
-GameSetupBuilder multiplayerSetupBuilder(const QString& gameType);

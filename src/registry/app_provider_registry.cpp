@@ -1,16 +1,11 @@
-#include "app/app_provider_registry.h"
+#include "registry/app_provider_registry.h"
 
 #include <stdexcept>
 #include <unordered_map>
 
-#include "app/app_context.h"
-#include "app/registry/registry_entries.h"
-
 namespace {
 AppProviderRegistry* gInstance = nullptr;
 }  // namespace
-
-AppProviderRegistry::AppProviderRegistry(AppContext& context) : _context(context) {}
 
 AppProviderRegistry::~AppProviderRegistry() {
   // Later entries may hold what earlier ones created, never the other way round.
@@ -20,32 +15,11 @@ AppProviderRegistry::~AppProviderRegistry() {
 
 AppProviderRegistry* AppProviderRegistry::instance() { return gInstance; }
 
-std::unique_ptr<AppProviderRegistry> AppProviderRegistry::build(AppContext& context) {
-  std::unique_ptr<AppProviderRegistry> registry(new AppProviderRegistry(context));
+std::unique_ptr<AppProviderRegistry> AppProviderRegistry::build(
+    const std::function<void(AppProviderRegistry&)>& addEntries) {
+  std::unique_ptr<AppProviderRegistry> registry(new AppProviderRegistry());
   AppProviderRegistry& reg = *registry;
-  // The registry's fixed order: an entry may look up only the entries above it.
-
-  registerCore(reg);
-  registerDiary(reg);
-  registerUpdate(reg);
-  registerKarma(reg);
-  registerReports(reg);
-  registerQrGames(reg);
-  registerCreativeGames(reg);
-  registerArcade(reg);
-  registerStopwatch(reg);
-  registerQuiz(reg);
-  registerWordGames(reg);
-  registerSoundLibrary(reg);
-  registerConnectivity(reg);
-  registerGames(reg);
-  registerChat(reg);
-  registerExplorer(reg);
-  registerHealth(reg);
-  registerTools(reg);
-  registerWishBox(reg);
-  registerPrinting(reg);
-
+  addEntries(reg);
   for (int i = 0; i < static_cast<int>(reg._entries.size()); ++i) {
     reg._indexByType.emplace(reg._entries[i].type, i);
   }

@@ -3,8 +3,8 @@
 //
 // It holds 37 entries in a fixed order, added feature by feature by the functions of app/registry/.
 // Each kind hands out one shared instance:
-// - value: a service of the AppContext, handed out unchanged;
-// - observable value: a long-lived state holder of the AppContext;
+// - value: a service of the application, handed out unchanged;
+// - observable value: a long-lived state holder of the application;
 // - lazy observable: a state holder the registry creates at its first lookup;
 // - lazy service: a service the registry creates at its first lookup;
 // - eager observable: a state holder created when the registry enters the view tree.
@@ -16,7 +16,9 @@
 // `ChangeNotifier::changed` signal with the view as the receiver, so the connection ends with the
 // view; the view then updates itself from the holder's state.
 //
-// The values and observable values belong to the service graph. What the registry creates belongs
+// The registry knows none of the application: the application's wiring (app/app_registry.h) builds
+// it with its entries over the services it made. The values and observable values belong to that
+// service graph. What the registry creates belongs
 // to the registry and is destroyed with it, in the reverse order of the entries (never during a
 // normal run: the registry lives at the root of the view tree until the process ends). Everything
 // runs on the UI thread.
@@ -30,8 +32,6 @@
 #include <typeinfo>
 #include <unordered_map>
 #include <vector>
-
-class AppContext;
 
 enum class RegistryEntryKind {
   value,
@@ -54,9 +54,10 @@ class AppProviderRegistry {
     std::optional<int> creationOrder;
   };
 
-  // Makes the 37 entries over `context`, which outlives the registry. Creates nothing yet; the
-  // registry becomes the one of the run.
-  static std::unique_ptr<AppProviderRegistry> build(AppContext& context);
+  // Makes the entries `addEntries` adds, in the order it adds them; what they hand out outlives the
+  // registry. Creates nothing yet; the registry becomes the one of the run.
+  static std::unique_ptr<AppProviderRegistry> build(
+      const std::function<void(AppProviderRegistry&)>& addEntries);
   ~AppProviderRegistry();
 
   AppProviderRegistry(const AppProviderRegistry&) = delete;
@@ -90,7 +91,6 @@ class AppProviderRegistry {
   void enterViewTree();
 
   QList<EntryInfo> entries() const;
-  AppContext& context() const { return _context; }
 
   // Used by the register functions of app/registry/ while build() runs: an entry handed out
   // unchanged (a value or observable value of the service graph) ...
@@ -126,12 +126,11 @@ class AppProviderRegistry {
     std::optional<int> creationOrder;
   };
 
-  explicit AppProviderRegistry(AppContext& context);
+  AppProviderRegistry() = default;
 
   void* _lookup(std::type_index type);
   void* _existing(std::type_index type) const;
 
-  AppContext& _context;
   std::vector<Entry> _entries;  // fixed once built, so references to entries stay valid
   std::unordered_map<std::type_index, int> _indexByType;
   // The index of the entry being created (innermost first), or -1.
