@@ -16,6 +16,30 @@ std::string lengthText(const std::optional<std::int64_t>& length) {
   return length ? std::to_string(*length) : "null";
 }
 
+// The Values that frames hold outside themselves (anything but a null, integer, double, bool or
+// loaded text, and those once read), from a pool of their own: slots of exactly their size, with
+// none of the allocator's bookkeeping beside each. Never destroyed, like the frame pool.
+SlotPool& valuePool() {
+  static SlotPool* pool = new SlotPool;
+  return *pool;
+}
+
+template <class... Args>
+Value* newHeldValue(Args&&... args) {
+  void* memory = valuePool().take(sizeof(Value), 0);
+  try {
+    return new (memory) Value(std::forward<Args>(args)...);
+  } catch (...) {
+    valuePool().give(memory, sizeof(Value), 0);
+    throw;
+  }
+}
+
+void deleteHeldValue(Value* value) noexcept {
+  value->~Value();
+  valuePool().give(value, sizeof(Value), 0);
+}
+
 }  // namespace
 
 Frame::Frame(const Frame& other) {
@@ -109,7 +133,10 @@ void giveFrameMemory(void* memory, int slots) noexcept {
   framePool().give(memory, frameBytes(slots), slots);
 }
 
-void releaseUnusedFrameMemory() noexcept { framePool().releaseUnused(); }
+void releaseUnusedFrameMemory() noexcept {
+  framePool().releaseUnused();
+  valuePool().releaseUnused();
+}
 
 int drawFrameSlots() noexcept {
   // xorshift64*, seeded once per thread; each further level with probability one quarter.
@@ -173,7 +200,7 @@ void Frame::holdValue(Value&& value) {
       _held = Held::boolean;
       return;
     default:
-      _payload.value = new Value(std::move(value));
+      _payload.value = newHeldValue(std::move(value));
       _held = Held::value;
   }
 }
@@ -237,7 +264,7 @@ ValueKind Frame::valueKind() const {
 void Frame::takePayload(const Frame& other) {
   switch (other._held) {
     case Held::value:
-      _payload.value = new Value(*other._payload.value);
+      _payload.value = newHeldValue(*other._payload.value);
       break;
     case Held::text:
       other._payload.text.block->hold(other._payload.text.size);
@@ -270,7 +297,7 @@ void Frame::takePayload(Frame&& other) noexcept {
 
 void Frame::dropPayload() noexcept {
   if (_held == Held::value) {
-    delete _payload.value;
+    deleteHeldValue(_payload.value);
   } else if (_held == Held::text) {
     _payload.text.block->drop(_payload.text.size);
   }
@@ -281,14 +308,14 @@ Frame Frame::pendingText(const Key& key, TextRef text) { return Frame(key, text)
 
 void Frame::makeValue() const {
   // The Value first: should it fail, the frame still holds what it held.
-  std::unique_ptr<Value> made;
+  Value* made = nullptr;
   if (const auto text = heldText()) {
-    made = std::make_unique<Value>(std::string(text->data, text->size));
+    made = newHeldValue(std::string(text->data, text->size));
   } else {
-    made = std::make_unique<Value>(*heldScalar());
+    made = newHeldValue(*heldScalar());
   }
   if (_held == Held::text) _payload.text.block->drop(_payload.text.size);
-  _payload.value = made.release();
+  _payload.value = made;
   _held = Held::value;
 }
 
