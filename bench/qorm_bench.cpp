@@ -20,7 +20,10 @@
 // The file is in the page cache; reading it from a cold disk is not measured. A last row,
 // "strings", allocates only 100,000 strings of 100 bytes in a fresh process: what an open that
 // made one string per record would spend on them alone (the engine keeps the loaded texts in one
-// block until each is first read).
+// block until each is first read). A box of 100,000 small integer records is opened the same way.
+//
+// The records are random letters, different for every record, so that no engine's compression
+// shrinks its file; everything goes into a folder of this run alone.
 #include <benchmark/benchmark.h>
 #include <leveldb/db.h>
 #include <leveldb/write_batch.h>
@@ -51,14 +54,48 @@ constexpr int kKeySpace = 10000;  // writes cycle over these keys, so files stay
 std::int64_t keyOf(std::int64_t i, std::int64_t space) { return space == 0 ? i : i % space; }
 constexpr int kOpenRecords = 100000;
 
+// This run's own folder under the temporary directory (mkdtemp): two runs at once, or a run beside
+// anything else, never meet each other's files. Removed when the run ends.
+const std::filesystem::path& runFolder() {
+  static const std::filesystem::path folder = [] {
+    auto pattern = (std::filesystem::temp_directory_path() / "qorm-bench-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+      std::perror("mkdtemp");
+      std::exit(1);
+    }
+    return std::filesystem::path(pattern);
+  }();
+  return folder;
+}
+
 std::string freshDir(const std::string& name) {
-  auto dir = std::filesystem::temp_directory_path() / ("qorm-bench-" + name);
+  auto dir = runFolder() / name;
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir.string();
 }
 
-std::string payload(std::size_t size) { return std::string(size, 'r'); }
+// Random letters: text every engine stores as it is (the box's texts are UTF-8), and nothing that
+// LevelDB's block compression could shrink, as repeated letters or repeated records would be, so
+// that every engine's figures are measured on files of the same size.
+std::string payload(std::size_t size) {
+  static std::mt19937_64 random(7);
+  std::string text(size, ' ');
+  for (auto& c : text) c = static_cast<char>('a' + random() % 26);
+  return text;
+}
+
+// Distinct payloads for a put workload to cycle through.
+std::vector<std::string> payloads(std::size_t size, std::size_t count = 256) {
+  std::vector<std::string> all;
+  all.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) all.push_back(payload(size));
+  return all;
+}
+
+std::vector<qorm::Value> valuesOf(const std::vector<std::string>& texts) {
+  return {texts.begin(), texts.end()};
+}
 
 // Resident memory of this process in bytes (VmRSS), or its peak (VmHWM).
 std::uint64_t residentBytes(const char* field = "VmRSS:") {
@@ -89,21 +126,27 @@ struct QormBox {
 
 void QormPut(benchmark::State& state) {
   QormBox q("qorm_put");
-  qorm::Value value(payload(static_cast<std::size_t>(state.range(0))));
+  const auto values = valuesOf(payloads(static_cast<std::size_t>(state.range(0))));
   std::int64_t i = 0;
   const std::int64_t space = state.range(1);
-  for (auto _ : state) q.box->put(keyOf(i++, space), value);
+  for (auto _ : state) {
+    q.box->put(keyOf(i, space), values[static_cast<std::size_t>(i) % values.size()]);
+    ++i;
+  }
   state.SetItemsProcessed(state.iterations());
 }
 
 void QormPutBatch(benchmark::State& state) {
   QormBox q("qorm_batch");
-  qorm::Value value(payload(static_cast<std::size_t>(state.range(0))));
+  const auto values = valuesOf(payloads(static_cast<std::size_t>(state.range(0))));
   std::int64_t i = 0;
   const std::int64_t space = state.range(1);
   std::vector<std::pair<qorm::Key, qorm::Value>> batch(100);
   for (auto _ : state) {
-    for (auto& entry : batch) entry = {keyOf(i++, space), value};
+    for (auto& entry : batch) {
+      entry = {keyOf(i, space), values[static_cast<std::size_t>(i) % values.size()]};
+      ++i;
+    }
     q.box->putAllValues(batch);
   }
   state.SetItemsProcessed(state.iterations() * 100);
@@ -111,9 +154,8 @@ void QormPutBatch(benchmark::State& state) {
 
 void QormGet(benchmark::State& state) {
   QormBox q("qorm_get");
-  qorm::Value value(payload(100));
   std::vector<std::pair<qorm::Key, qorm::Value>> all;
-  for (int i = 0; i < kKeySpace; ++i) all.emplace_back(i, value);
+  for (int i = 0; i < kKeySpace; ++i) all.emplace_back(i, qorm::Value(payload(100)));
   q.box->putAllValues(all);
   std::mt19937 random(1);
   for (auto _ : state) {
@@ -230,12 +272,13 @@ struct Sqlite {
 
 void SqlitePut(benchmark::State& state) {
   Sqlite s("sqlite_put");
-  auto value = payload(static_cast<std::size_t>(state.range(0)));
+  const auto values = payloads(static_cast<std::size_t>(state.range(0)));
   std::int64_t i = 0;
   const std::int64_t space = state.range(1);
   for (auto _ : state) {
     s.exec("BEGIN");
-    s.insert(keyOf(i++, space), value);
+    s.insert(keyOf(i, space), values[static_cast<std::size_t>(i) % values.size()]);
+    ++i;
     s.exec("COMMIT");
   }
   state.SetItemsProcessed(state.iterations());
@@ -243,12 +286,14 @@ void SqlitePut(benchmark::State& state) {
 
 void SqlitePutBatch(benchmark::State& state) {
   Sqlite s("sqlite_batch");
-  auto value = payload(static_cast<std::size_t>(state.range(0)));
+  const auto values = payloads(static_cast<std::size_t>(state.range(0)));
   std::int64_t i = 0;
   const std::int64_t space = state.range(1);
   for (auto _ : state) {
     s.exec("BEGIN");
-    for (int j = 0; j < 100; ++j) s.insert(keyOf(i++, space), value);
+    for (int j = 0; j < 100; ++j, ++i) {
+      s.insert(keyOf(i, space), values[static_cast<std::size_t>(i) % values.size()]);
+    }
     s.exec("COMMIT");
   }
   state.SetItemsProcessed(state.iterations() * 100);
@@ -256,9 +301,8 @@ void SqlitePutBatch(benchmark::State& state) {
 
 void SqliteGet(benchmark::State& state) {
   Sqlite s("sqlite_get");
-  auto value = payload(100);
   s.exec("BEGIN");
-  for (int i = 0; i < kKeySpace; ++i) s.insert(i, value);
+  for (int i = 0; i < kKeySpace; ++i) s.insert(i, payload(100));
   s.exec("COMMIT");
   std::mt19937 random(1);
   for (auto _ : state) {
@@ -277,9 +321,8 @@ void SqliteOpen(benchmark::State& state) {
   auto dir = freshDir("sqlite_open");
   {
     Sqlite s(dir, false);
-    auto value = payload(100);
     s.exec("BEGIN");
-    for (int i = 0; i < kOpenRecords; ++i) s.insert(i, value);
+    for (int i = 0; i < kOpenRecords; ++i) s.insert(i, payload(100));
     s.exec("COMMIT");
   }
   for (auto _ : state) {
@@ -304,11 +347,11 @@ void SqliteOpen(benchmark::State& state) {
 
 void SqliteCompact(benchmark::State& state) {
   Sqlite s("sqlite_compact");
-  auto value = payload(100);
+  const auto values = payloads(100, kOpenRecords);
   for (auto _ : state) {
     state.PauseTiming();
     s.exec("BEGIN");
-    for (int i = 0; i < kOpenRecords; ++i) s.insert(i, value);
+    for (int i = 0; i < kOpenRecords; ++i) s.insert(i, values[static_cast<std::size_t>(i)]);
     s.exec("COMMIT");
     state.ResumeTiming();
     s.exec("VACUUM");
@@ -337,21 +380,27 @@ struct Level {
 
 void LevelDbPut(benchmark::State& state) {
   Level l("leveldb_put");
-  auto value = payload(static_cast<std::size_t>(state.range(0)));
+  const auto values = payloads(static_cast<std::size_t>(state.range(0)));
   std::int64_t i = 0;
   const std::int64_t space = state.range(1);
-  for (auto _ : state) l.db->Put(leveldb::WriteOptions(), Level::key(keyOf(i++, space)), value);
+  for (auto _ : state) {
+    l.db->Put(leveldb::WriteOptions(), Level::key(keyOf(i, space)),
+              values[static_cast<std::size_t>(i) % values.size()]);
+    ++i;
+  }
   state.SetItemsProcessed(state.iterations());
 }
 
 void LevelDbPutBatch(benchmark::State& state) {
   Level l("leveldb_batch");
-  auto value = payload(static_cast<std::size_t>(state.range(0)));
+  const auto values = payloads(static_cast<std::size_t>(state.range(0)));
   std::int64_t i = 0;
   const std::int64_t space = state.range(1);
   for (auto _ : state) {
     leveldb::WriteBatch batch;
-    for (int j = 0; j < 100; ++j) batch.Put(Level::key(keyOf(i++, space)), value);
+    for (int j = 0; j < 100; ++j, ++i) {
+      batch.Put(Level::key(keyOf(i, space)), values[static_cast<std::size_t>(i) % values.size()]);
+    }
     l.db->Write(leveldb::WriteOptions(), &batch);
   }
   state.SetItemsProcessed(state.iterations() * 100);
@@ -359,8 +408,9 @@ void LevelDbPutBatch(benchmark::State& state) {
 
 void LevelDbGet(benchmark::State& state) {
   Level l("leveldb_get");
-  auto value = payload(100);
-  for (int i = 0; i < kKeySpace; ++i) l.db->Put(leveldb::WriteOptions(), Level::key(i), value);
+  for (int i = 0; i < kKeySpace; ++i) {
+    l.db->Put(leveldb::WriteOptions(), Level::key(i), payload(100));
+  }
   std::mt19937 random(1);
   std::string v;
   for (auto _ : state) {
@@ -375,8 +425,9 @@ void LevelDbOpen(benchmark::State& state) {
   auto dir = freshDir("leveldb_open");
   {
     Level l(dir, false);
-    auto value = payload(100);
-    for (int i = 0; i < kOpenRecords; ++i) l.db->Put(leveldb::WriteOptions(), Level::key(i), value);
+    for (int i = 0; i < kOpenRecords; ++i) {
+      l.db->Put(leveldb::WriteOptions(), Level::key(i), payload(100));
+    }
   }
   for (auto _ : state) {
     auto l = std::make_unique<Level>(dir, false);
@@ -397,10 +448,12 @@ void LevelDbOpen(benchmark::State& state) {
 
 void LevelDbCompact(benchmark::State& state) {
   Level l("leveldb_compact");
-  auto value = payload(100);
+  const auto values = payloads(100, kOpenRecords);
   for (auto _ : state) {
     state.PauseTiming();
-    for (int i = 0; i < kOpenRecords; ++i) l.db->Put(leveldb::WriteOptions(), Level::key(i), value);
+    for (int i = 0; i < kOpenRecords; ++i) {
+      l.db->Put(leveldb::WriteOptions(), Level::key(i), values[static_cast<std::size_t>(i)]);
+    }
     state.ResumeTiming();
     l.db->CompactRange(nullptr, nullptr);
   }
@@ -458,10 +511,10 @@ int openInChild(const std::string& engine, const std::string& dir) {
     for (int i = 0; i < kOpenRecords; ++i) strings->emplace_back(100, 'r');
     count = strings->size();
     keep = strings;
-  } else if (engine == "qorm") {
+  } else if (engine == "qorm" || engine == "qorm-ints") {
     auto store = std::make_shared<qorm::QormImpl>();
     store->init(dir);
-    auto box = store->openBox<qorm::Value>("open");
+    auto box = store->openBox<qorm::Value>(engine == "qorm" ? "open" : "ints");
     count = box->length();
     keep = std::make_shared<std::pair<std::shared_ptr<qorm::QormImpl>, decltype(box)>>(store, box);
   } else if (engine == "sqlite") {
@@ -546,33 +599,42 @@ FreshOpen openInFreshProcess(const std::string& engine, const std::string& dir) 
 // Builds each engine's database of 100,000 records of 100 bytes, opens each in fresh processes
 // (the median of `rounds`), and prints the figures and the ratios.
 void freshProcessOpens(int rounds) {
-  const auto value = payload(100);
-  const std::string qormDir = freshDir("fresh_qorm");
-  {
+  // The same records for every engine.
+  const auto values = payloads(100, kOpenRecords);
+  auto writeBox = [](const std::string& dir, const std::string& name, auto valueOf) {
     qorm::QormImpl store;
-    store.init(qormDir);
-    auto box = store.openBox<qorm::Value>("open");
+    store.init(dir);
+    auto box = store.openBox<qorm::Value>(name);
     std::vector<std::pair<qorm::Key, qorm::Value>> batch;
     for (int i = 0; i < kOpenRecords; ++i) {
-      batch.emplace_back(i, qorm::Value(value));
+      batch.emplace_back(i, valueOf(i));
       if (batch.size() == 1000) {
         box->putAllValues(batch);
         batch.clear();
       }
     }
     box->close();
-  }
+  };
+  const std::string qormDir = freshDir("fresh_qorm");
+  writeBox(qormDir, "open",
+           [&](int i) { return qorm::Value(values[static_cast<std::size_t>(i)]); });
+  // Small integer records (a count, a flag, a time): what a box of such records costs in memory
+  // beside its file, where each takes 22 bytes.
+  const std::string intsDir = freshDir("fresh_qorm_ints");
+  writeBox(intsDir, "ints", [](int i) { return qorm::Value(std::int64_t{i} * 7); });
   const std::string sqliteDir = freshDir("fresh_sqlite");
   {
     Sqlite s(sqliteDir, false);
     s.exec("BEGIN");
-    for (int i = 0; i < kOpenRecords; ++i) s.insert(i, value);
+    for (int i = 0; i < kOpenRecords; ++i) s.insert(i, values[static_cast<std::size_t>(i)]);
     s.exec("COMMIT");
   }
   const std::string levelDir = freshDir("fresh_leveldb");
   {
     Level l(levelDir, false);
-    for (int i = 0; i < kOpenRecords; ++i) l.db->Put(leveldb::WriteOptions(), Level::key(i), value);
+    for (int i = 0; i < kOpenRecords; ++i) {
+      l.db->Put(leveldb::WriteOptions(), Level::key(i), values[static_cast<std::size_t>(i)]);
+    }
   }
   auto median = [&](const std::string& engine, const std::string& dir) {
     std::vector<FreshOpen> runs;
@@ -585,6 +647,7 @@ void freshProcessOpens(int rounds) {
   const FreshOpen s = median("sqlite", sqliteDir);
   const FreshOpen l = median("leveldb", levelDir);
   const FreshOpen strings = median("strings", qormDir);
+  const FreshOpen ints = median("qorm-ints", intsDir);
   std::printf("\nOpen of 100,000 records of 100 bytes in a fresh process (median of %d):\n",
               rounds);
   std::printf("%-10s %10s %12s %10s %16s %14s\n", "engine", "ms", "on disk MB", "MB/s",
@@ -592,8 +655,11 @@ void freshProcessOpens(int rounds) {
   auto grownBy = [](const FreshOpen& run) {
     return static_cast<double>(run.residentAfter - std::min(run.residentAfter, run.residentBefore));
   };
-  for (const auto& [name, run] :
-       {std::pair{"qorm", q}, {"SQLite", s}, {"LevelDB", l}, {"strings", strings}}) {
+  for (const auto& [name, run] : {std::pair{"qorm", q},
+                                  {"SQLite", s},
+                                  {"LevelDB", l},
+                                  {"strings", strings},
+                                  {"qorm ints", ints}}) {
     const double mb = static_cast<double>(run.bytesOnDisk) / 1e6;
     const double grown = grownBy(run);
     std::printf("%-10s %10.1f %12.2f %10.0f %16.2f %14.2f\n", name, run.seconds * 1e3, mb,
@@ -615,7 +681,14 @@ void freshProcessOpens(int rounds) {
         "aim: fresh open >= 1000 MB/s: %s (%.0f); resident memory <= 1.5x the file: %s (%.2f)\n",
         mbs >= 1000 ? "met" : "NOT met", mbs, resident <= 1.5 ? "met" : "NOT met", resident);
   }
-  for (const auto& dir : {qormDir, sqliteDir, levelDir}) std::filesystem::remove_all(dir);
+  if (ints.bytesOnDisk > 0) {
+    const double resident = grownBy(ints) / static_cast<double>(ints.bytesOnDisk);
+    std::printf(
+        "aim: integer records resident memory <= 2.5x the file: %s (%.2f, %.0f bytes a "
+        "record)\n",
+        resident <= 2.5 ? "met" : "NOT met", resident, grownBy(ints) / kOpenRecords);
+  }
+  for (const auto& dir : {qormDir, intsDir, sqliteDir, levelDir}) std::filesystem::remove_all(dir);
 }
 
 // Remembers each run's time per iteration, then prints the ratios.
@@ -709,5 +782,6 @@ int main(int argc, char** argv) {
   reporter.printRatios();
   if (freshRounds > 0) freshProcessOpens(freshRounds);
   benchmark::Shutdown();
+  std::filesystem::remove_all(runFolder());
   return 0;
 }

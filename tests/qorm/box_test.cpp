@@ -1,14 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <future>
 #include <limits>
 #include <map>
 #include <thread>
 
+#include <malloc.h>
+#include <unistd.h>
+
 #include "qorm/binary/binary_writer_impl.h"
 #include "qorm/io/fault_injecting_file_system.h"
 #include "qorm_test_support.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's own: drains its quarantine of freed blocks and gives their pages back.
+extern "C" void __sanitizer_purge_allocator();
+#endif
 
 namespace qorm::test {
 namespace {
@@ -35,6 +44,21 @@ Reopened openACopy(const std::string& boxPath) {
   Reopened reopened{contentsOf(*box), log.count("Repairing damaged box file.") > 0};
   box->close();
   return reopened;
+}
+
+// The process's resident memory, once the allocator has given back what was freed: memory it
+// keeps for later allocations (and the sanitizer's quarantine of freed blocks) is nobody's.
+std::size_t residentBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+  __sanitizer_purge_allocator();
+#else
+  malloc_trim(0);
+#endif
+  std::ifstream statm("/proc/self/statm");
+  std::size_t pages = 0;
+  std::size_t resident = 0;
+  statm >> pages >> resident;
+  return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
 }
 
 // An append fails after part of it reached the file, and so does cutting that part off again: the
@@ -81,6 +105,83 @@ TEST(Box, FailedAppendLeavesTheFileAsItWasAndRestoresTheIndex) {
     EXPECT_EQ(*reopened->get(1), Value("kept"));
     reopened->close();
   }
+}
+
+// A batch whose write fails part-way, and whose cut-back fails too, was reported as not written:
+// none of its records may come back at the next open, wherever its write stopped (a whole frame of
+// it in the file is as unwanted as half of one). The close cuts it; a close whose cut fails as
+// well says so, and so does nothing bring it back when the process dies before any cut.
+TEST(Box, AFailedBatchWhoseCutFailsDoesNotComeBack) {
+  enum class End { close, closeWhoseCutFails, processDies };
+  std::vector<std::pair<Key, Value>> batch;
+  for (int i = 0; i < 10; ++i) batch.emplace_back(100 + i, Value("batch " + std::to_string(i)));
+  std::size_t batchBytes = 0;
+  {
+    StoreFixture f;
+    auto box = f.store->openBox<Value>("measure");
+    box->putAll(batch);
+    batchBytes = readBytes(f.boxPath("measure")).size();
+    box->close();
+  }
+  const std::map<std::string, std::string> acknowledged = {{"1", "kept"}, {"2", "kept too"}};
+  for (const auto end : {End::close, End::closeWhoseCutFails, End::processDies}) {
+    FaultInjectingFileSystem fs(FileSystem::standard());
+    StoreFixture f(fs);
+    // What an open of the box file finds (the box of the same name, or a copy of its file).
+    auto openAgain = [&](const std::string& name) {
+      LogCapture log;
+      auto box = f.store->openBox<Value>(name);
+      Reopened reopened{contentsOf(*box), log.count("Repairing damaged box file.") > 0};
+      box->close();
+      return reopened;
+    };
+    for (std::size_t split = 0; split <= batchBytes; ++split) {
+      const std::string name = (end == End::close                ? "close, split "
+                                : end == End::closeWhoseCutFails ? "failed cut at close, split "
+                                                                 : "process dies, split ") +
+                               std::to_string(split);
+      const std::string boxName = "batch" + std::to_string(split);
+      auto box = f.store->openBox<Value>(boxName);
+      box->putAll({{1, Value("kept")}, {2, Value("kept too")}});
+      fs.failNextWrite(".qorm", split, ENOSPC);
+      fs.failNext(Op::truncate, ".qorm");
+      ASSERT_THROW(box->putAll(batch), FileError) << name;
+      Reopened found;
+      if (end == End::processDies) {
+        // The file as a restart would find it, the box still open.
+        std::filesystem::copy_file(f.boxPath(boxName), f.boxPath("copy" + boxName));
+        found = openAgain("copy" + boxName);
+        box->close();
+      } else {
+        if (end == End::closeWhoseCutFails) {
+          fs.failNext(Op::truncate, ".qorm");
+          EXPECT_THROW(box->close(), FileError) << name;
+        } else {
+          EXPECT_NO_THROW(box->close()) << name;
+        }
+        found = openAgain(boxName);
+      }
+      EXPECT_EQ(found.records, acknowledged) << name;
+      // Bytes left behind are a damaged tail to the next open; a close that cut them leaves none.
+      EXPECT_EQ(found.repaired, end != End::close && split > 0) << name;
+    }
+  }
+}
+
+// A buffer grown for one large value goes once its bytes are written: the box holds the value,
+// not a second copy of it for as long as the box gets no other write.
+TEST(Box, ALargeValueIsHeldOnceAfterItsPut) {
+  constexpr std::size_t kValueBytes = std::size_t{50} << 20;
+  StoreFixture f;
+  auto box = f.store->openBox<Value>("large");
+  box->put(0, Value("small"));
+  const std::size_t before = residentBytes();
+  box->put(1, Value(Bytes(kValueBytes, 0x5a)));
+  const std::size_t after = residentBytes();
+  EXPECT_LE(after, before + kValueBytes + (std::size_t{10} << 20))
+      << "resident grew by " << ((after - before) >> 20) << " MiB";
+  EXPECT_EQ(box->get(1)->as<Bytes>().size(), kValueBytes);
+  box->close();
 }
 
 TEST(Box, WhatTheFrameCannotHoldIsRefusedBeforeAnythingChanges) {
@@ -490,60 +591,104 @@ TEST(Box, FailedRenameKeepsTheBoxFileAndTheBoxUsable) {
 }
 
 // After the rename the compaction has happened, whatever fails next: the frames must be found in
-// the new file from then on, and a box without open files says so instead of crashing. The
-// directory is forced after a compaction by the next clear or the close, which report its failure.
-TEST(Box, FailuresAfterTheCompactionsRenameLoseNothing) {
+// the new file from then on. The directory is forced after a compaction by the next clear or the
+// close, which report its failure.
+TEST(Box, AFailedDirectorySyncAfterTheCompactionsRenameLosesNothing) {
+  FaultInjectingFileSystem fs(FileSystem::standard());
+  StoreFixture f(fs);
+  auto box = f.store->openBox<Value>("after");
+  for (int i = 0; i < 6; ++i) box->put(i, Value(std::string(40, static_cast<char>('a' + i))));
+  for (int i = 0; i < 3; ++i) box->put(0, Value(i));
+  fs.failNext(Op::syncDirectory, "");
+  EXPECT_NO_THROW(box->compact());
+  // A second compaction copies from the new file at the offsets the frames now have.
+  box->put(3, Value("overwritten"));
+  box->deleteKey(4);
+  EXPECT_NO_THROW(box->compact());
+  const auto live = contentsOf(*box);
+  EXPECT_THROW(box->close(), FileError) << "the directory could not be forced";
+  LogCapture log;
+  auto reopened = f.store->openBox<Value>("after");
+  EXPECT_TRUE(log.lines().empty()) << "the file needed no repair";
+  EXPECT_EQ(contentsOf(*reopened), live);
+  reopened->close();
+}
+
+// A compaction that cannot open the box file again (EMFILE, EINTR, ENOMEM), after its rename or
+// after a failed one, leaves the file and the offsets consistent: the next operation opens the
+// handles again, and the box stays writable for the rest of the session. While they cannot be
+// opened, every operation fails with the file system's error and changes nothing.
+TEST(Box, ACompactionWhoseReopenFailsLeavesTheBoxWritable) {
+  enum class FailingOpen { readHandle, writeHandle };
   struct Case {
     const char* name;
-    Op operation;
-    const char* suffix;
-    bool filesStayOpen;
+    bool renameFails;
+    FailingOpen open;
+    bool inTheBackground = false;
   };
-  for (const auto& c : {Case{"directory sync fails", Op::syncDirectory, "", true},
-                        Case{"reopen fails", Op::open, ".qorm", false}}) {
+  for (const auto& c : {Case{"the rename fails, then the open", true, FailingOpen::readHandle},
+                        Case{"the rename works, then the open of the read handle fails", false,
+                             FailingOpen::readHandle},
+                        Case{"the rename works, then the open of the write handle fails", false,
+                             FailingOpen::writeHandle},
+                        Case{"a background compaction's rename works, then the open fails", false,
+                             FailingOpen::readHandle, true}}) {
     FaultInjectingFileSystem fs(FileSystem::standard());
     StoreFixture f(fs);
-    auto box = f.store->openBox<Value>("after");
-    for (int i = 0; i < 6; ++i) box->put(i, Value(std::string(40, static_cast<char>('a' + i))));
-    for (int i = 0; i < 3; ++i) box->put(0, Value(i));
-    fs.failNext(c.operation, c.suffix);
-    if (c.filesStayOpen) {
-      EXPECT_NO_THROW(box->compact()) << c.name;
-      // A second compaction copies from the new file at the offsets the frames now have.
-      box->put(3, Value("overwritten"));
-      box->deleteKey(4);
-      EXPECT_NO_THROW(box->compact()) << c.name;
+    auto box = f.store->openBox<Value>("reopen");
+    for (int i = 0; i < 100; ++i)
+      box->put(i, Value(std::string(30, static_cast<char>('a' + i % 26))));
+    // The worker is held before it forces its copy, so that the put below lands behind the
+    // copied frames and the finish is left to the wait.
+    std::promise<void> copyMayEnd;
+    if (c.inTheBackground) {
+      fs.beforeNext(Op::sync, ".qormc", [&] { copyMayEnd.get_future().wait(); });
+    }
+    // The 61st overwrite sets off the background compaction; 20 stay below the threshold.
+    for (int i = 0; i < (c.inTheBackground ? 61 : 20); ++i) box->put(i % 10, Value(i));
+    if (c.inTheBackground) {
+      ASSERT_TRUE(box->backend().compactionRunning()) << c.name;
+      box->put(200, Value("appended during the copy"));
+      copyMayEnd.set_value();
+    }
+    if (c.renameFails) fs.failNext(Op::rename, ".qormc");
+    // The compaction's own opens are of its copy: the first open of the box file is the reopen.
+    if (c.open == FailingOpen::readHandle) {
+      fs.failNext(Op::open, ".qorm", EMFILE);
     } else {
-      EXPECT_THROW(box->compact(), FileError) << c.name;
-      for (auto& call : std::vector<std::function<void()>>{
-               [&] { box->clear(); }, [&] { box->put(9, Value(9)); }, [&] { box->compact(); }}) {
-        try {
-          call();
-          ADD_FAILURE() << c.name;
-        } catch (const QormError& e) {
-          EXPECT_EQ(e.message(), "The box file is not open.") << c.name;
-        }
+      fs.beforeNext(Op::open, ".qorm", [&] { fs.failNext(Op::open, ".qorm", EMFILE); });
+    }
+    {
+      LogCapture log;
+      if (c.inTheBackground) {
+        EXPECT_THROW(box->waitForCompaction(), FileError) << c.name;
+      } else {
+        EXPECT_THROW(box->compact(), FileError) << c.name;
       }
     }
-    std::map<std::string, std::string> live;
-    for (const auto& key : box->keys()) live[keyToString(key)] = toString(*box->get(key));
-    if (c.filesStayOpen) {
-      EXPECT_THROW(box->close(), FileError) << c.name << ": the directory could not be forced";
-    } else {
-      box->close();
-    }
+    auto live = contentsOf(*box);
+
+    // The files cannot be opened for a while: nothing changes, nothing is lost.
+    for (int i = 0; i < 3; ++i) fs.failNext(Op::open, ".qorm", EMFILE);
+    EXPECT_THROW(box->put(300, Value("not written")), FileError) << c.name;
+    EXPECT_THROW(box->deleteKey(1), FileError) << c.name;
+    EXPECT_THROW(box->clear(), FileError) << c.name;
+    EXPECT_EQ(contentsOf(*box), live) << c.name;
+
+    EXPECT_NO_THROW(box->put(300, Value("written"))) << c.name;
+    live["300"] = "written";
+    const auto copy = openACopy(f.boxPath("reopen"));
+    EXPECT_FALSE(copy.repaired) << c.name;
+    EXPECT_EQ(copy.records, live) << c.name;
+    box->put(0, Value("again"));
+    live["0"] = "again";
+    EXPECT_NO_THROW(box->compact()) << c.name << ": compacts again";
+    EXPECT_EQ(frameEnds(readBytes(f.boxPath("reopen"))).size(), box->length()) << c.name;
+    box->close();
     LogCapture log;
-    auto reopened = f.store->openBox<Value>("after");
+    auto reopened = f.store->openBox<Value>("reopen");
     EXPECT_TRUE(log.lines().empty()) << c.name << ": the file needed no repair";
-    std::map<std::string, std::string> again;
-    for (const auto& key : reopened->keys())
-      again[keyToString(key)] = toString(*reopened->get(key));
-    if (c.filesStayOpen) {
-      EXPECT_EQ(again, live) << c.name;
-    } else {
-      EXPECT_EQ(again.size(), 6u) << c.name;
-      EXPECT_EQ(*reopened->get(0), Value(2)) << c.name;
-    }
+    EXPECT_EQ(contentsOf(*reopened), live) << c.name;
     reopened->close();
   }
 }

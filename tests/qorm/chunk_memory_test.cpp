@@ -26,6 +26,25 @@ TEST(ChunkMemory, HugeChunksAreAlignedAndWritable) {
   }
 }
 
+// What a pool gives back after a load is whole pages beyond its last slot only: a page that a slot
+// reaches into keeps its bytes, and the pages given back read as zeros and take writes again.
+TEST(ChunkMemory, ReleasedPagesAreOnlyTheWholeOnesInTheRange) {
+  constexpr std::size_t kBytes = kHugeChunkBytes;
+  constexpr std::size_t kPage = 4096;
+  auto* chunk = static_cast<unsigned char*>(allocateChunk(kBytes));
+  std::memset(chunk, 0x5A, kBytes);
+  const std::size_t from = 3 * kPage + 100;  // inside the fourth page
+  releasePages(chunk + from, kBytes - from - 10);
+  EXPECT_EQ(chunk[from - 1], 0x5A);
+  EXPECT_EQ(chunk[4 * kPage - 1], 0x5A) << "the page the range starts in";
+  EXPECT_EQ(chunk[4 * kPage], 0) << "the first whole page";
+  EXPECT_EQ(chunk[kBytes - kPage - 1], 0) << "the last whole page";
+  EXPECT_EQ(chunk[kBytes - 1], 0x5A) << "the page the range ends in";
+  chunk[5 * kPage] = 7;
+  EXPECT_EQ(chunk[5 * kPage], 7);
+  releaseChunk(chunk, kBytes);
+}
+
 // Slots from several threads at once, over many chunks: no slot is handed out twice while held,
 // and every slot holds what its owner wrote.
 TEST(ChunkMemory, PoolSlotsAreDistinctAcrossThreadsAndReused) {

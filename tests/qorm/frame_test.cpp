@@ -239,6 +239,35 @@ TEST(Frame, LoadedTextsReadAsTheTextsTheyWere) {
   EXPECT_EQ(moved.value(), values[2]);
 }
 
+// Nulls, integers, doubles and bools are held in the frame itself until their Value is asked for;
+// any other value in a Value of its own. Either way a frame writes, copies, moves and reads back as
+// the value it was made with, before and after the Value is made.
+TEST(Frame, ValuesHeldInPlaceOrNotBehaveAlike) {
+  const std::vector<Value> values = {Value(),
+                                     Value(0),
+                                     Value(std::int64_t{-(std::int64_t{1} << 53)}),
+                                     Value(2.5),
+                                     Value(-0.0),
+                                     Value(true),
+                                     Value(false),
+                                     Value(std::string(40, 'x')),
+                                     Value(IntList{1, 2, 3})};
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const Key key(static_cast<std::int64_t>(i));
+    Frame frame(key, values[i]);
+    EXPECT_EQ(frame.valueKind(), values[i].kind()) << i;
+    const auto bytes = frameBytes({frame});
+    Frame copy(frame);
+    Frame moved(std::move(copy));
+    EXPECT_EQ(moved.value(), values[i]) << i;
+    EXPECT_EQ(frame.value(), values[i]) << i;
+    EXPECT_EQ(frameBytes({frame}), bytes) << i << ": the same bytes once its Value is made";
+    FakeKeystore keystore;
+    ASSERT_EQ(replay(bytes, keystore), -1) << i;
+    EXPECT_EQ(keystore.live.at(key)->value(), values[i]) << i;
+  }
+}
+
 TEST(Frame, LaterFramesSupersedeAndDeletionsRemove) {
   const auto bytes =
       frameBytes({Frame(5, "a"), Frame(5, "b"), Frame::deleted(5), Frame("t", 1), Frame("t", 2)});

@@ -260,38 +260,102 @@ void FileStorageBackend::takeLock() {
 }
 
 void FileStorageBackend::encodeFrames(const std::vector<FramePtr>& frames) {
-  // One writer for the life of the backend: a put then costs no buffer allocation. A buffer grown
-  // by one very large batch is not kept.
+  // One writer for the life of the backend: a put then costs no buffer allocation.
   if (!_writer || _writer->capacity() > kKeptWriterCapacity) {
     _writer = std::make_unique<BinaryWriterImpl>(_registry, BinaryWriterImpl::kInitialBufferSize);
   }
   _encodedFirst = nullptr;
   BinaryWriterImpl& writer = *_writer;
   writer.clear();
-  for (const auto& frame : frames) frame->setLength(writer.writeFrame(*frame));
+  try {
+    for (const auto& frame : frames) frame->setLength(writer.writeFrame(*frame));
+  } catch (const std::exception&) {
+    releaseGrownWriter();
+    throw;
+  }
   _encodedFirst = frames.empty() ? nullptr : frames.front().get();
   _encodedCount = frames.size();
+}
+
+void FileStorageBackend::releaseGrownWriter() {
+  // A buffer grown by one very large batch goes as soon as its bytes are written (or refused): it
+  // would otherwise hold a second copy of a large value for as long as the box gets no write.
+  if (_writer && _writer->capacity() > kKeptWriterCapacity) _writer.reset();
+  _encodedFirst = nullptr;
+}
+
+void FileStorageBackend::ensureOpen() {
+  if (_readHandle && _writeHandle) return;
+  reopen();
+}
+
+void FileStorageBackend::reopen() {
+  // Opened into locals first: a failure halfway leaves no handle behind that would pass for open.
+  auto reader = _fs.open(_boxPath, OpenMode::read);
+  auto writer = _fs.open(_boxPath, OpenMode::append);
+  const std::uint64_t length = writer->length();
+  writer->setPosition(_writeOffset);
+  _readHandle = std::move(reader);
+  _writeHandle = std::move(writer);
+  // The write offset stays the end of the last whole frame, which is where the next open would
+  // cut the file: the file may be longer, by a failed append whose cut-back failed too. Taking
+  // its length instead would acknowledge every later put behind bytes that the next open cuts,
+  // and the puts with them.
+  if (length > _writeOffset) _dirtyTail = true;
+}
+
+void FileStorageBackend::cutTail() {
+  try {
+    _writeHandle->truncate(_writeOffset);
+    _dirtyTail = false;
+  } catch (const FileError&) {
+    _dirtyTail = true;
+    spoilTail();
+    throw;
+  }
+}
+
+void FileStorageBackend::spoilTail() {
+  // The failed batch's first frame gets a length of zero, below any frame's: a load stops there
+  // and cuts it with everything behind it, whether the box is closed or the process dies before a
+  // cut succeeds. Its bytes are overwritten in place, so a full disk does not refuse it. Without
+  // at least a length field behind the last whole frame there is nothing a load could take for a
+  // frame.
+  static constexpr std::uint8_t kZeroLength[4] = {0, 0, 0, 0};
+  try {
+    std::uint64_t length = _writeOffset + sizeof kZeroLength;
+    try {
+      length = _writeHandle->length();
+    } catch (const FileError&) {
+      // Spoilt all the same: stray bytes that the next open cuts are the lesser harm.
+    }
+    if (length >= _writeOffset + sizeof kZeroLength)
+      _writeHandle->writeAt(_writeOffset, kZeroLength);
+  } catch (const FileError& error) {
+    Logger::i(std::string("Could not mark a failed write in ") + _boxPath + ": " + error.what());
+  }
 }
 
 void FileStorageBackend::writeFrames(const std::vector<FramePtr>& frames) {
   const bool encoded =
       !frames.empty() && _encodedFirst == frames.front().get() && _encodedCount == frames.size();
   if (!encoded) encodeFrames(frames);
-  _encodedFirst = nullptr;
-  if (!_writeHandle) throw QormError("The box file is not open.");
-  if (_dirtyTail) {
-    _writeHandle->truncate(_writeOffset);
-    _dirtyTail = false;
-  }
+  struct Release {
+    FileStorageBackend& backend;
+    ~Release() { backend.releaseGrownWriter(); }
+  } release{*this};
+  ensureOpen();
+  if (_dirtyTail) cutTail();
   try {
     _writeHandle->writeAt(_writeOffset, _writer->toBytes());
   } catch (const FileError&) {
     // Whatever part of the batch reached the file must go again: later frames are written at the
-    // write offset, and the next load must not find a partial batch in front of them.
+    // write offset, and the next load must not find a partial batch in front of them. A cut that
+    // fails is tried again before the next write and at the close.
     try {
-      _writeHandle->truncate(_writeOffset);
+      cutTail();
     } catch (const FileError&) {
-      _dirtyTail = true;  // cut before the next write instead
+      // The write's failure is the one to report.
     }
     _writeHandle->setPosition(_writeOffset);
     throw;
@@ -353,7 +417,7 @@ CompactionBuffers& FileStorageBackend::buffers() {
 
 void FileStorageBackend::compact(const Keystore& keystore) {
   if (_compactionScheduled) return;
-  if (!_readHandle || !_writeHandle) throw QormError("The box file is not open.");
+  ensureOpen();
   _compactionScheduled = true;
   CompactionPlan plan;
   std::unique_ptr<File> out;
@@ -379,7 +443,7 @@ void FileStorageBackend::compactionFailed(const std::exception_ptr& error) {
 
 void FileStorageBackend::startCompaction(const Keystore& keystore) {
   if (_compactionScheduled || _background) return;
-  if (!_readHandle || !_writeHandle) throw QormError("The box file is not open.");
+  ensureOpen();
   auto background = std::make_unique<Background>();
   try {
     background->plan = planCompaction(keystore);
@@ -457,7 +521,7 @@ void FileStorageBackend::finishCompaction(const Keystore& keystore) {
     if (background->error) std::rethrow_exception(background->error);
     // The frames appended while the worker copied: not forced before the rename, since appends
     // are plain writes anyway; everything the old file held when the copy began was forced.
-    if (!_readHandle || !_writeHandle) throw QormError("The box file is not open.");
+    ensureOpen();
     const std::uint64_t from = background->copiedTo;
     if (_writeOffset > from) {
       RunCopier copier(*_readHandle, out, buffers(), _writeOffset);
@@ -539,28 +603,28 @@ void FileStorageBackend::commitCompaction(const CompactionPlan& plan, const Keys
     closeQuietly(*old);
     if (auto failure = removeCopy(_fs, target); !failure.empty()) Logger::i(failure);
     _compactionScheduled = false;
-    reopenUnchanged();
+    reopenAfterCompaction();
     throw;
   }
   for (const auto& [frame, offset] : moved) frame->setOffset(offset);
   moved.clear();
   _compactionScheduled = false;
   _directorySyncPending = true;
+  // The copy holds whole frames only: the live ones, then everything appended since it began.
+  _writeOffset = copied + (_writeOffset - plan.end);
+  _dirtyTail = false;
   retire(std::move(old));
-  open();
-  _dirtyTail = false;  // the copy holds whole frames only, and its length is the write offset
+  reopen();
 }
 
-void FileStorageBackend::reopenUnchanged() {
-  // The write offset stays the end of the last whole frame, which is where the next open would
-  // cut the file: the file may be longer, by a failed append whose cut-back failed too. Taking
-  // its length instead would acknowledge every later put behind bytes that the next open cuts,
-  // and the puts with them.
-  const std::uint64_t end = _writeOffset;
-  open();
-  if (_writeOffset != end) _dirtyTail = true;  // cut before the next write, as it would have been
-  _writeOffset = end;
-  _writeHandle->setPosition(end);
+void FileStorageBackend::reopenAfterCompaction() {
+  try {
+    reopen();
+  } catch (const FileError& error) {
+    // The rename's failure is the one reported; the handles are opened again by the next
+    // operation.
+    Logger::i(std::string("Could not open ") + _boxPath + " again: " + error.what());
+  }
 }
 
 void FileStorageBackend::retire(std::unique_ptr<File> old) {
@@ -602,7 +666,7 @@ void FileStorageBackend::syncDirectoryIfPending() {
 }
 
 void FileStorageBackend::clear() {
-  if (!_writeHandle) throw QormError("The box file is not open.");
+  ensureOpen();
   abandonCompaction();  // its copy holds what the clear removes
   _writeHandle->truncate(0);
   _writeHandle->setPosition(0);
@@ -611,7 +675,7 @@ void FileStorageBackend::clear() {
 }
 
 void FileStorageBackend::forceToDisk() {
-  if (!_writeHandle) throw QormError("The box file is not open.");
+  ensureOpen();
   // A compaction's rename that has not reached the disk could be undone by a power cut, bringing
   // back the old file with everything in it: the directory goes first. Always, not only after a
   // compaction of this backend: the rename may be an earlier session's, which never got to force
@@ -638,6 +702,17 @@ void FileStorageBackend::close() {
     syncDirectoryIfPending();
   } catch (const FileError&) {
     error = std::current_exception();
+  }
+  // What a failed write left behind goes before the files are let go: the next open would
+  // otherwise load the whole frames of a batch whose put was reported as failed. A cut that fails
+  // here too is reported, and the spoilt length in front of the batch still keeps a load out.
+  if (_dirtyTail) {
+    try {
+      if (!_writeHandle) reopen();
+      cutTail();
+    } catch (const FileError&) {
+      if (!error) error = std::current_exception();
+    }
   }
   closeHandle(_readHandle);
   closeHandle(_writeHandle);

@@ -16,9 +16,12 @@
 //   while still holding the lock, and only while it is still the file it locked, then releases
 //   it; a backend that never got the lock deletes nothing.
 // - encodeFrames encodes the batch into one buffer (refusals happen here); writeFrames writes it
-//   at the write offset in one write. A failed write is undone: the file is truncated back to the
-//   write offset (and, should that fail too, before the next write), so no stray bytes shift
-//   later frames.
+//   at the write offset in one write. A buffer grown beyond kKeptWriterCapacity is dropped once
+//   its batch is written or refused. A failed write is undone: the file is truncated back to the
+//   write offset, so no stray bytes shift later frames. Should that cut fail too, the first
+//   frame's length field of the failed batch is overwritten with zeros (FORMAT.md: the next load
+//   stops there, whether the box is closed or the process dies), and the cut is tried again before
+//   the next write and at the close, which reports its failure.
 // - compact copies the live frames as raw bytes into "<name>.qormc", forces that file to the disk,
 //   renames it over the box file, moves the frames' offsets to the new file and reopens the
 //   handles. The directory is forced later, by the next clear or the close: until then a power
@@ -48,8 +51,10 @@
 //   it, whoever renamed a compaction into place, so that cleared records cannot come back), the
 //   compaction file before its rename, the directory at close after a compaction, and the backend
 //   manager's completion of an interrupted compaction.
-// - Without open handles (a compaction whose reopen failed) every operation but close fails with
-//   QormError "The box file is not open.".
+// - A compaction whose reopen of the box file fails (after its rename, or after a failed rename)
+//   leaves the handles closed, and the file and the offsets consistent: every later operation
+//   opens them again first, keeping the write offset, and fails with the open's FileError while
+//   that fails, changing nothing.
 #pragma once
 
 #include <atomic>
@@ -126,8 +131,18 @@ class FileStorageBackend : public StorageBackend {
   static void copyRuns(const CompactionPlan& plan, File& from, File& to,
                        CompactionBuffers& buffers);
   void commitCompaction(const CompactionPlan& plan, const Keystore& keystore);
-  // Opens the box file again after a compaction that did not replace it, keeping the write offset.
-  void reopenUnchanged();
+  // Opens the handles again when a compaction could not (see above); ensureOpen does so only
+  // when they are missing. Both keep the write offset.
+  void ensureOpen();
+  void reopen();
+  // After a failed rename: a failure to open is logged, and left to the next operation.
+  void reopenAfterCompaction();
+  // Cuts the bytes a failed write left behind the write offset; when that fails, spoilTail makes
+  // them unreadable for the next load, and the cut is tried again later.
+  void cutTail();
+  void spoilTail();
+  // Drops a writer grown beyond kKeptWriterCapacity, once its bytes are written or refused.
+  void releaseGrownWriter();
   // Compaction stays off after a failure only when the offsets do not match the file.
   void compactionFailed(const std::exception_ptr& error);
   std::unique_ptr<Background> joinBackground();
@@ -164,7 +179,7 @@ class FileStorageBackend : public StorageBackend {
   };
   std::unique_ptr<Retired> _retired;  // the replaced box file, being closed
   bool _lockHeld = false;
-  // A failed write whose bytes could not be cut off yet.
+  // The file may hold bytes behind the write offset (a failed write whose cut failed too).
   bool _dirtyTail = false;
   // A compaction renamed its file into place, and the directory has not been forced since.
   bool _directorySyncPending = false;

@@ -335,12 +335,14 @@ std::int64_t BinaryWriterImpl::writeFrame(const Frame& frame) {
     } else {
       writeKey(frame.key());
     }
-    if (const TextRef* text = frame.heldText()) {
-      // A text held in a block is written as the text value it stands for, without making it.
+    if (const auto text = frame.heldText()) {
+      // A text held in a block is written as the text value it stands for, without making it;
+      // a value held in place likewise.
       writeByte(kStringTypeId);
       writeString(std::string_view(text->data, text->size));
     } else if (!frame.isDeleted()) {
-      write(frame.value());
+      const auto scalar = frame.heldScalar();
+      write(scalar ? *scalar : frame.value());
     }
     const std::size_t length = (_offset - start) + 4;
     if (length > std::numeric_limits<std::uint32_t>::max()) {

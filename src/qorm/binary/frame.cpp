@@ -7,13 +7,37 @@
 namespace qorm {
 
 static_assert(std::is_nothrow_move_constructible_v<Value>, "a frame's move must not throw");
-static_assert(sizeof(Frame) <= 80 && alignof(Frame) <= alignof(FrameLink),
+static_assert(sizeof(Frame) <= detail::kFrameBytes && alignof(Frame) <= alignof(FrameLink),
               "the links follow the frame");
 
 namespace {
 
 std::string lengthText(const std::optional<std::int64_t>& length) {
   return length ? std::to_string(*length) : "null";
+}
+
+// The Values that frames hold outside themselves (anything but a null, integer, double, bool or
+// loaded text, and those once read), from a pool of their own: slots of exactly their size, with
+// none of the allocator's bookkeeping beside each. Never destroyed, like the frame pool.
+SlotPool& valuePool() {
+  static SlotPool* pool = new SlotPool;
+  return *pool;
+}
+
+template <class... Args>
+Value* newHeldValue(Args&&... args) {
+  void* memory = valuePool().take(sizeof(Value), 0);
+  try {
+    return new (memory) Value(std::forward<Args>(args)...);
+  } catch (...) {
+    valuePool().give(memory, sizeof(Value), 0);
+    throw;
+  }
+}
+
+void deleteHeldValue(Value* value) noexcept {
+  value->~Value();
+  valuePool().give(value, sizeof(Value), 0);
 }
 
 }  // namespace
@@ -89,7 +113,7 @@ namespace detail {
 namespace {
 
 constexpr std::size_t frameBytes(int slots) {
-  return 80 + static_cast<std::size_t>(slots) * sizeof(FrameLink);
+  return kFrameBytes + static_cast<std::size_t>(slots) * sizeof(FrameLink);
 }
 
 // Frames of every size (by their link slots) from one pool, never destroyed: frames freed by
@@ -107,6 +131,11 @@ static_assert(frameBytes(0) % SlotPool::kSlotAlignment == 0 &&
 void* takeFrameMemory(int slots) { return framePool().take(frameBytes(slots), slots); }
 void giveFrameMemory(void* memory, int slots) noexcept {
   framePool().give(memory, frameBytes(slots), slots);
+}
+
+void releaseUnusedFrameMemory() noexcept {
+  framePool().releaseUnused();
+  valuePool().releaseUnused();
 }
 
 int drawFrameSlots() noexcept {
@@ -153,46 +182,141 @@ void Frame::copyFields(const Frame& other) noexcept {
   _lazy = other._lazy;
 }
 
-void Frame::takePayload(const Frame& other) {
-  if (other._pending) {
-    other._payload.text.block->hold(other._payload.text.size);
-    _payload.text = other._payload.text;
-    _pending = true;
-  } else {
-    new (&_payload.value) Value(other._payload.value);
-    _pending = false;
+void Frame::holdValue(Value&& value) {
+  switch (value.kind()) {
+    case ValueKind::Null:
+      _held = Held::null;
+      return;
+    case ValueKind::Int:
+      _payload.integer = value.as<std::int64_t>();
+      _held = Held::integer;
+      return;
+    case ValueKind::Double:
+      _payload.real = value.as<double>();
+      _held = Held::real;
+      return;
+    case ValueKind::Bool:
+      _payload.boolean = value.as<bool>();
+      _held = Held::boolean;
+      return;
+    default:
+      _payload.value = newHeldValue(std::move(value));
+      _held = Held::value;
   }
+}
+
+void Frame::holdText(const TextRef& text) {
+  const auto offset =
+      static_cast<std::size_t>(text.data - reinterpret_cast<const char*>(text.block));
+  if (offset > UINT32_MAX || text.size > UINT32_MAX) {
+    // Beyond what the frame can point at (a block of more than 4 GiB): a string of its own.
+    holdValue(Value(std::string(text.data, text.size)));
+    return;
+  }
+  _payload.text = {text.block, static_cast<std::uint32_t>(offset),
+                   static_cast<std::uint32_t>(text.size)};
+  _held = Held::text;
+  text.block->hold(text.size);
+}
+
+HeldText Frame::heldText() const {
+  if (_held != Held::text) return {};
+  const BlockText& text = _payload.text;
+  return HeldText(
+      TextRef{text.block, reinterpret_cast<const char*>(text.block) + text.offset, text.size});
+}
+
+std::optional<Value> Frame::heldScalar() const {
+  switch (_held) {
+    case Held::null:
+      return Value();
+    case Held::integer:
+      return Value(_payload.integer);
+    case Held::real:
+      return Value(_payload.real);
+    case Held::boolean:
+      return Value(_payload.boolean);
+    case Held::value:
+    case Held::text:
+      break;
+  }
+  return std::nullopt;
+}
+
+ValueKind Frame::valueKind() const {
+  switch (_held) {
+    case Held::value:
+      return _payload.value->kind();
+    case Held::text:
+      return ValueKind::String;
+    case Held::null:
+      return ValueKind::Null;
+    case Held::integer:
+      return ValueKind::Int;
+    case Held::real:
+      return ValueKind::Double;
+    case Held::boolean:
+      return ValueKind::Bool;
+  }
+  return ValueKind::Null;
+}
+
+void Frame::takePayload(const Frame& other) {
+  switch (other._held) {
+    case Held::value:
+      _payload.value = newHeldValue(*other._payload.value);
+      break;
+    case Held::text:
+      other._payload.text.block->hold(other._payload.text.size);
+      _payload.text = other._payload.text;
+      break;
+    default:
+      _payload = other._payload;
+  }
+  _held = other._held;
 }
 
 void Frame::takePayload(Frame&& other) noexcept {
-  if (other._pending) {
-    // The other frame keeps its own reference: it stays a whole frame.
-    other._payload.text.block->hold(other._payload.text.size);
-    _payload.text = other._payload.text;
-    _pending = true;
-  } else {
-    new (&_payload.value) Value(std::move(other._payload.value));
-    _pending = false;
+  switch (other._held) {
+    case Held::value:
+      // Taken over: the other frame is left with a null value.
+      _payload.value = other._payload.value;
+      other._held = Held::null;
+      _held = Held::value;
+      return;
+    case Held::text:
+      // The other frame keeps its own reference: it stays a whole frame.
+      other._payload.text.block->hold(other._payload.text.size);
+      break;
+    default:
+      break;
   }
+  _payload = other._payload;
+  _held = other._held;
 }
 
 void Frame::dropPayload() noexcept {
-  if (_pending) {
+  if (_held == Held::value) {
+    deleteHeldValue(_payload.value);
+  } else if (_held == Held::text) {
     _payload.text.block->drop(_payload.text.size);
-  } else {
-    _payload.value.~Value();
   }
+  _held = Held::null;
 }
 
 Frame Frame::pendingText(const Key& key, TextRef text) { return Frame(key, text); }
 
-void Frame::makeText() const {
-  // The string first: should it fail, the frame still holds its text.
-  const TextRef held = _payload.text;
-  std::string made(held.data, held.size);
-  new (&_payload.value) Value(std::move(made));
-  _pending = false;
-  held.block->drop(held.size);
+void Frame::makeValue() const {
+  // The Value first: should it fail, the frame still holds what it held.
+  Value* made = nullptr;
+  if (const auto text = heldText()) {
+    made = newHeldValue(std::string(text->data, text->size));
+  } else {
+    made = newHeldValue(*heldScalar());
+  }
+  if (_held == Held::text) _payload.text.block->drop(_payload.text.size);
+  _payload.value = made;
+  _held = Held::value;
 }
 
 Frame Frame::deleted(const Key& key) {

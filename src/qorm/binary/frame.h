@@ -14,9 +14,11 @@
 // - The key is held compactly: an integer in place, a text in a small block of its own. key()
 //   makes a Key of it; intKey, textKey and keyEquals read it without making one.
 // - A frame may hold its text value as a TextRef into a block (pendingText: a block of the load,
-//   or of the box's puts) instead of a string: value() makes the string the first time it is
-//   asked for, so that a box of many text records costs no string per record until they are
-//   read. valueKind() tells the kind without making it, heldText() gives the text itself.
+//   or of the box's puts) instead of a string, and a null, integer, double or bool value in
+//   place: value() makes the Value the first time it is asked for, so that a box of many such
+//   records costs no Value per record until they are read (a Value of its own is what any other
+//   value is held as). valueKind() tells the kind without making it, heldText() gives the text
+//   itself and heldScalar() the value in place.
 // - Equality: keys, values, lengths and deleted flags equal; offset and lazy take no part.
 //   hashCode is consistent with it.
 // - toString: "Frame.deleted(key: k, length: l)", "Frame.lazy(key: k, length: l, offset: o)",
@@ -43,6 +45,26 @@ namespace qorm {
 class Frame;
 class FramePtr;
 
+namespace detail {
+// The bytes of a frame before its links: a box holds one frame per live record.
+inline constexpr std::size_t kFrameBytes = 48;
+}  // namespace detail
+
+// A frame's text in its block, as heldText gives it: used like a pointer to a TextRef.
+class HeldText {
+ public:
+  HeldText() = default;
+  explicit HeldText(TextRef text) : _text(text), _held(true) {}
+  explicit operator bool() const { return _held; }
+  const TextRef* operator->() const { return &_text; }
+  const TextRef& operator*() const { return _text; }
+  bool operator==(std::nullptr_t) const { return !_held; }
+
+ private:
+  TextRef _text{};
+  bool _held = false;
+};
+
 // One level of a frame in the keystore's skip list: the next frame on that level and the span to
 // it (see indexable_skip_list.h).
 struct FrameLink {
@@ -54,7 +76,12 @@ class Frame {
  public:
   Frame(const Key& key, Value value) {
     setKey(key);
-    new (&_payload.value) Value(std::move(value));
+    try {
+      holdValue(std::move(value));
+    } catch (...) {
+      dropKey();
+      throw;
+    }
   }
   Frame(const Frame& other);
   Frame(Frame&& other) noexcept;
@@ -80,12 +107,15 @@ class Frame {
   bool keyEquals(const Key& key) const;
 
   const Value& value() const {
-    if (_pending) makeText();
-    return _payload.value;
+    if (_held != Held::value) makeValue();
+    return *_payload.value;
   }
-  ValueKind valueKind() const { return _pending ? ValueKind::String : _payload.value.kind(); }
-  // The text this frame holds in a block instead of a value, or null.
-  const TextRef* heldText() const { return _pending ? &_payload.text : nullptr; }
+  ValueKind valueKind() const;
+  // The text this frame holds in a block instead of a value, or none.
+  HeldText heldText() const;
+  // The null, integer, double or bool value this frame holds in place, or none: a Value of it
+  // costs no allocation, and leaves the frame as it is.
+  std::optional<Value> heldScalar() const;
   bool isDeleted() const { return _deleted; }
   bool isLazy() const { return _lazy; }
 
@@ -123,14 +153,22 @@ class Frame {
   friend class FramePtr;
   template <class... Args>
   friend FramePtr makeFrame(Args&&... args);
-  static constexpr std::size_t kLinkOffset = 80;
+  static constexpr std::size_t kLinkOffset = detail::kFrameBytes;
 
-  // The value, or while _pending the text it will be made of: a loaded text costs no more room.
+  // How the value is held: a Value of its own, or in place until it is asked for.
+  enum class Held : std::uint8_t { value, text, null, integer, real, boolean };
+  // A text of a block, by its place in the block's bytes.
+  struct BlockText {
+    TextBlock* block;
+    std::uint32_t offset;
+    std::uint32_t size;
+  };
   union Payload {
-    Payload() {}
-    ~Payload() {}
-    Value value;
-    TextRef text;
+    Value* value;  // never null while held so
+    BlockText text;
+    std::int64_t integer;
+    double real;
+    bool boolean;
   };
   // An integer key in place; a text key as its byte count (u32) and bytes in a block of its own.
   union KeyBits {
@@ -138,11 +176,17 @@ class Frame {
     char* text;
   };
 
-  Frame(const Key& key, TextRef text) : _pending(true) {
+  Frame(const Key& key, TextRef text) {
     setKey(key);
-    _payload.text = text;
-    text.block->hold(text.size);
+    try {
+      holdText(text);
+    } catch (...) {
+      dropKey();
+      throw;
+    }
   }
+  void holdValue(Value&& value);
+  void holdText(const TextRef& text);
   void setKey(const Key& key);
   void copyKey(const Frame& other);
   void dropKey() noexcept;
@@ -151,7 +195,7 @@ class Frame {
     std::memcpy(&n, _key.text, sizeof n);
     return n;
   }
-  void makeText() const;
+  void makeValue() const;
   void dropPayload() noexcept;
   // Copies (or moves) the other frame's payload into this one, whose payload is gone.
   void takePayload(const Frame& other);
@@ -160,7 +204,7 @@ class Frame {
   static void destroy(Frame* frame) noexcept;
 
   // Packed: a box holds one frame per live record.
-  mutable Payload _payload;
+  mutable Payload _payload{};
   KeyBits _key{};
   std::int64_t _offset = -1;
   std::uint32_t _length = 0;
@@ -172,7 +216,7 @@ class Frame {
   bool _hasLength = false;
   bool _deleted = false;
   bool _lazy = false;
-  mutable bool _pending = false;
+  mutable Held _held = Held::null;
   bool _inBatch = false;  // not copied with the frame
 };
 
@@ -228,6 +272,8 @@ namespace detail {
 // Memory for a frame with `linkSlots` links after it, from the frame pool of that size.
 void* takeFrameMemory(int linkSlots);
 void giveFrameMemory(void* memory, int linkSlots) noexcept;
+// After a load: the frame pool's memory that no frame has reached yet goes back to the system.
+void releaseUnusedFrameMemory() noexcept;
 // Link slots for a new frame: 1, 2, ... with each further one at a quarter of the chance, so
 // that the skip list's levels come out as if drawn when it links the frame.
 int drawFrameSlots() noexcept;

@@ -23,6 +23,7 @@ FrameReplay::FrameReplay(FrameInserter& keystore, const TypeRegistryImpl* regist
 }
 
 FrameReplay::~FrameReplay() {
+  detail::releaseUnusedFrameMemory();
   if (!_texts) return;
   _texts->trim();
   _texts->release();

@@ -111,7 +111,7 @@ void BoxBaseImpl::putAllValues(const std::vector<std::pair<Key, Value>>& entries
 void BoxBaseImpl::releaseSparseTexts() {
   for (const auto& node : _keystore.frames()) {
     const Frame* frame = node.value();
-    const TextRef* text = frame->heldText();
+    const auto text = frame->heldText();
     if (text && text->block != _texts && text->block->sparse()) frame->value();  // made a string
   }
 }

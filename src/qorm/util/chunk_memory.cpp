@@ -39,6 +39,14 @@ void* allocateChunk(std::size_t bytes) {
 
 void releaseChunk(void* chunk, std::size_t bytes) noexcept { ::munmap(chunk, bytes); }
 
+void releasePages(void* from, std::size_t bytes) noexcept {
+  constexpr std::uintptr_t kPage = 4096;
+  const auto start = reinterpret_cast<std::uintptr_t>(from);
+  const std::uintptr_t first = (start + kPage - 1) & ~(kPage - 1);
+  const std::uintptr_t end = (start + bytes) & ~(kPage - 1);
+  if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
+}
+
 namespace {
 std::atomic<std::size_t> expectedChunkBytes{0};
 }

@@ -30,6 +30,9 @@ inline constexpr std::size_t kChunkAlignment = 4096;
 
 void* allocateChunk(std::size_t bytes);
 void releaseChunk(void* chunk, std::size_t bytes) noexcept;
+// Gives the whole pages within `bytes` from `from` of a chunk back to the system; they read as
+// zeros when touched again.
+void releasePages(void* from, std::size_t bytes) noexcept;
 
 // About `bytes` of pooled objects are on their way (a box file of that size is being loaded): the
 // pools' next chunks are at least that large (up to 2 MiB) instead of growing to it one doubling
@@ -73,6 +76,17 @@ class SlotPool {
     _cursor += bytes;
     _left -= bytes;
     return slot;
+#endif
+  }
+
+  // Gives the pages of the current chunk that no slot has reached yet back to the system. A chunk
+  // of huge pages is resident a huge page at a time, so after a load the last one's unused end
+  // would stay resident (up to 2 MiB) with nothing in it; slots that reach it later fault it in
+  // again.
+  void releaseUnused() noexcept {
+#ifndef QORM_POOLS_OFF
+    Lock lock(_busy);
+    if (_left > 0) releasePages(_cursor, _left);
 #endif
   }
 
