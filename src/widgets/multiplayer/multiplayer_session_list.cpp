@@ -1,7 +1,9 @@
 #include "widgets/multiplayer/multiplayer_session_list.h"
 
+#include <QAbstractItemView>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QListView>
 #include <QPainter>
@@ -9,6 +11,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedLayout>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <exception>
 
@@ -77,12 +80,31 @@ class SessionCardDelegate : public ThemedRowDelegate {
     return listRowHint(option, height + 2 * kSessionCardPadding + kSessionCardGap);
   }
 
+  // The federation globe says what it means when the pointer rests on it.
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override {
+    if (event->type() == QEvent::ToolTip &&
+        index.data(MultiplayerSessionModel::RemoteRole).toBool() &&
+        globeRect(option.rect).adjusted(-4, -4, 4, 4).contains(event->pos())) {
+      QToolTip::showText(event->globalPos(), QStringLiteral("Federovaná hra"), view);
+      return true;
+    }
+    return ThemedRowDelegate::helpEvent(event, view, option, index);
+  }
+
+  static QRect cardRect(const QRect& row) {
+    return row.adjusted(kSidePadding, kSessionCardGap / 2, -kSidePadding, -kSessionCardGap / 2);
+  }
+  static QRect innerRect(const QRect& row) {
+    return cardRect(row).adjusted(16, kSessionCardPadding, -12, -kSessionCardPadding);
+  }
+  static QRectF globeRect(const QRect& row) { return multiplayerSessionGlobeRect(row); }
+
  protected:
   void paintRow(QPainter* painter, const QStyleOptionViewItem& option, const QRect&,
                 const QModelIndex& index, const ColorScheme& colors) const override {
     painter->setRenderHint(QPainter::Antialiasing);
-    const QRect card = option.rect.adjusted(kSidePadding, kSessionCardGap / 2, -kSidePadding,
-                                            -kSessionCardGap / 2);
+    const QRect card = cardRect(option.rect);
     QPainterPath path;
     path.addRoundedRect(QRectF(card), 12, 12);
     painter->fillPath(path, tinted(colors.surfaceContainerLow, option, colors));
@@ -90,7 +112,7 @@ class SessionCardDelegate : public ThemedRowDelegate {
     const QString type = index.data(MultiplayerSessionModel::TypeRole).toString();
     const QString status = index.data(MultiplayerSessionModel::StatusRole).toString();
     const QColor tone = multiplayerStatusColor(status);
-    const QRect inner = card.adjusted(16, kSessionCardPadding, -12, -kSessionCardPadding);
+    const QRect inner = innerRect(option.rect);
     const QRectF circle(inner.left(), inner.top(), kSessionLeading, kSessionLeading);
     painter->setPen(Qt::NoPen);
     painter->setBrush(Theme::withOpacity(tone, 0.15));
@@ -104,9 +126,7 @@ class SessionCardDelegate : public ThemedRowDelegate {
     const int rowHeight = QFontMetrics(titleFont).height() + 6;
     int end = right;
     if (index.data(MultiplayerSessionModel::RemoteRole).toBool()) {
-      paintMaterialIcon(*painter, u"public",
-                        QRectF(end - 14, inner.top() + (rowHeight - 14) / 2.0, 14, 14),
-                        QColor(0x21, 0x96, 0xF3));
+      paintMaterialIcon(*painter, u"public", globeRect(option.rect), QColor(0x21, 0x96, 0xF3));
       end -= 14 + 6;
     }
     const QFont chipFont = chipTextFont();
@@ -184,6 +204,14 @@ QWidget* sessionSectionHeader(QWidget* parent, QLabel** title, Badge** badge, bo
 }
 
 }  // namespace
+
+QRectF multiplayerSessionGlobeRect(const QRect& row) {
+  const QRect inner = row.adjusted(ThemedRowDelegate::kSidePadding, kSessionCardGap / 2,
+                                   -ThemedRowDelegate::kSidePadding, -kSessionCardGap / 2)
+                          .adjusted(16, kSessionCardPadding, -12, -kSessionCardPadding);
+  const int rowHeight = QFontMetrics(Theme::font(TextStyle::TitleSmall)).height() + 6;
+  return QRectF(inner.right() - 14, inner.top() + (rowHeight - 14) / 2.0, 14, 14);
+}
 
 QString multiplayerStatusLabel(const QString& status) {
   for (const StatusEntry& entry : statusTable()) {

@@ -12,6 +12,7 @@
 #include <QAbstractListModel>
 #include <QCoro/QCoroTask>
 #include <QPointer>
+#include <QRectF>
 #include <QSortFilterProxyModel>
 #include <QWidget>
 #include <optional>
@@ -40,6 +41,9 @@ QString multiplayerInvitationText(const GameInvitation& invitation);
 // What the list says for the holder's error: the lost connection when the text names a socket
 // (on the page also when it says "offline"), else "Chyba: " and the text. The panel is Czech only.
 QString multiplayerErrorMessage(const QString& error, bool panel);
+
+// Where a session card of that row draws its federation globe (its tooltip answers there).
+QRectF multiplayerSessionGlobeRect(const QRect& row);
 
 class MultiplayerSessionModel : public QAbstractListModel {
   Q_OBJECT

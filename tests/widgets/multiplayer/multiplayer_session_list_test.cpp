@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QHelpEvent>
+#include <QToolTip>
+
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
@@ -237,6 +240,35 @@ class MultiplayerSessionListTest : public ::testing::Test {
   QStringList opened;
   QList<qint64> openedWith;
 };
+
+// The globe of a game with a player of another server says so when the pointer rests on it, and
+// only there.
+TEST_F(MultiplayerSessionListTest, TheFederationGlobeTellsWhatItMeans) {
+  MultiplayerSessionsScreen* screen = openScreen();
+  auto* list = screen->findChild<MultiplayerSessionList*>();
+  ASSERT_TRUE(list);
+  GameSession federated = session(5, "chess", "active");
+  GameParticipant remote;
+  remote.nPersonId = 9;
+  remote.bIsRemote = true;
+  federated.participants << remote;
+  runTask(list->refresh());  // the page's own load first: it would replace the rows set below
+  auto* model = qobject_cast<MultiplayerSessionModel*>(list->shown()->sourceModel());
+  ASSERT_TRUE(model);
+  model->setSessions({federated});
+  QListView* view = list->listView();
+  ASSERT_EQ(view->model()->rowCount(), 1);
+  view->show();
+  const QRect row = view->visualRect(view->model()->index(0, 0));
+  const auto tipAt = [&](QPoint at) {
+    QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(view->viewport(), &help);
+    return QToolTip::text();
+  };
+  EXPECT_NE(tipAt(row.center()), QStringLiteral("Federovaná hra"));
+  EXPECT_EQ(tipAt(multiplayerSessionGlobeRect(row).center().toPoint()),
+            QStringLiteral("Federovaná hra"));
+}
 
 TEST_F(MultiplayerSessionListTest, WithoutSessionsThePageHintsAtThePlusButton) {
   MultiplayerSessionsScreen* screen = openScreen();
