@@ -2,13 +2,17 @@
 // Serves the stand-in Orvik server on 127.0.0.1 and prints its URL.
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTextStream>
 
 #include "devserver/dev_server.h"
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  // The outside map pictures draw their labels with QPainter, and text needs a font database,
+  // which only a GUI application has. The stand-in shows no window, so it never asks for a
+  // display: the offscreen platform serves the fonts on a machine without one.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("orvik-devserver"));
 
   QCommandLineParser parser;
