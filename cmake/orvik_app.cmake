@@ -48,6 +48,8 @@ list(TRANSFORM ORVIK_UI_DIRS PREPEND "src/" OUTPUT_VARIABLE _ui_dirs)
 orvik_sources(ORVIK_CORE_SOURCES ${_core_dirs})
 orvik_sources(ORVIK_UI_SOURCES ${_ui_dirs})
 list(REMOVE_ITEM ORVIK_UI_SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/src/app/main.cpp")
+# The end-to-end test's walk over every route is part of test builds of the executable only.
+list(REMOVE_ITEM ORVIK_UI_SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/src/app/route_walk.cpp")
 # The modules' sources are libraries of their own (below).
 list(FILTER ORVIK_CORE_SOURCES EXCLUDE REGEX "/src/platform/(devices|network|secure_store)/module/")
 
@@ -228,6 +230,10 @@ add_executable(orvik src/app/main.cpp)
 target_link_libraries(orvik PRIVATE Qt6::Widgets Qt6::Gui Qt6::Core orvik_ui)
 # The executable starts without the modules, but its devices and its network need them.
 add_dependencies(orvik orvik_devices orvik_network orvik_keyring)
+if(BUILD_TESTING)
+  target_sources(orvik PRIVATE src/app/route_walk.cpp)
+  target_compile_definitions(orvik PRIVATE ORVIK_ROUTE_WALK)
+endif()
 install(TARGETS orvik RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 
 if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/devserver/CMakeLists.txt")
