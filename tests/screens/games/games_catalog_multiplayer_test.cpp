@@ -53,7 +53,8 @@ TEST(GamesCatalogMultiplayer, ThePanelIsMadeOnceLoadsOnceAndStaysIdle) {
     panel = screen->findChild<MultiplayerRightPanel*>();
     return panel && server.countRequests(QStringLiteral("GET"), kSessions) >= 1 &&
            server.countRequests(QStringLiteral("GET"), kInvitations) >= 1;
-  })) << "panel " << bool(panel) << " visible " << (panel && panel->isVisible()) << " sessions "
+  })) << "panel "
+      << bool(panel) << " visible " << (panel && panel->isVisible()) << " sessions "
       << server.countRequests(QStringLiteral("GET"), kSessions) << " invitations "
       << server.countRequests(QStringLiteral("GET"), kInvitations);
   // Each load notifies the games holder; a page that rebuilt on it would make a new panel that
