@@ -34,6 +34,7 @@ using namespace std::chrono_literals;
 constexpr auto kStay = 500ms;
 constexpr int kArriveMs = 15000;
 constexpr int kSignInMs = 30000;
+constexpr int kSignInAttempts = 5;
 
 void say(const QString& line) {
   QTextStream out(stdout);
@@ -101,8 +102,16 @@ QCoro::Task<bool> waitFor(std::function<bool()> done, int ms) {
 QCoro::Task<void> signIn(QPointer<MyApp> window, AuthProvider* auth, SettingsProvider* settings,
                          QString server, QString user, QString password) {
   co_await settings->setServer(server);
-  const bool signedIn = co_await auth->login(user, password);
-  if (!window) throw Stop{QStringLiteral("the window went")};
+  // A keyring started just before the client may refuse the first tokens while it sets itself up:
+  // the sign-in is tried again a few times, as a user would.
+  bool signedIn = false;
+  for (int attempt = 1; attempt <= kSignInAttempts; ++attempt) {
+    signedIn = co_await auth->login(user, password);
+    if (!window) throw Stop{QStringLiteral("the window went")};
+    if (signedIn || auth->mfaChallenge() || attempt == kSignInAttempts) break;
+    say(QStringLiteral("sign-in refused (%1), again").arg(auth->error().value_or(QString())));
+    co_await QCoro::sleepFor(1s);
+  }
   if (!signedIn) {
     if (!auth->mfaChallenge())
       throw Stop{QStringLiteral("the sign-in was refused: %1").arg(auth->error().value_or(""))};
