@@ -48,6 +48,8 @@ list(TRANSFORM ORVIK_UI_DIRS PREPEND "src/" OUTPUT_VARIABLE _ui_dirs)
 orvik_sources(ORVIK_CORE_SOURCES ${_core_dirs})
 orvik_sources(ORVIK_UI_SOURCES ${_ui_dirs})
 list(REMOVE_ITEM ORVIK_UI_SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/src/app/main.cpp")
+# The end-to-end test's walk over every route is part of test builds of the executable only.
+list(REMOVE_ITEM ORVIK_UI_SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/src/app/route_walk.cpp")
 # The modules' sources are libraries of their own (below).
 list(FILTER ORVIK_CORE_SOURCES EXCLUDE REGEX "/src/platform/(devices|network|secure_store)/module/")
 
@@ -172,7 +174,10 @@ set_property(SOURCE src/config/api_config.cpp APPEND PROPERTY COMPILE_DEFINITION
   "ORVIK_PUBLIC_WEB_HOST=\"${ORVIK_PUBLIC_WEB_HOST}\"")
 
 # The outside map services (the map tiles game's street map and imagery, the explorer map's base
-# layers and overlays), one base address each; scripts/run points every one at the stand-in server.
+# layers and overlays, the points of interest, the geocoder, the radar, the elevations and the
+# cadastre), one base address each. ORVIK_OUTSIDE_ORIGIN puts every one of them at one origin
+# instead, each on the path the stand-in server serves it under (the client's one list of them,
+# src/config/map_tile_config.cpp): scripts/run points them all at the stand-in so.
 set(ORVIK_MAP_TILE_BASE "https://tile.openstreetmap.org" CACHE STRING "Street-map tile service base address")
 set(ORVIK_IMAGERY_TILE_BASE "https://server.arcgisonline.com" CACHE STRING "Aerial imagery tile service base address")
 set(ORVIK_ORTHOPHOTO_CZ_BASE "https://ags.cuzk.cz" CACHE STRING "Czech orthophoto WMS base address")
@@ -189,7 +194,9 @@ set(ORVIK_OVERPASS_SECOND_BASE "https://overpass.kumi.systems" CACHE STRING "Poi
 set(ORVIK_OVERPASS_THIRD_BASE "https://overpass.private.coffee" CACHE STRING "Points of interest: third Overpass API service")
 set(ORVIK_OVERPASS_FOURTH_BASE "https://maps.mail.ru" CACHE STRING "Points of interest: fourth Overpass API service")
 set(ORVIK_ELEVATION_BASE "https://api.opentopodata.org" CACHE STRING "Elevation service base address")
-set(_orvik_outside_definitions)
+set(ORVIK_OUTSIDE_ORIGIN "" CACHE STRING
+  "One origin for every outside service, each on the stand-in server's path (empty: each row's own base)")
+set(_orvik_outside_definitions "ORVIK_OUTSIDE_ORIGIN=\"${ORVIK_OUTSIDE_ORIGIN}\"")
 foreach(_setting ORVIK_MAP_TILE_BASE ORVIK_IMAGERY_TILE_BASE ORVIK_ORTHOPHOTO_CZ_BASE ORVIK_TOPO_TILE_BASE
                  ORVIK_DARK_TILE_BASE ORVIK_HIKING_TILE_BASE ORVIK_CADASTRE_WMS_BASE
                  ORVIK_HILLSHADE_TILE_BASE ORVIK_RAILWAY_TILE_BASE
@@ -223,6 +230,10 @@ add_executable(orvik src/app/main.cpp)
 target_link_libraries(orvik PRIVATE Qt6::Widgets Qt6::Gui Qt6::Core orvik_ui)
 # The executable starts without the modules, but its devices and its network need them.
 add_dependencies(orvik orvik_devices orvik_network orvik_keyring)
+if(BUILD_TESTING)
+  target_sources(orvik PRIVATE src/app/route_walk.cpp)
+  target_compile_definitions(orvik PRIVATE ORVIK_ROUTE_WALK)
+endif()
 install(TARGETS orvik RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 
 if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/devserver/CMakeLists.txt")

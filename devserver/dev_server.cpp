@@ -231,7 +231,9 @@ int DevServer::countRequests(const QString& method, const QString& path) const {
 void DevServer::send(QHttpServerResponse response, const QHttpServerRequest& request,
                      QTcpSocket* socket, bool withDate) {
   if (withDate) response.setHeader("Date", httpDate(QDateTime::currentDateTimeUtc()));
+  const int status = static_cast<int>(response.statusCode());
   response.write(makeResponder(request, socket));
+  emit answered(methodName(request.method()), request.url().path(), status);
 }
 
 bool DevServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
@@ -382,6 +384,7 @@ void DevServer::_failConnection(QTcpSocket* socket) {
 // -- end fault injection --
 
 void DevServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {
+  emit unserved(methodName(request.method()), request.url().path());
   send(errorResponse(404, QStringLiteral("Not found")), request, socket);
 }
 

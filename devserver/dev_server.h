@@ -192,6 +192,10 @@ class DevServer : public QAbstractHttpServer {
  signals:
   // An answer was held back (holdAnswers).
   void answerHeld(const QString& method, const QString& path);
+  // An answer went out (a route's, a scripted one, an error); `path` without its query.
+  void answered(const QString& method, const QString& path, int status);
+  // No route knows the path: the answer is a 404 of the server itself.
+  void unserved(const QString& method, const QString& path);
   // The server "sent" an e-mail; the executable prints it, since nothing is delivered.
   void mailSent(const devserver::DevMail& mail);
   // -- fault injection --

@@ -1,14 +1,19 @@
 // orvik-devserver [--port <port>] [--data <demo data file>] [--release-version <version>]
+//                 [--log-requests]
 // Serves the stand-in Orvik server on 127.0.0.1 and prints its URL.
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTextStream>
 
 #include "devserver/dev_server.h"
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  // The outside map pictures draw their labels with QPainter, and text needs a font database,
+  // which only a GUI application has. The stand-in shows no window, so it never asks for a
+  // display: the offscreen platform serves the fonts on a machine without one.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("orvik-devserver"));
 
   QCommandLineParser parser;
@@ -27,7 +32,13 @@ int main(int argc, char** argv) {
       QStringLiteral("Version the version manifest announces (default: the server's own, %1).")
           .arg(devserver::DevServer::ownVersion()),
       QStringLiteral("version"));
+  const QCommandLineOption logOption(
+      QStringLiteral("log-requests"),
+      QStringLiteral("Print a line for every request (\"asked GET /path\") and for every answer "
+                     "(\"answered GET /path 200\", \"unserved GET /path\" for a path no route "
+                     "knows)."));
   parser.addOption(portOption);
+  parser.addOption(logOption);
   parser.addOption(dataOption);
   parser.addOption(releaseOption);
   parser.process(app);
@@ -58,6 +69,20 @@ int main(int argc, char** argv) {
                      out << "e-mail to " << mail.to << " (" << mail.username << "): sign-in code "
                          << mail.code << Qt::endl;
                    });
+  if (parser.isSet(logOption)) {
+    QObject::connect(&server, &devserver::DevServer::requestArrived,
+                     [&out](const QString& method, const QString& path) {
+                       out << "asked " << method << ' ' << path << Qt::endl;
+                     });
+    QObject::connect(&server, &devserver::DevServer::answered,
+                     [&out](const QString& method, const QString& path, int status) {
+                       out << "answered " << method << ' ' << path << ' ' << status << Qt::endl;
+                     });
+    QObject::connect(&server, &devserver::DevServer::unserved,
+                     [&out](const QString& method, const QString& path) {
+                       out << "unserved " << method << ' ' << path << Qt::endl;
+                     });
+  }
   out << server.url().toString() << Qt::endl;
   return QCoreApplication::exec();
 }

@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "devserver/demo_place.h"
+
 namespace devserver {
 
 namespace explorer_competition_detail {
 
-constexpr double kCampLat = 48.7745;
-constexpr double kCampLng = 14.0265;
+constexpr double kCampLat = demo_place::kLat;
+constexpr double kCampLng = demo_place::kLng;
 
 qint64 stepsOf(const Json& cell) {
   const auto it = cell.find("steps");
@@ -89,8 +91,8 @@ Json territoryUnits(const QString& level, const QList<CompetitionPerson>& people
     const char* kind;   // "polygon", "circle", "" (no "shape"), "twoRings", "noSteps"
   };
   static const Demo demos[] = {
-      {"Horní Planá", 0, 0, "polygon"},      {"Černá v Pošumaví", 0.9, 1.6, ""},
-      {"Frymburk", -1.0, 1.5, "noSteps"},    {"Lipno nad Vltavou", -0.2, 3.1, "twoRings"},
+      {"Rajnochovice", 0, 0, "polygon"},     {"Rusava", 0.9, 1.6, ""},
+      {"Chvalčov", -1.0, 1.5, "noSteps"},    {"Loukov", -0.2, 3.1, "twoRings"},
       {"Tábor Orvik", 0.05, -0.1, "circle"},
   };
   const double size = level == u"obec"    ? 0.03

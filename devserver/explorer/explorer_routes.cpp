@@ -299,10 +299,11 @@ QHttpServerResponse getRegions(const ExplorerState& state, const DevUser& user) 
     const char* code;
     qint64 totalCells;
   };
+  // The regions of the demo place, named as the geocoder names it.
   static const Region regions[] = {{1, "Tábor Orvik", "camp", nullptr, 120},
-                                   {2, "Horní Planá", "obec", "550281", 14200},
-                                   {3, "Český Krumlov", "okres", "CZ0312", 108500},
-                                   {4, "Jihočeský kraj", "kraj", "CZ031", 672000},
+                                   {2, demo_place::kVillage, "obec", "588971", 9800},
+                                   {3, "Kroměříž", "okres", "CZ0721", 56400},
+                                   {4, demo_place::kRegion, "kraj", "CZ072", 265000},
                                    {5, "Česko", "stat", "CZ", 5240000}};
   const qint64 explored = state.cells.value(user.id).size();
   Json rows = Json::array();
@@ -523,8 +524,9 @@ QHttpServerResponse deleteShare(ExplorerState& state, const DevUser& user,
   return jsonResponse({{"data", {{"deleted", true}}}});
 }
 
-// Two demo people explore around the demo camp by Lipno; the leader shares a precise position
-// with everybody, the camper only the last cell with the leaders' group.
+// Two demo people explore around the demo camp (demo_place.h), where the demo walk goes; the
+// leader shares a precise position with everybody, the camper only the last cell with the
+// leaders' group. Each cell's position is its centre.
 void seedDemo(ExplorerState& state) {
   struct DemoCell {
     qint64 userId;
@@ -534,11 +536,11 @@ void seedDemo(ExplorerState& state) {
     qint64 steps;
   };
   static const DemoCell cells[] = {
-      {2, "8a1e32a5a6a7fff", 48.775036, 14.026623, "walk", 140},
-      {2, "8a1e32a5a617fff", 48.775852, 14.027952, "walk", 95},
-      {2, "8a1e32a5a6f7fff", 48.774484, 14.030101, "run", 60},
-      {3, "8a1e32ae9b4ffff", 48.773402, 14.023966, "walk", 120},
-      {3, "8a1e32ae9a6ffff", 48.772035, 14.026115, "vehicle", 0},
+      {2, "8a1e04299b97fff", 49.339322, 17.995719, "walk", 140},
+      {2, "8a1e04299b87fff", 49.340091, 17.997115, "walk", 95},
+      {2, "8a1e04299aa7fff", 49.338655, 17.999227, "run", 60},
+      {3, "8a1e04299147fff", 49.337450, 17.994681, "walk", 120},
+      {3, "8a1e04299067fff", 49.336014, 17.996794, "vehicle", 0},
   };
   const qint64 now = nowMs();
   for (const DemoCell& cell : cells) {

@@ -23,6 +23,7 @@
 #include <QUrlQuery>
 #include <cmath>
 
+#include "devserver/demo_place.h"
 #include "devserver/dev_server.h"
 
 namespace devserver {
@@ -40,7 +41,8 @@ struct DemoPlace {
 };
 
 const DemoPlace kPlaces[] = {
-    {49.3394, 17.9967, "village", "Rajnochovice", "okres Kroměříž", "Zlínský kraj"},
+    {demo_place::kLat, demo_place::kLng, "village", demo_place::kVillage, demo_place::kDistrict,
+     demo_place::kRegion},
     {49.8, 15.5, "town", "Světlá nad Sázavou", "okres Havlíčkův Brod", "Kraj Vysočina"},
     {50.0875, 14.4213, "city", "Praha", "Hlavní město Praha", "Praha"},
     {49.1951, 16.6068, "city", "Brno", "okres Brno-město", "Jihomoravský kraj"},

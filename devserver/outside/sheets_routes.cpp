@@ -4,7 +4,7 @@
 //   GET /arcgis/rest/services/RUIAN/Prohlizeci_sluzba_nad_daty_RUIAN/MapServer/identify
 //       ?geometry=<lng>,<lat>&geometryType=esriGeometryPoint&sr=4326&layers=all:5&...&f=json
 //     -> {"results": [{"layerId": 5, "layerName": "Parcela", "attributes": {...}}]} for a point in
-//        the demo area (about 3 km around the demo camp or the demo cells by the lake): a parcel
+//        the demo area (about 3 km around the demo camp, demo_place.h): a parcel
 //        whose number and area follow from the point; {"results": []} elsewhere; 400 when the
 //        geometry is not two numbers
 //   GET /ZobrazObjekt.aspx?typ=parcela&id=<id>  -> a small HTML page naming the parcel
@@ -13,6 +13,7 @@
 #include <QUrlQuery>
 #include <cmath>
 
+#include "devserver/demo_place.h"
 #include "devserver/dev_server.h"
 
 namespace devserver {
@@ -28,8 +29,7 @@ struct DemoArea {
 constexpr double kHalfLat = 0.027, kHalfLng = 0.04;
 
 const DemoArea kAreas[] = {
-    {49.3394, 17.9967, "Rajnochovice"},
-    {48.7750, 14.0266, "Frymburk"},
+    {demo_place::kLat, demo_place::kLng, demo_place::kVillage},
 };
 
 QHttpServerResponse identifyAnswer(const DevRequest& request) {

@@ -27,6 +27,10 @@
 #include "widgets/common/icons.h"
 #include "widgets/common/snack_bar.h"
 
+#ifdef ORVIK_ROUTE_WALK
+#include "route_walk.h"
+#endif
+
 namespace {
 
 // Uncaught errors of framework and platform code after start-up become fatal crash reports.
@@ -61,6 +65,9 @@ QCoro::Task<void> afterFirstFrame(Running* running) {
                    ErrorKind::caught, false);
   }
   startupSettled();
+#ifdef ORVIK_ROUTE_WALK
+  if (routeWalkAsked()) startRouteWalk(running->window.get(), running->context.get());
+#endif
 }
 
 QCoro::Task<void> runApp(Running* running) {

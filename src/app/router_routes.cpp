@@ -202,6 +202,16 @@ bool locationMatches(const QString& pattern, const QString& location) {
 
 }  // namespace
 
+QStringList appRoutePaths() {
+  QStringList paths;
+  collectRoutePaths(appRoutes(), QString(), paths);
+  return paths;
+}
+
+bool routeMatchesLocation(const QString& path, const QString& location) {
+  return locationMatches(path, location);
+}
+
 QList<RenderEntry> appRenderEntries() {
   QList<RenderEntry> featured;
   featured << authRenderEntries() << diaryRenderEntries() << campersRenderEntries()

@@ -37,5 +37,10 @@ void appRouteException(AppRouter& router, const QString& location);
 // it), and those the features list beside their routes (the extras their openers pass, what their
 // pages open). Names are unique.
 QList<RenderEntry> appRenderEntries();
+// Every route's full path ("/home/events/:id"), parents first.
+QStringList appRoutePaths();
+// Whether `location` (its query aside) is one of the route `path`'s: each ":name" segment takes any
+// one segment.
+bool routeMatchesLocation(const QString& path, const QString& location);
 // The routes' paths ("/home/events/:id") that no entry shows.
 QStringList routesWithoutRenderEntry(const QList<RenderEntry>& entries);

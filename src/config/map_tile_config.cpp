@@ -59,6 +59,10 @@
 #ifndef ORVIK_ELEVATION_BASE
 #define ORVIK_ELEVATION_BASE "https://api.opentopodata.org"
 #endif
+// Set: every row at this origin, on the path the stand-in serves it under.
+#ifndef ORVIK_OUTSIDE_ORIGIN
+#define ORVIK_OUTSIDE_ORIGIN ""
+#endif
 
 namespace map_tile_config {
 
@@ -109,6 +113,10 @@ QString withoutTrailingSlash(QString text) {
   return text;
 }
 
+QString atOrigin(const QString& origin, const Row& row) {
+  return withoutTrailingSlash(origin) + QLatin1String(row.standInPrefix);
+}
+
 }  // namespace
 
 const QList<OutsideService>& outsideServices() {
@@ -125,7 +133,14 @@ QString serviceName(OutsideService service) { return QLatin1String(rowOf(service
 QString baseFor(OutsideService service) {
   const QString set = overrides().value(int(service));
   if (!set.isEmpty()) return withoutTrailingSlash(set);
-  return withoutTrailingSlash(QString::fromUtf8(rowOf(service).builtBase));
+  const QString origin = QString::fromUtf8(ORVIK_OUTSIDE_ORIGIN);
+  return builtBaseFor(service, origin);
+}
+
+QString builtBaseFor(OutsideService service, const QString& outsideOrigin) {
+  const Row& row = rowOf(service);
+  if (!outsideOrigin.isEmpty()) return atOrigin(outsideOrigin, row);
+  return withoutTrailingSlash(QString::fromUtf8(row.builtBase));
 }
 
 QString baseFor(const QString& sourceId) {
@@ -159,9 +174,8 @@ void setBase(OutsideService service, const QString& base) {
 }
 
 void pointAllAt(const QString& origin) {
-  const QString root = withoutTrailingSlash(origin);
   for (const Row& row : kRows)
-    setBase(row.service, root.isEmpty() ? QString() : root + QLatin1String(row.standInPrefix));
+    setBase(row.service, origin.isEmpty() ? QString() : atOrigin(origin, row));
 }
 
 void setBases(const QString& streetMap, const QString& imagery) {

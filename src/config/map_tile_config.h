@@ -3,9 +3,10 @@
 // itself to them.
 //
 // One row per service: its base address is a setting of the build (cmake/orvik_app.cmake) with the
-// service's public address as default, so a local run (scripts/run) points every row at the
-// stand-in server. Paths and query keys are fixed by the callers; only the bases live here. No
-// request to these services carries the signed-in user's token, whatever host a row names.
+// service's public address as default; one more setting, an outside origin, puts every row at one
+// server on the stand-in's paths, so a local run (scripts/run) points every row at the stand-in.
+// Paths and query keys are fixed by the callers; only the bases live here. No request to these
+// services carries the signed-in user's token, whatever host a row names.
 
 #include <QByteArray>
 #include <QList>
@@ -45,8 +46,12 @@ const QList<OutsideService>& outsideServices();
 // A short name of the row ("streetMap", ...), for messages and tests.
 QString serviceName(OutsideService service);
 
-// The base address of a row, without a trailing slash.
+// The base address of a row, without a trailing slash: what a test or render entry set, else the
+// build's.
 QString baseFor(OutsideService service);
+// The build's base of a row: with an outside origin (the build setting ORVIK_OUTSIDE_ORIGIN) the
+// row's path at that origin, as pointAllAt gives it, else the row's own build setting.
+QString builtBaseFor(OutsideService service, const QString& outsideOrigin);
 // The map tiles game's sources: "map" the street map, any other id the imagery.
 QString baseFor(const QString& sourceId);
 // The attribution the game's grid shows under the tiles of `sourceId`.

@@ -2,11 +2,11 @@
 
 #include <QDebug>
 #include <QUrl>
+#include <optional>
 
 #include "config/api_config.h"
 #include "config/media_request.h"
 #include "models/reports/report_job.h"
-#include "platform/url_launcher/url_opener.h"
 #include "services/auth/auth_service.h"
 #include "services/downloads/private_download.h"
 
@@ -20,12 +20,14 @@ QCoro::Task<void> ReportDownloadService::downloadAndOpen(ReportJob job) {
   // The job's own kind first: a name of the other kind from the server is still a report card.
   naming.extensions = {extension,
                        extension == u"pdf" ? QStringLiteral("zip") : QStringLiteral("pdf")};
-  QString path;
+  std::optional<QString> unopened;
   try {
-    path = co_await downloadPrivately(request, naming);
+    co_await downloadAndOpenPrivately(request, naming);
+  } catch (const PrivateOpenFailure& failure) {
+    unopened = failure.localPath();
   } catch (const std::exception& e) {
     qInfo().noquote() << "[Reports] download failed:" << e.what();
     throw ReportDownloadFailure("Stažení vysvědčení se nezdařilo");
   }
-  if (!UrlOpener::instance().openUrl(QUrl::fromLocalFile(path))) throw ReportOpenFailure(path);
+  if (unopened) throw ReportOpenFailure(*unopened);
 }

@@ -109,4 +109,30 @@ RequestFailure::RequestFailure(RequestOptions request, std::optional<HttpRespons
   _what = text.toStdString();
 }
 
+bool isOutOfReach(const std::exception& error) {
+  const auto* failure = dynamic_cast<const RequestFailure*>(&error);
+  if (!failure) return false;
+  switch (failure->kind()) {
+    case FailureKind::connectionTimeout:
+    case FailureKind::sendTimeout:
+    case FailureKind::receiveTimeout:
+    case FailureKind::connectionError:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool isOutOfReach(const std::exception_ptr& error) {
+  if (!error) return false;
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return isOutOfReach(e);
+  } catch (...) {
+    // Only a request failure can say that the server is out of reach.
+    return false;
+  }
+}
+
 }  // namespace http

@@ -183,4 +183,10 @@ class RequestFailure : public std::exception, public DescribedFailure {
   std::string _what;
 };
 
+// Whether `error` says the server could not be reached: a refused or failed connection or a
+// time-out, with no answer. What the application calls offline, whatever the link state says (a
+// server on 127.0.0.1 or on the camp's own network is reachable without a route to the internet).
+bool isOutOfReach(const std::exception& error);
+bool isOutOfReach(const std::exception_ptr& error);
+
 }  // namespace http

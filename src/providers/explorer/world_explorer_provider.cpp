@@ -661,14 +661,13 @@ QCoro::Task<DataOwners> WorldExplorerProvider::readOwners() const {
 }
 
 int WorldExplorerProvider::pendingCount() const {
-  const std::optional<DataOwners> owners = ownersNow();
-  const std::optional<DataOwner> owner =
-      owners ? (owners->signedIn ? owners->signedIn : std::optional<DataOwner>(owners->stored))
-             : std::nullopt;
-  int count =
-      explorer_sync::countUnsyncedCells(owner) + explorer_sync::countUnsyncedRevisits(owner);
-  if (_trails) count += static_cast<int>(_trails->getUnsynced().size());
-  return count;
+  // The same records the pending lists show, so that a badge never counts what no list has.
+  return static_cast<int>(unsyncedCells().size() + unsyncedRevisits().size() +
+                          unsyncedTrails().size());
+}
+
+QList<std::shared_ptr<ExplorerTrail>> WorldExplorerProvider::unsyncedTrails() const {
+  return _trails ? _trails->getUnsynced() : QList<std::shared_ptr<ExplorerTrail>>();
 }
 
 QList<std::shared_ptr<ExploredCell>> WorldExplorerProvider::unsyncedCells() const {

@@ -122,11 +122,14 @@ class WorldExplorerProvider : public ChangeNotifier {
     if (!_isTracking && _positionSource) _positionSource.release()->deleteLater();
   }
 
-  // Unsynced cells, revisits and finished trails of the signed-in owner; each read scans the boxes.
+  // Unsynced cells, revisits and finished trails of the signed-in owner: the sizes of the three
+  // lists below together; each read scans the boxes.
   int pendingCount() const;
-  // The signed-in owner's unsynced cells and revisits, in box order, for the pending lists.
+  // The signed-in owner's unsynced cells, revisits and finished trails, in box order, for the
+  // pending lists.
   QList<std::shared_ptr<ExploredCell>> unsyncedCells() const;
   QList<std::shared_ptr<CellRevisit>> unsyncedRevisits() const;
+  QList<std::shared_ptr<ExplorerTrail>> unsyncedTrails() const;
   // While it answers true (a user switch waits for its answer) no sync run starts.
   void setHold(std::function<bool()> hold) { _hold = std::move(hold); }
 

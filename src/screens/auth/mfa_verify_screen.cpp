@@ -243,6 +243,10 @@ QCoro::Task<void> MfaVerifyScreen::_handleSendEmail() {
   QPointer<MfaVerifyScreen> self(this);
   QPointer<AuthProvider> auth = _auth;
   _startResendCooldown();
+  // The cooldown disables the button that had the focus, which would hand it on to the next one
+  // ("Zpět na přihlášení", where Return gives the sign-in up): the code that was asked for is
+  // typed next.
+  _code->setFocus(Qt::OtherFocusReason);
   const bool sent = co_await auth->sendMfaEmail();
   if (!isMounted(self)) co_return;
   showSnackBar(this, sent ? tr2("Kód byl odeslán e-mailem", "Code sent by e-mail")

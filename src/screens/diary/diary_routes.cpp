@@ -86,11 +86,11 @@ void queueExplorerRecords(const QDateTime& at) {
     if (const auto revisit = revisits->get(key); revisit && !revisit->synced)
       revisits->deleteKey(key);
   }
-  cells->add(stamped(std::make_shared<ExploredCell>(QStringLiteral("8a1e32a5a6a7fff"), at,
+  cells->add(stamped(std::make_shared<ExploredCell>(QStringLiteral("8a1e04299b97fff"), at,
                                                     QStringLiteral("walk"), false, 140)));
-  cells->add(stamped(std::make_shared<ExploredCell>(QStringLiteral("8a1e32a5a617fff"),
+  cells->add(stamped(std::make_shared<ExploredCell>(QStringLiteral("8a1e04299b87fff"),
                                                     at.addSecs(95), QStringLiteral("run"))));
-  revisits->add(stamped(std::make_shared<CellRevisit>(QStringLiteral("8a1e32a5a6a7fff"),
+  revisits->add(stamped(std::make_shared<CellRevisit>(QStringLiteral("8a1e04299b97fff"),
                                                       at.addSecs(200), QStringLiteral("vehicle"))));
 }
 

@@ -68,7 +68,15 @@ QList<ExplorerPendingRow> explorerPendingRowsOf(const WorldExplorerProvider& exp
     revisits << ExplorerPendingRow{true, revisit->h3Index, revisit->visitedAt, revisit->travelMode,
                                    revisit->steps};
   }
-  return explorer_pending_rows::ordered(cells, revisits);
+  QList<ExplorerPendingRow> trails;
+  for (const auto& trail : explorer.unsyncedTrails()) {
+    ExplorerPendingRow row;
+    row.trail = true;
+    row.at = trail->endedAt.value_or(trail->startedAt);
+    row.points = trail->pointCount();
+    trails << row;
+  }
+  return explorer_pending_rows::ordered(cells, revisits, trails);
 }
 
 // ---- Content ----

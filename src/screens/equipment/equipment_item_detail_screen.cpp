@@ -1,6 +1,7 @@
 #include "screens/equipment/equipment_item_detail_screen.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -669,14 +670,26 @@ QCoro::Task<void> EquipmentItemDetailScreen::_openDocument(EquipmentAttachment a
   naming.extensions = {QStringLiteral("pdf")};
   const MediaRequest request = buildMediaRequest(attachment.sUrlFull, _token);
   std::optional<QString> failure;
+  // Where the document waits when it arrived but nothing here opens it.
+  std::optional<QString> unopened;
   try {
     co_await downloadAndOpenPrivately(request, naming);
+  } catch (const PrivateOpenFailure& refused) {
+    unopened = refused.localPath();
   } catch (const std::exception& e) {
     failure = QString::fromUtf8(e.what());
   }
   if (!isMounted(self)) co_return;
   _openingDocuments.remove(attachment.nId);
-  if (failure) {
+  if (unopened) {
+    // As with the report cards: the document is fine, a program for it is missing, and the user
+    // can still take the file from where it is.
+    showSnackBar(this, itemDetailText("Dokument je stažený, ale žádný program ho tu neumí "
+                                      "otevřít: %1",
+                                      "The document was downloaded, but no program here can open "
+                                      "it: %1")
+                           .arg(QDir::toNativeSeparators(*unopened)));
+  } else if (failure) {
     qInfo().noquote() << "[Equipment] document not opened:" << *failure;
     showSnackBar(this,
                  itemDetailText("Dokument se nepodařilo otevřít", "Could not open the document"),

@@ -143,8 +143,11 @@ GamesListScreen::GamesListScreen(QWidget* parent) : QWidget(parent) {
     _qr = registry->read<QrGamesProvider>();
     const auto rebuild = [this] { _rebuild(); };
     if (_qr) connect(_qr, &ChangeNotifier::changed, this, rebuild);
+    // The games holder changes whenever its sessions load, and the multiplayer panel loads them
+    // when shown: a rebuild here would make a new panel, whose load would rebuild again. Only the
+    // counts of the side panel follow the sessions.
     if (auto* games = registry->read<GameProvider>())
-      connect(games, &ChangeNotifier::changed, this, rebuild);
+      connect(games, &ChangeNotifier::changed, this, [this] { _updateCounts(); });
     if (auto* settings = registry->read<SettingsProvider>())
       connect(settings, &ChangeNotifier::changed, this, rebuild);
     if (auto* auth = registry->read<AuthProvider>())
@@ -287,16 +290,34 @@ QWidget* GamesListScreen::_card(const GameDefinition& entry, QWidget* parent) {
   return card;
 }
 
+namespace {
+
+QString sectionRowName(std::optional<GameSection> section) {
+  return section ? QStringLiteral("gamesSection_%1").arg(int(*section))
+                 : QStringLiteral("gamesSection_all");
+}
+
+QString sectionRowText(std::optional<GameSection> section, int count) {
+  const QString label =
+      section ? gameSectionTitle(*section) : gamesText("Všechny hry", "All games");
+  return literalButtonText(label + QStringLiteral("  ") + QString::number(count));
+}
+
+}  // namespace
+
+int GamesListScreen::_sectionCount(std::optional<GameSection> section, int sessions) const {
+  return section ? _state.countForSection(*section, sessions) : _state.allGamesCount(sessions);
+}
+
 QWidget* GamesListScreen::_sectionPanel(QWidget* parent, int sessions) {
   auto* panel = new QWidget(parent);
   panel->setObjectName(QStringLiteral("gamesSectionPanel"));
   panel->setFixedWidth(kGamesSidePanelWidth);
   auto* column = new QVBoxLayout(panel);
-  const auto addRow = [&](const QString& label, int count, std::optional<GameSection> section) {
-    auto* row = new QPushButton(
-        literalButtonText(label + QStringLiteral("  ") + QString::number(count)), panel);
-    row->setObjectName(section ? QStringLiteral("gamesSection_%1").arg(int(*section))
-                               : QStringLiteral("gamesSection_all"));
+  const auto addRow = [&](std::optional<GameSection> section) {
+    const int count = _sectionCount(section, sessions);
+    auto* row = new QPushButton(sectionRowText(section, count), panel);
+    row->setObjectName(sectionRowName(section));
     row->setProperty("count", count);
     row->setCheckable(true);
     row->setChecked(_selected == section);
@@ -304,11 +325,26 @@ QWidget* GamesListScreen::_sectionPanel(QWidget* parent, int sessions) {
     connect(row, &QPushButton::clicked, this, [this, section] { selectSection(section); });
     column->addWidget(row);
   };
-  addRow(gamesText("Všechny hry", "All games"), _state.allGamesCount(sessions), std::nullopt);
-  for (GameSection section : _state.sections)
-    addRow(gameSectionTitle(section), _state.countForSection(section, sessions), section);
+  addRow(std::nullopt);
+  for (GameSection section : _state.sections) addRow(section);
   column->addStretch(1);
   return panel;
+}
+
+void GamesListScreen::_updateCounts() {
+  AppProviderRegistry* registry = AppProviderRegistry::instance();
+  GameProvider* games = registry ? registry->read<GameProvider>() : nullptr;
+  const int sessions = games ? static_cast<int>(games->sessions().size()) : 0;
+  QList<std::optional<GameSection>> sections{std::nullopt};
+  for (GameSection section : _state.sections) sections << section;
+  for (const std::optional<GameSection>& section : sections) {
+    auto* row =
+        _sectionRows ? _sectionRows->findChild<QPushButton*>(sectionRowName(section)) : nullptr;
+    const int count = _sectionCount(section, sessions);
+    if (!row || row->property("count").toInt() == count) continue;
+    row->setText(sectionRowText(section, count));
+    row->setProperty("count", count);
+  }
 }
 
 void GamesListScreen::_rebuild() {
@@ -330,6 +366,7 @@ void GamesListScreen::_rebuild() {
     if (QWidget* w = item->widget()) w->deleteLater();
     delete item;
   }
+  _sectionRows = nullptr;
   const AdaptiveBreakpoints sizes(size());
   _wide = sizes.isLandscape() && sizes.isTabletOrLarger();
   _gridColumns = 0;
@@ -344,12 +381,18 @@ void GamesListScreen::_rebuild() {
     auto* row = new QWidget(_body);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(_sectionPanel(row, sessions), 0, Qt::AlignTop);
+    _sectionRows = _sectionPanel(row, sessions);
+    layout->addWidget(_sectionRows, 0, Qt::AlignTop);
     auto* divider = new QFrame(row);
     divider->setFrameShape(QFrame::VLine);
     layout->addWidget(divider);
     if (_selected == GameSection::multiplayer) {
-      layout->addWidget(new MultiplayerRightPanel(games, &pushTo, registryCamperChoices(), row), 1);
+      // The panel outlives a rebuild (a scheme switch, the QR games arriving): a new one would
+      // load the sessions again and lose the chosen type chips.
+      if (!_multiplayerPanel)
+        _multiplayerPanel = new MultiplayerRightPanel(games, &pushTo, registryCamperChoices(), row);
+      layout->addWidget(_multiplayerPanel, 1);
+      _multiplayerPanel->show();
     } else {
       layout->addSpacing(16);
       const QList<GameDefinition> shown = _selected ? _state.entriesOf(*_selected) : _state.entries;

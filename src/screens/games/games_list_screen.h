@@ -16,6 +16,7 @@ class QVBoxLayout;
 class QLabel;
 class QToolButton;
 class QrGamesProvider;
+class MultiplayerRightPanel;
 
 // The QR status line, when one applies.
 enum class GamesQrStatus { loading, noConnection, error, noGames };
@@ -64,6 +65,10 @@ class GamesListScreen : public QWidget {
   QWidget* _statusLine(QWidget* parent);
   QWidget* _card(const GameDefinition& entry, QWidget* parent);
   QWidget* _sectionPanel(QWidget* parent, int sessions);
+  // A side panel row's count: "Všechny hry" for none.
+  int _sectionCount(std::optional<GameSection> section, int sessions) const;
+  // The side panel's counts after the sessions changed; nothing else is rebuilt.
+  void _updateCounts();
 
   GamesCatalogState _state;
   std::optional<GameSection> _selected;
@@ -71,6 +76,10 @@ class GamesListScreen : public QWidget {
   bool _fetchAsked = false;
   int _gridColumns = 0;
   QPointer<QrGamesProvider> _qr;
+  // The multiplayer section's panel while it is shown (it survives rebuilds).
+  QPointer<MultiplayerRightPanel> _multiplayerPanel;
+  // The side panel of the wide layout, while it is shown.
+  QPointer<QWidget> _sectionRows;
   QLabel* _title = nullptr;
   QToolButton* _refresh = nullptr;
   QToolButton* _manage = nullptr;

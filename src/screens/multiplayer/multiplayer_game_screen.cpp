@@ -10,10 +10,11 @@
 #include "l10n/app_localizations.h"
 #include "models/multiplayer/multiplayer_game_labels.h"
 #include "navigation/app_navigator.h"
+#include "platform/http/http_types.h"
 #include "platform/lifecycle/app_lifecycle.h"
 #include "providers/auth/auth_provider.h"
-#include "providers/connectivity_provider.h"
 #include "providers/game_provider.h"
+#include "providers/sync_provider.h"
 #include "registry/app_provider_registry.h"
 #include "services/api/api_service.h"
 #include "utils/error_utils.h"
@@ -73,8 +74,12 @@ MultiplayerGameScreen::Services MultiplayerGameScreen::Services::fromRegistry() 
   s.api = registry->read<ApiService>();
   QPointer<AuthProvider> auth = registry->read<AuthProvider>();
   s.userId = [auth]() -> std::optional<QString> { return auth ? auth->userId() : std::nullopt; };
-  QPointer<ConnectivityProvider> connectivity = registry->read<ConnectivityProvider>();
-  s.isOnline = [connectivity] { return !connectivity || connectivity->isOnline(); };
+  // Offline as for the rest of the application: whether the server answered the last sync, not
+  // whether the link has a route to the internet (a server on 127.0.0.1 or on the camp's own
+  // network is reachable without one). A server that stopped answering since shows as a move
+  // that fails out of reach.
+  QPointer<SyncProvider> sync = registry->read<SyncProvider>();
+  s.isOnline = [sync] { return !sync || sync->isOnline(); };
   return s;
 }
 
@@ -426,6 +431,12 @@ QCoro::Task<void> MultiplayerGameScreen::submitMove(QString move, QString eventT
     if (!isMounted(self)) co_return;
     _submitting = false;
     _rebuild();
+    if (http::isOutOfReach(error)) {
+      showSnackBar(this, gamePair("Jsi offline — tah nelze odeslat",
+                                  "You are offline — move cannot be sent"));
+      emit moveHandled();
+      co_return;
+    }
     showSnackBar(this, moveFailureText(error), SnackBarVariant::Error);
     emit moveHandled();
     // What the server refused may mean the shown position is stale: one refresh puts it right.

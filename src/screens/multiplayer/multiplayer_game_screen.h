@@ -39,7 +39,7 @@ class MultiplayerGameScreen : public QWidget {
     ApiService* api = nullptr;
     // The signed-in user's id as the server gives it; none when signed out.
     std::function<std::optional<QString>()> userId;
-    // False while the device is offline.
+    // False while the server is out of reach (the last sync found it so).
     std::function<bool()> isOnline;
     // The pause before the bot's reply is shown; a timer by default.
     TimedWait wait;

@@ -165,7 +165,7 @@ QCoro::Task<QString> downloadAndOpenPrivately(MediaRequest request, PrivateDownl
   const QString path =
       co_await downloadPrivately(std::move(request), std::move(naming), std::move(onProgress));
   if (!UrlOpener::instance().openUrl(QUrl::fromLocalFile(path))) {
-    throw PrivateDownloadFailure("the desktop did not open the downloaded file");
+    throw PrivateOpenFailure(path);
   }
   co_return path;
 }

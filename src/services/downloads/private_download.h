@@ -25,6 +25,19 @@ class PrivateDownloadFailure : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The file arrived, but no program of the desktop opened it: it is fine and waits at `localPath`,
+// which the screens name so that the user can take it from there.
+class PrivateOpenFailure : public PrivateDownloadFailure {
+ public:
+  explicit PrivateOpenFailure(QString localPath)
+      : PrivateDownloadFailure("the desktop did not open the downloaded file"),
+        _localPath(std::move(localPath)) {}
+  const QString& localPath() const { return _localPath; }
+
+ private:
+  QString _localPath;
+};
+
 // "downloads" under the application's cache folder, created mode 0700 (and made so again when it
 // exists). Throws PrivateDownloadFailure when it cannot be made or is not a plain folder.
 QString privateDownloadDir();
@@ -65,7 +78,7 @@ QString privateDownloadFileName(const QString& name, const PrivateDownloadNaming
 QCoro::Task<QString> downloadPrivately(MediaRequest request, PrivateDownloadNaming naming,
                                        http::ProgressCallback onProgress = {});
 
-// downloadPrivately, then the local file handed to UrlOpener; PrivateDownloadFailure when the
-// desktop refuses it. Gives the local path.
+// downloadPrivately, then the local file handed to UrlOpener; PrivateOpenFailure when the desktop
+// refuses it (the file stays). Gives the local path.
 QCoro::Task<QString> downloadAndOpenPrivately(MediaRequest request, PrivateDownloadNaming naming,
                                               http::ProgressCallback onProgress = {});

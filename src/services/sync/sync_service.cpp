@@ -493,22 +493,7 @@ QCoro::Task<void> SyncService::syncEvents(quint64 session) {
 }
 
 bool SyncService::_isOfflineError(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const http::RequestFailure& failure) {
-    switch (failure.kind()) {
-      case http::FailureKind::connectionTimeout:
-      case http::FailureKind::sendTimeout:
-      case http::FailureKind::receiveTimeout:
-      case http::FailureKind::connectionError:
-        return true;
-      default:
-        return false;
-    }
-  } catch (...) {
-    // Only a request failure can say that the server is out of reach.
-    return false;
-  }
+  return http::isOutOfReach(error);
 }
 
 std::optional<QString> SyncService::_serverMessage(const Json& body) {

@@ -31,14 +31,25 @@ QFont indexFont(bool pageLook) {
 using namespace explorer_pending_rows_detail;
 
 QList<ExplorerPendingRow> explorer_pending_rows::ordered(QList<ExplorerPendingRow> cells,
-                                                         QList<ExplorerPendingRow> revisits) {
+                                                         QList<ExplorerPendingRow> revisits,
+                                                         QList<ExplorerPendingRow> trails) {
   const auto newestFirst = [](const ExplorerPendingRow& a, const ExplorerPendingRow& b) {
     return a.at > b.at;
   };
   std::stable_sort(cells.begin(), cells.end(), newestFirst);
   std::stable_sort(revisits.begin(), revisits.end(), newestFirst);
-  return cells + revisits;
+  std::stable_sort(trails.begin(), trails.end(), newestFirst);
+  return cells + revisits + trails;
 }
+
+namespace {
+
+QString titleOf(const ExplorerPendingRow& row) {
+  return row.trail ? AppLocalizations::pair(QStringLiteral("Trasa"), QStringLiteral("Trail"))
+                   : row.h3Index;
+}
+
+}  // namespace
 
 ExplorerPendingModel::ExplorerPendingModel(std::function<QString(const QString&)> modeLabel,
                                            QObject* parent)
@@ -51,8 +62,14 @@ void ExplorerPendingModel::setRows(QList<ExplorerPendingRow> rows) {
 }
 
 QString ExplorerPendingModel::subtitle(const ExplorerPendingRow& row) const {
-  QString text = row.at.toLocalTime().toString(QStringLiteral("d.M. HH:mm:ss")) +
-                 QStringLiteral(" · ") + (_modeLabel ? _modeLabel(row.travelMode) : row.travelMode);
+  const QString at = row.at.toLocalTime().toString(QStringLiteral("d.M. HH:mm:ss"));
+  if (row.trail) {
+    return at + QStringLiteral(" · ") +
+           AppLocalizations::pair(QStringLiteral("%1 bodů"), QStringLiteral("%1 points"))
+               .arg(row.points);
+  }
+  QString text =
+      at + QStringLiteral(" · ") + (_modeLabel ? _modeLabel(row.travelMode) : row.travelMode);
   if (row.steps) {
     text += QStringLiteral(" · ") +
             AppLocalizations::pair(QStringLiteral("%1 kroků"), QStringLiteral("%1 steps"))
@@ -70,9 +87,9 @@ QVariant ExplorerPendingModel::data(const QModelIndex& index, int role) const {
   const ExplorerPendingRow& row = _rows[index.row()];
   switch (role) {
     case Qt::DisplayRole:
-      return row.h3Index;
+      return titleOf(row);
     case Qt::AccessibleTextRole:
-      return row.h3Index + QStringLiteral(", ") + subtitle(row);
+      return titleOf(row) + QStringLiteral(", ") + subtitle(row);
     case explorer_pending_rows::RowRole:
       return QVariant::fromValue(row);
     case explorer_pending_rows::SubtitleRole:
@@ -102,7 +119,7 @@ void ExplorerPendingRowDelegate::paint(QPainter* painter, const QStyleOptionView
   painter->setRenderHint(QPainter::Antialiasing);
   const QRect r = option.rect;
   const int iconTop = r.top() + (r.height() - kIconSize) / 2;
-  paintMaterialIcon(*painter, modeIcon(row.travelMode),
+  paintMaterialIcon(*painter, row.trail ? QStringLiteral("route") : modeIcon(row.travelMode),
                     QRectF(r.left() + kPaddingX, iconTop, kIconSize, kIconSize),
                     _pageLook ? modeColor(row.travelMode) : colors.onSurfaceVariant);
   if (_pageLook) {
@@ -127,7 +144,7 @@ void ExplorerPendingRowDelegate::paint(QPainter* painter, const QStyleOptionView
   painter->setFont(title);
   painter->setPen(colors.onSurface);
   painter->drawText(QRect(textLeft, top, textWidth, titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                    QFontMetrics(title).elidedText(row.h3Index, Qt::ElideRight, textWidth));
+                    QFontMetrics(title).elidedText(titleOf(row), Qt::ElideRight, textWidth));
   painter->setFont(small);
   painter->setPen(colors.onSurfaceVariant);
   const QString subtitle = index.data(explorer_pending_rows::SubtitleRole).toString();

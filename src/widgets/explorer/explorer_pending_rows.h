@@ -1,9 +1,10 @@
 #pragma once
 // The explorer's records that wait to be sent, as rows of a list: the unsynced cells, newest first,
-// then the unsynced revisits, newest first. A row: the travel mode's icon (a runner, a car, else a
-// walker), the cell index in a monospace font, under it "<d.M. HH:mm:ss> · <mode>" and
-// " · <n> kroků" when steps were counted, and at the end an upload icon for a cell, a refresh
-// icon for a revisit. The pending-changes screen and the explorer's pending-records page show them.
+// then the unsynced revisits, newest first, then the finished unsynced trails. A row: the travel
+// mode's icon (a runner, a car, else a walker; a trail's route icon), the cell index in a monospace
+// font, under it "<d.M. HH:mm:ss> · <mode>" and " · <n> kroků" when steps were counted, and at the
+// end an upload icon for a cell or a trail, a refresh icon for a revisit. The pending-changes
+// screen and the explorer's pending-records page show them.
 
 #include <QAbstractListModel>
 #include <QDateTime>
@@ -17,9 +18,12 @@
 struct ExplorerPendingRow {
   bool revisit = false;
   QString h3Index;
-  QDateTime at;  // explored or visited, local time
+  QDateTime at;  // explored or visited (a trail: ended), local time
   QString travelMode;
   std::optional<qint64> steps;
+  // A finished trail instead of a cell: "Trasa" over "<d.M. HH:mm:ss> · <n> bodů".
+  bool trail = false;
+  int points = 0;
 };
 
 namespace explorer_pending_rows {
@@ -27,9 +31,10 @@ enum Role {
   RowRole = Qt::UserRole + 1,  // ExplorerPendingRow
   SubtitleRole,                // the second line's text
 };
-// The cells, newest first, then the revisits, newest first.
+// The cells, newest first, then the revisits, newest first, then the trails, newest first.
 QList<ExplorerPendingRow> ordered(QList<ExplorerPendingRow> cells,
-                                  QList<ExplorerPendingRow> revisits);
+                                  QList<ExplorerPendingRow> revisits,
+                                  QList<ExplorerPendingRow> trails = {});
 }  // namespace explorer_pending_rows
 
 Q_DECLARE_METATYPE(ExplorerPendingRow)
@@ -45,7 +50,7 @@ class ExplorerPendingModel : public QAbstractListModel {
   QString subtitle(const ExplorerPendingRow& row) const;
 
   int rowCount(const QModelIndex& parent = {}) const override;
-  // DisplayRole: the cell index.
+  // DisplayRole: the cell index ("Trasa" for a trail).
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
  private:

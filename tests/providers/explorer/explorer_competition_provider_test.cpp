@@ -195,7 +195,7 @@ TEST_F(CompetitionProviderTest, TheFetchIsNarratedOnTheConsole) {
   EXPECT_TRUE(has(QStringLiteral("[Competition] raw=")));
   EXPECT_TRUE(has(QStringLiteral("[Competition] parsed level=okres units=")));
   EXPECT_TRUE(
-      has(QStringLiteral("[Competition] first unit: shape=polygon name=Horní Planá "
+      has(QStringLiteral("[Competition] first unit: shape=polygon name=Rajnochovice "
                          "metrics=[cells, steps] winner(steps)=jana")));
   EXPECT_TRUE(has(QStringLiteral("[Competition] raw was null!")));
   EXPECT_TRUE(has(QStringLiteral("[Competition] ERROR: ")));

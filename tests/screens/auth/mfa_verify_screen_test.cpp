@@ -121,6 +121,30 @@ TEST_F(MfaVerifyScreenTest, EmailCooldownCountsDownAndStopsWithTheScreen) {
   ASSERT_TRUE(waitFor([&] { return !guard || !guard->isCooldownRunning(); }));
 }
 
+// Pressed from the keyboard, the e-mail button goes into its cooldown disabled: the focus it had
+// goes to the code field, so the mailed code typed next and Return sign in, rather than Return
+// pressing "Zpět na přihlášení".
+TEST_F(MfaVerifyScreenTest, AfterTheEmailTheTypedCodeGoesIntoTheCodeField) {
+  MfaVerifyScreen* screen = openPending();
+  QAbstractButton* email = emailButton(screen);
+  ASSERT_NE(email, nullptr);
+  email->setFocus(Qt::TabFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), email);
+  QTest::keyClick(email, Qt::Key_Space);
+  ASSERT_TRUE(waitFor([&] { return !snackBarText().isEmpty(); }));
+  EXPECT_EQ(QApplication::focusWidget(), codeField(screen));
+  const QString code =
+      server.store().lastMailedCode(QString::fromLatin1(kAdmin.username)).value_or(QString());
+  ASSERT_EQ(code.size(), 6);
+  QWidget* typedInto = QApplication::focusWidget();
+  ASSERT_NE(typedInto, nullptr);
+  QTest::keyClicks(typedInto, code);
+  QTest::keyClick(typedInto, Qt::Key_Return);
+  ASSERT_TRUE(waitFor([&] { return !authProvider->isLoading(); }));
+  EXPECT_TRUE(authProvider->isAuthenticated());
+  EXPECT_NE(location(), QStringLiteral("/login"));
+}
+
 TEST_F(MfaVerifyScreenTest, NoEmailButtonWithoutTheEmailMethod) {
   server.scriptNext(devserver::Method::Post, QStringLiteral("/auth/login"),
                     {200,

@@ -470,4 +470,39 @@ TEST_F(PendingChangesScreenTest, TheExplorerListsItsCellsThenItsRevisitsNewestFi
   EXPECT_FALSE(labelTexts(screen).contains(QStringLiteral("1")));
 }
 
+// What the explorer counts as unsent (the badge, the section's count) is what its section lists: a
+// finished trail that waits is a row of its own; a trail still recording is neither.
+TEST_F(PendingChangesScreenTest, TheExplorerListsEveryRecordItCountsItsFinishedTrailsToo) {
+  const QDateTime at = clock.now().addSecs(-600);
+  openedBox<ExploredCell>(DatabaseService::kExplorerCellsBox)
+      ->add(std::make_shared<ExploredCell>(QStringLiteral("8a1e32a5a6a7fff"), at,
+                                           QStringLiteral("walk")));
+  explorerTrails = std::make_unique<ExplorerTrailService>();
+  const ExplorerTrailService::Trail finished = runTask(explorerTrails->createTrail(at));
+  runTask(explorerTrails->appendPoint(finished, 49.34, 18.0));
+  runTask(explorerTrails->appendPoint(finished, 49.341, 18.001));
+  runTask(explorerTrails->appendPoint(finished, 49.342, 18.002));
+  ASSERT_TRUE(runTask(explorerTrails->finalizeTrail(finished, at.addSecs(300))));
+  runTask(explorerTrails->createTrail(at.addSecs(400)));
+  explorer = std::make_unique<WorldExplorerProvider>(nullptr, nullptr, explorerTrails.get(),
+                                                     std::make_unique<SettingsService>());
+  PendingChangesScreen::Services s;
+  s.data = data.get();
+  s.selectedYear = [this] { return year; };
+  s.explorer = explorer.get();
+  QWidget* screen = push(new PendingChangesScreen(s));
+  ASSERT_TRUE(waitFor([&] { return screen->findChild<ExplorerPendingListView*>() != nullptr; }));
+
+  const QAbstractItemModel* rows = screen->findChild<ExplorerPendingListView*>()->model();
+  QStringList shown;
+  for (int i = 0; i < rows->rowCount(); ++i) {
+    shown << rows->index(i, 0).data().toString() + u' ' +
+                 rows->index(i, 0).data(explorer_pending_rows::SubtitleRole).toString();
+  }
+  EXPECT_EQ(shown, QStringList({"8a1e32a5a6a7fff 10.7. 08:50:00 · chůze",
+                                "Trasa 10.7. 08:55:00 · 3 bodů"}));
+  EXPECT_EQ(explorer->pendingCount(), rows->rowCount());
+  EXPECT_TRUE(labelTexts(screen).contains(QStringLiteral("2")));
+}
+
 }  // namespace pending_changes_screen_test

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -476,6 +477,37 @@ TEST_F(EquipmentItemDetailTest, ADocumentThatDoesNotArriveIsReportedAndNotOpened
   }));
   UrlOpener::install(nullptr);
   EXPECT_TRUE(opener.opened.isEmpty());
+}
+
+// A document that arrived but that no program here opens is no failure of the download: the
+// message says so and names the local file, as the report cards do.
+TEST_F(EquipmentItemDetailTest, ADocumentNothingOpensIsNamedWhereItWaits) {
+  server.on("GET", kItemAttachments,
+            ScriptedReply::json(200, Json{{"data", Json::array({{{"nId", 42},
+                                                                 {"sType", "document"},
+                                                                 {"sAttachmentName", "Revize.pdf"},
+                                                                 {"sUrlFull", "/docs/r.pdf"}}})}}));
+  server.on("GET", QStringLiteral("/docs/r.pdf"),
+            ScriptedReply::text(200, "%PDF-1.4\n", "application/pdf"));
+  FakeUrlOpener opener;
+  opener.succeeds = false;
+  UrlOpener::install(&opener);
+  open(false);
+  ASSERT_TRUE(waitUntil([&] { return loaded() && screen->token(); }));
+  emit screen->attachmentsList()->rowActivated(0);
+  EXPECT_TRUE(waitUntil([&] { return !opener.opened.isEmpty(); }));
+  UrlOpener::install(nullptr);
+  ASSERT_EQ(opener.opened.size(), 1);
+  const QString local = QDir::toNativeSeparators(opener.opened[0].toLocalFile());
+  EXPECT_TRUE(QFileInfo::exists(opener.opened[0].toLocalFile())) << "the document stays";
+  EXPECT_TRUE(waitUntil([&] {
+    return SnackBarHost::of(window.get())->current() &&
+           SnackBarHost::of(window.get())->current()->text() ==
+               QString::fromUtf8("Dokument je stažený, ale žádný program ho tu neumí otevřít: ") +
+                   local;
+  })) << (SnackBarHost::of(window.get())->current()
+              ? SnackBarHost::of(window.get())->current()->text().toStdString()
+              : std::string("no message"));
 }
 
 TEST_F(EquipmentItemDetailTest, PhotoGoesAsItIsOrAsTheOriginalAndTheEditedCopy) {

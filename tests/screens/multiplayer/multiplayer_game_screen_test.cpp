@@ -263,6 +263,23 @@ TEST_F(MultiplayerGameScreenTest, OfflineNothingGoesOutARefusedMoveLeavesTheBoar
   EXPECT_FALSE(screen->canAct());
 }
 
+// Offline is a server out of reach, whatever the link said before the move: the move that could
+// not reach the server says so as a move refused offline does, and the board stays as it was.
+TEST_F(MultiplayerGameScreenTest, AMoveThatCannotReachTheServerSaysOffline) {
+  const GameSession game = peopleGame();
+  MultiplayerGameScreen* screen = open(game);
+  ASSERT_TRUE(screen->canAct());
+  const GameSession shownBefore = screen->session();
+  server.stop();
+  bool handled = false;
+  QObject::connect(screen, &MultiplayerGameScreen::moveHandled, [&] { handled = true; });
+  play(screen, QStringLiteral("4,4"));
+  ASSERT_TRUE(waitUntil([&] { return handled; }));
+  EXPECT_EQ(snack(screen), QStringLiteral("Jsi offline — tah nelze odeslat"));
+  EXPECT_FALSE(screen->isSubmitting());
+  EXPECT_EQ(screen->session().sBoardState, shownBefore.sBoardState);
+}
+
 TEST_F(MultiplayerGameScreenTest, CheckIsShownInRedForChessOnlyAndHiddenBoardsRefresh) {
   struct Row {
     const char* type;

@@ -18,11 +18,12 @@
 namespace sheets_entries_detail {
 
 // A meadow beside the demo camp (where the waypoint stands), a spring below it (where one is
-// placed), a field south of the camp (the parcel), and a cell the demo leader explored by the lake.
+// placed), a field south of the camp (the parcel), and a cell the demo leader explored beside the
+// camp.
 constexpr double kMeadowLat = 49.3401, kMeadowLng = 17.9979;
 constexpr double kSpringLat = 49.3409, kSpringLng = 17.9951;
 constexpr double kFieldLat = 49.3378, kFieldLng = 17.9941;
-const char* const kLakeCell = "8a1e32a5a6a7fff";
+const char* const kCampCell = "8a1e04299b97fff";
 
 WorldExplorerScreen* screenOf(QWidget* page) {
   if (auto* screen = qobject_cast<WorldExplorerScreen*>(page)) return screen;
@@ -80,9 +81,9 @@ bool openCell(QWidget* page) {
   WorldExplorerProvider* explorer = AppProviderRegistry::lookup<WorldExplorerProvider>();
   if (!screen || !explorer) return false;
   // The start's sync brings the leader's cells by the lake.
-  for (int i = 0; i < 100 && !explorer->exploredCellIds().contains(kLakeCell); ++i)
+  for (int i = 0; i < 100 && !explorer->exploredCellIds().contains(kCampCell); ++i)
     render_steps::wait(50);
-  const GeoPoint centre = WorldExplorerLogic::h3Center(QString::fromLatin1(kLakeCell));
+  const GeoPoint centre = WorldExplorerLogic::h3Center(QString::fromLatin1(kCampCell));
   screen->mapView()->moveTo({centre.lat, centre.lng}, 16);
   render_steps::wait(300);
   if (!touchMap(screen->mapView(), {centre.lat, centre.lng}, false)) return false;
