@@ -64,7 +64,11 @@ QCoro::Task<void> ExplorerStatsProvider::fetchLeaderboard() {
   std::exception_ptr failure;
   try {
     const QList<Json> rows = co_await _api->fetchExplorerLeaderboard();
-    for (const Json& row : rows) read << ExplorerLeaderboardEntry::fromJson(row);
+    QStringList skipped;
+    read = explorerLeaderboardOf(rows, skipped);
+    for (const QString& why : skipped) {
+      qWarning().noquote() << QStringLiteral("[Explorer] fetchLeaderboard: řádek přeskočen: ") + why;
+    }
   } catch (const std::exception&) {
     failure = std::current_exception();
   }

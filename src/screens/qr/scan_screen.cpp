@@ -22,10 +22,11 @@
 #include "widgets/common/snack_bar.h"
 #include "widgets/common/theme.h"
 #include "widgets/qr/camera_scan_view.h"
+#include "utils/outside_bounds.h"
 
 namespace {
 
-constexpr int kCodeMaxLength = 200;
+constexpr int kCodeMaxLength = outside_bounds::kCodeLength;
 
 QString scanText(const char* cs, const char* en) {
   return AppLocalizations::pair(QString::fromUtf8(cs), QString::fromUtf8(en));

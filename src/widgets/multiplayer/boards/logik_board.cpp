@@ -13,6 +13,9 @@
 #include "widgets/common/bottom_sheet.h"
 #include "widgets/common/flow_layout.h"
 #include "widgets/common/theme.h"
+#include "utils/outside_bounds.h"
+
+static_assert(LogikBoardState::kMostGuesses == outside_bounds::kLogikGuesses);
 
 namespace {
 
