@@ -30,7 +30,6 @@ bool registerLatestRequestLoad(const char* name);
 
 #define ORVIK_LATEST_REQUEST_CONCAT_(a, b) a##b
 #define ORVIK_LATEST_REQUEST_CONCAT(a, b) ORVIK_LATEST_REQUEST_CONCAT_(a, b)
-#define ORVIK_LATEST_REQUEST_WINS(name)                                                  \
-  [[maybe_unused]] static const bool ORVIK_LATEST_REQUEST_CONCAT(kLatestRequestWins_, \
-                                                                 __COUNTER__) =        \
-      registerLatestRequestLoad(name)
+#define ORVIK_LATEST_REQUEST_WINS(name)                           \
+  [[maybe_unused]] static const bool ORVIK_LATEST_REQUEST_CONCAT( \
+      kLatestRequestWins_, __COUNTER__) = registerLatestRequestLoad(name)

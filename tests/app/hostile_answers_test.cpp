@@ -105,19 +105,18 @@ TEST_F(HostileAnswersTest, EachReaderRefusesOrSkipsWhatIsPastItsBound) {
          server.on("GET", QStringLiteral("/api/v2/explorer/cells"),
                    reply(200, Json{{"cells", std::move(cells)},
                                    {"serverTime", "2026-07-01T10:00:00+02:00"}}));
-         return QString::fromStdString(
-             outcome([](ApiService& api) -> QCoro::Task<std::string> {
-               const ExplorerCellPull pull = co_await api.fetchExplorerCells(std::nullopt);
-               co_return std::to_string(pull.cells.size());
-             }));
+         return QString::fromStdString(outcome([](ApiService& api) -> QCoro::Task<std::string> {
+           const ExplorerCellPull pull = co_await api.fetchExplorerCells(std::nullopt);
+           co_return std::to_string(pull.cells.size());
+         }));
        },
        QStringLiteral("fails: cell download: 1000000 cells, at most %1")
            .arg(outside_bounds::kDownloadedCells)},
-      {"a friend at 1e308 among good ones", [] { return friendsKept(friendRow("X", 1e308, 1e308)); },
-       oneSkipped},
+      {"a friend at 1e308 among good ones",
+       [] { return friendsKept(friendRow("X", 1e308, 1e308)); }, oneSkipped},
       {"a friend at 91, 181", [] { return friendsKept(friendRow("X", 91, 181)); }, oneSkipped},
-      {"a friend at NaN",
-       [] { return friendsKept(friendRow("X", std::nan(""), 14.0)); }, oneSkipped},
+      {"a friend at NaN", [] { return friendsKept(friendRow("X", std::nan(""), 14.0)); },
+       oneSkipped},
       {"a friend on the edge of the globe", [] { return friendsKept(friendRow("Ann", -90, 180)); },
        QStringLiteral("Eva,Ann,Petr skipped 0")},
       {"a friend with a 1 MB name",
@@ -126,8 +125,8 @@ TEST_F(HostileAnswersTest, EachReaderRefusesOrSkipsWhatIsPastItsBound) {
       {"a leaderboard row with a 1 MB nickname",
        [] {
          QStringList skipped;
-         const Json good{{"rank", 1},  {"nPersonId", 7}, {"sName", "Jana"},
-                         {"sSurname", "N"}, {"nCells", 1},   {"nPoints", 10}};
+         const Json good{{"rank", 1},       {"nPersonId", 7}, {"sName", "Jana"},
+                         {"sSurname", "N"}, {"nCells", 1},    {"nPoints", 10}};
          Json bad = good;
          bad["sNickname"] = std::string(1 << 20, 'n');
          const auto kept = explorerLeaderboardOf({good, bad, Json(nullptr), good}, skipped);
@@ -137,14 +136,14 @@ TEST_F(HostileAnswersTest, EachReaderRefusesOrSkipsWhatIsPastItsBound) {
       {"a 7,000-character link code",
        [] {
          const QString code(7000, u'A');
-         const bool orvik = parseDeepLinkTarget(QUrl(QStringLiteral("orvik://qr/") + code)).has_value();
-         const bool web = parseDeepLinkTarget(
-                              QUrl(QStringLiteral("https://orvik.example/qr/") + code),
-                              {QStringLiteral("orvik.example")})
-                              .has_value();
-         const bool longest = parseDeepLinkTarget(
-                                  QUrl(QStringLiteral("orvik://qr/") +
-                                       QString(outside_bounds::kCodeLength, u'B')))
+         const bool orvik =
+             parseDeepLinkTarget(QUrl(QStringLiteral("orvik://qr/") + code)).has_value();
+         const bool web =
+             parseDeepLinkTarget(QUrl(QStringLiteral("https://orvik.example/qr/") + code),
+                                 {QStringLiteral("orvik.example")})
+                 .has_value();
+         const bool longest = parseDeepLinkTarget(QUrl(QStringLiteral("orvik://qr/") +
+                                                       QString(outside_bounds::kCodeLength, u'B')))
                                   .has_value();
          return QStringLiteral("orvik %1, web %2, longest %3")
              .arg(orvik ? "taken" : "refused", web ? "taken" : "refused",

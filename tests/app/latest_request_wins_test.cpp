@@ -16,8 +16,10 @@
 #include "platform/secure_store/fake_secure_store.h"
 #include "platform/secure_store/secure_store.h"
 #include "providers/creative_games_provider.h"
+#include "providers/explorer/explorer_competition_provider.h"
 #include "providers/explorer/explorer_stats_provider.h"
 #include "providers/game_provider.h"
+#include "providers/karma_provider.h"
 #include "providers/qr_games_provider.h"
 #include "providers/quiz_provider.h"
 #include "services/api/api_service.h"
@@ -53,8 +55,8 @@ struct Overlap {
 
 struct OverlapCase {
   const char* load;
-  QString heldPath;    // the first load's answers are held below this path
-  int heldAnswers;     // how many requests the first load sends there
+  QString heldPath;        // the first load's answers are held below this path
+  int heldAnswers;         // how many requests the first load sends there
   QByteArray firstAnswer;  // the first's own data; empty: its real answers
   std::function<Overlap(Env&)> make;
 };
@@ -107,14 +109,18 @@ QCoro::Task<void> moveThenRefresh(GameProvider* games, qint64 id) {
 
 const std::vector<OverlapCase>& overlapCases() {
   static const std::vector<OverlapCase> cases = {
-      {"QrGamesProvider::loadGame", QStringLiteral("/api/v2/qr/game/"), 4, {},
+      {"QrGamesProvider::loadGame",
+       QStringLiteral("/api/v2/qr/"),
+       4,
+       {},
        [](Env& env) {
          auto h = std::make_shared<QrGamesProvider>(env.api(), &env.database);
          auto& qr = env.server().store().qr();
          const QDateTime now = QDateTime::currentDateTimeUtc();
          const qint64 a = qr.addGame({.name = "Les", .mode = "free", .started = now.addSecs(-600)});
          qr.addCheckpoint({.gameId = a, .code = "A", .order = 1, .points = 3});
-         const qint64 b = qr.addGame({.name = "Řeka", .mode = "free", .started = now.addSecs(-600)});
+         const qint64 b =
+             qr.addGame({.name = "Řeka", .mode = "free", .started = now.addSecs(-600)});
          qr.addCheckpoint({.gameId = b, .code = "R", .order = 1, .points = 1});
          QrGamesProvider* p = h.get();
          return Overlap{[p, a] { return p->loadGame(a); }, [p, b] { return p->loadGame(b); },
@@ -129,9 +135,7 @@ const std::vector<OverlapCase>& overlapCases() {
          QrGamesProvider* p = h.get();
          return Overlap{[p] { return p->fetchGames(); }, [p] { return p->fetchGames(); },
                         [p] { return names(p->games(), [](const QrGame& g) { return g.sName; }); },
-                        [p] {
-                          return p->isOfflineNoCache() || p->isFromCache() || p->isLoading();
-                        },
+                        [p] { return p->isOfflineNoCache() || p->isFromCache() || p->isLoading(); },
                         h};
        }},
       {"QuizProvider::loadSets", QStringLiteral("/api/v2/quiz/sets"), 1, R"({"data": []})",
@@ -155,7 +159,10 @@ const std::vector<OverlapCase>& overlapCases() {
              },
              [](const QuizProvider& h) { return h.attemptsError() || h.attemptsLoading(); });
        }},
-      {"QuizProvider::loadTopics", QStringLiteral("/api/v2/quiz/set/"), 1, {},
+      {"QuizProvider::loadTopics",
+       QStringLiteral("/api/v2/quiz/set/"),
+       1,
+       {},
        [](Env& env) {
          return quizOverlap(
              env, [](QuizProvider& h, int key) { return h.loadTopics(key); },
@@ -165,7 +172,10 @@ const std::vector<OverlapCase>& overlapCases() {
              },
              [](const QuizProvider& h) { return h.topicsError() || h.topicsLoading(); });
        }},
-      {"QuizProvider::loadPracticeQuestions", QStringLiteral("/api/v2/quiz/topic/"), 1, {},
+      {"QuizProvider::loadPracticeQuestions",
+       QStringLiteral("/api/v2/quiz/topic/"),
+       1,
+       {},
        [](Env& env) {
          return quizOverlap(
              env, [](QuizProvider& h, int key) { return h.loadPracticeQuestions(10 + key); },
@@ -212,28 +222,67 @@ const std::vector<OverlapCase>& overlapCases() {
                         [p] { return !p->score().has_value(); }, h};
        }},
       {"ExplorerStatsProvider::fetchLeaderboard", QStringLiteral("/api/v2/explorer/leaderboard"), 1,
-       R"({"leaderboard": []})",
+       R"({"leaderboard": [{"rank": 1, "nPersonId": 99, "sName": "Cizí", "sSurname": "Řádek",
+           "nCells": 1, "nPoints": 5}]})",
        [](Env& env) {
          auto h = std::make_shared<ExplorerStatsProvider>(env.api());
          ExplorerStatsProvider* p = h.get();
-         return Overlap{[p] { return p->fetchLeaderboard(); }, [p] { return p->fetchLeaderboard(); },
+         // The holder keeps no error: a failure only leaves the list as it was.
+         return Overlap{[p] { return p->fetchLeaderboard(); },
+                        [p] { return p->fetchLeaderboard(); },
                         [p] { return names(p->leaderboard(), explorerDisplayName); },
-                        [p] { return p->leaderboard().isEmpty(); }, h};
+                        [] { return false; }, h};
        }},
       {"ExplorerStatsProvider::fetchRegionProgress",
        QStringLiteral("/api/v2/explorer/regions/progress"), 1, R"({"regions": []})",
        [](Env& env) {
          auto h = std::make_shared<ExplorerStatsProvider>(env.api());
          ExplorerStatsProvider* p = h.get();
-         return Overlap{
-             [p] { return p->fetchRegionProgress(); }, [p] { return p->fetchRegionProgress(); },
-             [p] {
-               return names(p->regionProgress(),
-                            [](const ExplorerRegionProgress& r) { return r.name; });
-             },
-             [p] { return p->regionProgress().isEmpty(); }, h};
+         return Overlap{[p] { return p->fetchRegionProgress(); },
+                        [p] { return p->fetchRegionProgress(); },
+                        [p] {
+                          return names(p->regionProgress(),
+                                       [](const ExplorerRegionProgress& r) { return r.name; });
+                        },
+                        [p] { return p->regionProgress().isEmpty(); }, h};
        }},
-      {"GameProvider::refreshSession", QStringLiteral("/api/v2/game/sessions/"), 1, {},
+      {"ExplorerCompetitionProvider::setLevel",
+       QStringLiteral("/api/v2/explorer/competition"),
+       1,
+       {},
+       [](Env& env) {
+         auto h = std::make_shared<ExplorerCompetitionProvider>(env.api());
+         ExplorerCompetitionProvider* p = h.get();
+         return Overlap{
+             [p] { return p->setLevel(QStringLiteral("kraj")); },
+             [p] { return p->setLevel(QStringLiteral("okres")); },
+             [p] {
+               const CompetitionResponse* shown = p->data();
+               return p->level() + u':' +
+                      (shown ? QString::number(shown->units.size()) : QStringLiteral("none"));
+             },
+             [p] { return p->error().has_value() || p->isLoading(); }, h};
+       }},
+      {"KarmaProvider::fetchLeaderboard",
+       QStringLiteral("/api/v2/karma"),
+       1,
+       {},
+       [](Env& env) {
+         auto h = std::make_shared<KarmaProvider>(env.api());
+         KarmaProvider* p = h.get();
+         return Overlap{[p] { return p->fetchLeaderboard(2025); },
+                        [p] { return p->fetchLeaderboard(2026); },
+                        [p] {
+                          return names(p->leaderboard(), [](const KarmaLeaderboardEntry& e) {
+                            return QStringLiteral("%1:%2").arg(e.nId).arg(e.fKarma);
+                          });
+                        },
+                        [p] { return p->error().has_value() || p->isLoading(); }, h};
+       }},
+      {"GameProvider::refreshSession",
+       QStringLiteral("/api/v2/game/sessions/"),
+       1,
+       {},
        [](Env& env) {
          auto h = std::make_shared<GameProvider>(env.api(), nullptr);
          GameProvider* p = h.get();
@@ -284,7 +333,11 @@ TEST_P(LatestRequestWinsTest, TheSecondOfTwoOverlappingLoadsDecidesWhenTheFirstA
 
     server.holdAnswers(c.heldPath);
     QCoro::Task<void> first = overlap.first();
-    ASSERT_TRUE(waitUntil([&] { return server.heldCount() >= c.heldAnswers; }));
+    if (!waitUntil([&] { return server.heldCount() >= c.heldAnswers; })) {
+      ADD_FAILURE() << "the first load's answers were not held: " << server.heldCount();
+      server.releaseHeld();
+      continue;
+    }
     server.stopHolding();
     runTask(overlap.second());
     const QString second = overlap.shown();

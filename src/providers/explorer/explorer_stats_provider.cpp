@@ -67,7 +67,8 @@ QCoro::Task<void> ExplorerStatsProvider::fetchLeaderboard() {
     QStringList skipped;
     read = explorerLeaderboardOf(rows, skipped);
     for (const QString& why : skipped) {
-      qWarning().noquote() << QStringLiteral("[Explorer] fetchLeaderboard: řádek přeskočen: ") + why;
+      qWarning().noquote() << QStringLiteral("[Explorer] fetchLeaderboard: řádek přeskočen: ") +
+                                  why;
     }
   } catch (const std::exception&) {
     failure = std::current_exception();

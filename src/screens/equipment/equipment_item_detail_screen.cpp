@@ -470,23 +470,23 @@ QCoro::Task<void> EquipmentItemDetailScreen::_loadLocationPath() {
 }
 
 // The three lists load alike: the latest request of a list wins, a failure keeps what is shown.
-#define EQUIPMENT_ITEM_LIST_LOAD(method, call, list, flag, requests)   \
-  QCoro::Task<void> EquipmentItemDetailScreen::method() {              \
-    if (!_services.api) co_return;                                     \
-    QPointer<EquipmentItemDetailScreen> self(this);                    \
-    const LatestRequest::Ticket mine = requests.start();               \
-    flag = true;                                                       \
-    _rebuildLists();                                                   \
-    std::optional<decltype(list)> read;                                \
-    try {                                                              \
-      read = co_await _services.api->call(_item.nId);                  \
-    } catch (const std::exception&) {                                  \
-      read.reset();                                                    \
-    }                                                                  \
-    if (!isMounted(self) || !requests.isLatest(mine)) co_return;       \
-    if (read) list = std::move(*read);                                 \
-    flag = false;                                                      \
-    _rebuildLists();                                                   \
+#define EQUIPMENT_ITEM_LIST_LOAD(method, call, list, flag, requests) \
+  QCoro::Task<void> EquipmentItemDetailScreen::method() {            \
+    if (!_services.api) co_return;                                   \
+    QPointer<EquipmentItemDetailScreen> self(this);                  \
+    const LatestRequest::Ticket mine = requests.start();             \
+    flag = true;                                                     \
+    _rebuildLists();                                                 \
+    std::optional<decltype(list)> read;                              \
+    try {                                                            \
+      read = co_await _services.api->call(_item.nId);                \
+    } catch (const std::exception&) {                                \
+      read.reset();                                                  \
+    }                                                                \
+    if (!isMounted(self) || !requests.isLatest(mine)) co_return;     \
+    if (read) list = std::move(*read);                               \
+    flag = false;                                                    \
+    _rebuildLists();                                                 \
   }
 
 EQUIPMENT_ITEM_LIST_LOAD(_loadLoans, fetchEquipmentLoans, _loans, _loadingLoans, _loansLoads)

@@ -13,8 +13,8 @@
 
 #include "models/equipment/equipment_api_results.h"
 #include "printing/label/label_printer_driver.h"
-#include "widgets/attachments/media_pickers.h"
 #include "utils/latest_request.h"
+#include "widgets/attachments/media_pickers.h"
 
 class ApiService;
 class PrinterSettingsProvider;

@@ -14,6 +14,7 @@
 #include "models/qr_scan_code.h"
 #include "providers/qr_games_provider.h"
 #include "services/auth/auth_service.h"
+#include "utils/outside_bounds.h"
 #include "utils/spawn.h"
 #include "widgets/common/button_kind.h"
 #include "widgets/common/collapsible_header_scaffold.h"
@@ -22,7 +23,6 @@
 #include "widgets/common/snack_bar.h"
 #include "widgets/common/theme.h"
 #include "widgets/qr/camera_scan_view.h"
-#include "utils/outside_bounds.h"
 
 namespace {
 

@@ -111,8 +111,8 @@ QCoro::Task<ExplorerCellPull> ApiService::fetchExplorerCells(std::optional<QStri
               .arg(since.value_or(QStringLiteral("null"))) +
           bodyText(response.data));
   // More cells than a user walks is refused before any is copied: the map would keep them all.
-  if (const Json* cells = response.data.is_object() ? record_json::member(response.data, "cells")
-                                                    : nullptr;
+  if (const Json* cells =
+          response.data.is_object() ? record_json::member(response.data, "cells") : nullptr;
       cells && cells->is_array() && cells->size() > outside_bounds::kDownloadedCells) {
     throw RecordTypeError(QStringLiteral("cell download: %1 cells, at most %2")
                               .arg(cells->size())

@@ -197,7 +197,8 @@ TEST_F(ExplorerSheetsTest, TheCellSheetWaitsInItsBoxAndEndsInOneOfThreeStates) {
     held.release();
     ASSERT_TRUE(waitFor([&] { return sheet.state() != CellDetailSheet::State::loading; }));
     EXPECT_EQ(sheet.state(), c.state);
-    EXPECT_TRUE(sheetLabelTexts(&sheet).contains(c.text)) << sheetLabelTexts(&sheet).join(u'|').toStdString();
+    EXPECT_TRUE(sheetLabelTexts(&sheet).contains(c.text))
+        << sheetLabelTexts(&sheet).join(u'|').toStdString();
     EXPECT_TRUE(waitFor([&] { return !sheet.findChild<ProgressRing*>(); }));
   }
 }
