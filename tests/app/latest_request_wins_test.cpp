@@ -228,10 +228,9 @@ const std::vector<OverlapCase>& overlapCases() {
          auto h = std::make_shared<ExplorerStatsProvider>(env.api());
          ExplorerStatsProvider* p = h.get();
          // The holder keeps no error: a failure only leaves the list as it was.
-         return Overlap{[p] { return p->fetchLeaderboard(); },
-                        [p] { return p->fetchLeaderboard(); },
-                        [p] { return names(p->leaderboard(), explorerDisplayName); },
-                        [] { return false; }, h};
+         return Overlap{
+             [p] { return p->fetchLeaderboard(); }, [p] { return p->fetchLeaderboard(); },
+             [p] { return names(p->leaderboard(), explorerDisplayName); }, [] { return false; }, h};
        }},
       {"ExplorerStatsProvider::fetchRegionProgress",
        QStringLiteral("/api/v2/explorer/regions/progress"), 1, R"({"regions": []})",
