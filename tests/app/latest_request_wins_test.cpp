@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <QVBoxLayout>
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
 
+#include "navigation/app_navigator.h"
 #include "platform/secure_store/fake_secure_store.h"
 #include "platform/secure_store/secure_store.h"
 #include "providers/creative_games_provider.h"
@@ -22,6 +24,7 @@
 #include "providers/karma_provider.h"
 #include "providers/qr_games_provider.h"
 #include "providers/quiz_provider.h"
+#include "screens/equipment/equipment_item_detail_screen.h"
 #include "services/api/api_service.h"
 #include "services/storage/database_service.h"
 #include "support/box_support.h"
@@ -105,6 +108,67 @@ QCoro::Task<void> moveThenRefresh(GameProvider* games, qint64 id) {
   }
   const GameSession read = co_await games->refreshSession(id);
   Q_UNUSED(read);
+}
+
+// An equipment item's page in a window, on its navigator, with its first loads ended.
+struct EquipmentPage {
+  std::unique_ptr<QWidget> window;
+  QPointer<EquipmentItemDetailScreen> screen;
+};
+
+enum class EquipmentList { loans, service, attachments };
+
+Overlap equipmentOverlap(Env& env, EquipmentList list) {
+  QString error;
+  EXPECT_TRUE(env.server().loadDemoData(QString(), &error)) << error.toStdString();
+  auto page = std::make_shared<EquipmentPage>();
+  page->window = std::make_unique<QWidget>();
+  auto* layout = new QVBoxLayout(page->window.get());
+  auto* navigator = new AppNavigator(page->window.get());
+  layout->addWidget(navigator);
+  navigator->push(new QWidget);
+  page->window->show();
+  EquipmentItemDetailScreen::Services services;
+  services.api = env.api();
+  services.accessToken = []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+  EquipmentItem item;
+  item.nId = 15;  // the demo's tent, with a loan
+  item.sName = QStringLiteral("Stan Jurta");
+  EquipmentGroup group;
+  group.nId = 1;
+  page->screen = new EquipmentItemDetailScreen(services, item, false, group);
+  navigator->push(page->screen);
+  EquipmentItemDetailScreen* p = page->screen;
+  EXPECT_TRUE(waitUntil(
+      [p] { return !p->loadingLoans() && !p->loadingService() && !p->loadingAttachments(); }));
+  const auto load = [p, list] {
+    switch (list) {
+      case EquipmentList::loans:
+        return p->_loadLoans();
+      case EquipmentList::service:
+        return p->_loadService();
+      case EquipmentList::attachments:
+        break;
+    }
+    return p->_loadAttachments();
+  };
+  const auto shown = [p, list] {
+    switch (list) {
+      case EquipmentList::loans:
+        return names(p->loans(), [](const EquipmentLoan& l) { return QString::number(l.nId); });
+      case EquipmentList::service:
+        return names(p->serviceRecords(),
+                     [](const EquipmentServiceRecord& r) { return QString::number(r.nId); });
+      case EquipmentList::attachments:
+        break;
+    }
+    return names(p->attachments(),
+                 [](const EquipmentAttachment& a) { return QString::number(a.nId); });
+  };
+  const auto troubled = [p] {
+    return p->loadingLoans() || p->loadingService() || p->loadingAttachments();
+  };
+  return Overlap{load, load, shown, troubled, page};
 }
 
 const std::vector<OverlapCase>& overlapCases() {
@@ -278,6 +342,15 @@ const std::vector<OverlapCase>& overlapCases() {
                         },
                         [p] { return p->error().has_value() || p->isLoading(); }, h};
        }},
+      {"EquipmentItemDetailScreen::_loadLoans", QStringLiteral("/api/v2/equipment/loans/15"), 1,
+       R"({"data": [{"nId": 99, "sExternalName": "Cizí"}]})",
+       [](Env& env) { return equipmentOverlap(env, EquipmentList::loans); }},
+      {"EquipmentItemDetailScreen::_loadService", QStringLiteral("/api/v2/equipment/service/15"), 1,
+       R"({"data": [{"nId": 99, "sTitle": "Cizí"}]})",
+       [](Env& env) { return equipmentOverlap(env, EquipmentList::service); }},
+      {"EquipmentItemDetailScreen::_loadAttachments",
+       QStringLiteral("/api/v2/equipment/item/15/attachments"), 1, R"({"data": []})",
+       [](Env& env) { return equipmentOverlap(env, EquipmentList::attachments); }},
       {"GameProvider::refreshSession",
        QStringLiteral("/api/v2/game/sessions/"),
        1,
