@@ -335,21 +335,32 @@ bool DevServer::_holdsAnswerTo(const QString& path) const {
          !path.startsWith(QLatin1String("/auth/"));
 }
 
-void DevServer::releaseHeld() {
+void DevServer::releaseHeld() { _releaseHeld(std::nullopt); }
+
+void DevServer::releaseHeldAs(int status, QByteArray body) {
+  HeldAnswer instead;
+  instead.status = status;
+  instead.contentType = "application/json";
+  instead.body = std::move(body);
+  _releaseHeld(instead);
+}
+
+void DevServer::_releaseHeld(const std::optional<HeldAnswer>& instead) {
   _holdPrefix.reset();
   std::vector<HeldAnswer> held;
   held.swap(_held);
-  for (const HeldAnswer& answer : held) {
+  for (const HeldAnswer& kept : held) {
     // A client that gave up has closed the connection: nothing to answer.
-    if (!answer.socket || answer.socket->state() != QAbstractSocket::ConnectedState) continue;
+    if (!kept.socket || kept.socket->state() != QAbstractSocket::ConnectedState) continue;
+    const HeldAnswer& answer = instead ? *instead : kept;
     QByteArray bytes = "HTTP/1.1 " + QByteArray::number(answer.status) + " Held\r\n";
     bytes += "Content-Type: " + answer.contentType + "\r\n";
     bytes += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
     bytes += "Date: " + httpDate(QDateTime::currentDateTimeUtc()) + "\r\n";
     bytes += "Connection: close\r\n\r\n";
     bytes += answer.body;
-    answer.socket->write(bytes);
-    answer.socket->disconnectFromHost();
+    kept.socket->write(bytes);
+    kept.socket->disconnectFromHost();
   }
 }
 // -- end held answers --

@@ -177,6 +177,11 @@ class DevServer : public QAbstractHttpServer {
   void holdAnswers(const QString& pathPrefix);
   // Sends every held answer whose connection is still open (then closes it), and holds no more.
   void releaseHeld();
+  // The same, but every held answer is replaced by `status` with the JSON `body`: a test so makes
+  // a held request answer late with other data, or fail late.
+  void releaseHeldAs(int status, QByteArray body);
+  // Holds no further answers; those held so far wait on for a release.
+  void stopHolding() { _holdPrefix.reset(); }
   int heldCount() const { return static_cast<int>(_held.size()); }
   // -- end held answers --
 
@@ -232,11 +237,12 @@ class DevServer : public QAbstractHttpServer {
   // -- held answers --
   struct HeldAnswer {
     QPointer<QTcpSocket> socket;
-    int status;
+    int status = 200;
     QByteArray contentType;
     QByteArray body;
   };
   bool _holdsAnswerTo(const QString& path) const;
+  void _releaseHeld(const std::optional<HeldAnswer>& instead);
   std::optional<QString> _holdPrefix;
   std::vector<HeldAnswer> _held;
   // -- end held answers --

@@ -14,6 +14,7 @@
 #include "registry/app_provider_registry.h"
 #include "router.h"
 #include "services/auth/auth_service.h"
+#include "utils/outside_bounds.h"
 #include "utils/spawn.h"
 #include "widgets/common/dialogs.h"
 #include "widgets/settings/settings_cards.h"
@@ -22,6 +23,17 @@ namespace {
 
 // The path's segments, each decoded on its own: an encoded "/" inside a segment stays in it.
 // "/a/b/" gives "a", "b" and an empty last segment; an empty path gives none.
+// A link's QR code is taken as the scanner takes one: not empty and no longer than a code can be.
+// A longer one is refused, never cut: a shortened code would be another code.
+bool isQrLinkCode(const QString& code) {
+  if (code.isEmpty()) return false;
+  if (code.size() <= outside_bounds::kCodeLength) return true;
+  qInfo().noquote() << QStringLiteral("[DeepLink] QR code of %1 characters refused (at most %2)")
+                           .arg(code.size())
+                           .arg(outside_bounds::kCodeLength);
+  return false;
+}
+
 QStringList decodedSegments(const QUrl& uri) {
   QString path = uri.path(QUrl::FullyEncoded);
   if (path.startsWith(u'/')) path.remove(0, 1);
@@ -43,7 +55,7 @@ std::optional<DeepLinkTarget> parseHttpsDeepLinkTarget(const QUrl& uri) {
     return EventShowDeepLinkTarget{id, host};
   }
   if (segments.size() == 2 && segments[0] == u"qr") {
-    if (segments[1].isEmpty()) return std::nullopt;
+    if (!isQrLinkCode(segments[1])) return std::nullopt;
     return QrDeepLinkTarget{segments[1], host};
   }
   if (segments.size() == 3 && segments[0] == u"equipment" && segments[1] == u"scan" &&
@@ -148,7 +160,7 @@ std::optional<DeepLinkTarget> parseDeepLinkTarget(const QUrl& uri, const QString
     const QString host = uri.host().toLower();
     const QStringList segments = decodedSegments(uri);
     if (host == u"qr") {
-      if (segments.isEmpty() || segments.first().isEmpty()) return std::nullopt;
+      if (segments.isEmpty() || !isQrLinkCode(segments.first())) return std::nullopt;
       return QrDeepLinkTarget{segments.first(), std::nullopt};
     }
     if (host == u"equipment" || host == u"location") {

@@ -22,13 +22,15 @@ QString failureText(const std::exception_ptr& failure) {
 
 using creative_games_provider_detail::failureText;
 
+ORVIK_LATEST_REQUEST_WINS("CreativeGamesProvider::load");
+
 QCoro::Task<void> CreativeGamesProvider::load(bool forceRefresh) {
   if (_isLoading && !forceRefresh) co_return;
   QPointer<CreativeGamesProvider> self(this);
   ApiService* api = _api;
-  const quint64 mine = ++_latestLoad;
+  const LatestRequest::Ticket mine = _loads.start();
   const quint64 generation = _generation;
-  const auto current = [&] { return self && mine == _latestLoad && generation == _generation; };
+  const auto current = [&] { return self && _loads.isLatest(mine) && generation == _generation; };
   _isLoading = true;
   _error.reset();
   notifyListeners();

@@ -17,6 +17,7 @@
 
 #include "models/creative_game_records.h"
 #include "utils/change_notifier.h"
+#include "utils/latest_request.h"
 
 class ApiService;
 
@@ -79,6 +80,6 @@ class CreativeGamesProvider : public ChangeNotifier {
   QList<CreativeGame> _games;
   bool _isLoading = false;
   std::optional<QString> _error;
-  quint64 _latestLoad = 0;  // the number of the latest load started
+  LatestRequest _loads;
   quint64 _generation = 0;  // counted up by clear
 };

@@ -8,6 +8,7 @@
 #include "services/storage/database_service.h"
 #include "utils/debug_log.h"
 #include "utils/error_utils.h"
+#include "utils/latest_request.h"
 #include "utils/object_gone.h"
 #include "utils/spawn.h"
 
@@ -155,6 +156,10 @@ QCoro::Task<void> GameProvider::loadSessions(bool forceRefresh) {
   _isLoading = false;
   notifyListeners();
 }
+
+// A session's refreshes follow the rule through the start numbers: a refresh that left before the
+// session's last change in memory (a later refresh, a move) is dropped.
+ORVIK_LATEST_REQUEST_WINS("GameProvider::refreshSession");
 
 QCoro::Task<GameSession> GameProvider::refreshSession(qint64 sessionId) {
   QPointer<GameProvider> self(this);

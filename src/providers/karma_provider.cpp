@@ -6,6 +6,8 @@
 #include "services/api/api_service.h"
 #include "utils/error_utils.h"
 
+ORVIK_LATEST_REQUEST_WINS("KarmaProvider::fetchLeaderboard");
+
 KarmaProvider::KarmaProvider(ApiService* api, QObject* parent)
     : ChangeNotifier(parent), _api(api) {}
 
@@ -15,7 +17,7 @@ QString KarmaProvider::cacheKey(qint64 personId, std::optional<int> year) {
 
 QCoro::Task<void> KarmaProvider::fetchLeaderboard(std::optional<int> year) {
   QPointer<KarmaProvider> self(this);
-  const quint64 request = ++_leaderboardRequest;
+  const LatestRequest::Ticket request = _leaderboardLoads.start();
   _isLoading = true;
   _error.reset();
   notifyListeners();
@@ -27,7 +29,7 @@ QCoro::Task<void> KarmaProvider::fetchLeaderboard(std::optional<int> year) {
     failure = describeError(error);
   }
   // A later request (or a sign-out) took over: its answer is the one to show.
-  if (!self || request != _leaderboardRequest) co_return;
+  if (!self || !_leaderboardLoads.isLatest(request)) co_return;
   if (entries) _leaderboard = std::move(*entries);
   _error = failure;
   _isLoading = false;
@@ -116,7 +118,7 @@ std::optional<KarmaGivenData> KarmaProvider::getCachedGiven(qint64 personId,
 
 void KarmaProvider::clear() {
   ++_session;
-  ++_leaderboardRequest;
+  _leaderboardLoads.supersedeAll();
   ++_dashboardRequest;
   _leaderboard.clear();
   _isLoading = false;

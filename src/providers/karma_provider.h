@@ -18,6 +18,7 @@
 
 #include "models/karma_models.h"
 #include "utils/change_notifier.h"
+#include "utils/latest_request.h"
 
 class ApiService;
 
@@ -68,8 +69,8 @@ class KarmaProvider : public ChangeNotifier {
   QHash<QString, KarmaPersonDetail> _detailCache;
   QHash<QString, KarmaHistory> _historyCache;
   QHash<QString, KarmaGivenData> _givenCache;
-  // Numbers of the latest leaderboard and dashboard request, and of the session (bumped by clear).
-  quint64 _leaderboardRequest = 0;
+  // The latest leaderboard and dashboard request, and the session (bumped by clear).
+  LatestRequest _leaderboardLoads;
   quint64 _dashboardRequest = 0;
   quint64 _session = 0;
 };

@@ -12,6 +12,9 @@
 #include "services/sync/qr_scan_sync_service.h"
 #include "utils/error_utils.h"
 
+ORVIK_LATEST_REQUEST_WINS("QrGamesProvider::fetchGames");
+ORVIK_LATEST_REQUEST_WINS("QrGamesProvider::loadGame");
+
 namespace {
 
 QString qrGameIdText(std::optional<qint64> gameId) {
@@ -33,6 +36,7 @@ QrScanSyncService& QrGamesProvider::scanSyncService() {
 QCoro::Task<void> QrGamesProvider::fetchGames() {
   QPointer<QrGamesProvider> self(this);
   DatabaseService* database = _database;
+  const LatestRequest::Ticket mine = _gamesLoads.start();
   _isLoading = true;
   _isOfflineNoCache = false;
   _error.reset();
@@ -46,12 +50,12 @@ QCoro::Task<void> QrGamesProvider::fetchGames() {
     } else if (_api) {
       games = co_await _api->fetchQrGames();
     }
-    if (!self) co_return;
+    if (!self || !_gamesLoads.isLatest(mine)) co_return;
     if (database) co_await database->saveQrGames(games);
   } catch (const std::exception&) {
     failed = true;
   }
-  if (!self) co_return;
+  if (!self || !_gamesLoads.isLatest(mine)) co_return;
   if (!failed) {
     _games = games;
     _isFromCache = false;
@@ -78,6 +82,7 @@ QCoro::Task<void> QrGamesProvider::loadGame(qint64 gameId) {
   QPointer<QrGamesProvider> self(this);
   ApiService* api = _api;
   DatabaseService* database = _database;
+  const LatestRequest::Ticket mine = _gameLoads.start();
   _isGameLoading = true;
   _error.reset();
   notifyListeners();
@@ -113,7 +118,8 @@ QCoro::Task<void> QrGamesProvider::loadGame(qint64 gameId) {
   } catch (const std::exception&) {
     if (!failure) failure = std::current_exception();
   }
-  if (!self) co_return;
+  // A load superseded by a later one (another game opened meanwhile) leaves the page to it.
+  if (!self || !_gameLoads.isLatest(mine)) co_return;
   if (!failure) {
     try {
       co_await database->saveQrCheckpoints(gameId, checkpointList);
@@ -121,7 +127,7 @@ QCoro::Task<void> QrGamesProvider::loadGame(qint64 gameId) {
     } catch (const std::exception&) {
       failure = std::current_exception();
     }
-    if (!self) co_return;
+    if (!self || !_gameLoads.isLatest(mine)) co_return;
   }
   if (!failure) {
     _currentGame = game;

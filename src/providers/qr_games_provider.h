@@ -7,6 +7,9 @@
 // The loading flags are set at the start of their operation and cleared at its end, whatever the
 // outcome; `isFromCache` is set by a fallback to the caches and cleared by the next successful
 // load. Server failures of the loads never reach the caller; a cache that does not read does.
+//
+// Loads of the list and of a game are not queued: the latest one started counts, and an earlier
+// one's answer or failure is dropped, so game A's slow answer never lands on game B's page.
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -20,6 +23,7 @@
 #include "models/qr_game_models.h"
 #include "services/auth/data_owners.h"
 #include "utils/change_notifier.h"
+#include "utils/latest_request.h"
 
 class ApiService;
 class DatabaseService;
@@ -154,6 +158,8 @@ class QrGamesProvider : public ChangeNotifier {
   bool _isOfflineNoCache = false;
   std::optional<QString> _error;
   GamesLoader _loader;
+  LatestRequest _gamesLoads;
+  LatestRequest _gameLoads;
   std::unique_ptr<QrScanSyncService> _scanSyncService;
   std::function<bool()> _hold;
   DataOwnersNow _owners;

@@ -6,22 +6,28 @@
 #include "utils/debug_log.h"
 #include "utils/error_utils.h"
 
+ORVIK_LATEST_REQUEST_WINS("QuizProvider::loadSets");
+ORVIK_LATEST_REQUEST_WINS("QuizProvider::loadAttempts");
+ORVIK_LATEST_REQUEST_WINS("QuizProvider::loadTopics");
+ORVIK_LATEST_REQUEST_WINS("QuizProvider::loadPracticeQuestions");
+ORVIK_LATEST_REQUEST_WINS("QuizProvider::loadExam");
+
 template <class Fetch, class Apply>
 QCoro::Task<void> QuizProvider::run(Slot& slot, Fetch fetch, Apply apply) {
   QPointer<QuizProvider> self(this);
-  const quint64 mine = ++slot.latest;
+  const LatestRequest::Ticket mine = slot.requests.start();
   slot.loading = true;
   slot.error.reset();
   notifyListeners();
   std::exception_ptr failure;
   try {
     auto answer = co_await fetch();
-    if (!self || mine != slot.latest) co_return;
+    if (!self || !slot.requests.isLatest(mine)) co_return;
     apply(std::move(answer));
   } catch (const std::exception&) {
     failure = std::current_exception();
   }
-  if (!self || mine != slot.latest) co_return;
+  if (!self || !slot.requests.isLatest(mine)) co_return;
   slot.loading = false;
   if (failure) {
     // Whatever making the text throws passes on once the kind has stopped loading.
@@ -92,7 +98,7 @@ QCoro::Task<QuizResult> QuizProvider::submitExam(QuizAnswers answers, qint64 dur
 
 void QuizProvider::clear() {
   for (Slot* slot : {&_setsSlot, &_topicsSlot, &_practiceSlot, &_examSlot, &_attemptsSlot}) {
-    ++slot->latest;
+    slot->requests.supersedeAll();
     slot->loading = false;
     slot->error.reset();
   }

@@ -15,6 +15,7 @@
 
 #include "models/quiz_records.h"
 #include "utils/change_notifier.h"
+#include "utils/latest_request.h"
 
 class ApiService;
 
@@ -71,7 +72,7 @@ class QuizProvider : public ChangeNotifier {
   struct Slot {
     bool loading = false;
     std::optional<QString> error;
-    quint64 latest = 0;  // the number of the latest request of this kind
+    LatestRequest requests;
   };
 
   // Runs one load of `slot`'s kind: `fetch` makes the request, `apply` takes its answer. Only the

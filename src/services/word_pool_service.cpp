@@ -7,7 +7,11 @@
 #include <exception>
 
 #include "models/qorm_for_qt.h"
+#include "models/record_fields.h"
+#include "platform/http/http_types.h"
 #include "platform/preferences/preference_store.h"
+#include "qorm/io/file_system.h"
+#include "qorm/util/qorm_error.h"
 #include "services/api/api_service.h"
 #include "services/storage/box_catalog.h"
 #include "services/storage/database_service.h"
@@ -23,6 +27,35 @@ int lengthOf(const QString& word) { return static_cast<int>(word.toUcs4().size()
 constexpr qsizetype kMaxPoolTextChars = 64 * 1024;
 
 auto wordPoolsBox() { return openedBox<qorm::Value>(DatabaseService::kWordPoolsBox); }
+
+// The failures a word source is expected to meet: the server's (a request that failed, an answer
+// that does not read) and the store's (a box or a preference that cannot be read or written). The
+// game then plays on with what it has; anything else is a fault of ours and passes on.
+bool isWordSourceFailure(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const http::RequestFailure&) {
+    return true;
+  } catch (const RecordTypeError&) {
+    return true;
+  } catch (const PreferenceTypeError&) {
+    return true;
+  } catch (const PreferenceWriteError&) {
+    return true;
+  } catch (const qorm::QormError&) {
+    return true;
+  } catch (const qorm::FormatError&) {
+    return true;
+  } catch (const qorm::RangeError&) {
+    return true;
+  } catch (const qorm::ConversionError&) {
+    return true;
+  } catch (const qorm::FileError&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
 
 // A pool's text that is not a JSON array of texts, or far longer than a full pool, reads as
 // empty; the next save overwrites it.
@@ -53,13 +86,15 @@ QCoro::Task<QStringList> loadPool(std::shared_ptr<PreferenceStore> preferences, 
     const auto stored = wordPoolsBox()->get(boxKey);
     if (const std::string* text = stored ? stored->getIf<std::string>() : nullptr)
       co_return parsePool(QString::fromStdString(*text));
-  } catch (const std::exception&) {
+  } catch (...) {
+    if (!isWordSourceFailure(std::current_exception())) throw;
     co_return QStringList();
   }
   std::optional<QString> older;
   try {
     older = co_await preferences->getString(key);
-  } catch (const std::exception&) {
+  } catch (...) {
+    if (!isWordSourceFailure(std::current_exception())) throw;
     co_return QStringList();
   }
   if (!older) co_return QStringList();
@@ -67,7 +102,8 @@ QCoro::Task<QStringList> loadPool(std::shared_ptr<PreferenceStore> preferences, 
   try {
     wordPoolsBox()->put(boxKey, qorm::Value(poolText(words).toStdString()));
     co_await preferences->remove(key);
-  } catch (const std::exception&) {
+  } catch (...) {
+    if (!isWordSourceFailure(std::current_exception())) throw;
     // Moved the next time; the words serve this game all the same.
   }
   co_return words;
@@ -91,13 +127,18 @@ QCoro::Task<void> fetchAndAppend(ApiService* api, std::shared_ptr<PreferenceStor
     const QStringList answer = co_await api->fetchWordPool(game, minLength, maxLength);
     const QStringList fetched = WordPoolService::usableWords(answer, minLength, maxLength);
     QStringList pool = co_await loadPool(preferences, key);
-    const QSet<QString> held(pool.begin(), pool.end());
+    // A word the server repeats is taken once, as one the pool already holds is not taken again.
+    QSet<QString> held(pool.begin(), pool.end());
     for (const QString& word : fetched) {
       if (pool.size() >= WordPoolService::kMaxPoolWords) break;
-      if (!held.contains(word)) pool << word;
+      if (!held.contains(word)) {
+        pool << word;
+        held.insert(word);
+      }
     }
     co_await savePool(key, pool);
-  } catch (const std::exception&) {
+  } catch (...) {
+    if (!isWordSourceFailure(std::current_exception())) throw;
     // A refill is best effort: the pool stays as it was.
   }
 }
@@ -143,7 +184,8 @@ QCoro::Task<std::optional<QString>> WordPoolService::getPoolWord(QString game, i
       const QStringList answer = co_await api->fetchWordPool(game, minLength, maxLength);
       pool = usableWords(answer, minLength, maxLength);
       co_await savePool(key, pool);
-    } catch (const std::exception&) {
+    } catch (...) {
+      if (!isWordSourceFailure(std::current_exception())) throw;
       co_return randomOf(fallback);
     }
   }
@@ -152,7 +194,8 @@ QCoro::Task<std::optional<QString>> WordPoolService::getPoolWord(QString game, i
       pool.takeAt(QRandomGenerator::global()->bounded(static_cast<int>(pool.size())));
   try {
     co_await savePool(key, pool);
-  } catch (const std::exception&) {
+  } catch (...) {
+    if (!isWordSourceFailure(std::current_exception())) throw;
     // The word is played all the same; the pool may hand it out once more.
   }
   co_return word;
@@ -174,7 +217,8 @@ QCoro::Task<std::optional<QString>> WordPoolService::getDailyWord(QString game, 
       // A cached word that does not pass (kept by an older version, or damaged) is asked again.
       if (!usable.isEmpty()) co_return usable.first();
     }
-  } catch (const std::exception&) {
+  } catch (...) {
+    if (!isWordSourceFailure(std::current_exception())) throw;
     // An unreadable cache is asked of the server again.
   }
   try {
@@ -184,7 +228,8 @@ QCoro::Task<std::optional<QString>> WordPoolService::getDailyWord(QString game, 
     co_await preferences->setString(dateKey, daily.date);
     co_await preferences->setString(wordKey, usable.first());
     co_return usable.first();
-  } catch (const std::exception&) {
+  } catch (...) {
+    if (!isWordSourceFailure(std::current_exception())) throw;
     co_return std::nullopt;
   }
 }

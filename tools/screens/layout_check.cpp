@@ -115,6 +115,18 @@ int fontPixels(const QFont& font) {
   return int(std::lround(font.pointSizeF() * 96.0 / 72.0));
 }
 
+// --- outside-markup ---
+
+void checkOutsideMarkup(QLabel* label, QList<LayoutFault>& out) {
+  const QString text = label->text();
+  if (!text.contains(QString::fromUtf8(kOutsideMarkupName))) return;
+  const bool rich = label->textFormat() == Qt::RichText ||
+                    (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
+  if (!rich) return;
+  out << LayoutFault{QStringLiteral("outside-markup"), objectPath(label),
+                     QStringLiteral("%1 is shown as rich text").arg(shown(text))};
+}
+
 // --- text-clipped ---
 
 void checkLabelFits(QLabel* label, const QWidget* window, QList<LayoutFault>& out) {
@@ -474,7 +486,10 @@ QList<LayoutFault> checkWindow(QWidget* window, const QImage& shot, int requeste
                              .arg(widget->height())
                              .arg(kMinControlSide)};
     }
-    if (auto* label = qobject_cast<QLabel*>(widget)) checkLabelFits(label, window, out);
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+      checkLabelFits(label, window, out);
+      checkOutsideMarkup(label, out);
+    }
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) checkButtonFits(button, out);
     if (auto* area = qobject_cast<QAbstractScrollArea*>(widget)) {
       QScrollBar* bar = area->horizontalScrollBar();

@@ -19,6 +19,9 @@
 //   stale-language   a text stays in the other language after a live language switch
 //   stale-theme      a widget keeps the other theme's colours after a live theme switch, or an
 //                    icon is still drawn in the former scheme's text or accent colours
+//   outside-markup   a label shows a name from the server's data with markup in it as rich text
+//                    (the stand-in's demo data holds such a name, kOutsideMarkupName): text from
+//                    outside is shown with Qt::PlainText
 // Disabled widgets are exempt from the contrast rule (their faded look is the point), and widgets
 // under an open modal overlay are not looked at: the overlay is.
 
@@ -39,6 +42,10 @@ struct LayoutFault {
 };
 
 namespace layout_check {
+
+// The nickname with markup that one person of the stand-in's demo data has; a label showing it as
+// rich text would render (or load) whatever markup another user types.
+inline constexpr const char* kOutsideMarkupName = "<b>Kája</b>";
 
 // The object path of `widget` up to its window: each step the object name, else the class name,
 // with the index among same-named siblings where there are several ("QLabel#2").

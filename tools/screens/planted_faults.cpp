@@ -117,6 +117,12 @@ QList<Plant> plants() {
          row->setMinimumWidth(1500);
          w->layout()->addWidget(row);
        }},
+      {"outside-markup",
+       [](QWidget* w) {
+         auto* label =
+             new QLabel(QStringLiteral("Karolína ") + QString::fromUtf8(kOutsideMarkupName), w);
+         w->layout()->addWidget(label);
+       }},
       {"contrast",
        [](QWidget* w) {
          auto* label = new QLabel(QStringLiteral("Bílé na bílém"), w);

@@ -53,6 +53,8 @@ std::optional<LogikBoardState> LogikBoardState::parse(const std::optional<QStrin
   const QJsonValue guesses = object.value(QLatin1String("guesses"));
   if (guesses.isUndefined() || guesses.isNull()) return state;
   if (!guesses.isArray()) return std::nullopt;
+  // A round ends after each player's last guess: more is not a logik board (each is a row).
+  if (guesses.toArray().size() > kMostGuesses) return std::nullopt;
   for (const QJsonValue& entry : guesses.toArray()) {
     if (!entry.isObject()) return std::nullopt;
     const QJsonObject guess = entry.toObject();

@@ -24,6 +24,9 @@ struct LogikGuess {
 struct LogikBoardState {
   static constexpr int kPegs = 4;
   static constexpr int kColours = 6;
+  // A round ends after ten guesses each: a longer list is refused (the outside-data bound
+  // outside_bounds::kLogikGuesses, which the board's view checks is the same number).
+  static constexpr int kMostGuesses = 10;
 
   std::optional<QList<int>> secret;
   QList<LogikGuess> guesses;

@@ -1,12 +1,31 @@
 #include "models/explorer/explorer_models.h"
 
 #include "models/record_fields.h"
+#include "utils/outside_bounds.h"
 
 using record_json::optionalNumberAsInt;
 using record_json::optionalString;
 using record_json::requiredNumberAsDouble;
 using record_json::requiredNumberAsInt;
 using record_json::requiredString;
+
+namespace explorer_models_detail {
+
+// A person's name part as another user typed it, refused past a name's length.
+QString boundedName(const QString& name, const char* key, const char* record) {
+  if (name.size() <= outside_bounds::kNameLength) return name;
+  throw RecordTypeError(std::string(record) + ": \"" + key + "\" is longer than a name.");
+}
+
+std::optional<QString> boundedName(const std::optional<QString>& name, const char* key,
+                                   const char* record) {
+  if (!name) return name;
+  return boundedName(*name, key, record);
+}
+
+}  // namespace explorer_models_detail
+
+using explorer_models_detail::boundedName;
 
 namespace explorer_models_detail {
 
@@ -97,9 +116,9 @@ ExplorerLeaderboardEntry ExplorerLeaderboardEntry::fromJson(const Json& json) {
   ExplorerLeaderboardEntry entry;
   entry.rank = requiredNumberAsInt(json, "rank", kRecord);
   entry.personId = requiredNumberAsInt(json, "nPersonId", kRecord);
-  entry.name = requiredString(json, "sName", kRecord);
-  entry.nickname = optionalString(json, "sNickname", kRecord);
-  entry.surname = requiredString(json, "sSurname", kRecord);
+  entry.name = boundedName(requiredString(json, "sName", kRecord), "sName", kRecord);
+  entry.nickname = boundedName(optionalString(json, "sNickname", kRecord), "sNickname", kRecord);
+  entry.surname = boundedName(requiredString(json, "sSurname", kRecord), "sSurname", kRecord);
   entry.cells = requiredNumberAsInt(json, "nCells", kRecord);
   entry.points = requiredNumberAsInt(json, "nPoints", kRecord);
   return entry;
@@ -126,9 +145,9 @@ IncomingPosition IncomingPosition::fromJson(const Json& json) {
   (void)requiredNumberAsInt(json, "nOwnerId", kRecord);
   (void)requiredString(json, "sShareMode", kRecord);
   IncomingPosition position;
-  position.name = requiredString(json, "sName", kRecord);
-  position.nickname = optionalString(json, "sNickname", kRecord);
-  position.surname = requiredString(json, "sSurname", kRecord);
+  position.name = boundedName(requiredString(json, "sName", kRecord), "sName", kRecord);
+  position.nickname = boundedName(optionalString(json, "sNickname", kRecord), "sNickname", kRecord);
+  position.surname = boundedName(requiredString(json, "sSurname", kRecord), "sSurname", kRecord);
   position.h3Index = requiredString(json, "sH3Index", kRecord);
   if (!explorer_time::sharingTime(requiredString(json, "dtExploredAt", kRecord))) {
     throw RecordTypeError("IncomingPosition: \"dtExploredAt\" must be a date-time.");
@@ -143,6 +162,11 @@ IncomingPosition IncomingPosition::fromJson(const Json& json) {
   }
   position.lat = record_json::optionalNumberAsDouble(json, "fLat", kRecord);
   position.lng = record_json::optionalNumberAsDouble(json, "fLng", kRecord);
+  // A position is drawn where it says: one that is not on the globe (1e308, 91, 181) would be
+  // pinned to the map's edge instead, so it is refused.
+  if (!outside_bounds::isOnGlobe(position.lat.value_or(0), position.lng.value_or(0))) {
+    throw RecordTypeError("IncomingPosition: \"fLat\" and \"fLng\" are not a place on the globe.");
+  }
   return position;
 }
 
@@ -173,9 +197,35 @@ LocationShareEntry LocationShareEntry::fromJson(const Json& json) {
   LocationShareEntry entry;
   entry.viewerId = requiredNumberAsInt(json, "nViewerId", kRecord);
   entry.shareMode = requiredString(json, "sShareMode", kRecord);
-  entry.name = requiredString(json, "sName", kRecord);
-  entry.nickname = optionalString(json, "sNickname", kRecord);
-  entry.surname = requiredString(json, "sSurname", kRecord);
+  entry.name = boundedName(requiredString(json, "sName", kRecord), "sName", kRecord);
+  entry.nickname = boundedName(optionalString(json, "sNickname", kRecord), "sNickname", kRecord);
+  entry.surname = boundedName(requiredString(json, "sSurname", kRecord), "sSurname", kRecord);
   requireOptionalDates(json, kRecord);
   return entry;
+}
+
+namespace explorer_models_detail {
+
+template <class Record>
+QList<Record> rowsOf(const QList<Json>& rows, QStringList& skipped) {
+  QList<Record> out;
+  for (const Json& row : rows) {
+    try {
+      out << Record::fromJson(row);
+    } catch (const RecordTypeError& error) {
+      skipped << QString::fromUtf8(error.what());
+    }
+  }
+  return out;
+}
+
+}  // namespace explorer_models_detail
+
+QList<IncomingPosition> incomingPositionsOf(const QList<Json>& rows, QStringList& skipped) {
+  return explorer_models_detail::rowsOf<IncomingPosition>(rows, skipped);
+}
+
+QList<ExplorerLeaderboardEntry> explorerLeaderboardOf(const QList<Json>& rows,
+                                                      QStringList& skipped) {
+  return explorer_models_detail::rowsOf<ExplorerLeaderboardEntry>(rows, skipped);
 }

@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 #include "models/incoming_position.h"
@@ -129,3 +130,9 @@ struct ExplorerIncomingShares {
   QList<Json> positions;
   QString serverTime;
 };
+
+// Lists read row by row: a row that does not read (or whose position is not on the globe) is left
+// out, and why is appended to `skipped`; the others are kept in their order.
+QList<IncomingPosition> incomingPositionsOf(const QList<Json>& rows, QStringList& skipped);
+QList<ExplorerLeaderboardEntry> explorerLeaderboardOf(const QList<Json>& rows,
+                                                      QStringList& skipped);

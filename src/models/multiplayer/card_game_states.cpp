@@ -8,6 +8,7 @@
 
 #include "game_logic/multiplayer/board_json_text.h"
 #include "utils/json.h"
+#include "utils/outside_bounds.h"
 
 namespace card_game_states_detail {
 
@@ -52,6 +53,8 @@ template <typename Card>
 std::optional<HandVisibility<Card>> cardHandsOf(const QJsonObject& hands, const QString& ownRole,
                                                 int deckSize) {
   HandVisibility<Card> out;
+  // One hand per seat: more roles than a table has seats is not a state (each would become a row).
+  if (hands.size() > outside_bounds::kPlayers) return std::nullopt;
   std::optional<QList<Card>> own = cardsOf<Card>(hands.value(ownRole), deckSize);
   if (!own) return std::nullopt;
   out.ownHand = std::move(*own);
@@ -78,6 +81,7 @@ std::optional<QMap<QString, int>> cardNumbersOf(const QJsonValue& value) {
   if (!value.isObject()) return std::nullopt;
   QMap<QString, int> out;
   const QJsonObject object = value.toObject();
+  if (object.size() > outside_bounds::kPlayers) return std::nullopt;  // one number per seat
   for (auto it = object.begin(); it != object.end(); ++it) {
     const std::optional<int> number = cardWholeNumber(it.value());
     if (!number) return std::nullopt;
@@ -90,6 +94,7 @@ std::optional<QMap<QString, bool>> cardFlagsOf(const QJsonValue& value) {
   if (!value.isObject()) return std::nullopt;
   QMap<QString, bool> out;
   const QJsonObject object = value.toObject();
+  if (object.size() > outside_bounds::kPlayers) return std::nullopt;  // one flag per seat
   for (auto it = object.begin(); it != object.end(); ++it) {
     if (!it.value().isBool()) return std::nullopt;
     out.insert(it.key(), it.value().toBool());

@@ -63,10 +63,13 @@ QCoro::Task<void> ExplorerCompetitionProvider::refresh() {
   co_await _fetch();
 }
 
+ORVIK_LATEST_REQUEST_WINS("ExplorerCompetitionProvider::setLevel");
+
 QCoro::Task<void> ExplorerCompetitionProvider::_fetch() {
   namespace d = explorer_competition_provider_detail;
   QPointer<ExplorerCompetitionProvider> self(this);
   const quint64 generation = _generation;
+  const LatestRequest::Ticket mine = _fetches.start();
   const QString level = _level;
   _loading = true;
   notifyListeners();
@@ -91,7 +94,8 @@ QCoro::Task<void> ExplorerCompetitionProvider::_fetch() {
   } catch (const std::exception&) {
     failure = std::current_exception();
   }
-  if (!self || generation != _generation) co_return;
+  // A fetch of a level left meanwhile leaves the error and the end of loading to the latest one.
+  if (!self || generation != _generation || !_fetches.isLatest(mine)) co_return;
   if (failure) {
     _error = describeError(failure);
     qDebug().noquote() << QStringLiteral("[Competition] ERROR: ") + exceptionText(failure)

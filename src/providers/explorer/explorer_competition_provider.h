@@ -14,6 +14,7 @@
 #include "models/data_owner.h"
 #include "models/explorer/competition_models.h"
 #include "utils/change_notifier.h"
+#include "utils/latest_request.h"
 
 class ApiService;
 
@@ -56,4 +57,5 @@ class ExplorerCompetitionProvider : public ChangeNotifier {
   bool _loading = false;
   std::optional<QString> _error;
   quint64 _generation = 0;
+  LatestRequest _fetches;
 };

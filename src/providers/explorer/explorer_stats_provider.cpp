@@ -14,6 +14,10 @@ void logFailure(const char* what, const std::exception_ptr& failure) {
 
 }  // namespace explorer_stats_provider_detail
 
+ORVIK_LATEST_REQUEST_WINS("ExplorerStatsProvider::fetchScore");
+ORVIK_LATEST_REQUEST_WINS("ExplorerStatsProvider::fetchLeaderboard");
+ORVIK_LATEST_REQUEST_WINS("ExplorerStatsProvider::fetchRegionProgress");
+
 QString explorerDisplayName(const ExplorerLeaderboardEntry& entry) {
   if (entry.nickname && !entry.nickname->isEmpty()) return *entry.nickname;
   return entry.name + u' ' + entry.surname;
@@ -34,6 +38,7 @@ quint64 ExplorerStatsProvider::_followOwner() {
 QCoro::Task<void> ExplorerStatsProvider::fetchScore() {
   QPointer<ExplorerStatsProvider> self(this);
   const quint64 generation = _followOwner();
+  const LatestRequest::Ticket mine = _scoreLoads.start();
   std::optional<ExplorerScore> read;
   std::exception_ptr failure;
   try {
@@ -42,7 +47,7 @@ QCoro::Task<void> ExplorerStatsProvider::fetchScore() {
   } catch (const std::exception&) {
     failure = std::current_exception();
   }
-  if (!self || generation != _generation) co_return;
+  if (!self || generation != _generation || !_scoreLoads.isLatest(mine)) co_return;
   if (failure) {
     explorer_stats_provider_detail::logFailure("fetchScore", failure);
     co_return;
@@ -54,15 +59,21 @@ QCoro::Task<void> ExplorerStatsProvider::fetchScore() {
 QCoro::Task<void> ExplorerStatsProvider::fetchLeaderboard() {
   QPointer<ExplorerStatsProvider> self(this);
   const quint64 generation = _followOwner();
+  const LatestRequest::Ticket mine = _leaderboardLoads.start();
   QList<ExplorerLeaderboardEntry> read;
   std::exception_ptr failure;
   try {
     const QList<Json> rows = co_await _api->fetchExplorerLeaderboard();
-    for (const Json& row : rows) read << ExplorerLeaderboardEntry::fromJson(row);
+    QStringList skipped;
+    read = explorerLeaderboardOf(rows, skipped);
+    for (const QString& why : skipped) {
+      qWarning().noquote() << QStringLiteral("[Explorer] fetchLeaderboard: řádek přeskočen: ") +
+                                  why;
+    }
   } catch (const std::exception&) {
     failure = std::current_exception();
   }
-  if (!self || generation != _generation) co_return;
+  if (!self || generation != _generation || !_leaderboardLoads.isLatest(mine)) co_return;
   if (failure) {
     explorer_stats_provider_detail::logFailure("fetchLeaderboard", failure);
     co_return;
@@ -74,6 +85,7 @@ QCoro::Task<void> ExplorerStatsProvider::fetchLeaderboard() {
 QCoro::Task<void> ExplorerStatsProvider::fetchRegionProgress() {
   QPointer<ExplorerStatsProvider> self(this);
   const quint64 generation = _followOwner();
+  const LatestRequest::Ticket mine = _regionLoads.start();
   QList<ExplorerRegionProgress> read;
   std::exception_ptr failure;
   try {
@@ -82,7 +94,7 @@ QCoro::Task<void> ExplorerStatsProvider::fetchRegionProgress() {
   } catch (const std::exception&) {
     failure = std::current_exception();
   }
-  if (!self || generation != _generation) co_return;
+  if (!self || generation != _generation || !_regionLoads.isLatest(mine)) co_return;
   if (failure) {
     explorer_stats_provider_detail::logFailure("fetchRegionProgress", failure);
     co_return;

@@ -3,7 +3,7 @@
 // progress in regions. Each fetch replaces what is kept and notifies; a failure is only logged
 // (what was kept stays) and the fetch completes normally. Everything kept is the signed-in
 // account's: a change of owner drops it, and an answer still on its way for the old one is thrown
-// away.
+// away. Of overlapping fetches of one kind the latest started wins; an earlier answer is dropped.
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -13,6 +13,7 @@
 #include "models/data_owner.h"
 #include "models/explorer/explorer_models.h"
 #include "utils/change_notifier.h"
+#include "utils/latest_request.h"
 
 class ApiService;
 
@@ -40,6 +41,9 @@ class ExplorerStatsProvider : public ChangeNotifier {
   std::function<std::optional<DataOwner>()> _owner;
   std::optional<DataOwner> _keptFor;
   quint64 _generation = 0;
+  LatestRequest _scoreLoads;
+  LatestRequest _leaderboardLoads;
+  LatestRequest _regionLoads;
   std::optional<ExplorerScore> _score;
   QList<ExplorerLeaderboardEntry> _leaderboard;
   QList<ExplorerRegionProgress> _regionProgress;

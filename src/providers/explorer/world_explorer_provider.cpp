@@ -1208,8 +1208,10 @@ QCoro::Task<void> WorldExplorerProvider::fetchIncomingPositions() {
     const ExplorerIncomingShares shares =
         co_await _api->fetchExplorerSharingIncoming(_adminViewAll);
     if (!self) co_return;
-    _incomingPositions.clear();
-    for (const Json& row : shares.positions) _incomingPositions << IncomingPosition::fromJson(row);
+    QStringList skipped;
+    _incomingPositions = incomingPositionsOf(shares.positions, skipped);
+    for (const QString& why : skipped)
+      print(QStringLiteral("[Explorer] fetchIncomingPositions: řádek přeskočen: ") + why);
     _incomingServerTime = explorer_time::sharingTime(shares.serverTime);
     notifyListeners();
   } catch (const std::exception& error) {

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/files/private_dirs.h"
+#include "utils/outside_bounds.h"
 #include "utils/unique_micros.h"
 
 namespace drawing_canvas_detail {
@@ -14,11 +15,22 @@ namespace drawing_canvas_detail {
 constexpr double kDefaultWidth = 2048;
 constexpr double kDefaultHeight = 1536;
 
+// A side the server gives is taken when it is a positive number no larger than a picture can be
+// exported; anything else (a negative, NaN, 1e12, a side of 60000 px that would ask for gigabytes
+// for a blank canvas) is refused with a line in the log, and the default side is drawn on.
 int dimension(const Json& canvas, const char* key, double fallback) {
   const auto it = canvas.find(key);
   const std::optional<double> value = _dimensionFrom(it == canvas.end() ? nullptr : &*it);
-  const double chosen = value && *value > 0 ? *value : fallback;
-  return static_cast<int>(std::lround(chosen));
+  if (!value) return static_cast<int>(std::lround(fallback));
+  const double rounded = std::round(*value);
+  if (!(rounded >= 1 && rounded <= outside_bounds::kPictureSide)) {
+    qInfo().noquote() << QStringLiteral("[Drawing] canvas %1 %2 refused (1 to %3 px)")
+                             .arg(QLatin1String(key))
+                             .arg(*value)
+                             .arg(outside_bounds::kPictureSide);
+    return static_cast<int>(std::lround(fallback));
+  }
+  return static_cast<int>(rounded);
 }
 
 }  // namespace drawing_canvas_detail

@@ -471,31 +471,35 @@ QCoro::Task<void> EquipmentItemDetailScreen::_loadLocationPath() {
 }
 
 // The three lists load alike: the latest request of a list wins, a failure keeps what is shown.
-#define EQUIPMENT_ITEM_LIST_LOAD(method, call, list, flag, generation) \
-  QCoro::Task<void> EquipmentItemDetailScreen::method() {              \
-    if (!_services.api) co_return;                                     \
-    QPointer<EquipmentItemDetailScreen> self(this);                    \
-    const quint64 mine = ++generation;                                 \
-    flag = true;                                                       \
-    _rebuildLists();                                                   \
-    std::optional<decltype(list)> read;                                \
-    try {                                                              \
-      read = co_await _services.api->call(_item.nId);                  \
-    } catch (const std::exception&) {                                  \
-      read.reset();                                                    \
-    }                                                                  \
-    if (!isMounted(self) || mine != generation) co_return;             \
-    if (read) list = std::move(*read);                                 \
-    flag = false;                                                      \
-    _rebuildLists();                                                   \
+#define EQUIPMENT_ITEM_LIST_LOAD(method, call, list, flag, requests) \
+  QCoro::Task<void> EquipmentItemDetailScreen::method() {            \
+    if (!_services.api) co_return;                                   \
+    QPointer<EquipmentItemDetailScreen> self(this);                  \
+    const LatestRequest::Ticket mine = requests.start();             \
+    flag = true;                                                     \
+    _rebuildLists();                                                 \
+    std::optional<decltype(list)> read;                              \
+    try {                                                            \
+      read = co_await _services.api->call(_item.nId);                \
+    } catch (const std::exception&) {                                \
+      read.reset();                                                  \
+    }                                                                \
+    if (!isMounted(self) || !requests.isLatest(mine)) co_return;     \
+    if (read) list = std::move(*read);                               \
+    flag = false;                                                    \
+    _rebuildLists();                                                 \
   }
 
-EQUIPMENT_ITEM_LIST_LOAD(_loadLoans, fetchEquipmentLoans, _loans, _loadingLoans, _loansGeneration)
+EQUIPMENT_ITEM_LIST_LOAD(_loadLoans, fetchEquipmentLoans, _loans, _loadingLoans, _loansLoads)
 EQUIPMENT_ITEM_LIST_LOAD(_loadService, fetchEquipmentServiceRecords, _service, _loadingService,
-                         _serviceGeneration)
+                         _serviceLoads)
 EQUIPMENT_ITEM_LIST_LOAD(_loadAttachments, fetchEquipmentAttachments, _attachments,
-                         _loadingAttachments, _attachmentsGeneration)
+                         _loadingAttachments, _attachmentsLoads)
 #undef EQUIPMENT_ITEM_LIST_LOAD
+
+ORVIK_LATEST_REQUEST_WINS("EquipmentItemDetailScreen::_loadLoans");
+ORVIK_LATEST_REQUEST_WINS("EquipmentItemDetailScreen::_loadService");
+ORVIK_LATEST_REQUEST_WINS("EquipmentItemDetailScreen::_loadAttachments");
 
 void EquipmentItemDetailScreen::_showError(const QString& prefix, const QString& text) {
   showSnackBar(this, prefix + text, SnackBarVariant::Error);

@@ -13,6 +13,7 @@
 
 #include "models/equipment/equipment_api_results.h"
 #include "printing/label/label_printer_driver.h"
+#include "utils/latest_request.h"
 #include "widgets/attachments/media_pickers.h"
 
 class ApiService;
@@ -183,9 +184,9 @@ class EquipmentItemDetailScreen : public QWidget {
   bool _loadingLoans = true;
   bool _loadingService = true;
   bool _loadingAttachments = true;
-  quint64 _loansGeneration = 0;
-  quint64 _serviceGeneration = 0;
-  quint64 _attachmentsGeneration = 0;
+  LatestRequest _loansLoads;
+  LatestRequest _serviceLoads;
+  LatestRequest _attachmentsLoads;
   bool _changed = false;
   QString _loanStatus = QStringLiteral("all");
   QString _serviceType = QStringLiteral("all");

@@ -35,6 +35,7 @@ constexpr Level kLevels[] = {
 
 QLabel* legendText(const CompetitionLeader& leader, QWidget* parent) {
   auto* label = new QLabel(QStringLiteral("%1 (%2)").arg(leader.name).arg(leader.wins), parent);
+  label->setTextFormat(Qt::PlainText);
   label->setFont(Theme::font(TextStyle::BodySmall));
   return label;
 }
@@ -134,6 +135,7 @@ ExplorerCompetitionScreen::ExplorerCompetitionScreen(Services services, QWidget*
   _progress->setProperty("overlay", true);
   grid->addWidget(_progress, 0, 0, Qt::AlignCenter);
   _error = new QLabel(area);
+  _error->setTextFormat(Qt::PlainText);
   _error->setObjectName(QStringLiteral("competitionError"));
   _error->setProperty("role", QStringLiteral("error"));
   _error->setWordWrap(true);
@@ -286,12 +288,14 @@ void ExplorerCompetitionScreen::_showUnit(qsizetype index) {
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(24, 8, 24, 24);
   auto* title = new QLabel(competitionUnitTitle(unit), content);
+  title->setTextFormat(Qt::PlainText);
   title->setFont(Theme::font(TextStyle::TitleLarge));
   title->setWordWrap(true);
   column->addWidget(title);
   const QStringList lines = competitionUnitLines(unit, _services.competition->metric());
   for (qsizetype i = 0; i < lines.size(); ++i) {
     auto* line = new QLabel(lines[i], content);
+    line->setTextFormat(Qt::PlainText);
     line->setFont(Theme::font(i == 0 ? TextStyle::TitleSmall : TextStyle::BodyMedium));
     line->setWordWrap(true);
     column->addWidget(line);

@@ -229,6 +229,7 @@ QWidget* ExplorerSharingCard::_tile(const QString& objectName, const QString& ic
   auto* texts = new QVBoxLayout;
   texts->setSpacing(0);
   auto* titleLabel = new QLabel(title, tile);
+  titleLabel->setTextFormat(Qt::PlainText);
   titleLabel->setObjectName(QStringLiteral("explorerSharingTitle"));
   titleLabel->setWordWrap(true);
   texts->addWidget(titleLabel);

@@ -14,6 +14,7 @@
 #include "providers/qr_games_provider.h"
 #include "registry/app_provider_registry.h"
 #include "services/auth/auth_service.h"
+#include "utils/outside_bounds.h"
 #include "utils/spawn.h"
 #include "widgets/common/button_kind.h"
 #include "widgets/common/collapsible_header_scaffold.h"
@@ -25,7 +26,7 @@
 
 namespace {
 
-constexpr int kCodeMaxLength = 200;
+constexpr int kCodeMaxLength = outside_bounds::kCodeLength;
 
 QString scanText(const char* cs, const char* en) {
   return AppLocalizations::pair(QString::fromUtf8(cs), QString::fromUtf8(en));

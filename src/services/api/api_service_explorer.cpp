@@ -8,6 +8,7 @@
 #include "models/explorer/explorer_models.h"
 #include "services/api/api_endpoint_helpers.h"
 #include "services/api/api_service.h"
+#include "utils/outside_bounds.h"
 
 using namespace api_endpoints;
 
@@ -109,6 +110,15 @@ QCoro::Task<ExplorerCellPull> ApiService::fetchExplorerCells(std::optional<QStri
   console(QStringLiteral("[Explorer] GET cells since=%1 → ")
               .arg(since.value_or(QStringLiteral("null"))) +
           bodyText(response.data));
+  // More cells than a user walks is refused before any is copied: the map would keep them all.
+  if (const Json* cells =
+          response.data.is_object() ? record_json::member(response.data, "cells") : nullptr;
+      cells && cells->is_array() && cells->size() > outside_bounds::kDownloadedCells) {
+    throw RecordTypeError(QStringLiteral("cell download: %1 cells, at most %2")
+                              .arg(cells->size())
+                              .arg(outside_bounds::kDownloadedCells)
+                              .toStdString());
+  }
   ExplorerCellPull pull;
   pull.cells = topLevelList(response, "cells");
   pull.serverTime = record_json::requiredString(response.data, "serverTime", "cell download");

@@ -2,6 +2,8 @@
 // the game chat and the players of other servers. The answers go back as the server sent them;
 // the games' holder builds its records from them.
 
+#include <QDebug>
+
 #include "config/api_config.h"
 #include "models/record_fields.h"
 #include "services/api/api_endpoint_helpers.h"
@@ -24,6 +26,24 @@ QList<Json> objectsIn(const Json& list, const char* what) {
   for (const Json& entry : list) {
     record_json::requireObject(entry, std::string(what) + " entry");
     out << entry;
+  }
+  return out;
+}
+
+// The same, element by element: an entry that is not an object is skipped with a line in the log,
+// so one bad line of a chat page does not stop that chat for good (the poll asks from the same
+// point again and would meet the line again).
+QList<Json> objectsSkippingOthers(const Json& list, const char* what) {
+  if (!list.is_array()) throw RecordTypeError(std::string(what) + " must be a list.");
+  QList<Json> out;
+  out.reserve(static_cast<qsizetype>(list.size()));
+  for (const Json& entry : list) {
+    if (entry.is_object()) {
+      out << entry;
+    } else {
+      qWarning().noquote() << QStringLiteral("%1: an entry that is not an object skipped (%2)")
+                                  .arg(QLatin1String(what), QLatin1String(entry.type_name()));
+    }
   }
   return out;
 }
@@ -106,7 +126,7 @@ QCoro::Task<GameChatPage> ApiService::fetchChatMessages(qint64 sessionId,
   const Json* messages = record_json::member(data, "messages");
   if (!messages) throw RecordTypeError("game chat: \"messages\" is missing.");
   GameChatPage page;
-  page.messages = objectsIn(*messages, "game chat: \"messages\"");
+  page.messages = objectsSkippingOthers(*messages, "game chat: \"messages\"");
   page.nUnread = record_json::optionalNumberAsInt(data, "nUnread", "game chat").value_or(0);
   co_return page;
 }

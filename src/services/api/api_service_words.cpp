@@ -36,7 +36,7 @@ QCoro::Task<std::optional<Json>> ApiService::validateWords(QStringList letters, 
   try {
     response = co_await send(
         jsonRequest("POST", QStringLiteral("/api/v2/arcade/validate-words"), std::move(body)));
-  } catch (...) {
+  } catch (const http::RequestFailure&) {
     // The caller scores the words itself when the server cannot judge them.
     co_return std::nullopt;
   }

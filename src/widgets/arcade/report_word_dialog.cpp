@@ -11,6 +11,8 @@
 #include <iterator>
 
 #include "l10n/app_localizations.h"
+#include "models/record_fields.h"
+#include "platform/http/http_types.h"
 #include "services/api/api_service.h"
 #include "utils/error_kind.h"
 #include "utils/spawn.h"
@@ -40,8 +42,10 @@ QCoro::Task<void> sendWordReport(QPointer<QWidget> opener, ApiService* api, QStr
   try {
     co_await api->reportWord(game, word, reason, note);
     sent = true;
-  } catch (const std::exception&) {
+  } catch (const http::RequestFailure&) {
     sent = false;
+  } catch (const RecordTypeError&) {
+    sent = false;  // an answer that does not read says nothing of the report
   }
   if (!opener || !opener->isVisible()) co_return;
   if (sent) {

@@ -503,7 +503,9 @@ std::optional<ImageDocument> ImageDocument::open(const QString& path, QString* e
 }
 
 ImageDocument ImageDocument::blank(QSize size) {
-  QImage canvas(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+  // Never larger than a picture can be exported: whoever asks, a blank canvas stays a few MB.
+  const QSize side = size.expandedTo(QSize(1, 1)).boundedTo(QSize(kMaxExportSide, kMaxExportSide));
+  QImage canvas(side, QImage::Format_ARGB32_Premultiplied);
   canvas.fill(Qt::white);
   return ImageDocument(std::move(canvas), true);
 }

@@ -27,6 +27,8 @@
 #include <variant>
 #include <vector>
 
+#include "utils/outside_bounds.h"
+
 namespace image_editor {
 
 // The paint tool's modes in the order the tool offers them.
@@ -133,7 +135,7 @@ using Operation = std::variant<AddStroke, AddLayer, ChangeLayer, RemoveLayer, Tr
 const QStringList& filterNames();
 
 // The largest export of an edited picture, on either side.
-inline constexpr int kMaxExportSide = 3000;
+inline constexpr int kMaxExportSide = outside_bounds::kPictureSide;
 inline constexpr int kExportQuality = 95;
 inline constexpr int kHistoryLimit = 1000;
 

@@ -280,6 +280,23 @@ TEST_F(ExplorerSyncTest, ABadRowIsSkippedAndTheTimeKeptBack) {
   EXPECT_EQ(messages().last(), QStringLiteral("GET /cells: přidáno 2 nových, celkem=2"));
 }
 
+TEST_F(ExplorerSyncTest, ADownloadOfAMillionCellsIsRefusedAndLosesNothing) {
+  storeCell("8a1e32a5a6a7fff");
+  preferences->values().insert(explorer_sync::kLastSyncAtKey,
+                               QStringLiteral("2026-07-01T09:00:00.000+02:00"));
+  QByteArray body = R"({"serverTime": "2026-07-01T10:00:00.000+02:00", "cells": [)";
+  for (int i = 0; i < 1000000; ++i) body += i ? ",{}" : "{}";
+  body += "]}";
+  server.scriptNext(Method::Get, QStringLiteral("/api/v2/explorer/cells"),
+                    ScriptedAnswer{200, body});
+  runTask(explorer->loadFromServer());
+  EXPECT_EQ(cells()->values().size(), 1u) << "the stored cell stays, none is added";
+  EXPECT_EQ(preferences->values().value(explorer_sync::kLastSyncAtKey).toString(),
+            QStringLiteral("2026-07-01T09:00:00.000+02:00"));
+  EXPECT_TRUE(messages().last().contains(QStringLiteral("1000000 cells, at most")))
+      << messages().last().toStdString();
+}
+
 TEST_F(ExplorerSyncTest, WaypointsTakeTheServersIdsAndFields) {
   auto local = std::make_shared<ExplorerWaypoint>();
   local->id = QStringLiteral("1751356800000");

@@ -368,8 +368,15 @@ QCoro::Task<void> QrManageCheckpointsTab::showCheckpointDialog(
   if (!games) co_return;
   QList<QrSticker> pool;
   if (!checkpoint) {
-    // Fetched anew for every new checkpoint; a failure leaves the pool empty (own code still).
-    pool = co_await games->fetchStickers(true);
+    // Fetched anew for every new checkpoint; a failure, or a list that does not read, leaves the
+    // pool empty (own code still) and the editor opens all the same.
+    try {
+      pool = co_await games->fetchStickers(true);
+    } catch (const RecordTypeError& error) {
+      qWarning().noquote() << QStringLiteral("[QR] stickers unreadable: ") +
+                                  QString::fromUtf8(error.what());
+      pool.clear();
+    }
     if (!self) co_return;
   }
   BottomSheetOptions options;

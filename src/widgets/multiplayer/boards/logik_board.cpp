@@ -9,10 +9,13 @@
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
+#include "utils/outside_bounds.h"
 #include "utils/spawn.h"
 #include "widgets/common/bottom_sheet.h"
 #include "widgets/common/flow_layout.h"
 #include "widgets/common/theme.h"
+
+static_assert(LogikBoardState::kMostGuesses == outside_bounds::kLogikGuesses);
 
 namespace {
 

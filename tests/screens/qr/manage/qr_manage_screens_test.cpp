@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -296,6 +297,23 @@ TEST_F(QrManageScreensTest, ReturningToTheCheckpointsTabLoadsThemAgain) {
       [&] { return server.count("GET", QStringLiteral("/api/v2/qr/stickers")) == 1; }));
   detail->tabBar()->setCurrentIndex(0);
   EXPECT_TRUE(screen_test::waitFor([&] { return loads() == 2; }));
+}
+
+TEST_F(QrManageScreensTest, AStickerListThatDoesNotReadOpensTheEditorWithNoPoolStickers) {
+  server.on("GET", QStringLiteral("/api/v2/qr/stickers"),
+            endpoint_test::reply(200, {{"data", {{"stickers", Json::array({"A1", 7})}}}}));
+  auto* detail = new QrManageGameDetailScreen(games.get(), 1);
+  navigator->push(detail, QStringLiteral("/home/games/qr/manage/1"));
+  auto* add = detail->findChild<QPushButton*>(QStringLiteral("addCheckpointButton"));
+  ASSERT_TRUE(add);
+  ASSERT_TRUE(screen_test::waitFor([&] { return add->isVisible(); }));
+  add->click();
+  ASSERT_TRUE(screen_test::waitFor(
+      [&] { return window->findChild<QWidget*>(QStringLiteral("checkpointEditor")) != nullptr; }));
+  const auto* stickers = window->findChild<QComboBox*>(QStringLiteral("stickerChoice"));
+  ASSERT_TRUE(stickers);
+  EXPECT_EQ(stickers->count(), 0);
+  EXPECT_TRUE(uncaught.isEmpty()) << uncaught.join(u' ').toStdString();
 }
 
 TEST(QrTeamColors, ThePaletteAndHowAColourIsRead) {

@@ -1,0 +1,17 @@
+#include "utils/latest_request.h"
+
+namespace {
+
+std::vector<const char*>& registeredLatestRequestLoads() {
+  static std::vector<const char*> names;
+  return names;
+}
+
+}  // namespace
+
+const std::vector<const char*>& latestRequestLoads() { return registeredLatestRequestLoads(); }
+
+bool registerLatestRequestLoad(const char* name) {
+  registeredLatestRequestLoads().push_back(name);
+  return true;
+}

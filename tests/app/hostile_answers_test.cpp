@@ -1,0 +1,192 @@
+// The readers of outside data against hostile answers, one row per bound of the outside-data
+// table: a count or size far past what a page can hold is refused with the reader's own error, a
+// bad element of a list is skipped and the good ones are kept, and a side or position that cannot
+// be drawn is refused instead of drawn.
+
+#include <gtest/gtest.h>
+
+#include <QUrl>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+
+#include "config/api_config.h"
+#include "game_logic/multiplayer/logik_board_state.h"
+#include "models/creative_game_records.h"
+#include "models/explorer/explorer_models.h"
+#include "models/multiplayer/card_game_states.h"
+#include "navigation/deep_link_handler.h"
+#include "screens/drawing/drawing_canvas.h"
+#include "services/api/endpoint_fixture.h"
+#include "utils/outside_bounds.h"
+#include "widgets/image_editor/image_document.h"
+#include "widgets/multiplayer/game_type_registry.h"
+
+namespace hostile_answers_test {
+
+using namespace endpoint_test;
+using testing_support::runTask;
+
+constexpr int kMillion = 1000000;
+
+Json friendRow(const char* name, Json lat, Json lng) {
+  Json row = Json::parse(R"({"nOwnerId": 9, "sShareMode": "precise", "sSurname": "Nováková",
+      "sH3Index": "8a1e35b6e6dffff", "dtExploredAt": "2024-07-01 10:00:00"})");
+  row["sName"] = name;
+  row["fLat"] = std::move(lat);
+  row["fLng"] = std::move(lng);
+  return row;
+}
+
+// What the friends' reader keeps of good rows around one hostile row, by name.
+QString friendsKept(const Json& hostile) {
+  QStringList skipped;
+  const QList<IncomingPosition> kept = incomingPositionsOf(
+      {friendRow("Eva", 50.1, 14.4), hostile, friendRow("Petr", -33.9, 151.2)}, skipped);
+  QStringList names;
+  for (const IncomingPosition& position : kept) names << position.name;
+  return names.join(u',') + QStringLiteral(" skipped %1").arg(skipped.size());
+}
+
+QString canvasFor(Json width, Json height) {
+  CreativeGame game;
+  game.settings = Json{{"canvas", {{"width", std::move(width)}, {"height", std::move(height)}}}};
+  const QSize size = _canvasSizeFor(game);
+  return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+}
+
+class HostileAnswersTest : public EndpointTest {};
+
+TEST_F(HostileAnswersTest, EachReaderRefusesOrSkipsWhatIsPastItsBound) {
+  const QString fine = QStringLiteral("Eva,Petr skipped 0");
+  const QString oneSkipped = QStringLiteral("Eva,Petr skipped 1");
+  const QString defaultCanvas = QStringLiteral("2048x1536");
+  struct Row {
+    const char* what;
+    std::function<QString()> outcome;
+    QString expected;
+  };
+  const std::vector<Row> rows = {
+      {"10^6 card roles",
+       [] {
+         QString text = QStringLiteral(R"({"hands":{"player1":[["7","red"]])");
+         for (int i = 0; i < kMillion; ++i) text += QStringLiteral(R"(,"r%1":1)").arg(i);
+         text += QStringLiteral(R"(},"discard":[]})");
+         const bool read = UnoBoardState::parse(text, QStringLiteral("player1")).has_value();
+         return read ? QStringLiteral("read") : QStringLiteral("refused");
+       },
+       QStringLiteral("refused")},
+      {"a full table's card roles still read",
+       [] {
+         QString text = QStringLiteral(R"({"hands":{"player1":[["7","red"]])");
+         for (int i = 2; i <= outside_bounds::kPlayers; ++i)
+           text += QStringLiteral(R"(,"player%1":3)").arg(i);
+         text += QStringLiteral(R"(},"discard":[]})");
+         const std::optional<UnoBoardState> state =
+             UnoBoardState::parse(text, QStringLiteral("player1"));
+         return state ? QString::number(state->hands.counts.size()) : QStringLiteral("refused");
+       },
+       QString::number(outside_bounds::kPlayers - 1)},
+      {"10^6 logik guesses",
+       [] {
+         QString text = QStringLiteral(R"({"guesses":[)");
+         for (int i = 0; i < kMillion; ++i)
+           text += QStringLiteral(R"({"guess":[1,2,3,4],"black":0,"white":0},)");
+         text.chop(1);
+         text += u"]}";
+         return LogikBoardState::parse(text) ? QStringLiteral("read") : QStringLiteral("refused");
+       },
+       QStringLiteral("refused")},
+      {"10^6 downloaded explorer cells",
+       [this] {
+         Json cells = Json::array();
+         for (int i = 0; i < kMillion; ++i) cells.push_back(Json::object());
+         server.on("GET", QStringLiteral("/api/v2/explorer/cells"),
+                   reply(200, Json{{"cells", std::move(cells)},
+                                   {"serverTime", "2026-07-01T10:00:00+02:00"}}));
+         return QString::fromStdString(outcome([](ApiService& api) -> QCoro::Task<std::string> {
+           const ExplorerCellPull pull = co_await api.fetchExplorerCells(std::nullopt);
+           co_return std::to_string(pull.cells.size());
+         }));
+       },
+       QStringLiteral("fails: cell download: 1000000 cells, at most %1")
+           .arg(outside_bounds::kDownloadedCells)},
+      {"a friend at 1e308 among good ones",
+       [] { return friendsKept(friendRow("X", 1e308, 1e308)); }, oneSkipped},
+      {"a friend at 91, 181", [] { return friendsKept(friendRow("X", 91, 181)); }, oneSkipped},
+      {"a friend at NaN", [] { return friendsKept(friendRow("X", std::nan(""), 14.0)); },
+       oneSkipped},
+      {"a friend on the edge of the globe", [] { return friendsKept(friendRow("Ann", -90, 180)); },
+       QStringLiteral("Eva,Ann,Petr skipped 0")},
+      {"a friend with a 1 MB name",
+       [] { return friendsKept(friendRow(std::string(1 << 20, 'a').c_str(), 50, 14)); },
+       oneSkipped},
+      {"a leaderboard row with a 1 MB nickname",
+       [] {
+         QStringList skipped;
+         const Json good{{"rank", 1},       {"nPersonId", 7}, {"sName", "Jana"},
+                         {"sSurname", "N"}, {"nCells", 1},    {"nPoints", 10}};
+         Json bad = good;
+         bad["sNickname"] = std::string(1 << 20, 'n');
+         const auto kept = explorerLeaderboardOf({good, bad, Json(nullptr), good}, skipped);
+         return QStringLiteral("%1 kept, %2 skipped").arg(kept.size()).arg(skipped.size());
+       },
+       QStringLiteral("2 kept, 2 skipped")},
+      {"a 7,000-character link code",
+       [] {
+         const QString code(7000, u'A');
+         const bool orvik =
+             parseDeepLinkTarget(QUrl(QStringLiteral("orvik://qr/") + code)).has_value();
+         const bool web =
+             parseDeepLinkTarget(QUrl(QStringLiteral("https://orvik.example/qr/") + code),
+                                 {QStringLiteral("orvik.example")})
+                 .has_value();
+         const bool longest = parseDeepLinkTarget(QUrl(QStringLiteral("orvik://qr/") +
+                                                       QString(outside_bounds::kCodeLength, u'B')))
+                                  .has_value();
+         return QStringLiteral("orvik %1, web %2, longest %3")
+             .arg(orvik ? "taken" : "refused", web ? "taken" : "refused",
+                  longest ? "taken" : "refused");
+       },
+       QStringLiteral("orvik refused, web refused, longest taken")},
+      {"a 60000-px canvas", [] { return canvasFor(60000, 60000); }, defaultCanvas},
+      {"a canvas of 1e12", [] { return canvasFor(1e12, "1e12"); }, defaultCanvas},
+      {"a canvas of -1", [] { return canvasFor(-1, "-1"); }, defaultCanvas},
+      {"a canvas of NaN", [] { return canvasFor(std::nan(""), "NaN"); }, defaultCanvas},
+      {"the largest canvas", [] { return canvasFor(3000, "3000"); }, QStringLiteral("3000x3000")},
+      {"a blank picture of 60000 px",
+       [] {
+         const QSize size = image_editor::ImageDocument::blank(QSize(60000, 60000)).baseSize();
+         return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+       },
+       QStringLiteral("3000x3000")},
+      {"a null chat line",
+       [this] {
+         server.on("GET", ApiConfig::gameChat(5),
+                   reply(200, Json{{"data",
+                                    {{"messages", Json::array({nullptr, {{"nId", 2}}, 7})},
+                                     {"nUnread", 0}}}}));
+         return QString::fromStdString(outcome([](ApiService& api) -> QCoro::Task<std::string> {
+           const GameChatPage page = co_await api.fetchChatMessages(5, std::nullopt);
+           co_return std::to_string(page.messages.size()) + " line(s)";
+         }));
+       },
+       QStringLiteral("1 line(s)")},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(row.outcome(), row.expected);
+  }
+}
+
+// Every game type seats no more players than a card state may name.
+TEST(OutsideBounds, EveryGameTypeFitsTheTable) {
+  for (const GameTypeInfo& type : gameTypeRegistry()) {
+    SCOPED_TRACE(type.id.toStdString());
+    EXPECT_LE(type.maxOpponents + 1, outside_bounds::kPlayers);
+  }
+  EXPECT_EQ(image_editor::kMaxExportSide, outside_bounds::kPictureSide);
+}
+
+}  // namespace hostile_answers_test
