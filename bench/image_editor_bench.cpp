@@ -13,8 +13,10 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
 #include "widgets/image_editor/image_document.h"
 
@@ -164,10 +166,16 @@ BENCHMARK(BM_ThousandStrokeSteps)->Iterations(1);
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   {
+    // The median of five fills: one alone is at the mercy of a neighbour's burst.
     QImage canvas(kSide, kSide, QImage::Format_ARGB32_Premultiplied);
-    const auto start = std::chrono::steady_clock::now();
-    canvas.fill(Qt::white);
-    g_fillYardstickMs = std::max(1e-3, elapsedMs(start));
+    std::vector<double> fills;
+    for (int i = 0; i < 5; ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      canvas.fill(i % 2 ? Qt::white : Qt::black);
+      fills.push_back(elapsedMs(start));
+    }
+    std::sort(fills.begin(), fills.end());
+    g_fillYardstickMs = std::max(1e-3, fills[2]);
   }
   std::printf("yardstick: fill of a %dx%d picture %.2f ms\n", kSide, kSide, g_fillYardstickMs);
   benchmark::Initialize(&argc, argv);

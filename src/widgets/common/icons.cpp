@@ -6,6 +6,8 @@
 #include <QFontDatabase>
 #include <QHash>
 #include <QIconEngine>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPainter>
 #include <QRawFont>
 #include <QSet>
@@ -119,7 +121,10 @@ char32_t materialCodepoint(QStringView name) {
       break;
     }
   }
+  // Stickers are also painted on the image editor's worker.
+  static QMutex warnedLock;
   static QSet<QString> warned;
+  const QMutexLocker lock(&warnedLock);
   if (!warned.contains(name.toString())) {
     warned.insert(name.toString());
     qWarning().noquote() << "Material icon font has no icon named" << name;

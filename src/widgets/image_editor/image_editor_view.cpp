@@ -1483,6 +1483,7 @@ void ImageEditorView::closeTool() {
   _activeTool.reset();
   _editingText.reset();
   _preview.reset();
+  _sliderHeld = false;
   if (_options) _options->setCurrentIndex(kNoToolPage);
   _showActiveTool();
   _refreshPreview();
