@@ -166,12 +166,13 @@ BENCHMARK(BM_ThousandStrokeSteps)->Iterations(1);
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   {
-    // The median of five fills: one alone is at the mercy of a neighbour's burst.
-    QImage canvas(kSide, kSide, QImage::Format_ARGB32_Premultiplied);
+    // The median of five fills of a new picture each: one alone is at the mercy of a
+    // neighbour's burst.
     std::vector<double> fills;
     for (int i = 0; i < 5; ++i) {
+      QImage canvas(kSide, kSide, QImage::Format_ARGB32_Premultiplied);
       const auto start = std::chrono::steady_clock::now();
-      canvas.fill(i % 2 ? Qt::white : Qt::black);
+      canvas.fill(Qt::white);
       fills.push_back(elapsedMs(start));
     }
     std::sort(fills.begin(), fills.end());
