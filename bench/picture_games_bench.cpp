@@ -52,6 +52,7 @@ QImage photoLikePicture() {
 }
 
 double g_pictureYardstickMs = 0;
+double g_jigsawFrameMs = 0;
 double g_revealYardstickMs = 0;
 
 void BM_JigsawBoardFrame(benchmark::State& state) {
@@ -76,10 +77,7 @@ void BM_JigsawBoardFrame(benchmark::State& state) {
   const double ms = milliseconds(paint, 10);
   state.counters["ms_per_frame"] = ms;
   state.counters["x_yardstick"] = ms / g_pictureYardstickMs;
-  std::printf(
-      "jigsaw: a frame with 24 pieces placed and one dragged %.3f ms, x%.2f of drawing the picture "
-      "(aim at most 3)\n",
-      ms, ms / g_pictureYardstickMs);
+  g_jigsawFrameMs = ms;
 }
 
 BENCHMARK(BM_JigsawBoardFrame)->Unit(benchmark::kMillisecond);
@@ -203,5 +201,10 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  if (g_jigsawFrameMs > 0)
+    std::printf(
+        "jigsaw: a frame with 24 pieces placed and one dragged %.3f ms, x%.2f of drawing the "
+        "picture (aim at most 3)\n",
+        g_jigsawFrameMs, g_jigsawFrameMs / g_pictureYardstickMs);
   return 0;
 }
