@@ -1,7 +1,9 @@
 // The jigsaw's board: one frame at 1000 px of a 5 × 5 puzzle with 24 pieces placed and the last one
 // dragged over it, in ms per frame and as a ratio to a yardstick measured in the same run (drawing
 // the whole picture once into the same frame), so runs on other machines compare. The pieces come
-// from images kept across frames, as the play view keeps them (cut in the first frame).
+// from images kept across frames, as the play view keeps them (cut in the first frame), and so
+// does the board lying still under the dragged piece (painted in the first frame, again only when
+// a piece is dropped or picked up); the aim is at most 3.
 // Pixel reveal's blur: the eight phases of one hard round (σ 40 down to sharp) worked out on a
 // 512 px picture, in ms and as a ratio to painting that picture unblurred eight times; this work
 // runs on a worker ahead of the phases (PictureBlurCache). What the window feels of it: a frame
@@ -50,6 +52,7 @@ QImage photoLikePicture() {
 }
 
 double g_pictureYardstickMs = 0;
+double g_jigsawFrameMs = 0;
 double g_revealYardstickMs = 0;
 
 void BM_JigsawBoardFrame(benchmark::State& state) {
@@ -74,6 +77,7 @@ void BM_JigsawBoardFrame(benchmark::State& state) {
   const double ms = milliseconds(paint, 10);
   state.counters["ms_per_frame"] = ms;
   state.counters["x_yardstick"] = ms / g_pictureYardstickMs;
+  g_jigsawFrameMs = ms;
 }
 
 BENCHMARK(BM_JigsawBoardFrame)->Unit(benchmark::kMillisecond);
@@ -197,5 +201,10 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  if (g_jigsawFrameMs > 0)
+    std::printf(
+        "jigsaw: a frame with 24 pieces placed and one dragged %.3f ms, x%.2f of drawing the "
+        "picture (aim at most 3)\n",
+        g_jigsawFrameMs, g_jigsawFrameMs / g_pictureYardstickMs);
   return 0;
 }

@@ -7,6 +7,8 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QIconEngine>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRawFont>
@@ -132,7 +134,10 @@ char32_t materialCodepoint(QStringView name, bool* outline = nullptr) {
       break;
     }
   }
+  // Stickers are also painted on the image editor's worker.
+  static QMutex warnedLock;
   static QSet<QString> warned;
+  const QMutexLocker lock(&warnedLock);
   if (!warned.contains(name.toString())) {
     warned.insert(name.toString());
     qWarning().noquote() << "Material icon font has no icon named" << name;

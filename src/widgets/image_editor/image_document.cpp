@@ -5,6 +5,8 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QMap>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -12,6 +14,7 @@
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "widgets/common/icons.h"
 
@@ -80,27 +83,83 @@ ColourMatrix sepiaMatrix(double amount) {
   return out;
 }
 
-void applyMatrix(QImage& image, const ColourMatrix& m) {
+void toEditableFormat(QImage& image) {
   if (image.format() != QImage::Format_ARGB32_Premultiplied &&
       image.format() != QImage::Format_RGB32)
     image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  // Integer matrix, 12 bits of fraction, for the per-pixel loop.
-  std::array<std::array<int, 4>, 3> k{};
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 4; ++c) k[r][c] = static_cast<int>(std::lround(m[r][c] * 4096.0));
-  for (int y = 0; y < image.height(); ++y) {
-    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < image.width(); ++x) {
-      const QRgb p = line[x];
-      const int r = qRed(p), g = qGreen(p), b = qBlue(p), a = qAlpha(p);
-      auto channel = [&](int row) {
-        // Offsets scale with alpha: the pixels are premultiplied.
-        const int v = (k[row][0] * r + k[row][1] * g + k[row][2] * b + k[row][3] * a / 255) / 4096;
-        return std::clamp(v, 0, a);
-      };
-      line[x] = qRgba(channel(0), channel(1), channel(2), a);
+}
+
+// The per-pixel loops are written so that the compiler turns them into vector code (plain
+// arithmetic, no tables, no branches), and are built twice, for processors with and without
+// AVX2, the one that fits chosen when the program starts.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define ORVIK_PIXEL_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define ORVIK_PIXEL_LOOP
+#endif
+
+// `v / 2^bits` rounded toward zero as `/` rounds, without a branch for a negative `v`.
+template <int bits>
+inline int dividedByPowerOfTwo(int v) {
+  return (v + ((v >> 31) & ((1 << bits) - 1))) >> bits;
+}
+
+// A colour matrix in integers, 12 bits of fraction.
+struct PixelMatrix {
+  explicit PixelMatrix(const ColourMatrix& m) {
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 3; ++c) k[r][c] = static_cast<int>(std::lround(m[r][c] * 4096.0));
+      offset[r] = static_cast<int>(std::lround(m[r][3] * 4096.0));
     }
   }
+  std::array<std::array<int, 3>, 3> k{};
+  std::array<int, 3> offset{};
+};
+
+// A row whose pixels are all opaque, where the offsets need no scaling by alpha.
+ORVIK_PIXEL_LOOP bool opaqueRow(const QRgb* line, int width) {
+  QRgb all = 0xff000000u;
+  for (int x = 0; x < width; ++x) all &= line[x];
+  return (all & 0xff000000u) == 0xff000000u;
+}
+
+ORVIK_PIXEL_LOOP void matrixOpaqueRow(QRgb* line, int width, const PixelMatrix& m) {
+  const int k00 = m.k[0][0], k01 = m.k[0][1], k02 = m.k[0][2], o0 = m.offset[0];
+  const int k10 = m.k[1][0], k11 = m.k[1][1], k12 = m.k[1][2], o1 = m.offset[1];
+  const int k20 = m.k[2][0], k21 = m.k[2][1], k22 = m.k[2][2], o2 = m.offset[2];
+  for (int x = 0; x < width; ++x) {
+    const QRgb p = line[x];
+    const int r = int((p >> 16) & 0xff), g = int((p >> 8) & 0xff), b = int(p & 0xff);
+    const int nr = std::clamp(dividedByPowerOfTwo<12>(k00 * r + k01 * g + k02 * b + o0), 0, 255);
+    const int ng = std::clamp(dividedByPowerOfTwo<12>(k10 * r + k11 * g + k12 * b + o1), 0, 255);
+    const int nb = std::clamp(dividedByPowerOfTwo<12>(k20 * r + k21 * g + k22 * b + o2), 0, 255);
+    line[x] = 0xff000000u | QRgb(nr) << 16 | QRgb(ng) << 8 | QRgb(nb);
+  }
+}
+
+// Offsets scale with alpha: the pixels are premultiplied.
+void matrixRow(QRgb* line, int width, const PixelMatrix& m) {
+  if (opaqueRow(line, width)) {
+    matrixOpaqueRow(line, width, m);
+    return;
+  }
+  for (int x = 0; x < width; ++x) {
+    const QRgb p = line[x];
+    const int r = qRed(p), g = qGreen(p), b = qBlue(p), a = qAlpha(p);
+    const auto channel = [&](int row) {
+      const int v =
+          (m.k[row][0] * r + m.k[row][1] * g + m.k[row][2] * b + m.offset[row] * a / 255) / 4096;
+      return std::clamp(v, 0, a);
+    };
+    line[x] = qRgba(channel(0), channel(1), channel(2), a);
+  }
+}
+
+void applyMatrix(QImage& image, const ColourMatrix& m) {
+  toEditableFormat(image);
+  const PixelMatrix matrix(m);
+  for (int y = 0; y < image.height(); ++y)
+    matrixRow(reinterpret_cast<QRgb*>(image.scanLine(y)), image.width(), matrix);
 }
 
 // A tune or filter step as one colour matrix, applied in one pass.
@@ -121,31 +180,82 @@ ColourMatrix tuneMatrix(const TuneValues& v) {
   return m;
 }
 
-void sharpen(QImage& image, double amount) {
-  if (amount == 0 || image.width() < 3 || image.height() < 3) return;
-  const QImage source = image.copy();
-  // Unsharp mask against a 3 × 3 box blur; a negative amount softens.
+// The sums of each pixel with its left and right neighbours (the edges repeated), one array per
+// colour.
+ORVIK_PIXEL_LOOP void sumAcross(const QRgb* row, int width, int* red, int* green, int* blue) {
+  const auto at = [&](int x, int shift) { return int((row[x] >> shift) & 0xff); };
+  for (int shift = 16, c = 0; c < 3; ++c, shift -= 8) {
+    int* out = c == 0 ? red : c == 1 ? green : blue;
+    out[0] = 2 * at(0, shift) + at(std::min(1, width - 1), shift);
+    for (int x = 1; x < width - 1; ++x) out[x] = at(x - 1, shift) + at(x, shift) + at(x + 1, shift);
+    if (width > 1) out[width - 1] = at(width - 2, shift) + 2 * at(width - 1, shift);
+  }
+}
+
+// The sums across of the rows above, at and below a row, per colour.
+struct RowSums {
+  const int* up[3];
+  const int* mid[3];
+  const int* down[3];
+};
+
+// Moves each colour away from its 3 × 3 neighbourhood's mean by `weight` / 1024 of the difference.
+ORVIK_PIXEL_LOOP void sharpenRow(QRgb* line, int width, const RowSums& sums, int weight) {
+  const int *ur = sums.up[0], *ug = sums.up[1], *ub = sums.up[2];
+  const int *mr = sums.mid[0], *mg = sums.mid[1], *mb = sums.mid[2];
+  const int *dr = sums.down[0], *dg = sums.down[1], *db = sums.down[2];
+  // The mean of nine (at most 9 × 255) as a multiplication: exact over that range.
+  const auto ninth = [](int s) { return (s * 7282) >> 16; };
+  for (int x = 0; x < width; ++x) {
+    const QRgb p = line[x];
+    const int a = int(p >> 24);
+    const auto lift = [&](int v, int s) {
+      return std::clamp(v + dividedByPowerOfTwo<10>((v - ninth(s)) * weight), 0, a);
+    };
+    const int r = lift(int((p >> 16) & 0xff), ur[x] + mr[x] + dr[x]);
+    const int g = lift(int((p >> 8) & 0xff), ug[x] + mg[x] + dg[x]);
+    const int b = lift(int(p & 0xff), ub[x] + mb[x] + db[x]);
+    line[x] = (p & 0xff000000u) | QRgb(r) << 16 | QRgb(g) << 8 | QRgb(b);
+  }
+}
+
+// The colour matrix and then an unsharp mask against a 3 × 3 box blur (a negative amount
+// softens), in one pass down the picture: each row is tuned just before the rows around it need
+// it, and its sums across are kept for the three rows that use them, so the picture is neither
+// copied nor read again.
+void tuneAndSharpen(QImage& image, const PixelMatrix& matrix, double amount) {
+  toEditableFormat(image);
   const int w = image.width(), h = image.height();
+  const auto line = [&](int y) { return reinterpret_cast<QRgb*>(image.scanLine(y)); };
+  if (amount == 0 || w < 3 || h < 3) {
+    for (int y = 0; y < h; ++y) matrixRow(line(y), w, matrix);
+    return;
+  }
   const int weight = static_cast<int>(std::lround(amount * 1024));
+  // Three rows of sums (above, at, below), three colours each.
+  std::vector<int> buffer(static_cast<size_t>(w) * 9);
+  int* rows[3];
+  for (int i = 0; i < 3; ++i) rows[i] = buffer.data() + static_cast<size_t>(3 * i) * w;
+  const auto sumRow = [&](int y, int* out) { sumAcross(line(y), w, out, out + w, out + 2 * w); };
+  const auto colour = [&](const int* row, int c) { return row + static_cast<size_t>(c) * w; };
+  matrixRow(line(0), w, matrix);
+  sumRow(0, rows[1]);
+  std::copy_n(rows[1], 3 * w, rows[0]);
   for (int y = 0; y < h; ++y) {
-    const auto* up = reinterpret_cast<const QRgb*>(source.constScanLine(std::max(0, y - 1)));
-    const auto* mid = reinterpret_cast<const QRgb*>(source.constScanLine(y));
-    const auto* down = reinterpret_cast<const QRgb*>(source.constScanLine(std::min(h - 1, y + 1)));
-    auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < w; ++x) {
-      const int l = std::max(0, x - 1), r = std::min(w - 1, x + 1);
-      const QRgb ring[9] = {up[l], up[x], up[r], mid[l], mid[x], mid[r], down[l], down[x], down[r]};
-      int sum[3] = {0, 0, 0};
-      for (const QRgb p : ring) {
-        sum[0] += qRed(p);
-        sum[1] += qGreen(p);
-        sum[2] += qBlue(p);
-      }
-      const QRgb p = mid[x];
-      const int a = qAlpha(p);
-      auto lift = [&](int v, int s) { return std::clamp(v + (v - s / 9) * weight / 1024, 0, a); };
-      out[x] = qRgba(lift(qRed(p), sum[0]), lift(qGreen(p), sum[1]), lift(qBlue(p), sum[2]), a);
+    if (y + 1 < h) {
+      matrixRow(line(y + 1), w, matrix);
+      sumRow(y + 1, rows[2]);
+    } else {
+      std::copy_n(rows[1], 3 * w, rows[2]);
     }
+    RowSums sums{};
+    for (int c = 0; c < 3; ++c) {
+      sums.up[c] = colour(rows[0], c);
+      sums.mid[c] = colour(rows[1], c);
+      sums.down[c] = colour(rows[2], c);
+    }
+    sharpenRow(line(y), w, sums, weight);
+    std::rotate(std::begin(rows), std::begin(rows) + 1, std::end(rows));
   }
 }
 
@@ -463,6 +573,28 @@ void drawLayer(QPainter& painter, const Canvas& canvas, const Layer& layer) {
 
 }  // namespace
 
+// A picture scaled to the last two sizes asked for: while a tool previews at the screen's size, a
+// worker renders a zoomed picture at another. Scaling runs outside the lock, so that a thread
+// asking for a kept size never waits for another one's scaling.
+class ScaledPictures {
+ public:
+  QImage scaled(const QImage& picture, QSize size) {
+    {
+      const QMutexLocker lock(&_mutex);
+      for (const QImage& kept : _kept)
+        if (kept.size() == size) return kept;
+    }
+    QImage made = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QMutexLocker lock(&_mutex);
+    _kept[1] = std::exchange(_kept[0], made);
+    return made;
+  }
+
+ private:
+  QMutex _mutex;
+  std::array<QImage, 2> _kept;
+};
+
 const QStringList& filterNames() {
   static const QStringList names = [] {
     QStringList all;
@@ -474,8 +606,9 @@ const QStringList& filterNames() {
 
 void applyTune(QImage& image, const TuneValues& values) {
   if (std::all_of(values.begin(), values.end(), [](double v) { return v == 0; })) return;
-  applyMatrix(image, tuneMatrix(values));
-  sharpen(image, std::clamp(values[static_cast<int>(TuneSlider::sharpness)], -1.0, 1.0));
+  const PixelMatrix matrix(tuneMatrix(values));
+  tuneAndSharpen(image, matrix,
+                 std::clamp(values[static_cast<int>(TuneSlider::sharpness)], -1.0, 1.0));
 }
 
 void applyFilter(QImage& image, int index) {
@@ -501,6 +634,9 @@ std::optional<ImageDocument> ImageDocument::open(const QString& path, QString* e
   }
   return ImageDocument(premultiplied(std::move(image)), false);
 }
+
+ImageDocument::ImageDocument(QImage base, bool blank)
+    : _base(std::move(base)), _blank(blank), _scaledBases(std::make_shared<ScaledPictures>()) {}
 
 ImageDocument ImageDocument::blank(QSize size) {
   // Never larger than a picture can be exported: whoever asks, a blank canvas stays a few MB.
@@ -603,13 +739,9 @@ QImage ImageDocument::render(double scale) const {
   if (scale == 1.0) {
     canvas.photo = _base;
   } else {
-    if (_scaledBase.isNull() || _scaledBaseScale != scale) {
-      const QSize size(std::max(1, static_cast<int>(std::lround(_base.width() * scale))),
-                       std::max(1, static_cast<int>(std::lround(_base.height() * scale))));
-      _scaledBase = _base.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-      _scaledBaseScale = scale;
-    }
-    canvas.photo = _scaledBase;
+    const QSize size(std::max(1, static_cast<int>(std::lround(_base.width() * scale))),
+                     std::max(1, static_cast<int>(std::lround(_base.height() * scale))));
+    canvas.photo = _scaledBases->scaled(_base, size);
   }
   canvas.photo = premultiplied(canvas.photo);
   canvas.paint = QImage(canvas.photo.size(), QImage::Format_ARGB32_Premultiplied);

@@ -23,6 +23,7 @@
 #include <QStringList>
 #include <QVector>
 #include <array>
+#include <memory>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -30,6 +31,8 @@
 #include "utils/outside_bounds.h"
 
 namespace image_editor {
+
+class ScaledPictures;
 
 // The paint tool's modes in the order the tool offers them.
 enum class PaintMode {
@@ -185,7 +188,7 @@ class ImageDocument {
   qsizetype historyBytes() const;
 
  private:
-  ImageDocument(QImage base, bool blank) : _base(std::move(base)), _blank(blank) {}
+  ImageDocument(QImage base, bool blank);
   template <class Visit>
   void forEachStep(Visit visit) const;
 
@@ -196,9 +199,9 @@ class ImageDocument {
   std::vector<Operation> _steps;
   size_t _applied = 0;
   int _nextLayerId = 1;
-  // The opening picture at the last scale asked for: a slider previews many times at one scale.
-  mutable QImage _scaledBase;
-  mutable double _scaledBaseScale = 0.0;
+  // The opening picture at the last sizes asked for, shared by the copies of this document (a
+  // slider's previews are copies with the pending change) and by the threads rendering them.
+  std::shared_ptr<ScaledPictures> _scaledBases;
 };
 
 // The adjustments on their own, for the benchmark and the tool previews.

@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include <QSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -261,10 +263,15 @@ class EditorCanvas : public QWidget {
     setMouseTracking(true);
   }
 
+  // The document or the open tool's pending change changed: what is shown is rendered anew.
   void invalidate() {
-    _cache = QImage();
+    ++_generation;
     update();
   }
+
+  // The picture drawn now: the full one at the scale shown when it is ready, otherwise the one at
+  // the screen's size (stretched when zoomed in). Null before the first paint.
+  const QImage& shownPicture() const { return fullIsCurrent() ? _full.image : _quick.image; }
 
   const ImageDocument* shown() const {
     return _view->_preview ? &*_view->_preview : _view->document();
@@ -295,13 +302,13 @@ class EditorCanvas : public QWidget {
                           at.y() - fraction.y() * size.height());
     _pan = clampedPan(topLeft + QPointF(size.width() / 2, size.height() / 2) -
                       QRectF(rect()).center());
-    invalidate();
+    update();
   }
 
   void resetZoom() {
     _zoom = 1.0;
     _pan = {};
-    invalidate();
+    update();
   }
 
   QRectF pictureRect() const {
@@ -422,14 +429,21 @@ class EditorCanvas : public QWidget {
     const ImageDocument* doc = shown();
     if (!doc) return;
     // Rendered at the scale shown, up to full size; beyond that the full picture is magnified.
+    // At the screen's size the picture is rendered here and now, which a slider's step fits in a
+    // frame; the larger one of a zoomed picture comes from a worker, and until it is there (and
+    // while a slider is held, whose every step would start it again) the screen's size is
+    // stretched over it.
     const double scale = std::min(1.0, displayScale());
-    if (_cache.isNull() || _cacheScale != scale) {
-      _cache = doc->render(scale);
-      _cacheScale = scale;
+    const double quick = std::min(scale, fitScale());
+    if (!fullIsCurrent()) {
+      if (_quick.image.isNull() || _quick.generation != _generation || _quick.scale != quick)
+        _quick = {doc->render(quick), _generation, quick};
+      if (scale > quick && !_view->_sliderHeld) renderFull(*doc, scale);
     }
+    const QImage& picture = shownPicture();
     const QRectF r = pictureRect();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, _zoom * fitScale() <= 1.0);
-    painter.drawImage(r, _cache);
+    painter.drawImage(r, picture);
     painter.setRenderHint(QPainter::Antialiasing);
     if (_drawing && !_points.isEmpty()) paintLiveStroke(painter);
     if (polygonOpen()) paintOpenPolygon(painter);
@@ -445,7 +459,7 @@ class EditorCanvas : public QWidget {
     }
   }
 
-  void resizeEvent(QResizeEvent*) override { invalidate(); }
+  void resizeEvent(QResizeEvent*) override { update(); }
 
   void wheelEvent(QWheelEvent* event) override {
     if (!shown() || !(movingAndZooming() || (event->modifiers() & Qt::ControlModifier))) {
@@ -813,9 +827,41 @@ class EditorCanvas : public QWidget {
     return true;
   }
 
+  struct Rendered {
+    QImage image;
+    quint64 generation = 0;
+    double scale = 0;
+  };
+
+  bool fullIsCurrent() const {
+    return !_full.image.isNull() && _full.generation == _generation &&
+           _full.scale == std::min(1.0, displayScale()) && _full.scale > fitScale();
+  }
+
+  // Renders `doc` at `scale` on a worker, one render at a time: when it ends, a paint asks again
+  // for what is wanted by then.
+  void renderFull(const ImageDocument& doc, double scale) {
+    if (_rendering) return;
+    if (_full.generation == _generation && _full.scale == scale && !_full.image.isNull()) return;
+    _rendering = true;
+    const quint64 generation = _generation;
+    auto* watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, scale] {
+      watcher->deleteLater();
+      _rendering = false;
+      if (generation == _generation) _full = {watcher->result(), generation, scale};
+      update();
+    });
+    // The worker renders its own copy: the pictures in it are shared, never written.
+    watcher->setFuture(QtConcurrent::run([copy = doc, scale] { return copy.render(scale); }));
+  }
+
   ImageEditorView* _view;
-  QImage _cache;
-  double _cacheScale = 0;
+  // What the document looked like when last rendered at the screen's size, and at the larger
+  // scale of a zoomed picture; each belongs to the generation of the document it was made of.
+  Rendered _quick, _full;
+  quint64 _generation = 1;
+  bool _rendering = false;
   double _zoom = 1.0;
   // The picture's centre from the canvas's centre, in screen pixels.
   QPointF _pan;
@@ -943,6 +989,8 @@ void ImageEditorView::_tintIcons() {
 
 QWidget* ImageEditorView::canvas() const { return _canvas; }
 
+QImage ImageEditorView::shownPicture() const { return _canvas->shownPicture(); }
+
 QRectF ImageEditorView::pictureOnCanvas() const { return _canvas->pictureRect(); }
 
 double ImageEditorView::zoom() const { return _canvas->zoom(); }
@@ -970,6 +1018,14 @@ QToolButton* ImageEditorView::_applyButton(QWidget* page, const QString& name) {
   done->setObjectName(name);
   connect(done, &QToolButton::clicked, this, &ImageEditorView::applyTool);
   return done;
+}
+
+void ImageEditorView::_previewWhileHeld(QSlider* slider) {
+  connect(slider, &QSlider::sliderPressed, this, [this] { _sliderHeld = true; });
+  connect(slider, &QSlider::sliderReleased, this, [this] {
+    _sliderHeld = false;
+    if (_canvas) _canvas->update();
+  });
 }
 
 void ImageEditorView::_previewWith(Operation pending) {
@@ -1251,6 +1307,7 @@ QWidget* ImageEditorView::_buildTuneOptions() {
       _pendingTune[i] = v / 100.0;
       _previewWith(SetTune{_pendingTune});
     });
+    _previewWhileHeld(slider);
     _tuneSliders.push_back(slider);
     cell->addWidget(slider, 0, Qt::AlignHCenter);
     cell->addWidget(label, 0, Qt::AlignHCenter);
@@ -1306,6 +1363,7 @@ QWidget* ImageEditorView::_buildBlurOptions() {
     _pendingBlur = v / 100.0 * std::max(size.width(), size.height()) / 40.0;
     _previewWith(SetBlur{_pendingBlur});
   });
+  _previewWhileHeld(_blurSlider);
   row->addWidget(_blurSlider, 1);
   QToolButton* done = _applyButton(page, QStringLiteral("imageEditorBlurDone"));
   row->addWidget(done);
@@ -1425,6 +1483,7 @@ void ImageEditorView::closeTool() {
   _activeTool.reset();
   _editingText.reset();
   _preview.reset();
+  _sliderHeld = false;
   if (_options) _options->setCurrentIndex(kNoToolPage);
   _showActiveTool();
   _refreshPreview();

@@ -69,6 +69,9 @@ class ImageEditorView : public QWidget {
 
   // The canvas the picture is shown on, and where on it the picture lies.
   QWidget* canvas() const;
+  // The picture the canvas draws now: rendered at the screen's size, or larger when zoomed in and
+  // its render has come back from the worker.
+  QImage shownPicture() const;
   QRectF pictureOnCanvas() const;
   // Move and zoom's magnification of the shown picture (1: fitted to the canvas). It changes what
   // is shown only, never the document or its export.
@@ -108,6 +111,8 @@ class ImageEditorView : public QWidget {
   QToolButton* _applyButton(QWidget* page, const QString& name);
   // Shows the document with the open tool's pending change.
   void _previewWith(Operation pending);
+  // While `slider` is held its steps show the picture at the screen's size only.
+  void _previewWhileHeld(QSlider* slider);
   void _commitStroke(Stroke stroke);
   void _commitLayer(const Layer& layer);
   QRectF _cropFor(const std::optional<double>& ratio) const;
@@ -131,6 +136,7 @@ class ImageEditorView : public QWidget {
   Stroke _style;
   std::optional<int> _selected;
   bool _rotateScale = false;
+  bool _sliderHeld = false;
   // Pending settings of the open tool.
   TuneValues _pendingTune{};
   int _pendingFilter = 0;

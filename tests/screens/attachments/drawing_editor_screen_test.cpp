@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -630,6 +631,76 @@ TEST_F(DrawingEditorScreenTest, MoreOffersTheThreeCustomPens) {
     if (awaited) result();
   }
   AppLocalizations::setLocale(QStringLiteral("cs"));
+}
+
+// A picture of one-pixel squares: at the screen's size it turns grey, at full size each pixel
+// stays black or white.
+QString finePicture(const QTemporaryDir& dir, QSize size) {
+  QImage image(size, QImage::Format_RGB32);
+  for (int y = 0; y < size.height(); ++y)
+    for (int x = 0; x < size.width(); ++x)
+      image.setPixel(x, y, (x + y) % 2 ? qRgb(40, 40, 40) : qRgb(200, 200, 200));
+  const QString path = dir.filePath(QStringLiteral("fine_picture.png"));
+  EXPECT_TRUE(image.save(path));
+  return path;
+}
+
+TEST_F(DrawingEditorScreenTest,
+       AHeldSliderPreviewsAtTheScreensSizeAndTheFullPictureFollowsItsRelease) {
+  QTemporaryDir dir;
+  const QSize full(1200, 900);
+  DrawingEditorScreen* screen = pushEditor(finePicture(dir, full));
+  image_editor::ImageEditorView* editor = screen->editor();
+  editor->openTool(image_editor::EditorTool::tune);
+  QWidget* canvas = editor->canvas();
+  // Zoomed in until the canvas shows the picture's own pixels.
+  const QPointF centre = QRectF(canvas->rect()).center();
+  for (int notch = 0; notch < 12 && editor->pictureOnCanvas().width() < full.width(); ++notch) {
+    QWheelEvent wheel(centre, canvas->mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(canvas, &wheel);
+  }
+  ASSERT_GE(editor->pictureOnCanvas().width(), full.width());
+  ASSERT_TRUE(waitFor([&] { return editor->shownPicture().size() == full; }));
+
+  auto* brightness = screen->findChild<QSlider*>(QStringLiteral("imageEditorTune0"));
+  ASSERT_TRUE(brightness);
+  brightness->setSliderDown(true);
+  for (const int value : {20, 40, 60}) {
+    brightness->setValue(value);
+    canvas->repaint();
+    // Each step while held is the picture at the screen's size, already tuned.
+    const QImage preview = editor->shownPicture();
+    EXPECT_LE(preview.width(), canvas->width()) << value;
+    EXPECT_LT(preview.width(), full.width()) << value;
+    EXPECT_GT(qGray(preview.pixel(preview.width() / 2, preview.height() / 2)), 120 + value / 2)
+        << value;
+  }
+  QTest::qWait(50);
+  EXPECT_LT(editor->shownPicture().width(), full.width()) << "no full picture while held";
+
+  brightness->setSliderDown(false);
+  image_editor::ImageDocument tuned = *editor->document();
+  image_editor::TuneValues values{};
+  values[static_cast<int>(image_editor::TuneSlider::brightness)] = 0.6;
+  tuned.apply(image_editor::SetTune{values});
+  const QImage expected = tuned.render(1.0);
+  ASSERT_TRUE(waitFor([&] { return editor->shownPicture().size() == full; }));
+  EXPECT_EQ(editor->shownPicture(), expected);
+
+  // The export is made of the full picture, never of a preview.
+  screen->findChild<QToolButton*>(QStringLiteral("imageEditorTuneDone"))->click();
+  screen->findChild<QToolButton*>(QStringLiteral("imageEditorDone"))->click();
+  const std::optional<DrawingEditorResult> edited = result();
+  ASSERT_TRUE(edited);
+  const QImage exported(edited->path);
+  QFile::remove(edited->path);
+  ASSERT_EQ(exported.size(), full);
+  for (const QPoint at : {QPoint(600, 450), QPoint(10, 10), QPoint(1190, 890)}) {
+    const int dark = qGray(exported.pixel(at)), light = qGray(exported.pixel(at + QPoint(1, 0)));
+    EXPECT_NEAR(dark, qGray(expected.pixel(at)), 16) << at.x();
+    EXPECT_NEAR(light, qGray(expected.pixel(at + QPoint(1, 0))), 16) << at.x();
+  }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The jigsaw's painting: each piece shows its own part of the picture inside its outline and
 // nothing outside it, and the board shows the faint guide while unfinished and the whole picture
-// when done. Pieces drawn from their kept images look as the pieces cut anew, also after the board
-// was resized or the picture or the cut changed.
+// when done. Pieces and the still board drawn from their kept images look as the pieces cut anew,
+// also after a piece was dropped, placed or let go, and after the board was resized or the
+// picture, the colours or the cut changed.
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,11 @@ TEST(JigsawBoardPainter, KeptPieceImagesShowWhatCuttingAnewShowsAfterEveryChange
   GameJigsawLogic first = easyGame("true,false,false,false,true,false,false,false,false");
   first.drop(2, QPointF(1.5, 2.5));
   first.drop(8, QPointF(0.5, 1.5));
+  GameJigsawLogic dropped = first;
+  dropped.drop(2, QPointF(0.2, 0.3));
+  GameJigsawLogic placed = easyGame("true,false,false,false,true,false,false,true,false");
+  placed.drop(2, QPointF(1.5, 2.5));
+  placed.drop(8, QPointF(0.5, 1.5));
   GameJigsawLogic recut = easyGame("true,false,false,false,true,false,false,false,false", 4321);
   recut.drop(2, QPointF(1.5, 2.5));
   ASSERT_NE(recut.horizontalEdges(), first.horizontalEdges());
@@ -118,9 +124,15 @@ TEST(JigsawBoardPainter, KeptPieceImagesShowWhatCuttingAnewShowsAfterEveryChange
     const GameJigsawLogic& game;
     int side;
     qreal pixelRatio;
+    bool dragging = true;
+    QColor grid = Qt::black;
   } frames[] = {
       {"first frame", oneColours, first, 300, 1},
       {"the same frame again", oneColours, first, 300, 1},
+      {"the dragged piece let go", oneColours, first, 300, 1, false},
+      {"a loose piece dropped elsewhere", oneColours, dropped, 300, 1},
+      {"a piece placed", oneColours, placed, 300, 1},
+      {"another grid colour", oneColours, placed, 300, 1, true, Qt::red},
       {"the board resized", oneColours, first, 240, 1},
       {"another picture", otherColours, first, 240, 1},
       {"another cut", otherColours, recut, 240, 1},
@@ -129,7 +141,7 @@ TEST(JigsawBoardPainter, KeptPieceImagesShowWhatCuttingAnewShowsAfterEveryChange
   JigsawPieceImages kept;
   for (const auto& frame : frames) {
     const std::optional<JigsawDraggedPiece> dragged =
-        frame.game.loosePieces().contains(8)
+        frame.dragging && frame.game.loosePieces().contains(8)
             ? std::optional(JigsawDraggedPiece{8, QPointF(0.3, 0.7) * frame.side})
             : std::nullopt;
     const auto paint = [&](JigsawPieceImages* pieces) {
@@ -140,7 +152,7 @@ TEST(JigsawBoardPainter, KeptPieceImagesShowWhatCuttingAnewShowsAfterEveryChange
       QPainter painter(&board);
       painter.setRenderHint(QPainter::Antialiasing);
       paintJigsawBoard(painter, QRectF(0, 0, frame.side, frame.side), frame.picture, frame.game,
-                       Qt::black, dragged, pieces);
+                       frame.grid, dragged, pieces);
       return board;
     };
     // A faint piece fades as one image rather than layer by layer, and compositing rounds

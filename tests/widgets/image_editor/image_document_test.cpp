@@ -166,6 +166,26 @@ TEST(ImageDocumentTest, EachToolChangesTheExportWhereItActs) {
          EXPECT_GT(c.green(), 40);
          EXPECT_GT(c.blue(), 40);
        }},
+      {"softening moves each pixel to its neighbourhood's mean, the picture's edges repeated",
+       checkerboard,
+       [](ImageDocument& d) {
+         TuneValues v{};
+         v[static_cast<int>(TuneSlider::sharpness)] = -1.0;
+         d.apply(SetTune{v});
+       },
+       [](const QImage& out) {
+         // Squares of 4: a pixel beside a square's edge has three of nine neighbours of the other
+         // colour, one at a corner of four squares four of nine; a pixel of the picture's edge
+         // counts its own row or column twice.
+         const auto grey = [](int v) { return qRgb(v, v, v); };
+         EXPECT_EQ(out.pixel(3, 0), grey(85));
+         EXPECT_EQ(out.pixel(4, 0), grey(170));
+         EXPECT_EQ(out.pixel(3, 3), grey(113));
+         EXPECT_EQ(out.pixel(3, 199), grey(170));
+         EXPECT_EQ(out.pixel(0, 0), grey(0));
+         EXPECT_EQ(out.pixel(199, 0), grey(255));
+         EXPECT_EQ(out.pixel(1, 1), grey(0));
+       }},
       {"filter",
        [] {
          return halves({200, 200});

@@ -51,6 +51,20 @@ std::optional<qreal> pixelScaleOf(const QPainter& painter) {
   return t.m11();
 }
 
+// A piece from the kept images when there are any, otherwise cut anew.
+void paintPieceAt(QPainter& painter, QPointF topLeft, const QImage& picture,
+                  const GameJigsawLogic& game, int piece, double cell, double tab,
+                  JigsawPieceImages* pieces) {
+  if (pieces) {
+    pieces->paint(painter, topLeft, picture, game, piece, cell, tab);
+    return;
+  }
+  painter.save();
+  painter.translate(topLeft);
+  paintJigsawPiece(painter, picture, game, piece, cell, tab);
+  painter.restore();
+}
+
 }  // namespace
 
 bool JigsawPieceImages::_fits(const QImage& picture, const GameJigsawLogic& game, double cell,
@@ -117,16 +131,18 @@ void JigsawPieceImages::paint(QPainter& painter, QPointF topLeft, const QImage& 
   painter.drawImage(toDevice.inverted().map(snapped), made.image);
 }
 
-void paintJigsawBoard(QPainter& painter, const QRectF& board, const QImage& picture,
-                      const GameJigsawLogic& game, const QColor& gridColor,
-                      const std::optional<JigsawDraggedPiece>& dragged, JigsawPieceImages* pieces) {
+namespace {
+
+// Everything of the board but the dragged piece, its top-left corner at the painter's origin.
+void paintStillBoard(QPainter& painter, QSizeF board, const QImage& picture,
+                     const GameJigsawLogic& game, const QColor& gridColor, int lifted,
+                     JigsawPieceImages* pieces) {
   const int n = game.gridSize();
   const double cell = board.width() / n, tab = 0.25 * cell;
-  painter.save();
-  painter.translate(board.topLeft());
   const bool complete = game.isGameOver();
+  painter.save();
   painter.setOpacity(complete ? 1.0 : 0.15);
-  painter.drawImage(QRectF(0, 0, board.width(), board.height()), picture);
+  painter.drawImage(QRectF(QPointF(0, 0), board), picture);
   painter.setOpacity(1.0);
   if (!complete) {
     painter.setPen(QPen(gridColor, 0.5));
@@ -136,27 +152,75 @@ void paintJigsawBoard(QPainter& painter, const QRectF& board, const QImage& pict
       painter.drawLine(QPointF(0, i * board.height() / n),
                        QPointF(board.width(), i * board.height() / n));
     }
-    const auto pieceAt = [&](int piece, QPointF topLeft) {
-      if (pieces) {
-        pieces->paint(painter, topLeft, picture, game, piece, cell, tab);
-        return;
-      }
-      painter.save();
-      painter.translate(topLeft);
-      paintJigsawPiece(painter, picture, game, piece, cell, tab);
-      painter.restore();
-    };
     for (int piece = 0; piece < game.totalPieces(); ++piece)
       if (game.placed()[piece])
-        pieceAt(piece, QPointF((piece % n) * cell - tab, (piece / n) * cell - tab));
+        paintPieceAt(painter, QPointF((piece % n) * cell - tab, (piece / n) * cell - tab), picture,
+                     game, piece, cell, tab, pieces);
     // A loose piece being dragged stays faint where it lay.
     for (auto it = game.loosePieces().constBegin(); it != game.loosePieces().constEnd(); ++it) {
-      painter.setOpacity(dragged && dragged->piece == it.key() ? 0.3 : 1.0);
-      pieceAt(it.key(), it.value() * cell);
+      painter.setOpacity(lifted == it.key() ? 0.3 : 1.0);
+      paintPieceAt(painter, it.value() * cell, picture, game, it.key(), cell, tab, pieces);
     }
-    painter.setOpacity(1.0);
-    if (dragged && dragged->piece >= 0 && dragged->piece < game.totalPieces())
-      pieceAt(dragged->piece, dragged->centre - QPointF(0.75 * cell, 0.75 * cell));
   }
+  painter.restore();
+}
+
+}  // namespace
+
+bool JigsawPieceImages::paintStill(QPainter& painter, QSizeF board, const QImage& picture,
+                                   const GameJigsawLogic& game, const QColor& gridColor,
+                                   int lifted) {
+  const std::optional<qreal> scale = pixelScaleOf(painter);
+  if (!scale || board.isEmpty()) return false;
+  const double cell = board.width() / game.gridSize();
+  const bool fits = _fits(picture, game, cell, 0.25 * cell, *scale) && _still.board == board &&
+                    _still.gridColor == gridColor && _still.placed == game.placed() &&
+                    _still.loose == game.loosePieces() && _still.lifted == lifted &&
+                    _still.hints == painter.renderHints() && !_still.made.image.isNull();
+  if (!fits) {
+    // The board and every loose piece's box, which may reach past the board.
+    QRectF area(QPointF(0, 0), board);
+    for (const QPointF& at : game.loosePieces())
+      area |= QRectF(at * cell, QSizeF(1.5 * cell, 1.5 * cell));
+    area.adjust(-2, -2, 2, 2);
+    const QPoint first(int(std::floor(area.left() * *scale)), int(std::floor(area.top() * *scale)));
+    const QPoint last(int(std::ceil(area.right() * *scale)),
+                      int(std::ceil(area.bottom() * *scale)));
+    Made made;
+    made.origin = QPointF(first) / *scale;
+    made.image = QImage(QSize(last.x() - first.x(), last.y() - first.y()),
+                        QImage::Format_ARGB32_Premultiplied);
+    made.image.setDevicePixelRatio(*scale);
+    made.image.fill(Qt::transparent);
+    {
+      QPainter still(&made.image);
+      still.setRenderHints(painter.renderHints());
+      still.translate(-made.origin);
+      paintStillBoard(still, board, picture, game, gridColor, lifted, this);
+    }
+    _still = {std::move(made),      board, gridColor, game.placed(), game.loosePieces(), lifted,
+              painter.renderHints()};
+  }
+  const QTransform toDevice = painter.deviceTransform();
+  const QPointF device = toDevice.map(_still.made.origin);
+  const QPointF snapped(std::round(device.x()), std::round(device.y()));
+  painter.drawImage(toDevice.inverted().map(snapped), _still.made.image);
+  return true;
+}
+
+void paintJigsawBoard(QPainter& painter, const QRectF& board, const QImage& picture,
+                      const GameJigsawLogic& game, const QColor& gridColor,
+                      const std::optional<JigsawDraggedPiece>& dragged, JigsawPieceImages* pieces) {
+  const int n = game.gridSize();
+  const double cell = board.width() / n, tab = 0.25 * cell;
+  const bool lifting = dragged && dragged->piece >= 0 && dragged->piece < game.totalPieces();
+  painter.save();
+  painter.translate(board.topLeft());
+  const int lifted = lifting ? dragged->piece : -1;
+  if (!pieces || !pieces->paintStill(painter, board.size(), picture, game, gridColor, lifted))
+    paintStillBoard(painter, board.size(), picture, game, gridColor, lifted, pieces);
+  if (lifting && !game.isGameOver())
+    paintPieceAt(painter, dragged->centre - QPointF(0.75 * cell, 0.75 * cell), picture, game,
+                 dragged->piece, cell, tab, pieces);
   painter.restore();
 }

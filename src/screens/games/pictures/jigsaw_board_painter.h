@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QImage>
 #include <QList>
+#include <QMap>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointF>
@@ -34,11 +35,22 @@ void paintJigsawPiece(QPainter& painter, const QImage& picture, const GameJigsaw
 // or the device's pixel scale changes. A piece lands on whole device pixels (within half a pixel
 // of where paintJigsawPiece would put it); a painter that rotates, shears or scales otherwise
 // than by its device's pixel ratio gets the piece cut anew, as paintJigsawPiece paints it.
+//
+// They also keep the board as it lies still under a dragged piece (the guide, the grid, the placed
+// and the loose pieces) as one image, so that a frame of a drag draws two images: the still board
+// and the piece. It is painted anew when anything on it changes (a piece placed or dropped, the
+// piece picked up, the colours, the board's size or pixel scale).
 class JigsawPieceImages {
  public:
   // Piece `piece` with its box's top-left corner at `topLeft`, as paintJigsawPiece paints it.
   void paint(QPainter& painter, QPointF topLeft, const QImage& picture, const GameJigsawLogic& game,
              int piece, double cell, double tab);
+
+  // The board without the dragged piece (`lifted`, shown faint where it lay when it was loose),
+  // its top-left corner at the painter's origin, as paintJigsawBoard paints it; false when the
+  // painter's transform is one that images cannot follow (nothing is painted then).
+  bool paintStill(QPainter& painter, QSizeF board, const QImage& picture,
+                  const GameJigsawLogic& game, const QColor& gridColor, int lifted);
 
  private:
   struct Made {
@@ -55,6 +67,18 @@ class JigsawPieceImages {
   double _cell = 0, _tab = 0;
   qreal _scale = 0;
   std::vector<Made> _pieces;
+
+  // What the still board was painted of.
+  struct Still {
+    Made made;
+    QSizeF board;
+    QColor gridColor;
+    QList<bool> placed;
+    QMap<int, QPointF> loose;
+    int lifted = -1;
+    QPainter::RenderHints hints;
+  };
+  Still _still;
 };
 
 struct JigsawDraggedPiece {

@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
+#include <utility>
 
 #include "widgets/common/theme.h"
 
@@ -14,6 +15,16 @@ namespace {
 constexpr qreal kJigsawMargin = 12;
 constexpr qreal kJigsawTrayBox = JigsawPlayView::kTrayCell + 2 * JigsawPlayView::kTrayTab;
 constexpr qreal kJigsawTrayPadding = 8;  // the first and last piece's knobs clear the view's edge
+
+// The dragged piece's box with the pointer at its centre, with room for its outline: a move
+// repaints the box the piece left and the one it entered, the board under them from its still
+// image.
+QRect draggedBoxAt(QPointF pointer, const QRectF& board, int gridSize) {
+  const double side = 1.5 * board.width() / std::max(1, gridSize);
+  return QRectF(pointer - QPointF(side / 2, side / 2), QSizeF(side, side))
+      .toAlignedRect()
+      .adjusted(-3, -3, 3, 3);
+}
 
 }  // namespace
 
@@ -144,8 +155,14 @@ void JigsawPlayView::mousePressEvent(QMouseEvent* event) {
 
 void JigsawPlayView::mouseMoveEvent(QMouseEvent* event) {
   if (!_dragged) return;
-  _pointer = event->position();
-  update();
+  const QPointF was = std::exchange(_pointer, event->position());
+  if (!_game) {
+    update();
+    return;
+  }
+  const QRectF board = boardRect();
+  update(draggedBoxAt(was, board, _game->gridSize()));
+  update(draggedBoxAt(_pointer, board, _game->gridSize()));
 }
 
 void JigsawPlayView::mouseReleaseEvent(QMouseEvent* event) {
