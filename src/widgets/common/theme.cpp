@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "widgets/common/app_style.h"
+#include "widgets/common/text_role.h"
 
 namespace {
 
@@ -667,9 +668,7 @@ QSlider::handle:horizontal { background: %primary; width: 20px; height: 20px; ma
   border-radius: 10px; }
 QSlider::handle:horizontal:disabled, QSlider::sub-page:horizontal:disabled { background: %disabledFg; }
 QLabel { color: %onSurface; background: transparent; }
-QLabel[role="secondary"] { color: %onSurfaceVariant; }
-QLabel[role="error"] { color: %error; }
-QFrame[role="divider"] { background: %outlineVariant; max-height: 1px; min-height: 1px; border: none; }
+%textRolesQFrame[role="divider"] { background: %outlineVariant; max-height: 1px; min-height: 1px; border: none; }
 QFrame[role="card"] { background: %surfaceContainerLow; border-radius: 12px;
   border-bottom: 1px solid %shadowLine; }
 QFrame[role="filledCard"] { background: %surfaceContainerHighest; border-radius: 12px; }
@@ -706,5 +705,6 @@ QFrame[role="outlinedCard"] { background: %surface; border: 1px solid %outlineVa
   };
   for (const auto& [key, value] : roles) sheet.replace(QLatin1String(key), value);
   sheet.replace(QLatin1String("%buttonKinds"), themeButtonKinds(c));
+  sheet.replace(QLatin1String("%textRoles"), textRoleRules(c));
   return sheet;
 }

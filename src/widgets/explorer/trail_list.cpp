@@ -20,6 +20,7 @@
 #include "widgets/common/dialogs.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/swipe_dismiss_card.h"
+#include "widgets/common/text_role.h"
 #include "widgets/common/theme.h"
 
 namespace trail_list_detail {
@@ -424,9 +425,7 @@ void ExplorerTrailsContent::_fillPanel() {
     auto* l = new QLabel(label, pair);
     l->setObjectName(QStringLiteral("statLabel"));
     l->setFont(Theme::font(TextStyle::LabelSmall));
-    QPalette palette = l->palette();
-    palette.setColor(QPalette::WindowText, colors.outline);
-    l->setPalette(palette);
+    setTextRole(l, TextRole::outline);
     auto* v = new QLabel(value, pair);
     v->setObjectName(QStringLiteral("statValue"));
     v->setFont(Theme::font(TextStyle::TitleMedium));

@@ -7,12 +7,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <functional>
+#include <string>
 
 #include "support/run_task.h"
 #include "widget_test_support.h"
 #include "widgets/common/bottom_sheet.h"
 #include "widgets/common/dialogs.h"
 #include "widgets/common/video_upload_progress_dialog.h"
+#include "widgets/dashboard/dashboard_cards.h"
 
 using testing_support::runTask;
 
@@ -98,6 +101,55 @@ TEST_F(OverlayTest, ButtonsAndContentAnswer) {
   const auto answer = runTask(std::move(sheet));
   ASSERT_TRUE(answer.has_value());
   EXPECT_EQ(answer->toInt(), 7);
+}
+
+// Return or Space on whatever has the focus when a dialog opens never takes the step that loses
+// data: the focus starts on the harmless answer.
+TEST_F(OverlayTest, ADestructiveAnswerIsNeverWhereTheFocusStarts) {
+  struct Case {
+    const char* name;
+    std::function<QCoro::Task<std::optional<bool>>()> open;
+    QString harmless;
+  };
+  const Case cases[] = {
+      {"destructive confirmation",
+       [&] {
+         ConfirmDialogOptions options{QStringLiteral("Smazat táborníka?"), {},
+                                      QStringLiteral("Smazat")};
+         options.destructive = true;
+         return showConfirmDialog(&window, options);
+       },
+       QStringLiteral("Zrušit")},
+      {"sign-out with unsent changes",
+       [&] { return showDashboardLogoutConfirmationDialog(&window, 3); }, QStringLiteral("Zrušit")},
+      {"a dialog whose last button is a danger one",
+       [&]() -> QCoro::Task<std::optional<bool>> {
+         auto* dialog = new DialogOverlay(&window);
+         QPointer<DialogOverlay> guard(dialog);
+         dialog->addButton(QStringLiteral("Ponechat"), QStringLiteral("text"),
+                           [guard] { guard->finish(false); });
+         dialog->addButton(QStringLiteral("Smazat"), QStringLiteral("danger"),
+                           [guard] { guard->finish(true); });
+         dialog->open();
+         const auto answer = co_await dialog->result();
+         if (!answer) co_return std::nullopt;
+         co_return answer->toBool();
+       },
+       QStringLiteral("Ponechat")},
+  };
+  for (const Case& c : cases) {
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+      SCOPED_TRACE(std::string(c.name) + (key == Qt::Key_Space ? " space" : " return"));
+      auto answer = c.open();
+      QApplication::processEvents();
+      auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+      ASSERT_NE(focused, nullptr);
+      EXPECT_EQ(focused->text(), c.harmless);
+      QTest::keyClick(focused, key);
+      if (ModalOverlay::topmost(&window)) escape();
+      EXPECT_NE(runTask(std::move(answer)), std::optional<bool>(true));
+    }
+  }
 }
 
 TEST_F(OverlayTest, ClosingTheWindowAnswersNone) {
