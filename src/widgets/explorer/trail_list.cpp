@@ -416,7 +416,6 @@ void ExplorerTrailsContent::_fillPanel() {
     rows << std::pair{trail_list_d::tr2("Poslední trasa", "Last trail"),
                       trail_list_d::dateOf(trails.first()->startedAt)};
   }
-  const ColorScheme& colors = Theme::instance().colors();
   for (const auto& [label, value] : rows) {
     auto* pair = new QWidget(_panelRows);
     auto* lines = new QVBoxLayout(pair);
