@@ -276,6 +276,7 @@ TEST_F(PeopleEndpointsTest, TheLeaderboardTakesNotFoundForEmptyAndBothListForms)
   EXPECT_EQ(server.requests().constFirst().target, "/api/v2/karma?nYear=2025");
 }
 
+// The live karma passes a failure other than 404 on, so that its holder keeps the shown day.
 TEST_F(PeopleEndpointsTest, TheOtherKarmaViewsGiveNoneForAnyRequestFailure) {
   const Call dashboard = [](ApiService& api) -> QCoro::Task<std::string> {
     co_return (co_await api.fetchKarmaDashboard()) ? "value" : "empty";
@@ -296,7 +297,8 @@ TEST_F(PeopleEndpointsTest, TheOtherKarmaViewsGiveNoneForAnyRequestFailure) {
                {"data", "GET", "/api/v2/karma/dashboard",
                 reply(200, {{"data", {{"todayStats", {{"eventsCount", 3}}}}}}), "value"},
                {"404", "GET", "/api/v2/karma/dashboard", reply(404, Json::object()), "empty"},
-               {"500", "GET", "/api/v2/karma/dashboard", reply(500, Json::object()), "empty"},
+               {"500", "GET", "/api/v2/karma/dashboard", reply(500, Json::object()),
+                "fails: HTTP 500"},
                {"stats not an object", "GET", "/api/v2/karma/dashboard",
                 reply(200, {{"data", {{"todayStats", 3}}}}), "fails"},
            });
