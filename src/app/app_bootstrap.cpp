@@ -63,7 +63,7 @@ QCoro::Task<std::unique_ptr<AppContext>> AppBootstrap::init() {
   co_await _registerPeriodicBackgroundSync();
 
   graph->core.api->onUnauthorized = [auth] {
-    spawn(auth->logout(), QStringLiteral("onUnauthorized"));
+    spawn(auth->logoutEndedSession(), QStringLiteral("onUnauthorized"));
   };
 
   co_await _initializeWearBridge(*graph);

@@ -118,7 +118,7 @@ ApiService::~ApiService() {
 QString ApiService::baseUrl() const { return _client->baseUrl(); }
 
 QString ApiService::invalidServerUrlText(const QString& baseUrl) {
-  return QStringLiteral("Neplatná adresa serveru: „%1“ (čekáno například https://server.cz)")
+  return QStringLiteral("Neplatná adresa serveru: „%1“ (očekáváno například https://server.cz)")
       .arg(baseUrl);
 }
 
