@@ -182,6 +182,45 @@ TEST_F(OverlayTest, SheetHeightStaysWithinItsFractionsAndADeepDragDismisses) {
   EXPECT_EQ(runTask(std::move(task)), std::nullopt);
 }
 
+// A sheet of a few entries is as tall as they are: two rows are not stretched over half the window.
+// A long one stops at the maximum fraction; a short drag lets a fitted sheet spring back.
+TEST_F(OverlayTest, ASheetWithoutFractionsFitsItsEntries) {
+  window.resize(600, 800);
+  QApplication::processEvents();
+  for (const int entries : {2, 40}) {
+    SCOPED_TRACE(entries);
+    auto* content = new QWidget();
+    auto* column = new QVBoxLayout(content);
+    QList<QPushButton*> rows;
+    for (int i = 0; i < entries; ++i) {
+      rows << new QPushButton(QStringLiteral("Položka %1").arg(i), content);
+      column->addWidget(rows.last());
+    }
+    auto task = showModalBottomSheet(&window, content);
+    auto* sheet = qobject_cast<BottomSheet*>(ModalOverlay::topmost(&window));
+    ASSERT_NE(sheet, nullptr);
+    widget_test::waitFor([&] { return sheet->panelGeometry().bottom() == window.height() - 1; });
+    const int height = sheet->panelGeometry().height();
+    if (entries == 2) {
+      EXPECT_LT(height, 200);
+      for (QPushButton* row : rows) EXPECT_EQ(row->height(), row->sizeHint().height());
+      QWidget* handle = nullptr;
+      for (QWidget* w : sheet->findChildren<QWidget*>())
+        if (w->accessibleName() == QStringLiteral("Změnit výšku panelu")) handle = w;
+      ASSERT_NE(handle, nullptr);
+      widget_test::sendMouse(handle, QEvent::MouseButtonPress, QPointF(10, 10));
+      widget_test::sendMouse(handle, QEvent::MouseMove, QPointF(10, 30));
+      widget_test::sendMouse(handle, QEvent::MouseButtonRelease, QPointF(10, 30), Qt::LeftButton,
+                             Qt::NoButton);
+      EXPECT_EQ(sheet->panelGeometry().height(), height) << "a short drag springs back";
+    } else {
+      EXPECT_EQ(height, 720) << "at most nine tenths of the window";
+    }
+    escape();
+    EXPECT_EQ(runTask(std::move(task)), std::nullopt);
+  }
+}
+
 TEST_F(OverlayTest, UploadProgressFollowsItsValueIgnoresEscapeAndHidesOnlyItself) {
   UploadProgressValue progress;
   auto* dialog = showAttachmentVideoUploadProgress(&window, &progress);
