@@ -704,7 +704,14 @@ QFrame[role="outlinedCard"] { background: %surface; border: 1px solid %outlineVa
       {"%shadowLine", cssColor(withOpacity(c.shadow, c.dark ? 0.6 : 0.18))},
   };
   for (const auto& [key, value] : roles) sheet.replace(QLatin1String(key), value);
-  sheet.replace(QLatin1String("%buttonKinds"), themeButtonKinds(c));
+  // After the kinds, so that a small button's fitted rounding wins over its kind's.
+  QString fits;
+  for (int r = AppStyle::kMinRadiusFit; r < AppStyle::kPillRadius; ++r) {
+    fits += QStringLiteral("QPushButton[radiusFit=\"%1\"], QToolButton[radiusFit=\"%1\"] { "
+                           "border-radius: %1px; }\n")
+                .arg(r);
+  }
+  sheet.replace(QLatin1String("%buttonKinds"), themeButtonKinds(c) + fits);
   sheet.replace(QLatin1String("%textRoles"), textRoleRules(c));
   return sheet;
 }

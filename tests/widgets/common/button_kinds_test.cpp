@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -300,6 +301,61 @@ TEST_F(ButtonKinds, FocusedHeaderIconButtonsShowARoundRing) {
       EXPECT_GT(ringPixels, 60) << "the focus shows";
       EXPECT_LE(farthest, 25.0) << "a corner of the ring reaches out of the circle";
     }
+  }
+}
+
+// A rounded button smaller than its kind's pill (an icon button in a 32 or 36 square, a 32-high
+// text button) keeps round ends with the focus: the sheet would draw a radius larger than half the
+// button square, focus frame and all. Each is checked at a corner, which the ring must leave alone,
+// and at the middle of its top edge, where the ring shows.
+TEST_F(ButtonKinds, FocusedSmallRoundButtonsKeepRoundCorners) {
+  struct Case {
+    const char* name;
+    bool tool;
+    QSize size;
+  };
+  const Case cases[] = {
+      {"icon button 32", true, QSize(32, 32)},
+      {"icon button 36", true, QSize(36, 36)},
+      {"text button 32 high", false, QSize(120, 32)},
+  };
+  const ColorScheme& colors = Theme::instance().colors();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget window;
+    window.setObjectName(QStringLiteral("roundWindow"));
+    window.setAttribute(Qt::WA_StyledBackground);
+    window.setStyleSheet(
+        QStringLiteral("#roundWindow { background: %1; }").arg(Theme::css(colors.surface)));
+    auto* column = new QVBoxLayout(&window);
+    QAbstractButton* button = nullptr;
+    if (c.tool) {
+      auto* tool = new QToolButton;
+      tool->setIcon(makeMaterialIcon(u"close", colors.onSurfaceVariant));
+      tool->setIconSize(QSize(16, 16));
+      button = tool;
+    } else {
+      auto* push = new QPushButton(QStringLiteral("Zpět"));
+      setButtonKind(push, ButtonKind::text);
+      button = push;
+    }
+    button->setFixedSize(c.size);
+    column->addWidget(button);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    button->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    ASSERT_TRUE(button->hasFocus());
+    const QImage image = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const auto off = [&](QPoint at) {
+      const QColor pixel(image.pixel(at));
+      return std::abs(pixel.red() - colors.primary.red()) +
+             std::abs(pixel.green() - colors.primary.green()) +
+             std::abs(pixel.blue() - colors.primary.blue());
+    };
+    EXPECT_LE(off(QPoint(image.width() / 2, 0)), 40) << "the ring shows at the top";
+    EXPECT_GT(off(QPoint(1, 1)), 120) << "the ring's corner is square";
   }
 }
 
