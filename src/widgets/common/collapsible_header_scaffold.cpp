@@ -145,6 +145,11 @@ void CollapsibleHeaderScaffold::setFloatingActionButton(QWidget* button) {
   if (_fab) _fab->deleteLater();
   _fab = button;
   if (_fab) _fab->setProperty("overlay", true);  // floats over the content's corner
+  // The end of the content can scroll clear of the button: the last tile or row, and the badge at
+  // its end, are never left under it.
+  QMargins margins = _content->layout()->contentsMargins();
+  margins.setBottom(button ? kFloatingButtonClearance : 0);
+  _content->layout()->setContentsMargins(margins);
   if (button) {
     button->setParent(this);
     button->show();

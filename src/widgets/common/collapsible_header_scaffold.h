@@ -11,7 +11,7 @@
 // is more; once the collapsing title rises into the toolbar row, the end padding is the actions'
 // own width plus 16, so the title never runs under one. The floating
 // action button floats at the bottom end of the page at its size hint, and is placed again when
-// that changes.
+// that changes; the content then ends with room for it, so that its end scrolls clear of it.
 
 #include <QList>
 #include <QMargins>
@@ -33,6 +33,8 @@ class CollapsibleHeaderScaffold : public QWidget {
   static constexpr double kExpandedTitleScale = 1.35;
   static constexpr int kActionWidth = 48;
   static constexpr int kTitleBottomPadding = 16;
+  // The room below the content while a floating button is set: the button, 56, and 16 on each side.
+  static constexpr int kFloatingButtonClearance = 88;
 
   explicit CollapsibleHeaderScaffold(const QString& title, QWidget* body = nullptr,
                                      QWidget* parent = nullptr);
