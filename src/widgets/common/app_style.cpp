@@ -65,9 +65,12 @@ class RadiusFitWatcher : public QObject {
     button->setProperty("radiusFit", wanted);
     if (_repolishing) return;
     _repolishing = true;
+    // The sheet's new polish puts back the font of the first polish; one set since is kept.
+    const QFont font = button->font();
     QStyle* style = button->style();
     style->unpolish(button);
     style->polish(button);
+    if (button->font() != font) button->setFont(font);
     _repolishing = false;
     button->update();
   }

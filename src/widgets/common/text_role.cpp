@@ -1,5 +1,6 @@
 #include "widgets/common/text_role.h"
 
+#include <QFont>
 #include <QStyle>
 #include <QVariant>
 #include <QWidget>
@@ -40,9 +41,13 @@ const TextRoleLook& lookOf(TextRole role) {
 
 void repolish(QWidget* widget) {
   if (!widget->testAttribute(Qt::WA_WState_Polished)) return;
+  // A new polish by the sheet puts back the font the widget had at its first polish: a font set
+  // since (a bold count-down) is kept.
+  const QFont font = widget->font();
   QStyle* style = widget->style();
   style->unpolish(widget);
   style->polish(widget);
+  if (widget->font() != font) widget->setFont(font);
   widget->update();
 }
 

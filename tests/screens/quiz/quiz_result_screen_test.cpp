@@ -119,10 +119,10 @@ TEST_F(QuizResultScreenTest, TheVerdictIsPaintedGreenOrRed) {
     auto* screen = show(new QuizResultScreen(resultWith(pass, 1, {}), examWith({})));
     auto* verdict = screen->findChild<QLabel*>(QStringLiteral("quizVerdict"));
     ASSERT_NE(verdict, nullptr);
-    const QColor wanted = pass ? colors.green700 : colors.red700;
-    const QColor other = pass ? colors.red700 : colors.green700;
-    EXPECT_GE(testing_support::paintedArea(verdict, wanted, 24).height(), 8);
-    EXPECT_TRUE(testing_support::paintedArea(verdict, other, 24).isEmpty());
+    // The words in the verdict's colour, from their first letter on (the emoji has its own).
+    const QRect words = testing_support::paintedArea(verdict, pass ? colors.green700 : colors.red700);
+    EXPECT_GE(words.height(), 8);
+    EXPECT_GE(words.width(), verdict->fontMetrics().horizontalAdvance(QStringLiteral("Prošel")));
   }
 }
 

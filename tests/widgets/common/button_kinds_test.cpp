@@ -443,7 +443,11 @@ namespace text_roles {
 
 // The painted pixel farthest from the label's background: the core of its glyphs.
 QColor paintedInk(QLabel* label) {
-  const QImage shot = label->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  // Grabbed from the window, over the background the label lies on.
+  const QImage shot = label->window()
+                          ->grab(QRect(label->mapTo(label->window(), QPoint()), label->size()))
+                          .toImage()
+                          .convertToFormat(QImage::Format_RGB32);
   const QRgb background = shot.pixel(0, 0);
   QRgb ink = background;
   int farthest = -1;
@@ -467,8 +471,8 @@ bool near(const QColor& a, const QColor& b) {
 // shown, `late` after.
 struct RoleWindow {
   std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
-  QLabel* early = new QLabel(QStringLiteral("█████"));
-  QLabel* late = new QLabel(QStringLiteral("█████"));
+  QLabel* early = new QLabel(QStringLiteral("HHHH"));
+  QLabel* late = new QLabel(QStringLiteral("HHHH"));
 };
 
 std::unique_ptr<RoleWindow> showRole(TextRole role) {
@@ -476,6 +480,7 @@ std::unique_ptr<RoleWindow> showRole(TextRole role) {
   auto* column = new QVBoxLayout(shown->window.get());
   for (QLabel* label : {shown->early, shown->late}) {
     QFont font = Theme::font(TextStyle::TitleLarge);
+    font.setPixelSize(40);
     font.setBold(true);
     label->setFont(font);
     column->addWidget(label);
