@@ -77,6 +77,9 @@ void setTextRole(QWidget* label, TextRole role) {
 
 void setTextInk(QWidget* label, const QColor& color) {
   if (!label) return;
-  const QString sheet = QStringLiteral("color: %1; background: transparent;").arg(Theme::css(color));
+  const QString sheet =
+      color.isValid()
+          ? QStringLiteral("color: %1; background: transparent;").arg(Theme::css(color))
+          : QString();
   if (label->styleSheet() != sheet) label->setStyleSheet(sheet);
 }

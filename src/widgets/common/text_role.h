@@ -48,5 +48,6 @@ QString textRoleRules(const ColorScheme& colors);
 void setTextRole(QWidget* label, TextRole role);
 
 // A fixed colour that is not a role of the scheme, as the label's own sheet (which wins over the
-// application's). It does not follow a switch of the scheme: the caller sets it again.
+// application's and over the label's role). It does not follow a switch of the scheme: the caller
+// sets it again. An invalid colour takes it away, and the role shows again.
 void setTextInk(QWidget* label, const QColor& color);

@@ -424,7 +424,8 @@ void ExplorerTrailsContent::_fillPanel() {
     auto* l = new QLabel(label, pair);
     l->setObjectName(QStringLiteral("statLabel"));
     l->setFont(Theme::font(TextStyle::LabelSmall));
-    setTextRole(l, TextRole::outline);
+    // The outline colour reads below 4.5:1 on the panel at this size: the secondary text colour.
+    setTextRole(l, TextRole::secondary);
     auto* v = new QLabel(value, pair);
     v->setObjectName(QStringLiteral("statValue"));
     v->setFont(Theme::font(TextStyle::TitleMedium));

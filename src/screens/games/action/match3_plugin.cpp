@@ -18,6 +18,8 @@
 
 namespace {
 
+const QColor kMatch3LowRed(0xE5, 0x39, 0x35);
+
 
 QString match3Text(const char* czech, const char* english) {
   return AppLocalizations::pair(QString::fromUtf8(czech), QString::fromUtf8(english));
@@ -260,8 +262,10 @@ void Match3Plugin::_refreshChips() {
   _progressValue->setText(colon >= 0 ? progress.mid(colon + 2) : progress);
   _comboValue->setText(QStringLiteral("×") + QString::number(_game->maxCombo));
   const bool low = isLowProgress();
-  setTextRole(_progressValue, low ? TextRole::danger : TextRole::normal);
-  setTextRole(_progressCaption, low ? TextRole::danger : TextRole::grey);
+  // The red of a running-out game is the game's own, the same in both schemes.
+  setTextInk(_progressValue, low ? kMatch3LowRed : QColor());
+  setTextInk(_progressCaption, low ? kMatch3LowRed : QColor());
+  setTextRole(_progressCaption, TextRole::grey);
   setTextRole(_scoreCaption, TextRole::grey);
   setTextRole(_comboCaption, TextRole::grey);
   // The flagged value swells and shrinks with the pulse.
