@@ -416,11 +416,14 @@ void ExplorerTrailDetailScreen::_build() {
     big.setBold(true);
     v->setFont(big);
     v->setAlignment(Qt::AlignCenter);
-    setTextInk(v, color);
+    // The pace's orange reads below 3:1 on the light surface: the light scheme takes the darker
+    // orange of the same hue.
+    const bool lightOrange = color == trail_detail_d::kOrange && !colors.dark;
+    setTextInk(v, lightOrange ? QColor(0xE6, 0x51, 0x00) : color);
     auto* l = new QLabel(label, item);
     l->setFont(Theme::font(TextStyle::LabelSmall));
     l->setAlignment(Qt::AlignCenter);
-    setTextRole(l, TextRole::outline);
+    setTextRole(l, TextRole::secondary);
     lines->addWidget(v);
     lines->addWidget(l);
     heroRow->addWidget(item, 1);
@@ -472,7 +475,7 @@ void ExplorerTrailDetailScreen::_build() {
     auto* l = new QLabel(tiles[i].first, tile);
     l->setObjectName(QStringLiteral("statLabel"));
     l->setFont(Theme::font(TextStyle::LabelSmall));
-    setTextRole(l, TextRole::outline);
+    setTextRole(l, TextRole::secondary);
     auto* v = new QLabel(tiles[i].second, tile);
     v->setObjectName(QStringLiteral("statValue"));
     v->setFont(Theme::font(TextStyle::TitleMedium));
@@ -499,7 +502,7 @@ void ExplorerTrailDetailScreen::_build() {
     iconLabel->setPixmap(materialIconPixmap(icon, 16, colors.outline, devicePixelRatioF()));
     auto* titleLabel = new QLabel(title, box);
     titleLabel->setFont(Theme::font(TextStyle::LabelLarge));
-    setTextRole(titleLabel, TextRole::outline);
+    setTextRole(titleLabel, TextRole::secondary);
     header->addWidget(iconLabel);
     header->addWidget(titleLabel, 1);
     lines->addLayout(header);

@@ -79,8 +79,9 @@ ApiService::ApiService(AuthService* auth, DeviceInfoService* deviceInfo,
       ApiConfig::setCurrentBaseUrl(base);
     } else {
       // A stored address from before addresses were checked; the stored preference stays as it is.
-      qWarning().noquote() << "ApiService: ignoring a server address that is not an http or https address:"
-                           << *baseUrl;
+      qWarning().noquote()
+          << "ApiService: ignoring a server address that is not an http or https address:"
+          << *baseUrl;
     }
   }
 

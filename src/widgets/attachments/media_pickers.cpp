@@ -22,9 +22,9 @@ class FileDialogMediaPicker : public MediaPicker {
         FileChooserPlace::pictures);
   }
   QCoro::Task<std::optional<QString>> chooseVideoFile(QWidget* context) override {
-    co_return chooseFileToOpen(
-        context, QStringLiteral("Videa (*.mp4 *.mov *.m4v *.webm *.mkv *.avi *.3gp)"),
-        FileChooserPlace::videos);
+    co_return chooseFileToOpen(context,
+                               QStringLiteral("Videa (*.mp4 *.mov *.m4v *.webm *.mkv *.avi *.3gp)"),
+                               FileChooserPlace::videos);
   }
 };
 

@@ -4,10 +4,10 @@
 #include <QEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QToolButton>
-#include <algorithm>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QToolButton>
+#include <algorithm>
 
 #include "widgets/common/check_indicator.h"
 #include "widgets/common/theme.h"
@@ -91,8 +91,8 @@ class RadiusFitWatcher : public QObject {
 
 int AppStyle::radiusFit(bool toolButton, const QString& variant, QSize size) {
   // The kinds with a rounding of their own that is smaller than a pill's keep it.
-  const bool ownRounding = variant == u"fab" ||
-                           (!toolButton && (variant == u"chip" || variant == u"card"));
+  const bool ownRounding =
+      variant == u"fab" || (!toolButton && (variant == u"chip" || variant == u"card"));
   if (ownRounding) return 0;
   const int side = std::min(size.width(), size.height());
   if (side <= 0 || side >= 2 * kPillRadius) return 0;

@@ -150,8 +150,8 @@ int BottomSheet::restingHeight() const {
   const int byFraction = int(std::round(_fraction * height()));
   if (!_options.fitsContent) return byFraction;
   const int w = std::min(width(), kSheetMaxWidth);
-  const int content = _content->hasHeightForWidth() ? _content->heightForWidth(w)
-                                                    : _content->sizeHint().height();
+  const int content =
+      _content->hasHeightForWidth() ? _content->heightForWidth(w) : _content->sizeHint().height();
   return std::min(_handle->height() + content, int(_options.maxFraction * height()));
 }
 

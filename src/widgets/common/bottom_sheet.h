@@ -5,8 +5,9 @@
 // its handle (or press Up/Down on it) between the minimum and maximum fractions; dragging it well
 // below the minimum, pressing Escape or clicking the scrim dismisses it. A sheet opened without
 // options of its own fits its content instead (a short list of entries is as tall as the entries,
-// up to the maximum fraction); a drag that does not dismiss it lets it spring back. The content ends it with a
-// value through `BottomSheet::close(widgetInside, value)`; a dismissed sheet answers none.
+// up to the maximum fraction); a drag that does not dismiss it lets it spring back. The content
+// ends it with a value through `BottomSheet::close(widgetInside, value)`; a dismissed sheet answers
+// none.
 
 #include <QCoro/QCoroTask>
 #include <QVariant>
@@ -75,5 +76,5 @@ class BottomSheet : public ModalOverlay {
 
 // Opens `content` (ownership passes to the sheet) in a bottom sheet over `context`'s window and
 // waits for its answer: the value given to `BottomSheet::close`, or none when dismissed.
-QCoro::Task<std::optional<QVariant>> showModalBottomSheet(QWidget* context, QWidget* content,
-                                                          BottomSheetOptions options = kFittedSheet);
+QCoro::Task<std::optional<QVariant>> showModalBottomSheet(
+    QWidget* context, QWidget* content, BottomSheetOptions options = kFittedSheet);

@@ -242,10 +242,17 @@ void CollapsibleHeaderScaffold::relayout() {
   }
 
   const QMargins padding = titlePadding();
-  const QFont font = titleFont();
+  const int available = std::max(0, width() - padding.left() - padding.right());
+  // A title too long for the line at its enlarged size is drawn smaller, down to its collapsed
+  // size, before it is cut: a narrow window keeps "Correspondence games" whole.
+  QFont font = titleFont();
+  const int collapsedPixels = Theme::font(TextStyle::TitleLarge).pixelSize();
+  while (font.pixelSize() > collapsedPixels &&
+         QFontMetrics(font).horizontalAdvance(_titleText) > available) {
+    font.setPixelSize(font.pixelSize() - 1);
+  }
   _title->setFont(font);
   const QFontMetrics fm(font);
-  const int available = std::max(0, width() - padding.left() - padding.right());
   _title->setText(fm.elidedText(_titleText, Qt::ElideRight, available));
   _title->setToolTip(_title->text() != _titleText ? _titleText : QString());
   _title->setGeometry(padding.left(), titleTop(fm, h), available, fm.height());

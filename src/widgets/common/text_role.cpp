@@ -55,7 +55,9 @@ void repolish(QWidget* widget) {
 
 std::span<const TextRoleLook> textRoleLooks() { return kLooks; }
 
-QColor textRoleColor(TextRole role, const ColorScheme& colors) { return lookOf(role).color(colors); }
+QColor textRoleColor(TextRole role, const ColorScheme& colors) {
+  return lookOf(role).color(colors);
+}
 
 QString textRoleRules(const ColorScheme& colors) {
   QString rules;
@@ -78,8 +80,7 @@ void setTextRole(QWidget* label, TextRole role) {
 void setTextInk(QWidget* label, const QColor& color) {
   if (!label) return;
   const QString sheet =
-      color.isValid()
-          ? QStringLiteral("color: %1; background: transparent;").arg(Theme::css(color))
-          : QString();
+      color.isValid() ? QStringLiteral("color: %1; background: transparent;").arg(Theme::css(color))
+                      : QString();
   if (label->styleSheet() != sheet) label->setStyleSheet(sheet);
 }

@@ -707,8 +707,9 @@ QFrame[role="outlinedCard"] { background: %surface; border: 1px solid %outlineVa
   // After the kinds, so that a small button's fitted rounding wins over its kind's.
   QString fits;
   for (int r = AppStyle::kMinRadiusFit; r < AppStyle::kPillRadius; ++r) {
-    fits += QStringLiteral("QPushButton[radiusFit=\"%1\"], QToolButton[radiusFit=\"%1\"] { "
-                           "border-radius: %1px; }\n")
+    fits += QStringLiteral(
+                "QPushButton[radiusFit=\"%1\"], QToolButton[radiusFit=\"%1\"] { "
+                "border-radius: %1px; }\n")
                 .arg(r);
   }
   sheet.replace(QLatin1String("%buttonKinds"), themeButtonKinds(c) + fits);

@@ -243,9 +243,9 @@ void GameStatusBanner::_refresh() {
                      : QFont::Medium);
   _label->setFont(font);
   setTextRole(_label, _content.tone == Tone::primary     ? TextRole::onPrimaryContainer
-                     : _content.tone == Tone::secondary ? TextRole::onSecondaryContainer
-                     : _content.tone == Tone::tertiary  ? TextRole::onTertiaryContainer
-                                                        : TextRole::normal);
+                      : _content.tone == Tone::secondary ? TextRole::onSecondaryContainer
+                      : _content.tone == Tone::tertiary  ? TextRole::onTertiaryContainer
+                                                         : TextRole::normal);
   _accept->setText(AppLocalizations::pair("Přijmout", "Accept"));
   _decline->setText(AppLocalizations::pair("Odmítnout", "Decline"));
   _accept->setVisible(_content.invited);

@@ -19,8 +19,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSet>
 #include <QScrollBar>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QWheelEvent>

@@ -120,7 +120,8 @@ TEST_F(QuizResultScreenTest, TheVerdictIsPaintedGreenOrRed) {
     auto* verdict = screen->findChild<QLabel*>(QStringLiteral("quizVerdict"));
     ASSERT_NE(verdict, nullptr);
     // The words in the verdict's colour, from their first letter on (the emoji has its own).
-    const QRect words = testing_support::paintedArea(verdict, pass ? colors.green700 : colors.red700);
+    const QRect words =
+        testing_support::paintedArea(verdict, pass ? colors.green700 : colors.red700);
     EXPECT_GE(words.height(), 8);
     EXPECT_GE(words.width(), verdict->fontMetrics().horizontalAdvance(QStringLiteral("Prošel")));
   }

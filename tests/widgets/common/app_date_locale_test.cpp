@@ -161,7 +161,8 @@ TEST(AppDateLocale, TheFileChoosersDatesAndItsStartingFolder) {
   EXPECT_EQ(fileChooserStartFolder(FileChooserPlace::music), QFileInfo(folder).absoluteFilePath());
   // A folder that has gone since is not where a chooser starts.
   ASSERT_TRUE(QDir(folder).removeRecursively());
-  EXPECT_NE(fileChooserStartFolder(FileChooserPlace::pictures), QFileInfo(folder).absoluteFilePath());
+  EXPECT_NE(fileChooserStartFolder(FileChooserPlace::pictures),
+            QFileInfo(folder).absoluteFilePath());
 }
 
 }  // namespace

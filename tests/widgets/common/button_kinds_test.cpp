@@ -440,7 +440,6 @@ TEST_F(ButtonKinds, DateArrowsAndTabPagesDrawNoBoxOfTheirOwn) {
 // or while it is, and a live switch of the scheme repaints it in the new scheme's colour.
 namespace text_roles {
 
-
 // The painted pixel farthest from the label's background: the core of its glyphs.
 QColor paintedInk(QLabel* label) {
   // Grabbed from the window, over the background the label lies on.
@@ -454,7 +453,8 @@ QColor paintedInk(QLabel* label) {
   for (int y = 0; y < shot.height(); ++y) {
     for (int x = 0; x < shot.width(); ++x) {
       const QRgb p = shot.pixel(x, y);
-      const int d = std::abs(qRed(p) - qRed(background)) + std::abs(qGreen(p) - qGreen(background)) +
+      const int d = std::abs(qRed(p) - qRed(background)) +
+                    std::abs(qGreen(p) - qGreen(background)) +
                     std::abs(qBlue(p) - qBlue(background));
       if (d > farthest) farthest = d, ink = p;
     }
@@ -510,7 +510,8 @@ TEST_F(TextRoles, EveryRoleIsPaintedInItsColourInBothSchemes) {
       QApplication::processEvents();
       const QColor wanted = look.color(Theme::instance().colors());
       EXPECT_TRUE(near(paintedInk(shown->early), wanted))
-          << paintedInk(shown->early).name().toStdString() << " for " << wanted.name().toStdString();
+          << paintedInk(shown->early).name().toStdString() << " for "
+          << wanted.name().toStdString();
       EXPECT_TRUE(near(paintedInk(shown->late), wanted))
           << paintedInk(shown->late).name().toStdString() << " for " << wanted.name().toStdString();
     }

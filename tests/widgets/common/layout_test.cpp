@@ -138,6 +138,26 @@ TEST(CollapsibleHeaderScaffold, CollapsesToThePinnedToolbarAsTheBodyScrolls) {
   EXPECT_LE(title->geometry().right(), 400 - 16);
 }
 
+// At 480 px, with a back button and an action, an enlarged title that would not fit is drawn
+// smaller rather than cut; one too long even at the collapsed size is still cut.
+TEST(CollapsibleHeaderScaffold, ATitleShrinksToItsCollapsedSizeBeforeItIsCut) {
+  for (const auto& [title, cut] :
+       {std::pair{"Correspondence games", false},
+        {"Korespondenční hry a jiné velmi dlouhé názvy stránek", true}}) {
+    SCOPED_TRACE(title);
+    CollapsibleHeaderScaffold page(QString::fromUtf8(title), new QLabel(QStringLiteral("body")));
+    page.setCanGoBack(true);
+    page.setActions({new QToolButton});
+    page.resize(480, 600);
+    page.show();
+    QApplication::processEvents();
+    EXPECT_EQ(page.titleLabel()->text().endsWith(QChar(0x2026)), cut)
+        << page.titleLabel()->text().toStdString();
+    EXPECT_GE(page.titleLabel()->font().pixelSize(),
+              Theme::font(TextStyle::TitleLarge).pixelSize());
+  }
+}
+
 // Scrolled to its end, the content's last tile lies above the floating button, not under it.
 TEST(CollapsibleHeaderScaffold, TheLastTileScrollsClearOfTheFloatingButton) {
   auto* body = new QWidget;

@@ -114,8 +114,8 @@ TEST_F(OverlayTest, ADestructiveAnswerIsNeverWhereTheFocusStarts) {
   const Case cases[] = {
       {"destructive confirmation",
        [&] {
-         ConfirmDialogOptions options{QStringLiteral("Smazat táborníka?"), {},
-                                      QStringLiteral("Smazat")};
+         ConfirmDialogOptions options{
+             QStringLiteral("Smazat táborníka?"), {}, QStringLiteral("Smazat")};
          options.destructive = true;
          return showConfirmDialog(&window, options);
        },

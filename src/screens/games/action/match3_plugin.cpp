@@ -20,7 +20,6 @@ namespace {
 
 const QColor kMatch3LowRed(0xE5, 0x39, 0x35);
 
-
 QString match3Text(const char* czech, const char* english) {
   return AppLocalizations::pair(QString::fromUtf8(czech), QString::fromUtf8(english));
 }

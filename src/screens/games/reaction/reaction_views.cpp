@@ -5,8 +5,8 @@
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
-#include "widgets/common/theme.h"
 #include "widgets/common/text_role.h"
+#include "widgets/common/theme.h"
 
 void setReactionLabelColor(QLabel* label, const QColor& color) { setTextInk(label, color); }
 

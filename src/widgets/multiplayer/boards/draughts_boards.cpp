@@ -7,9 +7,9 @@
 #include <QVBoxLayout>
 
 #include "utils/spawn.h"
+#include "widgets/common/text_role.h"
 #include "widgets/common/theme.h"
 #include "widgets/multiplayer/boards/board_squares.h"
-#include "widgets/common/text_role.h"
 
 namespace draughts_boards_detail {
 

@@ -5,9 +5,9 @@
 #include <QVBoxLayout>
 
 #include "utils/spawn.h"
+#include "widgets/common/text_role.h"
 #include "widgets/common/theme.h"
 #include "widgets/multiplayer/boards/scaled_surface.h"
-#include "widgets/common/text_role.h"
 
 namespace mlyn_board_detail {
 

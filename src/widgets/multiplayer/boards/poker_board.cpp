@@ -24,7 +24,6 @@
 
 namespace poker_board_detail {
 
-
 QFont pokerFont(const QFont& base, int size, int weight) {
   QFont font = base;
   font.setPixelSize(size);

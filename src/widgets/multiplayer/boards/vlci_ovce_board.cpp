@@ -7,9 +7,9 @@
 #include <QVBoxLayout>
 
 #include "utils/spawn.h"
+#include "widgets/common/text_role.h"
 #include "widgets/common/theme.h"
 #include "widgets/multiplayer/boards/scaled_surface.h"
-#include "widgets/common/text_role.h"
 
 namespace vlci_ovce_board_detail {
 
