@@ -57,13 +57,15 @@ class RadiusFitWatcher : public QObject {
     static RadiusFitWatcher watcher;
     return watcher;
   }
-  void update(QAbstractButton* button) {
+  // `repolish`: the button was polished already and takes the new rounding only from a new polish;
+  // during its polish the property alone is enough, the sheet reading it right after.
+  void update(QAbstractButton* button, bool repolish) {
     const int fit = AppStyle::radiusFit(qobject_cast<QToolButton*>(button) != nullptr,
                                         button->property("variant").toString(), button->size());
     const QVariant wanted = fit > 0 ? QVariant(fit) : QVariant();
     if (button->property("radiusFit") == wanted) return;
     button->setProperty("radiusFit", wanted);
-    if (_repolishing) return;
+    if (!repolish || _repolishing) return;
     _repolishing = true;
     // The sheet's new polish puts back the font of the first polish; one set since is kept.
     const QFont font = button->font();
@@ -78,7 +80,7 @@ class RadiusFitWatcher : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Resize) {
-      if (auto* button = qobject_cast<QAbstractButton*>(watched)) update(button);
+      if (auto* button = qobject_cast<QAbstractButton*>(watched)) update(button, true);
     }
     return false;
   }
@@ -104,7 +106,7 @@ void AppStyle::polish(QWidget* widget) {
   if (auto* button = qobject_cast<QAbstractButton*>(widget);
       button && (qobject_cast<QPushButton*>(button) || qobject_cast<QToolButton*>(button))) {
     button->installEventFilter(&RadiusFitWatcher::instance());
-    RadiusFitWatcher::instance().update(button);
+    RadiusFitWatcher::instance().update(button, false);
   }
 }
 
