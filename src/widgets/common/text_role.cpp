@@ -15,7 +15,6 @@ constexpr std::array kLooks{
     TextRoleLook{TextRole::secondary, "secondary",
                  [](const ColorScheme& c) { return c.onSurfaceVariant; }},
     TextRoleLook{TextRole::grey, "grey", [](const ColorScheme& c) { return c.grey600; }},
-    TextRoleLook{TextRole::outline, "outline", [](const ColorScheme& c) { return c.outline; }},
     TextRoleLook{TextRole::primary, "primary", [](const ColorScheme& c) { return c.primary; }},
     TextRoleLook{TextRole::error, "error", [](const ColorScheme& c) { return c.error; }},
     TextRoleLook{TextRole::danger, "danger", [](const ColorScheme& c) { return c.red700; }},

@@ -16,7 +16,6 @@ enum class TextRole {
   normal,     // onSurface, what every label has
   secondary,  // onSurfaceVariant: captions, subtitles, headers of a board
   grey,       // the scheme's grey of hints and empty states
-  outline,    // the outline colour: small labels over values
   primary,
   error,
   danger,   // red 700: a running-out clock, a failed result
