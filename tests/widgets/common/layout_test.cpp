@@ -153,8 +153,11 @@ TEST(CollapsibleHeaderScaffold, ATitleShrinksToItsCollapsedSizeBeforeItIsCut) {
     QApplication::processEvents();
     EXPECT_EQ(page.titleLabel()->text().endsWith(QChar(0x2026)), cut)
         << page.titleLabel()->text().toStdString();
-    EXPECT_GE(page.titleLabel()->font().pixelSize(),
-              Theme::font(TextStyle::TitleLarge).pixelSize());
+    const int collapsed = Theme::font(TextStyle::TitleLarge).pixelSize();
+    EXPECT_GE(page.titleLabel()->font().pixelSize(), collapsed);
+    // At its enlarged size it would not have fit: it was drawn smaller.
+    EXPECT_LT(page.titleLabel()->font().pixelSize(),
+              int(std::round(collapsed * CollapsibleHeaderScaffold::kExpandedTitleScale)));
   }
 }
 
