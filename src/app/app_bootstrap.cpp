@@ -1,6 +1,7 @@
 #include "app_bootstrap.h"
 
 #include <QtGlobal>
+#include <stdexcept>
 
 #include "game_notification_tap_handler.h"
 #include "services/auth/auth_service.h"
@@ -62,7 +63,7 @@ QCoro::Task<std::unique_ptr<AppContext>> AppBootstrap::init() {
   co_await _registerPeriodicBackgroundSync();
 
   graph->core.api->onUnauthorized = [auth] {
-    spawn(auth->logout(), QStringLiteral("onUnauthorized"));
+    spawn(auth->logoutEndedSession(), QStringLiteral("onUnauthorized"));
   };
 
   co_await _initializeWearBridge(*graph);
@@ -99,7 +100,15 @@ QCoro::Task<void> AppBootstrap::_initializeDeviceInfo(DeviceInfoService& deviceI
 
 QCoro::Task<void> AppBootstrap::_initializeLocalNotifications(
     LocalNotificationService& notifications) {
-  co_await runStartupStep(QStringLiteral("LocalNotificationService"), notifications.init());
+  // A desktop without a notification service is how that desktop is set up, not a fault of the
+  // start: the toasts stay off for the run, and the line says so as information.
+  try {
+    co_await notifications.init();
+    _logger->log(QStringLiteral("LocalNotificationService OK"));
+  } catch (const std::runtime_error& error) {
+    _logger->log(QStringLiteral("LocalNotificationService: desktop toasts off (%1)")
+                     .arg(QString::fromUtf8(error.what())));
+  }
 }
 
 QCoro::Task<void> AppBootstrap::_registerPeriodicBackgroundSync() {

@@ -57,6 +57,7 @@ void StartupLogger::log(const QString& message) {
                            .arg(Clock::instance().now().toLocalTime().toString(
                                     QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz")),
                                 message);
-  qInfo().noquote() << line;
+  // The console's handler ends every message with its own line break.
+  qInfo().noquote() << QStringView(line).chopped(1);
   if (_fd >= 0) writeAll(_fd, line.toUtf8());
 }

@@ -54,8 +54,12 @@ void ApiConfig::setCurrentBaseUrl(const QString& baseUrl) { currentBase() = base
 
 std::optional<QString> ApiConfig::normalizeBaseUrl(const QString& typed) {
   QString text = typed.trimmed();
+  const bool hasScheme = text.contains(QLatin1String("://"));
   while (text.endsWith(u'/')) text.chop(1);
   if (text.isEmpty()) return std::nullopt;
+  // An address typed without a scheme ("127.0.0.1:8765", a camp's own machine) is a plain http
+  // server; QUrl would take its host for a scheme.
+  if (!hasScheme) text.prepend(QLatin1String("http://"));
   const QUrl url(text, QUrl::StrictMode);
   if (!url.isValid()) return std::nullopt;
   const QString scheme = url.scheme().toLower();

@@ -24,8 +24,8 @@ class ApiConfig {
   static void setCurrentBaseUrl(const QString& baseUrl);
 
   // A server address as the user typed it, made into a base URL: trimmed, with an http or https
-  // scheme and a host, without query or fragment, trailing slashes removed. None when it is not
-  // such an address.
+  // scheme (http when none is typed) and a host, without query or fragment, trailing slashes
+  // removed. None when it is not such an address.
   static std::optional<QString> normalizeBaseUrl(const QString& typed);
 
   // ---- Fixed hosts ----

@@ -2,8 +2,11 @@
 
 #include <QUrl>
 
+#include "config/api_config.h"
+
 QString serverOriginKey(const QString& baseUrl) {
-  const QString text = baseUrl.trimmed();
+  // The same address typed with or without its http scheme is one server.
+  const QString text = ApiConfig::normalizeBaseUrl(baseUrl).value_or(baseUrl.trimmed());
   const QUrl url(text, QUrl::StrictMode);
   const QString scheme = url.scheme().toLower();
   if (!url.isValid() || url.host().isEmpty() ||

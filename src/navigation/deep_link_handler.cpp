@@ -71,7 +71,9 @@ QString encoded(const QString& code) { return QString::fromLatin1(QUrl::toPercen
 std::optional<QString> storedServerHost() {
   SettingsProvider* settings = AppProviderRegistry::lookup<SettingsProvider>();
   if (!settings || !settings->serverUrl()) return std::nullopt;
-  const QUrl url(*settings->serverUrl(), QUrl::StrictMode);
+  const std::optional<QString> base = ApiConfig::normalizeBaseUrl(*settings->serverUrl());
+  if (!base) return std::nullopt;
+  const QUrl url(*base, QUrl::StrictMode);
   if (!url.isValid() || url.host().isEmpty()) return std::nullopt;
   return url.host();
 }

@@ -47,7 +47,9 @@ QCoro::Task<void> KarmaProvider::fetchDashboard(std::optional<int> year) {
     data = co_await _api->fetchKarmaDashboard(year);
     read = true;
   } catch (const std::exception&) {
-    // An unreadable answer keeps what the card shows; the card has no place for a message.
+    // A failed load or an unreadable answer keeps what the card shows (a sync that fails while the
+    // server is away must not take the day's card off the dashboard); the card has no place for
+    // a message. Only the server's own "none" (404) hides it.
   }
   if (!self || request != _dashboardRequest) co_return;
   if (read) _dashboardData = std::move(data);

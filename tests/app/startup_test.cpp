@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include "app/app_bootstrap.h"
+#include "platform/notifications/fake_desktop_notifier.h"
 #include "platform/secure_store/fake_secure_store.h"
 #include "support/run_task.h"
 #include "support/test_home.h"
@@ -105,6 +106,33 @@ TEST_F(Startup, FailingGuardedStepIsLoggedAndStartGoesOn) {
       messages[2].startsWith(QStringLiteral("DatabaseService ERROR: Cannot create the database")))
       << messages[2].toStdString();
   EXPECT_EQ(messages.mid(3, 5), kStepLines.mid(2, 5));
+}
+
+TEST_F(Startup, DesktopToastsOffIsInformationNotAnError) {
+  FakeDesktopNotifier noDaemon;
+  noDaemon.setUpError = QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown");
+  DesktopNotifier* previous = &DesktopNotifier::instance();
+  DesktopNotifier::install(&noDaemon);
+  const QStringList messages = runStart();
+  DesktopNotifier::install(previous);
+  ASSERT_EQ(messages.size(), 9) << messages.join(u'\n').toStdString();
+  EXPECT_EQ(messages[5], QStringLiteral("LocalNotificationService: desktop toasts off "
+                                        "(org.freedesktop.DBus.Error.ServiceUnknown)"));
+  for (const QString& line : messages) EXPECT_FALSE(line.contains(u"ERROR")) << line.toStdString();
+}
+
+TEST_F(Startup, EachConsoleLineIsOneMessageWithoutABreakOfItsOwn) {
+  gConsole.clear();
+  auto previous = qInstallMessageHandler(captureConsole);
+  runStart();
+  qInstallMessageHandler(previous);
+  int lines = 0;
+  for (const QString& text : gConsole) {
+    if (!text.startsWith(u'[')) continue;
+    ++lines;
+    EXPECT_FALSE(text.contains(u'\n')) << text.toStdString();
+  }
+  EXPECT_EQ(lines, 9);
 }
 
 TEST_F(Startup, GuardedStepReportsTheErrorText) {

@@ -19,6 +19,7 @@ TEST(ServerOriginKeyTest, SpellingsOfOneServerMeetAndNeighboursOnOneHostStayApar
       {"http://127.0.0.1:8001", "http://127.0.0.1:8002", false},
       {"http://camp.example", "https://camp.example", false},
       {"https://camp.example/a", "https://camp.example/b", false},
+      {"127.0.0.1:8765", "http://127.0.0.1:8765/", true},
       {"not a server", "https://camp.example", false},
   };
   for (const Case& c : cases) {

@@ -24,7 +24,9 @@ class SignInTest : public AuthTestEnv {
     provider = std::make_unique<AuthProvider>(auth.get(), api.get());
     // As at start-up: a 401 that no refresh cures signs the user out, beside whatever flow is
     // running.
-    api->onUnauthorized = [this] { spawn(provider->logout(), QStringLiteral("onUnauthorized")); };
+    api->onUnauthorized = [this] {
+      spawn(provider->logoutEndedSession(), QStringLiteral("onUnauthorized"));
+    };
   }
   void TearDown() override {
     api->onUnauthorized = nullptr;
@@ -273,6 +275,8 @@ TEST_F(SignInTest, RefusedRefreshSignsTheUserOut) {
   // The sign-out was started without waiting; let it finish.
   EXPECT_TRUE(testing_support::waitUntil([this] { return !provider->isAuthenticated(); }));
   EXPECT_TRUE(secure.values().isEmpty());
+  // The sign-in screen says why the user is there again.
+  EXPECT_EQ(provider->error(), AuthProvider::kSessionEnded);
 }
 
 TEST_F(SignInTest, FailedIdentityReadAfterVerifyDoesNotLeaveLoading) {

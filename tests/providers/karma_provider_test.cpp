@@ -137,6 +137,12 @@ TEST_F(KarmaProviderTest, DashboardLoadReplacesTheDataOrKeepsItForAnUnreadableAn
   EXPECT_TRUE(karma->dashboardData());
   EXPECT_FALSE(karma->isDashboardLoading());
 
+  // A failed load keeps the day shown; only the server's own "none" takes it away.
+  server.on("GET", path, reply(500, Json::object()));
+  testing_support::runTask(karma->fetchDashboard(2025));
+  EXPECT_TRUE(karma->dashboardData());
+  EXPECT_FALSE(karma->isDashboardLoading());
+
   server.on("GET", path, reply(404, Json::object()));
   testing_support::runTask(karma->fetchDashboard(2025));
   EXPECT_FALSE(karma->dashboardData());

@@ -350,6 +350,15 @@ QCoro::Task<void> AuthProvider::logout() {
   _signingOut = false;
 }
 
+QCoro::Task<void> AuthProvider::logoutEndedSession() {
+  if (!_isAuthenticated) co_return;
+  QPointer<AuthProvider> self(this);
+  co_await logout();
+  if (!self || _isAuthenticated) co_return;
+  _error = kSessionEnded;
+  notifyListeners();
+}
+
 QCoro::Task<void> AuthProvider::logoutAndRestorePreviousUser() {
   QPointer<AuthProvider> self(this);
   AuthService* auth = _auth;

@@ -41,6 +41,10 @@ class AuthProvider : public ChangeNotifier {
       QStringLiteral("Ověření vypršelo, přihlaste se znovu");
   static inline const QString kTooManyAttempts =
       QStringLiteral("Příliš mnoho pokusů, přihlaste se znovu");
+  // The server no longer knows the session (its renewal was refused: the server was restarted, or
+  // the session ended elsewhere).
+  static inline const QString kSessionEnded =
+      QStringLiteral("Přihlášení už neplatí, přihlaste se znovu");
 
   // The one error text in Czech and English: a sign-in the server accepted, but no keyring is
   // reachable to keep it (and nothing is kept anywhere else).
@@ -95,6 +99,10 @@ class AuthProvider : public ChangeNotifier {
   // A call while one runs returns at once. The second-factor, user-switch and enrollment state stay
   // as they are.
   QCoro::Task<void> logout();
+  // What the server client runs when a session cannot be renewed: signs out and leaves
+  // kSessionEnded as the error, for the sign-in screen to say why. Signed out already (a refused
+  // attempt), nothing happens, and that attempt's own error stays.
+  QCoro::Task<void> logoutEndedSession();
   // Signs out and offers the user who was signed in before the last switch at the next sign-in.
   QCoro::Task<void> logoutAndRestorePreviousUser();
 

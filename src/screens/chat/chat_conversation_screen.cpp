@@ -1,7 +1,6 @@
 #include "screens/chat/chat_conversation_screen.h"
 
 #include <QEvent>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -28,6 +27,7 @@
 #include "widgets/common/back_button.h"
 #include "widgets/common/bottom_sheet.h"
 #include "widgets/common/button_kind.h"
+#include "widgets/common/file_chooser.h"
 #include "widgets/common/growing_list_view.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/plain_text_growth.h"
@@ -54,10 +54,8 @@ QCoro::Task<std::optional<QString>> pickFromGallery(QWidget* context) {
                    [gallery] { BottomSheet::close(gallery, QVariant(true)); });
   const std::optional<QVariant> chosen = co_await showModalBottomSheet(context, sheet);
   if (!chosen) co_return std::nullopt;
-  const QString file = QFileDialog::getOpenFileName(
-      nullptr, QString(), QString(), QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.webp)"));
-  if (file.isEmpty()) co_return std::nullopt;
-  co_return file;
+  co_return chooseFileToOpen(nullptr, QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.webp)"),
+                             FileChooserPlace::pictures);
 }
 
 }  // namespace

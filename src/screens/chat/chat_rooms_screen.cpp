@@ -60,14 +60,20 @@ class ChatTapRow : public QWidget {
   std::function<void()> _onTap;
 };
 
+// A small round badge, 20 high and as wide as its figures need (a circle for one figure); it never
+// takes the row's spare width.
 QLabel* chatBadge(qint64 count, QWidget* parent) {
-  auto* badge = new QLabel(QString::number(count), parent);
+  constexpr int kBadgeHeight = 20;
+  auto* badge = new QLabel(count > 99 ? QStringLiteral("99+") : QString::number(count), parent);
   badge->setObjectName(QStringLiteral("badge"));
   badge->setAlignment(Qt::AlignCenter);
-  badge->setMinimumWidth(22);
+  badge->setFont(Theme::font(TextStyle::LabelSmall));
+  badge->setFixedHeight(kBadgeHeight);
+  badge->setMinimumWidth(kBadgeHeight);
+  badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   const ColorScheme& colors = Theme::instance().colors();
   badge->setStyleSheet(
-      QStringLiteral("border-radius: 10px; padding: 1px 6px; background: %1; color: %2;")
+      QStringLiteral("border-radius: 10px; padding: 0px 6px; background: %1; color: %2;")
           .arg(Theme::css(colors.error), Theme::css(colors.onError)));
   return badge;
 }
@@ -298,6 +304,17 @@ ChatRoomsScreen::ChatRoomsScreen(Services services, QWidget* parent)
   _recolour();
   _retranslate();
   _rebuild();
+}
+
+void ChatRoomsScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // Shown again, as when a conversation opened from here is closed: what was read there and what
+  // came meanwhile changes the rows, so the list and the unread counts are asked again.
+  if (_shownBefore && _chat) {
+    spawn(_chat->pollUnread(), QStringLiteral("ChatProvider.pollUnread"), ErrorKind::caught);
+    spawn(_chat->loadRooms(), QStringLiteral("ChatProvider.loadRooms"), ErrorKind::caught);
+  }
+  _shownBefore = true;
 }
 
 void ChatRoomsScreen::changeEvent(QEvent* event) {

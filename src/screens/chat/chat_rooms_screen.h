@@ -66,6 +66,7 @@ class ChatRoomsScreen : public QWidget {
 
  protected:
   void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void _rebuild();
@@ -75,6 +76,7 @@ class ChatRoomsScreen : public QWidget {
 
   Services _services;
   QPointer<ChatProvider> _chat;
+  bool _shownBefore = false;
   QWidget* _dmRows = nullptr;
   QVBoxLayout* _dmLayout = nullptr;
   QWidget* _roomRows = nullptr;

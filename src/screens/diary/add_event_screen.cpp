@@ -28,6 +28,7 @@
 #include "utils/spawn.h"
 #include "widgets/common/back_button.h"
 #include "widgets/common/bottom_sheet.h"
+#include "widgets/common/button_kind.h"
 #include "widgets/common/dialogs.h"
 #include "widgets/common/flow_layout.h"
 #include "widgets/common/icons.h"
@@ -254,6 +255,12 @@ AddEventScreen::AddEventScreen(Services services,
   _saveButton = new QPushButton(QStringLiteral("Uložit událost"), form);
   _saveButton->setObjectName(QStringLiteral("saveButton"));
   _saveButton->setMinimumHeight(48);
+  const auto paintSaveIcon = [button = _saveButton] {
+    button->setIcon(makeMaterialIcon(
+        u"save", buttonContentColor(ButtonKind::filled, Theme::instance().colors())));
+  };
+  paintSaveIcon();
+  connect(&Theme::instance(), &Theme::changed, _saveButton, paintSaveIcon);
   connect(_saveButton, &QPushButton::clicked, this,
           [this] { spawn(_save(), QStringLiteral("AddEventScreen.save")); });
   layout->addWidget(_saveButton);

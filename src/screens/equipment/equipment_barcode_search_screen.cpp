@@ -29,6 +29,7 @@
 #include "widgets/common/icons.h"
 #include "widgets/common/loading_page.h"
 #include "widgets/common/snack_bar.h"
+#include "widgets/common/text_role.h"
 #include "widgets/common/theme.h"
 #include "widgets/equipment/equipment_detail_rows.h"
 #include "widgets/equipment/equipment_pictures.h"
@@ -317,9 +318,7 @@ void EquipmentBarcodeSearchScreen::_show() {
                                                state == u"error" ? colors.error : colors.outline,
                                                devicePixelRatioF()));
     _message->setText(text);
-    QPalette palette = _message->palette();
-    palette.setColor(QPalette::WindowText, color);
-    _message->setPalette(palette);
+    setTextRole(_message, state == u"error" ? TextRole::error : TextRole::secondary);
     _retry->setVisible(state == u"error");
     _body->setCurrentWidget(_messagePage);
     return;

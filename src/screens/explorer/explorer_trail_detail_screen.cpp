@@ -24,6 +24,7 @@
 #include "services/explorer/explorer_map_layers.h"
 #include "widgets/common/back_button.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/text_role.h"
 #include "widgets/common/theme.h"
 #include "widgets/explorer/trail_charts.h"
 
@@ -43,12 +44,6 @@ QString tr2(const char* cs, const char* en) {
 QColor withAlpha(QColor color, int alpha) {
   color.setAlpha(alpha);
   return color;
-}
-
-void setTextColor(QLabel* label, const QColor& color) {
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, color);
-  label->setPalette(palette);
 }
 
 // A box painted in one colour with rounded corners (the tiles, the legend, the toggle's face).
@@ -341,7 +336,6 @@ void ExplorerTrailDetailScreen::_styleOverlays() {
   for (const QString& word : {QStringLiteral("Pomalu"), QStringLiteral("Rychle")}) {
     auto* label = new QLabel(word, legend);
     label->setFont(small);
-    trail_detail_d::setTextColor(label, colors.onSurface);
     words->addWidget(label);
     if (word == QStringLiteral("Pomalu")) words->addStretch();
   }
@@ -422,11 +416,14 @@ void ExplorerTrailDetailScreen::_build() {
     big.setBold(true);
     v->setFont(big);
     v->setAlignment(Qt::AlignCenter);
-    trail_detail_d::setTextColor(v, color);
+    // The pace's orange reads below 3:1 on the light surface: the light scheme takes the darker
+    // orange of the same hue.
+    const bool lightOrange = color == trail_detail_d::kOrange && !colors.dark;
+    setTextInk(v, lightOrange ? QColor(0xE6, 0x51, 0x00) : color);
     auto* l = new QLabel(label, item);
     l->setFont(Theme::font(TextStyle::LabelSmall));
     l->setAlignment(Qt::AlignCenter);
-    trail_detail_d::setTextColor(l, colors.outline);
+    setTextRole(l, TextRole::secondary);
     lines->addWidget(v);
     lines->addWidget(l);
     heroRow->addWidget(item, 1);
@@ -478,7 +475,7 @@ void ExplorerTrailDetailScreen::_build() {
     auto* l = new QLabel(tiles[i].first, tile);
     l->setObjectName(QStringLiteral("statLabel"));
     l->setFont(Theme::font(TextStyle::LabelSmall));
-    trail_detail_d::setTextColor(l, colors.outline);
+    setTextRole(l, TextRole::secondary);
     auto* v = new QLabel(tiles[i].second, tile);
     v->setObjectName(QStringLiteral("statValue"));
     v->setFont(Theme::font(TextStyle::TitleMedium));
@@ -505,7 +502,7 @@ void ExplorerTrailDetailScreen::_build() {
     iconLabel->setPixmap(materialIconPixmap(icon, 16, colors.outline, devicePixelRatioF()));
     auto* titleLabel = new QLabel(title, box);
     titleLabel->setFont(Theme::font(TextStyle::LabelLarge));
-    trail_detail_d::setTextColor(titleLabel, colors.outline);
+    setTextRole(titleLabel, TextRole::secondary);
     header->addWidget(iconLabel);
     header->addWidget(titleLabel, 1);
     lines->addLayout(header);

@@ -35,6 +35,7 @@
 #include "widgets/common/icons.h"
 #include "widgets/common/progress_ring.h"
 #include "widgets/common/snack_bar.h"
+#include "widgets/common/text_role.h"
 #include "widgets/common/theme.h"
 
 // ---- Plug-in defaults and the page registry ----
@@ -854,9 +855,7 @@ QWidget* ArcadeGamePage::_buildErrorView() {
   text->setObjectName(QStringLiteral("arcadeImagesErrorText"));
   text->setAlignment(Qt::AlignCenter);
   text->setWordWrap(true);
-  QPalette palette = text->palette();
-  palette.setColor(QPalette::WindowText, QColor(0x75, 0x75, 0x75));
-  text->setPalette(palette);
+  setTextRole(text, TextRole::grey);
   layout->addWidget(text);
   auto* retry =
       new QPushButton(AppLocalizations::pair(QStringLiteral("Znovu"), QStringLiteral("Again")));

@@ -19,6 +19,7 @@
 #include "widgets/common/icons.h"
 #include "widgets/common/progress_ring.h"
 #include "widgets/common/snack_bar.h"
+#include "widgets/common/text_role.h"
 #include "widgets/common/theme.h"
 
 namespace {
@@ -41,9 +42,7 @@ AppNavigator* pollFormNavigatorOf(QWidget* widget) {
 QLabel* pollFormErrorLabel(QWidget* parent) {
   auto* label = new QLabel(parent);
   label->setObjectName(QStringLiteral("fieldError"));
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, Theme::instance().colors().error);
-  label->setPalette(palette);
+  setTextRole(label, TextRole::error);
   label->setFont(Theme::font(TextStyle::BodySmall));
   label->hide();
   return label;

@@ -24,6 +24,7 @@
 #include "widgets/common/dialogs.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/snack_bar.h"
+#include "widgets/common/text_role.h"
 #include "widgets/common/theme.h"
 #include "widgets/quiz/quiz_media_widget.h"
 #include "widgets/quiz/quiz_views.h"
@@ -289,10 +290,7 @@ void QuizExamScreen::_showTime() {
   _time->setFont(font);
   // The figures of the usual fonts are of one width: the label keeps its size as it counts down.
   _time->setMinimumWidth(QFontMetrics(font).horizontalAdvance(_formatTime(_limit)));
-  QPalette palette = _time->palette();
-  palette.setColor(QPalette::WindowText,
-                   low ? Theme::instance().colors().red700 : Theme::instance().colors().onSurface);
-  _time->setPalette(palette);
+  setTextRole(_time, low ? TextRole::danger : TextRole::normal);
   _time->setProperty("low", low);
 }
 

@@ -12,6 +12,7 @@
 #include "navigation/app_navigator.h"
 #include "screens/quiz/quiz_sets_screen.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/text_role.h"
 #include "widgets/common/theme.h"
 #include "widgets/quiz/quiz_media_widget.h"
 #include "widgets/quiz/quiz_views.h"
@@ -53,9 +54,7 @@ QuizResultScreen::QuizResultScreen(QuizResult result, QuizExam exam, QWidget* pa
   _verdict->setFont(headline);
   _verdict->setAlignment(Qt::AlignCenter);
   _verdict->setWordWrap(true);
-  QPalette palette = _verdict->palette();
-  palette.setColor(QPalette::WindowText, tone);
-  _verdict->setPalette(palette);
+  setTextRole(_verdict, _result.passed ? TextRole::success : TextRole::danger);
   column->addWidget(_verdict);
   column->addSpacing(8);
   _score = new QLabel(content);
@@ -68,13 +67,7 @@ QuizResultScreen::QuizResultScreen(QuizResult result, QuizExam exam, QWidget* pa
   _threshold->setObjectName(QStringLiteral("quizThreshold"));
   _threshold->setAlignment(Qt::AlignCenter);
   _threshold->setWordWrap(true);
-  const auto recolour = [this] {
-    QPalette variant = _threshold->palette();
-    variant.setColor(QPalette::WindowText, Theme::instance().colors().onSurfaceVariant);
-    _threshold->setPalette(variant);
-  };
-  recolour();
-  connect(&Theme::instance(), &Theme::changed, this, recolour);
+  setTextRole(_threshold, TextRole::secondary);
   column->addWidget(_threshold);
   column->addSpacing(32);
   _review = new QPushButton(content);

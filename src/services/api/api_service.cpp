@@ -79,8 +79,9 @@ ApiService::ApiService(AuthService* auth, DeviceInfoService* deviceInfo,
       ApiConfig::setCurrentBaseUrl(base);
     } else {
       // A stored address from before addresses were checked; the stored preference stays as it is.
-      qWarning().noquote() << "ApiService: ignoring a server address without scheme or host:"
-                           << *baseUrl;
+      qWarning().noquote()
+          << "ApiService: ignoring a server address that is not an http or https address:"
+          << *baseUrl;
     }
   }
 
@@ -118,7 +119,7 @@ ApiService::~ApiService() {
 QString ApiService::baseUrl() const { return _client->baseUrl(); }
 
 QString ApiService::invalidServerUrlText(const QString& baseUrl) {
-  return QStringLiteral("Neplatná adresa serveru: „%1“ (čekáno například https://server.cz)")
+  return QStringLiteral("Neplatná adresa serveru: „%1“ (očekáváno například https://server.cz)")
       .arg(baseUrl);
 }
 

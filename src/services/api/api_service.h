@@ -229,7 +229,8 @@ class ApiService : public QObject {
 
   // An answer 404 gives an empty list; other request failures pass on.
   QCoro::Task<QList<KarmaLeaderboardEntry>> fetchKarmaLeaderboard(std::optional<int> year = {});
-  // Request failures (404 or any other) give none; an answer that does not read passes on.
+  // 404 (no live karma on the server) gives none; another request failure (unreachable, a failure
+  // status) and an answer that does not read pass on, so that the shown day stays.
   QCoro::Task<std::optional<KarmaDashboardData>> fetchKarmaDashboard(std::optional<int> year = {});
   QCoro::Task<std::optional<KarmaPersonDetail>> fetchKarmaPersonDetail(
       qint64 personId, std::optional<int> year = {});

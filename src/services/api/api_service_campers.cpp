@@ -185,16 +185,17 @@ namespace {
 
 // The shared shape of the dashboard and person karma calls: none for any request failure (logged
 // unless 404), none for another status or an empty body, the record read from "data" otherwise.
+// `passOn`: a failure other than 404 is thrown to the caller rather than given as none.
 template <class Record>
 QCoro::Task<std::optional<Record>> fetchKarmaRecord(ApiService* api, http::RequestOptions options,
-                                                    QString failureLine) {
+                                                    QString failureLine, bool passOn = false) {
   std::optional<http::HttpResponse> response;
   try {
     response = co_await api->send(std::move(options));
   } catch (const http::RequestFailure& failure) {
-    if (failure.statusCode() != 404) {
-      ORVIK_DEBUG_LOG(failureLine + QString::fromUtf8(failure.what()));
-    }
+    if (failure.statusCode() == 404) co_return std::nullopt;
+    ORVIK_DEBUG_LOG(failureLine + QString::fromUtf8(failure.what()));
+    if (passOn) throw;
     co_return std::nullopt;
   }
   if (response->statusCode != 200 || !hasBody(*response)) co_return std::nullopt;
@@ -207,7 +208,7 @@ QCoro::Task<std::optional<KarmaDashboardData>> ApiService::fetchKarmaDashboard(
     std::optional<int> year) {
   co_return co_await fetchKarmaRecord<KarmaDashboardData>(
       this, getWithYear(QStringLiteral("/api/v2/karma/dashboard"), year),
-      QStringLiteral("❌ Error fetching karma dashboard: "));
+      QStringLiteral("❌ Error fetching karma dashboard: "), /*passOn=*/true);
 }
 
 QCoro::Task<std::optional<KarmaPersonDetail>> ApiService::fetchKarmaPersonDetail(

@@ -3,8 +3,9 @@
 // notifications through it).
 //
 // Nothing is shown until `init` has set up the desktop's notification facility. Start-up runs init
-// as a guarded step: where no notification daemon answers, the step logs its error, the service
-// stays not set up, and `show` does nothing for the rest of the run.
+// as a guarded step: where no notification daemon answers, the start-up log says the desktop toasts
+// are off (an information line, with the facility's answer), the service stays not set up, and
+// `show` does nothing for the rest of the run.
 
 #include <QCoro/QCoroTask>
 #include <QString>

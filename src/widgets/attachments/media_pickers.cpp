@@ -1,7 +1,6 @@
 #include "widgets/attachments/media_pickers.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
@@ -11,24 +10,21 @@
 #include <stdexcept>
 
 #include "platform/files/private_dirs.h"
+#include "widgets/common/file_chooser.h"
+
 namespace {
 
 class FileDialogMediaPicker : public MediaPicker {
  public:
   QCoro::Task<std::optional<QString>> chooseImageFile(QWidget* context) override {
-    co_return chooseFile(context,
-                         QStringLiteral("Obrázky (*.png *.jpg *.jpeg *.gif *.webp *.bmp *.heic)"));
+    co_return chooseFileToOpen(
+        context, QStringLiteral("Obrázky (*.png *.jpg *.jpeg *.gif *.webp *.bmp *.heic)"),
+        FileChooserPlace::pictures);
   }
   QCoro::Task<std::optional<QString>> chooseVideoFile(QWidget* context) override {
-    co_return chooseFile(context,
-                         QStringLiteral("Videa (*.mp4 *.mov *.m4v *.webm *.mkv *.avi *.3gp)"));
-  }
-
- private:
-  static std::optional<QString> chooseFile(QWidget* context, const QString& filter) {
-    const QString file = QFileDialog::getOpenFileName(context, QString(), QString(), filter);
-    if (file.isEmpty()) return std::nullopt;
-    return file;
+    co_return chooseFileToOpen(context,
+                               QStringLiteral("Videa (*.mp4 *.mov *.m4v *.webm *.mkv *.avi *.3gp)"),
+                               FileChooserPlace::videos);
   }
 };
 

@@ -1,7 +1,6 @@
 #include "widgets/attachments/sound_propose_sheet.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -25,6 +24,8 @@
 #include "widgets/attachments/voice_comment_button.h"
 #include "widgets/attachments/waveform_view.h"
 #include "widgets/common/bottom_sheet.h"
+#include "widgets/common/button_kind.h"
+#include "widgets/common/file_chooser.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/common/theme.h"
@@ -49,12 +50,10 @@ QLabel* fieldError(QWidget* parent) {
 }
 
 QCoro::Task<std::optional<QString>> dialogAudioFile(QWidget* context) {
-  const QString file = QFileDialog::getOpenFileName(
-      context, QString(), QString(),
-      sheetText("Zvuk (*.mp3 *.m4a *.aac *.wav *.ogg *.opus *.flac)",
-                "Audio (*.mp3 *.m4a *.aac *.wav *.ogg *.opus *.flac)"));
-  if (file.isEmpty()) co_return std::nullopt;
-  co_return file;
+  co_return chooseFileToOpen(context,
+                             sheetText("Zvuk (*.mp3 *.m4a *.aac *.wav *.ogg *.opus *.flac)",
+                                       "Audio (*.mp3 *.m4a *.aac *.wav *.ogg *.opus *.flac)"),
+                             FileChooserPlace::music);
 }
 
 }  // namespace
@@ -124,11 +123,14 @@ SoundProposeSheet::SoundProposeSheet(Options options, QWidget* parent)
   _pickButton = new QPushButton(makeMaterialIcon(u"folder", colors.primary),
                                 sheetText("Vybrat soubor", "Pick file"), this);
   _pickButton->setObjectName(QStringLiteral("soundProposePick"));
+  // Outlined: the icons are in the primary colour, which a filled button would paint them on.
+  setButtonKind(_pickButton, ButtonKind::outlined);
   connect(_pickButton, &QPushButton::clicked, this,
           [this] { spawn(pick(), QStringLiteral("SoundProposeSheet.pick"), ErrorKind::caught); });
   sourceButtons->addWidget(_pickButton, 1);
   _recordButton = new QPushButton(this);
   _recordButton->setObjectName(QStringLiteral("soundProposeRecord"));
+  setButtonKind(_recordButton, ButtonKind::outlined);
   connect(_recordButton, &QPushButton::clicked, this, &SoundProposeSheet::toggleRecording);
   sourceButtons->addWidget(_recordButton, 1);
   column->addLayout(sourceButtons);

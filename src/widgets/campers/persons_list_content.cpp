@@ -1,6 +1,5 @@
 #include "widgets/campers/persons_list_content.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QEvent>
 #include <QFrame>
@@ -10,11 +9,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 
@@ -25,6 +21,7 @@
 #include "widgets/common/adaptive_page.h"
 #include "widgets/common/button_kind.h"
 #include "widgets/common/chip.h"
+#include "widgets/common/flow_layout.h"
 #include "widgets/common/theme.h"
 #include "widgets/diary/event_avatar.h"
 
@@ -43,40 +40,6 @@ class PersonsListView : public QListView {
   }
 };
 
-// The row of group chips, scrolling sideways when the chips are wider than the window. A scroll
-// bar under chips 48 high would take a third of the row and squeeze them: the row has none, the
-// wheel turns it sideways, and a chip that takes the keyboard focus is scrolled into view.
-class ChipStrip : public QScrollArea {
- public:
-  explicit ChipStrip(QWidget* parent) : QScrollArea(parent) {
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-      if (now && widget() && widget()->isAncestorOf(now)) ensureWidgetVisible(now, 16, 0);
-    });
-  }
-
- protected:
-  void wheelEvent(QWheelEvent* event) override {
-    const QPoint pixels = event->pixelDelta();
-    const QPoint angle = event->angleDelta();
-    // A touchpad's sideways swipe as it comes; a wheel's turn, down or right, moves the row on.
-    int step = 0;
-    if (!pixels.isNull()) {
-      step = std::abs(pixels.x()) > std::abs(pixels.y()) ? pixels.x() : pixels.y();
-    } else {
-      const int turn = std::abs(angle.x()) > std::abs(angle.y()) ? angle.x() : angle.y();
-      step = turn * horizontalScrollBar()->singleStep() * 3 / 120;
-    }
-    QScrollBar* bar = horizontalScrollBar();
-    const int before = bar->value();
-    bar->setValue(before - step);
-    // At an end the turn goes on to the page around the row.
-    event->setAccepted(bar->value() != before);
-  }
-};
 }  // namespace
 
 QList<GroupFilterOption> buildGroupFilterOptions(const RecordList<Camper>& campers,
@@ -259,13 +222,10 @@ PersonsListContent::PersonsListContent(AvatarImages* images, OnTap onTap, QWidge
   pageLayout->addWidget(divider);
   _divider = divider;
   auto* column = new QVBoxLayout;
-  auto* chipsScroll = new ChipStrip(page);
-  chipsScroll->setFixedHeight(48);
-  _chips = new QWidget(chipsScroll);
-  _chipsLayout = new QHBoxLayout(_chips);
-  _chipsLayout->setContentsMargins(0, 0, 0, 0);
-  chipsScroll->setWidget(_chips);
-  column->addWidget(chipsScroll);
+  _chips = new QWidget(page);
+  _chipsLayout = new FlowLayout(_chips);
+  _chipsLayout->setContentsMargins(0, 4, 0, 4);
+  column->addWidget(_chips);
 
   _model = new PersonsListModel(this);
   _filter = new PersonsGroupFilter(this);
@@ -292,11 +252,9 @@ PersonsListContent::PersonsListContent(AvatarImages* images, OnTap onTap, QWidge
   pageLayout->addLayout(column, 1);
   _frame = new AdaptivePage(page, AdaptivePage::kListWidth, _pages);
   _pages->addWidget(_frame);
-  chipsScroll->setObjectName(QStringLiteral("personsGroupChips"));
-  // One row of group chips, as many as there are groups: the row scrolls sideways when they are
-  // wider than the window.
-  chipsScroll->setProperty("scrollsSideways", true);
-  _chips->setProperty("scroll", QVariant::fromValue<QObject*>(chipsScroll));
+  _chips->setObjectName(QStringLiteral("personsGroupChips"));
+  // The group chips wrap onto more lines when they are wider than the window: a row scrolling
+  // sideways hides the groups at its end (and the longer Czech names most).
   _updateLayout();
 }
 
@@ -396,7 +354,6 @@ void PersonsListContent::_rebuildFilters() {
     }
     _panelLayout->addWidget(tile);
   }
-  _chipsLayout->addStretch();
   _panelLayout->addSpacing(kPersonsGap);
   _footer = new QLabel(_panel);
   _footer->setObjectName(QStringLiteral("personsFooter"));
@@ -426,8 +383,7 @@ void PersonsListContent::_updateLayout() {
   _pages->setCurrentIndex(_campers.isEmpty() ? 0 : 1);
   _panel->setVisible(_wide);
   _divider->setVisible(_wide);
-  if (auto* scroll = qobject_cast<QWidget*>(_chips->property("scroll").value<QObject*>()))
-    scroll->setVisible(!_wide);
+  _chips->setVisible(!_wide);
   const bool none = _filter->rowCount() == 0;
   _view->setVisible(!none);
   _filteredEmpty->setVisible(none);

@@ -20,6 +20,7 @@
 class AdaptivePage;
 class AvatarImages;
 class Chip;
+class FlowLayout;
 class QButtonGroup;
 class QHBoxLayout;
 class QLabel;
@@ -135,7 +136,7 @@ class PersonsListContent : public QWidget {
   AdaptivePage* _frame = nullptr;
   QLabel* _noCampers = nullptr;
   QWidget* _chips = nullptr;
-  QHBoxLayout* _chipsLayout = nullptr;
+  FlowLayout* _chipsLayout = nullptr;
   QList<Chip*> _chipButtons;
   QWidget* _panel = nullptr;
   QWidget* _divider = nullptr;  // between the panel and the grid

@@ -1,8 +1,13 @@
 #include "widgets/common/app_style.h"
 
+#include <QAbstractButton>
+#include <QEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QToolButton>
+#include <algorithm>
 
 #include "widgets/common/check_indicator.h"
 #include "widgets/common/theme.h"
@@ -42,6 +47,74 @@ void paintRadioIndicator(QPainter* painter, const QRect& rect, bool checked,
 }  // namespace
 
 AppStyle::AppStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+namespace {
+
+// Follows the size of the rounded buttons it watches and keeps their `radiusFit` right.
+class RadiusFitWatcher : public QObject {
+ public:
+  static RadiusFitWatcher& instance() {
+    static RadiusFitWatcher watcher;
+    return watcher;
+  }
+  // `repolish`: the button was polished already and takes the new rounding only from a new polish;
+  // during its polish the property alone is enough, the sheet reading it right after.
+  void update(QAbstractButton* button, bool repolish) {
+    const int fit = AppStyle::radiusFit(qobject_cast<QToolButton*>(button) != nullptr,
+                                        button->property("variant").toString(), button->size());
+    const QVariant wanted = fit > 0 ? QVariant(fit) : QVariant();
+    if (button->property("radiusFit") == wanted) return;
+    button->setProperty("radiusFit", wanted);
+    if (!repolish || _repolishing) return;
+    _repolishing = true;
+    // The sheet's new polish puts back the font of the first polish; one set since is kept.
+    const QFont font = button->font();
+    QStyle* style = button->style();
+    style->unpolish(button);
+    style->polish(button);
+    if (button->font() != font) button->setFont(font);
+    _repolishing = false;
+    button->update();
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize) {
+      if (auto* button = qobject_cast<QAbstractButton*>(watched)) update(button, true);
+    }
+    return false;
+  }
+
+ private:
+  bool _repolishing = false;
+};
+
+}  // namespace
+
+int AppStyle::radiusFit(bool toolButton, const QString& variant, QSize size) {
+  // The kinds with a rounding of their own that is smaller than a pill's keep it.
+  const bool ownRounding =
+      variant == u"fab" || (!toolButton && (variant == u"chip" || variant == u"card"));
+  if (ownRounding) return 0;
+  const int side = std::min(size.width(), size.height());
+  if (side <= 0 || side >= 2 * kPillRadius) return 0;
+  return std::max(kMinRadiusFit, side / 2);
+}
+
+void AppStyle::polish(QWidget* widget) {
+  QProxyStyle::polish(widget);
+  if (auto* button = qobject_cast<QAbstractButton*>(widget);
+      button && (qobject_cast<QPushButton*>(button) || qobject_cast<QToolButton*>(button))) {
+    button->installEventFilter(&RadiusFitWatcher::instance());
+    RadiusFitWatcher::instance().update(button, false);
+  }
+}
+
+void AppStyle::unpolish(QWidget* widget) {
+  if (qobject_cast<QAbstractButton*>(widget))
+    widget->removeEventFilter(&RadiusFitWatcher::instance());
+  QProxyStyle::unpolish(widget);
+}
 
 void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
                              QPainter* painter, const QWidget* widget) const {

@@ -15,4 +15,18 @@ class AppStyle : public QProxyStyle {
                      const QWidget* widget = nullptr) const override;
   int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
                   const QWidget* widget = nullptr) const override;
+  // A rounded button smaller than its kind's rounding (20 on a 40-high pill) would be drawn by the
+  // style sheet with square corners, focus frame and all: such a button is given the `radiusFit`
+  // of half its shorter side, which the sheet rounds it by (see Theme::styleSheet).
+  void polish(QWidget* widget) override;
+  void unpolish(QWidget* widget) override;
+  using QProxyStyle::polish;
+  using QProxyStyle::unpolish;
+
+  // The `radiusFit` a button of the given kind (`variant`, tool button or push button) and size
+  // takes: 0 when its kind's rounding fits.
+  static int radiusFit(bool toolButton, const QString& variant, QSize size);
+  // The roundings the sheet has rules for, and the rounding of the pill kinds.
+  static constexpr int kMinRadiusFit = 4;
+  static constexpr int kPillRadius = 20;
 };

@@ -146,9 +146,18 @@ void BottomSheet::setFraction(double fraction) {
 
 QRect BottomSheet::panelGeometry() const { return _panel->geometry(); }
 
+int BottomSheet::restingHeight() const {
+  const int byFraction = int(std::round(_fraction * height()));
+  if (!_options.fitsContent) return byFraction;
+  const int w = std::min(width(), kSheetMaxWidth);
+  const int content =
+      _content->hasHeightForWidth() ? _content->heightForWidth(w) : _content->sizeHint().height();
+  return std::min(_handle->height() + content, int(_options.maxFraction * height()));
+}
+
 void BottomSheet::layoutPanel() {
   const int w = std::min(width(), kSheetMaxWidth);
-  const int h = _dragHeight >= 0 ? _dragHeight : int(std::round(_fraction * height()));
+  const int h = _dragHeight >= 0 ? _dragHeight : restingHeight();
   const int y = height() - h + int(_slide * h);
   _panel->setGeometry((width() - w) / 2, y, w, h);
 }
@@ -164,16 +173,22 @@ QWidget* BottomSheet::initialFocus() {
 }
 
 void BottomSheet::dragBy(int dy) {
-  if (_dragHeight < 0) _dragHeight = int(std::round(_fraction * height()));
+  if (_dragHeight < 0) _dragHeight = restingHeight();
   _dragHeight = std::clamp(_dragHeight - dy, 0, int(_options.maxFraction * height()));
   layoutPanel();
 }
 
 void BottomSheet::dragEnded() {
   if (_dragHeight < 0) return;
-  const int minHeight = int(_options.minFraction * height());
+  const int resting = restingHeight();
+  const int minHeight = std::min(int(_options.minFraction * height()), resting);
   if (_dragHeight < minHeight - kDismissSlack && isDismissible()) {
     finish(std::nullopt);
+    return;
+  }
+  if (_options.fitsContent) {
+    _dragHeight = -1;
+    layoutPanel();
     return;
   }
   setFraction(double(_dragHeight) / std::max(1, height()));

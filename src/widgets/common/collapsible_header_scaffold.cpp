@@ -145,6 +145,11 @@ void CollapsibleHeaderScaffold::setFloatingActionButton(QWidget* button) {
   if (_fab) _fab->deleteLater();
   _fab = button;
   if (_fab) _fab->setProperty("overlay", true);  // floats over the content's corner
+  // The end of the content can scroll clear of the button: the last tile or row, and the badge at
+  // its end, are never left under it.
+  QMargins margins = _content->layout()->contentsMargins();
+  margins.setBottom(button ? kFloatingButtonClearance : 0);
+  _content->layout()->setContentsMargins(margins);
   if (button) {
     button->setParent(this);
     button->show();
@@ -237,10 +242,17 @@ void CollapsibleHeaderScaffold::relayout() {
   }
 
   const QMargins padding = titlePadding();
-  const QFont font = titleFont();
+  const int available = std::max(0, width() - padding.left() - padding.right());
+  // A title too long for the line at its enlarged size is drawn smaller, down to its collapsed
+  // size, before it is cut: a narrow window keeps "Correspondence games" whole.
+  QFont font = titleFont();
+  const int collapsedPixels = Theme::font(TextStyle::TitleLarge).pixelSize();
+  while (font.pixelSize() > collapsedPixels &&
+         QFontMetrics(font).horizontalAdvance(_titleText) > available) {
+    font.setPixelSize(font.pixelSize() - 1);
+  }
   _title->setFont(font);
   const QFontMetrics fm(font);
-  const int available = std::max(0, width() - padding.left() - padding.right());
   _title->setText(fm.elidedText(_titleText, Qt::ElideRight, available));
   _title->setToolTip(_title->text() != _titleText ? _titleText : QString());
   _title->setGeometry(padding.left(), titleTop(fm, h), available, fm.height());

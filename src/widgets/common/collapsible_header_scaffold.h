@@ -3,15 +3,16 @@
 //
 // The header is 112 high when the body is at its top and shrinks with the scrolling to the 56-high
 // toolbar, where it stays (pinned). The toolbar row holds the leading view (usually a back button)
-// and the actions; the title sits at the bottom of the header on one line, cut with an
-// ellipsis, 1.35 times its collapsed size while fully expanded. Its padding: start 64 with a
+// and the actions; the title sits at the bottom of the header on one line, 1.35 times its collapsed
+// size while fully expanded; a title that does not fit is drawn smaller, down to its collapsed
+// size, and only then cut with an ellipsis. Its padding: start 64 with a
 // leading view or when the page can go back (then a back button is shown when no leading view was
 // given), else 16; bottom 16; end the given title end padding, else, with actions, 48 per action
 // plus 16, else 16. An action is 48 wide, or as wide as its size hint (or minimum width) when that
 // is more; once the collapsing title rises into the toolbar row, the end padding is the actions'
 // own width plus 16, so the title never runs under one. The floating
 // action button floats at the bottom end of the page at its size hint, and is placed again when
-// that changes.
+// that changes; the content then ends with room for it, so that its end scrolls clear of it.
 
 #include <QList>
 #include <QMargins>
@@ -33,6 +34,8 @@ class CollapsibleHeaderScaffold : public QWidget {
   static constexpr double kExpandedTitleScale = 1.35;
   static constexpr int kActionWidth = 48;
   static constexpr int kTitleBottomPadding = 16;
+  // The room below the content while a floating button is set: the button, 56, and 16 on each side.
+  static constexpr int kFloatingButtonClearance = 88;
 
   explicit CollapsibleHeaderScaffold(const QString& title, QWidget* body = nullptr,
                                      QWidget* parent = nullptr);

@@ -125,8 +125,11 @@ void DialogOverlay::layoutPanel() {
 
 QWidget* DialogOverlay::initialFocus() {
   if (_initialFocus) return _initialFocus;
+  // The last button that does not destroy anything: Return or Space on the button that has the
+  // focus at the start must never discard what the user has.
   for (int i = _buttons->count() - 1; i >= 0; --i) {
-    if (auto* w = _buttons->itemAt(i)->widget(); w && w->isVisibleTo(_card)) return w;
+    auto* w = _buttons->itemAt(i)->widget();
+    if (w && w->isVisibleTo(_card) && w->property("variant").toString() != u"danger") return w;
   }
   return this;
 }
@@ -144,15 +147,16 @@ QCoro::Task<std::optional<bool>> showConfirmDialog(QWidget* context, ConfirmDial
     if (options.title.isEmpty()) dialog->setAccessibleName(options.message);
   }
   QPointer<DialogOverlay> guard(dialog);
-  dialog->addButton(labelOr(options.cancelLabel, cancelText), QStringLiteral("text"), [guard] {
-    if (guard) guard->finish(false);
-  });
+  auto* cancel =
+      dialog->addButton(labelOr(options.cancelLabel, cancelText), QStringLiteral("text"), [guard] {
+        if (guard) guard->finish(false);
+      });
   auto* confirm = dialog->addButton(
       labelOr(options.confirmLabel, okText),
       options.destructive ? QStringLiteral("danger") : QStringLiteral("text"), [guard] {
         if (guard) guard->finish(true);
       });
-  dialog->setInitialFocus(confirm);
+  dialog->setInitialFocus(options.destructive ? cancel : confirm);
   dialog->open();
   const auto answer = co_await dialog->result();
   if (!answer) co_return std::nullopt;

@@ -164,7 +164,6 @@ FullScreenImagePage::FullScreenImagePage(MediaRequest request, QWidget* parent)
   setObjectName(QStringLiteral("FullScreenImagePage"));
   QPalette black = palette();
   black.setColor(QPalette::Window, Qt::black);
-  black.setColor(QPalette::WindowText, Qt::white);
   setPalette(black);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "widgets/common/app_style.h"
+#include "widgets/common/text_role.h"
 
 namespace {
 
@@ -667,9 +668,7 @@ QSlider::handle:horizontal { background: %primary; width: 20px; height: 20px; ma
   border-radius: 10px; }
 QSlider::handle:horizontal:disabled, QSlider::sub-page:horizontal:disabled { background: %disabledFg; }
 QLabel { color: %onSurface; background: transparent; }
-QLabel[role="secondary"] { color: %onSurfaceVariant; }
-QLabel[role="error"] { color: %error; }
-QFrame[role="divider"] { background: %outlineVariant; max-height: 1px; min-height: 1px; border: none; }
+%textRolesQFrame[role="divider"] { background: %outlineVariant; max-height: 1px; min-height: 1px; border: none; }
 QFrame[role="card"] { background: %surfaceContainerLow; border-radius: 12px;
   border-bottom: 1px solid %shadowLine; }
 QFrame[role="filledCard"] { background: %surfaceContainerHighest; border-radius: 12px; }
@@ -705,6 +704,15 @@ QFrame[role="outlinedCard"] { background: %surface; border: 1px solid %outlineVa
       {"%shadowLine", cssColor(withOpacity(c.shadow, c.dark ? 0.6 : 0.18))},
   };
   for (const auto& [key, value] : roles) sheet.replace(QLatin1String(key), value);
-  sheet.replace(QLatin1String("%buttonKinds"), themeButtonKinds(c));
+  // After the kinds, so that a small button's fitted rounding wins over its kind's.
+  QString fits;
+  for (int r = AppStyle::kMinRadiusFit; r < AppStyle::kPillRadius; ++r) {
+    fits += QStringLiteral(
+                "QPushButton[radiusFit=\"%1\"], QToolButton[radiusFit=\"%1\"] { "
+                "border-radius: %1px; }\n")
+                .arg(r);
+  }
+  sheet.replace(QLatin1String("%buttonKinds"), themeButtonKinds(c) + fits);
+  sheet.replace(QLatin1String("%textRoles"), textRoleRules(c));
   return sheet;
 }

@@ -402,6 +402,8 @@ QCoro::Task<std::optional<bool>> showDashboardLogoutConfirmationDialog(QWidget* 
   options.message = dashboardLogoutMessage(pendingCount);
   options.confirmLabel = tr2("Odhlásit", "Sign out");
   options.cancelLabel = tr2("Zrušit", "Cancel");
+  // Signing out with unsent changes loses them.
+  options.destructive = pendingCount > 0;
   co_return co_await showConfirmDialog(context, std::move(options));
 }
 

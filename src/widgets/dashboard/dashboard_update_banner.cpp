@@ -17,6 +17,7 @@
 #include "widgets/common/bottom_sheet.h"
 #include "widgets/common/button_kind.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/text_role.h"
 #include "widgets/common/theme.h"
 
 namespace {
@@ -102,8 +103,8 @@ DashboardUpdateBanner::DashboardUpdateBanner(UpdateProvider* provider, QWidget* 
   setAutoFillBackground(true);
   QPalette light = palette();
   light.setColor(QPalette::Window, QColor(0xE3, 0xF2, 0xFD));
-  light.setColor(QPalette::WindowText, QColor(0x0D, 0x47, 0xA1));
   setPalette(light);
+  const QColor ink = textRoleColor(TextRole::onLightInfo, Theme::instance().colors());
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(16, 8, 8, 8);
@@ -111,10 +112,11 @@ DashboardUpdateBanner::DashboardUpdateBanner(UpdateProvider* provider, QWidget* 
   _text = new QLabel;
   _text->setTextFormat(Qt::PlainText);
   _text->setWordWrap(true);
+  setTextRole(_text, TextRole::onLightInfo);
   _primary = new QPushButton;
   _close = new QToolButton;
   _close->setAutoRaise(true);
-  _close->setIcon(makeMaterialIcon(QStringLiteral("close"), light.color(QPalette::WindowText), 18));
+  _close->setIcon(makeMaterialIcon(QStringLiteral("close"), ink, 18));
   row->addWidget(_text, 1);
   row->addWidget(_primary);
   row->addWidget(_close);

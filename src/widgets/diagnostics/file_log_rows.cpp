@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "widgets/common/list_rows.h"
+#include "widgets/common/text_role.h"
 #include "widgets/common/theme.h"
 
 namespace {
@@ -177,8 +178,8 @@ QWidget* FileLogRowDelegate::createEditor(QWidget* parent, const QStyleOptionVie
   const ColorScheme& colors = Theme::instance().colors();
   QPalette palette = editor->palette();
   palette.setColor(QPalette::Window, colors.surfaceContainerHigh);
-  palette.setColor(QPalette::WindowText, detailColor(entry, colors));
   editor->setPalette(palette);
+  setTextRole(editor, entry.isError() ? TextRole::error : TextRole::secondary);
   editor->setAccessibleName(entry.event);
   return editor;
 }

@@ -20,6 +20,7 @@
 #include "widgets/common/dialogs.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/swipe_dismiss_card.h"
+#include "widgets/common/text_role.h"
 #include "widgets/common/theme.h"
 
 namespace trail_list_detail {
@@ -415,7 +416,6 @@ void ExplorerTrailsContent::_fillPanel() {
     rows << std::pair{trail_list_d::tr2("Poslední trasa", "Last trail"),
                       trail_list_d::dateOf(trails.first()->startedAt)};
   }
-  const ColorScheme& colors = Theme::instance().colors();
   for (const auto& [label, value] : rows) {
     auto* pair = new QWidget(_panelRows);
     auto* lines = new QVBoxLayout(pair);
@@ -424,9 +424,8 @@ void ExplorerTrailsContent::_fillPanel() {
     auto* l = new QLabel(label, pair);
     l->setObjectName(QStringLiteral("statLabel"));
     l->setFont(Theme::font(TextStyle::LabelSmall));
-    QPalette palette = l->palette();
-    palette.setColor(QPalette::WindowText, colors.outline);
-    l->setPalette(palette);
+    // The outline colour reads below 4.5:1 on the panel at this size: the secondary text colour.
+    setTextRole(l, TextRole::secondary);
     auto* v = new QLabel(value, pair);
     v->setObjectName(QStringLiteral("statValue"));
     v->setFont(Theme::font(TextStyle::TitleMedium));

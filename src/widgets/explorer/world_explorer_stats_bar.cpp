@@ -14,6 +14,7 @@
 #include "providers/explorer/world_explorer_provider.h"
 #include "utils/spawn.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/text_role.h"
 #include "widgets/common/theme.h"
 #include "widgets/explorer/world_explorer_stats_format.h"
 
@@ -51,11 +52,6 @@ QLabel* iconLabel(const QString& name, int size, const QColor& color, QWidget* p
   return label;
 }
 
-// A style sheet colour: the application's style sheet gives labels their colour, over any palette.
-void setTextColor(QWidget* widget, const QColor& color) {
-  widget->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
-}
-
 // The collapsed form's item: a 16 px icon and a semi-bold line, both in `color`.
 QWidget* compactItem(const QString& icon, const QString& text, const QColor& color, bool shrinks) {
   auto* item = new QWidget;
@@ -70,7 +66,7 @@ QWidget* compactItem(const QString& icon, const QString& text, const QColor& col
   font.setWeight(QFont::DemiBold);
   label->setFont(font);
   label->setMinimumWidth(shrinks ? 24 : QFontMetrics(font).horizontalAdvance(text) + 2);
-  setTextColor(label, color);
+  setTextInk(label, color);
   row->addWidget(label, shrinks ? 1 : 0);
   item->setSizePolicy(shrinks ? QSizePolicy::Ignored : QSizePolicy::Preferred,
                       QSizePolicy::Preferred);
@@ -139,8 +135,8 @@ QSize WorldExplorerStatItem::minimumSizeHint() const {
 void WorldExplorerStatItem::applyColors() {
   const ColorScheme& colors = Theme::instance().colors();
   _iconLabel->setPixmap(materialIconPixmap(_icon, 18, colors.primary, devicePixelRatioF()));
-  setTextColor(_valueLabel, _valueColor.value_or(colors.onSurface));
-  setTextColor(_labelLabel, colors.onSurfaceVariant);
+  setTextInk(_valueLabel, _valueColor.value_or(colors.onSurface));
+  setTextRole(_labelLabel, TextRole::secondary);
 }
 
 void WorldExplorerStatItem::paintEvent(QPaintEvent*) {

@@ -13,6 +13,7 @@
 #include "widgets/common/button_kind.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/progress_ring.h"
+#include "widgets/common/text_role.h"
 #include "widgets/common/theme.h"
 
 std::optional<qint64> sessionPersonId(const GameSession& session,
@@ -241,14 +242,10 @@ void GameStatusBanner::_refresh() {
                      ? QFont::Bold
                      : QFont::Medium);
   _label->setFont(font);
-  const ColorScheme& colors = Theme::instance().colors();
-  const QColor ink = _content.tone == Tone::primary     ? colors.onPrimaryContainer
-                     : _content.tone == Tone::secondary ? colors.onSecondaryContainer
-                     : _content.tone == Tone::tertiary  ? colors.onTertiaryContainer
-                                                        : colors.onSurface;
-  QPalette palette = _label->palette();
-  palette.setColor(QPalette::WindowText, ink);
-  _label->setPalette(palette);
+  setTextRole(_label, _content.tone == Tone::primary     ? TextRole::onPrimaryContainer
+                      : _content.tone == Tone::secondary ? TextRole::onSecondaryContainer
+                      : _content.tone == Tone::tertiary  ? TextRole::onTertiaryContainer
+                                                         : TextRole::normal);
   _accept->setText(AppLocalizations::pair("Přijmout", "Accept"));
   _decline->setText(AppLocalizations::pair("Odmítnout", "Decline"));
   _accept->setVisible(_content.invited);
@@ -287,9 +284,7 @@ MultiplayerNotificationBanner::MultiplayerNotificationBanner(std::function<void(
   QFont small = text->font();
   small.setPixelSize(12);
   text->setFont(small);
-  QPalette palette = text->palette();
-  palette.setColor(QPalette::WindowText, colors.onErrorContainer);
-  text->setPalette(palette);
+  setTextRole(text, TextRole::onErrorContainer);
   row->addWidget(text, 1);
   auto* enable = new QPushButton(QStringLiteral("Povolit"), this);
   enable->setProperty("keepsLanguage", true);

@@ -21,6 +21,7 @@
 #include "widgets/common/icons.h"
 #include "widgets/common/progress_ring.h"
 #include "widgets/common/snack_bar.h"
+#include "widgets/common/text_role.h"
 #include "widgets/common/theme.h"
 
 GameChatModel::GameChatModel(std::optional<qint64> myPersonId, QObject* parent)
@@ -208,9 +209,7 @@ void GameChatTab::_refreshView() {
   _empty->setVisible(empty);
   _list->setVisible(!empty);
   const ColorScheme& colors = Theme::instance().colors();
-  QPalette palette = _empty->palette();
-  palette.setColor(QPalette::WindowText, colors.grey600);
-  _empty->setPalette(palette);
+  setTextRole(_empty, TextRole::grey);
   _sendButton->setIcon(makeMaterialIcon(u"send", colors.primary));
   _sendButton->setVisible(!_sending);
   _sendRing->setVisible(_sending);
@@ -388,7 +387,5 @@ void GameRulesTab::_retranslate() {
   if (!_none) return;
   _none->setText(
       chatPair("Pro tuto hru nejsou dostupná pravidla.", "No rules available for this game."));
-  QPalette palette = _none->palette();
-  palette.setColor(QPalette::WindowText, Theme::instance().colors().grey600);
-  _none->setPalette(palette);
+  setTextRole(_none, TextRole::grey);
 }

@@ -19,6 +19,7 @@
 #include "widgets/common/icons.h"
 #include "widgets/common/mounted.h"
 #include "widgets/common/snack_bar.h"
+#include "widgets/common/text_role.h"
 #include "widgets/common/theme.h"
 
 namespace {
@@ -145,9 +146,7 @@ void FeedPollCard::_rebuild() {
   _icon->setPixmap(
       materialIconPixmap(QStringLiteral("poll"), 16, colors.primary, devicePixelRatioF()));
   _label->setText(pollCardText("Anketa", "Poll"));
-  QPalette labelPalette = _label->palette();
-  labelPalette.setColor(QPalette::WindowText, colors.primary);
-  _label->setPalette(labelPalette);
+  setTextRole(_label, TextRole::primary);
   static_cast<Chip*>(_closedChip)->setText(pollCardText("Uzavřeno", "Closed"));
   _closedChip->setVisible(poll.bClosed);
   _author->setText(poll.sOriginatorName.value_or(QString()));

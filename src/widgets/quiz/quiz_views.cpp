@@ -18,6 +18,7 @@
 #include "widgets/common/icons.h"
 #include "widgets/common/network_image_view.h"
 #include "widgets/common/progress_ring.h"
+#include "widgets/common/text_role.h"
 
 QWidget* quizAppBar(QWidget* parent, QLabel** title, QWidget* action) {
   auto* bar = new QWidget(parent);
@@ -282,11 +283,7 @@ void QuizOptionTile::changeEvent(QEvent* event) {
 
 void QuizOptionTile::_applyTextColour() {
   if (!_label) return;
-  QPalette palette = _label->palette();
-  const ColorScheme& c = Theme::instance().colors();
-  palette.setColor(QPalette::WindowText,
-                   _look == Look::examChosen ? c.onPrimaryContainer : c.onSurface);
-  _label->setPalette(palette);
+  setTextRole(_label, _look == Look::examChosen ? TextRole::onPrimaryContainer : TextRole::normal);
 }
 
 QuizOptionTile::Look quizAnsweredLook(bool chosen, bool correct) {

@@ -222,7 +222,7 @@ TEST_F(ServerSelectionScreenTest, AnAddressTheClientCannotUseIsRefused) {
   const QString before = pref("server_url");
   ServerSelectionScreen* screen = openLoaded();
   radio(screen, QStringLiteral("Vlastní adresa"))->click();
-  customField(screen)->setText(QStringLiteral("tabor.cz"));
+  customField(screen)->setText(QStringLiteral("ftp://tabor.cz"));
   button(screen, QStringLiteral("Pokračovat"))->click();
   QApplication::processEvents();
   EXPECT_TRUE(snackBarText().contains(QStringLiteral("Neplatná adresa serveru")));

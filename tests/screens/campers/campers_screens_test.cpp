@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -432,9 +433,9 @@ TEST_F(CampersScreensTest, InitialsReadOnTheGreyAvatarInBothSchemes) {
   Theme::instance().setMode(before);
 }
 
-// More groups than the narrow window holds: the chips' row scrolls sideways without a bar that
-// would squeeze it, a wheel's turn moves it on, and a chip reached with Tab is scrolled into view.
-TEST_F(CampersScreensTest, PersonsGroupChipsScrollSidewaysByWheelAndFocusWithoutABar) {
+// More groups than the narrow window holds: the chips wrap onto further lines, each whole within
+// the window, and nothing scrolls sideways.
+TEST_F(CampersScreensTest, PersonsGroupChipsWrapInANarrowWindow) {
   RecordList<Camper> many;
   for (int i = 1; i <= 8; ++i) {
     auto c = camper(i, QStringLiteral("Táborník"), QString::number(i),
@@ -446,31 +447,22 @@ TEST_F(CampersScreensTest, PersonsGroupChipsScrollSidewaysByWheelAndFocusWithout
   content->setData(many, {}, nullptr);
   QApplication::processEvents();
   ASSERT_FALSE(content->isWide());
-  auto* strip = content->findChild<QScrollArea*>(QStringLiteral("personsGroupChips"));
-  ASSERT_NE(strip, nullptr);
-  QScrollBar* bar = strip->horizontalScrollBar();
-  ASSERT_GT(bar->maximum(), 0) << "the chips are wider than the window";
-  EXPECT_FALSE(bar->isVisible());
-  EXPECT_EQ(strip->viewport()->height(), strip->height()) << "the whole row is the chips'";
-
-  const QPointF at(strip->viewport()->rect().center());
-  QWheelEvent turn(at, strip->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
-                   Qt::NoModifier, Qt::NoScrollPhase, false);
-  QApplication::sendEvent(strip->viewport(), &turn);
-  EXPECT_GT(bar->value(), 0) << "a turn down moves the row on";
-
-  bar->setValue(0);
-  auto chips = strip->widget()->findChildren<QAbstractButton*>();
-  ASSERT_FALSE(chips.isEmpty());
-  QAbstractButton* lastChip = chips.last();
+  auto* chipsRow = content->findChild<QWidget*>(QStringLiteral("personsGroupChips"));
+  ASSERT_NE(chipsRow, nullptr);
+  EXPECT_EQ(content->findChild<QScrollArea*>(QStringLiteral("personsGroupChips")), nullptr);
+  auto chips = chipsRow->findChildren<QAbstractButton*>();
+  ASSERT_EQ(chips.size(), 9);
+  QSet<int> lines;
   for (QAbstractButton* chip : chips) {
-    if (chip->x() > lastChip->x()) lastChip = chip;
+    SCOPED_TRACE(chip->text().toStdString());
+    const QRect shown(chip->mapTo(content, QPoint()), chip->size());
+    EXPECT_TRUE(content->rect().contains(shown)) << "a chip lies outside the window";
+    lines.insert(chip->y());
   }
-  lastChip->setFocus(Qt::TabFocusReason);
-  QApplication::processEvents();
-  ASSERT_TRUE(lastChip->hasFocus());
-  const QRect shown(lastChip->mapTo(strip->viewport(), QPoint()), lastChip->size());
-  EXPECT_TRUE(strip->viewport()->rect().contains(shown)) << "the focused chip is in view";
+  EXPECT_GT(lines.size(), 1) << "the chips wrap";
+  // The list starts below the last line of chips.
+  EXPECT_GE(content->findChild<QListView*>()->mapTo(content, QPoint()).y(),
+            chipsRow->mapTo(content, QPoint()).y() + chipsRow->height());
 }
 
 // Scrolled to its end, the list leaves its last card clear of the add button floating over it, in

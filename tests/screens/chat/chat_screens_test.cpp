@@ -260,6 +260,30 @@ TEST_F(ChatScreensTest, InviteOnlyOnOnesOwnPrivateRoom) {
   EXPECT_EQ(ChatRoomsScreen::roomLocation(QStringLiteral("a b/c")), u"/home/chat/a%20b%2Fc");
 }
 
+// Back from a conversation the rooms page asks for the rooms and the unread counts again: what was
+// read there, and what came meanwhile, would otherwise stay as it was when the page was left.
+TEST_F(ChatScreensTest, TheRoomsPageIsAskedAgainWhenAConversationCloses) {
+  signInAs(1);
+  ChatRoomsScreen::Services services;
+  services.chat = chat.get();
+  services.push = [](const QString&, std::any) {};
+  auto* screen = new ChatRoomsScreen(services);
+  navigator->push(screen);
+  ASSERT_TRUE(waitUntil([&] { return screen->roomsState() == u"rooms"; }));
+  const auto asked = [this](const char* path) {
+    return env.server.countRequests(QStringLiteral("GET"), QString::fromLatin1(path));
+  };
+  ASSERT_TRUE(waitUntil([&] { return asked("/api/v2/chat/unread") >= 1; }));
+  const int rooms = asked("/api/v2/chat/rooms");
+  const int unread = asked("/api/v2/chat/unread");
+  openConversation(QStringLiteral("general"));
+  QApplication::processEvents();
+  EXPECT_EQ(asked("/api/v2/chat/rooms"), rooms) << "nothing is asked while the page is covered";
+  navigator->maybePop();
+  EXPECT_TRUE(waitUntil([&] { return asked("/api/v2/chat/rooms") == rooms + 1; }));
+  EXPECT_TRUE(waitUntil([&] { return asked("/api/v2/chat/unread") == unread + 1; }));
+}
+
 TEST_F(ChatScreensTest, TheInviteDialogGivesWhomWasTickedInTickingOrder) {
   QList<ChatPerson> people;
   for (const auto& [id, nickname] : {std::pair{1, "Ája"}, {2, "Bob"}, {3, "Cyril"}}) {

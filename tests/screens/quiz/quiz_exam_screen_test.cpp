@@ -9,6 +9,7 @@
 
 #include "screens/quiz/quiz_result_screen.h"
 #include "screens/quiz/quiz_screen_env.h"
+#include "support/painted_area.h"
 #include "utils/monotonic_clock.h"
 #include "widgets/common/dialogs.h"
 #include "widgets/common/theme.h"
@@ -52,16 +53,17 @@ TEST_F(QuizExamScreenTest, TimeTextsAndTheLastMinuteInRedBold) {
            {0, "00:00"}, {59, "00:59"}, {3599, "59:59"}, {7200, "120:00"}}) {
     EXPECT_EQ(QuizExamScreen::_formatTime(seconds), QString::fromLatin1(text));
   }
+  Theme::instance().setMode(ThemeMode::light);
   QuizExamScreen* screen = openExam(examOf(2, 60));
   EXPECT_EQ(screen->timeLabel()->text(), u"01:00");
   EXPECT_FALSE(screen->timeLabel()->font().bold());
-  EXPECT_NE(screen->timeLabel()->palette().color(QPalette::WindowText),
-            Theme::instance().colors().red700);
+  // The colour as painted: the application's sheet decides what a label shows, not its palette.
+  const QColor red = Theme::instance().colors().red700;
+  EXPECT_TRUE(testing_support::paintedArea(screen->timeLabel(), red, 24).isEmpty());
   second(screen);
   EXPECT_EQ(screen->timeLabel()->text(), u"00:59");
   EXPECT_TRUE(screen->timeLabel()->font().bold());
-  EXPECT_EQ(screen->timeLabel()->palette().color(QPalette::WindowText),
-            Theme::instance().colors().red700);
+  EXPECT_GE(testing_support::paintedArea(screen->timeLabel(), red, 24).height(), 8);
 }
 
 TEST_F(QuizExamScreenTest, AtZeroTheDialogAndNothingSentBeforeSubmit) {

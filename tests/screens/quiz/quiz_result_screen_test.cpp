@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QTimer>
 
 #include "screens/quiz/quiz_screen_env.h"
+#include "support/painted_area.h"
 #include "widgets/common/theme.h"
 #include "widgets/quiz/quiz_media_widget.h"
 #include "widgets/quiz/quiz_views.h"
@@ -107,6 +109,22 @@ TEST_F(QuizResultScreenTest, TheVerdictAndNumbersAreTheServersWhateverTheyAdd) {
   auto* failed = show(new QuizResultScreen(resultWith(false, 10, {}), examWith({})));
   EXPECT_EQ(failed->verdictText(), u"Failed");
   EXPECT_EQ(failed->verdictIcon(), u"cancel");
+}
+
+TEST_F(QuizResultScreenTest, TheVerdictIsPaintedGreenOrRed) {
+  Theme::instance().setMode(ThemeMode::light);
+  const ColorScheme& colors = Theme::instance().colors();
+  for (const bool pass : {true, false}) {
+    SCOPED_TRACE(pass);
+    auto* screen = show(new QuizResultScreen(resultWith(pass, 1, {}), examWith({})));
+    auto* verdict = screen->findChild<QLabel*>(QStringLiteral("quizVerdict"));
+    ASSERT_NE(verdict, nullptr);
+    // The words in the verdict's colour, from their first letter on (the emoji has its own).
+    const QRect words =
+        testing_support::paintedArea(verdict, pass ? colors.green700 : colors.red700);
+    EXPECT_GE(words.height(), 8);
+    EXPECT_GE(words.width(), verdict->fontMetrics().horizontalAdvance(QStringLiteral("Prošel")));
+  }
 }
 
 TEST_F(QuizResultScreenTest, ReviewTilesFollowTheChosenAndTheCorrectOption) {

@@ -276,6 +276,7 @@ TEST_F(PeopleEndpointsTest, TheLeaderboardTakesNotFoundForEmptyAndBothListForms)
   EXPECT_EQ(server.requests().constFirst().target, "/api/v2/karma?nYear=2025");
 }
 
+// The live karma passes a failure other than 404 on, so that its holder keeps the shown day.
 TEST_F(PeopleEndpointsTest, TheOtherKarmaViewsGiveNoneForAnyRequestFailure) {
   const Call dashboard = [](ApiService& api) -> QCoro::Task<std::string> {
     co_return (co_await api.fetchKarmaDashboard()) ? "value" : "empty";
@@ -291,15 +292,16 @@ TEST_F(PeopleEndpointsTest, TheOtherKarmaViewsGiveNoneForAnyRequestFailure) {
   const Call given = [](ApiService& api) -> QCoro::Task<std::string> {
     co_return (co_await api.fetchKarmaGiven(12, 2025)) ? "value" : "empty";
   };
-  runTable(dashboard,
-           {
-               {"data", "GET", "/api/v2/karma/dashboard",
-                reply(200, {{"data", {{"todayStats", {{"eventsCount", 3}}}}}}), "value"},
-               {"404", "GET", "/api/v2/karma/dashboard", reply(404, Json::object()), "empty"},
-               {"500", "GET", "/api/v2/karma/dashboard", reply(500, Json::object()), "empty"},
-               {"stats not an object", "GET", "/api/v2/karma/dashboard",
-                reply(200, {{"data", {{"todayStats", 3}}}}), "fails"},
-           });
+  runTable(
+      dashboard,
+      {
+          {"data", "GET", "/api/v2/karma/dashboard",
+           reply(200, {{"data", {{"todayStats", {{"eventsCount", 3}}}}}}), "value"},
+          {"404", "GET", "/api/v2/karma/dashboard", reply(404, Json::object()), "empty"},
+          {"500", "GET", "/api/v2/karma/dashboard", reply(500, Json::object()), "fails: HTTP 500"},
+          {"stats not an object", "GET", "/api/v2/karma/dashboard",
+           reply(200, {{"data", {{"todayStats", 3}}}}), "fails"},
+      });
   runTable(detail, {
                        {"data", "GET", "/api/v2/karma/12",
                         reply(200, {{"data", {{"fKarma", 7.9}}}}), "value: 7.900000"},

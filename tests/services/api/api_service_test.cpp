@@ -324,8 +324,8 @@ TEST_F(ApiServiceTest, ChangeServerMovesRequestsAndRefreshes) {
   EXPECT_EQ(stored("access_token"),
             QStringLiteral("new"));  // tokens are not touched by the switch itself
 
-  // An address without a scheme changes nothing.
-  EXPECT_THROW(api->changeServer(QStringLiteral("camp.example")), std::invalid_argument);
+  // An address the client cannot use changes nothing.
+  EXPECT_THROW(api->changeServer(QStringLiteral("ftp://camp.example")), std::invalid_argument);
   EXPECT_EQ(api->baseUrl(), other.baseUrl());
   EXPECT_EQ(ApiConfig::currentBaseUrl(), other.baseUrl());
 }

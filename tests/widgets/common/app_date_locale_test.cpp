@@ -7,6 +7,10 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -17,7 +21,10 @@
 #include "l10n/app_localizations.h"
 #include "screens/equipment/equipment_form_page.h"
 #include "support/run_task.h"
+#include "support/test_home.h"
+#include "support/wait_until.h"
 #include "widgets/common/app_date_locale.h"
+#include "widgets/common/file_chooser.h"
 #include "widgets/reports/date_range_picker.h"
 
 namespace {
@@ -110,6 +117,52 @@ TEST(AppDateLocale, PickersNameMonthsAndDaysInTheAppLanguageAndFollowASwitch) {
   }
   AppLocalizations::setLocale(QStringLiteral("cs"));
   QApplication::processEvents();
+}
+
+// The file chooser's list writes a file's date as the active localisation does (the toolkit's own
+// list would write it as the system does), and the chooser starts where the last choice was.
+TEST(AppDateLocale, TheFileChoosersDatesAndItsStartingFolder) {
+  const QString folder = testing_support::testHome() + QStringLiteral("/chooser");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString file = folder + QStringLiteral("/tabor.png");
+  {
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("png");
+  }
+  const QDateTime modified(QDate(2026, 12, 23), QTime(18, 5));
+  {
+    QFile touch(file);
+    ASSERT_TRUE(touch.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(touch.setFileTime(modified, QFileDevice::FileModificationTime));
+  }
+
+  QFileSystemModel files;
+  AppLanguageFileDates dates;
+  dates.setSourceModel(&files);
+  const QModelIndex root = dates.mapFromSource(files.setRootPath(folder));
+  ASSERT_TRUE(testing_support::waitUntil([&] { return dates.rowCount(root) == 1; }));
+  const QModelIndex date = dates.index(0, 3, root);
+  for (const char* language : {"cs", "en"}) {
+    SCOPED_TRACE(language);
+    AppLocalizations::setLocale(QString::fromLatin1(language));
+    EXPECT_EQ(dates.data(date, Qt::DisplayRole).toString(),
+              appDateLocale().toString(modified, QLocale::ShortFormat));
+  }
+  AppLocalizations::setLocale(QStringLiteral("cs"));
+  EXPECT_EQ(dates.data(date, Qt::DisplayRole).toString(),
+            QLocale(QLocale::Czech).toString(modified, QLocale::ShortFormat));
+
+  for (const FileChooserPlace place :
+       {FileChooserPlace::pictures, FileChooserPlace::videos, FileChooserPlace::music}) {
+    EXPECT_TRUE(QFileInfo(fileChooserStartFolder(place)).isDir());
+  }
+  rememberChosenFile(file);
+  EXPECT_EQ(fileChooserStartFolder(FileChooserPlace::music), QFileInfo(folder).absoluteFilePath());
+  // A folder that has gone since is not where a chooser starts.
+  ASSERT_TRUE(QDir(folder).removeRecursively());
+  EXPECT_NE(fileChooserStartFolder(FileChooserPlace::pictures),
+            QFileInfo(folder).absoluteFilePath());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -26,6 +27,7 @@
 #include "widgets/common/button_kind.h"
 #include "widgets/common/collapsible_header_scaffold.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/text_role.h"
 #include "widgets/common/theme.h"
 
 namespace {
@@ -302,6 +304,61 @@ TEST_F(ButtonKinds, FocusedHeaderIconButtonsShowARoundRing) {
   }
 }
 
+// A rounded button smaller than its kind's pill (an icon button in a 32 or 36 square, a 32-high
+// text button) keeps round ends with the focus: the sheet would draw a radius larger than half the
+// button square, focus frame and all. Each is checked at a corner, which the ring must leave alone,
+// and at the middle of its top edge, where the ring shows.
+TEST_F(ButtonKinds, FocusedSmallRoundButtonsKeepRoundCorners) {
+  struct Case {
+    const char* name;
+    bool tool;
+    QSize size;
+  };
+  const Case cases[] = {
+      {"icon button 32", true, QSize(32, 32)},
+      {"icon button 36", true, QSize(36, 36)},
+      {"text button 32 high", false, QSize(120, 32)},
+  };
+  const ColorScheme& colors = Theme::instance().colors();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget window;
+    window.setObjectName(QStringLiteral("roundWindow"));
+    window.setAttribute(Qt::WA_StyledBackground);
+    window.setStyleSheet(
+        QStringLiteral("#roundWindow { background: %1; }").arg(Theme::css(colors.surface)));
+    auto* column = new QVBoxLayout(&window);
+    QAbstractButton* button = nullptr;
+    if (c.tool) {
+      auto* tool = new QToolButton;
+      tool->setIcon(makeMaterialIcon(u"close", colors.onSurfaceVariant));
+      tool->setIconSize(QSize(16, 16));
+      button = tool;
+    } else {
+      auto* push = new QPushButton(QStringLiteral("Zpět"));
+      setButtonKind(push, ButtonKind::text);
+      button = push;
+    }
+    button->setFixedSize(c.size);
+    column->addWidget(button);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    button->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    ASSERT_TRUE(button->hasFocus());
+    const QImage image = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const auto off = [&](QPoint at) {
+      const QColor pixel(image.pixel(at));
+      return std::abs(pixel.red() - colors.primary.red()) +
+             std::abs(pixel.green() - colors.primary.green()) +
+             std::abs(pixel.blue() - colors.primary.blue());
+    };
+    EXPECT_LE(off(QPoint(image.width() / 2, 0)), 40) << "the ring shows at the top";
+    EXPECT_GT(off(QPoint(1, 1)), 120) << "the ring's corner is square";
+  }
+}
+
 namespace {
 
 // Whether some column of `area` is a line: most of its pixels stand out from the area's most
@@ -377,3 +434,100 @@ TEST_F(ButtonKinds, DateArrowsAndTabPagesDrawNoBoxOfTheirOwn) {
     }
   }
 }
+
+// Every text role of the application style, read back from the pixels of a label in both schemes:
+// the text is painted in the role's colour whether the role was given before the label was shown
+// or while it is, and a live switch of the scheme repaints it in the new scheme's colour.
+namespace text_roles {
+
+// The painted pixel farthest from the label's background: the core of its glyphs.
+QColor paintedInk(QLabel* label) {
+  // Grabbed from the window, over the background the label lies on.
+  const QImage shot = label->window()
+                          ->grab(QRect(label->mapTo(label->window(), QPoint()), label->size()))
+                          .toImage()
+                          .convertToFormat(QImage::Format_RGB32);
+  const QRgb background = shot.pixel(0, 0);
+  QRgb ink = background;
+  int farthest = -1;
+  for (int y = 0; y < shot.height(); ++y) {
+    for (int x = 0; x < shot.width(); ++x) {
+      const QRgb p = shot.pixel(x, y);
+      const int d = std::abs(qRed(p) - qRed(background)) +
+                    std::abs(qGreen(p) - qGreen(background)) +
+                    std::abs(qBlue(p) - qBlue(background));
+      if (d > farthest) farthest = d, ink = p;
+    }
+  }
+  return QColor(ink);
+}
+
+bool near(const QColor& a, const QColor& b) {
+  return std::abs(a.red() - b.red()) <= 12 && std::abs(a.green() - b.green()) <= 12 &&
+         std::abs(a.blue() - b.blue()) <= 12;
+}
+
+// A window in the surface colour with two bold labels: `early` gets its role before the window is
+// shown, `late` after.
+struct RoleWindow {
+  std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+  QLabel* early = new QLabel(QStringLiteral("HHHH"));
+  QLabel* late = new QLabel(QStringLiteral("HHHH"));
+};
+
+std::unique_ptr<RoleWindow> showRole(TextRole role) {
+  auto shown = std::make_unique<RoleWindow>();
+  auto* column = new QVBoxLayout(shown->window.get());
+  for (QLabel* label : {shown->early, shown->late}) {
+    QFont font = Theme::font(TextStyle::TitleLarge);
+    font.setPixelSize(40);
+    font.setBold(true);
+    label->setFont(font);
+    column->addWidget(label);
+  }
+  setTextRole(shown->early, role);
+  shown->window->show();
+  QApplication::processEvents();
+  setTextRole(shown->late, role);
+  QApplication::processEvents();
+  return shown;
+}
+
+class TextRoles : public ::testing::Test {
+ protected:
+  void SetUp() override { Theme::instance().setMode(ThemeMode::light); }
+  void TearDown() override { Theme::instance().setMode(ThemeMode::light); }
+};
+
+TEST_F(TextRoles, EveryRoleIsPaintedInItsColourInBothSchemes) {
+  for (const TextRoleLook& look : textRoleLooks()) {
+    SCOPED_TRACE(look.name);
+    Theme::instance().setMode(ThemeMode::light);
+    const auto shown = showRole(look.role);
+    for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+      SCOPED_TRACE(mode == ThemeMode::dark ? "dark" : "light");
+      Theme::instance().setMode(mode);
+      QApplication::processEvents();
+      const QColor wanted = look.color(Theme::instance().colors());
+      EXPECT_TRUE(near(paintedInk(shown->early), wanted))
+          << paintedInk(shown->early).name().toStdString() << " for "
+          << wanted.name().toStdString();
+      EXPECT_TRUE(near(paintedInk(shown->late), wanted))
+          << paintedInk(shown->late).name().toStdString() << " for " << wanted.name().toStdString();
+    }
+  }
+}
+
+TEST_F(TextRoles, ARoleTakenBackAndAFixedInkArePainted) {
+  const ColorScheme& colors = Theme::instance().colors();
+  const auto shown = showRole(TextRole::danger);
+  setTextRole(shown->late, TextRole::normal);
+  QApplication::processEvents();
+  EXPECT_TRUE(near(paintedInk(shown->late), colors.onSurface));
+  const QColor suit(0x1E, 0x88, 0xE5);
+  setTextInk(shown->early, suit);
+  QApplication::processEvents();
+  EXPECT_TRUE(near(paintedInk(shown->early), suit));
+}
+
+}  // namespace text_roles

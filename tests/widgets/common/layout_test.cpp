@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <cmath>
 
 #include "widget_test_support.h"
@@ -135,6 +136,55 @@ TEST(CollapsibleHeaderScaffold, CollapsesToThePinnedToolbarAsTheBodyScrolls) {
   ASSERT_NE(title, nullptr);
   EXPECT_TRUE(title->text().endsWith(QChar(0x2026)));
   EXPECT_LE(title->geometry().right(), 400 - 16);
+}
+
+// At 480 px, with a back button and an action, an enlarged title that would not fit is drawn
+// smaller rather than cut; one too long even at the collapsed size is still cut.
+TEST(CollapsibleHeaderScaffold, ATitleShrinksToItsCollapsedSizeBeforeItIsCut) {
+  for (const auto& [title, cut] :
+       {std::pair{"Correspondence games", false},
+        {"Korespondenční hry a jiné velmi dlouhé názvy stránek", true}}) {
+    SCOPED_TRACE(title);
+    CollapsibleHeaderScaffold page(QString::fromUtf8(title), new QLabel(QStringLiteral("body")));
+    page.setCanGoBack(true);
+    page.setActions({new QToolButton});
+    page.resize(480, 600);
+    page.show();
+    QApplication::processEvents();
+    EXPECT_EQ(page.titleLabel()->text().endsWith(QChar(0x2026)), cut)
+        << page.titleLabel()->text().toStdString();
+    const int collapsed = Theme::font(TextStyle::TitleLarge).pixelSize();
+    EXPECT_GE(page.titleLabel()->font().pixelSize(), collapsed);
+    // At its enlarged size it would not have fit: it was drawn smaller.
+    EXPECT_LT(page.titleLabel()->font().pixelSize(),
+              int(std::round(collapsed * CollapsibleHeaderScaffold::kExpandedTitleScale)));
+  }
+}
+
+// Scrolled to its end, the content's last tile lies above the floating button, not under it.
+TEST(CollapsibleHeaderScaffold, TheLastTileScrollsClearOfTheFloatingButton) {
+  auto* body = new QWidget;
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(0, 0, 0, 0);
+  QLabel* last = nullptr;
+  for (int i = 0; i < 12; ++i) {
+    last = new QLabel(QStringLiteral("Dlaždice %1").arg(i));
+    last->setMinimumHeight(80);
+    column->addWidget(last);
+  }
+  CollapsibleHeaderScaffold page(QStringLiteral("Přehled"), body);
+  auto* fab = new QToolButton;
+  fab->setFixedSize(56, 56);
+  page.setFloatingActionButton(fab);
+  page.resize(480, 600);
+  page.show();
+  QApplication::processEvents();
+  auto* bar = page.scrollArea()->verticalScrollBar();
+  bar->setValue(bar->maximum());
+  QApplication::processEvents();
+  const QRect tile(last->mapTo(&page, QPoint()), last->size());
+  EXPECT_FALSE(tile.intersects(fab->geometry()))
+      << tile.bottom() << " reaches the button at " << fab->geometry().top();
 }
 
 // The type scale sets pixel sizes: scaling goes by them (a point size would be -1 and end as a

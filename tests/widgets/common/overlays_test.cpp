@@ -7,12 +7,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <functional>
+#include <string>
 
 #include "support/run_task.h"
 #include "widget_test_support.h"
 #include "widgets/common/bottom_sheet.h"
 #include "widgets/common/dialogs.h"
 #include "widgets/common/video_upload_progress_dialog.h"
+#include "widgets/dashboard/dashboard_cards.h"
 
 using testing_support::runTask;
 
@@ -100,6 +103,55 @@ TEST_F(OverlayTest, ButtonsAndContentAnswer) {
   EXPECT_EQ(answer->toInt(), 7);
 }
 
+// Return or Space on whatever has the focus when a dialog opens never takes the step that loses
+// data: the focus starts on the harmless answer.
+TEST_F(OverlayTest, ADestructiveAnswerIsNeverWhereTheFocusStarts) {
+  struct Case {
+    const char* name;
+    std::function<QCoro::Task<std::optional<bool>>()> open;
+    QString harmless;
+  };
+  const Case cases[] = {
+      {"destructive confirmation",
+       [&] {
+         ConfirmDialogOptions options{
+             QStringLiteral("Smazat táborníka?"), {}, QStringLiteral("Smazat")};
+         options.destructive = true;
+         return showConfirmDialog(&window, options);
+       },
+       QStringLiteral("Zrušit")},
+      {"sign-out with unsent changes",
+       [&] { return showDashboardLogoutConfirmationDialog(&window, 3); }, QStringLiteral("Zrušit")},
+      {"a dialog whose last button is a danger one",
+       [&]() -> QCoro::Task<std::optional<bool>> {
+         auto* dialog = new DialogOverlay(&window);
+         QPointer<DialogOverlay> guard(dialog);
+         dialog->addButton(QStringLiteral("Ponechat"), QStringLiteral("text"),
+                           [guard] { guard->finish(false); });
+         dialog->addButton(QStringLiteral("Smazat"), QStringLiteral("danger"),
+                           [guard] { guard->finish(true); });
+         dialog->open();
+         const auto answer = co_await dialog->result();
+         if (!answer) co_return std::nullopt;
+         co_return answer->toBool();
+       },
+       QStringLiteral("Ponechat")},
+  };
+  for (const Case& c : cases) {
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+      SCOPED_TRACE(std::string(c.name) + (key == Qt::Key_Space ? " space" : " return"));
+      auto answer = c.open();
+      QApplication::processEvents();
+      auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+      ASSERT_NE(focused, nullptr);
+      EXPECT_EQ(focused->text(), c.harmless);
+      QTest::keyClick(focused, key);
+      if (ModalOverlay::topmost(&window)) escape();
+      EXPECT_NE(runTask(std::move(answer)), std::optional<bool>(true));
+    }
+  }
+}
+
 TEST_F(OverlayTest, ClosingTheWindowAnswersNone) {
   auto* other = new QWidget();
   other->resize(300, 300);
@@ -128,6 +180,45 @@ TEST_F(OverlayTest, SheetHeightStaysWithinItsFractionsAndADeepDragDismisses) {
   widget_test::sendMouse(handle, QEvent::MouseButtonRelease, QPointF(10, 260), Qt::LeftButton,
                          Qt::NoButton);
   EXPECT_EQ(runTask(std::move(task)), std::nullopt);
+}
+
+// A sheet of a few entries is as tall as they are: two rows are not stretched over half the window.
+// A long one stops at the maximum fraction; a short drag lets a fitted sheet spring back.
+TEST_F(OverlayTest, ASheetWithoutFractionsFitsItsEntries) {
+  window.resize(600, 800);
+  QApplication::processEvents();
+  for (const int entries : {2, 40}) {
+    SCOPED_TRACE(entries);
+    auto* content = new QWidget();
+    auto* column = new QVBoxLayout(content);
+    QList<QPushButton*> rows;
+    for (int i = 0; i < entries; ++i) {
+      rows << new QPushButton(QStringLiteral("Položka %1").arg(i), content);
+      column->addWidget(rows.last());
+    }
+    auto task = showModalBottomSheet(&window, content);
+    auto* sheet = qobject_cast<BottomSheet*>(ModalOverlay::topmost(&window));
+    ASSERT_NE(sheet, nullptr);
+    widget_test::waitFor([&] { return sheet->panelGeometry().bottom() == window.height() - 1; });
+    const int height = sheet->panelGeometry().height();
+    if (entries == 2) {
+      EXPECT_LT(height, 200);
+      for (QPushButton* row : rows) EXPECT_EQ(row->height(), row->sizeHint().height());
+      QWidget* handle = nullptr;
+      for (QWidget* w : sheet->findChildren<QWidget*>())
+        if (w->accessibleName() == QStringLiteral("Změnit výšku panelu")) handle = w;
+      ASSERT_NE(handle, nullptr);
+      widget_test::sendMouse(handle, QEvent::MouseButtonPress, QPointF(10, 10));
+      widget_test::sendMouse(handle, QEvent::MouseMove, QPointF(10, 30));
+      widget_test::sendMouse(handle, QEvent::MouseButtonRelease, QPointF(10, 30), Qt::LeftButton,
+                             Qt::NoButton);
+      EXPECT_EQ(sheet->panelGeometry().height(), height) << "a short drag springs back";
+    } else {
+      EXPECT_EQ(height, 720) << "at most nine tenths of the window";
+    }
+    escape();
+    EXPECT_EQ(runTask(std::move(task)), std::nullopt);
+  }
 }
 
 TEST_F(OverlayTest, UploadProgressFollowsItsValueIgnoresEscapeAndHidesOnlyItself) {

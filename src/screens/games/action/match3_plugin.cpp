@@ -13,11 +13,11 @@
 #include "widgets/arcade/arcade_views.h"
 #include "widgets/common/chip.h"
 #include "widgets/common/snack_bar.h"
+#include "widgets/common/text_role.h"
 #include "widgets/common/theme.h"
 
 namespace {
 
-const QColor kMatch3Grey(0x75, 0x75, 0x75);
 const QColor kMatch3LowRed(0xE5, 0x39, 0x35);
 
 QString match3Text(const char* czech, const char* english) {
@@ -54,12 +54,6 @@ QLabel* match3InfoLabel(QVBoxLayout* column, const QString& name, int pixels, bo
   label->setFont(font);
   column->addWidget(label);
   return label;
-}
-
-void match3Colour(QLabel* label, const QColor& colour) {
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, colour);
-  label->setPalette(palette);
 }
 
 // The view re-reads its texts when the language changes.
@@ -267,14 +261,12 @@ void Match3Plugin::_refreshChips() {
   _progressValue->setText(colon >= 0 ? progress.mid(colon + 2) : progress);
   _comboValue->setText(QStringLiteral("×") + QString::number(_game->maxCombo));
   const bool low = isLowProgress();
-  const ColorScheme& colors = Theme::instance().colors();
-  const QColor valueColour = low ? kMatch3LowRed : colors.onSurface;
-  match3Colour(_progressValue, valueColour);
-  match3Colour(_progressCaption, low ? kMatch3LowRed : kMatch3Grey);
-  match3Colour(_scoreValue, colors.onSurface);
-  match3Colour(_comboValue, colors.onSurface);
-  match3Colour(_scoreCaption, kMatch3Grey);
-  match3Colour(_comboCaption, kMatch3Grey);
+  // The red of a running-out game is the game's own, the same in both schemes.
+  setTextInk(_progressValue, low ? kMatch3LowRed : QColor());
+  setTextInk(_progressCaption, low ? kMatch3LowRed : QColor());
+  setTextRole(_progressCaption, TextRole::grey);
+  setTextRole(_scoreCaption, TextRole::grey);
+  setTextRole(_comboCaption, TextRole::grey);
   // The flagged value swells and shrinks with the pulse.
   const double pulse = isLowProgressPulsing() ? _lowPulse.currentValue().toDouble() : 0.0;
   QFont font = _progressValue->font();

@@ -22,13 +22,13 @@
 #include "widgets/arcade/arcade_dialogs.h"
 #include "widgets/arcade/arcade_views.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/text_role.h"
 #include "widgets/common/theme.h"
 
 namespace {
 
 constexpr int kTurnMs = 150;
 const QColor kTeal(0x00, 0x96, 0x88);
-const QColor kGrey(0x75, 0x75, 0x75);
 
 // A metadata value as text: a text as it is, an integer as its digits, anything else "—".
 QString mapTilesMeta(const Json& metadata, const char* key) {
@@ -287,9 +287,7 @@ QWidget* MapTilesPlugin::view() {
   layout->addLayout(box, 1);
   auto* hint = czechLabel(QStringLiteral("Klepni na dlaždici pro otočení o 90°"),
                           QStringLiteral("mapTilesHint"), 12, false);
-  QPalette grey = hint->palette();
-  grey.setColor(QPalette::WindowText, kGrey);
-  hint->setPalette(grey);
+  setTextRole(hint, TextRole::grey);
   layout->addWidget(hint);
   _view = view;
   _refresh();

@@ -11,6 +11,7 @@
 #include "l10n/app_localizations.h"
 #include "screens/games/pictures/picture_grid_view.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/text_role.h"
 #include "widgets/common/theme.h"
 
 // The play area: a rounded panel, tinted while a flash shows, with the falling picture in it.
@@ -142,9 +143,7 @@ QWidget* FallingPairsPlugin::view() {
   QFont small = _hint->font();
   small.setPixelSize(12);
   _hint->setFont(small);
-  QPalette palette = _hint->palette();
-  palette.setColor(QPalette::WindowText, QColor(0x75, 0x75, 0x75));
-  _hint->setPalette(palette);
+  setTextRole(_hint, TextRole::grey);
   layout->addWidget(_hint);
   _view = view;
   _refresh();

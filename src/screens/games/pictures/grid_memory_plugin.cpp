@@ -7,6 +7,7 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/games/pictures/grid_memory_board_view.h"
+#include "widgets/common/text_role.h"
 
 namespace {
 
@@ -68,9 +69,7 @@ QWidget* GridMemoryPlugin::view() {
   _count = new QLabel;
   _count->setObjectName(QStringLiteral("gridMemoryCount"));
   _count->setAlignment(Qt::AlignCenter);
-  QPalette palette = _count->palette();
-  palette.setColor(QPalette::WindowText, QColor(0x75, 0x75, 0x75));
-  _count->setPalette(palette);
+  setTextRole(_count, TextRole::grey);
   // The count shows only in recall: its row is kept while it is hidden, so the board does not
   // move when it appears.
   QSizePolicy keepRoom = _count->sizePolicy();

@@ -8,6 +8,7 @@
 #include "l10n/app_localizations.h"
 #include "screens/games/pictures/pexeso_board_view.h"
 #include "widgets/arcade/arcade_dialogs.h"
+#include "widgets/common/text_role.h"
 
 namespace {
 
@@ -41,9 +42,7 @@ PexesoInfoItem pexesoInfoItem(const QString& label, const QString& name) {
   small.setPixelSize(11);
   caption->setFont(small);
   caption->setAlignment(Qt::AlignCenter);
-  QPalette palette = caption->palette();
-  palette.setColor(QPalette::WindowText, QColor(0x75, 0x75, 0x75));
-  caption->setPalette(palette);
+  setTextRole(caption, TextRole::grey);
   layout->addWidget(value);
   layout->addWidget(caption);
   return {value, caption, widget};

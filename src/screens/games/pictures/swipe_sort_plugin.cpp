@@ -17,6 +17,7 @@
 #include "l10n/app_localizations.h"
 #include "screens/games/pictures/picture_cards_view.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/text_role.h"
 #include "widgets/common/theme.h"
 
 namespace {
@@ -230,9 +231,7 @@ QWidget* SwipeSortPlugin::refusalView() {
   text->setObjectName(QStringLiteral("swipeSortNoCategoriesText"));
   text->setAlignment(Qt::AlignCenter);
   text->setWordWrap(true);
-  QPalette palette = text->palette();
-  palette.setColor(QPalette::WindowText, QColor(0x75, 0x75, 0x75));
-  text->setPalette(palette);
+  setTextRole(text, TextRole::grey);
   layout->addWidget(text);
   layout->addStretch(1);
   _refusal = view;

@@ -11,6 +11,7 @@
 #include "screens/games/puzzles/puzzle_widgets.h"
 #include "widgets/arcade/arcade_dialogs.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/text_role.h"
 
 namespace {
 
@@ -72,9 +73,7 @@ QWidget* LightsOutPlugin::view() {
   QFont small = hint->font();
   small.setPixelSize(12);
   hint->setFont(small);
-  QPalette palette = hint->palette();
-  palette.setColor(QPalette::WindowText, QColor(0x75, 0x75, 0x75));
-  hint->setPalette(palette);
+  setTextRole(hint, TextRole::grey);
   layout->addWidget(hint);
   _view = view;
   _refresh();

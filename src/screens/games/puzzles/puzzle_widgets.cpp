@@ -10,6 +10,7 @@
 #include "platform/image_cache/image_cache.h"
 #include "services/arcade/label_image_service.h"
 #include "utils/spawn.h"
+#include "widgets/common/text_role.h"
 
 namespace {
 
@@ -53,9 +54,7 @@ PuzzleStatRow::PuzzleStatRow(const QList<QPair<QString, QString>>& captions, con
     small.setPixelSize(11);
     caption->setFont(small);
     caption->setAlignment(Qt::AlignCenter);
-    QPalette palette = caption->palette();
-    palette.setColor(QPalette::WindowText, QColor(0x75, 0x75, 0x75));
-    caption->setPalette(palette);
+    setTextRole(caption, TextRole::grey);
     column->addWidget(value);
     column->addWidget(caption);
     row->addWidget(item, 1);

@@ -21,6 +21,7 @@
 #include "widgets/arcade/arcade_dialogs.h"
 #include "widgets/arcade/arcade_views.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/text_role.h"
 #include "widgets/common/theme.h"
 
 namespace {
@@ -157,9 +158,7 @@ QWidget* SudokuPlugin::preGameView() {
   QFont small = hintText->font();
   small.setPixelSize(12);
   hintText->setFont(small);
-  QPalette grey = hintText->palette();
-  grey.setColor(QPalette::WindowText, QColor(0x75, 0x75, 0x75));
-  hintText->setPalette(grey);
+  setTextRole(hintText, TextRole::grey);
   texts->addWidget(hintTitle);
   texts->addWidget(hintText);
   rowLayout->addLayout(texts, 1);

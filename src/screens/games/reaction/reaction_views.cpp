@@ -5,12 +5,10 @@
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
+#include "widgets/common/text_role.h"
 #include "widgets/common/theme.h"
 
-void setReactionLabelColor(QLabel* label, const QColor& color) {
-  label->setStyleSheet(
-      QStringLiteral("QLabel { color: %1; background: transparent; }").arg(Theme::css(color)));
-}
+void setReactionLabelColor(QLabel* label, const QColor& color) { setTextInk(label, color); }
 
 QColor reactionGreen() {
   const ColorScheme& colors = Theme::instance().colors();

@@ -11,6 +11,7 @@
 
 #include "utils/spawn.h"
 #include "widgets/common/dialogs.h"
+#include "widgets/common/text_role.h"
 #include "widgets/common/theme.h"
 #include "widgets/multiplayer/boards/board_squares.h"
 
@@ -106,9 +107,7 @@ void ChessBoard::_refresh() {
     text +=
         QStringLiteral(" — vybrána ") + chessSquareName(*picked) + QStringLiteral(", tap na cíl");
   _status->setText(text);
-  QPalette palette = _status->palette();
-  palette.setColor(QPalette::WindowText, Theme::instance().colors().onSurfaceVariant);
-  _status->setPalette(palette);
+  setTextRole(_status, TextRole::secondary);
   _moveRow->setVisible(_params.canAct);
   _waiting->setVisible(!_params.canAct);
   _canvas->update();

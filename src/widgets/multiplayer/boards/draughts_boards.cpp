@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "utils/spawn.h"
+#include "widgets/common/text_role.h"
 #include "widgets/common/theme.h"
 #include "widgets/multiplayer/boards/board_squares.h"
 
@@ -72,9 +73,7 @@ void DraughtsBoardView::_refresh() {
   QFont font = _header->font();
   font.setPixelSize(12);
   _header->setFont(font);
-  QPalette palette = _header->palette();
-  palette.setColor(QPalette::WindowText, Theme::instance().colors().onSurfaceVariant);
-  _header->setPalette(palette);
+  setTextRole(_header, TextRole::secondary);
   _cancel->setVisible(!_path.squares().isEmpty());
   _canvas->update();
 }

@@ -8,6 +8,7 @@
 
 #include "utils/spawn.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/text_role.h"
 #include "widgets/common/theme.h"
 
 namespace grid_boards_detail {
@@ -81,14 +82,11 @@ void GridBoardView::setParams(const GameBoardParams& params) {
 QString GridBoardView::headerText() const { return _header->text(); }
 
 void GridBoardView::_refreshHeader() {
-  const ColorScheme& colors = Theme::instance().colors();
   QFont font = _header->font();
   font.setPixelSize(12);
   font.setWeight(_pending.cell() ? QFont::DemiBold : QFont::Normal);
   _header->setFont(font);
-  QPalette palette = _header->palette();
-  palette.setColor(QPalette::WindowText, _pending.cell() ? kPickedInk : colors.onSurfaceVariant);
-  _header->setPalette(palette);
+  setTextRole(_header, _pending.cell() ? TextRole::warning : TextRole::secondary);
   _header->setText(_pending.cell() ? _pending.header(std::nullopt)
                                    : QStringLiteral("Hraješ jako ") + roleText(_params.role));
 }

@@ -18,26 +18,17 @@
 #include "widgets/common/icons.h"
 #include "widgets/common/progress_ring.h"
 #include "widgets/common/snack_bar.h"
+#include "widgets/common/text_role.h"
 #include "widgets/common/theme.h"
 #include "widgets/multiplayer/boards/card_game_widgets.h"
 
 namespace poker_board_detail {
-
-const QColor kPokerGrey(0x61, 0x61, 0x61);
-const QColor kPokerGrey700(0x61, 0x61, 0x61);
-const QColor kPokerRed(0xD3, 0x2F, 0x2F);
 
 QFont pokerFont(const QFont& base, int size, int weight) {
   QFont font = base;
   font.setPixelSize(size);
   font.setWeight(static_cast<QFont::Weight>(weight));
   return font;
-}
-
-void pokerInk(QLabel* label, const QColor& color) {
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, color);
-  label->setPalette(palette);
 }
 
 QLabel* pokerBadge(const QString& text, QWidget* parent) {
@@ -230,7 +221,7 @@ PokerSeatTile::PokerSeatTile(const Seat& seat, QWidget* parent) : QWidget(parent
   _status->setFont(pokerFont(_status->font(), 11, QFont::Normal));
   if (seat.eliminated || seat.folded) {
     _status->setText(seat.eliminated ? tr2("Vypadl", "Eliminated") : tr2("Zahodil", "Folded"));
-    pokerInk(_status, kPokerGrey);
+    setTextRole(_status, TextRole::grey);
   } else {
     QString text = QStringLiteral("● ") + QString::number(seat.stack);
     if (seat.bet > 0) text += QStringLiteral("   ↑ ") + QString::number(seat.bet);
@@ -320,7 +311,7 @@ PokerBoard::PokerBoard(const GameBoardParams& params, QWidget* parent,
   _ownStatus = new QLabel(_content);
   _ownStatus->setObjectName(QStringLiteral("pokerOwnStatus"));
   _ownStatus->setAlignment(Qt::AlignCenter);
-  pokerInk(_ownStatus, kPokerGrey);
+  setTextRole(_ownStatus, TextRole::grey);
   layout->addWidget(_ownStatus);
 
   _clock = new QLabel(_content);
@@ -474,7 +465,7 @@ void PokerBoard::_fill() {
 
   _clock->setVisible(_params.canAct);
   _clock->setText(PokerTurnClock::label(_secondsLeft));
-  pokerInk(_clock, PokerTurnClock::urgent(_secondsLeft) ? kPokerRed : kPokerGrey700);
+  setTextRole(_clock, PokerTurnClock::urgent(_secondsLeft) ? TextRole::danger : TextRole::grey);
 
   const PokerAmounts amounts = PokerAmounts::of(state.bets.values(), state.bets.value(me, 0),
                                                 state.bigBlind, state.stackOf(me).value_or(0));
@@ -523,7 +514,8 @@ QCoro::Task<void> PokerBoard::_runClock(int generation) {
     if (alive.expired() || !self || self->_clockGeneration != generation) co_return;
     --self->_secondsLeft;
     self->_clock->setText(PokerTurnClock::label(self->_secondsLeft));
-    pokerInk(self->_clock, PokerTurnClock::urgent(self->_secondsLeft) ? kPokerRed : kPokerGrey700);
+    setTextRole(self->_clock,
+                PokerTurnClock::urgent(self->_secondsLeft) ? TextRole::danger : TextRole::grey);
     if (self->_secondsLeft <= 0) {
       self->_stopClock();
       self->_expire();

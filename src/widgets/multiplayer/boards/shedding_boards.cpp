@@ -15,6 +15,7 @@
 #include "widgets/common/icons.h"
 #include "widgets/common/progress_ring.h"
 #include "widgets/common/snack_bar.h"
+#include "widgets/common/text_role.h"
 #include "widgets/common/theme.h"
 
 namespace shedding_boards_detail {
@@ -31,12 +32,6 @@ QLabel* sheddingTitle(const QString& text, QWidget* parent) {
   label->setTextFormat(Qt::PlainText);
   label->setFont(sheddingFont(label->font(), 12, QFont::DemiBold));
   return label;
-}
-
-void sheddingInk(QLabel* label, const QColor& color) {
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, color);
-  label->setPalette(palette);
 }
 
 // Takes a view out of the board at once and deletes it later: a tap on a card may bring the next
@@ -115,7 +110,7 @@ SheddingCardBoard::SheddingCardBoard(const GameBoardParams& params, QWidget* par
   _banner->setAlignment(Qt::AlignCenter);
   _banner->setWordWrap(true);
   _banner->setFont(sheddingFont(_banner->font(), 13, QFont::DemiBold));
-  sheddingInk(_banner, QColor(0xE6, 0x51, 0x00));  // deep orange 800
+  setTextInk(_banner, QColor(0xE6, 0x51, 0x00));  // deep orange 800
   layout->addWidget(_banner);
   layout->addStretch(1);
 
@@ -221,7 +216,7 @@ void SheddingCardBoard::setTopCard(CardFaceWidget* card) {
 void SheddingCardBoard::setNamed(const QString& text, const QColor& color) {
   _named->setVisible(!text.isEmpty());
   _named->setText(text);
-  sheddingInk(_named, color);
+  setTextInk(_named, color);
 }
 
 void SheddingCardBoard::setBanner(const QString& text) {

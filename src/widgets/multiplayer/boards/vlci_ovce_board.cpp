@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "utils/spawn.h"
+#include "widgets/common/text_role.h"
 #include "widgets/common/theme.h"
 #include "widgets/multiplayer/boards/scaled_surface.h"
 
@@ -83,9 +84,7 @@ void VlciOvceBoard::_refresh() {
   QFont font = _header->font();
   font.setPixelSize(12);
   _header->setFont(font);
-  QPalette palette = _header->palette();
-  palette.setColor(QPalette::WindowText, Theme::instance().colors().onSurfaceVariant);
-  _header->setPalette(palette);
+  setTextRole(_header, TextRole::secondary);
   _header->setText(_move.header(_params.role));
   _endChain->setVisible(_move.canEndChain(_params.role));
   _surface->update();

@@ -10,6 +10,7 @@
 #include "../reaction/reaction_page_fixture.h"
 #include "screens/games/action/match3_board_view.h"
 #include "screens/games/action/match3_plugin.h"
+#include "support/painted_area.h"
 #include "widgets/common/chip.h"
 #include "widgets/common/snack_bar.h"
 
@@ -208,11 +209,9 @@ TEST_F(Match3PageTest, MovesAndTimeRunLowAtFiveMovesAndTenSeconds) {
     EXPECT_EQ(game->isLowProgress(), c.low);
     EXPECT_EQ(game->isLowProgressPulsing(), c.low);
     EXPECT_EQ(progressChip(), QString::fromUtf8(c.chip));
-    const QColor colour = game->view()
-                              ->findChild<QLabel*>(QStringLiteral("match3ProgressValue"))
-                              ->palette()
-                              .color(QPalette::WindowText);
-    EXPECT_EQ(colour == QColor(0xE5, 0x39, 0x35), c.low);
+    // Read from the pixels: the application's sheet, not the palette, decides what is painted.
+    auto* value = game->view()->findChild<QLabel*>(QStringLiteral("match3ProgressValue"));
+    EXPECT_EQ(!testing_support::paintedArea(value, QColor(0xE5, 0x39, 0x35), 24).isEmpty(), c.low);
     leave();
   }
 }
