@@ -32,12 +32,6 @@ const char* const kFaults[] = {
     "Segmentation fault", "ERROR",          "QWidget::repaint: Recursive repaint",
 };
 
-// What an ERROR line may be and still be no fault of the walk: the start's note that the desktop
-// shows no toasts (no notification service in a private session).
-const char* const kExpectedErrors[] = {
-    "LocalNotificationService ERROR",
-};
-
 // A process whose output is read line by line as it comes.
 class Child {
  public:
@@ -85,9 +79,6 @@ class Child {
 QStringList faultsIn(const QString& output) {
   QStringList found;
   for (const QString& line : output.split(u'\n', Qt::SkipEmptyParts)) {
-    bool expected = false;
-    for (const char* allowed : kExpectedErrors) expected |= line.contains(QLatin1String(allowed));
-    if (expected) continue;
     for (const char* fault : kFaults) {
       if (line.contains(QLatin1String(fault))) {
         found << line;
