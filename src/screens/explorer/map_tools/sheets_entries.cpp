@@ -1,7 +1,9 @@
 #include "screens/explorer/map_tools/sheets_entries.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPushButton>
 
 #include "models/explorer/explorer_records.h"
 #include "providers/explorer/world_explorer_provider.h"
