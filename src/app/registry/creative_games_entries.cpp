@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "app/app_provider_registry.h"
+#include "app/registry/account_members.h"
 #include "app/registry/registry_entries.h"
 #include "navigation/creative_game_navigation_controller.h"
 #include "providers/creative_games_provider.h"
@@ -13,4 +14,6 @@ void registerCreativeGames(AppProviderRegistry& registry) {
       "CreativeGamesProvider", Kind::lazyObservable,
       [](R& r) { return std::make_unique<CreativeGamesProvider>(r.read<ApiService>()); });
   setCreativeGamesSource([] { return AppProviderRegistry::lookup<CreativeGamesProvider>(); });
+  // What it holds in memory is the signed-in account's.
+  joinHolderMemory<CreativeGamesProvider>(QStringLiteral("drawing_games"));
 }

@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "app/app_provider_registry.h"
+#include "app/registry/account_members.h"
 #include "app/registry/registry_entries.h"
 #include "providers/reports_provider.h"
 #include "services/report_download_service.h"
@@ -15,4 +16,6 @@ void registerReports(AppProviderRegistry& registry) {
   registry.addCreated<ReportDownloadService>("ReportDownloadService", Kind::lazyService, [](R& r) {
     return std::make_unique<ReportDownloadService>(r.read<AuthService>());
   });
+  // What it holds in memory is the signed-in account's.
+  joinHolderMemory<ReportsProvider>(QStringLiteral("reports"));
 }

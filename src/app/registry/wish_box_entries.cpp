@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "app/app_provider_registry.h"
+#include "app/registry/account_members.h"
 #include "app/registry/registry_entries.h"
 #include "providers/wish_box_provider.h"
 
@@ -11,4 +12,6 @@ void registerWishBox(AppProviderRegistry& registry) {
   registry.addCreated<WishBoxProvider>("WishBoxProvider", Kind::lazyObservable, [](R& r) {
     return std::make_unique<WishBoxProvider>(r.read<ApiService>());
   });
+  // What it holds in memory is the signed-in account's.
+  joinHolderMemory<WishBoxProvider>(QStringLiteral("wish_box"));
 }

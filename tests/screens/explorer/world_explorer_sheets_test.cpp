@@ -60,7 +60,7 @@ struct Gate {
   }
 };
 
-QStringList labelTexts(QWidget* root) {
+QStringList sheetLabelTexts(QWidget* root) {
   QStringList texts;
   for (QLabel* label : root->findChildren<QLabel*>())
     if (!label->text().isEmpty()) texts << label->text();
@@ -197,7 +197,8 @@ TEST_F(ExplorerSheetsTest, TheCellSheetWaitsInItsBoxAndEndsInOneOfThreeStates) {
     held.release();
     ASSERT_TRUE(waitFor([&] { return sheet.state() != CellDetailSheet::State::loading; }));
     EXPECT_EQ(sheet.state(), c.state);
-    EXPECT_TRUE(labelTexts(&sheet).contains(c.text)) << labelTexts(&sheet).join(u'|').toStdString();
+    EXPECT_TRUE(sheetLabelTexts(&sheet).contains(c.text))
+        << sheetLabelTexts(&sheet).join(u'|').toStdString();
     EXPECT_TRUE(waitFor([&] { return !sheet.findChild<ProgressRing*>(); }));
   }
 }
@@ -338,7 +339,7 @@ TEST_F(ExplorerSheetsTest, TheWaypointSheetDeletesAtOnceWithoutAsking) {
   clickMapAtMarker(QStringLiteral("waypoint:1720000000000"));
   ASSERT_TRUE(waitFor([&] { return sheet() && sheet()->findChild<WaypointDetailSheet*>(); }));
   auto* detail = sheet()->findChild<WaypointDetailSheet*>();
-  EXPECT_TRUE(labelTexts(detail).contains(QStringLiteral("3.7.2024 20:15")));
+  EXPECT_TRUE(sheetLabelTexts(detail).contains(QStringLiteral("3.7.2024 20:15")));
   detail->deleteButton()->click();
   ASSERT_TRUE(waitFor([&] { return explorer->waypoints().isEmpty(); }));
   EXPECT_FALSE(storedWaypoint(QStringLiteral("1720000000000")));
@@ -494,7 +495,7 @@ TEST(ExplorerParcelSheet, ShowsWhatTheAttributesHold) {
                                       {"Jednoznačný identifikátor parcely", 2435109101}});
   EXPECT_EQ(full.chipTexts(), (QStringList{QStringLiteral("Orná půda"), QStringLiteral("1523 m²"),
                                            QStringLiteral("KÚ Rajnochovice")}));
-  EXPECT_TRUE(labelTexts(const_cast<CadastreParcelSheet*>(&full))
+  EXPECT_TRUE(sheetLabelTexts(const_cast<CadastreParcelSheet*>(&full))
                   .contains(QStringLiteral("Parcela 1234/5")));
   ASSERT_TRUE(full.viewerButton());
   EXPECT_EQ(full.viewerButton()->text(), QStringLiteral("Nahlížení do KN"));

@@ -1,5 +1,6 @@
 #include "screens/games/logic/alchemy_page.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -128,6 +129,10 @@ AlchemyPage::AlchemyPage(ArcadeScoreProvider* scores, QWidget* parent)
               onApplicationPaused();
             if (state == AppLifecycleState::resumed) onApplicationResumed();
           });
+  // The desktop source never reports detached: closing the application is its detach, and the
+  // play time so far is written before the event loop ends.
+  if (auto* app = QCoreApplication::instance())
+    connect(app, &QCoreApplication::aboutToQuit, this, [this] { _saveState(); });
   connect(&Theme::instance(), &Theme::changed, this, [this] { _recolour(); });
   _retranslate();
   _recolour();
