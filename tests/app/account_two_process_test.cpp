@@ -108,6 +108,9 @@ TEST(AccountTwoProcessTest, TheNextUserOnTheSameDataFolderSendsNothingOfThePrevi
   ASSERT_TRUE(b.started());
   QByteArray output;
   EXPECT_TRUE(b.awaitPassed(&output, 120000)) << output.toStdString();
+  // petr did sign in and send: his QR send and sync run reached the stand-in.
+  EXPECT_GT(x.countRequests(QStringLiteral("POST"), QStringLiteral("/auth/login")), 0);
+  EXPECT_GT(x.requests().size(), 5);
   for (const auto& request : x.requests()) {
     if (request.method != QLatin1String("POST")) continue;
     const QString body = QString::fromUtf8(request.body);

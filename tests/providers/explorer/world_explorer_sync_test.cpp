@@ -440,7 +440,9 @@ TEST_F(ExplorerSyncTest, AClearedOwnerLeavesBoxesPreferenceAndMemory) {
   EXPECT_TRUE(revisits()->values().empty());
   EXPECT_TRUE(openedBox<ExplorerTrail>(DatabaseService::kExplorerTrailsBox)->values().empty());
   EXPECT_EQ(explorer->cellCount(), 0);
-  EXPECT_FALSE(explorer->initialized());
+  // Read again for the account signed in now, whose cells went: none of them comes back.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return explorer->initialized(); }, kWait));
+  EXPECT_EQ(explorer->cellCount(), 0);
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return !preferences->values().contains(explorer_sync::kLastSyncAtKey); }, kWait));
 
