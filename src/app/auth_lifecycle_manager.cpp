@@ -1,5 +1,7 @@
 #include "auth_lifecycle_manager.h"
 
+#include <QPointer>
+
 #include "navigation/chat_navigation_controller.h"
 #include "navigation/creative_game_navigation_controller.h"
 #include "navigation/game_navigation_controller.h"
@@ -71,6 +73,52 @@ AuthLifecycleManager::Callbacks AuthLifecycleManager::_bind(AuthProvider* auth, 
   };
 
   callbacks.owner = [auth] { return auth->dataOwners().signedIn; };
+
+  // What is started here ends with the account, through the one lifecycle every holder joins.
+  const auto syncStop = [](auto stop) {
+    return [stop]() -> QCoro::Task<void> {
+      stop();
+      co_return;
+    };
+  };
+  QPointer<NotificationProvider> polling(notifications);
+  account_lifecycle::join(
+      AccountMember{.name = QStringLiteral("notifications"),
+                    .stop = syncStop([polling] {
+                      if (polling) polling->stopPolling();
+                    }),
+                    .running = [polling] { return polling && polling->isPolling(); }},
+      notifications);
+  QPointer<PushNotificationService> pushing(push);
+  account_lifecycle::join(AccountMember{.name = QStringLiteral("push"),
+                                        .stop = [pushing]() -> QCoro::Task<void> {
+                                          if (pushing) co_await pushing->stop();
+                                        }},
+                          push);
+  QPointer<UpdateProvider> observing(updates);
+  account_lifecycle::join(
+      AccountMember{.name = QStringLiteral("updates"),
+                    .stop = syncStop([observing] {
+                      if (observing) observing->stopObserving();
+                    }),
+                    .running = [observing] { return observing && observing->isObserving(); }},
+      updates);
+  QPointer<GameProvider> gamePolling(games);
+  account_lifecycle::join(
+      AccountMember{.name = QStringLiteral("multiplayer_polling"),
+                    .stop = syncStop([gamePolling] {
+                      if (gamePolling) gamePolling->stopPolling();
+                    }),
+                    .running = [gamePolling] { return gamePolling && gamePolling->isPolling(); }},
+      games);
+  QPointer<ChatProvider> connected(chat);
+  account_lifecycle::join(
+      AccountMember{.name = QStringLiteral("chat"),
+                    .stop = syncStop([connected] {
+                      if (connected) connected->disconnect();
+                    }),
+                    .running = [connected] { return connected && connected->isConnected(); }},
+      chat);
 
   callbacks.onFreshSignIn = [push] {
     spawn(push->onSignedIn(), QStringLiteral("PushNotificationService.onSignedIn"),

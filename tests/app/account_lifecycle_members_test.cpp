@@ -190,6 +190,7 @@ class AccountLifecycleMembersTest : public ::testing::TestWithParam<Exit> {
     table[QStringLiteral("push")] = {none, nothing};
     table[QStringLiteral("updates")] = {none, nothing};
     table[QStringLiteral("chat")] = {none, nothing};
+    table[QStringLiteral("multiplayer_polling")] = {none, nothing};
     table[QStringLiteral("multiplayer")] = {
         none, [](T& t) { EXPECT_TRUE(t.registry()->read<GameProvider>()->sessions().isEmpty()); }};
     // The holders of one account's memory: loaded under jana, empty once she has gone.
