@@ -132,6 +132,12 @@ class AccountLifecycleMembersTest : public ::testing::TestWithParam<Exit> {
   void SetUp() override {
     serveAppFrom(x, app);
     addUser(x, kPetrId, "petr", "petr-heslo");
+    // A game running on X, so that jana's catalogue holds one.
+    devserver::DevQrGame game;
+    game.name = QStringLiteral("Janina hra");
+    game.created = QDateTime::currentDateTime().addDays(-1);
+    game.started = game.created;
+    x.store().qr().addGame(game);
     ASSERT_TRUE(y.start());
     addUser(y, kPetrId, "petr", "petr-heslo");
   }
@@ -215,6 +221,7 @@ class AccountLifecycleMembersTest : public ::testing::TestWithParam<Exit> {
     table[QStringLiteral("quiz")] = {
         [](T& t) {
           runTask(t.registry()->read<QuizProvider>()->loadSets());
+          EXPECT_FALSE(t.registry()->read<QuizProvider>()->sets().isEmpty());
           return 0;
         },
         [](T& t) { EXPECT_TRUE(t.registry()->read<QuizProvider>()->sets().isEmpty()); }};
@@ -228,6 +235,7 @@ class AccountLifecycleMembersTest : public ::testing::TestWithParam<Exit> {
         [](T& t) {
           auto* games = t.registry()->read<QrGamesProvider>();
           runTask(games->fetchGames());
+          EXPECT_FALSE(games->games().isEmpty());
           // A scan taken offline: queued under jana.
           runTask(games->enqueueScan(
               *createPendingQrScan(QStringLiteral("JANA-1"), 1, std::nullopt, std::nullopt)));
