@@ -1,24 +1,30 @@
 // What the whole application keeps when it is closed, and whom the user-switch question names: a
-// game in play is written when the application is detached, before the event loop would run again,
-// while the keyring answers only on that loop; and the question names the owner of the queued
-// changes, at a first switch as after "Odhlásit se".
+// game in play, and the result of a game just ended, are written before the event loop would run
+// again, while the keyring answers only on that loop; and the question names the owner of the
+// queued changes, at a first switch as after "Odhlásit se".
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QTest>
 
 #include "app/app_context.h"
 #include "app/app_provider_registry.h"
 #include "config/api_config.h"
 #include "devserver/dev_server.h"
+#include "models/arcade/arcade_records.h"
+#include "models/qorm_for_qt.h"
 #include "navigation/router.h"
 #include "platform/lifecycle/app_lifecycle.h"
 #include "providers/auth/auth_provider.h"
 #include "providers/diary/data_provider.h"
 #include "providers/sync_provider.h"
 #include "screens/games/arcade_game_page.h"
+#include "screens/games/words/word_keyboard.h"
 #include "services/diary/pending_changes_service.h"
+#include "services/storage/box_catalog.h"
+#include "services/storage/database_service.h"
 #include "support/app_harness.h"
 #include "support/served_app.h"
 #include "widgets/common/dialogs.h"
@@ -142,6 +148,42 @@ TEST_F(AccountCloseAndSwitchTest, AGameInPlaySurvivesACloseWhileTheKeyringAnswer
   app.window->router()->push(QStringLiteral("/home/games/minesweeper"));
   ASSERT_NE(app.waitForPage<ArcadeGamePage>(), nullptr);
   EXPECT_TRUE(waitUntil([this] { return visibleButton("arcadeResumeContinue") != nullptr; }));
+}
+
+TEST_F(AccountCloseAndSwitchTest, AResultSurvivesACloseRightAfterTheLastMove) {
+  app.start();
+  signIn("jana", "jana-heslo");
+  if (HasFatalFailure()) return;
+  app.window->router()->push(QStringLiteral("/home/games/hangman"));
+  auto* page = app.waitForPage<ArcadeGamePage>();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(waitUntil([page] { return page->isStarted(); }, 30000));
+  if (!page->isPlaying()) page->startNewGame();
+  ASSERT_TRUE(page->isPlaying());
+  auto* keyboard = page->findChild<WordKeyboard*>();
+  ASSERT_NE(keyboard, nullptr);
+  ASSERT_TRUE(waitUntil([keyboard] { return keyboard->keyRect(QStringLiteral("A")).isValid(); }));
+
+  // Every letter until the game ends; then the window closes with no event loop run after.
+  app.secure.setLatency(std::chrono::milliseconds(200));
+  for (const QStringList& row : WordKeyboard::hangmanRows()) {
+    for (const QString& letter : row) {
+      if (!page->isPlaying()) break;
+      QTest::mouseClick(keyboard, Qt::LeftButton, {}, keyboard->keyRect(letter).center().toPoint());
+    }
+  }
+  ASSERT_FALSE(page->isPlaying());
+  app.stop();
+  app.secure.setLatency(std::chrono::milliseconds(0));
+
+  app.start();
+  ASSERT_TRUE(app.waitForLocation(QStringLiteral("/home"))) << app.location().toStdString();
+  int stored = 0;
+  for (const auto& result :
+       openedBox<ArcadeGameResult>(DatabaseService::kArcadeResultsBox)->values()) {
+    if (result && result->game == QLatin1String("hangman")) ++stored;
+  }
+  EXPECT_EQ(stored, 1);
 }
 
 TEST_F(AccountCloseAndSwitchTest, TheQuestionNamesTheOwnerOfTheChangesAtEverySwitch) {
