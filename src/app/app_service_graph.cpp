@@ -57,6 +57,8 @@ AppProviderBundle AppProviderBundle::create(AppCoreServices& core, AppFeatureSer
   // What the screens read of the queues is the signed-in owner's alone.
   QPointer<AuthProvider> auth(bundle.authProvider.get());
   const DataOwnersNow owners = [auth] { return auth ? auth->dataOwners() : DataOwners(); };
+  // Known from the sign-in: no stamp and no send waits for the keyring to say who is signed in.
+  installDataOwnersNow(bundle.authProvider.get(), owners);
   features.arcadeScores->setOwners(owners);
   features.stopwatch->setOwners(owners);
   bundle.settingsProvider = std::make_unique<SettingsProvider>(core.settings.get(), api, serverUrl);

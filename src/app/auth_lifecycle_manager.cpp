@@ -1,21 +1,19 @@
 #include "auth_lifecycle_manager.h"
 
+#include <QPointer>
+
 #include "navigation/chat_navigation_controller.h"
 #include "navigation/creative_game_navigation_controller.h"
 #include "navigation/game_navigation_controller.h"
 #include "navigation/login_request_navigation_controller.h"
 #include "providers/auth/auth_provider.h"
 #include "providers/chat_provider.h"
-#include "providers/creative_games_provider.h"
-#include "providers/explorer/world_explorer_provider.h"
 #include "providers/game_provider.h"
-#include "providers/karma_provider.h"
 #include "providers/notification_provider.h"
-#include "providers/quiz_provider.h"
-#include "providers/reports_provider.h"
 #include "providers/update_provider.h"
 #include "providers/wish_box_provider.h"
 #include "registry/app_provider_registry.h"
+#include "services/auth/account_lifecycle.h"
 #include "services/notifications/push_notification_service.h"
 #include "services/update/update_service.h"
 #include "utils/spawn.h"
@@ -31,6 +29,7 @@ void run(const AuthLifecycleManager::Action& action) {
 AuthLifecycleManager::AuthLifecycleManager(Callbacks callbacks, QObject* parent)
     : QObject(parent), _callbacks(std::move(callbacks)) {
   _wasAuthenticated = _callbacks.isAuthenticated && _callbacks.isAuthenticated();
+  if (_callbacks.owner) _owner = _callbacks.owner();
 }
 
 AuthLifecycleManager::AuthLifecycleManager(AuthProvider* auth, ChatProvider* chat,
@@ -75,38 +74,53 @@ AuthLifecycleManager::Callbacks AuthLifecycleManager::_bind(AuthProvider* auth, 
     spawn(chat->connect(), QStringLiteral("ChatProvider.connect"), ErrorKind::caught);
   };
 
-  callbacks.stopNotificationPolling = [notifications] { notifications->stopPolling(); };
-  callbacks.stopPush = [push] {
-    spawn(push->stop(), QStringLiteral("PushNotificationService.stop"), ErrorKind::caught);
-  };
-  callbacks.stopUpdateObserving = [updates] { updates->stopObserving(); };
-  callbacks.stopGamePolling = [games] { games->stopPolling(); };
-  callbacks.disconnectChat = [chat] { chat->disconnect(); };
-  callbacks.clearKarma = [] {
-    AppProviderRegistry* registry = AppProviderRegistry::instance();
-    if (!registry) return;
-    if (auto* karma = registry->readIfCreated<KarmaProvider>()) karma->clear();
-  };
-  callbacks.clearGames = [games] {
-    spawn(games->clear(), QStringLiteral("GameProvider.clear"), ErrorKind::caught);
-  };
-  callbacks.clearWishesAndReports = [] {
-    AppProviderRegistry* registry = AppProviderRegistry::instance();
-    if (!registry) return;
-    if (auto* wishes = registry->readIfCreated<WishBoxProvider>()) wishes->clear();
-    if (auto* reports = registry->readIfCreated<ReportsProvider>()) reports->clear();
-    if (auto* quiz = registry->readIfCreated<QuizProvider>()) quiz->clear();
-    if (auto* drawing = registry->readIfCreated<CreativeGamesProvider>()) drawing->clear();
-  };
+  callbacks.owner = [auth] { return auth->dataOwners().signedIn; };
 
-  callbacks.stopExplorerTracking = [] {
-    AppProviderRegistry* registry = AppProviderRegistry::instance();
-    if (!registry) return;
-    if (auto* explorer = registry->readIfCreated<WorldExplorerProvider>()) {
-      spawn(explorer->stopTracking(), QStringLiteral("WorldExplorerProvider.stopTracking"),
-            ErrorKind::caught);
-    }
+  // What is started here ends with the account, through the one lifecycle every holder joins.
+  const auto syncStop = [](auto stop) {
+    return [stop]() -> QCoro::Task<void> {
+      stop();
+      co_return;
+    };
   };
+  QPointer<NotificationProvider> polling(notifications);
+  account_lifecycle::join(
+      AccountMember{.name = QStringLiteral("notifications"),
+                    .stop = syncStop([polling] {
+                      if (polling) polling->stopPolling();
+                    }),
+                    .running = [polling] { return polling && polling->isPolling(); }},
+      notifications);
+  QPointer<PushNotificationService> pushing(push);
+  account_lifecycle::join(AccountMember{.name = QStringLiteral("push"),
+                                        .stop = [pushing]() -> QCoro::Task<void> {
+                                          if (pushing) co_await pushing->stop();
+                                        }},
+                          push);
+  QPointer<UpdateProvider> observing(updates);
+  account_lifecycle::join(
+      AccountMember{.name = QStringLiteral("updates"),
+                    .stop = syncStop([observing] {
+                      if (observing) observing->stopObserving();
+                    }),
+                    .running = [observing] { return observing && observing->isObserving(); }},
+      updates);
+  QPointer<GameProvider> gamePolling(games);
+  account_lifecycle::join(
+      AccountMember{.name = QStringLiteral("multiplayer_polling"),
+                    .stop = syncStop([gamePolling] {
+                      if (gamePolling) gamePolling->stopPolling();
+                    }),
+                    .running = [gamePolling] { return gamePolling && gamePolling->isPolling(); }},
+      games);
+  QPointer<ChatProvider> connected(chat);
+  account_lifecycle::join(
+      AccountMember{.name = QStringLiteral("chat"),
+                    .stop = syncStop([connected] {
+                      if (connected) connected->disconnect();
+                    }),
+                    .running = [connected] { return connected && connected->isConnected(); }},
+      chat);
 
   callbacks.onFreshSignIn = [push] {
     spawn(push->onSignedIn(), QStringLiteral("PushNotificationService.onSignedIn"),
@@ -122,6 +136,8 @@ AuthLifecycleManager::Callbacks AuthLifecycleManager::_bind(AuthProvider* auth, 
 
 void AuthLifecycleManager::attach() {
   if (_callbacks.addListener) _callbacks.addListener(this, [this] { _onAuthChanged(); });
+  connect(&account_lifecycle::Events::instance(), &account_lifecycle::Events::resumed, this,
+          [this] { startInitialServicesIfAuthenticated(); });
 }
 
 void AuthLifecycleManager::startInitialServicesIfAuthenticated() {
@@ -131,11 +147,18 @@ void AuthLifecycleManager::startInitialServicesIfAuthenticated() {
 
 void AuthLifecycleManager::_onAuthChanged() {
   const bool signedIn = _callbacks.isAuthenticated && _callbacks.isAuthenticated();
+  const std::optional<DataOwner> owner =
+      _callbacks.owner ? _callbacks.owner() : std::optional<DataOwner>();
+  // Stopped before the memory is forgotten, and forgotten before anything starts for the next
+  // owner: nothing of the previous one runs on or is shown to it.
+  if (!signedIn) _stopAuthenticatedServices();
+  if (owner != _owner) {
+    _owner = owner;
+    account_lifecycle::ownerChanged();
+  }
   if (signedIn) {
     _startAuthenticatedServices(true);
     if (!_wasAuthenticated) run(_callbacks.onFreshSignIn);
-  } else {
-    _stopAuthenticatedServices();
   }
   _wasAuthenticated = signedIn;
 }
@@ -155,13 +178,6 @@ void AuthLifecycleManager::_startAuthenticatedServices(bool withPendingNavigatio
 }
 
 void AuthLifecycleManager::_stopAuthenticatedServices() {
-  run(_callbacks.stopNotificationPolling);
-  run(_callbacks.stopPush);
-  run(_callbacks.stopUpdateObserving);
-  run(_callbacks.stopGamePolling);
-  run(_callbacks.disconnectChat);
-  run(_callbacks.clearKarma);
-  run(_callbacks.clearGames);
-  run(_callbacks.clearWishesAndReports);
-  run(_callbacks.stopExplorerTracking);
+  spawn(account_lifecycle::stopAll(), QStringLiteral("account_lifecycle.stopAll"),
+        ErrorKind::caught);
 }

@@ -5,14 +5,23 @@
 // It listens to AuthProvider and acts on every change notification, not only at the transitions:
 // while signed in it runs the start actions (notification polling and preferences, push hooks,
 // update observation, multiplayer polling, chat connection) and then the pending navigations a
-// notification tap left behind; while signed out it runs the stop actions. Every start and stop
-// action is therefore safe to repeat. Only the first notification after a change from signed out to
-// signed in also runs the fresh sign-in action. Actions are started one after the other and none is
-// waited for.
+// notification tap left behind; while signed out it stops every member of the account lifecycle
+// (services/auth/account_lifecycle.h), which is how an expired session stops too. Every start
+// action is therefore safe to repeat. Only the first notification after a change from signed out
+// to signed in also runs the fresh sign-in action. When the signed-in owner differs from the one
+// of the last notification, every member is told (it forgets the previous owner's memory). An exit
+// that stopped the members and stayed signed in (cancelled, or clearing only) starts the actions
+// again. Actions are started one after the other and none is waited for.
+//
+// What stops and what is forgotten is not listed here: each holder joins the account lifecycle
+// from its own registry entry.
 
 #include <QObject>
 #include <functional>
 #include <memory>
+#include <optional>
+
+#include "models/data_owner.h"
 
 class AuthProvider;
 class ChatProvider;
@@ -40,18 +49,8 @@ class AuthLifecycleManager : public QObject {
     Action startGamePolling;
     Action connectChat;
 
-    Action stopNotificationPolling;
-    Action stopPush;
-    Action stopUpdateObserving;
-    Action stopGamePolling;
-    Action disconnectChat;
-    Action clearKarma;
-    // Forgets the multiplayer sessions, invitations and counts of the user and their boxes.
-    Action clearGames;
-    // Empties the holders that keep one user's data, so the next user never sees it.
-    Action clearWishesAndReports;
-    // Stops the explorer's tracking, so no position of one account is stored under another.
-    Action stopExplorerTracking;
+    // Who owns new data now (none while signed out).
+    std::function<std::optional<DataOwner>()> owner;
 
     Action onFreshSignIn;
 
@@ -87,4 +86,5 @@ class AuthLifecycleManager : public QObject {
 
   Callbacks _callbacks;
   bool _wasAuthenticated = false;
+  std::optional<DataOwner> _owner;
 };

@@ -243,6 +243,19 @@ QCoro::Task<void> QrGamesProvider::enqueueScan(PendingQrScan scan) {
   notifyListeners();
 }
 
+void QrGamesProvider::clear() {
+  _games.clear();
+  _allGames.clear();
+  _currentGame.reset();
+  _checkpoints.clear();
+  _scoreboard = QrScoreboardResponse{};
+  _progress.clear();
+  _isFromCache = false;
+  _isOfflineNoCache = false;
+  _error.reset();
+  notifyListeners();
+}
+
 QCoro::Task<int> QrGamesProvider::syncPending(qint64 gameId) {
   QPointer<QrGamesProvider> self(this);
   // Another account's scans wait until the user switch is answered; this page's too.

@@ -93,6 +93,9 @@ class QrGamesProvider : public ChangeNotifier {
   int pendingCountForGame(qint64 gameId) const;
   // While this answers true (a user switch not yet answered) the game page's send only waits.
   void setHold(std::function<bool()> hold) { _hold = std::move(hold); }
+  // Forgets every game, checkpoint, scoreboard and progress held: they are the signed-in
+  // account's (its cached copies on disk go with the other caches).
+  void clear();
   // Who is signed in now, for what the page shows; unset, every queued scan counts.
   void setOwners(DataOwnersNow owners) { _owners = std::move(owners); }
   QrScanSyncService& scanSyncService();

@@ -4,6 +4,7 @@
 #include "providers/diary/data_provider.h"
 #include "providers/health_sync_provider.h"
 #include "providers/settings_provider.h"
+#include "services/auth/account_lifecycle.h"
 #include "services/diary/pending_changes_service.h"
 #include "services/downloads/private_download.h"
 #include "services/storage/database_service.h"
@@ -16,7 +17,7 @@ QCoro::Task<QStringList> clearPreviousUserChanges(DataProvider* data,
   co_await data->clearAllData(owner);
   // Every other subsystem's queue (each failure is logged there), then the files; a file that
   // stays is answered, not thrown: its record is gone, so it is never sent.
-  clearRegisteredPendingQueues(owner);
+  account_lifecycle::clearAll(owner);
   // The files opened from the server are the owner's too, and so are the QR games' copies.
   clearPrivateDownloads();
   DatabaseService::clearQrCaches();
@@ -32,27 +33,76 @@ QCoro::Task<QStringList> clearPreviousUserChanges(DataProvider* data,
 }
 
 int allPendingChangesCount(const DataProvider* data, const std::optional<DataOwner>& owner) {
-  return (data ? data->pendingChangesCount(owner) : 0) + countRegisteredPendingChanges(owner);
+  return (data ? data->pendingChangesCount(owner) : 0) + account_lifecycle::countWaiting(owner);
+}
+
+int allClearedItemsCount(const DataProvider* data, const std::optional<DataOwner>& owner) {
+  return (data ? data->pendingChangesCount(owner) : 0) + account_lifecycle::countAll(owner);
+}
+
+QCoro::Task<AccountExitResult> leaveAccount(AccountExit exit) {
+  AccountExitResult result;
+  // Nothing of the account runs on while it is counted and cleared: an open trail is finished
+  // and counted, a send loop cannot take an item the clear deletes.
+  co_await account_lifecycle::stopAll();
+  result.count = allClearedItemsCount(exit.data, exit.owner);
+  if (exit.ask) {
+    QCoro::Task<AccountExitAnswer> asking = exit.ask(result.count);
+    result.answer = co_await std::move(asking);
+  } else {
+    result.answer = AccountExitAnswer::clear;
+  }
+  if (result.answer == AccountExitAnswer::keep && !exit.signOutKeeping)
+    result.answer = AccountExitAnswer::cancel;
+  if (result.answer == AccountExitAnswer::cancel) {
+    account_lifecycle::resume();
+    co_return result;
+  }
+  std::exception_ptr failure;
+  try {
+    if (result.answer == AccountExitAnswer::keep) {
+      co_await exit.signOutKeeping();
+      co_return result;
+    }
+    if (exit.data) {
+      result.failedFiles = co_await clearPreviousUserChanges(exit.data, exit.owner);
+    } else {
+      account_lifecycle::clearAll(exit.owner);
+    }
+    if (exit.signOut) {
+      co_await exit.signOut();
+      co_return result;
+    }
+  } catch (const std::exception&) {
+    failure = std::current_exception();
+  }
+  account_lifecycle::resume();
+  if (failure) std::rethrow_exception(failure);
+  co_return result;
 }
 
 QCoro::Task<bool> changeServerConfirmed(ServerChangeParts parts, ServerChangeQuestion question,
                                         ServerChangeConfirmation confirm,
                                         std::function<void()> beforeForgetting) {
-  const int queued = allPendingChangesCount(parts.data.data());
-  if (question == ServerChangeQuestion::always || queued > 0) {
+  AccountExit exit;
+  exit.data = parts.data.data();
+  exit.ask = [question, confirm](int queued) -> QCoro::Task<AccountExitAnswer> {
+    if (question == ServerChangeQuestion::whenQueued && queued <= 0)
+      co_return AccountExitAnswer::clear;
     QCoro::Task<bool> asking = confirm(queued);
     const bool confirmed = co_await std::move(asking);
-    if (!confirmed) co_return false;
-  }
-  if (!parts.settings) co_return false;
+    co_return confirmed ? AccountExitAnswer::clear : AccountExitAnswer::cancel;
+  };
   // The old server's queue and cache must never reach the next one. They go first: a clearing
   // that fails has deleted nothing, and the user is then still signed in, everything as it was.
-  if (parts.data) co_await clearPreviousUserChanges(parts.data.data());
-  if (parts.health) co_await parts.health->clearLocalData();
+  // Signing out properly then ends the session on the old server and the signed-in state with it.
+  exit.signOut = [parts]() -> QCoro::Task<void> {
+    if (parts.health) co_await parts.health->clearLocalData();
+    if (parts.auth && parts.auth->isAuthenticated()) co_await parts.auth->logout();
+  };
   if (!parts.settings) co_return false;
-  // Signing out properly ends the session on the old server and the signed-in state with it.
-  if (parts.auth && parts.auth->isAuthenticated()) co_await parts.auth->logout();
-  if (!parts.settings) co_return false;
+  const AccountExitResult left = co_await leaveAccount(std::move(exit));
+  if (left.answer != AccountExitAnswer::clear || !parts.settings) co_return false;
   if (beforeForgetting) beforeForgetting();
   co_await parts.settings->changeServer(parts.authService);
   co_return true;

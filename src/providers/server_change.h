@@ -29,10 +29,50 @@ class SettingsProvider;
 // all the same: they must never be sent).
 QCoro::Task<QStringList> clearPreviousUserChanges(DataProvider* data,
                                                   std::optional<DataOwner> owner = std::nullopt);
-// Every change that clearPreviousUserChanges would discard: the four diary queues and every other
-// registered queue (of `owner` alone where the items carry one). 0 without a data holder.
+// The changes waiting to be sent: the four diary queues and every other queue of the account
+// lifecycle (of `owner` alone where the items carry one), for the badges.
 int allPendingChangesCount(const DataProvider* data,
                            const std::optional<DataOwner>& owner = std::nullopt);
+// Everything clearPreviousUserChanges would delete that cannot be had again from the server: the
+// changes waiting, the saved games, the error reports... The question before an exit names it.
+int allClearedItemsCount(const DataProvider* data,
+                         const std::optional<DataOwner>& owner = std::nullopt);
+
+// How the question before an exit was answered.
+enum class AccountExitAnswer {
+  cancel,  // nothing happens; the stopped work starts again
+  clear,   // the owner's items are deleted, then the exit signs out where it does
+  keep,    // nothing is deleted; the exit signs out keeping the items for their owner
+};
+// The question, given how many items the clear would delete.
+using AccountExitQuestion = std::function<QCoro::Task<AccountExitAnswer>(int count)>;
+
+struct AccountExit {
+  DataProvider* data = nullptr;
+  // Whose items go: none for every owner's (a sign-out, a change of server, clearing local data),
+  // or the previous owner of an answered user switch.
+  std::optional<DataOwner> owner;
+  // None: nothing is asked, the items are cleared.
+  AccountExitQuestion ask;
+  // After the clear; none: the account stays signed in, and its stopped work starts again.
+  std::function<QCoro::Task<void>()> signOut;
+  // The sign-out of an answer `keep`; none: a keep is a cancel.
+  std::function<QCoro::Task<void>()> signOutKeeping;
+};
+
+struct AccountExitResult {
+  AccountExitAnswer answer = AccountExitAnswer::cancel;
+  int count = 0;
+  // The queued files that could not be deleted (their records are gone all the same).
+  QStringList failedFiles;
+};
+
+// The one order of every exit: stop every member of the account lifecycle
+// (services/auth/account_lifecycle.h), count what the clear deletes, ask, clear
+// (clearPreviousUserChanges), sign out. A stop that fails has still stopped. A clearing that fails
+// has deleted nothing and reaches the caller, as does a failing sign-out; the stopped work then
+// starts again.
+QCoro::Task<AccountExitResult> leaveAccount(AccountExit exit);
 
 // The long-lived holders a server change works on; any of them may be gone by the time it is
 // reached (then its step is skipped, or the change stops before the server is forgotten).

@@ -27,6 +27,7 @@
 #include "providers/stopwatch/stopwatch_provider.h"
 #include "providers/sync_provider.h"
 #include "providers/wish_box_provider.h"
+#include "services/auth/account_lifecycle.h"
 #include "services/explorer/explorer_trail_service.h"
 #include "services/health/health_connect_service.h"
 #include "services/sound_library_service.h"
@@ -269,13 +270,13 @@ TEST_F(Registry, DestroysWhatItCreatedInReverseOrderAndNothingElse) {
   EXPECT_EQ(AppProviderRegistry::instance(), nullptr);
 }
 
-TEST_F(Registry, SignOutClearsTheUserHoldersThatExistAndMakesNoOther) {
+TEST_F(Registry, AChangeOfOwnerClearsTheUserHoldersThatExistAndMakesNoOther) {
   EXPECT_EQ(registry->readIfCreated<ReportsProvider>(), nullptr);
   ReportsProvider* reports = registry->read<ReportsProvider>();
   EXPECT_EQ(registry->readIfCreated<ReportsProvider>(), reports);
   QSignalSpy cleared(reports, &ChangeNotifier::changed);
-  context->lifecycle()->attach();
-  context->authProvider()->notifyListeners();  // still signed out: the stop actions run
+  // As the sign-in lifecycle tells the members when the signed-in owner changes.
+  account_lifecycle::ownerChanged();
   EXPECT_EQ(cleared.count(), 1);
   EXPECT_FALSE(reports->pollTimer().isActive());
   EXPECT_EQ(registry->readIfCreated<WishBoxProvider>(), nullptr);

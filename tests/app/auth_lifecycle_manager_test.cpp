@@ -1,12 +1,14 @@
-// AuthLifecycleManager acts on every change notification: start actions while signed in, stop
-// actions while signed out, the fresh sign-in action only at the change from signed out to signed
-// in.
+// AuthLifecycleManager acts on every change notification: start actions while signed in, the
+// account lifecycle's stops while signed out, the fresh sign-in action only at the change from
+// signed out to signed in, the members told at every change of the signed-in owner, and the start
+// actions again when an exit stayed signed in.
 
 #include <gtest/gtest.h>
 
 #include <QStringList>
 
 #include "app/auth_lifecycle_manager.h"
+#include "services/auth/account_lifecycle.h"
 #include "utils/change_notifier.h"
 
 namespace {
@@ -16,15 +18,26 @@ const QStringList kStarts = {"notifications.start", "notifications.preferences",
                              "games.start",         "chat.connect"};
 const QStringList kPending = {"pending.game", "pending.creativeGame", "pending.chat",
                               "pending.loginRequest"};
-const QStringList kStops = {"notifications.stop", "push.stop",       "updates.stop",
-                            "games.stop",         "chat.disconnect", "karma.clear",
-                            "games.clear",        "holders.clear",   "explorer.stop"};
+const QStringList kStops = {"member.stop"};
+const QStringList kOwnerChanged = {"member.ownerChanged"};
 
 // A state holder with a signed-in flag and a manager whose actions write their names into a log.
 struct Recorder {
   ChangeNotifier holder;
   bool signedIn = false;
+  QString userId = QStringLiteral("7");
   QStringList log;
+
+  Recorder() {
+    account_lifecycle::join(
+        AccountMember{.name = QStringLiteral("recorder"),
+                      .stop = [this]() -> QCoro::Task<void> {
+                        log << QStringLiteral("member.stop");
+                        co_return;
+                      },
+                      .ownerChanged = [this] { log << QStringLiteral("member.ownerChanged"); }},
+        &holder);
+  }
 
   std::unique_ptr<AuthLifecycleManager> makeManager() {
     AuthLifecycleManager::Callbacks c;
@@ -41,15 +54,10 @@ struct Recorder {
     c.startUpdateObserving = record("updates.start");
     c.startGamePolling = record("games.start");
     c.connectChat = record("chat.connect");
-    c.stopNotificationPolling = record("notifications.stop");
-    c.stopPush = record("push.stop");
-    c.stopUpdateObserving = record("updates.stop");
-    c.stopGamePolling = record("games.stop");
-    c.disconnectChat = record("chat.disconnect");
-    c.clearKarma = record("karma.clear");
-    c.clearGames = record("games.clear");
-    c.clearWishesAndReports = record("holders.clear");
-    c.stopExplorerTracking = record("explorer.stop");
+    c.owner = [this] {
+      return signedIn ? std::optional<DataOwner>(DataOwner{QStringLiteral("x"), userId})
+                      : std::nullopt;
+    };
     c.onFreshSignIn = record("push.signedIn");
     c.openPendingGame = record("pending.game");
     c.openPendingCreativeGame = record("pending.creativeGame");
@@ -77,15 +85,30 @@ TEST(AuthLifecycleManagerTest, ActsOnEveryNotificationAndGreetsOnlyAFreshSignIn)
   EXPECT_EQ(r.notify(), kStops);
 
   r.signedIn = true;
-  EXPECT_EQ(r.notify(), kStarts + kPending + QStringList{"push.signedIn"});
+  EXPECT_EQ(r.notify(), kOwnerChanged + kStarts + kPending + QStringList{"push.signedIn"});
   // A later notification while still signed in (for example the enrollment flag cleared) restarts
   // the services and looks for pending navigations again, without a second greeting.
   EXPECT_EQ(r.notify(), kStarts + kPending);
 
+  // Stopped before the previous owner's memory goes.
   r.signedIn = false;
-  EXPECT_EQ(r.notify(), kStops);
+  EXPECT_EQ(r.notify(), kStops + kOwnerChanged);
+  r.userId = QStringLiteral("8");
   r.signedIn = true;
-  EXPECT_EQ(r.notify(), kStarts + kPending + QStringList{"push.signedIn"});
+  EXPECT_EQ(r.notify(), kOwnerChanged + kStarts + kPending + QStringList{"push.signedIn"});
+}
+
+TEST(AuthLifecycleManagerTest, AnExitThatStaysSignedInStartsTheWorkAgain) {
+  Recorder r;
+  r.signedIn = true;
+  auto manager = r.makeManager();
+  manager->attach();
+  account_lifecycle::resume();
+  EXPECT_EQ(r.log, kStarts);
+  r.log.clear();
+  r.signedIn = false;
+  account_lifecycle::resume();
+  EXPECT_TRUE(r.log.isEmpty());
 }
 
 TEST(AuthLifecycleManagerTest, InitialStartLeavesOutPendingNavigationsAndTheGreeting) {

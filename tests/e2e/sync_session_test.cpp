@@ -11,6 +11,7 @@
 #include "providers/auth/auth_provider.h"
 #include "providers/diary/data_provider.h"
 #include "providers/sync_provider.h"
+#include "services/auth/account_lifecycle.h"
 #include "support/wait_until.h"
 #include "utils/clock.h"
 #include "utils/spawn.h"
@@ -157,7 +158,7 @@ TEST_F(SyncSessionTest, TwoUsersOnOneDeviceNeverSendEachOthersItems) {
       << "A's items stay queued for A";
 
   // B deletes A's changes and goes on with items of B's own.
-  clearRegisteredPendingQueues();
+  account_lifecycle::clearAll();
   runTask(data.clearAllData());
   provider.clearUserSwitchFlag();
   for (int i = 0; i < 3; ++i) queueEvent(QStringLiteral("B-event-%1").arg(i), {sync_test::kEva});

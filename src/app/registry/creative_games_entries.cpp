@@ -1,6 +1,7 @@
 // The drawing games' state holder, also the one the drawing-game navigation reloads.
 
 #include "app/app_context.h"
+#include "app/registry/account_members.h"
 #include "app/registry/registry_entries.h"
 #include "navigation/creative_game_navigation_controller.h"
 #include "providers/creative_games_provider.h"
@@ -13,4 +14,6 @@ void registerCreativeGames(AppProviderRegistry& registry, AppContext& context) {
       "CreativeGamesProvider", Kind::lazyObservable,
       [](R& r) { return std::make_unique<CreativeGamesProvider>(r.read<ApiService>()); });
   setCreativeGamesSource([] { return AppProviderRegistry::lookup<CreativeGamesProvider>(); });
+  // What it holds in memory is the signed-in account's.
+  joinHolderMemory<CreativeGamesProvider>(QStringLiteral("drawing_games"));
 }

@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "app/app_context.h"
+#include "app/registry/account_members.h"
 #include "app/registry/registry_entries.h"
 #include "providers/auth/auth_provider.h"
 #include "providers/explorer/explorer_competition_provider.h"
@@ -17,11 +18,9 @@
 void registerExplorer(AppProviderRegistry& registry, AppContext& context) {
   using Kind = RegistryEntryKind;
   using R = AppProviderRegistry;
-  // Registered at start, so that a sign-out clears the unsent trails even when no trail screen
-  // made the store yet.
+  // Joined at start, so that a sign-out counts and clears the unsent trails, cells, revisits and
+  // waypoints even when no explorer screen made a holder yet; the explorer's memory follows.
   ExplorerTrailService::registerQueue();
-  // The cells and revisits are counted and, with the rest of the explorer's data, cleared with
-  // the other queues; the explorer's memory follows.
   explorer_sync::registerQueues();
   registry.addCreated<ExplorerTrailService>("ExplorerTrailService", Kind::lazyService, [](R& r) {
     auto trails = std::make_unique<ExplorerTrailService>();
@@ -44,6 +43,25 @@ void registerExplorer(AppProviderRegistry& registry, AppContext& context) {
         explorer->setHold([owner] { return owner && owner->userSwitched(); });
         return explorer;
       });
+  // Tracking ends with the account (the open trail finished, before anything is counted or
+  // cleared), and the holder follows the signed-in owner.
+  account_lifecycle::join(AccountMember{
+      .name = QStringLiteral("explorer_tracking"),
+      .stop = []() -> QCoro::Task<void> {
+        if (QPointer<WorldExplorerProvider> explorer = createdHolder<WorldExplorerProvider>())
+          co_await explorer->stopTracking();
+      },
+      .running =
+          [] {
+            const WorldExplorerProvider* explorer = createdHolder<WorldExplorerProvider>();
+            return explorer && explorer->isTracking();
+          },
+      .ownerChanged =
+          [] {
+            if (WorldExplorerProvider* explorer = createdHolder<WorldExplorerProvider>())
+              explorer->followOwner();
+          },
+  });
   registry.addCreated<ExplorerTrailProvider>(
       "ExplorerTrailProvider", Kind::lazyObservable,
       [](R& r) { return std::make_unique<ExplorerTrailProvider>(r.read<ExplorerTrailService>()); });

@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "app/app_context.h"
+#include "app/registry/account_members.h"
 #include "app/registry/registry_entries.h"
 #include "providers/auth/auth_provider.h"
 #include "providers/auth/qr_login_codes_provider.h"
@@ -26,4 +27,6 @@ void registerQrGames(AppProviderRegistry& registry, AppContext& context) {
   registry.addCreated<QrLoginCodesProvider>("QrLoginCodesProvider", Kind::lazyObservable, [](R& r) {
     return std::make_unique<QrLoginCodesProvider>(r.read<ApiService>());
   });
+  // What it holds in memory is the signed-in account's.
+  joinHolderMemory<QrGamesProvider>(QStringLiteral("qr_games"));
 }

@@ -1,6 +1,7 @@
 // Report cards: the jobs of the signed-in user and the download of a finished one.
 
 #include "app/app_context.h"
+#include "app/registry/account_members.h"
 #include "app/registry/registry_entries.h"
 #include "providers/reports_provider.h"
 #include "registry/app_provider_registry.h"
@@ -15,4 +16,6 @@ void registerReports(AppProviderRegistry& registry, AppContext& context) {
   registry.addCreated<ReportDownloadService>("ReportDownloadService", Kind::lazyService, [](R& r) {
     return std::make_unique<ReportDownloadService>(r.read<AuthService>());
   });
+  // What it holds in memory is the signed-in account's.
+  joinHolderMemory<ReportsProvider>(QStringLiteral("reports"));
 }

@@ -1,6 +1,7 @@
 // The wish box: sending wishes and complaints, and the messages managers read.
 
 #include "app/app_context.h"
+#include "app/registry/account_members.h"
 #include "app/registry/registry_entries.h"
 #include "providers/wish_box_provider.h"
 #include "registry/app_provider_registry.h"
@@ -11,4 +12,6 @@ void registerWishBox(AppProviderRegistry& registry, AppContext& context) {
   registry.addCreated<WishBoxProvider>("WishBoxProvider", Kind::lazyObservable, [](R& r) {
     return std::make_unique<WishBoxProvider>(r.read<ApiService>());
   });
+  // What it holds in memory is the signed-in account's.
+  joinHolderMemory<WishBoxProvider>(QStringLiteral("wish_box"));
 }

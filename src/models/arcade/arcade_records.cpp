@@ -35,8 +35,15 @@ ArcadeSavedGame::ArcadeSavedGame(QString game, QString variant, QString stateJso
       elapsedSeconds(elapsedSeconds),
       savedAt(std::move(savedAt)) {}
 
-QString ArcadeSavedGame::keyFor(const QString& game, const QString& variant) {
-  return game + u'_' + variant;
+QString ArcadeSavedGame::keyFor(const QString& game, const QString& variant,
+                                const std::optional<DataOwner>& owner) {
+  const QString own = game + u'_' + variant;
+  return owner ? owner->origin + u'|' + owner->userId + u'|' + own : own;
+}
+
+QString ArcadeSavedGame::storageKey() const {
+  if (!ownerOrigin || !ownerUserId) return keyFor(game, variant);
+  return keyFor(game, variant, DataOwner{*ownerOrigin, *ownerUserId});
 }
 
 ArcadeLeaderboardEntry ArcadeLeaderboardEntry::fromJson(const Json& row) {

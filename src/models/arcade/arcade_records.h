@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "models/data_owner.h"
 #include "qorm/object/qorm_object.h"
 #include "qorm/registry/type_adapter.h"
 #include "utils/json.h"
@@ -60,9 +61,13 @@ struct ArcadeSavedGame : qorm::QormObject {
   ArcadeSavedGame(QString game, QString variant, QString stateJson, qint64 score,
                   qint64 elapsedSeconds, QDateTime savedAt);
 
-  // "<game>_<variant>": built from the two fields, never parsed back.
-  static QString keyFor(const QString& game, const QString& variant);
-  QString storageKey() const { return keyFor(game, variant); }
+  // "<game>_<variant>" for a game of no known owner (as every older file keeps them), else
+  // "<origin>|<user id>|<game>_<variant>", so that one owner's game never takes another's place:
+  // built from the fields, never parsed back.
+  static QString keyFor(const QString& game, const QString& variant,
+                        const std::optional<DataOwner>& owner = std::nullopt);
+  // The key of its own owner, when both parts are known.
+  QString storageKey() const;
 };
 
 struct ArcadeLeaderboardEntry {

@@ -43,7 +43,8 @@ const BoxSchema<PendingErrorReport>& pendingErrorReportSchema() {
        boxField(4, "stackTrace", &R::stackTrace), boxField(5, "context", &R::context),
        boxField(6, "userMessage", &R::userMessage), boxField(7, "deviceInfo", &R::deviceInfo),
        boxField(8, "appVersion", &R::appVersion), boxField(9, "userId", &R::userId),
-       boxFieldOr(10, "fatal", &R::fatal, false)});
+       boxFieldOr(10, "fatal", &R::fatal, false),
+       boxFieldOmittedWhenNull(11, "ownerOrigin", &R::ownerOrigin)});
   return schema;
 }
 

@@ -26,6 +26,10 @@ struct PendingErrorReport : qorm::QormObject {
   QString appVersion;                  // 8, "<version>+<build>" or "unknown"
   std::optional<QString> userId;       // 9
   bool fatal = false;                  // 10
+  // 11, the server (serverOriginKey) of the account the report belongs to; with userId it names
+  // the owner, and only that owner's session sends it. Absent in older reports: the stored
+  // owner's server.
+  std::optional<QString> ownerOrigin;
 
   // "<microseconds since the epoch>-<random 32-bit number in lower-case hex, no padding>". The
   // random part only keeps reports of the same microsecond apart; it guards nothing.

@@ -81,14 +81,18 @@ QCoro::Task<AuthProvider::StoredOwner> AuthProvider::_readStoredOwner() {
   StoredOwner owner;
   owner.userId = co_await auth->getLastSessionUserId();
   owner.origin = co_await auth->getLastSessionOrigin();
+  owner.userName = co_await auth->getLastSessionUserName();
   co_return owner;
 }
 
 QCoro::Task<void> AuthProvider::_saveOwner(std::optional<QString> userId,
-                                           std::optional<QString> origin) {
+                                           std::optional<QString> origin,
+                                           std::optional<QString> userName) {
   AuthService* auth = _auth;
   if (userId) co_await auth->saveLastSessionUserId(*userId);
   if (origin) co_await auth->saveLastSessionOrigin(*origin);
+  // The owner's own name, or none: a name left from an earlier owner would name the wrong one.
+  co_await auth->saveLastSessionUserName(userName.value_or(QString()));
 }
 
 bool AuthProvider::_takeSwitchFrom(const StoredOwner& owner) {
@@ -98,7 +102,8 @@ bool AuthProvider::_takeSwitchFrom(const StoredOwner& owner) {
   const bool otherServer = owner.origin && *owner.origin != _currentOrigin();
   if (!otherUser && !otherServer) return false;
   _userSwitched = true;
-  _previousUserName = owner.userName;
+  // An owner stored before names were stored with it has none: the question then names no one.
+  _previousUserName = owner.userName && !owner.userName->isEmpty() ? owner.userName : std::nullopt;
   _previousUserId = owner.userId;
   _previousUserOrigin = owner.origin;
   return true;
@@ -183,7 +188,7 @@ QCoro::Task<void> AuthProvider::_finalizeSession(QString userName, bool enrollme
   }
   // The account owns what is stored from now on; a switch keeps the previous owner stored until
   // it is answered.
-  co_await _saveOwner(_userId, _currentOrigin());
+  co_await _saveOwner(_userId, _currentOrigin(), _userName);
 }
 
 QCoro::Task<bool> AuthProvider::login(QString userName, QString password) {
@@ -197,8 +202,6 @@ QCoro::Task<bool> AuthProvider::login(QString userName, QString password) {
   StoredOwner previousOwner;
   try {
     previousOwner = co_await _readStoredOwner();
-    if (!self) co_return false;
-    previousOwner.userName = co_await _auth->getLastLoginUsername();
   } catch (...) {
     if (self) _failLoading();
     throw;
@@ -255,8 +258,6 @@ QCoro::Task<bool> AuthProvider::verifyMfaCode(QString code) {
   const QString challenge = *_mfaChallenge;
   try {
     StoredOwner previousOwner = co_await _readStoredOwner();
-    if (!self) co_return false;
-    previousOwner.userName = co_await _auth->getLastLoginUsername();
     if (!self) co_return false;
     const LoginOutcome outcome = co_await _api->loginVerify(challenge, code);
     if (!self) co_return false;
@@ -331,7 +332,7 @@ QCoro::Task<void> AuthProvider::logout() {
     if (_userName) co_await _auth->saveLastLoginUsername(*_userName);
     if (!self) co_return;
     // While a switch is unanswered what is stored is still the previous owner's: that owner stays.
-    if (!_userSwitched) co_await _saveOwner(_userId, _currentOrigin());
+    if (!_userSwitched) co_await _saveOwner(_userId, _currentOrigin(), _userName);
     if (!self) co_return;
     co_await _api->logout();
     if (!self) co_return;
@@ -370,6 +371,8 @@ QCoro::Task<void> AuthProvider::logoutAndRestorePreviousUser() {
   if (previousUserName) co_await auth->saveLastLoginUsername(*previousUserName);
   if (previousUserId) co_await auth->saveLastSessionUserId(*previousUserId);
   if (previousUserOrigin) co_await auth->saveLastSessionOrigin(*previousUserOrigin);
+  // The owner is the previous user again, and so is the name the next question gives.
+  co_await auth->saveLastSessionUserName(previousUserName.value_or(QString()));
 }
 
 void AuthProvider::clearUserSwitchFlag() {
@@ -380,8 +383,8 @@ void AuthProvider::clearUserSwitchFlag() {
   _previousUserOrigin.reset();
   // Answered while signed in: the previous owner's data is gone, this account owns what follows.
   if (wasSwitched && _isAuthenticated && _userId) {
-    spawn(_saveOwner(_userId, _currentOrigin()), QStringLiteral("AuthProvider.saveOwner"),
-          ErrorKind::caught);
+    spawn(_saveOwner(_userId, _currentOrigin(), _userName),
+          QStringLiteral("AuthProvider.saveOwner"), ErrorKind::caught);
   }
 }
 

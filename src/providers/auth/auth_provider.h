@@ -123,7 +123,8 @@ class AuthProvider : public ChangeNotifier {
     std::optional<QString> userName;
   };
   QCoro::Task<StoredOwner> _readStoredOwner();
-  QCoro::Task<void> _saveOwner(std::optional<QString> userId, std::optional<QString> origin);
+  QCoro::Task<void> _saveOwner(std::optional<QString> userId, std::optional<QString> origin,
+                               std::optional<QString> userName);
   // Flags a switch when `owner` is not the signed-in account on the current server.
   bool _takeSwitchFrom(const StoredOwner& owner);
   QString _currentOrigin() const;

@@ -1,5 +1,6 @@
 #include "providers/explorer/world_explorer_provider.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <algorithm>
 #include <cmath>
@@ -68,7 +69,16 @@ WorldExplorerProvider::WorldExplorerProvider(ApiService* api, AuthProvider* auth
       _sources.peerTracking ? _sources.peerTracking : &WearBridge::peerTrackingStatus();
   connect(peer, &ChangeNotifier::changed, this, [this] { notifyListeners(); });
   connect(&explorer_sync::ExplorerDataEvents::instance(),
-          &explorer_sync::ExplorerDataEvents::cleared, this, [this] { forgetUserData(); });
+          &explorer_sync::ExplorerDataEvents::cleared, this, [this] { followOwner(); });
+  // A close finishes the trail being recorded as a stop does, before the event loop ends (its
+  // writes do not wait): left open, the next start would have to guess where it ended.
+  if (auto* app = QCoreApplication::instance()) {
+    connect(app, &QCoreApplication::aboutToQuit, this, [this] {
+      if (_activeTrail)
+        spawn(stopTracking(), QStringLiteral("WorldExplorerProvider.stopAtQuit"),
+              ErrorKind::caught);
+    });
+  }
 }
 
 WorldExplorerProvider::~WorldExplorerProvider() {
@@ -332,6 +342,8 @@ QCoro::Task<void> WorldExplorerProvider::onPosition(PositionFix fix) {
   _stepsInCell = 0;
   _currentCell = cell;
   const QDateTime now = Clock::instance().now();
+  // A stop while the write waits ends this fix too: it belongs to a tracking that is over.
+  const quint64 generation = _trackingGeneration;
   if (isNew) {
     _exploredCellIds.insert(cell);
     addOutline(cell, mode, false);
@@ -339,7 +351,7 @@ QCoro::Task<void> WorldExplorerProvider::onPosition(PositionFix fix) {
     stamp(*record);
     if (_sources.beforeWrite) {
       co_await _sources.beforeWrite();
-      if (!self) co_return;
+      if (!self || generation != _trackingGeneration) co_return;
     }
     openedBox<ExploredCell>(DatabaseService::kExplorerCellsBox)->add(record);
     print(QStringLiteral("[Explorer] nová buňka uložena, kroky=%1 celkem: %2")
@@ -350,7 +362,7 @@ QCoro::Task<void> WorldExplorerProvider::onPosition(PositionFix fix) {
     stamp(*record);
     if (_sources.beforeWrite) {
       co_await _sources.beforeWrite();
-      if (!self) co_return;
+      if (!self || generation != _trackingGeneration) co_return;
     }
     openedBox<CellRevisit>(DatabaseService::kExplorerRevisitsBox)->add(record);
     print(QStringLiteral("[Explorer] revisit uložen h3=%1 kroky=%2")
@@ -395,12 +407,24 @@ QCoro::Task<void> WorldExplorerProvider::stopTracking() {
   QPointer<WorldExplorerProvider> self(this);
   ++_trackingGeneration;
   releaseTracking();
-  co_await finishActiveTrail();
-  if (!self) co_return;
-  if (_isTracking) {
-    _isTracking = false;
-    notifyListeners();
+  // Off before the trail is finished: a finish that fails (or waits) must not leave tracking on
+  // for whoever comes next.
+  if (std::exchange(_isTracking, false)) notifyListeners();
+  std::exception_ptr failure;
+  try {
+    co_await finishActiveTrail();
+  } catch (const std::exception& error) {
+    failure = std::current_exception();
+    if (self) addLog(QStringLiteral("CHYBA (ukončení trasy): ") + explorerErrorText(error));
   }
+  if (failure) std::rethrow_exception(failure);
+}
+
+void WorldExplorerProvider::followOwner() {
+  forgetUserData();
+  // Read again for the account signed in now; signed out, the next map opens reads it.
+  if (signedInOwner())
+    spawn(init(), QStringLiteral("WorldExplorerProvider.init"), ErrorKind::caught);
 }
 
 void WorldExplorerProvider::stopAfterGpsFailure(const QString& error) {
@@ -691,6 +715,10 @@ QList<std::shared_ptr<CellRevisit>> WorldExplorerProvider::unsyncedRevisits() co
 
 void WorldExplorerProvider::forgetUserData() {
   _exploredCellIds.clear();
+  // The walk shown and the last fix are of the previous owner too.
+  _trailPoints.clear();
+  _currentPosition.reset();
+  _lastPosition.reset();
   _cellPolygons.clear();
   _cellPolygonsByMode.clear();
   _waypoints.clear();

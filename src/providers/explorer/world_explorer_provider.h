@@ -232,7 +232,12 @@ class WorldExplorerProvider : public ChangeNotifier {
 
   QCoro::Task<void> init();
   QCoro::Task<void> startTracking();
+  // Tracking is off at once, whatever finishing the trail then does; a finish that fails is
+  // logged and passed on.
   QCoro::Task<void> stopTracking();
+  // The signed-in owner changed: forgets what the holder keeps of the previous one, and reads the
+  // new one's cells, trails and waypoints again.
+  void followOwner();
   // Only "always" (the position may be read in the background) is true; never fails.
   QCoro::Task<bool> checkBackgroundGpsGranted();
   // There is no settings page of the application for location access on this platform.

@@ -25,6 +25,7 @@
 #include "providers/diary/data_provider.h"
 #include "providers/karma_provider.h"
 #include "providers/notification_provider.h"
+#include "providers/server_change.h"
 #include "providers/settings_provider.h"
 #include "providers/sync_provider.h"
 #include "providers/update_provider.h"
@@ -35,7 +36,6 @@
 #include "services/arcade/arcade_score_service.h"
 #include "services/auth/auth_service.h"
 #include "services/diary/events_list_service.h"
-#include "services/explorer/explorer_sync.h"
 #include "services/update/update_service.h"
 #include "utils/error_utils.h"
 #include "utils/spawn.h"
@@ -292,52 +292,46 @@ QCoro::Task<void> DashboardScreen::_handleUserSwitch() {
   DataProvider* data = registry->read<DataProvider>();
   // While the switch is unanswered the stored owner is the previous one: what this account queued
   // meanwhile is its own, neither counted nor discarded here.
-  const std::optional<DataOwner> previousOwner = _auth->dataOwners().stored;
-  const int count = allPendingChangesCount(data, previousOwner);
-  if (count <= 0) {
-    // Nothing of the previous user waits to be sent; their game history and saved games are not
-    // this user's to see.
-    ArcadeScoreProvider* arcade = registry->read<ArcadeScoreProvider>();
-    if (arcade && arcade->service()) arcade->service()->clearUserData(previousOwner);
-    // Nor are their explored cells and waypoints, nor the time of their last download.
-    explorer_sync::clearUserData(previousOwner);
-    QPointer<AuthProvider> auth(_auth);
-    if (auth->switchedServer()) {
-      // Nor are another server's cached campers and events this server's: they go before the
-      // first sync run (held back until the flag is cleared) fills the boxes again.
-      co_await clearPreviousUserChanges(data, previousOwner);
-      if (!auth) co_return;
-    }
-    auth->clearUserSwitchFlag();
-    if (!self) co_return;
-    _syncOnce();
-    co_return;
-  }
+  QPointer<AuthProvider> auth(_auth);
+  AccountExit exit;
+  exit.data = data;
+  exit.owner = _auth->dataOwners().stored;
+  // The owner of the queued changes, as stored with them; the account signed in now is the other.
   const std::optional<QString> previous = _auth->previousUserName();
   const QString current = _auth->userName().value_or(tr2("nový uživatel", "new user"));
   // The changes are of the previous owner's server: one stored before servers were is this one.
   const QString server =
       QUrl(_auth->previousUserOrigin().value_or(ApiConfig::currentBaseUrl())).host();
-  _askingUserSwitch = true;
-  const std::optional<DashboardUserSwitchAction> action =
-      co_await showDashboardUserSwitchPendingChangesDialog(this, count, previous, current, server);
+  exit.ask = [self, previous, current, server](int count) -> QCoro::Task<AccountExitAnswer> {
+    // Nothing of the previous user waits to be sent: what else they kept (game history, saved
+    // games, explored cells, another server's cached records) is not this user's to see, and
+    // goes without a question.
+    if (count <= 0 || !self) co_return self ? AccountExitAnswer::clear : AccountExitAnswer::cancel;
+    self->_askingUserSwitch = true;
+    const std::optional<DashboardUserSwitchAction> action =
+        co_await showDashboardUserSwitchPendingChangesDialog(self, count, previous, current,
+                                                             server);
+    if (!self) co_return AccountExitAnswer::cancel;
+    self->_askingUserSwitch = false;
+    // No answer: nothing is deleted, and the flag stays, which keeps sync runs held back until the
+    // question is answered.
+    if (!action) co_return AccountExitAnswer::cancel;
+    co_return *action == DashboardUserSwitchAction::logout ? AccountExitAnswer::keep
+                                                           : AccountExitAnswer::clear;
+  };
+  exit.signOutKeeping = [auth]() -> QCoro::Task<void> {
+    if (auth) co_await auth->logoutAndRestorePreviousUser();
+  };
+  const AccountExitResult left = co_await leaveAccount(std::move(exit));
+  if (left.answer == AccountExitAnswer::cancel) co_return;
+  if (auth) auth->clearUserSwitchFlag();
   if (!self) co_return;
-  _askingUserSwitch = false;
-  // No answer: nothing is deleted, and the flag stays, which keeps sync runs held back until the
-  // question is answered.
-  if (!action) co_return;
-  AuthProvider* auth = _auth;
-  if (*action == DashboardUserSwitchAction::logout) {
-    co_await auth->logoutAndRestorePreviousUser();
-    auth->clearUserSwitchFlag();
-    if (self) goTo(QStringLiteral("/login"));
+  if (left.answer == AccountExitAnswer::keep) {
+    goTo(QStringLiteral("/login"));
     co_return;
   }
-  const QStringList failed = co_await clearPreviousUserChanges(data, previousOwner);
-  auth->clearUserSwitchFlag();
-  if (!self) co_return;
   _syncOnce();
-  if (!failed.isEmpty()) {
+  if (!left.failedFiles.isEmpty()) {
     showSnackBar(this,
                  tr2("Některé soubory se nepodařilo smazat", "Some files could not be deleted"),
                  SnackBarVariant::Error);
@@ -422,23 +416,31 @@ QCoro::Task<void> DashboardScreen::_handleLogout() {
   QPointer<DashboardScreen> self(this);
   AppProviderRegistry* registry = AppProviderRegistry::instance();
   if (!registry) co_return;
-  DataProvider* data = registry->read<DataProvider>();
-  // Every queue counts: all of them are discarded below.
-  const int count = allPendingChangesCount(data);
-  const std::optional<bool> confirmed = co_await showDashboardLogoutConfirmationDialog(this, count);
-  if (!self || confirmed != true) co_return;
   QPointer<AuthProvider> auth(_auth);
+  // Every holder's work stops first, then every queue counts: all of them are discarded below,
+  // the open trail and the unsent waypoints among them.
+  AccountExit exit;
+  exit.data = registry->read<DataProvider>();
+  exit.ask = [self](int count) -> QCoro::Task<AccountExitAnswer> {
+    if (!self) co_return AccountExitAnswer::cancel;
+    const std::optional<bool> confirmed =
+        co_await showDashboardLogoutConfirmationDialog(self, count);
+    co_return self&& confirmed == true ? AccountExitAnswer::clear : AccountExitAnswer::cancel;
+  };
+  exit.signOut = [auth]() -> QCoro::Task<void> {
+    if (auth) co_await auth->logout();
+  };
   // Every queue with its files, not only the diary's: what stayed would go out under the next
   // user's name. A clearing that fails has deleted nothing, so the user stays signed in with every
   // change and is told; so is a sign-out that fails after the clearing.
   std::optional<QString> failure;
+  AccountExitResult left;
   try {
-    const QStringList failed = co_await clearPreviousUserChanges(data);
-    if (!failed.isEmpty()) {
+    left = co_await leaveAccount(std::move(exit));
+    if (!left.failedFiles.isEmpty()) {
       qWarning().noquote() << QStringLiteral("Queued files not deleted at sign-out: ") +
-                                  failed.join(QStringLiteral(", "));
+                                  left.failedFiles.join(QStringLiteral(", "));
     }
-    if (auth) co_await auth->logout();
   } catch (const std::exception&) {
     failure = describeError(std::current_exception());
   }
@@ -448,6 +450,7 @@ QCoro::Task<void> DashboardScreen::_handleLogout() {
                  SnackBarVariant::Error);
     co_return;
   }
+  if (left.answer != AccountExitAnswer::clear) co_return;
   goTo(QStringLiteral("/login"));
 }
 

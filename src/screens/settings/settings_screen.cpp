@@ -309,19 +309,26 @@ QCoro::Task<void> SettingsScreen::_clearLocalData() {
   QPointer<SettingsScreen> self(this);
   AppProviderRegistry* registry = AppProviderRegistry::instance();
   if (!registry) co_return;
-  DataProvider* data = registry->read<DataProvider>();
-  const QString text = settingsDataLossText(
-      tr2("Všechna lokální data budou smazána a znovu stažena ze serveru.",
-          "All local data will be deleted and downloaded from the server again."),
-      allPendingChangesCount(data));
-  const std::optional<bool> confirmed = co_await showSettingsDataMaintenanceConfirmationDialog(
-      this, tr2("Vymazat lokální data?", "Clear local data?"), text, tr2("Zrušit", "Cancel"),
-      tr2("Vymazat", "Delete"));
-  if (!self || confirmed != true) co_return;
+  // The account's work stops before anything is counted, and starts again once the data are
+  // gone (or the question was declined).
+  AccountExit exit;
+  exit.data = registry->read<DataProvider>();
+  exit.ask = [self](int count) -> QCoro::Task<AccountExitAnswer> {
+    if (!self) co_return AccountExitAnswer::cancel;
+    const QString text = settingsDataLossText(
+        tr2("Všechna lokální data budou smazána a znovu stažena ze serveru.",
+            "All local data will be deleted and downloaded from the server again."),
+        count);
+    const std::optional<bool> confirmed = co_await showSettingsDataMaintenanceConfirmationDialog(
+        self, tr2("Vymazat lokální data?", "Clear local data?"), text, tr2("Zrušit", "Cancel"),
+        tr2("Vymazat", "Delete"));
+    co_return self&& confirmed == true ? AccountExitAnswer::clear : AccountExitAnswer::cancel;
+  };
   // A clearing that fails has deleted nothing: no download again, and the user hears why.
   std::optional<QString> failure;
+  AccountExitResult left;
   try {
-    co_await clearPreviousUserChanges(data);
+    left = co_await leaveAccount(std::move(exit));
   } catch (const std::exception&) {
     failure = describeError(std::current_exception());
   }
@@ -334,6 +341,7 @@ QCoro::Task<void> SettingsScreen::_clearLocalData() {
         SnackBarVariant::Error);
     co_return;
   }
+  if (left.answer != AccountExitAnswer::clear) co_return;
   co_await registry->read<HealthSyncProvider>()->clearLocalData();
   if (!self) co_return;
   const std::optional<int> year = registry->read<SettingsProvider>()->selectedYear();

@@ -1,4 +1,5 @@
 #include "services/arcade/arcade_score_service.h"
+#include "services/auth/account_lifecycle.h"
 
 #include <QDebug>
 #include <exception>
@@ -23,9 +24,14 @@ ArcadeScoreService::ArcadeScoreService(ApiService* api, DatabaseService* databas
     : _api(api), _database(database), _readOwners(storedDataOwnersReader(api)) {
   // Through the process's store, so the clear outlives any one service (the background task
   // builds its own).
-  registerPendingQueueClear(
+  account_lifecycle::joinStore(
       QString::fromLatin1(DatabaseService::kArcadeResultsBox),
       [](const std::optional<DataOwner>& owner) { DatabaseService::clearArcadeBoxes(owner); },
+      [](const std::optional<DataOwner>& owner) {
+        // The saved games go with the clear, and are lost with it: they are counted too.
+        return DatabaseService::countUnsyncedArcadeResults(owner) +
+               DatabaseService::countArcadeSavedGames(owner);
+      },
       [](const std::optional<DataOwner>& owner) {
         return DatabaseService::countUnsyncedArcadeResults(owner);
       });
@@ -36,6 +42,15 @@ bool ArcadeScoreService::isSyncing() const { return arcadeSendFlight().isRunning
 template <class R>
 QCoro::Task<void> ArcadeScoreService::_stamp(std::shared_ptr<R> record) {
   if (record->ownerUserId) co_return;
+  // Known in memory from the sign-in: the write follows at once, even when the event loop has
+  // already stopped (a close saves the game in play on its way out).
+  if (_owners) {
+    if (const std::optional<DataOwner> owner = _owners().signedIn) {
+      record->ownerOrigin = owner->origin;
+      record->ownerUserId = owner->userId;
+    }
+    co_return;
+  }
   const DataOwnersReader readOwners = _readOwners;
   const DataOwners owners = co_await readOwners();
   if (!owners.signedIn) co_return;
@@ -46,6 +61,10 @@ QCoro::Task<void> ArcadeScoreService::_stamp(std::shared_ptr<R> record) {
 template <class R>
 bool ArcadeScoreService::_shown(const R& record) const {
   return !_owners || _owners().owns(record.ownerOrigin, record.ownerUserId);
+}
+
+std::optional<DataOwner> ArcadeScoreService::_signedIn() const {
+  return _owners ? _owners().signedIn : std::nullopt;
 }
 
 int ArcadeScoreService::pendingCount() const {
@@ -156,12 +175,12 @@ QCoro::Task<void> ArcadeScoreService::saveGameState(std::shared_ptr<ArcadeSavedG
 
 std::shared_ptr<ArcadeSavedGame> ArcadeScoreService::getSavedGame(const QString& game,
                                                                   const QString& variant) const {
-  std::shared_ptr<ArcadeSavedGame> saved = _database->getArcadeState(game, variant);
+  std::shared_ptr<ArcadeSavedGame> saved = _database->getArcadeState(game, variant, _signedIn());
   return saved && _shown(*saved) ? saved : nullptr;
 }
 
 QCoro::Task<void> ArcadeScoreService::clearSavedGame(QString game, QString variant) {
-  co_await _database->clearArcadeState(std::move(game), std::move(variant));
+  co_await _database->clearArcadeState(std::move(game), std::move(variant), _signedIn());
 }
 
 QCoro::Task<std::optional<QString>> ArcadeScoreService::pullServerGameState() {

@@ -83,8 +83,9 @@ class ArcadeScoreService {
   std::shared_ptr<ArcadeGameResult> getBest(const QString& game, const QString& variant) const;
   QCoro::Task<QList<ArcadeLeaderboardEntry>> fetchLeaderboard(QString game, QString variant);
 
-  // Stamped as a result is. There is one saved game per game and variant on the device: another
-  // owner's is replaced, and never offered.
+  // Stamped as a result is, from the owners in memory when the application installed them (no
+  // wait: the game is written before the call returns). One saved game per owner, game and
+  // variant: another owner's is neither offered, replaced nor deleted.
   QCoro::Task<void> saveGameState(std::shared_ptr<ArcadeSavedGame> saved);
   std::shared_ptr<ArcadeSavedGame> getSavedGame(const QString& game, const QString& variant) const;
   QCoro::Task<void> clearSavedGame(QString game, QString variant);
@@ -107,6 +108,7 @@ class ArcadeScoreService {
   // The signed-in owner's (or everyone's without a source of who is signed in).
   template <class R>
   bool _shown(const R& record) const;
+  std::optional<DataOwner> _signedIn() const;
 
   ApiService* _api;
   DatabaseService* _database;

@@ -65,15 +65,45 @@ QCoro::Task<void> DatabaseService::saveArcadeState(std::shared_ptr<ArcadeSavedGa
   co_return;
 }
 
-std::shared_ptr<ArcadeSavedGame> DatabaseService::getArcadeState(const QString& game,
-                                                                 const QString& variant) const {
-  return arcadeSavedGamesBox()->get(
-      qorm::Key(ArcadeSavedGame::keyFor(game, variant).toStdString()));
+std::shared_ptr<ArcadeSavedGame> DatabaseService::getArcadeState(
+    const QString& game, const QString& variant, const std::optional<DataOwner>& owner) const {
+  auto box = arcadeSavedGamesBox();
+  if (owner) {
+    if (auto own = box->get(qorm::Key(ArcadeSavedGame::keyFor(game, variant, owner).toStdString())))
+      return own;
+  }
+  if (auto older = box->get(qorm::Key(ArcadeSavedGame::keyFor(game, variant).toStdString())))
+    return older;
+  if (owner) return nullptr;
+  // No owner to ask for (a process that shows nobody's): whoever's it is.
+  for (const auto& saved : box->values()) {
+    if (saved && saved->game == game && saved->variant == variant) return saved;
+  }
+  return nullptr;
 }
 
-QCoro::Task<void> DatabaseService::clearArcadeState(QString game, QString variant) {
-  arcadeSavedGamesBox()->deleteKey(qorm::Key(ArcadeSavedGame::keyFor(game, variant).toStdString()));
+QCoro::Task<void> DatabaseService::clearArcadeState(QString game, QString variant,
+                                                    std::optional<DataOwner> owner) {
+  auto box = arcadeSavedGamesBox();
+  for (const qorm::Key& key : box->keys()) {
+    const auto saved = box->get(key);
+    if (!saved || saved->game != game || saved->variant != variant) continue;
+    // The owner's own, and one of no named owner; without an owner, every one.
+    const bool named = saved->ownerOrigin && saved->ownerUserId;
+    if (!owner || !named || DataOwner{*saved->ownerOrigin, *saved->ownerUserId} == *owner)
+      box->deleteKey(key);
+  }
   co_return;
+}
+
+int DatabaseService::countArcadeSavedGames(const std::optional<DataOwner>& owner) {
+  BoxCatalog::openIfWaiting(kArcadeSavedGamesBox);
+  if (!qorm::Qorm().isBoxOpen(kArcadeSavedGamesBox)) return 0;
+  int count = 0;
+  for (const auto& saved : arcadeSavedGamesBox()->values()) {
+    if (saved && isOwnersItem(owner, saved->ownerOrigin, saved->ownerUserId)) ++count;
+  }
+  return count;
 }
 
 namespace {

@@ -65,6 +65,7 @@ void dropReadAhead() { readAhead().values.clear(); }
 const QString kLastLoginUsername = QStringLiteral("last_login_username");
 const QString kLastSessionUserId = QStringLiteral("last_session_user_id");
 const QString kLastSessionOrigin = QStringLiteral("last_session_origin");
+const QString kLastSessionUserName = QStringLiteral("last_session_user_name");
 
 }  // namespace
 
@@ -240,4 +241,14 @@ QCoro::Task<void> AuthService::saveLastSessionOrigin(QString origin) {
 QCoro::Task<std::optional<QString>> AuthService::getLastSessionOrigin() {
   const auto preferences = PreferenceStore::instance();
   co_return co_await preferences->getString(kLastSessionOrigin);
+}
+
+QCoro::Task<void> AuthService::saveLastSessionUserName(QString name) {
+  const auto preferences = PreferenceStore::instance();
+  co_await preferences->setString(kLastSessionUserName, name);
+}
+
+QCoro::Task<std::optional<QString>> AuthService::getLastSessionUserName() {
+  const auto preferences = PreferenceStore::instance();
+  co_return co_await preferences->getString(kLastSessionUserName);
 }

@@ -73,6 +73,10 @@ class AuthService {
   // what is queued and cached on this device.
   QCoro::Task<void> saveLastSessionOrigin(QString origin);
   QCoro::Task<std::optional<QString>> getLastSessionOrigin();
+  // That user's name, kept with the owner, so that a question about the owner's queue names the
+  // owner and not whoever signed in last.
+  QCoro::Task<void> saveLastSessionUserName(QString name);
+  QCoro::Task<std::optional<QString>> getLastSessionUserName();
 
   // The signed-in session of the process, shared by every instance: sign-in and sign-out each
   // begin a new one. Requests and sync runs keep the generation they were started in; one whose

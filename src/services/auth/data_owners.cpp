@@ -1,10 +1,37 @@
 #include "services/auth/data_owners.h"
 
+#include <QPointer>
+
 #include "config/server_origin.h"
 #include "services/api/api_service.h"
 #include "services/auth/auth_service.h"
 
+namespace {
+
+struct InstalledOwners {
+  QPointer<const QObject> holder;
+  DataOwnersNow owners;
+};
+
+InstalledOwners& installedOwners() {
+  static InstalledOwners installed;
+  return installed;
+}
+
+}  // namespace
+
+void installDataOwnersNow(const QObject* holder, DataOwnersNow owners) {
+  installedOwners() = InstalledOwners{holder, std::move(owners)};
+}
+
+std::optional<DataOwners> installedDataOwners() {
+  const InstalledOwners& installed = installedOwners();
+  if (!installed.holder || !installed.owners) return std::nullopt;
+  return installed.owners();
+}
+
 QCoro::Task<DataOwners> readDataOwners(QString baseUrl) {
+  if (const std::optional<DataOwners> known = installedDataOwners()) co_return *known;
   AuthService auth;
   const QString origin = serverOriginKey(baseUrl);
   const bool signedIn = co_await auth.isAuthenticated();

@@ -4,17 +4,21 @@
 // for the sends of any process, the background task's too, which has no state holder to ask.
 
 #include <QCoro/QCoroTask>
+#include <QObject>
 #include <QString>
 #include <functional>
+#include <optional>
 
 #include "models/data_owner.h"
 
 class ApiService;
 
-// The signed-in part is none without a stored access token (its user id is empty when none is
-// stored). A stored owner that is not known takes
-// the signed-in account's parts (nothing was owned by anyone else yet); one stored before owners
-// carried their server is of this server.
+// While the application has installed the owners it knows in memory (installDataOwnersNow), they
+// are answered at once and nothing waits for the keyring. Otherwise (the background task) the
+// stores are read: the signed-in part is none without a stored access token (its user id is empty
+// when none is stored). A stored owner that is not known takes the signed-in account's parts
+// (nothing was owned by anyone else yet); one stored before owners carried their server is of this
+// server.
 QCoro::Task<DataOwners> readDataOwners(QString baseUrl);
 
 // Asks the stores at every send; tests hand their own.
@@ -23,3 +27,8 @@ using DataOwnersReader = std::function<QCoro::Task<DataOwners>()>;
 DataOwnersReader storedDataOwnersReader(ApiService* api);
 // What screens read at once: the application answers it from the signed-in state.
 using DataOwnersNow = std::function<DataOwners()>;
+// The application's owners in memory, known from the sign-in (AuthProvider::dataOwners), for as
+// long as `holder` (the signed-in state's holder) lives; none uninstalls.
+void installDataOwnersNow(const QObject* holder, DataOwnersNow owners);
+// None while nothing is installed, or its holder is gone.
+std::optional<DataOwners> installedDataOwners();

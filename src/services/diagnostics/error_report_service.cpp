@@ -4,9 +4,14 @@
 #include <algorithm>
 
 #include "models/diagnostics/pending_error_report.h"
+#include "models/qorm_for_qt.h"
 #include "platform/http/http_types.h"
 #include "services/api/api_service.h"
+#include "services/auth/account_lifecycle.h"
+#include "services/auth/auth_service.h"
+#include "services/auth/data_owners.h"
 #include "services/diagnostics/device_info_service.h"
+#include "services/storage/box_catalog.h"
 #include "services/storage/database_service.h"
 #include "utils/clock.h"
 #include "utils/debug_log.h"
@@ -145,9 +150,17 @@ QCoro::Task<void> ErrorReportService::report(QString context, std::exception_ptr
     record->fatal = options.fatal;
 
     const auto alive = _alive;
-    std::optional<QString> userId = co_await currentUserId();
-    if (!*alive) co_return;
-    record->userId = std::move(userId);
+    // Known in memory where the application runs: the owner is the one of the moment the report
+    // was made, not of whoever is signed in when it is written.
+    if (const std::optional<DataOwners> owners = installedDataOwners()) {
+      const DataOwner owner = owners->signedIn.value_or(owners->stored);
+      if (!owner.userId.isEmpty()) record->userId = owner.userId;
+      if (!owner.origin.isEmpty()) record->ownerOrigin = owner.origin;
+    } else {
+      std::optional<QString> userId = co_await currentUserId();
+      if (!*alive) co_return;
+      record->userId = std::move(userId);
+    }
 
     if (_database == nullptr) co_return;
     co_await _enforceCap();
@@ -182,8 +195,46 @@ QCoro::Task<void> ErrorReportService::flushPending() {
     co_return;
   }
   const auto alive = _alive;
+  const quint64 session = AuthService::sessionGeneration();
   for (const auto& record : stored) {
+    // Another account's report waits for its own session; none goes out under a session that
+    // has ended meanwhile.
+    if (AuthService::sessionGeneration() != session) co_return;
+    if (const std::optional<DataOwners> owners = installedDataOwners()) {
+      if (!owners->owns(record->ownerOrigin, record->userId)) continue;
+    }
     co_await _sendOne(record);
     if (!*alive) co_return;
   }
+}
+
+void ErrorReportService::registerQueue() {
+  const auto box = [] {
+    const char* name = DatabaseService::kPendingErrorReportsBox;
+    BoxCatalog::openIfWaiting(name);
+    return qorm::Qorm().isBoxOpen(name) ? openedBox<PendingErrorReport>(name) : nullptr;
+  };
+  const auto owners = [](const std::optional<DataOwner>& owner, const PendingErrorReport& r) {
+    return isOwnersItem(owner, r.ownerOrigin, r.userId);
+  };
+  account_lifecycle::joinStore(
+      QString::fromLatin1(DatabaseService::kPendingErrorReportsBox),
+      [box, owners](const std::optional<DataOwner>& owner) {
+        const auto reports = box();
+        if (!reports) return;
+        for (const qorm::Key& key : reports->keys()) {
+          const auto report = reports->get(key);
+          if (report && owners(owner, *report)) reports->deleteKey(key);
+        }
+      },
+      [box, owners](const std::optional<DataOwner>& owner) {
+        const auto reports = box();
+        int count = 0;
+        if (!reports) return count;
+        for (const auto& report : reports->values()) {
+          if (report && owners(owner, *report)) ++count;
+        }
+        return count;
+      },
+      [](const std::optional<DataOwner>&) { return 0; });
 }

@@ -14,6 +14,10 @@
 // Before a report is stored, the oldest stored ones are deleted until at most 49 remain, so the box
 // never holds more than 50.
 //
+// A report belongs to an account, as every queue does: the one signed in when it was made (while
+// nobody is, the stored last owner), kept as its user id and server. flushPending sends only the
+// signed-in account's; the account lifecycle counts and clears the queue with the other queues.
+//
 // Nothing escapes: a report that cannot be made (the device information not read yet, the box not
 // open) is lost quietly, one that cannot be sent stays stored.
 
@@ -51,7 +55,11 @@ class ErrorReportService {
   // Keeps the services; makes no request and reads nothing.
   ErrorReportService(ApiService* api, DatabaseService* database, DeviceInfoService* deviceInfo,
                      UserIdGetter userId)
-      : _api(api), _database(database), _deviceInfo(deviceInfo), _userId(std::move(userId)) {}
+      : _api(api), _database(database), _deviceInfo(deviceInfo), _userId(std::move(userId)) {
+    registerQueue();
+  }
+  // Joins the queue to the account lifecycle (again: replaces).
+  static void registerQueue();
   virtual ~ErrorReportService() { *_alive = false; }
 
   ApiService* api() const { return _api; }

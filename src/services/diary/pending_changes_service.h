@@ -111,28 +111,6 @@ QCoro::Task<void> uploadPendingAttachment(std::shared_ptr<PendingAttachment> att
 // (std::runtime_error) when a file exists and cannot be deleted.
 QCoro::Task<bool> deletePendingAttachmentFile(QString path);
 
-// Every queue of changes waiting to be sent, beside the four diary queues that DataProvider
-// empties, registers how it is emptied: discarding the previous user's changes after a user switch
-// then reaches the queues of every subsystem, those added later included. A clear registered again
-// under the same name replaces the earlier one. `count` answers how many changes wait in the queue
-// (none: the queue is not counted), so the warnings before discarding name them all.
-//
-// Both take the owner whose items they are about: none for every item (a change of server, "clear
-// local data", a sign-out), or one owner (the previous one of an answered user switch), whose
-// items alone go, so that what the account signed in now queued while the question waited stays.
-// An item without an owner, or without one of its parts, is taken to be that owner's
-// (DataOwners::ownerOf with it as the stored owner); a queue whose items carry no owner at all
-// takes every item.
-using PendingQueueClear = std::function<void(const std::optional<DataOwner>& owner)>;
-using PendingQueueCount = std::function<int(const std::optional<DataOwner>& owner)>;
-void registerPendingQueueClear(const QString& name, PendingQueueClear clear,
-                               PendingQueueCount count = {});
-// Runs every registered clear in registration order; one that fails does not stop the others.
-// Answers the names of those that failed.
-QStringList clearRegisteredPendingQueues(const std::optional<DataOwner>& owner = std::nullopt);
-// The changes waiting in the registered queues; a count that fails counts as 0 and is logged.
-int countRegisteredPendingChanges(const std::optional<DataOwner>& owner = std::nullopt);
-
 // How a pending status is shown.
 enum class PendingChangeStatusIcon { schedule, cloudUpload, cloudDone, cloudOff };
 

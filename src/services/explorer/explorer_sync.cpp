@@ -9,8 +9,8 @@
 #include "platform/preferences/preference_store.h"
 #include "services/api/api_endpoint_helpers.h"
 #include "services/api/api_service.h"
+#include "services/auth/account_lifecycle.h"
 #include "services/auth/auth_service.h"
-#include "services/diary/pending_changes_service.h"
 #include "services/storage/box_catalog.h"
 #include "services/storage/database_service.h"
 #include "services/sync/single_flight.h"
@@ -176,14 +176,33 @@ void clearUserData(const std::optional<DataOwner>& owner) {
   emit ExplorerDataEvents::instance().cleared();
 }
 
+int countUnsentWaypoints(const std::optional<DataOwner>& owner) {
+  int count = 0;
+  if (const auto waypoints = boxIfOpen<ExplorerWaypoint>(DatabaseService::kExplorerWaypointsBox)) {
+    for (const auto& waypoint : waypoints->values()) {
+      // Unknown counts as unsent: only the server's answer marks a waypoint as known there.
+      if (waypoint && !waypoint->synced.value_or(false) && isOwnersRecord(owner, *waypoint))
+        ++count;
+    }
+  }
+  return count;
+}
+
 void registerQueues() {
   // The cells' clear takes the explorer's whole stored data along: what is left of an owner
-  // whose unsent cells went is not theirs to see either.
-  registerPendingQueueClear(QString::fromLatin1(DatabaseService::kExplorerCellsBox), clearUserData,
-                            countUnsyncedCells);
-  registerPendingQueueClear(
-      QString::fromLatin1(DatabaseService::kExplorerRevisitsBox),
-      [](const std::optional<DataOwner>&) {}, countUnsyncedRevisits);
+  // whose unsent cells went is not theirs to see either. What it deletes unsent is counted.
+  account_lifecycle::join(AccountMember{
+      .name = QStringLiteral("explorer_data"),
+      .stop = {},
+      .running = {},
+      .count =
+          [](const std::optional<DataOwner>& owner) {
+            return countUnsyncedCells(owner) + countUnsyncedRevisits(owner) +
+                   countUnsentWaypoints(owner);
+          },
+      .clear = clearUserData,
+      .ownerChanged = {},
+  });
 }
 
 ExplorerDataEvents& ExplorerDataEvents::instance() {

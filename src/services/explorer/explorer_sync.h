@@ -44,6 +44,8 @@ bool revisitsUploading();
 // the user-switch warning count them.
 int countUnsyncedCells(const std::optional<DataOwner>& owner);
 int countUnsyncedRevisits(const std::optional<DataOwner>& owner);
+// The owner's waypoints the server does not know yet (a waypoint whose state is unknown counts).
+int countUnsentWaypoints(const std::optional<DataOwner>& owner);
 
 // The preference that holds the server's time of the last complete cell download.
 inline const QString kLastSyncAtKey = QStringLiteral("explorer_last_sync_at");
@@ -51,10 +53,9 @@ inline const QString kLastSyncAtKey = QStringLiteral("explorer_last_sync_at");
 // Deletes the owner's (none: everybody's) cells, revisits and waypoints, synced ones too, and the
 // last download time, which belongs to no user; then tells the explorer's state holder to forget
 // what it holds. The trails are the trail service's own queue, which clears their unsent ones.
-// Registered with the queues' clears (a discarded user switch, a change of server) and called when
-// a user switch finds nothing waiting.
+// The clear of the explorer's member of the account lifecycle.
 void clearUserData(const std::optional<DataOwner>& owner = std::nullopt);
-// Registers the clears and counts of the explorer's queues (again: replaces).
+// Joins the explorer's stored data to the account lifecycle (again: replaces).
 void registerQueues();
 
 // Announces clearUserData to the state holder.

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "models/qorm_for_qt.h"
-#include "services/diary/pending_changes_service.h"
+#include "services/auth/account_lifecycle.h"
 #include "services/storage/box_catalog.h"
 #include "services/storage/database_service.h"
 #include "utils/clock.h"
@@ -20,25 +20,34 @@ bool unsentTrail(const ExplorerTrail& trail) { return !trail.synced; }
 ExplorerTrailService::ExplorerTrailService() { registerQueue(); }
 
 void ExplorerTrailService::registerQueue() {
-  registerPendingQueueClear(
-      QString::fromLatin1(DatabaseService::kExplorerTrailsBox),
-      [](const std::optional<DataOwner>& owner) {
-        BoxCatalog::openIfWaiting(DatabaseService::kExplorerTrailsBox);
-        if (!qorm::Qorm().isBoxOpen(DatabaseService::kExplorerTrailsBox)) return;
-        auto box = explorerTrailsBox();
-        for (const qorm::Key& key : box->keys()) {
-          const std::shared_ptr<ExplorerTrail> trail = box->get(key);
-          if (trail && unsentTrail(*trail) && isOwnersRecord(owner, *trail)) box->deleteKey(key);
-        }
-      },
-      [](const std::optional<DataOwner>& owner) {
-        int count = 0;
-        for (const auto& trail : explorerTrailsBox()->values()) {
-          if (trail && trail->endedAt && unsentTrail(*trail) && isOwnersRecord(owner, *trail))
-            ++count;
-        }
-        return count;
-      });
+  // The open trail is unsent too: a clear deletes it, so the question counts it.
+  account_lifecycle::join(AccountMember{
+      .name = QString::fromLatin1(DatabaseService::kExplorerTrailsBox),
+      .stop = {},
+      .running = {},
+      .count =
+          [](const std::optional<DataOwner>& owner) {
+            BoxCatalog::openIfWaiting(DatabaseService::kExplorerTrailsBox);
+            if (!qorm::Qorm().isBoxOpen(DatabaseService::kExplorerTrailsBox)) return 0;
+            int count = 0;
+            for (const auto& trail : explorerTrailsBox()->values()) {
+              if (trail && unsentTrail(*trail) && isOwnersRecord(owner, *trail)) ++count;
+            }
+            return count;
+          },
+      .clear =
+          [](const std::optional<DataOwner>& owner) {
+            BoxCatalog::openIfWaiting(DatabaseService::kExplorerTrailsBox);
+            if (!qorm::Qorm().isBoxOpen(DatabaseService::kExplorerTrailsBox)) return;
+            auto box = explorerTrailsBox();
+            for (const qorm::Key& key : box->keys()) {
+              const std::shared_ptr<ExplorerTrail> trail = box->get(key);
+              if (trail && unsentTrail(*trail) && isOwnersRecord(owner, *trail))
+                box->deleteKey(key);
+            }
+          },
+      .ownerChanged = {},
+  });
 }
 
 bool ExplorerTrailService::shown(const ExplorerTrail& trail) const {
@@ -64,6 +73,8 @@ QCoro::Task<ExplorerTrailService::Trail> ExplorerTrailService::createTrail(QDate
 
 QCoro::Task<void> ExplorerTrailService::appendPoint(Trail trail, double lat, double lng,
                                                     TrailPointExtras extras) {
+  // A trail cleared meanwhile stays cleared: a point late for it never writes it back.
+  if (!trail->isInBox()) co_return;
   trail->lats.append(lat);
   trail->lngs.append(lng);
   if (!trail->timestamps) trail->timestamps = QList<qint64>{};
@@ -79,6 +90,8 @@ QCoro::Task<void> ExplorerTrailService::appendPoint(Trail trail, double lat, dou
 }
 
 QCoro::Task<bool> ExplorerTrailService::finalizeTrail(Trail trail, QDateTime endedAt) {
+  // Cleared meanwhile: there is nothing left to keep, and nothing is written back.
+  if (!trail->isInBox()) co_return false;
   trail->endedAt = endedAt;
   const qint64 seconds = trail->startedAt.msecsTo(endedAt) / 1000;
   if (trail->pointCount() < kMinPoints || seconds < kMinSeconds) {

@@ -1,4 +1,5 @@
 #include "services/stopwatch/stopwatch_service.h"
+#include "services/auth/account_lifecycle.h"
 
 #include <QDebug>
 #include <exception>
@@ -29,7 +30,7 @@ StopwatchService::StopwatchService(ApiService* api, DatabaseService* database)
     : _api(api), _database(database), _readOwners(storedDataOwnersReader(api)) {
   // Through the process's store, so the clear outlives any one service (the background task
   // builds its own). Sent results stay: they are the disciplines' history.
-  registerPendingQueueClear(
+  account_lifecycle::joinStore(
       QString::fromLatin1(DatabaseService::kStopwatchResultsBox),
       [](const std::optional<DataOwner>& owner) {
         DatabaseService::clearUnsyncedStopwatchResults(owner);

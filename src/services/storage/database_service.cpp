@@ -1,4 +1,5 @@
 #include "services/storage/database_service.h"
+#include "services/auth/account_lifecycle.h"
 
 #include <QCoro/QCoroTimer>
 #include <QDebug>
@@ -151,7 +152,7 @@ QCoro::Task<void> DatabaseService::init() {
   _initialized = true;
   // The queues kept here beside the diary's: a user switch that discards the previous user's
   // changes empties them of that user's items; what the account signed in now queued stays.
-  registerPendingQueueClear(
+  account_lifecycle::joinStore(
       QString::fromLatin1(kPendingQrScansBox),
       [](const std::optional<DataOwner>& owner) {
         BoxCatalog::openIfWaiting(kPendingQrScansBox);
@@ -179,7 +180,7 @@ QCoro::Task<void> DatabaseService::init() {
         owner, m.ownerOrigin,
         m.personId ? std::optional<QString>(QString::number(*m.personId)) : std::nullopt);
   };
-  registerPendingQueueClear(
+  account_lifecycle::joinStore(
       QString::fromLatin1(kPendingChatMessagesBox),
       [chatOwners](const std::optional<DataOwner>& owner) {
         BoxCatalog::openIfWaiting(kPendingChatMessagesBox);

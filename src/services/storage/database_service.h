@@ -255,12 +255,20 @@ class DatabaseService {
   static int countUnsyncedArcadeResults(const std::optional<DataOwner>& owner = std::nullopt);
   // Sets `synced` and saves the record in place.
   QCoro::Task<void> markArcadeResultSynced(std::shared_ptr<ArcadeGameResult> result);
-  // Puts the saved game under "<game>_<variant>", replacing what was there.
+  // Puts the saved game under its owner's key (ArcadeSavedGame::storageKey), replacing what was
+  // there; written before it returns.
   QCoro::Task<void> saveArcadeState(std::shared_ptr<ArcadeSavedGame> saved);
-  std::shared_ptr<ArcadeSavedGame> getArcadeState(const QString& game,
-                                                  const QString& variant) const;
-  // Deletes the key; nothing for an absent one.
-  QCoro::Task<void> clearArcadeState(QString game, QString variant);
+  // The owner's saved game of the game and variant, else one kept under the key of older files
+  // (no owner in the key), whoever it names; without an owner, anyone's.
+  std::shared_ptr<ArcadeSavedGame> getArcadeState(
+      const QString& game, const QString& variant,
+      const std::optional<DataOwner>& owner = std::nullopt) const;
+  // Deletes the owner's saved game of the game and variant, and one that names no owner (without
+  // an owner, every one); nothing for an absent one. Another owner's game stays.
+  QCoro::Task<void> clearArcadeState(QString game, QString variant,
+                                     std::optional<DataOwner> owner = std::nullopt);
+  // The saved games of `owner` (none: everybody's): a clear of the arcade boxes deletes them.
+  static int countArcadeSavedGames(const std::optional<DataOwner>& owner = std::nullopt);
   // Empties both arcade boxes (results and saved games), or takes `owner`'s records alone out of
   // them.
   static void clearArcadeBoxes(const std::optional<DataOwner>& owner = std::nullopt);

@@ -119,6 +119,10 @@ QCoro::Task<int> QrScanSyncService::_send(std::optional<qint64> onlyGame,
                                           std::optional<quint64> session) {
   ApiService* api = _api;
   const DataOwnersReader readOwners = _readOwners;
+  // Every send belongs to the session it started under, whoever started it (the sync run hands
+  // its own; the game page's send takes the one of now): none of its requests goes out under
+  // another.
+  const quint64 started = session.value_or(AuthService::sessionGeneration());
   _lastFailure.reset();
   const DataOwners owners = co_await readOwners();
   auto box = openedBox<PendingQrScan>(DatabaseService::kPendingQrScansBox);
@@ -134,9 +138,7 @@ QCoro::Task<int> QrScanSyncService::_send(std::optional<qint64> onlyGame,
     if (!byGame.contains(scan->nId)) games << scan->nId;
     byGame[scan->nId].append({key, scan});
   }
-  const auto sessionEnded = [session] {
-    return session && AuthService::sessionGeneration() != *session;
-  };
+  const auto sessionEnded = [started] { return AuthService::sessionGeneration() != started; };
   const auto removeSent = [&box](const qorm::Key& key) {
     if (box->containsKey(key)) box->deleteKey(key);
   };
@@ -144,6 +146,7 @@ QCoro::Task<int> QrScanSyncService::_send(std::optional<qint64> onlyGame,
     return QStringLiteral("gameId=%1 count=%2").arg(game).arg(count);
   };
   int sent = 0;
+  if (sessionEnded()) co_return sent;
   for (const qint64 game : games) {
     if (sessionEnded()) break;
     const auto& scans = byGame[game];

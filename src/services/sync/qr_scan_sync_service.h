@@ -9,8 +9,9 @@
 //
 // A game whose request the server refuses with a 4xx (other than 401, 408 and 429, which say
 // nothing about the scans) is sent again scan by scan: each scan the server refuses on its own is
-// marked failed (errorMessage) and is never sent again, the others go on. A send that belongs to
-// a session stops before the next game once that session has ended.
+// marked failed (errorMessage) and is never sent again, the others go on. Every send belongs to a
+// session (the one handed in, else the one it started under) and stops before its next request,
+// of a game or of a single scan, once that session has ended.
 //
 // Every scan keeps its owner (models/data_owner.h): a send takes only the signed-in owner's scans,
 // the rest stays queued for its own owner. Each send leaves one line in the QR log: "sync-ok"
@@ -34,8 +35,8 @@ class QrScanSyncService {
   // Who is signed in, asked by every send and every stamp; by default the stores are read.
   void setOwnersReader(DataOwnersReader reader) { _readOwners = std::move(reader); }
 
-  // The number of scans sent. `session`, when given, is the sync run's: no game is sent once it
-  // has ended.
+  // The number of scans sent. `session`, when given, is the sync run's (else the one of the
+  // send's start): nothing more is sent once it has ended.
   QCoro::Task<int> syncAllPending(std::optional<quint64> session = std::nullopt);
   // Joins a send under way, then sends what the game still has queued; answers how many of the
   // game's scans queued at the call have gone (0: nothing queued, or the send failed).

@@ -11,6 +11,7 @@
 #include "e2e/auth_test_env.h"
 #include "models/qorm_for_qt.h"
 #include "providers/explorer/world_explorer_provider.h"
+#include "services/auth/account_lifecycle.h"
 #include "services/diary/pending_changes_service.h"
 #include "services/explorer/explorer_sync.h"
 #include "services/explorer/explorer_trail_service.h"
@@ -449,18 +450,20 @@ TEST_F(ExplorerSyncTest, AClearedOwnerLeavesBoxesPreferenceAndMemory) {
   preferences->values().insert(explorer_sync::kLastSyncAtKey, QStringLiteral("2026-07-01T09:00"));
   runTask(explorer->init());
   ASSERT_EQ(explorer->cellCount(), 2);
-  EXPECT_EQ(countRegisteredPendingChanges(owner), 3);
+  EXPECT_EQ(account_lifecycle::countAll(owner), 3);
 
-  clearRegisteredPendingQueues(owner);
+  account_lifecycle::clearAll(owner);
   EXPECT_EQ(cells()->values().size(), 1u) << "the other owner's cell stays";
   EXPECT_TRUE(revisits()->values().empty());
   EXPECT_TRUE(openedBox<ExplorerTrail>(DatabaseService::kExplorerTrailsBox)->values().empty());
   EXPECT_EQ(explorer->cellCount(), 0);
-  EXPECT_FALSE(explorer->initialized());
+  // Read again for the account signed in now, whose cells went: none of them comes back.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return explorer->initialized(); }, kWait));
+  EXPECT_EQ(explorer->cellCount(), 0);
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return !preferences->values().contains(explorer_sync::kLastSyncAtKey); }, kWait));
 
-  clearRegisteredPendingQueues(std::nullopt);
+  account_lifecycle::clearAll(std::nullopt);
   EXPECT_TRUE(cells()->values().empty()) << "a change of server takes everything";
 }
 

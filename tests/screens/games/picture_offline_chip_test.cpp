@@ -15,6 +15,8 @@
 #include "screens/games/pictures/vanished_plugin.h"
 #include "support/game_page_fixture.h"
 
+using testing_support::runTask;
+
 namespace {
 
 class PictureOfflineChipTest : public testing_support::GamePageTest {

@@ -12,6 +12,7 @@
 #include "models/qorm_for_qt.h"
 #include "providers/arcade_score_provider.h"
 #include "services/arcade/arcade_score_service.h"
+#include "services/auth/account_lifecycle.h"
 #include "services/diary/pending_changes_service.h"
 #include "services/storage/box_catalog.h"
 #include "services/storage/database_service.h"
@@ -322,7 +323,7 @@ TEST_F(ArcadeQueueTest, BestHistoryAndTheUsersClear) {
   ASSERT_TRUE(service->getSavedGame(QStringLiteral("2048"), QStringLiteral("4x4")));
 
   // Discarding the previous user's changes empties both boxes.
-  clearRegisteredPendingQueues();
+  account_lifecycle::clearAll();
   EXPECT_EQ(service->pendingCount(), 0);
   EXPECT_TRUE(service->getHistory(QStringLiteral("2048"), QStringLiteral("3x3")).isEmpty());
   EXPECT_FALSE(service->getSavedGame(QStringLiteral("2048"), QStringLiteral("4x4")));
@@ -352,14 +353,66 @@ TEST_F(ArcadeQueueTest, DiscardingThePreviousOwnersKeepsTheNextOwnersResultsAndG
       std::make_shared<ArcadeSavedGame>(QStringLiteral("2048"), QStringLiteral("5x5"),
                                         QStringLiteral("{}"), 1, 1, QDateTime::currentDateTime()),
       next)));
-  EXPECT_EQ(countRegisteredPendingChanges(previous), 2);
+  // Her result, the unstamped one, and her saved game, which the clear deletes too.
+  EXPECT_EQ(account_lifecycle::countAll(previous), 3);
 
-  clearRegisteredPendingQueues(previous);
+  account_lifecycle::clearAll(previous);
   const auto left = database.getUnsyncedArcadeResults();
   ASSERT_EQ(left.size(), 1);
   EXPECT_EQ(left[0]->ownerUserId, next.userId);
-  EXPECT_FALSE(database.getArcadeState(QStringLiteral("2048"), QStringLiteral("4x4")));
-  EXPECT_TRUE(database.getArcadeState(QStringLiteral("2048"), QStringLiteral("5x5")));
+  EXPECT_FALSE(database.getArcadeState(QStringLiteral("2048"), QStringLiteral("4x4"), previous));
+  EXPECT_TRUE(database.getArcadeState(QStringLiteral("2048"), QStringLiteral("5x5"), next));
+}
+
+TEST_F(ArcadeQueueTest, OwnersInMemoryStoreAtOnceAndEachOwnerKeepsASavedGameOfItsOwn) {
+  const QString origin = serverOriginKey(api->baseUrl());
+  DataOwner signedIn{origin, QStringLiteral("7")};
+  service->setOwners([&signedIn] {
+    DataOwners owners;
+    owners.signedIn = signedIn;
+    owners.stored = signedIn;
+    return owners;
+  });
+  // The keyring answers nobody: neither write waits for it.
+  store.holdOperations();
+  const auto game = [](const char* state) {
+    return std::make_shared<ArcadeSavedGame>(QStringLiteral("2048"), QStringLiteral("4x4"),
+                                             QString::fromLatin1(state), 1, 1,
+                                             QDateTime::currentDateTime());
+  };
+  QCoro::Task<void> saving = service->saveGameState(game("jana"));
+  EXPECT_TRUE(saving.isReady());
+  QCoro::Task<void> storing = service->storeResult(result("4x4", 5));
+  EXPECT_TRUE(storing.isReady());
+  EXPECT_EQ(store.heldCount(), 0);
+  ASSERT_EQ(database.getUnsyncedArcadeResults().size(), 1);
+  EXPECT_EQ(database.getUnsyncedArcadeResults()[0]->ownerUserId, QStringLiteral("7"));
+
+  // The next owner neither sees nor replaces nor deletes it, and has one of its own.
+  signedIn = DataOwner{origin, QStringLiteral("8")};
+  EXPECT_EQ(service->getSavedGame(QStringLiteral("2048"), QStringLiteral("4x4")), nullptr);
+  runTask(service->clearSavedGame(QStringLiteral("2048"), QStringLiteral("4x4")));
+  runTask(service->saveGameState(game("petr")));
+  EXPECT_EQ(service->getSavedGame(QStringLiteral("2048"), QStringLiteral("4x4"))->stateJson,
+            QStringLiteral("petr"));
+  signedIn = DataOwner{origin, QStringLiteral("7")};
+  ASSERT_NE(service->getSavedGame(QStringLiteral("2048"), QStringLiteral("4x4")), nullptr);
+  EXPECT_EQ(service->getSavedGame(QStringLiteral("2048"), QStringLiteral("4x4"))->stateJson,
+            QStringLiteral("jana"));
+
+  // A game an older file kept under the game's key alone is still offered to its owner.
+  runTask(service->clearSavedGame(QStringLiteral("2048"), QStringLiteral("4x4")));
+  auto older = game("older");
+  older->ownerOrigin = origin;
+  older->ownerUserId = QStringLiteral("7");
+  openedBox<ArcadeSavedGame>(DatabaseService::kArcadeSavedGamesBox)
+      ->put(
+          qorm::Key(
+              ArcadeSavedGame::keyFor(QStringLiteral("2048"), QStringLiteral("4x4")).toStdString()),
+          older);
+  EXPECT_EQ(service->getSavedGame(QStringLiteral("2048"), QStringLiteral("4x4"))->stateJson,
+            QStringLiteral("older"));
+  store.releaseHeld();
 }
 
 TEST_F(ArcadeQueueTest, ServerGameStateNeverFails) {

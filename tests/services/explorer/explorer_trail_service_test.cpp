@@ -6,6 +6,7 @@
 
 #include "models/qorm_for_qt.h"
 #include "platform/secure_store/fake_secure_store.h"
+#include "services/auth/account_lifecycle.h"
 #include "services/diary/pending_changes_service.h"
 #include "services/explorer/explorer_trail_service.h"
 #include "services/storage/box_catalog.h"
@@ -176,17 +177,18 @@ TEST_F(ExplorerTrailServiceTest, TrailsBelongToTheirOwner) {
   EXPECT_EQ(service.getCompleted()[0]->id, jans->id);
   EXPECT_EQ(service.getUnsynced().size(), 1);
 
-  // The queue counts finished unsent trails; discarding Eva's changes leaves Jan's.
-  EXPECT_EQ(countRegisteredPendingChanges(eva), 1);
-  EXPECT_EQ(countRegisteredPendingChanges(jan), 1);
-  clearRegisteredPendingQueues(eva);
+  // The queue counts unsent trails, the open one too (the clear deletes it); discarding Eva's
+  // changes leaves Jan's.
+  EXPECT_EQ(account_lifecycle::countAll(eva), 1);
+  EXPECT_EQ(account_lifecycle::countAll(jan), 2);
+  account_lifecycle::clearAll(eva);
   EXPECT_EQ(box()->values().size(), 2u);
   signedIn = eva;
   EXPECT_TRUE(service.getCompleted().isEmpty());
   // A sign-out clears every owner's unsent trails, the open one too; a synced one stays.
   signedIn = jan;
   runTask(service.markSynced(jans->id));
-  clearRegisteredPendingQueues();
+  account_lifecycle::clearAll();
   ASSERT_EQ(box()->values().size(), 1u);
   EXPECT_EQ(box()->values().front()->id, jans->id);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "config/server_origin.h"
+#include "services/auth/account_lifecycle.h"
 #include "services/diary/pending_changes_service.h"
 #include "stopwatch_env.h"
 #include "support/wait_until.h"
@@ -109,8 +110,8 @@ TEST_F(StopwatchQueueTest, OnlyTheSignedInAccountsResultsAreSentAndCounted) {
   EXPECT_EQ(service->pendingCount(kLeader.id), 1);
 
   // Discarding the previous user's changes takes every unsent result; sent ones stay as history.
-  EXPECT_EQ(countRegisteredPendingChanges(), 2);
-  clearRegisteredPendingQueues();
+  EXPECT_EQ(account_lifecycle::countAll(), 2);
+  account_lifecycle::clearAll();
   EXPECT_EQ(DatabaseService::countUnsyncedStopwatchResults(), 0);
   EXPECT_EQ(service->getResultsForEvent(QStringLiteral("100")).size(), 1);
   signIn(kLeader);
@@ -158,8 +159,8 @@ TEST_F(StopwatchQueueTest, DiscardingThePreviousOwnersTimesKeepsEveryoneElses) {
   store(timed("100", 22, 63000, kCamper.id));  // the next account's, while the question waited
   const DataOwner leader{here, QString::number(kLeader.id)};
   const DataOwner camper{here, QString::number(kCamper.id)};
-  EXPECT_EQ(countRegisteredPendingChanges(leader), 1);
-  EXPECT_TRUE(clearRegisteredPendingQueues(leader).isEmpty());
+  EXPECT_EQ(account_lifecycle::countAll(leader), 1);
+  EXPECT_TRUE(account_lifecycle::clearAll(leader).isEmpty());
   EXPECT_EQ(DatabaseService::countUnsyncedStopwatchResults(leader), 0);
   EXPECT_EQ(DatabaseService::countUnsyncedStopwatchResults(camper), 1);
   EXPECT_EQ(DatabaseService::countUnsyncedStopwatchResults(), 2);

@@ -11,6 +11,7 @@
 
 #include "models/qorm_for_qt.h"
 #include "platform/secure_store/fake_secure_store.h"
+#include "services/auth/account_lifecycle.h"
 #include "services/auth/auth_service.h"
 #include "services/diary/pending_changes_service.h"
 #include "services/storage/box_catalog.h"
@@ -191,7 +192,7 @@ TEST_F(DatabaseServiceTest, EveryReaderFindsItsStoredBoxBeforeTheWaitingOnesOpen
   EXPECT_EQ(next.getGameInvitations().size(), 1);
   // A user switch empties a queue that nobody had opened yet.
   ASSERT_FALSE(qorm::Qorm().isBoxOpen(DatabaseService::kPendingQrScansBox));
-  EXPECT_TRUE(clearRegisteredPendingQueues().isEmpty());
+  EXPECT_TRUE(account_lifecycle::clearAll().isEmpty());
   EXPECT_EQ(openedBox<PendingQrScan>(DatabaseService::kPendingQrScansBox)->length(), 0u);
 
   // The deferred opening leaves the opened boxes as they are and opens the rest.

@@ -1,5 +1,6 @@
 #include "screens/games/logic/alchemy_page.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include "providers/arcade_score_provider.h"
 #include "screens/games/logic/alchemy_grid_view.h"
 #include "services/arcade/arcade_score_service.h"
+#include "services/auth/auth_service.h"
 #include "utils/clock.h"
 #include "utils/spawn.h"
 #include "widgets/arcade/arcade_views.h"
@@ -128,6 +130,10 @@ AlchemyPage::AlchemyPage(ArcadeScoreProvider* scores, QWidget* parent)
               onApplicationPaused();
             if (state == AppLifecycleState::resumed) onApplicationResumed();
           });
+  // The desktop source never reports detached: closing the application is its detach, and the
+  // play time so far is written before the event loop ends.
+  if (auto* app = QCoreApplication::instance())
+    connect(app, &QCoreApplication::aboutToQuit, this, [this] { _saveState(); });
   connect(&Theme::instance(), &Theme::changed, this, [this] { _recolour(); });
   _retranslate();
   _recolour();
@@ -502,6 +508,9 @@ QCoro::Task<void> AlchemyPage::_retryServerSync() {
   ArcadeScoreService* service = _service();
   if (!service || !isMounted(self)) co_return;
   _retrying = true;
+  // The copy is the account's that was signed in when the retry began: a push never goes out
+  // under a session that started meanwhile.
+  const quint64 session = AuthService::sessionGeneration();
   if (_mustPullBeforePush) {
     const ArcadeServerGameState server = co_await service->readServerGameState();
     if (!isMounted(self)) co_return;
@@ -520,6 +529,10 @@ QCoro::Task<void> AlchemyPage::_retryServerSync() {
       if (!isMounted(self)) co_return;
     }
     _mustPullBeforePush = false;
+  }
+  if (AuthService::sessionGeneration() != session) {
+    _retrying = false;
+    co_return;
   }
   const bool ok = co_await _push();
   if (!isMounted(self)) co_return;

@@ -1,0 +1,540 @@
+// Every member of the account lifecycle, made busy under one account, through every way out of it:
+// the whole application against the stand-in server, "jana" first and "petr" after her. Each
+// member has a row here (how it is made busy, how much of it a clear deletes, and what must not be
+// left of jana in memory); a member without a row fails the test, so a holder that joins later is
+// driven too. After each exit nothing still runs, nothing of jana's is held, every item the exit
+// deleted was counted in its question, and what it kept stays jana's: petr's session sends none
+// of it.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <functional>
+#include <map>
+
+#include "app/app_context.h"
+#include "registry/app_provider_registry.h"
+#include "config/api_config.h"
+#include "config/server_origin.h"
+#include "devserver/dev_server.h"
+#include "models/diary/camper.h"
+#include "models/diary/pending_changes.h"
+#include "models/explorer/explorer_records.h"
+#include "models/qorm_for_qt.h"
+#include "navigation/router.h"
+#include "platform/location/position_source.h"
+#include "providers/arcade_score_provider.h"
+#include "providers/auth/auth_provider.h"
+#include "providers/chat_provider.h"
+#include "providers/creative_games_provider.h"
+#include "providers/diary/data_provider.h"
+#include "providers/explorer/world_explorer_provider.h"
+#include "providers/game_provider.h"
+#include "providers/health_sync_provider.h"
+#include "providers/karma_provider.h"
+#include "providers/qr_games_provider.h"
+#include "providers/quiz_provider.h"
+#include "providers/reports_provider.h"
+#include "providers/server_change.h"
+#include "providers/settings_provider.h"
+#include "providers/stopwatch/stopwatch_provider.h"
+#include "providers/sync_provider.h"
+#include "providers/wish_box_provider.h"
+#include "services/arcade/arcade_score_service.h"
+#include "services/auth/account_lifecycle.h"
+#include "services/auth/auth_service.h"
+#include "services/diagnostics/error_report_service.h"
+#include "services/diary/pending_changes_service.h"
+#include "services/explorer/explorer_trail_service.h"
+#include "services/storage/database_service.h"
+#include "support/app_harness.h"
+#include "support/served_app.h"
+#include "widgets/common/dialogs.h"
+#include "widgets/dashboard/dashboard_user_switch_dialog.h"
+
+using testing_support::AppHarness;
+using testing_support::runTask;
+using testing_support::serveAppFrom;
+using testing_support::waitUntil;
+
+// Named: the application tests share unity batches, and their file-local names would meet.
+namespace lifecycle_members_test {
+
+constexpr qint64 kPetrId = 8;
+const QString kResultPath = QStringLiteral("/api/v2/arcade/result");
+const QString kStopwatchPath = QStringLiteral("/api/v2/stopwatch/results");
+const QString kErrorsPath = QStringLiteral("/api/v2/errors");
+const QString kExplorerPath = QStringLiteral("/api/v2/explorer");
+
+enum class Exit {
+  signOut,
+  sessionExpiry,
+  switchDiscarding,
+  switchKeeping,
+  serverChange,
+  clearLocalData
+};
+
+// Whether the exit deletes jana's items (else they stay hers, for her next sign-in).
+bool clears(Exit exit) { return exit != Exit::sessionExpiry && exit != Exit::switchKeeping; }
+
+std::string exitName(const ::testing::TestParamInfo<Exit>& info) {
+  switch (info.param) {
+    case Exit::signOut:
+      return "SignOut";
+    case Exit::sessionExpiry:
+      return "SessionExpiry";
+    case Exit::switchDiscarding:
+      return "UserSwitchDiscarding";
+    case Exit::switchKeeping:
+      return "UserSwitchKeeping";
+    case Exit::serverChange:
+      return "ServerChange";
+    case Exit::clearLocalData:
+      return "ClearLocalData";
+  }
+  return "Unknown";
+}
+
+void addUser(devserver::DevServer& server, qint64 id, const char* name, const char* password) {
+  devserver::DevUser user;
+  user.id = id;
+  user.username = QString::fromLatin1(name);
+  user.groupId = 3;
+  user.groupName = QStringLiteral("Vedoucí");
+  user.email = user.username + QStringLiteral("@orvik.test");
+  server.store().addUser(user, QString::fromUtf8(password), 100);
+}
+
+PositionFix fixAt(double lat, double lng) {
+  PositionFix fix;
+  fix.time = QDateTime::currentDateTime();
+  fix.latitude = lat;
+  fix.longitude = lng;
+  fix.accuracy = 5;
+  fix.speed = 1;
+  return fix;
+}
+
+class AccountLifecycleMembersTest : public ::testing::TestWithParam<Exit> {
+ protected:
+  struct Row {
+    // Makes the member busy under jana, signed in on X; answers how many items a clear of hers
+    // now deletes from it.
+    std::function<int(AccountLifecycleMembersTest&)> busy;
+    // Once jana's session is over: nothing of hers is held or shown.
+    std::function<void(AccountLifecycleMembersTest&)> holdsNothingOfJana;
+    // Under petr: nothing of hers is shown to him.
+    std::function<void(AccountLifecycleMembersTest&)> showsPetrNothingOfJana = {};
+  };
+
+  void SetUp() override {
+    serveAppFrom(x, app);
+    addUser(x, kPetrId, "petr", "petr-heslo");
+    // A game running on X, so that jana's catalogue holds one.
+    devserver::DevQrGame game;
+    game.name = QStringLiteral("Janina hra");
+    game.created = QDateTime::currentDateTime().addDays(-1);
+    game.started = game.created;
+    x.store().qr().addGame(game);
+    ASSERT_TRUE(y.start());
+    addUser(y, kPetrId, "petr", "petr-heslo");
+  }
+
+  void TearDown() override {
+    app.stop();
+    ApiConfig::resetForTests();
+  }
+
+  AuthProvider* auth() const { return app.context->authProvider(); }
+  AppProviderRegistry* registry() const { return app.registry.get(); }
+  SyncProvider* sync() const { return registry()->read<SyncProvider>(); }
+  DataProvider* data() const { return registry()->read<DataProvider>(); }
+  ArcadeScoreProvider* scores() const { return registry()->read<ArcadeScoreProvider>(); }
+  WorldExplorerProvider* explorer() const { return registry()->read<WorldExplorerProvider>(); }
+  DataOwner jana() const {
+    return DataOwner{serverOriginKey(x.url().toString()),
+                     QString::number(testing_support::kServedUserId)};
+  }
+
+  void signIn(devserver::DevServer& server, const char* name, const char* password) {
+    ASSERT_TRUE(runTask(auth()->login(QString::fromLatin1(name), QString::fromUtf8(password)),
+                        std::chrono::seconds(60)));
+    ASSERT_TRUE(app.waitForLocation(QStringLiteral("/home"))) << app.location().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return sync()->status() != SyncStatus::syncing; }, 30000));
+  }
+
+  DialogOverlay* switchQuestion() const {
+    for (auto* overlay : app.window->findChildren<DialogOverlay*>()) {
+      if (!overlay->isFinished() && overlay->objectName() == QLatin1String("userSwitchDialog"))
+        return overlay;
+    }
+    return nullptr;
+  }
+
+  void answer(const QString& text) {
+    DialogOverlay* overlay = switchQuestion();
+    ASSERT_NE(overlay, nullptr);
+    for (auto* button : overlay->findChildren<QAbstractButton*>()) {
+      if (button->text() == text) {
+        button->click();
+        return;
+      }
+    }
+    FAIL() << "no button " << text.toStdString();
+  }
+
+  // Every member, by the name it joins under.
+  std::map<QString, Row> rows() {
+    using T = AccountLifecycleMembersTest;
+    const auto nothing = [](T&) {};
+    const auto none = [](T&) { return 0; };
+    std::map<QString, Row> table;
+    // The signed-in work of the core holders: "nothing still runs" is checked for every member.
+    table[QStringLiteral("notifications")] = {none, nothing};
+    table[QStringLiteral("push")] = {none, nothing};
+    table[QStringLiteral("updates")] = {none, nothing};
+    table[QStringLiteral("chat")] = {none, nothing};
+    table[QStringLiteral("multiplayer_polling")] = {none, nothing};
+    table[QStringLiteral("multiplayer")] = {
+        none, [](T& t) { EXPECT_TRUE(t.registry()->read<GameProvider>()->sessions().isEmpty()); }};
+    // The holders of one account's memory: loaded under jana, empty once she has gone.
+    table[QStringLiteral("karma")] = {
+        [](T& t) {
+          runTask(t.registry()->read<KarmaProvider>()->fetchLeaderboard(std::nullopt));
+          return 0;
+        },
+        [](T& t) { EXPECT_TRUE(t.registry()->read<KarmaProvider>()->leaderboard().isEmpty()); }};
+    table[QStringLiteral("wish_box")] = {
+        [](T& t) {
+          runTask(t.registry()->read<WishBoxProvider>()->loadWishes());
+          return 0;
+        },
+        [](T& t) { EXPECT_TRUE(t.registry()->read<WishBoxProvider>()->wishes().isEmpty()); }};
+    table[QStringLiteral("reports")] = {
+        [](T& t) {
+          runTask(t.registry()->read<ReportsProvider>()->loadJobs());
+          return 0;
+        },
+        [](T& t) { EXPECT_TRUE(t.registry()->read<ReportsProvider>()->jobs().isEmpty()); }};
+    table[QStringLiteral("quiz")] = {
+        [](T& t) {
+          runTask(t.registry()->read<QuizProvider>()->loadSets());
+          EXPECT_FALSE(t.registry()->read<QuizProvider>()->sets().isEmpty());
+          return 0;
+        },
+        [](T& t) { EXPECT_TRUE(t.registry()->read<QuizProvider>()->sets().isEmpty()); }};
+    table[QStringLiteral("drawing_games")] = {
+        [](T& t) {
+          t.registry()->read<CreativeGamesProvider>();
+          return 0;
+        },
+        [](T& t) { EXPECT_TRUE(t.registry()->read<CreativeGamesProvider>()->games().isEmpty()); }};
+    table[QStringLiteral("qr_games")] = {
+        [](T& t) {
+          auto* games = t.registry()->read<QrGamesProvider>();
+          runTask(games->fetchGames());
+          EXPECT_FALSE(games->games().isEmpty());
+          // A scan taken offline: queued under jana.
+          runTask(games->enqueueScan(
+              *createPendingQrScan(QStringLiteral("JANA-1"), 1, std::nullopt, std::nullopt)));
+          return 0;  // counted by the scans' queue
+        },
+        [](T& t) {
+          auto* games = t.registry()->read<QrGamesProvider>();
+          EXPECT_TRUE(games->games().isEmpty());
+          EXPECT_TRUE(games->pendingScansForGame(1).isEmpty());
+        },
+        [](T& t) {
+          EXPECT_TRUE(t.registry()->read<QrGamesProvider>()->pendingScansForGame(1).isEmpty());
+        }};
+    table[QString::fromLatin1(DatabaseService::kPendingQrScansBox)] = {[](T&) { return 1; },
+                                                                       nothing};
+    // Tracking with an open trail of three points and three new cells, and a waypoint pinned.
+    table[QStringLiteral("explorer_tracking")] = {
+        [](T& t) {
+          WorldExplorerProvider* explorer = t.explorer();
+          explorer->setPositionSourceFactory([&t](const QString&) {
+            auto source = std::make_unique<FakePositionSource>();
+            t.gps = source.get();
+            return std::unique_ptr<PositionSource>(std::move(source));
+          });
+          runTask(explorer->init());
+          runTask(explorer->startTracking());
+          EXPECT_TRUE(explorer->isTracking());
+          for (int i = 0; i < 3; ++i) t.gps->send(fixAt(49.30 + 0.02 * i, 17.99));
+          EXPECT_TRUE(waitUntil([explorer] { return explorer->cellCount() == 3; }));
+          auto trail = std::const_pointer_cast<ExplorerTrail>(explorer->activeTrail());
+          EXPECT_NE(trail, nullptr);
+          if (!trail) return 0;
+          // Begun a minute ago, so that the stop keeps it (three points over five seconds).
+          trail->startedAt = QDateTime::currentDateTime().addSecs(-60);
+          const qint64 start = trail->startedAt.toMSecsSinceEpoch();
+          for (int i = 0; i < 3; ++i) {
+            TrailPointExtras extras;
+            extras.timestamp = start + i * 4000;
+            runTask(explorer->trailService()->appendPoint(trail, 49.3 + i * 0.001, 17.99, extras));
+          }
+          auto waypoint = std::make_shared<ExplorerWaypoint>();
+          waypoint->id = QStringLiteral("1700000000000");
+          waypoint->lat = 49.3;
+          waypoint->lng = 17.99;
+          waypoint->name = QStringLiteral("Janin tábor");
+          waypoint->icon = QStringLiteral("pin");
+          waypoint->createdAt = QDateTime::currentDateTime();
+          runTask(explorer->addWaypoint(waypoint));
+          return 0;  // counted by the explorer's stores
+        },
+        [](T& t) {
+          WorldExplorerProvider* explorer = t.explorer();
+          EXPECT_FALSE(explorer->isTracking());
+          EXPECT_EQ(explorer->cellCount(), 0);
+          EXPECT_TRUE(explorer->waypoints().isEmpty());
+          EXPECT_TRUE(explorer->trailPoints().isEmpty());
+          EXPECT_EQ(explorer->activeTrail(), nullptr);
+        },
+        [](T& t) {
+          // Read again for petr, who has explored nothing: none of her cells or waypoints.
+          WorldExplorerProvider* explorer = t.explorer();
+          EXPECT_TRUE(waitUntil([explorer] { return explorer->initialized(); }));
+          EXPECT_FALSE(explorer->isTracking());
+          EXPECT_EQ(explorer->cellCount(), 0);
+          EXPECT_TRUE(explorer->waypoints().isEmpty());
+          // Switched on by petr, it records at once, and a cell she explored is a new one of his.
+          runTask(explorer->startTracking());
+          EXPECT_TRUE(explorer->isTracking());
+          t.gps->send(fixAt(49.30, 17.99));
+          EXPECT_TRUE(waitUntil([explorer] { return explorer->cellCount() == 1; }));
+          EXPECT_EQ(explorer->unsyncedCells().size(), 1);
+          EXPECT_TRUE(explorer->unsyncedRevisits().isEmpty());
+          runTask(explorer->stopTracking());
+        }};
+    // Three cells and the waypoint; the trail, finished by the stop, is the trails' own.
+    table[QStringLiteral("explorer_data")] = {[](T&) { return 4; }, nothing};
+    table[QString::fromLatin1(DatabaseService::kExplorerTrailsBox)] = {[](T&) { return 1; },
+                                                                       nothing};
+    // A result the server could not take, and a game saved half-way.
+    table[QString::fromLatin1(DatabaseService::kArcadeResultsBox)] = {
+        [](T& t) {
+          t.x.scriptNext(devserver::Method::Post, kResultPath, {500, R"({"error":"busy"})"});
+          runTask(t.scores()->saveResult(std::make_shared<ArcadeGameResult>(
+                      QStringLiteral("hangman"), QStringLiteral("easy"), 0, 40,
+                      QDateTime::currentDateTime(), false, Json{{"word", "JANINO"}})),
+                  std::chrono::seconds(30));
+          runTask(t.scores()->service()->saveGameState(std::make_shared<ArcadeSavedGame>(
+              QStringLiteral("2048"), QStringLiteral("4x4"), QStringLiteral("{}"), 12, 30,
+              QDateTime::currentDateTime())));
+          return 2;
+        },
+        [](T& t) {
+          EXPECT_EQ(
+              t.scores()->service()->getSavedGame(QStringLiteral("2048"), QStringLiteral("4x4")),
+              nullptr);
+          EXPECT_TRUE(t.scores()
+                          ->service()
+                          ->getHistory(QStringLiteral("hangman"), QStringLiteral("easy"))
+                          .isEmpty());
+        }};
+    table[QString::fromLatin1(DatabaseService::kArcadeResultsBox)].showsPetrNothingOfJana =
+        table[QString::fromLatin1(DatabaseService::kArcadeResultsBox)].holdsNothingOfJana;
+    table[QString::fromLatin1(DatabaseService::kStopwatchResultsBox)] = {
+        [](T& t) {
+          StopwatchProvider* stopwatch = t.registry()->read<StopwatchProvider>();
+          t.x.scriptNext(devserver::Method::Post, kStopwatchPath, {500, R"({"error":"busy"})"});
+          runTask(stopwatch->createEvent(QStringLiteral("Sprint"), false));
+          EXPECT_FALSE(stopwatch->events().isEmpty());
+          if (stopwatch->events().isEmpty()) return 0;
+          stopwatch->selectEvent(stopwatch->events().first());
+          Camper camper;
+          camper.nId = 6;
+          camper.sName = QStringLiteral("Ota");
+          camper.sSurname = QStringLiteral("Rychlý");
+          stopwatch->selectCamper(camper);
+          stopwatch->startTimer();
+          stopwatch->stopTimer();
+          runTask(stopwatch->saveAndReset(), std::chrono::seconds(30));
+          return 1;
+        },
+        nothing};
+    table[QString::fromLatin1(DatabaseService::kPendingChatMessagesBox)] = {
+        [](T& t) {
+          PendingChatMessage message;
+          message.localId = QStringLiteral("janina-zprava");
+          message.room = QStringLiteral("general");
+          message.text = QStringLiteral("janina zprava");
+          message.createdAt = QDateTime::currentDateTime();
+          message.personId = testing_support::kServedUserId;
+          message.ownerOrigin = serverOriginKey(ApiConfig::currentBaseUrl());
+          runTask(t.registry()->read<ChatProvider>()->savePendingMessage(message));
+          return 1;
+        },
+        nothing};
+    // A report the server could not take.
+    table[QString::fromLatin1(DatabaseService::kPendingErrorReportsBox)] = {
+        [](T& t) {
+          t.x.scriptNext(devserver::Method::Post, kErrorsPath, {500, R"({"error":"busy"})"}, 20);
+          ErrorReportService* reports = t.app.context->errorReports();
+          EXPECT_NE(reports, nullptr);
+          if (!reports) return 0;
+          runTask(reports->report(QStringLiteral("janina chyba"),
+                                  std::make_exception_ptr(std::runtime_error("janina chyba")),
+                                  QString(), ErrorKind::caught,
+                                  ErrorReportService::ReportOptions{}));
+          return 1;
+        },
+        nothing};
+    return table;
+  }
+
+  FakePositionSource* gps = nullptr;
+  devserver::DevServer x;
+  devserver::DevServer y;
+  AppHarness app;
+};
+
+TEST_P(AccountLifecycleMembersTest, NothingOfTheFirstOwnerOutlivesHerExit) {
+  const Exit exit = GetParam();
+  app.start();
+  signIn(x, "jana", "jana-heslo");
+  if (HasFatalFailure()) return;
+
+  std::map<QString, Row> table = rows();
+  QStringList members;
+  for (const AccountMember& member : account_lifecycle::members()) {
+    members << member.name;
+    EXPECT_TRUE(table.count(member.name)) << "no row for the member " << member.name.toStdString();
+  }
+  for (const auto& [name, row] : table)
+    EXPECT_TRUE(members.contains(name)) << "a row for no member: " << name.toStdString();
+  if (HasFailure()) return;
+
+  // The stand-in takes nothing of the explorer's meanwhile: its records stay unsent.
+  for (const char* path : {"/sync", "/revisits/sync", "/trails/sync", "/waypoints/sync"}) {
+    x.scriptNext(devserver::Method::Post, kExplorerPath + QString::fromLatin1(path),
+                 {500, R"({"error":"busy"})"}, 20);
+  }
+  int expected = 0;
+  for (const auto& [name, row] : table) {
+    SCOPED_TRACE(name.toStdString());
+    expected += row.busy(*this);
+    if (HasFatalFailure()) return;
+  }
+  ASSERT_EQ(account_lifecycle::countAll(jana()), expected) << [this] {
+    std::string counts;
+    for (const AccountMember& member : account_lifecycle::members()) {
+      if (member.count)
+        counts += member.name.toStdString() + '=' + std::to_string(member.count(jana())) + ' ';
+    }
+    return counts + " errors posted: " +
+           std::to_string(x.countRequests(QStringLiteral("POST"), kErrorsPath));
+  }();
+  ASSERT_FALSE(account_lifecycle::stillRunning().isEmpty());
+
+  std::optional<int> asked;
+  const auto askedClear = [&asked](int count) -> QCoro::Task<AccountExitAnswer> {
+    asked = count;
+    co_return AccountExitAnswer::clear;
+  };
+  QPointer<AuthProvider> signedIn(auth());
+  switch (exit) {
+    case Exit::signOut: {
+      AccountExit leaving;
+      leaving.data = data();
+      leaving.ask = askedClear;
+      leaving.signOut = [signedIn]() -> QCoro::Task<void> { co_await signedIn->logout(); };
+      runTask(leaveAccount(std::move(leaving)), std::chrono::seconds(30));
+      break;
+    }
+    case Exit::clearLocalData: {
+      AccountExit leaving;
+      leaving.data = data();
+      leaving.ask = askedClear;
+      runTask(leaveAccount(std::move(leaving)), std::chrono::seconds(30));
+      // Still jana's session; it then ends as any session does.
+      runTask(auth()->logout());
+      break;
+    }
+    case Exit::serverChange: {
+      ServerChangeParts parts{auth(), registry()->read<SettingsProvider>(), data(),
+                              registry()->read<HealthSyncProvider>(),
+                              registry()->read<AuthService>()};
+      const ServerChangeConfirmation confirm = [&asked](int count) -> QCoro::Task<bool> {
+        asked = count;
+        co_return true;
+      };
+      ASSERT_TRUE(runTask(changeServerConfirmed(parts, ServerChangeQuestion::always, confirm),
+                          std::chrono::seconds(30)));
+      break;
+    }
+    case Exit::sessionExpiry:
+    case Exit::switchDiscarding:
+    case Exit::switchKeeping:
+      // As the server client does when the session cannot be renewed.
+      runTask(auth()->logout());
+      break;
+  }
+  ASSERT_FALSE(auth()->isAuthenticated());
+  EXPECT_TRUE(waitUntil([] { return account_lifecycle::stillRunning().isEmpty(); }))
+      << account_lifecycle::stillRunning().join(u',').toStdString();
+  for (const auto& [name, row] : table) {
+    SCOPED_TRACE(name.toStdString());
+    row.holdsNothingOfJana(*this);
+  }
+
+  // petr signs in: on Y after a change of server, else on X, where jana's queue may ask.
+  if (exit == Exit::serverChange) {
+    runTask(app.context->settingsProvider()->setServer(y.url().toString()));
+  }
+  devserver::DevServer& next = exit == Exit::serverChange ? y : x;
+  next.clearRequests();
+  signIn(next, "petr", "petr-heslo");
+  if (HasFatalFailure()) return;
+  if (exit == Exit::switchDiscarding || exit == Exit::switchKeeping ||
+      exit == Exit::sessionExpiry) {
+    ASSERT_TRUE(waitUntil([&] { return switchQuestion() != nullptr; }));
+    // The question names jana as the owner of what it counts.
+    const auto* text = switchQuestion()->findChild<QLabel*>(QStringLiteral("userSwitchMessage"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->text().contains(QStringLiteral("jana"))) << text->text().toStdString();
+    for (int count = 0; count <= expected + 20; ++count) {
+      if (text->text() == dashboardUserSwitchMessage(count, QStringLiteral("jana"),
+                                                     QStringLiteral("petr"), x.url().host())) {
+        asked = count;
+      }
+    }
+    if (exit == Exit::switchDiscarding) answer(QStringLiteral("Smazat změny a pokračovat"));
+    if (exit == Exit::switchKeeping) answer(QStringLiteral("Odhlásit se"));
+    if (exit == Exit::sessionExpiry) switchQuestion()->finish(std::nullopt);
+    if (exit == Exit::switchKeeping) {
+      ASSERT_TRUE(app.waitForLocation(QStringLiteral("/login")));
+    } else if (exit == Exit::switchDiscarding) {
+      ASSERT_TRUE(waitUntil([&] { return !auth()->userSwitched(); }));
+    }
+  }
+  for (const auto& [name, row] : table) {
+    SCOPED_TRACE(name.toStdString());
+    if (auth()->isAuthenticated() && row.showsPetrNothingOfJana) row.showsPetrNothingOfJana(*this);
+  }
+
+  // Every item deleted was counted in the question; what was kept is still all hers, and none of
+  // it went out under petr's session.
+  ASSERT_TRUE(asked.has_value());
+  const int diary = data()->pendingChangesCount(jana());
+  if (clears(exit)) {
+    EXPECT_EQ(*asked, expected);
+    EXPECT_EQ(account_lifecycle::countAll(jana()), 0);
+  } else {
+    EXPECT_EQ(*asked, expected + diary);
+    if (auth()->isAuthenticated()) runTask(sync()->sync(true), std::chrono::seconds(60));
+    EXPECT_EQ(account_lifecycle::countAll(jana()), expected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryExit, AccountLifecycleMembersTest,
+                         ::testing::Values(Exit::signOut, Exit::sessionExpiry,
+                                           Exit::switchDiscarding, Exit::switchKeeping,
+                                           Exit::serverChange, Exit::clearLocalData),
+                         exitName);
+
+}  // namespace lifecycle_members_test
