@@ -10,7 +10,6 @@
 #include <QTest>
 
 #include "app/app_context.h"
-#include "registry/app_provider_registry.h"
 #include "config/api_config.h"
 #include "devserver/dev_server.h"
 #include "models/arcade/arcade_records.h"
@@ -20,6 +19,7 @@
 #include "providers/auth/auth_provider.h"
 #include "providers/diary/data_provider.h"
 #include "providers/sync_provider.h"
+#include "registry/app_provider_registry.h"
 #include "screens/games/arcade_game_page.h"
 #include "screens/games/words/word_keyboard.h"
 #include "services/diary/pending_changes_service.h"

@@ -14,7 +14,6 @@
 #include <map>
 
 #include "app/app_context.h"
-#include "registry/app_provider_registry.h"
 #include "config/api_config.h"
 #include "config/server_origin.h"
 #include "devserver/dev_server.h"
@@ -41,6 +40,7 @@
 #include "providers/stopwatch/stopwatch_provider.h"
 #include "providers/sync_provider.h"
 #include "providers/wish_box_provider.h"
+#include "registry/app_provider_registry.h"
 #include "services/arcade/arcade_score_service.h"
 #include "services/auth/account_lifecycle.h"
 #include "services/auth/auth_service.h"

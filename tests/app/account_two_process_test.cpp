@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "app/app_context.h"
-#include "registry/app_provider_registry.h"
 #include "config/api_config.h"
 #include "devserver/dev_server.h"
 #include "models/explorer/explorer_records.h"
@@ -16,6 +15,7 @@
 #include "providers/qr_games_provider.h"
 #include "providers/server_change.h"
 #include "providers/sync_provider.h"
+#include "registry/app_provider_registry.h"
 #include "services/diary/pending_changes_service.h"
 #include "support/app_harness.h"
 #include "support/box_support.h"
