@@ -8,6 +8,7 @@
 
 #include "l10n/app_localizations.h"
 #include "navigation/router.h"
+#include "providers/auth/auth_provider.h"
 #include "providers/diary/data_provider.h"
 #include "providers/game_provider.h"
 #include "registry/app_provider_registry.h"
@@ -31,7 +32,16 @@ GamePagePush routerPush() {
 }  // namespace
 
 MultiplayerCamperSource registryCamperChoices() {
-  return [] { return multiplayerCamperChoices(AppProviderRegistry::lookup<DataProvider>()); };
+  return [] {
+    const AuthProvider* auth = AppProviderRegistry::lookup<AuthProvider>();
+    std::optional<qint64> self;
+    if (auth && auth->userId()) {
+      bool ok = false;
+      const qint64 id = auth->userId()->toLongLong(&ok);
+      if (ok) self = id;
+    }
+    return multiplayerCamperChoices(AppProviderRegistry::lookup<DataProvider>(), self);
+  };
 }
 
 MultiplayerSessionsScreen::MultiplayerSessionsScreen(GameProvider* games, GamePagePush push,

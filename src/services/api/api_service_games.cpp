@@ -3,6 +3,7 @@
 // the games' holder builds its records from them.
 
 #include <QDebug>
+#include <limits>
 
 #include "config/api_config.h"
 #include "models/record_fields.h"
@@ -127,7 +128,13 @@ QCoro::Task<GameChatPage> ApiService::fetchChatMessages(qint64 sessionId,
   if (!messages) throw RecordTypeError("game chat: \"messages\" is missing.");
   GameChatPage page;
   page.messages = objectsSkippingOthers(*messages, "game chat: \"messages\"");
-  page.nUnread = record_json::optionalNumberAsInt(data, "nUnread", "game chat").value_or(0);
+  // The count is only a hint beside the lines: a number written as text counts, anything else is
+  // none, and neither fails the page.
+  const Json* unread = record_json::member(data, "nUnread");
+  const std::optional<qint64> count = unread ? json::toInt(*unread) : std::nullopt;
+  page.nUnread = count && *count >= 0 && *count <= std::numeric_limits<int>::max()
+                     ? static_cast<int>(*count)
+                     : 0;
   co_return page;
 }
 

@@ -45,11 +45,14 @@ Json buildMultiplayerGameConfig(const QString& gameType, int bigBlind, int buyIn
   return config;
 }
 
-QList<MultiplayerCamperChoice> multiplayerCamperChoices(const DataProvider* data) {
+QList<MultiplayerCamperChoice> multiplayerCamperChoices(const DataProvider* data,
+                                                        std::optional<qint64> self) {
   QList<MultiplayerCamperChoice> choices;
   if (!data) return choices;
   for (const auto& camper : data->campers()) {
-    if (camper) choices << MultiplayerCamperChoice{camper->nId, camper->fullName()};
+    // Nobody plays against themselves: the signed-in camper is no opponent.
+    if (camper && camper->nId != self)
+      choices << MultiplayerCamperChoice{camper->nId, camper->fullName()};
   }
   return choices;
 }

@@ -39,7 +39,8 @@ struct MultiplayerCamperChoice {
 };
 
 // The camp's campers as `data` has them, in its order (none without it).
-QList<MultiplayerCamperChoice> multiplayerCamperChoices(const DataProvider* data);
+QList<MultiplayerCamperChoice> multiplayerCamperChoices(const DataProvider* data,
+                                                        std::optional<qint64> self = std::nullopt);
 // Where an opener of the dialog reads the campers it offers, when it opens it.
 using MultiplayerCamperSource = std::function<QList<MultiplayerCamperChoice>()>;
 

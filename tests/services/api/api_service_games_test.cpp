@@ -146,17 +146,24 @@ TEST_F(GameEndpointsTest, AnswersOfAnotherShapeAndRefusalsFail) {
     const GameChatPage page = co_await api.fetchChatMessages(3);
     co_return "value: " + std::to_string(page.messages.size()) + "/" + std::to_string(page.nUnread);
   };
-  runTable(chat,
-           {
-               {"no unread", "GET", "/api/v2/game/session/3/chat",
-                reply(200, parsed(R"({"data":{"messages":[]}})")), "value: 0/0"},
-               {"null unread", "GET", "/api/v2/game/session/3/chat",
-                reply(200, parsed(R"({"data":{"messages":[{}],"nUnread":null}})")), "value: 1/0"},
-               {"no messages", "GET", "/api/v2/game/session/3/chat",
-                reply(200, parsed(R"({"data":{"nUnread":1}})")), "fails"},
-               {"messages not a list", "GET", "/api/v2/game/session/3/chat",
-                reply(200, parsed(R"({"data":{"messages":{}}})")), "fails"},
-           });
+  runTable(
+      chat,
+      {
+          {"no unread", "GET", "/api/v2/game/session/3/chat",
+           reply(200, parsed(R"({"data":{"messages":[]}})")), "value: 0/0"},
+          {"null unread", "GET", "/api/v2/game/session/3/chat",
+           reply(200, parsed(R"({"data":{"messages":[{}],"nUnread":null}})")), "value: 1/0"},
+          {"unread as text", "GET", "/api/v2/game/session/3/chat",
+           reply(200, parsed(R"({"data":{"messages":[{}],"nUnread":"4"}})")), "value: 1/4"},
+          {"unread not a count", "GET", "/api/v2/game/session/3/chat",
+           reply(200, parsed(R"({"data":{"messages":[{}],"nUnread":"viele"}})")), "value: 1/0"},
+          {"unread below zero", "GET", "/api/v2/game/session/3/chat",
+           reply(200, parsed(R"({"data":{"messages":[{}],"nUnread":-3}})")), "value: 1/0"},
+          {"no messages", "GET", "/api/v2/game/session/3/chat",
+           reply(200, parsed(R"({"data":{"nUnread":1}})")), "fails"},
+          {"messages not a list", "GET", "/api/v2/game/session/3/chat",
+           reply(200, parsed(R"({"data":{"messages":{}}})")), "fails"},
+      });
   server.on("POST", "/api/v2/game/session/3/move", reply(200, parsed(R"({"data":[]})")));
   EXPECT_ANY_THROW(runTask(api->submitGameMove(3, QStringLiteral("0,0"), QStringLiteral("move"))));
   // A refusal reads as the server's error with its details in brackets.

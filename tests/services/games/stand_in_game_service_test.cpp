@@ -286,14 +286,15 @@ TEST_F(StandInGameServiceTest, APollAnsweringAfterAMoveNeverPutsBackTheOlderPosi
     server.releaseHeld();
     ASSERT_TRUE(testing_support::waitUntil([&] { return polled; }));
 
-    // The holder keeps the position after the move (the bot's reply is the screen's to apply),
-    // never the one the late poll carried.
+    // The holder keeps the position after the bot's reply to the move (the screen shows it after
+    // its pause), never the one the late poll carried.
     ASSERT_EQ(games.sessions().size(), 1);
-    EXPECT_EQ(games.sessions().front().sBoardState, moved.sBoardStateAfter);
+    ASSERT_TRUE(moved.botMove->sBoardStateAfter);
+    EXPECT_EQ(games.sessions().front().sBoardState, moved.botMove->sBoardStateAfter);
     EXPECT_NE(games.sessions().front().sBoardState, created.sBoardState);
     const std::optional<Json> boxed = database.getGameSession(created.nId);
     ASSERT_TRUE(boxed);
-    EXPECT_EQ(GameSession::fromJson(*boxed).sBoardState, moved.sBoardStateAfter);
+    EXPECT_EQ(GameSession::fromJson(*boxed).sBoardState, moved.botMove->sBoardStateAfter);
   }
   testing_support::closeAllBoxes();
   SecureStore::install(nullptr);
