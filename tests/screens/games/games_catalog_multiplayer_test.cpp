@@ -8,8 +8,10 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "app/app_context.h"
 #include "devserver/dev_server.h"
 #include "providers/auth/auth_provider.h"
+#include "providers/game_provider.h"
 #include "screens/games/games_list_screen.h"
 #include "support/app_harness.h"
 #include "support/run_task.h"
@@ -40,9 +42,15 @@ TEST(GamesCatalogMultiplayer, ThePanelIsMadeOnceLoadsOnceAndStaysIdle) {
   auto* screen = app.waitForPage<GamesListScreen>();
   ASSERT_TRUE(screen);
   ASSERT_TRUE(waitUntil([&] { return screen->isWideLayout(); }));
-  // What the sign-in and the catalogue's first show asked is not the section's.
-  QTest::qWait(200);
-  server.clearRequests();
+  // The games holder may still be loading for the sign-in's first poll, which a panel's load then
+  // joins: the section's panel loads at most once more than what was asked before the click.
+  GameProvider* games = app.context->gameProvider();
+  const auto sessions = [&] { return server.countRequests(QStringLiteral("GET"), kSessions); };
+  const auto invitations = [&] {
+    return server.countRequests(QStringLiteral("GET"), kInvitations);
+  };
+  const int sessionsBefore = sessions();
+  const int invitationsBefore = invitations();
 
   auto* section = screen->findChild<QPushButton*>(
       QStringLiteral("gamesSection_%1").arg(int(GameSection::multiplayer)));
@@ -51,33 +59,32 @@ TEST(GamesCatalogMultiplayer, ThePanelIsMadeOnceLoadsOnceAndStaysIdle) {
   QPointer<MultiplayerRightPanel> panel;
   ASSERT_TRUE(waitUntil([&] {
     panel = screen->findChild<MultiplayerRightPanel*>();
-    return panel && server.countRequests(QStringLiteral("GET"), kSessions) >= 1 &&
-           server.countRequests(QStringLiteral("GET"), kInvitations) >= 1;
+    return panel && panel->isVisible() && sessions() >= 1 && invitations() >= 1 &&
+           !games->isLoading();
   })) << "panel "
-      << bool(panel) << " visible " << (panel && panel->isVisible()) << " sessions "
-      << server.countRequests(QStringLiteral("GET"), kSessions) << " invitations "
-      << server.countRequests(QStringLiteral("GET"), kInvitations);
+      << bool(panel) << " sessions " << sessions() << " invitations " << invitations();
   // Each load notifies the games holder; a page that rebuilt on it would make a new panel that
-  // loads again, without end. A second second of quiet shows it does not.
+  // loads again, without end. A second of quiet shows it does not.
   EXPECT_FALSE(waitUntil(
-      [&] {
-        return server.countRequests(QStringLiteral("GET"), kSessions) > 1 ||
-               server.countRequests(QStringLiteral("GET"), kInvitations) > 1;
-      },
+      [&] { return sessions() > sessionsBefore + 1 || invitations() > invitationsBefore + 1; },
       1000));
-  EXPECT_EQ(server.countRequests(QStringLiteral("GET"), kSessions), 1);
-  EXPECT_EQ(server.countRequests(QStringLiteral("GET"), kInvitations), 1);
+  const int sessionsShown = sessions();
+  const int invitationsShown = invitations();
+  EXPECT_LE(sessionsShown, sessionsBefore + 1);
+  EXPECT_LE(invitationsShown, invitationsBefore + 1);
   EXPECT_TRUE(panel) << "the panel was replaced";
 
   // A scheme switch rebuilds the page around the same panel, which asks nothing again.
   Theme::instance().setMode(Theme::instance().isDark() ? ThemeMode::light : ThemeMode::dark);
-  QTest::qWait(300);
+  // A request of the test's own after the switch (its wait lets the rebuild run): a load the
+  // rebuild had started came first.
+  runTask(games->loadSessions(true));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   ASSERT_TRUE(panel) << "a rebuild replaced the panel";
   EXPECT_EQ(screen->findChildren<MultiplayerRightPanel*>().size(), 1);
-  EXPECT_TRUE(panel->isVisible());
-  EXPECT_EQ(server.countRequests(QStringLiteral("GET"), kSessions), 1);
-  EXPECT_EQ(server.countRequests(QStringLiteral("GET"), kInvitations), 1);
+  EXPECT_TRUE(waitUntil([&] { return panel && panel->isVisible(); }));
+  EXPECT_EQ(sessions(), sessionsShown + 1);
+  EXPECT_EQ(invitations(), invitationsShown);
 }
 
 }  // namespace games_catalog_multiplayer_test
