@@ -1,12 +1,8 @@
 #include "widgets/multiplayer/boards/mlyn_board.h"
 
-#include <QLabel>
 #include <QPainter>
-#include <QVBoxLayout>
 
-#include "utils/spawn.h"
 #include "widgets/common/theme.h"
-#include "widgets/multiplayer/boards/scaled_surface.h"
 
 namespace mlyn_board_detail {
 
@@ -20,58 +16,9 @@ const QColor kSelectBlue(0x21, 0x96, 0xF3);
 using namespace mlyn_board_detail;
 
 MlynBoard::MlynBoard(const GameBoardParams& params, QWidget* parent)
-    : QWidget(parent), _params(params) {
-  setObjectName(QStringLiteral("MlynBoard"));
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  _header = new QLabel(this);
-  _header->setObjectName(QStringLiteral("mlynBoardHeader"));
-  _header->setContentsMargins(8, 4, 8, 4);
-  // The header is Czech in both languages.
-  _header->setProperty("keepsLanguage", true);
-  _header->setTextFormat(Qt::PlainText);
-  _header->setWordWrap(true);
-  layout->addWidget(_header);
-  _surface = new ScaledSurface(
-      mlyn::kSurface, [this](QPainter& painter) { _paint(painter); },
-      [this](QPointF at) { tapSurface(at); }, this);
-  layout->addWidget(_surface, 1);
-  connect(&Theme::instance(), &Theme::changed, this, [this] { _refresh(); });
+    : PointBoard(params, QStringLiteral("MlynBoard"), QStringLiteral("mlynBoardHeader"),
+                 mlyn::kSurface, parent) {
   setParams(params);
-}
-
-void MlynBoard::setParams(const GameBoardParams& params) {
-  _params = params;
-  _move.takeState(params.session.sBoardState);
-  _refresh();
-}
-
-QString MlynBoard::headerText() const { return _header->text(); }
-
-QPoint MlynBoard::viewPoint(QPointF surface) const {
-  return _surface->mapTo(this, _surface->toWidget(surface).toPoint());
-}
-
-void MlynBoard::tapSurface(QPointF surface) {
-  if (!_params.canAct) return;
-  const std::optional<int> point = mlyn::hitPoint(surface);
-  if (!point) return;
-  const std::optional<QString> text = _move.tap(*point, _params.canAct, _params.role);
-  _refresh();
-  // The screen sends it and never fails; the board does not wait for the answer.
-  if (text && _params.onMove) spawn(_params.onMove(*text), QStringLiteral("board.move"));
-}
-
-void MlynBoard::_refresh() {
-  QFont font = _header->font();
-  font.setPixelSize(12);
-  _header->setFont(font);
-  QPalette palette = _header->palette();
-  palette.setColor(QPalette::WindowText, Theme::instance().colors().onSurfaceVariant);
-  _header->setPalette(palette);
-  _header->setText(_move.header(_params.role));
-  _surface->update();
 }
 
 void MlynBoard::_paint(QPainter& painter) const {
