@@ -5,7 +5,9 @@
 
 #include <QColor>
 #include <QCoro/QCoroTask>
+#include <QList>
 #include <QMargins>
+#include <QPointer>
 #include <QString>
 #include <exception>
 #include <functional>
@@ -49,6 +51,23 @@ QCoro::Task<std::optional<T>> qrAttempt(QCoro::Task<T> request, std::exception_p
     *failure = std::current_exception();
   }
   co_return std::nullopt;
+}
+
+// A tab's load into its list `into`: `*loading` and the progress ring while `request` runs, the
+// rows after it, its failure told (the list kept as it was then). Nothing once `tab` is gone.
+template <typename T>
+QCoro::Task<void> loadQrTabList(QWidget* tab, std::function<QCoro::Task<QList<T>>()> request,
+                                QList<T>* into, bool* loading, std::function<void()> rebuild) {
+  QPointer<QWidget> self(tab);
+  *loading = true;
+  rebuild();
+  std::exception_ptr failure;
+  const std::optional<QList<T>> loaded = co_await qrAttempt(request(), &failure);
+  if (!self) co_return;
+  if (loaded) *into = *loaded;
+  *loading = false;
+  rebuild();
+  if (failure) showQrFailure(tab, failure);
 }
 
 // A tab page's scrolling list added to `into`: the layout its rows go into, with `margins`, under

@@ -119,19 +119,13 @@ std::optional<qint64> QrManageStickersTab::numberIn(const QString& text) {
 }
 
 QCoro::Task<void> QrManageStickersTab::load() {
-  QPointer<QrManageStickersTab> self(this);
   QPointer<QrGamesProvider> games = _games;
   if (!games) co_return;
-  _loading = true;
-  _rebuild();
-  std::exception_ptr failure;
-  const std::optional<QList<QrSticker>> loaded =
-      co_await qrAttempt(games->fetchStickers(_unusedOnly, _batch), &failure);
-  if (!self) co_return;
-  if (loaded) _stickers = *loaded;
-  _loading = false;
-  _rebuild();
-  if (failure) showQrFailure(this, failure);
+  const auto request = [games, unusedOnly = _unusedOnly, batch = _batch] {
+    return games->fetchStickers(unusedOnly, batch);
+  };
+  const auto rebuild = [this] { _rebuild(); };
+  co_await loadQrTabList<QrSticker>(this, request, &_stickers, &_loading, rebuild);
 }
 
 void QrManageStickersTab::_rebuild() {

@@ -128,19 +128,11 @@ void QrManageTeamsTab::toggle(QList<qint64>& chosen, qint64 id, bool ticked) {
 }
 
 QCoro::Task<void> QrManageTeamsTab::load() {
-  QPointer<QrManageTeamsTab> self(this);
   QPointer<QrGamesProvider> games = _games;
   if (!games) co_return;
-  _loading = true;
-  _rebuild();
-  std::exception_ptr failure;
-  const std::optional<QList<QrTeam>> loaded =
-      co_await qrAttempt(games->fetchTeams(_gameId), &failure);
-  if (!self) co_return;
-  if (loaded) _teams = *loaded;
-  _loading = false;
-  _rebuild();
-  if (failure) showQrFailure(this, failure);
+  const auto request = [games, gameId = _gameId] { return games->fetchTeams(gameId); };
+  const auto rebuild = [this] { _rebuild(); };
+  co_await loadQrTabList<QrTeam>(this, request, &_teams, &_loading, rebuild);
 }
 
 void QrManageTeamsTab::_rebuild() {
