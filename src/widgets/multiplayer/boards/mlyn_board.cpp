@@ -31,31 +31,16 @@ void MlynBoard::_paint(QPainter& painter) const {
   }
   const QList<QString>& points = _move.position().points;
   for (int i = 0; i < mlyn::kPoints; ++i) {
-    const QPointF at = mlyn::centre(i);
-    painter.setPen(Qt::NoPen);
-    if (_move.captures().contains(i)) {
-      painter.setBrush(Theme::withOpacity(kCaptureRed, 0.35));
-      painter.drawEllipse(at, 24, 24);
-    } else if (_move.targets().contains(i)) {
-      painter.setBrush(Theme::withOpacity(kTargetGreen, 0.30));
-      painter.drawEllipse(at, 24, 24);
-    }
-    if (_move.selected() == i) {
-      painter.setPen(QPen(kSelectBlue, 3));
-      painter.setBrush(Qt::NoBrush);
-      painter.drawEllipse(at, 24, 24);
-    }
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(kLineInk);
-    painter.drawEllipse(at, 5, 5);
-    if (points[i] == QStringLiteral("w")) {
-      painter.setPen(QPen(QColor(0xAD, 0xB5, 0xBD), 2));
-      painter.setBrush(QColor(0xF8, 0xF9, 0xFA));
-      painter.drawEllipse(at, 20, 20);
-    } else if (points[i] == QStringLiteral("b")) {
-      painter.setPen(QPen(Qt::black, 2));
-      painter.setBrush(QColor(0x34, 0x3A, 0x40));
-      painter.drawEllipse(at, 20, 20);
-    }
+    PointLook look{.dot = kLineInk};
+    if (_move.captures().contains(i))
+      look.ring = Theme::withOpacity(kCaptureRed, 0.35);
+    else if (_move.targets().contains(i))
+      look.ring = Theme::withOpacity(kTargetGreen, 0.30);
+    if (_move.selected() == i) look.picked = kSelectBlue;
+    if (points[i] == QStringLiteral("w"))
+      look.stone = PointLook::Stone{QColor(0xAD, 0xB5, 0xBD), QColor(0xF8, 0xF9, 0xFA)};
+    else if (points[i] == QStringLiteral("b"))
+      look.stone = PointLook::Stone{Qt::black, QColor(0x34, 0x3A, 0x40)};
+    paintPoint(painter, mlyn::centre(i), look);
   }
 }

@@ -9,6 +9,27 @@
 #include "widgets/common/theme.h"
 #include "widgets/multiplayer/boards/scaled_surface.h"
 
+void paintPoint(QPainter& painter, QPointF at, const PointLook& look) {
+  if (look.ring) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(*look.ring);
+    painter.drawEllipse(at, 24, 24);
+  }
+  if (look.picked) {
+    painter.setPen(QPen(*look.picked, 3));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(at, 24, 24);
+  }
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(look.dot);
+  painter.drawEllipse(at, 5, 5);
+  if (look.stone) {
+    painter.setPen(QPen(look.stone->edge, 2));
+    painter.setBrush(look.stone->face);
+    painter.drawEllipse(at, 20, 20);
+  }
+}
+
 PointBoard::PointBoard(const GameBoardParams& params, const QString& objectName,
                        const QString& headerName, double surfaceSide, QWidget* parent)
     : QWidget(parent), _params(params) {

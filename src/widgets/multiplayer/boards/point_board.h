@@ -7,14 +7,31 @@
 // A board gives what differs: its names, its hit test, its move builder's three calls, its
 // drawing, and whatever else its header row holds.
 
+#include <QColor>
 #include <QWidget>
 #include <optional>
 
 #include "widgets/multiplayer/game_type_registry.h"
 
 class QHBoxLayout;
+class QPainter;
 class QLabel;
 class ScaledSurface;
+
+// How one point is drawn, bottom to top: a filled ring where the move may go or take (none: no
+// ring), a ring round the picked point (none: not picked), the point's dot, and the stone on it
+// (none: empty).
+struct PointLook {
+  std::optional<QColor> ring;
+  std::optional<QColor> picked;
+  QColor dot;
+  struct Stone {
+    QColor edge;
+    QColor face;
+  };
+  std::optional<Stone> stone;
+};
+void paintPoint(QPainter& painter, QPointF at, const PointLook& look);
 
 class PointBoard : public QWidget, public GameBoardView {
   Q_OBJECT

@@ -53,28 +53,13 @@ void VlciOvceBoard::_paint(QPainter& painter) const {
   QColor target = kTarget;
   target.setAlphaF(0.3);
   for (int i = 0; i < vlci_ovce::kPoints; ++i) {
-    const QPointF at = vlci_ovce::centre(i);
-    if (_move.targets().contains(i)) {
-      painter.setPen(Qt::NoPen);
-      painter.setBrush(target);
-      painter.drawEllipse(at, 24, 24);
-    }
-    if (_move.selected() == i) {
-      painter.setPen(QPen(kChainBlue, 3));
-      painter.setBrush(Qt::NoBrush);
-      painter.drawEllipse(at, 24, 24);
-    }
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(kLine);
-    painter.drawEllipse(at, 5, 5);
-    if (points[i] == QStringLiteral("w")) {
-      painter.setPen(QPen(QColor(0x21, 0x25, 0x29), 2));
-      painter.setBrush(QColor(0x49, 0x50, 0x57));
-      painter.drawEllipse(at, 20, 20);
-    } else if (points[i] == QStringLiteral("s")) {
-      painter.setPen(QPen(QColor(0xF0, 0x8C, 0x00), 2));
-      painter.setBrush(QColor(0xFF, 0xF9, 0xDB));
-      painter.drawEllipse(at, 20, 20);
-    }
+    PointLook look{.dot = kLine};
+    if (_move.targets().contains(i)) look.ring = target;
+    if (_move.selected() == i) look.picked = kChainBlue;
+    if (points[i] == QStringLiteral("w"))
+      look.stone = PointLook::Stone{QColor(0x21, 0x25, 0x29), QColor(0x49, 0x50, 0x57)};
+    else if (points[i] == QStringLiteral("s"))
+      look.stone = PointLook::Stone{QColor(0xF0, 0x8C, 0x00), QColor(0xFF, 0xF9, 0xDB)};
+    paintPoint(painter, vlci_ovce::centre(i), look);
   }
 }
