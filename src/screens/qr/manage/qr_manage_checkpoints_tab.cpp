@@ -432,12 +432,6 @@ QCoro::Task<void> QrManageCheckpointsTab::handleAction(QrCheckpoint checkpoint, 
   if (!self || !answer.value_or(false)) co_return;
   QPointer<QrGamesProvider> games = _games;
   if (!games) co_return;
-  std::exception_ptr failure;
-  co_await qrAttempt(games->deleteCheckpoint(checkpoint.nId), &failure);
-  if (!self) co_return;
-  if (failure) {
-    showQrFailure(this, failure);
-    co_return;
-  }
-  co_await load();
+  const bool changed = co_await qrChanged(this, games->deleteCheckpoint(checkpoint.nId));
+  if (changed && self) co_await load();
 }

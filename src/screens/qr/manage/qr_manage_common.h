@@ -12,6 +12,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "models/qr_game_models.h"
 #include "models/record_fields.h"
@@ -68,6 +69,21 @@ QCoro::Task<void> loadQrTabList(QWidget* tab, std::function<QCoro::Task<QList<T>
   *loading = false;
   rebuild();
   if (failure) showQrFailure(tab, failure);
+}
+
+// A change of a tab (a save, a delete, new stickers): true when it went through and `tab` is still
+// shown (its list is then loaded again); a failure is told.
+template <typename T>
+QCoro::Task<bool> qrChanged(QWidget* tab, QCoro::Task<T> change) {
+  QPointer<QWidget> self(tab);
+  std::exception_ptr failure;
+  co_await qrAttempt(std::move(change), &failure);
+  if (!self) co_return false;
+  if (failure) {
+    showQrFailure(tab, failure);
+    co_return false;
+  }
+  co_return true;
 }
 
 // A tab page's scrolling list added to `into`: the layout its rows go into, with `margins`, under

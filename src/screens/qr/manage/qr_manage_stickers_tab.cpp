@@ -206,12 +206,6 @@ QCoro::Task<void> QrManageStickersTab::showGenerateDialog() {
   const QStringList form = answer->toStringList();
   const qint64 howMany = numberIn(form.value(0)).value_or(0);
   const std::optional<qint64> into = numberIn(form.value(1));
-  std::exception_ptr failure;
-  co_await qrAttempt(games->generateStickers(into, howMany), &failure);
-  if (!self) co_return;
-  if (failure) {
-    showQrFailure(this, failure);
-    co_return;
-  }
-  co_await load();
+  const bool changed = co_await qrChanged(this, games->generateStickers(into, howMany));
+  if (changed && self) co_await load();
 }

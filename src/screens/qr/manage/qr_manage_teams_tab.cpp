@@ -246,14 +246,9 @@ QCoro::Task<void> QrManageTeamsTab::showNewTeamDialog() {
   QPointer<QrGamesProvider> games = _games;
   if (!games) co_return;
   const QStringList form = answer->toStringList();
-  std::exception_ptr failure;
-  co_await qrAttempt(games->createTeam(_gameId, form.value(1), form.value(0)), &failure);
-  if (!self) co_return;
-  if (failure) {
-    showQrFailure(this, failure);
-    co_return;
-  }
-  co_await load();
+  const bool changed =
+      co_await qrChanged(this, games->createTeam(_gameId, form.value(1), form.value(0)));
+  if (changed && self) co_await load();
 }
 
 QCoro::Task<void> QrManageTeamsTab::deleteTeam(QrTeam team) {
@@ -268,14 +263,8 @@ QCoro::Task<void> QrManageTeamsTab::deleteTeam(QrTeam team) {
   if (!self || !answer.value_or(false)) co_return;
   QPointer<QrGamesProvider> games = _games;
   if (!games) co_return;
-  std::exception_ptr failure;
-  co_await qrAttempt(games->deleteTeam(team.nId), &failure);
-  if (!self) co_return;
-  if (failure) {
-    showQrFailure(this, failure);
-    co_return;
-  }
-  co_await load();
+  const bool changed = co_await qrChanged(this, games->deleteTeam(team.nId));
+  if (changed && self) co_await load();
 }
 
 QCoro::Task<void> QrManageTeamsTab::assignMembers(QrTeam team) {
