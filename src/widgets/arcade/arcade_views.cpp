@@ -211,6 +211,23 @@ QLabel* arcadeEmptyState(const QString& text, QWidget* parent) {
 
 }  // namespace
 
+QLabel* addArcadeNotice(QVBoxLayout* column, QStringView icon, const QString& text,
+                        const QString& textName) {
+  auto* picture = new QLabel;
+  picture->setPixmap(materialIconPixmap(icon, 48, QColor(0xBD, 0xBD, 0xBD)));
+  picture->setAlignment(Qt::AlignCenter);
+  column->addWidget(picture);
+  auto* label = new QLabel(text);
+  label->setObjectName(textName);
+  label->setAlignment(Qt::AlignCenter);
+  label->setWordWrap(true);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, QColor(0x75, 0x75, 0x75));
+  label->setPalette(palette);
+  column->addWidget(label);
+  return label;
+}
+
 QString formatArcadeDuration(qint64 seconds) {
   const qint64 minutes = seconds / 60;
   const qint64 rest = seconds % 60;
