@@ -76,10 +76,6 @@ QWidget* BludistePlugin::view() {
   return _view;
 }
 
-QWidget* BludistePlugin::preGameView() { return _chooserView(_chooser); }
-
-void BludistePlugin::variantShown(const QString& id) { _showVariant(_chooser, id); }
-
 QCoro::Task<void> BludistePlugin::beforeResumeQuestion() {
   QPointer<BludistePlugin> self(this);
   const bool present = co_await detectSensor(_sensors);

@@ -15,7 +15,7 @@
 #include "screens/games/action/bludiste_views.h"
 #include "screens/games/action/frame_game_plugin.h"
 
-class BludistePlugin : public FrameGamePlugin<GameBludisteLogic> {
+class BludistePlugin : public ChooserGamePlugin<GameBludisteLogic, BludisteChooser> {
   Q_OBJECT
  public:
   // A fresh accelerometer stream each time one is needed; by default the system's.
@@ -35,13 +35,7 @@ class BludistePlugin : public FrameGamePlugin<GameBludisteLogic> {
   QList<ArcadeVariantChoice> variants() const override;
 
   QWidget* view() override;
-  QWidget* preGameView() override;
-  bool keyDown(QKeyEvent* event) override {
-    Q_UNUSED(event)
-    return false;
-  }
   void advance(double seconds) override;
-  void variantShown(const QString& id) override;
   void phaseChanged(ArcadePhase phase) override;
   QCoro::Task<void> beforeResumeQuestion() override;
 
@@ -63,7 +57,6 @@ class BludistePlugin : public FrameGamePlugin<GameBludisteLogic> {
   bool hasAccelerometer() const { return _hasAccelerometer; }
   // Whether the tilt of the device is being read into the game.
   bool readsTilt() const { return _tilt != nullptr; }
-  BludisteChooser* chooser() const { return _chooser; }
   BludisteGameView* gameView() const { return _view; }
 
  private:
@@ -77,7 +70,6 @@ class BludistePlugin : public FrameGamePlugin<GameBludisteLogic> {
   bool _hasAccelerometer = false;
   bool _playing = false;
   std::unique_ptr<SensorStream> _tilt;
-  QPointer<BludisteChooser> _chooser;
   QPointer<BludisteGameView> _view;
 };
 

@@ -5,7 +5,8 @@
 // the game tab is left, a game advanced by the page on every frame, a leaderboard that follows
 // the game started and not the pick, and a logic of the game's own that writes the saved state.
 //
-// A game gives its ids, texts, variants, views, moves and results, and where it lives otherwise.
+// A game gives its ids, texts, variants, views, moves and results, and where it lives otherwise;
+// a game with a chooser of its own before each game gives only the chooser's type.
 
 #include <QPointer>
 #include <memory>
@@ -60,4 +61,22 @@ class FrameGamePlugin : public ArcadeGamePlugin {
 
   std::unique_ptr<Logic> _logic;
   QString _variant = QStringLiteral("normal");
+};
+
+// A game whose own chooser stands before each game: its variants and its start button. The keys
+// do nothing in it.
+template <typename Logic, typename Chooser>
+class ChooserGamePlugin : public FrameGamePlugin<Logic> {
+ public:
+  QWidget* preGameView() override { return this->_chooserView(_chooser); }
+  void variantShown(const QString& id) override { this->_showVariant(_chooser, id); }
+  bool keyDown(QKeyEvent* event) override {
+    Q_UNUSED(event)
+    return false;
+  }
+
+  Chooser* chooser() const { return _chooser; }
+
+ protected:
+  QPointer<Chooser> _chooser;
 };

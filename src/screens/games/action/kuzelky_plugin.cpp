@@ -51,15 +51,6 @@ QWidget* KuzelkyPlugin::view() {
   return _tab;
 }
 
-QWidget* KuzelkyPlugin::preGameView() { return _chooserView(_chooser); }
-
-void KuzelkyPlugin::variantShown(const QString& id) { _showVariant(_chooser, id); }
-
-bool KuzelkyPlugin::keyDown(QKeyEvent* event) {
-  Q_UNUSED(event)
-  return false;
-}
-
 void KuzelkyPlugin::create(const QString& variant) {
   const KuzelkyVariant& rules = kuzelkyVariantOf(variant);
   _variant = variant;

@@ -12,7 +12,7 @@
 #include "screens/games/action/frame_game_plugin.h"
 #include "screens/games/action/kuzelky_views.h"
 
-class KuzelkyPlugin : public FrameGamePlugin<GameKuzelkyLogic> {
+class KuzelkyPlugin : public ChooserGamePlugin<GameKuzelkyLogic, KuzelkyChooser> {
   Q_OBJECT
  public:
   KuzelkyPlugin();
@@ -25,10 +25,7 @@ class KuzelkyPlugin : public FrameGamePlugin<GameKuzelkyLogic> {
   QList<ArcadeVariantChoice> variants() const override;
 
   QWidget* view() override;
-  QWidget* preGameView() override;
-  bool keyDown(QKeyEvent* event) override;
   void advance(double seconds) override;
-  void variantShown(const QString& id) override;
   void phaseChanged(ArcadePhase phase) override;
 
   void create(const QString& variant) override;
@@ -46,7 +43,6 @@ class KuzelkyPlugin : public FrameGamePlugin<GameKuzelkyLogic> {
   // The label of a variant id, or the id itself.
   static QString variantLabel(const QString& id);
 
-  KuzelkyChooser* chooser() const { return _chooser; }
   KuzelkyGameView* gameView() const { return _view; }
   KuzelkyScoreBoard* scoreBoard() const { return _board; }
 
@@ -59,7 +55,6 @@ class KuzelkyPlugin : public FrameGamePlugin<GameKuzelkyLogic> {
   // stays as it was saved.
   bool _playing = false;
   QPointer<QWidget> _tab;
-  QPointer<KuzelkyChooser> _chooser;
   QPointer<KuzelkyGameView> _view;
   QPointer<KuzelkyScoreBoard> _board;
 };

@@ -53,18 +53,9 @@ QWidget* PrakPlugin::view() {
   return _view;
 }
 
-QWidget* PrakPlugin::preGameView() { return _chooserView(_chooser); }
-
-void PrakPlugin::variantShown(const QString& id) { _showVariant(_chooser, id); }
-
 void PrakPlugin::phaseChanged(ArcadePhase phase) {
   _playing = phase == ArcadePhase::playing;
   if (phase == ArcadePhase::choosing) _cameraX = 0;
-}
-
-bool PrakPlugin::keyDown(QKeyEvent* event) {
-  Q_UNUSED(event)
-  return false;
 }
 
 void PrakPlugin::create(const QString& variant) {

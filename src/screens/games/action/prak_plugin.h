@@ -12,7 +12,7 @@
 #include "screens/games/action/frame_game_plugin.h"
 #include "screens/games/action/prak_views.h"
 
-class PrakPlugin : public FrameGamePlugin<GamePrakLogic> {
+class PrakPlugin : public ChooserGamePlugin<GamePrakLogic, PrakChooser> {
   Q_OBJECT
  public:
   // The camera aims as if the view were 5 m wide, whatever its width, and eases 7 % of the way
@@ -30,10 +30,7 @@ class PrakPlugin : public FrameGamePlugin<GamePrakLogic> {
   QList<ArcadeVariantChoice> variants() const override;
 
   QWidget* view() override;
-  QWidget* preGameView() override;
-  bool keyDown(QKeyEvent* event) override;
   void advance(double seconds) override;
-  void variantShown(const QString& id) override;
   void phaseChanged(ArcadePhase phase) override;
 
   void create(const QString& variant) override;
@@ -62,7 +59,6 @@ class PrakPlugin : public FrameGamePlugin<GamePrakLogic> {
   void nextShot();
 
   double cameraX() const { return _cameraX; }
-  PrakChooser* chooser() const { return _chooser; }
   PrakGameView* gameView() const { return _view; }
 
  private:
@@ -74,7 +70,6 @@ class PrakPlugin : public FrameGamePlugin<GamePrakLogic> {
   bool _playing = false;
   double _scale = 70;  // until the first layout
   double _viewHeight = 500;
-  QPointer<PrakChooser> _chooser;
   QPointer<PrakGameView> _view;
 };
 
