@@ -31,7 +31,8 @@ void MlynBoard::_paint(QPainter& painter) const {
   }
   const QList<QString>& points = _move.position().points;
   for (int i = 0; i < mlyn::kPoints; ++i) {
-    PointLook look{.dot = kLineInk};
+    PointLook look;
+    look.dot = kLineInk;
     if (_move.captures().contains(i))
       look.ring = Theme::withOpacity(kCaptureRed, 0.35);
     else if (_move.targets().contains(i))

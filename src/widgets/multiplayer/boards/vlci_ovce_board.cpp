@@ -53,7 +53,8 @@ void VlciOvceBoard::_paint(QPainter& painter) const {
   QColor target = kTarget;
   target.setAlphaF(0.3);
   for (int i = 0; i < vlci_ovce::kPoints; ++i) {
-    PointLook look{.dot = kLine};
+    PointLook look;
+    look.dot = kLine;
     if (_move.targets().contains(i)) look.ring = target;
     if (_move.selected() == i) look.picked = kChainBlue;
     if (points[i] == QStringLiteral("w"))
