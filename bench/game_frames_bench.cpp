@@ -120,7 +120,7 @@ std::vector<double> frames(const Shown& s, QImage& image, int count,
     QElapsedTimer timer;
     timer.start();
     if (phaseEnds)
-      s.reveal->phaseTick();
+      s.reveal->revealTick();
     else
       sendMouse(s.window, QEvent::MouseMove, at, drags ? Qt::LeftButton : Qt::NoButton);
     if (s.page && s.page->plugin() && s.page->plugin()->advancesByFrames())

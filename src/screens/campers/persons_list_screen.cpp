@@ -43,12 +43,8 @@ PersonsListScreen::PersonsListScreen(Services services, QWidget* parent)
   setObjectName(QStringLiteral("PersonsListScreen"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  auto* header = new QHBoxLayout;
-  header->setContentsMargins(8, 8, 8, 8);
-  header->addWidget(new BackButton(this));
   _title = new QLabel(this);
-  _title->setFont(Theme::font(TextStyle::TitleLarge));
-  header->addWidget(_title, 1);
+  auto* header = makePageHeader(this, _title);
   layout->addLayout(header);
   _content = new PersonsListContent(
       _images.get(),

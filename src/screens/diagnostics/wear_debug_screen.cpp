@@ -37,24 +37,15 @@ WearDebugScreen::WearDebugScreen(QWidget* parent) : QWidget(parent) {
   column->addLayout(_list);
   column->addStretch(1);
 
-  _scaffold = new CollapsibleHeaderScaffold(QStringLiteral("Wear log"), body, this);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(_scaffold);
-
-  const LogPageActions actions = addLogPageActions(_scaffold, this);
-  _reportButton = actions.report;
-  _copyButton = actions.copy;
-  _deleteButton = actions.clear;
-  _refreshButton = actions.refresh;
-  _scaffold->setOnRefresh([this] { return refresh(); });
-  connect(_reportButton, &QToolButton::clicked, this, [this] { _report(); });
-  connect(_copyButton, &QToolButton::clicked, this, [this] { _copy(); });
-  connect(_deleteButton, &QToolButton::clicked, this,
-          [this] { spawn(_clear(), QStringLiteral("WearDebugScreen.clear"), ErrorKind::caught); });
-  connect(_refreshButton, &QToolButton::clicked, this, [this] {
-    spawn(refresh(), QStringLiteral("WearDebugScreen.refresh"), ErrorKind::caught);
-  });
+  const LogPage page =
+      buildLogPage(this, QStringLiteral("Wear log"), body, QStringLiteral("WearDebugScreen"),
+                   {[this] { _report(); }, [this] { _copy(); }, [this] { return _clear(); },
+                    [this] { return refresh(); }});
+  _scaffold = page.scaffold;
+  _reportButton = page.actions.report;
+  _copyButton = page.actions.copy;
+  _deleteButton = page.actions.clear;
+  _refreshButton = page.actions.refresh;
 
   connect(&Theme::instance(), &Theme::changed, this, [this] { _rebuild(); });
   _rebuild();

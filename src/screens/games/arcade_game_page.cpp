@@ -845,18 +845,12 @@ QWidget* ArcadeGamePage::_buildErrorView() {
   view->setObjectName(QStringLiteral("arcadeImagesError"));
   auto* layout = new QVBoxLayout(view);
   layout->addStretch(1);
-  auto* icon = new QLabel;
-  icon->setPixmap(materialIconPixmap(u"wifi_off", 48, QColor(0xBD, 0xBD, 0xBD)));
-  icon->setAlignment(Qt::AlignCenter);
-  layout->addWidget(icon);
-  auto* text = new QLabel(AppLocalizations::pair(
-      QStringLiteral("Nelze načíst obrázky — zkus to znovu po připojení k internetu"),
-      QStringLiteral("Cannot load images — try again when online")));
-  text->setObjectName(QStringLiteral("arcadeImagesErrorText"));
-  text->setAlignment(Qt::AlignCenter);
-  text->setWordWrap(true);
-  setTextRole(text, TextRole::grey);
-  layout->addWidget(text);
+  addArcadeNotice(
+      layout, u"wifi_off",
+      AppLocalizations::pair(
+          QStringLiteral("Nelze načíst obrázky — zkus to znovu po připojení k internetu"),
+          QStringLiteral("Cannot load images — try again when online")),
+      QStringLiteral("arcadeImagesErrorText"));
   auto* retry =
       new QPushButton(AppLocalizations::pair(QStringLiteral("Znovu"), QStringLiteral("Again")));
   retry->setObjectName(QStringLiteral("arcadeImagesRetry"));

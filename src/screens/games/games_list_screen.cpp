@@ -107,12 +107,8 @@ GamesListScreen::GamesListScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("gamesListScreen"));
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(0, 0, 0, 0);
-  auto* bar = new QHBoxLayout;
-  bar->setContentsMargins(8, 8, 8, 8);
-  bar->addWidget(new BackButton(this));
   _title = new QLabel(this);
-  _title->setFont(Theme::font(TextStyle::TitleLarge));
-  bar->addWidget(_title, 1);
+  auto* bar = makePageHeader(this, _title);
   _refresh = new QToolButton(this);
   _refresh->setObjectName(QStringLiteral("gamesRefresh"));
   connect(_refresh, &QToolButton::clicked, this, [this] {

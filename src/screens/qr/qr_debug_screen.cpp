@@ -104,23 +104,15 @@ QrDebugScreen::QrDebugScreen(qint64 gameId, QWidget* parent) : QWidget(parent), 
   column->addWidget(_listView);
   column->addStretch(1);
 
-  _scaffold = new CollapsibleHeaderScaffold(QStringLiteral("QR log"), body, this);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(_scaffold);
-
-  const LogPageActions actions = addLogPageActions(_scaffold, this);
-  _reportButton = actions.report;
-  _copyButton = actions.copy;
-  _clearButton = actions.clear;
-  _refreshButton = actions.refresh;
-  _scaffold->setOnRefresh([this] { return refresh(); });
-  connect(_reportButton, &QToolButton::clicked, this, [this] { _report(); });
-  connect(_copyButton, &QToolButton::clicked, this, [this] { _copy(); });
-  connect(_clearButton, &QToolButton::clicked, this,
-          [this] { spawn(_clear(), QStringLiteral("QrDebugScreen.clear"), ErrorKind::caught); });
-  connect(_refreshButton, &QToolButton::clicked, this,
-          [this] { spawn(refresh(), QStringLiteral("QrDebugScreen.refresh"), ErrorKind::caught); });
+  const LogPage page =
+      buildLogPage(this, QStringLiteral("QR log"), body, QStringLiteral("QrDebugScreen"),
+                   {[this] { _report(); }, [this] { _copy(); }, [this] { return _clear(); },
+                    [this] { return refresh(); }});
+  _scaffold = page.scaffold;
+  _reportButton = page.actions.report;
+  _copyButton = page.actions.copy;
+  _clearButton = page.actions.clear;
+  _refreshButton = page.actions.refresh;
   qrDebugKeepLanguage(this);
 
   connect(&Theme::instance(), &Theme::changed, this, [this] { _rebuild(); });

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QStandardPaths>
+#include <QUrl>
 #include <exception>
 
 #include "config/api_config.h"
@@ -116,6 +117,16 @@ QStringList LabelImageService::keptPictureFiles(const QStringList& names) {
     if (isPictureFileName(name)) files << name;
   }
   return files;
+}
+
+QCoro::Task<QImage> LabelImageService::fetchImage(QString file) {
+  try {
+    const QByteArray bytes =
+        co_await LabelImageCacheManager::instance().fetch(QUrl(imageUrl(file)));
+    co_return QImage::fromData(bytes);
+  } catch (const std::exception&) {
+    co_return QImage();
+  }
 }
 
 QString LabelImageService::imageUrl(const QString& file) {

@@ -16,6 +16,7 @@
 // file named by a hash of its URL, never by the server's name).
 
 #include <QCoro/QCoroTask>
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -53,6 +54,9 @@ class LabelImageService {
   // The base URL in use now, "/qr-label-images/" and the name unchanged; empty (no picture) for
   // a name that is no plain file name.
   static QString imageUrl(const QString& file);
+  // The picture of `file` through the shared file cache; a null image when it cannot be had (no
+  // connection, no such picture, bytes that are no image).
+  static QCoro::Task<QImage> fetchImage(QString file);
   // Deletes the four cached entries.
   static void clearListCache();
 

@@ -26,6 +26,7 @@
 #include "widgets/common/icons.h"
 #include "widgets/common/list_rows.h"
 #include "widgets/common/progress_ring.h"
+#include "widgets/common/text_role.h"
 #include "widgets/common/theme.h"
 #include "widgets/common/themed_row_delegate.h"
 
@@ -210,6 +211,21 @@ QLabel* arcadeEmptyState(const QString& text, QWidget* parent) {
 }
 
 }  // namespace
+
+QLabel* addArcadeNotice(QVBoxLayout* column, QStringView icon, const QString& text,
+                        const QString& textName) {
+  auto* picture = new QLabel;
+  picture->setPixmap(materialIconPixmap(icon, 48, QColor(0xBD, 0xBD, 0xBD)));
+  picture->setAlignment(Qt::AlignCenter);
+  column->addWidget(picture);
+  auto* label = new QLabel(text);
+  label->setObjectName(textName);
+  label->setAlignment(Qt::AlignCenter);
+  label->setWordWrap(true);
+  setTextRole(label, TextRole::grey);
+  column->addWidget(label);
+  return label;
+}
 
 QString formatArcadeDuration(qint64 seconds) {
   const qint64 minutes = seconds / 60;

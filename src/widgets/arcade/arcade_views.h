@@ -30,6 +30,11 @@ class QVBoxLayout;
 // Minutes (not capped) and seconds, each at least two digits: 187 → "03:07", 7500 → "125:00".
 QString formatArcadeDuration(qint64 seconds);
 
+// A notice standing in a game's place (no pictures to play with, none to load): a grey icon of 48
+// and under it the grey text, centred and wrapped, added to `column`; the text's label back.
+QLabel* addArcadeNotice(QVBoxLayout* column, QStringView icon, const QString& text,
+                        const QString& textName);
+
 struct ArcadeVariantChoice {
   QString id = {};
   QString label = {};

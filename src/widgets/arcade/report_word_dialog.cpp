@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <iterator>
@@ -17,9 +18,15 @@
 #include "utils/error_kind.h"
 #include "utils/spawn.h"
 #include "widgets/common/dialogs.h"
+#include "widgets/common/icons.h"
 #include "widgets/common/snack_bar.h"
+#include "widgets/common/theme.h"
 
 namespace {
+
+QString reportWordText() {
+  return AppLocalizations::pair(QStringLiteral("Nahlásit slovo"), QStringLiteral("Report word"));
+}
 
 QString reportReasonLabel(int index) {
   switch (index) {
@@ -124,4 +131,26 @@ QCoro::Task<void> showReportWordDialog(QWidget* context, ApiService* api, QStrin
   if (chosen.size() != 2 || api == nullptr) co_return;
   spawn(sendWordReport(opener, api, game, word, chosen[0], chosen[1]),
         QStringLiteral("word report"), ErrorKind::caught);
+}
+
+QToolButton* makeReportWordButton(const QString& objectName, bool gameOver, QObject* context,
+                                  std::function<void()> open) {
+  auto* report = new QToolButton;
+  report->setObjectName(objectName);
+  report->setAutoRaise(true);
+  auto restyle = [report] {
+    const QString tip = reportWordText();
+    report->setToolTip(tip);
+    report->setAccessibleName(tip);
+    report->setIcon(makeMaterialIcon(u"flag", Theme::instance().colors().onSurface));
+  };
+  restyle();
+  QObject::connect(&Theme::instance(), &Theme::changed, report, restyle);
+  QObject::connect(report, &QToolButton::clicked, context, std::move(open));
+  report->setVisible(gameOver);
+  return report;
+}
+
+ArcadeDialogAction reportWordDialogAction(std::function<void()> open) {
+  return {[] { return reportWordText(); }, std::move(open)};
 }

@@ -6,8 +6,13 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <functional>
+
+#include "widgets/arcade/arcade_dialogs.h"
 
 class ApiService;
+class QObject;
+class QToolButton;
 class QWidget;
 
 // The reasons in the order shown, as sent.
@@ -16,3 +21,10 @@ inline constexpr const char* kReportWordReasons[] = {"offensive", "invalid", "ot
 // Completes when the dialog has closed (a submitted report may still be under way).
 QCoro::Task<void> showReportWordDialog(QWidget* context, ApiService* api, QString game,
                                        QString word);
+
+// A word game's ways into the dialog, both named "Nahlásit slovo": the flag button of its portrait
+// actions (`open` runs on a click while `context` lives; shown once the game is over) and the
+// result dialog's action.
+QToolButton* makeReportWordButton(const QString& objectName, bool gameOver, QObject* context,
+                                  std::function<void()> open);
+ArcadeDialogAction reportWordDialogAction(std::function<void()> open);

@@ -1,6 +1,8 @@
 #include "widgets/common/back_button.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
 
 #include "l10n/app_localizations.h"
 #include "widgets/common/icons.h"
@@ -42,4 +44,13 @@ void BackButton::_retranslate() {
   const QString back = AppLocalizations::pair(QStringLiteral("Zpět"), QStringLiteral("Back"));
   setAccessibleName(back);
   setToolTip(back);
+}
+
+QHBoxLayout* makePageHeader(QWidget* page, QLabel* title) {
+  auto* header = new QHBoxLayout;
+  header->setContentsMargins(8, 8, 8, 8);
+  header->addWidget(new BackButton(page));
+  title->setFont(Theme::font(TextStyle::TitleLarge));
+  header->addWidget(title, 1);
+  return header;
 }

@@ -33,3 +33,10 @@ class BackButton : public QToolButton {
   bool _canGoBack = false;
   std::optional<QColor> _iconColor;
 };
+
+class QHBoxLayout;
+class QLabel;
+
+// A page's header row: the back control, then `title` in TitleLarge taking the rest, 8 around; the
+// page adds its own actions after the title.
+QHBoxLayout* makePageHeader(QWidget* page, QLabel* title);

@@ -3,8 +3,11 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <optional>
 
+#include "utils/error_kind.h"
+#include "utils/spawn.h"
 #include "widgets/common/collapsible_header_scaffold.h"
 #include "widgets/common/dialogs.h"
 #include "widgets/common/icons.h"
@@ -39,6 +42,27 @@ LogPageActions addLogPageActions(CollapsibleHeaderScaffold* scaffold, QWidget* p
   actions.refresh = logPageAction(QStringLiteral("Obnovit"), QStringLiteral("refresh"), parent);
   scaffold->setActions({actions.report, actions.copy, actions.clear, actions.refresh});
   return actions;
+}
+
+LogPage buildLogPage(QWidget* page, const QString& title, QWidget* body, const QString& name,
+                     LogPageHandlers on) {
+  LogPage built;
+  built.scaffold = new CollapsibleHeaderScaffold(title, body, page);
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(built.scaffold);
+  built.actions = addLogPageActions(built.scaffold, page);
+  built.scaffold->setOnRefresh(on.refresh);
+  QObject::connect(built.actions.report, &QToolButton::clicked, page, on.report);
+  QObject::connect(built.actions.copy, &QToolButton::clicked, page, on.copy);
+  QObject::connect(built.actions.clear, &QToolButton::clicked, page, [clear = on.clear, name] {
+    spawn(clear(), name + QStringLiteral(".clear"), ErrorKind::caught);
+  });
+  QObject::connect(built.actions.refresh, &QToolButton::clicked, page,
+                   [refresh = on.refresh, name] {
+                     spawn(refresh(), name + QStringLiteral(".refresh"), ErrorKind::caught);
+                   });
+  return built;
 }
 
 void copyLogText(QWidget* context, const QString& text) {

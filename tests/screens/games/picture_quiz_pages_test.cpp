@@ -159,7 +159,7 @@ TEST_F(PictureQuizPagesTest, PixelRevealSharpensByTheVariantsPhaseAndBanksOnZnov
   EXPECT_EQ(choices[1].description, QStringLiteral("4 s/fáze"));
   EXPECT_EQ(choices[2].description, QStringLiteral("3 s/fáze"));
   start(page, "hard");
-  EXPECT_EQ(game->phaseTimer()->interval(), 3000);
+  EXPECT_EQ(game->revealTimer()->interval(), 3000);
   EXPECT_FALSE(page->offlineChip()->isVisible());
   PictureQuizView* quiz = game->quizView();
   BlurredPictureView* picture = game->pictureView();
@@ -173,16 +173,16 @@ TEST_F(PictureQuizPagesTest, PixelRevealSharpensByTheVariantsPhaseAndBanksOnZnov
   picture->repaint();
   picture->repaint();
   EXPECT_EQ(picture->blurCount(), 7);
-  game->phaseTick();
+  game->revealTick();
   picture->repaint();
   picture->repaint();
   EXPECT_EQ(picture->blurCount(), 7);
   EXPECT_NEAR(picture->sigma(), 34.29, 0.005);
 
   // Sharp after seven phases; then the round waits for the pick without a timer.
-  for (int i = 0; i < 10; ++i) game->phaseTick();
+  for (int i = 0; i < 10; ++i) game->revealTick();
   EXPECT_EQ(quiz->shownLabel()->text(), QStringLiteral("Fáze 8/8"));
-  EXPECT_FALSE(game->phaseTimer()->isActive());
+  EXPECT_FALSE(game->revealTimer()->isActive());
   EXPECT_EQ(picture->sigma(), 0.0);
   game->pick(game->game()->correctFile());
   EXPECT_EQ(quiz->pointsLabel()->text(), QStringLiteral("100 bodů"));
@@ -190,7 +190,7 @@ TEST_F(PictureQuizPagesTest, PixelRevealSharpensByTheVariantsPhaseAndBanksOnZnov
   EXPECT_EQ(quiz->nextButton()->text(), QStringLiteral("Znovu"));
   quiz->nextButton()->click();
   EXPECT_EQ(page->plugin()->currentScore(), 100);
-  EXPECT_TRUE(game->phaseTimer()->isActive());
+  EXPECT_TRUE(game->revealTimer()->isActive());
   EXPECT_DOUBLE_EQ(picture->sigma(), 40.0);
 
   // A wrong pick in phase 0 shows the picture sharp and scores nothing.
@@ -200,7 +200,7 @@ TEST_F(PictureQuizPagesTest, PixelRevealSharpensByTheVariantsPhaseAndBanksOnZnov
     if (option != logic.correctFile()) wrong = option;
   game->pick(wrong);
   EXPECT_EQ(picture->sigma(), 0.0);
-  game->phaseTick();
+  game->revealTick();
   EXPECT_EQ(quiz->shownLabel()->text(), QStringLiteral("Fáze 1/8"));
   quiz->nextButton()->click();
   EXPECT_EQ(page->plugin()->currentScore(), 100);
@@ -331,7 +331,7 @@ TEST_F(PictureQuizPagesTest, PixelRevealResizedOrClosedWhileBlurringKeepsEachSiz
                             40.0));
   // Painting and the next phase blur nothing more.
   picture->repaint();
-  game->phaseTick();
+  game->revealTick();
   picture->repaint();
   EXPECT_EQ(blurs->blurCountAt(after), 7);
 
@@ -358,8 +358,8 @@ TEST_F(PictureQuizPagesTest, PagesClosedMidRoundTouchNothingWhenTheirTimersWould
     PixelRevealPlugin* game = nullptr;
     ArcadeGamePage* page = open(game, QStringLiteral("pixel-reveal"));
     start(page, "hard");
-    game->phaseTimer()->setInterval(20);
-    ASSERT_TRUE(game->phaseTimer()->isActive());
+    game->revealTimer()->setInterval(20);
+    ASSERT_TRUE(game->revealTimer()->isActive());
     closeAndWait(page, game, 300);
   }
   {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game_logic/arcade/game_random.h"
+#include "game_logic/arcade/picture_quiz_round.h"
 
 namespace {
 
@@ -33,11 +34,9 @@ GameMosaicLogic::GameMosaicLogic(QStringList files, MosaicVariant variant, GameR
 }
 
 void GameMosaicLogic::_generateRound() {
-  QStringList copy = _files;
-  _random->shuffle(copy);
-  _correctFile = copy.value(0);
-  _options = copy.mid(0, kOptions);
-  _random->shuffle(_options);
+  PictureQuizRound round = dealPictureQuizRound(_files, kOptions, *_random);
+  _correctFile = std::move(round.correct);
+  _options = std::move(round.options);
   _revealOrder.clear();
   for (int i = 0; i < totalTiles(); ++i) _revealOrder << i;
   _random->shuffle(_revealOrder);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game_logic/arcade/game_random.h"
+#include "game_logic/arcade/picture_quiz_round.h"
 
 namespace {
 
@@ -34,11 +35,9 @@ GamePixelRevealLogic::GamePixelRevealLogic(QStringList files, PixelRevealVariant
 }
 
 void GamePixelRevealLogic::_generateRound() {
-  QStringList copy = _files;
-  _random->shuffle(copy);
-  _correctFile = copy.value(0);
-  _options = copy.mid(0, kOptions);
-  _random->shuffle(_options);
+  PictureQuizRound round = dealPictureQuizRound(_files, kOptions, *_random);
+  _correctFile = std::move(round.correct);
+  _options = std::move(round.options);
   _phase = 0;
   _answered = false;
   _lastCorrect = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game_logic/arcade/game_random.h"
+#include "game_logic/arcade/picture_quiz_round.h"
 
 namespace {
 
@@ -35,11 +36,9 @@ GameShadowMatchLogic::GameShadowMatchLogic(QStringList images, ShadowMatchVarian
 }
 
 void GameShadowMatchLogic::_generateRound() {
-  QStringList copy = _images;
-  _random->shuffle(copy);
-  _correctFile = copy.value(0);
-  _options = copy.mid(0, kOptions);
-  _random->shuffle(_options);
+  PictureQuizRound round = dealPictureQuizRound(_images, kOptions, *_random);
+  _correctFile = std::move(round.correct);
+  _options = std::move(round.options);
 }
 
 bool GameShadowMatchLogic::guess(const QString& file) {

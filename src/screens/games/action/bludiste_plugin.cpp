@@ -76,23 +76,6 @@ QWidget* BludistePlugin::view() {
   return _view;
 }
 
-QWidget* BludistePlugin::preGameView() {
-  if (_chooser) return _chooser;
-  _chooser = new BludisteChooser;
-  _chooser->setSelection(_variant);
-  connect(_chooser, &BludisteChooser::variantChosen, this, [this](const QString& id) {
-    _variant = id;
-    emit variantRequested(id);
-  });
-  connect(_chooser, &BludisteChooser::startRequested, this, [this] { emit startRequested(); });
-  return _chooser;
-}
-
-void BludistePlugin::variantShown(const QString& id) {
-  _variant = id;
-  if (_chooser) _chooser->setSelection(id);
-}
-
 QCoro::Task<void> BludistePlugin::beforeResumeQuestion() {
   QPointer<BludistePlugin> self(this);
   const bool present = co_await detectSensor(_sensors);
@@ -144,10 +127,7 @@ void BludistePlugin::create(const QString& variant) {
 }
 
 void BludistePlugin::restore(const ArcadeSavedGame& saved) {
-  // A text that cannot be read throws before anything here changes.
-  std::unique_ptr<GameBludisteLogic> logic = GameBludisteLogic::fromJson(saved.stateJson);
-  _logic = std::move(logic);
-  _variant = saved.variant;
+  _takeSaved(saved);
   if (_chooser) _chooser->setSelection(_variant);
   _refreshView();
 }

@@ -13,9 +13,9 @@
 #include "game_logic/arcade/bludiste/bludiste_logic.h"
 #include "platform/sensors/sensor_stream.h"
 #include "screens/games/action/bludiste_views.h"
-#include "screens/games/arcade_game_plugin.h"
+#include "screens/games/action/frame_game_plugin.h"
 
-class BludistePlugin : public ArcadeGamePlugin {
+class BludistePlugin : public ChooserGamePlugin<GameBludisteLogic, BludisteChooser> {
   Q_OBJECT
  public:
   // A fresh accelerometer stream each time one is needed; by default the system's.
@@ -29,35 +29,19 @@ class BludistePlugin : public ArcadeGamePlugin {
   ~BludistePlugin() override;
 
   QString resultGameId() const override { return QStringLiteral("bludiste"); }
-  std::optional<QString> helpId() const override { return std::nullopt; }
   QString title() const override { return QStringLiteral("Kuličkový labyrint"); }
-  bool titleKeepsLanguage() const override { return true; }
   QString icon() const override { return QStringLiteral("sports_esports"); }
   QColor color() const override { return QColor::fromRgba(0xFF3F51B5); }
   QList<ArcadeVariantChoice> variants() const override;
-  QString defaultVariant() const override { return QStringLiteral("normal"); }
-  int saveMoments() const override { return arcadeSaveOnGameTabLeft; }
-  bool usesPlainPage() const override { return true; }
-  bool showsHelpButton() const override { return false; }
-  bool leaderboardFollowsStart() const override { return true; }
-  bool leaderboardFollowsPick() const override { return false; }
 
   QWidget* view() override;
-  QWidget* preGameView() override;
-  bool keyDown(QKeyEvent* event) override {
-    Q_UNUSED(event)
-    return false;
-  }
-  bool advancesByFrames() const override { return true; }
   void advance(double seconds) override;
-  void variantShown(const QString& id) override;
   void phaseChanged(ArcadePhase phase) override;
   QCoro::Task<void> beforeResumeQuestion() override;
 
   void create(const QString& variant) override;
   void restore(const ArcadeSavedGame& saved) override;
   bool isFinished() const override { return _logic && _logic->won(); }
-  QString stateJson() const override { return _logic ? _logic->toJson() : QString(); }
   qint64 currentScore() const override { return _logic ? _logic->score() : 0; }
   QString statusLine(qint64 elapsedSeconds, bool landscape) const override;
   ArcadeGameEnd end(qint64 elapsedSeconds) const override;
@@ -70,11 +54,9 @@ class BludistePlugin : public ArcadeGamePlugin {
   // The label of a variant id, or the id itself.
   static QString variantLabel(const QString& id);
 
-  GameBludisteLogic* logic() const { return _logic.get(); }
   bool hasAccelerometer() const { return _hasAccelerometer; }
   // Whether the tilt of the device is being read into the game.
   bool readsTilt() const { return _tilt != nullptr; }
-  BludisteChooser* chooser() const { return _chooser; }
   BludisteGameView* gameView() const { return _view; }
 
  private:
@@ -85,12 +67,9 @@ class BludistePlugin : public ArcadeGamePlugin {
   void _refreshView();
 
   SensorFactory _sensors;
-  std::unique_ptr<GameBludisteLogic> _logic;
-  QString _variant = QStringLiteral("normal");
   bool _hasAccelerometer = false;
   bool _playing = false;
   std::unique_ptr<SensorStream> _tilt;
-  QPointer<BludisteChooser> _chooser;
   QPointer<BludisteGameView> _view;
 };
 

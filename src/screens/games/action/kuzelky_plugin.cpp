@@ -51,28 +51,6 @@ QWidget* KuzelkyPlugin::view() {
   return _tab;
 }
 
-QWidget* KuzelkyPlugin::preGameView() {
-  if (_chooser) return _chooser;
-  _chooser = new KuzelkyChooser;
-  _chooser->setSelection(_variant);
-  connect(_chooser, &KuzelkyChooser::variantChosen, this, [this](const QString& id) {
-    _variant = id;
-    emit variantRequested(id);
-  });
-  connect(_chooser, &KuzelkyChooser::startRequested, this, [this] { emit startRequested(); });
-  return _chooser;
-}
-
-void KuzelkyPlugin::variantShown(const QString& id) {
-  _variant = id;
-  if (_chooser) _chooser->setSelection(_variant);
-}
-
-bool KuzelkyPlugin::keyDown(QKeyEvent* event) {
-  Q_UNUSED(event)
-  return false;
-}
-
 void KuzelkyPlugin::create(const QString& variant) {
   const KuzelkyVariant& rules = kuzelkyVariantOf(variant);
   _variant = variant;
@@ -81,10 +59,7 @@ void KuzelkyPlugin::create(const QString& variant) {
 }
 
 void KuzelkyPlugin::restore(const ArcadeSavedGame& saved) {
-  // A text that cannot be read throws before anything here changes.
-  std::unique_ptr<GameKuzelkyLogic> logic = GameKuzelkyLogic::fromJson(saved.stateJson);
-  _logic = std::move(logic);
-  _variant = saved.variant;
+  _takeSaved(saved);
   if (_chooser) _chooser->setSelection(_variant);
   _refreshView();
 }

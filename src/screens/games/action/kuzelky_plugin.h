@@ -9,41 +9,28 @@
 #include <memory>
 
 #include "game_logic/arcade/kuzelky/kuzelky_logic.h"
+#include "screens/games/action/frame_game_plugin.h"
 #include "screens/games/action/kuzelky_views.h"
-#include "screens/games/arcade_game_plugin.h"
 
-class KuzelkyPlugin : public ArcadeGamePlugin {
+class KuzelkyPlugin : public ChooserGamePlugin<GameKuzelkyLogic, KuzelkyChooser> {
   Q_OBJECT
  public:
   KuzelkyPlugin();
   ~KuzelkyPlugin() override;
 
   QString resultGameId() const override { return QStringLiteral("kuzelky"); }
-  std::optional<QString> helpId() const override { return std::nullopt; }
   QString title() const override { return QStringLiteral("Kuželky"); }
-  bool titleKeepsLanguage() const override { return true; }
   QString icon() const override { return QStringLiteral("sports_baseball"); }
   QColor color() const override { return QColor::fromRgba(0xFF8B0000); }
   QList<ArcadeVariantChoice> variants() const override;
-  QString defaultVariant() const override { return QStringLiteral("normal"); }
-  int saveMoments() const override { return arcadeSaveOnGameTabLeft; }
-  bool usesPlainPage() const override { return true; }
-  bool showsHelpButton() const override { return false; }
-  bool leaderboardFollowsStart() const override { return true; }
-  bool leaderboardFollowsPick() const override { return false; }
 
   QWidget* view() override;
-  QWidget* preGameView() override;
-  bool keyDown(QKeyEvent* event) override;
-  bool advancesByFrames() const override { return true; }
   void advance(double seconds) override;
-  void variantShown(const QString& id) override;
   void phaseChanged(ArcadePhase phase) override;
 
   void create(const QString& variant) override;
   void restore(const ArcadeSavedGame& saved) override;
   bool isFinished() const override { return _logic && _logic->isGameOver(); }
-  QString stateJson() const override { return _logic ? _logic->toJson() : QString(); }
   qint64 currentScore() const override { return _logic ? _logic->computeScore() : 0; }
   QString statusLine(qint64 elapsedSeconds, bool landscape) const override;
   ArcadeGameEnd end(qint64 elapsedSeconds) const override;
@@ -56,9 +43,6 @@ class KuzelkyPlugin : public ArcadeGamePlugin {
   // The label of a variant id, or the id itself.
   static QString variantLabel(const QString& id);
 
-  GameKuzelkyLogic* logic() const { return _logic.get(); }
-  QString selectedVariant() const { return _variant; }
-  KuzelkyChooser* chooser() const { return _chooser; }
   KuzelkyGameView* gameView() const { return _view; }
   KuzelkyScoreBoard* scoreBoard() const { return _board; }
 
@@ -67,13 +51,10 @@ class KuzelkyPlugin : public ArcadeGamePlugin {
   void _act(void (GameKuzelkyLogic::*action)());
   void _refreshView();
 
-  std::unique_ptr<GameKuzelkyLogic> _logic;
-  QString _variant = QStringLiteral("normal");
   // The buttons and the slider act only while the game is played: a game left on another tab
   // stays as it was saved.
   bool _playing = false;
   QPointer<QWidget> _tab;
-  QPointer<KuzelkyChooser> _chooser;
   QPointer<KuzelkyGameView> _view;
   QPointer<KuzelkyScoreBoard> _board;
 };

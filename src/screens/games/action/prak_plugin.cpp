@@ -53,31 +53,9 @@ QWidget* PrakPlugin::view() {
   return _view;
 }
 
-QWidget* PrakPlugin::preGameView() {
-  if (_chooser) return _chooser;
-  _chooser = new PrakChooser;
-  _chooser->setSelection(_variant);
-  connect(_chooser, &PrakChooser::variantChosen, this, [this](const QString& id) {
-    _variant = id;
-    emit variantRequested(id);
-  });
-  connect(_chooser, &PrakChooser::startRequested, this, [this] { emit startRequested(); });
-  return _chooser;
-}
-
-void PrakPlugin::variantShown(const QString& id) {
-  _variant = id;
-  if (_chooser) _chooser->setSelection(id);
-}
-
 void PrakPlugin::phaseChanged(ArcadePhase phase) {
   _playing = phase == ArcadePhase::playing;
   if (phase == ArcadePhase::choosing) _cameraX = 0;
-}
-
-bool PrakPlugin::keyDown(QKeyEvent* event) {
-  Q_UNUSED(event)
-  return false;
 }
 
 void PrakPlugin::create(const QString& variant) {
@@ -88,10 +66,7 @@ void PrakPlugin::create(const QString& variant) {
 }
 
 void PrakPlugin::restore(const ArcadeSavedGame& saved) {
-  // A text that cannot be read throws before anything here changes.
-  std::unique_ptr<GamePrakLogic> logic = GamePrakLogic::fromJson(saved.stateJson);
-  _logic = std::move(logic);
-  _variant = saved.variant;
+  _takeSaved(saved);
   _cameraX = 0;
   if (_chooser) _chooser->setSelection(_variant);
   _refreshView();

@@ -9,10 +9,10 @@
 #include <memory>
 
 #include "game_logic/arcade/prak/prak_logic.h"
+#include "screens/games/action/frame_game_plugin.h"
 #include "screens/games/action/prak_views.h"
-#include "screens/games/arcade_game_plugin.h"
 
-class PrakPlugin : public ArcadeGamePlugin {
+class PrakPlugin : public ChooserGamePlugin<GamePrakLogic, PrakChooser> {
   Q_OBJECT
  public:
   // The camera aims as if the view were 5 m wide, whatever its width, and eases 7 % of the way
@@ -24,31 +24,18 @@ class PrakPlugin : public ArcadeGamePlugin {
   ~PrakPlugin() override;
 
   QString resultGameId() const override { return QStringLiteral("prak"); }
-  std::optional<QString> helpId() const override { return std::nullopt; }
   QString title() const override { return QStringLiteral("Prak"); }
-  bool titleKeepsLanguage() const override { return true; }
   QString icon() const override { return QStringLiteral("sports_baseball"); }
   QColor color() const override { return QColor::fromRgba(0xFFF57C00); }
   QList<ArcadeVariantChoice> variants() const override;
-  QString defaultVariant() const override { return QStringLiteral("normal"); }
-  int saveMoments() const override { return arcadeSaveOnGameTabLeft; }
-  bool usesPlainPage() const override { return true; }
-  bool showsHelpButton() const override { return false; }
-  bool leaderboardFollowsStart() const override { return true; }
-  bool leaderboardFollowsPick() const override { return false; }
 
   QWidget* view() override;
-  QWidget* preGameView() override;
-  bool keyDown(QKeyEvent* event) override;
-  bool advancesByFrames() const override { return true; }
   void advance(double seconds) override;
-  void variantShown(const QString& id) override;
   void phaseChanged(ArcadePhase phase) override;
 
   void create(const QString& variant) override;
   void restore(const ArcadeSavedGame& saved) override;
   bool isFinished() const override { return _logic && _logic->isFinished(); }
-  QString stateJson() const override { return _logic ? _logic->toJson() : QString(); }
   qint64 currentScore() const override { return _logic ? _logic->score() : 0; }
   QString statusLine(qint64 elapsedSeconds, bool landscape) const override;
   ArcadeGameEnd end(qint64 elapsedSeconds) const override;
@@ -71,10 +58,7 @@ class PrakPlugin : public ArcadeGamePlugin {
   void panCancel();
   void nextShot();
 
-  GamePrakLogic* logic() const { return _logic.get(); }
   double cameraX() const { return _cameraX; }
-  QString selectedVariant() const { return _variant; }
-  PrakChooser* chooser() const { return _chooser; }
   PrakGameView* gameView() const { return _view; }
 
  private:
@@ -82,13 +66,10 @@ class PrakPlugin : public ArcadeGamePlugin {
   void _takeLayout(QSizeF scene);
   void _pullTo(QPointF pixel);
 
-  std::unique_ptr<GamePrakLogic> _logic;
-  QString _variant = QStringLiteral("normal");
   double _cameraX = 0;
   bool _playing = false;
   double _scale = 70;  // until the first layout
   double _viewHeight = 500;
-  QPointer<PrakChooser> _chooser;
   QPointer<PrakGameView> _view;
 };
 

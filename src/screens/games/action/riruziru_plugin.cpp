@@ -98,10 +98,7 @@ void RiruziruPlugin::create(const QString& variant) {
 }
 
 void RiruziruPlugin::restore(const ArcadeSavedGame& saved) {
-  // A text that cannot be read throws before anything here changes.
-  std::unique_ptr<GameRiruziruLogic> logic = GameRiruziruLogic::fromJson(saved.stateJson);
-  _logic = std::move(logic);
-  _variant = saved.variant;
+  _takeSaved(saved);
   _vehicleId = _logic->vehicleId();
   if (_chooser) _chooser->setSelection(_variant, _vehicleId);
   _refreshView();

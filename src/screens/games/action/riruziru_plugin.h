@@ -8,34 +8,25 @@
 #include <memory>
 
 #include "game_logic/arcade/riruziru/riruziru_logic.h"
+#include "screens/games/action/frame_game_plugin.h"
 #include "screens/games/action/riruziru_views.h"
-#include "screens/games/arcade_game_plugin.h"
 
-class RiruziruPlugin : public ArcadeGamePlugin {
+class RiruziruPlugin : public FrameGamePlugin<GameRiruziruLogic> {
   Q_OBJECT
  public:
   RiruziruPlugin();
   ~RiruziruPlugin() override;
 
   QString resultGameId() const override { return QStringLiteral("riruziru"); }
-  std::optional<QString> helpId() const override { return std::nullopt; }
   QString title() const override { return QStringLiteral("Riruziru"); }
-  bool titleKeepsLanguage() const override { return true; }
   QString icon() const override { return QStringLiteral("directions_car"); }
   QColor color() const override { return QColor(0x79, 0x55, 0x48); }
   QList<ArcadeVariantChoice> variants() const override;
-  QString defaultVariant() const override { return QStringLiteral("normal"); }
-  int saveMoments() const override { return arcadeSaveOnGameTabLeft; }
-  bool usesPlainPage() const override { return true; }
-  bool showsHelpButton() const override { return false; }
-  bool leaderboardFollowsStart() const override { return true; }
-  bool leaderboardFollowsPick() const override { return false; }
 
   QWidget* view() override;
   QWidget* preGameView() override;
   bool keyDown(QKeyEvent* event) override;
   bool keyUp(QKeyEvent* event) override;
-  bool advancesByFrames() const override { return true; }
   void advance(double seconds) override;
   void variantShown(const QString& id) override;
   void setScoreProvider(ArcadeScoreProvider* scores) override;
@@ -43,7 +34,6 @@ class RiruziruPlugin : public ArcadeGamePlugin {
   void create(const QString& variant) override;
   void restore(const ArcadeSavedGame& saved) override;
   bool isFinished() const override { return _logic && _logic->isGameOver(); }
-  QString stateJson() const override { return _logic ? _logic->toJson() : QString(); }
   qint64 currentScore() const override { return _logic ? _logic->distanceMeters() : 0; }
   QString statusLine(qint64 elapsedSeconds, bool landscape) const override;
   ArcadeGameEnd end(qint64 elapsedSeconds) const override;
@@ -54,9 +44,7 @@ class RiruziruPlugin : public ArcadeGamePlugin {
   // The label of a variant id, or the id itself.
   static QString variantLabel(const QString& id);
 
-  GameRiruziruLogic* logic() const { return _logic.get(); }
   QString selectedVehicleId() const { return _vehicleId; }
-  QString selectedVariant() const { return _variant; }
   RiruziruChooser* chooser() const { return _chooser; }
   RiruziruGameView* gameView() const { return _view; }
 
@@ -67,9 +55,7 @@ class RiruziruPlugin : public ArcadeGamePlugin {
   void _refreshBest();
   void _refreshView();
 
-  std::unique_ptr<GameRiruziruLogic> _logic;
   QString _vehicleId = QStringLiteral("jeep");
-  QString _variant = QStringLiteral("normal");
   QPointer<ArcadeScoreProvider> _scores;
   QPointer<RiruziruChooser> _chooser;
   QPointer<RiruziruGameView> _view;

@@ -85,10 +85,7 @@ void RovnovahaPlugin::create(const QString& variant) {
 }
 
 void RovnovahaPlugin::restore(const ArcadeSavedGame& saved) {
-  // A text that cannot be read throws before anything here changes.
-  std::unique_ptr<GameRovnovahaLogic> logic = GameRovnovahaLogic::fromJson(saved.stateJson);
-  _logic = std::move(logic);
-  _variant = saved.variant;
+  _takeSaved(saved);
   _refreshView();
 }
 

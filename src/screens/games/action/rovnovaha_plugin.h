@@ -9,28 +9,20 @@
 #include <memory>
 
 #include "game_logic/arcade/rovnovaha/rovnovaha_logic.h"
+#include "screens/games/action/frame_game_plugin.h"
 #include "screens/games/action/rovnovaha_views.h"
-#include "screens/games/arcade_game_plugin.h"
 
-class RovnovahaPlugin : public ArcadeGamePlugin {
+class RovnovahaPlugin : public FrameGamePlugin<GameRovnovahaLogic> {
   Q_OBJECT
  public:
   RovnovahaPlugin();
   ~RovnovahaPlugin() override;
 
   QString resultGameId() const override { return QStringLiteral("rovnovaha"); }
-  std::optional<QString> helpId() const override { return std::nullopt; }
   QString title() const override { return QStringLiteral("Rovnováha"); }
-  bool titleKeepsLanguage() const override { return true; }
   QString icon() const override { return QStringLiteral("two_wheeler"); }
   QColor color() const override { return QColor(0x38, 0x8E, 0x3C); }
   QList<ArcadeVariantChoice> variants() const override;
-  QString defaultVariant() const override { return QStringLiteral("normal"); }
-  int saveMoments() const override { return arcadeSaveOnGameTabLeft; }
-  bool usesPlainPage() const override { return true; }
-  bool showsHelpButton() const override { return false; }
-  bool leaderboardFollowsStart() const override { return true; }
-  bool leaderboardFollowsPick() const override { return false; }
   QString variantChoiceTitle() const override {
     return QStringLiteral("Rovnováha\nProjedi level motorkou bez pádu");
   }
@@ -38,7 +30,6 @@ class RovnovahaPlugin : public ArcadeGamePlugin {
   QWidget* view() override;
   bool keyDown(QKeyEvent* event) override;
   bool keyUp(QKeyEvent* event) override;
-  bool advancesByFrames() const override { return true; }
   void advance(double seconds) override;
 
   void create(const QString& variant) override;
@@ -46,7 +37,6 @@ class RovnovahaPlugin : public ArcadeGamePlugin {
   bool isFinished() const override {
     return _logic && (_logic->isFallen() || _logic->isComplete());
   }
-  QString stateJson() const override { return _logic ? _logic->toJson() : QString(); }
   qint64 currentScore() const override { return _logic ? _logic->computeScore() : 0; }
   QString statusLine(qint64 elapsedSeconds, bool landscape) const override;
   ArcadeGameEnd end(qint64 elapsedSeconds) const override;
@@ -60,7 +50,6 @@ class RovnovahaPlugin : public ArcadeGamePlugin {
   // The label of a level id ("Skalnatý svah" for one that is not a level).
   static QString variantLabel(const QString& id);
 
-  GameRovnovahaLogic* logic() const { return _logic.get(); }
   RovnovahaGameView* gameView() const { return _view; }
 
  private:
@@ -69,8 +58,6 @@ class RovnovahaPlugin : public ArcadeGamePlugin {
   void _again();
   void _refreshView();
 
-  std::unique_ptr<GameRovnovahaLogic> _logic;
-  QString _variant = QStringLiteral("normal");
   QPointer<RovnovahaGameView> _view;
 };
 

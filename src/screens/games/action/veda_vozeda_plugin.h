@@ -9,36 +9,28 @@
 #include <memory>
 
 #include "game_logic/arcade/veda_vozeda/veda_vozeda_logic.h"
+#include "screens/games/action/frame_game_plugin.h"
 #include "screens/games/action/veda_vozeda_view.h"
-#include "screens/games/arcade_game_plugin.h"
 
 class GameDrawingPad;
 
-class VedaVozedaPlugin : public ArcadeGamePlugin {
+class VedaVozedaPlugin : public FrameGamePlugin<GameVedaVozedaLogic> {
   Q_OBJECT
  public:
   VedaVozedaPlugin();
   ~VedaVozedaPlugin() override;
 
   QString resultGameId() const override { return QStringLiteral("veda-vozeda"); }
-  std::optional<QString> helpId() const override { return std::nullopt; }
   QString title() const override { return QStringLiteral("Dado-ridize"); }
-  bool titleKeepsLanguage() const override { return true; }
   QString icon() const override { return QStringLiteral("directions_car"); }
   QColor color() const override { return QColor(0xFF, 0x57, 0x22); }
   QList<ArcadeVariantChoice> variants() const override;
-  QString defaultVariant() const override { return QStringLiteral("normal"); }
   QString variantChoiceTitle() const override { return QStringLiteral("Vyber obtížnost"); }
-  int saveMoments() const override { return arcadeSaveOnGameTabLeft; }
-  bool usesPlainPage() const override { return true; }
-  bool showsHelpButton() const override { return false; }
-  bool leaderboardFollowsStart() const override { return true; }
   bool leaderboardFollowsPick() const override { return true; }
 
   QWidget* view() override;
   bool keyDown(QKeyEvent* event) override;
   bool keyDownWhileStill(QKeyEvent* event) const override;
-  bool advancesByFrames() const override { return true; }
   // The strip moves by the real time between frames, however long; the logic keeps such a step
   // from turning its speed factor round.
   bool unclampedFrameTime() const override { return true; }
@@ -48,7 +40,6 @@ class VedaVozedaPlugin : public ArcadeGamePlugin {
   void create(const QString& variant) override;
   void restore(const ArcadeSavedGame& saved) override;
   bool isFinished() const override { return _logic && _logic->isGameOver(); }
-  QString stateJson() const override { return _logic ? _logic->toJson() : QString(); }
   qint64 currentScore() const override { return _logic ? _logic->computeScore() : 0; }
   QString statusLine(qint64 elapsedSeconds, bool landscape) const override;
   ArcadeGameEnd end(qint64 elapsedSeconds) const override;
@@ -68,7 +59,6 @@ class VedaVozedaPlugin : public ArcadeGamePlugin {
   // Opens the pad for the coming (or current) kind while the game runs.
   void openDrawingPad();
 
-  GameVedaVozedaLogic* logic() const { return _logic.get(); }
   VedaVozedaGameView* gameView() const { return _view; }
   GameDrawingPad* pad() const { return _view ? _view->pad() : nullptr; }
 
@@ -76,8 +66,6 @@ class VedaVozedaPlugin : public ArcadeGamePlugin {
   void _refreshView();
   void _closePad();
 
-  std::unique_ptr<GameVedaVozedaLogic> _logic;
-  QString _variant = QStringLiteral("normal");
   bool _running = false;
   QPointer<VedaVozedaGameView> _view;
 };

@@ -17,7 +17,7 @@ QString cellsText(int count) {
 
 }  // namespace
 
-GridMemoryPlugin::GridMemoryPlugin() : PictureGamePlugin({}) {
+GridMemoryPlugin::GridMemoryPlugin() : LevelPictureGamePlugin({}) {
   _memorize.setInterval(1000);
   connect(&_memorize, &QTimer::timeout, this, [this] { tickMemorize(); });
   _pause.setSingleShot(true);
@@ -123,25 +123,9 @@ void GridMemoryPlugin::setGame(const GameGridMemoryLogic& game) {
 
 bool GridMemoryPlugin::isFinished() const { return _game && _game->gameOver(); }
 
-qint64 GridMemoryPlugin::currentScore() const { return _game ? _game->score() : 0; }
-
 QStringList GridMemoryPlugin::statusParts(qint64 elapsedSeconds) const {
   if (!_game) return {};
   return {levelPart(_game->level()), formatArcadeDuration(elapsedSeconds)};
-}
-
-ArcadeGameEnd GridMemoryPlugin::end(qint64 elapsedSeconds) const {
-  if (!_game) return {};
-  return levelEnd(_game->score(), _game->level(), elapsedSeconds);
-}
-
-QString GridMemoryPlugin::historyTitle(const ArcadeGameResult& result) const {
-  return levelHistoryTitle(result);
-}
-
-QString GridMemoryPlugin::leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
-                                              const QString& variantLabel) const {
-  return levelLeaderboardSubtitle(entry, variantLabel);
 }
 
 void GridMemoryPlugin::_startMemorize() {

@@ -13,7 +13,7 @@
 class GridMemoryBoardView;
 class QLabel;
 
-class GridMemoryPlugin : public PictureGamePlugin {
+class GridMemoryPlugin : public LevelPictureGamePlugin<GameGridMemoryLogic> {
   Q_OBJECT
  public:
   static constexpr int kNextRoundMs = 400;
@@ -35,11 +35,6 @@ class GridMemoryPlugin : public PictureGamePlugin {
 
   void create(const QString& variant) override;
   bool isFinished() const override;
-  qint64 currentScore() const override;
-  ArcadeGameEnd end(qint64 elapsedSeconds) const override;
-  QString historyTitle(const ArcadeGameResult& result) const override;
-  QString leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
-                              const QString& variantLabel) const override;
 
   // A tap on cell `cell`.
   void tapCell(int cell);
@@ -49,7 +44,6 @@ class GridMemoryPlugin : public PictureGamePlugin {
   void finishPause();
   QTimer* memorizeTimer() { return &_memorize; }
   QTimer* pauseTimer() { return &_pause; }
-  const std::optional<GameGridMemoryLogic>& game() const { return _game; }
   // Seeds the game of a render entry.
   void setGame(const GameGridMemoryLogic& game);
   GridMemoryBoardView* board() const { return _board; }
@@ -60,7 +54,6 @@ class GridMemoryPlugin : public PictureGamePlugin {
  private:
   void _startMemorize();
   void _refresh();
-  std::optional<GameGridMemoryLogic> _game;
   QTimer _memorize;
   QTimer _pause;
   QPointer<QWidget> _view;

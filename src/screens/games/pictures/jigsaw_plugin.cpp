@@ -10,12 +10,6 @@
 
 namespace {
 
-QString jigsawMisses(const Json& metadata) {
-  const auto it = metadata.find("wrongDrops");
-  if (it == metadata.end() || !it->is_number_integer()) return QStringLiteral("—");
-  return QString::number(it->get<qint64>());
-}
-
 QString jigsawPiecesText(const GameJigsawLogic& game) {
   return AppLocalizations::pair(QStringLiteral("Dílky: "), QStringLiteral("Pieces: ")) +
          QStringLiteral("%1/%2").arg(game.placedCount()).arg(game.totalPieces());
@@ -73,14 +67,8 @@ QList<ArcadeVariantChoice> JigsawPlugin::variants() const {
            QStringLiteral("25 dílků")}};
 }
 
-void JigsawPlugin::setPicture(const QString& file, const QImage& image) {
-  _pictureFile = file;
-  _picture = image;
-  if (_play) _play->setPicture(image);
-}
-
-QStringList JigsawPlugin::restoredPictureFiles() const {
-  return _game ? QStringList{_game->imageFile()} : QStringList();
+void JigsawPlugin::_showPicture() {
+  if (_play) _play->setPicture(_picture);
 }
 
 QWidget* JigsawPlugin::view() {
@@ -106,11 +94,6 @@ QWidget* JigsawPlugin::view() {
   return view;
 }
 
-bool JigsawPlugin::keyDown(QKeyEvent* event) {
-  Q_UNUSED(event)
-  return false;
-}
-
 void JigsawPlugin::_refresh() {
   if (!_view) return;
   if (_play) _play->setGame(_game ? &*_game : nullptr);
@@ -121,31 +104,11 @@ void JigsawPlugin::_refresh() {
     misses->setText(jigsawMissesText(*_game));
 }
 
-void JigsawPlugin::create(const QString& variant) {
-  _variantId = variant;
-  _game =
-      GameJigsawLogic::create(jigsawVariantOf(variant).value_or(JigsawVariant::easy), _pictureFile);
-  _elapsed = 0;
-  _refresh();
+GameJigsawLogic JigsawPlugin::_deal(const QString& variant, const QString& imageFile) const {
+  return GameJigsawLogic::create(jigsawVariantOf(variant).value_or(JigsawVariant::easy), imageFile);
 }
 
-void JigsawPlugin::restore(const ArcadeSavedGame& saved) {
-  // Read first: a text that does not read leaves the shown game as it was.
-  GameJigsawLogic game = GameJigsawLogic::fromJson(saved.stateJson);
-  _variantId = saved.variant;
-  _game = std::move(game);
-  _elapsed = saved.elapsedSeconds;
-  _refresh();
-}
-
-bool JigsawPlugin::isFinished() const { return _game && _game->isGameOver(); }
-
-QString JigsawPlugin::stateJson() const { return _game ? _game->toJson() : QString(); }
-
-qint64 JigsawPlugin::currentScore() const { return _game ? _game->computeScore(_elapsed) : 0; }
-
-void JigsawPlugin::showElapsed(qint64 elapsedSeconds, bool landscape) {
-  _elapsed = elapsedSeconds;
+void JigsawPlugin::_showTime(qint64 elapsedSeconds, bool landscape) {
   if (!_view) return;
   if (auto* status = _view->findChild<QWidget*>(QStringLiteral("jigsawStatus")))
     status->setVisible(!landscape);
@@ -166,32 +129,14 @@ QString JigsawPlugin::statusLine(qint64 elapsedSeconds, bool landscape) const {
   return label + separator + jigsawPiecesText(*_game) + separator + time;
 }
 
-ArcadeGameEnd JigsawPlugin::end(qint64 elapsedSeconds) const {
-  ArcadeGameEnd e;
-  e.outcome = GameOutcome::win;
-  if (!_game) return e;
-  e.score = _game->computeScore(elapsedSeconds);
-  e.metadata = Json{{"wrongDrops", _game->wrongDrops()},
-                    {"pieces", _game->totalPieces()},
-                    {"imageFile", _game->imageFile().toStdString()},
-                    {"variant", _variantId.toStdString()}};
-  e.details = {AppLocalizations::pair(QStringLiteral("Chybné pokusy: "),
-                                      QStringLiteral("Wrong attempts: ")) +
-                   QString::number(_game->wrongDrops()),
-               AppLocalizations::pair(QStringLiteral("Čas: "), QStringLiteral("Time: ")) +
-                   formatArcadeDuration(elapsedSeconds)};
-  e.title = title();
-  return e;
+Json JigsawPlugin::_resultCounts(const GameJigsawLogic& game) const {
+  return Json{{"wrongDrops", game.wrongDrops()}, {"pieces", game.totalPieces()}};
 }
 
-QString JigsawPlugin::historyTitle(const ArcadeGameResult& result) const {
-  return QStringLiteral("%1 bodů  •  %2 chyb").arg(result.score).arg(jigsawMisses(result.metadata));
-}
-
-QString JigsawPlugin::leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
-                                          const QString& variantLabel) const {
-  return variantLabel + QStringLiteral(" • ") + jigsawMisses(entry.metadata) +
-         QStringLiteral(" chyb • ") + formatArcadeDuration(entry.playTimeSeconds);
+QString JigsawPlugin::_countDetail(const GameJigsawLogic& game) const {
+  return AppLocalizations::pair(QStringLiteral("Chybné pokusy: "),
+                                QStringLiteral("Wrong attempts: ")) +
+         QString::number(game.wrongDrops());
 }
 
 void JigsawPlugin::dropPiece(int piece, QPointF point) {

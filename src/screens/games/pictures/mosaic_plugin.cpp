@@ -2,10 +2,8 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
 
 #include "l10n/app_localizations.h"
-#include "screens/games/pictures/picture_quiz_view.h"
 #include "widgets/common/theme.h"
 
 namespace {
@@ -84,10 +82,7 @@ void MosaicPictureView::paintEvent(QPaintEvent*) {
   paintMosaicCover(p, box, _gridSize, _uncovered, _answered);
 }
 
-MosaicPlugin::MosaicPlugin()
-    : PictureGamePlugin({GameMosaicLogic::kMinimumPictures, PictureOfflineChip::never}) {
-  connect(&_reveal, &QTimer::timeout, this, [this] { revealTick(); });
-}
+MosaicPlugin::MosaicPlugin() : RevealQuizPlugin(QStringLiteral("mosaicView")) {}
 
 MosaicPlugin::~MosaicPlugin() = default;
 
@@ -107,116 +102,32 @@ QList<ArcadeVariantChoice> MosaicPlugin::variants() const {
       choice(MosaicVariant::hard, QStringLiteral("Těžce 8×8"), QStringLiteral("Hard 8×8"))};
 }
 
-void MosaicPlugin::phaseChanged(ArcadePhase phase) {
-  if (phase != ArcadePhase::playing) _reveal.stop();
-}
-
-QWidget* MosaicPlugin::view() {
-  if (_quiz) return _quiz;
+QWidget* MosaicPlugin::_makePicture() {
   _picture = new MosaicPictureView;
-  _quiz = new PictureQuizView(
-      _picture, color(), [this](const QString& file) { pick(file); }, [this] { nextRound(); },
-      [this] { _refresh(); });
-  _quiz->setObjectName(QStringLiteral("mosaicView"));
-  _refresh();
-  return _quiz;
+  return _picture;
 }
 
-void MosaicPlugin::_refresh() {
-  if (!_quiz || !_game) return;
-  const GameMosaicLogic& game = *_game;
-  _quiz->setInfo(AppLocalizations::pair(QStringLiteral("%1/%2 dílků odkryto"),
-                                        QStringLiteral("%1/%2 tiles revealed"))
-                     .arg(game.revealedCount())
-                     .arg(game.totalTiles()),
-                 QStringLiteral("%1 bodů").arg(game.pointsNow()));
+QString MosaicPlugin::_infoText(const GameMosaicLogic& game) const {
+  return AppLocalizations::pair(QStringLiteral("%1/%2 dílků odkryto"),
+                                QStringLiteral("%1/%2 tiles revealed"))
+      .arg(game.revealedCount())
+      .arg(game.totalTiles());
+}
+
+void MosaicPlugin::_showPicture(const GameMosaicLogic& game) {
   _picture->show(game.correctFile(), game.gridSize(), game.revealedIndices(), game.answered());
-  _quiz->options()->setOptions(
-      game.options(), game.answered() ? std::optional<QString>(game.correctFile()) : std::nullopt,
-      _chosen);
-  _quiz->setAnswered(game.answered());
 }
 
-void MosaicPlugin::create(const QString& variant) {
-  _variantId = mosaicVariantOf(variant) ? variant : QStringLiteral("easy");
-  _game.emplace(_files, mosaicVariantOf(_variantId).value_or(MosaicVariant::easy));
-  _chosen.reset();
-  _startReveal();
-  _refresh();
+GameMosaicLogic MosaicPlugin::_deal(const QString& variant) const {
+  return GameMosaicLogic(_files, mosaicVariantOf(variant).value_or(MosaicVariant::easy));
 }
 
-void MosaicPlugin::setGame(const GameMosaicLogic& game, const std::optional<QString>& chosen) {
-  _game = game;
-  _variantId = QLatin1String(mosaicVariantInfo(game.variant()).id);
-  _chosen = chosen;
-  if (game.answered() || game.allRevealed())
-    _reveal.stop();
-  else
-    _startReveal();
-  _refresh();
-  emit statusChanged();
+QString MosaicPlugin::_variantIdOf(const GameMosaicLogic& game) const {
+  return QLatin1String(mosaicVariantInfo(game.variant()).id);
 }
 
-void MosaicPlugin::_startReveal() {
-  _reveal.stop();
-  if (!_game) return;
-  _reveal.setInterval(mosaicVariantInfo(_game->variant()).tileIntervalMs);
-  _reveal.start();
-}
-
-void MosaicPlugin::revealTick() {
-  if (!_game || _game->answered() || _game->isOver()) return;
-  _game->revealNext();
-  if (_game->allRevealed()) _reveal.stop();
-  _refresh();
-}
-
-void MosaicPlugin::pick(const QString& file) {
-  if (!_game || _game->answered() || _game->isOver()) return;
-  _reveal.stop();
-  _chosen = file;
-  _game->guess(file);
-  _refresh();
-  emit changed();
-}
-
-void MosaicPlugin::nextRound() {
-  if (!_game || !_game->answered() || _game->isOver()) return;
-  if (_game->advance()) {
-    _reveal.stop();
-    _refresh();
-    emit ended();
-    return;
-  }
-  _chosen.reset();
-  _refresh();
-  _startReveal();
-  emit statusChanged();
-}
-
-bool MosaicPlugin::isFinished() const { return _game && _game->isOver(); }
-
-qint64 MosaicPlugin::currentScore() const { return _game ? _game->score() : 0; }
-
-QStringList MosaicPlugin::statusParts(qint64 elapsedSeconds) const {
-  if (!_game) return {};
-  return {QStringLiteral("%1/%2").arg(_game->round() + 1).arg(GameMosaicLogic::kRounds),
-          formatArcadeDuration(elapsedSeconds)};
-}
-
-ArcadeGameEnd MosaicPlugin::end(qint64 elapsedSeconds) const {
-  return gameEnd(GameOutcome::neutral, _game ? _game->score() : 0, Json::object(),
-                 {timeDetail(elapsedSeconds)}, title());
-}
-
-QString MosaicPlugin::historyTitle(const ArcadeGameResult& result) const {
-  return QStringLiteral("%1 bodů").arg(result.score);
-}
-
-QString MosaicPlugin::leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
-                                          const QString& variantLabel) const {
-  Q_UNUSED(entry)
-  return variantLabel;
+int MosaicPlugin::_intervalMs(const GameMosaicLogic& game) const {
+  return mosaicVariantInfo(game.variant()).tileIntervalMs;
 }
 
 std::unique_ptr<ArcadeGamePlugin> makeMosaicPlugin() { return std::make_unique<MosaicPlugin>(); }

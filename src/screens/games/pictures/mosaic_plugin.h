@@ -3,15 +3,12 @@
 // per interval until the pick, and the four options below it (beside it across a wide window).
 // Five rounds; "Znovu" after a pick leads to the next. Nothing is saved.
 
-#include <QPointer>
 #include <QSet>
-#include <QTimer>
 #include <optional>
 
 #include "game_logic/arcade/mosaic/mosaic_logic.h"
-#include "screens/games/pictures/picture_game_plugin.h"
 #include "screens/games/pictures/picture_loads.h"
-#include "screens/games/pictures/picture_quiz_view.h"
+#include "screens/games/pictures/reveal_quiz_plugin.h"
 
 class QPainter;
 
@@ -40,7 +37,7 @@ class MosaicPictureView : public QWidget {
   PictureLoads _loads;
 };
 
-class MosaicPlugin : public PictureGamePlugin {
+class MosaicPlugin : public RevealQuizPlugin<GameMosaicLogic> {
   Q_OBJECT
  public:
   MosaicPlugin();
@@ -52,43 +49,21 @@ class MosaicPlugin : public PictureGamePlugin {
   QString icon() const override { return QStringLiteral("grid_view"); }
   QColor color() const override { return QColor(0x00, 0xBC, 0xD4); }
   QList<ArcadeVariantChoice> variants() const override;
-  bool allowLandscapeZoom() const override { return true; }
-  bool showsHelpButton() const override { return false; }
-  void phaseChanged(ArcadePhase phase) override;
 
-  QWidget* view() override;
-
-  void create(const QString& variant) override;
-  bool isFinished() const override;
-  qint64 currentScore() const override;
-  ArcadeGameEnd end(qint64 elapsedSeconds) const override;
-  QString historyTitle(const ArcadeGameResult& result) const override;
-  QString leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
-                              const QString& variantLabel) const override;
-
-  // A tap on an option card, the "Znovu" button, and one interval of the reveal (its timer's
-  // end; tests call it for a fake clock).
-  void pick(const QString& file);
-  void nextRound();
-  void revealTick();
-  QTimer* revealTimer() { return &_reveal; }
-  const std::optional<GameMosaicLogic>& game() const { return _game; }
-  const std::optional<QString>& chosen() const { return _chosen; }
-  // Seeds the game of a render entry.
-  void setGame(const GameMosaicLogic& game, const std::optional<QString>& chosen);
-  PictureQuizView* quizView() const { return _quiz; }
   MosaicPictureView* pictureView() const { return _picture; }
 
  protected:
-  QStringList statusParts(qint64 elapsedSeconds) const override;
+  QWidget* _makePicture() override;
+  QString _infoText(const GameMosaicLogic& game) const override;
+  void _showPicture(const GameMosaicLogic& game) override;
+  GameMosaicLogic _deal(const QString& variant) const override;
+  QString _variantIdOf(const GameMosaicLogic& game) const override;
+  void _revealMore(GameMosaicLogic& game) const override { game.revealNext(); }
+  int _intervalMs(const GameMosaicLogic& game) const override;
+  bool _revealedAll(const GameMosaicLogic& game) const override { return game.allRevealed(); }
+  qint64 _scoreOf(const GameMosaicLogic& game) const override { return game.score(); }
 
  private:
-  void _startReveal();
-  void _refresh();
-  std::optional<GameMosaicLogic> _game;
-  std::optional<QString> _chosen;
-  QTimer _reveal;
-  QPointer<PictureQuizView> _quiz;
   MosaicPictureView* _picture = nullptr;
 };
 

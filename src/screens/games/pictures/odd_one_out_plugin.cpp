@@ -8,7 +8,7 @@
 #include "widgets/common/theme.h"
 
 OddOneOutPlugin::OddOneOutPlugin()
-    : PictureGamePlugin({GameOddOneOutLogic::kMinimumPictures, PictureOfflineChip::always}) {
+    : LevelPictureGamePlugin({GameOddOneOutLogic::kMinimumPictures, PictureOfflineChip::always}) {
   _feedbackTimer.setSingleShot(true);
   _feedbackTimer.setInterval(kFeedbackMs);
   connect(&_feedbackTimer, &QTimer::timeout, this, [this] { finishFeedback(); });
@@ -129,25 +129,9 @@ void OddOneOutPlugin::finishFeedback() {
 
 bool OddOneOutPlugin::isFinished() const { return _game && _game->isGameOver() && !_feedback; }
 
-qint64 OddOneOutPlugin::currentScore() const { return _game ? _game->score() : 0; }
-
 QStringList OddOneOutPlugin::statusParts(qint64 elapsedSeconds) const {
   if (!_game) return {};
   return {levelPart(_game->level()), formatArcadeDuration(elapsedSeconds)};
-}
-
-ArcadeGameEnd OddOneOutPlugin::end(qint64 elapsedSeconds) const {
-  if (!_game) return {};
-  return levelEnd(_game->score(), _game->level(), elapsedSeconds);
-}
-
-QString OddOneOutPlugin::historyTitle(const ArcadeGameResult& result) const {
-  return levelHistoryTitle(result);
-}
-
-QString OddOneOutPlugin::leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
-                                             const QString& variantLabel) const {
-  return levelLeaderboardSubtitle(entry, variantLabel);
 }
 
 std::unique_ptr<ArcadeGamePlugin> makeOddOneOutPlugin() {

@@ -15,7 +15,7 @@
 class PictureGridView;
 class QLabel;
 
-class OddOneOutPlugin : public PictureGamePlugin {
+class OddOneOutPlugin : public LevelPictureGamePlugin<GameOddOneOutLogic> {
   Q_OBJECT
  public:
   static constexpr int kFeedbackMs = 350;
@@ -36,11 +36,6 @@ class OddOneOutPlugin : public PictureGamePlugin {
 
   void create(const QString& variant) override;
   bool isFinished() const override;
-  qint64 currentScore() const override;
-  ArcadeGameEnd end(qint64 elapsedSeconds) const override;
-  QString historyTitle(const ArcadeGameResult& result) const override;
-  QString leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
-                              const QString& variantLabel) const override;
 
   void tapCell(int cell);
   // The end of the feedback pause (its timer's end; tests call it for a fake clock).
@@ -48,7 +43,6 @@ class OddOneOutPlugin : public PictureGamePlugin {
   QTimer* feedbackTimer() { return &_feedbackTimer; }
   // The last tap while its feedback shows: (cell, hit).
   const std::optional<std::pair<int, bool>>& feedback() const { return _feedback; }
-  const std::optional<GameOddOneOutLogic>& game() const { return _game; }
   // Seeds the game of a render entry.
   void setGame(const GameOddOneOutLogic& game);
   PictureGridView* grid() const { return _grid; }
@@ -58,7 +52,6 @@ class OddOneOutPlugin : public PictureGamePlugin {
 
  private:
   void _refresh();
-  std::optional<GameOddOneOutLogic> _game;
   std::optional<std::pair<int, bool>> _feedback;
   QTimer _feedbackTimer;
   QPointer<QWidget> _view;

@@ -23,14 +23,7 @@ constexpr int kPexesoFlipMs = 280;
 
 QCoro::Task<void> pexesoFetchImage(QPointer<PexesoBoardView> view, QString file,
                                    std::function<void(QPointer<PexesoBoardView>, QImage)> done) {
-  QImage image;
-  try {
-    const QByteArray bytes =
-        co_await LabelImageCacheManager::instance().fetch(QUrl(LabelImageService::imageUrl(file)));
-    image = QImage::fromData(bytes);
-  } catch (const std::exception&) {
-    image = QImage();
-  }
+  const QImage image = co_await LabelImageService::fetchImage(file);
   if (view) done(view, image);
 }
 

@@ -84,3 +84,29 @@ class PictureGamePlugin : public ArcadeGamePlugin {
  private:
   PictureGameSetup _setup;
 };
+
+// A game that counts levels (grid memory, odd one out, vanished): its score and level are its
+// logic's, and its end and rows are the levels' (see `levelEnd`). The game gives when it is over.
+template <typename Logic>
+class LevelPictureGamePlugin : public PictureGamePlugin {
+ public:
+  qint64 currentScore() const override { return _game ? _game->score() : 0; }
+  ArcadeGameEnd end(qint64 elapsedSeconds) const override {
+    if (!_game) return {};
+    return levelEnd(_game->score(), _game->level(), elapsedSeconds);
+  }
+  QString historyTitle(const ArcadeGameResult& result) const override {
+    return levelHistoryTitle(result);
+  }
+  QString leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
+                              const QString& variantLabel) const override {
+    return levelLeaderboardSubtitle(entry, variantLabel);
+  }
+
+  const std::optional<Logic>& game() const { return _game; }
+
+ protected:
+  using PictureGamePlugin::PictureGamePlugin;
+
+  std::optional<Logic> _game;
+};

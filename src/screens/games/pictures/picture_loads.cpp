@@ -11,14 +11,7 @@ namespace {
 
 QCoro::Task<void> fetchPicture(QPointer<QObject> owner, QString file,
                                std::function<void(const QImage&)> done) {
-  QImage image;
-  try {
-    const QByteArray bytes =
-        co_await LabelImageCacheManager::instance().fetch(QUrl(LabelImageService::imageUrl(file)));
-    image = QImage::fromData(bytes);
-  } catch (const std::exception&) {
-    image = QImage();
-  }
+  const QImage image = co_await LabelImageService::fetchImage(file);
   if (owner) done(image);
 }
 

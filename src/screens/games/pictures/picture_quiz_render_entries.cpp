@@ -61,7 +61,7 @@ bool openSeededPixelReveal(QWidget* top, bool answered) {
     game.guess(*chosen);
   }
   plugin->setGame(game, chosen);
-  plugin->phaseTimer()->stop();
+  plugin->revealTimer()->stop();
   return waitForQuiz(
       [plugin] { return plugin->pictureView()->isSettled() && quizSettled(plugin->quizView()); });
 }

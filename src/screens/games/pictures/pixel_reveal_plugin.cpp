@@ -5,7 +5,6 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/games/pictures/picture_blur.h"
-#include "screens/games/pictures/picture_quiz_view.h"
 #include "widgets/common/theme.h"
 
 BlurredPictureView::BlurredPictureView(QWidget* parent)
@@ -69,10 +68,7 @@ void BlurredPictureView::paintEvent(QPaintEvent*) {
   p.drawImage(box, shown);
 }
 
-PixelRevealPlugin::PixelRevealPlugin()
-    : PictureGamePlugin({GamePixelRevealLogic::kMinimumPictures, PictureOfflineChip::never}) {
-  connect(&_phases, &QTimer::timeout, this, [this] { phaseTick(); });
-}
+PixelRevealPlugin::PixelRevealPlugin() : RevealQuizPlugin(QStringLiteral("pixelRevealView")) {}
 
 PixelRevealPlugin::~PixelRevealPlugin() = default;
 
@@ -93,120 +89,35 @@ QList<ArcadeVariantChoice> PixelRevealPlugin::variants() const {
           choice(PixelRevealVariant::hard, QStringLiteral("Těžce"), QStringLiteral("Hard"))};
 }
 
-void PixelRevealPlugin::phaseChanged(ArcadePhase phase) {
-  if (phase != ArcadePhase::playing) _phases.stop();
-}
-
-QWidget* PixelRevealPlugin::view() {
-  if (_quiz) return _quiz;
+QWidget* PixelRevealPlugin::_makePicture() {
   _picture = new BlurredPictureView;
-  _quiz = new PictureQuizView(
-      _picture, color(), [this](const QString& file) { pick(file); }, [this] { nextRound(); },
-      [this] { _refresh(); });
-  _quiz->setObjectName(QStringLiteral("pixelRevealView"));
-  _refresh();
-  return _quiz;
+  return _picture;
 }
 
-void PixelRevealPlugin::_refresh() {
-  if (!_quiz || !_game) return;
-  const GamePixelRevealLogic& game = *_game;
-  _quiz->setInfo(AppLocalizations::pair(QStringLiteral("Fáze %1/8"), QStringLiteral("Phase %1/8"))
-                     .arg(game.phase() + 1),
-                 QStringLiteral("%1 bodů").arg(game.pointsNow()));
+QString PixelRevealPlugin::_infoText(const GamePixelRevealLogic& game) const {
+  return AppLocalizations::pair(QStringLiteral("Fáze %1/8"), QStringLiteral("Phase %1/8"))
+      .arg(game.phase() + 1);
+}
+
+void PixelRevealPlugin::_showPicture(const GamePixelRevealLogic& game) {
   QList<double> later;
   for (int phase = game.phase() + 1; !game.answered() && phase <= GamePixelRevealLogic::kLastPhase;
        ++phase)
     later << GamePixelRevealLogic::blurOf(game.variant(), phase);
   _picture->show(game.correctFile(), game.answered() ? 0.0 : game.currentBlur(), later);
-  _quiz->options()->setOptions(
-      game.options(), game.answered() ? std::optional<QString>(game.correctFile()) : std::nullopt,
-      _chosen);
-  _quiz->setAnswered(game.answered());
 }
 
-void PixelRevealPlugin::create(const QString& variant) {
-  _variantId = pixelRevealVariantOf(variant) ? variant : QStringLiteral("easy");
-  _game.emplace(_files, pixelRevealVariantOf(_variantId).value_or(PixelRevealVariant::easy));
-  _chosen.reset();
-  _startPhases();
-  _refresh();
+GamePixelRevealLogic PixelRevealPlugin::_deal(const QString& variant) const {
+  return GamePixelRevealLogic(_files,
+                              pixelRevealVariantOf(variant).value_or(PixelRevealVariant::easy));
 }
 
-void PixelRevealPlugin::setGame(const GamePixelRevealLogic& game,
-                                const std::optional<QString>& chosen) {
-  _game = game;
-  _variantId = QLatin1String(pixelRevealVariantInfo(game.variant()).id);
-  _chosen = chosen;
-  if (game.answered() || game.isLastPhase())
-    _phases.stop();
-  else
-    _startPhases();
-  _refresh();
-  emit statusChanged();
+QString PixelRevealPlugin::_variantIdOf(const GamePixelRevealLogic& game) const {
+  return QLatin1String(pixelRevealVariantInfo(game.variant()).id);
 }
 
-void PixelRevealPlugin::_startPhases() {
-  _phases.stop();
-  if (!_game) return;
-  _phases.setInterval(pixelRevealVariantInfo(_game->variant()).phaseIntervalMs);
-  _phases.start();
-}
-
-void PixelRevealPlugin::phaseTick() {
-  if (!_game || _game->answered() || _game->isOver()) return;
-  _game->nextPhase();
-  // Sharp: the round waits for the pick however long it takes.
-  if (_game->isLastPhase()) _phases.stop();
-  _refresh();
-}
-
-void PixelRevealPlugin::pick(const QString& file) {
-  if (!_game || _game->answered() || _game->isOver()) return;
-  _phases.stop();
-  _chosen = file;
-  _game->guess(file);
-  _refresh();
-  emit changed();
-}
-
-void PixelRevealPlugin::nextRound() {
-  if (!_game || !_game->answered() || _game->isOver()) return;
-  if (_game->advance()) {
-    _phases.stop();
-    _refresh();
-    emit ended();
-    return;
-  }
-  _chosen.reset();
-  _refresh();
-  _startPhases();
-  emit statusChanged();
-}
-
-bool PixelRevealPlugin::isFinished() const { return _game && _game->isOver(); }
-
-qint64 PixelRevealPlugin::currentScore() const { return _game ? _game->totalScore() : 0; }
-
-QStringList PixelRevealPlugin::statusParts(qint64 elapsedSeconds) const {
-  if (!_game) return {};
-  return {QStringLiteral("%1/%2").arg(_game->round() + 1).arg(GamePixelRevealLogic::kRounds),
-          formatArcadeDuration(elapsedSeconds)};
-}
-
-ArcadeGameEnd PixelRevealPlugin::end(qint64 elapsedSeconds) const {
-  return gameEnd(GameOutcome::neutral, _game ? _game->totalScore() : 0, Json::object(),
-                 {timeDetail(elapsedSeconds)}, title());
-}
-
-QString PixelRevealPlugin::historyTitle(const ArcadeGameResult& result) const {
-  return QStringLiteral("%1 bodů").arg(result.score);
-}
-
-QString PixelRevealPlugin::leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
-                                               const QString& variantLabel) const {
-  Q_UNUSED(entry)
-  return variantLabel;
+int PixelRevealPlugin::_intervalMs(const GamePixelRevealLogic& game) const {
+  return pixelRevealVariantInfo(game.variant()).phaseIntervalMs;
 }
 
 std::unique_ptr<ArcadeGamePlugin> makePixelRevealPlugin() {

@@ -4,15 +4,12 @@
 // pick banks the round's points and leads to the next. Nothing is saved.
 
 #include <QImage>
-#include <QPointer>
-#include <QTimer>
 #include <optional>
 
 #include "game_logic/arcade/pixel_reveal/pixel_reveal_logic.h"
 #include "screens/games/pictures/picture_blur_cache.h"
-#include "screens/games/pictures/picture_game_plugin.h"
 #include "screens/games/pictures/picture_loads.h"
-#include "screens/games/pictures/picture_quiz_view.h"
+#include "screens/games/pictures/reveal_quiz_plugin.h"
 
 // The round's picture fitted whole into the view, corners rounded by 12, blurred by σ logical
 // pixels. The blur is worked out on the picture scaled to the size it is shown at, once for each
@@ -44,7 +41,7 @@ class BlurredPictureView : public QWidget {
   PictureBlurCache _blurs;
 };
 
-class PixelRevealPlugin : public PictureGamePlugin {
+class PixelRevealPlugin : public RevealQuizPlugin<GamePixelRevealLogic> {
   Q_OBJECT
  public:
   PixelRevealPlugin();
@@ -56,42 +53,22 @@ class PixelRevealPlugin : public PictureGamePlugin {
   QString icon() const override { return QStringLiteral("blur_on"); }
   QColor color() const override { return QColor(0xFF, 0x98, 0x00); }
   QList<ArcadeVariantChoice> variants() const override;
-  bool allowLandscapeZoom() const override { return true; }
-  bool showsHelpButton() const override { return false; }
-  void phaseChanged(ArcadePhase phase) override;
 
-  QWidget* view() override;
-
-  void create(const QString& variant) override;
-  bool isFinished() const override;
-  qint64 currentScore() const override;
-  ArcadeGameEnd end(qint64 elapsedSeconds) const override;
-  QString historyTitle(const ArcadeGameResult& result) const override;
-  QString leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
-                              const QString& variantLabel) const override;
-
-  // A tap on an option card, the "Znovu" button, and one phase interval (its timer's end; tests
-  // call it for a fake clock).
-  void pick(const QString& file);
-  void nextRound();
-  void phaseTick();
-  QTimer* phaseTimer() { return &_phases; }
-  const std::optional<GamePixelRevealLogic>& game() const { return _game; }
-  // Seeds the game of a render entry.
-  void setGame(const GamePixelRevealLogic& game, const std::optional<QString>& chosen);
-  PictureQuizView* quizView() const { return _quiz; }
   BlurredPictureView* pictureView() const { return _picture; }
 
  protected:
-  QStringList statusParts(qint64 elapsedSeconds) const override;
+  QWidget* _makePicture() override;
+  QString _infoText(const GamePixelRevealLogic& game) const override;
+  void _showPicture(const GamePixelRevealLogic& game) override;
+  GamePixelRevealLogic _deal(const QString& variant) const override;
+  QString _variantIdOf(const GamePixelRevealLogic& game) const override;
+  // Each phase is sharper; the last one is sharp.
+  void _revealMore(GamePixelRevealLogic& game) const override { game.nextPhase(); }
+  int _intervalMs(const GamePixelRevealLogic& game) const override;
+  bool _revealedAll(const GamePixelRevealLogic& game) const override { return game.isLastPhase(); }
+  qint64 _scoreOf(const GamePixelRevealLogic& game) const override { return game.totalScore(); }
 
  private:
-  void _startPhases();
-  void _refresh();
-  std::optional<GamePixelRevealLogic> _game;
-  std::optional<QString> _chosen;
-  QTimer _phases;
-  QPointer<PictureQuizView> _quiz;
   BlurredPictureView* _picture = nullptr;
 };
 

@@ -7,12 +7,6 @@
 
 namespace {
 
-QString slideMoves(const Json& metadata) {
-  const auto it = metadata.find("moves");
-  if (it == metadata.end() || !it->is_number_integer()) return QStringLiteral("—");
-  return QString::number(it->get<qint64>());
-}
-
 QString slideMovesText() {
   return AppLocalizations::pair(QStringLiteral("Tahy: "), QStringLiteral("Moves: "));
 }
@@ -38,14 +32,8 @@ QList<ArcadeVariantChoice> SlidePuzzlePlugin::variants() const {
            QStringLiteral("24 dílků")}};
 }
 
-void SlidePuzzlePlugin::setPicture(const QString& file, const QImage& image) {
-  _pictureFile = file;
-  _picture = image;
-  if (_board) _board->setPicture(image);
-}
-
-QStringList SlidePuzzlePlugin::restoredPictureFiles() const {
-  return _game ? QStringList{_game->imageFile()} : QStringList();
+void SlidePuzzlePlugin::_showPicture() {
+  if (_board) _board->setPicture(_picture);
 }
 
 QWidget* SlidePuzzlePlugin::view() {
@@ -62,41 +50,14 @@ QWidget* SlidePuzzlePlugin::view() {
   return view;
 }
 
-bool SlidePuzzlePlugin::keyDown(QKeyEvent* event) {
-  Q_UNUSED(event)
-  return false;
-}
-
 void SlidePuzzlePlugin::_refresh() {
   if (_board) _board->setGame(_game ? &*_game : nullptr);
 }
 
-void SlidePuzzlePlugin::create(const QString& variant) {
-  _variantId = variant;
-  _game = GameSlidePuzzleLogic::create(
-      slidePuzzleVariantOf(variant).value_or(SlidePuzzleVariant::easy), _pictureFile);
-  _elapsed = 0;
-  _refresh();
-}
-
-void SlidePuzzlePlugin::restore(const ArcadeSavedGame& saved) {
-  // Read first: a text that does not read leaves the shown game as it was.
-  GameSlidePuzzleLogic game = GameSlidePuzzleLogic::fromJson(saved.stateJson);
-  _variantId = saved.variant;
-  _game = std::move(game);
-  _elapsed = saved.elapsedSeconds;
-  _refresh();
-}
-
-bool SlidePuzzlePlugin::isFinished() const { return _game && _game->isSolved(); }
-
-QString SlidePuzzlePlugin::stateJson() const { return _game ? _game->toJson() : QString(); }
-
-qint64 SlidePuzzlePlugin::currentScore() const { return _game ? _game->computeScore(_elapsed) : 0; }
-
-void SlidePuzzlePlugin::showElapsed(qint64 elapsedSeconds, bool landscape) {
-  Q_UNUSED(landscape)
-  _elapsed = elapsedSeconds;
+GameSlidePuzzleLogic SlidePuzzlePlugin::_deal(const QString& variant,
+                                              const QString& imageFile) const {
+  return GameSlidePuzzleLogic::create(
+      slidePuzzleVariantOf(variant).value_or(SlidePuzzleVariant::easy), imageFile);
 }
 
 QString SlidePuzzlePlugin::statusLine(qint64 elapsedSeconds, bool landscape) const {
@@ -107,29 +68,8 @@ QString SlidePuzzlePlugin::statusLine(qint64 elapsedSeconds, bool landscape) con
          QString::number(_game->moves()) + separator + formatArcadeDuration(elapsedSeconds);
 }
 
-ArcadeGameEnd SlidePuzzlePlugin::end(qint64 elapsedSeconds) const {
-  ArcadeGameEnd e;
-  e.outcome = GameOutcome::win;
-  if (!_game) return e;
-  e.score = _game->computeScore(elapsedSeconds);
-  e.metadata = Json{{"moves", _game->moves()},
-                    {"imageFile", _game->imageFile().toStdString()},
-                    {"variant", _variantId.toStdString()}};
-  e.details = {slideMovesText() + QString::number(_game->moves()),
-               AppLocalizations::pair(QStringLiteral("Čas: "), QStringLiteral("Time: ")) +
-                   formatArcadeDuration(elapsedSeconds)};
-  e.title = title();
-  return e;
-}
-
-QString SlidePuzzlePlugin::historyTitle(const ArcadeGameResult& result) const {
-  return QStringLiteral("%1 bodů  •  %2 tahů").arg(result.score).arg(slideMoves(result.metadata));
-}
-
-QString SlidePuzzlePlugin::leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
-                                               const QString& variantLabel) const {
-  return variantLabel + QStringLiteral(" • ") + slideMoves(entry.metadata) +
-         QStringLiteral(" tahů • ") + formatArcadeDuration(entry.playTimeSeconds);
+QString SlidePuzzlePlugin::_countDetail(const GameSlidePuzzleLogic& game) const {
+  return slideMovesText() + QString::number(game.moves());
 }
 
 void SlidePuzzlePlugin::tapTile(int position) {

@@ -221,18 +221,14 @@ QWidget* SwipeSortPlugin::refusalView() {
   auto* layout = new QVBoxLayout(view);
   layout->setContentsMargins(24, 24, 24, 24);
   layout->addStretch(1);
-  auto* icon = new QLabel;
-  icon->setPixmap(materialIconPixmap(u"category", 48, QColor(0xBD, 0xBD, 0xBD)));
-  icon->setAlignment(Qt::AlignCenter);
-  layout->addWidget(icon);
-  auto* text = new QLabel(AppLocalizations::pair(
-      QStringLiteral("Nedostatek obrázků s kategoriemi. Nejprve pojmenujte obrázky na serveru."),
-      QStringLiteral("Not enough categorized images. Please rename images on the server first.")));
-  text->setObjectName(QStringLiteral("swipeSortNoCategoriesText"));
-  text->setAlignment(Qt::AlignCenter);
-  text->setWordWrap(true);
-  setTextRole(text, TextRole::grey);
-  layout->addWidget(text);
+  addArcadeNotice(
+      layout, u"category",
+      AppLocalizations::pair(
+          QStringLiteral(
+              "Nedostatek obrázků s kategoriemi. Nejprve pojmenujte obrázky na serveru."),
+          QStringLiteral(
+              "Not enough categorized images. Please rename images on the server first.")),
+      QStringLiteral("swipeSortNoCategoriesText"));
   layout->addStretch(1);
   _refusal = view;
   return view;

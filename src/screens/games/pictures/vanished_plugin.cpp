@@ -11,7 +11,7 @@
 #include "widgets/common/theme.h"
 
 VanishedPlugin::VanishedPlugin()
-    : PictureGamePlugin({GameVanishedLogic::kMinimumPictures, PictureOfflineChip::always}) {
+    : LevelPictureGamePlugin({GameVanishedLogic::kMinimumPictures, PictureOfflineChip::always}) {
   _memorize.setInterval(1000);
   connect(&_memorize, &QTimer::timeout, this, [this] { tickMemorize(); });
   connect(&Theme::instance(), &Theme::changed, this, [this] { _refresh(); });
@@ -124,25 +124,9 @@ void VanishedPlugin::setGame(const GameVanishedLogic& game) {
 
 bool VanishedPlugin::isFinished() const { return _game && _game->isGameOver(); }
 
-qint64 VanishedPlugin::currentScore() const { return _game ? _game->score() : 0; }
-
 QStringList VanishedPlugin::statusParts(qint64 elapsedSeconds) const {
   if (!_game) return {};
   return {levelPart(_game->level()), formatArcadeDuration(elapsedSeconds)};
-}
-
-ArcadeGameEnd VanishedPlugin::end(qint64 elapsedSeconds) const {
-  if (!_game) return {};
-  return levelEnd(_game->score(), _game->level(), elapsedSeconds);
-}
-
-QString VanishedPlugin::historyTitle(const ArcadeGameResult& result) const {
-  return levelHistoryTitle(result);
-}
-
-QString VanishedPlugin::leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
-                                            const QString& variantLabel) const {
-  return levelLeaderboardSubtitle(entry, variantLabel);
 }
 
 void VanishedPlugin::tapCandidate(int candidate) {

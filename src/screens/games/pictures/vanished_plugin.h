@@ -15,7 +15,7 @@ class PictureCardsView;
 class PictureGridView;
 class QLabel;
 
-class VanishedPlugin : public PictureGamePlugin {
+class VanishedPlugin : public LevelPictureGamePlugin<GameVanishedLogic> {
   Q_OBJECT
  public:
   VanishedPlugin();
@@ -34,18 +34,12 @@ class VanishedPlugin : public PictureGamePlugin {
 
   void create(const QString& variant) override;
   bool isFinished() const override;
-  qint64 currentScore() const override;
-  ArcadeGameEnd end(qint64 elapsedSeconds) const override;
-  QString historyTitle(const ArcadeGameResult& result) const override;
-  QString leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
-                              const QString& variantLabel) const override;
 
   // A tap on the candidate `candidate` (0 to 3, as shown).
   void tapCandidate(int candidate);
   // One second of the memorising time (its timer's end; tests call it for a fake clock).
   void tickMemorize();
   QTimer* memorizeTimer() { return &_memorize; }
-  const std::optional<GameVanishedLogic>& game() const { return _game; }
   // Seeds the game of a render entry.
   void setGame(const GameVanishedLogic& game);
   QLabel* heading() const { return _heading; }
@@ -58,7 +52,6 @@ class VanishedPlugin : public PictureGamePlugin {
 
  private:
   void _refresh();
-  std::optional<GameVanishedLogic> _game;
   QTimer _memorize;
   QPointer<QWidget> _view;
   QLabel* _heading = nullptr;

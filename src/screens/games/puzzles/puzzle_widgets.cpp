@@ -16,14 +16,7 @@ namespace {
 
 QCoro::Task<void> puzzleFetch(QPointer<PuzzlePictures> pictures, QString file,
                               QHash<QString, QImage>* store) {
-  QImage image;
-  try {
-    const QByteArray bytes =
-        co_await LabelImageCacheManager::instance().fetch(QUrl(LabelImageService::imageUrl(file)));
-    image = QImage::fromData(bytes);
-  } catch (const std::exception&) {
-    image = QImage();
-  }
+  const QImage image = co_await LabelImageService::fetchImage(file);
   if (!pictures || image.isNull()) co_return;
   store->insert(file, image);
   emit pictures->arrived();

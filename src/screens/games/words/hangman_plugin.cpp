@@ -259,20 +259,8 @@ QCoro::Task<void> HangmanPlugin::_showOffline(bool daily) {
 
 QList<QWidget*> HangmanPlugin::extraActions(bool landscape) {
   if (landscape) return {};
-  auto* report = new QToolButton;
-  report->setObjectName(QStringLiteral("hangmanReport"));
-  report->setAutoRaise(true);
-  auto restyle = [report] {
-    const QString tip =
-        AppLocalizations::pair(QStringLiteral("Nahlásit slovo"), QStringLiteral("Report word"));
-    report->setToolTip(tip);
-    report->setAccessibleName(tip);
-    report->setIcon(makeMaterialIcon(u"flag", Theme::instance().colors().onSurface));
-  };
-  restyle();
-  connect(&Theme::instance(), &Theme::changed, report, restyle);
-  connect(report, &QToolButton::clicked, this, [this] { _openReport(); });
-  report->setVisible(isFinished());
+  QToolButton* report = makeReportWordButton(QStringLiteral("hangmanReport"), isFinished(), this,
+                                             [this] { _openReport(); });
   _report = report;
   return {report};
 }
@@ -285,13 +273,9 @@ void HangmanPlugin::_openReport() {
 
 QList<ArcadeDialogAction> HangmanPlugin::resultDialogActions() const {
   QPointer<HangmanPlugin> self(const_cast<HangmanPlugin*>(this));
-  return {{[] {
-             return AppLocalizations::pair(QStringLiteral("Nahlásit slovo"),
-                                           QStringLiteral("Report word"));
-           },
-           [self] {
-             if (self) self->_openReport();
-           }}};
+  return {reportWordDialogAction([self] {
+    if (self) self->_openReport();
+  })};
 }
 
 void HangmanPlugin::phaseChanged(ArcadePhase phase) {

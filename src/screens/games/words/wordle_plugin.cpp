@@ -138,20 +138,8 @@ QCoro::Task<std::optional<ArcadeResumeChoice>> WordlePlugin::checkResume(
 
 QList<QWidget*> WordlePlugin::extraActions(bool landscape) {
   if (landscape) return {};
-  auto* report = new QToolButton;
-  report->setObjectName(QStringLiteral("wordleReport"));
-  report->setAutoRaise(true);
-  auto restyle = [report] {
-    const QString tip =
-        AppLocalizations::pair(QStringLiteral("Nahlásit slovo"), QStringLiteral("Report word"));
-    report->setToolTip(tip);
-    report->setAccessibleName(tip);
-    report->setIcon(makeMaterialIcon(u"flag", Theme::instance().colors().onSurface));
-  };
-  restyle();
-  connect(&Theme::instance(), &Theme::changed, report, restyle);
-  connect(report, &QToolButton::clicked, this, [this] { _openReport(); });
-  report->setVisible(isFinished());
+  QToolButton* report = makeReportWordButton(QStringLiteral("wordleReport"), isFinished(), this,
+                                             [this] { _openReport(); });
   _report = report;
   return {report};
 }
@@ -164,13 +152,9 @@ void WordlePlugin::_openReport() {
 
 QList<ArcadeDialogAction> WordlePlugin::resultDialogActions() const {
   QPointer<WordlePlugin> self(const_cast<WordlePlugin*>(this));
-  return {{[] {
-             return AppLocalizations::pair(QStringLiteral("Nahlásit slovo"),
-                                           QStringLiteral("Report word"));
-           },
-           [self] {
-             if (self) self->_openReport();
-           }}};
+  return {reportWordDialogAction([self] {
+    if (self) self->_openReport();
+  })};
 }
 
 void WordlePlugin::phaseChanged(ArcadePhase phase) {

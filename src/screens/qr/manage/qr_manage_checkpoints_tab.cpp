@@ -278,19 +278,13 @@ QCoro::Task<void> QrManageCheckpointsTab::printCheckpoint(QrCheckpoint checkpoin
 }
 
 QCoro::Task<void> QrManageCheckpointsTab::load() {
-  QPointer<QrManageCheckpointsTab> self(this);
   QPointer<QrGamesProvider> games = _games;
   if (!games) co_return;
-  _loading = true;
-  _rebuild();
-  std::exception_ptr failure;
-  const std::optional<QList<QrCheckpoint>> loaded =
-      co_await qrAttempt(games->fetchCheckpointsForManage(_gameId), &failure);
-  if (!self) co_return;
-  if (loaded) _checkpoints = *loaded;
-  _loading = false;
-  _rebuild();
-  if (failure) showQrFailure(this, failure);
+  const auto request = [games, gameId = _gameId] {
+    return games->fetchCheckpointsForManage(gameId);
+  };
+  const auto rebuild = [this] { _rebuild(); };
+  co_await loadQrTabList<QrCheckpoint>(this, request, &_checkpoints, &_loading, rebuild);
 }
 
 void QrManageCheckpointsTab::_rebuild() {
@@ -445,12 +439,6 @@ QCoro::Task<void> QrManageCheckpointsTab::handleAction(QrCheckpoint checkpoint, 
   if (!self || !answer.value_or(false)) co_return;
   QPointer<QrGamesProvider> games = _games;
   if (!games) co_return;
-  std::exception_ptr failure;
-  co_await qrAttempt(games->deleteCheckpoint(checkpoint.nId), &failure);
-  if (!self) co_return;
-  if (failure) {
-    showQrFailure(this, failure);
-    co_return;
-  }
-  co_await load();
+  const bool changed = co_await qrChanged(this, games->deleteCheckpoint(checkpoint.nId));
+  if (changed && self) co_await load();
 }

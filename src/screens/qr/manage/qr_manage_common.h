@@ -5,11 +5,14 @@
 
 #include <QColor>
 #include <QCoro/QCoroTask>
+#include <QList>
 #include <QMargins>
+#include <QPointer>
 #include <QString>
 #include <exception>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "models/qr_game_models.h"
 #include "models/record_fields.h"
@@ -49,6 +52,38 @@ QCoro::Task<std::optional<T>> qrAttempt(QCoro::Task<T> request, std::exception_p
     *failure = std::current_exception();
   }
   co_return std::nullopt;
+}
+
+// A tab's load into its list `into`: `*loading` and the progress ring while `request` runs, the
+// rows after it, its failure told (the list kept as it was then). Nothing once `tab` is gone.
+template <typename T>
+QCoro::Task<void> loadQrTabList(QWidget* tab, std::function<QCoro::Task<QList<T>>()> request,
+                                QList<T>* into, bool* loading, std::function<void()> rebuild) {
+  QPointer<QWidget> self(tab);
+  *loading = true;
+  rebuild();
+  std::exception_ptr failure;
+  const std::optional<QList<T>> loaded = co_await qrAttempt(request(), &failure);
+  if (!self) co_return;
+  if (loaded) *into = *loaded;
+  *loading = false;
+  rebuild();
+  if (failure) showQrFailure(tab, failure);
+}
+
+// A change of a tab (a save, a delete, new stickers): true when it went through and `tab` is still
+// shown (its list is then loaded again); a failure is told.
+template <typename T>
+QCoro::Task<bool> qrChanged(QWidget* tab, QCoro::Task<T> change) {
+  QPointer<QWidget> self(tab);
+  std::exception_ptr failure;
+  co_await qrAttempt(std::move(change), &failure);
+  if (!self) co_return false;
+  if (failure) {
+    showQrFailure(tab, failure);
+    co_return false;
+  }
+  co_return true;
 }
 
 // A tab page's scrolling list added to `into`: the layout its rows go into, with `margins`, under

@@ -119,19 +119,13 @@ std::optional<qint64> QrManageStickersTab::numberIn(const QString& text) {
 }
 
 QCoro::Task<void> QrManageStickersTab::load() {
-  QPointer<QrManageStickersTab> self(this);
   QPointer<QrGamesProvider> games = _games;
   if (!games) co_return;
-  _loading = true;
-  _rebuild();
-  std::exception_ptr failure;
-  const std::optional<QList<QrSticker>> loaded =
-      co_await qrAttempt(games->fetchStickers(_unusedOnly, _batch), &failure);
-  if (!self) co_return;
-  if (loaded) _stickers = *loaded;
-  _loading = false;
-  _rebuild();
-  if (failure) showQrFailure(this, failure);
+  const auto request = [games, unusedOnly = _unusedOnly, batch = _batch] {
+    return games->fetchStickers(unusedOnly, batch);
+  };
+  const auto rebuild = [this] { _rebuild(); };
+  co_await loadQrTabList<QrSticker>(this, request, &_stickers, &_loading, rebuild);
 }
 
 void QrManageStickersTab::_rebuild() {
@@ -212,12 +206,6 @@ QCoro::Task<void> QrManageStickersTab::showGenerateDialog() {
   const QStringList form = answer->toStringList();
   const qint64 howMany = numberIn(form.value(0)).value_or(0);
   const std::optional<qint64> into = numberIn(form.value(1));
-  std::exception_ptr failure;
-  co_await qrAttempt(games->generateStickers(into, howMany), &failure);
-  if (!self) co_return;
-  if (failure) {
-    showQrFailure(this, failure);
-    co_return;
-  }
-  co_await load();
+  const bool changed = co_await qrChanged(this, games->generateStickers(into, howMany));
+  if (changed && self) co_await load();
 }

@@ -128,19 +128,11 @@ void QrManageTeamsTab::toggle(QList<qint64>& chosen, qint64 id, bool ticked) {
 }
 
 QCoro::Task<void> QrManageTeamsTab::load() {
-  QPointer<QrManageTeamsTab> self(this);
   QPointer<QrGamesProvider> games = _games;
   if (!games) co_return;
-  _loading = true;
-  _rebuild();
-  std::exception_ptr failure;
-  const std::optional<QList<QrTeam>> loaded =
-      co_await qrAttempt(games->fetchTeams(_gameId), &failure);
-  if (!self) co_return;
-  if (loaded) _teams = *loaded;
-  _loading = false;
-  _rebuild();
-  if (failure) showQrFailure(this, failure);
+  const auto request = [games, gameId = _gameId] { return games->fetchTeams(gameId); };
+  const auto rebuild = [this] { _rebuild(); };
+  co_await loadQrTabList<QrTeam>(this, request, &_teams, &_loading, rebuild);
 }
 
 void QrManageTeamsTab::_rebuild() {
@@ -254,14 +246,9 @@ QCoro::Task<void> QrManageTeamsTab::showNewTeamDialog() {
   QPointer<QrGamesProvider> games = _games;
   if (!games) co_return;
   const QStringList form = answer->toStringList();
-  std::exception_ptr failure;
-  co_await qrAttempt(games->createTeam(_gameId, form.value(1), form.value(0)), &failure);
-  if (!self) co_return;
-  if (failure) {
-    showQrFailure(this, failure);
-    co_return;
-  }
-  co_await load();
+  const bool changed =
+      co_await qrChanged(this, games->createTeam(_gameId, form.value(1), form.value(0)));
+  if (changed && self) co_await load();
 }
 
 QCoro::Task<void> QrManageTeamsTab::deleteTeam(QrTeam team) {
@@ -276,14 +263,8 @@ QCoro::Task<void> QrManageTeamsTab::deleteTeam(QrTeam team) {
   if (!self || !answer.value_or(false)) co_return;
   QPointer<QrGamesProvider> games = _games;
   if (!games) co_return;
-  std::exception_ptr failure;
-  co_await qrAttempt(games->deleteTeam(team.nId), &failure);
-  if (!self) co_return;
-  if (failure) {
-    showQrFailure(this, failure);
-    co_return;
-  }
-  co_await load();
+  const bool changed = co_await qrChanged(this, games->deleteTeam(team.nId));
+  if (changed && self) co_await load();
 }
 
 QCoro::Task<void> QrManageTeamsTab::assignMembers(QrTeam team) {

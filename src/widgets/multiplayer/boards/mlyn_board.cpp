@@ -1,13 +1,8 @@
 #include "widgets/multiplayer/boards/mlyn_board.h"
 
-#include <QLabel>
 #include <QPainter>
-#include <QVBoxLayout>
 
-#include "utils/spawn.h"
-#include "widgets/common/text_role.h"
 #include "widgets/common/theme.h"
-#include "widgets/multiplayer/boards/scaled_surface.h"
 
 namespace mlyn_board_detail {
 
@@ -21,56 +16,9 @@ const QColor kSelectBlue(0x21, 0x96, 0xF3);
 using namespace mlyn_board_detail;
 
 MlynBoard::MlynBoard(const GameBoardParams& params, QWidget* parent)
-    : QWidget(parent), _params(params) {
-  setObjectName(QStringLiteral("MlynBoard"));
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  _header = new QLabel(this);
-  _header->setObjectName(QStringLiteral("mlynBoardHeader"));
-  _header->setContentsMargins(8, 4, 8, 4);
-  // The header is Czech in both languages.
-  _header->setProperty("keepsLanguage", true);
-  _header->setTextFormat(Qt::PlainText);
-  _header->setWordWrap(true);
-  layout->addWidget(_header);
-  _surface = new ScaledSurface(
-      mlyn::kSurface, [this](QPainter& painter) { _paint(painter); },
-      [this](QPointF at) { tapSurface(at); }, this);
-  layout->addWidget(_surface, 1);
-  connect(&Theme::instance(), &Theme::changed, this, [this] { _refresh(); });
+    : PointBoard(params, QStringLiteral("MlynBoard"), QStringLiteral("mlynBoardHeader"),
+                 mlyn::kSurface, parent) {
   setParams(params);
-}
-
-void MlynBoard::setParams(const GameBoardParams& params) {
-  _params = params;
-  _move.takeState(params.session.sBoardState);
-  _refresh();
-}
-
-QString MlynBoard::headerText() const { return _header->text(); }
-
-QPoint MlynBoard::viewPoint(QPointF surface) const {
-  return _surface->mapTo(this, _surface->toWidget(surface).toPoint());
-}
-
-void MlynBoard::tapSurface(QPointF surface) {
-  if (!_params.canAct) return;
-  const std::optional<int> point = mlyn::hitPoint(surface);
-  if (!point) return;
-  const std::optional<QString> text = _move.tap(*point, _params.canAct, _params.role);
-  _refresh();
-  // The screen sends it and never fails; the board does not wait for the answer.
-  if (text && _params.onMove) spawn(_params.onMove(*text), QStringLiteral("board.move"));
-}
-
-void MlynBoard::_refresh() {
-  QFont font = _header->font();
-  font.setPixelSize(12);
-  _header->setFont(font);
-  setTextRole(_header, TextRole::secondary);
-  _header->setText(_move.header(_params.role));
-  _surface->update();
 }
 
 void MlynBoard::_paint(QPainter& painter) const {
@@ -83,31 +31,17 @@ void MlynBoard::_paint(QPainter& painter) const {
   }
   const QList<QString>& points = _move.position().points;
   for (int i = 0; i < mlyn::kPoints; ++i) {
-    const QPointF at = mlyn::centre(i);
-    painter.setPen(Qt::NoPen);
-    if (_move.captures().contains(i)) {
-      painter.setBrush(Theme::withOpacity(kCaptureRed, 0.35));
-      painter.drawEllipse(at, 24, 24);
-    } else if (_move.targets().contains(i)) {
-      painter.setBrush(Theme::withOpacity(kTargetGreen, 0.30));
-      painter.drawEllipse(at, 24, 24);
-    }
-    if (_move.selected() == i) {
-      painter.setPen(QPen(kSelectBlue, 3));
-      painter.setBrush(Qt::NoBrush);
-      painter.drawEllipse(at, 24, 24);
-    }
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(kLineInk);
-    painter.drawEllipse(at, 5, 5);
-    if (points[i] == QStringLiteral("w")) {
-      painter.setPen(QPen(QColor(0xAD, 0xB5, 0xBD), 2));
-      painter.setBrush(QColor(0xF8, 0xF9, 0xFA));
-      painter.drawEllipse(at, 20, 20);
-    } else if (points[i] == QStringLiteral("b")) {
-      painter.setPen(QPen(Qt::black, 2));
-      painter.setBrush(QColor(0x34, 0x3A, 0x40));
-      painter.drawEllipse(at, 20, 20);
-    }
+    PointLook look;
+    look.dot = kLineInk;
+    if (_move.captures().contains(i))
+      look.ring = Theme::withOpacity(kCaptureRed, 0.35);
+    else if (_move.targets().contains(i))
+      look.ring = Theme::withOpacity(kTargetGreen, 0.30);
+    if (_move.selected() == i) look.picked = kSelectBlue;
+    if (points[i] == QStringLiteral("w"))
+      look.stone = PointLook::Stone{QColor(0xAD, 0xB5, 0xBD), QColor(0xF8, 0xF9, 0xFA)};
+    else if (points[i] == QStringLiteral("b"))
+      look.stone = PointLook::Stone{Qt::black, QColor(0x34, 0x3A, 0x40)};
+    paintPoint(painter, mlyn::centre(i), look);
   }
 }

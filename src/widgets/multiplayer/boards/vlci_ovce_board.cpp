@@ -1,15 +1,10 @@
 #include "widgets/multiplayer/boards/vlci_ovce_board.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QVBoxLayout>
 
-#include "utils/spawn.h"
-#include "widgets/common/text_role.h"
 #include "widgets/common/theme.h"
-#include "widgets/multiplayer/boards/scaled_surface.h"
 
 namespace vlci_ovce_board_detail {
 
@@ -22,20 +17,8 @@ const QColor kTarget(0x4C, 0xAF, 0x50);
 using namespace vlci_ovce_board_detail;
 
 VlciOvceBoard::VlciOvceBoard(const GameBoardParams& params, QWidget* parent)
-    : QWidget(parent), _params(params) {
-  setObjectName(QStringLiteral("VlciOvceBoard"));
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  auto* row = new QHBoxLayout;
-  row->setContentsMargins(8, 4, 8, 4);
-  _header = new QLabel(this);
-  _header->setObjectName(QStringLiteral("vlciOvceBoardHeader"));
-  // The header is Czech in both languages.
-  _header->setProperty("keepsLanguage", true);
-  _header->setTextFormat(Qt::PlainText);
-  _header->setWordWrap(true);
-  row->addWidget(_header, 1);
+    : PointBoard(params, QStringLiteral("VlciOvceBoard"), QStringLiteral("vlciOvceBoardHeader"),
+                 vlci_ovce::kSurface, parent) {
   _endChain = new QPushButton(QStringLiteral("Ukončit tah"), this);
   _endChain->setObjectName(QStringLiteral("vlciOvceEndChain"));
   _endChain->setProperty("keepsLanguage", true);
@@ -45,50 +28,11 @@ VlciOvceBoard::VlciOvceBoard(const GameBoardParams& params, QWidget* parent)
     if (!_params.canAct) return;
     _send(_move.endChain());
   });
-  row->addWidget(_endChain);
-  layout->addLayout(row);
-  _surface = new ScaledSurface(
-      vlci_ovce::kSurface, [this](QPainter& painter) { _paint(painter); },
-      [this](QPointF at) { tapSurface(at); }, this);
-  layout->addWidget(_surface, 1);
-  connect(&Theme::instance(), &Theme::changed, this, [this] { _refresh(); });
+  _row()->addWidget(_endChain);
   setParams(params);
 }
 
-void VlciOvceBoard::setParams(const GameBoardParams& params) {
-  _params = params;
-  _move.takeState(params.session.sBoardState);
-  _refresh();
-}
-
-QString VlciOvceBoard::headerText() const { return _header->text(); }
-
-QPoint VlciOvceBoard::viewPoint(QPointF surface) const {
-  return _surface->mapTo(this, _surface->toWidget(surface).toPoint());
-}
-
-void VlciOvceBoard::tapSurface(QPointF surface) {
-  if (!_params.canAct) return;
-  const std::optional<int> point = vlci_ovce::hitPoint(surface);
-  if (!point) return;
-  _send(_move.tap(*point, _params.canAct, _params.role));
-}
-
-void VlciOvceBoard::_send(const std::optional<QString>& text) {
-  _refresh();
-  // The screen sends it and never fails; the board does not wait for the answer.
-  if (text && _params.onMove) spawn(_params.onMove(*text), QStringLiteral("board.move"));
-}
-
-void VlciOvceBoard::_refresh() {
-  QFont font = _header->font();
-  font.setPixelSize(12);
-  _header->setFont(font);
-  setTextRole(_header, TextRole::secondary);
-  _header->setText(_move.header(_params.role));
-  _endChain->setVisible(_move.canEndChain(_params.role));
-  _surface->update();
-}
+void VlciOvceBoard::_refreshRow() { _endChain->setVisible(_move.canEndChain(_params.role)); }
 
 void VlciOvceBoard::_paint(QPainter& painter) const {
   painter.fillRect(QRectF(0, 0, vlci_ovce::kSurface, vlci_ovce::kSurface), kWood);
@@ -109,28 +53,14 @@ void VlciOvceBoard::_paint(QPainter& painter) const {
   QColor target = kTarget;
   target.setAlphaF(0.3);
   for (int i = 0; i < vlci_ovce::kPoints; ++i) {
-    const QPointF at = vlci_ovce::centre(i);
-    if (_move.targets().contains(i)) {
-      painter.setPen(Qt::NoPen);
-      painter.setBrush(target);
-      painter.drawEllipse(at, 24, 24);
-    }
-    if (_move.selected() == i) {
-      painter.setPen(QPen(kChainBlue, 3));
-      painter.setBrush(Qt::NoBrush);
-      painter.drawEllipse(at, 24, 24);
-    }
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(kLine);
-    painter.drawEllipse(at, 5, 5);
-    if (points[i] == QStringLiteral("w")) {
-      painter.setPen(QPen(QColor(0x21, 0x25, 0x29), 2));
-      painter.setBrush(QColor(0x49, 0x50, 0x57));
-      painter.drawEllipse(at, 20, 20);
-    } else if (points[i] == QStringLiteral("s")) {
-      painter.setPen(QPen(QColor(0xF0, 0x8C, 0x00), 2));
-      painter.setBrush(QColor(0xFF, 0xF9, 0xDB));
-      painter.drawEllipse(at, 20, 20);
-    }
+    PointLook look;
+    look.dot = kLine;
+    if (_move.targets().contains(i)) look.ring = target;
+    if (_move.selected() == i) look.picked = kChainBlue;
+    if (points[i] == QStringLiteral("w"))
+      look.stone = PointLook::Stone{QColor(0x21, 0x25, 0x29), QColor(0x49, 0x50, 0x57)};
+    else if (points[i] == QStringLiteral("s"))
+      look.stone = PointLook::Stone{QColor(0xF0, 0x8C, 0x00), QColor(0xFF, 0xF9, 0xDB)};
+    paintPoint(painter, vlci_ovce::centre(i), look);
   }
 }
