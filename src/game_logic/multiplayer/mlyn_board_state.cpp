@@ -181,7 +181,12 @@ std::optional<QString> MoveBuilder::_finish(const QString& candidate, std::optio
   if (all.isEmpty()) return candidate;
   _captures = outside.isEmpty() ? all : outside;
   _pending = candidate;
+  _pendingPoints = after;
   return std::nullopt;
+}
+
+const QList<QString>& MoveBuilder::shownPoints() const {
+  return _pending ? _pendingPoints : _position.points;
 }
 
 QString MoveBuilder::header(const std::optional<QString>& role) const {

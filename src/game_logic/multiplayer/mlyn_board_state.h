@@ -53,6 +53,9 @@ class MoveBuilder {
   const QSet<int>& targets() const { return _targets; }
   const QSet<int>& captures() const { return _captures; }
   const std::optional<QString>& pendingMove() const { return _pending; }
+  // The stones as the board shows them: while a move waits for its capture, with the stone that
+  // closed the mill already on its point (and gone from where it came).
+  const QList<QString>& shownPoints() const;
   bool placing(const std::optional<QString>& role) const;
   bool flying(const std::optional<QString>& role) const;
   // The line above the board (Czech in both languages).
@@ -69,6 +72,7 @@ class MoveBuilder {
   std::optional<int> _selected;
   QSet<int> _targets;
   std::optional<QString> _pending;
+  QList<QString> _pendingPoints;
   QSet<int> _captures;
 };
 

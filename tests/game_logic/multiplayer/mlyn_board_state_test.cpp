@@ -153,9 +153,13 @@ TEST(MlynMoveBuilderTest, PlacingThatClosesAMillWaitsForTheStoneToTake) {
   EXPECT_EQ(move.tap(2, true, kWhite), std::nullopt);
   EXPECT_EQ(move.header(kWhite), QStringLiteral("Mlýn! Vyber soupeřův kámen k sebrání"));
   EXPECT_EQ(move.captures(), QSet<int>{12});
+  // The stone that closed the mill stands on its point while the capture is awaited.
+  EXPECT_EQ(move.shownPoints()[2], QStringLiteral("w"));
+  EXPECT_TRUE(move.position().points[2].isEmpty());
   EXPECT_EQ(move.tap(4, true, kWhite), std::nullopt);  // in a mill: not offered
   EXPECT_EQ(move.tap(12, true, kWhite), QStringLiteral("P2x12"));
   EXPECT_FALSE(move.pendingMove());
+  EXPECT_TRUE(move.shownPoints()[2].isEmpty());  // the server's answer brings it
   EXPECT_TRUE(move.captures().isEmpty());
 }
 
@@ -196,6 +200,9 @@ TEST(MlynMoveBuilderTest, AMoveThatLeavesAMillPointFreeClosesNoMillThroughIt) {
   move.takeState(stateOf({{3, "w"}, {5, "w"}, {7, "w"}, {1, "w"}, {20, "b"}}, 0, 0));
   move.tap(7, true, kWhite);
   EXPECT_EQ(move.tap(4, true, kWhite), std::nullopt);
+  // Shown moved while the capture is awaited: on 4, gone from 7.
+  EXPECT_EQ(move.shownPoints()[4], QStringLiteral("w"));
+  EXPECT_TRUE(move.shownPoints()[7].isEmpty());
   EXPECT_EQ(move.tap(20, true, kWhite), QStringLiteral("7-4x20"));
 }
 

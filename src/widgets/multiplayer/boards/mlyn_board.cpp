@@ -29,7 +29,7 @@ void MlynBoard::_paint(QPainter& painter) const {
       if (b > a) painter.drawLine(mlyn::centre(a), mlyn::centre(b));
     }
   }
-  const QList<QString>& points = _move.position().points;
+  const QList<QString>& points = _move.shownPoints();
   for (int i = 0; i < mlyn::kPoints; ++i) {
     PointLook look;
     look.dot = kLineInk;
