@@ -275,12 +275,14 @@ QCoro::Task<bool> ApiService::_refreshTokenSynchronized(std::optional<QByteArray
 
   if (authorization) {
     const std::optional<QString> access = co_await auth->getAccessToken();
+    if (!*alive) throw ObjectGone("server client closed during a token refresh");
     // Renewed after the failed request was sent, here or by another process; a token stored by
     // another sign-in is no renewal of this session's.
     if (access && !access->isEmpty() && "Bearer " + access->toUtf8() != *authorization)
       co_return sameSession();
   }
   const std::optional<QString> refresh = co_await auth->getRefreshToken();
+  if (!*alive) throw ObjectGone("server client closed during a token refresh");
   if (!refresh || refresh->isEmpty() || !sameSession()) co_return false;
 
   constexpr int kAttempts = 2;
@@ -292,16 +294,20 @@ QCoro::Task<bool> ApiService::_refreshTokenSynchronized(std::optional<QByteArray
     } catch (const http::RequestFailure& caught) {
       failure = caught;
     }
+    // The request ended with its client (a close or a sign-out): the services it read are gone.
+    if (!*alive) throw ObjectGone("server client closed during a token refresh");
     if (failure->statusCode() == 429 && attempt < kAttempts) {
       ORVIK_DEBUG_LOG(QStringLiteral("\u26A0\uFE0F Refresh token 429, retry za 2s (pokus %1/%2)")
                           .arg(attempt)
                           .arg(kAttempts));
       co_await QCoro::sleepFor(timing.retryAfter429);
+      if (!*alive) throw ObjectGone("server client closed during a token refresh");
       if (!sameSession()) co_return false;
       continue;
     }
     // Refused: another process may have rotated the tokens meanwhile.
     const std::optional<QString> current = co_await auth->getRefreshToken();
+    if (!*alive) throw ObjectGone("server client closed during a token refresh");
     if (current && !current->isEmpty() && *current != *refresh) co_return sameSession();
     throw *failure;
   }
@@ -323,6 +329,7 @@ QCoro::Task<bool> ApiService::_doRefreshRequest(QString refreshToken, quint64 se
     options.headers.set(header->first, header->second);
   }
   const http::HttpResponse response = co_await _refreshClient->send(std::move(options));
+  if (!*alive) throw ObjectGone("server client closed during a token refresh");
 
   if (response.statusCode != 200 || !response.data.is_object()) co_return false;
   // An answer without a new access token renews nothing: storing an empty token would sign the user

@@ -15,6 +15,7 @@
 #include "support/scripted_server.h"
 #include "support/wait_until.h"
 #include "utils/error_utils.h"
+#include "utils/spawn.h"
 
 using namespace std::chrono_literals;
 using namespace testing_support;
@@ -413,6 +414,32 @@ TEST_F(ApiServiceTest, ARefreshAnsweredAfterASignOutStoresNothing) {
   EXPECT_FALSE(store.values().contains(QStringLiteral("refresh_token")));
   EXPECT_EQ(server.count("GET", "/data/x"), 1);
   EXPECT_EQ(unauthorized, 0);
+}
+
+// The application closing while a token refresh is on the wire: the client and the token store
+// go, and the refresh that ends with them touches neither.
+TEST_F(ApiServiceTest, ARefreshCutOffByTheClientsCloseTouchesNothingThatWentWithIt) {
+  storeTokens(QStringLiteral("old"), QStringLiteral("r1"));
+  server.on("GET", "/data/x", ScriptedReply::json(401, Json{{"error", "expired"}}));
+  ScriptedReply refresh = tokens("new", "r2");
+  refresh.never = true;
+  server.on("POST", "/auth/refresh", refresh);
+  auto closing = std::make_unique<AuthService>(&store);
+  auto client = std::make_unique<ApiService>(closing.get(), &deviceInfo, server.baseUrl());
+  bool ended = false;
+  auto call = [](ApiService* api, bool* done) -> QCoro::Task<void> {
+    try {
+      co_await api->client().get(QStringLiteral("/data/x"));
+    } catch (const std::exception&) {
+    }
+    *done = true;
+  };
+  spawn(call(client.get(), &ended), QStringLiteral("test.call"), ErrorKind::caught);
+  ASSERT_TRUE(waitUntil([this] { return server.count("POST", "/auth/refresh") == 1; }));
+  client.reset();
+  closing.reset();
+  ASSERT_TRUE(waitUntil([&] { return ended; }));
+  EXPECT_EQ(stored("refresh_token"), QStringLiteral("r1"));
 }
 
 TEST_F(ApiServiceTest, ASignOutCutsOffTheRequestsOnTheWire) {
