@@ -369,9 +369,12 @@ QCoro::Task<void> QuizExamScreen::_confirmSubmit() {
 QCoro::Task<void> QuizExamScreen::_submit() {
   if (_submitting || !_shown || !_services.quiz) co_return;
   QPointer<QuizExamScreen> self(this);
-  // Up to time-up the time taken is the clock's; from then on it stands at the last tick's.
+  // Up to time-up the time taken is the clock's, never beyond the limit (a machine that slept
+  // past it has not yet counted it up); at time-up it is exactly the limit, which counting ticks
+  // reaches whenever the last tick comes (a limit of 0 counts the one tick that ended it).
   if (!_timeUp && _timerStarted) _remaining = _limit - _elapsedSeconds();
-  const int duration = _limit - _remaining;
+  const int duration =
+      _timeUp ? std::max(_limit, 1) : std::clamp(_limit - _remaining, 0, std::max(_limit, 1));
   _submitting = true;
   _timer->stop();
   _rebuild();

@@ -67,12 +67,15 @@ TEST_F(QuizExamScreenTest, TimeTextsAndTheLastMinuteInRedBold) {
 }
 
 TEST_F(QuizExamScreenTest, AtZeroTheDialogAndNothingSentBeforeSubmit) {
+  // `late`: the last tick comes that many seconds late (a busy or suspended machine); the time
+  // taken is still the limit.
   struct Case {
     int limit;
     int seconds;
     qint64 duration;
+    int late = 0;
   };
-  for (const Case c : {Case{3, 3, 3}, Case{0, 1, 1}}) {
+  for (const Case c : {Case{3, 3, 3}, Case{0, 1, 1}, Case{3, 3, 3, 40}}) {
     SCOPED_TRACE(c.limit);
     QuizExamScreen* screen = openExam(examOf(2, c.limit));
     client.server.scriptNext(Method::Post, kSubmit,
@@ -84,7 +87,7 @@ TEST_F(QuizExamScreenTest, AtZeroTheDialogAndNothingSentBeforeSubmit) {
                                  {"aResults", Json::array()}}));
     for (int i = 0; i < c.seconds - 1; ++i) second(screen);
     EXPECT_EQ(overlay(), nullptr);
-    second(screen);
+    second(screen, 1 + c.late);
     ASSERT_TRUE(waitFor([&] { return overlay() != nullptr; }));
     EXPECT_TRUE(screen->timeUp());
     // The dialog waits: later seconds send nothing and change nothing.
