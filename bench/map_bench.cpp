@@ -1,10 +1,10 @@
-// The explorer map at 1280 × 800 offscreen over tiles the view already holds, with 5,000 explored
-// cells filled under the fog (one polygon with a hole per cell):
+// The explorer map at 1280 × 800 offscreen over tiles the view already holds, with explored cells
+// filled under the fog (one polygon with a hole per cell):
 // - a pan frame (a 40-px drag, then the paint) as a ratio to a yardstick measured in the same run
 //   that paints the same tiles and one window-sized translucent picture, the least a fogged frame
 //   costs (aim: at most 2);
-// - a frame right after a wheel zoom, which makes the fog picture again (no aim; in ms and as the
-//   same ratio);
+// - a frame right after a wheel notch, with 5,000 and with 50,000 cells, as a ratio to a pan frame
+//   of an empty map measured in the same run (aim: at most 2);
 // - a tile stored into the full tile cache (5,000 entries, the oldest evicted) as a ratio to a bare
 //   QSaveFile write of the same bytes into the same folder (aim: at most 2).
 
@@ -29,7 +29,7 @@
 namespace {
 
 constexpr QSize kWindow(1280, 800);
-constexpr int kCells = 5000;
+constexpr int kCells = 5000;  // the pan's scene
 constexpr geo::LatLng kCenter{50.08, 14.42};
 
 template <class F>
@@ -74,12 +74,12 @@ struct Scene {
   MapPolygon fog;
 };
 
-Scene exploredScene() {
+Scene exploredScene(int cells) {
   Scene scene;
   scene.fog.points = {{85, -180}, {85, 180}, {-85, 180}, {-85, -180}};
   scene.fog.fill = QColor(0, 0, 0, 178);
-  const int side = int(std::ceil(std::sqrt(double(kCells))));
-  for (int i = 0; i < kCells; ++i) {
+  const int side = int(std::ceil(std::sqrt(double(cells))));
+  for (int i = 0; i < cells; ++i) {
     const int row = i / side, column = i % side;
     const geo::LatLng c{kCenter.lat + (row - side / 2) * 0.0006,
                         kCenter.lng + (column - side / 2) * 0.00095 + (row % 2) * 0.000475};
@@ -116,8 +116,8 @@ void mouse(QWidget* w, QEvent::Type type, QPointF at, Qt::MouseButtons held, qui
 }
 
 // The window at zoom 15 over the cells, every tile in view held.
-void showExploredArea(MapView& map, QImage& frame) {
-  const Scene scene = exploredScene();
+void showExploredArea(MapView& map, QImage& frame, int cells = kCells) {
+  const Scene scene = exploredScene(cells);
   map.resize(kWindow);
   map.moveTo(kCenter, 15);
   map.setTileLayers({memoryLayer()});
@@ -186,10 +186,33 @@ void BM_MapPanFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_MapPanFrame)->Unit(benchmark::kMillisecond);
 
+// A pan frame of the map without cells and fog: the zoom's yardstick.
+struct EmptyPan {
+  MapView map;
+  QImage frame{kWindow, QImage::Format_ARGB32_Premultiplied};
+  QPointF at{200, 400};
+  quint64 ms = 1000;
+  int step = 0;
+  EmptyPan() {
+    map.resize(kWindow);
+    map.moveTo(kCenter, 15);
+    map.setTileLayers({memoryLayer()});
+    settle(map, frame);
+    mouse(&map, QEvent::MouseButtonPress, at, Qt::LeftButton, ms);
+  }
+  ~EmptyPan() { mouse(&map, QEvent::MouseButtonRelease, at, Qt::NoButton, ms + 500); }
+  void paint() {
+    at += QPointF((step++ / 30) % 2 == 0 ? 40 : -40, 0);
+    ms += 16;
+    mouse(&map, QEvent::MouseMove, at, Qt::LeftButton, ms);
+    map.render(&frame);
+  }
+};
+
 void BM_MapFrameAfterZoom(benchmark::State& state) {
   MapView map;
   QImage frame(kWindow, QImage::Format_ARGB32_Premultiplied);
-  showExploredArea(map, frame);
+  showExploredArea(map, frame, int(state.range(0)));
   int step = 0;
   const auto frameAfterZoom = [&] {
     // In and out by a wheel notch at the middle; the tiles of both zooms are held after the first.
@@ -204,16 +227,17 @@ void BM_MapFrameAfterZoom(benchmark::State& state) {
   frameAfterZoom();
   frameAfterZoom();
   for (auto _ : state) frameAfterZoom();
-  Yardstick yardstick;
-  QList<double> zooms, sticks;
-  for (int round = 0; round < 5; ++round) {
-    sticks << milliseconds([&] { yardstick.paint(); }, kFramesPerRound);
+  EmptyPan empty;
+  QList<double> zooms, pans;
+  for (int round = 0; round < kRounds; ++round) {
+    pans << milliseconds([&] { empty.paint(); }, kFramesPerRound);
     zooms << milliseconds(frameAfterZoom, 2);
   }
   state.counters["ms_per_frame"] = median(zooms);
-  state.counters["x_yardstick"] = median(zooms) / median(sticks);
+  state.counters["empty_pan_ms"] = median(pans);
+  state.counters["x_empty_pan"] = median(zooms) / median(pans);
 }
-BENCHMARK(BM_MapFrameAfterZoom)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapFrameAfterZoom)->Unit(benchmark::kMillisecond)->Arg(5000)->Arg(50000);
 
 QByteArray tileBytes() {
   QImage tile(256, 256, QImage::Format_RGB32);

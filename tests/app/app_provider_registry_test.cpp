@@ -213,6 +213,30 @@ TEST_F(Registry, EveryLookupSharesOneInstance) {
   EXPECT_EQ(registry->read<StopwatchProvider>()->service(), context->stopwatch());
 }
 
+TEST_F(Registry, ATrailDeletedInTheListLeavesTheMapAtOnce) {
+  auto* store = registry->read<ExplorerTrailService>();
+  // A camper signed in: the trail lists show only the signed-in owner's trails.
+  const DataOwner camper{QStringLiteral("https://camp.example.org"), QStringLiteral("7")};
+  store->setOwners([camper] { return DataOwners{camper, camper}; });
+  const QDateTime start = QDateTime::currentDateTime().addSecs(-600);
+  const auto trail = runTask(store->createTrail(start));
+  for (int i = 0; i < 3; ++i) {
+    TrailPointExtras at;
+    at.timestamp = start.addSecs(i * 10).toMSecsSinceEpoch();
+    runTask(store->appendPoint(trail, 49.0 + i * 0.001, 16.0, at));
+  }
+  ASSERT_TRUE(runTask(store->finalizeTrail(trail, start.addSecs(20))));
+  auto* explorer = registry->read<WorldExplorerProvider>();
+  explorer->loadRecentTrails();
+  ASSERT_EQ(explorer->recentTrails().size(), 1);
+
+  auto* list = registry->read<ExplorerTrailProvider>();
+  ASSERT_EQ(list->trails().size(), 1);
+  runTask(list->deleteTrail(list->trails().front()));
+  EXPECT_TRUE(list->trails().isEmpty());
+  EXPECT_TRUE(explorer->recentTrails().isEmpty());
+}
+
 TEST_F(Registry, EnteringTheViewTreeCreatesTheHealthSyncAndWhatItNeedsOnly) {
   registry->enterViewTree();
   const QStringList expected = {QStringLiteral("HealthConnectService"),

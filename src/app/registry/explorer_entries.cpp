@@ -63,8 +63,17 @@ void registerExplorer(AppProviderRegistry& registry, AppContext& context) {
           },
   });
   registry.addCreated<ExplorerTrailProvider>(
-      "ExplorerTrailProvider", Kind::lazyObservable,
-      [](R& r) { return std::make_unique<ExplorerTrailProvider>(r.read<ExplorerTrailService>()); });
+      "ExplorerTrailProvider", Kind::lazyObservable, [](R& r) {
+        auto trails = std::make_unique<ExplorerTrailProvider>(r.read<ExplorerTrailService>());
+        // The map's recent trails drop a trail deleted in the list at once. The registry owns
+        // both holders and outlives them.
+        R* registry = &r;
+        trails->setOnDeleted([registry] {
+          if (auto* explorer = registry->readIfCreated<WorldExplorerProvider>())
+            explorer->loadRecentTrails();
+        });
+        return trails;
+      });
   registry.addCreated<ExplorerCompetitionProvider>(
       "ExplorerCompetitionProvider", Kind::lazyObservable, [](R& r) {
         auto competition = std::make_unique<ExplorerCompetitionProvider>(r.read<ApiService>());

@@ -154,6 +154,9 @@ QString formatTrailDistance(const QList<double>& lats, const QList<double>& lngs
 QString formatTrailDuration(qint64 durationMs) {
   const qint64 hours = durationMs / 3'600'000;
   const qint64 minutes = durationMs / 60'000 - 60 * hours;
+  // A trail under a minute long is no "0 min": its whole seconds tell how short it was.
+  if (durationMs < 60'000)
+    return QStringLiteral("%1 s").arg(std::max<qint64>(0, durationMs / 1000));
   if (hours < 1) return QStringLiteral("%1 min").arg(minutes);
   return QStringLiteral("%1 h %2 min").arg(hours).arg(minutes);
 }

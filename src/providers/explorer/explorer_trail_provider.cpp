@@ -25,4 +25,5 @@ QCoro::Task<void> ExplorerTrailProvider::deleteTrail(Trail trail) {
   if (!self) co_return;
   _loadTrails();
   notifyListeners();
+  if (_onDeleted) _onDeleted();
 }

@@ -2,10 +2,13 @@
 // The explorer's finished trails as the trail screens list them: newest start first, read from the
 // trail store at construction (without a notification), on `loadTrails` and after a delete.
 //
-// A delete the store refuses neither reloads nor notifies; its error reaches the caller.
+// A delete the store refuses neither reloads nor notifies; its error reaches the caller. One that
+// succeeds is also told to whoever else shows the trails (`setOnDeleted`), so that none keeps a
+// deleted trail on view.
 
 #include <QCoro/QCoroTask>
 #include <QList>
+#include <functional>
 #include <memory>
 
 #include "models/explorer/explorer_trail.h"
@@ -24,6 +27,9 @@ class ExplorerTrailProvider : public ChangeNotifier {
   // A copy: a caller's changes to the list never reach the holder's.
   QList<Trail> trails() const { return _trails; }
 
+  // Called after each delete the store took.
+  void setOnDeleted(std::function<void()> onDeleted) { _onDeleted = std::move(onDeleted); }
+
   // Reads the store again and notifies.
   void loadTrails();
   QCoro::Task<void> deleteTrail(Trail trail);
@@ -33,4 +39,5 @@ class ExplorerTrailProvider : public ChangeNotifier {
 
   ExplorerTrailService* _service;
   QList<Trail> _trails;
+  std::function<void()> _onDeleted;
 };

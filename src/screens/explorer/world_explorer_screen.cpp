@@ -110,6 +110,11 @@ class RadarCard : public QFrame {
 
 QString two(int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
 
+bool listsFrame(const QList<ChmiRadarFrame>& frames, const QString& url) {
+  return std::any_of(frames.begin(), frames.end(),
+                     [&url](const ChmiRadarFrame& frame) { return frame.url == url; });
+}
+
 }  // namespace world_explorer_screen_detail
 
 using namespace world_explorer_screen_detail;
@@ -800,6 +805,7 @@ void WorldExplorerScreen::disableRadar() {
   ++_radarPlayRun;
   ++_radarRefreshRun;
   _radarFrames.clear();
+  _radarImages.clear();
   _radarIndex = 0;
   _radarPlaying = false;
   _radarLoading = false;
@@ -833,12 +839,15 @@ QCoro::Task<void> WorldExplorerScreen::loadRadarFrames(bool silent) {
     co_return;
   }
   if (!self || !_overlays.contains(ExplorerOverlay::chmiRadar)) co_return;
+  const bool atNewest = _radarFrames.isEmpty() || _radarIndex >= _radarFrames.size() - 1;
+  _radarFrames = frames;
+  // A frame the listing no longer names is never shown again: its decoded image goes.
+  for (auto it = _radarImages.begin(); it != _radarImages.end();)
+    it = listsFrame(frames, it.key()) ? std::next(it) : _radarImages.erase(it);
   for (const ChmiRadarFrame& frame : frames)
     if (!_radarImages.contains(frame.url))
       spawn(fetchRadarImage(frame.url), QStringLiteral("WorldExplorerScreen.radarImage"),
             ErrorKind::caught);
-  const bool atNewest = _radarFrames.isEmpty() || _radarIndex >= _radarFrames.size() - 1;
-  _radarFrames = frames;
   _radarLoading = false;
   if (frames.isEmpty()) {
     _radarIndex = 0;
@@ -860,7 +869,8 @@ QCoro::Task<void> WorldExplorerScreen::fetchRadarImage(QString url) {
     // A frame that does not load is left out, as a missing tile is.
     co_return;
   }
-  if (!self) co_return;
+  // A frame dropped from the listing, or the radar turned off, while it loaded is not kept.
+  if (!self || !listsFrame(_radarFrames, url)) co_return;
   const QImage image = QImage::fromData(bytes);
   if (image.isNull()) co_return;
   _radarImages.insert(url, image);

@@ -142,6 +142,8 @@ class WorldExplorerScreen : public QWidget {
   QList<ExplorerOverlay> overlays() const { return _overlays; }
   const QList<ChmiRadarFrame>& radarFrames() const { return _radarFrames; }
   int radarIndex() const { return _radarIndex; }
+  // The frames held decoded (their addresses), for tests.
+  QStringList decodedRadarFrames() const { return _radarImages.keys(); }
   bool radarPlaying() const { return _radarPlaying; }
   bool radarLoading() const { return _radarLoading; }
   bool statsBarExpanded() const { return _statsBarExpanded; }

@@ -9,9 +9,12 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyleOptionTab>
+#include <QStylePainter>
 #include <QTabBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "providers/explorer/explorer_stats_provider.h"
@@ -27,6 +30,35 @@
 namespace world_explorer_stats_screen_detail {
 
 constexpr int kSwipeDistance = 80;
+
+// Tabs that share the bar's width with each tab's icon beside its label, the two centred together
+// (the style puts the icon at the tab's left edge, far from a label centred in a wide tab).
+class IconBesideLabelTabBar : public QTabBar {
+ public:
+  using QTabBar::QTabBar;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QStylePainter painter(this);
+    constexpr int kGap = 8;
+    for (int i = 0; i < count(); ++i) {
+      QStyleOptionTab tab;
+      initStyleOption(&tab, i);
+      painter.drawControl(QStyle::CE_TabBarTabShape, tab);
+      // The label's part only as wide as the icon, the gap and the text (with the tab's own
+      // padding either side), in the middle of the tab.
+      const int padding = (tabSizeHint(i).width() - tab.fontMetrics.horizontalAdvance(tab.text) -
+                           tab.iconSize.width()) /
+                          2;
+      const int content = tab.iconSize.width() + kGap +
+                          tab.fontMetrics.horizontalAdvance(tab.text) + 2 * std::max(0, padding);
+      if (content < tab.rect.width())
+        tab.rect =
+            QRect(tab.rect.center().x() - content / 2, tab.rect.top(), content, tab.rect.height());
+      painter.drawControl(QStyle::CE_TabBarTabLabel, tab);
+    }
+  }
+};
 
 struct Mode {
   const char* icon;
@@ -113,7 +145,7 @@ WorldExplorerStatsScreen::WorldExplorerStatsScreen(Services services, QWidget* p
   bar->addWidget(title, 1);
   layout->addLayout(bar);
 
-  _tabBar = new QTabBar(this);
+  _tabBar = new world_explorer_stats_screen_detail::IconBesideLabelTabBar(this);
   _tabBar->setObjectName(QStringLiteral("statsTabs"));
   _tabBar->setExpanding(true);
   _tabBar->setDrawBase(false);

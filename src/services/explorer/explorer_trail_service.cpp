@@ -12,6 +12,17 @@ namespace {
 
 auto explorerTrailsBox() { return openedBox<ExplorerTrail>(DatabaseService::kExplorerTrailsBox); }
 
+// Where a trail left open by an earlier run ends: at its last point's time. Points stamped before
+// the trail's start (a receiver whose clock is off) still tell how long it ran, their first to
+// their last, from its start.
+QDateTime recoveredEnd(const ExplorerTrail& trail) {
+  if (!trail.timestamps || trail.timestamps->isEmpty()) return trail.startedAt;
+  const QDateTime last = QDateTime::fromMSecsSinceEpoch(trail.timestamps->last());
+  if (last >= trail.startedAt) return last;
+  const qint64 spanMs = std::max<qint64>(0, trail.timestamps->last() - trail.timestamps->first());
+  return trail.startedAt.addMSecs(spanMs);
+}
+
 // An unsent trail: still open, or finished and not synced.
 bool unsentTrail(const ExplorerTrail& trail) { return !trail.synced; }
 
@@ -106,9 +117,7 @@ QCoro::Task<TrailRecovery> ExplorerTrailService::recoverOrphanedTrails() {
   TrailRecovery counts;
   for (const auto& trail : explorerTrailsBox()->values()) {
     if (!trail || trail->endedAt) continue;
-    const QDateTime end = trail->timestamps && !trail->timestamps->isEmpty()
-                              ? QDateTime::fromMSecsSinceEpoch(trail->timestamps->last())
-                              : trail->startedAt;
+    const QDateTime end = recoveredEnd(*trail);
     const bool kept = co_await finalizeTrail(trail, end);
     ++(kept ? counts.recovered : counts.discarded);
   }

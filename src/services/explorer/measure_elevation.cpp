@@ -9,13 +9,9 @@
 
 namespace measure_elevation {
 
-namespace measure_elevation_detail {
-
-QString shortest(double value) {
-  return QString::number(value, 'g', QLocale::FloatingPointShortest);
+QString shortestDecimal(double value) {
+  return QString::number(value, 'f', QLocale::FloatingPointShortest);
 }
-
-}  // namespace measure_elevation_detail
 
 double haversineMetres(geo::LatLng a, geo::LatLng b) {
   return geo::sphereDistanceMetres(a.lat, a.lng, b.lat, b.lng, kEarthRadiusMetres);
@@ -37,11 +33,10 @@ QList<int> sampledIndices(int count) {
 }
 
 QString locationsText(const QList<geo::LatLng>& sampled) {
-  using measure_elevation_detail::shortest;
   QStringList parts;
   parts.reserve(sampled.size());
   for (const geo::LatLng& point : sampled)
-    parts << shortest(point.lat) + u',' + shortest(point.lng);
+    parts << shortestDecimal(point.lat) + u',' + shortestDecimal(point.lng);
   return parts.join(u'|');
 }
 

@@ -11,10 +11,6 @@ namespace place_search {
 
 namespace place_search_detail {
 
-QString shortest(double value) {
-  return QString::number(value, 'g', QLocale::FloatingPointShortest);
-}
-
 std::optional<double> decimal(const Json& value) {
   QString text;
   if (value.is_string()) {
@@ -44,10 +40,11 @@ std::optional<GeoResult> GeoResult::fromJson(const Json& json) {
 }
 
 QList<std::pair<QString, QString>> searchQuery(const QString& text, geo::LatLng centre) {
-  using place_search_detail::shortest;
   const double d = kViewboxHalfDegrees;
-  const QString viewbox = shortest(centre.lng - d) + u',' + shortest(centre.lat + d) + u',' +
-                          shortest(centre.lng + d) + u',' + shortest(centre.lat - d);
+  using measure_elevation::shortestDecimal;
+  const QString viewbox = shortestDecimal(centre.lng - d) + u',' + shortestDecimal(centre.lat + d) +
+                          u',' + shortestDecimal(centre.lng + d) + u',' +
+                          shortestDecimal(centre.lat - d);
   return {{QStringLiteral("q"), text},
           {QStringLiteral("format"), QStringLiteral("jsonv2")},
           {QStringLiteral("limit"), QString::number(kHitLimit)},

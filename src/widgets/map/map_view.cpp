@@ -255,6 +255,7 @@ void MapView::setPolygons(QList<MapPolygon> polygons) {
     _polygons << std::move(prepared);
   }
   ++_polygonsVersion;
+  _keptPictures.clear();
   update();
 }
 
@@ -474,9 +475,12 @@ void MapView::paintPolygons(QPainter& painter, const geo::Camera& cam) {
   const QPointF center = geo::project(cam.center, cam.zoom);
   const bool same = _pictureVersion == _polygonsVersion && _pictureZoom == cam.zoom &&
                     _pictureRotation == cam.rotation && _pictureSize == size();
-  if (!same) {
+  if (!same && !takeKeptPicture(cam)) {
+    QImage reused = keepPicture();
+    if (!reused.isNull()) _polygonPicture = std::move(reused);
     renderPolygonPicture(cam);
-  } else {
+  }
+  {
     const QPointF offset = rotated(_pictureCenter - center, cam.rotation);
     if (std::abs(offset.x()) > kPictureMargin || std::abs(offset.y()) > kPictureMargin) {
       // A pan left the margin: the picture moves by whole pixels (so what it holds stays exact)
@@ -521,6 +525,38 @@ void MapView::paintPolygons(QPainter& painter, const geo::Camera& cam) {
   painter.drawImage(QPoint(int(std::lround(shift.x())) - kPictureMargin,
                            int(std::lround(shift.y())) - kPictureMargin),
                     _polygonPicture);
+}
+
+QImage MapView::keepPicture() {
+  if (_pictureVersion != _polygonsVersion) _keptPictures.clear();
+  if (_polygonPicture.isNull() || _pictureVersion != _polygonsVersion) return QImage();
+  _keptPictures.prepend({std::exchange(_polygonPicture, QImage()), _pictureZoom, _pictureRotation,
+                         _pictureCenter, _pictureSize});
+  if (_keptPictures.size() <= kKeptPictures) return QImage();
+  return _keptPictures.takeLast().image;
+}
+
+bool MapView::takeKeptPicture(const geo::Camera& cam) {
+  if (_pictureVersion != _polygonsVersion) {
+    _keptPictures.clear();
+    return false;
+  }
+  const qreal dpr = devicePixelRatioF();
+  for (qsizetype i = 0; i < _keptPictures.size(); ++i) {
+    const KeptPicture& kept = _keptPictures[i];
+    if (kept.zoom != cam.zoom || kept.rotation != cam.rotation || kept.size != size() ||
+        kept.image.devicePixelRatio() != dpr)
+      continue;
+    KeptPicture taken = _keptPictures.takeAt(i);
+    keepPicture();
+    _polygonPicture = std::move(taken.image);
+    _pictureZoom = taken.zoom;
+    _pictureRotation = taken.rotation;
+    _pictureCenter = taken.center;
+    _pictureSize = taken.size;
+    return true;
+  }
+  return false;
 }
 
 void MapView::renderPolygonPicture(const geo::Camera& cam) {

@@ -234,6 +234,22 @@ class MapView : public QWidget {
   double _pictureRotation = 0;
   QPointF _pictureCenter;  // world pixels at _pictureZoom
   QSize _pictureSize;
+  // Pictures of the same polygons made at other zoom levels or turns, newest first: a wheel notch
+  // back to one lays it again (moved as a pan moves it) instead of drawing every polygon anew.
+  struct KeptPicture {
+    QImage image;
+    double zoom = -1;
+    double rotation = 0;
+    QPointF center;
+    QSize size;
+  };
+  static constexpr int kKeptPictures = 2;
+  QList<KeptPicture> _keptPictures;
+  // Puts the current picture among the kept ones; the one it pushes out, if any, is handed back
+  // for its memory.
+  QImage keepPicture();
+  // Takes the kept picture made for the camera as the current one; false when none was.
+  bool takeKeptPicture(const geo::Camera& camera);
 
   // Pointer state.
   enum class Press { none, pending, dragging, rotating, longPressed };

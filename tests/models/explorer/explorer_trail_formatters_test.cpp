@@ -282,6 +282,8 @@ TEST(ExplorerTrailFormatters, TextsOfDistancesDurationsPacesHeightsAndSpeeds) {
         {formatTrailDistanceMeters(1000), "1.0 km"},
         {formatTrailDistanceMeters(0), "0 m"},
         {formatTrailDistance({0, 0}, {0, 0.001}), "111 m"},
+        {formatTrailDuration(56'900), "56 s"},
+        {formatTrailDuration(60'000), "1 min"},
         {formatTrailDuration((59 * 60 + 59) * 1000LL), "59 min"},
         {formatTrailDuration((3600 + 30) * 1000LL), "1 h 0 min"},
         {formatTrailDuration((2 * 3600 + 5 * 60) * 1000LL), "2 h 5 min"},

@@ -94,8 +94,12 @@ TEST(QtPosition, AnNmeaLogIsReplayedThroughTheFiveMetreFilter) {
 
   std::unique_ptr<PositionSource> source = createSystemPositionSource(path, qtDeviceModule());
   QList<PositionFix> fixes;
+  QList<QDateTime> deliveredAt;
   QObject::connect(source.get(), &PositionSource::fix,
-                   [&fixes](const PositionFix& fix) { fixes << fix; });
+                   [&fixes, &deliveredAt](const PositionFix& fix) {
+                     fixes << fix;
+                     deliveredAt << QDateTime::currentDateTimeUtc();
+                   });
   // A desktop reads positions while its window is hidden too.
   EXPECT_EQ(runTask(source->checkPermission()), LocationPermission::always);
   ASSERT_TRUE(source->startStream(5));
@@ -109,9 +113,10 @@ TEST(QtPosition, AnNmeaLogIsReplayedThroughTheFiveMetreFilter) {
   }
   EXPECT_NEAR(fixes[0].altitude, 312.4, 1e-6);
   EXPECT_NEAR(fixes[0].heading, 54.7, 1e-6);
-  EXPECT_EQ(fixes[2].time.toUTC(), QDateTime(QDate(2026, 7, 1), QTime(10, 0, 1, 500), Qt::UTC));
-  // The GGA before the log's first RMC has the RMC's date too.
-  EXPECT_EQ(fixes[0].time.toUTC().date(), QDate(2026, 7, 1));
+  // The log is dated 1 July 2026; its fixes happen as they are replayed, spaced as logged (10 m
+  // at 0.9 s, 30 m at 1.5 s).
+  EXPECT_LT(std::abs(fixes[0].time.msecsTo(deliveredAt[0])), 2000);
+  EXPECT_EQ(fixes[1].time.msecsTo(fixes[2].time), 600);
   source->stopStream();
 }
 
@@ -190,7 +195,6 @@ TEST(QtPosition, ALogOfGgaLinesAloneGivesFixesWithTheirAccuracy) {
   log.write(nmeaGgaOnly("100002.50", lat + 10 * metre, lon, "2.0"));
   log.close();
 
-  const QDate today = QDateTime::currentDateTimeUtc().date();
   std::unique_ptr<PositionSource> source = createSystemPositionSource(path, qtDeviceModule());
   QList<PositionFix> fixes;
   QObject::connect(source.get(), &PositionSource::fix,
@@ -206,11 +210,53 @@ TEST(QtPosition, ALogOfGgaLinesAloneGivesFixesWithTheirAccuracy) {
   ASSERT_TRUE(std::isfinite(first.accuracy));
   EXPECT_GT(first.accuracy, 0);
   EXPECT_NEAR(last.accuracy / first.accuracy, 2.0 / 0.9, 1e-6);
-  EXPECT_EQ(last.time.toUTC(), QDateTime(first.time.toUTC().date(), QTime(10, 0, 2, 500), Qt::UTC));
-  EXPECT_TRUE(first.time.toUTC().date() == today || first.time.toUTC().date() == today.addDays(-1))
-      << "a log without a date is today's (the day may have turned since)";
+  EXPECT_EQ(first.time.msecsTo(last.time), 2000) << "the log's spacing";
   EXPECT_NEAR(last.speed, 5.0, 0.05) << "10 m in 2 s";
   source->stopStream();
+}
+
+TEST(QtPosition, ASentenceWithoutAFixMakesNoFix) {
+  // A GGA-only log, then one with RMC too: between fixes on the route the receiver lost its fix
+  // and wrote a position 2.2 km off (GGA quality 0, RMC status V).
+  const double lat = 49.3394, lon = 17.9967;
+  const double metre = 1 / 111195.0;
+  const QByteArray off = nmeaAngle(lat + 2200 * metre, 2) + ",N," + nmeaAngle(lon, 3) + ",E";
+  struct Case {
+    const char* name;
+    QByteArray withoutFix;
+  };
+  const Case cases[] = {
+      {"GGA with fix quality 0",
+       nmeaSentence("GPGGA,100001.00," + off + ",0,00,99.9,312.4,M,46.9,M,,")},
+      {"RMC with status V", nmeaSentence("GPRMC,100001.00,V," + off + ",0.5,54.7,010726,,,A")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lost.nmea"));
+    QFile log(path);
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    log.write(nmeaFix(0, lat, lon));  // the lead-in
+    log.write(nmeaFix(5, lat, lon));
+    log.write(c.withoutFix);
+    log.write(nmeaFix(15, lat + 10 * metre, lon));
+    log.write(nmeaFix(20, lat + 20 * metre, lon));
+    log.close();
+
+    std::unique_ptr<PositionSource> source = createSystemPositionSource(path, qtDeviceModule());
+    QList<PositionFix> fixes;
+    QObject::connect(source.get(), &PositionSource::fix,
+                     [&fixes](const PositionFix& fix) { fixes << fix; });
+    ASSERT_TRUE(source->startStream(0));
+    const double onTheLastStretch = lat + 15 * metre;
+    ASSERT_TRUE(waitUntil(
+        [&fixes, onTheLastStretch] {
+          return !fixes.isEmpty() && fixes.last().latitude > onTheLastStretch;
+        },
+        10000));
+    for (const PositionFix& fix : fixes) EXPECT_LT(fix.latitude, lat + 100 * metre);
+    source->stopStream();
+  }
 }
 
 TEST(QtPosition, TheDemoWalkIsAWalkAroundTheCamp) {

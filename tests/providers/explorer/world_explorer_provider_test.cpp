@@ -561,6 +561,26 @@ TEST_F(WorldExplorerTest, InitLoadsCellsAndRecoversOpenTrails) {
   EXPECT_TRUE(explorer->syncLog().last().startsWith(QStringLiteral("10:00:00 ")));
 }
 
+TEST_F(WorldExplorerTest, ATrailOfALogDatedMonthsBackSurvivesAKill) {
+  // The process was killed while it recorded a log replayed with the log's own dates: the open
+  // trail started now, its 12 points a minute long but five months back.
+  const QDateTime logDate = clock.now().addDays(-150);
+  auto open = runTask(trails.createTrail(clock.now()));
+  for (int i = 0; i < 12; ++i) {
+    TrailPointExtras at;
+    at.timestamp = logDate.toMSecsSinceEpoch() + i * 5455;
+    runTask(trails.appendPoint(open, 49.0, 16.0 + i * 0.001, at));
+  }
+
+  runTask(explorer->init());
+  EXPECT_TRUE(
+      logged(QStringLiteral("Obnoveno 1 osiřelých tras z minulé session (0 zahozeno jako "
+                            "příliš krátké)")));
+  ASSERT_EQ(explorer->recentTrails().size(), 1);
+  EXPECT_EQ(explorer->recentTrails()[0]->pointCount(), 12);
+  EXPECT_EQ(explorer->recentTrails()[0]->endedAt, clock.now().addMSecs(11 * 5455));
+}
+
 TEST_F(WorldExplorerTest, AnotherOwnersCellsAreNotLoaded) {
   auto box = cells();
   auto theirs = std::make_shared<ExploredCell>(WorldExplorerLogic::geoToH3(49.19, 16.61),

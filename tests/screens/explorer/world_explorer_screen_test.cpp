@@ -663,6 +663,11 @@ TEST_F(ExplorerScreenTest, RadarLoadsRefreshesAndPlays) {
   EXPECT_EQ(screen->radarIndex(), 3);
   refreshTo(2);
   EXPECT_EQ(screen->radarIndex(), 1);
+  // The frames the listing dropped are no longer held decoded.
+  ASSERT_TRUE(waitFor([&] { return !screen->decodedRadarFrames().isEmpty(); }));
+  for (const QString& url : screen->decodedRadarFrames())
+    EXPECT_TRUE(url == screen->radarFrames()[0].url || url == screen->radarFrames()[1].url)
+        << url.toStdString();
   // ...and one at the newest follows the newest.
   refreshTo(9);
   EXPECT_EQ(screen->radarIndex(), 8);
@@ -687,6 +692,7 @@ TEST_F(ExplorerScreenTest, RadarLoadsRefreshesAndPlays) {
   screen->toggleOverlay(ExplorerOverlay::chmiRadar, false);
   EXPECT_FALSE(screen->radarControl()->isVisibleTo(screen));
   EXPECT_TRUE(screen->shownImages().isEmpty());
+  EXPECT_TRUE(screen->decodedRadarFrames().isEmpty()) << "nothing decoded stays for a hidden radar";
   server.scriptNext(devserver::Method::Get, listing, listingOf(1));
   screen->toggleOverlay(ExplorerOverlay::chmiRadar, true);
   ASSERT_TRUE(waitFor([&] { return screen->radarFrames().size() == 1; }));

@@ -139,6 +139,38 @@ TEST_F(ExplorerTrailServiceTest, RecoveryEndsOpenTrailsAtTheirLastPoint) {
   EXPECT_EQ(left[1]->id, finished->id);
 }
 
+TEST_F(ExplorerTrailServiceTest, RecoveryJudgesATrailByItsPointsWhateverTheirDate) {
+  // Points stamped months before the trail's start (a log replayed as it was dated): the points'
+  // own span says how long the trail ran.
+  const QDateTime months = kServiceTrailStart.addDays(-150);
+  struct Case {
+    const char* name;
+    int points;
+    qint64 stepMs;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"12 points over a minute", 12, 60000 / 11, true},
+      {"3 points over 4 s", 3, 2000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    box()->clear();
+    const Trail trail = runTask(service.createTrail(kServiceTrailStart));
+    for (int i = 0; i < c.points; ++i) {
+      TrailPointExtras at;
+      at.timestamp = months.toMSecsSinceEpoch() + i * c.stepMs;
+      runTask(service.appendPoint(trail, 49.0 + i * 0.001, 16.0, at));
+    }
+    const TrailRecovery counts = runTask(service.recoverOrphanedTrails());
+    EXPECT_EQ(counts.recovered, c.kept ? 1 : 0);
+    EXPECT_EQ(counts.discarded, c.kept ? 0 : 1);
+    const auto left = service.getCompleted();
+    ASSERT_EQ(left.size(), c.kept ? 1 : 0);
+    if (c.kept) EXPECT_EQ(left[0]->endedAt, kServiceTrailStart.addMSecs((c.points - 1) * c.stepMs));
+  }
+}
+
 TEST_F(ExplorerTrailServiceTest, ListsAndTheSyncedMark) {
   const Trail older = stored(kServiceTrailStart, 3, 5000, true);
   const Trail newer = stored(kServiceTrailStart.addSecs(600), 3, 5000, true);

@@ -67,6 +67,9 @@ TEST(MeasureElevation, LocationsAreShortestDecimalsJoinedByBars) {
   EXPECT_EQ(locationsText({{49.5, 15}, {0.1, -17.25}, {0.1 + 0.2, 1.0 / 3}}),
             QStringLiteral("49.5,15|0.1,-17.25|0.30000000000000004,0.3333333333333333"));
   EXPECT_EQ(locationsText({}), QString());
+  // Near the zero meridian and the equator: plain decimals, never an exponent.
+  EXPECT_EQ(locationsText({{0.00001, -0.0000025}, {1e-9, 0}}),
+            QStringLiteral("0.00001,-0.0000025|0.000000001,0"));
 }
 
 TEST(MeasureElevation, AMissingElevationDropsItsPairButNotItsDistance) {

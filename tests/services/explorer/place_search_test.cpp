@@ -19,6 +19,13 @@ TEST(PlaceSearch, TheQueryAsksForEightCzechHitsAroundTheCentre) {
   EXPECT_EQ(query, expected);
   EXPECT_EQ(place_search::searchQuery(QStringLiteral("x"), {0, 0}).value(4).second,
             QStringLiteral("-0.6,0.6,0.6,-0.6"));
+  // A centre a hair off the equator: the box's edges are plain decimals that read back the same,
+  // never with an exponent.
+  const double lat = 0.6 + 1e-5;
+  const QString viewbox =
+      place_search::searchQuery(QStringLiteral("x"), {lat, 0.6}).value(4).second;
+  EXPECT_FALSE(viewbox.contains(u'e')) << viewbox.toStdString();
+  EXPECT_EQ(viewbox.split(u',').value(3).toDouble(), lat - place_search::kViewboxHalfDegrees);
 }
 
 TEST(PlaceSearch, AHitNeedsAReadablePositionAndAName) {

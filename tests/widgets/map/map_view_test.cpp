@@ -212,6 +212,46 @@ TEST_F(MapViewTest, FogIsClearInACellDarkOutsideAndAbsentBeyond85Degrees) {
   }
 }
 
+TEST_F(MapViewTest, AZoomBackShowsTheFogAsItIsNow) {
+  // The fog of a zoom level seen before is laid again: after a pan at another zoom it still sits
+  // on the cells, and cells that changed meanwhile show as they are now.
+  map.setTileLayers({plainLayer("base", std::make_shared<PlainTiles>(Qt::white))});
+  const geo::LatLng first{50, 15}, second{50.002, 15.003};
+  map.setPolygons({fogWith({cellAround(first)})});
+  settled();
+  const auto isClear = [](const QImage& shot, QPointF at) {
+    return shot.pixelColor(at.toPoint()).lightness() > 240;
+  };
+  struct Case {
+    const char* name;
+    bool panAtTheOtherZoom;
+    bool cellsChange;
+  };
+  const Case cases[] = {
+      {"a pan at the other zoom", true, false},
+      {"the cells changed at the other zoom", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    map.setPolygons({fogWith({cellAround(first)})});
+    map.moveTo(first, 15);
+    settled();
+    map.moveTo(first, 16);
+    settled();
+    if (c.panAtTheOtherZoom) {
+      drag(&map, {200, 150}, {120, 110}, Qt::LeftButton, 1000, 4, 200);
+      settled();
+    }
+    if (c.cellsChange) map.setPolygons({fogWith({cellAround(second)})});
+    map.moveTo(map.camera().center, 15);
+    // The very frame after the notch shows the cells as they are now (its tiles are held).
+    const QImage back = c.cellsChange ? map.grab().toImage() : settled();
+    const geo::LatLng cleared = c.cellsChange ? second : first;
+    EXPECT_TRUE(isClear(back, map.camera().toScreen(cleared)));
+    if (c.cellsChange) EXPECT_FALSE(isClear(back, map.camera().toScreen(first)));
+  }
+}
+
 TEST_F(MapViewTest, CircleSpansItsMetresAndMarkersStayUprightOnATurnedMap) {
   map.moveTo({50, 15}, 17);
   MapCircle circle;

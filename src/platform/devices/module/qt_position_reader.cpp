@@ -49,6 +49,9 @@ class NmeaLogSource : public QNmeaPositionInfoSource {
   bool parsePosInfoFromNmeaData(const char* data, int size, QGeoPositionInfo* info,
                                 bool* hasFix) override {
     if (!QNmeaPositionInfoSource::parsePosInfoFromNmeaData(data, size, info, hasFix)) return false;
+    // A receiver without a fix still writes its sentences, with the last or a guessed position:
+    // such a position is no place the camper has been.
+    if (withoutFix(QByteArray::fromRawData(data, size))) return false;
     const QDateTime stamp = info->timestamp();
     if (stamp.date().isValid()) {
       _date = stamp.date();
@@ -59,6 +62,16 @@ class NmeaLogSource : public QNmeaPositionInfoSource {
   }
 
  private:
+  // A GGA sentence whose fix quality (its sixth field) is 0, or an RMC sentence whose status is V.
+  static bool withoutFix(const QByteArray& sentence) {
+    const QList<QByteArray> fields = sentence.trimmed().split(',');
+    if (fields.isEmpty() || fields[0].size() < 6) return false;
+    const QByteArray kind = fields[0].right(3);
+    if (kind == "GGA") return fields.size() > 6 && fields[6] == "0";
+    if (kind == "RMC") return fields.size() > 2 && fields[2] == "V";
+    return false;
+  }
+
   QDate firstDateIn(const QString& path) {
     QFile log(path);
     if (log.open(QIODevice::ReadOnly)) {
@@ -126,18 +139,27 @@ class QtPositionReader : public PositionReader {
   std::optional<Fix> lastKnownPosition() override {
     const QGeoPositionInfo last = _source->lastKnownPosition();
     if (!last.isValid()) return std::nullopt;
-    return toFix(last);
+    return shifted(toFix(last));
   }
 
  private:
   void deliver(const QGeoPositionInfo& info) {
     if (!info.isValid() || !_events.position) return;
-    _events.position(toFix(info));
+    Fix fix = toFix(info);
+    // A replayed log's fixes happen now: they take the time they are delivered, the log's own
+    // times all shifted by the one offset of its first fix, so that their spacing stays the log's.
+    if (_log && !_replayShiftMs) _replayShiftMs = fix.time.msecsTo(QDateTime::currentDateTimeUtc());
+    _events.position(shifted(fix));
+  }
+  Fix shifted(Fix fix) const {
+    if (_log && _replayShiftMs) fix.time = fix.time.addMSecs(*_replayShiftMs);
+    return fix;
   }
 
   std::unique_ptr<QFile> _log;
   std::unique_ptr<QGeoPositionInfoSource> _source;
   Events _events;
+  std::optional<qint64> _replayShiftMs;
 };
 
 }  // namespace qt_position_reader_detail
