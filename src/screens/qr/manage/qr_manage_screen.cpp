@@ -208,8 +208,15 @@ QCoro::Task<void> QrManageScreen::showGameDialog(std::optional<QrGame> game) {
   mode->addItem(tr2("Volný", "Free"), QStringLiteral("free"));
   mode->addItem(tr2("Řetězec", "Chain"), QStringLiteral("chain"));
   mode->addItem(tr2("Týmy", "Teams"), QStringLiteral("team"));
-  const int chosen = mode->findData(game ? game->sMode : QStringLiteral("free"));
-  mode->setCurrentIndex(chosen < 0 ? 0 : chosen);
+  const QString current = game ? game->sMode : QStringLiteral("free");
+  int chosen = mode->findData(current);
+  if (chosen < 0) {
+    // A mode this version does not know stays what it is: saving the name must not turn the game
+    // into a free one.
+    mode->addItem(current, current);
+    chosen = mode->count() - 1;
+  }
+  mode->setCurrentIndex(chosen);
   dialog->body()->addWidget(name);
   dialog->body()->addSpacing(8);
   dialog->body()->addWidget(description);

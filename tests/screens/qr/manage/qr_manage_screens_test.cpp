@@ -218,6 +218,24 @@ TEST_F(QrManageScreensTest, ABlankDescriptionIsLeftOutAlsoWhenEditing) {
             QStringList{R"({"sName":"Les","sMode":"chain"})"});
 }
 
+// A game of a mode this version does not know keeps its mode when only its name is changed.
+TEST_F(QrManageScreensTest, EditingAGameOfAnUnknownModeKeepsItsMode) {
+  server.on(
+      "PUT", QStringLiteral("/api/v2/qr/game/1"),
+      endpoint_test::reply(200, {{"data", {{"game", gameRow(1, "Les", kStarted, nullptr)}}}}));
+  QrManageScreen* screen = openList();
+  QrGame game = games->allGames().at(0);
+  game.sMode = QStringLiteral("relay");
+  spawn(screen->handleAction(game, QStringLiteral("edit")), QStringLiteral("test"));
+  ASSERT_TRUE(screen_test::waitFor([&] { return inOverlay<QLineEdit>("gameName") != nullptr; }));
+  inOverlay<QLineEdit>("gameName")->setText(QStringLiteral("Les 2"));
+  overlayButton(QStringLiteral("Uložit"))->click();
+  ASSERT_TRUE(screen_test::waitFor(
+      [&] { return server.count("PUT", QStringLiteral("/api/v2/qr/game/1")) == 1; }));
+  EXPECT_EQ(bodies("PUT", QStringLiteral("/api/v2/qr/game/1")),
+            QStringList{R"({"sName":"Les 2","sMode":"relay"})"});
+}
+
 TEST_F(QrManageScreensTest, AConfirmationClosedOutsideSendsNothing) {
   QrManageScreen* screen = openList();
   screen->setConfirm([](QWidget*, ConfirmDialogOptions) -> QCoro::Task<std::optional<bool>> {
