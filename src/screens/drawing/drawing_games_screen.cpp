@@ -467,6 +467,21 @@ DrawingGamesScreen::DrawingGamesScreen(Services services, QWidget* parent)
   });
 }
 
+QCoro::Task<std::optional<QString>> DrawingGamesScreen::_freshToken() {
+  if (!_services.accessToken) co_return _accessToken;
+  QPointer<DrawingGamesScreen> self(this);
+  std::optional<QString> token;
+  try {
+    auto pending = _services.accessToken();
+    token = co_await std::move(pending);
+  } catch (const std::exception&) {
+    // The keyring did not answer: the pictures go with the token read last.
+    co_return self ? self->_accessToken : std::nullopt;
+  }
+  if (self) self->_accessToken = token;
+  co_return token;
+}
+
 void DrawingGamesScreen::changeEvent(QEvent* event) {
   if (event->type() == QEvent::LanguageChange) {
     _retranslate();

@@ -129,6 +129,8 @@ class DrawingGamesScreen : public QWidget {
   void changeEvent(QEvent* event) override;
 
  private:
+  // The token as it is now (it is renewed while the page stays open), kept for the views made next.
+  QCoro::Task<std::optional<QString>> _freshToken();
   void _rebuild();
   void _rebuildGames();
   void _retranslate();

@@ -40,7 +40,10 @@ QCoro::Task<void> DrawingGamesScreen::_showGameDetail(CreativeGame game) {
     if (!games) throw std::runtime_error("The drawing games are gone");
     co_return co_await games->fetchTurns(id);
   };
-  auto* sheet = new GameDetailSheet(game, _accessToken, loader);
+  QPointer<DrawingGamesScreen> self(this);
+  const std::optional<QString> token = co_await _freshToken();
+  if (!isMounted(self)) co_return;
+  auto* sheet = new GameDetailSheet(game, token, loader);
   co_await showModalBottomSheet(this, sheet, sheetOptions());
 }
 
@@ -130,7 +133,9 @@ QCoro::Task<void> DrawingGamesScreen::_guessTurn(CreativeGame game) {
   if (!isMounted(self)) co_return;
   _guessingGameIds.remove(game.id);
   _rebuild();
-  auto* sheet = new GuessSheet(bytes, url, _accessToken);
+  const std::optional<QString> token = co_await _freshToken();
+  if (!isMounted(self)) co_return;
+  auto* sheet = new GuessSheet(bytes, url, token);
   const std::optional<QVariant> answer = co_await showModalBottomSheet(this, sheet, sheetOptions());
   if (!answer || !isMounted(self) || !games) co_return;
   const QString guess = answer->toString();
@@ -166,7 +171,9 @@ QCoro::Task<void> DrawingGamesScreen::_voteTurn(CreativeGame game) {
   if (!isMounted(self)) co_return;
   _votingGameIds.remove(game.id);
   _rebuild();
-  auto* sheet = new VoteSheet(candidates, game.participants, _accessToken);
+  const std::optional<QString> token = co_await _freshToken();
+  if (!isMounted(self)) co_return;
+  auto* sheet = new VoteSheet(candidates, game.participants, token);
   const std::optional<QVariant> answer = co_await showModalBottomSheet(this, sheet, sheetOptions());
   // The close button answers an empty value.
   if (!answer || !answer->isValid() || !isMounted(self) || !games) co_return;

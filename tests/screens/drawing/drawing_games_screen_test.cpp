@@ -88,6 +88,22 @@ TEST_F(DrawingHubTest, ATokenThatArrivesLaterIsKept) {
   EXPECT_TRUE(waitFor([&] { return screen->accessToken() == u"later-token"; }));
 }
 
+// The token is read again for each sheet that shows server pictures: one renewed while the page
+// stayed open is the one they are fetched with.
+TEST_F(DrawingHubTest, EachPictureSheetTakesTheTokenAsItIsNow) {
+  DrawingGamesScreen::Services s = services();
+  auto issued = std::make_shared<int>(0);
+  s.accessToken = [issued]() -> QCoro::Task<std::optional<QString>> {
+    co_return QStringLiteral("token-%1").arg(++*issued);
+  };
+  screen = push(new DrawingGamesScreen(s));
+  ASSERT_TRUE(waitFor([&] { return screen->accessToken() == u"token-1"; }));
+  CreativeGame game;
+  game.id = 4;
+  spawn(screen->_showGameDetail(game), QStringLiteral("test.detail"));
+  EXPECT_TRUE(waitFor([&] { return screen->accessToken() == u"token-2"; }));
+}
+
 TEST_F(DrawingHubTest, AcceptTappedTwiceSendsOneJoin) {
   OtherPlayer eva(client, 8);
   const CreativeGame invite = runTask(
