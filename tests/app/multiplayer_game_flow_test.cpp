@@ -81,11 +81,7 @@ TEST(MultiplayerGameFlowSecondClient, Run) {
 TEST(MultiplayerGameFlow, AGameWaitingInThePendingSlotOpensOnceTheHolderIsThere) {
   devserver::DevServer server;
   AppHarness app;
-  testing_support::serveAppFrom(server, app);
-  app.start();
-  ASSERT_TRUE(runTask(
-      app.context->authProvider()->login(QStringLiteral("jana"), QStringLiteral("jana-heslo"))));
-  ASSERT_TRUE(app.waitForLocation(QStringLiteral("/home")));
+  ASSERT_NO_FATAL_FAILURE(testing_support::startSignedIn(server, app));
   GameProvider* games = app.context->gameProvider();
   const GameSession first = runTask(games->createSession(
       Json::object(), QStringLiteral("piskvorky"), QStringLiteral("random"), {0}));

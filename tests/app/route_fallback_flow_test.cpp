@@ -22,11 +22,7 @@ using testing_support::runTask;
 TEST(RouteFallbackFlow, AGameRouteWithoutItsGameOpensItsList) {
   devserver::DevServer server;
   AppHarness app;
-  testing_support::serveAppFrom(server, app);
-  app.start();
-  ASSERT_TRUE(runTask(
-      app.context->authProvider()->login(QStringLiteral("jana"), QStringLiteral("jana-heslo"))));
-  ASSERT_TRUE(app.waitForLocation(QStringLiteral("/home")));
+  ASSERT_NO_FATAL_FAILURE(testing_support::startSignedIn(server, app));
   struct Row {
     const char* location;
     std::function<bool(QWidget*)> isList;

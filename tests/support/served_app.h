@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "app/app_context.h"
 #include "config/api_config.h"
 #include "devserver/dev_server.h"
+#include "providers/auth/auth_provider.h"
 #include "support/app_harness.h"
+#include "support/run_task.h"
 #include "support/wait_until.h"
 
 namespace testing_support {
@@ -34,6 +37,15 @@ inline void serveAppFrom(devserver::DevServer& server, AppHarness& app) {
                             QStringLiteral("ws://127.0.0.1:1"),
                             {QStringLiteral("127.0.0.1"), servedOtherWebHost()}});
   app.preferences->values()[QStringLiteral("server_url")] = server.url().toString();
+}
+
+// Serves the application from `server`, starts it and signs the leader in up to the dashboard.
+inline void startSignedIn(devserver::DevServer& server, AppHarness& app) {
+  ASSERT_NO_FATAL_FAILURE(serveAppFrom(server, app));
+  app.start();
+  ASSERT_TRUE(runTask(
+      app.context->authProvider()->login(QStringLiteral("jana"), QStringLiteral("jana-heslo"))));
+  ASSERT_TRUE(app.waitForLocation(QStringLiteral("/home")));
 }
 
 }  // namespace testing_support

@@ -32,11 +32,7 @@ const QString kInvitations = QStringLiteral("/api/v2/game/invitations");
 TEST(GamesCatalogMultiplayer, ThePanelIsMadeOnceLoadsOnceAndStaysIdle) {
   devserver::DevServer server;
   AppHarness app;
-  testing_support::serveAppFrom(server, app);
-  app.start();
-  ASSERT_TRUE(runTask(
-      app.context->authProvider()->login(QStringLiteral("jana"), QStringLiteral("jana-heslo"))));
-  ASSERT_TRUE(app.waitForLocation(QStringLiteral("/home")));
+  ASSERT_NO_FATAL_FAILURE(testing_support::startSignedIn(server, app));
   app.window->resize(1300, 800);
   app.window->router()->push(QStringLiteral("/home/games"));
   auto* screen = app.waitForPage<GamesListScreen>();
