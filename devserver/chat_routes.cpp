@@ -148,7 +148,7 @@ const DevChatMessage& ChatHub::post(DevChatRoom& room, const DevUser& user, cons
   DevChatMessage message;
   message.id = ++_lastMessageId;
   message.personId = user.id;
-  message.name = user.username;
+  message.name = user.shownName();
   message.text = text;
   message.attachmentId = attachmentId;
   if (attachmentId) message.attachmentFile = QStringLiteral("chat_%1.jpg").arg(*attachmentId);
@@ -406,7 +406,7 @@ Json ChatHub::_receiptsJson(const DevChatRoom& room) const {
 
 QString ChatHub::_nameOf(qint64 userId) const {
   const DevUser* user = _server.store().user(userId);
-  return user ? user->username : QString();
+  return user ? user->shownName() : QString();
 }
 
 namespace {
@@ -452,7 +452,7 @@ QHttpServerResponse chatPeople(DevServer& server, const DevRequest& request) {
     if (other.id == user->id) continue;
     people.push_back(
         {{"nId", other.id},
-         {"sNickname", other.username.toStdString()},
+         {"sNickname", other.shownName().toStdString()},
          {"dtLastSeen", chatOptionalIso(hub.lastSeen(other.id))},
          {"dtLastMessage", chatOptionalIso(hub.lastDirectMessage(user->id, other.id))}});
   }
@@ -472,7 +472,7 @@ QHttpServerResponse chatMembers(DevServer& server, const DevRequest& request) {
     const DevUser* member = server.store().user(id);
     if (!member) continue;
     members.push_back({{"nId", id},
-                       {"sNickname", member->username.toStdString()},
+                       {"sNickname", member->shownName().toStdString()},
                        {"bCreator", r->creatorId == id},
                        {"dtLastSeen", chatOptionalIso(hub.lastSeen(id))}});
   }

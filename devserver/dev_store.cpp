@@ -81,6 +81,7 @@ bool DevStore::loadDemoData(const QByteArray& bytes, QString* error) {
     if (entry.contains("groupId") && entry["groupId"].is_number_integer()) {
       user.groupId = entry["groupId"].get<qint64>();
     }
+    user.displayName = userText(entry, "displayName");
     user.groupName = userText(entry, "groupName");
     user.email = userText(entry, "email");
     user.mfaEmail = entry.contains("mfaEmail") && entry["mfaEmail"] == true;

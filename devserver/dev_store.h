@@ -25,7 +25,8 @@ using Json = nlohmann::ordered_json;
 
 struct DevUser {
   qint64 id = 0;
-  QString username;  // also the name the client stores and offers at the next sign-in
+  QString username;     // also the name the client stores and offers at the next sign-in
+  QString displayName;  // the name other people see; empty: the user name
   qint64 groupId = 1;
   QString groupName;
   QString email;
@@ -33,6 +34,10 @@ struct DevUser {
   bool mfaEmail = false;            // sign-in needs a code sent by e-mail
   bool enrollmentRequired = false;  // the server asks the user to set up a second factor
   Json profile = Json::object();    // further members of "/data/me" (quick actions, game policy)
+
+  // What the chat, the games and the explorer show of this user to others. A person types it, so
+  // it may hold anything, markup included.
+  const QString& shownName() const { return displayName.isEmpty() ? username : displayName; }
 };
 
 struct DevSession {

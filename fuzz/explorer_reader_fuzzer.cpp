@@ -10,17 +10,10 @@
 
 #include "models/explorer/explorer_models.h"
 #include "models/record_fields.h"
+#include "read_record.h"
 #include "utils/outside_bounds.h"
 
 namespace {
-
-template <class Record>
-void readOne(const Json& json) {
-  try {
-    (void)Record::fromJson(json);
-  } catch (const RecordTypeError&) {
-  }
-}
 
 void checkPosition(const IncomingPosition& position) {
   if (!outside_bounds::isOnGlobe(position.lat.value_or(0), position.lng.value_or(0))) std::abort();
@@ -34,11 +27,11 @@ void checkPosition(const IncomingPosition& position) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const Json json = Json::parse(data, data + size, nullptr, false);
   if (json.is_discarded()) return 0;
-  readOne<ExplorerScore>(json);
-  readOne<ExplorerRegionProgress>(json);
-  readOne<CellDetail>(json);
-  readOne<ExplorerShareScope>(json);
-  readOne<LocationShareEntry>(json);
+  fuzz_support::readRecord<ExplorerScore>(json);
+  fuzz_support::readRecord<ExplorerRegionProgress>(json);
+  fuzz_support::readRecord<CellDetail>(json);
+  fuzz_support::readRecord<ExplorerShareScope>(json);
+  fuzz_support::readRecord<LocationShareEntry>(json);
   try {
     checkPosition(IncomingPosition::fromJson(json));
   } catch (const RecordTypeError&) {

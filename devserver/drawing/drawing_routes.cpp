@@ -77,7 +77,7 @@ QString displayName(DevServer& server, qint64 personId) {
     const QString name = (camper->name + u' ' + camper->surname).trimmed();
     if (!name.isEmpty()) return name;
   }
-  if (const DevUser* user = server.store().user(personId)) return user->username;
+  if (const DevUser* user = server.store().user(personId)) return user->shownName();
   return QStringLiteral("#%1").arg(personId);
 }
 

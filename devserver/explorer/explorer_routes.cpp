@@ -125,7 +125,7 @@ Json scoreOf(const ExplorerState& state, qint64 userId) {
           {"byMode", byMode}};
 }
 
-QString displayNameOf(const DevUser& user) { return user.username; }
+QString displayNameOf(const DevUser& user) { return user.shownName(); }
 
 Json personNames(const DevUser& user) {
   return {{"sName", displayNameOf(user).toStdString()},

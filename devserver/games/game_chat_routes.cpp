@@ -90,7 +90,7 @@ void registerGameChatRoutes(DevServer& server, std::shared_ptr<GameChats> chats,
         const std::optional<QString> text = body ? textMember(*body, "sMessage") : std::nullopt;
         if (!text || text->trimmed().isEmpty() || text->size() > kMaxChatLine)
           return errorResponse(422, QStringLiteral("sMessage must hold 1 to 1000 characters"));
-        const qint64 id = chats->add(session, user->id, user->username, *text);
+        const qint64 id = chats->add(session, user->id, user->shownName(), *text);
         Json lines = chats->linesAfter(session, id - 1);
         return jsonResponse({{"data", lines.empty() ? Json::object() : lines[0]}}, 201);
       });

@@ -233,7 +233,7 @@ void setUpBots(Session& session, const GameReferee& referee) {
 QString nameOf(const DevServer& server, qint64 personId) {
   if (personId == 0) return QStringLiteral("Bot");
   const DevUser* user = server.store().user(personId);
-  return user ? user->username : QStringLiteral("#%1").arg(personId);
+  return user ? user->shownName() : QStringLiteral("#%1").arg(personId);
 }
 
 // Opens a session between the creator and the given people (0: the bot); for the demo data and

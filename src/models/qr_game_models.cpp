@@ -1,5 +1,6 @@
 #include "models/qr_game_models.h"
 
+#include <QDebug>
 #include <cmath>
 
 #include "l10n/app_localizations.h"
@@ -232,10 +233,11 @@ QrScoreEntry QrScoreEntry::fromJson(const Json& json) {
   const QrReader r(json, "QrScoreEntry");
   QrScoreEntry e;
   e.nPersonId = r.integer("nPersonId");
-  e.sName = r.anyText("sName");
-  e.sSurname = r.text("sSurname");
-  e.sNickname = r.optionalText("sNickname");
-  e.sGroupName = r.optionalText("sGroupName");
+  e.sName = record_json::boundedName(r.anyText("sName"), "sName", "QrScoreEntry");
+  e.sSurname = record_json::boundedName(r.text("sSurname"), "sSurname", "QrScoreEntry");
+  e.sNickname = record_json::boundedName(r.optionalText("sNickname"), "sNickname", "QrScoreEntry");
+  e.sGroupName =
+      record_json::boundedName(r.optionalText("sGroupName"), "sGroupName", "QrScoreEntry");
   e.nTotalPoints = r.integer("nTotalPoints");
   e.nScans = r.integer("nScans");
   return e;
@@ -245,7 +247,7 @@ QrTeamScoreEntry QrTeamScoreEntry::fromJson(const Json& json) {
   const QrReader r(json, "QrTeamScoreEntry");
   (void)r.optionalInteger("nTeamId");  // checked, not kept
   QrTeamScoreEntry e;
-  e.sName = r.anyText("sName");
+  e.sName = record_json::boundedName(r.anyText("sName"), "sName", "QrTeamScoreEntry");
   e.sColor = r.text("sColor", QStringLiteral("#888888"));
   e.nMembers = r.integer("nMembers");
   e.nTotalPoints = r.integer("nTotalPoints");
@@ -264,11 +266,18 @@ QrScoreboardResponse QrScoreboardResponse::fromJson(const Json& json) {
   s.mode = r.text("mode", QStringLiteral("free"));
   s.isLive = r.flag("isLive", false);
   if (const Json* rows = r.list("scoreboard")) {
+    // Row by row: an unreadable row (a name past a name's length, a missing count) is left out
+    // and logged, the other players keep their places.
     for (const Json& row : *rows) {
-      if (s.isTeamMode()) {
-        s.teamScoreboard << QrTeamScoreEntry::fromJson(row);
-      } else {
-        s.scoreboard << QrScoreEntry::fromJson(row);
+      try {
+        if (s.isTeamMode()) {
+          s.teamScoreboard << QrTeamScoreEntry::fromJson(row);
+        } else {
+          s.scoreboard << QrScoreEntry::fromJson(row);
+        }
+      } catch (const RecordTypeError& error) {
+        qWarning().noquote() << QStringLiteral("QR scoreboard: a row skipped: %1")
+                                    .arg(QString::fromUtf8(error.what()));
       }
     }
   }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "qorm/binary/builtin_types.h"
+#include "utils/outside_bounds.h"
 
 namespace {
 
@@ -116,6 +117,17 @@ std::optional<qint64> truncateNumber(const Json& value) { return jsonNumberToInt
 QString textForm(const Json& value) {
   if (value.is_string()) return QString::fromStdString(value.get<std::string>());
   return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+QString boundedName(const QString& name, const char* key, const char* record) {
+  if (name.size() <= outside_bounds::kNameLength) return name;
+  throw RecordTypeError(std::string(record) + ": \"" + key + "\" is longer than a name.");
+}
+
+std::optional<QString> boundedName(const std::optional<QString>& name, const char* key,
+                                   const char* record) {
+  if (!name) return name;
+  return boundedName(*name, key, record);
 }
 
 Json text(const std::optional<QString>& value) {

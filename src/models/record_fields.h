@@ -60,6 +60,12 @@ std::optional<qint64> truncateNumber(const Json& value);
 // true), null as "null", lists and objects as their JSON text.
 QString textForm(const Json& value);
 
+// A person's name (or a part of one) as another user typed it, refused past a name's length
+// (outside_bounds::kNameLength) so an answer cannot hand the screens a document as a name.
+QString boundedName(const QString& name, const char* key, const char* record);
+std::optional<QString> boundedName(const std::optional<QString>& name, const char* key,
+                                   const char* record);
+
 // Writer helpers: none becomes null.
 Json text(const std::optional<QString>& value);
 Json integer(const std::optional<qint64>& value);

@@ -30,13 +30,18 @@ inline constexpr int kNameLength = 200;
 // Characters of a QR code's text: what the scanner reads is taken only up to this length.
 inline constexpr int kCodeLength = 200;
 
-inline constexpr std::array<OutsideBound, 6> kTable{{
+// Lines of one game chat answer: the first load takes a session's whole chat, which is tens of
+// lines; each line is a bubble. Lines past it come with the next poll, which asks from the last.
+inline constexpr int kChatPageLines = 500;
+
+inline constexpr std::array<OutsideBound, 7> kTable{{
     {"players at one table", kPlayers, "the game types' most opponents and the viewer"},
     {"logik guesses of one player", kLogikGuesses, "a round ends after ten guesses each"},
     {"picture or canvas side (px)", kPictureSide, "the editor's export cap"},
     {"explored cells in one download", kDownloadedCells, "a season is a few thousand"},
     {"characters of a name", kNameLength, "a name, not a document"},
     {"characters of a QR code", kCodeLength, "the scanner's cap"},
+    {"lines of one game chat answer", kChatPageLines, "a session's chat is tens of lines"},
 }};
 
 // A latitude and longitude that can be drawn: finite and on the globe.

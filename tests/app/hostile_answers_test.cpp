@@ -16,6 +16,8 @@
 #include "models/creative_game_records.h"
 #include "models/explorer/explorer_models.h"
 #include "models/multiplayer/card_game_states.h"
+#include "models/multiplayer/multiplayer_records.h"
+#include "models/qr_game_models.h"
 #include "navigation/deep_link_handler.h"
 #include "screens/drawing/drawing_canvas.h"
 #include "services/api/endpoint_fixture.h"
@@ -54,6 +56,49 @@ QString canvasFor(Json width, Json height) {
   game.settings = Json{{"canvas", {{"width", std::move(width)}, {"height", std::move(height)}}}};
   const QSize size = _canvasSizeFor(game);
   return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+}
+
+QString chatLineRead(const QString& author) {
+  try {
+    ChatMessage::fromJson(
+        {{"nId", 1}, {"nPersonId", 7}, {"sDisplayName", author.toStdString()}, {"sMessage", "a"}});
+    return QStringLiteral("read");
+  } catch (const RecordTypeError&) {
+    return QStringLiteral("refused");
+  }
+}
+
+// A session of one good player and one with the given members.
+QString sessionRead(const Json& player) {
+  Json other{{"nPersonId", 8}, {"sRole", "black"}, {"nOrder", 1}};
+  other.update(player);
+  const Json session{
+      {"nId", 4},
+      {"sGameType", "chess"},
+      {"sStatus", "active"},
+      {"participants", {{{"nPersonId", 7}, {"sRole", "white"}, {"sDisplayName", "Eva"}}, other}}};
+  try {
+    GameSession::fromJson(session);
+    return QStringLiteral("read");
+  } catch (const RecordTypeError&) {
+    return QStringLiteral("refused");
+  }
+}
+
+// The names a scoreboard of the mode keeps of Eva, a hostile row and Petr.
+QString scoreboardKept(const char* mode, const Json& hostile) {
+  const auto row = [](const char* name) {
+    return Json{{"nPersonId", 7},     {"nTeamId", 1}, {"sName", name}, {"sSurname", "N"},
+                {"nTotalPoints", 10}, {"nScans", 2},  {"nMembers", 3}};
+  };
+  Json bad = row("X");
+  bad.update(hostile);
+  const QrScoreboardResponse board = QrScoreboardResponse::fromJson(
+      {{"mode", mode}, {"isLive", true}, {"scoreboard", {row("Eva"), bad, row("Petr")}}});
+  QStringList names;
+  for (const QrScoreEntry& entry : board.scoreboard) names << entry.sName;
+  for (const QrTeamScoreEntry& entry : board.teamScoreboard) names << entry.sName;
+  return names.join(u',');
 }
 
 class HostileAnswersTest : public EndpointTest {};
@@ -173,6 +218,68 @@ TEST_F(HostileAnswersTest, EachReaderRefusesOrSkipsWhatIsPastItsBound) {
          }));
        },
        QStringLiteral("1 line(s)")},
+      {"a game chat answer of 10^6 lines",
+       [this] {
+         Json lines = Json::array();
+         for (int i = 1; i <= kMillion; ++i) lines.push_back({{"nId", i}, {"sMessage", "a"}});
+         server.on("GET", ApiConfig::gameChat(5),
+                   reply(200, Json{{"data", {{"messages", std::move(lines)}, {"nUnread", 0}}}}));
+         return QString::fromStdString(outcome([](ApiService& api) -> QCoro::Task<std::string> {
+           const GameChatPage page = co_await api.fetchChatMessages(5, std::nullopt);
+           co_return std::to_string(page.messages.size()) + " line(s), the last " +
+               page.messages.last()["nId"].dump();
+         }));
+       },
+       QStringLiteral("%1 line(s), the last %1").arg(outside_bounds::kChatPageLines)},
+      {"a game chat line by a 1 MB name", [] { return chatLineRead(QString(1 << 20, u'n')); },
+       QStringLiteral("refused")},
+      {"a game chat line by the longest name",
+       [] { return chatLineRead(QString(outside_bounds::kNameLength, u'n')); },
+       QStringLiteral("read")},
+      {"a player with a 1 MB display name",
+       [] {
+         return sessionRead({{"sDisplayName", std::string(1 << 20, 'd')}});
+       },
+       QStringLiteral("refused")},
+      {"a player with a 1 MB surname",
+       [] {
+         return sessionRead({{"sName", "Eva"}, {"sSurname", std::string(1 << 20, 's')}});
+       },
+       QStringLiteral("refused")},
+      {"a player with the longest name",
+       [] {
+         return sessionRead({{"sDisplayName", std::string(outside_bounds::kNameLength, 'd')}});
+       },
+       QStringLiteral("read")},
+      {"an invitation from a 1 MB name",
+       [] {
+         const Json invitation{{"nSessionId", 3},
+                               {"sGameType", "chess"},
+                               {"nCreatorId", 7},
+                               {"sCreatorName", std::string(1 << 20, 'c')}};
+         try {
+           GameInvitation::fromJson(invitation);
+           return QStringLiteral("read");
+         } catch (const RecordTypeError&) {
+           return QStringLiteral("refused");
+         }
+       },
+       QStringLiteral("refused")},
+      {"a QR scoreboard row with a 1 MB nickname",
+       [] {
+         return scoreboardKept("free", {{"sNickname", std::string(1 << 20, 'n')}});
+       },
+       QStringLiteral("Eva,Petr")},
+      {"a QR scoreboard row with a 1 MB name",
+       [] {
+         return scoreboardKept("free", {{"sName", std::string(1 << 20, 'n')}});
+       },
+       QStringLiteral("Eva,Petr")},
+      {"a QR team row with a 1 MB name",
+       [] {
+         return scoreboardKept("team", {{"sName", std::string(1 << 20, 't')}});
+       },
+       QStringLiteral("Eva,Petr")},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);

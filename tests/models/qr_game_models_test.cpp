@@ -97,11 +97,13 @@ TEST(QrGameModelsTest, AValueOfAnotherKindFailsTheRecordAndItsList) {
     };
     EXPECT_THROW(read(), RecordTypeError) << b.record << " " << b.key;
   }
-  // One bad row fails the whole standings.
-  EXPECT_THROW(QrScoreboardResponse::fromJson(
-                   {{"scoreboard", Json::array({{{"nPersonId", 1}}, {{"nPersonId", "2"}}})}}),
-               RecordTypeError);
-  EXPECT_THROW(QrScoreboardResponse::fromJson({{"scoreboard", Json::array({3})}}), RecordTypeError);
+  // A bad row of the standings is left out; the others keep their places.
+  const QrScoreboardResponse standings = QrScoreboardResponse::fromJson(
+      {{"scoreboard",
+        Json::array({{{"nPersonId", 1}}, {{"nPersonId", "2"}}, 3, {{"nPersonId", 4}}})}});
+  ASSERT_EQ(standings.scoreboard.size(), 2);
+  EXPECT_EQ(standings.scoreboard[0].nPersonId, 1);
+  EXPECT_EQ(standings.scoreboard[1].nPersonId, 4);
   EXPECT_THROW(QrScoreboardResponse::fromJson({{"scoreboard", "none"}}), RecordTypeError);
   EXPECT_THROW(QrGame::fromJson(Json::array()), RecordTypeError);
 }

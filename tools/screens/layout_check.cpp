@@ -119,7 +119,10 @@ int fontPixels(const QFont& font) {
 
 void checkOutsideMarkup(QLabel* label, QList<LayoutFault>& out) {
   const QString text = label->text();
-  if (!text.contains(QString::fromUtf8(kOutsideMarkupName))) return;
+  const bool marked =
+      std::any_of(kOutsideMarkupNames.begin(), kOutsideMarkupNames.end(),
+                  [&](const char* name) { return text.contains(QString::fromUtf8(name)); });
+  if (!marked) return;
   const bool rich = label->textFormat() == Qt::RichText ||
                     (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
   if (!rich) return;

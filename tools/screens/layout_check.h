@@ -20,7 +20,7 @@
 //   stale-theme      a widget keeps the other theme's colours after a live theme switch, or an
 //                    icon is still drawn in the former scheme's text or accent colours
 //   outside-markup   a label shows a name from the server's data with markup in it as rich text
-//                    (the stand-in's demo data holds such a name, kOutsideMarkupName): text from
+//                    (the stand-in's demo data holds such names, kOutsideMarkupNames): text from
 //                    outside is shown with Qt::PlainText
 // Disabled widgets are exempt from the contrast rule (their faded look is the point), and widgets
 // under an open modal overlay are not looked at: the overlay is.
@@ -30,6 +30,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <array>
 
 class QWidget;
 struct ColorScheme;
@@ -43,9 +44,12 @@ struct LayoutFault {
 
 namespace layout_check {
 
-// The nickname with markup that one person of the stand-in's demo data has; a label showing it as
-// rich text would render (or load) whatever markup another user types.
+// The names with markup that people of the stand-in's demo data have (a camper's nickname, the
+// leader's and the camper's display names); a label showing one as rich text would render (or
+// load) whatever markup another user types.
 inline constexpr const char* kOutsideMarkupName = "<b>Kája</b>";
+inline constexpr std::array<const char*, 3> kOutsideMarkupNames{kOutsideMarkupName, "<b>Véňa</b>",
+                                                                "<i>Tom</i>"};
 
 // The object path of `widget` up to its window: each step the object name, else the class name,
 // with the index among same-named siblings where there are several ("QLabel#2").

@@ -3,29 +3,12 @@
 #include "models/record_fields.h"
 #include "utils/outside_bounds.h"
 
+using record_json::boundedName;
 using record_json::optionalNumberAsInt;
 using record_json::optionalString;
 using record_json::requiredNumberAsDouble;
 using record_json::requiredNumberAsInt;
 using record_json::requiredString;
-
-namespace explorer_models_detail {
-
-// A person's name part as another user typed it, refused past a name's length.
-QString boundedName(const QString& name, const char* key, const char* record) {
-  if (name.size() <= outside_bounds::kNameLength) return name;
-  throw RecordTypeError(std::string(record) + ": \"" + key + "\" is longer than a name.");
-}
-
-std::optional<QString> boundedName(const std::optional<QString>& name, const char* key,
-                                   const char* record) {
-  if (!name) return name;
-  return boundedName(*name, key, record);
-}
-
-}  // namespace explorer_models_detail
-
-using explorer_models_detail::boundedName;
 
 namespace explorer_models_detail {
 

@@ -88,13 +88,15 @@ GameParticipant GameParticipant::fromJson(const Json& json) {
   p.nPersonId = intOrNull(json, "nPersonId");
   p.nRemotePersonId = intOrNull(json, "nRemotePersonId");
   p.bIsRemote = trueOrOne(json, "bIsRemote") || trueOrOne(json, "bFederated");
-  p.sDisplayName = text(json, "sDisplayName");
+  p.sDisplayName = record_json::boundedName(text(json, "sDisplayName"), "sDisplayName",
+                                            "GameSession participant");
   p.sRole = textOr(json, "sRole");
   p.nOrder = intRequired(json, "nOrder");
   p.sStatus = textOr(json, "sStatus");
   QStringList name;
   for (const char* key : {"sName", "sSurname"}) {
-    const std::optional<QString> part = text(json, key);
+    const std::optional<QString> part =
+        record_json::boundedName(text(json, key), key, "GameSession participant");
     if (part && !part->isEmpty()) name << *part;
   }
   if (!name.isEmpty()) p.sName = name.join(u' ');
@@ -239,7 +241,8 @@ GameInvitation GameInvitation::fromJson(const Json& json) {
   i.nSessionId = intRequired(json, "nSessionId");
   i.sGameType = textOr(json, "sGameType");
   i.nCreatorId = intRequired(json, "nCreatorId");
-  i.sCreatorName = text(json, "sCreatorName");
+  i.sCreatorName =
+      record_json::boundedName(text(json, "sCreatorName"), "sCreatorName", "GameInvitation");
   if (std::optional<MultiplayerTime> created = date(json, "dtCreated")) i.dtCreated = *created;
   return i;
 }
@@ -262,8 +265,9 @@ ChatMessage ChatMessage::fromJson(const Json& json) {
   m.nId = record_json::requiredNumberAsInt(json, "nId", "ChatMessage");
   m.nPersonId = record_json::optionalNumberAsInt(json, "nPersonId", "ChatMessage");
   record_json::optionalNumberAsInt(json, "nRemotePersonId", "ChatMessage");
-  m.sDisplayName =
-      record_json::optionalString(json, "sDisplayName", "ChatMessage").value_or(QString());
+  m.sDisplayName = record_json::boundedName(
+      record_json::optionalString(json, "sDisplayName", "ChatMessage").value_or(QString()),
+      "sDisplayName", "ChatMessage");
   m.sMessage = record_json::optionalString(json, "sMessage", "ChatMessage").value_or(QString());
   const QString created =
       record_json::optionalString(json, "dtCreated", "ChatMessage").value_or(QString());

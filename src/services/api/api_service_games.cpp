@@ -3,12 +3,14 @@
 // the games' holder builds its records from them.
 
 #include <QDebug>
+#include <algorithm>
 #include <limits>
 
 #include "config/api_config.h"
 #include "models/record_fields.h"
 #include "services/api/api_endpoint_helpers.h"
 #include "services/api/api_service.h"
+#include "utils/outside_bounds.h"
 
 using namespace api_endpoints;
 
@@ -33,18 +35,26 @@ QList<Json> objectsIn(const Json& list, const char* what) {
 
 // The same, element by element: an entry that is not an object is skipped with a line in the log,
 // so one bad line of a chat page does not stop that chat for good (the poll asks from the same
-// point again and would meet the line again).
-QList<Json> objectsSkippingOthers(const Json& list, const char* what) {
+// point again and would meet the line again). Past `most` objects the rest is left for the next
+// page, also with a line in the log.
+QList<Json> objectsSkippingOthers(const Json& list, const char* what, qsizetype most) {
   if (!list.is_array()) throw RecordTypeError(std::string(what) + " must be a list.");
   QList<Json> out;
-  out.reserve(static_cast<qsizetype>(list.size()));
+  out.reserve(static_cast<qsizetype>(std::min<std::size_t>(list.size(), std::size_t(most))));
   for (const Json& entry : list) {
-    if (entry.is_object()) {
-      out << entry;
-    } else {
+    if (!entry.is_object()) {
       qWarning().noquote() << QStringLiteral("%1: an entry that is not an object skipped (%2)")
                                   .arg(QLatin1String(what), QLatin1String(entry.type_name()));
+      continue;
     }
+    if (out.size() == most) {
+      qWarning().noquote() << QStringLiteral("%1: %2 entries, the first %3 taken")
+                                  .arg(QLatin1String(what))
+                                  .arg(list.size())
+                                  .arg(most);
+      break;
+    }
+    out << entry;
   }
   return out;
 }
@@ -127,7 +137,9 @@ QCoro::Task<GameChatPage> ApiService::fetchChatMessages(qint64 sessionId,
   const Json* messages = record_json::member(data, "messages");
   if (!messages) throw RecordTypeError("game chat: \"messages\" is missing.");
   GameChatPage page;
-  page.messages = objectsSkippingOthers(*messages, "game chat: \"messages\"");
+  // The lines after the last one taken come with the next poll, which asks from there.
+  page.messages =
+      objectsSkippingOthers(*messages, "game chat: \"messages\"", outside_bounds::kChatPageLines);
   // The count is only a hint beside the lines: a number written as text counts, anything else is
   // none, and neither fails the page.
   const Json* unread = record_json::member(data, "nUnread");

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "services/explorer/measure_elevation.h"
+#include "services/explorer/measure_elevation_profile.h"
 
 namespace place_search {
 

@@ -8,39 +8,7 @@
 #include "platform/http/http_client.h"
 #include "utils/error_utils.h"
 
-namespace poi_overpass_detail {
-
-QString text(const Json& value) { return QString::fromStdString(value.get<std::string>()); }
-
-double coordinate(const Json& element, const char* key) {
-  const auto it = element.find(key);
-  if (it == element.end() || !it->is_number())
-    throw PoiQueryError(QStringLiteral("element bez číselného \"%1\"").arg(QLatin1String(key)));
-  const double value = it->get<double>();
-  if (!std::isfinite(value))
-    throw PoiQueryError(QStringLiteral("element s neplatným \"%1\"").arg(QLatin1String(key)));
-  return value;
-}
-
-qint64 nodeId(const Json& element) {
-  const auto it = element.find("id");
-  if (it != element.end() && it->is_number_integer()) {
-    if (it->is_number_unsigned() && it->get<std::uint64_t>() > std::uint64_t(INT64_MAX))
-      throw PoiQueryError(QStringLiteral("element s příliš velkým \"id\""));
-    return it->get<qint64>();
-  }
-  if (it != element.end() && it->is_number_float()) {
-    const double value = std::trunc(it->get<double>());
-    if (std::isfinite(value) && std::abs(value) < 9.2e18) return qint64(value);
-  }
-  throw PoiQueryError(QStringLiteral("element bez číselného \"id\""));
-}
-
-}  // namespace poi_overpass_detail
-
 namespace poi_overpass {
-
-using namespace poi_overpass_detail;
 
 QStringList selectors(PoiCategory category) {
   switch (category) {
@@ -99,39 +67,6 @@ QString buildQuery(const QList<PoiCategory>& categories, const PoiBox& box) {
   for (PoiCategory category : categories)
     for (const QString& selector : selectors(category)) parts += selector + where + u';';
   return QStringLiteral("[out:json][timeout:20];(") + parts + QStringLiteral(");out body;");
-}
-
-QList<PoiMarker> parseElements(const Json& reply, const QList<PoiCategory>& requested) {
-  QList<PoiMarker> markers;
-  if (!reply.is_object()) throw PoiQueryError(QStringLiteral("odpověď není objekt JSON"));
-  const auto elements = reply.find("elements");
-  if (elements == reply.end() || elements->is_null()) return markers;
-  if (!elements->is_array()) throw PoiQueryError(QStringLiteral("\"elements\" není seznam"));
-  for (const Json& element : *elements) {
-    if (!element.is_object()) throw PoiQueryError(QStringLiteral("element není objekt"));
-    QHash<QString, QString> tags;
-    const auto tagsAt = element.find("tags");
-    if (tagsAt != element.end() && !tagsAt->is_null()) {
-      if (!tagsAt->is_object()) throw PoiQueryError(QStringLiteral("\"tags\" nejsou objekt"));
-      for (auto it = tagsAt->begin(); it != tagsAt->end(); ++it) {
-        if (!it.value().is_string())
-          throw PoiQueryError(
-              QStringLiteral("značka \"%1\" není text").arg(QString::fromStdString(it.key())));
-        tags.insert(QString::fromStdString(it.key()), text(it.value()));
-      }
-    }
-    const std::optional<PoiCategory> category = PoiMarker::categoryFromTags(tags);
-    if (!category || !requested.contains(*category)) continue;
-    PoiMarker marker;
-    marker.point = {coordinate(element, "lat"), coordinate(element, "lon")};
-    marker.category = *category;
-    marker.name = tags.value(QStringLiteral("name"));
-    if (tags.contains(QStringLiteral("ele"))) marker.ele = tags.value(QStringLiteral("ele"));
-    marker.id = nodeId(element);
-    marker.tags = tags;
-    markers << marker;
-  }
-  return markers;
 }
 
 QList<Service> services() {

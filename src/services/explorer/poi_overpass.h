@@ -8,9 +8,7 @@
 // a new client without the token and 25 s for the whole request; a failure (transport, status,
 // time-out, an answer that is no JSON object) is printed and the next service is tried. When every
 // service failed, the last failure is passed on.
-//
-// An element without numeric "lat", "lon" or "id", or with a tag value that is not text, fails the
-// whole answer: a reply we cannot read whole is not shown in part.
+// The reading of the answer: poi_overpass_elements.h.
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -21,8 +19,7 @@
 #include <stdexcept>
 
 #include "config/map_tile_config.h"
-#include "models/explorer/poi_marker.h"
-#include "utils/json.h"
+#include "services/explorer/poi_overpass_elements.h"
 
 struct PoiBox {
   double south = 0;
@@ -30,12 +27,6 @@ struct PoiBox {
   double north = 0;
   double east = 0;
   bool operator==(const PoiBox&) const = default;
-};
-
-// An answer that cannot be read, or no service to ask.
-class PoiQueryError : public std::runtime_error {
- public:
-  explicit PoiQueryError(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
 
 namespace poi_overpass {
@@ -52,9 +43,6 @@ QString boxText(const PoiBox& box);
 // "[out:json][timeout:20];(" + selector + box + ";" for each selector of each category in order
 // + ");out body;".
 QString buildQuery(const QList<PoiCategory>& categories, const PoiBox& box);
-// The markers of the answer's "elements" whose category is among `requested`; throws
-// PoiQueryError on an element it cannot read.
-QList<PoiMarker> parseElements(const Json& reply, const QList<PoiCategory>& requested);
 
 struct Service {
   map_tile_config::OutsideService row;

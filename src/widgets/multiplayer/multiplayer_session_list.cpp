@@ -445,6 +445,7 @@ MultiplayerSessionList::MultiplayerSessionList(Flavor flavor, GameProvider* game
       Qt::AlignHCenter);
   _errorMessage = new QLabel(_error);
   _errorMessage->setAlignment(Qt::AlignCenter);
+  _errorMessage->setTextFormat(Qt::PlainText);  // may carry the server's own words
   _errorMessage->setWordWrap(true);
   errorLayout->addWidget(_errorMessage);
   _retry = new QPushButton(_error);
@@ -664,6 +665,8 @@ void MultiplayerSessionList::_rebuildInvitations() {
         new MaterialIconLabel(gameTypeIcon(invitation.sGameType), 24, colors.primary, card));
     auto* text = new QLabel(multiplayerInvitationText(invitation), card);
     text->setObjectName(QStringLiteral("multiplayerInvitationText"));
+    // The inviter's name as they typed it: never markup.
+    text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     QFont font = text->font();
     font.setWeight(QFont::DemiBold);
