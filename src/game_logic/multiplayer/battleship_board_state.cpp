@@ -26,7 +26,9 @@ QSet<BattleshipCell> shotsOf(const QJsonValue& list) {
     if (!entry.isArray() || entry.toArray().size() < 2) continue;
     const std::optional<int> x = cut(entry.toArray()[0]);
     const std::optional<int> y = cut(entry.toArray()[1]);
-    if (x && y) out.insert({*y, *x});
+    // A shot off the board is none: it marks no cell, and a long list of them holds no memory.
+    if (x && y && *x >= 0 && *x < ShipRecord::kSide && *y >= 0 && *y < ShipRecord::kSide)
+      out.insert({*y, *x});
   }
   return out;
 }

@@ -30,4 +30,14 @@ TEST(BattleshipStatesRead, OnlyAnUnreadableOwnTextDropsTheOpponentsToo) {
   }
 }
 
+// Shots and hits off the board are left out; the ones on it stay.
+TEST(BattleshipGridRead, ShotsOffTheBoardAreLeftOut) {
+  const BattleshipStates states = BattleshipStates::read(
+      QStringLiteral(R"({"ships":[],"shots":[[1,1],[51,5],[-1,0],[9,10]],"hits":[[9,9],[10,0]]})"),
+      std::nullopt);
+  const BattleshipGrid own = BattleshipGrid::own(states.own);
+  EXPECT_EQ(own.shots, (QSet<BattleshipCell>{{1, 1}}));
+  EXPECT_EQ(own.hits, (QSet<BattleshipCell>{{9, 9}}));
+}
+
 }  // namespace battleship_board_state_test
