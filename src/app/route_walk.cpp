@@ -34,7 +34,7 @@ using namespace std::chrono_literals;
 constexpr auto kStay = 500ms;
 constexpr int kArriveMs = 15000;
 constexpr int kSignInMs = 30000;
-constexpr int kSignInAttempts = 5;
+constexpr int kKeyringPatienceMs = 60000;
 
 void say(const QString& line) {
   QTextStream out(stdout);
@@ -102,13 +102,15 @@ QCoro::Task<bool> waitFor(std::function<bool()> done, int ms) {
 QCoro::Task<void> signIn(QPointer<MyApp> window, AuthProvider* auth, SettingsProvider* settings,
                          QString server, QString user, QString password) {
   co_await settings->setServer(server);
-  // A keyring started just before the client may refuse the first tokens while it sets itself up:
-  // the sign-in is tried again a few times, as a user would.
+  // A keyring started just before the client, or one that many clients keep busy, may refuse the
+  // first tokens: the sign-in is tried again, as a user would, until the keyring takes them or a
+  // minute has gone.
   bool signedIn = false;
-  for (int attempt = 1; attempt <= kSignInAttempts; ++attempt) {
+  QDeadlineTimer keyringDeadline(kKeyringPatienceMs);
+  for (;;) {
     signedIn = co_await auth->login(user, password);
     if (!window) throw Stop{QStringLiteral("the window went")};
-    if (signedIn || auth->mfaChallenge() || attempt == kSignInAttempts) break;
+    if (signedIn || auth->mfaChallenge() || keyringDeadline.hasExpired()) break;
     say(QStringLiteral("sign-in refused (%1), again").arg(auth->error().value_or(QString())));
     co_await QCoro::sleepFor(1s);
   }
