@@ -1,5 +1,6 @@
 #include "widgets/attachments/attachment_media_player.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -98,7 +99,8 @@ class StreamingMediaPlayer : public AttachmentMediaPlayer {
     icon->setPixmap(materialIconPixmap(u"error_outline", 48, Qt::white));
     icon->setAlignment(Qt::AlignCenter);
     errorLayout->addWidget(icon);
-    errorLayout->addWidget(whiteMediaLabel(tr2("Chyba přehrávání videa", "Video playback error")));
+    _errorTitle = whiteMediaLabel(QString());
+    errorLayout->addWidget(_errorTitle);
     _errorText = whiteMediaLabel(QString());
     errorLayout->addWidget(_errorText);
     _errorView->hide();
@@ -118,7 +120,6 @@ class StreamingMediaPlayer : public AttachmentMediaPlayer {
     });
     controls->addWidget(_playButton);
     _slider = new QSlider(Qt::Horizontal, _view);
-    _slider->setAccessibleName(tr2("Pozice přehrávání", "Playback position"));
     // The bare groove is thinner than a finger; the row keeps it grabbable.
     _slider->setMinimumHeight(32);
     connect(_slider, &QSlider::sliderMoved, this, [this](int ms) {
@@ -128,11 +129,26 @@ class StreamingMediaPlayer : public AttachmentMediaPlayer {
     _clock = whiteMediaLabel(QString());
     controls->addWidget(_clock);
     layout->addLayout(controls);
-    _updateControls();
+    // The error can come long after the page was built, and the language can change under it:
+    // every text of the view is set again on a switch.
+    _view->installEventFilter(this);
+    _retranslate();
     return _view;
   }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == _view && event->type() == QEvent::LanguageChange) _retranslate();
+    return AttachmentMediaPlayer::eventFilter(watched, event);
+  }
+
  private:
+  void _retranslate() {
+    if (_errorTitle) _errorTitle->setText(tr2("Chyba přehrávání videa", "Video playback error"));
+    if (_slider) _slider->setAccessibleName(tr2("Pozice přehrávání", "Playback position"));
+    _updateControls();
+  }
+
   void _onDeviceReady() {
     // A back-end that decodes no format at all (a media framework without its plugins) cannot
     // play here, and some fail while the player is being made: the browser is the way then.
@@ -214,6 +230,7 @@ class StreamingMediaPlayer : public AttachmentMediaPlayer {
   QPointer<QWidget> _view;
   QPointer<MediaFrameView> _frames;
   QPointer<QWidget> _errorView;
+  QPointer<QLabel> _errorTitle;
   QPointer<QLabel> _errorText;
   QPointer<QToolButton> _playButton;
   QPointer<QSlider> _slider;
