@@ -29,6 +29,7 @@
 #include "screens/qr/qr_debug_screen.h"
 #include "screens/qr/qr_games_screen.h"
 #include "screens/qr/scan_screen.h"
+#include "services/auth/auth_service.h"
 #include "services/diagnostics/file_log.h"
 #include "utils/spawn.h"
 #include "utils/timed_wait.h"
@@ -177,8 +178,11 @@ AppRoute qrManageRoute() {
                                {{QStringLiteral("gameId"),
                                  QString::number(state.intParam(QStringLiteral("gameId")))}});
         }
-        return new QrManageGameDetailScreen(qrGamesHolder(),
-                                            state.intParam(QStringLiteral("gameId")), qrCampers);
+        AuthService* auth = AppProviderRegistry::instance()->read<AuthService>();
+        QrPictureView::Token token;
+        if (auth) token = [auth] { return auth->getAccessToken(); };
+        return new QrManageGameDetailScreen(
+            qrGamesHolder(), state.intParam(QStringLiteral("gameId")), qrCampers, token);
       }};
   return AppRoute{QStringLiteral("manage"),
                   [](const RouteState&) -> QWidget* {
