@@ -569,7 +569,9 @@ QList<RenderEntry> qrRenderEntries() {
       list,
       menuEntry(QStringLiteral("qr-manage-menu"), manage, QStringLiteral("Akce")),
       clickingEntry(QStringLiteral("qr-manage-new"), manage, QStringLiteral("Vytvořit hru")),
+      // The forest's checkpoints with their pictures (the third has none), the river's without.
       managedGameEntry("qr-manage-detail", "Lesní stezka", "", "", C::full),
+      managedGameEntry("qr-manage-detail-plain", "Poklad u řeky", "", "", C::full),
       managedGameEntry("qr-manage-checkpoint-new", "Lesní stezka", "", "Přidat stanoviště",
                        C::sheet),
       managedGameEntry("qr-manage-teams", "Týmová výprava", "Týmy", "", C::full),
