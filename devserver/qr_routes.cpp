@@ -8,6 +8,9 @@
 //   GET  /api/v2/qr/game/<id>/progress     -> {"data": {"progress": [{"nId", "bScanned",
 //                                             "dtScannedAt", "nScanPoints"}]}} (the team's in a
 //                                             team game)
+//   GET  /api/v2/qr/media/<file>          -> a checkpoint's or sticker's picture (PNG), named by
+//   the
+//                                             rows' "sImageUrl"
 //   GET  /api/v2/qr/game/<id>/scoreboard   -> {"data": {"mode", "isLive", "scoreboard": [...]}}
 //   POST /api/v2/qr/scan {"sCode", "dtScannedAt", "dtDeviceNow", "fLat"?, "fLng"?}
 //                                          -> {"data": {"bAccepted", "sReason", "nPointsAwarded",
@@ -42,6 +45,7 @@
 // A player who has found every checkpoint of a game gets the in-app notification "qr_completed"
 // whose "nRefId" is the game. Every route answers 401 without a valid access token.
 
+#include "devserver/label_pictures.h"
 #include "devserver/qr_store.h"
 #include "devserver/route_helpers.h"
 
@@ -382,6 +386,16 @@ void registerManagerRoutes(DevServer& server) {
 }  // namespace
 
 void registerQrRoutes(DevServer& server) {
+  server.store().qr().setMediaOrigin([&server] { return server.url().toString(); });
+  // The checkpoints' and stickers' pictures, for a signed-in user like every route here.
+  server.addRoute(Method::Get, QStringLiteral("/api/v2/qr/media/<arg>"),
+                  [&server](const DevRequest& request) {
+                    if (!server.authorizedUser(request)) return unauthorized();
+                    const QByteArray picture = standInPicture(request.args.value(0));
+                    if (picture.isEmpty())
+                      return errorResponse(404, QStringLiteral("No such file"));
+                    return QHttpServerResponse("image/png", picture);
+                  });
   server.addRoute(Method::Get, QStringLiteral("/api/v2/qr/games"),
                   [&server](const DevRequest& request) {
                     if (!server.authorizedUser(request)) return unauthorized();

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <functional>
 
+#include "devserver/label_pictures.h"
+
 namespace devserver {
 
 namespace {
@@ -147,7 +149,7 @@ Json QrStore::stickerJson(const DevQrSticker& s) const {
               {"sCode", s.code.toStdString()},
               {"nBatch", s.batch},
               {"bUsed", s.used ? 1 : 0},
-              {"sImageUrl", nullptr}};
+              {"sImageUrl", pictureJson(s.picture)}};
 }
 
 Json QrStore::teamJson(const DevQrTeam& t) const {
@@ -228,6 +230,11 @@ DevQrVerdict QrStore::scan(qint64 userId, const QString& code, const QDateTime& 
   return verdict;
 }
 
+Json QrStore::pictureJson(const QString& file) const {
+  if (file.isEmpty() || !_mediaOrigin) return nullptr;
+  return (_mediaOrigin() + QStringLiteral("/api/v2/qr/media/") + file).toStdString();
+}
+
 Json QrStore::gameJson(const DevQrGame& game) const {
   return Json{{"nId", game.id},
               {"sName", game.name.toStdString()},
@@ -254,7 +261,7 @@ Json QrStore::checkpointJson(const DevQrCheckpoint& c, bool withCode) const {
               {"fLat", c.lat ? Json(*c.lat) : Json(nullptr)},
               {"fLng", c.lng ? Json(*c.lng) : Json(nullptr)},
               {"fMaxDistance", c.maxDistance ? Json(*c.maxDistance) : Json(nullptr)},
-              {"sImageUrl", nullptr},
+              {"sImageUrl", pictureJson(c.picture)},
               {"bDisabled", c.disabled ? 1 : 0}};
 }
 
@@ -334,18 +341,20 @@ void QrStore::seedDemo(const QDateTime& now, qint64 organiser, const QList<qint6
     return addGame(game);
   };
   const auto checkpointOf = [&](qint64 game, const char* code, qint64 order, const char* label,
-                                qint64 points) {
+                                qint64 points, const char* picture = "") {
     DevQrCheckpoint c;
     c.gameId = game;
     c.code = QString::fromLatin1(code);
     c.order = order;
     c.label = QString::fromUtf8(label);
     c.points = points;
+    c.picture = QString::fromLatin1(picture);
     addCheckpoint(c);
   };
+  // The forest's first two checkpoints have pictures, the third has none: the pages show both.
   const qint64 free = gameOf("Lesní stezka", "free", "Najdi všechna stanoviště v lese.");
-  checkpointOf(free, "LES-1", 1, "Studánka", 10);
-  checkpointOf(free, "LES-2", 2, "Velký dub", 10);
+  checkpointOf(free, "LES-1", 1, "Studánka", 10, "nature_reka.png");
+  checkpointOf(free, "LES-2", 2, "Velký dub", 10, "nature_dub.png");
   checkpointOf(free, "LES-3", 3, "Posed", 20);
   const qint64 chain = gameOf("Poklad u řeky", "chain", "Stanoviště jdou po sobě.");
   checkpointOf(chain, "REKA-1", 1, "Lávka", 10);
@@ -360,6 +369,10 @@ void QrStore::seedDemo(const QDateTime& now, qint64 organiser, const QList<qint6
   addTeam(foxes);
   addTeam(owls);
   generateStickers(8, 1);
+  // Every other sticker of the first batch with a picture of its own.
+  for (qsizetype i = 0; i < _stickers.size(); i += 2) {
+    _stickers[i].picture = standInSignPictures().value(int(i / 2) % standInSignPictures().size());
+  }
 }
 
 }  // namespace devserver

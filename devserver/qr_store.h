@@ -41,6 +41,7 @@ struct DevQrCheckpoint {
   std::optional<double> lng;
   std::optional<double> maxDistance;  // metres
   bool disabled = false;
+  QString picture;  // a stand-in picture's file name (label_pictures.h); empty: none
 };
 
 struct DevQrTeam {
@@ -57,6 +58,7 @@ struct DevQrSticker {
   QString code;
   qint64 batch = 0;
   bool used = false;
+  QString picture;  // a stand-in picture's file name (label_pictures.h); empty: none
 };
 
 struct DevQrScan {
@@ -109,6 +111,12 @@ class QrStore {
                     std::optional<double> lat, std::optional<double> lng,
                     std::optional<qint64> gameId = std::nullopt);
 
+  // Where the pictures are served: the server's origin, asked when a row is written (the port is
+  // known only once it listens). The rows name a picture by its full address there.
+  void setMediaOrigin(std::function<QString()> origin) { _mediaOrigin = std::move(origin); }
+  // "/api/v2/qr/media/<file>" on the origin; none for no picture.
+  Json pictureJson(const QString& file) const;
+
   // The rows the client reads.
   Json gameJson(const DevQrGame& game) const;
   Json checkpointJson(const DevQrCheckpoint& checkpoint, bool withCode) const;
@@ -131,6 +139,7 @@ class QrStore {
   QList<DevQrTeam> _teams;
   QList<DevQrScan> _scans;
   QList<DevQrSticker> _stickers;
+  std::function<QString()> _mediaOrigin;
   qint64 _lastId = 0;
 };
 

@@ -14,9 +14,9 @@
 
 #include "models/diary/event.h"
 #include "models/equipment/equipment_records.h"
+#include "models/qr_game_models.h"
 #include "printing/label/zebra_zpl_driver.h"
 #include "printing/receipt/esc_pos_receipt_builder.h"
-#include "screens/qr/manage/qr_manage_checkpoints_tab.h"
 #include "support/test_home.h"
 #include "utils/json.h"
 
@@ -99,25 +99,23 @@ TEST(PrintingPeers, ZebraDrawsOurLabelsAndTheirCodesDecode) {
                                 .nOrder = 3,
                                 .sLabel = QStringLiteral("Studánka"),
                                 .nPoints = 10};
-  // Czech names as the checkpoints tab folds them before the driver; the code stays exact.
-  const QrCheckpoint czech{
-      .sCode = QStringLiteral("ŘEKA~1^2"),
-      .nOrder = 4,
-      .sLabel = QrManageCheckpointsTab::foldForLabel(QStringLiteral("Žluťoučký kůň")),
-      .nPoints = 5};
-  QrCheckpoint czechPrintable = czech;
-  czechPrintable.sCode = QStringLiteral("REKA~1^2");
+  // Czech letters that Latin-1 has print as they are; one it lacks fails the whole label.
+  const QrCheckpoint czech{.sCode = QStringLiteral("REKA~1^2"),
+                           .nOrder = 4,
+                           .sLabel = QStringLiteral("Mýtina u lávky"),
+                           .nPoints = 5};
+  QrCheckpoint czechUnprintable = czech;
+  czechUnprintable.sLabel = QStringLiteral("Žluťoučký kůň");
 
   struct Case {
     const char* name;
     QByteArray program;
     const char* qr;
   };
-  EXPECT_THROW(zebra.buildCheckpointLabel(czech, QStringLiteral("Hra")), std::invalid_argument);
+  EXPECT_THROW(zebra.buildCheckpointLabel(czechUnprintable, QStringLiteral("Hra")),
+               std::invalid_argument);
   const Case cases[] = {
-      {"czech checkpoint",
-       zebra.buildCheckpointLabel(
-           czechPrintable, QrManageCheckpointsTab::foldForLabel(QStringLiteral("Říční výprava"))),
+      {"czech checkpoint", zebra.buildCheckpointLabel(czech, QStringLiteral("Lesní výprava")),
        "REKA~1^2"},
       {"item", zebra.buildEquipmentLabel(item), "A1"},
       {"generated", zebra.buildEquipmentLabel(generated), "EQ-7"},

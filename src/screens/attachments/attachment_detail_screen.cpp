@@ -1,6 +1,7 @@
 #include "screens/attachments/attachment_detail_screen.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -426,8 +427,12 @@ QCoro::Task<void> AttachmentDetailScreen::openOutside(int index, QPointer<QPushB
                         QStringLiteral("wav"),  QStringLiteral("ogg"), QStringLiteral("opus"),
                         QStringLiteral("flac"), QStringLiteral("webm")};
   std::optional<QString> failure;
+  // Where the file waits when it arrived but no program here opens it.
+  std::optional<QString> unopened;
   try {
     co_await downloadAndOpenPrivately(request, naming);
+  } catch (const PrivateOpenFailure& refused) {
+    unopened = refused.localPath();
   } catch (const std::exception& e) {
     failure = QString::fromUtf8(e.what());
   }
@@ -437,7 +442,12 @@ QCoro::Task<void> AttachmentDetailScreen::openOutside(int index, QPointer<QPushB
     button->setEnabled(true);
     button->setText(QStringLiteral("Otevřít v prohlížeči"));
   }
-  if (failure) {
+  if (unopened) {
+    // The file is fine: a program for it is missing, and the user can take it from where it is.
+    showSnackBar(this, tr2("Soubor je stažený, ale žádný program ho tu neumí otevřít: %1",
+                           "The file was downloaded, but no program here can open it: %1")
+                           .arg(QDir::toNativeSeparators(*unopened)));
+  } else if (failure) {
     qInfo().noquote() << "[Attachments] video not opened:" << *failure;
     showSnackBar(this, tr2("Video se nepodařilo otevřít", "Could not open the video"),
                  SnackBarVariant::Error);

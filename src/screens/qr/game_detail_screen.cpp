@@ -40,6 +40,7 @@
 #include "widgets/common/modal_overlay.h"
 #include "widgets/common/progress_ring.h"
 #include "widgets/common/snack_bar.h"
+#include "widgets/common/tab_swipe.h"
 #include "widgets/common/theme.h"
 
 namespace game_detail_screen_detail {
@@ -226,6 +227,10 @@ GameDetailScreen::GameDetailScreen(QrGamesProvider* games, QrGame game,
       }));
   _views->addWidget(new QrScoreboardTab(_games));
   _views->addWidget(new QrProgressTab(_games, _pictures));
+  // The narrow layout's tabs also follow a swipe across their content; the wide one has none.
+  new TabSwipe(
+      _views, 3, [this] { return _tab; }, [this](int index) { setCurrentTab(index); },
+      [this] { return !_wide; });
   row->addWidget(_views, 1);
   contentColumn->addLayout(row, 1);
   _states->addWidget(content);

@@ -58,10 +58,13 @@ void QrScoreRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   painter->fillPath(path, colors.surfaceContainerLow);
   const QRect circle(card.left() + 12, card.center().y() - 20, 40, 40);
   const std::optional<QColor> medal = QrScoreboardTab::medalColor(row.place);
+  // A team's colour keeps its own alpha for the trophy or the number; its circle is that colour at
+  // 20 % whatever the alpha.
   QColor accent = row.teamColor ? *row.teamColor : (medal ? *medal : colors.onSurface);
-  QColor fill = row.teamColor ? Theme::withOpacity(*row.teamColor, 0.20)
+  QColor fill = row.teamColor ? *row.teamColor
                 : medal       ? Theme::withOpacity(*medal, 0.20)
                               : Theme::withOpacity(QColor(0x9E, 0x9E, 0x9E), 0.10);
+  if (row.teamColor) fill.setAlphaF(0.20f);
   painter->setPen(Qt::NoPen);
   painter->setBrush(fill);
   painter->drawEllipse(circle);
@@ -118,7 +121,24 @@ void QrScoreRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 }
 
 QColor QrScoreboardTab::teamColor(const QString& text) {
-  return qrTeamColor(text, QColor(0x21, 0x96, 0xF3));
+  const QColor blue(0x21, 0x96, 0xF3);
+  QString digits = text;
+  const qsizetype hash = digits.indexOf(u'#');
+  if (hash >= 0) digits.remove(hash, 1);
+  // The short form is read as the long one: "FF" before three digits would leave the alpha byte 0
+  // and the team invisible.
+  if (digits.size() == 3) {
+    QString doubled;
+    for (const QChar c : digits) doubled += QString(2, c);
+    digits = doubled;
+  }
+  if (digits.isEmpty()) return blue;
+  // Opaque in front of the digits, then the lowest 32 bits as alpha, red, green, blue: six digits
+  // give an opaque colour, eight keep their own alpha.
+  bool ok = false;
+  const quint64 value = (QStringLiteral("FF") + digits).toULongLong(&ok, 16);
+  if (!ok) return blue;
+  return QColor::fromRgba(QRgb(value & 0xFFFFFFFFu));
 }
 
 std::optional<QColor> QrScoreboardTab::medalColor(int place) {

@@ -62,8 +62,9 @@ class QrScoreboardTab : public QWidget {
 
   // The rows of the scoreboard's own mode, places counted from 1 in the order received.
   static QList<QrScoreRowsModel::Row> rowsFor(const QrScoreboardResponse& scoreboard);
-  // A team's colour: "#" and six hexadecimal digits opaque, three digits doubled, anything else
-  // blue.
+  // A team's colour: the first "#" dropped, "FF" put before the digits and the lowest 32 bits read
+  // as alpha, red, green, blue: six digits opaque, eight with their own alpha ("#80E53935" half
+  // transparent), three doubled first; anything else blue.
   static QColor teamColor(const QString& text);
   // The colours of places 1 to 3 (amber, grey 400, brown 300); none after.
   static std::optional<QColor> medalColor(int place);

@@ -29,6 +29,7 @@
 #include "screens/qr/qr_debug_screen.h"
 #include "screens/qr/qr_games_screen.h"
 #include "screens/qr/scan_screen.h"
+#include "services/auth/auth_service.h"
 #include "services/diagnostics/file_log.h"
 #include "utils/spawn.h"
 #include "utils/timed_wait.h"
@@ -177,8 +178,11 @@ AppRoute qrManageRoute() {
                                {{QStringLiteral("gameId"),
                                  QString::number(state.intParam(QStringLiteral("gameId")))}});
         }
-        return new QrManageGameDetailScreen(qrGamesHolder(),
-                                            state.intParam(QStringLiteral("gameId")), qrCampers);
+        AuthService* auth = AppProviderRegistry::instance()->read<AuthService>();
+        QrPictureView::Token token;
+        if (auth) token = [auth] { return auth->getAccessToken(); };
+        return new QrManageGameDetailScreen(
+            qrGamesHolder(), state.intParam(QStringLiteral("gameId")), qrCampers, token);
       }};
   return AppRoute{QStringLiteral("manage"),
                   [](const RouteState&) -> QWidget* {
@@ -565,7 +569,9 @@ QList<RenderEntry> qrRenderEntries() {
       list,
       menuEntry(QStringLiteral("qr-manage-menu"), manage, QStringLiteral("Akce")),
       clickingEntry(QStringLiteral("qr-manage-new"), manage, QStringLiteral("Vytvořit hru")),
+      // The forest's checkpoints with their pictures (the third has none), the river's without.
       managedGameEntry("qr-manage-detail", "Lesní stezka", "", "", C::full),
+      managedGameEntry("qr-manage-detail-plain", "Poklad u řeky", "", "", C::full),
       managedGameEntry("qr-manage-checkpoint-new", "Lesní stezka", "", "Přidat stanoviště",
                        C::sheet),
       managedGameEntry("qr-manage-teams", "Týmová výprava", "Týmy", "", C::full),

@@ -341,6 +341,26 @@ TEST_F(AttachmentOutsideOpenTest, AFailedOrForeignVideoIsReportedAndNothingOpens
   EXPECT_EQ(other.requests().size(), 0);
 }
 
+// A video that arrived but that no program here opens is no failed download: the message says so
+// and names the local file, which is still there, as the report cards and documents do.
+TEST_F(AttachmentOutsideOpenTest, AVideoNothingOpensIsNamedWhereItWaits) {
+  server.on("GET", QStringLiteral("/media/clip.mp4"),
+            testing_support::ScriptedReply::text(200, "....ftyp", "video/mp4"));
+  opener.succeeds = false;
+  QPushButton* browser = unsupportedPage(detailPage(1, "clip.mp4"));
+  ASSERT_NE(browser, nullptr);
+  browser->click();
+  ASSERT_TRUE(waitFor([&] { return !opener.opened.isEmpty(); }));
+  const QString local = opener.opened[0].toLocalFile();
+  EXPECT_TRUE(QFileInfo::exists(local));
+  EXPECT_TRUE(waitFor([&] {
+    return snackBarText() ==
+           QStringLiteral("Soubor je stažený, ale žádný program ho tu neumí otevřít: ") +
+               QDir::toNativeSeparators(local);
+  })) << snackBarText().toStdString();
+  EXPECT_NE(SnackBarHost::of(window.get())->current()->options().variant, SnackBarVariant::Error);
+}
+
 TEST_F(AttachmentDetailScreenTest, ClosingMidPreparationTouchesNothingAfter) {
   // The system's player against a server that holds its answer until the screen is gone.
   testing_support::ScriptedServer server;

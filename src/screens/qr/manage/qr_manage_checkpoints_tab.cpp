@@ -32,6 +32,7 @@
 #include "widgets/common/pull_to_refresh.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/common/theme.h"
+#include "widgets/qr/qr_picture_view.h"
 
 namespace {
 
@@ -215,23 +216,9 @@ QString QrManageCheckpointsTab::titleOf(const QrCheckpoint& checkpoint) {
   return checkpoint.sLabel ? *checkpoint.sLabel : checkpoint.sCode;
 }
 
-QString QrManageCheckpointsTab::foldForLabel(const QString& text) {
-  QString out;
-  out.reserve(text.size());
-  for (const QChar c : text) {
-    if (c.unicode() <= 0xFF) {
-      out += c;
-      continue;
-    }
-    const QString parts = QString(c).normalized(QString::NormalizationForm_D);
-    out += (parts.size() > 1 && parts.at(0).unicode() <= 0xFF) ? parts.at(0) : c;
-  }
-  return out;
-}
-
 QCoro::Task<void> QrManageCheckpointsTab::printCheckpoint(QrCheckpoint checkpoint) {
   QPointer<QrManageCheckpointsTab> self(this);
-  const QPointer<QWidget> row = _rows.value(checkpoint.nId);
+  const QrShownRows::Pass row = _shown.pass(checkpoint.nId);
   QPointer<PrinterSettingsProvider> settings(_printing.settings ? _printing.settings() : nullptr);
   // The settings may be read here for the first time: their stored values are still on the way.
   if (settings) co_await settings->ensureLoaded();
@@ -257,19 +244,18 @@ QCoro::Task<void> QrManageCheckpointsTab::printCheckpoint(QrCheckpoint checkpoin
   const LabelPrinterType type = settings->labelPrinterType();
   const QString host = settings->labelPrinterHost();
   const int port = settings->labelPrinterPort();
-  // Czech names fold to letters the label printer has; the code stays exact, as the QR carries it.
-  QrCheckpoint printed = checkpoint;
-  if (printed.sLabel) printed.sLabel = foldForLabel(*printed.sLabel);
-  const QString folded = foldForLabel(gameName);
+  // The label carries the texts as they are: a letter the printer's Latin-1 lacks (ř, č, ů …)
+  // fails the build and is told, instead of a label that reads other than the checkpoint.
   std::optional<QString> failure;
   try {
     const std::unique_ptr<LabelPrinterDriver> driver = LabelPrinterDriver::forType(type);
-    QByteArray bytes = driver->buildCheckpointLabel(printed, folded);
+    QByteArray bytes = driver->buildCheckpointLabel(checkpoint, gameName);
     co_await _printing.send(std::move(bytes), host, port);
   } catch (const std::exception&) {
     failure = describeError(std::current_exception());
   }
-  if (!self || !row) co_return;
+  // Told only while the checkpoint's row is shown: never under a row that took its place.
+  if (!self || !QrShownRows::stillShown(row)) co_return;
   if (failure) {
     showSnackBar(this, QStringLiteral("Tisk selhal: ") + *failure, SnackBarVariant::Error);
   } else {
@@ -288,17 +274,18 @@ QCoro::Task<void> QrManageCheckpointsTab::load() {
 }
 
 void QrManageCheckpointsTab::_rebuild() {
-  _rows.clear();
   _add->setVisible(!_loading);
   if (!resetQrTabList(_list, _loading, _checkpoints.isEmpty(),
                       tr2("Žádná stanoviště", "No checkpoints"), QStringLiteral("noCheckpoints"))) {
+    if (!_loading) _shown.clear();
     return;
   }
+  QList<qint64> ids;
   for (const QrCheckpoint& checkpoint : _checkpoints) {
-    QWidget* row = _row(checkpoint);
-    _rows.insert(checkpoint.nId, row);
-    _list->addWidget(row);
+    _list->addWidget(_row(checkpoint));
+    ids << checkpoint.nId;
   }
+  _shown.show(ids);
   _list->addStretch(1);
 }
 
@@ -308,14 +295,18 @@ QWidget* QrManageCheckpointsTab::_row(const QrCheckpoint& checkpoint) {
   row->setObjectName(QStringLiteral("qrManageCheckpointRow"));
   auto* line = new QHBoxLayout(row);
   line->setContentsMargins(0, 4, 0, 4);
-  auto* avatar = new QLabel(QString::number(checkpoint.nOrder));
-  avatar->setObjectName(QStringLiteral("checkpointAvatar"));
-  avatar->setFixedSize(40, 40);
-  avatar->setAlignment(Qt::AlignCenter);
-  avatar->setStyleSheet(
+  // The order number in a circle, which the checkpoint's picture covers once it has come.
+  auto* number = new QLabel(QString::number(checkpoint.nOrder));
+  number->setObjectName(QStringLiteral("checkpointAvatar"));
+  number->setAlignment(Qt::AlignCenter);
+  number->setProperty("keepsLanguage", true);
+  number->setStyleSheet(
       QStringLiteral("QLabel#checkpointAvatar { background: %1; color: %2; "
                      "border-radius: 20px; }")
           .arg(Theme::css(colors.primaryContainer), Theme::css(colors.onPrimaryContainer)));
+  auto* avatar = new QrPictureView(QSize(40, 40), 20, number);
+  avatar->setObjectName(QStringLiteral("checkpointPicture"));
+  avatar->setSource(checkpoint.sImageUrl, _pictureToken);
   line->addWidget(avatar);
   auto* texts = new QVBoxLayout;
   auto* title = new QLabel(titleOf(checkpoint));
@@ -421,6 +412,7 @@ QCoro::Task<void> QrManageCheckpointsTab::_send(QrCheckpointRequest request,
 
 QCoro::Task<void> QrManageCheckpointsTab::handleAction(QrCheckpoint checkpoint, QString action) {
   QPointer<QrManageCheckpointsTab> self(this);
+  const QrShownRows::Pass row = _shown.pass(checkpoint.nId);
   if (action == u"print") {
     co_await printCheckpoint(checkpoint);
     co_return;
@@ -436,7 +428,8 @@ QCoro::Task<void> QrManageCheckpointsTab::handleAction(QrCheckpoint checkpoint, 
   options.confirmLabel = tr2("Vymazat", "Delete");
   options.destructive = true;
   const std::optional<bool> answer = co_await _confirm(this, std::move(options));
-  if (!self || !answer.value_or(false)) co_return;
+  // The row that asked must still be there: a reload meanwhile may have taken it away.
+  if (!self || !answer.value_or(false) || !QrShownRows::stillShown(row)) co_return;
   QPointer<QrGamesProvider> games = _games;
   if (!games) co_return;
   const bool changed = co_await qrChanged(this, games->deleteCheckpoint(checkpoint.nId));

@@ -1,5 +1,5 @@
 #pragma once
-// The checkpoints of one game for its organisers: each row with its order (or picture), label and
+// The checkpoints of one game for its organisers: each row with its picture (or order), label and
 // points, a menu to edit or delete it, and the editor that adds a checkpoint from the sticker pool
 // or with a code of its own. The page loads when it is made, and again after each change that
 // did not fail; nothing is changed locally. A failed change or load is told in a red snack bar.
@@ -13,7 +13,9 @@
 #include <optional>
 
 #include "models/qr_game_models.h"
+#include "screens/qr/manage/qr_manage_common.h"
 #include "widgets/common/dialogs.h"
+#include "widgets/qr/qr_picture_view.h"
 
 class QVBoxLayout;
 class QPushButton;
@@ -60,10 +62,6 @@ class QrManageCheckpointsTab : public QWidget {
   static QrCheckpointRequest requestOf(const QrCheckpointDraft& draft, bool isNew);
   // The row's title: the label, or the code when there is no label.
   static QString titleOf(const QrCheckpoint& checkpoint);
-  // A text for the label printer: letters beyond Latin-1 that are a Latin-1 letter with a mark
-  // (ř, š, č, ě, ž, ů …) become that letter; everything else stays, so what cannot print still
-  // fails.
-  static QString foldForLabel(const QString& text);
 
   QCoro::Task<void> load();
   // The editor; none: a new checkpoint.
@@ -74,6 +72,8 @@ class QrManageCheckpointsTab : public QWidget {
   // "print", "edit" or "delete" on a row's checkpoint.
   QCoro::Task<void> handleAction(QrCheckpoint checkpoint, QString action);
   void setConfirm(Confirm confirm) { _confirm = std::move(confirm); }
+  // The access token for the checkpoints' pictures; set before the rows come.
+  void setPictureToken(QrPictureView::Token token) { _pictureToken = std::move(token); }
 
   bool isLoading() const { return _loading; }
   const QList<QrCheckpoint>& checkpoints() const { return _checkpoints; }
@@ -87,7 +87,8 @@ class QrManageCheckpointsTab : public QWidget {
   qint64 _gameId = 0;
   Confirm _confirm;
   QrLabelPrinting _printing;
-  QHash<qint64, QPointer<QWidget>> _rows;
+  QrPictureView::Token _pictureToken;
+  QrShownRows _shown;
   bool _loading = false;
   QList<QrCheckpoint> _checkpoints;
   QVBoxLayout* _list = nullptr;

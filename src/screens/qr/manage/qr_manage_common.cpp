@@ -57,6 +57,15 @@ class LookFollower : public QObject {
 
 }  // namespace
 
+void QrShownRows::show(const QList<qint64>& ids) {
+  QHash<qint64, std::shared_ptr<const qint64>> now;
+  for (const qint64 id : ids) {
+    std::shared_ptr<const qint64> kept = _shown.value(id);
+    now.insert(id, kept ? kept : std::make_shared<const qint64>(id));
+  }
+  _shown = std::move(now);
+}
+
 void followQrLook(QWidget* page, std::function<void()> again) {
   new LookFollower(page, std::move(again));
 }

@@ -5,12 +5,14 @@
 
 #include <QColor>
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QMargins>
 #include <QPointer>
 #include <QString>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -39,6 +41,28 @@ void showQrFailure(QWidget* context, const std::exception_ptr& error);
 
 // Keeps `button` floating 16 from the right and bottom edges of `page`, above its content.
 void floatAtBottomEnd(QWidget* page, QWidget* button);
+
+// Which rows of a page's list are on screen, for an answer that comes back after a wait (a
+// confirmation, a request): a row is the same row for as long as every rebuild of the list still
+// shows its id, and gone for good once a rebuild leaves it out (removed by a reload, or the list
+// replaced). The progress ring of a reload in between is no rebuild of the rows. An answer for a
+// row that went touches nothing, not even a row that took its place.
+class QrShownRows {
+ public:
+  // A row's pass, taken when its action starts; it lapses when the row goes.
+  using Pass = std::weak_ptr<const qint64>;
+
+  // The rows just built; rows of other ids are gone.
+  void show(const QList<qint64>& ids);
+  // A loaded list with no rows: every row is gone.
+  void clear() { _shown.clear(); }
+  // The pass of the row of `id`; an already lapsed one when no such row is shown.
+  Pass pass(qint64 id) const { return _shown.value(id); }
+  static bool stillShown(const Pass& pass) { return !pass.expired(); }
+
+ private:
+  QHash<qint64, std::shared_ptr<const qint64>> _shown;
+};
 
 // Runs a request of the pages; the failures they tell the organiser (a request that failed, an
 // answer that does not read) are handed back in `failure` instead of escaping: none then.

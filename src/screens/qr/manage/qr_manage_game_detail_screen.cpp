@@ -28,8 +28,14 @@ std::optional<QrGame> managedGame(const QrGamesProvider* games, qint64 id) {
 }  // namespace
 
 QrManageGameDetailScreen::QrManageGameDetailScreen(QrGamesProvider* games, qint64 gameId,
-                                                   Campers campers, QWidget* parent)
-    : QWidget(parent), _games(games), _gameId(gameId), _campers(std::move(campers)) {
+                                                   Campers campers,
+                                                   QrPictureView::Token pictureToken,
+                                                   QWidget* parent)
+    : QWidget(parent),
+      _games(games),
+      _gameId(gameId),
+      _campers(std::move(campers)),
+      _pictureToken(std::move(pictureToken)) {
   setObjectName(QStringLiteral("QrManageGameDetailScreen"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -92,12 +98,18 @@ void QrManageGameDetailScreen::_showTab(int index) {
     case 1:
       page = new QrManageTeamsTab(_games, _gameId, managedGame(_games, _gameId), _campers);
       break;
-    case 2:
-      page = new QrManageStickersTab(_games);
+    case 2: {
+      auto* stickers = new QrManageStickersTab(_games);
+      stickers->setPictureToken(_pictureToken);
+      page = stickers;
       break;
-    default:
-      page = new QrManageCheckpointsTab(_games, _gameId);
+    }
+    default: {
+      auto* checkpoints = new QrManageCheckpointsTab(_games, _gameId);
+      checkpoints->setPictureToken(_pictureToken);
+      page = checkpoints;
       break;
+    }
   }
   _pageHolder->addWidget(page);
   _page = page;

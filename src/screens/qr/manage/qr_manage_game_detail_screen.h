@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "models/diary/camper.h"
+#include "widgets/qr/qr_picture_view.h"
 
 class QHBoxLayout;
 class QLabel;
@@ -21,9 +22,10 @@ class QrManageGameDetailScreen : public QWidget {
  public:
   using Campers = std::function<QList<Camper>()>;
 
-  // `campers`: who may be put into teams, read when the assign dialog opens.
+  // `campers`: who may be put into teams, read when the assign dialog opens; `pictureToken`: the
+  // access token the checkpoints' and stickers' pictures are fetched with (none: no token).
   QrManageGameDetailScreen(QrGamesProvider* games, qint64 gameId, Campers campers = {},
-                           QWidget* parent = nullptr);
+                           QrPictureView::Token pictureToken = {}, QWidget* parent = nullptr);
 
   qint64 gameId() const { return _gameId; }
   QWidget* currentPage() const { return _page; }
@@ -40,6 +42,7 @@ class QrManageGameDetailScreen : public QWidget {
   QPointer<QrGamesProvider> _games;
   qint64 _gameId = 0;
   Campers _campers;
+  QrPictureView::Token _pictureToken;
   QLabel* _title = nullptr;
   QHBoxLayout* _titleRow = nullptr;
   QPointer<QWidget> _chip;

@@ -105,6 +105,7 @@ void QrManageScreen::_rebuild() {
   }
   if (!_games) return;
   if (_games->isLoadingAll()) {
+    // The cards come back with the list; the progress ring in between is no rebuild of them.
     if (PullToRefresh* pull = _scaffold->pullToRefresh()) pull->setOnRefresh({});
     auto* ring = new ProgressRing(40);
     ring->setObjectName(QStringLiteral("gamesLoading"));
@@ -115,6 +116,7 @@ void QrManageScreen::_rebuild() {
   }
   const QList<QrGame> games = _games->allGames();
   if (games.isEmpty()) {
+    _shown.clear();
     // No pull-to-refresh over an empty list; the add button stays.
     if (PullToRefresh* pull = _scaffold->pullToRefresh()) pull->setOnRefresh({});
     _list->addSpacing(80);
@@ -129,7 +131,12 @@ void QrManageScreen::_rebuild() {
     QPointer<QrGamesProvider> games = _games;
     if (games) co_await games->fetchAllGames();
   });
-  for (const QrGame& game : games) _list->addWidget(_card(game));
+  QList<qint64> ids;
+  for (const QrGame& game : games) {
+    _list->addWidget(_card(game));
+    ids << game.nId;
+  }
+  _shown.show(ids);
   _list->addStretch(1);
 }
 
@@ -262,6 +269,7 @@ QCoro::Task<void> QrManageScreen::showGameDialog(std::optional<QrGame> game) {
 
 QCoro::Task<void> QrManageScreen::handleAction(QrGame game, QString action) {
   QPointer<QrManageScreen> self(this);
+  const QrShownRows::Pass card = _shown.pass(game.nId);
   if (action == u"edit") {
     co_await showGameDialog(game);
     co_return;
@@ -275,7 +283,8 @@ QCoro::Task<void> QrManageScreen::handleAction(QrGame game, QString action) {
     confirmed = co_await _ask(tr2("Smazat hru?", "Delete game?"),
                               tr2("Tato akce je nevratná.", "This action is irreversible."));
   }
-  if (!self || !confirmed || !_games) co_return;
+  // The game's card must still be there: the list may have lost it while the question was open.
+  if (!self || !confirmed || !_games || !QrShownRows::stillShown(card)) co_return;
   QPointer<QrGamesProvider> games = _games;
   std::exception_ptr failure;
   if (action == u"start") {

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "models/qr_game_models.h"
+#include "screens/qr/manage/qr_manage_common.h"
 #include "widgets/common/dialogs.h"
 
 class CollapsibleHeaderScaffold;
@@ -49,6 +50,7 @@ class QrManageScreen : public QWidget {
   QPointer<QrGamesProvider> _games;
   Push _push;
   Confirm _confirm;
+  QrShownRows _shown;
   CollapsibleHeaderScaffold* _scaffold = nullptr;
   QVBoxLayout* _list = nullptr;
   QPushButton* _add = nullptr;

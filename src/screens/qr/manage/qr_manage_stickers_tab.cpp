@@ -23,6 +23,7 @@
 #include "widgets/common/progress_ring.h"
 #include "widgets/common/pull_to_refresh.h"
 #include "widgets/common/theme.h"
+#include "widgets/qr/qr_picture_view.h"
 
 namespace {
 
@@ -143,12 +144,16 @@ QWidget* QrManageStickersTab::_row(const QrSticker& sticker) {
   row->setObjectName(QStringLiteral("qrManageStickerRow"));
   auto* line = new QHBoxLayout(row);
   line->setContentsMargins(0, 2, 0, 2);
+  // The sticker's own picture, or a QR icon while there is none.
   auto* icon = new QLabel;
-  icon->setFixedSize(40, 40);
+  icon->setObjectName(QStringLiteral("stickerIcon"));
   icon->setAlignment(Qt::AlignCenter);
   icon->setPixmap(
       materialIconPixmap(QStringLiteral("qr_code"), 28, colors.onSurface, devicePixelRatioF()));
-  line->addWidget(icon);
+  auto* picture = new QrPictureView(QSize(40, 40), 4, icon);
+  picture->setObjectName(QStringLiteral("stickerPicture"));
+  picture->setSource(sticker.sImageUrl, _pictureToken);
+  line->addWidget(picture);
   auto* texts = new QVBoxLayout;
   auto* code = new QLabel(sticker.sCode);
   code->setTextFormat(Qt::PlainText);

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "models/qr_game_models.h"
+#include "widgets/qr/qr_picture_view.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -32,12 +33,15 @@ class QrManageStickersTab : public QWidget {
   const QList<QrSticker>& stickers() const { return _stickers; }
   std::optional<qint64> batchFilter() const { return _batch; }
   bool unusedOnly() const { return _unusedOnly; }
+  // The access token for the stickers' pictures; set before the rows come.
+  void setPictureToken(QrPictureView::Token token) { _pictureToken = std::move(token); }
 
  private:
   void _rebuild();
   QWidget* _row(const QrSticker& sticker);
 
   QPointer<QrGamesProvider> _games;
+  QrPictureView::Token _pictureToken;
   bool _loading = false;
   bool _unusedOnly = false;
   std::optional<qint64> _batch;

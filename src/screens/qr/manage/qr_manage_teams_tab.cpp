@@ -143,14 +143,21 @@ void QrManageTeamsTab::_rebuild() {
         _list, false, true,
         tr2("Týmy jsou k dispozici jen v týmovém módu.", "Teams are only available in team mode."),
         QStringLiteral("teamModeNotice"));
+    _shown.clear();
     return;
   }
   _add->setVisible(!_loading);
   if (!resetQrTabList(_list, _loading, _teams.isEmpty(), tr2("Žádné týmy", "No teams"),
                       QStringLiteral("noTeams"))) {
+    if (!_loading) _shown.clear();
     return;
   }
-  for (const QrTeam& team : _teams) _list->addWidget(_row(team));
+  QList<qint64> ids;
+  for (const QrTeam& team : _teams) {
+    _list->addWidget(_row(team));
+    ids << team.nId;
+  }
+  _shown.show(ids);
   _list->addStretch(1);
 }
 
@@ -253,6 +260,7 @@ QCoro::Task<void> QrManageTeamsTab::showNewTeamDialog() {
 
 QCoro::Task<void> QrManageTeamsTab::deleteTeam(QrTeam team) {
   QPointer<QrManageTeamsTab> self(this);
+  const QrShownRows::Pass row = _shown.pass(team.nId);
   ConfirmDialogOptions options;
   options.title = tr2("Smazat tým?", "Delete team?");
   options.message = team.sName;
@@ -260,7 +268,8 @@ QCoro::Task<void> QrManageTeamsTab::deleteTeam(QrTeam team) {
   options.confirmLabel = tr2("Vymazat", "Delete");
   options.destructive = true;
   const std::optional<bool> answer = co_await _confirm(this, std::move(options));
-  if (!self || !answer.value_or(false)) co_return;
+  // The team's row must still be there: a reload meanwhile may have taken it away.
+  if (!self || !answer.value_or(false) || !QrShownRows::stillShown(row)) co_return;
   QPointer<QrGamesProvider> games = _games;
   if (!games) co_return;
   const bool changed = co_await qrChanged(this, games->deleteTeam(team.nId));

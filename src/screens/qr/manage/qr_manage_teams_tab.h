@@ -14,6 +14,7 @@
 
 #include "models/diary/camper.h"
 #include "models/qr_game_models.h"
+#include "screens/qr/manage/qr_manage_common.h"
 #include "widgets/common/dialogs.h"
 
 class QPushButton;
@@ -56,6 +57,7 @@ class QrManageTeamsTab : public QWidget {
   std::optional<QrGame> _game;
   Campers _campers;
   Confirm _confirm;
+  QrShownRows _shown;
   bool _loading = false;
   QList<QrTeam> _teams;
   QVBoxLayout* _list = nullptr;

@@ -14,8 +14,10 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "config/api_config.h"
 #include "platform/preferences/fake_preference_store.h"
 #include "printing/label/label_printer_driver.h"
+#include "printing/printer_exception.h"
 #include "printing/printer_service.h"
 #include "providers/printer_settings_provider.h"
 #include "providers/qr_games_provider.h"
@@ -26,8 +28,11 @@
 #include "screens/qr/manage/qr_manage_teams_tab.h"
 #include "screens/screen_window_env.h"
 #include "services/api/endpoint_fixture.h"
+#include "support/painted_area.h"
 #include "utils/spawn.h"
+#include "widgets/common/network_image_view.h"
 #include "widgets/common/snack_bar.h"
+#include "widgets/qr/qr_picture_view.h"
 #include "widgets/qr/qr_team_colors.h"
 
 using testing_support::runTask;
@@ -247,6 +252,145 @@ TEST_F(QrManageScreensTest, AConfirmationClosedOutsideSendsNothing) {
   for (const auto& request : server.requests()) EXPECT_EQ(request.method, "GET");
 }
 
+// A card's action asked while the list is reloaded: sent only when the game's card is still there
+// once the question is answered; a card that was removed, or replaced by another game's, sends
+// nothing, and nothing goes to the game that took its place.
+TEST_F(QrManageScreensTest, ACardsActionGoesOnlyWhileItsCardIsShown) {
+  struct Case {
+    const char* what;
+    const char* action;
+    Json during;  // the list a reload brings while the question is open
+    QByteArray method;
+    const char* path;
+    bool sent;
+  };
+  const Json kept =
+      Json::array({gameRow(1, "Les", kStarted, nullptr), gameRow(2, "Zítra", nullptr, nullptr)});
+  const Json without = Json::array({gameRow(1, "Les", kStarted, nullptr)});
+  const Json replaced =
+      Json::array({gameRow(1, "Les", kStarted, nullptr), gameRow(3, "Jiná", nullptr, nullptr)});
+  const Case cases[] = {
+      {"start, card kept", "start", kept, "POST", "/api/v2/qr/game/2/start", true},
+      {"start, card removed", "start", without, "POST", "/api/v2/qr/game/2/start", false},
+      {"start, card replaced", "start", replaced, "POST", "/api/v2/qr/game/2/start", false},
+      {"delete, card removed", "delete", without, "DELETE", "/api/v2/qr/game/2", false},
+      {"delete, card kept", "delete", kept, "DELETE", "/api/v2/qr/game/2", true},
+  };
+  server.on(
+      "POST", QStringLiteral("/api/v2/qr/game/2/start"),
+      endpoint_test::reply(200, {{"data", {{"game", gameRow(2, "Zítra", kStarted, nullptr)}}}}));
+  server.on("DELETE", QStringLiteral("/api/v2/qr/game/2"),
+            endpoint_test::reply(200, {{"data", Json::object()}}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    server.on("GET", QStringLiteral("/api/v2/qr/games"),
+              endpoint_test::reply(200, {{"data", {{"games", kept}}}}));
+    QrManageScreen* screen = openList();
+    runTask(games->fetchAllGames());
+    ASSERT_TRUE(screen_test::waitFor([&] { return !games->isLoadingAll(); }));
+    QPointer<QrGamesProvider> holder(games.get());
+    screen->setConfirm([this, holder, during = c.during](
+                           QWidget*, ConfirmDialogOptions) -> QCoro::Task<std::optional<bool>> {
+      server.on("GET", QStringLiteral("/api/v2/qr/games"),
+                endpoint_test::reply(200, {{"data", {{"games", during}}}}));
+      if (holder) co_await holder->fetchAllGames();
+      co_return true;
+    });
+    const int before = server.count(c.method, QString::fromLatin1(c.path));
+    const QrGame asked = games->allGames().at(1);
+    ASSERT_EQ(asked.nId, 2);
+    runTask(screen->handleAction(asked, QString::fromLatin1(c.action)));
+    EXPECT_EQ(server.count(c.method, QString::fromLatin1(c.path)), before + (c.sent ? 1 : 0));
+    EXPECT_EQ(server.count("POST", QStringLiteral("/api/v2/qr/game/3/start")), 0);
+    EXPECT_EQ(server.count("DELETE", QStringLiteral("/api/v2/qr/game/3")), 0);
+  }
+}
+
+// The same for a checkpoint's and a team's delete in the detail's tabs.
+TEST_F(QrManageScreensTest, ADeleteInATabGoesOnlyWhileItsRowIsShown) {
+  const auto checkpoint = [](qint64 id, const char* code) {
+    return Json{{"nId", id}, {"nGameId", 1}, {"sCode", code}, {"nOrder", 1}, {"nPoints", 5}};
+  };
+  const auto team = [](qint64 id, const char* name) {
+    return Json{{"nId", id}, {"sName", name}, {"sColor", "#E53935"}};
+  };
+  struct Case {
+    const char* what;
+    Json during;
+    bool sent;
+  };
+  server.on("DELETE", QStringLiteral("/api/v2/qr/checkpoint/31"),
+            endpoint_test::reply(200, {{"data", Json::object()}}));
+  server.on("DELETE", QStringLiteral("/api/v2/qr/team/4"),
+            endpoint_test::reply(200, {{"data", Json::object()}}));
+  const auto answerAfter = [this](QString path, Json body,
+                                  std::function<QCoro::Task<void>()> load) {
+    return [this, path, body, load](QWidget*,
+                                    ConfirmDialogOptions) -> QCoro::Task<std::optional<bool>> {
+      server.on("GET", path, endpoint_test::reply(200, {{"data", body}}));
+      co_await load();
+      co_return true;
+    };
+  };
+  const Case checkpointCases[] = {
+      {"kept", Json::array({checkpoint(31, "A"), checkpoint(32, "B")}), true},
+      {"removed", Json::array({checkpoint(32, "B")}), false},
+      {"replaced", Json::array({checkpoint(33, "C"), checkpoint(32, "B")}), false},
+      {"list emptied", Json::array(), false},
+  };
+  for (const Case& c : checkpointCases) {
+    SCOPED_TRACE(std::string("checkpoint ") + c.what);
+    server.on(
+        "GET", QStringLiteral("/api/v2/qr/checkpoints/1"),
+        endpoint_test::reply(
+            200, {{"data",
+                   {{"checkpoints", Json::array({checkpoint(31, "A"), checkpoint(32, "B")})}}}}));
+    auto* tab = new QrManageCheckpointsTab(games.get(), 1);
+    navigator->push(tab, QStringLiteral("/home/games/qr/manage/1"));
+    ASSERT_TRUE(screen_test::waitFor([&] { return tab->checkpoints().size() == 2; }));
+    QPointer<QrManageCheckpointsTab> page(tab);
+    tab->setConfirm(answerAfter(QStringLiteral("/api/v2/qr/checkpoints/1"),
+                                Json{{"checkpoints", c.during}}, [page]() -> QCoro::Task<void> {
+                                  if (page) co_await page->load();
+                                }));
+    const int before = server.count("DELETE", QStringLiteral("/api/v2/qr/checkpoint/31"));
+    runTask(tab->handleAction(tab->checkpoints().at(0), QStringLiteral("delete")));
+    EXPECT_EQ(server.count("DELETE", QStringLiteral("/api/v2/qr/checkpoint/31")),
+              before + (c.sent ? 1 : 0));
+    EXPECT_EQ(server.count("DELETE", QStringLiteral("/api/v2/qr/checkpoint/33")), 0);
+  }
+  const Case teamCases[] = {
+      {"kept", Json::array({team(4, "Lišky"), team(5, "Sovy")}), true},
+      {"removed", Json::array({team(5, "Sovy")}), false},
+      {"replaced", Json::array({team(6, "Vlci"), team(5, "Sovy")}), false},
+  };
+  QrGame teamGame;
+  teamGame.nId = 1;
+  teamGame.sMode = QStringLiteral("team");
+  for (const Case& c : teamCases) {
+    SCOPED_TRACE(std::string("team ") + c.what);
+    server.on(
+        "GET", QStringLiteral("/api/v2/qr/teams/1"),
+        endpoint_test::reply(200, {{"data",
+                                    {{"teams", Json::array({team(4, "Lišky"), team(5, "Sovy")})},
+                                     {"members", Json::array()}}}}));
+    auto* tab = new QrManageTeamsTab(games.get(), 1, teamGame, {});
+    navigator->push(tab, QStringLiteral("/home/games/qr/manage/1"));
+    ASSERT_TRUE(screen_test::waitFor([&] { return tab->teams().size() == 2; }));
+    QPointer<QrManageTeamsTab> page(tab);
+    tab->setConfirm(answerAfter(QStringLiteral("/api/v2/qr/teams/1"),
+                                Json{{"teams", c.during}, {"members", Json::array()}},
+                                [page]() -> QCoro::Task<void> {
+                                  if (page) co_await page->load();
+                                }));
+    const int before = server.count("DELETE", QStringLiteral("/api/v2/qr/team/4"));
+    runTask(tab->deleteTeam(tab->teams().at(0)));
+    EXPECT_EQ(server.count("DELETE", QStringLiteral("/api/v2/qr/team/4")),
+              before + (c.sent ? 1 : 0));
+    EXPECT_EQ(server.count("DELETE", QStringLiteral("/api/v2/qr/team/6")), 0);
+  }
+}
+
 TEST_F(QrManageScreensTest, AnEmptyListSaysSoAndKeepsTheAddButton) {
   server.on("GET", QStringLiteral("/api/v2/qr/games"),
             endpoint_test::reply(200, {{"data", {{"games", Json::array()}}}}));
@@ -332,6 +476,104 @@ TEST_F(QrManageScreensTest, AStickerListThatDoesNotReadOpensTheEditorWithNoPoolS
   ASSERT_TRUE(stickers);
   EXPECT_EQ(stickers->count(), 0);
   EXPECT_TRUE(uncaught.isEmpty()) << uncaught.join(u' ').toStdString();
+}
+
+// The checkpoint avatar and the sticker row show the picture of "sImageUrl" (a full address or a
+// path of the server, the token only to the server), filling their 40 × 40 box cut to a circle or
+// with small round corners; without a picture, or when it does not load, the order number or the
+// QR icon stays.
+TEST_F(QrManageScreensTest, CheckpointAndStickerPicturesFillTheirBoxOrFallBack) {
+  ApiConfig::setCurrentBaseUrl(server.baseUrl());
+  const QColor red(0xD0, 0x10, 0x20);
+  server.on("GET", QStringLiteral("/media/red.png"),
+            testing_support::ScriptedReply::text(200, testing_support::plainPng(red, QSize(64, 48)),
+                                                 "image/png"));
+  server.on("GET", QStringLiteral("/media/gone.png"), endpoint_test::empty(404));
+  const QString full = server.baseUrl() + QStringLiteral("/media/red.png");
+  server.on(
+      "GET", QStringLiteral("/api/v2/qr/checkpoints/1"),
+      endpoint_test::reply(200, {{"data",
+                                  {{"checkpoints", Json::array({{{"nId", 31},
+                                                                 {"sCode", "A"},
+                                                                 {"nOrder", 1},
+                                                                 {"nPoints", 1},
+                                                                 {"sImageUrl", full.toStdString()}},
+                                                                {{"nId", 32},
+                                                                 {"sCode", "B"},
+                                                                 {"nOrder", 2},
+                                                                 {"nPoints", 1},
+                                                                 {"sImageUrl", "/media/gone.png"}},
+                                                                {{"nId", 33},
+                                                                 {"sCode", "C"},
+                                                                 {"nOrder", 3},
+                                                                 {"nPoints", 1},
+                                                                 {"sImageUrl", nullptr}}})}}}}));
+  server.on(
+      "GET", QStringLiteral("/api/v2/qr/stickers"),
+      endpoint_test::reply(
+          200,
+          {{"data",
+            {{"stickers",
+              Json::array(
+                  {{{"nId", 7}, {"sCode", "STK-7"}, {"bUsed", 0}, {"sImageUrl", "/media/red.png"}},
+                   {{"nId", 8}, {"sCode", "STK-8"}, {"bUsed", 0}, {"sImageUrl", nullptr}}})}}}}));
+  const auto token = []() -> QCoro::Task<std::optional<QString>> {
+    co_return QStringLiteral("tok-7");
+  };
+  auto* checkpoints = new QrManageCheckpointsTab(games.get(), 1);
+  checkpoints->setPictureToken(token);
+  navigator->push(checkpoints, QStringLiteral("/home/games/qr/manage/1"));
+  ASSERT_TRUE(screen_test::waitFor([&] {
+    const auto views =
+        checkpoints->findChildren<QrPictureView*>(QStringLiteral("checkpointPicture"));
+    return views.size() == 3 && views[0]->showsPicture() &&
+           views[1]->picture()->state() == NetworkImageView::State::Failed;
+  }));
+  const auto avatars =
+      checkpoints->findChildren<QrPictureView*>(QStringLiteral("checkpointPicture"));
+  // The picture fills the circle: red across its width and height, the box's corner not red.
+  const QRect painted = testing_support::paintedArea(avatars[0], red);
+  EXPECT_GE(painted.width(), 38);
+  EXPECT_GE(painted.height(), 38);
+  EXPECT_NE(avatars[0]->grab().toImage().pixelColor(1, 1).rgb(), red.rgb());
+  // The failed picture and the missing one: the number shows.
+  for (int i : {1, 2}) {
+    EXPECT_FALSE(avatars[i]->showsPicture()) << i;
+    auto* number = qobject_cast<QLabel*>(avatars[i]->fallback());
+    ASSERT_NE(number, nullptr);
+    EXPECT_TRUE(number->isVisibleTo(checkpoints));
+    EXPECT_EQ(number->text(), QString::number(i + 1));
+  }
+  EXPECT_EQ(avatars[2]->picture()->state(), NetworkImageView::State::Empty);
+  // The server's own picture got the token; the path was resolved on the server.
+  int withToken = 0;
+  for (const auto& request : server.requests()) {
+    if (request.path.startsWith(u"/media/")) {
+      EXPECT_EQ(request.header("Authorization").value_or(QByteArray()), "Bearer tok-7");
+      ++withToken;
+    }
+  }
+  EXPECT_EQ(withToken, 2);
+
+  auto* stickers = new QrManageStickersTab(games.get());
+  stickers->setPictureToken(token);
+  navigator->push(stickers, QStringLiteral("/home/games/qr/manage/1"));
+  ASSERT_TRUE(screen_test::waitFor([&] {
+    const auto views = stickers->findChildren<QrPictureView*>(QStringLiteral("stickerPicture"));
+    return views.size() == 2 && views[0]->showsPicture();
+  }));
+  const auto pictures = stickers->findChildren<QrPictureView*>(QStringLiteral("stickerPicture"));
+  EXPECT_EQ(pictures[0]->size(), QSize(40, 40));
+  const QRect square = testing_support::paintedArea(pictures[0], red);
+  EXPECT_GE(square.width(), 39);
+  EXPECT_GE(square.height(), 39);
+  // Corners of radius 4: the middle of an edge is red, the very corner is not.
+  const QImage shot = pictures[0]->grab().toImage();
+  EXPECT_EQ(shot.pixelColor(shot.width() / 2, 0).rgb(), red.rgb());
+  EXPECT_NE(shot.pixelColor(0, 0).rgb(), red.rgb());
+  EXPECT_FALSE(pictures[1]->showsPicture());
+  EXPECT_EQ(pictures[1]->fallback()->objectName(), QStringLiteral("stickerIcon"));
+  EXPECT_TRUE(pictures[1]->fallback()->isVisibleTo(stickers));
 }
 
 TEST(QrTeamColors, ThePaletteAndHowAColourIsRead) {
@@ -618,32 +860,98 @@ TEST_F(QrCheckpointPrintTest, TheLanguageFollowsTheTypeAndTheLabelItsRules) {
   }
 }
 
-TEST_F(QrCheckpointPrintTest, CzechNamesFoldAndAreCutButTheCodeStaysExact) {
-  server.on("GET", QStringLiteral("/api/v2/qr/games"),
-            endpoint_test::reply(
-                200, {{"data",
-                       {{"games", Json::array({gameRow(1, "Říční výprava přes čtyři ostrůvky",
-                                                       kStarted, nullptr)})}}}}));
-  runTask(games->fetchAllGames());
+// The label carries the names as they are: Latin-1's Czech letters print (and are cut), one it
+// lacks fails the print with the encoding error, and nothing is sent; no letter is swapped.
+TEST_F(QrCheckpointPrintTest, ALetterThePrinterLacksFailsThePrintAndNothingIsChanged) {
   usePrinter(QStringLiteral("10.0.0.5"), 6101, "zebra");
-  QrManageCheckpointsTab* tab = openTab();
-  QrCheckpoint checkpoint = tab->checkpoints().at(0);
-  checkpoint.sLabel = QStringLiteral("Žluťoučký kůň úpěl ďábelské ódy");
-  runTask(tab->printCheckpoint(checkpoint));
-  ASSERT_EQ(sent.size(), 1);
-  const QString program = QString::fromLatin1(sent[0]);
-  EXPECT_TRUE(program.contains(QStringLiteral("Rícní výprava pres cty"))) << program.toStdString();
-  EXPECT_TRUE(program.contains(QStringLiteral("Zlutoucký kun úpel dáb")));
-  EXPECT_FALSE(program.contains(QStringLiteral("Rícní výprava pres ctyr")));
+  struct Case {
+    const char* what;
+    const char* game;
+    const char* label;
+    const char* code;
+    const char* printed;  // a text the program must hold; none: the print fails
+  };
+  const Case cases[] = {
+      {"Latin-1 letters, cut to 22", "Lesní výprava na Ostrý vrch", "Mýtina u lávky nad údolím",
+       "LES-1", "^FDLesní výprava na Ostrý^FS"},
+      {"the label's č", "Les", "Noční hlídka", "LES-1", nullptr},
+      {"the game's ř", "Říční výprava", "Brod", "LES-1", nullptr},
+      {"the code's Ř", "Les", "Brod", "ŘEKA-1", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    server.on(
+        "GET", QStringLiteral("/api/v2/qr/games"),
+        endpoint_test::reply(
+            200, {{"data", {{"games", Json::array({gameRow(1, c.game, kStarted, nullptr)})}}}}));
+    runTask(games->fetchAllGames());
+    sent.clear();
+    QrManageCheckpointsTab* tab = openTab();
+    QrCheckpoint checkpoint = tab->checkpoints().at(0);
+    checkpoint.sLabel = QString::fromUtf8(c.label);
+    checkpoint.sCode = QString::fromUtf8(c.code);
+    runTask(tab->printCheckpoint(checkpoint));
+    if (c.printed) {
+      ASSERT_EQ(sent.size(), 1);
+      const QString program = QString::fromLatin1(sent[0]);
+      EXPECT_TRUE(program.contains(QString::fromUtf8(c.printed))) << program.toStdString();
+      EXPECT_TRUE(program.contains(QStringLiteral("^FDMýtina u lávky nad údo^FS")));
+      EXPECT_EQ(snackBarText(), QStringLiteral("Štítek vytištěn ✓"));
+    } else {
+      EXPECT_TRUE(sent.isEmpty());
+      EXPECT_EQ(snackBarText(), QStringLiteral("Tisk selhal: Contains invalid characters."));
+      EXPECT_EQ(SnackBarHost::of(window.get())->current()->options().variant,
+                SnackBarVariant::Error);
+    }
+  }
+}
 
-  // A code the printer cannot carry exactly still fails, and nothing is sent.
-  checkpoint.sCode = QStringLiteral("ŘEKA-1");
-  runTask(tab->printCheckpoint(checkpoint));
-  EXPECT_EQ(sent.size(), 1);
-  EXPECT_TRUE(snackBarText().startsWith(QStringLiteral("Tisk selhal: ")));
-  EXPECT_EQ(SnackBarHost::of(window.get())->current()->options().variant, SnackBarVariant::Error);
-  EXPECT_EQ(QrManageCheckpointsTab::foldForLabel(QStringLiteral("řšČěžů áé Ł")),
-            QStringLiteral("rsCezu áé Ł"));
+// "Štítek vytištěn ✓" (or the failure) is told only while the checkpoint's row is shown: a reload
+// during the send that drops or replaces the row keeps it quiet; one that keeps the row does not.
+TEST_F(QrCheckpointPrintTest, TheAnswerIsToldOnlyWhileItsRowIsShown) {
+  usePrinter(QStringLiteral("10.0.0.5"), 6101, "zebra");
+  const Json kept = Json::array(
+      {{{"nId", 31}, {"nGameId", 1}, {"sCode", "LES-1"}, {"nOrder", 4}, {"nPoints", 10}}});
+  const Json replaced = Json::array(
+      {{{"nId", 35}, {"nGameId", 1}, {"sCode", "LES-5"}, {"nOrder", 4}, {"nPoints", 10}}});
+  struct Case {
+    const char* what;
+    Json during;  // the list a reload brings while the label is on its way
+    bool fails;
+    bool told;
+  };
+  const Case cases[] = {
+      {"row kept", kept, false, true},
+      {"row kept, send failed", kept, true, true},
+      {"row removed", Json::array(), false, false},
+      {"row replaced", replaced, false, false},
+      {"row replaced, send failed", replaced, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    server.on("GET", QStringLiteral("/api/v2/qr/checkpoints/1"),
+              endpoint_test::reply(200, {{"data", {{"checkpoints", kept}}}}));
+    QrManageCheckpointsTab* tab = openTab();
+    QPointer<QrManageCheckpointsTab> page(tab);
+    QrLabelPrinting printing;
+    printing.settings = [this] { return printers.get(); };
+    printing.send = [this, page, during = c.during, fails = c.fails](QByteArray, QString,
+                                                                     int) -> QCoro::Task<void> {
+      server.on("GET", QStringLiteral("/api/v2/qr/checkpoints/1"),
+                endpoint_test::reply(200, {{"data", {{"checkpoints", during}}}}));
+      if (page) co_await page->load();
+      if (fails) throw PrinterException(QStringLiteral("Nelze se připojit"));
+    };
+    tab->setPrinting(printing);
+    SnackBarHost::of(window.get())->hideCurrent();
+    runTask(tab->printCheckpoint(tab->checkpoints().at(0)));
+    EXPECT_EQ(!snackBarText().isEmpty(), c.told) << snackBarText().toStdString();
+    if (c.told) {
+      EXPECT_EQ(snackBarText(), c.fails ? QStringLiteral("Tisk selhal: PrinterException: Nelze se "
+                                                         "připojit")
+                                        : QStringLiteral("Štítek vytištěn ✓"));
+    }
+  }
 }
 
 TEST_F(QrCheckpointPrintTest, ThePrinterGetsExactlyTheDriversBytesOrTheFailureIsShown) {
