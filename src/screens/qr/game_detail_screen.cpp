@@ -330,6 +330,7 @@ void GameDetailScreen::_retranslate() {
     _scan->setIcon(makeMaterialIcon(u"qr_code_scanner", colors.onPrimaryContainer));
     _scan->adjustSize();
   }
+  _showWaiting();
   _rebuild();
 }
 
@@ -559,6 +560,7 @@ QrScanPath::Steps GameDetailScreen::_scanSteps() {
 }
 
 void GameDetailScreen::_showWaiting() {
+  if (!_waitingSlot || !_path) return;
   while (QLayoutItem* item = _waitingSlot->takeAt(0)) {
     if (QWidget* widget = item->widget()) widget->deleteLater();
     delete item;
