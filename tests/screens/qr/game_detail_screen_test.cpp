@@ -213,6 +213,13 @@ TEST_F(GameDetailScreenTest, ADifferentCodeWaitsBehindAHangingScanAndThePageSays
   ASSERT_TRUE(line);
   EXPECT_TRUE(screen_test::waitFor([&] { return line->isVisible(); }));
   EXPECT_EQ(line->text(), QStringLiteral("Čeká na předchozí sken: TYM-2"));
+  // It follows the language as the page's other texts do.
+  AppLocalizations::setLocale(QStringLiteral("en"));
+  EXPECT_TRUE(screen_test::waitFor([&] {
+    auto* now = screen->findChild<QLabel*>(QStringLiteral("qrWedgeWaitingText"));
+    return now && now->text() == QStringLiteral("Waiting for the previous scan: TYM-2");
+  }));
+  AppLocalizations::setLocale(QStringLiteral("cs"));
   runTask(QrLog::instance().pendingWrites());
   QStringList lines;
   for (const FileLogEntry& entry : runTask(QrLog::read())) {
