@@ -48,15 +48,11 @@ namespace game_detail_screen_detail {
 const QColor kOrange(0xFF, 0x98, 0x00);
 const QColor kDeepOrange(0xE6, 0x4A, 0x19);
 
+QCoro::Task<void> nothingToShow() { co_return; }
+
 }  // namespace game_detail_screen_detail
 
 namespace gds = game_detail_screen_detail;
-
-namespace {
-
-QCoro::Task<void> qrNothingToShow() { co_return; }
-
-}  // namespace
 
 // ---- QrTabSidebar ----
 
@@ -546,7 +542,7 @@ QrScanPath::Steps GameDetailScreen::_scanSteps() {
     co_return co_await games->handleOfflineScan(std::move(code), isChain, id, lat, lng);
   };
   steps.showResult = [this](QrScanResult result) -> QCoro::Task<void> {
-    if (!_services.showResult) return qrNothingToShow();
+    if (!_services.showResult) return gds::nothingToShow();
     return _services.showResult(this, std::move(result));
   };
   steps.message = [this](const QString& text, bool warning) { _showMessage(text, warning); };
