@@ -165,15 +165,15 @@ QCoro::Task<std::optional<QrScanResult>> QrGamesProvider::scan(QString code,
   try {
     result = co_await _api->postQrScan(code, lat, lng);
   } catch (const std::exception&) {
-    QrLog::log(QStringLiteral("scan-online-error"),
-               QStringLiteral("gameId=%1 code=%2: %3")
-                   .arg(qrGameIdText(gameId), code, describeError(std::current_exception())));
+    QrLog::logFor(_logOwner(), QStringLiteral("scan-online-error"),
+                  QStringLiteral("gameId=%1 code=%2: %3")
+                      .arg(qrGameIdText(gameId), code, describeError(std::current_exception())));
     co_return std::nullopt;
   }
-  QrLog::log(QStringLiteral("scan-online-ok"),
-             QStringLiteral("gameId=%1 code=%2 accepted=%3")
-                 .arg(qrGameIdText(gameId), code,
-                      result->bAccepted ? QStringLiteral("true") : QStringLiteral("false")));
+  QrLog::logFor(_logOwner(), QStringLiteral("scan-online-ok"),
+                QStringLiteral("gameId=%1 code=%2 accepted=%3")
+                    .arg(qrGameIdText(gameId), code,
+                         result->bAccepted ? QStringLiteral("true") : QStringLiteral("false")));
   if (!self) co_return result;
   if (result->bAccepted && gameId) co_await refreshScoreboard(*gameId);
   co_return result;
@@ -238,9 +238,20 @@ QCoro::Task<void> QrGamesProvider::enqueueScan(PendingQrScan scan) {
   if (!self) co_return;
   auto box = openedBox<PendingQrScan>(DatabaseService::kPendingQrScansBox);
   box->add(std::make_shared<PendingQrScan>(scan));
-  QrLog::log(QStringLiteral("scan-enqueued"),
-             QStringLiteral("gameId=%1 code=%2").arg(QString::number(scan.nId), scan.sCode));
+  // The line is the scan's owner's, as stamped.
+  const std::optional<DataOwner> owner =
+      scan.ownerOrigin && scan.ownerUserId
+          ? std::optional<DataOwner>(DataOwner{*scan.ownerOrigin, *scan.ownerUserId})
+          : _logOwner();
+  QrLog::logFor(owner, QStringLiteral("scan-enqueued"),
+                QStringLiteral("gameId=%1 code=%2").arg(QString::number(scan.nId), scan.sCode));
   notifyListeners();
+}
+
+std::optional<DataOwner> QrGamesProvider::_logOwner() const {
+  if (_owners) return _owners().signedIn;
+  const std::optional<DataOwners> installed = installedDataOwners();
+  return installed ? installed->signedIn : std::nullopt;
 }
 
 void QrGamesProvider::clear() {

@@ -93,6 +93,7 @@ class QrGamesProvider : public ChangeNotifier {
   int pendingCountForGame(qint64 gameId) const;
   // While this answers true (a user switch not yet answered) the game page's send only waits.
   void setHold(std::function<bool()> hold) { _hold = std::move(hold); }
+  bool isSendHeld() const { return _hold && _hold(); }
   // Forgets every game, checkpoint, scoreboard and progress held: they are the signed-in
   // account's (its cached copies on disk go with the other caches).
   void clear();
@@ -146,6 +147,9 @@ class QrGamesProvider : public ChangeNotifier {
   std::optional<QDateTime> lastSync() const;
 
  private:
+  // Whose account a line of the QR log is about: the signed-in one.
+  std::optional<DataOwner> _logOwner() const;
+
   ApiService* _api;
   DatabaseService* _database;
   QList<QrGame> _games;

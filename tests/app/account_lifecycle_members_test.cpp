@@ -137,7 +137,8 @@ class AccountLifecycleMembersTest : public ::testing::TestWithParam<Exit> {
     game.name = QStringLiteral("Janina hra");
     game.created = QDateTime::currentDateTime().addDays(-1);
     game.started = game.created;
-    x.store().qr().addGame(game);
+    qrGame = x.store().qr().addGame(game);
+    x.store().qr().addCheckpoint({.gameId = qrGame, .code = "JANA-1", .order = 1, .points = 1});
     ASSERT_TRUE(y.start());
     addUser(y, kPetrId, "petr", "petr-heslo");
   }
@@ -148,6 +149,13 @@ class AccountLifecycleMembersTest : public ::testing::TestWithParam<Exit> {
   }
 
   AuthProvider* auth() const { return app.context->authProvider(); }
+  // Nothing of the QR games on disk: the list, the game's checkpoints and progress, the list's
+  // last download.
+  bool qrCachesEmpty() const {
+    auto* database = registry()->read<DatabaseService>();
+    return database->getQrGames().isEmpty() && database->getQrCheckpoints(qrGame).isEmpty() &&
+           database->getQrProgress(qrGame).isEmpty() && !database->getQrGamesLastSync();
+  }
   AppProviderRegistry* registry() const { return app.registry.get(); }
   SyncProvider* sync() const { return registry()->read<SyncProvider>(); }
   DataProvider* data() const { return registry()->read<DataProvider>(); }
@@ -236,6 +244,9 @@ class AccountLifecycleMembersTest : public ::testing::TestWithParam<Exit> {
           auto* games = t.registry()->read<QrGamesProvider>();
           runTask(games->fetchGames());
           EXPECT_FALSE(games->games().isEmpty());
+          // Her game opened once: its checkpoints and progress are on disk, to open offline.
+          runTask(games->loadGame(t.qrGame));
+          EXPECT_FALSE(t.qrCachesEmpty());
           // A scan taken offline: queued under jana.
           runTask(games->enqueueScan(
               *createPendingQrScan(QStringLiteral("JANA-1"), 1, std::nullopt, std::nullopt)));
@@ -244,10 +255,20 @@ class AccountLifecycleMembersTest : public ::testing::TestWithParam<Exit> {
         [](T& t) {
           auto* games = t.registry()->read<QrGamesProvider>();
           EXPECT_TRUE(games->games().isEmpty());
+          EXPECT_TRUE(games->checkpoints().isEmpty());
           EXPECT_TRUE(games->pendingScansForGame(1).isEmpty());
+          // An exit that deletes her data there and then (a sign-out, a change of server,
+          // clearing the local data) empties the cached copies too; the others leave them for
+          // her until another account signs in.
+          const Exit exit = t.GetParam();
+          if (exit == Exit::signOut || exit == Exit::serverChange || exit == Exit::clearLocalData)
+            EXPECT_TRUE(t.qrCachesEmpty());
         },
         [](T& t) {
           EXPECT_TRUE(t.registry()->read<QrGamesProvider>()->pendingScansForGame(1).isEmpty());
+          // Petr never finds her games, checkpoints or progress in the caches, whatever the way
+          // she left.
+          EXPECT_TRUE(t.qrCachesEmpty());
         }};
     table[QString::fromLatin1(DatabaseService::kPendingQrScansBox)] = {[](T&) { return 1; },
                                                                        nothing};
@@ -389,6 +410,7 @@ class AccountLifecycleMembersTest : public ::testing::TestWithParam<Exit> {
 
   FakePositionSource* gps = nullptr;
   devserver::DevServer x;
+  qint64 qrGame = 0;
   devserver::DevServer y;
   AppHarness app;
 };

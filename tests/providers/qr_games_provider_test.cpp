@@ -1,15 +1,20 @@
 // The QR games holder against the stand-in server and the real caches: the games list and a game
 // offline with and without a cached copy, the four requests of a load open at once, a failure of
 // the standings that must not overwrite the cached progress, the standings an accepted scan
-// refreshes, and the caches emptied as the previous player's.
+// refreshes, the queued scans counted and sent per owner, and the send held during a user switch.
+// (The caches emptied at every way out of an account: tests/app/account_lifecycle_members_test.)
 
 #include "providers/qr_games_provider.h"
 
 #include <gtest/gtest.h>
 
+#include "models/diary/pending_changes.h"
+#include "models/qorm_for_qt.h"
 #include "platform/secure_store/fake_secure_store.h"
 #include "platform/secure_store/secure_store.h"
+#include "services/diary/pending_changes_service.h"
 #include "services/storage/database_service.h"
+#include "services/sync/qr_scan_sync_service.h"
 #include "support/box_support.h"
 #include "support/served_client.h"
 #include "support/wait_until.h"
@@ -124,15 +129,75 @@ TEST_F(QrGamesProviderTest, AnAcceptedScanRefreshesTheStandingsOfTheGameThatScan
   EXPECT_EQ(runTask(holder.scan(QStringLiteral("B"), game)), std::nullopt);
 }
 
-TEST_F(QrGamesProviderTest, TheCachesAreEmptiedAsThePreviousPlayers) {
-  runTask(holder.fetchGames());
-  runTask(holder.loadGame(game));
-  ASSERT_FALSE(database.getQrGames().isEmpty());
-  DatabaseService::clearQrCaches();
-  EXPECT_TRUE(database.getQrGames().isEmpty());
-  EXPECT_TRUE(database.getQrCheckpoints(game).isEmpty());
-  EXPECT_TRUE(database.getQrProgress(game).isEmpty());
-  EXPECT_FALSE(database.getQrGamesLastSync());
+TEST_F(QrGamesProviderTest, ThePageCountsAndSendsOnlyTheSignedInOwnersScans) {
+  const DataOwner jana{QStringLiteral("https://camp.test"), QStringLiteral("7")};
+  const DataOwner petr{QStringLiteral("https://camp.test"), QStringLiteral("8")};
+  const DataOwner janaElsewhere{QStringLiteral("https://other.test"), QStringLiteral("7")};
+  // Jana was the device's owner; who is signed in now changes below.
+  auto owners = std::make_shared<DataOwners>(DataOwners{jana, jana});
+  holder.setOwners([owners] { return *owners; });
+  holder.scanSyncService().setOwnersReader(
+      [owners]() -> QCoro::Task<DataOwners> { co_return *owners; });
+  const auto queueAs = [&](const std::optional<DataOwner>& owner, const char* code) {
+    PendingQrScan scan =
+        *createPendingQrScan(QString::fromLatin1(code), game, std::nullopt, std::nullopt);
+    if (!owner) {
+      // Stored as it was before scans carried their owner (enqueueScan would stamp it).
+      openedBox<PendingQrScan>(DatabaseService::kPendingQrScansBox)
+          ->add(std::make_shared<PendingQrScan>(scan));
+      return;
+    }
+    scan.ownerOrigin = owner->origin;
+    scan.ownerUserId = owner->userId;
+    runTask(holder.enqueueScan(scan));
+  };
+  queueAs(jana, "A");
+  queueAs(petr, "B");
+  queueAs(janaElsewhere, "A");
+  queueAs(std::nullopt, "B");  // queued before scans carried their owner: the stored owner's
+  queueAs(jana, "B");
+  const auto codes = [&] {
+    QStringList list;
+    for (const PendingQrScan& scan : holder.pendingScansForGame(game)) list << scan.sCode;
+    return list;
+  };
+  struct Row {
+    const char* who;
+    std::optional<DataOwner> signedIn;
+    DataOwner stored;
+    QStringList codes;
+  };
+  const Row rows[] = {
+      {"jana", jana, jana, {"A", "B", "B"}},
+      {"petr, his switch unanswered", petr, jana, {"B"}},
+      {"petr, the switch answered", petr, petr, {"B", "B"}},
+      {"jana on the other server", janaElsewhere, jana, {"A"}},
+      {"nobody", std::nullopt, jana, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.who);
+    *owners = DataOwners{row.signedIn, row.stored};
+    EXPECT_EQ(codes(), row.codes);
+    EXPECT_EQ(holder.pendingCountForGame(game), row.codes.size());
+  }
+
+  // While petr's switch is unanswered the page's send only waits: nothing goes, nothing is lost.
+  *owners = DataOwners{petr, jana};
+  bool held = true;
+  holder.setHold([&held] { return held; });
+  const auto sent = [&] {
+    return client.server.countRequests(QStringLiteral("POST"), QStringLiteral("/api/v2/qr/sync"));
+  };
+  EXPECT_EQ(runTask(holder.syncPending(game)), 0);
+  EXPECT_EQ(sent(), 0);
+  EXPECT_EQ(openedBox<PendingQrScan>(DatabaseService::kPendingQrScansBox)->length(), 5);
+  // Answered (keeping jana's for her): petr's one scan goes, jana's stay hers.
+  held = false;
+  EXPECT_EQ(runTask(holder.syncPending(game)), 1);
+  EXPECT_EQ(sent(), 1);
+  *owners = DataOwners{jana, jana};
+  EXPECT_EQ(codes(), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("B")}));
+  holder.setHold({});
 }
 
 TEST_F(QrGamesProviderTest, TheOrganisersEditsUpdateTheListOfAllGames) {

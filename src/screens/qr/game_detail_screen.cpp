@@ -12,7 +12,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <cstdlib>
+#include <stdexcept>
 
 #include "l10n/app_localizations.h"
 #include "models/qr_scan_code.h"
@@ -28,6 +28,7 @@
 #include "screens/qr/qr_game_scoreboard_tab.h"
 #include "screens/qr/qr_game_tabs.h"
 #include "screens/qr/qr_games_screen.h"
+#include "screens/qr/qr_scan_path.h"
 #include "services/auth/auth_service.h"
 #include "services/sync/qr_scan_sync_service.h"
 #include "utils/spawn.h"
@@ -47,6 +48,8 @@ namespace game_detail_screen_detail {
 
 const QColor kOrange(0xFF, 0x98, 0x00);
 const QColor kDeepOrange(0xE6, 0x4A, 0x19);
+
+QCoro::Task<void> nothingToShow() { co_return; }
 
 }  // namespace game_detail_screen_detail
 
@@ -169,6 +172,13 @@ GameDetailScreen::GameDetailScreen(QrGamesProvider* games, QrGame game,
   for (int i = 0; i < 3; ++i) _tabs->addTab(QString());
   connect(_tabs, &QTabBar::currentChanged, this, [this](int index) { setCurrentTab(index); });
   layout->addWidget(_tabs);
+  // The wedge's codes waiting behind the one on its way: above whatever the body shows.
+  _waitingSlot = new QVBoxLayout;
+  _waitingSlot->setContentsMargins(0, 0, 0, 0);
+  _waitingSlot->setSpacing(0);
+  layout->addLayout(_waitingSlot);
+  _path = new QrScanPath(_game.nId, QrScanPath::WhileBusy::waitInLine, _scanSteps(), this);
+  connect(_path, &QrScanPath::waitingChanged, this, [this] { _showWaiting(); });
 
   _states = new QStackedWidget;
   auto* loading = new QWidget;
@@ -269,6 +279,10 @@ GameDetailScreen::~GameDetailScreen() = default;
 
 QWidget* GameDetailScreen::tabView(int index) const { return _views->widget(index); }
 
+bool GameDetailScreen::isScanning() const { return _path->isBusy(); }
+
+QStringList GameDetailScreen::waitingCodes() const { return _path->waiting(); }
+
 void GameDetailScreen::setCurrentTab(int index) {
   if (index < 0 || index > 2) return;
   _tab = index;
@@ -317,6 +331,7 @@ void GameDetailScreen::_retranslate() {
     _scan->setIcon(makeMaterialIcon(u"qr_code_scanner", colors.onPrimaryContainer));
     _scan->adjustSize();
   }
+  _showWaiting();
   _rebuild();
 }
 
@@ -416,8 +431,14 @@ QCoro::Task<void> GameDetailScreen::syncPending() {
   if (!games) co_return;
   const qint64 id = _game.nId;
   const int queued = games->pendingCountForGame(id);
+  // Held back while a user switch is unanswered: nothing was tried, nothing failed.
+  const bool held = games->isSendHeld();
   const int sent = co_await games->syncPending(id);
   if (!self) co_return;
+  if (held && sent < 1 && queued >= 1) {
+    _showMessage(heldText());
+    co_return;
+  }
   if (sent >= 1) {
     _showMessage(AppLocalizations::of().qrGameSyncSuccess(sent));
     co_return;
@@ -431,6 +452,11 @@ QCoro::Task<void> GameDetailScreen::syncPending() {
   QString text = tr2("Odeslání se nezdařilo", "Sending failed");
   if (why && !why->isEmpty()) text += QStringLiteral(": ") + *why;
   _showMessage(text, true);
+}
+
+QString GameDetailScreen::heldText() {
+  return tr2("Skeny čekají: odešlou se, až bude rozhodnuto o změnách předchozího uživatele",
+             "The scans wait: they are sent once the previous user's changes are decided");
 }
 
 void GameDetailScreen::_showMessage(const QString& text, bool warning) {
@@ -493,55 +519,56 @@ QCoro::Task<void> GameDetailScreen::handleHwScan(QString text) {
     _takeFocus();
     co_return;
   }
-  // A second code while the first is on its way is dropped without a word.
-  if (_busy) co_return;
-  QPointer<QrGamesProvider> games = _games;
-  if (!games) co_return;
-  _busy = true;
+  // While a scan is on its way a different code waits behind it and a repeat is dropped; the
+  // road is the scan page's.
+  co_await _path->submit(*code);
+  if (!self) co_return;
+  _takeFocus();
+}
+
+QrScanPath::Steps GameDetailScreen::_scanSteps() {
+  QrScanPath::Steps steps;
   std::optional<double> lat;
   std::optional<double> lng;
   if (_position) {
     lat = _position->latitude;
     lng = _position->longitude;
   }
+  const QPointer<QrGamesProvider> games = _games;
   const qint64 id = _game.nId;
-  std::optional<QrScanResult> result;
-  try {
-    result = co_await games->scan(*code, id, lat, lng);
-  } catch (...) {
-    if (self) _busy = false;
-    throw;
-  }
-  if (!self) co_return;
-  _busy = false;
-  if (result) {
-    if (_services.showResult) {
-      const QrScanResult answer = *result;
-      co_await _services.showResult(this, answer);
-      if (!self) co_return;
-    }
-    co_await refresh();
-    if (!self) co_return;
-    _takeFocus();
-    co_return;
-  }
   const bool isChain = _game.sMode == QLatin1String("chain");
-  if (!games) co_return;
-  const std::optional<std::chrono::milliseconds> difference =
-      co_await games->handleOfflineScan(*code, isChain, id, lat, lng);
-  if (!self) co_return;
-  if (!difference) {
-    _showMessage(tr2("Sken uložen offline, synchronizuje se po připojení",
-                     "Scan saved offline, will sync when connected"),
-                 true);
-  } else {
-    const qint64 minutes = std::llabs(static_cast<long long>(difference->count())) / 60000;
-    _showMessage(
-        tr2("Čas tvého telefonu se liší od serveru o %1 minut.\n\nV řetězové stopované to "
-            "nelze povolit — uprav si čas v nastavení zařízení a zkus znovu.",
-            "Your phone's clock differs from the server by %1 minutes.\n\nThis is not allowed "
-            "in chain mode — adjust your device time in settings and try again.")
-            .arg(minutes));
+  steps.scan = [games, id, lat, lng](QString code) -> QCoro::Task<std::optional<QrScanResult>> {
+    if (!games) co_return std::nullopt;
+    co_return co_await games->scan(std::move(code), id, lat, lng);
+  };
+  steps.offline = [games, id, isChain, lat,
+                   lng](QString code) -> QCoro::Task<std::optional<std::chrono::milliseconds>> {
+    if (!games) throw std::runtime_error("the QR games are gone");
+    co_return co_await games->handleOfflineScan(std::move(code), isChain, id, lat, lng);
+  };
+  steps.showResult = [this](QrScanResult result) -> QCoro::Task<void> {
+    if (!_services.showResult) return gds::nothingToShow();
+    return _services.showResult(this, std::move(result));
+  };
+  steps.message = [this](const QString& text, bool warning) { _showMessage(text, warning); };
+  steps.done = [this](const QString&, QrScanPath::Outcome outcome) {
+    // The answer's standings and progress; the next code waiting need not wait for them.
+    if (outcome == QrScanPath::Outcome::answered) {
+      spawn(refresh(), QStringLiteral("GameDetailScreen.refresh"), ErrorKind::caught);
+    }
+  };
+  return steps;
+}
+
+void GameDetailScreen::_showWaiting() {
+  if (!_waitingSlot || !_path) return;
+  while (QLayoutItem* item = _waitingSlot->takeAt(0)) {
+    if (QWidget* widget = item->widget()) widget->deleteLater();
+    delete item;
   }
-  _takeFocus();
+  const QStringList waiting = _path->waiting();
+  if (waiting.isEmpty()) return;
+  _waitingSlot->addWidget(qrBanner(
+      QStringLiteral("qrWedgeWaiting"), QStringLiteral("hourglass_empty"), gds::kDeepOrange,
+      gds::kOrange, QrScanPath::waitingText(waiting), nullptr, QrBannerShape::fullWidth));
 }

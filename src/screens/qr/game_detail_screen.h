@@ -7,8 +7,9 @@
 //
 // A keyboard-wedge scanner types a code and Enter into the page itself: while the hardware
 // scanner setting is on the page holds the keyboard focus (taken back after a loss while nothing
-// lies over it), gathers up to 200 characters and takes the line on Enter. One such scan at a
-// time; a code that arrives meanwhile is dropped.
+// lies over it), gathers up to 200 characters and takes the line on Enter. The code goes the scan
+// page's road (QrScanPath), one at a time: a different code that arrives meanwhile waits behind
+// it (the page says so), a repeat of it is a double read and is dropped.
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -20,6 +21,7 @@
 
 #include "models/qr_game_models.h"
 #include "screens/qr/qr_routes.h"
+#include "screens/qr/qr_scan_path.h"
 #include "widgets/qr/qr_scan_result_sheet.h"
 
 class QLabel;
@@ -63,7 +65,9 @@ class GameDetailScreen : public QWidget {
   int currentTab() const { return _tab; }
   void setCurrentTab(int index);
   bool isWide() const { return _wide; }
-  bool isScanning() const { return _busy; }
+  bool isScanning() const;
+  // The wedge's codes waiting behind the one on its way.
+  QStringList waitingCodes() const;
   // What the wedge has typed since the last Enter.
   const QString& wedgeBuffer() const { return _wedge; }
   QTabBar* tabBar() const { return _tabs; }
@@ -74,7 +78,10 @@ class GameDetailScreen : public QWidget {
 
   // One wedge line, as Enter hands it over.
   QCoro::Task<void> handleHwScan(QString text);
+  // Sends the game's queue and says what came of it: sent, nothing to send, held back by an
+  // unanswered user switch, or failed with the reason.
   QCoro::Task<void> syncPending();
+  static QString heldText();
   QCoro::Task<void> openScanner();
   QCoro::Task<void> refresh();
   // The checkpoints' pictures full screen from `start`, on top of this page.
@@ -95,6 +102,8 @@ class GameDetailScreen : public QWidget {
   bool _isTopmost() const;
   bool _wedgeOn() const;
   void _showMessage(const QString& text, bool warning = false);
+  QrScanPath::Steps _scanSteps();
+  void _showWaiting();
 
   QPointer<QrGamesProvider> _games;
   QrGame _game;
@@ -102,7 +111,6 @@ class GameDetailScreen : public QWidget {
   Services _services;
   QByteArray _fanfareWav;
   std::optional<bool> _lastAllFound;
-  bool _busy = false;
   bool _wide = false;
   int _tab = 0;
   QString _wedge;
@@ -116,6 +124,8 @@ class GameDetailScreen : public QWidget {
   QLabel* _errorText = nullptr;
   QPushButton* _retry = nullptr;
   QVBoxLayout* _banners = nullptr;
+  QVBoxLayout* _waitingSlot = nullptr;
+  QrScanPath* _path = nullptr;
   QrTabSidebar* _sidebar = nullptr;
   QWidget* _divider = nullptr;
   QStackedWidget* _views = nullptr;

@@ -11,6 +11,7 @@
 
 #include "models/diagnostics/report_log_attachment.h"
 #include "navigation/router.h"
+#include "services/auth/data_owners.h"
 #include "utils/spawn.h"
 #include "widgets/common/collapsible_header_scaffold.h"
 #include "widgets/common/growing_list_view.h"
@@ -130,13 +131,22 @@ QString QrDebugScreen::logAsText() const {
   return fileLogText(oldestFirst);
 }
 
+bool QrDebugScreen::forOwner(const FileLogEntry& entry, const std::optional<DataOwners>& owners) {
+  if (!owners) return true;
+  // A line written without an owner is the stored owner's, as every unstamped record is.
+  if (!entry.owner) return owners->owns(std::nullopt, std::nullopt);
+  return owners->owns(entry.owner->origin, entry.owner->userId);
+}
+
 QCoro::Task<void> QrDebugScreen::refresh() {
   QPointer<QrDebugScreen> self(this);
   const QList<FileLogEntry> all = co_await QrLog::read();
   if (!self) co_return;
+  // Asked after the read: the signed-in account of now.
+  const std::optional<DataOwners> owners = installedDataOwners();
   QList<FileLogEntry> mine;
   for (auto it = all.rbegin(); it != all.rend(); ++it) {
-    if (forThisGame(*it, _gameId)) mine << *it;
+    if (forThisGame(*it, _gameId) && forOwner(*it, owners)) mine << *it;
   }
   _entries = std::move(mine);
   _loading = false;

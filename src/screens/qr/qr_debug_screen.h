@@ -1,11 +1,15 @@
 #pragma once
-// "/home/qr-debug/<game id>": the lines of the QR log ("qr_debug.log") that belong to one game,
-// newest first. The log can be copied, sent with a problem report or cleared (every game's lines).
-// The screen is Czech in every language: it is a tool for whoever helps with a failed scan.
+// "/home/qr-debug/<game id>": the lines of the QR log ("qr_debug.log") that belong to one game and
+// to the signed-in account, newest first. The log can be copied, sent with a problem report or
+// cleared (every game's lines). The screen is Czech in every language: it is a tool for whoever
+// helps with a failed scan.
 
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QWidget>
+#include <optional>
+
+#include "models/data_owner.h"
 
 #include "services/diagnostics/file_log.h"
 
@@ -26,6 +30,9 @@ class QrDebugScreen : public QWidget {
   // Whether the entry's detail names the game: "gameId=<id>" followed by a blank, or at the end.
   // So game 1 never takes the lines of game 12.
   static bool forThisGame(const FileLogEntry& entry, qint64 gameId);
+  // Whether the entry is the signed-in account's (`owners`: the application's, none while it has
+  // installed none, when every entry counts). With nobody signed in no entry is.
+  static bool forOwner(const FileLogEntry& entry, const std::optional<DataOwners>& owners);
 
   // The entries shown, oldest first, one line each (fileLogText).
   QString logAsText() const;

@@ -489,6 +489,23 @@ QList<RenderEntry> qrRenderEntries() {
             return qr_routes_detail::chooseGameTab(page, QStringLiteral("Scoreboard"));
           },
           C::narrow),
+      // A scanner's second code while the first one's answer hangs: the line that it waits. Codes
+      // of no game, so that the answers coming after the picture change nothing pictured later.
+      qr_routes_detail::gamePageEntry(
+          "qr-game-wedge-waiting", 1, "Lesní stezka", "free",
+          [](QWidget* page) {
+            auto* screen = qobject_cast<GameDetailScreen*>(page);
+            if (!screen) return false;
+            render_steps::wait(800);
+            if (!render_steps::holdAnswers(QStringLiteral("/api/v2/qr/scan"))) return false;
+            spawn(screen->handleHwScan(QStringLiteral("LES-8")),
+                  QStringLiteral("qr-game-wedge-waiting"), ErrorKind::caught);
+            spawn(screen->handleHwScan(QStringLiteral("LES-9")),
+                  QStringLiteral("qr-game-wedge-waiting"), ErrorKind::caught);
+            render_steps::wait(400);
+            return !screen->waitingCodes().isEmpty();
+          },
+          C::full),
       qr_routes_detail::gamePageEntry(
           "qr-game-viewer", 1, "Lesní stezka", "free",
           [](QWidget* page) {

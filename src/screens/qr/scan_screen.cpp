@@ -6,13 +6,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <cstdlib>
 #include <stdexcept>
 
 #include "l10n/app_localizations.h"
 #include "models/qr_scan_code.h"
 #include "providers/qr_games_provider.h"
 #include "registry/app_provider_registry.h"
+#include "screens/qr/qr_scan_path.h"
 #include "services/auth/auth_service.h"
 #include "utils/outside_bounds.h"
 #include "utils/spawn.h"
@@ -62,6 +62,33 @@ ScanScreen::ScanScreen(QrGame game, std::optional<QrGamePosition> position, Serv
   column->setContentsMargins(24, 24, 24, 24);
   column->setSpacing(12);
   column->addStretch(1);
+  QrScanPath::Steps steps;
+  steps.scan = [this](QString code) {
+    std::optional<double> lat;
+    std::optional<double> lng;
+    if (_position) {
+      lat = _position->latitude;
+      lng = _position->longitude;
+    }
+    return _services.scan(std::move(code), lat, lng);
+  };
+  steps.offline = [this](QString code) {
+    std::optional<double> lat;
+    std::optional<double> lng;
+    if (_position) {
+      lat = _position->latitude;
+      lng = _position->longitude;
+    }
+    return _services.handleOfflineScan(std::move(code), _game.sMode == QLatin1String("chain"),
+                                       _game.nId, lat, lng);
+  };
+  steps.showResult = [this](QrScanResult result) {
+    return showQrScanResultSheet(this, std::move(result), _services.sheet);
+  };
+  steps.message = [this](const QString& text, bool warning) { _showMessage(text, warning); };
+  _path = new QrScanPath(_game.nId, QrScanPath::WhileBusy::ignore, std::move(steps), this);
+  connect(_path, &QrScanPath::sendingChanged, this,
+          [this](bool sending) { _setSubmitting(sending); });
   _reader = new QrCodeReader(_services.reader, this);
   if (CameraScanView* view = _reader->cameraView()) column->addWidget(view, 3);
   connect(_reader, &QrCodeReader::seen, this, [this](const QString& text) {
@@ -218,58 +245,11 @@ QCoro::Task<void> ScanScreen::submitText(QString text, bool fromField) {
     _setBusy(false);
     co_return;
   }
-  std::optional<double> lat;
-  std::optional<double> lng;
-  if (_position) {
-    lat = _position->latitude;
-    lng = _position->longitude;
-  }
-  _setSubmitting(true);
-  std::optional<QrScanResult> result;
-  try {
-    result = co_await _services.scan(*code, lat, lng);
-  } catch (...) {
-    if (self) {
-      _setSubmitting(false);
-      _setBusy(false);
-    }
-    throw;
-  }
+  const QrScanPath::Outcome outcome = co_await _path->submit(*code);
   if (!self) co_return;
-  _setSubmitting(false);
-  if (result) {
-    const QrScanResult answer = *result;
-    const QrResultSheetServices sheet = _services.sheet;
-    co_await showQrScanResultSheet(this, answer, sheet);
-    if (!self) co_return;
-    _field->clear();
-    _setBusy(false);
-    co_return;
-  }
-  const bool isChain = _game.sMode == QLatin1String("chain");
-  std::optional<std::chrono::milliseconds> difference;
-  try {
-    difference = co_await _services.handleOfflineScan(*code, isChain, _game.nId, lat, lng);
-  } catch (...) {
-    if (self) _setBusy(false);
-    throw;
-  }
-  if (!self) co_return;
-  _field->clear();
+  // A scan that could not be stored keeps its code in the field, to be tried again.
+  if (outcome != QrScanPath::Outcome::failed) _field->clear();
   _setBusy(false);
-  if (!difference) {
-    _showMessage(scanText("Sken uložen offline, synchronizuje se po připojení",
-                          "Scan saved offline, will sync when connected"),
-                 true);
-    co_return;
-  }
-  const qint64 minutes = std::llabs(static_cast<long long>(difference->count())) / 60000;
-  _showMessage(
-      scanText("Čas tvého telefonu se liší od serveru o %1 minut.\n\nV řetězové stopované to "
-               "nelze povolit — uprav si čas v nastavení zařízení a zkus znovu.",
-               "Your phone's clock differs from the server by %1 minutes.\n\nThis is not allowed "
-               "in chain mode — adjust your device time in settings and try again.")
-          .arg(minutes));
 }
 
 QCoro::Task<void> ScanScreen::readPicture() {

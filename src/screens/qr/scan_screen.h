@@ -4,9 +4,10 @@
 // the result sheet, no answer queues the scan (or, in a chain game with the device clock off the
 // server's, says so).
 //
-// Every source takes the same steps as the typed code, and while one submission runs (from the
-// code's check to the sheet closing or the offline message) every other is ignored: a second
-// Enter, a picture or a camera frame never sends the same scan twice.
+// Every source takes the same steps as the typed code, along the road the game page's wedge takes
+// too (QrScanPath), and while one submission runs (from the code's check to the sheet closing or
+// the offline message) every other is ignored: a second Enter, a picture or a camera frame never
+// sends the same scan twice.
 
 #include <QCoro/QCoroTask>
 #include <QImage>
@@ -29,6 +30,7 @@ class ProgressRing;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QrScanPath;
 
 class ScanScreen : public QWidget {
   Q_OBJECT
@@ -98,5 +100,6 @@ class ScanScreen : public QWidget {
   QPushButton* _pictureButton = nullptr;
   QPushButton* _pasteButton = nullptr;
   QrCodeReader* _reader = nullptr;
+  QrScanPath* _path = nullptr;
   QLabel* _symbol = nullptr;
 };

@@ -9,6 +9,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 
+#include "services/auth/data_owners.h"
 #include "utils/clock.h"
 #include "utils/json.h"
 #include "utils/spawn.h"
@@ -166,9 +167,20 @@ std::optional<FileLogEntry> FileLogEntry::tryParse(const QByteArray& utf8Line) {
   auto event = optionalText(*parsed, "event", unknown);
   auto detail = optionalText(*parsed, "detail", QString());
   if (!source || !event || !detail) return std::nullopt;
+  std::optional<DataOwner> owner;
+  if (const auto it = parsed->find("owner"); it != parsed->end() && !it->is_null()) {
+    if (!it->is_object()) return std::nullopt;
+    const auto origin = it->find("origin");
+    const auto userId = it->find("userId");
+    if (origin == it->end() || !origin->is_string() || userId == it->end() || !userId->is_string())
+      return std::nullopt;
+    owner = DataOwner{QString::fromStdString(origin->get<std::string>()),
+                      QString::fromStdString(userId->get<std::string>())};
+  }
   const QDateTime time = QDateTime::fromMSecsSinceEpoch(*ts, Qt::LocalTime);
   if (!time.isValid()) return std::nullopt;
-  return FileLogEntry{time, std::move(*source), std::move(*event), std::move(*detail)};
+  return FileLogEntry{time, std::move(*source), std::move(*event), std::move(*detail),
+                      std::move(owner)};
 }
 
 FileLog::FileLog(QString fileName, qint64 maxBytes, WriteStep step)
@@ -180,17 +192,22 @@ FileLog::FileLog(QString fileName, qint64 maxBytes, WriteStep step)
 QString FileLog::currentPath() const { return pathIn(supportDirectory(), _fileName); }
 
 QByteArray FileLog::formatLine(qint64 tsMs, const QString& src, const QString& event,
-                               const QString& detail) {
+                               const QString& detail, const std::optional<DataOwner>& owner) {
   Json line = Json::object();
   line["ts"] = tsMs;
   line["src"] = src.toStdString();
   line["event"] = event.toStdString();
   line["detail"] = detail.toStdString();
+  if (owner) {
+    line["owner"] =
+        Json{{"origin", owner->origin.toStdString()}, {"userId", owner->userId.toStdString()}};
+  }
   return json::dump(line);
 }
 
-void FileLog::log(const QString& event, const QString& detail, const QString& src) {
-  _queue->lines.push_back(formatLine(Clock::instance().nowMs(), src, event, detail) + '\n');
+void FileLog::log(const QString& event, const QString& detail, const QString& src,
+                  const std::optional<DataOwner>& owner) {
+  _queue->lines.push_back(formatLine(Clock::instance().nowMs(), src, event, detail, owner) + '\n');
   if (_queue->writing) return;
   _queue->writing = std::make_shared<QPromise<void>>();
   _queue->writing->start();
@@ -233,6 +250,11 @@ FileLog& WearLog::instance() {
   // Kept for the whole process: writes may still be queued while the application shuts down.
   static FileLog* const log = new FileLog(QStringLiteral("wear_debug.log"));
   return *log;
+}
+
+void QrLog::log(const QString& event, const QString& detail, const QString& src) {
+  const std::optional<DataOwners> owners = installedDataOwners();
+  instance().log(event, detail, src, owners ? owners->signedIn : std::nullopt);
 }
 
 FileLog& QrLog::instance() {

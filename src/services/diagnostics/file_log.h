@@ -33,20 +33,25 @@
 #include <memory>
 #include <optional>
 
+#include "models/data_owner.h"
+
 // One parsed log line.
 struct FileLogEntry {
   QDateTime time;  // local time
   QString source;
   QString event;
   QString detail;
+  // Whose account the line is about, when it was written with one.
+  std::optional<DataOwner> owner;
 
   // True when the event name contains "error", "fail" or "kept" (case-sensitive).
   bool isError() const;
 
   // The entry of one line, or none when it is not a JSON object, "ts" is not a number within the
-  // range of dates, or "src", "event" or "detail" is present with a type other than text. A missing
-  // (or null) "src" or "event" reads as "?", a missing "detail" as the empty text; a fractional
-  // "ts" is cut to whole ms.
+  // range of dates, or "src", "event" or "detail" is present with a type other than text, or
+  // "owner" is present and not an object of the texts "origin" and "userId". A missing (or null)
+  // "src" or "event" reads as "?", a missing "detail" as the empty text, a missing "owner" as
+  // none; a fractional "ts" is cut to whole ms.
   static std::optional<FileLogEntry> tryParse(QStringView line);
   static std::optional<FileLogEntry> tryParse(const QByteArray& utf8Line);
 };
@@ -86,8 +91,10 @@ class FileLog {
   // directory.
   QString currentPath() const;
 
+  // `owner`, when given, is written with the line ("owner": {"origin", "userId"}, after "detail").
   void log(const QString& event, const QString& detail = {},
-           const QString& src = QStringLiteral("app"));
+           const QString& src = QStringLiteral("app"),
+           const std::optional<DataOwner>& owner = std::nullopt);
   QCoro::Task<QList<FileLogEntry>> read() const;
   QCoro::Task<void> clear() const;
 
@@ -97,7 +104,8 @@ class FileLog {
 
   // The line `log` writes, without its "\n".
   static QByteArray formatLine(qint64 tsMs, const QString& src, const QString& event,
-                               const QString& detail);
+                               const QString& detail,
+                               const std::optional<DataOwner>& owner = std::nullopt);
   // The default write step.
   static bool writeLine(const QString& path, const QByteArray& line, qint64 maxBytes);
 
@@ -120,13 +128,19 @@ class WearLog {
   static QCoro::Task<void> clear() { return instance().clear(); }
 };
 
-// The QR game log "qr_debug.log", created on first use.
+// The QR game log "qr_debug.log", created on first use. One file for every account on the
+// device: each line carries the account it is about, and the debug screen shows only the signed-in
+// account's lines.
 class QrLog {
  public:
   static FileLog& instance();
+  // A line of the account signed in now (installedDataOwners); none known: a line without owner.
   static void log(const QString& event, const QString& detail = {},
-                  const QString& src = QStringLiteral("app")) {
-    instance().log(event, detail, src);
+                  const QString& src = QStringLiteral("app"));
+  // A line of `owner` (a send knows whose scans it took; a queued scan carries its stamp).
+  static void logFor(const std::optional<DataOwner>& owner, const QString& event,
+                     const QString& detail) {
+    instance().log(event, detail, QStringLiteral("app"), owner);
   }
   static QCoro::Task<QList<FileLogEntry>> read() { return instance().read(); }
   static QCoro::Task<void> clear() { return instance().clear(); }

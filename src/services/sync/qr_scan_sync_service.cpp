@@ -46,6 +46,27 @@ SingleFlight<int>& qrScanSendFlight() {
   return flight;
 }
 
+}  // namespace
+
+namespace qrScanSyncDetail {
+
+// Until no send is under way. Another caller's send ends as it ends: its count and its failure
+// are its own caller's. Nothing runs between the last check and the caller's own start, since all
+// of it is on one thread.
+QCoro::Task<void> waitForFlights() {
+  const std::function<QCoro::Task<int>()> nothing = []() -> QCoro::Task<int> { co_return 0; };
+  while (qrScanSendFlight().isRunning()) {
+    try {
+      co_await qrScanSendFlight().run(nothing);
+    } catch (const std::exception&) {
+    }
+  }
+}
+
+}  // namespace qrScanSyncDetail
+
+namespace {
+
 http::RequestOptions scansRequest(qint64 game, Json items) {
   http::RequestOptions options;
   options.method = "POST";
@@ -76,8 +97,8 @@ QCoro::Task<int> QrScanSyncService::syncAllPending(std::optional<quint64> sessio
   // Named, not a temporary in the co_await: GCC 12 destroys such a temporary twice.
   std::function<QCoro::Task<int>()> send = [this, session] { return _send(std::nullopt, session); };
   try {
-    // A game's own send under way takes only its game: wait for it, then send everything.
-    if (qrScanSendFlight().isRunning()) co_await qrScanSendFlight().run(send);
+    // A send under way may take only its game: wait for it, then send everything.
+    co_await qrScanSyncDetail::waitForFlights();
     co_return co_await qrScanSendFlight().run(send);
   } catch (const std::exception& error) {
     ORVIK_DEBUG_LOG(QStringLiteral("❌ QR scan sync failed: ") + QString::fromUtf8(error.what()));
@@ -99,9 +120,12 @@ QCoro::Task<int> QrScanSyncService::syncGame(qint64 gameId, std::optional<quint6
   std::function<QCoro::Task<int>()> send = [this, gameId, session] {
     return _send(gameId, session);
   };
+  // What an earlier send of this service said is no answer to this one.
+  _lastFailure.reset();
   try {
-    // A send under way took its snapshot before this call: wait for it, then send the rest.
-    if (qrScanSendFlight().isRunning()) co_await qrScanSendFlight().run(send);
+    // A send under way took its snapshot before this call, and may be another game's: wait for
+    // it (and for any that starts before this one's turn), then send this game's own.
+    co_await qrScanSyncDetail::waitForFlights();
     co_await qrScanSendFlight().run(send);
   } catch (const std::exception& error) {
     ORVIK_DEBUG_LOG(QStringLiteral("❌ QR scan sync failed: ") + QString::fromUtf8(error.what()));
@@ -156,8 +180,9 @@ QCoro::Task<int> QrScanSyncService::_send(std::optional<qint64> onlyGame,
     try {
       co_await api->send(scansRequest(game, std::move(items)));
     } catch (const http::RequestFailure& failure) {
-      QrLog::log(QStringLiteral("sync-error"), detailOf(game, scans.size()) + QStringLiteral(": ") +
-                                                   qrSyncFailureText(std::current_exception()));
+      QrLog::logFor(owners.signedIn, QStringLiteral("sync-error"),
+                    detailOf(game, scans.size()) + QStringLiteral(": ") +
+                        qrSyncFailureText(std::current_exception()));
       _lastFailure = describeError(std::current_exception());
       if (!refusesTheScans(failure)) continue;
       refused = failure;
@@ -165,7 +190,7 @@ QCoro::Task<int> QrScanSyncService::_send(std::optional<qint64> onlyGame,
     if (!refused) {
       for (const auto& [key, scan] : scans) removeSent(key);
       sent += scans.size();
-      QrLog::log(QStringLiteral("sync-ok"), detailOf(game, scans.size()));
+      QrLog::logFor(owners.signedIn, QStringLiteral("sync-ok"), detailOf(game, scans.size()));
       continue;
     }
     // One scan the server will never take must not hold back the others: each goes alone.
@@ -180,8 +205,9 @@ QCoro::Task<int> QrScanSyncService::_send(std::optional<qint64> onlyGame,
       try {
         co_await api->send(scansRequest(game, std::move(one)));
       } catch (const http::RequestFailure& failure) {
-        QrLog::log(QStringLiteral("sync-error"), detailOf(game, 1) + QStringLiteral(": ") +
-                                                     qrSyncFailureText(std::current_exception()));
+        QrLog::logFor(
+            owners.signedIn, QStringLiteral("sync-error"),
+            detailOf(game, 1) + QStringLiteral(": ") + qrSyncFailureText(std::current_exception()));
         if (!refusesTheScans(failure)) continue;
         refusedAlone = true;
         reason = describeError(std::current_exception());
@@ -189,7 +215,7 @@ QCoro::Task<int> QrScanSyncService::_send(std::optional<qint64> onlyGame,
       if (!refusedAlone) {
         removeSent(key);
         ++sent;
-        QrLog::log(QStringLiteral("sync-ok"), detailOf(game, 1));
+        QrLog::logFor(owners.signedIn, QStringLiteral("sync-ok"), detailOf(game, 1));
         continue;
       }
       if (!box->containsKey(key)) continue;

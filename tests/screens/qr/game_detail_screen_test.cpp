@@ -21,6 +21,7 @@
 #include "platform/secure_store/secure_store.h"
 #include "providers/qr_games_provider.h"
 #include "screens/screen_window_env.h"
+#include "services/diagnostics/file_log.h"
 #include "services/storage/database_service.h"
 #include "support/box_support.h"
 #include "support/served_client.h"
@@ -159,16 +160,17 @@ TEST_F(GameDetailScreenTest, TheWedgeHoldsTheFocusAndTakesOneLineAtATime) {
   screen->findChild<QToolButton*>(QStringLiteral("qrGameRefresh"))->setFocus();
   EXPECT_TRUE(screen_test::waitFor([&] { return screen->hasFocus(); }));
 
-  // A second code while the first is on its way is dropped.
+  // The same code again while it is on its way is a double read: dropped.
   client.server.holdAnswers(QStringLiteral("/api/v2/qr/scan"));
   type(QStringLiteral("A"));
   enter();
   EXPECT_TRUE(screen_test::waitFor([&] { return client.server.heldCount() == 1; }));
   EXPECT_TRUE(screen->isScanning());
-  type(QStringLiteral("B"));
+  type(QStringLiteral("A"));
   enter();
   QTest::qWait(100);
   EXPECT_EQ(client.server.heldCount(), 1);
+  EXPECT_TRUE(screen->waitingCodes().isEmpty());
   client.server.releaseHeld();
   EXPECT_TRUE(screen_test::waitFor([&] { return results.size() == 1; }));
   EXPECT_TRUE(results[0].bAccepted);
@@ -186,6 +188,113 @@ TEST_F(GameDetailScreenTest, TheWedgeHoldsTheFocusAndTakesOneLineAtATime) {
   EXPECT_TRUE(field->hasFocus());
   EXPECT_FALSE(screen->hasFocus());
   dialog->finish(std::nullopt);
+}
+
+TEST_F(GameDetailScreenTest, ADifferentCodeWaitsBehindAHangingScanAndThePageSaysSo) {
+  auto& qr = client.server.store().qr();
+  qr.addCheckpoint({.gameId = game, .code = "TYM-1", .order = 3, .points = 1});
+  qr.addCheckpoint({.gameId = game, .code = "TYM-2", .order = 4, .points = 1});
+  runTask(QrLog::clear());
+  GameDetailScreen* screen = open(game);
+  EXPECT_TRUE(screen_test::waitFor([&] { return screen->hasFocus(); }));
+  // The network hangs: the first scan's answer does not come.
+  client.server.holdAnswers(QStringLiteral("/api/v2/qr/scan"));
+  type(QStringLiteral("TYM-1"));
+  enter();
+  ASSERT_TRUE(screen_test::waitFor([&] { return client.server.heldCount() == 1; }));
+  type(QStringLiteral("TYM-2"));
+  enter();
+  type(QStringLiteral("TYM-1"));  // the first label read again: a double read
+  enter();
+  type(QStringLiteral("TYM-2"));  // and the second
+  enter();
+  EXPECT_EQ(screen->waitingCodes(), QStringList{QStringLiteral("TYM-2")});
+  auto* line = screen->findChild<QLabel*>(QStringLiteral("qrWedgeWaitingText"));
+  ASSERT_TRUE(line);
+  EXPECT_TRUE(screen_test::waitFor([&] { return line->isVisible(); }));
+  EXPECT_EQ(line->text(), QStringLiteral("Čeká na předchozí sken: TYM-2"));
+  // It follows the language as the page's other texts do.
+  AppLocalizations::setLocale(QStringLiteral("en"));
+  EXPECT_TRUE(screen_test::waitFor([&] {
+    auto* now = screen->findChild<QLabel*>(QStringLiteral("qrWedgeWaitingText"));
+    return now && now->text() == QStringLiteral("Waiting for the previous scan: TYM-2");
+  }));
+  AppLocalizations::setLocale(QStringLiteral("cs"));
+  runTask(QrLog::instance().pendingWrites());
+  QStringList lines;
+  for (const FileLogEntry& entry : runTask(QrLog::read())) {
+    lines << entry.event + QStringLiteral(" ") + entry.detail;
+  }
+  EXPECT_TRUE(lines.contains(QStringLiteral("scan-waiting gameId=%1 code=TYM-2").arg(game)))
+      << lines.join(u'\n').toStdString();
+  EXPECT_EQ(lines.filter(QStringLiteral("scan-dropped")).size(), 2);
+
+  // The first answer comes; the second code goes then, and not before.
+  EXPECT_EQ(client.server.heldCount(), 1);
+  client.server.releaseHeld();
+  EXPECT_TRUE(screen_test::waitFor([&] { return results.size() == 2; }));
+  EXPECT_EQ(scansSent(), 2);
+  EXPECT_TRUE(screen_test::waitFor([&] { return !screen->isScanning(); }));
+  EXPECT_TRUE(screen->waitingCodes().isEmpty());
+  EXPECT_TRUE(screen_test::waitFor(
+      [&] { return !screen->findChild<QLabel*>(QStringLiteral("qrWedgeWaitingText")); }));
+  EXPECT_TRUE(results[0].bAccepted);
+  EXPECT_TRUE(results[1].bAccepted);
+}
+
+TEST_F(GameDetailScreenTest, OfflineEachWedgeCodeTakesTheOfflineStepOnce) {
+  const qint64 chain = client.server.store().qr().addGame(
+      {.name = "Řetěz", .mode = "chain", .started = QDateTime::currentDateTimeUtc().addSecs(-60)});
+  client.server.store().qr().addCheckpoint(
+      {.gameId = chain, .code = "C1", .order = 1, .points = 1});
+  client.server.store().qr().addCheckpoint(
+      {.gameId = chain, .code = "C2", .order = 2, .points = 1});
+  QrGame record = gameRecord(chain);
+  record.sMode = QStringLiteral("chain");
+  GameDetailScreen::Services services;
+  services.useHwScanner = [] { return true; };
+  services.showResult = [this](QWidget*, QrScanResult result) -> QCoro::Task<void> {
+    results << result;
+    co_return;
+  };
+  auto* screen = new GameDetailScreen(&holder, record, std::nullopt, std::move(services));
+  navigator->push(screen, QStringLiteral("/home/games/qr/%1").arg(chain));
+  EXPECT_TRUE(screen_test::waitFor([&] { return screen->hasFocus() && !holder.isGameLoading(); }));
+
+  // No answer to the scan, then a slow clock check: the page's offline step is under way.
+  client.server.holdAnswers(QStringLiteral("/api/v2/qr/"));
+  type(QStringLiteral("C1"));
+  enter();
+  ASSERT_TRUE(screen_test::waitFor([&] { return client.server.heldCount() == 1; }));
+  client.server.releaseHeldAs(503, R"({"error":"down"})");
+  client.server.holdAnswers(QStringLiteral("/api/v2/qr/"));
+  ASSERT_TRUE(screen_test::waitFor([&] {
+    return client.server.countRequests(QStringLiteral("GET"), QStringLiteral("/api/v2/qr/games")) ==
+           1;
+  }));
+  EXPECT_TRUE(screen->isScanning());
+  // The scanner reads C1 again and then C2, quickly, while the clock is asked.
+  type(QStringLiteral("C1"));
+  enter();
+  type(QStringLiteral("C2"));
+  enter();
+  EXPECT_EQ(screen->waitingCodes(), QStringList{QStringLiteral("C2")});
+  // C2 gets no answer either, and its clock check answers at once.
+  client.server.scriptNext(devserver::Method::Post, QStringLiteral("/api/v2/qr/scan"),
+                           devserver::ScriptedAnswer{.status = 503, .body = R"({"error":"down"})"});
+  client.server.stopHolding();
+  client.server.releaseHeld();
+  ASSERT_TRUE(screen_test::waitFor([&] { return holder.pendingCountForGame(chain) == 2; }));
+  EXPECT_TRUE(screen_test::waitFor([&] { return !screen->isScanning(); }));
+  QStringList codes;
+  for (const PendingQrScan& scan : holder.pendingScansForGame(chain)) codes << scan.sCode;
+  EXPECT_EQ(codes, (QStringList{QStringLiteral("C1"), QStringLiteral("C2")}));
+  // Each code went out once and was queued once; nothing was answered.
+  EXPECT_EQ(scansSent(), 2);
+  EXPECT_TRUE(results.isEmpty());
+  EXPECT_EQ(snackBarText(), QStringLiteral("Sken uložen offline, synchronizuje se po připojení"));
+  QTest::qWait(50);
+  EXPECT_EQ(holder.pendingCountForGame(chain), 2);
 }
 
 TEST_F(GameDetailScreenTest, AnEndedGameHasNoScanButtonButTheWedgeStillSends) {
@@ -294,6 +403,24 @@ TEST_F(GameDetailScreenTest, QueuedScansShowTheirBannerAndSendNowReportsWhatHapp
   EXPECT_TRUE(screen_test::waitFor([&] { return !action->isVisibleTo(screen); }));
   runTask(screen->syncPending());
   EXPECT_EQ(snackBarText(), QStringLiteral("Nic k synchronizaci"));
+}
+
+TEST_F(GameDetailScreenTest, ASendHeldByAUserSwitchSaysItWaitsAndFailsNothing) {
+  queue(2);
+  auto held = std::make_shared<bool>(true);
+  holder.setHold([held] { return *held; });
+  GameDetailScreen* screen = open(game);
+  runTask(screen->syncPending());
+  // Nothing was tried: no failure, no request, the scans still there.
+  EXPECT_EQ(snackBarText(), GameDetailScreen::heldText());
+  EXPECT_EQ(client.server.countRequests(QStringLiteral("POST"), QStringLiteral("/api/v2/qr/sync")),
+            0);
+  EXPECT_EQ(holder.pendingCountForGame(game), 2);
+  // The switch answered: the same button sends them.
+  *held = false;
+  runTask(screen->syncPending());
+  EXPECT_EQ(snackBarText(), QStringLiteral("2 skeny úspěšně synchronizovány"));
+  EXPECT_EQ(holder.pendingCountForGame(game), 0);
 }
 
 TEST_F(GameDetailScreenTest, ThePendingTextsFollowEachLanguagesPlurals) {

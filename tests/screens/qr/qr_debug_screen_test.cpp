@@ -19,6 +19,7 @@
 #include "navigation/router.h"
 #include "screens/diagnostics/report_problem_screen.h"
 #include "screens/screen_window_env.h"
+#include "services/auth/data_owners.h"
 #include "services/diagnostics/file_log.h"
 #include "support/run_task.h"
 #include "widgets/common/growing_list_view.h"
@@ -289,6 +290,50 @@ TEST_F(QrDebugScreenTest, TheReportCarriesTheGamesLogUnderItsName) {
   EXPECT_EQ(reportScreen->attachment()->name, QStringLiteral("qr-log-4"));
   EXPECT_EQ(reportScreen->attachment()->text,
             QStringLiteral("14:03:09 5.7. [app] scan-online-ok — gameId=4 code=AB accepted=true"));
+}
+
+TEST_F(QrDebugScreenTest, EachAccountSeesOnlyItsOwnLinesOfTheOneLog) {
+  // Two players of one device, and of one game id, on the same server.
+  const DataOwner jana{QStringLiteral("https://camp.test"), QStringLiteral("7")};
+  const DataOwner petr{QStringLiteral("https://camp.test"), QStringLiteral("8")};
+  QrLog::logFor(jana, QStringLiteral("scan-online-ok"),
+                QStringLiteral("gameId=3 code=JANA accepted=true"));
+  QrLog::logFor(petr, QStringLiteral("scan-enqueued"), QStringLiteral("gameId=3 code=PETR"));
+  // Written before lines carried their owner: the device's earlier owner's (jana's).
+  QrLog::logFor(std::nullopt, QStringLiteral("sync-ok"), QStringLiteral("gameId=3 count=1"));
+  runTask(QrLog::instance().pendingWrites());
+  // One file for both.
+  EXPECT_EQ(runTask(QrLog::read()).size(), 3);
+
+  QObject signedInState;
+  std::optional<DataOwner> signedIn = jana;
+  installDataOwnersNow(&signedInState, [&signedIn, jana] { return DataOwners{signedIn, jana}; });
+  const auto shown = [](QrDebugScreen* screen) {
+    QStringList details;
+    for (const FileLogEntry& entry : screen->entries()) details << entry.detail;
+    return details;
+  };
+  QrDebugScreen* screen = openGame(3);
+  ASSERT_TRUE(screen);
+  EXPECT_EQ(shown(screen), (QStringList{QStringLiteral("gameId=3 count=1"),
+                                        QStringLiteral("gameId=3 code=JANA accepted=true")}));
+  EXPECT_FALSE(screen->logAsText().contains(QStringLiteral("PETR")));
+
+  // Petr signs in on the device (his switch unanswered, jana still the stored owner).
+  signedIn = petr;
+  runTask(screen->refresh());
+  EXPECT_EQ(shown(screen), QStringList{QStringLiteral("gameId=3 code=PETR")});
+  // A line written now is the signed-in account's.
+  QrLog::log(QStringLiteral("scan-waiting"), QStringLiteral("gameId=3 code=PETR-2"));
+  runTask(QrLog::instance().pendingWrites());
+  runTask(screen->refresh());
+  EXPECT_EQ(shown(screen), (QStringList{QStringLiteral("gameId=3 code=PETR-2"),
+                                        QStringLiteral("gameId=3 code=PETR")}));
+  // Nobody signed in: nobody's lines.
+  signedIn.reset();
+  runTask(screen->refresh());
+  EXPECT_TRUE(shown(screen).isEmpty());
+  installDataOwnersNow(nullptr, {});
 }
 
 }  // namespace

@@ -187,6 +187,39 @@ TEST_F(FileLogTest, ParsesLinesTolerantly) {
   }
 }
 
+TEST_F(FileLogTest, ALineCarriesItsOwnerWhenItHasOne) {
+  const DataOwner owner{QStringLiteral("https://camp.test"), QStringLiteral("7")};
+  const QByteArray line = FileLog::formatLine(1000, QStringLiteral("app"), QStringLiteral("e"),
+                                              QStringLiteral("gameId=1 code=A"), owner);
+  EXPECT_EQ(line, QByteArray(R"({"ts":1000,"src":"app","event":"e","detail":"gameId=1 code=A",)"
+                             R"("owner":{"origin":"https://camp.test","userId":"7"}})"));
+  EXPECT_EQ(FileLogEntry::tryParse(line)->owner, owner);
+  EXPECT_EQ(FileLog::formatLine(1000, QStringLiteral("app"), QStringLiteral("e"), {}),
+            QByteArray(R"({"ts":1000,"src":"app","event":"e","detail":""})"));
+
+  struct Case {
+    const char* line;
+    bool parses;
+    std::optional<DataOwner> owner;
+  };
+  const Case cases[] = {
+      {R"({"ts":1,"event":"e"})", true, std::nullopt},
+      {R"({"ts":1,"event":"e","owner":null})", true, std::nullopt},
+      {R"({"ts":1,"owner":{"origin":"o","userId":"8"}})", true,
+       DataOwner{QStringLiteral("o"), QStringLiteral("8")}},
+      // A line whose owner cannot be read is nobody's to show.
+      {R"({"ts":1,"owner":"o|8"})", false, std::nullopt},
+      {R"({"ts":1,"owner":{"origin":"o"}})", false, std::nullopt},
+      {R"({"ts":1,"owner":{"origin":"o","userId":8}})", false, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const auto entry = FileLogEntry::tryParse(QString::fromUtf8(c.line));
+    ASSERT_EQ(entry.has_value(), c.parses);
+    if (entry) EXPECT_EQ(entry->owner, c.owner);
+  }
+}
+
 TEST_F(FileLogTest, ReadSkipsBadLinesAndClearRemovesBothGenerations) {
   FileLog log(QStringLiteral("qr_debug.log"));
   const QString current = supportPath(QStringLiteral("qr_debug.log"));

@@ -111,6 +111,45 @@ TEST_F(QrScanSyncTest, AScanQueuedDuringASendWaitsForTheNext) {
   EXPECT_EQ(bodies[1]["scans"][0]["sCode"], "B");
 }
 
+TEST_F(QrScanSyncTest, ASendThatJoinsAnotherGamesFlightStillSendsItsOwnGame) {
+  // The sync run and another page each have their own service; the flight is the process's.
+  QrScanSyncService run{client.api.get()};
+  QrScanSyncService page{client.api.get()};
+  for (QrScanSyncService* each : {&run, &page}) {
+    each->setOwnersReader([]() -> QCoro::Task<DataOwners> { co_return qrTestOwners("7"); });
+  }
+  queue(5, QStringLiteral("A"));
+  queue(9, QStringLiteral("B"));
+  queue(7, QStringLiteral("C"));
+  // An earlier send of game 7 that failed: its reason must not come back.
+  const quint16 port = client.server.port();
+  client.server.stop();
+  EXPECT_EQ(runTask(page.syncGame(7)), 0);
+  ASSERT_TRUE(page.lastFailure());
+  ASSERT_TRUE(client.server.start(port));
+
+  // Game 5's send is under way and fails late; games 9 and 7 are asked for meanwhile.
+  client.server.holdAnswers(QStringLiteral("/api/v2/qr/sync"));
+  auto five = holder.syncPending(5);
+  ASSERT_TRUE(waitUntil([&] { return client.server.heldCount() == 1; }));
+  auto nine = run.syncGame(9);
+  auto seven = page.syncGame(7);
+  client.server.stopHolding();
+  client.server.releaseHeldAs(500, R"({"error":"busy"})");
+  EXPECT_EQ(runTask(std::move(five)), 0);
+  EXPECT_EQ(runTask(std::move(nine)), 1);
+  EXPECT_EQ(runTask(std::move(seven)), 1);
+  EXPECT_FALSE(page.lastFailure());
+  EXPECT_FALSE(run.lastFailure());
+  EXPECT_EQ(holder.pendingCountForGame(9), 0);
+  EXPECT_EQ(holder.pendingCountForGame(7), 0);
+  EXPECT_EQ(holder.pendingCountForGame(5), 1);
+  // One request per game, none twice at once.
+  QList<qint64> games;
+  for (const Json& body : syncBodies()) games << body["nGameId"].get<qint64>();
+  EXPECT_EQ(games, (QList<qint64>{5, 9, 7}));
+}
+
 TEST_F(QrScanSyncTest, FailuresAreLoggedAndKeepTheScans) {
   queue(5, QStringLiteral("A"));
   queue(5, QStringLiteral("B"));
