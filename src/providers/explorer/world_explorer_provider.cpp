@@ -714,6 +714,8 @@ QList<std::shared_ptr<CellRevisit>> WorldExplorerProvider::unsyncedRevisits() co
 }
 
 void WorldExplorerProvider::forgetUserData() {
+  // Answers still on their way belong to the owner whose data goes now.
+  ++_userDataGeneration;
   _exploredCellIds.clear();
   // The walk shown and the last fix are of the previous owner too.
   _trailPoints.clear();
@@ -749,8 +751,10 @@ void WorldExplorerProvider::logUpload(const char* what, const char* sentWhat,
     if (withTeleport) line += QStringLiteral(" teleport=%1").arg(pass.counts->teleport);
     addLog(line);
   }
-  if (pass.error)
+  if (pass.error) {
+    ++_failedSteps;
     addLog(QStringLiteral("CHYBA (%1): ").arg(QString::fromUtf8(sentWhat)) + *pass.error);
+  }
 }
 
 QCoro::Task<void> WorldExplorerProvider::syncPending() {
@@ -831,7 +835,10 @@ QCoro::Task<void> WorldExplorerProvider::syncPendingTrails() {
     failure = std::current_exception();
   }
   if (!self) co_return;
-  if (failure) addLog(QStringLiteral("CHYBA (trasy): ") + explorer_sync::failureText(failure));
+  if (failure) {
+    ++_failedSteps;
+    addLog(QStringLiteral("CHYBA (trasy): ") + explorer_sync::failureText(failure));
+  }
   notifyListeners();
 }
 
@@ -1014,73 +1021,97 @@ QCoro::Task<void> WorldExplorerProvider::loadFromServer() {
   } catch (const std::exception&) {
     failure = std::current_exception();
   }
-  if (self && failure)
+  if (self && failure) {
+    ++_failedSteps;
     addLog(QStringLiteral("GET /cells CHYBA: ") + explorer_sync::failureText(failure));
+  }
 }
+
+// The map's sync and the statistics page both refresh these; of overlapping fetches of one kind
+// the latest started wins, and an answer for an owner whose data went since is dropped.
+ORVIK_LATEST_REQUEST_WINS("WorldExplorerProvider::fetchScore");
+ORVIK_LATEST_REQUEST_WINS("WorldExplorerProvider::fetchLeaderboard");
+ORVIK_LATEST_REQUEST_WINS("WorldExplorerProvider::fetchRegionProgress");
 
 QCoro::Task<void> WorldExplorerProvider::fetchScore() {
   if (!_api) co_return;
   QPointer<WorldExplorerProvider> self(this);
+  const quint64 generation = _userDataGeneration;
+  const LatestRequest::Ticket mine = _scoreLoads.start();
+  std::optional<ExplorerScore> read;
   std::exception_ptr failure;
   try {
     const Json body = co_await _api->fetchExplorerScore();
-    if (!self) co_return;
-    _score = ExplorerScore::fromJson(body);
-    print(QStringLiteral("[Explorer] fetchScore: %1 bodů, %2 buněk")
-              .arg(_score->totalPoints)
-              .arg(_score->cells()));
-    notifyListeners();
+    read = ExplorerScore::fromJson(body);
   } catch (const std::exception&) {
     failure = std::current_exception();
   }
-  if (self && failure)
+  if (!self || generation != _userDataGeneration || !_scoreLoads.isLatest(mine)) co_return;
+  if (failure) {
     print(QStringLiteral("[Explorer] fetchScore ERROR: ") + explorer_sync::failureText(failure));
+    co_return;
+  }
+  _score = std::move(read);
+  print(QStringLiteral("[Explorer] fetchScore: %1 bodů, %2 buněk")
+            .arg(_score->totalPoints)
+            .arg(_score->cells()));
+  notifyListeners();
 }
 
 QCoro::Task<void> WorldExplorerProvider::fetchRegionProgress() {
   if (!_api) co_return;
   QPointer<WorldExplorerProvider> self(this);
+  const quint64 generation = _userDataGeneration;
+  const LatestRequest::Ticket mine = _regionLoads.start();
+  QList<ExplorerRegionProgress> read;
   std::exception_ptr failure;
   try {
     const QList<Json> rows = co_await _api->fetchExplorerRegionsProgress();
-    if (!self) co_return;
-    _regionProgress.clear();
-    QStringList names;
-    for (const Json& row : rows) {
-      _regionProgress << ExplorerRegionProgress::fromJson(row);
-      names << QStringLiteral("%1(%2)").arg(_regionProgress.last().name,
-                                            _regionProgress.last().type);
-    }
-    print(QStringLiteral("[Explorer] fetchRegionProgress: %1 regionů — ").arg(rows.size()) +
-          names.join(QStringLiteral(", ")));
-    notifyListeners();
+    for (const Json& row : rows) read << ExplorerRegionProgress::fromJson(row);
   } catch (const std::exception&) {
     failure = std::current_exception();
   }
-  if (self && failure) {
+  if (!self || generation != _userDataGeneration || !_regionLoads.isLatest(mine)) co_return;
+  if (failure) {
     print(QStringLiteral("[Explorer] fetchRegionProgress ERROR: ") +
           explorer_sync::failureText(failure));
+    co_return;
   }
+  _regionProgress = std::move(read);
+  QStringList names;
+  for (const ExplorerRegionProgress& region : _regionProgress)
+    names << QStringLiteral("%1(%2)").arg(region.name, region.type);
+  print(
+      QStringLiteral("[Explorer] fetchRegionProgress: %1 regionů — ").arg(_regionProgress.size()) +
+      names.join(QStringLiteral(", ")));
+  notifyListeners();
 }
 
 QCoro::Task<void> WorldExplorerProvider::fetchLeaderboard() {
   if (!_api) co_return;
   QPointer<WorldExplorerProvider> self(this);
+  const quint64 generation = _userDataGeneration;
+  const LatestRequest::Ticket mine = _leaderboardLoads.start();
+  QList<ExplorerLeaderboardEntry> read;
+  QStringList skipped;
   std::exception_ptr failure;
   try {
     const QList<Json> rows = co_await _api->fetchExplorerLeaderboard();
-    if (!self) co_return;
-    _leaderboard.clear();
-    for (const Json& row : rows) _leaderboard << ExplorerLeaderboardEntry::fromJson(row);
-    print(QStringLiteral("[Explorer] fetchLeaderboard: %1 záznamů").arg(rows.size()));
-    notifyListeners();
+    read = explorerLeaderboardOf(rows, skipped);
   } catch (const std::exception&) {
     failure = std::current_exception();
   }
-  if (self && failure) {
+  if (!self || generation != _userDataGeneration || !_leaderboardLoads.isLatest(mine)) co_return;
+  if (failure) {
     print(QStringLiteral("[Explorer] fetchLeaderboard ERROR: ") +
           explorer_sync::failureText(failure));
+    co_return;
   }
+  for (const QString& why : skipped)
+    print(QStringLiteral("[Explorer] fetchLeaderboard: řádek přeskočen: ") + why);
+  _leaderboard = std::move(read);
+  print(QStringLiteral("[Explorer] fetchLeaderboard: %1 záznamů").arg(_leaderboard.size()));
+  notifyListeners();
 }
 
 QCoro::Task<bool> WorldExplorerProvider::syncAll() {
@@ -1094,6 +1125,10 @@ QCoro::Task<bool> WorldExplorerProvider::syncAll() {
   _isSyncing = true;
   notifyListeners();
   addLog(QStringLiteral("--- syncAll start ---"));
+  // A step that could not move its records fails the run, though the steps after it still run:
+  // what was not sent or not fetched must not be reported as done.
+  const int failedBefore = _failedSteps;
+  std::optional<QString> waypointFailure;
   std::exception_ptr failure;
   try {
     co_await syncPending();
@@ -1102,9 +1137,8 @@ QCoro::Task<bool> WorldExplorerProvider::syncAll() {
     if (!self) co_return false;
     co_await syncPendingTrails();
     if (!self) co_return false;
-    const std::optional<QString> waypoints = co_await syncWaypoints();
+    waypointFailure = co_await syncWaypoints();
     if (!self) co_return false;
-    Q_UNUSED(waypoints);
     QCoro::Task<void> cells = loadFromServer();
     QCoro::Task<void> score = fetchScore();
     QCoro::Task<void> incoming = fetchIncomingPositions();
@@ -1125,7 +1159,7 @@ QCoro::Task<bool> WorldExplorerProvider::syncAll() {
   if (failure) addLog(QStringLiteral("syncAll CHYBA: ") + explorer_sync::failureText(failure));
   _isSyncing = false;
   notifyListeners();
-  co_return !failure;
+  co_return !failure && !waypointFailure && _failedSteps == failedBefore;
 }
 
 QCoro::Task<void> WorldExplorerProvider::syncPendingChanges() {

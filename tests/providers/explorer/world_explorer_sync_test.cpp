@@ -344,7 +344,7 @@ TEST_F(ExplorerSyncTest, WaypointsTakeTheServersIdsAndFields) {
   server.scriptNext(Method::Post, QStringLiteral("/api/v2/explorer/waypoints/sync"),
                     ScriptedAnswer{404, R"({"error": "Not found"})"});
   const qsizetype before = server.requests().size();
-  EXPECT_TRUE(runTask(explorer->syncAll()));
+  EXPECT_FALSE(runTask(explorer->syncAll())) << "a failed exchange fails the run";
   EXPECT_EQ(explorer->waypointSyncMessage(),
             QStringLiteral("Waypointy: API endpoint ještě není dostupný "
                            "(/api/v2/explorer/waypoints/sync)"));
