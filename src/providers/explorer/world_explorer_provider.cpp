@@ -237,6 +237,7 @@ QCoro::Task<void> WorldExplorerProvider::startTracking() {
   // 4.
   _trackingError.reset();
   _isTracking = true;
+  tellWatch(true);
 
   // 5. The last known position, when none is known yet.
   if (!_currentPosition) {
@@ -409,7 +410,10 @@ QCoro::Task<void> WorldExplorerProvider::stopTracking() {
   releaseTracking();
   // Off before the trail is finished: a finish that fails (or waits) must not leave tracking on
   // for whoever comes next.
-  if (std::exchange(_isTracking, false)) notifyListeners();
+  if (std::exchange(_isTracking, false)) {
+    tellWatch(false);
+    notifyListeners();
+  }
   std::exception_ptr failure;
   try {
     co_await finishActiveTrail();
@@ -434,8 +438,15 @@ void WorldExplorerProvider::stopAfterGpsFailure(const QString& error) {
   spawn(finishActiveTrail(), QStringLiteral("WorldExplorerProvider.finishTrailAfterFailure"),
         ErrorKind::caught);
   _isTracking = false;
+  tellWatch(false);
   _trackingError = error;
   notifyListeners();
+}
+
+void WorldExplorerProvider::tellWatch(bool tracking) {
+  spawn(_sources.watchStatus ? _sources.watchStatus(tracking)
+                             : WearBridge::sendExplorerStatus(tracking),
+        QStringLiteral("WearBridge.sendExplorerStatus"), ErrorKind::caught);
 }
 
 QCoro::Task<bool> WorldExplorerProvider::checkBackgroundGpsGranted() {

@@ -101,6 +101,8 @@ class WorldExplorerProvider : public ChangeNotifier {
     std::function<QCoro::Task<DataOwners>()> readOwners;
     // The watch's tracking reports; none: the watch bridge's.
     PeerTrackingStatusValue* peerTracking = nullptr;
+    // Tells a paired watch whether tracking runs; none: the watch bridge.
+    std::function<QCoro::Task<void>(bool tracking)> watchStatus;
     static Sources system();
   };
 
@@ -273,6 +275,8 @@ class WorldExplorerProvider : public ChangeNotifier {
   void print(const QString& line) const;
   QCoro::Task<void> onPosition(PositionFix fix);
   void stopAfterGpsFailure(const QString& error);
+  // Tells the watch that tracking is on or off, without waiting.
+  void tellWatch(bool tracking);
   // Cancels the stream and the trail timer; clears the current cell.
   void releaseTracking();
   // Ends the trail being recorded as a stop does: kept or discarded, logged, the list reloaded.

@@ -132,6 +132,10 @@ class WorldExplorerTest : public ::testing::Test {
     sources.print = [this](const QString& line) { printed << line; };
     sources.beforeWrite = [this] { return writes.pass(); };
     sources.isAdmin = [this] { return admin; };
+    sources.watchStatus = [this](bool tracking) -> QCoro::Task<void> {
+      toldWatch << tracking;
+      co_return;
+    };
     auto made = std::make_unique<WorldExplorerProvider>(
         nullptr, nullptr, &trails, std::make_unique<SettingsService>(), sources);
     made->setOwners([this] { return DataOwners{owner, owner}; });
@@ -180,6 +184,7 @@ class WorldExplorerTest : public ::testing::Test {
   DataOwner owner{QStringLiteral("https://camp.example.org"), QStringLiteral("7")};
   FakePositionSource* gps = nullptr;
   QStringList printed;
+  QList<bool> toldWatch;
   std::unique_ptr<WorldExplorerProvider> explorer;
 };
 
@@ -471,6 +476,24 @@ TEST_F(WorldExplorerTest, AStreamFailureKeepsTheWalkSoFar) {
   EXPECT_EQ(explorer->recentTrails()[0]->id, id);
   EXPECT_EQ(explorer->recentTrails()[0]->pointCount(), 3);
   EXPECT_TRUE(logged(QStringLiteral("Trasa uložena (3 bodů)")));
+}
+
+TEST_F(WorldExplorerTest, TheWatchIsToldWhenTrackingStartsStopsOrFails) {
+  start();
+  EXPECT_EQ(toldWatch, QList<bool>({true}));
+  runTask(explorer->stopTracking());
+  runTask(explorer->stopTracking());
+  EXPECT_EQ(toldWatch, QList<bool>({true, false})) << "a stop while stopped tells nothing";
+  runTask(explorer->startTracking());
+  gps->fail(QStringLiteral("lost"));
+  EXPECT_EQ(toldWatch, QList<bool>({true, false, true, false}));
+  // A start the location permission refuses never told the watch it tracks.
+  permission = afterRequest = LocationPermission::deniedForever;
+  explorer = make();
+  toldWatch.clear();
+  start();
+  EXPECT_FALSE(explorer->isTracking());
+  EXPECT_TRUE(toldWatch.isEmpty());
 }
 
 TEST_F(WorldExplorerTest, WithoutATrailTheTimerWarnsOncePerStart) {
