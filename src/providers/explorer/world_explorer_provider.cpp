@@ -69,7 +69,10 @@ WorldExplorerProvider::WorldExplorerProvider(ApiService* api, AuthProvider* auth
       _sources.peerTracking ? _sources.peerTracking : &WearBridge::peerTrackingStatus();
   connect(peer, &ChangeNotifier::changed, this, [this] { notifyListeners(); });
   connect(&explorer_sync::ExplorerDataEvents::instance(),
-          &explorer_sync::ExplorerDataEvents::cleared, this, [this] { followOwner(); });
+          &explorer_sync::ExplorerDataEvents::cleared, this, [this] {
+            ++_dataClears;
+            followOwner();
+          });
   // A close finishes the trail being recorded as a stop does, before the event loop ends (its
   // writes do not wait): left open, the next start would have to guess where it ended.
   if (auto* app = QCoreApplication::instance()) {
@@ -856,14 +859,20 @@ QCoro::Task<void> WorldExplorerProvider::syncPendingTrails() {
 QCoro::Task<std::optional<QString>> WorldExplorerProvider::syncWaypoints() {
   if (!_api) co_return std::nullopt;
   QPointer<WorldExplorerProvider> self(this);
+  // The exchange is the account's it started under: the answer is theirs, whoever is signed in
+  // when it lands, and it is dropped when their data was cleared meanwhile.
   const std::optional<DataOwners> owners = ownersNow();
+  const std::optional<DataOwner> startedFor = owners ? owners->signedIn : std::nullopt;
+  const quint64 clears = _dataClears;
+  const auto theirs = [&owners](const ExplorerWaypoint& waypoint) {
+    return !owners || ownsRecord(*owners, waypoint);
+  };
   std::exception_ptr failure;
   try {
     auto box = openedBox<ExplorerWaypoint>(DatabaseService::kExplorerWaypointsBox);
     QList<Json> push;
     for (const auto& waypoint : box->values()) {
-      if (!waypoint || waypoint->synced.value_or(false)) continue;
-      if (owners && !ownsRecord(*owners, *waypoint)) continue;
+      if (!waypoint || waypoint->synced.value_or(false) || !theirs(*waypoint)) continue;
       Json element = Json::object();
       element["localId"] = waypoint->id.toStdString();
       element["lat"] = record_json::finiteDouble(waypoint->lat, "lat");
@@ -876,7 +885,7 @@ QCoro::Task<std::optional<QString>> WorldExplorerProvider::syncWaypoints() {
       push << element;
     }
     const Json data = co_await _api->syncExplorerWaypoints(std::move(push));
-    if (!self) co_return std::nullopt;
+    if (!self || _dataClears != clears) co_return std::nullopt;
     box = openedBox<ExplorerWaypoint>(DatabaseService::kExplorerWaypointsBox);
     const auto listOf = [&data](const char* key) {
       const Json* list = record_json::member(data, key);
@@ -891,7 +900,7 @@ QCoro::Task<std::optional<QString>> WorldExplorerProvider::syncWaypoints() {
       if (!localId) continue;
       const QString key = record_json::textForm(*localId);
       const std::shared_ptr<ExplorerWaypoint> waypoint = box->get(qorm::Key(key.toStdString()));
-      if (!waypoint) continue;
+      if (!waypoint || !theirs(*waypoint)) continue;
       waypoint->synced = true;
       waypoint->serverId =
           record_json::optionalNumberAsInt(accepted, "serverId", "accepted waypoint");
@@ -903,7 +912,7 @@ QCoro::Task<std::optional<QString>> WorldExplorerProvider::syncWaypoints() {
       const qint64 id = record_json::requiredNumberAsInt(row, "id", kWhat);
       std::shared_ptr<ExplorerWaypoint> found;
       for (const auto& waypoint : box->values()) {
-        if (waypoint && waypoint->serverId == id) {
+        if (waypoint && waypoint->serverId == id && theirs(*waypoint)) {
           found = waypoint;
           break;
         }
@@ -933,7 +942,10 @@ QCoro::Task<std::optional<QString>> WorldExplorerProvider::syncWaypoints() {
         if (!waypoint->createdAt.isValid()) {
           throw RecordTypeError("server waypoint: \"createdAt\" must be a date-time.");
         }
-        stamp(*waypoint);
+        if (startedFor) {
+          waypoint->ownerOrigin = startedFor->origin;
+          waypoint->ownerUserId = startedFor->userId;
+        }
         const QString key = waypoint->id;
         box->put(qorm::Key(key.toStdString()), std::move(waypoint));
         continue;

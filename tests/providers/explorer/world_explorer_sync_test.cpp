@@ -351,6 +351,77 @@ TEST_F(ExplorerSyncTest, WaypointsTakeTheServersIdsAndFields) {
   EXPECT_TRUE(explorerPaths(before).contains(QStringLiteral("GET /api/v2/explorer/cells")));
 }
 
+TEST_F(ExplorerSyncTest, AWaypointAnswerIsTheAccountsThatAskedWhoeverIsSignedInWhenItLands) {
+  const auto waypoint = [](const char* id, std::optional<qint64> serverId, const DataOwner& of) {
+    auto made = std::make_shared<ExplorerWaypoint>();
+    made->id = QString::fromLatin1(id);
+    made->lat = 48.77;
+    made->lng = 14.02;
+    made->name = QStringLiteral("Studánka");
+    made->icon = QStringLiteral("water");
+    made->createdAt = QDateTime(QDate(2026, 7, 1), QTime(9, 0));
+    made->serverId = serverId;
+    made->synced = serverId.has_value();
+    made->ownerOrigin = of.origin;
+    made->ownerUserId = of.userId;
+    return made;
+  };
+  const DataOwner leader = owner;
+  const DataOwner camper{owner.origin, QString::number(kCamper.id)};
+  runTask(explorer->addWaypoint(waypoint("1751356800000", std::nullopt, leader)));
+  // The camper's own waypoint, which the server knows as 17.
+  runTask(explorer->addWaypoint(waypoint("1751356900000", 17, camper)));
+
+  server.holdAnswers(QStringLiteral("/api/v2/explorer/waypoints/sync"));
+  std::optional<std::optional<QString>> result;
+  auto run = [](WorldExplorerProvider* e,
+                std::optional<std::optional<QString>>* out) -> QCoro::Task<void> {
+    *out = co_await e->syncWaypoints();
+  };
+  spawn(run(explorer.get(), &result), QStringLiteral("test.syncWaypoints"));
+  ASSERT_TRUE(waitForHeld(1));
+  // The user switches while the answer is on its way.
+  signIn(kCamper);
+  owner = camper;
+  server.stopHolding();
+  server.releaseHeldAs(200, R"({"data": {"accepted": [{"localId": "1751356800000", "serverId": 5}],
+      "waypoints": [{"id": 17, "lat": 48.7, "lng": 14.1, "name": "Ohniště", "icon": "fire",
+                     "visibility": "camp", "authorName": "Eva", "createdAt": "2026-07-01 08:00:00"}]}})");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, kWait));
+  EXPECT_EQ(*result, std::nullopt);
+
+  const auto asked = waypoints()->get(qorm::Key(std::string("1751356800000")));
+  EXPECT_TRUE(asked->synced.value_or(false));
+  EXPECT_EQ(asked->serverId, 5);
+  // The server's 17 is the leader's row, not the camper's waypoint of the same server id.
+  const auto fromServer = waypoints()->get(qorm::Key(std::string("server_17")));
+  ASSERT_TRUE(fromServer);
+  EXPECT_EQ(fromServer->ownerUserId, leader.userId);
+  EXPECT_EQ(fromServer->name, QStringLiteral("Ohniště"));
+  const auto campers = waypoints()->get(qorm::Key(std::string("1751356900000")));
+  EXPECT_EQ(campers->name, QStringLiteral("Studánka"));
+  EXPECT_EQ(campers->authorName, std::nullopt);
+  EXPECT_EQ(campers->ownerUserId, camper.userId);
+  // The camper's list shows only the camper's.
+  ASSERT_EQ(explorer->waypoints().size(), 1);
+  EXPECT_EQ(explorer->waypoints().first()->id, QStringLiteral("1751356900000"));
+
+  // An answer that lands after the asking account's data was cleared writes nothing.
+  owner = leader;
+  runTask(explorer->addWaypoint(waypoint("1751357000000", std::nullopt, leader)));
+  server.holdAnswers(QStringLiteral("/api/v2/explorer/waypoints/sync"));
+  result.reset();
+  spawn(run(explorer.get(), &result), QStringLiteral("test.syncWaypoints"));
+  ASSERT_TRUE(waitForHeld(1));
+  account_lifecycle::clearAll(leader);
+  server.stopHolding();
+  server.releaseHeldAs(200, R"({"data": {"accepted": [{"localId": "1751357000000", "serverId": 6}],
+      "waypoints": [{"id": 18, "lat": 48.7, "lng": 14.1, "createdAt": "2026-07-01 08:00:00"}]}})");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, kWait));
+  EXPECT_FALSE(waypoints()->get(qorm::Key(std::string("server_18"))));
+  EXPECT_FALSE(waypoints()->get(qorm::Key(std::string("1751357000000"))));
+}
+
 TEST_F(ExplorerSyncTest, TrailPointsCarryOnlyWhatTheyHave) {
   ExplorerTrail full(QStringLiteral("1751356800000"), QDateTime(QDate(2026, 7, 1), QTime(9, 0)),
                      {50.12345678, 50.1, 50.2, 50.3}, {14.0, 14.1, 14.2, 14.3},
