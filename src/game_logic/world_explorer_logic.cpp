@@ -55,6 +55,13 @@ QString WorldExplorerLogic::geoToH3(double lat, double lng) {
   return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
+bool WorldExplorerLogic::isCell(const QString& text) {
+  if (text.isEmpty() || text.size() > 16) return false;
+  const std::optional<h3::Index> cell = h3::fromText(text.toStdString());
+  return cell && h3::isValidCell(*cell) && h3::resolutionOf(*cell) == kResolution &&
+         QString::fromStdString(h3::toText(*cell)) == text;
+}
+
 GeoPoint WorldExplorerLogic::h3Center(const QString& cell) {
   h3::LatLng centre;
   check(h3::cellToLatLng(parsedCell(cell), &centre));

@@ -676,6 +676,15 @@ double sixDecimals(double degrees, const char* field) {
   return QString::number(degrees, 'f', 6).toDouble();
 }
 
+// A date with a time of day (a zone or not), as the server writes its clock: what "since" takes.
+bool isServerTimestamp(const QString& text) {
+  QString iso = text.trimmed();
+  if (iso.size() < 16 || iso.size() > 64) return false;
+  if (iso[10] == u' ') iso[10] = u'T';
+  return QDateTime::fromString(iso, Qt::ISODateWithMs).isValid() ||
+         QDateTime::fromString(iso, Qt::ISODate).isValid();
+}
+
 template <class List>
 bool hasIndex(const std::optional<List>& list, qsizetype i) {
   return list && i < list->size();
@@ -757,6 +766,8 @@ void WorldExplorerProvider::logUpload(const char* what, const char* sentWhat,
                                       const ExplorerUploadPass& pass, bool withTeleport) {
   const QString kind = QString::fromUtf8(what);
   addLog(QStringLiteral("%1 k odeslání: %2").arg(kind).arg(pass.pending));
+  for (const QString& why : pass.skipped)
+    addLog(QStringLiteral("%1: vadný záznam vynechán: ").arg(kind) + why);
   if (pass.counts) {
     QString line = QStringLiteral("%1 odeslány: accepted=%2 rejected=%3")
                        .arg(kind)
@@ -994,6 +1005,8 @@ QCoro::Task<void> WorldExplorerProvider::loadFromServer() {
     std::optional<QString> since;
     if (store) since = co_await store->getString(explorer_sync::kLastSyncAtKey);
     if (!self) co_return;
+    // Only a whole date-time says from when: anything else asks for every cell again.
+    if (since && !isServerTimestamp(*since)) since.reset();
     addLog(QStringLiteral("GET /cells since=") + since.value_or(QStringLiteral("null")));
     const ExplorerCellPull pull = co_await _api->fetchExplorerCells(since);
     if (!self) co_return;
@@ -1006,11 +1019,18 @@ QCoro::Task<void> WorldExplorerProvider::loadFromServer() {
       if (cell) known.insert(cell->h3Index);
     }
     int added = 0;
+    int notCells = 0;
     bool everyRowRead = true;
     for (const Json& row : pull.cells) {
       try {
         record_json::requireObject(row, "cell row");
         const QString index = record_json::requiredString(row, "h3Index", "ExploredCell");
+        // A row that names no cell is no cell to keep, now or at the next download: skipped
+        // without holding the time back.
+        if (!WorldExplorerLogic::isCell(index)) {
+          ++notCells;
+          continue;
+        }
         if (known.contains(index) || _exploredCellIds.contains(index)) continue;
         auto cell = std::make_shared<ExploredCell>(ExploredCell::fromServerJson(row));
         stamp(*cell);
@@ -1033,7 +1053,12 @@ QCoro::Task<void> WorldExplorerProvider::loadFromServer() {
         addLog(QStringLiteral("GET /cells: vadný řádek přeskočen: ") + explorerErrorText(error));
       }
     }
-    if (everyRowRead && store) {
+    if (notCells > 0)
+      addLog(QStringLiteral("GET /cells: přeskočeno %1 řádků bez platné buňky").arg(notCells));
+    if (!isServerTimestamp(pull.serverTime)) {
+      addLog(QStringLiteral("GET /cells: serverTime není datum a čas, neuloženo: ") +
+             pull.serverTime.left(40));
+    } else if (everyRowRead && store) {
       co_await store->setString(explorer_sync::kLastSyncAtKey, pull.serverTime);
       if (!self) co_return;
     }

@@ -281,6 +281,73 @@ TEST_F(ExplorerSyncTest, ABadRowIsSkippedAndTheTimeKeptBack) {
   EXPECT_EQ(messages().last(), QStringLiteral("GET /cells: přidáno 2 nových, celkem=2"));
 }
 
+TEST_F(ExplorerSyncTest, ARowThatIsNoCellIsNotStoredAndAStoredOneHoldsNoUploadBack) {
+  server.scriptNext(Method::Get, QStringLiteral("/api/v2/explorer/cells"),
+                    ScriptedAnswer{200, R"({"cells": [
+                      {"h3Index": "8a1e32a5a6a7ffz", "exploredAt": "2026-07-01 08:00:00", "travelMode": "walk"},
+                      {"h3Index": "8A1E32A5A617FFF", "exploredAt": "2026-07-01 08:00:00", "travelMode": "walk"},
+                      {"h3Index": "ffffffffffffffff", "exploredAt": "2026-07-01 08:00:00", "travelMode": "walk"},
+                      {"h3Index": "8a1e32a5a6f7fff", "exploredAt": "2026-07-01 08:05:00", "travelMode": "run"}],
+                      "serverTime": "2026-07-01T10:00:00.000+02:00"})"});
+  runTask(explorer->loadFromServer());
+  ASSERT_EQ(cells()->values().size(), 1u);
+  EXPECT_EQ(cells()->values().front()->h3Index, QStringLiteral("8a1e32a5a6f7fff"));
+  EXPECT_EQ(explorer->cellCount(), 1);
+  EXPECT_EQ(messages().filter(QStringLiteral("přeskočeno 3 řádků bez platné buňky")).size(), 1);
+  EXPECT_EQ(preferences->values().value(explorer_sync::kLastSyncAtKey).toString(),
+            QStringLiteral("2026-07-01T10:00:00.000+02:00"))
+      << "a row that names no cell is nothing to ask for again";
+
+  // One such cell stored before (an older download), among cells sent again after a reset.
+  storeCell("8a1e32a5a6a7ffz", std::nullopt, true);
+  storeCell("8a1e32a5a617fff", std::nullopt, true);
+  explorer->resetSyncFlags();
+  const qsizetype before = server.requests().size();
+  runTask(explorer->syncPending());
+  ASSERT_EQ(server.requests().size(), before + 1);
+  const Json sent = server.requests().last().json().value();
+  ASSERT_EQ(sent["cells"].size(), 2u);
+  EXPECT_EQ(sent["cells"][0]["h3Index"], "8a1e32a5a6f7fff");
+  EXPECT_EQ(sent["cells"][1]["h3Index"], "8a1e32a5a617fff");
+  EXPECT_EQ(explorer_sync::countUnsyncedCells(owner), 1) << "the bad one stays as it was";
+  EXPECT_EQ(
+      messages().filter(QStringLiteral("Buňky: vadný záznam vynechán: h3=8a1e32a5a6a7ffz")).size(),
+      1);
+  EXPECT_TRUE(
+      messages().contains(QStringLiteral("Buňky odeslány: accepted=2 rejected=0 teleport=0")))
+      << messages().join(u'|').toStdString();
+}
+
+TEST_F(ExplorerSyncTest, SinceIsAWholeTimestampOrNotSentAtAll) {
+  const auto sinceSent = [this]() -> std::optional<QString> {
+    const QUrlQuery query(server.requests().last().query);
+    if (!query.hasQueryItem(QStringLiteral("since"))) return std::nullopt;
+    return query.queryItemValue(QStringLiteral("since"), QUrl::FullyDecoded);
+  };
+  // A time that is only a zone offset, as an older download kept it.
+  preferences->values().insert(explorer_sync::kLastSyncAtKey, QStringLiteral("+02:00"));
+  server.scriptNext(Method::Get, QStringLiteral("/api/v2/explorer/cells"),
+                    ScriptedAnswer{200, R"({"cells": [], "serverTime": "+02:00"})"});
+  runTask(explorer->loadFromServer());
+  EXPECT_EQ(sinceSent(), std::nullopt);
+  EXPECT_TRUE(messages().contains(QStringLiteral("GET /cells since=null")))
+      << messages().join(u'|').toStdString();
+  EXPECT_FALSE(messages().join(u'|').contains(QStringLiteral("since=+02:00")));
+  EXPECT_EQ(preferences->values().value(explorer_sync::kLastSyncAtKey).toString(),
+            QStringLiteral("+02:00"))
+      << "an answer's time that is no timestamp is not kept";
+
+  // None stored: none sent; the stand-in's whole timestamp is kept and sent back as it came.
+  preferences->values().remove(explorer_sync::kLastSyncAtKey);
+  runTask(explorer->loadFromServer());
+  EXPECT_EQ(sinceSent(), std::nullopt);
+  const QString stored = preferences->values().value(explorer_sync::kLastSyncAtKey).toString();
+  ASSERT_TRUE(QDateTime::fromString(stored, Qt::ISODateWithMs).isValid()) << stored.toStdString();
+  runTask(explorer->loadFromServer());
+  EXPECT_EQ(sinceSent(), stored);
+  EXPECT_TRUE(messages().contains(QStringLiteral("GET /cells since=") + stored));
+}
+
 TEST_F(ExplorerSyncTest, ADownloadOfAMillionCellsIsRefusedAndLosesNothing) {
   storeCell("8a1e32a5a6a7fff");
   preferences->values().insert(explorer_sync::kLastSyncAtKey,
