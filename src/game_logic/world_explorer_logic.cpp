@@ -55,12 +55,19 @@ QString WorldExplorerLogic::geoToH3(double lat, double lng) {
   return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
-bool WorldExplorerLogic::isCell(const QString& text) {
-  if (text.isEmpty() || text.size() > 16) return false;
-  const std::optional<h3::Index> cell = h3::fromText(text.toStdString());
-  return cell && h3::isValidCell(*cell) && h3::resolutionOf(*cell) == kResolution &&
-         QString::fromStdString(h3::toText(*cell)) == text;
+std::optional<QString> WorldExplorerLogic::cellText(const QString& text) {
+  h3::Index cell = 0;
+  try {
+    cell = parsedCell(text);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  if (!h3::isValidCell(cell) || h3::resolutionOf(cell) != kResolution) return std::nullopt;
+  const std::string own = h3::toText(cell);
+  return QString::fromLatin1(own.data(), qsizetype(own.size()));
 }
+
+bool WorldExplorerLogic::isCell(const QString& text) { return cellText(text) == text; }
 
 GeoPoint WorldExplorerLogic::h3Center(const QString& cell) {
   h3::LatLng centre;

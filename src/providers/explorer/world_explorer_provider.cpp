@@ -1024,15 +1024,19 @@ QCoro::Task<void> WorldExplorerProvider::loadFromServer() {
     for (const Json& row : pull.cells) {
       try {
         record_json::requireObject(row, "cell row");
-        const QString index = record_json::requiredString(row, "h3Index", "ExploredCell");
         // A row that names no cell is no cell to keep, now or at the next download: skipped
-        // without holding the time back.
-        if (!WorldExplorerLogic::isCell(index)) {
+        // without holding the time back. A cell written otherwise (capitals) is kept in the
+        // grid's own text, the one its other records carry.
+        const std::optional<QString> named = WorldExplorerLogic::cellText(
+            record_json::requiredString(row, "h3Index", "ExploredCell"));
+        if (!named) {
           ++notCells;
           continue;
         }
+        const QString index = *named;
         if (known.contains(index) || _exploredCellIds.contains(index)) continue;
         auto cell = std::make_shared<ExploredCell>(ExploredCell::fromServerJson(row));
+        cell->h3Index = index;
         stamp(*cell);
         const QString mode = cell->travelMode;
         box->add(std::move(cell));

@@ -285,13 +285,14 @@ TEST_F(ExplorerSyncTest, ARowThatIsNoCellIsNotStoredAndAStoredOneHoldsNoUploadBa
   server.scriptNext(Method::Get, QStringLiteral("/api/v2/explorer/cells"),
                     ScriptedAnswer{200, R"({"cells": [
                       {"h3Index": "8a1e32a5a6a7ffz", "exploredAt": "2026-07-01 08:00:00", "travelMode": "walk"},
-                      {"h3Index": "8A1E32A5A617FFF", "exploredAt": "2026-07-01 08:00:00", "travelMode": "walk"},
+                      {"h3Index": "891e32a5a6bffff", "exploredAt": "2026-07-01 08:00:00", "travelMode": "walk"},
                       {"h3Index": "ffffffffffffffff", "exploredAt": "2026-07-01 08:00:00", "travelMode": "walk"},
-                      {"h3Index": "8a1e32a5a6f7fff", "exploredAt": "2026-07-01 08:05:00", "travelMode": "run"}],
+                      {"h3Index": "8A1E32A5A6F7FFF", "exploredAt": "2026-07-01 08:05:00", "travelMode": "run"}],
                       "serverTime": "2026-07-01T10:00:00.000+02:00"})"});
   runTask(explorer->loadFromServer());
   ASSERT_EQ(cells()->values().size(), 1u);
-  EXPECT_EQ(cells()->values().front()->h3Index, QStringLiteral("8a1e32a5a6f7fff"));
+  EXPECT_EQ(cells()->values().front()->h3Index, QStringLiteral("8a1e32a5a6f7fff"))
+      << "kept in the grid's own text";
   EXPECT_EQ(explorer->cellCount(), 1);
   EXPECT_EQ(messages().filter(QStringLiteral("přeskočeno 3 řádků bez platné buňky")).size(), 1);
   EXPECT_EQ(preferences->values().value(explorer_sync::kLastSyncAtKey).toString(),
