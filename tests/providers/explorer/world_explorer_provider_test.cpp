@@ -902,9 +902,12 @@ TEST_F(ExplorerReplayTest, ATrailOfAnOldLogSurvivesAWindowClose) {
   EXPECT_TRUE(trail->endedAt.has_value());
   EXPECT_EQ(trail->pointCount(), points);
   ASSERT_TRUE(trail->timestamps.has_value());
+  // Delivered times are the log's own spacing from the first fix's delivery: a little ahead of
+  // the wall clock at most, and months from the log's date.
+  const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
   for (const qint64 at : *trail->timestamps) {
     EXPECT_GE(at, startedMs - 5000) << "stamped when delivered, not at the log's date";
-    EXPECT_LE(at, QDateTime::currentMSecsSinceEpoch());
+    EXPECT_LE(at, nowMs + 5000);
   }
 }
 
