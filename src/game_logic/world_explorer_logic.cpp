@@ -55,6 +55,20 @@ QString WorldExplorerLogic::geoToH3(double lat, double lng) {
   return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
+std::optional<QString> WorldExplorerLogic::cellText(const QString& text) {
+  h3::Index cell = 0;
+  try {
+    cell = parsedCell(text);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  if (!h3::isValidCell(cell) || h3::resolutionOf(cell) != kResolution) return std::nullopt;
+  const std::string own = h3::toText(cell);
+  return QString::fromLatin1(own.data(), qsizetype(own.size()));
+}
+
+bool WorldExplorerLogic::isCell(const QString& text) { return cellText(text) == text; }
+
 GeoPoint WorldExplorerLogic::h3Center(const QString& cell) {
   h3::LatLng centre;
   check(h3::cellToLatLng(parsedCell(cell), &centre));

@@ -10,6 +10,7 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 #include <stdexcept>
 
 struct GeoPoint {
@@ -39,6 +40,11 @@ class WorldExplorerLogic {
   // The cell holding the point. The longitude wraps into [-180, 180) (190 is -170, 180 is -180);
   // the latitude is held to [-90, 90], so a pole stays that pole.
   static QString geoToH3(double lat, double lng);
+  // The grid's own text (lower-case hexadecimal without leading zeros) of a cell of the
+  // explorer's resolution that `text` names in any case, or none when it names no such cell.
+  static std::optional<QString> cellText(const QString& text);
+  // Whether the text is such a cell's own text: what a stored or sent cell must be.
+  static bool isCell(const QString& text);
   static GeoPoint h3Center(const QString& cell);
   // The outline in the grid's order, open (the first vertex is not repeated): 6 vertices, 5 for a
   // pentagon.

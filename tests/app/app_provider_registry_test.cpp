@@ -109,7 +109,6 @@ TEST_F(Registry, HoldsTheEntriesInOrderWithTheirKinds) {
       {"WorldExplorerProvider", Kind::lazyObservable},
       {"ExplorerTrailProvider", Kind::lazyObservable},
       {"ExplorerCompetitionProvider", Kind::lazyObservable},
-      {"ExplorerStatsProvider", Kind::lazyObservable},
       {"HealthConnectService", Kind::lazyService},
       {"HealthSyncProvider", Kind::eagerObservable},
       {"CompassProvider", Kind::lazyObservable},

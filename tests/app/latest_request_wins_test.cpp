@@ -19,7 +19,7 @@
 #include "platform/secure_store/secure_store.h"
 #include "providers/creative_games_provider.h"
 #include "providers/explorer/explorer_competition_provider.h"
-#include "providers/explorer/explorer_stats_provider.h"
+#include "providers/explorer/world_explorer_provider.h"
 #include "providers/game_provider.h"
 #include "providers/karma_provider.h"
 #include "providers/qr_games_provider.h"
@@ -63,6 +63,14 @@ struct OverlapCase {
   QByteArray firstAnswer;  // the first's own data; empty: its real answers
   std::function<Overlap(Env&)> make;
 };
+
+// The explorer's holder over the served client alone: its fetches need nothing else.
+std::shared_ptr<WorldExplorerProvider> explorerHolder(Env& env) {
+  WorldExplorerProvider::Sources sources;
+  sources.print = [](const QString&) {};
+  return std::make_shared<WorldExplorerProvider>(env.api(), nullptr, nullptr,
+                                                 std::make_unique<SettingsService>(), sources);
+}
 
 template <class Holder>
 std::shared_ptr<Holder> shared(Holder* holder) {
@@ -273,11 +281,11 @@ const std::vector<OverlapCase>& overlapCases() {
                         },
                         [p] { return p->error().has_value() || p->isLoading(); }, h};
        }},
-      {"ExplorerStatsProvider::fetchScore", QStringLiteral("/api/v2/explorer/score"), 1,
+      {"WorldExplorerProvider::fetchScore", QStringLiteral("/api/v2/explorer/score"), 1,
        R"({"totalPoints": 4242, "byMode": {}})",
        [](Env& env) {
-         auto h = std::make_shared<ExplorerStatsProvider>(env.api());
-         ExplorerStatsProvider* p = h.get();
+         auto h = explorerHolder(env);
+         WorldExplorerProvider* p = h.get();
          return Overlap{[p] { return p->fetchScore(); }, [p] { return p->fetchScore(); },
                         [p] {
                           return p->score() ? QString::number(p->score()->totalPoints)
@@ -285,22 +293,26 @@ const std::vector<OverlapCase>& overlapCases() {
                         },
                         [p] { return !p->score().has_value(); }, h};
        }},
-      {"ExplorerStatsProvider::fetchLeaderboard", QStringLiteral("/api/v2/explorer/leaderboard"), 1,
+      {"WorldExplorerProvider::fetchLeaderboard", QStringLiteral("/api/v2/explorer/leaderboard"), 1,
        R"({"leaderboard": [{"rank": 1, "nPersonId": 99, "sName": "Cizí", "sSurname": "Řádek",
            "nCells": 1, "nPoints": 5}]})",
        [](Env& env) {
-         auto h = std::make_shared<ExplorerStatsProvider>(env.api());
-         ExplorerStatsProvider* p = h.get();
+         auto h = explorerHolder(env);
+         WorldExplorerProvider* p = h.get();
          // The holder keeps no error: a failure only leaves the list as it was.
          return Overlap{
              [p] { return p->fetchLeaderboard(); }, [p] { return p->fetchLeaderboard(); },
-             [p] { return names(p->leaderboard(), explorerDisplayName); }, [] { return false; }, h};
+             [p] {
+               return names(p->leaderboard(),
+                            [](const ExplorerLeaderboardEntry& e) { return e.displayName(); });
+             },
+             [] { return false; }, h};
        }},
-      {"ExplorerStatsProvider::fetchRegionProgress",
+      {"WorldExplorerProvider::fetchRegionProgress",
        QStringLiteral("/api/v2/explorer/regions/progress"), 1, R"({"regions": []})",
        [](Env& env) {
-         auto h = std::make_shared<ExplorerStatsProvider>(env.api());
-         ExplorerStatsProvider* p = h.get();
+         auto h = explorerHolder(env);
+         WorldExplorerProvider* p = h.get();
          return Overlap{[p] { return p->fetchRegionProgress(); },
                         [p] { return p->fetchRegionProgress(); },
                         [p] {

@@ -89,6 +89,30 @@ TEST(WorldExplorerLogic, BadTextsAndCoordinatesThrow) {
   }
 }
 
+TEST(WorldExplorerLogic, OnlyTheExplorersCellsAreCellsAndTheirOwnTextIsTheGrids) {
+  const struct {
+    const char* text;
+    const char* own;  // none: no cell of the explorer's resolution
+  } cases[] = {
+      {"8a1e35b6e6dffff", "8a1e35b6e6dffff"},
+      {"8A1E35B6E6DFFFF", "8a1e35b6e6dffff"},
+      {"008a1e35b6e6dffff", "8a1e35b6e6dffff"},
+      {"8a0800000007fff", "8a0800000007fff"},  // a pentagon
+      {"891e35b6e6fffff", nullptr},            // its parent, of resolution 9
+      {"8a1e35b6e6dfff", nullptr},             // a digit short
+      {"8a1e35b6e6dfffz", nullptr},
+      {"ffffffffffffffff", nullptr},
+      {"", nullptr},
+      {"+02:00", nullptr},
+  };
+  for (const auto& c : cases) {
+    const QString text = QString::fromLatin1(c.text);
+    const std::optional<QString> own = WorldExplorerLogic::cellText(text);
+    EXPECT_EQ(own, c.own ? std::optional(QString::fromLatin1(c.own)) : std::nullopt) << c.text;
+    EXPECT_EQ(WorldExplorerLogic::isCell(text), c.own && text == QLatin1String(c.own)) << c.text;
+  }
+}
+
 TEST(WorldExplorerLogic, SpeedsGiveTheirTravelModes) {
   const std::pair<double, const char*> cases[] = {
       {-1, "walk"},  {0, "walk"},      {2.79, "walk"},  {2.8, "run"},

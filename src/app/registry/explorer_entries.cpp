@@ -7,7 +7,6 @@
 #include "app/registry/registry_entries.h"
 #include "providers/auth/auth_provider.h"
 #include "providers/explorer/explorer_competition_provider.h"
-#include "providers/explorer/explorer_stats_provider.h"
 #include "providers/explorer/explorer_trail_provider.h"
 #include "providers/explorer/world_explorer_provider.h"
 #include "registry/app_provider_registry.h"
@@ -82,13 +81,5 @@ void registerExplorer(AppProviderRegistry& registry, AppContext& context) {
         competition->setOwner(
             [auth] { return auth ? auth->dataOwners().signedIn : std::optional<DataOwner>(); });
         return competition;
-      });
-  registry.addCreated<ExplorerStatsProvider>(
-      "ExplorerStatsProvider", Kind::lazyObservable, [](R& r) {
-        auto stats = std::make_unique<ExplorerStatsProvider>(r.read<ApiService>());
-        QPointer<AuthProvider> auth(r.read<AuthProvider>());
-        stats->setOwner(
-            [auth] { return auth ? auth->dataOwners().signedIn : std::optional<DataOwner>(); });
-        return stats;
       });
 }

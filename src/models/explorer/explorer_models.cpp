@@ -169,6 +169,11 @@ ExplorerShareScope ExplorerShareScope::fromJson(const Json& json) {
   return scope;
 }
 
+QString ExplorerLeaderboardEntry::displayName() const {
+  if (nickname && !nickname->isEmpty()) return *nickname;
+  return name + u' ' + surname;
+}
+
 QString LocationShareEntry::displayName() const {
   if (nickname && !nickname->isEmpty()) return *nickname;
   return name + u' ' + surname;

@@ -64,6 +64,9 @@ struct ExplorerLeaderboardEntry {
   qint64 cells = 0;                 // "nCells"
   qint64 points = 0;                // "nPoints"
 
+  // The nickname when there is one, else name and surname.
+  QString displayName() const;
+
   static ExplorerLeaderboardEntry fromJson(const Json& json);
 };
 

@@ -69,7 +69,10 @@ WorldExplorerProvider::WorldExplorerProvider(ApiService* api, AuthProvider* auth
       _sources.peerTracking ? _sources.peerTracking : &WearBridge::peerTrackingStatus();
   connect(peer, &ChangeNotifier::changed, this, [this] { notifyListeners(); });
   connect(&explorer_sync::ExplorerDataEvents::instance(),
-          &explorer_sync::ExplorerDataEvents::cleared, this, [this] { followOwner(); });
+          &explorer_sync::ExplorerDataEvents::cleared, this, [this] {
+            ++_dataClears;
+            followOwner();
+          });
   // A close finishes the trail being recorded as a stop does, before the event loop ends (its
   // writes do not wait): left open, the next start would have to guess where it ended.
   if (auto* app = QCoreApplication::instance()) {
@@ -237,6 +240,7 @@ QCoro::Task<void> WorldExplorerProvider::startTracking() {
   // 4.
   _trackingError.reset();
   _isTracking = true;
+  tellWatch(true);
 
   // 5. The last known position, when none is known yet.
   if (!_currentPosition) {
@@ -409,7 +413,10 @@ QCoro::Task<void> WorldExplorerProvider::stopTracking() {
   releaseTracking();
   // Off before the trail is finished: a finish that fails (or waits) must not leave tracking on
   // for whoever comes next.
-  if (std::exchange(_isTracking, false)) notifyListeners();
+  if (std::exchange(_isTracking, false)) {
+    tellWatch(false);
+    notifyListeners();
+  }
   std::exception_ptr failure;
   try {
     co_await finishActiveTrail();
@@ -434,8 +441,15 @@ void WorldExplorerProvider::stopAfterGpsFailure(const QString& error) {
   spawn(finishActiveTrail(), QStringLiteral("WorldExplorerProvider.finishTrailAfterFailure"),
         ErrorKind::caught);
   _isTracking = false;
+  tellWatch(false);
   _trackingError = error;
   notifyListeners();
+}
+
+void WorldExplorerProvider::tellWatch(bool tracking) {
+  spawn(_sources.watchStatus ? _sources.watchStatus(tracking)
+                             : WearBridge::sendExplorerStatus(tracking),
+        QStringLiteral("WearBridge.sendExplorerStatus"), ErrorKind::caught);
 }
 
 QCoro::Task<bool> WorldExplorerProvider::checkBackgroundGpsGranted() {
@@ -662,6 +676,15 @@ double sixDecimals(double degrees, const char* field) {
   return QString::number(degrees, 'f', 6).toDouble();
 }
 
+// A date with a time of day (a zone or not), as the server writes its clock: what "since" takes.
+bool isServerTimestamp(const QString& text) {
+  QString iso = text.trimmed();
+  if (iso.size() < 16 || iso.size() > 64) return false;
+  if (iso[10] == u' ') iso[10] = u'T';
+  return QDateTime::fromString(iso, Qt::ISODateWithMs).isValid() ||
+         QDateTime::fromString(iso, Qt::ISODate).isValid();
+}
+
 template <class List>
 bool hasIndex(const std::optional<List>& list, qsizetype i) {
   return list && i < list->size();
@@ -714,6 +737,8 @@ QList<std::shared_ptr<CellRevisit>> WorldExplorerProvider::unsyncedRevisits() co
 }
 
 void WorldExplorerProvider::forgetUserData() {
+  // Answers still on their way belong to the owner whose data goes now.
+  ++_userDataGeneration;
   _exploredCellIds.clear();
   // The walk shown and the last fix are of the previous owner too.
   _trailPoints.clear();
@@ -741,6 +766,8 @@ void WorldExplorerProvider::logUpload(const char* what, const char* sentWhat,
                                       const ExplorerUploadPass& pass, bool withTeleport) {
   const QString kind = QString::fromUtf8(what);
   addLog(QStringLiteral("%1 k odeslání: %2").arg(kind).arg(pass.pending));
+  for (const QString& why : pass.skipped)
+    addLog(QStringLiteral("%1: vadný záznam vynechán: ").arg(kind) + why);
   if (pass.counts) {
     QString line = QStringLiteral("%1 odeslány: accepted=%2 rejected=%3")
                        .arg(kind)
@@ -749,8 +776,10 @@ void WorldExplorerProvider::logUpload(const char* what, const char* sentWhat,
     if (withTeleport) line += QStringLiteral(" teleport=%1").arg(pass.counts->teleport);
     addLog(line);
   }
-  if (pass.error)
+  if (pass.error) {
+    ++_failedSteps;
     addLog(QStringLiteral("CHYBA (%1): ").arg(QString::fromUtf8(sentWhat)) + *pass.error);
+  }
 }
 
 QCoro::Task<void> WorldExplorerProvider::syncPending() {
@@ -831,21 +860,30 @@ QCoro::Task<void> WorldExplorerProvider::syncPendingTrails() {
     failure = std::current_exception();
   }
   if (!self) co_return;
-  if (failure) addLog(QStringLiteral("CHYBA (trasy): ") + explorer_sync::failureText(failure));
+  if (failure) {
+    ++_failedSteps;
+    addLog(QStringLiteral("CHYBA (trasy): ") + explorer_sync::failureText(failure));
+  }
   notifyListeners();
 }
 
 QCoro::Task<std::optional<QString>> WorldExplorerProvider::syncWaypoints() {
   if (!_api) co_return std::nullopt;
   QPointer<WorldExplorerProvider> self(this);
+  // The exchange is the account's it started under: the answer is theirs, whoever is signed in
+  // when it lands, and it is dropped when their data was cleared meanwhile.
   const std::optional<DataOwners> owners = ownersNow();
+  const std::optional<DataOwner> startedFor = owners ? owners->signedIn : std::nullopt;
+  const quint64 clears = _dataClears;
+  const auto theirs = [&owners](const ExplorerWaypoint& waypoint) {
+    return !owners || ownsRecord(*owners, waypoint);
+  };
   std::exception_ptr failure;
   try {
     auto box = openedBox<ExplorerWaypoint>(DatabaseService::kExplorerWaypointsBox);
     QList<Json> push;
     for (const auto& waypoint : box->values()) {
-      if (!waypoint || waypoint->synced.value_or(false)) continue;
-      if (owners && !ownsRecord(*owners, *waypoint)) continue;
+      if (!waypoint || waypoint->synced.value_or(false) || !theirs(*waypoint)) continue;
       Json element = Json::object();
       element["localId"] = waypoint->id.toStdString();
       element["lat"] = record_json::finiteDouble(waypoint->lat, "lat");
@@ -858,7 +896,7 @@ QCoro::Task<std::optional<QString>> WorldExplorerProvider::syncWaypoints() {
       push << element;
     }
     const Json data = co_await _api->syncExplorerWaypoints(std::move(push));
-    if (!self) co_return std::nullopt;
+    if (!self || _dataClears != clears) co_return std::nullopt;
     box = openedBox<ExplorerWaypoint>(DatabaseService::kExplorerWaypointsBox);
     const auto listOf = [&data](const char* key) {
       const Json* list = record_json::member(data, key);
@@ -873,7 +911,7 @@ QCoro::Task<std::optional<QString>> WorldExplorerProvider::syncWaypoints() {
       if (!localId) continue;
       const QString key = record_json::textForm(*localId);
       const std::shared_ptr<ExplorerWaypoint> waypoint = box->get(qorm::Key(key.toStdString()));
-      if (!waypoint) continue;
+      if (!waypoint || !theirs(*waypoint)) continue;
       waypoint->synced = true;
       waypoint->serverId =
           record_json::optionalNumberAsInt(accepted, "serverId", "accepted waypoint");
@@ -885,7 +923,7 @@ QCoro::Task<std::optional<QString>> WorldExplorerProvider::syncWaypoints() {
       const qint64 id = record_json::requiredNumberAsInt(row, "id", kWhat);
       std::shared_ptr<ExplorerWaypoint> found;
       for (const auto& waypoint : box->values()) {
-        if (waypoint && waypoint->serverId == id) {
+        if (waypoint && waypoint->serverId == id && theirs(*waypoint)) {
           found = waypoint;
           break;
         }
@@ -915,7 +953,10 @@ QCoro::Task<std::optional<QString>> WorldExplorerProvider::syncWaypoints() {
         if (!waypoint->createdAt.isValid()) {
           throw RecordTypeError("server waypoint: \"createdAt\" must be a date-time.");
         }
-        stamp(*waypoint);
+        if (startedFor) {
+          waypoint->ownerOrigin = startedFor->origin;
+          waypoint->ownerUserId = startedFor->userId;
+        }
         const QString key = waypoint->id;
         box->put(qorm::Key(key.toStdString()), std::move(waypoint));
         continue;
@@ -964,6 +1005,8 @@ QCoro::Task<void> WorldExplorerProvider::loadFromServer() {
     std::optional<QString> since;
     if (store) since = co_await store->getString(explorer_sync::kLastSyncAtKey);
     if (!self) co_return;
+    // Only a whole date-time says from when: anything else asks for every cell again.
+    if (since && !isServerTimestamp(*since)) since.reset();
     addLog(QStringLiteral("GET /cells since=") + since.value_or(QStringLiteral("null")));
     const ExplorerCellPull pull = co_await _api->fetchExplorerCells(since);
     if (!self) co_return;
@@ -976,13 +1019,24 @@ QCoro::Task<void> WorldExplorerProvider::loadFromServer() {
       if (cell) known.insert(cell->h3Index);
     }
     int added = 0;
+    int notCells = 0;
     bool everyRowRead = true;
     for (const Json& row : pull.cells) {
       try {
         record_json::requireObject(row, "cell row");
-        const QString index = record_json::requiredString(row, "h3Index", "ExploredCell");
+        // A row that names no cell is no cell to keep, now or at the next download: skipped
+        // without holding the time back. A cell written otherwise (capitals) is kept in the
+        // grid's own text, the one its other records carry.
+        const std::optional<QString> named = WorldExplorerLogic::cellText(
+            record_json::requiredString(row, "h3Index", "ExploredCell"));
+        if (!named) {
+          ++notCells;
+          continue;
+        }
+        const QString index = *named;
         if (known.contains(index) || _exploredCellIds.contains(index)) continue;
         auto cell = std::make_shared<ExploredCell>(ExploredCell::fromServerJson(row));
+        cell->h3Index = index;
         stamp(*cell);
         const QString mode = cell->travelMode;
         box->add(std::move(cell));
@@ -1003,7 +1057,12 @@ QCoro::Task<void> WorldExplorerProvider::loadFromServer() {
         addLog(QStringLiteral("GET /cells: vadný řádek přeskočen: ") + explorerErrorText(error));
       }
     }
-    if (everyRowRead && store) {
+    if (notCells > 0)
+      addLog(QStringLiteral("GET /cells: přeskočeno %1 řádků bez platné buňky").arg(notCells));
+    if (!isServerTimestamp(pull.serverTime)) {
+      addLog(QStringLiteral("GET /cells: serverTime není datum a čas, neuloženo: ") +
+             pull.serverTime.left(40));
+    } else if (everyRowRead && store) {
       co_await store->setString(explorer_sync::kLastSyncAtKey, pull.serverTime);
       if (!self) co_return;
     }
@@ -1014,73 +1073,97 @@ QCoro::Task<void> WorldExplorerProvider::loadFromServer() {
   } catch (const std::exception&) {
     failure = std::current_exception();
   }
-  if (self && failure)
+  if (self && failure) {
+    ++_failedSteps;
     addLog(QStringLiteral("GET /cells CHYBA: ") + explorer_sync::failureText(failure));
+  }
 }
+
+// The map's sync and the statistics page both refresh these; of overlapping fetches of one kind
+// the latest started wins, and an answer for an owner whose data went since is dropped.
+ORVIK_LATEST_REQUEST_WINS("WorldExplorerProvider::fetchScore");
+ORVIK_LATEST_REQUEST_WINS("WorldExplorerProvider::fetchLeaderboard");
+ORVIK_LATEST_REQUEST_WINS("WorldExplorerProvider::fetchRegionProgress");
 
 QCoro::Task<void> WorldExplorerProvider::fetchScore() {
   if (!_api) co_return;
   QPointer<WorldExplorerProvider> self(this);
+  const quint64 generation = _userDataGeneration;
+  const LatestRequest::Ticket mine = _scoreLoads.start();
+  std::optional<ExplorerScore> read;
   std::exception_ptr failure;
   try {
     const Json body = co_await _api->fetchExplorerScore();
-    if (!self) co_return;
-    _score = ExplorerScore::fromJson(body);
-    print(QStringLiteral("[Explorer] fetchScore: %1 bodů, %2 buněk")
-              .arg(_score->totalPoints)
-              .arg(_score->cells()));
-    notifyListeners();
+    read = ExplorerScore::fromJson(body);
   } catch (const std::exception&) {
     failure = std::current_exception();
   }
-  if (self && failure)
+  if (!self || generation != _userDataGeneration || !_scoreLoads.isLatest(mine)) co_return;
+  if (failure) {
     print(QStringLiteral("[Explorer] fetchScore ERROR: ") + explorer_sync::failureText(failure));
+    co_return;
+  }
+  _score = std::move(read);
+  print(QStringLiteral("[Explorer] fetchScore: %1 bodů, %2 buněk")
+            .arg(_score->totalPoints)
+            .arg(_score->cells()));
+  notifyListeners();
 }
 
 QCoro::Task<void> WorldExplorerProvider::fetchRegionProgress() {
   if (!_api) co_return;
   QPointer<WorldExplorerProvider> self(this);
+  const quint64 generation = _userDataGeneration;
+  const LatestRequest::Ticket mine = _regionLoads.start();
+  QList<ExplorerRegionProgress> read;
   std::exception_ptr failure;
   try {
     const QList<Json> rows = co_await _api->fetchExplorerRegionsProgress();
-    if (!self) co_return;
-    _regionProgress.clear();
-    QStringList names;
-    for (const Json& row : rows) {
-      _regionProgress << ExplorerRegionProgress::fromJson(row);
-      names << QStringLiteral("%1(%2)").arg(_regionProgress.last().name,
-                                            _regionProgress.last().type);
-    }
-    print(QStringLiteral("[Explorer] fetchRegionProgress: %1 regionů — ").arg(rows.size()) +
-          names.join(QStringLiteral(", ")));
-    notifyListeners();
+    for (const Json& row : rows) read << ExplorerRegionProgress::fromJson(row);
   } catch (const std::exception&) {
     failure = std::current_exception();
   }
-  if (self && failure) {
+  if (!self || generation != _userDataGeneration || !_regionLoads.isLatest(mine)) co_return;
+  if (failure) {
     print(QStringLiteral("[Explorer] fetchRegionProgress ERROR: ") +
           explorer_sync::failureText(failure));
+    co_return;
   }
+  _regionProgress = std::move(read);
+  QStringList names;
+  for (const ExplorerRegionProgress& region : _regionProgress)
+    names << QStringLiteral("%1(%2)").arg(region.name, region.type);
+  print(
+      QStringLiteral("[Explorer] fetchRegionProgress: %1 regionů — ").arg(_regionProgress.size()) +
+      names.join(QStringLiteral(", ")));
+  notifyListeners();
 }
 
 QCoro::Task<void> WorldExplorerProvider::fetchLeaderboard() {
   if (!_api) co_return;
   QPointer<WorldExplorerProvider> self(this);
+  const quint64 generation = _userDataGeneration;
+  const LatestRequest::Ticket mine = _leaderboardLoads.start();
+  QList<ExplorerLeaderboardEntry> read;
+  QStringList skipped;
   std::exception_ptr failure;
   try {
     const QList<Json> rows = co_await _api->fetchExplorerLeaderboard();
-    if (!self) co_return;
-    _leaderboard.clear();
-    for (const Json& row : rows) _leaderboard << ExplorerLeaderboardEntry::fromJson(row);
-    print(QStringLiteral("[Explorer] fetchLeaderboard: %1 záznamů").arg(rows.size()));
-    notifyListeners();
+    read = explorerLeaderboardOf(rows, skipped);
   } catch (const std::exception&) {
     failure = std::current_exception();
   }
-  if (self && failure) {
+  if (!self || generation != _userDataGeneration || !_leaderboardLoads.isLatest(mine)) co_return;
+  if (failure) {
     print(QStringLiteral("[Explorer] fetchLeaderboard ERROR: ") +
           explorer_sync::failureText(failure));
+    co_return;
   }
+  for (const QString& why : skipped)
+    print(QStringLiteral("[Explorer] fetchLeaderboard: řádek přeskočen: ") + why);
+  _leaderboard = std::move(read);
+  print(QStringLiteral("[Explorer] fetchLeaderboard: %1 záznamů").arg(_leaderboard.size()));
+  notifyListeners();
 }
 
 QCoro::Task<bool> WorldExplorerProvider::syncAll() {
@@ -1094,6 +1177,10 @@ QCoro::Task<bool> WorldExplorerProvider::syncAll() {
   _isSyncing = true;
   notifyListeners();
   addLog(QStringLiteral("--- syncAll start ---"));
+  // A step that could not move its records fails the run, though the steps after it still run:
+  // what was not sent or not fetched must not be reported as done.
+  const int failedBefore = _failedSteps;
+  std::optional<QString> waypointFailure;
   std::exception_ptr failure;
   try {
     co_await syncPending();
@@ -1102,9 +1189,8 @@ QCoro::Task<bool> WorldExplorerProvider::syncAll() {
     if (!self) co_return false;
     co_await syncPendingTrails();
     if (!self) co_return false;
-    const std::optional<QString> waypoints = co_await syncWaypoints();
+    waypointFailure = co_await syncWaypoints();
     if (!self) co_return false;
-    Q_UNUSED(waypoints);
     QCoro::Task<void> cells = loadFromServer();
     QCoro::Task<void> score = fetchScore();
     QCoro::Task<void> incoming = fetchIncomingPositions();
@@ -1125,7 +1211,7 @@ QCoro::Task<bool> WorldExplorerProvider::syncAll() {
   if (failure) addLog(QStringLiteral("syncAll CHYBA: ") + explorer_sync::failureText(failure));
   _isSyncing = false;
   notifyListeners();
-  co_return !failure;
+  co_return !failure && !waypointFailure && _failedSteps == failedBefore;
 }
 
 QCoro::Task<void> WorldExplorerProvider::syncPendingChanges() {

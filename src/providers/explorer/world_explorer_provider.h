@@ -57,6 +57,7 @@
 #include "services/explorer/poi_overpass.h"
 #include "services/storage/settings_service.h"
 #include "utils/change_notifier.h"
+#include "utils/latest_request.h"
 #include "utils/timed_wait.h"
 
 class ApiService;
@@ -100,6 +101,8 @@ class WorldExplorerProvider : public ChangeNotifier {
     std::function<QCoro::Task<DataOwners>()> readOwners;
     // The watch's tracking reports; none: the watch bridge's.
     PeerTrackingStatusValue* peerTracking = nullptr;
+    // Tells a paired watch whether tracking runs; none: the watch bridge.
+    std::function<QCoro::Task<void>(bool tracking)> watchStatus;
     static Sources system();
   };
 
@@ -134,7 +137,9 @@ class WorldExplorerProvider : public ChangeNotifier {
   void setHold(std::function<bool()> hold) { _hold = std::move(hold); }
 
   // -- sync --
-  // False at once while a run is under way or held, and when the run failed.
+  // False at once while a run is under way or held, and when the run failed: an error escaped a
+  // step, or an upload, the waypoint exchange or the cell download failed (the steps after a
+  // failed one still run; the figures' fetches only keep what they had).
   QCoro::Task<bool> syncAll();
   // Cells, revisits and trails only; nothing while a run is under way. An error that escapes a
   // step is passed on.
@@ -148,6 +153,11 @@ class WorldExplorerProvider : public ChangeNotifier {
   QCoro::Task<void> syncPendingTrails();
   // None on success, else the failure text (also kept as `waypointSyncMessage`).
   QCoro::Task<std::optional<QString>> syncWaypoints();
+  // The server's figures, which the map (its region percentages) and the statistics page read
+  // from here: each fetch replaces what is kept and notifies; a failure is only printed and keeps
+  // it (the fetch completes normally). Of overlapping fetches of one kind the latest started wins,
+  // and an answer for an owner whose data the holder forgot since is dropped. A leaderboard row
+  // that does not read is left out; the regions are replaced only when every row reads.
   QCoro::Task<void> fetchScore();
   QCoro::Task<void> fetchRegionProgress();
   QCoro::Task<void> fetchLeaderboard();
@@ -265,6 +275,8 @@ class WorldExplorerProvider : public ChangeNotifier {
   void print(const QString& line) const;
   QCoro::Task<void> onPosition(PositionFix fix);
   void stopAfterGpsFailure(const QString& error);
+  // Tells the watch that tracking is on or off, without waiting.
+  void tellWatch(bool tracking);
   // Cancels the stream and the trail timer; clears the current cell.
   void releaseTracking();
   // Ends the trail being recorded as a stop does: kept or discarded, logged, the list reloaded.
@@ -327,7 +339,16 @@ class WorldExplorerProvider : public ChangeNotifier {
   std::optional<QString> _currentCell;
   QStringList _syncLog;
   std::function<bool()> _hold;
+  // Steps of the sync that failed to move their records, counted so that a run can tell.
+  int _failedSteps = 0;
   std::optional<QString> _waypointSyncMessage;
+  // Moves on whenever the holder forgets an owner's data: an answer for that owner is dropped.
+  quint64 _userDataGeneration = 0;
+  // Moves on with every clear of stored explorer data.
+  quint64 _dataClears = 0;
+  LatestRequest _scoreLoads;
+  LatestRequest _leaderboardLoads;
+  LatestRequest _regionLoads;
   std::optional<ExplorerScore> _score;
   QList<ExplorerRegionProgress> _regionProgress;
   QList<ExplorerLeaderboardEntry> _leaderboard;

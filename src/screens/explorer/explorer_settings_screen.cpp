@@ -354,6 +354,13 @@ geo::GeoBox WorldExplorerSettingsScreen::areaAround(double lat, double lng, doub
   return geo::GeoBox{lat + dLat, lat - dLat, lng + dLng, lng - dLng};
 }
 
+QString WorldExplorerSettingsScreen::tooLargeText() {
+  return QStringLiteral(
+             "Oblast je větší, než pojme mezipaměť (%1 dlaždic) — zmenšete radius nebo rozsah "
+             "zoomu.")
+      .arg(kCacheTiles);
+}
+
 QString WorldExplorerSettingsScreen::estimateText(qint64 tiles) {
   return QStringLiteral("Odhadovaný počet dlaždic: ~%1 (~%2 MB)")
       .arg(tiles)
@@ -442,11 +449,7 @@ QWidget* WorldExplorerSettingsScreen::_buildOfflineCard() {
   _estimate = greyText(QString(), card);
   _estimate->setObjectName(QStringLiteral("explorerDownloadEstimate"));
   card->body()->addWidget(_estimate);
-  _tooLarge = greyText(
-      QStringLiteral("Oblast je větší, než pojme mezipaměť (%1 dlaždic) — zmenšete radius nebo "
-                     "rozsah zoomu.")
-          .arg(kCacheTiles),
-      card);
+  _tooLarge = greyText(tooLargeText(), card);
   _tooLarge->setObjectName(QStringLiteral("explorerDownloadTooLarge"));
   card->body()->addWidget(_tooLarge);
   _downloadButton = new QPushButton(QStringLiteral("Stáhnout oblast"), card);
@@ -488,9 +491,12 @@ void WorldExplorerSettingsScreen::_refreshOffline() {
   _radiusValue->setText(QStringLiteral("%1 km").arg(std::llround(_downloadRadiusKm)));
   _zoomValue->setText(QStringLiteral("%1–%2").arg(_downloadMinZoom).arg(_downloadMaxZoom));
   const std::optional<GeoPoint> position = _position();
+  // Counted where the download would be: the tile columns a box covers depend on its longitude,
+  // and an estimate elsewhere could pass an area the download then refuses.
   const double lat = position ? position->lat : 50.0;
-  const qint64 tiles = CachedNetworkTileProvider::countTiles(areaAround(lat, 0, _downloadRadiusKm),
-                                                             _downloadMinZoom, _downloadMaxZoom);
+  const double lng = position ? position->lng : 0.0;
+  const qint64 tiles = CachedNetworkTileProvider::countTiles(
+      areaAround(lat, lng, _downloadRadiusKm), _downloadMinZoom, _downloadMaxZoom);
   _estimate->setText(estimateText(tiles));
   const bool tooLarge = tiles > kCacheTiles;
   _tooLarge->setVisible(tooLarge);
@@ -519,8 +525,15 @@ QCoro::Task<void> WorldExplorerSettingsScreen::_startDownload() {
   const int maxZoom = _downloadMaxZoom;
   const geo::GeoBox area = areaAround(position->lat, position->lng, km);
   const qint64 tiles = CachedNetworkTileProvider::countTiles(area, minZoom, maxZoom);
-  // The area could have grown past the cache since the estimate (a new position).
-  if (tiles > kCacheTiles) co_return;
+  // The area could have grown past the cache since the estimate (a new position): say so.
+  if (tiles > kCacheTiles) {
+    _refreshOffline();
+    SnackBarOptions options;
+    options.text = tooLargeText();
+    options.duration = std::chrono::seconds(4);
+    SnackBarHost::of(this)->show(std::move(options));
+    co_return;
+  }
   _downloading = true;
   _downloadProgress = 0;
   // Each download has its own flag: the page may close while the download goes on.

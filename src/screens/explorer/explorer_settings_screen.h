@@ -64,6 +64,8 @@ class WorldExplorerSettingsScreen : public QWidget {
 
   // The tile cache holds this many tiles; a larger download would push out its own first tiles.
   static constexpr qint64 kCacheTiles = 5000;
+  // Why an area past the cache is not downloaded, under the estimate and when the button refuses.
+  static QString tooLargeText();
   // The square around a point, `km` from its centre to each side.
   static geo::GeoBox areaAround(double lat, double lng, double km);
   // "Odhadovaný počet dlaždic: ~<tiles> (~<MB> MB)", each tile reckoned at 40 kB.

@@ -496,10 +496,9 @@ QCoro::Task<void> WorldExplorerScreen::runSync(bool report) {
   if (!report) co_return;
   QString text = ok ? explorerText("Synchronizace dokončena", "Sync complete")
                     : explorerText("Synchronizace selhala", "Sync failed");
-  if (!ok) {
-    if (const std::optional<QString> message = _services.waypointSyncMessage())
-      text += u'\n' + *message;
-  }
+  // The waypoint exchange's own word, whatever the run's outcome.
+  if (const std::optional<QString> message = _services.waypointSyncMessage())
+    text += u'\n' + *message;
   SnackBarHost::of(this)->hideCurrent();
   showSnack(text, 4000);
 }

@@ -17,7 +17,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "providers/explorer/explorer_stats_provider.h"
+#include "providers/explorer/world_explorer_provider.h"
 #include "registry/app_provider_registry.h"
 #include "utils/spawn.h"
 #include "widgets/common/back_button.h"
@@ -128,7 +128,7 @@ QFrame* modeRow(const Mode& mode, const ExplorerModeStats& stats, QWidget* paren
 }  // namespace world_explorer_stats_screen_detail
 
 WorldExplorerStatsScreen::Services WorldExplorerStatsScreen::Services::fromRegistry() {
-  return Services{AppProviderRegistry::lookup<ExplorerStatsProvider>()};
+  return Services{AppProviderRegistry::lookup<WorldExplorerProvider>()};
 }
 
 WorldExplorerStatsScreen::WorldExplorerStatsScreen(Services services, QWidget* parent)
@@ -252,7 +252,7 @@ bool WorldExplorerStatsScreen::eventFilter(QObject* watched, QEvent* event) {
 
 QCoro::Task<void> WorldExplorerStatsScreen::_loadAll() {
   QPointer<WorldExplorerStatsScreen> self(this);
-  QPointer<ExplorerStatsProvider> stats(_services.stats);
+  QPointer<WorldExplorerProvider> stats(_services.stats);
   if (!stats) co_return;
   co_await stats->fetchScore();
   // Closed meanwhile: the other two are not started.
@@ -264,7 +264,7 @@ QCoro::Task<void> WorldExplorerStatsScreen::_loadAll() {
 
 QCoro::Task<void> WorldExplorerStatsScreen::_loadLeaderboard() {
   QPointer<WorldExplorerStatsScreen> self(this);
-  QPointer<ExplorerStatsProvider> stats(_services.stats);
+  QPointer<WorldExplorerProvider> stats(_services.stats);
   if (!stats) co_return;
   _loadingLeaderboard = true;
   _update();
@@ -276,7 +276,7 @@ QCoro::Task<void> WorldExplorerStatsScreen::_loadLeaderboard() {
 
 QCoro::Task<void> WorldExplorerStatsScreen::_loadRegions() {
   QPointer<WorldExplorerStatsScreen> self(this);
-  QPointer<ExplorerStatsProvider> stats(_services.stats);
+  QPointer<WorldExplorerProvider> stats(_services.stats);
   if (!stats) co_return;
   _loadingRegions = true;
   _update();
@@ -288,9 +288,8 @@ QCoro::Task<void> WorldExplorerStatsScreen::_loadRegions() {
 
 void WorldExplorerStatsScreen::_update() {
   _updateScore();
-  const QList<ExplorerLeaderboardEntry> none;
-  const QList<ExplorerLeaderboardEntry>& board =
-      _services.stats ? _services.stats->leaderboard() : none;
+  const QList<ExplorerLeaderboardEntry> board =
+      _services.stats ? _services.stats->leaderboard() : QList<ExplorerLeaderboardEntry>();
   if (board.isEmpty()) {
     _leaderboardStack->setCurrentIndex(_loadingLeaderboard ? 0 : 1);
   } else {
@@ -298,9 +297,8 @@ void WorldExplorerStatsScreen::_update() {
   }
   _leaderboardModel->setEntries(board);
 
-  const QList<ExplorerRegionProgress> noRegions;
-  const QList<ExplorerRegionProgress>& regions =
-      _services.stats ? _services.stats->regionProgress() : noRegions;
+  const QList<ExplorerRegionProgress> regions =
+      _services.stats ? _services.stats->regionProgress() : QList<ExplorerRegionProgress>();
   if (regions.isEmpty()) {
     _regionsStack->setCurrentIndex(_loadingRegions ? 0 : 1);
   } else {

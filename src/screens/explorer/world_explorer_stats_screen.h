@@ -1,28 +1,30 @@
 #pragma once
 // "Statistiky průzkumníku": the signed-in user's score with its split by travel mode, the
 // explorers' leaderboard and the progress in regions, on three tabs that also change by swiping.
-// The screen fetches nothing itself: it asks the results' holder to refresh them once per opening
-// (the score first, then the regions and the leaderboard together) and draws what the holder keeps;
-// the two lists refresh again on a pull. All texts read the same in both languages.
+// The screen fetches nothing itself: it reads the explorer's holder, so that what the explorer's
+// sync already fetched shows at once, asks it to refresh the three once per opening (the score
+// first, then the regions and the leaderboard together) and draws what it keeps; the two lists
+// refresh again on a pull, and a refresh of the regions reaches the map's percentages too. All
+// texts read the same in both languages.
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
 
 class ExplorerLeaderboardModel;
 class ExplorerRegionsModel;
-class ExplorerStatsProvider;
 class PullToRefresh;
 class QLabel;
 class QListView;
 class QStackedWidget;
 class QTabBar;
 class QVBoxLayout;
+class WorldExplorerProvider;
 
 class WorldExplorerStatsScreen : public QWidget {
   Q_OBJECT
  public:
   struct Services {
-    ExplorerStatsProvider* stats = nullptr;
+    WorldExplorerProvider* stats = nullptr;
     static Services fromRegistry();
   };
 

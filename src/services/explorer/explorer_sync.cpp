@@ -78,7 +78,15 @@ QCoro::Task<ExplorerUploadPass> uploadPass(
   try {
     for (const auto& record : openedBox<Record>(box)->values()) {
       if (!record || record->synced || !ownsRecord(owners, *record)) continue;
-      elements << element(*record);
+      std::optional<Json> made;
+      try {
+        made = element(*record);
+      } catch (const std::exception& error) {
+        pass.skipped << QStringLiteral("h3=%1: %2")
+                            .arg(record->h3Index.left(40), QString::fromUtf8(error.what()));
+        continue;
+      }
+      elements << std::move(*made);
       queue << record;
     }
   } catch (...) {
@@ -126,6 +134,8 @@ QString failureText(const std::exception_ptr& error) {
 }
 
 Json cellElement(const ExploredCell& cell) {
+  if (!WorldExplorerLogic::isCell(cell.h3Index))
+    throw RecordTypeError("ExploredCell: \"h3Index\" is no cell of the grid.");
   Json body = cell.toApiJson();
   const GeoPoint centre = WorldExplorerLogic::h3Center(cell.h3Index);
   body["lat"] = centre.lat;

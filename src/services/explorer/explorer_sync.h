@@ -8,11 +8,14 @@
 // during a send goes in that follow-up and none is sent twice at once. A pass sends only the
 // signed-in owner's unsynced records, all in one request, and gives up, sending nothing, when the
 // session changes before the request leaves; what the server answered is marked synced
-// (rejected ones too: the server has them), one record written at a time.
+// (rejected ones too: the server has them), one record written at a time. A stored record that
+// cannot be sent (a cell that is no valid cell) is left out and stays as it is: one bad record
+// never holds back the others.
 
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 #include "models/data_owner.h"
@@ -25,6 +28,7 @@ struct ExplorerUploadPass {
   int pending = 0;                           // records found to send
   std::optional<ExplorerSyncCounts> counts;  // the server's answer, when it answered
   std::optional<QString> error;              // why nothing (or not everything) was marked
+  QStringList skipped;                       // why a stored record that cannot be sent was left out
 };
 
 namespace explorer_sync {

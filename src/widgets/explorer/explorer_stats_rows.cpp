@@ -4,7 +4,7 @@
 #include <QPainterPath>
 #include <algorithm>
 
-#include "providers/explorer/explorer_stats_provider.h"
+#include "models/explorer/explorer_models.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/list_rows.h"
 #include "widgets/common/theme.h"
@@ -109,11 +109,11 @@ QVariant ExplorerLeaderboardModel::data(const QModelIndex& index, int role) cons
   const ExplorerLeaderboardEntry& entry = _entries[index.row()];
   switch (role) {
     case Qt::DisplayRole:
-      return explorerDisplayName(entry);
+      return entry.displayName();
     case Qt::AccessibleTextRole:
       return QStringLiteral("%1. %2, %3 buněk, %4 b")
           .arg(entry.rank)
-          .arg(explorerDisplayName(entry))
+          .arg(entry.displayName())
           .arg(entry.cells)
           .arg(entry.points);
     case RankRole:

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
 #include <algorithm>
 #include <cmath>
 #include <coroutine>
@@ -132,6 +134,10 @@ class WorldExplorerTest : public ::testing::Test {
     sources.print = [this](const QString& line) { printed << line; };
     sources.beforeWrite = [this] { return writes.pass(); };
     sources.isAdmin = [this] { return admin; };
+    sources.watchStatus = [this](bool tracking) -> QCoro::Task<void> {
+      toldWatch << tracking;
+      co_return;
+    };
     auto made = std::make_unique<WorldExplorerProvider>(
         nullptr, nullptr, &trails, std::make_unique<SettingsService>(), sources);
     made->setOwners([this] { return DataOwners{owner, owner}; });
@@ -180,6 +186,7 @@ class WorldExplorerTest : public ::testing::Test {
   DataOwner owner{QStringLiteral("https://camp.example.org"), QStringLiteral("7")};
   FakePositionSource* gps = nullptr;
   QStringList printed;
+  QList<bool> toldWatch;
   std::unique_ptr<WorldExplorerProvider> explorer;
 };
 
@@ -471,6 +478,24 @@ TEST_F(WorldExplorerTest, AStreamFailureKeepsTheWalkSoFar) {
   EXPECT_EQ(explorer->recentTrails()[0]->id, id);
   EXPECT_EQ(explorer->recentTrails()[0]->pointCount(), 3);
   EXPECT_TRUE(logged(QStringLiteral("Trasa uložena (3 bodů)")));
+}
+
+TEST_F(WorldExplorerTest, TheWatchIsToldWhenTrackingStartsStopsOrFails) {
+  start();
+  EXPECT_EQ(toldWatch, QList<bool>({true}));
+  runTask(explorer->stopTracking());
+  runTask(explorer->stopTracking());
+  EXPECT_EQ(toldWatch, QList<bool>({true, false})) << "a stop while stopped tells nothing";
+  runTask(explorer->startTracking());
+  gps->fail(QStringLiteral("lost"));
+  EXPECT_EQ(toldWatch, QList<bool>({true, false, true, false}));
+  // A start the location permission refuses never told the watch it tracks.
+  permission = afterRequest = LocationPermission::deniedForever;
+  explorer = make();
+  toldWatch.clear();
+  start();
+  EXPECT_FALSE(explorer->isTracking());
+  EXPECT_TRUE(toldWatch.isEmpty());
 }
 
 TEST_F(WorldExplorerTest, WithoutATrailTheTimerWarnsOncePerStart) {
@@ -789,6 +814,100 @@ TEST_F(ExplorerReplayTest, ALogReplayedThroughTheSystemReaderExploresFourCellsOn
     ASSERT_FALSE(explorer->recentTrails().isEmpty()) << "the walk's trail is kept";
     EXPECT_EQ(explorer->recentTrails().first()->pointCount(), 4);
     explorer.reset();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A log dated months back replayed through the system's reader while a trail records, and then
+// the window closed as a user closes it (the last window's close ends the event loop): at the
+// next start the trail is there, finished, its points stamped when they were delivered.
+TEST_F(ExplorerReplayTest, ATrailOfAnOldLogSurvivesAWindowClose) {
+  const QDateTime logDate(QDate(2026, 2, 1), QTime(9, 0), Qt::UTC);
+  const GeoPoint camp{49.2302, 16.5731};
+  QByteArray log;
+  for (int i = 0; i < 6; ++i) {
+    log += nmeaFixLines(logDate.addSecs(i), camp.lat + i * 20 / 111195.0, camp.lng, 0.9, 1.5);
+  }
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("old.nmea"));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(log);
+  file.close();
+  runTask(prefs->setString(QStringLiteral("location_nmea_log"), path));
+  const auto systemSources = [this] {
+    WorldExplorerProvider::Sources sources;
+    sources.position = [](const QString& named) {
+      return createSystemPositionSource(named, qtDeviceModule());
+    };
+    sources.preferences = [this] { return prefs; };
+    sources.wait = waits.waiter();
+    sources.print = [this](const QString& line) { printed << line; };
+    return sources;
+  };
+  explorer = std::make_unique<WorldExplorerProvider>(
+      nullptr, nullptr, &trails, std::make_unique<SettingsService>(), systemSources());
+  explorer->setOwners([this] { return DataOwners{owner, owner}; });
+  runTask(explorer->init());
+  runTask(explorer->setTrailEnabled(true));
+  runTask(explorer->startTracking());
+  ASSERT_TRUE(explorer->isTracking());
+  const qint64 startedMs = QDateTime::currentMSecsSinceEpoch();
+  // Each fix after the first is sampled by a trail tick.
+  for (int i = 1; i < 5; ++i) {
+    const double lat = camp.lat + i * 20 / 111195.0;
+    ASSERT_TRUE(testing_support::waitUntil(
+        [&] {
+          const std::optional<GeoPoint> here = explorer->currentPosition();
+          return here && std::abs(here->lat - lat) < 1e-6;
+        },
+        30000))
+        << i;
+    advance(std::chrono::seconds(explorer->trailInterval()));
+  }
+  ASSERT_NE(explorer->activeTrail(), nullptr);
+  const QString id = explorer->activeTrail()->id;
+  const int points = explorer->activeTrail()->pointCount();
+  ASSERT_GE(points, 3);
+
+  // The close: the only window goes, the event loop ends, and the process with it.
+  QWidget window;
+  window.show();
+  bool closedByWindow = false;
+  QTimer::singleShot(0, &window, [&] {
+    closedByWindow = true;
+    window.close();
+  });
+  QTimer safety;
+  safety.setSingleShot(true);
+  QObject::connect(&safety, &QTimer::timeout, [] { QCoreApplication::quit(); });
+  safety.start(30000);
+  QCoreApplication::exec();
+  safety.stop();
+  ASSERT_TRUE(closedByWindow);
+  explorer.reset();
+  testing_support::closeAllBoxes();
+
+  // The next start reads the boxes from their files again.
+  BoxCatalog::markAllWaiting();
+  explorer = make();
+  runTask(explorer->init());
+  EXPECT_FALSE(logged(QStringLiteral("osiřelých tras"))) << "nothing was left open";
+  ASSERT_EQ(explorer->recentTrails().size(), 1);
+  const auto trail = explorer->recentTrails().first();
+  EXPECT_EQ(trail->id, id);
+  EXPECT_TRUE(trail->endedAt.has_value());
+  EXPECT_EQ(trail->pointCount(), points);
+  ASSERT_TRUE(trail->timestamps.has_value());
+  // Delivered times are the log's own spacing from the first fix's delivery: a little ahead of
+  // the wall clock at most, and months from the log's date.
+  const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
+  for (const qint64 at : *trail->timestamps) {
+    EXPECT_GE(at, startedMs - 5000) << "stamped when delivered, not at the log's date";
+    EXPECT_LE(at, nowMs + 5000);
   }
 }
 

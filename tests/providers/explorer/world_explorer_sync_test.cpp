@@ -281,6 +281,74 @@ TEST_F(ExplorerSyncTest, ABadRowIsSkippedAndTheTimeKeptBack) {
   EXPECT_EQ(messages().last(), QStringLiteral("GET /cells: přidáno 2 nových, celkem=2"));
 }
 
+TEST_F(ExplorerSyncTest, ARowThatIsNoCellIsNotStoredAndAStoredOneHoldsNoUploadBack) {
+  server.scriptNext(Method::Get, QStringLiteral("/api/v2/explorer/cells"),
+                    ScriptedAnswer{200, R"({"cells": [
+                      {"h3Index": "8a1e32a5a6a7ffz", "exploredAt": "2026-07-01 08:00:00", "travelMode": "walk"},
+                      {"h3Index": "891e32a5a6bffff", "exploredAt": "2026-07-01 08:00:00", "travelMode": "walk"},
+                      {"h3Index": "ffffffffffffffff", "exploredAt": "2026-07-01 08:00:00", "travelMode": "walk"},
+                      {"h3Index": "8A1E32A5A6F7FFF", "exploredAt": "2026-07-01 08:05:00", "travelMode": "run"}],
+                      "serverTime": "2026-07-01T10:00:00.000+02:00"})"});
+  runTask(explorer->loadFromServer());
+  ASSERT_EQ(cells()->values().size(), 1u);
+  EXPECT_EQ(cells()->values().front()->h3Index, QStringLiteral("8a1e32a5a6f7fff"))
+      << "kept in the grid's own text";
+  EXPECT_EQ(explorer->cellCount(), 1);
+  EXPECT_EQ(messages().filter(QStringLiteral("přeskočeno 3 řádků bez platné buňky")).size(), 1);
+  EXPECT_EQ(preferences->values().value(explorer_sync::kLastSyncAtKey).toString(),
+            QStringLiteral("2026-07-01T10:00:00.000+02:00"))
+      << "a row that names no cell is nothing to ask for again";
+
+  // One such cell stored before (an older download), among cells sent again after a reset.
+  storeCell("8a1e32a5a6a7ffz", std::nullopt, true);
+  storeCell("8a1e32a5a617fff", std::nullopt, true);
+  explorer->resetSyncFlags();
+  const qsizetype before = server.requests().size();
+  runTask(explorer->syncPending());
+  ASSERT_EQ(server.requests().size(), before + 1);
+  const Json sent = server.requests().last().json().value();
+  ASSERT_EQ(sent["cells"].size(), 2u);
+  EXPECT_EQ(sent["cells"][0]["h3Index"], "8a1e32a5a6f7fff");
+  EXPECT_EQ(sent["cells"][1]["h3Index"], "8a1e32a5a617fff");
+  EXPECT_EQ(explorer_sync::countUnsyncedCells(owner), 1) << "the bad one stays as it was";
+  EXPECT_EQ(
+      messages().filter(QStringLiteral("Buňky: vadný záznam vynechán: h3=8a1e32a5a6a7ffz")).size(),
+      1);
+  EXPECT_TRUE(
+      messages().contains(QStringLiteral("Buňky odeslány: accepted=2 rejected=0 teleport=0")))
+      << messages().join(u'|').toStdString();
+}
+
+TEST_F(ExplorerSyncTest, SinceIsAWholeTimestampOrNotSentAtAll) {
+  const auto sinceSent = [this]() -> std::optional<QString> {
+    const QUrlQuery query(server.requests().last().query);
+    if (!query.hasQueryItem(QStringLiteral("since"))) return std::nullopt;
+    return query.queryItemValue(QStringLiteral("since"), QUrl::FullyDecoded);
+  };
+  // A time that is only a zone offset, as an older download kept it.
+  preferences->values().insert(explorer_sync::kLastSyncAtKey, QStringLiteral("+02:00"));
+  server.scriptNext(Method::Get, QStringLiteral("/api/v2/explorer/cells"),
+                    ScriptedAnswer{200, R"({"cells": [], "serverTime": "+02:00"})"});
+  runTask(explorer->loadFromServer());
+  EXPECT_EQ(sinceSent(), std::nullopt);
+  EXPECT_TRUE(messages().contains(QStringLiteral("GET /cells since=null")))
+      << messages().join(u'|').toStdString();
+  EXPECT_FALSE(messages().join(u'|').contains(QStringLiteral("since=+02:00")));
+  EXPECT_EQ(preferences->values().value(explorer_sync::kLastSyncAtKey).toString(),
+            QStringLiteral("+02:00"))
+      << "an answer's time that is no timestamp is not kept";
+
+  // None stored: none sent; the stand-in's whole timestamp is kept and sent back as it came.
+  preferences->values().remove(explorer_sync::kLastSyncAtKey);
+  runTask(explorer->loadFromServer());
+  EXPECT_EQ(sinceSent(), std::nullopt);
+  const QString stored = preferences->values().value(explorer_sync::kLastSyncAtKey).toString();
+  ASSERT_TRUE(QDateTime::fromString(stored, Qt::ISODateWithMs).isValid()) << stored.toStdString();
+  runTask(explorer->loadFromServer());
+  EXPECT_EQ(sinceSent(), stored);
+  EXPECT_TRUE(messages().contains(QStringLiteral("GET /cells since=") + stored));
+}
+
 TEST_F(ExplorerSyncTest, ADownloadOfAMillionCellsIsRefusedAndLosesNothing) {
   storeCell("8a1e32a5a6a7fff");
   preferences->values().insert(explorer_sync::kLastSyncAtKey,
@@ -344,11 +412,82 @@ TEST_F(ExplorerSyncTest, WaypointsTakeTheServersIdsAndFields) {
   server.scriptNext(Method::Post, QStringLiteral("/api/v2/explorer/waypoints/sync"),
                     ScriptedAnswer{404, R"({"error": "Not found"})"});
   const qsizetype before = server.requests().size();
-  EXPECT_TRUE(runTask(explorer->syncAll()));
+  EXPECT_FALSE(runTask(explorer->syncAll())) << "a failed exchange fails the run";
   EXPECT_EQ(explorer->waypointSyncMessage(),
             QStringLiteral("Waypointy: API endpoint ještě není dostupný "
                            "(/api/v2/explorer/waypoints/sync)"));
   EXPECT_TRUE(explorerPaths(before).contains(QStringLiteral("GET /api/v2/explorer/cells")));
+}
+
+TEST_F(ExplorerSyncTest, AWaypointAnswerIsTheAccountsThatAskedWhoeverIsSignedInWhenItLands) {
+  const auto waypoint = [](const char* id, std::optional<qint64> serverId, const DataOwner& of) {
+    auto made = std::make_shared<ExplorerWaypoint>();
+    made->id = QString::fromLatin1(id);
+    made->lat = 48.77;
+    made->lng = 14.02;
+    made->name = QStringLiteral("Studánka");
+    made->icon = QStringLiteral("water");
+    made->createdAt = QDateTime(QDate(2026, 7, 1), QTime(9, 0));
+    made->serverId = serverId;
+    made->synced = serverId.has_value();
+    made->ownerOrigin = of.origin;
+    made->ownerUserId = of.userId;
+    return made;
+  };
+  const DataOwner leader = owner;
+  const DataOwner camper{owner.origin, QString::number(kCamper.id)};
+  runTask(explorer->addWaypoint(waypoint("1751356800000", std::nullopt, leader)));
+  // The camper's own waypoint, which the server knows as 17.
+  runTask(explorer->addWaypoint(waypoint("1751356900000", 17, camper)));
+
+  server.holdAnswers(QStringLiteral("/api/v2/explorer/waypoints/sync"));
+  std::optional<std::optional<QString>> result;
+  auto run = [](WorldExplorerProvider* e,
+                std::optional<std::optional<QString>>* out) -> QCoro::Task<void> {
+    *out = co_await e->syncWaypoints();
+  };
+  spawn(run(explorer.get(), &result), QStringLiteral("test.syncWaypoints"));
+  ASSERT_TRUE(waitForHeld(1));
+  // The user switches while the answer is on its way.
+  signIn(kCamper);
+  owner = camper;
+  server.stopHolding();
+  server.releaseHeldAs(200, R"({"data": {"accepted": [{"localId": "1751356800000", "serverId": 5}],
+      "waypoints": [{"id": 17, "lat": 48.7, "lng": 14.1, "name": "Ohniště", "icon": "fire",
+                     "visibility": "camp", "authorName": "Eva", "createdAt": "2026-07-01 08:00:00"}]}})");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, kWait));
+  EXPECT_EQ(*result, std::nullopt);
+
+  const auto asked = waypoints()->get(qorm::Key(std::string("1751356800000")));
+  EXPECT_TRUE(asked->synced.value_or(false));
+  EXPECT_EQ(asked->serverId, 5);
+  // The server's 17 is the leader's row, not the camper's waypoint of the same server id.
+  const auto fromServer = waypoints()->get(qorm::Key(std::string("server_17")));
+  ASSERT_TRUE(fromServer);
+  EXPECT_EQ(fromServer->ownerUserId, leader.userId);
+  EXPECT_EQ(fromServer->name, QStringLiteral("Ohniště"));
+  const auto campers = waypoints()->get(qorm::Key(std::string("1751356900000")));
+  EXPECT_EQ(campers->name, QStringLiteral("Studánka"));
+  EXPECT_EQ(campers->authorName, std::nullopt);
+  EXPECT_EQ(campers->ownerUserId, camper.userId);
+  // The camper's list shows only the camper's.
+  ASSERT_EQ(explorer->waypoints().size(), 1);
+  EXPECT_EQ(explorer->waypoints().first()->id, QStringLiteral("1751356900000"));
+
+  // An answer that lands after the asking account's data was cleared writes nothing.
+  owner = leader;
+  runTask(explorer->addWaypoint(waypoint("1751357000000", std::nullopt, leader)));
+  server.holdAnswers(QStringLiteral("/api/v2/explorer/waypoints/sync"));
+  result.reset();
+  spawn(run(explorer.get(), &result), QStringLiteral("test.syncWaypoints"));
+  ASSERT_TRUE(waitForHeld(1));
+  account_lifecycle::clearAll(leader);
+  server.stopHolding();
+  server.releaseHeldAs(200, R"({"data": {"accepted": [{"localId": "1751357000000", "serverId": 6}],
+      "waypoints": [{"id": 18, "lat": 48.7, "lng": 14.1, "createdAt": "2026-07-01 08:00:00"}]}})");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, kWait));
+  EXPECT_FALSE(waypoints()->get(qorm::Key(std::string("server_18"))));
+  EXPECT_FALSE(waypoints()->get(qorm::Key(std::string("1751357000000"))));
 }
 
 TEST_F(ExplorerSyncTest, TrailPointsCarryOnlyWhatTheyHave) {

@@ -318,6 +318,44 @@ TEST_F(ExplorerSettingsScreenTest, TheOfflineEstimateCountsTilesAndRefusesMoreTh
   EXPECT_FALSE(screen->downloadButton()->isEnabled()) << "past the cache's 5000 tiles";
 }
 
+TEST_F(ExplorerSettingsScreenTest, TheEstimateIsCountedAtTheRealPlaceAndARefusalSaysWhy) {
+  // 30 km at zoom 15 around latitude 45.1: within the cache at longitude 0, past it at 14.4,
+  // where the box covers one more column of tiles.
+  const auto tilesAt = [](double lng) {
+    return CachedNetworkTileProvider::countTiles(
+        WorldExplorerSettingsScreen::areaAround(45.1, lng, 30), 15, 15);
+  };
+  ASSERT_LE(tilesAt(0), WorldExplorerSettingsScreen::kCacheTiles);
+  ASSERT_GT(tilesAt(14.4), WorldExplorerSettingsScreen::kCacheTiles);
+  QLabel* tooLarge = nullptr;
+
+  position = GeoPoint{45.1, 14.4};
+  WorldExplorerSettingsScreen* screen = open();
+  tooLarge = screen->findChild<QLabel*>(QStringLiteral("explorerDownloadTooLarge"));
+  screen->setDownloadArea(30, 15, 15);
+  EXPECT_EQ(screen->estimateLabel()->text(),
+            WorldExplorerSettingsScreen::estimateText(tilesAt(14.4)));
+  EXPECT_TRUE(tooLarge->isVisibleTo(screen));
+  EXPECT_FALSE(screen->downloadButton()->isEnabled());
+
+  // Moved since the estimate, to where the area is past the cache: the press says why.
+  position = GeoPoint{45.1, 0};
+  screen->setDownloadArea(30, 15, 15);
+  ASSERT_TRUE(screen->downloadButton()->isEnabled());
+  position = GeoPoint{45.1, 14.4};
+  screen->downloadButton()->click();
+  const auto shown = [screen] {
+    SnackBar* bar = SnackBarHost::of(screen)->current();
+    return bar ? bar->text() : QString();
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !shown().isEmpty(); }, kWait));
+  EXPECT_EQ(shown(), WorldExplorerSettingsScreen::tooLargeText());
+  EXPECT_FALSE(screen->isDownloading());
+  EXPECT_EQ(downloads, 0);
+  EXPECT_TRUE(tooLarge->isVisibleTo(screen));
+  EXPECT_FALSE(screen->downloadButton()->isEnabled());
+}
+
 TEST_F(ExplorerSettingsScreenTest, TheDownloadMovesPerTileTellsFailuresAndStopsOnCancel) {
   position = GeoPoint{50, 14.4};
   WorldExplorerSettingsScreen* screen = open();

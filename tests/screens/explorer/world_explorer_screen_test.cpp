@@ -31,6 +31,7 @@
 #include "support/box_support.h"
 #include "support/manual_waits.h"
 #include "support/run_task.h"
+#include "support/served_client.h"
 #include "support/wait_until.h"
 #include "utils/clock.h"
 #include "widgets/common/snack_bar.h"
@@ -520,10 +521,8 @@ TEST_F(ExplorerScreenTest, AppBarSyncsTogglesTrackingAndOpensTheMenuRoutes) {
   } cases[] = {
       {"cs", true, std::nullopt, "Synchronizace dokončena"},
       {"cs", false, std::nullopt, "Synchronizace selhala"},
-      {"cs", false, QStringLiteral("Body se nepodařilo odeslat"),
-       "Synchronizace selhala\nBody se nepodařilo odeslat"},
       {"en", true, std::nullopt, "Sync complete"},
-      {"en", false, QStringLiteral("Waypoints failed"), "Sync failed\nWaypoints failed"},
+      {"en", false, std::nullopt, "Sync failed"},
   };
   for (const auto& c : cases) {
     AppLocalizations::setLocale(QString::fromLatin1(c.locale));
@@ -561,6 +560,65 @@ TEST_F(ExplorerScreenTest, AppBarSyncsTogglesTrackingAndOpensTheMenuRoutes) {
   EXPECT_EQ(items[2]->value(), QStringLiteral("Aktivní"));
   items[2]->click();
   ASSERT_TRUE(waitFor([&] { return !explorer->isTracking(); }));
+}
+
+TEST_F(ExplorerScreenTest, AWaypointSyncTheServerRefusesMakesTheMapSaySyncFailed) {
+  FakeSecureStore tokens;
+  testing_support::ServedClient client{tokens};
+  const DataOwner owner{QStringLiteral("served"),
+                        QString::number(testing_support::ServedClient::kLeaderId)};
+  WorldExplorerProvider::Sources sources = quietSources();
+  sources.position = [this](const QString&) -> std::unique_ptr<PositionSource> {
+    auto source = std::make_unique<FakePositionSource>();
+    source->permission = permission;
+    gps = source.get();
+    return source;
+  };
+  sources.wait = holderWaits.waiter();
+  sources.readOwners = [owner]() -> QCoro::Task<DataOwners> {
+    const DataOwners owners{owner, owner};
+    co_return owners;
+  };
+  explorer = std::make_unique<WorldExplorerProvider>(
+      client.api.get(), nullptr, &trails, std::make_unique<SettingsService>(), std::move(sources));
+  explorer->setOwners([owner] { return DataOwners{owner, owner}; });
+  // The page's sync, its busy flag and the waypoint message are the holder's own.
+  WorldExplorerScreen::Services page = services();
+  page.sync = nullptr;
+  page.isSyncing = nullptr;
+  page.waypointSyncMessage = nullptr;
+  watchDoor.closed = false;
+  makePage(std::move(page));
+  showPage();
+  const QString waypointsPath = QStringLiteral("/api/v2/explorer/waypoints/sync");
+  const auto asked = [&] {
+    return client.server.countRequests(QStringLiteral("POST"), waypointsPath);
+  };
+  // The run the page starts on opening, which goes through.
+  ASSERT_TRUE(waitFor([&] { return asked() == 1 && !explorer->isSyncing(); }));
+  EXPECT_EQ(explorer->waypointSyncMessage(), std::nullopt);
+
+  client.server.scriptNext(devserver::Method::Post, waypointsPath,
+                           devserver::ScriptedAnswer{500, R"({"error": "down"})"});
+  screen->syncButton()->click();
+  ASSERT_TRUE(waitFor([&] { return asked() == 2 && !snackText().isEmpty(); }));
+  EXPECT_TRUE(
+      snackText().startsWith(QStringLiteral("Synchronizace selhala\nWaypointy: chyba syncu (")))
+      << snackText().toStdString();
+  EXPECT_EQ(snackText().section(u'\n', 1), explorer->waypointSyncMessage().value_or(QString()));
+  EXPECT_GT(
+      client.server.countRequests(QStringLiteral("GET"), QStringLiteral("/api/v2/explorer/cells")),
+      1)
+      << "the steps after the waypoints still ran";
+  SnackBarHost::of(&window)->hideCurrent();
+
+  // The next run that goes through says so, with no word of the waypoints.
+  screen->syncButton()->click();
+  ASSERT_TRUE(waitFor([&] { return asked() == 3 && !snackText().isEmpty(); }));
+  EXPECT_EQ(snackText(), QStringLiteral("Synchronizace dokončena"));
+  // The holder and the page go before the server they talk to.
+  close();
+  explorer.reset();
 }
 
 TEST_F(ExplorerScreenTest, ATrackingErrorStandsAboveAUsableMap) {

@@ -1,5 +1,6 @@
-// The explorer statistics page over the real results holder and the stand-in server (scripted
-// answers where a test needs particular figures): the score card's lines, the order of the three
+// The explorer statistics page over the explorer's real holder and the stand-in server (scripted
+// answers where a test needs particular figures): what the holder already has shows at once, a
+// refresh reaches the map's region percentages, the score card's lines, the order of the three
 // loads and what closing the page stops, the tabs, and what the two lists show when empty.
 
 #include "screens/explorer/world_explorer_stats_screen.h"
@@ -13,7 +14,8 @@
 
 #include "devserver/dev_server.h"
 #include "platform/secure_store/fake_secure_store.h"
-#include "providers/explorer/explorer_stats_provider.h"
+#include "providers/explorer/world_explorer_provider.h"
+#include "screens/explorer/world_explorer_screen.h"
 #include "screens/screen_window_env.h"
 #include "support/served_client.h"
 #include "widgets/common/pull_to_refresh.h"
@@ -55,11 +57,20 @@ class StatsScreenTest : public screen_test::ScreenWindowEnv<::testing::Test> {
  protected:
   void SetUp() override {
     openWindow();
-    stats = std::make_unique<ExplorerStatsProvider>(client.api.get());
+    stats = makeHolder();
   }
   void TearDown() override {
     closeWindow();
     stats.reset();
+  }
+
+  // The explorer's holder with no position, trails or console: the page reads only its figures.
+  std::unique_ptr<WorldExplorerProvider> makeHolder() {
+    WorldExplorerProvider::Sources sources;
+    sources.position = [](const QString&) -> std::unique_ptr<PositionSource> { return nullptr; };
+    sources.print = [](const QString&) {};
+    return std::make_unique<WorldExplorerProvider>(client.api.get(), nullptr, nullptr,
+                                                   std::make_unique<SettingsService>(), sources);
   }
 
   WorldExplorerStatsScreen* open() {
@@ -86,8 +97,52 @@ class StatsScreenTest : public screen_test::ScreenWindowEnv<::testing::Test> {
 
   FakeSecureStore tokens;
   testing_support::ServedClient client{tokens};
-  std::unique_ptr<ExplorerStatsProvider> stats;
+  std::unique_ptr<WorldExplorerProvider> stats;
 };
+
+Json region(const char* name, const char* type, double percent) {
+  return {{"nId", 1},          {"sName", name},       {"sType", type},
+          {"totalCells", 100}, {"exploredCells", 12}, {"percent", percent}};
+}
+
+TEST_F(StatsScreenTest, WhatTheHolderHasShowsAtOnceAndARefreshReachesTheMap) {
+  // The explorer's sync fetched the figures before the page opens.
+  client.server.scriptNext(Method::Get, kScore, ok(score(0, 0)));
+  client.server.scriptNext(Method::Get, kBoard,
+                           ok({{"leaderboard", Json::array({entry(1, "Jana", "Janča")})}}));
+  client.server.scriptNext(Method::Get, kRegions,
+                           ok({{"regions", Json::array({region("Lipno", "obec", 4)})}}));
+  QCoro::waitFor(stats->fetchScore());
+  QCoro::waitFor(stats->fetchLeaderboard());
+  QCoro::waitFor(stats->fetchRegionProgress());
+  const WorldExplorerScreen::Services map = WorldExplorerScreen::Services::system(stats.get());
+  ASSERT_EQ(map.regionProgress().size(), 1);
+  EXPECT_EQ(map.regionProgress().first().percent, 4);
+
+  // Every answer held: what shows comes from the holder, with no request answered.
+  client.server.holdAnswers(QStringLiteral("/api/v2/explorer"));
+  WorldExplorerStatsScreen* screen = open();
+  EXPECT_EQ(screen->scoreState(), QStringLiteral("score"));
+  EXPECT_TRUE(screen->scoreTexts().contains(QStringLiteral("41")));
+  EXPECT_EQ(screen->leaderboardState(), QStringLiteral("list"));
+  ASSERT_EQ(screen->leaderboardModel()->rowCount(), 1);
+  EXPECT_EQ(screen->leaderboardModel()->index(0).data().toString(), QStringLiteral("Janča"));
+  EXPECT_EQ(screen->regionsState(), QStringLiteral("list"));
+  EXPECT_GT(screen->regionsModel()->rowCount(), 0);
+  ASSERT_TRUE(waitFor([&] { return client.server.heldCount() == 1; })) << "its own refresh";
+  client.server.stopHolding();
+  client.server.releaseHeld();
+  ASSERT_TRUE(waitFor([&] { return loaded(screen) && count(kRegions) == 2; }));
+
+  // The page's pull refreshes the regions the map's label reads.
+  client.server.scriptNext(Method::Get, kRegions,
+                           ok({{"regions", Json::array({region("Lipno", "obec", 37.5)})}}));
+  screen->tabBar()->setCurrentIndex(2);
+  QCoro::waitFor(screen->regionsPull()->refresh());
+  ASSERT_EQ(map.regionProgress().size(), 1);
+  EXPECT_EQ(map.regionProgress().first().name, QStringLiteral("Lipno"));
+  EXPECT_EQ(map.regionProgress().first().percent, 37.5);
+}
 
 TEST_F(StatsScreenTest, TheScoreCardShowsStepsOnlyWhenThereAreAny) {
   struct Case {
@@ -111,7 +166,7 @@ TEST_F(StatsScreenTest, TheScoreCardShowsStepsOnlyWhenThereAreAny) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     // A holder of its own, so that the score shown is this one.
-    stats = std::make_unique<ExplorerStatsProvider>(client.api.get());
+    stats = makeHolder();
     client.server.scriptNext(Method::Get, kScore, ok(score(c.steps, c.revisits)));
     WorldExplorerStatsScreen* screen = open();
     ASSERT_TRUE(waitFor([&] { return screen->scoreState() == QStringLiteral("score"); }));
