@@ -297,7 +297,8 @@ int main(int argc, char** argv) {
       "the same for the processor time each process used until its first frame. *_steps_ms: when\n"
       "each process was about to build its window (the client once its start-up steps, the\n"
       "sign-in check with its keyring read among them, had run); the rest is the first screen's.\n"
-      "Aim: ratio at most 1.4 with 10,000 events (also while a two-core build runs on two other\n"
-      "cores) and at most 3 with 100,000; peak memory with 100,000 events at most 150 MB.\n");
+      "Aim: ratio at most 1.4 with 10,000 and with 100,000 events, in three runs in a row on two\n"
+      "cores of an otherwise busy machine (taskset -c 0,1); peak memory with 100,000 events at\n"
+      "most 100 MB.\n");
   return 0;
 }

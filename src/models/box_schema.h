@@ -14,8 +14,9 @@
 // none). A member of another class type is a nested record written through its own adapter, a QList
 // of them a list of nested records; optional forms again give null. A required field read with a
 // default when missing or null is `boxFieldOr`; a field the box never keeps (written as null, read
-// as stored) is `boxFieldWrittenAsNull`. A double or date-time that a writer refuses is named
-// "<Record>.<field>" in the error.
+// as stored) is `boxFieldWrittenAsNull`; a text field whose values many records repeat (a person's
+// name, an originator, a time zone) is `boxFieldRepeated`, which keeps one copy of each value. A
+// double or date-time that a writer refuses is named "<Record>.<field>" in the error.
 
 #include <QDateTime>
 #include <QList>
@@ -214,6 +215,25 @@ BoxField<R> boxFieldOr(int index, const char* name, T R::*member,
         return box_schema_detail::valueOf(r.*member, record, name);
       },
       {}};
+}
+
+// A text field whose values repeat across records (names, kinds, zones): read through
+// box_fields::sharedText, so the box keeps one copy of each repeated value.
+template <class R, class T>
+BoxField<R> boxFieldRepeated(int index, const char* name, T R::*member) {
+  static_assert(std::is_same_v<T, QString> || std::is_same_v<T, std::optional<QString>>,
+                "a repeated field is a text");
+  BoxField<R> field = boxField(index, name, member);
+  field.read = [index, member](R& r, const box_fields::Fields& f, const char* record) {
+    T value = box_schema_detail::readAs<T>(f, index, record);
+    if constexpr (std::is_same_v<T, QString>) {
+      r.*member = box_fields::sharedText(std::move(value));
+    } else {
+      if (value) value = box_fields::sharedText(std::move(*value));
+      r.*member = std::move(value);
+    }
+  };
+  return field;
 }
 
 // An optional field added to a record after files were written: left out while it has no value,

@@ -1,6 +1,8 @@
 #include "models/record_fields.h"
 
+#include <QSet>
 #include <cmath>
+#include <mutex>
 
 #include "qorm/binary/builtin_types.h"
 #include "utils/outside_bounds.h"
@@ -248,6 +250,33 @@ std::optional<QString> optionalString(const Fields& fields, int index, const cha
   if (value == nullptr || value->isNull()) return std::nullopt;
   if (auto* s = value->getIf<std::string>()) return QString::fromStdString(*s);
   fail(index, record, "a text or null", value);
+}
+
+namespace {
+struct SharedTexts {
+  std::mutex mutex;
+  QSet<QString> texts;
+};
+SharedTexts& sharedTexts() {
+  static SharedTexts shared;
+  return shared;
+}
+}  // namespace
+
+QString sharedText(QString text) {
+  if (text.isEmpty() || text.size() > kSharedTextLength) return text;
+  SharedTexts& shared = sharedTexts();
+  const std::lock_guard<std::mutex> lock(shared.mutex);
+  const auto known = shared.texts.constFind(text);
+  if (known != shared.texts.cend()) return *known;
+  if (shared.texts.size() < kSharedTextCount) shared.texts.insert(text);
+  return text;
+}
+
+void forgetSharedTexts() {
+  SharedTexts& shared = sharedTexts();
+  const std::lock_guard<std::mutex> lock(shared.mutex);
+  shared.texts.clear();
 }
 
 bool requiredBool(const Fields& fields, int index, const char* record) {

@@ -101,6 +101,17 @@ std::optional<double> optionalDouble(const Fields& fields, int index, const char
 QString requiredString(const Fields& fields, int index, const char* record);
 std::optional<QString> optionalString(const Fields& fields, int index, const char* record);
 bool requiredBool(const Fields& fields, int index, const char* record);
+// One copy of a short text that many records repeat (a person's name, the originator, the points,
+// a time zone): a text equal to one read before is that earlier copy, so a box of a hundred
+// thousand events keeps each name once instead of once per event. The texts are shared as
+// QString shares them (a change to one record's copy leaves the others as they were). At most
+// kSharedTextCount texts of at most kSharedTextLength characters are kept for the process; any
+// other text is returned as it is. Safe from any thread.
+inline constexpr qsizetype kSharedTextLength = 64;
+inline constexpr qsizetype kSharedTextCount = 4096;
+QString sharedText(QString text);
+// Forgets the shared copies (the records keep theirs): a test starts from none.
+void forgetSharedTexts();
 std::optional<bool> optionalBool(const Fields& fields, int index, const char* record);
 QDateTime requiredDateTime(const Fields& fields, int index, const char* record);
 // The engine's list of integers; a generic list of whole numbers is taken as well.

@@ -169,6 +169,46 @@ TEST(RecordAdapters, RoundTripsKeepEveryFieldWithNullsAndNestedRecords) {
   EXPECT_EQ(roundTrip(message)->sentAfterId, 0) << "sent into an empty room";
 }
 
+// A box of many events keeps a name they all repeat once; each record still reads back its own
+// texts, a change to one record's copy reaches no other, and a text the shared copies leave alone
+// (too long, or past their number) reads back as it was written.
+TEST(RecordAdapters, RepeatedTextsAreSharedAndStayEachRecordsOwn) {
+  box_fields::forgetSharedTexts();
+  Event first = fullEvent();
+  Event second = fullEvent();
+  second.nId = 43;
+  second.sPersonName = QStringLiteral("Eva");
+  const QString longName(box_fields::kSharedTextLength + 1, u'x');
+  Event third = fullEvent();
+  third.nId = 44;
+  third.sOriginatorName = longName;
+
+  const auto a = roundTrip(first);
+  const auto b = roundTrip(second);
+  const auto c = roundTrip(third);
+  EXPECT_EQ(*a->sPersonName, QStringLiteral("Jan"));
+  EXPECT_EQ(*b->sPersonName, QStringLiteral("Eva"));
+  EXPECT_EQ(*c->sOriginatorName, longName);
+  EXPECT_TRUE(a->sOriginatorName->isSharedWith(*b->sOriginatorName));
+  EXPECT_TRUE(a->dtTimeStamp->timezone.isSharedWith(c->dtTimeStamp->timezone));
+  EXPECT_TRUE(a->aPersons->at(0).sSurname->isSharedWith(*c->aPersons->at(0).sSurname));
+  EXPECT_FALSE(a->sOriginatorName->isSharedWith(*c->sOriginatorName));
+
+  a->sOriginatorName->append(QStringLiteral(" Nová"));
+  EXPECT_EQ(*b->sOriginatorName, QStringLiteral("Petra"));
+  EXPECT_EQ(*roundTrip(first)->sOriginatorName, QStringLiteral("Petra"));
+
+  // Past the number of shared copies every text is still its own value.
+  for (qsizetype i = 0; i <= box_fields::kSharedTextCount; ++i) {
+    const QString text = QStringLiteral("name %1").arg(i);
+    ASSERT_EQ(box_fields::sharedText(text), text);
+  }
+  Event late = fullEvent();
+  late.sPersonName = QStringLiteral("Zdeňka");
+  EXPECT_EQ(*roundTrip(late)->sPersonName, QStringLiteral("Zdeňka"));
+  box_fields::forgetSharedTexts();
+}
+
 TEST(RecordAdapters, HandMadeRecordsTakeDefaultsAndIgnoreWhatTheyDoNotKnow) {
   // An older pending event without its status: pending, no error text.
   auto event = readHandMade<PendingEvent>(

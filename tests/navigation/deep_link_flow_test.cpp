@@ -12,6 +12,7 @@
 #include "devserver/dev_server.h"
 #include "navigation/deep_link_controller.h"
 #include "navigation/deep_link_handler.h"
+#include "platform/app_links/incoming_link_source.h"
 #include "platform/secure_store/fake_secure_store.h"
 #include "providers/auth/auth_provider.h"
 #include "providers/settings_provider.h"
@@ -39,6 +40,7 @@ class DeepLinkFlowTest : public ::testing::Test {
 
   void TearDown() override {
     app.stop();
+    IncomingLinkSource::instance()->setInitialLink(std::nullopt);
     pendingDeepLink().reset();
     ApiConfig::resetForTests();
   }
@@ -82,6 +84,24 @@ TEST_F(DeepLinkFlowTest, ALinkWhileSignedOutOpensAfterTheSignIn) {
 
   signIn();
   EXPECT_TRUE(app.waitForLocation(QStringLiteral("/home/events/15")))
+      << app.location().toStdString();
+  EXPECT_FALSE(pendingDeepLink());
+}
+
+// A start with a link on its command line, as a desktop launches the application for an "orvik://"
+// link: once the start-up is over, the signed-in user sees the link's screen.
+TEST_F(DeepLinkFlowTest, ALaunchLinkOpensItsScreenAfterASignedInStart) {
+  signIn();
+  ASSERT_TRUE(app.waitForLocation(QStringLiteral("/home"))) << app.location().toStdString();
+  app.stop();
+
+  const std::optional<QUrl> launch = IncomingLinkSource::linkFromArguments(
+      {QStringLiteral("orvik"), QStringLiteral("orvik://qr/LES-1")});
+  ASSERT_TRUE(launch);
+  IncomingLinkSource::instance()->setInitialLink(launch);
+  app.start();
+  EXPECT_TRUE(auth()->isAuthenticated());
+  EXPECT_TRUE(app.waitForLocation(QStringLiteral("/home/qr-scan/LES-1")))
       << app.location().toStdString();
   EXPECT_FALSE(pendingDeepLink());
 }

@@ -67,7 +67,7 @@ const BoxSchema<Camper>& camperSchema() {
   using R = Camper;
   static const BoxSchema<R> schema(
       "Camper", {boxField(0, "nId", &R::nId), boxField(1, "nGroupId", &R::nGroupId),
-                 boxField(2, "sName", &R::sName), boxField(3, "sGroupName", &R::sGroupName),
+                 boxField(2, "sName", &R::sName), boxFieldRepeated(3, "sGroupName", &R::sGroupName),
                  boxField(4, "sSurname", &R::sSurname), boxField(5, "sNickname", &R::sNickname),
                  boxField(6, "sEmail", &R::sEmail), boxField(7, "sTel", &R::sTel),
                  boxField(8, "nNotify", &R::nNotify), boxField(9, "bDisabled", &R::bDisabled),

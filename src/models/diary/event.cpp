@@ -346,10 +346,12 @@ const BoxSchema<Event>& eventSchema() {
       "Event",
       {boxField(0, "nId", &R::nId), boxField(1, "personId", &R::personId),
        boxField(2, "sNote", &R::sNote), boxField(3, "dtTimeStamp", &R::dtTimeStamp),
-       boxField(4, "points", &R::points), boxField(5, "sPersonName", &R::sPersonName),
+       boxFieldRepeated(4, "points", &R::points),
+       boxFieldRepeated(5, "sPersonName", &R::sPersonName),
        boxField(6, "nOriginatorId", &R::nOriginatorId),
-       boxField(7, "sOriginatorName", &R::sOriginatorName), boxField(8, "aComments", &R::aComments),
-       boxField(9, "aAttachments", &R::aAttachments), boxField(10, "aPersons", &R::aPersons)});
+       boxFieldRepeated(7, "sOriginatorName", &R::sOriginatorName),
+       boxField(8, "aComments", &R::aComments), boxField(9, "aAttachments", &R::aAttachments),
+       boxField(10, "aPersons", &R::aPersons)});
   return schema;
 }
 
@@ -358,7 +360,7 @@ const BoxSchema<EventTimestamp>& eventTimestampSchema() {
   static const BoxSchema<R> schema(
       "EventTimestamp",
       {boxField(0, "date", &R::date), boxField(1, "timezone_type", &R::timezone_type),
-       boxField(2, "timezone", &R::timezone)});
+       boxFieldRepeated(2, "timezone", &R::timezone)});
   return schema;
 }
 
@@ -367,7 +369,7 @@ const BoxSchema<EventComment>& eventCommentSchema() {
   static const BoxSchema<R> schema(
       "EventComment",
       {boxField(0, "nId", &R::nId), boxField(1, "sNote", &R::sNote),
-       boxField(2, "sName", &R::sName), boxField(3, "personId", &R::personId),
+       boxFieldRepeated(2, "sName", &R::sName), boxField(3, "personId", &R::personId),
        boxField(4, "dtInserted", &R::dtInserted),
        boxFieldOr(5, "sType", &R::sType, QStringLiteral("text")), boxField(6, "audio", &R::audio),
        boxField(7, "soundId", &R::soundId), boxField(8, "soundUrl", &R::soundUrl),
@@ -393,8 +395,9 @@ const BoxSchema<EventAttachment>& eventAttachmentSchema() {
       {boxField(0, "nId", &R::nId), boxField(1, "sFile", &R::sFile),
        boxField(2, "sName", &R::sName), boxField(3, "sUrlFull", &R::sUrlFull),
        boxField(4, "sUrlSmall", &R::sUrlSmall), boxField(5, "sUrlMini", &R::sUrlMini),
-       boxField(6, "sMediaType", &R::sMediaType), boxField(7, "sUrlThumbnail", &R::sUrlThumbnail),
-       boxField(8, "sUrlMedium", &R::sUrlMedium), boxField(9, "sUrlLarge", &R::sUrlLarge)});
+       boxFieldRepeated(6, "sMediaType", &R::sMediaType),
+       boxField(7, "sUrlThumbnail", &R::sUrlThumbnail), boxField(8, "sUrlMedium", &R::sUrlMedium),
+       boxField(9, "sUrlLarge", &R::sUrlLarge)});
   return schema;
 }
 
@@ -404,9 +407,9 @@ const BoxSchema<EventPerson>& eventPersonSchema() {
       "EventPerson",
       {boxField(0, "personId", &R::personId), boxField(1, "bPrimary", &R::bPrimary),
        // Named as the server names it when a writer refuses it.
-       boxField(2, "fPoints", &R::points), boxField(3, "sName", &R::sName),
-       boxField(4, "sSurname", &R::sSurname), boxField(5, "sNickname", &R::sNickname),
-       boxField(6, "nNotify", &R::nNotify)});
+       boxField(2, "fPoints", &R::points), boxFieldRepeated(3, "sName", &R::sName),
+       boxFieldRepeated(4, "sSurname", &R::sSurname),
+       boxFieldRepeated(5, "sNickname", &R::sNickname), boxField(6, "nNotify", &R::nNotify)});
   return schema;
 }
 
