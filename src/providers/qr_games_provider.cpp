@@ -161,16 +161,19 @@ QCoro::Task<std::optional<QrScanResult>> QrGamesProvider::scan(QString code,
                                                                std::optional<double> lat,
                                                                std::optional<double> lng) {
   QPointer<QrGamesProvider> self(this);
+  // The lines are the scanning account's, taken before the wait: the holder may be gone when the
+  // answer lands (the window closed, the account left), and another account may be signed in.
+  const std::optional<DataOwner> owner = _logOwner();
   std::optional<QrScanResult> result;
   try {
     result = co_await _api->postQrScan(code, lat, lng);
   } catch (const std::exception&) {
-    QrLog::logFor(_logOwner(), QStringLiteral("scan-online-error"),
+    QrLog::logFor(owner, QStringLiteral("scan-online-error"),
                   QStringLiteral("gameId=%1 code=%2: %3")
                       .arg(qrGameIdText(gameId), code, describeError(std::current_exception())));
     co_return std::nullopt;
   }
-  QrLog::logFor(_logOwner(), QStringLiteral("scan-online-ok"),
+  QrLog::logFor(owner, QStringLiteral("scan-online-ok"),
                 QStringLiteral("gameId=%1 code=%2 accepted=%3")
                     .arg(qrGameIdText(gameId), code,
                          result->bAccepted ? QStringLiteral("true") : QStringLiteral("false")));

@@ -12,6 +12,7 @@
 #include "models/qorm_for_qt.h"
 #include "platform/secure_store/fake_secure_store.h"
 #include "platform/secure_store/secure_store.h"
+#include "services/diagnostics/file_log.h"
 #include "services/diary/pending_changes_service.h"
 #include "services/storage/database_service.h"
 #include "services/sync/qr_scan_sync_service.h"
@@ -127,6 +128,32 @@ TEST_F(QrGamesProviderTest, AnAcceptedScanRefreshesTheStandingsOfTheGameThatScan
             before);
   client.server.stop();
   EXPECT_EQ(runTask(holder.scan(QStringLiteral("B"), game)), std::nullopt);
+}
+
+// The window closes or the account leaves while a scan waits for its answer: the holder is gone
+// when the answer lands, and its line still goes to the account that scanned, not to whoever is
+// signed in by then.
+TEST_F(QrGamesProviderTest, AScanAnsweredAfterItsHolderWentLogsForTheAccountThatScanned) {
+  const DataOwner scanning{QStringLiteral("https://camp.example"), QStringLiteral("7")};
+  const DataOwner next{QStringLiteral("https://camp.example"), QStringLiteral("8")};
+  DataOwners now{.signedIn = scanning, .stored = scanning};
+  auto gone = std::make_unique<QrGamesProvider>(client.api.get(), &database);
+  gone->setOwners([&now] { return now; });
+  client.server.holdAnswers(QStringLiteral("/api/v2/qr/scan"));
+  auto scan = gone->scan(QStringLiteral("A"), game);
+  ASSERT_TRUE(waitUntil([&] { return client.server.heldCount() == 1; }));
+  gone.reset();
+  now.signedIn = next;
+  client.server.releaseHeld();
+  const std::optional<QrScanResult> answer = runTask(std::move(scan));
+  ASSERT_TRUE(answer);
+  EXPECT_TRUE(answer->bAccepted);
+  const QList<FileLogEntry> lines = runTask(QrLog::read());
+  const auto line = std::find_if(lines.crbegin(), lines.crend(), [](const FileLogEntry& e) {
+    return e.event == QStringLiteral("scan-online-ok");
+  });
+  ASSERT_NE(line, lines.crend());
+  EXPECT_EQ(line->owner, std::optional<DataOwner>(scanning));
 }
 
 TEST_F(QrGamesProviderTest, ThePageCountsAndSendsOnlyTheSignedInOwnersScans) {
