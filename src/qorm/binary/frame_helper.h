@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "qorm/binary/frame.h"
@@ -53,6 +54,7 @@ class FrameReplay {
   FrameInserter& _keystore;
   const TypeRegistryImpl* _registry;
   TextBlock* _texts = nullptr;
+  std::optional<TextCredit> _credit;  // the frames' references to _texts
   std::size_t _wanted = 4;
   std::int64_t _failedAt = -1;
 };

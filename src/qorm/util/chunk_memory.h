@@ -54,7 +54,8 @@ std::size_t chunkBytesExpected() noexcept;
 class SlotPool {
  public:
   static constexpr int kSizeClasses = 16;
-  static constexpr std::size_t kSlotAlignment = 16;
+  // The pooled objects hold nothing wider than a pointer: slots of 40 bytes carve without a gap.
+  static constexpr std::size_t kSlotAlignment = 8;
 
   SlotPool() = default;
   SlotPool(const SlotPool&) = delete;
