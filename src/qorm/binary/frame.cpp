@@ -135,9 +135,85 @@ static_assert(frameBytes(0) % SlotPool::kSlotAlignment == 0 &&
 // The small records' frames: 32 bytes of frame and, for three in four of them, one link of 8.
 static_assert(sizeof(Frame) == kFrameBytes && frameBytes(1) == 40);
 
-void* takeFrameMemory(int slots) { return framePool().take(frameBytes(slots), slots); }
+namespace {
+
+constexpr int kSlotCounts = 13;  // frames of 0 to 12 links
+constexpr std::size_t kRunBytes = std::size_t{64} << 10;
+
+// A load's frame memory on its thread (FrameRunScope): the rest of the run taken from the pool,
+// and per size the slots its frames freed, chained through their first word.
+struct FrameRun {
+  bool active = false;
+  char* cursor = nullptr;
+  std::size_t left = 0;
+  void* freeFirst[kSlotCounts] = {};
+  void* freeLast[kSlotCounts] = {};
+};
+thread_local FrameRun tlsRun;
+
+void returnRun(FrameRun& run) noexcept {
+  if (run.left > 0) framePool().giveRun(run.cursor, run.left, frameBytes(1), 1, frameBytes(0), 0);
+  run.cursor = nullptr;
+  run.left = 0;
+}
+
+}  // namespace
+
+void* takeFrameMemory(int slots) {
+#ifndef QORM_POOLS_OFF
+  FrameRun& run = tlsRun;
+  if (run.active) {
+    if (void* slot = run.freeFirst[slots]) {
+      run.freeFirst[slots] = *static_cast<void**>(slot);
+      if (!run.freeFirst[slots]) run.freeLast[slots] = nullptr;
+      return slot;
+    }
+    const std::size_t bytes = frameBytes(slots);
+    if (run.left < bytes) {
+      returnRun(run);
+      const auto [memory, size] = framePool().takeRun(kRunBytes, bytes);
+      run.cursor = memory;
+      run.left = size;
+    }
+    void* memory = run.cursor;
+    run.cursor += bytes;
+    run.left -= bytes;
+    return memory;
+  }
+#endif
+  return framePool().take(frameBytes(slots), slots);
+}
+
 void giveFrameMemory(void* memory, int slots) noexcept {
+#ifndef QORM_POOLS_OFF
+  FrameRun& run = tlsRun;
+  if (run.active) {
+    *static_cast<void**>(memory) = run.freeFirst[slots];
+    if (!run.freeFirst[slots]) run.freeLast[slots] = memory;
+    run.freeFirst[slots] = memory;
+    return;
+  }
+#endif
   framePool().give(memory, frameBytes(slots), slots);
+}
+
+FrameRunScope::FrameRunScope() noexcept {
+  if (tlsRun.active) return;
+  tlsRun.active = true;
+  _owner = true;
+}
+
+FrameRunScope::~FrameRunScope() {
+  if (!_owner) return;
+  FrameRun& run = tlsRun;
+  returnRun(run);
+  for (int slots = 0; slots < kSlotCounts; ++slots) {
+    if (run.freeFirst[slots])
+      framePool().giveChain(run.freeFirst[slots], run.freeLast[slots], slots);
+    run.freeFirst[slots] = nullptr;
+    run.freeLast[slots] = nullptr;
+  }
+  run.active = false;
 }
 
 void releaseUnusedFrameMemory() noexcept {

@@ -279,6 +279,20 @@ void* takeFrameMemory(int linkSlots);
 void giveFrameMemory(void* memory, int linkSlots) noexcept;
 // After a load: the frame pool's memory that no frame has reached yet goes back to the system.
 void releaseUnusedFrameMemory() noexcept;
+// While one lives on a thread (a load), the frames that thread makes and frees take and give their
+// memory without the pool's lock for each: from runs of the pool taken in one piece, and from the
+// slots its own freed frames left. Its end hands what is left back to the pool. A scope inside
+// another does nothing.
+class FrameRunScope {
+ public:
+  FrameRunScope() noexcept;
+  ~FrameRunScope();
+  FrameRunScope(const FrameRunScope&) = delete;
+  FrameRunScope& operator=(const FrameRunScope&) = delete;
+
+ private:
+  bool _owner = false;
+};
 // Link slots for a new frame: 1, 2, ... with each further one at a quarter of the chance, so
 // that the skip list's levels come out as if drawn when it links the frame.
 int drawFrameSlots() noexcept;

@@ -26,6 +26,7 @@ FrameReplay::FrameReplay(FrameInserter& keystore, const TypeRegistryImpl* regist
 }
 
 FrameReplay::~FrameReplay() {
+  _frameRun.reset();  // its run's rest back to the pool first, which then releases it
   detail::releaseUnusedFrameMemory();
   if (!_texts) return;
   _credit.reset();  // before the replay's own reference goes

@@ -53,6 +53,7 @@ class FrameReplay {
  private:
   FrameInserter& _keystore;
   const TypeRegistryImpl* _registry;
+  std::optional<detail::FrameRunScope> _frameRun{std::in_place};  // frames' memory, no lock each
   TextBlock* _texts = nullptr;
   std::optional<TextCredit> _credit;  // the frames' references to _texts
   std::size_t _wanted = 4;
