@@ -323,7 +323,7 @@ FramePtr BinaryReaderImpl::readFrame(std::size_t frameOffset, TextCredit* texts)
   if (availableBytes() == 0) {
     frame = makeFrame(Frame::deleted(std::move(key)));
   } else if (const char* text = texts ? keepText(*texts->block()) : nullptr) {
-    frame = makeFrame(key, texts->take(text, availableBytes()));
+    frame = makeFrame(key, texts->ref(text, availableBytes()));
   } else {
     frame = makeFrame(std::move(key), read());
   }

@@ -292,7 +292,11 @@ void Frame::holdText(const TextRef& text) {
   // The text is where the block's append put it: its entry tells the block and the size.
   _payload.text = text.data;
   setHeld(Held::text);
-  if (!text.counted) text.block->hold(text.size);
+  if (text.credit) {
+    text.credit->hold(text.size);
+  } else {
+    text.block->hold(text.size);
+  }
 }
 
 HeldText Frame::heldText() const {

@@ -89,17 +89,19 @@ class TextBlock {
   std::size_t _appended = 0;  // bytes of the texts alone
 };
 
+class TextCredit;
+
 // A text of a block (where append put it), as a frame holds it until it becomes a string.
-// `counted`: its maker has taken the frame's reference and bytes already (addRefs, addHeld).
+// `credit`: the frame that takes it takes its reference from that credit instead of the block.
 struct TextRef {
   TextBlock* block;
   const char* data;
   std::size_t size;
-  bool counted = false;
+  TextCredit* credit = nullptr;
 };
 
 // References to one block taken ahead in bulk by a load and handed to its frames one by one
-// (TextRef::counted), with the bytes they hold added up once at the end: a load of many texts then
+// (TextRef::credit), with the bytes they hold added up once at the end: a load of many texts then
 // costs one atomic operation per kCreditRefs frames instead of two per frame. Whatever was taken
 // but not handed out is given back by settle (or the destructor), which must come before the
 // load's own reference goes.
@@ -111,15 +113,18 @@ class TextCredit {
   TextCredit& operator=(const TextCredit&) = delete;
 
   TextBlock* block() const { return _block; }
-  // The reference of one frame to the text at `data` (appended to the block).
-  TextRef take(const char* data, std::size_t size) noexcept {
+  // The text at `data` (appended to the block), for a frame to take its reference from here.
+  TextRef ref(const char* data, std::size_t size) noexcept {
+    return TextRef{_block, data, size, this};
+  }
+  // One frame's reference, with the `size` bytes of its text (what TextBlock::hold takes).
+  void hold(std::size_t size) noexcept {
     if (_refs == 0) {
       _block->addRefs(kCreditRefs);
       _refs = kCreditRefs;
     }
     --_refs;
     _bytes += size;
-    return TextRef{_block, data, size, true};
   }
   void settle() noexcept {
     if (_bytes > 0) _block->addHeld(_bytes);
