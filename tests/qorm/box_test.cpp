@@ -760,6 +760,55 @@ TEST(Box, AutomaticKeysDeletesAndClear) {
 // Texts loaded from the file are made into strings only when first read: every operation must see
 // them as they were written, also those that only move or drop their frames (a compaction, a
 // batch that is undone, a clear).
+// Records of every kind that a frame holds in its own way (in place, as a kept text, as a Value),
+// under integer and text keys, each written three times and a third of them deleted: the load
+// drops superseded frames while it hands out its texts, and what it keeps reads back as written,
+// again after a compaction and a second open.
+TEST(Box, RecordsOfEveryKindReadBackTheSameAfterReopening) {
+  StoreFixture f;
+  auto valueOf = [](int i, int round) {
+    const std::string tag = std::to_string(round) + ":" + std::to_string(i);
+    switch (i % 7) {
+      case 0:
+        return Value(std::int64_t{i} * 7 - round);
+      case 1:
+        return Value(i * 0.5 + round);
+      case 2:
+        return Value((i + round) % 2 == 0);
+      case 3:
+        return Value();
+      case 4:
+        return Value("s" + tag);  // inline in a string
+      case 5:
+        return Value(tag + std::string(60, 't'));  // kept in a text block
+      default:
+        return Value(List{tag, std::int64_t{round}});  // a Value of its own
+    }
+  };
+  auto keyOf = [](int i) { return i % 2 ? Key(std::int64_t{i}) : Key("k" + std::to_string(i)); };
+  std::map<std::string, std::string> written;
+  {
+    auto box = f.store->openBox<Value>("kinds");
+    for (int round = 0; round < 3; ++round) {
+      std::vector<std::pair<Key, Value>> batch;
+      for (int i = 0; i < 3000; ++i) batch.emplace_back(keyOf(i), valueOf(i, round));
+      box->putAllValues(batch);
+    }
+    for (int i = 0; i < 3000; i += 3) box->deleteKey(keyOf(i));
+    written = contentsOf(*box);
+    box->close();
+  }
+  ASSERT_EQ(written.size(), 2000u);
+  EXPECT_EQ(written.at("5"), toString(valueOf(5, 2)));
+  for (int pass = 0; pass < 2; ++pass) {
+    auto box = f.store->openBox<Value>("kinds");
+    EXPECT_EQ(contentsOf(*box), written) << "pass " << pass;
+    EXPECT_TRUE(box->keystore().frames().verify()) << "pass " << pass;
+    if (pass == 0) box->compact();
+    box->close();
+  }
+}
+
 TEST(Box, LoadedTextsServeEveryOperation) {
   FaultInjectingFileSystem fs(FileSystem::standard());
   StoreFixture f(fs);

@@ -84,6 +84,49 @@ TEST(ChunkMemory, PoolSlotsAreDistinctAcrossThreadsAndReused) {
   }
 }
 
+// A load's frames take their memory from runs of the pool and reuse the slots of frames freed
+// during the load; what they leave goes back to the pool. Every frame made during and after a
+// load keeps its fields and its links whole beside all the others, and a frame made during the
+// load outlives it.
+TEST(ChunkMemory, FramesOfALoadTakeRunsAndLeaveTheRestToThePool) {
+  std::vector<FramePtr> live;
+  const auto stamp = [](Frame* frame) {
+    frame->firstNext() = frame;
+    for (int level = 1; level < frame->linkSlots(); ++level) {
+      frame->upperLinks()[level - 1] = {frame, static_cast<std::size_t>(level)};
+    }
+  };
+  {
+    detail::FrameRunScope load;
+    detail::FrameRunScope inner;  // inside another: changes nothing
+    for (int i = 0; i < 20000; ++i) {
+      FramePtr frame = makeFrame(Key(std::int64_t{i}), Value(std::int64_t{i} * 3));
+      stamp(frame.get());
+      if (i % 3 == 0) live.push_back(frame);  // the others are freed at once
+    }
+  }
+  for (int i = 0; i < 20000; ++i) {
+    FramePtr frame = makeFrame(Key("t" + std::to_string(i)), Value(i * 0.5));
+    stamp(frame.get());
+    if (i % 2 == 0) live.push_back(frame);
+  }
+  std::set<Frame*> distinct;
+  for (const FramePtr& frame : live) {
+    ASSERT_TRUE(distinct.insert(frame.get()).second);
+    ASSERT_EQ(frame->firstNext(), frame.get());
+    for (int level = 1; level < frame->linkSlots(); ++level) {
+      ASSERT_EQ(frame->upperLinks()[level - 1].next, frame.get());
+      ASSERT_EQ(frame->upperLinks()[level - 1].span, static_cast<std::size_t>(level));
+    }
+    if (frame->hasTextKey()) {
+      ASSERT_EQ(frame->value(), Value((std::stoi(std::string(frame->textKey().substr(1)))) * 0.5));
+    } else {
+      ASSERT_EQ(frame->heldScalar(), Value(frame->intKey() * 3));
+    }
+  }
+  EXPECT_EQ(live.size(), 6667u + 10000u);
+}
+
 TEST(ChunkMemory, PooledFramesLiveAndDieLikeOthers) {
   // Each size of frame (by its link slots) comes and goes through the pool; a frame lives as long
   // as a reference to it, and its text key with it.

@@ -268,6 +268,119 @@ TEST(Frame, ValuesHeldInPlaceOrNotBehaveAlike) {
   }
 }
 
+// A frame packs its offset, length, link counts and flags into a few words: each keeps its value
+// at the limits of its room, whatever the others hold.
+TEST(Frame, PackedFieldsKeepTheirValuesAtTheirLimits) {
+  struct Case {
+    std::int64_t offset;
+    std::optional<std::int64_t> length;
+    int levels;
+    bool inBatch;
+  };
+  const std::int64_t largestOffset = (std::int64_t{1} << 48) - 2;
+  const std::vector<Case> cases = {
+      {-1, std::nullopt, 0, false},
+      {0, 8, 1, true},
+      {1, 9, 12, false},
+      {std::int64_t{1} << 32, UINT32_MAX, 7, true},
+      {largestOffset, UINT32_MAX, 12, true},
+      {largestOffset - 1, 8, 1, false},
+  };
+  for (const bool textKey : {false, true}) {
+    for (const Case& c : cases) {
+      const Key key = textKey ? Key(std::string("key")) : Key(std::int64_t{UINT32_MAX});
+      FramePtr frame = makeFrame(key, Value(std::int64_t{-7}));
+      frame->setOffset(c.offset);
+      frame->setLength(c.length);
+      frame->setLinkLevels(c.levels);
+      frame->setInBatch(c.inBatch);
+      const std::string name = std::to_string(c.offset) + (textKey ? " text key" : " int key");
+      EXPECT_EQ(frame->offset(), c.offset) << name;
+      EXPECT_EQ(frame->length(), c.length) << name;
+      EXPECT_EQ(frame->linkLevels(), c.levels) << name;
+      EXPECT_EQ(frame->inBatch(), c.inBatch) << name;
+      EXPECT_GE(frame->linkSlots(), 1) << name;
+      EXPECT_EQ(frame->key(), key) << name;
+      EXPECT_EQ(frame->heldScalar(), Value(std::int64_t{-7})) << name;
+      EXPECT_FALSE(frame->isDeleted() || frame->isLazy()) << name;
+      const Frame copy(*frame);
+      EXPECT_EQ(copy.offset(), c.offset) << name;
+      EXPECT_EQ(copy.length(), c.length) << name;
+      EXPECT_FALSE(copy.inBatch()) << name << ": the batch mark is not copied";
+      const Frame lazy = frame->toLazy();
+      EXPECT_TRUE(lazy.isLazy()) << name;
+      EXPECT_EQ(lazy.offset(), c.offset) << name;
+      EXPECT_EQ(lazy.length(), c.length) << name;
+    }
+  }
+  Frame deleted = Frame::deleted(3);
+  deleted.setOffset(largestOffset);
+  EXPECT_TRUE(deleted.isDeleted());
+  EXPECT_EQ(deleted.offset(), largestOffset);
+}
+
+// Texts kept in a block find their block and size from their own address; a text fills a block
+// up to its last byte, and one byte more is refused.
+TEST(Frame, TextsInABlockKnowTheirBlockAndSize) {
+  constexpr std::size_t kCapacity = 64;
+  TextBlock* block = TextBlock::create(kCapacity);
+  const std::size_t entry = TextBlock::kEntryHeaderBytes;
+  const char* empty = block->append("");
+  const char* some = block->append("0123456789");
+  ASSERT_NE(empty, nullptr);
+  ASSERT_NE(some, nullptr);
+  const std::size_t left = kCapacity - 2 * entry - 10 - entry;
+  EXPECT_EQ(block->append(std::string(left + 1, 'x')), nullptr) << "one byte over";
+  const char* last = block->append(std::string(left, 'y'));
+  ASSERT_NE(last, nullptr) << "the text that fills the block";
+  EXPECT_EQ(block->append(""), nullptr) << "no room for even an empty text's entry";
+  for (const auto& [text, size] : {std::pair{empty, std::size_t{0}},
+                                   std::pair{some, std::size_t{10}}, std::pair{last, left}}) {
+    EXPECT_EQ(TextBlock::blockOf(text), block);
+    EXPECT_EQ(TextBlock::sizeOf(text), size);
+  }
+  EXPECT_EQ(std::string_view(some, 10), "0123456789");
+  EXPECT_EQ(std::string_view(last, left), std::string(left, 'y'));
+  {
+    FramePtr frame = makeFrame(Key(std::int64_t{1}), TextRef{block, last, left});
+    block->release();  // the frame keeps the block
+    ASSERT_TRUE(frame->heldText());
+    EXPECT_EQ(frame->heldText()->block, block);
+    EXPECT_EQ(frame->heldText()->size, left);
+    EXPECT_EQ(frame->value(), Value(std::string(left, 'y')));
+  }
+}
+
+// A load hands its frames references to its text block taken ahead in bulk: frames superseded or
+// deleted during the load, frames kept after it and copies of them all read their texts, and the
+// block goes once the last of them does (the sanitizers' build sees any early or missing release).
+TEST(Frame, ReplayedTextsOutliveTheLoadAndDropTheirBlockWithTheLastFrame) {
+  std::vector<Frame> written;
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 1500; ++i) {
+      written.emplace_back(Key(std::int64_t{i}),
+                           Value(std::to_string(round) + std::string(40, 'k') + std::to_string(i)));
+    }
+  }
+  for (int i = 0; i < 1500; i += 3) written.push_back(Frame::deleted(Key(std::int64_t{i})));
+  const auto bytes = frameBytes(written);
+  std::optional<Frame> survivor;
+  {
+    FakeKeystore keystore;
+    ASSERT_EQ(replay(bytes, keystore), -1);
+    EXPECT_EQ(keystore.live.size(), 1000u);
+    survivor = *keystore.live.at(Key(std::int64_t{1499}));
+    keystore.inserted.clear();
+    for (const auto& [key, frame] : keystore.live) {
+      const auto i = std::get<std::int64_t>(key);
+      ASSERT_NE(i % 3, 0);
+      ASSERT_TRUE(frame->heldText()) << i;
+      ASSERT_EQ(frame->value(), Value("2" + std::string(40, 'k') + std::to_string(i))) << i;
+    }
+  }
+  EXPECT_EQ(survivor->value(), Value("2" + std::string(40, 'k') + "1499"));
+}
+
 TEST(Frame, LaterFramesSupersedeAndDeletionsRemove) {
   const auto bytes =
       frameBytes({Frame(5, "a"), Frame(5, "b"), Frame::deleted(5), Frame("t", 1), Frame("t", 2)});

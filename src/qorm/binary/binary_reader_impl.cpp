@@ -308,7 +308,7 @@ const char* BinaryReaderImpl::keepText(TextBlock& texts) {
   return kept;
 }
 
-FramePtr BinaryReaderImpl::readFrame(std::size_t frameOffset, TextBlock* texts) {
+FramePtr BinaryReaderImpl::readFrame(std::size_t frameOffset, TextCredit* texts) {
   const std::size_t start = _offset;
   if (availableBytes() < 4) return nullptr;
   const std::size_t length = loadUint32(_bytes.data() + start);
@@ -322,8 +322,8 @@ FramePtr BinaryReaderImpl::readFrame(std::size_t frameOffset, TextBlock* texts) 
   FramePtr frame;
   if (availableBytes() == 0) {
     frame = makeFrame(Frame::deleted(std::move(key)));
-  } else if (const char* text = texts ? keepText(*texts) : nullptr) {
-    frame = makeFrame(key, TextRef{texts, text, availableBytes()});
+  } else if (const char* text = texts ? keepText(*texts->block()) : nullptr) {
+    frame = makeFrame(key, texts->ref(text, availableBytes()));
   } else {
     frame = makeFrame(std::move(key), read());
   }

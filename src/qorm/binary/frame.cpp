@@ -7,7 +7,8 @@
 namespace qorm {
 
 static_assert(std::is_nothrow_move_constructible_v<Value>, "a frame's move must not throw");
-static_assert(sizeof(Frame) <= detail::kFrameBytes && alignof(Frame) <= alignof(FrameLink),
+static_assert(sizeof(Frame) <= detail::kFrameBytes && alignof(Frame) <= alignof(FrameLink) &&
+                  alignof(Frame) <= alignof(Frame*),
               "the links follow the frame");
 
 namespace {
@@ -112,8 +113,11 @@ namespace detail {
 
 namespace {
 
+// The first link is the next frame alone; each further one a FrameLink.
 constexpr std::size_t frameBytes(int slots) {
-  return kFrameBytes + static_cast<std::size_t>(slots) * sizeof(FrameLink);
+  return slots == 0 ? kFrameBytes
+                    : kFrameBytes + sizeof(Frame*) +
+                          static_cast<std::size_t>(slots - 1) * sizeof(FrameLink);
 }
 
 // Frames of every size (by their link slots) from one pool, never destroyed: frames freed by
@@ -126,11 +130,90 @@ SlotPool& framePool() {
 }  // namespace
 
 static_assert(frameBytes(0) % SlotPool::kSlotAlignment == 0 &&
+              sizeof(Frame*) % SlotPool::kSlotAlignment == 0 &&
               sizeof(FrameLink) % SlotPool::kSlotAlignment == 0 && 13 <= SlotPool::kSizeClasses);
+// The small records' frames: 32 bytes of frame and, for three in four of them, one link of 8.
+static_assert(sizeof(Frame) == kFrameBytes && frameBytes(1) == 40);
 
-void* takeFrameMemory(int slots) { return framePool().take(frameBytes(slots), slots); }
+namespace {
+
+constexpr int kSlotCounts = 13;  // frames of 0 to 12 links
+constexpr std::size_t kRunBytes = std::size_t{64} << 10;
+
+// A load's frame memory on its thread (FrameRunScope): the rest of the run taken from the pool,
+// and per size the slots its frames freed, chained through their first word.
+struct FrameRun {
+  bool active = false;
+  char* cursor = nullptr;
+  std::size_t left = 0;
+  void* freeFirst[kSlotCounts] = {};
+  void* freeLast[kSlotCounts] = {};
+};
+thread_local FrameRun tlsRun;
+
+void returnRun(FrameRun& run) noexcept {
+  if (run.left > 0) framePool().giveRun(run.cursor, run.left, frameBytes(1), 1, frameBytes(0), 0);
+  run.cursor = nullptr;
+  run.left = 0;
+}
+
+}  // namespace
+
+void* takeFrameMemory(int slots) {
+#ifndef QORM_POOLS_OFF
+  FrameRun& run = tlsRun;
+  if (run.active) {
+    if (void* slot = run.freeFirst[slots]) {
+      run.freeFirst[slots] = *static_cast<void**>(slot);
+      if (!run.freeFirst[slots]) run.freeLast[slots] = nullptr;
+      return slot;
+    }
+    const std::size_t bytes = frameBytes(slots);
+    if (run.left < bytes) {
+      returnRun(run);
+      const auto [memory, size] = framePool().takeRun(kRunBytes, bytes);
+      run.cursor = memory;
+      run.left = size;
+    }
+    void* memory = run.cursor;
+    run.cursor += bytes;
+    run.left -= bytes;
+    return memory;
+  }
+#endif
+  return framePool().take(frameBytes(slots), slots);
+}
+
 void giveFrameMemory(void* memory, int slots) noexcept {
+#ifndef QORM_POOLS_OFF
+  FrameRun& run = tlsRun;
+  if (run.active) {
+    *static_cast<void**>(memory) = run.freeFirst[slots];
+    if (!run.freeFirst[slots]) run.freeLast[slots] = memory;
+    run.freeFirst[slots] = memory;
+    return;
+  }
+#endif
   framePool().give(memory, frameBytes(slots), slots);
+}
+
+FrameRunScope::FrameRunScope() noexcept {
+  if (tlsRun.active) return;
+  tlsRun.active = true;
+  _owner = true;
+}
+
+FrameRunScope::~FrameRunScope() {
+  if (!_owner) return;
+  FrameRun& run = tlsRun;
+  returnRun(run);
+  for (int slots = 0; slots < kSlotCounts; ++slots) {
+    if (run.freeFirst[slots])
+      framePool().giveChain(run.freeFirst[slots], run.freeLast[slots], slots);
+    run.freeFirst[slots] = nullptr;
+    run.freeLast[slots] = nullptr;
+  }
+  run.active = false;
 }
 
 void releaseUnusedFrameMemory() noexcept {
@@ -175,7 +258,7 @@ Frame& Frame::operator=(Frame&& other) noexcept {
 }
 
 void Frame::copyFields(const Frame& other) noexcept {
-  _offset = other._offset;
+  _place = other._place;
   _length = other._length;
   _hasLength = other._hasLength;
   _deleted = other._deleted;
@@ -185,49 +268,45 @@ void Frame::copyFields(const Frame& other) noexcept {
 void Frame::holdValue(Value&& value) {
   switch (value.kind()) {
     case ValueKind::Null:
-      _held = Held::null;
+      setHeld(Held::null);
       return;
     case ValueKind::Int:
       _payload.integer = value.as<std::int64_t>();
-      _held = Held::integer;
+      setHeld(Held::integer);
       return;
     case ValueKind::Double:
       _payload.real = value.as<double>();
-      _held = Held::real;
+      setHeld(Held::real);
       return;
     case ValueKind::Bool:
       _payload.boolean = value.as<bool>();
-      _held = Held::boolean;
+      setHeld(Held::boolean);
       return;
     default:
       _payload.value = newHeldValue(std::move(value));
-      _held = Held::value;
+      setHeld(Held::value);
   }
 }
 
 void Frame::holdText(const TextRef& text) {
-  const auto offset =
-      static_cast<std::size_t>(text.data - reinterpret_cast<const char*>(text.block));
-  if (offset > UINT32_MAX || text.size > UINT32_MAX) {
-    // Beyond what the frame can point at (a block of more than 4 GiB): a string of its own.
-    holdValue(Value(std::string(text.data, text.size)));
-    return;
+  // The text is where the block's append put it: its entry tells the block and the size.
+  _payload.text = text.data;
+  setHeld(Held::text);
+  if (text.credit) {
+    text.credit->hold(text.size);
+  } else {
+    text.block->hold(text.size);
   }
-  _payload.text = {text.block, static_cast<std::uint32_t>(offset),
-                   static_cast<std::uint32_t>(text.size)};
-  _held = Held::text;
-  text.block->hold(text.size);
 }
 
 HeldText Frame::heldText() const {
-  if (_held != Held::text) return {};
-  const BlockText& text = _payload.text;
-  return HeldText(
-      TextRef{text.block, reinterpret_cast<const char*>(text.block) + text.offset, text.size});
+  if (held() != Held::text) return {};
+  const char* text = _payload.text;
+  return HeldText(TextRef{TextBlock::blockOf(text), text, TextBlock::sizeOf(text)});
 }
 
 std::optional<Value> Frame::heldScalar() const {
-  switch (_held) {
+  switch (held()) {
     case Held::null:
       return Value();
     case Held::integer:
@@ -244,7 +323,7 @@ std::optional<Value> Frame::heldScalar() const {
 }
 
 ValueKind Frame::valueKind() const {
-  switch (_held) {
+  switch (held()) {
     case Held::value:
       return _payload.value->kind();
     case Held::text:
@@ -262,12 +341,12 @@ ValueKind Frame::valueKind() const {
 }
 
 void Frame::takePayload(const Frame& other) {
-  switch (other._held) {
+  switch (other.held()) {
     case Held::value:
       _payload.value = newHeldValue(*other._payload.value);
       break;
     case Held::text:
-      other._payload.text.block->hold(other._payload.text.size);
+      TextBlock::blockOf(other._payload.text)->hold(TextBlock::sizeOf(other._payload.text));
       _payload.text = other._payload.text;
       break;
     default:
@@ -277,16 +356,16 @@ void Frame::takePayload(const Frame& other) {
 }
 
 void Frame::takePayload(Frame&& other) noexcept {
-  switch (other._held) {
+  switch (other.held()) {
     case Held::value:
       // Taken over: the other frame is left with a null value.
       _payload.value = other._payload.value;
-      other._held = Held::null;
-      _held = Held::value;
+      other.setHeld(Held::null);
+      setHeld(Held::value);
       return;
     case Held::text:
       // The other frame keeps its own reference: it stays a whole frame.
-      other._payload.text.block->hold(other._payload.text.size);
+      TextBlock::blockOf(other._payload.text)->hold(TextBlock::sizeOf(other._payload.text));
       break;
     default:
       break;
@@ -296,12 +375,12 @@ void Frame::takePayload(Frame&& other) noexcept {
 }
 
 void Frame::dropPayload() noexcept {
-  if (_held == Held::value) {
+  if (held() == Held::value) {
     deleteHeldValue(_payload.value);
-  } else if (_held == Held::text) {
-    _payload.text.block->drop(_payload.text.size);
+  } else if (held() == Held::text) {
+    TextBlock::blockOf(_payload.text)->drop(TextBlock::sizeOf(_payload.text));
   }
-  _held = Held::null;
+  setHeld(Held::null);
 }
 
 Frame Frame::pendingText(const Key& key, TextRef text) { return Frame(key, text); }
@@ -314,9 +393,10 @@ void Frame::makeValue() const {
   } else {
     made = newHeldValue(*heldScalar());
   }
-  if (_held == Held::text) _payload.text.block->drop(_payload.text.size);
+  if (held() == Held::text)
+    TextBlock::blockOf(_payload.text)->drop(TextBlock::sizeOf(_payload.text));
   _payload.value = made;
-  _held = Held::value;
+  setHeld(Held::value);
 }
 
 Frame Frame::deleted(const Key& key) {
@@ -329,7 +409,7 @@ Frame Frame::lazy(const Key& key, std::int64_t length, std::int64_t offset) {
   Frame frame(key, Value());
   frame._lazy = true;
   frame.setLength(length);
-  frame._offset = offset;
+  frame.setOffset(offset);
   return frame;
 }
 
@@ -339,7 +419,7 @@ Frame Frame::toLazy() const {
   frame._lazy = true;
   frame._length = _length;
   frame._hasLength = _hasLength;
-  frame._offset = _offset;
+  frame._place = _place;
   return frame;
 }
 
@@ -348,10 +428,10 @@ std::string Frame::toString() const {
   if (_deleted) return "Frame.deleted(key: " + key + ", length: " + lengthText(length()) + ")";
   if (_lazy) {
     return "Frame.lazy(key: " + key + ", length: " + lengthText(length()) +
-           ", offset: " + std::to_string(_offset) + ")";
+           ", offset: " + std::to_string(offset()) + ")";
   }
   return "Frame(key: " + key + ", value: " + qorm::toString(value()) +
-         ", length: " + lengthText(length()) + ", offset: " + std::to_string(_offset) + ")";
+         ", length: " + lengthText(length()) + ", offset: " + std::to_string(offset()) + ")";
 }
 
 std::size_t Frame::hashCode() const {

@@ -10,7 +10,10 @@
 //   written, so the backend's updates of length and offset are seen by the keystore. A FramePtr
 //   counts its references in the frame itself (one thread at a time: the box's), and a frame made
 //   by makeFrame carries the links of the keystore's skip list after it (linkSlots of them), so
-//   that one allocation per record holds the frame, its sharing and its index node.
+//   that one allocation per record holds the frame, its sharing and its index node. The first link
+//   is the next frame alone (its span is always 1), the further ones a FrameLink each: a frame of
+//   one link takes 40 bytes.
+// - Offsets are held in 48 bits: up to 256 TiB, beyond any box file that fits in memory.
 // - The key is held compactly: an integer in place, a text in a small block of its own. key()
 //   makes a Key of it; intKey, textKey and keyEquals read it without making one.
 // - A frame may hold its text value as a TextRef into a block (pendingText: a block of the load,
@@ -47,7 +50,7 @@ class FramePtr;
 
 namespace detail {
 // The bytes of a frame before its links: a box holds one frame per live record.
-inline constexpr std::size_t kFrameBytes = 48;
+inline constexpr std::size_t kFrameBytes = 32;
 }  // namespace detail
 
 // A frame's text in its block, as heldText gives it: used like a pointer to a TextRef.
@@ -65,8 +68,8 @@ class HeldText {
   bool _held = false;
 };
 
-// One level of a frame in the keystore's skip list: the next frame on that level and the span to
-// it (see indexable_skip_list.h).
+// One level above the first of a frame in the keystore's skip list: the next frame on that level
+// and the span to it (see indexable_skip_list.h).
 struct FrameLink {
   Frame* next = nullptr;
   std::size_t span = 0;
@@ -107,7 +110,7 @@ class Frame {
   bool keyEquals(const Key& key) const;
 
   const Value& value() const {
-    if (_held != Held::value) makeValue();
+    if (held() != Held::value) makeValue();
     return *_payload.value;
   }
   ValueKind valueKind() const;
@@ -127,8 +130,8 @@ class Frame {
     _hasLength = length.has_value();
     _length = length ? static_cast<std::uint32_t>(*length) : 0;
   }
-  std::int64_t offset() const { return _offset; }
-  void setOffset(std::int64_t offset) { _offset = offset; }
+  std::int64_t offset() const { return static_cast<std::int64_t>(_place) - 1; }
+  void setOffset(std::int64_t offset) { _place = static_cast<std::uint64_t>(offset + 1); }
 
   // A deletion frame returns itself; any other a lazy frame with the same key, length and offset.
   Frame toLazy() const;
@@ -137,17 +140,22 @@ class Frame {
   bool operator==(const Frame& other) const;
 
   // The skip-list links after a frame made by makeFrame: linkSlots() of them, the first
-  // linkLevels() in use while the frame is in an index.
-  FrameLink* links() {
-    return std::launder(reinterpret_cast<FrameLink*>(reinterpret_cast<char*>(this) + kLinkOffset));
+  // linkLevels() in use while the frame is in an index. The first is the next frame on level 0;
+  // upperLinks() are those of levels 1 and up (upperLinks()[0] is level 1).
+  Frame*& firstNext() {
+    return *std::launder(reinterpret_cast<Frame**>(reinterpret_cast<char*>(this) + kLinkOffset));
+  }
+  FrameLink* upperLinks() {
+    return std::launder(
+        reinterpret_cast<FrameLink*>(reinterpret_cast<char*>(this) + kLinkOffset + sizeof(Frame*)));
   }
   // The keystore's mark on the frames of the batch it is applying (see beginTransaction).
   bool inBatch() const { return _inBatch; }
   void setInBatch(bool inBatch) { _inBatch = inBatch; }
 
-  int linkSlots() const { return _slots; }
-  int linkLevels() const { return _levels; }
-  void setLinkLevels(int levels) { _levels = static_cast<std::uint8_t>(levels); }
+  int linkSlots() const { return static_cast<int>(_slots); }
+  int linkLevels() const { return static_cast<int>(_levels); }
+  void setLinkLevels(int levels) { _levels = static_cast<std::uint64_t>(levels); }
 
  private:
   friend class FramePtr;
@@ -157,15 +165,9 @@ class Frame {
 
   // How the value is held: a Value of its own, or in place until it is asked for.
   enum class Held : std::uint8_t { value, text, null, integer, real, boolean };
-  // A text of a block, by its place in the block's bytes.
-  struct BlockText {
-    TextBlock* block;
-    std::uint32_t offset;
-    std::uint32_t size;
-  };
   union Payload {
-    Value* value;  // never null while held so
-    BlockText text;
+    Value* value;      // never null while held so
+    const char* text;  // a text of a block: TextBlock::blockOf and sizeOf tell its block and size
     std::int64_t integer;
     double real;
     bool boolean;
@@ -203,21 +205,24 @@ class Frame {
   void copyFields(const Frame& other) noexcept;
   static void destroy(Frame* frame) noexcept;
 
-  // Packed: a box holds one frame per live record.
+  Held held() const { return static_cast<Held>(_held); }
+  void setHeld(Held held) const { _held = static_cast<std::uint8_t>(held); }
+
+  // Packed into 32 bytes: a box holds one frame per live record.
   mutable Payload _payload{};
   KeyBits _key{};
-  std::int64_t _offset = -1;
   std::uint32_t _length = 0;
   // References of FramePtrs; not copied with the frame.
   std::uint32_t _refs = 0;
-  std::uint8_t _slots = 0;
-  std::uint8_t _levels = 0;
-  bool _textKey = false;
-  bool _hasLength = false;
-  bool _deleted = false;
-  bool _lazy = false;
-  mutable Held _held = Held::null;
-  bool _inBatch = false;  // not copied with the frame
+  std::uint64_t _place : 48 = 0;  // the offset + 1: 0 while the frame is not in the file
+  std::uint64_t _slots : 4 = 0;
+  std::uint64_t _levels : 4 = 0;
+  std::uint64_t _textKey : 1 = false;
+  std::uint64_t _hasLength : 1 = false;
+  std::uint64_t _deleted : 1 = false;
+  std::uint64_t _lazy : 1 = false;
+  std::uint64_t _inBatch : 1 = false;  // not copied with the frame
+  mutable std::uint64_t _held : 3 = static_cast<std::uint8_t>(Held::null);
 };
 
 // A shared frame: counts its references in the frame; the last one destroys it and gives its
@@ -274,6 +279,20 @@ void* takeFrameMemory(int linkSlots);
 void giveFrameMemory(void* memory, int linkSlots) noexcept;
 // After a load: the frame pool's memory that no frame has reached yet goes back to the system.
 void releaseUnusedFrameMemory() noexcept;
+// While one lives on a thread (a load), the frames that thread makes and frees take and give their
+// memory without the pool's lock for each: from runs of the pool taken in one piece, and from the
+// slots its own freed frames left. Its end hands what is left back to the pool. A scope inside
+// another does nothing.
+class FrameRunScope {
+ public:
+  FrameRunScope() noexcept;
+  ~FrameRunScope();
+  FrameRunScope(const FrameRunScope&) = delete;
+  FrameRunScope& operator=(const FrameRunScope&) = delete;
+
+ private:
+  bool _owner = false;
+};
 // Link slots for a new frame: 1, 2, ... with each further one at a quarter of the chance, so
 // that the skip list's levels come out as if drawn when it links the frame.
 int drawFrameSlots() noexcept;
@@ -297,7 +316,7 @@ FramePtr makeFrame(Args&&... args) {
     detail::giveFrameMemory(memory, linkSlots);
     throw;
   }
-  frame->_slots = static_cast<std::uint8_t>(linkSlots);
+  frame->_slots = static_cast<std::uint64_t>(linkSlots);
   frame->_refs = 1;
   return FramePtr::adopt(frame);
 }

@@ -19,12 +19,17 @@ FrameReplay::FrameReplay(FrameInserter& keystore, const TypeRegistryImpl* regist
   keystore.expectBytes(expectedBytes / 4);
   expectPooledBytes(expectedBytes / 4);
   // Texts stay in one block until they are read; the frames that hold them keep it.
-  if (expectedBytes > 0) _texts = TextBlock::create(expectedBytes);
+  if (expectedBytes > 0) {
+    _texts = TextBlock::create(expectedBytes);
+    _credit.emplace(_texts);
+  }
 }
 
 FrameReplay::~FrameReplay() {
+  _frameRun.reset();  // its run's rest back to the pool first, which then releases it
   detail::releaseUnusedFrameMemory();
   if (!_texts) return;
+  _credit.reset();  // before the replay's own reference goes
   _texts->trim();
   _texts->release();
 }
@@ -41,8 +46,9 @@ std::size_t FrameReplay::feed(std::span<const std::uint8_t> bytes, std::uint64_t
     _wanted = left < 4 ? 4 : frameLengthAt(bytes.data() + at);
     const bool complete = left >= 4 && _wanted >= 8 && left >= _wanted;
     if (!complete && !last && (left < 4 || _wanted >= 8)) return at;
-    FramePtr frame =
-        complete ? reader.readFrame(static_cast<std::size_t>(position + at), _texts) : nullptr;
+    FramePtr frame = complete ? reader.readFrame(static_cast<std::size_t>(position + at),
+                                                 _credit ? &*_credit : nullptr)
+                              : nullptr;
     if (!frame) {
       _failedAt = static_cast<std::int64_t>(position + at);
       return at;

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "qorm/binary/frame.h"
@@ -52,7 +53,9 @@ class FrameReplay {
  private:
   FrameInserter& _keystore;
   const TypeRegistryImpl* _registry;
+  std::optional<detail::FrameRunScope> _frameRun{std::in_place};  // frames' memory, no lock each
   TextBlock* _texts = nullptr;
+  std::optional<TextCredit> _credit;  // the frames' references to _texts
   std::size_t _wanted = 4;
   std::int64_t _failedAt = -1;
 };

@@ -10,7 +10,9 @@
 //   iterator stands on invalidates that iterator only.
 // - At most maxLevels (12) levels; the height grows by at most one level per insert and shrinks by
 //   at most one per erase.
-// - Nodes says what a node is. OwnedNodes<K, V> (the default): the list makes a node per entry
+// - Nodes says what a node is and how its links are read and written (next, setNext, span,
+//   setSpan per level; a level-0 span is always 1, so Nodes may keep none). OwnedNodes<K, V> (the
+//   default): the list makes a node per entry
 //   holding the key and the value, carved from chunks that double from 8 KiB to 2 MiB as the list
 //   grows (chunk_memory.h): a small list costs little, a large one takes its nodes from huge
 //   pages. An intrusive Nodes instead links values that are nodes themselves (the keystore's
@@ -64,6 +66,10 @@ class OwnedNodes {
   static Link* links(Node* node) {
     return std::launder(reinterpret_cast<Link*>(reinterpret_cast<char*>(node) + linkOffset));
   }
+  static Node* next(Node* node, int level) { return links(node)[level].next; }
+  static void setNext(Node* node, int level, Node* next) { links(node)[level].next = next; }
+  static std::size_t span(Node* node, int level) { return links(node)[level].span; }
+  static void setSpan(Node* node, int level, std::size_t span) { links(node)[level].span = span; }
   static int levels(const Node* node) { return node->levels; }
   static const K& key(const Node* node) { return node->key; }
   static V* found(Node* node) { return node ? &node->value : nullptr; }
@@ -165,7 +171,6 @@ class OwnedNodes {
 template <class K, class V, class Compare, class Nodes = OwnedNodes<K, V>>
 class IndexableSkipList {
   using Node = typename Nodes::Node;
-  using Link = typename Nodes::Link;  // next and span
 
  public:
   static constexpr int maxLevels = 12;
@@ -222,7 +227,7 @@ class IndexableSkipList {
     Node* node = search(key, update, rank);
     if (!node) return std::nullopt;
     unlink(node, update, rank);
-    if (Nodes::levels(node) == _height && _height > 1 && !_head[_height - 1].next) --_height;
+    if (Nodes::levels(node) == _height && _height > 1 && !_head[_height - 1]) --_height;
     keepFinger(update, rank);
     --_length;
     return std::optional<V>(_nodes.take(node));
@@ -232,24 +237,24 @@ class IndexableSkipList {
   auto find(const K& key) {
     Node* cursor = nullptr;
     for (int level = _height - 1; level >= 0; --level) {
-      for (Node* next = linkOf(cursor, level).next; next && compare(key, next) > 0;
-           next = linkOf(cursor, level).next) {
+      for (Node* next = nextOf(cursor, level); next && compare(key, next) > 0;
+           next = nextOf(cursor, level)) {
         cursor = next;
       }
     }
-    Node* next = linkOf(cursor, 0).next;
+    Node* next = nextOf(cursor, 0);
     return Nodes::found(next && compare(key, next) == 0 ? next : nullptr);
   }
   auto find(const K& key) const { return const_cast<IndexableSkipList*>(this)->find(key); }
 
   void clear() {
-    Node* node = _head[0].next;
+    Node* node = _head[0];
     while (node) {
-      Node* next = Nodes::links(node)[0].next;
+      Node* next = Nodes::next(node, 0);
       _nodes.drop(node);
       node = next;
     }
-    for (auto& l : _head) l = Link{};
+    for (auto& next : _head) next = nullptr;
     for (auto& tail : _tail) tail = nullptr;
     for (auto& r : _tailRank) r = 0;
     _fingerHeight = 0;
@@ -266,16 +271,16 @@ class IndexableSkipList {
     for (int level = 0; level < maxLevels; ++level) {
       std::size_t rankOfPrev = 0;
       std::size_t r = 0;
-      Node* onLevel = self->_head[level].next;
+      Node* onLevel = self->_head[level];
       if (level >= _height && onLevel) return false;
       Node* last = nullptr;
-      for (Node* node = self->_head[0].next; node; node = Nodes::links(node)[0].next) {
+      for (Node* node = self->_head[0]; node; node = Nodes::next(node, 0)) {
         ++r;
         if (node == onLevel) {
-          if (Nodes::links(node)[level].span != r - rankOfPrev) return false;
+          if (Nodes::span(node, level) != r - rankOfPrev) return false;
           rankOfPrev = r;
           last = node;
-          onLevel = Nodes::links(node)[level].next;
+          onLevel = Nodes::next(node, level);
         }
       }
       if (onLevel) return false;
@@ -290,7 +295,7 @@ class IndexableSkipList {
     decltype(auto) key() const { return Nodes::key(_node); }
     decltype(auto) value() const { return Nodes::value(_node); }
     iterator& operator++() {
-      _node = Nodes::links(_node)[0].next;
+      _node = Nodes::next(_node, 0);
       return *this;
     }
     bool operator==(const iterator& other) const { return _node == other._node; }
@@ -303,11 +308,24 @@ class IndexableSkipList {
     Node* _node = nullptr;
   };
 
-  iterator begin() const { return iterator(_head[0].next); }
+  iterator begin() const { return iterator(_head[0]); }
   iterator end() const { return iterator(nullptr); }
 
  private:
-  Link& linkOf(Node* node, int level) { return node ? Nodes::links(node)[level] : _head[level]; }
+  // The next node after `node` (null: the head) on `level`, and setting it.
+  Node* nextOf(Node* node, int level) const {
+    return node ? Nodes::next(node, level) : _head[level];
+  }
+  void setNextOf(Node* node, int level, Node* next) {
+    if (node) {
+      Nodes::setNext(node, level, next);
+    } else {
+      _head[level] = next;
+    }
+  }
+  static void addToSpan(Node* node, int level, std::size_t add, std::size_t take) {
+    Nodes::setSpan(node, level, Nodes::span(node, level) + add - take);
+  }
   int compare(const K& key, const Node* node) const {
     if constexpr (requires { Nodes::compare(_compare, key, node); }) {
       return Nodes::compare(_compare, key, node);
@@ -336,24 +354,21 @@ class IndexableSkipList {
       ++_height;
     }
     const std::size_t newRank = rank[0] + 1;
-    Link* mine = Nodes::links(node);
     for (int level = 0; level < _height; ++level) {
-      Link& prev = linkOf(update[level], level);
+      Node* const prevNext = nextOf(update[level], level);
       if (level <= top) {
-        mine[level].next = prev.next;
-        mine[level].span = newRank - rank[level];
-        prev.next = node;
-        if (mine[level].next) {
-          Link& succ = Nodes::links(mine[level].next)[level];
-          succ.span = succ.span - mine[level].span + 1;
-        }
-      } else if (prev.next) {
-        Nodes::links(prev.next)[level].span += 1;
+        const std::size_t span = newRank - rank[level];
+        Nodes::setNext(node, level, prevNext);
+        Nodes::setSpan(node, level, span);
+        setNextOf(update[level], level, node);
+        if (prevNext) addToSpan(prevNext, level, 1, span);
+      } else if (prevNext) {
+        addToSpan(prevNext, level, 1, 0);
       }
     }
     // Levels above the height have no nodes, hence no tails.
     for (int level = 0; level < _height; ++level) {
-      if (level <= top && !mine[level].next) {
+      if (level <= top && !Nodes::next(node, level)) {
         _tail[level] = node;
         _tailRank[level] = newRank;
       } else if (_tail[level] && _tailRank[level] >= newRank) {
@@ -365,11 +380,10 @@ class IndexableSkipList {
   // Puts `node`, of as many levels, where `found` stands (update[] from its search).
   void takePlace(Node* found, Node* node, Node** update) {
     const int levels = Nodes::levels(found);
-    Link* from = Nodes::links(found);
-    Link* to = Nodes::links(node);
     for (int level = 0; level < levels; ++level) {
-      to[level] = from[level];
-      linkOf(update[level], level).next = node;
+      Nodes::setNext(node, level, Nodes::next(found, level));
+      Nodes::setSpan(node, level, Nodes::span(found, level));
+      setNextOf(update[level], level, node);
     }
     for (int level = 0; level < _height; ++level) {
       if (_tail[level] == found) _tail[level] = node;
@@ -380,16 +394,12 @@ class IndexableSkipList {
   void unlink(Node* node, Node** update, std::size_t* rank) {
     const int levels = Nodes::levels(node);
     for (int level = 0; level < _height; ++level) {
-      Link& prev = linkOf(update[level], level);
       if (level < levels) {
-        Link& mine = Nodes::links(node)[level];
-        prev.next = mine.next;
-        if (mine.next) {
-          Link& succ = Nodes::links(mine.next)[level];
-          succ.span = succ.span + mine.span - 1;
-        }
-      } else if (prev.next) {
-        Nodes::links(prev.next)[level].span -= 1;
+        Node* const mineNext = Nodes::next(node, level);
+        setNextOf(update[level], level, mineNext);
+        if (mineNext) addToSpan(mineNext, level, Nodes::span(node, level), 1);
+      } else if (Node* prevNext = nextOf(update[level], level)) {
+        addToSpan(prevNext, level, 0, 1);
       }
     }
     const std::size_t removedRank = rank[0] + 1;
@@ -416,11 +426,10 @@ class IndexableSkipList {
       ++_height;
     }
     const std::size_t newRank = _length + 1;
-    Link* l = Nodes::links(node);
     for (int level = 0; level <= top; ++level) {
-      linkOf(_tail[level], level).next = node;
-      l[level].next = nullptr;
-      l[level].span = newRank - _tailRank[level];
+      setNextOf(_tail[level], level, node);
+      Nodes::setNext(node, level, nullptr);
+      Nodes::setSpan(node, level, newRank - _tailRank[level]);
       _tail[level] = node;
       _tailRank[level] = newRank;
     }
@@ -442,15 +451,15 @@ class IndexableSkipList {
         cursor = _finger[level];
         position = _fingerRank[level];
       }
-      for (Node* next = linkOf(cursor, level).next; next && compare(key, next) > 0;
-           next = linkOf(cursor, level).next) {
-        position += Nodes::links(next)[level].span;
+      for (Node* next = nextOf(cursor, level); next && compare(key, next) > 0;
+           next = nextOf(cursor, level)) {
+        position += Nodes::span(next, level);
         cursor = next;
       }
       update[level] = cursor;
       rank[level] = position;
     }
-    Node* next = linkOf(cursor, 0).next;
+    Node* next = nextOf(cursor, 0);
     if (next && compare(key, next) == 0) return next;
     return nullptr;
   }
@@ -482,13 +491,13 @@ class IndexableSkipList {
 
   std::size_t rankCount() const {
     std::size_t n = 0;
-    for (Node* node = _head[0].next; node; node = Nodes::links(node)[0].next) ++n;
+    for (Node* node = _head[0]; node; node = Nodes::next(node, 0)) ++n;
     return n;
   }
 
   Compare _compare;
   Nodes _nodes;
-  Link _head[maxLevels];
+  Node* _head[maxLevels] = {};  // the first node on each level
   // The last node on each level (null: none, the head) and its position.
   Node* _tail[maxLevels] = {};
   std::size_t _tailRank[maxLevels] = {};

@@ -52,12 +52,27 @@ struct KeyLess {
 int compareKeyToFrame(const Key& key, const Frame& frame);
 
 // The keystore's index links the frames themselves (their links follow them, frame.h): one
-// allocation per record. A linked frame holds one reference for the index.
+// allocation per record. A linked frame holds one reference for the index. Level 0 keeps no span:
+// it is 1 for every node.
 struct FrameNodes {
   using Node = Frame;
-  using Link = FrameLink;
   static constexpr bool kReplacesNodes = true;
-  static FrameLink* links(Frame* frame) { return frame->links(); }
+  static Frame* next(Frame* frame, int level) {
+    return level == 0 ? frame->firstNext() : frame->upperLinks()[level - 1].next;
+  }
+  static void setNext(Frame* frame, int level, Frame* next) {
+    if (level == 0) {
+      frame->firstNext() = next;
+    } else {
+      frame->upperLinks()[level - 1].next = next;
+    }
+  }
+  static std::size_t span(Frame* frame, int level) {
+    return level == 0 ? 1 : frame->upperLinks()[level - 1].span;
+  }
+  static void setSpan(Frame* frame, int level, std::size_t span) {
+    if (level > 0) frame->upperLinks()[level - 1].span = span;
+  }
   static int levels(const Frame* frame) { return frame->linkLevels(); }
   static Key key(const Frame* frame) { return frame->key(); }
   static int compare(const KeyComparator&, const Key& key, const Frame* frame) {

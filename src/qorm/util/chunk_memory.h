@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <utility>
 
 namespace qorm {
 
@@ -54,7 +55,8 @@ std::size_t chunkBytesExpected() noexcept;
 class SlotPool {
  public:
   static constexpr int kSizeClasses = 16;
-  static constexpr std::size_t kSlotAlignment = 16;
+  // The pooled objects hold nothing wider than a pointer: slots of 40 bytes carve without a gap.
+  static constexpr std::size_t kSlotAlignment = 8;
 
   SlotPool() = default;
   SlotPool(const SlotPool&) = delete;
@@ -90,6 +92,41 @@ class SlotPool {
 #endif
   }
 
+  // Up to `want` bytes in one piece, at least `atLeast` (both multiples of kSlotAlignment), for a
+  // caller that carves slots of its own from it (one lock for many slots); it gives back what it
+  // did not carve with giveRun, and each carved slot with give as usual. The rest of the current
+  // chunk is taken when it holds `atLeast`, so that no chunk is left partly unused for it.
+  std::pair<char*, std::size_t> takeRun(std::size_t want, std::size_t atLeast) {
+    Lock lock(_busy);
+    if (_left < atLeast) grow(atLeast);
+    const std::size_t bytes = _left < want ? _left : want;
+    char* run = _cursor;
+    _cursor += bytes;
+    _left -= bytes;
+    return {run, bytes};
+  }
+  // The uncarved end of a run: back to the chunk when nothing was taken after it, else into slots
+  // of `sizeClass` (`bytes` each) and of `smallClass` (`smallBytes`) for what is left, the last
+  // bytes too few for either unused.
+  void giveRun(char* from, std::size_t left, std::size_t bytes, int sizeClass,
+               std::size_t smallBytes, int smallClass) noexcept {
+    Lock lock(_busy);
+    if (from + left == _cursor) {
+      _cursor = from;
+      _left += left;
+      return;
+    }
+    for (; left >= bytes; from += bytes, left -= bytes) pushFree(from, sizeClass);
+    for (; left >= smallBytes; from += smallBytes, left -= smallBytes) pushFree(from, smallClass);
+  }
+  // Freed slots of one class that a caller collected itself (linked through their first word,
+  // `last` ending the chain), handed to the pool at once.
+  void giveChain(void* first, void* last, int sizeClass) noexcept {
+    Lock lock(_busy);
+    static_cast<FreeSlot*>(last)->next = _free[sizeClass];
+    _free[sizeClass] = static_cast<FreeSlot*>(first);
+  }
+
   void give(void* memory, std::size_t bytes, int sizeClass) noexcept {
 #ifdef QORM_POOLS_OFF
     (void)bytes;
@@ -108,6 +145,11 @@ class SlotPool {
   struct FreeSlot {
     FreeSlot* next;
   };
+  void pushFree(void* memory, int sizeClass) noexcept {
+    auto* slot = static_cast<FreeSlot*>(memory);
+    slot->next = _free[sizeClass];
+    _free[sizeClass] = slot;
+  }
   // A spin lock: taken for a few instructions, almost never contended (one box, one thread).
   class Lock {
    public:

@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <new>
@@ -104,12 +105,26 @@ void TextBlock::release() noexcept {
   releaseChunk(this, mapped);
 }
 
+void TextBlock::releaseRefs(std::size_t count) noexcept {
+  if (count == 0) return;
+  if (count > 1) _refs.fetch_sub(count - 1, std::memory_order_acq_rel);
+  release();
+}
+
 const char* TextBlock::append(std::string_view bytes) noexcept {
-  if (bytes.size() > _capacity - _used) return nullptr;
-  char* at = data() + _used;
-  std::memcpy(at, bytes.data(), bytes.size());
-  _used += bytes.size();
-  return at;
+  const std::size_t room = _capacity - _used;
+  if (room < kEntryHeaderBytes || bytes.size() > room - kEntryHeaderBytes) return nullptr;
+  char* entry = data() + _used;
+  const std::size_t offset = static_cast<std::size_t>(entry - reinterpret_cast<char*>(this));
+  if (offset > UINT32_MAX || bytes.size() > UINT32_MAX) return nullptr;
+  const auto fields = std::array<std::uint32_t, 2>{static_cast<std::uint32_t>(offset),
+                                                   static_cast<std::uint32_t>(bytes.size())};
+  static_assert(sizeof fields == kEntryHeaderBytes);
+  std::memcpy(entry, fields.data(), kEntryHeaderBytes);
+  std::memcpy(entry + kEntryHeaderBytes, bytes.data(), bytes.size());
+  _used += kEntryHeaderBytes + bytes.size();
+  _appended += bytes.size();
+  return entry + kEntryHeaderBytes;
 }
 
 void TextBlock::trim() noexcept {

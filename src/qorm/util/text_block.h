@@ -9,9 +9,13 @@
 // - create(capacity) reserves a block for up to `capacity` bytes (no memory is touched yet) and
 //   holds one reference for its creator; release drops one, and the last one gives the block back.
 //   addRef / release are thread-safe.
-// - append copies bytes to the end and returns where they are, or nullptr when they do not fit.
+// - append copies bytes to the end and returns where they are, or nullptr when they do not fit
+//   (or would lie 4 GiB or more into the block). Each text is preceded by kEntryHeaderBytes of its
+//   own (its distance from the block's start and its size), so that blockOf and sizeOf find both
+//   from the text's address: a frame then holds one pointer for its text.
 // - trim gives the unused end back to the system (once the last append is done).
-// - hold / drop: a frame's reference together with the bytes of its text. sparse() tells that
+// - hold / drop: a frame's reference together with the bytes of its text; addRefs, releaseRefs
+//   and addHeld take the same in bulk for a load that counts its frames itself. sparse() tells that
 //   less than a quarter of the bytes appended are still held by frames: the block is then mostly
 //   texts that were replaced, kept by a few live ones (which the box makes into strings of their
 //   own, so that the block goes).
@@ -25,6 +29,8 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace qorm {
@@ -47,7 +53,21 @@ class TextBlock {
     _held.fetch_sub(bytes, std::memory_order_relaxed);
     release();
   }
-  bool sparse() const noexcept { return _held.load(std::memory_order_relaxed) * 4 < _used; }
+  void addRefs(std::size_t count) noexcept { _refs.fetch_add(count, std::memory_order_relaxed); }
+  // Drops `count` references (at least one): the last one gives the block back.
+  void releaseRefs(std::size_t count) noexcept;
+  void addHeld(std::size_t bytes) noexcept { _held.fetch_add(bytes, std::memory_order_relaxed); }
+
+  static constexpr std::size_t kEntryHeaderBytes = 8;
+  // The block and the size of a text that append returned.
+  static TextBlock* blockOf(const char* text) noexcept {
+    return reinterpret_cast<TextBlock*>(const_cast<char*>(text - kEntryHeaderBytes) -
+                                        loadEntryField(text - kEntryHeaderBytes));
+  }
+  static std::size_t sizeOf(const char* text) noexcept {
+    return loadEntryField(text - kEntryHeaderBytes / 2);
+  }
+  bool sparse() const noexcept { return _held.load(std::memory_order_relaxed) * 4 < _appended; }
 
   const char* append(std::string_view bytes) noexcept;
   void trim() noexcept;
@@ -55,19 +75,69 @@ class TextBlock {
  private:
   TextBlock(std::size_t mapped, std::size_t capacity) : _mapped(mapped), _capacity(capacity) {}
   char* data() noexcept { return reinterpret_cast<char*>(this + 1); }
+  static std::size_t loadEntryField(const char* at) noexcept {
+    std::uint32_t value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+  }
 
   std::atomic<std::size_t> _refs{1};
   std::atomic<std::size_t> _held{0};  // bytes of the texts that frames hold
   std::size_t _mapped;                // bytes of the chunk, this header included
   std::size_t _capacity;
-  std::size_t _used = 0;
+  std::size_t _used = 0;      // bytes of the entries, their headers included
+  std::size_t _appended = 0;  // bytes of the texts alone
 };
 
-// A text of a block, as a frame holds it until it becomes a string.
+class TextCredit;
+
+// A text of a block (where append put it), as a frame holds it until it becomes a string.
+// `credit`: the frame that takes it takes its reference from that credit instead of the block.
 struct TextRef {
   TextBlock* block;
   const char* data;
   std::size_t size;
+  TextCredit* credit = nullptr;
+};
+
+// References to one block taken ahead in bulk by a load and handed to its frames one by one
+// (TextRef::credit), with the bytes they hold added up once at the end: a load of many texts then
+// costs one atomic operation per kCreditRefs frames instead of two per frame. Whatever was taken
+// but not handed out is given back by settle (or the destructor), which must come before the
+// load's own reference goes.
+class TextCredit {
+ public:
+  explicit TextCredit(TextBlock* block) : _block(block) {}
+  ~TextCredit() { settle(); }
+  TextCredit(const TextCredit&) = delete;
+  TextCredit& operator=(const TextCredit&) = delete;
+
+  TextBlock* block() const { return _block; }
+  // The text at `data` (appended to the block), for a frame to take its reference from here.
+  TextRef ref(const char* data, std::size_t size) noexcept {
+    return TextRef{_block, data, size, this};
+  }
+  // One frame's reference, with the `size` bytes of its text (what TextBlock::hold takes).
+  void hold(std::size_t size) noexcept {
+    if (_refs == 0) {
+      _block->addRefs(kCreditRefs);
+      _refs = kCreditRefs;
+    }
+    --_refs;
+    _bytes += size;
+  }
+  void settle() noexcept {
+    if (_bytes > 0) _block->addHeld(_bytes);
+    _bytes = 0;
+    _block->releaseRefs(_refs);
+    _refs = 0;
+  }
+
+ private:
+  static constexpr std::size_t kCreditRefs = 1024;
+  TextBlock* _block;
+  std::size_t _refs = 0;
+  std::size_t _bytes = 0;
 };
 
 }  // namespace qorm
