@@ -315,7 +315,8 @@ QCoro::Task<GameSession> GameProvider::createSession(Json config, QString gameTy
 }
 
 QCoro::Task<QList<FederationServer>> GameProvider::loadFederationServers() {
-  if (!_federationServers.isEmpty()) co_return _federationServers;
+  // A copy: handed a member, the task's promise would move it out and empty the cache.
+  if (!_federationServers.isEmpty()) co_return QList<FederationServer>(_federationServers);
   QPointer<GameProvider> self(this);
   const qint64 generation = _generation;
   const QList<Json> objects = co_await _api->fetchFederationServers();

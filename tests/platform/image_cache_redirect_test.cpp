@@ -1,5 +1,6 @@
 // The image download and redirects: the caller's headers (a bearer token among them) never reach
-// another host, whoever built the request and whenever the server in use changed.
+// another host, whoever built the request and whenever the server in use changed. And callers
+// that ask for one picture while its download runs share it, each getting the whole picture.
 
 #include <gtest/gtest.h>
 
@@ -93,4 +94,28 @@ TEST(ImageCacheOrigin, DropsTheTokenOffTheCurrentServerAndAfterAServerSwitch) {
   for (const RecordedRequest& request :
        other.requestsTo("GET", QStringLiteral("/media/foreign.png")))
     EXPECT_EQ(request.header("accept"), QByteArray("image/*"));
+}
+
+// Map tiles ask for the same picture from several views at once: one download, and every waiter
+// gets all of its bytes (a waiter left with none would paint a blank tile that is never asked
+// again).
+TEST(ImageCacheShared, EveryCallerOfOneDownloadGetsTheWholePicture) {
+  ScriptedServer own;
+  own.on("GET", "/tiles/1.png", [](const RecordedRequest&) {
+    return ScriptedReply::text(200, QByteArray(256, 't'), "image/png");
+  });
+  ApiConfig::setCurrentBaseUrl(own.baseUrl());
+  ImageCacheOptions options;
+  options.directory = testing_support::testHome() + QStringLiteral("/images-shared");
+  options.timeout = std::chrono::milliseconds(20000);
+  ImageCache cache(options);
+  const QUrl url(own.baseUrl() + QStringLiteral("/tiles/1.png"));
+  auto first = cache.fetch(url, {});
+  auto second = cache.fetch(url, {});
+  auto third = cache.fetch(url, {});
+  EXPECT_EQ(runTask(std::move(first)), QByteArray(256, 't'));
+  EXPECT_EQ(runTask(std::move(second)), QByteArray(256, 't'));
+  EXPECT_EQ(runTask(std::move(third)), QByteArray(256, 't'));
+  EXPECT_EQ(own.requestsTo("GET", QStringLiteral("/tiles/1.png")).size(), 1);
+  ApiConfig::resetForTests();
 }

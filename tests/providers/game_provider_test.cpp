@@ -330,6 +330,20 @@ TEST_F(GameProviderTest, ClearingForgetsTheUserAndDropsAnswersOnTheirWay) {
 
 // The federation's answers are the user's too: one that comes back after clear() fails instead of
 // reaching the next user's dialog.
+// The servers list is asked once and kept: every later call answers it from memory, whole.
+TEST_F(GameProviderTest, TheFederationServersAreKeptForEveryLaterCall) {
+  const Json servers{{"data", Json::array({{{"nId", 1}, {"sDisplayName", "Tábor Sever"}},
+                                           {{"nId", 2}, {"sDisplayName", "Tábor Jih"}}})}};
+  server.on("GET", "/api/v2/federation/servers", reply(200, servers));
+  for (int call = 1; call <= 3; ++call) {
+    SCOPED_TRACE(call);
+    const QList<FederationServer> found = runTask(games->loadFederationServers());
+    ASSERT_EQ(found.size(), 2);
+    EXPECT_EQ(found[1].sDisplayName, QStringLiteral("Tábor Jih"));
+  }
+  EXPECT_EQ(server.requestsTo("GET", "/api/v2/federation/servers").size(), 1);
+}
+
 TEST_F(GameProviderTest, FederationAnswersForTheClearedUserFail) {
   struct Case {
     const char* path;

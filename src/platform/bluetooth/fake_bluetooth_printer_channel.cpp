@@ -35,5 +35,6 @@ QCoro::Task<QList<BluetoothDevice>> FakeBluetoothPrinterChannel::pairedDevices()
   calls << QStringLiteral("pairedDevices");
   co_await waitIfHeld();
   if (pairedDevicesError) std::rethrow_exception(pairedDevicesError);
-  co_return devices;
+  // A copy: the member stays for the next listing (the promise moves from what it is handed).
+  co_return QList<BluetoothDevice>(devices);
 }

@@ -214,7 +214,9 @@ QCoro::Task<QByteArray> ImageCache::fetch(QUrl url, HttpHeaders headers) {
     std::shared_ptr<Inflight> shared = *it;
     if (!shared->done) co_await qCoro(&shared->notifier, &ChangeNotifier::changed);
     if (!shared->error.isEmpty()) throw ImageCacheError(shared->error.toStdString());
-    co_return shared->bytes;
+    // A copy: handed the shared bytes, the task's promise would move them out, and every later
+    // waiter of the same download would get none.
+    co_return QByteArray(shared->bytes);
   }
 
   auto inflight = std::make_shared<Inflight>();

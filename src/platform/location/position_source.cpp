@@ -109,7 +109,8 @@ QCoro::Task<LocationPermission> FakePositionSource::requestPermission() {
 }
 
 QCoro::Task<std::optional<PositionFix>> FakePositionSource::lastKnownPosition() {
-  co_return lastKnown;
+  // A copy: the member stays for the next call (the promise moves from what it is handed).
+  co_return std::optional<PositionFix>(lastKnown);
 }
 
 QCoro::Task<LocationPermission> FakePositionSource::answer(std::optional<LocationPermission> value,

@@ -468,7 +468,8 @@ DrawingGamesScreen::DrawingGamesScreen(Services services, QWidget* parent)
 }
 
 QCoro::Task<std::optional<QString>> DrawingGamesScreen::_freshToken() {
-  if (!_services.accessToken) co_return _accessToken;
+  // A copy: handed the member, the task's promise would move it out of the page.
+  if (!_services.accessToken) co_return std::optional<QString>(_accessToken);
   QPointer<DrawingGamesScreen> self(this);
   std::optional<QString> token;
   try {
