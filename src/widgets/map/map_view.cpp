@@ -26,10 +26,17 @@ constexpr double kKeyPan = 80;
 constexpr int kMaxParentLevels = 4;  // how far up a missing tile looks for a stand-in
 // Tiles a layer keeps in memory (a quarter of a megabyte each): a few windows' worth.
 constexpr qsizetype kKeptTiles = 384;
+// Up to this enlargement a tile's scaled copy is kept with it (between whole zoom levels a tile
+// is at most 1.41 times its size); above the layer's native zoom it is enlarged as it is drawn.
+constexpr double kMaxScaledOnce = 1.5;
 
 quint64 tileId(int x, int y, int z) {
   return (quint64(z) << 58) | (quint64(quint32(x)) << 29) | quint64(quint32(y));
 }
+
+// A tile at its place in the picture: x is not wrapped around the world (a window wider than the
+// world shows a tile twice), so it is moved to positive numbers first.
+quint64 placedTileId(int x, int y, int z) { return tileId(x + (1 << 25), y, z); }
 
 QPointF rotated(QPointF p, double degrees) {
   const double a = degrees * kPi / 180.0;
@@ -211,6 +218,7 @@ void MapView::setZoomRange(double minZoom, double maxZoom) {
 }
 
 void MapView::setTileLayers(QList<MapTileLayer> layers) {
+  const QString baked = bakedLayerIdentity();
   QList<LayerState> next;
   for (MapTileLayer& layer : layers) {
     auto same = std::find_if(_layers.begin(), _layers.end(),
@@ -230,11 +238,20 @@ void MapView::setTileLayers(QList<MapTileLayer> layers) {
   for (const LayerState& gone : _layers)
     for (const LoadedTile& tile : gone.tiles) _pending -= tile.loading ? 1 : 0;
   _layers = std::move(next);
+  if (bakedLayerIdentity() != baked) {
+    ++_polygonsVersion;  // the pictures hold the old layer's tiles
+    _keptPictures.clear();
+  }
   update();
 }
 
 void MapView::setImageOverlays(QList<MapImageOverlay> overlays) {
+  const QString baked = bakedLayerIdentity();
   _imageOverlays = std::move(overlays);
+  if (bakedLayerIdentity() != baked) {
+    ++_polygonsVersion;  // a picture between the tiles and the polygons: none may hold tiles
+    _keptPictures.clear();
+  }
   update();
 }
 
@@ -332,8 +349,13 @@ void MapView::paintEvent(QPaintEvent*) {
   painter.fillRect(rect(), QColor(0xDD, 0xDD, 0xDD));
   const geo::Camera cam = camera();
   ++_frame;
+  bool bake = bakesTiles(cam);
+  if (bake) {
+    preparePolygonPicture(cam);
+    bake = _pictureBakes;
+  }
   for (LayerState& state : _layers) {
-    paintTiles(painter, state, cam);
+    paintTiles(painter, state, cam, bake);
     trimTiles(state);
   }
   paintImageOverlays(painter, cam);
@@ -341,7 +363,7 @@ void MapView::paintEvent(QPaintEvent*) {
   paintLinesAndCircles(painter, cam);
 }
 
-void MapView::paintTiles(QPainter& painter, LayerState& state, const geo::Camera& cam) {
+void MapView::paintTiles(QPainter& painter, LayerState& state, const geo::Camera& cam, bool bake) {
   if (!state.layer.provider) return;
   const int z = std::clamp(int(std::lround(cam.zoom)), 0, std::max(0, state.layer.maxNativeZoom));
   const int n = 1 << z;
@@ -366,8 +388,8 @@ void MapView::paintTiles(QPainter& painter, LayerState& state, const geo::Camera
 
   painter.save();
   painter.setOpacity(state.layer.opacity);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform,
-                        cam.rotation != 0 || std::abs(cam.zoom - z) > 1e-9);
+  const bool smooth = cam.rotation != 0 || std::abs(cam.zoom - z) > 1e-9;
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
   const QPointF center = geo::project(cam.center, z);
   QTransform t;
   t.translate(width() / 2.0, height() / 2.0);
@@ -376,6 +398,28 @@ void MapView::paintTiles(QPainter& painter, LayerState& state, const geo::Camera
   t.scale(scale, scale);
   t.translate(-center.x(), -center.y());
   painter.setTransform(t);
+  // Between whole zoom levels an unturned map shows each tile enlarged or shrunk a little: scaled
+  // once to the whole pixels it covers and kept with the tile, it is laid as it is on every
+  // later frame (the painter's smooth scaling of every tile on every frame costs twenty times
+  // as much). The tiles' edges fall on whole pixels, each where its neighbour's begins.
+  const bool scaledOnce = cam.rotation == 0 && scale != 1 && scale < kMaxScaledOnce;
+  const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+  const auto drawScaledOnce = [&](LoadedTile& tile, const QRectF& on) {
+    const QPoint from(int(std::lround(on.left())), int(std::lround(on.top())));
+    const QPoint to(int(std::lround(on.right())), int(std::lround(on.bottom())));
+    const QSize pixels = QSize(to.x() - from.x(), to.y() - from.y()) * dpr;
+    if (pixels.isEmpty()) return;
+    if (tile.scaled.size() != pixels) {
+      tile.scaled = tile.image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+      tile.scaled.setDevicePixelRatio(dpr);
+    }
+    // Laid as it is: with the smooth hint on, the painter filters even a copy at a whole pixel.
+    painter.setTransform(QTransform());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(from, tile.scaled);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+    painter.setTransform(t);
+  };
   for (int y = y0; y <= y1; ++y) {
     for (int x = x0; x <= x1; ++x) {
       const int wrapped = ((x % n) + n) % n;
@@ -386,8 +430,15 @@ void MapView::paintTiles(QPainter& painter, LayerState& state, const geo::Camera
         it = state.tiles.find(tileId(wrapped, y, z));
       }
       if (it != state.tiles.end()) it->lastFrame = _frame;
+      if (bake && it != state.tiles.end() && !it->image.isNull() &&
+          (_baked.contains(placedTileId(x, y, z)) || bakeTile(x, y, z)))
+        continue;  // in the polygons' picture, laid with it
       if (it != state.tiles.end() && !it->image.isNull()) {
-        painter.drawImage(box, it->image);
+        if (scaledOnce) {
+          drawScaledOnce(*it, t.mapRect(box));
+        } else {
+          painter.drawImage(box, it->image);
+        }
         continue;
       }
       if (it != state.tiles.end() && it->failed) continue;  // stays blank
@@ -470,8 +521,64 @@ void MapView::paintImageOverlays(QPainter& painter, const geo::Camera& cam) {
   }
 }
 
+bool MapView::bakesTiles(const geo::Camera& cam) const {
+  return !_polygons.isEmpty() && cam.rotation == 0 && !bakedLayerIdentity().isEmpty();
+}
+
+QString MapView::bakedLayerIdentity() const {
+  if (_layers.size() != 1 || !_layers.first().layer.provider || !_imageOverlays.isEmpty())
+    return {};
+  const MapTileLayer& layer = _layers.first().layer;
+  return QStringLiteral("%1|%2|%3|%4")
+      .arg(layer.key)
+      .arg(layer.opacity)
+      .arg(layer.maxNativeZoom)
+      .arg(_layers.first().generation);
+}
+
+bool MapView::bakeTile(int x, int y, int z, QRect clip) {
+  if (_layers.isEmpty() || _polygonPicture.isNull()) return false;
+  LayerState& state = _layers.first();
+  const int n = 1 << z;
+  const auto it = state.tiles.constFind(tileId(((x % n) + n) % n, y, z));
+  if (it == state.tiles.constEnd() || it->image.isNull()) return false;
+  // The tile's square in picture pixels, its corners on whole pixels (the neighbour's edge).
+  const QSize side = _pictureSize + QSize(2 * kPictureMargin, 2 * kPictureMargin);
+  const double scale = std::exp2(_pictureZoom - z);
+  const QPointF origin = QPointF(side.width() / 2.0, side.height() / 2.0) - _pictureCenter;
+  const QPointF from = QPointF(x, y) * geo::kTileSide * scale + origin;
+  const QPointF to = QPointF(x + 1, y + 1) * geo::kTileSide * scale + origin;
+  const QRect square(QPoint(int(std::lround(from.x())), int(std::lround(from.y()))),
+                     QPoint(int(std::lround(to.x())) - 1, int(std::lround(to.y())) - 1));
+  QPainter p(&_polygonPicture);
+  if (!clip.isEmpty()) p.setClipRect(clip);
+  p.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+  p.setOpacity(state.layer.opacity);
+  p.setRenderHint(QPainter::SmoothPixmapTransform, scale != 1);
+  p.drawImage(QRectF(square), it->image);
+  _baked.insert(placedTileId(x, y, z), BakedTile{x, y, z});
+  return true;
+}
+
 void MapView::paintPolygons(QPainter& painter, const geo::Camera& cam) {
   if (_polygons.isEmpty()) return;
+  preparePolygonPicture(cam);
+  // At a whole pixel: a picture laid at a fraction of one goes through the painter's slow
+  // transformed path (half a pixel off is not seen; a pan's frame time is).
+  // Only the part over the window is handed over: given the whole picture, reaching past the
+  // window on every side, the painter takes a path that costs three times as much.
+  const QPointF shift = rotated(_pictureCenter - geo::project(cam.center, cam.zoom), cam.rotation);
+  const QPoint at(int(std::lround(shift.x())) - kPictureMargin,
+                  int(std::lround(shift.y())) - kPictureMargin);
+  const QRect shown =
+      QRect(at, _pictureSize + QSize(2 * kPictureMargin, 2 * kPictureMargin)).intersected(rect());
+  if (shown.isEmpty()) return;
+  const qreal dpr = _polygonPicture.devicePixelRatio();
+  painter.drawImage(QRectF(shown), _polygonPicture,
+                    QRectF(QPointF(shown.topLeft() - at) * dpr, QSizeF(shown.size()) * dpr));
+}
+
+void MapView::preparePolygonPicture(const geo::Camera& cam) {
   const QPointF center = geo::project(cam.center, cam.zoom);
   const bool same = _pictureVersion == _polygonsVersion && _pictureZoom == cam.zoom &&
                     _pictureRotation == cam.rotation && _pictureSize == size();
@@ -519,19 +626,13 @@ void MapView::paintPolygons(QPainter& painter, const geo::Camera& cam) {
       }
     }
   }
-  // At a whole pixel: a picture laid at a fraction of one goes through the painter's slow
-  // transformed path (half a pixel off is not seen; a pan's frame time is).
-  const QPointF shift = rotated(_pictureCenter - center, cam.rotation);
-  painter.drawImage(QPoint(int(std::lround(shift.x())) - kPictureMargin,
-                           int(std::lround(shift.y())) - kPictureMargin),
-                    _polygonPicture);
 }
 
 QImage MapView::keepPicture() {
   if (_pictureVersion != _polygonsVersion) _keptPictures.clear();
   if (_polygonPicture.isNull() || _pictureVersion != _polygonsVersion) return QImage();
   _keptPictures.prepend({std::exchange(_polygonPicture, QImage()), _pictureZoom, _pictureRotation,
-                         _pictureCenter, _pictureSize});
+                         _pictureCenter, _pictureSize, _pictureBakes, std::exchange(_baked, {})});
   if (_keptPictures.size() <= kKeptPictures) return QImage();
   return _keptPictures.takeLast().image;
 }
@@ -554,6 +655,8 @@ bool MapView::takeKeptPicture(const geo::Camera& cam) {
     _pictureRotation = taken.rotation;
     _pictureCenter = taken.center;
     _pictureSize = taken.size;
+    _pictureBakes = taken.baking;
+    _baked = std::move(taken.baked);
     return true;
   }
   return false;
@@ -571,6 +674,8 @@ void MapView::renderPolygonPicture(const geo::Camera& cam) {
   _pictureRotation = cam.rotation;
   _pictureSize = size();
   _pictureCenter = geo::project(cam.center, cam.zoom);
+  _pictureBakes = bakesTiles(cam);
+  _baked.clear();
   renderPolygonRegion(QRect(QPoint(0, 0), side));
 }
 
@@ -636,6 +741,12 @@ void MapView::renderPolygonRegion(QRect region) {
     p.drawImage(QRectF(region), _scratch,
                 QRectF(QPointF(region.topLeft()) * dpr, QSizeF(region.size()) * dpr));
   }
+  p.end();
+  // The tiles the picture held whole go beneath the part drawn anew; one no longer loaded is
+  // laid again when it is.
+  if (!_pictureBakes) return;
+  const BakedTiles baked = std::exchange(_baked, {});
+  for (const BakedTile& tile : baked) bakeTile(tile.x, tile.y, tile.z, region);
 }
 
 void MapView::paintLinesAndCircles(QPainter& painter, const geo::Camera& cam) {
