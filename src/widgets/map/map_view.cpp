@@ -8,6 +8,7 @@
 #include <QStyle>
 #include <QWheelEvent>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "utils/spawn.h"
@@ -80,6 +81,39 @@ QPolygonF ringAtZoom0(const QList<geo::LatLng>& ring) {
   polygon.reserve(ring.size());
   for (const geo::LatLng& point : ring) polygon << geo::project(point, 0);
   return polygon;
+}
+
+// The outline of a segment from a to b stroked `radius` wide on each side with round caps: each
+// cap a half circle of as few steps as keep it within a sixth of a pixel of the true arc (four
+// for the 4-pixel lines of a trail; fewer edges are what makes the fill fast).
+QPolygonF capsule(QPointF a, QPointF b, double radius) {
+  constexpr double kTolerance = 1.0 / 6;
+  constexpr int kMaxSteps = 16;
+  static const auto halfCircles = [] {
+    std::array<QList<QPointF>, kMaxSteps + 1> all;
+    for (int steps = 1; steps <= kMaxSteps; ++steps)
+      for (int i = 0; i <= steps; ++i) {
+        const double angle = kPi * i / steps;
+        all[steps] << QPointF(std::sin(angle), -std::cos(angle));
+      }
+    return all;
+  }();
+  const int steps = radius <= kTolerance
+                        ? 1
+                        : std::clamp(int(std::ceil(kPi / (2 * std::acos(1 - kTolerance / radius)))),
+                                     1, kMaxSteps);
+  QPointF along = b - a;
+  const double length = std::hypot(along.x(), along.y());
+  along = length > 0 ? along / length : QPointF(1, 0);
+  const QPointF across(-along.y(), along.x());
+  QPolygonF outline;
+  outline.reserve(2 * (steps + 1));
+  // Around b from the left side to the right, then around a back to the left.
+  for (const QPointF& u : halfCircles[steps])
+    outline << b + (along * u.x() - across * u.y()) * radius;
+  for (const QPointF& u : halfCircles[steps])
+    outline << a + (-along * u.x() + across * u.y()) * radius;
+  return outline;
 }
 
 // World pixels at zoom 0 to the picture or the window: centre `origin`, then turned and scaled.
@@ -753,11 +787,24 @@ void MapView::paintLinesAndCircles(QPainter& painter, const geo::Camera& cam) {
   if (_lines.isEmpty() && _circles.isEmpty()) return;
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF seen = QRectF(rect());
   for (const MapPolyline& line : _lines) {
     if (line.points.size() < 2) continue;
     QPolygonF screen;
     screen.reserve(line.points.size());
     for (const geo::LatLng& point : line.points) screen << cam.toScreen(point);
+    if (screen.size() == 2) {
+      // A segment of its own (a trail coloured by speed is thousands of them): its round-capped
+      // outline filled as one convex polygon, which the painter fills several times faster than
+      // it strokes the segment.
+      const double r = line.width / 2;
+      const QPointF a = screen[0], b = screen[1];
+      if (!QRectF(a, b).normalized().adjusted(-r, -r, r, r).intersects(seen)) continue;
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(line.color);
+      painter.drawConvexPolygon(capsule(a, b, r));
+      continue;
+    }
     QPen pen(line.color, line.width);
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);

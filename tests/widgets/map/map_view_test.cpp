@@ -327,6 +327,45 @@ TEST_F(MapViewTest, TheFogLiesOverTheTilesAsTheyAreNow) {
   EXPECT_EQ(off, 0);
 }
 
+TEST_F(MapViewTest, ASegmentOfItsOwnCoversWhatItsRoundCappedStrokeDoes) {
+  // A two-point line is filled as its outline; the pixels it covers are those the painter's
+  // round-capped stroke of the same segment covers, for thin and wide lines in any direction.
+  map.setTileLayers({plainLayer("base", std::make_shared<PlainTiles>(Qt::white))});
+  struct Case {
+    QPointF from, to;
+    double width;
+  };
+  const Case cases[] = {{{100.3, 150.2}, {300.7, 150.2}, 4},
+                        {{120, 40}, {260, 250}, 4},
+                        {{200, 140}, {200.4, 140.3}, 4},  // shorter than a pixel: a dot
+                        {{80, 260}, {330, 60}, 12}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.from.x() << "," << c.from.y() << " w " << c.width);
+    const geo::Camera cam = map.camera();
+    map.setPolylines({{{cam.toGeo(c.from), cam.toGeo(c.to)}, Qt::red, c.width}});
+    const QImage shot = settled();
+    QImage stroked(shot.size(), QImage::Format_ARGB32_Premultiplied);
+    stroked.fill(Qt::white);
+    {
+      QPainter p(&stroked);
+      p.setRenderHint(QPainter::Antialiasing);
+      p.setPen(QPen(Qt::red, c.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      p.drawLine(c.from, c.to);
+    }
+    // Red covers a pixel where green and blue fall; compare each pixel's coverage.
+    int apart = 0, covered = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) {
+        const int mine = 255 - shot.pixelColor(x, y).green();
+        const int theirs = 255 - stroked.pixelColor(x, y).green();
+        covered += theirs > 128;
+        apart += std::abs(mine - theirs) > 64;
+      }
+    EXPECT_GT(covered, 0);
+    EXPECT_LE(apart, std::max(2, covered / 50)) << "of " << covered << " covered pixels";
+  }
+}
+
 TEST_F(MapViewTest, CircleSpansItsMetresAndMarkersStayUprightOnATurnedMap) {
   map.moveTo({50, 15}, 17);
   MapCircle circle;
