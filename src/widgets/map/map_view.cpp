@@ -24,7 +24,9 @@ constexpr double kFlingDecay = 0.3;  // seconds for the speed to fall to 1/e
 constexpr int kPictureMargin = 384;  // pixels of polygon picture around the window
 constexpr double kWheelStep = 0.5;   // zoom per wheel notch
 constexpr double kKeyPan = 80;
-constexpr int kMaxParentLevels = 4;  // how far up a missing tile looks for a stand-in
+constexpr int kMaxParentLevels = 4;
+const QColor kBackground(
+    0xDD, 0xDD, 0xDD);  // where no tile is  // how far up a missing tile looks for a stand-in
 // Tiles a layer keeps in memory (a quarter of a megabyte each): a few windows' worth.
 constexpr qsizetype kKeptTiles = 384;
 // Up to this enlargement a tile's scaled copy is kept with it (between whole zoom levels a tile
@@ -380,7 +382,6 @@ void MapView::showEvent(QShowEvent* event) {
 
 void MapView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.fillRect(rect(), QColor(0xDD, 0xDD, 0xDD));
   const geo::Camera cam = camera();
   ++_frame;
   bool bake = bakesTiles(cam);
@@ -388,17 +389,35 @@ void MapView::paintEvent(QPaintEvent*) {
     preparePolygonPicture(cam);
     bake = _pictureBakes;
   }
+  // With the tiles in the picture the background is filled only where a tile is not.
+  if (!bake) painter.fillRect(rect(), kBackground);
+  bool allBaked = bake;
   for (LayerState& state : _layers) {
-    paintTiles(painter, state, cam, bake);
+    allBaked = paintTiles(painter, state, cam, bake) && allBaked;
     trimTiles(state);
   }
   paintImageOverlays(painter, cam);
-  paintPolygons(painter, cam);
+  paintPolygons(painter, cam, allBaked);
   paintLinesAndCircles(painter, cam);
 }
 
-void MapView::paintTiles(QPainter& painter, LayerState& state, const geo::Camera& cam, bool bake) {
-  if (!state.layer.provider) return;
+bool MapView::paintTiles(QPainter& painter, LayerState& state, const geo::Camera& cam, bool bake) {
+  // Baking, the frame's background waits for the first tile the picture does not hold: when it
+  // holds them all, the picture is copied over the whole window and nothing is filled first.
+  bool filled = !bake;
+  const auto background = [&] {
+    if (filled) return;
+    filled = true;
+    painter.save();
+    painter.resetTransform();
+    painter.setOpacity(1);
+    painter.fillRect(rect(), kBackground);
+    painter.restore();
+  };
+  if (!state.layer.provider) {
+    background();
+    return false;
+  }
   const int z = std::clamp(int(std::lround(cam.zoom)), 0, std::max(0, state.layer.maxNativeZoom));
   const int n = 1 << z;
   // The window's corners on the tile zoom's plane bound the tiles to draw.
@@ -418,7 +437,13 @@ void MapView::paintTiles(QPainter& painter, LayerState& state, const geo::Camera
             x1 = int(std::floor(maxX / geo::kTileSide));
   const int y0 = std::max(0, int(std::floor(minY / geo::kTileSide)));
   const int y1 = std::min(n - 1, int(std::floor(maxY / geo::kTileSide)));
-  if (x1 - x0 > 64 || y1 - y0 > 64) return;  // a window no screen has
+  if (x1 - x0 > 64 || y1 - y0 > 64) {  // a window no screen has
+    background();
+    return false;
+  }
+  // Whether every tile the window shows lies in the polygons' picture (and the window reaches
+  // beyond no pole, where there are none).
+  bool allBaked = bake && minY >= 0 && maxY < n * geo::kTileSide;
 
   painter.save();
   painter.setOpacity(state.layer.opacity);
@@ -467,6 +492,8 @@ void MapView::paintTiles(QPainter& painter, LayerState& state, const geo::Camera
       if (bake && it != state.tiles.end() && !it->image.isNull() &&
           (_baked.contains(placedTileId(x, y, z)) || bakeTile(x, y, z)))
         continue;  // in the polygons' picture, laid with it
+      allBaked = false;
+      background();
       if (it != state.tiles.end() && !it->image.isNull()) {
         if (scaledOnce) {
           drawScaledOnce(*it, t.mapRect(box));
@@ -489,6 +516,8 @@ void MapView::paintTiles(QPainter& painter, LayerState& state, const geo::Camera
     }
   }
   painter.restore();
+  if (!allBaked) background();
+  return allBaked;
 }
 
 void MapView::trimTiles(LayerState& state) {
@@ -590,11 +619,15 @@ bool MapView::bakeTile(int x, int y, int z, QRect clip) {
   p.setOpacity(state.layer.opacity);
   p.setRenderHint(QPainter::SmoothPixmapTransform, scale != 1);
   p.drawImage(QRectF(square), it->image);
+  // And the map's background beneath, as the window has it under a tile: the picture is then
+  // opaque wherever it holds a tile.
+  p.setOpacity(1);
+  p.fillRect(square, kBackground);
   _baked.insert(placedTileId(x, y, z), BakedTile{x, y, z});
   return true;
 }
 
-void MapView::paintPolygons(QPainter& painter, const geo::Camera& cam) {
+void MapView::paintPolygons(QPainter& painter, const geo::Camera& cam, bool opaque) {
   if (_polygons.isEmpty()) return;
   preparePolygonPicture(cam);
   // At a whole pixel: a picture laid at a fraction of one goes through the painter's slow
@@ -608,8 +641,12 @@ void MapView::paintPolygons(QPainter& painter, const geo::Camera& cam) {
       QRect(at, _pictureSize + QSize(2 * kPictureMargin, 2 * kPictureMargin)).intersected(rect());
   if (shown.isEmpty()) return;
   const qreal dpr = _polygonPicture.devicePixelRatio();
+  // A picture that holds every tile in view, each over the map's own background, is opaque: it
+  // is copied over the frame, which is then neither read nor blended.
+  if (opaque) painter.setCompositionMode(QPainter::CompositionMode_Source);
   painter.drawImage(QRectF(shown), _polygonPicture,
                     QRectF(QPointF(shown.topLeft() - at) * dpr, QSizeF(shown.size()) * dpr));
+  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
 void MapView::preparePolygonPicture(const geo::Camera& cam) {

@@ -195,9 +195,11 @@ class MapView : public QWidget {
   void setCamera(geo::LatLng center, double zoom, double rotation, CameraChangeSource source);
   void panBy(QPointF screenDelta, CameraChangeSource source);
   void zoomAt(QPointF screen, double zoom, CameraChangeSource source);
-  void paintTiles(QPainter& painter, LayerState& state, const geo::Camera& camera, bool bake);
+  // Draws the tiles the polygons' picture does not hold; true when it holds every one in view.
+  bool paintTiles(QPainter& painter, LayerState& state, const geo::Camera& camera, bool bake);
   void paintImageOverlays(QPainter& painter, const geo::Camera& camera);
-  void paintPolygons(QPainter& painter, const geo::Camera& camera);
+  // `opaque`: the picture holds every tile in view, so it is copied rather than laid over.
+  void paintPolygons(QPainter& painter, const geo::Camera& camera, bool opaque = false);
   // Makes, takes or moves the polygons' picture so that it covers the camera's window.
   void preparePolygonPicture(const geo::Camera& camera);
   // Whether the base layer's tiles are laid into the polygons' picture beneath them (one tile

@@ -313,6 +313,13 @@ TEST_F(MapViewTest, TheFogLiesOverTheTilesAsTheyAreNow) {
   map.setImageOverlays({});
   expectShows(Qt::white, "the picture gone");
 
+  // A see-through base layer shows the map's background through its tiles, beneath the fog too.
+  MapTileLayer faint = plainLayer("faint", std::make_shared<PlainTiles>(Qt::white));
+  faint.opacity = 0.5;
+  map.setTileLayers({faint});
+  expectShows(QColor(238, 238, 238), "a see-through layer");
+  map.setTileLayers({plainLayer("base", std::make_shared<PlainTiles>(Qt::white))});
+
   map.rotateTo(30);
   expectShows(Qt::white, "a turned map");
 
