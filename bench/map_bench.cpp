@@ -7,6 +7,7 @@
 //   of an empty map measured in the same run (aim: at most 2);
 // - a tile stored into the full tile cache (5,000 entries, the oldest evicted) as a ratio to a bare
 //   QSaveFile write of the same bytes into the same folder (aim: at most 2).
+// After the table, one line per figure says whether its aim is met.
 
 #include <benchmark/benchmark.h>
 
@@ -32,6 +33,25 @@ constexpr QSize kWindow(1280, 800);
 constexpr int kCells = 5000;  // the pan's scene
 constexpr geo::LatLng kCenter{50.08, 14.42};
 
+// The ratios of the last run of each benchmark, for the aim lines after the table.
+struct Aim {
+  QString what;
+  double ratio = 0;
+  double most = 0;
+};
+QList<Aim>& aims() {
+  static QList<Aim> all;
+  return all;
+}
+void record(const QString& what, double ratio, double most) {
+  for (Aim& aim : aims()) {
+    if (aim.what != what) continue;
+    aim.ratio = ratio;
+    return;
+  }
+  aims() << Aim{what, ratio, most};
+}
+
 template <class F>
 double milliseconds(F&& work, int repeats) {
   const auto start = std::chrono::steady_clock::now();
@@ -40,24 +60,29 @@ double milliseconds(F&& work, int repeats) {
   return std::chrono::duration<double, std::milli>(end - start).count() / repeats;
 }
 
-// Tiles the view holds after their first load: answered at once from memory.
+// Tiles the view holds after their first load: answered at once from memory, each tile its own
+// picture (as on a real map, where a frame reads as many tiles as it shows, not two over again).
 class MemoryTiles : public TileProvider {
  public:
-  MemoryTiles() {
-    for (int i = 0; i < 2; ++i) {
-      QImage tile(256, 256, QImage::Format_ARGB32_Premultiplied);
-      tile.fill(i ? QColor(0xF2, 0xEF, 0xE9) : QColor(0xE8, 0xE4, 0xD8));
-      QPainter p(&tile);
-      p.setPen(QPen(QColor(0xAA, 0xAA, 0xAA), 3));
-      p.drawLine(0, 128, 256, 100);
-      p.drawLine(90, 0, 120, 256);
-      tiles << tile;
-    }
-  }
   QCoro::Task<QImage> image(QUrl url, QString) override {
-    co_return tiles[int(qHash(url.path()) % 2)];
+    const QString path = url.path();
+    auto found = tiles.find(path);
+    if (found == tiles.end()) found = tiles.insert(path, paintedTile(qHash(path)));
+    // A copy: a co_return of the held image itself would move it out (the task's promise takes
+    // any lvalue it is given by moving), and the next frame would find the tile gone.
+    const QImage tile = *found;
+    co_return tile;
   }
-  QList<QImage> tiles;
+  static QImage paintedTile(size_t seed) {
+    QImage tile(256, 256, QImage::Format_ARGB32_Premultiplied);
+    tile.fill(seed % 2 ? QColor(0xF2, 0xEF, 0xE9) : QColor(0xE8, 0xE4, 0xD8));
+    QPainter p(&tile);
+    p.setPen(QPen(QColor(0xAA, 0xAA, 0xAA), 3));
+    p.drawLine(0, int(seed % 200), 256, int(seed / 7 % 200));
+    p.drawLine(int(seed / 13 % 200), 0, int(seed / 17 % 200), 256);
+    return tile;
+  }
+  QHash<QString, QImage> tiles;
 };
 
 QList<geo::LatLng> hexagon(geo::LatLng c) {
@@ -183,6 +208,8 @@ void BM_MapPanFrame(benchmark::State& state) {
   state.counters["ms_per_frame"] = median(pans);
   state.counters["yardstick_ms"] = median(sticks);
   state.counters["x_yardstick"] = median(pans) / median(sticks);
+  record(QStringLiteral("pan frame over 5,000 cells, x yardstick"), median(pans) / median(sticks),
+         2);
 }
 BENCHMARK(BM_MapPanFrame)->Unit(benchmark::kMillisecond);
 
@@ -236,6 +263,8 @@ void BM_MapFrameAfterZoom(benchmark::State& state) {
   state.counters["ms_per_frame"] = median(zooms);
   state.counters["empty_pan_ms"] = median(pans);
   state.counters["x_empty_pan"] = median(zooms) / median(pans);
+  record(QStringLiteral("frame after a wheel notch, %L1 cells, x empty pan").arg(state.range(0)),
+         median(zooms) / median(pans), 2);
 }
 BENCHMARK(BM_MapFrameAfterZoom)->Unit(benchmark::kMillisecond)->Arg(5000)->Arg(50000);
 
@@ -282,6 +311,8 @@ void BM_TileStoreIntoFullCache(benchmark::State& state) {
   state.counters["ms_per_store"] = median(stores);
   state.counters["bare_write_ms"] = median(writes);
   state.counters["x_yardstick"] = median(stores) / median(writes);
+  record(QStringLiteral("tile stored into the full cache, x bare write"),
+         median(stores) / median(writes), 2);
   state.counters["entries"] =
       double(QDir(options.directory).entryList({"*.img"}, QDir::Files).size() - bare);
 }
@@ -295,5 +326,8 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  for (const Aim& aim : aims())
+    std::printf("%s: %.2f (aim at most %.0f): %s\n", qPrintable(aim.what), aim.ratio, aim.most,
+                aim.ratio <= aim.most ? "met" : "NOT met");
   return 0;
 }

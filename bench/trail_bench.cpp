@@ -1,7 +1,8 @@
 // The trail list's first painted frame, 480 × 800, with 300 trails of 2,000 points as a ratio to
 // the same list of 300 one-point trails in the same run: only the cards shown compute their texts
 // and outlines (once per trail), so the long trails should cost at most about 3 times the short
-// ones. It also prints the detail page's first frame for a trail of 3,600 points.
+// ones. The detail page's first frame for a trail of 3,600 points is measured against the same
+// yardstick (aim: at most 3). Each line says whether its aim is met.
 
 #include <QApplication>
 #include <QImage>
@@ -27,13 +28,16 @@ TrailPtr benchTrail(int index, int points) {
   auto trail =
       std::make_shared<ExplorerTrail>(QString::number(start.toMSecsSinceEpoch()), start,
                                       QList<double>{}, QList<double>{}, start.addSecs(points * 2));
+  // One conversion of the local start: each is a look at the time-zone file, and 600,000 of them
+  // would make the setting-up the larger part of the run and of its profile.
+  const qint64 startMs = start.toMSecsSinceEpoch();
   QList<qint64> times;
   QList<double> altitudes;
   for (int i = 0; i < points; ++i) {
     const double a = 2 * M_PI * i / std::max(points, 1);
     trail->lats << 49.6 + 0.01 * std::sin(a) + index * 1e-5;
     trail->lngs << 15.58 + 0.015 * (1 - std::cos(a));
-    times << start.toMSecsSinceEpoch() + qint64(i) * 2000;
+    times << startMs + qint64(i) * 2000;
     altitudes << 450 + 30 * std::sin(a / 2);
   }
   trail->timestamps = times;
@@ -89,8 +93,8 @@ int main(int argc, char** argv) {
   std::printf("yardstick: first list frame, 300 one-point trails %.2f ms\n", yardstick);
   std::printf(
       "first list frame, 300 trails of 2,000 points: %.2f ms = %.2f x yardstick "
-      "(aim at most 3); cards computed %d\n",
-      measured, measured / yardstick, computed);
+      "(aim at most 3): %s; cards computed %d\n",
+      measured, measured / yardstick, measured / yardstick <= 3 ? "met" : "NOT met", computed);
 
   const TrailPtr walk = benchTrail(0, 3600);
   QList<double> detailMs;
@@ -110,7 +114,9 @@ int main(int argc, char** argv) {
     detailMs << std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                     .count();
   }
-  std::printf("detail page first frame, 3,600 points: %.2f ms = %.2f x yardstick\n",
-              median(detailMs), median(detailMs) / yardstick);
+  const double page = median(detailMs) / yardstick;
+  std::printf(
+      "detail page first frame, 3,600 points: %.2f ms = %.2f x yardstick (aim at most 3): %s\n",
+      median(detailMs), page, page <= 3 ? "met" : "NOT met");
   return 0;
 }

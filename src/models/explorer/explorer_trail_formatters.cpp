@@ -47,7 +47,38 @@ double roundSegmentMeters(double metres) {
   return std::isfinite(metres) ? std::round(metres) : 0.0;
 }
 
+std::optional<double> nearbySegmentMeters(double lat1, double lng1, double lat2, double lng2) {
+  // A recorder's segments are metres long. Over such a segment the ellipsoid's own metric at the
+  // middle latitude measures what the inverse formula does to within a few micrometres
+  // (up to a kilometre and 80 degrees from the equator; nearer the poles the parallels curve too
+  // fast), at a tenth of its cost. Its whole metres are the formula's whenever its length lies
+  // more than a millimetre from a half; the formula measures every other segment.
+  constexpr double kMaxStepDegrees = 0.01;
+  constexpr double kMaxLatitude = 80;
+  constexpr double kHalfMargin = 1e-3;
+  const double dLat = lat2 - lat1, dLng = lng2 - lng1;
+  if (!(std::abs(dLat) <= kMaxStepDegrees && std::abs(dLng) <= kMaxStepDegrees &&
+        std::abs(lat1) <= kMaxLatitude && std::abs(lat2) <= kMaxLatitude))
+    return std::nullopt;
+  constexpr double kToRad = 3.14159265358979323846 / 180;
+  constexpr double kA = 6378137.0;
+  constexpr double kF = 1 / 298.257223563;
+  constexpr double kE2 = kF * (2 - kF);
+  const double middle = (lat1 + lat2) / 2 * kToRad;
+  const double sinMiddle = std::sin(middle);
+  const double w = 1 - kE2 * sinMiddle * sinMiddle;
+  const double primeVertical = kA / std::sqrt(w);
+  const double meridional = kA * (1 - kE2) / (w * std::sqrt(w));
+  const double north = meridional * dLat * kToRad;
+  const double east = primeVertical * std::cos(middle) * dLng * kToRad;
+  const double metres = std::sqrt(north * north + east * east);
+  const double fraction = metres - std::floor(metres);
+  if (std::abs(fraction - 0.5) <= kHalfMargin) return std::nullopt;
+  return std::round(metres);
+}
+
 double trailSegmentMeters(double lat1, double lng1, double lat2, double lng2) {
+  if (const std::optional<double> near = nearbySegmentMeters(lat1, lng1, lat2, lng2)) return *near;
   return roundSegmentMeters(geo::vincentyDistanceMetres(lat1, lng1, lat2, lng2));
 }
 
@@ -55,12 +86,8 @@ double _trailMeters(const QList<double>& lats, const QList<double>& lngs) {
   const qsizetype n = std::min(lats.size(), lngs.size());
   if (n < 2) return 0;
   double sum = 0;
-  geo::VincentyPoint previous = geo::vincentyPoint(lats[0], lngs[0]);
-  for (qsizetype i = 1; i < n; ++i) {
-    const geo::VincentyPoint next = geo::vincentyPoint(lats[i], lngs[i]);
-    sum += roundSegmentMeters(geo::vincentyDistanceMetres(previous, next));
-    previous = next;
-  }
+  for (qsizetype i = 1; i < n; ++i)
+    sum += trailSegmentMeters(lats[i - 1], lngs[i - 1], lats[i], lngs[i]);
   return sum;
 }
 

@@ -44,6 +44,9 @@ inline constexpr double kMaxPlausibleKmh = 200;
 double roundSegmentMeters(double metres);
 // The rounded ellipsoidal metres between two points (0 when it cannot be measured).
 double trailSegmentMeters(double lat1, double lng1, double lat2, double lng2);
+// The same for a segment short enough to be measured on the ellipsoid's local metric, none for any
+// other (long, near a pole, or a length too near a half metre to round without the full formula).
+std::optional<double> nearbySegmentMeters(double lat1, double lng1, double lat2, double lng2);
 // The sum of the rounded segments; 0 for fewer than two points.
 double _trailMeters(const QList<double>& lats, const QList<double>& lngs);
 

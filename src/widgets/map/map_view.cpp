@@ -8,6 +8,7 @@
 #include <QStyle>
 #include <QWheelEvent>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "utils/spawn.h"
@@ -23,13 +24,22 @@ constexpr double kFlingDecay = 0.3;  // seconds for the speed to fall to 1/e
 constexpr int kPictureMargin = 384;  // pixels of polygon picture around the window
 constexpr double kWheelStep = 0.5;   // zoom per wheel notch
 constexpr double kKeyPan = 80;
-constexpr int kMaxParentLevels = 4;  // how far up a missing tile looks for a stand-in
+constexpr int kMaxParentLevels = 4;
+const QColor kBackground(
+    0xDD, 0xDD, 0xDD);  // where no tile is  // how far up a missing tile looks for a stand-in
 // Tiles a layer keeps in memory (a quarter of a megabyte each): a few windows' worth.
 constexpr qsizetype kKeptTiles = 384;
+// Up to this enlargement a tile's scaled copy is kept with it (between whole zoom levels a tile
+// is at most 1.41 times its size); above the layer's native zoom it is enlarged as it is drawn.
+constexpr double kMaxScaledOnce = 1.5;
 
 quint64 tileId(int x, int y, int z) {
   return (quint64(z) << 58) | (quint64(quint32(x)) << 29) | quint64(quint32(y));
 }
+
+// A tile at its place in the picture: x is not wrapped around the world (a window wider than the
+// world shows a tile twice), so it is moved to positive numbers first.
+quint64 placedTileId(int x, int y, int z) { return tileId(x + (1 << 25), y, z); }
 
 QPointF rotated(QPointF p, double degrees) {
   const double a = degrees * kPi / 180.0;
@@ -73,6 +83,39 @@ QPolygonF ringAtZoom0(const QList<geo::LatLng>& ring) {
   polygon.reserve(ring.size());
   for (const geo::LatLng& point : ring) polygon << geo::project(point, 0);
   return polygon;
+}
+
+// The outline of a segment from a to b stroked `radius` wide on each side with round caps: each
+// cap a half circle of as few steps as keep it within a sixth of a pixel of the true arc (four
+// for the 4-pixel lines of a trail; fewer edges are what makes the fill fast).
+QPolygonF capsule(QPointF a, QPointF b, double radius) {
+  constexpr double kTolerance = 1.0 / 6;
+  constexpr int kMaxSteps = 16;
+  static const auto halfCircles = [] {
+    std::array<QList<QPointF>, kMaxSteps + 1> all;
+    for (int steps = 1; steps <= kMaxSteps; ++steps)
+      for (int i = 0; i <= steps; ++i) {
+        const double angle = kPi * i / steps;
+        all[steps] << QPointF(std::sin(angle), -std::cos(angle));
+      }
+    return all;
+  }();
+  const int steps = radius <= kTolerance
+                        ? 1
+                        : std::clamp(int(std::ceil(kPi / (2 * std::acos(1 - kTolerance / radius)))),
+                                     1, kMaxSteps);
+  QPointF along = b - a;
+  const double length = std::hypot(along.x(), along.y());
+  along = length > 0 ? along / length : QPointF(1, 0);
+  const QPointF across(-along.y(), along.x());
+  QPolygonF outline;
+  outline.reserve(2 * (steps + 1));
+  // Around b from the left side to the right, then around a back to the left.
+  for (const QPointF& u : halfCircles[steps])
+    outline << b + (along * u.x() - across * u.y()) * radius;
+  for (const QPointF& u : halfCircles[steps])
+    outline << a + (-along * u.x() + across * u.y()) * radius;
+  return outline;
 }
 
 // World pixels at zoom 0 to the picture or the window: centre `origin`, then turned and scaled.
@@ -211,6 +254,7 @@ void MapView::setZoomRange(double minZoom, double maxZoom) {
 }
 
 void MapView::setTileLayers(QList<MapTileLayer> layers) {
+  const QString baked = bakedLayerIdentity();
   QList<LayerState> next;
   for (MapTileLayer& layer : layers) {
     auto same = std::find_if(_layers.begin(), _layers.end(),
@@ -230,11 +274,20 @@ void MapView::setTileLayers(QList<MapTileLayer> layers) {
   for (const LayerState& gone : _layers)
     for (const LoadedTile& tile : gone.tiles) _pending -= tile.loading ? 1 : 0;
   _layers = std::move(next);
+  if (bakedLayerIdentity() != baked) {
+    ++_polygonsVersion;  // the pictures hold the old layer's tiles
+    _keptPictures.clear();
+  }
   update();
 }
 
 void MapView::setImageOverlays(QList<MapImageOverlay> overlays) {
+  const QString baked = bakedLayerIdentity();
   _imageOverlays = std::move(overlays);
+  if (bakedLayerIdentity() != baked) {
+    ++_polygonsVersion;  // a picture between the tiles and the polygons: none may hold tiles
+    _keptPictures.clear();
+  }
   update();
 }
 
@@ -329,20 +382,42 @@ void MapView::showEvent(QShowEvent* event) {
 
 void MapView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.fillRect(rect(), QColor(0xDD, 0xDD, 0xDD));
   const geo::Camera cam = camera();
   ++_frame;
+  bool bake = bakesTiles(cam);
+  if (bake) {
+    preparePolygonPicture(cam);
+    bake = _pictureBakes;
+  }
+  // With the tiles in the picture the background is filled only where a tile is not.
+  if (!bake) painter.fillRect(rect(), kBackground);
+  bool allBaked = bake;
   for (LayerState& state : _layers) {
-    paintTiles(painter, state, cam);
+    allBaked = paintTiles(painter, state, cam, bake) && allBaked;
     trimTiles(state);
   }
   paintImageOverlays(painter, cam);
-  paintPolygons(painter, cam);
+  paintPolygons(painter, cam, allBaked);
   paintLinesAndCircles(painter, cam);
 }
 
-void MapView::paintTiles(QPainter& painter, LayerState& state, const geo::Camera& cam) {
-  if (!state.layer.provider) return;
+bool MapView::paintTiles(QPainter& painter, LayerState& state, const geo::Camera& cam, bool bake) {
+  // Baking, the frame's background waits for the first tile the picture does not hold: when it
+  // holds them all, the picture is copied over the whole window and nothing is filled first.
+  bool filled = !bake;
+  const auto background = [&] {
+    if (filled) return;
+    filled = true;
+    painter.save();
+    painter.resetTransform();
+    painter.setOpacity(1);
+    painter.fillRect(rect(), kBackground);
+    painter.restore();
+  };
+  if (!state.layer.provider) {
+    background();
+    return false;
+  }
   const int z = std::clamp(int(std::lround(cam.zoom)), 0, std::max(0, state.layer.maxNativeZoom));
   const int n = 1 << z;
   // The window's corners on the tile zoom's plane bound the tiles to draw.
@@ -362,12 +437,18 @@ void MapView::paintTiles(QPainter& painter, LayerState& state, const geo::Camera
             x1 = int(std::floor(maxX / geo::kTileSide));
   const int y0 = std::max(0, int(std::floor(minY / geo::kTileSide)));
   const int y1 = std::min(n - 1, int(std::floor(maxY / geo::kTileSide)));
-  if (x1 - x0 > 64 || y1 - y0 > 64) return;  // a window no screen has
+  if (x1 - x0 > 64 || y1 - y0 > 64) {  // a window no screen has
+    background();
+    return false;
+  }
+  // Whether every tile the window shows lies in the polygons' picture (and the window reaches
+  // beyond no pole, where there are none).
+  bool allBaked = bake && minY >= 0 && maxY < n * geo::kTileSide;
 
   painter.save();
   painter.setOpacity(state.layer.opacity);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform,
-                        cam.rotation != 0 || std::abs(cam.zoom - z) > 1e-9);
+  const bool smooth = cam.rotation != 0 || std::abs(cam.zoom - z) > 1e-9;
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
   const QPointF center = geo::project(cam.center, z);
   QTransform t;
   t.translate(width() / 2.0, height() / 2.0);
@@ -376,6 +457,28 @@ void MapView::paintTiles(QPainter& painter, LayerState& state, const geo::Camera
   t.scale(scale, scale);
   t.translate(-center.x(), -center.y());
   painter.setTransform(t);
+  // Between whole zoom levels an unturned map shows each tile enlarged or shrunk a little: scaled
+  // once to the whole pixels it covers and kept with the tile, it is laid as it is on every
+  // later frame (the painter's smooth scaling of every tile on every frame costs twenty times
+  // as much). The tiles' edges fall on whole pixels, each where its neighbour's begins.
+  const bool scaledOnce = cam.rotation == 0 && scale != 1 && scale < kMaxScaledOnce;
+  const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+  const auto drawScaledOnce = [&](LoadedTile& tile, const QRectF& on) {
+    const QPoint from(int(std::lround(on.left())), int(std::lround(on.top())));
+    const QPoint to(int(std::lround(on.right())), int(std::lround(on.bottom())));
+    const QSize pixels = QSize(to.x() - from.x(), to.y() - from.y()) * dpr;
+    if (pixels.isEmpty()) return;
+    if (tile.scaled.size() != pixels) {
+      tile.scaled = tile.image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+      tile.scaled.setDevicePixelRatio(dpr);
+    }
+    // Laid as it is: with the smooth hint on, the painter filters even a copy at a whole pixel.
+    painter.setTransform(QTransform());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(from, tile.scaled);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+    painter.setTransform(t);
+  };
   for (int y = y0; y <= y1; ++y) {
     for (int x = x0; x <= x1; ++x) {
       const int wrapped = ((x % n) + n) % n;
@@ -386,8 +489,17 @@ void MapView::paintTiles(QPainter& painter, LayerState& state, const geo::Camera
         it = state.tiles.find(tileId(wrapped, y, z));
       }
       if (it != state.tiles.end()) it->lastFrame = _frame;
+      if (bake && it != state.tiles.end() && !it->image.isNull() &&
+          (_baked.contains(placedTileId(x, y, z)) || bakeTile(x, y, z)))
+        continue;  // in the polygons' picture, laid with it
+      allBaked = false;
+      background();
       if (it != state.tiles.end() && !it->image.isNull()) {
-        painter.drawImage(box, it->image);
+        if (scaledOnce) {
+          drawScaledOnce(*it, t.mapRect(box));
+        } else {
+          painter.drawImage(box, it->image);
+        }
         continue;
       }
       if (it != state.tiles.end() && it->failed) continue;  // stays blank
@@ -404,6 +516,8 @@ void MapView::paintTiles(QPainter& painter, LayerState& state, const geo::Camera
     }
   }
   painter.restore();
+  if (!allBaked) background();
+  return allBaked;
 }
 
 void MapView::trimTiles(LayerState& state) {
@@ -470,8 +584,72 @@ void MapView::paintImageOverlays(QPainter& painter, const geo::Camera& cam) {
   }
 }
 
-void MapView::paintPolygons(QPainter& painter, const geo::Camera& cam) {
+bool MapView::bakesTiles(const geo::Camera& cam) const {
+  return !_polygons.isEmpty() && cam.rotation == 0 && !bakedLayerIdentity().isEmpty();
+}
+
+QString MapView::bakedLayerIdentity() const {
+  if (_layers.size() != 1 || !_layers.first().layer.provider || !_imageOverlays.isEmpty())
+    return {};
+  const MapTileLayer& layer = _layers.first().layer;
+  return QStringLiteral("%1|%2|%3|%4")
+      .arg(layer.key)
+      .arg(layer.opacity)
+      .arg(layer.maxNativeZoom)
+      .arg(_layers.first().generation);
+}
+
+bool MapView::bakeTile(int x, int y, int z, QRect clip) {
+  if (_layers.isEmpty() || _polygonPicture.isNull()) return false;
+  LayerState& state = _layers.first();
+  const int n = 1 << z;
+  const auto it = state.tiles.constFind(tileId(((x % n) + n) % n, y, z));
+  if (it == state.tiles.constEnd() || it->image.isNull()) return false;
+  // The tile's square in picture pixels, its corners on whole pixels (the neighbour's edge).
+  const QSize side = _pictureSize + QSize(2 * kPictureMargin, 2 * kPictureMargin);
+  const double scale = std::exp2(_pictureZoom - z);
+  const QPointF origin = QPointF(side.width() / 2.0, side.height() / 2.0) - _pictureCenter;
+  const QPointF from = QPointF(x, y) * geo::kTileSide * scale + origin;
+  const QPointF to = QPointF(x + 1, y + 1) * geo::kTileSide * scale + origin;
+  const QRect square(QPoint(int(std::lround(from.x())), int(std::lround(from.y()))),
+                     QPoint(int(std::lround(to.x())) - 1, int(std::lround(to.y())) - 1));
+  QPainter p(&_polygonPicture);
+  if (!clip.isEmpty()) p.setClipRect(clip);
+  p.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+  p.setOpacity(state.layer.opacity);
+  p.setRenderHint(QPainter::SmoothPixmapTransform, scale != 1);
+  p.drawImage(QRectF(square), it->image);
+  // And the map's background beneath, as the window has it under a tile: the picture is then
+  // opaque wherever it holds a tile.
+  p.setOpacity(1);
+  p.fillRect(square, kBackground);
+  _baked.insert(placedTileId(x, y, z), BakedTile{x, y, z});
+  return true;
+}
+
+void MapView::paintPolygons(QPainter& painter, const geo::Camera& cam, bool opaque) {
   if (_polygons.isEmpty()) return;
+  preparePolygonPicture(cam);
+  // At a whole pixel: a picture laid at a fraction of one goes through the painter's slow
+  // transformed path (half a pixel off is not seen; a pan's frame time is).
+  // Only the part over the window is handed over: given the whole picture, reaching past the
+  // window on every side, the painter takes a path that costs three times as much.
+  const QPointF shift = rotated(_pictureCenter - geo::project(cam.center, cam.zoom), cam.rotation);
+  const QPoint at(int(std::lround(shift.x())) - kPictureMargin,
+                  int(std::lround(shift.y())) - kPictureMargin);
+  const QRect shown =
+      QRect(at, _pictureSize + QSize(2 * kPictureMargin, 2 * kPictureMargin)).intersected(rect());
+  if (shown.isEmpty()) return;
+  const qreal dpr = _polygonPicture.devicePixelRatio();
+  // A picture that holds every tile in view, each over the map's own background, is opaque: it
+  // is copied over the frame, which is then neither read nor blended.
+  if (opaque) painter.setCompositionMode(QPainter::CompositionMode_Source);
+  painter.drawImage(QRectF(shown), _polygonPicture,
+                    QRectF(QPointF(shown.topLeft() - at) * dpr, QSizeF(shown.size()) * dpr));
+  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void MapView::preparePolygonPicture(const geo::Camera& cam) {
   const QPointF center = geo::project(cam.center, cam.zoom);
   const bool same = _pictureVersion == _polygonsVersion && _pictureZoom == cam.zoom &&
                     _pictureRotation == cam.rotation && _pictureSize == size();
@@ -519,19 +697,13 @@ void MapView::paintPolygons(QPainter& painter, const geo::Camera& cam) {
       }
     }
   }
-  // At a whole pixel: a picture laid at a fraction of one goes through the painter's slow
-  // transformed path (half a pixel off is not seen; a pan's frame time is).
-  const QPointF shift = rotated(_pictureCenter - center, cam.rotation);
-  painter.drawImage(QPoint(int(std::lround(shift.x())) - kPictureMargin,
-                           int(std::lround(shift.y())) - kPictureMargin),
-                    _polygonPicture);
 }
 
 QImage MapView::keepPicture() {
   if (_pictureVersion != _polygonsVersion) _keptPictures.clear();
   if (_polygonPicture.isNull() || _pictureVersion != _polygonsVersion) return QImage();
   _keptPictures.prepend({std::exchange(_polygonPicture, QImage()), _pictureZoom, _pictureRotation,
-                         _pictureCenter, _pictureSize});
+                         _pictureCenter, _pictureSize, _pictureBakes, std::exchange(_baked, {})});
   if (_keptPictures.size() <= kKeptPictures) return QImage();
   return _keptPictures.takeLast().image;
 }
@@ -554,6 +726,8 @@ bool MapView::takeKeptPicture(const geo::Camera& cam) {
     _pictureRotation = taken.rotation;
     _pictureCenter = taken.center;
     _pictureSize = taken.size;
+    _pictureBakes = taken.baking;
+    _baked = std::move(taken.baked);
     return true;
   }
   return false;
@@ -571,6 +745,8 @@ void MapView::renderPolygonPicture(const geo::Camera& cam) {
   _pictureRotation = cam.rotation;
   _pictureSize = size();
   _pictureCenter = geo::project(cam.center, cam.zoom);
+  _pictureBakes = bakesTiles(cam);
+  _baked.clear();
   renderPolygonRegion(QRect(QPoint(0, 0), side));
 }
 
@@ -636,17 +812,36 @@ void MapView::renderPolygonRegion(QRect region) {
     p.drawImage(QRectF(region), _scratch,
                 QRectF(QPointF(region.topLeft()) * dpr, QSizeF(region.size()) * dpr));
   }
+  p.end();
+  // The tiles the picture held whole go beneath the part drawn anew; one no longer loaded is
+  // laid again when it is.
+  if (!_pictureBakes) return;
+  const BakedTiles baked = std::exchange(_baked, {});
+  for (const BakedTile& tile : baked) bakeTile(tile.x, tile.y, tile.z, region);
 }
 
 void MapView::paintLinesAndCircles(QPainter& painter, const geo::Camera& cam) {
   if (_lines.isEmpty() && _circles.isEmpty()) return;
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF seen = QRectF(rect());
   for (const MapPolyline& line : _lines) {
     if (line.points.size() < 2) continue;
     QPolygonF screen;
     screen.reserve(line.points.size());
     for (const geo::LatLng& point : line.points) screen << cam.toScreen(point);
+    if (screen.size() == 2) {
+      // A segment of its own (a trail coloured by speed is thousands of them): its round-capped
+      // outline filled as one convex polygon, which the painter fills several times faster than
+      // it strokes the segment.
+      const double r = line.width / 2;
+      const QPointF a = screen[0], b = screen[1];
+      if (!QRectF(a, b).normalized().adjusted(-r, -r, r, r).intersects(seen)) continue;
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(line.color);
+      painter.drawConvexPolygon(capsule(a, b, r));
+      continue;
+    }
     QPen pen(line.color, line.width);
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);

@@ -9,8 +9,12 @@
 // and enlarged above it; a tile that failed stays blank and is not asked again while the layer
 // lasts. The polygons (the explored cells and the fog with thousands of holes) are drawn into a
 // picture of the window and a margin around it, made again only when they, the zoom, the
-// rotation or the size change or a pan leaves the margin: a pan frame costs the tiles and one
-// window-sized translucent picture.
+// rotation or the size change (the last two zoom levels' pictures are kept for a notch back) or
+// a pan leaves the margin, when only the uncovered band is drawn. On an unturned map with one
+// tile layer and no pictures under the polygons, the layer's tiles are laid into that picture
+// beneath the polygons as they arrive, so a pan frame or the frame after a notch lays one mostly
+// opaque picture; otherwise a frame lays the tiles and then the translucent picture. Between whole
+// zoom levels a tile is scaled once to the whole pixels it covers and kept so.
 //
 // Markers stay upright whatever the rotation (only their place turns with the map); each is a
 // focusable child with an accessible name, reached by Tab and activated by Enter or Space, and
@@ -164,6 +168,7 @@ class MapView : public QWidget {
  private:
   struct LoadedTile {
     QImage image;
+    QImage scaled;  // the image at the size it was last shown between whole zoom levels
     bool loading = true;
     bool failed = false;
     quint64 lastFrame = 0;  // the last frame that drew or looked at it
@@ -190,9 +195,22 @@ class MapView : public QWidget {
   void setCamera(geo::LatLng center, double zoom, double rotation, CameraChangeSource source);
   void panBy(QPointF screenDelta, CameraChangeSource source);
   void zoomAt(QPointF screen, double zoom, CameraChangeSource source);
-  void paintTiles(QPainter& painter, LayerState& state, const geo::Camera& camera);
+  // Draws the tiles the polygons' picture does not hold; true when it holds every one in view.
+  bool paintTiles(QPainter& painter, LayerState& state, const geo::Camera& camera, bool bake);
   void paintImageOverlays(QPainter& painter, const geo::Camera& camera);
-  void paintPolygons(QPainter& painter, const geo::Camera& camera);
+  // `opaque`: the picture holds every tile in view, so it is copied rather than laid over.
+  void paintPolygons(QPainter& painter, const geo::Camera& camera, bool opaque = false);
+  // Makes, takes or moves the polygons' picture so that it covers the camera's window.
+  void preparePolygonPicture(const geo::Camera& camera);
+  // Whether the base layer's tiles are laid into the polygons' picture beneath them (one tile
+  // layer, no pictures between it and the polygons, an unturned map): a frame then lays one
+  // picture, mostly opaque, instead of the tiles and then a translucent picture over them.
+  bool bakesTiles(const geo::Camera& camera) const;
+  // What the baked tiles were taken from; a change makes every picture again.
+  QString bakedLayerIdentity() const;
+  // Lays tile (x, y, z) of the base layer beneath what the picture holds, within `clip` (picture
+  // pixels) when it is not empty; false when the tile is not loaded.
+  bool bakeTile(int x, int y, int z, QRect clip = {});
   // Makes the picture anew around the camera's centre.
   void renderPolygonPicture(const geo::Camera& camera);
   // Draws the polygons into `region` of the picture (picture pixels), made for _pictureCenter.
@@ -224,6 +242,12 @@ class MapView : public QWidget {
   int _requested = 0;
   quint64 _frame = 0;
 
+  struct BakedTile {
+    int x = 0;  // unwrapped: the same tile east of the antimeridian is another place
+    int y = 0;
+    int z = 0;
+  };
+  using BakedTiles = QHash<quint64, BakedTile>;
   // The polygons' picture and what it was made for.
   QImage _polygonPicture;
   QImage _scratch;
@@ -234,6 +258,9 @@ class MapView : public QWidget {
   double _pictureRotation = 0;
   QPointF _pictureCenter;  // world pixels at _pictureZoom
   QSize _pictureSize;
+  // Whether the base layer's tiles go into the picture, and those it holds whole.
+  bool _pictureBakes = false;
+  BakedTiles _baked;
   // Pictures of the same polygons made at other zoom levels or turns, newest first: a wheel notch
   // back to one lays it again (moved as a pan moves it) instead of drawing every polygon anew.
   struct KeptPicture {
@@ -242,6 +269,8 @@ class MapView : public QWidget {
     double rotation = 0;
     QPointF center;
     QSize size;
+    bool baking = false;
+    BakedTiles baked;
   };
   static constexpr int kKeptPictures = 2;
   QList<KeptPicture> _keptPictures;

@@ -8,8 +8,10 @@
 
 #include <QLocale>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 
+#include "game_logic/geo/web_mercator.h"
 #include "models/explorer/explorer_trail.h"
 
 namespace {
@@ -265,6 +267,69 @@ TEST(ExplorerTrailFormatters, SegmentsRoundToWholeMetresAndUnmeasurableOnesCount
   for (int i = 0; i <= 10; ++i) lngs.append(i * 0.000005);
   EXPECT_EQ(_trailMeters(lats, lngs), 10);
   EXPECT_EQ(_trailMeters({}, {}), 0);
+}
+
+namespace {
+
+double inverseFormulaMeters(double lat1, double lng1, double lat2, double lng2) {
+  return roundSegmentMeters(geo::vincentyDistanceMetres(lat1, lng1, lat2, lng2));
+}
+
+// The northward step from (lat, lng) whose inverse-formula length is `metres`, by bisection.
+double stepNorthMeasuring(double lat, double lng, double metres) {
+  double low = 0, high = 0.01;
+  for (int i = 0; i < 200; ++i) {
+    const double middle = (low + high) / 2;
+    (geo::vincentyDistanceMetres(lat, lng, lat + middle, lng) < metres ? low : high) = middle;
+  }
+  return (low + high) / 2;
+}
+
+}  // namespace
+
+TEST(ExplorerTrailFormatters, ShortSegmentsCountTheWholeMetresOfTheInverseFormula) {
+  // Every segment a recorder makes is measured on the local metric; its whole metres must be the
+  // inverse formula's, at every latitude the shortcut takes and just outside it, for steps of any
+  // direction and of up to the longest it takes (and a little more).
+  std::uint64_t seed = 12345;
+  const auto next = [&seed] {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return double(seed >> 11) / double(1ULL << 53);
+  };
+  int shortcuts = 0;
+  for (int i = 0; i < 200000; ++i) {
+    const double lat = -82 + 164 * next();
+    const double lng = -180 + 360 * next();
+    const double reach = i % 3 == 0 ? 0.012 : (i % 3 == 1 ? 0.0003 : 0.00003);
+    const double dLat = (2 * next() - 1) * reach;
+    const double dLng = i % 17 == 0 ? 0 : (2 * next() - 1) * reach;
+    shortcuts += nearbySegmentMeters(lat, lng, lat + dLat, lng + dLng).has_value();
+    ASSERT_EQ(trailSegmentMeters(lat, lng, lat + dLat, lng + dLng),
+              inverseFormulaMeters(lat, lng, lat + dLat, lng + dLng))
+        << "from " << lat << ", " << lng << " by " << dLat << ", " << dLng;
+  }
+  EXPECT_GT(shortcuts, 100000) << "the shortcut measures the short segments";
+
+  // A length at a hair from a half is left to the formula, on either side of it.
+  for (const double lat : {0.0, 49.6, -79.9}) {
+    const double half = stepNorthMeasuring(lat, 15, 12.5);
+    for (const double by : {-2e-10, 0.0, 2e-10}) {
+      SCOPED_TRACE(testing::Message() << lat << " " << by);
+      EXPECT_FALSE(nearbySegmentMeters(lat, 15, lat + half + by, 15).has_value());
+      EXPECT_EQ(trailSegmentMeters(lat, 15, lat + half + by, 15),
+                inverseFormulaMeters(lat, 15, lat + half + by, 15));
+    }
+  }
+  // Long steps, polar ones, steps over the antimeridian and points that are no numbers are the
+  // formula's alone.
+  EXPECT_FALSE(nearbySegmentMeters(50, 14, 50.02, 14).has_value());
+  EXPECT_FALSE(nearbySegmentMeters(85, 14, 85.0001, 14).has_value());
+  EXPECT_FALSE(nearbySegmentMeters(10, 179.9999, 10, -179.9999).has_value());
+  EXPECT_EQ(trailSegmentMeters(10, 179.9999, 10, -179.9999),
+            inverseFormulaMeters(10, 179.9999, 10, -179.9999));
+  EXPECT_FALSE(nearbySegmentMeters(std::nan(""), 14, 50, 14).has_value());
+  EXPECT_EQ(trailSegmentMeters(std::nan(""), 14, 50, 14), 0);
+  EXPECT_EQ(trailSegmentMeters(50, 14, 50, 14), 0);
 }
 
 TEST(ExplorerTrailFormatters, TextsOfDistancesDurationsPacesHeightsAndSpeeds) {

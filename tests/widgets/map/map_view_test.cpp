@@ -252,6 +252,127 @@ TEST_F(MapViewTest, AZoomBackShowsTheFogAsItIsNow) {
   }
 }
 
+TEST_F(MapViewTest, TheFogLiesOverTheTilesAsTheyAreNow) {
+  // The base layer's tiles go into the fog's picture: tiles that arrive after it was made,
+  // another base layer, a zoom between whole levels, a notch back to a level made with the old
+  // layer, a pan beyond the picture, a picture between the tiles and the fog and a turned map
+  // all show the tiles as they are now beneath the fog, with no seam between them.
+  const geo::LatLng cell{50, 15};
+  const auto near = [](QColor a, QColor b) {
+    return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 &&
+           std::abs(a.blue() - b.blue()) <= 3;
+  };
+  // Black at alpha 178 over a colour leaves 77/255 of it.
+  const auto fogged = [](QColor c) {
+    return QColor(c.red() * 77 / 255, c.green() * 77 / 255, c.blue() * 77 / 255);
+  };
+  const auto expectShows = [&](QColor ground, const char* step) {
+    SCOPED_TRACE(step);
+    const QImage shot = settled();
+    const QPoint hole = map.camera().toScreen(cell).toPoint();
+    if (shot.rect().contains(hole))
+      EXPECT_TRUE(near(shot.pixelColor(hole), ground)) << "the cell shows the tile";
+    // Every pixel of a row and a column on the far side of the cell: the fog over the tile, no
+    // seam.
+    const int row = hole.y() < shot.height() / 2 ? shot.height() - 10 : 10;
+    const int column = hole.x() < shot.width() / 2 ? shot.width() - 10 : 10;
+    int off = 0;
+    for (int x = 0; x < shot.width(); ++x) off += !near(shot.pixelColor(x, row), fogged(ground));
+    for (int y = 0; y < shot.height(); ++y)
+      off += !near(shot.pixelColor(column, y), fogged(ground));
+    EXPECT_EQ(off, 0);
+  };
+  map.setPolygons({fogWith({cellAround(cell)})});
+  map.grab();  // the picture is made before any tile has arrived
+  map.setTileLayers({plainLayer("base", std::make_shared<PlainTiles>(Qt::white))});
+  expectShows(Qt::white, "tiles arriving after the picture");
+
+  map.setTileLayers({plainLayer("other", std::make_shared<PlainTiles>(Qt::red))});
+  expectShows(Qt::red, "another base layer");
+  map.moveTo(cell, 15.5);
+  expectShows(Qt::red, "between whole zoom levels");
+  map.setTileLayers({plainLayer("base", std::make_shared<PlainTiles>(Qt::white))});
+  map.moveTo(cell, 15);
+  expectShows(Qt::white, "a notch back to a level last made with the other layer");
+
+  map.resize(1000, 300);
+  map.setGestures(kAllMapGestures & ~MapGestures(MapGesture::fling));
+  // A frame after each drag: the picture moves, the part it uncovers is drawn anew, and the
+  // tiles still in view lie beneath that part too.
+  for (int step = 0; step < 10; ++step) {
+    const double dx = step < 5 ? -100 : 100;
+    drag(&map, {500, 150}, {500 + dx, 150}, Qt::LeftButton, 1000 + step * 1000, 4, 200);
+    expectShows(Qt::white, step < 5 ? "a pan beyond the picture" : "and back");
+  }
+  ASSERT_NEAR(map.camera().toScreen(cell).x(), 500, 1e-6);
+
+  QImage blue(64, 64, QImage::Format_ARGB32_Premultiplied);
+  blue.fill(Qt::blue);
+  map.setImageOverlays({{blue, geo::GeoBox{60, 40, 25, 5}, 1.0}});
+  expectShows(Qt::blue, "a picture between the tiles and the fog");
+  map.setImageOverlays({});
+  expectShows(Qt::white, "the picture gone");
+
+  // A see-through base layer shows the map's background through its tiles, beneath the fog too.
+  MapTileLayer faint = plainLayer("faint", std::make_shared<PlainTiles>(Qt::white));
+  faint.opacity = 0.5;
+  map.setTileLayers({faint});
+  expectShows(QColor(238, 238, 238), "a see-through layer");
+  map.setTileLayers({plainLayer("base", std::make_shared<PlainTiles>(Qt::white))});
+
+  map.rotateTo(30);
+  expectShows(Qt::white, "a turned map");
+
+  // Without the fog the tiles are laid on their own, between whole levels too: no seam.
+  map.rotateTo(0);
+  map.setPolygons({});
+  map.moveTo(cell, 15.5);
+  const QImage bare = settled();
+  int off = 0;
+  for (int x = 0; x < bare.width(); ++x) off += !near(bare.pixelColor(x, 10), Qt::white);
+  for (int y = 0; y < bare.height(); ++y) off += !near(bare.pixelColor(10, y), Qt::white);
+  EXPECT_EQ(off, 0);
+}
+
+TEST_F(MapViewTest, ASegmentOfItsOwnCoversWhatItsRoundCappedStrokeDoes) {
+  // A two-point line is filled as its outline; the pixels it covers are those the painter's
+  // round-capped stroke of the same segment covers, for thin and wide lines in any direction.
+  map.setTileLayers({plainLayer("base", std::make_shared<PlainTiles>(Qt::white))});
+  struct Case {
+    QPointF from, to;
+    double width;
+  };
+  const Case cases[] = {{{100.3, 150.2}, {300.7, 150.2}, 4},
+                        {{120, 40}, {260, 250}, 4},
+                        {{200, 140}, {200.4, 140.3}, 4},  // shorter than a pixel: a dot
+                        {{80, 260}, {330, 60}, 12}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.from.x() << "," << c.from.y() << " w " << c.width);
+    const geo::Camera cam = map.camera();
+    map.setPolylines({{{cam.toGeo(c.from), cam.toGeo(c.to)}, Qt::red, c.width}});
+    const QImage shot = settled();
+    QImage stroked(shot.size(), QImage::Format_ARGB32_Premultiplied);
+    stroked.fill(Qt::white);
+    {
+      QPainter p(&stroked);
+      p.setRenderHint(QPainter::Antialiasing);
+      p.setPen(QPen(Qt::red, c.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      p.drawLine(c.from, c.to);
+    }
+    // Red covers a pixel where green and blue fall; compare each pixel's coverage.
+    int apart = 0, covered = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) {
+        const int mine = 255 - shot.pixelColor(x, y).green();
+        const int theirs = 255 - stroked.pixelColor(x, y).green();
+        covered += theirs > 128;
+        apart += std::abs(mine - theirs) > 64;
+      }
+    EXPECT_GT(covered, 0);
+    EXPECT_LE(apart, std::max(2, covered / 50)) << "of " << covered << " covered pixels";
+  }
+}
+
 TEST_F(MapViewTest, CircleSpansItsMetresAndMarkersStayUprightOnATurnedMap) {
   map.moveTo({50, 15}, 17);
   MapCircle circle;
