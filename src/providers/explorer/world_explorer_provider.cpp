@@ -935,7 +935,12 @@ QCoro::Task<std::optional<QString>> WorldExplorerProvider::syncWaypoints() {
       const std::optional<QString> author = record_json::optionalString(row, "authorName", kWhat);
       if (!found) {
         auto waypoint = std::make_shared<ExplorerWaypoint>();
+        // A camp's waypoint is every account's of the camp (and ids repeat across servers): where
+        // another account's row holds the plain key, this one takes the next free one instead of
+        // writing over it.
         waypoint->id = QStringLiteral("server_%1").arg(id);
+        for (int n = 2; box->get(qorm::Key(waypoint->id.toStdString())); ++n)
+          waypoint->id = QStringLiteral("server_%1_%2").arg(id).arg(n);
         waypoint->lat = record_json::requiredNumberAsDouble(row, "lat", kWhat);
         waypoint->lng = record_json::requiredNumberAsDouble(row, "lng", kWhat);
         waypoint->name = name.value_or(QStringLiteral("?"));

@@ -490,6 +490,35 @@ TEST_F(ExplorerSyncTest, AWaypointAnswerIsTheAccountsThatAskedWhoeverIsSignedInW
   EXPECT_FALSE(waypoints()->get(qorm::Key(std::string("1751357000000"))));
 }
 
+// A camp waypoint both accounts of the camp see: each keeps a row of its own, and the second
+// account's sync never takes over (or overwrites) the first one's row of the same server id.
+TEST_F(ExplorerSyncTest, ACampWaypointSeenByTwoAccountsIsARowOfEach) {
+  const DataOwner leader = owner;
+  const DataOwner camper{owner.origin, QString::number(kCamper.id)};
+  const char* seventeen = R"({"data": {"accepted": [], "waypoints": [{"id": 17, "lat": 48.7,
+      "lng": 14.1, "name": "Ohniště", "visibility": "camp", "createdAt": "2026-07-01 08:00:00"}]}})";
+  server.scriptNext(Method::Post, QStringLiteral("/api/v2/explorer/waypoints/sync"),
+                    ScriptedAnswer{200, seventeen});
+  EXPECT_EQ(runTask(explorer->syncWaypoints()), std::nullopt);
+  signIn(kCamper);
+  owner = camper;
+  server.scriptNext(Method::Post, QStringLiteral("/api/v2/explorer/waypoints/sync"),
+                    ScriptedAnswer{200, seventeen});
+  EXPECT_EQ(runTask(explorer->syncWaypoints()), std::nullopt);
+
+  QList<std::shared_ptr<ExplorerWaypoint>> rows;
+  for (const auto& row : waypoints()->values())
+    if (row && row->serverId == 17) rows << row;
+  ASSERT_EQ(rows.size(), 2);
+  EXPECT_NE(rows[0]->id, rows[1]->id);
+  const auto leaders = waypoints()->get(qorm::Key(std::string("server_17")));
+  ASSERT_TRUE(leaders);
+  EXPECT_EQ(leaders->ownerUserId, leader.userId);
+  ASSERT_EQ(explorer->waypoints().size(), 1);
+  EXPECT_EQ(explorer->waypoints().first()->ownerUserId, camper.userId);
+  EXPECT_EQ(explorer->waypoints().first()->name, QStringLiteral("Ohniště"));
+}
+
 TEST_F(ExplorerSyncTest, TrailPointsCarryOnlyWhatTheyHave) {
   ExplorerTrail full(QStringLiteral("1751356800000"), QDateTime(QDate(2026, 7, 1), QTime(9, 0)),
                      {50.12345678, 50.1, 50.2, 50.3}, {14.0, 14.1, 14.2, 14.3},
