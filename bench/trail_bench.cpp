@@ -96,9 +96,11 @@ int main(int argc, char** argv) {
       "(aim at most 3): %s; cards computed %d\n",
       measured, measured / yardstick, measured / yardstick <= 3 ? "met" : "NOT met", computed);
 
+  // The page in rounds taken in turns with the yardstick's list, so both are measured at the same
+  // moment of a shared machine and compared by their medians.
   const TrailPtr walk = benchTrail(0, 3600);
-  QList<double> detailMs;
-  for (int round = 0; round < 5; ++round) {
+  QList<double> detailMs, pageSticks;
+  const auto detailFrameMs = [&] {
     QWidget window;
     window.resize(480, 800);
     auto* layout = new QVBoxLayout(&window);
@@ -111,12 +113,18 @@ int main(int argc, char** argv) {
     window.show();
     layout->activate();
     window.render(&frame);
-    detailMs << std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                    .count();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+  };
+  detailFrameMs();  // warm the page's own fonts and style
+  for (int round = 0; round < 7; ++round) {
+    pageSticks << firstListFrameMs(shortTrails, &computed);
+    detailMs << detailFrameMs();
   }
-  const double page = median(detailMs) / yardstick;
+  const double page = median(detailMs) / median(pageSticks);
   std::printf(
-      "detail page first frame, 3,600 points: %.2f ms = %.2f x yardstick (aim at most 3): %s\n",
-      median(detailMs), page, page <= 3 ? "met" : "NOT met");
+      "detail page first frame, 3,600 points: %.2f ms = %.2f x yardstick %.2f ms (aim at most 3): "
+      "%s\n",
+      median(detailMs), page, median(pageSticks), page <= 3 ? "met" : "NOT met");
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <algorithm>
 #include <cmath>
 
@@ -135,8 +136,35 @@ void TrailChart::leaveEvent(QEvent*) {
 
 void TrailChart::paintEvent(QPaintEvent*) {
   if (isEmpty()) return;
+  // The chart itself is kept as a picture: a curve through thousands of spots costs milliseconds
+  // to stroke, and the tooltip repaints the chart on every move of the mouse. It is drawn again
+  // when what it shows could differ: the size, the pixel ratio, the theme's colours or fonts.
+  const ColorScheme& colors = Theme::instance().colors();
+  const qreal dpr = devicePixelRatioF();
+  const QString key = QStringLiteral("%1x%2@%3|%4|%5|%6")
+                          .arg(width())
+                          .arg(height())
+                          .arg(dpr)
+                          .arg(colors.outline.rgba())
+                          .arg(colors.dark)
+                          .arg(Theme::font(TextStyle::LabelSmall).key());
+  if (_picture.isNull() || key != _pictureKey) {
+    _picture = QPixmap(size() * dpr);
+    _picture.setDevicePixelRatio(dpr);
+    _picture.fill(Qt::transparent);
+    QPainter chart(&_picture);
+    chart.setRenderHint(QPainter::Antialiasing);
+    paintChart(chart);
+    _pictureKey = key;
+  }
   QPainter painter(this);
+  painter.drawPixmap(0, 0, _picture);
   painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF area = plotArea();
+  paintTooltip(painter, area);
+}
+
+void TrailChart::paintChart(QPainter& painter) const {
   const ColorScheme& colors = Theme::instance().colors();
   const QRectF area = plotArea();
 
@@ -201,7 +229,10 @@ void TrailChart::paintEvent(QPaintEvent*) {
     painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter, reference.label);
   }
   painter.restore();
+}
 
+void TrailChart::paintTooltip(QPainter& painter, const QRectF& area) const {
+  const ColorScheme& colors = Theme::instance().colors();
   if (_hovered && *_hovered < _spots.size()) {
     const QPointF at = toPixel(_spots[*_hovered], area);
     painter.setPen(QPen(trail_charts_d::withAlpha(colors.outline, 120), 1));

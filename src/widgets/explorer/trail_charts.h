@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QPixmap>
 #include <QPointF>
 #include <QString>
 #include <QStringList>
@@ -80,7 +81,12 @@ class TrailChart : public QWidget {
 
  private:
   QPointF toPixel(QPointF spot, const QRectF& area) const;
+  // The grid, titles, curve and reference lines; then the tooltip over them.
+  void paintChart(QPainter& painter) const;
+  void paintTooltip(QPainter& painter, const QRectF& area) const;
   Style _style;
+  QPixmap _picture;     // the chart without its tooltip
+  QString _pictureKey;  // what it was drawn for
   std::optional<qsizetype> _hovered;
 };
 

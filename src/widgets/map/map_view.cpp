@@ -314,6 +314,17 @@ void MapView::setPolygons(QList<MapPolygon> polygons) {
 
 void MapView::setPolylines(QList<MapPolyline> lines) {
   _lines = std::move(lines);
+  // Each point projected once, at zoom 0: a frame then only scales and turns them (a sine and a
+  // logarithm per point per frame were a third of a long trail's frame). Scaling by a power of
+  // two is exact, so the pixels are those of projecting at the frame's zoom.
+  _lineWorld.clear();
+  _lineWorld.reserve(_lines.size());
+  for (const MapPolyline& line : _lines) {
+    QPolygonF world;
+    world.reserve(line.points.size());
+    for (const geo::LatLng& point : line.points) world << geo::project(point, 0);
+    _lineWorld << std::move(world);
+  }
   update();
 }
 
@@ -825,11 +836,20 @@ void MapView::paintLinesAndCircles(QPainter& painter, const geo::Camera& cam) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF seen = QRectF(rect());
-  for (const MapPolyline& line : _lines) {
+  const double scale = std::exp2(cam.zoom);
+  const QPointF centre = cam.centerPixel();
+  const double angle = cam.rotation * kPi / 180;
+  const double c = std::cos(angle), s = std::sin(angle);
+  const QPointF half(cam.size.width() / 2, cam.size.height() / 2);
+  for (qsizetype index = 0; index < _lines.size(); ++index) {
+    const MapPolyline& line = _lines[index];
     if (line.points.size() < 2) continue;
     QPolygonF screen;
     screen.reserve(line.points.size());
-    for (const geo::LatLng& point : line.points) screen << cam.toScreen(point);
+    for (const QPointF& world : _lineWorld[index]) {
+      const QPointF d = world * scale - centre;
+      screen << half + QPointF(d.x() * c - d.y() * s, d.x() * s + d.y() * c);
+    }
     if (screen.size() == 2) {
       // A segment of its own (a trail coloured by speed is thousands of them): its round-capped
       // outline filled as one convex polygon, which the painter fills several times faster than

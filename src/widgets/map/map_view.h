@@ -236,6 +236,7 @@ class MapView : public QWidget {
   QList<MapImageOverlay> _imageOverlays;
   QList<PreparedPolygon> _polygons;
   QList<MapPolyline> _lines;
+  QList<QPolygonF> _lineWorld;  // each line's points at zoom 0, in world pixels
   QList<MapCircle> _circles;
   QList<MarkerEntry> _markers;
   int _pending = 0;

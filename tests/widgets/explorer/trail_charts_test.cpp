@@ -6,9 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QTest>
+
+#include "widgets/common/theme.h"
 
 namespace {
 
@@ -26,6 +31,17 @@ TrailProfile evenProfile(double metres, int count, const std::function<double(in
 }
 
 }  // namespace
+
+namespace trail_charts_test_shots {
+
+QImage shotOf(QWidget& widget) {
+  QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::white);
+  widget.render(&image);
+  return image;
+}
+
+}  // namespace trail_charts_test_shots
 
 TEST(TrailChartsTest, NiceIntervals) {
   const std::pair<double, double> table[] = {{60, 10},   {25, 5}, {13, 5},  {8, 2},
@@ -101,4 +117,39 @@ TEST(TrailChartsTest, TheTooltipFollowsTheMouseWithItsTwoLines) {
   elevation.render(&image);
   EXPECT_NE(image.pixel(int(area.center().x()), int(area.bottom()) - 2),
             QColor(Qt::transparent).rgba());
+}
+
+TEST(TrailChartsTest, AChartShownAgainAfterAResizeOrThemeChangeIsDrawnForThem) {
+  // A chart keeps its picture between frames; after a new size or theme it looks as a chart made
+  // under them does, and a hover over it leaves the picture beneath as it was.
+  using trail_charts_test_shots::shotOf;
+  const TrailProfile profile =
+      evenProfile(3000, 200, [](int i) { return 400 + 30 * std::sin(i / 9.0); });
+  Theme::instance().setMode(ThemeMode::light);
+  TrailElevationChart chart(profile);
+  chart.resize(320, 180);
+  const QImage first = shotOf(chart);
+  struct Step {
+    QSize size;
+    ThemeMode mode;
+  };
+  for (const Step& step : {Step{{480, 220}, ThemeMode::light}, Step{{480, 220}, ThemeMode::dark},
+                           Step{{300, 160}, ThemeMode::dark}, Step{{320, 180}, ThemeMode::light}}) {
+    SCOPED_TRACE(testing::Message()
+                 << step.size.width() << " dark " << (step.mode == ThemeMode::dark));
+    Theme::instance().setMode(step.mode);
+    chart.resize(step.size);
+    TrailElevationChart made(profile);
+    made.resize(step.size);
+    EXPECT_EQ(shotOf(chart), shotOf(made));
+  }
+  EXPECT_EQ(shotOf(chart), first);
+  QMouseEvent move(QEvent::MouseMove, QPointF(160, 90), QPointF(160, 90), Qt::NoButton,
+                   Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(&chart, &move);
+  ASSERT_TRUE(chart.hoveredSpot().has_value());
+  EXPECT_NE(shotOf(chart), first);
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(&chart, &leave);
+  EXPECT_EQ(shotOf(chart), first);
 }

@@ -373,6 +373,40 @@ TEST_F(MapViewTest, ASegmentOfItsOwnCoversWhatItsRoundCappedStrokeDoes) {
   }
 }
 
+TEST_F(MapViewTest, ALineFollowsEveryPanZoomAndTurnAfterItWasSet) {
+  // The lines are set once, then the camera moves: each frame shows them where a map made at
+  // that camera shows them, and the line's middle under its own pixel.
+  const QList<MapPolyline> lines{
+      {{{50.0005, 14.999}, {49.9995, 15.001}}, Qt::red, 6},
+      {{{50.001, 14.998}, {50.0012, 15.0}, {50.0015, 15.0015}}, Qt::blue, 4}};
+  map.setPolylines(lines);
+  struct Camera {
+    geo::LatLng center;
+    double zoom, rotation;
+  };
+  const Camera cameras[] = {{{50, 15}, 15, 0},
+                            {{50.0004, 15.0006}, 15, 0},
+                            {{50.0004, 15.0006}, 16.5, 0},
+                            {{49.9998, 14.9995}, 17, 30},
+                            {{50, 15}, 14, -70}};
+  for (const Camera& c : cameras) {
+    SCOPED_TRACE(testing::Message()
+                 << c.center.lat << "," << c.center.lng << " z " << c.zoom << " r " << c.rotation);
+    map.moveTo(c.center, c.zoom);
+    map.rotateTo(c.rotation);
+    const QImage moved = settled();
+    MapView fresh;
+    fresh.resize(map.size());
+    fresh.moveTo(c.center, c.zoom);
+    fresh.rotateTo(c.rotation);
+    fresh.setPolylines(lines);
+    fresh.show();
+    EXPECT_EQ(moved, fresh.grab().toImage());
+    const QPointF middle = map.camera().toScreen({50, 15});
+    EXPECT_EQ(moved.pixelColor(middle.toPoint()), QColor(Qt::red));
+  }
+}
+
 TEST_F(MapViewTest, CircleSpansItsMetresAndMarkersStayUprightOnATurnedMap) {
   map.moveTo({50, 15}, 17);
   MapCircle circle;
