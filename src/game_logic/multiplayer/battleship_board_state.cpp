@@ -27,8 +27,8 @@ QSet<BattleshipCell> shotsOf(const QJsonValue& list) {
     const std::optional<int> x = cut(entry.toArray()[0]);
     const std::optional<int> y = cut(entry.toArray()[1]);
     // A shot off the board is none: it marks no cell, and a long list of them holds no memory.
-    if (x && y && *x >= 0 && *x < ShipRecord::kSide && *y >= 0 && *y < ShipRecord::kSide)
-      out.insert({*y, *x});
+    if (!x || !y) continue;
+    if (const BattleshipCell cell{*y, *x}; inside(cell)) out.insert(cell);
   }
   return out;
 }

@@ -72,21 +72,6 @@ QString arcadeImagesErrorText() {
       QStringLiteral("Cannot load images — try again when online"));
 }
 
-// A picture of the server's sets through the shared picture cache, decoded; a null image when it
-// cannot be fetched or read.
-QCoro::Task<QImage> arcadeDecodePicture(QString file) {
-  QImage image;
-  try {
-    const QUrl url(LabelImageService::imageUrl(file));
-    QCoro::Task<QByteArray> fetch = LabelImageCacheManager::instance().fetch(url);
-    const QByteArray bytes = co_await std::move(fetch);
-    image = QImage::fromData(bytes);
-  } catch (const std::exception&) {
-    image = QImage();
-  }
-  co_return image;
-}
-
 QHash<QString, ArcadeGamePluginFactory>& arcadeGamePages() {
   static QHash<QString, ArcadeGamePluginFactory> pages;
   return pages;
@@ -845,12 +830,8 @@ QWidget* ArcadeGamePage::_buildErrorView() {
   view->setObjectName(QStringLiteral("arcadeImagesError"));
   auto* layout = new QVBoxLayout(view);
   layout->addStretch(1);
-  addArcadeNotice(
-      layout, u"wifi_off",
-      AppLocalizations::pair(
-          QStringLiteral("Nelze načíst obrázky — zkus to znovu po připojení k internetu"),
-          QStringLiteral("Cannot load images — try again when online")),
-      QStringLiteral("arcadeImagesErrorText"));
+  addArcadeNotice(layout, u"wifi_off", arcadeImagesErrorText(),
+                  QStringLiteral("arcadeImagesErrorText"));
   auto* retry =
       new QPushButton(AppLocalizations::pair(QStringLiteral("Znovu"), QStringLiteral("Again")));
   retry->setObjectName(QStringLiteral("arcadeImagesRetry"));
@@ -1022,7 +1003,7 @@ QCoro::Task<void> ArcadeGamePage::_startWithPicture() {
   _imageError.reset();
   _showPicker();
   _updateStatus();
-  const QImage image = co_await arcadeDecodePicture(file);
+  const QImage image = co_await LabelImageService::fetchImage(file);
   if (!isMounted(self)) co_return;
   _loadingImages = false;
   if (image.isNull()) {
@@ -1044,7 +1025,7 @@ QCoro::Task<void> ArcadeGamePage::_resumeWithPicture(ArcadeSavedGame saved) {
   _imageError.reset();
   if (!_hasGame) _showPicker();
   QImage image;
-  if (!file.isEmpty()) image = co_await arcadeDecodePicture(file);
+  if (!file.isEmpty()) image = co_await LabelImageService::fetchImage(file);
   if (!isMounted(self)) co_return;
   _loadingImages = false;
   if (image.isNull()) {

@@ -1,6 +1,7 @@
 #include "widgets/arcade/report_word_dialog.h"
 
 #include <QButtonGroup>
+#include <QEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -73,8 +74,7 @@ QCoro::Task<void> showReportWordDialog(QWidget* context, ApiService* api, QStrin
   QPointer<QWidget> opener(context);
   auto* dialog = new DialogOverlay(context);
   dialog->setObjectName(QStringLiteral("reportWordDialog"));
-  dialog->setTitle(
-      AppLocalizations::pair(QStringLiteral("Nahlásit slovo"), QStringLiteral("Report word")));
+  dialog->setTitle(reportWordText());
   auto* wordLabel = new QLabel(
       AppLocalizations::pair(QStringLiteral("Slovo: "), QStringLiteral("Word: ")) + word);
   wordLabel->setObjectName(QStringLiteral("reportWordWord"));
@@ -133,19 +133,37 @@ QCoro::Task<void> showReportWordDialog(QWidget* context, ApiService* api, QStrin
         QStringLiteral("word report"), ErrorKind::caught);
 }
 
+namespace {
+
+// The flag's tip and name are texts of the language: set again on a switch, as its icon is on a
+// change of theme.
+class ReportWordButton : public QToolButton {
+ public:
+  ReportWordButton() {
+    restyle();
+    QObject::connect(&Theme::instance(), &Theme::changed, this, [this] { restyle(); });
+  }
+  void restyle() {
+    const QString tip = reportWordText();
+    setToolTip(tip);
+    setAccessibleName(tip);
+    setIcon(makeMaterialIcon(u"flag", Theme::instance().colors().onSurface));
+  }
+
+ protected:
+  void changeEvent(QEvent* event) override {
+    QToolButton::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) restyle();
+  }
+};
+
+}  // namespace
+
 QToolButton* makeReportWordButton(const QString& objectName, bool gameOver, QObject* context,
                                   std::function<void()> open) {
-  auto* report = new QToolButton;
+  auto* report = new ReportWordButton;
   report->setObjectName(objectName);
   report->setAutoRaise(true);
-  auto restyle = [report] {
-    const QString tip = reportWordText();
-    report->setToolTip(tip);
-    report->setAccessibleName(tip);
-    report->setIcon(makeMaterialIcon(u"flag", Theme::instance().colors().onSurface));
-  };
-  restyle();
-  QObject::connect(&Theme::instance(), &Theme::changed, report, restyle);
   QObject::connect(report, &QToolButton::clicked, context, std::move(open));
   report->setVisible(gameOver);
   return report;

@@ -1,5 +1,6 @@
 // The word report dialog against a scripted server: the preselected reason, the note trimmed and
-// left out when blank, the snack bar of the answer, and none once the opener has closed.
+// left out when blank, the snack bar of the answer, and none once the opener has closed; the
+// flag that opens it follows a change of language.
 
 #include "widgets/arcade/report_word_dialog.h"
 
@@ -8,7 +9,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 
+#include "l10n/app_localizations.h"
 #include "services/api/endpoint_fixture.h"
 #include "support/run_task.h"
 #include "support/wait_until.h"
@@ -138,3 +141,15 @@ TEST_F(ReportWordDialogTest, AFailureSaysSoAndNothingShowsOnceTheOpenerClosed) {
 }
 
 }  // namespace
+
+TEST(ReportWordButton, ItsTipFollowsAChangeOfLanguage) {
+  AppLocalizations::setLocale(QStringLiteral("cs"));
+  QWidget page;
+  QToolButton* flag = makeReportWordButton(QStringLiteral("flag"), true, &page, [] {});
+  flag->setParent(&page);
+  EXPECT_EQ(flag->toolTip(), QStringLiteral("Nahlásit slovo"));
+  AppLocalizations::setLocale(QStringLiteral("en"));
+  EXPECT_TRUE(waitUntil([&] { return flag->toolTip() == QStringLiteral("Report word"); }));
+  EXPECT_EQ(flag->accessibleName(), QStringLiteral("Report word"));
+  AppLocalizations::setLocale(QStringLiteral("cs"));
+}
