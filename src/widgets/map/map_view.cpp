@@ -24,9 +24,8 @@ constexpr double kFlingDecay = 0.3;  // seconds for the speed to fall to 1/e
 constexpr int kPictureMargin = 384;  // pixels of polygon picture around the window
 constexpr double kWheelStep = 0.5;   // zoom per wheel notch
 constexpr double kKeyPan = 80;
-constexpr int kMaxParentLevels = 4;
-const QColor kBackground(
-    0xDD, 0xDD, 0xDD);  // where no tile is  // how far up a missing tile looks for a stand-in
+constexpr int kMaxParentLevels = 4;          // how far up a missing tile looks for a stand-in
+const QColor kBackground(0xDD, 0xDD, 0xDD);  // where no tile is
 // Tiles a layer keeps in memory (a quarter of a megabyte each): a few windows' worth.
 constexpr qsizetype kKeptTiles = 384;
 // Up to this enlargement a tile's scaled copy is kept with it (between whole zoom levels a tile
@@ -319,12 +318,7 @@ void MapView::setPolylines(QList<MapPolyline> lines) {
   // two is exact, so the pixels are those of projecting at the frame's zoom.
   _lineWorld.clear();
   _lineWorld.reserve(_lines.size());
-  for (const MapPolyline& line : _lines) {
-    QPolygonF world;
-    world.reserve(line.points.size());
-    for (const geo::LatLng& point : line.points) world << geo::project(point, 0);
-    _lineWorld << std::move(world);
-  }
+  for (const MapPolyline& line : _lines) _lineWorld << ringAtZoom0(line.points);
   update();
 }
 
