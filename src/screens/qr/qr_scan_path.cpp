@@ -65,18 +65,30 @@ QCoro::Task<QrScanPath::Outcome> QrScanPath::submit(QString code) {
   Outcome first = Outcome::answered;
   bool isFirst = true;
   QString next = code;
-  while (true) {
-    const Outcome outcome = co_await _run(next);
-    if (!self) co_return outcome;
-    if (isFirst) first = outcome;
-    isFirst = false;
-    if (_steps.done) _steps.done(next, outcome);
-    if (!self) co_return first;
-    if (_waiting.isEmpty()) break;
-    next = _waiting.takeFirst();
-    _current = next;
-    emit waitingChanged();
-    if (!self) co_return first;
+  try {
+    while (true) {
+      const Outcome outcome = co_await _run(next);
+      if (!self) co_return outcome;
+      if (isFirst) first = outcome;
+      isFirst = false;
+      if (_steps.done) _steps.done(next, outcome);
+      if (!self) co_return first;
+      if (_waiting.isEmpty()) break;
+      next = _waiting.takeFirst();
+      _current = next;
+      emit waitingChanged();
+      if (!self) co_return first;
+    }
+  } catch (...) {
+    // A step that threw (a sheet that could not be shown) ends the road's turn: left busy, every
+    // later code would wait behind it for good and none would be sent.
+    if (self) {
+      _current.reset();
+      _waiting.clear();
+      emit waitingChanged();
+      emit busyChanged(false);
+    }
+    throw;
   }
   _current.reset();
   emit busyChanged(false);
