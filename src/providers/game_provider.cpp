@@ -27,25 +27,29 @@ class SignedOut : public std::runtime_error {
   SignedOut() : std::runtime_error("the games were cleared meanwhile") {}
 };
 
-// The readable sessions of the server's or the box's objects; an unreadable one is skipped (and
-// logged) so that it does not hold back the others.
-QList<GameSession> readSessions(const QList<Json>& objects) {
-  QList<GameSession> out;
+// The readable records of the server's or the box's objects; an unreadable one (a name as long as
+// a document, a missing id) is skipped and logged, so that it does not hold back the others.
+template <typename Record>
+QList<Record> readRows(const QList<Json>& objects, const char* what) {
+  QList<Record> out;
   for (const Json& object : objects) {
     try {
-      out << GameSession::fromJson(object);
+      out << Record::fromJson(object);
     } catch (const RecordTypeError& error) {
-      ORVIK_DEBUG_LOG(QStringLiteral("⚠️ Skipping an unreadable game session: ") +
-                      QString::fromUtf8(error.what()));
+      ORVIK_DEBUG_LOG(
+          QStringLiteral("⚠️ Skipping an unreadable %1: ").arg(QLatin1String(what)) +
+          QString::fromUtf8(error.what()));
     }
   }
   return out;
 }
 
+QList<GameSession> readSessions(const QList<Json>& objects) {
+  return readRows<GameSession>(objects, "game session");
+}
+
 QList<GameInvitation> readInvitations(const QList<Json>& objects) {
-  QList<GameInvitation> out;
-  for (const Json& object : objects) out << GameInvitation::fromJson(object);
-  return out;
+  return readRows<GameInvitation>(objects, "game invitation");
 }
 
 }  // namespace game_provider_detail

@@ -408,6 +408,19 @@ TEST_F(GameProviderTest, WhilePollingOnlyAPauseStopsItAndTheResumeAfterItPollsOn
 
 // Invitations the server cannot give come from the box, as last fetched; without any there the
 // list is empty.
+// One invitation whose inviter's name is as long as a document is left out; the others stay.
+TEST_F(GameProviderTest, AnUnreadableInvitationIsSkippedAndTheOthersStay) {
+  const Json good{{"nSessionId", 41}, {"sGameType", "chess"}, {"nCreatorId", 8}};
+  const Json longName{{"nSessionId", 42},
+                      {"sGameType", "chess"},
+                      {"nCreatorId", 9},
+                      {"sCreatorName", std::string(100000, 'x')}};
+  server.on("GET", kInvitations, reply(200, Json{{"data", Json::array({longName, good})}}));
+  runTask(games->loadInvitations());
+  ASSERT_EQ(games->invitations().size(), 1);
+  EXPECT_EQ(games->invitations()[0].nSessionId, 41);
+}
+
 TEST_F(GameProviderTest, InvitationsFallBackToTheBoxWhenTheServerFails) {
   const Json invitation{{"nSessionId", 41}, {"sGameType", "chess"}, {"nCreatorId", 8}};
   server.on("GET", kInvitations, reply(200, Json{{"data", Json::array({invitation})}}));
