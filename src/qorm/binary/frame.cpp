@@ -20,6 +20,10 @@ std::string lengthText(const std::optional<std::int64_t>& length) {
 // The Values that frames hold outside themselves (anything but a null, integer, double, bool or
 // loaded text, and those once read), from a pool of their own: slots of exactly their size, with
 // none of the allocator's bookkeeping beside each. Never destroyed, like the frame pool.
+// A held Value sits in a slot of the pool's own alignment: one that needed more would be misplaced.
+static_assert(alignof(Value) <= SlotPool::kSlotAlignment &&
+              sizeof(Value) % SlotPool::kSlotAlignment == 0);
+
 SlotPool& valuePool() {
   static SlotPool* pool = new SlotPool;
   return *pool;
