@@ -560,7 +560,10 @@ TEST_F(QrManageScreensTest, CheckpointAndStickerPicturesFillTheirBoxOrFallBack) 
   navigator->push(stickers, QStringLiteral("/home/games/qr/manage/1"));
   ASSERT_TRUE(screen_test::waitFor([&] {
     const auto views = stickers->findChildren<QrPictureView*>(QStringLiteral("stickerPicture"));
-    return views.size() == 2 && views[0]->showsPicture();
+    // Both rows at rest, the picture shown and the icon of the row without one: a busy machine
+    // once checked the icon before it was shown.
+    return views.size() == 2 && views[0]->showsPicture() &&
+           views[1]->fallback()->isVisibleTo(stickers);
   }));
   const auto pictures = stickers->findChildren<QrPictureView*>(QStringLiteral("stickerPicture"));
   EXPECT_EQ(pictures[0]->size(), QSize(40, 40));
