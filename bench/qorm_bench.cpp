@@ -16,7 +16,8 @@
 // The open figures of the benchmark loop are taken in a warm process (allocator and page tables
 // already grown by earlier runs). After the loop, each engine's database of 100,000 records is
 // opened again in a fresh process, as the application opens its boxes at start-up: the child
-// process times the open and reads its resident memory before and after from /proc/self/status.
+// process times the open (elapsed and processor time) and reads its resident memory before and
+// after from /proc/self/status; the rounds of the engines are interleaved.
 // The file is in the page cache; reading it from a cold disk is not measured. A last row,
 // "strings", allocates only 100,000 strings of 100 bytes in a fresh process: what an open that
 // made one string per record would spend on them alone (the engine keeps the loaded texts in one
@@ -36,6 +37,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -488,18 +490,28 @@ BENCHMARK(LevelDbCompact)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // ---- Open in a fresh process ----
 
-// What a child process measured: seconds for the open, resident memory before and after.
+// What a child process measured: seconds for the open (elapsed, and the processor time of all
+// its threads), resident memory before and after.
 struct FreshOpen {
   double seconds = 0;
+  double cpuSeconds = 0;
   std::uint64_t residentBefore = 0;
   std::uint64_t residentAfter = 0;
   std::uint64_t bytesOnDisk = 0;
 };
 
+// Processor time of this process so far, all its threads together.
+double processorSeconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 // In the child: opens the database of `engine` in `dir`, reading every record, and prints what it
 // measured. The loaded records stay alive until the figures are taken.
 int openInChild(const std::string& engine, const std::string& dir) {
   const auto before = residentBytes();
+  const auto cpuStart = processorSeconds();
   const auto start = std::chrono::steady_clock::now();
   std::size_t count = 0;
   std::shared_ptr<void> keep;
@@ -543,9 +555,11 @@ int openInChild(const std::string& engine, const std::string& dir) {
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double cpuSeconds = processorSeconds() - cpuStart;
   const auto after = residentBytes();
-  std::printf("%.9f %llu %llu %zu\n", seconds, static_cast<unsigned long long>(before),
-              static_cast<unsigned long long>(after), count);
+  std::printf("%.9f %.9f %llu %llu %zu\n", seconds, cpuSeconds,
+              static_cast<unsigned long long>(before), static_cast<unsigned long long>(after),
+              count);
   std::fflush(stdout);
   std::_Exit(count == static_cast<std::size_t>(kOpenRecords) ? 0 : 1);
 }
@@ -585,8 +599,8 @@ FreshOpen openInFreshProcess(const std::string& engine, const std::string& dir) 
   unsigned long long before = 0, after = 0;
   std::size_t count = 0;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-      std::sscanf(out.c_str(), "%lf %llu %llu %zu", &result.seconds, &before, &after, &count) !=
-          4) {
+      std::sscanf(out.c_str(), "%lf %lf %llu %llu %zu", &result.seconds, &result.cpuSeconds,
+                  &before, &after, &count) != 5) {
     std::fprintf(stderr, "fresh open of %s failed: %s\n", engine.c_str(), out.c_str());
     return {};
   }
@@ -636,22 +650,40 @@ void freshProcessOpens(int rounds) {
       l.db->Put(leveldb::WriteOptions(), Level::key(i), values[static_cast<std::size_t>(i)]);
     }
   }
-  auto median = [&](const std::string& engine, const std::string& dir) {
-    std::vector<FreshOpen> runs;
-    for (int r = 0; r < rounds; ++r) runs.push_back(openInFreshProcess(engine, dir));
-    std::sort(runs.begin(), runs.end(),
+  // The rounds are interleaved (each round opens every engine's database once), so that a busy
+  // moment of a shared machine falls on all engines alike rather than on the rounds of one.
+  const std::vector<std::pair<std::string, std::string>> engines = {{"qorm", qormDir},
+                                                                    {"sqlite", sqliteDir},
+                                                                    {"leveldb", levelDir},
+                                                                    {"strings", qormDir},
+                                                                    {"qorm-ints", intsDir}};
+  std::vector<std::vector<FreshOpen>> runs(engines.size());
+  for (int r = 0; r < rounds; ++r) {
+    for (std::size_t e = 0; e < engines.size(); ++e) {
+      runs[e].push_back(openInFreshProcess(engines[e].first, engines[e].second));
+    }
+  }
+  // The run of the median elapsed time, with the median processor time of the rounds.
+  auto median = [&](std::size_t e) {
+    auto& all = runs[e];
+    std::vector<double> cpu;
+    for (const auto& run : all) cpu.push_back(run.cpuSeconds);
+    std::sort(cpu.begin(), cpu.end());
+    std::sort(all.begin(), all.end(),
               [](const FreshOpen& a, const FreshOpen& b) { return a.seconds < b.seconds; });
-    return runs[runs.size() / 2];
+    FreshOpen middle = all[all.size() / 2];
+    middle.cpuSeconds = cpu[cpu.size() / 2];
+    return middle;
   };
-  const FreshOpen q = median("qorm", qormDir);
-  const FreshOpen s = median("sqlite", sqliteDir);
-  const FreshOpen l = median("leveldb", levelDir);
-  const FreshOpen strings = median("strings", qormDir);
-  const FreshOpen ints = median("qorm-ints", intsDir);
+  const FreshOpen q = median(0);
+  const FreshOpen s = median(1);
+  const FreshOpen l = median(2);
+  const FreshOpen strings = median(3);
+  const FreshOpen ints = median(4);
   std::printf("\nOpen of 100,000 records of 100 bytes in a fresh process (median of %d):\n",
               rounds);
-  std::printf("%-10s %10s %12s %10s %16s %14s\n", "engine", "ms", "on disk MB", "MB/s",
-              "resident +MB", "resident/disk");
+  std::printf("%-10s %10s %10s %12s %10s %16s %14s\n", "engine", "ms", "cpu ms", "on disk MB",
+              "MB/s", "resident +MB", "resident/disk");
   auto grownBy = [](const FreshOpen& run) {
     return static_cast<double>(run.residentAfter - std::min(run.residentAfter, run.residentBefore));
   };
@@ -662,8 +694,8 @@ void freshProcessOpens(int rounds) {
                                   {"qorm ints", ints}}) {
     const double mb = static_cast<double>(run.bytesOnDisk) / 1e6;
     const double grown = grownBy(run);
-    std::printf("%-10s %10.1f %12.2f %10.0f %16.2f %14.2f\n", name, run.seconds * 1e3, mb,
-                run.seconds > 0 ? mb / run.seconds : 0.0, grown / 1e6,
+    std::printf("%-10s %10.1f %10.1f %12.2f %10.0f %16.2f %14.2f\n", name, run.seconds * 1e3,
+                run.cpuSeconds * 1e3, mb, run.seconds > 0 ? mb / run.seconds : 0.0, grown / 1e6,
                 run.bytesOnDisk ? grown / static_cast<double>(run.bytesOnDisk) : 0.0);
   }
   if (q.seconds > 0) {
@@ -677,9 +709,15 @@ void freshProcessOpens(int rounds) {
     }
     const double mbs = static_cast<double>(q.bytesOnDisk) / 1e6 / q.seconds;
     const double resident = grownBy(q) / static_cast<double>(q.bytesOnDisk);
+    // The aim is on the elapsed time; the throughput by processor time beside it tells how much
+    // of a miss is the wait for a core of a busy machine rather than the open's own work.
+    const double cpuMbs =
+        q.cpuSeconds > 0 ? static_cast<double>(q.bytesOnDisk) / 1e6 / q.cpuSeconds : 0.0;
     std::printf(
-        "aim: fresh open >= 1000 MB/s: %s (%.0f); resident memory <= 1.5x the file: %s (%.2f)\n",
-        mbs >= 1000 ? "met" : "NOT met", mbs, resident <= 1.5 ? "met" : "NOT met", resident);
+        "aim: fresh open >= 1000 MB/s: %s (%.0f; %.0f by processor time); resident memory <= 1.5x "
+        "the file: %s (%.2f)\n",
+        mbs >= 1000 ? "met" : "NOT met", mbs, cpuMbs, resident <= 1.5 ? "met" : "NOT met",
+        resident);
   }
   if (ints.bytesOnDisk > 0) {
     const double resident = grownBy(ints) / static_cast<double>(ints.bytesOnDisk);
@@ -765,8 +803,8 @@ int main(int argc, char** argv) {
     return openInChild(request.substr(0, colon), request.substr(colon + 1));
   }
   // --fresh-rounds=N: how many fresh-process opens per engine (their median is printed); 0 skips
-  // them.
-  int freshRounds = 3;
+  // them. Five, so that one round that a busy machine delays does not decide the median.
+  int freshRounds = 5;
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]).rfind("--fresh-rounds=", 0) == 0) {
       freshRounds = std::max(0, std::atoi(argv[i] + 15));

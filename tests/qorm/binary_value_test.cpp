@@ -10,6 +10,7 @@
 #include "qorm/binary/binary_reader_impl.h"
 #include "qorm/binary/binary_writer_impl.h"
 #include "qorm/util/qorm_error.h"
+#include "qorm/util/utf8.h"
 
 namespace {
 
@@ -276,6 +277,24 @@ TEST(BinaryValue, MalformedUtf8IsAnErrorInEveryTextAndIsNeverWritten) {
   for (const char* c : cases) EXPECT_THROW(decode(hex(c)), FormatError) << c;
   EXPECT_THROW(encode(std::string("\xFF")), FormatError);
   EXPECT_THROW(encode(StringList{"ok", "\xC3"}), FormatError);
+}
+
+// The first byte that is not UTF-8 is found wherever it lies, also among the last few bytes of a
+// text, which are read in one piece when they are ASCII.
+TEST(BinaryValue, TheFirstMalformedByteIsFoundAtAnyPosition) {
+  for (std::size_t size = 1; size <= 80; ++size) {
+    for (std::size_t at = 0; at < size; ++at) {
+      std::string text(size, 'a');
+      text[at] = '\xFF';
+      ASSERT_EQ(findInvalidUtf8(text), at) << size << " at " << at;
+      // A two-byte character cut off by the end of the text.
+      std::string cut(size, 'a');
+      cut[size - 1] = '\xC3';
+      ASSERT_EQ(findInvalidUtf8(cut), size - 1) << size;
+    }
+    EXPECT_EQ(findInvalidUtf8(std::string(size, 'a')), std::string_view::npos) << size;
+    EXPECT_EQ(findInvalidUtf8(std::string(size, 'a') + "\xC3\xA9"), std::string_view::npos) << size;
+  }
 }
 
 TEST(BinaryValue, StoredObjectListRulesForKeysAndBoxNames) {

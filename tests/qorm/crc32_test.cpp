@@ -34,6 +34,21 @@ TEST(Crc32, EqualsZlibOnRandomInputs) {
   }
 }
 
+// Every length up to well past the short runs (the frames of small records take a path of their
+// own on some processors), at every alignment of the start.
+TEST(Crc32, EqualsZlibAtEveryLengthAndAlignment) {
+  std::mt19937 random(11);
+  std::vector<std::uint8_t> bytes(720);
+  for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
+  for (std::size_t size = 0; size <= 700; ++size) {
+    for (std::size_t offset = 0; offset < 16; ++offset) {
+      const auto expected =
+          static_cast<std::uint32_t>(crc32(0L, bytes.data() + offset, static_cast<uInt>(size)));
+      ASSERT_EQ(Crc32::compute(bytes, offset, size), expected) << size << " at " << offset;
+    }
+  }
+}
+
 TEST(Crc32, UpdateContinuesARunningChecksum) {
   std::mt19937 random(7);
   std::vector<std::uint8_t> bytes(1000);

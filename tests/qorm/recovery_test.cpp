@@ -1,7 +1,9 @@
 // What an open makes of box files cut or damaged at any byte, and of interrupted compactions.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <fstream>
+#include <random>
 
 #include "qorm/binary/binary_writer_impl.h"
 #include "qorm/box/keystore.h"
@@ -172,6 +174,73 @@ TEST(Recovery, AFrameAppendedDuringTheLoadIsReadInAFewReads) {
   EXPECT_EQ(lengthRead, before.size() + appended.size());
   ASSERT_EQ(keystore.length(), 21u);
   EXPECT_EQ(keystore.get(Key(std::int64_t{99}))->value(), Value(text));
+}
+
+// Frames of text records of 96 to 280 bytes, as any earlier writer made them: the checksum is
+// zlib's, the file format's standard one, computed here without the engine. Returns the file and
+// the texts by key.
+std::vector<std::uint8_t> framesWithZlibChecksums(std::map<std::int64_t, std::string>& texts) {
+  std::mt19937 random(5);
+  std::vector<std::uint8_t> file;
+  auto put32 = [](std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  };
+  // length, integer key, text type and size, the text, the checksum: 18 bytes besides the text.
+  for (std::uint32_t length = 96; length <= 280; ++length) {
+    const std::uint32_t size = length - 18;
+    std::string text(size, ' ');
+    for (auto& c : text) c = static_cast<char>('a' + random() % 26);
+    texts[length] = text;
+    std::vector<std::uint8_t> frame;
+    put32(frame, length);
+    frame.push_back(0);
+    put32(frame, length);
+    frame.push_back(4);
+    put32(frame, size);
+    frame.insert(frame.end(), text.begin(), text.end());
+    put32(frame,
+          static_cast<std::uint32_t>(crc32(0L, frame.data(), static_cast<uInt>(length - 4))));
+    file.insert(file.end(), frame.begin(), frame.end());
+  }
+  return file;
+}
+
+TEST(Recovery, FramesOfSmallRecordsWithTheStandardChecksumLoadAndADamagedOrTornOneCuts) {
+  std::map<std::int64_t, std::string> texts;
+  const auto bytes = framesWithZlibChecksums(texts);
+  const auto ends = frameEnds(bytes);
+  ASSERT_EQ(ends.size(), texts.size());
+  ASSERT_EQ(ends.back(), bytes.size());
+  StoreFixture g;
+  // The records before frame `first` load, with nothing cut when that is all of them.
+  auto expectLoaded = [&](std::size_t first, const std::string& what) {
+    LogCapture log;
+    auto box = g.store->openBox<Value>("small");
+    EXPECT_EQ(log.count("Repairing damaged box file."), first == ends.size() ? 0 : 1) << what;
+    ASSERT_EQ(box->length(), first) << what;
+    auto text = texts.begin();
+    for (std::size_t i = 0; i < first; ++i, ++text) {
+      ASSERT_EQ(*box->get(text->first), Value(text->second)) << what << " key " << text->first;
+    }
+    EXPECT_EQ(readBytes(g.boxPath("small")).size(), first == 0 ? 0 : ends[first - 1]) << what;
+    box->close();
+  };
+  writeBytes(g.boxPath("small"), bytes);
+  expectLoaded(ends.size(), "whole");
+  for (const std::size_t frame :
+       {std::size_t{0}, std::size_t{1}, std::size_t{90}, ends.size() - 1}) {
+    const std::size_t start = frame == 0 ? 0 : ends[frame - 1];
+    // A flipped bit in the text, in the key, and in the checksum itself.
+    for (const std::size_t at : {start + 20, start + 5, ends[frame] - 1}) {
+      auto damaged = bytes;
+      damaged[at] ^= 0x10;
+      writeBytes(g.boxPath("small"), damaged);
+      expectLoaded(frame, "damaged byte " + std::to_string(at));
+    }
+  }
+  // Torn inside the last frame.
+  writeBytes(g.boxPath("small"), std::vector<std::uint8_t>(bytes.begin(), bytes.end() - 7));
+  expectLoaded(ends.size() - 1, "torn");
 }
 
 TEST(Recovery, AValidChecksumOverUndecodableContentFailsTheOpenAndCutsNothing) {

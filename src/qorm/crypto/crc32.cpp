@@ -1,5 +1,6 @@
 #include "qorm/crypto/crc32.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -49,13 +50,25 @@ QORM_CLMUL_TARGET inline __m128i fold(__m128i lane, __m128i k, __m128i next) {
   return _mm_xor_si128(_mm_xor_si128(high, low), next);
 }
 
-QORM_CLMUL_TARGET std::uint32_t foldClmul(std::uint32_t c, const std::uint8_t* data,
-                                          std::size_t length) {
-  const __m128i fourLanes = _mm_set_epi64x(0x01c6e41596, 0x0154442bd4);
+// 128 bits of folded data (the CRC register already added in) to the 32-bit CRC register: first
+// to 64 bits, then Barrett reduction.
+QORM_CLMUL_TARGET inline std::uint32_t reduce128(__m128i a) {
   const __m128i oneLane = _mm_set_epi64x(0x00ccaa009e, 0x01751997d0);
   const __m128i to64 = _mm_set_epi64x(0, 0x0163cd6124);
   const __m128i barrett = _mm_set_epi64x(0x01f7011641, 0x01db710641);
   const __m128i low32 = _mm_setr_epi32(~0, 0, ~0, 0);
+  __m128i x = _mm_xor_si128(_mm_srli_si128(a, 8), _mm_clmulepi64_si128(a, oneLane, 0x10));
+  x = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x, low32), to64, 0x00),
+                    _mm_srli_si128(x, 4));
+  __m128i q = _mm_clmulepi64_si128(_mm_and_si128(x, low32), barrett, 0x10);
+  q = _mm_clmulepi64_si128(_mm_and_si128(q, low32), barrett, 0x00);
+  return static_cast<std::uint32_t>(_mm_extract_epi32(_mm_xor_si128(x, q), 1));
+}
+
+QORM_CLMUL_TARGET std::uint32_t foldClmul(std::uint32_t c, const std::uint8_t* data,
+                                          std::size_t length) {
+  const __m128i fourLanes = _mm_set_epi64x(0x01c6e41596, 0x0154442bd4);
+  const __m128i oneLane = _mm_set_epi64x(0x00ccaa009e, 0x01751997d0);
   auto load = load128;
 
   __m128i a = _mm_xor_si128(load(data), _mm_cvtsi32_si128(static_cast<int>(c)));
@@ -80,19 +93,86 @@ QORM_CLMUL_TARGET std::uint32_t foldClmul(std::uint32_t c, const std::uint8_t* d
     data += 16;
     length -= 16;
   }
-  // 128 to 64 bits.
-  __m128i x = _mm_xor_si128(_mm_srli_si128(a, 8), _mm_clmulepi64_si128(a, oneLane, 0x10));
-  x = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x, low32), to64, 0x00),
-                    _mm_srli_si128(x, 4));
-  // Barrett reduction to 32 bits.
-  __m128i q = _mm_clmulepi64_si128(_mm_and_si128(x, low32), barrett, 0x10);
-  q = _mm_clmulepi64_si128(_mm_and_si128(q, low32), barrett, 0x00);
-  return static_cast<std::uint32_t>(_mm_extract_epi32(_mm_xor_si128(x, q), 1));
+  return reduce128(a);
+}
+
+// Runs of 96 to 271 bytes (the frames of small records, a third of whose load is their checksum)
+// on processors with 512-bit carry-less multiplication: every 16-byte block is folded at once by
+// its own distance from the last block, four blocks per instruction, and the products are added,
+// instead of folding block after block. The constants for a distance of t blocks are
+// x^(128t+32) and x^(128t-32) modulo the polynomial, bit-reflected and shifted left by one, as
+// those of the folds above (t = 1 gives `oneLane`, t = 4 `fourLanes`).
+constexpr int kShortBlocks = 16;
+constexpr std::size_t kShortFromBytes = 96;
+
+constexpr std::uint64_t foldConstant(int exponent) {
+  std::uint64_t r = 1;  // x^exponent modulo P(x) = 0x104C11DB7, in the plain bit order
+  for (int i = 0; i < exponent; ++i) {
+    r <<= 1;
+    if (r & (std::uint64_t{1} << 32)) r ^= 0x104C11DB7u;
+  }
+  std::uint64_t reflected = 0;
+  for (int bit = 0; bit < 32; ++bit) {
+    if (r & (std::uint64_t{1} << bit)) reflected |= std::uint64_t{1} << (31 - bit);
+  }
+  return reflected << 1;
+}
+
+// For block j of a run of kShortBlocks blocks, at [2j] the constant for its low half and at
+// [2j + 1] that for its high half (the last block is added as it is). A run of m blocks uses the
+// constants of the last m blocks.
+struct ShortFoldConstants {
+  alignas(64) std::array<std::uint64_t, 2 * kShortBlocks> k{};
+  constexpr ShortFoldConstants() {
+    for (int j = 0; j + 1 < kShortBlocks; ++j) {
+      const int t = kShortBlocks - 1 - j;
+      k[static_cast<std::size_t>(2 * j)] = foldConstant(128 * t + 32);
+      k[static_cast<std::size_t>(2 * j + 1)] = foldConstant(128 * t - 32);
+    }
+  }
+};
+constexpr ShortFoldConstants kShortFold;
+static_assert(kShortFold.k[2 * (kShortBlocks - 2)] == 0x01751997d0 &&
+                  kShortFold.k[2 * (kShortBlocks - 2) + 1] == 0x00ccaa009e &&
+                  kShortFold.k[2 * (kShortBlocks - 5)] == 0x0154442bd4 &&
+                  kShortFold.k[2 * (kShortBlocks - 5) + 1] == 0x01c6e41596,
+              "the short fold's constants are those of the folds by one and by four blocks");
+
+#define QORM_WIDE_CLMUL_TARGET \
+  __attribute__((target("pclmul,sse4.1,avx2,avx512f,avx512vl,vpclmulqdq")))
+
+// `blocks` of 16 bytes, 2 to kShortBlocks.
+QORM_WIDE_CLMUL_TARGET std::uint32_t foldShortWide(std::uint32_t c, const std::uint8_t* data,
+                                                   std::size_t blocks) {
+  const std::size_t last = blocks - 1;  // the blocks folded onto the last one
+  const std::uint64_t* k = kShortFold.k.data() + 2 * (kShortBlocks - blocks);
+  __m512i sum = _mm512_zextsi128_si512(load128(data + 16 * last));
+  const __m512i crc = _mm512_zextsi128_si512(_mm_cvtsi32_si128(static_cast<int>(c)));
+  for (std::size_t j = 0; j < last; j += 4) {
+    const std::size_t n = std::min<std::size_t>(4, last - j);
+    const auto mask = static_cast<__mmask8>((1u << (2 * n)) - 1);
+    __m512i block = _mm512_maskz_loadu_epi64(mask, data + 16 * j);
+    if (j == 0) block = _mm512_xor_si512(block, crc);
+    const __m512i constants = _mm512_maskz_loadu_epi64(mask, k + 2 * j);
+    sum = _mm512_xor_si512(sum, _mm512_xor_si512(_mm512_clmulepi64_epi128(block, constants, 0x00),
+                                                 _mm512_clmulepi64_epi128(block, constants, 0x11)));
+  }
+  // The zero-masked forms: the plain ones start from an undefined register, which GCC 12 warns
+  // of.
+  const __m256i half = _mm256_xor_si256(_mm512_maskz_extracti64x4_epi64(0xF, sum, 0),
+                                        _mm512_maskz_extracti64x4_epi64(0xF, sum, 1));
+  return reduce128(_mm_xor_si128(_mm256_castsi256_si128(half), _mm256_extracti128_si256(half, 1)));
 }
 
 // Chosen once, when the processor is first asked.
 bool hasClmul() {
   static const bool has = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+  return has;
+}
+bool hasWideClmul() {
+  static const bool has = hasClmul() && __builtin_cpu_supports("avx2") &&
+                          __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+                          __builtin_cpu_supports("vpclmulqdq");
   return has;
 }
 #endif
@@ -103,7 +183,12 @@ std::uint32_t Crc32::update(std::uint32_t crc, const std::uint8_t* data, std::si
   const auto& t = kTables.t;
   std::uint32_t c = ~crc;
 #ifdef QORM_CRC32_CLMUL
-  if (length >= 64 && hasClmul()) {
+  if (length >= kShortFromBytes && length < 16 * (kShortBlocks + 1) && hasWideClmul()) {
+    const std::size_t folded = length & ~std::size_t{15};
+    c = foldShortWide(c, data, folded / 16);
+    data += folded;
+    length -= folded;
+  } else if (length >= 64 && hasClmul()) {
     const std::size_t folded = length & ~std::size_t{15};
     c = foldClmul(c, data, folded);
     data += folded;

@@ -26,6 +26,13 @@ std::size_t findInvalidUtf8(std::string_view text) {
       if (word & 0x8080808080808080ULL) break;
       i += 8;
     }
+    // Fewer than eight left: the last eight bytes of the text, read at once, tell whether they are
+    // all ASCII (those before i among them were checked already).
+    if (i < n && n - i < 8 && n >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, s + n - 8, 8);
+      if (!(word & 0x8080808080808080ULL)) break;
+    }
     if (i >= n) break;
     const std::uint8_t b = s[i];
     if (b < 0x80) {
