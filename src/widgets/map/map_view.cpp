@@ -316,9 +316,23 @@ void MapView::setPolylines(QList<MapPolyline> lines) {
   // Each point projected once, at zoom 0: a frame then only scales and turns them (a sine and a
   // logarithm per point per frame were a third of a long trail's frame). Scaling by a power of
   // two is exact, so the pixels are those of projecting at the frame's zoom.
+  // A line that starts where the one before it ends (a trail coloured by speed, one segment to a
+  // line) takes that end's projection rather than projecting the same point again.
   _lineWorld.clear();
   _lineWorld.reserve(_lines.size());
-  for (const MapPolyline& line : _lines) _lineWorld << ringAtZoom0(line.points);
+  for (qsizetype i = 0; i < _lines.size(); ++i) {
+    const QList<geo::LatLng>& points = _lines[i].points;
+    if (i == 0 || points.isEmpty() || _lines[i - 1].points.isEmpty() ||
+        _lines[i - 1].points.last() != points.first()) {
+      _lineWorld << ringAtZoom0(points);
+      continue;
+    }
+    QPolygonF world;
+    world.reserve(points.size());
+    world << _lineWorld.last().last();
+    for (qsizetype k = 1; k < points.size(); ++k) world << geo::project(points[k], 0);
+    _lineWorld << world;
+  }
   update();
 }
 
