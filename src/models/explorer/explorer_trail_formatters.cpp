@@ -13,9 +13,8 @@ qsizetype pointsOf(const ExplorerTrail& trail) {
   return std::min(trail.lats.size(), trail.lngs.size());
 }
 
-double segmentOf(const ExplorerTrail& trail, qsizetype i) {
-  return trailSegmentMeters(trail.lats[i - 1], trail.lngs[i - 1], trail.lats[i], trail.lngs[i]);
-}
+// The measured segment ending at point i (trailSegments' list; 0 past its end).
+double segmentOf(const QList<double>& segments, qsizetype i) { return segments.value(i - 1); }
 
 // An altitude of 0 is the recorder's "no value".
 bool known(double altitude) { return altitude != 0 && std::isfinite(altitude); }
@@ -91,10 +90,26 @@ double _trailMeters(const QList<double>& lats, const QList<double>& lngs) {
   return sum;
 }
 
+QList<double> trailSegments(const ExplorerTrail& trail) {
+  const qsizetype n = trail_fmt_d::pointsOf(trail);
+  QList<double> segments;
+  if (n < 2) return segments;
+  segments.reserve(n - 1);
+  for (qsizetype i = 1; i < n; ++i)
+    segments << trailSegmentMeters(trail.lats[i - 1], trail.lngs[i - 1], trail.lats[i],
+                                   trail.lngs[i]);
+  return segments;
+}
+
 TrailStats computeTrailStats(const ExplorerTrail& trail) {
+  return computeTrailStats(trail, trailSegments(trail));
+}
+
+TrailStats computeTrailStats(const ExplorerTrail& trail, const QList<double>& segments) {
   TrailStats stats;
   stats.pointCount = trail.pointCount();
-  stats.distanceMeters = _trailMeters(trail.lats, trail.lngs);
+  // Summed in the order _trailMeters sums, so both give the same metres to the last bit.
+  for (double segment : segments) stats.distanceMeters += segment;
   stats.durationMs = trail.durationMs();
   if (stats.durationMs) {
     const qint64 seconds = *stats.durationMs / 1000;
@@ -109,7 +124,7 @@ TrailStats computeTrailStats(const ExplorerTrail& trail) {
     for (qsizetype i = 1; i < n; ++i) {
       const double dt = static_cast<double>(times[i] - times[i - 1]) / 1000.0;
       if (dt <= 0) continue;
-      const double v = trail_fmt_d::segmentOf(trail, i) / dt * 3.6;
+      const double v = trail_fmt_d::segmentOf(segments, i) / dt * 3.6;
       if (v > kMaxPlausibleKmh) continue;
       fastest = std::max(fastest, v);
     }
@@ -137,13 +152,17 @@ TrailStats computeTrailStats(const ExplorerTrail& trail) {
 }
 
 TrailProfile computeSpeedProfile(const ExplorerTrail& trail) {
+  return computeSpeedProfile(trail, trailSegments(trail));
+}
+
+TrailProfile computeSpeedProfile(const ExplorerTrail& trail, const QList<double>& segments) {
   TrailProfile profile;
   if (!trail.timestamps || trail.timestamps->size() < 2) return profile;
   const QList<qint64>& times = *trail.timestamps;
   const qsizetype n = std::min(trail_fmt_d::pointsOf(trail), times.size());
   double s = 0;
   for (qsizetype i = 1; i < n; ++i) {
-    const double segment = trail_fmt_d::segmentOf(trail, i);
+    const double segment = trail_fmt_d::segmentOf(segments, i);
     s += segment;
     const double dt = static_cast<double>(times[i] - times[i - 1]) / 1000.0;
     if (dt <= 0) continue;
@@ -155,6 +174,10 @@ TrailProfile computeSpeedProfile(const ExplorerTrail& trail) {
 }
 
 TrailProfile computeElevationProfile(const ExplorerTrail& trail) {
+  return computeElevationProfile(trail, trailSegments(trail));
+}
+
+TrailProfile computeElevationProfile(const ExplorerTrail& trail, const QList<double>& segments) {
   TrailProfile profile;
   if (!trail.altitudes || trail.altitudes->size() < 2) return profile;
   const QList<double>& altitudes = *trail.altitudes;
@@ -162,7 +185,7 @@ TrailProfile computeElevationProfile(const ExplorerTrail& trail) {
   const qsizetype n = std::min(trail_fmt_d::pointsOf(trail), altitudes.size());
   double s = 0;
   for (qsizetype i = 1; i < n; ++i) {
-    s += trail_fmt_d::segmentOf(trail, i);
+    s += trail_fmt_d::segmentOf(segments, i);
     if (trail_fmt_d::known(altitudes[i])) profile.append({s, altitudes[i]});
   }
   return profile;

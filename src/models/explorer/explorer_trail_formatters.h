@@ -62,6 +62,12 @@ ElevationChange elevationGainLoss(const QList<double>& altitudes);
 TrailStats computeTrailStats(const ExplorerTrail& trail);
 TrailProfile computeSpeedProfile(const ExplorerTrail& trail);
 TrailProfile computeElevationProfile(const ExplorerTrail& trail);
+// The rounded metres of each segment, [i] from point i to point i + 1: measured once, they serve
+// the figures, both profiles and the speed line of one trail alike.
+QList<double> trailSegments(const ExplorerTrail& trail);
+TrailStats computeTrailStats(const ExplorerTrail& trail, const QList<double>& segments);
+TrailProfile computeSpeedProfile(const ExplorerTrail& trail, const QList<double>& segments);
+TrailProfile computeElevationProfile(const ExplorerTrail& trail, const QList<double>& segments);
 
 QString formatTrailDistanceMeters(double meters);
 QString formatTrailDistance(const QList<double>& lats, const QList<double>& lngs);

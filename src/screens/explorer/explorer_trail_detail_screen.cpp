@@ -161,6 +161,11 @@ QColor ExplorerTrailDetailScreen::_speedColor(double t) {
 }
 
 TrailSpeedLines ExplorerTrailDetailScreen::_buildPolylines(const ExplorerTrail& trail) {
+  return _buildPolylines(trail, trailSegments(trail));
+}
+
+TrailSpeedLines ExplorerTrailDetailScreen::_buildPolylines(const ExplorerTrail& trail,
+                                                           const QList<double>& segments) {
   TrailSpeedLines out;
   const qsizetype points = std::min(trail.lats.size(), trail.lngs.size());
   if (points < 2) return out;
@@ -182,8 +187,7 @@ TrailSpeedLines ExplorerTrailDetailScreen::_buildPolylines(const ExplorerTrail& 
       speeds[i] = speeds[i - 1];
       continue;
     }
-    const double metres =
-        trailSegmentMeters(trail.lats[i - 1], trail.lngs[i - 1], trail.lats[i], trail.lngs[i]);
+    const double metres = segments.value(i - 1);
     speeds[i] = std::clamp(metres / dt * 3.6, 0.0, trail_detail_d::kMaxLineKmh);
   }
   if (n > 1) speeds[0] = speeds[1];
@@ -213,7 +217,8 @@ ExplorerTrailDetailScreen::ExplorerTrailDetailScreen(ExplorerTrail trail, Servic
   if (!_services.tiles) _services.tiles = std::make_shared<CachedNetworkTileProvider>();
   const qsizetype n = std::min(_trail.lats.size(), _trail.lngs.size());
   for (qsizetype i = 0; i < n; ++i) _points << geo::LatLng{_trail.lats[i], _trail.lngs[i]};
-  _lines = _buildPolylines(_trail);
+  _segments = trailSegments(_trail);
+  _lines = _buildPolylines(_trail, _segments);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -373,9 +378,9 @@ void ExplorerTrailDetailScreen::_build() {
     delete item;
   }
   const ColorScheme& colors = Theme::instance().colors();
-  const TrailStats stats = computeTrailStats(_trail);
-  const TrailProfile elevation = computeElevationProfile(_trail);
-  const TrailProfile speed = computeSpeedProfile(_trail);
+  const TrailStats stats = computeTrailStats(_trail, _segments);
+  const TrailProfile elevation = computeElevationProfile(_trail, _segments);
+  const TrailProfile speed = computeSpeedProfile(_trail, _segments);
   const std::optional<QString> pace =
       stats.avgSpeedKmh ? formatPace(*stats.avgSpeedKmh) : std::nullopt;
 

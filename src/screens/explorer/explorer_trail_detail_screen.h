@@ -48,6 +48,8 @@ class ExplorerTrailDetailScreen : public QWidget {
   // One purple line without time stamps; else one segment per pair of timed points, coloured by
   // its speed between the 5th and 95th percentile (at least 4 km/h apart).
   static TrailSpeedLines _buildPolylines(const ExplorerTrail& trail);
+  // The same over the trail's measured segments (trailSegments).
+  static TrailSpeedLines _buildPolylines(const ExplorerTrail& trail, const QList<double>& segments);
 
   MapView* map() const { return _map; }
   bool satellite() const { return _satellite; }
@@ -74,6 +76,7 @@ class ExplorerTrailDetailScreen : public QWidget {
   ExplorerTrail _trail;
   Services _services;
   QList<geo::LatLng> _points;
+  QList<double> _segments;  // measured once: the figures, profiles and line all need them
   TrailSpeedLines _lines;
   bool _satellite = false;
   bool _hasTimes = false;

@@ -164,6 +164,51 @@ void TrailChart::paintEvent(QPaintEvent*) {
   paintTooltip(painter, area);
 }
 
+QPolygonF TrailChart::_columnExtremes(const QRectF& area, qreal dpr) const {
+  QPolygonF kept;
+  if (_spots.isEmpty()) return kept;
+  kept.reserve(2 * qsizetype(std::ceil(area.width() * dpr)) + 4);
+  kept << toPixel(_spots.first(), area);
+  qsizetype low = -1, high = -1;
+  qint64 column = 0;
+  QPointF lowAt, highAt;
+  const auto flush = [&] {
+    if (low < 0) return;
+    // A column whose spots lie within a pixel of each other is one point: a gentle stretch of the
+    // line needs no more, and half the points are half the edges to fill.
+    if (low == high || (lowAt.y() - highAt.y()) * dpr < 1) {
+      kept << (lowAt + highAt) / 2;
+    } else if (low < high) {
+      kept << lowAt << highAt;
+    } else {
+      kept << highAt << lowAt;
+    }
+  };
+  for (qsizetype i = 1; i + 1 < _spots.size(); ++i) {
+    const QPointF at = toPixel(_spots[i], area);
+    const qint64 c = qint64(std::floor((at.x() - area.left()) * dpr));
+    if (low < 0 || c != column) {
+      flush();
+      column = c;
+      low = high = i;
+      lowAt = highAt = at;
+      continue;
+    }
+    // On the screen a higher value lies further up: a smaller y.
+    if (at.y() > lowAt.y()) {
+      low = i;
+      lowAt = at;
+    }
+    if (at.y() < highAt.y()) {
+      high = i;
+      highAt = at;
+    }
+  }
+  flush();
+  if (_spots.size() > 1) kept << toPixel(_spots.last(), area);
+  return kept;
+}
+
 void TrailChart::paintChart(QPainter& painter) const {
   const ColorScheme& colors = Theme::instance().colors();
   const QRectF area = plotArea();
@@ -188,20 +233,34 @@ void TrailChart::paintChart(QPainter& painter) const {
 
   painter.save();
   painter.setClipRect(area);
-  // The curve through the spots, its control points along the neighbours' direction.
   QPainterPath line;
-  QPointF previousControl;
-  for (qsizetype i = 0; i < _spots.size(); ++i) {
-    const QPointF current = toPixel(_spots[i], area);
-    const QPointF before = toPixel(_spots[std::max<qsizetype>(0, i - 1)], area);
-    const QPointF after = toPixel(_spots[std::min(_spots.size() - 1, i + 1)], area);
-    const QPointF tangent = (after - before) / 2 * _style.smoothness;
-    if (i == 0) {
-      line.moveTo(current);
-    } else {
-      line.cubicTo(before + previousControl, current - tangent, current);
+  // The columns are the picture's own pixels, so a sharper screen keeps more of the spots.
+  const qreal dpr = painter.device()->devicePixelRatioF();
+  if (_spots.size() > area.width() * dpr) {
+    // More spots than the area has pixel columns: a curve through them could not be told from
+    // straight lines, and stroking thousands of short curves is what the page's first frame
+    // spends most on. Each column keeps its lowest and highest spot, in their order, so a spike
+    // of a single spot is still drawn to its top; the bevel joins never reach past a spot, as
+    // mitred ones would at the steep turns between a column's two ends.
+    const QPolygonF kept = _columnExtremes(area, dpr);
+    line.addPolygon(kept);
+    painter.setPen(QPen(_style.line, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::BevelJoin));
+  } else {
+    // The curve through the spots, its control points along the neighbours' direction.
+    QPointF previousControl;
+    for (qsizetype i = 0; i < _spots.size(); ++i) {
+      const QPointF current = toPixel(_spots[i], area);
+      const QPointF before = toPixel(_spots[std::max<qsizetype>(0, i - 1)], area);
+      const QPointF after = toPixel(_spots[std::min(_spots.size() - 1, i + 1)], area);
+      const QPointF tangent = (after - before) / 2 * _style.smoothness;
+      if (i == 0) {
+        line.moveTo(current);
+      } else {
+        line.cubicTo(before + previousControl, current - tangent, current);
+      }
+      previousControl = tangent;
     }
-    previousControl = tangent;
+    painter.setPen(QPen(_style.line, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   }
   QPainterPath fill = line;
   fill.lineTo(toPixel(_spots.last(), area).x(), area.bottom());
@@ -211,7 +270,6 @@ void TrailChart::paintChart(QPainter& painter) const {
   gradient.setColorAt(0, _style.areaTop);
   gradient.setColorAt(1, _style.areaBottom);
   painter.fillPath(fill, gradient);
-  painter.setPen(QPen(_style.line, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   painter.setBrush(Qt::NoBrush);
   painter.drawPath(line);
 

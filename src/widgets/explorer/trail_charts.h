@@ -2,7 +2,9 @@
 // The trail's two line charts over the distance in kilometres: altitude (TrailElevationChart) and
 // speed (TrailSpeedChart). A small QPainter chart rather than Qt Charts: the line is a curve of
 // a given smoothness and the area below it follows that curve, which Qt Charts' area series (it
-// joins the points straight) cannot do. A tooltip follows the mouse to the nearest point.
+// joins the points straight) cannot do. A line of more points than the chart has pixel columns is
+// drawn straight through each column's lowest and highest point instead, where no curve could be
+// seen. A tooltip follows the mouse to the nearest point.
 //
 // An empty profile gives a chart of no size.
 
@@ -10,6 +12,7 @@
 #include <QList>
 #include <QPixmap>
 #include <QPointF>
+#include <QPolygonF>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -57,6 +60,11 @@ class TrailChart : public QWidget {
   std::optional<qsizetype> hoveredSpot() const { return _hovered; }
   // The chart's plot area in its own coordinates.
   QRectF plotArea() const;
+  // The points the line is drawn through when the spots outnumber the area's pixel columns: the
+  // first and the last spot, and between them each column's lowest and highest spot in their
+  // order, in pixels of `area`; a column is a device pixel at `dpr`. A column whose spots lie
+  // within a pixel of each other keeps one point, halfway between its lowest and highest.
+  QPolygonF _columnExtremes(const QRectF& area, qreal dpr) const;
 
  protected:
   struct Style {

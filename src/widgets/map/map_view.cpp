@@ -87,7 +87,7 @@ QPolygonF ringAtZoom0(const QList<geo::LatLng>& ring) {
 // The outline of a segment from a to b stroked `radius` wide on each side with round caps: each
 // cap a half circle of as few steps as keep it within a sixth of a pixel of the true arc (four
 // for the 4-pixel lines of a trail; fewer edges are what makes the fill fast).
-QPolygonF capsule(QPointF a, QPointF b, double radius) {
+void capsule(QPointF a, QPointF b, double radius, QPolygonF& outline) {
   constexpr double kTolerance = 1.0 / 6;
   constexpr int kMaxSteps = 16;
   static const auto halfCircles = [] {
@@ -107,14 +107,14 @@ QPolygonF capsule(QPointF a, QPointF b, double radius) {
   const double length = std::hypot(along.x(), along.y());
   along = length > 0 ? along / length : QPointF(1, 0);
   const QPointF across(-along.y(), along.x());
-  QPolygonF outline;
+  // Into the caller's polygon, which keeps its memory from one segment to the next.
+  outline.clear();
   outline.reserve(2 * (steps + 1));
   // Around b from the left side to the right, then around a back to the left.
   for (const QPointF& u : halfCircles[steps])
     outline << b + (along * u.x() - across * u.y()) * radius;
   for (const QPointF& u : halfCircles[steps])
     outline << a + (-along * u.x() + across * u.y()) * radius;
-  return outline;
 }
 
 // World pixels at zoom 0 to the picture or the window: centre `origin`, then turned and scaled.
@@ -316,9 +316,23 @@ void MapView::setPolylines(QList<MapPolyline> lines) {
   // Each point projected once, at zoom 0: a frame then only scales and turns them (a sine and a
   // logarithm per point per frame were a third of a long trail's frame). Scaling by a power of
   // two is exact, so the pixels are those of projecting at the frame's zoom.
+  // A line that starts where the one before it ends (a trail coloured by speed, one segment to a
+  // line) takes that end's projection rather than projecting the same point again.
   _lineWorld.clear();
   _lineWorld.reserve(_lines.size());
-  for (const MapPolyline& line : _lines) _lineWorld << ringAtZoom0(line.points);
+  for (qsizetype i = 0; i < _lines.size(); ++i) {
+    const QList<geo::LatLng>& points = _lines[i].points;
+    if (i == 0 || points.isEmpty() || _lines[i - 1].points.isEmpty() ||
+        _lines[i - 1].points.last() != points.first()) {
+      _lineWorld << ringAtZoom0(points);
+      continue;
+    }
+    QPolygonF world;
+    world.reserve(points.size());
+    world << _lineWorld.last().last();
+    for (qsizetype k = 1; k < points.size(); ++k) world << geo::project(points[k], 0);
+    _lineWorld << world;
+  }
   update();
 }
 
@@ -835,27 +849,31 @@ void MapView::paintLinesAndCircles(QPainter& painter, const geo::Camera& cam) {
   const double angle = cam.rotation * kPi / 180;
   const double c = std::cos(angle), s = std::sin(angle);
   const QPointF half(cam.size.width() / 2, cam.size.height() / 2);
+  const auto toScreen = [&](QPointF world) {
+    const QPointF d = world * scale - centre;
+    return half + QPointF(d.x() * c - d.y() * s, d.x() * s + d.y() * c);
+  };
+  QPolygonF outline;
   for (qsizetype index = 0; index < _lines.size(); ++index) {
     const MapPolyline& line = _lines[index];
     if (line.points.size() < 2) continue;
-    QPolygonF screen;
-    screen.reserve(line.points.size());
-    for (const QPointF& world : _lineWorld[index]) {
-      const QPointF d = world * scale - centre;
-      screen << half + QPointF(d.x() * c - d.y() * s, d.x() * s + d.y() * c);
-    }
-    if (screen.size() == 2) {
+    const QPolygonF& world = _lineWorld[index];
+    if (world.size() == 2) {
       // A segment of its own (a trail coloured by speed is thousands of them): its round-capped
       // outline filled as one convex polygon, which the painter fills several times faster than
-      // it strokes the segment.
+      // it strokes the segment; no list of its own made for its two points.
       const double r = line.width / 2;
-      const QPointF a = screen[0], b = screen[1];
+      const QPointF a = toScreen(world[0]), b = toScreen(world[1]);
       if (!QRectF(a, b).normalized().adjusted(-r, -r, r, r).intersects(seen)) continue;
       painter.setPen(Qt::NoPen);
       painter.setBrush(line.color);
-      painter.drawConvexPolygon(capsule(a, b, r));
+      capsule(a, b, r, outline);
+      painter.drawConvexPolygon(outline);
       continue;
     }
+    QPolygonF screen;
+    screen.reserve(world.size());
+    for (const QPointF& point : world) screen << toScreen(point);
     QPen pen(line.color, line.width);
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);

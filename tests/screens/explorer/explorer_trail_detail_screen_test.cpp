@@ -1,6 +1,6 @@
 // The trail detail page: the speed colours of the line (constant, too fast, repeated time
 // stamps), a trail without times, the one-point and empty trails' camera, the heart rate tile,
-// the layer toggle and the fitted camera.
+// the layer toggle, the fitted camera and the page made again in the other language.
 
 #include "screens/explorer/explorer_trail_detail_screen.h"
 
@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "l10n/app_localizations.h"
 #include "support/wait_until.h"
 #include "widgets/explorer/trail_charts.h"
 
@@ -178,6 +179,36 @@ TEST_F(TrailDetailTest, TheHeartRateTileAndTheFiguresOfAWalk) {
   ASSERT_TRUE(
       waitUntil([&] { return boxes.first()->height() > 1 && boxes.first()->width() > 100; }, 5000));
   for (QWidget* box : boxes) EXPECT_NEAR(double(box->width()) / box->height(), 2.6, 0.05);
+}
+
+TEST_F(TrailDetailTest, ALanguageChangeShowsTheSameFiguresAndChartsInTheOtherLanguage) {
+  // The page is made again below the map on a change of language, from the segments it measured
+  // when it opened: the figures and the charts' spots stay those of the trail.
+  ExplorerTrail trail = detailWalk(6, 79'920);
+  trail.altitudes = QList<double>{300, 0, 305, 310, 308, 309};
+  ExplorerTrailDetailScreen* screen = open(trail);
+  const QStringList heroes = screen->heroValues();
+  const auto spotsOf = [&] {
+    QList<QList<QPointF>> spots;
+    for (TrailChart* chart : screen->findChildren<TrailChart*>()) spots << chart->spots();
+    return spots;
+  };
+  const QList<QList<QPointF>> charts = spotsOf();
+  ASSERT_EQ(charts.size(), 2);
+  const QList<std::pair<QString, QString>> czech = screen->statTiles();
+  ASSERT_TRUE(AppLocalizations::setLocale(QStringLiteral("en")));
+  ASSERT_TRUE(waitUntil(
+      [&] { return screen->statTiles().value(0).first == QStringLiteral("Distance"); }, 5000));
+  const QList<std::pair<QString, QString>> english = screen->statTiles();
+  AppLocalizations::setLocale(QStringLiteral("cs"));
+  ASSERT_EQ(english.size(), czech.size());
+  for (qsizetype i = 0; i < czech.size(); ++i) EXPECT_EQ(english[i].second, czech[i].second) << i;
+  EXPECT_EQ(english.value(0).second, QStringLiteral("555 m"));
+  EXPECT_EQ(english.last().first, QStringLiteral("Points"));
+  EXPECT_EQ(screen->heroValues(), heroes);
+  EXPECT_EQ(spotsOf(), charts);
+  ASSERT_TRUE(waitUntil(
+      [&] { return screen->statTiles().value(0).first == QStringLiteral("Vzdálenost"); }, 5000));
 }
 
 TEST_F(TrailDetailTest, TheCameraFitsTheTrailAndTheToggleFlipsTheLayerOnly) {

@@ -1,6 +1,7 @@
 // The trail charts probed offscreen: the axis steps, the reference lines of the elevation chart,
-// the axis titles with their blank ends, the speed chart's range, the empty chart and the tooltip
-// that follows the mouse.
+// the axis titles with their blank ends, the speed chart's range, the empty chart, the tooltip
+// that follows the mouse, the kept picture, and the line of more spots than pixel columns (a
+// single spot's spike still drawn, its ends and order kept).
 
 #include "widgets/explorer/trail_charts.h"
 
@@ -152,4 +153,117 @@ TEST(TrailChartsTest, AChartShownAgainAfterAResizeOrThemeChangeIsDrawnForThem) {
   QEvent leave(QEvent::Leave);
   QApplication::sendEvent(&chart, &leave);
   EXPECT_EQ(shotOf(chart), first);
+}
+
+namespace trail_charts_test_columns {
+
+// Whether a pixel of `image` within the box around `at` is drawn in `line`'s colour (allowing for
+// the smoothing of the edges).
+bool lineNear(const QImage& image, QPoint at, int dx, int dy, const QColor& line) {
+  for (int x = at.x() - dx; x <= at.x() + dx; ++x)
+    for (int y = at.y() - dy; y <= at.y() + dy; ++y) {
+      if (!image.rect().contains(x, y)) continue;
+      const QColor c = image.pixelColor(x, y);
+      if (std::abs(c.red() - line.red()) + std::abs(c.green() - line.green()) +
+              std::abs(c.blue() - line.blue()) <
+          60)
+        return true;
+    }
+  return false;
+}
+
+}  // namespace trail_charts_test_columns
+
+TEST(TrailChartsTest, ALineOfMoreSpotsThanColumnsStillDrawsASingleSpotSpikeToItsEnd) {
+  // 3,600 spots over a plot about 300 pixels wide: the line is drawn through a few per column,
+  // and the one spot that leaves the others must be drawn where it lies, up or down.
+  using trail_charts_test_columns::lineNear;
+  using trail_charts_test_shots::shotOf;
+  Theme::instance().setMode(ThemeMode::light);
+  struct Case {
+    const char* name;
+    bool elevation;
+    double level;
+    int spike;
+    double value;
+  };
+  const Case cases[] = {
+      {"peak in the middle", true, 400, 1800, 460},
+      {"peak near the start", true, 400, 7, 460},
+      {"dip", true, 400, 2333, 340},
+      {"speed burst", false, 5, 1201, 24},
+      {"speed stop", false, 5, 2900, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TrailProfile profile =
+        evenProfile(6000, 3600, [&](int i) { return i == c.spike ? c.value : c.level; });
+    std::unique_ptr<TrailChart> chart;
+    if (c.elevation)
+      chart = std::make_unique<TrailElevationChart>(profile);
+    else
+      chart = std::make_unique<TrailSpeedChart>(profile);
+    chart->resize(360, 180);
+    const QImage image = shotOf(*chart);
+    const QRectF area = chart->plotArea();
+    ASSERT_GT(profile.size(), 2 * area.width());
+    const QPointF spot = chart->spots()[c.spike];
+    const double x = area.left() + spot.x() / chart->maxX() * area.width();
+    const double y = area.bottom() -
+                     (spot.y() - chart->minY()) / (chart->maxY() - chart->minY()) * area.height();
+    const double level =
+        area.bottom() - (c.level - chart->minY()) / (chart->maxY() - chart->minY()) * area.height();
+    ASSERT_GT(std::abs(y - level), 20);
+    const QColor line = c.elevation ? QColor(0x43, 0xA0, 0x47) : QColor(0x21, 0x96, 0xF3);
+    // The spike's end, a pixel inside the line's width towards the level, is drawn.
+    const int inward = y < level ? 1 : -1;
+    EXPECT_TRUE(lineNear(image, QPoint(int(x), int(std::round(y)) + inward), 1, 1, line));
+    // Half way along the spike too; and the level line away from it.
+    EXPECT_TRUE(lineNear(image, QPoint(int(x), int((y + level) / 2)), 2, 0, line));
+    const double away = c.spike < 1800 ? 0.8 : 0.2;
+    EXPECT_TRUE(
+        lineNear(image, QPoint(int(area.left() + area.width() * away), int(level)), 0, 1, line));
+    // Nothing of the line beyond the spike's end.
+    EXPECT_FALSE(lineNear(image, QPoint(int(x), int(std::round(y)) - 5 * inward), 3, 1, line));
+  }
+}
+
+TEST(TrailChartsTest, TheColumnsKeepTheEndsTheOrderAndAtMostTwoPointsEach) {
+  const TrailProfile profile =
+      evenProfile(4000, 3600, [](int i) { return 400 + 30 * std::sin(i / 40.0) + (i % 7 == 0); });
+  TrailElevationChart chart(profile);
+  chart.resize(360, 180);
+  const QRectF area = chart.plotArea();
+  for (const qreal dpr : {1.0, 2.0}) {
+    SCOPED_TRACE(dpr);
+    const QPolygonF kept = chart._columnExtremes(area, dpr);
+    const int columns = int(std::ceil(area.width() * dpr));
+    EXPECT_LE(kept.size(), 2 * (columns + 1) + 2);
+    // A wavy line keeps more than one point in the columns where it climbs or falls steeply.
+    EXPECT_GT(kept.size(), columns);
+    ASSERT_GE(kept.size(), 2);
+    EXPECT_NEAR(kept.first().x(), area.left(), 1e-9);
+    EXPECT_NEAR(kept.last().x(), area.right(), 1e-9);
+    const double spanY = chart.maxY() - chart.minY();
+    EXPECT_NEAR(kept.first().y(),
+                area.bottom() - (chart.spots().first().y() - chart.minY()) / spanY * area.height(),
+                1e-9);
+    EXPECT_NEAR(kept.last().y(),
+                area.bottom() - (chart.spots().last().y() - chart.minY()) / spanY * area.height(),
+                1e-9);
+    for (qsizetype i = 1; i < kept.size(); ++i) ASSERT_GE(kept[i].x(), kept[i - 1].x()) << i;
+    // The line's highest and lowest points are the spots' own.
+    double top = INFINITY, bottom = -INFINITY;
+    for (const QPointF& p : kept) {
+      top = std::min(top, p.y());
+      bottom = std::max(bottom, p.y());
+    }
+    double highest = -INFINITY, lowest = INFINITY;
+    for (const QPointF& s : chart.spots()) {
+      highest = std::max(highest, s.y());
+      lowest = std::min(lowest, s.y());
+    }
+    EXPECT_NEAR(top, area.bottom() - (highest - chart.minY()) / spanY * area.height(), 0.5);
+    EXPECT_NEAR(bottom, area.bottom() - (lowest - chart.minY()) / spanY * area.height(), 0.5);
+  }
 }

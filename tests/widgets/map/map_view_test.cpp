@@ -407,6 +407,30 @@ TEST_F(MapViewTest, ALineFollowsEveryPanZoomAndTurnAfterItWasSet) {
   }
 }
 
+TEST_F(MapViewTest, SegmentsChainedEndToEndAndApartEachLieBetweenTheirOwnPoints) {
+  // A trail hands its line in as segments, each starting where the one before ends; one that
+  // starts elsewhere, or has more points, lies at its own points all the same.
+  const geo::Camera cam = map.camera();
+  const QPointF at[] = {{60, 60}, {200, 80}, {120, 200}, {330, 240}, {300, 60}, {360, 150}};
+  const QColor colours[] = {Qt::red, Qt::blue, QColor(0, 160, 0), Qt::magenta};
+  QList<MapPolyline> lines;
+  lines << MapPolyline{{cam.toGeo(at[0]), cam.toGeo(at[1])}, colours[0], 6};
+  lines << MapPolyline{{cam.toGeo(at[1]), cam.toGeo(at[2])}, colours[1], 6};
+  lines << MapPolyline{{cam.toGeo(at[2]), cam.toGeo(at[3])}, colours[2], 6};
+  lines << MapPolyline{{cam.toGeo(at[4]), cam.toGeo(at[5]), cam.toGeo(at[3])}, colours[3], 6};
+  map.setPolylines(lines);
+  const QImage shot = settled();
+  const std::pair<QPointF, QPointF> middles[] = {
+      {at[0], at[1]}, {at[1], at[2]}, {at[2], at[3]}, {at[4], at[5]}};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const QPointF middle = (middles[i].first + middles[i].second) / 2;
+    EXPECT_EQ(shot.pixelColor(middle.toPoint()), colours[i]);
+  }
+  // The last line's second leg ends where the third segment does.
+  EXPECT_EQ(shot.pixelColor(((at[5] + at[3]) / 2).toPoint()), colours[3]);
+}
+
 TEST_F(MapViewTest, CircleSpansItsMetresAndMarkersStayUprightOnATurnedMap) {
   map.moveTo({50, 15}, 17);
   MapCircle circle;
