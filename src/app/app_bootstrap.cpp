@@ -1,5 +1,8 @@
 #include "app_bootstrap.h"
 
+#include <QFont>
+#include <QList>
+#include <QObject>
 #include <QtGlobal>
 #include <stdexcept>
 
@@ -10,6 +13,7 @@
 #include "services/watch/wear_bridge.h"
 #include "services/watch/wear_message_dispatcher.h"
 #include "utils/spawn.h"
+#include "widgets/common/collapsible_header_scaffold.h"
 #include "widgets/common/theme.h"
 
 AppBootstrap::AppBootstrap(std::unique_ptr<StartupLogger> logger) : _logger(std::move(logger)) {}
@@ -50,7 +54,14 @@ QCoro::Task<std::unique_ptr<AppContext>> AppBootstrap::init() {
   // meanwhile (the check runs up to its first wait before the theme, its result is awaited after).
   QCoro::Task<void> signInCheck = auth->checkAuthStatus();
   Theme::instance().setMode(graph->providers.settingsProvider->themeMode());
-  co_await std::move(signInCheck);
+  {
+    // The main thread is idle until the keyring answers: the first screen's fonts load meanwhile,
+    // and stop loading when the answer comes.
+    QObject warming;
+    warmFonts(&warming,
+              QList<QFont>{CollapsibleHeaderScaffold::expandedTitleFont()} + Theme::typeScale());
+    co_await std::move(signInCheck);
+  }
   _logger->log(QStringLiteral("checkAuthStatus OK: isAuthenticated=") +
                (auth->isAuthenticated() ? QStringLiteral("true") : QStringLiteral("false")));
 

@@ -142,11 +142,11 @@ int main(int argc, char** argv) {
     running.window->activateWindow();
   });
   QTimer::singleShot(0, &app, [&running] { spawn(runApp(&running), QStringLiteral("zone")); });
-  // Work that the first frame needs and the start-up does not, done beside it on the other cores:
-  // the font database (loaded when the first text is measured; its functions are thread-safe) and
-  // the icon font (loaded when the first icon is drawn), and apart from them the icon font's list
-  // of names, which needs no font database.
-  QThreadPool::globalInstance()->start([] { loadMaterialIconNames(); });
+  // Work that the first frame needs and the start-up does not, done beside it on another core: the
+  // font database (loaded when the first text is measured; its functions are thread-safe), then
+  // the icon font (loaded when the first icon is drawn) with its list of names. One task, in that
+  // order: the list checks each name against the font file, which sets up the font configuration
+  // as the database does, and two threads setting it up at once each did all of it.
   QThreadPool::globalInstance()->start([] {
     QFontDatabase::families();
     loadMaterialIconFont();

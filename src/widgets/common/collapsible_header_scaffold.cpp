@@ -192,6 +192,12 @@ QFont CollapsibleHeaderScaffold::titleFont() const {
   return font;
 }
 
+QFont CollapsibleHeaderScaffold::expandedTitleFont() {
+  QFont font = Theme::font(TextStyle::TitleLarge);
+  font.setPixelSize(int(std::round(font.pixelSize() * kExpandedTitleScale)));
+  return font;
+}
+
 int CollapsibleHeaderScaffold::titleTop(const QFontMetrics& metrics, int headerHeight) {
   return headerHeight - kTitleBottomPadding - metrics.height() + metrics.descent() / 2;
 }

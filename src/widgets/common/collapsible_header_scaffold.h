@@ -65,6 +65,8 @@ class CollapsibleHeaderScaffold : public QWidget {
   // 0 fully expanded … 1 collapsed to the toolbar.
   double collapse() const;
   double titleScale() const { return 1.0 + (kExpandedTitleScale - 1.0) * (1.0 - collapse()); }
+  // The title's font while the header is fully expanded, as every page first shows it.
+  static QFont expandedTitleFont();
 
  signals:
   // The automatic back button was pressed.

@@ -151,8 +151,6 @@ bool hasMaterialIcon(QStringView name) { return materialCodepoint(name) != 0; }
 
 void loadMaterialIconFont() { materialIconFont(); }
 
-void loadMaterialIconNames() { materialIconNames(); }
-
 void paintMaterialIcon(QPainter& p, QStringView name, const QRectF& rect, const QColor& color) {
   bool outline = false;
   const char32_t codepoint = materialCodepoint(name, &outline);

@@ -34,8 +34,6 @@ bool hasMaterialIcon(QStringView name);
 // thread, once the application object exists: a start-up runs it beside the first screen's build,
 // and a caller that needs the font meanwhile waits for it.
 void loadMaterialIconFont();
-// Only the list of names (the part of loading that needs no font database), for a second thread.
-void loadMaterialIconNames();
 
 // A label that shows the icon `name`, drawn when the label is first shown (a screen builds banners
 // and cards that stay hidden; their icons cost nothing until then). As large as the icon.

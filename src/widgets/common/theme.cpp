@@ -1,12 +1,15 @@
 #include "widgets/common/theme.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QPalette>
 #include <QStyle>
 #include <QStyleHints>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "widgets/common/app_style.h"
 #include "widgets/common/text_role.h"
@@ -487,6 +490,34 @@ QFont scaledFont(QFont font, double factor) {
     font.setPointSizeF(font.pointSizeF() * factor);
   }
   return font;
+}
+
+namespace {
+
+void warmFontsFrom(QObject* context, std::shared_ptr<const QList<QFont>> fonts, qsizetype next) {
+  if (next >= fonts->size()) return;
+  QTimer::singleShot(0, context, [context, fonts, next] {
+    // Measuring a text loads the font's engine and sets up its shaping for the Latin script.
+    QFontMetricsF(fonts->at(next)).horizontalAdvance(QStringLiteral("Aá"));
+    warmFontsFrom(context, fonts, next + 1);
+  });
+}
+
+}  // namespace
+
+void warmFonts(QObject* context, QList<QFont> fonts) {
+  if (context) warmFontsFrom(context, std::make_shared<const QList<QFont>>(std::move(fonts)), 0);
+}
+
+QList<QFont> Theme::typeScale() {
+  QList<QFont> fonts;
+  for (const TextStyle style :
+       {TextStyle::BodyMedium, TextStyle::TitleLarge, TextStyle::LabelLarge, TextStyle::TitleMedium,
+        TextStyle::BodySmall, TextStyle::LabelSmall, TextStyle::BodyLarge, TextStyle::LabelMedium,
+        TextStyle::HeadlineSmall, TextStyle::HeadlineMedium, TextStyle::DisplaySmall}) {
+    fonts << font(style);
+  }
+  return fonts;
 }
 
 QFont Theme::font(TextStyle style) {

@@ -80,6 +80,9 @@ class Theme : public QObject {
 
   // The font of a type-scale style, based on the application font's family.
   static QFont font(TextStyle style);
+  // One font of each size and weight of the type scale (the tracking loads nothing of its own),
+  // those of most texts first.
+  static QList<QFont> typeScale();
 
   // A colour of the given hue (degrees), chroma and tone (0 black … 100 white) in the scheme's
   // colour space; for views that need a stable colour per item, such as avatars.
@@ -143,3 +146,8 @@ class Theme : public QObject {
 // a pixel-sized font is scaled by its pixel size (rounded, at least 1), a point-sized one by its
 // point size. A factor that is not a positive number leaves the font as it is.
 QFont scaledFont(QFont font, double factor);
+
+// Loads `fonts` in turn, one per turn of the event loop, for as long as `context` lives: a wait of
+// the start-up (the keyring's answer) pays for what the first screen's text would otherwise load
+// while it is built.
+void warmFonts(QObject* context, QList<QFont> fonts);

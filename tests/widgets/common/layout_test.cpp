@@ -138,6 +138,22 @@ TEST(CollapsibleHeaderScaffold, CollapsesToThePinnedToolbarAsTheBodyScrolls) {
   EXPECT_LE(title->geometry().right(), 400 - 16);
 }
 
+// The start-up loads the expanded title's font while it waits for the keyring: a page first shown
+// with its header expanded and a title that fits draws it in that very font.
+TEST(CollapsibleHeaderScaffold, TheExpandedTitleIsInTheFontLoadedAhead) {
+  CollapsibleHeaderScaffold page(QStringLiteral("ORVIK - vedoucí Demo"),
+                                 new QLabel(QStringLiteral("body")));
+  page.setActions({new QToolButton});
+  page.resize(1100, 760);
+  page.show();
+  QApplication::processEvents();
+  ASSERT_EQ(page.headerHeight(), CollapsibleHeaderScaffold::kExpandedHeight);
+  EXPECT_EQ(page.titleLabel()->font(), CollapsibleHeaderScaffold::expandedTitleFont());
+  EXPECT_EQ(page.titleLabel()->font().pixelSize(),
+            int(std::round(Theme::font(TextStyle::TitleLarge).pixelSize() *
+                           CollapsibleHeaderScaffold::kExpandedTitleScale)));
+}
+
 // At 480 px, with a back button and an action, an enlarged title that would not fit is drawn
 // smaller rather than cut; one too long even at the collapsed size is still cut.
 TEST(CollapsibleHeaderScaffold, ATitleShrinksToItsCollapsedSizeBeforeItIsCut) {
