@@ -94,15 +94,20 @@ TEST_F(MultiplayerTwoClients, AnInvitationAcceptedAndPlayedToFiveInARow) {
   for (int col = 7; col <= 11; ++col) {
     const std::optional<GameSession> s = a->waitFor(id, myTurnOrOver);
     ASSERT_TRUE(s && s->bIsMyTurn) << "col " << col;
-    runTask(a->games->submitMove(id, QStringLiteral("7,%1").arg(col), QStringLiteral("move")), 30s);
     if (col == 7) {
-      // Out of turn: refused, and neither the server's board nor the held one changes.
-      const QString board = *a->games->sessions().value(0).sBoardState;
+      // Out of turn: refused, and neither the server's board nor the held one changes. The
+      // second player tries it here, from this process, while the turn is surely not theirs:
+      // tried by the first player after their own move, it raced the second process, whose
+      // answer sometimes came first and made the move a rightful one.
+      Client early(server.url().toString(), server.store().openSession(kB).accessToken, kB);
+      const QString board = *runTask(early.games->refreshSession(id)).sBoardState;
       EXPECT_ANY_THROW(
-          runTask(a->games->submitMove(id, QStringLiteral("0,0"), QStringLiteral("move"))));
-      EXPECT_EQ(a->games->sessions().value(0).sBoardState, board);
-      EXPECT_EQ(runTask(a->games->refreshSession(id)).sBoardState, board);
+          runTask(early.games->submitMove(id, QStringLiteral("0,0"), QStringLiteral("move"))));
+      ASSERT_FALSE(early.games->sessions().isEmpty());
+      EXPECT_EQ(early.games->sessions().value(0).sBoardState, board);
+      EXPECT_EQ(runTask(early.games->refreshSession(id)).sBoardState, board);
     }
+    runTask(a->games->submitMove(id, QStringLiteral("7,%1").arg(col), QStringLiteral("move")), 30s);
   }
   QByteArray output;
   EXPECT_TRUE(b.awaitPassed(&output)) << output.toStdString();
