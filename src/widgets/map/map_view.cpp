@@ -22,7 +22,9 @@ constexpr double kFlingMinSpeed = 300;  // pixels per second
 constexpr double kFlingStopSpeed = 20;
 constexpr double kFlingDecay = 0.3;  // seconds for the speed to fall to 1/e
 constexpr int kPictureMargin = 384;  // pixels of polygon picture around the window
-constexpr double kWheelStep = 0.5;   // zoom per wheel notch
+// Pixels beyond the window drawn with a part of the picture the window reaches.
+constexpr int kPictureAhead = 64;
+constexpr double kWheelStep = 0.5;  // zoom per wheel notch
 constexpr double kKeyPan = 80;
 constexpr int kMaxParentLevels = 4;          // how far up a missing tile looks for a stand-in
 const QColor kBackground(0xDD, 0xDD, 0xDD);  // where no tile is
@@ -618,26 +620,36 @@ QString MapView::bakedLayerIdentity() const {
       .arg(_layers.first().generation);
 }
 
-bool MapView::bakeTile(int x, int y, int z, QRect clip) {
-  if (_layers.isEmpty() || _polygonPicture.isNull()) return false;
-  LayerState& state = _layers.first();
-  const int n = 1 << z;
-  const auto it = state.tiles.constFind(tileId(((x % n) + n) % n, y, z));
-  if (it == state.tiles.constEnd() || it->image.isNull()) return false;
+QRect MapView::tileSquare(int x, int y, int z) const {
   // The tile's square in picture pixels, its corners on whole pixels (the neighbour's edge).
   const QSize side = _pictureSize + QSize(2 * kPictureMargin, 2 * kPictureMargin);
   const double scale = std::exp2(_pictureZoom - z);
   const QPointF origin = QPointF(side.width() / 2.0, side.height() / 2.0) - _pictureCenter;
   const QPointF from = QPointF(x, y) * geo::kTileSide * scale + origin;
   const QPointF to = QPointF(x + 1, y + 1) * geo::kTileSide * scale + origin;
-  const QRect square(QPoint(int(std::lround(from.x())), int(std::lround(from.y()))),
-                     QPoint(int(std::lround(to.x())) - 1, int(std::lround(to.y())) - 1));
+  return QRect(QPoint(int(std::lround(from.x())), int(std::lround(from.y()))),
+               QPoint(int(std::lround(to.x())) - 1, int(std::lround(to.y())) - 1));
+}
+
+const QImage* MapView::bakedTileImage(int x, int y, int z) const {
+  if (_layers.isEmpty()) return nullptr;
+  const LayerState& state = _layers.first();
+  const int n = 1 << z;
+  const auto it = state.tiles.constFind(tileId(((x % n) + n) % n, y, z));
+  if (it == state.tiles.constEnd() || it->image.isNull()) return nullptr;
+  return &it->image;
+}
+
+bool MapView::bakeTile(int x, int y, int z) {
+  if (_polygonPicture.isNull()) return false;
+  const QImage* image = bakedTileImage(x, y, z);
+  if (!image) return false;
+  const QRect square = tileSquare(x, y, z);
   QPainter p(&_polygonPicture);
-  if (!clip.isEmpty()) p.setClipRect(clip);
   p.setCompositionMode(QPainter::CompositionMode_DestinationOver);
-  p.setOpacity(state.layer.opacity);
-  p.setRenderHint(QPainter::SmoothPixmapTransform, scale != 1);
-  p.drawImage(QRectF(square), it->image);
+  p.setOpacity(_layers.first().layer.opacity);
+  p.setRenderHint(QPainter::SmoothPixmapTransform, _pictureZoom != z);
+  p.drawImage(QRectF(square), *image);
   // And the map's background beneath, as the window has it under a tile: the picture is then
   // opaque wherever it holds a tile.
   p.setOpacity(1);
@@ -677,52 +689,54 @@ void MapView::preparePolygonPicture(const geo::Camera& cam) {
     if (!reused.isNull()) _polygonPicture = std::move(reused);
     renderPolygonPicture(cam);
   }
-  {
-    const QPointF offset = rotated(_pictureCenter - center, cam.rotation);
-    if (std::abs(offset.x()) > kPictureMargin || std::abs(offset.y()) > kPictureMargin) {
-      // A pan left the margin: the picture moves by whole pixels (so what it holds stays exact)
-      // and only the part it uncovers is drawn.
-      const QPoint by(int(std::lround(offset.x())), int(std::lround(offset.y())));
-      const QSize side = _pictureSize + QSize(2 * kPictureMargin, 2 * kPictureMargin);
-      _pictureCenter -= rotated(QPointF(by), -cam.rotation);
-      const QRect kept = QRect(QPoint(0, 0), side).intersected(QRect(by, side));
-      // Into the spare picture, then the two change places: no picture is made per pan.
-      if (_spare.size() != _polygonPicture.size()) {
-        _spare = QImage(_polygonPicture.size(), QImage::Format_ARGB32_Premultiplied);
-        _spare.setDevicePixelRatio(_polygonPicture.devicePixelRatio());
-      }
-      if (!kept.isEmpty()) {
-        QPainter p(&_spare);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        const qreal dpr = _polygonPicture.devicePixelRatio();
-        const QRect from = kept.translated(-by);
-        p.drawImage(QRectF(kept), _polygonPicture,
+  const QSize side = _pictureSize + QSize(2 * kPictureMargin, 2 * kPictureMargin);
+  const QRect whole(QPoint(0, 0), side);
+  const QPointF offset = rotated(_pictureCenter - center, cam.rotation);
+  if (std::abs(offset.x()) > kPictureMargin || std::abs(offset.y()) > kPictureMargin) {
+    // A pan left the margin: the picture moves by whole pixels (so what it holds stays exact),
+    // and what it uncovers waits to be drawn until the window comes near it.
+    const QPoint by(int(std::lround(offset.x())), int(std::lround(offset.y())));
+    _pictureCenter -= rotated(QPointF(by), -cam.rotation);
+    // Into the spare picture, then the two change places: no picture is made per pan. Only what
+    // was drawn is moved.
+    const QRegion moved = (QRegion(whole) - _stale).translated(by) & whole;
+    if (_spare.size() != _polygonPicture.size()) {
+      _spare = QImage(_polygonPicture.size(), QImage::Format_ARGB32_Premultiplied);
+      _spare.setDevicePixelRatio(_polygonPicture.devicePixelRatio());
+    }
+    if (!moved.isEmpty()) {
+      QPainter p(&_spare);
+      p.setCompositionMode(QPainter::CompositionMode_Source);
+      const qreal dpr = _polygonPicture.devicePixelRatio();
+      for (const QRect& to : moved) {
+        const QRect from = to.translated(-by);
+        p.drawImage(QRectF(to), _polygonPicture,
                     QRectF(QPointF(from.topLeft()) * dpr, QSizeF(from.size()) * dpr));
       }
-      std::swap(_polygonPicture, _spare);
-      // The uncovered part: a band across and a band down, at most.
-      const QRect whole(QPoint(0, 0), side);
-      if (kept.isEmpty()) {
-        renderPolygonRegion(whole);
-      } else {
-        if (kept.left() > 0) renderPolygonRegion(QRect(0, 0, kept.left(), side.height()));
-        if (kept.right() < whole.right())
-          renderPolygonRegion(
-              QRect(kept.right() + 1, 0, whole.right() - kept.right(), side.height()));
-        if (kept.top() > 0) renderPolygonRegion(QRect(kept.left(), 0, kept.width(), kept.top()));
-        if (kept.bottom() < whole.bottom())
-          renderPolygonRegion(
-              QRect(kept.left(), kept.bottom() + 1, kept.width(), whole.bottom() - kept.bottom()));
-      }
     }
+    std::swap(_polygonPicture, _spare);
+    _stale = QRegion(whole) - moved;
   }
+  // The window's part of the picture is drawn before it is shown, and with it what lies a little
+  // beyond it, so that a pan draws a band every few frames rather than a sliver on each.
+  const QPointF shift = rotated(_pictureCenter - center, cam.rotation);
+  const QPoint at(int(std::lround(shift.x())) - kPictureMargin,
+                  int(std::lround(shift.y())) - kPictureMargin);
+  const QRect window = QRect(-at, size()) & whole;
+  if (!_stale.intersects(window)) return;
+  const QRegion now =
+      _stale &
+      (window.adjusted(-kPictureAhead, -kPictureAhead, kPictureAhead, kPictureAhead) & whole);
+  for (const QRect& region : now) renderPolygonRegion(region);
+  _stale -= now;
 }
 
 QImage MapView::keepPicture() {
   if (_pictureVersion != _polygonsVersion) _keptPictures.clear();
   if (_polygonPicture.isNull() || _pictureVersion != _polygonsVersion) return QImage();
   _keptPictures.prepend({std::exchange(_polygonPicture, QImage()), _pictureZoom, _pictureRotation,
-                         _pictureCenter, _pictureSize, _pictureBakes, std::exchange(_baked, {})});
+                         _pictureCenter, _pictureSize, _pictureBakes, std::exchange(_baked, {}),
+                         std::exchange(_stale, {})});
   if (_keptPictures.size() <= kKeptPictures) return QImage();
   return _keptPictures.takeLast().image;
 }
@@ -747,6 +761,7 @@ bool MapView::takeKeptPicture(const geo::Camera& cam) {
     _pictureSize = taken.size;
     _pictureBakes = taken.baking;
     _baked = std::move(taken.baked);
+    _stale = std::move(taken.stale);
     return true;
   }
   return false;
@@ -766,7 +781,8 @@ void MapView::renderPolygonPicture(const geo::Camera& cam) {
   _pictureCenter = geo::project(cam.center, cam.zoom);
   _pictureBakes = bakesTiles(cam);
   _baked.clear();
-  renderPolygonRegion(QRect(QPoint(0, 0), side));
+  // Drawn as the window reaches it.
+  _stale = QRegion(QRect(QPoint(0, 0), side));
 }
 
 void MapView::renderPolygonRegion(QRect region) {
@@ -778,14 +794,50 @@ void MapView::renderPolygonRegion(QRect region) {
   // What of the zoom-0 plane the region covers: polygons and holes beyond it are skipped.
   const QRectF seen = t.inverted().mapRect(QRectF(region).adjusted(-2, -2, 2, 2));
 
-  // Each ring is mapped and drawn on its own: Qt's rasterizer takes a path of thousands of
-  // subpaths (the fog with a hole per cell) a hundred times slower than the same rings one by one.
   QPainter p(&_polygonPicture);
+  p.setClipRect(region);
   p.setCompositionMode(QPainter::CompositionMode_Source);
   p.fillRect(region, Qt::transparent);
+  // The tiles the picture held whole are laid first, each over the map's background, and the
+  // polygons over them: copied into an empty region, a tile costs a fraction of one blended
+  // beneath what is drawn. One no longer loaded is laid again when it is.
+  if (_pictureBakes) {
+    const BakedTiles baked = std::exchange(_baked, {});
+    for (auto it = baked.cbegin(); it != baked.cend(); ++it) {
+      const BakedTile& tile = *it;
+      const QImage* image = bakedTileImage(tile.x, tile.y, tile.z);
+      if (!image) continue;
+      const QRect square = tileSquare(tile.x, tile.y, tile.z);
+      if (!square.intersects(region)) {
+        _baked.insert(it.key(), tile);
+        continue;
+      }
+      p.setOpacity(1);
+      p.fillRect(square, kBackground);
+      p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+      p.setOpacity(_layers.first().layer.opacity);
+      p.setRenderHint(QPainter::SmoothPixmapTransform, _pictureZoom != tile.z);
+      p.drawImage(QRectF(square), *image);
+      p.setCompositionMode(QPainter::CompositionMode_Source);
+      _baked.insert(it.key(), tile);
+    }
+    p.setOpacity(1);
+  }
+
+  // Each ring is mapped and drawn on its own: Qt's rasterizer takes a path of thousands of
+  // subpaths (the fog with a hole per cell) a hundred times slower than the same rings one by one.
   p.setCompositionMode(QPainter::CompositionMode_SourceOver);
   p.setRenderHint(QPainter::Antialiasing);
-  p.setClipRect(region);
+  // A ring that covers the region whole (the fog's, reaching round the world) is filled as the
+  // region's rectangle: the rasterizer walks a ring millions of pixels wide at length otherwise.
+  // Its corners are taken a pixel out, so that no edge pixel is only partly covered.
+  const QRectF beyond = QRectF(region).adjusted(-1, -1, 1, 1);
+  const auto coversRegion = [&](const QPolygonF& ring, bool convex) {
+    return convex && ring.containsPoint(beyond.topLeft(), Qt::OddEvenFill) &&
+           ring.containsPoint(beyond.topRight(), Qt::OddEvenFill) &&
+           ring.containsPoint(beyond.bottomLeft(), Qt::OddEvenFill) &&
+           ring.containsPoint(beyond.bottomRight(), Qt::OddEvenFill);
+  };
   for (const PreparedPolygon& prepared : _polygons) {
     if (!prepared.bounds.intersects(seen)) continue;
     const MapPolygon& polygon = prepared.polygon;
@@ -794,10 +846,11 @@ void MapView::renderPolygonRegion(QRect region) {
       border = QPen(polygon.border, polygon.borderWidth);
       border.setCosmetic(true);
     }
+    const QPolygonF outer = t.map(prepared.outer);
     if (prepared.holes.isEmpty()) {
       p.setPen(border);
       p.setBrush(polygon.fill.alpha() > 0 ? QBrush(polygon.fill) : QBrush(Qt::NoBrush));
-      fillRing(p, t.map(prepared.outer), prepared.outerConvex);
+      fillRing(p, outer, prepared.outerConvex);
       continue;
     }
     // With holes: filled on a scratch picture, the holes taken out of it, then laid on.
@@ -808,12 +861,18 @@ void MapView::renderPolygonRegion(QRect region) {
     QPainter s(&_scratch);
     s.setClipRect(region);
     s.setCompositionMode(QPainter::CompositionMode_Source);
-    s.fillRect(region, Qt::transparent);
-    s.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (coversRegion(outer, prepared.outerConvex)) {
+      s.fillRect(region, polygon.fill);
+    } else {
+      s.fillRect(region, Qt::transparent);
+      s.setCompositionMode(QPainter::CompositionMode_SourceOver);
+      s.setRenderHint(QPainter::Antialiasing);
+      s.setPen(Qt::NoPen);
+      s.setBrush(polygon.fill);
+      fillRing(s, outer, prepared.outerConvex);
+    }
     s.setRenderHint(QPainter::Antialiasing);
     s.setPen(Qt::NoPen);
-    s.setBrush(polygon.fill);
-    fillRing(s, t.map(prepared.outer), prepared.outerConvex);
     s.setCompositionMode(QPainter::CompositionMode_DestinationOut);
     s.setBrush(Qt::black);
     for (qsizetype i = 0; i < prepared.holes.size(); ++i)
@@ -823,20 +882,17 @@ void MapView::renderPolygonRegion(QRect region) {
       s.setCompositionMode(QPainter::CompositionMode_SourceOver);
       s.setPen(border);
       s.setBrush(Qt::NoBrush);
-      s.drawPolygon(t.map(prepared.outer));
+      s.drawPolygon(outer);
       for (qsizetype i = 0; i < prepared.holes.size(); ++i)
         if (prepared.holeBounds[i].intersects(seen)) s.drawPolygon(t.map(prepared.holes[i]));
     }
     s.end();
+    // A copy at whole pixels: with antialiasing on, the painter takes a slower path for it.
+    p.setRenderHint(QPainter::Antialiasing, false);
     p.drawImage(QRectF(region), _scratch,
                 QRectF(QPointF(region.topLeft()) * dpr, QSizeF(region.size()) * dpr));
+    p.setRenderHint(QPainter::Antialiasing);
   }
-  p.end();
-  // The tiles the picture held whole go beneath the part drawn anew; one no longer loaded is
-  // laid again when it is.
-  if (!_pictureBakes) return;
-  const BakedTiles baked = std::exchange(_baked, {});
-  for (const BakedTile& tile : baked) bakeTile(tile.x, tile.y, tile.z, region);
 }
 
 void MapView::paintLinesAndCircles(QPainter& painter, const geo::Camera& cam) {

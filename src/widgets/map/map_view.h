@@ -10,7 +10,9 @@
 // lasts. The polygons (the explored cells and the fog with thousands of holes) are drawn into a
 // picture of the window and a margin around it, made again only when they, the zoom, the
 // rotation or the size change (the last two zoom levels' pictures are kept for a notch back) or
-// a pan leaves the margin, when only the uncovered band is drawn. On an unturned map with one
+// a pan leaves the margin, when it moves with the pan; any part of it is drawn only once the
+// window comes near it, so a new picture draws little more than the window and a pan draws what
+// it uncovers a band at a time. On an unturned map with one
 // tile layer and no pictures under the polygons, the layer's tiles are laid into that picture
 // beneath the polygons as they arrive, so a pan frame or the frame after a notch lays one mostly
 // opaque picture; otherwise a frame lays the tiles and then the translucent picture. Between whole
@@ -32,6 +34,7 @@
 #include <QMargins>
 #include <QPointer>
 #include <QPolygonF>
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 #include <memory>
@@ -208,9 +211,13 @@ class MapView : public QWidget {
   bool bakesTiles(const geo::Camera& camera) const;
   // What the baked tiles were taken from; a change makes every picture again.
   QString bakedLayerIdentity() const;
-  // Lays tile (x, y, z) of the base layer beneath what the picture holds, within `clip` (picture
-  // pixels) when it is not empty; false when the tile is not loaded.
-  bool bakeTile(int x, int y, int z, QRect clip = {});
+  // Lays tile (x, y, z) of the base layer beneath what the picture holds; false when the tile is
+  // not loaded.
+  bool bakeTile(int x, int y, int z);
+  // Tile (x, y, z)'s square in the picture's pixels.
+  QRect tileSquare(int x, int y, int z) const;
+  // The base layer's loaded tile (x, y, z), null when it is not.
+  const QImage* bakedTileImage(int x, int y, int z) const;
   // Makes the picture anew around the camera's centre.
   void renderPolygonPicture(const geo::Camera& camera);
   // Draws the polygons into `region` of the picture (picture pixels), made for _pictureCenter.
@@ -262,6 +269,8 @@ class MapView : public QWidget {
   // Whether the base layer's tiles go into the picture, and those it holds whole.
   bool _pictureBakes = false;
   BakedTiles _baked;
+  // What of the picture is not drawn yet (picture pixels): drawn when the window comes near it.
+  QRegion _stale;
   // Pictures of the same polygons made at other zoom levels or turns, newest first: a wheel notch
   // back to one lays it again (moved as a pan moves it) instead of drawing every polygon anew.
   struct KeptPicture {
@@ -272,6 +281,7 @@ class MapView : public QWidget {
     QSize size;
     bool baking = false;
     BakedTiles baked;
+    QRegion stale;
   };
   static constexpr int kKeptPictures = 2;
   QList<KeptPicture> _keptPictures;

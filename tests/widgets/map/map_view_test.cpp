@@ -15,6 +15,8 @@
 #include <QPainter>
 #include <QTest>
 #include <QUrl>
+#include <QWheelEvent>
+#include <functional>
 #include <stdexcept>
 
 #include "config/map_tile_config.h"
@@ -767,4 +769,151 @@ TEST(MapViewPictureTest, AnExploredAreaOverTheStandInsTiles) {
             0);
   CachedNetworkTileProvider::useCache(nullptr);
   map_tile_config::pointAllAt({});
+}
+
+namespace map_view_fog_frames {
+
+// Tiles answered at once, each painted after its own address, so a tile in the wrong place or a
+// stale one shows.
+class AddressedTiles : public TileProvider {
+ public:
+  QCoro::Task<QImage> image(QUrl url, QString) override {
+    const size_t seed = qHash(url.path());
+    QImage tile(256, 256, QImage::Format_ARGB32_Premultiplied);
+    tile.fill(QColor::fromHsv(int(seed % 360), 60, 240));
+    QPainter p(&tile);
+    p.setPen(QPen(QColor(90, 90, 90), 3));
+    p.drawLine(0, int(seed % 200), 256, int(seed / 7 % 200));
+    p.end();
+    co_return tile;
+  }
+};
+
+MapTileLayer addressedLayer() {
+  MapTileLayer layer;
+  layer.key = QStringLiteral("addressed");
+  layer.source.base = QStringLiteral("http://tiles.test");
+  layer.source.path = QStringLiteral("/{z}/{x}/{y}.png");
+  layer.provider = std::make_shared<AddressedTiles>();
+  return layer;
+}
+
+// A field of explored cells around `centre`, each a hole in the fog, with a gap of unexplored
+// ones in a chequer so that fog lies between cells everywhere in the field.
+QList<MapPolygon> exploredField(geo::LatLng centre, int side, bool withExtra) {
+  QList<MapPolygon> polygons;
+  QList<QList<geo::LatLng>> holes;
+  for (int row = 0; row < side; ++row)
+    for (int column = 0; column < side; ++column) {
+      if ((row + column) % 5 == 0 && !(withExtra && row == side / 2)) continue;
+      MapPolygon cell;
+      cell.points = cellAround(
+          {centre.lat + (row - side / 2) * 0.0011, centre.lng + (column - side / 2) * 0.0017},
+          0.00045);
+      cell.fill = QColor(0x4C, 0xAF, 0x50, 140);
+      polygons << cell;
+      holes << cell.points;
+    }
+  polygons << fogWith(holes);
+  return polygons;
+}
+
+// The pixels of `shot` further than a rounding from those of `expected`.
+int differing(const QImage& shot, const QImage& expected, QPoint* first) {
+  const QImage a = shot.convertToFormat(QImage::Format_ARGB32);
+  const QImage b = expected.convertToFormat(QImage::Format_ARGB32);
+  if (a.size() != b.size()) return a.width() * a.height();
+  int count = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      const int most = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                 std::abs(qBlue(p) - qBlue(q))});
+      if (most <= 8) continue;
+      if (count++ == 0) *first = QPoint(x, y);
+    }
+  return count;
+}
+
+}  // namespace map_view_fog_frames
+
+TEST(MapViewFogFramesTest, EveryFrameOfAPanOrNotchShowsWhatAMapMadeAfreshThereShows) {
+  // The fog's picture is drawn a part at a time as a pan nears it and moved as the pan leaves
+  // it; the frames of a pan in each direction, of a notch in and back and of a pan during which
+  // the explored cells change all match a map made afresh at the same camera.
+  using namespace map_view_fog_frames;
+  const geo::LatLng centre{50.0821, 14.4212};
+  const QSize window(640, 400);
+  QList<MapPolygon> polygons = exploredField(centre, 40, false);
+  MapView map;
+  map.resize(window);
+  map.moveTo(centre, 15);
+  map.setGestures(kAllMapGestures & ~MapGestures(MapGesture::fling));
+  map.setTileLayers({addressedLayer()});
+  map.setPolygons(polygons);
+  map.grab();
+  const auto expectFresh = [&](const std::string& step) {
+    const QImage shot = map.grab().toImage();
+    MapView fresh;
+    fresh.resize(window);
+    fresh.moveTo(map.camera().center, map.camera().zoom);
+    fresh.setTileLayers({addressedLayer()});
+    fresh.setPolygons(polygons);
+    fresh.grab();
+    ASSERT_TRUE(waitUntil([&fresh] { return fresh.pendingTiles() == 0; }));
+    QPoint first;
+    EXPECT_EQ(differing(shot, fresh.grab().toImage(), &first), 0)
+        << step << ", first at " << first.x() << "," << first.y();
+  };
+  quint64 ms = 1000;
+  QPointF at(320, 200);
+  const auto pan = [&](QPointF step, int frames, const std::string& name,
+                       const std::function<void(int)>& during = {}) {
+    mouse(&map, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, ms);
+    for (int i = 0; i < frames; ++i) {
+      at += step;
+      ms += 16;
+      mouse(&map, QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton, ms);
+      if (during) during(i);
+      if (i % 4 == 3) {
+        expectFresh(name + " frame " + std::to_string(i));
+      } else {
+        map.grab();
+      }
+    }
+    ms += 1000;
+    mouse(&map, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, ms);
+    ms += 1000;
+    at = QPointF(320, 200);
+  };
+  pan({-40, 0}, 24, "a pan east");
+  pan({0, -40}, 20, "a pan south");
+  pan({40, 0}, 24, "a pan west");
+  pan({0, 40}, 20, "a pan north");
+  pan({29, 31}, 20, "a pan north-west");
+
+  const auto notch = [&](int delta) {
+    const QPointF middle(320, 200);
+    QWheelEvent wheel(middle, map.mapToGlobal(middle), {}, {0, delta}, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&map, &wheel);
+    map.grab();
+    ASSERT_TRUE(waitUntil([&map] { return map.pendingTiles() == 0; }));
+  };
+  // A kept picture is moved by whole pixels of its own zoom: a notch back after a pan at another
+  // zoom lays it up to half a pixel off a fresh one, so the pans here are at the zoom returned to.
+  notch(120);
+  expectFresh("a notch in");
+  pan({-37, 17}, 12, "a pan after the notch in");
+  notch(120);
+  expectFresh("a second notch in");
+  notch(-120);
+  expectFresh("a notch back");
+  pan({40, -20}, 12, "a pan after the notch back");
+
+  pan({-40, 0}, 16, "a pan while the cells change", [&](int i) {
+    if (i != 5) return;
+    polygons = exploredField(centre, 40, true);
+    map.setPolygons(polygons);
+  });
 }
