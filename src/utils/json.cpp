@@ -1,5 +1,7 @@
 #include "utils/json.h"
 
+#include "utils/json_shape.h"
+
 #include <cmath>
 #include <string>
 #include <utility>
@@ -244,7 +246,57 @@ class OrderedBuilder {
   Json _root;
 };
 
+// Follows the parser's events and keeps only whether the value is an object: no text, number or
+// member is built.
+class ShapeReader {
+ public:
+  using number_integer_t = Json::number_integer_t;
+  using number_unsigned_t = Json::number_unsigned_t;
+  using number_float_t = Json::number_float_t;
+  using string_t = Json::string_t;
+  using binary_t = Json::binary_t;
+
+  bool null() { return value(); }
+  bool boolean(bool /*value*/) { return value(); }
+  bool number_integer(number_integer_t /*value*/) { return value(); }
+  bool number_unsigned(number_unsigned_t /*value*/) { return value(); }
+  bool number_float(number_float_t /*value*/, const string_t& /*text*/) { return value(); }
+  bool string(string_t& /*value*/) { return value(); }
+  bool binary(binary_t& /*value*/) { return value(); }
+  bool start_object(std::size_t /*size*/) {
+    if (!_started) _isObject = true;
+    return value();
+  }
+  bool key(string_t& /*key*/) { return true; }
+  bool end_object() { return true; }
+  bool start_array(std::size_t /*size*/) { return value(); }
+  bool end_array() { return true; }
+  template <class Exception>
+  bool parse_error(std::size_t /*position*/, const std::string& /*token*/,
+                   const Exception& /*error*/) {
+    return false;
+  }
+
+  bool isObject() const { return _isObject; }
+
+ private:
+  bool value() {
+    _started = true;
+    return true;
+  }
+
+  bool _started = false;
+  bool _isObject = false;
+};
+
 }  // namespace
+
+bool isObjectText(const QByteArray& bytes) {
+  const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  if (nestsDeeperThan(text, kMaxDepth)) return false;
+  ShapeReader reader;
+  return Json::sax_parse(text.begin(), text.end(), &reader) && reader.isObject();
+}
 
 std::optional<Json> parse(std::string_view text, ParseError* error) {
   if (nestsDeeperThan(text, kMaxDepth)) {

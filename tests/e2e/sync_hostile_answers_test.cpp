@@ -91,6 +91,34 @@ TEST_F(SyncHostileAnswersTest, AHugeOrEndlesslyNestedAnswerFailsTheRunWithItsTex
   EXPECT_EQ(database.getGroups().size(), 2);
 }
 
+TEST_F(SyncHostileAnswersTest, AQueuedEventWhoseAnswerIsRefusedOrNoObjectStaysQueuedWithItsError) {
+  const struct {
+    const char* label;
+    ScriptedAnswer answer;
+  } rows[] = {
+      {"500", hostileAnswer(500, R"({"message":"chyba"})")},
+      {"422", hostileAnswer(422, R"({"message":"neplatné"})")},
+      {"201 broken", hostileAnswer(201, R"({"data":{"nId":)")},
+      {"201 empty", hostileAnswer(201, {})},
+      {"201 list", hostileAnswer(201, "[]")},
+      {"201 html", hostileAnswer(201, "<html><body>Údržba</body></html>", "text/html")},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    const auto queued = queueEvent(QStringLiteral("Úklid"), {sync_test::kEva});
+    server.scriptNext(Method::Post, QStringLiteral("/api/v2/event"), row.answer);
+    runSync();
+    const RecordList<PendingEvent> events = database.getPendingEvents();
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events[0]->localId, queued->localId);
+    EXPECT_EQ(events[0]->statusIndex, kPendingStatusError);
+    EXPECT_FALSE(events[0]->errorMessage.value_or(QString()).isEmpty());
+    // The next run sends it again, and a good answer takes it off the queue.
+    EXPECT_EQ(runSync().status, SyncStatus::success);
+    EXPECT_TRUE(database.getPendingEvents().isEmpty());
+  }
+}
+
 TEST_F(SyncHostileAnswersTest, AnAnswerThatDripsEndsTheRunAtTheDeadlineAndTheNextRunGoesOn) {
   // A server that sends the groups one byte at a time, far inside the receive time-out.
   testing_support::ScriptedServer drip;

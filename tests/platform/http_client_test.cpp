@@ -88,6 +88,37 @@ TEST(HttpClient, NonJsonAndEmptyBodiesDecodeToTextAndNull) {
   EXPECT_TRUE(runTask(client.get(QStringLiteral("/none"))).data.is_null());
 }
 
+TEST(HttpClient, AnAcceptedAnswerLeftUndecodedTellsOnlyWhetherItIsAnObject) {
+  ScriptedServer server;
+  server.on("POST", "/object", ScriptedReply::json(201, Json{{"data", {{"nId", 7}}}}));
+  server.on("POST", "/list", ScriptedReply::json(200, Json::array({1})));
+  server.on("POST", "/broken", ScriptedReply::text(200, R"({"nId":)", "application/json"));
+  server.on("POST", "/html", ScriptedReply::text(200, "{}", "text/html"));
+  server.on("POST", "/refused", ScriptedReply::json(422, Json{{"error", "nope"}}));
+  HttpClient client(optionsFor(server));
+  const auto send = [&client](const char* path) {
+    RequestOptions options;
+    options.method = "POST";
+    options.path = QString::fromLatin1(path);
+    options.decodeAccepted = false;
+    return client.send(std::move(options));
+  };
+
+  const http::HttpResponse object = runTask(send("/object"));
+  EXPECT_TRUE(object.isObjectBody);
+  EXPECT_TRUE(object.data.is_null());
+  EXPECT_EQ(object.bytes, QByteArray(R"({"data":{"nId":7}})"));
+  for (const char* path : {"/list", "/broken", "/html"}) {
+    SCOPED_TRACE(path);
+    EXPECT_FALSE(runTask(send(path)).isObjectBody);
+  }
+  // A refused answer is decoded as ever: its failure carries what the server said.
+  const RequestFailure failure = expectFailure(send("/refused"));
+  EXPECT_EQ(failure.statusCode(), 422);
+  ASSERT_TRUE(failure.response());
+  EXPECT_EQ(failure.response()->data["error"], "nope");
+}
+
 TEST(HttpClient, RefusesNonFiniteNumbersBeforeSending) {
   ScriptedServer server;
   HttpClient client(optionsFor(server));

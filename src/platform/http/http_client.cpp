@@ -11,6 +11,7 @@
 
 #include "platform/modules/module_loader.h"
 #include "platform/network/network_module_loader.h"
+#include "utils/json_shape.h"
 #include "utils/signal_latch.h"
 #include "utils/spawn.h"
 
@@ -454,10 +455,15 @@ QCoro::Task<HttpResponse> HttpClient::_perform(RequestOptions options,
   response.statusCode = status;
   response.headers = responseHeaders(*reply);
   response.bytes = std::move(transfer->buffer);
-  bool tooDeep = false;
-  response.data = decodeBody(response.bytes, response.headers.value("Content-Type"), tooDeep);
-
   const bool accepted = options.acceptStatus ? options.acceptStatus(status) : response.isSuccess();
+  bool tooDeep = false;
+  const std::optional<QByteArray> contentType = response.headers.value("Content-Type");
+  if (accepted && !options.decodeAccepted) {
+    response.isObjectBody = (!contentType || contentType->toLower().contains("json")) &&
+                            json::isObjectText(response.bytes);
+  } else {
+    response.data = decodeBody(response.bytes, contentType, tooDeep);
+  }
   if (accepted && tooDeep) {
     // No reader could walk such a value; the caller gets no answer rather than a text in its place.
     throw RequestFailure(options, std::nullopt, FailureKind::tooLarge,

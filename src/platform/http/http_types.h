@@ -118,6 +118,10 @@ struct RequestOptions {
   // Which statuses are answers the caller inspects itself; none: 200..299. A status it refuses is
   // a failure as usual and goes through the error interceptors.
   std::function<bool(int status)> acceptStatus;
+  // Off for a caller that needs only to know whether an accepted answer is a JSON object: its body
+  // is then checked without being built (HttpResponse::isObjectBody) and `data` stays null. A
+  // refused answer is decoded as usual, for its failure.
+  bool decodeAccepted = true;
   // Free slots for interceptors (for example the mark of a re-sent request).
   QVariantMap extra;
 
@@ -132,6 +136,9 @@ struct HttpResponse {
   // The decoded body: JSON when the body parses as JSON, else the body as a JSON string; null when
   // empty.
   Json data;
+  // For an accepted answer left undecoded (RequestOptions::decodeAccepted): whether its body is a
+  // JSON object.
+  bool isObjectBody = false;
 
   std::optional<QByteArray> header(const QByteArray& name) const { return headers.value(name); }
   bool isSuccess() const { return statusCode && *statusCode >= 200 && *statusCode <= 299; }

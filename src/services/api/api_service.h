@@ -164,6 +164,9 @@ class ApiService : public QObject {
   // These three answer the response body unchanged. `points` must be finite
   // (std::invalid_argument otherwise, before anything is sent).
   QCoro::Task<Json> createEvent(QString note, QList<qint64> personIds, double points);
+  // The same creation for a caller that needs only to know it was done: the answer must have the
+  // status and the shape createEvent accepts (a JSON object), but its content is not built.
+  QCoro::Task<void> submitEvent(QString note, QList<qint64> personIds, double points);
   // Person lists and per-person points are sent only when not empty; `personPoints` are objects
   // {"personId", "fPoints"} as the caller built them.
   QCoro::Task<Json> updateEvent(qint64 id, QString note, double points,

@@ -145,6 +145,35 @@ QCoro::Task<Json> ApiService::createEvent(QString note, QList<qint64> personIds,
   }
 }
 
+QCoro::Task<void> ApiService::submitEvent(QString note, QList<qint64> personIds, double points) {
+  try {
+    requireFinitePoints(points);
+    http::RequestOptions options = jsonRequest("POST", QStringLiteral("/api/v2/event"),
+                                               Json{{"personIds", integerList(personIds)},
+                                                    {"sNote", json::str(note)},
+                                                    {"fPoints", points}});
+    // A queue's run sends thousands of these and reads none of the answers: building each answer's
+    // value was a good part of the processor time of a request.
+    options.decodeAccepted = false;
+    const http::HttpResponse response = co_await send(std::move(options));
+    if (!statusIs(response, {200, 201})) unexpectedResponse(response);
+    if (!response.isObjectBody) {
+      // The odd answer fails with the words createEvent gives it: no body at all (or a JSON null)
+      // is an unexpected response, any other body is not an object.
+      const std::optional<QByteArray> type = response.header("Content-Type");
+      const bool mayBeJson = !type || type->toLower().contains("json");
+      const std::optional<Json> value = response.bytes.isEmpty() ? Json(nullptr)
+                                        : mayBeJson              ? json::parse(response.bytes)
+                                                                 : std::nullopt;
+      if (value && value->is_null()) unexpectedResponse(response);
+      throw std::runtime_error("the answer is not a JSON object");
+    }
+  } catch (...) {
+    ORVIK_DEBUG_LOG(QStringLiteral("❌ Error creating event: ") + currentFailureText());
+    throw;
+  }
+}
+
 QCoro::Task<Json> ApiService::updateEvent(qint64 id, QString note, double points,
                                           QList<qint64> addPersonIds, QList<qint64> removePersonIds,
                                           QList<Json> personPoints) {

@@ -230,7 +230,7 @@ QCoro::Task<void> SyncService::syncPendingEvents(quint64 session) {
     std::optional<QString> failure;
     try {
       co_await db->updatePendingEventStatus(id, kPendingStatusSyncing);
-      co_await api->createEvent(record->note, record->personIds, record->points);
+      co_await api->submitEvent(record->note, record->personIds, record->points);
       co_await db->deletePendingEvent(id);
     } catch (...) {
       failure = describeError(std::current_exception());

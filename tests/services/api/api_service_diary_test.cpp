@@ -180,6 +180,59 @@ TEST_F(DiaryEndpointsTest, WritingEventsAcceptsOnlyTheirStatusesWithABody) {
                    });
 }
 
+// The queue's sender checks the answer without building it: every answer createEvent refuses it
+// refuses too, with the same words, and what createEvent accepts it accepts.
+TEST_F(DiaryEndpointsTest, SubmittingAnEventFailsOnEveryAnswerCreatingOneFailsOn) {
+  const Call create = [](ApiService& api) -> QCoro::Task<std::string> {
+    const QList<qint64> persons{1};
+    co_await api.createEvent(QStringLiteral("n"), persons, 1);
+    co_return "value";
+  };
+  const Call submit = [](ApiService& api) -> QCoro::Task<std::string> {
+    const QList<qint64> persons{1};
+    co_await api.submitEvent(QStringLiteral("n"), persons, 1);
+    co_return "value";
+  };
+  // A well-formed object nested past what any reader may walk.
+  QByteArray deep;
+  for (int i = 0; i <= json::kMaxDepth; ++i) deep += R"({"a":)";
+  deep += "1" + QByteArray(json::kMaxDepth + 1, '}');
+  const struct {
+    const char* label;
+    ScriptedReply reply;
+    const char* expected;
+  } answers[] = {
+      {"201 object", reply(201, {{"success", true}}), "value"},
+      {"200 object", reply(200, {{"nId", 7}}), "value"},
+      {"200 empty object", ScriptedReply::text(200, "{}", "application/json"), "value"},
+      {"422", reply(422, {{"success", true}}), "fails: HTTP 422"},
+      {"500", reply(500, {{"message", "chyba"}}), "fails: HTTP 500"},
+      {"202", reply(202, {{"success", true}}), "fails: Unexpected response: 202"},
+      {"200 empty", empty(200), "fails: Unexpected response: 200"},
+      {"200 null", ScriptedReply::text(200, "null", "application/json"),
+       "fails: Unexpected response: 200"},
+      {"200 array", reply(200, Json::array({1})), "fails: not a JSON object"},
+      {"200 text", ScriptedReply::text(200, "\"ok\"", "application/json"),
+       "fails: not a JSON object"},
+      {"200 broken", ScriptedReply::text(200, R"({"success": tr)", "application/json"),
+       "fails: not a JSON object"},
+      {"200 object and more", ScriptedReply::text(200, "{} {}", "application/json"),
+       "fails: not a JSON object"},
+      {"200 object as plain text", ScriptedReply::text(200, "{}"), "fails: not a JSON object"},
+      {"200 nested too deep", ScriptedReply::text(200, deep, "application/json"), "fails"},
+  };
+  for (const auto& answer : answers) {
+    SCOPED_TRACE(answer.label);
+    for (const Call* call : {&create, &submit}) {
+      server.on("POST", "/api/v2/event", answer.reply);
+      const std::string got = outcome(*call);
+      EXPECT_TRUE(matches(got, answer.expected))
+          << (call == &create ? "create" : "submit") << " got " << got << ", expected "
+          << answer.expected;
+    }
+  }
+}
+
 TEST_F(DiaryEndpointsTest, EventBodiesSendPointsAsDecimalsAndOnlyTheGivenPersonLists) {
   const Json ok = {{"success", true}};
   server.on("POST", "/api/v2/event", reply(201, ok));
