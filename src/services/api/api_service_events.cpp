@@ -93,6 +93,15 @@ void requireFinitePoints(double points) {
   if (!std::isfinite(points)) throw std::invalid_argument("fPoints must be a finite number");
 }
 
+// The request that records a new event, whether its answer is read or only checked.
+http::RequestOptions newEventRequest(const QString& note, const QList<qint64>& personIds,
+                                     double points) {
+  requireFinitePoints(points);
+  return jsonRequest(
+      "POST", QStringLiteral("/api/v2/event"),
+      Json{{"personIds", integerList(personIds)}, {"sNote", json::str(note)}, {"fPoints", points}});
+}
+
 }  // namespace
 
 QCoro::Task<PaginatedEvents> ApiService::fetchEvents(int page, std::optional<QString> modifiedSince,
@@ -131,12 +140,7 @@ QCoro::Task<std::optional<Event>> ApiService::fetchEventDetail(qint64 id) {
 
 QCoro::Task<Json> ApiService::createEvent(QString note, QList<qint64> personIds, double points) {
   try {
-    requireFinitePoints(points);
-    http::RequestOptions options = jsonRequest("POST", QStringLiteral("/api/v2/event"),
-                                               Json{{"personIds", integerList(personIds)},
-                                                    {"sNote", json::str(note)},
-                                                    {"fPoints", points}});
-    http::HttpResponse response = co_await send(std::move(options));
+    http::HttpResponse response = co_await send(newEventRequest(note, personIds, points));
     if (!statusIs(response, {200, 201}) || !hasBody(response)) unexpectedResponse(response);
     co_return objectBody(std::move(response));
   } catch (...) {
@@ -147,11 +151,7 @@ QCoro::Task<Json> ApiService::createEvent(QString note, QList<qint64> personIds,
 
 QCoro::Task<void> ApiService::submitEvent(QString note, QList<qint64> personIds, double points) {
   try {
-    requireFinitePoints(points);
-    http::RequestOptions options = jsonRequest("POST", QStringLiteral("/api/v2/event"),
-                                               Json{{"personIds", integerList(personIds)},
-                                                    {"sNote", json::str(note)},
-                                                    {"fPoints", points}});
+    http::RequestOptions options = newEventRequest(note, personIds, points);
     // A queue's run sends thousands of these and reads none of the answers: building each answer's
     // value was a good part of the processor time of a request.
     options.decodeAccepted = false;
