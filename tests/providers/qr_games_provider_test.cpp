@@ -148,6 +148,8 @@ TEST_F(QrGamesProviderTest, AScanAnsweredAfterItsHolderWentLogsForTheAccountThat
   const std::optional<QrScanResult> answer = runTask(std::move(scan));
   ASSERT_TRUE(answer);
   EXPECT_TRUE(answer->bAccepted);
+  // The line is written by the log's worker: read once it is on disk.
+  runTask(QrLog::instance().pendingWrites());
   const QList<FileLogEntry> lines = runTask(QrLog::read());
   const auto line = std::find_if(lines.crbegin(), lines.crend(), [](const FileLogEntry& e) {
     return e.event == QStringLiteral("scan-online-ok");
