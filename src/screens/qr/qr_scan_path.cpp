@@ -1,6 +1,7 @@
 #include "screens/qr/qr_scan_path.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 #include <cstdlib>
 #include <exception>
 
@@ -65,31 +66,29 @@ QCoro::Task<QrScanPath::Outcome> QrScanPath::submit(QString code) {
   Outcome first = Outcome::answered;
   bool isFirst = true;
   QString next = code;
-  try {
-    while (true) {
-      const Outcome outcome = co_await _run(next);
-      if (!self) co_return outcome;
-      if (isFirst) first = outcome;
-      isFirst = false;
-      if (_steps.done) _steps.done(next, outcome);
-      if (!self) co_return first;
-      if (_waiting.isEmpty()) break;
-      next = _waiting.takeFirst();
-      _current = next;
-      emit waitingChanged();
-      if (!self) co_return first;
-    }
-  } catch (...) {
-    // A step that threw (a sheet that could not be shown) ends the road's turn: left busy, every
-    // later code would wait behind it for good and none would be sent.
-    if (self) {
-      _current.reset();
-      _waiting.clear();
-      emit waitingChanged();
-      emit busyChanged(false);
-    }
-    throw;
+  // A step that throws (a sheet that could not be shown) still ends the road's turn: left busy,
+  // every later code would wait behind it for good and none would be sent.
+  auto freeRoad = qScopeGuard([this, self] {
+    if (!self) return;
+    _current.reset();
+    _waiting.clear();
+    emit waitingChanged();
+    emit busyChanged(false);
+  });
+  while (true) {
+    const Outcome outcome = co_await _run(next);
+    if (!self) co_return outcome;
+    if (isFirst) first = outcome;
+    isFirst = false;
+    if (_steps.done) _steps.done(next, outcome);
+    if (!self) co_return first;
+    if (_waiting.isEmpty()) break;
+    next = _waiting.takeFirst();
+    _current = next;
+    emit waitingChanged();
+    if (!self) co_return first;
   }
+  freeRoad.dismiss();
   _current.reset();
   emit busyChanged(false);
   co_return first;

@@ -168,7 +168,7 @@ QCoro::Task<void> ApiService::submitEvent(QString note, QList<qint64> personIds,
       if (value && value->is_null()) unexpectedResponse(response);
       throw std::runtime_error("the answer is not a JSON object");
     }
-  } catch (...) {
+  } catch (const std::exception&) {
     ORVIK_DEBUG_LOG(QStringLiteral("❌ Error creating event: ") + currentFailureText());
     throw;
   }
