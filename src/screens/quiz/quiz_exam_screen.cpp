@@ -92,7 +92,6 @@ QuizExamScreen::QuizExamScreen(Services services, qint64 setId, QString setName,
   _bottom = new QWidget(this);
   auto* row = new QHBoxLayout(_bottom);
   row->setContentsMargins(16, 8, 16, 16);
-  const ColorScheme& colors = Theme::instance().colors();
   _back = new QPushButton(_bottom);
   _back->setObjectName(QStringLiteral("quizExamBack"));
   _back->setProperty("variant", QStringLiteral("outlined"));

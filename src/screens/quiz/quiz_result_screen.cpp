@@ -125,7 +125,6 @@ QuizReviewScreen::QuizReviewScreen(QuizResult result, QuizExam exam, QWidget* pa
   auto* bottom = new QWidget(this);
   auto* row = new QHBoxLayout(bottom);
   row->setContentsMargins(16, 8, 16, 16);
-  const ColorScheme& colors = Theme::instance().colors();
   _back = new QPushButton(bottom);
   _back->setObjectName(QStringLiteral("quizReviewBack"));
   _back->setProperty("variant", QStringLiteral("outlined"));
