@@ -3,28 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include "support/test_home.h"
+#include "support/zbar_decode.h"
 #include "utils/qr_code_image.h"
 
 namespace {
 
 // What zbarimg reads from the image, or an error text starting with "!".
 std::string decode(const QImage& image) {
-  const QString zbarimg = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
-  if (zbarimg.isEmpty()) return "! zbarimg is missing (scripts/install-deps installs zbar-tools)";
   const QString path = QDir(testing_support::testHome()).filePath(QStringLiteral("code.png"));
   if (!image.save(path)) return "! could not save the image";
-  QProcess process;
-  process.start(zbarimg,
-                {QStringLiteral("--raw"), QStringLiteral("-q"), QStringLiteral("-Sbinary"), path});
-  if (!process.waitForFinished(30000)) return "! zbarimg did not finish";
-  if (process.exitCode() != 0) return "! zbarimg found no code";
-  QByteArray out = process.readAllStandardOutput();
-  if (out.endsWith('\n')) out.chop(1);
-  return out.toStdString();
+  return testing_support::zbarDecodeFile(path);
 }
 
 }  // namespace

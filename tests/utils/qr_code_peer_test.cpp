@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 
 #include "support/test_home.h"
+#include "support/zbar_decode.h"
 #include "utils/json.h"
 #include "utils/qr_code_image.h"
 
@@ -32,20 +33,6 @@ QString peerMissing() {
     return QStringLiteral("the npm package qrcode is missing in tests/peers");
   }
   return {};
-}
-
-// What zbarimg reads from the PNG at `path`, or an error text starting with "!".
-std::string decodeFile(const QString& path) {
-  const QString zbarimg = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
-  if (zbarimg.isEmpty()) return "! zbarimg is missing (scripts/install-deps installs zbar-tools)";
-  QProcess process;
-  process.start(zbarimg,
-                {QStringLiteral("--raw"), QStringLiteral("-q"), QStringLiteral("-Sbinary"), path});
-  if (!process.waitForFinished(30000)) return "! zbarimg did not finish";
-  if (process.exitCode() != 0) return "! zbarimg found no code";
-  QByteArray out = process.readAllStandardOutput();
-  if (out.endsWith('\n')) out.chop(1);
-  return out.toStdString();
 }
 
 TEST(QrCodePeer, BothEncodersSymbolsReadBackToTheTextAtTheSameSize) {
@@ -97,8 +84,9 @@ TEST(QrCodePeer, BothEncodersSymbolsReadBackToTheTextAtTheSameSize) {
               (*answer)["sizes"][size_t(i)].get<int>());
     const QString ours = QDir(outDir).filePath(QStringLiteral("ours-%1.png").arg(i));
     ASSERT_TRUE(qr_code_image::render(text, 400).save(ours));
-    EXPECT_EQ(decodeFile(ours), text.toStdString()) << "our renderer";
-    EXPECT_EQ(decodeFile(QDir(outDir).filePath(QStringLiteral("code-%1.png").arg(i))),
+    EXPECT_EQ(testing_support::zbarDecodeFile(ours), text.toStdString()) << "our renderer";
+    EXPECT_EQ(testing_support::zbarDecodeFile(
+                  QDir(outDir).filePath(QStringLiteral("code-%1.png").arg(i))),
               text.toStdString())
         << "the peer";
   }
